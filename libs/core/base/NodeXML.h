@@ -1,0 +1,49 @@
+#pragma once
+// How each kind of value looks as an XML attribute, for every document of the system.
+//
+// These are static members of the base of all network-model nodes, TAVRCloud::CNodeB,
+// which derives from CNodeXML; so the foundation and the bus structure call them as
+// TAVRCloud::CNodeB::XMLLoadString(...) or TAVRCloud::CNodeXML::XMLLoadString(...) without
+// depending on the model.
+//
+// Every function takes the element, the element's name (only used in error texts) and the
+// attribute's name. Loaders never throw: a missing or malformed value reads as the default
+// (or the empty value). Writers remove the attribute instead of writing an empty, zero or
+// false value unless told to write always, and throw ErrorXML(41076, element, attribute)
+// when libxml2 refuses to set it.
+
+#include "base/DBTime.h"
+#include "text/DBString.h"
+
+#include <libxml/tree.h>
+#include <netinet/in.h>
+
+namespace TAVRCloud {
+
+class CNodeXML
+{
+public:
+    // Loaders.
+    static DBString XMLLoadString(xmlNode* node, const char* element, const char* attribute, bool trim);
+    static int XMLLoadInteger(xmlNode* node, const char* element, const char* attribute, int def);
+    static bool XMLLoadBool(xmlNode* node, const char* element, const char* attribute, bool def);
+    static double XMLLoadDouble(xmlNode* node, const char* element, const char* attribute, double def);
+    static DBTime XMLLoadDateTime(xmlNode* node, const char* element, const char* attribute);
+    // IPv4 with its first octet in the lowest byte: 192.168.1.10 is 0x0A01A8C0.
+    static int XMLLoadIP(xmlNode* node, const char* element, const char* attribute, int def);
+    static in6_addr XMLLoadIPv6(xmlNode* node, const char* element, const char* attribute);
+
+    // Writers.
+    static void XMLUpdateString(xmlNode* node, const DBString& value, const char* element, const char* attribute);
+    static void XMLUpdateInteger(xmlNode* node, int value, const char* element, const char* attribute,
+                                 bool always);
+    static void XMLUpdateBool(xmlNode* node, bool value, const char* element, const char* attribute,
+                              bool always);
+    static void XMLUpdateDouble(xmlNode* node, double value, const char* element, const char* attribute);
+    static void XMLUpdateDateTime(xmlNode* node, const DBTime& value, const char* element,
+                                  const char* attribute);
+    static void XMLUpdateIP(xmlNode* node, int value, const char* element, const char* attribute, bool always);
+    static void XMLUpdateIPv6(xmlNode* node, const in6_addr& value, const char* element, const char* attribute);
+};
+
+}  // namespace TAVRCloud
