@@ -11,18 +11,18 @@
 
 namespace {
 
-// Multiplication modulo 65537 where the value 0 stands for 65536. Without branches:
-// 0 is first mapped to 65536, then the product p = hi*65536 + lo reduces to lo - hi
-// (65536 = -1 mod 65537), corrected by one addition of 65537 when negative. The
-// reduced value is never 0 (65537 is prime), and 65536 truncates back to 0.
+// Multiplication modulo 65537 where the value 0 stands for 65536. For non-zero factors
+// the product p = hi*65536 + lo reduces to lo - hi (65536 = -1 mod 65537), plus 65537
+// when that is negative, which in 16 bits is one carry. When a factor is 0 (= -1) the
+// product is the negated other factor, 1 - a - b in 16 bits. Both results are formed
+// and one is selected, so the compiler emits a conditional move, not a branch.
 inline uint16_t Mul(uint32_t a, uint32_t b)
 {
-    a = ((a - 1) & 0xFFFFu) + 1;
-    b = ((b - 1) & 0xFFFFu) + 1;
-    const uint64_t p = uint64_t(a) * b;
-    int64_t r = int64_t(p & 0xFFFFu) - int64_t(p >> 16);
-    r += (r >> 63) & 65537;
-    return uint16_t(r);
+    const uint32_t p = a * b;
+    const uint32_t lo = p & 0xFFFFu, hi = p >> 16;
+    const uint32_t r = lo - hi + (lo < hi);
+    const uint32_t z = 1 - a - b;
+    return uint16_t(p ? r : z);
 }
 
 inline uint16_t Load16(const unsigned char* p)
@@ -36,35 +36,56 @@ inline void Store16(unsigned char* p, uint16_t v)
     p[1] = uint8_t(v);
 }
 
-inline void Block(const unsigned char* in, unsigned char* out, const uint16_t* k)
+// N blocks in lockstep: one block is a single chain of dependent multiplications, so
+// running independent blocks side by side lets their work overlap in the pipeline.
+template <int N>
+inline void Blocks(const unsigned char* in, unsigned char* out, const uint16_t* k)
 {
-    uint16_t x1 = Load16(in), x2 = Load16(in + 2), x3 = Load16(in + 4), x4 = Load16(in + 6);
+    uint16_t x1[N], x2[N], x3[N], x4[N];
+    for (int b = 0; b < N; ++b) {
+        x1[b] = Load16(in + 8 * b);
+        x2[b] = Load16(in + 8 * b + 2);
+        x3[b] = Load16(in + 8 * b + 4);
+        x4[b] = Load16(in + 8 * b + 6);
+    }
+#pragma GCC unroll 8
     for (int r = 0; r < 8; ++r, k += 6) {
-        x1 = Mul(x1, k[0]);
-        x2 = uint16_t(x2 + k[1]);
-        x3 = uint16_t(x3 + k[2]);
-        x4 = Mul(x4, k[3]);
-        const uint16_t s3 = x3;
-        x3 = Mul(uint16_t(x3 ^ x1), k[4]);
-        const uint16_t s2 = x2;
-        x2 = Mul(uint16_t((x2 ^ x4) + x3), k[5]);
-        x3 = uint16_t(x3 + x2);
-        x1 ^= x2;
-        x4 ^= x3;
-        x2 ^= s3;
-        x3 ^= s2;
+#pragma GCC unroll 4
+        for (int b = 0; b < N; ++b) {
+            x1[b] = Mul(x1[b], k[0]);
+            x2[b] = uint16_t(x2[b] + k[1]);
+            x3[b] = uint16_t(x3[b] + k[2]);
+            x4[b] = Mul(x4[b], k[3]);
+            const uint16_t s3 = x3[b];
+            x3[b] = Mul(uint16_t(x3[b] ^ x1[b]), k[4]);
+            const uint16_t s2 = x2[b];
+            x2[b] = Mul(uint16_t((x2[b] ^ x4[b]) + x3[b]), k[5]);
+            x3[b] = uint16_t(x3[b] + x2[b]);
+            x1[b] ^= x2[b];
+            x4[b] ^= x3[b];
+            x2[b] ^= s3;
+            x3[b] ^= s2;
+        }
     }
     // The output transformation undoes the swap of the middle words of the last round.
-    Store16(out, Mul(x1, k[0]));
-    Store16(out + 2, uint16_t(x3 + k[1]));
-    Store16(out + 4, uint16_t(x2 + k[2]));
-    Store16(out + 6, Mul(x4, k[3]));
+    for (int b = 0; b < N; ++b) {
+        Store16(out + 8 * b, Mul(x1[b], k[0]));
+        Store16(out + 8 * b + 2, uint16_t(x3[b] + k[1]));
+        Store16(out + 8 * b + 4, uint16_t(x2[b] + k[2]));
+        Store16(out + 8 * b + 6, Mul(x4[b], k[3]));
+    }
 }
+
+constexpr int kLanes = 4;
 
 void Run(const unsigned char* src, unsigned char* dst, int blocks, const uint16_t* k)
 {
-    for (int i = 0; i < blocks; ++i)
-        Block(src + 8 * size_t(i), dst + 8 * size_t(i), k);
+    int i = 0;
+    // Each group is read whole before it is written, so src == dst stays safe.
+    for (; i + kLanes <= blocks; i += kLanes)
+        Blocks<kLanes>(src + 8 * size_t(i), dst + 8 * size_t(i), k);
+    for (; i < blocks; ++i)
+        Blocks<1>(src + 8 * size_t(i), dst + 8 * size_t(i), k);
 }
 
 // XORs `bytes` into the end of the key, aligned by `count` positions: byte j lands on
@@ -112,7 +133,7 @@ void CIdeaCtx::Decrypt(const unsigned char* src, unsigned char* dst, int blocks)
 
 void CIdeaCtx::Cipher(const unsigned char in[8], unsigned char out[8], const uint16_t subkeys[52])
 {
-    Block(in, out, subkeys);
+    Blocks<1>(in, out, subkeys);
 }
 
 void CIdeaCtx::ExpandKey(const unsigned char key[16], uint16_t subkeys[52])

@@ -150,16 +150,17 @@ TEST(Idea, InPlaceAndEmptyRuns)
     const Bytes key = FromHex("000102030405060708090A0B0C0D0E0F");
     CIdeaCtx ctx;
     ctx.Key(key.data());
-    Bytes buf(64);
+    // Nine blocks: groups of several blocks and a tail of one.
+    Bytes buf(72);
     for (size_t i = 0; i < buf.size(); ++i)
         buf[i] = static_cast<unsigned char>(i * 7);
     const Bytes orig = buf;
     Bytes separate(buf.size());
-    ctx.Encrypt(orig.data(), separate.data(), 8);
+    ctx.Encrypt(orig.data(), separate.data(), 9);
 
-    ctx.Encrypt(buf.data(), buf.data(), 8);
+    ctx.Encrypt(buf.data(), buf.data(), 9);
     EXPECT_EQ(buf, separate);
-    ctx.Decrypt(buf.data(), buf.data(), 8);
+    ctx.Decrypt(buf.data(), buf.data(), 9);
     EXPECT_EQ(buf, orig);
 
     Bytes untouched(16, 0xAA);
