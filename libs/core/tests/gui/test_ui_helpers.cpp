@@ -1,0 +1,249 @@
+// The password eye, the string conversions and _W_, and the message-box seam.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <thread>
+
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/panel.h>
+#include <wx/textctrl.h>
+
+#include "gui/WxTestApp.h"
+#include "text/StringTable.h"
+#include "ui/MessageBox.h"
+#include "ui/OnOffPassWD.h"
+#include "ui/PropertySheetPanel.h"
+#include "ui/WxText.h"
+
+namespace {
+
+class PassWDTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_frame = new wxFrame(nullptr, wxID_ANY, "password");
+        m_guard = std::make_unique<tavrtest::WindowGuard>(m_frame);
+        m_panel = new wxPanel(m_frame);
+        m_entry = new wxTextCtrl(m_panel, wxID_ANY, "secret", wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD);
+        m_eye = new COnOffPassWD(m_panel, m_entry);
+        m_eye->SetBackgroundColour(*wxWHITE);
+        m_eye->SetForegroundColour(*wxBLACK);
+    }
+
+    void Click()
+    {
+        wxMouseEvent down(wxEVT_LEFT_DOWN);
+        down.SetEventObject(m_eye);
+        down.SetId(m_eye->GetId());
+        m_eye->GetEventHandler()->ProcessEvent(down);
+    }
+
+    // Draws the eye into a bitmap of its size, first filled with red.
+    wxImage Draw()
+    {
+        const wxSize size = m_eye->GetClientSize();
+        wxBitmap bmp(size.x, size.y, 24);
+        {
+            wxMemoryDC dc(bmp);
+            dc.SetBackground(*wxRED_BRUSH);
+            dc.Clear();
+            m_eye->OnDraw(dc);
+        }
+        return bmp.ConvertToImage();
+    }
+
+    static bool Dark(const wxImage& img, int x, int y)
+    {
+        return img.GetRed(x, y) + img.GetGreen(x, y) + img.GetBlue(x, y) < 200;
+    }
+    static bool White(const wxImage& img, int x, int y)
+    {
+        return img.GetRed(x, y) > 240 && img.GetGreen(x, y) > 240 && img.GetBlue(x, y) > 240;
+    }
+
+    wxFrame* m_frame = nullptr;
+    wxPanel* m_panel = nullptr;
+    wxTextCtrl* m_entry = nullptr;
+    COnOffPassWD* m_eye = nullptr;
+
+private:
+    std::unique_ptr<tavrtest::WindowGuard> m_guard;
+};
+
+} // namespace
+
+TEST_F(PassWDTest, TwoClicksRestoreThePasswordStyle)
+{
+    EXPECT_EQ(m_eye->GetSize(), wxSize(48, 32));
+    ASSERT_TRUE(m_entry->HasFlag(wxTE_PASSWORD));
+    Click();
+    EXPECT_FALSE(m_entry->HasFlag(wxTE_PASSWORD));
+    EXPECT_EQ(m_entry->GetValue(), "secret");
+    Click();
+    EXPECT_TRUE(m_entry->HasFlag(wxTE_PASSWORD));
+    EXPECT_EQ(m_entry->GetValue(), "secret");
+
+    // Starting from a visible entry it comes back visible.
+    auto* plain = new wxTextCtrl(m_panel, wxID_ANY, "open");
+    auto* eye = new COnOffPassWD(m_panel, plain);
+    for (int i = 0; i < 2; ++i) {
+        wxMouseEvent down(wxEVT_LEFT_DOWN);
+        down.SetEventObject(eye);
+        eye->GetEventHandler()->ProcessEvent(down);
+        EXPECT_EQ(plain->HasFlag(wxTE_PASSWORD), i == 0);
+    }
+}
+
+TEST_F(PassWDTest, EyeIsStruckThroughOnlyWhileTheTextIsVisible)
+{
+    // (35, 12) lies on the stroke from (2, 23) to (46, 8) and inside the eye;
+    // (18, 16) is on the left of the pupil ring, (24, 16) its centre.
+    wxImage hidden = Draw();
+    EXPECT_FALSE(Dark(hidden, 35, 12));
+    EXPECT_TRUE(Dark(hidden, 18, 16));
+    EXPECT_TRUE(White(hidden, 24, 16));
+    EXPECT_TRUE(Dark(hidden, 24, 8)); // top of the eye
+    EXPECT_TRUE(Dark(hidden, 2, 16)); // left end of the eye
+
+    Click();
+    wxImage shown = Draw();
+    EXPECT_TRUE(Dark(shown, 35, 12));
+    EXPECT_TRUE(Dark(shown, 18, 16));
+}
+
+TEST_F(PassWDTest, DisabledEyeDrawsOnlyItsBackground)
+{
+    m_eye->Disable();
+    wxImage img = Draw();
+    // Everything is covered by the background (the antialiased outline may
+    // leave a trace of the red fill in the outermost corner pixels).
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x)
+            ASSERT_TRUE(img.GetRed(x, y) > 240 && img.GetGreen(x, y) > 220 && img.GetBlue(x, y) > 220)
+                << x << "," << y;
+}
+
+TEST_F(PassWDTest, LargerEyeKeepsTheSamePupil)
+{
+    m_eye->SetSize(100, 60);
+    // Eye (2, 8, 96, 44), centre (50, 30): the pupil ring runs from 44 to 56.
+    wxImage img = Draw();
+    EXPECT_TRUE(Dark(img, 44, 30));
+    EXPECT_TRUE(Dark(img, 56, 30));
+    EXPECT_TRUE(White(img, 50, 30));
+    EXPECT_TRUE(White(img, 40, 30));
+    EXPECT_TRUE(White(img, 60, 30));
+    EXPECT_TRUE(Dark(img, 50, 8));
+    EXPECT_TRUE(Dark(img, 2, 30));
+}
+
+namespace {
+class Page : public PropertySheetPanel
+{
+public:
+    using PropertySheetPanel::PropertySheetPanel;
+    void SetActive() override { ++active; }
+    bool KillActive() override { return allowLeave; }
+    int active = 0;
+    bool allowLeave = false;
+};
+} // namespace
+
+TEST(PropertySheetPanelTest, PageStylesAndOperations)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "sheet");
+    tavrtest::WindowGuard guard(frame);
+    auto* page = new Page(frame);
+    EXPECT_EQ(page->GetParent(), frame);
+    EXPECT_TRUE(page->HasFlag(wxTAB_TRAVERSAL));
+    PropertySheetPanel* base = page;
+    base->SetActive();
+    EXPECT_EQ(page->active, 1);
+    EXPECT_FALSE(base->KillActive());
+}
+
+TEST(WxTextTest, ConversionsKeepEveryCharacter)
+{
+    const DBString text(L"Лифт \U0001F600 №5\t\"q\"");
+    const wxString w = toWxString(text);
+    EXPECT_EQ(w.length(), text.length());
+    EXPECT_EQ(toDBString(w), text);
+    EXPECT_TRUE(toWxString(DBString()).empty());
+    EXPECT_TRUE(toDBString(wxString()).empty());
+
+    EXPECT_EQ(IPtoWxString(0), "0.0.0.0");
+    EXPECT_EQ(IPtoWxString(-1), "255.255.255.255");
+    EXPECT_EQ(IPtoWxString(0x0100007F), "127.0.0.1");
+    EXPECT_EQ(IPtoWxString(static_cast<int>(0xC0A8010Au)), "10.1.168.192");
+}
+
+TEST(WxTextTest, WAndSGiveTheSameCharactersForEveryRow)
+{
+    std::map<int, std::string> rus, enu;
+    rus.swap(g_StringLocale);
+    enu.swap(g_StringLocaleENU);
+    const bool flag = g_StringENU;
+    TAVRLib_rc();
+    TAVRDbLib_rc();
+    TAVRUiLib_rc();
+    TAVRLibENU_rc();
+    TAVRDbLibENU_rc();
+    TAVRUiLibENU_rc();
+    for (bool english : {false, true}) {
+        g_StringENU = english;
+        for (const auto& [id, text] : g_StringLocale) {
+            const auto n = static_cast<unsigned short>(id);
+            ASSERT_EQ(toDBString(_W_(n)), _S_(n)) << id;
+        }
+        EXPECT_EQ(_W_(41091), english ? "ENU41091" : "RUS41091");
+    }
+    g_StringENU = false;
+    EXPECT_EQ(_W_(41172), wxString::FromUTF8("Вызов диспетчера"));
+    rus.swap(g_StringLocale);
+    enu.swap(g_StringLocaleENU);
+    g_StringENU = flag;
+}
+
+TEST(MessageBoxSeamTest, ScriptedAnswersAndRecordedTexts)
+{
+    TavrMessageBoxScript script({wxYES, wxNO});
+    EXPECT_EQ(TavrMessageBox("Save ?", "Zandor", wxYES_NO | wxCANCEL | wxICON_QUESTION), wxYES);
+    EXPECT_EQ(TavrMessageBox("Again ?", "Zandor", wxYES_NO), wxNO);
+    // Once the script is used up, each box gets the answer of closing it.
+    EXPECT_EQ(TavrMessageBox("third", "c", wxYES_NO | wxCANCEL), wxCANCEL);
+    EXPECT_EQ(TavrMessageBox("fourth", "c", wxYES_NO), wxNO);
+    EXPECT_EQ(TavrMessageBox("fifth"), wxOK);
+    script.Answer(wxCANCEL);
+    EXPECT_EQ(TavrMessageBox("sixth", "c", wxOK | wxCANCEL), wxCANCEL);
+
+    const auto calls = script.Calls();
+    ASSERT_EQ(calls.size(), 6u);
+    EXPECT_EQ(calls[0].text, "Save ?");
+    EXPECT_EQ(calls[0].caption, "Zandor");
+    EXPECT_EQ(calls[0].style, wxYES_NO | wxCANCEL | wxICON_QUESTION);
+    EXPECT_EQ(calls[4].caption, wxString(wxMessageBoxCaptionStr));
+    EXPECT_EQ(calls[4].style, wxOK | wxCENTRE);
+    EXPECT_EQ(script.LastText(), "sixth");
+}
+
+TEST(MessageBoxSeamTest, NestedScriptsAndWorkerThreads)
+{
+    TavrMessageBoxScript outer({wxOK});
+    {
+        TavrMessageBoxScript inner({wxNO});
+        int fromWorker = 0;
+        std::thread worker([&] { fromWorker = TavrMessageBox("from a worker", "w", wxYES_NO); });
+        worker.join();
+        EXPECT_EQ(fromWorker, wxNO);
+        EXPECT_EQ(inner.Count(), 1u);
+        EXPECT_EQ(inner.LastText(), "from a worker");
+    }
+    EXPECT_EQ(outer.Count(), 0u);
+    EXPECT_EQ(TavrMessageBox("outer", "c", wxOK), wxOK);
+    EXPECT_EQ(outer.Count(), 1u);
+}

@@ -1,0 +1,164 @@
+// Validators that bind an entry field to a program variable.
+//
+// Each copies the variable into its field (TransferToWindow, without a
+// text-changed event), checks the field when the user confirms (Validate:
+// a refusal shows "<label>: <text> - <reason>" in a message box, focuses the
+// field and returns false) and copies the field back (TransferFromWindow).
+// The field is the window the validator is attached to; a validator that is
+// attached to no window of the right kind returns false from every operation.
+//
+//     m_port->SetValidator(IntValidator(&m_portValue, _W_(10013), 1, 65535));
+//
+// The parsing rules are plain functions below, usable without a window.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include <netinet/in.h>
+
+#include <wx/string.h>
+#include <wx/validate.h>
+
+#include "base/DBTime.h"
+
+class wxTextCtrl;
+class wxDatePickerCtrl;
+
+// "%d.%d.%d.%d" with four numbers 0..255; text after the fourth number is not
+// looked at. The first number goes into the lowest byte.
+std::optional<std::uint32_t> ParseIPv4Text(const wxString& text);
+// Dotted IPv4 text (as the IPv4-mapped address ::ffff:a.b.c.d) or IPv6 text.
+std::optional<in6_addr> ParseIPv6Text(const wxString& text);
+// Dotted form of an IPv4-mapped address, standard IPv6 text of any other.
+wxString FormatIPv6Text(const in6_addr& address);
+// A whole decimal number that fits in 32 bits (blanks before it allowed,
+// nothing after it).
+std::optional<int> ParseIntText(const wxString& text);
+// A finite decimal number with a dot as decimal separator.
+std::optional<double> ParseDoubleText(const wxString& text);
+
+// Shared part of the text-field validators.
+class TextFieldValidator : public wxValidator
+{
+public:
+    void SetWindow(wxWindow* win) override;
+
+protected:
+    explicit TextFieldValidator(const wxString& label) : m_label(label) {}
+    TextFieldValidator(const TextFieldValidator& other);
+
+    // Shows "<label>: <text> - <text of row id><suffix>", focuses the field
+    // and returns false.
+    bool Refuse(unsigned short id, const wxString& suffix = wxString()) const;
+    wxString FieldText() const;
+    void SetFieldText(const wxString& text) const;
+
+    wxTextCtrl* m_control = nullptr;
+    wxString m_label;
+};
+
+class IPv4Validator : public TextFieldValidator
+{
+public:
+    IPv4Validator(std::uint32_t* target, const wxString& label);
+    // The same over an int that holds the address (first number in the lowest byte).
+    IPv4Validator(int* target, const wxString& label);
+    IPv4Validator(const IPv4Validator& other) = default;
+
+    wxObject* Clone() const override { return new IPv4Validator(*this); }
+    bool Validate(wxWindow* parent) override;
+    bool TransferToWindow() override;
+    bool TransferFromWindow() override;
+
+private:
+    std::uint32_t* m_target;
+};
+
+class IPv6Validator : public TextFieldValidator
+{
+public:
+    IPv6Validator(in6_addr* target, const wxString& label);
+    IPv6Validator(const IPv6Validator& other) = default;
+
+    wxObject* Clone() const override { return new IPv6Validator(*this); }
+    bool Validate(wxWindow* parent) override;
+    bool TransferToWindow() override;
+    bool TransferFromWindow() override;
+
+private:
+    in6_addr* m_target;
+};
+
+class IntValidator : public TextFieldValidator
+{
+public:
+    // The range is checked only when both limits are 0 or more.
+    IntValidator(int* target, const wxString& label, int min, int max);
+    IntValidator(const IntValidator& other) = default;
+
+    wxObject* Clone() const override { return new IntValidator(*this); }
+    bool Validate(wxWindow* parent) override;
+    bool TransferToWindow() override;
+    bool TransferFromWindow() override;
+
+private:
+    int* m_target;
+    int m_min;
+    int m_max;
+};
+
+class DoubleValidator : public TextFieldValidator
+{
+public:
+    DoubleValidator(double* target, const wxString& label, double min, double max, bool checkRange);
+    DoubleValidator(const DoubleValidator& other) = default;
+
+    wxObject* Clone() const override { return new DoubleValidator(*this); }
+    bool Validate(wxWindow* parent) override;
+    bool TransferToWindow() override;
+    bool TransferFromWindow() override;
+
+private:
+    double* m_target;
+    double m_min;
+    double m_max;
+    bool m_checkRange;
+};
+
+class StringValidator : public TextFieldValidator
+{
+public:
+    // A minimum length of 0 or less accepts every text.
+    StringValidator(wxString* target, const wxString& label, int minLength);
+    StringValidator(const StringValidator& other) = default;
+
+    wxObject* Clone() const override { return new StringValidator(*this); }
+    bool Validate(wxWindow* parent) override;
+    bool TransferToWindow() override;
+    bool TransferFromWindow() override;
+
+private:
+    wxString* m_target;
+    int m_minLength;
+};
+
+// Binds a date picker to a DBTime; -1 seconds means no date.
+class DateValidator : public wxValidator
+{
+public:
+    explicit DateValidator(DBTime* target);
+    DateValidator(const DateValidator& other);
+
+    wxObject* Clone() const override { return new DateValidator(*this); }
+    void SetWindow(wxWindow* win) override;
+    // True when the picker holds a valid date; shows no message.
+    bool Validate(wxWindow* parent) override;
+    bool TransferToWindow() override;
+    // Stores -1 for no date or a time outside 0..2147483646 seconds.
+    bool TransferFromWindow() override;
+
+private:
+    wxDatePickerCtrl* m_control = nullptr;
+    DBTime* m_target;
+};

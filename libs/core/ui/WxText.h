@@ -1,0 +1,20 @@
+// Conversions between the library's wide string and the toolkit's string,
+// and the text lookup for labels, captions and message boxes.
+#pragma once
+
+#include <wx/string.h>
+
+#include "text/DBString.h"
+
+// Text of string-table row `id` in the chosen language, as a toolkit string
+// (the same characters as _S_(id)).
+wxString _W_(unsigned short id);
+
+// The same wide characters; an empty text gives an empty string.
+wxString toWxString(const DBString& text);
+DBString toDBString(const wxString& text);
+
+// Dotted text of an IPv4 address held in an int, bytes taken from the least
+// significant upward: an address in network order on a little-endian machine
+// prints in its usual order.
+wxString IPtoWxString(int address);
