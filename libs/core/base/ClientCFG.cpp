@@ -1,0 +1,278 @@
+#include "base/ClientCFG.h"
+
+#include "base/BaseLog.h"
+#include "base/DBTime.h"
+#include "base/ErrorXML.h"
+#include "base/NodeXML.h"
+#include "text/StringTable.h"
+
+#include <libxml/parser.h>
+#include <libxml/xmlsave.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+
+namespace {
+
+// XML 1.0 as of its fourth edition, as the settings files have always been read. The
+// parser's own messages are kept off the error stream: a missing or broken file is
+// expected (first start) and quietly reads as empty settings.
+constexpr int kParseOptions = XML_PARSE_OLD10 | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+constexpr const char* kFallback = "<?xml version=\"1.0\"?><TAVRClient> </TAVRClient>";
+constexpr const char* kFileTail = "/TAVR/etc/TAVRClient.xml";
+
+}  // namespace
+
+// ---- CNodeClientCFG ----
+
+CNodeClientCFG* CNodeClientCFG::FindRoot()
+{
+    CNodeClientCFG* n = this;
+    while (n->m_Parent != nullptr)
+        n = n->m_Parent;
+    return n;
+}
+
+void CNodeClientCFG::BadPut(const wchar_t* text)
+{
+    CNodeClientCFG* root = FindRoot();
+    if (root != this)
+        root->BadPut(text);
+    else  // a root that reports nothing itself: keep the text visible anyway
+        std::fprintf(stderr, "%s\n", DBString(text ? text : L"").ToStr().c_str());
+}
+
+void CNodeClientCFG::BadPutErr(const wchar_t* text, int code)
+{
+    CNodeClientCFG* root = FindRoot();
+    if (root != this)
+        root->BadPutErr(text, code);
+    else
+        BadPut(CBaseLog::CnvErr(text ? text : L"", code).c_str());
+}
+
+void CNodeClientCFG::XMLRemove()
+{
+    if (m_Node != nullptr)
+    {
+        xmlUnlinkNode(m_Node);
+        xmlFreeNode(m_Node);
+        m_Node = nullptr;
+    }
+}
+
+void CNodeClientCFG::XMLRelease()
+{
+    if (m_Node != nullptr)
+    {
+        xmlFreeNode(m_Node);
+        m_Node = nullptr;
+    }
+}
+
+// ---- CNodeClientCFGArray / Tree ----
+
+void CNodeClientCFGArray::Clear()
+{
+    // Take the nodes out first, so a node's destructor never sees itself in the array.
+    std::vector<CNodeClientCFG*> nodes;
+    nodes.swap(*this);
+    for (CNodeClientCFG* n : nodes)
+        delete n;
+}
+
+void CNodeClientCFGArray::Remove(const CNodeClientCFG* node)
+{
+    auto it = std::find(begin(), end(), node);
+    if (it != end())
+        erase(it);
+}
+
+void CNodeClientCFGTree::Clear()
+{
+    m_Child.Clear();
+    m_Parent = nullptr;
+}
+
+// ---- CClientCFG ----
+
+CClientCFG::~CClientCFG()
+{
+    Clear();
+    XMLRelease();
+}
+
+void CClientCFG::SetDefLanguage()
+{
+    CClientCFG cfg;
+    cfg.XMLLoadFile();
+    if (cfg.m_TypLanguage == 1)
+        g_StringENU = true;
+}
+
+std::string CClientCFG::FileName() const
+{
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0')
+        return {};
+    return std::string(home) + kFileTail;
+}
+
+void CClientCFG::XMLLoadFile()
+{
+    std::string name = FileName();
+    xmlDoc* doc = name.empty() ? nullptr : xmlReadFile(name.c_str(), nullptr, kParseOptions);
+    if (doc == nullptr)
+        doc = xmlReadMemory(kFallback, static_cast<int>(std::strlen(kFallback)), nullptr, nullptr, kParseOptions);
+    if (doc == nullptr)
+        throw ErrorXML(ERRXML_LOAD);
+    TakeDocument(doc);
+}
+
+void CClientCFG::XMLLoadStr(const std::string& text)
+{
+    xmlDoc* doc = xmlReadMemory(text.data(), static_cast<int>(std::min<size_t>(text.size(), INT32_MAX)), nullptr,
+                                nullptr, kParseOptions);
+    if (doc == nullptr)
+        throw ErrorXML(ERRXML_LOAD);
+    TakeDocument(doc);
+}
+
+// Replaces the held document (a reload must not leak the previous one) and reads it.
+void CClientCFG::TakeDocument(xmlDoc* doc)
+{
+    Clear();
+    XMLRelease();
+    m_XMLDOM = doc;
+    XMLLoad();
+}
+
+void CClientCFG::XMLLoad()
+{
+    Clear();
+    if (m_XMLDOM == nullptr)
+        return;
+    for (xmlNode* n = m_XMLDOM->children; n != nullptr; n = n->next)
+    {
+        if (n->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(n->name), s_Root) == 0)
+        {
+            XMLLoad(n);
+            return;
+        }
+    }
+}
+
+void CClientCFG::XMLLoad(xmlNode* element)
+{
+    m_Node = element;
+    m_Language = TAVRCloud::CNodeXML::XMLLoadString(element, s_Root, s_Language, true);
+    m_TypLanguage = (m_Language.empty() || m_Language == L"rus") ? 0 : 1;
+}
+
+void CClientCFG::XMLCreate()
+{
+    xmlDoc* doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+    if (doc == nullptr)
+        throw ErrorXML(ERRXML_CREATE);
+    XMLRelease();
+    m_XMLDOM = doc;
+    XMLAdd();
+}
+
+void CClientCFG::XMLAdd()
+{
+    if (m_XMLDOM == nullptr)
+        throw ErrorXML("!m_XMLDOM", nullptr);
+    xmlNode* node = xmlNewNode(nullptr, reinterpret_cast<const xmlChar*>(s_Root));
+    if (node == nullptr)
+        throw ErrorXML(ERRXML_APPEND, s_Root);
+    // The element becomes the root when the document is saved; until then it is ours.
+    if (m_Node != nullptr && m_Node->parent == nullptr)
+        xmlFreeNode(m_Node);
+    m_Node = node;
+    XMLUpdate();
+}
+
+void CClientCFG::XMLUpdate()
+{
+    if (m_TypLanguage == 0)
+        m_Language = s_Rus;
+    else if (m_TypLanguage == 1)
+        m_Language = s_Enu;
+    else
+        m_Language.clear();
+    TAVRCloud::CNodeXML::XMLUpdateString(m_Node, m_Language, s_Root, s_Language);
+}
+
+void CClientCFG::BindAsRoot()
+{
+    if (m_XMLDOM == nullptr)
+        throw ErrorXML("!m_XMLDOM", nullptr);
+    if (m_Node == nullptr || xmlDocGetRootElement(m_XMLDOM) == m_Node)
+        return;
+    xmlNode* old = xmlDocSetRootElement(m_XMLDOM, m_Node);
+    if (old != nullptr)
+        xmlFreeNode(old);
+}
+
+void CClientCFG::XMLSaveFile()
+{
+    if (m_XMLDOM == nullptr)
+        throw ErrorXML(ERRXML_SAVE);
+    BindAsRoot();
+    std::string name = FileName();
+    if (name.empty() || xmlSaveFormatFileEnc(name.c_str(), m_XMLDOM, "utf-8", 1) < 0)
+        throw ErrorXML(ERRXML_SAVE);
+}
+
+void CClientCFG::XMLSaveStr(std::string& text)
+{
+    BindAsRoot();
+    xmlChar* mem = nullptr;
+    int size = 0;
+    xmlDocDumpMemoryEnc(m_XMLDOM, &mem, &size, "UTF-8");
+    text.assign(mem ? reinterpret_cast<const char*>(mem) : "", mem ? static_cast<size_t>(size) : 0);
+    if (mem)
+        xmlFree(mem);
+}
+
+void CClientCFG::XMLRelease()
+{
+    // An element made by XMLCreate/XMLAdd and never saved is not in the document yet.
+    if (m_Node != nullptr && m_Node->parent == nullptr)
+        xmlFreeNode(m_Node);
+    m_Node = nullptr;
+    if (m_XMLDOM != nullptr)
+    {
+        xmlFreeDoc(m_XMLDOM);
+        m_XMLDOM = nullptr;
+        malloc_trim(0);
+    }
+}
+
+void CClientCFG::Clear()
+{
+    m_Child.Clear();
+    m_Parent = nullptr;
+    m_Language.clear();
+}
+
+void CClientCFG::BadPut(const wchar_t* text)
+{
+    DBString line = DBTime::CurDateTime().DatTimString();
+    line += text ? text : L"";
+    std::fputs(line.ToStr().c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void CClientCFG::BadPutErr(const wchar_t* text, int code)
+{
+    BadPut(CBaseLog::CnvErr(text ? text : L"", code).c_str());
+}

@@ -1,0 +1,179 @@
+#include "base/InstallKeys.h"
+
+#include "base/ErrorXML.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+struct KeysCache
+{
+    std::mutex lock;
+    bool loaded = false;
+    std::string file;                          // the file the values came from
+    std::map<std::string, std::string> hex;    // attribute name -> its text
+    std::string systemFile = CInstallKeys::s_SystemFile;
+
+    void Wipe()
+    {
+        for (auto& [name, text] : hex)
+            std::fill(text.begin(), text.end(), '\0');
+        hex.clear();
+        file.clear();
+        loaded = false;
+    }
+};
+
+KeysCache& Cache()
+{
+    static KeysCache cache;
+    return cache;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+std::string HomeFile()
+{
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0')
+        return {};
+    return std::string(home) + CInstallKeys::s_FileTail;
+}
+
+std::string ChooseFile(const KeysCache& c)
+{
+    std::string home = HomeFile();
+    if (Exists(home))
+        return home;
+    if (Exists(c.systemFile))
+        return c.systemFile;
+    return {};
+}
+
+[[noreturn]] void Fail(const char* name, const std::string& what)
+{
+    std::string text = "Installation key ";
+    text += name ? name : "";
+    text += ": ";
+    text += what;
+    throw ErrorXML(text.c_str());
+}
+
+struct DocFree
+{
+    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+};
+
+// Reads every attribute of the root element into the cache. Caller holds the lock.
+void Load(KeysCache& c, const char* name)
+{
+    std::string file = ChooseFile(c);
+    if (file.empty())
+    {
+        std::string home = HomeFile();
+        Fail(name, "neither " + (home.empty() ? std::string("$HOME") + CInstallKeys::s_FileTail : home) +
+                       " nor " + c.systemFile + " exists");
+    }
+    // No error output from the parser: its messages quote the offending line, which
+    // would put key bytes on the error stream.
+    std::unique_ptr<xmlDoc, DocFree> doc(
+        xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    if (!doc)
+        Fail(name, "file " + file + " cannot be read or is not well-formed XML");
+    xmlNode* root = xmlDocGetRootElement(doc.get());
+    if (root == nullptr || root->type != XML_ELEMENT_NODE ||
+        std::strcmp(reinterpret_cast<const char*>(root->name), CInstallKeys::s_Root) != 0)
+        Fail(name, "file " + file + " has no root element " + CInstallKeys::s_Root);
+
+    c.Wipe();
+    for (xmlAttr* a = root->properties; a != nullptr; a = a->next)
+    {
+        xmlChar* v = xmlNodeListGetString(doc.get(), a->children, 1);
+        std::string text = v ? reinterpret_cast<const char*>(v) : "";
+        if (v)
+        {
+            std::memset(v, 0, std::strlen(reinterpret_cast<const char*>(v)));
+            xmlFree(v);
+        }
+        c.hex[reinterpret_cast<const char*>(a->name)] = std::move(text);
+    }
+    c.file = std::move(file);
+    c.loaded = true;
+}
+
+int HexDigit(char ch)
+{
+    if (ch >= '0' && ch <= '9')
+        return ch - '0';
+    if (ch >= 'A' && ch <= 'F')
+        return ch - 'A' + 10;
+    if (ch >= 'a' && ch <= 'f')
+        return ch - 'a' + 10;
+    return -1;
+}
+
+}  // namespace
+
+void CInstallKeys::Get(const char* name, std::uint8_t* out, size_t len)
+{
+    KeysCache& c = Cache();
+    std::lock_guard<std::mutex> guard(c.lock);
+    if (!c.loaded)
+        Load(c, name);
+    auto it = c.hex.find(name ? name : "");
+    if (it == c.hex.end())
+        Fail(name, "file " + c.file + " has no attribute " + (name ? name : ""));
+    const std::string& text = it->second;
+    if (text.empty() || text.size() % 2 != 0)
+        Fail(name, "value in " + c.file + " is not a whole number of bytes in hexadecimal digits");
+    for (char ch : text)
+        if (HexDigit(ch) < 0)
+            Fail(name, "value in " + c.file + " holds a character that is not a hexadecimal digit");
+    if (text.size() / 2 != len)
+        Fail(name, "value in " + c.file + " has " + std::to_string(text.size() / 2) + " bytes, " +
+                       std::to_string(len) + " expected");
+    for (size_t i = 0; i < len; ++i)
+        out[i] = static_cast<std::uint8_t>(HexDigit(text[2 * i]) * 16 + HexDigit(text[2 * i + 1]));
+}
+
+std::vector<std::uint8_t> CInstallKeys::Get(const char* name, size_t len)
+{
+    std::vector<std::uint8_t> bytes(len);
+    Get(name, bytes.data(), len);
+    return bytes;
+}
+
+std::string CInstallKeys::FileName()
+{
+    KeysCache& c = Cache();
+    std::lock_guard<std::mutex> guard(c.lock);
+    return ChooseFile(c);
+}
+
+void CInstallKeys::Reset()
+{
+    KeysCache& c = Cache();
+    std::lock_guard<std::mutex> guard(c.lock);
+    c.Wipe();
+}
+
+void CInstallKeys::SetSystemFile(const std::string& path)
+{
+    KeysCache& c = Cache();
+    std::lock_guard<std::mutex> guard(c.lock);
+    c.Wipe();
+    c.systemFile = path.empty() ? std::string(s_SystemFile) : path;
+}

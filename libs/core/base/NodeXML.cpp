@@ -1,0 +1,264 @@
+#include "base/NodeXML.h"
+
+#include "base/ErrorXML.h"
+#include "base/Utils.h"
+
+#include <arpa/inet.h>
+
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#include <string>
+
+namespace TAVRCloud {
+
+namespace {
+
+const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s ? s : ""); }
+
+// The attribute's value, or no value when it (or the element) is absent.
+struct Attr
+{
+    xmlChar* v = nullptr;
+    Attr(xmlNode* node, const char* attribute)
+    {
+        if (node != nullptr && attribute != nullptr)
+            v = xmlGetProp(node, X(attribute));
+    }
+    ~Attr()
+    {
+        if (v)
+            xmlFree(v);
+    }
+    Attr(const Attr&) = delete;
+    Attr& operator=(const Attr&) = delete;
+    explicit operator bool() const { return v != nullptr; }
+    const char* c() const { return reinterpret_cast<const char*>(v); }
+};
+
+bool IsSpace(char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); }
+
+// A base-10 integer read as the C library reads one (white space, a sign, digits up to
+// the first non-digit) but without its overflow rules: the value wraps to 32 bits, so
+// a number too long for any type still keeps its low 32 bits and never overflows here.
+// Returns false when there are no digits.
+bool ScanInt(const char*& p, int& out)
+{
+    const char* s = p;
+    while (IsSpace(*s))
+        ++s;
+    bool neg = false;
+    if (*s == '+' || *s == '-')
+        neg = *s++ == '-';
+    if (*s < '0' || *s > '9')
+        return false;
+    std::uint32_t v = 0;
+    while (*s >= '0' && *s <= '9')
+        v = v * 10u + static_cast<std::uint32_t>(*s++ - '0');
+    if (neg)
+        v = 0u - v;
+    out = static_cast<int>(v);
+    p = s;
+    return true;
+}
+
+// A tiny scanf for patterns of %d, blanks (any run of white space, also none) and literal
+// characters. Returns how many numbers were read before the first mismatch.
+int ScanPattern(const char* text, const char* pattern, int* out, int max)
+{
+    int n = 0;
+    const char* p = text;
+    for (const char* f = pattern; *f != '\0'; ++f)
+    {
+        if (f[0] == '%' && f[1] == 'd')
+        {
+            if (n == max || !ScanInt(p, out[n]))
+                return n;
+            ++n;
+            ++f;
+        }
+        else if (*f == ' ')
+        {
+            while (IsSpace(*p))
+                ++p;
+        }
+        else if (*p == *f)
+            ++p;
+        else
+            return n;
+    }
+    return n;
+}
+
+int ToInt(const char* text)
+{
+    int v = 0;
+    return ScanInt(text, v) ? v : 0;
+}
+
+// Numbers in documents always use the point, whatever the process locale says.
+locale_t CLocale()
+{
+    static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return loc;
+}
+
+void Set(xmlNode* node, const char* element, const char* attribute, const char* text)
+{
+    if (node == nullptr || attribute == nullptr || xmlSetProp(node, X(attribute), X(text)) == nullptr)
+        throw ErrorXML(ERRXML_APPEND, element ? element : "", attribute);
+}
+
+void Remove(xmlNode* node, const char* attribute)
+{
+    if (node != nullptr && attribute != nullptr)
+        xmlUnsetProp(node, X(attribute));
+}
+
+}  // namespace
+
+DBString CNodeXML::XMLLoadString(xmlNode* node, const char*, const char* attribute, bool trim)
+{
+    Attr a(node, attribute);
+    if (!a)
+        return DBString();
+    DBString s(a.c());
+    if (trim)
+        s.Trim();
+    return s;
+}
+
+int CNodeXML::XMLLoadInteger(xmlNode* node, const char*, const char* attribute, int def)
+{
+    Attr a(node, attribute);
+    return a ? ToInt(a.c()) : def;
+}
+
+bool CNodeXML::XMLLoadBool(xmlNode* node, const char*, const char* attribute, bool def)
+{
+    Attr a(node, attribute);
+    return a ? ToInt(a.c()) != 0 : def;
+}
+
+double CNodeXML::XMLLoadDouble(xmlNode* node, const char*, const char* attribute, double def)
+{
+    Attr a(node, attribute);
+    if (!a)
+        return def;
+    // strtod_l gives 0.0 for a text that does not begin with a number.
+    locale_t loc = CLocale();
+    return loc ? strtod_l(a.c(), nullptr, loc) : std::strtod(a.c(), nullptr);
+}
+
+DBTime CNodeXML::XMLLoadDateTime(xmlNode* node, const char*, const char* attribute)
+{
+    Attr a(node, attribute);
+    if (!a)
+        return DBTime();
+    int v[6] = {};
+    if (ScanPattern(a.c(), "%d.%d.%d %d:%d:%d", v, 6) != 6)
+        return DBTime();
+    return DBTime(v[2], v[1], v[0], v[3], v[4], v[5]);
+}
+
+int CNodeXML::XMLLoadIP(xmlNode* node, const char*, const char* attribute, int def)
+{
+    Attr a(node, attribute);
+    if (!a)
+        return def;
+    int v[4] = {};
+    if (ScanPattern(a.c(), "%d.%d.%d.%d", v, 4) != 4)
+        return def;
+    std::uint32_t ip = (static_cast<std::uint32_t>(v[0]) & 255u) | (static_cast<std::uint32_t>(v[1]) & 255u) << 8 |
+                       (static_cast<std::uint32_t>(v[2]) & 255u) << 16 | static_cast<std::uint32_t>(v[3]) << 24;
+    return static_cast<int>(ip);
+}
+
+in6_addr CNodeXML::XMLLoadIPv6(xmlNode* node, const char*, const char* attribute)
+{
+    in6_addr addr{};
+    Attr a(node, attribute);
+    if (a && inet_pton(AF_INET6, a.c(), &addr) != 1)
+        addr = in6_addr{};
+    return addr;
+}
+
+void CNodeXML::XMLUpdateString(xmlNode* node, const DBString& value, const char* element, const char* attribute)
+{
+    if (value.empty())
+    {
+        Remove(node, attribute);
+        return;
+    }
+    Set(node, element, attribute, value.ToStr().c_str());
+}
+
+void CNodeXML::XMLUpdateInteger(xmlNode* node, int value, const char* element, const char* attribute,
+                                bool always)
+{
+    if (value == 0 && !always)
+    {
+        Remove(node, attribute);
+        return;
+    }
+    Set(node, element, attribute, std::to_string(value).c_str());
+}
+
+void CNodeXML::XMLUpdateBool(xmlNode* node, bool value, const char* element, const char* attribute, bool always)
+{
+    if (!value && !always)
+    {
+        Remove(node, attribute);
+        return;
+    }
+    Set(node, element, attribute, value ? "1" : "0");
+}
+
+void CNodeXML::XMLUpdateDouble(xmlNode* node, double value, const char* element, const char* attribute)
+{
+    if (value > -1e-9 && value < 1e-9)
+    {
+        Remove(node, attribute);
+        return;
+    }
+    // Like "%f" in the C locale (six decimals), independent of the process locale.
+    char buf[512];
+    auto r = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::fixed, 6);
+    *r.ptr = '\0';
+    Set(node, element, attribute, buf);
+}
+
+void CNodeXML::XMLUpdateDateTime(xmlNode* node, const DBTime& value, const char* element, const char* attribute)
+{
+    Set(node, element, attribute, value.DatTimStr().c_str());
+}
+
+void CNodeXML::XMLUpdateIP(xmlNode* node, int value, const char* element, const char* attribute, bool always)
+{
+    if (value == 0 && !always)
+    {
+        Remove(node, attribute);
+        return;
+    }
+    auto u = static_cast<std::uint32_t>(value);
+    std::string text = std::to_string(u & 255u) + '.' + std::to_string(u >> 8 & 255u) + '.' +
+                       std::to_string(u >> 16 & 255u) + '.' + std::to_string(u >> 24);
+    Set(node, element, attribute, text.c_str());
+}
+
+void CNodeXML::XMLUpdateIPv6(xmlNode* node, const in6_addr& value, const char* element, const char* attribute)
+{
+    if (isNulIPv6(value))
+    {
+        Remove(node, attribute);
+        return;
+    }
+    char buf[INET6_ADDRSTRLEN] = {};
+    if (inet_ntop(AF_INET6, &value, buf, sizeof buf) == nullptr)
+        throw ErrorXML(ERRXML_APPEND, element ? element : "", attribute);
+    Set(node, element, attribute, buf);
+}
+
+}  // namespace TAVRCloud
