@@ -1,0 +1,171 @@
+#include "base/DBGUID.h"
+
+#include <sys/random.h>
+
+#include <cerrno>
+#include <cstring>
+#include <type_traits>
+#include <random>
+
+namespace
+{
+
+// Fills the buffer from the kernel's random source. std::random_device is the
+// fallback for kernels without getrandom.
+void RandomBytes(unsigned char* buf, std::size_t size)
+{
+    std::size_t got = 0;
+    while (got < size)
+    {
+        ssize_t n = getrandom(buf + got, size - got, 0);
+        if (n > 0)
+        {
+            got += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        break;
+    }
+    if (got == size)
+        return;
+    std::random_device device;
+    for (; got < size; ++got)
+        buf[got] = static_cast<unsigned char>(device());
+}
+
+int HexDigit(unsigned long c)
+{
+    if (c >= '0' && c <= '9')
+        return static_cast<int>(c - '0');
+    if (c >= 'A' && c <= 'F')
+        return static_cast<int>(c - 'A' + 10);
+    if (c >= 'a' && c <= 'f')
+        return static_cast<int>(c - 'a' + 10);
+    return -1;
+}
+
+// Reads the fields of the text form in order: up to 8, 4 and 4 hexadecimal
+// digits for the groups, then up to 2 for each of bytes 8 to 15. Reading
+// stops at the first field that starts with no digit; the fields not reached
+// stay zero.
+template <typename Char>
+void ParseFields(const Char* text, DBGUID::GUID& guid)
+{
+    guid = DBGUID::GUID{};
+    if (text == nullptr)
+        return;
+    auto field = [&text](int width, std::uint32_t& value) {
+        int digits = 0;
+        value = 0;
+        for (; digits < width; ++digits)
+        {
+            int d = HexDigit(static_cast<unsigned long>(static_cast<std::make_unsigned_t<Char>>(*text)));
+            if (d < 0)
+                break;
+            value = value << 4 | static_cast<std::uint32_t>(d);
+            ++text;
+        }
+        return digits > 0;
+    };
+    std::uint32_t v = 0;
+    if (!field(8, v))
+        return;
+    guid.Data1 = v;
+    if (!field(4, v))
+        return;
+    guid.Data2 = static_cast<std::uint16_t>(v);
+    if (!field(4, v))
+        return;
+    guid.Data3 = static_cast<std::uint16_t>(v);
+    for (auto& byte : guid.Data4)
+    {
+        if (!field(2, v))
+            return;
+        byte = static_cast<std::uint8_t>(v);
+    }
+}
+
+} // namespace
+
+void DBGUID::ParseText(const char* text)
+{
+    ParseFields(text, m_Guid);
+}
+
+void DBGUID::ParseText(const wchar_t* text)
+{
+    ParseFields(text, m_Guid);
+}
+
+bool DBGUID::Generate()
+{
+    // Every one of the 122 random bits comes from the operating system: a
+    // generator seeded with one 32-bit value could make only 2^32 different
+    // identifiers, and duplicates would soon name two lifts or sessions alike.
+    unsigned char raw[16];
+    RandomBytes(raw, sizeof raw);
+    std::memcpy(&m_Guid, raw, sizeof m_Guid);
+    m_Guid.Data3 = static_cast<std::uint16_t>((m_Guid.Data3 & 0x0FFF) | 0x4000); // version 4
+    m_Guid.Data4[0] = static_cast<std::uint8_t>((m_Guid.Data4[0] & 0x3F) | 0x80); // variant 8, 9, A or B
+    return true;
+}
+
+bool DBGUID::IsNul() const
+{
+    const unsigned char* b = Bytes();
+    for (std::size_t i = 0; i < sizeof m_Guid; ++i)
+        if (b[i] != 0)
+            return false;
+    return true;
+}
+
+DBString DBGUID::ToString() const
+{
+    DBString s;
+    s.Format(L"%08X%04X%04X%02X%02X%02X%02X%02X%02X%02X%02X", static_cast<unsigned>(m_Guid.Data1),
+             static_cast<unsigned>(m_Guid.Data2), static_cast<unsigned>(m_Guid.Data3),
+             static_cast<unsigned>(m_Guid.Data4[0]), static_cast<unsigned>(m_Guid.Data4[1]),
+             static_cast<unsigned>(m_Guid.Data4[2]), static_cast<unsigned>(m_Guid.Data4[3]),
+             static_cast<unsigned>(m_Guid.Data4[4]), static_cast<unsigned>(m_Guid.Data4[5]),
+             static_cast<unsigned>(m_Guid.Data4[6]), static_cast<unsigned>(m_Guid.Data4[7]));
+    return s;
+}
+
+DBGUID& DBGUID::operator=(const wchar_t* text)
+{
+    ParseText(text);
+    return *this;
+}
+
+DBGUID& DBGUID::operator=(const char* text)
+{
+    ParseText(text);
+    return *this;
+}
+
+DBGUID& DBGUID::operator=(const GUID& guid)
+{
+    m_Guid = guid;
+    return *this;
+}
+
+DBGUID& DBGUID::operator=(const void* data)
+{
+    Set(data, sizeof m_Guid);
+    return *this;
+}
+
+DBGUID& DBGUID::operator=(const unsigned char* data)
+{
+    Set(data, sizeof m_Guid);
+    return *this;
+}
+
+void DBGUID::Set(const void* data, std::size_t length)
+{
+    m_Guid = GUID{};
+    if (data == nullptr)
+        return;
+    std::memcpy(&m_Guid, data, length < sizeof m_Guid ? length : sizeof m_Guid);
+}
