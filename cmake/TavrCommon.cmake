@@ -1,4 +1,5 @@
 # Shared build helpers: warnings, sanitizers, ccache, wx, tests, fuzzers, benchmarks.
+find_package(GTest REQUIRED)
 include(GoogleTest)
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
