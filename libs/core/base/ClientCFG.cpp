@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 
-
 namespace {
 
 // XML 1.0 as of its fourth edition, as the settings files have always been read. The
