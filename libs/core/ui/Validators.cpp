@@ -145,7 +145,7 @@ TextFieldValidator::TextFieldValidator(const TextFieldValidator& other)
 void TextFieldValidator::SetWindow(wxWindow* win)
 {
     wxValidator::SetWindow(win);
-    m_control = wxDynamicCast(win, wxTextCtrl);
+    m_control = dynamic_cast<wxTextCtrl*>(win);
 }
 
 wxString TextFieldValidator::FieldText() const { return m_control->GetValue(); }
@@ -357,7 +357,7 @@ DateValidator::DateValidator(const DateValidator& other)
 void DateValidator::SetWindow(wxWindow* win)
 {
     wxValidator::SetWindow(win);
-    m_control = wxDynamicCast(win, wxDatePickerCtrl);
+    m_control = dynamic_cast<wxDatePickerCtrl*>(win);
 }
 
 bool DateValidator::Validate(wxWindow*)
