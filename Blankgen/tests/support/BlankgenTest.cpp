@@ -1,0 +1,82 @@
+#include "BlankgenTest.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "text/StringTable.h"
+
+#include "Blankgen.h"
+#include "Tbl.h"
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+RunResult RunBlankgen(const std::vector<std::string>& args, const std::string& cwd)
+{
+    const std::string exe = std::string(TAVR_BINARY_DIR) + "/Blankgen/Blankgen";
+    const std::string capture = cwd + "/.stdout";
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>("Blankgen"));
+    for (auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    RunResult r;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(cwd.c_str()) != 0)
+            _exit(126);
+        const int fd = open(capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            _exit(126);
+        dup2(fd, 1);
+        close(fd);
+        setenv("LANG", "C.UTF-8", 1);
+        execv(exe.c_str(), argv.data());
+        _exit(127);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.out = ReadBytes(capture);
+    std::filesystem::remove(capture);
+    return r;
+}
+
+void BlankgenFixture::SetUp()
+{
+    static bool tables = [] {
+        Blankgen_rc();
+        BlankgenENU_rc();
+        return true;
+    }();
+    (void)tables;
+    char tmpl[] = "/tmp/blankgen-test-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    m_Dir = tmpl;
+    setenv("HOME", m_Dir.c_str(), 1);
+    Tbl::Reset();
+}
+
+void BlankgenFixture::TearDown()
+{
+    Tbl::Reset();
+    std::filesystem::remove_all(m_Dir);
+}

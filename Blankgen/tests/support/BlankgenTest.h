@@ -1,0 +1,33 @@
+// Helpers of the form generator's tests: temporary folders, files, runs of
+// the built program and a clean generator state per test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+std::string ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);
+
+struct RunResult
+{
+    int status = -1;      // exit status, -1 when it did not exit normally
+    std::string out;      // what it wrote to standard output
+};
+
+// Runs the built Blankgen with these arguments in folder `cwd`.
+RunResult RunBlankgen(const std::vector<std::string>& args, const std::string& cwd);
+
+// A fresh temporary folder (also HOME) and a reset generator state with the
+// string tables registered.
+class BlankgenFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::string Path(const std::string& name) const { return m_Dir + "/" + name; }
+    void Write(const std::string& name, const std::string& bytes) const { WriteBytes(Path(name), bytes); }
+
+    std::string m_Dir;
+};

@@ -1,0 +1,199 @@
+// The form generator run end to end: the built program on our own blanks and
+// data files, checked byte for byte against golden outputs, with its exit
+// status and what it writes to standard output.
+#include <filesystem>
+
+#include "support/BlankgenTest.h"
+
+namespace {
+
+const std::string Data = TAVR_TEST_DATA;
+
+const std::string ErrLoad = "Ошибка при загрузке бланка:";
+
+class BlankgenCli : public BlankgenFixture
+{
+};
+
+struct GoldenCase
+{
+    const char* data;
+    const char* blank;
+    const char* golden;
+};
+
+TEST_F(BlankgenCli, GoldenOutputs)
+{
+    const GoldenCase cases[] = {
+        {"report.lbt", "report", "report.golden"},       // header, records, macros, wrap, pages, end blank
+        {"report_crlf.lbt", "report", "report.golden"},  // CR LF line ends read like LF
+        {"hdronly.lbt", "repeat", "repeat.golden"},      // repeat blocks, all keyword forms, error 7
+        {"cond_a.lbt", "cond", "cond_a.golden"},         // conditional jumps on $N, $0 and &N
+        {"cond_b.lbt", "cond", "cond_b.golden"},
+        {"misc.lbt", "misc", "misc.golden"},             // tabs, cut, alignment, segments, @ codes, #
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data);
+        const auto out = Path("out.txt");
+        const auto r = RunBlankgen({"-i" + Data + "/" + c.data, "-b" + Data + "/" + c.blank, "-o" + out, "-w"}, m_Dir);
+        const std::string expectOut = std::string(c.blank) == "repeat" ? "Неверное число строк в блоке повторения\n" : "";
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, expectOut);
+        EXPECT_EQ(ReadBytes(out), ReadBytes(Data + "/" + c.golden));
+    }
+}
+
+TEST_F(BlankgenCli, StartParameterFileFromBlankDirectory)
+{
+    const auto out = Path("out.txt");
+    const auto r = RunBlankgen({"-I" + Data + "/par.lbt", "-Bpar", "-P" + Data + "/pardir/", "-FParDisp.Dat", "-O" + out}, m_Dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(ReadBytes(out), ReadBytes(Data + "/par.golden"));
+}
+
+TEST_F(BlankgenCli, ConsoleOutput)
+{
+    // "-oCON" and no -O at all both write to standard output; a later option
+    // replaces an earlier one.
+    const auto golden = ReadBytes(Data + "/report.golden");
+    const std::vector<std::string> common = {"-i" + Data + "/report.lbt", "-b" + Data + "/report"};
+    auto args = common;
+    args.push_back("-o" + Path("ignored"));
+    args.push_back("-oCON");
+    auto r = RunBlankgen(args, m_Dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, golden);
+    EXPECT_FALSE(std::filesystem::exists(Path("ignored")));
+
+    r = RunBlankgen(common, m_Dir);
+    EXPECT_EQ(r.out, golden);
+
+    // The name is case-sensitive: "con" is an ordinary file.
+    args = common;
+    args.push_back("-ocon");
+    r = RunBlankgen(args, m_Dir);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ReadBytes(Path("con")), golden);
+}
+
+TEST_F(BlankgenCli, RunErrors)
+{
+    // No arguments: the data file NULL is missing; the message goes to
+    // standard output twice, since the output is the console too.
+    auto r = RunBlankgen({}, m_Dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Не найден входной файл:NULL\nНе найден входной файл:NULL\n");
+
+    // "-O" alone sets an empty output name; the separate word is not taken.
+    r = RunBlankgen({"-O", "CON", "-i" + Data + "/report.lbt"}, m_Dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Невозможно открыть выходной файл:\n");
+
+    r = RunBlankgen({"-o" + Path("no/such/dir/out"), "-i" + Data + "/report.lbt"}, m_Dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Невозможно открыть выходной файл:" + Path("no/such/dir/out") + "\n");
+
+    // A missing data file with a file output: the message also lands in the file.
+    r = RunBlankgen({"-o" + Path("out"), "-i" + Path("absent.lbt")}, m_Dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(ReadBytes(Path("out")), "Не найден входной файл:" + Path("absent.lbt") + "\n");
+
+    // A blank name that carries an extension cannot be loaded.
+    r = RunBlankgen({"-o" + Path("out"), "-i" + Data + "/report.lbt", "-bform.txt"}, m_Dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, ErrLoad + "form.txt.1\n");
+    EXPECT_EQ(ReadBytes(Path("out")), ErrLoad + "form.txt.1\n");
+
+    // Unknown options and plain words change nothing.
+    r = RunBlankgen({"-x", "-w", "enu", "word", "-i" + Data + "/hdronly.lbt", "-b" + Data + "/repeat", "-o" + Path("out")}, m_Dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(ReadBytes(Path("out")), ReadBytes(Data + "/repeat.golden"));
+}
+
+struct BlankCase
+{
+    const char* name;
+    const char* page1;
+    const char* page2;  // nullptr: no next-page file
+    const char* data;
+    int status;
+    const char* output;
+};
+
+TEST_F(BlankgenCli, BlankErrors)
+{
+    const char* oneRecord = "$1;abc\n@\n";
+    const char* longRecord = "$1;aaaa bbbb cccc dddd\n@\n";
+    const BlankCase cases[] = {
+        {"jump with a bad table character", ">ПЕРЕХОД 1 %3\n>1\n", nullptr, "", 1,
+         "Ошибка в формате команды ПЕРЕХОД:>ПЕРЕХОД 1 %3\n\nОшибка при загрузке бланка:b.1\n"},
+        {"jump with a bad condition character", ">1\n>ПЕРЕХОД 1 $3x\n", nullptr, "", 1,
+         "Ошибка в формате команды ПЕРЕХОД:>ПЕРЕХОД 1 $3x\n\nОшибка при загрузке бланка:b.1\n"},
+        {"repeat block of no lines", ">ПОВТОР 0:1\n", nullptr, "", 1,
+         "Неверное число строк в блоке:>ПОВТОР 0:1\n\nОшибка при загрузке бланка:b.1\n"},
+        {"repeat count too high", ">ПОВТОР 1:1001\nx\n", nullptr, "", 1,
+         "Неверное число повторений в блоке:>ПОВТОР 1:1001\n\nОшибка при загрузке бланка:b.1\n"},
+        {"repeat without count", ">ПОВТОР 1\nx\n", nullptr, "", 1,
+         "Неверное число повторений в блоке:>ПОВТОР 1\n\nОшибка при загрузке бланка:b.1\n"},
+        {"label twice", ">4\nx\n>4\n", nullptr, "", 1,
+         "Повторное появление метки:4\nОшибка при загрузке бланка:b.1\n"},
+        {"macro symbol bound twice", ">*=&1\n>*=&2\n", nullptr, "", 1,
+         "Переопределение макросимвола или поля:>*=&2\n\nОшибка при загрузке бланка:b.1\n"},
+        {"macro symbol of the other table", ">*=$1\n>*=&1\n", nullptr, "", 1,
+         "Переопределение макросимвола или поля:>*=&1\n\nОшибка при загрузке бланка:b.1\n"},
+        {"lone command mark", "x\n>\n", nullptr, "", 1,
+         "Неизвестная команда:>\n\nОшибка при загрузке бланка:b.1\n"},
+        {"unknown command", ">goto 1\n", nullptr, "", 1,
+         "Неизвестная команда:>goto 1\n\nОшибка при загрузке бланка:b.1\n"},
+        {"missing label", "x\n>ПЕРЕХОД 9\n", nullptr, "", 1,
+         "Метка не найдена:9\nОшибка при загрузке бланка:b.1\n"},
+        {"same binding twice is fine", ">*=&1\n>*=&1\n*  *|\n", nullptr, "&1;ab\n", 0, "ab  |\n"},
+        {"label and jump back to it", "$1 ?\n>1\n>ПЕРЕХОД 1\nafter\n", nullptr, "$1;abcdefgh\n@\n", 1,
+         "abcd\nЦиклический переход в бланке\nОшибка при загрузке бланка:b.2\n"},
+        {"empty page", "", nullptr, oneRecord, 0, ""},
+        {"next page missing", ">1\n$1   ?\n>ПЕРЕХОД 1\nfoot\n", nullptr, ">\n$1;abcdefgh\n@\n", 1,
+         "abcdef\nfoot\nОшибка при загрузке бланка:b.2\n"},
+        {"next page that prints nothing of the record", "$1  ?\n", "no fields here\n", longRecord, 0,
+         // the end phase then writes the restarted page once more
+         "aaaa \nno fields here\n"
+         "!!! Обработка прекращена из-за зацикливания бланка последующих листов !!!\n"
+         "no fields here\n"},
+        {"record with empty fields writes one line", "$1 ?|\n$1 ?|\n", nullptr, "$1;\n@\n", 0, "    |\n    |\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("b.1", c.page1);
+        std::filesystem::remove(Path("b.2"));
+        if (c.page2)
+            Write("b.2", c.page2);
+        Write("d.lbt", c.data);
+        const auto r = RunBlankgen({"-id.lbt", "-bb", "-P" + m_Dir, "-oout"}, m_Dir);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(ReadBytes(Path("out")), c.output);
+    }
+}
+
+TEST_F(BlankgenCli, EndPhaseLoopEnds)
+{
+    // A conditional backward jump that stays true after all data was read
+    // would repeat its lines for ever; it is taken once more and then left.
+    Write("b.1", ">1\nline $1 ?\n>ПЕРЕХОД 1 $1^\nlast\n");
+    Write("d.lbt", "$1;a\n@\n");
+    const auto r = RunBlankgen({"-id.lbt", "-bb", "-oout"}, m_Dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(ReadBytes(Path("out")), "line a   \nline     \nlast\n");
+}
+
+TEST_F(BlankgenCli, PageBreakEndsRepeatBlock)
+{
+    // A ">" line in the data ends the passes of a repeat block; the next page
+    // starts the block anew, and the end phase makes its remaining passes.
+    Write("b.1", ">ПОВТОР 1:5\n$1   ?|\nfoot\n");
+    Write("b.2", "page2\n>ПОВТОР 1:5\n$1   ?|\n");
+    Write("d.lbt", "$1;a\n@\n$1;b\n@\n>\n$1;c\n@\n");
+    const auto r = RunBlankgen({"-id.lbt", "-bb", "-oout"}, m_Dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(ReadBytes(Path("out")), "a     |\nb     |\nfoot\npage2\nc     |\n      |\n      |\n      |\n      |\n");
+}
+
+} // namespace
