@@ -1,0 +1,417 @@
+#include "model/Lift.h"
+
+#include "base/ErrorXML.h"
+#include "model/Places.h"
+#include "model/Root.h"
+#include "model/Team.h"
+#include "text/StringTable.h"
+
+namespace TAVRCloud {
+
+namespace {
+const wchar_t* const s_EscCRLF = L"\\r\\n";
+}
+
+DBTime CLiftB::NoStateTime()
+{
+    return DBTime(1990, 1, 1, 0, 0, 0);
+}
+
+CLiftB::CLiftB(CHomeB* house)
+    : CNodeTreeB(house), CDev(!g_StringENU), m_TabState(this), m_TabOut(this), m_TabDev(this)
+{
+    m_InsContr = 1;
+    m_TimeErr = DBTime::CurDateTime();
+    DBTime t1990 = NoStateTime();
+    m_TimeSost = t1990;
+    m_TimeA = m_TimeB = m_TimeC = t1990;
+    m_RunTime1 = m_RunTime2 = m_RunTime3 = t1990;
+    const unsigned char ff[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    m_SostDZ = ff;
+    m_SostSens.setBit(11);
+}
+
+CLiftB::CLiftB(const CLiftB& o)
+    : CNodeTreeB(o.m_Parent), CDev(o), m_TabState(this), m_TabOut(this), m_TabDev(this)
+{
+    m_IdDB = o.m_IdDB;
+    m_Name = o.m_Name;
+    m_ID = o.m_ID;
+    m_GUID = o.m_GUID;
+    m_Key = o.m_Key;
+    m_InsContr = o.m_InsContr;
+    m_NameLock = o.m_NameLock;
+    m_Owner = o.m_Owner;
+    m_ServBrig = o.m_ServBrig;
+    m_Mehan = o.m_Mehan;
+    m_RegNum = o.m_RegNum;
+    m_Model = o.m_Model;
+    m_Wight = o.m_Wight;
+    m_Speed = o.m_Speed;
+    m_TotlStop = o.m_TotlStop;
+    m_JobYear = o.m_JobYear;
+    m_DatTO = o.m_DatTO;
+    m_Manuf = o.m_Manuf;
+    m_Reduct = o.m_Reduct;
+    m_ElDriver = o.m_ElDriver;
+    m_Kanat = o.m_Kanat;
+    m_SkafManag = o.m_SkafManag;
+    m_SignalMan = o.m_SignalMan;
+    m_FactoryNumLU = o.m_FactoryNumLU;
+    m_TypLift = o.m_TypLift;
+    m_TotLvlUnder = o.m_TotLvlUnder;
+    m_NameFloor = o.m_NameFloor;
+    m_Access = o.m_Access;
+    m_Comment = o.m_Comment;
+    m_VideoCmd = o.m_VideoCmd;
+    m_VideoPhone = o.m_VideoPhone;
+    m_SIPAddr = o.m_SIPAddr;
+    m_SIPLogin = o.m_SIPLogin;
+    m_SIPPasswd = o.m_SIPPasswd;
+    m_Ident = o.m_Ident;
+    m_IDPro = o.m_IDPro;
+    m_SubNet = o.m_SubNet;
+    m_UM = o.m_UM;
+    m_Slot = o.m_Slot;
+    m_Lat = o.m_Lat;
+    m_Long = o.m_Long;
+    m_ExclStat = o.m_ExclStat;
+    // The state as last received.
+    m_Sost.Clear();
+    m_Sost = o.m_Sost;
+    m_SostDZ.SetData(o.m_SostDZ.m_Data, 4);
+    m_SostSens = o.m_SostSens;
+    m_TimeSost = o.m_TimeSost;
+    m_Reset = o.m_Reset;
+    m_SostChanged1 = o.m_SostChanged1;
+    m_SostChanged2 = o.m_SostChanged2;
+    m_NumKeyServ = o.m_NumKeyServ;
+    // Fault time and the programs' time stamps start empty.
+    for (auto& kv : o.m_TabState)
+    {
+        auto e = std::make_unique<CStateB>(*kv.second);
+        e->m_Parent = &m_TabState;
+        e->m_IdDB = kv.second->m_IdDB;
+        m_TabState[kv.first] = e.release();
+    }
+    for (auto& kv : o.m_TabOut)
+    {
+        auto e = std::make_unique<COutB>(*kv.second);
+        e->m_Parent = &m_TabOut;
+        e->m_IdDB = kv.second->m_IdDB;
+        m_TabOut[kv.first] = e.release();
+    }
+    for (auto& kv : o.m_TabDev)
+        m_TabDev[kv.first] = std::make_unique<CTermDevB>(&m_TabDev, *kv.second).release();
+}
+
+CLiftB::~CLiftB()
+{
+    CHomeB* house = Home();
+    if (house == nullptr)
+        return;
+    CNodeB* root = this;
+    while (root->m_Parent != nullptr)
+        root = root->m_Parent;
+    if (root->TypNode() == nodeCloud && static_cast<CCloudB*>(root)->m_Clearing)
+        return;
+    CStreetB* street = house->Street();
+    CPunctB* punct = street ? street->PunctB() : nullptr;
+    if (punct == nullptr)
+        return;
+    CTeamB* team = punct->Team();
+    if (team != nullptr && !team->m_Destroying)
+        team->m_LiftList.Remove(this);
+    if (!punct->m_Destroying)
+    {
+        punct->m_LiftList.Remove(this);
+        punct->m_RootGroup.SubGroups.Remove(this);
+    }
+}
+
+CHomeB* CLiftB::Home() const
+{
+    return static_cast<CHomeB*>(m_Parent);
+}
+
+CStreetB* CLiftB::Street() const
+{
+    CHomeB* h = Home();
+    return h ? h->Street() : nullptr;
+}
+
+CPunctB* CLiftB::Punct() const
+{
+    CStreetB* s = Street();
+    return s ? s->PunctB() : nullptr;
+}
+
+CTeamB* CLiftB::Team() const
+{
+    CPunctB* p = Punct();
+    return p ? p->Team() : nullptr;
+}
+
+CStateB* CLiftB::CreateState(int number)
+{
+    return new CStateB(number, &m_TabState);
+}
+
+COutB* CLiftB::CreateOut(int number)
+{
+    return new COutB(number, &m_TabOut);
+}
+
+void CLiftB::XMLUnbind()
+{
+    CNodeTreeB::XMLUnbind();
+    m_TabState.XMLUnbind();
+    m_TabOut.XMLUnbind();
+    m_TabDev.XMLUnbind();
+}
+
+bool CLiftB::IsModify()
+{
+    return m_TabState.IsModify() || m_TabOut.IsModify() || m_TabDev.IsModify() || CNodeTreeB::IsModify();
+}
+
+void CLiftB::ClearModify()
+{
+    m_TabState.ClearModify();
+    m_TabOut.ClearModify();
+    m_TabDev.ClearModify();
+    CNodeTreeB::ClearModify();
+}
+
+void CLiftB::XMLLoadG(xmlNode* e)
+{
+    const char* L = s_Lift;
+    m_XMLNodeG = e;
+    m_Name = XMLLoadString(e, L, s_Name, false);
+    m_ID = XMLLoadString(e, L, s_ID, true);
+    m_GUID = XMLLoadString(e, L, s_GUID, true).c_str();
+    DBString key = XMLLoadString(e, L, s_Key, true);
+    if (key.empty())
+        m_Key.Clear();
+    else
+        m_Key.Set(key.c_str());
+    m_InsContr = XMLLoadInteger(e, L, s_InsContr, 0);
+    m_NameLock = XMLLoadString(e, L, s_NameLock, true);
+    m_Owner = XMLLoadString(e, L, s_Owner, true);
+    m_ServBrig = XMLLoadString(e, L, s_ServBrig, true);
+    m_Mehan = XMLLoadString(e, L, s_Mehan, true);
+    m_RegNum = XMLLoadString(e, L, s_RegNum, true);
+    m_Model = XMLLoadString(e, L, s_Model, true);
+    m_Wight = XMLLoadString(e, L, s_Wight, true);
+    m_Speed = XMLLoadString(e, L, s_Speed, true);
+    m_TotlStop = XMLLoadString(e, L, s_TotlStop, true);
+    m_JobYear = XMLLoadString(e, L, s_JobYear, true);
+    m_DatTO = XMLLoadString(e, L, s_DatTO, true);
+    m_Manuf = XMLLoadString(e, L, s_Manuf, true);
+    m_Reduct = XMLLoadString(e, L, s_Reduct, true);
+    m_ElDriver = XMLLoadString(e, L, s_ElDriver, true);
+    m_Kanat = XMLLoadString(e, L, s_Kanat, true);
+    m_SkafManag = XMLLoadString(e, L, s_SkafManag, true);
+    m_SignalMan = XMLLoadString(e, L, s_SignalMan, true);
+    m_FactoryNumLU = XMLLoadString(e, L, s_FactoryNumLU, true);
+    m_TypLift = static_cast<typLift>(XMLLoadInteger(e, L, s_Typ, 0));
+    m_TotLvlUnder = XMLLoadInteger(e, L, s_TotLvlUnder, 0);
+    m_NameFloor = XMLLoadString(e, L, s_NameFloor, true);
+    m_Access = XMLLoadInteger(e, L, s_Access, 0);
+    m_Comment = XMLLoadString(e, L, s_Comment, true);
+    m_Comment.Replace(s_EscCRLF, L"\r\n");
+    m_VideoCmd = XMLLoadString(e, L, s_VideoCmd, true);
+    m_VideoPhone = XMLLoadString(e, L, s_VideoPhone, true);
+    m_SIPAddr = XMLLoadString(e, L, s_SIPAddr, true);
+    m_SIPLogin = XMLLoadString(e, L, s_SIPLogin, true);
+    m_SIPPasswd = XMLLoadString(e, L, s_SIPPasswd, true);
+    m_Ident.Set(XMLLoadInteger(e, L, s_Ident, 0), 0);
+    m_IDPro = XMLLoadInteger(e, L, s_IDPro, 0);
+    m_SubNet = XMLLoadInteger(e, L, s_SubNet, 0);
+    m_UM = XMLLoadInteger(e, L, s_UM, 0);
+    m_Slot = XMLLoadInteger(e, L, s_Slot, 0);
+    m_Addr = XMLLoadInteger(e, L, s_Addr, 0);
+    m_Lat = XMLLoadDouble(e, L, s_Lat, 0.0);
+    m_Long = XMLLoadDouble(e, L, s_Long, 0.0);
+    m_ExclStat = XMLLoadBool(e, L, s_ExclStat, false);
+    for (xmlNode* c = e->children; c != nullptr; c = c->next)
+    {
+        if (c->type != XML_ELEMENT_NODE)
+            continue;
+        const char* n = reinterpret_cast<const char*>(c->name);
+        if (std::strcmp(n, CTabStateB::s_TabState) == 0)
+            m_TabState.XMLLoadG(c);
+        else if (std::strcmp(n, CTabOutB::s_TabOut) == 0)
+            m_TabOut.XMLLoadG(c);
+        else if (std::strcmp(n, CTabTermDevB::s_TabDev) == 0)
+            m_TabDev.XMLLoadG(c);
+    }
+    m_IdDB = XMLLoadInteger(e, L, s_IdDB, 0);
+}
+
+void CLiftB::XMLUpdateG()
+{
+    const char* L = s_Lift;
+    xmlNode* e = m_XMLNodeG;
+    XMLUpdateString(e, m_Name, L, s_Name);
+    XMLUpdateString(e, m_ID, L, s_ID);
+    XMLUpdateString(e, m_GUID.ToString(), L, s_GUID);
+    XMLUpdateInteger(e, m_Ident.GetNode(), L, s_Ident, false);
+    XMLUpdateInteger(e, m_IDPro, L, s_IDPro, false);
+    if (m_Ident.GetNode() != 0 || m_IDPro != 0)
+    {
+        for (const char* a : {s_SubNet, s_UM, s_Slot, s_Addr})
+            xmlUnsetProp(e, BAD_CAST a);
+    }
+    else
+    {
+        XMLUpdateInteger(e, m_SubNet, L, s_SubNet, true);
+        XMLUpdateInteger(e, m_UM, L, s_UM, true);
+        XMLUpdateInteger(e, m_Slot, L, s_Slot, true);
+        XMLUpdateInteger(e, m_Addr, L, s_Addr, true);
+    }
+    XMLUpdateInteger(e, m_InsContr, L, s_InsContr, true);
+    DBString key = m_Key.GetString();
+    if (key == L"00000000000000000000000000000000")
+        key.clear();
+    XMLUpdateString(e, key, L, s_Key);
+    XMLUpdateString(e, m_NameLock, L, s_NameLock);
+    XMLUpdateString(e, m_Owner, L, s_Owner);
+    XMLUpdateString(e, m_ServBrig, L, s_ServBrig);
+    XMLUpdateString(e, m_Mehan, L, s_Mehan);
+    XMLUpdateString(e, m_RegNum, L, s_RegNum);
+    XMLUpdateString(e, m_Model, L, s_Model);
+    XMLUpdateString(e, m_Wight, L, s_Wight);
+    XMLUpdateString(e, m_Speed, L, s_Speed);
+    XMLUpdateString(e, m_TotlStop, L, s_TotlStop);
+    XMLUpdateString(e, m_JobYear, L, s_JobYear);
+    XMLUpdateString(e, m_DatTO, L, s_DatTO);
+    XMLUpdateString(e, m_Manuf, L, s_Manuf);
+    XMLUpdateString(e, m_Reduct, L, s_Reduct);
+    XMLUpdateString(e, m_ElDriver, L, s_ElDriver);
+    XMLUpdateString(e, m_Kanat, L, s_Kanat);
+    XMLUpdateString(e, m_SkafManag, L, s_SkafManag);
+    XMLUpdateString(e, m_SignalMan, L, s_SignalMan);
+    XMLUpdateString(e, m_FactoryNumLU, L, s_FactoryNumLU);
+    XMLUpdateString(e, m_SIPAddr, L, s_SIPAddr);
+    XMLUpdateString(e, m_SIPLogin, L, s_SIPLogin);
+    XMLUpdateString(e, m_SIPPasswd, L, s_SIPPasswd);
+    XMLUpdateInteger(e, m_TypLift, L, s_Typ, false);
+    XMLUpdateInteger(e, m_TotLvlUnder, L, s_TotLvlUnder, false);
+    XMLUpdateString(e, m_NameFloor, L, s_NameFloor);
+    XMLUpdateInteger(e, m_Access, L, s_Access, false);
+    DBString comment = m_Comment;
+    comment.Replace(L"\r\n", s_EscCRLF);
+    XMLUpdateString(e, comment, L, s_Comment);
+    XMLUpdateString(e, m_VideoCmd, L, s_VideoCmd);
+    XMLUpdateString(e, m_VideoPhone, L, s_VideoPhone);
+    XMLUpdateDouble(e, m_Lat, L, s_Lat);
+    XMLUpdateDouble(e, m_Long, L, s_Long);
+    XMLUpdateBool(e, m_ExclStat, L, s_ExclStat, false);
+    XMLUpdateInteger(e, m_IdDB, L, s_IdDB, false);
+}
+
+void CLiftB::XMLAddG()
+{
+    CHomeB* h = Home();
+    m_XMLNodeG = NewChild(h ? h->m_XMLNodeG : nullptr, s_Lift);
+    XMLUpdateG();
+}
+
+void CLiftB::XMLCreate()
+{
+    XMLAddG();
+    m_TabState.XMLCreate();
+    m_TabOut.XMLCreate();
+    m_TabDev.XMLCreate();
+}
+
+DBString CLiftB::FullAdr() const
+{
+    CPunctB* p = Punct();
+    CStreetB* s = Street();
+    if (Home() == nullptr)
+        return DBString();
+    DBString r;
+    if (p)
+        r = p->m_Name + L",";
+    if (s)
+        r += s->m_Name + L",";
+    return r + Home()->m_Name + L"," + m_Name;
+}
+
+DBString CLiftB::AdrNoID() const
+{
+    if (Home() == nullptr)
+        return DBString();
+    CStreetB* s = Street();
+    DBString r;
+    if (s)
+        r = s->m_Name + L",";
+    return r + Home()->m_Name + L"," + m_Name;
+}
+
+DBString CLiftB::RAdr() const
+{
+    if (Home() == nullptr)
+        return DBString();
+    DBString r = m_Name + L"," + Home()->m_Name;
+    if (CStreetB* s = Street())
+        r += L"," + s->m_Name;
+    return r;
+}
+
+DBString CLiftB::Adr() const
+{
+    if (Home() == nullptr)
+        return DBString();
+    return AdrNoID() + L" (" + m_ID + L")";
+}
+
+DBString CLiftB::nameTypDev(typLift t)
+{
+    if (t < typLiftLift || t > typHoist)
+        return DBString(L"?");
+    return _S_(static_cast<unsigned short>(42000 + t));
+}
+
+int CLiftB::RealLevel(int level) const
+{
+    int r = level - m_TotLvlUnder;
+    return r <= 0 ? r - 1 : r;
+}
+
+DBString CLiftB::NameFloor(int level) const
+{
+    int pos = 0;
+    bool missing = false;
+    for (int skip = level - 1; skip > 0; --skip)
+    {
+        int p = m_NameFloor.Find(L';', pos);
+        if (p < 0)
+        {
+            missing = true;
+            break;
+        }
+        pos = p + 1;
+    }
+    DBString entry;
+    if (!missing)
+    {
+        int end = m_NameFloor.Find(L';', pos);
+        entry = m_NameFloor.SubStr(pos, end < 0 ? -1 : end - pos);
+        entry.Trim();
+    }
+    if (entry.empty())
+        entry.Format(L"%d", RealLevel(level));
+    return entry;
+}
+
+DBString CLiftB::StringResource(unsigned id) const
+{
+    if (CTeamB* t = Team())
+        return t->StringResource(id);
+    return _S_(static_cast<unsigned short>(id));
+}
+
+}  // namespace TAVRCloud

@@ -1,0 +1,393 @@
+#include "model/Node.h"
+
+#include "base/ErrorXML.h"
+#include "model/Lift.h"
+#include "model/Root.h"
+
+#include <libxml/xmlsave.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace TAVRCloud {
+
+// ---- CNodeB ----
+
+void CNodeB::NodeIcon(int& icon, int& partial)
+{
+    icon = 0;
+    partial = 0;
+    if (IsNotServiced())
+        return;
+    int all = AllHasSameError();
+    if (all >= 1)
+    {
+        icon = all;
+        return;
+    }
+    int some = NotAllHasSameError();
+    if (some >= 1)
+    {
+        icon = some;
+        partial = 1;
+    }
+}
+
+void CNodeB::XMLRemoveG()
+{
+    if (m_XMLNodeG == nullptr)
+        return;
+    xmlNode* e = m_XMLNodeG;
+    // The elements below go with this one: forget every binding into them.
+    XMLUnbind();
+    xmlUnlinkNode(e);
+    xmlFreeNode(e);
+}
+
+void CNodeB::XMLLoadG(xmlNode* element)
+{
+    m_XMLNodeG = element;
+    m_IdDB = XMLLoadInteger(element, "", s_IdDB, 0);
+}
+
+void CNodeB::XMLUpdateG()
+{
+    XMLUpdateInteger(m_XMLNodeG, m_IdDB, "", s_IdDB, false);
+}
+
+void CNodeB::XMLUnbind()
+{
+    m_XMLNodeG = nullptr;
+}
+
+CNodeB* CNodeB::Root()
+{
+    CNodeB* n = this;
+    while (n->m_Parent != nullptr)
+        n = n->m_Parent;
+    return n;
+}
+
+CNodeB* CNodeB::Punct()
+{
+    for (CNodeB* n = this; n != nullptr; n = n->m_Parent)
+        if (n->TypNode() == nodePunct)
+            return n;
+    return nullptr;
+}
+
+void CNodeB::Clear()
+{
+    m_Name.clear();
+    m_Parent = nullptr;
+    m_IdDB = 0;
+}
+
+CCloudB* CNodeB::CloudRoot()
+{
+    CNodeB* r = Root();
+    return r->TypNode() == nodeCloud ? static_cast<CCloudB*>(r) : nullptr;
+}
+
+void CNodeB::PutRootLog(const DBString& text)
+{
+    if (CCloudB* root = CloudRoot())
+        root->PutLog(text.c_str(), false);
+}
+
+xmlNode* CNodeB::NewChild(xmlNode* parent, const char* name)
+{
+    xmlNode* e = parent ? xmlNewChild(parent, nullptr, BAD_CAST name, nullptr) : nullptr;
+    if (e == nullptr)
+        throw ErrorXML(ERRXML_APPEND, name);
+    return e;
+}
+
+namespace {
+
+// Makes `node` the document's root element for a moment and puts it back afterwards.
+class CReRoot
+{
+public:
+    CReRoot(xmlDoc* doc, xmlNode* node) : m_Doc(doc), m_Node(node)
+    {
+        m_OldRoot = xmlDocGetRootElement(doc);
+        if (m_OldRoot == node)
+            return;
+        m_Prev = node->prev;
+        m_Next = node->next;
+        m_Parent = node->parent;
+        xmlDocSetRootElement(doc, node);
+        m_Moved = true;
+    }
+    ~CReRoot()
+    {
+        if (!m_Moved)
+            return;
+        if (m_OldRoot != nullptr)
+            xmlDocSetRootElement(m_Doc, m_OldRoot);
+        else
+            xmlUnlinkNode(m_Node);
+        xmlUnlinkNode(m_Node);
+        if (m_Prev != nullptr)
+            xmlAddNextSibling(m_Prev, m_Node);
+        else if (m_Next != nullptr)
+            xmlAddPrevSibling(m_Next, m_Node);
+        else if (m_Parent != nullptr)
+            xmlAddChild(m_Parent, m_Node);
+    }
+    CReRoot(const CReRoot&) = delete;
+    CReRoot& operator=(const CReRoot&) = delete;
+
+private:
+    xmlDoc* m_Doc;
+    xmlNode* m_Node;
+    xmlNode* m_OldRoot = nullptr;
+    xmlNode* m_Prev = nullptr;
+    xmlNode* m_Next = nullptr;
+    xmlNode* m_Parent = nullptr;
+    bool m_Moved = false;
+};
+
+}  // namespace
+
+void CNodeB::XMLStr(std::string& text)
+{
+    CCloudB* root = CloudRoot();
+    std::unique_lock<std::recursive_mutex> lock;
+    if (root != nullptr)
+        lock = std::unique_lock<std::recursive_mutex>(root->m_Lock);
+    xmlDoc* doc = root ? root->m_XMLDOMG : nullptr;
+    if (doc == nullptr || m_XMLNodeG == nullptr)
+    {
+        DBString d;
+        d.Format(L"CNodeB::XMLStr TypNode=%d Name=", TypNode());
+        text = d.ToStr() + m_Name.ToStr();
+        text += " IdentDB=" + std::to_string(m_IdDB);
+        text += doc == nullptr ? " Root()->m_XMLDOMG == 0" : " m_XMLNodeG == 0";
+        return;
+    }
+    CReRoot reroot(doc, m_XMLNodeG);
+    xmlChar* mem = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(doc, &mem, &size, "utf-8", 0);
+    text.assign(mem ? reinterpret_cast<const char*>(mem) : "", mem ? static_cast<size_t>(size) : 0);
+    xmlFree(mem);
+}
+
+void CNodeB::XMLFile(const char* path)
+{
+    CCloudB* root = CloudRoot();
+    if (root == nullptr)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(root->m_Lock);
+    xmlDoc* doc = root->m_XMLDOMG;
+    bool ok = false;
+    if (doc != nullptr && m_XMLNodeG != nullptr && path != nullptr)
+    {
+        CReRoot reroot(doc, m_XMLNodeG);
+        // The structure carries user and SIP passwords: only the owner may read the file.
+        int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd >= 0)
+        {
+            ::fchmod(fd, 0600);
+            xmlSaveCtxt* ctx = xmlSaveToFd(fd, "utf-8", XML_SAVE_FORMAT);
+            if (ctx != nullptr)
+            {
+                long n = xmlSaveDoc(ctx, doc);
+                ok = xmlSaveClose(ctx) >= 0 && n >= 0;
+            }
+            if (::close(fd) != 0)
+                ok = false;
+        }
+    }
+    if (!ok)
+        root->PutLog((DBString(L"Error save to ") + DBString(path ? path : "")).c_str(), false);
+}
+
+// ---- CNodeArrayB ----
+
+CNodeArrayB::~CNodeArrayB()
+{
+    Clear();
+}
+
+CNodeTreeB* CNodeArrayB::Find(const wchar_t* name) const
+{
+    for (CNodeTreeB* n : *this)
+        if (n != nullptr && n->m_Name == name)
+            return n;
+    return nullptr;
+}
+
+void CNodeArrayB::Remove(const CNodeB* node)
+{
+    auto it = std::find(begin(), end(), node);
+    if (it != end())
+        erase(it);
+}
+
+void CNodeArrayB::Clear()
+{
+    // Take the elements out first: a destructor below may look at this array.
+    std::vector<CNodeTreeB*> items;
+    items.swap(*this);
+    for (CNodeTreeB* n : items)
+        delete n;
+}
+
+// ---- CNodeTreeB ----
+
+CNodeTreeB::~CNodeTreeB()
+{
+    m_Child.Clear();
+}
+
+bool CNodeTreeB::IsNotServiced()
+{
+    for (CNodeTreeB* c : m_Child)
+        if (!c->IsNotServiced())
+            return false;
+    return true;
+}
+
+int CNodeTreeB::AllHasSameError()
+{
+    bool seen = false;
+    int result = 0;
+    for (CNodeTreeB* c : m_Child)
+    {
+        if (c->IsNotServiced())
+            continue;
+        int v = c->AllHasSameError();
+        if (v < 0)
+            return -1;
+        if (!seen)
+        {
+            seen = true;
+            result = v;
+        }
+        else if (v != result)
+            return -1;
+    }
+    return result;
+}
+
+int CNodeTreeB::NotAllHasSameError()
+{
+    int result = 0;
+    for (CNodeTreeB* c : m_Child)
+    {
+        if (c->IsNotServiced())
+            continue;
+        int v = c->NotAllHasSameError();
+        if (v == 0)
+            continue;
+        if (v < 0)
+            return -1;
+        if (result == 0)
+            result = v;
+        else if (v != result)
+            return -1;
+    }
+    return result;
+}
+
+void CNodeTreeB::XMLUnbind()
+{
+    CNodeB::XMLUnbind();
+    for (CNodeTreeB* c : m_Child)
+        c->XMLUnbind();
+}
+
+bool CNodeTreeB::IsModify()
+{
+    if (m_Modify)
+        return true;
+    for (CNodeTreeB* c : m_Child)
+        if (c->IsModify())
+            return true;
+    return false;
+}
+
+void CNodeTreeB::ClearModify()
+{
+    m_Modify = false;
+    for (CNodeTreeB* c : m_Child)
+        c->ClearModify();
+}
+
+void CNodeTreeB::Clear()
+{
+    m_Child.Clear();
+    CNodeB::Clear();
+}
+
+CNodeB* CNodeTreeB::FindIDTyp(int id, typNode t)
+{
+    if (m_IdDB == id && TypNode() == t)
+        return this;
+    for (CNodeTreeB* c : m_Child)
+        if (CNodeB* r = c->FindIDTyp(id, t))
+            return r;
+    return nullptr;
+}
+
+void CNodeTreeB::SortByName()
+{
+    std::sort(m_Child.begin(), m_Child.end(), LTpNode());
+    for (CNodeTreeB* c : m_Child)
+        c->SortByName();
+}
+
+bool LTpNode::operator()(const CNodeTreeB* a, const CNodeTreeB* b) const
+{
+    return a->m_Name < b->m_Name;
+}
+
+// ---- CSortIDArray ----
+
+CLiftB* CSortIDArray::FindLift(int id) const
+{
+    if (id == 0 || empty())
+        return nullptr;
+    int lo = 0, hi = static_cast<int>(size()) - 1;
+    while (lo <= hi)
+    {
+        int mid = (lo + hi) / 2;
+        int v = (*this)[static_cast<size_t>(mid)]->m_IdDB;
+        if (v == id)
+            return (*this)[static_cast<size_t>(mid)];
+        if (v < id)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    return nullptr;
+}
+
+int CSortIDArray::FindIndex(const CLiftB* lift) const
+{
+    for (size_t i = 0; i < size(); ++i)
+        if ((*this)[i] == lift)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool CSortIDArray::Remove(const CLiftB* lift)
+{
+    int i = FindIndex(lift);
+    if (i < 0)
+        return false;
+    erase(begin() + i);
+    return true;
+}
+
+void CSortIDArray::SortByID()
+{
+    std::sort(begin(), end(), [](const CLiftB* a, const CLiftB* b) { return a->m_IdDB < b->m_IdDB; });
+}
+
+}  // namespace TAVRCloud

@@ -1,0 +1,151 @@
+#pragma once
+// Nodes of the dispatch-network model. Every node is bound to one element of the live
+// structure document owned by the root (CCloudB): loading binds a node to its element,
+// edits are written back into that element in place, so the document can be saved or sent
+// at any time without being rebuilt.
+
+#include "base/NodeXML.h"
+#include "text/DBString.h"
+
+#include <libxml/tree.h>
+
+#include <string>
+#include <vector>
+
+namespace TAVRCloud {
+
+class CNodeTreeB;
+class CLiftB;
+class CCloudB;
+
+class CNodeB : public CNodeXML
+{
+public:
+    enum typNode : int
+    {
+        nodePunct = 1,
+        nodeStreet = 2,
+        nodeHome = 3,
+        nodeLift = 4,
+        nodeTeam = 5,
+        nodeOut = 6,
+        nodeTabOut = 7,
+        nodeState = 8,
+        nodeTabState = 9,
+        nodeGroup = 10,
+        nodeLiftInGroup = 11,
+        nodeTabKey = 12,
+        nodeKey = 13,
+        nodeTabProfil = 14,
+        nodeGroupP = 15,
+        nodeUser = 16,
+        nodeUserTab = 17,
+        nodeGroupTeam = 18,
+        nodeGroupTeamTab = 19,
+        nodeCloud = 21,
+        nodeAlertMsg = 23,
+        nodeAlertLift = 24,
+        nodeTabAlertMsg = 25,
+        nodeTermDev = 26,
+        nodeTabTermDev = 27,
+    };
+
+    static constexpr const char* s_IdDB = "IdDB";
+    static constexpr const char* s_Name = "Name";
+
+    DBString m_Name;                  // display name; for most elements the attribute "Name"
+    CNodeB* m_Parent = nullptr;       // not owned
+    xmlNode* m_XMLNodeG = nullptr;    // not owned: the document owns every element
+    int m_IdDB = 0;                   // row key in the server's database; 0 = none
+
+    explicit CNodeB(CNodeB* parent = nullptr) : m_Parent(parent) {}
+    CNodeB(const CNodeB&) = delete;
+    CNodeB& operator=(const CNodeB&) = delete;
+    virtual ~CNodeB() = default;
+
+    virtual int TypNode() const = 0;
+    virtual DBString NameTyp() { return DBString(); }
+    virtual DBString Pref() { return DBString(); }
+    virtual bool IsNotServiced() { return false; }
+    virtual int AllHasSameError() { return -1; }
+    virtual int NotAllHasSameError() { return -1; }
+    virtual void NodeIcon(int& icon, int& partial);
+    virtual void XMLRemoveG();
+    virtual void XMLLoadG(xmlNode* element);
+    virtual void XMLUpdateG();
+
+    // Forgets the element of this node and of every node it holds (children, member
+    // tables, groups), so that nothing stays bound to a document that is being freed.
+    virtual void XMLUnbind();
+
+    CNodeB* Root();
+    CNodeB* Punct();
+    void Clear();
+
+    // Serialise this node's element and its subtree (the root's lock is held meanwhile).
+    void XMLStr(std::string& text);
+    void XMLFile(const char* path);
+
+protected:
+    // A new element `name` as the last child of `parent`; ErrorXML 41076 naming it on failure.
+    static xmlNode* NewChild(xmlNode* parent, const char* name);
+    // The root of this node as a CCloudB, or null when the tree has no model root.
+    CCloudB* CloudRoot();
+    // Reports a text through the root's PutLog (show false); nothing without a root.
+    void PutRootLog(const DBString& text);
+};
+
+// The owning array of child nodes.
+class CNodeArrayB : public std::vector<CNodeTreeB*>
+{
+public:
+    CNodeArrayB() = default;
+    CNodeArrayB(const CNodeArrayB&) = delete;
+    CNodeArrayB& operator=(const CNodeArrayB&) = delete;
+    virtual ~CNodeArrayB();
+
+    CNodeTreeB* Find(const wchar_t* name) const;
+    void Remove(const CNodeB* node);
+    void Clear();
+};
+
+class CNodeTreeB : public CNodeB
+{
+public:
+    bool m_Modify = false;
+    CNodeArrayB m_Child;
+
+    explicit CNodeTreeB(CNodeB* parent = nullptr) : CNodeB(parent) {}
+    ~CNodeTreeB() override;
+
+    bool IsNotServiced() override;
+    int AllHasSameError() override;
+    int NotAllHasSameError() override;
+    void XMLUnbind() override;
+
+    virtual bool IsModify();
+    virtual void ClearModify();
+    virtual void Save(std::string&) {}
+
+    void Clear();
+    CNodeB* FindIDTyp(int id, typNode t);
+    void SortByName();
+};
+
+// Ordering of two nodes by name (code-point order, case-sensitive).
+struct LTpNode
+{
+    bool operator()(const CNodeTreeB* a, const CNodeTreeB* b) const;
+};
+
+// Lifts in ascending IdDB order, for binary search; does not own the lifts.
+class CSortIDArray : public std::vector<CLiftB*>
+{
+public:
+    CLiftB* FindLift(int id) const;
+    int FindIndex(const CLiftB* lift) const;
+    bool Remove(const CLiftB* lift);
+    void SortByID();
+};
+
+}  // namespace TAVRCloud

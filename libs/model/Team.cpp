@@ -1,0 +1,397 @@
+#include "model/Team.h"
+
+#include "base/ErrorXML.h"
+#include "model/Lift.h"
+#include "model/Profiles.h"
+#include "model/Root.h"
+#include "text/StringTable.h"
+
+#include <cstring>
+#include <cwchar>
+#include <memory>
+
+namespace TAVRCloud {
+
+namespace {
+
+bool IsElem(const xmlNode* n, const char* name)
+{
+    return n->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(n->name), name) == 0;
+}
+
+DBTime TimerOfDay(int h, int m, int s)
+{
+    return DBTime(1990, 1, 1, h, m, s);
+}
+
+}  // namespace
+
+CTeamB::CTeamB(CNodeB* parent)
+    : CNodeTreeB(parent), Timer(TimerOfDay(0, 0, 0)), m_TabState(this), m_TabOut(this), m_TabKey(this),
+      m_TabUser(this), m_TabGroup(this), m_TabProfil(this)
+{
+    GUID.Generate();
+}
+
+CTeamB::~CTeamB()
+{
+    m_Destroying = true;
+    m_LiftList.clear();
+    m_TabProfil.m_Child.Clear();
+    m_TabUser.m_Child.Clear();
+    m_TabGroup.m_Child.Clear();
+    m_TabKey.ClearEntries();
+    m_TabOut.ClearEntries();
+    m_TabState.ClearEntries();
+    m_Child.Clear();
+}
+
+CPunctB* CTeamB::CreatePunct()
+{
+    return new CPunctB(this);
+}
+
+CStateB* CTeamB::CreateState(int number)
+{
+    return new CStateB(number, &m_TabState);
+}
+
+COutB* CTeamB::CreateOut(int number)
+{
+    return new COutB(number, &m_TabOut);
+}
+
+CKeyB* CTeamB::CreateKey()
+{
+    return new CKeyB(&m_TabKey);
+}
+
+DBString CTeamB::StringResource(unsigned id) const
+{
+    unsigned short sid = static_cast<unsigned short>(id);
+    return Language == 20 ? LoadStringFromResource(sid) : LoadStringFromResourceENU(sid);
+}
+
+void CTeamB::XMLUnbind()
+{
+    CNodeTreeB::XMLUnbind();
+    m_TabState.XMLUnbind();
+    m_TabOut.XMLUnbind();
+    m_TabKey.XMLUnbind();
+    m_TabUser.XMLUnbind();
+    m_TabGroup.XMLUnbind();
+    m_TabProfil.XMLUnbind();
+}
+
+void CTeamB::XMLLoadG(xmlNode* e)
+{
+    const char* P = s_Pult;
+    m_XMLNodeG = e;
+    m_Name = XMLLoadString(e, P, s_Name, true);
+    TimeAsk = XMLLoadInteger(e, P, s_TimeAsk, 0);
+    TimeDriv = XMLLoadInteger(e, P, s_TimeDriv, 0);
+    TimeGGS = XMLLoadInteger(e, P, s_TimeGGS, 0);
+    OnLift = XMLLoadInteger(e, P, s_OnLift, 0);
+    LockOut = XMLLoadInteger(e, P, s_LockOut, 0);
+    OnTimer = XMLLoadInteger(e, P, s_OnTimer, 0);
+    {
+        DBString t = XMLLoadString(e, P, s_Timer, true);
+        int h = 0, m = 0, s = 0;
+        std::swscanf(t.c_str(), L"%d:%d:%d", &h, &m, &s);
+        Timer = TimerOfDay(h, m, s);
+    }
+    MaxVisibleRec = XMLLoadInteger(e, P, s_MaxVisibleRec, 0);
+    GUID = XMLLoadString(e, P, s_GUID, true).c_str();
+    IntervSTAT = XMLLoadInteger(e, P, s_IntervSTAT, 0);
+    DivIntSTAT = XMLLoadInteger(e, P, s_DivIntSTAT, 0);
+    NameLock = XMLLoadString(e, P, s_NameLock, true);
+    AvtoOpenNewErr = XMLLoadInteger(e, P, s_AvtoOpenNewErr, 0);
+    AvtoCloseNewErr = XMLLoadInteger(e, P, s_AvtoCloseNewErr, 0);
+    AdrLift = XMLLoadInteger(e, P, s_AdrLift, 0);
+    DisGrad = XMLLoadInteger(e, P, s_DisGrad, 0);
+    DisServKey = XMLLoadInteger(e, P, s_DisServKey, 0);
+    EnableGCM = XMLLoadBool(e, P, s_EnableGCM, false);
+    EnablePushNotify = XMLLoadBool(e, P, s_EnablePushNotify, false);
+    EnableEmailNotify = XMLLoadBool(e, P, s_EnableEmailNotify, false);
+    EnablePOSTNotify = XMLLoadBool(e, P, s_EnablePOSTNotify, false);
+    EnableTelegrNotify = XMLLoadBool(e, P, s_EnableTelegrNotify, false);
+    LogPos = XMLLoadString(e, P, s_LogPos, true);
+    TabPos = XMLLoadString(e, P, s_TabPos, true);
+    TreePos = XMLLoadString(e, P, s_TreePos, true);
+    ColLog = XMLLoadString(e, P, s_ColLog, true);
+    WindowPos = XMLLoadString(e, P, s_WindowPos, true);
+    AlarmAdmin = XMLLoadInteger(e, P, s_AlarmAdmin, 0);
+    {
+        // A 64-bit decimal cut to its low 32 bits: the checksum is unsigned on the server.
+        DBString crc = XMLLoadString(e, P, s_CRC, true);
+        long long v = std::wcstoll(crc.c_str(), nullptr, 10);
+        CRC = static_cast<int>(static_cast<unsigned long long>(v) & 0xFFFFFFFFull);
+    }
+    TypProfil = XMLLoadInteger(e, P, s_TypProfil, 0);
+    Language = XMLLoadInteger(e, P, s_Language, 0);
+    DaySavCheck = XMLLoadInteger(e, P, s_DaySavCheck, 0);
+    DaySavEvents = XMLLoadInteger(e, P, s_DaySavEvents, 0);
+    DaySavVoice = XMLLoadInteger(e, P, s_DaySavVoice, 0);
+    DaySavStat = XMLLoadInteger(e, P, s_DaySavStat, 0);
+    Providers = XMLLoadInteger(e, P, s_Providers, 0);
+    FirstTestMove = DBTimeSpan(0, XMLLoadInteger(e, P, s_FirstTestMove, 8), 30, 0);
+    SecondTestMove = DBTimeSpan(0, XMLLoadInteger(e, P, s_SecondTestMove, 18), 30, 0);
+    TypConnSIP = XMLLoadInteger(e, P, s_TypConnSIP, 0);
+    OnAfterConfSIP = XMLLoadBool(e, P, s_OnAfterConfSIP, false);
+    CodDTMF_SIP = XMLLoadInteger(e, P, s_CodDTMF_SIP, 0);
+    DialUpSecSIP = XMLLoadInteger(e, P, s_DialUpSecSIP, 0);
+    CallDurSecSIP = XMLLoadInteger(e, P, s_CallDurSecSIP, 0);
+    DTMFProlongSIP = XMLLoadInteger(e, P, s_DTMFProlongSIP, 0);
+    DomainSIP = XMLLoadString(e, P, s_DomainSIP, true);
+    LoginSIP = XMLLoadString(e, P, s_LoginSIP, true);
+    PassWDSIP = XMLLoadString(e, P, s_PassWDSIP, true);
+    DelaySIP = XMLLoadInteger(e, P, s_DelaySIP, 0);
+    TimeAsk = 1;
+
+    bool inRoot = m_Parent != nullptr && m_Parent->TypNode() == nodeCloud;
+    for (xmlNode* c = e->children; c != nullptr; c = c->next)
+    {
+        if (c->type != XML_ELEMENT_NODE)
+            continue;
+        if (IsElem(c, CPunctB::s_Disp))
+        {
+            std::unique_ptr<CPunctB> room(CreatePunct());
+            room->XMLLoadG(c);
+            if (inRoot && m_Child.Find(room->m_Name.c_str()) != nullptr)
+                PutRootLog(room->m_Name + _S_(42009));
+            m_Child.push_back(room.release());
+        }
+        else if (IsElem(c, CTabStateB::s_TabState))
+            m_TabState.XMLLoadG(c);
+        else if (IsElem(c, CTabOutB::s_TabOut))
+            m_TabOut.XMLLoadG(c);
+        else if (IsElem(c, CTabKeyB::s_TabKey))
+            m_TabKey.XMLLoadG(c);
+        else if (IsElem(c, CUserTeamTab::s_TabUserDisp))
+            m_TabUser.XMLLoadG(c);
+        else if (IsElem(c, CGroupTeamTab::s_TabGroupDisp))
+            m_TabGroup.XMLLoadG(c);
+        else if (IsElem(c, CTabProfilP::s_Profiles))
+            m_TabProfil.XMLLoadG(c);
+    }
+    m_IdDB = XMLLoadInteger(e, P, s_IdDB, 0);
+}
+
+void CTeamB::XMLUpdateG()
+{
+    const char* P = s_Pult;
+    xmlNode* e = m_XMLNodeG;
+    XMLUpdateString(e, m_Name, P, s_Name);
+    XMLUpdateInteger(e, TimeAsk, P, s_TimeAsk, false);
+    XMLUpdateInteger(e, TimeDriv, P, s_TimeDriv, true);
+    XMLUpdateInteger(e, TimeGGS, P, s_TimeGGS, true);
+    XMLUpdateInteger(e, OnLift, P, s_OnLift, false);
+    XMLUpdateInteger(e, LockOut, P, s_LockOut, false);
+    XMLUpdateInteger(e, OnTimer, P, s_OnTimer, false);
+    XMLUpdateString(e, Timer.TimShortString(), P, s_Timer);
+    XMLUpdateInteger(e, MaxVisibleRec, P, s_MaxVisibleRec, false);
+    XMLUpdateString(e, GUID.ToString(), P, s_GUID);
+    XMLUpdateInteger(e, IntervSTAT, P, s_IntervSTAT, true);
+    XMLUpdateInteger(e, DivIntSTAT, P, s_DivIntSTAT, false);
+    XMLUpdateString(e, NameLock, P, s_NameLock);
+    XMLUpdateInteger(e, AvtoOpenNewErr, P, s_AvtoOpenNewErr, false);
+    XMLUpdateInteger(e, AvtoCloseNewErr, P, s_AvtoCloseNewErr, true);
+    XMLUpdateInteger(e, AdrLift, P, s_AdrLift, true);
+    XMLUpdateInteger(e, DisGrad, P, s_DisGrad, false);
+    XMLUpdateInteger(e, DisServKey, P, s_DisServKey, false);
+    XMLUpdateBool(e, EnableGCM, P, s_EnableGCM, false);
+    XMLUpdateBool(e, EnablePushNotify, P, s_EnablePushNotify, false);
+    XMLUpdateBool(e, EnableEmailNotify, P, s_EnableEmailNotify, false);
+    XMLUpdateBool(e, EnablePOSTNotify, P, s_EnablePOSTNotify, false);
+    XMLUpdateBool(e, EnableTelegrNotify, P, s_EnableTelegrNotify, false);
+    XMLUpdateString(e, TreePos, P, s_TreePos);
+    XMLUpdateString(e, TabPos, P, s_TabPos);
+    XMLUpdateString(e, LogPos, P, s_LogPos);
+    XMLUpdateString(e, ColLog, P, s_ColLog);
+    XMLUpdateString(e, WindowPos, P, s_WindowPos);
+    XMLUpdateInteger(e, AlarmAdmin, P, s_AlarmAdmin, false);
+    XMLUpdateInteger(e, CRC, P, s_CRC, false);
+    XMLUpdateInteger(e, TypProfil, P, s_TypProfil, false);
+    XMLUpdateInteger(e, Language, P, s_Language, false);
+    XMLUpdateInteger(e, DaySavCheck, P, s_DaySavCheck, true);
+    XMLUpdateInteger(e, DaySavEvents, P, s_DaySavEvents, true);
+    XMLUpdateInteger(e, DaySavVoice, P, s_DaySavVoice, true);
+    XMLUpdateInteger(e, DaySavStat, P, s_DaySavStat, true);
+    XMLUpdateInteger(e, Providers, P, s_Providers, false);
+    XMLUpdateInteger(e, FirstTestMove.GetHours(), P, s_FirstTestMove, false);
+    XMLUpdateInteger(e, SecondTestMove.GetHours(), P, s_SecondTestMove, false);
+    XMLUpdateInteger(e, TypConnSIP, P, s_TypConnSIP, false);
+    XMLUpdateBool(e, OnAfterConfSIP, P, s_OnAfterConfSIP, false);
+    XMLUpdateInteger(e, CodDTMF_SIP, P, s_CodDTMF_SIP, false);
+    XMLUpdateInteger(e, DialUpSecSIP, P, s_DialUpSecSIP, false);
+    XMLUpdateInteger(e, CallDurSecSIP, P, s_CallDurSecSIP, false);
+    XMLUpdateInteger(e, DTMFProlongSIP, P, s_DTMFProlongSIP, false);
+    XMLUpdateString(e, DomainSIP, P, s_DomainSIP);
+    XMLUpdateString(e, LoginSIP, P, s_LoginSIP);
+    XMLUpdateString(e, PassWDSIP, P, s_PassWDSIP);
+    XMLUpdateInteger(e, DelaySIP, P, s_DelaySIP, false);
+    XMLUpdateInteger(e, m_IdDB, P, s_IdDB, false);
+}
+
+bool CTeamB::IsModify()
+{
+    return m_TabState.IsModify() || m_TabOut.IsModify() || m_TabKey.IsModify() || m_TabUser.IsModify() ||
+           m_TabGroup.IsModify() || m_TabProfil.IsModify() || CNodeTreeB::IsModify();
+}
+
+void CTeamB::ClearModify()
+{
+    m_TabState.ClearModify();
+    m_TabOut.ClearModify();
+    m_TabKey.ClearModify();
+    m_TabUser.ClearModify();
+    m_TabGroup.ClearModify();
+    m_TabProfil.ClearModify();
+    CNodeTreeB::ClearModify();
+}
+
+void CTeamB::XMLAddG()
+{
+    m_XMLNodeG = NewChild(m_Parent ? m_Parent->m_XMLNodeG : nullptr, s_Pult);
+    XMLUpdateG();
+}
+
+void CTeamB::XMLAddOneG()
+{
+    CCloudB* root = CloudRoot();
+    xmlNode* e = root && root->m_XMLDOMG ? xmlNewDocNode(root->m_XMLDOMG, nullptr, BAD_CAST s_Pult, nullptr)
+                                         : nullptr;
+    if (e == nullptr)
+        throw ErrorXML(ERRXML_APPEND, s_Pult);
+    m_XMLNodeG = e;
+    XMLUpdateG();
+}
+
+void CTeamB::XMLCreate()
+{
+    XMLAddG();
+    for (CNodeTreeB* c : m_Child)
+        static_cast<CPunctB*>(c)->XMLCreate();
+    m_TabState.XMLCreate();
+    m_TabOut.XMLCreate();
+    m_TabKey.XMLCreate();
+    m_TabUser.XMLCreate();
+    m_TabGroup.XMLCreate();
+    m_TabProfil.XMLCreate();
+}
+
+void CTeamB::SetStruct()
+{
+    m_LiftList.clear();
+    for (CNodeTreeB* c : m_Child)
+    {
+        CPunctB* room = static_cast<CPunctB*>(c);
+        room->m_LiftList.clear();
+        for (CNodeTreeB* s : room->m_Child)
+            for (CNodeTreeB* h : s->m_Child)
+                for (CNodeTreeB* l : h->m_Child)
+                {
+                    CLiftB* lift = static_cast<CLiftB*>(l);
+                    room->m_LiftList.push_back(lift);
+                    m_LiftList.push_back(lift);
+                }
+    }
+    m_LiftList.SortByID();
+    for (CNodeTreeB* c : m_Child)
+        static_cast<CPunctB*>(c)->m_LiftList.SortByID();
+}
+
+CLiftB* CTeamB::FindLift(const DBGUID& guid) const
+{
+    for (CNodeTreeB* c : m_Child)
+        if (CLiftB* l = static_cast<CPunctB*>(c)->FindLift(guid))
+            return l;
+    return nullptr;
+}
+
+CPunctB* CTeamB::FindPunct(int id) const
+{
+    for (CNodeTreeB* c : m_Child)
+        if (c->m_IdDB == id)
+            return static_cast<CPunctB*>(c);
+    return nullptr;
+}
+
+CStreetB* CTeamB::FindStreet(int id) const
+{
+    for (CNodeTreeB* c : m_Child)
+        for (CNodeTreeB* s : c->m_Child)
+            if (s->m_IdDB == id)
+                return static_cast<CStreetB*>(s);
+    return nullptr;
+}
+
+CHomeB* CTeamB::FindHome(int id) const
+{
+    for (CNodeTreeB* c : m_Child)
+        for (CNodeTreeB* s : c->m_Child)
+            for (CNodeTreeB* h : s->m_Child)
+                if (h->m_IdDB == id)
+                    return static_cast<CHomeB*>(h);
+    return nullptr;
+}
+
+bool CTeamB::TestMoveLift() const
+{
+    for (CNodeTreeB* c : m_Child)
+        if (static_cast<CPunctB*>(c)->TestMoveLift != 0)
+            return true;
+    return false;
+}
+
+bool CTeamB::AskLift() const
+{
+    for (CNodeTreeB* c : m_Child)
+        if (static_cast<CPunctB*>(c)->AskLift != 0)
+            return true;
+    return false;
+}
+
+int CTeamB::TotalLift() const
+{
+    int n = 0;
+    for (CNodeTreeB* c : m_Child)
+        for (CNodeTreeB* s : c->m_Child)
+            for (CNodeTreeB* h : s->m_Child)
+                n += static_cast<int>(h->m_Child.size());
+    return n;
+}
+
+CLiftB* CTeamB::IsExistNoGrp() const
+{
+    for (CNodeTreeB* c : m_Child)
+        if (CLiftB* l = static_cast<CPunctB*>(c)->IsExistNoGrp())
+            return l;
+    return nullptr;
+}
+
+void CTeamB::RemovePunct(int id)
+{
+    m_TabProfil.RemovePunct(id);
+    m_TabUser.RemovePunct(id);
+}
+
+void CTeamB::ClearTable()
+{
+    m_TabState.ClearEntries();
+    m_TabOut.ClearEntries();
+    m_TabKey.ClearEntries();
+    m_TabUser.m_Child.Clear();
+    m_TabGroup.m_Child.Clear();
+    m_TabProfil.m_Child.Clear();
+    m_LiftList.clear();
+    m_Child.Clear();
+}
+
+void CTeamB::Clear()
+{
+    ClearTable();
+    CNodeTreeB::Clear();
+}
+
+}  // namespace TAVRCloud
