@@ -1,0 +1,460 @@
+// Unit tests of the form generator's parts: path splitting, field tables,
+// the readers of data, start-parameter and blank files, and the line builder.
+#include <cstring>
+#include <filesystem>
+
+#include "support/BlankgenTest.h"
+
+#include "Blank.h"
+#include "Field.h"
+#include "Tbl.h"
+#include "shared/Utils.h"
+
+namespace {
+
+const wchar_t Sep = FieldSeparator;
+
+// ------------------------------------------------------------ path splitting
+
+TEST(SplitPath, Table)
+{
+    struct Case { const char* path; const char* dir; const char* name; const char* ext; };
+    const Case cases[] = {
+        {"", "", "", ""},
+        {"a", "", "a", ""},
+        {"/data/rep.tbl", "/data/", "rep", "tbl"},
+        {"C:\\dir\\f.txt", "C:/dir/", "f", "txt"},
+        {"dir/", "dir/", "", ""},
+        {".profile", "", "", "profile"},
+        {"a.b.c", "", "a.b", "c"},
+        {"dir.x/file", "dir.x/", "file", ""},
+        {"file.", "", "file", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string d, n, e;
+        _splitpath(c.path, d, n, e);
+        EXPECT_EQ(d, c.dir);
+        EXPECT_EQ(n, c.name);
+        EXPECT_EQ(e, c.ext);
+        std::wstring wd, wn, we;
+        _wsplitpath(Utf8ToWide(c.path), wd, wn, we);
+        EXPECT_EQ(WideToUtf8(wd), c.dir);
+        EXPECT_EQ(WideToUtf8(wn), c.name);
+        EXPECT_EQ(WideToUtf8(we), c.ext);
+    }
+}
+
+// --------------------------------------------------------------- field table
+
+TEST(FieldTab, InsertAndCurrent)
+{
+    FieldTab t;
+    EXPECT_TRUE(t.InsertField(1));
+    t.SetCurrent(1);
+    t.PutStr(L"abc");
+    EXPECT_FALSE(t.InsertField(1));
+    EXPECT_EQ(t.FirstValue(1), L"abc");
+
+    // An absent number leaves no current field: nothing is stored.
+    EXPECT_FALSE(t.SetCurrent(9));
+    t.PutSym(L'x');
+    EXPECT_EQ(t.GetSym(), 0);
+    EXPECT_EQ(t.FirstValue(1), L"abc");
+
+    // Clear keeps the fields.
+    t.Clear();
+    EXPECT_TRUE(t.SetCurrent(1));
+    EXPECT_EQ(t.FirstValue(1), L"");
+}
+
+TEST(FieldTab, Segments)
+{
+    FieldTab t;
+    t.InsertField(1);
+    t.SetCurrent(1);
+    t.PutSym(L'a');
+    t.InsSeparator();
+    t.PutSym(L'b');
+    EXPECT_EQ(t.FirstValue(1), L"a");
+    EXPECT_EQ(t.Ostatok(), 1);
+    EXPECT_EQ(t.GetSym(), L'a');
+    EXPECT_EQ(t.GetSym(), Sep);
+    EXPECT_EQ(t.GetSym(), L'b');
+
+    // The separator comes after the trailing blanks are removed; an empty
+    // field gets none.
+    t.InsertField(2);
+    t.SetCurrent(2);
+    t.InsSeparator();
+    EXPECT_EQ(t.Current()->Text(), L"");
+    t.PutStr(L"x \t ");
+    t.InsSeparator();
+    EXPECT_EQ(t.Current()->Text(), std::wstring(L"x") + Sep);
+}
+
+TEST(FieldTab, CountsAndTrim)
+{
+    FieldTab t;
+    t.InsertField(1);
+    t.InsertField(2);
+    t.SetCurrent(1);
+    t.PutStr(L"abcde");
+    t.GetSym();
+    t.GetSym();
+    t.SetCurrent(2);
+    t.PutStr(L"xyz");
+    t.GetSym();
+    t.GetSym();
+    t.GetSym();
+    EXPECT_EQ(t.AllOst(), 3);
+    EXPECT_TRUE(t.ExistOst(1));
+    EXPECT_FALSE(t.ExistOst(2));
+    EXPECT_FALSE(t.ExistOst(3));
+    t.First(2);
+    EXPECT_EQ(t.AllOst(), 6);
+
+    t.SetCurrent(2);
+    t.ClearField();
+    t.PutStr(L" \t \t");
+    t.DelEndBlank();
+    EXPECT_EQ(t.Current()->Text(), L"");
+}
+
+TEST(FieldTab, MacroBinding)
+{
+    FieldTab t;
+    EXPECT_TRUE(t.InsertFieldMac(5, L'*'));
+    EXPECT_TRUE(t.InsertFieldMac(5, L'*'));
+    EXPECT_FALSE(t.InsertFieldMac(6, L'*'));
+    EXPECT_FALSE(t.InsertFieldMac(5, L'%'));
+    EXPECT_TRUE(t.SetCurrentMac(L'*'));
+    EXPECT_EQ(t.Current()->Num(), 5);
+    EXPECT_FALSE(t.SetCurrentMac(L'%'));
+    EXPECT_EQ(t.Current()->Num(), 5);
+}
+
+TEST(FieldTab, TentativeMark)
+{
+    FieldTab t;
+    t.InsertField(0);
+    t.SetCurrent(0);
+    t.PutStr(L"ab");
+    t.SavPosPut();
+    t.PutStr(L"&12");
+    t.GoPosPut();
+    EXPECT_EQ(t.Current()->Text(), L"ab");
+}
+
+// ------------------------------------------------------------------ readers
+
+class Reader : public BlankgenFixture
+{
+protected:
+    // Runs the header reader on `data`, with record fields 0..5 declared.
+    void Header(const std::string& data)
+    {
+        Write("d.lbt", data);
+        Tbl::InpFile = Utf8ToWide(Path("d.lbt"));
+        for (long n = 0; n < 6; ++n)
+            Tbl::TabRcdField.InsertField(n);
+        ASSERT_EQ(m_Tbl.GetHider(), 1);
+    }
+    std::wstring Hdr(long n) { return Tbl::TabHdrField.count(n) ? Tbl::TabHdrField[n]->Text() : L"<none>"; }
+    std::wstring Rcd(long n) { return Tbl::TabRcdField[n]->Text(); }
+
+    Tbl m_Tbl;
+};
+
+TEST_F(Reader, InputFileDecoding)
+{
+    // One- to four-byte sequences; a stray continuation byte ends the file.
+    Write("u.txt", "a\xD0\x96\xE2\x82\xAC\xF0\x9F\x98\x80\r\nb\x80z");
+    InputFile in;
+    ASSERT_TRUE(in.Open(Utf8ToWide(Path("u.txt")).c_str()));
+    std::wstring got;
+    for (wchar_t c; in.Get(c);)
+        got += c;
+    EXPECT_EQ(got, std::wstring(L"a\x0416\x20AC") + wchar_t(0x1F600) + L"\r\nb");
+
+    InputFile none;
+    wchar_t c;
+    EXPECT_FALSE(none.Get(c));
+    EXPECT_FALSE(none.Open(Utf8ToWide(Path("absent")).c_str()));
+}
+
+TEST_F(Reader, GetLine)
+{
+    // CR is dropped, LF kept; a line of 4094 characters plus LF is read whole;
+    // a longer one is cut and the next line still starts where it should.
+    const std::string l4094(4094, 'x');
+    const std::string l5000(5000, 'y');
+    Write("b.txt", "ab\r\n" + l4094 + "\n" + l5000 + "\nlast");
+    InputFile in;
+    ASSERT_TRUE(in.Open(Utf8ToWide(Path("b.txt")).c_str()));
+    wchar_t buf[BlankLineMax + 1];
+    ASSERT_TRUE(in.GetLine(buf, BlankLineMax));
+    EXPECT_STREQ(buf, L"ab\n");
+    ASSERT_TRUE(in.GetLine(buf, BlankLineMax));
+    EXPECT_EQ(std::wcslen(buf), 4095u);
+    EXPECT_EQ(buf[4094], L'\n');
+    ASSERT_TRUE(in.GetLine(buf, BlankLineMax));
+    EXPECT_EQ(std::wcslen(buf), 4095u);
+    ASSERT_TRUE(in.GetLine(buf, BlankLineMax));
+    EXPECT_STREQ(buf, L"last");
+    EXPECT_FALSE(in.GetLine(buf, BlankLineMax));
+}
+
+TEST_F(Reader, HeaderFields)
+{
+    Header("before&1;Acme   \nLtd&2;x&2;y&3;&12z\\&4;\\\nq&5; t \n$1;rec");
+    EXPECT_EQ(Hdr(1), L"Acme Ltd");
+    EXPECT_EQ(Hdr(2), std::wstring(L"x") + Sep + L"y");
+    EXPECT_EQ(Hdr(3), L"&12z&4;\nq");
+    EXPECT_EQ(Hdr(5), L" t");
+    EXPECT_EQ(Hdr(0), L"<none>");
+    // The "$" that ends the header is the first character of the records.
+    ASSERT_EQ(m_Tbl.GetRecord(), 0);  // no closing "@": dropped
+}
+
+TEST_F(Reader, Records)
+{
+    Header("&1;h\n$1;one$7;dropped\n>$2;a>b\n$2;c\\@d\n@lead$3;x\n>\n@$1;no end");
+    ASSERT_EQ(m_Tbl.GetRecord(), 1);
+    EXPECT_EQ(Rcd(1), L"one");  // field 7 is not declared: its text is dropped
+    EXPECT_EQ(Rcd(2), std::wstring(L"a>b") + Sep + L"c@d");
+    EXPECT_EQ(Tbl::totBreak, 1);
+    EXPECT_EQ(Tbl::FirstOst, 3 + 7);
+
+    ASSERT_EQ(m_Tbl.GetRecord(), 1);
+    EXPECT_EQ(Rcd(0), L"lead");
+    EXPECT_EQ(Rcd(3), L"x");
+    EXPECT_EQ(Rcd(1), L"");
+    EXPECT_EQ(Tbl::totBreak, 2);
+
+    EXPECT_EQ(m_Tbl.GetRecord(), 0);  // the last one lacks its "@"
+}
+
+TEST_F(Reader, UndeclaredRecordFieldIsDropped)
+{
+    Write("d.lbt", "$1;keep$7;drop\n@\n");
+    Tbl::InpFile = Utf8ToWide(Path("d.lbt"));
+    Tbl::TabRcdField.InsertField(1);
+    ASSERT_EQ(m_Tbl.GetHider(), 1);
+    ASSERT_EQ(m_Tbl.GetRecord(), 1);
+    EXPECT_EQ(Rcd(1), L"keep");
+    EXPECT_EQ(Tbl::TabRcdField.count(7), 0u);
+}
+
+TEST_F(Reader, StartParameterFiles)
+{
+    // Directories a and b are read in order; only fields not yet defined are
+    // taken, and text after a known mark is skipped up to the next mark.
+    std::filesystem::create_directories(Path("a"));
+    std::filesystem::create_directories(Path("b"));
+    Write("a/p.txt", "skip &1;param one&3;three\nmore&3;again");
+    Write("b/p.txt", "&3;from b&6;six");
+    Header("&1;data one\n");
+    Tbl::PathBlank = Utf8ToWide(Path("a") + ";" + Path("b") + "/");
+    Tbl::BegParam = L"p.txt";
+    m_Tbl.GetBegin();
+    EXPECT_EQ(Hdr(1), L"data one");
+    EXPECT_EQ(Hdr(3), L"three more");
+    EXPECT_EQ(Hdr(6), L"six");
+
+    // Without -F nothing is read.
+    Tbl::BegParam.clear();
+    Tbl::TabHdrField.freeAll();
+    m_Tbl.GetBegin();
+    EXPECT_TRUE(Tbl::TabHdrField.empty());
+}
+
+// ------------------------------------------------------------- line builder
+
+class Builder : public BlankgenFixture
+{
+protected:
+    void SetUp() override
+    {
+        BlankgenFixture::SetUp();
+        m_Clock = g_BlankgenClock;
+        // 2024-03-05 07:08:09 in Moscow.
+        g_BlankgenClock = [] { return std::time_t(1709611689); };
+        setenv("TZ", "Europe/Moscow", 1);
+        tzset();
+    }
+    void TearDown() override
+    {
+        g_BlankgenClock = m_Clock;
+        BlankgenFixture::TearDown();
+    }
+    void SetField(FieldTab& t, long n, const std::wstring& text)
+    {
+        t.InsertField(n);
+        t.SetCurrent(n);
+        t.ClearField();
+        t.PutStr(text.c_str());
+    }
+
+    std::function<std::time_t()> m_Clock;
+};
+
+TEST_F(Builder, DelTab)
+{
+    wchar_t dst[BlankLineMax + 5];
+    Line::DelTab(L"ab\t|\t\tx  \n", dst);
+    // Tab stops count in the source line: the second tab is at column 5.
+    EXPECT_STREQ(dst, L"ab      |       x");
+    Line::DelTab(L"abcde\tz", dst);
+    EXPECT_STREQ(dst, L"abcde   z");
+    Line::DelTab(L"   \n", dst);
+    EXPECT_STREQ(dst, L"");
+    // A long run of tabs stops at the longest line.
+    std::wstring tabs(1000, L'\t');
+    Line::DelTab(tabs.c_str(), dst);
+    EXPECT_EQ(std::wcslen(dst), size_t(BlankLineMax));
+}
+
+TEST_F(Builder, Alignment)
+{
+    auto& r = Tbl::TabRcdField;
+    struct Case { const wchar_t* line; const wchar_t* want; };
+    const Case cases[] = {
+        // Record areas keep the blank's own characters where no text falls;
+        // the marks and the closing "?" become blanks.
+        {L"[$1.......?]", L"[ abcd.... ]"},
+        {L"[$1=......?]", L"[   abcd.. ]"},
+        {L"[$1>......?]", L"[   .. abcd]"},
+        {L"[$1 ......", L"[ abcd...."},    // area up to the end of the line
+        {L"[$1 ...$2..", L"[ abc..xy.."},  // area up to the next place
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.line));
+        SetField(r, 1, L" abcd");
+        SetField(r, 2, L"xy");
+        if (std::wcsstr(c.line, L"$2"))
+            SetField(r, 1, L" abc");
+        EXPECT_EQ(Line::Build(c.line), c.want);
+    }
+}
+
+TEST_F(Builder, WordWrapAndCut)
+{
+    auto& r = Tbl::TabRcdField;
+    // 16 characters in 12 columns: two words, then the third on the next use.
+    SetField(r, 1, L"aaaaa bbbb ccccc");
+    EXPECT_EQ(Line::Build(L"$1         ?|"), L"aaaaa bbbb  |");
+    EXPECT_EQ(Line::Build(L"$1         ?|"), L"ccccc       |");
+
+    SetField(r, 1, L"aaaaa bbbb ccccc");
+    EXPECT_EQ(Line::Build(L"$1>        ?|"), L"  aaaaa bbbb|");
+    SetField(r, 1, L"aaaaa bbbb ccccc");
+    EXPECT_EQ(Line::Build(L"$1=        ?|"), L" aaaaa bbbb |");
+
+    // One long word is cut; the rest follows on the next use.
+    SetField(r, 1, L"abcdefghij");
+    EXPECT_EQ(Line::Build(L"$1  ?|"), L"abcde|");
+    EXPECT_EQ(Line::Build(L"$1  ?|"), L"fghij|");
+    EXPECT_FALSE(r.Exist());
+
+    // "$$" throws away what does not fit, all segments included.
+    SetField(r, 1, std::wstring(L"abcdefghij") + Sep + L"next");
+    EXPECT_EQ(Line::Build(L"$$1 ?|"), L"abcde|");
+    EXPECT_FALSE(r.Exist());
+
+    // A segment that fills its area exactly leaves the field at the next one.
+    SetField(r, 1, std::wstring(L"abcde") + Sep + L"xy");
+    EXPECT_EQ(Line::Build(L"$1  ?|"), L"abcde|");
+    EXPECT_EQ(Line::Build(L"$1  ?|"), L"xy   |");
+
+    // An empty segment writes nothing and is used up.
+    SetField(r, 1, std::wstring(L"") + Sep + L"z");
+    EXPECT_EQ(Line::Build(L"$1..?|"), L"  .. |");
+    EXPECT_EQ(Line::Build(L"$1..?|"), L"z .. |");
+}
+
+TEST_F(Builder, HeaderPlaces)
+{
+    auto& h = Tbl::TabHdrField;
+    SetField(h, 1, L"one two three four");
+    // Header areas are blanked; "&" continues, "&&" starts again.
+    EXPECT_EQ(Line::Build(L"&1......?|"), L"one two  |");
+    EXPECT_EQ(Line::Build(L"&1......?|"), L"three    |");
+    EXPECT_EQ(Line::Build(L"&&1.....?|"), L"one two  |");
+    // An absent field: the marks become blanks, the scan goes on.
+    EXPECT_EQ(Line::Build(L"&9..?|$8..?|"), L"     |  .. |");
+}
+
+TEST_F(Builder, MacroFields)
+{
+    auto& h = Tbl::TabHdrField;
+    auto& r = Tbl::TabRcdField;
+    h.InsertFieldMac(1, L'*');
+    r.InsertFieldMac(2, L'%');
+    SetField(h, 1, L"ab");
+    SetField(r, 2, L"xyz");
+    EXPECT_EQ(Line::Build(L"[*     *]"), L"[ab     ]");
+    h.First();
+    EXPECT_EQ(Line::Build(L"[*=    *]"), L"[  ab   ]");
+    h.First();
+    EXPECT_EQ(Line::Build(L"[*>    *]"), L"[     ab]");
+    h.First();
+    EXPECT_EQ(Line::Build(L"[*   x]"), L"[ab  x]");
+    EXPECT_EQ(Line::Build(L"[%]"), L"[x]");
+    EXPECT_EQ(Line::Build(L"[%"), L"[y");
+}
+
+TEST_F(Builder, SheetNumbers)
+{
+    EXPECT_EQ(Line::Build(L"p.### and ##"), L"p.  1 and  2");
+    Tbl::CountList = 9;
+    EXPECT_EQ(Line::Build(L"p.#|"), L"p.10");
+    EXPECT_EQ(Line::Build(L"p.#"), L"p.11");
+}
+
+TEST_F(Builder, InsertedValues)
+{
+    auto& h = Tbl::TabHdrField;
+    auto& r = Tbl::TabRcdField;
+    SetField(h, 3, std::wstring(L"first") + Sep + L"second");
+    SetField(r, 4, std::wstring(L"r1") + Sep + L"r2");
+    EXPECT_EQ(Line::Build(L"@D x"), L"05.03.2024 x");
+    EXPECT_EQ(Line::Build(L"@T|"), L"05.03.2024 07:08|");
+    EXPECT_EQ(Line::Build(L"<@3><@9><@@4><@@4><@@4>"), L"<first><><r1><r2><>");
+    EXPECT_EQ(h[3]->Pos(), 0);
+    // "@@" without digits leaves its first "@"; "@@@3" is "@" and "@@3".
+    EXPECT_EQ(Line::Build(L"@@x @a @@@3 @@@@"), L"@@x @a @ @@@@");
+    // A place after an inserted date moves right with the rest of the line.
+    SetField(r, 1, L"v");
+    EXPECT_EQ(Line::Build(L"@D$1 ?|"), L"05.03.2024v   |");
+    // Insertions never make the line longer than the longest line.
+    SetField(h, 5, std::wstring(3000, L'x'));
+    EXPECT_EQ(Line::Build(L"@5@5").size(), size_t(BlankLineMax));
+}
+
+TEST_F(Builder, BlankDeclarations)
+{
+    // Loading a page declares the record fields its text lines name and gives
+    // header places the blank's own text after them.
+    Write("b.1", "$12 and $x and @@7\n&2=(default) ?|&3 @D?\n");
+    Tbl::PathBlank = Utf8ToWide(m_Dir);
+    OutputFile out(L"CON", false);
+    Blank blank(L"b", out);
+    ASSERT_EQ(blank.Load(1), 1);
+    auto& r = Tbl::TabRcdField;
+    EXPECT_EQ(r.count(12), 1u);
+    EXPECT_EQ(r.count(0), 1u);
+    EXPECT_EQ(r.count(7), 1u);
+    EXPECT_EQ(Tbl::TabHdrField.FirstValue(2), L"(default)");
+    EXPECT_EQ(Tbl::TabHdrField.FirstValue(3), L" 05.03.2024");
+    EXPECT_EQ(blank.Count(), 2);
+    ASSERT_NE(blank.Next(0), nullptr);
+    // The date does not fit its area and wraps away at the blank before it.
+    EXPECT_EQ(blank.Next(0)->ConvStr(), L"  (default)   |      ");
+    EXPECT_EQ(blank.Next(0), nullptr);
+
+    Blank dotted(L"b.txt", out);
+    EXPECT_EQ(dotted.Load(1), 0);
+}
+
+} // namespace
