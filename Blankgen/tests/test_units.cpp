@@ -16,7 +16,7 @@ const wchar_t Sep = FieldSeparator;
 
 // ------------------------------------------------------------ path splitting
 
-TEST(SplitPath, Table)
+TEST(BlankgenSplitPath, Table)
 {
     struct Case { const char* path; const char* dir; const char* name; const char* ext; };
     const Case cases[] = {
@@ -47,7 +47,7 @@ TEST(SplitPath, Table)
 
 // --------------------------------------------------------------- field table
 
-TEST(FieldTab, InsertAndCurrent)
+TEST(BlankgenFieldTab, InsertAndCurrent)
 {
     FieldTab t;
     EXPECT_TRUE(t.InsertField(1));
@@ -68,7 +68,7 @@ TEST(FieldTab, InsertAndCurrent)
     EXPECT_EQ(t.FirstValue(1), L"");
 }
 
-TEST(FieldTab, Segments)
+TEST(BlankgenFieldTab, Segments)
 {
     FieldTab t;
     t.InsertField(1);
@@ -93,7 +93,7 @@ TEST(FieldTab, Segments)
     EXPECT_EQ(t.Current()->Text(), std::wstring(L"x") + Sep);
 }
 
-TEST(FieldTab, CountsAndTrim)
+TEST(BlankgenFieldTab, CountsAndTrim)
 {
     FieldTab t;
     t.InsertField(1);
@@ -121,7 +121,7 @@ TEST(FieldTab, CountsAndTrim)
     EXPECT_EQ(t.Current()->Text(), L"");
 }
 
-TEST(FieldTab, MacroBinding)
+TEST(BlankgenFieldTab, MacroBinding)
 {
     FieldTab t;
     EXPECT_TRUE(t.InsertFieldMac(5, L'*'));
@@ -134,7 +134,7 @@ TEST(FieldTab, MacroBinding)
     EXPECT_EQ(t.Current()->Num(), 5);
 }
 
-TEST(FieldTab, TentativeMark)
+TEST(BlankgenFieldTab, TentativeMark)
 {
     FieldTab t;
     t.InsertField(0);
@@ -148,7 +148,7 @@ TEST(FieldTab, TentativeMark)
 
 // ------------------------------------------------------------------ readers
 
-class Reader : public BlankgenFixture
+class BlankgenReader : public BlankgenFixture
 {
 protected:
     // Runs the header reader on `data`, with record fields 0..5 declared.
@@ -166,7 +166,7 @@ protected:
     Tbl m_Tbl;
 };
 
-TEST_F(Reader, InputFileDecoding)
+TEST_F(BlankgenReader, InputFileDecoding)
 {
     // One- to four-byte sequences; a stray continuation byte ends the file.
     Write("u.txt", "a\xD0\x96\xE2\x82\xAC\xF0\x9F\x98\x80\r\nb\x80z");
@@ -183,7 +183,7 @@ TEST_F(Reader, InputFileDecoding)
     EXPECT_FALSE(none.Open(Utf8ToWide(Path("absent")).c_str()));
 }
 
-TEST_F(Reader, GetLine)
+TEST_F(BlankgenReader, GetLine)
 {
     // CR is dropped, LF kept; a line of 4094 characters plus LF is read whole;
     // a longer one is cut and the next line still starts where it should.
@@ -205,7 +205,7 @@ TEST_F(Reader, GetLine)
     EXPECT_FALSE(in.GetLine(buf, BlankLineMax));
 }
 
-TEST_F(Reader, HeaderFields)
+TEST_F(BlankgenReader, HeaderFields)
 {
     Header("before&1;Acme   \nLtd&2;x&2;y&3;&12z\\&4;\\\nq&5; t \n$1;rec");
     EXPECT_EQ(Hdr(1), L"Acme Ltd");
@@ -217,7 +217,7 @@ TEST_F(Reader, HeaderFields)
     ASSERT_EQ(m_Tbl.GetRecord(), 0);  // no closing "@": dropped
 }
 
-TEST_F(Reader, Records)
+TEST_F(BlankgenReader, Records)
 {
     Header("&1;h\n$1;one$7;dropped\n>$2;a>b\n$2;c\\@d\n@lead$3;x\n>\n@$1;no end");
     ASSERT_EQ(m_Tbl.GetRecord(), 1);
@@ -235,7 +235,7 @@ TEST_F(Reader, Records)
     EXPECT_EQ(m_Tbl.GetRecord(), 0);  // the last one lacks its "@"
 }
 
-TEST_F(Reader, UndeclaredRecordFieldIsDropped)
+TEST_F(BlankgenReader, UndeclaredRecordFieldIsDropped)
 {
     Write("d.lbt", "$1;keep$7;drop\n@\n");
     Tbl::InpFile = Utf8ToWide(Path("d.lbt"));
@@ -246,7 +246,7 @@ TEST_F(Reader, UndeclaredRecordFieldIsDropped)
     EXPECT_EQ(Tbl::TabRcdField.count(7), 0u);
 }
 
-TEST_F(Reader, StartParameterFiles)
+TEST_F(BlankgenReader, StartParameterFiles)
 {
     // Directories a and b are read in order; only fields not yet defined are
     // taken, and text after a known mark is skipped up to the next mark.
@@ -271,7 +271,7 @@ TEST_F(Reader, StartParameterFiles)
 
 // ------------------------------------------------------------- line builder
 
-class Builder : public BlankgenFixture
+class BlankgenBuilder : public BlankgenFixture
 {
 protected:
     void SetUp() override
@@ -299,7 +299,7 @@ protected:
     std::function<std::time_t()> m_Clock;
 };
 
-TEST_F(Builder, DelTab)
+TEST_F(BlankgenBuilder, DelTab)
 {
     wchar_t dst[BlankLineMax + 5];
     Line::DelTab(L"ab\t|\t\tx  \n", dst);
@@ -315,7 +315,7 @@ TEST_F(Builder, DelTab)
     EXPECT_EQ(std::wcslen(dst), size_t(BlankLineMax));
 }
 
-TEST_F(Builder, Alignment)
+TEST_F(BlankgenBuilder, Alignment)
 {
     auto& r = Tbl::TabRcdField;
     struct Case { const wchar_t* line; const wchar_t* want; };
@@ -338,7 +338,7 @@ TEST_F(Builder, Alignment)
     }
 }
 
-TEST_F(Builder, WordWrapAndCut)
+TEST_F(BlankgenBuilder, WordWrapAndCut)
 {
     auto& r = Tbl::TabRcdField;
     // 16 characters in 12 columns: two words, then the third on the next use.
@@ -373,7 +373,7 @@ TEST_F(Builder, WordWrapAndCut)
     EXPECT_EQ(Line::Build(L"$1..?|"), L"z .. |");
 }
 
-TEST_F(Builder, HeaderPlaces)
+TEST_F(BlankgenBuilder, HeaderPlaces)
 {
     auto& h = Tbl::TabHdrField;
     SetField(h, 1, L"one two three four");
@@ -385,7 +385,7 @@ TEST_F(Builder, HeaderPlaces)
     EXPECT_EQ(Line::Build(L"&9..?|$8..?|"), L"     |  .. |");
 }
 
-TEST_F(Builder, MacroFields)
+TEST_F(BlankgenBuilder, MacroFields)
 {
     auto& h = Tbl::TabHdrField;
     auto& r = Tbl::TabRcdField;
@@ -404,7 +404,7 @@ TEST_F(Builder, MacroFields)
     EXPECT_EQ(Line::Build(L"[%"), L"[y");
 }
 
-TEST_F(Builder, SheetNumbers)
+TEST_F(BlankgenBuilder, SheetNumbers)
 {
     EXPECT_EQ(Line::Build(L"p.### and ##"), L"p.  1 and  2");
     Tbl::CountList = 9;
@@ -412,7 +412,7 @@ TEST_F(Builder, SheetNumbers)
     EXPECT_EQ(Line::Build(L"p.#"), L"p.11");
 }
 
-TEST_F(Builder, InsertedValues)
+TEST_F(BlankgenBuilder, InsertedValues)
 {
     auto& h = Tbl::TabHdrField;
     auto& r = Tbl::TabRcdField;
@@ -432,7 +432,7 @@ TEST_F(Builder, InsertedValues)
     EXPECT_EQ(Line::Build(L"@5@5").size(), size_t(BlankLineMax));
 }
 
-TEST_F(Builder, BlankDeclarations)
+TEST_F(BlankgenBuilder, BlankDeclarations)
 {
     // Loading a page declares the record fields its text lines name and gives
     // header places the blank's own text after them.
