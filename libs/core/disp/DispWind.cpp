@@ -1,0 +1,155 @@
+#include "disp/DispWind.h"
+
+#include "disp/SendDisp.h"
+
+CPackDispWind::CPackDispWind(const CPackDisp& pack, CDispWind* window) : CPackDisp(pack), m_Window(window) {}
+
+CDispWind::CDispWind(BasePoolThread* pool, CSendDisp* session) : m_Pool(pool), m_ProcArg(this), m_Session(session)
+{
+}
+
+CDispWind::~CDispWind()
+{
+    std::lock_guard lk(m_Mutex);
+    FreeAll();
+    m_Cond.notify_one();
+}
+
+void CDispWind::FreeAll()
+{
+    clear();
+}
+
+int CDispWind::InFlight()
+{
+    std::lock_guard lk(m_Mutex);
+    return static_cast<int>(size());
+}
+
+void CDispWind::Start()
+{
+    if (m_Running)
+        return;
+    m_Running = true;
+    if (!m_HandTicks)
+        m_Handle = m_Pool->StartProc(m_ProcName, m_Proc, m_ProcArg, s_Tick, s_Tick);
+}
+
+bool CDispWind::Put(CPackDisp& pack)
+{
+    std::unique_lock lk(m_Mutex);
+    while (static_cast<int>(size()) >= s_MaxInFlight) {
+        if (!m_Running)
+            return true;
+        m_Cond.wait(lk);
+    }
+    if (!m_Running)
+        return true;
+    if (!pack.HasMessages() || pack.IsVoice()) {
+        pack.DelIdent();
+        return m_Session->SendSocket(pack);
+    }
+    pack.SetIdent(m_Session->NextIdent() & 0xFF);
+    if (!m_Session->SendSocket(pack))
+        return false;
+    auto copy = std::make_unique<CPackDispWind>(pack, this);
+    copy->m_Sends = 1;
+    copy->m_TimeRepeat = s_TimeRepeat;
+    push_back(std::move(copy));
+    return true;
+}
+
+void CDispWind::MngReply(int count, const unsigned char* idents)
+{
+    if (count <= 0 || !idents)
+        return;
+    std::lock_guard lk(m_Mutex);
+    for (auto it = begin(); it != end();) {
+        const int ident = (*it)->GetIdent();
+        bool acked = false;
+        for (int i = 0; i < count; ++i)
+            if (idents[i] == ident) {
+                acked = true;
+                break;
+            }
+        if (!acked) {
+            ++it;
+            continue;
+        }
+        m_Session->m_Loss = 0;
+        // Older packets still unacknowledged were probably lost: repeat them at the next tick.
+        for (auto older = begin(); older != it; ++older)
+            (*older)->m_TimeRepeat = 0;
+        it = erase(it);
+    }
+    if (static_cast<int>(size()) < s_MaxInFlight)
+        m_Cond.notify_one();
+}
+
+void CDispWind::Clear()
+{
+    std::lock_guard lk(m_Mutex);
+    FreeAll();
+    m_Cond.notify_one();
+}
+
+void CDispWind::Stop()
+{
+    if (m_Running) {
+        CMesDisp mes;
+        mes.Create_CloseLink();
+        CPackDisp close(mes);
+        m_Session->SendSocket(close);
+        m_Running = false;
+        if (m_Handle) {
+            m_Pool->StopProc(m_Proc, m_ProcArg);
+            m_Handle = nullptr;
+        }
+    }
+    std::lock_guard lk(m_Mutex);
+    FreeAll();
+    // A sender waiting for room sees the stopped window and leaves.
+    m_Cond.notify_all();
+}
+
+bool CDispWind::Tick()
+{
+    {
+        std::lock_guard lk(m_Mutex);
+        for (auto it = begin(); it != end();) {
+            CPackDispWind& p = **it;
+            if (p.m_Sends >= s_MaxSends) {
+                ++m_Session->m_Loss;
+                it = erase(it);
+                continue;
+            }
+            p.m_TimeRepeat -= s_Tick;
+            if (p.m_TimeRepeat <= 0) {
+                m_Session->SendSocket(p);
+                ++p.m_Sends;  // a failed repetition counts as a send too
+                p.m_TimeRepeat = s_TimeRepeat;
+            }
+            ++it;
+        }
+        if (static_cast<int>(size()) < s_MaxInFlight)
+            m_Cond.notify_one();
+    }
+    if (m_Session->m_Loss <= s_MaxLoss || !m_Session->IsStarted())
+        return true;
+
+    DBString text(L"CDispWind::TimerProc - Disconnect");
+    text += m_Session->ToStr();
+    m_Session->BadPut(text.c_str());
+    m_Session->m_Loss = 0;
+    m_Session->Disconnect(m_Session->m_Addr, m_Session->m_Port);
+    m_Running = false;
+    std::lock_guard lk(m_Mutex);
+    FreeAll();
+    m_Cond.notify_all();
+    return false;
+}
+
+bool CDispWind::TimerProc(void* window)
+{
+    return static_cast<CDispWind*>(window)->Tick();
+}

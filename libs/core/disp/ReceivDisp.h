@@ -1,0 +1,81 @@
+#pragma once
+// The receiving end of the Disp protocol: the one UDP socket over which a program talks
+// to the dispatch server (or, in a relay, to the tools it started). A pool procedure reads
+// one datagram at a time and hands it to the session of its sender; the sessions send
+// their datagrams through the same socket with Send().
+//
+// Abstract: a program derives its receiving end and supplies the error reports, the
+// lookup of a sender's session and, where it wants one, a session for a new sender.
+
+#include "base/PoolThread.h"
+#include "text/DBString.h"
+
+#include <netinet/in.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+class CSendDisp;
+
+class CReceivDisp
+{
+public:
+    // Receive buffer: the largest enciphered datagram is 523 bytes.
+    static constexpr int s_BufSize = 524;
+    // Socket buffer size asked for with large buffers.
+    static constexpr int s_LargeBuf = 1048576;
+
+    CReceivDisp(BasePoolThread* pool, bool largeBuffers);
+    CReceivDisp(const CReceivDisp&) = delete;
+    CReceivDisp& operator=(const CReceivDisp&) = delete;
+    virtual ~CReceivDisp();
+
+    // Called for every datagram of one byte or more.
+    virtual void LogPut(const in6_addr& addr, int port, const unsigned char* data, int length);
+    // A session for a sender that has none; null drops the datagram.
+    virtual CSendDisp* Connect(const in6_addr& addr, int port, const unsigned char* data, int length);
+    virtual void BadPut(const wchar_t* text) = 0;
+    virtual void BadPutErr(const wchar_t* text, int error) = 0;
+    virtual void BadPutMes(const wchar_t* text, const unsigned char* data, int length) = 0;
+    // The session of a sender, or null.
+    virtual CSendDisp* GetSendRemote(const in6_addr& addr, int port) = 0;
+    virtual DBString NameApp();
+
+    // Binds the socket and starts the receive procedure. Throws ErrorXML (empty text, the
+    // system error number as code) when binding fails; the reason has been reported.
+    void Start();
+    // Stops receiving: the socket is closed and the procedure has ended on return.
+    void Stop();
+    // Creates and binds the socket; 0 or the system error number. The argument is unused.
+    int Bind(DBString& scratch);
+    // One datagram to a peer; the result of sendto (-1 on failure, reported).
+    int Send(const unsigned char* data, int length, const in6_addr& addr, int port);
+
+    static bool WinSockProc(void* receiver);
+
+    bool IsRunning() const { return m_Running; }
+    int BoundPort() const { return m_BoundPort; }
+
+    // Local address and port to bind; set before Start (defaults: any address, port 0).
+    in6_addr m_BindAddr{};
+    int m_Port = 0;
+
+protected:
+    // One pass of the receive loop body: false ends the procedure.
+    bool ReceiveOne(unsigned char* buf);
+
+    bool m_LargeBuffers;
+    std::mutex m_SendMutex;
+    BasePoolThread* m_Pool;
+    std::string m_ProcName = "CReceivDisp::WinSockProc";
+    BasePoolThread::ThreadProc m_Proc = &CReceivDisp::WinSockProc;
+    void* m_ProcArg;
+    BasePoolThread::Thread* m_Handle = nullptr;
+    std::atomic<bool> m_Running{false};
+    std::atomic<int> m_BoundPort{0};
+    std::atomic<int> m_Socket{-1};
+
+private:
+    void ReportBuffers();
+};

@@ -1,0 +1,484 @@
+#include "disp/SendDisp.h"
+
+#include "base/ErrorXML.h"
+#include "base/InstallKeys.h"
+#include "base/Utils.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+// ------------------------------------------------------------------ clock
+
+time_t CDispClock::Time()
+{
+    return ::time(nullptr);
+}
+
+void CDispClock::WaitFor(std::unique_lock<std::mutex>& lk, std::condition_variable& cv, int ms,
+                         const std::function<bool()>& done)
+{
+    cv.wait_until(lk, std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), done);
+}
+
+CDispClock& CDispClock::Real()
+{
+    static CDispClock clock;
+    return clock;
+}
+
+// ------------------------------------------------------------------ Ask
+
+CSendDisp::Ask::Ask(typAsk kind, int value1, int value2, CSendDisp* session)
+    : m_Kind(kind), m_Value1(value1), m_Value2(value2), m_Session(session)
+{
+}
+
+CSendDisp::Ask::~Ask() = default;
+
+bool CSendDisp::Ask::operator==(const Ask& other) const
+{
+    return m_Kind == other.m_Kind && m_Value1 == other.m_Value1 && m_Value2 == other.m_Value2;
+}
+
+void CSendDisp::Ask::ExistAnsw()
+{
+    // Taking the request's lock before waking it means a waiter between its check of the
+    // marks and its wait cannot miss the wake-up.
+    std::lock_guard lk(m_Mutex);
+    m_Cond.notify_one();
+}
+
+void CSendDisp::Ask::SetAnswer(const CMesDisp& mes)
+{
+    m_Answer = mes;
+    m_Answered = true;
+    ExistAnsw();
+}
+
+void CSendDisp::Ask::Close()
+{
+    m_Kind = askNone;
+    m_Value1 = 0;
+    m_Value2 = 0;
+    m_Answered = true;
+    m_Closed = true;
+    ExistAnsw();
+}
+
+CSendDisp::ListAsk::~ListAsk() = default;
+
+bool CSendDisp::ListAsk::Insert(Ask* ask)
+{
+    std::lock_guard lk(m_Mutex);
+    push_back(ask);
+    return true;
+}
+
+void CSendDisp::ListAsk::Delete(Ask* ask)
+{
+    std::lock_guard lk(m_Mutex);
+    auto it = std::find(begin(), end(), ask);
+    if (it != end())
+        erase(it);
+}
+
+void CSendDisp::ListAsk::Close()
+{
+    std::lock_guard lk(m_Mutex);
+    for (Ask* a : *this)
+        a->Close();
+}
+
+// ------------------------------------------------------------------ acknowledgements
+
+CSendDisp::CReplyForSend::~CReplyForSend() = default;
+
+bool CSendDisp::CReplyForSend::Add(int ident)
+{
+    std::lock_guard lk(m_Mutex);
+    for (Entry& e : m_List)
+        if (e.m_Ident == static_cast<u8>(ident)) {
+            e.m_Sent = false;
+            return false;
+        }
+    if (m_Count >= s_MaxReply) {
+        m_List.pop_front();
+        --m_Count;
+    }
+    m_List.push_back({static_cast<u8>(ident), false});
+    ++m_Count;
+    return true;
+}
+
+void CSendDisp::CReplyForSend::AddReplyToPack(CPackDisp& pack, int room)
+{
+    std::lock_guard lk(m_Mutex);
+    for (Entry& e : m_List) {
+        if (e.m_Sent)
+            continue;
+        if (pack.Len() + 1 > CPackDisp::MaxLen - room || !pack.AddReply(&e.m_Ident, 1))
+            break;
+        e.m_Sent = true;
+    }
+}
+
+bool CSendDisp::CReplyForSend::ExistNoSendReply()
+{
+    std::lock_guard lk(m_Mutex);
+    for (const Entry& e : m_List)
+        if (!e.m_Sent)
+            return true;
+    return false;
+}
+
+void CSendDisp::CReplyForSend::Clear()
+{
+    std::lock_guard lk(m_Mutex);
+    m_List.clear();
+    m_Count = 0;
+}
+
+int CSendDisp::CReplyForSend::Count()
+{
+    std::lock_guard lk(m_Mutex);
+    return m_Count;
+}
+
+// ------------------------------------------------------------------ session
+
+CSendDisp::CSendDisp(BasePoolThread* pool, const in6_addr& addr, int port, int kind, const DBGUID* guid)
+    : m_Addr(addr), m_Port(port), m_Kind(kind), m_Pool(pool), m_ProcArg(this), m_Clock(&CDispClock::Real()),
+      m_Wind(pool, this)
+{
+    if (guid)
+        m_Guid = *guid;
+}
+
+CSendDisp::~CSendDisp()
+{
+    Clear();
+}
+
+void CSendDisp::FragConfig(int, int) {}
+void CSendDisp::PartNodeConfig(int, int, int, const wchar_t*, bool) {}
+void CSendDisp::DispatchEventLoop() {}
+
+const unsigned char* CSendDisp::Mask()
+{
+    // Read on every call: CInstallKeys keeps the file's values itself (and forgets them when
+    // a test points HOME elsewhere), so no copy of the mask is kept here.
+    thread_local unsigned char mask[16];
+    CInstallKeys::Get(CInstallKeys::s_DispMask, mask, sizeof(mask));
+    return mask;
+}
+
+void CSendDisp::MakeKey(const wchar_t* login, const wchar_t* password, const wchar_t* text, unsigned char key[16])
+{
+    DBString first(login);
+    first += text;
+    DBString digest = DBString(password).Md5Hash();
+    CIdeaKey k;
+    k.Set(first.c_str(), digest.c_str(), Mask());
+    std::memcpy(key, k.m_Key, 16);
+    std::memset(k.m_Key, 0, sizeof(k.m_Key));
+}
+
+bool CSendDisp::Connect(const wchar_t* login, const wchar_t* password, const wchar_t* text)
+{
+    std::lock_guard lk(m_CtxMutex);
+    m_Login = login;
+    m_Text = text;
+    m_Password = password;
+    unsigned char key[16];
+    MakeKey(login, password, text, key);
+    m_Ctx.Key(key);
+    std::memset(key, 0, sizeof(key));
+    return true;
+}
+
+void CSendDisp::KeyContext(const unsigned char key[16])
+{
+    std::lock_guard lk(m_CtxMutex);
+    m_Ctx.Key(key);
+}
+
+void CSendDisp::GenIDConnect()
+{
+    m_Guid.Generate();
+}
+
+void CSendDisp::Start()
+{
+    if (m_Started)
+        return;
+    m_Started = true;
+    m_LastIdentInp = 0;
+    m_Reply.Clear();
+    m_Handle = m_Pool->StartProc(m_ProcName, m_Proc, m_ProcArg, 0, 0);
+    m_Wind.Start();
+}
+
+void CSendDisp::Stop()
+{
+    if (!m_Started)
+        return;
+    m_Started = false;
+    Clear();
+    {
+        std::lock_guard lk(m_QueueMutex);
+        m_QueueCond.notify_all();
+    }
+    if (m_Handle) {
+        m_Pool->StopProc(m_Proc, m_ProcArg);
+        m_Handle = nullptr;
+    }
+    m_Wind.Stop();
+    m_Reply.Clear();
+}
+
+void CSendDisp::StopSendOnly()
+{
+    if (!m_Started)
+        return;
+    m_Started = false;
+    Clear();
+    {
+        std::lock_guard lk(m_QueueMutex);
+        m_QueueCond.notify_all();
+    }
+    if (m_Handle) {
+        m_Pool->StopProc(m_Proc, m_ProcArg);
+        m_Handle = nullptr;
+    }
+    m_Reply.Clear();
+}
+
+void CSendDisp::Clear()
+{
+    ClearAsk();
+    m_Wind.Clear();
+    m_Reply.Clear();
+    std::lock_guard lk(m_QueueMutex);
+    clear();
+}
+
+void CSendDisp::ClearAsk()
+{
+    m_ListAsk.Close();
+}
+
+int CSendDisp::QueueSize()
+{
+    std::lock_guard lk(m_QueueMutex);
+    return static_cast<int>(size());
+}
+
+void CSendDisp::Put(CPackDisp& pack)
+{
+    if (!m_Started)
+        return;
+    if (!pack.HasMessages() || pack.IsVoice()) {
+        pack.DelIdent();
+        SendSocket(pack);
+        return;
+    }
+    std::lock_guard lk(m_QueueMutex);
+    push_back(pack);
+    m_QueueCond.notify_one();
+}
+
+void CSendDisp::SendMes(const CMesDisp& mes)
+{
+    CPackDisp pack(mes);
+    Put(pack);
+}
+
+bool CSendDisp::LinkLimited(CPackDisp& into, CPackDisp& other, int limit)
+{
+    if (into.IsVoice() || other.IsVoice())
+        return false;
+    if (limit >= CPackDisp::MaxLen)
+        return into.Link(other);
+    // The same merge as CPackDisp::Link, stopping at a lower limit.
+    CPackDisp rest;
+    bool moved = false;
+    bool full = false;
+    CMesDisp m;
+    other.BegGet();
+    while (other.GetMes(m)) {
+        if (!full && into.Len() + m.Len() <= limit && into.AddMes(m)) {
+            moved = true;
+            continue;
+        }
+        full = true;
+        rest.AddMes(m);
+    }
+    if (!moved)
+        return false;
+    other = rest;
+    return true;
+}
+
+bool CSendDisp::Send()
+{
+    CPackDisp pack;
+    {
+        std::unique_lock lk(m_QueueMutex);
+        while (empty()) {
+            if (!m_Started)
+                return false;
+            m_QueueCond.wait(lk);
+        }
+        if (!m_Started)
+            return false;
+        pack = front();
+        pop_front();
+        // A stamped session keeps room for its TimeAndGUID in every merged datagram.
+        const int limit = m_Kind == 2 ? CPackDisp::MaxLen - s_StampLen : CPackDisp::MaxLen;
+        while (!empty()) {
+            CPackDisp& next = front();
+            if (!LinkLimited(pack, next, limit))
+                break;
+            if (next.HasMessages())
+                break;
+            pop_front();
+        }
+    }
+    m_Wind.Put(pack);
+    return m_Started;
+}
+
+bool CSendDisp::PutProc(void* session)
+{
+    auto* self = static_cast<CSendDisp*>(session);
+    while (self->m_Started)
+        self->Send();
+    return true;
+}
+
+bool CSendDisp::SendSocket(const CPackDisp& pack)
+{
+    CPackDisp copy(pack);
+    std::lock_guard lk(m_SocketMutex);
+    if (m_Kind == 2) {
+        // The stamp goes in before the acknowledgements take the remaining room, so that a
+        // packet merged within its limit always carries it. AddMes keeps reply idents at
+        // the end, so the layout is the same either way.
+        if (copy.GetIdent() != 0 || copy.HasMessages() || m_Reply.ExistNoSendReply()) {
+            CMesDisp stamp;
+            stamp.Create_TimeAndGUID(static_cast<long>(m_Clock->Time()), m_Guid);
+            copy.AddMes(stamp);
+        }
+    }
+    m_Reply.AddReplyToPack(copy);
+    if (copy.GetIdent() == 0 && !copy.HasMessages() && copy.GetReplyCount() == 0)
+        return true;
+    u8 buf[CPackDisp::ImageSize];
+    int size;
+    {
+        std::lock_guard ck(m_CtxMutex);
+        size = copy.Encoding(buf, sizeof(buf), &m_Ctx);
+    }
+    LogSend(m_Addr, m_Port, copy);
+    int sent = size > 0 ? Send(buf, size, m_Addr, m_Port) : -1;
+    int err = size > 0 ? errno : EMSGSIZE;
+    if (sent == -1) {
+        BadPutErr(L"CSendDisp::SendSocket: Send()", err);
+        return false;
+    }
+    return true;
+}
+
+int CSendDisp::NextIdent()
+{
+    m_LastIdentOut = (m_LastIdentOut + 1) % 256;
+    if (m_LastIdentOut == 0)
+        m_LastIdentOut = 1;
+    return m_LastIdentOut;
+}
+
+bool CSendDisp::MngIdentInp(int ident)
+{
+    return m_Reply.Add(ident);
+}
+
+void CSendDisp::SendReply()
+{
+    if (m_Reply.ExistNoSendReply()) {
+        CPackDisp empty;
+        SendSocket(empty);
+    }
+}
+
+void CSendDisp::Handling(u8* data, int length)
+{
+    CPackDisp pack;
+    {
+        std::lock_guard lk(m_CtxMutex);
+        pack.Decoding(data, length, &m_Ctx);
+    }
+    if (!pack.IsValid())
+        return;
+    LogReceive(m_Addr, m_Port, pack);
+    m_Loss = 0;
+    int count = 0;
+    const u8* replies = pack.GetReply(count);
+    if (replies && count > 0)
+        m_Wind.MngReply(count, replies);
+
+    const int d = pack.GetIdent();
+    bool handle = true;
+    if (d != 0 && d == m_LastIdentInp) {
+        m_Reply.Add(d);
+        handle = false;
+    } else {
+        if (d != 0)
+            m_LastIdentInp = d;
+        if (d == 1) {
+            CMesDisp m;
+            pack.BegGet();
+            while (pack.GetMes(m))
+                if (m.TypMes() == CMesDisp::mesOpenLinkEx) {
+                    m_Reply.Clear();
+                    break;
+                }
+        }
+        if (d > 0 && !m_Reply.Add(d))
+            handle = false;
+    }
+    if (handle) {
+        CMesDisp m;
+        pack.BegGet();
+        while (pack.GetMes(m))
+            OfferAnswer(m);
+        pack.BegGet();
+        HandlingData(pack);
+    }
+    if (d != 0)
+        SendReply();
+}
+
+DBString CSendDisp::ToStr() const
+{
+    return IPv6PortToStrW(m_Addr, m_Port);
+}
+
+unsigned CSendDisp::CRC32(const DBString& text)
+{
+    if (text.empty())
+        return 0;
+    unsigned crc = 0xFFFFFFFFu;
+    auto feed = [&crc](unsigned byte) {
+        crc ^= byte;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    };
+    for (wchar_t ch : text) {
+        unsigned u = static_cast<unsigned>(ch) & 0xFFFF;
+        feed(u & 0xFF);
+        feed(u >> 8);
+    }
+    return ~crc;
+}

@@ -1,0 +1,298 @@
+#pragma once
+// The client end of one Disp link: a program's session with one dispatch server (or,
+// for relays and driver channels, with one peer program). It holds the session's IDEA
+// context, a send queue emptied by a pool procedure that merges queued packets, the send
+// window, the list of received idents still to acknowledge, and the requests that wait
+// for an answer.
+//
+// Abstract: each program derives its session and supplies logging, error reports, the
+// sending of one datagram (normally through its CReceivDisp), the reaction to a lost
+// link and the handling of data messages.
+
+#include "base/DBGUID.h"
+#include "base/DBTime.h"
+#include "base/Idea.h"
+#include "base/PoolThread.h"
+#include "bus/SostDev.h"
+#include "disp/DispWind.h"
+#include "disp/MesDisp.h"
+#include "disp/PackDisp.h"
+#include "text/DBString.h"
+
+#include <netinet/in.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <ctime>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace TAVRCloud {
+class EventA;
+}
+
+// Where a session takes its time from: the calendar seconds of the request waits and of
+// the TimeAndGUID stamp, and the timed waits of a request. Programs use the real clock;
+// tests install their own so that the 15-second limit is checked without waiting for it.
+class CDispClock
+{
+public:
+    virtual ~CDispClock() = default;
+    virtual time_t Time();
+    // Waits on cv (lk held) until done() holds or ms milliseconds have passed.
+    virtual void WaitFor(std::unique_lock<std::mutex>& lk, std::condition_variable& cv, int ms,
+                         const std::function<bool()>& done);
+    static CDispClock& Real();
+};
+
+class CSendDisp : public std::list<CPackDisp>
+{
+public:
+    using u8 = std::uint8_t;
+
+    static constexpr int s_MaxReply = 14;       // received idents remembered
+    static constexpr int s_WaitSeconds = 15;    // limit of a request's wait
+    static constexpr int s_WaitSlice = 500;     // ms of one slice of the wait
+    static constexpr int s_PartChars = 241;     // characters per part of an uploaded text
+    // Most parts a downloaded text may announce (a structure document of several MB);
+    // a Config that announces more is refused rather than answered with re-requests.
+    static constexpr int s_MaxParts = 20000;
+    // Room a stamped session keeps free in merged packets for the TimeAndGUID message.
+    static constexpr int s_StampLen = 24;
+
+    enum typAsk : int
+    {
+        askNone = 0,
+        askGetParCfg = 2,
+        askGetConfig = 3,
+        askGetGroupErr = 4,
+        askNextSost = 5,
+        askStateCar = 6,
+        askOpenLog = 7,
+        askEventLog = 8,
+        askTypLU = 9,
+        askOpenStatistic = 10,
+        askGetStatistic = 11,
+        askOpenCheckPoint = 12,
+        askGetCheckPoint = 13,
+        askParamStatistic = 14,
+        askChangeUser = 15,
+        askStatLUNode = 16,
+        askReConnect = 17,
+        askSaveProfile = 18,
+        askGetProfile = 19,
+        askSaveStruct = 20,
+        askTCPData = 21,
+    };
+
+    // One part of a downloaded text.
+    struct PartConfig
+    {
+        int m_Part = 0;
+        DBString m_Text;
+    };
+
+    // One waiting request; lives on the requesting thread's stack.
+    class Ask
+    {
+    public:
+        Ask(typAsk kind, int value1, int value2, CSendDisp* session);
+        virtual ~Ask();
+        bool operator==(const Ask& other) const;
+        // Wakes the waiter.
+        void ExistAnsw();
+        // Stores the answer and wakes the waiter.
+        void SetAnswer(const CMesDisp& mes);
+        // Ends the request without an answer (the session is stopping or cleared).
+        void Close();
+
+        std::atomic<typAsk> m_Kind;
+        std::mutex m_Mutex;
+        std::condition_variable m_Cond;
+        std::atomic<bool> m_Answered{false};
+        std::atomic<bool> m_Closed{false};
+        std::atomic<bool> m_Error{false};
+        std::atomic<bool> m_Complete{false};
+        std::list<PartConfig> m_Parts;       // parts received (downloads)
+        std::vector<DBString> m_PartsSend;   // parts to send (uploads)
+        CMesDisp m_Answer;
+        std::atomic<int> m_Value1;
+        std::atomic<int> m_Value2;
+        DBGUID m_Guid;
+        CSendDisp* m_Session;
+    };
+
+    // The session's requests; it does not own them.
+    class ListAsk : public std::list<Ask*>
+    {
+    public:
+        virtual ~ListAsk();
+        bool Insert(Ask* ask);
+        void Delete(Ask* ask);
+        void Close();
+        std::mutex m_Mutex;
+    };
+
+    // Received idents and whether their acknowledgement has gone out.
+    class CReplyForSend
+    {
+    public:
+        virtual ~CReplyForSend();
+        // False when the ident is among those remembered (a packet received before).
+        bool Add(int ident);
+        // Appends the pending idents to the packet, as many as it takes; room keeps that
+        // many bytes free below the packet limit.
+        void AddReplyToPack(CPackDisp& pack, int room = 0);
+        bool ExistNoSendReply();
+        void Clear();
+        int Count();
+
+    private:
+        struct Entry
+        {
+            u8 m_Ident;
+            bool m_Sent;
+        };
+        std::mutex m_Mutex;
+        std::list<Entry> m_List;
+        int m_Count = 0;
+    };
+
+    CSendDisp(BasePoolThread* pool, const in6_addr& addr, int port, int kind, const DBGUID* guid);
+    CSendDisp(const CSendDisp&) = delete;
+    CSendDisp& operator=(const CSendDisp&) = delete;
+    virtual ~CSendDisp();
+
+    // ---- supplied by the derived session
+    virtual void LogSend(const in6_addr& addr, int port, const CPackDisp& pack) = 0;
+    virtual void LogReceive(const in6_addr& addr, int port, const CPackDisp& pack) = 0;
+    virtual void BadPut(const wchar_t* text) = 0;
+    virtual void BadPutErr(const wchar_t* text, int error) = 0;
+    virtual void BadPutMes(const wchar_t* text, const u8* data, int length) = 0;
+    virtual int Send(const u8* data, int length, const in6_addr& addr, int port) = 0;
+    virtual void Disconnect(const in6_addr& addr, int port) = 0;
+    virtual void HandlingData(CPackDisp& pack) = 0;
+    virtual void FragConfig(int part, int parts);
+    virtual void PartNodeConfig(int, int, int, const wchar_t*, bool);
+    virtual void DispatchEventLoop();
+
+    // ---- link
+    // Keys the session from the user's texts and the installation's link mask (throws
+    // ErrorXML when the installation keys cannot be read).
+    bool Connect(const wchar_t* login, const wchar_t* password, const wchar_t* text);
+    void GenIDConnect();
+    void Start();
+    void Stop();
+    void StopSendOnly();
+    void Clear();
+    void ClearAsk();
+    void Put(CPackDisp& pack);
+    void SendMes(const CMesDisp& mes);
+    bool Send();
+    static bool PutProc(void* session);
+    bool SendSocket(const CPackDisp& pack);
+    int NextIdent();
+    bool MngIdentInp(int ident);
+    void SendReply();
+    void Handling(u8* data, int length);
+    DBString ToStr() const;
+    static unsigned CRC32(const DBString& text);
+
+    // The installation's link mask, loaded on first use.
+    static const unsigned char* Mask();
+    // The session key of a user, as Connect computes it.
+    static void MakeKey(const wchar_t* login, const wchar_t* password, const wchar_t* text, unsigned char key[16]);
+    // Keys the cipher context directly (sessions without a user).
+    void KeyContext(const unsigned char key[16]);
+
+    // ---- requests (each throws ErrorXML with its fixed text on failure)
+    void GetParCfg(int& lifts, unsigned& crc, int& flags, int clientKind, int& bias, int& count, int* list,
+                   int capacity);
+    void ReConnect(int& number, int& number2, int& count, int* list, int capacity);
+    void GetGroupErr(int group, int& state);
+    bool NextSost(int lift, int& group, DBString& name, CSostDev::bitLB& bit);
+    void StateCar(int lift, DBString& text, DBTime& first, DBTime& second);
+    void OpenLog(int& count, DBTime start, DBTime end, int lift, int selector, int value, int number2, int number,
+                 int flags, const wchar_t* text1, const wchar_t* text2, const wchar_t* text3);
+    void EventLog(long record, TAVRCloud::EventA& event);
+    void TypLU(int lift, DBString& type);
+    void ParamStatistic(int lift, DBTime& first, double& interval);
+    void OpenStatistic(int& count, int lift, DBTime start, DBTime end);
+    void GetStatistic(int record, int& lift, int& value, DBTime& time, int& numOnMain, int& timOnMain,
+                      int& numOnDoor, int& timOnDoor);
+    void OpenCheckPoint(int& count, int lift, DBTime start, DBTime end);
+    void GetCheckPoint(int record, int& lift, int& value, int& value2, DBTime& time, int& count, u8* data,
+                       int capacity);
+    void ChangeUser(const wchar_t* prefix, const wchar_t* login, const wchar_t* text, const wchar_t* password,
+                    int& result);
+    void StatLUNode(int node, int selector, int& v1, int& v2, int& v3, int& v4, int& v5, int& v6, int& v7);
+    void TCPData(DBGUID guid, CMesDisp::typTCPData kind, int size, int& result, int& value);
+    // The proof block of ChangeUser (8..11 bytes); returns its length.
+    static int MakeChangeUserProof(const wchar_t* prefix, const wchar_t* login, const wchar_t* text,
+                                   const wchar_t* password, u8* block);
+
+    // ---- text transfers
+    void GetConfig(DBString& text);
+    void GetProfile(int parts, DBString& text);
+    void SaveStruct(const wchar_t* text, int& result);
+    void SaveProfile(int profile, const wchar_t* text, int& result);
+    // Cuts a text into its parts of 241 characters (an empty text gives one empty part).
+    static std::vector<DBString> CutParts(const DBString& text);
+
+    bool WaitExecution(Ask& ask);
+
+    bool IsStarted() const { return m_Started; }
+    int Kind() const { return m_Kind; }
+    void SetClock(CDispClock* clock) { m_Clock = clock ? clock : &CDispClock::Real(); }
+    CDispClock& Clock() { return *m_Clock; }
+    CDispWind& Window() { return m_Wind; }
+    CReplyForSend& Replies() { return m_Reply; }
+    const DBGUID& ConnectGuid() const { return m_Guid; }
+    int QueueSize();
+
+    // Public state, as other parts of the programs read it.
+    in6_addr m_Addr{};
+    int m_Port = 0;
+    std::atomic<int> m_Loss{0};
+
+protected:
+    // A request: enter, send, wait, remove; false when the wait failed.
+    bool Request(Ask& ask, const CMesDisp& mes);
+    [[noreturn]] static void Fail(const char* text);
+    // Offers one received message to the waiting requests.
+    void OfferAnswer(CMesDisp& mes);
+    void ReceivePart(Ask& ask, int part, int parts, const DBString& text, bool isConfig);
+    // Sorts and checks the received parts; missing numbers are asked for when ask is set.
+    bool CheckParts(Ask& ask, int parts, bool askAgain, bool isConfig);
+    void AnswerPartRequest(Ask& ask, int part, bool isStruct);
+    bool Download(Ask& ask, const CMesDisp& first, DBString& text, const char* failure);
+    void Upload(Ask& ask, const CMesDisp& first, const char* failure);
+    // Moves the messages of other into into while into stays within limit bytes.
+    static bool LinkLimited(CPackDisp& into, CPackDisp& other, int limit);
+
+    std::mutex m_SocketMutex;
+    std::mutex m_QueueMutex;
+    std::condition_variable m_QueueCond;
+    int m_LastIdentInp = 0;
+    int m_Kind;
+    BasePoolThread* m_Pool;
+    std::string m_ProcName = "CSendDisp::PutProc";
+    BasePoolThread::ThreadProc m_Proc = &CSendDisp::PutProc;
+    void* m_ProcArg;
+    BasePoolThread::Thread* m_Handle = nullptr;
+    std::mutex m_CtxMutex;
+    ListAsk m_ListAsk;
+    DBGUID m_Guid;
+    std::atomic<bool> m_Started{false};
+    CReplyForSend m_Reply;
+    int m_LastIdentOut = 0;
+    CIdeaCtx m_Ctx;
+    DBString m_Login;
+    DBString m_Text;
+    DBString m_Password;
+    CDispClock* m_Clock;
+    CDispWind m_Wind;
+};

@@ -1,0 +1,164 @@
+// Texts too long for one message: the configuration document and profiles downloaded in
+// numbered parts, structure and profile texts uploaded in parts of 241 characters.
+
+#include "base/ErrorXML.h"
+#include "disp/SendDisp.h"
+
+std::vector<DBString> CSendDisp::CutParts(const DBString& text)
+{
+    std::vector<DBString> parts;
+    const int len = static_cast<int>(text.size());
+    int n = len / s_PartChars;
+    if (len % s_PartChars != 0 || len == 0)
+        ++n;
+    for (int i = 0; i < n; ++i)
+        parts.push_back(text.SubStr(i * s_PartChars, s_PartChars));
+    return parts;
+}
+
+bool CSendDisp::CheckParts(Ask& ask, int parts, bool askAgain, bool isConfig)
+{
+    ask.m_Parts.sort([](const PartConfig& a, const PartConfig& b) { return a.m_Part < b.m_Part; });
+    int prev = 0;
+    bool complete = true;
+    for (auto it = ask.m_Parts.begin(); it != ask.m_Parts.end();) {
+        const int n = it->m_Part;
+        if (n == prev) {
+            it = ask.m_Parts.erase(it);
+            continue;
+        }
+        if (n > prev + 1) {
+            complete = false;
+            if (!askAgain)
+                break;
+            for (int missing = prev + 1; missing < n; ++missing) {
+                CMesDisp mes;
+                if (isConfig)
+                    mes.Create_GetConfig(missing);
+                else
+                    mes.Create_GetProfil(missing);
+                SendMes(mes);
+            }
+        }
+        prev = n;
+        ++it;
+    }
+    (void)parts;
+    return complete;
+}
+
+void CSendDisp::ReceivePart(Ask& ask, int part, int parts, const DBString& text, bool isConfig)
+{
+    // Part numbers are 16-bit: a part that announces an absurd count, contradicts the count
+    // announced before or lies outside it would make the gap check ask for tens of thousands
+    // of parts again. Such a transfer is refused and its request fails.
+    bool bad = parts < 1 || parts > s_MaxParts || part < 1 || part > parts;
+    if (!bad && isConfig) {
+        if (ask.m_Value2 == 0)
+            ask.m_Value2 = parts;
+        else if (ask.m_Value2 != parts)
+            bad = true;
+    }
+    if (bad) {
+        if (!ask.m_Error) {
+            DBString line;
+            line.Format(L"CSendDisp::%ls: part %d of %d refused", isConfig ? L"GetConfig" : L"GetProfile", part,
+                        parts);
+            BadPut(line.c_str());
+        }
+        ask.m_Error = true;
+        ask.m_Answered = true;
+        ask.ExistAnsw();
+        return;
+    }
+    ask.m_Parts.push_back({part, text});
+    if (isConfig)
+        FragConfig(part, parts);
+    if (ask.m_Complete) {
+        if (CheckParts(ask, parts, false, isConfig)) {
+            ask.m_Answered = true;
+            ask.ExistAnsw();
+        }
+    } else if (part == parts) {
+        ask.m_Complete = true;
+        if (CheckParts(ask, parts, true, isConfig)) {
+            ask.m_Answered = true;
+            ask.ExistAnsw();
+        }
+    }
+}
+
+void CSendDisp::AnswerPartRequest(Ask& ask, int part, bool isStruct)
+{
+    const int n = static_cast<int>(ask.m_PartsSend.size());
+    auto send = [&](int i) {
+        CMesDisp mes;
+        bool ok = isStruct ? mes.Create_Struct(i, ask.m_PartsSend[i - 1].c_str())
+                           : mes.Create_Profil(i, ask.m_PartsSend[i - 1].c_str());
+        if (ok)
+            SendMes(mes);
+    };
+    if (part < 1) {
+        for (int i = 1; i <= n; ++i)
+            send(i);
+    } else if (part <= n) {
+        send(part);
+    }
+}
+
+bool CSendDisp::Download(Ask& ask, const CMesDisp& first, DBString& text, const char* failure)
+{
+    text.clear();
+    bool ok = Request(ask, first);
+    if (!ok || !ask.m_Complete || ask.m_Error)
+        Fail(failure);
+    for (const PartConfig& p : ask.m_Parts)
+        text += p.m_Text;
+    return true;
+}
+
+void CSendDisp::GetConfig(DBString& text)
+{
+    Ask ask(askGetConfig, 0, 0, this);
+    CMesDisp mes;
+    mes.Create_GetConfig(-1);
+    Download(ask, mes, text, "Not receive configuration");
+}
+
+void CSendDisp::GetProfile(int parts, DBString& text)
+{
+    Ask ask(askGetProfile, 0, parts, this);
+    CMesDisp mes;
+    mes.Create_GetProfil(0);
+    Download(ask, mes, text, "Not receive configuration");
+}
+
+void CSendDisp::Upload(Ask& ask, const CMesDisp& first, const char* failure)
+{
+    if (!Request(ask, first))
+        Fail(failure);
+}
+
+void CSendDisp::SaveStruct(const wchar_t* text, int& result)
+{
+    const char* failure = "Not delivered struct";
+    Ask ask(askSaveStruct, 0, 0, this);
+    ask.m_PartsSend = CutParts(DBString(text));
+    CMesDisp mes;
+    mes.Create_AcceptStruct(static_cast<int>(ask.m_PartsSend.size()));
+    Upload(ask, mes, failure);
+    if (!ask.m_Answer.Parse_StructAccepted(result))
+        Fail(failure);
+}
+
+void CSendDisp::SaveProfile(int profile, const wchar_t* text, int& result)
+{
+    const char* failure = "Not receive Profil";
+    Ask ask(askSaveProfile, 0, 0, this);
+    ask.m_PartsSend = CutParts(DBString(text));
+    CMesDisp mes;
+    mes.Create_AcceptProfil(static_cast<int>(ask.m_PartsSend.size()), profile);
+    Upload(ask, mes, failure);
+    if (!ask.m_Answer.Parse_ProfilProcessed(result))
+        Fail(failure);
+}
