@@ -62,6 +62,33 @@ long BaseThreadKernelId()
 }
 
 // ---------------------------------------------------------------------------------------
+// Timed lock
+
+bool BaseTimedLock::TryLockFor(std::chrono::milliseconds ms)
+{
+    std::unique_lock lk(m_Mutex);
+    const auto self = std::this_thread::get_id();
+    if (m_Recursive && m_Depth > 0 && m_Owner == self) {
+        ++m_Depth;
+        return true;
+    }
+    if (!m_Cond.wait_for(lk, ms, [&] { return m_Depth == 0; }))
+        return false;
+    m_Owner = self;
+    m_Depth = 1;
+    return true;
+}
+
+void BaseTimedLock::Unlock()
+{
+    std::lock_guard lk(m_Mutex);
+    if (m_Depth > 0 && --m_Depth == 0) {
+        m_Owner = std::thread::id();
+        m_Cond.notify_one();
+    }
+}
+
+// ---------------------------------------------------------------------------------------
 // BaseThread
 
 std::atomic<bool> BaseThread::s_IsAllLog{false};

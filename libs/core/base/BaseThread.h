@@ -40,6 +40,26 @@ public:
 // Kernel id of the calling thread.
 long BaseThreadKernelId();
 
+// A lock whose taking waits at most a given time (steady clock); optionally recursive.
+// Built on a plain mutex and condition so that every wait is on the monotonic clock.
+class BaseTimedLock {
+public:
+    explicit BaseTimedLock(bool recursive) : m_Recursive(recursive) {}
+    BaseTimedLock(const BaseTimedLock&) = delete;
+    BaseTimedLock& operator=(const BaseTimedLock&) = delete;
+
+    // False when the lock could not be taken within ms.
+    bool TryLockFor(std::chrono::milliseconds ms);
+    void Unlock();
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Cond;
+    std::thread::id m_Owner;
+    int m_Depth = 0;
+    bool m_Recursive;
+};
+
 class BaseThread {
 public:
     using ThreadProc = bool (*)(void*);

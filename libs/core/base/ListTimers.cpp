@@ -18,10 +18,10 @@ bool RunTimed(bool (*proc)(void*), void* arg, int& duration)
 
 // Timed lock of a list with the watchdog of the lock; log is the list's output.
 template <class Log>
-void LockList(std::timed_mutex& lock, std::mutex& ownerMutex, std::string& owner,
+void LockList(BaseTimedLock& lock, std::mutex& ownerMutex, std::string& owner,
               const std::string& who, Log log)
 {
-    if (!lock.try_lock_for(std::chrono::milliseconds(BaseThread::s_WatchdogMs))) {
+    if (!lock.TryLockFor(std::chrono::milliseconds(BaseThread::s_WatchdogMs))) {
         std::string text = who;
         {
             std::lock_guard lk(ownerMutex);
@@ -58,7 +58,7 @@ void BaseListTimers::Lock(const std::string& who)
 
 void BaseListTimers::Unlock()
 {
-    m_Lock.unlock();
+    m_Lock.Unlock();
 }
 
 void BaseListTimers::Start(const std::string& name, int firstDelay, int interval, bool trace)
@@ -166,7 +166,7 @@ void BaseListTimersCounted::Lock(const std::string& who)
 
 void BaseListTimersCounted::Unlock()
 {
-    m_Lock.unlock();
+    m_Lock.Unlock();
 }
 
 void BaseListTimersCounted::StartTicks(const std::string& name, int firstDelay, int tickMs,

@@ -43,7 +43,7 @@ public:
 
 private:
     std::list<ProcTimer> m_Timers;
-    std::timed_mutex m_Lock;
+    BaseTimedLock m_Lock{false};
     std::mutex m_OwnerMutex;  // the owner text is read by a waiter that does not hold the lock
     std::string m_LockOwner;
 };
@@ -92,7 +92,7 @@ private:
 
     const char* m_Cls;
     std::list<ProcTimer> m_Timers;
-    std::timed_mutex m_Lock;
+    BaseTimedLock m_Lock{false};
     std::mutex m_OwnerMutex;
     std::string m_LockOwner;
 };

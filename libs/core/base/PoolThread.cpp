@@ -131,7 +131,7 @@ void BasePoolThread::PutLog(const std::string& text)
 
 void BasePoolThread::Lock(const std::string& who)
 {
-    if (!m_Lock.try_lock_for(std::chrono::milliseconds(BaseThread::s_WatchdogMs))) {
+    if (!m_Lock.TryLockFor(std::chrono::milliseconds(BaseThread::s_WatchdogMs))) {
         std::string text = who;
         {
             std::lock_guard lk(m_OwnerMutex);
@@ -148,7 +148,7 @@ void BasePoolThread::Lock(const std::string& who)
 
 void BasePoolThread::Unlock()
 {
-    m_Lock.unlock();
+    m_Lock.Unlock();
 }
 
 BasePoolThread::Thread* BasePoolThread::FindLocked(ThreadProc proc, void* arg, std::string& name,

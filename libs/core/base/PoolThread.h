@@ -91,7 +91,7 @@ private:
 
     std::string m_Name;
     std::vector<std::unique_ptr<Thread>> m_Workers;
-    std::recursive_timed_mutex m_Lock;
+    BaseTimedLock m_Lock{true};  // recursive: PutLog may call back into the pool
     std::mutex m_OwnerMutex;  // the owner text is read by a waiter that does not hold the lock
     std::string m_LockOwner;
     std::atomic<bool> m_Running{true};
