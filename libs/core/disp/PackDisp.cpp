@@ -1,0 +1,527 @@
+#include "disp/PackDisp.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+using u8 = std::uint8_t;
+
+constexpr int kMesVoice = CMesDisp::mesVoice;
+constexpr int kMesTimeAndGUID = CMesDisp::mesTimeAndGUID;
+constexpr u8 kReplyMark = 0x10;
+
+// CRC-16/XMODEM, eight bytes per step: table k gives the effect of one byte followed by
+// k zero bytes, so eight lookups replace eight dependent shift-and-lookup rounds.
+struct CrcTables
+{
+    std::array<std::array<std::uint16_t, 256>, 8> t{};
+
+    constexpr CrcTables()
+    {
+        for (int i = 0; i < 256; ++i)
+        {
+            std::uint16_t c = static_cast<std::uint16_t>(i << 8);
+            for (int b = 0; b < 8; ++b)
+                c = static_cast<std::uint16_t>((c & 0x8000) ? (c << 1) ^ 0x1021 : (c << 1));
+            t[0][i] = c;
+        }
+        for (int k = 1; k < 8; ++k)
+            for (int i = 0; i < 256; ++i)
+            {
+                const std::uint16_t p = t[k - 1][i];
+                t[k][i] = static_cast<std::uint16_t>((p << 8) ^ t[0][p >> 8]);
+            }
+    }
+};
+
+constexpr CrcTables kCrc;
+
+int U16(const u8* p)
+{
+    return p[0] | (p[1] << 8);
+}
+
+void AppendHex(DBString& s, u8 b)
+{
+    static const wchar_t digits[] = L"0123456789ABCDEF";
+    s += L' ';
+    s += digits[b >> 4];
+    s += digits[b & 15];
+}
+
+}  // namespace
+
+std::uint16_t CPackDisp::Crc16(const u8* data, int n)
+{
+    std::uint32_t crc = 0;
+    const auto& t = kCrc.t;
+    while (n >= 8)
+    {
+        crc = t[7][((crc >> 8) ^ data[0]) & 0xFF] ^ t[6][(crc ^ data[1]) & 0xFF] ^ t[5][data[2]] ^ t[4][data[3]] ^
+              t[3][data[4]] ^ t[2][data[5]] ^ t[1][data[6]] ^ t[0][data[7]];
+        data += 8;
+        n -= 8;
+    }
+    while (n-- > 0)
+        crc = ((crc << 8) ^ t[0][((crc >> 8) ^ *data++) & 0xFF]) & 0xFFFF;
+    return static_cast<std::uint16_t>(crc);
+}
+
+// ------------------------------------------------------------ construction
+
+CPackDisp::CPackDisp()
+{
+    Clear();
+}
+
+CPackDisp::CPackDisp(const CMesDisp& m)
+{
+    Clear();
+    const int a = m.Len();
+    if (a < 2 || a > CMesDisp::MaxLen)
+        return;
+    Append(m.Data(), a);
+    const int type = a >= CMesDisp::HeadLen ? m.Data()[2] : 0;
+    if (type != kMesTimeAndGUID)
+        m_Voice = type == kMesVoice;
+    CalcCrc();
+}
+
+CPackDisp::CPackDisp(const CPackDisp& other)
+{
+    *this = other;
+}
+
+CPackDisp& CPackDisp::operator=(const CPackDisp& other)
+{
+    if (this != &other)
+    {
+        std::memcpy(m_Data, other.m_Data, sizeof m_Data);
+        m_Voice = other.m_Voice;
+        m_Valid = other.m_Valid;
+        m_Ident = other.m_Ident;
+        m_Reply = other.m_Reply;
+        m_Avail = other.m_Avail;
+    }
+    m_Pos = HeadLen;
+    return *this;
+}
+
+void CPackDisp::Clear()
+{
+    std::memset(m_Data, 0, sizeof m_Data);
+    SetLen(HeadLen);
+    m_Data[3] = kReplyMark;
+    m_Pos = HeadLen;
+    m_Voice = false;
+    m_Valid = true;
+    m_Ident = 0;
+    m_Reply = 0;
+    m_Avail = ImageSize;
+    CalcCrc();
+}
+
+int CPackDisp::Len() const
+{
+    return U16(m_Data);
+}
+
+void CPackDisp::SetLen(int n)
+{
+    m_Data[0] = static_cast<u8>(n & 0xFF);
+    m_Data[1] = static_cast<u8>((n >> 8) & 0xFF);
+}
+
+// ------------------------------------------------------------ messages
+
+void CPackDisp::Append(const u8* mes, int n)
+{
+    int len = Len();
+    u8 reply[MaxReply];
+    const int r = m_Reply;
+    std::memcpy(reply, m_Data + len - r, static_cast<size_t>(r));
+    len -= r;
+    // A lone placeholder only kept the packet from being empty.
+    if (len == HeadLen + 2 && m_Data[4] == 2 && m_Data[5] == 0)
+        len = HeadLen;
+    std::memcpy(m_Data + len, mes, static_cast<size_t>(n));
+    len += n;
+    std::memcpy(m_Data + len, reply, static_cast<size_t>(r));
+    len += r;
+    SetLen(len);
+    m_Data[3] = static_cast<u8>(kReplyMark | r);
+}
+
+bool CPackDisp::AddMes(const CMesDisp& m)
+{
+    const int a = m.Len();
+    if (a < 2 || a > CMesDisp::MaxLen)
+        return false;
+    const int type = a >= CMesDisp::HeadLen ? m.Data()[2] : 0;
+    if (type == kMesVoice && Len() - m_Reply > HeadLen)
+        return false;  // voice travels alone
+    if (Len() + a > MaxLen)
+        return false;
+    Append(m.Data(), a);
+    if (type != kMesTimeAndGUID)
+        m_Voice = type == kMesVoice;
+    CalcCrc();
+    return true;
+}
+
+void CPackDisp::BegGet()
+{
+    m_Pos = HeadLen;
+}
+
+bool CPackDisp::GetMes(CMesDisp& m) const
+{
+    m.Clear();
+    if (!m_Valid)
+        return false;
+    const int end = std::min(Len(), MaxRecvLen) - m_Reply;
+    while (m_Pos >= HeadLen && m_Pos < end - 2)
+    {
+        const int c = U16(m_Data + m_Pos);
+        if (c <= 1 || m_Pos + c > end)
+            return false;
+        if (c == 2)
+        {
+            m_Pos += 2;
+            continue;
+        }
+        if (c > CMesDisp::MaxLen)
+            return false;
+        std::memcpy(m.m_Data, m_Data + m_Pos, static_cast<size_t>(c));
+        const int type = m_Data[m_Pos + 2];
+        if (type < 1 || type > 254)
+            return false;
+        m_Pos += c;
+        return true;
+    }
+    return false;
+}
+
+// ------------------------------------------------------------ idents
+
+void CPackDisp::SetIdent(int ident)
+{
+    m_Ident = ident & 0xFF;
+    m_Data[2] = static_cast<u8>(m_Ident);
+    CalcCrc();
+}
+
+void CPackDisp::DelIdent()
+{
+    SetIdent(0);
+}
+
+bool CPackDisp::AddReply(const u8* idents, int count)
+{
+    if (count < 0 || (count > 0 && idents == nullptr))
+        return false;
+    const int len = Len();
+    if (len + count > MaxLen || m_Reply + count > MaxReply)
+        return false;
+    if (count == 0)
+        return true;
+    std::memcpy(m_Data + len, idents, static_cast<size_t>(count));
+    SetLen(len + count);
+    m_Reply += count;
+    m_Data[3] = static_cast<u8>(kReplyMark | m_Reply);
+    CalcCrc();
+    return true;
+}
+
+const std::uint8_t* CPackDisp::GetReply(int& count) const
+{
+    count = 0;
+    const int len = Len();
+    // A reply count is only trusted inside a packet whose walk checked it.
+    if (!m_Valid || m_Reply <= 0 || len > MaxRecvLen || len - m_Reply < HeadLen)
+        return nullptr;
+    count = m_Reply;
+    return m_Data + len - m_Reply;
+}
+
+// ------------------------------------------------------------ CRC
+
+void CPackDisp::CalcCrc()
+{
+    const int len = std::min(Len(), ImageSize - 2);
+    const std::uint16_t crc = Crc16(m_Data, len);
+    m_Data[len] = static_cast<u8>(crc & 0xFF);
+    m_Data[len + 1] = static_cast<u8>(crc >> 8);
+}
+
+void CPackDisp::CalcCrc(u8& low, u8& high) const
+{
+    const int len = std::min(Len(), ImageSize - 2);
+    const std::uint16_t crc = Crc16(m_Data, len);
+    low = static_cast<u8>(crc & 0xFF);
+    high = static_cast<u8>(crc >> 8);
+}
+
+bool CPackDisp::TestCRC() const
+{
+    if (!m_Valid)
+        return false;
+    const int len = Len();
+    if (len > ImageSize - 2)
+        return false;
+    u8 low, high;
+    CalcCrc(low, high);
+    return m_Data[len] == low && m_Data[len + 1] == high;
+}
+
+// ------------------------------------------------------------ wire
+
+int CPackDisp::Encoding(u8* dst, int maxlen, CIdeaCtx* ctx)
+{
+    if (dst == nullptr || maxlen <= 0)
+        return 0;
+    CalcCrc();
+    const int size = std::min(Len(), ImageSize - 2) + 2;
+    if (ctx == nullptr)
+    {
+        const int n = std::min(maxlen, size);
+        std::memcpy(dst, m_Data, static_cast<size_t>(n));
+        return n;
+    }
+    const int padded = (size + 7) & ~7;
+    const int blocks = padded / 8;
+    // The caller's buffer must take the whole blocks; the random tail is cut to fit.
+    if (blocks > MaxBlocks || padded > maxlen)
+        return 0;
+    for (int i = size; i < padded; ++i)
+        m_Data[i] = static_cast<u8>(CIdeaKey::rand() & 0xFF);
+    ctx->Encrypt(m_Data, dst, blocks);
+    const int tail = std::min(CIdeaKey::rand() & 3, maxlen - padded);
+    for (int i = 0; i < tail; ++i)
+        dst[padded + i] = static_cast<u8>(CIdeaKey::rand() & 0xFF);
+    return padded + tail;
+}
+
+void CPackDisp::Decoding(const u8* src, int n, CIdeaCtx* ctx)
+{
+    Clear();
+    m_Valid = false;
+    if (src == nullptr || n < 0)
+        return;
+    if (ctx != nullptr)
+    {
+        const int blocks = n / 8;
+        if (blocks < 1 || blocks > MaxBlocks)
+            return;
+        ctx->Decrypt(src, m_Data, blocks);
+        m_Avail = blocks * 8;
+    }
+    else
+    {
+        if (n < HeadLen || n > MaxRecvLen)
+            return;
+        std::memcpy(m_Data, src, static_cast<size_t>(n));
+        m_Avail = n;
+    }
+    UnPack();
+}
+
+bool CPackDisp::Walk(int end) const
+{
+    int pos = HeadLen;
+    while (pos < end - 1)
+    {
+        const int c = U16(m_Data + pos);
+        if (c <= 1 || pos + c > end)
+            return false;
+        pos += c;
+    }
+    return true;
+}
+
+bool CPackDisp::UnPack()
+{
+    m_Valid = false;
+    m_Voice = false;
+    m_Pos = HeadLen;
+    const int len = Len();
+    // The CRC must lie within what was received, and the reply idents within the packet
+    // after its header: anything else would send readers outside the datagram.
+    if (len < HeadLen || len > MaxRecvLen || len + 2 > m_Avail)
+        return false;
+    const std::uint16_t crc = Crc16(m_Data, len);
+    if (m_Data[len] != (crc & 0xFF) || m_Data[len + 1] != (crc >> 8))
+        return false;
+    m_Ident = m_Data[2];
+    m_Reply = m_Data[3] & 0x0F;
+    const int end = len - m_Reply;
+    if (end < HeadLen || !Walk(end))
+        return false;
+    int pos = HeadLen;
+    while (pos + 2 <= end && U16(m_Data + pos) == 2)
+        pos += 2;
+    if (pos + 3 <= end)
+    {
+        const int c = U16(m_Data + pos);
+        const int type = m_Data[pos + 2];
+        if (c <= CMesDisp::MaxLen && type >= 1 && type <= 254)
+            m_Voice = type == kMesVoice;
+    }
+    m_Valid = true;
+    return true;
+}
+
+// ------------------------------------------------------------ merging
+
+bool CPackDisp::Link(CPackDisp& other)
+{
+    if (m_Voice || other.m_Voice)
+        return false;
+    const int end = std::min(other.Len(), MaxRecvLen) - other.m_Reply;
+    int pos = HeadLen;
+    bool moved = false;
+    // Moves whole messages while they fit; stops at the first that does not.
+    while (pos + 3 <= end)
+    {
+        const int c = U16(other.m_Data + pos);
+        if (c <= 1 || pos + c > end)
+        {
+            pos = end;  // a damaged length: nothing after it can be read
+            break;
+        }
+        if (c == 2)
+        {
+            pos += 2;
+            continue;
+        }
+        const int type = other.m_Data[pos + 2];
+        if (c > CMesDisp::MaxLen || type < 1 || type > 254)
+        {
+            pos = end;
+            break;
+        }
+        if (Len() + c > MaxLen || (type == kMesVoice && Len() - m_Reply > HeadLen))
+            break;
+        Append(other.m_Data + pos, c);
+        if (type != kMesTimeAndGUID)
+            m_Voice = type == kMesVoice;
+        moved = true;
+        pos += c;
+    }
+    if (moved)
+        CalcCrc();
+
+    // What did not fit goes on in a fresh packet, in order; its reply idents are dropped.
+    CPackDisp rest;
+    while (pos + 3 <= end)
+    {
+        const int c = U16(other.m_Data + pos);
+        if (c <= 1 || pos + c > end)
+            break;
+        if (c > 2)
+        {
+            const int type = other.m_Data[pos + 2];
+            if (c > CMesDisp::MaxLen || type < 1 || type > 254)
+                break;
+            rest.Append(other.m_Data + pos, c);
+            if (type != kMesTimeAndGUID)
+                rest.m_Voice = type == kMesVoice;
+        }
+        pos += c;
+    }
+    rest.CalcCrc();
+    other = rest;
+    return moved;
+}
+
+// ------------------------------------------------------------ lookups
+
+bool CPackDisp::IsExistClose() const
+{
+    m_Pos = HeadLen;
+    CMesDisp m;
+    while (GetMes(m))
+        if (m.TypMes() == CMesDisp::mesCloseLink)
+            return true;
+    return false;
+}
+
+bool CPackDisp::GetTimeAndGUID(long& time, DBGUID& guid) const
+{
+    time = 0;
+    guid = DBGUID();
+    m_Pos = HeadLen;
+    CMesDisp m;
+    while (GetMes(m))
+    {
+        if (m.TypMes() != kMesTimeAndGUID)
+            continue;
+        const u8* p = m.Data();
+        const int len = m.Len();
+        if (len >= 8)
+            time = static_cast<long>(static_cast<unsigned long long>(p[3]) |
+                                     (static_cast<unsigned long long>(p[4]) << 8) |
+                                     (static_cast<unsigned long long>(p[5]) << 16) |
+                                     (static_cast<unsigned long long>(p[6]) << 24) |
+                                     (static_cast<unsigned long long>(p[7]) << 32));
+        if (len < 24)
+            return false;
+        guid.Set(p + 8, 16);
+        return true;
+    }
+    return false;
+}
+
+// ------------------------------------------------------------ dumps
+
+DBString CPackDisp::ToString(const wchar_t* prefix) const
+{
+    DBString s = prefix ? prefix : L"";
+    const int len = std::min(Len(), ImageSize);
+    s.reserve(s.size() + 3 * static_cast<size_t>(len));
+    for (int i = 0; i < len; ++i)
+        AppendHex(s, m_Data[i]);
+    return s;
+}
+
+DBString CPackDisp::DumpString(const wchar_t* prefix) const
+{
+    DBString s = prefix ? prefix : L"";
+    const int len = std::min(Len(), ImageSize - 2);
+    const int head = std::min(len, int(HeadLen));
+    const int end = std::max(len - (m_Data[3] & 0x0F), head);  // messages end where the reply idents start
+    s.reserve(s.size() + 3 * static_cast<size_t>(len));
+    for (int i = 0; i < head; ++i)
+        AppendHex(s, m_Data[i]);
+    int pos = head;
+    while (pos < end)
+    {
+        const int c = end - pos >= 2 ? U16(m_Data + pos) : 0;
+        if (c <= 1 || pos + c > end)
+        {
+            // Not a message we can delimit: its bytes might belong to a hidden one.
+            DBString rest;
+            rest.Format(L" {%d bytes}", end - pos);
+            s += rest;
+            break;
+        }
+        const int type = c >= 3 ? m_Data[pos + 2] : 0;
+        if (CMesDisp::IsSecret(type))
+        {
+            DBString hidden;
+            hidden.Format(L" {%s %d, %d bytes}", CMesDisp::TypeName(type), type, c);
+            s += hidden;
+        }
+        else
+        {
+            for (int i = 0; i < c; ++i)
+                AppendHex(s, m_Data[pos + i]);
+        }
+        pos += c;
+    }
+    for (int i = end; i < len; ++i)
+        AppendHex(s, m_Data[i]);
+    return s;
+}
