@@ -1,0 +1,3 @@
+#include "Tabview.h"
+
+wxIMPLEMENT_APP(TabviewApp);

@@ -1,0 +1,101 @@
+#include "Tabview.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <locale>
+#include <stdexcept>
+
+#include <wx/display.h>
+#include <wx/filename.h>
+
+#include "TabviewDoc.h"
+#include "TabviewFrame.h"
+#include "TabviewView.h"
+
+TabviewApp::~TabviewApp()
+{
+    delete m_DocManager;
+    m_DocManager = nullptr;
+    delete m_Printing;
+    m_Printing = nullptr;
+    RemoveFiles();
+}
+
+void TabviewApp::Convert(std::string output, std::string blank)
+{
+    std::string report;
+    if (!RunBlankgen(output, blank, report))
+        wxLogMessage("%s", wxString::FromUTF8(report));
+}
+
+void TabviewApp::ConvertTopBottom()
+{
+    if (m_HdrSize[0] > 0 && m_Convert)
+        Convert(FileTop(), BlankTop());
+    if (m_HdrSize[0] > 0 && m_Convert)
+        Convert(FileBottom(), BlankBottom());
+}
+
+bool TabviewApp::OnInit()
+{
+    // The process locale comes from LANG; numbers keep the point.
+    if (const char* lang = std::getenv("LANG"); lang && *lang) {
+        try {
+            std::locale::global(std::locale(lang));
+        } catch (const std::runtime_error&) {
+        }
+        std::setlocale(LC_ALL, lang);
+    }
+    {
+        wxLogNull quiet;  // a system without the language's catalogues is no error here
+        m_Locale = std::make_unique<wxLocale>();
+        m_Locale->Init(wxLANGUAGE_DEFAULT);
+    }
+    std::setlocale(LC_NUMERIC, "C.UTF-8");
+
+    SetVendorName("TAVR");
+    SetAppName("Tabview");
+    SetAppDisplayName("Tabview");
+
+    std::vector<std::string> args;
+    for (int k = 1; k < argc; ++k)
+        args.push_back(std::string(argv[k].utf8_str()));
+    ParseArgs(args);
+
+    if (m_Convert)
+        Convert(m_OutFile, m_Blank);
+
+    m_Printing = new wxRichTextPrinting("Tabview", nullptr);
+    m_Printing->SetFooterText(wxString::FromUTF8("Страница @PAGENUM@"), wxRICHTEXT_PAGE_ALL, wxRICHTEXT_PAGE_RIGHT);
+    m_Printing->GetPageSetupData()->SetMarginTopLeft(m_MarginTopLeft);
+    m_Printing->GetPageSetupData()->SetMarginBottomRight(m_MarginBottomRight);
+
+    m_DocManager = new wxDocManager;
+    m_DocManager->SetMaxDocsOpen(1);
+    new wxDocTemplate(m_DocManager, "Text", "*.*", "", "txt;text", "Text Doc", "Text View",
+                      CLASSINFO(TabviewDoc), CLASSINFO(TabviewView));
+    new wxDocTemplate(m_DocManager, "", "*.tbl", "", "tbl", "Tabview Doc", "Tabview View",
+                      CLASSINFO(TabviewDoc), CLASSINFO(TabviewView));
+
+    const wxRect area = wxDisplay().GetGeometry();
+    const wxSize size(static_cast<int>(area.width * 0.75 + 0.5), static_cast<int>(area.height * 0.75 + 0.5));
+    m_Frame = new TabviewFrame(m_DocManager, nullptr, GetAppDisplayName(), wxID_ANY, wxDefaultPosition, size,
+                               wxDEFAULT_FRAME_STYLE);
+    SetTopWindow(m_Frame);
+    m_Printing->SetParentWindow(m_Frame);
+    m_Frame->Centre(wxBOTH);
+    m_Frame->Show(true);
+
+    if (!m_OutFile.empty() && wxFileName::Exists(wxString::FromUTF8(m_OutFile)))
+        m_DocManager->CreateDocument(wxString::FromUTF8(m_OutFile), wxDOC_SILENT);
+    return true;
+}
+
+int TabviewApp::OnExit()
+{
+    delete m_DocManager;
+    m_DocManager = nullptr;
+    delete m_Printing;
+    m_Printing = nullptr;
+    return 0;
+}

@@ -1,0 +1,39 @@
+// The report table viewer's application object.
+#pragma once
+
+#include <wx/docview.h>
+#include <wx/richtext/richtextprint.h>
+#include <wx/wx.h>
+
+#include <memory>
+
+#include "TabviewSettings.h"
+
+class TabviewFrame;
+
+class TabviewApp : public wxApp, public TabviewSettings
+{
+public:
+    TabviewApp() = default;
+    ~TabviewApp() override;
+
+    bool OnInit() override;
+    int OnExit() override;
+
+    // One Blankgen run into `output` from `blank`; a failure is reported
+    // through the log and goes no further.
+    void Convert(std::string output, std::string blank);
+    // After a document was loaded: the top and bottom parts of the report.
+    void ConvertTopBottom();
+
+    TabviewFrame* m_Frame = nullptr;
+    wxDocManager* m_DocManager = nullptr;
+    wxRichTextPrinting* m_Printing = nullptr;
+    wxPoint m_MarginTopLeft{10, 10};
+    wxPoint m_MarginBottomRight{10, 10};
+
+private:
+    std::unique_ptr<wxLocale> m_Locale;
+};
+
+wxDECLARE_APP(TabviewApp);

@@ -1,0 +1,275 @@
+#include "TabviewFrame.h"
+
+#include <wx/aboutdlg.h>
+#include <wx/colordlg.h>
+#include <wx/richtext/richtextformatdlg.h>
+
+#include "Tabview.h"
+#include "TabviewImages.h"
+#include "TabviewView.h"
+
+wxIMPLEMENT_CLASS(TabviewFrame, wxDocParentFrame);
+
+wxBEGIN_EVENT_TABLE(TabviewFrame, wxDocParentFrame)
+    EVT_MENU(ID_TEXT_COLOUR, TabviewFrame::OnSelectColour)
+    EVT_MENU(ID_SELECT_ALL, TabviewFrame::OnSelectAll)
+    EVT_MENU(ID_BOLD, TabviewFrame::OnBold)
+    EVT_MENU(ID_ITALIC, TabviewFrame::OnItalic)
+    EVT_MENU(ID_UNDERLINE, TabviewFrame::OnUnderline)
+    EVT_MENU(ID_STRIKETHROUGH, TabviewFrame::OnStrikethrough)
+    EVT_MENU(ID_ALIGN_LEFT, TabviewFrame::OnAlignLeft)
+    EVT_MENU(ID_ALIGN_CENTRE, TabviewFrame::OnAlignCentre)
+    EVT_MENU(ID_ALIGN_RIGHT, TabviewFrame::OnAlignRight)
+    EVT_MENU(ID_FONT, TabviewFrame::OnFont)
+    EVT_MENU(ID_PARAGRAPH, TabviewFrame::OnParagraph)
+    EVT_MENU(ID_PRINT, TabviewFrame::OnPrint)
+    EVT_MENU(ID_PREVIEW, TabviewFrame::OnPrintPreview)
+    EVT_MENU(ID_PAGE_SETUP, TabviewFrame::OnPageSetup)
+    EVT_MENU(wxID_ABOUT, TabviewFrame::OnAbout)
+    EVT_MENU(wxID_EXIT, TabviewFrame::OnQuit)
+    EVT_MENU(wxID_CUT, TabviewFrame::OnClipboard)
+    EVT_MENU(wxID_COPY, TabviewFrame::OnClipboard)
+    EVT_MENU(wxID_PASTE, TabviewFrame::OnClipboard)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
+
+} // namespace
+
+TabviewFrame::TabviewFrame(wxDocManager* manager, wxFrame* parent, const wxString& title, wxWindowID id,
+                           const wxPoint& pos, const wxSize& size, long style)
+    : wxDocParentFrame(manager, parent, id, title, pos, size, style), m_Manager(manager)
+{
+    SetIcon(wxIcon(tabview_icon_xpm));
+
+    auto* file = new wxMenu;
+    file->Append(wxID_OPEN, U("Открыть...\tCtrl+O"));
+    file->Append(wxID_SAVE, U("Сохранить\tCtrl+S"));
+    file->Append(wxID_SAVEAS, U("Сохранить как..."));
+    file->AppendSeparator();
+    file->Append(ID_PRINT, U("Печатать...\tCtrl+P"));
+    file->Append(ID_PREVIEW, U("Предварительный просмотр..."));
+    file->Append(ID_PAGE_SETUP, U("Макет страницы..."));
+    file->AppendSeparator();
+    file->Append(wxID_EXIT, U("Выход"));
+
+    auto* edit = new wxMenu;
+    edit->Append(wxID_UNDO, U("Отменить\tCtrl+Z"));
+    edit->AppendSeparator();
+    edit->Append(wxID_CUT, U("Вырезать\tCtrl+X"));
+    edit->Append(wxID_COPY, U("Копировать\tCtrl+C"));
+    edit->Append(wxID_PASTE, U("Вставить\tCtrl+V"));
+    edit->Append(ID_SELECT_ALL, U("Выделить все\tCtrl+A"));
+    edit->Append(ID_FONT, U("Шрифт"));
+    edit->Append(ID_PARAGRAPH, U("Абзац"));
+
+    auto* help = new wxMenu;
+    help->Append(wxID_ABOUT, U("О программе..."));
+
+    auto* bar = new wxMenuBar;
+    bar->Append(file, U("Файл"));
+    bar->Append(edit, U("Правка"));
+    bar->Append(help, U("Помощь"));
+    SetMenuBar(bar);
+
+    const wxBitmap strip(tabview_tools_xpm);
+    auto tool = [&](int k) { return strip.GetSubBitmap(wxRect(16 * k, 0, 16, 15)); };
+    wxToolBar* tb = CreateToolBar();
+    struct Tool { int id; const char* tip; };
+    const Tool tools[] = {
+        {wxID_OPEN, "Открыть существующий файл"},
+        {wxID_SAVE, "Сохранить файл"},
+        {0, nullptr},
+        {ID_PAGE_SETUP, "Параметры печатной страницы"},
+        {ID_PREVIEW, "Предварительный просмотр документа"},
+        {ID_PRINT, "Печатать текущий документ"},
+        {0, nullptr},
+        {ID_SELECT_ALL, "Выделение всего текста документа"},
+        {ID_FONT, "Выбор параметров шрифта"},
+        {ID_BOLD, "Назначение/снятие признака жирности шрифта"},
+        {ID_ITALIC, "Назначение/снятие признака наклонности шрифта"},
+        {ID_UNDERLINE, "Назначение/снятие признака подчёркнутости шрифта"},
+        {ID_TEXT_COLOUR, "Изменение цвета шрифта"},
+        {0, nullptr},
+        {ID_PARAGRAPH, "Абзац"},
+        {ID_ALIGN_LEFT, "Выравнивание по левому краю"},
+        {ID_ALIGN_CENTRE, "Выравнивание по центру"},
+        {ID_ALIGN_RIGHT, "Выравнивание по правому краю"},
+        {ID_LIST, "Список перечисления"},
+    };
+    int k = 0;
+    for (const auto& t : tools) {
+        if (!t.tip) {
+            tb->AddSeparator();
+            continue;
+        }
+        tb->AddTool(t.id, wxEmptyString, tool(k++), U(t.tip));
+    }
+    tb->Realize();
+    SetToolBar(tb);
+
+    wxAcceleratorEntry keys[] = {
+        {wxACCEL_CTRL, 'S', wxID_SAVE},     {wxACCEL_CTRL, 'O', wxID_OPEN},
+        {wxACCEL_CTRL, 'P', ID_PRINT},      {wxACCEL_CTRL, 'A', ID_SELECT_ALL},
+        {wxACCEL_CTRL, 'C', wxID_COPY},     {wxACCEL_CTRL, 'V', wxID_PASTE},
+    };
+    SetAcceleratorTable(wxAcceleratorTable(WXSIZEOF(keys), keys));
+}
+
+wxRichTextCtrl* TabviewFrame::GetRCtrl() const
+{
+    auto* view = dynamic_cast<TabviewView*>(m_Manager->GetCurrentView());
+    return view ? view->m_richTextCtrl : nullptr;
+}
+
+void TabviewFrame::OnBold(wxCommandEvent&)
+{
+    if (auto* c = GetRCtrl())
+        c->ApplyBoldToSelection();
+}
+
+void TabviewFrame::OnItalic(wxCommandEvent&)
+{
+    if (auto* c = GetRCtrl())
+        c->ApplyItalicToSelection();
+}
+
+void TabviewFrame::OnUnderline(wxCommandEvent&)
+{
+    if (auto* c = GetRCtrl())
+        c->ApplyUnderlineToSelection();
+}
+
+void TabviewFrame::OnStrikethrough(wxCommandEvent&)
+{
+    if (auto* c = GetRCtrl())
+        c->ApplyTextEffectToSelection(wxTEXT_ATTR_EFFECT_STRIKETHROUGH);
+}
+
+void TabviewFrame::OnAlignLeft(wxCommandEvent&)
+{
+    if (auto* c = GetRCtrl())
+        c->ApplyAlignmentToSelection(wxTEXT_ALIGNMENT_LEFT);
+}
+
+void TabviewFrame::OnAlignCentre(wxCommandEvent&)
+{
+    if (auto* c = GetRCtrl())
+        c->ApplyAlignmentToSelection(wxTEXT_ALIGNMENT_CENTRE);
+}
+
+void TabviewFrame::OnAlignRight(wxCommandEvent&)
+{
+    if (auto* c = GetRCtrl())
+        c->ApplyAlignmentToSelection(wxTEXT_ALIGNMENT_RIGHT);
+}
+
+void TabviewFrame::OnSelectAll(wxCommandEvent&)
+{
+    if (auto* c = GetRCtrl())
+        c->SelectAll();
+}
+
+void TabviewFrame::Formatting(long pages, bool font)
+{
+    wxRichTextCtrl* c = GetRCtrl();
+    if (!c)
+        return;
+    const wxRichTextRange range = c->HasSelection() ? c->GetSelectionRange()
+                                                    : wxRichTextRange(0, c->GetLastPosition() + 1);
+    wxRichTextFormattingDialog dlg(pages, this, _("Formatting"));
+    if (font)
+        dlg.SetOptions(wxRichTextFormattingDialog::Option_AllowPixelFontSize);
+    dlg.GetStyle(c, range);
+    if (dlg.ShowModal() != wxID_OK)
+        return;
+    int flags = wxRICHTEXT_SETSTYLE_WITH_UNDO | wxRICHTEXT_SETSTYLE_OPTIMIZE;
+    if (font)
+        flags |= wxRICHTEXT_SETSTYLE_CHARACTERS_ONLY;
+    dlg.ApplyStyle(c, range, flags);
+}
+
+void TabviewFrame::OnFont(wxCommandEvent&)
+{
+    Formatting(wxRICHTEXT_FORMAT_FONT, true);
+}
+
+void TabviewFrame::OnParagraph(wxCommandEvent&)
+{
+    Formatting(wxRICHTEXT_FORMAT_INDENTS_SPACING | wxRICHTEXT_FORMAT_TABS | wxRICHTEXT_FORMAT_BULLETS, false);
+}
+
+void TabviewFrame::OnSelectColour(wxCommandEvent&)
+{
+    wxRichTextCtrl* c = GetRCtrl();
+    if (!c)
+        return;
+    wxColourData data;
+    wxColourDialog dlg(this, &data);
+    if (dlg.ShowModal() != wxID_OK)
+        return;
+    const wxColour colour = dlg.GetColourData().GetColour();
+    if (c->HasSelection()) {
+        const wxRichTextRange range = c->GetSelectionRange();
+        wxRichTextAttr attr;
+        c->GetStyleForRange(range, attr);
+        attr.SetTextColour(colour);
+        c->SetStyleEx(range, attr, wxRICHTEXT_SETSTYLE_WITH_UNDO | wxRICHTEXT_SETSTYLE_OPTIMIZE);
+    } else {
+        wxRichTextAttr attr = c->GetDefaultStyleEx();
+        attr.SetTextColour(colour);
+        c->SetDefaultStyle(attr);
+    }
+}
+
+void TabviewFrame::OnPrint(wxCommandEvent&)
+{
+    if (auto* c = GetRCtrl())
+        wxGetApp().m_Printing->PrintBuffer(c->GetBuffer(), true);
+}
+
+void TabviewFrame::OnPrintPreview(wxCommandEvent&)
+{
+    if (auto* c = GetRCtrl())
+        wxGetApp().m_Printing->PreviewBuffer(c->GetBuffer());
+}
+
+void TabviewFrame::OnPageSetup(wxCommandEvent&)
+{
+    if (!m_Manager->GetCurrentView())
+        return;
+    TabviewApp& app = wxGetApp();
+    app.m_Printing->PageSetup();
+    wxPageSetupDialogData* setup = app.m_Printing->GetPageSetupData();
+    setup->SetPaperSize(setup->GetPaperId());
+    app.m_Landscape = setup->GetPrintData().GetOrientation() == wxLANDSCAPE ? 1 : 0;
+}
+
+void TabviewFrame::OnAbout(wxCommandEvent&)
+{
+    wxAboutDialogInfo info;
+    info.SetName("Tabview");
+    info.SetVersion("v. 1.1");
+    wxAboutBox(info, this);
+}
+
+void TabviewFrame::OnQuit(wxCommandEvent&)
+{
+    Destroy();
+}
+
+void TabviewFrame::OnClipboard(wxCommandEvent& event)
+{
+    // The menu's clipboard commands go to the report text.
+    wxRichTextCtrl* c = GetRCtrl();
+    if (!c)
+        return;
+    if (event.GetId() == wxID_CUT)
+        c->Cut();
+    else if (event.GetId() == wxID_COPY)
+        c->Copy();
+    else
+        c->Paste();
+}

@@ -1,0 +1,59 @@
+// The viewer's main window: menus, toolbar and the commands that act on the
+// current view's rich-text control and on printing.
+#pragma once
+
+#include <wx/docview.h>
+#include <wx/richtext/richtextctrl.h>
+
+enum {
+    ID_BOLD = 100,
+    ID_ITALIC = 101,
+    ID_UNDERLINE = 102,
+    ID_STRIKETHROUGH = 103,
+    ID_FONT = 104,
+    ID_PARAGRAPH = 105,
+    ID_ALIGN_LEFT = 106,
+    ID_ALIGN_CENTRE = 107,
+    ID_ALIGN_RIGHT = 108,
+    ID_TEXT_COLOUR = 109,
+    ID_SELECT_ALL = 110,
+    ID_PRINT = 111,
+    ID_PREVIEW = 112,
+    ID_PAGE_SETUP = 113,
+    ID_LIST = 114,
+};
+
+class TabviewFrame : public wxDocParentFrame
+{
+public:
+    TabviewFrame(wxDocManager* manager, wxFrame* parent, const wxString& title, wxWindowID id,
+                 const wxPoint& pos, const wxSize& size, long style);
+
+    wxRichTextCtrl* GetRCtrl() const;
+
+    void OnSelectColour(wxCommandEvent& event);
+    void OnSelectAll(wxCommandEvent& event);
+    void OnBold(wxCommandEvent& event);
+    void OnItalic(wxCommandEvent& event);
+    void OnUnderline(wxCommandEvent& event);
+    void OnStrikethrough(wxCommandEvent& event);
+    void OnAlignLeft(wxCommandEvent& event);
+    void OnAlignCentre(wxCommandEvent& event);
+    void OnAlignRight(wxCommandEvent& event);
+    void OnFont(wxCommandEvent& event);
+    void OnParagraph(wxCommandEvent& event);
+    void OnPrint(wxCommandEvent& event);
+    void OnPrintPreview(wxCommandEvent& event);
+    void OnPageSetup(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnQuit(wxCommandEvent& event);
+    void OnClipboard(wxCommandEvent& event);
+
+private:
+    void Formatting(long pages, bool font);
+
+    wxDocManager* m_Manager;
+
+    wxDECLARE_CLASS(TabviewFrame);
+    wxDECLARE_EVENT_TABLE();
+};

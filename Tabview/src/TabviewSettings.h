@@ -1,0 +1,43 @@
+// What the report viewer takes from its command line, and the runs of the
+// form generator that it makes from it. Kept apart from the window classes
+// so that the rules can be checked without a display.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Starts a program found through the search path with an argument list (no
+// shell) and waits for it; true when it exited with status 0.
+bool RunProgramWait(const std::vector<std::string>& argv);
+
+class TabviewSettings
+{
+public:
+    std::string m_OutFile;    // -o: the file Blankgen writes and the viewer opens
+    std::string m_InpFile;    // -i: the report data file
+    std::string m_PathBlank;  // -p: the blank directory
+    std::string m_Blank;      // -b: the blank name
+    std::string m_BegParam;   // -f: the start-parameter file, passed only when set
+    bool m_Convert = false;   // any of -o, -i, -p, -b, -f given
+    bool m_Delete = false;    // -d: remove the report files at exit
+    int m_Landscape = 1;
+    int m_HdrSize[2] = {0, 0};
+
+    // Reads the arguments after the program name (UTF-8).
+    void ParseArgs(const std::vector<std::string>& args);
+
+    std::string FileTop() const;
+    std::string FileBottom() const;
+    std::string BlankTop() const;
+    std::string BlankBottom() const;
+
+    // The argument list of one Blankgen run, program name first.
+    std::vector<std::string> BlankgenArgs(const std::string& output, const std::string& blank) const;
+    // The text reported when a run fails.
+    static std::string FailureText(const std::vector<std::string>& argv);
+    // One Blankgen run; on failure `report` receives the failure text.
+    bool RunBlankgen(const std::string& output, const std::string& blank, std::string& report) const;
+
+    // Removes the report files when -d was given (failures are ignored).
+    void RemoveFiles() const;
+};

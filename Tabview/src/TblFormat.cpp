@@ -1,0 +1,343 @@
+#include "TblFormat.h"
+
+#include <cstdlib>
+
+namespace {
+
+// The leading number of a field: blanks, one sign, digits; none gives 0.
+long long LeadingNumber(const wxString& text, bool* negative = nullptr)
+{
+    size_t i = 0;
+    while (i < text.length() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    bool neg = false;
+    if (i < text.length() && (text[i] == '+' || text[i] == '-')) {
+        neg = text[i] == '-';
+        ++i;
+    }
+    unsigned long long v = 0;
+    while (i < text.length() && text[i] >= '0' && text[i] <= '9') {
+        v = v * 10 + static_cast<unsigned>(text[i] - '0');
+        if (v > 0xFFFFFFFFFFFFull)
+            v = 0xFFFFFFFFFFFFull;
+        ++i;
+    }
+    if (negative)
+        *negative = neg;
+    return neg ? -static_cast<long long>(v) : static_cast<long long>(v);
+}
+
+int IntField(const wxString& text)
+{
+    const long long v = LeadingNumber(text);
+    if (v > 0x7FFFFFFF)
+        return 0x7FFFFFFF;
+    if (v < -0x7FFFFFFF)
+        return -0x7FFFFFFF;
+    return static_cast<int>(v);
+}
+
+unsigned long UnsignedField(const wxString& text)
+{
+    return static_cast<unsigned long>(LeadingNumber(text)) & 0xFFFFFFFFul;
+}
+
+int Flags(const wxRichTextAttr& a)
+{
+    int f = 0;
+    if (a.GetFontWeight() != wxFONTWEIGHT_NORMAL)
+        f |= 1;
+    if (a.GetFontStyle() != wxFONTSTYLE_NORMAL)
+        f |= 2;
+    if (a.GetFontUnderlined())
+        f |= 4;
+    if (a.GetFontStrikethrough())
+        f |= 8;
+    return f;
+}
+
+unsigned long ColourNumber(const wxColour& c)
+{
+    if (!c.IsOk())
+        return 0;
+    return static_cast<unsigned long>(c.Red()) + 256ul * c.Green() + 65536ul * c.Blue() + 16777216ul * c.Alpha();
+}
+
+bool SameColour(const wxColour& a, const wxColour& b)
+{
+    if (!a.IsOk() || !b.IsOk())
+        return a.IsOk() == b.IsOk();
+    return a == b;
+}
+
+} // namespace
+
+int TblFindOneOf(const wxString& text, const wxString& set)
+{
+    if (set.empty())
+        return -1;
+    for (size_t i = 0; i < text.length(); ++i)
+        if (set.Find(text[i]) != wxNOT_FOUND)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool TblReadStr(std::istream& in, wxString& line)
+{
+    std::string bytes;
+    if (!std::getline(in, bytes)) {
+        if (bytes.empty())
+            return false;
+        line = wxString::FromUTF8(bytes.data(), bytes.size());
+        return true;
+    }
+    line = wxString::FromUTF8(bytes.data(), bytes.size());
+    line += '\n';
+    return true;
+}
+
+void TblWriteStr(std::ostream& out, const wxString& text)
+{
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    out.write(utf8.data(), static_cast<std::streamsize>(utf8.length()));
+}
+
+// ------------------------------------------------------------------- reader
+
+void TblReader::Piece(const wxString& text)
+{
+    if (!text.empty())
+        m_Sink(text, m_Attr);
+}
+
+void TblReader::StyleField(int field, const wxString& text)
+{
+    switch (field) {
+    case 1: m_Attr.SetFontFaceName(text); break;
+    case 2: m_Attr.SetFontPointSize(IntField(text)); break;
+    case 3: {
+        const unsigned long f = UnsignedField(text);
+        m_Attr.SetFontWeight((f & 1) ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
+        m_Attr.SetFontStyle((f & 2) ? wxFONTSTYLE_ITALIC : wxFONTSTYLE_NORMAL);
+        if (f & 4)
+            m_Attr.SetFontUnderlined(wxTEXT_ATTR_UNDERLINE_SOLID);
+        else
+            m_Attr.SetFontUnderlined(wxTEXT_ATTR_UNDERLINE_NONE);
+        m_Attr.SetFontStrikethrough((f & 8) != 0);
+        break;
+    }
+    case 4: {
+        const unsigned long c = UnsignedField(text);
+        m_Attr.SetTextColour(wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+        break;
+    }
+    case 5: m_Attr.SetListStyleName(text); break;
+    case 6: m_Attr.SetAlignment(static_cast<wxTextAttrAlignment>(IntField(text))); break;
+    case 7: break;  // the sub-indent is written but not read back
+    case 8: m_Attr.SetRightIndent(IntField(text)); break;
+    case 9: m_Attr.SetLeftIndent(IntField(text), 0); break;
+    case 10: m_Attr.SetLineSpacing(IntField(text)); break;
+    default: break;
+    }
+}
+
+void TblReader::HeaderField(int field, const wxString& text)
+{
+    if (field == 1)
+        *m_Values.landscape = IntField(text);
+    else if (field == 6)
+        m_Values.hdrSize[0] = IntField(text) * 100;
+    else if (field == 7)
+        m_Values.hdrSize[1] = IntField(text) * 100;
+}
+
+void TblReader::Line(const wxString& line)
+{
+    if (line.StartsWith(">")) {
+        Piece(line);
+        return;
+    }
+    wxString rest = line;
+    for (;;) {
+        const int open = rest.Find("{{");
+        if (open == wxNOT_FOUND) {
+            Piece(rest);
+            return;
+        }
+        Piece(rest.Left(open));
+        rest = rest.Mid(open + 2);
+        const bool header = rest.StartsWith("*");
+        if (header)
+            rest = rest.Mid(1);
+        const int last = header ? 7 : 10;
+        for (int field = 1;; ++field) {
+            const int end = TblFindOneOf(rest, (header && field == 7) ? wxString("}") : wxString(";}"));
+            if (end < 0)
+                break;  // no terminator on this line: the rest is text again
+            const wxString value = rest.Left(end);
+            if (!value.empty())
+                header ? HeaderField(field, value) : StyleField(field, value);
+            if (field < last && rest[end] == ';') {
+                rest = rest.Mid(end + 1);
+                continue;
+            }
+            // The terminator and the character after it close the record.
+            rest = rest.Mid(end + 2);
+            break;
+        }
+    }
+}
+
+// ------------------------------------------------------------------- writer
+
+void TblWriter::Write(std::ostream& out, const wxString& text, const AttrAt& attrAt)
+{
+    enum Marker { none, field, hash, at };
+    const wxRichTextAttr fresh;
+    wxRichTextAttr remembered = fresh, current = fresh;
+    int remFlags = 0, curFlags = 0;
+    bool headerPending = true, lineStart = true, literal = false;
+    Marker marker = none;
+    wxString buf;
+
+    const long n = static_cast<long>(text.length());
+    for (long pos = 0; pos < n; ++pos) {
+        const wxUniChar c = text[pos];
+        if (lineStart && c == '>')
+            literal = true;
+        if (literal) {
+            // copied as it stands
+        } else if (marker != none) {
+            if (marker == field) {
+                if (c == '?')
+                    marker = none;
+            } else if (marker == hash) {
+                if (c != '#')
+                    marker = none;
+            } else if (!(c == 'D' || c == 'T' || (c >= '0' && c <= '9'))) {
+                marker = none;
+            }
+        } else {
+            if (headerPending) {
+                buf += wxString::Format("{{*%d;%d;%d}}", m_Landscape, m_HdrSize[0] / 100, m_HdrSize[1] / 100);
+                headerPending = false;
+            }
+            if (c != ' ' && c != '\t' && c != '\n') {
+                attrAt(pos, current);
+                curFlags = Flags(current);
+            }
+            int k = 0;
+            if (current.GetLineSpacing() != remembered.GetLineSpacing())
+                k = 10;
+            else if (current.GetLeftIndent() != remembered.GetLeftIndent())
+                k = 9;
+            else if (current.GetRightIndent() != remembered.GetRightIndent())
+                k = 8;
+            else if (current.GetLeftSubIndent() != remembered.GetLeftSubIndent())
+                k = 7;
+            else if (current.GetAlignment() != remembered.GetAlignment())
+                k = 6;
+            else if (current.GetListStyleName() != remembered.GetListStyleName())
+                k = 5;
+            else if (!SameColour(current.GetTextColour(), remembered.GetTextColour()))
+                k = 4;
+            else if (curFlags != remFlags)
+                k = 3;
+            else if (current.GetFontSize() != remembered.GetFontSize())
+                k = 2;
+            else if (current.GetFontFaceName() != remembered.GetFontFaceName())
+                k = 1;
+            if (k > 0) {
+                buf += "{{";
+                for (int f = 1; f <= k; ++f) {
+                    if (f > 1)
+                        buf += ';';
+                    switch (f) {
+                    case 1:
+                        if (current.GetFontFaceName() != remembered.GetFontFaceName()) {
+                            buf += current.GetFontFaceName();
+                            remembered.SetFontFaceName(current.GetFontFaceName());
+                        }
+                        break;
+                    case 2:
+                        if (current.GetFontSize() != remembered.GetFontSize()) {
+                            buf += wxString::Format("%d", current.GetFontSize());
+                            remembered.SetFontPointSize(current.GetFontSize());
+                        }
+                        break;
+                    case 3:
+                        if (curFlags != remFlags)
+                            buf += wxString::Format("%d", curFlags);
+                        break;
+                    case 4:
+                        if (!SameColour(current.GetTextColour(), remembered.GetTextColour())) {
+                            const wxColour& col = current.GetTextColour();
+                            buf += wxString::Format("%lu", ColourNumber(col));
+                            if (col.IsOk())
+                                remembered.SetTextColour(wxColour(col.Red(), col.Green(), col.Blue()));
+                            else
+                                remembered.SetTextColour(wxColour(0, 0, 0));
+                        }
+                        break;
+                    case 5:
+                        if (current.GetListStyleName() != remembered.GetListStyleName()) {
+                            buf += current.GetListStyleName();
+                            remembered.SetListStyleName(current.GetListStyleName());
+                        }
+                        break;
+                    case 6:
+                        if (current.GetAlignment() != remembered.GetAlignment()) {
+                            buf += wxString::Format("%d", static_cast<int>(current.GetAlignment()));
+                            remembered.SetAlignment(current.GetAlignment());
+                        }
+                        break;
+                    case 7:
+                        if (current.GetLeftSubIndent() != remembered.GetLeftSubIndent()) {
+                            buf += wxString::Format("%ld", current.GetLeftSubIndent());
+                            remembered.SetLeftIndent(remembered.GetLeftIndent(), current.GetLeftSubIndent());
+                        }
+                        break;
+                    case 8:
+                        if (current.GetRightIndent() != remembered.GetRightIndent()) {
+                            buf += wxString::Format("%d", current.GetRightIndent());
+                            remembered.SetRightIndent(current.GetRightIndent());
+                        }
+                        break;
+                    case 9:
+                        if (current.GetLeftIndent() != remembered.GetLeftIndent()) {
+                            buf += wxString::Format("%d", current.GetLeftIndent());
+                            remembered.SetLeftIndent(current.GetLeftIndent(), current.GetLeftSubIndent());
+                        }
+                        break;
+                    case 10:
+                        if (current.GetLineSpacing() != remembered.GetLineSpacing()) {
+                            buf += wxString::Format("%d", current.GetLineSpacing());
+                            remembered.SetLineSpacing(current.GetLineSpacing());
+                        }
+                        break;
+                    }
+                }
+                buf += "}}";
+                remFlags = curFlags;
+            }
+            if (c == '$' || c == '&')
+                marker = field;
+            else if (c == '#')
+                marker = hash;
+            else if (c == '@')
+                marker = at;
+        }
+        buf += c;
+        if (c == '\n') {
+            TblWriteStr(out, buf);
+            buf.clear();
+            literal = false;
+            marker = none;
+            lineStart = true;
+        } else {
+            lineStart = false;
+        }
+    }
+    if (!buf.empty())
+        TblWriteStr(out, buf);
+}

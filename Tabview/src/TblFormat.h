@@ -1,0 +1,67 @@
+// The .tbl document format: UTF-8 text with inline records.
+//
+// "{{" f1;...;fk "}}" is a style code (fields: face, size, flags, colour,
+// list style, alignment, sub-indent, right indent, left indent, line
+// spacing), "{{*" f1;...;f7 "}}" a header record of page values. Lines that
+// begin with ">" are literal. The reader and writer here work on plain
+// texts and attribute sets, so they can be checked without a window.
+#pragma once
+
+#include <wx/richtext/richtextbuffer.h>
+#include <wx/string.h>
+
+#include <functional>
+#include <istream>
+#include <ostream>
+#include <string>
+
+// The page values a header record carries (owned by the application).
+struct TblPageValues
+{
+    int* landscape;
+    int* hdrSize;  // two values
+};
+
+// Position of the first character of `text` that is in `set`; -1 when there
+// is none or the set is empty.
+int TblFindOneOf(const wxString& text, const wxString& set);
+
+// One line of a .tbl file: bytes up to LF, decoded as UTF-8 (invalid bytes
+// give the empty text), with an LF appended when the read ended cleanly.
+// False when nothing more can be read.
+bool TblReadStr(std::istream& in, wxString& line);
+void TblWriteStr(std::ostream& out, const wxString& text);
+
+// Reads lines and hands out text pieces with the attributes in force.
+class TblReader
+{
+public:
+    using Sink = std::function<void(const wxString& text, const wxRichTextAttr& attr)>;
+
+    TblReader(TblPageValues values, Sink sink) : m_Values(values), m_Sink(std::move(sink)) {}
+    void Line(const wxString& line);
+
+private:
+    void StyleField(int field, const wxString& text);
+    void HeaderField(int field, const wxString& text);
+    void Piece(const wxString& text);
+
+    TblPageValues m_Values;
+    Sink m_Sink;
+    wxRichTextAttr m_Attr;
+};
+
+// Writes a text with its attributes as .tbl lines.
+class TblWriter
+{
+public:
+    // The effective attributes of the character at a position.
+    using AttrAt = std::function<void(long pos, wxRichTextAttr& attr)>;
+
+    TblWriter(int landscape, const int* hdrSize) : m_Landscape(landscape), m_HdrSize(hdrSize) {}
+    void Write(std::ostream& out, const wxString& text, const AttrAt& attrAt);
+
+private:
+    int m_Landscape;
+    const int* m_HdrSize;
+};
