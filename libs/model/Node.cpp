@@ -1,7 +1,9 @@
 #include "model/Node.h"
 
 #include "base/ErrorXML.h"
+#include "model/DisplayGroups.h"
 #include "model/Lift.h"
+#include "model/Places.h"
 #include "model/Root.h"
 
 #include <libxml/xmlsave.h>
@@ -88,6 +90,9 @@ void CNodeB::Clear()
 CCloudB* CNodeB::CloudRoot()
 {
     CNodeB* r = Root();
+    // A control room's root group has no parent: its groups reach the model through the room.
+    if ((r->TypNode() == nodeGroup || r->TypNode() == nodeGroupP) && static_cast<CGroupB*>(r)->m_Punct != nullptr)
+        return static_cast<CGroupB*>(r)->m_Punct->CloudRoot();
     return r->TypNode() == nodeCloud ? static_cast<CCloudB*>(r) : nullptr;
 }
 

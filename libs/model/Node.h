@@ -86,13 +86,14 @@ public:
     void XMLStr(std::string& text);
     void XMLFile(const char* path);
 
-protected:
-    // A new element `name` as the last child of `parent`; ErrorXML 41076 naming it on failure.
-    static xmlNode* NewChild(xmlNode* parent, const char* name);
     // The root of this node as a CCloudB, or null when the tree has no model root.
     CCloudB* CloudRoot();
     // Reports a text through the root's PutLog (show false); nothing without a root.
     void PutRootLog(const DBString& text);
+
+protected:
+    // A new element `name` as the last child of `parent`; ErrorXML 41076 naming it on failure.
+    static xmlNode* NewChild(xmlNode* parent, const char* name);
 };
 
 // The owning array of child nodes.

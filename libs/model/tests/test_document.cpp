@@ -1,0 +1,243 @@
+// The structure document: load, serialise, reload, re-rooting, creation and load failures.
+
+#include "ModelTest.h"
+
+#include "base/ErrorXML.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace TAVRCloud;
+using modeltest::Attr;
+using modeltest::ReadFixture;
+using modeltest::TestCloud;
+
+namespace {
+
+std::string Serialise(CNodeB& n)
+{
+    std::string s;
+    n.XMLStr(s);
+    return s;
+}
+
+}  // namespace
+
+TEST(ModelDocument, FullFixtureRoundTripsByteIdenticallyAndKeepsUnknownParts)
+{
+    TestCloud cloud;
+    cloud.XMLLoadStr(ReadFixture("full_structure.xml").c_str());
+    ASSERT_EQ(cloud.TeamCount(), 1u);
+    std::string first = Serialise(cloud);
+    EXPECT_NE(first.find("<!-- groups of the room -->"), std::string::npos);
+    EXPECT_NE(first.find("<Extension>unknown element kept</Extension>"), std::string::npos);
+    EXPECT_NE(first.find("<Vendor note=\"unknown child of a lift\"/>"), std::string::npos);
+
+    cloud.Clear();
+    cloud.XMLLoadStr(first.c_str());
+    EXPECT_EQ(Serialise(cloud), first);
+
+    // Rewriting every node from the model keeps the text as well.
+    CTeamB* team = cloud.Team(0);
+    team->XMLUpdateG();
+    team->Punct(0)->XMLUpdateG();
+    team->Punct(0)->Street(0)->Home(0)->Lift(0)->XMLUpdateG();
+    team->m_TabUser.User(0)->XMLUpdateG();
+    std::string rewritten = Serialise(cloud);
+    cloud.Clear();
+    cloud.XMLLoadStr(rewritten.c_str());
+    EXPECT_EQ(Serialise(cloud), rewritten);
+}
+
+TEST(ModelDocument, FixtureContentIsReachable)
+{
+    TestCloud cloud;
+    cloud.XMLLoadStr(ReadFixture("full_structure.xml").c_str());
+    CTeamB* team = cloud.Team(0);
+    team->SetStruct();
+    EXPECT_EQ(team->m_Name, L"Team One");
+    EXPECT_EQ(team->CRC, -1);
+    EXPECT_EQ(team->TotalLift(), 2);
+    CLiftB* a = team->FindLift(400);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->m_Comment, L"line one\r\nline two");
+    EXPECT_EQ(a->m_Ident.GetNode(), 1234);
+    EXPECT_TRUE(a->m_TabState.IsExistAndDefine(33));
+    EXPECT_EQ(a->m_TabDev.Find(1)->m_Name, L"Cabin terminal");
+    EXPECT_EQ(team->m_TabKey.GetOwner(5), L"Ivanov");
+    EXPECT_EQ(team->m_TabGroup.Group(0)->Name, L"West");  // sorted by number
+    CPunctB* room = team->Punct(0);
+    ASSERT_EQ(room->m_RootGroup.SubGroups.size(), 1u);
+    CGroupB* plan = room->m_RootGroup.SubGroups[0];
+    EXPECT_EQ(plan->Icons.size(), 1u);
+    EXPECT_EQ(plan->Icons[0]->Lift, a);
+    EXPECT_EQ(plan->SubGroups[0]->Icons[0]->Lift, team->FindLift(410));
+    CUserTeam* op = team->m_TabUser.Find(L"operator");
+    ASSERT_NE(op, nullptr);
+    EXPECT_EQ(op->m_Src, team->m_TabUser.Find(L"admin"));
+    EXPECT_EQ(op->IDTelegram, 123456789012LL);
+    CProfilP* night = op->FindProfil(L"Night");
+    ASSERT_NE(night, nullptr);
+    ASSERT_NE(night->FindPunct(100), nullptr);
+    // Profile icons stay unresolved, whatever the structure holds.
+    EXPECT_EQ(night->FindPunct(100)->m_RootGroup.SubGroups[0]->Icons[0]->Lift, nullptr);
+    EXPECT_EQ(team->m_TabProfil.Count(), 1u);
+    EXPECT_TRUE(cloud.m_Log.empty());
+}
+
+TEST(ModelDocument, CommentBeforeRootLoadsAndWrongCaseLoadsNothing)
+{
+    TestCloud a;
+    a.XMLLoadStr("<!-- x --><TAVRCLOUD><PULT Name=\"T\"/></TAVRCLOUD>");
+    EXPECT_EQ(a.TeamCount(), 1u);
+    TestCloud b;
+    b.XMLLoadStr("<tavrcloud><PULT Name=\"T\"/></tavrcloud>");
+    EXPECT_EQ(b.TeamCount(), 0u);
+    EXPECT_TRUE(b.m_Log.empty());
+}
+
+TEST(ModelDocument, UnparsableTextThrowsLoadError)
+{
+    TestCloud c;
+    EXPECT_THROW(c.XMLLoadStr("<TAVRCLOUD><PULT></TAVRCLOUD>"), ErrorXML);
+    EXPECT_EQ(c.m_XMLDOMG, nullptr);
+    EXPECT_THROW(c.XMLLoadStr(nullptr), ErrorXML);
+}
+
+TEST(ModelDocument, RepeatedNamesAreReportedAndKept)
+{
+    TestCloud c;
+    c.XMLLoadStr("<TAVRCLOUD><PULT Name=\"T\"><DISP Name=\"R\"><STREET Name=\"S\"/><STREET Name=\"S\">"
+                 "<HOME Name=\"1\"/><HOME Name=\"1\"><LIFT Name=\"L\"/><LIFT Name=\"L\"/></HOME></STREET></DISP>"
+                 "<DISP Name=\"R\"/></PULT><PULT Name=\"T\"/></TAVRCLOUD>");
+    ASSERT_EQ(c.TeamCount(), 2u);
+    EXPECT_EQ(c.Team(0)->m_Child.size(), 2u);
+    EXPECT_EQ(c.Team(0)->Punct(0)->m_Child.size(), 2u);
+    std::vector<std::wstring> want = {L"S,1,L - repeated definition lift",
+                                      L"S,1 - repeated definition home in street",
+                                      L"S - repeated definition street",
+                                      L"R - repeated definition control room",
+                                      L"T - repeated definition team"};
+    ASSERT_EQ(c.m_Log.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_EQ(c.m_Log[i], want[i]) << i;
+}
+
+TEST(ModelDocument, SubtreeSerialisationPutsTheElementBack)
+{
+    TestCloud c;
+    c.XMLLoadStr(ReadFixture("full_structure.xml").c_str());
+    std::string whole = Serialise(c);
+    std::string room = Serialise(*c.Team(0)->Punct(0));
+    EXPECT_EQ(room.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n", 0), 0u) << room;
+    EXPECT_NE(room.find("\n<DISP Name=\"Room A\""), std::string::npos) << room;
+    EXPECT_EQ(room.find("<PULT"), std::string::npos);
+    EXPECT_EQ(Serialise(c), whole);
+}
+
+TEST(ModelDocument, DiagnosticTextWithoutDocument)
+{
+    TestCloud c;
+    EXPECT_EQ(Serialise(c), "CNodeB::XMLStr TypNode=21 Name= IdentDB=0 Root()->m_XMLDOMG == 0");
+    c.XMLLoadStr("<TAVRCLOUD/>");
+    CTeamB* t = c.CreateTeam();
+    t->m_Name = L"X";
+    t->m_IdDB = 4;
+    c.m_Child.push_back(t);
+    EXPECT_EQ(Serialise(*t), "CNodeB::XMLStr TypNode=5 Name=X IdentDB=4 m_XMLNodeG == 0");
+}
+
+TEST(ModelDocument, LoadingOverAHeldDocumentLeavesNothingBoundToIt)
+{
+    TestCloud c;
+    c.XMLLoadStr(ReadFixture("full_structure.xml").c_str());
+    CTeamB* old = c.Team(0);
+    CLiftB* lift = old->Punct(0)->Street(0)->Home(0)->Lift(0);
+    CUserTeam* user = old->m_TabUser.User(0);
+    c.XMLLoadStr("<TAVRCLOUD><PULT Name=\"New\"/></TAVRCLOUD>");
+    ASSERT_EQ(c.TeamCount(), 2u);
+    EXPECT_EQ(old->m_XMLNodeG, nullptr);
+    EXPECT_EQ(lift->m_XMLNodeG, nullptr);
+    EXPECT_EQ(lift->m_TabState.m_XMLNodeG, nullptr);
+    EXPECT_EQ(lift->m_TabState.Find(33)->m_XMLNodeG, nullptr);
+    EXPECT_EQ(user->m_XMLNodeG, nullptr);
+    EXPECT_EQ(old->Punct(0)->m_RootGroup.SubGroups[0]->m_XMLNodeG, nullptr);
+    // Edits of the old nodes no longer write anywhere; removing is harmless.
+    lift->XMLRemoveG();
+    std::string s;
+    old->XMLStr(s);
+    EXPECT_NE(s.find("m_XMLNodeG == 0"), std::string::npos);
+    c.XMLRelease();
+    EXPECT_EQ(c.Team(1)->m_XMLNodeG, nullptr);
+}
+
+TEST(ModelDocument, CreateBuildsTheDocumentFromTheModelWithNumberFilters)
+{
+    modeltest::Chain ch;
+    ch.team->m_Name = L"T";
+    for (int n : {1, 33})
+    {
+        auto* s = ch.team->CreateState(n);
+        s->m_Define = true;
+        ch.team->m_TabState.Insert(s);
+    }
+    for (int n : {1, 3})
+        ch.team->m_TabOut.Insert(ch.team->CreateOut(n));
+    CLiftB* l = ch.AddLift(5);
+    l->m_TabState.Insert(l->CreateState(2));
+    ch.cloud.XMLCreate();
+    std::string s;
+    ch.cloud.XMLStr(s);
+    EXPECT_NE(s.find("<TabState><State Number=\"33\""), std::string::npos) << s;
+    EXPECT_EQ(s.find("Number=\"1\" Pulsar"), std::string::npos);
+    EXPECT_NE(s.find("<TabOut><Out Number=\"1\""), std::string::npos);
+    EXPECT_EQ(s.find("<Out Number=\"3\""), std::string::npos);
+    EXPECT_NE(s.find("<TabState/>"), std::string::npos);  // the lift's, with entry 2 only
+    // Reloading the created text reproduces it.
+    ch.cloud.Clear();
+    ch.cloud.XMLLoadStr(s.c_str());
+    std::string again;
+    ch.cloud.XMLStr(again);
+    EXPECT_EQ(again, s);
+}
+
+TEST(ModelDocument, UserWithBadAccessFailsTheLoadWithAClearError)
+{
+    for (const char* access : {"", " Access=\"\"", " Access=\"x\"", " Access=\"1,,2\"",
+                               " Access=\"99999999999999999999\""})
+    {
+        TestCloud c;
+        c.XMLLoadStr("<TAVRCLOUD><PULT Name=\"Old\"/></TAVRCLOUD>");
+        c.Clear();
+        std::string text = std::string("<TAVRCLOUD><PULT Name=\"T\"><TabUserDisp><User Name=\"bob\"") + access +
+                           "/></TabUserDisp></PULT></TAVRCLOUD>";
+        try
+        {
+            c.XMLLoadStr(text.c_str());
+            ADD_FAILURE() << "no error for" << access;
+        }
+        catch (const ErrorXML& e)
+        {
+            EXPECT_EQ(e.m_Text, L"Error loadXML parameters Access elements User (bob)") << access;
+        }
+        EXPECT_EQ(c.TeamCount(), 0u);
+        EXPECT_EQ(c.m_XMLDOMG, nullptr);
+    }
+}
+
+TEST(ModelDocument, FileIsWrittenForTheOwnerOnly)
+{
+    TestCloud c;
+    c.XMLLoadStr(ReadFixture("full_structure.xml").c_str());
+    std::string path = std::string(getenv("HOME")) + "/structure.xml";
+    c.XMLFile(path.c_str());
+    struct stat st{};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    TestCloud d;
+    d.XMLLoadStr(ReadFixture("full_structure.xml").c_str());
+    d.XMLFile("/nonexistent-dir/x.xml");
+    ASSERT_EQ(d.m_Log.size(), 1u);
+    EXPECT_EQ(d.m_Log[0], L"Error save to /nonexistent-dir/x.xml");
+}
