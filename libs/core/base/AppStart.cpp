@@ -1,0 +1,196 @@
+#include "base/AppStart.h"
+
+#include "base/ClientCFG.h"
+#include "base/ErrorXML.h"
+#include "text/StringTable.h"
+
+#include <libxml/parser.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <climits>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <locale>
+#include <stdexcept>
+
+std::string CAppStart::Home()
+{
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        return home;
+    // A desktop session always sets HOME; a program started from a bare service
+    // environment may not. Take the account's home so nothing lands in "/TAVR".
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buf(size > 0 ? static_cast<size_t>(size) : 16384);
+    passwd pw{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) != 0 || !found || !found->pw_dir ||
+        !*found->pw_dir)
+        return {};
+    std::string dir = found->pw_dir;
+    ::setenv("HOME", dir.c_str(), 1);
+    return dir;
+}
+
+std::string CAppStart::PathEtc() { return Home() + "/TAVR/etc/"; }
+
+std::string CAppStart::PathEtc(const char* program) { return PathEtc() + program + "/"; }
+
+std::string CAppStart::PathLogs(const char* program) { return Home() + "/TAVR/logs/" + program + "/"; }
+
+void CAppStart::MakeDirs(const std::string& path)
+{
+    for (size_t pos = path.find('/'); pos != std::string::npos; pos = path.find('/', pos + 1)) {
+        const std::string part = path.substr(0, pos);
+        if (!part.empty() && part != ".")
+            ::mkdir(part.c_str(), 0775);
+    }
+    if (!path.empty())
+        ::mkdir(path.c_str(), 0775);
+}
+
+std::string CAppStart::SetLangLocale()
+{
+    const char* env = std::getenv("LANG");
+    const std::string lang = env ? env : "";
+    if (!lang.empty()) {
+        try {
+            std::locale::global(std::locale(lang));
+        } catch (const std::runtime_error&) {
+            // The system does not have this locale: keep the classic one.
+            std::locale::global(std::locale::classic());
+        }
+        if (!std::setlocale(LC_ALL, lang.c_str()))
+            std::setlocale(LC_ALL, "C");
+    }
+    return lang;
+}
+
+void CAppStart::SetNumericLocale()
+{
+    if (!std::setlocale(LC_NUMERIC, "C.UTF-8"))
+        std::setlocale(LC_NUMERIC, "C");
+}
+
+void CAppStart::InitXml(xmlGenericErrorFunc handler)
+{
+    xmlInitParser();
+    xmlKeepBlanksDefault(0);
+    initGenericErrorDefaultFunc(&handler);
+}
+
+DBString CAppStart::XmlMessage(const char* format, va_list args)
+{
+    char buf[512];
+    int n = std::vsnprintf(buf, sizeof buf, format ? format : "", args);
+    if (n < 0) {
+        buf[0] = 0;
+    } else if (n >= static_cast<int>(sizeof buf)) {
+        // Cut inside a multi-byte character: drop its first bytes too, or the whole
+        // line would decode as invalid UTF-8.
+        size_t end = sizeof buf - 1;
+        size_t lead = end;
+        while (lead > 0 && (static_cast<unsigned char>(buf[lead - 1]) & 0xC0) == 0x80 && end - lead < 3)
+            --lead;
+        if (lead > 0) {
+            const auto c = static_cast<unsigned char>(buf[lead - 1]);
+            const size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            if (need > 1 && end - (lead - 1) < need)
+                buf[lead - 1] = 0;
+        }
+    }
+    return DBString(buf);
+}
+
+void CAppStart::FillLibTables()
+{
+    TAVRLib_rc();
+    TAVRDbLib_rc();
+    TAVRUiLib_rc();
+    TAVRLibENU_rc();
+    TAVRDbLibENU_rc();
+    TAVRUiLibENU_rc();
+}
+
+bool CAppStart::SetDefLanguage(DBString* error)
+{
+    try {
+        CClientCFG::SetDefLanguage();
+        return true;
+    } catch (ErrorXML& e) {
+        if (error)
+            *error = e.m_Text;
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+
+CAppArgs::CAppArgs(int argc, const char* const* argv, const char* letters)
+{
+    for (int i = 0; i < argc && argv && argv[i]; ++i)
+        m_Words.emplace_back(argv[i]);
+    const std::string known = letters ? letters : "";
+    for (size_t i = 1; i < m_Words.size(); ++i) {
+        const std::string& w = m_Words[i];
+        if (w.size() >= 2 && w[0] == '-') {
+            const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(w[1])));
+            if (known.find(letter) != std::string::npos) {
+                m_Options[letter] = w.substr(2);
+                continue;
+            }
+        }
+        if (w.compare(0, 3, "enu") == 0)
+            m_Enu = true;
+    }
+}
+
+std::string CAppArgs::StartText(const std::string& lang) const
+{
+    std::string text = " " + lang + " ";
+    for (size_t i = 0; i < m_Words.size(); ++i) {
+        const std::string& w = m_Words[i];
+        if (i > 0)
+            text += ' ';
+        const bool secret = i > 0 && w.size() > 2 && w[0] == '-' &&
+                            (w[1] == 'p' || w[1] == 'P' || w[1] == 'k' || w[1] == 'K');
+        text += secret ? w.substr(0, 2) : w;
+    }
+    return text;
+}
+
+bool CAppArgs::Has(char letter) const
+{
+    return m_Options.count(static_cast<char>(std::tolower(static_cast<unsigned char>(letter)))) != 0;
+}
+
+std::string CAppArgs::Value(char letter) const
+{
+    auto it = m_Options.find(static_cast<char>(std::tolower(static_cast<unsigned char>(letter))));
+    return it == m_Options.end() ? std::string() : it->second;
+}
+
+int CAppArgs::Int(char letter, int absent) const { return Has(letter) ? ToInt(Value(letter)) : absent; }
+
+int CAppArgs::ToInt(const std::string& value)
+{
+    size_t i = 0;
+    bool negative = false;
+    if (i < value.size() && (value[i] == '-' || value[i] == '+'))
+        negative = value[i++] == '-';
+    long long n = 0;
+    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
+        n = n * 10 + (value[i] - '0');
+        if (n > static_cast<long long>(INT_MAX) + 1)
+            n = static_cast<long long>(INT_MAX) + 1;  // saturate; no wrap-around
+    }
+    if (negative)
+        n = -n;
+    if (n > INT_MAX)
+        n = INT_MAX;
+    return static_cast<int>(n);
+}

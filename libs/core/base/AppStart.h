@@ -1,0 +1,104 @@
+// Start-up pieces that every window program of the suite needs, without windows.
+//
+// A program's application object calls them at the top of OnInit, in this order
+// (the window parts are in ui/AppStartUI.h):
+//
+//   g_StringENU = false;
+//   CAppStartUI::SetLocales();                   // LANG, the toolkit locale, C numbers
+//   CAppStart::InitXml(foo);                     // libxml2, its messages to the error log
+//   CAppStart::FillLibTables(); Prog_rc(); ProgENU_rc();
+//   CAppStart::SetDefLanguage(...);              // the language of TAVRClient.xml
+//   CAppArgs args(argc, argv, "letters");        // -Xvalue options and "enu"
+//   CAppStart::MakeDirs(CAppStart::PathEtc("Prog"));
+//   log.Open("C", "log"); log.PutUtf8("Start " + version + args.StartText());
+//
+// Every path is rooted in HOME.
+#pragma once
+
+#include "text/DBString.h"
+
+#include <libxml/xmlerror.h>
+
+#include <cstdarg>
+#include <map>
+#include <string>
+#include <vector>
+
+class CAppStart
+{
+public:
+    // The home directory: HOME, or, when HOME is not set, the account's home from the
+    // password database, which then becomes HOME so that every later path (the settings
+    // file, the toolkit's settings store) agrees. Empty when neither is known.
+    static std::string Home();
+
+    // Home() + "/TAVR/etc/".
+    static std::string PathEtc();
+    // Home() + "/TAVR/etc/" + program + "/".
+    static std::string PathEtc(const char* program);
+    // Home() + "/TAVR/logs/" + program + "/".
+    static std::string PathLogs(const char* program);
+
+    // Creates the directory level by level with mode 0775: every part before a "/"
+    // (empty parts and "." skipped), then the whole path. Failures are ignored: the
+    // directory exists already, or the log or file that needs it reports the problem.
+    static void MakeDirs(const std::string& path);
+
+    // Makes the locale named by LANG the standard library's global locale and the
+    // process locale (all categories). Returns the value of LANG ("" when unset). An
+    // unset LANG, or one the system does not have, leaves the "C" locale.
+    static std::string SetLangLocale();
+    // Numbers are read and written with a decimal point, whatever LANG says.
+    static void SetNumericLocale();
+
+    // Initialises libxml2, drops blank text nodes when parsing, and routes the parser's
+    // messages to `handler` (the program's own function that writes its error log).
+    static void InitXml(xmlGenericErrorFunc handler);
+    // A libxml2 message as one line: formatted into 512 bytes (a longer message is cut
+    // to 511) and decoded from UTF-8.
+    static DBString XmlMessage(const char* format, va_list args);
+
+    // The library's Russian tables, then its English ones; the program's own tables
+    // follow.
+    static void FillLibTables();
+
+    // Reads TAVRClient.xml and switches the texts to English when it says so. A settings
+    // file that cannot even be replaced by an empty document is reported in `error`
+    // (returns false); the program goes on in Russian.
+    static bool SetDefLanguage(DBString* error = nullptr);
+};
+
+// The command line of a window program: options of a dash, a letter and a value glued
+// to it ("-v4000"), and the word "enu", which chooses English.
+class CAppArgs
+{
+public:
+    // `letters` are the program's option letters (lower case; the letter may be given
+    // in either case on the command line). Arguments from the second on are read; a
+    // later occurrence of an option overrides an earlier one. An argument that matches
+    // no option selects English when its first three characters are "enu"; anything
+    // else is ignored.
+    CAppArgs(int argc, const char* const* argv, const char* letters = "");
+
+    // The text of the start line after "Start <version>": a blank, LANG, a blank, the
+    // program path, then a blank and each further argument. Arguments beginning with
+    // "-p", "-P", "-k" or "-K" (password, key) keep only those two characters.
+    std::string StartText(const std::string& lang) const;
+
+    bool Has(char letter) const;
+    // The value of the option, "" when absent.
+    std::string Value(char letter) const;
+    // The value read as a decimal integer: an optional sign and the digits after it;
+    // `absent` when the option was not given, 0 when the value has no digits.
+    int Int(char letter, int absent = 0) const;
+    // "enu" was given.
+    bool Enu() const { return m_Enu; }
+
+    // A value read as a decimal integer, as Int reads it.
+    static int ToInt(const std::string& value);
+
+private:
+    std::vector<std::string> m_Words;
+    std::map<char, std::string> m_Options;
+    bool m_Enu = false;
+};
