@@ -82,8 +82,14 @@ TEST(Utils, AddressTextForms)
 
 TEST(Utils, CloseSocket)
 {
-    int fds[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    // Keep clear of descriptor 0, which CloseSocket leaves alone (stdin may be closed).
+    const int fds[2] = {fcntl(pair[0], F_DUPFD, 3), fcntl(pair[1], F_DUPFD, 3)};
+    close(pair[0]);
+    close(pair[1]);
+    ASSERT_GE(fds[0], 3);
+    ASSERT_GE(fds[1], 3);
     int s = fds[0];
     CloseSocket(s);
     EXPECT_EQ(s, -1);
@@ -96,12 +102,13 @@ TEST(Utils, CloseSocket)
     EXPECT_EQ(s, -1);
     close(fds[1]);
 
+    const bool stdinOpen = fcntl(0, F_GETFD) != -1;
     int zero = 0, neg = -1;
     CloseSocket(zero);
     CloseSocket(neg);
     EXPECT_EQ(zero, 0);
     EXPECT_EQ(neg, -1);
-    EXPECT_NE(fcntl(0, F_GETFD), -1); // descriptor 0 is left open
+    EXPECT_EQ(fcntl(0, F_GETFD) != -1, stdinOpen); // descriptor 0 is left as it was
 }
 
 // ---- paths and URLs ----
