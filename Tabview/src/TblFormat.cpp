@@ -261,13 +261,13 @@ void TblWriter::Write(std::ostream& out, const wxString& text, const AttrAt& att
                         break;
                     case 2:
                         if (current.GetFontSize() != remembered.GetFontSize()) {
-                            buf += wxString::Format("%d", current.GetFontSize());
+                            buf += wxString::Format("%ld", static_cast<long>(current.GetFontSize()));
                             remembered.SetFontPointSize(current.GetFontSize());
                         }
                         break;
                     case 3:
                         if (curFlags != remFlags)
-                            buf += wxString::Format("%d", curFlags);
+                            buf += wxString::Format("%ld", static_cast<long>(curFlags));
                         break;
                     case 4:
                         if (!SameColour(current.GetTextColour(), remembered.GetTextColour())) {
@@ -287,31 +287,31 @@ void TblWriter::Write(std::ostream& out, const wxString& text, const AttrAt& att
                         break;
                     case 6:
                         if (current.GetAlignment() != remembered.GetAlignment()) {
-                            buf += wxString::Format("%d", static_cast<int>(current.GetAlignment()));
+                            buf += wxString::Format("%ld", static_cast<long>(current.GetAlignment()));
                             remembered.SetAlignment(current.GetAlignment());
                         }
                         break;
                     case 7:
                         if (current.GetLeftSubIndent() != remembered.GetLeftSubIndent()) {
-                            buf += wxString::Format("%ld", current.GetLeftSubIndent());
+                            buf += wxString::Format("%ld", static_cast<long>(current.GetLeftSubIndent()));
                             remembered.SetLeftIndent(remembered.GetLeftIndent(), current.GetLeftSubIndent());
                         }
                         break;
                     case 8:
                         if (current.GetRightIndent() != remembered.GetRightIndent()) {
-                            buf += wxString::Format("%d", current.GetRightIndent());
+                            buf += wxString::Format("%ld", static_cast<long>(current.GetRightIndent()));
                             remembered.SetRightIndent(current.GetRightIndent());
                         }
                         break;
                     case 9:
                         if (current.GetLeftIndent() != remembered.GetLeftIndent()) {
-                            buf += wxString::Format("%d", current.GetLeftIndent());
+                            buf += wxString::Format("%ld", static_cast<long>(current.GetLeftIndent()));
                             remembered.SetLeftIndent(current.GetLeftIndent(), current.GetLeftSubIndent());
                         }
                         break;
                     case 10:
                         if (current.GetLineSpacing() != remembered.GetLineSpacing()) {
-                            buf += wxString::Format("%d", current.GetLineSpacing());
+                            buf += wxString::Format("%ld", static_cast<long>(current.GetLineSpacing()));
                             remembered.SetLineSpacing(current.GetLineSpacing());
                         }
                         break;

@@ -1,0 +1,300 @@
+// The viewer's rules without a window: command line, names of the report
+// parts, form generator runs, removal at exit, and the .tbl format.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "TabviewSettings.h"
+#include "TblFormat.h"
+#include "Utils.h"
+
+namespace {
+
+class TabviewTemp : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/tabview-test-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_Dir = tmpl;
+        setenv("HOME", m_Dir.c_str(), 1);
+        m_Path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    }
+    void TearDown() override
+    {
+        setenv("PATH", m_Path.c_str(), 1);
+        std::filesystem::remove_all(m_Dir);
+    }
+    // A stand-in Blankgen first on PATH: writes its arguments, one a line, and
+    // exits with `status`.
+    void StubBlankgen(int status)
+    {
+        const std::string stub = m_Dir + "/bin/Blankgen";
+        std::filesystem::create_directories(m_Dir + "/bin");
+        std::ofstream(stub) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> " << m_Dir
+                            << "/args\nexit " << status << "\n";
+        chmod(stub.c_str(), 0755);
+        setenv("PATH", (m_Dir + "/bin:" + m_Path).c_str(), 1);
+    }
+    std::string Args()
+    {
+        std::ifstream in(m_Dir + "/args");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    std::string m_Dir, m_Path;
+};
+
+TEST(TabviewArgs, Options)
+{
+    TabviewSettings s;
+    s.ParseArgs({"-O/x/r.tbl", "-ifile.lbt", "-Pdir/", "-bForm", "-w", "enu", "-r", "-t", "-l", "-D"});
+    EXPECT_EQ(s.m_OutFile, "/x/r.tbl");
+    EXPECT_EQ(s.m_InpFile, "file.lbt");
+    EXPECT_EQ(s.m_PathBlank, "dir/");
+    EXPECT_EQ(s.m_Blank, "Form");
+    EXPECT_TRUE(s.m_Convert);
+    EXPECT_TRUE(s.m_Delete);
+    EXPECT_EQ(s.m_Landscape, 1);
+
+    TabviewSettings t;
+    t.ParseArgs({"-otmp", "-output"});  // only the first two characters name the option
+    EXPECT_EQ(t.m_OutFile, "utput");
+
+    TabviewSettings d;
+    d.ParseArgs({"-d"});
+    EXPECT_FALSE(d.m_Convert);
+    EXPECT_TRUE(d.m_Delete);
+
+    TabviewSettings e;
+    e.ParseArgs({"-o"});
+    EXPECT_TRUE(e.m_Convert);
+    EXPECT_EQ(e.m_OutFile, "");
+}
+
+TEST(TabviewArgs, PartNamesAndBlankgenArguments)
+{
+    TabviewSettings s;
+    s.ParseArgs({"-oout/report.tbl", "-idata file.lbt", "-p/etc/b/", "-bForm"});
+    EXPECT_EQ(s.FileTop(), "out/report_toptbl");
+    EXPECT_EQ(s.FileBottom(), "out/report_bottomtbl");
+    EXPECT_EQ(s.BlankTop(), "Form_top");
+    EXPECT_EQ(s.BlankBottom(), "Form_bottom");
+    const std::vector<std::string> four = {"Blankgen", "-oX", "-idata file.lbt", "-p/etc/b/", "-bB"};
+    EXPECT_EQ(s.BlankgenArgs("X", "B"), four);
+    s.ParseArgs({"-fParDisp.Dat"});
+    auto five = four;
+    five.push_back("-fParDisp.Dat");
+    EXPECT_EQ(s.BlankgenArgs("X", "B"), five);
+    EXPECT_EQ(TabviewSettings::FailureText(five),
+              "Ошибка при формировании печатной формы Blankgen -oX -idata file.lbt -p/etc/b/ -bB -fParDisp.Dat");
+
+    TabviewSettings n;
+    n.ParseArgs({"-o/tmp/out"});
+    EXPECT_EQ(n.FileTop(), "/tmp/out_top");
+    EXPECT_EQ(n.FileBottom(), "/tmp/out_bottom");
+}
+
+TEST_F(TabviewTemp, BlankgenRunThroughSearchPath)
+{
+    TabviewSettings s;
+    s.ParseArgs({"-i" + m_Dir + "/a b.lbt", "-pp", "-bF"});
+    std::string report;
+    StubBlankgen(0);
+    EXPECT_TRUE(s.RunBlankgen("o u t", "F", report));
+    // A path with a blank reaches the program as one argument.
+    EXPECT_EQ(Args(), "-oo u t\n-i" + m_Dir + "/a b.lbt\n-pp\n-bF\n");
+
+    StubBlankgen(1);
+    EXPECT_FALSE(s.RunBlankgen("o", "F", report));
+    EXPECT_EQ(report, "Ошибка при формировании печатной формы Blankgen -oo -i" + m_Dir + "/a b.lbt -pp -bF");
+
+    setenv("PATH", m_Dir.c_str(), 1);  // not installed
+    EXPECT_FALSE(RunProgramWait({"Blankgen"}));
+}
+
+TEST_F(TabviewTemp, RemoveFilesOnExit)
+{
+    auto touch = [&](const std::string& n) { std::ofstream(m_Dir + "/" + n) << "x"; };
+    for (auto n : {"r.tbl", "d.lbt", "r_toptbl", "r_bottomtbl", "blank.1"})
+        touch(n);
+    TabviewSettings s;
+    s.ParseArgs({"-o" + m_Dir + "/r.tbl", "-i" + m_Dir + "/d.lbt", "-b" + m_Dir + "/blank"});
+    s.RemoveFiles();  // without -d nothing goes
+    EXPECT_TRUE(std::filesystem::exists(m_Dir + "/r.tbl"));
+    s.ParseArgs({"-d"});
+    s.RemoveFiles();
+    for (auto n : {"r.tbl", "d.lbt", "r_toptbl", "r_bottomtbl"})
+        EXPECT_FALSE(std::filesystem::exists(m_Dir + "/" + n)) << n;
+    EXPECT_TRUE(std::filesystem::exists(m_Dir + "/blank.1"));
+    s.RemoveFiles();  // missing files are no error
+}
+
+// ------------------------------------------------------------ the .tbl format
+
+struct Piece
+{
+    wxString text;
+    wxRichTextAttr attr;
+};
+
+std::vector<Piece> Read(const std::string& bytes, int& landscape, int* hdr)
+{
+    std::vector<Piece> pieces;
+    TblReader reader({&landscape, hdr}, [&](const wxString& t, const wxRichTextAttr& a) { pieces.push_back({t, a}); });
+    std::istringstream in(bytes);
+    wxString line;
+    while (TblReadStr(in, line))
+        reader.Line(line);
+    return pieces;
+}
+
+std::string Texts(const std::vector<Piece>& pieces)
+{
+    std::string out;
+    for (auto& p : pieces)
+        out += "[" + std::string(p.text.utf8_str()) + "]";
+    return out;
+}
+
+TEST(TabviewTbl, FindOneOfAndReadStr)
+{
+    EXPECT_EQ(TblFindOneOf("ab;c}", ";}"), 2);
+    EXPECT_EQ(TblFindOneOf("abc", ";}"), -1);
+    EXPECT_EQ(TblFindOneOf("abc", ""), -1);
+
+    std::istringstream in("one\n\xFF\xFE\nlast");
+    wxString line;
+    ASSERT_TRUE(TblReadStr(in, line));
+    EXPECT_EQ(line, "one\n");
+    ASSERT_TRUE(TblReadStr(in, line));
+    EXPECT_EQ(line, "\n");  // not UTF-8: an empty line
+    ASSERT_TRUE(TblReadStr(in, line));
+    EXPECT_EQ(line, "last\n");  // the last line gets its LF
+    EXPECT_FALSE(TblReadStr(in, line));
+}
+
+TEST(TabviewTbl, ReadStyleCodes)
+{
+    int landscape = 1, hdr[2] = {0, 0};
+    auto p = Read("a{{Serif;14;13;4278190335;;2;;5;30;15}}b{{;;0}}c\n", landscape, hdr);
+    ASSERT_EQ(Texts(p), "[a][b][c\n]");
+    EXPECT_FALSE(p[0].attr.HasFontFaceName());
+    const auto& b = p[1].attr;
+    EXPECT_EQ(b.GetFontFaceName(), "Serif");
+    EXPECT_EQ(b.GetFontSize(), 14);
+    EXPECT_EQ(b.GetFontWeight(), wxFONTWEIGHT_BOLD);
+    EXPECT_EQ(b.GetFontStyle(), wxFONTSTYLE_NORMAL);
+    EXPECT_TRUE(b.GetFontUnderlined());
+    EXPECT_TRUE(b.GetFontStrikethrough());
+    EXPECT_EQ(b.GetTextColour(), wxColour(255, 0, 0));
+    EXPECT_EQ(b.GetAlignment(), wxTEXT_ALIGNMENT_CENTRE);
+    EXPECT_EQ(b.GetRightIndent(), 5);
+    EXPECT_EQ(b.GetLeftIndent(), 30);
+    EXPECT_EQ(b.GetLeftSubIndent(), 0);
+    EXPECT_EQ(b.GetLineSpacing(), 15);
+    // Empty fields keep their values; attributes carry on across lines.
+    const auto& c = p[2].attr;
+    EXPECT_EQ(c.GetFontFaceName(), "Serif");
+    EXPECT_EQ(c.GetFontWeight(), wxFONTWEIGHT_NORMAL);
+    EXPECT_FALSE(c.GetFontUnderlined());
+}
+
+TEST(TabviewTbl, ReadEdgeCases)
+{
+    int landscape = 1, hdr[2] = {0, 0};
+    // Literal lines, unterminated codes, empty codes, more than ten fields.
+    auto p = Read(">{{x}}\n{{}}a{{b\n{{1;2;3;4;5;6;7;8;9;10;11}}z\n", landscape, hdr);
+    EXPECT_EQ(Texts(p), "[>{{x}}\n][a][b\n][1}}z\n]");
+
+    // The header record: the viewer's own three numbers set only the flag.
+    p = Read("{{*0;7;9}}x\n", landscape, hdr);
+    EXPECT_EQ(landscape, 0);
+    EXPECT_EQ(hdr[0], 0);
+    p = Read("{{*1;;;;;3;4}}y\n", landscape, hdr);
+    EXPECT_EQ(Texts(p), "[y\n]");
+    EXPECT_EQ(landscape, 1);
+    EXPECT_EQ(hdr[0], 300);
+    EXPECT_EQ(hdr[1], 400);
+}
+
+struct Run
+{
+    long from, to;
+    wxRichTextAttr attr;
+};
+
+std::string Write(const wxString& text, const std::vector<Run>& runs, int landscape = 1, const int* hdr = nullptr)
+{
+    static const int zero[2] = {0, 0};
+    TblWriter w(landscape, hdr ? hdr : zero);
+    std::ostringstream out;
+    w.Write(out, text, [&](long pos, wxRichTextAttr& a) {
+        a = wxRichTextAttr();
+        a.SetFontFaceName("Sans");
+        a.SetFontPointSize(10);
+        a.SetTextColour(*wxBLACK);
+        for (auto& r : runs)
+            if (pos >= r.from && pos < r.to)
+                a.Apply(r.attr);
+    });
+    return out.str();
+}
+
+TEST(TabviewTbl, WriteGolden)
+{
+    EXPECT_EQ(Write("", {}), "");
+    // Header record before the first non-literal line; literal lines untouched.
+    EXPECT_EQ(Write(">lit {{\nab\n", {}),
+              ">lit {{\n{{*1;0;0}}{{Sans;10;;4278190080}}ab\n");
+
+    wxRichTextAttr bold;
+    bold.SetFontWeight(wxFONTWEIGHT_BOLD);
+    wxRichTextAttr red;
+    red.SetTextColour(wxColour(255, 0, 0));
+    wxRichTextAttr centred;
+    centred.SetAlignment(wxTEXT_ALIGNMENT_CENTRE);
+    // A change that begins at a blank is written at the next non-blank.
+    EXPECT_EQ(Write("a b c\nd", {{1, 3, bold}, {4, 5, red}, {6, 7, centred}}, 0),
+              "{{*0;0;0}}{{Sans;10;;4278190080}}a {{;;1}}b {{;;0;4278190335}}c\n{{;;;4278190080;;2}}d");
+    const int hdr[2] = {250, 199};
+    EXPECT_EQ(Write("x", {}, 1, hdr), "{{*1;2;1}}{{Sans;10;;4278190080}}x");
+}
+
+TEST(TabviewTbl, WriterKeepsTemplateMarkers)
+{
+    wxRichTextAttr bold;
+    bold.SetFontWeight(wxFONTWEIGHT_BOLD);
+    // Inside "$1  ?", "##x" and "@D." no code is written, whatever the style.
+    EXPECT_EQ(Write("$1 b?##x@D.z", {{1, 12, bold}}),
+              "{{*1;0;0}}{{Sans;10;;4278190080}}$1 b?{{;;1}}##x@D.z");
+}
+
+TEST(TabviewTbl, RoundTrip)
+{
+    wxRichTextAttr style;
+    style.SetFontWeight(wxFONTWEIGHT_BOLD);
+    style.SetFontStyle(wxFONTSTYLE_ITALIC);
+    style.SetTextColour(wxColour(1, 2, 3));
+    style.SetRightIndent(12);
+    const std::string saved = Write("plain bold\n", {{6, 10, style}});
+    int landscape = 0, hdr[2] = {0, 0};
+    auto p = Read(saved, landscape, hdr);
+    ASSERT_EQ(Texts(p), "[plain ][bold\n]");  // the LF keeps the last style
+    EXPECT_EQ(landscape, 1);
+    EXPECT_EQ(p[1].attr.GetFontWeight(), wxFONTWEIGHT_BOLD);
+    EXPECT_EQ(p[1].attr.GetFontStyle(), wxFONTSTYLE_ITALIC);
+    EXPECT_EQ(p[1].attr.GetTextColour(), wxColour(1, 2, 3));
+    EXPECT_EQ(p[1].attr.GetRightIndent(), 12);
+}
+
+} // namespace
