@@ -281,8 +281,10 @@ TEST(BaseThreadTest, GivenUpThreadNoLongerTouchesTheObject)
     b.release.Open();
     // The given-up thread ends after its call without touching the freed object (the
     // sanitizer build catches any use after free here).
-    std::this_thread::sleep_for(50ms);
+    for (int i = 0; i < 10000 && !b.finished; ++i)
+        std::this_thread::sleep_for(1ms);
     EXPECT_TRUE(b.finished);
+    std::this_thread::sleep_for(20ms);  // let it leave its loop
 }
 
 TEST(BaseThreadDeathTest, StopWatchdogEndsProcessNamingTheThread)
