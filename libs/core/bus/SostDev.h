@@ -26,6 +26,8 @@ public:
     bool tstBit(int b) const;
     void setBit(int b);
     void clrBit(int b);
+    CInfoCLB() = default;
+    CInfoCLB(const CInfoCLB& other) = default;
     CInfoCLB& operator=(const CInfoCLB& other) = default;
     int operator[](int i) const;
     void SetMove();
