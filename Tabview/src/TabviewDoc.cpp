@@ -40,7 +40,7 @@ void TabviewDoc::LoadStr(const wxString& text, wxRichTextCtrl* ctrl, const wxRic
     ctrl->WriteText(text);
     const long to = ctrl->GetInsertionPoint();
     if (to > from)
-        ctrl->SetStyleEx(wxRichTextRange(from, to - 1), attr, wxRICHTEXT_SETSTYLE_NONE);
+        ctrl->SetStyleEx(wxRichTextRange(from, to), attr, wxRICHTEXT_SETSTYLE_NONE);
 }
 
 bool TabviewDoc::LoadObj(std::istream& in)
