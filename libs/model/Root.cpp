@@ -134,8 +134,17 @@ void CCloudB::XMLCreate()
     if (m_XMLDOMG == nullptr)
         throw ErrorXML(ERRXML_CREATE);
     XMLAddG();
-    for (CNodeTreeB* t : m_Child)
-        static_cast<CTeamB*>(t)->XMLCreate();
+    try
+    {
+        for (CNodeTreeB* t : m_Child)
+            static_cast<CTeamB*>(t)->XMLCreate();
+    }
+    catch (...)
+    {
+        // The document keeps what was added before the failure.
+        xmlDocSetRootElement(m_XMLDOMG, m_XMLNodeG);
+        throw;
+    }
     xmlDocSetRootElement(m_XMLDOMG, m_XMLNodeG);
 }
 
