@@ -26,13 +26,6 @@ void SplitSize(int32_t column, int32_t& x, int32_t& y)
 
 }  // namespace
 
-DBString RootA::nameTypAccess(typAccess t)
-{
-    if (t < AccessRead || t > AccessClear)
-        return DBString(L"?");
-    return _S_(static_cast<unsigned short>(42073 + t));
-}
-
 void TeamA::Clear()
 {
     CodTeam = 0;

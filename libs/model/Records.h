@@ -3,6 +3,7 @@
 // named after the columns, no virtual operations, no pointers between records (rows refer
 // to each other by their Cod... key fields). A record is cleared before it is filled.
 
+#include "base/EventA.h"
 #include "base/DBGUID.h"
 #include "base/DBTime.h"
 #include "bus/SostDev.h"
@@ -15,47 +16,6 @@
 #include <cstdint>
 
 namespace TAVRCloud {
-
-class RootA
-{
-public:
-    // The access rights; a user holds each as a mask of user-group numbers.
-    enum typAccess : int
-    {
-        AccessRead = 0,
-        AccessModif,
-        AccessAdm,
-        AccessVoice,
-        AccessOUT1,
-        AccessOUT2,
-        AccessOff,
-        AccessIn,
-        AccessDovrinR,
-        AccessDovrinU,
-        AccessToolR,
-        AccessToolU,
-        AccessTstVoiceR,
-        AccessTstVoiceU,
-        AccessTstBattR,
-        AccessTstBattU,
-        AccessProgR,
-        AccessProgU,
-        AccessNVRAMR,
-        AccessNVRAMU,
-        AccessPoint,
-        AccessSaveVoice,
-        AccessClear,
-        TotAccess  // 23
-    };
-
-    // The one-byte state code (bit 7 set) of a state bit 0..55.
-    static int ConvNum(CSostDev::bitLB b);
-    // Packs n 6-bit values of src into 3 bytes per 4 values; see EventCodes.cpp.
-    static bool Conv6To8(int n, const unsigned char* src, int unused, unsigned char* dst, int len);
-    static bool Conv8To6(int n, const unsigned char* src, unsigned char* dst, int len);
-    // The right's text in the current language; "?" outside 0..22.
-    static DBString nameTypAccess(typAccess t);
-};
 
 class TeamA : public RootA
 {

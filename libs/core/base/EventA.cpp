@@ -1,9 +1,19 @@
-#include "model/EventCodes.h"
+#include "base/EventA.h"
+
+#include "text/StringTable.h"
 
 #include <cstring>
 #include <cwchar>
 
 namespace TAVRCloud {
+
+DBString RootA::nameTypAccess(typAccess t)
+{
+    if (t < AccessRead || t > AccessClear)
+        return DBString(L"?");
+    return _S_(static_cast<unsigned short>(42073 + t));
+}
+
 
 int RootA::ConvNum(CSostDev::bitLB b)
 {
