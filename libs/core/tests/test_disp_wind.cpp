@@ -1,0 +1,374 @@
+// Send window and client session, with the window's clock ticked by hand and the session's
+// datagrams recorded instead of sent.
+
+#include "DispTestSupport.h"
+
+#include "base/ErrorXML.h"
+#include "base/Utils.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+using namespace disptest;
+
+namespace {
+
+const unsigned char kKey[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+
+CMesDisp TypLU(int lift)
+{
+    CMesDisp m;
+    m.Create_GetTypLU(lift);
+    return m;
+}
+
+// A message of exactly `len` bytes (12 bytes of header and fields, then data).
+CMesDisp Sized(int len)
+{
+    std::vector<unsigned char> data(static_cast<size_t>(len - 12), 0x5A);
+    CMesDisp m;
+    m.Create_Notif(1, 2, static_cast<int>(data.size()), data.data());
+    return m;
+}
+
+CPackDisp Ack(std::initializer_list<int> idents)
+{
+    CPackDisp p;
+    for (int i : idents) {
+        unsigned char b = static_cast<unsigned char>(i);
+        p.AddReply(&b, 1);
+    }
+    return p;
+}
+
+class DispWindTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Session = std::make_unique<TestSession>(&m_Pool, LocalHostIPv6(), 5555, Kind());
+        m_Session->UseKey(kKey);
+        m_Session->Window().m_HandTicks = true;
+        m_Session->Start();
+    }
+    void TearDown() override
+    {
+        m_Session.reset();
+        m_Pool.Stop();
+    }
+    virtual int Kind() { return 1; }
+
+    void Tick(int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+            CDispWind::TimerProc(&m_Session->Window());
+    }
+    // Sends one message and waits until its packet is in flight.
+    void SendTracked(const CMesDisp& m)
+    {
+        int before = m_Session->Window().InFlight();
+        m_Session->SendMes(m);
+        ASSERT_TRUE(WaitUntil([&] { return m_Session->Window().InFlight() == before + 1; }));
+    }
+
+    BasePoolThread m_Pool{"test"};
+    std::unique_ptr<TestSession> m_Session;
+};
+
+TEST_F(DispWindTest, PacketIsRepeatedEveryTwoSecondsAndGivenUpAfterFiveSends)
+{
+    SendTracked(TypLU(7));
+    ASSERT_EQ(m_Session->SentCount(), 1u);
+    EXPECT_EQ(m_Session->Sent()[0].GetIdent(), 1);
+    // Repetitions on the 4th, 8th, 12th and 16th tick (1.5-2 s after each send).
+    for (int tick = 1; tick <= 16; ++tick) {
+        Tick();
+        EXPECT_EQ(m_Session->SentCount(), static_cast<size_t>(1 + tick / 4)) << "tick " << tick;
+    }
+    EXPECT_EQ(m_Session->Window().InFlight(), 1);
+    EXPECT_EQ(m_Session->m_Loss, 0);
+    Tick();  // 8.5 s: given up
+    EXPECT_EQ(m_Session->Window().InFlight(), 0);
+    EXPECT_EQ(m_Session->m_Loss, 1);
+    EXPECT_EQ(m_Session->SentCount(), 5u);
+    for (const CPackDisp& p : m_Session->Sent()) {
+        EXPECT_EQ(p.GetIdent(), 1);
+        EXPECT_EQ(Types(p), std::vector<int>{CMesDisp::mesGetTypLU});
+    }
+}
+
+TEST_F(DispWindTest, SevenInFlightBlockTheEighthUntilAnAcknowledgement)
+{
+    for (int i = 1; i <= 7; ++i)
+        SendTracked(TypLU(i));
+    m_Session->SendMes(TypLU(8));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(m_Session->SentCount(), 7u);
+    EXPECT_EQ(m_Session->Window().InFlight(), 7);
+
+    // An ident not in flight changes nothing.
+    m_Session->Receive(Ack({42}));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(m_Session->SentCount(), 7u);
+
+    // The third is acknowledged: the eighth leaves, the first two go again at the next tick.
+    m_Session->Receive(Ack({3}));
+    ASSERT_TRUE(m_Session->WaitSent(8));
+    EXPECT_EQ(m_Session->Sent()[7].GetIdent(), 8);
+    Tick();
+    auto sent = m_Session->Sent();
+    ASSERT_EQ(sent.size(), 10u);
+    EXPECT_EQ(sent[8].GetIdent(), 1);
+    EXPECT_EQ(sent[9].GetIdent(), 2);
+    // The others keep their times: the next repetitions come 3 ticks later, together.
+    Tick(2);
+    EXPECT_EQ(m_Session->SentCount(), 10u);
+    Tick();
+    EXPECT_EQ(m_Session->SentCount(), 10u + 5u);  // 4, 5, 6, 7, 8
+
+    // One acknowledgement naming two packets removes both.
+    m_Session->Receive(Ack({4, 6}));
+    EXPECT_EQ(m_Session->Window().InFlight(), 5);
+}
+
+TEST_F(DispWindTest, ElevenPacketsGivenUpDisconnectOnceWithTheText)
+{
+    for (int i = 1; i <= 7; ++i)
+        SendTracked(TypLU(i));
+    Tick(17);
+    EXPECT_EQ(m_Session->m_Loss, 7);
+    EXPECT_TRUE(m_Session->Bad().empty());
+    for (int i = 1; i <= 4; ++i)
+        SendTracked(TypLU(i));
+    for (int i = 0; i < 16; ++i)
+        EXPECT_TRUE(CDispWind::TimerProc(&m_Session->Window()));
+    // The seventeenth tick gives up the last four: the loss count passes 10.
+    EXPECT_FALSE(CDispWind::TimerProc(&m_Session->Window()));
+    ASSERT_EQ(m_Session->Bad().size(), 1u);
+    EXPECT_EQ(m_Session->Bad()[0], L"CDispWind::TimerProc - Disconnect ::1|5555 ");
+    EXPECT_EQ(m_Session->m_Disconnects, 1);
+    EXPECT_EQ(m_Session->m_DiscPort, 5555);
+    EXPECT_TRUE(isEqIPv6(m_Session->m_DiscAddr, LocalHostIPv6()));
+    EXPECT_FALSE(m_Session->Window().IsRunning());
+    EXPECT_EQ(m_Session->m_Loss, 0);
+    EXPECT_EQ(m_Session->Window().InFlight(), 0);
+}
+
+TEST_F(DispWindTest, AnyValidPacketResetsTheLossCount)
+{
+    for (int i = 1; i <= 7; ++i)
+        SendTracked(TypLU(i));
+    Tick(17);
+    EXPECT_EQ(m_Session->m_Loss, 7);
+    m_Session->Receive(Ack({}));
+    EXPECT_EQ(m_Session->m_Loss, 0);
+}
+
+TEST_F(DispWindTest, RepeatedPacketIsHandledOnceAndAcknowledgedTwice)
+{
+    CMesDisp ev;
+    CSostDev sost;
+    ev.Create_Event(0, 77, 5, DBTime(2026, 1, 1, 10, 0, 0), 0, 0, 1, 2, 3, 4, sost, L"x");
+    CPackDisp p(ev);
+    p.SetIdent(7);
+    m_Session->Receive(p);
+    m_Session->Receive(p);
+    EXPECT_EQ(m_Session->DataCount(), 1u);
+    auto sent = m_Session->Sent();
+    ASSERT_EQ(sent.size(), 2u);
+    for (const CPackDisp& a : sent) {
+        EXPECT_EQ(a.GetIdent(), 0);
+        EXPECT_FALSE(a.HasMessages());
+        EXPECT_EQ(Replies(a), std::vector<int>{7});
+    }
+    // A repeat that is not the last packet but among the last 14 is not handled again.
+    p.SetIdent(8);
+    m_Session->Receive(p);
+    p.SetIdent(7);
+    m_Session->Receive(p);
+    EXPECT_EQ(m_Session->DataCount(), 2u);
+    EXPECT_EQ(m_Session->SentCount(), 4u);
+}
+
+TEST_F(DispWindTest, PendingAcknowledgementRidesOnTheNextDatagram)
+{
+    CPackDisp p(TypLU(1));
+    p.SetIdent(9);
+    // Acknowledgements of received packets are kept while no datagram leaves...
+    ASSERT_TRUE(m_Session->MngIdentInp(9));
+    SendTracked(TypLU(2));
+    auto sent = m_Session->Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(Replies(sent[0]), std::vector<int>{9});
+    EXPECT_FALSE(m_Session->Replies().ExistNoSendReply());
+}
+
+TEST_F(DispWindTest, OpenLinkExWithIdentOneStartsTheNumberingAnew)
+{
+    CMesDisp ev;
+    ev.Create_Refresh();
+    for (int id : {5, 6}) {
+        CPackDisp p(ev);
+        p.SetIdent(id);
+        m_Session->Receive(p);
+    }
+    EXPECT_EQ(m_Session->Replies().Count(), 2);
+    CMesDisp open;
+    unsigned values[3] = {0, 1, 2};
+    ASSERT_TRUE(open.Create_OpenLinkEx(3, values, 1, 2));
+    CPackDisp p(open);
+    p.SetIdent(1);
+    m_Session->Receive(p);
+    EXPECT_EQ(m_Session->Replies().Count(), 1);
+    // Ident 5 is new again.
+    CPackDisp again(ev);
+    again.SetIdent(5);
+    m_Session->Receive(again);
+    EXPECT_EQ(m_Session->DataCount(), 4u);
+}
+
+TEST(DispReplyList, KeepsFourteenIdentsAndDropsTheOldest)
+{
+    CSendDisp::CReplyForSend list;
+    for (int i = 1; i <= 14; ++i)
+        EXPECT_TRUE(list.Add(i));
+    EXPECT_FALSE(list.Add(5));
+    EXPECT_EQ(list.Count(), 14);
+    EXPECT_TRUE(list.Add(15));  // drops 1
+    EXPECT_EQ(list.Count(), 14);
+    EXPECT_FALSE(list.Add(2));
+    EXPECT_TRUE(list.Add(1));
+
+    // Only idents whose acknowledgement is pending are appended, at most 15 per packet.
+    CPackDisp p;
+    list.AddReplyToPack(p);
+    EXPECT_EQ(p.GetReplyCount(), 14);
+    EXPECT_FALSE(list.ExistNoSendReply());
+    CPackDisp q;
+    list.AddReplyToPack(q);
+    EXPECT_EQ(q.GetReplyCount(), 0);
+    EXPECT_FALSE(list.Add(1));  // received again: pending again
+    list.AddReplyToPack(q);
+    EXPECT_EQ(Replies(q), std::vector<int>{1});
+}
+
+TEST_F(DispWindTest, VoiceLeavesAloneAtOnceWithIdentZero)
+{
+    for (int i = 1; i <= 7; ++i)
+        SendTracked(TypLU(i));
+    unsigned char block[97] = {};
+    CMesDisp voice;
+    DBGUID conv;
+    conv.Generate();
+    ASSERT_TRUE(voice.Create_VoiceExt(12, 0, 97, block, 0, conv));
+    m_Session->SendMes(voice);  // the window is full: voice does not wait
+    auto sent = m_Session->Sent();
+    ASSERT_EQ(sent.size(), 8u);
+    EXPECT_EQ(sent[7].GetIdent(), 0);
+    EXPECT_EQ(Types(sent[7]), std::vector<int>{CMesDisp::mesVoice});
+    EXPECT_EQ(m_Session->Window().InFlight(), 7);
+    m_Session->Receive(Ack({1, 2, 3, 4, 5, 6, 7}));
+    Tick(20);
+    sent = m_Session->Sent();
+    ASSERT_EQ(sent.size(), 8u);  // never repeated
+    for (size_t i = 0; i < 7; ++i)
+        EXPECT_FALSE(HasType(sent[i], CMesDisp::mesVoice));
+}
+
+TEST_F(DispWindTest, StopSendsOneCloseLinkAndEndsWaitingRequests)
+{
+    auto request = std::async(std::launch::async, [&] {
+        DBString type;
+        try {
+            m_Session->TypLU(3, type);
+        } catch (const ErrorXML& e) {
+            return e.m_Text;
+        }
+        return DBString(L"answered");
+    });
+    ASSERT_TRUE(m_Session->WaitSent(1));
+    m_Session->Stop();
+    ASSERT_EQ(request.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(request.get(), L"Not receive TypLU");
+    auto sent = m_Session->Sent();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].GetIdent(), 0);
+    EXPECT_EQ(Types(sent[1]), std::vector<int>{CMesDisp::mesCloseLink});
+    m_Session->Stop();
+    EXPECT_EQ(m_Session->SentCount(), 2u);
+}
+
+TEST_F(DispWindTest, StopSendOnlySendsNoCloseLink)
+{
+    m_Session->StopSendOnly();
+    EXPECT_EQ(m_Session->SentCount(), 0u);
+    EXPECT_TRUE(m_Session->Window().IsRunning());
+    m_Session->Window().Stop();  // the owner's business; the test ends it quietly
+}
+
+TEST_F(DispWindTest, QueuedMessagesLeaveMergedAfterTheWindowFrees)
+{
+    for (int i = 1; i <= 7; ++i)
+        SendTracked(TypLU(i));
+    for (int i = 0; i < 3; ++i)
+        m_Session->SendMes(Sized(245));  // two fit in one datagram of 494 bytes
+    ASSERT_TRUE(WaitUntil([&] { return m_Session->QueueSize() == 2; }));  // one waits in Put
+    m_Session->Receive(Ack({1, 2, 3, 4, 5, 6, 7}));
+    ASSERT_TRUE(m_Session->WaitSent(9));
+    auto sent = m_Session->Sent();
+    EXPECT_EQ(Types(sent[7]).size(), 1u);  // the one that waited in the window
+    EXPECT_EQ(Types(sent[8]).size(), 2u);
+    EXPECT_EQ(sent[8].Len(), 4 + 245 + 245);
+}
+
+TEST(DispSession, IdentsRunFromOneTo255AndWrap)
+{
+    BasePoolThread pool("test");
+    TestSession s(&pool, LocalHostIPv6(), 1);
+    for (int i = 1; i <= 255; ++i)
+        ASSERT_EQ(s.NextIdent(), i);
+    EXPECT_EQ(s.NextIdent(), 1);
+}
+
+TEST(DispSession, Crc32OfTexts)
+{
+    EXPECT_EQ(CSendDisp::CRC32(DBString(L"abc")), 0xAD957AB0u);
+    EXPECT_EQ(CSendDisp::CRC32(DBString()), 0u);
+}
+
+// Sessions with a dispatch server stamp every datagram with TimeAndGUID.
+class DispStampTest : public DispWindTest
+{
+protected:
+    int Kind() override { return 2; }
+};
+
+TEST_F(DispStampTest, EveryDatagramCarriesTheStampEvenWhenMerged)
+{
+    for (int i = 1; i <= 7; ++i)
+        SendTracked(TypLU(i));
+    for (int i = 0; i < 3; ++i)
+        m_Session->SendMes(Sized(245));
+    ASSERT_TRUE(WaitUntil([&] { return m_Session->QueueSize() == 2; }));
+    m_Session->Receive(Ack({1, 2, 3, 4, 5, 6, 7}));
+    // Without the room kept for the stamp two would merge into 494 bytes and the stamp
+    // would not fit; so each leaves in a datagram of its own.
+    ASSERT_TRUE(m_Session->WaitSent(10));
+    CMesDisp ev;
+    ev.Create_Refresh();
+    CPackDisp in(ev);
+    in.SetIdent(9);
+    m_Session->Receive(in);  // the acknowledgement packet is stamped too
+    auto sent = m_Session->Sent();
+    ASSERT_EQ(sent.size(), 11u);
+    for (const CPackDisp& p : sent) {
+        long time = 0;
+        DBGUID guid;
+        EXPECT_TRUE(p.GetTimeAndGUID(time, guid)) << p.ToString(L"").ToStr();
+        EXPECT_LE(p.Len(), CPackDisp::MaxLen);
+    }
+    EXPECT_EQ(Replies(sent[10]), std::vector<int>{9});
+}
+
+}  // namespace

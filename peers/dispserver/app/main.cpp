@@ -1,0 +1,73 @@
+// dispserver: the stand-in dispatch server as a program of its own.
+//
+//   dispserver [-s scenario-file] [-p udp-port] [-v]
+//
+// Binds ::1 (a port chosen by the system unless -p is given), opens its control channel
+// and prints "dispserver port=<udp port> control=<control port>" on one line. It runs until
+// a "quit" command arrives on the control channel or it receives SIGINT or SIGTERM. With
+// -v every log line goes to the standard error stream.
+
+#include "DispServer.h"
+
+#include "base/ErrorXML.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+namespace {
+
+volatile std::sig_atomic_t g_Signal = 0;
+
+void OnSignal(int sig)
+{
+    g_Signal = sig;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string scenario;
+    int port = 0;
+    bool verbose = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "-s" && i + 1 < argc)
+            scenario = argv[++i];
+        else if (a == "-p" && i + 1 < argc)
+            port = std::atoi(argv[++i]);
+        else if (a == "-v")
+            verbose = true;
+        else {
+            std::cerr << "usage: dispserver [-s scenario-file] [-p udp-port] [-v]\n";
+            return 2;
+        }
+    }
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    try {
+        CDispServer server({}, port);
+        if (verbose)
+            server.m_LogSink = [](const std::string& line) { std::cerr << line << '\n'; };
+        std::string error;
+        if (!scenario.empty() && !server.LoadScenario(scenario, error)) {
+            std::cerr << "dispserver: " << error << '\n';
+            return 1;
+        }
+        server.Start();
+        int control = server.StartControl();
+        std::cout << "dispserver port=" << server.BoundPort() << " control=" << control << std::endl;
+        while (!g_Signal && !server.WaitQuit(200)) {
+        }
+        server.Stop();
+    } catch (const ErrorXML& e) {
+        std::cerr << "dispserver: " << e.m_Text.ToStr();
+        if (e.m_Code)
+            std::cerr << " (" << std::strerror(e.m_Code) << ")";
+        std::cerr << '\n';
+        return 1;
+    }
+    return 0;
+}
