@@ -66,7 +66,7 @@ bool CInfoCLB::SetData(const unsigned char* p, int n)
 int CInfoCLB::GetData(unsigned char* buf, int size) const
 {
     int len = m_Len < 0 ? 0 : (m_Len > 2 ? 2 : m_Len);
-    if (size < len)
+    if (size < len || (len > 0 && buf == nullptr))
         return 0;
     if (len > 0)
         std::memcpy(buf, m_Data, static_cast<size_t>(len));
@@ -310,6 +310,8 @@ int CSostDev::GetData(unsigned char* buf, int size) const
 {
     int len = m_Len > 8 ? 8 : m_Len;
     int ilen = m_Info.m_Len < 0 ? 0 : (m_Info.m_Len > 2 ? 2 : m_Info.m_Len);
+    if (buf == nullptr)
+        return 0;
     if (len > 0)
     {
         if (len + ilen > size)
