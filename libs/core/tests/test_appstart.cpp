@@ -1,0 +1,118 @@
+// Start-up pieces shared by the window programs: paths under HOME, directories, the
+// command line and the start line, libxml2 messages.
+#include "base/AppStart.h"
+#include "support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdarg>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+bool IsDir(const std::string& path)
+{
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+DBString Message(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    DBString text = CAppStart::XmlMessage(format, args);
+    va_end(args);
+    return text;
+}
+
+}  // namespace
+
+TEST(AppStart, PathsAreRootedInHome)
+{
+    tavrtest::ScopedHome home;
+    EXPECT_EQ(CAppStart::PathEtc(), home.Path() + "/TAVR/etc/");
+    EXPECT_EQ(CAppStart::PathEtc("Quenby"), home.Path() + "/TAVR/etc/Quenby/");
+    EXPECT_EQ(CAppStart::PathLogs("Fennor"), home.Path() + "/TAVR/logs/Fennor/");
+
+    CAppStart::MakeDirs(CAppStart::PathEtc("Quenby"));
+    EXPECT_TRUE(IsDir(home.Path() + "/TAVR/etc/Quenby"));
+    struct stat st{};
+    ASSERT_EQ(::stat((home.Path() + "/TAVR").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777 & ~0022u, 0775u & ~0022u);
+    // Again, over what exists: nothing to report.
+    CAppStart::MakeDirs(CAppStart::PathEtc("Quenby"));
+    EXPECT_TRUE(IsDir(home.Path() + "/TAVR/etc/Quenby"));
+}
+
+TEST(AppStart, HomeFromTheAccountWhenUnset)
+{
+    tavrtest::ScopedHome home;
+    ::unsetenv("HOME");
+    const std::string found = CAppStart::Home();
+    ASSERT_FALSE(found.empty());
+    ASSERT_NE(std::getenv("HOME"), nullptr);
+    EXPECT_EQ(found, std::getenv("HOME"));
+    EXPECT_EQ(CAppStart::PathEtc(), found + "/TAVR/etc/");
+}
+
+TEST(AppArgs, OptionsAndEnglish)
+{
+    const char* argv[] = {"/usr/bin/Pellick", "-n1", "-U2", "-s-3", "-n7", "-x9", "enus", "ENU", "-v", "word"};
+    CAppArgs args(10, argv, "nusv");
+    EXPECT_EQ(args.Int('n'), 7);  // the later occurrence wins
+    EXPECT_EQ(args.Int('u'), 2);  // either case
+    EXPECT_EQ(args.Int('s'), -3);
+    EXPECT_TRUE(args.Has('v'));
+    EXPECT_EQ(args.Value('v'), "");
+    EXPECT_EQ(args.Int('v', 5), 0);
+    EXPECT_FALSE(args.Has('x'));  // not an option of this program
+    EXPECT_EQ(args.Int('x', -1), -1);
+    EXPECT_TRUE(args.Enu());
+
+    const char* plain[] = {"Fennor", "ENU", "-e", "en"};
+    EXPECT_FALSE(CAppArgs(4, plain, "").Enu());
+    const char* english[] = {"Fennor", "enu"};
+    EXPECT_TRUE(CAppArgs(2, english).Enu());
+}
+
+TEST(AppArgs, DecimalValues)
+{
+    struct Case
+    {
+        const char* text;
+        int value;
+    };
+    const Case cases[] = {
+        {"", 0},       {"42", 42},   {"-17", -17},  {"+8", 8},   {"12ab", 12},  {"ab", 0},
+        {"-", 0},      {" 5", 0},    {"0x10", 0},   {"2147483647", 2147483647},
+        {"99999999999999999999", 2147483647},      {"-99999999999999999999", -2147483647 - 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CAppArgs::ToInt(c.text), c.value) << c.text;
+}
+
+TEST(AppArgs, StartLineLeavesSecretsOut)
+{
+    const char* argv[] = {"./Pellick", "-p", "-v4000", "-pSecret", "-PSecret", "-kABCDEF", "-KKey", "enu"};
+    CAppArgs args(8, argv, "vpk");
+    EXPECT_EQ(args.Value('p'), "Secret");
+    EXPECT_EQ(args.StartText("ru_RU.UTF-8"), " ru_RU.UTF-8 ./Pellick -p -v4000 -p -P -k -K enu");
+    const char* none[] = {"Fennor"};
+    EXPECT_EQ(CAppArgs(1, none).StartText(""), "  Fennor");
+}
+
+TEST(AppStart, XmlMessageIsCutTo511Bytes)
+{
+    const std::string longText(600, 'x');
+    EXPECT_EQ(Message("%s", longText.c_str()).ToStr(), std::string(511, 'x'));
+    EXPECT_EQ(Message("line %d: %s\n", 3, "bad").ToStr(), "line 3: bad\n");
+
+    // A cut through a two-byte character drops that character, not the whole line.
+    const std::string cyr = std::string(510, 'a') + "Яz";
+    EXPECT_EQ(Message("%s", cyr.c_str()).ToStr(), std::string(510, 'a'));
+    const std::string fits = std::string(509, 'a') + "Я";
+    EXPECT_EQ(Message("%s", fits.c_str()).ToStr(), fits);
+}
