@@ -16,6 +16,8 @@ public:
     unsigned short m_Words[NumWords] = {};
     std::uint32_t m_Mask[2] = {};          // read marks, bit i % 32 of m_Mask[i / 32]
 
+    CNvRam() = default;
+    CNvRam(const CNvRam&) = default;
     void Clear();
     int NextIndex();
     void SetMask(int i);

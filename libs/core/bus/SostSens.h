@@ -37,6 +37,8 @@ public:
     void Clear();
     // Copies min(n, 36) bytes (n below 0 counts as 0).
     void SetData(const unsigned char* p, int n);
+    CSostSens() = default;
+    CSostSens(const CSostSens& other) = default;
     CSostSens& operator=(const CSostSens& other) = default;
     // Type 28: 8 bytes from character 8; extended state reply: 4, 12 or 20 bytes by its
     // level; any other message leaves the state empty.
