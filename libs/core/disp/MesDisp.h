@@ -25,6 +25,8 @@
 #include "bus/SostDev.h"
 #include "text/DBString.h"
 
+class CPackV7;
+
 class CMesDisp
 {
 public:
@@ -378,6 +380,14 @@ public:
     bool Parse_SendMsgV7(int& destination, int& value, int& typePack, int& count, u8* payload, int capacity);
     bool Create_MsgV7(int destination, int value, int typePack, int count, const u8* payload);
     bool Parse_MsgV7(int& destination, int& value, int& typePack, int& count, u8* payload, int capacity);
+    // The same from and into a V7 packet: only data-class packets of at most 492 bytes
+    // (header and payload) are taken; a refused packet leaves the message as it was. The
+    // readers rebuild the packet with CPackV7::SetData and return its result.
+    static constexpr int MaxV7Pack = 492;
+    bool Create_SendMsgV7(int destination, int value, const CPackV7& packet);
+    bool Parse_SendMsgV7(int& destination, int& value, CPackV7& packet);
+    bool Create_MsgV7(int destination, int value, const CPackV7& packet);
+    bool Parse_MsgV7(int& destination, int& value, CPackV7& packet);
 
     // ---------------------------------------------------- remote SQL, bulk transfers
     static constexpr int MaxSQLFirst = 482;  // first part in AcceptSQLAsk / AcceptSQLAnsw
@@ -451,6 +461,8 @@ private:
     bool ParseI32U8Block(typMes t, int& a, int& b, int& count, u8* data, int capacity);
     bool CreateV7(typMes t, int destination, int value, int typePack, int count, const u8* payload);
     bool ParseV7(typMes t, int& destination, int& value, int& typePack, int& count, u8* payload, int capacity);
+    bool CreateV7Pack(typMes t, int destination, int value, const CPackV7& packet);
+    bool ParseV7Pack(typMes t, int& destination, int& value, CPackV7& packet);
     bool CreateSQLAccept(typMes t, int channel, int kind, int parts, int count, const u8* data);
     bool ParseSQLAccept(typMes t, int& channel, int& kind, int& parts, int& count, u8* data, int capacity);
     bool CreateSQLGet(typMes t, int channel, int part);

@@ -2,6 +2,7 @@
 // Each reader must stay within the message and the caller's buffers; a message that a
 // reader accepts must read the same way again after a copy.
 #include "disp/MesDisp.h"
+#include "v7/PackV7.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -120,6 +121,9 @@ void ReadAll(CMesDisp& m, int cap)
     m.Parse_GetSaveVoice(a, byte);
     m.Parse_SendMsgV7(a, b, c, d, buf, cap);
     m.Parse_MsgV7(a, b, c, d, buf, cap);
+    CPackV7 v7;
+    m.Parse_SendMsgV7(a, b, v7);
+    m.Parse_MsgV7(a, b, v7);
     m.Parse_AcceptSQLAsk(a, ask, b, c, buf, cap);
     m.Parse_AcceptSQLAnsw(a, answ, b, c, buf, cap);
     m.Parse_GetSQLAsk(a, b);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "disp/MesDisp.h"
+#include "v7/PackV7.h"
 
 namespace {
 
@@ -1174,4 +1175,41 @@ TEST_F(DispMes, SecretTypes)
     const std::set<int> secret = {30, 52, 67, 71, 73, 75, 76, 78};
     for (int t = 0; t <= 255; ++t)
         EXPECT_EQ(CMesDisp::IsSecret(t), secret.count(t) == 1) << t;
+}
+
+TEST_F(DispMes, V7PacketsThroughTheServer)
+{
+    const u8 payload[] = {0xAA, 0xBB, 0xCC};
+    CPackV7 data;
+    ASSERT_TRUE(data.SetData(CPackV7::typState, payload, 3));
+    CMesDisp m;
+    ASSERT_TRUE(m.Create_MsgV7(kLift, 1, data));
+    EXPECT_EQ(Image(m), Hex("0E 00 56 L 01 0A 03 00 AA BB CC"));
+    ASSERT_TRUE(m.Create_SendMsgV7(kLift, 1, data));
+    EXPECT_EQ(Image(m), Hex("0E 00 54 L 01 0A 03 00 AA BB CC"));
+
+    int dst, value;
+    CPackV7 back;
+    ASSERT_TRUE(m.Parse_SendMsgV7(dst, value, back));
+    EXPECT_EQ(dst, kLift);
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(back.Class(), CPackV7::classData);
+    EXPECT_EQ(back.Type(), CPackV7::typState);
+    ASSERT_EQ(back.Len(), CPackV7::s_Header + 3);
+    EXPECT_EQ(Bytes(back.Data() + CPackV7::s_Header, back.Data() + back.Len()), Hex("AA BB CC"));
+    EXPECT_FALSE(m.Parse_MsgV7(dst, value, back));
+
+    // A link-class packet, or a data packet longer than 492 bytes, leaves the message alone.
+    const Bytes before = Image(m);
+    CPackV7 link;
+    ASSERT_TRUE(link.SetLink(CPackV7::typCloseLink, payload, 3));
+    EXPECT_FALSE(m.Create_MsgV7(kLift, 1, link));
+    std::vector<u8> big(480, 0x11);
+    CPackV7 large;
+    ASSERT_TRUE(large.SetData(CPackV7::typMes, big.data(), 480));
+    EXPECT_FALSE(m.Create_SendMsgV7(kLift, 1, large));
+    EXPECT_EQ(Image(m), before);
+    ASSERT_TRUE(large.SetData(CPackV7::typMes, big.data(), 479));
+    EXPECT_TRUE(m.Create_SendMsgV7(kLift, 1, large));
+    EXPECT_EQ(m.Len(), 490);
 }
