@@ -1,16 +1,21 @@
 // Start-up pieces that every window program of the suite needs, without windows.
 //
-// A program's application object calls them at the top of OnInit, in this order
-// (the window parts are in ui/AppStartUI.h):
+// A program's application object follows this order in OnInit (the window parts are in
+// ui/AppStartUI.h; Fennor/src/FennorApp.cpp is the smallest complete example):
 //
 //   g_StringENU = false;
-//   CAppStartUI::SetLocales();                   // LANG, the toolkit locale, C numbers
-//   CAppStart::InitXml(foo);                     // libxml2, its messages to the error log
+//   std::string lang = CAppStartUI::SetLocales();   // LANG, the toolkit locale, C numbers
+//   CAppStartUI::SetNames(*this, "Prog");           // vendor TAVR; settings store in HOME
+//   CAppStart::InitXml(foo);                        // libxml2; its messages to the error log
 //   CAppStart::FillLibTables(); Prog_rc(); ProgENU_rc();
-//   CAppStart::SetDefLanguage(...);              // the language of TAVRClient.xml
-//   CAppArgs args(argc, argv, "letters");        // -Xvalue options and "enu"
+//   CAppStart::SetDefLanguage(&error);              // TAVRClient.xml may choose English
+//   CAppArgs args(argc, argv, "nusv");              // -Xvalue options; "enu" -> English
+//   if (args.Enu()) g_StringENU = true;
 //   CAppStart::MakeDirs(CAppStart::PathEtc("Prog"));
-//   log.Open("C", "log"); log.PutUtf8("Start " + version + args.StartText());
+//   log.Open("C", "log");                           // Dir(): PathLogs("Prog") + "bad"
+//   log.PutUtf8("Start " + version + args.StartText(lang));
+//
+// and in OnExit: stop its threads, log "Stop", close the logs, CAppStartUI::FlushConfig().
 //
 // Every path is rooted in HOME.
 #pragma once
