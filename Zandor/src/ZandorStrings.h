@@ -1,0 +1,8 @@
+// The console's own rows of the Russian and English text tables (numbers 29000 to
+// 35121). Start-up calls them once, after the library's six tables.
+#pragma once
+
+// Inserts the console's Russian rows.
+void Zandor_rc();
+// Inserts the console's English rows.
+void ZandorENU_rc();
