@@ -1,0 +1,172 @@
+#pragma once
+// The link tables of a slot and the small address values they carry.
+//
+// External links (CLinkNet) name the remote unit:slot pairs an outgoing network link slot
+// serves; CUMTab::SetLink turns them into partner slots. Internal links (CLinkVUV) are the
+// Ethernet link table of a bus controller: entry 0 and peers 1..16.
+
+#include <cstdint>
+#include <list>
+#include <memory>
+
+#include <libxml/tree.h>
+
+#include "bus/Dev.h"
+#include "text/DBString.h"
+
+class CSlot;
+class CLinkNetTab;
+class CLinkVUVTab;
+
+// IPv4 address, first octet in the lowest byte.
+class CIpAddr
+{
+public:
+    std::uint32_t m_Value = 0;
+
+    DBString GetString() const;
+    bool SetString(const char* text);
+    unsigned GetValue() const { return m_Value; }
+    unsigned GetValueW() const;
+    bool SetValue(unsigned v)
+    {
+        m_Value = v;
+        return true;
+    }
+    bool IsValid() const;
+    bool IsNul() const { return m_Value == 0 || m_Value == 0xFFFFFFFFu; }
+    // True when byte `index` of value, counted from the most significant, differs from octet.
+    static bool TestModifyIP(unsigned value, int index, int octet);
+};
+
+class CIpPort
+{
+public:
+    std::uint16_t m_Value = 0;
+
+    unsigned GetValue() const { return m_Value; }
+    bool SetValue(unsigned v)
+    {
+        m_Value = static_cast<std::uint16_t>(v & 0xFFFFu);
+        return true;
+    }
+    bool operator==(const CIpPort& o) const { return m_Value == o.m_Value; }
+};
+
+class CMacAddr
+{
+public:
+    unsigned char m_Addr[6] = {};
+
+    DBString GetString() const;
+    // Exactly 12 hexadecimal digits; anything else leaves the address unchanged.
+    bool SetString(const char* text);
+};
+
+class CLinkNet
+{
+public:
+    int m_UM = 0;
+    int m_Slot = 0;
+    CSlot* m_pRemote = nullptr;  // the remote incoming slot, set by SetLink
+    CLinkNetTab* m_pTab = nullptr;
+    std::unique_ptr<CParam> m_pParam;
+    xmlNode* m_pElem = nullptr;  // its "LinkNet" element
+    bool m_bModify = false;
+
+    CLinkNet(CLinkNetTab* table, CParam* block) : m_pTab(table), m_pParam(block) {}
+    CLinkNet(const CLinkNet& o) : m_UM(o.m_UM), m_Slot(o.m_Slot), m_pTab(o.m_pTab) {}
+    CLinkNet& operator=(const CLinkNet&) = delete;
+    virtual ~CLinkNet() = default;
+
+    void Clear();
+
+    void XMLRemove();
+    void XMLAdd();
+    void XMLUpdate();
+    void XMLLoad(xmlNode* element);
+    void XMLPostLoad();
+};
+
+class CLinkNetTab : public std::list<std::unique_ptr<CLinkNet>>
+{
+public:
+    CSlot* m_pSlot = nullptr;
+    xmlNode* m_pElem = nullptr;  // its "TabLinkNet" element
+    bool m_bModify = false;
+
+    explicit CLinkNetTab(CSlot* slot = nullptr) : m_pSlot(slot) {}
+    virtual ~CLinkNetTab() = default;
+
+    bool Insert(int unit, int slot, CSlot* remote, CParam* block);
+    CLinkNet* FindLink(int unit, int slot) const;
+    CLinkNet* FindLink(const CSlot* remote) const;
+    void ReOrder();
+
+    void XMLRemove();
+    void XMLAdd();
+    void XMLUpdate() {}
+    void XMLLoad(xmlNode* element);
+};
+
+class CLinkVUV
+{
+public:
+    int m_Number = 0;
+    int m_UM = 255;
+    int m_Slot = 255;
+    CIpAddr m_IP;
+    CIpAddr m_IPDop1;
+    CIpAddr m_IPDop2;
+    CIpAddr m_Mask;
+    CIpAddr m_GTW;
+    unsigned char m_Ext[4] = {};  // further link settings exchanged by the node panels
+    std::uint16_t m_DataPort = 0;
+    CIpPort m_VoicePort;
+    DBString m_Note;
+    CLinkVUVTab* m_pTab = nullptr;
+    std::unique_ptr<CParam> m_pParam;
+    xmlNode* m_pElem = nullptr;  // its "LinkVUV" element
+    bool m_bModify = false;
+
+    CLinkVUV(int number, CLinkVUVTab* table) : m_Number(number), m_pTab(table) {}
+    CLinkVUV(const CLinkVUV&) = delete;
+    CLinkVUV& operator=(const CLinkVUV&) = delete;
+    virtual ~CLinkVUV() = default;
+
+    void XMLRemove();
+    void XMLAdd();
+    void XMLUpdate();
+    void XMLLoad(xmlNode* element);
+    void XMLPostLoad();
+};
+
+class CLinkVUVTab : public std::list<std::unique_ptr<CLinkVUV>>
+{
+public:
+    static constexpr int MaxNumber = 16;
+
+    int m_VolRec = 0;
+    int m_VolPlay = 0;
+    CSlot* m_pSlot = nullptr;
+    xmlNode* m_pElem = nullptr;  // its "TabLinkVUV" element
+    bool m_bModify = false;
+
+    explicit CLinkVUVTab(CSlot* slot = nullptr) : m_pSlot(slot) {}
+    virtual ~CLinkVUVTab() = default;
+
+    CLinkVUV* Find(int number) const;
+    CLinkVUV* Find(int unit, int slot) const;
+    CLinkVUV* FindUM(int unit) const;
+    CLinkVUV* FindIP(unsigned value) const;
+    CLinkVUV* GetItem(int number);
+    bool Delete(int number);
+    bool Delete(CLinkVUV* link);
+    void ReNumber();
+
+    void XMLRemove();
+    void XMLAdd();
+    void XMLUpdate();
+    void XMLLoad(xmlNode* element);
+    void XMLPostLoad();
+};

@@ -1,0 +1,184 @@
+#include "BusNode.h"
+
+#include <algorithm>
+
+CBusNode::Slot& CBusNode::AddSlot(int unit, int slot)
+{
+    return m_Slots[{unit, slot}] = Slot();
+}
+
+CBusNode::Slot* CBusNode::FindSlot(int unit, int slot)
+{
+    auto it = m_Slots.find({unit, slot});
+    return it == m_Slots.end() ? nullptr : &it->second;
+}
+
+std::vector<std::uint8_t> CBusNode::Wire(const CPackMes& packet)
+{
+    int n = std::clamp(packet.m_Len, 0, CPackMes::MaxLen);
+    return std::vector<std::uint8_t>(packet.m_Buf, packet.m_Buf + n + 1);
+}
+
+std::vector<std::vector<std::uint8_t>> CBusNode::Handle(const std::vector<std::uint8_t>& wire)
+{
+    std::vector<std::vector<std::uint8_t>> answers;
+    ++m_Packets;
+    if (wire.size() < 2 || wire.size() > CPackMes::MaxLen + 1)
+    {
+        m_Log.push_back("bad packet length " + std::to_string(wire.size()));
+        return answers;
+    }
+    int n = static_cast<int>(wire.size()) - 1;
+    if ((CPackMes::CalcCrc(wire.data(), n) & 0x7F) != wire[static_cast<size_t>(n)])
+    {
+        m_Log.push_back("bad check byte");
+        return answers;
+    }
+    CPackMes in(n, wire.data(), 0);
+    if (!in.IsValid())
+    {
+        m_Log.push_back("malformed packet");
+        return answers;
+    }
+    in.BegGet();
+    std::vector<CMes> out;
+    CMes m;
+    while (in.GetMes(m))
+    {
+        m_Received.push_back(m);
+        if (Slot* s = FindSlot(m.m_DestUM, m.m_DestSlot); s != nullptr && !s->m_Silent)
+            Answer(m, *s, out);
+    }
+    const int orig = in.GetDest(), dest = in.GetOrig();
+    CPackMes pack(orig, dest, 0);
+    for (const CMes& a : out)
+        if (!pack.AddMes(a))
+        {
+            pack.CalcCrc();
+            answers.push_back(Wire(pack));
+            pack = CPackMes(orig, dest, 0);
+            pack.AddMes(a);
+        }
+    if (in.m_IsIdent)
+        pack.AddRepl(static_cast<unsigned char>(in.m_Ident));
+    if (!pack.IsEmpty())
+    {
+        pack.CalcCrc();
+        answers.push_back(Wire(pack));
+    }
+    return answers;
+}
+
+bool CBusNode::Answer(const CMes& in, Slot& s, std::vector<CMes>& out)
+{
+    const int du = in.m_OrigUM, ds = in.m_OrigSlot, ou = in.m_DestUM, os = in.m_DestSlot;
+    const int typ = in.m_Mes[5];
+    switch (typ)
+    {
+    case CMes::mesConfig: {
+        unsigned char p[5];
+        CMes::SetAdr(p, du, ds);
+        p[2] = static_cast<unsigned char>(s.m_TypDev & 63);
+        p[3] = static_cast<unsigned char>(s.m_VersMajor & 63);
+        p[4] = static_cast<unsigned char>(s.m_VersMinor & 63);
+        out.emplace_back(du, ds, ou, os, CMes::mesConfigReply, p, 5);
+        return true;
+    }
+    case CMes::mesStatePoll:
+        out.emplace_back(du, ds, ou, os, CMes::mesStateCLB, s.m_SostCLB, 5);
+        return true;
+    case CMes::mesNVRAMAsk: {
+        int index = in.m_Mes[6] & 63;
+        if (in.m_Len >= 10)
+            s.m_Words[index] = CMes::GetWordChars(in.m_Mes + 7);
+        unsigned char p[4];
+        p[0] = static_cast<unsigned char>(index);
+        CMes::SetWordChars(p + 1, s.m_Words[index]);
+        out.emplace_back(du, ds, ou, os, CMes::mesNVRAMWord, p, 4);
+        return true;
+    }
+    case CMes::mesNVRAMJob: {
+        int index = in.m_Mes[6] | (in.m_Mes[7] << 6);
+        int count = in.m_Mes[8];
+        int job = in.m_Mes[9];
+        unsigned char data[64] = {};
+        if (job == CMes::jobWrite)
+        {
+            CMes::Conv6To8(in.m_Len - 10, in.m_Mes + 10, 0, data, std::min(count, 33));
+            for (int i = 0; i < count && i < 33; ++i)
+                s.m_Memory[index + i] = data[i];
+            out.emplace_back(du, ds, ou, os, CMes::rezOK, index, count, nullptr);
+        }
+        else
+        {
+            for (int i = 0; i < count && i < 33; ++i)
+                data[i] = s.m_Memory.count(index + i) ? s.m_Memory[index + i] : 0xFF;
+            out.emplace_back(du, ds, ou, os, CMes::rezOK, index, count, data);
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void CBusLoopDisp::Deliver(CPult* pult, CPackMes& packet, bool ident)
+{
+    Sent s;
+    s.m_Subnet = pult != nullptr ? pult->m_Number : 0;
+    s.m_Ident = ident;
+    s.m_Wire = CBusNode::Wire(packet);
+    m_Sent.push_back(s);
+    auto it = m_Nodes.find(s.m_Subnet);
+    if (it == m_Nodes.end() || it->second == nullptr)
+        return;
+    for (const auto& a : it->second->Handle(s.m_Wire))
+        m_Inbox.emplace_back(s.m_Subnet, CPackMes(static_cast<int>(a.size()) - 1, a.data(), 0));
+}
+
+void CBusLoopDisp::Put(CPult* pult, CPackMes& packet)
+{
+    Deliver(pult, packet, true);
+}
+
+void CBusLoopDisp::PutNoIdent(CPult* pult, CPackMes& packet)
+{
+    Deliver(pult, packet, false);
+}
+
+bool CBusLoopDisp::Get(CPult* pult, CPackMes& packet)
+{
+    const int subnet = pult != nullptr ? pult->m_Number : 0;
+    for (auto it = m_Inbox.begin(); it != m_Inbox.end(); ++it)
+        if (it->first == subnet)
+        {
+            packet = it->second;
+            m_Inbox.erase(it);
+            return true;
+        }
+    return false;
+}
+
+void CBusLoopDisp::SendAlert(CPult* pult, int unit, int slot, CMes::typAlert kind, const unsigned char*, int)
+{
+    m_Alerts.push_back({pult != nullptr ? pult->m_Number : 0, unit, slot, static_cast<int>(kind)});
+}
+
+void CBusLoopDisp::PutLog(const wchar_t* text, bool flag)
+{
+    m_Logs.emplace_back(text != nullptr ? text : L"", flag);
+}
+
+std::vector<CMes> CBusLoopDisp::SentMessages() const
+{
+    std::vector<CMes> out;
+    for (const auto& s : m_Sent)
+    {
+        CPackMes p(static_cast<int>(s.m_Wire.size()) - 1, s.m_Wire.data(), 0);
+        p.BegGet();
+        CMes m;
+        while (p.GetMes(m))
+            out.push_back(m);
+    }
+    return out;
+}
