@@ -1,0 +1,233 @@
+#pragma once
+// Helpers of the V7 tests: a clock the tests move, a receiver and a link that record what
+// they report, and a plain UDP socket on ::1 that stands for the peer and decodes what
+// arrives.
+
+#include "base/Utils.h"
+#include "text/StringTable.h"
+#include "v7/ClockV7.h"
+#include "v7/ReceivV7.h"
+#include "v7/SendV7.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace v7test {
+
+using namespace std::chrono_literals;
+
+class ManualV7Clock : public CV7Clock
+{
+public:
+    ManualV7Clock() { CV7Clock::Set(this); }
+    ~ManualV7Clock() override { CV7Clock::Set(nullptr); }
+    time_t Time() override { return m_Now; }
+    void Advance(int s) { m_Now += s; }
+    std::atomic<time_t> m_Now{1700000000};
+};
+
+inline bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = 10s)
+{
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end)
+    {
+        if (pred())
+            return true;
+        std::this_thread::sleep_for(1ms);
+    }
+    return pred();
+}
+
+// Collected report texts.
+class Texts
+{
+public:
+    void Add(const std::wstring& t)
+    {
+        std::lock_guard lk(m_Mutex);
+        m_Lines.push_back(t);
+    }
+    std::vector<std::wstring> Lines()
+    {
+        std::lock_guard lk(m_Mutex);
+        return m_Lines;
+    }
+    int Count(const std::wstring& part)
+    {
+        std::lock_guard lk(m_Mutex);
+        int n = 0;
+        for (auto& l : m_Lines)
+            if (l.find(part) != std::wstring::npos)
+                ++n;
+        return n;
+    }
+    bool WaitFor(const std::wstring& part, int count = 1)
+    {
+        return WaitUntil([&] { return Count(part) >= count; });
+    }
+    void Clear()
+    {
+        std::lock_guard lk(m_Mutex);
+        m_Lines.clear();
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::vector<std::wstring> m_Lines;
+};
+
+class TestLink;
+
+class TestReceiver : public CReceivV7
+{
+public:
+    explicit TestReceiver(BasePoolThread* pool) : CReceivV7(pool) { m_BindAddr = in6addr_loopback; }
+    ~TestReceiver() override { Stop(); }
+
+    CSendV7* NewSender(const CIdentV7& src, const in6_addr& from, int port, const CKeySys& key,
+                       const CReceivV7*) override
+    {
+        ++m_NewSender;
+        if (m_OnNew)
+            return m_OnNew(src, from, port, key);
+        return nullptr;
+    }
+    void BadPut(const wchar_t* text, bool) override { m_Texts.Add(text); }
+    void BadPutErr(const wchar_t* text, int error) override
+    {
+        m_Texts.Add(std::wstring(text) + L" " + std::to_wstring(error));
+    }
+    void BadPutMes(const wchar_t* text, const unsigned char*, int, bool) override { m_Texts.Add(text); }
+    void HandlingData(const CPackV7& pack, const CSendV7*) override
+    {
+        std::lock_guard lk(m_Mutex);
+        m_Data.push_back(pack);
+    }
+    CSendV7* GetSend(const CIdentV7& node) override
+    {
+        std::lock_guard lk(m_Mutex);
+        auto it = m_Links.find(node.GetNode());
+        return it == m_Links.end() ? nullptr : it->second;
+    }
+    void IsChangIP(const CSendV7*) override { ++m_ChangIP; }
+
+    void AddLink(CSendV7* link);
+    std::vector<CPackV7> Data()
+    {
+        std::lock_guard lk(m_Mutex);
+        return m_Data;
+    }
+    size_t DataCount()
+    {
+        std::lock_guard lk(m_Mutex);
+        return m_Data.size();
+    }
+    // Feeds one datagram as the receive procedure would.
+    void Feed(const unsigned char* data, int n, const in6_addr& from, int port) { Handle(data, n, from, port); }
+
+    std::mutex m_Mutex;
+    std::map<int, CSendV7*> m_Links;
+    std::vector<CPackV7> m_Data;
+    Texts m_Texts;
+    std::atomic<int> m_NewSender{0};
+    std::atomic<int> m_ChangIP{0};
+    std::function<CSendV7*(const CIdentV7&, const in6_addr&, int, const CKeySys&)> m_OnNew;
+};
+
+class TestLink : public CSendV7
+{
+public:
+    TestLink(BasePoolThread* pool, TestReceiver* recv) : CSendV7(pool), m_Recv(recv) {}
+    ~TestLink() override { StopOnly(); }
+    void IsNoLink() override { ++m_NoLink; }
+    void BadPut(const wchar_t* text) override { m_Texts.Add(text); }
+    void BadPutErr(const wchar_t* text, int error) override
+    {
+        m_Texts.Add(std::wstring(text) + L" " + std::to_wstring(error));
+    }
+    void BadPutMes(const wchar_t* text, const unsigned char*, int) override { m_Texts.Add(text); }
+    CReceivV7* GetReceiv() override { return m_Recv; }
+    void LogPut(const CIdentV7&, const in6_addr&, int, const unsigned char*, int) override { ++m_Sent; }
+
+    TestReceiver* m_Recv;
+    Texts m_Texts;
+    std::atomic<int> m_NoLink{0};
+    std::atomic<int> m_Sent{0};
+};
+
+inline void TestReceiver::AddLink(CSendV7* link)
+{
+    std::lock_guard lk(m_Mutex);
+    m_Links[link->m_Ident.GetNode()] = link;
+}
+
+// A UDP socket on ::1 standing for the peer.
+class PeerSocket
+{
+public:
+    PeerSocket()
+    {
+        m_Fd = ::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in6 sa{};
+        sa.sin6_family = AF_INET6;
+        sa.sin6_addr = in6addr_loopback;
+        ::bind(m_Fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+        socklen_t len = sizeof sa;
+        ::getsockname(m_Fd, reinterpret_cast<sockaddr*>(&sa), &len);
+        m_Port = ntohs(sa.sin6_port);
+    }
+    ~PeerSocket() { ::close(m_Fd); }
+
+    // The next datagram within `ms`, empty when none came.
+    std::vector<unsigned char> Recv(int ms = 2000)
+    {
+        pollfd p{m_Fd, POLLIN, 0};
+        if (::poll(&p, 1, ms) <= 0)
+            return {};
+        std::vector<unsigned char> b(2048);
+        ssize_t n = ::recv(m_Fd, b.data(), b.size(), 0);
+        b.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        return b;
+    }
+    // The next datagram decoded with key; an invalid packet when none came.
+    CPackV7 RecvPack(const unsigned char* key, int ms = 2000)
+    {
+        auto b = Recv(ms);
+        CPackV7 p;
+        if (b.empty() || !p.ChanDecod(b.data(), static_cast<int>(b.size()), key))
+            return CPackV7(0, static_cast<const unsigned char*>(nullptr));
+        return p;
+    }
+    void SendTo(const std::vector<unsigned char>& b, int port)
+    {
+        sockaddr_in6 sa{};
+        sa.sin6_family = AF_INET6;
+        sa.sin6_addr = in6addr_loopback;
+        sa.sin6_port = htons(static_cast<uint16_t>(port));
+        ::sendto(m_Fd, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    }
+
+    int m_Fd = -1;
+    int m_Port = 0;
+};
+
+inline std::vector<unsigned char> Code(CPackV7 p, const CKeySys& key)
+{
+    std::vector<unsigned char> out(1024);
+    int n = p.ChanCod(out.data(), 1024, key.Data());
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+}  // namespace v7test

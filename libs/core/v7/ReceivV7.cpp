@@ -1,0 +1,379 @@
+#include "v7/ReceivV7.h"
+
+#include "base/ErrorXML.h"
+#include "base/Utils.h"
+#include "text/StringTable.h"
+#include "v7/ClockV7.h"
+#include "v7/SendV7.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+CReceivV7::CReceivV7(BasePoolThread* pool) : m_Pool(pool), m_ProcArg(this)
+{
+    m_BindAddr = in6addr_any;
+}
+
+CReceivV7::~CReceivV7()
+{
+    int s = m_Socket.exchange(-1);
+    CloseSocket(s);
+}
+
+CSendV7* CReceivV7::NewSender(const CIdentV7&, const in6_addr&, int, const CKeySys&, const CReceivV7*)
+{
+    return nullptr;
+}
+
+bool CReceivV7::UnknownSender(const CIdentV7&, const in6_addr&, int, const CKeySys&)
+{
+    return true;
+}
+
+void CReceivV7::LogPut(const CSendV7*, const in6_addr&, int, const unsigned char*, int) {}
+
+void CReceivV7::IsChangIP(const CSendV7*) {}
+
+bool CReceivV7::ConnReset(const wchar_t* text, int error)
+{
+    DBString t = DBString(text) + _S_(41094);
+    BadPutErr(t.c_str(), error);
+    return true;
+}
+
+bool CReceivV7::ChanDecod(const unsigned char*, int, CPackV7&, CKeySys&, bool&)
+{
+    return false;
+}
+
+DBString CReceivV7::NameApp()
+{
+    return DBString(L"CReceivV7");
+}
+
+int CReceivV7::Bind(DBString&)
+{
+    int s = ::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
+    {
+        int err = errno;
+        BadPutErr(L"CReceivV7::Bind(): socket()", err);
+        return err;
+    }
+    sockaddr_in6 sa{};
+    sa.sin6_family = AF_INET6;
+    sa.sin6_port = htons(static_cast<uint16_t>(m_Port));
+    sa.sin6_addr = m_BindAddr;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0)
+    {
+        int err = errno;
+        ::close(s);
+        BadPutErr(L"CReceivV7::Bind(): bind()", err);
+        return err;
+    }
+    m_Socket = s;
+    if (m_Port != 0)
+        m_BoundPort = m_Port;
+    else
+    {
+        sockaddr_in6 got{};
+        socklen_t len = sizeof(got);
+        if (::getsockname(s, reinterpret_cast<sockaddr*>(&got), &len) != 0)
+        {
+            ErrorXML e("CReceivV7::Bind(): getsockname()");
+            e.m_Code = errno;
+            throw e;
+        }
+        m_BoundPort = ntohs(got.sin6_port);
+    }
+    return 0;
+}
+
+void CReceivV7::Start()
+{
+    DBString scratch;
+    int err = Bind(scratch);
+    if (err != 0)
+    {
+        ErrorXML e("CReceivV7::Bind()");
+        e.m_Code = err;
+        throw e;
+    }
+    m_Running = true;
+    m_Handle = m_Pool->StartProc(m_ProcName, m_Proc, m_ProcArg, 0, 0);
+}
+
+void CReceivV7::Stop()
+{
+    m_Running = false;
+    // Shutting the socket down wakes a waiting receive; the descriptor is closed only once
+    // the procedure has ended, so it never reads a descriptor number reused meanwhile.
+    {
+        std::lock_guard lk(m_SendMutex);
+        int s = m_Socket;
+        if (s > 0)
+            ::shutdown(s, SHUT_RDWR);
+    }
+    if (m_Handle)
+    {
+        m_Pool->StopProc(m_Proc, m_ProcArg);
+        m_Handle = nullptr;
+    }
+    std::lock_guard lk(m_SendMutex);
+    int s = m_Socket.exchange(-1);
+    CloseSocket(s);
+}
+
+int CReceivV7::Send(const unsigned char* data, int n, const in6_addr& to, int port)
+{
+    if (isNulIPv6(to))
+        return n;
+    sockaddr_in6 sa{};
+    sa.sin6_family = AF_INET6;
+    sa.sin6_port = htons(static_cast<uint16_t>(port));
+    sa.sin6_addr = to;
+    std::lock_guard lk(m_SendMutex);
+    int r = static_cast<int>(::sendto(m_Socket, data, static_cast<size_t>(n), MSG_NOSIGNAL,
+                                      reinterpret_cast<sockaddr*>(&sa), sizeof(sa)));
+    if (r < 0)
+    {
+        int err = errno;
+        BadPutErr(L"CReceivV7::Send sendto()", err);
+        return -1;
+    }
+    return r;
+}
+
+bool CReceivV7::ReceiveOne(unsigned char* buf)
+{
+    sockaddr_in6 from{};
+    iovec iov{buf, static_cast<size_t>(s_BufSize)};
+    msghdr msg{};
+    msg.msg_name = &from;
+    msg.msg_namelen = sizeof(from);
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    // MSG_TRUNC reports the datagram's real length, so one cut by the buffer is seen.
+    ssize_t n = ::recvmsg(m_Socket, &msg, MSG_TRUNC);
+    if (!m_Running)
+        return false;
+    const in6_addr& addr = from.sin6_addr;
+    const int port = ntohs(from.sin6_port);
+    if (n < 0)
+    {
+        int err = errno;
+        if (err == ECONNRESET)
+        {
+            DBString t = IPv6PortToStrW(addr, port) + L"- ";
+            return ConnReset(t.c_str(), 104);
+        }
+        if (err == ENETRESET)
+            return true;
+        if (err == EINTR)
+            return true;  // a stray signal is no stop request: Stop clears the running flag
+        BadPutErr(L"CReceivV7::WinSockProc recvfrom()", err);
+        std::lock_guard lk(m_SendMutex);
+        int s = m_Socket.exchange(-1);
+        CloseSocket(s);
+        timespec ts{1, 0};
+        while (::nanosleep(&ts, &ts) != 0 && errno == EINTR)
+        {
+        }
+        if (!m_Running)
+            return false;
+        DBString scratch;
+        return Bind(scratch) == 0;
+    }
+    if (n > s_BufSize || (msg.msg_flags & MSG_TRUNC))
+    {
+        DBString t;
+        t.Format(L"CReceivV7::WinSockProc: datagram of %d bytes from", static_cast<int>(n));
+        t += IPv6PortToStrW(addr, port) + L"longer than 1024 bytes, dropped";
+        BadPut(t.c_str(), false);
+        return true;
+    }
+    if (n == 0)
+    {
+        DBString t = IPv6PortToStrW(addr, port) + L"- ";
+        return ConnReset(t.c_str(), 0);
+    }
+    Handle(buf, static_cast<int>(n), addr, port);
+    return true;
+}
+
+bool CReceivV7::WinSockProc(void* receiver)
+{
+    auto* self = static_cast<CReceivV7*>(receiver);
+    unsigned char buf[s_BufSize];
+    while (self->m_Running)
+    {
+        if (!self->ReceiveOne(buf))
+            break;
+    }
+    self->m_Running = false;
+    return true;
+}
+
+void CReceivV7::ReportUnknown(const CPackV7& pack, const CIdentV7& src, const in6_addr& from, int port,
+                              const CKeySys& key)
+{
+    if (CSendV7* own = GetSend(m_Ident))
+        LogPut(own, from, port, pack.Data(), pack.Len() + 2);
+    if (src.GetNode() == s_CloudNode)
+    {
+        m_LastCloud = CV7Clock::Get().Time();
+        return;
+    }
+    if (!UnknownSender(src, from, port, key))
+        return;
+    DBString t;
+    t.Format(_S_(41095).c_str(), src.GetString().c_str(), IPv6ToStrW(from).c_str());
+    for (int i = 0; i < pack.Len(); ++i)
+        t.AppendFormat(L" %02X", pack.Data()[i]);
+    BadPut(t.c_str(), false);
+}
+
+void CReceivV7::Handle(const unsigned char* data, int n, const in6_addr& from, int port)
+{
+    if (n < 15)
+        return;
+    const DBString peer = IPv6PortToStrW(from, port);
+    const DBString ip = IPv6ToStrW(from);
+    CPackV7 pack;
+    CKeySys key = m_Key;
+    bool viaCloud = false;
+    if (!pack.ChanDecod(data, n, m_Key.Data()))
+    {
+        CPackV7 other;
+        key = m_Key;
+        viaCloud = false;
+        if (!ChanDecod(data, n, other, key, viaCloud))
+        {
+            DBString t;
+            t.Format(_S_(43308).c_str(), peer.c_str());
+            BadPutMes(t.c_str(), data, n, true);
+            return;
+        }
+        pack = other;
+    }
+    const CIdentV7 src = pack.Src();
+    const CIdentV7 dst = pack.Dst();
+    CSendV7* link = GetSend(src);
+    if (!link)
+    {
+        const int node = src.GetNode();
+        if (!pack.IsCloseLink())
+        {
+            if (node >= CIdentV7::s_ProgBase)
+                link = NewSender(src, from, port, key, this);
+            else if (node <= CIdentV7::s_MaxLU && !viaCloud && src.GetDev() == 0 && dst == m_Ident &&
+                     !(pack.Class() == CPackV7::classLink && pack.Type() == CPackV7::typLink5))
+                link = NewSender(src, from, port, key, this);
+        }
+        if (!link)
+        {
+            ReportUnknown(pack, src, from, port, key);
+            return;
+        }
+    }
+    if (src.GetNode() > 9999999)
+        link->m_Key = key;
+    if (link->m_Disable)
+    {
+        DBString t = L"Pack from disable link Ident " + src.GetString() + L" -" + peer;
+        BadPutMes(t.c_str(), pack.Data(), pack.Len(), false);
+        return;
+    }
+    LogPut(link, from, port, pack.Data(), pack.Len() + 2);
+    if (link->m_Ident == m_Ident)
+    {
+        DBString t;
+        t.Format(_S_(43307).c_str(), (src.GetString() + L"->" + dst.GetString()).c_str(), peer.c_str());
+        BadPutMes(t.c_str(), pack.Data(), pack.Len(), true);
+        return;
+    }
+    DBString t;
+    if (link->m_Cloud)
+    {
+        if (!viaCloud)
+        {
+            t.Format(_S_(43300).c_str(), src.GetString().c_str(), peer.c_str());
+            BadPut(t.c_str(), true);
+            return;
+        }
+    }
+    else
+    {
+        if (viaCloud)
+        {
+            t.Format(_S_(43301).c_str(), src.GetString().c_str(), peer.c_str());
+            BadPut(t.c_str(), true);
+            return;
+        }
+        if (link->m_Ident.IsLU())
+        {
+            if (link->m_Key.IsEmpty() ? key != m_Key : key != link->m_Key)
+            {
+                t.Format(_S_(link->m_Key.IsEmpty() ? 43471 : 43472).c_str(), src.GetString().c_str());
+                BadPut(t.c_str(), true);
+                return;
+            }
+        }
+    }
+    if (link->m_FixIP)
+    {
+        if (!isEqIPv6(from, link->m_AddrLU))
+        {
+            t.Format(_S_(43302).c_str(), src.GetString().c_str(), ip.c_str());
+            t += IPv6ToStrW(link->m_AddrLU);
+            BadPut(t.c_str(), true);
+            return;
+        }
+    }
+    else if (!isEqIPv6(from, link->m_AddrLU) || port != link->m_PortLU)
+    {
+        const DBString oldIP = IPv6ToStrW(link->m_AddrLU);
+        const unsigned oldPort = static_cast<unsigned>(link->m_PortLU);
+        const time_t last = link->m_LastChangIP;
+        if (dst == m_Ident || GetSend(dst) || last == 0)
+        {
+            const time_t now = CV7Clock::Get().Time();
+            if (now - last > s_ChangIPDamping)
+            {
+                link->m_LastChangIP = now;
+                t.Format(_S_(43304).c_str(), src.GetString().c_str(), peer.c_str(), oldIP.c_str(), oldPort);
+                BadPut(t.c_str(), true);
+                link->m_AddrLU = from;
+                link->m_PortLU = port;
+                IsChangIP(link);
+            }
+            else
+            {
+                t.Format(_S_(43303).c_str(), src.GetString().c_str(), peer.c_str(), oldIP.c_str(), oldPort);
+                BadPut(t.c_str(), true);
+            }
+        }
+        else
+        {
+            t.Format(_S_(43305).c_str(), src.GetString().c_str(), peer.c_str(), oldIP.c_str(), oldPort,
+                     dst.GetString().c_str());
+            BadPut(t.c_str(), true);
+        }
+    }
+    if (dst == m_Ident)
+    {
+        link->MngReply(pack.Repl());
+        if (pack.Ident() == 0 || link->MngIdentInp(static_cast<unsigned char>(pack.Ident())))
+            HandlingData(pack, link);
+        link->SendReply();
+        return;
+    }
+    if (!link->Retransmission(this, pack, from, port))
+    {
+        t.Format(_S_(43306).c_str(), src.GetString().c_str(), dst.GetString().c_str(), ip.c_str());
+        BadPutMes(t.c_str(), pack.Data(), pack.Len(), true);
+    }
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The UDP socket of a program's V7 side. Its receive procedure decodes each datagram,
+// finds the link of the source node, checks key and address, follows address changes of
+// units, passes acknowledgements to the link's window and hands every new packet to the
+// program. Every link of the program sends through Send().
+//
+// Abstract: a program derives its receiver, keeps its links, decides about unknown peers
+// and reports failures.
+
+#include "base/PoolThread.h"
+#include "text/DBString.h"
+#include "v7/IdentV7.h"
+#include "v7/KeySys.h"
+#include "v7/PackV7.h"
+
+#include <netinet/in.h>
+
+#include <atomic>
+#include <ctime>
+#include <mutex>
+#include <string>
+
+class CSendV7;
+
+class CReceivV7
+{
+public:
+    static constexpr int s_BufSize = 1024;
+    static constexpr int s_CloudNode = 9999997;
+    static constexpr int s_ChangIPDamping = 2;  // seconds
+
+    explicit CReceivV7(BasePoolThread* pool);
+    CReceivV7(const CReceivV7&) = delete;
+    CReceivV7& operator=(const CReceivV7&) = delete;
+    virtual ~CReceivV7();
+
+    virtual CSendV7* NewSender(const CIdentV7& src, const in6_addr& from, int port, const CKeySys& key,
+                               const CReceivV7* self);
+    virtual bool UnknownSender(const CIdentV7& src, const in6_addr& from, int port, const CKeySys& key);
+    virtual void LogPut(const CSendV7* link, const in6_addr& from, int port, const unsigned char* packet,
+                        int length);
+    virtual void BadPut(const wchar_t* text, bool flag) = 0;
+    virtual void BadPutErr(const wchar_t* text, int error) = 0;
+    virtual void BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool flag) = 0;
+    virtual void HandlingData(const CPackV7& pack, const CSendV7* link) = 0;
+    virtual CSendV7* GetSend(const CIdentV7& node) = 0;
+    virtual void IsChangIP(const CSendV7* link);
+    virtual bool ConnReset(const wchar_t* text, int error);
+    virtual bool ChanDecod(const unsigned char* data, int length, CPackV7& pack, CKeySys& key, bool& viaCloud);
+    virtual DBString NameApp();
+
+    // Binds and starts the receive procedure; throws ErrorXML (system error as code).
+    void Start();
+    // 0 or the system error number (reported).
+    int Bind(DBString& scratch);
+    void Stop();
+    // One datagram; the all-zero address sends nothing and returns n; -1 on failure.
+    int Send(const unsigned char* data, int n, const in6_addr& to, int port);
+
+    static bool WinSockProc(void* receiver);
+
+    bool IsRunning() const { return m_Running; }
+    int BoundPort() const { return m_BoundPort; }
+    time_t LastCloudTime() const { return m_LastCloud; }
+
+    // Set before Start.
+    in6_addr m_BindAddr{};
+    int m_Port = 0;
+    CIdentV7 m_Ident;
+    CKeySys m_Key;
+
+protected:
+    // One received datagram (tests feed datagrams through it as the procedure does).
+    void Handle(const unsigned char* data, int n, const in6_addr& from, int port);
+    bool ReceiveOne(unsigned char* buf);
+
+    std::mutex m_SendMutex;
+    std::atomic<bool> m_Running{false};
+    BasePoolThread* m_Pool;
+    std::string m_ProcName = "CReceivV7::WinSockProc";
+    BasePoolThread::ThreadProc m_Proc = &CReceivV7::WinSockProc;
+    void* m_ProcArg;
+    BasePoolThread::Thread* m_Handle = nullptr;
+    std::atomic<int> m_BoundPort{0};
+    std::atomic<time_t> m_LastCloud{0};
+    std::atomic<int> m_Socket{-1};
+
+private:
+    void ReportUnknown(const CPackV7& pack, const CIdentV7& src, const in6_addr& from, int port,
+                       const CKeySys& key);
+};

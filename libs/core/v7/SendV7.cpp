@@ -1,0 +1,308 @@
+#include "v7/SendV7.h"
+
+#include "base/Utils.h"
+#include "v7/ClockV7.h"
+#include "v7/ReceivV7.h"
+
+// ---- acknowledgement bookkeeping ----
+
+bool CSendV7::CReplyForSend::Add(int ident)
+{
+    std::lock_guard lk(m_Mutex);
+    const time_t now = CV7Clock::Get().Time();
+    bool repeat = false;
+    for (auto it = m_List.begin(); it != m_List.end();)
+    {
+        if (now - it->arrival > s_Keep)
+        {
+            it = m_List.erase(it);
+            continue;
+        }
+        if (it->ident == static_cast<unsigned char>(ident))
+        {
+            it->sent = false;
+            it->arrival = now;
+            repeat = true;
+        }
+        ++it;
+    }
+    if (repeat)
+        return false;
+    if (static_cast<int>(m_List.size()) >= s_Max)
+        m_List.pop_front();
+    m_List.push_back({static_cast<unsigned char>(ident), false, now});
+    return true;
+}
+
+void CSendV7::CReplyForSend::AddReplyToPack(CPackV7& pack)
+{
+    std::lock_guard lk(m_Mutex);
+    for (auto& e : m_List)
+    {
+        if (e.sent)
+            continue;
+        if (!pack.AddRepl(e.ident))
+            break;
+        e.sent = true;
+    }
+}
+
+bool CSendV7::CReplyForSend::ExistNoSendReply()
+{
+    std::lock_guard lk(m_Mutex);
+    for (auto& e : m_List)
+        if (!e.sent)
+            return true;
+    return false;
+}
+
+void CSendV7::CReplyForSend::Clear()
+{
+    std::lock_guard lk(m_Mutex);
+    m_List.clear();
+}
+
+int CSendV7::CReplyForSend::Count()
+{
+    std::lock_guard lk(m_Mutex);
+    return static_cast<int>(m_List.size());
+}
+
+// ---- the link ----
+
+CSendV7::CSendV7(BasePoolThread* pool) : m_Pool(pool), m_ProcArg(this), m_Wind(pool, this) {}
+
+CSendV7::~CSendV7()
+{
+    // The owner stops the link first; this only makes sure no procedure outlives it.
+    if (m_Running)
+        StopOnly();
+}
+
+bool CSendV7::Retransmission(CReceivV7*, CPackV7&, const in6_addr&, int)
+{
+    return false;
+}
+
+void CSendV7::LogPut(const CIdentV7&, const in6_addr&, int, const unsigned char*, int) {}
+
+void CSendV7::MngReply(int replyIdent)
+{
+    m_Wind.MngReply(static_cast<unsigned char>(replyIdent));
+}
+
+int CSendV7::QueueCount()
+{
+    std::lock_guard lk(m_QueueMutex);
+    return static_cast<int>(size());
+}
+
+bool CSendV7::Put(CPackV7& pack)
+{
+    if (m_Disable || !m_Pool)
+        return false;
+    std::string name;
+    if (!m_Pool->IsStartProc(m_Proc, m_ProcArg, name, false))
+        return false;
+    {
+        std::lock_guard lk(m_QueueMutex);
+        // The cap holds whatever stands at the head: the oldest packet that is not an
+        // intercom on/off packet goes first, and only a queue of nothing but on/off packets
+        // loses its oldest on/off packet.
+        while (static_cast<int>(size()) >= s_MaxQueue)
+        {
+            auto victim = begin();
+            for (auto it = begin(); it != end(); ++it)
+                if (!it->IsOnOffGGS())
+                {
+                    victim = it;
+                    break;
+                }
+            erase(victim);
+        }
+        if (pack.IsOnOffGGS())
+            push_front(pack);
+        else
+            push_back(pack);
+    }
+    m_QueueCond.notify_one();
+    return true;
+}
+
+bool CSendV7::Send()
+{
+    CPackV7 pack;
+    {
+        std::unique_lock lk(m_QueueMutex);
+        m_QueueCond.wait(lk, [&] { return !empty() || !m_Running; });
+        if (!m_Running)
+            return false;
+        pack = front();
+        pop_front();
+    }
+    pack.UnPack();
+    CReceivV7* recv = GetReceiv();
+    CIdentV7 dst = m_Ident.GetNodeIdent();
+    dst.SetDev(pack.Dst().GetDev() != 0 ? pack.Dst().GetDev() : m_Ident.GetDev());
+    pack.SetID(recv ? recv->m_Ident : CIdentV7(), dst);
+    return m_Wind.Put(pack);
+}
+
+bool CSendV7::PutProc(void* send)
+{
+    auto* self = static_cast<CSendV7*>(send);
+    while (self->m_Running)
+        self->Send();
+    return true;
+}
+
+void CSendV7::Start()
+{
+    if (m_Disable)
+        return;
+    m_Running = true;
+    m_LastChangIP = 0;
+    {
+        std::lock_guard lk(m_QueueMutex);
+        clear();
+    }
+    m_Reply.Clear();
+    if (m_Pool)
+        m_Handle = m_Pool->StartProc(m_ProcName, m_Proc, m_ProcArg, 0, 0);
+    m_Wind.Start();
+}
+
+void CSendV7::StopOnly()
+{
+    m_Running = false;
+    m_Wind.Clear();
+    m_QueueCond.notify_all();
+    if (m_Handle)
+    {
+        m_Pool->StopProc(m_Proc, m_ProcArg);
+        m_Handle = nullptr;
+    }
+    m_Wind.Stop();
+    {
+        std::lock_guard lk(m_QueueMutex);
+        clear();
+    }
+    m_Reply.Clear();
+}
+
+void CSendV7::Stop()
+{
+    CReceivV7* recv = GetReceiv();
+    if (recv && m_Running)
+    {
+        unsigned char who[4];
+        recv->m_Ident.GetValue(who);
+        CPackV7 close;
+        close.SetLink(CPackV7::typCloseLink, who, 4);
+        close.SetID(recv->m_Ident, m_Ident);
+        SendSocket(close);
+    }
+    StopOnly();
+}
+
+bool CSendV7::SendMes(const CMes& mes)
+{
+    CPackV7 p(mes);
+    return Put(p);
+}
+
+int CSendV7::NextIdent()
+{
+    m_CurIdent = m_CurIdent % 127 + 1;
+    return m_CurIdent;
+}
+
+void CSendV7::SendReply()
+{
+    if (!m_Reply.ExistNoSendReply())
+        return;
+    CReceivV7* recv = GetReceiv();
+    CPackV7 ack(recv ? recv->m_Ident : CIdentV7(), m_Ident);
+    SendSocket(ack);
+}
+
+int CSendV7::Code(CPackV7& pack, const unsigned char* key16, unsigned char* out, const in6_addr*& to, int& port)
+{
+    int n;
+    if (m_Cloud)
+    {
+        n = pack.ChanCloudProCod(out, s_DatagramSize, key16);
+        to = &m_AddrCloud;
+        port = m_PortCloud;
+    }
+    else
+    {
+        n = pack.ChanCod(out, s_DatagramSize, key16);
+        // A packet too long for the datagram comes back cut, without its check byte:
+        // the peer could never decode it, so it is not sent at all.
+        if (n != pack.Len() + 3)
+            n = 0;
+        to = &m_AddrLU;
+        port = m_PortLU;
+    }
+    if (n <= 0)
+    {
+        ++m_CodFail;
+        DBString text;
+        text.Format(L"CSendV7::SendSocket: packet of %d bytes cannot be coded for ", pack.Len());
+        text += m_Ident.GetString();
+        BadPut(text.c_str());
+        return 0;
+    }
+    return n;
+}
+
+bool CSendV7::SendSocket(CPackV7& pack)
+{
+    if (m_Disable)
+        return true;
+    std::lock_guard lk(m_SendMutex);
+    CReceivV7* recv = GetReceiv();
+    if (!recv)
+        return false;
+    if (pack.Src() == recv->m_Ident)
+        m_Reply.AddReplyToPack(pack);
+    if (pack.Class() == CPackV7::classLink && pack.Dst().GetDev() != 0)
+        pack.SetID(pack.Src(), pack.Dst().GetNodeIdent());
+    if (pack.Class() == CPackV7::classData && pack.Ident() == 0 && pack.Repl() == 0 &&
+        pack.Len() <= CPackV7::s_Header)
+        return true;
+    if (!m_Running)
+        return true;
+    const CKeySys& key = m_Key.IsEmpty() ? recv->m_Key : m_Key;
+    unsigned char out[s_DatagramSize];
+    const in6_addr* to = nullptr;
+    int port = 0;
+    int n = Code(pack, key.Data(), out, to, port);
+    if (n == 0)
+        return false;
+    int r = recv->Send(out, n, *to, port);
+    LogPut(m_Ident, *to, port, pack.Data(), pack.Len() + 2);
+    if (m_Wind.IsNoLink())
+        IsNoLink();
+    return r >= 0;
+}
+
+bool CSendV7::SendSocketTranzit(CPackV7& pack, const unsigned char* key16)
+{
+    if (m_Disable || !m_Running)
+        return true;
+    std::lock_guard lk(m_SendMutex);
+    CReceivV7* recv = GetReceiv();
+    if (!recv || !key16)
+        return false;
+    unsigned char out[s_DatagramSize];
+    const in6_addr* to = nullptr;
+    int port = 0;
+    int n = Code(pack, key16, out, to, port);
+    if (n == 0)
+        return false;
+    int r = recv->Send(out, n, *to, port);
+    LogPut(m_Ident, *to, port, pack.Data(), pack.Len() + 2);
+    return r >= 0;
+}

@@ -1,0 +1,132 @@
+#pragma once
+// One V7 link: the outbound queue to one peer (a lift unit or another program instance),
+// the send procedure that feeds it into the send window, and the list of the peer's
+// idents still to be acknowledged. Every packet is coded for the channel and sent through
+// the socket of the receiver the link belongs to.
+//
+// Abstract: a program derives its link class, supplies the receiver, the reaction to a
+// lost link and the reporting of failures, and sets identifier, key, addresses and flags
+// before Start.
+
+#include "base/PoolThread.h"
+#include "v7/IdentV7.h"
+#include "v7/KeySys.h"
+#include "v7/PackV7.h"
+#include "v7/WindV7.h"
+
+#include <netinet/in.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <ctime>
+#include <list>
+#include <mutex>
+#include <string>
+
+class CReceivV7;
+
+class CSendV7 : public std::list<CPackV7>
+{
+public:
+    static constexpr int s_MaxQueue = 1000;
+    static constexpr int s_DatagramSize = 1024;
+
+    // Peer idents to acknowledge: at most 10, each remembered for 60 s so that a repeated
+    // packet is acknowledged again but handled once.
+    class CReplyForSend
+    {
+    public:
+        static constexpr int s_Max = 10;
+        static constexpr int s_Keep = 60;
+
+        virtual ~CReplyForSend() = default;
+        // True for a new ident, false for a repeat (which is marked to be acknowledged again).
+        bool Add(int ident);
+        // Puts the first ident not yet acknowledged into the packet.
+        void AddReplyToPack(CPackV7& pack);
+        bool ExistNoSendReply();
+        void Clear();
+        int Count();
+
+    private:
+        struct Entry
+        {
+            unsigned char ident;
+            bool sent;
+            time_t arrival;
+        };
+        std::mutex m_Mutex;
+        std::list<Entry> m_List;
+    };
+
+    explicit CSendV7(BasePoolThread* pool);
+    CSendV7(const CSendV7&) = delete;
+    CSendV7& operator=(const CSendV7&) = delete;
+    virtual ~CSendV7();
+
+    // Forwards a packet meant for another node; false: not forwarded.
+    virtual bool Retransmission(CReceivV7* receiver, CPackV7& pack, const in6_addr& from, int port);
+    // After every datagram sent: the packet bytes and its length + 2.
+    virtual void LogPut(const CIdentV7& unit, const in6_addr& to, int port, const unsigned char* packet,
+                        int length);
+    virtual void IsNoLink() = 0;
+    virtual void BadPut(const wchar_t* text) = 0;
+    virtual void BadPutErr(const wchar_t* text, int error) = 0;
+    virtual void BadPutMes(const wchar_t* text, const unsigned char* data, int length) = 0;
+    virtual CReceivV7* GetReceiv() = 0;
+    virtual void MngReply(int replyIdent);
+    virtual bool Put(CPackV7& pack);
+    virtual bool Send();
+
+    void Start();
+    void StopOnly();
+    void Stop();
+    bool SendMes(const CMes& mes);
+    bool SendSocket(CPackV7& pack);
+    bool SendSocketTranzit(CPackV7& pack, const unsigned char* key16);
+    int NextIdent();
+    bool MngIdentInp(unsigned char ident) { return m_Reply.Add(ident); }
+    void SendReply();
+    void ClearReplyForSend() { m_Reply.Clear(); }
+
+    static bool PutProc(void* send);
+
+    int QueueCount();
+    bool IsRunning() const { return m_Running; }
+    CWindV7& Wind() { return m_Wind; }
+    // Packets that could not be coded for the channel (nothing was sent).
+    int CodFailures() const { return m_CodFail; }
+
+    // Set by the derived class before Start (the receiver may later change the address).
+    std::atomic<time_t> m_LastChangIP{0};
+    in6_addr m_AddrLU{};
+    int m_PortLU = 0;
+    in6_addr m_AddrCloud{};
+    int m_PortCloud = 0;
+    CIdentV7 m_Ident;
+    CKeySys m_Key;
+    int m_MaxSend = 5;
+    int m_TimeRepeat = 2000;
+    bool m_FixIP = false;
+    bool m_Disable = false;
+    bool m_Cloud = false;
+
+protected:
+    int m_CurIdent = 0;
+    BasePoolThread* m_Pool;
+    std::string m_ProcName = "CSendV7::PutProc";
+    BasePoolThread::ThreadProc m_Proc = &CSendV7::PutProc;
+    void* m_ProcArg;
+    BasePoolThread::Thread* m_Handle = nullptr;
+    std::mutex m_SendMutex;
+    std::mutex m_QueueMutex;
+    std::condition_variable m_QueueCond;
+    std::atomic<bool> m_Running{false};
+    CReplyForSend m_Reply;
+    CWindV7 m_Wind;
+    std::atomic<int> m_CodFail{0};
+
+private:
+    // Codes a packet with the link's channel; 0 when it cannot be coded whole.
+    int Code(CPackV7& pack, const unsigned char* key16, unsigned char* out, const in6_addr*& to, int& port);
+};
