@@ -19,9 +19,9 @@
 namespace {
 
 // XML 1.0 as of its fourth edition, as the settings files have always been read. The
-// parser's own messages are kept off the error stream: a missing or broken file is
-// expected (first start) and quietly reads as empty settings.
-constexpr int kParseOptions = XML_PARSE_OLD10 | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+// parser's own messages go to whatever handler the program installed at start-up (its
+// error log), so a broken settings file leaves a trace; the file still reads as empty.
+constexpr int kParseOptions = XML_PARSE_OLD10;
 
 constexpr const char* kFallback = "<?xml version=\"1.0\"?><TAVRClient> </TAVRClient>";
 constexpr const char* kFileTail = "/TAVR/etc/TAVRClient.xml";
