@@ -1,0 +1,74 @@
+// The console's three logs, each a series of numbered files C#######.log under
+// HOME/TAVR/logs/Zandor/: "bad" (errors, start and stop lines), "disp" (every Disp packet
+// of the server session and of the relay) and "cnv" (bytes exchanged over a port).
+#pragma once
+
+#include "base/BaseLog.h"
+#include "text/DBString.h"
+
+#include <netinet/in.h>
+
+class CPackDisp;
+
+// Kinds of packet-log lines.
+enum typRec : int
+{
+    typRecReceive = 1,
+    typRecSend = 2,
+};
+
+// The error log: 1000 queued lines, a repeated text at most once in 5 minutes.
+class CBadLog : public CBaseLog
+{
+public:
+    CBadLog();
+    ~CBadLog() override;
+
+    DBString Dir() override;
+
+    using CBaseLog::Put;
+    // Writes the text as one line; with `box` it is also shown in an error box captioned
+    // "Zandor" (from any thread: a worker waits until the window thread has shown it).
+    bool Put(const DBString& text, bool box);
+    // The text joined with the system's text of `code`, through Put; nothing for an
+    // empty result.
+    bool PutErr(const wchar_t* text, int code, bool box);
+};
+
+// The Disp packet log: 1000 queued lines, no repeat filter.
+class CUserLog : public CBaseLog
+{
+public:
+    CUserLog();
+    ~CUserLog() override;
+
+    DBString Dir() override;
+
+    using CBaseLog::Put;
+    // One line per packet: time, ">" when sent, peer, "<" when received, then the bytes
+    // of the packet from its length field to its CRC. Messages that carry a document,
+    // a profile, a password proof or SQL show their type and length only.
+    bool Put(int rec, const in6_addr& address, int port, const CPackDisp& pack);
+
+    // The line as Put writes it, after the time stamp.
+    static std::string Line(int rec, const in6_addr& address, int port, const CPackDisp& pack);
+};
+
+// The port log: 1000 queued lines, no repeat filter. The console opens and closes it
+// and writes nothing to it; other programs log their serial and unit traffic there.
+class CPortLog : public CBaseLog
+{
+public:
+    CPortLog();
+    ~CPortLog() override;
+
+    DBString Dir() override;
+
+    using CBaseLog::Put;
+    // One line per block: time, "0", ">" when sent, peer, "<" when received, the bytes.
+    // Nothing for a length of 0 or less.
+    void Put(int rec, const in6_addr& address, int port, const unsigned char* bytes, int length);
+
+    static std::string Line(int rec, const in6_addr& address, int port,
+                            const unsigned char* bytes, int length);
+};

@@ -1,0 +1,27 @@
+// The console's per-user folders and file names. Every path is rooted in HOME and
+// computed on each call, never cached.
+#pragma once
+
+#include "text/DBString.h"
+
+#include <string>
+
+class ZandorPaths
+{
+public:
+    static constexpr const char* s_Program = "Zandor";
+
+    // HOME + "/TAVR/etc/Zandor/"
+    static std::string PathEtc();
+    // "/etc/TAVR/Zandor/": read-only installed data such as alert sounds.
+    static std::string PathEtcRoot();
+    // HOME + "/TAVR/logs/Zandor/"
+    static std::string PathLogs();
+    // PathEtc() + "ConnectionList.xml"
+    static std::string NameFileListConnects();
+    // The structure cache of a session: PathEtc() + name + ".xml", the name made of the
+    // server entry's name and "_" (when an entry is chosen), the user, and "_" with the
+    // profile when one is set; characters that cannot stand in a file name become "_".
+    static std::string NameFileStruct(bool hasServer, const DBString& serverName,
+                                      const DBString& user, const DBString& profile);
+};
