@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -113,6 +114,7 @@ public:
     {
         std::lock_guard lk(m_Mutex);
         m_Data.push_back(pack);
+        m_Thread = pthread_self();
     }
     CSendV7* GetSend(const CIdentV7& node) override
     {
@@ -142,6 +144,7 @@ public:
     Texts m_Texts;
     std::atomic<int> m_NewSender{0};
     std::atomic<int> m_ChangIP{0};
+    pthread_t m_Thread{};  // the receive procedure's thread, once it handled a packet
     std::function<CSendV7*(const CIdentV7&, const in6_addr&, int, const CKeySys&)> m_OnNew;
 };
 

@@ -1,0 +1,116 @@
+// Stand-in lift unit. Options:
+//   -n<node>  unit node (default 1234)      -k<32 hex>  system key (default: installation's)
+//   -p<port>  UDP port on ::1 (0: chosen)   -t          pseudo-terminal instead of UDP
+//   -r<ms>    subscription report period    -R<ms>      silence after a restart
+//   -P        come back on a new port after a restart
+// It prints "port <n>" or "pty <path>" and then reads commands from standard input:
+//   state <type> <hex fields>   change a sub-message (subscribers get a report)
+//   report <type>...            send a state report
+//   silent on|off, wrongkey on|off, noack on|off, newport, close, voice, quit
+// The key comes from the environment variable TAVR_UNIT_KEY before -k, so it need not
+// appear on a command line.
+
+#include "LiftUnit.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+static std::vector<unsigned char> ParseHex(const std::string& s)
+{
+    std::vector<unsigned char> out;
+    for (size_t i = 0; i + 1 < s.size(); i += 2)
+        out.push_back(static_cast<unsigned char>(std::strtoul(s.substr(i, 2).c_str(), nullptr, 16)));
+    return out;
+}
+
+int main(int argc, char** argv)
+{
+    CLiftUnitOptions opt;
+    if (const char* k = std::getenv("TAVR_UNIT_KEY"))
+        opt.key.Set(DBString(k).c_str());
+    for (int i = 1; i < argc; ++i)
+    {
+        const char* a = argv[i];
+        if (a[0] != '-' || !a[1])
+            continue;
+        const char* v = a + 2;
+        switch (a[1])
+        {
+        case 'n': opt.node = std::atoi(v); break;
+        case 'k': opt.key.Set(DBString(v).c_str()); break;
+        case 'p': opt.port = std::atoi(v); break;
+        case 't': opt.pty = true; break;
+        case 'r': opt.reportMs = std::atoi(v); break;
+        case 'R': opt.restartMs = std::atoi(v); break;
+        case 'P': opt.newPortOnRestart = true; break;
+        default: std::fprintf(stderr, "unknown option %s\n", a); return 2;
+        }
+    }
+    CLiftUnit unit(opt);
+    try
+    {
+        unit.Start();
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    if (opt.pty)
+        std::printf("pty %s\n", unit.PtyName().c_str());
+    else
+        std::printf("port %d\n", unit.Port());
+    std::fflush(stdout);
+    std::string line;
+    while (std::getline(std::cin, line))
+    {
+        std::istringstream in(line);
+        std::string cmd, arg;
+        in >> cmd;
+        if (cmd == "quit")
+            break;
+        if (cmd == "state")
+        {
+            int type = 0;
+            in >> type >> arg;
+            unit.SetSubMessage(type, ParseHex(arg));
+        }
+        else if (cmd == "report")
+        {
+            std::vector<int> types;
+            int t;
+            while (in >> t)
+                types.push_back(t);
+            unit.SendReport(types);
+        }
+        else if (cmd == "silent" || cmd == "wrongkey" || cmd == "noack")
+        {
+            in >> arg;
+            bool on = arg == "on";
+            if (cmd == "silent")
+                unit.SetSilent(on);
+            else if (cmd == "wrongkey")
+                unit.SetWrongKey(on);
+            else
+                unit.SetNoAck(on);
+        }
+        else if (cmd == "newport")
+            std::printf("port %d\n", unit.ChangePort());
+        else if (cmd == "close")
+            unit.SendCloseLink();
+        else if (cmd == "voice")
+        {
+            unsigned char v[96] = {};
+            unit.SendVoice(v);
+        }
+        std::fflush(stdout);
+    }
+    unit.Stop();
+    for (auto& l : unit.Log())
+        std::fprintf(stderr, "%s\n", l.c_str());
+    return 0;
+}
