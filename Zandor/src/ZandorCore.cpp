@@ -105,10 +105,17 @@ DBString CZandorCore::NoConnectionText()
 
 void CZandorCore::XmlError(void* /*context*/, const char* format, ...)
 {
+    // The parser hands one message over in pieces; a line is written once it is whole.
+    thread_local DBString pending;
     va_list args;
     va_start(args, format);
-    const DBString text = CAppStart::XmlMessage(format, args);
+    pending += CAppStart::XmlMessage(format, args);
     va_end(args);
-    if (CZandorCore* core = g_Core.load(); core != nullptr && core->BadLog)
-        core->BadLog->Put(text, false);
+    if (pending.empty() || pending.back() != L'\n')
+        return;
+    while (!pending.empty() && (pending.back() == L'\n' || pending.back() == L' '))
+        pending.pop_back();
+    if (CZandorCore* core = g_Core.load(); core != nullptr && core->BadLog && !pending.empty())
+        core->BadLog->Put(pending, false);
+    pending.clear();
 }
