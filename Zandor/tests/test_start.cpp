@@ -3,6 +3,7 @@
 #include "ZandorCore.h"
 #include "ZandorLogs.h"
 #include "ZandorPaths.h"
+#include "ZandorThreads.h"
 #include "support/ZandorTestSupport.h"
 
 #include "base/BaseThread.h"
@@ -14,6 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <string>
 #include <vector>
@@ -191,6 +196,40 @@ TEST(ZandorCore, StartLineFoldersAndStopLine)
     EXPECT_EQ(text.substr(text.size() - 19), "Stop no connection\n");
     BaseThread::s_IsAllLog = allLog;
     zandortest::ResetStringTables();
+}
+
+TEST(ZandorThreads, IntervalZeroRunsOnceAndStopWaits)
+{
+    zandortest::TempHome home;
+    CBadLog log;
+    PoolThread pool(&log);
+    std::atomic<int> runs{0};
+    Thread once(&pool, "Test::Once", [](void* arg) {
+        ++*static_cast<std::atomic<int>*>(arg);
+        return true;  // would repeat, but an interval of 0 runs it once
+    }, &runs);
+    once.Start(0, 0);
+    for (int i = 0; i < 200 && runs == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(runs, 1);
+    once.Stop();
+
+    std::atomic<int> ticks{0};
+    Thread repeat(&pool, "Test::Repeat", [](void* arg) {
+        ++*static_cast<std::atomic<int>*>(arg);
+        return true;
+    }, &ticks);
+    repeat.Start(0, 10);
+    for (int i = 0; i < 400 && ticks < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(repeat.IsStart(false));
+    repeat.Stop();
+    EXPECT_FALSE(repeat.IsStart(false));
+    const int after = ticks;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(ticks, after);
+    EXPECT_GE(after, 3);
 }
 
 }  // namespace
