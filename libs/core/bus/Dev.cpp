@@ -231,7 +231,7 @@ int CDev::HardBoot() const
         switch ((m_Vers & 255) / 10)
         {
         case 3:
-            return m_Vers == 0 ? 0 : 3;
+            return 3;
         case 4:
             return 5;
         case 6:

@@ -23,9 +23,7 @@ void CUM::Clear()
     m_Note.clear();
     m_pPult = nullptr;
     m_bModify = false;
-    for (auto& s : m_TabSlot)
-        (void)s.release();  // only used on a unit without slots: the list is forgotten, not freed
-    m_TabSlot.clear();
+    m_TabSlot.clear();  // only used on a unit without slots; any there would be deleted, not leaked
 }
 
 CSlot* CUM::FindInpLink() const

@@ -150,7 +150,11 @@ TEST(BusStruct, WalksOverLoopsAndDeepChainsEnd)
     CPult* q = AddPult(deep, 1);
     AddSlot(q, 0, 0, CSlot::slotDisp);
     for (int u = 0; u < 20000; ++u)
-        AddSlot(q, u, 2, CSlot::slotLine)->m_LinkUM = u + 1, q->m_TabUM.FindBlok(u, 2)->m_LinkSlot = 3;
+    {
+        CSlot* s = AddSlot(q, u, 2, CSlot::slotLine);
+        s->m_LinkUM = u + 1;
+        s->m_LinkSlot = 3;
+    }
     q->m_TabUM.SetLink();
     EXPECT_EQ(q->m_TabUM.FindLostUM(), -1);
     // Turn the chain round: now every link points towards unit 0 and must be turned back.
