@@ -123,7 +123,15 @@ CServerSession::CServerSession(CDispServer* server, BasePoolThread* pool, const 
 
 CServerSession::~CServerSession()
 {
+    Shutdown();
+}
+
+void CServerSession::Shutdown()
+{
     Stop();
+    // A link the client closed was stopped without its window (StopSendOnly); the window's
+    // procedure must leave the pool before the session goes.
+    Window().Stop();
 }
 
 void CServerSession::LogSend(const in6_addr&, int, const CPackDisp& pack)
@@ -413,8 +421,10 @@ void CServerSession::HandleMessage(CMesDisp& mes)
         return;
     }
     case CMesDisp::mesCloseLink:
+        // The client has ended the link: nothing more is sent or repeated to it.
         ++m_CloseLinks;
         m_Closed = true;
+        StopSendOnly();
         return;
     case CMesDisp::mesTimeAndGUID: {
         long time = 0;
@@ -483,16 +493,23 @@ void CDispServer::Stop()
         m_ControlThread.join();
     CloseSocket(m_ControlSocket);
     if (IsRunning() || m_Socket > 0) {
-        std::map<std::pair<std::string, int>, std::unique_ptr<CServerSession>> sessions;
-        std::vector<std::unique_ptr<CServerSession>> ended;
+        // Sessions are stopped first (each says CloseLink on the still open socket) while
+        // the receive procedure may still hand them datagrams, which a stopped session
+        // takes harmlessly; they are freed only once that procedure has ended.
+        std::vector<CServerSession*> live;
         {
             std::lock_guard lk(m_Mutex);
-            sessions.swap(m_Sessions);
-            ended.swap(m_Ended);
+            for (auto& [key, s] : m_Sessions)
+                live.push_back(s.get());
+            for (auto& s : m_Ended)
+                live.push_back(s.get());
         }
-        sessions.clear();  // each session says CloseLink as it stops
-        ended.clear();
+        for (CServerSession* s : live)
+            s->Shutdown();
         CReceivDisp::Stop();
+        std::lock_guard lk(m_Mutex);
+        m_Sessions.clear();
+        m_Ended.clear();
     }
     {
         std::lock_guard lk(m_DelayMutex);
@@ -686,8 +703,11 @@ int CDispServer::PushWrongKey()
     CPackDisp p(m);
     p.SetIdent(200);
     unsigned char key[16];
-    for (auto& b : key)
-        b = static_cast<unsigned char>(m_Random());
+    {
+        std::lock_guard lk(m_Mutex);
+        for (auto& b : key)
+            b = static_cast<unsigned char>(m_Random());
+    }
     CIdeaCtx ctx;
     ctx.Key(key);
     unsigned char buf[CPackDisp::ImageSize];
@@ -704,7 +724,7 @@ void CDispServer::LogPut(const in6_addr& addr, int port, const unsigned char* da
     bool dup = false;
     {
         std::lock_guard lk(m_Mutex);
-        m_DropNext = m_Scenario.m_Mute || Chance(m_Scenario.m_LossIn);
+        m_DropNext = Chance(m_Scenario.m_LossIn);
         dup = !m_DropNext && Chance(m_Scenario.m_DupIn);
     }
     if (length <= 5) {

@@ -109,6 +109,8 @@ public:
     void Disconnect(const in6_addr& addr, int port) override;
     void HandlingData(CPackDisp& pack) override;
 
+    // Stops the session and its window.
+    void Shutdown();
     // Whether a datagram deciphers with this session's key to a valid packet.
     bool Check(const u8* data, int length);
 

@@ -1,0 +1,329 @@
+// Requests and text transfers of the Disp session, answered by hand-made packets.
+
+#include "DispTestSupport.h"
+
+#include "base/ErrorXML.h"
+#include "base/Utils.h"
+#include "support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+using namespace disptest;
+
+namespace {
+
+const unsigned char kKey[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
+
+class DispAskTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Session = std::make_unique<TestSession>(&m_Pool, LocalHostIPv6(), 4000);
+        m_Session->UseKey(kKey);
+        m_Session->Window().m_HandTicks = true;
+        m_Session->Start();
+    }
+    void TearDown() override
+    {
+        m_Session.reset();
+        m_Pool.Stop();
+    }
+
+    // A packet from the server holding these messages.
+    void Deliver(std::initializer_list<CMesDisp> messages)
+    {
+        CPackDisp p;
+        for (const CMesDisp& m : messages)
+            ASSERT_TRUE(p.AddMes(m));
+        p.SetIdent(m_Ident++);
+        m_Session->Receive(p);
+    }
+    // Runs a request on its own thread; the result is "ok" or the text thrown.
+    std::future<std::wstring> Run(std::function<void()> request)
+    {
+        return std::async(std::launch::async, [request] {
+            try {
+                request();
+            } catch (const ErrorXML& e) {
+                return std::wstring(e.m_Text);
+            }
+            return std::wstring(L"ok");
+        });
+    }
+    // Messages the session sent of one type, in order.
+    std::vector<CMesDisp> SentOf(int type)
+    {
+        std::vector<CMesDisp> out;
+        for (CPackDisp& p : m_Session->Sent()) {
+            CMesDisp m;
+            p.BegGet();
+            while (p.GetMes(m))
+                if (m.TypMes() == type)
+                    out.push_back(m);
+        }
+        return out;
+    }
+    bool WaitSentOf(int type, size_t n)
+    {
+        return WaitUntil([&] { return SentOf(type).size() >= n; });
+    }
+
+    BasePoolThread m_Pool{"test"};
+    std::unique_ptr<TestSession> m_Session;
+    int m_Ident = 1;
+};
+
+TEST_F(DispAskTest, AnswerMatchesOnlyItsKeyAndServesEveryWaiter)
+{
+    int s1 = -1, s2 = -1;
+    auto r1 = Run([&] { m_Session->GetGroupErr(5, s1); });
+    auto r2 = Run([&] { m_Session->GetGroupErr(5, s2); });
+    ASSERT_TRUE(WaitSentOf(CMesDisp::mesGetGroupErr, 2));
+    CMesDisp other, right;
+    other.Create_GroupErr(6, 99);
+    right.Create_GroupErr(5, 42);
+    Deliver({other});
+    EXPECT_EQ(r1.wait_for(100ms), std::future_status::timeout);
+    Deliver({right});
+    EXPECT_EQ(r1.get(), L"ok");
+    EXPECT_EQ(r2.get(), L"ok");
+    EXPECT_EQ(s1, 42);
+    EXPECT_EQ(s2, 42);
+}
+
+TEST_F(DispAskTest, OpeningAnswerWithAResultFailsTheRequest)
+{
+    int count = -1;
+    auto r = Run([&] { m_Session->OpenLog(count, DBTime(2026, 1, 1, 0, 0, 0), DBTime(2026, 1, 2, 0, 0, 0), 0, -1, 0, 0, 0, 0, L"", L"", L""); });
+    ASSERT_TRUE(WaitSentOf(CMesDisp::mesOpenLog, 1));
+    CMesDisp a;
+    a.Create_StateOpenLog(3, 10);
+    Deliver({a});
+    EXPECT_EQ(r.get(), L"Not receive StateOpenLog");
+    EXPECT_EQ(count, -1);
+}
+
+TEST_F(DispAskTest, NextStateEndFlagGivesTheResult)
+{
+    struct Case
+    {
+        int end;
+        bool more;
+    } cases[] = {{0, true}, {1, false}};
+    for (const Case& c : cases) {
+        int group = 0;
+        DBString name;
+        CSostDev::bitLB bit{};
+        bool more = !c.more;
+        size_t before = SentOf(CMesDisp::mesGetNextState).size();
+        auto r = Run([&] { more = m_Session->NextSost(11, group, name, bit); });
+        ASSERT_TRUE(WaitSentOf(CMesDisp::mesGetNextState, before + 1));
+        CMesDisp a;
+        a.Create_NextState(11, c.end, 6, 2, L"Дверь");
+        Deliver({a});
+        EXPECT_EQ(r.get(), L"ok");
+        EXPECT_EQ(more, c.more);
+        EXPECT_EQ(group, 2);
+        EXPECT_EQ(bit, CSostDev::bitCabinDoor);
+        EXPECT_EQ(name, L"Дверь");
+    }
+}
+
+TEST_F(DispAskTest, ExecutionEndsEveryWaitingRequest)
+{
+    DBString type;
+    DBTime first, second;
+    auto r1 = Run([&] { m_Session->TypLU(1, type); });
+    auto r2 = Run([&] { m_Session->StateCar(2, type, first, second); });
+    ASSERT_TRUE(WaitSentOf(CMesDisp::mesGetStateCar, 1));
+    ASSERT_TRUE(WaitSentOf(CMesDisp::mesGetTypLU, 1));
+    CMesDisp ex;
+    ex.Create_Execution();
+    Deliver({ex});
+    EXPECT_EQ(r1.get(), L"Not receive TypLU");
+    EXPECT_EQ(r2.get(), L"Not receive StateCar");
+}
+
+TEST_F(DispAskTest, RequestWaitsFifteenSecondsOnTheSessionClock)
+{
+    ManualDispClock clock;
+    m_Session->SetClock(&clock);
+    DBString type;
+    // Answered after 14 s: taken.
+    auto r = Run([&] { m_Session->TypLU(4, type); });
+    ASSERT_TRUE(WaitUntil([&] { return m_Session->m_Dispatch > 0; }));
+    for (int i = 0; i < 28; ++i) {
+        clock.Advance(500);
+        std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_EQ(r.wait_for(20ms), std::future_status::timeout);
+    CMesDisp a;
+    a.Create_TypLU(4, L"УЛ-7");
+    Deliver({a});
+    EXPECT_EQ(r.get(), L"ok");
+    EXPECT_EQ(type, L"УЛ-7");
+
+    // No answer: still waiting at 15.5 s, failed by 16.5 s.
+    m_Session->m_Dispatch = 0;
+    auto r2 = Run([&] { m_Session->TypLU(5, type); });
+    ASSERT_TRUE(WaitUntil([&] { return m_Session->m_Dispatch > 0; }));
+    for (int i = 0; i < 31; ++i) {
+        clock.Advance(500);
+        std::this_thread::sleep_for(2ms);
+    }
+    EXPECT_EQ(r2.wait_for(50ms), std::future_status::timeout);
+    clock.Advance(1000);
+    ASSERT_EQ(r2.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(r2.get(), L"Not receive TypLU");
+    // The program's event loop is kept turning about every 500 ms of the wait.
+    EXPECT_GE(m_Session->m_Dispatch, 30);
+    m_Session->SetClock(nullptr);
+}
+
+// ---- text transfers
+
+TEST_F(DispAskTest, ConfigPartsOutOfOrderAreAskedForAndAssembled)
+{
+    struct Case
+    {
+        std::vector<int> arrive;  // parts delivered first
+        std::vector<int> asked;   // numbers asked for again
+    } cases[] = {{{1, 3}, {2}}, {{3}, {1, 2}}, {{2, 2, 3}, {1}}};
+    for (const Case& c : cases) {
+        m_Session->m_Frags.clear();
+        size_t before = SentOf(CMesDisp::mesGetConfig).size();
+        DBString text;
+        auto r = Run([&] { m_Session->GetConfig(text); });
+        ASSERT_TRUE(WaitSentOf(CMesDisp::mesGetConfig, before + 1));
+        const wchar_t* texts[] = {L"", L"<a>", L"<b/>", L"</a>"};
+        for (int part : c.arrive) {
+            CMesDisp m;
+            m.Create_Config(part, 3, texts[part]);
+            Deliver({m});
+        }
+        ASSERT_TRUE(WaitSentOf(CMesDisp::mesGetConfig, before + 1 + c.asked.size()));
+        auto asked = SentOf(CMesDisp::mesGetConfig);
+        ASSERT_EQ(asked.size(), before + 1 + c.asked.size());
+        for (size_t i = 0; i < c.asked.size(); ++i) {
+            int part = 0;
+            ASSERT_TRUE(asked[before + 1 + i].Parse_GetConfig(part));
+            EXPECT_EQ(part, c.asked[i]);
+        }
+        EXPECT_EQ(r.wait_for(50ms), std::future_status::timeout);
+        for (int part : c.asked) {
+            CMesDisp m;
+            m.Create_Config(part, 3, texts[part]);
+            Deliver({m});
+        }
+        EXPECT_EQ(r.get(), L"ok");
+        EXPECT_EQ(text, L"<a><b/></a>");
+        EXPECT_EQ(m_Session->m_Frags.size(), c.arrive.size() + c.asked.size());
+    }
+}
+
+TEST_F(DispAskTest, ConfigWithAbsurdOrInconsistentCountsIsRefused)
+{
+    struct Case
+    {
+        std::vector<std::pair<int, int>> parts;  // part, parts
+    } cases[] = {{{{65535, 65535}}}, {{{1, 3}, {3, 5}}}, {{{7, 3}}}, {{{0, 0}}}};
+    for (const Case& c : cases) {
+        size_t before = m_Session->SentCount();
+        DBString text;
+        auto r = Run([&] { m_Session->GetConfig(text); });
+        ASSERT_TRUE(m_Session->WaitSent(before + 1));
+        for (auto [part, parts] : c.parts) {
+            CMesDisp m;
+            m.Create_Config(part, parts, L"x");
+            Deliver({m});
+        }
+        ASSERT_EQ(r.wait_for(5s), std::future_status::ready);
+        EXPECT_EQ(r.get(), L"Not receive configuration");
+        std::this_thread::sleep_for(20ms);
+        // Nothing asked again: only the request and the acknowledgements left.
+        for (size_t i = before + 1; i < m_Session->SentCount(); ++i)
+            EXPECT_FALSE(m_Session->Sent()[i].HasMessages());
+        EXPECT_FALSE(m_Session->Bad().empty());
+    }
+}
+
+TEST_F(DispAskTest, StructUploadAnswersRequestsForPartsAndReturnsTheVerdict)
+{
+    DBString text(std::wstring(483, L'ж'));
+    int result = -1;
+    auto r = Run([&] { m_Session->SaveStruct(text.c_str(), result); });
+    ASSERT_TRUE(WaitSentOf(CMesDisp::mesAcceptStruct, 1));
+    int parts = 0;
+    ASSERT_TRUE(SentOf(CMesDisp::mesAcceptStruct)[0].Parse_AcceptStruct(parts));
+    EXPECT_EQ(parts, 3);
+
+    struct Case
+    {
+        int asked;
+        std::vector<int> sent;
+    } cases[] = {{0, {1, 2, 3}}, {2, {2}}, {4, {}}};
+    size_t seen = 0;
+    for (const Case& c : cases) {
+        CMesDisp get;
+        get.Create_GetStruct(c.asked);
+        Deliver({get});
+        if (!c.sent.empty())
+            ASSERT_TRUE(WaitSentOf(CMesDisp::mesStruct, seen + c.sent.size()));
+        else
+            std::this_thread::sleep_for(50ms);
+        auto got = SentOf(CMesDisp::mesStruct);
+        ASSERT_EQ(got.size(), seen + c.sent.size()) << "asked " << c.asked;
+        for (size_t i = 0; i < c.sent.size(); ++i) {
+            int part = 0;
+            DBString t;
+            ASSERT_TRUE(got[seen + i].Parse_Struct(part, t));
+            EXPECT_EQ(part, c.sent[i]);
+            EXPECT_EQ(t.size(), part == 3 ? 1u : 241u);
+        }
+        seen = got.size();
+    }
+    CMesDisp verdict;
+    verdict.Create_StructAccepted(5);
+    Deliver({verdict});
+    EXPECT_EQ(r.get(), L"ok");
+    EXPECT_EQ(result, 5);
+}
+
+TEST(DispText, TextsAreCutIntoPartsOf241Characters)
+{
+    struct Case
+    {
+        size_t len;
+        size_t parts;
+        size_t last;
+    } cases[] = {{0, 1, 0}, {1, 1, 1}, {241, 1, 241}, {482, 2, 241}, {483, 3, 1}};
+    for (const Case& c : cases) {
+        auto parts = CSendDisp::CutParts(DBString(std::wstring(c.len, L'a')));
+        ASSERT_EQ(parts.size(), c.parts) << c.len;
+        EXPECT_EQ(parts.back().size(), c.last) << c.len;
+    }
+}
+
+TEST(DispChangeUser, ProofDeciphersWithTheNewUsersKey)
+{
+    tavrtest::ScopedHome home;
+    tavrtest::WriteTestKeys();
+    unsigned char block[CPackDisp::ImageSize];
+    int n = CSendDisp::MakeChangeUserProof(L"", L"oper", L"", L"secret", block);
+    EXPECT_GE(n, 8);
+    EXPECT_LE(n, 11);
+    DBString digest = DBString(L"secret").Md5Hash();
+    CIdeaKey key;
+    key.Set2(L"oper", L"", digest.c_str(), CSendDisp::Mask());
+    CIdeaCtx ctx;
+    ctx.Key(key.m_Key);
+    unsigned char plain[8];
+    ctx.Decrypt(block, plain, 1);
+    const unsigned char expected[8] = {0x06, 0x00, 0x00, 0x10, 0x02, 0x00, 0xE0, 0xA8};
+    EXPECT_EQ(0, std::memcmp(plain, expected, 8));
+}
+
+}  // namespace
