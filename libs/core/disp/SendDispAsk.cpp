@@ -2,6 +2,7 @@
 // answers it and returns its fields, or throws ErrorXML with the request's fixed text.
 
 #include "base/ErrorXML.h"
+#include "base/EventA.h"
 #include "disp/SendDisp.h"
 
 #include <cstring>
@@ -256,6 +257,35 @@ void CSendDisp::OpenLog(int& count, DBTime start, DBTime end, int lift, int sele
     if (!ask.m_Answer.Parse_StateOpenLog(result, n) || result != 0)
         Fail(failure);
     count = n;
+}
+
+void CSendDisp::EventLog(long record, TAVRCloud::EventA& event)
+{
+    const char* failure = "Not receive EventLog";
+    const int number = static_cast<int>(record);
+    Ask ask(askEventLog, number, 0, this);
+    CMesDisp mes;
+    mes.Create_GetEventLog(number);
+    if (!Request(ask, mes))
+        Fail(failure);
+    int r = 0, codLift = 0, flags = 0, extra = 0, icon = 0, num = 0, tbl = 0, keySrv = 0;
+    unsigned long long codEvent = 0;
+    DBTime time;
+    CSostDev sost;
+    DBString name;
+    if (!ask.m_Answer.Parse_Event(r, codEvent, codLift, time, flags, extra, icon, num, tbl, keySrv, sost, name))
+        Fail(failure);
+    event.CodEvent = static_cast<int64_t>(codEvent);
+    event.CodLift = codLift;
+    event.DataEvent = time;
+    event.Sost = sost;
+    event.Tbl = tbl;
+    event.KeySrv = keySrv;
+    event.Flags = flags;
+    event.Num = num;
+    event.Icon = icon;
+    event.Name = name;
+    event.Extra = extra;
 }
 
 void CSendDisp::TypLU(int lift, DBString& type)

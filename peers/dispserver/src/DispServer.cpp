@@ -300,7 +300,7 @@ void CServerSession::HandleMessage(CMesDisp& mes)
         CSostDev sost;
         DBString name;
         name.Format(L"Event %d", x);
-        a.Create_Event(x, 1000ULL + static_cast<unsigned>(x), 100 + x, DBTime(2026, 3, 1, 12, 0, x % 60), 1, 0, 2,
+        a.Create_Event(x, 1000ULL + static_cast<unsigned>(x), 100 + x, DBTime(2026, 3, 1, 12, 0, x % 60), 1, 6, 2,
                        3, 4, 5, sost, name.c_str());
         return Answer(a);
     }

@@ -4,6 +4,7 @@
 #include "DispTestSupport.h"
 
 #include "base/ErrorXML.h"
+#include "base/EventA.h"
 #include "base/Utils.h"
 #include "support/TestHome.h"
 
@@ -200,6 +201,22 @@ TEST_F(DispNetTest, EveryRequestKindIsAnswered)
              s.OpenLog(count, DBTime(2026, 1, 1, 0, 0, 0), DBTime(2026, 2, 1, 0, 0, 0), 0, -1, 0, 0, 0, 0, L"", L"",
                        L"");
              EXPECT_EQ(count, 3);
+         }},
+        {"EventLog", [&] {
+             TAVRCloud::EventA ev;
+             ev.CodUser = 77;
+             s.EventLog(2, ev);
+             EXPECT_EQ(ev.CodEvent, 1002);
+             EXPECT_EQ(ev.CodLift, 102);
+             EXPECT_EQ(ev.DataEvent, DBTime(2026, 3, 1, 12, 0, 2));
+             EXPECT_EQ(ev.Flags, 1);
+             EXPECT_EQ(ev.Icon, 2);
+             EXPECT_EQ(ev.Num, 3);
+             EXPECT_EQ(ev.Tbl, 4);
+             EXPECT_EQ(ev.KeySrv, 5);
+             EXPECT_EQ(ev.Extra, 6);
+             EXPECT_EQ(ev.Name, L"Event 2");
+             EXPECT_EQ(ev.CodUser, 77);  // fields the answer does not carry are left alone
          }},
         {"OpenStatistic and GetStatistic", [&] {
              int count = 0;
