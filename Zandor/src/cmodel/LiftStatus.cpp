@@ -1,0 +1,301 @@
+// The lift status file (the marks a dispatcher set on lifts) and the server's status
+// documents (states, icons, unit types, services and keys of many lifts at once).
+#include "cmodel/CloudStrPult.h"
+
+#include "base/ErrorXML.h"
+#include "text/StringTable.h"
+
+#include <libxml/parser.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+using namespace TAVRCloud;
+
+namespace {
+
+constexpr int s_ParseOptions = XML_PARSE_OLD10 | XML_PARSE_NONET;
+
+using DocPtr = std::unique_ptr<xmlDoc, void (*)(xmlDoc*)>;
+
+bool IsElement(const xmlNode* n, const char* name)
+{
+    return n != nullptr && n->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(n->name), name) == 0;
+}
+
+xmlNode* FirstTop(xmlDoc* doc, const char* name)
+{
+    for (xmlNode* n = doc ? doc->children : nullptr; n != nullptr; n = n->next)
+        if (IsElement(n, name))
+            return n;
+    return nullptr;
+}
+
+int HexDigit(wchar_t c)
+{
+    if (c >= L'0' && c <= L'9')
+        return c - L'0';
+    if (c >= L'a' && c <= L'f')
+        return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F')
+        return c - L'A' + 10;
+    return -1;
+}
+
+// The bytes of a hex attribute, as many as its text encodes.
+std::vector<unsigned char> HexBytes(const DBString& text)
+{
+    std::vector<unsigned char> out((text.size() + 1) / 2);
+    int n = CTeam::ConvertStrToByte(text, out.data(), static_cast<int>(out.size()));
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+void SetAttr(xmlNode* e, const char* name, const char* value)
+{
+    if (xmlSetProp(e, BAD_CAST name, BAD_CAST value) == nullptr)
+        throw ErrorXML(ERRXML_APPEND, CLiftB::s_Lift, name);
+}
+
+}  // namespace
+
+int CTeam::ConvertStrToByte(const DBString& text, unsigned char* out, int capacity)
+{
+    if (out == nullptr || capacity <= 0)
+        return 0;
+    int n = 0;
+    for (size_t at = 0; at < text.size() && n < capacity; at += 2)
+    {
+        // A pair is read as one hex number: its second digit only counts after a first one.
+        int hi = HexDigit(text[at]);
+        int v = 0;
+        if (hi >= 0)
+        {
+            v = hi;
+            if (at + 1 < text.size())
+            {
+                int lo = HexDigit(text[at + 1]);
+                if (lo >= 0)
+                    v = hi * 16 + lo;
+            }
+        }
+        out[n++] = static_cast<unsigned char>(v);
+    }
+    return n;
+}
+
+// ---- lift status file ------------------------------------------------------------------
+
+bool CTeam::SaveLiftsStatus()
+{
+    try
+    {
+        DocPtr doc(xmlNewDoc(BAD_CAST "1.0"), xmlFreeDoc);
+        xmlNode* root = doc ? xmlNewDocNode(doc.get(), nullptr, BAD_CAST s_Pult, nullptr) : nullptr;
+        if (root == nullptr)
+            throw ErrorXML(ERRXML_CREATE);
+        xmlDocSetRootElement(doc.get(), root);
+        int count = 0;
+        for (CLiftB* b : m_LiftList)
+        {
+            auto* l = static_cast<CLift*>(b);
+            bool deferred = l->m_sostIcon == CLift::sostDeferred;
+            if (!l->m_onlyCall && !l->m_isSelected && !deferred)
+                continue;
+            xmlNode* e = xmlNewChild(root, nullptr, BAD_CAST CLiftB::s_Lift, nullptr);
+            if (e == nullptr)
+                throw ErrorXML(ERRXML_APPEND, CLiftB::s_Lift);
+            if (l->m_IdDB != 0)
+                SetAttr(e, s_IdDB, std::to_string(l->m_IdDB).c_str());
+            if (l->m_onlyCall)
+                SetAttr(e, s_OnlyCall, "1");
+            if (l->m_isSelected)
+                SetAttr(e, s_IsSelected, "1");
+            if (deferred)
+                SetAttr(e, s_IsOtl, "1");
+            ++count;
+        }
+        if (count == 0)
+            return true;
+        xmlChar* mem = nullptr;
+        int size = 0;
+        xmlDocDumpFormatMemoryEnc(doc.get(), &mem, &size, "UTF-8", 1);
+        std::string bytes(mem ? reinterpret_cast<const char*>(mem) : "", mem ? static_cast<size_t>(size) : 0);
+        xmlFree(mem);
+        std::string path = NameFileStatus();
+        if (bytes.empty() || !WritePrivateFile(path, bytes))
+            throw ErrorXML((std::string("Error save to ") + path).c_str());
+        return true;
+    }
+    catch (const ErrorXML& e)
+    {
+        PutLogErr(e.m_Text.c_str(), e.m_Code, true);
+        return false;
+    }
+}
+
+void CTeam::LoadLiftsStatus()
+{
+    std::string path = NameFileStatus();
+    std::string content;
+    {
+        std::ifstream f(path, std::ios::binary);
+        if (f)
+        {
+            std::ostringstream ss;
+            ss << f.rdbuf();
+            content = ss.str();
+        }
+    }
+    DocPtr doc(content.empty() || content.size() > 0x7FFFFFFF
+                   ? nullptr
+                   : xmlReadMemory(content.data(), static_cast<int>(content.size()), nullptr, nullptr, s_ParseOptions),
+               xmlFreeDoc);
+    if (!doc)
+    {
+        ErrorXML e(ERRXML_LOAD);
+        CModelHost::Get().PutErr(e.m_Text + L" " + DBString(path), e.m_Code, false);
+        return;
+    }
+    CModelHost& h = CModelHost::Get();
+    xmlNode* pult = FirstTop(doc.get(), s_Pult);
+    for (xmlNode* e = pult ? pult->children : nullptr; e != nullptr; e = e->next)
+    {
+        if (!IsElement(e, CLiftB::s_Lift))
+            continue;
+        int id = XMLLoadInteger(e, CLiftB::s_Lift, s_IdDB, 0);
+        auto* lift = static_cast<CLift*>(FindLift(id));
+        if (lift == nullptr)
+        {
+            DBString t;
+            t.Format(L"Not find lift IdDB=%d", id);
+            h.Put(t, false);
+            continue;
+        }
+        lift->m_isSelected = XMLLoadInteger(e, CLiftB::s_Lift, s_IsSelected, 0) != 0;
+        if (lift->m_isSelected)
+            h.ReSetIcon(lift);
+        lift->m_onlyCall = XMLLoadInteger(e, CLiftB::s_Lift, s_OnlyCall, 0) != 0;
+        if (lift->m_onlyCall)
+        {
+            if (CLiftWarn* w = h.LiftWarn())
+                w->Remove(lift, true);
+            h.ReSetIcon(lift);
+        }
+        if (XMLLoadInteger(e, CLiftB::s_Lift, s_IsOtl, 0) != 0)
+        {
+            if (CLiftWarn* w = h.LiftWarn())
+                w->Remove(lift, true);
+            lift->m_sostIcon = CLift::sostDeferred;
+            Suspend(lift->m_IdDB);
+            h.ReSetIcon(lift);
+        }
+    }
+}
+
+// ---- status documents ------------------------------------------------------------------
+
+void CTeam::XMLLoadStatusStr(const std::string& text)
+{
+    CModelHost& h = CModelHost::Get();
+    DocPtr doc(text.empty() || text.size() > 0x7FFFFFFF
+                   ? nullptr
+                   : xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, s_ParseOptions),
+               xmlFreeDoc);
+    if (!doc)
+    {
+        ErrorXML e(ERRXML_LOAD);
+        h.PutErr(e.m_Text, e.m_Code, false);
+        // The document carries unit keys: its size goes to the log, not its text.
+        DBString t;
+        t.Format(L"CMesDisp::ttdGetStatus: %zu bytes", text.size());
+        h.Put(t, false);
+        return;
+    }
+    xmlNode* status = FirstTop(doc.get(), s_Status);
+    CCloudB* root = CloudRoot();
+    for (xmlNode* e = status ? status->children : nullptr; e != nullptr; e = e->next)
+    {
+        if (!IsElement(e, s_StatusLift))
+            continue;
+        const char* L = s_StatusLift;
+        int id = XMLLoadInteger(e, L, s_StID, 0);
+        DBString sost = XMLLoadString(e, L, s_StSost, true);
+        DBString pic = XMLLoadString(e, L, s_StPic, true);
+        DBString typ = XMLLoadString(e, L, s_StTyp, true);
+        DBString srv = XMLLoadString(e, L, s_StSrv, true);
+        DBString key = XMLLoadString(e, L, s_StKey, true);
+
+        std::unique_lock<std::recursive_mutex> lock;
+        if (root != nullptr)
+            lock = std::unique_lock<std::recursive_mutex>(root->m_Lock);
+        auto* lift = static_cast<CLift*>(FindLift(id));
+        if (lift == nullptr)
+        {
+            DBString t;
+            t.Format(L"Not find lift IdDB=%d", id);
+            h.Put(t, false);
+            continue;
+        }
+        if (lift->m_InsContr == 0)
+            continue;
+        if (!sost.empty())
+        {
+            std::vector<unsigned char> b = HexBytes(sost);
+            lift->m_Sost.SetData(b.data(), static_cast<int>(b.size()));
+            lift->m_TimeSost = DBTime::CurDateTime();
+            lift->m_Reset = false;
+        }
+        {
+            std::vector<unsigned char> b = HexBytes(pic);
+            if (b.size() >= 2)
+            {
+                lift->m_numIcon = b[0];
+                lift->m_iconGood = b[1];
+                lift->m_sostIcon = CLift::sostRed;
+            }
+        }
+        {
+            std::vector<unsigned char> b = HexBytes(typ);
+            if (b.size() > 2)
+            {
+                lift->m_Typ = b[0];
+                lift->m_SubTyp = b[1];
+                lift->m_OptField = b[2] & 3;
+                lift->m_Opt[1] = static_cast<unsigned char>(b[2] >> 2 & 1);
+                lift->m_Opt[2] = static_cast<unsigned char>(b[2] >> 3 & 1);
+                lift->m_Opt[3] = static_cast<unsigned char>(b[2] >> 4 & 1);
+                lift->m_suppReq = (b[2] >> 5 & 1) != 0;
+            }
+            if (b.size() > 4)
+                lift->m_versLB = static_cast<unsigned short>(b[3] + 256 * b[4]);
+        }
+        if (!srv.empty())
+        {
+            std::vector<unsigned char> b = HexBytes(srv);
+            lift->m_suppSrv.Set(b.data(), static_cast<int>(b.size()));
+        }
+        if (!key.empty())
+            lift->m_key.Set(key.c_str());
+        if (lift->IsPro())
+        {
+            // Every unit of the extended line has these, whatever its description said.
+            lift->m_Opt[3] = 1;
+            lift->m_OptField = 3;
+            lift->m_Opt[1] = 1;
+            lift->m_Opt[2] = 1;
+            lift->m_suppReq = true;
+            lift->m_suppSrv.setBit(5);
+            lift->m_suppSrv.setBit(8);
+        }
+        if (lift->Icon() != 0 && h.IsCanNewError(lift))
+        {
+            lift->m_sostIcon = CLift::sostRed;
+            if (CLiftWarn* w = h.LiftWarn(); w != nullptr && !w->IsExist(lift))
+                w->InsertOnly(lift);
+        }
+    }
+}

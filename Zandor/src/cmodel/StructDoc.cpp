@@ -1,0 +1,628 @@
+// Structure documents: loading the server's structure text and the cache file into the
+// console's model, saving the team, the cache file's name, and the use of the cache at
+// connection time.
+#include "cmodel/CloudStrPult.h"
+
+#include "base/ErrorXML.h"
+#include "text/StringTable.h"
+
+#include <libxml/parser.h>
+#include <libxml/xmlsave.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cwchar>
+#include <vector>
+
+using namespace TAVRCloud;
+
+namespace {
+
+constexpr int s_ParseOptions = XML_PARSE_OLD10 | XML_PARSE_NONET;
+
+bool IsElement(const xmlNode* n, const char* name)
+{
+    return n != nullptr && n->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(n->name), name) == 0;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out)
+{
+    std::ifstream f(path, std::ios::binary);
+    if (!f)
+        return false;
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+// The text after a leading XML declaration (and a byte-order mark).
+std::string WithoutDeclaration(const std::string& text)
+{
+    size_t at = 0;
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        at = 3;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+        ++at;
+    if (text.compare(at, 5, "<?xml") == 0)
+    {
+        size_t end = text.find("?>", at);
+        if (end != std::string::npos)
+            at = end + 2;
+    }
+    return text.substr(at);
+}
+
+// The element and its subtree as an indented UTF-8 document.
+std::string DumpElement(xmlNode* element)
+{
+    std::string out;
+    xmlDoc* d = xmlNewDoc(BAD_CAST "1.0");
+    if (d == nullptr)
+        throw ErrorXML(ERRXML_CREATE);
+    xmlNode* copy = xmlDocCopyNode(element, d, 1);
+    if (copy == nullptr)
+    {
+        xmlFreeDoc(d);
+        throw ErrorXML(ERRXML_CREATE);
+    }
+    xmlDocSetRootElement(d, copy);
+    xmlChar* mem = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(d, &mem, &size, "UTF-8", 1);
+    if (mem != nullptr)
+        out.assign(reinterpret_cast<const char*>(mem), static_cast<size_t>(size));
+    xmlFree(mem);
+    xmlFreeDoc(d);
+    return out;
+}
+
+void RemoveChildren(xmlNode* parent, const char* name)
+{
+    for (xmlNode* c = parent->children; c != nullptr;)
+    {
+        xmlNode* next = c->next;
+        if (IsElement(c, name))
+        {
+            xmlUnlinkNode(c);
+            xmlFreeNode(c);
+        }
+        else if (c->type == XML_ELEMENT_NODE)
+            RemoveChildren(c, name);
+        c = next;
+    }
+}
+
+void UnsetInLifts(xmlNode* parent, const char* attribute)
+{
+    for (xmlNode* c = parent ? parent->children : nullptr; c != nullptr; c = c->next)
+    {
+        if (c->type != XML_ELEMENT_NODE)
+            continue;
+        if (IsElement(c, CLiftB::s_Lift))
+            xmlUnsetProp(c, BAD_CAST attribute);
+        UnsetInLifts(c, attribute);
+    }
+}
+
+}  // namespace
+
+// ---- private files ---------------------------------------------------------------------
+
+bool MakePrivateDir(const std::string& dir)
+{
+    if (dir.empty())
+        return false;
+    for (size_t at = 1; at <= dir.size(); ++at)
+    {
+        if (at != dir.size() && dir[at] != '/')
+            continue;
+        std::string part = dir.substr(0, at);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    std::string d = dir;
+    while (d.size() > 1 && d.back() == '/')
+        d.pop_back();
+    return ::chmod(d.c_str(), 0700) == 0;
+}
+
+bool WritePrivateFile(const std::string& path, const std::string& bytes)
+{
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    if (slash != std::string::npos && !MakePrivateDir(dir))
+        return false;
+    std::string tmp = path + ".tmpXXXXXX";
+    std::vector<char> name(tmp.begin(), tmp.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());  // created 0600
+    if (fd < 0)
+        return false;
+    bool ok = ::fchmod(fd, 0600) == 0;
+    size_t done = 0;
+    while (ok && done < bytes.size())
+    {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            ok = false;
+        else
+            done += static_cast<size_t>(n);
+    }
+    if (ok && ::fsync(fd) != 0)
+        ok = false;
+    if (::close(fd) != 0)
+        ok = false;
+    // The old file stays until the new one is complete.
+    if (ok && ::rename(name.data(), path.c_str()) != 0)
+        ok = false;
+    if (!ok)
+        ::unlink(name.data());
+    return ok;
+}
+
+// ---- loading ---------------------------------------------------------------------------
+
+void CCloud::ParseDocument(const char* text, size_t length, const std::string& path)
+{
+    XMLRelease();
+    m_wrapped = false;
+    xmlDoc* doc = nullptr;
+    std::string content;
+    if (text != nullptr)
+    {
+        if (length <= static_cast<size_t>(INT32_MAX))
+            doc = xmlReadMemory(text, static_cast<int>(length), nullptr, nullptr, s_ParseOptions);
+        if (doc == nullptr)
+            content.assign(text, length);
+    }
+    else
+    {
+        if (!ReadWholeFile(path, content))
+            throw ErrorXML(ERRXML_LOAD);
+        if (content.size() <= static_cast<size_t>(INT32_MAX))
+            doc = xmlReadMemory(content.data(), static_cast<int>(content.size()), path.c_str(), nullptr,
+                                s_ParseOptions);
+    }
+    if (doc == nullptr && !content.empty())
+    {
+        // The server sends one "PULT" element per team side by side, which is not a
+        // well-formed document on its own: hold them under one root element.
+        std::string wrapped = std::string("<") + s_Cloud + ">" + WithoutDeclaration(content) + "</" + s_Cloud + ">";
+        if (wrapped.size() <= static_cast<size_t>(INT32_MAX))
+            doc = xmlReadMemory(wrapped.data(), static_cast<int>(wrapped.size()), nullptr, "UTF-8", s_ParseOptions);
+        m_wrapped = doc != nullptr;
+    }
+    if (doc == nullptr)
+        throw ErrorXML(ERRXML_LOAD);
+    m_XMLDOMG = doc;
+}
+
+xmlNode* CCloud::TopLevel() const
+{
+    if (m_XMLDOMG == nullptr)
+        return nullptr;
+    if (m_wrapped)
+    {
+        xmlNode* wrapper = xmlDocGetRootElement(m_XMLDOMG);
+        return wrapper ? wrapper->children : nullptr;
+    }
+    return m_XMLDOMG->children;
+}
+
+void CCloud::XMLLoadDispStructStr(const std::string& text)
+{
+    ParseDocument(text.data(), text.size(), std::string());
+    XMLLoadDisp();
+}
+
+void CCloud::XMLLoadDispStructFile(const std::string& path)
+{
+    ParseDocument(nullptr, 0, path);
+    XMLLoadDisp();
+}
+
+void CCloud::XMLLoadDisp()
+{
+    size_t before = m_Child.size();
+    try
+    {
+        for (xmlNode* e = TopLevel(); e != nullptr; e = e->next)
+        {
+            if (!IsElement(e, CTeamB::s_Pult))
+                continue;
+            std::unique_ptr<CTeamB> team(CreateTeam());
+            team->XMLLoadG(e);
+            team->SetStruct();
+            m_Child.push_back(team.release());
+            m_IdDB = XMLLoadInteger(e, CTeamB::s_Pult, s_IdDB, 0);
+        }
+    }
+    catch (...)
+    {
+        // A structure that cannot be loaded in full is not loaded at all.
+        while (m_Child.size() > before)
+        {
+            CNodeTreeB* t = m_Child.back();
+            m_Child.pop_back();
+            delete t;
+        }
+        m_team = m_Child.empty() ? nullptr : Team(0);
+        XMLRelease();
+        throw;
+    }
+    m_team = m_Child.empty() ? nullptr : Team(0);
+    for (size_t i = before; i < m_Child.size(); ++i)
+    {
+        CTeam* team = Team(i);
+        if (team->m_Child.empty())
+        {
+            std::unique_ptr<CPunctB> room(team->CreatePunct());
+            room->m_Name = _S_(42004);
+            room->XMLAddG();
+            team->m_Child.push_back(room.release());
+            team->m_curPunct = team->Punct(0);
+        }
+        else
+            team->SetCurPult();
+    }
+}
+
+void CCloud::XMLLoadFile(const std::string& path)
+{
+    ParseDocument(nullptr, 0, path);
+    if (m_wrapped)
+    {
+        // Several top-level elements: not a model document.
+        XMLRelease();
+        throw ErrorXML(ERRXML_LOAD);
+    }
+    size_t before = m_Child.size();
+    for (xmlNode* e = m_XMLDOMG->children; e != nullptr; e = e->next)
+    {
+        if (!IsElement(e, s_Cloud))
+            continue;
+        try
+        {
+            XMLLoadG(e);
+        }
+        catch (...)
+        {
+            while (m_Child.size() > before)
+            {
+                CNodeTreeB* t = m_Child.back();
+                m_Child.pop_back();
+                delete t;
+            }
+            m_team = m_Child.empty() ? nullptr : Team(0);
+            XMLRelease();
+            throw;
+        }
+        break;
+    }
+    for (size_t i = before; i < m_Child.size(); ++i)
+        Team(i)->SetStruct();
+    m_team = m_Child.empty() ? nullptr : Team(0);
+}
+
+bool CTeam::XMLLoad(const std::string& path)
+{
+    CCloud* root = dynamic_cast<CCloud*>(CloudRoot());
+    if (root == nullptr)
+        return false;
+    try
+    {
+        root->XMLLoadFile(path);
+        return true;
+    }
+    catch (const ErrorXML& e)
+    {
+        CModelHost::Get().PutErr(e.m_Text + L" " + DBString(path), e.m_Code, false);
+        return false;
+    }
+}
+
+void CCloud::XMLLoadDispUserFile(const std::string& path)
+{
+    if (m_Child.size() != 1 || m_team == nullptr)
+        throw ErrorXML("Invalid files structure");
+    std::string content;
+    if (!ReadWholeFile(path, content) || content.size() > static_cast<size_t>(INT32_MAX))
+        throw ErrorXML(ERRXML_LOAD);
+    std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> users(
+        xmlReadMemory(content.data(), static_cast<int>(content.size()), path.c_str(), nullptr, s_ParseOptions),
+        xmlFreeDoc);
+    if (!users)
+        throw ErrorXML(ERRXML_LOAD);
+    if (m_XMLDOMG == nullptr || m_team->m_XMLNodeG == nullptr)
+        throw ErrorXML("Invalid files structure");
+    // The tables join the live document under the team's element, so that they are saved
+    // and edited like the rest of the structure.
+    for (xmlNode* p = users->children; p != nullptr; p = p->next)
+    {
+        if (!IsElement(p, "Protect"))
+            continue;
+        for (xmlNode* c = p->children; c != nullptr; c = c->next)
+        {
+            CNodeTreeB* table = nullptr;
+            if (IsElement(c, CUserTeamTab::s_TabUserDisp))
+                table = &m_team->m_TabUser;
+            else if (IsElement(c, CGroupTeamTab::s_TabGroupDisp))
+                table = &m_team->m_TabGroup;
+            else if (IsElement(c, CTabProfilP::s_Profiles))
+                table = &m_team->m_TabProfil;
+            if (table == nullptr)
+                continue;
+            xmlNode* copy = xmlDocCopyNode(c, m_XMLDOMG, 1);
+            if (copy == nullptr || xmlAddChild(m_team->m_XMLNodeG, copy) == nullptr)
+            {
+                xmlFreeNode(copy);
+                throw ErrorXML(ERRXML_APPEND, reinterpret_cast<const char*>(c->name));
+            }
+            table->XMLLoadG(copy);
+        }
+    }
+}
+
+// ---- saving ----------------------------------------------------------------------------
+
+void CCloud::XMLSaveDispStructStr(std::string& out)
+{
+    if (m_team != nullptr)
+        m_team->XMLStr(out);
+}
+
+bool CCloud::XMLSaveDispStructFile(const std::string& path)
+{
+    return m_team != nullptr && m_team->XMLSaveFile(path);
+}
+
+bool CTeam::XMLSaveFile(const std::string& path)
+{
+    CCloudB* root = CloudRoot();
+    std::string bytes;
+    {
+        std::unique_lock<std::recursive_mutex> lock;
+        if (root != nullptr)
+            lock = std::unique_lock<std::recursive_mutex>(root->m_Lock);
+        if (m_XMLNodeG == nullptr)
+        {
+            PutLog((DBString(L"Error save to ") + DBString(path)).c_str(), false);
+            return false;
+        }
+        bytes = DumpElement(m_XMLNodeG);
+    }
+    // The file holds the units' keys: only its owner may read it.
+    if (!WritePrivateFile(path, bytes))
+    {
+        PutLog((DBString(L"Error save to ") + DBString(path)).c_str(), false);
+        return false;
+    }
+    return true;
+}
+
+bool CTeam::XMLSave()
+{
+    try
+    {
+        if (!XMLSaveFile(NameFileStruct()))
+        {
+            CModelHost::Get().Put(_S_(33469), true);
+            return false;
+        }
+        ClearModify();
+        return true;
+    }
+    catch (const ErrorXML& e)
+    {
+        CModelHost::Get().PutErr(e.m_Text, e.m_Code, true);
+        return false;
+    }
+}
+
+void CTeam::XMLUpdateAll()
+{
+    if (m_XMLNodeG == nullptr)
+        return;
+    XMLUpdateG();
+    for (size_t p = 0; p < m_Child.size(); ++p)
+    {
+        CPunct* room = Punct(p);
+        room->XMLUpdateG();
+        for (size_t s = 0; s < room->m_Child.size(); ++s)
+        {
+            CStreet* street = room->Street(s);
+            street->XMLUpdateG();
+            for (size_t h = 0; h < street->m_Child.size(); ++h)
+            {
+                CHome* home = street->Home(h);
+                home->XMLUpdateG();
+                for (size_t l = 0; l < home->m_Child.size(); ++l)
+                    home->Lift(l)->XMLUpdateG();
+            }
+        }
+    }
+    UnsetInLifts(m_XMLNodeG, CLiftB::s_Key);
+}
+
+long CCloud::XMLSaveFileNoUsers(const std::string& path)
+{
+    std::string bytes;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        if (m_XMLDOMG == nullptr)
+        {
+            PutLog((DBString(L"Error save to ") + DBString(path)).c_str(), false);
+            return 0;
+        }
+        // A copy of the document under the root's element, without users and user groups.
+        xmlDoc* d = xmlNewDoc(BAD_CAST "1.0");
+        xmlNode* top = d ? xmlNewDocNode(d, nullptr, BAD_CAST s_Cloud, nullptr) : nullptr;
+        if (top == nullptr)
+        {
+            xmlFreeDoc(d);
+            throw ErrorXML(ERRXML_CREATE);
+        }
+        xmlDocSetRootElement(d, top);
+        if (m_IdDB != 0)
+            xmlSetProp(top, BAD_CAST s_IdDB, BAD_CAST std::to_string(m_IdDB).c_str());
+        for (size_t i = 0; i < m_Child.size(); ++i)
+            if (xmlNode* e = Team(i)->m_XMLNodeG)
+                xmlAddChild(top, xmlDocCopyNode(e, d, 1));
+        RemoveChildren(top, CUserTeamTab::s_TabUserDisp);
+        RemoveChildren(top, CGroupTeamTab::s_TabGroupDisp);
+        xmlChar* mem = nullptr;
+        int size = 0;
+        xmlDocDumpFormatMemoryEnc(d, &mem, &size, "UTF-8", 1);
+        if (mem != nullptr)
+            bytes.assign(reinterpret_cast<const char*>(mem), static_cast<size_t>(size));
+        xmlFree(mem);
+        xmlFreeDoc(d);
+    }
+    if (!WritePrivateFile(path, bytes))
+    {
+        PutLog((DBString(L"Error save to ") + DBString(path)).c_str(), false);
+        return 0;
+    }
+    return static_cast<long>(bytes.size());
+}
+
+// ---- making structures -----------------------------------------------------------------
+
+void CCloud::InitEmpty()
+{
+    if (!m_Child.empty())
+        return;
+    XMLRelease();
+    m_wrapped = false;
+    auto* team = static_cast<CTeam*>(CreateTeam());
+    m_Child.push_back(team);
+    m_team = team;
+    std::unique_ptr<CPunctB> room(team->CreatePunct());
+    room->m_Name = _S_(41126);
+    team->m_Child.push_back(room.release());
+    team->SetCurPult();
+    XMLCreate();
+}
+
+void CCloud::GetKeys(std::map<CKeySys, int>& keys) const
+{
+    keys.clear();
+    for (size_t i = 0; i < m_Child.size(); ++i)
+        for (size_t p = 0; p < Team(i)->m_Child.size(); ++p)
+            Team(i)->Punct(p)->ForLifts([&](CLift* l) {
+                if (!l->m_Key.IsEmpty())
+                    ++keys[l->m_Key];
+                return false;
+            });
+}
+
+void CTeam::MoveSettings(const CTeam& cached)
+{
+    TreePos = cached.TreePos;
+    TabPos = cached.TabPos;
+    LogPos = cached.LogPos;
+    ColLog = cached.ColLog;
+    WindowPos = cached.WindowPos;
+    TimeDriv = cached.TimeDriv;
+    TimeGGS = cached.TimeGGS;
+    m_Name = cached.m_Name;
+    OnLift = cached.OnLift;
+    LockOut = cached.LockOut;
+    OnTimer = cached.OnTimer;
+    Timer = cached.Timer;
+    MaxVisibleRec = cached.MaxVisibleRec;
+    AvtoOpenNewErr = cached.AvtoOpenNewErr;
+    AvtoCloseNewErr = cached.AvtoCloseNewErr;
+    AdrLift = cached.AdrLift;
+    DisGrad = cached.DisGrad;
+    DisServKey = cached.DisServKey;
+    if (m_XMLNodeG != nullptr)
+        XMLUpdateG();
+}
+
+// ---- file names ------------------------------------------------------------------------
+
+std::string CTeam::PathEtc()
+{
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : "") + "/TAVR/etc/" + "Zandor" + "/";
+}
+
+DBString CTeam::SafeKey(const DBString& server, const DBString& login, const DBString& profile)
+{
+    DBString key = server + L"_" + login;
+    if (!profile.empty())
+        key += L"_" + profile;
+    for (wchar_t& c : key)
+        if (std::wcschr(L"\\/.*:?\u00AB<>|\"'", c) != nullptr && c != 0)
+            c = L'_';
+    return key;
+}
+
+std::string CTeam::NameFileStruct() const
+{
+    CModelHost& h = CModelHost::Get();
+    return PathEtc() + SafeKey(h.ServerName(), h.Login(), h.ProfileName()).ToStr() + ".xml";
+}
+
+std::string CTeam::NameFileStatus() const
+{
+    CModelHost& h = CModelHost::Get();
+    return PathEtc() + SafeKey(h.ServerName(), h.Login(), h.ProfileName()).ToStr() + "_Status.xml";
+}
+
+// ---- the cache at connection time ------------------------------------------------------
+
+CStructCache::typCache CStructCache::Compare(const std::string& path, int lifts, unsigned crc, CCloud& cached)
+{
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0)
+        return cacheAbsent;
+    try
+    {
+        cached.XMLLoadDispStructFile(path);
+    }
+    catch (const ErrorXML& e)
+    {
+        // A damaged cache is no reason to stop: the structure is fetched instead.
+        CModelHost::Get().PutErr(e.m_Text + L" " + DBString(path), e.m_Code, false);
+        return cacheAbsent;
+    }
+    if (cached.m_team == nullptr)
+    {
+        CModelHost::Get().Put(DBString(L"Invalid files structure ") + DBString(path), false);
+        return cacheAbsent;
+    }
+    if (cached.m_team->TotalLift(nullptr, nullptr, nullptr) != lifts)
+        return cacheCountDiffers;
+    if (static_cast<unsigned>(cached.m_team->CRC) != crc)
+        return cacheCrcDiffers;
+    return cacheEqual;
+}
+
+void CStructCache::LoadFetched(CCloud& root, const std::string& text, unsigned crc, const CCloud* cached, bool admin,
+                               const std::string& path)
+{
+    root.XMLLoadDispStructStr(text);
+    if (root.m_team == nullptr)
+        return;
+    root.m_team->CRC = static_cast<int>(crc);
+    if (admin)
+        return;
+    if (cached != nullptr && cached->m_team != nullptr && root.m_team->TypProfil <= 1)
+        root.m_team->MoveSettings(*cached->m_team);
+    root.m_team->XMLUpdateG();
+    root.XMLSaveDispStructFile(path);
+}
