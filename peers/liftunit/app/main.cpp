@@ -12,6 +12,9 @@
 
 #include "LiftUnit.h"
 
+#include "base/ErrorXML.h"
+#include "base/InstallKeys.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +52,19 @@ int main(int argc, char** argv)
         case 'P': opt.newPortOnRestart = true; break;
         default: std::fprintf(stderr, "unknown option %s\n", a); return 2;
         }
+    }
+    try
+    {
+        // The coder's tables and the default key come from the installation file; without
+        // them the unit could not speak to anyone.
+        CInstallKeys::Get(CInstallKeys::s_V7Table, 256);
+        CInstallKeys::Get(CInstallKeys::s_V7Init, 1);
+        CInstallKeys::Get(CInstallKeys::s_DefaultKey, 16);
+    }
+    catch (const ErrorXML& e)
+    {
+        std::fprintf(stderr, "%s\n", e.m_Text.ToStr().c_str());
+        return 1;
     }
     CLiftUnit unit(opt);
     try

@@ -48,6 +48,9 @@ protected:
     {
         if (opt.key.IsEmpty())
             opt.key.Set(kUnitKey);
+        // No repeats of the unit's own packets: the tests count the texts each one causes,
+        // and a slow machine must not see a repeat among them.
+        opt.resendMs = 600000;
         m_Units.push_back(std::make_unique<CLiftUnit>(opt));
         m_Units.back()->Start();
         m_Units.back()->SetProgram(in6addr_loopback, m_Recv.BoundPort(), m_Recv.m_Ident);
