@@ -72,6 +72,18 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return m_Session->Window().InFlight() == before + 1; }));
     }
 
+    // Seven packets in flight and an eighth held by the send procedure in the window, so
+    // that whatever is queued next waits in the queue together.
+    void FillAndBlock()
+    {
+        for (int i = 1; i <= 7; ++i)
+            SendTracked(TypLU(i));
+        m_Session->SendMes(TypLU(8));
+        ASSERT_TRUE(WaitUntil([&] { return m_Session->QueueSize() == 0; }));
+        std::this_thread::sleep_for(20ms);
+        ASSERT_EQ(m_Session->SentCount(), 7u);
+    }
+
     BasePoolThread m_Pool{"test"};
     std::unique_ptr<TestSession> m_Session;
 };
@@ -309,17 +321,19 @@ TEST_F(DispWindTest, StopSendOnlySendsNoCloseLink)
 
 TEST_F(DispWindTest, QueuedMessagesLeaveMergedAfterTheWindowFrees)
 {
-    for (int i = 1; i <= 7; ++i)
-        SendTracked(TypLU(i));
+    FillAndBlock();
     for (int i = 0; i < 3; ++i)
         m_Session->SendMes(Sized(245));  // two fit in one datagram of 494 bytes
-    ASSERT_TRUE(WaitUntil([&] { return m_Session->QueueSize() == 2; }));  // one waits in Put
+    EXPECT_EQ(m_Session->QueueSize(), 3);
     m_Session->Receive(Ack({1, 2, 3, 4, 5, 6, 7}));
-    ASSERT_TRUE(m_Session->WaitSent(9));
+    ASSERT_TRUE(m_Session->WaitSent(10));
+    std::this_thread::sleep_for(20ms);
     auto sent = m_Session->Sent();
-    EXPECT_EQ(Types(sent[7]).size(), 1u);  // the one that waited in the window
+    ASSERT_EQ(sent.size(), 10u);
+    EXPECT_EQ(Types(sent[7]), std::vector<int>{CMesDisp::mesGetTypLU});  // it waited in the window
     EXPECT_EQ(Types(sent[8]).size(), 2u);
     EXPECT_EQ(sent[8].Len(), 4 + 245 + 245);
+    EXPECT_EQ(Types(sent[9]).size(), 1u);
 }
 
 TEST(DispSession, IdentsRunFromOneTo255AndWrap)
@@ -346,29 +360,30 @@ protected:
 
 TEST_F(DispStampTest, EveryDatagramCarriesTheStampEvenWhenMerged)
 {
-    for (int i = 1; i <= 7; ++i)
-        SendTracked(TypLU(i));
+    FillAndBlock();
     for (int i = 0; i < 3; ++i)
         m_Session->SendMes(Sized(245));
-    ASSERT_TRUE(WaitUntil([&] { return m_Session->QueueSize() == 2; }));
+    EXPECT_EQ(m_Session->QueueSize(), 3);
     m_Session->Receive(Ack({1, 2, 3, 4, 5, 6, 7}));
     // Without the room kept for the stamp two would merge into 494 bytes and the stamp
     // would not fit; so each leaves in a datagram of its own.
-    ASSERT_TRUE(m_Session->WaitSent(10));
+    ASSERT_TRUE(m_Session->WaitSent(11));
     CMesDisp ev;
     ev.Create_Refresh();
     CPackDisp in(ev);
     in.SetIdent(9);
     m_Session->Receive(in);  // the acknowledgement packet is stamped too
     auto sent = m_Session->Sent();
-    ASSERT_EQ(sent.size(), 11u);
+    ASSERT_EQ(sent.size(), 12u);
+    for (size_t i = 8; i < 11; ++i)
+        EXPECT_EQ(Types(sent[i]), (std::vector<int>{CMesDisp::mesNotif, CMesDisp::mesTimeAndGUID}));
     for (const CPackDisp& p : sent) {
         long time = 0;
         DBGUID guid;
         EXPECT_TRUE(p.GetTimeAndGUID(time, guid)) << p.ToString(L"").ToStr();
         EXPECT_LE(p.Len(), CPackDisp::MaxLen);
     }
-    EXPECT_EQ(Replies(sent[10]), std::vector<int>{9});
+    EXPECT_EQ(Replies(sent[11]), std::vector<int>{9});
 }
 
 }  // namespace
