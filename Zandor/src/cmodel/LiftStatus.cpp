@@ -17,7 +17,7 @@ using namespace TAVRCloud;
 
 namespace {
 
-constexpr int s_ParseOptions = XML_PARSE_OLD10 | XML_PARSE_NONET;
+constexpr int s_ParseOptions = XML_PARSE_OLD10 | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
 using DocPtr = std::unique_ptr<xmlDoc, void (*)(xmlDoc*)>;
 

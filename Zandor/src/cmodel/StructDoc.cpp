@@ -27,7 +27,7 @@ using namespace TAVRCloud;
 
 namespace {
 
-constexpr int s_ParseOptions = XML_PARSE_OLD10 | XML_PARSE_NONET;
+constexpr int s_ParseOptions = XML_PARSE_OLD10 | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
 bool IsElement(const xmlNode* n, const char* name)
 {

@@ -1,0 +1,213 @@
+// Structure documents and the structure cache: loading the server's text, default control
+// rooms, the cache file's name and modes, comparing the cache with the server, broken
+// documents, and the helpers that save and reshape the document.
+#include "test_model_support.h"
+
+#include "support/ZandorTestSupport.h"
+
+#include <sys/stat.h>
+
+using namespace modeltest;
+
+namespace {
+
+class ModelStruct : public ::testing::Test
+{
+protected:
+    void SetUp() override { LoadTables(); }
+    void TearDown() override
+    {
+        CCloud::s_Main = nullptr;
+        zandortest::ResetStringTables();
+    }
+    zandortest::TempHome home;
+    RecordingHost host;
+    std::string fixture = zandortest::ReadFile(FixturePath("struct.xml"));
+};
+
+TEST_F(ModelStruct, TwoTeamsSideBySideAndDefaultControlRoom)
+{
+    auto root = Load("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<PULT Name=\"One\" IdDB=\"5\"><DISP Name=\"R\"/></PULT>\n"
+                     "<PULT Name=\"Two\" IdDB=\"6\"/>");
+    ASSERT_EQ(root->m_Child.size(), 2u);
+    EXPECT_EQ(Utf8(root->m_team->m_Name), "One");
+    EXPECT_EQ(root->m_IdDB, 6) << "the root takes the IdDB of the last team";
+    CTeam* two = root->Team(1);
+    ASSERT_EQ(two->m_Child.size(), 1u);
+    EXPECT_EQ(Utf8(two->Punct(0)->m_Name), "Диспетчеркая");
+    EXPECT_EQ(two->CurPult(), two->Punct(0));
+    std::string text;
+    two->XMLStr(text);
+    EXPECT_NE(text.find("<DISP Name=\"Диспетчеркая\""), std::string::npos) << text;
+
+    g_StringENU = true;
+    auto en = Load("<PULT Name=\"E\"/>");
+    EXPECT_EQ(Utf8(en->m_team->Punct(0)->m_Name), "Control room");
+}
+
+TEST_F(ModelStruct, BrokenDocumentsAreRefusedWholeAndNeverCrash)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"not XML", "<PULT Name=\"x\"><DISP"},
+        {"empty", ""},
+        {"bad user record",
+         "<PULT Name=\"T\"><DISP Name=\"R\"><STREET Name=\"S\"><HOME Name=\"H\"><LIFT Name=\"L\" IdDB=\"3\"/>"
+         "</HOME></STREET></DISP><TabUserDisp><User Name=\"u\" Access=\"x,y\"/></TabUserDisp></PULT>"},
+    };
+    for (const Case& c : cases)
+    {
+        CCloud root;
+        EXPECT_THROW(root.XMLLoadDispStructStr(c.text), ErrorXML) << c.name;
+        EXPECT_TRUE(root.IsEmpty()) << c.name;
+        EXPECT_EQ(root.m_team, nullptr) << c.name;
+        EXPECT_EQ(root.m_XMLDOMG, nullptr) << c.name;
+    }
+}
+
+TEST_F(ModelStruct, CacheFileNameFromTheConnection)
+{
+    host.server = L"srv:1";
+    host.login = L"op.1";
+    host.profile = L"A/B";
+    auto root = Load(fixture);
+    std::string name = root->m_team->NameFileStruct();
+    EXPECT_EQ(name, home.Path() + "/TAVR/etc/Zandor/srv_1_op_1_A_B.xml");
+    EXPECT_EQ(root->m_team->NameFileStatus(), home.Path() + "/TAVR/etc/Zandor/srv_1_op_1_A_B_Status.xml");
+    EXPECT_EQ(Utf8(CTeam::SafeKey(L"a\\b*c?d\u00ABe<f>g|h\"i'j", L"u", L"")), "a_b_c_d_e_f_g_h_i_j_u");
+}
+
+TEST_F(ModelStruct, CacheIsPrivateAndComparesWithTheServer)
+{
+    auto root = Load(fixture);
+    std::string path = root->m_team->NameFileStruct();
+    ASSERT_TRUE(root->m_team->XMLSave());
+    EXPECT_EQ(zandortest::FileMode(path), 0600);
+    EXPECT_EQ(zandortest::FileMode(home.Path() + "/TAVR/etc/Zandor"), 0700);
+    // The cache keeps the units' keys.
+    EXPECT_NE(zandortest::ReadFile(path).find("Key=\"00112233445566778899AABBCCDDEEFF\""), std::string::npos);
+
+    struct Case
+    {
+        const char* name;
+        int lifts;
+        unsigned crc;
+        CStructCache::typCache want;
+    } cases[] = {
+        {"equal", 3, 12345u, CStructCache::cacheEqual},
+        {"lift count", 4, 12345u, CStructCache::cacheCountDiffers},
+        {"checksum", 3, 999u, CStructCache::cacheCrcDiffers},
+    };
+    for (const Case& c : cases)
+    {
+        CCloud cached;
+        EXPECT_EQ(CStructCache::Compare(path, c.lifts, c.crc, cached), c.want) << c.name;
+        EXPECT_NE(cached.m_team, nullptr) << c.name;
+    }
+    CCloud none;
+    EXPECT_EQ(CStructCache::Compare(path + ".absent", 3, 12345u, none), CStructCache::cacheAbsent);
+    EXPECT_TRUE(host.log.empty());
+
+    // A damaged cache is reported and counts as absent.
+    zandortest::WriteFile(path, "<PULT Name=\"T\"><DISP");
+    CCloud damaged;
+    EXPECT_EQ(CStructCache::Compare(path, 3, 12345u, damaged), CStructCache::cacheAbsent);
+    EXPECT_TRUE(damaged.IsEmpty());
+    ASSERT_EQ(host.log.size(), 1u);
+    EXPECT_NE(host.log[0].find(path), std::string::npos) << host.log[0];
+}
+
+TEST_F(ModelStruct, FetchedStructureKeepsLocalSettingsAndRewritesTheCache)
+{
+    auto cached = Load(fixture);
+    cached->m_team->TreePos = L"tree";
+    cached->m_team->TimeDriv = 33;
+    cached->m_team->m_Name = L"Cached";
+    std::string path = home.Path() + "/TAVR/etc/Zandor/c.xml";
+    CCloud root;
+    CStructCache::LoadFetched(root, fixture, 4242u, cached.get(), false, path);
+    ASSERT_NE(root.m_team, nullptr);
+    EXPECT_EQ(root.m_team->CRC, 4242);
+    EXPECT_EQ(Utf8(root.m_team->TreePos), "tree");
+    EXPECT_EQ(root.m_team->TimeDriv, 33);
+    EXPECT_EQ(Utf8(root.m_team->m_Name), "Cached");
+    EXPECT_EQ(zandortest::FileMode(path), 0600);
+    EXPECT_NE(zandortest::ReadFile(path).find("CRC=\"4242\""), std::string::npos);
+
+    // An administrator's session neither carries settings over nor writes the cache.
+    CCloud admin;
+    std::string path2 = home.Path() + "/TAVR/etc/Zandor/d.xml";
+    CStructCache::LoadFetched(admin, fixture, 1u, cached.get(), true, path2);
+    EXPECT_EQ(Utf8(admin.m_team->TreePos), "");
+    EXPECT_FALSE(zandortest::FileExists(path2));
+}
+
+TEST_F(ModelStruct, UpdateAllStripsKeysAndGetKeysCounts)
+{
+    host.typServer = 2;  // units reached directly: the console writes its keys
+    auto root = Load(fixture);
+    CLift* l3 = root->FindLift(1003);
+    l3->m_Key.Set(L"0000000000000000000000000000000F");
+    std::map<CKeySys, int> keys;
+    root->GetKeys(keys);
+    ASSERT_EQ(keys.size(), 2u);
+    CKeySys k;
+    k.Set(L"00112233445566778899AABBCCDDEEFF");
+    EXPECT_EQ(keys[k], 2);
+
+    root->m_team->XMLUpdateAll();
+    std::string text;
+    root->XMLSaveDispStructStr(text);
+    EXPECT_EQ(text.find("Key="), std::string::npos) << text;
+    EXPECT_NE(text.find("Ident=\"1234\""), std::string::npos);
+}
+
+TEST_F(ModelStruct, InitEmptyAndFilesWithoutUsers)
+{
+    CCloud root;
+    root.InitEmpty();
+    ASSERT_NE(root.m_team, nullptr);
+    EXPECT_EQ(Utf8(root.m_team->Punct(0)->m_Name), "Диспетчерская");
+    EXPECT_EQ(root.m_team->CurPult(), root.m_team->Punct(0));
+    ASSERT_NE(root.m_XMLDOMG, nullptr);
+    TAVRCloud::CTeamB* before = root.m_team;
+    root.InitEmpty();
+    EXPECT_EQ(root.m_team, before);
+    EXPECT_EQ(root.m_Child.size(), 1u);
+
+    auto loaded = Load("<PULT Name=\"T\"><DISP Name=\"R\"/><TabUserDisp/><TabGroupDisp/></PULT>");
+    std::string path = home.Path() + "/out/nousers.xml";
+    long n = loaded->XMLSaveFileNoUsers(path);
+    std::string file = zandortest::ReadFile(path);
+    EXPECT_EQ(n, static_cast<long>(file.size()));
+    EXPECT_EQ(zandortest::FileMode(path), 0600);
+    EXPECT_NE(file.find("<TAVRCLOUD>"), std::string::npos) << file;
+    EXPECT_EQ(file.find("TabUserDisp"), std::string::npos);
+    EXPECT_EQ(file.find("TabGroupDisp"), std::string::npos);
+
+    // The full model document reads back through the team's loader.
+    CCloud back;
+    CTeam* t = static_cast<CTeam*>(back.CreateTeam());
+    back.m_Child.push_back(t);
+    EXPECT_TRUE(t->XMLLoad(path));
+    ASSERT_EQ(back.m_Child.size(), 2u);
+    EXPECT_EQ(Utf8(back.Team(1)->m_Name), "T");
+    EXPECT_FALSE(t->XMLLoad(path + ".none"));
+}
+
+TEST_F(ModelStruct, SaveToAnUnwritablePlaceReportsAndKeepsTheModel)
+{
+    auto root = Load(fixture);
+    root->m_team->m_Child[0]->m_Modify = true;
+    zandortest::WriteFile(home.Path() + "/TAVR/etc/Zandor", "a file where the folder should be");
+    EXPECT_FALSE(root->m_team->XMLSave());
+    EXPECT_TRUE(root->m_team->IsModify());
+    ASSERT_FALSE(host.log.empty());
+    EXPECT_NE(host.log.back().find("[box]"), std::string::npos);
+}
+
+}  // namespace
