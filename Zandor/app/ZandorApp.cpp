@@ -1,7 +1,12 @@
 // The dispatcher console's application object and process entry.
 #include "ZandorCore.h"
+#include "ZandorPaths.h"
+#include "connect/ConnectEnv.h"
+#include "connect/ConnectSheet.h"
+#include "connect/ConnectorUnavailable.h"
 
 #include "base/AppStart.h"
+#include "base/ErrorXML.h"
 #include "ui/AppStartUI.h"
 #include "ui/MessageBox.h"
 
@@ -18,6 +23,8 @@ public:
 
 private:
     std::unique_ptr<CZandorCore> m_Core;
+    std::unique_ptr<IConsoleConnector> m_Connector;
+    CConnectEnv m_ConnectEnv;
 };
 
 wxIMPLEMENT_APP_NO_MAIN(ZandorApp);
@@ -38,12 +45,22 @@ bool ZandorApp::OnInit()
     m_Core = std::make_unique<CZandorCore>();
     m_Core->Start(static_cast<int>(ptrs.size()), ptrs.data(), lang);
 
-    // The connect sheet and the server session are not part of this build: say so and
-    // stop the way a console that could not connect stops.
-    const DBString text = CZandorCore::NoConnectionText();
-    m_Core->BadLog->Put(text, false);
-    TavrMessageBox(wxString(text.c_str()), "Zandor", wxOK | wxICON_EXCLAMATION);
-    m_Core->StopNoConnection();
+    // This build has no server session yet: its connector says so when asked to connect.
+    m_Connector = std::make_unique<CConnectorUnavailable>(m_Core->BadLog.get());
+    m_ConnectEnv.List = m_Core->Connects.get();
+    m_ConnectEnv.Args = &m_Core->Args;
+    m_ConnectEnv.Pool = m_Core->Pool.get();
+    m_ConnectEnv.Connector = m_Connector.get();
+    m_ConnectEnv.ListFile = ZandorPaths::NameFileListConnects();
+    try {
+        ConnectSheet sheet(m_ConnectEnv);
+        sheet.ShowModal();
+    } catch (const ErrorXML& e) {
+        if (!e.m_Text.empty())
+            m_Core->BadLog->PutErr(e.m_Text.c_str(), e.m_Code, true);
+    }
+    if (!m_Core->Connected)
+        m_Core->StopNoConnection();
     return m_Core->Connected;
 }
 

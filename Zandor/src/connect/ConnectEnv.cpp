@@ -1,0 +1,18 @@
+#include "ConnectEnv.h"
+
+#include "ConnectCFG.h"
+
+#include "base/ErrorXML.h"
+
+void CConnectEnv::SaveListIfModified()
+{
+    if (!ListModified || List == nullptr)
+        return;
+    try {
+        List->XMLUpdateAll();
+        List->XMLSaveFileAndBackup(ListFile);
+        ListModified = false;
+    } catch (const ErrorXML& e) {
+        List->BadPutErr(e.m_Text, e.m_Code);
+    }
+}

@@ -1,0 +1,22 @@
+#include "TestVoicePanel.h"
+
+#include "text/StringTable.h"
+#include "ui/WxText.h"
+
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+TestVoicePanel::TestVoicePanel(wxWindow* parent) : PropertySheetPanel(parent) {}
+
+void TestVoicePanel::Init()
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(new wxStaticText(this, wxID_ANY, toWxString(NotAvailableText())), 0, wxALL, 16);
+    SetSizerAndFit(top);
+}
+
+DBString TestVoicePanel::NotAvailableText()
+{
+    return g_StringENU ? DBString("The sound test is not available in this build of Zandor yet.")
+                       : DBString("Проверка звука в этой сборке Zandor пока недоступна.");
+}
