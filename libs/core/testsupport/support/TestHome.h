@@ -1,5 +1,5 @@
 #pragma once
-// Test support shared by every core test executable.
+// Test support shared by the test executables of the libraries and the programs.
 //
 // ScopedHome: a fresh temporary directory as HOME for the lifetime of the object, so no
 // test ever reads or writes the real home. On destruction HOME is restored and the
@@ -48,5 +48,27 @@ void WriteFile(const std::string& path, const std::string& text, unsigned mode =
 
 // The whole content of a file; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
+
+bool FileExists(const std::string& path);
+// Permission bits of the file (st_mode & 07777), -1 when it does not exist.
+int FileMode(const std::string& path);
+
+// Read-only files stay read-only for this thread even when the tests run as root: the
+// override of file permissions is dropped from the thread's effective capabilities while
+// the object lives.
+class ReadOnlyHolds
+{
+public:
+    ReadOnlyHolds();
+    ~ReadOnlyHolds();
+    ReadOnlyHolds(const ReadOnlyHolds&) = delete;
+    ReadOnlyHolds& operator=(const ReadOnlyHolds&) = delete;
+
+private:
+    bool m_Dropped = false;
+};
+
+// Empties both string maps and chooses Russian, as at process start.
+void ResetStringTables();
 
 }  // namespace tavrtest

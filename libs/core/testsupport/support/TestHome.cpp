@@ -1,6 +1,10 @@
 #include "support/TestHome.h"
 
 #include "base/InstallKeys.h"
+#include "text/StringTable.h"
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -65,6 +69,8 @@ ScopedHome::~ScopedHome()
     else
         ::unsetenv("HOME");
     std::error_code ec;
+    // A test may have left its home read-only; the owner may always remove it.
+    std::filesystem::permissions(m_Path, std::filesystem::perms::owner_all, ec);
     std::filesystem::remove_all(m_Path, ec);
 }
 
@@ -144,6 +150,61 @@ std::string ReadFile(const std::string& path)
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+int FileMode(const std::string& path)
+{
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0)
+        return -1;
+    return static_cast<int>(st.st_mode & 07777);
+}
+
+namespace {
+
+bool GetCaps(__user_cap_header_struct& hdr, __user_cap_data_struct (&data)[2])
+{
+    hdr = {_LINUX_CAPABILITY_VERSION_3, 0};
+    return ::syscall(SYS_capget, &hdr, data) == 0;
+}
+
+constexpr unsigned kDacBits = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+
+}  // namespace
+
+ReadOnlyHolds::ReadOnlyHolds()
+{
+    __user_cap_header_struct hdr{};
+    __user_cap_data_struct data[2]{};
+    if (!GetCaps(hdr, data) || (data[0].effective & kDacBits) == 0)
+        return;
+    data[0].effective &= ~kDacBits;
+    m_Dropped = ::syscall(SYS_capset, &hdr, data) == 0;
+}
+
+ReadOnlyHolds::~ReadOnlyHolds()
+{
+    if (!m_Dropped)
+        return;
+    __user_cap_header_struct hdr{};
+    __user_cap_data_struct data[2]{};
+    if (GetCaps(hdr, data)) {
+        data[0].effective |= data[0].permitted & kDacBits;
+        ::syscall(SYS_capset, &hdr, data);
+    }
+}
+
+void ResetStringTables()
+{
+    g_StringLocale.clear();
+    g_StringLocaleENU.clear();
+    g_StringENU = false;
 }
 
 }  // namespace tavrtest
