@@ -13,42 +13,144 @@ bool IsElem(const xmlNode* n, const char* name)
     return n->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(n->name), name) == 0;
 }
 
-// Unlinks and frees the element of a node and forgets it.
-void FreeElement(CNodeB& node)
-{
-    if (node.m_XMLNodeG == nullptr)
-        return;
-    xmlNode* e = node.m_XMLNodeG;
-    node.XMLUnbind();
-    xmlUnlinkNode(e);
-    xmlFreeNode(e);
-}
-
-template <class Map>
-void DeleteMapEntries(Map& m)
-{
-    Map items;
-    items.swap(m);
-    for (auto& kv : items)
-        delete kv.second;
-}
-
-template <class Map>
-bool AnyDefined(const Map& m)
-{
-    for (const auto& kv : m)
-        if (kv.second->m_Define)
-            return true;
-    return false;
-}
-
 }  // namespace
+
+// ---- CTabEntryB ----
+
+template <class Tab>
+Tab* CTabEntryB<Tab>::Table() const
+{
+    return static_cast<Tab*>(m_Parent);
+}
+
+template <class Tab>
+void CTabEntryB<Tab>::XMLAddG()
+{
+    Tab* t = Table();
+    if (t == nullptr)
+        return;
+    if (t->m_XMLNodeG == nullptr)
+        t->XMLAddG();
+    m_XMLNodeG = NewChild(t->m_XMLNodeG, Tab::s_EntryElem);
+    XMLUpdateG();
+}
+
+template <class Tab>
+void CTabEntryB<Tab>::XMLRemoveG()
+{
+    Tab* t = Table();
+    if (t == nullptr)
+        return;
+    CNodeB::XMLRemoveG();
+    // The last entry in use takes the table element with it.
+    if (!t->IsEmpty() || t->m_XMLNodeG == nullptr)
+        return;
+    t->XMLRemoveG();
+}
+
+// ---- CTabEntriesB ----
+
+template <class Tab, class Entry, class Items>
+CTabEntriesB<Tab, Entry, Items>::~CTabEntriesB()
+{
+    ClearEntries();
+}
+
+template <class Tab, class Entry, class Items>
+void CTabEntriesB<Tab, Entry, Items>::ClearEntries()
+{
+    Items items;
+    items.swap(*this);
+    for (auto& item : items)
+        delete EntryOf(item);
+}
+
+template <class Tab, class Entry, class Items>
+void CTabEntriesB<Tab, Entry, Items>::XMLUnbind()
+{
+    CNodeTreeB::XMLUnbind();
+    for (auto& item : *this)
+        EntryOf(item)->XMLUnbind();
+}
+
+template <class Tab, class Entry, class Items>
+void CTabEntriesB<Tab, Entry, Items>::XMLLoadG(xmlNode* e)
+{
+    m_XMLNodeG = e;
+    Tab* self = static_cast<Tab*>(this);
+    for (xmlNode* c = e->children; c != nullptr; c = c->next)
+    {
+        if (!IsElem(c, Tab::s_EntryElem))
+            continue;
+        std::unique_ptr<Entry> entry = Tab::NewEntry(self);
+        entry->XMLLoadG(c);
+        // In a table by number a later element with the same number wins; the earlier entry
+        // is dropped here (its element stays in the document as it was).
+        self->Insert(entry.release());
+    }
+}
+
+template <class Tab, class Entry, class Items>
+bool CTabEntriesB<Tab, Entry, Items>::IsEmpty() const
+{
+    if constexpr (DefinedEntry<Entry>)
+    {
+        for (const auto& item : *this)
+            if (EntryOf(item)->m_Define)
+                return false;
+        return true;
+    }
+    else
+        return this->empty();
+}
+
+template <class Tab, class Entry, class Items>
+bool CTabEntriesB<Tab, Entry, Items>::IsModify()
+{
+    for (auto& item : *this)
+        if (EntryOf(item)->m_Modify)
+            return true;
+    return CNodeTreeB::IsModify();
+}
+
+template <class Tab, class Entry, class Items>
+void CTabEntriesB<Tab, Entry, Items>::ClearModify()
+{
+    for (auto& item : *this)
+        EntryOf(item)->m_Modify = false;
+    CNodeTreeB::ClearModify();
+}
+
+template <class Tab, class Entry, class Items>
+void CTabEntriesB<Tab, Entry, Items>::XMLAddG()
+{
+    if (m_Parent == nullptr)
+        return;
+    m_XMLNodeG = NewChild(m_Parent->m_XMLNodeG, Tab::s_Elem);
+    XMLUpdateG();
+}
+
+template <class Tab, class Entry, class Items>
+void CTabEntriesB<Tab, Entry, Items>::XMLCreate()
+{
+    if (this->empty())
+        return;
+    XMLAddG();
+    for (auto& item : *this)
+    {
+        if (!Tab::IsCreated(item))
+            continue;
+        Entry* entry = EntryOf(item);
+        entry->m_XMLNodeG = NewChild(m_XMLNodeG, Tab::s_EntryElem);
+        entry->XMLUpdateG();
+    }
+}
 
 // ---- CStateB ----
 
-CStateB::CStateB(int number, CTabStateB* table) : CNodeTreeB(table), m_Number(number) {}
+CStateB::CStateB(int number, CTabStateB* table) : CTabEntryB(table), m_Number(number) {}
 
-CStateB::CStateB(const CStateB& other) : CNodeTreeB(other.m_Parent)
+CStateB::CStateB(const CStateB& other) : CTabEntryB(other.m_Parent)
 {
     *this = other;
 }
@@ -65,11 +167,6 @@ CStateB& CStateB::operator=(const CStateB& o)
     m_GroupSost = o.m_GroupSost;
     m_Disabl = o.m_Disabl;
     return *this;
-}
-
-CTabStateB* CStateB::Table() const
-{
-    return static_cast<CTabStateB*>(m_Parent);
 }
 
 void CStateB::XMLLoadG(xmlNode* e)
@@ -99,135 +196,11 @@ void CStateB::XMLUpdateG()
     XMLUpdateInteger(e, m_IdDB, s_State, s_IdDB, false);
 }
 
-void CStateB::XMLAddG()
-{
-    CTabStateB* t = Table();
-    if (t == nullptr)
-        return;
-    if (t->m_XMLNodeG == nullptr)
-        t->XMLAddG();
-    m_XMLNodeG = NewChild(t->m_XMLNodeG, s_State);
-    XMLUpdateG();
-}
-
-void CStateB::XMLRemoveG()
-{
-    CTabStateB* t = Table();
-    if (t == nullptr)
-        return;
-    FreeElement(*this);
-    if (!t->IsEmpty() || t->m_XMLNodeG == nullptr)
-        return;
-    t->XMLRemoveG();
-}
-
-// ---- CTabStateB ----
-
-CTabStateB::~CTabStateB()
-{
-    ClearEntries();
-}
-
-void CTabStateB::ClearEntries()
-{
-    DeleteMapEntries<std::map<int, CStateB*>>(*this);
-}
-
-void CTabStateB::XMLRemoveG()
-{
-    FreeElement(*this);
-}
-
-void CTabStateB::XMLUnbind()
-{
-    CNodeTreeB::XMLUnbind();
-    for (auto& kv : *this)
-        kv.second->XMLUnbind();
-}
-
-std::unique_ptr<CStateB> CTabStateB::Insert(CStateB* entry)
-{
-    entry->m_Parent = this;
-    CStateB*& slot = (*this)[entry->m_Number];
-    std::unique_ptr<CStateB> old(slot != entry ? slot : nullptr);
-    slot = entry;
-    return old;
-}
-
-void CTabStateB::XMLLoadG(xmlNode* e)
-{
-    m_XMLNodeG = e;
-    for (xmlNode* c = e->children; c != nullptr; c = c->next)
-    {
-        if (!IsElem(c, CStateB::s_State))
-            continue;
-        auto entry = std::make_unique<CStateB>(0, this);
-        entry->XMLLoadG(c);
-        // A later element with the same number wins; the earlier entry is dropped here
-        // (its element stays in the document as it was).
-        Insert(entry.release());
-    }
-}
-
-bool CTabStateB::IsEmpty() const
-{
-    return !AnyDefined(*this);
-}
-
-bool CTabStateB::IsExistAndDefine(int number) const
-{
-    CStateB* s = Find(number);
-    return s != nullptr && s->m_Define;
-}
-
-CStateB* CTabStateB::Find(int number) const
-{
-    auto it = find(number);
-    return it == end() ? nullptr : it->second;
-}
-
-bool CTabStateB::IsModify()
-{
-    for (auto& kv : *this)
-        if (kv.second->m_Modify)
-            return true;
-    return CNodeTreeB::IsModify();
-}
-
-void CTabStateB::ClearModify()
-{
-    for (auto& kv : *this)
-        kv.second->m_Modify = false;
-    CNodeTreeB::ClearModify();
-}
-
-void CTabStateB::XMLAddG()
-{
-    if (m_Parent == nullptr)
-        return;
-    m_XMLNodeG = NewChild(m_Parent->m_XMLNodeG, s_TabState);
-    XMLUpdateG();
-}
-
-void CTabStateB::XMLCreate()
-{
-    if (empty())
-        return;
-    XMLAddG();
-    for (auto& kv : *this)
-    {
-        if (kv.first < 32 || kv.first > 35)
-            continue;
-        kv.second->m_XMLNodeG = NewChild(m_XMLNodeG, CStateB::s_State);
-        kv.second->XMLUpdateG();
-    }
-}
-
 // ---- COutB ----
 
-COutB::COutB(int number, CTabOutB* table) : CNodeTreeB(table), m_Number(number) {}
+COutB::COutB(int number, CTabOutB* table) : CTabEntryB(table), m_Number(number) {}
 
-COutB::COutB(const COutB& other) : CNodeTreeB(other.m_Parent)
+COutB::COutB(const COutB& other) : CTabEntryB(other.m_Parent)
 {
     *this = other;
 }
@@ -246,11 +219,6 @@ COutB& COutB::operator=(const COutB& o)
     m_Disabl = o.m_Disabl;
     m_InsLog = o.m_InsLog;
     return *this;
-}
-
-CTabOutB* COutB::Table() const
-{
-    return static_cast<CTabOutB*>(m_Parent);
 }
 
 void COutB::XMLLoadG(xmlNode* e)
@@ -280,133 +248,11 @@ void COutB::XMLUpdateG()
     XMLUpdateInteger(e, m_IdDB, s_Out, s_IdDB, false);
 }
 
-void COutB::XMLAddG()
-{
-    CTabOutB* t = Table();
-    if (t == nullptr)
-        return;
-    if (t->m_XMLNodeG == nullptr)
-        t->XMLAddG();
-    m_XMLNodeG = NewChild(t->m_XMLNodeG, s_Out);
-    XMLUpdateG();
-}
-
-void COutB::XMLRemoveG()
-{
-    CTabOutB* t = Table();
-    if (t == nullptr)
-        return;
-    FreeElement(*this);
-    if (!t->IsEmpty() || t->m_XMLNodeG == nullptr)
-        return;
-    t->XMLRemoveG();
-}
-
-// ---- CTabOutB ----
-
-CTabOutB::~CTabOutB()
-{
-    ClearEntries();
-}
-
-void CTabOutB::ClearEntries()
-{
-    DeleteMapEntries<std::map<int, COutB*>>(*this);
-}
-
-void CTabOutB::XMLRemoveG()
-{
-    FreeElement(*this);
-}
-
-void CTabOutB::XMLUnbind()
-{
-    CNodeTreeB::XMLUnbind();
-    for (auto& kv : *this)
-        kv.second->XMLUnbind();
-}
-
-std::unique_ptr<COutB> CTabOutB::Insert(COutB* entry)
-{
-    entry->m_Parent = this;
-    COutB*& slot = (*this)[entry->m_Number];
-    std::unique_ptr<COutB> old(slot != entry ? slot : nullptr);
-    slot = entry;
-    return old;
-}
-
-void CTabOutB::XMLLoadG(xmlNode* e)
-{
-    m_XMLNodeG = e;
-    for (xmlNode* c = e->children; c != nullptr; c = c->next)
-    {
-        if (!IsElem(c, COutB::s_Out))
-            continue;
-        auto entry = std::make_unique<COutB>(0, this);
-        entry->XMLLoadG(c);
-        Insert(entry.release());
-    }
-}
-
-bool CTabOutB::IsEmpty() const
-{
-    return !AnyDefined(*this);
-}
-
-bool CTabOutB::IsExistAndDefine(int number) const
-{
-    COutB* s = Find(number);
-    return s != nullptr && s->m_Define;
-}
-
-COutB* CTabOutB::Find(int number) const
-{
-    auto it = find(number);
-    return it == end() ? nullptr : it->second;
-}
-
-bool CTabOutB::IsModify()
-{
-    for (auto& kv : *this)
-        if (kv.second->m_Modify)
-            return true;
-    return CNodeTreeB::IsModify();
-}
-
-void CTabOutB::ClearModify()
-{
-    for (auto& kv : *this)
-        kv.second->m_Modify = false;
-    CNodeTreeB::ClearModify();
-}
-
-void CTabOutB::XMLAddG()
-{
-    if (m_Parent == nullptr)
-        return;
-    m_XMLNodeG = NewChild(m_Parent->m_XMLNodeG, s_TabOut);
-    XMLUpdateG();
-}
-
-void CTabOutB::XMLCreate()
-{
-    if (empty())
-        return;
-    XMLAddG();
-    for (auto& kv : *this)
-    {
-        if (kv.first != 1 && kv.first != 2)
-            continue;
-        kv.second->m_XMLNodeG = NewChild(m_XMLNodeG, COutB::s_Out);
-        kv.second->XMLUpdateG();
-    }
-}
-
 // ---- CKeyB ----
 
-CKeyB::CKeyB(CTabKeyB* table) : CNodeTreeB(table) {}
+CKeyB::CKeyB(CTabKeyB* table) : CTabEntryB(table) {}
 
-CKeyB::CKeyB(const CKeyB& other) : CNodeTreeB(other.m_Parent)
+CKeyB::CKeyB(const CKeyB& other) : CTabEntryB(other.m_Parent)
 {
     *this = other;
 }
@@ -420,11 +266,6 @@ CKeyB& CKeyB::operator=(const CKeyB& o)
     m_Owner = o.m_Owner;
     m_Comm = o.m_Comm;
     return *this;
-}
-
-CTabKeyB* CKeyB::Table() const
-{
-    return static_cast<CTabKeyB*>(m_Parent);
 }
 
 void CKeyB::XMLLoadG(xmlNode* e)
@@ -449,72 +290,12 @@ void CKeyB::XMLUpdateG()
     XMLUpdateInteger(e, m_IdDB, s_Key, s_IdDB, false);
 }
 
-void CKeyB::XMLAddG()
-{
-    CTabKeyB* t = Table();
-    if (t == nullptr)
-        return;
-    if (t->m_XMLNodeG == nullptr)
-        t->XMLAddG();
-    m_XMLNodeG = NewChild(t->m_XMLNodeG, s_Key);
-    XMLUpdateG();
-}
-
-void CKeyB::XMLRemoveG()
-{
-    CTabKeyB* t = Table();
-    if (t == nullptr)
-        return;
-    FreeElement(*this);
-    if (!t->std::list<CKeyB*>::empty() || t->m_XMLNodeG == nullptr)
-        return;
-    t->XMLRemoveG();
-}
-
 // ---- CTabKeyB ----
-
-CTabKeyB::~CTabKeyB()
-{
-    ClearEntries();
-}
-
-void CTabKeyB::ClearEntries()
-{
-    std::list<CKeyB*> items;
-    items.swap(*this);
-    for (CKeyB* k : items)
-        delete k;
-}
-
-void CTabKeyB::XMLRemoveG()
-{
-    FreeElement(*this);
-}
-
-void CTabKeyB::XMLUnbind()
-{
-    CNodeTreeB::XMLUnbind();
-    for (CKeyB* k : *this)
-        k->XMLUnbind();
-}
 
 void CTabKeyB::Insert(CKeyB* entry)
 {
     entry->m_Parent = this;
     push_back(entry);
-}
-
-void CTabKeyB::XMLLoadG(xmlNode* e)
-{
-    m_XMLNodeG = e;
-    for (xmlNode* c = e->children; c != nullptr; c = c->next)
-    {
-        if (!IsElem(c, CKeyB::s_Key))
-            continue;
-        auto entry = std::make_unique<CKeyB>(this);
-        entry->XMLLoadG(c);
-        Insert(entry.release());
-    }
 }
 
 CKeyB* CTabKeyB::Find(int number) const
@@ -531,46 +312,11 @@ DBString CTabKeyB::GetOwner(int number) const
     return k ? k->m_Owner : DBString();
 }
 
-bool CTabKeyB::IsModify()
-{
-    for (CKeyB* k : *this)
-        if (k->m_Modify)
-            return true;
-    return CNodeTreeB::IsModify();
-}
-
-void CTabKeyB::ClearModify()
-{
-    for (CKeyB* k : *this)
-        k->m_Modify = false;
-    CNodeTreeB::ClearModify();
-}
-
-void CTabKeyB::XMLAddG()
-{
-    if (m_Parent == nullptr)
-        return;
-    m_XMLNodeG = NewChild(m_Parent->m_XMLNodeG, s_TabKey);
-    XMLUpdateG();
-}
-
-void CTabKeyB::XMLCreate()
-{
-    if (empty())
-        return;
-    XMLAddG();
-    for (CKeyB* k : *this)
-    {
-        k->m_XMLNodeG = NewChild(m_XMLNodeG, CKeyB::s_Key);
-        k->XMLUpdateG();
-    }
-}
-
 // ---- CTermDevB ----
 
-CTermDevB::CTermDevB(CTabTermDevB* table) : CNodeTreeB(table) {}
+CTermDevB::CTermDevB(CTabTermDevB* table) : CTabEntryB(table) {}
 
-CTermDevB::CTermDevB(CTabTermDevB* table, const CTermDevB& o) : CNodeTreeB(table)
+CTermDevB::CTermDevB(CTabTermDevB* table, const CTermDevB& o) : CTabEntryB(table)
 {
     m_Name = o.m_Name;
     m_Short = o.m_Short;
@@ -590,11 +336,6 @@ CTermDevB& CTermDevB::operator=(const CTermDevB& o)
     m_Vers = o.m_Vers;
     m_IdDB = o.m_IdDB;
     return *this;
-}
-
-CTabTermDevB* CTermDevB::Table() const
-{
-    return static_cast<CTabTermDevB*>(m_Parent);
 }
 
 void CTermDevB::XMLLoadG(xmlNode* e)
@@ -619,108 +360,14 @@ void CTermDevB::XMLUpdateG()
     XMLUpdateInteger(e, m_IdDB, s_Dev, s_IdDB, false);
 }
 
-void CTermDevB::XMLAddG()
-{
-    CTabTermDevB* t = Table();
-    if (t == nullptr)
-        return;
-    if (t->m_XMLNodeG == nullptr)
-        t->XMLAddG();
-    m_XMLNodeG = NewChild(t->m_XMLNodeG, s_Dev);
-    XMLUpdateG();
-}
-
-void CTermDevB::XMLRemoveG()
-{
-    CTabTermDevB* t = Table();
-    if (t == nullptr)
-        return;
-    FreeElement(*this);
-    if (!t->IsEmpty() || t->m_XMLNodeG == nullptr)
-        return;
-    FreeElement(*t);
-}
-
-// ---- CTabTermDevB ----
-
-CTabTermDevB::~CTabTermDevB()
-{
-    ClearEntries();
-}
-
-void CTabTermDevB::ClearEntries()
-{
-    DeleteMapEntries<std::map<int, CTermDevB*>>(*this);
-}
-
-void CTabTermDevB::XMLUnbind()
-{
-    CNodeTreeB::XMLUnbind();
-    for (auto& kv : *this)
-        kv.second->XMLUnbind();
-}
-
-std::unique_ptr<CTermDevB> CTabTermDevB::Insert(CTermDevB* entry)
-{
-    entry->m_Parent = this;
-    CTermDevB*& slot = (*this)[entry->m_Address];
-    std::unique_ptr<CTermDevB> old(slot != entry ? slot : nullptr);
-    slot = entry;
-    return old;
-}
-
-void CTabTermDevB::XMLLoadG(xmlNode* e)
-{
-    m_XMLNodeG = e;
-    for (xmlNode* c = e->children; c != nullptr; c = c->next)
-    {
-        if (!IsElem(c, CTermDevB::s_Dev))
-            continue;
-        auto entry = std::make_unique<CTermDevB>(this);
-        entry->XMLLoadG(c);
-        Insert(entry.release());
-    }
-}
-
-CTermDevB* CTabTermDevB::Find(int address) const
-{
-    auto it = find(address);
-    return it == end() ? nullptr : it->second;
-}
-
-bool CTabTermDevB::IsModify()
-{
-    for (auto& kv : *this)
-        if (kv.second->m_Modify)
-            return true;
-    return CNodeTreeB::IsModify();
-}
-
-void CTabTermDevB::ClearModify()
-{
-    for (auto& kv : *this)
-        kv.second->m_Modify = false;
-    CNodeTreeB::ClearModify();
-}
-
-void CTabTermDevB::XMLAddG()
-{
-    if (m_Parent == nullptr)
-        return;
-    m_XMLNodeG = NewChild(m_Parent->m_XMLNodeG, s_TabDev);
-    XMLUpdateG();
-}
-
-void CTabTermDevB::XMLCreate()
-{
-    if (empty())
-        return;
-    XMLAddG();
-    for (auto& kv : *this)
-    {
-        kv.second->m_XMLNodeG = NewChild(m_XMLNodeG, CTermDevB::s_Dev);
-        kv.second->XMLUpdateG();
-    }
-}
+// The shared table code, compiled here once for the four tables.
+template class CTabEntryB<CTabStateB>;
+template class CTabEntryB<CTabOutB>;
+template class CTabEntryB<CTabKeyB>;
+template class CTabEntryB<CTabTermDevB>;
+template class CTabEntriesB<CTabStateB, CStateB, std::map<int, CStateB*>>;
+template class CTabEntriesB<CTabOutB, COutB, std::map<int, COutB*>>;
+template class CTabEntriesB<CTabKeyB, CKeyB, std::list<CKeyB*>>;
+template class CTabEntriesB<CTabTermDevB, CTermDevB, std::map<int, CTermDevB*>>;
 
 }  // namespace TAVRCloud

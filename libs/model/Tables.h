@@ -5,9 +5,11 @@
 
 #include "model/Node.h"
 
+#include <concepts>
 #include <list>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace TAVRCloud {
 
@@ -16,7 +18,88 @@ class CTabOutB;
 class CTabKeyB;
 class CTabTermDevB;
 
-class CStateB : public CNodeTreeB
+// Entries that can stand in a table without being in use carry a definition flag.
+template <class Entry>
+concept DefinedEntry = requires(const Entry& e) { { e.m_Define } -> std::convertible_to<bool>; };
+
+// What every table entry shares: its parent is its table, and its element is a child of
+// the table's element, which comes with the first entry and goes with the last one.
+template <class Tab>
+class CTabEntryB : public CNodeTreeB
+{
+public:
+    explicit CTabEntryB(CNodeB* table) : CNodeTreeB(table) {}
+
+    void XMLRemoveG() override;
+    void XMLAddG();
+    Tab* Table() const;
+};
+
+// What every table shares. The table is also the container (Items) of its entries and owns
+// them. Tab names its own element (Tab::s_Elem) and that of an entry (Tab::s_EntryElem), and
+// makes an entry to be loaded (Tab::NewEntry). Removing the table element is the node's own
+// XMLRemoveG: the element goes, and the table and its entries are unbound from it.
+template <class Tab, class Entry, class Items>
+class CTabEntriesB : public CNodeTreeB, public Items
+{
+public:
+    explicit CTabEntriesB(CNodeB* parent) : CNodeTreeB(parent) {}
+    ~CTabEntriesB() override;
+
+    void XMLLoadG(xmlNode* element) override;
+    void XMLUpdateG() override {}
+    void XMLUnbind() override;
+    bool IsModify() override;
+    void ClearModify() override;
+
+    // No entry in use: entries with a definition flag count only when defined.
+    bool IsEmpty() const;
+    void XMLAddG();
+    // The table element and, below it, the elements of the entries Tab::IsCreated keeps.
+    void XMLCreate();
+    void ClearEntries();
+
+    // Which entries XMLCreate writes; a table may hide this with its own rule.
+    static bool IsCreated(const typename Items::value_type&) { return true; }
+
+protected:
+    static Entry* EntryOf(const std::pair<const int, Entry*>& item) { return item.second; }
+    static Entry* EntryOf(Entry* item) { return item; }
+};
+
+// A table of entries by number (Tab::KeyOf gives an entry's number).
+template <class Tab, class Entry>
+class CTabMapB : public CTabEntriesB<Tab, Entry, std::map<int, Entry*>>
+{
+public:
+    explicit CTabMapB(CNodeB* parent) : CTabEntriesB<Tab, Entry, std::map<int, Entry*>>(parent) {}
+
+    // Takes ownership of the entry under its number; an entry displaced from that number
+    // is handed back to the caller.
+    std::unique_ptr<Entry> Insert(Entry* entry)
+    {
+        entry->m_Parent = this;
+        Entry*& slot = (*this)[Tab::KeyOf(*entry)];
+        std::unique_ptr<Entry> old(slot != entry ? slot : nullptr);
+        slot = entry;
+        return old;
+    }
+
+    Entry* Find(int number) const
+    {
+        auto it = this->find(number);
+        return it == this->end() ? nullptr : it->second;
+    }
+
+    bool IsExistAndDefine(int number) const
+        requires DefinedEntry<Entry>
+    {
+        Entry* entry = Find(number);
+        return entry != nullptr && entry->m_Define;
+    }
+};
+
+class CStateB : public CTabEntryB<CTabStateB>
 {
 public:
     static constexpr const char* s_State = "State";
@@ -42,41 +125,28 @@ public:
     CStateB& operator=(const CStateB& other);
 
     int TypNode() const override { return nodeState; }
-    void XMLRemoveG() override;
     void XMLLoadG(xmlNode* element) override;
     void XMLUpdateG() override;
-    void XMLAddG();
-    CTabStateB* Table() const;
 };
 
-class CTabStateB : public CNodeTreeB, public std::map<int, CStateB*>
+class CTabStateB : public CTabMapB<CTabStateB, CStateB>
 {
 public:
     static constexpr const char* s_TabState = "TabState";
+    static constexpr const char* s_Elem = s_TabState;
+    static constexpr const char* s_EntryElem = CStateB::s_State;
 
-    explicit CTabStateB(CNodeB* parent) : CNodeTreeB(parent) {}
-    ~CTabStateB() override;
+    explicit CTabStateB(CNodeB* parent) : CTabMapB(parent) {}
 
     int TypNode() const override { return nodeTabState; }
-    void XMLRemoveG() override;
-    void XMLLoadG(xmlNode* element) override;
-    void XMLUpdateG() override {}
-    void XMLUnbind() override;
-    bool IsModify() override;
-    void ClearModify() override;
 
-    // Takes ownership of the entry under its number; an entry displaced from that number
-    // is handed back to the caller.
-    std::unique_ptr<CStateB> Insert(CStateB* entry);
-    bool IsEmpty() const;
-    bool IsExistAndDefine(int number) const;
-    CStateB* Find(int number) const;
-    void XMLAddG();
-    void XMLCreate();
-    void ClearEntries();
+    static std::unique_ptr<CStateB> NewEntry(CTabStateB* table) { return std::make_unique<CStateB>(0, table); }
+    static int KeyOf(const CStateB& entry) { return entry.m_Number; }
+    // A document made anew holds the inputs 32 to 35 only.
+    static bool IsCreated(const value_type& item) { return item.first >= 32 && item.first <= 35; }
 };
 
-class COutB : public CNodeTreeB
+class COutB : public CTabEntryB<CTabOutB>
 {
 public:
     static constexpr const char* s_Out = "Out";
@@ -104,39 +174,28 @@ public:
     COutB& operator=(const COutB& other);
 
     int TypNode() const override { return nodeOut; }
-    void XMLRemoveG() override;
     void XMLLoadG(xmlNode* element) override;
     void XMLUpdateG() override;
-    void XMLAddG();
-    CTabOutB* Table() const;
 };
 
-class CTabOutB : public CNodeTreeB, public std::map<int, COutB*>
+class CTabOutB : public CTabMapB<CTabOutB, COutB>
 {
 public:
     static constexpr const char* s_TabOut = "TabOut";
+    static constexpr const char* s_Elem = s_TabOut;
+    static constexpr const char* s_EntryElem = COutB::s_Out;
 
-    explicit CTabOutB(CNodeB* parent) : CNodeTreeB(parent) {}
-    ~CTabOutB() override;
+    explicit CTabOutB(CNodeB* parent) : CTabMapB(parent) {}
 
     int TypNode() const override { return nodeTabOut; }
-    void XMLRemoveG() override;
-    void XMLLoadG(xmlNode* element) override;
-    void XMLUpdateG() override {}
-    void XMLUnbind() override;
-    bool IsModify() override;
-    void ClearModify() override;
 
-    std::unique_ptr<COutB> Insert(COutB* entry);
-    bool IsEmpty() const;
-    bool IsExistAndDefine(int number) const;
-    COutB* Find(int number) const;
-    void XMLAddG();
-    void XMLCreate();
-    void ClearEntries();
+    static std::unique_ptr<COutB> NewEntry(CTabOutB* table) { return std::make_unique<COutB>(0, table); }
+    static int KeyOf(const COutB& entry) { return entry.m_Number; }
+    // A document made anew holds the outputs 1 and 2 only.
+    static bool IsCreated(const value_type& item) { return item.first == 1 || item.first == 2; }
 };
 
-class CKeyB : public CNodeTreeB
+class CKeyB : public CTabEntryB<CTabKeyB>
 {
 public:
     static constexpr const char* s_Key = "Key";
@@ -157,38 +216,31 @@ public:
     CKeyB& operator=(const CKeyB& other);
 
     int TypNode() const override { return nodeKey; }
-    void XMLRemoveG() override;
     void XMLLoadG(xmlNode* element) override;
     void XMLUpdateG() override;
-    void XMLAddG();
-    CTabKeyB* Table() const;
 };
 
-class CTabKeyB : public CNodeTreeB, public std::list<CKeyB*>
+// Keys in the order of the document; several may share a number.
+class CTabKeyB : public CTabEntriesB<CTabKeyB, CKeyB, std::list<CKeyB*>>
 {
 public:
     static constexpr const char* s_TabKey = "TabKey";
+    static constexpr const char* s_Elem = s_TabKey;
+    static constexpr const char* s_EntryElem = CKeyB::s_Key;
 
-    explicit CTabKeyB(CNodeB* parent) : CNodeTreeB(parent) {}
-    ~CTabKeyB() override;
+    explicit CTabKeyB(CNodeB* parent) : CTabEntriesB(parent) {}
 
     int TypNode() const override { return nodeTabKey; }
-    void XMLRemoveG() override;
-    void XMLLoadG(xmlNode* element) override;
-    void XMLUpdateG() override {}
-    void XMLUnbind() override;
-    bool IsModify() override;
-    void ClearModify() override;
+
+    static std::unique_ptr<CKeyB> NewEntry(CTabKeyB* table) { return std::make_unique<CKeyB>(table); }
 
     void Insert(CKeyB* entry);
+    // The first key with the number.
     CKeyB* Find(int number) const;
     DBString GetOwner(int number) const;
-    void XMLAddG();
-    void XMLCreate();
-    void ClearEntries();
 };
 
-class CTermDevB : public CNodeTreeB
+class CTermDevB : public CTabEntryB<CTabTermDevB>
 {
 public:
     static constexpr const char* s_Dev = "Dev";
@@ -209,34 +261,34 @@ public:
     CTermDevB& operator=(const CTermDevB& other);
 
     int TypNode() const override { return nodeTermDev; }
-    void XMLRemoveG() override;
     void XMLLoadG(xmlNode* element) override;
     void XMLUpdateG() override;
-    void XMLAddG();
-    CTabTermDevB* Table() const;
 };
 
-class CTabTermDevB : public CNodeTreeB, public std::map<int, CTermDevB*>
+// Terminal devices by address.
+class CTabTermDevB : public CTabMapB<CTabTermDevB, CTermDevB>
 {
 public:
     static constexpr const char* s_TabDev = "TabDev";
+    static constexpr const char* s_Elem = s_TabDev;
+    static constexpr const char* s_EntryElem = CTermDevB::s_Dev;
 
-    explicit CTabTermDevB(CNodeB* parent) : CNodeTreeB(parent) {}
-    ~CTabTermDevB() override;
+    explicit CTabTermDevB(CNodeB* parent) : CTabMapB(parent) {}
 
     int TypNode() const override { return nodeTabTermDev; }
-    void XMLLoadG(xmlNode* element) override;
-    void XMLUpdateG() override {}
-    void XMLUnbind() override;
-    bool IsModify() override;
-    void ClearModify() override;
 
-    std::unique_ptr<CTermDevB> Insert(CTermDevB* entry);
-    bool IsEmpty() const { return std::map<int, CTermDevB*>::empty(); }
-    CTermDevB* Find(int address) const;
-    void XMLAddG();
-    void XMLCreate();
-    void ClearEntries();
+    static std::unique_ptr<CTermDevB> NewEntry(CTabTermDevB* table) { return std::make_unique<CTermDevB>(table); }
+    static int KeyOf(const CTermDevB& entry) { return entry.m_Address; }
 };
+
+// The table code is compiled once, with the tables.
+extern template class CTabEntryB<CTabStateB>;
+extern template class CTabEntryB<CTabOutB>;
+extern template class CTabEntryB<CTabKeyB>;
+extern template class CTabEntryB<CTabTermDevB>;
+extern template class CTabEntriesB<CTabStateB, CStateB, std::map<int, CStateB*>>;
+extern template class CTabEntriesB<CTabOutB, COutB, std::map<int, COutB*>>;
+extern template class CTabEntriesB<CTabKeyB, CKeyB, std::list<CKeyB*>>;
+extern template class CTabEntriesB<CTabTermDevB, CTermDevB, std::map<int, CTermDevB*>>;
 
 }  // namespace TAVRCloud
