@@ -173,6 +173,9 @@ public:
     virtual void BadPutErr(const wchar_t* text, int error) = 0;
     virtual void BadPutMes(const wchar_t* text, const u8* data, int length) = 0;
     virtual int Send(const u8* data, int length, const in6_addr& addr, int port) = 0;
+    // Called by the window's own pool procedure when the link is lost: a derived session
+    // must not Stop() here (that waits for this very procedure); it hands the event on to
+    // another thread, or calls StopSendOnly.
     virtual void Disconnect(const in6_addr& addr, int port) = 0;
     virtual void HandlingData(CPackDisp& pack) = 0;
     virtual void FragConfig(int part, int parts);

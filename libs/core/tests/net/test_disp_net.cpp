@@ -290,8 +290,16 @@ TEST_F(DispNetTest, EveryRequestKindIsAnswered)
             ADD_FAILURE() << e.m_Text.ToStr();
         }
     }
-    // The ChangeUser proof never reaches a log.
     EXPECT_FALSE(HasLine(m_Server->LogLines(), "bad message"));
+    // The ChangeUser proof (its enciphered block is the same for the same credentials)
+    // never reaches a packet log.
+    unsigned char proof[CPackDisp::ImageSize];
+    CSendDisp::MakeChangeUserProof(L"", L"oper", L"", L"secret", proof);
+    char hex[32];
+    std::snprintf(hex, sizeof(hex), " %02X %02X %02X %02X %02X %02X", proof[0], proof[1], proof[2], proof[3],
+                  proof[4], proof[5]);
+    EXPECT_TRUE(HasLine(m_Server->LogLines(), "ChangeUser"));
+    EXPECT_FALSE(HasLine(m_Server->LogLines(), hex));
 }
 
 TEST_F(DispNetTest, ConfigPartsOutOfOrderDuplicatedAndWithGapsAreAssembled)
