@@ -167,6 +167,30 @@ TEST_F(DispWindTest, ElevenPacketsGivenUpDisconnectOnceWithTheText)
     EXPECT_EQ(m_Session->Window().InFlight(), 0);
 }
 
+TEST_F(DispWindTest, SessionNotStartedCountsLossesButNeverDisconnects)
+{
+    m_Session->StopSendOnly();  // the window keeps running
+    for (int batch : {7, 4}) {
+        for (int i = 0; i < batch; ++i) {
+            CPackDisp p(TypLU(i));
+            ASSERT_TRUE(m_Session->Window().Put(p));
+        }
+        for (int i = 0; i < 17; ++i)
+            EXPECT_TRUE(CDispWind::TimerProc(&m_Session->Window()));
+    }
+    EXPECT_EQ(m_Session->m_Loss, 11);
+    EXPECT_TRUE(m_Session->Bad().empty());
+    EXPECT_EQ(m_Session->m_Disconnects, 0);
+
+    // A stopped window sends nothing and does not block.
+    m_Session->Window().Stop();
+    size_t before = m_Session->SentCount();
+    CPackDisp p(TypLU(1));
+    EXPECT_TRUE(m_Session->Window().Put(p));
+    EXPECT_EQ(m_Session->SentCount(), before);
+    EXPECT_EQ(m_Session->Window().InFlight(), 0);
+}
+
 TEST_F(DispWindTest, AnyValidPacketResetsTheLossCount)
 {
     for (int i = 1; i <= 7; ++i)
@@ -384,6 +408,29 @@ TEST_F(DispStampTest, EveryDatagramCarriesTheStampEvenWhenMerged)
         EXPECT_LE(p.Len(), CPackDisp::MaxLen);
     }
     EXPECT_EQ(Replies(sent[11]), std::vector<int>{9});
+}
+
+}  // namespace
+
+namespace {
+
+// One schedule on the real clock: the window procedure in the pool, every 500 ms.
+TEST(DispWindRealTime, UnansweredPacketIsGivenUpAboutEightSecondsAfterItsFirstSend)
+{
+    BasePoolThread pool("test");
+    TestSession s(&pool, LocalHostIPv6(), 5555);
+    s.UseKey(kKey);
+    s.Start();
+    auto start = std::chrono::steady_clock::now();
+    s.SendMes(TypLU(1));
+    ASSERT_TRUE(s.WaitSent(1));
+    ASSERT_TRUE(WaitUntil([&] { return s.m_Loss == 1; }, 30s));
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, 7900ms);
+    EXPECT_LT(took, 20s);  // 8.0-8.5 s on an idle machine
+    EXPECT_EQ(s.SentCount(), 5u);
+    s.Stop();
+    pool.Stop();
 }
 
 }  // namespace

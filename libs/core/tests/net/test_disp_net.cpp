@@ -429,6 +429,25 @@ TEST_F(DispNetTest, WrongKeyAndMalformedDatagramsAreDropped)
     EXPECT_EQ(state, 9);
 }
 
+// The one real-time request limit: an unanswered request fails after 15-16.5 s.
+TEST_F(DispNetTest, UnansweredRequestFailsAfterFifteenSeconds)
+{
+    ASSERT_EQ(m_Server->Execute("silent types=31"), "OK");
+    Client& c = Connect();
+    auto start = std::chrono::steady_clock::now();
+    DBString type;
+    try {
+        c.session->TypLU(11, type);
+        ADD_FAILURE() << "answered";
+    } catch (const ErrorXML& e) {
+        EXPECT_EQ(e.m_Text, L"Not receive TypLU");
+    }
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, 14900ms);
+    EXPECT_LT(took, 25s);  // about 16.5 s at most on an idle machine
+    EXPECT_EQ(m_Server->CountReceived(CMesDisp::mesGetTypLU), 1);  // acknowledged, not repeated
+}
+
 TEST_F(DispNetTest, ClientStopSendsOneCloseLink)
 {
     Client& c = Connect();
