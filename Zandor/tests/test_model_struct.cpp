@@ -211,3 +211,52 @@ TEST_F(ModelStruct, SaveToAnUnwritablePlaceReportsAndKeepsTheModel)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ModelStruct, UsersFileJoinsTheTeam)
+{
+    auto root = Load("<PULT Name=\"T\"><DISP Name=\"R\"/></PULT>");
+    std::string path = home.Path() + "/users.xml";
+    zandortest::WriteFile(path, "<Protect><TabUserDisp><User Name=\"u1\" IdDB=\"4\" Access=\"1,2,3\"/></TabUserDisp>"
+                                "<TabGroupDisp/></Protect>");
+    root->XMLLoadDispUserFile(path);
+    EXPECT_EQ(root->m_team->m_TabUser.m_Child.size(), 1u);
+    std::string text;
+    root->XMLSaveDispStructStr(text);
+    EXPECT_NE(text.find("<User Name=\"u1\""), std::string::npos) << text;
+
+    // A bad user record: refused, reported to the caller, nothing half-read kept.
+    auto other = Load("<PULT Name=\"T\"><DISP Name=\"R\"/></PULT>");
+    zandortest::WriteFile(path, "<Protect><TabUserDisp><User Name=\"u1\" Access=\"x\"/></TabUserDisp></Protect>");
+    EXPECT_THROW(other->XMLLoadDispUserFile(path), ErrorXML);
+    EXPECT_TRUE(other->m_team->m_TabUser.m_Child.empty());
+    other->XMLSaveDispStructStr(text);
+    EXPECT_EQ(text.find("TabUserDisp"), std::string::npos) << text;
+
+    // Users belong to exactly one team.
+    auto two = Load("<PULT Name=\"A\"/><PULT Name=\"B\"/>");
+    try
+    {
+        two->XMLLoadDispUserFile(path);
+        ADD_FAILURE() << "two teams accepted";
+    }
+    catch (const ErrorXML& e)
+    {
+        EXPECT_EQ(Utf8(e.m_Text), "Invalid files structure");
+    }
+}
+
+TEST_F(ModelStruct, CacheWithABadUserRecordCountsAsAbsent)
+{
+    std::string path = home.Path() + "/TAVR/etc/Zandor/bad.xml";
+    zandortest::WriteFile(path, "<PULT Name=\"T\" CRC=\"1\"><DISP Name=\"R\"/><TabUserDisp><User Name=\"u\" "
+                                "Access=\"?\"/></TabUserDisp></PULT>");
+    CCloud cached;
+    EXPECT_EQ(CStructCache::Compare(path, 0, 1u, cached), CStructCache::cacheAbsent);
+    EXPECT_TRUE(cached.IsEmpty());
+    ASSERT_EQ(host.log.size(), 1u);
+    EXPECT_EQ(host.log[0].rfind("E:", 0), 0u);
+}
+
+}  // namespace

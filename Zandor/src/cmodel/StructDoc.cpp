@@ -370,7 +370,17 @@ void CCloud::XMLLoadDispUserFile(const std::string& path)
                 xmlFreeNode(copy);
                 throw ErrorXML(ERRXML_APPEND, reinterpret_cast<const char*>(c->name));
             }
-            table->XMLLoadG(copy);
+            try
+            {
+                table->XMLLoadG(copy);
+            }
+            catch (...)
+            {
+                // A table that cannot be read in full is not kept half-read.
+                table->XMLRemoveG();
+                table->m_Child.Clear();
+                throw;
+            }
         }
     }
 }
