@@ -1,5 +1,6 @@
 // The command facade through a recording session: the exact messages and requests each
 // operation makes, the journal query and its cache, and saving the structure and profiles.
+#include <algorithm>
 #include "test_model_support.h"
 
 #include "support/ZandorTestSupport.h"
@@ -411,6 +412,10 @@ TEST_F(ModelCommands, SaveProfileReportsFailure)
     ASSERT_EQ(host.calls.size(), 2u);
     EXPECT_EQ(host.calls[0].rfind("SendData 3,8,", 0), 0u);
     EXPECT_EQ(host.calls[1], "SaveProfile 8");
+    // The profile's text never reaches the log, only its length.
+    for (const std::string& line : host.log)
+        EXPECT_EQ(line.find("<P a="), std::string::npos) << line;
+    EXPECT_NE(std::find(host.log.begin(), host.log.end(), "CTeam::SaveProfile: 31 characters"), host.log.end());
 }
 
 }  // namespace

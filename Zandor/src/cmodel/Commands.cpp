@@ -269,8 +269,10 @@ bool CTeam::SendDocument(const std::string& xml, bool structure, int kind, int& 
     code = -1;
     if (h.BulkTCP() > 0)
     {
+        // A profile is logged by its length only: its text is the operator's private layout
+        // and settings, and no document body goes to a log.
         if (!structure)
-            h.Put(DBString(L"CTeam::SaveProfile: ") + text, false);
+            h.Put(DBString().Format(L"CTeam::SaveProfile: %zu characters", text.size()), false);
         std::u16string u16 = text.ToU16();
         std::vector<unsigned char> bytes;
         bytes.reserve(u16.size() * 2);
