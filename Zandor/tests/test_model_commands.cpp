@@ -1,9 +1,10 @@
 // The command facade through a recording session: the exact messages and requests each
 // operation makes, the journal query and its cache, and saving the structure and profiles.
-#include <algorithm>
 #include "test_model_support.h"
 
 #include "support/ZandorTestSupport.h"
+
+#include <algorithm>
 
 using namespace modeltest;
 
