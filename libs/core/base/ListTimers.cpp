@@ -39,55 +39,84 @@ void LockList(BaseTimedLock& lock, std::mutex& ownerMutex, std::string& owner,
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
-// BaseListTimers
+// Timers
 
-bool BaseListTimers::ProcTimer::Exec()
+bool BaseProcTimer::Exec()
 {
     return RunTimed(m_Proc, m_Arg, m_Duration);
 }
 
-BaseListTimers::~BaseListTimers()
+std::string BaseCountedProcTimer::Name() const
+{
+    return m_Name + "(" + std::to_string(m_FirstDelay) + "," + std::to_string(m_Period) + ")";
+}
+
+bool BaseCountedProcTimer::Tick()
+{
+    if (m_Count > 0) {
+        --m_Count;
+        return true;
+    }
+    m_Count = m_Period;
+    bool verdict = Exec();
+    if (m_Period <= 0)
+        verdict = false;
+    --m_Count;
+    return verdict;
+}
+
+// ---------------------------------------------------------------------------------------
+// What every list shares
+
+template <class Timer>
+BaseListTimersOf<Timer>::~BaseListTimersOf()
 {
     Stop();
 }
 
-void BaseListTimers::Lock(const std::string& who)
+template <class Timer>
+void BaseListTimersOf<Timer>::Lock(const std::string& who)
 {
     LockList(m_Lock, m_OwnerMutex, m_LockOwner, who, [this](const std::string& t) { PutLog(t); });
 }
 
-void BaseListTimers::Unlock()
+template <class Timer>
+void BaseListTimersOf<Timer>::Unlock()
 {
     m_Lock.Unlock();
 }
 
-void BaseListTimers::Start(const std::string& name, int firstDelay, int interval, bool trace)
+template <class Timer>
+void BaseListTimersOf<Timer>::StartList(const std::string& name, int firstDelay, int interval,
+                                        bool trace)
 {
-    Lock("BaseListTimers::Start");
+    Lock(Label("Start"));
     m_Timers.clear();
     Unlock();
-    BaseThread::Start(name, &BaseListTimers::ListTimersProc, this, firstDelay, interval, trace);
+    BaseThread::Start(name, &BaseListTimersOf::ListTimersProc, this, firstDelay, interval, trace);
 }
 
-void BaseListTimers::Stop()
+template <class Timer>
+void BaseListTimersOf<Timer>::Stop()
 {
     BaseThread::Stop();
-    Lock("BaseListTimers::Stop");
+    Lock(Label("Stop"));
     m_Timers.clear();
     Unlock();
 }
 
-bool BaseListTimers::ListTimersProc(void* list)
+template <class Timer>
+bool BaseListTimersOf<Timer>::ListTimersProc(void* list)
 {
-    auto* self = static_cast<BaseListTimers*>(list);
-    const std::string label = "BaseListTimers::ListTimersProc ";
+    auto* self = static_cast<BaseListTimersOf*>(list);
+    const std::string label = self->Label("ListTimersProc ");
     self->Lock(label);
     for (auto it = self->m_Timers.begin(); it != self->m_Timers.end();) {
         {
             std::lock_guard lk(self->m_OwnerMutex);
             self->m_LockOwner = label + it->Name();
         }
-        if (it->Exec()) {
+        if (it->Tick()) {
             ++it;
             continue;
         }
@@ -99,9 +128,29 @@ bool BaseListTimers::ListTimersProc(void* list)
     return true;
 }
 
+template <class Timer>
+void BaseListTimersOf<Timer>::PrintListProc()
+{
+    Lock(Label("PrintListProc"));
+    for (auto& t : m_Timers)
+        PutLog(t.Name() + " ms " + std::to_string(t.m_Duration));
+    Unlock();
+}
+
+template class BaseListTimersOf<BaseProcTimer>;
+template class BaseListTimersOf<BaseCountedProcTimer>;
+
+// ---------------------------------------------------------------------------------------
+// BaseListTimers
+
+void BaseListTimers::Start(const std::string& name, int firstDelay, int interval, bool trace)
+{
+    StartList(name, firstDelay, interval, trace);
+}
+
 bool BaseListTimers::AddProcTimer(const std::string& name, ThreadProc proc, void* arg)
 {
-    Lock("BaseListTimers::AddProcTimer " + name);
+    Lock(Label("AddProcTimer ") + name);
     bool exists = false;
     for (auto& t : m_Timers)
         if (t.m_Proc == proc && t.m_Arg == arg)
@@ -116,7 +165,7 @@ bool BaseListTimers::AddProcTimer(const std::string& name, ThreadProc proc, void
 
 bool BaseListTimers::DelProcTimer(ThreadProc proc, void* arg)
 {
-    Lock("BaseListTimers::DelProcTimer");
+    Lock(Label("DelProcTimer"));
     bool found = false;
     for (auto it = m_Timers.begin(); it != m_Timers.end(); ++it) {
         if (it->m_Proc == proc && it->m_Arg == arg) {
@@ -133,50 +182,13 @@ bool BaseListTimers::DelProcTimer(ThreadProc proc, void* arg)
     return found;
 }
 
-void BaseListTimers::PrintListProc()
-{
-    Lock("BaseListTimers::PrintListProc");
-    for (auto& t : m_Timers)
-        PutLog(t.Name() + " ms " + std::to_string(t.m_Duration));
-    Unlock();
-}
-
 // ---------------------------------------------------------------------------------------
 // Second and minute lists
-
-std::string BaseListTimersCounted::ProcTimer::Name() const
-{
-    return m_Name + "(" + std::to_string(m_FirstDelay) + "," + std::to_string(m_Period) + ")";
-}
-
-bool BaseListTimersCounted::ProcTimer::Exec()
-{
-    return RunTimed(m_Proc, m_Arg, m_Duration);
-}
-
-BaseListTimersCounted::~BaseListTimersCounted()
-{
-    Stop();
-}
-
-void BaseListTimersCounted::Lock(const std::string& who)
-{
-    LockList(m_Lock, m_OwnerMutex, m_LockOwner, who, [this](const std::string& t) { PutLog(t); });
-}
-
-void BaseListTimersCounted::Unlock()
-{
-    m_Lock.Unlock();
-}
 
 void BaseListTimersCounted::StartTicks(const std::string& name, int firstDelay, int tickMs,
                                        bool trace)
 {
-    Lock(Label("Start"));
-    m_Timers.clear();
-    Unlock();
-    BaseThread::Start(name, &BaseListTimersCounted::ListTimersProc, this, firstDelay, tickMs,
-                      trace);
+    StartList(name, firstDelay, tickMs, trace);
 }
 
 void BaseListTimersSecond::Start(const std::string& name, bool trace)
@@ -193,50 +205,10 @@ void BaseListTimersMinute::Start(const std::string& name, bool trace)
     StartTicks(name, (60 - parts.tm_sec) * 1000, 60000, trace);
 }
 
-void BaseListTimersCounted::Stop()
-{
-    BaseThread::Stop();
-    Lock(Label("Stop"));
-    m_Timers.clear();
-    Unlock();
-}
-
-bool BaseListTimersCounted::ListTimersProc(void* list)
-{
-    auto* self = static_cast<BaseListTimersCounted*>(list);
-    const std::string label = self->Label("ListTimersProc ");
-    self->Lock(label);
-    for (auto it = self->m_Timers.begin(); it != self->m_Timers.end();) {
-        {
-            std::lock_guard lk(self->m_OwnerMutex);
-            self->m_LockOwner = label + it->Name();
-        }
-        if (it->m_Count > 0) {
-            --it->m_Count;
-            ++it;
-            continue;
-        }
-        it->m_Count = it->m_Period;
-        bool verdict = it->Exec();
-        if (it->m_Period <= 0)
-            verdict = false;
-        --it->m_Count;
-        if (verdict) {
-            ++it;
-            continue;
-        }
-        if (self->IsTrace())
-            self->PutLog("AvtoEndProcTimer  " + self->Name() + " " + it->Name());
-        it = self->m_Timers.erase(it);
-    }
-    self->Unlock();
-    return true;
-}
-
 void BaseListTimersCounted::AddProcTimer(const std::string& name, ThreadProc proc, void* arg,
                                          int firstDelay, int period)
 {
-    ProcTimer timer{name, proc, arg, firstDelay, firstDelay, period, 0};
+    ProcTimer timer{{name, proc, arg, 0}, firstDelay, firstDelay, period};
     Lock(Label("AddProcTimer ") + timer.Name());
     const std::string head = "AddProcTimer to   " + Name() + " " + timer.Name() + ":";
     if (firstDelay > 0) {
@@ -270,13 +242,5 @@ void BaseListTimersCounted::DelProcTimer(ThreadProc proc, void* arg)
             ++it;
         }
     }
-    Unlock();
-}
-
-void BaseListTimersCounted::PrintListProc()
-{
-    Lock(Label("PrintListProc"));
-    for (auto& t : m_Timers)
-        PutLog(t.Name() + " ms " + std::to_string(t.m_Duration));
     Unlock();
 }
