@@ -162,6 +162,8 @@ void ConnectPanel::OnCbnSelNameConnect(wxCommandEvent& /*event*/)
     if (m_Server == nullptr)
         return;
     m_User = toWxString(m_Server->User);
+    // The password stays as typed.
+    m_Password = m_PasswordField->GetValue();
     MarkKey();
     FillUsers();
     m_Env.List->SetLastServerIndex(m_Index);

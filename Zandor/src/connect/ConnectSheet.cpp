@@ -106,7 +106,11 @@ bool ConnectSheet::SaveAll()
 
 void ConnectSheet::SelectPage(int index) { GetBookCtrl()->SetSelection(static_cast<size_t>(index)); }
 
-void ConnectSheet::EndConnected() { EndDialog(wxID_OK); }
+void ConnectSheet::EndConnected()
+{
+    SetReturnCode(wxID_OK);
+    EndDialog(wxID_OK);
+}
 
 void ConnectSheet::OnClose(wxCloseEvent& event)
 {
@@ -121,27 +125,36 @@ void ConnectSheet::OnPageChanging(wxBookCtrlEvent& event)
 {
     if (m_Closing)
         return;
-    switch (event.GetOldSelection()) {
+    const int old = event.GetOldSelection();
+    if (!LeavePage(old)) {
+        event.Veto();
+        // GTK may show the new page even so (without a changed event): the page that
+        // refused is brought back, as it was, once the toolkit has done.
+        CallAfter([this, old] {
+            if (!m_Closing && GetBookCtrl()->GetSelection() != old)
+                GetBookCtrl()->ChangeSelection(static_cast<size_t>(old));
+        });
+    }
+}
+
+bool ConnectSheet::LeavePage(int index)
+{
+    switch (index) {
     case 0:
         if (!m_Connect->KillActive())
-            event.Veto();
-        else
-            ActiveConnectPanel::Set(nullptr);
-        break;
+            return false;
+        ActiveConnectPanel::Set(nullptr);
+        return true;
     case 1:
-        if (!m_ParamConnect->KillActive())
-            event.Veto();
-        break;
+        return m_ParamConnect->KillActive();
     case 2:
         // The sound page never holds the sheet: it only says what is wrong.
         m_TestVoice->KillActive();
-        break;
+        return true;
     case 3:
-        if (!m_ParamGeneral->KillActive())
-            event.Veto();
-        break;
+        return m_ParamGeneral->KillActive();
     default:
-        break;
+        return true;
     }
 }
 
@@ -149,7 +162,12 @@ void ConnectSheet::OnPageChanged(wxBookCtrlEvent& event)
 {
     if (m_Closing)
         return;
-    switch (event.GetSelection()) {
+    EnterPage(event.GetSelection());
+}
+
+void ConnectSheet::EnterPage(int index)
+{
+    switch (index) {
     case 0:
         m_Connect->SetActive();
         ActiveConnectPanel::Set(m_Connect);

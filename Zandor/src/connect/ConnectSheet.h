@@ -43,6 +43,10 @@ public:
     ParamGeneralPanel* PanelParamGeneral() const { return m_ParamGeneral; }
 
 private:
+    // The page's leave check; false keeps the sheet on it.
+    bool LeavePage(int index);
+    void EnterPage(int index);
+
     CConnectEnv& m_Env;
     ConnectPanel* m_Connect = nullptr;
     ParamConnectPanel* m_ParamConnect = nullptr;
