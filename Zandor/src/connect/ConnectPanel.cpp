@@ -106,7 +106,10 @@ void ConnectPanel::SetActive()
 
     m_Server = ConnectPageRules::ChooseEntry(list, m_Env.Args->Connection);
     if (m_Server == nullptr) {
+        // The last entry was deleted: nothing of it stays on the page.
         m_Index = -1;
+        FillUsers();
+        MarkKey();
         return;
     }
     m_User = toWxString(ConnectPageRules::InitialUser(m_Env.Args->User, *m_Server));
