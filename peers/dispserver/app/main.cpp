@@ -1,9 +1,11 @@
 // dispserver: the stand-in dispatch server as a program of its own.
 //
-//   dispserver [-s scenario-file] [-p udp-port] [-v]
+//   dispserver [-s scenario-file] [-p udp-port] [-d data-port] [-v]
 //
-// Binds ::1 (a port chosen by the system unless -p is given), opens its control channel
-// and prints "dispserver port=<udp port> control=<control port>" on one line. It runs until
+// Binds ::1 (ports chosen by the system unless -p or -d is given), opens its control
+// channel and prints "dispserver port=<udp port> control=<control port> data=<tcp port>"
+// on one line; a console's server entry takes the UDP port as its server port and the
+// TCP port as its data port. It runs until
 // a "quit" command arrives on the control channel or it receives SIGINT or SIGTERM. With
 // -v every log line goes to the standard error stream.
 
@@ -31,6 +33,7 @@ int main(int argc, char** argv)
 {
     std::string scenario;
     int port = 0;
+    int dataPort = 0;
     bool verbose = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -38,17 +41,19 @@ int main(int argc, char** argv)
             scenario = argv[++i];
         else if (a == "-p" && i + 1 < argc)
             port = std::atoi(argv[++i]);
+        else if (a == "-d" && i + 1 < argc)
+            dataPort = std::atoi(argv[++i]);
         else if (a == "-v")
             verbose = true;
         else {
-            std::cerr << "usage: dispserver [-s scenario-file] [-p udp-port] [-v]\n";
+            std::cerr << "usage: dispserver [-s scenario-file] [-p udp-port] [-d data-port] [-v]\n";
             return 2;
         }
     }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     try {
-        CDispServer server({}, port);
+        CDispServer server({}, port, dataPort);
         if (verbose)
             server.m_LogSink = [](const std::string& line) { std::cerr << line << '\n'; };
         std::string error;
@@ -58,7 +63,8 @@ int main(int argc, char** argv)
         }
         server.Start();
         int control = server.StartControl();
-        std::cout << "dispserver port=" << server.BoundPort() << " control=" << control << std::endl;
+        std::cout << "dispserver port=" << server.BoundPort() << " control=" << control
+                  << " data=" << server.DataPort() << std::endl;
         while (!g_Signal && !server.WaitQuit(200)) {
         }
         server.Stop();

@@ -4,6 +4,7 @@
 #include "base/Utils.h"
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -111,6 +112,83 @@ std::string Narrow(const wchar_t* text)
     return DBString(text).ToStr();
 }
 
+std::string ToHex(const unsigned char* data, int n)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+        out += digits[data[i] >> 4];
+        out += digits[data[i] & 15];
+    }
+    return out;
+}
+
+// A text as the data channel carries it: UTF-16LE.
+std::vector<unsigned char> Utf16Bytes(const DBString& text)
+{
+    std::u16string u = text.ToU16();
+    std::vector<unsigned char> out;
+    out.reserve(u.size() * 2);
+    for (char16_t c : u) {
+        out.push_back(static_cast<unsigned char>(c & 0xFF));
+        out.push_back(static_cast<unsigned char>(c >> 8));
+    }
+    return out;
+}
+
+// What each icon means on the lift: the state bit it sets and the text of its event.
+struct IconInfo
+{
+    int m_Bit;
+    const wchar_t* m_Text;
+};
+const IconInfo kIcons[13] = {
+    {-1, L"Норма"},
+    {CSostDev::bitCall, L"Вызов из кабины"},
+    {CSostDev::bitFire, L"Пожар"},
+    {CSostDev::bitMachRoomOpen, L"Открыто машинное помещение"},
+    {CSostDev::bitShaft, L"Открыта шахта"},
+    {CSostDev::bitStopClamped, L"Нажата кнопка Стоп"},
+    {CSostDev::bitDoorNotClosed, L"Дверь не закрыта"},
+    {CSostDev::bitOutOfService, L"Лифт отключен"},
+    {CSostDev::bitIdle, L"Простой"},
+    {CSostDev::bitSafetyChain, L"Неисправность цепи безопасности"},
+    {CSostDev::bitNoLink, L"Нет связи"},
+    {-1, L"Дополнительная информация"},
+    {CSostDev::bitNoPower, L"Нет питания"},
+};
+
+bool SendAll(int fd, const unsigned char* data, size_t n)
+{
+    while (n > 0) {
+        ssize_t k = ::send(fd, data, n, MSG_NOSIGNAL);
+        if (k < 0 && errno == EINTR)
+            continue;
+        if (k <= 0)
+            return false;
+        data += k;
+        n -= static_cast<size_t>(k);
+    }
+    return true;
+}
+
+// Reads up to n bytes until the peer closes or the time-out; returns the count read.
+size_t RecvUpTo(int fd, unsigned char* data, size_t n)
+{
+    size_t got = 0;
+    while (got < n) {
+        ssize_t k = ::recv(fd, data + got, n - got, 0);
+        if (k < 0 && errno == EINTR)
+            continue;
+        if (k <= 0)
+            break;
+        got += static_cast<size_t>(k);
+    }
+    return got;
+}
+
+constexpr int kMaxDataLen = 9999999;
+
 }  // namespace
 
 // ================================================================== session
@@ -213,11 +291,78 @@ void CServerSession::SendConfigParts()
     }
 }
 
+void CServerSession::SendRefresh()
+{
+    // The current state of every lift: state bytes, floor, then the icon, which the
+    // console's warning list acts on.
+    for (const CDispLift& l : m_Server->Lifts()) {
+        CMesDisp m;
+        unsigned char st[16];
+        int n = l.m_Sost.GetData(st, sizeof(st));
+        if (n > 0 && m.Create_Notif(5, l.m_IdDB, n, st))
+            Answer(m);
+        unsigned char floor[4] = {static_cast<unsigned char>(l.m_Floor << 1),
+                                  static_cast<unsigned char>(l.m_Floors << 1), 0, 0};
+        if (m.Create_Notif(6, l.m_IdDB, 4, floor))
+            Answer(m);
+        Answer(CDispServer::IconNotif(l));
+    }
+}
+
+std::set<int> CServerSession::Subscriptions()
+{
+    std::lock_guard lk(m_SubscMutex);
+    return m_Subsc;
+}
+
+CIdeaCtx CServerSession::Cipher()
+{
+    std::lock_guard lk(m_CtxMutex);
+    return m_Ctx;
+}
+
+void CServerSession::AnswerTCPData(const DBGUID& guid, int kind, int size, int extra)
+{
+    // Results: 0 accepted, 1 unknown kind, 2 nothing to send, 3 a size out of range.
+    CDispServer::Transfer t;
+    t.m_Kind = kind;
+    t.m_Extra = extra;
+    t.m_Ctx = Cipher();
+    int result = 0;
+    if (kind == CMesDisp::tcpStruct || kind == CMesDisp::tcpStatus) {
+        DBString text = kind == CMesDisp::tcpStruct ? m_Server->Scenario().m_Config
+                                                    : DBString(m_Server->StatusDocument());
+        t.m_Body = Utf16Bytes(text);
+        t.m_Size = static_cast<int>(t.m_Body.size());
+        if (text.empty())
+            result = 2;
+        else if (t.m_Size > kMaxDataLen)
+            result = 3;
+    } else if (kind == CMesDisp::tcpProfil || kind == CMesDisp::tcpSaveStruct) {
+        t.m_Size = size;
+        if (size < 1 || size > kMaxDataLen)
+            result = 3;
+    } else {
+        result = 1;
+    }
+    const int size2 = t.m_Size;
+    if (result == 0) {
+        m_Server->Log("transfer of kind " + std::to_string(kind) + ", " + std::to_string(size2) + " bytes, for " +
+                      m_UserLogin.ToStr());
+        m_Server->RegisterTransfer(guid, std::move(t));
+    } else {
+        m_Server->Log("transfer of kind " + std::to_string(kind) + " refused with " + std::to_string(result));
+    }
+    CMesDisp a;
+    a.Create_ConfTCPData(guid, result, result == 0 ? size2 : 0);
+    Answer(a);
+}
+
 void CServerSession::HandleMessage(CMesDisp& mes)
 {
     const int type = mes.TypMes();
     m_Server->Record(type);
-    CDispScenario sc = m_Server->Scenario();
+    CDispScenario sc = m_Server->ScenarioLight();
     if (std::find(sc.m_Silent.begin(), sc.m_Silent.end(), type) != sc.m_Silent.end())
         return;
     CMesDisp a;
@@ -231,11 +376,17 @@ void CServerSession::HandleMessage(CMesDisp& mes)
     };
     switch (type) {
     case CMesDisp::mesGetParCfg:
+    {
         if (!mes.Parse_GetParCfgEx(s, x))
             return bad();
-        a.Create_ParCfg(sc.m_Lifts, sc.m_Crc, sc.m_Flags, sc.m_Bias, static_cast<int>(sc.m_List.size()),
+        int flags = sc.m_Flags;
+        for (const auto& u : sc.m_Users)
+            if (u.m_Login == m_UserLogin && u.m_Flags >= 0)
+                flags = u.m_Flags;
+        a.Create_ParCfg(sc.m_Lifts, sc.m_Crc, flags, sc.m_Bias, static_cast<int>(sc.m_List.size()),
                         sc.m_List.data());
         return Answer(a);
+    }
     case CMesDisp::mesReConnect:
         a.Create_ParReConnect(sc.m_ReNumber, sc.m_ReNumber2, static_cast<int>(sc.m_ReList.size()),
                               sc.m_ReList.data());
@@ -365,8 +516,11 @@ void CServerSession::HandleMessage(CMesDisp& mes)
         CMesDisp::typTCPData kind;
         if (!mes.Parse_TCPData(guid, kind, x, y))
             return bad();
-        a.Create_ConfTCPData(guid, sc.m_TCPResult, sc.m_TCPNumber);
-        return Answer(a);
+        if (sc.m_TCPFixed) {
+            a.Create_ConfTCPData(guid, sc.m_TCPResult, sc.m_TCPNumber);
+            return Answer(a);
+        }
+        return AnswerTCPData(guid, kind, x, y);
     }
     case CMesDisp::mesGetConfig:
         if (!mes.Parse_GetConfig(x))
@@ -374,7 +528,7 @@ void CServerSession::HandleMessage(CMesDisp& mes)
         if (x < 1)
             return SendConfigParts();
         if (std::find(sc.m_ConfigNoRepeat.begin(), sc.m_ConfigNoRepeat.end(), x) == sc.m_ConfigNoRepeat.end()) {
-            std::vector<DBString> parts = CutParts(sc.m_Config);
+            std::vector<DBString> parts = CutParts(m_Server->Scenario().m_Config);
             if (x <= static_cast<int>(parts.size()) &&
                 a.Create_Config(x, static_cast<int>(parts.size()), parts[x - 1].c_str()))
                 Answer(a);
@@ -383,7 +537,7 @@ void CServerSession::HandleMessage(CMesDisp& mes)
     case CMesDisp::mesGetProfil: {
         if (!mes.Parse_GetProfil(x))
             return bad();
-        std::vector<DBString> parts = CutParts(sc.m_Profile);
+        std::vector<DBString> parts = CutParts(m_Server->Scenario().m_Profile);
         for (int i = 1; i <= static_cast<int>(parts.size()); ++i)
             if ((x < 1 || x == i) && a.Create_Profil(i, parts[i - 1].c_str()))
                 Answer(a);
@@ -433,17 +587,53 @@ void CServerSession::HandleMessage(CMesDisp& mes)
             return bad();
         return;
     }
-    // Recorded only: commands and subscriptions the tests look for.
     case CMesDisp::mesRefresh:
+        if (!mes.Parse_Refresh())
+            return bad();
+        return SendRefresh();
+    case CMesDisp::mesRefreshLU: {
+        if (!mes.Parse_RefreshLU(x))
+            return bad();
+        CDispLift l;
+        if (m_Server->Lift(x, l)) {
+            unsigned char st[16];
+            int n = l.m_Sost.GetData(st, sizeof(st));
+            if (a.Create_Notif(5, x, n, st))
+                Answer(a);
+            Answer(CDispServer::IconNotif(l));
+        }
+        return;
+    }
+    case CMesDisp::mesSubscMsg: {
+        if (!mes.Parse_SubscMsg(x, y))
+            return bad();
+        std::lock_guard lk(m_SubscMutex);
+        if (y)
+            m_Subsc.insert(x);
+        else
+            m_Subsc.erase(x);
+        return;
+    }
+    case CMesDisp::mesSelSaveVoice: {
+        if (!mes.Parse_SelSaveVoice(t1, t2, x, y))
+            return bad();
+        // The list of a lift's saved conversations, ended by record 0.
+        for (int r = 1; r <= sc.m_SaveVoiceCount; ++r) {
+            DBTime at = t1.IsEmpty() ? DBTime(2026, 3, 1, 10, r % 60, 0) : t1;
+            if (a.Create_ParSaveVoice(r, at, x, 30 + r, 10 * r))
+                Answer(a);
+        }
+        a.Create_ParSaveVoice(0, DBTime(2026, 3, 1, 10, 0, 0), x, 0, 0);
+        return Answer(a);
+    }
+    // Recorded only: commands the tests look for.
     case CMesDisp::mesSubscDial:
     case CMesDisp::mesCleanErr:
     case CMesDisp::mesMngOutput:
     case CMesDisp::mesGradOff:
     case CMesDisp::mesTestGGS:
     case CMesDisp::mesSuspend:
-    case CMesDisp::mesRefreshLU:
     case CMesDisp::mesSendMsg:
-    case CMesDisp::mesSubscMsg:
     case CMesDisp::mesCloseLog:
     case CMesDisp::mesCloseStatist:
     case CMesDisp::mesCloseErr:
@@ -463,8 +653,8 @@ void CServerSession::HandleMessage(CMesDisp& mes)
 
 // ================================================================== server
 
-CDispServer::CDispServer(const CDispScenario& scenario, int port)
-    : CReceivDisp(&m_PoolOwn, false), m_Scenario(scenario), m_Random(scenario.m_Seed)
+CDispServer::CDispServer(const CDispScenario& scenario, int port, int dataPort)
+    : CReceivDisp(&m_PoolOwn, false), m_Scenario(scenario), m_Random(scenario.m_Seed), m_DataPortWanted(dataPort)
 {
     m_BindAddr = in6addr_loopback;
     m_Port = port;
@@ -480,13 +670,33 @@ CDispServer::~CDispServer()
 void CDispServer::Start()
 {
     m_Stopping = false;
+    StartData();
     m_DelayThread = std::thread(&CDispServer::DelayProc, this);
     CReceivDisp::Start();
+    m_PlayThread = std::thread(&CDispServer::ScenarioProc, this);
 }
 
 void CDispServer::Stop()
 {
     m_Stopping = true;
+    {
+        std::lock_guard lk(m_PlayMutex);
+        m_PlayCond.notify_all();
+    }
+    if (m_PlayThread.joinable())
+        m_PlayThread.join();
+    if (m_DataSocket >= 0)
+        ::shutdown(m_DataSocket, SHUT_RDWR);
+    if (m_DataThread.joinable())
+        m_DataThread.join();
+    for (auto& w : m_DataWorkers)
+        if (w.joinable())
+            w.join();
+    m_DataWorkers.clear();
+    if (m_DataSocket >= 0) {
+        ::close(m_DataSocket);
+        m_DataSocket = -1;
+    }
     if (m_ControlSocket > 0)
         ::shutdown(m_ControlSocket, SHUT_RDWR);
     if (m_ControlThread.joinable())
@@ -631,6 +841,429 @@ DBString CDispServer::UploadedProfile(int& number)
     std::lock_guard lk(m_Mutex);
     number = m_UpProfileNumber;
     return m_UpProfile;
+}
+
+CDispScenario CDispServer::ScenarioLight()
+{
+    std::lock_guard lk(m_Mutex);
+    // The documents can be megabytes; the message handling reads them only when it serves them.
+    DBString config = std::move(m_Scenario.m_Config);
+    DBString profile = std::move(m_Scenario.m_Profile);
+    DBString status = std::move(m_Scenario.m_StatusDoc);
+    CDispScenario copy = m_Scenario;
+    m_Scenario.m_Config = std::move(config);
+    m_Scenario.m_Profile = std::move(profile);
+    m_Scenario.m_StatusDoc = std::move(status);
+    return copy;
+}
+
+// ---- the lifts
+
+bool CDispServer::Generate(const CGenSpec& spec, std::string& error)
+{
+    std::vector<CGenUser> users;
+    {
+        std::lock_guard lk(m_Mutex);
+        for (const auto& u : m_Scenario.m_Users)
+            users.push_back({u.m_Login, u.m_Password, u.m_Flags >= 0 && (u.m_Flags & 1)});
+    }
+    CGenResult g;
+    if (!GenerateStructure(spec, users, g, error))
+        return false;
+    std::lock_guard lk(m_Mutex);
+    m_Scenario.m_Config = DBString(g.m_Text);
+    m_Scenario.m_Lifts = g.m_TeamLifts.empty() ? 0 : g.m_TeamLifts[0];
+    m_Scenario.m_Crc = g.m_Crc;
+    m_Scenario.m_List.assign(23, -1);
+    m_Lifts.clear();
+    m_LiftOrder.clear();
+    for (const auto& l : g.m_Lifts) {
+        CDispLift d;
+        d.m_IdDB = l.m_IdDB;
+        d.m_Address = l.m_Address;
+        d.m_Floors = 5 + l.m_IdDB % 12;
+        d.m_Floor = 1;
+        d.m_Sost.m_Len = 4;
+        m_Lifts[l.m_IdDB] = d;
+        m_LiftOrder.push_back(l.m_IdDB);
+    }
+    return true;
+}
+
+bool CDispServer::Lift(int id, CDispLift& out)
+{
+    std::lock_guard lk(m_Mutex);
+    auto it = m_Lifts.find(id);
+    if (it == m_Lifts.end())
+        return false;
+    out = it->second;
+    return true;
+}
+
+std::vector<CDispLift> CDispServer::Lifts()
+{
+    std::lock_guard lk(m_Mutex);
+    std::vector<CDispLift> out;
+    out.reserve(m_LiftOrder.size());
+    for (int id : m_LiftOrder)
+        out.push_back(m_Lifts[id]);
+    return out;
+}
+
+std::vector<int> CDispServer::LiftIds()
+{
+    std::lock_guard lk(m_Mutex);
+    return m_LiftOrder;
+}
+
+CMesDisp CDispServer::StateEvent(const CDispLift& l, int bit, const DBString& text)
+{
+    // A state event: flag bit 4, the new icon as the extra value, the state code with bit 7.
+    CMesDisp m;
+    m.Create_Event(0, ++m_EventCounter, l.m_IdDB, DBTime::CurDateTime(), 0x10, l.m_Icon, l.m_Icon,
+                   0x80 | (bit < 0 ? 0 : bit & 0x7F), 0, 0, l.m_Sost, (text + L" - " + l.m_Address).c_str());
+    return m;
+}
+
+CMesDisp CDispServer::IconNotif(const CDispLift& l)
+{
+    CMesDisp m;
+    unsigned char icon[2] = {static_cast<unsigned char>(l.m_Icon), static_cast<unsigned char>(l.m_Quality)};
+    m.Create_Notif(1, l.m_IdDB, 2, icon);
+    return m;
+}
+
+bool CDispServer::SetLiftIcon(int lift, int icon, const DBString& text)
+{
+    if (icon < 0 || icon > 12)
+        return false;
+    CMesDisp event, notif;
+    {
+        std::lock_guard lk(m_Mutex);
+        auto it = m_Lifts.find(lift);
+        if (it == m_Lifts.end())
+            return false;
+        CDispLift& l = it->second;
+        // One condition at a time: the bits of every other icon go.
+        for (const auto& info : kIcons)
+            if (info.m_Bit >= 0)
+                l.m_Sost.clrBit(info.m_Bit);
+        int bit = kIcons[icon].m_Bit;
+        if (bit >= 0)
+            l.m_Sost.setBit(bit);
+        if (l.m_Sost.m_Len < 4)
+            l.m_Sost.m_Len = 4;
+        l.m_Icon = icon;
+        l.m_Quality = icon == 0 ? 1 : 0;
+        event = StateEvent(l, bit >= 0 ? bit : kIcons[l.m_Icon].m_Bit, text.empty() ? DBString(kIcons[icon].m_Text) : text);
+        notif = IconNotif(l);
+    }
+    PushMessage(event);
+    PushMessage(notif);
+    return true;
+}
+
+bool CDispServer::MoveLift(int lift, int floor)
+{
+    CMesDisp floorMes, notif;
+    {
+        std::lock_guard lk(m_Mutex);
+        auto it = m_Lifts.find(lift);
+        if (it == m_Lifts.end() || floor < 1 || floor > 63)
+            return false;
+        CDispLift& l = it->second;
+        if (floor > l.m_Floors)
+            l.m_Floors = floor;
+        if (l.m_Icon == 0)
+            l.m_Quality = floor > l.m_Floor ? 5 : floor < l.m_Floor ? 2 : 1;
+        l.m_Floor = floor;
+        unsigned char data[4] = {static_cast<unsigned char>(floor << 1), static_cast<unsigned char>(l.m_Floors << 1),
+                                 0, 0};
+        floorMes.Create_Notif(6, l.m_IdDB, 4, data);
+        notif = IconNotif(l);
+    }
+    PushMessage(floorMes);
+    PushMessage(notif);
+    return true;
+}
+
+std::string CDispServer::StatusDocument()
+{
+    std::lock_guard lk(m_Mutex);
+    if (!m_Scenario.m_StatusDoc.empty())
+        return m_Scenario.m_StatusDoc.ToStr();
+    std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Status>\n";
+    for (int id : m_LiftOrder) {
+        const CDispLift& l = m_Lifts[id];
+        unsigned char st[16];
+        int n = l.m_Sost.GetData(st, sizeof(st));
+        unsigned char pic[2] = {static_cast<unsigned char>(l.m_Icon), static_cast<unsigned char>(l.m_Quality)};
+        // A unit of type 12, version 1, without options, firmware 2.17.
+        x += "  <Lift ID=\"" + std::to_string(id) + "\" Sost=\"" + ToHex(st, n) + "\" Pic=\"" + ToHex(pic, 2) +
+             "\" Typ=\"0C01001702\"/>\n";
+    }
+    x += "</Status>\n";
+    return x;
+}
+
+std::string CDispServer::StructureDocument()
+{
+    std::lock_guard lk(m_Mutex);
+    return m_Scenario.m_Config.ToStr();
+}
+
+// ---- the timeline and the random activity
+
+void CDispServer::ScenarioProc()
+{
+    using clock = std::chrono::steady_clock;
+    const auto start = clock::now();
+    size_t next = 0;
+    long long round = 0;
+    std::mt19937 random;
+    std::vector<int> active;
+    double autoInterval = 0;
+    clock::time_point nextAuto = clock::time_point::max();
+    std::unique_lock lk(m_PlayMutex);
+    while (!m_Stopping) {
+        std::vector<CDispScenario::Timed> timeline;
+        double period = 0, interval = 0;
+        unsigned seed = 1;
+        {
+            std::lock_guard sl(m_Mutex);
+            timeline = m_Scenario.m_Timeline;
+            period = m_Scenario.m_RepeatPeriod;
+            interval = m_Scenario.m_AutoInterval;
+            seed = m_Scenario.m_AutoSeed;
+        }
+        std::stable_sort(timeline.begin(), timeline.end(),
+                         [](const auto& a, const auto& b) { return a.m_At < b.m_At; });
+        if (interval != autoInterval) {
+            autoInterval = interval;
+            random.seed(seed);
+            nextAuto = interval > 0 ? clock::now() + std::chrono::milliseconds(static_cast<long long>(interval * 1000))
+                                    : clock::time_point::max();
+        }
+        if (next >= timeline.size() && period > 0 && !timeline.empty()) {
+            ++round;
+            next = 0;
+        }
+        clock::time_point due = clock::time_point::max();
+        if (next < timeline.size())
+            due = start + std::chrono::milliseconds(static_cast<long long>((round * period + timeline[next].m_At) * 1000));
+        clock::time_point wake = std::min({due, nextAuto, clock::now() + std::chrono::milliseconds(500)});
+        m_PlayCond.wait_until(lk, wake, [this] { return m_Stopping.load(); });
+        if (m_Stopping)
+            break;
+        const auto now = clock::now();
+        if (next < timeline.size() && now >= due) {
+            std::string line = timeline[next++].m_Line;
+            lk.unlock();
+            std::string reply = Execute(line);
+            if (reply.rfind("OK", 0) != 0)
+                Log("timeline: " + line.substr(0, line.find(' ')) + ": " + reply);
+            lk.lock();
+        }
+        if (autoInterval > 0 && now >= nextAuto) {
+            lk.unlock();
+            AutoStep(random, active);
+            lk.lock();
+            nextAuto += std::chrono::milliseconds(static_cast<long long>(autoInterval * 1000));
+        }
+    }
+}
+
+void CDispServer::AutoStep(std::mt19937& random, std::vector<int>& active)
+{
+    std::vector<int> ids = LiftIds();
+    if (ids.empty())
+        return;
+    auto pick = [&](int n) { return static_cast<int>(std::uniform_int_distribution<int>(0, n - 1)(random)); };
+    // Conditions end after a while: the oldest goes when there are many, or by chance.
+    const size_t most = std::max<size_t>(3, ids.size() / 10);
+    if (!active.empty() && (active.size() >= most || pick(100) < 40)) {
+        SetLiftIcon(active.front(), 0);
+        active.erase(active.begin());
+        return;
+    }
+    int id = ids[static_cast<size_t>(pick(static_cast<int>(ids.size())))];
+    if (std::find(active.begin(), active.end(), id) != active.end())
+        return;
+    int r = pick(100);
+    if (r < 35) {
+        SetLiftIcon(id, 1);
+        active.push_back(id);
+    } else if (r < 65) {
+        static const int faults[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 12};
+        SetLiftIcon(id, faults[pick(10)]);
+        active.push_back(id);
+    } else {
+        CDispLift l;
+        if (Lift(id, l))
+            MoveLift(id, 1 + pick(l.m_Floors));
+    }
+}
+
+// ---- the data channel
+
+void CDispServer::RegisterTransfer(const DBGUID& guid, Transfer t)
+{
+    t.m_Until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::lock_guard lk(m_DataMutex);
+    const auto now = std::chrono::steady_clock::now();
+    for (auto it = m_Transfers.begin(); it != m_Transfers.end();)
+        it = it->second.m_Until < now ? m_Transfers.erase(it) : std::next(it);
+    m_Transfers[std::string(reinterpret_cast<const char*>(guid.Bytes()), 16)] = std::move(t);
+}
+
+void CDispServer::StartData()
+{
+    int s = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
+    {
+        ErrorXML e("dispserver: data socket()");
+        e.m_Code = errno;
+        throw e;
+    }
+    int on = 1;
+    ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    sockaddr_in6 sa{};
+    sa.sin6_family = AF_INET6;
+    sa.sin6_addr = in6addr_loopback;
+    sa.sin6_port = htons(static_cast<uint16_t>(m_DataPortWanted));
+    socklen_t len = sizeof(sa);
+    if (::bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0 || ::listen(s, 16) != 0 ||
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len) != 0) {
+        ErrorXML e("dispserver: data bind()");
+        e.m_Code = errno;
+        ::close(s);
+        throw e;
+    }
+    m_DataSocket = s;
+    m_DataPort = ntohs(sa.sin6_port);
+    m_DataThread = std::thread(&CDispServer::DataProc, this);
+}
+
+void CDispServer::DataProc()
+{
+    while (!m_Stopping) {
+        pollfd p{m_DataSocket, POLLIN, 0};
+        int r = ::poll(&p, 1, 200);
+        if (r <= 0)
+            continue;
+        sockaddr_in6 from{};
+        socklen_t len = sizeof(from);
+        int c = ::accept4(m_DataSocket, reinterpret_cast<sockaddr*>(&from), &len, SOCK_CLOEXEC);
+        if (c < 0)
+            continue;
+        if (!IN6_IS_ADDR_LOOPBACK(&from.sin6_addr)) {
+            Log("data connection from" + IPv6PortToStr(from.sin6_addr, ntohs(from.sin6_port)) + "refused");
+            ::close(c);
+            continue;
+        }
+        // Finished workers are joined as new connections come.
+        m_DataWorkers.emplace_back(&CDispServer::DataConnection, this, c);
+    }
+}
+
+void CDispServer::DataConnection(int fd)
+{
+    timeval tv{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof(tv));
+    unsigned char id[16];
+    Transfer t;
+    bool found = false;
+    if (RecvUpTo(fd, id, 16) == 16) {
+        std::lock_guard lk(m_DataMutex);
+        auto it = m_Transfers.find(std::string(reinterpret_cast<const char*>(id), 16));
+        if (it != m_Transfers.end() && it->second.m_Until >= std::chrono::steady_clock::now()) {
+            t = std::move(it->second);
+            found = true;
+        }
+        if (it != m_Transfers.end())
+            m_Transfers.erase(it);
+    }
+    if (!found) {
+        Log("data connection without an announced transfer closed");
+        ::close(fd);
+        return;
+    }
+    int mode = 0, value = 0;
+    {
+        std::lock_guard lk(m_Mutex);
+        mode = m_Scenario.m_DataMode;
+        value = m_Scenario.m_DataValue;
+    }
+    if (t.m_Kind == CMesDisp::tcpStruct || t.m_Kind == CMesDisp::tcpStatus) {
+        if (mode == 3) {
+            // Accepted and never answered: the client's own time-out must end it.
+            while (!m_Stopping) {
+                pollfd p{fd, POLLIN, 0};
+                if (::poll(&p, 1, 200) > 0) {
+                    unsigned char b[256];
+                    if (::recv(fd, b, sizeof(b), 0) <= 0)
+                        break;
+                }
+            }
+            ::close(fd);
+            return;
+        }
+        const size_t n = t.m_Body.size();
+        const size_t padded = (n + 7) / 8 * 8;
+        std::vector<unsigned char> out(4 + padded, 0);
+        uint32_t len = mode == 2 ? static_cast<uint32_t>(value) : static_cast<uint32_t>(n);
+        std::memcpy(out.data(), &len, 4);  // host order, little-endian here
+        std::memcpy(out.data() + 4, t.m_Body.data(), n);
+        t.m_Ctx.Encrypt(out.data() + 4, out.data() + 4, static_cast<int>(padded / 8));
+        size_t send = out.size();
+        if (mode == 1)
+            send = std::min(send, 4 + static_cast<size_t>(std::max(0, value)));
+        if (!SendAll(fd, out.data(), send))
+            Log("data send failed");
+        else
+            Log("document of kind " + std::to_string(t.m_Kind) + " sent, " + std::to_string(send - 4) + " bytes");
+        ::shutdown(fd, SHUT_WR);
+        unsigned char b[64];
+        while (RecvUpTo(fd, b, sizeof(b)) == sizeof(b)) {
+        }
+        ::close(fd);
+        return;
+    }
+    // An upload: the length, then the enciphered blocks until the client closes.
+    uint32_t len = 0;
+    unsigned char lb[4];
+    if (RecvUpTo(fd, lb, 4) != 4) {
+        Log("upload without its length dropped");
+        ::close(fd);
+        return;
+    }
+    std::memcpy(&len, lb, 4);
+    if (len < 1 || len > kMaxDataLen || static_cast<int>(len) != t.m_Size) {
+        Log("upload of " + std::to_string(len) + " bytes, announced " + std::to_string(t.m_Size) + ", dropped");
+        ::close(fd);
+        return;
+    }
+    const size_t padded = (len + 7) / 8 * 8;
+    std::vector<unsigned char> body(padded + 8, 0);
+    size_t got = RecvUpTo(fd, body.data(), padded + 8);
+    ::close(fd);
+    if (got < padded) {
+        Log("upload short: " + std::to_string(got) + " of " + std::to_string(padded) + " bytes, dropped");
+        return;
+    }
+    if (got > padded) {
+        Log("upload longer than announced, dropped");
+        return;
+    }
+    t.m_Ctx.Decrypt(body.data(), body.data(), static_cast<int>(padded / 8));
+    std::u16string u;
+    for (size_t i = 0; i + 1 < len; i += 2)
+        u.push_back(static_cast<char16_t>(body[i] | (body[i + 1] << 8)));
+    while (!u.empty() && u.back() == 0)
+        u.pop_back();
+    Uploaded(t.m_Kind == CMesDisp::tcpSaveStruct, t.m_Extra, DBString(u.c_str(), static_cast<int>(u.size())));
+    Log("upload of kind " + std::to_string(t.m_Kind) + ", " + std::to_string(len) + " bytes, stored");
 }
 
 CDispScenario CDispServer::Scenario()
@@ -842,12 +1475,121 @@ std::string CDispServer::Execute(const std::string& line)
 {
     Command c;
     std::string error;
-    if (!ParseCommand(line, c, error))
-        return "ERR " + error;
+    {
+        // "at" takes a whole command after its time, which is not key=value.
+        std::istringstream in(line);
+        std::string first;
+        in >> first;
+        if (first == "at")
+            c.m_Word = first;
+        else if (!ParseCommand(line, c, error))
+            return "ERR " + error;
+    }
     try {
         const std::string& w = c.m_Word;
-        if (w == "user") {
+        if (w == "at") {
+            // "at <seconds> <command ...>": a line of the timeline.
+            std::istringstream in(line);
+            std::string word, when;
+            in >> word >> when;
+            std::string rest;
+            std::getline(in, rest);
+            size_t first = rest.find_first_not_of(" \t");
+            if (when.empty() || first == std::string::npos)
+                return "ERR at needs a time and a command";
+            double t = std::stod(when);
+            if (t < 0)
+                return "ERR negative time";
+            Change([&](CDispScenario& s) { s.m_Timeline.push_back({t, rest.substr(first)}); });
+        } else if (w == "repeat") {
+            Change([&](CDispScenario& s) { s.m_RepeatPeriod = std::stod(c.Str("period", "0")); });
+        } else if (w == "auto") {
+            Change([&](CDispScenario& s) {
+                s.m_AutoInterval = std::stod(c.Str("interval", "0"));
+                s.m_AutoSeed = static_cast<unsigned>(c.Num("seed", s.m_AutoSeed));
+            });
+        } else if (w == "gen") {
+            CGenSpec g;
+            g.m_Teams = static_cast<int>(c.Num("teams", 1));
+            g.m_Rooms = static_cast<int>(c.Num("rooms", g.m_Teams));
+            g.m_Streets = static_cast<int>(c.Num("streets", g.m_Rooms));
+            g.m_Houses = static_cast<int>(c.Num("houses", g.m_Streets));
+            g.m_Lifts = static_cast<int>(c.Num("lifts", g.m_Houses));
+            std::string why;
+            if (!Generate(g, why))
+                return "ERR " + why;
+            CDispScenario sc = ScenarioLight();
+            return "OK lifts=" + std::to_string(g.m_Lifts) + " first=" + std::to_string(s_GenFirstLift) +
+                   " crc=" + std::to_string(sc.m_Crc);
+        } else if (w == "status") {
+            std::string text = c.Str("text");
+            if (c.Has("file")) {
+                std::ifstream in(c.Str("file"), std::ios::binary);
+                if (!in)
+                    return "ERR cannot read " + c.Str("file");
+                std::stringstream ss;
+                ss << in.rdbuf();
+                text = ss.str();
+            }
+            Change([&](CDispScenario& s) { s.m_StatusDoc = DBString(text); });
+        } else if (w == "lift") {
+            // Sets a lift's state silently; consoles see it at their next Refresh.
+            int id = static_cast<int>(c.Num("id"));
+            std::lock_guard lk(m_Mutex);
+            auto it = m_Lifts.find(id);
+            if (it == m_Lifts.end())
+                return "ERR unknown lift " + std::to_string(id);
+            CDispLift& l = it->second;
+            l.m_Icon = static_cast<int>(c.Num("icon", l.m_Icon));
+            l.m_Quality = static_cast<int>(c.Num("quality", l.m_Quality));
+            l.m_Floors = static_cast<int>(c.Num("floors", l.m_Floors));
+            l.m_Floor = static_cast<int>(c.Num("floor", l.m_Floor));
+            if (l.m_Icon < 0 || l.m_Icon > 12 || l.m_Floor < 1 || l.m_Floors < 1 || l.m_Floor > 63 ||
+                l.m_Floors > 63)
+                return "ERR value out of range";
+            if (c.Has("sost")) {
+                std::vector<unsigned char> b = FromHex(c.Str("sost"));
+                if (!l.m_Sost.SetData(b.data(), static_cast<int>(b.size())))
+                    return "ERR bad state bytes";
+            }
+        } else if (w == "call" || w == "alarm" || w == "clear") {
+            int icon = w == "call" ? 1 : w == "clear" ? 0 : static_cast<int>(c.Num("icon", 2));
+            if (!SetLiftIcon(static_cast<int>(c.Num("lift")), icon, c.Text("text")))
+                return "ERR unknown lift or icon";
+        } else if (w == "move") {
+            if (!MoveLift(static_cast<int>(c.Num("lift")), static_cast<int>(c.Num("floor"))))
+                return "ERR unknown lift or floor";
+        } else if (w == "lifts") {
+            int calls = 0, faults = 0, n = 0;
+            for (const auto& l : Lifts()) {
+                ++n;
+                calls += l.m_Icon == 1;
+                faults += l.m_Icon >= 2 && l.m_Icon <= 10;
+            }
+            return "OK lifts=" + std::to_string(n) + " calls=" + std::to_string(calls) +
+                   " faults=" + std::to_string(faults);
+        } else if (w == "uploads") {
+            int number = 0;
+            DBString profile = UploadedProfile(number);
+            return "OK struct=" + std::to_string(UploadedStruct().size()) + " profile=" + std::to_string(number) +
+                   " profilechars=" + std::to_string(profile.size());
+        } else if (w == "datafault") {
+            std::string mode = c.Str("mode", "none");
+            int m = mode == "none" ? 0 : mode == "short" ? 1 : mode == "length" ? 2 : mode == "silent" ? 3 : -1;
+            if (m < 0)
+                return "ERR unknown mode " + mode;
+            Change([&](CDispScenario& s) {
+                s.m_DataMode = m;
+                s.m_DataValue = static_cast<int>(c.Num("bytes", c.Num("value", 0)));
+            });
+        } else if (w == "savevoice") {
+            Change([&](CDispScenario& s) { s.m_SaveVoiceCount = static_cast<int>(c.Num("count")); });
+        } else if (w == "user") {
             CDispScenario::User u{c.Text("login"), c.Text("password"), c.Text("text")};
+            if (c.Has("flags"))
+                u.m_Flags = static_cast<int>(c.Num("flags"));
+            else if (c.Num("admin", 0) != 0)
+                u.m_Flags = 1;
             Change([&](CDispScenario& s) { s.m_Users.push_back(u); });
         } else if (w == "parcfg") {
             Change([&](CDispScenario& s) {
@@ -918,6 +1660,7 @@ std::string CDispServer::Execute(const std::string& line)
             });
         } else if (w == "tcpdata") {
             Change([&](CDispScenario& s) {
+                s.m_TCPFixed = c.Num("auto", 0) == 0;
                 s.m_TCPResult = static_cast<int>(c.Num("result"));
                 s.m_TCPNumber = static_cast<int>(c.Num("number"));
             });
@@ -941,8 +1684,47 @@ std::string CDispServer::Execute(const std::string& line)
             int n = 0;
             CMesDisp m;
             if (what == "event") {
-                n = PushEvent(static_cast<int>(c.Num("lift")), c.Text("name").c_str(),
-                              static_cast<unsigned long long>(c.Num("cod")));
+                unsigned long long cod = static_cast<unsigned long long>(c.Num("cod"));
+                if (cod == 0) {
+                    std::lock_guard lk(m_Mutex);
+                    cod = ++m_EventCounter;
+                }
+                n = PushEvent(static_cast<int>(c.Num("lift")), c.Text("name").c_str(), cod);
+            } else if (what == "refusal") {
+                // Notif 14: the server refuses the connection; reason 1 carries a UTF-8 text.
+                std::string text = c.Str("text");
+                if (!m.Create_Notif(14, static_cast<int>(c.Num("reason", 1)), static_cast<int>(text.size()),
+                                    reinterpret_cast<const unsigned char*>(text.data())))
+                    return "ERR refusal text too long";
+                n = PushMessage(m, c.Text("login"));
+            } else if (what == "openlink") {
+                std::vector<int> list = c.List("list");
+                if (list.empty()) {
+                    CDispScenario sc = ScenarioLight();
+                    list = sc.m_List;
+                }
+                // Three leading words, then the table the console keeps.
+                std::vector<unsigned> values{0, 1, 2};
+                values.insert(values.end(), list.begin(), list.end());
+                if (!m.Create_OpenLinkEx(static_cast<int>(values.size()), values.data(), 0, 0))
+                    return "ERR too many values";
+                n = PushMessage(m, c.Text("login"));
+            } else if (what == "msg") {
+                int lift = static_cast<int>(c.Num("lift"));
+                std::vector<unsigned char> data = FromHex(c.Str("data"));
+                if (!m.Create_Msg(lift, static_cast<int>(data.size()), data.data()))
+                    return "ERR msg too long";
+                // Only to the consoles that subscribed to the lift.
+                std::vector<CServerSession*> targets;
+                {
+                    std::lock_guard lk(m_Mutex);
+                    for (auto& [key, sess] : m_Sessions)
+                        if (!sess->m_Closed && sess->Subscriptions().count(lift))
+                            targets.push_back(sess.get());
+                }
+                for (CServerSession* t : targets)
+                    t->SendMes(m);
+                n = static_cast<int>(targets.size());
             } else if (what == "notif") {
                 std::vector<unsigned char> data = FromHex(c.Str("data"));
                 if (!m.Create_Notif(static_cast<int>(c.Num("typ")), static_cast<int>(c.Num("cod")),

@@ -8,11 +8,22 @@
 // Driven by a scenario: lines of commands ("user login=disp password=123"), read from a
 // file at start and accepted later over a small control channel (UDP text on loopback,
 // one command per datagram, answered with "OK ..." or "ERR ..."). Tests in the same
-// process call Execute() or the typed members directly.
+// process call Execute() or the typed members directly. A scenario may also hold a
+// timeline ("at 12.5 call lift=1003", "repeat period=180") and random activity ("auto
+// interval=3"), which a scenario thread plays once the server has started.
+//
+// For the console it also keeps the live state of every lift (icon, motion picture, state
+// bits, floor), made from a generated structure ("gen lifts=60 ..."), answers Refresh with
+// that state, serves the structure and status documents as Config parts and over the bulk
+// TCP channel (a listener on ::1, port chosen by the system unless given), and takes
+// uploaded profiles and structures over both roads.
 //
 // To grow it for another feature, add its state to CDispScenario, its commands to
 // Execute() and its messages to CServerSession::HandleMessage.
 
+#include "StructGen.h"
+
+#include "base/Idea.h"
 #include "base/PoolThread.h"
 #include "disp/ReceivDisp.h"
 #include "disp/SendDisp.h"
@@ -27,6 +38,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +53,13 @@ struct CDispScenario
         DBString m_Login;
         DBString m_Password;
         DBString m_Text;
+        int m_Flags = -1;  // ParCfg flags of this user; -1: the scenario's
+    };
+    // One line of the timeline: the command runs t seconds after the start (of each round).
+    struct Timed
+    {
+        double m_At = 0;
+        std::string m_Line;
     };
     struct NextState
     {
@@ -81,8 +100,24 @@ struct CDispScenario
     // Verdicts
     int m_StructResult = 0;
     int m_ProfilResult = 0;
+    // Bulk transfers: a fixed ConfTCPData answer (no transfer made) when m_TCPFixed is set,
+    // otherwise the real transfer over the data channel.
+    bool m_TCPFixed = false;
     int m_TCPResult = 0;
     int m_TCPNumber = 0;
+    // Faults of the data channel: 0 none, 1 send only m_DataValue bytes of the body and
+    // close, 2 announce m_DataValue as the length, 3 accept and never answer.
+    int m_DataMode = 0;
+    int m_DataValue = 0;
+    // Status document; empty: built from the live state of the lifts
+    DBString m_StatusDoc;
+    // Saved conversations listed for SelSaveVoice
+    int m_SaveVoiceCount = 0;
+    // Timeline, its round length (0: played once) and the random activity (0: off)
+    std::vector<Timed> m_Timeline;
+    double m_RepeatPeriod = 0;
+    double m_AutoInterval = 0;
+    unsigned m_AutoSeed = 1;
     // Requests not answered at all (message types)
     std::vector<int> m_Silent;
 
@@ -91,6 +126,18 @@ struct CDispScenario
     int m_DelayMs = 0;
     bool m_Mute = false;
     unsigned m_Seed = 1;
+};
+
+// Live state of one lift, as the server shows it to consoles.
+struct CDispLift
+{
+    int m_IdDB = 0;
+    DBString m_Address;  // text of its events
+    int m_Icon = 0;      // 0 normal, 1 call, 2..12 faults and conditions
+    int m_Quality = 1;   // motion picture: 1 standing, 2 down, 5 up, 6 unknown
+    int m_Floor = 1;
+    int m_Floors = 9;
+    CSostDev m_Sost;
 };
 
 // One client link on the server's side: the library session in the server's role.
@@ -120,10 +167,17 @@ public:
     std::atomic<int> m_Stamped{0};      // of which carried TimeAndGUID
     std::atomic<int> m_CloseLinks{0};   // CloseLink messages received
 
+    // Lifts this session subscribed to with SubscMsg.
+    std::set<int> Subscriptions();
+    // A copy of the session's cipher for the data channel.
+    CIdeaCtx Cipher();
+
 private:
     void HandleMessage(CMesDisp& mes);
     void Answer(const CMesDisp& mes);
     void SendConfigParts();
+    void SendRefresh();
+    void AnswerTCPData(const DBGUID& guid, int kind, int size, int extra);
 
     CDispServer* m_Server;
     DBString m_UserLogin;
@@ -133,14 +187,16 @@ private:
     int m_UpProfile = 0;
     std::map<int, DBString> m_UpReceived;
     std::map<int, size_t> m_ScanPos;  // NextState cursor per lift
+    std::mutex m_SubscMutex;
+    std::set<int> m_Subsc;
 };
 
 class CDispServer : public CReceivDisp
 {
 public:
-    // Binds ::1 with a port chosen by the system unless port is given. Reads the
-    // installation keys like every program.
-    explicit CDispServer(const CDispScenario& scenario = {}, int port = 0);
+    // Binds ::1 with a port chosen by the system unless port is given (the data channel
+    // likewise with dataPort). Reads the installation keys like every program.
+    explicit CDispServer(const CDispScenario& scenario = {}, int port = 0, int dataPort = 0);
     ~CDispServer() override;
 
     void Start();
@@ -153,6 +209,8 @@ public:
     // Opens the control channel on ::1; returns its port.
     int StartControl();
     int ControlPort() const { return m_ControlPort; }
+    // Port of the bulk TCP channel, known once Start() has returned.
+    int DataPort() const { return m_DataPort; }
     // True once a quit command has arrived.
     bool WaitQuit(int ms);
 
@@ -160,6 +218,20 @@ public:
     int PushMessage(const CMesDisp& mes, const DBString& login = {});
     int PushEvent(int lift, const wchar_t* name, unsigned long long cod = 0);
     int PushWrongKey();
+    // Changes a lift's icon (and the state bit that goes with it) and tells every console:
+    // a state Event and an icon notification. False for an unknown lift.
+    bool SetLiftIcon(int lift, int icon, const DBString& text = {});
+    // Moves a lift to a floor: floor notification and motion picture.
+    bool MoveLift(int lift, int floor);
+    // Live state of a lift (false when unknown) and of all lifts.
+    bool Lift(int id, CDispLift& out);
+    std::vector<CDispLift> Lifts();
+    // The status document as served now (the explicit one, or built from the live state).
+    std::string StatusDocument();
+    // The structure document as served, UTF-8.
+    std::string StructureDocument();
+    // Ids of the generated lifts, in document order.
+    std::vector<int> LiftIds();
 
     // Snapshot of the scenario under its lock, and changes to it.
     CDispScenario Scenario();
@@ -196,6 +268,26 @@ private:
     void ControlProc();
     void Record(int type);
     void Uploaded(bool isStruct, int profile, const DBString& text);
+    CDispScenario ScenarioLight();  // without the configuration and profile texts
+    bool Generate(const CGenSpec& spec, std::string& error);
+    CMesDisp StateEvent(const CDispLift& l, int bit, const DBString& text);
+    static CMesDisp IconNotif(const CDispLift& l);
+    void ScenarioProc();
+    void AutoStep(std::mt19937& random, std::vector<int>& active);
+    // Data channel
+    struct Transfer
+    {
+        int m_Kind = 0;
+        int m_Size = 0;   // announced (uploads) or to be sent (downloads), bytes
+        int m_Extra = 0;  // profile number of an uploaded profile
+        std::vector<unsigned char> m_Body;  // UTF-16LE text of a download
+        CIdeaCtx m_Ctx;
+        std::chrono::steady_clock::time_point m_Until;
+    };
+    void RegisterTransfer(const DBGUID& guid, Transfer t);
+    void StartData();
+    void DataProc();
+    void DataConnection(int socket);
 
     BasePoolThread m_PoolOwn{"dispserver"};
     std::mutex m_Mutex;  // scenario, sessions, records
@@ -222,6 +314,22 @@ private:
     std::deque<Delayed> m_Delayed;
     std::thread m_DelayThread;
     std::atomic<bool> m_Stopping{false};
+
+    std::map<int, CDispLift> m_Lifts;
+    std::vector<int> m_LiftOrder;
+    unsigned long long m_EventCounter = 0;
+
+    std::mutex m_DataMutex;
+    std::map<std::string, Transfer> m_Transfers;  // by the GUID's text
+    int m_DataSocket = -1;
+    int m_DataPortWanted = 0;
+    std::atomic<int> m_DataPort{0};
+    std::thread m_DataThread;
+    std::vector<std::thread> m_DataWorkers;
+
+    std::mutex m_PlayMutex;
+    std::condition_variable m_PlayCond;
+    std::thread m_PlayThread;
 
     int m_ControlSocket = -1;
     int m_ControlPort = 0;

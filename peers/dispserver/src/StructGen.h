@@ -1,0 +1,58 @@
+#pragma once
+// Structure documents made to measure for the stand-in server: N dispatch teams, control
+// rooms, streets, houses and lifts, spread as evenly as the counts allow (the first
+// parents take the extra children), with the server's users in each team's user table.
+//
+// The result is the text the server hands out (one "PULT" element per team, side by side,
+// as the real server sends them) and the list of lifts, which the server's live state and
+// status document are built on. Identifiers are deterministic: the same counts give the
+// same document, so a console's structure cache stays valid across runs.
+
+#include "text/DBString.h"
+
+#include <string>
+#include <vector>
+
+struct CGenSpec
+{
+    int m_Teams = 1;
+    int m_Rooms = 1;    // in all, not per team
+    int m_Streets = 1;  // in all
+    int m_Houses = 1;   // in all
+    int m_Lifts = 1;    // in all
+};
+
+struct CGenUser
+{
+    DBString m_Login;
+    DBString m_Password;
+    bool m_Admin = false;
+};
+
+struct CGenLift
+{
+    int m_IdDB = 0;
+    int m_Team = 0;  // 0-based
+    int m_Room = 0;  // 0-based, over all teams
+    DBString m_Name;
+    DBString m_Address;  // "street, house, lift" for the demo's event texts
+};
+
+struct CGenResult
+{
+    std::string m_Text;  // UTF-8, with its XML declaration
+    std::vector<CGenLift> m_Lifts;
+    std::vector<int> m_TeamLifts;  // lifts per team
+    unsigned m_Crc = 0;            // the "CRC" attribute of every team
+};
+
+// Most lifts a generated structure may hold.
+constexpr int s_GenMaxLifts = 100000;
+
+// Lift database ids start here and run without gaps in document order.
+constexpr int s_GenFirstLift = 1001;
+
+// False (with the reason) when a count is below 1, a level has fewer items than the level
+// above it, or there are more lifts than s_GenMaxLifts.
+bool GenerateStructure(const CGenSpec& spec, const std::vector<CGenUser>& users, CGenResult& out,
+                       std::string& error);
