@@ -1,0 +1,165 @@
+#include "session/AppServices.h"
+
+#include "ZandorPaths.h"
+#include "cmodel/CloudStrPult.h"
+
+#include "base/DBTime.h"
+#include "text/StringTable.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+const char* const g_NameOuts[7] = {"Out1", "Out4", "UserOut1", "UserOut2", "UserOut3", "UserOut4", "CanPower"};
+
+// The desktop's opener, waited for on its own thread so that no zombie stays behind.
+void RunDetached(const std::vector<std::string>& argv)
+{
+    std::thread([argv] {
+        std::vector<char*> ptrs;
+        for (const std::string& a : argv)
+            ptrs.push_back(const_cast<char*>(a.c_str()));
+        ptrs.push_back(nullptr);
+        pid_t pid = 0;
+        if (::posix_spawnp(&pid, ptrs[0], nullptr, nullptr, ptrs.data(), environ) == 0)
+        {
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
+            {
+            }
+        }
+    }).detach();
+}
+
+}  // namespace
+
+CConsoleServices::CConsoleServices() : m_Runner(&RunDetached) {}
+
+// ------------------------------------------------------------------ unviewed faults
+
+void CConsoleServices::OpenNewErr()
+{
+    std::lock_guard lk(m_NewErrMutex);
+    if (m_NewErr == nullptr && m_Mode == 2 && m_Factory)
+        m_NewErr = m_Factory();
+}
+
+void CConsoleServices::InsertNewErr(CLift* lift)
+{
+    std::lock_guard lk(m_NewErrMutex);
+    if (m_NewErr != nullptr)
+    {
+        m_NewErr->Insert(lift);
+        return;
+    }
+    const bool open = (m_Team != nullptr && m_Team->AvtoOpenNewErr != 0) || (lift != nullptr && lift->m_Addr == 32);
+    if (!open || !m_Factory)
+        return;
+    m_NewErr = m_Factory();
+    // The lift whose fault opened the window belongs in it: the operator would not see it
+    // otherwise.
+    if (m_NewErr != nullptr && lift != nullptr)
+        m_NewErr->Insert(lift);
+}
+
+void CConsoleServices::RemoveNewErr(CLift* lift)
+{
+    std::lock_guard lk(m_NewErrMutex);
+    if (m_NewErr != nullptr)
+        m_NewErr->Remove(lift);
+}
+
+void CConsoleServices::ClearNewErr()
+{
+    // Called by the window while it closes: it owns itself from then on.
+    std::lock_guard lk(m_NewErrMutex);
+    (void)m_NewErr.release();
+}
+
+bool CConsoleServices::HasNewErr()
+{
+    std::lock_guard lk(m_NewErrMutex);
+    return m_NewErr != nullptr;
+}
+
+// ------------------------------------------------------------------ names and texts
+
+std::string CConsoleServices::NameOut(int n)
+{
+    if (n >= 1 && n <= 7)
+        return g_NameOuts[n - 1];
+    return std::to_string(n);
+}
+
+std::string CConsoleServices::ToStr(int address, int port)
+{
+    const unsigned a = static_cast<unsigned>(address);
+    char buf[64];
+    if (port != 0)
+        std::snprintf(buf, sizeof(buf), " %u.%u.%u.%u:%u ", a & 0xFF, (a >> 8) & 0xFF, (a >> 16) & 0xFF,
+                      (a >> 24) & 0xFF, static_cast<unsigned>(port));
+    else
+        std::snprintf(buf, sizeof(buf), " %u.%u.%u.%u ", a & 0xFF, (a >> 8) & 0xFF, (a >> 16) & 0xFF,
+                      (a >> 24) & 0xFF);
+    return buf;
+}
+
+DBString CConsoleServices::TextDirectGGS(int direction)
+{
+    return _S_(direction == 95 ? 33526 : 33527);
+}
+
+// ------------------------------------------------------------------ map, TLS errors
+
+std::string CConsoleServices::MapUrl(double latitude, double longitude, bool yandex)
+{
+    char buf[256];
+    if (yandex)
+        std::snprintf(buf, sizeof(buf), "https://yandex.ru/maps/?pt=%.7f,%.7f&z=18&l=map", longitude, latitude);
+    else
+        std::snprintf(buf, sizeof(buf),
+                      "https://www.google.com/maps/dir/?api=1&destination=%.7f,%.7f&center=%.7f,%.7f&zoom=17",
+                      latitude, longitude, latitude, longitude);
+    return buf;
+}
+
+void CConsoleServices::ShowOnMap(double latitude, double longitude, bool yandex)
+{
+    if (m_Runner)
+        m_Runner({"xdg-open", MapUrl(latitude, longitude, yandex)});
+}
+
+bool CConsoleServices::PutErrSSL(const DBString& text)
+{
+    const std::string name = ZandorPaths::PathLogs() + "SSL.Log";
+    FILE* f = std::fopen(name.c_str(), "a");
+    if (f == nullptr)
+    {
+        const int err = errno;
+        DBString msg(L"SSL Err: Error open ");
+        msg += DBString(name);
+        msg += L" PutErrSSL(";
+        msg += text;
+        msg += L")";
+        if (m_Report)
+            m_Report(msg, err);
+        return false;
+    }
+    const std::string line = DBTime::CurDateTime().DatString().ToStr() + text.ToStr() + ":\r\n";
+    std::fputs(line.c_str(), f);
+    if (m_TlsErrors)
+        for (const std::string& e : m_TlsErrors())
+        {
+            std::fputs(e.c_str(), f);
+            std::fputs("\r\n", f);
+        }
+    std::fclose(f);
+    return true;
+}

@@ -1,0 +1,606 @@
+#include "session/ConsoleCore.h"
+
+#include "ConnectCFG.h"
+#include "ZandorPaths.h"
+#include "session/BulkTCP.h"
+
+#include "base/ErrorXML.h"
+#include "base/Utils.h"
+#include "text/StringTable.h"
+#include "ui/MessageBox.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+
+namespace {
+
+// A failure reported as a plain text: logged, and the reconnect dialog opens (reason 1).
+struct ConnectText
+{
+    DBString m_Text;
+};
+
+[[noreturn]] void FailSilent()
+{
+    ErrorXML e("");
+    e.m_Text.clear();
+    e.m_Code = 0;
+    throw e;
+}
+
+[[noreturn]] void FailText(const DBString& text)
+{
+    ErrorXML e("");
+    e.m_Text = text;
+    e.m_Code = 0;
+    throw e;
+}
+
+// Minutes between the local clock and UTC as the message layer expects them, less the
+// server's own bias.
+int MessageBias(int serverBias)
+{
+    const time_t now = ::time(nullptr);
+    struct tm utc{};
+    ::gmtime_r(&now, &utc);
+    utc.tm_isdst = -1;
+    const time_t back = ::mktime(&utc);
+    const long d = static_cast<long>(back - now) / 60;
+    return static_cast<int>(d) - serverBias;
+}
+
+std::string Quoted(const DBString& value)
+{
+    return "\"" + value.ToStr() + "\"";
+}
+
+}  // namespace
+
+CConsoleCore::CConsoleCore(CZandorCore& core, IConsoleEvents* events)
+    : m_Core(core), m_Events(events), m_Model(std::make_unique<CCloud>())
+{
+    m_Catalogue.Load();
+    m_Journal.SetLimit(CJourFile::s_DefLimit);
+    m_Session = std::make_unique<CSendRemoteDisp>(this, core.Pool.get());
+    m_Receiver = std::make_unique<CReceivRemoteDisp>(m_Session.get(), core.Pool.get());
+    m_Session->SetReceiver(m_Receiver.get());
+    m_Services.m_Report = [this](const DBString& text, int code) { PutErr(text, code, true); };
+    m_Services.SetMode(core.Mode);
+}
+
+CConsoleCore::~CConsoleCore()
+{
+    m_Closing = true;
+    StopSession();
+    m_Pending.Clear();
+    m_Journal.SetTeam(nullptr);
+    if (CCloud::s_Main == m_Model.get())
+        CCloud::s_Main = nullptr;
+    if (&CModelHost::Get() == this)
+        CModelHost::Set(nullptr);
+}
+
+// ------------------------------------------------------------------ connector
+
+void CConsoleCore::SetConnectRequest(const ConnectRequest& request)
+{
+    m_Request = request;
+    m_Cancel = false;
+}
+
+void CConsoleCore::CancelConnect()
+{
+    // Never waits for the worker: it may itself be waiting for this thread (a question).
+    m_Cancel = true;
+    m_Session->AbortTransfers();
+}
+
+DBString CConsoleCore::ServerAddressText() const
+{
+    std::lock_guard lk(m_Mutex);
+    return m_AddressText;
+}
+
+std::string CConsoleCore::NameFileStruct() const
+{
+    return ZandorPaths::NameFileStruct(m_Request.Server != nullptr, m_Request.ConnectionName, m_Request.User,
+                                       m_Core.Args.Profile);
+}
+
+void CConsoleCore::StopSession()
+{
+    m_Session->Stop();
+    m_Receiver->Stop();
+}
+
+DBString CConsoleCore::FailureText() const
+{
+    DBString text = _S_(m_Core.Args.Profile.empty() ? 34123 : 34124);
+    if (m_Request.TypServer == typServerCloud)
+        text += _S_(34125);
+    else
+    {
+        text += _S_(34126);
+        if (m_Request.Server != nullptr)
+        {
+            bool first = true;
+            for (const in6_addr& a : m_Request.Server->Addresses)
+            {
+                if (!first)
+                    text += L", ";
+                first = false;
+                text += IPv6ToStrW(a);
+            }
+        }
+    }
+    return text;
+}
+
+bool CConsoleCore::Connect(IConnectObserver* observer)
+{
+    // The folder of the caches and lists is its owner's alone.
+    MakePrivateDir(ZandorPaths::PathEtc());
+    std::vector<in6_addr> addresses;
+    if (m_Request.Server != nullptr)
+        addresses = m_Request.Server->Addresses;
+    for (size_t i = 0; i < addresses.size() && !m_Cancel && !m_Connected; ++i)
+    {
+        const DBString text = IPv6ToStrW(addresses[i]);
+        {
+            std::lock_guard lk(m_Mutex);
+            m_AddressText = text;
+        }
+        if (observer != nullptr)
+            observer->PostTitle(text);
+        try
+        {
+            TryAddress(addresses[i], i + 1 == addresses.size());
+        }
+        catch (const ErrorXML& e)
+        {
+            StopSession();
+            if (!e.m_Text.empty())
+                m_Core.BadLog->PutErr(e.m_Text.c_str(), e.m_Code, true);
+        }
+        catch (const ConnectText& t)
+        {
+            StopSession();
+            m_Core.BadLog->Put(t.m_Text, false);
+            PostClrConnect(1);
+        }
+        catch (const std::exception& e)
+        {
+            // A structure the model cannot take (a bad user record, say) fails this try.
+            StopSession();
+            DBString msg(L"Connect: ");
+            msg += DBString(e.what());
+            m_Core.BadLog->Put(msg, true);
+        }
+    }
+    if (observer != nullptr)
+        observer->PostTitle(DBString(L"Zandor"));
+    m_Cancel = false;
+    return m_Connected;
+}
+
+void CConsoleCore::TryAddress(const in6_addr& addr, bool last)
+{
+    CServerCFG& server = *m_Request.Server;
+    const int port = m_Request.TypServer == typServerCloud ? s_CloudPort : server.PortServ;
+    m_Session->SetPeer(addr, port);
+    m_Receiver->Start();
+    DBString password = m_Request.PasswordPrefix;
+    password += m_Request.Password;
+    const bool keyed = m_Session->Connect(m_Request.LoginPrefix.c_str(), m_Request.User.c_str(), password.c_str(),
+                                          m_Core.Args.Profile.c_str());
+    std::fill(password.begin(), password.end(), L'\0');
+    if (!keyed)
+        FailSilent();
+    m_Session->GenIDConnect();
+    m_Session->Start();
+
+    int lifts = 0, flags = 0, bias = 0, count = 0;
+    unsigned crc = 0;
+    int list[CSendRemoteDisp::s_ParamCount] = {};
+    try
+    {
+        m_Session->GetParCfg(lifts, crc, flags, CSendRemoteDisp::s_ClientKind, bias, count, list,
+                             CSendRemoteDisp::s_ParamCount);
+    }
+    catch (const ErrorXML& e)
+    {
+        DBString line = ServerAddressText();
+        line += L" - ";
+        line += e.m_Text;
+        m_Core.BadLog->Put(line, false);
+        if (m_Cancel || !last)
+            FailSilent();
+        const DBString text = FailureText();
+        if (m_Core.Args.PasswordGiven && m_Core.Connects && m_Core.Connects->Reconnect > 0)
+            throw ConnectText{text};
+        FailText(text);
+    }
+    SetServerParams(list, count);
+    if (m_Cancel)
+        FailSilent();
+
+    if (flags & 1)
+    {
+        m_Rights = 2;
+        m_Core.Mode = 3;
+        m_Services.SetMode(3);
+    }
+    else if (flags & 4)
+        m_Rights = 4;
+    CMesDisp::s_ConvertToUTC = (flags & 2) != 0;
+    if (CMesDisp::s_ConvertToUTC)
+        CMesDisp::s_Bias = MessageBias(bias);
+
+    const bool admin = IsAdmin();
+    const std::string path = NameFileStruct();
+    auto model = std::make_unique<CCloud>();
+    std::unique_ptr<CCloud> cached;
+    bool fetch = true;
+    bool compared = false;
+    if (!admin)
+    {
+        cached = std::make_unique<CCloud>();
+        CStructCache::typCache state = CStructCache::cacheAbsent;
+        try
+        {
+            state = CStructCache::Compare(path, lifts, crc, *cached);
+        }
+        catch (const std::exception& e)
+        {
+            // A cache the model cannot take is no cache: the structure is fetched.
+            DBString msg(L"Invalid files structure ");
+            msg += DBString(path);
+            msg += L" ";
+            msg += DBString(e.what());
+            m_Core.BadLog->Put(msg, false);
+            state = CStructCache::cacheAbsent;
+        }
+        if (state == CStructCache::cacheAbsent)
+            cached.reset();
+        else if (state == CStructCache::cacheEqual)
+        {
+            model = std::move(cached);
+            fetch = false;
+        }
+        else
+        {
+            compared = true;
+            if (!(m_Core.Args.PasswordGiven && m_Core.Connects && m_Core.Connects->ReLoad))
+            {
+                const int id = state == CStructCache::cacheCountDiffers ? 34127 : 34129;
+                const int answer = TavrMessageBox(wxString(_S_(static_cast<unsigned short>(id)).c_str()), "Zandor",
+                                                  wxYES_NO | wxCANCEL | wxICON_QUESTION);
+                if (answer == wxCANCEL)
+                    FailText(_S_(34128));
+                if (answer == wxNO)
+                {
+                    model = std::move(cached);
+                    fetch = false;
+                }
+            }
+        }
+    }
+
+    if (fetch)
+    {
+        DBString text;
+        if (m_Request.PortData > 0)
+        {
+            try
+            {
+                CReceiveData data(*m_Session, m_Request.PortData);
+                data.SetWait(m_FetchWait);
+                text = data.GetData(CMesDisp::tcpStruct);
+            }
+            catch (const ErrorXML& e)
+            {
+                // The messages of the session still carry the document.
+                m_Core.BadLog->PutErr(e.m_Text.c_str(), e.m_Code, false);
+            }
+            if (m_Cancel)
+                FailSilent();
+        }
+        if (text.empty())
+            m_Session->GetConfig(text);
+        if (m_Cancel)
+            FailSilent();
+        CStructCache::LoadFetched(*model, text.ToStr(), crc, compared ? cached.get() : nullptr, admin,
+                                  admin ? std::string() : path);
+        if (m_Cancel)
+            FailSilent();
+    }
+    if (model->m_team == nullptr)
+        FailText(DBString(L"Invalid files structure"));
+
+    DBString line(L"Connect ");
+    line += m_Request.LoginPrefix;
+    line += L".";
+    line += m_Request.User;
+    line += m_Session->ToStr();
+    line += m_Session->ConnectGuid().ToString();
+    m_Core.BadLog->Put(line, false);
+
+    // The new model takes over; nothing may point into the old one.
+    m_Pending.Clear();
+    m_Journal.SetTeam(nullptr);
+    {
+        CCloud* old = m_Model.get();
+        old->Lock();
+        std::swap(m_Model, model);
+        old->Unlock();
+    }
+    CCloud::s_Main = m_Model.get();
+    m_Model->SortByName();
+    m_Journal.SetTeam(m_Model->m_team);
+    m_Services.SetTeam(m_Model->m_team);
+
+    m_Connected = true;
+    m_Core.Connected = true;
+    DBString start(m_Catalogue.Message(CTabMessageB::mesStart));
+    start += L" - ";
+    start += m_Request.User;
+    PutLogMes(3, 0, 0, 1, start, CSostDev());
+    m_Session->StartRefresh();
+}
+
+// ------------------------------------------------------------------ loss, keep-alive
+
+bool CConsoleCore::OnClrConnect(int reason, DBString& text)
+{
+    if (IsAdmin() && reason == 3)
+        return false;
+    text = _S_(34187);
+    text += _S_(reason == 3 ? 34189 : 34188);
+    text += DBString().Format(L" (%d)", reason);
+    m_Core.BadLog->Put(text, false);
+    // Several reasons may follow one another (the window gives up, the keep-alive finds
+    // the server silent, the server closes): one dialog serves them all.
+    if (m_ReconnectShown.exchange(true))
+        return false;
+    m_Core.Args.IsQuiet = false;
+    return true;
+}
+
+bool CConsoleCore::KeepAlive()
+{
+    if (m_KeepAliveStopped)
+        return true;
+    const int lost = m_Session->m_Loss;
+    if (lost > 2)
+    {
+        m_KeepAliveStopped = true;
+        PostClrConnect(1);
+        m_Core.BadLog->Put(DBString(L"TAVR_CLR_CONNECT 1"), false);
+        return true;
+    }
+    if (lost > 0 || ::time(nullptr) - m_Session->LastSend >= 8)
+        m_Session->SendMes(CMesDisp());
+    return false;
+}
+
+int CConsoleCore::PumpEvents()
+{
+    int n = 0;
+    EventPult rec;
+    while (m_Queue.Read(rec))
+    {
+        ++n;
+        if (rec.NotifKind != 0)
+            continue;
+        CTeam* team = m_Model->m_team;
+        if (team != nullptr && rec.Event.CodLift != 0 && (rec.Event.Flags & 0x10) != 0)
+            if (auto* lift = static_cast<CLift*>(team->FindLift(rec.Event.CodLift)))
+                lift->SetSost(rec.Event.Sost);
+        m_Journal.Put(rec.Event);
+    }
+    return n;
+}
+
+// ------------------------------------------------------------------ restart, exit
+
+RestartPlan CConsoleCore::RestartArgs(const std::vector<std::string>& argv, const DBString& password,
+                                      const DBString& user, const DBString& connection, const DBString& profile,
+                                      bool isQuiet)
+{
+    RestartPlan plan;
+    bool hasU = false, hasR = false, hasF = false, hasQ = false;
+    std::string givenPassword;
+    bool hasW = false;
+    for (size_t i = 0; i < argv.size(); ++i)
+    {
+        const std::string& a = argv[i];
+        if (a.empty())
+            continue;
+        if (i > 0 && a.compare(0, 2, "-w") == 0)
+        {
+            // A password never goes on a command line: it moves to the environment.
+            hasW = true;
+            givenPassword = a.substr(2);
+            if (givenPassword.size() >= 2 && givenPassword.front() == '"' && givenPassword.back() == '"')
+                givenPassword = givenPassword.substr(1, givenPassword.size() - 2);
+            continue;
+        }
+        if (i > 0 && a.compare(0, 2, "-q") == 0)
+        {
+            hasQ = true;
+            if (!isQuiet)
+                continue;
+        }
+        if (i > 0)
+        {
+            hasU = hasU || a.compare(0, 2, "-u") == 0;
+            hasR = hasR || a.compare(0, 2, "-r") == 0;
+            hasF = hasF || a.compare(0, 2, "-f") == 0;
+        }
+        if (static_cast<int>(plan.Args.size()) < s_MaxArgs)
+            plan.Args.push_back(a);
+    }
+    plan.Password = hasW ? givenPassword : password.ToStr();
+    auto add = [&plan](const std::string& a) {
+        if (static_cast<int>(plan.Args.size()) < s_MaxArgs)
+            plan.Args.push_back(a);
+    };
+    if (!hasU && !user.empty())
+        add("-u" + Quoted(user));
+    if (!hasR && !connection.empty())
+        add("-r" + Quoted(connection));
+    if (!hasF && !profile.empty())
+        add("-f" + Quoted(profile));
+    if (!hasQ && isQuiet)
+        add("-q");
+    return plan;
+}
+
+void CConsoleCore::TakeRestartPassword(CZandorArgs& args)
+{
+    const char* value = std::getenv(s_PasswordEnv);
+    if (value == nullptr)
+        return;
+    if (!args.PasswordGiven)
+    {
+        args.Password = DBString(value);
+        args.PasswordGiven = true;
+    }
+    ::unsetenv(s_PasswordEnv);
+}
+
+void CConsoleCore::ReStart()
+{
+    std::vector<std::string> argv;
+    {
+        std::string self;
+        char buf[4096];
+        ssize_t n = ::readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+        if (n > 0)
+            self.assign(buf, static_cast<size_t>(n));
+        argv = m_CommandLine;
+        if (argv.empty())
+            argv.push_back(self);
+        else if (!self.empty())
+            argv[0] = self;
+    }
+    DBString connection = m_Core.Args.Connection.empty() ? m_Request.ConnectionName : m_Core.Args.Connection;
+    RestartPlan plan = RestartArgs(argv, m_Request.Password, m_Request.User, connection, m_Core.Args.Profile,
+                                   m_Core.Args.IsQuiet);
+    for (const std::string& a : plan.Args)
+        m_Core.BadLog->PutUtf8(a);
+    // The new process starts before this one's logs would be closed by an orderly stop:
+    // what is queued goes out now.
+    m_Core.BadLog->Close();
+    ::setenv(s_PasswordEnv, plan.Password.c_str(), 1);
+    std::vector<char*> ptrs;
+    for (std::string& a : plan.Args)
+        ptrs.push_back(a.data());
+    ptrs.push_back(nullptr);
+    ::execv(ptrs[0], ptrs.data());
+    const int err = errno;
+    ::unsetenv(s_PasswordEnv);
+    m_Core.BadLog->Open("C", "log");
+    m_Core.BadLog->PutErr(L"execv", err, true);
+    m_Core.BadLog->Close();
+    ::_exit(1);
+}
+
+void CConsoleCore::Exit()
+{
+    m_Closing = true;
+    StopSession();
+    m_Core.PortLog->Close();
+    m_Core.UserLog->Close();
+    m_Core.BadLog->PutUtf8("Stop exit");
+    m_Core.BadLog->Close();
+}
+
+// ------------------------------------------------------------------ journal record
+
+bool CConsoleCore::PutLogMes(int flags, int icon, int lift, int numMes, const DBString& text, const CSostDev& state)
+{
+    CTeam* team = m_Model ? m_Model->m_team : nullptr;
+    if (team == nullptr)
+        return false;
+    TAVRCloud::EventA rec;
+    rec.Clear();
+    rec.DataEvent = DBTime::CurDateTime();
+    rec.Flags = flags;
+    rec.Icon = icon;
+    rec.CodLift = lift;
+    rec.Num = numMes;
+    rec.Name = text;
+    rec.Sost = state;
+    return team->PutLogMes(rec);
+}
+
+bool CConsoleCore::PutLogMes(int flags, int icon, int lift, int numMes, const CSostDev& state)
+{
+    const wchar_t* text = m_Catalogue.Message(static_cast<CTabMessageB::numMes>(numMes));
+    return PutLogMes(flags, icon, lift, numMes, DBString(text != nullptr ? text : L""), state);
+}
+
+// ------------------------------------------------------------------ hosts
+
+void CConsoleCore::SetServerParams(const int* values, int count)
+{
+    std::lock_guard lk(m_Mutex);
+    m_ServerParams.assign(CSendRemoteDisp::s_ParamCount, 0);
+    for (int i = 0; values != nullptr && i < count && i < CSendRemoteDisp::s_ParamCount; ++i)
+        m_ServerParams[static_cast<size_t>(i)] = values[i];
+}
+
+std::vector<int> CConsoleCore::ServerParams()
+{
+    std::lock_guard lk(m_Mutex);
+    return m_ServerParams;
+}
+
+unsigned CConsoleCore::Rights(int right)
+{
+    std::lock_guard lk(m_Mutex);
+    if (right < 0 || right >= static_cast<int>(m_ServerParams.size()))
+        return 0;
+    return static_cast<unsigned>(m_ServerParams[static_cast<size_t>(right)]);
+}
+
+void CConsoleCore::PostClrConnect(int reason)
+{
+    if (m_Events != nullptr)
+        m_Events->PostClrConnect(reason);
+}
+
+void CConsoleCore::PostRedraw()
+{
+    if (m_Events != nullptr)
+        m_Events->PostRedraw();
+}
+
+void CConsoleCore::PostProgress(void* dialog, long long extra)
+{
+    if (m_Events != nullptr)
+        m_Events->PostProgress(dialog, extra);
+}
+
+void CConsoleCore::Refused(const DBString& text)
+{
+    m_Core.BadLog->Put(text, false);
+    TavrMessageBox(wxString(text.c_str()), "Zandor", wxOK | wxICON_ERROR);
+    ActiveConnectPanel::PostRefused();
+}
+
+void CConsoleCore::Put(const DBString& text, bool show)
+{
+    m_Core.BadLog->Put(text, show);
+}
+
+void CConsoleCore::PutErr(const DBString& text, int code, bool show)
+{
+    m_Core.BadLog->PutErr(text.c_str(), code, show);
+}

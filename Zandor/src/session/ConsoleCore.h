@@ -1,0 +1,167 @@
+// The console's connection core: the server session and its UDP end, the input queue,
+// pending calls, journal, warning list and the model, and what the console does with
+// them without a window: connect (address by address, structure cache or fetch), the
+// keep-alive, the reaction to a lost link, the restart and the orderly stop. The
+// application drives it from the window thread and the connect worker; tests and the
+// benchmark drive it directly.
+#pragma once
+
+#include "ZandorCore.h"
+#include "cmodel/CloudStrPult.h"
+#include "connect/ConnectSeam.h"
+#include "model/MessageCatalogue.h"
+#include "session/AppServices.h"
+#include "session/EventQueue.h"
+#include "session/RemoteDisp.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// What the core hands to the window thread. Every operation only queues and returns.
+class IConsoleEvents
+{
+public:
+    virtual ~IConsoleEvents() = default;
+    virtual void PostClrConnect(int reason) = 0;
+    virtual void PostRedraw() = 0;
+    virtual void PostProgress(void* dialog, long long extra) = 0;
+};
+
+// The argument list of a restarted console, and the password it gets in its environment.
+struct RestartPlan
+{
+    std::vector<std::string> Args;
+    std::string Password;  // UTF-8; handed over in s_PasswordEnv, never on the command line
+};
+
+class CConsoleCore : public IConsoleConnector, public ISessionHost, public CModelHost
+{
+public:
+    // The environment variable that carries the password into a restarted console.
+    static constexpr const char* s_PasswordEnv = "ZANDOR_PASSWORD";
+    static constexpr int s_CloudPort = 4996;
+    static constexpr int s_MaxArgs = 49;
+
+    CConsoleCore(CZandorCore& core, IConsoleEvents* events);
+    ~CConsoleCore() override;
+    CConsoleCore(const CConsoleCore&) = delete;
+    CConsoleCore& operator=(const CConsoleCore&) = delete;
+
+    // ---- IConsoleConnector
+    void SetConnectRequest(const ConnectRequest& request) override;
+    bool Connect(IConnectObserver* observer) override;
+    void CancelConnect() override;
+    DBString ServerAddressText() const override;
+
+    // ---- window thread
+    // A lost link of reason 1, 2 or 3: logs it; true (with the dialog's text) when the
+    // reconnect dialog is to open now. Only the first loss opens it.
+    bool OnClrConnect(int reason, DBString& text);
+    // One 5 s tick of the keep-alive; true once the server is found lost.
+    bool KeepAlive();
+    // Drains the input queue into the model and the journal (the model part of the event
+    // pump); the number of records taken.
+    int PumpEvents();
+    // The orderly stop of the session part: closing mark, session, receiver, logs.
+    void Exit();
+    // The running console's command line, program path first (kept for the restart).
+    void SetCommandLine(std::vector<std::string> argv) { m_CommandLine = std::move(argv); }
+    // Replaces the process by a restarted console with the options of this session; the
+    // process ends even when the new one cannot be started.
+    [[noreturn]] void ReStart();
+
+    // Builds the restarted console's arguments from the running one's.
+    static RestartPlan RestartArgs(const std::vector<std::string>& argv, const DBString& password,
+                                   const DBString& user, const DBString& connection, const DBString& profile,
+                                   bool isQuiet);
+    // Start-up: takes a password handed over by a restart out of the environment.
+    static void TakeRestartPassword(CZandorArgs& args);
+
+    // The operator journal record (flags 1 or 3), sent through the team.
+    bool PutLogMes(int flags, int icon, int lift, int numMes, const DBString& text, const CSostDev& state);
+    bool PutLogMes(int flags, int icon, int lift, int numMes, const CSostDev& state);
+
+    // ---- ISessionHost
+    CBadLog* BadLog() override { return m_Core.BadLog.get(); }
+    CUserLog* UserLog() override { return m_Core.UserLog.get(); }
+    CInpEventQueue& Queue() override { return m_Queue; }
+    bool IsClosing() override { return m_Closing; }
+    bool IsConnected() override { return m_Connected; }
+    bool IsAdmin() override { return m_Rights == 2; }
+    bool IsCustom() { return m_Rights == 4; }
+    bool IsCancelConnect() override { return m_Cancel; }
+    int PortData() override { return m_Request.PortData; }
+    int TypServer() override { return m_Request.TypServer; }
+    void SetServerParams(const int* values, int count) override;
+    void SetServerClosed() override { m_ServerClosed = true; }
+    void PostClrConnect(int reason) override;
+    void PostRedraw() override;
+    void PostProgress(void* dialog, long long extra) override;
+    void Refused(const DBString& text) override;
+    CCloud* Model() override { return m_Model.get(); }
+
+    // ---- CModelHost
+    CModelSession* Session() override { return m_Connected ? m_Session.get() : nullptr; }
+    void Put(const DBString& text, bool show) override;
+    void PutErr(const DBString& text, int code, bool show) override;
+    void InsertNewErr(CLift* lift) override { m_Services.InsertNewErr(lift); }
+    void RemoveNewErr(CLift* lift) override { m_Services.RemoveNewErr(lift); }
+    CLiftWarn* LiftWarn() override { return &m_Warn; }
+    bool NewOnlyCall() override { return m_Request.NewOnlyCall; }
+    int BulkTCP() override { return m_Request.PortData; }
+    unsigned Rights(int right) override;
+    DBString ServerName() override { return m_Request.ConnectionName; }
+    DBString ServerAddr() override { return ServerAddressText(); }
+    DBString Login() override { return m_Request.User; }
+    DBString ProfileName() override { return m_Core.Args.Profile; }
+
+    // ---- state
+    CSendRemoteDisp& SessionObj() { return *m_Session; }
+    CReceivRemoteDisp& Receiver() { return *m_Receiver; }
+    CJourFile& Journal() { return m_Journal; }
+    PendingCalls& Pending() { return m_Pending; }
+    CConsoleServices& Services() { return m_Services; }
+    const ConnectRequest& Request() const { return m_Request; }
+    int RightsValue() const { return m_Rights; }
+    bool ServerClosed() const { return m_ServerClosed; }
+    std::vector<int> ServerParams();
+    std::string NameFileStruct() const;
+    // The limit of a Disp fetch's wait for the bulk channel (tests shorten it).
+    void SetFetchWait(int ms) { m_FetchWait = ms; }
+
+private:
+    // One address; throws ErrorXML or ConnectText on failure.
+    void TryAddress(const in6_addr& addr, bool last);
+    void StopSession();
+    DBString FailureText() const;
+
+    CZandorCore& m_Core;
+    IConsoleEvents* m_Events;
+    ConnectRequest m_Request;
+    std::atomic<bool> m_Cancel{false};
+    std::atomic<bool> m_Connected{false};
+    std::atomic<bool> m_Closing{false};
+    std::atomic<bool> m_ServerClosed{false};
+    std::atomic<bool> m_ReconnectShown{false};
+    std::atomic<bool> m_KeepAliveStopped{false};
+    std::atomic<int> m_Rights{0};
+    int m_FetchWait = 30000;
+    std::vector<std::string> m_CommandLine;
+
+    mutable std::mutex m_Mutex;  // address text, parameters
+    DBString m_AddressText;
+    std::vector<int> m_ServerParams;
+
+    CTabMessageB m_Catalogue;
+    CInpEventQueue m_Queue;
+    PendingCalls m_Pending;
+    CJourFile m_Journal;
+    CLiftWarn m_Warn;
+    CConsoleServices m_Services;
+    std::unique_ptr<CCloud> m_Model;
+    std::unique_ptr<CSendRemoteDisp> m_Session;
+    std::unique_ptr<CReceivRemoteDisp> m_Receiver;
+};

@@ -1,0 +1,163 @@
+#include "session/EventQueue.h"
+
+#include "cmodel/CloudStrPult.h"
+#include "text/StringTable.h"
+
+// ------------------------------------------------------------------ input queue
+
+bool CInpEventQueue::Put(const EventPult& rec)
+{
+    std::lock_guard lk(m_Mutex);
+    m_Queue.push_back(rec);
+    return true;
+}
+
+bool CInpEventQueue::Read(EventPult& rec)
+{
+    std::lock_guard lk(m_Mutex);
+    if (m_Queue.empty())
+        return false;
+    rec = std::move(m_Queue.front());
+    m_Queue.pop_front();
+    rec.Event.Unpack();
+    return true;
+}
+
+size_t CInpEventQueue::Size()
+{
+    std::lock_guard lk(m_Mutex);
+    return m_Queue.size();
+}
+
+// ------------------------------------------------------------------ pending calls
+
+PendingCalls::PendingCalls(Clock clock) : m_Clock(std::move(clock))
+{
+    if (!m_Clock)
+        m_Clock = [] { return ::time(nullptr); };
+}
+
+void PendingCalls::AddCall(const CLift* lift, int delay)
+{
+    if (delay <= 0 || lift == nullptr)
+        return;
+    std::lock_guard lk(m_Mutex);
+    // A lift already waiting keeps its first time: a repeated call does not restart it.
+    m_Calls.emplace(lift, Call{m_Clock(), delay});
+}
+
+void PendingCalls::Processing(CLiftWarn& warn)
+{
+    std::lock_guard lk(m_Mutex);
+    const time_t now = m_Clock();
+    for (auto it = m_Calls.begin(); it != m_Calls.end();)
+    {
+        CLift* lift = const_cast<CLift*>(it->first);
+        if (lift->Icon() == 1)
+        {
+            if (now < it->second.m_Added + it->second.m_Delay)
+            {
+                ++it;
+                continue;
+            }
+            warn.Insert(lift);
+        }
+        it = m_Calls.erase(it);
+    }
+}
+
+bool PendingCalls::IsPending(const CLift* lift)
+{
+    std::lock_guard lk(m_Mutex);
+    return m_Calls.count(lift) != 0;
+}
+
+size_t PendingCalls::Size()
+{
+    std::lock_guard lk(m_Mutex);
+    return m_Calls.size();
+}
+
+void PendingCalls::Clear()
+{
+    std::lock_guard lk(m_Mutex);
+    m_Calls.clear();
+}
+
+// ------------------------------------------------------------------ journal record
+
+DBString CJour::MesRec() const
+{
+    if (m_Event.Flags & 1)
+        return _S_(33122);
+    if (m_Lift != nullptr)
+        return TAVRCloud::CLiftB::nameTypDev(m_Lift->m_TypLift);
+    return _S_(42000);
+}
+
+DBString CJour::LiftID() const
+{
+    if (m_Lift == nullptr)
+        return DBString();
+    const CTeam* team = m_Lift->TeamZ();
+    if (team != nullptr && team->AdrLift != 0)
+        return m_Lift->RAdr();
+    return m_Lift->m_ID;
+}
+
+bool CJour::IsKeyServ() const
+{
+    return m_Event.Sost.tstBit(static_cast<CSostDev::bitLB>(0)) && m_Event.KeySrv != 0 && m_Event.KeySrv <= 65279;
+}
+
+// ------------------------------------------------------------------ journal
+
+void CJourFile::SetTeam(CTeam* team)
+{
+    std::lock_guard lk(m_Mutex);
+    m_Team = team;
+    // Records of an earlier model would point into freed lifts.
+    for (CJour& r : m_Records)
+        r.m_Lift = nullptr;
+    m_Lift = nullptr;
+}
+
+void CJourFile::SetLimit(int limit)
+{
+    std::lock_guard lk(m_Mutex);
+    m_Limit = limit;
+}
+
+bool CJourFile::Put(const TAVRCloud::EventA& event)
+{
+    std::lock_guard lk(m_Mutex);
+    while (static_cast<int>(m_Records.size()) > m_Limit)
+        m_Records.pop_front();
+    CJour rec(event);
+    if (event.CodLift != 0 && m_Team != nullptr)
+        rec.m_Lift = static_cast<CLift*>(m_Team->FindLift(event.CodLift));
+    m_Records.push_back(std::move(rec));
+    return true;
+}
+
+bool CJourFile::Get(int n)
+{
+    std::lock_guard lk(m_Mutex);
+    if (n < 0 || n >= static_cast<int>(m_Records.size()))
+        return false;
+    static_cast<CJour&>(*this) = m_Records[static_cast<size_t>(n)];
+    m_Event.Unpack();
+    return true;
+}
+
+int CJourFile::TotRecord()
+{
+    std::lock_guard lk(m_Mutex);
+    return static_cast<int>(m_Records.size());
+}
+
+void CJourFile::Clear()
+{
+    std::lock_guard lk(m_Mutex);
+    m_Records.clear();
+}

@@ -1,0 +1,111 @@
+// The three small containers that carry server events from the session's receive thread
+// to the window thread and keep them for the operator: the event input queue, the calls
+// held back before their lift enters the warning list, and the in-memory journal.
+#pragma once
+
+#include "base/EventA.h"
+#include "text/DBString.h"
+
+#include <ctime>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+
+class CLift;
+class CLiftWarn;
+class CTeam;
+
+// One record of the input queue: a live event, or a server notification (NotifKind not 0)
+// whose event record is cleared except CodLift.
+struct EventPult
+{
+    static constexpr int s_MaxData = 128;
+
+    TAVRCloud::EventA Event;
+    int NotifKind = 0;
+    int NotifLen = 0;
+    unsigned char NotifData[s_MaxData] = {};
+};
+
+// First in, first out; copies go in and out, no reference escapes.
+class CInpEventQueue
+{
+public:
+    bool Put(const EventPult& rec);
+    // False (rec unchanged) when empty; otherwise the oldest record, its event unpacked.
+    bool Read(EventPult& rec);
+    size_t Size();
+
+private:
+    std::mutex m_Mutex;
+    std::deque<EventPult> m_Queue;
+};
+
+// Calls whose lifts enter the warning list only when still calling after a delay.
+class PendingCalls
+{
+public:
+    using Clock = std::function<time_t()>;
+
+    // The wall clock unless a test gives its own.
+    explicit PendingCalls(Clock clock = {});
+
+    void AddCall(const CLift* lift, int delay);
+    // Lifts still calling after their delay go into warn; lifts no longer calling leave.
+    void Processing(CLiftWarn& warn);
+    bool IsPending(const CLift* lift);
+    size_t Size();
+    // Forgets every lift (before the model they point into goes away).
+    void Clear();
+
+private:
+    struct Call
+    {
+        time_t m_Added = 0;
+        int m_Delay = 0;
+    };
+    Clock m_Clock;
+    std::mutex m_Mutex;
+    std::map<const CLift*, Call> m_Calls;
+};
+
+// One journal record: a copy of an event and the lift it belongs to (null when unknown).
+class CJour
+{
+public:
+    CJour() = default;
+    explicit CJour(const TAVRCloud::EventA& event) : m_Event(event) {}
+
+    // Source column: the operator, else the lift's device type, else "Lift".
+    DBString MesRec() const;
+    // Lift column: empty for an unknown lift; the address or the ID by the team's setting.
+    DBString LiftID() const;
+    bool IsKeyServ() const;
+
+    TAVRCloud::EventA m_Event;
+    CLift* m_Lift = nullptr;
+};
+
+// The in-memory journal, oldest first. The CJour part holds the record last read by Get.
+class CJourFile : public CJour
+{
+public:
+    static constexpr int s_DefLimit = 5000;
+
+    // The team whose lifts new records are looked up in (null: none).
+    void SetTeam(CTeam* team);
+    void SetLimit(int limit);
+    bool Put(const TAVRCloud::EventA& event);
+    bool Get(int n);
+    int TotRecord();
+    void Clear();
+    void Lock() { m_Mutex.lock(); }
+    void Unlock() { m_Mutex.unlock(); }
+
+private:
+    std::recursive_mutex m_Mutex;
+    std::deque<CJour> m_Records;
+    int m_Limit = s_DefLimit;
+    CTeam* m_Team = nullptr;
+};

@@ -1,0 +1,431 @@
+#include "session/RemoteDisp.h"
+
+#include "ZandorLogs.h"
+#include "cmodel/CloudStrPult.h"
+#include "session/BulkTCP.h"
+
+#include "base/ErrorXML.h"
+#include "base/Idea.h"
+#include "base/Utils.h"
+#include "text/StringTable.h"
+
+#include <sys/socket.h>
+
+#include <chrono>
+#include <cstring>
+
+void (*CSendRemoteDisp::s_Dispatch)() = nullptr;
+
+namespace {
+// The model's own lock for the time of one load.
+struct ModelLock
+{
+    explicit ModelLock(CCloud& m) : m_Model(m) { m_Model.Lock(); }
+    ~ModelLock() { m_Model.Unlock(); }
+    CCloud& m_Model;
+};
+}  // namespace
+
+CSendRemoteDisp::CSendRemoteDisp(ISessionHost* host, PoolThread* pool)
+    : CSendDisp(pool, in6_addr{}, 0, s_ClientKind, nullptr), LastSend(::time(nullptr)), m_Host(host), m_PoolZ(pool)
+{
+    m_RefreshThread = std::make_unique<Thread>(pool, "CSendRemoteDisp::Refresh", &CSendRemoteDisp::RefreshProc, this);
+}
+
+CSendRemoteDisp::~CSendRemoteDisp()
+{
+    m_RefreshThread->Stop();
+    CSendDisp::Stop();
+    std::lock_guard lk(m_SelMutex);
+    m_Selection.clear();
+}
+
+void CSendRemoteDisp::SetPeer(const in6_addr& addr, int port)
+{
+    m_Addr = addr;
+    m_Port = port;
+}
+
+bool CSendRemoteDisp::Connect(const wchar_t* loginPrefix, const wchar_t* user, const wchar_t* password,
+                              const wchar_t* profile)
+{
+    if (loginPrefix == nullptr || *loginPrefix == 0)
+        return CSendDisp::Connect(user, password, profile);
+    const unsigned char* mask = Mask();  // may throw before anything changes
+    std::lock_guard lk(m_CtxMutex);
+    m_Login = user;
+    m_Password = password;
+    m_Text = profile;
+    DBString first(loginPrefix);
+    first += user;
+    const DBString digest = DBString(password).Md5Hash();
+    CIdeaKey k;
+    if (m_Host->TypServer() == 2)
+        k.SetUtf8(first.c_str(), profile, digest.c_str(), mask);
+    else
+        k.Set2(first.c_str(), profile, digest.c_str(), mask);
+    m_Ctx.Key(k.m_Key);
+    std::memset(k.m_Key, 0, sizeof(k.m_Key));
+    return true;
+}
+
+void CSendRemoteDisp::StartRefresh()
+{
+    m_RefreshThread->Start(0, 0);
+}
+
+void CSendRemoteDisp::Stop()
+{
+    AbortTransfers();
+    m_RefreshThread->Stop();
+    CSendDisp::Stop();
+}
+
+void CSendRemoteDisp::AbortTransfers()
+{
+    ClearAsk();
+    std::lock_guard lk(m_TransferMutex);
+    for (int s : m_Transfers)
+        ::shutdown(s, SHUT_RDWR);
+}
+
+void CSendRemoteDisp::RegisterTransfer(int socket)
+{
+    std::lock_guard lk(m_TransferMutex);
+    m_Transfers.insert(socket);
+}
+
+void CSendRemoteDisp::UnregisterTransfer(int socket)
+{
+    std::lock_guard lk(m_TransferMutex);
+    m_Transfers.erase(socket);
+}
+
+void CSendRemoteDisp::EncryptBlocks(unsigned char* data, int blocks)
+{
+    std::lock_guard lk(m_CtxMutex);
+    m_Ctx.Encrypt(data, data, blocks);
+}
+
+void CSendRemoteDisp::DecryptBlocks(unsigned char* data, int blocks)
+{
+    std::lock_guard lk(m_CtxMutex);
+    m_Ctx.Decrypt(data, data, blocks);
+}
+
+bool CSendRemoteDisp::SendData(const unsigned char* data, size_t length, int kind, int id)
+{
+    try
+    {
+        CSendData::SendData(*this, m_Host->PortData(), data, static_cast<int>(length), kind, id);
+        return true;
+    }
+    catch (const ErrorXML& e)
+    {
+        if (CBadLog* log = m_Host->BadLog())
+            log->PutErr(e.m_Text.c_str(), e.m_Code, false);
+        return false;
+    }
+}
+
+// ------------------------------------------------------------------ refresh
+
+bool CSendRemoteDisp::RefreshProc(void* session)
+{
+    static_cast<CSendRemoteDisp*>(session)->Refresh();
+    return true;
+}
+
+void CSendRemoteDisp::Refresh()
+{
+    if (m_Host->PortData() > 0)
+    {
+        try
+        {
+            CReceiveData fetch(*this, m_Host->PortData());
+            DBString text = fetch.GetData(CMesDisp::tcpStatus);
+            if (!text.empty())
+            {
+                if (CBadLog* log = m_Host->BadLog())
+                    log->Put(text, false);
+                if (CCloud* model = m_Host->Model())
+                {
+                    ModelLock lk(*model);
+                    if (model->m_team != nullptr)
+                        model->m_team->XMLLoadStatusStr(text.ToStr());
+                }
+                m_Host->PostRedraw();
+            }
+        }
+        catch (const ErrorXML& e)
+        {
+            if (e.m_Code > 0)
+                if (CBadLog* log = m_Host->BadLog())
+                    log->PutErr(e.m_Text.c_str(), e.m_Code, true);
+        }
+    }
+    m_Host->ReNewSubscMsg();
+    CMesDisp m;
+    m.Create_Refresh();
+    CSendDisp::SendMes(m);
+}
+
+// ------------------------------------------------------------------ selections
+
+std::map<int, CMesDisp> CSendRemoteDisp::Selection()
+{
+    std::lock_guard lk(m_SelMutex);
+    return m_Selection;
+}
+
+bool CSendRemoteDisp::WaitExecution()
+{
+    const time_t start = Clock().Time();
+    while (Clock().Time() - start <= m_SelLimit)
+    {
+        DispatchEventLoop();
+        std::unique_lock lk(m_SelMutex);
+        if (m_SelDone)
+            return true;
+        if (!m_SelReply)
+        {
+            Clock().WaitFor(lk, m_SelCond, 500, [this] { return m_SelDone || m_SelReply; });
+            if (m_SelDone)
+                return true;
+        }
+        else
+        {
+            // After the first reply the wait keeps the window alive between short naps.
+            lk.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    return false;
+}
+
+void CSendRemoteDisp::StopExecution()
+{
+    std::lock_guard lk(m_SelMutex);
+    m_SelCond.notify_all();
+}
+
+void CSendRemoteDisp::Select(typSel kind, int query, int total, void* dialog, const CMesDisp& request)
+{
+    {
+        std::lock_guard lk(m_SelMutex);
+        m_SelQuery = query;
+        m_SelTotal = total;
+        m_SelDialog = dialog;
+        m_Selection.clear();
+        m_SelKind = kind;
+        m_SelRefill = false;
+        m_SelDone = false;
+        m_SelReply = false;
+    }
+    CSendDisp::SendMes(request);
+    bool ok = WaitExecution();
+    {
+        std::lock_guard lk(m_SelMutex);
+        m_SelKind = selNone;
+    }
+    if (!ok)
+    {
+        ErrorXML e(kind == selVoice ? 34118 : 34117);
+        e.m_Code = 0;
+        throw e;
+    }
+}
+
+void CSendRemoteDisp::GetStaticticSelect(int query, int total, void* dialog)
+{
+    CMesDisp m;
+    m.Create_GetStatist(0, query);
+    Select(selStatist, query, total, dialog, m);
+}
+
+bool CSendRemoteDisp::GetErrSelect(int query, int total, void* dialog)
+{
+    CMesDisp m;
+    m.Create_GetErr(0, query);
+    Select(selErr, query, total, dialog, m);
+    return true;
+}
+
+void CSendRemoteDisp::GetVoiceSelect(DBTime from, DBTime to, int lift, int kind, void* dialog)
+{
+    CMesDisp m;
+    m.Create_SelSaveVoice(from, to, lift, kind);
+    Select(selVoice, lift, 0, dialog, m);
+}
+
+// Receive thread, under no lock: one reply of the open selection.
+void CSendRemoteDisp::SelectionReply(int kind, int record, int query, const CMesDisp& mes)
+{
+    void* dialog = nullptr;
+    long long extra = 0;
+    {
+        std::lock_guard lk(m_SelMutex);
+        if (m_SelKind != kind)
+            return;
+        if (kind == selVoice)
+        {
+            if (record == 0)
+            {
+                m_SelRefill = true;
+                m_SelDone = true;
+            }
+            else
+                m_Selection[record] = mes;
+            m_SelReply = true;
+            m_SelCond.notify_all();
+            return;
+        }
+        if (query != m_SelQuery)
+            return;
+        m_Selection[record] = mes;
+        if (kind == selStatist)
+        {
+            dialog = m_SelDialog;
+            extra = static_cast<long long>(static_cast<unsigned>(m_SelTotal)) |
+                    (static_cast<long long>(record) << 32);
+        }
+        CheckComplete(record);
+        m_SelReply = true;
+        m_SelCond.notify_all();
+    }
+    if (kind == selStatist)
+        m_Host->PostProgress(dialog, extra);
+}
+
+// Under m_SelMutex.
+void CSendRemoteDisp::CheckComplete(int record)
+{
+    auto complete = [this] {
+        int expect = 1;
+        for (const auto& [n, mes] : m_Selection)
+        {
+            (void)mes;
+            if (n != expect)
+                return false;
+            ++expect;
+        }
+        return true;
+    };
+    if (m_SelRefill)
+    {
+        if (complete())
+            m_SelDone = true;
+        return;
+    }
+    if (record != m_SelTotal)
+        return;
+    m_SelRefill = true;
+    bool missing = false;
+    int expect = 1;
+    for (const auto& [n, mes] : m_Selection)
+    {
+        (void)mes;
+        for (; expect < n; ++expect)
+        {
+            missing = true;
+            CMesDisp again;
+            if (m_SelKind == selStatist)
+                again.Create_GetStatist(expect, m_SelQuery);
+            else
+                again.Create_GetErr(expect, m_SelQuery);
+            CSendDisp::SendMes(again);
+        }
+        expect = n + 1;
+    }
+    if (!missing)
+        m_SelDone = true;
+}
+
+// ------------------------------------------------------------------ hooks
+
+void CSendRemoteDisp::LogSend(const in6_addr& addr, int port, const CPackDisp& pack)
+{
+    if (CUserLog* log = m_Host->UserLog())
+        log->Put(typRecSend, addr, port, pack);
+}
+
+void CSendRemoteDisp::LogReceive(const in6_addr& addr, int port, const CPackDisp& pack)
+{
+    if (CUserLog* log = m_Host->UserLog())
+        log->Put(typRecReceive, addr, port, pack);
+}
+
+void CSendRemoteDisp::BadPut(const wchar_t* text)
+{
+    if (CBadLog* log = m_Host->BadLog())
+        log->Put(DBString(text), false);
+}
+
+void CSendRemoteDisp::BadPutErr(const wchar_t* text, int error)
+{
+    if (CBadLog* log = m_Host->BadLog())
+        log->PutErr(text, error, true);
+}
+
+void CSendRemoteDisp::BadPutMes(const wchar_t* text, const u8* data, int length)
+{
+    if (CBadLog* log = m_Host->BadLog())
+        log->PutMes(text, data, length);
+}
+
+int CSendRemoteDisp::Send(const u8* data, int length, const in6_addr& addr, int port)
+{
+    LastSend = ::time(nullptr);
+    if (m_Host->IsCancelConnect())
+        return length;
+    if (m_Receiver == nullptr)
+        return -1;
+    return m_Receiver->Send(data, length, addr, port);
+}
+
+void CSendRemoteDisp::Disconnect(const in6_addr&, int)
+{
+    // The window's own procedure calls this: the stop is left to the window thread.
+    m_Host->PostClrConnect(2);
+    if (CBadLog* log = m_Host->BadLog())
+        log->Put(DBString(L"TAVR_CLR_CONNECT 2"), false);
+}
+
+void CSendRemoteDisp::DispatchEventLoop()
+{
+    if (s_Dispatch != nullptr)
+        s_Dispatch();
+}
+
+// ------------------------------------------------------------------ receiver
+
+CReceivRemoteDisp::CReceivRemoteDisp(CSendRemoteDisp* session, PoolThread* pool)
+    : CReceivDisp(pool, false), m_Session(session)
+{
+}
+
+void CReceivRemoteDisp::BadPut(const wchar_t* text)
+{
+    m_Session->BadPut(text);
+}
+
+void CReceivRemoteDisp::BadPutErr(const wchar_t* text, int error)
+{
+    m_Session->BadPutErr(text, error);
+}
+
+void CReceivRemoteDisp::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
+{
+    m_Session->BadPutMes(text, data, length);
+}
+
+CSendDisp* CReceivRemoteDisp::GetSendRemote(const in6_addr& addr, int port)
+{
+    if (port == m_Session->m_Port && isEqIPv6(addr, m_Session->m_Addr))
+        return m_Session;
+    ++m_Foreign;
+    DBString text(L"Datagram dropped: not from the server, from ");
+    text += DBString(IPv6PortToStr(addr, port));
+    m_Session->BadPut(text.c_str());
+    return nullptr;
+}

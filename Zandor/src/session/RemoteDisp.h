@@ -1,0 +1,249 @@
+// The console's session with the dispatch server and the UDP end it talks through.
+// The session keys the link from the operator's texts, stamps and routes its datagrams,
+// runs the refresh after a connect, collects the replies of the three selections and
+// turns what the server sends into records of the input queue (see MessageHandling.cpp).
+// Everything it needs of the rest of the console goes through ISessionHost, so the
+// session runs the same with and without windows.
+#pragma once
+
+#include "ZandorThreads.h"
+#include "cmodel/ModelHost.h"
+#include "disp/ReceivDisp.h"
+#include "disp/SendDisp.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+
+class CBadLog;
+class CUserLog;
+class CCloud;
+class CInpEventQueue;
+class CReceivRemoteDisp;
+class CReceiveData;
+
+// What the session needs of the application. Every operation may be called from the
+// receive thread or a pool thread; posts only queue work for the window thread.
+class ISessionHost
+{
+public:
+    virtual ~ISessionHost() = default;
+
+    virtual CBadLog* BadLog() = 0;
+    virtual CUserLog* UserLog() = 0;
+    virtual CInpEventQueue& Queue() = 0;
+
+    virtual bool IsClosing() = 0;
+    virtual bool IsConnected() = 0;
+    virtual bool IsAdmin() = 0;
+    virtual bool IsCancelConnect() = 0;
+    virtual int PortData() = 0;
+    virtual int TypServer() = 0;
+
+    // The server's parameter table: cleared, then the values given.
+    virtual void SetServerParams(const int* values, int count) = 0;
+    virtual void SetServerClosed() = 0;
+
+    // TAVR_CLR_CONNECT with its reason, TAVR_REDRAW, TAVR_UPD_PROGRESS to a dialog.
+    virtual void PostClrConnect(int reason) = 0;
+    virtual void PostRedraw() = 0;
+    virtual void PostProgress(void* dialog, long long extra) = 0;
+    // The server refused the connect: shown to the operator, then the connect page told.
+    virtual void Refused(const DBString& text) = 0;
+
+    // The model the status documents are loaded into (null before a connect).
+    virtual CCloud* Model() = 0;
+
+    // Started tools: a bus packet of a lift, and the renewal of their subscriptions.
+    virtual void RelayMsg(int /*lift*/, const unsigned char* /*data*/, int /*length*/) {}
+    virtual void ReNewSubscMsg() {}
+
+    // Intercom voice.
+    virtual bool VoiceIsPlaying() { return false; }
+    virtual bool VoiceIsRecording() { return false; }
+    virtual void VoicePlay(int /*length*/, const unsigned char* /*data*/) {}
+    virtual void VoiceStopPlay() {}
+    virtual void VoiceRecord(int /*length*/, const unsigned char* /*data*/) {}
+    virtual void VoiceIntercom(int /*lift*/, int /*length*/, const unsigned char* /*data*/) {}
+    virtual void BusyGGS() {}
+    virtual DBGUID TeamGuid() { return DBGUID(); }
+};
+
+class CSendRemoteDisp : public CSendDisp, public CModelSession
+{
+public:
+    static constexpr int s_ClientKind = 2;
+    static constexpr int s_ParamCount = 23;
+
+    enum typSel : int
+    {
+        selNone = 0,
+        selStatist = 1,
+        selErr = 2,
+        selVoice = 3,
+    };
+
+    CSendRemoteDisp(ISessionHost* host, PoolThread* pool);
+    ~CSendRemoteDisp() override;
+
+    void SetReceiver(CReceivRemoteDisp* receiver) { m_Receiver = receiver; }
+    void SetPeer(const in6_addr& addr, int port);
+
+    // Keys the session. An empty prefix is the plain Disp login; otherwise the key is
+    // derived from prefix + user, the profile, the password digest and the link mask, as
+    // UTF-8 for a cloud server and as CP1251 for every other kind.
+    bool Connect(const wchar_t* loginPrefix, const wchar_t* user, const wchar_t* password, const wchar_t* profile);
+    using CSendDisp::Connect;
+
+    void StartRefresh();
+    void Stop();
+    // Wakes every request and shuts every running bulk transfer down (a cancelled connect).
+    void AbortTransfers();
+
+    // ---- selections (window thread)
+    bool WaitExecution();
+    void StopExecution();
+    void GetStaticticSelect(int query, int total, void* dialog);
+    bool GetErrSelect(int query, int total, void* dialog);
+    void GetVoiceSelect(DBTime from, DBTime to, int lift, int kind, void* dialog);
+    // The replies of the last selection by record number (read after it returned).
+    std::map<int, CMesDisp> Selection();
+    // The limit of a selection's wait in whole seconds (tests shorten it).
+    void SetSelectionLimit(int seconds) { m_SelLimit = seconds; }
+
+    // ---- hooks of the Disp client
+    void LogSend(const in6_addr& addr, int port, const CPackDisp& pack) override;
+    void LogReceive(const in6_addr& addr, int port, const CPackDisp& pack) override;
+    void BadPut(const wchar_t* text) override;
+    void BadPutErr(const wchar_t* text, int error) override;
+    void BadPutMes(const wchar_t* text, const u8* data, int length) override;
+    int Send(const u8* data, int length, const in6_addr& addr, int port) override;
+    void Disconnect(const in6_addr& addr, int port) override;
+    void HandlingData(CPackDisp& pack) override;
+    void FragConfig(int, int) override {}
+    void DispatchEventLoop() override;
+    // Where DispatchEventLoop goes (the window build installs the wx event loop).
+    static void SetEventLoop(void (*dispatch)()) { s_Dispatch = dispatch; }
+
+    // ---- the bulk channel's cipher (the session key; the key state does not change)
+    void EncryptBlocks(unsigned char* data, int blocks);
+    void DecryptBlocks(unsigned char* data, int blocks);
+    void RegisterTransfer(int socket);
+    void UnregisterTransfer(int socket);
+    PoolThread* Pool() const { return m_PoolZ; }
+    ISessionHost* Host() const { return m_Host; }
+
+    // ---- the model's view of the session
+    void SendMes(const CMesDisp& mes) override { CSendDisp::SendMes(mes); }
+    void GetGroupErr(int lift, int& state) override { CSendDisp::GetGroupErr(lift, state); }
+    bool NextSost(int lift, int& group, DBString& text, CSostDev::bitLB& bit) override
+    {
+        return CSendDisp::NextSost(lift, group, text, bit);
+    }
+    void StateCar(int lift, DBString& text, DBTime& begin, DBTime& end) override
+    {
+        CSendDisp::StateCar(lift, text, begin, end);
+    }
+    void OpenLog(int& count, DBTime from, DBTime to, int a1, int a2, int a3, int a4, int a5, int a6,
+                 const wchar_t* t1, const wchar_t* t2, const wchar_t* t3) override
+    {
+        CSendDisp::OpenLog(count, from, to, a1, a2, a3, a4, a5, a6, t1, t2, t3);
+    }
+    void EventLog(int n, TAVRCloud::EventA& record) override { CSendDisp::EventLog(n, record); }
+    void ParamStatistic(int lift, DBTime& first, double& interval) override
+    {
+        CSendDisp::ParamStatistic(lift, first, interval);
+    }
+    void OpenStatistic(int& count, int lift, DBTime from, DBTime to) override
+    {
+        CSendDisp::OpenStatistic(count, lift, from, to);
+    }
+    void GetStatistic(int n, int& lift, int& value, DBTime& time, int& v1, int& v2, int& v3, int& v4) override
+    {
+        CSendDisp::GetStatistic(n, lift, value, time, v1, v2, v3, v4);
+    }
+    void OpenCheckPoint(int& count, int lift, DBTime from, DBTime to) override
+    {
+        CSendDisp::OpenCheckPoint(count, lift, from, to);
+    }
+    void GetCheckPoint(int n, int& lift, int& value, int& value2, DBTime& time, int& count, unsigned char* data,
+                       int capacity) override
+    {
+        CSendDisp::GetCheckPoint(n, lift, value, value2, time, count, data, capacity);
+    }
+    void ChangeUser(const wchar_t* login, const wchar_t* a, const wchar_t* b, const wchar_t* c,
+                    int& result) override
+    {
+        CSendDisp::ChangeUser(login, a, b, c, result);
+    }
+    void SaveProfile(int kind, const wchar_t* text, int& result) override
+    {
+        CSendDisp::SaveProfile(kind, text, result);
+    }
+    void SaveStruct(const wchar_t* text, int& result) override { CSendDisp::SaveStruct(text, result); }
+    bool SendData(const unsigned char* data, size_t length, int kind, int id) override;
+
+    std::atomic<long long> LastSend;  // time_t of the last datagram handed to the socket
+    const DBString& User() const { return m_Login; }
+
+private:
+    static bool RefreshProc(void* session);
+    void Refresh();
+    void Select(typSel kind, int query, int total, void* dialog, const CMesDisp& request);
+    // Selection replies (receive thread).
+    void SelectionReply(int kind, int record, int query, const CMesDisp& mes);
+    void CheckComplete(int record);
+
+    // Message handling, one message each.
+    void OnEvent(CMesDisp& mes);
+    void OnNotif(CMesDisp& mes);
+    void OnCloseLink();
+    void OnOpenLinkEx(CMesDisp& mes);
+    void OnMsg(CMesDisp& mes);
+    void OnVoice(CMesDisp& mes);
+
+    ISessionHost* m_Host;
+    PoolThread* m_PoolZ;
+    CReceivRemoteDisp* m_Receiver = nullptr;
+    std::unique_ptr<Thread> m_RefreshThread;
+
+    std::mutex m_SelMutex;
+    std::condition_variable m_SelCond;
+    std::map<int, CMesDisp> m_Selection;
+    int m_SelKind = selNone;
+    bool m_SelDone = false;
+    bool m_SelReply = false;
+    bool m_SelRefill = false;
+    int m_SelQuery = 0;
+    int m_SelTotal = 0;
+    void* m_SelDialog = nullptr;
+    int m_SelLimit = 15;
+
+    std::mutex m_TransferMutex;
+    std::set<int> m_Transfers;
+
+    static void (*s_Dispatch)();
+};
+
+// The console's UDP end: datagrams from the session's peer go to the session; any other
+// sender is logged and dropped (nobody else may speak for the server).
+class CReceivRemoteDisp : public CReceivDisp
+{
+public:
+    CReceivRemoteDisp(CSendRemoteDisp* session, PoolThread* pool);
+
+    void LogPut(const in6_addr&, int, const unsigned char*, int) override {}
+    void BadPut(const wchar_t* text) override;
+    void BadPutErr(const wchar_t* text, int error) override;
+    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
+    CSendDisp* GetSendRemote(const in6_addr& addr, int port) override;
+    // Datagrams dropped because they came from elsewhere.
+    int Foreign() const { return m_Foreign; }
+
+private:
+    CSendRemoteDisp* m_Session;
+    std::atomic<int> m_Foreign{0};
+};
