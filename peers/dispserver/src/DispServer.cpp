@@ -883,7 +883,9 @@ bool CDispServer::Generate(const CGenSpec& spec, std::string& error)
         d.m_Address = l.m_Address;
         d.m_Floors = 5 + l.m_IdDB % 12;
         d.m_Floor = 1;
-        d.m_Sost.m_Len = 4;
+        // Eight state bytes and two information bytes: every state bit can be shown.
+        d.m_Sost.m_Len = 8;
+        d.m_Sost.m_Info.m_Len = 2;
         m_Lifts[l.m_IdDB] = d;
         m_LiftOrder.push_back(l.m_IdDB);
     }
@@ -944,6 +946,8 @@ bool CDispServer::SetLiftIcon(int lift, int icon, const DBString& text)
         if (it == m_Lifts.end())
             return false;
         CDispLift& l = it->second;
+        l.m_Sost.m_Len = 8;
+        l.m_Sost.m_Info.m_Len = 2;
         // One condition at a time: the bits of every other icon go.
         for (const auto& info : kIcons)
             if (info.m_Bit >= 0)
@@ -951,8 +955,6 @@ bool CDispServer::SetLiftIcon(int lift, int icon, const DBString& text)
         int bit = kIcons[icon].m_Bit;
         if (bit >= 0)
             l.m_Sost.setBit(bit);
-        if (l.m_Sost.m_Len < 4)
-            l.m_Sost.m_Len = 4;
         l.m_Icon = icon;
         l.m_Quality = icon == 0 ? 1 : 0;
         event = StateEvent(l, bit >= 0 ? bit : kIcons[l.m_Icon].m_Bit, text.empty() ? DBString(kIcons[icon].m_Text) : text);
@@ -1198,14 +1200,8 @@ void CDispServer::DataConnection(int fd)
     if (t.m_Kind == CMesDisp::tcpStruct || t.m_Kind == CMesDisp::tcpStatus) {
         if (mode == 3) {
             // Accepted and never answered: the client's own time-out must end it.
-            while (!m_Stopping) {
-                pollfd p{fd, POLLIN, 0};
-                if (::poll(&p, 1, 200) > 0) {
-                    unsigned char b[256];
-                    if (::recv(fd, b, sizeof(b), 0) <= 0)
-                        break;
-                }
-            }
+            while (!m_Stopping)
+                ::poll(nullptr, 0, 100);
             ::close(fd);
             return;
         }

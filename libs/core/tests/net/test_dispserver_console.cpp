@@ -1,0 +1,809 @@
+// The stand-in dispatch server's console features: generated structures, the console's
+// parameters, Refresh, live state changes, the bulk TCP channel, selections and
+// subscriptions. What the server sends is checked byte by byte against the documented
+// message layouts; the rest runs over loopback with the core client classes.
+
+#include "DispServer.h"
+#include "DispTestSupport.h"
+#include "StructGen.h"
+
+#include "base/ErrorXML.h"
+#include "base/Utils.h"
+#include "support/TestHome.h"
+
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+using namespace disptest;
+
+namespace {
+
+// ---------------------------------------------------------------- helpers
+
+struct XmlDoc
+{
+    explicit XmlDoc(const std::string& text)
+    {
+        // Several top-level "PULT" elements are held under one wrapper, as the console does.
+        std::string wrapped = "<W>" + text.substr(text.find("?>") == std::string::npos ? 0 : text.find("?>") + 2) +
+                              "</W>";
+        m_Doc = xmlReadMemory(wrapped.data(), static_cast<int>(wrapped.size()), nullptr, "UTF-8", 0);
+    }
+    ~XmlDoc() { xmlFreeDoc(m_Doc); }
+    xmlDoc* m_Doc = nullptr;
+};
+
+void CountElements(xmlNode* n, std::map<std::string, int>& counts)
+{
+    for (; n; n = n->next)
+        if (n->type == XML_ELEMENT_NODE) {
+            ++counts[reinterpret_cast<const char*>(n->name)];
+            CountElements(n->children, counts);
+        }
+}
+
+std::string Prop(xmlNode* n, const char* name)
+{
+    xmlChar* v = xmlGetProp(n, reinterpret_cast<const xmlChar*>(name));
+    std::string out = v ? reinterpret_cast<const char*>(v) : "";
+    xmlFree(v);
+    return out;
+}
+
+void Collect(xmlNode* n, const char* name, std::vector<xmlNode*>& out)
+{
+    for (; n; n = n->next)
+        if (n->type == XML_ELEMENT_NODE) {
+            if (std::strcmp(reinterpret_cast<const char*>(n->name), name) == 0)
+                out.push_back(n);
+            Collect(n->children, name, out);
+        }
+}
+
+std::vector<unsigned char> Bytes(std::initializer_list<int> list)
+{
+    std::vector<unsigned char> out;
+    for (int b : list)
+        out.push_back(static_cast<unsigned char>(b));
+    return out;
+}
+
+void PutLE(std::vector<unsigned char>& v, unsigned value, int n)
+{
+    for (int i = 0; i < n; ++i)
+        v.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+std::vector<unsigned char> Image(const CMesDisp& m)
+{
+    return std::vector<unsigned char>(m.Data(), m.Data() + m.Len());
+}
+
+int I32At(const CMesDisp& m, int offset)
+{
+    int v = 0;
+    std::memcpy(&v, m.Data() + offset, 4);
+    return v;
+}
+
+std::vector<unsigned char> Utf16(const std::string& utf8)
+{
+    std::vector<unsigned char> out;
+    for (char16_t c : DBString(utf8).ToU16()) {
+        out.push_back(static_cast<unsigned char>(c & 0xFF));
+        out.push_back(static_cast<unsigned char>(c >> 8));
+    }
+    return out;
+}
+
+// One TCP exchange with the data channel: sends `out`, then reads until the server closes
+// (or `waitMs` passes without a byte).
+std::vector<unsigned char> DataExchange(int port, const std::vector<unsigned char>& out, int waitMs = 5000,
+                                        bool* closed = nullptr)
+{
+    int s = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    EXPECT_GE(s, 0);
+    sockaddr_in6 sa{};
+    sa.sin6_family = AF_INET6;
+    sa.sin6_addr = in6addr_loopback;
+    sa.sin6_port = htons(static_cast<uint16_t>(port));
+    EXPECT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)), 0);
+    EXPECT_EQ(::send(s, out.data(), out.size(), MSG_NOSIGNAL), static_cast<ssize_t>(out.size()));
+    ::shutdown(s, SHUT_WR);
+    timeval tv{waitMs / 1000, (waitMs % 1000) * 1000};
+    ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+    std::vector<unsigned char> in;
+    unsigned char buf[4096];
+    bool end = false;
+    for (;;) {
+        ssize_t n = ::recv(s, buf, sizeof(buf), 0);
+        if (n == 0)
+            end = true;
+        if (n <= 0)
+            break;
+        in.insert(in.end(), buf, buf + n);
+    }
+    if (closed)
+        *closed = end;
+    ::close(s);
+    return in;
+}
+
+std::vector<unsigned char> GuidBytes(const DBGUID& g)
+{
+    return std::vector<unsigned char>(g.Bytes(), g.Bytes() + 16);
+}
+
+// A console-like client: its receiving end and one session with the server (kind 2).
+struct Client
+{
+    Client(int serverPort, const wchar_t* login, const wchar_t* password)
+    {
+        receiver = std::make_unique<TestReceiver>(&pool);
+        session = std::make_unique<TestSession>(&pool, LocalHostIPv6(), serverPort, 2);
+        session->m_Receiver = receiver.get();
+        receiver->m_Session = session.get();
+        session->Login(login, password);
+        session->GenIDConnect();
+        receiver->Start();
+        session->Start();
+    }
+    ~Client()
+    {
+        session->Stop();
+        receiver->Stop();
+        session.reset();
+        receiver.reset();
+        pool.Stop();
+    }
+    // Every message of a type that the session has handled, in order of arrival.
+    std::vector<CMesDisp> Messages(int type)
+    {
+        std::vector<CPackDisp> packs;
+        {
+            std::lock_guard lk(session->m_Mutex);
+            packs = session->m_Data;
+        }
+        std::vector<CMesDisp> out;
+        for (auto& p : packs) {
+            CMesDisp m;
+            p.BegGet();
+            while (p.GetMes(m))
+                if (m.TypMes() == type)
+                    out.push_back(m);
+        }
+        return out;
+    }
+    // Notifications of a kind for a lift (lift 0: any lift).
+    std::vector<std::vector<unsigned char>> Notifs(int kind, int lift = 0)
+    {
+        std::vector<std::vector<unsigned char>> out;
+        for (CMesDisp m : Messages(CMesDisp::mesNotif)) {
+            int typ = 0, cod = 0, n = 0;
+            unsigned char data[512];
+            if (m.Parse_Notif(typ, cod, n, data, sizeof(data)) && typ == kind && (lift == 0 || cod == lift))
+                out.emplace_back(data, data + n);
+        }
+        return out;
+    }
+
+    BasePoolThread pool{"console"};
+    std::unique_ptr<TestReceiver> receiver;
+    std::unique_ptr<TestSession> session;
+};
+
+// ---------------------------------------------------------------- generator
+
+TEST(DispServerGen, SpreadsTheCountsOverTheLevels)
+{
+    struct Case
+    {
+        CGenSpec spec;
+        std::vector<int> teamLifts;
+    };
+    const Case cases[] = {
+        {{1, 2, 6, 20, 60}, {60}},
+        {{2, 3, 7, 11, 13}, {11, 2}},
+        {{1, 1, 1, 1, 1}, {1}},
+        {{1, 4, 12, 100, 5000}, {5000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spec.m_Lifts);
+        CGenResult g;
+        std::string error;
+        ASSERT_TRUE(GenerateStructure(c.spec, {{L"demo", L"pw", false}}, g, error)) << error;
+        XmlDoc doc(g.m_Text);
+        ASSERT_NE(doc.m_Doc, nullptr);
+        std::map<std::string, int> counts;
+        CountElements(xmlDocGetRootElement(doc.m_Doc)->children, counts);
+        EXPECT_EQ(counts["PULT"], c.spec.m_Teams);
+        EXPECT_EQ(counts["DISP"], c.spec.m_Rooms);
+        EXPECT_EQ(counts["STREET"], c.spec.m_Streets);
+        EXPECT_EQ(counts["HOME"], c.spec.m_Houses);
+        EXPECT_EQ(counts["LIFT"], c.spec.m_Lifts);
+        EXPECT_EQ(counts["User"], c.spec.m_Teams);
+        EXPECT_EQ(g.m_TeamLifts, c.teamLifts);
+        // Lift ids run without gaps from the first id, in document order.
+        std::vector<xmlNode*> lifts;
+        Collect(xmlDocGetRootElement(doc.m_Doc), "LIFT", lifts);
+        ASSERT_EQ(lifts.size(), g.m_Lifts.size());
+        for (size_t i = 0; i < lifts.size(); ++i) {
+            EXPECT_EQ(Prop(lifts[i], "IdDB"), std::to_string(s_GenFirstLift + static_cast<int>(i)));
+            EXPECT_EQ(g.m_Lifts[i].m_IdDB, s_GenFirstLift + static_cast<int>(i));
+            EXPECT_EQ(Prop(lifts[i], "InsContr"), "1");
+        }
+        // No container is left empty, and every team carries the checksum.
+        std::vector<xmlNode*> houses, teams;
+        Collect(xmlDocGetRootElement(doc.m_Doc), "HOME", houses);
+        for (xmlNode* h : houses)
+            EXPECT_NE(xmlFirstElementChild(h), nullptr);
+        Collect(xmlDocGetRootElement(doc.m_Doc), "PULT", teams);
+        for (xmlNode* t : teams)
+            EXPECT_EQ(Prop(t, "CRC"), std::to_string(g.m_Crc));
+        // The same counts give the same document.
+        CGenResult again;
+        ASSERT_TRUE(GenerateStructure(c.spec, {{L"demo", L"pw", false}}, again, error));
+        EXPECT_EQ(again.m_Text, g.m_Text);
+    }
+}
+
+TEST(DispServerGen, UsersAreEscapedAndTheChecksumFollowsThem)
+{
+    CGenResult a, b;
+    std::string error;
+    ASSERT_TRUE(GenerateStructure({}, {{L"o'\"<op>&", L"p\"w<&>", true}}, a, error));
+    XmlDoc doc(a.m_Text);
+    ASSERT_NE(doc.m_Doc, nullptr);
+    std::vector<xmlNode*> users;
+    Collect(xmlDocGetRootElement(doc.m_Doc), "User", users);
+    ASSERT_EQ(users.size(), 1u);
+    EXPECT_EQ(Prop(users[0], "Name"), "o'\"<op>&");
+    EXPECT_EQ(Prop(users[0], "PassWd"), "p\"w<&>");
+    EXPECT_EQ(Prop(users[0], "Flags"), "2");
+    ASSERT_TRUE(GenerateStructure({}, {{L"o'\"<op>&", L"other", true}}, b, error));
+    EXPECT_NE(a.m_Crc, b.m_Crc);
+}
+
+TEST(DispServerGen, RefusesCountsThatCannotBeBuilt)
+{
+    const CGenSpec bad[] = {
+        {0, 1, 1, 1, 1}, {1, 1, 1, 1, 0}, {2, 1, 2, 2, 2}, {1, 3, 2, 4, 4}, {1, 1, 1, 5, 4}, {1, 1, 1, 1, s_GenMaxLifts + 1},
+    };
+    for (const CGenSpec& s : bad) {
+        CGenResult g;
+        std::string error;
+        EXPECT_FALSE(GenerateStructure(s, {}, g, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_TRUE(g.m_Text.empty());
+    }
+}
+
+// ---------------------------------------------------------------- the server
+
+class DispConsoleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        tavrtest::WriteTestKeys();
+        m_Server = std::make_unique<CDispServer>();
+        const char* script[] = {
+            "user login=demo password=\"Secret-Demo-77\"",
+            "user login=chief password=\"Chief-Pass-55\" admin=1",
+            "lifts",
+        };
+        for (const char* line : script)
+            ASSERT_EQ(m_Server->Execute(line).substr(0, 2), "OK") << line;
+        std::string gen = m_Server->Execute("gen teams=1 rooms=2 streets=6 houses=20 lifts=60");
+        ASSERT_EQ(gen.rfind("OK lifts=60 first=1001 crc=", 0), 0u) << gen;
+        m_Crc = static_cast<unsigned>(std::stoul(gen.substr(gen.find("crc=") + 4)));
+        ASSERT_EQ(m_Server->Execute("lift id=1007 icon=7 quality=0 floor=4"), "OK");
+        m_Server->Start();
+    }
+    void TearDown() override
+    {
+        m_Client.reset();
+        m_Server.reset();
+    }
+    Client& Connect(const wchar_t* login = L"demo", const wchar_t* password = L"Secret-Demo-77")
+    {
+        m_Client = std::make_unique<Client>(m_Server->BoundPort(), login, password);
+        return *m_Client;
+    }
+    // Announces a transfer through the session; the confirmed number.
+    int Announce(Client& c, const DBGUID& guid, CMesDisp::typTCPData kind, int size, int extra = 0)
+    {
+        int result = -1, value = extra;
+        c.session->TCPData(guid, kind, size, result, value);
+        EXPECT_EQ(result, 0);
+        return value;
+    }
+    std::string Fetch(Client& c, CMesDisp::typTCPData kind)
+    {
+        DBGUID guid;
+        guid.Generate();
+        int size = Announce(c, guid, kind, 0);
+        std::vector<unsigned char> in = DataExchange(m_Server->DataPort(), GuidBytes(guid));
+        // u32 length, then the enciphered 8-byte blocks of the zero-padded text.
+        EXPECT_GE(in.size(), 4u);
+        if (in.size() < 4)
+            return {};
+        uint32_t len = 0;
+        std::memcpy(&len, in.data(), 4);
+        EXPECT_EQ(static_cast<int>(len), size);
+        EXPECT_EQ(in.size(), 4 + (len + 7) / 8 * 8);
+        CIdeaCtx ctx;
+        ctx.Key(c.session->m_Key);
+        ctx.Decrypt(in.data() + 4, in.data() + 4, static_cast<int>((in.size() - 4) / 8));
+        std::u16string u;
+        for (size_t i = 4; i + 1 < 4 + len; i += 2)
+            u.push_back(static_cast<char16_t>(in[i] | (in[i + 1] << 8)));
+        return DBString(u.c_str(), static_cast<int>(u.size())).ToStr();
+    }
+    // An upload on the data channel as the console sends it.
+    void Upload(Client& c, const DBGUID& guid, const std::vector<unsigned char>& body, uint32_t len)
+    {
+        std::vector<unsigned char> out = GuidBytes(guid);
+        PutLE(out, len, 4);
+        std::vector<unsigned char> blocks(body);
+        blocks.resize((blocks.size() + 7) / 8 * 8, 0);
+        CIdeaCtx ctx;
+        ctx.Key(c.session->m_Key);
+        ctx.Encrypt(blocks.data(), blocks.data(), static_cast<int>(blocks.size() / 8));
+        out.insert(out.end(), blocks.begin(), blocks.end());
+        DataExchange(m_Server->DataPort(), out, 2000);
+    }
+
+    tavrtest::ScopedHome m_Home;
+    std::unique_ptr<CDispServer> m_Server;
+    std::unique_ptr<Client> m_Client;
+    unsigned m_Crc = 0;
+};
+
+TEST_F(DispConsoleTest, ParCfgForTheConsoleCarriesTheStructureAndTheUsersFlags)
+{
+    Client& c = Connect();
+    int lifts = 0, flags = -1, bias = -1, count = 0, list[23] = {};
+    unsigned crc = 0;
+    c.session->GetParCfg(lifts, crc, flags, 2, bias, count, list, 23);
+    EXPECT_EQ(lifts, 60);
+    EXPECT_EQ(crc, m_Crc);
+    EXPECT_EQ(flags, 0);
+    ASSERT_EQ(count, 23);
+    // The message as it left the server: 3 i16 lifts, 5 u32 crc, 9 i32 flags, 13 i32 bias,
+    // 17 u8 count, 18 the 23 i32 right masks.
+    ASSERT_TRUE(WaitUntil([&] { return !c.Messages(CMesDisp::mesParCfg).empty(); }));
+    std::vector<unsigned char> want;
+    PutLE(want, 18 + 23 * 4, 2);
+    want.push_back(6);
+    PutLE(want, 60, 2);
+    PutLE(want, m_Crc, 4);
+    PutLE(want, 0, 4);
+    PutLE(want, 0, 4);
+    want.push_back(23);
+    for (int i = 0; i < 23; ++i)
+        PutLE(want, 0xFFFFFFFFu, 4);
+    EXPECT_EQ(Image(c.Messages(CMesDisp::mesParCfg)[0]), want);
+
+    m_Client.reset();
+    Client& admin = Connect(L"chief", L"Chief-Pass-55");
+    admin.session->GetParCfg(lifts, crc, flags, 2, bias, count, list, 23);
+    EXPECT_EQ(flags & 1, 1);
+}
+
+TEST_F(DispConsoleTest, StructureComesAsConfigPartsAndOverTheDataChannel)
+{
+    Client& c = Connect();
+    DBString parts;
+    c.session->GetConfig(parts);
+    const std::string doc = m_Server->StructureDocument();
+    EXPECT_EQ(parts.ToStr(), doc);
+    EXPECT_GT(c.Messages(CMesDisp::mesConfig).size(), 1u);
+    EXPECT_EQ(Fetch(c, CMesDisp::tcpStruct), doc);
+    XmlDoc parsed(doc);
+    ASSERT_NE(parsed.m_Doc, nullptr);
+    std::vector<xmlNode*> lifts;
+    Collect(xmlDocGetRootElement(parsed.m_Doc), "LIFT", lifts);
+    EXPECT_EQ(lifts.size(), 60u);
+}
+
+TEST_F(DispConsoleTest, StatusDocumentGivesEveryLiftItsState)
+{
+    Client& c = Connect();
+    std::string status = Fetch(c, CMesDisp::tcpStatus);
+    EXPECT_EQ(status, m_Server->StatusDocument());
+    XmlDoc doc(status);
+    ASSERT_NE(doc.m_Doc, nullptr);
+    std::vector<xmlNode*> lifts;
+    Collect(xmlDocGetRootElement(doc.m_Doc), "Lift", lifts);
+    ASSERT_EQ(lifts.size(), 60u);
+    EXPECT_EQ(Prop(lifts[0], "ID"), "1001");
+    EXPECT_EQ(Prop(lifts[0], "Pic"), "0001");
+    EXPECT_EQ(Prop(lifts[6], "ID"), "1007");
+    EXPECT_EQ(Prop(lifts[6], "Pic"), "0700");
+    EXPECT_EQ(Prop(lifts[6], "Typ"), "0C01001702");
+    // An explicit document replaces the built one.
+    ASSERT_EQ(m_Server->Execute("status text=\"<Status><Lift ID=\\\"1001\\\" Pic=\\\"0203\\\"/></Status>\""), "OK");
+    EXPECT_EQ(Fetch(c, CMesDisp::tcpStatus), "<Status><Lift ID=\"1001\" Pic=\"0203\"/></Status>");
+}
+
+TEST_F(DispConsoleTest, ConfTCPDataAnnouncesTheDocumentLength)
+{
+    Client& c = Connect();
+    DBGUID guid;
+    guid.Generate();
+    int size = Announce(c, guid, CMesDisp::tcpStruct, 0);
+    EXPECT_EQ(size, static_cast<int>(Utf16(m_Server->StructureDocument()).size()));
+    ASSERT_TRUE(WaitUntil([&] { return !c.Messages(CMesDisp::mesConfTCPData).empty(); }));
+    // 3 the GUID, 19 u8 result, 20 i32 number.
+    std::vector<unsigned char> want;
+    PutLE(want, 24, 2);
+    want.push_back(81);
+    for (unsigned char b : GuidBytes(guid))
+        want.push_back(b);
+    want.push_back(0);
+    PutLE(want, static_cast<unsigned>(size), 4);
+    EXPECT_EQ(Image(c.Messages(CMesDisp::mesConfTCPData)[0]), want);
+
+    // Kinds the server does not know, and uploads of no size, are refused.
+    int result = -1, value = 0;
+    c.session->TCPData(guid, static_cast<CMesDisp::typTCPData>(9), 0, result, value);
+    EXPECT_EQ(result, 1);
+    c.session->TCPData(guid, CMesDisp::tcpProfil, 0, result, value);
+    EXPECT_EQ(result, 3);
+}
+
+TEST_F(DispConsoleTest, UploadsOverTheDataChannelAreStored)
+{
+    Client& c = Connect();
+    const std::string profile = "<PULT Name=\"Ночь\"/>";
+    std::vector<unsigned char> body = Utf16(profile);
+    DBGUID guid;
+    guid.Generate();
+    EXPECT_EQ(Announce(c, guid, CMesDisp::tcpProfil, static_cast<int>(body.size()), 8),
+              static_cast<int>(body.size()));
+    Upload(c, guid, body, static_cast<uint32_t>(body.size()));
+    int number = 0;
+    ASSERT_TRUE(WaitUntil([&] { return !m_Server->UploadedProfile(number).empty(); }));
+    EXPECT_EQ(m_Server->UploadedProfile(number).ToStr(), profile);
+    EXPECT_EQ(number, 8);
+
+    // A whole structure: 65536 bytes, two full fragments and no remainder.
+    std::string big(32768, 'x');
+    body = Utf16(big);
+    ASSERT_EQ(body.size(), 65536u);
+    guid.Generate();
+    Announce(c, guid, CMesDisp::tcpSaveStruct, 65536);
+    Upload(c, guid, body, 65536);
+    ASSERT_TRUE(WaitUntil([&] { return !m_Server->UploadedStruct().empty(); }));
+    EXPECT_EQ(m_Server->UploadedStruct().ToStr(), big);
+
+    // A length other than the announced one is dropped, and the transfer is spent.
+    guid.Generate();
+    Announce(c, guid, CMesDisp::tcpSaveStruct, 16);
+    Upload(c, guid, Utf16("abcdefghijkl"), 24);
+    Upload(c, guid, Utf16("abcdefgh"), 16);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(m_Server->UploadedStruct().ToStr(), big);
+    auto lines = m_Server->LogLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("announced 16, dropped") != std::string::npos; }));
+}
+
+TEST_F(DispConsoleTest, DataChannelFaultsAndUnknownTransfers)
+{
+    Client& c = Connect();
+    const int full = static_cast<int>(Utf16(m_Server->StructureDocument()).size());
+    struct Case
+    {
+        const char* command;
+        size_t bytes;      // expected on the wire
+        uint32_t length;   // in the length field
+        bool closed;
+    };
+    const Case cases[] = {
+        {"datafault mode=short bytes=12", 16, static_cast<uint32_t>(full), true},
+        {"datafault mode=length value=10000000", 4 + (static_cast<size_t>(full) + 7) / 8 * 8, 10000000u, true},
+        {"datafault mode=silent", 0, 0, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.command);
+        ASSERT_EQ(m_Server->Execute(k.command), "OK");
+        DBGUID guid;
+        guid.Generate();
+        Announce(c, guid, CMesDisp::tcpStruct, 0);
+        bool closed = false;
+        std::vector<unsigned char> in = DataExchange(m_Server->DataPort(), GuidBytes(guid), 700, &closed);
+        EXPECT_EQ(in.size(), k.bytes);
+        EXPECT_EQ(closed, k.closed);
+        if (in.size() >= 4) {
+            uint32_t len = 0;
+            std::memcpy(&len, in.data(), 4);
+            EXPECT_EQ(len, k.length);
+        }
+    }
+    ASSERT_EQ(m_Server->Execute("datafault mode=none"), "OK");
+    // A GUID that was never announced, and one already used, get nothing.
+    DBGUID guid;
+    guid.Generate();
+    bool closed = false;
+    EXPECT_TRUE(DataExchange(m_Server->DataPort(), GuidBytes(guid), 2000, &closed).empty());
+    EXPECT_TRUE(closed);
+    Announce(c, guid, CMesDisp::tcpStatus, 0);
+    EXPECT_FALSE(DataExchange(m_Server->DataPort(), GuidBytes(guid)).empty());
+    EXPECT_TRUE(DataExchange(m_Server->DataPort(), GuidBytes(guid), 2000, &closed).empty());
+    // A fixed answer replaces the transfer altogether.
+    ASSERT_EQ(m_Server->Execute("tcpdata result=4 number=0"), "OK");
+    int result = 0, value = 0;
+    c.session->TCPData(guid, CMesDisp::tcpStruct, 0, result, value);
+    EXPECT_EQ(result, 4);
+    ASSERT_EQ(m_Server->Execute("tcpdata auto=1"), "OK");
+    EXPECT_FALSE(Fetch(c, CMesDisp::tcpStruct).empty());
+}
+
+TEST_F(DispConsoleTest, RefreshAnswersWithTheStateOfEveryLift)
+{
+    Client& c = Connect();
+    CMesDisp r;
+    r.Create_Refresh();
+    c.session->SendMes(r);
+    ASSERT_TRUE(WaitUntil([&] { return c.Notifs(1).size() >= 60; }));
+    EXPECT_EQ(c.Notifs(1).size(), 60u);
+    EXPECT_EQ(c.Notifs(6).size(), 60u);
+    EXPECT_EQ(c.Notifs(5).size(), 60u);
+    EXPECT_EQ(c.Notifs(1, 1007), std::vector<std::vector<unsigned char>>{Bytes({7, 0})});
+    EXPECT_EQ(c.Notifs(1, 1001), std::vector<std::vector<unsigned char>>{Bytes({0, 1})});
+    // Floors: current floor and highest floor, each shifted left by one bit.
+    ASSERT_EQ(c.Notifs(6, 1007).size(), 1u);
+    EXPECT_EQ(c.Notifs(6, 1007)[0][0], 4 << 1);
+    // The icon notification as it left the server: 3 i32 kind, 7 i32 lift, 11 u8 count, data.
+    std::vector<CMesDisp> all = c.Messages(CMesDisp::mesNotif);
+    auto it = std::find_if(all.begin(), all.end(), [](const CMesDisp& m) {
+        return I32At(m, 3) == 1 && I32At(m, 7) == 1007;
+    });
+    ASSERT_NE(it, all.end());
+    EXPECT_EQ(Image(*it), Bytes({0x0E, 0x00, 0x08, 0x01, 0, 0, 0, 0xEF, 0x03, 0, 0, 0x02, 0x07, 0x00}));
+
+    // RefreshLU asks for one lift again.
+    CMesDisp one;
+    one.Create_RefreshLU(1010);
+    c.session->SendMes(one);
+    ASSERT_TRUE(WaitUntil([&] { return c.Notifs(1, 1010).size() == 2; }));
+}
+
+TEST_F(DispConsoleTest, LiveChangesReachEveryConsoleAsStateEventsAndIcons)
+{
+    Client& c = Connect();
+    int lifts, flags, bias, count, list[23];
+    unsigned crc;
+    c.session->GetParCfg(lifts, crc, flags, 2, bias, count, list, 23);  // the server knows the console now
+    ASSERT_EQ(m_Server->Execute("call lift=1003"), "OK");
+    ASSERT_EQ(m_Server->Execute("alarm lift=1004 icon=6 text=\"Дверь\""), "OK");
+    ASSERT_EQ(m_Server->Execute("clear lift=1003"), "OK");
+    ASSERT_EQ(m_Server->Execute("move lift=1005 floor=6"), "OK");
+    ASSERT_TRUE(WaitUntil([&] { return c.Messages(CMesDisp::mesEvent).size() >= 3 && c.Notifs(6, 1005).size() == 1; }));
+    std::vector<CMesDisp> events = c.Messages(CMesDisp::mesEvent);
+    ASSERT_EQ(events.size(), 3u);
+    struct Want
+    {
+        int lift, icon, bit;
+        const char* text;
+    };
+    const Want wants[] = {
+        {1003, 1, CSostDev::bitCall, "Вызов из кабины - Ленина, 1, 3"},
+        {1004, 6, CSostDev::bitDoorNotClosed, "Дверь - Ленина, 3, 1"},
+        {1003, 0, 0, "Норма - Ленина, 1, 3"},
+    };
+    std::vector<unsigned long long> cods;
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        CMesDisp& m = events[i];
+        // 3 i32 record 0, 7 u64 event key, 15 i32 lift, 27 i32 flags (bit 4: a state event),
+        // 31 u8 extra = icon, 32 u8 icon, 33 u8 state code with bit 7, 37 state bytes.
+        EXPECT_EQ(I32At(m, 3), 0);
+        unsigned long long cod = 0;
+        std::memcpy(&cod, m.Data() + 7, 8);
+        EXPECT_NE(cod, 0u);
+        cods.push_back(cod);
+        EXPECT_EQ(I32At(m, 15), wants[i].lift);
+        EXPECT_EQ(I32At(m, 27), 0x10);
+        EXPECT_EQ(m.Data()[31], wants[i].icon);
+        EXPECT_EQ(m.Data()[32], wants[i].icon);
+        EXPECT_EQ(m.Data()[33], 0x80 | wants[i].bit);
+        int rec, lift, fl, extra, icon, num, tbl, key;
+        unsigned long long code;
+        DBTime t;
+        CSostDev sost;
+        DBString name;
+        ASSERT_TRUE(m.Parse_Event(rec, code, lift, t, fl, extra, icon, num, tbl, key, sost, name));
+        EXPECT_EQ(name.ToStr(), wants[i].text);
+        EXPECT_EQ(sost.tstBit(CSostDev::bitCall), wants[i].icon == 1);
+        EXPECT_EQ(sost.tstBit(CSostDev::bitDoorNotClosed), wants[i].icon == 6);
+        EXPECT_FALSE(t.IsEmpty());
+    }
+    EXPECT_NE(cods[0], cods[1]);
+    EXPECT_NE(cods[1], cods[2]);
+    EXPECT_EQ(c.Notifs(1, 1003), (std::vector<std::vector<unsigned char>>{Bytes({1, 0}), Bytes({0, 1})}));
+    EXPECT_EQ(c.Notifs(1, 1004), std::vector<std::vector<unsigned char>>{Bytes({6, 0})});
+    EXPECT_EQ(c.Notifs(6, 1005)[0], Bytes({12, (5 + 1005 % 12) << 1, 0, 0}));
+    EXPECT_EQ(c.Notifs(1, 1005), std::vector<std::vector<unsigned char>>{Bytes({0, 5})});
+    EXPECT_EQ(m_Server->Execute("lifts"), "OK lifts=60 calls=0 faults=2");
+    EXPECT_EQ(m_Server->Execute("call lift=99"), "ERR unknown lift or icon");
+    EXPECT_EQ(m_Server->Execute("alarm lift=1003 icon=13"), "ERR unknown lift or icon");
+}
+
+TEST_F(DispConsoleTest, TimelinePlaysItsCommandsAndRepeats)
+{
+    Client& c = Connect();
+    int lifts, flags, bias, count, list[23];
+    unsigned crc;
+    c.session->GetParCfg(lifts, crc, flags, 2, bias, count, list, 23);
+    EXPECT_EQ(m_Server->Execute("at"), "ERR at needs a time and a command");
+    EXPECT_EQ(m_Server->Execute("at -1 call lift=1001"), "ERR negative time");
+    ASSERT_EQ(m_Server->Execute("at 0.1 call lift=1020"), "OK");
+    ASSERT_EQ(m_Server->Execute("at 0.2 clear lift=1020"), "OK");
+    ASSERT_TRUE(WaitUntil([&] { return c.Notifs(1, 1020).size() >= 2; }, 5s));
+    ASSERT_EQ(m_Server->Execute("repeat period=0.3"), "OK");
+    ASSERT_TRUE(WaitUntil([&] { return c.Notifs(1, 1020).size() >= 6; }, 10s));
+    auto n = c.Notifs(1, 1020);
+    for (size_t i = 0; i < n.size(); ++i)
+        EXPECT_EQ(n[i][0], i % 2 == 0 ? 1 : 0) << i;
+}
+
+TEST_F(DispConsoleTest, RandomActivityChangesLiftsOnItsOwn)
+{
+    Client& c = Connect();
+    int lifts, flags, bias, count, list[23];
+    unsigned crc;
+    c.session->GetParCfg(lifts, crc, flags, 2, bias, count, list, 23);
+    ASSERT_EQ(m_Server->Execute("auto interval=0.05 seed=3"), "OK");
+    ASSERT_TRUE(WaitUntil([&] { return c.Notifs(1).size() >= 10; }, 10s));
+    ASSERT_EQ(m_Server->Execute("auto interval=0"), "OK");
+}
+
+TEST_F(DispConsoleTest, SavedConversationListEndsWithRecordZero)
+{
+    Client& c = Connect();
+    ASSERT_EQ(m_Server->Execute("savevoice count=3"), "OK");
+    CMesDisp m;
+    m.Create_SelSaveVoice(DBTime(2026, 3, 1, 0, 0, 0), DBTime(2026, 3, 2, 0, 0, 0), 1003, 0);
+    c.session->SendMes(m);
+    ASSERT_TRUE(WaitUntil([&] { return c.Messages(CMesDisp::mesParSaveVoice).size() == 4; }));
+    std::vector<int> records;
+    for (CMesDisp r : c.Messages(CMesDisp::mesParSaveVoice)) {
+        int rec = -1, v1, v2, packs;
+        DBTime t;
+        ASSERT_TRUE(r.Parse_ParSaveVoice(rec, t, v1, v2, packs));
+        EXPECT_EQ(v1, 1003);
+        records.push_back(rec);
+    }
+    EXPECT_EQ(records, (std::vector<int>{1, 2, 3, 0}));
+}
+
+TEST_F(DispConsoleTest, StatisticsAndFaultSelectionsAnswerEveryRecord)
+{
+    Client& c = Connect();
+    ASSERT_EQ(m_Server->Execute("openstatist result=0 count=5"), "OK");
+    int n = 0;
+    c.session->OpenStatistic(n, 1003, DBTime(2026, 1, 1, 0, 0, 0), DBTime(2026, 2, 1, 0, 0, 0));
+    EXPECT_EQ(n, 5);
+    CMesDisp m;
+    m.Create_GetStatist(0, 1003);
+    c.session->SendMes(m);
+    ASSERT_TRUE(WaitUntil([&] { return c.Messages(CMesDisp::mesStatist).size() == 5; }));
+    for (CMesDisp s : c.Messages(CMesDisp::mesStatist))
+        EXPECT_EQ(I32At(s, 7), 1003);  // the query number: the lift
+}
+
+TEST_F(DispConsoleTest, MsgGoesOnlyToConsolesThatSubscribed)
+{
+    Client& c = Connect();
+    CMesDisp m;
+    m.Create_SubscMsg(1003, 1);
+    c.session->SendMes(m);
+    ASSERT_TRUE(WaitUntil([&] { return m_Server->CountReceived(CMesDisp::mesSubscMsg) == 1; }));
+    EXPECT_EQ(m_Server->Execute("push what=msg lift=1004 data=0102"), "OK 0");
+    EXPECT_EQ(m_Server->Execute("push what=msg lift=1003 data=0A0B0C"), "OK 1");
+    ASSERT_TRUE(WaitUntil([&] { return c.Messages(CMesDisp::mesMsg).size() == 1; }));
+    EXPECT_EQ(Image(c.Messages(CMesDisp::mesMsg)[0]), Bytes({0x0B, 0, 46, 0xEB, 0x03, 0, 0, 3, 0x0A, 0x0B, 0x0C}));
+    m.Create_SubscMsg(1003, 0);
+    c.session->SendMes(m);
+    ASSERT_TRUE(WaitUntil([&] { return m_Server->CountReceived(CMesDisp::mesSubscMsg) == 2; }));
+    EXPECT_EQ(m_Server->Execute("push what=msg lift=1003 data=0A"), "OK 0");
+}
+
+TEST_F(DispConsoleTest, OpenLinkAndRefusalAreSentAsLaidOut)
+{
+    Client& c = Connect();
+    int lifts, flags, bias, count, list[23];
+    unsigned crc;
+    c.session->GetParCfg(lifts, crc, flags, 2, bias, count, list, 23);
+    ASSERT_EQ(m_Server->Execute("push what=openlink list=5,6"), "OK 1");
+    ASSERT_EQ(m_Server->Execute("push what=refusal reason=1 text=\"Иванов\""), "OK 1");
+    ASSERT_TRUE(WaitUntil([&] {
+        return c.Messages(CMesDisp::mesOpenLinkEx).size() == 1 && c.Notifs(14).size() == 1;
+    }));
+    // 3, 7, 11 the words 0, 1, 2; 15 i16 number; 17 u32 number; 21 u8 count; 22 the values.
+    EXPECT_EQ(Image(c.Messages(CMesDisp::mesOpenLinkEx)[0]),
+              Bytes({30, 0, 28, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 5, 0, 0, 0, 6, 0, 0, 0}));
+    std::vector<CMesDisp> all = c.Messages(CMesDisp::mesNotif);
+    auto it = std::find_if(all.begin(), all.end(), [](const CMesDisp& m) { return I32At(m, 3) == 14; });
+    ASSERT_NE(it, all.end());
+    std::vector<unsigned char> want = Bytes({24, 0, 8, 14, 0, 0, 0, 1, 0, 0, 0, 12});
+    for (char ch : std::string("Иванов"))
+        want.push_back(static_cast<unsigned char>(ch));
+    EXPECT_EQ(Image(*it), want);
+}
+
+TEST_F(DispConsoleTest, PasswordsNeverReachTheLog)
+{
+    std::vector<std::string> sink;
+    Client& c = Connect();
+    DBString text;
+    c.session->GetConfig(text);
+    ASSERT_NE(text.ToStr().find("Secret-Demo-77"), std::string::npos);  // the document carries them
+    EXPECT_FALSE(Fetch(c, CMesDisp::tcpStruct).empty());
+    ASSERT_EQ(m_Server->Execute("user login=x password=\"Extra-Secret-99\""), "OK");
+    for (const std::string& l : m_Server->LogLines()) {
+        EXPECT_EQ(l.find("Secret-Demo-77"), std::string::npos) << l;
+        EXPECT_EQ(l.find("Chief-Pass-55"), std::string::npos) << l;
+        EXPECT_EQ(l.find("Extra-Secret-99"), std::string::npos) << l;
+    }
+}
+
+TEST_F(DispConsoleTest, MalformedDatagramsAreLoggedAndDropped)
+{
+    Client& c = Connect();
+    int lifts, flags, bias, count, list[23];
+    unsigned crc;
+    c.session->GetParCfg(lifts, crc, flags, 2, bias, count, list, 23);
+    // Garbage from the console's own address and port: deciphers to no valid packet.
+    std::vector<unsigned char> junk(24, 0x5A);
+    c.receiver->Send(junk.data(), static_cast<int>(junk.size()), LocalHostIPv6(), m_Server->BoundPort());
+    ASSERT_TRUE(WaitUntil([&] {
+        auto lines = m_Server->LogLines();
+        return std::any_of(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.find("malformed datagram of 24 bytes") != std::string::npos; });
+    }));
+    // The session goes on.
+    c.session->GetParCfg(lifts, crc, flags, 2, bias, count, list, 23);
+    EXPECT_EQ(lifts, 60);
+}
+
+TEST(DispServerDemo, TheDemoScenarioLoadsAndDescribesTheDemoSite)
+{
+    tavrtest::ScopedHome home;
+    tavrtest::WriteTestKeys();
+    CDispServer server;
+    std::string error;
+    ASSERT_TRUE(server.LoadScenario(TAVR_TEST_DATA "/../../../../peers/dispserver/scenarios/demo.scn", error))
+        << error;
+    EXPECT_EQ(server.Execute("lifts"), "OK lifts=60 calls=0 faults=2");
+    XmlDoc doc(server.StructureDocument());
+    ASSERT_NE(doc.m_Doc, nullptr);
+    std::map<std::string, int> counts;
+    CountElements(xmlDocGetRootElement(doc.m_Doc)->children, counts);
+    EXPECT_EQ(counts["DISP"], 2);
+    EXPECT_EQ(counts["STREET"], 6);
+    EXPECT_EQ(counts["HOME"], 20);
+    EXPECT_EQ(counts["User"], 2);
+    CDispScenario sc = server.Scenario();
+    EXPECT_GT(sc.m_Timeline.size(), 10u);
+    EXPECT_GT(sc.m_RepeatPeriod, 0);
+    EXPECT_GT(sc.m_AutoInterval, 0);
+    // Every command of the timeline is one the server knows and every lift exists.
+    for (const auto& t : sc.m_Timeline)
+        EXPECT_EQ(server.Execute(t.m_Line), "OK") << t.m_Line;
+}
+
+}  // namespace
