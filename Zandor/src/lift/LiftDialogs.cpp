@@ -1,0 +1,89 @@
+#include "lift/LiftDialogs.h"
+
+#include "text/StringTable.h"
+#include "ui/MessageBox.h"
+#include "ui/WxText.h"
+
+namespace {
+
+CLiftDialogs g_Placeholders;
+CLiftDialogs* g_Dialogs = nullptr;
+
+}  // namespace
+
+CLiftDialogs& CLiftDialogs::Get()
+{
+    return g_Dialogs != nullptr ? *g_Dialogs : g_Placeholders;
+}
+
+void CLiftDialogs::Set(CLiftDialogs* dialogs)
+{
+    g_Dialogs = dialogs;
+}
+
+DBString CLiftDialogs::NotAvailableText()
+{
+    return g_StringENU ? DBString("This function is not available in this build of Zandor yet.")
+                       : DBString("Эта функция пока недоступна в этой сборке Zandor.");
+}
+
+int CLiftDialogs::NotAvailable(wxWindow* parent)
+{
+    TavrMessageBox(toWxString(NotAvailableText()), wxT("Zandor"), wxOK | wxICON_INFORMATION, parent);
+    return s_IdCancel;
+}
+
+int CLiftDialogs::EditLift(wxWindow* parent, int, CLift&)
+{
+    return NotAvailable(parent);
+}
+
+int CLiftDialogs::SelEvent(CLift&, wxWindow* parent)
+{
+    return NotAvailable(parent);
+}
+
+int CLiftDialogs::GrafStatictic(CLift&, wxWindow* parent)
+{
+    return NotAvailable(parent);
+}
+
+int CLiftDialogs::AudioPlayer(CLift&, wxWindow* parent)
+{
+    return NotAvailable(parent);
+}
+
+int CLiftDialogs::OperMsg(wxWindow* parent, int)
+{
+    return NotAvailable(parent);
+}
+
+int CLiftDialogs::ServiceRequest(wxWindow* parent, CLift&)
+{
+    return NotAvailable(parent);
+}
+
+int CLiftDialogs::ListCustomSost(TAVRCloud::CTabStateB&, const DBString&, wxWindow* parent)
+{
+    return NotAvailable(parent);
+}
+
+int CLiftDialogs::DialOut(TAVRCloud::CTabOutB&, const DBString&, wxWindow* parent)
+{
+    return NotAvailable(parent);
+}
+
+int CLiftDialogs::DialListIntercom(TAVRCloud::CTabTermDevB&, wxWindow* parent)
+{
+    return NotAvailable(parent);
+}
+
+int CLiftDialogs::DialListTerm(CLift&, wxWindow* parent)
+{
+    return NotAvailable(parent);
+}
+
+int CLiftDialogs::DialMemberGroup(unsigned&, wxWindow* parent)
+{
+    return NotAvailable(parent);
+}

@@ -1,0 +1,66 @@
+// The modal dialogs a lift opens that belong to other parts of the console: the lift
+// editor, the event selection, the drive-statistics graph, the saved-talks player, the
+// operator message, the service request, the tables of additional inputs and outputs, the
+// intercom device list, the unit's terminal devices and the group membership.
+//
+// Each is one virtual call of the installed CLiftDialogs. Until the part that owns a
+// dialog installs its own, the base class tells the operator in a message box that the
+// function is not available in this build yet and returns the cancel result. Tests
+// install fakes with scripted results.
+#pragma once
+
+#include "text/DBString.h"
+
+class CLift;
+class wxWindow;
+
+namespace TAVRCloud {
+class CTabStateB;
+class CTabOutB;
+class CTabTermDevB;
+}  // namespace TAVRCloud
+
+class CLiftDialogs
+{
+public:
+    // Results of modal dialogs.
+    static constexpr int s_IdOk = 5100;
+    static constexpr int s_IdCancel = 5101;
+
+    virtual ~CLiftDialogs() = default;
+
+    // The installed dialogs; the placeholders when none are installed.
+    static CLiftDialogs& Get();
+    // Installs dialogs (null restores the placeholders). Not owned.
+    static void Set(CLiftDialogs* dialogs);
+
+    // The lift editor; mode 1 edits an existing lift. 5100 when it ended with OK.
+    virtual int EditLift(wxWindow* parent, int mode, CLift& lift);
+    // The event selection of one lift.
+    virtual int SelEvent(CLift& lift, wxWindow* parent);
+    // The drive-statistics graph of one lift.
+    virtual int GrafStatictic(CLift& lift, wxWindow* parent);
+    // The saved-conversation player of one lift.
+    virtual int AudioPlayer(CLift& lift, wxWindow* parent);
+    // The operator-message dialog for the lift with that database id.
+    virtual int OperMsg(wxWindow* parent, int liftId);
+    // The service-request dialog of one lift.
+    virtual int ServiceRequest(wxWindow* parent, CLift& lift);
+    // The table of a lift's additional inputs, titled.
+    virtual int ListCustomSost(TAVRCloud::CTabStateB& table, const DBString& title, wxWindow* parent);
+    // The table of a lift's outputs, titled.
+    virtual int DialOut(TAVRCloud::CTabOutB& table, const DBString& title, wxWindow* parent);
+    // The intercom device list editor of a lift's terminal devices.
+    virtual int DialListIntercom(TAVRCloud::CTabTermDevB& table, wxWindow* parent);
+    // The terminal devices the lift's unit reports.
+    virtual int DialListTerm(CLift& lift, wxWindow* parent);
+    // The group-membership editor; on 5100 `mask` holds the edited set of groups.
+    virtual int DialMemberGroup(unsigned& mask, wxWindow* parent);
+
+    // The placeholder's text, in the console's language.
+    static DBString NotAvailableText();
+
+protected:
+    // Shows the placeholder's box and returns 5101.
+    static int NotAvailable(wxWindow* parent);
+};

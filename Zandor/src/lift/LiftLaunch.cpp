@@ -1,0 +1,563 @@
+#include "lift/LiftLaunch.h"
+
+#include "cmodel/CloudStrPult.h"
+#include "lift/LiftHost.h"
+#include "text/StringTable.h"
+#include "ui/MessageBox.h"
+#include "ui/WxText.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <system_error>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+const char* const s_ZeroKey = "00000000000000000000000000000000";
+
+std::string Opt(char letter, const std::string& value)
+{
+    std::string s = "-";
+    s += letter;
+    return s + value;
+}
+
+std::string Opt(char letter, long long value)
+{
+    return Opt(letter, std::to_string(value));
+}
+
+// Unicode characters of a UTF-8 text (continuation bytes not counted).
+size_t Utf8Chars(const std::string& s)
+{
+    size_t n = 0;
+    for (unsigned char ch : s)
+        if ((ch & 0xC0) != 0x80)
+            ++n;
+    return n;
+}
+
+CLaunchCmd Head(const char* program, const CLaunchConsole& c)
+{
+    CLaunchCmd cmd;
+    cmd.program = program;
+    if (c.english)
+        cmd.args.push_back("enu");
+    return cmd;
+}
+
+// Tools that reach the lift through the console's relay: -i lift, then the relay port
+// under the option letter the tool reads it from.
+CLaunchCmd RelayTool(const char* program, char portLetter, const CLaunchLift& l, const CLaunchConsole& c)
+{
+    CLaunchCmd cmd = Head(program, c);
+    cmd.args.push_back(Opt('i', l.idDB));
+    cmd.args.push_back(Opt(portLetter, c.relayPort));
+    cmd.relayLift = l.idDB;
+    return cmd;
+}
+
+// Tools with their own V7 link to the unit. The key goes into the environment.
+CLaunchCmd DirectTool(const char* program, bool unitItself, const CLaunchLift& l, const CLaunchConsole& c)
+{
+    CLaunchCmd cmd = Head(program, c);
+    cmd.args.push_back(Opt('l', c.serverAddr));
+    cmd.args.push_back(Opt('h', c.unitPort));
+    cmd.args.push_back(Opt('i', l.node));
+    cmd.env.emplace_back(s_EnvUnitKey, l.key.empty() ? std::string(s_ZeroKey) : l.key);
+    if (unitItself)
+        cmd.args.push_back("-d0");
+    if (c.typServer == 2)
+    {
+        cmd.args.push_back("-u");
+        cmd.args.push_back(Opt('c', c.cloudHost));
+    }
+    return cmd;
+}
+
+std::mutex g_ToolMutex;
+std::set<int> g_ToolLifts;
+
+bool IsSecretName(const std::string& name)
+{
+    return name == s_EnvUnitKey || name == s_EnvPassword;
+}
+
+// The console's environment without its secrets and without the names the command sets,
+// followed by the command's own variables.
+std::vector<std::string> BuildEnv(const CLaunchCmd& cmd)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e)
+    {
+        std::string item(*e);
+        std::string name = item.substr(0, item.find('='));
+        bool drop = IsSecretName(name);
+        for (const auto& kv : cmd.env)
+            drop = drop || kv.first == name;
+        if (!drop)
+            env.push_back(std::move(item));
+    }
+    for (const auto& kv : cmd.env)
+        env.push_back(kv.first + "=" + kv.second);
+    return env;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& items)
+{
+    std::vector<char*> p;
+    p.reserve(items.size() + 1);
+    for (std::string& s : items)
+        p.push_back(s.data());
+    p.push_back(nullptr);
+    return p;
+}
+
+bool NeedsQuotes(const std::string& w)
+{
+    if (w.empty())
+        return true;
+    for (unsigned char ch : w)
+        if (!(std::isalnum(ch) || std::strchr("-_./:=,@+%", ch) != nullptr || ch >= 0x80))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// ---- command lines ----------------------------------------------------------------------
+
+std::vector<std::string> CLaunchCmd::Argv() const
+{
+    std::vector<std::string> v;
+    v.reserve(args.size() + 1);
+    v.push_back(program);
+    v.insert(v.end(), args.begin(), args.end());
+    return v;
+}
+
+CLaunchConsole CLaunchConsole::FromHost()
+{
+    CLiftHost& h = CLiftHost::Get();
+    CLaunchConsole c;
+    c.english = g_StringENU;
+    c.relayPort = h.RelayPort();
+    c.serverAddr = h.ServerAddress();
+    c.unitPort = h.UnitPort();
+    c.busUnitPort = h.BusUnitPort();
+    c.typServer = CModelHost::Get().TypServer();
+    c.cloudHost = h.CloudHost();
+    c.multiLine = h.MultiLineMonitor();
+    c.structFile = h.NameFileStruct();
+    return c;
+}
+
+bool CLaunchLift::HasKey() const
+{
+    return !key.empty() && key != s_ZeroKey;
+}
+
+CLaunchLift CLaunchLift::From(const CLift& lift)
+{
+    CLaunchLift l;
+    l.idDB = lift.m_IdDB;
+    l.node = lift.m_Ident.GetNode();
+    l.key = lift.m_key.IsEmpty() ? std::string(s_ZeroKey) : lift.m_key.GetString().ToStr();
+    l.address = lift.AdrNoID().ToStr();
+    l.levelsUnder = lift.m_TotLvlUnder;
+    l.floorNames = lift.m_NameFloor.ToStr();
+    l.idText = lift.m_ID.ToStr();
+    l.rights = lift.BitAccess();
+    l.batteryRight = lift.EnableAccess(15);
+    l.subnet = lift.m_SubNet;
+    l.routingNode = lift.m_UM;
+    l.slot = lift.m_Slot;
+    l.unitAddr = lift.m_Addr;
+    return l;
+}
+
+CLaunchCmd CLaunchArgs::NVRAM(const CLaunchLift& l, const CLaunchConsole& c)
+{
+    return RelayTool("Sorvane", 'p', l, c);
+}
+
+CLaunchCmd CLaunchArgs::Term(const CLaunchLift& l, const CLaunchConsole& c)
+{
+    return RelayTool("Pellick", 'v', l, c);
+}
+
+CLaunchCmd CLaunchArgs::Dovrin(const CLaunchLift& l, const CLaunchConsole& c)
+{
+    return RelayTool("Vassen", 'v', l, c);
+}
+
+CLaunchCmd CLaunchArgs::Wrenlo(const CLaunchLift& l, const CLaunchConsole& c)
+{
+    return RelayTool("Wrenlo", 'v', l, c);
+}
+
+CLaunchCmd CLaunchArgs::Battery(const CLaunchLift& l, const CLaunchConsole& c)
+{
+    CLaunchCmd cmd = RelayTool("Ambrel", 'p', l, c);
+    cmd.args.push_back(Opt('l', l.address));
+    if (l.batteryRight)
+        cmd.args.push_back("-m");
+    return cmd;
+}
+
+CLaunchCmd CLaunchArgs::Tessaral(const CLaunchLift& l, const CLaunchConsole& c)
+{
+    return DirectTool("Tessarine", false, l, c);
+}
+
+CLaunchCmd CLaunchArgs::Idrexan(const CLaunchLift& l, const CLaunchConsole& c)
+{
+    return DirectTool("Idrellan", true, l, c);
+}
+
+CLaunchCmd CLaunchArgs::ProgIAP(const CLaunchLift& l, const CLaunchConsole& c)
+{
+    if (c.unitPort != 0 && l.node != 0 && l.HasKey())
+        return Idrexan(l, c);
+    return RelayTool("Idrell", 'p', l, c);
+}
+
+char CLaunchArgs::MonitorForm(const CLaunchLift& l, const CLaunchConsole& c)
+{
+    if ((c.unitPort != 0 || c.typServer == 2) && l.node != 0 && l.HasKey())
+        return 'A';
+    if (c.busUnitPort != 0 && c.typServer == 4 && l.node == 0)
+        return 'B';
+    return 'C';
+}
+
+CLaunchCmd CLaunchArgs::Monitor(const CLaunchLift& l, const CLaunchConsole& c)
+{
+    CLaunchCmd cmd = Head("Kordale", c);
+    std::vector<std::string>& a = cmd.args;
+    switch (MonitorForm(l, c))
+    {
+    case 'A':
+        a.push_back(Opt('e', c.serverAddr));
+        a.push_back(Opt('h', c.unitPort));
+        a.push_back(Opt('g', l.node));
+        cmd.env.emplace_back(s_EnvUnitKey, l.key);
+        a.push_back(Opt('b', l.levelsUnder));
+        a.push_back(Opt('l', l.address));
+        a.push_back(Opt('x', l.rights));
+        if (c.typServer == 2)
+        {
+            a.push_back("-o");
+            a.push_back(Opt('c', c.cloudHost));
+        }
+        break;
+    case 'B':
+        a.push_back(Opt('n', l.subnet));
+        a.push_back(Opt('u', l.routingNode));
+        a.push_back(Opt('s', l.slot));
+        a.push_back(Opt('a', l.unitAddr));
+        a.push_back(Opt('v', c.busUnitPort));
+        a.push_back(Opt('q', c.serverAddr));
+        a.push_back(Opt('b', l.levelsUnder));
+        a.push_back(Opt('l', l.address));
+        a.push_back(Opt('x', l.rights));
+        break;
+    default:
+        a.push_back(Opt('d', l.idDB));
+        a.push_back(Opt('v', c.relayPort));
+        a.push_back(Opt('b', l.levelsUnder));
+        a.push_back(Opt('l', l.address));
+        a.push_back(Opt('x', l.rights));
+        cmd.relayLift = l.idDB;
+        break;
+    }
+    if (!l.floorNames.empty())
+        a.push_back(Opt('f', l.floorNames));
+    if (Utf8Chars(l.idText) > 2)
+        a.push_back(Opt('i', l.idText));
+    a.push_back(Opt('w', c.structFile));
+    if (c.multiLine)
+        a.push_back("-m");
+    return cmd;
+}
+
+// ---- camera command ---------------------------------------------------------------------
+
+bool CCameraCmd::Split(const std::string& line, std::vector<std::string>& words)
+{
+    words.clear();
+    std::string cur;
+    bool inWord = false;
+    char quote = 0;
+    for (size_t i = 0; i < line.size(); ++i)
+    {
+        char ch = line[i];
+        if (quote == '\'')
+        {
+            if (ch == '\'')
+                quote = 0;
+            else
+                cur += ch;
+            continue;
+        }
+        if (quote == '"')
+        {
+            if (ch == '"')
+                quote = 0;
+            else if (ch == '\\' && i + 1 < line.size() && std::strchr("\"\\$`", line[i + 1]) != nullptr)
+                cur += line[++i];
+            else
+                cur += ch;
+            continue;
+        }
+        if (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r')
+        {
+            if (inWord)
+                words.push_back(cur);
+            cur.clear();
+            inWord = false;
+            continue;
+        }
+        inWord = true;
+        if (ch == '\'' || ch == '"')
+            quote = ch;
+        else if (ch == '\\' && i + 1 < line.size())
+            cur += line[++i];
+        else
+            cur += ch;
+    }
+    if (quote != 0)
+    {
+        words.clear();
+        return false;
+    }
+    if (inWord)
+        words.push_back(cur);
+    return true;
+}
+
+std::string CCameraCmd::Substitute(const std::string& word, const std::string& address)
+{
+    std::string out;
+    size_t i = 0;
+    while (i < word.size())
+    {
+        if (word[i] == '%' && i + 1 < word.size() && word[i + 1] == '1' &&
+            !(i + 2 < word.size() && word[i + 2] >= '0' && word[i + 2] <= '9'))
+        {
+            out += address;
+            i += 2;
+            continue;
+        }
+        out += word[i++];
+    }
+    return out;
+}
+
+bool CCameraCmd::Build(const std::string& line, const std::string& address, CLaunchCmd& cmd)
+{
+    std::vector<std::string> words;
+    if (!Split(line, words) || words.empty())
+        return false;
+    cmd = CLaunchCmd();
+    cmd.program = Substitute(words[0], address);
+    for (size_t i = 1; i < words.size(); ++i)
+        cmd.args.push_back(Substitute(words[i], address));
+    return !cmd.program.empty();
+}
+
+std::string CCameraCmd::LogText(const CLaunchCmd& cmd)
+{
+    std::string s;
+    for (const std::string& w : cmd.Argv())
+    {
+        if (!s.empty())
+            s += ' ';
+        if (!NeedsQuotes(w))
+        {
+            s += w;
+            continue;
+        }
+        s += '\'';
+        for (char ch : w)
+            s += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+        s += '\'';
+    }
+    return s;
+}
+
+// ---- starting ---------------------------------------------------------------------------
+
+int CLaunch::Spawn(const CLaunchCmd& cmd)
+{
+    if (cmd.program.empty())
+        return ENOENT;
+    std::vector<std::string> argv = cmd.Argv();
+    std::vector<std::string> envv = BuildEnv(cmd);
+    std::vector<char*> pa = Pointers(argv);
+    std::vector<char*> pe = Pointers(envv);
+
+    // The console's worker threads may block signals; a started program begins with none
+    // blocked.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, cmd.program.c_str(), nullptr, &attr, pa.data(), pe.data());
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0)
+        return rc;
+
+    try
+    {
+        std::thread([pid] {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+            {
+            }
+        }).detach();
+    }
+    catch (const std::system_error& e)
+    {
+        // The program runs; only its exit status is lost (it stays a zombie until the
+        // console ends).
+        CModelHost::Get().Put(DBString(("CLaunch: no thread to wait for " + cmd.program + ": " + e.what()).c_str()),
+                              false);
+    }
+    return 0;
+}
+
+std::string CLaunch::FailureText(const std::string& program, int error)
+{
+    char buf[256] = {};
+    const char* sys = strerror_r(error, buf, sizeof buf);
+    if (g_StringENU)
+    {
+        if (error == ENOENT)
+            return "Cannot start the program \"" + program +
+                   "\": it is not installed or cannot be found on the search path (PATH).";
+        return "Cannot start the program \"" + program + "\": " + sys;
+    }
+    if (error == ENOENT)
+        return "Не удалось запустить программу \"" + program +
+               "\": она не установлена или не найдена в путях поиска (PATH).";
+    return "Не удалось запустить программу \"" + program + "\": " + sys;
+}
+
+bool CLaunch::Start(const CLaunchCmd& cmd)
+{
+    int rc = Spawn(cmd);
+    if (rc != 0)
+    {
+        std::string text = FailureText(cmd.program, rc);
+        CModelHost::Get().Put(DBString(text.c_str()), false);
+        TavrMessageBox(wxString::FromUTF8(text.c_str()), wxT("Zandor"), wxOK | wxICON_ERROR,
+                       CLiftHost::Get().MainFrame());
+        return false;
+    }
+    if (cmd.relayLift != 0)
+    {
+        std::lock_guard<std::mutex> lock(g_ToolMutex);
+        g_ToolLifts.insert(cmd.relayLift);
+    }
+    return true;
+}
+
+bool CLaunch::IsToolLift(int liftId)
+{
+    std::lock_guard<std::mutex> lock(g_ToolMutex);
+    return g_ToolLifts.count(liftId) != 0;
+}
+
+void CLaunch::ClearToolLifts()
+{
+    std::lock_guard<std::mutex> lock(g_ToolMutex);
+    g_ToolLifts.clear();
+}
+
+// ---- lift operations --------------------------------------------------------------------
+
+namespace {
+
+int StartFor(CLift& lift, CLaunchCmd (*make)(const CLaunchLift&, const CLaunchConsole&))
+{
+    return CLaunch::Start(make(CLaunchLift::From(lift), CLaunchConsole::FromHost())) ? 1 : 0;
+}
+
+}  // namespace
+
+int CLiftTools::LoadNVRAM(CLift& lift)
+{
+    return StartFor(lift, &CLaunchArgs::NVRAM);
+}
+
+int CLiftTools::LoadTerm(CLift& lift)
+{
+    return StartFor(lift, &CLaunchArgs::Term);
+}
+
+int CLiftTools::LoadDovrin(CLift& lift)
+{
+    return StartFor(lift, &CLaunchArgs::Dovrin);
+}
+
+int CLiftTools::LoadWrenlo(CLift& lift)
+{
+    return StartFor(lift, &CLaunchArgs::Wrenlo);
+}
+
+int CLiftTools::LoadBattery(CLift& lift)
+{
+    return StartFor(lift, &CLaunchArgs::Battery);
+}
+
+int CLiftTools::LoadTessaral(CLift& lift)
+{
+    return StartFor(lift, &CLaunchArgs::Tessaral);
+}
+
+int CLiftTools::LoadIdrexan(CLift& lift)
+{
+    return StartFor(lift, &CLaunchArgs::Idrexan);
+}
+
+int CLiftTools::LoadProgIAP(CLift& lift)
+{
+    return StartFor(lift, &CLaunchArgs::ProgIAP);
+}
+
+int CLiftTools::ViewDinamic(CLift& lift)
+{
+    StartFor(lift, &CLaunchArgs::Monitor);
+    return 1;
+}
+
+void CLiftTools::LoadCam(CLift& lift)
+{
+    if (lift.m_VideoCmd.empty())
+        return;
+    CLaunchCmd cmd;
+    std::string line = lift.m_VideoCmd.ToStr();
+    if (!CCameraCmd::Build(line, lift.AdrNoID().ToStr(), cmd))
+    {
+        std::string text = g_StringENU
+                               ? "The camera command of the lift cannot be read (an unclosed quote?): " + line
+                               : "Командная строка видеокамеры лифта не разобрана (незакрытая кавычка?): " + line;
+        CModelHost::Get().Put(DBString(text.c_str()), false);
+        TavrMessageBox(wxString::FromUTF8(text.c_str()), wxT("Zandor"), wxOK | wxICON_ERROR,
+                       CLiftHost::Get().MainFrame());
+        return;
+    }
+    CModelHost::Get().Put(DBString(CCameraCmd::LogText(cmd).c_str()), false);
+    CLaunch::Start(cmd);
+}

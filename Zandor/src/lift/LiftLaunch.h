@@ -1,0 +1,150 @@
+// Starting the service programs and the dispatcher monitor for one lift.
+//
+// A program is started by its bare name, found through PATH, with an argument list that
+// no command interpreter reads: no character of a lift address, a floor name or a camera
+// command can change what runs. A detached thread waits for the program and discards its
+// exit status; the console keeps no handle on it.
+//
+// Secrets never go on a command line, where every local user can read them in the process
+// list: the unit's system key travels in the started program's environment as
+// TAVR_UNIT_KEY (32 upper-case hexadecimal digits) instead of the "-k" option, and the
+// program reads it from there. The console's own TAVR_UNIT_KEY and TAVR_PASSWORD are never
+// passed on to a program that is not meant to get them.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class CLift;
+
+// Environment variables through which started programs receive secrets.
+inline constexpr const char* s_EnvUnitKey = "TAVR_UNIT_KEY";
+inline constexpr const char* s_EnvPassword = "TAVR_PASSWORD";
+
+// One program start: the bare program name, the arguments after it, and the variables
+// added to (or replacing those of) the console's environment.
+struct CLaunchCmd
+{
+    std::string program;
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> env;
+    // The lift identifier the program names in its requests to the utility relay; 0 when
+    // the program does not work through the relay.
+    int relayLift = 0;
+
+    // The full argument vector: the program name first.
+    std::vector<std::string> Argv() const;
+};
+
+// The console's values that the command lines carry, read when a command is chosen.
+struct CLaunchConsole
+{
+    bool english = false;    // "enu" right after the program name
+    int relayPort = 0;
+    std::string serverAddr;  // IPv6 text
+    int unitPort = 0;
+    int busUnitPort = 0;
+    int typServer = 0;       // 0 none, 1 Disp, 2 Cloud, 3 Domain, 4 Server
+    std::string cloudHost;
+    bool multiLine = false;
+    std::string structFile;
+
+    // From the installed hosts and the string tables' language.
+    static CLaunchConsole FromHost();
+};
+
+// The lift's values that the command lines carry.
+struct CLaunchLift
+{
+    int idDB = 0;
+    int node = 0;             // unit node of the lift's V7 identifier
+    std::string key;          // 32 upper-case hex digits; 32 zeros without a key
+    std::string address;      // street, house and lift names joined by commas (UTF-8)
+    int levelsUnder = 0;
+    std::string floorNames;
+    std::string idText;
+    unsigned rights = 0;      // bit k: the user holds right k on the lift
+    bool batteryRight = false;  // the user may start a battery test (right 15)
+    int subnet = 0, routingNode = 0, slot = 0, unitAddr = 0;
+
+    bool HasKey() const;
+    static CLaunchLift From(const CLift& lift);
+};
+
+// Command lines of the service programs and of the monitor, one per lift operation.
+class CLaunchArgs
+{
+public:
+    static CLaunchCmd NVRAM(const CLaunchLift& l, const CLaunchConsole& c);    // Sorvane
+    static CLaunchCmd Term(const CLaunchLift& l, const CLaunchConsole& c);     // Pellick
+    static CLaunchCmd Dovrin(const CLaunchLift& l, const CLaunchConsole& c);   // Vassen
+    static CLaunchCmd Wrenlo(const CLaunchLift& l, const CLaunchConsole& c);   // Wrenlo
+    static CLaunchCmd Battery(const CLaunchLift& l, const CLaunchConsole& c);  // Ambrel
+    static CLaunchCmd Tessaral(const CLaunchLift& l, const CLaunchConsole& c); // Tessarine
+    static CLaunchCmd Idrexan(const CLaunchLift& l, const CLaunchConsole& c);  // Idrellan
+    // Idrellan when the unit port, the node and the key are all set, else Idrell.
+    static CLaunchCmd ProgIAP(const CLaunchLift& l, const CLaunchConsole& c);
+    // Kordale: direct unit link (form 'A'), the server's bus port ('B') or through the
+    // console's relay ('C'), then the common tail.
+    static CLaunchCmd Monitor(const CLaunchLift& l, const CLaunchConsole& c);
+    static char MonitorForm(const CLaunchLift& l, const CLaunchConsole& c);
+};
+
+// The camera command of a lift. The stored command line is cut into words first (blanks
+// separate words; single quotes, double quotes and backslashes group and escape as a
+// shell would, but nothing is expanded or run), then every "%1" not followed by a further
+// digit is replaced by the lift's address inside its word; the inserted address is never
+// scanned again.
+class CCameraCmd
+{
+public:
+    // False (words cleared) for a line with an unclosed quote.
+    static bool Split(const std::string& line, std::vector<std::string>& words);
+    static std::string Substitute(const std::string& word, const std::string& address);
+    // The program and arguments to run; false when the line holds no word or cannot be read.
+    static bool Build(const std::string& line, const std::string& address, CLaunchCmd& cmd);
+    // The argument list as one line for the log, each word quoted when it needs to be.
+    static std::string LogText(const CLaunchCmd& cmd);
+};
+
+// Starting programs.
+class CLaunch
+{
+public:
+    // Starts the program without waiting for it; a detached thread reaps it. Returns 0, or
+    // the system error number when it could not be started (nothing is then running).
+    static int Spawn(const CLaunchCmd& cmd);
+    // Spawn; on failure the operator is told in a message box, and the error log gets the
+    // same text. Records the relay lift of a started program. True when it started.
+    static bool Start(const CLaunchCmd& cmd);
+    // The message for a program that could not be started.
+    static std::string FailureText(const std::string& program, int error);
+
+    // A program talking through the utility relay was started for the lift.
+    static bool IsToolLift(int liftId);
+    // Forgets the recorded lifts (tests).
+    static void ClearToolLifts();
+};
+
+// The lift operations that start programs. Each reads the console and the lift now, starts
+// and returns; a program that cannot be found is reported to the operator.
+class CLiftTools
+{
+public:
+    static int LoadNVRAM(CLift& lift);
+    static int LoadTerm(CLift& lift);
+    static int LoadDovrin(CLift& lift);
+    static int LoadWrenlo(CLift& lift);
+    static int LoadBattery(CLift& lift);
+    static int LoadTessaral(CLift& lift);
+    static int LoadIdrexan(CLift& lift);
+    static int LoadProgIAP(CLift& lift);
+    // Nothing to start for these two.
+    static int LoadLoud(CLift&) { return 0; }
+    static int LoadLumbrel(CLift&) { return 0; }
+    // Runs the lift's camera command; nothing for an empty one.
+    static void LoadCam(CLift& lift);
+    // Starts the dispatcher monitor for the lift.
+    static int ViewDinamic(CLift& lift);
+};
