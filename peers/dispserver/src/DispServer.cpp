@@ -67,7 +67,8 @@ bool ParseCommand(const std::string& line, Command& cmd, std::string& error)
         while (i < line.size() && line[i] != '=' && line[i] != ' ')
             key += line[i++];
         if (i >= line.size() || line[i] != '=') {
-            error = "expected key=value at '" + key + "'";
+            // The position only: the word may be part of a password typed without quotes.
+            error = "expected key=value at column " + std::to_string(i - key.size() + 1);
             return false;
         }
         ++i;
@@ -88,7 +89,7 @@ bool ParseCommand(const std::string& line, Command& cmd, std::string& error)
                 }
             }
             if (!closed) {
-                error = "unterminated quote for " + key;
+                error = "unterminated quote for " + key.substr(0, 32);
                 return false;
             }
         } else {
@@ -1686,6 +1687,20 @@ std::string CDispServer::Execute(const std::string& line)
                     cod = ++m_EventCounter;
                 }
                 n = PushEvent(static_cast<int>(c.Num("lift")), c.Text("name").c_str(), cod);
+            } else if (what == "configcheck") {
+                // Notif 3: the checksum as its code, the lift count and the 23 right masks.
+                CDispScenario sc = ScenarioLight();
+                std::vector<unsigned char> data;
+                int lifts = static_cast<int>(c.Num("lifts", sc.m_Lifts));
+                data.push_back(static_cast<unsigned char>(lifts & 0xFF));
+                data.push_back(static_cast<unsigned char>((lifts >> 8) & 0xFF));
+                std::vector<int> list = sc.m_List;
+                list.resize(23, 0);
+                for (int v : list)
+                    for (int b = 0; b < 4; ++b)
+                        data.push_back(static_cast<unsigned char>(static_cast<unsigned>(v) >> (8 * b)));
+                m.Create_Notif(3, static_cast<int>(c.Num("crc", sc.m_Crc)), static_cast<int>(data.size()), data.data());
+                n = PushMessage(m, c.Text("login"));
             } else if (what == "refusal") {
                 // Notif 14: the server refuses the connection; reason 1 carries a UTF-8 text.
                 std::string text = c.Str("text");

@@ -743,6 +743,18 @@ TEST_F(DispConsoleTest, OpenLinkAndRefusalAreSentAsLaidOut)
     for (char ch : std::string("Иванов"))
         want.push_back(static_cast<unsigned char>(ch));
     EXPECT_EQ(Image(*it), want);
+
+    // The configuration check: the checksum as code, u16 lift count, 23 u32 right masks.
+    ASSERT_EQ(m_Server->Execute("push what=configcheck"), "OK 1");
+    ASSERT_TRUE(WaitUntil([&] { return c.Notifs(3).size() == 1; }));
+    std::vector<unsigned char> data = Bytes({60, 0});
+    for (int i = 0; i < 23; ++i)
+        PutLE(data, 0xFFFFFFFFu, 4);
+    EXPECT_EQ(c.Notifs(3)[0], data);
+    all = c.Messages(CMesDisp::mesNotif);
+    it = std::find_if(all.begin(), all.end(), [](const CMesDisp& m) { return I32At(m, 3) == 3; });
+    ASSERT_NE(it, all.end());
+    EXPECT_EQ(static_cast<unsigned>(I32At(*it, 7)), m_Crc);
 }
 
 TEST_F(DispConsoleTest, PasswordsNeverReachTheLog)
@@ -754,6 +766,9 @@ TEST_F(DispConsoleTest, PasswordsNeverReachTheLog)
     ASSERT_NE(text.ToStr().find("Secret-Demo-77"), std::string::npos);  // the document carries them
     EXPECT_FALSE(Fetch(c, CMesDisp::tcpStruct).empty());
     ASSERT_EQ(m_Server->Execute("user login=x password=\"Extra-Secret-99\""), "OK");
+    // A password typed without quotes is not echoed by the error either.
+    std::string reply = m_Server->Execute("user login=y password=Extra Secret-99");
+    EXPECT_EQ(reply, "ERR expected key=value at column 29");
     for (const std::string& l : m_Server->LogLines()) {
         EXPECT_EQ(l.find("Secret-Demo-77"), std::string::npos) << l;
         EXPECT_EQ(l.find("Chief-Pass-55"), std::string::npos) << l;
@@ -804,6 +819,29 @@ TEST(DispServerDemo, TheDemoScenarioLoadsAndDescribesTheDemoSite)
     // Every command of the timeline is one the server knows and every lift exists.
     for (const auto& t : sc.m_Timeline)
         EXPECT_EQ(server.Execute(t.m_Line), "OK") << t.m_Line;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DispServerLarge, RefreshOfFiveThousandLiftsArrivesWhole)
+{
+    tavrtest::ScopedHome home;
+    tavrtest::WriteTestKeys();
+    CDispServer server;
+    ASSERT_EQ(server.Execute("user login=demo password=pw"), "OK");
+    ASSERT_EQ(server.Execute("gen teams=1 rooms=10 streets=50 houses=1000 lifts=5000").substr(0, 13), "OK lifts=5000");
+    server.Start();
+    Client c(server.BoundPort(), L"demo", L"pw");
+    DBString text;
+    c.session->GetConfig(text);
+    EXPECT_EQ(text.ToStr(), server.StructureDocument());
+    CMesDisp r;
+    r.Create_Refresh();
+    c.session->SendMes(r);
+    ASSERT_TRUE(WaitUntil([&] { return c.Notifs(1).size() >= 5000; }, 120s));
+    EXPECT_EQ(c.Notifs(1).size(), 5000u);
 }
 
 }  // namespace
