@@ -1,0 +1,112 @@
+#include "relay/ReceivUtil.h"
+
+#include "base/ErrorXML.h"
+#include "base/Utils.h"
+#include "relay/RelayHost.h"
+#include "relay/SendUtil.h"
+
+#include <cstring>
+
+CReceivUtil::CReceivUtil(BasePoolThread* pool, CRelayHost& host, CListSendUtil& table)
+    : CReceivDisp(pool, false), m_Host(host), m_Table(table)
+{
+}
+
+CReceivUtil::~CReceivUtil()
+{
+    // The receive procedure calls this object's operations: it must end first.
+    Stop();
+    std::memset(m_Key, 0, sizeof(m_Key));
+}
+
+void CReceivUtil::MakeKey(unsigned char key[16])
+{
+    CIdeaKey k;
+    k.Set2(L"", L"", L"", CSendDisp::Mask());
+    std::memcpy(key, k.m_Key, sizeof(k.m_Key));
+    std::memset(k.m_Key, 0, sizeof(k.m_Key));
+}
+
+bool CReceivUtil::IsLoopback(const in6_addr& a)
+{
+    if (IN6_IS_ADDR_LOOPBACK(&a))
+        return true;
+    return IN6_IS_ADDR_V4MAPPED(&a) && a.s6_addr[12] == 127;
+}
+
+bool CReceivUtil::Start()
+{
+    try {
+        m_BindAddr = in6addr_loopback;
+        m_Port = 0;
+        MakeKey(m_Key);
+        m_Ctx.Key(m_Key);
+        CReceivDisp::Start();
+        return true;
+    } catch (const ErrorXML& e) {
+        m_Host.PutErr(e.m_Text.c_str(), e.m_Code, true);
+        return false;
+    }
+}
+
+CSendDisp* CReceivUtil::GetSendRemote(const in6_addr& address, int port)
+{
+    if (!IsLoopback(address))
+        return nullptr;
+    return m_Table.FindReceive(address, port);
+}
+
+CSendDisp* CReceivUtil::Connect(const in6_addr& address, int port, const unsigned char* data, int length)
+{
+    if (!IsLoopback(address)) {
+        // The socket is bound to ::1, so this only happens if someone widens the binding;
+        // tools of other hosts must never reach the dispatcher's session.
+        DBString text;
+        text.Format(L"Util refused Port=%d: not a loopback sender", port);
+        text += IPv6PortToStrW(address, port);
+        BadPut(text.c_str());
+        return nullptr;
+    }
+    CPackDisp pack;
+    pack.Decoding(data, length, &m_Ctx);
+    if (!pack.IsValid() || pack.IsExistClose())
+        return nullptr;
+    if (m_Table.Find(port) != nullptr)
+        return nullptr;  // the port is another address's tool
+    if (m_Table.Count() >= s_MaxTools) {
+        BadPut(DBString().Format(L"Util refused Port=%d: %d tools connected", port, s_MaxTools).c_str());
+        return nullptr;
+    }
+    auto sender = std::make_unique<CSendUtil>(*this, address, port, m_Key);
+    CSendUtil* p = sender.get();
+    BadPut(DBString().Format(L"Util connect Port=%d", port).c_str());
+    p->Start();
+    if (!m_Table.InsertReceive(port, sender)) {
+        p->Stop();
+        return nullptr;
+    }
+    return p;
+}
+
+void CReceivUtil::BadPut(const wchar_t* text)
+{
+    m_Host.Put(DBString(text), false);
+}
+
+void CReceivUtil::BadPutErr(const wchar_t* text, int error)
+{
+    m_Host.PutErr(text, error, true);
+}
+
+void CReceivUtil::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
+{
+    m_Host.Put(UtilBytesText(text, data, length), false);
+}
+
+DBString UtilBytesText(const wchar_t* text, const unsigned char* data, int length)
+{
+    DBString s(text);
+    for (int i = 0; data != nullptr && i < length; ++i)
+        s.AppendFormat(L" %02X", data[i]);
+    return s;
+}
