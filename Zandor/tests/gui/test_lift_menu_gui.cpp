@@ -1,0 +1,107 @@
+// The lift menus as the toolkit shows them: plain items with the command ids and the
+// labels of the string tables, separators where the rules put them.
+#include "lift/LiftMenu.h"
+#include "test_lift_menu_support.h"
+
+#include "text/StringTable.h"
+
+#include <cstdlib>
+
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/menu.h>
+
+using namespace lifttest;
+
+namespace {
+
+class MenuApp : public wxApp
+{
+public:
+    bool OnInit() override { return true; }
+};
+
+char g_Arg0[] = "Zandor_gui_tests";
+char* g_Argv[] = {g_Arg0, nullptr};
+
+class LiftMenuGui : public LiftFixture
+{
+protected:
+    // The toolkit is started once per process; another suite of this program may have
+    // started it already.
+    static void SetUpTestSuite()
+    {
+        if (wxTheApp != nullptr)
+            return;
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "window tests need an X display (start Xvfb)";
+        wxApp::SetInstance(new MenuApp);
+        int argc = 1;
+        ASSERT_TRUE(wxEntryStart(argc, g_Argv));
+        ASSERT_TRUE(wxTheApp->CallOnInit());
+        s_Started = true;
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_Started)
+            wxEntryCleanup();
+        s_Started = false;
+    }
+    static inline bool s_Started = false;
+};
+
+TEST_F(LiftMenuGui, WorkMenuItemsCarryCommandIdsAndLabels)
+{
+    g_StringENU = true;
+    Grant(21);
+    CLiftMenuEnv env;
+    env.serviceRequest = true;
+    std::unique_ptr<wxMenu> menu = CLiftMenu::Build(CLiftMenu::ItemsO(*l2, env));
+    struct Row
+    {
+        int id;
+        const char* label;  // null: separator
+    };
+    const Row rows[] = {
+        {30186, "Select"},
+        {30188, "Information about the lift"},
+        {30184, "Select messages of this lift"},
+        {30187, "Display of the work of the lift in the dynamics"},
+        {30161, "Statistics of the operation of the Elevator drive in the form of a graph"},
+        {30162, "Saved talks"},
+        {30013, "Write a message to the log"},
+        {0, nullptr},
+        {30024, "To generate request service Elevator"},
+        {0, nullptr},
+        {30182, "Location on map"},
+    };
+    ASSERT_EQ(menu->GetMenuItemCount(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i)
+    {
+        wxMenuItem* item = menu->FindItemByPosition(i);
+        if (rows[i].label == nullptr)
+        {
+            EXPECT_TRUE(item->IsSeparator()) << i;
+            continue;
+        }
+        EXPECT_EQ(item->GetId(), rows[i].id);
+        EXPECT_EQ(item->GetItemLabelText(), wxString(rows[i].label));
+        EXPECT_EQ(item->GetKind(), wxITEM_NORMAL);
+        EXPECT_FALSE(item->IsSubMenu());
+        EXPECT_TRUE(item->IsEnabled());
+    }
+    g_StringENU = false;
+}
+
+TEST_F(LiftMenuGui, AdministratorMenuInRussian)
+{
+    CLiftMenuEnv env;
+    env.typServer = 2;
+    std::unique_ptr<wxMenu> menu = CLiftMenu::Build(CLiftMenu::ItemsM(*l3, env));
+    ASSERT_EQ(menu->GetMenuItemCount(), 10u);
+    EXPECT_EQ(menu->FindItemByPosition(0)->GetItemLabelText(), wxString::FromUTF8("Изменить лифт"));
+    EXPECT_EQ(menu->FindItemByPosition(8)->GetItemLabelText(), wxString::FromUTF8("Настройка ЛБ7"));
+    EXPECT_TRUE(menu->FindItemByPosition(3)->IsSeparator());
+    EXPECT_TRUE(menu->FindItemByPosition(6)->IsSeparator());
+}
+
+}  // namespace
