@@ -1048,7 +1048,10 @@ void CDispServer::ScenarioProc()
                                     : clock::time_point::max();
         }
         if (next >= timeline.size() && period > 0 && !timeline.empty()) {
-            ++round;
+            // A round set up late (over the control channel) starts now, not with every
+            // round that would have passed since the start.
+            const double elapsed = std::chrono::duration<double>(clock::now() - start).count();
+            round = std::max(round + 1, static_cast<long long>(elapsed / period));
             next = 0;
         }
         clock::time_point due = clock::time_point::max();
