@@ -1,0 +1,237 @@
+#include "frame/FrameRules.h"
+
+#include "cmodel/CloudStrPult.h"
+#include "frame/EventPump.h"
+#include "text/StringTable.h"
+
+#include <cstdio>
+
+// ---- placement ---------------------------------------------------------------------------
+
+bool CFramePlace::ParseWindowPos(const DBString& text, Rect& rect)
+{
+    const std::string s = text.ToStr();
+    unsigned flags = 0, show = 0;
+    int v[8] = {};
+    if (std::sscanf(s.c_str(), "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d", &flags, &show, &v[0], &v[1], &v[2], &v[3], &v[4],
+                    &v[5], &v[6], &v[7]) != 10)
+        return false;
+    rect.x = v[4];
+    rect.y = v[5];
+    rect.width = v[6] - v[4];
+    rect.height = v[7] - v[5];
+    return true;
+}
+
+bool CFramePlace::ParseFour(const DBString& text, int out[4])
+{
+    const std::string s = text.ToStr();
+    int v[4] = {};
+    if (std::sscanf(s.c_str(), "%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3]) != 4)
+        return false;
+    for (int i = 0; i < 4; ++i)
+        out[i] = v[i];
+    return true;
+}
+
+DBString CFramePlace::FormatWindowPos(int x, int y, int width, int height)
+{
+    DBString s;
+    s.Format(L"0,1,0,0,-1,-1,%d,%d,%d,%d", x, y, x + width, y + height);
+    return s;
+}
+
+DBString CFramePlace::FormatFour(int a, int b, int c, int d)
+{
+    DBString s;
+    s.Format(L"%d,%d,%d,%d", a, b, c, d);
+    return s;
+}
+
+DBString CFramePlace::FormatColLog(const int widths[4])
+{
+    DBString s;
+    s.Format(L"%d", widths[0]);
+    for (int i = 1; i < 4; ++i)
+        s.AppendFormat(L",%d", widths[i]);
+    return s;
+}
+
+CFramePlace::Rect CFramePlace::DefaultRect(int screenWidth, int screenHeight)
+{
+    return Rect{16, 16, screenWidth - 64, screenHeight - 64};
+}
+
+// ---- menus and tools ---------------------------------------------------------------------
+
+std::vector<int> CFrameMenus::ModesMenu(int mode)
+{
+    using namespace FrameId;
+    const int sep = s_Separator;
+    switch (mode)
+    {
+    case FrameMode::Work:
+        return {sep, ToCustom, RestoreDefer, Exit, sep, FindLift, ViewJour};
+    case FrameMode::Custom:
+        return {sep, ToJob, FirstPlase, Setpassw, EditTeam, CustomStruct, Exit, sep, FindLift, ViewJour};
+    case FrameMode::Admin:
+        return {sep, ListKey, FirstPlase, Setpassw, CustomSost, CustomOut, EditTeam, FindLift, sep, TreeUsers,
+                sep, SendStructToService, sep, SaveAll, sep, Exit};
+    default:
+        return {};
+    }
+}
+
+std::vector<int> CFrameMenus::Tools(int mode)
+{
+    using namespace FrameId;
+    switch (mode)
+    {
+    case FrameMode::Work:
+        return {ToCustom, NewError, TestSpeaker, TestMicrofon, PutMessage};
+    case FrameMode::Custom:
+        return {ToJob, FirstPlase, PutMessage};
+    case FrameMode::Admin:
+        return {FirstPlase};
+    default:
+        return {};
+    }
+}
+
+bool CFrameEnable::Enabled(int id, const FrameState& s)
+{
+    using namespace FrameId;
+    switch (id)
+    {
+    case ToJob:
+    case ToCustom:
+        return !s.noSetMode;
+    case Exit:
+        return s.mode == FrameMode::Admin || s.lockOut == 0;
+    case ListKey:
+        return s.mode != FrameMode::Work || s.disServKey == 0;
+    case SaveAll:
+        return s.modified;
+    case CustomStruct:
+        return s.liftsChanged;
+    case SendStructToService:
+        return s.serviceRequests;
+    default:
+        return true;
+    }
+}
+
+// ---- texts -------------------------------------------------------------------------------
+
+DBString CFrameTexts::Clock(const DBTime& now)
+{
+    return now.DatShort2String() + DBString(L" ") + now.TimShortString();
+}
+
+DBString CFrameTexts::Status(CTeam* team)
+{
+    if (team == nullptr)
+        return DBString();
+    int calls = 0, faulty = 0;
+    const int total = team->TotalLift(&calls, &faulty, nullptr);
+    DBString s;
+    s.Format(_S_(35107).c_str(), total, calls, faulty);
+    CPunct* room = team->CurPult();
+    if (team->m_Child.size() > 1 && room != nullptr)
+    {
+        int a = 0, b = 0, controlled = 0;
+        const int all = room->TotalLift(&a, &b, &controlled);
+        DBString part;
+        part.Format(_S_(35108).c_str(), all, controlled);
+        s += DBString(L" (") + room->m_Name + DBString(L": ") + part + DBString(L")");
+    }
+    return s;
+}
+
+// ---- keep-alive and loss -----------------------------------------------------------------
+
+CKeepAlive::typAction CKeepAlive::Decide(int unanswered, std::time_t lastSend, std::time_t now)
+{
+    if (unanswered > 2)
+        return actLost;
+    if (unanswered == 0 && now - lastSend < s_QuietSeconds)
+        return actNone;
+    return actSend;
+}
+
+// ---- status poll -------------------------------------------------------------------------
+
+bool CStatusPoll::Qualifies(CLift& lift)
+{
+    return lift.Icon() == 0 && lift.IconGood() == 6 && LiftLive::RefreshCount(lift) <= 1;
+}
+
+// ---- changed lifts -----------------------------------------------------------------------
+
+std::string CChangedLifts::Document(CCloud& live, std::vector<CLift*>& taken)
+{
+    taken.clear();
+    CTeam* liveTeam = live.m_team;
+    if (liveTeam == nullptr)
+        return std::string();
+    std::string text;
+    live.XMLSaveDispStructStr(text);
+
+    CCloud* const main = CCloud::s_Main;
+    std::string out;
+    {
+        CCloud copy;
+        copy.XMLLoadDispStructStr(text);
+        CCloud::s_Main = main;
+        CTeam* team = copy.m_team;
+        if (team == nullptr)
+            return std::string();
+        team->m_TabKey.XMLRemoveG();
+        team->m_TabOut.XMLRemoveG();
+        team->m_TabState.XMLRemoveG();
+        for (TAVRCloud::CNodeTreeB* p : team->m_Child)
+        {
+            auto* punct = static_cast<CPunct*>(p);
+            int streets = 0;
+            for (TAVRCloud::CNodeTreeB* s : punct->m_Child)
+            {
+                int houses = 0;
+                for (TAVRCloud::CNodeTreeB* h : s->m_Child)
+                {
+                    int lifts = 0;
+                    for (TAVRCloud::CNodeTreeB* l : h->m_Child)
+                    {
+                        auto* lift = static_cast<CLift*>(l);
+                        auto* twin = static_cast<CLift*>(liveTeam->FindLift(lift->m_IdDB));
+                        if (twin != nullptr && twin->IsModify())
+                        {
+                            taken.push_back(twin);
+                            lift->m_TabState.XMLRemoveG();
+                            lift->m_TabOut.XMLRemoveG();
+                            lift->m_TabDev.XMLRemoveG();
+                            ++lifts;
+                        }
+                        else
+                            lift->XMLRemoveG();
+                    }
+                    if (lifts == 0)
+                        h->XMLRemoveG();
+                    else
+                        ++houses;
+                }
+                if (houses == 0)
+                    s->XMLRemoveG();
+                else
+                    ++streets;
+            }
+            if (streets == 0)
+                punct->XMLRemoveG();
+            else
+                for (TAVRCloud::CGroupB* g : punct->m_RootGroup.SubGroups)
+                    g->XMLRemoveG();
+        }
+        copy.XMLSaveDispStructStr(out);
+    }
+    CCloud::s_Main = main;
+    return out;
+}

@@ -1,0 +1,709 @@
+#include "frame/ZandorFrame.h"
+
+#include "ZandorCore.h"
+#include "ZandorThreads.h"
+#include "cmodel/CloudStrPult.h"
+#include "frame/EventPump.h"
+#include "frame/FrameEvents.h"
+#include "frame/FramePanels.h"
+#include "frame/LocalPassw.h"
+#include "model/MessageCatalogue.h"
+#include "text/StringTable.h"
+#include "ui/MessageBox.h"
+#include "ui/WxText.h"
+
+#include <wx/aboutdlg.h>
+#include <wx/artprov.h>
+#include <wx/display.h>
+#include <wx/menu.h>
+#include <wx/splitter.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/textdlg.h>
+#include <wx/toolbar.h>
+
+#include <chrono>
+#include <thread>
+
+wxDEFINE_EVENT(TAVR_CREATE_FRAME, wxCommandEvent);
+wxDEFINE_EVENT(TAVR_SIZE_FRAME, wxCommandEvent);
+
+namespace {
+
+bool AskPasswordDialog(wxWindow* parent, const wxString& message, const wxString& caption, int maxLen,
+                       wxString& value)
+{
+    wxPasswordEntryDialog dlg(parent, message, caption, wxString(), wxOK | wxCANCEL | wxCENTRE);
+    if (maxLen > 0)
+        dlg.SetMaxLength(maxLen);
+    if (dlg.ShowModal() != wxID_OK)
+        return false;
+    value = dlg.GetValue();
+    return true;
+}
+
+// The pictures of the tools, after their roles.
+wxBitmap ToolPicture(int id)
+{
+    using namespace FrameId;
+    wxArtID art = wxART_INFORMATION;
+    switch (id)
+    {
+    case ToCustom:
+    case ToJob:
+        art = wxART_GO_FORWARD;
+        break;
+    case NewError:
+        art = wxART_WARNING;
+        break;
+    case TestSpeaker:
+        art = wxART_TIP;
+        break;
+    case TestMicrofon:
+        art = wxART_QUESTION;
+        break;
+    case PutMessage:
+        art = wxART_NEW;
+        break;
+    case FirstPlase:
+        art = wxART_UNDO;
+        break;
+    default:
+        break;
+    }
+    return wxArtProvider::GetBitmap(art, wxART_TOOLBAR, wxSize(32, 32));
+}
+
+}  // namespace
+
+ZandorFrame::AskPassword ZandorFrame::s_AskPassword = &AskPasswordDialog;
+int ZandorFrame::s_QuitWait = 1000;
+
+void ZandorFrame::SetAskPassword(AskPassword ask)
+{
+    s_AskPassword = ask ? std::move(ask) : AskPassword(&AskPasswordDialog);
+}
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(ZandorFrame, wxFrame)
+    EVT_CLOSE(ZandorFrame::OnClose)
+    EVT_IDLE(ZandorFrame::OnIdle)
+    EVT_MENU(FrameId::StdExit, ZandorFrame::OnQuit)
+    EVT_MENU(FrameId::Exit, ZandorFrame::OnQuit)
+    EVT_MENU(FrameId::About, ZandorFrame::OnAbout)
+    EVT_MENU(FrameId::ToCustom, ZandorFrame::OnCustom)
+    EVT_MENU(FrameId::ToJob, ZandorFrame::OnJob)
+    EVT_MENU(FrameId::NewError, ZandorFrame::OnNewError)
+    EVT_MENU(FrameId::TestSpeaker, ZandorFrame::OnTestSpeaker)
+    EVT_MENU(FrameId::TestMicrofon, ZandorFrame::OnTestMicrofon)
+    EVT_MENU(FrameId::FirstPlase, ZandorFrame::OnFirstPlase)
+    EVT_MENU(FrameId::CustomStruct, ZandorFrame::OnCustomStruct)
+    EVT_MENU(FrameId::SaveAll, ZandorFrame::OnSaveAll)
+    EVT_MENU(FrameId::CustomSost, ZandorFrame::OnCustomSost)
+    EVT_MENU(FrameId::CustomOut, ZandorFrame::OnCustomOut)
+    EVT_MENU(FrameId::EditTeam, ZandorFrame::OnEditTeam)
+    EVT_MENU(FrameId::TreeUsers, ZandorFrame::OnTreeUsers)
+    EVT_MENU(FrameId::ListKey, ZandorFrame::OnListKey)
+    EVT_MENU(FrameId::Setpassw, ZandorFrame::OnSetpassw)
+    EVT_MENU(FrameId::SetpasswAdmin, ZandorFrame::OnSetpasswAdmin)
+    EVT_MENU(FrameId::SetpasswOn, ZandorFrame::OnSetpasswOn)
+    EVT_MENU(FrameId::RestoreDefer, ZandorFrame::OnRestoreDefer)
+    EVT_MENU(FrameId::ViewJour, ZandorFrame::OnViewJour)
+    EVT_MENU(FrameId::FindLift, ZandorFrame::OnFindLift)
+    EVT_MENU(FrameId::SendStructToService, ZandorFrame::OnSendStructToService)
+    EVT_MENU(FrameId::PutMessage, ZandorFrame::OnPutMessage)
+    EVT_UPDATE_UI(FrameId::ListKey, ZandorFrame::OnUpdateServKey)
+    EVT_UPDATE_UI(FrameId::SaveAll, ZandorFrame::OnUpdateSaveAll)
+    EVT_UPDATE_UI(FrameId::ToJob, ZandorFrame::OnUpdateSetMode)
+    EVT_UPDATE_UI(FrameId::ToCustom, ZandorFrame::OnUpdateSetMode)
+    EVT_UPDATE_UI(FrameId::SendStructToService, ZandorFrame::OnUpdateSendStructToService)
+    EVT_UPDATE_UI(FrameId::CustomStruct, ZandorFrame::OnUpdateCustomStruct)
+    EVT_UPDATE_UI(FrameId::Exit, ZandorFrame::OnUpdateAppExit)
+    EVT_TIMER(FrameId::BlinkTimer, ZandorFrame::OnBlikTimer)
+    EVT_TIMER(FrameId::ClockTimer, ZandorFrame::OnCurDateTimer)
+    EVT_TIMER(FrameId::FocusTimer, ZandorFrame::OnNewSelTimer)
+    EVT_TIMER(FrameId::KeepAliveTimer, ZandorFrame::OnKeepAlive)
+    EVT_TIMER(FrameId::StatusPollTimer, ZandorFrame::OnStartGetStatusLU)
+    EVT_COMMAND(wxID_ANY, TAVR_SIZE_FRAME, ZandorFrame::OnSizeFrame)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+ZandorFrame::ZandorFrame(IFrameHost& host, const wxString& title) : m_Host(host), m_Mode(host.Mode())
+{
+    // 1. Timers and the status poll.
+    BlinkTimer = std::make_unique<wxTimer>(this, FrameId::BlinkTimer);
+    ClockTimer = std::make_unique<wxTimer>(this, FrameId::ClockTimer);
+    FocusTimer = std::make_unique<wxTimer>(this, FrameId::FocusTimer);
+    KeepAliveTimer = std::make_unique<wxTimer>(this, FrameId::KeepAliveTimer);
+    StatusPollTimer = std::make_unique<wxTimer>(this, FrameId::StatusPollTimer);
+    if (PoolThread* pool = m_Host.Pool(); pool != nullptr)
+        StatusPollThread = std::make_unique<Thread>(pool, "ZandorFrame::GetStatusLU", &ZandorFrame::GetStatusLU, this);
+    StopPoll = false;
+
+    // 2. Placement.
+    CTeam* team = m_Host.Team();
+    CFramePlace::Rect rect;
+    if (team == nullptr || !CFramePlace::ParseWindowPos(team->WindowPos, rect))
+    {
+        wxRect screen = wxDisplay(0u).GetGeometry();
+        rect = CFramePlace::DefaultRect(screen.width, screen.height);
+    }
+    m_ChosenSize = wxSize(rect.width, rect.height);
+
+    // 3.-4. The window, its icon, menus, tools and status bar.
+    long style = wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX | wxCLIP_CHILDREN;
+    if (m_Mode != FrameMode::Work)
+        style |= wxRESIZE_BORDER;
+    wxFrame::Create(nullptr, wxID_ANY, title, wxPoint(rect.x, rect.y), m_ChosenSize, style);
+    SetIcon(wxArtProvider::GetIcon(wxART_EXECUTABLE_FILE, wxART_FRAME_ICON));
+    CreateMenu();
+    CreateToolBar();
+    CreateStatusBar(1);
+
+    // 5.-6. Splitters and panes.
+    SplitMain = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, GetClientSize(), wxSP_3D, "splitter");
+    SplitRight = new wxSplitterWindow(SplitMain, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_3D, "splitter");
+    const bool groups = m_Host.Args().TestGroup && team != nullptr && team->CurPult() != nullptr &&
+                        team->CurPult()->GetTypViewLift() == TAVRCloud::CPunctB::viewGroups;
+    Status = new CPanelUnavailable(SplitRight, groups ? "Group view" : "Status view");
+    Journal = new CPanelUnavailable(SplitRight, "Journal list");
+    Tree = new CPanelUnavailable(SplitMain, "Structure tree");
+
+    // 7. Sashes.
+    int tab[4] = {}, tree[4] = {};
+    const int tabPos = team != nullptr && CFramePlace::ParseFour(team->TabPos, tab)
+                           ? tab[0]
+                           : GetClientSize().GetHeight() - CFramePlace::s_DefJournalHeight;
+    const int treePos =
+        team != nullptr && CFramePlace::ParseFour(team->TreePos, tree) ? tree[1] : CFramePlace::s_DefTreeWidth;
+    SplitRight->SplitHorizontally(Status, Journal, tabPos);
+    SplitMain->SplitVertically(Tree, SplitRight, treePos);
+
+    // 9.-10. Colours and sashes of the mode.
+    if (m_Mode == FrameMode::Custom || m_Mode == FrameMode::Admin)
+    {
+        const wxColour c = m_Mode == FrameMode::Custom ? wxColour(192, 192, 0) : wxColour(128, 128, 128);
+        Tree->SetBackgroundColour(c);
+        Journal->SetBackgroundColour(c);
+    }
+    SplitMain->SetSashInvisible(m_Mode == FrameMode::Work);
+    SplitRight->SetSashInvisible(m_Mode == FrameMode::Work);
+
+    // 11. Timers of the mode, the journal's rows, the clock.
+    KeepAliveTimer->Start(5000);
+    if (m_Mode == FrameMode::Work)
+    {
+        BlinkTimer->Start(500);
+        StatusPollTimer->Start(300000);
+    }
+    AddItem();
+    ClockTimer->Start(1000);
+
+    // 12. The saved placement once the window exists.
+    if (m_Mode == FrameMode::Custom || m_Mode == FrameMode::Work)
+    {
+        wxCommandEvent ev(TAVR_SIZE_FRAME);
+        wxPostEvent(this, ev);
+    }
+}
+
+ZandorFrame::~ZandorFrame()
+{
+    StopPoll = true;
+    if (StatusPollThread)
+        StatusPollThread->Stop();
+}
+
+void ZandorFrame::CreateMenu()
+{
+    const std::vector<int> items = CFrameMenus::ModesMenu(m_Mode);
+    auto* bar = new wxMenuBar;
+    if (!items.empty())
+    {
+        auto* modes = new wxMenu;
+        for (int id : items)
+        {
+            if (id == CFrameMenus::s_Separator)
+                modes->AppendSeparator();
+            else
+                modes->Append(id, _W_(static_cast<unsigned short>(id)));
+        }
+        bar->Append(modes, _W_(30027));
+        auto* help = new wxMenu;
+        help->Append(FrameId::About, _W_(30026));
+        bar->Append(help, _W_(25004));
+    }
+    SetMenuBar(bar);
+}
+
+void ZandorFrame::CreateToolBar()
+{
+    wxToolBar* bar = wxFrame::CreateToolBar(wxTB_HORIZONTAL | wxNO_BORDER);
+    bar->SetToolBitmapSize(wxSize(32, 32));
+    std::vector<int> tools = CFrameMenus::Tools(m_Mode);
+    tools.push_back(FrameId::About);
+    for (int id : tools)
+    {
+        const wxString text = _W_(static_cast<unsigned short>(id == FrameId::About ? 30026 : id));
+        bar->AddTool(id, text, ToolPicture(id), text);
+    }
+    bar->AddSeparator();
+    ClockLabel = new wxStaticText(bar, wxID_ANY, wxString(), wxDefaultPosition, wxSize(256, 32));
+    wxFont font(wxFontInfo(20).Family(wxFONTFAMILY_DEFAULT).Bold());
+    ClockLabel->SetFont(font);
+    bar->AddControl(ClockLabel);
+    bar->Realize();
+    SetToolBar(bar);
+}
+
+// ---- forwarding ------------------------------------------------------------------------
+// The status view, the tree and the journal list are not in this build: the panes stand in
+// for them and these do nothing.
+
+void ZandorFrame::ReDraw() {}
+void ZandorFrame::SetCurLift(CLift*) {}
+void ZandorFrame::ReSetIcon(CLift*) {}
+void ZandorFrame::ReInsertDoc() {}
+CLift* ZandorFrame::CurLift()
+{
+    return nullptr;
+}
+void ZandorFrame::DrawBookMark(bool) {}
+void ZandorFrame::AddItem() {}
+void ZandorFrame::ExpandTree(wxTreeItemId) {}
+void ZandorFrame::CollapseTree(wxTreeItemId) {}
+
+void ZandorFrame::BlinkFocus()
+{
+    FocusTimer->StartOnce(100);
+}
+
+bool ZandorFrame::Destroy()
+{
+    StopPoll = true;
+    if (StatusPollThread)
+        StatusPollThread->Stop();
+    return wxFrame::Destroy();
+}
+
+// ---- small helpers ---------------------------------------------------------------------
+
+FrameState ZandorFrame::State()
+{
+    FrameState s;
+    s.mode = m_Mode;
+    s.noSetMode = m_Host.Args().NoSetMode;
+    s.liftsChanged = m_Host.LiftsChanged();
+    s.serviceRequests = m_Host.ServiceRequests();
+    if (CTeam* team = m_Host.Team(); team != nullptr)
+    {
+        s.lockOut = team->LockOut;
+        s.disServKey = team->DisServKey;
+        s.modified = team->IsModify() || team->m_TabUser.IsModify();
+    }
+    return s;
+}
+
+int ZandorFrame::Ask(int textId, long buttons)
+{
+    return TavrMessageBox(_W_(static_cast<unsigned short>(textId)), "Zandor", buttons | wxICON_QUESTION | wxCENTRE,
+                          this);
+}
+
+void ZandorFrame::PutLogMes(int flags, int numMes, const DBString& suffix)
+{
+    CTabMessageB cat;
+    cat.Load();
+    const wchar_t* text = cat.Message(static_cast<CTabMessageB::numMes>(numMes));
+    CSostDev cleared;
+    m_Host.PutLogMes(flags, 0, 0, numMes, DBString(text ? text : L"") + suffix, cleared);
+}
+
+void ZandorFrame::CloseForRebuild()
+{
+    m_Host.PostCreateFrame();
+    Destroy();
+}
+
+// ---- modes, saving and closing -----------------------------------------------------------
+
+void ZandorFrame::OnCustom(wxCommandEvent&)
+{
+    wxString entered;
+    if (!s_AskPassword(this, _W_(30038), wxString(), 0, entered))
+        return;
+    if (!VerifyLocalPassword(CLocalPassw::s_KeyAdmin, entered.utf8_string()))
+    {
+        TavrMessageBox(_W_(33498), "Zandor", wxOK | wxCENTRE, this);
+        return;
+    }
+    BlinkTimer->Stop();
+    StatusPollTimer->Stop();
+    m_Host.SetMode(FrameMode::Custom);
+    m_Host.SetLiftsChanged(false);
+    PutLogMes(3, CTabMessageB::mesCustom);
+    CloseForRebuild();
+}
+
+void ZandorFrame::SavePlacement()
+{
+    CTeam* team = m_Host.Team();
+    if (team == nullptr)
+        return;
+    const wxPoint pos = GetPosition();
+    const wxSize size = GetSize();
+    team->WindowPos = CFramePlace::FormatWindowPos(pos.x, pos.y, size.x, size.y);
+    const wxPoint st = Status->GetScreenPosition();
+    team->TabPos = CFramePlace::FormatFour(SplitRight->GetSashPosition(), Status->GetSize().x, st.y, st.x);
+    const wxPoint tr = Tree->GetScreenPosition();
+    team->TreePos = CFramePlace::FormatFour(Tree->GetSize().y, SplitMain->GetSashPosition(), tr.y, tr.x);
+    // The journal list is not in this build: its columns keep what the team holds.
+    team->m_Modify = true;
+    team->XMLUpdateAll();
+    if (CCloud* model = m_Host.Model(); model != nullptr)
+        model->XMLSaveDispStructFile(m_Host.NameFileStruct());
+}
+
+void ZandorFrame::OnJob(wxCommandEvent& event)
+{
+    if (m_Host.LiftsChanged() && Ask(FrameId::CustomStruct, wxYES_NO) == wxYES)
+        OnCustomStruct(event);
+    if (CTeam* team = m_Host.Team(); team != nullptr)
+        team->SetStruct();
+    if (Ask(34332, wxYES_NO) == wxYES)
+        SavePlacement();
+    m_Host.SetMode(FrameMode::Work);
+    PutLogMes(3, CTabMessageB::mesOper);
+    CloseForRebuild();
+}
+
+void ZandorFrame::OnFirstPlase(wxCommandEvent&)
+{
+    if (m_Mode == FrameMode::Work)
+        return;
+    if (CTeam* team = m_Host.Team(); team != nullptr)
+    {
+        team->WindowPos.clear();
+        team->TabPos.clear();
+        team->TreePos.clear();
+        team->ColLog.clear();
+    }
+    CloseForRebuild();
+}
+
+void ZandorFrame::OnSizeFrame(wxCommandEvent&)
+{
+    CTeam* team = m_Host.Team();
+    CFramePlace::Rect rect;
+    if (team != nullptr && CFramePlace::ParseWindowPos(team->WindowPos, rect))
+    {
+        Move(rect.x, rect.y);
+        SetSize(rect.width, rect.height);
+    }
+    else
+        SetClientSize(m_ChosenSize);
+}
+
+void ZandorFrame::OnCustomStruct(wxCommandEvent&)
+{
+    CCloud* model = m_Host.Model();
+    CTeam* team = m_Host.Team();
+    if (model == nullptr || team == nullptr)
+        return;
+    std::vector<CLift*> taken;
+    const std::string doc = CChangedLifts::Document(*model, taken);
+    if (!team->SaveProfile(8, doc))
+        return;  // the lifts keep their marks: a later send still carries them
+    for (CLift* lift : taken)
+        lift->ClearModify();
+    m_Host.LogPut(_S_(30231));
+    m_Host.InfoMsg(_S_(30231), false, 2);
+    m_Host.SetLiftsChanged(false);
+}
+
+void ZandorFrame::OnSaveAll(wxCommandEvent&)
+{
+    CTeam* team = m_Host.Team();
+    if (team == nullptr || !team->SaveAll())
+        return;
+    TavrMessageBox(_W_(30235), "Zandor", wxOK | wxICON_INFORMATION | wxCENTRE, this);
+    team->ClearModify();
+    team->m_TabUser.ClearModify();
+    m_Host.SetClosing();
+    Destroy();
+}
+
+void ZandorFrame::OnSendStructToService(wxCommandEvent&)
+{
+    if (m_Mode != FrameMode::Admin || !m_Host.ServiceRequests())
+        return;
+    NotAvailable(_W_(FrameId::SendStructToService), this);
+}
+
+void ZandorFrame::OnQuit(wxCommandEvent& event)
+{
+    if (m_Host.ServerClosed())
+    {
+        m_Host.LogPut(DBString(L"Quit (from server)"));
+    }
+    else
+    {
+        CTeam* team = m_Host.Team();
+        if (m_Mode == FrameMode::Admin && team != nullptr && (team->IsModify() || team->m_TabUser.IsModify()))
+        {
+            team->SetStruct();
+            const int answer = Ask(30234, wxYES_NO | wxCANCEL);
+            if (answer == wxCANCEL)
+                return;
+            if (answer == wxYES)
+            {
+                // A save the server refused keeps the console open with the edits; the
+                // facade has told why, and "No" still leaves without saving.
+                if (!team->SaveAll())
+                    return;
+                TavrMessageBox(_W_(30235), "Zandor", wxOK | wxICON_INFORMATION | wxCENTRE, this);
+                team->ClearModify();
+                team->m_TabUser.ClearModify();
+            }
+        }
+        if (m_Mode == FrameMode::Custom && m_Host.LiftsChanged())
+        {
+            const int answer = Ask(FrameId::CustomStruct, wxYES_NO | wxCANCEL);
+            if (answer == wxCANCEL)
+                return;
+            if (answer == wxYES)
+                OnCustomStruct(event);
+        }
+        PutLogMes(1, CTabMessageB::mesStop, DBString(L" - ") + m_Host.User());
+        m_Host.LogPut(DBString(L"Quit"));
+        // Time for the record to leave through the session (sleep_for resumes after signals).
+        std::this_thread::sleep_for(std::chrono::milliseconds(s_QuitWait));
+    }
+    m_Host.SetClosing();
+    Destroy();
+}
+
+void ZandorFrame::OnClose(wxCloseEvent& event)
+{
+    if (event.CanVeto())
+    {
+        // The console is left through "Exit" only.
+        event.Veto();
+        return;
+    }
+    PutLogMes(1, CTabMessageB::mesStop, DBString(L" - ") + m_Host.User());
+    event.Skip();
+}
+
+// ---- passwords and small commands --------------------------------------------------------
+
+void ZandorFrame::OnSetpassw(wxCommandEvent&)
+{
+    wxMenu menu;
+    menu.Append(FrameId::SetpasswAdmin, _W_(FrameId::SetpasswAdmin));
+    menu.Append(FrameId::SetpasswOn, _W_(FrameId::SetpasswOn));
+    PopupMenu(&menu, ScreenToClient(wxGetMousePosition()));
+}
+
+void ZandorFrame::SetPasswordDialog(int itemId, const char* key)
+{
+    wxString value;
+    if (!s_AskPassword(this, wxString(), _W_(static_cast<unsigned short>(itemId)), CLocalPassw::s_MaxLen, value))
+        return;
+    // A store that cannot be written keeps the old password; nothing is shown.
+    SetLocalPassword(key, value.Left(CLocalPassw::s_MaxLen).utf8_string());
+}
+
+void ZandorFrame::OnSetpasswAdmin(wxCommandEvent&)
+{
+    SetPasswordDialog(FrameId::SetpasswAdmin, CLocalPassw::s_KeyAdmin);
+}
+
+void ZandorFrame::OnSetpasswOn(wxCommandEvent&)
+{
+    SetPasswordDialog(FrameId::SetpasswOn, CLocalPassw::s_KeyOnLift);
+}
+
+void ZandorFrame::OnAbout(wxCommandEvent&)
+{
+    wxAboutDialogInfo info;
+    info.SetName("Zandor");
+    info.SetVersion(CZandorCore::s_Version);
+    info.SetDescription(_W_(30035));
+    wxAboutBox(info, this);
+}
+
+void ZandorFrame::OnRestoreDefer(wxCommandEvent&)
+{
+    if (Ask(35115, wxYES_NO) != wxYES)
+        return;
+    if (CTeam* team = m_Host.Team(); team != nullptr)
+        team->LoadLiftsStatus();
+}
+
+void ZandorFrame::OnTestSpeaker(wxCommandEvent&)
+{
+    m_Host.PlaySoundAsync(m_Host.PathEtcRoot() + "ringin.wav");
+}
+
+void ZandorFrame::OnNewError(wxCommandEvent&)
+{
+    m_Host.OpenNewErr();
+}
+
+void ZandorFrame::OnTestMicrofon(wxCommandEvent&)
+{
+    NotAvailable(_W_(FrameId::TestMicrofon), this);
+}
+
+void ZandorFrame::OnTreeUsers(wxCommandEvent&)
+{
+    NotAvailable(_W_(FrameId::TreeUsers), this);
+}
+
+void ZandorFrame::OnCustomSost(wxCommandEvent&)
+{
+    NotAvailable(_W_(FrameId::CustomSost), this);
+}
+
+void ZandorFrame::OnCustomOut(wxCommandEvent&)
+{
+    NotAvailable(_W_(FrameId::CustomOut), this);
+}
+
+void ZandorFrame::OnListKey(wxCommandEvent&)
+{
+    NotAvailable(_W_(FrameId::ListKey), this);
+}
+
+void ZandorFrame::OnEditTeam(wxCommandEvent&)
+{
+    NotAvailable(_W_(FrameId::EditTeam), this);
+}
+
+void ZandorFrame::OnViewJour(wxCommandEvent&)
+{
+    NotAvailable(_W_(FrameId::ViewJour), this);
+}
+
+void ZandorFrame::OnPutMessage(wxCommandEvent&)
+{
+    NotAvailable(_W_(FrameId::PutMessage), this);
+}
+
+void ZandorFrame::OnFindLift(wxCommandEvent&)
+{
+    // The search dialog is not in this build; without it nothing is searched.
+    NotAvailable(_W_(FrameId::FindLift), this);
+}
+
+// ---- enabling ----------------------------------------------------------------------------
+
+void ZandorFrame::OnUpdateServKey(wxUpdateUIEvent& event)
+{
+    event.Enable(CFrameEnable::Enabled(FrameId::ListKey, State()));
+}
+
+void ZandorFrame::OnUpdateSaveAll(wxUpdateUIEvent& event)
+{
+    event.Enable(CFrameEnable::Enabled(FrameId::SaveAll, State()));
+}
+
+void ZandorFrame::OnUpdateSetMode(wxUpdateUIEvent& event)
+{
+    event.Enable(CFrameEnable::Enabled(event.GetId(), State()));
+}
+
+void ZandorFrame::OnUpdateSendStructToService(wxUpdateUIEvent& event)
+{
+    event.Enable(CFrameEnable::Enabled(FrameId::SendStructToService, State()));
+}
+
+void ZandorFrame::OnUpdateCustomStruct(wxUpdateUIEvent& event)
+{
+    event.Enable(CFrameEnable::Enabled(FrameId::CustomStruct, State()));
+}
+
+void ZandorFrame::OnUpdateAppExit(wxUpdateUIEvent& event)
+{
+    event.Enable(CFrameEnable::Enabled(FrameId::Exit, State()));
+}
+
+// ---- timers ------------------------------------------------------------------------------
+
+void ZandorFrame::OnBlikTimer(wxTimerEvent&)
+{
+    CEventPump(m_Host).Tick();
+}
+
+void ZandorFrame::OnCurDateTimer(wxTimerEvent&)
+{
+    if (ClockLabel != nullptr)
+        ClockLabel->SetLabel(CFrameTexts::Clock(DBTime::CurDateTime()).c_str());
+}
+
+void ZandorFrame::OnNewSelTimer(wxTimerEvent&)
+{
+    // The status view refreshes the team's current lift; no view in this build.
+}
+
+void ZandorFrame::OnKeepAlive(wxTimerEvent&)
+{
+    switch (CKeepAlive::Decide(m_Host.Unanswered(), m_Host.LastSend(), std::time(nullptr)))
+    {
+    case CKeepAlive::actLost:
+        KeepAliveTimer->Stop();
+        m_Host.PostClrConnect(1);
+        m_Host.LogPut(DBString(L"TAVR_CLR_CONNECT 1"));
+        break;
+    case CKeepAlive::actSend:
+        m_Host.SendEmpty();
+        break;
+    default:
+        break;
+    }
+}
+
+void ZandorFrame::OnStartGetStatusLU(wxTimerEvent&)
+{
+    if (StatusPollThread && !StatusPollThread->IsStart(false))
+    {
+        StopPoll = false;
+        StatusPollThread->Start(0, 0);
+    }
+    if (CTeam* team = m_Host.Team(); team != nullptr)
+        team->SaveLiftsStatus();
+}
+
+bool ZandorFrame::GetStatusLU(void* arg)
+{
+    auto* frame = static_cast<ZandorFrame*>(arg);
+    CTeam* team = frame->m_Host.Team();
+    if (team == nullptr)
+        return true;
+    for (TAVRCloud::CLiftB* l : team->m_LiftList)
+    {
+        if (frame->StopPoll)
+            break;
+        auto* lift = static_cast<CLift*>(l);
+        if (!CStatusPoll::Qualifies(*lift))
+            continue;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (frame->StopPoll)
+            break;
+        team->RefreshLU(lift->m_IdDB);
+        ++LiftLive::RefreshCount(*lift);
+    }
+    return true;
+}
+
+void ZandorFrame::OnIdle(wxIdleEvent& event)
+{
+    if (wxStatusBar* bar = GetStatusBar(); bar != nullptr)
+    {
+        const wxString text = CFrameTexts::Status(m_Host.Team()).c_str();
+        if (bar->GetStatusText(0) != text)
+            bar->SetStatusText(text, 0);
+    }
+    event.Skip();
+}

@@ -1,0 +1,133 @@
+// The console's main window: the structure tree on the left, the status view above the
+// on-line journal on the right, a toolbar with a clock and a one-field status bar. A frame
+// lives for one mode: a change of mode or layout posts TAVR_CREATE_FRAME to the application
+// and destroys this frame. Its timers run the event pump, the keep-alive, the clock, the
+// focus refresh and the status poll. Everything it needs of the application goes through
+// IFrameHost; its rules live in FrameRules.h, EventPump.h and LocalPassw.h.
+#pragma once
+
+#include "frame/FrameHost.h"
+#include "frame/FrameRules.h"
+
+#include <wx/frame.h>
+#include <wx/timer.h>
+#include <wx/treebase.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class CLift;
+class Thread;
+class wxSplitterWindow;
+class wxStaticText;
+
+class ZandorFrame : public wxFrame
+{
+public:
+    // Asks a password in a masked entry: false on Cancel. Tests script it.
+    using AskPassword =
+        std::function<bool(wxWindow* parent, const wxString& message, const wxString& caption, int maxLen,
+                           wxString& value)>;
+    static void SetAskPassword(AskPassword ask);
+    // The pause of "Exit" that lets the last journal record leave (ms; tests shorten it).
+    static void SetQuitWait(int ms) { s_QuitWait = ms; }
+
+    ZandorFrame(IFrameHost& host, const wxString& title);
+    ~ZandorFrame() override;
+
+    void CreateMenu();
+    void CreateToolBar();
+
+    // ---- forwarding from the application (nothing without the window)
+    void ReDraw();
+    void SetCurLift(CLift* lift);
+    void ReSetIcon(CLift* lift);
+    void ReInsertDoc();
+    CLift* CurLift();
+    void DrawBookMark(bool flag);
+    void AddItem();
+    void ExpandTree(wxTreeItemId item);
+    void CollapseTree(wxTreeItemId item);
+    void BlinkFocus();
+
+    bool Destroy() override;
+
+    // ---- children and timers
+    wxWindow* Tree = nullptr;
+    wxWindow* Journal = nullptr;
+    wxWindow* Status = nullptr;
+    std::unique_ptr<wxTimer> BlinkTimer;
+    std::unique_ptr<wxTimer> ClockTimer;
+    std::unique_ptr<wxTimer> FocusTimer;
+    std::unique_ptr<wxTimer> KeepAliveTimer;
+    std::unique_ptr<wxTimer> StatusPollTimer;
+    wxSplitterWindow* SplitMain = nullptr;
+    wxSplitterWindow* SplitRight = nullptr;
+    wxStaticText* ClockLabel = nullptr;
+    std::atomic<bool> StopPoll{false};
+    std::unique_ptr<Thread> StatusPollThread;
+
+    // ---- handlers (public so that tests can drive them as the event table would)
+    void OnClose(wxCloseEvent& event);
+    void OnIdle(wxIdleEvent& event);
+    void OnQuit(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnCustom(wxCommandEvent& event);
+    void OnJob(wxCommandEvent& event);
+    void OnNewError(wxCommandEvent& event);
+    void OnTestSpeaker(wxCommandEvent& event);
+    void OnTestMicrofon(wxCommandEvent& event);
+    void OnFirstPlase(wxCommandEvent& event);
+    void OnCustomStruct(wxCommandEvent& event);
+    void OnSaveAll(wxCommandEvent& event);
+    void OnCustomSost(wxCommandEvent& event);
+    void OnCustomOut(wxCommandEvent& event);
+    void OnEditTeam(wxCommandEvent& event);
+    void OnTreeUsers(wxCommandEvent& event);
+    void OnListKey(wxCommandEvent& event);
+    void OnSetpassw(wxCommandEvent& event);
+    void OnSetpasswAdmin(wxCommandEvent& event);
+    void OnSetpasswOn(wxCommandEvent& event);
+    void OnRestoreDefer(wxCommandEvent& event);
+    void OnViewJour(wxCommandEvent& event);
+    void OnFindLift(wxCommandEvent& event);
+    void OnSendStructToService(wxCommandEvent& event);
+    void OnPutMessage(wxCommandEvent& event);
+    void OnUpdateServKey(wxUpdateUIEvent& event);
+    void OnUpdateSaveAll(wxUpdateUIEvent& event);
+    void OnUpdateSetMode(wxUpdateUIEvent& event);
+    void OnUpdateSendStructToService(wxUpdateUIEvent& event);
+    void OnUpdateCustomStruct(wxUpdateUIEvent& event);
+    void OnUpdateAppExit(wxUpdateUIEvent& event);
+    void OnBlikTimer(wxTimerEvent& event);
+    void OnCurDateTimer(wxTimerEvent& event);
+    void OnNewSelTimer(wxTimerEvent& event);
+    void OnKeepAlive(wxTimerEvent& event);
+    void OnStartGetStatusLU(wxTimerEvent& event);
+    void OnSizeFrame(wxCommandEvent& event);
+
+    static bool GetStatusLU(void* frame);
+
+    int Mode() const { return m_Mode; }
+    // The size the constructor chose (the client size of a frame without saved placement).
+    wxSize ChosenSize() const { return m_ChosenSize; }
+
+private:
+    FrameState State();
+    int Ask(int textId, long buttons);
+    void SetPasswordDialog(int itemId, const char* key);
+    // The operator journal record of a message of the catalogue.
+    void PutLogMes(int flags, int numMes, const DBString& suffix = DBString());
+    void SavePlacement();
+    void CloseForRebuild();
+
+    IFrameHost& m_Host;
+    int m_Mode;
+    wxSize m_ChosenSize;
+
+    static AskPassword s_AskPassword;
+    static int s_QuitWait;
+
+    wxDECLARE_EVENT_TABLE();
+};
