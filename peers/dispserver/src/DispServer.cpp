@@ -382,7 +382,7 @@ void CServerSession::HandleMessage(CMesDisp& mes)
             return bad();
         int flags = sc.m_Flags;
         for (const auto& u : sc.m_Users)
-            if (u.m_Login == m_UserLogin && u.m_Flags >= 0)
+            if (u.m_Prefix + u.m_Login == m_UserLogin && u.m_Flags >= 0)
                 flags = u.m_Flags;
         a.Create_ParCfg(sc.m_Lifts, sc.m_Crc, flags, sc.m_Bias, static_cast<int>(sc.m_List.size()),
                         sc.m_List.data());
@@ -1401,14 +1401,28 @@ CSendDisp* CDispServer::Connect(const in6_addr& addr, int port, const unsigned c
     }
     for (const auto& u : users) {
         unsigned char key[16];
-        CSendDisp::MakeKey(u.m_Login.c_str(), u.m_Password.c_str(), u.m_Text.c_str(), key);
+        if (u.m_Prefix.empty()) {
+            CSendDisp::MakeKey(u.m_Login.c_str(), u.m_Password.c_str(), u.m_Text.c_str(), key);
+        } else {
+            DBString first = u.m_Prefix;
+            first += u.m_Login;
+            DBString digest = u.m_Password.Md5Hash();
+            CIdeaKey k;
+            if (u.m_Utf8)
+                k.SetUtf8(first.c_str(), u.m_Text.c_str(), digest.c_str(), CSendDisp::Mask());
+            else
+                k.Set2(first.c_str(), u.m_Text.c_str(), digest.c_str(), CSendDisp::Mask());
+            std::memcpy(key, k.m_Key, 16);
+            std::memset(k.m_Key, 0, sizeof(k.m_Key));
+        }
         CIdeaCtx ctx;
         ctx.Key(key);
         CPackDisp p;
         p.Decoding(data, length, &ctx);
         if (!p.IsValid())
             continue;
-        auto s = std::make_unique<CServerSession>(this, &m_PoolOwn, addr, port, u.m_Login);
+        // A session is known by its prefix and login together.
+        auto s = std::make_unique<CServerSession>(this, &m_PoolOwn, addr, port, u.m_Prefix + u.m_Login);
         s->KeyContext(key);
         std::memset(key, 0, sizeof(key));
         s->Start();
@@ -1418,7 +1432,7 @@ CSendDisp* CDispServer::Connect(const in6_addr& addr, int port, const unsigned c
         if (slot)
             m_Ended.push_back(std::move(slot));
         slot = std::move(s);
-        m_Log.push_back("login " + u.m_Login.ToStr() + " from" + IPv6PortToStr(addr, port));
+        m_Log.push_back("login " + (u.m_Prefix + u.m_Login).ToStr() + " from" + IPv6PortToStr(addr, port));
         return raw;
     }
     Log("datagram of " + std::to_string(length) + " bytes from" + IPv6PortToStr(addr, port) +
@@ -1586,6 +1600,8 @@ std::string CDispServer::Execute(const std::string& line)
             Change([&](CDispScenario& s) { s.m_SaveVoiceCount = static_cast<int>(c.Num("count")); });
         } else if (w == "user") {
             CDispScenario::User u{c.Text("login"), c.Text("password"), c.Text("text")};
+            u.m_Prefix = c.Text("prefix");
+            u.m_Utf8 = c.Num("utf8", 0) != 0;
             if (c.Has("flags"))
                 u.m_Flags = static_cast<int>(c.Num("flags"));
             else if (c.Num("admin", 0) != 0)

@@ -54,6 +54,10 @@ struct CDispScenario
         DBString m_Password;
         DBString m_Text;
         int m_Flags = -1;  // ParCfg flags of this user; -1: the scenario's
+        // A login prefix (a team) keys the session from prefix+login, the text and the
+        // password's digest, with the texts as CP1251 or, for cloud entries, as UTF-8.
+        DBString m_Prefix{};
+        bool m_Utf8 = false;
     };
     // One line of the timeline: the command runs t seconds after the start (of each round).
     struct Timed

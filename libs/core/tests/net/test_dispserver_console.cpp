@@ -845,3 +845,54 @@ TEST(DispServerLarge, RefreshOfFiveThousandLiftsArrivesWhole)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DispServerLogin, UsersWithALoginPrefixAreRecognisedByTheirKey)
+{
+    tavrtest::ScopedHome home;
+    tavrtest::WriteTestKeys();
+    CDispServer server;
+    ASSERT_EQ(server.Execute("user login=Оператор prefix=Команда. password=pw1 text=ночь"), "OK");
+    ASSERT_EQ(server.Execute("user login=Оператор prefix=Облако. password=pw2 text=ночь utf8=1 flags=4"), "OK");
+    ASSERT_EQ(server.Execute("parcfg lifts=3 flags=0"), "OK");
+    server.Start();
+    struct Case
+    {
+        const wchar_t* prefix;
+        const wchar_t* password;
+        bool utf8;
+        int flags;
+    };
+    const Case cases[] = {{L"Команда.", L"pw1", false, 0}, {L"Облако.", L"pw2", true, 4}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.utf8);
+        BasePoolThread pool{"console"};
+        TestReceiver receiver(&pool);
+        TestSession session(&pool, LocalHostIPv6(), server.BoundPort(), 2);
+        session.m_Receiver = &receiver;
+        receiver.m_Session = &session;
+        DBString first = k.prefix;
+        first += L"Оператор";
+        DBString digest = DBString(k.password).Md5Hash();
+        CIdeaKey key;
+        if (k.utf8)
+            key.SetUtf8(first.c_str(), L"ночь", digest.c_str(), CSendDisp::Mask());
+        else
+            key.Set2(first.c_str(), L"ночь", digest.c_str(), CSendDisp::Mask());
+        session.UseKey(key.m_Key);
+        session.GenIDConnect();
+        receiver.Start();
+        session.Start();
+        int lifts = 0, flags = -1, bias, count, list[23];
+        unsigned crc;
+        session.GetParCfg(lifts, crc, flags, 2, bias, count, list, 23);
+        EXPECT_EQ(lifts, 3);
+        EXPECT_EQ(flags, k.flags);
+        session.Stop();
+        receiver.Stop();
+        pool.Stop();
+    }
+}
+
+}  // namespace
