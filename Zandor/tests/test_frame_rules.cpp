@@ -1,0 +1,206 @@
+// The main frame's rules: saved placement, menus and tools per mode, enabling, the
+// status-bar and clock texts, the keep-alive, the status poll's choice and the document of
+// changed lifts.
+#include "frame/EventPump.h"
+#include "frame/FrameRules.h"
+#include "test_frame_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace frametest;
+
+namespace {
+
+TEST(FrameRules, WindowPosition)
+{
+    CFramePlace::Rect r;
+    ASSERT_TRUE(CFramePlace::ParseWindowPos(DBString(L"0,1,0,0,-1,-1,10,20,810,620"), r));
+    EXPECT_EQ(r.x, 10);
+    EXPECT_EQ(r.y, 20);
+    EXPECT_EQ(r.width, 800);
+    EXPECT_EQ(r.height, 600);
+    for (const wchar_t* bad : {L"", L"0,1,0,0,-1,-1,10,20,810", L"a,b", L"0,1,0,0,-1,-1,10,20,810,x"})
+        EXPECT_FALSE(CFramePlace::ParseWindowPos(DBString(bad), r)) << DBString(bad).ToStr();
+
+    const CFramePlace::Rect d = CFramePlace::DefaultRect(1600, 1000);
+    EXPECT_EQ(d.x, 16);
+    EXPECT_EQ(d.y, 16);
+    EXPECT_EQ(d.width, 1536);
+    EXPECT_EQ(d.height, 936);
+
+    EXPECT_EQ(CFramePlace::FormatWindowPos(10, 20, 800, 600).ToStr(), "0,1,0,0,-1,-1,10,20,810,620");
+    EXPECT_EQ(CFramePlace::FormatFour(1, -2, 3, 4).ToStr(), "1,-2,3,4");
+    const int cols[4] = {100, 80, 120, 300};
+    EXPECT_EQ(CFramePlace::FormatColLog(cols).ToStr(), "100,80,120,300");
+
+    int four[4] = {9, 9, 9, 9};
+    EXPECT_TRUE(CFramePlace::ParseFour(DBString(L"500,1200,90,210"), four));
+    EXPECT_EQ(four[0], 500);
+    EXPECT_EQ(four[1], 1200);
+    EXPECT_FALSE(CFramePlace::ParseFour(DBString(L"500,1200,90"), four));
+    EXPECT_EQ(four[0], 500);
+}
+
+TEST(FrameRules, MenusAndToolsOfEachMode)
+{
+    using V = std::vector<int>;
+    EXPECT_EQ(CFrameMenus::ModesMenu(2), (V{0, 30029, 30221, 30205, 0, 30217, 30230}));
+    EXPECT_EQ(CFrameMenus::ModesMenu(1), (V{0, 30028, 30030, 30226, 30213, 30223, 30205, 0, 30217, 30230}));
+    EXPECT_EQ(CFrameMenus::ModesMenu(3), (V{0, 30218, 30030, 30226, 30208, 30207, 30213, 30217, 0, 30228, 0, 30224,
+                                            0, 30222, 0, 30205}));
+    EXPECT_TRUE(CFrameMenus::ModesMenu(0).empty());
+    EXPECT_TRUE(CFrameMenus::ModesMenu(4).empty());
+    EXPECT_EQ(CFrameMenus::Tools(2), (V{30029, 30031, 30034, 30033, 30032}));
+    EXPECT_EQ(CFrameMenus::Tools(1), (V{30028, 30030, 30032}));
+    EXPECT_EQ(CFrameMenus::Tools(3), (V{30030}));
+}
+
+TEST(FrameRules, Enabling)
+{
+    struct Case
+    {
+        const char* name;
+        int id;
+        FrameState state;
+        bool enabled;
+    };
+    auto st = [](int mode) {
+        FrameState s;
+        s.mode = mode;
+        return s;
+    };
+    FrameState noSet = st(2);
+    noSet.noSetMode = true;
+    FrameState locked = st(2);
+    locked.lockOut = 1;
+    FrameState lockedAdmin = st(3);
+    lockedAdmin.lockOut = 1;
+    FrameState disKeyWork = st(2);
+    disKeyWork.disServKey = 1;
+    FrameState disKeyAdmin = st(3);
+    disKeyAdmin.disServKey = 1;
+    FrameState modified = st(3);
+    modified.modified = true;
+    FrameState changed = st(1);
+    changed.liftsChanged = true;
+    FrameState service = st(3);
+    service.serviceRequests = true;
+    const Case cases[] = {
+        {"mode switch", 30029, st(2), true},
+        {"mode switch with -s", 30029, noSet, false},
+        {"back switch with -s", 30028, noSet, false},
+        {"exit", 30205, st(2), true},
+        {"exit locked", 30205, locked, false},
+        {"exit locked, administrator", 30205, lockedAdmin, true},
+        {"keys in work mode, disabled", 30218, disKeyWork, false},
+        {"keys in administrator mode, disabled", 30218, disKeyAdmin, true},
+        {"save without changes", 30222, st(3), false},
+        {"save with changes", 30222, modified, true},
+        {"send lifts without changes", 30223, st(1), false},
+        {"send lifts with changes", 30223, changed, true},
+        {"service department not allowed", 30224, st(3), false},
+        {"service department allowed", 30224, service, true},
+        {"anything else", 30230, noSet, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CFrameEnable::Enabled(c.id, c.state), c.enabled) << c.name;
+}
+
+TEST(FrameRules, KeepAlive)
+{
+    const std::time_t now = 1700000000;
+    struct Case
+    {
+        int unanswered;
+        std::time_t last;
+        CKeepAlive::typAction action;
+    };
+    const Case cases[] = {
+        {0, now - 7, CKeepAlive::actNone},  {0, now, CKeepAlive::actNone},
+        {0, now - 8, CKeepAlive::actSend},  {1, now, CKeepAlive::actSend},
+        {2, now, CKeepAlive::actSend},      {3, now, CKeepAlive::actLost},
+        {9, now - 100, CKeepAlive::actLost},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CKeepAlive::Decide(c.unanswered, c.last, now), c.action)
+            << c.unanswered << " unanswered, " << now - c.last << " s quiet";
+}
+
+class FrameRulesModel : public ::testing::Test
+{
+protected:
+    void SetUp() override { LoadTables(); }
+    void TearDown() override { zandortest::ResetStringTables(); }
+    RecordingFrameHost host;
+};
+
+TEST_F(FrameRulesModel, StatusBarAndClock)
+{
+    CTeam* team = host.Team();
+    team->m_curPunct = nullptr;
+    EXPECT_EQ(CFrameTexts::Status(team).ToStr(), "All LU: 4, call 0, faulty 0");
+    team->SetCurPult(team->Punct(1));
+    host.Lift(1003)->m_InsContr = 0;
+    EXPECT_EQ(CFrameTexts::Status(team).ToStr(),
+              "All LU: 4, call 0, faulty 0 (Room B: all LU: 1, controlled 0)");
+    EXPECT_EQ(CFrameTexts::Status(nullptr).ToStr(), "");
+
+    struct tm t = {};
+    t.tm_year = 124;
+    t.tm_mon = 2;
+    t.tm_mday = 5;
+    t.tm_hour = 14;
+    t.tm_min = 7;
+    t.tm_sec = 9;
+    t.tm_isdst = -1;
+    EXPECT_EQ(CFrameTexts::Clock(DBTime(mktime(&t))).ToStr(), "05.03.24 14:07:09");
+}
+
+TEST_F(FrameRulesModel, StatusPollChoosesSilentLiftsTwiceAtMost)
+{
+    CLift* l = host.Lift(1001);
+    LiftLive::IconNum(*l) = 0;
+    LiftLive::IconQual(*l) = 6;
+    EXPECT_TRUE(CStatusPoll::Qualifies(*l));
+    LiftLive::RefreshCount(*l) = 2;
+    EXPECT_FALSE(CStatusPoll::Qualifies(*l));
+    LiftLive::RefreshCount(*l) = 1;
+    LiftLive::IconQual(*l) = 5;
+    EXPECT_FALSE(CStatusPoll::Qualifies(*l));
+    LiftLive::IconQual(*l) = 6;
+    LiftLive::IconNum(*l) = 1;
+    EXPECT_FALSE(CStatusPoll::Qualifies(*l));
+}
+
+TEST_F(FrameRulesModel, ChangedLiftsDocument)
+{
+    CCloud& model = *host.model;
+    std::vector<CLift*> taken;
+
+    // Nothing modified: a team element without control rooms.
+    std::string doc = CChangedLifts::Document(model, taken);
+    EXPECT_TRUE(taken.empty());
+    EXPECT_NE(doc.find("<PULT"), std::string::npos);
+    EXPECT_EQ(doc.find("<DISP"), std::string::npos);
+
+    // One modified lift: its room, street and house stay, the rest goes.
+    CLift* l = host.Lift(1002);
+    l->m_Modify = true;
+    doc = CChangedLifts::Document(model, taken);
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0], l);
+    EXPECT_NE(doc.find("IdDB=\"1002\""), std::string::npos);
+    EXPECT_EQ(doc.find("IdDB=\"1001\""), std::string::npos);
+    EXPECT_EQ(doc.find("IdDB=\"1005\""), std::string::npos);
+    EXPECT_EQ(doc.find("Mira"), std::string::npos);
+    EXPECT_EQ(doc.find("Room B"), std::string::npos);
+    EXPECT_NE(doc.find("Room A"), std::string::npos);
+    // The live lift keeps its mark until the server has the document; the live document
+    // is untouched.
+    EXPECT_TRUE(l->IsModify());
+    std::string live;
+    model.XMLSaveDispStructStr(live);
+    EXPECT_NE(live.find("Room B"), std::string::npos);
+}
+
+}  // namespace
