@@ -1,0 +1,1130 @@
+#include "views/StatusWnd.h"
+
+#include "cmodel/CloudStrPult.h"
+#include "layout/Group.h"
+#include "text/StringTable.h"
+#include "ui/MessageBox.h"
+#include "ui/WxText.h"
+#include "views/LiftArt.h"
+#include "views/ViewHost.h"
+
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/menu.h>
+#include <wx/region.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+
+using namespace TAVRCloud;
+using views::LiftPaint;
+
+int StatusWnd::m_hBookMark = views::s_hBookMark;
+StatusWnd::PopupHook StatusWnd::s_PopupHook;
+StatusWnd::Clock StatusWnd::s_Clock;
+
+namespace views {
+
+wxColour ColourOf(unsigned c)
+{
+    return wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+unsigned ColourTo(const wxColour& c)
+{
+    return static_cast<unsigned>(c.Red()) | static_cast<unsigned>(c.Green()) << 8 |
+           static_cast<unsigned>(c.Blue()) << 16;
+}
+
+wxRect RectOf(const CRect& r)
+{
+    return wxRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+}  // namespace views
+
+namespace {
+
+using views::ColourOf;
+using views::RectOf;
+
+constexpr int s_TipTimerId = 6011;
+constexpr int s_TipCloseId = 6010;
+
+std::chrono::steady_clock::time_point Now()
+{
+    return StatusWnd::s_Clock ? StatusWnd::s_Clock() : std::chrono::steady_clock::now();
+}
+
+// The structure tree in the model's own order, for short names when no tree is at hand.
+class ModelOrder : public CTreeSource
+{
+public:
+    std::vector<CNodeB*> Children(const CNodeB* node) const override
+    {
+        std::vector<CNodeB*> out;
+        for (CNodeTreeB* c : static_cast<const CNodeTreeB*>(node)->m_Child)
+            out.push_back(c);
+        return out;
+    }
+};
+
+void AppendSpec(wxMenu& menu, const views::MenuSpec& spec)
+{
+    for (const views::MenuEntry& e : spec)
+    {
+        if (e.id == views::MenuEntry::s_Separator)
+            menu.AppendSeparator();
+        else if (e.id == views::MenuEntry::s_SubMenu)
+        {
+            auto* sub = new wxMenu;
+            AppendSpec(*sub, e.sub);
+            menu.AppendSubMenu(sub, _W_(static_cast<unsigned short>(e.text)));
+        }
+        else
+            menu.Append(e.id, _W_(static_cast<unsigned short>(e.text)));
+    }
+}
+
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(StatusWnd, wxScrolledWindow)
+    EVT_SIZE(StatusWnd::OnSize)
+    EVT_RIGHT_DOWN(StatusWnd::OnRMouseDown)
+    EVT_LEFT_DOWN(StatusWnd::OnLMouseDown)
+    EVT_LEFT_DCLICK(StatusWnd::OnLMouseDblClk)
+    EVT_MOUSE_EVENTS(StatusWnd::OnMouseEvent)
+    EVT_MENU_RANGE(29000, 30299, StatusWnd::OnMenu)
+    EVT_TIMER(s_TipTimerId, StatusWnd::OnToolTip)
+wxEND_EVENT_TABLE()
+
+StatusWnd::StatusWnd(wxWindow* parent)
+    : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL, wxPanelNameStr),
+      m_lastMouseTime(Now()), m_tipTimer(this, s_TipTimerId)
+{
+    CGroup::s_HighBookMark = &StatusWnd::HighBookMark;
+    SetScrollRate(10, 10);
+    SetVirtualSize(10, 10);
+    m_tipTimer.Start(1000);
+}
+
+StatusWnd::~StatusWnd()
+{
+    m_tipTimer.Stop();
+}
+
+CTeam* StatusWnd::Team() const
+{
+    return CViewHost::Get().Team();
+}
+
+CPunct* StatusWnd::CurPunct() const
+{
+    CTeam* t = Team();
+    return t != nullptr ? t->CurPult() : nullptr;
+}
+
+int StatusWnd::Mode() const
+{
+    return CViewHost::Get().Mode();
+}
+
+int StatusWnd::HighBookMark()
+{
+    CTeam* t = CViewHost::Get().Team();
+    if (t == nullptr || t->m_Child.size() == 1)
+        return 0;
+    return m_hBookMark + 2;
+}
+
+// ---------------------------------------------------------------------------------------
+// Layout and pictures
+
+void StatusWnd::ReInsertDoc(bool refresh)
+{
+    CPunct* punct = CurPunct();
+    m_ready = false;
+    if (punct == nullptr)
+    {
+        m_cellOf.clear();
+        m_cellPunct = nullptr;
+        if (refresh)
+            Refresh(true);
+        return;
+    }
+    int w = 0, h = 0;
+    GetClientSize(&w, &h);
+    int top = 0;
+    if (HighBookMark() != 0)
+    {
+        h -= m_hBookMark + 2;
+        top = m_hBookMark + 2;
+    }
+    bool placed = false;
+    if (punct->GetTypViewLift() == CPunctB::viewProviders)
+    {
+        if (m_providers.Providers().empty() || m_cellPunct != punct)
+            m_providers.Create(punct);
+        placed = m_providers.RePlaseTab(top, CSize(w, h));
+        m_cell = m_providers.m_sizeCell;
+    }
+    else
+    {
+        const CTreeOrder* names = CViewHost::Get().TreeOrder();
+        if (names == nullptr)
+        {
+            if (m_cellPunct != punct || m_labels.empty())
+                m_ownNames.LoadTreeOrder(ModelOrder(), static_cast<CPunctB*>(punct));
+            names = &m_ownNames;
+        }
+        m_streets.Attach(punct, names);
+        placed = m_streets.RePlaseTab(top, CSize(w, h));
+        m_cell = m_streets.m_sizeCell;
+    }
+    m_ready = placed;
+    IndexCells();
+    if (m_ready)
+    {
+        CreateImage();
+        if (Mode() == views::s_ModeAdmin)
+            if (CTeam* t = Team())
+                t->SetStruct();
+        if (refresh)
+            Refresh(true);
+    }
+}
+
+void StatusWnd::IndexCells()
+{
+    m_cellOf.clear();
+    m_cellPunct = CurPunct();
+    if (!m_ready || m_cellPunct == nullptr)
+        return;
+    if (m_cellPunct->GetTypViewLift() == CPunctB::viewProviders)
+    {
+        for (const auto& [key, p] : m_providers.Providers())
+            for (size_t i = 0; i < p->lifts.size() && i < p->m_rectLifts.size(); ++i)
+                m_cellOf[static_cast<const CLift*>(p->lifts[i])] = p->m_rectLifts[i];
+    }
+    else
+        for (const auto& s : m_streets.Streets())
+            for (const auto& hc : s.homes)
+                for (const auto& lc : hc.lifts)
+                    m_cellOf[static_cast<const CLift*>(lc.lift)] = lc.rect;
+}
+
+bool StatusWnd::CreateImage()
+{
+    const views::IconGeom g = views::IconFit(m_cell.cx, m_cell.cy);
+    if (!g.ok)
+        return m_ready;
+    m_iconW = g.w;
+    m_iconH = g.h;
+    m_offX = g.ox;
+    m_offY = g.oy;
+    m_pics.clear();
+    m_pics.reserve(views::s_TotPic);
+    m_picsInverted.clear();
+    for (int id = 0; id < views::s_TotPic; ++id)
+        m_pics.push_back(LiftArt::Make(id, m_iconW, m_iconH));
+    m_ready = true;
+    return true;
+}
+
+const wxBitmap& StatusWnd::Inverted(int pic)
+{
+    auto it = m_picsInverted.find(pic);
+    if (it != m_picsInverted.end())
+        return it->second;
+    wxBitmap b(m_iconW, m_iconH, 24);
+    {
+        wxMemoryDC dc(b);
+        dc.SetBackground(wxBrush(wxColour(192, 192, 192)));
+        dc.Clear();
+        if (pic >= 0 && pic < static_cast<int>(m_pics.size()))
+            dc.DrawBitmap(m_pics[static_cast<size_t>(pic)], 0, 0, true);
+    }
+    wxImage img = b.ConvertToImage();
+    unsigned char* d = img.GetData();
+    for (int i = 0; i < m_iconW * m_iconH * 3; ++i)
+        d[i] = static_cast<unsigned char>(255 - d[i]);
+    return m_picsInverted[pic] = wxBitmap(img);
+}
+
+// ---------------------------------------------------------------------------------------
+// Painting
+
+wxFont StatusWnd::Font(double factor) const
+{
+    int cellH = m_cell.cy;
+    const int pt = std::max(1, static_cast<int>(cellH * factor));
+    return wxFont(wxFontInfo(pt).Family(wxFONTFAMILY_DEFAULT).Bold());
+}
+
+bool StatusWnd::InUpdate(const wxRect& r) const
+{
+    if (m_renderAll || m_paintDC == nullptr)
+        return true;
+    return GetUpdateRegion().Contains(r) != wxOutRegion;
+}
+
+void StatusWnd::RenderTo(wxDC& dc)
+{
+    m_renderAll = true;
+    OnDraw(dc);
+    m_renderAll = false;
+}
+
+void StatusWnd::OnDraw(wxDC& dc)
+{
+    m_paintDC = &dc;
+    DrawBookMarkOn(dc);
+    CPunct* punct = CurPunct();
+    if (!m_ready || punct == nullptr)
+    {
+        m_paintDC = nullptr;
+        return;
+    }
+    if (punct->FonGrp != 0xFFFFFF)
+        SetBackgroundColour(ColourOf(punct->FonGrp));
+    if (m_renderAll)
+    {
+        // Nothing erased the background for us.
+        int w = 0, h = 0;
+        GetClientSize(&w, &h);
+        const int top = HighBookMark();
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(GetBackgroundColour()));
+        dc.DrawRectangle(0, top, w, h - top);
+    }
+    dc.SetPen(wxPen(*wxBLACK, 2));
+    if (punct->GetTypViewLift() == CPunctB::viewProviders)
+        DrawProviders(dc);
+    else
+        DrawStreets(dc);
+    m_streets.m_bCalc = false;
+    m_providers.m_bCalc = false;
+    m_paintDC = nullptr;
+}
+
+void StatusWnd::DrawProviders(wxDC& dc)
+{
+    CPunct* punct = CurPunct();
+    dc.SetFont(Font(0.4));
+    dc.SetTextForeground(*wxBLACK);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    for (const auto& [key, p] : m_providers.Providers())
+    {
+        const wxRect r = RectOf(p->m_rect);
+        if (!InUpdate(wxRect(r).Inflate(2)))
+            continue;
+        wxColour fill = GetBackgroundColour();
+        if (p->kind == Provider::provCLB)
+            if (CLift* slot = punct->FindLift(p->SubNet, p->UM, p->Slot, 32))
+                if (slot->m_pSlot != nullptr && slot->SlotFault())
+                    fill = wxColour(255, 128, 128);
+        dc.SetPen(wxPen(*wxBLACK, 2));
+        dc.SetBrush(wxBrush(fill));
+        dc.DrawRoundedRectangle(r, 6);
+        const wxString title = wxString(p->Title().c_str());
+        const int ch = dc.GetCharHeight();
+        dc.DrawText(title, p->m_rectTitle.left,
+                    p->m_rectTitle.top + (p->m_rectTitle.bottom - p->m_rectTitle.top) / 2 - ch / 2);
+        for (TAVRCloud::CLiftB* l : p->lifts)
+            ReSetIcon(static_cast<CLift*>(l), false);
+    }
+}
+
+void StatusWnd::DrawStreets(wxDC& dc)
+{
+    const bool calc = m_streets.m_bCalc;
+    dc.SetTextForeground(*wxBLACK);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    for (const auto& s : m_streets.Streets())
+    {
+        if (s.lifts == 0)
+            continue;
+        const wxRect r = RectOf(s.rect);
+        if (!calc && !InUpdate(wxRect(r).Inflate(2)))
+            continue;
+        const unsigned fon = s.street->Fon;
+        dc.SetPen(wxPen(*wxBLACK, 2));
+        dc.SetBrush(wxBrush(fon == 0xFFFFFF ? GetBackgroundColour() : ColourOf(fon)));
+        dc.DrawRoundedRectangle(r, 6);
+        dc.SetFont(Font(0.4));
+        const int ch = dc.GetCharHeight();
+        dc.DrawText(wxString(s.shortName.c_str()), s.rectTitle.left,
+                    s.rectTitle.top + (s.rectTitle.bottom - s.rectTitle.top) / 2 - ch / 2);
+        dc.SetFont(Font(0.28));
+        for (const auto& hc : s.homes)
+        {
+            if (hc.lifts.empty())
+                continue;
+            DrawHouseLabel(dc, static_cast<CHome*>(hc.home), hc.rect, calc);
+            for (const auto& lc : hc.lifts)
+                ReSetIcon(static_cast<CLift*>(lc.lift), false);
+        }
+    }
+}
+
+const views::HouseLabel* StatusWnd::Label(const CHome* home) const
+{
+    auto it = m_labels.find(home);
+    return it == m_labels.end() ? nullptr : &it->second;
+}
+
+void StatusWnd::DrawHouseLabel(wxDC& dc, CHome* home, const CRect& rc, bool calc)
+{
+    const wxFont f40 = Font(0.4), f28 = Font(0.28), f24 = Font(0.24), f20 = Font(0.2);
+    auto fontOf = [&](views::typFont f) -> const wxFont& {
+        switch (f)
+        {
+        case views::fontF40: return f40;
+        case views::fontF24: return f24;
+        case views::fontF20: return f20;
+        default: return f28;
+        }
+    };
+    const int lw = rc.right - rc.left;
+    views::HouseLabel& lab = m_labels[home];
+    if (calc)
+    {
+        const CTreeOrder* names = CViewHost::Get().TreeOrder();
+        const DBString shortName = (names != nullptr ? names : &m_ownNames)->ShortName(home);
+        auto measure = [&](views::typFont f, const DBString& t) {
+            dc.SetFont(fontOf(f));
+            return dc.GetTextExtent(wxString(t.c_str())).GetWidth();
+        };
+        lab = views::CalcHouseLabel(shortName, lw, f24.GetPointSize(), measure);
+        dc.SetFont(f28);
+    }
+    auto width = [&](const DBString& t) { return dc.GetTextExtent(wxString(t.c_str())).GetWidth(); };
+    auto right = [&](const DBString& t, int y) { dc.DrawText(wxString(t.c_str()), rc.right - width(t), y); };
+    if (lab.line2.empty())
+    {
+        dc.SetFont(lab.line1.size() < 4 ? f40 : f28);
+        const int ch = dc.GetCharHeight();
+        right(lab.line1, rc.top + (rc.bottom - rc.top) / 2 - ch / 2);
+    }
+    else if (lab.line3.empty())
+    {
+        dc.SetFont(lab.wrap3 ? f24 : f28);
+        const int ch = dc.GetCharHeight();
+        right(lab.line1, rc.top);
+        if (lab.wrap2)
+            dc.DrawText(wxString(lab.line2.c_str()), rc.left, rc.bottom - ch);
+        else
+            right(lab.line2, rc.bottom - ch);
+    }
+    else
+    {
+        dc.SetFont(lab.font20 ? f20 : f24);
+        const int ch = dc.GetCharHeight();
+        right(lab.line1, rc.top);
+        right(lab.line2, rc.top + (rc.bottom - rc.top) / 2 - ch / 2);
+        if (lab.wrap3)
+            dc.DrawText(wxString(lab.line3.c_str()), rc.left, rc.bottom - ch);
+        else
+            right(lab.line3, rc.bottom - ch);
+    }
+    dc.SetFont(f28);
+}
+
+views::LiftPaint StatusWnd::DrawnPaint(const CLift* lift) const
+{
+    auto it = m_drawn.find(lift);
+    return it == m_drawn.end() ? LiftPaint() : it->second;
+}
+
+void StatusWnd::ReSetIcon(CLift* lift, bool refresh)
+{
+    if (lift == nullptr || !m_ready)
+        return;
+    const wxRect r = RectOf(RectLift(lift));
+    if (r.width < 1 || r.height < 1)
+        return;
+    const CLiftWarn* warn = CModelHost::Get().LiftWarn();
+    const LiftPaint paint = views::DecideLift(views::MarksOf(*lift, warn, lift == m_curLift));
+    m_drawn[lift] = paint;
+    if (m_paintDC != nullptr)
+    {
+        if (InUpdate(r))
+        {
+            DrawLiftAt(*m_paintDC, lift, r, paint);
+            if (paint.fill == LiftPaint::fillCyan)
+                lift->m_focusFlash = false;
+        }
+        if (refresh)
+            RefreshRect(r, true);
+    }
+    else
+    {
+        // Painting outside a paint event does not last on every display; the cell is
+        // painted by the paint that the invalidation brings.
+        RefreshRect(r, true);
+    }
+}
+
+void StatusWnd::DrawLiftAt(wxDC& dc, CLift* /*lift*/, const wxRect& r, const LiftPaint& p)
+{
+    const int x = r.x, y = r.y, w = r.width, h = r.height;
+    const wxColour grey192(192, 192, 192);
+    dc.SetPen(wxPen(grey192, 1));
+    dc.SetBrush(wxBrush(grey192));
+    dc.DrawRectangle(x, y, w - 1, h - 1);
+
+    const wxPoint lowerRight[3] = {{x, y + h - 2}, {x + w - 2, y + h - 2}, {x + w - 2, y}};
+    const wxPoint upperLeft[3] = {{x, y + h - 2}, {x, y}, {x + w - 2, y}};
+    if (p.frame == LiftPaint::frameDotted)
+    {
+        dc.SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_DOT));
+        dc.DrawLines(3, lowerRight);
+        dc.DrawLines(3, upperLeft);
+    }
+    else
+    {
+        const bool sunken = p.frame == LiftPaint::frameSunken;
+        dc.SetPen(wxPen(sunken ? *wxWHITE : *wxBLACK, 1));
+        dc.DrawLines(3, lowerRight);
+        dc.SetPen(wxPen(sunken ? *wxBLACK : *wxWHITE, 1));
+        dc.DrawLines(3, upperLeft);
+    }
+
+    const wxRect inner(x + 1, y + 1, w - 2, h - 2);
+    wxColour fill;
+    switch (p.fill)
+    {
+    case LiftPaint::fillGrey: fill = wxColour(128, 128, 128); break;
+    case LiftPaint::fillCyan: fill = wxColour(128, 255, 255); break;
+    case LiftPaint::fillBlue: fill = wxColour(64, 64, 128); break;
+    case LiftPaint::fillGreen: fill = wxColour(12, 243, 122); break;
+    default: break;
+    }
+    if (fill.IsOk())
+    {
+        dc.SetPen(wxPen(fill, 1));
+        dc.SetBrush(wxBrush(fill));
+        dc.DrawRectangle(inner);
+    }
+    if (p.pic >= 0 && p.pic < static_cast<int>(m_pics.size()))
+    {
+        if (p.invert)
+            dc.DrawBitmap(Inverted(p.pic), x + m_offX, y + m_offY, false);
+        else
+            dc.DrawBitmap(m_pics[static_cast<size_t>(p.pic)], x + m_offX, y + m_offY, true);
+    }
+}
+
+CRect StatusWnd::RectLift(CLift* lift) const
+{
+    if (lift == nullptr || !m_ready || CurPunct() != m_cellPunct)
+        return CRect();
+    auto it = m_cellOf.find(lift);
+    return it == m_cellOf.end() ? CRect() : it->second;
+}
+
+void StatusWnd::RefreshLift(CLift* lift)
+{
+    const CRect r = RectLift(lift);
+    if (r.right - r.left > 0 && r.bottom - r.top > 0)
+    {
+        ReSetIcon(lift, true);
+    }
+}
+
+void StatusWnd::Blik()
+{
+    if (!m_ready)
+        return;
+    CLiftWarn* warn = CModelHost::Get().LiftWarn();
+    if (warn == nullptr)
+        return;
+    for (auto& [id, lift] : warn->m_Map)
+    {
+        const CRect r = RectLift(lift);
+        if (r.right > r.left && r.bottom > r.top)
+            ReSetIcon(lift, true);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Bookmark strip
+
+void StatusWnd::DrawBookMark(bool refresh)
+{
+    if (m_paintDC != nullptr)
+        DrawBookMarkOn(*m_paintDC);
+    CTeam* t = Team();
+    if ((refresh || m_paintDC == nullptr) && t != nullptr && t->m_Child.size() > 1)
+        RefreshRect(wxRect(0, 0, GetClientSize().GetWidth(), m_hBookMark + 2), true);
+}
+
+void StatusWnd::DrawBookMarkOn(wxDC& dc)
+{
+    CTeam* t = Team();
+    if (t == nullptr || t->m_Child.size() <= 1)
+        return;
+    const int n = static_cast<int>(t->m_Child.size());
+    const int W = GetClientSize().GetWidth();
+    const int bw = (W - m_hBookMark) / n;
+    const int hb = m_hBookMark;
+    const CLiftWarn* warn = CModelHost::Get().LiftWarn();
+    dc.SetFont(wxFont(wxFontInfo(10).Family(wxFONTFAMILY_DEFAULT).Bold()));
+    dc.SetTextForeground(*wxBLACK);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    // The strip's own background first, so the slanted ends stand on the window colour.
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(GetBackgroundColour()));
+    dc.DrawRectangle(0, 0, W, hb + 2);
+    CPunct* cur = t->CurPult();
+    auto draw = [&](int i, bool current) {
+        CPunct* p = t->Punct(static_cast<size_t>(i));
+        const int x = i * bw;
+        const views::typBookState st = views::BookMarkState(warn, p);
+        wxColour fill = GetBackgroundColour();
+        if (st != views::bookNone)
+            fill = wxColour(255, 0, 0);
+        else if (!p->ShowNewError())
+            fill = current ? wxColour(192, 192, 192) : wxColour(128, 128, 128);
+        dc.SetTextBackground(fill);
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(fill));
+        if (current)
+        {
+            const wxPoint poly[5] = {{x, hb}, {x + hb, 0}, {x + bw, 0}, {x + bw + hb, hb}, {x + bw + hb, hb + 1}};
+            dc.DrawPolygon(5, poly, 0, 0, wxODDEVEN_RULE);
+        }
+        else
+        {
+            const wxPoint poly[4] = {{x, hb}, {x + hb, 0}, {x + bw, 0}, {x + bw + hb, hb}};
+            dc.DrawPolygon(4, poly, 0, 0, wxODDEVEN_RULE);
+        }
+        if (st == views::bookFault)
+        {
+            dc.SetBrush(wxBrush(*wxWHITE, wxBRUSHSTYLE_CROSSDIAG_HATCH));
+            const wxPoint poly[4] = {{x, hb}, {x + hb, 0}, {x + bw, 0}, {x + bw + hb, hb}};
+            dc.DrawPolygon(4, poly, 0, 0, wxODDEVEN_RULE);
+        }
+        dc.SetPen(wxPen(current ? *wxBLACK : wxColour(192, 192, 192), 2));
+        if (current)
+        {
+            const wxPoint line[4] = {{x, hb}, {x + hb, 0}, {x + bw, 0}, {x + bw + hb, hb}};
+            dc.DrawLines(4, line);
+        }
+        else
+        {
+            const wxPoint line[5] = {{x, hb}, {x + hb, 0}, {x + bw, 0}, {x + bw + hb, hb}, {x, hb}};
+            dc.DrawLines(5, line);
+        }
+        dc.DrawText(wxString(p->m_Name.c_str()), x + hb, 0);
+    };
+    int curIndex = -1;
+    for (int i = 0; i < n; ++i)
+    {
+        if (t->Punct(static_cast<size_t>(i)) == cur)
+        {
+            curIndex = i;
+            continue;
+        }
+        draw(i, false);
+    }
+    if (curIndex >= 0)
+        draw(curIndex, true);
+}
+
+// ---------------------------------------------------------------------------------------
+// Title and redraw
+
+void StatusWnd::SetTitle()
+{
+    CTeam* t = Team();
+    if (t == nullptr)
+        return;
+    const DBString title = DBString(L"Zandor - ") + t->TitlePanel(_S_(33194));
+    CViewHost::Get().SetFrameTitle(wxString(title.c_str()));
+}
+
+void StatusWnd::ReDraw()
+{
+    wxBusyCursor busy;
+    if (CPunct* p = CurPunct())
+        m_providers.Create(p);
+    ReInsertDoc(true);
+}
+
+void StatusWnd::OnSize(wxSizeEvent& /*event*/)
+{
+    ReInsertDoc(true);
+}
+
+// ---------------------------------------------------------------------------------------
+// Interaction
+
+bool StatusWnd::InTitle(CPoint p) const
+{
+    CTeam* t = Team();
+    return t != nullptr && t->m_Child.size() > 1 && 0 < p.y && p.y < m_hBookMark;
+}
+
+bool StatusWnd::SelBookMark(CPoint p, bool& hit)
+{
+    hit = false;
+    CTeam* t = Team();
+    if (t == nullptr || t->m_Child.size() <= 1)
+        return false;
+    const int i = views::BookMarkHit(p.x, p.y, GetClientSize().GetWidth(), static_cast<int>(t->m_Child.size()));
+    if (i < 0)
+        return false;
+    hit = true;
+    CPunct* p2 = t->Punct(static_cast<size_t>(i));
+    if (p2 == t->CurPult())
+        return false;
+    t->SetCurPult(p2);
+    ReDraw();
+    return true;
+}
+
+CLift* StatusWnd::FindLift(const wxPoint& p)
+{
+    CPunct* punct = CurPunct();
+    if (punct == nullptr || !m_ready)
+        return nullptr;
+    const CPoint pt{p.x, p.y};
+    if (punct->GetTypViewLift() == CPunctB::viewProviders)
+        return static_cast<CLift*>(m_providers.FindToolTipLift(pt, nullptr));
+    return static_cast<CLift*>(m_streets.FindToolTipLift(pt, nullptr));
+}
+
+void StatusWnd::ChooseLift(CLift* lift)
+{
+    CLift* old = m_curLift;
+    m_curLift = lift;
+    if (old != nullptr && old != lift)
+        RefreshLift(old);
+    CTeam* t = Team();
+    if (t != nullptr && lift->PunctZ() != t->CurPult())
+    {
+        t->SetCurPult(lift->PunctZ());
+        ReDraw();
+    }
+    lift->m_focusFlash = true;
+    RefreshLift(lift);
+    if (t != nullptr)
+        t->SetCurLift(lift);
+    CViewHost::Get().BlinkFocus();
+    SetTitle();
+}
+
+void StatusWnd::SetCurLift(CLift* lift)
+{
+    if (lift == nullptr || !m_ready)
+        return;
+    ChooseLift(lift);
+}
+
+void StatusWnd::OnMouseEvent(wxMouseEvent& event)
+{
+    m_lastMouse = event.GetPosition();
+    m_lastMouseTime = Now();
+}
+
+void StatusWnd::OnLMouseDown(wxMouseEvent& event)
+{
+    ClearToolTip();
+    const wxPoint p = event.GetPosition();
+    if (CLift* lift = FindLift(p))
+    {
+        if (m_ready)
+            SetCurLift(lift);
+        return;
+    }
+    bool hit = false;
+    SelBookMark(CPoint{p.x, p.y}, hit);
+}
+
+void StatusWnd::OnLMouseDblClk(wxMouseEvent& event)
+{
+    ClearToolTip();
+    CLift* lift = FindLift(event.GetPosition());
+    if (lift == nullptr)
+        return;
+    const int mode = Mode();
+    if (mode == views::s_ModeAdmin)
+    {
+        if (CViewHost::Get().EditLift(this, 1, lift) == 5100)
+        {
+            if (m_ready)
+                SetCurLift(lift);
+            CViewHost::Get().SetTreeLabel(lift, lift->AdrTree());
+        }
+    }
+    else if (mode == views::s_ModeWork && lift->m_InsContr != 0)
+        CViewHost::Get().DialDrivLift(lift);
+}
+
+void StatusWnd::OnRMouseDown(wxMouseEvent& event)
+{
+    ClearToolTip();
+    const wxPoint p = event.GetPosition();
+    const CPoint pt{p.x, p.y};
+    CPunct* punct = CurPunct();
+    if (punct == nullptr)
+        return;
+    const int mode = Mode();
+    auto liftMenu = [&](CLift* lift) {
+        CLift* old = m_curLift;
+        if (m_ready)
+        {
+            if (old != lift)
+                ChooseLift(lift);
+        }
+        else
+            m_curLift = lift;
+        CViewHost::Get().PopupLiftMenu(this, lift, p, mode);
+    };
+    bool hit = false;
+    if (punct->GetTypViewLift() == CPunctB::viewProviders)
+    {
+        if (CLift* lift = m_ready ? static_cast<CLift*>(m_providers.FindToolTipLift(pt, nullptr)) : nullptr)
+        {
+            liftMenu(lift);
+            return;
+        }
+        m_curLift = nullptr;
+        SelBookMark(pt, hit);
+        if (!hit)
+        {
+            if (mode != views::s_ModeWork && m_providers.FindToolTipProviders(pt, nullptr) == nullptr)
+                PopupSpec(views::PanelMenu(false), p);
+            return;
+        }
+    }
+    else
+    {
+        CNodeB* node = m_ready ? m_streets.FindToolTip(pt, nullptr) : nullptr;
+        if (node != nullptr && node->TypNode() == CNodeB::nodeLift)
+        {
+            liftMenu(static_cast<CLift*>(node));
+            return;
+        }
+        if (node != nullptr && node->TypNode() == CNodeB::nodeHome)
+        {
+            m_rHome = static_cast<CHome*>(node);
+            PopupSpec(views::HouseMenu(m_rHome->Lat() != 0 || m_rHome->Long() != 0), p);
+            return;
+        }
+        SelBookMark(pt, hit);
+        if (!hit)
+        {
+            if (mode == views::s_ModeWork)
+                return;
+            m_rStreet = static_cast<CStreet*>(m_ready ? m_streets.FindStreet(pt) : nullptr);
+            PopupSpec(m_rStreet != nullptr ? views::StreetMenu() : views::PanelMenu(true), p);
+            return;
+        }
+    }
+    CPunct* now = CurPunct();
+    if (now == nullptr)
+        return;
+    PopupSpec(views::ViewMenu(now->GetTypViewLift(), now->TwoCol, CViewHost::Get().GroupsEnabled(),
+                              now->ShowNewError(), CModelHost::Get().OptionN()),
+              p);
+}
+
+void StatusWnd::PopupSpec(const views::MenuSpec& spec, wxPoint p)
+{
+    if (s_PopupHook)
+    {
+        s_PopupHook(this, spec, p);
+        return;
+    }
+    wxMenu menu;
+    AppendSpec(menu, spec);
+    PopupMenu(&menu, p);
+}
+
+// ---------------------------------------------------------------------------------------
+// Tooltips
+
+void StatusWnd::OnToolTip(wxTimerEvent& /*event*/)
+{
+    if (Now() - m_lastMouseTime < std::chrono::nanoseconds(1001000000) || m_lastMouse.x < 1)
+        return;
+    CPunct* punct = CurPunct();
+    const CNodeB* item = nullptr;
+    DBString text;
+    if (punct != nullptr && m_ready)
+    {
+        const CPoint pt{m_lastMouse.x, m_lastMouse.y};
+        if (punct->GetTypViewLift() == CPunctB::viewProviders)
+        {
+            if (CLift* lift = static_cast<CLift*>(m_providers.FindToolTipLift(pt, nullptr)))
+            {
+                item = lift;
+                text = lift->AddrToolTip();
+            }
+        }
+        else if (CNodeB* node = m_streets.FindToolTip(pt, nullptr))
+        {
+            if (node->TypNode() == CNodeB::nodeLift)
+            {
+                item = node;
+                text = static_cast<CLift*>(node)->AddrToolTip();
+            }
+            else if (node->TypNode() == CNodeB::nodeHome)
+            {
+                item = node;
+                text = static_cast<CHome*>(node)->StreetZ()->m_Name + L"," + node->m_Name;
+            }
+            else if (node->TypNode() == CNodeB::nodeStreet)
+            {
+                item = node;
+                text = node->m_Name;
+            }
+        }
+    }
+    if (item != nullptr && item != m_lastTipItem)
+    {
+        ShowToolTip(wxString(text.c_str()), m_lastMouse);
+        m_lastTipItem = item;
+    }
+    else
+        m_lastTipItem = nullptr;
+}
+
+void StatusWnd::ShowToolTip(const wxString& text, const wxPoint& p)
+{
+    ClearToolTip();
+    m_toolTip = new CToolTip(this, text, p);
+    m_toolTip->Show();
+}
+
+void StatusWnd::ClearToolTip()
+{
+    if (m_toolTip != nullptr)
+    {
+        m_toolTip->Destroy();
+        m_toolTip = nullptr;
+    }
+}
+
+wxBEGIN_EVENT_TABLE(CToolTip, wxWindow)
+    EVT_TIMER(s_TipCloseId, CToolTip::OnAutoCloseTimer)
+wxEND_EVENT_TABLE()
+
+wxBEGIN_EVENT_TABLE(TipStaticText, wxStaticText)
+    EVT_RIGHT_DOWN(TipStaticText::OnMouseDown)
+    EVT_LEFT_DOWN(TipStaticText::OnMouseDown)
+wxEND_EVENT_TABLE()
+
+CToolTip::CToolTip(wxWindow* parent, const wxString& text, const wxPoint& p)
+    : wxWindow(parent, wxID_ANY, p, wxSize(400, 200), 0), m_timer(this, s_TipCloseId)
+{
+    SetBackgroundColour(wxColour(64, 64, 64));
+    SetForegroundColour(wxColour(255, 255, 255));
+    m_text = new TipStaticText(this, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0x20);
+    m_text->SetForegroundColour(wxColour(255, 255, 255));
+    const wxSize ts = m_text->GetBestSize();
+    m_text->SetSize(ts);
+    SetSize(ts);
+    int x = p.x, y = p.y;
+    const wxSize ps = parent->GetClientSize();
+    views::TipPlace(x, y, ts.GetWidth(), ts.GetHeight(), ps.GetWidth(), ps.GetHeight());
+    Move(x, y);
+    m_timer.StartOnce(5000);
+}
+
+wxString CToolTip::Text() const
+{
+    return m_text != nullptr ? m_text->GetLabel() : wxString();
+}
+
+namespace {
+
+// Closes the tooltip after the event that asked for it has been handled.
+void CloseTipLater(wxWindow* tip)
+{
+    auto* view = dynamic_cast<StatusWnd*>(tip->GetParent());
+    if (view == nullptr)
+        return;
+    view->CallAfter([view, tip]() {
+        if (view->ToolTip() == tip)
+            view->ClearToolTip();
+    });
+}
+
+}  // namespace
+
+void CToolTip::OnAutoCloseTimer(wxTimerEvent& /*event*/)
+{
+    CloseTipLater(this);
+}
+
+void TipStaticText::OnMouseDown(wxMouseEvent& /*event*/)
+{
+    CloseTipLater(GetParent());
+}
+
+// ---------------------------------------------------------------------------------------
+// Commands
+
+void StatusWnd::DoColour(int id)
+{
+    CPunct* punct = CurPunct();
+    if (punct == nullptr)
+        return;
+    unsigned colour = 0;
+    if (id == 30201)
+    {
+        if (m_rStreet == nullptr)
+            return;
+        colour = m_rStreet->Fon;
+    }
+    else
+        colour = punct->FonGrp;
+    if (!CViewHost::Get().ChooseColour(this, colour))
+        return;
+    if ((colour & 0xFFFFFF) == 0)
+    {
+        TavrMessageBox(_W_(30236), wxS("Zandor"), wxOK | wxCENTRE, nullptr);
+        return;
+    }
+    if (id == 30200)
+    {
+        punct->FonGrp = colour;
+        punct->m_Modify = true;
+        punct->XMLUpdateG();
+    }
+    else if (id == 30201)
+    {
+        m_rStreet->Fon = colour;
+        m_rStreet->m_Modify = true;
+        m_rStreet->XMLUpdateG();
+    }
+    else
+        for (CNodeTreeB* s : punct->m_Child)
+        {
+            auto* st = static_cast<CStreet*>(s);
+            st->Fon = colour;
+            st->m_Modify = true;
+            st->XMLUpdateG();
+        }
+    Refresh(true);
+}
+
+void StatusWnd::HouseMonitor()
+{
+    if (m_rHome == nullptr)
+        return;
+    for (size_t i = 0; i < m_rHome->m_Child.size(); ++i)
+    {
+        CLift* lift = m_rHome->Lift(i);
+        if (lift->m_InsContr == 0)
+            continue;
+        if (i != 0)
+            CViewHost::Get().WaitBetweenStarts(500);
+        CViewHost::Get().ViewDinamic(lift);
+    }
+}
+
+void StatusWnd::ReDrawCommon()
+{
+    ReDraw();
+}
+
+void StatusWnd::OnMenu(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    CPunct* punct = CurPunct();
+    CViewHost& host = CViewHost::Get();
+    switch (id)
+    {
+    case 30001:
+    case 30002:
+    case 30003:
+        if (punct == nullptr)
+            return;
+        if (id != 30003)
+            punct->TwoCol = id == 30002;
+        punct->SetTypViewLift(id == 30003 ? CPunctB::viewProviders : CPunctB::viewStreets);
+        ReDrawCommon();
+        return;
+    case 29030:
+        if (punct == nullptr)
+            return;
+        punct->SetTypViewLift(CPunctB::viewGroups);
+        host.RebuildFrame(this);
+        return;
+    case 30004:
+        if (punct != nullptr)
+            punct->SetShowNewError();
+        DrawBookMark(true);
+        return;
+    case 30005:
+        if (punct != nullptr)
+            punct->ClrShowNewError();
+        DrawBookMark(true);
+        return;
+    case 30200:
+    case 30201:
+    case 30202:
+        DoColour(id);
+        return;
+    case 30142:
+        HouseMonitor();
+        return;
+    case 30140:
+        if (m_rHome != nullptr)
+            host.ShowOnMap(m_rHome->Lat(), m_rHome->Long());
+        return;
+    case 30158:
+    case 30159:
+    case 30160:
+        TavrMessageBox(wxS("Not implemented"), wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
+        return;
+    case 30188:
+        return;
+    default:
+        break;
+    }
+    CLift* lift = m_curLift;
+    if (lift == nullptr)
+        return;
+    switch (id)
+    {
+    case 30185:
+    case 30186:
+        lift->MngSelect();
+        break;
+    case 30145:
+        host.EditLift(this, 1, lift);
+        break;
+    case 30184:
+        host.SelEvent(this, lift);
+        break;
+    case 30187:
+        host.ViewDinamic(lift);
+        break;
+    case 30150:
+    case 30149:
+    case 30148:
+    case 30151:
+    case 30182:
+    case 30183:
+    case 30153:
+    case 30154:
+    case 30156:
+    case 30155:
+    case 30157:
+    case 30013:
+    case 30024:
+    case 30161:
+    case 30152:
+    case 30162:
+        host.LiftCommand(this, lift, id);
+        break;
+    default:
+        event.Skip();
+        break;
+    }
+}

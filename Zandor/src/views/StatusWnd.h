@@ -1,0 +1,187 @@
+// The console's status view: the lifts of the current control room drawn as state
+// pictures in the equal cells of the street or provider layout, with the strip of
+// control-room bookmarks along the top. Listed lifts blink, the current lift is drawn
+// sunken and flashes once when it is chosen. The group view derives from it.
+//
+// The main frame hosts one view and reaches it through these entry points (window thread):
+//     ReSetIcon(lift, true)   a lift's state changed: its cell is redrawn
+//     Blik()                  one blink step after CLiftWarn::Blik
+//     DrawBookMark(true)      the bookmark colours changed
+//     RefreshLift(lift)       the focus-blink timer's refresh of the current lift
+//     ReInsertDoc(true)       the model changed: lay out again
+//     ReDraw()                providers rebuilt and laid out again
+//     SetCurLift(lift)        the tree or the frame chose a lift
+// It asks the rest of the console through CViewHost (views/ViewHost.h).
+#pragma once
+
+#include "base/CRect.h"
+#include "layout/ProviderLayout.h"
+#include "layout/StreetLayout.h"
+#include "layout/TreeOrder.h"
+#include "views/ViewRules.h"
+
+#include <wx/bitmap.h>
+#include <wx/scrolwin.h>
+#include <wx/stattext.h>
+#include <wx/timer.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class CLift;
+class CHome;
+class CStreet;
+class CPunct;
+class CTeam;
+class CToolTip;
+
+class StatusWnd : public wxScrolledWindow
+{
+public:
+    static int m_hBookMark;  // 18
+
+    explicit StatusWnd(wxWindow* parent);
+    ~StatusWnd() override;
+
+    void OnDraw(wxDC& dc) override;
+    virtual void ReInsertDoc(bool refresh);
+    virtual void ReSetIcon(CLift* lift, bool refresh);
+    virtual CRect RectLift(CLift* lift) const;
+    virtual void SetTitle();
+    virtual void ReDraw();
+
+    bool CreateImage();
+    void RefreshLift(CLift* lift);
+    void Blik();
+    void DrawBookMark(bool refresh);
+    // Height of the bookmark strip: 0 with one control room, else m_hBookMark + 2.
+    static int HighBookMark();
+
+    CLift* GetCurLift() const { return m_curLift; }
+    void SetCurLift(CLift* lift);
+    CLift* FindLift(const wxPoint& p);
+    bool InTitle(TAVRCloud::CPoint p) const;
+    bool SelBookMark(TAVRCloud::CPoint p, bool& hit);
+    void ShowToolTip(const wxString& text, const wxPoint& p);
+    void ClearToolTip();
+    CToolTip* ToolTip() const { return m_toolTip; }
+
+    // ---- queries for the frame, tests and benchmarks
+    bool IsReady() const { return m_ready; }
+    CSize CellSize() const { return m_cell; }
+    CSize IconSize() const { return CSize(m_iconW, m_iconH); }
+    wxPoint IconOffset() const { return wxPoint(m_offX, m_offY); }
+    // What the cell of the lift shows after its last redraw (pic -1 and no fill when it was
+    // never drawn). Set by every ReSetIcon, at once, before the screen is painted.
+    views::LiftPaint DrawnPaint(const CLift* lift) const;
+    // The picture id the cell shows, -1 for none.
+    int DrawnPicture(const CLift* lift) const { return DrawnPaint(lift).pic; }
+    // Paints the whole view into a context of the client's size (screenshots, benchmarks).
+    void RenderTo(wxDC& dc);
+    const CStreetLayout& Streets() const { return m_streets; }
+    const AllProvider& Providers() const { return m_providers; }
+    const views::HouseLabel* Label(const CHome* home) const;
+
+    // Test hook: when set, context menus built by the views are handed to it instead of
+    // popping up (the toolkit's pop-up menu blocks until a choice).
+    using PopupHook = std::function<void(wxWindow* view, const views::MenuSpec& menu, wxPoint p)>;
+    static PopupHook s_PopupHook;
+    // Test hook of the tooltip clock.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    static Clock s_Clock;
+
+    // Event handlers (public so tests can feed events).
+    void OnSize(wxSizeEvent& event);
+    void OnRMouseDown(wxMouseEvent& event);
+    void OnLMouseDown(wxMouseEvent& event);
+    void OnLMouseDblClk(wxMouseEvent& event);
+    void OnMouseEvent(wxMouseEvent& event);
+    void OnToolTip(wxTimerEvent& event);
+    void OnMenu(wxCommandEvent& event);
+
+protected:
+    CTeam* Team() const;
+    CPunct* CurPunct() const;
+    int Mode() const;
+    void PopupSpec(const views::MenuSpec& spec, wxPoint p);
+    // The context painting is going to, or null outside painting.
+    wxDC* PaintDC() const { return m_paintDC; }
+    void DrawLiftAt(wxDC& dc, CLift* lift, const wxRect& r, const views::LiftPaint& paint);
+    bool InUpdate(const wxRect& r) const;
+    void ReDrawCommon();
+    void ChooseLift(CLift* lift);
+    void DoColour(int id);
+
+    CStreet* m_rStreet = nullptr;
+    CHome* m_rHome = nullptr;
+    CLift* m_curLift = nullptr;
+    int m_offX = 2, m_offY = 2;
+    CToolTip* m_toolTip = nullptr;
+    wxPoint m_lastMouse{-1, -1};
+    std::chrono::steady_clock::time_point m_lastMouseTime;
+    wxTimer m_tipTimer;
+    const TAVRCloud::CNodeB* m_lastTipItem = nullptr;
+    std::vector<wxBitmap> m_pics;                          // the picture list
+    std::unordered_map<int, wxBitmap> m_picsInverted;      // slot pictures over the cell, inverted
+    CSize m_cell;
+    int m_iconW = 0, m_iconH = 0;
+    bool m_ready = false;
+    bool m_shift = false;
+    bool m_ctrl = false;
+
+    CStreetLayout m_streets;
+    AllProvider m_providers;
+    CTreeOrder m_ownNames;                                 // short names when the host has none
+    std::unordered_map<const CHome*, views::HouseLabel> m_labels;
+    std::unordered_map<const CLift*, CRect> m_cellOf;      // cells of the laid-out room's lifts
+    const CPunct* m_cellPunct = nullptr;
+    std::unordered_map<const CLift*, views::LiftPaint> m_drawn;
+    wxDC* m_paintDC = nullptr;
+    bool m_renderAll = false;
+
+private:
+    void IndexCells();
+    void DrawStreets(wxDC& dc);
+    void DrawProviders(wxDC& dc);
+    void DrawHouseLabel(wxDC& dc, CHome* home, const CRect& rect, bool calc);
+    void DrawBookMarkOn(wxDC& dc);
+    wxFont Font(double factor) const;
+    const wxBitmap& Inverted(int pic);
+    void HouseMonitor();
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// The self-closing tooltip of the status view.
+class CToolTip : public wxWindow
+{
+public:
+    CToolTip(wxWindow* parent, const wxString& text, const wxPoint& p);
+    void OnAutoCloseTimer(wxTimerEvent& event);
+    wxString Text() const;
+
+private:
+    wxTimer m_timer;
+    wxStaticText* m_text = nullptr;
+    wxDECLARE_EVENT_TABLE();
+};
+
+class TipStaticText : public wxStaticText
+{
+public:
+    using wxStaticText::wxStaticText;
+    void OnMouseDown(wxMouseEvent& event);
+
+private:
+    wxDECLARE_EVENT_TABLE();
+};
+
+namespace views {
+// Colours of the model (red in the low byte) and rectangles (left, top, right, bottom).
+wxColour ColourOf(unsigned colour);
+unsigned ColourTo(const wxColour& c);
+wxRect RectOf(const CRect& r);
+}  // namespace views

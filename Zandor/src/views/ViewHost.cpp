@@ -1,0 +1,70 @@
+#include "views/ViewHost.h"
+
+#include "cmodel/CloudStrPult.h"
+#include "views/StatusWnd.h"
+
+#include <wx/colordlg.h>
+#include <wx/filedlg.h>
+#include <wx/toplevel.h>
+
+#include <cerrno>
+#include <ctime>
+
+namespace {
+
+CViewHost g_Idle;
+CViewHost* g_Host = nullptr;
+
+}  // namespace
+
+CViewHost& CViewHost::Get()
+{
+    return g_Host != nullptr ? *g_Host : g_Idle;
+}
+
+void CViewHost::Set(CViewHost* host)
+{
+    g_Host = host;
+}
+
+CTeam* CViewHost::Team()
+{
+    return CCloud::s_Main != nullptr ? CCloud::s_Main->m_team : nullptr;
+}
+
+bool CViewHost::ChooseColour(wxWindow* parent, unsigned& colour)
+{
+    wxColourData data;
+    data.SetColour(views::ColourOf(colour));
+    wxColourDialog dlg(parent, &data);
+    if (dlg.ShowModal() != wxID_OK)
+        return false;
+    colour = views::ColourTo(dlg.GetColourData().GetColour());
+    return true;
+}
+
+bool CViewHost::ChooseMapFile(wxWindow* parent, const wxString& title, const wxString& dir, DBString& path)
+{
+    wxFileDialog dlg(parent, title, dir, wxString(), wxS("*.bmp"), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dlg.ShowModal() != wxID_OK)
+        return false;
+    path = DBString(dlg.GetPath().ToStdWstring());
+    return true;
+}
+
+void CViewHost::RebuildFrame(wxWindow* view)
+{
+    CModelHost::Get().QueueCreateFrame();
+    if (view != nullptr)
+        if (wxWindow* top = wxGetTopLevelParent(view))
+            top->Destroy();
+}
+
+void CViewHost::WaitBetweenStarts(int ms)
+{
+    // A wait cut short by a signal goes on for the rest of the time.
+    timespec left{ms / 1000, (ms % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR)
+    {
+    }
+}
