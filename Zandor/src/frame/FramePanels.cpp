@@ -9,7 +9,7 @@ CPanelUnavailable::CPanelUnavailable(wxWindow* parent, const wxString& what)
     : wxPanel(parent, wxID_ANY), m_What(what)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticText(this, wxID_ANY, NotAvailableText(what)), 0, wxALL, 8);
+    sizer->Add(new wxStaticText(this, wxID_ANY, what + ":\nnot available in this build yet"), 0, wxALL, 8);
     SetSizer(sizer);
 }
 

@@ -14,6 +14,7 @@
 
 #include <wx/aboutdlg.h>
 #include <wx/artprov.h>
+#include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/splitter.h>
@@ -22,6 +23,7 @@
 #include <wx/textdlg.h>
 #include <wx/toolbar.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -46,7 +48,7 @@ bool AskPasswordDialog(wxWindow* parent, const wxString& message, const wxString
 wxBitmap ToolPicture(int id)
 {
     using namespace FrameId;
-    wxArtID art = wxART_INFORMATION;
+    wxArtID art = wxART_HELP;
     switch (id)
     {
     case ToCustom:
@@ -248,8 +250,16 @@ void ZandorFrame::CreateToolBar()
         bar->AddTool(id, text, ToolPicture(id), text);
     }
     bar->AddSeparator();
-    ClockLabel = new wxStaticText(bar, wxID_ANY, wxString(), wxDefaultPosition, wxSize(256, 32));
     wxFont font(wxFontInfo(20).Family(wxFONTFAMILY_DEFAULT).Bold());
+    // 256 pixels, or what the date and time take in this font where that is more.
+    int width = 256;
+    {
+        wxClientDC dc(bar);
+        dc.SetFont(font);
+        width = std::max(width, dc.GetTextExtent("00.00.00 00:00:00").x + 8);
+    }
+    ClockLabel = new wxStaticText(bar, wxID_ANY, wxString(), wxDefaultPosition, wxSize(width, 32),
+                                  wxST_NO_AUTORESIZE);
     ClockLabel->SetFont(font);
     bar->AddControl(ClockLabel);
     bar->Realize();

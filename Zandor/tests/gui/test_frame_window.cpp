@@ -1,0 +1,440 @@
+// The main frame under Xvfb: its menus, tools, placement, colours and timers per mode, the
+// vetoed close button, entering settings mode with the local password, the way back, the
+// panel reset, "Exit", the password commands and the keep-alive's single loss report.
+#include "frame/FrameEvents.h"
+#include "frame/FramePanels.h"
+#include "frame/LocalPassw.h"
+#include "frame/ZandorFrame.h"
+#include "test_frame_support.h"
+
+#include "ui/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/dcscreen.h>
+#include <wx/dcmemory.h>
+#include <wx/evtloop.h>
+#include <wx/fileconf.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/menu.h>
+#include <wx/splitter.h>
+#include <wx/toolbar.h>
+
+#include <cstdlib>
+#include <memory>
+
+using namespace frametest;
+
+namespace {
+
+class FrameApp : public wxApp
+{
+public:
+    bool OnInit() override { return true; }
+};
+
+char g_Arg0[] = "Zandor_gui_tests";
+char* g_Argv[] = {g_Arg0, nullptr};
+
+void PumpOnce()
+{
+    wxTheApp->ProcessPendingEvents();
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+    {
+        while (loop->Pending())
+            loop->Dispatch();
+    }
+    else
+        wxTheApp->Yield(true);
+    wxTheApp->ProcessIdle();
+}
+
+void Pump()
+{
+    for (int i = 0; i < 5; ++i)
+        PumpOnce();
+}
+
+class FrameWindow : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (wxTheApp != nullptr)
+            return;
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "window tests need an X display (start Xvfb)";
+        wxApp::SetInstance(new FrameApp);
+        int argc = 1;
+        ASSERT_TRUE(wxEntryStart(argc, g_Argv));
+        ASSERT_TRUE(wxTheApp->CallOnInit());
+        s_Started = true;
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_Started)
+            wxEntryCleanup();
+        s_Started = false;
+    }
+    static inline bool s_Started = false;
+
+    void SetUp() override
+    {
+        LoadTables();
+        host = std::make_unique<RecordingFrameHost>();
+        store = std::make_unique<wxFileConfig>(wxString(), wxString(), wxString::FromUTF8(home.Path() + "/.Zandor"),
+                                               wxString(), wxCONFIG_USE_LOCAL_FILE);
+        CLocalPassw::SetStore(store.get());
+        ZandorFrame::SetQuitWait(0);
+    }
+    void TearDown() override
+    {
+        if (frame != nullptr)
+        {
+            frame->Destroy();
+            frame = nullptr;
+        }
+        Pump();
+        ZandorFrame::SetAskPassword(nullptr);
+        ZandorFrame::SetQuitWait(1000);
+        CLocalPassw::SetStore(nullptr);
+        store.reset();
+        host.reset();
+        zandortest::ResetStringTables();
+    }
+
+    ZandorFrame* Open(int mode)
+    {
+        host->mode = mode;
+        frame = new ZandorFrame(*host, "Zandor");
+        frame->Show();
+        Pump();
+        return frame;
+    }
+    // Whether the frame asked for has been destroyed (its pointer is then forgotten).
+    bool Gone()
+    {
+        Pump();
+        if (wxTopLevelWindows.Find(frame) != nullptr)
+            return false;
+        frame = nullptr;
+        return true;
+    }
+    std::vector<int> MenuIds()
+    {
+        std::vector<int> ids;
+        wxMenuBar* bar = frame->GetMenuBar();
+        if (bar->GetMenuCount() == 0)
+            return ids;
+        for (wxMenuItem* item : bar->GetMenu(0)->GetMenuItems())
+            ids.push_back(item->IsSeparator() ? 0 : item->GetId());
+        return ids;
+    }
+    bool Enabled(int id)
+    {
+        frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        Pump();
+        wxMenuItem* item = frame->GetMenuBar()->FindItem(id);
+        const bool menu = item != nullptr && item->IsEnabled();
+        wxToolBar* tools = frame->GetToolBar();
+        if (tools->FindById(id) != nullptr && tools->GetToolEnabled(id) != menu && item != nullptr)
+            ADD_FAILURE() << "menu and tool disagree on " << id;
+        return item != nullptr ? menu : tools->GetToolEnabled(id);
+    }
+    void Command(int id)
+    {
+        wxCommandEvent ev(wxEVT_MENU, id);
+        frame->GetEventHandler()->ProcessEvent(ev);
+        Pump();
+    }
+
+    zandortest::TempHome home;
+    std::unique_ptr<RecordingFrameHost> host;
+    std::unique_ptr<wxFileConfig> store;
+    ZandorFrame* frame = nullptr;
+};
+
+TEST_F(FrameWindow, WorkModeLayoutMenusToolsAndTimers)
+{
+    Open(2);
+    EXPECT_EQ(frame->GetTitle(), "Zandor");
+    EXPECT_EQ(MenuIds(), CFrameMenus::ModesMenu(2));
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_EQ(bar->GetMenuCount(), 2u);
+    EXPECT_EQ(bar->GetMenuLabelText(0), "Modes");
+    EXPECT_EQ(bar->GetMenu(1)->FindItem(5014)->GetItemLabelText(), "About Zandor");
+    EXPECT_EQ(bar->FindItem(30029)->GetItemLabelText(), "Go to Settings mode");
+
+    wxToolBar* tools = frame->GetToolBar();
+    std::vector<int> ids;
+    for (size_t i = 0; i < tools->GetToolsCount(); ++i)
+        ids.push_back(tools->GetToolByPos(static_cast<int>(i))->GetId());
+    ASSERT_GE(ids.size(), 7u);
+    EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + 6), (std::vector<int>{30029, 30031, 30034, 30033, 30032, 5014}));
+    EXPECT_EQ(tools->GetToolShortHelp(30031), "List of unviewed faults");
+
+    EXPECT_FALSE(frame->HasFlag(wxRESIZE_BORDER));
+    EXPECT_FALSE(frame->HasFlag(wxMAXIMIZE_BOX));
+    EXPECT_TRUE(frame->SplitMain->IsSashInvisible());
+    EXPECT_TRUE(frame->SplitRight->IsSashInvisible());
+    EXPECT_EQ(frame->SplitMain->GetSashPosition(), 200);
+    EXPECT_TRUE(frame->BlinkTimer->IsRunning());
+    EXPECT_TRUE(frame->StatusPollTimer->IsRunning());
+    EXPECT_TRUE(frame->KeepAliveTimer->IsRunning());
+    EXPECT_TRUE(frame->ClockTimer->IsRunning());
+    EXPECT_EQ(frame->BlinkTimer->GetInterval(), 500);
+    EXPECT_EQ(frame->StatusPollTimer->GetInterval(), 300000);
+
+    // Default placement: (16, 16), the screen less 64 each way.
+    EXPECT_EQ(frame->ChosenSize(), wxSize(1600 - 64, 1000 - 64));
+    // The panes this build does not have say so.
+    EXPECT_NE(dynamic_cast<CPanelUnavailable*>(frame->Status), nullptr);
+    EXPECT_NE(dynamic_cast<CPanelUnavailable*>(frame->Tree), nullptr);
+
+    // The status bar after idle time.
+    Pump();
+    EXPECT_TRUE(frame->GetStatusBar()->GetStatusText(0).StartsWith("All LU: 4, call 0, faulty 0"));
+}
+
+TEST_F(FrameWindow, SavedPlacementIsApplied)
+{
+    host->Team()->WindowPos = L"0,1,0,0,-1,-1,10,20,810,620";
+    host->Team()->TreePos = L"500,260,90,20";
+    host->Team()->TabPos = L"300,800,90,280";
+    Open(1);
+    EXPECT_EQ(frame->ChosenSize(), wxSize(800, 600));
+    EXPECT_EQ(frame->GetSize(), wxSize(800, 600));
+    EXPECT_EQ(frame->SplitMain->GetSashPosition(), 260);
+    EXPECT_EQ(frame->SplitRight->GetSashPosition(), 300);
+}
+
+TEST_F(FrameWindow, ColoursAndSashesOfTheModes)
+{
+    Open(1);
+    EXPECT_TRUE(frame->HasFlag(wxRESIZE_BORDER));
+    EXPECT_EQ(frame->Tree->GetBackgroundColour(), wxColour(192, 192, 0));
+    EXPECT_EQ(frame->Journal->GetBackgroundColour(), wxColour(192, 192, 0));
+    EXPECT_FALSE(frame->SplitMain->IsSashInvisible());
+    EXPECT_FALSE(frame->BlinkTimer->IsRunning());
+    EXPECT_FALSE(frame->StatusPollTimer->IsRunning());
+    EXPECT_TRUE(frame->KeepAliveTimer->IsRunning());
+    EXPECT_EQ(MenuIds(), CFrameMenus::ModesMenu(1));
+    frame->Destroy();
+    frame = nullptr;
+    Pump();
+
+    Open(3);
+    EXPECT_EQ(frame->Tree->GetBackgroundColour(), wxColour(128, 128, 128));
+    EXPECT_EQ(MenuIds(), CFrameMenus::ModesMenu(3));
+}
+
+TEST_F(FrameWindow, EnablingFollowsTheRules)
+{
+    host->args.NoSetMode = true;
+    host->Team()->LockOut = 1;
+    Open(2);
+    EXPECT_FALSE(Enabled(30029));
+    EXPECT_FALSE(Enabled(30205));
+    frame->Destroy();
+    frame = nullptr;
+    Pump();
+
+    Open(3);
+    EXPECT_TRUE(Enabled(30205)) << "an administrator may always leave";
+    EXPECT_FALSE(Enabled(30222));
+    host->Team()->m_Modify = true;
+    EXPECT_TRUE(Enabled(30222));
+    EXPECT_FALSE(Enabled(30224));
+    host->serviceRequests = true;
+    EXPECT_TRUE(Enabled(30224));
+}
+
+TEST_F(FrameWindow, CloseButtonIsVetoed)
+{
+    Open(2);
+    EXPECT_FALSE(frame->Close(false));
+    EXPECT_FALSE(Gone());
+    EXPECT_TRUE(host->logMes.empty());
+    // A close that cannot be refused writes the stop record and ends the frame.
+    EXPECT_TRUE(frame->Close(true));
+    EXPECT_TRUE(Gone());
+    ASSERT_EQ(host->logMes.size(), 1u);
+    EXPECT_EQ(host->logMes[0].substr(0, 8), "1,0,0,2,");
+    EXPECT_NE(host->logMes[0].find(" - op"), std::string::npos);
+}
+
+TEST_F(FrameWindow, SettingsModeWithThePassword)
+{
+    std::vector<wxString> asked;
+    wxString answer = "1234";
+    ZandorFrame::SetAskPassword([&](wxWindow*, const wxString& message, const wxString& caption, int,
+                                    wxString& value) {
+        asked.push_back(message + "|" + caption);
+        value = answer;
+        return true;
+    });
+    Open(2);
+    {
+        TavrMessageBoxScript boxes;
+        Command(30029);
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.LastText(), "The access password is not correct, You can't do this");
+        EXPECT_EQ(boxes.Calls()[0].caption, "Zandor");
+    }
+    EXPECT_EQ(asked.at(0), "Enter the password to access changes|");
+    EXPECT_EQ(host->mode, 2);
+    EXPECT_FALSE(Gone());
+    EXPECT_EQ(host->createFrame, 0);
+
+    // The default password opens it: one journal record, a new frame asked, this one gone.
+    answer = "731905";
+    host->liftsChanged = true;
+    Command(30029);
+    EXPECT_EQ(host->mode, 1);
+    EXPECT_FALSE(host->liftsChanged);
+    EXPECT_EQ(host->createFrame, 1);
+    ASSERT_EQ(host->logMes.size(), 1u);
+    EXPECT_EQ(host->logMes[0].substr(0, 8), "3,0,0,4,");
+    EXPECT_TRUE(Gone());
+
+    // A new password replaces the default.
+    Open(1);
+    answer = "new-one";
+    Command(29003);
+    frame->Destroy();
+    frame = nullptr;
+    Pump();
+    EXPECT_FALSE(VerifyLocalPassword("PasswAdmin", "731905"));
+    EXPECT_TRUE(VerifyLocalPassword("PasswAdmin", "new-one"));
+    Open(2);
+    answer = "731905";
+    {
+        TavrMessageBoxScript boxes;
+        Command(30029);
+        EXPECT_EQ(boxes.Count(), 1u);
+    }
+    EXPECT_EQ(host->mode, 2);
+}
+
+TEST_F(FrameWindow, BackToWorkModeAsksTwoQuestionsAndSavesThePlacement)
+{
+    host->nameFileStruct = home.Path() + "/struct-cache.xml";
+    host->liftsChanged = true;
+    Open(1);
+    TavrMessageBoxScript boxes({wxNO, wxYES});
+    Command(30028);
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(boxes.Calls()[0].text, "Save changes to lifts parameters on the server");
+    EXPECT_EQ(boxes.Calls()[1].text,
+              "Save the settings made for use the next time you start the program ?");
+    EXPECT_EQ(host->mode, 2);
+    EXPECT_EQ(host->createFrame, 1);
+    EXPECT_EQ(host->logMes.at(0).substr(0, 8), "3,0,0,3,");
+    EXPECT_TRUE(host->Team()->WindowPos.ToStr().rfind("0,1,0,0,-1,-1,", 0) == 0);
+    EXPECT_FALSE(host->Team()->TreePos.empty());
+    EXPECT_TRUE(zandortest::FileExists(host->nameFileStruct));
+    EXPECT_TRUE(Gone());
+}
+
+TEST_F(FrameWindow, PanelReset)
+{
+    host->Team()->WindowPos = L"0,1,0,0,-1,-1,10,20,810,620";
+    Open(2);
+    Command(30030);
+    EXPECT_EQ(host->createFrame, 0) << "nothing in work mode";
+    EXPECT_FALSE(Gone());
+    frame->Destroy();
+    frame = nullptr;
+    Pump();
+    Open(1);
+    Command(30030);
+    EXPECT_EQ(host->createFrame, 1);
+    EXPECT_TRUE(host->Team()->WindowPos.empty());
+    EXPECT_TRUE(Gone());
+}
+
+TEST_F(FrameWindow, ExitAfterTheServerClosedWritesNoRecord)
+{
+    host->serverClosed = true;
+    Open(2);
+    Command(30205);
+    EXPECT_TRUE(host->logMes.empty());
+    EXPECT_EQ(host->log, std::vector<std::string>{"Quit (from server)"});
+    EXPECT_TRUE(host->closing);
+    EXPECT_TRUE(Gone());
+}
+
+TEST_F(FrameWindow, ExitWritesTheStopRecord)
+{
+    Open(2);
+    Command(5001);
+    ASSERT_EQ(host->logMes.size(), 1u);
+    EXPECT_EQ(host->logMes[0].substr(0, 8), "1,0,0,2,");
+    EXPECT_EQ(host->log, std::vector<std::string>{"Quit"});
+    EXPECT_TRUE(Gone());
+}
+
+TEST_F(FrameWindow, ExitInSettingsModeMayBeCancelled)
+{
+    host->liftsChanged = true;
+    Open(1);
+    TavrMessageBoxScript boxes({wxCANCEL});
+    Command(30205);
+    EXPECT_EQ(boxes.Count(), 1u);
+    EXPECT_FALSE(Gone());
+    EXPECT_TRUE(host->logMes.empty());
+}
+
+TEST_F(FrameWindow, KeepAliveReportsTheLossOnce)
+{
+    Open(2);
+    wxTimerEvent tick(*frame->KeepAliveTimer);
+    host->lastSend = std::time(nullptr);
+    frame->OnKeepAlive(tick);
+    EXPECT_EQ(host->sentEmpty, 0);
+    host->unanswered = 1;
+    frame->OnKeepAlive(tick);
+    EXPECT_EQ(host->sentEmpty, 1);
+    host->unanswered = 3;
+    frame->OnKeepAlive(tick);
+    EXPECT_EQ(host->clrConnect, std::vector<int>{1});
+    EXPECT_FALSE(frame->KeepAliveTimer->IsRunning());
+    EXPECT_EQ(host->log, std::vector<std::string>{"TAVR_CLR_CONNECT 1"});
+}
+
+TEST_F(FrameWindow, CommandsOfMissingDialogsSaySo)
+{
+    Open(3);
+    TavrMessageBoxScript boxes;
+    for (int id : {30218, 30208, 30207, 30213, 30217, 30228})
+        Command(id);
+    ASSERT_EQ(boxes.Count(), 6u);
+    for (const TavrMessageBoxCall& c : boxes.Calls())
+        EXPECT_TRUE(c.text.EndsWith("not available in this build yet")) << c.text;
+    // Sending to the service department is offered only when the entry allows it.
+    boxes.Clear();
+    Command(30224);
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(FrameWindow, Screenshot)
+{
+    Open(2);
+    wxTimerEvent tick(*frame->ClockTimer);
+    frame->OnCurDateTimer(tick);
+    frame->Update();
+    Pump();
+    // The whole window with its menu bar and toolbar, as the screen shows it.
+    const wxRect rect = frame->GetScreenRect();
+    wxScreenDC dc;
+    wxBitmap shot(rect.GetSize());
+    wxMemoryDC mem(shot);
+    mem.Blit(0, 0, rect.width, rect.height, &dc, rect.x, rect.y);
+    mem.SelectObject(wxNullBitmap);
+    wxImage::AddHandler(new wxPNGHandler);
+    EXPECT_TRUE(shot.SaveFile(TAVR_BINARY_DIR "/frame-work.png", wxBITMAP_TYPE_PNG));
+}
+
+}  // namespace
