@@ -3,7 +3,12 @@
 #include "ZandorPaths.h"
 #include "connect/ConnectEnv.h"
 #include "connect/ConnectSheet.h"
-#include "connect/ConnectorUnavailable.h"
+#include "frame/FrameEvents.h"
+#include "frame/FrameHostCore.h"
+#include "frame/FramePanels.h"
+#include "frame/ZandorFrame.h"
+#include "session/ConsoleCore.h"
+#include "sound/SoundThread.h"
 
 #include "base/AppStart.h"
 #include "base/ErrorXML.h"
@@ -16,15 +21,27 @@
 #include <string>
 #include <vector>
 
-class ZandorApp : public wxApp
+class ZandorApp : public wxApp, public IConsoleEvents
 {
 public:
     bool OnInit() override;
+    int OnExit() override;
+
+    // ---- posted by the connection core (any thread)
+    void PostClrConnect(int reason) override;
+    void PostRedraw() override;
+    void PostProgress(void*, long long) override {}
 
 private:
+    void OnCreateFrame(wxCommandEvent& event);
+    void OnClrConnect(int reason);
+
     std::unique_ptr<CZandorCore> m_Core;
-    std::unique_ptr<IConsoleConnector> m_Connector;
+    std::unique_ptr<CConsoleCore> m_Console;
     CConnectEnv m_ConnectEnv;
+    std::unique_ptr<CSoundThread> m_Sound;
+    std::unique_ptr<CFrameHostCore> m_FrameHost;
+    ZandorFrame* m_Frame = nullptr;  // the main frame; wx owns it
 };
 
 wxIMPLEMENT_APP_NO_MAIN(ZandorApp);
@@ -45,12 +62,13 @@ bool ZandorApp::OnInit()
     m_Core = std::make_unique<CZandorCore>();
     m_Core->Start(static_cast<int>(ptrs.size()), ptrs.data(), lang);
 
-    // This build has no server session yet: its connector says so when asked to connect.
-    m_Connector = std::make_unique<CConnectorUnavailable>(m_Core->BadLog.get());
+    m_Console = std::make_unique<CConsoleCore>(*m_Core, this);
+    m_Console->SetCommandLine(args);
+    CModelHost::Set(m_Console.get());
     m_ConnectEnv.List = m_Core->Connects.get();
     m_ConnectEnv.Args = &m_Core->Args;
     m_ConnectEnv.Pool = m_Core->Pool.get();
-    m_ConnectEnv.Connector = m_Connector.get();
+    m_ConnectEnv.Connector = m_Console.get();
     m_ConnectEnv.ListFile = ZandorPaths::NameFileListConnects();
     try {
         ConnectSheet sheet(m_ConnectEnv);
@@ -60,8 +78,71 @@ bool ZandorApp::OnInit()
             m_Core->BadLog->PutErr(e.m_Text.c_str(), e.m_Code, true);
     }
     if (!m_Core->Connected)
+    {
+        CModelHost::Set(nullptr);
+        m_Console.reset();
         m_Core->StopNoConnection();
-    return m_Core->Connected;
+        return false;
+    }
+
+    // The main frame, built again whenever a mode or layout change asks for it.
+    m_Sound = std::make_unique<CSoundThread>(m_Core->Pool.get(),
+                                             [this](const DBString& t) { m_Core->BadLog->Put(t, false); });
+    CFrameHostCore::Posts posts;
+    posts.CreateFrame = [this] { wxQueueEvent(this, new wxCommandEvent(TAVR_CREATE_FRAME)); };
+    posts.ClrConnect = [this](int reason) { PostClrConnect(reason); };
+    posts.Frame = [this] { return m_Frame; };
+    m_FrameHost = std::make_unique<CFrameHostCore>(*m_Core, *m_Console, m_Sound.get(), std::move(posts));
+    Bind(TAVR_CREATE_FRAME, &ZandorApp::OnCreateFrame, this);
+    wxCommandEvent first(TAVR_CREATE_FRAME);
+    OnCreateFrame(first);
+    return true;
+}
+
+void ZandorApp::OnCreateFrame(wxCommandEvent&)
+{
+    m_Frame = new ZandorFrame(*m_FrameHost, "Zandor");
+    m_Frame->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
+        if (e.GetEventObject() == m_Frame)
+            m_Frame = nullptr;
+        e.Skip();
+    });
+    m_Frame->Show();
+}
+
+void ZandorApp::PostClrConnect(int reason)
+{
+    CallAfter([this, reason] { OnClrConnect(reason); });
+}
+
+void ZandorApp::PostRedraw()
+{
+    CallAfter([this] {
+        if (m_Frame != nullptr)
+            m_Frame->ReDraw();
+    });
+}
+
+void ZandorApp::OnClrConnect(int reason)
+{
+    DBString text;
+    if (!m_Console || !m_Console->OnClrConnect(reason, text))
+        return;
+    // The reconnect dialog with its countdown and restart is not in this build.
+    TavrMessageBox(wxString(text.c_str()) + "\n\n" + NotAvailableText("Reconnect dialog"), "Zandor",
+                   wxOK | wxICON_EXCLAMATION | wxCENTRE, m_Frame);
+}
+
+int ZandorApp::OnExit()
+{
+    if (m_Sound)
+        m_Sound->PlaySoundStop();
+    if (m_Console)
+    {
+        m_Console->Exit();
+        CModelHost::Set(nullptr);
+    }
+    return wxApp::OnExit();
 }
 
 int main(int argc, char** argv) { return CAppStartUI::Main(argc, argv); }

@@ -331,6 +331,8 @@ void CEventPump::NotifConfig(const EventPult& rec)
                 rightsChanged = true;
             masks[i] = v;
         }
+        if (rightsChanged)
+            m_Host.RightMasksChanged();
     }
     if (count != team->TotalLift(nullptr, nullptr, nullptr))
     {

@@ -38,8 +38,10 @@ public:
     virtual void SetLiftsChanged(bool changed) = 0;
     virtual std::string NameFileStruct() const { return std::string(); }
     virtual std::string PathEtcRoot() const { return std::string(); }
-    // The 23 access-right masks the server gave this user.
+    // The 23 access-right masks the server gave this user; RightMasksChanged after the
+    // pump has written new ones into them.
     virtual unsigned* RightMasks() = 0;
+    virtual void RightMasksChanged() {}
     virtual PoolThread* Pool() { return nullptr; }
 
     // ---- model and containers (null while they do not exist)
