@@ -1,0 +1,294 @@
+// The status window under Xvfb: every lift drawn with the picture its state asks for, a
+// state change reaching the lift's cell at once, blinking of listed lifts, the bookmark
+// strip, choosing lifts, the mouse by console mode, tooltips, colour and house commands.
+#include "test_views_gui.h"
+
+#include "text/StringTable.h"
+
+#include <wx/utils.h>
+
+using namespace viewtest;
+using views::LiftPaint;
+using views::PicName;
+
+namespace {
+
+class StatusView : public ViewFixture
+{
+};
+
+std::string Pic(StatusWnd* v, CLift* l)
+{
+    return PicName(v->DrawnPicture(l));
+}
+
+TEST_F(StatusView, EveryLiftShowsThePictureOfItsState)
+{
+    Lift(1001)->m_iconGood = 5;                       // moving up
+    Lift(1002)->m_numIcon = 2;                        // fire, red
+    Lift(1002)->m_sostIcon = CLift::sostRed;
+    Lift(1003)->m_numIcon = 9;                        // hoist with a unit fault, deferred
+    Lift(1003)->m_sostIcon = CLift::sostDeferred;
+    Lift(1004)->m_numIcon = 8;                        // escalator stopped
+    Lift(1004)->m_sostIcon = CLift::sostRed;
+    Lift(1006)->m_onlyCall = true;                    // call-only: dark blue under its motion
+    Lift(1006)->m_iconGood = 1;
+    Lift(1007)->m_isSelected = true;                  // travelator chosen by the dispatcher
+    Lift(1007)->m_iconGood = 0;
+    StatusWnd* v = Host<StatusWnd>();
+    ASSERT_TRUE(v->IsReady());
+    const wxImage img = Render();
+
+    CPunct* room = m_root->m_team->Punct(0);
+    room->ForLifts([&](CLift* l) {
+        const CRect r = v->RectLift(l);
+        EXPECT_GT(r.right - r.left, 0) << "lift " << l->m_IdDB << " has a cell";
+        return false;
+    });
+    EXPECT_EQ(Pic(v, Lift(1001)), "ARW02UP_0");
+    EXPECT_EQ(Pic(v, Lift(1002)), "fire_r_0");
+    EXPECT_EQ(Pic(v, Lift(1003)), "errlb_y");
+    EXPECT_EQ(Pic(v, Lift(1004)), "emerg_r_0");
+    EXPECT_EQ(v->DrawnPaint(Lift(1005)).fill, LiftPaint::fillGrey);
+    EXPECT_EQ(v->DrawnPaint(Lift(1006)).fill, LiftPaint::fillBlue);
+    EXPECT_EQ(Pic(v, Lift(1006)), "STOP_0");
+    EXPECT_EQ(v->DrawnPaint(Lift(1007)).fill, LiftPaint::fillGreen);
+    EXPECT_EQ(v->DrawnPicture(Lift(1007)), -1);
+
+    // The grey cell of the lift that is not under dispatch control, in pixels.
+    const CRect grey = v->RectLift(Lift(1005));
+    EXPECT_EQ(Pixel(img, grey.left + 4, grey.top + 4), wxColour(128, 128, 128));
+    // The house label of "д. 12к2" was split once after the layout.
+    ASSERT_NE(v->Label(static_cast<CHome*>(Lift(1004)->HomeZ())), nullptr);
+}
+
+TEST_F(StatusView, StateChangeReachesTheCellAtOnce)
+{
+    StatusWnd* v = Host<StatusWnd>();
+    CLift* l = Lift(1001);
+    l->m_iconGood = 2;
+    v->ReSetIcon(l, true);
+    EXPECT_EQ(Pic(v, l), "ARW02DN_0");
+
+    // A new icon from the server, then the refresh the event pump makes.
+    const unsigned char shaft[2] = {4, 2};
+    ASSERT_TRUE(l->SetIconFromServer(shaft, 2));
+    v->ReSetIcon(l, true);
+    EXPECT_EQ(Pic(v, l), "schaht_r");
+    // Deferred by the dispatcher: the yellow form.
+    l->m_sostIcon = CLift::sostDeferred;
+    v->ReSetIcon(l, true);
+    EXPECT_EQ(Pic(v, l), "schaht_y");
+    // The paint that follows shows the same.
+    Render();
+    EXPECT_EQ(Pic(v, l), "schaht_y");
+    // A lift of the other control room has no cell here and is not drawn.
+    EXPECT_EQ(v->RectLift(Lift(2001)).right, 0);
+    v->ReSetIcon(Lift(2001), true);
+    EXPECT_EQ(v->DrawnPicture(Lift(2001)), -1);
+}
+
+TEST_F(StatusView, ListedLiftsBlinkAndColourTheirBookmark)
+{
+    StatusWnd* v = Host<StatusWnd>();
+    CLift* fire = Lift(1002);
+    fire->m_numIcon = 2;
+    m_warn.Insert(fire);
+    CLift* quiet = Lift(1001);
+    quiet->m_iconGood = 1;
+    v->ReSetIcon(quiet, true);
+    std::vector<std::string> seen;
+    for (int step = 0; step < 4; ++step)
+    {
+        m_warn.Blik();
+        v->Blik();
+        seen.push_back(Pic(v, fire));
+        EXPECT_EQ(Pic(v, quiet), "STOP_0");
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"fire_g_0", "fire_r_0", "fire_g_0", "fire_r_0"}));
+
+    // A fault of the other room: its bookmark is red with a white hatch.
+    CLift* north = Lift(2002);
+    north->m_numIcon = 10;
+    m_warn.Insert(north);
+    const wxImage img = Render();
+    if (const char* dir = std::getenv("VIEWS_SHOT_DIR"))
+        img.SaveFile(wxString::FromUTF8(dir) + wxS("/bookmark.png"), wxBITMAP_TYPE_PNG);
+    const int bw = (s_W - 18) / 2;
+    int red = 0, white = 0;
+    for (int x = bw + 30; x < 2 * bw - 10; ++x)
+        for (int y = 3; y < 15; ++y)
+        {
+            const wxColour c = Pixel(img, x, y);
+            red += c == wxColour(255, 0, 0);
+            white += c.Red() > 200 && c.Green() > 200 && c.Blue() > 200;
+        }
+    EXPECT_GT(red, 50);
+    EXPECT_GT(white, 10);
+    EXPECT_EQ(StatusWnd::HighBookMark(), 20);
+}
+
+TEST_F(StatusView, ChosenLiftFlashesOnceThenIsSunken)
+{
+    StatusWnd* v = Host<StatusWnd>();
+    CLift* l = Lift(1003);
+    v->SetCurLift(l);
+    EXPECT_EQ(v->GetCurLift(), l);
+    EXPECT_EQ(m_root->m_team->CurLift(), l);
+    EXPECT_EQ(v->DrawnPaint(l).fill, LiftPaint::fillCyan);
+    EXPECT_TRUE(m_vhost.Called("blinkfocus"));
+    EXPECT_TRUE(m_vhost.title.StartsWith(wxS("Zandor - ")));
+    EXPECT_NE(m_vhost.title.Find(wxString::FromUTF8("Состояние")), wxNOT_FOUND);
+    const wxImage img = Render();  // the flash is painted once
+    const CRect r = v->RectLift(l);
+    EXPECT_EQ(Pixel(img, r.left + 3, r.top + 3), wxColour(128, 255, 255));
+    EXPECT_FALSE(l->m_focusFlash);
+    v->RefreshLift(l);  // the frame's focus timer
+    EXPECT_NE(v->DrawnPaint(l).fill, LiftPaint::fillCyan);
+    EXPECT_EQ(v->DrawnPaint(l).frame, LiftPaint::frameSunken);
+}
+
+TEST_F(StatusView, MouseByConsoleMode)
+{
+    StatusWnd* v = Host<StatusWnd>();
+    const wxPoint controlled = Centre(v->RectLift(Lift(1002)));
+    const wxPoint uncontrolled = Centre(v->RectLift(Lift(1005)));
+
+    Mouse(wxEVT_LEFT_DOWN, controlled.x, controlled.y);
+    EXPECT_EQ(v->GetCurLift(), Lift(1002));
+
+    m_vhost.mode = 2;
+    Mouse(wxEVT_LEFT_DCLICK, controlled.x, controlled.y);
+    Mouse(wxEVT_LEFT_DCLICK, uncontrolled.x, uncontrolled.y);
+    EXPECT_EQ(m_vhost.calls.back(), "drive 1002") << "an uncontrolled lift opens nothing";
+
+    m_vhost.mode = 3;
+    m_vhost.editLiftResult = 5100;
+    Mouse(wxEVT_LEFT_DCLICK, uncontrolled.x, uncontrolled.y);
+    EXPECT_TRUE(m_vhost.Called("editlift 1 1005"));
+    EXPECT_TRUE(m_vhost.Called("treelabel 1005"));
+    EXPECT_EQ(v->GetCurLift(), Lift(1005));
+
+    // Right clicks: the lift menu of the mode; nothing on empty space in work mode.
+    m_vhost.mode = 2;
+    Mouse(wxEVT_RIGHT_DOWN, controlled.x, controlled.y);
+    EXPECT_EQ(m_vhost.calls.back(), "liftmenu 2 1002");
+    Mouse(wxEVT_RIGHT_DOWN, s_W - 5, s_H - 5);
+    EXPECT_TRUE(m_menus.empty());
+    // Settings mode: the panel menu on empty space, the house menu on a house header.
+    m_vhost.mode = 1;
+    Mouse(wxEVT_RIGHT_DOWN, s_W - 5, s_H - 5);
+    ASSERT_EQ(m_menus.size(), 1u);
+    EXPECT_EQ(m_menus.back(), (std::vector<int>{30200, 30202}));
+    const CStreetLayout::HomeCell* house = v->Streets().FindCell(Lift(1001)->Home());
+    ASSERT_NE(house, nullptr);
+    const wxPoint hp = Centre(house->rect);
+    Mouse(wxEVT_RIGHT_DOWN, hp.x, hp.y);
+    EXPECT_EQ(m_menus.back(), (std::vector<int>{30142}));
+    // The bookmark strip: the view menu, in every mode.
+    m_vhost.mode = 2;
+    Mouse(wxEVT_RIGHT_DOWN, 100, 8);
+    EXPECT_EQ(m_menus.back(), (std::vector<int>{30003, 30002, 29030, 30005}));
+}
+
+TEST_F(StatusView, BookmarkSwitchesTheControlRoom)
+{
+    StatusWnd* v = Host<StatusWnd>();
+    const int bw = (s_W - 18) / 2;
+    Mouse(wxEVT_LEFT_DOWN, 100, 5);  // the current room's own bookmark
+    EXPECT_EQ(m_root->m_team->CurPult(), m_root->m_team->Punct(0));
+    Mouse(wxEVT_LEFT_DOWN, bw + 10, 5);  // between the two bookmarks
+    EXPECT_EQ(m_root->m_team->CurPult(), m_root->m_team->Punct(0));
+    Mouse(wxEVT_LEFT_DOWN, bw + 50, 0);  // the top edge is not in the strip
+    EXPECT_EQ(m_root->m_team->CurPult(), m_root->m_team->Punct(0));
+    Mouse(wxEVT_LEFT_DOWN, bw + 50, 5);
+    EXPECT_EQ(m_root->m_team->CurPult(), m_root->m_team->Punct(1));
+    EXPECT_EQ(m_host.createFrame, 1) << "the other room shows display groups";
+    (void)v;
+}
+
+TEST_F(StatusView, TooltipAfterTheMouseRests)
+{
+    StatusWnd* v = Host<StatusWnd>();
+    auto now = std::chrono::steady_clock::now();
+    StatusWnd::s_Clock = [&now]() { return now; };
+    const wxPoint p = Centre(v->RectLift(Lift(1006)));
+    Mouse(wxEVT_MOTION, p.x, p.y);
+    wxTimer timer;
+    wxTimerEvent tick(timer);
+    now += std::chrono::milliseconds(1000);
+    v->OnToolTip(tick);
+    EXPECT_EQ(v->ToolTip(), nullptr) << "not before 1.001 s of rest";
+    now += std::chrono::milliseconds(2);
+    v->OnToolTip(tick);
+    ASSERT_NE(v->ToolTip(), nullptr);
+    EXPECT_EQ(v->ToolTip()->Text(), wxString(Lift(1006)->AddrToolTip().c_str()));
+    // The same item on the next tick: remembered item cleared, nothing new.
+    CToolTip* first = v->ToolTip();
+    v->OnToolTip(tick);
+    EXPECT_EQ(v->ToolTip(), first);
+    // A click in the view closes it.
+    Mouse(wxEVT_LEFT_DOWN, 5, s_H - 5);
+    EXPECT_EQ(v->ToolTip(), nullptr);
+    // Near the right edge the tooltip ends at the edge.
+    v->ShowToolTip(wxS("a rather long tooltip text"), wxPoint(s_W - 3, 100));
+    const wxRect tr = v->ToolTip()->GetRect();
+    EXPECT_EQ(tr.GetRight() + 1, s_W);
+}
+
+TEST_F(StatusView, ColoursAreStoredAndBlackIsRefused)
+{
+    StatusWnd* v = Host<StatusWnd>();
+    CPunct* room = m_root->m_team->Punct(0);
+    m_vhost.mode = 1;
+    TavrMessageBoxScript boxes;
+    m_vhost.colour = 0;
+    Command(30200);
+    EXPECT_EQ(room->FonGrp, 0xFFFFFFu);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, wxString::FromUTF8("Черный цвет не может использоваться в качестве фона"));
+    EXPECT_EQ(boxes.Calls()[0].caption, wxS("Zandor"));
+
+    m_vhost.colour = 0x336699;
+    Command(30200);
+    EXPECT_EQ(room->FonGrp, 0x336699u);
+    std::string xml;
+    room->XMLStr(xml);
+    EXPECT_NE(xml.find("FonGrp=\"153,102,51\""), std::string::npos) << xml.substr(0, 200);
+    // All streets at once.
+    Command(30202);
+    for (size_t i = 0; i < room->m_Child.size(); ++i)
+        EXPECT_EQ(room->Street(i)->Fon, 0x336699u);
+    (void)v;
+}
+
+TEST_F(StatusView, HouseMonitorStartsControlledLiftsApart)
+{
+    StatusWnd* v = Host<StatusWnd>();
+    m_vhost.mode = 1;
+    const CStreetLayout::HomeCell* house = v->Streets().FindCell(Lift(1001)->Home());
+    const wxPoint hp = Centre(house->rect);
+    Mouse(wxEVT_RIGHT_DOWN, hp.x, hp.y);
+    m_vhost.calls.clear();
+    Command(30142);
+    EXPECT_EQ(m_vhost.calls,
+              (std::vector<std::string>{"monitor 1001", "wait 500", "monitor 1002", "wait 500", "monitor 1003"}));
+}
+
+TEST_F(StatusView, LayoutCommandsSwitchTheView)
+{
+    StatusWnd* v = Host<StatusWnd>();
+    CPunct* room = m_root->m_team->Punct(0);
+    Command(30003);
+    EXPECT_EQ(room->GetTypViewLift(), TAVRCloud::CPunctB::viewProviders);
+    EXPECT_TRUE(v->IsReady());
+    EXPECT_GT(v->RectLift(Lift(1001)).right, 0) << "laid out by providers";
+    Command(30002);
+    EXPECT_TRUE(room->TwoCol);
+    EXPECT_EQ(room->GetTypViewLift(), TAVRCloud::CPunctB::viewStreets);
+    Command(29030);
+    EXPECT_EQ(room->GetTypViewLift(), TAVRCloud::CPunctB::viewGroups);
+    EXPECT_TRUE(m_vhost.Called("rebuild"));
+}
+
+}  // namespace
