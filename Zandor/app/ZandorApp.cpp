@@ -5,7 +5,7 @@
 #include "connect/ConnectSheet.h"
 #include "frame/FrameEvents.h"
 #include "frame/FrameHostCore.h"
-#include "frame/FramePanels.h"
+#include "frame/LostConnection.h"
 #include "frame/ZandorFrame.h"
 #include "session/ConsoleCore.h"
 #include "sound/SoundThread.h"
@@ -125,12 +125,8 @@ void ZandorApp::PostRedraw()
 
 void ZandorApp::OnClrConnect(int reason)
 {
-    DBString text;
-    if (!m_Console || !m_Console->OnClrConnect(reason, text))
-        return;
-    // The reconnect dialog with its countdown and restart is not in this build.
-    TavrMessageBox(wxString(text.c_str()) + "\n\n" + NotAvailableText("Reconnect dialog"), "Zandor",
-                   wxOK | wxICON_EXCLAMATION | wxCENTRE, m_Frame);
+    if (m_Console)
+        ShowLostConnection(*m_Console, reason, m_Frame);
 }
 
 int ZandorApp::OnExit()
