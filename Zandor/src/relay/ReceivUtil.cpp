@@ -69,7 +69,9 @@ CSendDisp* CReceivUtil::Connect(const in6_addr& address, int port, const unsigne
     }
     CPackDisp pack;
     pack.Decoding(data, length, &m_Ctx);
-    if (!pack.IsValid() || pack.IsExistClose())
+    // A closing tool opens nothing; nor does a packet of acknowledgements only, which can
+    // only be a late answer of a tool whose link has just been removed.
+    if (!pack.IsValid() || pack.IsExistClose() || !pack.HasMessages())
         return nullptr;
     if (m_Table.Find(port) != nullptr)
         return nullptr;  // the port is another address's tool

@@ -575,7 +575,18 @@ TEST_F(RelayTest, DatagramsThatOpenNoLinkCreateNoSender)
     std::vector<unsigned char> foreign(CPackDisp::MaxDatagram);
     foreign.resize(static_cast<size_t>(pack.Encoding(foreign.data(), static_cast<int>(foreign.size()), &other)));
 
-    for (auto* d : {&closeOnly, &garbage, &foreign})
+    // Acknowledgements only: the late answer of a tool already gone.
+    CPackDisp ack;
+    const unsigned char idents[] = {3};
+    ack.AddReply(idents, 1);
+    unsigned char key[16];
+    CReceivUtil::MakeKey(key);
+    CIdeaCtx relayCtx;
+    relayCtx.Key(key);
+    std::vector<unsigned char> ackOnly(CPackDisp::MaxDatagram);
+    ackOnly.resize(static_cast<size_t>(ack.Encoding(ackOnly.data(), static_cast<int>(ackOnly.size()), &relayCtx)));
+
+    for (auto* d : {&closeOnly, &garbage, &foreign, &ackOnly})
         EXPECT_EQ(m_Relay.Connect(in6addr_loopback, 40001, d->data(), static_cast<int>(d->size())), nullptr);
     EXPECT_EQ(m_Table.Count(), 0);
     EXPECT_TRUE(m_Host.Log().empty());
@@ -633,7 +644,14 @@ TEST_F(RelayTest, ManyToolsOpeningAndClosingWhileTheServerSends)
     server.join();
     m_Table.DeleteClose();
     EXPECT_EQ(m_Table.Count(), 0);
-    EXPECT_TRUE(m_Host.Active().empty());
+    EXPECT_TRUE(m_Host.Active().empty()) << [&] {
+        std::string s;
+        for (auto [c, on] : m_Host.Subsc())
+            s += std::to_string(c) + (on ? "+ " : "- ");
+        for (auto& l : m_Host.Log())
+            s += "\n" + DBString(l).ToStr();
+        return s;
+    }();
 }
 
 }  // namespace
