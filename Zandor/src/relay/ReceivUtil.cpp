@@ -75,6 +75,10 @@ CSendDisp* CReceivUtil::Connect(const in6_addr& address, int port, const unsigne
         return nullptr;
     if (m_Table.Find(port) != nullptr)
         return nullptr;  // the port is another address's tool
+    // Closed links wait for the window thread to remove them; when they fill the table,
+    // remove them here (no datagram is in hand now, so none is being handled).
+    if (m_Table.Count() >= s_MaxTools)
+        m_Table.DeleteClose();
     if (m_Table.Count() >= s_MaxTools) {
         BadPut(DBString().Format(L"Util refused Port=%d: %d tools connected", port, s_MaxTools).c_str());
         return nullptr;

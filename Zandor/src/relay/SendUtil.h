@@ -77,7 +77,7 @@ public:
     int Count();
     // Removes every sender that no longer runs (closed by its tool or given up by its send
     // window), ends the console's subscriptions that no other tool needs, and deletes them.
-    // Window thread.
+    // Window thread; also the relay's receive procedure when closed links fill the table.
     void DeleteClose();
     // Subscribes again to the lifts of the connected tools (after the session connected).
     void ReNewSubscMsg();

@@ -600,6 +600,13 @@ TEST_F(RelayTest, ToolsBeyondTheCapAreRefused)
     EXPECT_EQ(m_Relay.Connect(in6addr_loopback, 42000, data.data(), static_cast<int>(data.size())), nullptr);
     EXPECT_EQ(m_Table.Count(), CReceivUtil::s_MaxTools);
     EXPECT_TRUE(m_Host.Logged(DBString().Format(L"Util refused Port=42000: %d tools connected", CReceivUtil::s_MaxTools)));
+    // A closed link that no window thread removed yet makes room for the next tool.
+    CSendUtil* lost = m_Table.Find(41005);
+    ASSERT_NE(lost, nullptr);
+    lost->Disconnect(lost->m_Addr, lost->m_Port);
+    EXPECT_NE(m_Relay.Connect(in6addr_loopback, 42000, data.data(), static_cast<int>(data.size())), nullptr);
+    EXPECT_EQ(m_Table.Count(), CReceivUtil::s_MaxTools);
+    EXPECT_EQ(m_Table.Find(41005), nullptr);
 }
 
 TEST_F(RelayTest, InsertKeepsTheFirstSenderOfAPort)
