@@ -238,7 +238,7 @@ void ZandorFrame::CreateMenu()
     SetMenuBar(bar);
 }
 
-void ZandorFrame::CreateToolBar()
+wxToolBar* ZandorFrame::CreateToolBar(long, wxWindowID, const wxString&)
 {
     wxToolBar* bar = wxFrame::CreateToolBar(wxTB_HORIZONTAL | wxNO_BORDER);
     bar->SetToolBitmapSize(wxSize(32, 32));
@@ -264,6 +264,7 @@ void ZandorFrame::CreateToolBar()
     bar->AddControl(ClockLabel);
     bar->Realize();
     SetToolBar(bar);
+    return bar;
 }
 
 // ---- forwarding ------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "frame/FrameRules.h"
 
 #include <wx/frame.h>
+#include <wx/toolbar.h>
 #include <wx/timer.h>
 #include <wx/treebase.h>
 
@@ -37,7 +38,9 @@ public:
     ~ZandorFrame() override;
 
     void CreateMenu();
-    void CreateToolBar();
+    // The toolbar of the mode, attached to the frame (the base's arguments are not used).
+    wxToolBar* CreateToolBar(long style = -1, wxWindowID id = wxID_ANY,
+                             const wxString& name = wxToolBarNameStr) override;
 
     // ---- forwarding from the application (nothing without the window)
     void ReDraw();
