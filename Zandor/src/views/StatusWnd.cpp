@@ -163,8 +163,9 @@ void StatusWnd::ReInsertDoc(bool refresh)
     bool placed = false;
     if (punct->GetTypViewLift() == CPunctB::viewProviders)
     {
-        if (m_providers.Providers().empty() || m_cellPunct != punct)
-            m_providers.Create(punct);
+        // The providers hold plain lift pointers: rebuilt for every layout, since the
+        // structure may have changed since the last one.
+        m_providers.Create(punct);
         placed = m_providers.RePlaseTab(top, CSize(w, h));
         m_cell = m_providers.m_sizeCell;
     }
@@ -173,8 +174,8 @@ void StatusWnd::ReInsertDoc(bool refresh)
         const CTreeOrder* names = CViewHost::Get().TreeOrder();
         if (names == nullptr)
         {
-            if (m_cellPunct != punct || m_labels.empty())
-                m_ownNames.LoadTreeOrder(ModelOrder(), static_cast<CPunctB*>(punct));
+            m_ownNames.Clear();
+            m_ownNames.LoadTreeOrder(ModelOrder(), static_cast<CPunctB*>(punct));
             names = &m_ownNames;
         }
         m_streets.Attach(punct, names);
