@@ -6,6 +6,7 @@
 #include "frame/LocalPassw.h"
 #include "frame/ZandorFrame.h"
 #include "test_frame_support.h"
+#include "test_model_support.h"
 
 #include "ui/MessageBox.h"
 
@@ -417,6 +418,53 @@ TEST_F(FrameWindow, CommandsOfMissingDialogsSaySo)
     boxes.Clear();
     Command(30224);
     EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(FrameWindow, ChangedLiftsGoToTheServerAndKeepTheirMarksWhenRefused)
+{
+    modeltest::RecordingHost server;  // the model's session: takes or refuses the profile
+    CLift* changed = host->Lift(1002);
+    changed->m_Modify = true;
+    host->liftsChanged = true;
+    Open(1);
+
+    server.failRequest = "SaveProfile";
+    Command(30223);
+    EXPECT_TRUE(changed->IsModify()) << "a refused send keeps the lift for the next one";
+    EXPECT_TRUE(host->liftsChanged);
+
+    server.failRequest.clear();
+    server.documents.clear();
+    Command(30223);
+    ASSERT_EQ(server.documents.size(), 1u);
+    EXPECT_NE(server.documents[0].find("IdDB=\"1002\""), std::string::npos);
+    EXPECT_EQ(server.documents[0].find("IdDB=\"1001\""), std::string::npos);
+    EXPECT_FALSE(changed->IsModify());
+    EXPECT_FALSE(host->liftsChanged);
+    EXPECT_EQ(host->log, std::vector<std::string>{"Change structure started"});
+    EXPECT_EQ(host->popups, std::vector<std::string>{"Change structure started|plain|2"});
+}
+
+TEST_F(FrameWindow, AdministratorExitWithARefusedSaveStaysOpen)
+{
+    modeltest::RecordingHost server;
+    server.failRequest = "SaveStruct";
+    host->Team()->m_Modify = true;
+    Open(3);
+    {
+        TavrMessageBoxScript boxes({wxYES});
+        Command(30205);
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.LastText(), "Save changes ?");
+    }
+    EXPECT_FALSE(Gone()) << "the edits are not lost to a refused save";
+    EXPECT_TRUE(host->Team()->IsModify());
+
+    // "No" leaves without saving.
+    TavrMessageBoxScript boxes({wxNO});
+    Command(30205);
+    EXPECT_TRUE(Gone());
+    EXPECT_EQ(host->logMes.size(), 1u);
 }
 
 TEST_F(FrameWindow, Screenshot)
