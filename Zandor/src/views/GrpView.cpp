@@ -31,6 +31,7 @@ wxBEGIN_EVENT_TABLE(CGrpView, StatusWnd)
     EVT_KEY_UP(CGrpView::OnKeyUp)
     EVT_SIZE(CGrpView::OnGrpSize)
     EVT_MENU_RANGE(29000, 30299, CGrpView::OnGrpMenu)
+    EVT_MOUSE_CAPTURE_LOST(CGrpView::OnCaptureLost)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -434,9 +435,31 @@ void CGrpView::SetPendingStreet(CStreet* street)
 // ---------------------------------------------------------------------------------------
 // Mouse
 
+void CGrpView::OnCaptureLost(wxMouseCaptureLostEvent& /*event*/)
+{
+    // Another window took the mouse: the gesture under way ends where it stands, as at a
+    // release that writes nothing.
+    if (wxWindow::HasCapture())
+        ReleaseMouse();
+    m_captured = false;
+    m_frameDrag = false;
+    m_iconDrag = false;
+    m_rubberOn = false;
+    if (m_moveSel)
+    {
+        if (m_curGroup != nullptr)
+            m_curGroup->ClrGroupSel();
+        m_moveSel = false;
+    }
+    m_focusShown = false;
+    Refresh(true);
+}
+
 void CGrpView::OnLButtonDown(wxMouseEvent& event)
 {
     const CPoint P{event.GetPosition().x, event.GetPosition().y};
+    // The arrow keys and Ctrl reach the view that was clicked.
+    SetFocus();
     if (m_moveSel && m_curGroup != nullptr)
     {
         int dx = P.x - m_origin.x, dy = P.y - m_origin.y;

@@ -63,6 +63,7 @@ public:
     void OnKeyUp(wxKeyEvent& event);
     void OnGrpSize(wxSizeEvent& event);
     void OnGrpMenu(wxCommandEvent& event);
+    void OnCaptureLost(wxMouseCaptureLostEvent& event);
 
 private:
     CPunct* Room() const { return CurPunct(); }

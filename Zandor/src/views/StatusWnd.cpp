@@ -183,6 +183,8 @@ void StatusWnd::ReInsertDoc(bool refresh)
         m_cell = m_streets.m_sizeCell;
     }
     m_ready = placed;
+    if (punct->FonGrp != 0xFFFFFF)
+        SetBackgroundColour(ColourOf(punct->FonGrp));
     IndexCells();
     if (m_ready)
     {
@@ -773,12 +775,8 @@ void StatusWnd::OnRMouseDown(wxMouseEvent& event)
         return;
     const int mode = Mode();
     auto liftMenu = [&](CLift* lift) {
-        CLift* old = m_curLift;
         if (m_ready)
-        {
-            if (old != lift)
-                ChooseLift(lift);
-        }
+            ChooseLift(lift);
         else
             m_curLift = lift;
         CViewHost::Get().PopupLiftMenu(this, lift, p, mode);

@@ -189,6 +189,20 @@ TEST_F(GroupView, EditingIsWrittenAndReadBack)
     CCloud::s_Main = m_root.get();
 }
 
+TEST_F(GroupView, LostCaptureEndsTheDrag)
+{
+    CGrpView* v = HostNorth();
+    m_vhost.mode = 1;
+    Mouse(wxEVT_LEFT_DOWN, 50, 100);
+    ASSERT_TRUE(v->MouseCaptured());
+    wxMouseCaptureLostEvent lost(v->GetId());
+    v->GetEventHandler()->ProcessEvent(lost);
+    EXPECT_FALSE(v->MouseCaptured());
+    Mouse(wxEVT_MOTION, 150, 150);
+    EXPECT_EQ(Icon(2001)->Point.x, 10);
+    EXPECT_EQ(Icon(2001)->Point.y, 40);
+}
+
 TEST_F(GroupView, RubberBandSelectsAndAligns)
 {
     CGrpView* v = HostNorth();
