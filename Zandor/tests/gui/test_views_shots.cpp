@@ -5,8 +5,10 @@
 
 #include "text/StringTable.h"
 #include "ui/WxText.h"
+#include "views/LiftArt.h"
 
 #include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 
 using namespace viewtest;
 
@@ -98,6 +100,19 @@ TEST_F(ViewShots, BothLanguages)
         v->SetCurLift(Lift(1001));
         Render();
         v->RefreshLift(Lift(1001));
+        // What the screen shows after the real paint.
+        v->Refresh();
+        v->Update();
+        Pump();
+        {
+            wxScreenDC screen;
+            wxBitmap grab(s_W, s_H, 24);
+            wxMemoryDC mem(grab);
+            const wxPoint org = v->ClientToScreen(wxPoint(0, 0));
+            mem.Blit(0, 0, s_W, s_H, &screen, org.x, org.y);
+            mem.SelectObject(wxNullBitmap);
+            grab.ConvertToImage().SaveFile(base + wxS("screen_status_") + lang + wxS(".png"), wxBITMAP_TYPE_PNG);
+        }
         Shot(base + wxS("status_") + lang + wxS(".png"),
              {views::ViewMenu(6, false, true, true, false), views::PanelMenu(true), views::HouseMenu(true)});
         m_frame->Destroy();
@@ -118,6 +133,23 @@ TEST_F(ViewShots, BothLanguages)
         m_vhost.mode = 2;
     }
     g_StringENU = false;
+
+    // Every picture at three of the sizes the cells give, on the light grey of a cell.
+    const int sizes[] = {16, 28, 56};
+    wxBitmap sheet(30 * 60 + 10, 3 * 3 * 62 + 10, 24);
+    {
+        wxMemoryDC dc(sheet);
+        dc.SetBackground(wxBrush(wxColour(192, 192, 192)));
+        dc.Clear();
+        int row = 0;
+        for (int size : sizes)
+        {
+            for (int id = 0; id < views::s_TotPic; ++id)
+                dc.DrawBitmap(LiftArt::Make(id, size, size), 4 + (id % 30) * 60, 4 + (row + id / 30) * 62, true);
+            row += 3;
+        }
+    }
+    sheet.ConvertToImage().SaveFile(base + wxS("pictures.png"), wxBITMAP_TYPE_PNG);
 }
 
 }  // namespace
