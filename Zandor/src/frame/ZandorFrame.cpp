@@ -11,6 +11,9 @@
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
+#include "views/GrpView.h"
+#include "views/StatusWnd.h"
+#include "views/ViewHost.h"
 
 #include <wx/aboutdlg.h>
 #include <wx/artprov.h>
@@ -75,6 +78,29 @@ wxBitmap ToolPicture(int id)
     }
     return wxArtProvider::GetBitmap(art, wxART_TOOLBAR, wxSize(32, 32));
 }
+
+// The views' questions answered by this frame and its host.
+class CFrameViewHost : public CViewHost
+{
+public:
+    CFrameViewHost(ZandorFrame& frame, IFrameHost& host) : m_Frame(frame), m_Host(host) {}
+
+    CTeam* Team() override { return m_Host.Team(); }
+    int Mode() override { return m_Frame.Mode(); }
+    bool GroupsEnabled() override { return m_Host.Args().TestGroup; }
+    void DialDrivLift(CLift* lift) override { m_Host.DialDrivLift(lift); }
+    void SetFrameTitle(const wxString& text) override { m_Frame.SetTitle(text); }
+    void BlinkFocus() override { m_Frame.BlinkFocus(); }
+    void RebuildFrame(wxWindow*) override
+    {
+        m_Host.PostCreateFrame();
+        m_Frame.Destroy();
+    }
+
+private:
+    ZandorFrame& m_Frame;
+    IFrameHost& m_Host;
+};
 
 }  // namespace
 
@@ -167,7 +193,12 @@ ZandorFrame::ZandorFrame(IFrameHost& host, const wxString& title) : m_Host(host)
     SplitRight = new wxSplitterWindow(SplitMain, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_3D, "splitter");
     const bool groups = m_Host.Args().TestGroup && team != nullptr && team->CurPult() != nullptr &&
                         team->CurPult()->GetTypViewLift() == TAVRCloud::CPunctB::viewGroups;
-    Status = new CPanelUnavailable(SplitRight, groups ? "Group view" : "Status view");
+    m_ViewHost = std::make_unique<CFrameViewHost>(*this, m_Host);
+    CViewHost::Set(m_ViewHost.get());
+    if (groups)
+        Status = new CGrpView(SplitRight);
+    else
+        Status = new StatusWnd(SplitRight);
     Journal = new CPanelUnavailable(SplitRight, "Journal list");
     Tree = new CPanelUnavailable(SplitMain, "Structure tree");
 
@@ -214,6 +245,9 @@ ZandorFrame::~ZandorFrame()
     StopPoll = true;
     if (StatusPollThread)
         StatusPollThread->Stop();
+    // The views are gone with the frame; a newer frame may have installed its own host.
+    if (&CViewHost::Get() == m_ViewHost.get())
+        CViewHost::Set(nullptr);
 }
 
 void ZandorFrame::CreateMenu()
@@ -268,18 +302,50 @@ wxToolBar* ZandorFrame::CreateToolBar(long, wxWindowID, const wxString&)
 }
 
 // ---- forwarding ------------------------------------------------------------------------
-// The status view, the tree and the journal list are not in this build: the panes stand in
-// for them and these do nothing.
+// The tree and the journal list are not in this build: their panes stand in for them and
+// their forwards do nothing.
 
-void ZandorFrame::ReDraw() {}
-void ZandorFrame::SetCurLift(CLift*) {}
-void ZandorFrame::ReSetIcon(CLift*) {}
-void ZandorFrame::ReInsertDoc() {}
+StatusWnd* ZandorFrame::View() const
+{
+    return dynamic_cast<StatusWnd*>(Status);
+}
+
+void ZandorFrame::ReDraw()
+{
+    if (StatusWnd* v = View())
+        v->ReDraw();
+}
+
+void ZandorFrame::SetCurLift(CLift* lift)
+{
+    if (StatusWnd* v = View())
+        v->SetCurLift(lift);
+}
+
+void ZandorFrame::ReSetIcon(CLift* lift)
+{
+    if (StatusWnd* v = View())
+        v->ReSetIcon(lift, true);
+}
+
+void ZandorFrame::ReInsertDoc()
+{
+    if (StatusWnd* v = View())
+        v->ReInsertDoc(true);
+}
+
 CLift* ZandorFrame::CurLift()
 {
-    return nullptr;
+    StatusWnd* v = View();
+    return v != nullptr ? v->GetCurLift() : nullptr;
 }
-void ZandorFrame::DrawBookMark(bool) {}
+
+void ZandorFrame::DrawBookMark(bool flag)
+{
+    if (StatusWnd* v = View())
+        v->DrawBookMark(flag);
+}
+
 void ZandorFrame::AddItem() {}
 void ZandorFrame::ExpandTree(wxTreeItemId) {}
 void ZandorFrame::CollapseTree(wxTreeItemId) {}
@@ -644,7 +710,12 @@ void ZandorFrame::OnUpdateAppExit(wxUpdateUIEvent& event)
 
 void ZandorFrame::OnBlikTimer(wxTimerEvent&)
 {
-    CEventPump(m_Host).Tick();
+    CEventPump(m_Host).Tick(
+        [](void* view) {
+            if (view != nullptr)
+                static_cast<StatusWnd*>(view)->Blik();
+        },
+        View());
 }
 
 void ZandorFrame::OnCurDateTimer(wxTimerEvent&)
@@ -655,7 +726,9 @@ void ZandorFrame::OnCurDateTimer(wxTimerEvent&)
 
 void ZandorFrame::OnNewSelTimer(wxTimerEvent&)
 {
-    // The status view refreshes the team's current lift; no view in this build.
+    CTeam* team = m_Host.Team();
+    if (StatusWnd* v = View(); v != nullptr && team != nullptr)
+        v->RefreshLift(team->CurLift());
 }
 
 void ZandorFrame::OnKeepAlive(wxTimerEvent&)

@@ -19,6 +19,8 @@
 #include <memory>
 
 class CLift;
+class CViewHost;
+class StatusWnd;
 class Thread;
 class wxSplitterWindow;
 class wxStaticText;
@@ -125,8 +127,12 @@ private:
     void SavePlacement();
     void CloseForRebuild();
 
+    // The status view, or null while the pane stands in for a missing one.
+    StatusWnd* View() const;
+
     IFrameHost& m_Host;
     int m_Mode;
+    std::unique_ptr<CViewHost> m_ViewHost;  // what the views ask of the console
     wxSize m_ChosenSize;
 
     static AskPassword s_AskPassword;

@@ -5,6 +5,8 @@
 #include "frame/FramePanels.h"
 #include "frame/LocalPassw.h"
 #include "frame/ZandorFrame.h"
+#include "views/GrpView.h"
+#include "views/StatusWnd.h"
 #include "test_frame_support.h"
 #include "test_model_support.h"
 
@@ -190,13 +192,28 @@ TEST_F(FrameWindow, WorkModeLayoutMenusToolsAndTimers)
 
     // Default placement: (16, 16), the screen less 64 each way.
     EXPECT_EQ(frame->ChosenSize(), wxSize(1600 - 64, 1000 - 64));
-    // The panes this build does not have say so.
-    EXPECT_NE(dynamic_cast<CPanelUnavailable*>(frame->Status), nullptr);
+    // The status view; the panes this build does not have say so.
+    EXPECT_NE(dynamic_cast<StatusWnd*>(frame->Status), nullptr);
+    EXPECT_EQ(dynamic_cast<CGrpView*>(frame->Status), nullptr);
     EXPECT_NE(dynamic_cast<CPanelUnavailable*>(frame->Tree), nullptr);
+    EXPECT_NE(dynamic_cast<CPanelUnavailable*>(frame->Journal), nullptr);
 
     // The status bar after idle time.
     Pump();
     EXPECT_TRUE(frame->GetStatusBar()->GetStatusText(0).StartsWith("All LU: 4, call 0, faulty 0"));
+}
+
+TEST_F(FrameWindow, GroupViewForAGroupRoomWithGroupsOn)
+{
+    host->Team()->CurPult()->SetTypViewLift(TAVRCloud::CPunctB::viewGroups);
+    Open(2);
+    EXPECT_EQ(dynamic_cast<CGrpView*>(frame->Status), nullptr) << "groups are off";
+    frame->Destroy();
+    frame = nullptr;
+    Pump();
+    host->args.TestGroup = true;
+    Open(2);
+    EXPECT_NE(dynamic_cast<CGrpView*>(frame->Status), nullptr);
 }
 
 TEST_F(FrameWindow, SavedPlacementIsApplied)
