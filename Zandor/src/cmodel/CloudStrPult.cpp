@@ -1,6 +1,8 @@
 // Console model nodes: factories, defaults, destruction, navigation and finders.
 #include "cmodel/CloudStrPult.h"
 
+#include "layout/Group.h"
+
 #include "bus/Slot.h"
 #include "bus/UM.h"
 #include "text/StringTable.h"
@@ -311,6 +313,11 @@ DBString CPunct::NameTyp()
 CStreetB* CPunct::CreateStreet()
 {
     return new CStreet(this);
+}
+
+CGroupB* CPunct::CreateGroup()
+{
+    return new CGroup(&m_RootGroup, this);
 }
 
 CTeam* CPunct::TeamZ() const

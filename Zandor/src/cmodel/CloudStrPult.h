@@ -293,6 +293,8 @@ public:
 
     DBString NameTyp() override;
     TAVRCloud::CStreetB* CreateStreet() override;
+    // The console's groups carry their background picture and sit below the bookmark strip.
+    TAVRCloud::CGroupB* CreateGroup() override;
 
     CTeam* TeamZ() const;
     CStreet* Street(size_t i) const;
