@@ -135,6 +135,12 @@ DBString CReceiveData::GetData(int kind)
     m_Socket = OpenConnected(m_Session.m_Addr, m_PortData, "CReceiveData::GetData socket()",
                              "CReceiveData::GetData connect()");
     m_Session.RegisterTransfer(m_Socket);
+    if (m_Session.TransfersAborted())
+    {
+        // Cancelled between the announcement and the connection.
+        CloseSocket();
+        return DBString();
+    }
     if (!SendAll(m_Socket, guid.Bytes(), 16))
     {
         int err = errno;
@@ -143,10 +149,19 @@ DBString CReceiveData::GetData(int kind)
     }
     m_Proc = new Thread(m_Session.Pool(), "CReceiveData::GetProc", &CReceiveData::GetProc, this);
     m_Proc->Start(0, 0);
-    bool done;
+    bool done = false;
     {
+        // In short slices, so that a cancel that found no socket yet still ends the wait.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_WaitMs);
         std::unique_lock lk(m_Mutex);
-        done = m_Cond.wait_for(lk, std::chrono::milliseconds(m_WaitMs), [this] { return m_Done; });
+        while (!(done = m_Done) && !m_Session.TransfersAborted() && std::chrono::steady_clock::now() < end)
+            m_Cond.wait_for(lk, std::chrono::milliseconds(100), [this] { return m_Done; });
+        if (!done && m_Session.TransfersAborted())
+        {
+            lk.unlock();
+            CloseSocket();
+            return DBString();
+        }
     }
     CloseSocket();
     if (!done)

@@ -49,6 +49,7 @@ void CSendRemoteDisp::SetPeer(const in6_addr& addr, int port)
 bool CSendRemoteDisp::Connect(const wchar_t* loginPrefix, const wchar_t* user, const wchar_t* password,
                               const wchar_t* profile)
 {
+    m_TransferAbort = false;
     if (loginPrefix == nullptr || *loginPrefix == 0)
         return CSendDisp::Connect(user, password, profile);
     const unsigned char* mask = Mask();  // may throw before anything changes
@@ -83,6 +84,7 @@ void CSendRemoteDisp::Stop()
 
 void CSendRemoteDisp::AbortTransfers()
 {
+    m_TransferAbort = true;
     ClearAsk();
     std::lock_guard lk(m_TransferMutex);
     for (int s : m_Transfers)

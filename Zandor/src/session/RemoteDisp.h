@@ -131,6 +131,8 @@ public:
     // ---- the bulk channel's cipher (the session key; the key state does not change)
     void EncryptBlocks(unsigned char* data, int blocks);
     void DecryptBlocks(unsigned char* data, int blocks);
+    // True from AbortTransfers until the session is keyed for a new connect.
+    bool TransfersAborted() const { return m_TransferAbort; }
     void RegisterTransfer(int socket);
     void UnregisterTransfer(int socket);
     PoolThread* Pool() const { return m_PoolZ; }
@@ -224,6 +226,7 @@ private:
 
     std::mutex m_TransferMutex;
     std::set<int> m_Transfers;
+    std::atomic<bool> m_TransferAbort{false};
 
     static void (*s_Dispatch)();
 };

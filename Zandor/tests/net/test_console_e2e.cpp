@@ -1,0 +1,431 @@
+// The console's connection core end to end, without a window, against the stand-in
+// dispatch server in this process: a connection list in a temporary HOME, login, the
+// structure (fetched and cached, or taken from the cache), the status and live events,
+// the keep-alive, losses, the server's CloseLink with the restart that follows, and the
+// orderly stop.
+#include "DispServer.h"
+
+#include "ZandorPaths.h"
+#include "ZandorStrings.h"
+#include "connect/ConnectRules.h"
+#include "session/ConsoleCore.h"
+#include "support/ZandorTestSupport.h"
+
+#include "base/ErrorXML.h"
+#include "base/Utils.h"
+#include "support/TestHome.h"
+#include "text/StringTable.h"
+#include "ui/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& cond, int ms = 30000)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!cond())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// Request waits run ten times faster: a silent address costs under two seconds.
+class FastClock : public CDispClock
+{
+public:
+    time_t Time() override
+    {
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_Start);
+        return m_Base + static_cast<time_t>(ms.count() / 100);
+    }
+
+private:
+    time_t m_Base = ::time(nullptr);
+    std::chrono::steady_clock::time_point m_Start = std::chrono::steady_clock::now();
+};
+
+struct Events : IConsoleEvents
+{
+    std::mutex lock;
+    std::vector<int> clr;
+    std::atomic<int> redraw{0};
+    void PostClrConnect(int reason) override
+    {
+        std::lock_guard lk(lock);
+        clr.push_back(reason);
+    }
+    void PostRedraw() override { ++redraw; }
+    void PostProgress(void*, long long) override {}
+    std::vector<int> Clr()
+    {
+        std::lock_guard lk(lock);
+        return clr;
+    }
+};
+
+struct Titles : IConnectObserver
+{
+    std::mutex lock;
+    std::vector<std::string> titles;
+    int refused = 0;
+    void PostTitle(const DBString& text) override
+    {
+        std::lock_guard lk(lock);
+        titles.push_back(text.ToStr());
+    }
+    void PostRefused() override { ++refused; }
+};
+
+std::string AllLogs(const std::string& home)
+{
+    std::string all;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(home + "/TAVR/logs/Zandor/bad"))
+        if (f.is_regular_file())
+            all += zandortest::ReadFile(f.path().string());
+    return all;
+}
+
+int Count(const std::vector<std::string>& lines, const std::string& part)
+{
+    int n = 0;
+    for (const std::string& l : lines)
+        n += l.find(part) != std::string::npos;
+    return n;
+}
+
+// One console: the start-up objects, the connection core, the answers to its questions.
+struct Console
+{
+    std::unique_ptr<CZandorCore> zc;
+    Events events;
+    std::unique_ptr<CConsoleCore> core;
+
+    explicit Console(std::vector<std::string> argv)
+    {
+        zandortest::ResetStringTables();
+        std::vector<const char*> ptrs;
+        for (const std::string& a : argv)
+            ptrs.push_back(a.c_str());
+        zc = std::make_unique<CZandorCore>();
+        zc->Start(static_cast<int>(ptrs.size()), ptrs.data(), "C.UTF-8");
+        CConsoleCore::TakeRestartPassword(zc->Args);
+        core = std::make_unique<CConsoleCore>(*zc, &events);
+        core->SetCommandLine(argv);
+        CModelHost::Set(core.get());
+        core->SetFetchWait(10000);
+    }
+    ~Console()
+    {
+        core.reset();
+        zc.reset();
+    }
+    // The entry and the credentials, as the connect page hands them over.
+    void Request(const DBString& user, const DBString& password)
+    {
+        CServerCFG* entry = zc->Connects->FindServer(0);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(entry->ConvertToIP());
+        core->SetConnectRequest(ConnectPageRules::BuildRequest(*entry, 0, user, password));
+    }
+    CTeam* Team() { return core->Model()->m_team; }
+};
+
+class ConsoleE2E : public ::testing::Test
+{
+protected:
+    zandortest::TempHome home;
+    std::unique_ptr<CDispServer> server;
+    unsigned crc = 0;
+
+    void SetUp() override
+    {
+        tavrtest::WriteTestKeys();
+        ::unsetenv(CConsoleCore::s_PasswordEnv);
+        server = std::make_unique<CDispServer>();
+        for (const char* line : {"user login=disp password=\"Pass-12\"", "user login=chief password=\"Chief-34\" admin=1"})
+            ASSERT_EQ(server->Execute(line).substr(0, 2), "OK") << line;
+        Generate(60);
+        ASSERT_EQ(server->Execute("lift id=1007 icon=7 quality=0 floor=4"), "OK");
+        server->Start();
+    }
+    void TearDown() override { server.reset(); }
+
+    void Generate(int lifts)
+    {
+        const std::string gen = server->Execute("gen teams=1 rooms=2 streets=6 houses=20 lifts=" + std::to_string(lifts));
+        ASSERT_EQ(gen.rfind("OK lifts=" + std::to_string(lifts), 0), 0u) << gen;
+        crc = static_cast<unsigned>(std::stoul(gen.substr(gen.find("crc=") + 4)));
+    }
+
+    // Writes the connection list: one TAVRDisp entry with the given addresses.
+    void WriteList(const std::vector<std::string>& addresses, int reconnect = 0, bool reload = false)
+    {
+        std::filesystem::remove(ZandorPaths::NameFileListConnects());
+        zandortest::ResetStringTables();
+        CZandorCore zc;
+        const char* argv[] = {"Zandor"};
+        zc.Start(1, argv, "C.UTF-8");
+        CServerCFG* e = zc.Connects->AddServer();
+        e->Name = L"Main";
+        e->TypServer = typServerDisp;
+        e->PortServ = server->BoundPort();
+        e->PortData = server->DataPort();
+        for (const std::string& a : addresses)
+            e->IPorDNS.push_back(DBString(a));
+        zc.Connects->Reconnect = reconnect;
+        zc.Connects->ReLoad = reload;
+        zc.Connects->XMLUpdateAll();
+        zc.Connects->XMLSaveFile(ZandorPaths::NameFileListConnects());
+    }
+
+    int StructFetches() { return Count(server->LogLines(), "transfer of kind 1,"); }
+};
+
+}  // namespace
+
+TEST_F(ConsoleE2E, LoginCacheStatusEventsLossCloseLinkRestartAndExit)
+{
+    WriteList({"::1"});
+    EXPECT_EQ(zandortest::FileMode(ZandorPaths::NameFileListConnects()), 0600);
+
+    // ---- first start: no cache, the structure comes over the bulk channel
+    auto console = std::make_unique<Console>(std::vector<std::string>{"/opt/Zandor", "-udisp"});
+    console->Request(L"disp", L"Pass-12");
+    Titles titles;
+    ASSERT_TRUE(console->core->Connect(&titles));
+    EXPECT_EQ(titles.titles, (std::vector<std::string>{"::1", "Zandor"}));
+    EXPECT_EQ(StructFetches(), 1);
+    EXPECT_EQ(console->Team()->TotalLift(nullptr, nullptr, nullptr), 60);
+    EXPECT_EQ(static_cast<unsigned>(console->Team()->CRC), crc);
+    const std::string cache = console->core->NameFileStruct();
+    EXPECT_EQ(zandortest::FileMode(cache), 0600);
+    EXPECT_EQ(zandortest::FileMode(ZandorPaths::PathEtc().substr(0, ZandorPaths::PathEtc().size() - 1)), 0700);
+    // The operator's start record.
+    EXPECT_TRUE(WaitFor([&] { return server->CountReceived(CMesDisp::mesEvent) == 1; }));
+
+    // The refresh brings the status document and asks for the current states.
+    ASSERT_TRUE(WaitFor([&] { return console->events.redraw > 0; }));
+    ASSERT_TRUE(WaitFor([&] { return server->CountReceived(CMesDisp::mesRefresh) > 0; }));
+    auto* lift7 = static_cast<CLift*>(console->Team()->FindLift(1007));
+    ASSERT_NE(lift7, nullptr);
+
+    // ---- live events, also through a lossy link
+    ASSERT_EQ(server->Execute("call lift=1003"), "OK");
+    ASSERT_EQ(server->Execute("fault loss=30 inloss=30 seed=5"), "OK");
+    ASSERT_EQ(server->Execute("alarm lift=1004 icon=6 text=\"Дверь\""), "OK");
+    ASSERT_EQ(server->Execute("move lift=1005 floor=6"), "OK");
+    int taken = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        taken += console->core->PumpEvents();
+        return taken >= 3 && console->core->Journal().TotRecord() >= 2;
+    }));
+    ASSERT_EQ(server->Execute("fault loss=0 inloss=0"), "OK");
+    bool door = false;
+    for (int i = 0; i < console->core->Journal().TotRecord(); ++i)
+        if (console->core->Journal().Get(i) && console->core->Journal().m_Event.Name.ToStr().find("Дверь") !=
+                                                   std::string::npos)
+            door = console->core->Journal().m_Lift == console->Team()->FindLift(1004);
+    EXPECT_TRUE(door);
+
+    // ---- keep-alive: a quiet link gets an empty message, the server acknowledges it
+    EXPECT_FALSE(console->core->KeepAlive());
+    console->core->SessionObj().LastSend = ::time(nullptr) - 9;
+    CServerSession* peer = server->FindSession(L"disp");
+    ASSERT_NE(peer, nullptr);
+    const int before = peer->m_Received;
+    EXPECT_FALSE(console->core->KeepAlive());
+    ASSERT_TRUE(WaitFor([&] { return peer->m_Received > before; }));
+    EXPECT_EQ(console->core->SessionObj().m_Loss, 0);
+
+    // ---- the server closes the link: one reconnect dialog, then the restart
+    ASSERT_EQ(server->Execute("push what=closelink"), "OK 1");
+    ASSERT_TRUE(WaitFor([&] { return !console->events.Clr().empty(); }));
+    EXPECT_EQ(console->events.Clr()[0], 3);
+    EXPECT_TRUE(console->core->ServerClosed());
+    DBString text;
+    ASSERT_TRUE(console->core->OnClrConnect(3, text));
+    EXPECT_FALSE(console->core->OnClrConnect(2, text));
+    RestartPlan plan = CConsoleCore::RestartArgs({"/opt/Zandor", "-udisp"}, L"Pass-12", L"disp", L"Main", L"",
+                                                 false);
+    EXPECT_EQ(plan.Args, (std::vector<std::string>{"/opt/Zandor", "-udisp", "-r\"Main\""}));
+    console->core->Exit();
+    EXPECT_NE(AllLogs(home.Path()).find("Stop exit"), std::string::npos);
+    console.reset();
+
+    // ---- the restarted console: password from the environment, the cache is used
+    ::setenv(CConsoleCore::s_PasswordEnv, plan.Password.c_str(), 1);
+    auto again = std::make_unique<Console>(plan.Args);
+    EXPECT_TRUE(again->zc->Args.PasswordGiven);
+    again->Request(again->zc->Args.User, again->zc->Args.Password);
+    ASSERT_TRUE(again->core->Connect(nullptr));
+    EXPECT_EQ(StructFetches(), 1);
+    EXPECT_EQ(again->Team()->TotalLift(nullptr, nullptr, nullptr), 60);
+    const std::string logs = AllLogs(home.Path());
+    EXPECT_EQ(logs.find("Pass-12"), std::string::npos);
+    EXPECT_NE(logs.find("Connect .disp"), std::string::npos);
+
+    // ---- the server stops acknowledging: the keep-alive finds it lost, once
+    ASSERT_EQ(server->Execute("fault mute=1"), "OK");
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            again->core->KeepAlive();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            return !again->events.Clr().empty();
+        },
+        90000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::vector<int> reasons = again->events.Clr();
+    EXPECT_EQ(std::count(reasons.begin(), reasons.end(), 1), 1);
+    DBString lost;
+    EXPECT_TRUE(again->core->OnClrConnect(reasons[0], lost));
+    again->core->Exit();
+    EXPECT_NE(AllLogs(home.Path()).find("Stop exit"), std::string::npos);
+}
+
+TEST_F(ConsoleE2E, CacheQuestionsAdministratorAndCancel)
+{
+    WriteList({"::1"});
+    {
+        Console c({"/opt/Zandor"});
+        c.Request(L"disp", L"Pass-12");
+        ASSERT_TRUE(c.core->Connect(nullptr));
+        c.core->Exit();
+    }
+    EXPECT_EQ(StructFetches(), 1);
+
+    // The number of lifts changed: the operator is asked; No keeps the cache.
+    Generate(61);
+    {
+        TavrMessageBoxScript answers({wxNO});
+        Console c({"/opt/Zandor"});
+        c.Request(L"disp", L"Pass-12");
+        ASSERT_TRUE(c.core->Connect(nullptr));
+        ASSERT_EQ(answers.Count(), 1u);
+        EXPECT_EQ(answers.LastText(), wxString(_S_(34127).c_str()));
+        EXPECT_EQ(StructFetches(), 1);
+        EXPECT_EQ(c.Team()->TotalLift(nullptr, nullptr, nullptr), 60);
+        c.core->Exit();
+    }
+    // Cancel fails the connect with its text; Yes fetches and rewrites the cache.
+    {
+        TavrMessageBoxScript answers({wxCANCEL});
+        Console c({"/opt/Zandor"});
+        c.Request(L"disp", L"Pass-12");
+        EXPECT_FALSE(c.core->Connect(nullptr));
+        ASSERT_EQ(answers.Count(), 2u);
+        EXPECT_EQ(answers.LastText(), wxString(_S_(34128).c_str()));
+    }
+    {
+        TavrMessageBoxScript answers({wxYES});
+        Console c({"/opt/Zandor"});
+        c.Request(L"disp", L"Pass-12");
+        ASSERT_TRUE(c.core->Connect(nullptr));
+        EXPECT_EQ(StructFetches(), 2);
+        EXPECT_EQ(c.Team()->TotalLift(nullptr, nullptr, nullptr), 61);
+        c.core->Exit();
+    }
+    // The password given and ReLoad set: fetched without a question.
+    Generate(62);
+    WriteList({"::1"}, 0, true);
+    {
+        TavrMessageBoxScript answers;
+        Console c({"/opt/Zandor", "-wPass-12", "-udisp"});
+        c.Request(L"disp", L"Pass-12");
+        ASSERT_TRUE(c.core->Connect(nullptr));
+        EXPECT_EQ(answers.Count(), 0u);
+        EXPECT_EQ(StructFetches(), 3);
+        c.core->Exit();
+    }
+
+    // An administrator always fetches and never writes the cache.
+    {
+        Console c({"/opt/Zandor"});
+        c.Request(L"chief", L"Chief-34");
+        const std::string cache = c.core->NameFileStruct();
+        ASSERT_TRUE(c.core->Connect(nullptr));
+        EXPECT_TRUE(c.core->IsAdmin());
+        EXPECT_EQ(c.zc->Mode, 3);
+        EXPECT_EQ(StructFetches(), 4);
+        EXPECT_FALSE(zandortest::FileExists(cache));
+        DBString text;
+        EXPECT_FALSE(c.core->OnClrConnect(3, text));  // reason 3 is no loss for an administrator
+        c.core->Exit();
+    }
+}
+
+TEST_F(ConsoleE2E, DeadAddressesWrongPasswordAndDamagedCache)
+{
+    FastClock fast;
+    // The first two addresses do not answer; each failure stops the session first.
+    WriteList({"127.0.0.2", "127.0.0.3", "::1"});
+    {
+        TavrMessageBoxScript answers;
+        Console c({"/opt/Zandor"});
+        c.core->SessionObj().SetClock(&fast);
+        c.Request(L"disp", L"Pass-12");
+        Titles titles;
+        ASSERT_TRUE(c.core->Connect(&titles));
+        EXPECT_EQ(titles.titles, (std::vector<std::string>{"::ffff:127.0.0.2", "::ffff:127.0.0.3", "::1", "Zandor"}));
+        EXPECT_EQ(answers.Count(), 0u);
+        const std::string logs = AllLogs(home.Path());
+        EXPECT_NE(logs.find("::ffff:127.0.0.2 - "), std::string::npos);
+        c.core->Exit();
+    }
+
+    // A wrong password: nobody answers; after the last address the operator is told.
+    {
+        TavrMessageBoxScript answers;
+        Console c({"/opt/Zandor"});
+        c.core->SessionObj().SetClock(&fast);
+        c.Request(L"disp", L"wrong");
+        EXPECT_FALSE(c.core->Connect(nullptr));
+        ASSERT_EQ(answers.Count(), 1u);
+        const std::string box = std::string(answers.LastText().utf8_str());
+        EXPECT_EQ(box.rfind(_S_(34123).ToStr() + _S_(34126).ToStr(), 0), 0u) << box;
+        EXPECT_NE(box.find("::ffff:127.0.0.2, ::ffff:127.0.0.3, ::1"), std::string::npos);
+        EXPECT_TRUE(c.events.Clr().empty());
+    }
+    // With the password given and Reconnect set the same failure leads to the restart.
+    WriteList({"::1"}, 30);
+    {
+        TavrMessageBoxScript answers;
+        Console c({"/opt/Zandor", "-wwrong"});
+        c.core->SessionObj().SetClock(&fast);
+        c.Request(L"disp", L"wrong");
+        EXPECT_FALSE(c.core->Connect(nullptr));
+        EXPECT_EQ(answers.Count(), 0u);
+        EXPECT_EQ(c.events.Clr(), std::vector<int>{1});
+    }
+
+    // A damaged cache is reported and taken for none; a cache with a bad user record
+    // does not bring the console down.
+    WriteList({"::1"});
+    std::string cache;
+    {
+        Console c({"/opt/Zandor"});
+        c.Request(L"disp", L"Pass-12");
+        cache = c.core->NameFileStruct();
+    }
+    const int fetched = StructFetches();
+    for (const std::string& bad : {std::string("<PULT Name=\"T\"><DISP"),
+                                   std::string("<?xml version=\"1.0\"?><PULT Name=\"T\" CRC=\"1\"><TabUsers>"
+                                               "<User Name=\"u\"/></TabUsers></PULT>")})
+    {
+        zandortest::WriteFile(cache, bad, 0600);
+        TavrMessageBoxScript answers({wxYES});
+        Console c({"/opt/Zandor"});
+        c.Request(L"disp", L"Pass-12");
+        EXPECT_TRUE(c.core->Connect(nullptr));
+        c.core->Exit();
+    }
+    EXPECT_EQ(StructFetches(), fetched + 2);
+}
