@@ -217,6 +217,8 @@ TEST_F(ConsoleE2E, LoginCacheStatusEventsLossCloseLinkRestartAndExit)
     ASSERT_TRUE(WaitFor([&] { return server->CountReceived(CMesDisp::mesRefresh) > 0; }));
     auto* lift7 = static_cast<CLift*>(console->Team()->FindLift(1007));
     ASSERT_NE(lift7, nullptr);
+    EXPECT_EQ(lift7->m_numIcon, 7);
+    EXPECT_EQ(lift7->m_iconGood, 0);
 
     // ---- live events, also through a lossy link
     ASSERT_EQ(server->Execute("call lift=1003"), "OK");
