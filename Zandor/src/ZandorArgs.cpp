@@ -1,5 +1,6 @@
 #include "ZandorArgs.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -25,6 +26,14 @@ void CZandorArgs::Parse(int argc, const char* const* argv)
     User.TrimArg();
     Connection.TrimArg();
     Profile.TrimArg();
+    if (const char* env = std::getenv(s_PasswordEnv)) {
+        // Taken as it stands: only a command line adds quotes to trim.
+        if (!PasswordGiven) {
+            Password = DBString(env);
+            PasswordGiven = true;
+        }
+        ::unsetenv(s_PasswordEnv);
+    }
 }
 
 void CZandorArgs::ParseOne(const char* arg)

@@ -33,13 +33,19 @@ public:
     bool English = false;            // enu
     bool AllLog = false;             // log
 
+    // The environment variable that hands the console its password (a launcher, a restart):
+    // a password never goes on a command line, where every user of the machine can read it.
+    static constexpr const char* s_PasswordEnv = "ZANDOR_PASSWORD";
+
     // Back to the state before any argument was read.
     void Clear() { *this = CZandorArgs(); }
 
     // Reads the arguments from the second on; each is tested against the rules in their
     // order and the first that matches decides; an argument that matches none is ignored.
     // A later occurrence of an option overrides an earlier one. The four texts lose the
-    // double quotes a restart puts around them.
+    // double quotes a restart puts around them. A password in the environment variable
+    // s_PasswordEnv counts as given unless "-w" gives one; the variable is removed either
+    // way, so that programs the console starts do not inherit it.
     void Parse(int argc, const char* const* argv);
 
     // The tail of the start line: " " + LANG + " " + the program path, then " " + each
