@@ -1,6 +1,7 @@
 // The dispatcher console's application object and process entry.
 #include "ZandorCore.h"
 #include "ZandorPaths.h"
+#include "cmodel/CloudStrPult.h"
 #include "connect/ConnectEnv.h"
 #include "connect/ConnectSheet.h"
 #include "frame/FrameEvents.h"
@@ -108,6 +109,10 @@ void ZandorApp::OnCreateFrame(wxCommandEvent&)
         e.Skip();
     });
     m_Frame->Show();
+    // Says in the log that the console is up and with how much of the structure.
+    CCloud* model = m_FrameHost->Model();
+    const int lifts = model != nullptr && model->m_team != nullptr ? model->m_team->TotalLift() : 0;
+    m_Core->BadLog->PutUtf8("Main frame: " + std::to_string(lifts) + " lifts");
 }
 
 void ZandorApp::PostClrConnect(int reason)
