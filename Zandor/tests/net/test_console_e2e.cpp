@@ -19,6 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -211,6 +216,19 @@ TEST_F(ConsoleE2E, LoginCacheStatusEventsLossCloseLinkRestartAndExit)
     EXPECT_EQ(zandortest::FileMode(ZandorPaths::PathEtc().substr(0, ZandorPaths::PathEtc().size() - 1)), 0700);
     // The operator's start record.
     EXPECT_TRUE(WaitFor([&] { return server->CountReceived(CMesDisp::mesEvent) == 1; }));
+
+    // A datagram from anyone but the server is dropped.
+    {
+        int sock = ::socket(AF_INET6, SOCK_DGRAM, 0);
+        sockaddr_in6 to{};
+        to.sin6_family = AF_INET6;
+        to.sin6_addr = in6addr_loopback;
+        to.sin6_port = htons(static_cast<uint16_t>(console->core->Receiver().BoundPort()));
+        unsigned char junk[40] = {40, 0, 0, 0x10};
+        ::sendto(sock, junk, sizeof(junk), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+        ::close(sock);
+        EXPECT_TRUE(WaitFor([&] { return console->core->Receiver().Foreign() == 1; }));
+    }
 
     // The refresh brings the status document and asks for the current states.
     ASSERT_TRUE(WaitFor([&] { return console->events.redraw > 0; }));
@@ -430,4 +448,53 @@ TEST_F(ConsoleE2E, DeadAddressesWrongPasswordAndDamagedCache)
         c.core->Exit();
     }
     EXPECT_EQ(StructFetches(), fetched + 2);
+}
+
+TEST_F(ConsoleE2E, CancelEndsTheConnectWithoutWaitingForIt)
+{
+    // During the login, with addresses that never answer: the worker ends at once and
+    // tries no further address; the window thread never waits for it.
+    WriteList({"127.0.0.2", "127.0.0.3", "::1"});
+    {
+        TavrMessageBoxScript answers;
+        Console c({"/opt/Zandor"});
+        c.Request(L"disp", L"Pass-12");
+        Titles titles;
+        std::atomic<bool> done{false};
+        bool result = true;
+        std::thread worker([&] {
+            result = c.core->Connect(&titles);
+            done = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        auto t0 = std::chrono::steady_clock::now();
+        c.core->CancelConnect();
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
+        EXPECT_TRUE(WaitFor([&] { return done.load(); }, 5000));
+        worker.join();
+        EXPECT_FALSE(result);
+        EXPECT_EQ(titles.titles, (std::vector<std::string>{"::ffff:127.0.0.2", "Zandor"}));
+        EXPECT_EQ(answers.Count(), 0u);
+    }
+    // During the structure fetch over a data channel that stays silent.
+    WriteList({"::1"});
+    ASSERT_EQ(server->Execute("datafault mode=silent"), "OK");
+    {
+        Console c({"/opt/Zandor"});
+        c.core->SetFetchWait(60000);
+        c.Request(L"disp", L"Pass-12");
+        std::atomic<bool> done{false};
+        bool result = true;
+        std::thread worker([&] {
+            result = c.core->Connect(nullptr);
+            done = true;
+        });
+        ASSERT_TRUE(WaitFor([&] { return StructFetches() == 1; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        c.core->CancelConnect();
+        EXPECT_TRUE(WaitFor([&] { return done.load(); }, 10000));
+        worker.join();
+        EXPECT_FALSE(result);
+        EXPECT_FALSE(zandortest::FileExists(c.core->NameFileStruct()));
+    }
 }
