@@ -1,10 +1,12 @@
 // The console's connection core against the stand-in server with 5,000 lifts: the time
 // from the server's first answer to the model loaded and the lift states applied, and the
-// event pump's cost per event.
+// main frame's event pump's cost per event (state events of every lift, journal included).
 #include "DispServer.h"
 
 #include "ZandorPaths.h"
 #include "connect/ConnectRules.h"
+#include "frame/EventPump.h"
+#include "frame/FrameHostCore.h"
 #include "session/ConsoleCore.h"
 
 #include "support/TestHome.h"
@@ -123,6 +125,13 @@ void BM_EventPump(benchmark::State& state)
         state.SkipWithError("connect failed");
         return;
     }
+    // The main frame's own pump over the running console's objects, without a frame.
+    CFrameHostCore::Posts posts;
+    posts.CreateFrame = [] {};
+    posts.ClrConnect = [](int) {};
+    posts.Frame = [] { return static_cast<ZandorFrame*>(nullptr); };
+    CFrameHostCore frameHost(*c.zc, *c.core, nullptr, posts);
+    CEventPump pump(frameHost);
     const int batch = 5000;
     CSostDev sost;
     sost.setBit(3);
@@ -143,7 +152,7 @@ void BM_EventPump(benchmark::State& state)
         }
         state.ResumeTiming();
         auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(c.core->PumpEvents());
+        pump.Tick();
         g_PumpNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / batch;
     }
     state.SetItemsProcessed(state.iterations() * batch);

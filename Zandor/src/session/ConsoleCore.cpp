@@ -388,24 +388,6 @@ bool CConsoleCore::KeepAlive()
     return false;
 }
 
-int CConsoleCore::PumpEvents()
-{
-    int n = 0;
-    EventPult rec;
-    while (m_Queue.Read(rec))
-    {
-        ++n;
-        if (rec.NotifKind != 0)
-            continue;
-        CTeam* team = m_Model->m_team;
-        if (team != nullptr && rec.Event.CodLift != 0 && (rec.Event.Flags & 0x10) != 0)
-            if (auto* lift = static_cast<CLift*>(team->FindLift(rec.Event.CodLift)))
-                lift->SetSost(rec.Event.Sost);
-        m_Journal.Put(rec.Event);
-    }
-    return n;
-}
-
 // ------------------------------------------------------------------ restart, exit
 
 RestartPlan CConsoleCore::RestartArgs(const std::vector<std::string>& argv, const DBString& password,

@@ -62,9 +62,6 @@ public:
     bool OnClrConnect(int reason, DBString& text);
     // One 5 s tick of the keep-alive; true once the server is found lost.
     bool KeepAlive();
-    // Drains the input queue into the model and the journal (the model part of the event
-    // pump); the number of records taken.
-    int PumpEvents();
     // The orderly stop of the session part: closing mark, session, receiver, logs.
     void Exit();
     // The running console's command line, program path first (kept for the restart).

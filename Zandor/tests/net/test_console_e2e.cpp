@@ -8,6 +8,8 @@
 #include "ZandorPaths.h"
 #include "ZandorStrings.h"
 #include "connect/ConnectRules.h"
+#include "frame/EventPump.h"
+#include "frame/FrameHostCore.h"
 #include "session/ConsoleCore.h"
 #include "support/ZandorTestSupport.h"
 
@@ -243,18 +245,26 @@ TEST_F(ConsoleE2E, LoginCacheStatusEventsLossCloseLinkRestartAndExit)
     ASSERT_EQ(server->Execute("fault loss=30 inloss=30 seed=5"), "OK");
     ASSERT_EQ(server->Execute("alarm lift=1004 icon=6 text=\"Дверь\""), "OK");
     ASSERT_EQ(server->Execute("move lift=1005 floor=6"), "OK");
-    int taken = 0;
+    // The main frame's pump over the console's objects, without a frame.
+    CFrameHostCore::Posts posts;
+    posts.CreateFrame = [] {};
+    posts.ClrConnect = [](int) {};
+    posts.Frame = [] { return static_cast<ZandorFrame*>(nullptr); };
+    CFrameHostCore frameHost(*console->zc, *console->core, nullptr, posts);
+    CEventPump pump(frameHost);
+    auto journalHas = [&](const std::string& text, int lift) {
+        CJourFile& j = console->core->Journal();
+        for (int i = 0; i < j.TotRecord(); ++i)
+            if (j.Get(i) && j.m_Event.Name.ToStr().find(text) != std::string::npos)
+                return j.m_Lift == console->Team()->FindLift(lift);
+        return false;
+    };
     ASSERT_TRUE(WaitFor([&] {
-        taken += console->core->PumpEvents();
-        return taken >= 3 && console->core->Journal().TotRecord() >= 2;
+        pump.Tick();
+        return journalHas("Дверь", 1004);
     }));
+    EXPECT_EQ(static_cast<CLift*>(console->Team()->FindLift(1003))->Icon(), 1);
     ASSERT_EQ(server->Execute("fault loss=0 inloss=0"), "OK");
-    bool door = false;
-    for (int i = 0; i < console->core->Journal().TotRecord(); ++i)
-        if (console->core->Journal().Get(i) && console->core->Journal().m_Event.Name.ToStr().find("Дверь") !=
-                                                   std::string::npos)
-            door = console->core->Journal().m_Lift == console->Team()->FindLift(1004);
-    EXPECT_TRUE(door);
 
     // ---- keep-alive: a quiet link gets an empty message, the server acknowledges it
     EXPECT_FALSE(console->core->KeepAlive());
