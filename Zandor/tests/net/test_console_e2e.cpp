@@ -259,11 +259,12 @@ TEST_F(ConsoleE2E, LoginCacheStatusEventsLossCloseLinkRestartAndExit)
                 return j.m_Lift == console->Team()->FindLift(lift);
         return false;
     };
-    ASSERT_TRUE(WaitFor([&] {
+    // A lost packet comes again later: the call may arrive after the alarm.
+    auto* lift3 = static_cast<CLift*>(console->Team()->FindLift(1003));
+    EXPECT_TRUE(WaitFor([&] {
         pump.Tick();
-        return journalHas("Дверь", 1004);
+        return journalHas("Дверь", 1004) && lift3->Icon() == 1;
     }));
-    EXPECT_EQ(static_cast<CLift*>(console->Team()->FindLift(1003))->Icon(), 1);
     ASSERT_EQ(server->Execute("fault loss=0 inloss=0"), "OK");
 
     // ---- keep-alive: a quiet link gets an empty message, the server acknowledges it
