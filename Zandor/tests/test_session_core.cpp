@@ -4,6 +4,7 @@
 
 #include "ZandorPaths.h"
 #include "session/ConsoleCore.h"
+#include "session/NewError.h"
 
 #include "base/ErrorXML.h"
 #include "support/TestHome.h"
@@ -223,6 +224,23 @@ TEST(SessionServices, FirstFaultedLiftAppearsInTheWindowItOpens)
     s.InsertNewErr(plain);
     EXPECT_EQ(shown, (std::vector<CLift*>{line32, plain}));
     EXPECT_EQ(made, 1);
+}
+
+TEST_F(CoreFixture, UnviewedFaultsThroughTheConsole)
+{
+    auto root = std::make_unique<CCloud>();
+    root->XMLLoadDispStructStr(zandortest::ReadFile(std::string(TAVR_TEST_DATA) + "/model/struct.xml"));
+    CTeam* team = root->m_team;
+    team->AvtoOpenNewErr = 1;
+    core->Services().SetTeam(team);
+    CLift* lift = static_cast<CLift*>(team->FindLift(1003));
+    core->InsertNewErr(lift);
+    auto* window = dynamic_cast<CNewError*>(core->Services().NewErrWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Lifts(), std::vector<CLift*>{lift});
+    core->RemoveNewErr(lift);
+    EXPECT_TRUE(window->Lifts().empty());
+    core->Services().SetTeam(nullptr);
 }
 
 TEST_F(CoreFixture, TlsErrorFile)

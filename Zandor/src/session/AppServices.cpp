@@ -1,4 +1,5 @@
 #include "session/AppServices.h"
+#include "session/NewError.h"
 
 #include "ZandorPaths.h"
 #include "cmodel/CloudStrPult.h"
@@ -40,7 +41,16 @@ void RunDetached(const std::vector<std::string>& argv)
 
 }  // namespace
 
-CConsoleServices::CConsoleServices() : m_Runner(&RunDetached) {}
+CConsoleServices::CConsoleServices()
+    : m_Factory([] { return std::make_unique<CNewError>(); }), m_Runner(&RunDetached)
+{
+}
+
+INewErrWindow* CConsoleServices::NewErrWindow()
+{
+    std::lock_guard lk(m_NewErrMutex);
+    return m_NewErr.get();
+}
 
 // ------------------------------------------------------------------ unviewed faults
 

@@ -26,7 +26,8 @@ public:
 class CConsoleServices
 {
 public:
-    // Creates the window over the main frame (null when there is no frame to hold it).
+    // Creates the window over the main frame (null when there is no frame to hold it). Until
+    // the application gives its own, the window is a CNewError that only keeps the lifts.
     using NewErrFactory = std::function<std::unique_ptr<INewErrWindow>()>;
     // Runs a program with its arguments, detached, without a shell.
     using Runner = std::function<void(const std::vector<std::string>& argv)>;
@@ -44,6 +45,8 @@ public:
     // The window closed itself.
     void ClearNewErr();
     bool HasNewErr();
+    // The open window (for its owner and tests); null when none.
+    INewErrWindow* NewErrWindow();
 
     // ---- names and texts
     static std::string NameOut(int n);
