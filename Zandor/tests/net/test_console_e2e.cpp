@@ -216,6 +216,9 @@ TEST_F(ConsoleE2E, LoginCacheStatusEventsLossCloseLinkRestartAndExit)
     const std::string cache = console->core->NameFileStruct();
     EXPECT_EQ(zandortest::FileMode(cache), 0600);
     EXPECT_EQ(zandortest::FileMode(ZandorPaths::PathEtc().substr(0, ZandorPaths::PathEtc().size() - 1)), 0700);
+    static_cast<CLift*>(console->Team()->FindLift(1001))->m_onlyCall = true;
+    ASSERT_TRUE(console->Team()->SaveLiftsStatus());
+    EXPECT_EQ(zandortest::FileMode(console->Team()->NameFileStatus()), 0600);
     // The operator's start record.
     EXPECT_TRUE(WaitFor([&] { return server->CountReceived(CMesDisp::mesEvent) == 1; }));
 
