@@ -37,9 +37,10 @@ public:
     }
     ~PeerSession() override
     {
+        Stop();
+        std::lock_guard lk(m_ThreadLock);
         for (std::thread& t : m_Threads)
             t.join();
-        Stop();
     }
 
     int Send(const u8* data, int length, const in6_addr&, int) override
@@ -62,6 +63,7 @@ public:
             m_Extra = extra;
             CMesDisp conf;
             conf.Create_ConfTCPData(guid, m_Result, m_Confirm < 0 ? size : m_Confirm);
+            std::lock_guard lk(m_ThreadLock);
             m_Threads.emplace_back([this, conf] {
                 CPackDisp answer(conf);
                 u8 buf[600];
@@ -76,6 +78,7 @@ public:
     int m_Result = 0;
     int m_Confirm = -1;  // -1: confirm what was announced
     std::atomic<int> m_Announced{-1}, m_Kind{-1}, m_Extra{-1};
+    std::mutex m_ThreadLock;
     std::vector<std::thread> m_Threads;
 };
 
