@@ -451,14 +451,16 @@ TEST_F(ConsoleE2E, DeadAddressesWrongPasswordAndDamagedCache)
     }
     const int fetched = StructFetches();
     for (const std::string& bad : {std::string("<PULT Name=\"T\"><DISP"),
-                                   std::string("<?xml version=\"1.0\"?><PULT Name=\"T\" CRC=\"1\"><TabUsers>"
-                                               "<User Name=\"u\"/></TabUsers></PULT>")})
+                                   std::string("<?xml version=\"1.0\"?><PULT Name=\"T\" CRC=\"") + std::to_string(crc) +
+                                       "\"><TabUserDisp><User Name=\"u\" Access=\"?\"/></TabUserDisp></PULT>"})
     {
         zandortest::WriteFile(cache, bad, 0600);
-        TavrMessageBoxScript answers({wxYES});
+        TavrMessageBoxScript answers;
         Console c({"/opt/Zandor"});
         c.Request(L"disp", L"Pass-12");
         EXPECT_TRUE(c.core->Connect(nullptr));
+        EXPECT_EQ(answers.Count(), 0u);  // no question: the cache counts as none
+        EXPECT_EQ(c.Team()->TotalLift(nullptr, nullptr, nullptr), 60);
         c.core->Exit();
     }
     EXPECT_EQ(StructFetches(), fetched + 2);
@@ -511,4 +513,25 @@ TEST_F(ConsoleE2E, CancelEndsTheConnectWithoutWaitingForIt)
         EXPECT_FALSE(result);
         EXPECT_FALSE(zandortest::FileExists(c.core->NameFileStruct()));
     }
+}
+
+TEST_F(ConsoleE2E, FetchedStructureWithABadUserRecord)
+{
+    // A user without readable rights: the connect fails with a report, nothing is cached.
+    const std::string doc = home.Path() + "/bad.xml";
+    zandortest::WriteFile(doc,
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PULT Name=\"T\" IdDB=\"1\" CRC=\"" +
+                              std::to_string(crc) +
+                              "\"><DISP Name=\"R\" IdDB=\"2\"><STREET Name=\"S\" IdDB=\"3\"><HOME Name=\"1\" "
+                              "IdDB=\"4\"><LIFT Name=\"1\" IdDB=\"1001\"/></HOME></STREET></DISP>"
+                              "<TabUserDisp><User Name=\"u\" Access=\"?\"/></TabUserDisp></PULT>\n");
+    ASSERT_EQ(server->Execute("config file=" + doc), "OK");
+    WriteList({"::1"});
+    TavrMessageBoxScript answers;
+    Console c({"/opt/Zandor"});
+    c.Request(L"disp", L"Pass-12");
+    EXPECT_FALSE(c.core->Connect(nullptr));
+    EXPECT_EQ(answers.Count(), 1u);
+    EXPECT_FALSE(zandortest::FileExists(c.core->NameFileStruct()));
+    EXPECT_FALSE(c.core->IsConnected());
 }
