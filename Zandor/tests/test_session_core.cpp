@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 
+#include <openssl/err.h>
+
 using namespace sessiontest;
 
 namespace {
@@ -249,4 +251,12 @@ TEST_F(CoreFixture, TlsErrorFile)
     ASSERT_TRUE(core->Services().PutErrSSL(L"handshake"));
     const std::string text = zandortest::ReadFile(ZandorPaths::PathLogs() + "SSL.Log");
     EXPECT_NE(text.find("handshake:\r\nerror:0A000086:SSL routines\r\n"), std::string::npos);
+
+    // By default the lines come from the TLS library's own queue, which is emptied.
+    CConsoleServices plain;
+    ERR_raise(ERR_LIB_SSL, 134);
+    ASSERT_TRUE(plain.PutErrSSL(L"verify"));
+    const std::string after = zandortest::ReadFile(ZandorPaths::PathLogs() + "SSL.Log");
+    EXPECT_NE(after.find("verify:\r\nerror:0A000086:"), std::string::npos) << after;
+    EXPECT_EQ(ERR_peek_error(), 0u);
 }

@@ -7,6 +7,8 @@
 #include "base/DBTime.h"
 #include "text/StringTable.h"
 
+#include <openssl/err.h>
+
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -41,8 +43,21 @@ void RunDetached(const std::vector<std::string>& argv)
 
 }  // namespace
 
+// The pending lines of the TLS library's error queue, which this empties.
+std::vector<std::string> TlsErrorLines()
+{
+    std::vector<std::string> lines;
+    char text[256];
+    while (unsigned long code = ERR_get_error())
+    {
+        ERR_error_string_n(code, text, sizeof(text));
+        lines.emplace_back(text);
+    }
+    return lines;
+}
+
 CConsoleServices::CConsoleServices()
-    : m_Factory([] { return std::make_unique<CNewError>(); }), m_Runner(&RunDetached)
+    : m_TlsErrors(&TlsErrorLines), m_Factory([] { return std::make_unique<CNewError>(); }), m_Runner(&RunDetached)
 {
 }
 

@@ -61,8 +61,8 @@ public:
     // Appends the text and the TLS library's pending errors to logs/SSL.Log; false (and
     // reported) when the file cannot be opened.
     bool PutErrSSL(const DBString& text);
-    // The TLS library's pending error lines, taken (and so cleared) by PutErrSSL; set by
-    // the part of the console that owns the TLS context.
+    // The TLS library's pending error lines, taken (and so cleared) by PutErrSSL; OpenSSL's
+    // error queue unless a test gives its own.
     std::function<std::vector<std::string>()> m_TlsErrors;
     // Where PutErrSSL reports its own failure.
     std::function<void(const DBString& text, int code)> m_Report;
