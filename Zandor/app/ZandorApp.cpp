@@ -62,8 +62,6 @@ bool ZandorApp::OnInit()
 
     m_Core = std::make_unique<CZandorCore>();
     m_Core->Start(static_cast<int>(ptrs.size()), ptrs.data(), lang);
-    // A restarted console gets the session's password in its environment, not its arguments.
-    CConsoleCore::TakeRestartPassword(m_Core->Args);
 
     m_Console = std::make_unique<CConsoleCore>(*m_Core, this);
     m_Console->SetCommandLine(args);

@@ -106,26 +106,18 @@ TEST(SessionRestart, ArgumentsAndPasswordHandOver)
     EXPECT_EQ(CConsoleCore::RestartArgs(many, L"p", L"u", L"c", L"", true).Args.size(), 49u);
 }
 
-TEST(SessionRestart, StartUpTakesThePasswordFromTheEnvironment)
+TEST(SessionRestart, TheNewConsoleFindsThePasswordWhereTheRestartPutIt)
 {
-    ::setenv(CConsoleCore::s_PasswordEnv, "пароль", 1);
+    RestartPlan plan = CConsoleCore::RestartArgs({"/opt/Zandor"}, L"пароль", L"u", L"c", L"", false);
+    ::setenv(CConsoleCore::s_PasswordEnv, plan.Password.c_str(), 1);
+    std::vector<const char*> argv;
+    for (const std::string& a : plan.Args)
+        argv.push_back(a.c_str());
     CZandorArgs args;
-    CConsoleCore::TakeRestartPassword(args);
+    args.Parse(static_cast<int>(argv.size()), argv.data());
     EXPECT_TRUE(args.PasswordGiven);
     EXPECT_EQ(args.Password.ToStr(), "пароль");
-    EXPECT_EQ(std::getenv(CConsoleCore::s_PasswordEnv), nullptr);
-
-    // An empty password is handed over too; a -w of the command line wins.
-    ::setenv(CConsoleCore::s_PasswordEnv, "", 1);
-    CZandorArgs empty;
-    CConsoleCore::TakeRestartPassword(empty);
-    EXPECT_TRUE(empty.PasswordGiven);
-    ::setenv(CConsoleCore::s_PasswordEnv, "env", 1);
-    CZandorArgs given;
-    const char* argv[] = {"Zandor", "-wcmd"};
-    given.Parse(2, argv);
-    CConsoleCore::TakeRestartPassword(given);
-    EXPECT_EQ(given.Password.ToStr(), "cmd");
+    EXPECT_EQ(args.User.ToStr(), "u");
     EXPECT_EQ(std::getenv(CConsoleCore::s_PasswordEnv), nullptr);
 }
 

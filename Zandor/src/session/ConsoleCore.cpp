@@ -443,19 +443,6 @@ RestartPlan CConsoleCore::RestartArgs(const std::vector<std::string>& argv, cons
     return plan;
 }
 
-void CConsoleCore::TakeRestartPassword(CZandorArgs& args)
-{
-    const char* value = std::getenv(s_PasswordEnv);
-    if (value == nullptr)
-        return;
-    if (!args.PasswordGiven)
-    {
-        args.Password = DBString(value);
-        args.PasswordGiven = true;
-    }
-    ::unsetenv(s_PasswordEnv);
-}
-
 void CConsoleCore::ReStart()
 {
     std::vector<std::string> argv;

@@ -41,7 +41,7 @@ class CConsoleCore : public IConsoleConnector, public ISessionHost, public CMode
 {
 public:
     // The environment variable that carries the password into a restarted console.
-    static constexpr const char* s_PasswordEnv = "ZANDOR_PASSWORD";
+    static constexpr const char* s_PasswordEnv = CZandorArgs::s_PasswordEnv;
     static constexpr int s_CloudPort = 4996;
     static constexpr int s_MaxArgs = 49;
 
@@ -74,8 +74,6 @@ public:
     static RestartPlan RestartArgs(const std::vector<std::string>& argv, const DBString& password,
                                    const DBString& user, const DBString& connection, const DBString& profile,
                                    bool isQuiet);
-    // Start-up: takes a password handed over by a restart out of the environment.
-    static void TakeRestartPassword(CZandorArgs& args);
 
     // The operator journal record (flags 1 or 3), sent through the team.
     bool PutLogMes(int flags, int icon, int lift, int numMes, const DBString& text, const CSostDev& state);

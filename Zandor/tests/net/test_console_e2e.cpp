@@ -124,7 +124,6 @@ struct Console
             ptrs.push_back(a.c_str());
         zc = std::make_unique<CZandorCore>();
         zc->Start(static_cast<int>(ptrs.size()), ptrs.data(), "C.UTF-8");
-        CConsoleCore::TakeRestartPassword(zc->Args);
         core = std::make_unique<CConsoleCore>(*zc, &events);
         core->SetCommandLine(argv);
         CModelHost::Set(core.get());
