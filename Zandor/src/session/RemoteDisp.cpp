@@ -148,8 +148,10 @@ void CSendRemoteDisp::Refresh()
             DBString text = fetch.GetData(CMesDisp::tcpStatus);
             if (!text.empty())
             {
+                // The status document carries the units' keys: its size goes to the log, not
+                // its text.
                 if (CBadLog* log = m_Host->BadLog())
-                    log->Put(text, false);
+                    log->Put(DBString().Format(L"Status document: %zu characters", text.size()), false);
                 if (CCloud* model = m_Host->Model())
                 {
                     ModelLock lk(*model);

@@ -19,6 +19,7 @@
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -237,6 +238,14 @@ TEST_F(ConsoleE2E, LoginCacheStatusEventsLossCloseLinkRestartAndExit)
     // The refresh brings the status document and asks for the current states.
     ASSERT_TRUE(WaitFor([&] { return console->events.redraw > 0; }));
     ASSERT_TRUE(WaitFor([&] { return server->CountReceived(CMesDisp::mesRefresh) > 0; }));
+    // The status document (it carries the units' keys) reaches the log by its size only.
+    {
+        const std::string logs = AllLogs(home.Path());
+        EXPECT_NE(logs.find("Status document: "), std::string::npos);
+        const std::string status = server->StatusDocument();
+        ASSERT_FALSE(status.empty());
+        EXPECT_EQ(logs.find(status.substr(0, std::min<size_t>(status.size(), 120))), std::string::npos);
+    }
     auto* lift7 = static_cast<CLift*>(console->Team()->FindLift(1007));
     ASSERT_NE(lift7, nullptr);
     EXPECT_EQ(lift7->m_numIcon, 7);
