@@ -788,7 +788,9 @@ void CDispServer::DelayProc()
 
 void CDispServer::Log(const std::string& line)
 {
-    std::lock_guard lk(m_Mutex);
+    // Not the server's main mutex: a session logs with its window lock held, and the server
+    // takes that lock (sending through a session) while holding its main mutex.
+    std::lock_guard lk(m_LogMutex);
     if (m_LogSink)
         m_LogSink(line);
     m_Log.push_back(line);
@@ -798,7 +800,7 @@ void CDispServer::Log(const std::string& line)
 
 std::vector<std::string> CDispServer::LogLines()
 {
-    std::lock_guard lk(m_Mutex);
+    std::lock_guard lk(m_LogMutex);
     return m_Log;
 }
 
@@ -1432,6 +1434,7 @@ CSendDisp* CDispServer::Connect(const in6_addr& addr, int port, const unsigned c
         if (slot)
             m_Ended.push_back(std::move(slot));
         slot = std::move(s);
+        std::lock_guard lg(m_LogMutex);
         m_Log.push_back("login " + (u.m_Prefix + u.m_Login).ToStr() + " from" + IPv6PortToStr(addr, port));
         return raw;
     }

@@ -300,6 +300,7 @@ private:
     std::map<std::pair<std::string, int>, std::unique_ptr<CServerSession>> m_Sessions;
     std::vector<std::unique_ptr<CServerSession>> m_Ended;
     std::vector<int> m_Received;
+    std::mutex m_LogMutex;  // the log alone: sessions log while holding their window lock
     std::vector<std::string> m_Log;
     DBString m_UpStruct;
     DBString m_UpProfile;
