@@ -3,6 +3,7 @@
 #include "ConnectCFG.h"
 #include "ZandorPaths.h"
 #include "session/BulkTCP.h"
+#include "session/ConsoleRelay.h"
 
 #include "base/ErrorXML.h"
 #include "base/Utils.h"
@@ -562,6 +563,18 @@ void CConsoleCore::Refused(const DBString& text)
     m_Core.BadLog->Put(text, false);
     TavrMessageBox(wxString(text.c_str()), "Zandor", wxOK | wxICON_ERROR);
     ActiveConnectPanel::PostRefused();
+}
+
+void CConsoleCore::RelayMsg(int lift, const unsigned char* data, int length)
+{
+    if (CConsoleRelay* relay = m_Relay)
+        relay->RelayMsg(lift, data, length);
+}
+
+void CConsoleCore::ReNewSubscMsg()
+{
+    if (CConsoleRelay* relay = m_Relay)
+        relay->ReNewSubscMsg();
 }
 
 void CConsoleCore::Put(const DBString& text, bool show)

@@ -37,6 +37,8 @@ struct RestartPlan
     std::string Password;  // UTF-8; handed over in s_PasswordEnv, never on the command line
 };
 
+class CConsoleRelay;
+
 class CConsoleCore : public IConsoleConnector, public ISessionHost, public CModelHost
 {
 public:
@@ -97,6 +99,11 @@ public:
     void PostProgress(void* dialog, long long extra) override;
     void Refused(const DBString& text) override;
     CCloud* Model() override { return m_Model.get(); }
+    // The server's bus packets and the renewal after a connect go to the utility relay.
+    void RelayMsg(int lift, const unsigned char* data, int length) override;
+    void ReNewSubscMsg() override;
+    // The relay of the started tools (null: none); set before the connect, cleared at exit.
+    void SetRelay(CConsoleRelay* relay) { m_Relay = relay; }
 
     // ---- CModelHost
     CModelSession* Session() override { return m_Connected ? m_Session.get() : nullptr; }
@@ -159,4 +166,5 @@ private:
     std::unique_ptr<CCloud> m_Model;
     std::unique_ptr<CSendRemoteDisp> m_Session;
     std::unique_ptr<CReceivRemoteDisp> m_Receiver;
+    std::atomic<CConsoleRelay*> m_Relay{nullptr};
 };
