@@ -5,6 +5,7 @@
 #include "cmodel/CloudStrPult.h"
 #include "frame/EventPump.h"
 #include "frame/FrameEvents.h"
+#include "frame/FrameLiftMenus.h"
 #include "frame/FramePanels.h"
 #include "frame/LocalPassw.h"
 #include "model/MessageCatalogue.h"
@@ -80,7 +81,7 @@ wxBitmap ToolPicture(int id)
 }
 
 // The views' questions answered by this frame and its host.
-class CFrameViewHost : public CViewHost
+class CFrameViewHost : public CFrameLiftMenuHost
 {
 public:
     CFrameViewHost(ZandorFrame& frame, IFrameHost& host) : m_Frame(frame), m_Host(host) {}

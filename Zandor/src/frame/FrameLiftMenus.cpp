@@ -1,0 +1,49 @@
+#include "frame/FrameLiftMenus.h"
+
+#include "cmodel/CloudStrPult.h"
+#include "lift/LiftMenu.h"
+
+int CFrameLiftMenuHost::MenuOfMode(int mode)
+{
+    switch (mode)
+    {
+    case 1: return menuSettings;
+    case 3: return menuAdmin;
+    default: return menuWork;
+    }
+}
+
+void CFrameLiftMenuHost::PopupLiftMenu(wxWindow* parent, CLift* lift, wxPoint, int mode)
+{
+    // The menu opens at the mouse pointer, where the click was.
+    if (lift == nullptr || parent == nullptr)
+        return;
+    Popup(MenuOfMode(mode), *lift, parent);
+}
+
+void CFrameLiftMenuHost::LiftCommand(wxWindow* parent, CLift* lift, int id)
+{
+    if (lift == nullptr || !CLiftMenu::IsLiftCommand(id))
+        return;
+    int result = 0;
+    if (!Run(*lift, id, parent, &result))
+        return;
+    // The editor may have renamed the lift.
+    if (result == 5100)
+        SetTreeLabel(lift, lift->AdrTree());
+}
+
+void CFrameLiftMenuHost::Popup(int menu, CLift& lift, wxWindow* parent)
+{
+    switch (menu)
+    {
+    case menuSettings: CLiftMenu::MenuRButtonN(lift, parent); break;
+    case menuAdmin: CLiftMenu::MenuRButtonM(lift, parent); break;
+    default: CLiftMenu::MenuRButtonO(lift, parent); break;
+    }
+}
+
+bool CFrameLiftMenuHost::Run(CLift& lift, int id, wxWindow* parent, int* result)
+{
+    return CLiftMenu::DoCommand(lift, id, parent, result);
+}
