@@ -8,7 +8,10 @@
 #include "frame/FrameHostCore.h"
 #include "frame/LostConnection.h"
 #include "frame/ZandorFrame.h"
+#include "lift/LiftHost.h"
 #include "session/ConsoleCore.h"
+#include "session/ConsoleLiftHost.h"
+#include "session/ConsoleRelay.h"
 #include "sound/SoundThread.h"
 
 #include "base/AppStart.h"
@@ -36,9 +39,14 @@ public:
 private:
     void OnCreateFrame(wxCommandEvent& event);
     void OnClrConnect(int reason);
+    void StopRelay();
 
     std::unique_ptr<CZandorCore> m_Core;
     std::unique_ptr<CConsoleCore> m_Console;
+    // The relay of the started tools; kept until the application goes, since work for it
+    // may still be queued to the window thread.
+    std::unique_ptr<CConsoleRelay> m_Relay;
+    std::unique_ptr<CConsoleLiftHost> m_LiftHost;
     CConnectEnv m_ConnectEnv;
     std::unique_ptr<CSoundThread> m_Sound;
     std::unique_ptr<CFrameHostCore> m_FrameHost;
@@ -66,6 +74,12 @@ bool ZandorApp::OnInit()
     m_Console = std::make_unique<CConsoleCore>(*m_Core, this);
     m_Console->SetCommandLine(args);
     CModelHost::Set(m_Console.get());
+    // The relay the started tools talk through; when it cannot open it says why and the
+    // tools get no port.
+    m_Relay = std::make_unique<CConsoleRelay>(*m_Core, *m_Console);
+    m_Relay->SetPost([this](std::function<void()> work) { CallAfter(std::move(work)); });
+    m_Relay->Start();
+    m_Console->SetRelay(m_Relay.get());
     m_ConnectEnv.List = m_Core->Connects.get();
     m_ConnectEnv.Args = &m_Core->Args;
     m_ConnectEnv.Pool = m_Core->Pool.get();
@@ -80,6 +94,7 @@ bool ZandorApp::OnInit()
     }
     if (!m_Core->Connected)
     {
+        StopRelay();
         CModelHost::Set(nullptr);
         m_Console.reset();
         m_Core->StopNoConnection();
@@ -94,6 +109,8 @@ bool ZandorApp::OnInit()
     posts.ClrConnect = [this](int reason) { PostClrConnect(reason); };
     posts.Frame = [this] { return m_Frame; };
     m_FrameHost = std::make_unique<CFrameHostCore>(*m_Core, *m_Console, m_Sound.get(), std::move(posts));
+    m_LiftHost = std::make_unique<CConsoleLiftHost>(*m_Core, *m_Console, m_Relay.get(),
+                                                    [this]() -> wxWindow* { return m_Frame; });
     Bind(TAVR_CREATE_FRAME, &ZandorApp::OnCreateFrame, this);
     wxCommandEvent first(TAVR_CREATE_FRAME);
     OnCreateFrame(first);
@@ -105,9 +122,13 @@ void ZandorApp::OnCreateFrame(wxCommandEvent&)
     m_Frame = new ZandorFrame(*m_FrameHost, "Zandor");
     m_Frame->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
         if (e.GetEventObject() == m_Frame)
+        {
             m_Frame = nullptr;
+            CLiftHost::Set(nullptr);
+        }
         e.Skip();
     });
+    CLiftHost::Set(m_LiftHost.get());
     m_Frame->Show();
     // Says in the log that the console is up and with how much of the structure.
     CCloud* model = m_FrameHost->Model();
@@ -134,12 +155,23 @@ void ZandorApp::OnClrConnect(int reason)
         ShowLostConnection(*m_Console, reason, m_Frame);
 }
 
+void ZandorApp::StopRelay()
+{
+    if (!m_Relay)
+        return;
+    m_Console->SetRelay(nullptr);
+    m_Relay->Stop();
+}
+
 int ZandorApp::OnExit()
 {
+    CLiftHost::Set(nullptr);
     if (m_Sound)
         m_Sound->PlaySoundStop();
     if (m_Console)
     {
+        // The tools' links go before the session and the logs they use.
+        StopRelay();
         m_Console->Exit();
         CModelHost::Set(nullptr);
     }
