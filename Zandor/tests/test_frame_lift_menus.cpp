@@ -86,6 +86,9 @@ TEST_F(FrameLiftMenus, CommandsRunTheirLiftOperationAndOthersNothing)
     RecordingMenuHost h;
     h.LiftCommand(AnyWindow(), l2, CLiftMenu::cmdMap);
     EXPECT_EQ(liftHost.maps, std::vector<std::string>{"55.7500000,37.6100000"});
+    h.ShowOnMap(55.5, 37.25);  // a house's point from the status window
+    EXPECT_EQ(liftHost.maps.back(), "55.5000000,37.2500000");
+    liftHost.maps.pop_back();
     h.LiftCommand(AnyWindow(), l1, CLiftMenu::cmdSelEvent);
     EXPECT_EQ(dialogs.calls, std::vector<std::string>{"SelEvent 1001"});
 

@@ -1,6 +1,7 @@
 #include "frame/FrameLiftMenus.h"
 
 #include "cmodel/CloudStrPult.h"
+#include "lift/LiftHost.h"
 #include "lift/LiftMenu.h"
 
 int CFrameLiftMenuHost::MenuOfMode(int mode)
@@ -31,6 +32,11 @@ void CFrameLiftMenuHost::LiftCommand(wxWindow* parent, CLift* lift, int id)
     // The editor may have renamed the lift.
     if (result == 5100)
         SetTreeLabel(lift, lift->AdrTree());
+}
+
+void CFrameLiftMenuHost::ShowOnMap(double lat, double lon)
+{
+    CLiftHost::Get().ShowOnMap(lat, lon);
 }
 
 void CFrameLiftMenuHost::Popup(int menu, CLift& lift, wxWindow* parent)

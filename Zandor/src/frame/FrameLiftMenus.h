@@ -23,6 +23,8 @@ public:
 
     void PopupLiftMenu(wxWindow* parent, CLift* lift, wxPoint p, int mode) override;
     void LiftCommand(wxWindow* parent, CLift* lift, int id) override;
+    // A house's point on the web map, through the console's map opener.
+    void ShowOnMap(double lat, double lon) override;
 
 protected:
     // Pops the menu up in the window at the mouse pointer (CLiftMenu::MenuRButtonO/M/N).
