@@ -4,6 +4,7 @@
 #include "cmodel/CloudStrPult.h"
 #include "connect/ConnectEnv.h"
 #include "connect/ConnectSheet.h"
+#include "dialogs/InfoMsg.h"
 #include "frame/FrameEvents.h"
 #include "frame/FrameHostCore.h"
 #include "frame/LostConnection.h"
@@ -35,6 +36,8 @@ public:
     void PostClrConnect(int reason) override;
     void PostRedraw() override;
     void PostProgress(void*, long long) override {}
+    int PostInfoMsg(const DBString& text, bool red, int seconds) override { return m_Info->Show(text, red, seconds); }
+    void PostCloseInfoMsg(int handle) override { m_Info->Close(handle); }
 
 private:
     void OnCreateFrame(wxCommandEvent& event);
@@ -51,6 +54,8 @@ private:
     std::unique_ptr<CSoundThread> m_Sound;
     std::unique_ptr<CFrameHostCore> m_FrameHost;
     ZandorFrame* m_Frame = nullptr;  // the main frame; wx owns it
+    // The information pop-ups go over the main frame; none while there is no frame.
+    std::unique_ptr<CInfoMsgHost> m_Info = std::make_unique<CInfoMsgHost>([this] { return m_Frame; });
 };
 
 wxIMPLEMENT_APP_NO_MAIN(ZandorApp);
@@ -152,7 +157,7 @@ void ZandorApp::PostRedraw()
 void ZandorApp::OnClrConnect(int reason)
 {
     if (m_Console)
-        ShowLostConnection(*m_Console, reason, m_Frame);
+        ShowLostConnection(*m_Console, reason, m_Frame, m_Sound.get());
 }
 
 void ZandorApp::StopRelay()

@@ -1,17 +1,20 @@
 #include "frame/LostConnection.h"
 
-#include "frame/FramePanels.h"
+#include "dialogs/DialReconnect.h"
+#include "dialogs/ReconnectHostCore.h"
 #include "session/ConsoleCore.h"
-#include "ui/MessageBox.h"
 
-bool ShowLostConnection(CConsoleCore& console, int reason, wxWindow* parent)
+bool ShowLostConnection(CConsoleCore& console, int reason, wxWindow* parent, CSoundThread* sound)
 {
     DBString text;
     if (!console.OnClrConnect(reason, text))
         return false;
-    // The reconnect dialog with its countdown and restart is not in this build: the
-    // operator learns why the link went and leaves through "Exit".
-    TavrMessageBox(wxString(text.c_str()) + "\n\n" + NotAvailableText("Reconnect dialog"), "Zandor",
-                   wxOK | wxICON_EXCLAMATION | wxCENTRE, parent);
+    CReconnectHostCore host(console.Core(), console, sound);
+    CDialReconnect dialog(text.c_str(), parent, host);
+    if (ReconnectSeam::Shown)
+        dialog.CallAfter([&dialog] { ReconnectSeam::Shown(dialog); });
+    // The countdown and Connect restart the console and Cancel ends it: in the running
+    // console the modal run comes back only through the close box.
+    dialog.ShowModal();
     return true;
 }

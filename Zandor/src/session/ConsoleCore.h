@@ -28,6 +28,9 @@ public:
     virtual void PostClrConnect(int reason) = 0;
     virtual void PostRedraw() = 0;
     virtual void PostProgress(void* dialog, long long extra) = 0;
+    // A self-closing pop-up over the main frame; the handle closes it early.
+    virtual int PostInfoMsg(const DBString& /*text*/, bool /*red*/, int /*seconds*/) { return 0; }
+    virtual void PostCloseInfoMsg(int /*handle*/) {}
 };
 
 // The argument list of a restarted console, and the password it gets in its environment.
@@ -109,6 +112,15 @@ public:
     CModelSession* Session() override { return m_Connected ? m_Session.get() : nullptr; }
     void Put(const DBString& text, bool show) override;
     void PutErr(const DBString& text, int code, bool show) override;
+    int InfoMsg(const DBString& text, bool error, int seconds) override
+    {
+        return m_Events != nullptr ? m_Events->PostInfoMsg(text, error, seconds) : 0;
+    }
+    void CloseInfoMsg(int handle) override
+    {
+        if (m_Events != nullptr)
+            m_Events->PostCloseInfoMsg(handle);
+    }
     void InsertNewErr(CLift* lift) override { m_Services.InsertNewErr(lift); }
     void RemoveNewErr(CLift* lift) override { m_Services.RemoveNewErr(lift); }
     CLiftWarn* LiftWarn() override { return &m_Warn; }
@@ -121,6 +133,7 @@ public:
     DBString ProfileName() override { return m_Core.Args.Profile; }
 
     // ---- state
+    CZandorCore& Core() { return m_Core; }
     CSendRemoteDisp& SessionObj() { return *m_Session; }
     CReceivRemoteDisp& Receiver() { return *m_Receiver; }
     CJourFile& Journal() { return m_Journal; }

@@ -1,9 +1,11 @@
 // The main frame on a live session with the stand-in dispatch server: the event pump takes
 // the server's events into the model, the warning list and the journal; when the server
 // falls silent the keep-alive reports the loss, and however many loss reasons follow, the
-// operator sees one lost-connection box.
+// operator sees one reconnect dialog.
 #include "DispServer.h"
 
+#include "dialogs/DialReconnect.h"
+#include "dialogs/ReconnectHostCore.h"
 #include "ZandorPaths.h"
 #include "connect/ConnectRules.h"
 #include "frame/FrameHostCore.h"
@@ -18,7 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/evtloop.h>
+#include <wx/textctrl.h>
 #include <wx/init.h>
 
 #include <chrono>
@@ -135,6 +139,8 @@ protected:
     }
     void TearDown() override
     {
+        ReconnectSeam::ReStart = nullptr;
+        ReconnectSeam::Shown = nullptr;
         if (frame != nullptr)
             frame->Destroy();
         PumpOnce();
@@ -195,9 +201,19 @@ protected:
     int shown = 0;
 };
 
-TEST_F(FrameLoss, PumpTakesTheServersEventsAndTheLossOpensOneBox)
+TEST_F(FrameLoss, PumpTakesTheServersEventsAndTheLossOpensOneReconnectDialog)
 {
     TavrMessageBoxScript boxes;
+    // The dispatcher answers the dialog with "Connect"; the restart is recorded, not done.
+    int restarts = 0;
+    wxString dialogText;
+    ReconnectSeam::ReStart = [&] { ++restarts; };
+    ReconnectSeam::Shown = [&](CDialReconnect& d) {
+        dialogText = d.Message->GetValue();
+        wxCommandEvent click(wxEVT_BUTTON, d.ConnectButton->GetId());
+        click.SetEventObject(d.ConnectButton);
+        d.ConnectButton->ProcessWindowEvent(click);
+    };
     CTeam* team = console->Model()->m_team;
     ASSERT_NE(team, nullptr);
     // A lift that nobody sees calling yet.
@@ -241,10 +257,9 @@ TEST_F(FrameLoss, PumpTakesTheServersEventsAndTheLossOpensOneBox)
     host->PostClrConnect(3);
     host->PostClrConnect(1);
     EXPECT_EQ(shown, 1);
-    ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_TRUE(boxes.LastText().StartsWith("The connection is terminated - server is not responding ("))
-        << boxes.LastText();
-    EXPECT_TRUE(boxes.LastText().Contains("Reconnect dialog: not available in this build yet"));
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_TRUE(dialogText.StartsWith("The connection is terminated - server is not responding (")) << dialogText;
 }
 
 }  // namespace
