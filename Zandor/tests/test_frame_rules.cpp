@@ -3,6 +3,7 @@
 // changed lifts.
 #include "frame/EventPump.h"
 #include "frame/FrameRules.h"
+#include "session/SaveRules.h"
 #include "test_frame_support.h"
 
 #include <gtest/gtest.h>
@@ -178,7 +179,7 @@ TEST_F(FrameRulesModel, ChangedLiftsDocument)
     std::vector<CLift*> taken;
 
     // Nothing modified: a team element without control rooms.
-    std::string doc = CChangedLifts::Document(model, taken);
+    std::string doc = CChangedLifts::BuildCopy(model, taken);
     EXPECT_TRUE(taken.empty());
     EXPECT_NE(doc.find("<PULT"), std::string::npos);
     EXPECT_EQ(doc.find("<DISP"), std::string::npos);
@@ -186,7 +187,7 @@ TEST_F(FrameRulesModel, ChangedLiftsDocument)
     // One modified lift: its room, street and house stay, the rest goes.
     CLift* l = host.Lift(1002);
     l->m_Modify = true;
-    doc = CChangedLifts::Document(model, taken);
+    doc = CChangedLifts::BuildCopy(model, taken);
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0], l);
     EXPECT_NE(doc.find("IdDB=\"1002\""), std::string::npos);
@@ -195,9 +196,14 @@ TEST_F(FrameRulesModel, ChangedLiftsDocument)
     EXPECT_EQ(doc.find("Mira"), std::string::npos);
     EXPECT_EQ(doc.find("Room B"), std::string::npos);
     EXPECT_NE(doc.find("Room A"), std::string::npos);
-    // The live lift keeps its mark until the server has the document; the live document
-    // is untouched.
+    // The live lift's mark is taken while the send is under way (a refused send gives it
+    // back); the live document is untouched.
+    EXPECT_FALSE(l->IsModify());
+    bool changed = true;
+    l->m_Modify = true;
+    EXPECT_FALSE(CChangedLifts::Send(model, changed, [](const std::string&) { return false; }));
     EXPECT_TRUE(l->IsModify());
+    EXPECT_TRUE(changed);
     std::string live;
     model.XMLSaveDispStructStr(live);
     EXPECT_NE(live.find("Room B"), std::string::npos);

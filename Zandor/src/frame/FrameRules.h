@@ -137,11 +137,3 @@ public:
     static bool Qualifies(CLift& lift);
 };
 
-class CChangedLifts
-{
-public:
-    // The structure reduced to the modified lifts without their tables and without the
-    // team's tables; `taken` receives the live lifts that went in (their modified flags
-    // are left for the caller to clear once the server has the document).
-    static std::string Document(CCloud& live, std::vector<CLift*>& taken);
-};

@@ -8,6 +8,7 @@
 #include "frame/FrameLiftMenus.h"
 #include "frame/FramePanels.h"
 #include "frame/LocalPassw.h"
+#include "session/SaveRules.h"
 #include "model/MessageCatalogue.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
@@ -488,15 +489,10 @@ void ZandorFrame::OnCustomStruct(wxCommandEvent&)
     CTeam* team = m_Host.Team();
     if (model == nullptr || team == nullptr)
         return;
-    std::vector<CLift*> taken;
-    const std::string doc = CChangedLifts::Document(*model, taken);
-    if (!team->SaveProfile(8, doc))
-        return;  // the lifts keep their marks: a later send still carries them
-    for (CLift* lift : taken)
-        lift->ClearModify();
-    m_Host.LogPut(_S_(30231));
-    m_Host.InfoMsg(_S_(30231), false, 2);
-    m_Host.SetLiftsChanged(false);
+    // A refused send gives the lifts their marks back, so a later send still carries them.
+    bool changed = true;
+    if (CChangedLifts::Send(*model, changed, [team](const std::string& doc) { return team->SaveProfile(8, doc); }))
+        m_Host.SetLiftsChanged(false);
 }
 
 void ZandorFrame::OnSaveAll(wxCommandEvent&)
