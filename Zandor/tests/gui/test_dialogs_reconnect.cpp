@@ -12,6 +12,7 @@
 #include "support/TestHome.h"
 #include "support/ZandorTestSupport.h"
 #include "text/StringTable.h"
+#include "ZandorGuiToolkit.h"
 
 #include <gtest/gtest.h>
 
@@ -30,27 +31,7 @@
 
 namespace {
 
-class DialogsApp : public wxApp
-{
-public:
-    bool OnInit() override { return true; }
-};
-
-char g_Arg0[] = "Zandor_gui_tests";
-char* g_Argv[] = {g_Arg0, nullptr};
-
-void PumpOnce()
-{
-    wxTheApp->ProcessPendingEvents();
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-    {
-        while (loop->Pending())
-            loop->Dispatch();
-    }
-    else
-        wxTheApp->Yield(true);
-    wxTheApp->ProcessIdle();
-}
+using zandorgui::PumpOnce;
 
 bool Until(const std::function<bool()>& done, int ms)
 {
@@ -108,25 +89,6 @@ struct RecordingHost : IReconnectHost
 class Dialogs : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (wxTheApp != nullptr)
-            return;
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "window tests need an X display (start Xvfb)";
-        wxApp::SetInstance(new DialogsApp);
-        int argc = 1;
-        ASSERT_TRUE(wxEntryStart(argc, g_Argv));
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-        s_Started = true;
-    }
-    static void TearDownTestSuite()
-    {
-        if (s_Started)
-            wxEntryCleanup();
-        s_Started = false;
-    }
-    static inline bool s_Started = false;
-
     void SetUp() override
     {
         zandortest::ResetStringTables();

@@ -16,6 +16,7 @@
 #include "support/ZandorTestSupport.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
+#include "ZandorGuiToolkit.h"
 
 #include <gtest/gtest.h>
 
@@ -32,27 +33,7 @@
 
 namespace {
 
-class LossApp : public wxApp
-{
-public:
-    bool OnInit() override { return true; }
-};
-
-char g_Arg0[] = "Zandor_gui_tests";
-char* g_Argv[] = {g_Arg0, nullptr};
-
-void PumpOnce()
-{
-    wxTheApp->ProcessPendingEvents();
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-    {
-        while (loop->Pending())
-            loop->Dispatch();
-    }
-    else
-        wxTheApp->Yield(true);
-    wxTheApp->ProcessIdle();
-}
+using zandorgui::PumpOnce;
 
 // Loss reasons the session's threads report, handed to the window thread's test loop.
 struct Events : IConsoleEvents
@@ -78,25 +59,6 @@ struct Events : IConsoleEvents
 class FrameLoss : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (wxTheApp != nullptr)
-            return;
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "window tests need an X display (start Xvfb)";
-        wxApp::SetInstance(new LossApp);
-        int argc = 1;
-        ASSERT_TRUE(wxEntryStart(argc, g_Argv));
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-        s_Started = true;
-    }
-    static void TearDownTestSuite()
-    {
-        if (s_Started)
-            wxEntryCleanup();
-        s_Started = false;
-    }
-    static inline bool s_Started = false;
-
     void SetUp() override
     {
         tavrtest::WriteTestKeys();

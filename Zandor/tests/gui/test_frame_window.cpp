@@ -9,6 +9,7 @@
 #include "views/StatusWnd.h"
 #include "test_frame_support.h"
 #include "test_model_support.h"
+#include "ZandorGuiToolkit.h"
 
 #include "ui/MessageBox.h"
 
@@ -33,56 +34,12 @@ using namespace frametest;
 
 namespace {
 
-class FrameApp : public wxApp
-{
-public:
-    bool OnInit() override { return true; }
-};
-
-char g_Arg0[] = "Zandor_gui_tests";
-char* g_Argv[] = {g_Arg0, nullptr};
-
-void PumpOnce()
-{
-    wxTheApp->ProcessPendingEvents();
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-    {
-        while (loop->Pending())
-            loop->Dispatch();
-    }
-    else
-        wxTheApp->Yield(true);
-    wxTheApp->ProcessIdle();
-}
-
-void Pump()
-{
-    for (int i = 0; i < 5; ++i)
-        PumpOnce();
-}
+using zandorgui::Pump;
+using zandorgui::PumpOnce;
 
 class FrameWindow : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (wxTheApp != nullptr)
-            return;
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "window tests need an X display (start Xvfb)";
-        wxApp::SetInstance(new FrameApp);
-        int argc = 1;
-        ASSERT_TRUE(wxEntryStart(argc, g_Argv));
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-        s_Started = true;
-    }
-    static void TearDownTestSuite()
-    {
-        if (s_Started)
-            wxEntryCleanup();
-        s_Started = false;
-    }
-    static inline bool s_Started = false;
-
     void SetUp() override
     {
         LoadTables();

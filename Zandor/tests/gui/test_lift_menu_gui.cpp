@@ -15,38 +15,9 @@ using namespace lifttest;
 
 namespace {
 
-class MenuApp : public wxApp
-{
-public:
-    bool OnInit() override { return true; }
-};
-
-char g_Arg0[] = "Zandor_gui_tests";
-char* g_Argv[] = {g_Arg0, nullptr};
-
+// The toolkit is started for the whole program (ZandorGuiToolkit.cpp).
 class LiftMenuGui : public LiftFixture
 {
-protected:
-    // The toolkit is started once per process; another suite of this program may have
-    // started it already.
-    static void SetUpTestSuite()
-    {
-        if (wxTheApp != nullptr)
-            return;
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "window tests need an X display (start Xvfb)";
-        wxApp::SetInstance(new MenuApp);
-        int argc = 1;
-        ASSERT_TRUE(wxEntryStart(argc, g_Argv));
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-        s_Started = true;
-    }
-    static void TearDownTestSuite()
-    {
-        if (s_Started)
-            wxEntryCleanup();
-        s_Started = false;
-    }
-    static inline bool s_Started = false;
 };
 
 TEST_F(LiftMenuGui, WorkMenuItemsCarryCommandIdsAndLabels)

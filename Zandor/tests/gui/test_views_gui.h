@@ -1,8 +1,9 @@
-// Shared pieces of the status-view window tests: the toolkit started once per process (by
-// whichever window test comes first), a test frame that hosts a view of the two-room
+// Shared pieces of the status-view window tests (the toolkit is started for the whole
+// program by ZandorGuiToolkit.cpp): a test frame that hosts a view of the two-room
 // fixture, event helpers and pixel reads of an off-screen rendering.
 #pragma once
 
+#include "ZandorGuiToolkit.h"
 #include "test_views_support.h"
 #include "views/GrpView.h"
 #include "views/StatusWnd.h"
@@ -26,58 +27,7 @@
 
 namespace viewtest {
 
-class ViewsGuiApp : public wxApp
-{
-public:
-    bool OnInit() override { return true; }
-};
-
-// Starts the toolkit unless another window test of this program did.
-class ViewsGuiEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (wxTheApp != nullptr)
-            return;
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "window tests need an X display (start Xvfb)";
-        static char arg0[] = "Zandor_gui_tests";
-        static char* argv[] = {arg0, nullptr};
-        wxApp::SetInstance(new ViewsGuiApp);
-        int argc = 1;
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-        wxInitAllImageHandlers();
-        delete wxLog::SetActiveTarget(new wxLogStderr);
-        m_Started = true;
-    }
-    void TearDown() override
-    {
-        if (m_Started)
-            wxEntryCleanup();
-    }
-
-private:
-    bool m_Started = false;
-};
-
-inline ::testing::Environment* const g_ViewsGuiEnv = ::testing::AddGlobalTestEnvironment(new ViewsGuiEnvironment);
-
-inline void Pump()
-{
-    for (int i = 0; i < 5; ++i)
-    {
-        wxTheApp->ProcessPendingEvents();
-        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-        {
-            while (loop->Pending())
-                loop->Dispatch();
-        }
-        else
-            wxTheApp->Yield(true);
-        wxTheApp->ProcessIdle();
-    }
-}
+using zandorgui::Pump;
 
 // A frame with one view of the fixture's current control room filling its client area.
 class ViewFixture : public ::testing::Test

@@ -16,6 +16,7 @@
 #include "disp/ReceivDisp.h"
 #include "disp/SendDisp.h"
 #include "support/TestHome.h"
+#include "test_relay_tool.h"
 
 #include <gtest/gtest.h>
 
@@ -163,79 +164,8 @@ public:
     std::vector<CSendUtil*> m_Posted;
 };
 
-// A service tool: a Disp client of kind 1 keyed with the relay key, on its own loopback
-// socket, recording the Msg messages the relay sends it.
-class FakeTool : public CSendDisp
-{
-public:
-    class Recv : public CReceivDisp
-    {
-    public:
-        Recv(BasePoolThread* pool, FakeTool& tool) : CReceivDisp(pool, false), m_Tool(tool) {}
-        void BadPut(const wchar_t*) override {}
-        void BadPutErr(const wchar_t*, int) override {}
-        void BadPutMes(const wchar_t*, const unsigned char*, int) override {}
-        CSendDisp* GetSendRemote(const in6_addr&, int) override { return &m_Tool; }
-        FakeTool& m_Tool;
-    };
-
-    FakeTool(BasePoolThread* pool, int relayPort)
-        : CSendDisp(pool, in6addr_loopback, relayPort, CSendUtil::s_Kind, nullptr), m_Recv(pool, *this)
-    {
-        unsigned char key[16];
-        CReceivUtil::MakeKey(key);
-        KeyContext(key);
-        m_Recv.m_BindAddr = in6addr_loopback;
-        m_Recv.Start();
-        Start();
-    }
-    ~FakeTool() override
-    {
-        Stop();
-        m_Recv.Stop();
-    }
-    int Port() const { return m_Recv.BoundPort(); }
-
-    void SendMsg(int code, int kind, std::vector<unsigned char> data)
-    {
-        CMesDisp m;
-        ASSERT_TRUE(m.Create_SendMsg(code, static_cast<u8>(kind), static_cast<int>(data.size()), data.data()));
-        SendMes(m);
-    }
-
-    void LogSend(const in6_addr&, int, const CPackDisp&) override {}
-    void LogReceive(const in6_addr&, int, const CPackDisp&) override {}
-    void BadPut(const wchar_t*) override {}
-    void BadPutErr(const wchar_t*, int) override {}
-    void BadPutMes(const wchar_t*, const u8*, int) override {}
-    int Send(const u8* data, int length, const in6_addr& addr, int port) override
-    {
-        return m_Recv.Send(data, length, addr, port);
-    }
-    void Disconnect(const in6_addr&, int) override {}
-    void HandlingData(CPackDisp& pack) override
-    {
-        CMesDisp m;
-        pack.BegGet();
-        while (pack.GetMes(m)) {
-            int lift = 0, count = 0;
-            unsigned char data[255];
-            if (m.Parse_Msg(lift, count, data, sizeof(data))) {
-                std::lock_guard lk(m_Mutex);
-                m_Msgs.push_back({lift, 0, std::vector<unsigned char>(data, data + count)});
-            }
-        }
-    }
-    std::vector<Forwarded> Msgs()
-    {
-        std::lock_guard lk(m_Mutex);
-        return m_Msgs;
-    }
-
-    Recv m_Recv;
-    std::mutex m_Mutex;
-    std::vector<Forwarded> m_Msgs;
-};
+using relaytest::FakeTool;
+using relaytest::Received;
 
 // One enciphered datagram holding `mes` under the relay key.
 std::vector<unsigned char> Datagram(const CMesDisp& mes)
@@ -467,13 +397,13 @@ TEST_F(RelayTest, ServerMessagesReachOnlyTheToolsOfTheirLift)
     CPackMes packet(static_cast<int>(sizeof(bytes)), bytes, 0);
     m_Table.MngPack(12, packet);
     m_Table.MngPack(0, packet);
-    const Forwarded want{12, 0, std::vector<unsigned char>(packet.m_Buf, packet.m_Buf + packet.m_Len)};
+    const Received want{12, std::vector<unsigned char>(packet.m_Buf, packet.m_Buf + packet.m_Len)};
     ASSERT_TRUE(WaitUntil([&] { return a.Msgs().size() == 1 && b.Msgs().size() == 1; }));
     EXPECT_EQ(a.Msgs()[0], want);
     EXPECT_EQ(b.Msgs()[0], want);
     m_Table.MngPack(15, packet);
     ASSERT_TRUE(WaitUntil([&] { return c.Msgs().size() == 1; }));
-    EXPECT_EQ(c.Msgs()[0].code, 15);
+    EXPECT_EQ(c.Msgs()[0].lift, 15);
     EXPECT_EQ(a.Msgs().size(), 1u);
     EXPECT_EQ(b.Msgs().size(), 1u);
     EXPECT_TRUE(idle.Msgs().empty());
