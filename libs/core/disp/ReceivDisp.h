@@ -8,17 +8,14 @@
 // lookup of a sender's session and, where it wants one, a session for a new sender.
 
 #include "base/PoolThread.h"
+#include "base/UdpEndpoint.h"
 #include "text/DBString.h"
 
 #include <netinet/in.h>
 
-#include <atomic>
-#include <mutex>
-#include <string>
-
 class CSendDisp;
 
-class CReceivDisp
+class CReceivDisp : public CUdpEndpoint
 {
 public:
     // Receive buffer: the largest enciphered datagram is 523 bytes.
@@ -29,14 +26,14 @@ public:
     CReceivDisp(BasePoolThread* pool, bool largeBuffers);
     CReceivDisp(const CReceivDisp&) = delete;
     CReceivDisp& operator=(const CReceivDisp&) = delete;
-    virtual ~CReceivDisp();
+    ~CReceivDisp() override;
 
     // Called for every datagram of one byte or more.
     virtual void LogPut(const in6_addr& addr, int port, const unsigned char* data, int length);
     // A session for a sender that has none; null drops the datagram.
     virtual CSendDisp* Connect(const in6_addr& addr, int port, const unsigned char* data, int length);
     virtual void BadPut(const wchar_t* text) = 0;
-    virtual void BadPutErr(const wchar_t* text, int error) = 0;
+    void BadPutErr(const wchar_t* text, int error) override = 0;
     virtual void BadPutMes(const wchar_t* text, const unsigned char* data, int length) = 0;
     // The session of a sender, or null.
     virtual CSendDisp* GetSendRemote(const in6_addr& addr, int port) = 0;
@@ -54,28 +51,14 @@ public:
 
     static bool WinSockProc(void* receiver);
 
-    bool IsRunning() const { return m_Running; }
-    int BoundPort() const { return m_BoundPort; }
-
-    // Local address and port to bind; set before Start (defaults: any address, port 0).
-    in6_addr m_BindAddr{};
-    int m_Port = 0;
-
 protected:
     // One pass of the receive loop body: false ends the procedure.
     bool ReceiveOne(unsigned char* buf);
 
     bool m_LargeBuffers;
-    std::mutex m_SendMutex;
-    BasePoolThread* m_Pool;
-    std::string m_ProcName = "CReceivDisp::WinSockProc";
-    BasePoolThread::ThreadProc m_Proc = &CReceivDisp::WinSockProc;
-    void* m_ProcArg;
-    BasePoolThread::Thread* m_Handle = nullptr;
-    std::atomic<bool> m_Running{false};
-    std::atomic<int> m_BoundPort{0};
-    std::atomic<int> m_Socket{-1};
 
 private:
+    void SocketCreated(int socket) override;
+    void ReportSendError(int error, int length, const in6_addr& to, int port) override;
     void ReportBuffers();
 };

@@ -12,16 +12,12 @@
 #include <cerrno>
 #include <ctime>
 
-CReceivV7::CReceivV7(BasePoolThread* pool) : m_Pool(pool), m_ProcArg(this)
+CReceivV7::CReceivV7(BasePoolThread* pool)
+    : CUdpEndpoint(pool, "CReceivV7", "CReceivV7::WinSockProc", &CReceivV7::WinSockProc, this)
 {
-    m_BindAddr = in6addr_any;
 }
 
-CReceivV7::~CReceivV7()
-{
-    int s = m_Socket.exchange(-1);
-    CloseSocket(s);
-}
+CReceivV7::~CReceivV7() = default;
 
 CSendV7* CReceivV7::NewSender(const CIdentV7&, const in6_addr&, int, const CKeySys&, const CReceivV7*)
 {
@@ -56,141 +52,59 @@ DBString CReceivV7::NameApp()
 
 int CReceivV7::Bind(DBString&)
 {
-    int s = ::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (s < 0)
-    {
-        int err = errno;
-        BadPutErr(L"CReceivV7::Bind(): socket()", err);
-        return err;
-    }
-    sockaddr_in6 sa{};
-    sa.sin6_family = AF_INET6;
-    sa.sin6_port = htons(static_cast<uint16_t>(m_Port));
-    sa.sin6_addr = m_BindAddr;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0)
-    {
-        int err = errno;
-        ::close(s);
-        BadPutErr(L"CReceivV7::Bind(): bind()", err);
-        return err;
-    }
-    m_Socket = s;
-    if (m_Port != 0)
-        m_BoundPort = m_Port;
-    else
-    {
-        sockaddr_in6 got{};
-        socklen_t len = sizeof(got);
-        if (::getsockname(s, reinterpret_cast<sockaddr*>(&got), &len) != 0)
-        {
-            ErrorXML e("CReceivV7::Bind(): getsockname()");
-            e.m_Code = errno;
-            throw e;
-        }
-        m_BoundPort = ntohs(got.sin6_port);
-    }
-    return 0;
+    return BindSocket();
 }
 
 void CReceivV7::Start()
 {
-    DBString scratch;
-    int err = Bind(scratch);
-    if (err != 0)
-    {
-        ErrorXML e("CReceivV7::Bind()");
-        e.m_Code = err;
-        throw e;
-    }
-    m_Running = true;
-    m_Handle = m_Pool->StartProc(m_ProcName, m_Proc, m_ProcArg, 0, 0);
+    StartEndpoint("CReceivV7::Bind()");
 }
 
 void CReceivV7::Stop()
 {
-    m_Running = false;
-    // Shutting the socket down wakes a waiting receive; the descriptor is closed only once
-    // the procedure has ended, so it never reads a descriptor number reused meanwhile.
-    {
-        std::lock_guard lk(m_SendMutex);
-        int s = m_Socket;
-        if (s > 0)
-            ::shutdown(s, SHUT_RDWR);
-    }
-    if (m_Handle)
-    {
-        m_Pool->StopProc(m_Proc, m_ProcArg);
-        m_Handle = nullptr;
-    }
-    std::lock_guard lk(m_SendMutex);
-    int s = m_Socket.exchange(-1);
-    CloseSocket(s);
+    StopEndpoint();
 }
 
 int CReceivV7::Send(const unsigned char* data, int n, const in6_addr& to, int port)
 {
     if (isNulIPv6(to))
         return n;
-    sockaddr_in6 sa{};
-    sa.sin6_family = AF_INET6;
-    sa.sin6_port = htons(static_cast<uint16_t>(port));
-    sa.sin6_addr = to;
-    std::lock_guard lk(m_SendMutex);
-    int r = static_cast<int>(::sendto(m_Socket, data, static_cast<size_t>(n), MSG_NOSIGNAL,
-                                      reinterpret_cast<sockaddr*>(&sa), sizeof(sa)));
-    if (r < 0)
-    {
-        int err = errno;
-        BadPutErr(L"CReceivV7::Send sendto()", err);
-        return -1;
-    }
-    return r;
+    return SendDatagram(data, n, to, port);
+}
+
+void CReceivV7::ReportSendError(int error, int, const in6_addr&, int)
+{
+    BadPutErr(L"CReceivV7::Send sendto()", error);
 }
 
 bool CReceivV7::ReceiveOne(unsigned char* buf)
 {
-    sockaddr_in6 from{};
-    iovec iov{buf, static_cast<size_t>(s_BufSize)};
-    msghdr msg{};
-    msg.msg_name = &from;
-    msg.msg_namelen = sizeof(from);
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    // MSG_TRUNC reports the datagram's real length, so one cut by the buffer is seen.
-    ssize_t n = ::recvmsg(m_Socket, &msg, MSG_TRUNC);
-    if (!m_Running)
-        return false;
-    const in6_addr& addr = from.sin6_addr;
-    const int port = ntohs(from.sin6_port);
-    if (n < 0)
+    int n = 0;
+    in6_addr addr{};
+    int port = 0;
+    bool truncated = false;
+    int err = 0;
+    switch (ReceiveDatagram(buf, s_BufSize, n, addr, port, truncated, err))
     {
-        int err = errno;
-        if (err == ECONNRESET)
-        {
-            DBString t = IPv6PortToStrW(addr, port) + L"- ";
-            return ConnReset(t.c_str(), 104);
-        }
-        if (err == ENETRESET)
-            return true;
-        if (err == EINTR)
-            return true;  // a stray signal is no stop request: Stop clears the running flag
-        BadPutErr(L"CReceivV7::WinSockProc recvfrom()", err);
-        std::lock_guard lk(m_SendMutex);
-        int s = m_Socket.exchange(-1);
-        CloseSocket(s);
-        timespec ts{1, 0};
-        while (::nanosleep(&ts, &ts) != 0 && errno == EINTR)
-        {
-        }
-        if (!m_Running)
-            return false;
-        DBString scratch;
-        return Bind(scratch) == 0;
+    case typRecvEnd:
+        return false;
+    case typRecvAgain:
+        return true;
+    case typRecvReset:
+    {
+        DBString t = IPv6PortToStrW(addr, port) + L"- ";
+        return ConnReset(t.c_str(), 104);
     }
-    if (n > s_BufSize || (msg.msg_flags & MSG_TRUNC))
+    case typRecvError:
+        BadPutErr(L"CReceivV7::WinSockProc recvfrom()", err);
+        return Reopen();
+    case typRecvData:
+        break;
+    }
+    if (truncated)
     {
         DBString t;
-        t.Format(L"CReceivV7::WinSockProc: datagram of %d bytes from", static_cast<int>(n));
+        t.Format(L"CReceivV7::WinSockProc: datagram of %d bytes from", n);
         t += IPv6PortToStrW(addr, port) + L"longer than 1024 bytes, dropped";
         BadPut(t.c_str(), false);
         return true;
@@ -200,7 +114,7 @@ bool CReceivV7::ReceiveOne(unsigned char* buf)
         DBString t = IPv6PortToStrW(addr, port) + L"- ";
         return ConnReset(t.c_str(), 0);
     }
-    Handle(buf, static_cast<int>(n), addr, port);
+    Handle(buf, n, addr, port);
     return true;
 }
 

@@ -8,6 +8,7 @@
 // and reports failures.
 
 #include "base/PoolThread.h"
+#include "base/UdpEndpoint.h"
 #include "text/DBString.h"
 #include "v7/IdentV7.h"
 #include "v7/KeySys.h"
@@ -17,12 +18,10 @@
 
 #include <atomic>
 #include <ctime>
-#include <mutex>
-#include <string>
 
 class CSendV7;
 
-class CReceivV7
+class CReceivV7 : public CUdpEndpoint
 {
 public:
     static constexpr int s_BufSize = 1024;
@@ -32,7 +31,7 @@ public:
     explicit CReceivV7(BasePoolThread* pool);
     CReceivV7(const CReceivV7&) = delete;
     CReceivV7& operator=(const CReceivV7&) = delete;
-    virtual ~CReceivV7();
+    ~CReceivV7() override;
 
     virtual CSendV7* NewSender(const CIdentV7& src, const in6_addr& from, int port, const CKeySys& key,
                                const CReceivV7* self);
@@ -40,7 +39,7 @@ public:
     virtual void LogPut(const CSendV7* link, const in6_addr& from, int port, const unsigned char* packet,
                         int length);
     virtual void BadPut(const wchar_t* text, bool flag) = 0;
-    virtual void BadPutErr(const wchar_t* text, int error) = 0;
+    void BadPutErr(const wchar_t* text, int error) override = 0;
     virtual void BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool flag) = 0;
     virtual void HandlingData(const CPackV7& pack, const CSendV7* link) = 0;
     virtual CSendV7* GetSend(const CIdentV7& node) = 0;
@@ -59,13 +58,9 @@ public:
 
     static bool WinSockProc(void* receiver);
 
-    bool IsRunning() const { return m_Running; }
-    int BoundPort() const { return m_BoundPort; }
     time_t LastCloudTime() const { return m_LastCloud; }
 
-    // Set before Start.
-    in6_addr m_BindAddr{};
-    int m_Port = 0;
+    // Set before Start, with m_BindAddr and m_Port.
     CIdentV7 m_Ident;
     CKeySys m_Key;
 
@@ -74,18 +69,10 @@ protected:
     void Handle(const unsigned char* data, int n, const in6_addr& from, int port);
     bool ReceiveOne(unsigned char* buf);
 
-    std::mutex m_SendMutex;
-    std::atomic<bool> m_Running{false};
-    BasePoolThread* m_Pool;
-    std::string m_ProcName = "CReceivV7::WinSockProc";
-    BasePoolThread::ThreadProc m_Proc = &CReceivV7::WinSockProc;
-    void* m_ProcArg;
-    BasePoolThread::Thread* m_Handle = nullptr;
-    std::atomic<int> m_BoundPort{0};
     std::atomic<time_t> m_LastCloud{0};
-    std::atomic<int> m_Socket{-1};
 
 private:
+    void ReportSendError(int error, int length, const in6_addr& to, int port) override;
     void ReportUnknown(const CPackV7& pack, const CIdentV7& src, const in6_addr& from, int port,
                        const CKeySys& key);
 };

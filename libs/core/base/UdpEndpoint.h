@@ -1,0 +1,83 @@
+#pragma once
+// One IPv6 UDP socket served by a pool procedure: binding (port 0 lets the system choose),
+// starting and stopping the receive procedure, sending under one lock, and the single
+// receive step the procedure repeats. The receiving ends of the Disp and V7 protocols are
+// built on it; they keep their own decoding and their own error texts (the owner's class
+// name given here heads every text this piece reports).
+
+#include "base/PoolThread.h"
+
+#include <netinet/in.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+class CUdpEndpoint
+{
+public:
+    CUdpEndpoint(const CUdpEndpoint&) = delete;
+    CUdpEndpoint& operator=(const CUdpEndpoint&) = delete;
+    virtual ~CUdpEndpoint();
+
+    virtual void BadPutErr(const wchar_t* text, int error) = 0;
+
+    bool IsRunning() const { return m_Running; }
+    int BoundPort() const { return m_BoundPort; }
+
+    // Local address and port to bind; set before Start (defaults: any address, port 0).
+    in6_addr m_BindAddr{};
+    int m_Port = 0;
+
+protected:
+    // owner: the class name that heads the error texts; proc/procArg: the pool procedure.
+    CUdpEndpoint(BasePoolThread* pool, const char* owner, std::string procName, BasePoolThread::ThreadProc proc,
+                 void* procArg);
+
+    // What one receive step found.
+    enum typRecv
+    {
+        typRecvData,   // a datagram: its length (the real one when truncated) is returned
+        typRecvAgain,  // nothing to hand on; receive again
+        typRecvReset,  // the system reported a reset connection (ECONNRESET)
+        typRecvError,  // any other failure; its number is in `error`
+        typRecvEnd,    // the endpoint is stopping
+    };
+
+    // Creates and binds the socket; 0 or the system error number (reported). Throws
+    // ErrorXML when the system-chosen port cannot be read back.
+    int BindSocket();
+    // Called with a new socket before it is bound.
+    virtual void SocketCreated(int socket);
+    // Binds and starts the procedure; a failed bind throws ErrorXML(failText) with the
+    // system error as code.
+    void StartEndpoint(const char* failText);
+    // Wakes the receive, waits for the procedure to end and closes the socket.
+    void StopEndpoint();
+    // sendto under the send lock; on failure ReportSendError runs under the lock and the
+    // result is -1 with errno kept.
+    int SendDatagram(const unsigned char* data, int length, const in6_addr& to, int port);
+    virtual void ReportSendError(int error, int length, const in6_addr& to, int port) = 0;
+    // One receive into buffer: sets length (the datagram's real length, so truncated is
+    // true when it did not fit), sender and, on typRecvError, the error number.
+    typRecv ReceiveDatagram(unsigned char* buffer, int size, int& length, in6_addr& from, int& port,
+                            bool& truncated, int& error);
+    // After a failed receive: closes the socket, waits a second and binds again; false
+    // when stopping meanwhile or the new bind failed. Sends wait meanwhile.
+    bool Reopen();
+
+    std::mutex m_SendMutex;
+    std::atomic<bool> m_Running{false};
+    BasePoolThread* m_Pool;
+    std::string m_ProcName;
+    BasePoolThread::ThreadProc m_Proc;
+    void* m_ProcArg;
+    BasePoolThread::Thread* m_Handle = nullptr;
+    std::atomic<int> m_BoundPort{0};
+    std::atomic<int> m_Socket{-1};
+
+private:
+    std::wstring Text(const wchar_t* what) const;
+
+    std::string m_Owner;
+};
