@@ -13,6 +13,7 @@
 
 #include "ui/MessageBox.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -415,8 +416,10 @@ TEST_F(FrameWindow, ChangedLiftsGoToTheServerAndKeepTheirMarksWhenRefused)
     EXPECT_EQ(server.documents[0].find("IdDB=\"1001\""), std::string::npos);
     EXPECT_FALSE(changed->IsModify());
     EXPECT_FALSE(host->liftsChanged);
-    EXPECT_EQ(host->log, std::vector<std::string>{"Change structure started"});
-    EXPECT_EQ(host->popups, std::vector<std::string>{"Change structure started|plain|2"});
+    // Reported through the model's host (in the console, the same log and pop-up).
+    EXPECT_NE(std::find(server.log.begin(), server.log.end(), "Change structure started"), server.log.end());
+    ASSERT_FALSE(server.popups.empty());
+    EXPECT_EQ(server.popups.back(), "Change structure started|plain|2");
 }
 
 TEST_F(FrameWindow, AdministratorExitWithARefusedSaveStaysOpen)
