@@ -278,6 +278,10 @@ public:
 private:
     bool Send(const CMesDisp& mes);
     void LogFailure(const class ErrorXML& e);
+    // Runs one request that waits for the server; a failure goes to the error log and is
+    // reported as false.
+    template <class F>
+    bool Checked(F&& request);
     // Sends a document: bulk TCP when announced (falling back to Disp), else Disp pieces.
     bool SendDocument(const std::string& xml, bool structure, int kind, int& code);
 };

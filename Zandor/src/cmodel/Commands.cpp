@@ -36,6 +36,21 @@ void CTeam::LogFailure(const ErrorXML& e)
     CModelHost::Get().PutErr(e.m_Text, e.m_Code, false);
 }
 
+template <class F>
+bool CTeam::Checked(F&& request)
+{
+    try
+    {
+        request();
+        return true;
+    }
+    catch (const ErrorXML& e)
+    {
+        LogFailure(e);
+        return false;
+    }
+}
+
 // ---- messages without an answer --------------------------------------------------------
 
 bool CTeam::SubscripDial(int lift, bool on)
@@ -160,70 +175,32 @@ bool CTeam::ParamStatDriv(int lift, DBTime& first, double& interval)
 {
     first = DBTime();
     interval = 0;
-    try
-    {
-        SessionOr("Not receive ParamStatist").ParamStatistic(lift, first, interval);
-        return true;
-    }
-    catch (const ErrorXML& e)
-    {
-        LogFailure(e);
-        return false;
-    }
+    return Checked([&] { SessionOr("Not receive ParamStatist").ParamStatistic(lift, first, interval); });
 }
 
 bool CTeam::OpenStatDriv(int& count, int lift, DBTime from, DBTime to)
 {
-    count = 0;
-    m_countRec = 0;
-    try
-    {
-        int n = 0;
-        SessionOr("Not receive StateOpenStatist").OpenStatistic(n, lift, from, to);
-        count = m_countRec = n;
-        return true;
-    }
-    catch (const ErrorXML& e)
-    {
-        count = m_countRec = 0;
-        LogFailure(e);
-        return false;
-    }
+    count = m_countRec = 0;
+    int n = 0;
+    const bool ok = Checked([&] { SessionOr("Not receive StateOpenStatist").OpenStatistic(n, lift, from, to); });
+    count = m_countRec = ok ? n : 0;
+    return ok;
 }
 
 bool CTeam::GetStatDriv(int n, int& lift, int& value, DBTime& time, int& v1, int& v2, int& v3, int& v4)
 {
     if (n < 1 || n > m_countRec)
         return false;
-    try
-    {
-        SessionOr("Not receive Statist").GetStatistic(n, lift, value, time, v1, v2, v3, v4);
-        return true;
-    }
-    catch (const ErrorXML& e)
-    {
-        LogFailure(e);
-        return false;
-    }
+    return Checked([&] { SessionOr("Not receive Statist").GetStatistic(n, lift, value, time, v1, v2, v3, v4); });
 }
 
 bool CTeam::OpenCheckPoint(int& count, int lift, DBTime from, DBTime to)
 {
-    count = 0;
-    m_countRec = 0;
-    try
-    {
-        int n = 0;
-        SessionOr("Not receive StateOpenErr").OpenCheckPoint(n, lift, from, to);
-        count = m_countRec = n;
-        return true;
-    }
-    catch (const ErrorXML& e)
-    {
-        count = m_countRec = 0;
-        LogFailure(e);
-        return false;
-    }
+    count = m_countRec = 0;
+    int n = 0;
+    const bool ok = Checked([&] { SessionOr("Not receive StateOpenErr").OpenCheckPoint(n, lift, from, to); });
+    count = m_countRec = ok ? n : 0;
+    return ok;
 }
 
 bool CTeam::GetCheckPoint(int n, int& lift, int& value, int& value2, DBTime& time, int& count,
@@ -231,33 +208,18 @@ bool CTeam::GetCheckPoint(int n, int& lift, int& value, int& value2, DBTime& tim
 {
     if (n < 1 || n > m_countRec)
         return false;
-    try
-    {
-        int capacity = data == nullptr ? 0 : static_cast<int>(std::min<unsigned long>(len, INT_MAX));
-        SessionOr("Not receive Err").GetCheckPoint(n, lift, value, value2, time, count, data, capacity);
-        return true;
-    }
-    catch (const ErrorXML& e)
-    {
-        LogFailure(e);
-        return false;
-    }
+    const int capacity = data == nullptr ? 0 : static_cast<int>(std::min<unsigned long>(len, INT_MAX));
+    return Checked(
+        [&] { SessionOr("Not receive Err").GetCheckPoint(n, lift, value, value2, time, count, data, capacity); });
 }
 
 bool CTeam::ChangeUser(const wchar_t* a, const wchar_t* b, const wchar_t* c, int& result)
 {
     result = 0;
-    try
-    {
-        DBString login = CModelHost::Get().Login();
+    return Checked([&] {
+        const DBString login = CModelHost::Get().Login();
         SessionOr("Not receive ChangeUser").ChangeUser(login.c_str(), a ? a : L"", b ? b : L"", c ? c : L"", result);
-        return true;
-    }
-    catch (const ErrorXML& e)
-    {
-        LogFailure(e);
-        return false;
-    }
+    });
 }
 
 // ---- structure and profiles ------------------------------------------------------------
