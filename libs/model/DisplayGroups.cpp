@@ -16,11 +16,6 @@ namespace TAVRCloud {
 
 namespace {
 
-bool IsElem(const xmlNode* n, const char* name)
-{
-    return n->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(n->name), name) == 0;
-}
-
 // Up to `n` decimal numbers separated by commas; the ones not read stay 0.
 void ReadNumbers(const DBString& text, int* out, int n)
 {
@@ -350,13 +345,13 @@ void CGroupB::XMLLoadG(xmlNode* e)
     FileMap = XMLLoadString(e, G, s_FileMap, true);
     for (xmlNode* ch = e->children; ch != nullptr; ch = ch->next)
     {
-        if (IsElem(ch, s_Group))
+        if (CNodeXML::IsElem(ch, s_Group))
         {
             std::unique_ptr<CGroupB> sub(CreateGroup());
             sub->XMLLoadG(ch);
             SubGroups.push_back(sub.release());
         }
-        else if (IsElem(ch, CLiftInGroup::s_Lift))
+        else if (CNodeXML::IsElem(ch, CLiftInGroup::s_Lift))
         {
             std::unique_ptr<CLiftInGroup> icon(CreateLiftInGroup());
             icon->XMLLoadG(ch);

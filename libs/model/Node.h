@@ -7,6 +7,7 @@
 #include "base/NodeXML.h"
 #include "text/DBString.h"
 
+#include <memory>
 #include <libxml/tree.h>
 
 #include <string>
@@ -127,6 +128,21 @@ public:
     virtual bool IsModify();
     virtual void ClearModify();
     virtual void Save(std::string&) {}
+
+    // Loads every child element of `e` named `name` as a new T(owner), appended to the
+    // children; `owner` is this node as the type T's constructor takes.
+    template <class T, class Owner>
+    static void LoadChildren(Owner* owner, xmlNode* e, const char* name)
+    {
+        for (xmlNode* c = e->children; c != nullptr; c = c->next)
+        {
+            if (!IsElem(c, name))
+                continue;
+            auto n = std::make_unique<T>(owner);
+            n->XMLLoadG(c);
+            owner->m_Child.push_back(n.release());
+        }
+    }
 
     void Clear();
     CNodeB* FindIDTyp(int id, typNode t);

@@ -9,15 +9,6 @@
 
 namespace TAVRCloud {
 
-namespace {
-
-bool IsElem(const xmlNode* n, const char* name)
-{
-    return n->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(n->name), name) == 0;
-}
-
-}  // namespace
-
 void AlertMsgA::Clear()
 {
     CodAlertMsg = CodUser = NumMsg = 0;
@@ -104,14 +95,7 @@ void CAlertMsg::XMLLoadG(xmlNode* e)
     GroupMask = static_cast<uint32_t>(XMLLoadInteger(e, E, s_GroupMask, 0));
     Test = XMLLoadInteger(e, E, s_Test, 0);
     DelayNext = XMLLoadInteger(e, E, s_DelayNext, 0);
-    for (xmlNode* c = e->children; c != nullptr; c = c->next)
-    {
-        if (!IsElem(c, CAlertLift::s_AlertLift))
-            continue;
-        auto l = std::make_unique<CAlertLift>(this);
-        l->XMLLoadG(c);
-        m_Child.push_back(l.release());
-    }
+    LoadChildren<CAlertLift>(this, e, CAlertLift::s_AlertLift);
 }
 
 void CAlertMsg::XMLUpdateG()
@@ -175,14 +159,7 @@ CTabAlertMsg::CTabAlertMsg(CUserTeam* owner) : CNodeTreeB(owner), m_Owner(owner)
 void CTabAlertMsg::XMLLoadG(xmlNode* e)
 {
     m_XMLNodeG = e;
-    for (xmlNode* c = e->children; c != nullptr; c = c->next)
-    {
-        if (!IsElem(c, CAlertMsg::s_AlertMsg))
-            continue;
-        auto r = std::make_unique<CAlertMsg>(this);
-        r->XMLLoadG(c);
-        m_Child.push_back(r.release());
-    }
+    LoadChildren<CAlertMsg>(this, e, CAlertMsg::s_AlertMsg);
 }
 
 void CTabAlertMsg::XMLAddG()

@@ -11,15 +11,6 @@
 
 namespace TAVRCloud {
 
-namespace {
-
-bool IsElem(const xmlNode* n, const char* name)
-{
-    return n->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(n->name), name) == 0;
-}
-
-}  // namespace
-
 DBString CPunctB::ColorText(unsigned color)
 {
     DBString s;
@@ -97,7 +88,7 @@ void CPunctB::XMLLoadG(xmlNode* e)
     TwoCol = XMLLoadBool(e, D, s_2ColStreet, false);
     for (xmlNode* c = e->children; c != nullptr; c = c->next)
     {
-        if (!IsElem(c, CStreetB::s_Street))
+        if (!CNodeXML::IsElem(c, CStreetB::s_Street))
             continue;
         std::unique_ptr<CStreetB> s(CreateStreet());
         s->XMLLoadG(c);
@@ -108,7 +99,7 @@ void CPunctB::XMLLoadG(xmlNode* e)
     m_LiftList.SortByID();
     for (xmlNode* c = e->children; c != nullptr; c = c->next)
     {
-        if (!IsElem(c, CGroupB::s_Group))
+        if (!CNodeXML::IsElem(c, CGroupB::s_Group))
             continue;
         std::unique_ptr<CGroupB> g(CreateGroup());
         g->XMLLoadG(c);
@@ -218,7 +209,7 @@ void CStreetB::XMLLoadG(xmlNode* e)
     Fon = CPunctB::ColorFromText(XMLLoadString(e, s_Street, s_Fon, false));
     for (xmlNode* c = e->children; c != nullptr; c = c->next)
     {
-        if (!IsElem(c, CHomeB::s_Home))
+        if (!CNodeXML::IsElem(c, CHomeB::s_Home))
             continue;
         std::unique_ptr<CHomeB> h(CreateHome());
         h->XMLLoadG(c);
@@ -275,7 +266,7 @@ void CHomeB::XMLLoadG(xmlNode* e)
     CStreetB* street = Street();
     for (xmlNode* c = e->children; c != nullptr; c = c->next)
     {
-        if (!IsElem(c, CLiftB::s_Lift))
+        if (!CNodeXML::IsElem(c, CLiftB::s_Lift))
             continue;
         std::unique_ptr<CLiftB> l(CreateLift());
         l->XMLLoadG(c);

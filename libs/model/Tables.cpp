@@ -6,15 +6,6 @@
 
 namespace TAVRCloud {
 
-namespace {
-
-bool IsElem(const xmlNode* n, const char* name)
-{
-    return n->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(n->name), name) == 0;
-}
-
-}  // namespace
-
 // ---- CTabEntryB ----
 
 template <class Tab>
@@ -80,7 +71,7 @@ void CTabEntriesB<Tab, Entry, Items>::XMLLoadG(xmlNode* e)
     Tab* self = static_cast<Tab*>(this);
     for (xmlNode* c = e->children; c != nullptr; c = c->next)
     {
-        if (!IsElem(c, Tab::s_EntryElem))
+        if (!CNodeXML::IsElem(c, Tab::s_EntryElem))
             continue;
         std::unique_ptr<Entry> entry = Tab::NewEntry(self);
         entry->XMLLoadG(c);

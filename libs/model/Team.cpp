@@ -14,11 +14,6 @@ namespace TAVRCloud {
 
 namespace {
 
-bool IsElem(const xmlNode* n, const char* name)
-{
-    return n->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(n->name), name) == 0;
-}
-
 DBTime TimerOfDay(int h, int m, int s)
 {
     return DBTime(1990, 1, 1, h, m, s);
@@ -153,7 +148,7 @@ void CTeamB::XMLLoadG(xmlNode* e)
     {
         if (c->type != XML_ELEMENT_NODE)
             continue;
-        if (IsElem(c, CPunctB::s_Disp))
+        if (CNodeXML::IsElem(c, CPunctB::s_Disp))
         {
             std::unique_ptr<CPunctB> room(CreatePunct());
             room->XMLLoadG(c);
@@ -161,17 +156,17 @@ void CTeamB::XMLLoadG(xmlNode* e)
                 PutRootLog(room->m_Name + _S_(42009));
             m_Child.push_back(room.release());
         }
-        else if (IsElem(c, CTabStateB::s_TabState))
+        else if (CNodeXML::IsElem(c, CTabStateB::s_TabState))
             m_TabState.XMLLoadG(c);
-        else if (IsElem(c, CTabOutB::s_TabOut))
+        else if (CNodeXML::IsElem(c, CTabOutB::s_TabOut))
             m_TabOut.XMLLoadG(c);
-        else if (IsElem(c, CTabKeyB::s_TabKey))
+        else if (CNodeXML::IsElem(c, CTabKeyB::s_TabKey))
             m_TabKey.XMLLoadG(c);
-        else if (IsElem(c, CUserTeamTab::s_TabUserDisp))
+        else if (CNodeXML::IsElem(c, CUserTeamTab::s_TabUserDisp))
             m_TabUser.XMLLoadG(c);
-        else if (IsElem(c, CGroupTeamTab::s_TabGroupDisp))
+        else if (CNodeXML::IsElem(c, CGroupTeamTab::s_TabGroupDisp))
             m_TabGroup.XMLLoadG(c);
-        else if (IsElem(c, CTabProfilP::s_Profiles))
+        else if (CNodeXML::IsElem(c, CTabProfilP::s_Profiles))
             m_TabProfil.XMLLoadG(c);
     }
     m_IdDB = XMLLoadInteger(e, P, s_IdDB, 0);

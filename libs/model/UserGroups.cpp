@@ -60,14 +60,7 @@ bool LTpNumber::operator()(const CNodeTreeB* a, const CNodeTreeB* b) const
 void CGroupTeamTab::XMLLoadG(xmlNode* e)
 {
     m_XMLNodeG = e;
-    for (xmlNode* c = e->children; c != nullptr; c = c->next)
-    {
-        if (c->type != XML_ELEMENT_NODE || std::strcmp(reinterpret_cast<const char*>(c->name), CGroupTeam::s_Group))
-            continue;
-        auto g = std::make_unique<CGroupTeam>(this);
-        g->XMLLoadG(c);
-        m_Child.push_back(g.release());
-    }
+    LoadChildren<CGroupTeam>(this, e, CGroupTeam::s_Group);
     SortByNumber();
 }
 

@@ -15,11 +15,6 @@ namespace TAVRCloud {
 
 namespace {
 
-bool IsElem(const xmlNode* n, const char* name)
-{
-    return n->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(n->name), name) == 0;
-}
-
 const char* const s_DayStart = "00:00:00";
 const char* const s_DayEnd = "23:59:59";
 
@@ -164,9 +159,9 @@ void CUserTeam::XMLLoadG(xmlNode* e)
     IDTelegram = std::wcstoll(tg.c_str(), nullptr, 10);
     for (xmlNode* c = e->children; c != nullptr; c = c->next)
     {
-        if (IsElem(c, CTabProfilP::s_Profiles))
+        if (CNodeXML::IsElem(c, CTabProfilP::s_Profiles))
             m_TabProfil.XMLLoadG(c);
-        else if (IsElem(c, CTabAlertMsg::s_TabAlertMsg))
+        else if (CNodeXML::IsElem(c, CTabAlertMsg::s_TabAlertMsg))
             m_TabAlert.XMLLoadG(c);
     }
 }
@@ -420,14 +415,7 @@ bool CUserTeam::IsMsgNoDelay(const wchar_t* key, int minutes)
 void CUserTeamTab::XMLLoadG(xmlNode* e)
 {
     m_XMLNodeG = e;
-    for (xmlNode* c = e->children; c != nullptr; c = c->next)
-    {
-        if (!IsElem(c, CUserTeam::s_User))
-            continue;
-        auto u = std::make_unique<CUserTeam>(this);
-        u->XMLLoadG(c);
-        m_Child.push_back(u.release());
-    }
+    LoadChildren<CUserTeam>(this, e, CUserTeam::s_User);
     SetSrc();
     std::vector<std::pair<int, CNodeTreeB*>> byLevel;
     for (CNodeTreeB* c : m_Child)

@@ -21,15 +21,10 @@ constexpr int s_ParseOptions = XML_PARSE_OLD10 | XML_PARSE_NONET | XML_PARSE_NOE
 
 using DocPtr = std::unique_ptr<xmlDoc, void (*)(xmlDoc*)>;
 
-bool IsElement(const xmlNode* n, const char* name)
-{
-    return n != nullptr && n->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(n->name), name) == 0;
-}
-
 xmlNode* FirstTop(xmlDoc* doc, const char* name)
 {
     for (xmlNode* n = doc ? doc->children : nullptr; n != nullptr; n = n->next)
-        if (IsElement(n, name))
+        if (CNodeXML::IsElem(n, name))
             return n;
     return nullptr;
 }
@@ -164,7 +159,7 @@ void CTeam::LoadLiftsStatus()
     xmlNode* pult = FirstTop(doc.get(), s_Pult);
     for (xmlNode* e = pult ? pult->children : nullptr; e != nullptr; e = e->next)
     {
-        if (!IsElement(e, CLiftB::s_Lift))
+        if (!CNodeXML::IsElem(e, CLiftB::s_Lift))
             continue;
         int id = XMLLoadInteger(e, CLiftB::s_Lift, s_IdDB, 0);
         auto* lift = static_cast<CLift*>(FindLift(id));
@@ -219,7 +214,7 @@ void CTeam::XMLLoadStatusStr(const std::string& text)
     CCloudB* root = CloudRoot();
     for (xmlNode* e = status ? status->children : nullptr; e != nullptr; e = e->next)
     {
-        if (!IsElement(e, s_StatusLift))
+        if (!CNodeXML::IsElem(e, s_StatusLift))
             continue;
         const char* L = s_StatusLift;
         int id = XMLLoadInteger(e, L, s_StID, 0);

@@ -29,11 +29,6 @@ namespace {
 
 constexpr int s_ParseOptions = XML_PARSE_OLD10 | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
-bool IsElement(const xmlNode* n, const char* name)
-{
-    return n != nullptr && n->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(n->name), name) == 0;
-}
-
 bool ReadWholeFile(const std::string& path, std::string& out)
 {
     std::ifstream f(path, std::ios::binary);
@@ -91,7 +86,7 @@ void RemoveChildren(xmlNode* parent, const char* name)
     for (xmlNode* c = parent->children; c != nullptr;)
     {
         xmlNode* next = c->next;
-        if (IsElement(c, name))
+        if (CNodeXML::IsElem(c, name))
         {
             xmlUnlinkNode(c);
             xmlFreeNode(c);
@@ -108,7 +103,7 @@ void UnsetInLifts(xmlNode* parent, const char* attribute)
     {
         if (c->type != XML_ELEMENT_NODE)
             continue;
-        if (IsElement(c, CLiftB::s_Lift))
+        if (CNodeXML::IsElem(c, CLiftB::s_Lift))
             xmlUnsetProp(c, BAD_CAST attribute);
         UnsetInLifts(c, attribute);
     }
@@ -240,7 +235,7 @@ void CCloud::XMLLoadDisp()
     {
         for (xmlNode* e = TopLevel(); e != nullptr; e = e->next)
         {
-            if (!IsElement(e, CTeamB::s_Pult))
+            if (!CNodeXML::IsElem(e, CTeamB::s_Pult))
                 continue;
             std::unique_ptr<CTeamB> team(CreateTeam());
             team->XMLLoadG(e);
@@ -291,7 +286,7 @@ void CCloud::XMLLoadFile(const std::string& path)
     size_t before = m_Child.size();
     for (xmlNode* e = m_XMLDOMG->children; e != nullptr; e = e->next)
     {
-        if (!IsElement(e, s_Cloud))
+        if (!CNodeXML::IsElem(e, s_Cloud))
             continue;
         try
         {
@@ -351,16 +346,16 @@ void CCloud::XMLLoadDispUserFile(const std::string& path)
     // and edited like the rest of the structure.
     for (xmlNode* p = users->children; p != nullptr; p = p->next)
     {
-        if (!IsElement(p, "Protect"))
+        if (!CNodeXML::IsElem(p, "Protect"))
             continue;
         for (xmlNode* c = p->children; c != nullptr; c = c->next)
         {
             CNodeTreeB* table = nullptr;
-            if (IsElement(c, CUserTeamTab::s_TabUserDisp))
+            if (CNodeXML::IsElem(c, CUserTeamTab::s_TabUserDisp))
                 table = &m_team->m_TabUser;
-            else if (IsElement(c, CGroupTeamTab::s_TabGroupDisp))
+            else if (CNodeXML::IsElem(c, CGroupTeamTab::s_TabGroupDisp))
                 table = &m_team->m_TabGroup;
-            else if (IsElement(c, CTabProfilP::s_Profiles))
+            else if (CNodeXML::IsElem(c, CTabProfilP::s_Profiles))
                 table = &m_team->m_TabProfil;
             if (table == nullptr)
                 continue;

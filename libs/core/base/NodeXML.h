@@ -23,6 +23,9 @@ namespace TAVRCloud {
 class CNodeXML
 {
 public:
+    // True when the node is an element with this name.
+    static bool IsElem(const xmlNode* node, const char* name);
+
     // Loaders.
     static DBString XMLLoadString(xmlNode* node, const char* element, const char* attribute, bool trim);
     static int XMLLoadInteger(xmlNode* node, const char* element, const char* attribute, int def);
