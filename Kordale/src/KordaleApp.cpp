@@ -3,6 +3,7 @@
 #include "ConsoleCloud.h"
 
 #include "DrivLift.h"
+#include "KordaleEvents.h"
 #include "KordaleFrame.h"
 #include "KordaleRes.h"
 
@@ -124,11 +125,11 @@ bool KordaleApp::OnInit()
     m_XDisplay = XOpenDisplay(nullptr);
     m_Table = std::make_unique<CTabLift>([this](const DBString& why) { m_BadLog->Put(why, false); });
     m_Geometry = CLayoutGeometry();
-    m_Geometry.SetMode(0);
+    CreateImage(0);
 
+    // The frame adds the launched lift once the event loop runs.
     auto* frame = new KordaleFrame(App);
     m_Frame = frame;
-    AddLift(m_Params);
     frame->Show();
 
     m_Poll = std::make_unique<wxTimer>();
@@ -188,7 +189,8 @@ void KordaleApp::OnLiftNews(unsigned serial, CLiftLink::News news)
         break;
     }
     case CLiftLink::newsClose:
-        DeleteLift(lift);
+        if (KordaleFrame* frame = Frame())
+            frame->Post(TAVR_LIFT_DEL, 0, static_cast<long>(serial));
         break;
     }
 }
@@ -261,10 +263,18 @@ void KordaleApp::Redraw(CLift* lift, const CLiftState::Changes& changes)
     KordaleFrame* frame = Frame();
     if (!frame)
         return;
-    if (changes.relayout)
-        frame->LiftsChanged();
-    else if (changes.cabin || changes.calls || changes.mode || lift->State.Reported)
-        frame->Display()->Refresh();
+    if (changes.relayout || lift->State.IsGood() != lift->DrawnGood) {
+        frame->Post(ID_RESIZE);
+        return;
+    }
+    if (changes.cabin)
+        frame->Post(ID_DRAW_LIFT, lift->Index);
+    if (changes.calls)
+        frame->Post(ID_DRAW_CALLCOMM, lift->Index);
+    if (changes.mode)
+        frame->Post(ID_DRAW_MODE, lift->Index);
+    if (!changes.cabin && !changes.calls && !changes.mode && lift->State.Reported)
+        frame->Post(ID_INVALIDATE);
 }
 
 bool KordaleApp::OpenPoint(unsigned serial, int point)
@@ -341,7 +351,7 @@ int KordaleApp::OpenDriv(CLift* lift)
     if (!lift || !frame || m_Driv)
         return 0;
     const unsigned serial = lift->Serial;
-    auto* driv = new DrivLift(frame, serial);
+    auto* driv = new DrivLift(frame->Display(), serial);
     m_Driv = driv;
     const int result = driv->ShowModal();
     m_Driv = nullptr;
@@ -375,7 +385,7 @@ void KordaleApp::AddLift(const KordaleParams& params)
         lift->Link->Connect();
         Relayout = true;
         if (KordaleFrame* frame = Frame())
-            frame->LiftsChanged();
+            frame->Post(ID_RESIZE);
     }
 }
 
@@ -401,14 +411,31 @@ void KordaleApp::DeleteLift(const CLift* lift)
         return;
     }
     Relayout = true;
-    if (frame)
-        frame->LiftsChanged();
+    if (frame) {
+        frame->Post(ID_RESIZE);
+        frame->Post(ID_INVALIDATE);
+    }
 }
 
 void KordaleApp::ReLocate()
 {
     if (m_Table)
         m_Table->ReLocate(m_Geometry, RowMode());
+    EnsureImages();
+}
+
+void KordaleApp::CreateImage(int mode)
+{
+    m_Geometry.SetMode(mode);
+    m_Images.Create(m_Geometry.SizeSost, m_Geometry.SizeMode);
+    m_ImagesSost = m_Geometry.SizeSost;
+    m_ImagesMode = m_Geometry.SizeMode;
+}
+
+void KordaleApp::EnsureImages()
+{
+    if (m_ImagesSost != m_Geometry.SizeSost || m_ImagesMode != m_Geometry.SizeMode || !m_Images.ImgSost())
+        CreateImage(m_Geometry.ModePic);
 }
 
 void KordaleApp::Cleanup()

@@ -9,6 +9,7 @@
 #include "ShareBlock.h"
 #include "TabLift.h"
 #include "KordaleGGS.h"
+#include "LiftImages.h"
 
 #include "base/PoolThread.h"
 
@@ -56,6 +57,12 @@ public:
     // Removes the lift; removing the last one ends the program.
     void DeleteLift(const CLift* lift);
     void ReLocate();
+    // Builds the lift pictures in one of three sizes (0 large, 1 medium, 2 small) and
+    // sets the layout steps that follow from it.
+    void CreateImage(int mode);
+    // Builds the pictures again when the layout changed their size since.
+    void EnsureImages();
+    const CLiftImages& Images() const { return m_Images; }
 
     // The add-next step: takes a lift handed over into the table. The poll timer calls it
     // every 200 ms; tests call it directly.
@@ -109,6 +116,8 @@ private:
     std::unique_ptr<CShareBlock> m_Block;
     std::unique_ptr<CTabLift> m_Table;
     CLayoutGeometry m_Geometry;
+    CLiftImages m_Images;
+    int m_ImagesSost = 0, m_ImagesMode = 0;  // the picture edges the lists were built for
     std::unique_ptr<wxTimer> m_Poll;
     wxWeakRef<KordaleFrame> m_Frame;
     bool m_Cleaned = false;
