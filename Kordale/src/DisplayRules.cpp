@@ -167,7 +167,7 @@ CFrameFit::Out CFrameFit::Fit(const In& in)
     };
 
     int ww = wantW();
-    const int dW = ww - in.widthDisp;
+    int dW = ww - in.widthDisp;
     const int dH = wantH() - in.heightDisp;
     if (dW == 0 && dH <= 0)
         return done(false);
@@ -179,7 +179,9 @@ CFrameFit::Out CFrameFit::Fit(const In& in)
             const int before = s.ModePic;
             shrink([&] { return wantW() >= in.screenW; });
             changed = s.ModePic != before;
+            // The frame is placed for the width of the smaller pictures.
             ww = wantW();
+            dW = ww - in.widthDisp;
             if (ww >= in.screenW) {
                 place = false;
                 if (dH <= 0)
@@ -188,7 +190,9 @@ CFrameFit::Out CFrameFit::Fit(const In& in)
         }
         if (place) {
             const int room = in.screenW - (out.x + out.width);
-            if (room > 0 && room >= dW)
+            if (dW <= 0) {
+                // The smaller pictures fit the frame as it is.
+            } else if (room > 0 && room >= dW)
                 out.width += dW;
             else if (dW > out.x) {
                 if (out.x > 0)

@@ -351,7 +351,7 @@ int KordaleApp::OpenDriv(CLift* lift)
     if (!lift || !frame || m_Driv)
         return 0;
     const unsigned serial = lift->Serial;
-    auto* driv = new DrivLift(frame->Display(), serial);
+    auto* driv = new DrivLift(frame, serial);
     m_Driv = driv;
     const int result = driv->ShowModal();
     m_Driv = nullptr;

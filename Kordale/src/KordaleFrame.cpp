@@ -437,7 +437,8 @@ void KordaleDisplay::OnDeleteLift()
         return;
     const unsigned serial = lift->Serial;
     const wxString text = Text(IDS_DELETE_LIFT) + " " + LabelText(lift->Label) + " ?";
-    if (TavrMessageBox(text, KordaleApp::App, wxYES_NO | wxICON_QUESTION, this) != wxYES)
+    if (TavrMessageBoxLabels(text, KordaleApp::App, wxYES_NO | wxICON_QUESTION, this, Text(IDS_YES), Text(IDS_NO), {}) !=
+        wxYES)
         return;
     if (CLift* still = wxGetApp().FindLift(serial))
         wxGetApp().DeleteLift(still);
@@ -508,8 +509,14 @@ void KordaleFrame::OnSize(wxSizeEvent&)
         return;
     m_Display->SetSize(GetClientSize());
     KordaleApp& app = wxGetApp();
-    if (app.RowMode())
+    if (app.RowMode()) {
+        // Laid out for the size the display has now, not the one of its last paint.
+        CLayoutGeometry& g = app.Geometry();
+        const wxSize size = m_Display->GetClientSize();
+        g.WidthDisp = size.x;
+        g.HeightDisp = size.y;
         app.ReLocate();
+    }
 }
 
 void KordaleFrame::OnStartKordale(wxCommandEvent&)

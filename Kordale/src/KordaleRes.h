@@ -44,6 +44,9 @@ enum : unsigned short
     IDS_NOT_TAKEN = 13050,
     IDS_SHM_FOREIGN = 13051,
     IDS_KEY_PHRASE = 13053,
+    // The answers of the display's question boxes.
+    IDS_YES = 13300,
+    IDS_NO = 13301,
 };
 
 // Russian rows.
