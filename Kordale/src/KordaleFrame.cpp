@@ -166,23 +166,34 @@ void KordaleDisplay::OnPaint(wxPaintEvent&)
         OnDraw(dc);
 }
 
-void KordaleDisplay::OnDraw(wxDC& dc)
+CLayoutGeometry& KordaleDisplay::TakeSize()
 {
-    KordaleApp& app = wxGetApp();
-    CLayoutGeometry& g = app.Geometry();
+    CLayoutGeometry& g = wxGetApp().Geometry();
     const wxSize size = GetClientSize();
     g.WidthDisp = size.x;
     g.HeightDisp = size.y;
     g.IsSizeDisp = true;
-    app.EnsureImages();
-    CTabLift& table = app.Table();
-    const int h = g.HeightDisp;
-    const int ground = CDisplayRules::GroundHeight(g, table.s_MaxBottom);
+    return g;
+}
+
+void KordaleDisplay::FillBack(wxDC& dc, int height)
+{
     dc.SetBackground(wxBrush(GetBackgroundColour()));
     dc.Clear();
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(wxColour(208, 208, 208)));
-    dc.DrawRectangle(0, 0, g.WidthDisp, h - ground);
+    dc.DrawRectangle(0, 0, wxGetApp().Geometry().WidthDisp, height);
+}
+
+void KordaleDisplay::OnDraw(wxDC& dc)
+{
+    KordaleApp& app = wxGetApp();
+    CLayoutGeometry& g = TakeSize();
+    app.EnsureImages();
+    CTabLift& table = app.Table();
+    const int h = g.HeightDisp;
+    const int ground = CDisplayRules::GroundHeight(g, table.s_MaxBottom);
+    FillBack(dc, h - ground);
     dc.SetBrush(wxBrush(*wxBLACK, wxBRUSHSTYLE_BDIAGONAL_HATCH));
     dc.DrawRectangle(0, h - ground, g.WidthDisp, ground);
     for (int i = 0; i < table.Count(); ++i) {
@@ -194,21 +205,13 @@ void KordaleDisplay::OnDraw(wxDC& dc)
 void KordaleDisplay::OnDrawEx(wxDC& dc)
 {
     KordaleApp& app = wxGetApp();
-    CLayoutGeometry& g = app.Geometry();
-    const wxSize size = GetClientSize();
-    g.WidthDisp = size.x;
-    g.HeightDisp = size.y;
-    g.IsSizeDisp = true;
+    CLayoutGeometry& g = TakeSize();
     if (app.Relayout) {
         app.ReLocate();
         app.Relayout = false;
     }
     app.EnsureImages();
-    dc.SetBackground(wxBrush(GetBackgroundColour()));
-    dc.Clear();
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(wxColour(208, 208, 208)));
-    dc.DrawRectangle(0, 0, g.WidthDisp, g.HeightDisp);
+    FillBack(dc, g.HeightDisp);
     CTabLift& table = app.Table();
     for (int r = 0; r < CTabLift::Rows; ++r) {
         const CTabLiftRow& row = table.Row(r);

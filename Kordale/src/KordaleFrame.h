@@ -82,6 +82,9 @@ public:
 private:
     void OnPaint(wxPaintEvent& event);
     void OnMouseEvent(wxMouseEvent& event);
+    // The display's size as the paint finds it; the background above the ground.
+    struct CLayoutGeometry& TakeSize();
+    void FillBack(wxDC& dc, int height);
     void DrawFull(CLift* lift, wxDC& dc);
     void DrawShaft(CLift* lift, const CShaft& at, wxDC& dc);
     void DrawMode(CLift* lift, const CShaft& at, wxDC& dc);
