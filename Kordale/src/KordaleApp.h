@@ -74,6 +74,9 @@ public:
     void ClosePoint(unsigned serial);
     // Both ends of a talk with the lift, when it has one.
     void EndTalk(unsigned serial);
+    // A relay ended the talk (its audio has stopped): the dialog goes idle and says so,
+    // and the point is closed.
+    void OnTalkEnded();
     bool Speaking() const { return m_Ggs && m_Ggs->IsSpeaking(); }
     void SetSpeaking(bool speak);
     CKordaleGGS* Intercom() { return m_Ggs.get(); }
@@ -103,6 +106,7 @@ private:
     std::unique_ptr<BasePoolThread> m_Pool;
     std::unique_ptr<CKordaleGGS> m_Ggs;
     int m_GgsPoint = 0;
+    DBGUID m_GuidGgs;        // the talk's identifier while a point is open
     unsigned m_GgsLift = 0;  // the lift whose point is open
     class DrivLift* m_Driv = nullptr;
     struct _XDisplay* m_XDisplay = nullptr;

@@ -44,6 +44,7 @@ enum : unsigned short
     IDS_NOT_TAKEN = 13050,
     IDS_SHM_FOREIGN = 13051,
     IDS_KEY_PHRASE = 13053,
+    IDS_TALK_ENDED = 13200,
 };
 
 // Russian rows.

@@ -46,4 +46,5 @@ void Kordale_rc()
     InsertStringRUS(IDS_NOT_TAKEN, "Работающий Kordale не принял лифт; он может быть не показан");
     InsertStringRUS(IDS_SHM_FOREIGN, "Блок разделяемой памяти не является личным блоком этого пользователя");
     InsertStringRUS(IDS_KEY_PHRASE, "Не удалось получить ключ блока из парольной фразы");
+    InsertStringRUS(IDS_TALK_ENDED, "Разговор завершён другой стороной");
 }
