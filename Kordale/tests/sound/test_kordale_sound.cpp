@@ -123,6 +123,17 @@ protected:
         return m_Running;
     }
 
+    // The control dialog of the modal loop, talking with the cabin; null when the talk
+    // could not begin.
+    static DrivLift* TalkWithCabin()
+    {
+        DrivLift* driv = App().Driv();
+        if (!driv || !driv->TalkButton(0)->IsEnabled())
+            return nullptr;
+        driv->OnTalk(1);
+        return driv->Talking() ? driv : nullptr;
+    }
+
     std::string Boxes() { return m_Boxes.Calls().empty() ? "" : m_Boxes.Calls()[0].text.utf8_string(); }
 
     tavrtest::ScopedHome m_Home;
@@ -152,11 +163,8 @@ TEST_F(KordaleSound, TalkWithTheCabinListensSpeaksAndPlays)
     ASSERT_TRUE(PumpUntil([&] { return lift->State.SupportsSubscription(); }));
 
     wxTheApp->CallAfter([&] {
-        DrivLift* driv = app.Driv();
-        ASSERT_NE(driv, nullptr);
-        ASSERT_TRUE(driv->TalkButton(0)->IsEnabled());
-        driv->OnTalk(1);
-        ASSERT_TRUE(driv->Talking()) << Boxes();
+        DrivLift* driv = TalkWithCabin();
+        ASSERT_NE(driv, nullptr) << Boxes();
         EXPECT_EQ(driv->EndLabel(), "Выключить ГГС с лифтом");
         EXPECT_FALSE(driv->TalkButton(0)->IsEnabled());
         ASSERT_TRUE(PumpUntil([&] { return unit.IsGgs(); })) << "the cabin's point is opened";
@@ -221,11 +229,8 @@ TEST_P(KordaleRelaySound, ARelayLiftTalksThroughTheRelayUntilTheRelayEndsIt)
     ASSERT_NE(lift, nullptr);
 
     wxTheApp->CallAfter([&] {
-        DrivLift* driv = app.Driv();
-        ASSERT_NE(driv, nullptr);
-        ASSERT_TRUE(driv->TalkButton(0)->IsEnabled());
-        driv->OnTalk(1);
-        ASSERT_TRUE(driv->Talking()) << Boxes();
+        DrivLift* driv = TalkWithCabin();
+        ASSERT_NE(driv, nullptr) << Boxes();
         EXPECT_EQ(driv->EndLabel(), text("Выключить ГГС с лифтом", "Turn off LSC with lift"));
 
         // Listening: the silence goes to the relay with the lift's subnet, the cabin's
