@@ -287,6 +287,13 @@ bool KordaleApp::StartAudio(unsigned serial)
     CLift* lift = FindLift(serial);
     if (!lift || !lift->Link || !m_Ggs)
         return false;
+    if (lift->P.Ident > 0 && !lift->State.SupportsSubscription()) {
+        // Such a unit takes no voice from the monitor: a talk would only look alive.
+        DBString text;
+        text.Format(L"%ls %ls", _S_(IDS_NO_V7_VOICE).c_str(), lift->P.TextLift.c_str());
+        m_BadLog->Put(text, true);
+        return false;
+    }
     CLiftLink* link = lift->Link.get();
     CVoiceTalk talk;
     talk.V7 = lift->P.Ident > 0 && lift->State.SupportsSubscription();

@@ -66,8 +66,10 @@ public:
     CLift* FindLift(unsigned serial) const;
     // The intercom. The lift is asked to open its point (1 cabin, 0 machine room, 253 pit,
     // others a terminal device; false without the lift or its link), then the audio runs
-    // with it (false, logged and shown, when the sound card cannot be opened). The end
-    // stops the audio, then asks the lift to close the point.
+    // with it (false, logged and shown, when the sound card cannot be opened or the lift
+    // is a V7 unit that has not reported taking the monitor's voice). Voice goes to a V7
+    // unit as V7 voice, to a relay lift as the relay's voice messages. The end stops the
+    // audio, then asks the lift to close the point.
     bool OpenPoint(unsigned serial, int point);
     bool StartAudio(unsigned serial);
     void StopAudio();

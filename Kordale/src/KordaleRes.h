@@ -45,6 +45,7 @@ enum : unsigned short
     IDS_SHM_FOREIGN = 13051,
     IDS_KEY_PHRASE = 13053,
     IDS_TALK_ENDED = 13200,
+    IDS_NO_V7_VOICE = 13201,
 };
 
 // Russian rows.

@@ -310,7 +310,7 @@ TEST_F(KordaleVoiceEngine, CapturedPacksGoToTheTalkThroughTheDetector)
     EXPECT_EQ(ggs.Sent(), 2);
 }
 
-TEST(KordaleVoiceTexts, TheEndOfATalkSaysWhoEndedIt)
+TEST(KordaleVoiceTexts, TheIntercomsOwnTextsInBothLanguages)
 {
     tavrtest::ScopedHome home;
     tavrtest::ResetStringTables();
@@ -319,8 +319,12 @@ TEST(KordaleVoiceTexts, TheEndOfATalkSaysWhoEndedIt)
     KordaleENU_rc();
     g_StringENU = false;
     EXPECT_EQ(DBString(_S_(IDS_TALK_ENDED)), DBString(L"Разговор завершён другой стороной"));
+    EXPECT_EQ(DBString(_S_(IDS_NO_V7_VOICE)),
+              DBString(L"Блок лифта не сообщил, что принимает голос монитора по V7; разговор невозможен:"));
     g_StringENU = true;
     EXPECT_EQ(DBString(_S_(IDS_TALK_ENDED)), DBString(L"The talk was ended by the other side"));
+    EXPECT_EQ(DBString(_S_(IDS_NO_V7_VOICE)),
+              DBString(L"The lift unit has not reported that it takes the monitor's voice over V7; no talk is possible:"));
     g_StringENU = false;
 }
 

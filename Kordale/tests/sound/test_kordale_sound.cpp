@@ -208,6 +208,37 @@ TEST_F(KordaleSound, TalkWithTheCabinListensSpeaksAndPlays)
     EXPECT_EQ(unit.GetStats().ggsOff, 1);
 }
 
+TEST_F(KordaleSound, AV7UnitThatTakesNoVoiceIsNotTalkedToInVain)
+{
+    // A unit without the reports protocol opens no intercom point for the monitor.
+    CLiftUnitOptions uo;
+    uo.node = 4712;
+    uo.key.Set(DBString(kKey).c_str());
+    CLiftUnit unit(uo);
+    unit.Start();
+    ::setenv("TAVR_UNIT_KEY", kKey, 1);
+    ASSERT_TRUE(Start({"-g4712", "-e::1", "-h" + std::to_string(unit.Port()), "-lOld unit", "-iLB 9"}));
+    ::unsetenv("TAVR_UNIT_KEY");
+    KordaleApp& app = App();
+    CLift* lift = app.Table().GetLift(0);
+    wxTheApp->CallAfter([&] {
+        DrivLift* driv = app.Driv();
+        ASSERT_NE(driv, nullptr);
+        driv->OnTalk(1);
+        EXPECT_FALSE(driv->Talking());
+        EXPECT_FALSE(app.Intercom()->IsRun());
+        ASSERT_EQ(m_Boxes.Calls().size(), 1u);
+        EXPECT_EQ(m_Boxes.Calls()[0].text,
+                  wxString::FromUTF8("Блок лифта не сообщил, что принимает голос монитора по V7; разговор невозможен: "
+                                     "LB 9"));
+        EXPECT_TRUE(driv->TalkButton(0)->IsEnabled()) << "the dialog stays idle";
+        driv->Close();
+    });
+    EXPECT_EQ(app.OpenDriv(lift), CDrivRules::Result);
+    EXPECT_EQ(unit.GetStats().voiceIn, 0);
+    EXPECT_EQ(unit.GetStats().ggsOn, 0);
+}
+
 // A talk with a lift behind the starter's relay, in both languages.
 class KordaleRelaySound : public KordaleSound, public ::testing::WithParamInterface<bool>
 {
