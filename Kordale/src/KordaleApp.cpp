@@ -296,7 +296,7 @@ bool KordaleApp::StartAudio(unsigned serial)
     }
     CLiftLink* link = lift->Link.get();
     CVoiceTalk talk;
-    talk.V7 = lift->P.Ident > 0 && lift->State.SupportsSubscription();
+    talk.V7 = lift->P.Ident > 0;  // a V7 unit here offers the reports (checked above)
     talk.SubNet = lift->P.SubNet;
     talk.Node = lift->P.Ident;
     talk.Point = serial == m_GgsLift ? m_GgsPoint : 0;
