@@ -62,16 +62,22 @@ TEST(KordaleVoiceWire, RelayVoiceMessageCarriesSubnetCodePayloadPointAndTalk)
     ASSERT_TRUE(CLiftVoice::RelayMessage(mes, talk, payload.data()));
 
     // length 123 (its own two bytes included), type 56, subnet as i32, code 0, count 97,
-    // the payload, the point, the talk's 16 bytes.
+    // the payload, the point, the talk's 16 bytes. The listening payload: a silence
+    // description in frame 1, "not transmitted" in frames 2 to 4, direction 80.
     Bytes want = {123, 0, 56, 0x02, 0x01, 0, 0, 0, 97};
-    want.insert(want.end(), payload.begin(), payload.end());
+    const Bytes sid = {0xC2, 0x3A, 0xB6, 0x52};
+    want.insert(want.end(), sid.begin(), sid.end());
+    want.resize(want.size() + 20, 0);
+    for (int k = 0; k < 3; ++k) {
+        want.push_back(0x03);
+        want.resize(want.size() + 23, 0);
+    }
+    want.push_back(80);
     want.push_back(253);
     for (int i = 0; i < 16; ++i)
         want.push_back(static_cast<unsigned char>(0xA0 + i));
     ASSERT_EQ(mes.Len(), 123);
     EXPECT_EQ(Bytes(mes.Data(), mes.Data() + mes.Len()), want);
-    // The payload's last byte is the direction: 80 while listening.
-    EXPECT_EQ(want[9 + 96], 80);
 }
 
 TEST(KordaleVoiceWire, V7VoicePacketGoesFromTheMonitorToTheOpenPoint)
