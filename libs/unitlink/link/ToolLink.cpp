@@ -117,13 +117,12 @@ void CSendUtil::HandlingVoice(CMesDisp& mes)
     CToolVoiceSink* sink = m_Link.m_VoiceSink;
     if (!sink)
         return;
-    // The extended form (with the point and the talk) or the plain one; a block longer
-    // than one payload is not a voice of the intercom.
+    // The extended form, with the point and the talk; a block longer than one payload is
+    // not a voice of the intercom.
     int subnet = 0, code = 0, count = 0, point = 0;
     DBGUID talk;
     unsigned char data[s_VoiceMax];
-    if (!mes.Parse_VoiceExt(subnet, code, count, data, sizeof data, point, talk) &&
-        !mes.Parse_Voice(subnet, code, count, data, sizeof data))
+    if (!mes.Parse_VoiceExt(subnet, code, count, data, sizeof data, point, talk))
         return;
     sink->RelayVoice(code, count, data);
 }
