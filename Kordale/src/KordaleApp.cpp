@@ -330,8 +330,9 @@ void KordaleApp::ClosePoint(unsigned serial)
 void KordaleApp::OnTalkEnded()
 {
     // A new talk may have begun since the relay's end came.
-    if (!m_Ggs || m_Ggs->IsRun())
+    if (!m_Ggs || m_Ggs->Serial() != 0)
         return;
+    m_Ggs->Stop();
     if (m_Driv && m_Driv->Talking())
         m_Driv->TalkEnded();
     ClosePoint(m_GgsLift);

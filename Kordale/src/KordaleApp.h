@@ -76,8 +76,8 @@ public:
     void ClosePoint(unsigned serial);
     // Both ends of a talk with the lift, when it has one.
     void EndTalk(unsigned serial);
-    // A relay ended the talk (its audio has stopped): the dialog goes idle and says so,
-    // and the point is closed.
+    // A relay ended the talk (nothing is played or sent since): the sound stops, the
+    // dialog goes idle and says so, and the point is closed.
     void OnTalkEnded();
     bool Speaking() const { return m_Ggs && m_Ggs->IsSpeaking(); }
     void SetSpeaking(bool speak);

@@ -83,6 +83,8 @@ bool CKordaleGGS::Payload(CG723Coder& coder, IVoiceDetector* detector, const int
 
 bool CKordaleGGS::Read(const WavPack& pack)
 {
+    if (m_Serial == 0)
+        return true;
     alignas(2) char buf[CopyWave::s_PackBytes] = {};
     std::memcpy(buf, pack.Data(), static_cast<size_t>(std::clamp(pack.Len(), 0, CopyWave::s_PackBytes)));
     unsigned char payload[CVoicePayload::s_Len];

@@ -35,8 +35,12 @@ public:
     // voice detector (logged) the talk runs ungated.
     void Start(unsigned serial, Sender send, const char* playbackDevice, const char* captureDevice);
     // Stops the sound; no payload is played or sent once it returned. Any thread but the
-    // capture thread (a relay's end of the talk stops it from the relay's thread).
+    // capture thread.
     void Stop();
+    // The other side ended the talk: from now on nothing is played or sent, at once and
+    // without waiting (a link's receiving thread calls it); the window thread then stops
+    // the sound. A talk started afterwards is not touched.
+    void EndTalk() { m_Serial = 0; }
     // Plays a payload of the lift being talked to; false (nothing played) for another
     // lift, a length other than 97 or no talk.
     bool PutG723(unsigned serial, int length, const unsigned char* payload);

@@ -16,7 +16,9 @@ void CLiftVoice::RelayVoice(int code, int count, const unsigned char* bytes)
         m_Ggs.PutG723(m_Serial, count, bytes);
         break;
     case s_CodeStop:
-        m_Ggs.Stop();
+        // The sound itself stops on the window thread: a receiving thread waits for
+        // nothing but its socket.
+        m_Ggs.EndTalk();
         if (m_Ended)
             m_Ended();
         break;

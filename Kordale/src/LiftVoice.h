@@ -33,8 +33,9 @@ struct CVoiceTalk
 class CLiftVoice final : public CToolVoiceSink
 {
 public:
-    // `ended` is told (on the relay's thread) after a relay ended the talk; it hands the
-    // news to the window thread.
+    // `ended` is told (on the relay's thread) after a relay ended the talk, which then
+    // neither plays nor sends any more; it hands the news to the window thread, which stops
+    // the sound.
     CLiftVoice(unsigned serial, CKordaleGGS& ggs, std::function<void()> ended);
 
     void RelayVoice(int code, int count, const unsigned char* bytes) override;

@@ -251,7 +251,7 @@ TEST_F(KordaleVoiceEngine, TheRelaysCodesPlayStopOrAreIgnored)
     CLiftVoice inTalk(7, ggs, [&] { ++ended; });
     CLiftVoice other(8, ggs, [&] { ++ended; });
     const Bytes mixed = Mixed();
-    ggs.Start(7, nullptr, "spk", "mic");
+    ggs.Start(7, [](const unsigned char*) {}, "spk", "mic");
 
     inTalk.RelayVoice(0, 97, mixed.data());
     other.RelayVoice(0, 97, mixed.data());
@@ -261,13 +261,18 @@ TEST_F(KordaleVoiceEngine, TheRelaysCodesPlayStopOrAreIgnored)
     EXPECT_EQ(ended, 0);
     EXPECT_TRUE(ggs.IsRun());
 
-    // The end of the talk stops it, whichever lift's relay says so.
+    // The end of the talk, whichever lift's relay says so: nothing more is played or
+    // sent, at once; the sound itself is left for the window thread to stop.
     other.RelayVoice(1, 97, Bytes(97, 0).data());
     EXPECT_EQ(ended, 1);
-    EXPECT_FALSE(ggs.IsRun());
     EXPECT_EQ(ggs.Serial(), 0u);
     inTalk.RelayVoice(0, 97, mixed.data());
     EXPECT_EQ(ggs.Played(), 1);
+    ggs.SetSpeaking(true);
+    ggs.Read(WavPack(1920, std::vector<char>(1920, 0).data()));
+    EXPECT_EQ(ggs.Sent(), 0);
+    ggs.Stop();
+    EXPECT_FALSE(ggs.IsRun());
 }
 
 TEST_F(KordaleVoiceEngine, AStartThatCannotOpenTheSoundCardLeavesTheIntercomIdle)
