@@ -239,7 +239,8 @@ void KordaleApp::DrainV7(CLift* lift)
         return true;
     });
     if (gone) {
-        DeleteLift(lift);
+        if (KordaleFrame* frame = Frame())
+            frame->Post(TAVR_LIFT_DEL, 0, static_cast<long>(serial));
         return;
     }
     if (busy) {

@@ -109,10 +109,7 @@ KordaleDisplay::KordaleDisplay(wxWindow* parent)
     SetBackgroundColour(wxColour(208, 208, 208));
     Bind(wxEVT_PAINT, &KordaleDisplay::OnPaint, this);
     Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& e) { OnLButtonDblClk(e.GetPosition()); });
-    Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& e) {
-        OnMouseEvent(e);
-        OnRMouseDown(e.GetPosition());
-    });
+    Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& e) { OnRMouseDown(e.GetPosition()); });
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDeleteLift(); }, idDeleteLift);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnMoveToFloor(); }, idMoveToFloor);
     for (wxEventType type :
