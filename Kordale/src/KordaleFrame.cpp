@@ -12,6 +12,8 @@
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
 
+#include <algorithm>
+
 #include <wx/aboutdlg.h>
 #include <wx/config.h>
 #include <wx/datetime.h>
@@ -465,7 +467,7 @@ void KordaleDisplay::OnLButtonDblClk(const wxPoint& point)
 wxSize (*KordaleFrame::s_ScreenSize)() = ScreenMetrics;
 
 KordaleFrame::KordaleFrame(const wxString& title)
-    : wxFrame(nullptr, wxID_ANY, title, wxPoint(s_ScreenSize().x - 200, 0), wxSize(200, 600),
+    : wxFrame(nullptr, wxID_ANY, title, wxPoint(s_ScreenSize().x - 200, 0), wxSize(200, StartHeight()),
               wxDEFAULT_FRAME_STYLE | wxSTAY_ON_TOP)
 {
     SetIcon(CLiftImages::ProgramIcon());
@@ -493,6 +495,14 @@ KordaleFrame::KordaleFrame(const wxString& title)
     Bind(ID_START_KORDALE, &KordaleFrame::OnStartKordale, this);
     Bind(TAVR_LIFT_DEL, &KordaleFrame::OnDelLift, this);
     Post(ID_START_KORDALE);
+}
+
+int KordaleFrame::StartHeight()
+{
+    // 600 pixels, but never taller than the screen: the lifts stand at the bottom of the
+    // display and would be out of sight below a screen lower than the frame.
+    const int screen = s_ScreenSize().y;
+    return screen > 0 ? std::min(600, screen) : 600;
 }
 
 void KordaleFrame::Post(wxEventType type, int index, long serial)

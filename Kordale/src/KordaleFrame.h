@@ -112,6 +112,8 @@ public:
 
     // The screen's size (tests replace it).
     static wxSize (*s_ScreenSize)();
+    // The frame's first height.
+    static int StartHeight();
     int MinWidth = 200;
 
 private:

@@ -813,7 +813,7 @@ TEST_F(KordaleGui, TheFrameFitsTheLiftsToTheScreen)
         KordaleFrame* frame = App().Frame();
         EXPECT_TRUE(frame->HasFlag(wxSTAY_ON_TOP));
         EXPECT_EQ(frame->GetPosition(), wxPoint(1400, 0));
-        EXPECT_EQ(frame->GetSize(), wxSize(200, 600));
+        EXPECT_EQ(frame->GetSize(), wxSize(200, 520)) << "600 high, but not taller than the screen";
         CLift* lift = App().Table().GetLift(0);
         Show(lift, {19, 4, 3, 4, 1, 1, 0, {}, 1 << 5, 1 << 9, 0, 0, (1 << 12) | (1 << 2)});
         AddQuietLift(6, L"Лифт 2", L"Подъезд 2 груз.", L"", 0);
