@@ -94,7 +94,9 @@ public:
 private:
     void Cleanup();
     void DrainV7(CLift* lift);
+    // Queues the lift's redraw events to the frame and updates its control dialog.
     void Redraw(CLift* lift, const CLiftState::Changes& changes);
+    void OnLiftEvent(wxCommandEvent& event);
 
     KordaleParams m_Params;
     std::string m_PidText;

@@ -205,6 +205,20 @@ CSendV7* CReceivNet::GetSend(const CIdentV7& node)
     return nullptr;
 }
 
+bool CReceivNet::ChanDecod(const unsigned char* data, int length, CPackV7& pack, CKeySys& key, bool& viaCloud)
+{
+    viaCloud = false;
+    if (!m_Link.m_SendNet.m_Cloud)
+        return false;
+    unsigned char carried[16];
+    if (!pack.ChanCloudProDecod(data, length, carried))
+        return false;
+    key.Set(carried);
+    std::memset(carried, 0, sizeof carried);
+    viaCloud = true;
+    return true;
+}
+
 // ---- the link -----------------------------------------------------------------------------
 
 CToolLink::CToolLink(const char* pool, CToolLinkHost& host, CBadLog& bad, const std::string& pathLogs,

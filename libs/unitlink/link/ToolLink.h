@@ -139,6 +139,9 @@ public:
     void HandlingData(const CPackV7& pack, const CSendV7* link) override;
     // The link for the unit's node and for the null identifier.
     CSendV7* GetSend(const CIdentV7& node) override;
+    // A link that goes through the cloud service also takes the service's coding, which
+    // carries the key the packet is coded with.
+    bool ChanDecod(const unsigned char* data, int length, CPackV7& pack, CKeySys& key, bool& viaCloud) override;
 
 private:
     CToolLink& m_Link;
