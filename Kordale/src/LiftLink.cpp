@@ -25,6 +25,8 @@ CLiftLink::CLiftLink(CBadLog& bad, const std::string& pathLogs, const KordalePar
     o.m_IpAddr = p.AddrV7;
     o.m_IpPort = p.PortV7;
     o.m_KeyText = p.Key;
+    // The unit's intercom points and terminals answer from their own devices.
+    m_Link->m_UnitAnyDevice = true;
     // The console's relay forwards by lift code: the bus address is then the fixed one.
     if (!o.IsV7() && p.CodLift > 0 && !o.HasRelayPeer()) {
         o.m_SubNet = 0;

@@ -218,6 +218,64 @@ TEST_F(KordaleLinks, TheControlDialogSwitchesOutputs)
 
 namespace {
 
+const char* const kKey = "00112233445566778899AABBCCDDEEFF";
+
+std::unique_ptr<CLiftUnit> StartUnit(std::shared_ptr<CLiftUnitExt> ext)
+{
+    CLiftUnitOptions uo;
+    uo.node = 4711;
+    uo.key.Set(DBString(kKey).c_str());
+    uo.reportMs = 200;
+    auto unit = std::make_unique<CLiftUnit>(uo);
+    unit->SetExt(std::move(ext));
+    std::vector<unsigned char> status(15, 0);
+    status[2] = 3;  // floor 3
+    status[3] = 2;  // door open
+    unit->SetSubMessage(1, status);
+    unit->Start();
+    return unit;
+}
+
+std::vector<std::string> V7Args(const CLiftUnit& unit)
+{
+    ::setenv("TAVR_UNIT_KEY", kKey, 1);
+    return {"enu", "-g4711", "-e::1", "-h" + std::to_string(unit.Port()), "-lV7 lift"};
+}
+
+}  // namespace
+
+TEST_F(KordaleLinks, AV7UnitWithoutReportsIsPolledOverTheBusInsideV7Packets)
+{
+    auto ext = std::make_shared<CUnitBusExt>(m_Model);
+    auto unit = StartUnit(ext);
+    ASSERT_TRUE(Start(V7Args(*unit)));
+    CLift* lift = wxGetApp().Table().GetLift(0);
+    ASSERT_TRUE(PumpUntil([&] { return lift->State.LvlExt == 2 && lift->State.CurLvl == 4; }));
+    EXPECT_GE(ext->InfoAsks(), 1) << "its capabilities asked for with the first poll";
+    EXPECT_GE(m_Model->Asks(10), 3);
+    EXPECT_FALSE(lift->State.SupportsSubscription());
+    EXPECT_TRUE(unit->Subscriptions().empty());
+    unit->Stop();
+}
+
+TEST_F(KordaleLinks, AV7UnitsRelayStateIsTakenAsAStateMessage)
+{
+    auto unit = StartUnit(std::make_shared<CMonitorExt>(m_Model));
+    m_Model->SetKeyReplies({{21, 3, 0}});
+    ASSERT_TRUE(Start(V7Args(*unit)));
+    CLift* lift = wxGetApp().Table().GetLift(0);
+    ASSERT_TRUE(PumpUntil([&] { return !unit->Subscriptions().empty() && lift->State.CurLvl == 3; }));
+    // Maintenance in the relay state of a report: the key is asked for over the bus.
+    unit->SetSubMessage(2, {0x01, 0, 0, 0, 0});
+    ASSERT_TRUE(PumpUntil([&] { return lift->State.NumKeyServ == 21 + 64 * 3; }));
+    EXPECT_TRUE(lift->State.Sost.tstBit(0));
+    EXPECT_EQ(m_Model->Asks(6), 1);
+    EXPECT_FALSE(lift->State.NeedPar) << "a state of a known unit ends the parameter requests";
+    unit->Stop();
+}
+
+namespace {
+
 // The lift link alone, as the monitor installs it for a lift, with the news it posts
 // taken on the test's thread.
 struct LinkHarness
@@ -260,19 +318,9 @@ struct LinkHarness
 
 TEST_F(KordaleLinks, AV7LiftThroughTheCloudService)
 {
-    const char* key = "00112233445566778899AABBCCDDEEFF";
-    CLiftUnitOptions uo;
-    uo.node = 4711;
-    uo.key.Set(DBString(key).c_str());
-    uo.reportMs = 200;
-    CLiftUnit unit(uo);
-    auto ext = std::make_shared<CMonitorExt>(m_Model);
-    unit.SetExt(ext);
-    std::vector<unsigned char> status(15, 0);
-    status[2] = 3;  // floor 3
-    status[3] = 2;  // door open
-    unit.SetSubMessage(1, status);
-    unit.Start();
+    const char* key = kKey;
+    auto unitPtr = StartUnit(std::make_shared<CMonitorExt>(m_Model));
+    CLiftUnit& unit = *unitPtr;
     CCloudSimOptions co;
     co.unitNode = 4711;
     co.unitPort = unit.Port();

@@ -192,7 +192,10 @@ void CReceivNet::HandlingData(const CPackV7& pack, const CSendV7*)
 {
     if (!m_Link.m_Host.FrameExists())
         return;
-    if (!pack.Dst().FullEQ(m_Ident) || !pack.Src().FullEQ(m_Link.m_SendNet.m_Ident))
+    const CIdentV7& unit = m_Link.m_SendNet.m_Ident;
+    const bool fromUnit =
+        m_Link.m_UnitAnyDevice ? pack.Src().GetNode() == unit.GetNode() : pack.Src().FullEQ(unit);
+    if (!pack.Dst().FullEQ(m_Ident) || !fromUnit)
         return;
     m_Link.m_InpV7.Put(pack);
     m_Link.m_Host.PostMngPack();

@@ -159,6 +159,9 @@ public:
     ~CToolLink();
 
     CToolOptions m_Opt;
+    // V7 mode: packets from any device of the unit's node are taken (else only from the
+    // unit's identifier itself).
+    bool m_UnitAnyDevice = false;
 
     // V7 mode: a fresh own identifier, the receiver's key, any local address; the
     // sender's peer (-e, -h) and the unit's identifier.
