@@ -154,6 +154,20 @@ void CLiftState::Changes::Merge(const Changes& o)
     events.insert(events.end(), o.events.begin(), o.events.end());
 }
 
+void CLiftState::Changes::DrawEvents()
+{
+    if (relayout) {
+        Event(ID_RESIZE);
+        return;
+    }
+    if (cabin)
+        Event(ID_DRAW_LIFT);
+    if (calls)
+        Event(ID_DRAW_CALLCOMM);
+    if (mode)
+        Event(ID_DRAW_MODE);
+}
+
 bool CCallComm::Set(const CMes& m)
 {
     // Six-bit characters, low bits first: `count` characters from body character `from`
@@ -276,16 +290,7 @@ CLiftState::Changes CLiftState::ApplyReport(const CPackV7& pack, std::vector<DBS
             break;
         }
     }
-    if (changes.relayout) {
-        changes.Event(ID_RESIZE);
-    } else {
-        if (changes.cabin)
-            changes.Event(ID_DRAW_LIFT);
-        if (changes.calls)
-            changes.Event(ID_DRAW_CALLCOMM);
-        if (changes.mode)
-            changes.Event(ID_DRAW_MODE);
-    }
+    changes.DrawEvents();
     for (const CMes& m : states)
         changes.Merge(ApplyBus(m));
     return changes;
@@ -509,16 +514,10 @@ void CLiftState::ApplyStatus(const CMes& m, Changes& changes)
         if (cur != CurLvl || door != Door || move != Move || load != Load)
             changes.cabin = true;
         changes.relayout = relayout;
-        if (IsGood() != DrawnGood || relayout) {
+        if (IsGood() != DrawnGood && !relayout)
             changes.Event(ID_RESIZE);
-        } else {
-            if (changes.cabin)
-                changes.Event(ID_DRAW_LIFT);
-            if (changes.calls)
-                changes.Event(ID_DRAW_CALLCOMM);
-            if (changes.mode)
-                changes.Event(ID_DRAW_MODE);
-        }
+        else
+            changes.DrawEvents();
     }
     changes.update = true;
     if (Sost.tstBit(41) || Sost.tstBit(42))

@@ -114,6 +114,8 @@ struct CLiftState
         // The frame's redraw events, in the order they are queued.
         std::vector<int> events;
         void Event(int id) { events.push_back(id); }
+        // A relayout alone, else the cabin, calls and mode each when changed.
+        void DrawEvents();
         // Adds what `other` holds after this one's.
         void Merge(const Changes& other);
     };

@@ -195,6 +195,25 @@ TEST(LiftPolling, PacketsTheLiftSends)
     const CPackV7 info = CLiftLink::DeviceInfoPacket();
     EXPECT_EQ(info.Type(), 3);
     EXPECT_EQ(info.Data()[13], 0x80);
+
+    // Opening and closing an intercom point: from the monitor's identifier to the point
+    // as device of the unit's node; request 65 (data 1, c, c) and 66, direction bit set.
+    const CIdentV7 own(10000001, 0);
+    const CPackV7 on = CLiftLink::GgsPacket(own, 4711, 254, true);
+    const std::vector<unsigned char> onHead = {4, 0x00, 0x81, 0x96, 0x98, 254, 0x67, 0x12, 0x00};
+    ASSERT_EQ(on.Len(), 17);
+    EXPECT_EQ(on.Data()[0], onHead[0]);
+    EXPECT_EQ(std::vector<unsigned char>(on.Data() + 3, on.Data() + 11),
+              std::vector<unsigned char>(onHead.begin() + 1, onHead.end()));
+    EXPECT_EQ(on.Data()[12], 3);
+    EXPECT_EQ(std::vector<unsigned char>(on.Data() + 13, on.Data() + 17), (std::vector<unsigned char>{0xC1, 1, 4, 4}))
+        << "the cabin (254) is not a negative point";
+    const CPackV7 negative = CLiftLink::GgsPacket(own, 4711, -1, true);
+    EXPECT_EQ(negative.Data()[15], 8);
+    const CPackV7 off = CLiftLink::GgsPacket(own, 4711, 254, false);
+    ASSERT_EQ(off.Len(), 14);
+    EXPECT_EQ(off.Data()[7], 254);
+    EXPECT_EQ(off.Data()[13], 0xC2);
 }
 
 } // namespace
@@ -324,19 +343,6 @@ TEST(LiftGoodState, SeverityAndGoodStateByUnitKind)
 }
 
 
-// A reply of type 26 to request `ask` whose body after the request is `data`, exactly.
-CMes ReplyChars(int ask, const std::vector<unsigned char>& data)
-{
-    unsigned char chars[CMes::MaxLen] = {};
-    CMes::SetAdr(chars, 0, 7);
-    CMes::SetAdr(chars + 2, 255, 15);
-    chars[5] = CMes::mesDevReply;
-    CMes::SetDevAsk(chars + 6, 1, ask);
-    int n = 8;
-    for (unsigned char c : data)
-        chars[n++] = c & 63;
-    return CMes(n, chars);
-}
 
 using Asks = std::vector<CLiftState::Ask>;
 
@@ -444,7 +450,7 @@ TEST(LiftBusState, RepliesToStateRequestsAreStates)
         data[0] = 1;  // bit 0: maintenance
         data[8] = 0;  // information: it is overwritten by the move form
         data[9] = 1 << 5;
-        const CLiftState::Changes c = s.ApplyBus(ReplyChars(ask, data));
+        const CLiftState::Changes c = s.ApplyBus(BusReply(ask, data));
         const bool state = ask <= 8;
         EXPECT_EQ(s.Sost.tstBit(0), state);
         EXPECT_FALSE(s.Sost.tstBit(42)) << "a reply carries no link bits";
@@ -453,9 +459,9 @@ TEST(LiftBusState, RepliesToStateRequestsAreStates)
     // A short state of four bytes (six characters) is taken as well; a reply of another
     // length carries no state bits and changes none.
     CLiftState s;
-    s.ApplyBus(ReplyChars(7, {0, 0, 4, 0, 0, 0}));
+    s.ApplyBus(BusReply(7, {0, 0, 4, 0, 0, 0}));
     EXPECT_TRUE(s.Sost.tstBit(14));
-    s.ApplyBus(ReplyChars(8, {0, 0, 0, 0, 0, 0, 0}));
+    s.ApplyBus(BusReply(8, {0, 0, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(s.Sost.tstBit(14));
 }
 
@@ -466,22 +472,22 @@ TEST(LiftBusState, ServiceKeyRetriesAndUnitValue)
     s.ApplyBus(StateMesInfo({0}));
     EXPECT_EQ(s.RetryKey, 2);
     // No key and no message: asked again (priority 8) at most twice.
-    EXPECT_EQ(s.ApplyBus(ReplyChars(6, {0, 0, 0})).asks, (Asks{{6, 8}}));
-    EXPECT_EQ(s.ApplyBus(ReplyChars(6, {0, 0, 0})).asks, (Asks{{6, 8}}));
-    EXPECT_TRUE(s.ApplyBus(ReplyChars(6, {0, 0, 0})).asks.empty());
+    EXPECT_EQ(s.ApplyBus(BusReply(6, {0, 0, 0})).asks, (Asks{{6, 8}}));
+    EXPECT_EQ(s.ApplyBus(BusReply(6, {0, 0, 0})).asks, (Asks{{6, 8}}));
+    EXPECT_TRUE(s.ApplyBus(BusReply(6, {0, 0, 0})).asks.empty());
     EXPECT_EQ(s.RetryKey, 0);
     EXPECT_EQ(s.naimSost(0), DBString(L"Wait number SK or data from lift"));
 
     // A key number ends the retries: 5 + 64 * 2 + 4096 * 1.
     s.ApplyBus(StateMesInfo({}));
     s.ApplyBus(StateMesInfo({0}));
-    EXPECT_TRUE(s.ApplyBus(ReplyChars(6, {5, 2, 1})).asks.empty());
+    EXPECT_TRUE(s.ApplyBus(BusReply(6, {5, 2, 1})).asks.empty());
     EXPECT_EQ(s.NumKeyServ, 5 + 128 + 4096);
     EXPECT_EQ(s.RetryKey, 0);
     EXPECT_EQ(s.naimSost(0), DBString(L"Inserted SK N 4229"));
-    s.ApplyBus(ReplyChars(6, {63, 63, 15}));
+    s.ApplyBus(BusReply(6, {63, 63, 15}));
     EXPECT_EQ(s.naimSost(0), DBString(L"Inserted SK N 65535")) << "a 16-bit number, never negative";
-    s.ApplyBus(ReplyChars(6, {0x53 % 64, 0x5453 / 64 % 64, 0x5453 / 4096}));
+    s.ApplyBus(BusReply(6, {0x53 % 64, 0x5453 / 64 % 64, 0x5453 / 4096}));
     EXPECT_EQ(s.naimSost(0), DBString(L"DOVRIN - Insert Service Tool"));
 
     // The control station's message ends them too: three bytes from body character 6 on.
@@ -491,7 +497,7 @@ TEST(LiftBusState, ServiceKeyRetriesAndUnitValue)
     const unsigned char bytes[3] = {12, 0xAB, 0x05};
     CMes::Conv8To6(3, bytes, msg, 4);
     s.VersDev = 25;
-    EXPECT_TRUE(s.ApplyBus(ReplyChars(6, {0, 0, 0, 0, msg[0], msg[1], msg[2], msg[3]})).asks.empty());
+    EXPECT_TRUE(s.ApplyBus(BusReply(6, {0, 0, 0, 0, msg[0], msg[1], msg[2], msg[3]})).asks.empty());
     EXPECT_EQ(s.MsgNum, 12);
     EXPECT_EQ(s.MsgCode1, 0xAB);
     EXPECT_EQ(s.naimSost(0), DBString(L"Message 12:AB05 MCS (25 12 171 5)"));
@@ -500,7 +506,7 @@ TEST(LiftBusState, ServiceKeyRetriesAndUnitValue)
     s.StatLU = 9;
     EXPECT_EQ(s.ApplyBus(StateMesInfo({0, 1})).asks, (Asks{{9, 32}}));
     EXPECT_EQ(s.StatLU, 0);
-    s.ApplyBus(ReplyChars(9, {70 % 64, 7}));
+    s.ApplyBus(BusReply(9, {70 % 64, 7}));
     EXPECT_EQ(s.StatLU, 6 + 64 * 3);
     EXPECT_NE(s.TimeStat, 0);
 }
@@ -522,7 +528,7 @@ TEST(LiftBusState, SlotReplyAndDeviceParameters)
     }
     // Device parameters (short form): type in character 2, controller code in 5.
     CLiftState s;
-    s.ApplyBus(ReplyChars(0, {11, 0, 0, 3, 0, 0}));
+    s.ApplyBus(BusReply(0, {11, 0, 0, 3, 0, 0}));
     EXPECT_EQ(s.TypDev, 11);
     EXPECT_EQ(s.SubTyp, 3);
     EXPECT_TRUE(s.NeedPar) << "the parameters alone do not end the requests";
@@ -566,7 +572,7 @@ TEST(LiftBusStatus, RedrawEventsOfAStatus)
         s.CurLvl = c.curLvl;
         s.PowerOff = c.powerOff;
         s.DrawnGood = c.drawnGood;
-        const CLiftState::Changes ch = s.ApplyBus(ReplyChars(10, c.data));
+        const CLiftState::Changes ch = s.ApplyBus(BusReply(10, c.data));
         EXPECT_EQ(ch.events, c.events);
         EXPECT_TRUE(ch.update) << "the control dialog follows every status";
     }
@@ -575,7 +581,7 @@ TEST(LiftBusStatus, RedrawEventsOfAStatus)
     CLiftState s;
     s.ApplyBus(StateMesInfo({41}));
     s.NeedPar = false;
-    s.ApplyBus(ReplyChars(10, ext));
+    s.ApplyBus(BusReply(10, ext));
     EXPECT_TRUE(s.NeedPar);
 }
 
@@ -594,7 +600,7 @@ TEST(LiftBusStatus, CallsAndCommandsOfALongStatus)
     body(29) = 0x3F;   // between the groups: not a floor
     CCallComm calls;
     calls.AskUpB = 5;
-    const CMes m = ReplyChars(10, data);
+    const CMes m = BusReply(10, data);
     ASSERT_EQ(m.LvlAsk10(), 2);
     EXPECT_TRUE(calls.Set(m));
     for (int f : {1, 24, 25, 64})
@@ -608,14 +614,14 @@ TEST(LiftBusStatus, CallsAndCommandsOfALongStatus)
     EXPECT_FALSE(calls.Set(m));
     body(29) = 0;
     body(28) = 0x18;   // bit 4 of the last character is no floor
-    EXPECT_FALSE(calls.Set(ReplyChars(10, data)));
+    EXPECT_FALSE(calls.Set(BusReply(10, data)));
 
     // A status of level 1 clears the masks.
     CLiftState s;
     s.CallComm.Ask = 1;
     std::vector<unsigned char> level1(14, 0);
     level1[0] = 1;
-    EXPECT_TRUE(s.ApplyBus(ReplyChars(10, level1)).calls);
+    EXPECT_TRUE(s.ApplyBus(BusReply(10, level1)).calls);
     EXPECT_EQ(s.CallComm.Ask, 0u);
 }
 
@@ -650,13 +656,13 @@ TEST(LiftBusFloor, FloorRepliesByStatusLevel)
         data[0] = static_cast<unsigned char>(c.pos & 1);
         data[4] = static_cast<unsigned char>(c.pos / 2);
         data[5] = static_cast<unsigned char>(c.count / 2);
-        const CLiftState::Changes ch = s.ApplyBus(ReplyChars(5, data));
+        const CLiftState::Changes ch = s.ApplyBus(BusReply(5, data));
         EXPECT_EQ(s.Levels, c.newLevels);
         EXPECT_EQ(s.CurLvl, c.newCur);
         EXPECT_EQ(ch.events, c.events);
     }
     CLiftState s;
-    EXPECT_TRUE(s.ApplyBus(ReplyChars(5, {1, 0, 0})).events.empty()) << "an unreadable floor reply";
+    EXPECT_TRUE(s.ApplyBus(BusReply(5, {1, 0, 0})).events.empty()) << "an unreadable floor reply";
 }
 
 TEST(LiftPolling, PollPlanByLevelSubscriptionAndCount)

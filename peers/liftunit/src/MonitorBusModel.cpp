@@ -47,6 +47,19 @@ std::vector<unsigned char> CMonitorBusModel::StateChars() const
     return std::vector<unsigned char>(data, data + n);
 }
 
+void CMonitorBusModel::FloorReply(const CMes& req, int dev, std::vector<CMes>& out) const
+{
+    // The long form: position in half floors (bit 0 in character 2, the rest doubled in
+    // character 6), floor count in half floors (doubled in character 7).
+    if (m_FloorPos < 0)
+        return;
+    std::vector<unsigned char> d(12, 0);
+    d[0] = static_cast<unsigned char>(m_FloorPos & 1);
+    d[4] = static_cast<unsigned char>(m_FloorPos / 2);
+    d[5] = static_cast<unsigned char>(m_FloorCount / 2);
+    out.push_back(Reply(req, dev, 5, d, true));
+}
+
 void CMonitorBusModel::Answer(const CMes& req, std::vector<CMes>& out)
 {
     const int type = req.m_Mes[5] & 63;
@@ -94,13 +107,7 @@ void CMonitorBusModel::Answer(const CMes& req, std::vector<CMes>& out)
     ++m_Asks[ask];
     switch (ask) {
     case 5:
-        if (m_FloorPos >= 0) {
-            std::vector<unsigned char> d(12, 0);
-            d[0] = static_cast<unsigned char>(m_FloorPos & 1);
-            d[4] = static_cast<unsigned char>(m_FloorPos / 2);
-            d[5] = static_cast<unsigned char>(m_FloorCount / 2);
-            out.push_back(Reply(req, dev, 5, d, true));
-        }
+        FloorReply(req, dev, out);
         return;
     case 6:
         if (!m_KeyReplies.empty()) {
@@ -152,13 +159,7 @@ void CMonitorBusModel::Tick(std::vector<CMes>& out)
             CUnitBusModel::Answer(req, replies);
         } else {
             std::lock_guard lk(m_Lock);
-            if (m_FloorPos >= 0) {
-                std::vector<unsigned char> d(12, 0);
-                d[0] = static_cast<unsigned char>(m_FloorPos & 1);
-                d[4] = static_cast<unsigned char>(m_FloorPos / 2);
-                d[5] = static_cast<unsigned char>(m_FloorCount / 2);
-                replies.push_back(Reply(req, req.m_Dev, 5, d, true));
-            }
+            FloorReply(req, req.m_Dev, replies);
         }
         out.insert(out.end(), replies.begin(), replies.end());
     }

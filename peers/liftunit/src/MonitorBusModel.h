@@ -63,6 +63,7 @@ public:
 
 private:
     std::vector<unsigned char> StateChars() const;
+    void FloorReply(const CMes& req, int dev, std::vector<CMes>& out) const;
 
     std::mutex m_Lock;
     int m_FloorPos = -1, m_FloorCount = 0;
