@@ -322,6 +322,8 @@ void CLiftState::ApplyState(const CSostDev& sost, Changes& changes)
         NeedPar = false;
     Sost = sost;
     Reported = true;
+    // The control dialog follows the state bits (a dispatcher call holds its chooser).
+    changes.update = true;
     // Maintenance mode began: which service key is in, or the control station's message.
     if (Sost.tstBit(0) && !before.tstBit(0)) {
         changes.asks.push_back({6, 32});

@@ -422,6 +422,7 @@ TEST(LiftBusState, StateMessagesAskForTheKeyAndValueAndForgetALostUnit)
         EXPECT_EQ(ch.asks, c.asks);
         EXPECT_EQ(ch.events, c.events);
         EXPECT_EQ(ch.back, c.back);
+        EXPECT_TRUE(ch.update);
         if (c.back) {
             EXPECT_EQ(s.Mode, 0);
             EXPECT_EQ(s.Door, 4);
