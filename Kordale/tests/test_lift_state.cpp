@@ -4,6 +4,7 @@
 #include "LiftState.h"
 
 #include "base/AppStart.h"
+#include "base/ErrorXML.h"
 #include "support/TestHome.h"
 #include "text/StringTable.h"
 
@@ -179,6 +180,26 @@ TEST(LiftDecoding, FloorNames)
     EXPECT_EQ(NameFloor(L"", 1, 1), DBString(L"-1"));
     EXPECT_EQ(NameFloor(L"", 1, 2), DBString(L"1"));
     EXPECT_EQ(NameFloor(L"a;;c", 0, 2), DBString(L"2")) << "an empty entry falls back to the number";
+}
+
+TEST(LiftCloud, TheServiceHostsAddressInIPv6)
+{
+    std::vector<DBString> log;
+    auto put = [&log](const DBString& line) { log.push_back(line); };
+    const in6_addr v4 = CLiftLink::ResolveCloud("127.0.0.1", 4997, put);
+    EXPECT_TRUE(IN6_IS_ADDR_V4MAPPED(&v4));
+    EXPECT_EQ(v4.s6_addr[12], 127);
+    EXPECT_EQ(v4.s6_addr[15], 1);
+    const in6_addr v6 = CLiftLink::ResolveCloud("::1", 4997, put);
+    EXPECT_TRUE(IN6_IS_ADDR_LOOPBACK(&v6));
+    EXPECT_TRUE(log.empty());
+    try {
+        CLiftLink::ResolveCloud("no-such-host.invalid", 4997, put);
+        ADD_FAILURE() << "an unknown host resolved";
+    } catch (const ErrorXML& e) {
+        EXPECT_EQ(e.m_Text.find(L"no-such-host.invalid - "), 0u) << e.m_Text.ToStr();
+        EXPECT_EQ(e.m_Code, 0);
+    }
 }
 
 TEST(LiftPolling, PacketsTheLiftSends)
