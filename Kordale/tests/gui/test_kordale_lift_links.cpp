@@ -274,6 +274,39 @@ TEST_F(KordaleLinks, AV7UnitsRelayStateIsTakenAsAStateMessage)
     unit->Stop();
 }
 
+TEST_F(KordaleLinks, AV7UnitRefusingTheLinkEndsIt)
+{
+    auto unit = StartUnit(std::make_shared<CMonitorExt>(m_Model));
+    ASSERT_TRUE(Start(V7Args(*unit)));
+    CLift* lift = wxGetApp().Table().GetLift(0);
+    ASSERT_TRUE(PumpUntil([&] { return !unit->Subscriptions().empty() && lift->State.CurLvl == 3; }));
+
+    // All the unit's links are busy: the link ends (with its two close-link packets), the
+    // user is told, and the lift stays with its last state.
+    CPackV7 busy;
+    const unsigned char refused = 1;
+    ASSERT_TRUE(busy.SetLink(CPackV7::typLink5, &refused, 1));
+    ASSERT_TRUE(unit->SendPacket(busy));
+    ASSERT_TRUE(PumpUntil([&] { return m_Boxes.Count() > 0; }));
+    EXPECT_TRUE(m_Boxes.LastText().StartsWith("In LU busy all links, connection impossible")) << m_Boxes.LastText();
+    ASSERT_EQ(wxGetApp().Table().Count(), 1);
+    EXPECT_EQ(lift->State.CurLvl, 3);
+    EXPECT_TRUE(unit->WaitStats([](const CLiftUnit::Stats& s) { return s.closed >= 1; }));
+    unit->Stop();
+}
+
+TEST_F(KordaleLinks, AV7UnitClosingTheLinkRemovesTheLift)
+{
+    auto unit = StartUnit(std::make_shared<CMonitorExt>(m_Model));
+    ASSERT_TRUE(Start(V7Args(*unit)));
+    ASSERT_TRUE(PumpUntil([&] { return !unit->Subscriptions().empty(); }));
+    ASSERT_TRUE(unit->SendCloseLink());
+    ASSERT_TRUE(PumpUntil([&] { return wxGetApp().Table().Count() == 0; }));
+    m_Running = false;
+    wxGetApp().OnExit();
+    unit->Stop();
+}
+
 namespace {
 
 // The lift link alone, as the monitor installs it for a lift, with the news it posts
