@@ -31,17 +31,6 @@ void foo(void* /*context*/, const char* format, ...)
             log->Put(text, false);
 }
 
-namespace {
-void Merge(CLiftState::Changes& all, const CLiftState::Changes& c)
-{
-    all.relayout |= c.relayout;
-    all.cabin |= c.cabin;
-    all.calls |= c.calls;
-    all.mode |= c.mode;
-    all.asks.insert(all.asks.end(), c.asks.begin(), c.asks.end());
-}
-} // namespace
-
 const char* KordaleApp::s_SoundDevice = "pulse";
 
 std::string KordaleApp::PathLogs() { return CAppStart::PathLogs(App); }
@@ -172,17 +161,9 @@ void KordaleApp::OnLiftNews(unsigned serial, CLiftLink::News news)
     case CLiftLink::newsV7:
         DrainV7(lift);
         break;
-    case CLiftLink::newsBus: {
-        CLiftState::Changes all;
-        lift->Link->Link().DrainBus(
-            [&](const CMes& mes) {
-                Merge(all, lift->State.ApplyBus(mes));
-                return true;
-            },
-            true);
-        Redraw(lift, all);
+    case CLiftLink::newsBus:
+        Redraw(lift, lift->Link->TakeBus(lift->State).changes);
         break;
-    }
     case CLiftLink::newsNoLink: {
         DBString text;
         text.Format(L"%ls %ls %ls", _S_(IDS_NO_LINK).c_str(), lift->P.TextLift.c_str(), lift->P.NameLift.c_str());
@@ -199,51 +180,19 @@ void KordaleApp::OnLiftNews(unsigned serial, CLiftLink::News news)
 void KordaleApp::DrainV7(CLift* lift)
 {
     const unsigned serial = lift->Serial;
-    bool gone = false, busy = false;
-    CLiftState::Changes all;
-    lift->Link->Link().DrainV7([&](CToolLink::typV7 kind, const CPackV7& pack, const CMes& mes) {
-        switch (kind) {
-        case CToolLink::v7Close:
-            gone = true;
-            return false;
-        case CToolLink::v7Busy:
-            busy = true;
-            return false;
-        case CToolLink::v7Mes:
-            Merge(all, lift->State.ApplyBus(mes));
-            return true;
-        case CToolLink::v7Other:
-            break;
-        }
-        if (pack.Class() == CPackV7::classVoice) {
-            if (m_Ggs && pack.Len() > 13)
-                m_Ggs->PutG723(serial, pack.Len() - 13, pack.Data() + 13);
-            return true;
-        }
-        if (pack.Class() != CPackV7::classData || pack.Ask() != 0 || pack.Dir() != 0)
-            return true;
-        if (pack.Type() == CPackV7::typState) {
-            std::vector<DBString> bad;
-            Merge(all, lift->State.ApplyReport(pack, bad));
-            for (const DBString& line : bad)
-                m_BadLog->Put(line, false);
-        } else if (pack.Type() == CPackV7::typAskCmd && pack.Src().GetDev() == 0) {
-            const bool before = lift->State.SupportsSubscription();
-            lift->State.ApplyDeviceInfo(pack);
-            if (lift->State.SupportsSubscription() != before) {
-                // The unit offers reports: subscribe at once.
-                lift->Link->WakePoll();
-                lift->Link->Poll(lift->State, CLiftPoll::Clock::now());
-            }
-        }
-        return true;
+    CKordaleGGS* ggs = m_Ggs.get();
+    const CLiftLink::Taken t = lift->Link->TakeV7(lift->State, [ggs, serial](const unsigned char* voice, int n) {
+        if (ggs)
+            ggs->PutG723(serial, n, voice);
     });
-    if (gone) {
+    for (const DBString& line : t.bad)
+        m_BadLog->Put(line, true);
+    if (t.gone) {
         if (KordaleFrame* frame = Frame())
             frame->Post(TAVR_LIFT_DEL, 0, static_cast<long>(serial));
         return;
     }
-    if (busy) {
+    if (t.busy) {
         lift->Link->Disconnect();
         DBString text;
         text.Format(L"%ls %ls %ls", _S_(IDS_LINKS_BUSY).c_str(), lift->P.TextLift.c_str(), lift->P.NameLift.c_str());
@@ -251,32 +200,20 @@ void KordaleApp::DrainV7(CLift* lift)
         return;
     }
     if (FindLift(serial))
-        Redraw(lift, all);
+        Redraw(lift, t.changes);
 }
 
 void KordaleApp::Redraw(CLift* lift, const CLiftState::Changes& changes)
 {
-    for (int ask : changes.asks)
-        lift->Link->Ask(ask);
-    if (m_Driv && m_Driv->Serial() == lift->Serial)
-        m_Driv->OnUpdateDate();
+    if (changes.back)
+        lift->SelFloor = 0;
     if (changes.relayout)
         Relayout = true;
-    KordaleFrame* frame = Frame();
-    if (!frame)
-        return;
-    if (changes.relayout || lift->State.IsGood() != lift->DrawnGood) {
-        frame->Post(ID_RESIZE);
-        return;
-    }
-    if (changes.cabin)
-        frame->Post(ID_DRAW_LIFT, lift->Index);
-    if (changes.calls)
-        frame->Post(ID_DRAW_CALLCOMM, lift->Index);
-    if (changes.mode)
-        frame->Post(ID_DRAW_MODE, lift->Index);
-    if (!changes.cabin && !changes.calls && !changes.mode && lift->State.Reported)
-        frame->Post(ID_INVALIDATE);
+    if (KordaleFrame* frame = Frame())
+        for (int type : changes.events)
+            frame->Post(type, lift->Index);
+    if (changes.update && m_Driv && m_Driv->Serial() == lift->Serial)
+        m_Driv->OnUpdateDate();
 }
 
 bool KordaleApp::OpenPoint(unsigned serial, int point)
@@ -435,7 +372,7 @@ void KordaleApp::DeleteLift(const CLift* lift)
             m_Driv->Close();
     }
     if (lift->Link)
-        lift->Link->Disconnect();
+        lift->Link->Stop(lift->State);
     if (!m_Table->DeleteLift(lift))
         return;
     KordaleFrame* frame = Frame();
@@ -485,7 +422,7 @@ void KordaleApp::Cleanup()
     if (m_Table)
         for (int i = 0; i < m_Table->Count(); ++i)
             if (CLift* lift = m_Table->GetLift(i); lift->Link)
-                lift->Link->Disconnect();
+                lift->Link->Stop(lift->State);
     if (m_XDisplay)
         XCloseDisplay(m_XDisplay);
     m_XDisplay = nullptr;

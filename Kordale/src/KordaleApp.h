@@ -106,6 +106,7 @@ public:
 private:
     void Cleanup();
     void DrainV7(CLift* lift);
+    // Queues the lift's redraw events to the frame and updates its control dialog.
     void Redraw(CLift* lift, const CLiftState::Changes& changes);
 
     KordaleParams m_Params;

@@ -5,6 +5,9 @@
 
 #include <wx/event.h>
 
+// The lifts' rules name these in their lists of redraws (CLiftState::Changes), in the order
+// they are queued.
+
 // Repaint the whole display.
 wxDECLARE_EVENT(ID_INVALIDATE, wxCommandEvent);
 // The set of lifts, their floors or their state changed: fit the frame to the lifts.

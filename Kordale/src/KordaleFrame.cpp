@@ -272,17 +272,17 @@ void KordaleDisplay::DrawLift(CLift* lift, const CShaft& at, wxDC& dc)
     const CLayoutGeometry& g = app.Geometry();
     if (!g.IsSizeDisp)
         return;
-    const CLiftState& st = lift->State;
+    CLiftState& st = lift->State;
     const int b = AddBottom(lift);
-    if (lift->DrawnCurLvl != st.CurLvl && lift->DrawnLevels == st.Levels) {
+    if (st.DrawnCurLvl != st.CurLvl && st.DrawnLevels == st.Levels) {
         dc.SetPen(*wxTRANSPARENT_PEN);
         dc.SetBrush(wxBrush(ColorBack(lift)));
-        dc.DrawRectangle(at.cabinX, CDisplayRules::IconY(g, at.base, st.Levels, lift->DrawnCurLvl + b), g.SizeSost,
+        dc.DrawRectangle(at.cabinX, CDisplayRules::IconY(g, at.base, st.Levels, st.DrawnCurLvl + b), g.SizeSost,
                          g.SizeSost);
     }
-    lift->DrawnLevels = st.Levels;
-    lift->DrawnCurLvl = st.CurLvl;
-    lift->DrawnGood = st.IsGood();
+    st.DrawnLevels = st.Levels;
+    st.DrawnCurLvl = st.CurLvl;
+    st.DrawnGood = st.IsGood();
     const int pic = CDisplayRules::StatePicture(st.Move, st.Door, st.Load, st.PowerOff, st.Sost.tstBit(kNoLink),
                                                 st.Sost.tstBit(kNoInfo));
     DrawIcon(lift, at, st.CurLvl + b, st.Levels, pic, dc);

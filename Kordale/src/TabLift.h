@@ -42,11 +42,6 @@ struct CLift
         int x = 0, y = 0, width = 0, height = 0;
     } Rect;
     DBString Label;  // NameLift, "\r\n", TextLift
-    // What the display drew last: the floors, the cabin's floor and whether the lift was
-    // good (a change of the last one asks for a new fitting).
-    int DrawnLevels = 1;
-    int DrawnCurLvl = 1;
-    bool DrawnGood = true;
     // From the console's description of the lift: its terminal devices (address, short
     // name; ascending address) and output definitions by number.
     std::vector<std::pair<int, DBString>> Terminals;

@@ -684,8 +684,8 @@ TEST_F(KordaleGui, TheDisplayDrawsTheLiftWhereItsRulesSay)
     EXPECT_TRUE(AnyIn(img, wxRect(90, 560, 40, 30), {0, 0, 0}, 100)) << "the hatched ground";
     EXPECT_TRUE(AnyIn(img, wxRect(20, 231, 70, 1), {0, 0, 0})) << "a floor line";
     EXPECT_TRUE(AnyIn(img, wxRect(20, 231, 70, 1), {0, 128, 128})) << "dotted";
-    EXPECT_EQ(lift->DrawnCurLvl, 1);
-    EXPECT_TRUE(lift->DrawnGood);
+    EXPECT_EQ(lift->State.DrawnCurLvl, 1);
+    EXPECT_TRUE(lift->State.DrawnGood);
 
     // No power, a command for floor 1, a dispatcher call: orange shaft, picture 5, red
     // mark, bell.
@@ -695,7 +695,7 @@ TEST_F(KordaleGui, TheDisplayDrawsTheLiftWhereItsRulesSay)
     EXPECT_TRUE(Near(At(img, 33 + 2, 505 + 2), {255, 0, 0})) << "the no-power picture";
     EXPECT_TRUE(Near(At(img, 23, 521), {255, 0, 0}, 10)) << "a command for floor 1";
     EXPECT_TRUE(Near(At(img, 19, 549), {255, 0, 0}, 10)) << "the bell";
-    EXPECT_FALSE(lift->DrawnGood);
+    EXPECT_FALSE(lift->State.DrawnGood);
 }
 
 // Tips after a rest of more than a second, the lift's menu, and a lift removed while a
