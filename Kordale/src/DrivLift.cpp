@@ -221,12 +221,12 @@ void DrivLift::OffGgs()
     m_Talking = false;
 }
 
-void DrivLift::TalkEnded()
+void DrivLift::TalkEnded(int why)
 {
     if (!m_Talking)
         return;
     m_Timer.Stop();
-    m_Hint->SetLabel(Text(IDS_TALK_ENDED));
+    m_Hint->SetLabel(Text(why));
     EnableButton(true);
     m_End->SetLabel(Text(IDS_OFF_LSC));
     m_End->Disable();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "DrivRules.h"
+#include "KordaleRes.h"
 
 #include <wx/bitmap.h>
 #include <wx/dialog.h>
@@ -34,7 +35,7 @@ public:
     void Stop();
     // The other side ended the talk and the sound has stopped: the dialog goes idle and
     // its hint says why.
-    void TalkEnded();
+    void TalkEnded(int why = IDS_TALK_ENDED);
     // The lift reported: outputs and talk controls follow it.
     void OnUpdateDate();
     // Asks, then switches output `out` (see CDrivRules).

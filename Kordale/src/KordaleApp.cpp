@@ -137,9 +137,15 @@ void KordaleApp::OnTimerAddNext()
         AddLift(p);
     if (m_Table) {
         const auto now = CLiftPoll::Clock::now();
-        for (int i = 0; i < m_Table->Count(); ++i)
-            if (CLift* lift = m_Table->GetLift(i); lift->Link)
-                lift->Link->Poll(lift->State, now);
+        for (int i = 0; i < m_Table->Count(); ++i) {
+            CLift* lift = m_Table->GetLift(i);
+            if (!lift->Link)
+                continue;
+            // The unit's messages that waited after a status, once their wait is over.
+            if (lift->Link->HeldDue(now))
+                Redraw(lift, lift->Link->TakeHeld(lift->State, now).changes);
+            lift->Link->Poll(lift->State, now);
+        }
     }
 }
 
@@ -205,8 +211,10 @@ void KordaleApp::DrainV7(CLift* lift)
 
 void KordaleApp::Redraw(CLift* lift, const CLiftState::Changes& changes)
 {
-    if (changes.back)
+    if (changes.back) {
         lift->SelFloor = 0;
+        OnLinkBack(lift);
+    }
     if (changes.relayout)
         Relayout = true;
     if (KordaleFrame* frame = Frame())
@@ -286,6 +294,23 @@ void KordaleApp::OnTalkEnded()
     ClosePoint(m_GgsLift);
 }
 
+void KordaleApp::OnLinkBack(CLift* lift)
+{
+    // The unit forgot the monitor's point while its link was lost: the talk ends here too,
+    // on the point it was opened on, and the dialog says why it went idle.
+    if (!lift || lift->Serial != m_GgsLift)
+        return;
+    if (m_Ggs && m_Ggs->Serial() == lift->Serial)
+        m_Ggs->Stop();
+    if (m_Driv && m_Driv->Serial() == lift->Serial && m_Driv->Talking())
+        m_Driv->TalkEnded(IDS_TALK_LINK_BACK);
+    ClosePoint(lift->Serial);
+    m_GgsPoint = 0;
+    DBString text;
+    text.Format(L"%ls %ls", _S_(IDS_TALK_LINK_BACK).c_str(), lift->P.TextLift.c_str());
+    m_BadLog->Put(text, false);
+}
+
 void KordaleApp::EndTalk(unsigned serial)
 {
     if (serial == 0)
@@ -339,8 +364,9 @@ bool KordaleApp::MoveToFloor(CLift* lift, int floor)
 
 void KordaleApp::AddLift(const KordaleParams& params)
 {
-    if (!m_Table)
+    if (!m_Table || m_Table->isExist(params))
         return;
+    m_Table->Stop();
     if (CLift* lift = m_Table->AddLift(params, RowMode())) {
         const unsigned serial = lift->Serial = ++m_Serial;
         TakeConsoleDescription(*lift, *m_BadLog);
@@ -354,10 +380,11 @@ void KordaleApp::AddLift(const KordaleParams& params)
         });
         lift->Link->Link().SetVoiceSink(lift->Voice.get());
         lift->Link->Connect();
-        Relayout = true;
-        if (KordaleFrame* frame = Frame())
-            frame->Post(ID_RESIZE);
     }
+    m_Table->Start();
+    Relayout = true;
+    if (KordaleFrame* frame = Frame())
+        frame->Post(ID_RESIZE);
 }
 
 void KordaleApp::DeleteLift(const CLift* lift)
@@ -371,10 +398,15 @@ void KordaleApp::DeleteLift(const CLift* lift)
         if (m_Driv->IsModal() && !m_Driv->Closing())
             m_Driv->Close();
     }
+    // Every lift pauses (its subscriptions cancelled) while the table changes; the others
+    // place theirs again when they resume.
+    m_Table->Stop();
     if (lift->Link)
         lift->Link->Stop(lift->State);
-    if (!m_Table->DeleteLift(lift))
+    if (!m_Table->DeleteLift(lift)) {
+        m_Table->Start();
         return;
+    }
     KordaleFrame* frame = Frame();
     if (m_Table->Count() == 0) {
         if (frame)
@@ -382,6 +414,7 @@ void KordaleApp::DeleteLift(const CLift* lift)
         return;
     }
     Relayout = true;
+    m_Table->Start();
     if (frame) {
         frame->Post(ID_RESIZE);
         frame->Post(ID_INVALIDATE);

@@ -81,6 +81,11 @@ public:
     bool StartAudio(unsigned serial);
     void StopAudio();
     void ClosePoint(unsigned serial);
+    // The lift's link came back: a talk with it ends (the point it was opened on closed)
+    // and the control dialog says so.
+    void OnLinkBack(CLift* lift);
+    // The point of the current talk (0 without one).
+    int PointGgs() const { return m_GgsPoint; }
     // Both ends of a talk with the lift, when it has one.
     void EndTalk(unsigned serial);
     // A relay ended the talk (nothing is played or sent since): the sound stops, the

@@ -50,4 +50,5 @@ void KordaleENU_rc()
     InsertStringENU(IDS_NO_V7_VOICE, "The lift unit has not reported that it takes the monitor's voice over V7; no talk is possible:");
     InsertStringENU(IDS_YES, "Yes");
     InsertStringENU(IDS_NO, "No");
+    InsertStringENU(IDS_TALK_LINK_BACK, "The link with the lift came back; the talk has ended");
 }

@@ -49,6 +49,7 @@ enum : unsigned short
     // The answers of the display's question boxes.
     IDS_YES = 13300,
     IDS_NO = 13301,
+    IDS_TALK_LINK_BACK = 13400,
 };
 
 // Russian rows.

@@ -50,4 +50,5 @@ void Kordale_rc()
     InsertStringRUS(IDS_NO_V7_VOICE, "Блок лифта не сообщил, что принимает голос монитора по V7; разговор невозможен:");
     InsertStringRUS(IDS_YES, "Да");
     InsertStringRUS(IDS_NO, "Нет");
+    InsertStringRUS(IDS_TALK_LINK_BACK, "Связь с лифтом восстановлена, разговор завершён");
 }

@@ -107,9 +107,52 @@ void CLiftLink::PrepareCloud(const KordaleParams& p)
 
 void CLiftLink::Stop(const CLiftState& state)
 {
-    if (m_Connected && Send(state.CancelPlan(IsV7() && state.SupportsSubscription())))
+    Pause(state);
+    // What is queued (the cancelled subscriptions) leaves before the link closes.
+    if (m_Connected)
         m_Link->Flush(1000);
     Disconnect();
+}
+
+void CLiftLink::Pause(const CLiftState& state)
+{
+    if (!m_Running)
+        return;
+    m_Running = false;
+    WakePoll();
+    if (m_Connected)
+        Send(state.CancelPlan(IsV7() && state.SupportsSubscription()));
+}
+
+void CLiftLink::Start()
+{
+    m_Running = true;
+    WakePoll();
+}
+
+CLiftState::Changes CMesHold::Take(CLiftState& state, Clock::time_point now)
+{
+    CLiftState::Changes all;
+    while (Due(now)) {
+        const CMes mes = m_Mes.front();
+        m_Mes.pop_front();
+        const CLiftState::Changes one = state.ApplyBus(mes);
+        all.Merge(one);
+        if (one.hold)
+            m_Until = now + Wait;
+    }
+    return all;
+}
+
+CLiftLink::Taken CLiftLink::TakeHeld(CLiftState& state, CLiftPoll::Clock::time_point now)
+{
+    Taken t;
+    if (!m_Running)
+        return t;
+    t.changes = m_Held.Take(state, now);
+    for (const CLiftState::Ask& a : t.changes.asks)
+        Ask(a.code, a.prior);
+    return t;
 }
 
 void CLiftLink::Disconnect()
@@ -143,7 +186,7 @@ CPackV7 CLiftLink::MoveToFloorPacket(int floor)
 
 void CLiftLink::Poll(CLiftState& state, CLiftPoll::Clock::time_point now)
 {
-    if (!m_Connected || !m_Poll.Due(now))
+    if (!m_Connected || !m_Running || !m_Poll.Due(now))
         return;
     const bool subscription = IsV7() && state.SupportsSubscription();
     if (subscription) {
@@ -194,22 +237,20 @@ bool CLiftLink::Send(const std::vector<CPollItem>& plan)
     return bus;
 }
 
-CLiftLink::Taken CLiftLink::TakeBus(CLiftState& state)
+CLiftLink::Taken CLiftLink::TakeBus(CLiftState& state, CLiftPoll::Clock::time_point now)
 {
-    Taken t;
     m_Link->DrainBus(
         [&](const CMes& mes) {
             if (mes.IsGood())
-                t.changes.Merge(state.ApplyBus(mes));
+                m_Held.Put(mes);
             return true;
         },
         true);
-    for (const CLiftState::Ask& a : t.changes.asks)
-        Ask(a.code, a.prior);
-    return t;
+    return TakeHeld(state, now);
 }
 
-CLiftLink::Taken CLiftLink::TakeV7(CLiftState& state, const std::function<void(const unsigned char*, int)>& voice)
+CLiftLink::Taken CLiftLink::TakeV7(CLiftState& state, const std::function<void(const unsigned char*, int)>& voice,
+                                   CLiftPoll::Clock::time_point now)
 {
     Taken t;
     m_Link->DrainV7([&](CToolLink::typV7 kind, const CPackV7& pack, const CMes& mes) {
@@ -223,7 +264,7 @@ CLiftLink::Taken CLiftLink::TakeV7(CLiftState& state, const std::function<void(c
         case CToolLink::v7Mes:
             // The unit's own messages (types up to 31); a slot reply is not looked at here.
             if ((mes.m_Typ & 63) <= 31 && (mes.m_Typ & 63) != CMes::mesStateCLB)
-                t.changes.Merge(state.ApplyBus(mes));
+                m_Held.Put(mes);
             return true;
         case CToolLink::v7Other:
             break;
@@ -250,6 +291,9 @@ CLiftLink::Taken CLiftLink::TakeV7(CLiftState& state, const std::function<void(c
         return t;
     for (const CLiftState::Ask& a : t.changes.asks)
         Ask(a.code, a.prior);
+    // The carried bus messages after the reports, each when its wait allows (their
+    // requests are sent there).
+    t.changes.Merge(TakeHeld(state, now).changes);
     return t;
 }
 

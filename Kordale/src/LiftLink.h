@@ -10,6 +10,7 @@
 #include "link/ToolLink.h"
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -27,6 +28,29 @@ public:
 
 private:
     Clock::time_point m_Next{};
+};
+
+// The unit's bus messages waiting to be handled. After a status handled while the lift is
+// not subscribed, the next message waits up to two seconds, so that an unsubscribed unit's
+// burst of replies is taken at the poll's pace; a wake (the lift paused, its poll woken)
+// ends the wait at once. Nothing blocks meanwhile: the messages stay here.
+class CMesHold
+{
+public:
+    using Clock = CLiftPoll::Clock;
+    static constexpr std::chrono::seconds Wait{2};
+
+    void Put(const CMes& mes) { m_Mes.push_back(mes); }
+    // Handles the waiting messages in order until one calls for the wait; what they changed.
+    CLiftState::Changes Take(CLiftState& state, Clock::time_point now);
+    // A message may be handled at `now`.
+    bool Due(Clock::time_point now) const { return !m_Mes.empty() && now >= m_Until; }
+    void Wake() { m_Until = {}; }
+    size_t Size() const { return m_Mes.size(); }
+
+private:
+    std::deque<CMes> m_Mes;
+    Clock::time_point m_Until{};
 };
 
 class CLiftLink : public CToolLinkHost
@@ -47,8 +71,15 @@ public:
     // reached through the cloud service has its host resolved first.
     bool Connect();
     void Disconnect();
-    // Cancels the lift's bus subscriptions (duration 0), then closes the link.
+    // Pauses the lift (its subscriptions cancelled), then closes the link.
     void Stop(const CLiftState& state);
+    // Pause and resume (the lift table does both around every change of its lifts). A
+    // paused lift neither polls nor handles the unit's bus messages (they wait); pausing
+    // cancels its bus subscriptions with the same duration-0 messages as its end, and the
+    // first poll after resuming, made at once, places them again.
+    void Pause(const CLiftState& state);
+    void Start();
+    bool Running() const { return m_Running; }
     CToolLink& Link() { return *m_Link; }
     bool IsV7() const { return m_Link->m_Opt.IsV7(); }
 
@@ -70,11 +101,21 @@ public:
     };
     // Takes the unit's bus messages from the relay (state, replies, the slot's reply)
     // into the state and sends the requests they call for.
-    Taken TakeBus(CLiftState& state);
+    Taken TakeBus(CLiftState& state, CLiftPoll::Clock::time_point now = CLiftPoll::Clock::now());
     // Takes the unit's V7 packets: reports, device information, carried bus messages,
     // voice (to `voice`), the end or refusal of the link; sends the requests they call for.
-    Taken TakeV7(CLiftState& state, const std::function<void(const unsigned char*, int)>& voice);
-    void WakePoll() { m_Poll.Wake(); }
+    Taken TakeV7(CLiftState& state, const std::function<void(const unsigned char*, int)>& voice,
+                 CLiftPoll::Clock::time_point now = CLiftPoll::Clock::now());
+    // The bus messages whose wait is over (the poll timer looks every 200 ms).
+    bool HeldDue(CLiftPoll::Clock::time_point now) const { return m_Running && m_Held.Due(now); }
+    Taken TakeHeld(CLiftState& state, CLiftPoll::Clock::time_point now);
+    size_t Held() const { return m_Held.Size(); }
+    // Ends the waits: the next poll is made at once and waiting messages are handled.
+    void WakePoll()
+    {
+        m_Poll.Wake();
+        m_Held.Wake();
+    }
     // Asks a V7 unit to open intercom point `point` (1, the cabin, becomes 254; 0 the
     // machine room, 253 the pit, others a terminal) and returns the point used; a relay
     // lift opens the point with its voice.
@@ -115,6 +156,8 @@ private:
     std::unique_ptr<CToolLink> m_Link;
     std::unique_ptr<CPellmarPult> m_Pult;  // the lift's bus tree; its packets leave over the link
     CLiftPoll m_Poll;
+    CMesHold m_Held;
     KordaleParams m_Params;
     bool m_Connected = false;
+    bool m_Running = false;
 };

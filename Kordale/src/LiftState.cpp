@@ -150,6 +150,7 @@ void CLiftState::Changes::Merge(const Changes& o)
     mode |= o.mode;
     update |= o.update;
     back |= o.back;
+    hold |= o.hold;
     asks.insert(asks.end(), o.asks.begin(), o.asks.end());
     events.insert(events.end(), o.events.begin(), o.events.end());
 }
@@ -522,6 +523,7 @@ void CLiftState::ApplyStatus(const CMes& m, Changes& changes)
             changes.DrawEvents();
     }
     changes.update = true;
+    changes.hold = !Subscribed;
     if (Sost.tstBit(41) || Sost.tstBit(42))
         NeedPar = true;
 }

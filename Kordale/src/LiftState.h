@@ -110,6 +110,9 @@ struct CLiftState
         bool relayout = false, cabin = false, calls = false, mode = false;
         bool update = false;  // the lift control dialog is to show the new state
         bool back = false;    // the link came back: what was reported is forgotten
+        // A status was handled while the lift is not subscribed: the unit's next bus
+        // message waits a little (its statuses come at the poll's pace).
+        bool hold = false;
         std::vector<Ask> asks;
         // The frame's redraw events, in the order they are queued.
         std::vector<int> events;

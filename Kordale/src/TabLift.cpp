@@ -119,6 +119,22 @@ bool CTabLift::DeleteLift(const CLift* lift)
     return true;
 }
 
+void CTabLift::Stop()
+{
+    Started = false;
+    for (const auto& lift : m_Lifts)
+        if (lift->Link)
+            lift->Link->Pause(lift->State);
+}
+
+void CTabLift::Start()
+{
+    Started = true;
+    for (const auto& lift : m_Lifts)
+        if (lift->Link)
+            lift->Link->Start();
+}
+
 CLift* CTabLift::GetLift(int n) const { return n < 0 || n >= Count() ? nullptr : m_Lifts[n].get(); }
 
 int CTabLift::MaxHigh() const

@@ -96,6 +96,13 @@ public:
     // Removes the lift; the others are renumbered. False for a lift not in the table.
     bool DeleteLift(const CLift* lift);
 
+    // Pause and resume every lift (around every change of the table, so that no lift
+    // polls or handles its unit's messages while the list changes).
+    void Stop();
+    void Start();
+    // True while the lifts run.
+    bool Started = false;
+
     // Lays the lifts out for `g`; shrinks the pictures (g.ModePic) while they do not fit.
     void ReLocate(CLayoutGeometry& g, bool rowMode);
 

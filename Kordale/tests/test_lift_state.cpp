@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -294,6 +295,54 @@ TEST(LiftBusStatus, ShortExtendedAndPowerlessStatuses)
         EXPECT_EQ(s.PowerOff, c.powerOff);
         EXPECT_EQ(s.CallComm.TestAsk(3), c.calls);
     }
+}
+
+TEST(LiftBusHold, AfterAStatusOfAnUnsubscribedLiftTheNextMessageWaits)
+{
+    using namespace std::chrono_literals;
+    const CMesHold::Clock::time_point t0{1h};
+    const CMes status = BusReply(10, {0x01, 0, 0});
+    CLiftState s;
+    CMesHold hold;
+    hold.Put(status);
+    hold.Put(BusReply(9, {6, 3}));  // unit value 6 + 64 * 3
+    hold.Put(status);
+    hold.Put(BusReply(9, {7, 0}));
+
+    CLiftState::Changes c = hold.Take(s, t0);
+    EXPECT_TRUE(c.hold);
+    EXPECT_EQ(s.LvlExt, 0) << "the status is handled";
+    EXPECT_EQ(hold.Size(), 3u) << "the message after it waits";
+    EXPECT_FALSE(hold.Due(t0 + 1999ms));
+    hold.Take(s, t0 + 1999ms);
+    EXPECT_EQ(s.StatLU, 0);
+
+    // Two seconds on: the unit value, then the next status, which makes the rest wait.
+    hold.Take(s, t0 + 2s);
+    EXPECT_EQ(s.StatLU, 6 + 64 * 3);
+    EXPECT_EQ(hold.Size(), 1u);
+    // A wake (the lift paused, or its poll woken) ends the wait at once.
+    hold.Wake();
+    hold.Take(s, t0 + 2s);
+    EXPECT_EQ(s.StatLU, 7);
+    EXPECT_EQ(hold.Size(), 0u);
+
+    // A subscribed lift takes its unit's messages as they come.
+    s.Subscribed = true;
+    hold.Put(status);
+    hold.Put(BusReply(9, {8, 0}));
+    c = hold.Take(s, t0 + 3s);
+    EXPECT_FALSE(c.hold);
+    EXPECT_EQ(s.StatLU, 8);
+    EXPECT_EQ(hold.Size(), 0u);
+
+    // Other messages never make the next one wait.
+    s.Subscribed = false;
+    hold.Put(BusReply(9, {9, 0}));
+    hold.Put(BusReply(5, {}));
+    hold.Put(BusReply(9, {10, 0}));
+    EXPECT_FALSE(hold.Take(s, t0 + 4s).hold);
+    EXPECT_EQ(s.StatLU, 10);
 }
 
 TEST(LiftGoodState, SeverityAndGoodStateByUnitKind)

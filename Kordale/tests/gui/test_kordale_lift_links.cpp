@@ -162,6 +162,59 @@ TEST_F(KordaleLinks, ARelayLiftIsPolledThenSubscribedAndTheSubscriptionEndsWithT
     EXPECT_EQ(m_Model->Subscriptions()[1], (Sub{10, 0, {2, 0, 0, 0}}));
 }
 
+TEST_F(KordaleLinks, EveryLiftPausesWhileTheTableChangesAndSubscribesAgainAfterwards)
+{
+    CLift* lift = StartRelayLift();
+    ASSERT_NE(lift, nullptr);
+    EXPECT_TRUE(wxGetApp().Table().Started);
+    EXPECT_TRUE(lift->Link->Running());
+    auto t = CLiftPoll::Clock::now() + std::chrono::hours(1);
+    for (int i = 0; i < 3 && !lift->State.Subscribed; ++i, t += std::chrono::seconds(15))
+        lift->Link->Poll(lift->State, t);
+    ASSERT_TRUE(PumpUntil([&] { return m_Model->Subscriptions().size() == 1; }));
+
+    // A second lift comes: the first pauses (its subscription cancelled with duration 0)
+    // and, resumed, subscribes again at once rather than after its cycle of 30 s.
+    KordaleParams p = wxGetApp().Params();
+    p.CodLift = 18;
+    p.NameLift = L"Second";
+    wxGetApp().AddLift(p);
+    ASSERT_EQ(wxGetApp().Table().Count(), 2);
+    EXPECT_TRUE(wxGetApp().Table().Started);
+    EXPECT_TRUE(lift->Link->Running());
+    ASSERT_TRUE(PumpUntil([&] { return m_Model->Subscriptions().size() >= 3; }));
+    EXPECT_EQ(m_Model->Subscriptions()[1], (Sub{10, 0, {2, 0, 0, 0}}));
+    EXPECT_EQ(m_Model->Subscriptions()[2], (Sub{10, 3, {2, 0, 0, 0}}));
+
+    // The lift is paused: it neither polls nor takes its unit's messages meanwhile.
+    wxGetApp().Table().Stop();
+    EXPECT_FALSE(lift->Link->Running());
+    const int asks = m_Model->Asks(10);
+    lift->Link->Poll(lift->State, t + std::chrono::hours(1));
+    EXPECT_EQ(m_Model->Asks(10), asks);
+    wxGetApp().Table().Start();
+}
+
+TEST_F(KordaleLinks, ATalkEndsWhenTheLinkComesBack)
+{
+    CLift* lift = StartRelayLift();
+    ASSERT_NE(lift, nullptr);
+    ASSERT_TRUE(wxGetApp().OpenPoint(lift->Serial, 253));
+    EXPECT_EQ(wxGetApp().PointGgs(), 253);
+
+    // The unit's link is lost and comes back: what it knew is forgotten, the talk ended on
+    // the point it had (not left pointing at device 0) and the log says why.
+    m_Model->PushState({42});
+    ASSERT_TRUE(PumpUntil([&] { return lift->State.Sost.tstBit(42); }));
+    EXPECT_EQ(wxGetApp().PointGgs(), 253) << "a lost link alone ends no talk";
+    m_Model->PushState({});
+    ASSERT_TRUE(PumpUntil([&] { return wxGetApp().PointGgs() == 0; }));
+    EXPECT_FALSE(wxGetApp().OpenPoint(0, 1)) << "no lift 0";
+    const std::string log =
+        tavrtest::ReadFile(m_Home.Path() + "/TAVR/logs/Kordale/bad/C0000001.log");
+    EXPECT_NE(log.find("The link with the lift came back; the talk has ended 17"), std::string::npos) << log;
+}
+
 TEST_F(KordaleLinks, MaintenanceAsksForTheServiceKeyAndARestartForTheUnitValue)
 {
     CLift* lift = StartRelayLift();
@@ -369,6 +422,7 @@ TEST_F(KordaleLinks, AV7LiftThroughTheCloudService)
     p.CloudPort = cloud.PortKey();
     LinkHarness h(p);
     ASSERT_TRUE(h.link.Connect());
+    h.link.Start();  // as the lift table starts its lifts
     // Everything passes the service: the unit's device information (it offers reports),
     // the subscription, and its reports coded for the cloud come back decoded.
     ASSERT_TRUE(h.Until([&] { return h.state.CurLvl == 3 && h.state.Door == 3; }));
