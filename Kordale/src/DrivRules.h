@@ -17,8 +17,9 @@ struct CDrivRules
     // Outputs 0 and 1 are the unit's outputs 1 and 2, outputs 2 to 5 its user outputs 1 to 4.
     static constexpr int Outputs = 6;
 
-    // The output's definition number.
-    static int DefNumber(int out) { return out < 2 ? out + 1 : out + 2; }
+    // The output's definition number: 1 and 2 the unit's outputs, k + 2 user output k (the
+    // definition that offers the row also labels it).
+    static int DefNumber(int out) { return out + 1; }
     // Whether the dialog offers the output.
     static bool Offered(int out, int mask, bool suppOpen, const std::map<int, CLiftOut>& defs);
     // The outputs' states: from the unit's output-state byte for a unit that offers

@@ -9,6 +9,7 @@
 #include "LiftVoice.h"
 
 #include "base/AppStart.h"
+#include "base/BaseThread.h"
 #include "base/ErrorXML.h"
 #include "text/StringTable.h"
 #include "ui/AppStartUI.h"
@@ -68,6 +69,8 @@ bool KordaleApp::OnInit()
     const std::string startText = args.StartText(lang);
 
     CAppStart::SetNumericLocale();
+    // Every thread's start and end goes to the error log.
+    BaseThread::s_IsAllLog = true;
     m_BadLog = std::make_unique<CKordaleBadLog>(PathLogs(), m_PidText);
     m_BadLog->Open("C", "log");
     m_BadLog->PutUtf8(std::string("Start ") + Version + startText);
@@ -452,10 +455,12 @@ void KordaleApp::Cleanup()
     m_Poll.reset();
     if (m_Ggs)
         m_Ggs->Stop();
-    if (m_Table)
+    if (m_Table) {
         for (int i = 0; i < m_Table->Count(); ++i)
             if (CLift* lift = m_Table->GetLift(i); lift->Link)
                 lift->Link->Stop(lift->State);
+        m_Table->Stop();
+    }
     if (m_XDisplay)
         XCloseDisplay(m_XDisplay);
     m_XDisplay = nullptr;

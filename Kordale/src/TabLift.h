@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-// One output definition of a lift (numbers 1 and 2 the unit's outputs, 4 to 7 its user
+// One output definition of a lift (numbers 1 and 2 the unit's outputs, 3 to 6 its user
 // outputs 1 to 4).
 struct CLiftOut
 {

@@ -263,16 +263,17 @@ TEST(KordaleDrivRules, OffersOutputsByMaskDefinitionAndUnit)
     std::map<int, CLiftOut> defs;
     defs[1] = CLiftOut{};
     defs[2] = CLiftOut{true, L"", L"", L"", L""};  // disabled
-    defs[5] = CLiftOut{true, L"", L"", L"", L""};  // user output 1: the flag is not consulted
-    defs[7] = CLiftOut{};                          // user output 3
+    defs[3] = CLiftOut{true, L"", L"", L"", L""};  // user output 1: the flag is not consulted
+    defs[5] = CLiftOut{};                          // user output 3
+    defs[7] = CLiftOut{};                          // no output of the dialog's
     const struct
     {
         int mask;
         bool suppOpen;
         std::array<bool, 6> offered;
     } rows[] = {
-        {16777215, true, {true, false, false, true, false, true}},
-        {32, true, {false, false, false, true, false, true}},
+        {16777215, true, {true, false, true, false, true, false}},
+        {32, true, {false, false, true, false, true, false}},
         {32, false, {false, false, false, false, false, false}},
         {16, true, {true, false, false, false, false, false}},
         {8, true, {false, false, false, false, false, false}},
@@ -287,7 +288,7 @@ TEST(KordaleDrivRules, OffersOutputsByMaskDefinitionAndUnit)
     EXPECT_EQ(CDrivRules::MaskBytes(0), (std::array<unsigned char, 4>{1, 0, 0, 0}));
     EXPECT_EQ(CDrivRules::MaskBytes(1), (std::array<unsigned char, 4>{8, 0, 0, 0}));
     EXPECT_EQ(CDrivRules::MaskBytes(2), (std::array<unsigned char, 4>{0, 1, 0, 0}));
-    EXPECT_EQ(CDrivRules::MaskBytes(4), (std::array<unsigned char, 4>{0, 4, 0, 0}));
+    EXPECT_EQ(CDrivRules::MaskBytes(4), (std::array<unsigned char, 4>{0, 4, 0, 0})) << "user output 3";
     EXPECT_EQ(CDrivRules::MaskBytes(5), (std::array<unsigned char, 4>{0, 8, 0, 0}));
 }
 
@@ -331,6 +332,8 @@ TEST(KordaleDrivRules, ChooserPointsAndOutputTexts)
     EXPECT_EQ(CDrivRules::OutText(defs, 0, false, true), DBString(L"Turn off output1"));
     EXPECT_EQ(CDrivRules::OutText(defs, 4, true, false), DBString(L"On user output3"));
     EXPECT_EQ(CDrivRules::OutText(defs, 2, false, true), DBString(L"Turn off user output1"));
+    defs[4] = CLiftOut{false, L"Fan on", L"Fan off", L"Switch the fan on", L"Switch the fan off"};
+    EXPECT_EQ(CDrivRules::OutText(defs, 3, false, true), DBString(L"Switch the fan off")) << "user output 2: definition 4";
     g_StringENU = false;
 }
 

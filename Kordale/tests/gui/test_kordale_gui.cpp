@@ -366,8 +366,8 @@ TEST_F(KordaleGui, ALaterLaunchHandsItsLiftToTheRunningCopy)
     // The control dialog, modal: two terminal devices in the chooser, outputs by the mask;
     // a dispatcher call keeps the chooser disabled; Escape twice ends the loop once.
     lift->Terminals = {{7, L"Hall"}, {123, L"Roof"}};
-    lift->Outs[4] = CLiftOut{false, L"Fan on", L"Fan off", L"Switch the fan on", L"Switch the fan off"};
-    lift->Outs[6] = CLiftOut{};
+    lift->Outs[3] = CLiftOut{false, L"Fan on", L"Fan off", L"Switch the fan on", L"Switch the fan off"};
+    lift->Outs[5] = CLiftOut{};
     lift->State.Sost.setBit(10);
     int escapes = 0;
     wxTheApp->CallAfter([&] {
