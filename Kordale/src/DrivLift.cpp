@@ -11,6 +11,9 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <chrono>
+#include <thread>
+
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/dcmemory.h>
@@ -210,8 +213,8 @@ void DrivLift::OnGgs()
 
 void DrivLift::OffGgs()
 {
-    // The unit's last words are still on their way.
-    wxMilliSleep(s_OffWaitMs);
+    // The unit's last words are still on their way (a signal does not cut the wait short).
+    std::this_thread::sleep_for(std::chrono::milliseconds(s_OffWaitMs));
     m_Timer.Stop();
     wxGetApp().StopAudio();
     m_Hint->Hide();

@@ -1,8 +1,34 @@
 #include "KordaleLogs.h"
 
+#include "KordaleApp.h"
+#include "KordaleFrame.h"
+#include "KordaleInfoMsg.h"
+
+#include "ui/MessageBox.h"
+#include "ui/WxText.h"
+
+#include <wx/thread.h>
+
 CKordaleBadLog::CKordaleBadLog(const std::string& pathLogs, std::string pidText, bool boxes)
-    : CUnitToolBadLog(pathLogs, "Kordale", 3, boxes), m_PidText(std::move(pidText))
+    : CUnitToolBadLog(pathLogs, "Kordale", 3, boxes), m_PidText(std::move(pidText)), m_Boxes(boxes)
 {
+}
+
+void CKordaleBadLog::ShowBox(const DBString& text)
+{
+    if (!m_Boxes)
+        return;
+    if (wxIsMainThread() || !wxTheApp) {
+        CUnitToolBadLog::ShowBox(text);
+        return;
+    }
+    // A worker's message waits for no one: it shows for a few seconds and goes.
+    wxTheApp->CallAfter([text] {
+        if (KordaleFrame* frame = wxGetApp().Frame())
+            new KordaleInfoMsg(frame, text, true, KordaleInfoMsg::s_BoxSeconds);
+        else
+            TavrMessageBoxAsync(toWxString(text), "Kordale", wxOK | wxICON_ERROR, {});
+    });
 }
 
 void CKordaleBadLog::PutUtf8(const std::string& text) { CBaseLog::PutUtf8(text + m_PidText); }

@@ -14,12 +14,17 @@ public:
 
     using CBaseLog::PutUtf8;
     void PutUtf8(const std::string& text);
-    // The text with the process tag; with `box` also shown, without the tag, in an error
-    // box captioned "Kordale" (from any thread).
+    // The text with the process tag; with `box` also shown, without the tag: on the
+    // window thread in an error box captioned "Kordale", from any other thread in the
+    // self-closing message window over the main frame.
     int Put(const DBString& text, bool box);
     // The text joined with the system's text of `code`, through Put.
     int PutErr(const wchar_t* text, int code, bool box);
 
+protected:
+    void ShowBox(const DBString& text) override;
+
 private:
     std::string m_PidText;
+    const bool m_Boxes;
 };

@@ -8,6 +8,7 @@
 #include "KordaleApp.h"
 #include "KordaleEvents.h"
 #include "KordaleFrame.h"
+#include "KordaleInfoMsg.h"
 #include "LiftImages.h"
 #include "KordaleRes.h"
 
@@ -19,6 +20,7 @@
 #include "support/TestHome.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
+#include "ui/WxText.h"
 
 #include <gtest/gtest.h>
 
@@ -514,6 +516,49 @@ TEST_F(KordaleGui, TheConsolesStructureFileDescribesTheLift)
 }
 
 // The control dialog of a lift described by the console's file, in both languages.
+TEST_F(KordaleGui, AWorkersMessageShowsInASelfClosingWindow)
+{
+    for (const char* lang : {"ru", "en"}) {
+        SCOPED_TRACE(lang);
+        std::vector<std::string> args = {"-d1002", "-v40123", "-lLift A"};
+        if (std::string(lang) == "en")
+            args.insert(args.begin(), "enu");
+        ASSERT_TRUE(Start(args));
+        m_Boxes.Clear();
+        // A message from another thread: no modal box, a window over the frame instead.
+        const DBString text = _S_(IDS_LINKS_BUSY) + L" 4711";
+        std::thread worker([&] { App().BadLog()->Put(text, true); });
+        worker.join();
+        KordaleInfoMsg* info = nullptr;
+        ASSERT_TRUE(PumpUntil([&] {
+            for (wxWindow* w : App().Frame()->GetChildren())
+                if ((info = dynamic_cast<KordaleInfoMsg*>(w)) != nullptr)
+                    return true;
+            return false;
+        }));
+        EXPECT_EQ(m_Boxes.Count(), 0u);
+        EXPECT_EQ(info->GetTitle(), "Kordale");
+        wxString shown = info->Text()->GetLabel();
+        EXPECT_GT(shown.Replace("\n", " "), 0) << "wrapped to the window";
+        EXPECT_EQ(shown, toWxString(text));
+        EXPECT_EQ(info->Text()->GetBackgroundColour(), wxColour(255, 128, 0));
+        EXPECT_TRUE(info->Text()->GetFont().GetWeight() == wxFONTWEIGHT_BOLD);
+        EXPECT_EQ(info->Timer().GetInterval(), 5000);
+        EXPECT_TRUE(info->Timer().IsRunning());
+        EXPECT_EQ(KordaleInfoMsg::PeriodMs(0), 600000) << "no time given: ten minutes";
+        Shot(info, std::string("kordale_info_") + lang);
+        EXPECT_NE(Log().find(toWxString(text).utf8_string()), std::string::npos);
+        // Its timer closes it.
+        wxWeakRef<wxWindow> alive(info);
+        wxTimerEvent tick(const_cast<wxTimer&>(info->Timer()));
+        info->GetEventHandler()->ProcessEvent(tick);
+        ASSERT_TRUE(PumpUntil([&] { return !alive; }));
+        TearDown();
+        m_Running = false;
+        SetUp();
+    }
+}
+
 TEST_F(KordaleGui, TheControlDialogShowsTheConsolesTerminalsAndOutputs)
 {
     const std::string file = m_Home.Path() + "/struct.xml";
