@@ -14,6 +14,7 @@
 #include "LiftUnit.h"
 #include "MonitorExt.h"
 #include "ToolGuiTest.h"
+#include "MonitorBusModel.h"
 #include "UtilRelay.h"
 #include "audio/G7231.h"
 #include "audio/VoicePayload.h"
@@ -325,6 +326,46 @@ TEST_P(KordaleRelaySound, ARelayLiftTalksThroughTheRelayUntilTheRelayEndsIt)
         EXPECT_EQ(driv->EndLabel(), text("Выключить ГГС", "Turn off LSC"));
         EXPECT_TRUE(driv->TalkButton(0)->IsEnabled());
         Shot(driv, enu ? "kordale_driv_relay_ended_en" : "kordale_driv_relay_ended_ru");
+        driv->Close();
+    });
+    EXPECT_EQ(app.OpenDriv(lift), CDrivRules::Result);
+    EXPECT_TRUE(m_Boxes.Calls().empty()) << Boxes();
+    relay.Stop();
+}
+
+TEST_P(KordaleRelaySound, ATalkEndsAndSaysSoWhenTheLiftsLinkComesBack)
+{
+    const bool enu = GetParam();
+    auto model = std::make_shared<CMonitorBusModel>();
+    CUtilRelay relay(model);
+    relay.SetVoiceReply(Speech(30));
+    relay.Start();
+    std::vector<std::string> args = {"-n3", "-d17", "-v" + std::to_string(relay.Port()), "-lRelay lift"};
+    if (enu)
+        args.insert(args.begin(), "enu");
+    ASSERT_TRUE(Start(args));
+    KordaleApp& app = App();
+    CLift* lift = app.Table().GetLift(0);
+    ASSERT_NE(lift, nullptr);
+
+    wxTheApp->CallAfter([&] {
+        DrivLift* driv = TalkWithCabin();
+        ASSERT_NE(driv, nullptr) << Boxes();
+        EXPECT_EQ(app.PointGgs(), 1);
+        // The unit's link is lost, then back: the unit forgot the point, so the talk ends
+        // on the point it had, the sound stops and the dialog says why.
+        model->PushState({42});
+        ASSERT_TRUE(PumpUntil([&] { return lift->State.Sost.tstBit(42); }));
+        EXPECT_TRUE(driv->Talking()) << "a lost link alone ends no talk";
+        model->PushState({});
+        ASSERT_TRUE(PumpUntil([&] { return !driv->Talking(); }));
+        EXPECT_EQ(app.PointGgs(), 0);
+        EXPECT_EQ(app.Intercom()->Serial(), 0u);
+        EXPECT_FALSE(app.Intercom()->IsRun());
+        EXPECT_EQ(driv->Hint(), wxString::FromUTF8(enu ? "The link with the lift came back; the talk has ended"
+                                                       : "Связь с лифтом восстановлена, разговор завершён"));
+        EXPECT_TRUE(driv->TalkButton(0)->IsEnabled());
+        Shot(driv, enu ? "kordale_driv_link_back_en" : "kordale_driv_link_back_ru");
         driv->Close();
     });
     EXPECT_EQ(app.OpenDriv(lift), CDrivRules::Result);
