@@ -51,4 +51,19 @@ void KordaleENU_rc()
     InsertStringENU(IDS_YES, "Yes");
     InsertStringENU(IDS_NO, "No");
     InsertStringENU(IDS_TALK_LINK_BACK, "The link with the lift came back; the talk has ended");
+    InsertStringENU(IDS_MODE_LABEL + 0, "Normal");
+    InsertStringENU(IDS_MODE_LABEL + 1, "Load-\ning");
+    InsertStringENU(IDS_MODE_LABEL + 2, "Fire");
+    InsertStringENU(IDS_MODE_LABEL + 3, "Inspec-\ntion");
+    InsertStringENU(IDS_MODE_LABEL + 4, "From\nMR");
+    InsertStringENU(IDS_MODE_LABEL + 5, "MR1");
+    InsertStringENU(IDS_MODE_LABEL + 6, "Param.\ninput");
+    InsertStringENU(IDS_MODE_LABEL + 7, "MR2");
+    InsertStringENU(IDS_MODE_LABEL + 8, "Correc-\ntion");
+    InsertStringENU(IDS_MODE_LABEL + 9, "Morn-\ning");
+    InsertStringENU(IDS_MODE_LABEL + 10, "Even-\ning");
+    InsertStringENU(IDS_MODE_LABEL + 11, "With\nattend-\nant");
+    InsertStringENU(IDS_MODE_LABEL + 12, "Remote\noff");
+    InsertStringENU(IDS_MODE_LABEL + 13, "Fault");
+    InsertStringENU(IDS_MODE_LABEL + 14, "Seis-\nmic\nhazard");
 }

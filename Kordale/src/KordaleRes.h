@@ -50,6 +50,8 @@ enum : unsigned short
     IDS_YES = 13300,
     IDS_NO = 13301,
     IDS_TALK_LINK_BACK = 13400,
+    // The labels of the mode pictures 0 to 14, lines separated by a line end.
+    IDS_MODE_LABEL = 13410,
 };
 
 // Russian rows.

@@ -51,4 +51,19 @@ void Kordale_rc()
     InsertStringRUS(IDS_YES, "Да");
     InsertStringRUS(IDS_NO, "Нет");
     InsertStringRUS(IDS_TALK_LINK_BACK, "Связь с лифтом восстановлена, разговор завершён");
+    InsertStringRUS(IDS_MODE_LABEL + 0, "НР");
+    InsertStringRUS(IDS_MODE_LABEL + 1, "Погру-\nзка");
+    InsertStringRUS(IDS_MODE_LABEL + 2, "Пожар");
+    InsertStringRUS(IDS_MODE_LABEL + 3, "Реви-\nзия");
+    InsertStringRUS(IDS_MODE_LABEL + 4, "Из МП");
+    InsertStringRUS(IDS_MODE_LABEL + 5, "МП1");
+    InsertStringRUS(IDS_MODE_LABEL + 6, "Ввод\nпарам.");
+    InsertStringRUS(IDS_MODE_LABEL + 7, "МП2");
+    InsertStringRUS(IDS_MODE_LABEL + 8, "Кор-\nректи-\nровка");
+    InsertStringRUS(IDS_MODE_LABEL + 9, "Утро");
+    InsertStringRUS(IDS_MODE_LABEL + 10, "Вечер");
+    InsertStringRUS(IDS_MODE_LABEL + 11, "С про-\nводни-\nком");
+    InsertStringRUS(IDS_MODE_LABEL + 12, "Дист.\nвыкл.");
+    InsertStringRUS(IDS_MODE_LABEL + 13, "Авария");
+    InsertStringRUS(IDS_MODE_LABEL + 14, "Сейсмо\nопасн.");
 }

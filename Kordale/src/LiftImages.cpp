@@ -1,5 +1,10 @@
 #include "LiftImages.h"
 
+#include "KordaleRes.h"
+
+#include "text/StringTable.h"
+#include "ui/WxText.h"
+
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 
@@ -250,12 +255,6 @@ void DrawState(wxDC& dc, int n)
     }
 }
 
-// The labels of the mode pictures, lines separated by '\n'.
-const wchar_t* const kModeLabels[CLiftImages::Modes] = {
-    L"НР",           L"Погру-\nзка",  L"Пожар",          L"Реви-\nзия",       L"Из МП",         L"МП1",
-    L"Ввод\nпарам.", L"МП2",          L"Кор-\nректи-\nровка", L"Утро",      L"Вечер",         L"С про-\nводни-\nком",
-    L"Дист.\nвыкл.", L"Авария",       L"Сейсмо\nопасн.", nullptr};
-
 void DrawMode(wxDC& dc, int n)
 {
     const bool danger = n == 2 || n == 14;
@@ -267,7 +266,8 @@ void DrawMode(wxDC& dc, int n)
         dc.DrawLine(38, 10, 10, 38);
         return;
     }
-    const wxString label(kModeLabels[n]);
+    // The label in the program's language, from the monitor's texts.
+    const wxString label = toWxString(DBString(_S_(IDS_MODE_LABEL + n)));
     wxArrayString lines = wxSplit(label, '\n', 0);
     // The largest letters with which every line fits the tile.
     for (int px = 16; px >= 6; --px) {

@@ -253,6 +253,21 @@ TEST(KordaleTexts, BothLanguagesHaveEveryRow)
             }
         }
     }
+    // The program's own rows, the mode pictures' labels among them: Russian in the
+    // Russian table, no Cyrillic letter in the English one.
+    const DBString cyrillic = L"абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЭЮЯ";
+    std::vector<int> own = {IDS_NOT_TAKEN, IDS_SHM_FOREIGN, IDS_KEY_PHRASE, IDS_TALK_ENDED, IDS_NO_V7_VOICE,
+                            IDS_YES,       IDS_NO,          IDS_TALK_LINK_BACK};
+    for (int n = 0; n < 15; ++n)
+        own.push_back(IDS_MODE_LABEL + n);
+    for (int id : own) {
+        g_StringENU = false;
+        EXPECT_NE(DBString(_S_(id)).find_first_of(cyrillic), DBString::npos) << id;
+        g_StringENU = true;
+        const DBString en = _S_(id);
+        EXPECT_FALSE(en.empty()) << id;
+        EXPECT_EQ(en.find_first_of(cyrillic), DBString::npos) << id;
+    }
     g_StringENU = false;
 }
 
