@@ -19,7 +19,7 @@ KordaleInfoMsg::KordaleInfoMsg(wxWindow* parent, const DBString& text, bool high
     }
     m_Text->Wrap(256);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_Text, 1, wxEXPAND | wxALL, 8);
+    sizer->Add(m_Text, 0, wxALL, 8);
     SetSizer(sizer);
     Bind(wxEVT_TIMER, &KordaleInfoMsg::OnTimerAvtoClose, this, s_TimerId);
     // The close box removes it as its timer would.

@@ -246,6 +246,19 @@ TEST_F(KordaleSound, AV7UnitThatTakesNoVoiceIsNotTalkedToInVain)
 // A talk with a lift behind the starter's relay, in both languages.
 class KordaleRelaySound : public KordaleSound, public ::testing::WithParamInterface<bool>
 {
+protected:
+    // The monitor in the test's language with the relay lift of console code 17 on subnet 3.
+    CLift* StartRelayLift(CUtilRelay& relay)
+    {
+        relay.SetVoiceReply(Speech(30));
+        relay.Start();
+        std::vector<std::string> args = {"-n3", "-d17", "-v" + std::to_string(relay.Port()), "-lRelay lift"};
+        if (GetParam())
+            args.insert(args.begin(), "enu");
+        if (!Start(args))
+            return nullptr;
+        return App().Table().GetLift(0);
+    }
 };
 
 TEST_P(KordaleRelaySound, ARelayLiftTalksThroughTheRelayUntilTheRelayEndsIt)
@@ -253,15 +266,9 @@ TEST_P(KordaleRelaySound, ARelayLiftTalksThroughTheRelayUntilTheRelayEndsIt)
     const bool enu = GetParam();
     auto text = [&](const char* ru, const char* en) { return wxString::FromUTF8(enu ? en : ru); };
     CUtilRelay relay(std::make_shared<CUnitBusModel>());
-    relay.SetVoiceReply(Speech(30));
-    relay.Start();
-    std::vector<std::string> args = {"-n3", "-d17", "-v" + std::to_string(relay.Port()), "-lRelay lift"};
-    if (enu)
-        args.insert(args.begin(), "enu");
-    ASSERT_TRUE(Start(args));
-    KordaleApp& app = App();
-    CLift* lift = app.Table().GetLift(0);
+    CLift* lift = StartRelayLift(relay);
     ASSERT_NE(lift, nullptr);
+    KordaleApp& app = App();
 
     wxTheApp->CallAfter([&] {
         DrivLift* driv = TalkWithCabin();
@@ -338,15 +345,9 @@ TEST_P(KordaleRelaySound, ATalkEndsAndSaysSoWhenTheLiftsLinkComesBack)
     const bool enu = GetParam();
     auto model = std::make_shared<CMonitorBusModel>();
     CUtilRelay relay(model);
-    relay.SetVoiceReply(Speech(30));
-    relay.Start();
-    std::vector<std::string> args = {"-n3", "-d17", "-v" + std::to_string(relay.Port()), "-lRelay lift"};
-    if (enu)
-        args.insert(args.begin(), "enu");
-    ASSERT_TRUE(Start(args));
-    KordaleApp& app = App();
-    CLift* lift = app.Table().GetLift(0);
+    CLift* lift = StartRelayLift(relay);
     ASSERT_NE(lift, nullptr);
+    KordaleApp& app = App();
 
     wxTheApp->CallAfter([&] {
         DrivLift* driv = TalkWithCabin();
