@@ -199,9 +199,12 @@ void DrivLift::OnChooser(int item)
 
 void DrivLift::OnGgs()
 {
-    // A failure to start the audio is logged and shown; the dialog stays idle.
-    if (!wxGetApp().StartAudio(m_Serial))
+    // A failure to start the audio is logged and shown; the dialog stays idle, and the
+    // point the unit was asked to open is closed again rather than left open unheard.
+    if (!wxGetApp().StartAudio(m_Serial)) {
+        wxGetApp().ClosePoint(m_Serial);
         return;
+    }
     m_Hint->Show();
     m_Hint->SetLabel(Text(wxGetApp().Speaking() ? IDS_SPEAK : IDS_LISTEN));
     m_Timer.Start(100);

@@ -212,6 +212,39 @@ TEST_F(KordaleSound, TalkWithTheCabinListensSpeaksAndPlays)
     EXPECT_EQ(unit.GetStats().ggsOff, 1);
 }
 
+TEST_F(KordaleSound, ASoundCardThatCannotOpenLeavesNoPointOpen)
+{
+    auto ext = std::make_shared<CMonitorExt>(std::make_shared<CUnitBusModel>());
+    CLiftUnitOptions uo;
+    uo.node = 4711;
+    uo.key.Set(DBString(kKey).c_str());
+    CLiftUnit unit(uo);
+    unit.SetExt(ext);
+    unit.Start();
+    ::setenv("TAVR_UNIT_KEY", kKey, 1);
+    ASSERT_TRUE(Start({"-g4711", "-e::1", "-h" + std::to_string(unit.Port()), "-lLift"}));
+    ::unsetenv("TAVR_UNIT_KEY");
+    KordaleApp& app = App();
+    CLift* lift = app.Table().GetLift(0);
+    ASSERT_TRUE(PumpUntil([&] { return lift->State.SupportsSubscription(); }));
+
+    const char* device = KordaleApp::s_SoundDevice;
+    KordaleApp::s_SoundDevice = "tavr_no_such_card";
+    wxTheApp->CallAfter([&] {
+        DrivLift* driv = app.Driv();
+        ASSERT_NE(driv, nullptr);
+        driv->OnTalk(1);
+        EXPECT_FALSE(driv->Talking()) << "the dialog stays idle";
+        EXPECT_EQ(m_Boxes.Calls().size(), 1u) << "the failure is shown";
+        EXPECT_EQ(driv->EndLabel(), "Выключить ГГС с лифтом");
+        driv->Close();
+    });
+    EXPECT_EQ(app.OpenDriv(lift), CDrivRules::Result);
+    KordaleApp::s_SoundDevice = device;
+    // The unit was asked to open the cabin's point and is asked to close it again.
+    ASSERT_TRUE(PumpUntil([&] { return unit.GetStats().ggsOn == 1 && unit.GetStats().ggsOff == 1; }));
+}
+
 TEST_F(KordaleSound, AV7UnitThatTakesNoVoiceIsNotTalkedToInVain)
 {
     // A unit without the reports protocol opens no intercom point for the monitor.
