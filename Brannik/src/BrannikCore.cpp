@@ -93,114 +93,23 @@ void SendSlot::HandlingData(CPackMes& packet)
 
 // ================================================================== relay
 
-CReceivUtil::CReceivUtil(CBrannikCore& core) : CReceivDisp(&core.m_Pool, false), m_Core(core) {}
-
-CReceivUtil::~CReceivUtil()
+CReceivUtil::CReceivUtil(CBrannikCore& core)
+    : CUtilRelayServer<CSendUtil>(&core.m_Pool, core.m_Log, false, core.m_Links,
+                                  [&core](const in6_addr& address, int port, const unsigned char key[16]) {
+                                      return std::make_unique<CSendUtil>(core, address, port, key);
+                                  })
 {
-    Stop();
-    std::memset(m_Key, 0, sizeof m_Key);
-}
-
-bool CReceivUtil::Start()
-{
-    try
-    {
-        m_BindAddr = LocalHostIPv6();
-        m_Port = 0;
-        MakeUtilRelayKey(m_Key);
-        m_Ctx.Key(m_Key);
-        CReceivDisp::Start();
-        return true;
-    }
-    catch (const ErrorXML& e)
-    {
-        m_Core.m_Log.PutErr(e.m_Text.c_str(), e.m_Code, true);
-        return false;
-    }
-}
-
-CSendDisp* CReceivUtil::GetSendRemote(const in6_addr& address, int port)
-{
-    // Every local process can derive the relay key: take tools on this computer only.
-    if (!IsLoopbackIPv6(address))
-        return nullptr;
-    return m_Core.m_Links.FindReceive(port);
-}
-
-CSendDisp* CReceivUtil::Connect(const in6_addr& address, int port, const unsigned char* data, int length)
-{
-    if (!IsLoopbackIPv6(address))
-        return nullptr;
-    CPackDisp pack;
-    pack.Decoding(data, length, &m_Ctx);
-    if (!pack.IsValid() || pack.IsExistClose())
-        return nullptr;
-    auto link = std::make_unique<CSendUtil>(m_Core, address, port, m_Key);
-    CSendUtil* p = link.get();
-    m_Core.m_Log.Put(DBString().Format(L"Util connect Port=%d", port), false);
-    p->Start();
-    if (!m_Core.m_Links.InsertReceive(port, link))
-    {
-        p->Stop();
-        return nullptr;
-    }
-    return p;
-}
-
-void CReceivUtil::BadPut(const wchar_t* text)
-{
-    m_Core.m_Log.Put(DBString(text), false);
-}
-
-void CReceivUtil::BadPutErr(const wchar_t* text, int error)
-{
-    m_Core.m_Log.PutErr(text, error, true);
-}
-
-void CReceivUtil::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
-{
-    m_Core.m_Log.PutMes(text, data, length, false);
 }
 
 CSendUtil::CSendUtil(CBrannikCore& core, const in6_addr& address, int port, const unsigned char key[16])
-    : CSendDisp(&core.m_Pool, address, port, 1, nullptr), m_Core(core)
+    : CUtilRelayLink(&core.m_Pool, core.m_Relay, core.m_Log, core.m_DispLog, false, address, port, 1, key),
+      m_Core(core)
 {
-    KeyContext(key);
 }
 
 CSendUtil::~CSendUtil()
 {
     Stop();
-}
-
-void CSendUtil::LogSend(const in6_addr& address, int port, const CPackDisp& pack)
-{
-    m_Core.m_DispLog.Put(2, address, port, pack);
-}
-
-void CSendUtil::LogReceive(const in6_addr& address, int port, const CPackDisp& pack)
-{
-    m_Core.m_DispLog.Put(1, address, port, pack);
-}
-
-void CSendUtil::BadPut(const wchar_t* text)
-{
-    m_Core.m_Log.Put(DBString(text), false);
-}
-
-void CSendUtil::BadPutErr(const wchar_t* text, int error)
-{
-    m_Core.m_Log.PutErr(text, error, true);
-}
-
-void CSendUtil::BadPutMes(const wchar_t* text, const u8* data, int length)
-{
-    m_Core.m_Log.PutMes(text, data, length, false);
-}
-
-int CSendUtil::Send(const u8* data, int length, const in6_addr& address, int port)
-{
-    return m_Core.m_Relay.CReceivDisp::Send(data, length, address, port);
 }
 
 void CSendUtil::Disconnect(const in6_addr&, int)

@@ -16,6 +16,7 @@
 #include "base/RelayTable.h"
 #include "disp/ReceivDisp.h"
 #include "disp/SendDisp.h"
+#include "disp/UtilRelayServer.h"
 
 #include <atomic>
 #include <map>
@@ -71,37 +72,18 @@ private:
 
 class CSendUtil;
 
-class CReceivUtil : public CReceivDisp
+// Binds ::1 on a port the system chooses (Start); false after the error log and a box.
+class CReceivUtil : public CUtilRelayServer<CSendUtil>
 {
 public:
     explicit CReceivUtil(CBrannikCore& core);
-    ~CReceivUtil() override;
-    // Binds ::1 on a port the system chooses. False after the error log and a box.
-    bool Start();
-    CSendDisp* Connect(const in6_addr& address, int port, const unsigned char* data, int length) override;
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
-    CSendDisp* GetSendRemote(const in6_addr& address, int port) override;
-    int Port() const { return BoundPort(); }
-
-private:
-    CBrannikCore& m_Core;
-    unsigned char m_Key[16] = {};
-    CIdeaCtx m_Ctx;
 };
 
-class CSendUtil : public CSendDisp
+class CSendUtil : public CUtilRelayLink
 {
 public:
     CSendUtil(CBrannikCore& core, const in6_addr& address, int port, const unsigned char key[16]);
     ~CSendUtil() override;
-    void LogSend(const in6_addr& address, int port, const CPackDisp& pack) override;
-    void LogReceive(const in6_addr& address, int port, const CPackDisp& pack) override;
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const u8* data, int length) override;
-    int Send(const u8* data, int length, const in6_addr& address, int port) override;
     void Disconnect(const in6_addr& address, int port) override;
     void HandlingData(CPackDisp& pack) override;
 

@@ -226,6 +226,19 @@ void DrivLift::OffGgs()
     m_Talking = false;
 }
 
+void DrivLift::TalkEnded()
+{
+    if (!m_Talking)
+        return;
+    m_Timer.Stop();
+    m_Hint->SetLabel(Text(IDS_TALK_ENDED));
+    EnableButton(true);
+    m_End->SetLabel(Text(IDS_OFF_LSC));
+    m_End->Disable();
+    m_Talking = false;
+    Layout();
+}
+
 void DrivLift::OnOffGgs()
 {
     OffGgs();

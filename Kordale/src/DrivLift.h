@@ -32,6 +32,9 @@ public:
     void OnOffGgs();
     // Ends a talk that is still active (the owner calls it after the modal loop).
     void Stop();
+    // The other side ended the talk and the sound has stopped: the dialog goes idle and
+    // its hint says why.
+    void TalkEnded();
     // The lift reported: outputs and talk controls follow it.
     void OnUpdateDate();
     // Asks, then switches output `out` (see CDrivRules).

@@ -5,6 +5,7 @@
 #include "DrivLift.h"
 #include "KordaleFrame.h"
 #include "KordaleRes.h"
+#include "LiftVoice.h"
 
 #include "base/AppStart.h"
 #include "base/ErrorXML.h"
@@ -275,6 +276,8 @@ bool KordaleApp::OpenPoint(unsigned serial, int point)
     if (m_GgsLift != 0)
         EndTalk(m_GgsLift);
     m_GgsPoint = lift->Link->OnGgs(point, lift->P.Ident > 0 && lift->State.SupportsSubscription());
+    // A relay opens the point with the voice, which carries the point and the talk.
+    m_GuidGgs.Generate();
     m_GgsLift = serial;
     return true;
 }
@@ -284,10 +287,23 @@ bool KordaleApp::StartAudio(unsigned serial)
     CLift* lift = FindLift(serial);
     if (!lift || !lift->Link || !m_Ggs)
         return false;
+    if (lift->P.Ident > 0 && !lift->State.SupportsSubscription()) {
+        // Such a unit takes no voice from the monitor: a talk would only look alive.
+        DBString text;
+        text.Format(L"%ls %ls", _S_(IDS_NO_V7_VOICE).c_str(), lift->P.TextLift.c_str());
+        m_BadLog->Put(text, true);
+        return false;
+    }
     CLiftLink* link = lift->Link.get();
+    CVoiceTalk talk;
+    talk.V7 = lift->P.Ident > 0;  // a V7 unit here offers the reports (checked above)
+    talk.SubNet = lift->P.SubNet;
+    talk.Node = lift->P.Ident;
+    talk.Point = serial == m_GgsLift ? m_GgsPoint : 0;
+    talk.Talk = serial == m_GgsLift ? m_GuidGgs : DBGUID();
     try {
-        m_Ggs->Start(serial, [link](const unsigned char* payload) { link->SendVoice(payload); }, s_SoundDevice,
-                     s_SoundDevice);
+        m_Ggs->Start(serial, [link, talk](const unsigned char* payload) { CLiftVoice::Send(*link, talk, payload); },
+                     s_SoundDevice, s_SoundDevice);
     } catch (ErrorXML& e) {
         m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, true);
         return false;
@@ -306,8 +322,20 @@ void KordaleApp::ClosePoint(unsigned serial)
     if (serial == 0 || serial != m_GgsLift)
         return;
     m_GgsLift = 0;
+    m_GuidGgs = DBGUID();
     if (CLift* lift = FindLift(serial); lift && lift->Link)
         lift->Link->OffGgs(m_GgsPoint, lift->P.Ident > 0 && lift->State.SupportsSubscription());
+}
+
+void KordaleApp::OnTalkEnded()
+{
+    // A new talk may have begun since the relay's end came.
+    if (!m_Ggs || m_Ggs->Serial() != 0)
+        return;
+    m_Ggs->Stop();
+    if (m_Driv && m_Driv->Talking())
+        m_Driv->TalkEnded();
+    ClosePoint(m_GgsLift);
 }
 
 void KordaleApp::EndTalk(unsigned serial)
@@ -372,6 +400,11 @@ void KordaleApp::AddLift(const KordaleParams& params)
             if (wxTheApp)
                 wxTheApp->CallAfter([serial, news] { wxGetApp().OnLiftNews(serial, news); });
         });
+        lift->Voice = std::make_unique<CLiftVoice>(serial, *m_Ggs, [] {
+            if (wxTheApp)
+                wxTheApp->CallAfter([] { wxGetApp().OnTalkEnded(); });
+        });
+        lift->Link->Link().SetVoiceSink(lift->Voice.get());
         lift->Link->Connect();
         Relayout = true;
         if (KordaleFrame* frame = Frame())

@@ -66,14 +66,19 @@ public:
     CLift* FindLift(unsigned serial) const;
     // The intercom. The lift is asked to open its point (1 cabin, 0 machine room, 253 pit,
     // others a terminal device; false without the lift or its link), then the audio runs
-    // with it (false, logged and shown, when the sound card cannot be opened). The end
-    // stops the audio, then asks the lift to close the point.
+    // with it (false, logged and shown, when the sound card cannot be opened or the lift
+    // is a V7 unit that has not reported taking the monitor's voice). Voice goes to a V7
+    // unit as V7 voice, to a relay lift as the relay's voice messages. The end stops the
+    // audio, then asks the lift to close the point.
     bool OpenPoint(unsigned serial, int point);
     bool StartAudio(unsigned serial);
     void StopAudio();
     void ClosePoint(unsigned serial);
     // Both ends of a talk with the lift, when it has one.
     void EndTalk(unsigned serial);
+    // A relay ended the talk (nothing is played or sent since): the sound stops, the
+    // dialog goes idle and says so, and the point is closed.
+    void OnTalkEnded();
     bool Speaking() const { return m_Ggs && m_Ggs->IsSpeaking(); }
     void SetSpeaking(bool speak);
     CKordaleGGS* Intercom() { return m_Ggs.get(); }
@@ -103,6 +108,7 @@ private:
     std::unique_ptr<BasePoolThread> m_Pool;
     std::unique_ptr<CKordaleGGS> m_Ggs;
     int m_GgsPoint = 0;
+    DBGUID m_GuidGgs;        // the talk's identifier while a point is open
     unsigned m_GgsLift = 0;  // the lift whose point is open
     class DrivLift* m_Driv = nullptr;
     struct _XDisplay* m_XDisplay = nullptr;

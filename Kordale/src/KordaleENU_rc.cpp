@@ -46,4 +46,6 @@ void KordaleENU_rc()
     InsertStringENU(IDS_NOT_TAKEN, "The running Kordale did not take the lift; it may not be shown");
     InsertStringENU(IDS_SHM_FOREIGN, "The shared memory block is not a private block of this user");
     InsertStringENU(IDS_KEY_PHRASE, "The unit key cannot be made from the pass phrase");
+    InsertStringENU(IDS_TALK_ENDED, "The talk was ended by the other side");
+    InsertStringENU(IDS_NO_V7_VOICE, "The lift unit has not reported that it takes the monitor's voice over V7; no talk is possible:");
 }

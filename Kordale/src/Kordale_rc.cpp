@@ -46,4 +46,6 @@ void Kordale_rc()
     InsertStringRUS(IDS_NOT_TAKEN, "Работающий Kordale не принял лифт; он может быть не показан");
     InsertStringRUS(IDS_SHM_FOREIGN, "Блок разделяемой памяти не является личным блоком этого пользователя");
     InsertStringRUS(IDS_KEY_PHRASE, "Не удалось получить ключ блока из парольной фразы");
+    InsertStringRUS(IDS_TALK_ENDED, "Разговор завершён другой стороной");
+    InsertStringRUS(IDS_NO_V7_VOICE, "Блок лифта не сообщил, что принимает голос монитора по V7; разговор невозможен:");
 }

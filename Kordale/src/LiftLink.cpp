@@ -173,11 +173,3 @@ void CLiftLink::OffGgs(int point, bool supportsOpen)
     }
 }
 
-bool CLiftLink::SendVoice(const unsigned char* payload)
-{
-    if (!m_Connected || !IsV7())
-        return false;
-    CPackV7 pack;
-    pack.SetVoiceToLU(payload);
-    return m_Link->PutV7(pack);
-}

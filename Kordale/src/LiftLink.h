@@ -62,8 +62,6 @@ public:
     // lift opens the point with its voice.
     int OnGgs(int point, bool supportsOpen);
     void OffGgs(int point, bool supportsOpen);
-    // One voice payload of 97 bytes to the unit (V7 lifts).
-    bool SendVoice(const unsigned char* payload);
     static CPackV7 GgsPacket(const CIdentV7& own, int node, int point, bool on);
     // Sends bus request `ask` to the unit (priority 8, no data); false when it cannot.
     bool Ask(int ask) { return MngAsk(ask, 0, nullptr); }

@@ -1,6 +1,7 @@
 #include "TabLift.h"
 
 #include "LiftLink.h"
+#include "LiftVoice.h"
 
 #include "base/Utils.h"
 

@@ -20,6 +20,7 @@ struct CLiftOut
 
 // One displayed lift: its launch parameters and where its shaft is drawn.
 class CLiftLink;
+class CLiftVoice;
 
 struct CLift
 {
@@ -28,6 +29,8 @@ struct CLift
     KordaleParams P;
     unsigned Serial = 0;  // names the lift to news that arrive later
     CLiftState State;
+    // The relay's voice to the intercom; it outlives the link that calls it.
+    std::unique_ptr<CLiftVoice> Voice;
     std::unique_ptr<CLiftLink> Link;  // null until the program connects the lift
     int SelFloor = 0;                 // floor under the pointer at the last hit test
     int Index = 0;

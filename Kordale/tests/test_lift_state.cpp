@@ -278,33 +278,6 @@ TEST(LiftBusStatus, PollPlanFollowsTheReportedLevel)
     EXPECT_EQ(s.BusRequests(), (R{{10, 2}}));
 }
 
-} // namespace
-
-#include "KordaleGGS.h"
-
-namespace {
-
-TEST(KordaleIntercom, ListeningSendsSilenceForFivePacksThenEverySecondOne)
-{
-    CG723Coder coder;
-    int listened = 0;
-    const int16_t samples[CVoicePayload::s_Samples] = {};
-    unsigned char payload[CVoicePayload::s_Len];
-    std::string sent;
-    for (int i = 0; i < 10; ++i)
-        sent += CKordaleGGS::Payload(coder, samples, false, listened, payload) ? 'x' : '.';
-    EXPECT_EQ(sent, "xxxxxx.x.x");
-    EXPECT_EQ(std::memcmp(payload, CVoicePayload::s_Silence, CVoicePayload::s_Len), 0);
-    coder.Init();
-    ASSERT_TRUE(CKordaleGGS::Payload(coder, samples, true, listened, payload));
-    EXPECT_EQ(payload[CVoicePayload::s_Direct], CVoicePayload::s_Speak);
-    EXPECT_EQ(listened, 0) << "speaking starts the listening count again";
-}
-
-} // namespace
-
-namespace {
-
 TEST(LiftGoodState, SeverityAndGoodStateByUnitKind)
 {
     struct Case

@@ -2,7 +2,6 @@
 
 #include "cmodel/CloudStrPult.h"
 #include "lift/LiftHost.h"
-#include "base/Spawn.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
@@ -13,12 +12,6 @@
 #include <cstring>
 #include <mutex>
 #include <set>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <system_error>
-#include <thread>
-
-extern char** environ;
 
 namespace {
 
@@ -87,53 +80,9 @@ CLaunchCmd DirectTool(const char* program, bool unitItself, const CLaunchLift& l
 std::mutex g_ToolMutex;
 std::set<int> g_ToolLifts;
 
-bool IsSecretName(const std::string& name)
-{
-    return name == s_EnvUnitKey || name == s_EnvPassword;
-}
-
-// The console's environment without its secrets and without the names the command sets,
-// followed by the command's own variables.
-std::vector<std::string> BuildEnv(const CLaunchCmd& cmd)
-{
-    std::vector<std::string> env;
-    for (char** e = environ; e != nullptr && *e != nullptr; ++e)
-    {
-        std::string item(*e);
-        std::string name = item.substr(0, item.find('='));
-        bool drop = IsSecretName(name);
-        for (const auto& kv : cmd.env)
-            drop = drop || kv.first == name;
-        if (!drop)
-            env.push_back(std::move(item));
-    }
-    for (const auto& kv : cmd.env)
-        env.push_back(kv.first + "=" + kv.second);
-    return env;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& items)
-{
-    std::vector<char*> p;
-    p.reserve(items.size() + 1);
-    for (std::string& s : items)
-        p.push_back(s.data());
-    p.push_back(nullptr);
-    return p;
-}
-
 }  // namespace
 
 // ---- command lines ----------------------------------------------------------------------
-
-std::vector<std::string> CLaunchCmd::Argv() const
-{
-    std::vector<std::string> v;
-    v.reserve(args.size() + 1);
-    v.push_back(program);
-    v.insert(v.end(), args.begin(), args.end());
-    return v;
-}
 
 CLaunchConsole CLaunchConsole::FromHost()
 {
@@ -445,45 +394,7 @@ CCameraCmd::typResult CCameraCmd::Expand(const std::string& line, const std::str
 
 int CLaunch::Spawn(const CLaunchCmd& cmd)
 {
-    if (cmd.program.empty())
-        return ENOENT;
-    std::vector<std::string> argv = cmd.Argv();
-    std::vector<std::string> envv = BuildEnv(cmd);
-    std::vector<char*> pa = Pointers(argv);
-    std::vector<char*> pe = Pointers(envv);
-
-    // The console's worker threads may block signals; a started program begins with none
-    // blocked.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
-    pid_t pid = 0;
-    const CSpawnActions files;  // the standard streams and nothing else of the console
-    int rc = posix_spawnp(&pid, cmd.program.c_str(), files.Get(), &attr, pa.data(), pe.data());
-    posix_spawnattr_destroy(&attr);
-    if (rc != 0)
-        return rc;
-
-    try
-    {
-        std::thread([pid] {
-            int status = 0;
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
-            {
-            }
-        }).detach();
-    }
-    catch (const std::system_error& e)
-    {
-        // The program runs; only its exit status is lost (it stays a zombie until the
-        // console ends).
-        CModelHost::Get().Put(DBString(("CLaunch: no thread to wait for " + cmd.program + ": " + e.what()).c_str()),
-                              false);
-    }
-    return 0;
+    return CToolStart::Spawn(cmd, [](const std::string& line) { CModelHost::Get().Put(DBString(line.c_str()), false); });
 }
 
 std::string CLaunch::FailureText(const std::string& program, int error)

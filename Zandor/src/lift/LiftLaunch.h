@@ -13,6 +13,8 @@
 // passed on to a program that is not meant to get them.
 #pragma once
 
+#include "base/ToolStart.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,22 +22,16 @@
 class CLift;
 
 // Environment variables through which started programs receive secrets.
-inline constexpr const char* s_EnvUnitKey = "TAVR_UNIT_KEY";
-inline constexpr const char* s_EnvPassword = "TAVR_PASSWORD";
+inline constexpr const char* s_EnvUnitKey = CToolStart::s_EnvUnitKey;
+inline constexpr const char* s_EnvPassword = CToolStart::s_EnvPassword;
 
-// One program start: the bare program name, the arguments after it, and the variables
-// added to (or replacing those of) the console's environment.
-struct CLaunchCmd
+// One program start (the bare program name, the arguments after it, the variables added to
+// the console's environment) and the lift it serves through the utility relay.
+struct CLaunchCmd : CToolCmd
 {
-    std::string program;
-    std::vector<std::string> args;
-    std::vector<std::pair<std::string, std::string>> env;
     // The lift identifier the program names in its requests to the utility relay; 0 when
     // the program does not work through the relay.
     int relayLift = 0;
-
-    // The full argument vector: the program name first.
-    std::vector<std::string> Argv() const;
 };
 
 // The console's values that the command lines carry, read when a command is chosen.

@@ -100,6 +100,9 @@ void CSendUtil::HandlingData(CPackDisp& pack)
                 m_Link.m_Host.PostExistsPack();
                 break;
             }
+            case CMesDisp::mesVoice:
+                HandlingVoice(mes);
+                break;
             default:
                 break;
             }
@@ -107,6 +110,21 @@ void CSendUtil::HandlingData(CPackDisp& pack)
             BadPutErr(e.m_Text.c_str(), e.m_Code);
         }
     }
+}
+
+void CSendUtil::HandlingVoice(CMesDisp& mes)
+{
+    CToolVoiceSink* sink = m_Link.m_VoiceSink;
+    if (!sink)
+        return;
+    // The extended form, with the point and the talk; a block longer than one payload is
+    // not a voice of the intercom.
+    int subnet = 0, code = 0, count = 0, point = 0;
+    DBGUID talk;
+    unsigned char data[s_VoiceMax];
+    if (!mes.Parse_VoiceExt(subnet, code, count, data, sizeof data, point, talk))
+        return;
+    sink->RelayVoice(code, count, data);
 }
 
 CReceivUtil::CReceivUtil(CToolLink& link) : CReceivDisp(&link.m_Pool, false), m_Link(link) {}

@@ -26,6 +26,7 @@
 #include "v7/ReceivV7.h"
 #include "v7/SendV7.h"
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -59,6 +60,16 @@ public:
     virtual bool FrameExists() = 0;
 };
 
+// The relay's voice messages (56), for a tool with an intercom. Called on the link's pool
+// threads; it must not block or touch a window.
+class CToolVoiceSink
+{
+public:
+    virtual ~CToolVoiceSink() = default;
+    // `code` 0 a voice payload of `count` bytes, 1 the end of the talk; other codes too.
+    virtual void RelayVoice(int code, int count, const unsigned char* bytes) = 0;
+};
+
 class CSendUtil : public CSendDisp
 {
 public:
@@ -79,6 +90,9 @@ public:
     static bool Accept(const CToolOptions& opt, int source, int& subnet);
 
 private:
+    static constexpr int s_VoiceMax = 97;  // one intercom payload
+    void HandlingVoice(CMesDisp& mes);
+
     CToolLink& m_Link;
 };
 
@@ -204,6 +218,9 @@ public:
 
     CToolLinkHost& Host() { return m_Host; }
     CBadLog& Bad() { return m_Bad; }
+    // Where the relay's voice messages go (none: they are ignored). Set it before Start and
+    // keep it alive until Stop has returned.
+    void SetVoiceSink(CToolVoiceSink* sink) { m_VoiceSink = sink; }
 
     // The pool's messages go to the error log.
     class Pool : public BasePoolThread
@@ -225,6 +242,7 @@ private:
 
     CToolLinkHost& m_Host;
     CBadLog& m_Bad;
+    std::atomic<CToolVoiceSink*> m_VoiceSink{nullptr};
 
 public:
     Pool m_Pool;

@@ -512,8 +512,13 @@ void CLiftUnit::HandlePacket(const CPackV7& p)
     }
     else if (p.Class() == CPackV7::classVoice && p.Type() == CPackV7::typMes)
     {
-        if (p.Len() == 110 && p.Data()[109] == CPackV7::s_VoiceToLU)
+        // The direction byte: 0x5F the dispatcher speaks; 80 a monitor that listens.
+        if (p.Len() == 110 && (p.Data()[109] == CPackV7::s_VoiceToLU || p.Data()[109] == s_VoiceListen))
+        {
             ++m_Stats.voiceIn;
+            m_Stats.voiceListen += p.Data()[109] == s_VoiceListen;
+            m_Stats.voiceDev = p.Dst().GetDev();
+        }
         else
             LogLine("voice packet of " + std::to_string(p.Len()) + " bytes refused");
     }

@@ -87,6 +87,7 @@ public:
     // Actions towards the program.
     bool SendReport(const std::vector<int>& types);
     bool SendVoice(const unsigned char* voice96);
+    static constexpr unsigned char s_VoiceListen = 80;
     bool SendCloseLink();
     bool SendPacket(CPackV7 pack);  // as it stands, addressed and numbered as the unit does
     // Sends coded bytes as they are (tests build odd datagrams with it).
@@ -108,6 +109,8 @@ public:
         int received = 0, handled = 0, repeats = 0, acks = 0, undecoded = 0, misaddressed = 0;
         int restarts = 0, closed = 0, voiceIn = 0, ggsOn = 0, ggsOff = 0, busIn = 0, stateAsks = 0;
         int resends = 0;
+        int voiceListen = 0;  // voice packets of a listening monitor (direction 80)
+        int voiceDev = -1;    // the device the last voice packet was addressed to
     };
     Stats GetStats();
     std::vector<Subscription> Subscriptions();

@@ -3,7 +3,9 @@
 //   -m         the keypad served is the control station's (MECS display)
 //   -b         no battery test                  -r         no RMEM
 // It prints "port <n>" and then reads commands from standard input:
-//   close, silent on|off, notready on|off, writefault on|off, quit
+//   close, silent on|off, notready on|off, writefault on|off, quit,
+//   voice on|off (a monitor's voice answered with its own payload), voicestop (the end of
+//   a monitor's talk)
 // and on quit prints what it received.
 
 #include "UtilRelay.h"
@@ -60,10 +62,14 @@ int main(int argc, char** argv)
             model->SetNotReady(on);
         else if (cmd == "writefault")
             model->SetWriteFault(on);
+        else if (cmd == "voice")
+            relay.SetVoiceAnswer(on);
+        else if (cmd == "voicestop")
+            relay.SendVoice(0, 1, std::vector<unsigned char>(97, 0));
     }
     const CUtilRelay::Stats s = relay.GetStats();
-    std::printf("sendmsg %d close %d msg %d keys %zu writes %zu restarts %d\n", s.sendMsgs, s.closes, s.msgsOut,
-                model->Keys().size(), model->Writes().size(), model->Restarts());
+    std::printf("sendmsg %d close %d msg %d keys %zu writes %zu restarts %d voice %zu\n", s.sendMsgs, s.closes,
+                s.msgsOut, model->Keys().size(), model->Writes().size(), model->Restarts(), relay.Voices().size());
     relay.Stop();
     return 0;
 }

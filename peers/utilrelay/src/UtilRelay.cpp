@@ -36,6 +36,10 @@ public:
                 m_Relay.m_Cond.notify_all();
                 continue;
             }
+            if (m.TypMes() == CMesDisp::mesVoice) {
+                m_Relay.OnVoice(*this, m);
+                continue;
+            }
             int destination = 0, count = 0;
             u8 kind = 0;
             unsigned char data[512];
@@ -165,14 +169,20 @@ void CUtilRelay::SendAnswer(Tool& tool, int source, const CMes& mes)
     m_Cond.notify_all();
 }
 
-void CUtilRelay::CloseAll()
+void CUtilRelay::EachTool(const std::function<void(CSendDisp&)>& f)
 {
     std::lock_guard lk(m_Mutex);
-    for (auto& [port, tool] : m_Tools) {
+    for (auto& [port, tool] : m_Tools)
+        f(*tool);
+}
+
+void CUtilRelay::CloseAll()
+{
+    EachTool([](CSendDisp& tool) {
         CMesDisp m;
         m.Create_CloseLink();
-        tool->SendMes(m);
-    }
+        tool.SendMes(m);
+    });
 }
 
 void CUtilRelay::SendMsgFrom(int source, const std::vector<unsigned char>& packet)

@@ -8,14 +8,23 @@
 //
 // Switches for tests: silence (nothing is taken or acknowledged, so the tool's window
 // gives the relay up), a CloseLink to every tool, a Msg from another source.
+//
+// Voice (56, the monitor's intercom through the relay): every voice message of a tool is
+// kept; each one of code 0 is answered, as the unit behind the relay talks back, with one
+// voice message of code 0 carrying the same subnet, point and talk and the next payload of
+// the reply script (cycled), or the tool's own payload again when there is no script.
+// Tests send the end of a talk (code 1) themselves.
 
 #include "UnitBusModel.h"
 
+#include "base/DBGUID.h"
 #include "base/PoolThread.h"
+#include "disp/MesDisp.h"
 #include "disp/ReceivDisp.h"
 #include "disp/SendDisp.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -52,6 +61,24 @@ public:
     // A Msg with the given source and local-bus packet bytes to every tool.
     void SendMsgFrom(int source, const std::vector<unsigned char>& packet);
 
+    // One voice message of a tool.
+    struct Voice
+    {
+        int subnet = 0, code = 0, point = 0;
+        DBGUID talk;
+        std::vector<unsigned char> bytes;
+    };
+    std::vector<Voice> Voices();
+    bool WaitVoices(const std::function<bool(const std::vector<Voice>&)>& pred, int ms = 10000);
+    // The payloads the unit answers with; empty: the tool's own payload back.
+    void SetVoiceReply(std::vector<std::vector<unsigned char>> payloads);
+    // Whether voice of code 0 is answered at all (on at start).
+    void SetVoiceAnswer(bool on) { m_VoiceAnswer = on; }
+    // A voice message to every tool (code 1 ends the talk).
+    void SendVoice(int subnet, int code, const std::vector<unsigned char>& bytes, int point = 0,
+                   const DBGUID& talk = DBGUID());
+    int VoicesOut();
+
     Stats GetStats();
     int Tools();
     // Waits (at most `ms`) until pred holds on the statistics.
@@ -65,6 +92,9 @@ private:
     friend class Receiver;
 
     void OnSendMsg(Tool& tool, int destination, int kind, const unsigned char* data, int count);
+    void OnVoice(CSendDisp& tool, CMesDisp& mes);
+    // Under the relay's lock, each tool in turn.
+    void EachTool(const std::function<void(CSendDisp&)>& f);
     void SendAnswer(Tool& tool, int source, const CMes& mes);
     void TickLoop();
 
@@ -77,6 +107,11 @@ private:
     Tool* m_Last = nullptr;
     int m_LastDestination = 0;
     Stats m_Stats;
+    std::vector<Voice> m_Voices;
+    std::vector<std::vector<unsigned char>> m_VoiceReply;
+    size_t m_VoiceNext = 0;
+    int m_VoicesOut = 0;
+    std::atomic<bool> m_VoiceAnswer{true};
     std::atomic<bool> m_Silent{false};
     std::atomic<bool> m_Running{false};
     std::thread m_Tick;

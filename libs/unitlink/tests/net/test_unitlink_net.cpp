@@ -16,7 +16,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
+#include <cstring>
+#include <mutex>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -135,6 +138,70 @@ TEST_F(UnitLinkNet, RelayModeCarriesPacketsToTheLiftCodeAndBack)
     relay.CloseAll();
     ASSERT_TRUE(WaitFor([&] { return m_Host.close > 0; }));
     EXPECT_TRUE(DrainBus().empty());
+    pult.Disconnect();
+    relay.Stop();
+}
+
+namespace {
+
+// What a tool with an intercom was given of the relay's voice.
+class VoiceSink : public CToolVoiceSink
+{
+public:
+    void RelayVoice(int code, int count, const unsigned char* bytes) override
+    {
+        std::lock_guard lk(m);
+        got.push_back({code, count, count > 0 ? bytes[0] : -1});
+    }
+    std::vector<std::array<int, 3>> Got()
+    {
+        std::lock_guard lk(m);
+        return got;
+    }
+    std::mutex m;
+    std::vector<std::array<int, 3>> got;  // code, count, first byte
+};
+
+}  // namespace
+
+TEST_F(UnitLinkNet, RelayVoiceReachesTheToolsIntercomBothWays)
+{
+    CUtilRelay relay(std::make_shared<CUnitBusModel>());
+    relay.Start();
+    const std::string port = "-v" + std::to_string(relay.Port());
+    CToolLink& link = MakeLink({"-i15", port.c_str()});
+    link.m_Opt.CheckRelay(CToolOptions::s_MissingV, {1, 2, 3, 4});
+    link.PrepareRelay();
+    VoiceSink sink;
+    link.SetVoiceSink(&sink);
+    CPellmarPult pult(link);
+    ASSERT_TRUE(pult.Connect());
+
+    // The tool's voice reaches the relay with its fields, and the unit behind it answers.
+    std::vector<unsigned char> payload(97, 0x11);
+    payload[96] = 80;
+    DBGUID talk;
+    talk.Generate();
+    CMesDisp voice;
+    ASSERT_TRUE(voice.Create_VoiceExt(3, 0, 97, payload.data(), 254, talk));
+    link.m_SendUtil.SendMes(voice);
+    ASSERT_TRUE(relay.WaitVoices([](const auto& v) { return v.size() == 1; }));
+    const CUtilRelay::Voice in = relay.Voices()[0];
+    EXPECT_EQ(in.subnet, 3);
+    EXPECT_EQ(in.code, 0);
+    EXPECT_EQ(in.point, 254);
+    EXPECT_EQ(std::memcmp(in.talk.Bytes(), talk.Bytes(), 16), 0);
+    EXPECT_EQ(in.bytes, payload);
+    ASSERT_TRUE(WaitFor([&] { return sink.Got().size() == 1; }));
+    EXPECT_EQ(sink.Got()[0], (std::array<int, 3>{0, 97, 0x11}));
+
+    // A block longer than one payload is no voice of the intercom; the end of the talk is.
+    relay.SendVoice(3, 0, std::vector<unsigned char>(98, 0x22));
+    relay.SendVoice(3, 1, std::vector<unsigned char>(97, 0));
+    ASSERT_TRUE(WaitFor([&] { return sink.Got().size() >= 2; }));
+    EXPECT_EQ(sink.Got()[1], (std::array<int, 3>{1, 97, 0}));
+    EXPECT_EQ(sink.Got().size(), 2u);
+
     pult.Disconnect();
     relay.Stop();
 }
