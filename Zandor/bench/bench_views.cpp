@@ -385,6 +385,9 @@ void TakeShots(Scene* s)
     s->view->SetCurLift(s->Lift(1200));
     PaintNow(s->view);
     grab("chosen.png");
+    // The chosen lift's flash is over once it was painted: its cell painted again.
+    s->view->RefreshLift(s->Lift(1200));
+    PaintNow(s->view);
     s->view->RefreshRect(wxRect(90, 40, 333, 222), true);
     PaintNow(s->view);
     grab("exposed.png");

@@ -529,10 +529,16 @@ void StatusWnd::DrawBack(cairo_t* like, const wxGraphicsContext& likeGc, const w
             }
             cairo_clip(c);
         }
-        // What erasing the window gives (its colour is set).
-        const wxColour bg = GetBackgroundColour();
-        cairo_set_source_rgb(c, bg.Red() / 255.0, bg.Green() / 255.0, bg.Blue() / 255.0);
+        // What the paint is drawn over: the window as the toolkit prepared it, taken from
+        // the paint's own surface before anything of the streets is drawn there.
+        double x0 = 0, y0 = 0;
+        cairo_user_to_device(like, &x0, &y0);
+        cairo_save(c);
+        cairo_identity_matrix(c);
+        cairo_set_source_surface(c, cairo_get_target(like), -x0, -y0);
+        cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
         cairo_paint(c);
+        cairo_restore(c);
     }
     {
         wxGraphicsContext* g = wxGraphicsContext::CreateFromNative(c);
@@ -580,10 +586,6 @@ bool StatusWnd::PaintFromBack(wxDC& dc)
     if (m_renderAll || punct == nullptr || punct != m_cellPunct || punct->GetTypViewLift() == CPunctB::viewProviders ||
         m_streets.m_bCalc || m_streetFirst.size() != m_streets.Streets().size() + 1)
         return false;
-    // The copy's background is the window's own colour: only when one is set is that what
-    // erasing the window gives (the theme's may be drawn otherwise).
-    if (!UseBgCol())
-        return false;
     wxGraphicsContext* gc = dc.GetGraphicsContext();
     auto* cr = gc != nullptr ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
     cairo_surface_t* target = cr != nullptr ? cairo_get_target(cr) : nullptr;
@@ -609,10 +611,17 @@ bool StatusWnd::PaintFromBack(wxDC& dc)
     }
     const uint64_t key = BackKey(cr);
     const bool whole = key != m_back.key || m_back.shows.size() != m_cells.size();
+    // The copy takes its background from the paint's surface, which holds it only in the
+    // region being painted: it is drawn whole only when that is the whole view below the
+    // bookmarks; until then the streets are drawn in place.
+    const wxRegion& update = GetUpdateRegion();
+    const int top = HighBookMark();
+    const bool covered = update.Contains(wxRect(0, top, size.x, size.y - top)) == wxInRegion;
+    if (whole && !covered)
+        return false;
 
     // The cells in the region being painted are decided (those of the streets it touches,
     // as when drawing in place); those whose pictures changed are drawn again in the copy.
-    const wxRegion& update = GetUpdateRegion();
     const wxRect box = update.GetBox();
     bool oneRect = true;
     {
@@ -623,8 +632,7 @@ bool StatusWnd::PaintFromBack(wxDC& dc)
     }
     auto inUpdate = [&](const wxRect& r) { return oneRect ? box.Intersects(r) : update.Contains(r) != wxOutRegion; };
     const CLiftWarn* warn = CModelHost::Get().LiftWarn();
-    std::vector<wxRect> changed;
-    constexpr size_t s_ManyChanged = 256;
+    std::vector<int> changed;
     const auto& streets = m_streets.Streets();
     for (size_t i = 0; i < streets.size(); ++i)
     {
@@ -639,11 +647,12 @@ bool StatusWnd::PaintFromBack(wxDC& dc)
             c.paint = views::DecideLift(views::MarksOf(*c.lift, warn, c.lift == m_curLift));
             if (c.paint.fill == LiftPaint::fillCyan)
                 c.lift->m_focusFlash = false;
-            if (!whole && !(m_back.shows[static_cast<size_t>(n)] == c.paint) && changed.size() <= s_ManyChanged)
-                changed.push_back(r);
+            if (!whole && !(m_back.shows[static_cast<size_t>(n)] == c.paint))
+                changed.push_back(n);
         }
     }
-    if (whole || changed.size() > s_ManyChanged)
+    constexpr size_t s_ManyChanged = 256;
+    if (whole || (covered && changed.size() > s_ManyChanged))
     {
         m_back.shows.assign(m_cells.size(), LiftPaint());
         DrawBack(cr, *gc, nullptr);
@@ -652,13 +661,21 @@ bool StatusWnd::PaintFromBack(wxDC& dc)
     else if (!changed.empty())
     {
         wxRegion region;
-        for (const wxRect& r : changed)
-            region.Union(r);
+        if (changed.size() > s_ManyChanged)
+            region = update;
+        else
+        {
+            for (int n : changed)
+                region.Union(RectOf(m_cells[static_cast<size_t>(n)].rect));
+            region.Intersect(update);
+        }
         DrawBack(cr, *gc, &region);
+        // A cell only partly in the region painted is drawn whole the next time.
+        for (int n : changed)
+            if (update.Contains(RectOf(m_cells[static_cast<size_t>(n)].rect)) != wxInRegion)
+                m_back.shows[static_cast<size_t>(n)].pic = -2;
     }
 
-    // The region being painted below the bookmarks, copied where it is not background.
-    const int top = HighBookMark();
     const wxRect copy = m_back.ink.Intersect(wxRect(0, top, size.x, size.y - top));
     if (!copy.IsEmpty())
     {
