@@ -506,7 +506,7 @@ uint64_t StatusWnd::BackKey(cairo_t* cr) const
     return k;
 }
 
-void StatusWnd::DrawBack(cairo_t* like, const wxGraphicsContext& likeGc, const wxRegion* clip)
+void StatusWnd::DrawBack(cairo_t* like, const wxGraphicsContext& likeGc, const wxRegion& clip)
 {
     cairo_t* c = cairo_create(m_back.surface.get());
     {
@@ -520,15 +520,12 @@ void StatusWnd::DrawBack(cairo_t* like, const wxGraphicsContext& likeGc, const w
         m.x0 = 0;
         m.y0 = 0;
         cairo_set_matrix(c, &m);
-        if (clip != nullptr)
+        for (wxRegionIterator it(clip); it; ++it)
         {
-            for (wxRegionIterator it(*clip); it; ++it)
-            {
-                const wxRect r = it.GetRect();
-                cairo_rectangle(c, r.x, r.y, r.width, r.height);
-            }
-            cairo_clip(c);
+            const wxRect r = it.GetRect();
+            cairo_rectangle(c, r.x, r.y, r.width, r.height);
         }
+        cairo_clip(c);
         // What the paint is drawn over: the window as the toolkit prepared it, taken from
         // the paint's own surface before anything of the streets is drawn there.
         double x0 = 0, y0 = 0;
@@ -547,7 +544,7 @@ void StatusWnd::DrawBack(cairo_t* like, const wxGraphicsContext& likeGc, const w
         g->SetInterpolationQuality(likeGc.GetInterpolationQuality());
         g->SetCompositionMode(likeGc.GetCompositionMode());
         wxGCDC gdc(g);
-        m_back.clip = clip;
+        m_back.clip = &clip;
         m_back.drawing = true;
         m_dcFont = -1;
         gdc.SetPen(wxPen(*wxBLACK, 2));
@@ -556,26 +553,27 @@ void StatusWnd::DrawBack(cairo_t* like, const wxGraphicsContext& likeGc, const w
         m_back.clip = nullptr;
         m_dcFont = -1;
     }
-    if (clip == nullptr)
-    {
-        // The blocks with their outlines, and the texts with room for glyphs reaching past
-        // their measured boxes: outside them the copy holds the background only, which the
-        // toolkit has already given the window.
-        constexpr int s_InkMargin = 8;
-        m_back.ink = wxRect();
-        auto add = [this](const wxRect& r) { m_back.ink = m_back.ink.IsEmpty() ? r : m_back.ink.Union(r); };
-        for (const auto& st : m_streets.Streets())
-            if (st.lifts != 0)
-                add(RectOf(st.rect).Inflate(2));
-        for (const PlacedText& t : m_streetTitles)
-            if (!t.box.IsEmpty())
-                add(wxRect(t.box).Inflate(s_InkMargin));
-        for (const auto& [home, lines] : m_labelText)
-            for (const PlacedText& t : lines)
-                add(wxRect(t.box).Inflate(s_InkMargin));
-    }
     cairo_destroy(c);
     cairo_surface_flush(m_back.surface.get());
+}
+
+void StatusWnd::BackInk()
+{
+    // The blocks with their outlines, and the texts with room for glyphs reaching past
+    // their measured boxes: outside them the copy holds the background only, which the
+    // toolkit has already given the window.
+    constexpr int s_InkMargin = 8;
+    m_back.ink = wxRect();
+    auto add = [this](const wxRect& r) { m_back.ink = m_back.ink.IsEmpty() ? r : m_back.ink.Union(r); };
+    for (const auto& st : m_streets.Streets())
+        if (st.lifts != 0)
+            add(RectOf(st.rect).Inflate(2));
+    for (const PlacedText& t : m_streetTitles)
+        if (!t.box.IsEmpty())
+            add(wxRect(t.box).Inflate(s_InkMargin));
+    for (const auto& [home, lines] : m_labelText)
+        for (const PlacedText& t : lines)
+            add(wxRect(t.box).Inflate(s_InkMargin));
 }
 
 bool StatusWnd::PaintFromBack(wxDC& dc)
@@ -609,16 +607,22 @@ bool StatusWnd::PaintFromBack(wxDC& dc)
         m_back.size = size;
         m_back.key = 0;
     }
+    // Nothing of the copy holds when what the streets look like may have changed. It is
+    // made up where the paints need it, taking its background from the paint's surface,
+    // which holds it in the region being painted.
     const uint64_t key = BackKey(cr);
-    const bool whole = key != m_back.key || m_back.shows.size() != m_cells.size();
-    // The copy takes its background from the paint's surface, which holds it only in the
-    // region being painted: it is drawn whole only when that is the whole view below the
-    // bookmarks; until then the streets are drawn in place.
+    if (key != m_back.key || m_back.shows.size() != m_cells.size())
+    {
+        m_back.key = key;
+        m_back.valid.Clear();
+        LiftPaint none;
+        none.pic = -2;
+        m_back.shows.assign(m_cells.size(), none);
+        BackInk();
+    }
     const wxRegion& update = GetUpdateRegion();
-    const int top = HighBookMark();
-    const bool covered = update.Contains(wxRect(0, top, size.x, size.y - top)) == wxInRegion;
-    if (whole && !covered)
-        return false;
+    wxRegion redraw(update);
+    redraw.Subtract(m_back.valid);
 
     // The cells in the region being painted are decided (those of the streets it touches,
     // as when drawing in place); those whose pictures changed are drawn again in the copy.
@@ -647,35 +651,33 @@ bool StatusWnd::PaintFromBack(wxDC& dc)
             c.paint = views::DecideLift(views::MarksOf(*c.lift, warn, c.lift == m_curLift));
             if (c.paint.fill == LiftPaint::fillCyan)
                 c.lift->m_focusFlash = false;
-            if (!whole && !(m_back.shows[static_cast<size_t>(n)] == c.paint))
+            if (!(m_back.shows[static_cast<size_t>(n)] == c.paint))
                 changed.push_back(n);
         }
     }
     constexpr size_t s_ManyChanged = 256;
-    if (whole || (covered && changed.size() > s_ManyChanged))
+    if (changed.size() > s_ManyChanged)
+        redraw = update;
+    else
     {
-        m_back.shows.assign(m_cells.size(), LiftPaint());
-        DrawBack(cr, *gc, nullptr);
-        m_back.key = key;
+        wxRegion cells;
+        for (int n : changed)
+            cells.Union(RectOf(m_cells[static_cast<size_t>(n)].rect));
+        cells.Intersect(update);
+        redraw.Union(cells);
     }
-    else if (!changed.empty())
+    if (!redraw.IsEmpty())
     {
-        wxRegion region;
-        if (changed.size() > s_ManyChanged)
-            region = update;
-        else
-        {
-            for (int n : changed)
-                region.Union(RectOf(m_cells[static_cast<size_t>(n)].rect));
-            region.Intersect(update);
-        }
-        DrawBack(cr, *gc, &region);
-        // A cell only partly in the region painted is drawn whole the next time.
+        DrawBack(cr, *gc, redraw);
+        m_back.valid.Union(update);
+        // A changed cell only partly in the region painted is drawn whole the next time.
         for (int n : changed)
             if (update.Contains(RectOf(m_cells[static_cast<size_t>(n)].rect)) != wxInRegion)
                 m_back.shows[static_cast<size_t>(n)].pic = -2;
     }
 
+    // The region being painted below the bookmarks, copied where it is not background.
+    const int top = HighBookMark();
     const wxRect copy = m_back.ink.Intersect(wxRect(0, top, size.x, size.y - top));
     if (!copy.IsEmpty())
     {

@@ -244,23 +244,25 @@ private:
 
     // The street view as the screen shows it, kept on the X server: a paint copies the
     // region being painted from it, after redrawing there (as a paint would draw them in
-    // place) only the cells whose pictures changed. It is drawn again whole when what the
-    // streets look like may have changed: the layout, the colours, the text settings.
+    // place) only the cells whose pictures changed. It is made again when what the streets
+    // look like may have changed: the layout, the colours, the text settings.
     struct BackStore
     {
         SurfacePtr surface{nullptr, &cairo_surface_destroy};
         wxSize size;
         uint64_t key = 0;
         std::vector<views::LiftPaint> shows;  // what each cell shows there
+        wxRegion valid;                       // where it holds what the screen shows
         wxRect ink;                           // where anything but the background is drawn
-        const wxRegion* clip = nullptr;       // where it is being drawn, null for all of it
+        const wxRegion* clip = nullptr;       // where it is being drawn
         bool drawing = false;
     };
     BackStore m_back;
     unsigned m_layoutGen = 0;  // counts layouts and deleted lifts
     bool PaintFromBack(wxDC& dc);
     uint64_t BackKey(cairo_t* cr) const;
-    void DrawBack(cairo_t* like, const wxGraphicsContext& likeGc, const wxRegion* clip);
+    void DrawBack(cairo_t* like, const wxGraphicsContext& likeGc, const wxRegion& clip);
+    void BackInk();
 
     wxDECLARE_EVENT_TABLE();
 };
