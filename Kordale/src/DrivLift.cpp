@@ -67,12 +67,7 @@ DrivLift::DrivLift(wxWindow* parent, unsigned serial)
     if (lift) {
         m_Mask = lift->P.Mask;
         name = lift->P.NameLift;
-        CDev dev(0, nullptr, CDev::typDev{}, nullptr);
-        dev.m_Typ = lift->State.TypDev;
-        DBString title = dev.TypLB();
-        if (const int v = lift->State.VersDev)
-            title.AppendFormat(L" v%d.%d.%d", (v & 255) / 10, (v & 255) % 10, (v >> 8) & 255);
-        SetTitle(toWxString(title));
+        SetTitle(toWxString(lift->State.TypLBAndVers()));
         terminals = !lift->Terminals.empty() && (m_Mask & CDrivRules::MaskTalk);
     }
     StatusOut();

@@ -3,6 +3,7 @@
 #include "ConsoleCloud.h"
 
 #include "DrivLift.h"
+#include "KordaleEvents.h"
 #include "KordaleFrame.h"
 #include "KordaleRes.h"
 #include "LiftVoice.h"
@@ -29,17 +30,6 @@ void foo(void* /*context*/, const char* format, ...)
         if (CBadLog* log = wxGetApp().BadLog())
             log->Put(text, false);
 }
-
-namespace {
-void Merge(CLiftState::Changes& all, const CLiftState::Changes& c)
-{
-    all.relayout |= c.relayout;
-    all.cabin |= c.cabin;
-    all.calls |= c.calls;
-    all.mode |= c.mode;
-    all.asks.insert(all.asks.end(), c.asks.begin(), c.asks.end());
-}
-} // namespace
 
 const char* KordaleApp::s_SoundDevice = "pulse";
 
@@ -125,11 +115,11 @@ bool KordaleApp::OnInit()
     m_XDisplay = XOpenDisplay(nullptr);
     m_Table = std::make_unique<CTabLift>([this](const DBString& why) { m_BadLog->Put(why, false); });
     m_Geometry = CLayoutGeometry();
-    m_Geometry.SetMode(0);
+    CreateImage(0);
 
+    // The frame adds the launched lift once the event loop runs.
     auto* frame = new KordaleFrame(App);
     m_Frame = frame;
-    AddLift(m_Params);
     frame->Show();
 
     m_Poll = std::make_unique<wxTimer>();
@@ -171,17 +161,9 @@ void KordaleApp::OnLiftNews(unsigned serial, CLiftLink::News news)
     case CLiftLink::newsV7:
         DrainV7(lift);
         break;
-    case CLiftLink::newsBus: {
-        CLiftState::Changes all;
-        lift->Link->Link().DrainBus(
-            [&](const CMes& mes) {
-                Merge(all, lift->State.ApplyBus(mes));
-                return true;
-            },
-            true);
-        Redraw(lift, all);
+    case CLiftLink::newsBus:
+        Redraw(lift, lift->Link->TakeBus(lift->State).changes);
         break;
-    }
     case CLiftLink::newsNoLink: {
         DBString text;
         text.Format(L"%ls %ls %ls", _S_(IDS_NO_LINK).c_str(), lift->P.TextLift.c_str(), lift->P.NameLift.c_str());
@@ -189,7 +171,8 @@ void KordaleApp::OnLiftNews(unsigned serial, CLiftLink::News news)
         break;
     }
     case CLiftLink::newsClose:
-        DeleteLift(lift);
+        if (KordaleFrame* frame = Frame())
+            frame->Post(TAVR_LIFT_DEL, 0, static_cast<long>(serial));
         break;
     }
 }
@@ -197,50 +180,19 @@ void KordaleApp::OnLiftNews(unsigned serial, CLiftLink::News news)
 void KordaleApp::DrainV7(CLift* lift)
 {
     const unsigned serial = lift->Serial;
-    bool gone = false, busy = false;
-    CLiftState::Changes all;
-    lift->Link->Link().DrainV7([&](CToolLink::typV7 kind, const CPackV7& pack, const CMes& mes) {
-        switch (kind) {
-        case CToolLink::v7Close:
-            gone = true;
-            return false;
-        case CToolLink::v7Busy:
-            busy = true;
-            return false;
-        case CToolLink::v7Mes:
-            Merge(all, lift->State.ApplyBus(mes));
-            return true;
-        case CToolLink::v7Other:
-            break;
-        }
-        if (pack.Class() == CPackV7::classVoice) {
-            if (m_Ggs && pack.Len() > 13)
-                m_Ggs->PutG723(serial, pack.Len() - 13, pack.Data() + 13);
-            return true;
-        }
-        if (pack.Class() != CPackV7::classData || pack.Ask() != 0 || pack.Dir() != 0)
-            return true;
-        if (pack.Type() == CPackV7::typState) {
-            std::vector<DBString> bad;
-            Merge(all, lift->State.ApplyReport(pack, bad));
-            for (const DBString& line : bad)
-                m_BadLog->Put(line, false);
-        } else if (pack.Type() == CPackV7::typAskCmd && pack.Src().GetDev() == 0) {
-            const bool before = lift->State.SupportsSubscription();
-            lift->State.ApplyDeviceInfo(pack);
-            if (lift->State.SupportsSubscription() != before) {
-                // The unit offers reports: subscribe at once.
-                lift->Link->WakePoll();
-                lift->Link->Poll(lift->State, CLiftPoll::Clock::now());
-            }
-        }
-        return true;
+    CKordaleGGS* ggs = m_Ggs.get();
+    const CLiftLink::Taken t = lift->Link->TakeV7(lift->State, [ggs, serial](const unsigned char* voice, int n) {
+        if (ggs)
+            ggs->PutG723(serial, n, voice);
     });
-    if (gone) {
-        DeleteLift(lift);
+    for (const DBString& line : t.bad)
+        m_BadLog->Put(line, true);
+    if (t.gone) {
+        if (KordaleFrame* frame = Frame())
+            frame->Post(TAVR_LIFT_DEL, 0, static_cast<long>(serial));
         return;
     }
-    if (busy) {
+    if (t.busy) {
         lift->Link->Disconnect();
         DBString text;
         text.Format(L"%ls %ls %ls", _S_(IDS_LINKS_BUSY).c_str(), lift->P.TextLift.c_str(), lift->P.NameLift.c_str());
@@ -248,24 +200,20 @@ void KordaleApp::DrainV7(CLift* lift)
         return;
     }
     if (FindLift(serial))
-        Redraw(lift, all);
+        Redraw(lift, t.changes);
 }
 
 void KordaleApp::Redraw(CLift* lift, const CLiftState::Changes& changes)
 {
-    for (int ask : changes.asks)
-        lift->Link->Ask(ask);
-    if (m_Driv && m_Driv->Serial() == lift->Serial)
-        m_Driv->OnUpdateDate();
+    if (changes.back)
+        lift->SelFloor = 0;
     if (changes.relayout)
         Relayout = true;
-    KordaleFrame* frame = Frame();
-    if (!frame)
-        return;
-    if (changes.relayout)
-        frame->LiftsChanged();
-    else if (changes.cabin || changes.calls || changes.mode || lift->State.Reported)
-        frame->Display()->Refresh();
+    if (KordaleFrame* frame = Frame())
+        for (int type : changes.events)
+            frame->Post(type, lift->Index);
+    if (changes.update && m_Driv && m_Driv->Serial() == lift->Serial)
+        m_Driv->OnUpdateDate();
 }
 
 bool KordaleApp::OpenPoint(unsigned serial, int point)
@@ -408,7 +356,7 @@ void KordaleApp::AddLift(const KordaleParams& params)
         lift->Link->Connect();
         Relayout = true;
         if (KordaleFrame* frame = Frame())
-            frame->LiftsChanged();
+            frame->Post(ID_RESIZE);
     }
 }
 
@@ -424,7 +372,7 @@ void KordaleApp::DeleteLift(const CLift* lift)
             m_Driv->Close();
     }
     if (lift->Link)
-        lift->Link->Disconnect();
+        lift->Link->Stop(lift->State);
     if (!m_Table->DeleteLift(lift))
         return;
     KordaleFrame* frame = Frame();
@@ -434,14 +382,31 @@ void KordaleApp::DeleteLift(const CLift* lift)
         return;
     }
     Relayout = true;
-    if (frame)
-        frame->LiftsChanged();
+    if (frame) {
+        frame->Post(ID_RESIZE);
+        frame->Post(ID_INVALIDATE);
+    }
 }
 
 void KordaleApp::ReLocate()
 {
     if (m_Table)
         m_Table->ReLocate(m_Geometry, RowMode());
+    EnsureImages();
+}
+
+void KordaleApp::CreateImage(int mode)
+{
+    m_Geometry.SetMode(mode);
+    m_Images.Create(m_Geometry.SizeSost, m_Geometry.SizeMode);
+    m_ImagesSost = m_Geometry.SizeSost;
+    m_ImagesMode = m_Geometry.SizeMode;
+}
+
+void KordaleApp::EnsureImages()
+{
+    if (m_ImagesSost != m_Geometry.SizeSost || m_ImagesMode != m_Geometry.SizeMode || !m_Images.ImgSost())
+        CreateImage(m_Geometry.ModePic);
 }
 
 void KordaleApp::Cleanup()
@@ -457,7 +422,7 @@ void KordaleApp::Cleanup()
     if (m_Table)
         for (int i = 0; i < m_Table->Count(); ++i)
             if (CLift* lift = m_Table->GetLift(i); lift->Link)
-                lift->Link->Disconnect();
+                lift->Link->Stop(lift->State);
     if (m_XDisplay)
         XCloseDisplay(m_XDisplay);
     m_XDisplay = nullptr;

@@ -9,6 +9,7 @@
 #include "ShareBlock.h"
 #include "TabLift.h"
 #include "KordaleGGS.h"
+#include "LiftImages.h"
 
 #include "base/PoolThread.h"
 
@@ -56,6 +57,12 @@ public:
     // Removes the lift; removing the last one ends the program.
     void DeleteLift(const CLift* lift);
     void ReLocate();
+    // Builds the lift pictures in one of three sizes (0 large, 1 medium, 2 small) and
+    // sets the layout steps that follow from it.
+    void CreateImage(int mode);
+    // Builds the pictures again when the layout changed their size since.
+    void EnsureImages();
+    const CLiftImages& Images() const { return m_Images; }
 
     // The add-next step: takes a lift handed over into the table. The poll timer calls it
     // every 200 ms; tests call it directly.
@@ -99,6 +106,7 @@ public:
 private:
     void Cleanup();
     void DrainV7(CLift* lift);
+    // Queues the lift's redraw events to the frame and updates its control dialog.
     void Redraw(CLift* lift, const CLiftState::Changes& changes);
 
     KordaleParams m_Params;
@@ -115,6 +123,8 @@ private:
     std::unique_ptr<CShareBlock> m_Block;
     std::unique_ptr<CTabLift> m_Table;
     CLayoutGeometry m_Geometry;
+    CLiftImages m_Images;
+    int m_ImagesSost = 0, m_ImagesMode = 0;  // the picture edges the lists were built for
     std::unique_ptr<wxTimer> m_Poll;
     wxWeakRef<KordaleFrame> m_Frame;
     bool m_Cleaned = false;

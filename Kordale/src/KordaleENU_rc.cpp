@@ -48,4 +48,6 @@ void KordaleENU_rc()
     InsertStringENU(IDS_KEY_PHRASE, "The unit key cannot be made from the pass phrase");
     InsertStringENU(IDS_TALK_ENDED, "The talk was ended by the other side");
     InsertStringENU(IDS_NO_V7_VOICE, "The lift unit has not reported that it takes the monitor's voice over V7; no talk is possible:");
+    InsertStringENU(IDS_YES, "Yes");
+    InsertStringENU(IDS_NO, "No");
 }

@@ -1,215 +1,604 @@
 #include "KordaleFrame.h"
 
 #include "KordaleApp.h"
+#include "KordaleEvents.h"
 #include "KordaleRes.h"
+#include "LiftImages.h"
 
 #include "LiftLink.h"
 
+#include "base/Utils.h"
 #include "text/StringTable.h"
+#include "ui/MessageBox.h"
 #include "ui/WxText.h"
 
-#include "base/Utils.h"
+#include <algorithm>
 
 #include <wx/aboutdlg.h>
 #include <wx/config.h>
-#include <wx/dcbuffer.h>
 #include <wx/datetime.h>
+#include <wx/dcclient.h>
 #include <wx/menu.h>
-#include <wx/sizer.h>
+#include <wx/settings.h>
 
 namespace {
+
 constexpr int idDeleteLift = 10015;
 constexpr int idMoveToFloor = 10016;
-constexpr int LabelHeight = 40;
-} // namespace
+constexpr int idTimerTip = 6000;
+constexpr int idTimerClose = 5999;
+constexpr int kDispatcherCall = 10, kNoInfo = 41, kNoLink = 42;
 
-KordaleDisplay::KordaleDisplay(wxWindow* parent) : wxWindow(parent, wxID_ANY)
+wxString Text(int id) { return toWxString(DBString(_S_(id))); }
+
+wxString LabelText(const DBString& label)
 {
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
-    SetBackgroundColour(*wxWHITE);
-    Bind(wxEVT_PAINT, &KordaleDisplay::OnPaint, this);
-    Bind(wxEVT_RIGHT_DOWN, &KordaleDisplay::OnContext, this);
-    // A resting pointer shows the lift's label.
-    Bind(wxEVT_MOTION, [this](wxMouseEvent& e) {
-        CLift* lift = HitTest(e.GetPosition());
-        wxString tip;
-        if (lift) {
-            tip = toWxString(lift->Label);
-            tip.Replace("\r\n", "\n");
-        }
-        if (GetToolTipText() != tip)
-            SetToolTip(tip);
-        e.Skip();
-    });
-    Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& e) { wxGetApp().OpenDriv(HitTest(e.GetPosition())); });
-    Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
-        wxGetApp().Relayout = true;
-        Refresh();
-        e.Skip();
-    });
+    wxString text = toWxString(label);
+    text.Replace("\r\n", "\n");
+    return text;
 }
 
-CLift* KordaleDisplay::HitTest(const wxPoint& point) const
+wxColour ColorBack(const CLift* lift)
 {
-    CTabLift& table = wxGetApp().Table();
-    const CLayoutGeometry& g = wxGetApp().Geometry();
-    for (int i = 0; i < table.Count(); ++i) {
-        CLift* l = table.GetLift(i);
-        const wxRect r(l->Rect.x - 10, l->Rect.y, g.WidthLift - 10, l->Rect.height + g.HeightMode);
-        if (!r.Contains(point))
-            continue;
-        for (int j = 0; j < l->Levels(); ++j) {
-            const int y0 = l->Rect.y + j * g.StepLvl;
-            if (y0 < point.y && point.y < y0 + g.StepLvl) {
-                l->SelFloor = l->Levels() - j;
-                break;
-            }
-        }
-        return l;
+    return lift->State.IsGood() ? wxColour(0, 128, 128) : wxColour(255, 128, 0);
+}
+
+wxFont LiftFont(int points) { return wxFont(points, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false); }
+
+wxSize ScreenMetrics()
+{
+    return {wxSystemSettings::GetMetric(wxSYS_SCREEN_X), wxSystemSettings::GetMetric(wxSYS_SCREEN_Y)};
+}
+
+int PopupFromUser(wxWindow* window, wxMenu& menu, const wxPoint& at) { return window->GetPopupMenuSelectionFromUser(menu, at); }
+
+// The tip's text: a click on it closes the tip.
+class TipStaticText : public wxStaticText
+{
+public:
+    TipStaticText(wxWindow* parent, const wxString& text) : wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 32)
+    {
+        Bind(wxEVT_LEFT_DOWN, &TipStaticText::OnMouseDown, this);
+        Bind(wxEVT_RIGHT_DOWN, &TipStaticText::OnMouseDown, this);
     }
-    return nullptr;
+
+private:
+    void OnMouseDown(wxMouseEvent&)
+    {
+        // The tip goes once this handler has returned.
+        if (auto* display = wxDynamicCast(GetParent()->GetParent(), KordaleDisplay))
+            display->CallAfter([display] { display->ClearToolTip(); });
+    }
+};
+
+} // namespace
+
+// ---- the tip ----
+
+CToolTip::CToolTip(wxWindow* parent, const wxString& text, const wxPoint& point)
+    : wxWindow(parent, wxID_ANY, point, wxSize(400, 200), 0, wxPanelNameStr), TimerClose(this, idTimerClose)
+{
+    SetBackgroundColour(wxColour(64, 64, 64));
+    SetForegroundColour(*wxWHITE);
+    m_Text = new TipStaticText(this, text);
+    m_Text->SetForegroundColour(*wxWHITE);
+    m_Text->SetBackgroundColour(wxColour(64, 64, 64));
+    const wxSize size = m_Text->GetBestSize();
+    SetClientSize(size);
+    m_Text->SetSize(size);
+    const wxSize parentSize = parent->GetClientSize();
+    const CPt at = CDisplayRules::TipPlace({point.x, point.y}, size.x, size.y, parentSize.x, parentSize.y);
+    Move(at.x, at.y);
+    Bind(wxEVT_TIMER, &CToolTip::OnAutoCloseTimer, this, idTimerClose);
+    TimerClose.StartOnce(5000);
+}
+
+void CToolTip::OnAutoCloseTimer(wxTimerEvent&)
+{
+    if (auto* display = wxDynamicCast(GetParent(), KordaleDisplay))
+        display->CallAfter([display] { display->ClearToolTip(); });
+}
+
+// ---- the display ----
+
+KordaleDisplay::Clock::time_point (*KordaleDisplay::s_Now)() = &KordaleDisplay::Clock::now;
+int (*KordaleDisplay::s_PopupMenu)(wxWindow*, wxMenu&, const wxPoint&) = PopupFromUser;
+
+KordaleDisplay::KordaleDisplay(wxWindow* parent)
+    : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(320, 80), 0, wxPanelNameStr), TimeMouse(s_Now()),
+      TimerTip(this, idTimerTip)
+{
+    SetBackgroundColour(wxColour(208, 208, 208));
+    Bind(wxEVT_PAINT, &KordaleDisplay::OnPaint, this);
+    Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& e) { OnLButtonDblClk(e.GetPosition()); });
+    Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& e) { OnRMouseDown(e.GetPosition()); });
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnDeleteLift(); }, idDeleteLift);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnMoveToFloor(); }, idMoveToFloor);
+    for (wxEventType type :
+         {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_UP,
+          wxEVT_RIGHT_DCLICK, wxEVT_AUX1_DOWN, wxEVT_AUX1_UP, wxEVT_AUX1_DCLICK, wxEVT_AUX2_DOWN, wxEVT_AUX2_UP,
+          wxEVT_AUX2_DCLICK, wxEVT_MOTION, wxEVT_LEAVE_WINDOW, wxEVT_ENTER_WINDOW, wxEVT_MOUSEWHEEL, wxEVT_MAGNIFY})
+        Bind(wxEventTypeTag<wxMouseEvent>(type), &KordaleDisplay::OnMouseEvent, this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnToolTip(); }, idTimerTip);
+    TimerTip.Start(1000);
+}
+
+KordaleDisplay::~KordaleDisplay()
+{
+    TimerTip.Stop();
+    ClearToolTip();
+}
+
+void KordaleDisplay::OnMouseEvent(wxMouseEvent& event)
+{
+    PosMouse = event.GetPosition();
+    TimeMouse = s_Now();
+    event.Skip();
+}
+
+int KordaleDisplay::AddBottom(const CLift* lift) const
+{
+    KordaleApp& app = wxGetApp();
+    CTabLift& table = app.Table();
+    if (app.RowMode())
+        return lift->AddBottom(lift->Row >= 0 && lift->Row < CTabLift::Rows ? table.Row(lift->Row).MaxBottomValue : 0);
+    return lift->AddBottom(table.s_MaxBottom);
+}
+
+CShaft KordaleDisplay::ShaftOf(const CLift* lift) const
+{
+    KordaleApp& app = wxGetApp();
+    const CLayoutGeometry& g = app.Geometry();
+    if (app.RowMode()) {
+        const int base = lift->Row >= 0 && lift->Row < CTabLift::Rows ? app.Table().Row(lift->Row).Base : 0;
+        return CDisplayRules::InRow({lift->Rect.x, lift->Rect.y, lift->Rect.width, lift->Rect.height}, base);
+    }
+    return CDisplayRules::SingleRow(g, lift->Index, g.HeightDisp, lift->Levels(), AddBottom(lift));
 }
 
 void KordaleDisplay::OnPaint(wxPaintEvent&)
 {
-    wxAutoBufferedPaintDC dc(this);
-    dc.SetBackground(*wxWHITE_BRUSH);
-    dc.Clear();
-    KordaleApp& app = wxGetApp();
-    CLayoutGeometry& g = app.Geometry();
+    wxPaintDC dc(this);
+    if (wxGetApp().RowMode())
+        OnDrawEx(dc);
+    else
+        OnDraw(dc);
+}
+
+CLayoutGeometry& KordaleDisplay::TakeSize()
+{
+    CLayoutGeometry& g = wxGetApp().Geometry();
     const wxSize size = GetClientSize();
-    if (app.Relayout || g.WidthDisp != size.x || g.HeightDisp != size.y) {
-        g.WidthDisp = size.x;
-        g.HeightDisp = size.y;
+    g.WidthDisp = size.x;
+    g.HeightDisp = size.y;
+    g.IsSizeDisp = true;
+    return g;
+}
+
+void KordaleDisplay::FillBack(wxDC& dc, int height)
+{
+    dc.SetBackground(wxBrush(GetBackgroundColour()));
+    dc.Clear();
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(wxColour(208, 208, 208)));
+    dc.DrawRectangle(0, 0, wxGetApp().Geometry().WidthDisp, height);
+}
+
+void KordaleDisplay::OnDraw(wxDC& dc)
+{
+    KordaleApp& app = wxGetApp();
+    CLayoutGeometry& g = TakeSize();
+    app.EnsureImages();
+    CTabLift& table = app.Table();
+    const int h = g.HeightDisp;
+    const int ground = CDisplayRules::GroundHeight(g, table.s_MaxBottom);
+    FillBack(dc, h - ground);
+    dc.SetBrush(wxBrush(*wxBLACK, wxBRUSHSTYLE_BDIAGONAL_HATCH));
+    dc.DrawRectangle(0, h - ground, g.WidthDisp, ground);
+    for (int i = 0; i < table.Count(); ++i) {
+        CLift* lift = table.GetLift(i);
+        DrawShaft(lift, ShaftOf(lift), dc);
+    }
+}
+
+void KordaleDisplay::OnDrawEx(wxDC& dc)
+{
+    KordaleApp& app = wxGetApp();
+    CLayoutGeometry& g = TakeSize();
+    if (app.Relayout) {
         app.ReLocate();
         app.Relayout = false;
     }
+    app.EnsureImages();
+    FillBack(dc, g.HeightDisp);
     CTabLift& table = app.Table();
-    dc.SetFont(wxFont(wxFontInfo(8)));
-    dc.SetTextForeground(*wxBLACK);
-    for (int i = 0; i < table.Count(); ++i) {
-        CLift* l = table.GetLift(i);
-        if (l->Row < 0)
-            continue;
-        const wxRect shaft(l->Rect.x, l->Rect.y, l->Rect.width, l->Rect.height);
-        // A lift in trouble has a red shaft.
-        dc.SetPen(wxPen(l->State.IsGood() ? wxColour(64, 64, 64) : wxColour(210, 0, 0), l->State.IsGood() ? 2 : 4));
-        dc.SetBrush(wxBrush(wxColour(230, 230, 230)));
-        dc.DrawRectangle(shaft);
-        dc.SetPen(wxPen(wxColour(160, 160, 160), 1));
-        for (int f = 1; f < l->Levels(); ++f) {
-            const int y = shaft.GetBottom() - f * g.StepLvl;
-            dc.DrawLine(shaft.GetLeft(), y, shaft.GetRight(), y);
-        }
-        const CLiftState& st = l->State;
-        const int cell = g.StepLvl;
-        const int top = shaft.GetTop();
-        auto cellTop = [&](int floor) { return top + (st.Levels - floor) * cell; };
-        if (!st.Reported) {
-            // Nothing heard from the unit yet: the shaft is hatched.
-            dc.SetBrush(wxBrush(wxColour(200, 200, 200), wxBRUSHSTYLE_BDIAGONAL_HATCH));
-            dc.DrawRectangle(shaft);
-        } else {
-            // The cabin: green at rest, blue moving, red without power; the door as a gap.
-            const wxColour body = st.PowerOff ? wxColour(200, 40, 40)
-                                  : st.Move != 4 ? wxColour(40, 90, 200)
-                                                 : wxColour(40, 150, 60);
-            const wxRect cabin(shaft.GetLeft() + 6, cellTop(st.CurLvl) + 2, shaft.GetWidth() - 12, cell - 4);
-            dc.SetPen(*wxBLACK_PEN);
-            dc.SetBrush(wxBrush(body));
-            dc.DrawRectangle(cabin);
-            const int gap = st.Door == 3 ? cabin.GetWidth() / 2 : st.Door == 4 ? 0 : cabin.GetWidth() / 4;
-            if (gap > 0) {
-                dc.SetBrush(*wxWHITE_BRUSH);
-                dc.DrawRectangle(cabin.GetLeft() + (cabin.GetWidth() - gap) / 2, cabin.GetTop() + 2, gap,
-                                 cabin.GetHeight() - 4);
-            }
-            if (st.Move == 2 || st.Move == 3) {
-                const int cx = cabin.GetLeft() + cabin.GetWidth() / 2;
-                const int y0 = st.Move == 2 ? cabin.GetTop() - 2 : cabin.GetBottom() + 2;
-                const int dy = st.Move == 2 ? -6 : 6;
-                wxPoint arrow[3] = {{cx - 5, y0}, {cx + 5, y0}, {cx, y0 + dy}};
-                dc.SetBrush(*wxBLACK_BRUSH);
-                dc.DrawPolygon(3, arrow);
-            }
-            // Calls (left of the shaft) and cabin commands (circles in the shaft).
-            for (int f = 1; f <= st.Levels; ++f) {
-                const int y = cellTop(f);
-                if (st.CallComm.TestAsk(f)) {
-                    dc.SetBrush(wxBrush(wxColour(230, 160, 0)));
-                    dc.DrawRectangle(shaft.GetLeft() - 9, y + cell / 2 - 4, 7, 8);
-                }
-                if (st.CallComm.TestCmd(f)) {
-                    dc.SetBrush(wxBrush(wxColour(230, 160, 0)));
-                    dc.DrawCircle(shaft.GetRight() - 6, y + cell / 2, 3);
-                }
-            }
-        }
-        // Floor names right of the shaft.
-        if (st.Levels > 1 || st.Reported)
-            for (int f = 1; f <= st.Levels; ++f)
-                dc.DrawText(toWxString(NameFloor(l->P.Floors, l->P.Bottom, f)), shaft.GetRight() + 3,
-                            cellTop(f) + cell / 2 - 6);
-        wxString label = toWxString(l->Label);
-        label.Replace("\r\n", "\n");
-        dc.DrawLabel(label, wxRect(l->Rect.x - 12, shaft.GetBottom() + 4, g.WidthLift - 6, LabelHeight),
-                     wxALIGN_CENTER_HORIZONTAL | wxALIGN_TOP);
+    for (int r = 0; r < CTabLift::Rows; ++r) {
+        const CTabLiftRow& row = table.Row(r);
+        if (row.Lifts.empty())
+            break;
+        const int top = CDisplayRules::RowGroundTop(g, row.Base, row.MaxBottomValue);
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(*wxBLACK, wxBRUSHSTYLE_BDIAGONAL_HATCH));
+        dc.DrawRectangle(0, top, row.MaxRight(), row.Base - top);
+        for (CLift* lift : row.Lifts)
+            DrawFull(lift, dc);
     }
 }
 
-void KordaleDisplay::OnContext(wxMouseEvent& event)
+void KordaleDisplay::DrawFull(CLift* lift, wxDC& dc) { DrawShaft(lift, ShaftOf(lift), dc); }
+
+void KordaleDisplay::DrawShaft(CLift* lift, const CShaft& at, wxDC& dc)
 {
-    CLift* lift = HitTest(event.GetPosition());
+    const CLayoutGeometry& g = wxGetApp().Geometry();
+    const CBox& b = at.box;
+    dc.SetBrush(wxBrush(ColorBack(lift)));
+    dc.SetFont(LiftFont(14));
+    dc.SetPen(wxPen(*wxBLACK, 3, wxPENSTYLE_SOLID));
+    dc.SetTextForeground(*wxBLACK);
+    dc.SetTextBackground(*wxWHITE);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    dc.DrawRoundedRectangle(b.x, b.y, b.width, b.height, 6);
+
+    // The name above the shaft, split in two lines when it is wider than the column.
+    const CDisplayRules::NameLines name = CDisplayRules::SplitName(
+        std::wstring(lift->P.TextLift.c_str()), g.WidthLift,
+        [&dc](const std::wstring& t) { return dc.GetTextExtent(wxString(t)).x; });
+    if (!name.first.empty())
+        dc.DrawText(wxString(name.first), b.x, b.y - 36);
+    dc.DrawText(wxString(name.second), b.x, b.y - 20);
+
+    dc.SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_DOT));
+    for (int j = 1; j < lift->Levels(); ++j)
+        dc.DrawLine(b.x, b.y + j * g.StepLvl, b.x + b.width + 20, b.y + j * g.StepLvl);
+    DrawMode(lift, at, dc);
+    DrawLift(lift, at, dc);
+    DrawCallComm(lift, at, dc);
+}
+
+void KordaleDisplay::DrawMode(CLift* lift, const CShaft& at, wxDC& dc)
+{
+    KordaleApp& app = wxGetApp();
+    if (!app.Geometry().IsSizeDisp || !app.Images().ImgMode())
+        return;
+    const CLiftImages& img = app.Images();
+    const int pic = CDisplayRules::ModePicture(lift->State.Mode, lift->State.Sost.tstBit(kDispatcherCall));
+    img.ImgMode()->Draw(pic < 0 ? img.IndxAsk : img.IndxMode[pic], dc, at.modeCorner.x, at.modeCorner.y,
+                        wxIMAGELIST_DRAW_NORMAL, false);
+}
+
+void KordaleDisplay::DrawLift(CLift* lift, const CShaft& at, wxDC& dc)
+{
+    KordaleApp& app = wxGetApp();
+    const CLayoutGeometry& g = app.Geometry();
+    if (!g.IsSizeDisp)
+        return;
+    CLiftState& st = lift->State;
+    const int b = AddBottom(lift);
+    if (st.DrawnCurLvl != st.CurLvl && st.DrawnLevels == st.Levels) {
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(ColorBack(lift)));
+        dc.DrawRectangle(at.cabinX, CDisplayRules::IconY(g, at.base, st.Levels, st.DrawnCurLvl + b), g.SizeSost,
+                         g.SizeSost);
+    }
+    st.DrawnLevels = st.Levels;
+    st.DrawnCurLvl = st.CurLvl;
+    st.DrawnGood = st.IsGood();
+    const int pic = CDisplayRules::StatePicture(st.Move, st.Door, st.Load, st.PowerOff, st.Sost.tstBit(kNoLink),
+                                                st.Sost.tstBit(kNoInfo));
+    DrawIcon(lift, at, st.CurLvl + b, st.Levels, pic, dc);
+}
+
+void KordaleDisplay::DrawIcon(CLift*, const CShaft& at, int position, int levels, int picture, wxDC& dc)
+{
+    KordaleApp& app = wxGetApp();
+    const CLayoutGeometry& g = app.Geometry();
+    if (!g.IsSizeDisp || !app.Images().ImgSost())
+        return;
+    app.Images().ImgSost()->Draw(app.Images().IndxSost[picture], dc, at.cabinX,
+                                 CDisplayRules::IconY(g, at.base, levels, position), wxIMAGELIST_DRAW_NORMAL, false);
+}
+
+void KordaleDisplay::DrawCallComm(CLift* lift, const CShaft& at, wxDC& dc)
+{
+    const CLayoutGeometry& g = wxGetApp().Geometry();
+    if (!g.IsSizeDisp)
+        return;
+    const CBox& b = at.box;
+    const CCallComm& cc = lift->State.CallComm;
+    const int levels = lift->Levels();
+    dc.SetFont(LiftFont(g.ModePic == 2 ? 8 : 12));
+    const wxPen callPen(wxColour(255, 128, 0), 3, wxPENSTYLE_SOLID);
+    const wxColour set(255, 0, 0), clear(192, 192, 192);
+    for (int n = 1; n <= levels; ++n) {
+        const int c = CDisplayRules::CellTop(b, levels, n, g.StepLvl);
+        const int y = c + CDisplayRules::FloorTextOffset(g.ModePic);
+        if (cc.TestAsk(n)) {
+            dc.SetTextForeground(wxColour(255, 255, 0));
+            dc.SetTextBackground(wxColour(255, 0, 0));
+        } else {
+            dc.SetTextForeground(*wxBLACK);
+            dc.SetTextBackground(*wxWHITE);
+        }
+        dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
+        dc.DrawText(toWxString(NameFloor(lift->P.Floors, lift->P.Bottom, n)), b.x + b.width + 2, y + 2);
+        dc.SetPen(callPen);
+        const bool calls[] = {cc.TestAskUpA(n), cc.TestAskDownA(n), cc.TestAskUpB(n), cc.TestAskDownB(n)};
+        for (int side = 0; side < 4; ++side)
+            if (calls[side]) {
+                const auto l = CDisplayRules::CallMark(b, c, g.StepLvl, static_cast<CDisplayRules::CallSide>(side));
+                dc.DrawLine(l.x, l.y0, l.x, l.y1);
+            }
+        const wxColour& mark = cc.TestCmd(n) ? set : clear;
+        dc.SetPen(wxPen(mark, 1, wxPENSTYLE_SOLID));
+        dc.SetBrush(wxBrush(mark));
+        const CBox m = CDisplayRules::CommandMark(b, c, g.ModePic);
+        dc.DrawEllipse(m.x, m.y, m.width, m.height);
+    }
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+}
+
+CLift* KordaleDisplay::FindLift(const wxPoint& point, wxRect* rect) const
+{
+    KordaleApp& app = wxGetApp();
+    const CLayoutGeometry& g = app.Geometry();
+    CTabLift& table = app.Table();
+    if (!g.IsSizeDisp || table.Count() == 0)
+        return nullptr;
+    for (int i = 0; i < table.Count(); ++i) {
+        CLift* lift = table.GetLift(i);
+        const CBox box = app.RowMode()
+                             ? CDisplayRules::RowHitBox({lift->Rect.x, lift->Rect.y, lift->Rect.width, lift->Rect.height})
+                             : ShaftOf(lift).box;
+        if (!box.Contains(point.x, point.y))
+            continue;
+        if (rect)
+            *rect = wxRect(box.x, box.y, box.width, box.height);
+        if (const int floor = CDisplayRules::FloorAt(box, lift->Levels(), g.StepLvl, point.y))
+            lift->SelFloor = floor;
+        return lift;
+    }
+    return nullptr;
+}
+
+CLift* KordaleDisplay::FindMode(const wxPoint& point, wxRect* rect) const
+{
+    KordaleApp& app = wxGetApp();
+    const CLayoutGeometry& g = app.Geometry();
+    if (!g.IsSizeDisp)
+        return nullptr;
+    for (int i = 0; i < app.Table().Count(); ++i) {
+        CLift* lift = app.Table().GetLift(i);
+        const CPt c = ShaftOf(lift).modeCorner;
+        const wxRect box(c.x, c.y, g.SizeMode, g.SizeMode);
+        if (box.Contains(point)) {
+            if (rect)
+                *rect = box;
+            return lift;
+        }
+    }
+    return nullptr;
+}
+
+void KordaleDisplay::ReDraw()
+{
+    if (wxGetApp().Geometry().IsSizeDisp)
+        Refresh(true);
+}
+
+void KordaleDisplay::ClearToolTip()
+{
+    if (TipWnd) {
+        CToolTip* tip = TipWnd;
+        TipWnd = nullptr;
+        tip->Destroy();
+    }
+}
+
+void KordaleDisplay::OnToolTip()
+{
+    if (s_Now() - TimeMouse <= std::chrono::nanoseconds(1000999999) || PosMouse.x <= 0)
+        return;
+    CLift* lift = FindLift(PosMouse);
+    if (!lift || lift->Serial == LiftTip) {
+        LiftTip = 0;
+        return;
+    }
+    ClearToolTip();
+    TipWnd = new CToolTip(this, LabelText(lift->Label), PosMouse);
+    TipWnd->Show();
+    LiftTip = lift->Serial;
+}
+
+void KordaleDisplay::OnRMouseDown(const wxPoint& point)
+{
+    CLift* lift = FindLift(point);
+    LiftMenu = lift ? lift->Serial : 0;
     if (!lift)
         return;
-    const int index = lift->Index;
-    const unsigned serial = lift->Serial;
-    const int floor = lift->SelFloor;
     wxMenu menu;
-    menu.Append(idDeleteLift, toWxString(DBString(_S_(IDS_DELETE_LIFT))));
+    menu.Append(idDeleteLift, Text(IDS_DELETE_LIFT));
     if (lift->P.Ident > 0 && (lift->P.Mask & 512)) {
         menu.AppendSeparator();
-        menu.Append(idMoveToFloor, toWxString(DBString(_S_(IDS_MOVE_LIFT)) + L" " +
-                                              NameFloor(lift->P.Floors, lift->P.Bottom, floor)));
+        menu.Append(idMoveToFloor,
+                    Text(IDS_MOVE_LIFT) + " " + toWxString(NameFloor(lift->P.Floors, lift->P.Bottom, lift->SelFloor)));
     }
-    const int chosen = GetPopupMenuSelectionFromUser(menu, event.GetPosition());
-    // The lift may have gone while the menu was open: look it up again.
-    CLift* still = wxGetApp().FindLift(serial);
-    (void)index;
-    if (!still)
-        return;
-    if (chosen == idDeleteLift)
-        wxGetApp().DeleteLift(still);
-    else if (chosen == idMoveToFloor)
-        wxGetApp().MoveToFloor(still, floor);
+    const int chosen = s_PopupMenu(this, menu, point);
+    if (chosen == idDeleteLift || chosen == idMoveToFloor) {
+        wxCommandEvent command(wxEVT_MENU, chosen);
+        command.SetEventObject(this);
+        ProcessWindowEvent(command);
+    }
 }
 
+void KordaleDisplay::OnDeleteLift()
+{
+    // The lift is looked up by serial before and after the question: it may have been
+    // removed meanwhile (its link ended while the menu or the box was open).
+    CLift* lift = wxGetApp().FindLift(LiftMenu);
+    if (!lift)
+        return;
+    const unsigned serial = lift->Serial;
+    const wxString text = Text(IDS_DELETE_LIFT) + " " + LabelText(lift->Label) + " ?";
+    if (TavrMessageBoxLabels(text, KordaleApp::App, wxYES_NO | wxICON_QUESTION, this, Text(IDS_YES), Text(IDS_NO), {}) !=
+        wxYES)
+        return;
+    if (CLift* still = wxGetApp().FindLift(serial))
+        wxGetApp().DeleteLift(still);
+}
+
+void KordaleDisplay::OnMoveToFloor()
+{
+    if (CLift* lift = wxGetApp().FindLift(LiftMenu))
+        wxGetApp().MoveToFloor(lift, lift->SelFloor & 0xFF);
+}
+
+void KordaleDisplay::OnLButtonDblClk(const wxPoint& point)
+{
+    CLift* lift = FindLift(point);
+    if (!lift)
+        return;
+    const bool suppOpen = lift->P.Ident > 0 && lift->State.SupportsSubscription();
+    if (suppOpen || !isNulIPv6(lift->P.AddrDisp))
+        wxGetApp().OpenDriv(lift);
+}
+
+// ---- the frame ----
+
+wxSize (*KordaleFrame::s_ScreenSize)() = ScreenMetrics;
+
 KordaleFrame::KordaleFrame(const wxString& title)
-    : wxFrame(nullptr, wxID_ANY, title, wxPoint(wxSystemSettings::GetMetric(wxSYS_SCREEN_X) - 200, 0), wxSize(200, 600),
+    : wxFrame(nullptr, wxID_ANY, title, wxPoint(s_ScreenSize().x - 200, 0), wxSize(200, StartHeight()),
               wxDEFAULT_FRAME_STYLE | wxSTAY_ON_TOP)
 {
-    m_Display = new KordaleDisplay(this);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_Display, 1, wxEXPAND);
-    SetSizer(sizer);
+    SetIcon(CLiftImages::ProgramIcon());
     auto* menu = new wxMenu;
-    menu->Append(5001, toWxString(DBString(_S_(25005))));
-    menu->Append(5014, toWxString(DBString(_S_(IDS_ABOUT))));
+    menu->Append(5001, Text(25005));
+    menu->Append(5014, Text(IDS_ABOUT));
     auto* bar = new wxMenuBar;
-    bar->Append(menu, toWxString(DBString(_S_(25004))));
+    bar->Append(menu, Text(25004));
     SetMenuBar(bar);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Destroy(); }, 5001);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnAbout(); }, 5014);
+    m_Display = new KordaleDisplay(this);
+    m_Display->SetSize(GetClientSize());
+    Bind(wxEVT_SIZE, &KordaleFrame::OnSize, this);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Destroy(); });
-    if (wxGetApp().RowMode()) {
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnAbout(); }, 5014);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Destroy(); }, 5001);
+    Bind(ID_INVALIDATE, [this](wxCommandEvent&) { m_Display->Refresh(true); });
+    Bind(ID_RESIZE, [this](wxCommandEvent&) {
+        ReSize();
+        // The lift's state colour may be what changed: the display is painted anew.
+        m_Display->Refresh(true);
+    });
+    Bind(ID_DRAW_LIFT, &KordaleFrame::OnDrawAny, this);
+    Bind(ID_DRAW_CALLCOMM, &KordaleFrame::OnDrawAny, this);
+    Bind(ID_DRAW_MODE, &KordaleFrame::OnDrawAny, this);
+    Bind(ID_START_KORDALE, &KordaleFrame::OnStartKordale, this);
+    Bind(TAVR_LIFT_DEL, &KordaleFrame::OnDelLift, this);
+    Post(ID_START_KORDALE);
+}
+
+int KordaleFrame::StartHeight()
+{
+    // 600 pixels, but never taller than the screen: the lifts stand at the bottom of the
+    // display and would be out of sight below a screen lower than the frame.
+    const int screen = s_ScreenSize().y;
+    return screen > 0 ? std::min(600, screen) : 600;
+}
+
+void KordaleFrame::Post(wxEventType type, int index, long serial)
+{
+    auto* event = new wxCommandEvent(type, wxID_ANY);
+    event->SetInt(index);
+    event->SetExtraLong(serial);
+    GetEventHandler()->QueueEvent(event);
+}
+
+void KordaleFrame::OnSize(wxSizeEvent&)
+{
+    if (!m_Display)
+        return;
+    m_Display->SetSize(GetClientSize());
+    KordaleApp& app = wxGetApp();
+    if (app.RowMode()) {
+        // Laid out for the size the display has now, not the one of its last paint.
+        CLayoutGeometry& g = app.Geometry();
+        const wxSize size = m_Display->GetClientSize();
+        g.WidthDisp = size.x;
+        g.HeightDisp = size.y;
+        app.ReLocate();
+    }
+}
+
+void KordaleFrame::OnStartKordale(wxCommandEvent&)
+{
+    KordaleApp& app = wxGetApp();
+    app.AddLift(app.Params());
+    if (app.RowMode()) {
         wxConfigBase* config = wxConfigBase::Get();
         config->SetPath("/Param");
-        const int sw = wxSystemSettings::GetMetric(wxSYS_SCREEN_X);
-        Move(static_cast<int>(config->ReadLong("x", sw - 200)), static_cast<int>(config->ReadLong("y", 0)));
-        SetSize(static_cast<int>(config->ReadLong("width", 200)), static_cast<int>(config->ReadLong("height", 600)));
-    } else {
-        SetClientSize(200, 300);
+        const int y = static_cast<int>(config->ReadLong("y", 0));
+        const int x = static_cast<int>(config->ReadLong("x", s_ScreenSize().x - MinWidth));
+        Move(x, y);
+        const int h = static_cast<int>(config->ReadLong("height", 600));
+        const int w = static_cast<int>(config->ReadLong("width", MinWidth));
+        SetSize(w, h);
     }
+}
+
+void KordaleFrame::OnDrawAny(wxCommandEvent& event)
+{
+    if (wxGetApp().Table().GetLift(event.GetInt()))
+        m_Display->Refresh(true);
+}
+
+void KordaleFrame::OnDelLift(wxCommandEvent& event)
+{
+    // The lift may have gone already (removed by the operator or an earlier event).
+    if (CLift* lift = wxGetApp().FindLift(static_cast<unsigned>(event.GetExtraLong())))
+        wxGetApp().DeleteLift(lift);
+}
+
+void KordaleFrame::ReSize()
+{
+    KordaleApp& app = wxGetApp();
+    if (app.RowMode()) {
+        app.Relayout = true;
+        return;
+    }
+    CLayoutGeometry& g = app.Geometry();
+    if (!g.IsSizeDisp) {
+        // Not painted yet: its size is what it has now.
+        const wxSize d = m_Display->GetClientSize();
+        g.WidthDisp = d.x;
+        g.HeightDisp = d.y;
+    }
+    CFrameFit::In in;
+    in.lifts = app.Table().Count();
+    in.maxHigh = app.Table().MaxHigh();
+    in.widthDisp = g.WidthDisp;
+    in.heightDisp = g.HeightDisp;
+    const wxSize screen = s_ScreenSize();
+    in.screenW = screen.x;
+    in.screenH = screen.y;
+    const wxPoint at = GetPosition();
+    const wxSize size = GetSize();
+    in.x = at.x;
+    in.y = at.y;
+    in.width = size.x;
+    in.height = size.y;
+    in.modePic = g.ModePic;
+    in.minWidth = MinWidth;
+    const CFrameFit::Out out = CFrameFit::Fit(in);
+    if (out.modePic != g.ModePic)
+        app.CreateImage(out.modePic);
+    if (!out.apply)
+        return;
+    Move(out.x, out.y);
+    SetSize(out.width, out.height);
+    // Until the display paints at its new size, the next fitting counts from the size
+    // asked for now, so that two fittings in a row do not both move the frame.
+    g.WidthDisp += out.width - size.x;
+    g.HeightDisp += out.height - size.y;
 }
 
 bool KordaleFrame::Destroy()
@@ -233,22 +622,9 @@ void KordaleFrame::OnAbout()
     wxAboutDialogInfo info;
     info.SetName(KordaleApp::App);
     info.SetVersion(KordaleApp::Version);
-    info.SetDescription(toWxString(DBString(_S_(IDS_DESCRIPTION))));
+    info.SetDescription(Text(IDS_DESCRIPTION));
     info.SetCopyright(wxString::Format("(C) %d", wxDateTime::Now().GetYear()));
-    info.SetWebSite(toWxString(DBString(_S_(43089))));
-    info.AddDeveloper(toWxString(DBString(_S_(43090))));
+    info.SetWebSite(Text(43089));
+    info.AddDeveloper(Text(43090));
     wxAboutBox(info, this);
-}
-
-void KordaleFrame::LiftsChanged()
-{
-    KordaleApp& app = wxGetApp();
-    if (!app.RowMode()) {
-        const CLayoutGeometry& g = app.Geometry();
-        const int lifts = app.Table().Count();
-        const int width = std::max(g.MinWidth, lifts * g.WidthLift + 15);
-        const int height = app.Table().MaxHigh() * g.StepLvl + 15 + g.HeightMode + LabelHeight + 20;
-        SetClientSize(width, std::max(height, 200));
-    }
-    m_Display->Refresh();
 }

@@ -46,6 +46,9 @@ enum : unsigned short
     IDS_KEY_PHRASE = 13053,
     IDS_TALK_ENDED = 13200,
     IDS_NO_V7_VOICE = 13201,
+    // The answers of the display's question boxes.
+    IDS_YES = 13300,
+    IDS_NO = 13301,
 };
 
 // Russian rows.

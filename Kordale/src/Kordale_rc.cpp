@@ -48,4 +48,6 @@ void Kordale_rc()
     InsertStringRUS(IDS_KEY_PHRASE, "Не удалось получить ключ блока из парольной фразы");
     InsertStringRUS(IDS_TALK_ENDED, "Разговор завершён другой стороной");
     InsertStringRUS(IDS_NO_V7_VOICE, "Блок лифта не сообщил, что принимает голос монитора по V7; разговор невозможен:");
+    InsertStringRUS(IDS_YES, "Да");
+    InsertStringRUS(IDS_NO, "Нет");
 }

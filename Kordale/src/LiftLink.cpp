@@ -1,18 +1,17 @@
 #include "LiftLink.h"
 
 #include "base/ErrorXML.h"
+#include "base/Utils.h"
 #include "bus/Dev.h"
+#include "bus/Slot.h"
 
-bool CLiftPoll::Due(Clock::time_point now, bool subscribed)
-{
-    if (now < m_Next)
-        return false;
-    m_Next = now + (subscribed ? SubscribeEvery : AskEvery);
-    return true;
-}
+#include <netdb.h>
+#include <sys/socket.h>
+
+#include <cstring>
 
 CLiftLink::CLiftLink(CBadLog& bad, const std::string& pathLogs, const KordaleParams& p, std::function<void(News)> post)
-    : m_Post(std::move(post)), m_Link(std::make_unique<CToolLink>("CLift", *this, bad, pathLogs))
+    : m_Post(std::move(post)), m_Link(std::make_unique<CToolLink>("CLift", *this, bad, pathLogs)), m_Params(p)
 {
     CToolOptions& o = m_Link->m_Opt;
     o.m_SubNet = p.SubNet;
@@ -26,6 +25,8 @@ CLiftLink::CLiftLink(CBadLog& bad, const std::string& pathLogs, const KordalePar
     o.m_IpAddr = p.AddrV7;
     o.m_IpPort = p.PortV7;
     o.m_KeyText = p.Key;
+    // The unit's intercom points and terminals answer from their own devices.
+    m_Link->m_UnitAnyDevice = true;
     // The console's relay forwards by lift code: the bus address is then the fixed one.
     if (!o.IsV7() && p.CodLift > 0 && !o.HasRelayPeer()) {
         o.m_SubNet = 0;
@@ -41,9 +42,11 @@ CLiftLink::~CLiftLink() { Disconnect(); }
 bool CLiftLink::Connect()
 {
     try {
-        if (IsV7())
+        if (IsV7()) {
             m_Link->PrepareV7(CToolOptions::KeyHexOrPhrase(m_Link->m_Opt.m_KeyText));
-        else
+            if (m_Params.Cloud)
+                PrepareCloud(m_Params);
+        } else
             m_Link->PrepareRelay();
         if (!m_Pult->Connect())
             return false;
@@ -56,6 +59,57 @@ bool CLiftLink::Connect()
             m_Link->Bad().PutErr(e.m_Text.c_str(), e.m_Code, true);
         return false;
     }
+}
+
+in6_addr CLiftLink::ResolveCloud(const std::string& host, int port, const std::function<void(const DBString&)>& log)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_DGRAM;
+    hints.ai_protocol = IPPROTO_UDP;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(port);
+    const int rc = getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+    if (rc != 0)
+        throw ErrorXML((host + " - " + gai_strerror(rc)).c_str());
+    in6_addr addr{};
+    if (!found) {
+        log(DBString(host) + L" address not read");
+    } else if (found->ai_family == AF_INET6) {
+        addr = reinterpret_cast<const sockaddr_in6*>(found->ai_addr)->sin6_addr;
+    } else if (found->ai_family == AF_INET) {
+        const in_addr v4 = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
+        addr.s6_addr[10] = addr.s6_addr[11] = 0xFF;
+        std::memcpy(addr.s6_addr + 12, &v4, 4);
+    } else {
+        DBString text;
+        text.Format(L" AF_???? %d", found->ai_family);
+        log(DBString(host) + text);
+    }
+    if (found)
+        freeaddrinfo(found);
+    return addr;
+}
+
+void CLiftLink::PrepareCloud(const KordaleParams& p)
+{
+    const std::string host = p.CloudHost.empty() ? std::string(g_DefaultCloudHost) : p.CloudHost;
+    CBadLog& bad = m_Link->Bad();
+    const in6_addr addr = ResolveCloud(host, p.CloudPort, [&bad](const DBString& line) { bad.Put(line, false); });
+    CSendNet& send = m_Link->m_SendNet;
+    send.m_AddrCloud = addr;
+    send.m_PortCloud = p.CloudPort;
+    // The unit's packets come back from the service: that is the unit's address too.
+    send.m_AddrLU = addr;
+    send.m_PortLU = p.CloudPort;
+    send.m_Cloud = true;
+}
+
+void CLiftLink::Stop(const CLiftState& state)
+{
+    if (m_Connected && Send(state.CancelPlan(IsV7() && state.SupportsSubscription())))
+        m_Link->Flush(1000);
+    Disconnect();
 }
 
 void CLiftLink::Disconnect()
@@ -89,31 +143,114 @@ CPackV7 CLiftLink::MoveToFloorPacket(int floor)
 
 void CLiftLink::Poll(CLiftState& state, CLiftPoll::Clock::time_point now)
 {
-    if (!m_Connected)
+    if (!m_Connected || !m_Poll.Due(now))
         return;
-    const bool subscribing = IsV7() && state.SupportsSubscription();
-    if (!m_Poll.Due(now, subscribing))
-        return;
-    if (subscribing) {
+    const bool subscription = IsV7() && state.SupportsSubscription();
+    if (subscription) {
         CPackV7 sub = SubscriptionPacket(m_Link->OwnIdent());
         m_Link->PutV7(sub);
-    } else if (IsV7() && state.NeedPar && state.AskCount < 2) {
-        // Its capabilities first: a unit that offers reports is not polled over the bus;
-        // one that does not answer is, from the third poll on.
-        ++state.AskCount;
-    } else if (CDev* dev = m_Pult->Dev()) {
-        for (const auto& [ask, arg] : state.BusRequests()) {
-            const unsigned char data[4] = {static_cast<unsigned char>(arg), 0, 0, 0};
-            dev->AddMes(32, CMes::mesDevAsk, static_cast<CMes::askFromMain>(ask), arg >= 0 ? data : nullptr,
-                        arg >= 0 ? 4 : 0, -1);
+        if (state.NeedPar)
+            Send({{CPollItem::v7Info}});
+    } else {
+        Send(state.BusCycle(IsV7()));
+    }
+    m_Poll.Polled(now, state.CycleTime(subscription));
+}
+
+bool CLiftLink::Send(const std::vector<CPollItem>& plan)
+{
+    CDev* dev = m_Connected ? m_Pult->Dev() : nullptr;
+    if (!dev)
+        return false;
+    bool bus = false;
+    for (const CPollItem& item : plan) {
+        const unsigned char data[4] = {static_cast<unsigned char>(item.arg), 0, 0, 0};
+        const unsigned char* d = item.arg >= 0 ? data : nullptr;
+        const int n = item.arg >= 0 ? 4 : 0;
+        switch (item.kind) {
+        case CPollItem::request:
+            bus |= dev->AddMes(32, CMes::mesDevAsk, static_cast<CMes::askFromMain>(item.code), d, n, -1);
+            break;
+        case CPollItem::subscribe:
+            bus |= dev->AddMes(32, CMes::serv2, item.seconds, static_cast<CMes::askFromMain>(item.code), d, n);
+            break;
+        case CPollItem::devState:
+            bus |= dev->AddMes(32, CMes::mesDevState, static_cast<CMes::askFromMain>(item.code), nullptr, 0, -1);
+            break;
+        case CPollItem::slotRequest:
+            if (CSlot* slot = m_Pult->Slot())
+                bus |= slot->AddMes(32, CMes::mesStatePoll, nullptr, 0);
+            break;
+        case CPollItem::v7Info:
+            if (IsV7()) {
+                CPackV7 info = DeviceInfoPacket();
+                m_Link->PutV7(info);
+            }
+            break;
         }
+    }
+    if (bus)
         dev->Put();
-        ++state.AskCount;
-    }
-    if (IsV7() && state.NeedPar) {
-        CPackV7 info = DeviceInfoPacket();
-        m_Link->PutV7(info);
-    }
+    return bus;
+}
+
+CLiftLink::Taken CLiftLink::TakeBus(CLiftState& state)
+{
+    Taken t;
+    m_Link->DrainBus(
+        [&](const CMes& mes) {
+            if (mes.IsGood())
+                t.changes.Merge(state.ApplyBus(mes));
+            return true;
+        },
+        true);
+    for (const CLiftState::Ask& a : t.changes.asks)
+        Ask(a.code, a.prior);
+    return t;
+}
+
+CLiftLink::Taken CLiftLink::TakeV7(CLiftState& state, const std::function<void(const unsigned char*, int)>& voice)
+{
+    Taken t;
+    m_Link->DrainV7([&](CToolLink::typV7 kind, const CPackV7& pack, const CMes& mes) {
+        switch (kind) {
+        case CToolLink::v7Close:
+            t.gone = true;
+            return false;
+        case CToolLink::v7Busy:
+            t.busy = true;
+            return false;
+        case CToolLink::v7Mes:
+            // The unit's own messages (types up to 31); a slot reply is not looked at here.
+            if ((mes.m_Typ & 63) <= 31 && (mes.m_Typ & 63) != CMes::mesStateCLB)
+                t.changes.Merge(state.ApplyBus(mes));
+            return true;
+        case CToolLink::v7Other:
+            break;
+        }
+        if (pack.Class() == CPackV7::classVoice) {
+            if (voice && pack.Len() > 13)
+                voice(pack.Data() + 13, pack.Len() - 13);
+            return true;
+        }
+        if (pack.Class() != CPackV7::classData || pack.Ask() != 0 || pack.Dir() != 0)
+            return true;
+        if (pack.Type() == CPackV7::typState) {
+            t.changes.Merge(state.ApplyReport(pack, t.bad));
+        } else if (pack.Type() == CPackV7::typAskCmd && pack.Src().GetDev() == 0) {
+            const bool before = state.SupportsSubscription();
+            state.ApplyDeviceInfo(pack);
+            // A unit that offers reports is subscribed to at once, not after a bus cycle.
+            if (state.SupportsSubscription() && !before)
+                m_Poll.Wake();
+        }
+        return true;
+    });
+    if (t.gone || t.busy)
+        return t;
+    for (const CLiftState::Ask& a : t.changes.asks)
+        Ask(a.code, a.prior);
+    return t;
 }
 
 bool CLiftLink::MoveToFloor(int floor)
@@ -126,15 +263,15 @@ bool CLiftLink::MoveToFloor(int floor)
 
 bool CLiftLink::MngOutput(bool on, int count, const unsigned char* bytes)
 {
-    return MngAsk(on ? 7 : 8, count, bytes);
+    return MngAsk(on ? 7 : 8, count, bytes, 8);
 }
 
-bool CLiftLink::MngAsk(int ask, int count, const unsigned char* bytes)
+bool CLiftLink::MngAsk(int ask, int count, const unsigned char* bytes, int prior)
 {
     CDev* dev = m_Connected ? m_Pult->Dev() : nullptr;
     if (!dev)
         return false;
-    if (!dev->AddMes(8, CMes::mesDevAsk, static_cast<CMes::askFromMain>(ask), count > 0 ? bytes : nullptr, count,
+    if (!dev->AddMes(prior, CMes::mesDevAsk, static_cast<CMes::askFromMain>(ask), count > 0 ? bytes : nullptr, count,
                      -1))
         return false;
     dev->Put();
@@ -145,7 +282,7 @@ CPackV7 CLiftLink::GgsPacket(const CIdentV7& own, int node, int point, bool on)
 {
     CPackV7 pack(own, CIdentV7(node, point));
     if (on) {
-        const unsigned char c = point < 0 || point > 127 ? 8 : 4;
+        const unsigned char c = point < 0 ? 8 : 4;
         const unsigned char data[3] = {1, c, c};
         pack.SetAsk(CPackV7::typAskCmd, CPackV7::askGgsOn, 1, data, 3);
     } else {

@@ -13,18 +13,16 @@
 #include <functional>
 #include <memory>
 
-// When the lift's polls are due. Subscriptions last 240 s on the unit, renewed every 60 s;
-// the device information is asked for with each renewal until it arrives.
+// When the lift's next poll is due (the cycle time comes from the lift's state).
 class CLiftPoll
 {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr std::chrono::seconds SubscribeEvery{60};
-    static constexpr std::chrono::seconds AskEvery{15};
 
-    // True when a poll is due at `now`; the next one is then planned.
-    bool Due(Clock::time_point now, bool subscribed);
-    // The next poll at once (the link came back, the unit's capabilities became known).
+    bool Due(Clock::time_point now) const { return now >= m_Next; }
+    // A poll was made at `now`; the next one follows after `cycle`.
+    void Polled(Clock::time_point now, std::chrono::seconds cycle) { m_Next = now + cycle; }
+    // The next poll at once (the unit's capabilities became known).
     void Wake() { m_Next = {}; }
 
 private:
@@ -45,17 +43,37 @@ public:
     CLiftLink(CBadLog& bad, const std::string& pathLogs, const KordaleParams& params, std::function<void(News)> post);
     ~CLiftLink() override;
 
-    // Opens the link; false with the reason logged (and shown) when it cannot.
+    // Opens the link; false with the reason logged (and shown) when it cannot. A V7 lift
+    // reached through the cloud service has its host resolved first.
     bool Connect();
     void Disconnect();
+    // Cancels the lift's bus subscriptions (duration 0), then closes the link.
+    void Stop(const CLiftState& state);
     CToolLink& Link() { return *m_Link; }
     bool IsV7() const { return m_Link->m_Opt.IsV7(); }
 
-    // The polls due now. A V7 unit that offers reports gets the subscription to them
-    // (sub-messages 0 to 4); any other unit the bus requests of the state's plan (status,
-    // floor, device parameters), over V7 or through the relay; a V7 unit whose
-    // capabilities are unknown also the device-information request.
+    // The poll due now. A V7 unit that offers reports gets the subscription to them
+    // (sub-messages 0 to 4, and the device-information request while its parameters are
+    // wanted); any other unit the bus messages of the state's plan, over V7 or through the
+    // relay.
     void Poll(CLiftState& state, CLiftPoll::Clock::time_point now);
+    // Sends the poll messages of a plan; false when the bus messages could not be queued.
+    bool Send(const std::vector<CPollItem>& plan);
+
+    // What the link's news brought (window thread).
+    struct Taken
+    {
+        CLiftState::Changes changes;
+        bool gone = false;  // the unit or the server closed the link
+        bool busy = false;  // the unit refused the link: all its links are busy
+        std::vector<DBString> bad;  // unreadable sub-messages, each with its bytes
+    };
+    // Takes the unit's bus messages from the relay (state, replies, the slot's reply)
+    // into the state and sends the requests they call for.
+    Taken TakeBus(CLiftState& state);
+    // Takes the unit's V7 packets: reports, device information, carried bus messages,
+    // voice (to `voice`), the end or refusal of the link; sends the requests they call for.
+    Taken TakeV7(CLiftState& state, const std::function<void(const unsigned char*, int)>& voice);
     void WakePoll() { m_Poll.Wake(); }
     // Asks a V7 unit to open intercom point `point` (1, the cabin, becomes 254; 0 the
     // machine room, 253 the pit, others a terminal) and returns the point used; a relay
@@ -63,13 +81,18 @@ public:
     int OnGgs(int point, bool supportsOpen);
     void OffGgs(int point, bool supportsOpen);
     static CPackV7 GgsPacket(const CIdentV7& own, int node, int point, bool on);
-    // Sends bus request `ask` to the unit (priority 8, no data); false when it cannot.
-    bool Ask(int ask) { return MngAsk(ask, 0, nullptr); }
+    // Sends bus request `ask` to the unit (no data); false when it cannot.
+    bool Ask(int ask, int prior = 8) { return MngAsk(ask, 0, nullptr, prior); }
     // Switches outputs of the unit: bus request 7 (on) or 8 (off) with `count` data bytes;
     // false when it cannot be sent.
     bool MngOutput(bool on, int count, const unsigned char* bytes);
     // Sends the cabin to `floor` (V7 units only).
     bool MoveToFloor(int floor);
+
+    // The address of the cloud service's host for `port` (IPv4 mapped into IPv6); throws
+    // ErrorXML "host - reason" when it cannot be resolved. `log` gets a line when the
+    // host has no usable address (the null address is returned then).
+    static in6_addr ResolveCloud(const std::string& host, int port, const std::function<void(const DBString&)>& log);
 
     // The V7 packets the lift sends.
     static CPackV7 SubscriptionPacket(const CIdentV7& own);
@@ -83,11 +106,15 @@ public:
     bool FrameExists() override { return true; }
 
 private:
-    bool MngAsk(int ask, int count, const unsigned char* bytes);
+    bool MngAsk(int ask, int count, const unsigned char* bytes, int prior);
+    // The cloud service's address for the V7 sender; throws ErrorXML when the host
+    // cannot be resolved.
+    void PrepareCloud(const KordaleParams& p);
 
     std::function<void(News)> m_Post;
     std::unique_ptr<CToolLink> m_Link;
     std::unique_ptr<CPellmarPult> m_Pult;  // the lift's bus tree; its packets leave over the link
     CLiftPoll m_Poll;
+    KordaleParams m_Params;
     bool m_Connected = false;
 };

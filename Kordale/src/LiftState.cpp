@@ -1,9 +1,12 @@
 #include "LiftState.h"
 
+#include "KordaleRes.h"
+
 #include "bus/Dev.h"
 #include "bus/Mes.h"
 #include "v7/MsgV7.h"
 #include "v7/PackV7.h"
+#include "text/StringTable.h"
 
 #include <algorithm>
 
@@ -139,6 +142,58 @@ void CLiftState::ApplyLiftStatus(int floor, int doorA, int doorB, int motion, in
         changes.cabin = true;
 }
 
+void CLiftState::Changes::Merge(const Changes& o)
+{
+    relayout |= o.relayout;
+    cabin |= o.cabin;
+    calls |= o.calls;
+    mode |= o.mode;
+    update |= o.update;
+    back |= o.back;
+    asks.insert(asks.end(), o.asks.begin(), o.asks.end());
+    events.insert(events.end(), o.events.begin(), o.events.end());
+}
+
+void CLiftState::Changes::DrawEvents()
+{
+    if (relayout) {
+        Event(ID_RESIZE);
+        return;
+    }
+    if (cabin)
+        Event(ID_DRAW_LIFT);
+    if (calls)
+        Event(ID_DRAW_CALLCOMM);
+    if (mode)
+        Event(ID_DRAW_MODE);
+}
+
+bool CCallComm::Set(const CMes& m)
+{
+    // Six-bit characters, low bits first: `count` characters from body character `from`
+    // give floors from `floor` on; the last character of a group of 40 floors gives 4 bits.
+    auto take = [&m](uint64_t& mask, int from, int count, int floor, int lastBits) {
+        for (int k = 0; k < count; ++k) {
+            const int bits = k == count - 1 ? lastBits : 6;
+            const int c = m[from + k];
+            for (int b = 0; b < bits; ++b)
+                if ((c >> b) & 1)
+                    mask |= uint64_t(1) << (floor - 1 + 6 * k + b);
+        }
+    };
+    uint64_t ask = 0, cmd = 0;
+    take(ask, 14, 4, 1, 6);
+    take(cmd, 18, 4, 1, 6);
+    if (m.m_Len > 27) {
+        take(ask, 22, 7, 25, 4);
+        take(cmd, 30, 7, 25, 4);
+    }
+    const bool changed = ask != Ask || cmd != Cmd;
+    Ask = ask;
+    Cmd = cmd;
+    return changed;
+}
+
 void CLiftState::ApplyDeviceInfo(const CPackV7& pack)
 {
     const unsigned char* b = pack.Data();
@@ -148,12 +203,30 @@ void CLiftState::ApplyDeviceInfo(const CPackV7& pack)
     TypDev = b[14];
     VersDev = b[15];
     UnitFlags = n == 30 ? b[29] : n > 30 ? (b[29] | (b[30] << 8)) : 0;
-    NeedPar = false;
 }
+
+namespace {
+
+// The unit's relay state as its bus reply to request 2, so that it is taken as a state
+// message: address, type 26, device and request, then the state characters.
+CMes StateReply(const CSostDev& sost)
+{
+    unsigned char chars[CMes::MaxLen] = {};
+    chars[5] = CMes::mesDevReply;
+    CMes::SetDevAsk(chars + 6, 0, 2);
+    unsigned char data[32] = {};
+    const int n = std::min(sost.GetData(data, sizeof data), CMes::MaxLen - 8);
+    for (int i = 0; i < n; ++i)
+        chars[8 + i] = data[i] & 63;
+    return CMes(8 + n, chars);
+}
+
+} // namespace
 
 CLiftState::Changes CLiftState::ApplyReport(const CPackV7& pack, std::vector<DBString>& bad)
 {
     Changes changes;
+    std::vector<CMes> states;
     CMsgV7 msg;
     pack.BegGet();
     while (pack.GetMes(msg)) {
@@ -183,9 +256,10 @@ CLiftState::Changes CLiftState::ApplyReport(const CPackV7& pack, std::vector<DBS
             break;
         }
         case CMsgV7::tmStatusClassic: {
+            // Taken as the unit's state message, after the report's own redraws.
             CSostDev sost;
             if (msg.GetStatusRelay(sost))
-                Sost = sost;
+                states.push_back(StateReply(sost));
             else
                 report("Bad CMsgV7::tmStatusClassic: ");
             break;
@@ -196,11 +270,7 @@ CLiftState::Changes CLiftState::ApplyReport(const CPackV7& pack, std::vector<DBS
             if (msg.GetSensorRelay(sens, extra)) {
                 Sens = sens;
                 OutState = extra;
-                const int power = Sens.tstBit(0) ? 0 : 1;
-                if (power != PowerOff) {
-                    PowerOff = power;
-                    changes.cabin = true;
-                }
+                changes.update = true;
             } else {
                 report("Bad CMsgV7::tmPointClassic: ");
             }
@@ -220,6 +290,9 @@ CLiftState::Changes CLiftState::ApplyReport(const CPackV7& pack, std::vector<DBS
             break;
         }
     }
+    changes.DrawEvents();
+    for (const CMes& m : states)
+        changes.Merge(ApplyBus(m));
     return changes;
 }
 
@@ -235,183 +308,342 @@ void CLiftState::ClearForLost()
     IsDamage = false;
     Door = Move = 4;
     Load = PowerOff = 0;
-    TypDev = VersDev = 0;
+    TypDev = SubTyp = VersDev = VersSoft = 0;
+    LongForm = false;
     LvlExt = -1;
     NeedPar = true;
+}
+
+void CLiftState::ApplyState(const CSostDev& sost, Changes& changes)
+{
+    const CSostDev before = Sost;
+    TimeSost = std::time(nullptr);
+    if (IsKnovExt())
+        NeedPar = false;
+    Sost = sost;
+    Reported = true;
+    // The control dialog follows the state bits (a dispatcher call holds its chooser).
+    changes.update = true;
+    // Maintenance mode began: which service key is in, or the control station's message.
+    if (Sost.tstBit(0) && !before.tstBit(0)) {
+        changes.asks.push_back({6, 32});
+        NumKeyServ = 0;
+        RetryKey = 2;
+        MsgNum = MsgCode1 = MsgCode2 = 0;
+    }
+    // The unit restarted its firmware: its value again.
+    if (Sost.tstBit(1) && !before.tstBit(1)) {
+        changes.asks.push_back({9, 32});
+        StatLU = 0;
+    }
+    const bool lostNow = Sost.tstBit(41) || Sost.tstBit(42);
+    const bool lostBefore = before.tstBit(41) || before.tstBit(42);
+    if (!lostNow && lostBefore) {
+        ClearForLost();
+        changes.back = true;
+    }
+    if (Sost.tstBit(10) != before.tstBit(10)) {
+        changes.mode = true;
+        changes.Event(ID_DRAW_MODE);
+    }
+    if (IsGood() != DrawnGood || Sost.tstBit(41) != before.tstBit(41) || Sost.tstBit(42) != before.tstBit(42))
+        changes.Event(ID_INVALIDATE);
 }
 
 CLiftState::Changes CLiftState::ApplyBus(const CMes& m)
 {
     Changes changes;
-    const int type = m.m_Typ & 31;
-    if (type == CMes::mesState) {
-        const CSostDev before = Sost;
-        Sost = m.m_Sost;
-        Reported = true;
-        // Maintenance mode began: which service key is in, or the control station's message.
-        if (Sost.tstBit(0) && !before.tstBit(0)) {
-            changes.asks.push_back(6);
-            NumKeyServ = 0;
-            RetryKey = 2;
-            MsgNum = MsgCode1 = MsgCode2 = 0;
-        }
-        // The unit restarted its firmware: its value again.
-        if (Sost.tstBit(1) && !before.tstBit(1)) {
-            changes.asks.push_back(9);
-            StatLU = 0;
-        }
-        const bool lostNow = Sost.tstBit(41) || Sost.tstBit(42);
-        const bool lostBefore = before.tstBit(41) || before.tstBit(42);
-        if (!lostNow && lostBefore) {
-            ClearForLost();
-            changes.cabin = changes.mode = true;
-        }
-        if (lostNow)
-            NeedPar = true;
-        if (Sost.tstBit(10) != before.tstBit(10))
-            changes.mode = true;
+    switch (m.m_Typ & 63) {
+    case CMes::mesState:
+        ApplyState(m.m_Sost, changes);
+        return changes;
+    case CMes::mesStateCLB:
+        // The slot's reply: it answered, and whether it takes subscriptions.
+        SlotAnswered = true;
+        CanSubscribe = m.m_Len > 9 && (m[3] & 2) != 0;
+        return changes;
+    case CMes::mesDevReply:
+        break;
+    default:
         return changes;
     }
-    if (type != CMes::mesDevReply)
-        return changes;
-    // A character of the message body (after the six address characters).
-    auto body = [&m](int k) { return 6 + k < m.m_Len ? static_cast<int>(m.m_Mes[6 + k]) : 0; };
-    if (m.m_Ask == 6) {
-        NumKeyServ = ((body(2) % 64) + 64 * (body(3) % 64) + 4096 * (body(4) % 16)) & 0xFFFF;
-        unsigned char msg[3] = {};
-        if (m.m_Len > 15 && m.Conv6To8(4, 6, 0, msg, 3)) {
-            MsgNum = msg[0];
-            MsgCode1 = msg[1];
-            MsgCode2 = msg[2];
-        } else {
-            MsgNum = MsgCode1 = MsgCode2 = 0;
-        }
-        if (NumKeyServ == 0 && RetryKey > 0 && MsgNum == 0) {
-            --RetryKey;
-            changes.asks.push_back(6);
-        } else {
-            RetryKey = 0;
-        }
-        changes.mode = true;
-        return changes;
+    switch (m.m_Ask) {
+    case CMes::askPar:
+        ApplyPar(m);
+        break;
+    case 1: case 2: case 3: case 4: case 7: case 8: {
+        // A state in reply to a request: its bits from body character 2 on.
+        CSostDev sost;
+        sost.SetData(m.m_Len > 8 ? m.m_Mes + 8 : nullptr, m.m_Len - 8);
+        sost.m_Info.SetMove();
+        ApplyState(sost, changes);
+        break;
     }
-    if (m.m_Ask == 9) {
-        StatLU = (body(2) % 64) + 64 * (body(3) % 4);
-        return changes;
+    case CMes::askFloor:
+        ApplyFloor(m, changes);
+        break;
+    case 6:
+        ApplyKey(m, changes);
+        break;
+    case 9:
+        StatLU = (m[2] % 64) + 64 * (m[3] % 4);
+        TimeStat = std::time(nullptr);
+        break;
+    case CMes::askExtSost:
+        ApplyStatus(m, changes);
+        break;
+    default:
+        break;
     }
-    if (m.m_Ask == CMes::askPar) {
-        NeedPar = false;
-        return changes;
-    }
-    if (m.m_Ask == CMes::askFloor) {
-        int a = 0, b = 0, c = 0, d = 0;
-        if (!CDev::GetFloor(m, a, b, c, d))
-            return changes;
-        Reported = true;
-        const int t = b / 2, pos = a / 2;
-        if (LvlExt > 0) {
-            if (t != 0 && t != Levels) {
-                Levels = t;
-                changes.relayout = true;
-            }
-        } else if (pos > 0) {
-            const int before = Levels, cur = CurLvl;
-            if (t != 0) {
-                Levels = t;
-                CurLvl = std::min(t, pos);
-            } else {
-                CurLvl = std::min(pos, Levels);
-            }
-            changes.relayout = Levels != before;
-            changes.cabin = CurLvl != cur;
-        }
-        return changes;
-    }
-    if (m.m_Ask != CMes::askExtSost)
-        return changes;
-    Reported = true;
-    const int n = m.LvlAsk10();
-    Sens = m;
-    LvlExt = std::max(LvlExt, n);
-    if (!Sens.tstBit(0)) {
-        if (PowerOff == 0) {
-            PowerOff = 1;
-            changes.cabin = true;
-        }
-        return changes;
-    }
-    if (PowerOff == 1) {
-        PowerOff = 0;
-        changes.relayout = true;
-    }
-    const int cur = CurLvl, door = Door, move = Move, load = Load;
-    auto ext = [&](int bit) { return m.TestBit(static_cast<CMes::bitExtended>(bit)); };
-    if (n == 0) {
-        Move = Sens.tstBit(8) ? 1 : 4;
-        if (Sens.tstBit(3))
-            Door = Sens.tstBit(4) ? 4 : 3;
-    } else {
-        CodDamage = m.CodDmamge();
-        IsDamage = ext(6);
-        if (m.Mode() != Mode) {
-            Mode = m.Mode();
-            changes.mode = true;
-        }
-        TakeFloor(m.CurLvl(), changes);
-        if (Sens.tstBit(8))
-            Move = ext(1) && ext(2) ? 1 : ext(1) ? 2 : ext(2) ? 3 : 1;
-        else
-            Move = 4;
-        Load = ext(5) ? 3 : ext(4) ? 2 : ext(3) ? 1 : 0;
-        Door = ext(0) ? 3 : 4;
-        if (n == 2) {
-            CCallComm calls = CallComm;
-            calls.Ask = calls.Cmd = 0;
-            for (int f = 1; f <= 64; ++f) {
-                if (m.TestAsk(f))
-                    calls.Ask |= uint64_t(1) << (f - 1);
-                if (m.TestCmd(f))
-                    calls.Cmd |= uint64_t(1) << (f - 1);
-            }
-            changes.calls = calls.Ask != CallComm.Ask || calls.Cmd != CallComm.Cmd;
-            CallComm = calls;
-        } else if (CallComm.Clear()) {
-            changes.calls = true;
-        }
-    }
-    if (Sens.tstBit(6))
-        Door = 1;
-    if (Sens.tstBit(7))
-        Door = 2;
-    if (cur != CurLvl || door != Door || move != Move || load != Load)
-        changes.cabin = true;
     return changes;
 }
 
-std::vector<std::pair<int, int>> CLiftState::BusRequests() const
+void CLiftState::ApplyPar(const CMes& m)
 {
-    std::vector<std::pair<int, int>> r;
-    const auto burst = [&r] {
-        r.emplace_back(CMes::askExtSost, 2);
-        r.emplace_back(CMes::askExtSost, 1);
-        r.emplace_back(CMes::askExtSost, -1);
-    };
-    if (AskCount < 2) {
-        burst();
-        r.emplace_back(CMes::askFloor, -1);
-    } else if (LvlExt == 1 || LvlExt == 2) {
-        r.emplace_back(CMes::askExtSost, LvlExt);
-    } else if (LvlExt == 0) {
-        r.emplace_back(CMes::askExtSost, -1);
-        r.emplace_back(CMes::askFloor, -1);
-    } else if (LvlExt == -1) {
-        if (AskCount <= 4)
-            burst();
-        r.emplace_back(CMes::askFloor, -1);
+    CDev dev(true);
+    dev.m_Typ = TypDev;
+    dev.m_SubTyp = SubTyp;
+    dev.m_Vers = static_cast<unsigned short>(VersSoft);
+    dev.m_LongForm = LongForm;
+    dev.SetParDev(m);
+    TypDev = dev.m_Typ;
+    SubTyp = dev.m_SubTyp;
+    VersSoft = dev.m_Vers;
+    LongForm = dev.m_LongForm;
+}
+
+void CLiftState::ApplyKey(const CMes& m, Changes& changes)
+{
+    NumKeyServ = ((m[2] % 64) + 64 * (m[3] % 64) + 4096 * (m[4] % 16)) & 0xFFFF;
+    unsigned char msg[3] = {};
+    if (m.m_Len > 15 && m.Conv6To8(4, 6, 0, msg, 3)) {
+        MsgNum = msg[0];
+        MsgCode1 = msg[1];
+        MsgCode2 = msg[2];
+    } else {
+        MsgNum = MsgCode1 = MsgCode2 = 0;
     }
-    if (NeedPar)
-        r.emplace_back(CMes::askPar, -1);
+    if (NumKeyServ == 0 && RetryKey > 0 && MsgNum == 0) {
+        --RetryKey;
+        changes.asks.push_back({6, 8});
+    } else {
+        RetryKey = 0;
+    }
+}
+
+void CLiftState::ApplyFloor(const CMes& m, Changes& changes)
+{
+    int a = 0, b = 0, c = 0, d = 0;
+    if (!CDev::GetFloor(m, a, b, c, d))
+        return;
+    Reported = true;
+    const int t = b / 2, pos = a / 2;
+    if (LvlExt > 0) {
+        if (t != 0)
+            Levels = t;
+        changes.relayout = true;
+        changes.Event(ID_RESIZE);
+        return;
+    }
+    if (pos <= 0)
+        return;
+    const int before = Levels;
+    if (t != 0) {
+        Levels = t;
+        CurLvl = std::min(t, pos);
+    } else {
+        CurLvl = std::min(pos, Levels);
+    }
+    changes.cabin = true;
+    if (Levels != before) {
+        changes.relayout = true;
+        changes.Event(ID_RESIZE);
+    } else {
+        changes.Event(ID_DRAW_LIFT);
+    }
+}
+
+void CLiftState::ApplyStatus(const CMes& m, Changes& changes)
+{
+    Reported = true;
+    const int n = std::max(m.LvlAsk10(), 0);
+    Sens = m;
+    LvlExt = std::max(LvlExt, n);
+    if (!Sens.tstBit(0)) {
+        // No power: nothing else of the status is taken.
+        if (PowerOff == 0) {
+            PowerOff = 1;
+            changes.cabin = true;
+            changes.Event(IsGood() != DrawnGood ? ID_RESIZE : ID_DRAW_LIFT);
+        } else if (IsGood() != DrawnGood) {
+            changes.Event(ID_RESIZE);
+        }
+    } else {
+        bool relayout = false;
+        if (PowerOff == 1) {
+            PowerOff = 0;
+            relayout = true;
+        }
+        const int cur = CurLvl, door = Door, move = Move, load = Load;
+        auto ext = [&](int bit) { return m.TestBit(static_cast<CMes::bitExtended>(bit)); };
+        if (n == 0) {
+            Move = Sens.tstBit(8) ? 1 : 4;
+            if (Sens.tstBit(3))
+                Door = Sens.tstBit(4) ? 4 : 3;
+        } else {
+            CodDamage = m.CodDmamge();
+            IsDamage = ext(6);
+            if (m.Mode() != Mode) {
+                Mode = m.Mode();
+                changes.mode = true;
+            }
+            Changes floor;
+            TakeFloor(m.CurLvl(), floor);
+            relayout |= floor.relayout;
+            if (Sens.tstBit(8))
+                Move = ext(1) && ext(2) ? 1 : ext(1) ? 2 : ext(2) ? 3 : 1;
+            else
+                Move = 4;
+            Load = ext(5) ? 3 : ext(4) ? 2 : ext(3) ? 1 : 0;
+            Door = ext(0) ? 3 : 4;
+            if (n == 2 ? CallComm.Set(m) : CallComm.Clear())
+                changes.calls = true;
+        }
+        if (Sens.tstBit(6))
+            Door = 1;
+        if (Sens.tstBit(7))
+            Door = 2;
+        if (cur != CurLvl || door != Door || move != Move || load != Load)
+            changes.cabin = true;
+        changes.relayout = relayout;
+        if (IsGood() != DrawnGood && !relayout)
+            changes.Event(ID_RESIZE);
+        else
+            changes.DrawEvents();
+    }
+    changes.update = true;
+    if (Sost.tstBit(41) || Sost.tstBit(42))
+        NeedPar = true;
+}
+
+std::vector<CPollItem> CLiftState::BusCycle(bool v7)
+{
+    std::vector<CPollItem> r;
+    auto ask = [&r](int code, int arg = -1) { r.push_back({CPollItem::request, code, arg, 0}); };
+    auto subscribe = [&r, this](int code, int arg = -1) {
+        r.push_back({CPollItem::subscribe, code, arg, SubscribeSeconds()});
+    };
+    const bool allowed = SubscriptionAllowed();
+    if (AskCount < 2) {
+        ask(CMes::askExtSost, 2);
+        ask(CMes::askExtSost, 1);
+        ask(CMes::askExtSost);
+        ask(CMes::askFloor);
+    } else if (LvlExt == 1 || LvlExt == 2) {
+        if (allowed) {
+            subscribe(CMes::askExtSost, LvlExt);
+            Subscribed = true;
+        } else {
+            ask(CMes::askExtSost, LvlExt);
+        }
+    } else if (LvlExt == 0) {
+        if (allowed) {
+            subscribe(CMes::askExtSost);
+            subscribe(CMes::askFloor);
+            Subscribed = true;
+        } else {
+            ask(CMes::askExtSost);
+            ask(CMes::askFloor);
+        }
+    } else if (LvlExt == -1) {
+        if (AskCount <= 4) {
+            ask(CMes::askExtSost, 2);
+            ask(CMes::askExtSost, 1);
+            ask(CMes::askExtSost);
+        }
+        ask(CMes::askFloor);
+    }
+    if (NeedPar) {
+        ask(CMes::askPar);
+        r.push_back({CPollItem::devState, 1, -1, 0});
+        if (v7)
+            r.push_back({CPollItem::v7Info, 0, -1, 0});
+    }
+    if (!IsPro() && !SlotAnswered)
+        r.push_back({CPollItem::slotRequest, CMes::mesStatePoll, -1, 0});
+    ++AskCount;
     return r;
+}
+
+std::vector<CPollItem> CLiftState::CancelPlan(bool suppOpen) const
+{
+    std::vector<CPollItem> r;
+    if (suppOpen || !SubscriptionAllowed())
+        return r;
+    if (LvlExt == 1 || LvlExt == 2) {
+        r.push_back({CPollItem::subscribe, CMes::askExtSost, LvlExt, 0});
+    } else if (LvlExt == 0) {
+        r.push_back({CPollItem::subscribe, CMes::askExtSost, -1, 0});
+        r.push_back({CPollItem::subscribe, CMes::askFloor, -1, 0});
+    }
+    return r;
+}
+
+std::chrono::seconds CLiftState::CycleTime(bool v7Subscription) const
+{
+    using std::chrono::seconds;
+    if (v7Subscription)
+        return seconds(60);
+    if (!Subscribed)
+        return seconds(15);
+    return IsPro() ? seconds(120) : seconds(30);
+}
+
+DBString CLiftState::FindKeyRez() const
+{
+    DBString text;
+    if (MsgNum != 0) {
+        text.Format(_S_(41160).c_str(), MsgNum, MsgCode1, MsgCode2);
+        text.AppendFormat(L" (%d %d %d %d)", VersDev, MsgNum, MsgCode1, MsgCode2);
+    } else if (NumKeyServ == 21587) {
+        // "ST": the service tool is plugged in instead of a key.
+        text = L"DOVRIN - " + _S_(43088);
+    }
+    return text;
+}
+
+DBString CLiftState::naimSost(int bit) const
+{
+    if (bit != 0)
+        return CSostDev::naimSost(static_cast<CSostDev::bitLB>(bit));
+    DBString text = FindKeyRez();
+    if (!text.empty())
+        return text;
+    if (NumKeyServ != 0) {
+        // The key number is a 16-bit value: shown as such, never sign-extended.
+        text.Format(_S_(IDS_INSERTED_SK).c_str(), static_cast<unsigned>(NumKeyServ & 0xFFFF));
+        return text;
+    }
+    return _S_(IDS_WAIT_SK);
+}
+
+DBString CLiftState::Damamge() const
+{
+    DBString text;
+    if (IsDamage)
+        text.Format(_S_(IDS_MESSAGE_MCS).c_str(), static_cast<unsigned>(CodDamage));
+    return text;
+}
+
+DBString CLiftState::TypLBAndVers() const
+{
+    CDev dev(true);
+    dev.m_Typ = TypDev;
+    dev.m_SubTyp = SubTyp;
+    DBString text = dev.TypLB();
+    if (VersSoft != 0)
+        text.AppendFormat(L" v%d.%d.%d", (VersSoft & 255) / 10, (VersSoft & 255) % 10, (VersSoft >> 8) & 255);
+    return text;
 }
 
 DBString NameFloor(const DBString& floors, int bottom, int n)

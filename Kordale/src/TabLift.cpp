@@ -10,15 +10,6 @@
 CLift::CLift() = default;
 CLift::~CLift() = default;
 
-void CLayoutGeometry::SetMode(int mode)
-{
-    static const int width[] = {100, 92, 80}, step[] = {34, 26, 14}, under[] = {48, 32, 16};
-    ModePic = std::clamp(mode, 0, 2);
-    WidthLift = width[ModePic];
-    StepLvl = step[ModePic];
-    HeightMode = under[ModePic];
-}
-
 void CTabLiftRow::Insert(CLift* lift)
 {
     lift->Col = static_cast<int>(Lifts.size());

@@ -4,6 +4,7 @@
 
 #include "LaunchParams.h"
 #include "LiftState.h"
+#include "DisplayRules.h"
 
 #include <functional>
 #include <map>
@@ -48,20 +49,20 @@ struct CLift
 
     int Bottom() const { return P.Bottom; }
     int Levels() const { return State.Levels; }
+    // Floor cells by which the lift stands above the deepest lift of its reference group
+    // (its row in row mode, every lift otherwise).
+    int AddBottom(int referenceDepth) const { return referenceDepth - Bottom(); }
 };
 
-// The geometry of the lift pictures in one of three sizes (large, medium, small).
-struct CLayoutGeometry
+// The picture steps in force and the display's size at its last paint.
+struct CLayoutGeometry : CPictureSteps
 {
-    int WidthLift = 100;
-    int StepLvl = 34;
-    int HeightMode = 48;
-    int ModePic = 0;
     int WidthDisp = 0;
     int HeightDisp = 0;
+    bool IsSizeDisp = false;  // the display has painted once: its size is known
     int MinWidth = 200;
 
-    void SetMode(int mode);
+    void SetMode(int mode) { Set(mode); }
 };
 
 class CTabLiftRow

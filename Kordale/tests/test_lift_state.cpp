@@ -1,6 +1,12 @@
 // How the monitor reads a V7 unit's reports into a lift, and when it polls.
+#include "KordaleRes.h"
 #include "LiftLink.h"
 #include "LiftState.h"
+
+#include "base/AppStart.h"
+#include "base/ErrorXML.h"
+#include "support/TestHome.h"
+#include "text/StringTable.h"
 
 #include "bus/Mes.h"
 #include "v7/IdentV7.h"
@@ -116,14 +122,17 @@ TEST(LiftDecoding, AReportWalksItsSubMessagesAndNamesTheUnreadableOnes)
     EXPECT_EQ(s.OutState, 0x22);
     EXPECT_EQ(s.PowerOff, 0);
     EXPECT_TRUE(c.relayout && c.calls && c.mode);
+    EXPECT_EQ(c.events, std::vector<int>{ID_RESIZE}) << "a relayout is the only redraw";
+    EXPECT_TRUE(c.update) << "the sensor state goes to the control dialog";
     ASSERT_EQ(bad.size(), 1u);
     EXPECT_EQ(bad[0], DBString(L"Bad CMsgV7::tmCallCommand: 05 04 01 02 03 "));
 
-    // The same calls again change nothing; power lost shows at once.
+    // The same calls again change nothing; the sensor state only updates the dialog.
     bad.clear();
     const CLiftState::Changes again = s.ApplyReport(Report({Sub(4, calls), Sub(3, {0x00, 0, 0, 0, 0})}), bad);
     EXPECT_FALSE(again.calls);
-    EXPECT_EQ(s.PowerOff, 1);
+    EXPECT_TRUE(again.events.empty());
+    EXPECT_FALSE(s.Sens.tstBit(0));
 
     // A request (direction bit set) carries no report.
     CPackV7 ask(CIdentV7(4711, 0), CIdentV7(99, 0));
@@ -157,7 +166,7 @@ TEST(LiftDecoding, DeviceInformationFlagsByPacketLength)
         EXPECT_EQ(s.TypDev, 14);
         EXPECT_EQ(s.UnitFlags, k.flags) << "packet of " << p.Len() << " bytes";
         EXPECT_EQ(s.SupportsSubscription(), (k.flags & 64) != 0);
-        EXPECT_FALSE(s.NeedPar);
+        EXPECT_TRUE(s.NeedPar) << "only a state message ends the parameter requests";
     }
 }
 
@@ -173,18 +182,24 @@ TEST(LiftDecoding, FloorNames)
     EXPECT_EQ(NameFloor(L"a;;c", 0, 2), DBString(L"2")) << "an empty entry falls back to the number";
 }
 
-TEST(LiftPolling, AskUntilReportsAreOfferedThenRenewTheSubscriptionEveryMinute)
+TEST(LiftCloud, TheServiceHostsAddressInIPv6)
 {
-    using namespace std::chrono;
-    CLiftPoll poll;
-    const auto t0 = CLiftPoll::Clock::time_point() + hours(1);
-    EXPECT_TRUE(poll.Due(t0, false));
-    EXPECT_FALSE(poll.Due(t0 + seconds(14), false));
-    EXPECT_TRUE(poll.Due(t0 + seconds(15), true));
-    EXPECT_FALSE(poll.Due(t0 + seconds(74), true));
-    EXPECT_TRUE(poll.Due(t0 + seconds(75), true));
-    poll.Wake();
-    EXPECT_TRUE(poll.Due(t0 + seconds(76), true));
+    std::vector<DBString> log;
+    auto put = [&log](const DBString& line) { log.push_back(line); };
+    const in6_addr v4 = CLiftLink::ResolveCloud("127.0.0.1", 4997, put);
+    EXPECT_TRUE(IN6_IS_ADDR_V4MAPPED(&v4));
+    EXPECT_EQ(v4.s6_addr[12], 127);
+    EXPECT_EQ(v4.s6_addr[15], 1);
+    const in6_addr v6 = CLiftLink::ResolveCloud("::1", 4997, put);
+    EXPECT_TRUE(IN6_IS_ADDR_LOOPBACK(&v6));
+    EXPECT_TRUE(log.empty());
+    try {
+        CLiftLink::ResolveCloud("no-such-host.invalid", 4997, put);
+        ADD_FAILURE() << "an unknown host resolved";
+    } catch (const ErrorXML& e) {
+        EXPECT_EQ(e.m_Text.find(L"no-such-host.invalid - "), 0u) << e.m_Text.ToStr();
+        EXPECT_EQ(e.m_Code, 0);
+    }
 }
 
 TEST(LiftPolling, PacketsTheLiftSends)
@@ -201,6 +216,25 @@ TEST(LiftPolling, PacketsTheLiftSends)
     const CPackV7 info = CLiftLink::DeviceInfoPacket();
     EXPECT_EQ(info.Type(), 3);
     EXPECT_EQ(info.Data()[13], 0x80);
+
+    // Opening and closing an intercom point: from the monitor's identifier to the point
+    // as device of the unit's node; request 65 (data 1, c, c) and 66, direction bit set.
+    const CIdentV7 own(10000001, 0);
+    const CPackV7 on = CLiftLink::GgsPacket(own, 4711, 254, true);
+    const std::vector<unsigned char> onHead = {4, 0x00, 0x81, 0x96, 0x98, 254, 0x67, 0x12, 0x00};
+    ASSERT_EQ(on.Len(), 17);
+    EXPECT_EQ(on.Data()[0], onHead[0]);
+    EXPECT_EQ(std::vector<unsigned char>(on.Data() + 3, on.Data() + 11),
+              std::vector<unsigned char>(onHead.begin() + 1, onHead.end()));
+    EXPECT_EQ(on.Data()[12], 3);
+    EXPECT_EQ(std::vector<unsigned char>(on.Data() + 13, on.Data() + 17), (std::vector<unsigned char>{0xC1, 1, 4, 4}))
+        << "the cabin (254) is not a negative point";
+    const CPackV7 negative = CLiftLink::GgsPacket(own, 4711, -1, true);
+    EXPECT_EQ(negative.Data()[15], 8);
+    const CPackV7 off = CLiftLink::GgsPacket(own, 4711, 254, false);
+    ASSERT_EQ(off.Len(), 14);
+    EXPECT_EQ(off.Data()[7], 254);
+    EXPECT_EQ(off.Data()[13], 0xC2);
 }
 
 } // namespace
@@ -262,22 +296,6 @@ TEST(LiftBusStatus, ShortExtendedAndPowerlessStatuses)
     }
 }
 
-TEST(LiftBusStatus, PollPlanFollowsTheReportedLevel)
-{
-    using R = std::vector<std::pair<int, int>>;
-    CLiftState s;
-    EXPECT_EQ(s.BusRequests(), (R{{10, 2}, {10, 1}, {10, -1}, {5, -1}, {0, -1}}));
-    s.NeedPar = false;
-    s.AskCount = 3;
-    EXPECT_EQ(s.BusRequests(), (R{{10, 2}, {10, 1}, {10, -1}, {5, -1}}));
-    s.AskCount = 5;
-    EXPECT_EQ(s.BusRequests(), (R{{5, -1}})) << "a unit that never answered gets the floor request only";
-    s.LvlExt = 0;
-    EXPECT_EQ(s.BusRequests(), (R{{10, -1}, {5, -1}}));
-    s.LvlExt = 2;
-    EXPECT_EQ(s.BusRequests(), (R{{10, 2}}));
-}
-
 TEST(LiftGoodState, SeverityAndGoodStateByUnitKind)
 {
     struct Case
@@ -318,62 +336,412 @@ TEST(LiftGoodState, SeverityAndGoodStateByUnitKind)
     }
 }
 
-// A state message with the given state bits set.
-CMes StateMes(std::initializer_list<int> bits)
+
+
+using Asks = std::vector<CLiftState::Ask>;
+
+// The English texts of the library and the monitor, for the time of a test.
+struct EnglishTexts
+{
+    EnglishTexts()
+    {
+        tavrtest::ResetStringTables();
+        CAppStart::FillLibTables();
+        Kordale_rc();
+        KordaleENU_rc();
+        g_StringENU = true;
+    }
+    ~EnglishTexts()
+    {
+        g_StringENU = false;
+        tavrtest::ResetStringTables();
+    }
+    tavrtest::ScopedHome home;
+};
+using Events = std::vector<int>;
+
+// A state message with the given state bits (41 and 42 in the relay's information bytes).
+CMes StateMesInfo(const std::vector<int>& bits)
 {
     CMes m;
     m.m_Typ = CMes::mesState;
     m.m_Sost.m_Len = 8;
     m.m_Sost.m_Info.m_Len = 2;
     for (int b : bits)
-        m.m_Sost.setBit(b);
+        if (b < 41)
+            m.m_Sost.setBit(b);
+    unsigned char info[2] = {0, 0};
+    for (int b : bits)
+        if (b >= 41)
+            info[1] |= static_cast<unsigned char>(1 << (b - 41 + 4));
+    m.m_Sost.m_Info.SetData(info, 2);
     return m;
 }
 
-TEST(LiftBusState, MaintenanceRestartAndTheLinkComingBack)
+TEST(LiftBusState, StateMessagesAskForTheKeyAndValueAndForgetALostUnit)
 {
+    struct Case
+    {
+        const char* what;
+        std::vector<int> before, now;
+        Asks asks;
+        Events events;
+        bool back;
+    };
+    const Case cases[] = {
+        {"quiet", {}, {}, {}, {}, false},
+        {"maintenance begins: the service key", {}, {0}, {{6, 32}}, {}, false},
+        {"maintenance goes on: nothing", {0}, {0}, {}, {}, false},
+        {"firmware restart: the unit value", {}, {1}, {{9, 32}}, {}, false},
+        {"both at once", {}, {0, 1}, {{6, 32}, {9, 32}}, {}, false},
+        {"dispatcher call: the mode picture", {}, {10}, {}, {ID_DRAW_MODE}, false},
+        {"a fault makes the lift bad", {}, {7}, {}, {ID_INVALIDATE}, false},
+        {"no link: repainted", {}, {42}, {}, {ID_INVALIDATE}, false},
+        {"link back: forgotten and repainted", {41}, {}, {}, {ID_INVALIDATE}, true},
+        {"call ends while the link is back", {42, 10}, {}, {}, {ID_DRAW_MODE, ID_INVALIDATE}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLiftState s;
+        s.ApplyBus(StateMesInfo(c.before));
+        s.DrawnGood = s.IsGood();
+        s.Mode = 3;
+        s.Door = 3;
+        s.OutState = 0x82;
+        s.LvlExt = 0;
+        s.AskCount = 7;
+        s.UnitFlags = 64;
+        s.TypDev = 14;
+        const CLiftState::Changes ch = s.ApplyBus(StateMesInfo(c.now));
+        EXPECT_EQ(ch.asks, c.asks);
+        EXPECT_EQ(ch.events, c.events);
+        EXPECT_EQ(ch.back, c.back);
+        EXPECT_TRUE(ch.update);
+        if (c.back) {
+            EXPECT_EQ(s.Mode, 0);
+            EXPECT_EQ(s.Door, 4);
+            EXPECT_EQ(s.OutState, 0);
+            EXPECT_EQ(s.LvlExt, -1);
+            EXPECT_EQ(s.AskCount, 0);
+            EXPECT_EQ(s.UnitFlags, 0u);
+            EXPECT_EQ(s.TypDev, 0);
+            EXPECT_TRUE(s.NeedPar);
+        } else {
+            EXPECT_EQ(s.Mode, 3);
+            EXPECT_EQ(s.AskCount, 7);
+            EXPECT_FALSE(s.NeedPar) << "a state of a unit whose capability is known ends the parameter requests";
+        }
+        EXPECT_NE(s.TimeSost, 0);
+    }
+}
+
+TEST(LiftBusState, RepliesToStateRequestsAreStates)
+{
+    // Requests 1 to 4, 7 and 8 answer with the state bytes; other codes change nothing.
+    for (int ask : {1, 2, 3, 4, 7, 8, 11, 12}) {
+        SCOPED_TRACE(ask);
+        CLiftState s;
+        std::vector<unsigned char> data(10, 0);
+        data[0] = 1;  // bit 0: maintenance
+        data[8] = 0;  // information: it is overwritten by the move form
+        data[9] = 1 << 5;
+        const CLiftState::Changes c = s.ApplyBus(BusReply(ask, data));
+        const bool state = ask <= 8;
+        EXPECT_EQ(s.Sost.tstBit(0), state);
+        EXPECT_FALSE(s.Sost.tstBit(42)) << "a reply carries no link bits";
+        EXPECT_EQ(c.asks, (state ? Asks{{6, 32}} : Asks{}));
+    }
+    // A short state of four bytes (six characters) is taken as well; a reply of another
+    // length carries no state bits and changes none.
     CLiftState s;
-    // Maintenance mode begins: the service key is asked for, once per beginning.
-    auto c = s.ApplyBus(StateMes({0}));
-    EXPECT_EQ(c.asks, std::vector<int>{6});
+    s.ApplyBus(BusReply(7, {0, 0, 4, 0, 0, 0}));
+    EXPECT_TRUE(s.Sost.tstBit(14));
+    s.ApplyBus(BusReply(8, {0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(s.Sost.tstBit(14));
+}
+
+TEST(LiftBusState, ServiceKeyRetriesAndUnitValue)
+{
+    EnglishTexts texts;
+    CLiftState s;
+    s.ApplyBus(StateMesInfo({0}));
     EXPECT_EQ(s.RetryKey, 2);
-    EXPECT_TRUE(s.ApplyBus(StateMes({0})).asks.empty());
-    // No key and no message: asked again at most twice.
-    EXPECT_EQ(s.ApplyBus(BusReply(6, {0, 0, 0})).asks, std::vector<int>{6});
-    EXPECT_EQ(s.ApplyBus(BusReply(6, {0, 0, 0})).asks, std::vector<int>{6});
+    // No key and no message: asked again (priority 8) at most twice.
+    EXPECT_EQ(s.ApplyBus(BusReply(6, {0, 0, 0})).asks, (Asks{{6, 8}}));
+    EXPECT_EQ(s.ApplyBus(BusReply(6, {0, 0, 0})).asks, (Asks{{6, 8}}));
     EXPECT_TRUE(s.ApplyBus(BusReply(6, {0, 0, 0})).asks.empty());
     EXPECT_EQ(s.RetryKey, 0);
+    EXPECT_EQ(s.naimSost(0), DBString(L"Wait number SK or data from lift"));
+
     // A key number ends the retries: 5 + 64 * 2 + 4096 * 1.
-    s.ApplyBus(StateMes({}));
-    s.ApplyBus(StateMes({0}));
+    s.ApplyBus(StateMesInfo({}));
+    s.ApplyBus(StateMesInfo({0}));
     EXPECT_TRUE(s.ApplyBus(BusReply(6, {5, 2, 1})).asks.empty());
     EXPECT_EQ(s.NumKeyServ, 5 + 128 + 4096);
     EXPECT_EQ(s.RetryKey, 0);
+    EXPECT_EQ(s.naimSost(0), DBString(L"Inserted SK N 4229"));
+    s.ApplyBus(BusReply(6, {63, 63, 15}));
+    EXPECT_EQ(s.naimSost(0), DBString(L"Inserted SK N 65535")) << "a 16-bit number, never negative";
+    s.ApplyBus(BusReply(6, {0x53 % 64, 0x5453 / 64 % 64, 0x5453 / 4096}));
+    EXPECT_EQ(s.naimSost(0), DBString(L"DOVRIN - Insert Service Tool"));
 
-    // A firmware restart asks for the unit value.
-    EXPECT_EQ(s.ApplyBus(StateMes({1})).asks, std::vector<int>{9});
+    // The control station's message ends them too: three bytes from body character 6 on.
+    s.ApplyBus(StateMesInfo({}));
+    s.ApplyBus(StateMesInfo({0}));
+    unsigned char msg[4] = {};
+    const unsigned char bytes[3] = {12, 0xAB, 0x05};
+    CMes::Conv8To6(3, bytes, msg, 4);
+    s.VersDev = 25;
+    EXPECT_TRUE(s.ApplyBus(BusReply(6, {0, 0, 0, 0, msg[0], msg[1], msg[2], msg[3]})).asks.empty());
+    EXPECT_EQ(s.MsgNum, 12);
+    EXPECT_EQ(s.MsgCode1, 0xAB);
+    EXPECT_EQ(s.naimSost(0), DBString(L"Message 12:AB05 MCS (25 12 171 5)"));
+
+    // A firmware restart clears the unit value until its reply.
+    s.StatLU = 9;
+    EXPECT_EQ(s.ApplyBus(StateMesInfo({0, 1})).asks, (Asks{{9, 32}}));
     EXPECT_EQ(s.StatLU, 0);
-    s.ApplyBus(BusReply(9, {70 % 64, 3}));
+    s.ApplyBus(BusReply(9, {70 % 64, 7}));
     EXPECT_EQ(s.StatLU, 6 + 64 * 3);
+    EXPECT_NE(s.TimeStat, 0);
+}
 
-    // Link lost, then back: what was reported is forgotten and asked for again.
-    s.Mode = 3;
-    s.Door = 3;
-    s.OutState = 0x82;
+TEST(LiftBusState, SlotReplyAndDeviceParameters)
+{
+    struct Case
+    {
+        std::vector<unsigned char> body;
+        bool canSubscribe;
+    };
+    const Case cases[] = {{{0, 0, 2}, false}, {{0, 0, 0, 2}, true}, {{0, 0, 0, 1}, false}};
+    for (const Case& c : cases) {
+        CLiftState s;
+        const CMes reply(0, 7, 255, 15, CMes::mesStateCLB, c.body.data(), static_cast<int>(c.body.size()));
+        s.ApplyBus(reply);
+        EXPECT_TRUE(s.SlotAnswered);
+        EXPECT_EQ(s.CanSubscribe, c.canSubscribe) << reply.m_Len << " characters";
+    }
+    // Device parameters (short form): type in character 2, controller code in 5.
+    CLiftState s;
+    s.ApplyBus(BusReply(0, {11, 0, 0, 3, 0, 0}));
+    EXPECT_EQ(s.TypDev, 11);
+    EXPECT_EQ(s.SubTyp, 3);
+    EXPECT_TRUE(s.NeedPar) << "the parameters alone do not end the requests";
+}
+
+TEST(LiftBusStatus, RedrawEventsOfAStatus)
+{
+    std::vector<unsigned char> ext(22, 0);
+    ext[0] = 0x01;  // powered
+    ext[6] = 4;     // floor 4
+    auto with = [&](int k, unsigned char v) {
+        auto e = ext;
+        e[k] = v;
+        return e;
+    };
+    struct Case
+    {
+        const char* what;
+        int levels, curLvl, powerOff;
+        bool drawnGood;
+        std::vector<unsigned char> data;
+        Events events;
+    };
+    const Case cases[] = {
+        {"nothing changed", 9, 4, 0, true, ext, {}},
+        {"cabin moved", 9, 3, 0, true, ext, {ID_DRAW_LIFT}},
+        {"a floor above the shaft", 3, 3, 0, true, ext, {ID_RESIZE}},
+        {"mode", 9, 4, 0, true, with(7, 5), {ID_DRAW_MODE}},
+        {"cabin and mode", 9, 1, 0, true, with(7, 5), {ID_DRAW_LIFT, ID_DRAW_MODE}},
+        {"fault flag: the good state changes", 9, 1, 0, true, with(5, 1), {ID_RESIZE}},
+        {"power back", 9, 4, 1, true, ext, {ID_RESIZE}},
+        {"power lost while drawn good", 9, 4, 0, true, {0, 0, 0}, {ID_RESIZE}},
+        {"power lost, drawn bad", 9, 4, 0, false, {0, 0, 0}, {ID_DRAW_LIFT}},
+        {"still no power, drawn bad", 9, 4, 1, false, {0, 0, 0}, {}},
+        {"still no power, drawn good", 9, 4, 1, true, {0, 0, 0}, {ID_RESIZE}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLiftState s;
+        s.Levels = c.levels;
+        s.CurLvl = c.curLvl;
+        s.PowerOff = c.powerOff;
+        s.DrawnGood = c.drawnGood;
+        const CLiftState::Changes ch = s.ApplyBus(BusReply(10, c.data));
+        EXPECT_EQ(ch.events, c.events);
+        EXPECT_TRUE(ch.update) << "the control dialog follows every status";
+    }
+
+    // The lost-link bits of the state ask for the parameters again at each status.
+    CLiftState s;
+    s.ApplyBus(StateMesInfo({41}));
+    s.NeedPar = false;
+    s.ApplyBus(BusReply(10, ext));
+    EXPECT_TRUE(s.NeedPar);
+}
+
+TEST(LiftBusStatus, CallsAndCommandsOfALongStatus)
+{
+    // Ask: characters 14 to 17, then 22 to 28; Cmd: 18 to 21, then 30 to 36.
+    std::vector<unsigned char> data(37 - 2 + 2, 0);  // body characters 2 to 36
+    auto body = [&data](int k) -> unsigned char& { return data[k - 2]; };
+    body(2) = 1;
+    body(14) = 0x01;   // call floor 1
+    body(17) = 0x20;   // call floor 24
+    body(22) = 0x01;   // call floor 25
+    body(28) = 0x08;   // call floor 64 (the last character gives four bits)
+    body(18) = 0x02;   // command floor 2
+    body(36) = 0x08;   // command floor 64
+    body(29) = 0x3F;   // between the groups: not a floor
+    CCallComm calls;
+    calls.AskUpB = 5;
+    const CMes m = BusReply(10, data);
+    ASSERT_EQ(m.LvlAsk10(), 2);
+    EXPECT_TRUE(calls.Set(m));
+    for (int f : {1, 24, 25, 64})
+        EXPECT_TRUE(calls.TestAsk(f)) << f;
+    EXPECT_FALSE(calls.TestAsk(26));
+    EXPECT_FALSE(calls.TestAsk(63));
+    EXPECT_TRUE(calls.TestCmd(2));
+    EXPECT_TRUE(calls.TestCmd(64));
+    EXPECT_FALSE(calls.TestCmd(1));
+    EXPECT_EQ(calls.AskUpB, 5u) << "the door masks stay";
+    EXPECT_FALSE(calls.Set(m));
+    body(29) = 0;
+    body(28) = 0x18;   // bit 4 of the last character is no floor
+    EXPECT_FALSE(calls.Set(BusReply(10, data)));
+
+    // A status of level 1 clears the masks.
+    CLiftState s;
+    s.CallComm.Ask = 1;
+    std::vector<unsigned char> level1(14, 0);
+    level1[0] = 1;
+    EXPECT_TRUE(s.ApplyBus(BusReply(10, level1)).calls);
+    EXPECT_EQ(s.CallComm.Ask, 0u);
+}
+
+TEST(LiftBusFloor, FloorRepliesByStatusLevel)
+{
+    struct Case
+    {
+        const char* what;
+        int lvlExt, levels, curLvl;
+        int pos, count;  // half floors
+        int newLevels, newCur;
+        Events events;
+    };
+    const Case cases[] = {
+        {"extended: the count only", 1, 5, 2, 14, 16, 8, 2, {ID_RESIZE}},
+        {"extended without a count", 2, 5, 2, 14, 0, 5, 2, {ID_RESIZE}},
+        {"short: count and position", 0, 8, 2, 10, 16, 8, 5, {ID_DRAW_LIFT}},
+        {"short: the count changes the shaft", 0, 5, 2, 10, 16, 8, 5, {ID_RESIZE}},
+        {"short: above the count", 0, 8, 2, 30, 16, 8, 8, {ID_DRAW_LIFT}},
+        {"short without a count", -1, 6, 2, 20, 0, 6, 6, {ID_DRAW_LIFT}},
+        {"position 0 is no floor", 0, 6, 2, 1, 16, 6, 2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLiftState s;
+        s.LvlExt = c.lvlExt;
+        s.Levels = c.levels;
+        s.CurLvl = c.curLvl;
+        // The long form: position in character 8 (doubled, plus bit 0 of character 4),
+        // count in character 9 (doubled).
+        std::vector<unsigned char> data(12, 0);
+        data[0] = static_cast<unsigned char>(c.pos & 1);
+        data[4] = static_cast<unsigned char>(c.pos / 2);
+        data[5] = static_cast<unsigned char>(c.count / 2);
+        const CLiftState::Changes ch = s.ApplyBus(BusReply(5, data));
+        EXPECT_EQ(s.Levels, c.newLevels);
+        EXPECT_EQ(s.CurLvl, c.newCur);
+        EXPECT_EQ(ch.events, c.events);
+    }
+    CLiftState s;
+    EXPECT_TRUE(s.ApplyBus(BusReply(5, {1, 0, 0})).events.empty()) << "an unreadable floor reply";
+}
+
+TEST(LiftPolling, PollPlanByLevelSubscriptionAndCount)
+{
+    using K = CPollItem;
+    const K s10a2{K::request, 10, 2}, s10a1{K::request, 10, 1}, s10{K::request, 10}, s5{K::request, 5};
+    const K par{K::request, 0}, dev57{K::devState, 1}, slot{K::slotRequest, 56}, info{K::v7Info, 0};
+    struct Case
+    {
+        const char* what;
+        int typDev, lvlExt, askCount;
+        bool canSubscribe, slotAnswered, needPar, v7;
+        std::vector<K> plan;
+        bool subscribed;
+    };
+    const Case cases[] = {
+        {"first poll of an unknown unit", 0, -1, 0, false, false, true, false, {s10a2, s10a1, s10, s5, par, dev57, slot}, false},
+        {"second poll, over V7", 0, -1, 1, false, true, true, true, {s10a2, s10a1, s10, s5, par, dev57, info}, false},
+        {"extended line, level 2: subscribed for 240 s", 14, 2, 2, false, false, false, false,
+         {{K::subscribe, 10, 2, 240}}, true},
+        {"slot takes subscriptions, level 1: 60 s", 11, 1, 3, true, true, false, false, {{K::subscribe, 10, 1, 60}}, true},
+        {"type 6 never subscribes", 6, 1, 3, true, true, false, false, {{K::request, 10, 1}}, false},
+        {"level 1 without subscriptions", 11, 1, 3, false, true, false, false, {{K::request, 10, 1}}, false},
+        {"level 0 subscribed", 12, 0, 3, false, false, false, false,
+         {{K::subscribe, 10, -1, 240}, {K::subscribe, 5, -1, 240}}, true},
+        {"level 0 polled", 11, 0, 3, false, true, false, false, {s10, s5}, false},
+        {"not answered yet", 11, -1, 4, false, true, false, false, {s10a2, s10a1, s10, s5}, false},
+        {"never answered: the floor only", 11, -1, 5, false, true, false, false, {s5}, false},
+        {"the slot asked until it answers", 11, 0, 3, false, false, false, false, {s10, s5, slot}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLiftState s;
+        s.TypDev = c.typDev;
+        s.LvlExt = c.lvlExt;
+        s.AskCount = c.askCount;
+        s.CanSubscribe = c.canSubscribe;
+        s.SlotAnswered = c.slotAnswered;
+        s.NeedPar = c.needPar;
+        EXPECT_EQ(s.BusCycle(c.v7), c.plan);
+        EXPECT_EQ(s.AskCount, c.askCount + 1);
+        EXPECT_EQ(s.Subscribed, c.subscribed);
+    }
+}
+
+TEST(LiftPolling, CycleTimesAndCancelledSubscriptions)
+{
+    using std::chrono::seconds;
+    using K = CPollItem;
+    CLiftState s;
+    EXPECT_EQ(s.CycleTime(true), seconds(60)) << "V7 subscriptions are renewed every minute";
+    EXPECT_EQ(s.CycleTime(false), seconds(15));
+    s.Subscribed = true;
+    EXPECT_EQ(s.CycleTime(false), seconds(30));
+    s.TypDev = 14;
+    EXPECT_EQ(s.CycleTime(false), seconds(120));
+
+    // Stopping cancels what the level subscribed to, with duration 0.
     s.LvlExt = 2;
-    s.NeedPar = false;
-    s.UnitFlags = 64;
-    s.ApplyBus(StateMes({42}));
-    EXPECT_TRUE(s.NeedPar);
-    EXPECT_EQ(s.Mode, 3) << "nothing is reset while the link is away";
-    s.NeedPar = false;
-    s.ApplyBus(StateMes({}));
-    EXPECT_EQ(s.Mode, 0);
-    EXPECT_EQ(s.Door, 4);
-    EXPECT_EQ(s.OutState, 0);
-    EXPECT_EQ(s.LvlExt, -1);
-    EXPECT_EQ(s.UnitFlags, 0u);
-    EXPECT_TRUE(s.NeedPar);
+    EXPECT_EQ(s.CancelPlan(false), (std::vector<K>{{K::subscribe, 10, 2, 0}}));
+    EXPECT_TRUE(s.CancelPlan(true).empty()) << "a V7 subscription is not a bus subscription";
+    s.LvlExt = 0;
+    EXPECT_EQ(s.CancelPlan(false), (std::vector<K>{{K::subscribe, 10, -1, 0}, {K::subscribe, 5, -1, 0}}));
+    s.LvlExt = -1;
+    EXPECT_TRUE(s.CancelPlan(false).empty());
+    s.TypDev = 11;
+    s.LvlExt = 1;
+    EXPECT_TRUE(s.CancelPlan(false).empty()) << "nothing was allowed, nothing to cancel";
+}
+
+TEST(LiftTexts, FaultAndUnitTexts)
+{
+    EnglishTexts texts;
+    CLiftState s;
+    EXPECT_TRUE(s.Damamge().empty());
+    s.IsDamage = true;
+    s.CodDamage = 77;
+    EXPECT_EQ(s.Damamge(), DBString(L"Message N 77 MCS"));
+    s.TypDev = 14;
+    s.VersSoft = 25 | (3 << 8);
+    EXPECT_NE(s.TypLBAndVers().find(L" v2.5.3"), DBString::npos);
+    s.VersSoft = 0;
+    EXPECT_EQ(s.TypLBAndVers().find(L" v"), DBString::npos);
+    EXPECT_EQ(s.naimSost(7), CSostDev::naimSost(CSostDev::bitSafetyChain));
 }
 
 } // namespace

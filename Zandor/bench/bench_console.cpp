@@ -2,7 +2,9 @@
 // as a person runs it: connected, the main frame shown, the event loop running.
 //   - resident memory per lift: a console with 20,000 lifts against one with a single lift
 //     (the bare frame), after a cold start (no structure cache) and a warm one; target at
-//     most 2 KB per lift;
+//     most 2 KB per lift; beside it where the memory goes: the heap in use, taken apart by
+//     freeing the structure document, then the windows, then the session with its model,
+//     and the heap freed but still resident;
 //   - CPU while idle and while the mouse moves over the status window (100 moves a second),
 //     of the whole process and of the window thread; targets under 1% and under 10% of one
 //     core, with the figures of a 60-lift console beside them.
@@ -10,11 +12,15 @@
 // with ZANDOR_BENCH_ROLE runs that role instead of the benchmarks.
 #include "BenchConsole.h"
 
+#include "cmodel/CloudStrPult.h"
+#include "frame/ConsoleWindows.h"
 #include "frame/ZandorFrame.h"
+#include "session/ConsoleCore.h"
 #include "ui/MessageBox.h"
 #include "views/StatusWnd.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -99,6 +105,8 @@ int ConsoleRole()
     }
     RunLoop(3, nullptr);
     std::printf("rss_kib=%ld\n", ResidentKiB());
+    const struct mallinfo2 heap = mallinfo2();
+    std::printf("heap_used=%zu\nheap_free=%zu\n", heap.uordblks, heap.fordblks);
     if (cpu != nullptr)
     {
         const double seconds = std::atof(cpu);
@@ -108,6 +116,32 @@ int ConsoleRole()
         std::printf("idle_process=%.2f\nidle_window=%.2f\nmouse_process=%.2f\nmouse_window=%.2f\nview=%d\n",
                     idle.process, idle.window, mouse.process, mouse.window, view != nullptr ? 1 : 0);
     }
+    if (std::getenv("ZANDOR_BENCH_PARTS") != nullptr)
+    {
+        // The heap each part holds: what freeing it gives back.
+        auto used = [] { return static_cast<long long>(mallinfo2().uordblks); };
+        const long long all = used();
+        if (CCloud* model = c.core->Model())
+        {
+            model->Lock();
+            model->XMLRelease();
+            model->Unlock();
+        }
+        const long long noDocument = used();
+        c.windows->Stop();
+        if (c.Frame() != nullptr)
+            c.Frame()->Destroy();
+        Settle();
+        c.windows.reset();
+        Settle();
+        const long long noWindows = used();
+        c.core->Exit();
+        CModelHost::Set(nullptr);
+        c.core.reset();
+        const long long noSession = used();
+        std::printf("part_document=%lld\npart_windows=%lld\npart_session=%lld\npart_rest=%lld\n", all - noDocument,
+                    noDocument - noWindows, noWindows - noSession, noSession);
+    }
     std::printf("end\n");
     std::fflush(stdout);
     return 0;
@@ -115,9 +149,11 @@ int ConsoleRole()
 
 const bool g_ConsoleRole = RegisterRole("console", &ConsoleRole);
 
-std::map<std::string, std::string> RunConsole(bool cold, double cpuSeconds)
+std::map<std::string, std::string> RunConsole(bool cold, double cpuSeconds, bool parts = true)
 {
     std::vector<std::string> env;
+    if (parts)
+        env.push_back("ZANDOR_BENCH_PARTS=1");
     if (cold)
         env.push_back("ZANDOR_BENCH_COLD=1");
     if (cpuSeconds > 0)
@@ -157,7 +193,7 @@ void ConsoleMemoryAndCpu(benchmark::State& state)
 
         Server small("gen teams=1 rooms=2 streets=6 houses=20 lifts=60");
         WriteList(small);
-        auto smallWarm = (RunConsole(true, 0), RunConsole(false, seconds));
+        auto smallWarm = (RunConsole(true, 0, false), RunConsole(false, seconds, false));
 
         Server big("gen teams=1 rooms=10 streets=200 houses=1000 lifts=20000");
         WriteList(big);
@@ -179,6 +215,16 @@ void ConsoleMemoryAndCpu(benchmark::State& state)
                     verdict(perCold, 2048));
         std::printf("  warm start: %.0f KiB, %.0f bytes per lift (target <= 2048) %s\n", Num(bigWarm, "rss_kib"), perWarm,
                     verdict(perWarm, 2048));
+        // Bytes per lift above the bare frame's of the same start.
+        auto per = [&](std::map<std::string, std::string>& big, std::map<std::string, std::string>& bare, const char* key) {
+            return (Num(big, key) - Num(bare, key)) / lifts;
+        };
+        std::printf("  where it goes, bytes per lift (cold / warm):\n");
+        for (const char* key : {"heap_used", "part_document", "part_session", "part_windows", "part_rest", "heap_free"})
+            std::printf("    %-14s %6.0f / %6.0f\n", key, per(bigCold, bareCold, key), per(bigWarm, bareWarm, key));
+        std::printf("    (heap_used is the sum of the parts: the structure document, the session with its model,\n"
+                    "     the windows, the rest; heap_free is freed heap the allocator keeps in its arenas,\n"
+                    "     resident only where not yet given back)\n");
         std::printf("Console CPU, percent of one core over %.0f s (process / window thread):\n", seconds);
         std::printf("  %d lifts, idle: %.2f / %.2f (target < 1) %s\n", big.lifts, Num(bigWarm, "idle_process"),
                     Num(bigWarm, "idle_window"), verdict(Num(bigWarm, "idle_process"), 1));

@@ -6,7 +6,9 @@
 #include <wx/combobox.h>
 #include <wx/button.h>
 #include "KordaleApp.h"
+#include "KordaleEvents.h"
 #include "KordaleFrame.h"
+#include "LiftImages.h"
 #include "KordaleRes.h"
 
 #include "LiftUnit.h"
@@ -21,9 +23,14 @@
 #include <gtest/gtest.h>
 
 #include <wx/config.h>
+#include <wx/dcmemory.h>
+#include <wx/imagpng.h>
+#include <wx/menu.h>
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -40,6 +47,11 @@ namespace {
 [[maybe_unused]] const bool g_Toolkit = (StartToolkit("Kordale"), true);
 
 const char* const kKey = "00112233445566778899AABBCCDDEEFF";
+
+// The items of the last pop-up menu (the menu seam records them).
+std::vector<wxString> s_MenuItems;
+// The display's clock for the tips.
+KordaleDisplay::Clock::time_point s_Clock;
 
 std::vector<unsigned char> LiftStatus(int floor, int doorA, int motion, int mode, int load)
 {
@@ -100,9 +112,39 @@ protected:
         }
         shm_unlink((m_User + "_Kordale").c_str());
         tavrtest::ResetStringTables();
+        KordaleDisplay::s_PopupMenu = s_RealPopup;
+        KordaleDisplay::s_Now = s_RealNow;
+        KordaleFrame::s_ScreenSize = s_RealScreen;
+        if (m_Quiet >= 0)
+            close(m_Quiet);
+        m_Quiet = -1;
     }
 
+    static inline const auto s_RealPopup = KordaleDisplay::s_PopupMenu;
+    static inline const auto s_RealNow = KordaleDisplay::s_Now;
+    static inline const auto s_RealScreen = KordaleFrame::s_ScreenSize;
+
     static KordaleApp& App() { return wxGetApp(); }
+
+    // A relay port that takes the monitor's requests and never answers: its lifts stay
+    // as the test shows them.
+    std::string QuietPort()
+    {
+        if (m_Quiet < 0) {
+            m_Quiet = socket(AF_INET6, SOCK_DGRAM, 0);
+            int off = 0;
+            setsockopt(m_Quiet, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
+            sockaddr_in6 a{};
+            a.sin6_family = AF_INET6;
+            a.sin6_addr = in6addr_any;
+            bind(m_Quiet, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        }
+        sockaddr_in6 a{};
+        socklen_t len = sizeof a;
+        getsockname(m_Quiet, reinterpret_cast<sockaddr*>(&a), &len);
+        return "-v" + std::to_string(ntohs(a.sin6_port));
+    }
+    int m_Quiet = -1;
 
     bool Start(std::vector<std::string> args)
     {
@@ -153,6 +195,63 @@ protected:
 
     std::string Log() { return tavrtest::ReadFile(m_Home.Path() + "/TAVR/logs/Kordale/bad/C0000001.log"); }
 
+    // One more lift on a console relay that does not answer: what it shows is set by the test.
+    static CLift* AddQuietLift(int code, const wchar_t* name, const wchar_t* text, const wchar_t* floors, int bottom)
+    {
+        KordaleParams p = App().Params();
+        p.CodLift = code;
+        p.Ident = 0;
+        p.NameLift = name;
+        p.TextLift = text;
+        p.Floors = floors;
+        p.Bottom = bottom;
+        p.AddrDisp = in6_addr{};
+        App().AddLift(p);
+        return App().Table().GetLift(App().Table().Count() - 1);
+    }
+
+    struct Shown
+    {
+        int levels = 5, cur = 1, door = 4, move = 4, load = 0, mode = 0, powerOff = 0;
+        std::vector<int> bits;
+        uint64_t upA = 0, downA = 0, upB = 0, downB = 0, cmd = 0;
+    };
+    static void Show(CLift* lift, const Shown& s)
+    {
+        CLiftState& st = lift->State;
+        st.Levels = s.levels;
+        st.CurLvl = s.cur;
+        st.Door = s.door;
+        st.Move = s.move;
+        st.Load = s.load;
+        st.Mode = s.mode;
+        st.PowerOff = s.powerOff;
+        st.Sost.m_Len = 8;
+        st.Sost.m_Info.m_Len = 2;  // the unit's state and the controller's information bits
+        for (int b : s.bits)
+            st.Sost.setBit(b);
+        st.CallComm.Set(s.upA, s.downA, s.upB, s.downB, s.cmd);
+        st.Reported = true;
+        App().Relayout = true;
+        App().Frame()->Post(ID_RESIZE);
+    }
+
+    // The display drawn into a picture of its own size.
+    static wxImage Drawn()
+    {
+        KordaleDisplay* d = App().Frame()->Display();
+        const wxSize size = d->GetClientSize();
+        wxBitmap bmp(size.x, size.y, 24);
+        {
+            wxMemoryDC dc(bmp);
+            if (App().RowMode())
+                d->OnDrawEx(dc);
+            else
+                d->OnDraw(dc);
+        }
+        return bmp.ConvertToImage();
+    }
+
     tavrtest::ScopedHome m_Home;
     const std::string m_Keys = tavrtest::WriteTestKeys();
     TavrMessageBoxScript m_Boxes;
@@ -191,7 +290,23 @@ TEST_F(KordaleGui, FollowsAV7LiftAndSendsItsCabinToAFloor)
     EXPECT_EQ(lift->State.Door, 4);
     Shot(App().Frame(), "kordale_v7_ru");
 
-    ASSERT_TRUE(App().MoveToFloor(lift, 4));
+    // A right click in floor 4's cell offers to send the cabin there (the floor named
+    // "3"); the floor sent is the one under the pointer.
+    KordaleDisplay* display = App().Frame()->Display();
+    ASSERT_TRUE(PumpUntil([&] { return App().Geometry().IsSizeDisp; }));
+    const CShaft at = display->ShaftOf(lift);
+    const int cell4 = CDisplayRules::CellTop(at.box, lift->Levels(), 4, App().Geometry().StepLvl);
+    KordaleDisplay::s_PopupMenu = [](wxWindow*, wxMenu& menu, const wxPoint&) {
+        for (wxMenuItem* item : menu.GetMenuItems())
+            s_MenuItems.push_back(item->GetItemLabelText());
+        return 10016;
+    };
+    s_MenuItems.clear();
+    display->OnRMouseDown(wxPoint(at.box.x + 20, cell4 + 5));
+    EXPECT_EQ(lift->SelFloor, 4);
+    ASSERT_EQ(s_MenuItems.size(), 3u);
+    EXPECT_EQ(s_MenuItems[0], wxString::FromUTF8("Удалить отображение лифта"));
+    EXPECT_EQ(s_MenuItems[2], wxString::FromUTF8("Переместить лифт на этаж 3"));
     ASSERT_TRUE(PumpUntil([&] { return m_Ext->Moves() == std::vector<int>{4}; }));
     EXPECT_EQ(Log().find(kKey), std::string::npos) << "the unit key never reaches the log";
 }
@@ -432,4 +547,347 @@ TEST_F(KordaleGui, TheControlDialogShowsTheConsolesTerminalsAndOutputs)
         m_Running = false;
         SetUp();
     }
+}
+
+namespace {
+
+wxColour At(const wxImage& img, int x, int y) { return {img.GetRed(x, y), img.GetGreen(x, y), img.GetBlue(x, y)}; }
+
+// Close to the colour (scaled pictures blend their edges).
+bool Near(const wxColour& a, const wxColour& b, int tolerance = 40)
+{
+    return std::abs(a.Red() - b.Red()) <= tolerance && std::abs(a.Green() - b.Green()) <= tolerance &&
+           std::abs(a.Blue() - b.Blue()) <= tolerance;
+}
+
+std::string Rgb(const wxColour& c)
+{
+    return std::to_string(c.Red()) + "," + std::to_string(c.Green()) + "," + std::to_string(c.Blue());
+}
+
+bool AnyIn(const wxImage& img, const wxRect& r, const wxColour& c, int tolerance = 10)
+{
+    for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x)
+            if (Near(At(img, x, y), c, tolerance))
+                return true;
+    return false;
+}
+
+} // namespace
+
+// The pictures come in three sizes with the steps that follow from them; the list
+// positions are the picture numbers, the bell after the 16 mode pictures.
+TEST_F(KordaleGui, LiftPicturesInThreeSizes)
+{
+    ASSERT_TRUE(Start({"enu", "-d5", QuietPort()}));
+    struct Case
+    {
+        int mode, sost, edge, step, width, under;
+    };
+    for (const Case& c : {Case{0, 32, 48, 34, 100, 48}, Case{1, 24, 32, 26, 92, 32}, Case{2, 12, 16, 14, 80, 16},
+                          Case{2, 12, 16, 14, 80, 16}}) {
+        App().CreateImage(c.mode);
+        const CLayoutGeometry& g = App().Geometry();
+        EXPECT_EQ((std::vector<int>{g.ModePic, g.SizeSost, g.SizeMode, g.StepLvl, g.WidthLift, g.HeightMode}),
+                  (std::vector<int>{c.mode, c.sost, c.edge, c.step, c.width, c.under}));
+        const CLiftImages& img = App().Images();
+        ASSERT_EQ(img.ImgSost()->GetImageCount(), 38);
+        ASSERT_EQ(img.ImgMode()->GetImageCount(), 17);
+        EXPECT_EQ(img.ImgSost()->GetSize(), wxSize(c.sost, c.sost));
+        EXPECT_EQ(img.ImgMode()->GetSize(), wxSize(c.edge, c.edge));
+        for (int n = 0; n < 38; ++n)
+            EXPECT_EQ(img.IndxSost[n], n);
+        for (int n = 0; n < 16; ++n)
+            EXPECT_EQ(img.IndxMode[n], n);
+        EXPECT_EQ(img.IndxAsk, 16);
+    }
+
+    // The drawings at their source size: the colours and sizes the pictures are made of.
+    const wxImage closed = CLiftImages::StateSource(2), open = CLiftImages::StateSource(3);
+    EXPECT_EQ(closed.GetSize(), wxSize(64, 64));
+    EXPECT_EQ(CLiftImages::StateSource(6).GetSize(), wxSize(32, 32));
+    EXPECT_EQ(CLiftImages::StateSource(12).GetSize(), wxSize(32, 32));
+    EXPECT_EQ(CLiftImages::ModeSource(4).GetSize(), wxSize(48, 48));
+    EXPECT_EQ(CLiftImages::BellSource().GetSize(), wxSize(32, 32));
+    struct Pixel
+    {
+        wxImage img;
+        int x, y;
+        wxColour colour;
+        const char* what;
+    };
+    const Pixel pixels[] = {
+        {closed, 0, 0, {0, 149, 72}, "frame"},
+        {closed, 10, 40, {152, 253, 0}, "left leaf"},
+        {closed, 31, 40, {0, 149, 72}, "seam"},
+        {open, 3, 40, {152, 253, 0}, "jamb"},
+        {open, 5, 40, {0, 149, 72}, "jamb edge"},
+        {open, 12, 5, {162, 217, 247}, "opening"},
+        {CLiftImages::StateSource(1), 10, 40, {253, 1, 0}, "red leaves"},
+        {CLiftImages::StateSource(5), 2, 2, {255, 0, 0}, "no power"},
+        {CLiftImages::StateSource(10), 2, 2, {255, 237, 0}, "no information"},
+        {CLiftImages::StateSource(11), 2, 2, {255, 0, 0}, "no link"},
+        {CLiftImages::StateSource(19), 17, 35, {255, 0, 0}, "red figure"},
+        {CLiftImages::StateSource(17), 17, 35, {43, 42, 41}, "large figure"},
+        {CLiftImages::StateSource(15), 48, 32, {255, 237, 0}, "up arrow"},
+        {CLiftImages::ModeSource(0), 1, 1, {192, 192, 192}, "tile"},
+        {CLiftImages::ModeSource(2), 1, 1, {255, 0, 0}, "fire"},
+        {CLiftImages::ModeSource(14), 1, 1, {255, 0, 0}, "seismic danger"},
+        {CLiftImages::ModeSource(15), 1, 1, {134, 134, 134}, "mode 15 frame"},
+        {CLiftImages::BellSource(), 1, 1, {255, 0, 0}, "bell"},
+    };
+    for (const Pixel& p : pixels)
+        EXPECT_TRUE(Near(At(p.img, p.x, p.y), p.colour, 12)) << p.what << ": " << Rgb(At(p.img, p.x, p.y));
+
+    // Every picture on one sheet for a person to look at: the state pictures in rows of
+    // ten, then the mode pictures and the bell.
+    if (const char* dir = std::getenv("TOOL_SHOT_DIR")) {
+        wxImage sheet(10 * 68, 6 * 68 + 2 * 52);
+        sheet.SetRGB(wxRect(0, 0, sheet.GetWidth(), sheet.GetHeight()), 255, 255, 255);
+        for (int n = 0; n < 38; ++n)
+            sheet.Paste(CLiftImages::StateSource(n), (n % 10) * 68, (n / 10) * 68);
+        for (int n = 0; n <= 16; ++n)
+            sheet.Paste(n < 16 ? CLiftImages::ModeSource(n) : CLiftImages::BellSource(), (n % 10) * 52, 4 * 68 + (n / 10) * 52);
+        // The small size the frame shrinks to.
+        App().CreateImage(2);
+        for (int n = 0; n < 38; ++n)
+            sheet.Paste(App().Images().ImgSost()->GetBitmap(n).ConvertToImage(), n * 16, 6 * 68 + 2 * 52 - 40);
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxImage::AddHandler(new wxPNGHandler);
+        sheet.SaveFile(std::string(dir) + "/kordale_pictures.png", wxBITMAP_TYPE_PNG);
+    }
+}
+
+// The lift of ten floors in a 320 x 600 display: shaft, floors, cabin, marks and mode
+// picture where the rules put them, in the colours of the lift's state.
+TEST_F(KordaleGui, TheDisplayDrawsTheLiftWhereItsRulesSay)
+{
+    ASSERT_TRUE(Start({"enu", "-d5", QuietPort()}));
+    CLift* lift = App().Table().GetLift(0);
+    Show(lift, {10, 1, 4, 4, 0, 0, 0, {}, 1, 0, 0, 0, 0});
+    Pump();
+    App().Frame()->Display()->SetSize(320, 600);
+    wxImage img = Drawn();
+    EXPECT_EQ(Rgb(At(img, 5, 5)), "208,208,208");
+    EXPECT_EQ(Rgb(At(img, 40, 300)), "0,128,128") << "the shaft of a good lift";
+    EXPECT_EQ(Rgb(At(img, 15, 300)), "0,0,0") << "the shaft's wall";
+    EXPECT_TRUE(Near(At(img, 33 + 8, 505 + 16), {152, 253, 0})) << "closed doors at floor 1";
+    EXPECT_TRUE(Near(At(img, 33 + 8, 505 - 20), {0, 128, 128})) << "nothing at floor 2";
+    EXPECT_TRUE(Near(At(img, 23, 521), {192, 192, 192}, 10)) << "no command for floor 1";
+    EXPECT_TRUE(Near(At(img, 69, 510), {255, 128, 0}, 10)) << "an up call on side A";
+    EXPECT_EQ(Rgb(At(img, 69, 528)), "0,0,0") << "no down call: the wall";
+    EXPECT_TRUE(Near(At(img, 19, 549), {192, 192, 192}, 10)) << "mode picture 0";
+    EXPECT_TRUE(AnyIn(img, wxRect(72, 515, 10, 12), {255, 0, 0})) << "a floor with a call has its name on red";
+    if (const char* dir = std::getenv("TOOL_SHOT_DIR"))
+        img.SaveFile(std::string(dir) + "/kordale_drawn.png", wxBITMAP_TYPE_PNG);
+    EXPECT_TRUE(AnyIn(img, wxRect(90, 560, 40, 30), {0, 0, 0}, 100)) << "the hatched ground";
+    EXPECT_TRUE(AnyIn(img, wxRect(20, 231, 70, 1), {0, 0, 0})) << "a floor line";
+    EXPECT_TRUE(AnyIn(img, wxRect(20, 231, 70, 1), {0, 128, 128})) << "dotted";
+    EXPECT_EQ(lift->State.DrawnCurLvl, 1);
+    EXPECT_TRUE(lift->State.DrawnGood);
+
+    // No power, a command for floor 1, a dispatcher call: orange shaft, picture 5, red
+    // mark, bell.
+    Show(lift, {10, 1, 4, 4, 0, 0, 1, {10}, 0, 0, 0, 0, 1});
+    img = Drawn();
+    EXPECT_EQ(Rgb(At(img, 40, 300)), "255,128,0");
+    EXPECT_TRUE(Near(At(img, 33 + 2, 505 + 2), {255, 0, 0})) << "the no-power picture";
+    EXPECT_TRUE(Near(At(img, 23, 521), {255, 0, 0}, 10)) << "a command for floor 1";
+    EXPECT_TRUE(Near(At(img, 19, 549), {255, 0, 0}, 10)) << "the bell";
+    EXPECT_FALSE(lift->State.DrawnGood);
+}
+
+// Tips after a rest of more than a second, the lift's menu, and a lift removed while a
+// menu, a question or its control dialog is open: nothing resumes on it.
+TEST_F(KordaleGui, TipsMenusAndLiftsRemovedUnderOpenLoops)
+{
+    ASSERT_TRUE(Start({"enu", "-d5", QuietPort(), "-q::1", "-lFirst"}));
+    CLift* first = App().Table().GetLift(0);
+    CLift* second = AddQuietLift(6, L"Second", L"B", L"", 0);
+    Show(first, {});
+    Show(second, {});
+    ASSERT_TRUE(PumpUntil([&] { return App().Geometry().IsSizeDisp; }));
+    KordaleDisplay* display = App().Frame()->Display();
+    const CShaft at = display->ShaftOf(second);
+    const wxPoint inSecond(at.box.x + 10, at.box.y + 20);
+
+    // Tips: the pointer has to rest for more than 1.001 s.
+    KordaleDisplay::s_Now = [] { return s_Clock; };
+    s_Clock = KordaleDisplay::Clock::now();
+    display->PosMouse = inSecond;
+    display->TimeMouse = s_Clock;
+    s_Clock += std::chrono::nanoseconds(1000999999);
+    display->OnToolTip();
+    EXPECT_EQ(display->TipWnd, nullptr);
+    s_Clock += std::chrono::nanoseconds(1);
+    display->OnToolTip();
+    ASSERT_NE(display->TipWnd, nullptr);
+    EXPECT_EQ(display->TipWnd->Text(), "Second\nB");
+    Shot(App().Frame(), "kordale_tip_en");
+    CToolTip* shown = display->TipWnd;
+    display->OnToolTip();
+    EXPECT_EQ(display->TipWnd, shown) << "every second tick rebuilds the tip";
+    display->OnToolTip();
+    EXPECT_NE(display->TipWnd, nullptr);
+    display->PosMouse = wxPoint(0, inSecond.y);
+    display->OnToolTip();
+    display->ClearToolTip();
+    EXPECT_EQ(display->TipWnd, nullptr);
+
+    // A relay lift offers no move; the lift goes while its menu is open: nothing happens.
+    KordaleDisplay::s_PopupMenu = [](wxWindow*, wxMenu& menu, const wxPoint&) {
+        s_MenuItems.clear();
+        for (wxMenuItem* item : menu.GetMenuItems())
+            s_MenuItems.push_back(item->GetItemLabelText());
+        CLift* lift = wxGetApp().Table().GetLift(1);
+        wxGetApp().Frame()->Post(TAVR_LIFT_DEL, 0, static_cast<long>(lift->Serial));
+        wxTheApp->ProcessPendingEvents();
+        return 10015;
+    };
+    display->OnRMouseDown(inSecond);
+    EXPECT_EQ(s_MenuItems, std::vector<wxString>{"Delete lift display"});
+    EXPECT_EQ(App().Table().Count(), 1);
+    EXPECT_EQ(m_Boxes.Count(), 0u) << "no question for a lift that is gone";
+
+    // Stale events: an index or a serial that is no longer in the table.
+    App().Frame()->Post(ID_DRAW_LIFT, 5);
+    App().Frame()->Post(TAVR_LIFT_DEL, 0, 9999);
+    Pump();
+    EXPECT_EQ(App().Table().Count(), 1);
+
+    // The control dialog ends when its lift is removed; the double click opens it.
+    second = AddQuietLift(7, L"Third", L"C", L"", 0);
+    Show(second, {});
+    ASSERT_TRUE(PumpUntil([&] { return App().Table().Count() == 2; }));
+    Pump();
+    const CShaft at3 = display->ShaftOf(second);
+    const unsigned serial = second->Serial;
+    // A lift without the relay's address has no dialog.
+    display->OnLButtonDblClk(wxPoint(at3.box.x + 10, at3.box.y + 20));
+    EXPECT_EQ(App().Driv(), nullptr);
+    second->P.AddrDisp = first->P.AddrDisp;
+    bool seen = false;
+    wxTheApp->CallAfter([&] {
+        seen = App().Driv() != nullptr;
+        App().Frame()->Post(TAVR_LIFT_DEL, 0, static_cast<long>(serial));
+    });
+    display->OnLButtonDblClk(wxPoint(at3.box.x + 10, at3.box.y + 20));
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(App().Driv(), nullptr);
+    EXPECT_EQ(App().FindLift(serial), nullptr);
+
+    // Delete through the menu: asked with the lift's label, removed on Yes.
+    CLift* fourth = AddQuietLift(8, L"Fourth", L"D", L"", 0);
+    Pump();
+    auto inFourth = [&] {
+        const CBox box = display->ShaftOf(fourth).box;
+        return wxPoint(box.x + 10, box.y + 5);
+    };
+    KordaleDisplay::s_PopupMenu = [](wxWindow*, wxMenu&, const wxPoint&) { return 10015; };
+    m_Boxes.Answer(wxNO);
+    display->OnRMouseDown(inFourth());
+    ASSERT_EQ(m_Boxes.Count(), 1u);
+    EXPECT_EQ(m_Boxes.LastText(), "Delete lift display Fourth\nD ?");
+    EXPECT_EQ(m_Boxes.Calls()[0].caption, "Kordale");
+    EXPECT_EQ(App().Table().Count(), 2);
+    m_Boxes.Answer(wxYES);
+    display->OnRMouseDown(inFourth());
+    EXPECT_EQ(App().Table().Count(), 1);
+    EXPECT_EQ(App().Table().GetLift(0), first);
+}
+
+// The frame opens at the screen's right edge, stays on top, and fits the lifts to the
+// screen: too many floors for the screen's height make the pictures small, too many
+// lifts for its width medium.
+TEST_F(KordaleGui, TheFrameFitsTheLiftsToTheScreen)
+{
+    for (const char* lang : {"ru", "en"}) {
+        SCOPED_TRACE(lang);
+        KordaleFrame::s_ScreenSize = [] { return wxSize(1600, 520); };
+        std::vector<std::string> args = {"-d5", QuietPort(), "-lЛифт 1", "-f-1;1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18",
+                                         "-b1"};
+        if (std::string(lang) == "en")
+            args.insert(args.begin(), "enu");
+        ASSERT_TRUE(Start(args));
+        KordaleFrame* frame = App().Frame();
+        EXPECT_TRUE(frame->HasFlag(wxSTAY_ON_TOP));
+        EXPECT_EQ(frame->GetPosition(), wxPoint(1400, 0));
+        EXPECT_EQ(frame->GetSize(), wxSize(200, 520)) << "600 high, but not taller than the screen";
+        CLift* lift = App().Table().GetLift(0);
+        Show(lift, {19, 4, 3, 4, 1, 1, 0, {}, 1 << 5, 1 << 9, 0, 0, (1 << 12) | (1 << 2)});
+        AddQuietLift(6, L"Лифт 2", L"Подъезд 2 груз.", L"", 0);
+        Show(App().Table().GetLift(1), {9, 7, 4, 2, 2, 9, 0, {}, 0, 1 << 3, 0, 0, 1 << 8});
+        ASSERT_TRUE(PumpUntil([&] { return App().Geometry().ModePic == 2; }));
+        EXPECT_EQ(App().Geometry().StepLvl, 14);
+        Shot(frame, std::string("kordale_fit_small_") + lang);
+        TearDown();
+        m_Running = false;
+        SetUp();
+    }
+
+    // Ten lifts on a screen 1000 pixels wide: medium pictures, 10 x 92 + 20 = 940.
+    KordaleFrame::s_ScreenSize = [] { return wxSize(1000, 1000); };
+    ASSERT_TRUE(Start({"enu", "-d5", QuietPort()}));
+    for (int i = 1; i < 10; ++i)
+        AddQuietLift(10 + i, L"L", L"", L"", 0);
+    ASSERT_TRUE(PumpUntil([&] { return App().Geometry().ModePic == 1; }));
+    App().Frame()->Post(ID_RESIZE);
+    ASSERT_TRUE(PumpUntil([&] {
+        App().Frame()->Post(ID_RESIZE);
+        return App().Frame()->GetSize().x == 940;
+    }));
+    EXPECT_EQ(App().Geometry().ModePic, 1);
+}
+
+// Several lifts in different states, in one row and in rows, in both languages.
+TEST_F(KordaleGui, SeveralLiftsInBothLanguagesAndLayouts)
+{
+    for (const char* lang : {"ru", "en"})
+        for (bool rows : {false, true}) {
+            SCOPED_TRACE(std::string(lang) + (rows ? " rows" : " single row"));
+            std::vector<std::string> args = {"-d5", QuietPort(), "-lЛифт 1", "-iПодъезд 1", "-f-2;-1;1;2;3;4;5;6",
+                                             "-b2"};
+            if (std::string(lang) == "en")
+                args.insert(args.begin(), "enu");
+            if (rows)
+                args.push_back("-m");
+            ASSERT_TRUE(Start(args));
+            if (rows) {
+                // The operator sizes the frame: four lifts to a row.
+                App().Frame()->SetSize(1000, 0, 440, 900);
+                Pump();
+            }
+            // At rest, doors closed, calls on two floors, a command.
+            Show(App().Table().GetLift(0), {8, 3, 4, 4, 0, 0, 0, {}, 1 << 4, 1 << 6, 1 << 1, 0, 1 << 7});
+            // Moving up with a large load, commands on the way.
+            AddQuietLift(6, L"Лифт 2", L"2", L"", 0);
+            Show(App().Table().GetLift(1), {9, 4, 4, 2, 2, 9, 0, {}, 0, 0, 0, 1 << 2, (1 << 6) | (1 << 8)});
+            // Doors open with an overload, fire mode.
+            AddQuietLift(7, L"Лифт 3", L"Грузовой", L"", 0);
+            Show(App().Table().GetLift(2), {6, 1, 3, 4, 3, 2, 0, {}, 0, 0, 0, 0, 0});
+            // No power and a dispatcher call.
+            AddQuietLift(8, L"Лифт 4", L"4", L"", 1);
+            Show(App().Table().GetLift(3), {7, 2, 4, 4, 0, 3, 1, {10}, 0, 0, 0, 0, 0});
+            // No link.
+            AddQuietLift(9, L"Лифт 5", L"5", L"", 0);
+            Show(App().Table().GetLift(4), {5, 5, 4, 4, 0, 11, 0, {42}, 0, 0, 0, 0, 0});
+            ASSERT_TRUE(PumpUntil([&] { return App().Table().Count() == 5; }));
+            ASSERT_TRUE(PumpUntil([&] {
+                Pump();
+                return App().Geometry().IsSizeDisp && (!rows || App().Table().Row(1).Lifts.size() == 1);
+            }));
+            const std::string name = std::string("kordale_lifts_") + (rows ? "rows_" : "") + lang;
+            Shot(App().Frame(), name);
+            const wxImage img = Drawn();
+            // The no-link lift shows its picture: a red square in its shaft.
+            CLift* noLink = App().Table().GetLift(4);
+            const CShaft at = App().Frame()->Display()->ShaftOf(noLink);
+            const int addBottom = rows ? App().Table().Row(noLink->Row).MaxBottomValue : App().Table().s_MaxBottom;
+            const int y = CDisplayRules::IconY(App().Geometry(), at.base, 5, 5 + addBottom);
+            EXPECT_TRUE(Near(At(img, at.cabinX + 2, y + 2), {255, 0, 0})) << Rgb(At(img, at.cabinX + 2, y + 2));
+            TearDown();
+            m_Running = false;
+            SetUp();
+        }
 }

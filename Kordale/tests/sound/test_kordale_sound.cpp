@@ -120,6 +120,9 @@ protected:
         App().argv.Init(App().argc, m_Argv.data());
         tavrtest::ResetStringTables();
         m_Running = App().OnInit();
+        // The frame adds the launched lift once the event loop runs.
+        if (m_Running)
+            Pump();
         return m_Running;
     }
 

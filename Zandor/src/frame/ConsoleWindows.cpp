@@ -15,6 +15,7 @@
 #include "session/ConsoleRelay.h"
 #include "journal/NewErrWindow.h"
 #include "journal/ProgressPost.h"
+#include "session/HeapTrim.h"
 #include "session/RemoteDisp.h"
 #include "views/StatusWnd.h"
 #include "ZandorPaths.h"
@@ -175,4 +176,13 @@ void CConsoleWindows::CreateFrame()
     CCloud* model = m_Console.Model();
     const int lifts = model != nullptr && model->m_team != nullptr ? model->m_team->TotalLift() : 0;
     m_Core.BadLog->PutUtf8("Main frame: " + std::to_string(lifts) + " lifts");
+    // Building and first drawing the views of a large structure free as much as they keep.
+    m_Frame->Bind(wxEVT_IDLE, &CConsoleWindows::OnFrameIdle, this);
+    CHeapTrim::Request();
+}
+
+void CConsoleWindows::OnFrameIdle(wxIdleEvent& event)
+{
+    CHeapTrim::RunIfRequested();
+    event.Skip();
 }

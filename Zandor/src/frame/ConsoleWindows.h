@@ -55,6 +55,7 @@ public:
 private:
     void OnCreateFrame(wxCommandEvent& event);
     void OnFrameDestroy(wxWindowDestroyEvent& event);
+    void OnFrameIdle(wxIdleEvent& event);
     void CreateFrame();
 
     CZandorCore& m_Core;

@@ -6,6 +6,7 @@
 #include "frame/ZandorFrame.h"
 #include "lift/LiftDialogs.h"
 #include "session/ConsoleRelay.h"
+#include "session/HeapTrim.h"
 
 #include "base/ErrorXML.h"
 #include "base/Spawn.h"
@@ -15,7 +16,6 @@
 
 #include <openssl/ssl.h>
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -73,6 +73,8 @@ std::string Quoted(const DBString& value)
 CConsoleCore::CConsoleCore(CZandorCore& core, IConsoleEvents* events)
     : m_Core(core), m_Events(events), m_Model(std::make_unique<CCloud>())
 {
+    // The structure and status texts run to tens of megabytes.
+    CHeapTrim::FixMapThreshold();
     m_Catalogue.Load();
     m_Journal.SetLimit(CJourFile::s_DefLimit);
     m_Session = std::make_unique<CSendRemoteDisp>(this, core.Pool.get());
@@ -218,7 +220,7 @@ bool CConsoleCore::Connect(IConnectObserver* observer)
     m_Cancel = false;
     // Loading a structure leaves the heap full of freed pieces (the fetched text, the parse,
     // a replaced model): they go back to the system instead of staying resident.
-    ::malloc_trim(0);
+    CHeapTrim::Now();
     return m_Connected;
 }
 

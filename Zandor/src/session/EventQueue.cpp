@@ -1,7 +1,10 @@
 #include "session/EventQueue.h"
 
 #include "cmodel/CloudStrPult.h"
+#include "session/HeapTrim.h"
 #include "text/StringTable.h"
+
+#include <algorithm>
 
 // ------------------------------------------------------------------ input queue
 
@@ -9,6 +12,7 @@ bool CInpEventQueue::Put(const EventPult& rec)
 {
     std::lock_guard lk(m_Mutex);
     m_Queue.push_back(rec);
+    m_Backlog = std::max(m_Backlog, m_Queue.size());
     return true;
 }
 
@@ -19,6 +23,13 @@ bool CInpEventQueue::Read(EventPult& rec)
         return false;
     rec = std::move(m_Queue.front());
     m_Queue.pop_front();
+    if (m_Queue.empty() && m_Backlog >= s_TrimBacklog)
+    {
+        // A burst (every lift's state after a refresh) went through: its records freed
+        // pages of the receiving thread's heap.
+        m_Backlog = 0;
+        CHeapTrim::Request();
+    }
     rec.Event.Unpack();
     return true;
 }

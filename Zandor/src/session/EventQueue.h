@@ -37,9 +37,13 @@ public:
     bool Read(EventPult& rec);
     size_t Size();
 
+    // A backlog from which a drained queue asks for the freed heap to go back.
+    static constexpr size_t s_TrimBacklog = 1000;
+
 private:
     std::mutex m_Mutex;
     std::deque<EventPult> m_Queue;
+    size_t m_Backlog = 0;  // the most records held since the queue was last drained
 };
 
 // Calls whose lifts enter the warning list only when still calling after a delay.

@@ -1,4 +1,5 @@
 #include "session/RemoteDisp.h"
+#include "session/HeapTrim.h"
 
 #include "ZandorLogs.h"
 #include "cmodel/CloudStrPult.h"
@@ -158,6 +159,11 @@ void CSendRemoteDisp::Refresh()
                     if (model->m_team != nullptr)
                         model->m_team->XMLLoadStatusStr(text.ToStr());
                 }
+                DBString().swap(text);
+                // The parsed document's pieces lay between the model's; the redraw that
+                // follows frees its own working lists.
+                CHeapTrim::Now();
+                CHeapTrim::Request();
                 m_Host->PostRedraw();
             }
         }

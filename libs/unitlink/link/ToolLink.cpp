@@ -210,7 +210,10 @@ void CReceivNet::HandlingData(const CPackV7& pack, const CSendV7*)
 {
     if (!m_Link.m_Host.FrameExists())
         return;
-    if (!pack.Dst().FullEQ(m_Ident) || !pack.Src().FullEQ(m_Link.m_SendNet.m_Ident))
+    const CIdentV7& unit = m_Link.m_SendNet.m_Ident;
+    const bool fromUnit =
+        m_Link.m_UnitAnyDevice ? pack.Src().GetNode() == unit.GetNode() : pack.Src().FullEQ(unit);
+    if (!pack.Dst().FullEQ(m_Ident) || !fromUnit)
         return;
     m_Link.m_InpV7.Put(pack);
     m_Link.m_Host.PostMngPack();
@@ -221,6 +224,20 @@ CSendV7* CReceivNet::GetSend(const CIdentV7& node)
     if (node.GetNode() == m_Link.m_SendNet.m_Ident.GetNode() || (node.GetNode() == 0 && node.GetDev() == 0))
         return &m_Link.m_SendNet;
     return nullptr;
+}
+
+bool CReceivNet::ChanDecod(const unsigned char* data, int length, CPackV7& pack, CKeySys& key, bool& viaCloud)
+{
+    viaCloud = false;
+    if (!m_Link.m_SendNet.m_Cloud)
+        return false;
+    unsigned char carried[16];
+    if (!pack.ChanCloudProDecod(data, length, carried))
+        return false;
+    key.Set(carried);
+    std::memset(carried, 0, sizeof carried);
+    viaCloud = true;
+    return true;
 }
 
 // ---- the link -----------------------------------------------------------------------------

@@ -153,6 +153,9 @@ public:
     void HandlingData(const CPackV7& pack, const CSendV7* link) override;
     // The link for the unit's node and for the null identifier.
     CSendV7* GetSend(const CIdentV7& node) override;
+    // A link that goes through the cloud service also takes the service's coding, which
+    // carries the key the packet is coded with.
+    bool ChanDecod(const unsigned char* data, int length, CPackV7& pack, CKeySys& key, bool& viaCloud) override;
 
 private:
     CToolLink& m_Link;
@@ -170,6 +173,9 @@ public:
     ~CToolLink();
 
     CToolOptions m_Opt;
+    // V7 mode: packets from any device of the unit's node are taken (else only from the
+    // unit's identifier itself).
+    bool m_UnitAnyDevice = false;
 
     // V7 mode: a fresh own identifier, the receiver's key, any local address; the
     // sender's peer (-e, -h) and the unit's identifier.

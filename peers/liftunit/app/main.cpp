@@ -5,7 +5,8 @@
 //   -P        come back on a new port after a restart
 //   -i        the hardware intercom unit (voice converter) on a pseudo-terminal instead
 //   -m        the unit the dispatcher monitor follows: subscriptions offered, cabin moves
-//             taken (the command "moves" prints the floors asked for)
+//             taken (the command "moves" prints the floors asked for), and the monitor's
+//             bus requests answered
 //   -d<n>:<kind>:<major>.<minor>.<build>  a terminal device answering identification
 //             requests (repeatable; the unit answers them too)
 // It prints "port <n>" or "pty <path>" and then reads commands from standard input:
@@ -17,6 +18,7 @@
 
 #include "IntercomUnit.h"
 #include "LiftUnit.h"
+#include "MonitorBusModel.h"
 #include "MonitorExt.h"
 #include "TermDevExt.h"
 
@@ -124,7 +126,7 @@ int main(int argc, char** argv)
     std::shared_ptr<CMonitorExt> monitorExt;
     if (monitor)
     {
-        monitorExt = std::make_shared<CMonitorExt>(std::make_shared<CUnitBusModel>());
+        monitorExt = std::make_shared<CMonitorExt>(std::make_shared<CMonitorBusModel>());
         unit.SetExt(monitorExt);
     }
     else if (!terms.devices.empty())

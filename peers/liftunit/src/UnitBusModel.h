@@ -54,11 +54,12 @@ public:
     };
 
     explicit CUnitBusModel(const CUnitBusOptions& options = {});
+    virtual ~CUnitBusModel() = default;
 
     // The answers to one message addressed to the unit.
-    void Answer(const CMes& request, std::vector<CMes>& out);
+    virtual void Answer(const CMes& request, std::vector<CMes>& out);
     // Messages the unit sends on its own (a subscribed keypad's display after a change).
-    void Tick(std::vector<CMes>& out);
+    virtual void Tick(std::vector<CMes>& out);
 
     // Switches.
     void SetSilent(bool on);       // answers nothing
@@ -107,8 +108,10 @@ public:
     // 33 bytes into 44 characters.
     static std::array<unsigned char, 44> Pack33(const std::array<unsigned char, 33>& bytes);
 
-private:
+protected:
     CMes Reply(const CMes& req, int dev, int ask, const std::vector<unsigned char>& data, bool good) const;
+
+private:
     CMes DisplayLocked() const;
     void Keypad(const CMes& req, int dev, const unsigned char* data, int n, int extra, std::vector<CMes>& out);
     Battery PollLocked();
