@@ -53,6 +53,18 @@ using views::ColourOf;
 using views::RectOf;
 
 constexpr int s_TipTimerId = 6011;
+
+// A graphics context on `c` that draws as the paint context `like` draws: its pixel offset
+// of thin lines, smoothing and composition.
+wxGraphicsContext* ContextLike(cairo_t* c, const wxGraphicsContext& like)
+{
+    wxGraphicsContext* g = wxGraphicsContext::CreateFromNative(c);
+    g->EnableOffset(like.OffsetEnabled());
+    g->SetAntialiasMode(like.GetAntialiasMode());
+    g->SetInterpolationQuality(like.GetInterpolationQuality());
+    g->SetCompositionMode(like.GetCompositionMode());
+    return g;
+}
 constexpr int s_TipCloseId = 6010;
 
 std::chrono::steady_clock::time_point Now()
@@ -538,12 +550,7 @@ void StatusWnd::DrawBack(cairo_t* like, const wxGraphicsContext& likeGc, const w
         cairo_restore(c);
     }
     {
-        wxGraphicsContext* g = wxGraphicsContext::CreateFromNative(c);
-        g->EnableOffset(likeGc.OffsetEnabled());
-        g->SetAntialiasMode(likeGc.GetAntialiasMode());
-        g->SetInterpolationQuality(likeGc.GetInterpolationQuality());
-        g->SetCompositionMode(likeGc.GetCompositionMode());
-        wxGCDC gdc(g);
+        wxGCDC gdc(ContextLike(c, likeGc));
         m_back.clip = &clip;
         m_back.drawing = true;
         m_dcFont = -1;
@@ -974,13 +981,7 @@ cairo_surface_t* StatusWnd::CellPicture(const wxGraphicsContext& like, cairo_t* 
     }
     cairo_t* c = cairo_create(s);
     {
-        // Drawn as the paint context draws: its pixel offset of thin lines and smoothing.
-        wxGraphicsContext* g = wxGraphicsContext::CreateFromNative(c);
-        g->EnableOffset(like.OffsetEnabled());
-        g->SetAntialiasMode(like.GetAntialiasMode());
-        g->SetInterpolationQuality(like.GetInterpolationQuality());
-        g->SetCompositionMode(like.GetCompositionMode());
-        wxGCDC gdc(g);
+        wxGCDC gdc(ContextLike(c, like));
         DrawCell(gdc, wxRect(s_CellMargin, s_CellMargin, w, h), p, c);
     }
     cairo_destroy(c);
