@@ -275,9 +275,16 @@ struct ViewTimings
             std::printf("  ten state changes in ten streets, one paint: %.1f us (%.1f us)\n", ten,
                         get(us, "TenChangesTenStreetsOnScreen"));
         if (full > 0)
+        {
             std::printf("  full repaint: %.2f ms (%.2f ms wall; target <= 33 ms wall, two frames at 60 Hz) %s\n",
                         get(cpuUs, "FullRepaintOnScreen") / 1000, full / 1000,
                         full <= 33000 ? "ok" : "SLOWER THAN TARGET");
+            // The aim is one frame: what the blit of one cell takes, paced the same way.
+            if (get(us, "BlitOneCellOnScreen") > 0)
+                std::printf("  full repaint against one frame: %.2f ms wall, one cell blitted %.2f ms wall; %s\n",
+                            full / 1000, get(us, "BlitOneCellOnScreen") / 1000,
+                            full <= 1.1 * get(us, "BlitOneCellOnScreen") ? "within one frame" : "more than one frame");
+        }
         if (pumpTickNs > 0)
             std::printf("  event pump, states that keep changing: %.0f ns per record; with the paint that "
                         "follows: %.0f ns per record (wall)\n",
@@ -304,6 +311,8 @@ void MeasureView(benchmark::State& state, const char* name, F&& body)
     }
 }
 
+void TakeShots(Scene* s);
+
 bool Ready(benchmark::State& state)
 {
     Scene* s = TheScene();
@@ -319,6 +328,7 @@ bool Ready(benchmark::State& state)
     }
     g_ViewTimings.lifts = s->console->core->Model()->m_team->TotalLift();
     g_ViewTimings.cell = s->view->CellSize().cx;
+    TakeShots(s);
     return true;
 }
 
@@ -328,6 +338,69 @@ void Flip(CLift* lift, unsigned char& icon)
     icon = icon == 2 ? 4 : 2;
     const unsigned char data[2] = {icon, 0};
     lift->SetIconFromServer(data, 2);
+}
+
+// With ZANDOR_VIEW_SHOTS naming a folder, pictures of what the screen shows after the steps
+// the benchmarks time (a full repaint, state changes, a chosen lift, a part exposed, a
+// street recoloured), taken once, so that a change of the painting can be compared pixel
+// for pixel.
+void TakeShots(Scene* s)
+{
+    static bool done = false;
+    const char* dir = std::getenv("ZANDOR_VIEW_SHOTS");
+    if (done || dir == nullptr)
+        return;
+    done = true;
+    // Read back from the X server what the view's window shows.
+    // The tooltip of where the pointer rests is no part of the picture.
+    auto grab = [&](const char* name) {
+        if (s->view->ToolTip() != nullptr)
+        {
+            s->view->ClearToolTip();
+            FlushPaint(s->view);
+        }
+        gdk_display_sync(gdk_display_get_default());
+        const wxSize size = s->view->GetClientSize();
+        GdkWindow* root = gdk_get_default_root_window();
+        const wxPoint org = s->view->ClientToScreen(wxPoint(0, 0));
+        GdkPixbuf* pb = gdk_pixbuf_get_from_window(root, org.x, org.y, size.x, size.y);
+        if (pb == nullptr)
+            return;
+        const std::string file = std::string(dir) + "/" + name;
+        gdk_pixbuf_save(pb, file.c_str(), "png", nullptr, nullptr);
+        g_object_unref(pb);
+    };
+    s->view->Refresh(true);
+    PaintNow(s->view);
+    grab("full.png");
+    unsigned char icon = 2;
+    for (int id : {1001, 1002, 1055, 2500, 3500, 4999, 5000})
+    {
+        icon = id % 2 == 0 ? 2 : 4;
+        Flip(s->Lift(id), icon);
+        s->frame->ReSetIcon(s->Lift(id));
+    }
+    PaintNow(s->view);
+    grab("changed.png");
+    s->view->SetCurLift(s->Lift(1200));
+    PaintNow(s->view);
+    grab("chosen.png");
+    // The chosen lift's flash is over once it was painted: its cell painted again.
+    s->view->RefreshLift(s->Lift(1200));
+    PaintNow(s->view);
+    s->view->RefreshRect(wxRect(90, 40, 333, 222), true);
+    PaintNow(s->view);
+    grab("exposed.png");
+    CStreet* street = static_cast<CStreet*>(s->Lift(2500)->m_Parent->m_Parent);
+    const unsigned fon = street->Fon;
+    street->Fon = 0x80FFFF;
+    s->view->Refresh(true);
+    PaintNow(s->view);
+    grab("recoloured.png");
+    street->Fon = fon;
+    s->view->Refresh(true);
+    PaintNow(s->view);
+    grab("restored.png");
 }
 
 void StateChangeOnScreen(benchmark::State& state)

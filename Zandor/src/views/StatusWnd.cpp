@@ -53,6 +53,18 @@ using views::ColourOf;
 using views::RectOf;
 
 constexpr int s_TipTimerId = 6011;
+
+// A graphics context on `c` that draws as the paint context `like` draws: its pixel offset
+// of thin lines, smoothing and composition.
+wxGraphicsContext* ContextLike(cairo_t* c, const wxGraphicsContext& like)
+{
+    wxGraphicsContext* g = wxGraphicsContext::CreateFromNative(c);
+    g->EnableOffset(like.OffsetEnabled());
+    g->SetAntialiasMode(like.GetAntialiasMode());
+    g->SetInterpolationQuality(like.GetInterpolationQuality());
+    g->SetCompositionMode(like.GetCompositionMode());
+    return g;
+}
 constexpr int s_TipCloseId = 6010;
 
 std::chrono::steady_clock::time_point Now()
@@ -156,8 +168,7 @@ void StatusWnd::ReInsertDoc(bool refresh)
     m_ready = false;
     if (punct == nullptr)
     {
-        m_cellOf.clear();
-        m_cellPunct = nullptr;
+        IndexCells();
         if (refresh)
             Refresh(true);
         return;
@@ -209,21 +220,63 @@ void StatusWnd::ReInsertDoc(bool refresh)
 
 void StatusWnd::IndexCells()
 {
+    // What the lifts of the last layout showed stays known for them.
+    for (const CellSlot& c : m_cells)
+        if (c.lift != nullptr)
+            m_drawn[c.lift] = c.paint;
+    m_cells.clear();
     m_cellOf.clear();
+    m_streetFirst.clear();
+    ++m_layoutGen;
     m_cellPunct = CurPunct();
     if (!m_ready || m_cellPunct == nullptr)
         return;
+    auto add = [this](CLiftB* l, const CRect& rect) {
+        auto* lift = static_cast<CLift*>(l);
+        CellSlot c;
+        c.lift = lift;
+        c.rect = rect;
+        if (auto it = m_drawn.find(lift); it != m_drawn.end())
+        {
+            c.paint = it->second;
+            m_drawn.erase(it);
+        }
+        // A lift listed twice is found at its first cell.
+        m_cellOf.emplace(lift, static_cast<int>(m_cells.size()));
+        m_cells.push_back(c);
+    };
     if (m_cellPunct->GetTypViewLift() == CPunctB::viewProviders)
     {
         for (const auto& [key, p] : m_providers.Providers())
             for (size_t i = 0; i < p->lifts.size() && i < p->m_rectLifts.size(); ++i)
-                m_cellOf[static_cast<const CLift*>(p->lifts[i])] = p->m_rectLifts[i];
+                add(p->lifts[i], p->m_rectLifts[i]);
     }
     else
+    {
         for (const auto& s : m_streets.Streets())
+        {
+            m_streetFirst.push_back(static_cast<int>(m_cells.size()));
             for (const auto& hc : s.homes)
                 for (const auto& lc : hc.lifts)
-                    m_cellOf[static_cast<const CLift*>(lc.lift)] = lc.rect;
+                    add(lc.lift, lc.rect);
+        }
+        m_streetFirst.push_back(static_cast<int>(m_cells.size()));
+    }
+}
+
+int StatusWnd::CellIndex(const CLift* lift) const
+{
+    auto it = m_cellOf.find(lift);
+    return it == m_cellOf.end() ? -1 : it->second;
+}
+
+void StatusWnd::KeepPaint(const CLift* lift, const LiftPaint& paint)
+{
+    const int i = CellIndex(lift);
+    if (i >= 0)
+        m_cells[static_cast<size_t>(i)].paint = paint;
+    else
+        m_drawn[lift] = paint;
 }
 
 bool StatusWnd::CreateImage()
@@ -388,6 +441,8 @@ PangoContext* StatusWnd::TextContextFor(cairo_t* cr)
 
 bool StatusWnd::InUpdate(const wxRect& r) const
 {
+    if (m_back.drawing)
+        return m_back.clip == nullptr || m_back.clip->Contains(r) != wxOutRegion;
     if (m_renderAll || m_paintDC == nullptr)
         return true;
     return GetUpdateRegion().Contains(r) != wxOutRegion;
@@ -413,8 +468,8 @@ void StatusWnd::OnDraw(wxDC& dc)
         m_paintDC = nullptr;
         return;
     }
-    if (punct->FonGrp != 0xFFFFFF)
-        SetBackgroundColour(ColourOf(punct->FonGrp));
+    // A colour set now was not the one the window was erased with: drawn in place.
+    const bool newColour = punct->FonGrp != 0xFFFFFF && SetBackgroundColour(ColourOf(punct->FonGrp));
     if (m_renderAll)
     {
         // Nothing erased the background for us.
@@ -425,6 +480,11 @@ void StatusWnd::OnDraw(wxDC& dc)
         dc.SetBrush(wxBrush(GetBackgroundColour()));
         dc.DrawRectangle(0, top, w, h - top);
     }
+    if (!newColour && PaintFromBack(dc))
+    {
+        m_paintDC = nullptr;
+        return;
+    }
     dc.SetPen(wxPen(*wxBLACK, 2));
     if (punct->GetTypViewLift() == CPunctB::viewProviders)
         DrawProviders(dc);
@@ -433,6 +493,208 @@ void StatusWnd::OnDraw(wxDC& dc)
     m_streets.m_bCalc = false;
     m_providers.m_bCalc = false;
     m_paintDC = nullptr;
+}
+
+uint64_t StatusWnd::BackKey(cairo_t* cr) const
+{
+    // Everything the streets' drawing takes beside the layout and the cells.
+    uint64_t k = 1469598103934665603ull;
+    auto mix = [&k](uint64_t v) { k = (k ^ v) * 1099511628211ull; };
+    mix(m_layoutGen);
+    mix(static_cast<uint64_t>(m_cell.cx) << 32 | static_cast<uint32_t>(m_cell.cy));
+    mix(views::ColourTo(GetBackgroundColour()));
+    for (const auto& st : m_streets.Streets())
+        mix(st.street != nullptr ? st.street->Fon : 0);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_surface_get_font_options(cairo_get_target(cr), options);
+    mix(cairo_font_options_hash(options));
+    cairo_get_font_options(cr, options);
+    mix(cairo_font_options_hash(options));
+    cairo_font_options_destroy(options);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    for (double v : {m.xx, m.yx, m.xy, m.yy})
+        mix(static_cast<uint64_t>(static_cast<int64_t>(v * 4096)));
+    return k;
+}
+
+void StatusWnd::DrawBack(cairo_t* like, const wxGraphicsContext& likeGc, const wxRegion& clip)
+{
+    cairo_t* c = cairo_create(m_back.surface.get());
+    {
+        // The paint context's text settings and scale; the copy's pixels are the window's.
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_get_font_options(like, options);
+        cairo_set_font_options(c, options);
+        cairo_font_options_destroy(options);
+        cairo_matrix_t m;
+        cairo_get_matrix(like, &m);
+        m.x0 = 0;
+        m.y0 = 0;
+        cairo_set_matrix(c, &m);
+        for (wxRegionIterator it(clip); it; ++it)
+        {
+            const wxRect r = it.GetRect();
+            cairo_rectangle(c, r.x, r.y, r.width, r.height);
+        }
+        cairo_clip(c);
+        // What the paint is drawn over: the window as the toolkit prepared it, taken from
+        // the paint's own surface before anything of the streets is drawn there.
+        double x0 = 0, y0 = 0;
+        cairo_user_to_device(like, &x0, &y0);
+        cairo_save(c);
+        cairo_identity_matrix(c);
+        cairo_set_source_surface(c, cairo_get_target(like), -x0, -y0);
+        cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(c);
+        cairo_restore(c);
+    }
+    {
+        wxGCDC gdc(ContextLike(c, likeGc));
+        m_back.clip = &clip;
+        m_back.drawing = true;
+        m_dcFont = -1;
+        gdc.SetPen(wxPen(*wxBLACK, 2));
+        DrawStreets(gdc);
+        m_back.drawing = false;
+        m_back.clip = nullptr;
+        m_dcFont = -1;
+    }
+    cairo_destroy(c);
+    cairo_surface_flush(m_back.surface.get());
+}
+
+void StatusWnd::BackInk()
+{
+    // The blocks with their outlines, and the texts with room for glyphs reaching past
+    // their measured boxes: outside them the copy holds the background only, which the
+    // toolkit has already given the window.
+    constexpr int s_InkMargin = 8;
+    m_back.ink = wxRect();
+    auto add = [this](const wxRect& r) { m_back.ink = m_back.ink.IsEmpty() ? r : m_back.ink.Union(r); };
+    for (const auto& st : m_streets.Streets())
+        if (st.lifts != 0)
+            add(RectOf(st.rect).Inflate(2));
+    for (const PlacedText& t : m_streetTitles)
+        if (!t.box.IsEmpty())
+            add(wxRect(t.box).Inflate(s_InkMargin));
+    for (const auto& [home, lines] : m_labelText)
+        for (const PlacedText& t : lines)
+            add(wxRect(t.box).Inflate(s_InkMargin));
+}
+
+bool StatusWnd::PaintFromBack(wxDC& dc)
+{
+    // The street view on the screen, once its labels are placed; other views and pictures
+    // of the view are drawn in place.
+    CPunct* punct = CurPunct();
+    if (m_renderAll || punct == nullptr || punct != m_cellPunct || punct->GetTypViewLift() == CPunctB::viewProviders ||
+        m_streets.m_bCalc || m_streetFirst.size() != m_streets.Streets().size() + 1)
+        return false;
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    auto* cr = gc != nullptr ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
+    cairo_surface_t* target = cr != nullptr ? cairo_get_target(cr) : nullptr;
+    if (target == nullptr || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_XLIB)
+        return false;
+    const wxSize size = GetClientSize();
+    if (size.x < 1 || size.y < 1 || size.x > 16384 || size.y > 16384)
+        return false;
+    if (m_back.surface == nullptr || m_back.size != size ||
+        cairo_surface_get_content(m_back.surface.get()) != cairo_surface_get_content(target))
+    {
+        m_back.surface.reset();
+        cairo_surface_t* s = cairo_surface_create_similar(target, cairo_surface_get_content(target), size.x, size.y);
+        if (s == nullptr || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS)
+        {
+            if (s != nullptr)
+                cairo_surface_destroy(s);
+            return false;
+        }
+        m_back.surface.reset(s);
+        m_back.size = size;
+        m_back.key = 0;
+    }
+    // Nothing of the copy holds when what the streets look like may have changed. It is
+    // made up where the paints need it, taking its background from the paint's surface,
+    // which holds it in the region being painted.
+    const uint64_t key = BackKey(cr);
+    if (key != m_back.key || m_back.shows.size() != m_cells.size())
+    {
+        m_back.key = key;
+        m_back.valid.Clear();
+        LiftPaint none;
+        none.pic = -2;
+        m_back.shows.assign(m_cells.size(), none);
+        BackInk();
+    }
+    const wxRegion& update = GetUpdateRegion();
+    wxRegion redraw(update);
+    redraw.Subtract(m_back.valid);
+
+    // The cells in the region being painted are decided (those of the streets it touches,
+    // as when drawing in place); those whose pictures changed are drawn again in the copy.
+    const wxRect box = update.GetBox();
+    bool oneRect = true;
+    {
+        wxRegionIterator it(update);
+        if (it)
+            ++it;
+        oneRect = !it;
+    }
+    auto inUpdate = [&](const wxRect& r) { return oneRect ? box.Intersects(r) : update.Contains(r) != wxOutRegion; };
+    const CLiftWarn* warn = CModelHost::Get().LiftWarn();
+    std::vector<int> changed;
+    const auto& streets = m_streets.Streets();
+    for (size_t i = 0; i < streets.size(); ++i)
+    {
+        if (streets[i].lifts == 0 || !inUpdate(RectOf(streets[i].rect).Inflate(2)))
+            continue;
+        for (int n = m_streetFirst[i]; n < m_streetFirst[i + 1]; ++n)
+        {
+            CellSlot& c = m_cells[static_cast<size_t>(n)];
+            const wxRect r = RectOf(c.rect);
+            if (c.lift == nullptr || r.width < 1 || r.height < 1 || !inUpdate(r))
+                continue;
+            c.paint = views::DecideLift(views::MarksOf(*c.lift, warn, c.lift == m_curLift));
+            if (c.paint.fill == LiftPaint::fillCyan)
+                c.lift->m_focusFlash = false;
+            if (!(m_back.shows[static_cast<size_t>(n)] == c.paint))
+                changed.push_back(n);
+        }
+    }
+    constexpr size_t s_ManyChanged = 256;
+    if (changed.size() > s_ManyChanged)
+        redraw = update;
+    else
+    {
+        wxRegion cells;
+        for (int n : changed)
+            cells.Union(RectOf(m_cells[static_cast<size_t>(n)].rect));
+        cells.Intersect(update);
+        redraw.Union(cells);
+    }
+    if (!redraw.IsEmpty())
+    {
+        DrawBack(cr, *gc, redraw);
+        m_back.valid.Union(update);
+        // A changed cell only partly in the region painted is drawn whole the next time.
+        for (int n : changed)
+            if (update.Contains(RectOf(m_cells[static_cast<size_t>(n)].rect)) != wxInRegion)
+                m_back.shows[static_cast<size_t>(n)].pic = -2;
+    }
+
+    // The region being painted below the bookmarks, copied where it is not background.
+    const int top = HighBookMark();
+    const wxRect copy = m_back.ink.Intersect(wxRect(0, top, size.x, size.y - top));
+    if (!copy.IsEmpty())
+    {
+        cairo_save(cr);
+        cairo_set_source_surface(cr, m_back.surface.get(), 0, 0);
+        cairo_rectangle(cr, copy.x, copy.y, copy.width, copy.height);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+    return true;
 }
 
 void StatusWnd::DrawProviders(wxDC& dc)
@@ -484,7 +746,7 @@ void StatusWnd::DrawStreets(wxDC& dc)
         if (calc)
             m_labelText.clear();
     }
-    const bool cells = CurPunct() == m_cellPunct;
+    const bool cells = CurPunct() == m_cellPunct && m_streetFirst.size() == streets.size() + 1;
     dc.SetTextForeground(*wxBLACK);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     for (size_t i = 0; i < streets.size(); ++i)
@@ -495,6 +757,7 @@ void StatusWnd::DrawStreets(wxDC& dc)
         const wxRect r = RectOf(s.rect);
         if (!calc && !InUpdate(wxRect(r).Inflate(2)))
             continue;
+        int cell = cells ? m_streetFirst[i] : 0;
         const unsigned fon = s.street->Fon;
         dc.SetPen(wxPen(*wxBLACK, 2));
         dc.SetBrush(wxBrush(fon == 0xFFFFFF ? GetBackgroundColour() : ColourOf(fon)));
@@ -517,12 +780,16 @@ void StatusWnd::DrawStreets(wxDC& dc)
             DrawHouseLabel(dc, static_cast<CHome*>(hc.home), hc.rect, calc);
             // Only the cells in the region being painted are decided and drawn.
             if (!cells)
+            {
+                cell += static_cast<int>(hc.lifts.size());
                 continue;
+            }
             for (const auto& lc : hc.lifts)
             {
-                const wxRect cell = RectOf(lc.rect);
-                if (cell.width >= 1 && cell.height >= 1 && InUpdate(cell))
-                    PaintLiftIn(static_cast<CLift*>(lc.lift), cell, false);
+                const wxRect r = RectOf(lc.rect);
+                if (r.width >= 1 && r.height >= 1 && InUpdate(r))
+                    PaintCellIn(dc, cell, r);
+                ++cell;
             }
         }
     }
@@ -603,6 +870,9 @@ std::vector<StatusWnd::PlacedText>& StatusWnd::PlaceHouseLabel(wxDC& dc, CHome* 
 
 views::LiftPaint StatusWnd::DrawnPaint(const CLift* lift) const
 {
+    const int i = CellIndex(lift);
+    if (i >= 0)
+        return m_cells[static_cast<size_t>(i)].paint;
     auto it = m_drawn.find(lift);
     return it == m_drawn.end() ? LiftPaint() : it->second;
 }
@@ -621,7 +891,7 @@ void StatusWnd::PaintLiftIn(CLift* lift, const wxRect& r, bool refresh)
 {
     const CLiftWarn* warn = CModelHost::Get().LiftWarn();
     const LiftPaint paint = views::DecideLift(views::MarksOf(*lift, warn, lift == m_curLift));
-    m_drawn[lift] = paint;
+    KeepPaint(lift, paint);
     if (m_paintDC != nullptr)
     {
         if (InUpdate(r))
@@ -638,6 +908,27 @@ void StatusWnd::PaintLiftIn(CLift* lift, const wxRect& r, bool refresh)
         // Painting outside a paint event does not last on every display; the cell is
         // painted by the paint that the invalidation brings.
         RefreshRect(r, true);
+    }
+}
+
+void StatusWnd::PaintCellIn(wxDC& dc, int cell, const wxRect& r)
+{
+    CellSlot& c = m_cells[static_cast<size_t>(cell)];
+    if (m_back.drawing)
+    {
+        // The kept view shows what the cell showed when it was decided last.
+        DrawLiftAt(dc, c.lift, r, c.paint);
+        m_back.shows[static_cast<size_t>(cell)] = c.paint;
+        return;
+    }
+    if (c.lift == nullptr)
+        return;
+    c.paint = views::DecideLift(views::MarksOf(*c.lift, CModelHost::Get().LiftWarn(), c.lift == m_curLift));
+    if (m_paintDC != nullptr && InUpdate(r))
+    {
+        DrawLiftAt(*m_paintDC, c.lift, r, c.paint);
+        if (c.paint.fill == LiftPaint::fillCyan)
+            c.lift->m_focusFlash = false;
     }
 }
 
@@ -690,13 +981,7 @@ cairo_surface_t* StatusWnd::CellPicture(const wxGraphicsContext& like, cairo_t* 
     }
     cairo_t* c = cairo_create(s);
     {
-        // Drawn as the paint context draws: its pixel offset of thin lines and smoothing.
-        wxGraphicsContext* g = wxGraphicsContext::CreateFromNative(c);
-        g->EnableOffset(like.OffsetEnabled());
-        g->SetAntialiasMode(like.GetAntialiasMode());
-        g->SetInterpolationQuality(like.GetInterpolationQuality());
-        g->SetCompositionMode(like.GetCompositionMode());
-        wxGCDC gdc(g);
+        wxGCDC gdc(ContextLike(c, like));
         DrawCell(gdc, wxRect(s_CellMargin, s_CellMargin, w, h), p, c);
     }
     cairo_destroy(c);
@@ -765,8 +1050,8 @@ CRect StatusWnd::RectLift(CLift* lift) const
 {
     if (lift == nullptr || !m_ready || CurPunct() != m_cellPunct)
         return CRect();
-    auto it = m_cellOf.find(lift);
-    return it == m_cellOf.end() ? CRect() : it->second;
+    const int i = CellIndex(lift);
+    return i < 0 ? CRect() : m_cells[static_cast<size_t>(i)].rect;
 }
 
 void StatusWnd::RefreshLift(CLift* lift)

@@ -124,6 +124,9 @@ protected:
     // being painted (invalidating it first when `refresh`, or when not painting).
     void PaintLiftIn(CLift* lift, const wxRect& r, bool refresh);
     bool InUpdate(const wxRect& r) const;
+    // Decides what the cell of the layout shows, keeps it and, when the cell lies in the
+    // region being painted, paints it.
+    void PaintCellIn(wxDC& dc, int cell, const wxRect& r);
     void ReDrawCommon();
     void ChooseLift(CLift* lift);
     void DoColour(int id);
@@ -149,9 +152,22 @@ protected:
     AllProvider m_providers;
     CTreeOrder m_ownNames;                                 // short names when the host has none
     std::unordered_map<const CHome*, views::HouseLabel> m_labels;
-    std::unordered_map<const CLift*, CRect> m_cellOf;      // cells of the laid-out room's lifts
+    // The cells of the laid-out room's lifts in layout order (street by street), with what
+    // each showed when last decided; the lifts' places in it.
+    struct CellSlot
+    {
+        CLift* lift = nullptr;  // null once the lift was deleted
+        CRect rect;
+        views::LiftPaint paint;
+    };
+    std::vector<CellSlot> m_cells;
+    std::unordered_map<const CLift*, int> m_cellOf;
+    std::vector<int> m_streetFirst;                        // first cell of each street, and the end
     const CPunct* m_cellPunct = nullptr;
+    // What other lifts showed when last decided (the group view's, lifts of earlier layouts).
     std::unordered_map<const CLift*, views::LiftPaint> m_drawn;
+    int CellIndex(const CLift* lift) const;
+    void KeepPaint(const CLift* lift, const views::LiftPaint& paint);
     wxDC* m_paintDC = nullptr;
     bool m_renderAll = false;
 
@@ -225,6 +241,28 @@ private:
     PangoContext* TextContextFor(cairo_t* cr);
     const wxBitmap& Inverted(int pic);
     void HouseMonitor();
+
+    // The street view as the screen shows it, kept on the X server: a paint copies the
+    // region being painted from it, after redrawing there (as a paint would draw them in
+    // place) only the cells whose pictures changed. It is made again when what the streets
+    // look like may have changed: the layout, the colours, the text settings.
+    struct BackStore
+    {
+        SurfacePtr surface{nullptr, &cairo_surface_destroy};
+        wxSize size;
+        uint64_t key = 0;
+        std::vector<views::LiftPaint> shows;  // what each cell shows there
+        wxRegion valid;                       // where it holds what the screen shows
+        wxRect ink;                           // where anything but the background is drawn
+        const wxRegion* clip = nullptr;       // where it is being drawn
+        bool drawing = false;
+    };
+    BackStore m_back;
+    unsigned m_layoutGen = 0;  // counts layouts and deleted lifts
+    bool PaintFromBack(wxDC& dc);
+    uint64_t BackKey(cairo_t* cr) const;
+    void DrawBack(cairo_t* like, const wxGraphicsContext& likeGc, const wxRegion& clip);
+    void BackInk();
 
     wxDECLARE_EVENT_TABLE();
 };

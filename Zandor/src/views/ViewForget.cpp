@@ -7,6 +7,7 @@
 #include "views/StatusWnd.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 using namespace TAVRCloud;
 
@@ -34,10 +35,19 @@ void StatusWnd::ForgetNode(const CNodeB* node)
         m_rStreet = nullptr;
     if (m_lastTipItem != nullptr && Below(m_lastTipItem, node))
         m_lastTipItem = nullptr;
+    std::unordered_set<const CLift*> gone;
     for (CLift* lift : CTreeEdit::LiftsBelow(const_cast<CNodeB*>(node)))
     {
         m_drawn.erase(lift);
         m_cellOf.erase(lift);
+        gone.insert(lift);
+    }
+    if (!gone.empty())
+    {
+        for (CellSlot& c : m_cells)
+            if (gone.count(c.lift) != 0)
+                c.lift = nullptr;
+        ++m_layoutGen;
     }
     if (node->TypNode() == CNodeB::nodeHome)
         m_labels.erase(static_cast<const CHome*>(node));

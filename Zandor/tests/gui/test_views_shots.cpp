@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <wx/dcscreen.h>
 
+#include <gdk/gdk.h>
+
 using namespace viewtest;
 
 namespace {
@@ -192,20 +194,33 @@ TEST_F(ViewShots, BothLanguagesAreReadable)
         }
         v->RefreshLift(Lift(1001));
         // What the screen shows after the real paint.
-        v->Refresh();
-        v->Update();
-        Pump();
-        {
-            wxScreenDC screen;
-            wxBitmap grab(s_W, s_H, 24);
-            wxMemoryDC mem(grab);
+        auto grabScreen = [&](const wxString& name) {
+            v->Refresh();
+            v->Update();
+            Pump();
+            // Read back from the X server itself (a screen context may answer from a copy).
+            gdk_display_sync(gdk_display_get_default());
             const wxPoint org = v->ClientToScreen(wxPoint(0, 0));
-            mem.Blit(0, 0, s_W, s_H, &screen, org.x, org.y);
-            mem.SelectObject(wxNullBitmap);
-            grab.ConvertToImage().SaveFile(base + wxS("screen_status_") + lang + wxS(".png"), wxBITMAP_TYPE_PNG);
-        }
+            GdkPixbuf* pb = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), org.x, org.y, s_W, s_H);
+            ASSERT_NE(pb, nullptr);
+            gdk_pixbuf_save(pb, (base + name + lang + wxS(".png")).utf8_str().data(), "png", nullptr, nullptr);
+            g_object_unref(pb);
+        };
+        grabScreen(wxS("screen_status_"));
         Shot(base + wxS("status_") + lang + wxS(".png"),
              {views::ViewMenu(6, false, true, true, false), views::PanelMenu(true), views::HouseMenu(true)});
+        // A control room with its own background colour, a lift changed and a part exposed.
+        TAVRCloud::CPunctB* room = m_root->m_team->CurPult();
+        const unsigned fon = room->FonGrp;
+        room->FonGrp = 0xE8D8C8;
+        grabScreen(wxS("screen_coloured_"));
+        Lift(1003)->m_numIcon = 4;
+        v->ReSetIcon(Lift(1003), true);
+        v->RefreshRect(wxRect(100, 0, 300, 200), true);
+        v->Update();
+        Pump();
+        grabScreen(wxS("screen_changed_"));
+        room->FonGrp = fon;
         m_frame->Destroy();
         m_frame = nullptr;
         Pump();

@@ -7,6 +7,15 @@
 
 #include <wx/utils.h>
 
+#include <cairo-xlib.h>
+#include <gdk/gdk.h>
+#include <gdk/gdkx.h>
+#include <wx/dcgraph.h>
+#include <wx/graphics.h>
+
+#include <cstring>
+#include <vector>
+
 using namespace viewtest;
 using views::LiftPaint;
 using views::PicName;
@@ -60,6 +69,142 @@ TEST_F(StatusView, EveryLiftShowsThePictureOfItsState)
     EXPECT_EQ(Pixel(img, grey.left + 4, grey.top + 4), wxColour(128, 128, 128));
     // The house label of "д. 12к2" was split once after the layout.
     ASSERT_NE(v->Label(static_cast<CHome*>(Lift(1004)->HomeZ())), nullptr);
+}
+
+// A picture on the X server (a pixmap like the window's) that a view paints into as into
+// its window, with the region painted prepared as the toolkit prepares it; other windows
+// on the display do not touch it.
+class ServerPicture
+{
+public:
+    ServerPicture(int w, int h) : m_W(w), m_H(h)
+    {
+        Display* dpy = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+        const int screen = DefaultScreen(dpy);
+        cairo_surface_t* root = cairo_xlib_surface_create(dpy, DefaultRootWindow(dpy), DefaultVisual(dpy, screen),
+                                                          DisplayWidth(dpy, screen), DisplayHeight(dpy, screen));
+        m_Surface = cairo_surface_create_similar(root, CAIRO_CONTENT_COLOR, w, h);
+        cairo_surface_destroy(root);
+    }
+    ~ServerPicture() { cairo_surface_destroy(m_Surface); }
+
+    // The view's paint of `region`, drawn over its background colour there.
+    template <class View>
+    void Paint(View* v, const wxRegion& region)
+    {
+        cairo_t* c = cairo_create(m_Surface);
+        for (wxRegionIterator it(region); it; ++it)
+            cairo_rectangle(c, it.GetX(), it.GetY(), it.GetW(), it.GetH());
+        cairo_clip(c);
+        const wxColour bg = v->GetBackgroundColour();
+        cairo_set_source_rgb(c, bg.Red() / 255.0, bg.Green() / 255.0, bg.Blue() / 255.0);
+        cairo_paint(c);
+        {
+            wxGCDC dc(wxGraphicsContext::CreateFromNative(c));
+            v->PaintRegion(dc, region);
+        }
+        cairo_destroy(c);
+    }
+
+    std::vector<unsigned char> Pixels() const
+    {
+        cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, m_W, m_H);
+        cairo_t* c = cairo_create(img);
+        cairo_set_source_surface(c, m_Surface, 0, 0);
+        cairo_paint(c);
+        cairo_destroy(c);
+        cairo_surface_flush(img);
+        // Red, green and blue of each pixel (the fourth byte is unused).
+        const unsigned char* d = cairo_image_surface_get_data(img);
+        const int stride = cairo_image_surface_get_stride(img);
+        std::vector<unsigned char> out;
+        out.reserve(static_cast<size_t>(m_W) * m_H * 3);
+        for (int y = 0; y < m_H; ++y)
+            for (int x = 0; x < m_W; ++x)
+            {
+                uint32_t px = 0;
+                std::memcpy(&px, d + y * stride + x * 4, 4);
+                out.push_back(static_cast<unsigned char>(px >> 16));
+                out.push_back(static_cast<unsigned char>(px >> 8));
+                out.push_back(static_cast<unsigned char>(px));
+            }
+        cairo_surface_destroy(img);
+        return out;
+    }
+
+private:
+    int m_W, m_H;
+    cairo_surface_t* m_Surface = nullptr;
+};
+
+// A status window painted by the test with the region it names.
+class ProbeView : public StatusWnd
+{
+public:
+    using StatusWnd::StatusWnd;
+    void PaintRegion(wxDC& dc, const wxRegion& region)
+    {
+        m_updateRegion = region;
+        OnDraw(dc);
+        m_updateRegion.Clear();
+    }
+};
+
+// The screen keeps a copy of the streets and paints from it: painted piece by piece after
+// a change, the view shows what a new view shows, drawn in place at its first paint.
+TEST_F(StatusView, PaintedInPiecesShowsWhatAViewDrawnInPlaceShows)
+{
+    m_root->m_team->CurPult()->FonGrp = 0xE8D8C8;
+    const wxRegion all(0, 0, s_W, s_H);
+    ProbeView* v = Host<ProbeView>();
+    ServerPicture screen(s_W, s_H);
+    auto inPlace = [&] {
+        m_frame->Destroy();
+        m_frame = nullptr;
+        zandorgui::Pump();
+        v = Host<ProbeView>();  // laid out anew: its first paint draws in place
+        ServerPicture fresh(s_W, s_H);
+        fresh.Paint(v, all);
+        return fresh.Pixels();
+    };
+    screen.Paint(v, all);
+    const std::vector<unsigned char> first = screen.Pixels();
+    const wxRect cell = views::RectOf(v->RectLift(Lift(1003)));
+    ASSERT_GT(cell.width, 4);
+    const wxRect left(0, 0, s_W / 2, s_H), right(s_W / 2, 0, s_W - s_W / 2, s_H);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        std::vector<wxRect> parts;
+    };
+    const Case cases[] = {
+        {"a street's colour, painted by halves",
+         [&] { static_cast<CStreet*>(Lift(1003)->m_Parent->m_Parent)->Fon = 0xC0FFC0; }, {left, right}},
+        {"a lift's state, its cell painted by halves",
+         [&] {
+             Lift(1003)->m_numIcon = 4;
+             Lift(1003)->m_sostIcon = CLift::sostRed;
+         },
+         {wxRect(cell.x, cell.y, cell.width / 2, cell.height),
+          wxRect(cell.x + cell.width / 2, cell.y, cell.width - cell.width / 2, cell.height)}},
+        {"a lift's state, a piece across its cell first",
+         [&] { Lift(1004)->m_numIcon = 2; },
+         {wxRect(0, 0, s_W, views::RectOf(v->RectLift(Lift(1004))).y + 3), left, right}},
+        {"a piece first after the view was laid out", [] {}, {left, right}},
+    };
+    for (const Case& c : cases)
+    {
+        ServerPicture pieces(s_W, s_H);
+        pieces.Paint(v, all);  // the copy made before the change
+        c.change();
+        for (const wxRect& r : c.parts)
+            pieces.Paint(v, wxRegion(r));
+        const std::vector<unsigned char> painted = pieces.Pixels();
+        EXPECT_TRUE(painted == inPlace()) << c.what;
+    }
+    screen.Paint(v, all);
+    EXPECT_FALSE(screen.Pixels() == first) << "the changes show";
 }
 
 TEST_F(StatusView, StateChangeReachesTheCellAtOnce)

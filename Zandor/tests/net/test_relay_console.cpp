@@ -183,9 +183,14 @@ TEST_F(RelayConsole, ToolTalksToTheServerThroughTheConsoleForItsLiftOnly)
         EXPECT_EQ(tool.Msgs()[0], (Received{1010, {0x0A, 0x0B, 0x0C}}));
 
         // The refresh after a (re)connect subscribes the console again to its tools' lifts.
+        // The connect's own refresh renews the subscriptions and then asks for the refresh:
+        // on a slow machine it may end only now, so the counting starts after it.
+        ASSERT_TRUE(WaitFor([&] { return server->CountReceived(CMesDisp::mesRefresh) >= 1; }));
+        const int refreshes = server->CountReceived(CMesDisp::mesRefresh);
         const int subsc = server->CountReceived(CMesDisp::mesSubscMsg);
         core->SessionObj().StartRefresh();
-        ASSERT_TRUE(WaitFor([&] { return server->CountReceived(CMesDisp::mesSubscMsg) == subsc + 1; }));
+        ASSERT_TRUE(WaitFor([&] { return server->CountReceived(CMesDisp::mesRefresh) == refreshes + 1; }));
+        EXPECT_EQ(server->CountReceived(CMesDisp::mesSubscMsg), subsc + 1);
         EXPECT_TRUE(Subscribed(1010));
 
         // A tool naming a lift the console started no tool for is refused: nothing reaches
