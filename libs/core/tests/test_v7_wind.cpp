@@ -258,7 +258,9 @@ TEST(V7Reply, MemoryOfSixtySecondsAndTen)
     EXPECT_TRUE(r.Add(5));   // the oldest was pushed out
 }
 
-// The cap of 1000 holds while an intercom on/off packet stands at the head of the queue.
+// The cap of 1000 holds while an intercom on/off packet stands at the head of the queue;
+// on/off packets go ahead of the others in their own order, so an "off" never overtakes its
+// "on".
 TEST_F(V7Window, QueueCapHoldsWithIntercomAtHead)
 {
     m_Link.Start();
@@ -280,7 +282,12 @@ TEST_F(V7Window, QueueCapHoldsWithIntercomAtHead)
     off.SetAsk(3, CPackV7::askGgsOff, 1, nullptr, 0);
     m_Link.Put(off);
     EXPECT_EQ(m_Link.QueueCount(), 1000);
-    EXPECT_EQ(m_Link.front().Ask(), CPackV7::askGgsOff);
+    auto it = m_Link.begin();
+    EXPECT_EQ(it->Ask(), CPackV7::askGgsOn);
+    ++it;
+    EXPECT_EQ(it->Ask(), CPackV7::askGgsOff);
+    ++it;
+    EXPECT_FALSE(it->IsOnOffGGS());
 }
 
 // A packet too long for the coder's output, or a cloud coding of 0 bytes, is a failed

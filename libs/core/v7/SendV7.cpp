@@ -146,8 +146,15 @@ bool CSendV7::Put(CPackV7& pack)
                 }
             erase(victim);
         }
+        // Intercom on/off packets go ahead of the others but keep their own order: an "off"
+        // that overtook its "on" would leave the unit's point open.
         if (pack.IsOnOffGGS())
-            push_front(pack);
+        {
+            auto at = begin();
+            while (at != end() && at->IsOnOffGGS())
+                ++at;
+            insert(at, pack);
+        }
         else
             push_back(pack);
     }
