@@ -134,7 +134,8 @@ TEST_F(SorvaneGui, LineControllerSavedAndLoadedByteExact)
             ASSERT_EQ(s->m_Memory[i], static_cast<unsigned char>(i * 7)) << i;
         }
     }
-    EXPECT_EQ(m_Relay.Restarts(), 1);
+    // The restart is the load's last message; the relay may take it after the window is idle.
+    EXPECT_TRUE(PumpUntil([this] { return m_Relay.Restarts() == 1; })) << m_Relay.Restarts();
 }
 
 TEST_F(SorvaneGui, FileOfTheWrongLengthIsRefused)
