@@ -1,6 +1,7 @@
 // The monitor run in-process under Xvfb as its starters launch it: it follows a lift over
 // V7 from the stand-in unit, sends its cabin to a floor, takes the lifts of later
 // launches (the real program started again) and refuses a shared block it cannot trust.
+#include "../KordaleAppTest.h"
 #include "DrivLift.h"
 
 #include <wx/combobox.h>
@@ -94,26 +95,14 @@ std::vector<unsigned char> Calls(uint64_t cmd, uint64_t upA, uint64_t downA)
     return f;
 }
 
-class KordaleGui : public ::testing::Test
+class KordaleGui : public KordaleAppTest
 {
 protected:
-    void SetUp() override
-    {
-        m_User = "kordale_gui_" + std::to_string(getpid());
-        ::setenv("USER", m_User.c_str(), 1);
-        ::unsetenv("TAVR_UNIT_KEY");
-        shm_unlink((m_User + "_Kordale").c_str());
-    }
+    KordaleGui() : KordaleAppTest("kordale_gui") {}
+
     void TearDown() override
     {
-        if (m_Running) {
-            if (KordaleFrame* f = App().Frame())
-                f->Destroy();
-            Pump();
-            App().OnExit();
-        }
-        shm_unlink((m_User + "_Kordale").c_str());
-        tavrtest::ResetStringTables();
+        KordaleAppTest::TearDown();
         KordaleDisplay::s_PopupMenu = s_RealPopup;
         KordaleDisplay::s_Now = s_RealNow;
         KordaleFrame::s_ScreenSize = s_RealScreen;
@@ -125,8 +114,6 @@ protected:
     static inline const auto s_RealPopup = KordaleDisplay::s_PopupMenu;
     static inline const auto s_RealNow = KordaleDisplay::s_Now;
     static inline const auto s_RealScreen = KordaleFrame::s_ScreenSize;
-
-    static KordaleApp& App() { return wxGetApp(); }
 
     // A relay port that takes the monitor's requests and never answers: its lifts stay
     // as the test shows them.
@@ -147,24 +134,6 @@ protected:
         return "-v" + std::to_string(ntohs(a.sin6_port));
     }
     int m_Quiet = -1;
-
-    bool Start(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), "Kordale");
-        m_Argv.clear();
-        m_Words = args;
-        for (std::string& w : m_Words)
-            m_Argv.push_back(w.data());
-        // The toolkit reads the arguments in the locale's encoding, as the program's start does.
-        ::setenv("LANG", "C.UTF-8", 1);
-        setlocale(LC_CTYPE, "C.UTF-8");
-        App().argc = static_cast<int>(m_Argv.size());
-        App().argv.Init(App().argc, m_Argv.data());
-        tavrtest::ResetStringTables();
-        m_Running = App().OnInit();
-        Pump();
-        return m_Running;
-    }
 
     void StartUnit()
     {
@@ -254,13 +223,6 @@ protected:
         return bmp.ConvertToImage();
     }
 
-    tavrtest::ScopedHome m_Home;
-    const std::string m_Keys = tavrtest::WriteTestKeys();
-    TavrMessageBoxScript m_Boxes;
-    std::string m_User;
-    std::vector<std::string> m_Words;
-    std::vector<char*> m_Argv;
-    bool m_Running = false;
     std::shared_ptr<CMonitorExt> m_Ext = std::make_shared<CMonitorExt>(std::make_shared<CUnitBusModel>());
     std::unique_ptr<CLiftUnit> m_Unit;
 };

@@ -3,6 +3,7 @@
 // cancelled when the lift goes), the service key and unit value asked for when the unit
 // reports maintenance or a firmware restart, output switching from the control dialog,
 // and a V7 lift reached through the cloud service.
+#include "../KordaleAppTest.h"
 #include "DrivLift.h"
 #include "KordaleApp.h"
 #include "KordaleFrame.h"
@@ -45,15 +46,14 @@ std::vector<unsigned char> Status(int floor, unsigned char sensor3 = 0)
     return c;
 }
 
-class KordaleLinks : public ::testing::Test
+class KordaleLinks : public KordaleAppTest
 {
 protected:
+    KordaleLinks() : KordaleAppTest("kordale_links") {}
+
     void SetUp() override
     {
-        m_User = "kordale_links_" + std::to_string(getpid());
-        ::setenv("USER", m_User.c_str(), 1);
-        ::unsetenv("TAVR_UNIT_KEY");
-        shm_unlink((m_User + "_Kordale").c_str());
+        KordaleAppTest::SetUp();
         CUnitBusOptions o;
         o.type = 11;  // not of the extended line: subscribes where its slot allows
         m_Model = std::make_shared<CMonitorBusModel>(o);
@@ -64,32 +64,8 @@ protected:
     }
     void TearDown() override
     {
-        if (m_Running) {
-            if (KordaleFrame* f = wxGetApp().Frame())
-                f->Destroy();
-            Pump();
-            wxGetApp().OnExit();
-        }
+        KordaleAppTest::TearDown();
         m_Relay->Stop();
-        shm_unlink((m_User + "_Kordale").c_str());
-        tavrtest::ResetStringTables();
-    }
-
-    bool Start(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), "Kordale");
-        m_Words = args;
-        m_Argv.clear();
-        for (std::string& w : m_Words)
-            m_Argv.push_back(w.data());
-        ::setenv("LANG", "C.UTF-8", 1);
-        setlocale(LC_CTYPE, "C.UTF-8");
-        wxGetApp().argc = static_cast<int>(m_Argv.size());
-        wxGetApp().argv.Init(wxGetApp().argc, m_Argv.data());
-        tavrtest::ResetStringTables();
-        m_Running = wxGetApp().OnInit();
-        Pump();
-        return m_Running;
     }
 
     // The relay lift of console code 17, once its first status and slot reply are in.
@@ -111,13 +87,6 @@ protected:
         wxGetApp().OnExit();
     }
 
-    tavrtest::ScopedHome m_Home;
-    const std::string m_Keys = tavrtest::WriteTestKeys();
-    TavrMessageBoxScript m_Boxes;
-    std::string m_User;
-    std::vector<std::string> m_Words;
-    std::vector<char*> m_Argv;
-    bool m_Running = false;
     std::shared_ptr<CMonitorBusModel> m_Model;
     std::unique_ptr<CUtilRelay> m_Relay;
 };

@@ -5,6 +5,7 @@
 //  - with a lift behind the stand-in relay: the voice messages with the lift's subnet,
 //    point and talk, the relay's voice played, the voice detector's gate on what is
 //    captured, and the relay's end of the talk.
+#include "../KordaleAppTest.h"
 #include "DrivLift.h"
 
 #include <wx/button.h>
@@ -81,50 +82,20 @@ bool HasSpeech(const Bytes& p)
     return false;
 }
 
-class KordaleSound : public ::testing::Test
+class KordaleSound : public KordaleAppTest
 {
 protected:
+    KordaleSound() : KordaleAppTest("kordale_sound") {}
+
     void SetUp() override
     {
         ASSERT_TRUE(audiotest::UsePulse()) << "no PulseAudio daemon for this build (scripts/pulse-test)";
-        m_User = "kordale_sound_" + std::to_string(getpid());
-        ::setenv("USER", m_User.c_str(), 1);
+        KordaleAppTest::SetUp();
         ::setenv("LANG", "C.UTF-8", 1);
         setlocale(LC_CTYPE, "C.UTF-8");
-        shm_unlink((m_User + "_Kordale").c_str());
         DrivLift::s_CtrlDown = [] { return g_Ctrl; };
         DrivLift::s_OffWaitMs = 0;
         g_Ctrl = false;
-    }
-    void TearDown() override
-    {
-        if (m_Running) {
-            if (KordaleFrame* f = App().Frame())
-                f->Destroy();
-            Pump();
-            App().OnExit();
-        }
-        shm_unlink((m_User + "_Kordale").c_str());
-        tavrtest::ResetStringTables();
-    }
-
-    static KordaleApp& App() { return wxGetApp(); }
-
-    bool Start(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), "Kordale");
-        m_Words = args;
-        m_Argv.clear();
-        for (std::string& w : m_Words)
-            m_Argv.push_back(w.data());
-        App().argc = static_cast<int>(m_Argv.size());
-        App().argv.Init(App().argc, m_Argv.data());
-        tavrtest::ResetStringTables();
-        m_Running = App().OnInit();
-        // The frame adds the launched lift once the event loop runs.
-        if (m_Running)
-            Pump();
-        return m_Running;
     }
 
     // The control dialog of the modal loop, talking with the cabin; null when the talk
@@ -140,13 +111,6 @@ protected:
 
     std::string Boxes() { return m_Boxes.Calls().empty() ? "" : m_Boxes.Calls()[0].text.utf8_string(); }
 
-    tavrtest::ScopedHome m_Home;
-    const std::string m_Keys = tavrtest::WriteTestKeys();
-    TavrMessageBoxScript m_Boxes;
-    std::string m_User;
-    std::vector<std::string> m_Words;
-    std::vector<char*> m_Argv;
-    bool m_Running = false;
 };
 
 TEST_F(KordaleSound, TalkWithTheCabinListensSpeaksAndPlays)

@@ -1,0 +1,80 @@
+// The running monitor in a test: the user is the test's own (so is the running-copy block),
+// the program starts from a command line as its start-up would take it, and ends with its
+// frame. Fixtures derive from it and call its SetUp and TearDown from their own.
+#pragma once
+
+#include "KordaleApp.h"
+#include "KordaleFrame.h"
+
+#include "ToolGuiTest.h"
+
+#include "support/TestHome.h"
+#include "ui/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+class KordaleAppTest : public ::testing::Test
+{
+protected:
+    // `user`: the start of the test's user name (the process number follows).
+    explicit KordaleAppTest(const char* user) : m_User(std::string(user) + "_" + std::to_string(getpid())) {}
+
+    void SetUp() override
+    {
+        ::setenv("USER", m_User.c_str(), 1);
+        ::unsetenv("TAVR_UNIT_KEY");
+        shm_unlink(BlockName().c_str());
+    }
+    void TearDown() override
+    {
+        if (m_Running) {
+            if (KordaleFrame* f = App().Frame())
+                f->Destroy();
+            tooltest::Pump();
+            App().OnExit();
+            m_Running = false;
+        }
+        shm_unlink(BlockName().c_str());
+        tavrtest::ResetStringTables();
+    }
+
+    static KordaleApp& App() { return wxGetApp(); }
+    std::string BlockName() const { return m_User + "_Kordale"; }
+
+    // Starts the program with these arguments after its name; the frame has added the
+    // launched lift (its first event) on return. False when the start-up refused.
+    bool Start(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "Kordale");
+        m_Words = args;
+        m_Argv.clear();
+        for (std::string& w : m_Words)
+            m_Argv.push_back(w.data());
+        // The toolkit reads the arguments in the locale's encoding, as the program's start does.
+        ::setenv("LANG", "C.UTF-8", 1);
+        setlocale(LC_CTYPE, "C.UTF-8");
+        App().argc = static_cast<int>(m_Argv.size());
+        App().argv.Init(App().argc, m_Argv.data());
+        tavrtest::ResetStringTables();
+        m_Running = App().OnInit();
+        if (m_Running)
+            tooltest::Pump();
+        return m_Running;
+    }
+
+    tavrtest::ScopedHome m_Home;
+    const std::string m_Keys = tavrtest::WriteTestKeys();
+    TavrMessageBoxScript m_Boxes;
+    std::string m_User;
+    std::vector<std::string> m_Words;
+    std::vector<char*> m_Argv;
+    bool m_Running = false;
+};
