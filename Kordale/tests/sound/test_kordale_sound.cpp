@@ -111,24 +111,39 @@ protected:
 
     std::string Boxes() { return m_Boxes.Calls().empty() ? "" : m_Boxes.Calls()[0].text.utf8_string(); }
 
+    // The stand-in unit of node 4711 that offers the monitor its reports, running.
+    static std::unique_ptr<CLiftUnit> ReportingUnit()
+    {
+        CLiftUnitOptions uo;
+        uo.node = 4711;
+        uo.key.Set(DBString(kKey).c_str());
+        auto unit = std::make_unique<CLiftUnit>(uo);
+        unit->SetExt(std::make_shared<CMonitorExt>(std::make_shared<CUnitBusModel>()));
+        unit->Start();
+        return unit;
+    }
+    // The monitor following the unit over V7 (its key in the environment only while it
+    // starts); its lift once the unit has said it offers its reports, else null.
+    CLift* StartV7Lift(CLiftUnit& unit)
+    {
+        ::setenv("TAVR_UNIT_KEY", kKey, 1);
+        const bool started = Start({"-g4711", "-e::1", "-h" + std::to_string(unit.Port()), "-lLift"});
+        ::unsetenv("TAVR_UNIT_KEY");
+        if (!started)
+            return nullptr;
+        CLift* lift = App().Table().GetLift(0);
+        return PumpUntil([&] { return lift->State.SupportsSubscription(); }) ? lift : nullptr;
+    }
+
 };
 
 TEST_F(KordaleSound, TalkWithTheCabinListensSpeaksAndPlays)
 {
-    auto ext = std::make_shared<CMonitorExt>(std::make_shared<CUnitBusModel>());
-    CLiftUnitOptions uo;
-    uo.node = 4711;
-    uo.key.Set(DBString(kKey).c_str());
-    CLiftUnit unit(uo);
-    unit.SetExt(ext);
-    unit.Start();
-
-    ::setenv("TAVR_UNIT_KEY", kKey, 1);
-    ASSERT_TRUE(Start({"-g4711", "-e::1", "-h" + std::to_string(unit.Port()), "-lLift"}));
-    ::unsetenv("TAVR_UNIT_KEY");
+    std::unique_ptr<CLiftUnit> unitOwned = ReportingUnit();
+    CLiftUnit& unit = *unitOwned;
+    CLift* lift = StartV7Lift(unit);
+    ASSERT_NE(lift, nullptr);
     KordaleApp& app = App();
-    CLift* lift = app.Table().GetLift(0);
-    ASSERT_TRUE(PumpUntil([&] { return lift->State.SupportsSubscription(); }));
 
     wxTheApp->CallAfter([&] {
         DrivLift* driv = TalkWithCabin();
@@ -178,19 +193,11 @@ TEST_F(KordaleSound, TalkWithTheCabinListensSpeaksAndPlays)
 
 TEST_F(KordaleSound, ASoundCardThatCannotOpenLeavesNoPointOpen)
 {
-    auto ext = std::make_shared<CMonitorExt>(std::make_shared<CUnitBusModel>());
-    CLiftUnitOptions uo;
-    uo.node = 4711;
-    uo.key.Set(DBString(kKey).c_str());
-    CLiftUnit unit(uo);
-    unit.SetExt(ext);
-    unit.Start();
-    ::setenv("TAVR_UNIT_KEY", kKey, 1);
-    ASSERT_TRUE(Start({"-g4711", "-e::1", "-h" + std::to_string(unit.Port()), "-lLift"}));
-    ::unsetenv("TAVR_UNIT_KEY");
+    std::unique_ptr<CLiftUnit> unitOwned = ReportingUnit();
+    CLiftUnit& unit = *unitOwned;
+    CLift* lift = StartV7Lift(unit);
+    ASSERT_NE(lift, nullptr);
     KordaleApp& app = App();
-    CLift* lift = app.Table().GetLift(0);
-    ASSERT_TRUE(PumpUntil([&] { return lift->State.SupportsSubscription(); }));
 
     const char* device = KordaleApp::s_SoundDevice;
     KordaleApp::s_SoundDevice = "tavr_no_such_card";
