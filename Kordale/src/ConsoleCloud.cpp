@@ -31,10 +31,10 @@ void CCloud::XMLLoadZandorFile(const std::string& path)
 {
     XMLRelease();
     // The file is ours to read but not to follow anywhere: no network, no entity loading.
-    m_XMLDOMG = xmlReadFile(path.c_str(), nullptr, XML_PARSE_OLD10 | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (m_XMLDOMG == nullptr)
+    XMLSetDoc(xmlReadFile(path.c_str(), nullptr, XML_PARSE_OLD10 | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    if (XMLDoc() == nullptr)
         throw ErrorXML(ERRXML_LOAD);
-    for (xmlNode* e = m_XMLDOMG->children; e != nullptr; e = e->next) {
+    for (xmlNode* e = XMLDoc()->children; e != nullptr; e = e->next) {
         if (!CNodeXML::IsElem(e, CTeamB::s_Pult))
             continue;
         std::unique_ptr<CTeamB> team(CreateTeam());

@@ -31,15 +31,15 @@ void CCloud::PutLogErr(const wchar_t* text, int code, bool show)
 void CCloud::ParseInto(const char* path)
 {
     XMLRelease();
-    m_XMLDOMG = path ? xmlReadFile(path, nullptr, XML_PARSE_OLD10) : nullptr;
-    if (m_XMLDOMG == nullptr)
+    XMLSetDoc(path ? xmlReadFile(path, nullptr, XML_PARSE_OLD10) : nullptr);
+    if (XMLDoc() == nullptr)
         throw ErrorXML(ERRXML_LOAD);
 }
 
 void CCloud::XMLLoadDispStructFile(const char* path)
 {
     ParseInto(path);
-    for (xmlNode* n = m_XMLDOMG->children; n != nullptr; n = n->next)
+    for (xmlNode* n = XMLDoc()->children; n != nullptr; n = n->next)
     {
         if (!X::IsElem(n, TAVRCloud::CTeamB::s_Pult))
             continue;
@@ -57,7 +57,7 @@ void CCloud::XMLLoadDispUserFile(const char* path)
     if (TeamCount() != 1)
         throw ErrorXML("Invalid files structure");
     TAVRCloud::CTeamB* team = Team(0);
-    for (xmlNode* n = m_XMLDOMG->children; n != nullptr; n = n->next)
+    for (xmlNode* n = XMLDoc()->children; n != nullptr; n = n->next)
     {
         if (!X::IsElem(n, "Protect"))
             continue;
@@ -76,7 +76,7 @@ void CCloud::XMLLoadDispUserFile(const char* path)
 void CCloud::XMLLoadFile(const wchar_t* path)
 {
     ParseInto(DBString(path).ToStr().c_str());
-    if (xmlNode* root = MerovaxXml::TopElement(m_XMLDOMG, s_Cloud))
+    if (xmlNode* root = MerovaxXml::TopElement(XMLDoc(), s_Cloud))
         XMLLoadG(root);
 }
 

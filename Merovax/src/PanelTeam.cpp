@@ -120,7 +120,7 @@ std::vector<int> CListUsers::MenuIds(bool onRow, bool teamInDocument, bool admin
 void CListUsers::OnRButtonDown(wxMouseEvent& event)
 {
     const long item = RowAt(this, event);
-    const bool inDocument = m_Team != nullptr && m_Team->m_XMLNodeG != nullptr;
+    const bool inDocument = m_Team != nullptr && m_Team->XMLNodeG() != nullptr;
     if (item == wxNOT_FOUND)
     {
         PopupIds(this, MenuIds(false, inDocument, false, false), event.GetPosition());
@@ -448,7 +448,7 @@ CDialTeam::CDialTeam(CTeamB* team, bool edit, wxWindow* parent)
     m_UserAdd = new wxButton(this, wxID_ANY, _W_(10462), wxDefaultPosition, wxSize(128, -1));
     Add(row, m_UserAdd, wxLEFT, 4);
     m_Users->Init(team);
-    m_UserAdd->Enable(team->m_XMLNodeG != nullptr);
+    m_UserAdd->Enable(team->XMLNodeG() != nullptr);
     m_NameField->Bind(wxEVT_TEXT, &CDialTeam::OnEnChange, this);
     m_LanguageBox->Bind(wxEVT_COMBOBOX, &CDialTeam::OnEnChange, this);
     m_UserAdd->Bind(wxEVT_BUTTON, &CDialTeam::OnBnClickedUserAdd, this);

@@ -65,7 +65,7 @@ TEST_F(ModelStruct, BrokenDocumentsAreRefusedWholeAndNeverCrash)
         EXPECT_THROW(root.XMLLoadDispStructStr(c.text), ErrorXML) << c.name;
         EXPECT_TRUE(root.IsEmpty()) << c.name;
         EXPECT_EQ(root.m_team, nullptr) << c.name;
-        EXPECT_EQ(root.m_XMLDOMG, nullptr) << c.name;
+        EXPECT_EQ(root.XMLDoc(), nullptr) << c.name;
     }
 }
 
@@ -76,7 +76,7 @@ TEST_F(ModelStruct, DumpOfTheLiveElementIsTheDocumentOfItsCopy)
 {
     auto root = Load(fixture);
     ASSERT_NE(root->m_team, nullptr);
-    xmlNode* team = root->m_team->m_XMLNodeG;
+    xmlNode* team = root->m_team->XMLNodeG();
     xmlNewProp(team, BAD_CAST "Odd", BAD_CAST "a<b & \"c\" \xd0\xb9\t");
     xmlNewTextChild(team, nullptr, BAD_CAST "UNKNOWN", BAD_CAST "text & more");
     auto reference = [](xmlNode* element) {
@@ -200,7 +200,7 @@ TEST_F(ModelStruct, InitEmptyAndFilesWithoutUsers)
     ASSERT_NE(root.m_team, nullptr);
     EXPECT_EQ(Utf8(root.m_team->Punct(0)->m_Name), "Диспетчерская");
     EXPECT_EQ(root.m_team->CurPult(), root.m_team->Punct(0));
-    ASSERT_NE(root.m_XMLDOMG, nullptr);
+    ASSERT_NE(root.XMLDoc(), nullptr);
     TAVRCloud::CTeamB* before = root.m_team;
     root.InitEmpty();
     EXPECT_EQ(root.m_team, before);

@@ -43,7 +43,7 @@ protected:
 
 std::string Attr(const TAVRCloud::CNodeB& node, const char* name)
 {
-    xmlChar* v = xmlGetProp(node.m_XMLNodeG, BAD_CAST name);
+    xmlChar* v = xmlGetProp(node.XMLNodeG(), BAD_CAST name);
     std::string s = v ? reinterpret_cast<const char*>(v) : "<absent>";
     xmlFree(v);
     return s;

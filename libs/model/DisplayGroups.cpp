@@ -56,7 +56,7 @@ CGroupB* CLiftInGroup::Group() const
 
 void CLiftInGroup::XMLLoadG(xmlNode* e)
 {
-    m_XMLNodeG = e;
+    XMLBind(e);
     GUID = XMLLoadString(e, s_Lift, s_GUID, true).c_str();
     int p[2];
     ReadNumbers(XMLLoadString(e, s_Lift, s_Point, false), p, 2);
@@ -67,11 +67,11 @@ void CLiftInGroup::XMLLoadG(xmlNode* e)
 
 void CLiftInGroup::XMLUpdateG()
 {
-    XMLUpdateString(m_XMLNodeG, GUID.ToString(), s_Lift, s_GUID);
+    XMLUpdateString(XMLNodeG(), GUID.ToString(), s_Lift, s_GUID);
     DBString p;
     p.Format(L"%d,%d", Point.x, Point.y);
-    XMLUpdateString(m_XMLNodeG, p, s_Lift, s_Point);
-    XMLUpdateInteger(m_XMLNodeG, m_IdDB, s_Lift, s_IdDB, false);
+    XMLUpdateString(XMLNodeG(), p, s_Lift, s_Point);
+    XMLUpdateInteger(XMLNodeG(), m_IdDB, s_Lift, s_IdDB, false);
 }
 
 void CLiftInGroup::XMLAddG()
@@ -79,7 +79,7 @@ void CLiftInGroup::XMLAddG()
     CGroupB* g = Group();
     if (g == nullptr)
         return;
-    m_XMLNodeG = NewChild(g->m_XMLNodeG, s_Lift);
+    XMLBind(NewChild(g->XMLNodeG(), s_Lift));
     XMLUpdateG();
 }
 
@@ -316,19 +316,19 @@ CLiftInGroup* CGroupB::CreateLiftInGroup()
     return new CLiftInGroup(this);
 }
 
-void CGroupB::XMLUnbind()
+void CGroupB::XMLForEach(const std::function<void(CNodeB&)>& f)
 {
-    CNodeTreeB::XMLUnbind();
+    CNodeTreeB::XMLForEach(f);
     for (CLiftInGroup* i : Icons)
-        i->XMLUnbind();
+        i->XMLForEach(f);
     for (CGroupB* g : SubGroups)
-        g->XMLUnbind();
+        g->XMLForEach(f);
 }
 
 void CGroupB::XMLLoadG(xmlNode* e)
 {
     const char* G = s_Group;
-    m_XMLNodeG = e;
+    XMLBind(e);
     m_Name = XMLLoadString(e, G, s_Name, true);
     Number = XMLLoadInteger(e, G, s_Number, 0);
     int r[4];
@@ -393,7 +393,7 @@ void CGroupB::XMLLoadG(xmlNode* e)
 void CGroupB::XMLUpdateG()
 {
     const char* G = s_Group;
-    xmlNode* e = m_XMLNodeG;
+    xmlNode* e = XMLNodeG();
     XMLUpdateString(e, m_Name, G, s_Name);
     XMLUpdateInteger(e, Number, G, s_Number, false);
     DBString r;
@@ -413,8 +413,8 @@ void CGroupB::XMLAddG()
     CGroupB* parent = ParentGroup();
     if (parent == nullptr)
         return;
-    xmlNode* where = parent->m_Parent == nullptr ? (m_Punct ? m_Punct->m_XMLNodeG : nullptr) : parent->m_XMLNodeG;
-    m_XMLNodeG = NewChild(where, s_Group);
+    xmlNode* where = parent->m_Parent == nullptr ? (m_Punct ? m_Punct->XMLNodeG() : nullptr) : parent->XMLNodeG();
+    XMLBind(NewChild(where, s_Group));
     XMLUpdateG();
 }
 
@@ -608,7 +608,7 @@ void CGroupB::MoveIcon(CLiftInGroup* icon, int x, int y)
     icon->Point.y = y;
     icon->m_Modify = true;
     icon->Moved = true;
-    if (icon->m_XMLNodeG != nullptr)
+    if (icon->XMLNodeG() != nullptr)
         icon->XMLUpdateG();
 }
 
@@ -653,7 +653,7 @@ bool CGroupB::UpdoPosLift()
             continue;
         i->Point = i->SavedPoint;
         i->Moved = false;
-        if (i->m_XMLNodeG != nullptr)
+        if (i->XMLNodeG() != nullptr)
             i->XMLUpdateG();
         any = true;
     }

@@ -136,7 +136,7 @@ public:
     void XMLUpdateG() override;
     bool IsModify() override;
     void ClearModify() override;
-    void XMLUnbind() override;
+    void XMLForEach(const std::function<void(CNodeB&)>& f) override;
     virtual CGroupB* CreateGroup();
     virtual CLiftInGroup* CreateLiftInGroup();
     virtual int BeginHigh() { return 0; }

@@ -162,12 +162,12 @@ COutB* CLiftB::CreateOut(int number)
     return new COutB(number, &m_TabOut);
 }
 
-void CLiftB::XMLUnbind()
+void CLiftB::XMLForEach(const std::function<void(CNodeB&)>& f)
 {
-    CNodeTreeB::XMLUnbind();
-    m_TabState.XMLUnbind();
-    m_TabOut.XMLUnbind();
-    m_TabDev.XMLUnbind();
+    CNodeTreeB::XMLForEach(f);
+    m_TabState.XMLForEach(f);
+    m_TabOut.XMLForEach(f);
+    m_TabDev.XMLForEach(f);
 }
 
 bool CLiftB::IsModify()
@@ -186,7 +186,7 @@ void CLiftB::ClearModify()
 void CLiftB::XMLLoadG(xmlNode* e)
 {
     const char* L = s_Lift;
-    m_XMLNodeG = e;
+    XMLBind(e);
     m_Name = XMLLoadString(e, L, s_Name, false);
     m_ID = XMLLoadString(e, L, s_ID, true);
     m_GUID = XMLLoadString(e, L, s_GUID, true).c_str();
@@ -252,7 +252,7 @@ void CLiftB::XMLLoadG(xmlNode* e)
 void CLiftB::XMLUpdateG()
 {
     const char* L = s_Lift;
-    xmlNode* e = m_XMLNodeG;
+    xmlNode* e = XMLNodeG();
     XMLUpdateString(e, m_Name, L, s_Name);
     XMLUpdateString(e, m_ID, L, s_ID);
     XMLUpdateString(e, m_GUID.ToString(), L, s_GUID);
@@ -314,7 +314,7 @@ void CLiftB::XMLUpdateG()
 void CLiftB::XMLAddG()
 {
     CHomeB* h = Home();
-    m_XMLNodeG = NewChild(h ? h->m_XMLNodeG : nullptr, s_Lift);
+    XMLBind(NewChild(h ? h->XMLNodeG() : nullptr, s_Lift));
     XMLUpdateG();
 }
 

@@ -145,7 +145,7 @@ public:
     void XMLUpdateG() override;
     bool IsModify() override;
     void ClearModify() override;
-    void XMLUnbind() override;
+    void XMLForEach(const std::function<void(CNodeB&)>& f) override;
     virtual CStateB* CreateState(int number);
     virtual COutB* CreateOut(int number);
 

@@ -36,9 +36,9 @@ void CNodeB::NodeIcon(int& icon, int& partial)
 
 void CNodeB::XMLRemoveG()
 {
-    if (m_XMLNodeG == nullptr)
+    xmlNode* e = XMLNodeG();
+    if (e == nullptr)
         return;
-    xmlNode* e = m_XMLNodeG;
     // The elements below go with this one: forget every binding into them.
     XMLUnbind();
     xmlUnlinkNode(e);
@@ -47,18 +47,33 @@ void CNodeB::XMLRemoveG()
 
 void CNodeB::XMLLoadG(xmlNode* element)
 {
-    m_XMLNodeG = element;
+    XMLBind(element);
     m_IdDB = XMLLoadInteger(element, "", s_IdDB, 0);
 }
 
 void CNodeB::XMLUpdateG()
 {
-    XMLUpdateInteger(m_XMLNodeG, m_IdDB, "", s_IdDB, false);
+    XMLUpdateInteger(XMLNodeG(), m_IdDB, "", s_IdDB, false);
+}
+
+void CNodeB::XMLForEach(const std::function<void(CNodeB&)>& f)
+{
+    f(*this);
 }
 
 void CNodeB::XMLUnbind()
 {
-    m_XMLNodeG = nullptr;
+    XMLForEach([](CNodeB& n) { n.XMLBind(nullptr); });
+}
+
+void CNodeB::XMLWakeDocument() const
+{
+    // The parked document is the root's; a node cut off from its root has no element.
+    auto* self = const_cast<CNodeB*>(this);
+    if (CCloudB* root = self->CloudRoot())
+        root->XMLWake();
+    if (m_XMLNodeG == nullptr)
+        self->m_XMLPlace = 0;
 }
 
 CNodeB* CNodeB::Root()
@@ -161,17 +176,17 @@ void CNodeB::XMLStr(std::string& text)
     std::unique_lock<std::recursive_mutex> lock;
     if (root != nullptr)
         lock = std::unique_lock<std::recursive_mutex>(root->m_Lock);
-    xmlDoc* doc = root ? root->m_XMLDOMG : nullptr;
-    if (doc == nullptr || m_XMLNodeG == nullptr)
+    xmlDoc* doc = root ? root->XMLDoc() : nullptr;
+    if (doc == nullptr || XMLNodeG() == nullptr)
     {
         DBString d;
         d.Format(L"CNodeB::XMLStr TypNode=%d Name=", TypNode());
         text = d.ToStr() + m_Name.ToStr();
         text += " IdentDB=" + std::to_string(m_IdDB);
-        text += doc == nullptr ? " Root()->m_XMLDOMG == 0" : " m_XMLNodeG == 0";
+        text += doc == nullptr ? " Root()->XMLDoc() == 0" : " XMLNodeG() == 0";
         return;
     }
-    CReRoot reroot(doc, m_XMLNodeG);
+    CReRoot reroot(doc, XMLNodeG());
     xmlChar* mem = nullptr;
     int size = 0;
     xmlDocDumpFormatMemoryEnc(doc, &mem, &size, "utf-8", 0);
@@ -185,11 +200,11 @@ bool CNodeB::XMLFile(const char* path)
     if (root == nullptr)
         return false;
     std::lock_guard<std::recursive_mutex> lock(root->m_Lock);
-    xmlDoc* doc = root->m_XMLDOMG;
+    xmlDoc* doc = root->XMLDoc();
     bool ok = false;
-    if (doc != nullptr && m_XMLNodeG != nullptr && path != nullptr)
+    if (doc != nullptr && XMLNodeG() != nullptr && path != nullptr)
     {
-        CReRoot reroot(doc, m_XMLNodeG);
+        CReRoot reroot(doc, XMLNodeG());
         // The structure carries user and SIP passwords: only the owner may read the file.
         ok = XMLSaveOwnerOnly(doc, path);
     }
@@ -290,11 +305,11 @@ int CNodeTreeB::NotAllHasSameError()
     return result;
 }
 
-void CNodeTreeB::XMLUnbind()
+void CNodeTreeB::XMLForEach(const std::function<void(CNodeB&)>& f)
 {
-    CNodeB::XMLUnbind();
+    CNodeB::XMLForEach(f);
     for (CNodeTreeB* c : m_Child)
-        c->XMLUnbind();
+        c->XMLForEach(f);
 }
 
 bool CNodeTreeB::IsModify()

@@ -2,13 +2,16 @@
 // Nodes of the dispatch-network model. Every node is bound to one element of the live
 // structure document owned by the root (CCloudB): loading binds a node to its element,
 // edits are written back into that element in place, so the document can be saved or sent
-// at any time without being rebuilt.
+// at any time without being rebuilt. A root may park its document while nobody reads or
+// edits it (see CCloudB::XMLPark): a node then keeps only the place of its element, and
+// asking for the element (XMLNodeG) brings the document back first.
 
 #include "base/NodeXML.h"
 #include "text/DBString.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <libxml/tree.h>
 
@@ -58,8 +61,20 @@ public:
 
     DBString m_Name;                  // display name; for most elements the attribute "Name"
     CNodeB* m_Parent = nullptr;       // not owned
+
+private:
+    friend class CCloudB;
     xmlNode* m_XMLNodeG = nullptr;    // not owned: the document owns every element
+
+public:
     int m_IdDB = 0;                   // row key in the server's database; 0 = none
+
+private:
+    // While the root's document is parked: the element's number in document order, from 1;
+    // 0 when the node had no element.
+    uint32_t m_XMLPlace = 0;
+
+public:
 
     explicit CNodeB(CNodeB* parent = nullptr) : m_Parent(parent) {}
     CNodeB(const CNodeB&) = delete;
@@ -77,9 +92,26 @@ public:
     virtual void XMLLoadG(xmlNode* element);
     virtual void XMLUpdateG();
 
-    // Forgets the element of this node and of every node it holds (children, member
-    // tables, groups), so that nothing stays bound to a document that is being freed.
-    virtual void XMLUnbind();
+    // The element of this node, or null when it has none; a parked document is brought back.
+    xmlNode* XMLNodeG() const
+    {
+        if (m_XMLNodeG == nullptr && m_XMLPlace != 0)
+            XMLWakeDocument();
+        return m_XMLNodeG;
+    }
+    // Binds this node to `element` (null: to none).
+    void XMLBind(xmlNode* element)
+    {
+        m_XMLNodeG = element;
+        m_XMLPlace = 0;
+    }
+
+    // Calls f for this node and every node it holds (children, member tables, groups): every
+    // node that can be bound to an element of the document.
+    virtual void XMLForEach(const std::function<void(CNodeB&)>& f);
+    // Forgets the element of this node and of every node it holds, so that nothing stays
+    // bound to a document that is being freed.
+    void XMLUnbind();
 
     CNodeB* Root();
     CNodeB* Punct();
@@ -98,6 +130,9 @@ public:
 protected:
     // A new element `name` as the last child of `parent`; ErrorXML 41076 naming it on failure.
     static xmlNode* NewChild(xmlNode* parent, const char* name);
+
+private:
+    void XMLWakeDocument() const;
 };
 
 // The owning array of child nodes.
@@ -161,7 +196,7 @@ public:
     bool IsNotServiced() override;
     int AllHasSameError() override;
     int NotAllHasSameError() override;
-    void XMLUnbind() override;
+    void XMLForEach(const std::function<void(CNodeB&)>& f) override;
 
     virtual bool IsModify();
     virtual void ClearModify();

@@ -52,7 +52,7 @@ CAlertLift::CAlertLift(CAlertMsg* rule) : CNodeTreeB(rule) {}
 
 void CAlertLift::XMLLoadG(xmlNode* e)
 {
-    m_XMLNodeG = e;
+    XMLBind(e);
     CodAlertLift = XMLLoadInteger(e, s_AlertLift, s_CodAlertLift, 0);
     Filter = XMLLoadString(e, s_AlertLift, s_Filter, true);
     Annot = XMLLoadString(e, s_AlertLift, s_Annot, true);
@@ -61,7 +61,7 @@ void CAlertLift::XMLLoadG(xmlNode* e)
 
 void CAlertLift::XMLUpdateG()
 {
-    xmlNode* e = m_XMLNodeG;
+    xmlNode* e = XMLNodeG();
     XMLUpdateInteger(e, CodAlertLift, s_AlertLift, s_CodAlertLift, false);
     XMLUpdateString(e, Filter, s_AlertLift, s_Filter);
     XMLUpdateString(e, Annot, s_AlertLift, s_Annot);
@@ -70,7 +70,7 @@ void CAlertLift::XMLUpdateG()
 
 void CAlertLift::XMLAddG()
 {
-    m_XMLNodeG = NewChild(m_Parent ? m_Parent->m_XMLNodeG : nullptr, s_AlertLift);
+    XMLBind(NewChild(m_Parent ? m_Parent->XMLNodeG() : nullptr, s_AlertLift));
     XMLUpdateG();
 }
 
@@ -85,7 +85,7 @@ CAlertMsg::CAlertMsg(CTabAlertMsg* table) : CNodeTreeB(table), m_Table(table)
 void CAlertMsg::XMLLoadG(xmlNode* e)
 {
     const char* E = s_AlertMsg;
-    m_XMLNodeG = e;
+    XMLBind(e);
     CodAlertMsg = XMLLoadInteger(e, E, s_CodAlertMsg, 0);
     NumMsg = XMLLoadInteger(e, E, s_NumMsg, 0);
     Comment = XMLLoadString(e, E, s_Comment, true);
@@ -101,7 +101,7 @@ void CAlertMsg::XMLLoadG(xmlNode* e)
 void CAlertMsg::XMLUpdateG()
 {
     const char* E = s_AlertMsg;
-    xmlNode* e = m_XMLNodeG;
+    xmlNode* e = XMLNodeG();
     XMLUpdateInteger(e, CodAlertMsg, E, s_CodAlertMsg, false);
     XMLUpdateInteger(e, NumMsg, E, s_NumMsg, false);
     XMLUpdateString(e, Comment, E, s_Comment);
@@ -127,9 +127,9 @@ void CAlertMsg::XMLAddG()
 {
     if (m_Table == nullptr)
         return;
-    if (m_Table->m_XMLNodeG == nullptr)
+    if (m_Table->XMLNodeG() == nullptr)
         m_Table->XMLAddG();
-    m_XMLNodeG = NewChild(m_Table->m_XMLNodeG, s_AlertMsg);
+    XMLBind(NewChild(m_Table->XMLNodeG(), s_AlertMsg));
     XMLUpdateG();
 }
 
@@ -158,7 +158,7 @@ CTabAlertMsg::CTabAlertMsg(CUserTeam* owner) : CNodeTreeB(owner), m_Owner(owner)
 
 void CTabAlertMsg::XMLLoadG(xmlNode* e)
 {
-    m_XMLNodeG = e;
+    XMLBind(e);
     LoadChildren<CAlertMsg>(this, e, CAlertMsg::s_AlertMsg);
 }
 
@@ -166,7 +166,7 @@ void CTabAlertMsg::XMLAddG()
 {
     if (m_Owner == nullptr)
         return;
-    m_XMLNodeG = NewChild(m_Owner->m_XMLNodeG, s_TabAlertMsg);
+    XMLBind(NewChild(m_Owner->XMLNodeG(), s_TabAlertMsg));
 }
 
 void CTabAlertMsg::XMLCreate()

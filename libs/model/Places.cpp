@@ -59,16 +59,16 @@ CGroupB* CPunctB::CreateGroup()
     return new CGroupB(&m_RootGroup, this);
 }
 
-void CPunctB::XMLUnbind()
+void CPunctB::XMLForEach(const std::function<void(CNodeB&)>& f)
 {
-    CNodeTreeB::XMLUnbind();
-    m_RootGroup.XMLUnbind();
+    CNodeTreeB::XMLForEach(f);
+    m_RootGroup.XMLForEach(f);
 }
 
 void CPunctB::XMLLoadG(xmlNode* e)
 {
     const char* D = s_Disp;
-    m_XMLNodeG = e;
+    XMLBind(e);
     m_Name = XMLLoadString(e, D, s_Name, false);
     TestMoveLift = XMLLoadInteger(e, D, s_TestMoveLift, 0);
     NameLock = XMLLoadString(e, D, s_NameLock, true);
@@ -111,7 +111,7 @@ void CPunctB::XMLLoadG(xmlNode* e)
 void CPunctB::XMLUpdateG()
 {
     const char* D = s_Disp;
-    xmlNode* e = m_XMLNodeG;
+    xmlNode* e = XMLNodeG();
     XMLUpdateString(e, m_Name, D, s_Name);
     XMLUpdateInteger(e, TestMoveLift, D, s_TestMoveLift, false);
     XMLUpdateInteger(e, AskLift, D, s_AskLift, false);
@@ -173,7 +173,7 @@ CLiftB* CPunctB::IsExistNoGrp() const
 
 void CPunctB::XMLAddG()
 {
-    m_XMLNodeG = NewChild(m_Parent ? m_Parent->m_XMLNodeG : nullptr, s_Disp);
+    XMLBind(NewChild(m_Parent ? m_Parent->XMLNodeG() : nullptr, s_Disp));
     XMLUpdateG();
 }
 
@@ -204,7 +204,7 @@ CHomeB* CStreetB::CreateHome()
 
 void CStreetB::XMLLoadG(xmlNode* e)
 {
-    m_XMLNodeG = e;
+    XMLBind(e);
     m_Name = XMLLoadString(e, s_Street, s_Name, false);
     Fon = CPunctB::ColorFromText(XMLLoadString(e, s_Street, s_Fon, false));
     for (xmlNode* c = e->children; c != nullptr; c = c->next)
@@ -222,14 +222,14 @@ void CStreetB::XMLLoadG(xmlNode* e)
 
 void CStreetB::XMLUpdateG()
 {
-    XMLUpdateString(m_XMLNodeG, m_Name, s_Street, s_Name);
-    XMLUpdateString(m_XMLNodeG, CPunctB::ColorText(Fon), s_Street, s_Fon);
-    XMLUpdateInteger(m_XMLNodeG, m_IdDB, s_Street, s_IdDB, false);
+    XMLUpdateString(XMLNodeG(), m_Name, s_Street, s_Name);
+    XMLUpdateString(XMLNodeG(), CPunctB::ColorText(Fon), s_Street, s_Fon);
+    XMLUpdateInteger(XMLNodeG(), m_IdDB, s_Street, s_IdDB, false);
 }
 
 void CStreetB::XMLAddG()
 {
-    m_XMLNodeG = NewChild(m_Parent ? m_Parent->m_XMLNodeG : nullptr, s_Street);
+    XMLBind(NewChild(m_Parent ? m_Parent->XMLNodeG() : nullptr, s_Street));
     XMLUpdateG();
 }
 
@@ -259,7 +259,7 @@ CLiftB* CHomeB::CreateLift()
 
 void CHomeB::XMLLoadG(xmlNode* e)
 {
-    m_XMLNodeG = e;
+    XMLBind(e);
     m_Name = XMLLoadString(e, s_Home, s_Name, false);
     Lat = XMLLoadDouble(e, s_Home, s_Lat, 0.0);
     Long = XMLLoadDouble(e, s_Home, s_Long, 0.0);
@@ -279,15 +279,15 @@ void CHomeB::XMLLoadG(xmlNode* e)
 
 void CHomeB::XMLUpdateG()
 {
-    XMLUpdateString(m_XMLNodeG, m_Name, s_Home, s_Name);
-    XMLUpdateDouble(m_XMLNodeG, Lat, s_Home, s_Lat);
-    XMLUpdateDouble(m_XMLNodeG, Long, s_Home, s_Long);
-    XMLUpdateInteger(m_XMLNodeG, m_IdDB, s_Home, s_IdDB, false);
+    XMLUpdateString(XMLNodeG(), m_Name, s_Home, s_Name);
+    XMLUpdateDouble(XMLNodeG(), Lat, s_Home, s_Lat);
+    XMLUpdateDouble(XMLNodeG(), Long, s_Home, s_Long);
+    XMLUpdateInteger(XMLNodeG(), m_IdDB, s_Home, s_IdDB, false);
 }
 
 void CHomeB::XMLAddG()
 {
-    m_XMLNodeG = NewChild(m_Parent ? m_Parent->m_XMLNodeG : nullptr, s_Home);
+    XMLBind(NewChild(m_Parent ? m_Parent->XMLNodeG() : nullptr, s_Home));
     XMLUpdateG();
 }
 

@@ -57,7 +57,7 @@ public:
     void XMLUpdateG() override;
     bool IsModify() override;
     void ClearModify() override;
-    void XMLUnbind() override;
+    void XMLForEach(const std::function<void(CNodeB&)>& f) override;
     virtual CStreetB* CreateStreet();
     virtual CGroupB* CreateGroup();
 

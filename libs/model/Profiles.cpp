@@ -16,7 +16,7 @@ CProfilP* CTabProfilP::Profil(size_t i) const
 
 void CTabProfilP::XMLLoadG(xmlNode* e)
 {
-    m_XMLNodeG = e;
+    XMLBind(e);
     CCloudB* root = CloudRoot();
     for (xmlNode* c = e->children; c != nullptr; c = c->next)
     {
@@ -31,12 +31,12 @@ void CTabProfilP::XMLLoadG(xmlNode* e)
 
 void CTabProfilP::XMLUpdateG()
 {
-    XMLUpdateInteger(m_XMLNodeG, m_IdDB, s_Profiles, s_IdDB, false);
+    XMLUpdateInteger(XMLNodeG(), m_IdDB, s_Profiles, s_IdDB, false);
 }
 
 void CTabProfilP::XMLAddG()
 {
-    m_XMLNodeG = NewChild(m_Parent ? m_Parent->m_XMLNodeG : nullptr, s_Profiles);
+    XMLBind(NewChild(m_Parent ? m_Parent->XMLNodeG() : nullptr, s_Profiles));
     XMLUpdateG();
 }
 
@@ -107,7 +107,7 @@ void CPunctP::XMLLoadG(xmlNode* e)
 
 void CPunctP::XMLUpdateG()
 {
-    XMLUpdateInteger(m_XMLNodeG, IdPunct, s_Disp, s_IdPunct, false);
+    XMLUpdateInteger(XMLNodeG(), IdPunct, s_Disp, s_IdPunct, false);
     CPunctB::XMLUpdateG();
 }
 

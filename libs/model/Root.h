@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace TAVRCloud {
@@ -23,7 +24,6 @@ public:
 
     std::recursive_mutex m_Lock;
     bool m_Clearing = false;      // while set, destroyed lifts leave the lift lists alone
-    xmlDoc* m_XMLDOMG = nullptr;  // owned
 
     CCloudB();
     ~CCloudB() override;
@@ -53,6 +53,33 @@ public:
     // Builds a fresh document from the model.
     void XMLCreate();
 
+    // The live document, or null; a parked document is brought back first.
+    xmlDoc* XMLDoc() const
+    {
+        if (m_XMLDoc == nullptr && m_Parked)
+            const_cast<CCloudB*>(this)->XMLWake();
+        return m_XMLDoc;
+    }
+    // Takes `doc` as the live document (owned from now on); call XMLRelease first.
+    void XMLSetDoc(xmlDoc* doc) { m_XMLDoc = doc; }
+
+    // Parking: a large structure's document takes several times the memory of the model
+    // itself, yet is only needed to save, send or edit the structure. Parked, it is kept as
+    // compressed text and every node remembers the place of its element; the first use of
+    // the document or of any node's element (XMLDoc, XMLNodeG) brings it back, element for
+    // element the same, so that nothing written from it changes. Call it under no edit of
+    // the document in progress (the root's lock is taken). False, with the document kept
+    // live, when there is none, when it is parked already, or when its text would not read
+    // back the same.
+    bool XMLPark();
+    bool XMLParked() const { return m_Parked != nullptr; }
+    // The live document as it is now, never brought back: null while parked or when none.
+    const xmlDoc* XMLLiveDoc() const { return m_XMLDoc; }
+    // Brings a parked document back (the root's lock is taken); nothing when it is live.
+    void XMLWake();
+    // Bytes the parked text takes; 0 when not parked.
+    size_t XMLParkedSize() const;
+
     size_t TeamCount() const { return m_Child.size(); }
     CTeamB* Team(size_t i) const;
 
@@ -66,7 +93,12 @@ public:
     CLiftB* ForLifts(const std::function<bool(CLiftB*)>& f) const;
 
 private:
+    struct CParked;
+
     void FreeDocument();
+
+    xmlDoc* m_XMLDoc = nullptr;  // owned
+    std::unique_ptr<CParked> m_Parked;
 };
 
 }  // namespace TAVRCloud

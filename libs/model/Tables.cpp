@@ -20,9 +20,9 @@ void CTabEntryB<Tab>::XMLAddG()
     Tab* t = Table();
     if (t == nullptr)
         return;
-    if (t->m_XMLNodeG == nullptr)
+    if (t->XMLNodeG() == nullptr)
         t->XMLAddG();
-    m_XMLNodeG = NewChild(t->m_XMLNodeG, Tab::s_EntryElem);
+    XMLBind(NewChild(t->XMLNodeG(), Tab::s_EntryElem));
     XMLUpdateG();
 }
 
@@ -34,7 +34,7 @@ void CTabEntryB<Tab>::XMLRemoveG()
         return;
     CNodeB::XMLRemoveG();
     // The last entry in use takes the table element with it.
-    if (!t->IsEmpty() || t->m_XMLNodeG == nullptr)
+    if (!t->IsEmpty() || t->XMLNodeG() == nullptr)
         return;
     t->XMLRemoveG();
 }
@@ -57,17 +57,17 @@ void CTabEntriesB<Tab, Entry, Items>::ClearEntries()
 }
 
 template <class Tab, class Entry, class Items>
-void CTabEntriesB<Tab, Entry, Items>::XMLUnbind()
+void CTabEntriesB<Tab, Entry, Items>::XMLForEach(const std::function<void(CNodeB&)>& f)
 {
-    CNodeTreeB::XMLUnbind();
+    CNodeTreeB::XMLForEach(f);
     for (auto& item : *this)
-        EntryOf(item)->XMLUnbind();
+        EntryOf(item)->XMLForEach(f);
 }
 
 template <class Tab, class Entry, class Items>
 void CTabEntriesB<Tab, Entry, Items>::XMLLoadG(xmlNode* e)
 {
-    m_XMLNodeG = e;
+    XMLBind(e);
     Tab* self = static_cast<Tab*>(this);
     for (xmlNode* c = e->children; c != nullptr; c = c->next)
     {
@@ -117,7 +117,7 @@ void CTabEntriesB<Tab, Entry, Items>::XMLAddG()
 {
     if (m_Parent == nullptr)
         return;
-    m_XMLNodeG = NewChild(m_Parent->m_XMLNodeG, Tab::s_Elem);
+    XMLBind(NewChild(m_Parent->XMLNodeG(), Tab::s_Elem));
     XMLUpdateG();
 }
 
@@ -132,7 +132,7 @@ void CTabEntriesB<Tab, Entry, Items>::XMLCreate()
         if (!Tab::IsCreated(item))
             continue;
         Entry* entry = EntryOf(item);
-        entry->m_XMLNodeG = NewChild(m_XMLNodeG, Tab::s_EntryElem);
+        entry->XMLBind(NewChild(XMLNodeG(), Tab::s_EntryElem));
         entry->XMLUpdateG();
     }
 }
@@ -162,7 +162,7 @@ CStateB& CStateB::operator=(const CStateB& o)
 
 void CStateB::XMLLoadG(xmlNode* e)
 {
-    m_XMLNodeG = e;
+    XMLBind(e);
     m_Number = XMLLoadInteger(e, s_State, s_Number, 0);
     m_ShortName = XMLLoadString(e, s_State, s_ShortName, true);
     m_MesForLog = XMLLoadString(e, s_State, s_MesForLog, true);
@@ -176,7 +176,7 @@ void CStateB::XMLLoadG(xmlNode* e)
 
 void CStateB::XMLUpdateG()
 {
-    xmlNode* e = m_XMLNodeG;
+    xmlNode* e = XMLNodeG();
     XMLUpdateInteger(e, m_Number, s_State, s_Number, true);
     XMLUpdateString(e, m_ShortName, s_State, s_ShortName);
     XMLUpdateString(e, m_MesForLog, s_State, s_MesForLog);
@@ -214,7 +214,7 @@ COutB& COutB::operator=(const COutB& o)
 
 void COutB::XMLLoadG(xmlNode* e)
 {
-    m_XMLNodeG = e;
+    XMLBind(e);
     m_Number = XMLLoadInteger(e, s_Out, s_Number, 0);
     m_ShortOn = XMLLoadString(e, s_Out, s_ShortOn, true);
     m_ShortOff = XMLLoadString(e, s_Out, s_ShortOff, true);
@@ -228,7 +228,7 @@ void COutB::XMLLoadG(xmlNode* e)
 
 void COutB::XMLUpdateG()
 {
-    xmlNode* e = m_XMLNodeG;
+    xmlNode* e = XMLNodeG();
     XMLUpdateInteger(e, m_Number, s_Out, s_Number, true);
     XMLUpdateString(e, m_ShortOn, s_Out, s_ShortOn);
     XMLUpdateString(e, m_LongOn, s_Out, s_LongOn);
@@ -261,7 +261,7 @@ CKeyB& CKeyB::operator=(const CKeyB& o)
 
 void CKeyB::XMLLoadG(xmlNode* e)
 {
-    m_XMLNodeG = e;
+    XMLBind(e);
     m_Level = XMLLoadInteger(e, s_Key, s_Level, 0);
     m_Prefix = XMLLoadInteger(e, s_Key, s_Prefix, 0);
     m_Number = XMLLoadInteger(e, s_Key, s_Number, 0);
@@ -272,7 +272,7 @@ void CKeyB::XMLLoadG(xmlNode* e)
 
 void CKeyB::XMLUpdateG()
 {
-    xmlNode* e = m_XMLNodeG;
+    xmlNode* e = XMLNodeG();
     XMLUpdateInteger(e, m_Level, s_Key, s_Level, false);
     XMLUpdateInteger(e, m_Prefix, s_Key, s_Prefix, false);
     XMLUpdateInteger(e, m_Number, s_Key, s_Number, false);
@@ -331,7 +331,7 @@ CTermDevB& CTermDevB::operator=(const CTermDevB& o)
 
 void CTermDevB::XMLLoadG(xmlNode* e)
 {
-    m_XMLNodeG = e;
+    XMLBind(e);
     m_Address = XMLLoadInteger(e, s_Dev, s_Address, 0);
     m_Short = XMLLoadString(e, s_Dev, s_Short, true);
     m_Name = XMLLoadString(e, s_Dev, s_Full, true);
@@ -342,7 +342,7 @@ void CTermDevB::XMLLoadG(xmlNode* e)
 
 void CTermDevB::XMLUpdateG()
 {
-    xmlNode* e = m_XMLNodeG;
+    xmlNode* e = XMLNodeG();
     XMLUpdateInteger(e, m_Address, s_Dev, s_Address, false);
     XMLUpdateString(e, m_Short, s_Dev, s_Short);
     XMLUpdateString(e, m_Name, s_Dev, s_Full);

@@ -48,7 +48,7 @@ public:
 
     void XMLLoadG(xmlNode* element) override;
     void XMLUpdateG() override {}
-    void XMLUnbind() override;
+    void XMLForEach(const std::function<void(CNodeB&)>& f) override;
     bool IsModify() override;
     void ClearModify() override;
 

@@ -67,21 +67,21 @@ DBString CTeamB::StringResource(unsigned id) const
     return Language == 20 ? LoadStringFromResource(sid) : LoadStringFromResourceENU(sid);
 }
 
-void CTeamB::XMLUnbind()
+void CTeamB::XMLForEach(const std::function<void(CNodeB&)>& f)
 {
-    CNodeTreeB::XMLUnbind();
-    m_TabState.XMLUnbind();
-    m_TabOut.XMLUnbind();
-    m_TabKey.XMLUnbind();
-    m_TabUser.XMLUnbind();
-    m_TabGroup.XMLUnbind();
-    m_TabProfil.XMLUnbind();
+    CNodeTreeB::XMLForEach(f);
+    m_TabState.XMLForEach(f);
+    m_TabOut.XMLForEach(f);
+    m_TabKey.XMLForEach(f);
+    m_TabUser.XMLForEach(f);
+    m_TabGroup.XMLForEach(f);
+    m_TabProfil.XMLForEach(f);
 }
 
 void CTeamB::XMLLoadG(xmlNode* e)
 {
     const char* P = s_Pult;
-    m_XMLNodeG = e;
+    XMLBind(e);
     m_Name = XMLLoadString(e, P, s_Name, true);
     TimeAsk = XMLLoadInteger(e, P, s_TimeAsk, 0);
     TimeDriv = XMLLoadInteger(e, P, s_TimeDriv, 0);
@@ -175,7 +175,7 @@ void CTeamB::XMLLoadG(xmlNode* e)
 void CTeamB::XMLUpdateG()
 {
     const char* P = s_Pult;
-    xmlNode* e = m_XMLNodeG;
+    xmlNode* e = XMLNodeG();
     XMLUpdateString(e, m_Name, P, s_Name);
     XMLUpdateInteger(e, TimeAsk, P, s_TimeAsk, false);
     XMLUpdateInteger(e, TimeDriv, P, s_TimeDriv, true);
@@ -247,18 +247,18 @@ void CTeamB::ClearModify()
 
 void CTeamB::XMLAddG()
 {
-    m_XMLNodeG = NewChild(m_Parent ? m_Parent->m_XMLNodeG : nullptr, s_Pult);
+    XMLBind(NewChild(m_Parent ? m_Parent->XMLNodeG() : nullptr, s_Pult));
     XMLUpdateG();
 }
 
 void CTeamB::XMLAddOneG()
 {
     CCloudB* root = CloudRoot();
-    xmlNode* e = root && root->m_XMLDOMG ? xmlNewDocNode(root->m_XMLDOMG, nullptr, BAD_CAST s_Pult, nullptr)
+    xmlNode* e = root && root->XMLDoc() ? xmlNewDocNode(root->XMLDoc(), nullptr, BAD_CAST s_Pult, nullptr)
                                          : nullptr;
     if (e == nullptr)
         throw ErrorXML(ERRXML_APPEND, s_Pult);
-    m_XMLNodeG = e;
+    XMLBind(e);
     XMLUpdateG();
 }
 

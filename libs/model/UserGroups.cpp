@@ -23,7 +23,7 @@ CGroupTeamTab* CGroupTeam::Table() const
 
 void CGroupTeam::XMLLoadG(xmlNode* e)
 {
-    m_XMLNodeG = e;
+    XMLBind(e);
     CodGroupUser = XMLLoadInteger(e, s_Group, s_IdDB, 0);
     Number = XMLLoadInteger(e, s_Group, s_Number, 0);
     Name = XMLLoadString(e, s_Group, s_Name, true);
@@ -33,7 +33,7 @@ void CGroupTeam::XMLLoadG(xmlNode* e)
 
 void CGroupTeam::XMLUpdateG()
 {
-    xmlNode* e = m_XMLNodeG;
+    xmlNode* e = XMLNodeG();
     XMLUpdateInteger(e, CodGroupUser, s_Group, s_IdDB, false);
     XMLUpdateInteger(e, Number, s_Group, s_Number, false);
     XMLUpdateString(e, Name, s_Group, s_Name);
@@ -46,9 +46,9 @@ void CGroupTeam::XMLAddG()
     CGroupTeamTab* t = Table();
     if (t == nullptr)
         return;
-    if (t->m_Child.empty() || t->m_XMLNodeG == nullptr)
+    if (t->m_Child.empty() || t->XMLNodeG() == nullptr)
         t->XMLAddG();
-    m_XMLNodeG = NewChild(t->m_XMLNodeG, s_Group);
+    XMLBind(NewChild(t->XMLNodeG(), s_Group));
     XMLUpdateG();
 }
 
@@ -59,7 +59,7 @@ bool LTpNumber::operator()(const CNodeTreeB* a, const CNodeTreeB* b) const
 
 void CGroupTeamTab::XMLLoadG(xmlNode* e)
 {
-    m_XMLNodeG = e;
+    XMLBind(e);
     LoadChildren<CGroupTeam>(this, e, CGroupTeam::s_Group);
     SortByNumber();
 }
@@ -68,7 +68,7 @@ void CGroupTeamTab::XMLAddG()
 {
     if (m_Parent == nullptr)
         return;
-    m_XMLNodeG = NewChild(m_Parent->m_XMLNodeG, s_TabGroupDisp);
+    XMLBind(NewChild(m_Parent->XMLNodeG(), s_TabGroupDisp));
 }
 
 void CGroupTeamTab::XMLCreate()
@@ -78,7 +78,7 @@ void CGroupTeamTab::XMLCreate()
     XMLAddG();
     for (CNodeTreeB* c : m_Child)
     {
-        c->m_XMLNodeG = NewChild(m_XMLNodeG, CGroupTeam::s_Group);
+        c->XMLBind(NewChild(XMLNodeG(), CGroupTeam::s_Group));
         c->XMLUpdateG();
     }
 }

@@ -116,7 +116,7 @@ int CUserTeam::MaxChain() const
 void CUserTeam::XMLLoadG(xmlNode* e)
 {
     const char* U = s_User;
-    m_XMLNodeG = e;
+    XMLBind(e);
     CodUser = XMLLoadInteger(e, U, s_IdDB, 0);
     CodUserSrc = XMLLoadInteger(e, U, s_IdDBSrc, 0);
     Name = XMLLoadString(e, U, s_Name, true);
@@ -169,7 +169,7 @@ void CUserTeam::XMLLoadG(xmlNode* e)
 void CUserTeam::XMLUpdateG()
 {
     const char* U = s_User;
-    xmlNode* e = m_XMLNodeG;
+    xmlNode* e = XMLNodeG();
     XMLUpdateInteger(e, CodUser, U, s_IdDB, false);
     XMLUpdateInteger(e, CodUserSrc, U, s_IdDBSrc, false);
     XMLUpdateString(e, Name, U, s_Name);
@@ -209,11 +209,11 @@ void CUserTeam::ClearModify()
     CNodeTreeB::ClearModify();
 }
 
-void CUserTeam::XMLUnbind()
+void CUserTeam::XMLForEach(const std::function<void(CNodeB&)>& f)
 {
-    CNodeTreeB::XMLUnbind();
-    m_TabProfil.XMLUnbind();
-    m_TabAlert.XMLUnbind();
+    CNodeTreeB::XMLForEach(f);
+    m_TabProfil.XMLForEach(f);
+    m_TabAlert.XMLForEach(f);
 }
 
 void CUserTeam::XMLAddG()
@@ -221,9 +221,9 @@ void CUserTeam::XMLAddG()
     CUserTeamTab* t = Table();
     if (t == nullptr)
         return;
-    if (t->m_XMLNodeG == nullptr || t->m_Child.empty())
+    if (t->XMLNodeG() == nullptr || t->m_Child.empty())
         t->XMLAddG();
-    m_XMLNodeG = NewChild(t->m_XMLNodeG, s_User);
+    XMLBind(NewChild(t->XMLNodeG(), s_User));
     XMLUpdateG();
 }
 
@@ -331,7 +331,7 @@ void CUserTeam::CopyAccessFromSrc()
         CodUserSrc = 0;
     else
         return;
-    if (m_XMLNodeG != nullptr)
+    if (XMLNodeG() != nullptr)
         XMLUpdateG();
 }
 
@@ -414,7 +414,7 @@ bool CUserTeam::IsMsgNoDelay(const wchar_t* key, int minutes)
 
 void CUserTeamTab::XMLLoadG(xmlNode* e)
 {
-    m_XMLNodeG = e;
+    XMLBind(e);
     LoadChildren<CUserTeam>(this, e, CUserTeam::s_User);
     SetSrc();
     std::vector<std::pair<int, CNodeTreeB*>> byLevel;
@@ -452,7 +452,7 @@ void CUserTeamTab::XMLAddG()
 {
     if (m_Parent == nullptr)
         return;
-    m_XMLNodeG = NewChild(m_Parent->m_XMLNodeG, s_TabUserDisp);
+    XMLBind(NewChild(m_Parent->XMLNodeG(), s_TabUserDisp));
 }
 
 void CUserTeamTab::XMLCreate()

@@ -99,7 +99,7 @@ public:
     void XMLUpdateG() override;
     bool IsModify() override;
     void ClearModify() override;
-    void XMLUnbind() override;
+    void XMLForEach(const std::function<void(CNodeB&)>& f) override;
 
     CUserTeamTab* Table() const;
     void XMLAddG();

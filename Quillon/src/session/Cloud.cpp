@@ -270,14 +270,14 @@ void Cloud::Parse(const char* text, size_t length, const char* path)
     }
     if (doc == nullptr)
         throw ErrorXML(ERRXML_LOAD);
-    m_XMLDOMG = doc;
+    XMLSetDoc(doc);
 }
 
 void Cloud::XMLLoadDisp()
 {
-    xmlNode* top = m_XMLDOMG == nullptr ? nullptr
-                   : m_Wrapped          ? xmlDocGetRootElement(m_XMLDOMG)->children
-                                        : m_XMLDOMG->children;
+    xmlNode* top = XMLDoc() == nullptr ? nullptr
+                   : m_Wrapped          ? xmlDocGetRootElement(XMLDoc())->children
+                                        : XMLDoc()->children;
     const size_t before = m_Child.size();
     try {
         for (xmlNode* e = top; e != nullptr; e = e->next) {
@@ -356,7 +356,7 @@ void Cloud::XMLLoadFile(const char* path)
     Parse(nullptr, 0, path);
     if (m_Wrapped)
         return;
-    for (xmlNode* e = m_XMLDOMG->children; e != nullptr; e = e->next)
+    for (xmlNode* e = XMLDoc()->children; e != nullptr; e = e->next)
         if (CNodeXML::IsElem(e, s_Cloud)) {
             XMLLoadG(e);
             break;

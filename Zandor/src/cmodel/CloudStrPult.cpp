@@ -498,13 +498,13 @@ void CLift::XMLLoadG(xmlNode* element)
 void CLift::XMLUpdateG()
 {
     CLiftB::XMLUpdateG();
-    if (!CModelHost::IsDirectToLU7(CModelHost::Get().TypServer()) || m_XMLNodeG == nullptr)
+    if (!CModelHost::IsDirectToLU7(CModelHost::Get().TypServer()) || XMLNodeG() == nullptr)
         return;
-    XMLUpdateInteger(m_XMLNodeG, m_Ident.GetNode(), s_Lift, s_Ident, false);
+    XMLUpdateInteger(XMLNodeG(), m_Ident.GetNode(), s_Lift, s_Ident, false);
     DBString key = m_key.IsEmpty() ? DBString() : m_key.GetString();
     if (key == L"00000000000000000000000000000000")
         key.clear();
-    XMLUpdateString(m_XMLNodeG, key, s_Lift, s_Key);
+    XMLUpdateString(XMLNodeG(), key, s_Lift, s_Key);
 }
 
 bool CLift::DirectAccessPossible() const

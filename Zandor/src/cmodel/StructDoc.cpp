@@ -204,19 +204,19 @@ void CCloud::ParseDocument(const char* text, size_t length, const std::string& p
     }
     if (doc == nullptr)
         throw ErrorXML(ERRXML_LOAD);
-    m_XMLDOMG = doc;
+    XMLSetDoc(doc);
 }
 
 xmlNode* CCloud::TopLevel() const
 {
-    if (m_XMLDOMG == nullptr)
+    if (XMLDoc() == nullptr)
         return nullptr;
     if (m_wrapped)
     {
-        xmlNode* wrapper = xmlDocGetRootElement(m_XMLDOMG);
+        xmlNode* wrapper = xmlDocGetRootElement(XMLDoc());
         return wrapper ? wrapper->children : nullptr;
     }
-    return m_XMLDOMG->children;
+    return XMLDoc()->children;
 }
 
 void CCloud::XMLLoadDispStructStr(const std::string& text)
@@ -287,7 +287,7 @@ void CCloud::XMLLoadFile(const std::string& path)
         throw ErrorXML(ERRXML_LOAD);
     }
     size_t before = m_Child.size();
-    for (xmlNode* e = m_XMLDOMG->children; e != nullptr; e = e->next)
+    for (xmlNode* e = XMLDoc()->children; e != nullptr; e = e->next)
     {
         if (!CNodeXML::IsElem(e, s_Cloud))
             continue;
@@ -343,7 +343,7 @@ void CCloud::XMLLoadDispUserFile(const std::string& path)
         xmlFreeDoc);
     if (!users)
         throw ErrorXML(ERRXML_LOAD);
-    if (m_XMLDOMG == nullptr || m_team->m_XMLNodeG == nullptr)
+    if (XMLDoc() == nullptr || m_team->XMLNodeG() == nullptr)
         throw ErrorXML("Invalid files structure");
     // The tables join the live document under the team's element, so that they are saved
     // and edited like the rest of the structure.
@@ -362,8 +362,8 @@ void CCloud::XMLLoadDispUserFile(const std::string& path)
                 table = &m_team->m_TabProfil;
             if (table == nullptr)
                 continue;
-            xmlNode* copy = xmlDocCopyNode(c, m_XMLDOMG, 1);
-            if (copy == nullptr || xmlAddChild(m_team->m_XMLNodeG, copy) == nullptr)
+            xmlNode* copy = xmlDocCopyNode(c, XMLDoc(), 1);
+            if (copy == nullptr || xmlAddChild(m_team->XMLNodeG(), copy) == nullptr)
             {
                 xmlFreeNode(copy);
                 throw ErrorXML(ERRXML_APPEND, reinterpret_cast<const char*>(c->name));
@@ -404,12 +404,12 @@ bool CTeam::XMLSaveFile(const std::string& path)
         std::unique_lock<std::recursive_mutex> lock;
         if (root != nullptr)
             lock = std::unique_lock<std::recursive_mutex>(root->m_Lock);
-        if (m_XMLNodeG == nullptr)
+        if (XMLNodeG() == nullptr)
         {
             PutLog((DBString(L"Error save to ") + DBString(path)).c_str(), false);
             return false;
         }
-        bytes = DumpElement(m_XMLNodeG);
+        bytes = DumpElement(XMLNodeG());
     }
     // The file holds the units' keys: only its owner may read it.
     if (!WritePrivateFile(path, bytes))
@@ -441,7 +441,7 @@ bool CTeam::XMLSave()
 
 void CTeam::XMLUpdateAll()
 {
-    if (m_XMLNodeG == nullptr)
+    if (XMLNodeG() == nullptr)
         return;
     XMLUpdateG();
     for (size_t p = 0; p < m_Child.size(); ++p)
@@ -461,7 +461,7 @@ void CTeam::XMLUpdateAll()
             }
         }
     }
-    UnsetInLifts(m_XMLNodeG, CLiftB::s_Key);
+    UnsetInLifts(XMLNodeG(), CLiftB::s_Key);
 }
 
 long CCloud::XMLSaveFileNoUsers(const std::string& path)
@@ -469,7 +469,7 @@ long CCloud::XMLSaveFileNoUsers(const std::string& path)
     std::string bytes;
     {
         std::lock_guard<std::recursive_mutex> lock(m_Lock);
-        if (m_XMLDOMG == nullptr)
+        if (XMLDoc() == nullptr)
         {
             PutLog((DBString(L"Error save to ") + DBString(path)).c_str(), false);
             return 0;
@@ -486,7 +486,7 @@ long CCloud::XMLSaveFileNoUsers(const std::string& path)
         if (m_IdDB != 0)
             xmlSetProp(top, BAD_CAST s_IdDB, BAD_CAST std::to_string(m_IdDB).c_str());
         for (size_t i = 0; i < m_Child.size(); ++i)
-            if (xmlNode* e = Team(i)->m_XMLNodeG)
+            if (xmlNode* e = Team(i)->XMLNodeG())
                 xmlAddChild(top, xmlDocCopyNode(e, d, 1));
         RemoveChildren(top, CUserTeamTab::s_TabUserDisp);
         RemoveChildren(top, CGroupTeamTab::s_TabGroupDisp);
@@ -549,7 +549,7 @@ void CTeam::MoveSettings(const CTeam& cached)
     AdrLift = cached.AdrLift;
     DisGrad = cached.DisGrad;
     DisServKey = cached.DisServKey;
-    if (m_XMLNodeG != nullptr)
+    if (XMLNodeG() != nullptr)
         XMLUpdateG();
 }
 

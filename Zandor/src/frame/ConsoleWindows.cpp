@@ -1,6 +1,7 @@
 #include "frame/ConsoleWindows.h"
 
 #include "frame/ConsoleEditHost.h"
+#include "frame/DocParking.h"
 
 #include "disp/ConnectCFG.h"
 #include "ZandorCore.h"
@@ -58,6 +59,7 @@ CConsoleWindows::CConsoleWindows(CZandorCore& core, CConsoleCore& console, CCons
     m_Driv->m_PlayAsync = [sound](const std::string& path) { sound->PlaySoundAsync(path, false); };
     m_Service = std::make_unique<CConsoleServiceHost>(core, console, [this]() -> wxWindow* { return m_Frame; });
     m_EditHost = std::make_unique<CConsoleEditHost>(*m_FrameHost);
+    m_Parking = std::make_unique<CDocParking>();
     Bind(TAVR_CREATE_FRAME, &CConsoleWindows::OnCreateFrame, this);
     m_Console.SetFrameLink([this] { return m_Frame; }, [this] { PostCreateFrame(); });
     // The unviewed-faults window opens over the main frame (not while there is none).
@@ -183,6 +185,13 @@ void CConsoleWindows::CreateFrame()
 
 void CConsoleWindows::OnFrameIdle(wxIdleEvent& event)
 {
+    CCloud* model = m_Console.Model();
+    if (model != nullptr && !m_Stopped && m_Frame != nullptr && !m_Frame->IsBeingDeleted() &&
+        m_Parking->AtIdle(*model, m_Frame->HasEdits()))
+    {
+        m_Core.BadLog->PutUtf8("Structure document parked: " + std::to_string(model->XMLParkedSize()) + " bytes");
+        CHeapTrim::Request();
+    }
     CHeapTrim::RunIfRequested();
     event.Skip();
 }

@@ -20,6 +20,7 @@ class CConsoleServiceHost;
 class CConsoleEditHost;
 class CFrameHostCore;
 class CSoundThread;
+class CDocParking;
 class ZandorFrame;
 
 class CConsoleWindows : public wxEvtHandler
@@ -68,6 +69,7 @@ private:
     std::unique_ptr<CConsoleDrivHost> m_Driv;
     std::unique_ptr<CConsoleServiceHost> m_Service;
     std::unique_ptr<CConsoleEditHost> m_EditHost;
+    std::unique_ptr<CDocParking> m_Parking;
     ZandorFrame* m_Frame = nullptr;  // wx owns it
     bool m_Stopped = false;
 };

@@ -410,6 +410,12 @@ FrameState ZandorFrame::State()
     return s;
 }
 
+bool ZandorFrame::HasEdits()
+{
+    CTeam* team = m_Host.Team();
+    return team != nullptr && Modified(*team);
+}
+
 bool ZandorFrame::Modified(CTeam& team)
 {
     // The generation is read before the walk: a mark changed during the walk moves it on,

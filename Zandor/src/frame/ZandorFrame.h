@@ -31,6 +31,9 @@ class wxStaticText;
 class ZandorFrame : public wxFrame
 {
 public:
+    // The structure holds edits not yet saved (the tool states' answer, walked only when an
+    // edit mark has changed since).
+    bool HasEdits();
     // Asks a password in a masked entry: false on Cancel. Tests script it.
     using AskPassword =
         std::function<bool(wxWindow* parent, const wxString& message, const wxString& caption, int maxLen,

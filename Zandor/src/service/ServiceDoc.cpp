@@ -131,14 +131,14 @@ int CCloudS::LoadFromStruct(const DBString& note, const CLift* lift, const std::
 std::string CCloudS::Text()
 {
     std::string text;
-    if (CTeamS* team = Team(); team != nullptr && m_XMLDOMG != nullptr)
+    if (CTeamS* team = Team(); team != nullptr && XMLDoc() != nullptr)
         team->XMLStr(text);
     return text;
 }
 
 void CCloudS::XMLUpdateG()
 {
-    XMLUpdateString(m_XMLNodeG, DBString(m_Kind == kindRequest ? L"request" : L"structure"), s_Cloud,
+    XMLUpdateString(XMLNodeG(), DBString(m_Kind == kindRequest ? L"request" : L"structure"), s_Cloud,
                     s_ContentType);
     CCloudB::XMLUpdateG();
 }
@@ -159,7 +159,7 @@ void CTeamS::XMLUpdateG()
 {
     CTeamB::XMLUpdateG();
     // Name, GUID and IdDB stay.
-    Unset(m_XMLNodeG,
+    Unset(XMLNodeG(),
           {"TimeAsk",        "TimeDriv",          "TimeGGS",         "OnLift",          "LockOut",
            "OnTimer",        "Timer",             "MaxVisibleRec",   "IntervSTAT",      "DivIntSTAT",
            "NameLock",       "AvtoOpenNewErr",    "AvtoCloseNewErr", "AdrLift",         "DisGrad",
@@ -181,7 +181,7 @@ void CPunctS::XMLUpdateG()
 {
     CPunctB::XMLUpdateG();
     // Name and IdDB stay.
-    Unset(m_XMLNodeG, {"TestMoveLift", "IDPult", "NameLock", "AskLift", "SpeakGDP", "TypViewLift", "SizeLiftGrp",
+    Unset(XMLNodeG(), {"TestMoveLift", "IDPult", "NameLock", "AskLift", "SpeakGDP", "TypViewLift", "SizeLiftGrp",
                        "FonGrp", "AvtoGGS", "DisGrad"});
 }
 
@@ -193,7 +193,7 @@ TAVRCloud::CStreetB* CPunctS::CreateStreet()
 void CStreetS::XMLUpdateG()
 {
     CStreetB::XMLUpdateG();
-    Unset(m_XMLNodeG, {"Fon"});
+    Unset(XMLNodeG(), {"Fon"});
 }
 
 TAVRCloud::CHomeB* CStreetS::CreateHome()
@@ -248,7 +248,7 @@ void CLiftS::CopyFrom(const TAVRCloud::CLiftB& l)
 void CLiftS::XMLUpdateG()
 {
     CLiftB::XMLUpdateG();
-    xmlNode* e = m_XMLNodeG;
+    xmlNode* e = XMLNodeG();
     const char* L = s_Lift;
     // How the department reaches the unit: its V7 identity on a server that reaches units
     // directly, else its service index, else its bus address.

@@ -27,7 +27,7 @@ void Rewrite(TAVRCloud::CNodeB& node)
 {
     if (auto* tree = dynamic_cast<CNodeTreeB*>(&node))
         tree->m_Modify = true;
-    if (node.m_XMLNodeG != nullptr)
+    if (node.XMLNodeG() != nullptr)
         node.XMLUpdateG();
 }
 

@@ -371,7 +371,7 @@ bool CTreeGroupStruct::Move(CLiftUser& copy)
         return false;
     lift->m_Access = static_cast<int>(static_cast<unsigned>(lift->m_Access) ^ m_Bit);
     lift->m_Modify = true;
-    if (lift->m_XMLNodeG != nullptr)
+    if (lift->XMLNodeG() != nullptr)
         lift->XMLUpdateG();
     return true;
 }

@@ -264,7 +264,7 @@ TEST_F(ConsoleWindows, GroupViewOpensTheGroupEditors)
     ASSERT_EQ(room->m_RootGroup.SubGroups.size(), groupsBefore + 1);
     TAVRCloud::CGroupB* made = room->m_RootGroup.SubGroups.FindName(L"Group 2");
     ASSERT_NE(made, nullptr);
-    EXPECT_NE(made->m_XMLNodeG, nullptr);
+    EXPECT_NE(made->XMLNodeG(), nullptr);
     EXPECT_EQ(made->Number, room->m_RootGroup.SubGroups.MaxNumGroup());
     EXPECT_EQ(room->SizeLiftGrpX, 48);
 }

@@ -170,6 +170,13 @@ protected:
 TEST_F(EditEndToEnd, AnAdministratorsLiftAndTeamEditsReachTheServerAndComeBack)
 {
     Connect(3, 1);
+    // Settled, the console keeps the structure document parked: the edits below bring it
+    // back, and what the server receives must not show it.
+    CCloud* model = running.console->Model();
+    ASSERT_TRUE(Until([&] { return model->XMLParked(); }));
+    std::string settled;
+    model->XMLSaveDispStructStr(settled);
+    ASSERT_TRUE(Until([&] { return model->XMLParked(); }));
     CLift* lift = Team()->Punct(0)->Street(0)->Home(0)->Lift(0);
     const std::string guid = lift->m_GUID.ToString().ToStr();
     const std::string served = live.server->StructureDocument();
@@ -259,6 +266,13 @@ TEST_F(EditEndToEnd, AnAdministratorsLiftAndTeamEditsReachTheServerAndComeBack)
             EXPECT_EQ(teamSent.count(k) ? teamSent.at(k) : "<absent>", v) << k;
         }
     }
+
+    // Saved, the document is parked again and comes back as it was sent.
+    ASSERT_TRUE(Until([&] { return model->XMLParked(); }));
+    std::string resent;
+    model->XMLSaveDispStructStr(resent);
+    EXPECT_EQ(resent, sent);
+    EXPECT_NE(resent, settled);
 
     // After a reconnect the console shows what it saved.
     ASSERT_TRUE(Until([&] { return live.server->StructureDocument() != served; }));

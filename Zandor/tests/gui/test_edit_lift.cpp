@@ -360,7 +360,7 @@ TEST_F(LiftSheet, NewLiftsNeedAValidAddressAndAreOfferedTheNextOne)
     EXPECT_EQ(lift->m_SubNet, 7);
     EXPECT_EQ(lift->m_Addr, 30);
     // The insert command makes the element; the sheet wrote none.
-    EXPECT_EQ(lift->m_XMLNodeG, nullptr);
+    EXPECT_EQ(lift->XMLNodeG(), nullptr);
     house->m_Child.push_back(lift.release());
     // The next new lift: the address after, then 31 stays 31.
     for (int expected : {31, 31})

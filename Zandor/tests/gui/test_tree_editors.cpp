@@ -144,7 +144,7 @@ TEST_F(TreeEditors, ANewStreetIsAskedForAndItsNameChecked)
     dlg.Close();
     EXPECT_EQ(boxes.LastText(), _W_(30120));
     EXPECT_EQ(dlg.GetReturnCode(), 0);
-    EXPECT_EQ(street->m_XMLNodeG, nullptr);
+    EXPECT_EQ(street->XMLNodeG(), nullptr);
     // Case and blanks count: "lenina " is another name.
     dlg.NameEntry()->SetValue("lenina ");
     boxes.Answer(wxYES);
@@ -246,7 +246,7 @@ TEST_F(TreeEditors, GroupEditorKeepsBorderAndTransparencyApart)
     CGroup* joined = made.release();
     EXPECT_EQ(bRoom->m_RootGroup.SubGroups.back(), joined);
     EXPECT_NE(Element(joined).find("Number=\"9\""), std::string::npos) << Element(joined);
-    EXPECT_EQ(joined->m_XMLNodeG->parent, bRoom->m_XMLNodeG);
+    EXPECT_EQ(joined->XMLNodeG()->parent, bRoom->XMLNodeG());
 }
 
 TEST_F(TreeEditors, LiftPictureSizeIsTwelveToOneHundredTwentyEight)

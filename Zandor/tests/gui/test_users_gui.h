@@ -65,9 +65,9 @@ public:
 // The attribute of a node's element, "<absent>" when it has none.
 inline std::string Attr(const TAVRCloud::CNodeB& node, const char* name)
 {
-    if (node.m_XMLNodeG == nullptr)
+    if (node.XMLNodeG() == nullptr)
         return "<no element>";
-    xmlChar* v = xmlGetProp(node.m_XMLNodeG, BAD_CAST name);
+    xmlChar* v = xmlGetProp(node.XMLNodeG(), BAD_CAST name);
     std::string s = v ? reinterpret_cast<const char*>(v) : "<absent>";
     xmlFree(v);
     return s;

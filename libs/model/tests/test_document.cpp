@@ -101,7 +101,7 @@ TEST(ModelDocument, UnparsableTextThrowsLoadError)
 {
     TestCloud c;
     EXPECT_THROW(c.XMLLoadStr("<TAVRCLOUD><PULT></TAVRCLOUD>"), ErrorXML);
-    EXPECT_EQ(c.m_XMLDOMG, nullptr);
+    EXPECT_EQ(c.XMLDoc(), nullptr);
     EXPECT_THROW(c.XMLLoadStr(nullptr), ErrorXML);
 }
 
@@ -139,13 +139,13 @@ TEST(ModelDocument, SubtreeSerialisationPutsTheElementBack)
 TEST(ModelDocument, DiagnosticTextWithoutDocument)
 {
     TestCloud c;
-    EXPECT_EQ(Serialise(c), "CNodeB::XMLStr TypNode=21 Name= IdentDB=0 Root()->m_XMLDOMG == 0");
+    EXPECT_EQ(Serialise(c), "CNodeB::XMLStr TypNode=21 Name= IdentDB=0 Root()->XMLDoc() == 0");
     c.XMLLoadStr("<TAVRCLOUD/>");
     CTeamB* t = c.CreateTeam();
     t->m_Name = L"X";
     t->m_IdDB = 4;
     c.m_Child.push_back(t);
-    EXPECT_EQ(Serialise(*t), "CNodeB::XMLStr TypNode=5 Name=X IdentDB=4 m_XMLNodeG == 0");
+    EXPECT_EQ(Serialise(*t), "CNodeB::XMLStr TypNode=5 Name=X IdentDB=4 XMLNodeG() == 0");
 }
 
 TEST(ModelDocument, LoadingOverAHeldDocumentLeavesNothingBoundToIt)
@@ -157,19 +157,19 @@ TEST(ModelDocument, LoadingOverAHeldDocumentLeavesNothingBoundToIt)
     CUserTeam* user = old->m_TabUser.User(0);
     c.XMLLoadStr("<TAVRCLOUD><PULT Name=\"New\"/></TAVRCLOUD>");
     ASSERT_EQ(c.TeamCount(), 2u);
-    EXPECT_EQ(old->m_XMLNodeG, nullptr);
-    EXPECT_EQ(lift->m_XMLNodeG, nullptr);
-    EXPECT_EQ(lift->m_TabState.m_XMLNodeG, nullptr);
-    EXPECT_EQ(lift->m_TabState.Find(33)->m_XMLNodeG, nullptr);
-    EXPECT_EQ(user->m_XMLNodeG, nullptr);
-    EXPECT_EQ(old->Punct(0)->m_RootGroup.SubGroups[0]->m_XMLNodeG, nullptr);
+    EXPECT_EQ(old->XMLNodeG(), nullptr);
+    EXPECT_EQ(lift->XMLNodeG(), nullptr);
+    EXPECT_EQ(lift->m_TabState.XMLNodeG(), nullptr);
+    EXPECT_EQ(lift->m_TabState.Find(33)->XMLNodeG(), nullptr);
+    EXPECT_EQ(user->XMLNodeG(), nullptr);
+    EXPECT_EQ(old->Punct(0)->m_RootGroup.SubGroups[0]->XMLNodeG(), nullptr);
     // Edits of the old nodes no longer write anywhere; removing is harmless.
     lift->XMLRemoveG();
     std::string s;
     old->XMLStr(s);
-    EXPECT_NE(s.find("m_XMLNodeG == 0"), std::string::npos);
+    EXPECT_NE(s.find("XMLNodeG() == 0"), std::string::npos);
     c.XMLRelease();
-    EXPECT_EQ(c.Team(1)->m_XMLNodeG, nullptr);
+    EXPECT_EQ(c.Team(1)->XMLNodeG(), nullptr);
 }
 
 TEST(ModelDocument, CreateBuildsTheDocumentFromTheModelWithNumberFilters)
@@ -222,7 +222,7 @@ TEST(ModelDocument, UserWithBadAccessFailsTheLoadWithAClearError)
             EXPECT_EQ(e.m_Text, L"Error loadXML parameters Access elements User (bob)") << access;
         }
         EXPECT_EQ(c.TeamCount(), 0u);
-        EXPECT_EQ(c.m_XMLDOMG, nullptr);
+        EXPECT_EQ(c.XMLDoc(), nullptr);
     }
 }
 

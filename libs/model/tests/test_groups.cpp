@@ -175,7 +175,7 @@ TEST(ModelGroups, ProfilesKeepIconsAndRemoveRooms)
     EXPECT_EQ(first->m_RootGroup.SubGroups[0]->TypNode(), CNodeB::nodeGroupP);
     EXPECT_EQ(static_cast<CPunctP*>(p->m_Child[2])->IdPunct, 0);
     static_cast<CPunctP*>(p->m_Child[2])->XMLUpdateG();
-    EXPECT_EQ(Attr(p->m_Child[2]->m_XMLNodeG, "IdPunct"), "<absent>");
+    EXPECT_EQ(Attr(p->m_Child[2]->XMLNodeG(), "IdPunct"), "<absent>");
     team->RemovePunct(7);
     EXPECT_EQ(p->m_Child.size(), 2u);
     EXPECT_EQ(static_cast<CPunctP*>(p->m_Child[0])->IdPunct, 7);

@@ -27,7 +27,7 @@ void ExpectAttrs(xmlNode* e, const std::vector<AttrCase>& cases, const char* wha
 template <class Node>
 void WriteInto(Node& n, Fragment& f)
 {
-    n.m_XMLNodeG = f.Root();
+    n.XMLBind(f.Root());
     n.XMLUpdateG();
 }
 
@@ -340,7 +340,7 @@ TEST(ModelNodes, TablesDefaultsKeysAndRemoval)
     std::unique_ptr<COutB> out(t->m_TabOut.Find(1));
     t->m_TabOut.erase(1);
     out->XMLRemoveG();
-    EXPECT_EQ(t->m_TabOut.m_XMLNodeG, nullptr);
+    EXPECT_EQ(t->m_TabOut.XMLNodeG(), nullptr);
     std::string s;
     cloud.XMLStr(s);
     EXPECT_EQ(s.find("TabOut"), std::string::npos);

@@ -60,10 +60,10 @@ TEST(ModelUsers, HeirChainsRightsAndNames)
     c->m_Src = nullptr;
     c->CopyAccessFromSrc();
     EXPECT_EQ(c->CodUserSrc, 0);
-    EXPECT_EQ(Attr(c->m_XMLNodeG, "IdDBSrc"), "<absent>");
+    EXPECT_EQ(Attr(c->XMLNodeG(), "IdDBSrc"), "<absent>");
     b->CopyAccessFromSrc();
     EXPECT_EQ(b->Access[1], 16u);
-    EXPECT_EQ(Attr(b->m_XMLNodeG, "Access"), "0,16,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0");
+    EXPECT_EQ(Attr(b->XMLNodeG(), "Access"), "0,16,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0");
 }
 
 TEST(ModelUsers, CircularChainIsCutAndLogged)
@@ -107,12 +107,12 @@ TEST(ModelUsers, AccessTextAndNotifyWindow)
     CUserTeam* a = tab.Find(L"A");
     a->Access[2] = 0x80000000u;
     a->XMLUpdateG();
-    EXPECT_EQ(Attr(a->m_XMLNodeG, "Access"), "1,2,-2147483648,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0");
-    EXPECT_EQ(Attr(a->m_XMLNodeG, "BegNotify"), "08:05:00");
+    EXPECT_EQ(Attr(a->XMLNodeG(), "Access"), "1,2,-2147483648,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0");
+    EXPECT_EQ(Attr(a->XMLNodeG(), "BegNotify"), "08:05:00");
     CUserTeam* b = tab.Find(L"B");
     b->XMLUpdateG();
-    EXPECT_EQ(Attr(b->m_XMLNodeG, "BegNotify"), "<absent>");
-    EXPECT_EQ(Attr(b->m_XMLNodeG, "EndNotify"), "<absent>");
+    EXPECT_EQ(Attr(b->XMLNodeG(), "BegNotify"), "<absent>");
+    EXPECT_EQ(Attr(b->XMLNodeG(), "EndNotify"), "<absent>");
     EXPECT_EQ(b->Access[0], 5u);
     EXPECT_EQ(b->Access[1], 0u);
 
@@ -210,8 +210,8 @@ TEST(ModelUsers, UserGroupsSortAndAdd)
     EXPECT_EQ(tab.Group(3)->Number, 5);
     EXPECT_EQ(tab.FindNumber(3), tab.Group(2));
     tab.Group(1)->XMLUpdateG();
-    EXPECT_EQ(Attr(tab.Group(1)->m_XMLNodeG, "Comm"), "<absent>");
-    EXPECT_EQ(Attr(tab.Group(0)->m_XMLNodeG, "Number"), "<absent>");
+    EXPECT_EQ(Attr(tab.Group(1)->XMLNodeG(), "Comm"), "<absent>");
+    EXPECT_EQ(Attr(tab.Group(0)->XMLNodeG(), "Number"), "<absent>");
 
     CGroupTeamTab& empty = cloud.Team(1)->m_TabGroup;
     for (int n : {2, 1})

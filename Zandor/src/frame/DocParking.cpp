@@ -1,0 +1,55 @@
+#include "frame/DocParking.h"
+
+#include "cmodel/CloudStrPult.h"
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+
+#include <mutex>
+
+CDocParking::CDocParking()
+{
+    Register();
+}
+
+CDocParking::~CDocParking()
+{
+    Unregister();
+}
+
+int CDocParking::Enter(wxDialog*)
+{
+    ++m_Modal;
+    return wxID_NONE;
+}
+
+void CDocParking::Exit(wxDialog*)
+{
+    if (m_Modal > 0)
+        --m_Modal;
+}
+
+bool CDocParking::AtIdle(CCloud& model, bool edits)
+{
+    const xmlDoc* live = model.XMLLiveDoc();
+    if (live == nullptr || edits || m_Modal > 0)
+        return false;
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive(); loop != nullptr && loop->IsYielding())
+        return false;
+    const uint64_t generation = TAVRCloud::CModifyMark::Generation();
+    if (live == m_RefusedDoc && generation == m_RefusedGeneration)
+        return false;
+    // Never wait here: a session thread holding the model finishes first, and the next
+    // idle moment tries again.
+    std::unique_lock<std::recursive_mutex> lock(model.m_Lock, std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
+    if (model.XMLPark())
+    {
+        m_RefusedDoc = nullptr;
+        return true;
+    }
+    m_RefusedDoc = live;
+    m_RefusedGeneration = generation;
+    return false;
+}

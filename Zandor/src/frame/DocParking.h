@@ -1,0 +1,39 @@
+// When the console parks its structure document (CCloudB::XMLPark): the document of a
+// large structure takes several times the memory of the lifts themselves, yet a shift
+// mostly only watches. The window thread parks it at an idle moment when it is live, no
+// edit waits to be saved (an editing administrator would only bring it back at once), and
+// no modal dialog or yield is under way, so that no caller up the stack can be holding one
+// of its elements. The first save, send or edit brings it back.
+#pragma once
+
+#include <wx/modalhook.h>
+
+#include <cstdint>
+
+class CCloud;
+struct _xmlDoc;
+
+class CDocParking : private wxModalDialogHook
+{
+public:
+    CDocParking();
+    ~CDocParking() override;
+    CDocParking(const CDocParking&) = delete;
+    CDocParking& operator=(const CDocParking&) = delete;
+
+    // Parks the model's document when the moment is right; true when it did. `edits`: the
+    // structure holds edits not yet saved.
+    bool AtIdle(CCloud& model, bool edits);
+    // Modal dialogs shown now (any, the toolkit's own boxes included).
+    int ModalShown() const { return m_Modal; }
+
+private:
+    int Enter(wxDialog*) override;
+    void Exit(wxDialog*) override;
+
+    int m_Modal = 0;
+    // A document whose text would not read back the same is not tried again until the
+    // structure changes.
+    const _xmlDoc* m_RefusedDoc = nullptr;
+    uint64_t m_RefusedGeneration = 0;
+};

@@ -1,0 +1,204 @@
+// A parked structure document: kept as compressed text while unused, brought back element
+// for element the same on the first use of the document or of any node's element.
+
+#include "ModelTest.h"
+
+#include "base/NodeXML.h"
+#include "model/DisplayGroups.h"
+#include "model/Users.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+using namespace TAVRCloud;
+using modeltest::Attr;
+using modeltest::ReadFixture;
+using modeltest::TestCloud;
+
+namespace {
+
+std::string Serialise(CNodeB& n)
+{
+    std::string s;
+    n.XMLStr(s);
+    return s;
+}
+
+// Every node that can be bound, with the path of its element in the document ("-" none).
+std::vector<std::pair<CNodeB*, std::string>> Bindings(CCloudB& cloud)
+{
+    std::vector<std::pair<CNodeB*, std::string>> all;
+    cloud.XMLForEach([&](CNodeB& n) {
+        std::string path = "-";
+        if (xmlNode* e = n.XMLNodeG())
+        {
+            xmlChar* p = xmlGetNodePath(e);
+            path = reinterpret_cast<const char*>(p);
+            xmlFree(p);
+        }
+        all.emplace_back(&n, path);
+    });
+    return all;
+}
+
+std::string FileText(CNodeB& n)
+{
+    char name[] = "/tmp/park-XXXXXX";
+    const int fd = mkstemp(name);
+    close(fd);
+    std::string text;
+    if (n.XMLFile(name))
+    {
+        std::ifstream f(name, std::ios::binary);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        text = ss.str();
+    }
+    std::remove(name);
+    return text;
+}
+
+CLiftB* FirstLift(TestCloud& cloud)
+{
+    return cloud.Team(0)->Punct(0)->Street(0)->Home(0)->Lift(0);
+}
+
+}  // namespace
+
+TEST(ModelPark, DocumentComesBackTheSameOnFirstUse)
+{
+    TestCloud cloud;
+    cloud.XMLLoadStr(ReadFixture("full_structure.xml").c_str());
+    const std::string text = Serialise(cloud);
+    const std::string file = FileText(cloud);
+    const std::string liftText = Serialise(*FirstLift(cloud));
+    const auto bindings = Bindings(cloud);
+    ASSERT_GT(bindings.size(), 20u);
+
+    ASSERT_TRUE(cloud.XMLPark());
+    EXPECT_TRUE(cloud.XMLParked());
+    EXPECT_GT(cloud.XMLParkedSize(), 0u);
+    EXPECT_LT(cloud.XMLParkedSize(), text.size());
+    EXPECT_FALSE(cloud.XMLPark()) << "parked already";
+
+    // Asking any node for its element brings the whole document back.
+    EXPECT_EQ(Attr(FirstLift(cloud)->m_TabDev.XMLNodeG(), "IdDB"), "<absent>");
+    EXPECT_FALSE(cloud.XMLParked());
+    EXPECT_EQ(Bindings(cloud), bindings);
+    EXPECT_EQ(Serialise(cloud), text);
+    EXPECT_EQ(FileText(cloud), file);
+    EXPECT_EQ(Serialise(*FirstLift(cloud)), liftText);
+
+    // And so does asking for the document itself.
+    ASSERT_TRUE(cloud.XMLPark());
+    EXPECT_NE(cloud.XMLDoc(), nullptr);
+    EXPECT_EQ(Bindings(cloud), bindings);
+    EXPECT_EQ(FileText(cloud), file);
+    EXPECT_TRUE(cloud.m_Log.empty());
+}
+
+TEST(ModelPark, EditsAfterWakingLandInTheDocumentAndSurviveTheNextPark)
+{
+    TestCloud cloud;
+    cloud.XMLLoadStr(ReadFixture("full_structure.xml").c_str());
+    CHomeB* house = cloud.Team(0)->Punct(0)->Street(0)->Home(0);
+    ASSERT_EQ(house->m_Child.size(), 2u);
+
+    // An edit: texts that need escaping and a line break, Cyrillic.
+    ASSERT_TRUE(cloud.XMLPark());
+    CLiftB* a = house->Lift(0);
+    a->m_Owner = L"ООО \"Лифт\" <&>\tтаб\nстрока";
+    a->XMLUpdateG();
+    // A removal and an addition.
+    ASSERT_TRUE(cloud.XMLPark());
+    CLiftB* b = house->Lift(1);
+    b->XMLRemoveG();
+    house->m_Child.Remove(b);
+    delete b;
+    ASSERT_TRUE(cloud.XMLPark());
+    auto* c = house->CreateLift();
+    c->m_Name = L"C";
+    c->m_IdDB = 420;
+    house->m_Child.push_back(c);
+    c->XMLAddG();
+    EXPECT_EQ(Attr(c->XMLNodeG(), "Name"), "C");
+
+    const std::string edited = Serialise(cloud);
+    const auto bindings = Bindings(cloud);
+    ASSERT_TRUE(cloud.XMLPark());
+    EXPECT_EQ(Serialise(cloud), edited);
+    EXPECT_EQ(Bindings(cloud), bindings);
+    EXPECT_EQ(Attr(a->XMLNodeG(), "Owner"), "ООО \"Лифт\" <&>\tтаб\nстрока");
+    EXPECT_EQ(edited.find("Name=\"B\""), std::string::npos);
+
+    // Loaded again, the text gives the same model values.
+    TestCloud again;
+    again.XMLLoadStr(edited.c_str());
+    CHomeB* h2 = again.Team(0)->Punct(0)->Street(0)->Home(0);
+    ASSERT_EQ(h2->m_Child.size(), 2u);
+    EXPECT_EQ(h2->Lift(0)->m_Owner, a->m_Owner);
+    EXPECT_EQ(h2->Lift(1)->m_Name, L"C");
+}
+
+TEST(ModelPark, DocumentThatWouldNotReadBackTheSameStaysLive)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(TestCloud&, modeltest::Fragment&)> spoil;
+    };
+    const Case cases[] = {
+        {"a control character XML cannot carry",
+         [](TestCloud& c, modeltest::Fragment&) {
+             xmlSetProp(FirstLift(c)->XMLNodeG(), BAD_CAST "Comment", BAD_CAST "a\x01z");
+         }},
+        {"a node bound to an element of another document",
+         [](TestCloud& c, modeltest::Fragment& other) { FirstLift(c)->m_TabOut.XMLBind(other.Root()); }},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        TestCloud cloud;
+        cloud.XMLLoadStr(ReadFixture("full_structure.xml").c_str());
+        modeltest::Fragment other("<TabOut/>");
+        k.spoil(cloud, other);
+        const std::string text = Serialise(cloud);
+        const auto bindings = Bindings(cloud);
+        EXPECT_FALSE(cloud.XMLPark());
+        EXPECT_FALSE(cloud.XMLParked());
+        EXPECT_EQ(Serialise(cloud), text);
+        EXPECT_EQ(Bindings(cloud), bindings);
+        FirstLift(cloud)->m_TabOut.XMLBind(nullptr);
+    }
+}
+
+TEST(ModelPark, ReleasingOrReloadingAParkedDocumentLeavesNothingToWake)
+{
+    TestCloud cloud;
+    cloud.XMLLoadStr(ReadFixture("full_structure.xml").c_str());
+    ASSERT_TRUE(cloud.XMLPark());
+    cloud.XMLRelease();
+    EXPECT_FALSE(cloud.XMLParked());
+    EXPECT_EQ(cloud.XMLDoc(), nullptr);
+    for (const auto& [node, path] : Bindings(cloud))
+        EXPECT_EQ(path, "-");
+    EXPECT_FALSE(cloud.XMLParked());
+
+    // A node cut off from its root while parked has no element to come back to.
+    cloud.Clear();
+    cloud.XMLLoadStr(ReadFixture("full_structure.xml").c_str());
+    ASSERT_TRUE(cloud.XMLPark());
+    CLiftB* lift = FirstLift(cloud);
+    CHomeB* house = lift->Home();
+    house->m_Child.Remove(lift);
+    lift->m_Parent = nullptr;  // as a lift the console holds apart from the structure
+    EXPECT_EQ(lift->XMLNodeG(), nullptr);
+    EXPECT_TRUE(cloud.XMLParked());
+    delete lift;
+    EXPECT_NE(house->XMLNodeG(), nullptr);
+    EXPECT_EQ(house->m_Child.size(), 1u);
+}
