@@ -318,7 +318,7 @@ TEST_F(KordaleGui, ALaterLaunchHandsItsLiftToTheRunningCopy)
     EXPECT_EQ(lift->P.Key, DBString(kKey)) << "the key travels through the block";
     EXPECT_FALSE(App().RowMode()) << "the row mode stays that of the running copy";
     ASSERT_TRUE(PumpUntil([&] { return lift->State.CurLvl == 5; }));
-    EXPECT_NE(Log().find("Add new lift"), std::string::npos);
+    EXPECT_TRUE(PumpUntil([&] { return Log().find("Add new lift") != std::string::npos; }));
 
     // The same lift again adds nothing and says why.
     Child third(Program("Kordale"), {"-d1002", "-v40123"}, {{"HOME", m_Home.Path()}, {"USER", m_User}});
@@ -377,7 +377,7 @@ TEST_F(KordaleGui, ABlockOthersCanReadIsRefusedWithALoggedError)
     const auto calls = m_Boxes.Calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_TRUE(calls[0].text.StartsWith("Error while working with shared memory 6")) << calls[0].text;
-    EXPECT_NE(Log().find("is open to other users"), std::string::npos) << Log();
+    EXPECT_TRUE(PumpUntil([&] { return Log().find("is open to other users") != std::string::npos; })) << Log();
 }
 
 TEST_F(KordaleGui, RowModeKeepsTheFramesPlaceBetweenRuns)
@@ -461,7 +461,8 @@ TEST_F(KordaleGui, TheConsolesStructureFileDescribesTheLift)
         EXPECT_EQ(lift->Terminals.size(), c.terminals);
         EXPECT_EQ(m_Boxes.Calls().size(), c.box ? 1u : 0u);
         if (c.logged) {
-            EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
+            // The log's own thread writes the line.
+            EXPECT_TRUE(PumpUntil([&] { return Log().find(c.logged) != std::string::npos; })) << Log();
         }
         if (c.terminals) {
             EXPECT_EQ(lift->Terminals[0], (std::pair<int, DBString>{7, L"Холл"})) << "ascending addresses";
@@ -509,7 +510,7 @@ TEST_F(KordaleGui, AWorkersMessageShowsInASelfClosingWindow)
         EXPECT_TRUE(info->Timer().IsRunning());
         EXPECT_EQ(KordaleInfoMsg::PeriodMs(0), 600000) << "no time given: ten minutes";
         Shot(info, std::string("kordale_info_") + lang);
-        EXPECT_NE(Log().find(toWxString(text).utf8_string()), std::string::npos);
+        EXPECT_TRUE(PumpUntil([&] { return Log().find(toWxString(text).utf8_string()) != std::string::npos; }));
         // Its timer closes it.
         wxWeakRef<wxWindow> alive(info);
         wxTimerEvent tick(const_cast<wxTimer&>(info->Timer()));
