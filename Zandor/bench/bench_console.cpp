@@ -3,8 +3,9 @@
 //   - resident memory per lift: a console with 20,000 lifts against one with a single lift
 //     (the bare frame), after a cold start (no structure cache) and a warm one; target at
 //     most 2 KB per lift; beside it where the memory goes: the heap in use, taken apart by
-//     freeing the structure document, then the windows, then the session with its model,
-//     and the heap freed but still resident;
+//     freeing the structure document (parked by then, as the console parks it when idle),
+//     then the windows, then the session with its model, and the heap freed but still
+//     resident;
 //   - CPU while idle and while the mouse moves over the status window (100 moves a second),
 //     of the whole process and of the window thread; targets under 1% and under 10% of one
 //     core, with the figures of a 60-lift console beside them.
@@ -105,6 +106,8 @@ int ConsoleRole()
     }
     RunLoop(3, nullptr);
     std::printf("rss_kib=%ld\n", ResidentKiB());
+    if (CCloud* model = c.core->Model())
+        std::printf("parked=%d\nparked_bytes=%zu\n", model->XMLParked() ? 1 : 0, model->XMLParkedSize());
     const struct mallinfo2 heap = mallinfo2();
     std::printf("heap_used=%zu\nheap_free=%zu\n", heap.uordblks, heap.fordblks);
     if (cpu != nullptr)
@@ -219,6 +222,9 @@ void ConsoleMemoryAndCpu(benchmark::State& state)
         auto per = [&](std::map<std::string, std::string>& big, std::map<std::string, std::string>& bare, const char* key) {
             return (Num(big, key) - Num(bare, key)) / lifts;
         };
+        std::printf("  the structure document is %s (%.0f / %.0f bytes per lift of compressed text, cold / warm)\n",
+                    Num(bigCold, "parked") == 1 && Num(bigWarm, "parked") == 1 ? "parked" : "NOT PARKED",
+                    Num(bigCold, "parked_bytes") / lifts, Num(bigWarm, "parked_bytes") / lifts);
         std::printf("  where it goes, bytes per lift (cold / warm):\n");
         for (const char* key : {"heap_used", "part_document", "part_session", "part_windows", "part_rest", "heap_free"})
             std::printf("    %-14s %6.0f / %6.0f\n", key, per(bigCold, bareCold, key), per(bigWarm, bareWarm, key));

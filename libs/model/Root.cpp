@@ -10,11 +10,11 @@
 #include <malloc.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace TAVRCloud {
@@ -70,12 +70,51 @@ xmlDoc* ReadText(const std::string& text, const char* url)
     return xmlReadMemory(text.data(), static_cast<int>(text.size()), url, nullptr, s_ParkedParse);
 }
 
+// The parked form of a document's text, or null when the text does not read back into as
+// many elements and write out the same again. Touches nothing but the text: any thread.
+template <class Parked>
+std::unique_ptr<Parked> Prepare(const std::string& text, const std::string* url, size_t elements)
+{
+    {
+        std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> back(ReadText(text, url ? url->c_str() : nullptr), xmlFreeDoc);
+        if (!back || Elements(back.get()).size() != elements || DumpText(back.get()) != text)
+            return nullptr;
+    }
+    auto parked = std::make_unique<Parked>();
+    parked->size = text.size();
+    uLongf zipped = compressBound(static_cast<uLong>(text.size()));
+    parked->zip.resize(zipped);
+    if (compress2(parked->zip.data(), &zipped, reinterpret_cast<const Bytef*>(text.data()),
+                  static_cast<uLong>(text.size()), Z_BEST_SPEED) != Z_OK)
+        return nullptr;
+    parked->zip.resize(zipped);
+    parked->zip.shrink_to_fit();
+    parked->hasUrl = url != nullptr;
+    if (url != nullptr)
+        parked->url = *url;
+    return parked;
+}
+
 }  // namespace
+
+// A park under way: the text written on the caller's thread, checked on the job's own.
+struct CCloudB::CParkJob
+{
+    const xmlDoc* doc = nullptr;  // the document it was written from
+    std::string text;
+    std::unique_ptr<CParked> parked;  // null when refused
+    std::atomic<bool> done{false};
+    std::thread worker;
+};
 
 CCloudB::CCloudB() : CNodeTreeB(nullptr) {}
 
 CCloudB::~CCloudB()
 {
+    if (m_ParkJob && m_ParkJob->worker.joinable())
+        m_ParkJob->worker.join();
+    if (m_Freeing.joinable())
+        m_Freeing.join();
     FreeDocument();
     // Delete the teams while the root is still whole: lifts look at it when they go.
     m_Child.Clear();
@@ -147,59 +186,108 @@ void CCloudB::XMLRelease()
     FreeDocument();
 }
 
-bool CCloudB::XMLPark()
+bool CCloudB::PlaceElements(std::vector<xmlNode*>& elements)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    if (m_XMLDoc == nullptr || m_Parked != nullptr)
-        return false;
-    std::unordered_map<const xmlNode*, uint32_t> place;
-    {
-        uint32_t n = 0;
-        auto number = [&](xmlNode* e) { place.emplace(e, ++n); };
-        ForElements(m_XMLDoc->children, number);
-    }
+    // Each element holds its place for a moment in the field libxml2 leaves to its users.
+    elements = Elements(m_XMLDoc);
+    for (size_t i = 0; i < elements.size(); ++i)
+        elements[i]->_private = reinterpret_cast<void*>(static_cast<uintptr_t>(i + 1));
     // Every bound node must find its element again: one bound outside the document (never
     // the case when the model is consistent) keeps the document live.
     bool whole = true;
-    XMLForEach([&](CNodeB& n) {
-        if (n.m_XMLNodeG != nullptr && place.find(n.m_XMLNodeG) == place.end())
+    XMLForEach([&](CNodeB& node) {
+        if (node.m_XMLNodeG != nullptr && node.m_XMLNodeG->_private == nullptr)
             whole = false;
     });
     if (!whole)
-        return false;
-    const std::string text = DumpText(m_XMLDoc);
-    const char* url = m_XMLDoc->URL ? reinterpret_cast<const char*>(m_XMLDoc->URL) : nullptr;
-    // The text must read back into the same elements and write out the same again, or
-    // the document stays as it is.
     {
-        std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> back(ReadText(text, url), xmlFreeDoc);
-        if (!back || Elements(back.get()).size() != place.size() || DumpText(back.get()) != text)
-            return false;
+        for (xmlNode* e : elements)
+            e->_private = nullptr;
+        elements.clear();
     }
-    auto parked = std::make_unique<CParked>();
-    parked->size = text.size();
-    uLongf zipped = compressBound(static_cast<uLong>(text.size()));
-    parked->zip.resize(zipped);
-    if (compress2(parked->zip.data(), &zipped, reinterpret_cast<const Bytef*>(text.data()),
-                  static_cast<uLong>(text.size()), Z_BEST_SPEED) != Z_OK)
-        return false;
-    parked->zip.resize(zipped);
-    parked->zip.shrink_to_fit();
-    parked->hasUrl = url != nullptr;
-    if (url != nullptr)
-        parked->url = url;
+    return whole;
+}
+
+void CCloudB::ParkAs(std::unique_ptr<CParked> parked, std::vector<xmlNode*>& elements)
+{
     XMLForEach([&](CNodeB& n) {
         if (n.m_XMLNodeG != nullptr)
         {
-            n.m_XMLPlace = place[n.m_XMLNodeG];
+            n.m_XMLPlace = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(n.m_XMLNodeG->_private));
             n.m_XMLNodeG = nullptr;
         }
     });
-    xmlFreeDoc(m_XMLDoc);
+    elements.clear();
+    xmlDoc* doc = m_XMLDoc;
     m_XMLDoc = nullptr;
     m_Parked = std::move(parked);
-    malloc_trim(0);
+    if (m_Freeing.joinable())
+        m_Freeing.join();
+    m_Freeing = std::thread([doc] {
+        xmlFreeDoc(doc);
+        malloc_trim(0);
+    });
+}
+
+bool CCloudB::XMLPark()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    std::vector<xmlNode*> elements;
+    if (m_XMLDoc == nullptr || m_Parked != nullptr || !PlaceElements(elements))
+        return false;
+    const std::string url = m_XMLDoc->URL ? reinterpret_cast<const char*>(m_XMLDoc->URL) : "";
+    auto parked = Prepare<CParked>(DumpText(m_XMLDoc), m_XMLDoc->URL ? &url : nullptr, elements.size());
+    if (!parked)
+    {
+        for (xmlNode* e : elements)
+            e->_private = nullptr;
+        return false;
+    }
+    ParkAs(std::move(parked), elements);
     return true;
+}
+
+CCloudB::ParkStep CCloudB::XMLParkStep()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    if (m_Parked != nullptr)
+        return ParkStep::parked;
+    if (m_ParkJob != nullptr)
+    {
+        if (!m_ParkJob->done.load(std::memory_order_acquire))
+            return ParkStep::working;
+        m_ParkJob->worker.join();
+        std::unique_ptr<CParkJob> job = std::move(m_ParkJob);
+        if (job->doc == m_XMLDoc && m_XMLDoc != nullptr)
+        {
+            if (!job->parked)
+                return ParkStep::refused;
+            // Parked only as the text that was checked: an edit since starts over.
+            std::vector<xmlNode*> elements;
+            if (DumpText(m_XMLDoc) == job->text)
+            {
+                if (!PlaceElements(elements))
+                    return ParkStep::refused;
+                ParkAs(std::move(job->parked), elements);
+                return ParkStep::parked;
+            }
+        }
+    }
+    if (m_XMLDoc == nullptr)
+        return ParkStep::none;
+    auto job = std::make_unique<CParkJob>();
+    job->doc = m_XMLDoc;
+    job->text = DumpText(m_XMLDoc);
+    const bool hasUrl = m_XMLDoc->URL != nullptr;
+    const std::string url = hasUrl ? reinterpret_cast<const char*>(m_XMLDoc->URL) : "";
+    const size_t elements = Elements(m_XMLDoc).size();
+    CParkJob* j = job.get();
+    job->worker = std::thread([j, url, hasUrl, elements] {
+        j->parked = Prepare<CParked>(j->text, hasUrl ? &url : nullptr, elements);
+        j->done.store(true, std::memory_order_release);
+    });
+    m_ParkJob = std::move(job);
+    return ParkStep::working;
 }
 
 void CCloudB::XMLWake()

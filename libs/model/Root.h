@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace TAVRCloud {
 
@@ -67,11 +69,24 @@ public:
     // itself, yet is only needed to save, send or edit the structure. Parked, it is kept as
     // compressed text and every node remembers the place of its element; the first use of
     // the document or of any node's element (XMLDoc, XMLNodeG) brings it back, element for
-    // element the same, so that nothing written from it changes. Call it under no edit of
-    // the document in progress (the root's lock is taken). False, with the document kept
-    // live, when there is none, when it is parked already, or when its text would not read
-    // back the same.
+    // element the same, so that nothing written from it changes. A document whose text
+    // would not read back the same is never parked.
+    //
+    // Parks now (the root's lock is taken); false, with the document kept live, when there
+    // is none, when it is parked already, or when it cannot be parked.
     bool XMLPark();
+    // The same in steps, for a window thread that must not wait: the first call writes the
+    // text and leaves reading it back and compressing it to a thread of its own; a call
+    // after that parks the document if its text is still the same (else it starts over).
+    // Call at moments when nothing holds an element of the document.
+    enum class ParkStep
+    {
+        none,     // no document to park
+        working,  // the text is being checked: call again later
+        parked,
+        refused,  // the document cannot be parked as it is
+    };
+    ParkStep XMLParkStep();
     bool XMLParked() const { return m_Parked != nullptr; }
     // The live document as it is now, never brought back: null while parked or when none.
     const xmlDoc* XMLLiveDoc() const { return m_XMLDoc; }
@@ -94,11 +109,20 @@ public:
 
 private:
     struct CParked;
+    struct CParkJob;
 
     void FreeDocument();
+    // Numbers the document's elements in document order, when every bound node has its
+    // element there (false, and nothing numbered, otherwise).
+    bool PlaceElements(std::vector<xmlNode*>& elements);
+    // Parks the live document as `parked` (its text, checked), its elements numbered.
+    void ParkAs(std::unique_ptr<CParked> parked, std::vector<xmlNode*>& elements);
 
     xmlDoc* m_XMLDoc = nullptr;  // owned
     std::unique_ptr<CParked> m_Parked;
+    std::unique_ptr<CParkJob> m_ParkJob;
+    // Freeing a large document takes a while: a thread of its own does it.
+    std::thread m_Freeing;
 };
 
 }  // namespace TAVRCloud

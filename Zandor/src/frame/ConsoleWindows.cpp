@@ -60,6 +60,8 @@ CConsoleWindows::CConsoleWindows(CZandorCore& core, CConsoleCore& console, CCons
     m_Service = std::make_unique<CConsoleServiceHost>(core, console, [this]() -> wxWindow* { return m_Frame; });
     m_EditHost = std::make_unique<CConsoleEditHost>(*m_FrameHost);
     m_Parking = std::make_unique<CDocParking>();
+    m_ParkPoll.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ParkDocument(); }, m_ParkPoll.GetId());
     Bind(TAVR_CREATE_FRAME, &CConsoleWindows::OnCreateFrame, this);
     m_Console.SetFrameLink([this] { return m_Frame; }, [this] { PostCreateFrame(); });
     // The unviewed-faults window opens over the main frame (not while there is none).
@@ -111,6 +113,7 @@ void CConsoleWindows::Stop()
     if (m_Stopped)
         return;
     m_Stopped = true;
+    m_ParkPoll.Stop();
     CSendRemoteDisp::SetEventLoop(nullptr);
     m_Console.SetFrameLink(nullptr, nullptr);
     m_Console.Services().SetNewErrFactory(nullptr);
@@ -183,15 +186,24 @@ void CConsoleWindows::CreateFrame()
     CHeapTrim::Request();
 }
 
-void CConsoleWindows::OnFrameIdle(wxIdleEvent& event)
+void CConsoleWindows::ParkDocument()
 {
     CCloud* model = m_Console.Model();
-    if (model != nullptr && !m_Stopped && m_Frame != nullptr && !m_Frame->IsBeingDeleted() &&
-        m_Parking->AtIdle(*model, m_Frame->HasEdits()))
+    if (model == nullptr || m_Stopped || m_Frame == nullptr || m_Frame->IsBeingDeleted())
+        return;
+    if (m_Parking->AtIdle(*model, m_Frame->HasEdits()))
     {
         m_Core.BadLog->PutUtf8("Structure document parked: " + std::to_string(model->XMLParkedSize()) + " bytes");
         CHeapTrim::Request();
     }
+    else if (m_Parking->Working() && !m_ParkPoll.IsRunning())
+        m_ParkPoll.StartOnce(50);
+}
+
+void CConsoleWindows::OnFrameIdle(wxIdleEvent& event)
+{
+    if (!m_ParkPoll.IsRunning())
+        ParkDocument();
     CHeapTrim::RunIfRequested();
     event.Skip();
 }

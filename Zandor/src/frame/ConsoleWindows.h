@@ -6,6 +6,7 @@
 #pragma once
 
 #include <wx/event.h>
+#include <wx/timer.h>
 
 #include <functional>
 #include <memory>
@@ -57,6 +58,8 @@ private:
     void OnCreateFrame(wxCommandEvent& event);
     void OnFrameDestroy(wxWindowDestroyEvent& event);
     void OnFrameIdle(wxIdleEvent& event);
+    // Takes the next step of parking the structure document (idle moments and its poll).
+    void ParkDocument();
     void CreateFrame();
 
     CZandorCore& m_Core;
@@ -70,6 +73,7 @@ private:
     std::unique_ptr<CConsoleServiceHost> m_Service;
     std::unique_ptr<CConsoleEditHost> m_EditHost;
     std::unique_ptr<CDocParking> m_Parking;
+    wxTimer m_ParkPoll;  // comes back while a park step is under way
     ZandorFrame* m_Frame = nullptr;  // wx owns it
     bool m_Stopped = false;
 };

@@ -31,6 +31,7 @@ void CDocParking::Exit(wxDialog*)
 
 bool CDocParking::AtIdle(CCloud& model, bool edits)
 {
+    m_Working = false;
     const xmlDoc* live = model.XMLLiveDoc();
     if (live == nullptr || edits || m_Modal > 0)
         return false;
@@ -39,17 +40,28 @@ bool CDocParking::AtIdle(CCloud& model, bool edits)
     const uint64_t generation = TAVRCloud::CModifyMark::Generation();
     if (live == m_RefusedDoc && generation == m_RefusedGeneration)
         return false;
-    // Never wait here: a session thread holding the model finishes first, and the next
-    // idle moment tries again.
+    // Never wait here: a session thread holding the model finishes first, and a later
+    // moment tries again.
     std::unique_lock<std::recursive_mutex> lock(model.m_Lock, std::try_to_lock);
     if (!lock.owns_lock())
-        return false;
-    if (model.XMLPark())
     {
+        m_Working = true;
+        return false;
+    }
+    switch (model.XMLParkStep())
+    {
+    case CCloud::ParkStep::parked:
         m_RefusedDoc = nullptr;
         return true;
+    case CCloud::ParkStep::working:
+        m_Working = true;
+        return false;
+    case CCloud::ParkStep::refused:
+        m_RefusedDoc = live;
+        m_RefusedGeneration = generation;
+        return false;
+    case CCloud::ParkStep::none:
+        break;
     }
-    m_RefusedDoc = live;
-    m_RefusedGeneration = generation;
     return false;
 }

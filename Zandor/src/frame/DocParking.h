@@ -21,9 +21,11 @@ public:
     CDocParking(const CDocParking&) = delete;
     CDocParking& operator=(const CDocParking&) = delete;
 
-    // Parks the model's document when the moment is right; true when it did. `edits`: the
-    // structure holds edits not yet saved.
+    // Takes the next step of parking the model's document when the moment is right (see
+    // CCloudB::XMLParkStep); true when it parked it now. `edits`: the structure holds edits
+    // not yet saved. While a step is under way (Working) the caller comes back later.
     bool AtIdle(CCloud& model, bool edits);
+    bool Working() const { return m_Working; }
     // Modal dialogs shown now (any, the toolkit's own boxes included).
     int ModalShown() const { return m_Modal; }
 
@@ -32,6 +34,7 @@ private:
     void Exit(wxDialog*) override;
 
     int m_Modal = 0;
+    bool m_Working = false;
     // A document whose text would not read back the same is not tried again until the
     // structure changes.
     const _xmlDoc* m_RefusedDoc = nullptr;

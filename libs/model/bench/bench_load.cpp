@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -161,5 +162,60 @@ void BM_LoadVersusParse(benchmark::State& state)
                 perLift);
 }
 BENCHMARK(BM_LoadVersusParse)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Parking the loaded structure's document in steps, as the console does at idle moments,
+// and bringing it back: the time the caller's thread spends in the steps (the check and
+// the compression run on a thread of their own), the time until it is parked, and what
+// the first save or edit after it waits; beside them the load itself.
+void BM_ParkAndWake10000(benchmark::State& state)
+{
+    BenchCloud cloud;
+    cloud.XMLLoadStr(Structure().c_str());
+    for (size_t i = 0; i < cloud.TeamCount(); ++i)
+        cloud.Team(i)->SetStruct();
+    using Clock = std::chrono::steady_clock;
+    auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    double caller = 1e9, total = 1e9, wake = 1e9;
+    size_t parked = 0;
+    for (auto _ : state)
+    {
+        const auto start = Clock::now();
+        Clock::duration spent{};
+        TAVRCloud::CCloudB::ParkStep step;
+        do
+        {
+            const auto t0 = Clock::now();
+            step = cloud.XMLParkStep();
+            spent += Clock::now() - t0;
+            if (step == TAVRCloud::CCloudB::ParkStep::working)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } while (step == TAVRCloud::CCloudB::ParkStep::working);
+        if (step != TAVRCloud::CCloudB::ParkStep::parked)
+        {
+            state.SkipWithError("the document was not parked");
+            return;
+        }
+        total = std::min(total, seconds(Clock::now() - start));
+        caller = std::min(caller, seconds(spent));
+        parked = cloud.XMLParkedSize();
+        // The old document is freed meanwhile; a save or edit comes much later.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const auto t1 = Clock::now();
+        cloud.XMLWake();
+        wake = std::min(wake, seconds(Clock::now() - t1));
+    }
+    double load = 1e9;
+    for (int i = 0; i < 3; ++i)
+        load = std::min(load, LoadOnce());
+    state.counters["park_caller_ms"] = caller * 1e3;
+    state.counters["park_total_ms"] = total * 1e3;
+    state.counters["wake_ms"] = wake * 1e3;
+    state.counters["parked_bytes_per_lift"] = static_cast<double>(parked) / 10000.0;
+    std::printf("10,000 lifts: parking %.1f ms on the caller's thread (%.1f ms until parked), waking %.1f ms, "
+                "loading %.1f ms; parked text %.0f bytes per lift (document text %zu bytes)\n",
+                caller * 1e3, total * 1e3, wake * 1e3, load * 1e3, static_cast<double>(parked) / 10000.0,
+                Structure().size());
+}
+BENCHMARK(BM_ParkAndWake10000)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
