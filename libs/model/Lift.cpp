@@ -18,7 +18,7 @@ DBTime CLiftB::NoStateTime()
 }
 
 CLiftB::CLiftB(CHomeB* house)
-    : CNodeTreeB(house), CDev(!g_StringENU), m_TabState(this), m_TabOut(this), m_TabDev(this)
+    : CNodeTreeB(house), CDev(!g_StringENU)
 {
     m_InsContr = 1;
     m_TimeErr = DBTime::CurDateTime();
@@ -32,7 +32,7 @@ CLiftB::CLiftB(CHomeB* house)
 }
 
 CLiftB::CLiftB(const CLiftB& o)
-    : CNodeTreeB(o.m_Parent), CDev(o), m_TabState(this), m_TabOut(this), m_TabDev(this)
+    : CNodeTreeB(o.m_Parent), CDev(o)
 {
     m_IdDB = o.m_IdDB;
     m_Name = o.m_Name;
@@ -86,23 +86,36 @@ CLiftB::CLiftB(const CLiftB& o)
     m_SostChanged1 = o.m_SostChanged1;
     m_SostChanged2 = o.m_SostChanged2;
     m_NumKeyServ = o.m_NumKeyServ;
-    // Fault time and the programs' time stamps start empty.
-    for (auto& kv : o.m_TabState)
+    // Fault time and the programs' time stamps start empty. The copy has a table only where
+    // the original's holds entries.
+    if (!o.TabState().empty())
     {
-        auto e = std::make_unique<CStateB>(*kv.second);
-        e->m_Parent = &m_TabState;
-        e->m_IdDB = kv.second->m_IdDB;
-        m_TabState[kv.first] = e.release();
+        CTabStateB& states = EditTabState();
+        for (auto& kv : o.TabState())
+        {
+            auto e = std::make_unique<CStateB>(*kv.second);
+            e->m_Parent = &states;
+            e->m_IdDB = kv.second->m_IdDB;
+            states[kv.first] = e.release();
+        }
     }
-    for (auto& kv : o.m_TabOut)
+    if (!o.TabOut().empty())
     {
-        auto e = std::make_unique<COutB>(*kv.second);
-        e->m_Parent = &m_TabOut;
-        e->m_IdDB = kv.second->m_IdDB;
-        m_TabOut[kv.first] = e.release();
+        CTabOutB& outs = EditTabOut();
+        for (auto& kv : o.TabOut())
+        {
+            auto e = std::make_unique<COutB>(*kv.second);
+            e->m_Parent = &outs;
+            e->m_IdDB = kv.second->m_IdDB;
+            outs[kv.first] = e.release();
+        }
     }
-    for (auto& kv : o.m_TabDev)
-        m_TabDev[kv.first] = std::make_unique<CTermDevB>(&m_TabDev, *kv.second).release();
+    if (!o.TabDev().empty())
+    {
+        CTabTermDevB& devs = EditTabDev();
+        for (auto& kv : o.TabDev())
+            devs[kv.first] = std::make_unique<CTermDevB>(&devs, *kv.second).release();
+    }
 }
 
 CLiftB::~CLiftB()
@@ -154,33 +167,55 @@ CTeamB* CLiftB::Team() const
 
 CStateB* CLiftB::CreateState(int number)
 {
-    return new CStateB(number, &m_TabState);
+    return new CStateB(number, &EditTabState());
 }
 
 COutB* CLiftB::CreateOut(int number)
 {
-    return new COutB(number, &m_TabOut);
+    return new COutB(number, &EditTabOut());
 }
 
 void CLiftB::XMLUnbind()
 {
     CNodeTreeB::XMLUnbind();
-    m_TabState.XMLUnbind();
-    m_TabOut.XMLUnbind();
-    m_TabDev.XMLUnbind();
+    if (CTabStateB* t = FindTabState())
+        t->XMLUnbind();
+    if (CTabOutB* t = FindTabOut())
+        t->XMLUnbind();
+    if (CTabTermDevB* t = FindTabDev())
+        t->XMLUnbind();
 }
 
 bool CLiftB::IsModify()
 {
-    return m_TabState.IsModify() || m_TabOut.IsModify() || m_TabDev.IsModify() || CNodeTreeB::IsModify();
+    CTabStateB* states = FindTabState();
+    CTabOutB* outs = FindTabOut();
+    CTabTermDevB* devs = FindTabDev();
+    return (states && states->IsModify()) || (outs && outs->IsModify()) || (devs && devs->IsModify()) ||
+           CNodeTreeB::IsModify();
 }
 
 void CLiftB::ClearModify()
 {
-    m_TabState.ClearModify();
-    m_TabOut.ClearModify();
-    m_TabDev.ClearModify();
+    if (CTabStateB* t = FindTabState())
+        t->ClearModify();
+    if (CTabOutB* t = FindTabOut())
+        t->ClearModify();
+    if (CTabTermDevB* t = FindTabDev())
+        t->ClearModify();
     CNodeTreeB::ClearModify();
+}
+
+bool CLiftB::HasRareData() const
+{
+    for (const DBRareString* text :
+         {&m_NameLock, &m_Owner, &m_ServBrig, &m_Mehan, &m_RegNum, &m_Model, &m_Wight, &m_Speed, &m_TotlStop,
+          &m_JobYear, &m_DatTO, &m_Manuf, &m_Reduct, &m_ElDriver, &m_Kanat, &m_SkafManag, &m_SignalMan,
+          &m_FactoryNumLU, &m_NameFloor, &m_Comment, &m_VideoCmd, &m_VideoPhone, &m_SIPAddr, &m_SIPLogin,
+          &m_SIPPasswd})
+        if (text->IsAllocated())
+            return true;
+    return FindTabState() != nullptr || FindTabOut() != nullptr || FindTabDev() != nullptr;
 }
 
 void CLiftB::XMLLoadG(xmlNode* e)
@@ -218,8 +253,9 @@ void CLiftB::XMLLoadG(xmlNode* e)
     m_TotLvlUnder = XMLLoadInteger(e, L, s_TotLvlUnder, 0);
     m_NameFloor = XMLLoadString(e, L, s_NameFloor, true);
     m_Access = XMLLoadInteger(e, L, s_Access, 0);
-    m_Comment = XMLLoadString(e, L, s_Comment, true);
-    m_Comment.Replace(s_EscCRLF, L"\r\n");
+    DBString comment = XMLLoadString(e, L, s_Comment, true);
+    comment.Replace(s_EscCRLF, L"\r\n");
+    m_Comment = std::move(comment);
     m_VideoCmd = XMLLoadString(e, L, s_VideoCmd, true);
     m_VideoPhone = XMLLoadString(e, L, s_VideoPhone, true);
     m_SIPAddr = XMLLoadString(e, L, s_SIPAddr, true);
@@ -240,11 +276,11 @@ void CLiftB::XMLLoadG(xmlNode* e)
             continue;
         const char* n = reinterpret_cast<const char*>(c->name);
         if (std::strcmp(n, CTabStateB::s_TabState) == 0)
-            m_TabState.XMLLoadG(c);
+            EditTabState().XMLLoadG(c);
         else if (std::strcmp(n, CTabOutB::s_TabOut) == 0)
-            m_TabOut.XMLLoadG(c);
+            EditTabOut().XMLLoadG(c);
         else if (std::strcmp(n, CTabTermDevB::s_TabDev) == 0)
-            m_TabDev.XMLLoadG(c);
+            EditTabDev().XMLLoadG(c);
     }
     m_IdDB = XMLLoadInteger(e, L, s_IdDB, 0);
 }
@@ -321,9 +357,12 @@ void CLiftB::XMLAddG()
 void CLiftB::XMLCreate()
 {
     XMLAddG();
-    m_TabState.XMLCreate();
-    m_TabOut.XMLCreate();
-    m_TabDev.XMLCreate();
+    if (CTabStateB* t = FindTabState())
+        t->XMLCreate();
+    if (CTabOutB* t = FindTabOut())
+        t->XMLCreate();
+    if (CTabTermDevB* t = FindTabDev())
+        t->XMLCreate();
 }
 
 DBString CLiftB::FullAdr() const
@@ -383,11 +422,12 @@ int CLiftB::RealLevel(int level) const
 
 DBString CLiftB::NameFloor(int level) const
 {
+    const DBString& floors = m_NameFloor;
     int pos = 0;
     bool missing = false;
     for (int skip = level - 1; skip > 0; --skip)
     {
-        int p = m_NameFloor.Find(L';', pos);
+        int p = floors.Find(L';', pos);
         if (p < 0)
         {
             missing = true;
@@ -398,8 +438,8 @@ DBString CLiftB::NameFloor(int level) const
     DBString entry;
     if (!missing)
     {
-        int end = m_NameFloor.Find(L';', pos);
-        entry = m_NameFloor.SubStr(pos, end < 0 ? -1 : end - pos);
+        int end = floors.Find(L';', pos);
+        entry = floors.SubStr(pos, end < 0 ? -1 : end - pos);
         entry.Trim();
     }
     if (entry.empty())
