@@ -6,10 +6,20 @@
 #include "model/Team.h"
 #include "text/StringTable.h"
 
+#include <array>
+#include <memory>
+#include <type_traits>
+
 namespace TAVRCloud {
 
 namespace {
 const wchar_t* const s_EscCRLF = L"\\r\\n";
+
+// The lift's own tables, null for those it does not have.
+std::array<CNodeTreeB*, 3> TablesOf(const CLiftB& lift)
+{
+    return {lift.FindTabState(), lift.FindTabOut(), lift.FindTabDev()};
+}
 }
 
 DBTime CLiftB::NoStateTime()
@@ -88,34 +98,17 @@ CLiftB::CLiftB(const CLiftB& o)
     m_NumKeyServ = o.m_NumKeyServ;
     // Fault time and the programs' time stamps start empty. The copy has a table only where
     // the original's holds entries.
-    if (!o.TabState().empty())
-    {
-        CTabStateB& states = EditTabState();
-        for (auto& kv : o.TabState())
-        {
-            auto e = std::make_unique<CStateB>(*kv.second);
-            e->m_Parent = &states;
-            e->m_IdDB = kv.second->m_IdDB;
-            states[kv.first] = e.release();
-        }
-    }
-    if (!o.TabOut().empty())
-    {
-        CTabOutB& outs = EditTabOut();
-        for (auto& kv : o.TabOut())
-        {
-            auto e = std::make_unique<COutB>(*kv.second);
-            e->m_Parent = &outs;
-            e->m_IdDB = kv.second->m_IdDB;
-            outs[kv.first] = e.release();
-        }
-    }
-    if (!o.TabDev().empty())
-    {
-        CTabTermDevB& devs = EditTabDev();
-        for (auto& kv : o.TabDev())
-            devs[kv.first] = std::make_unique<CTermDevB>(&devs, *kv.second).release();
-    }
+    auto copyWithKey = [](const auto& entry, auto* table) {
+        auto e = std::make_unique<std::remove_cvref_t<decltype(entry)>>(entry);
+        e->m_Parent = table;
+        e->m_IdDB = entry.m_IdDB;
+        return e;
+    };
+    m_TabState.CopyEntries(o.TabState(), this, copyWithKey);
+    m_TabOut.CopyEntries(o.TabOut(), this, copyWithKey);
+    m_TabDev.CopyEntries(o.TabDev(), this, [](const CTermDevB& entry, CTabTermDevB* table) {
+        return std::make_unique<CTermDevB>(table, entry);
+    });
 }
 
 CLiftB::~CLiftB()
@@ -178,31 +171,24 @@ COutB* CLiftB::CreateOut(int number)
 void CLiftB::XMLUnbind()
 {
     CNodeTreeB::XMLUnbind();
-    if (CTabStateB* t = FindTabState())
-        t->XMLUnbind();
-    if (CTabOutB* t = FindTabOut())
-        t->XMLUnbind();
-    if (CTabTermDevB* t = FindTabDev())
-        t->XMLUnbind();
+    for (CNodeTreeB* t : TablesOf(*this))
+        if (t != nullptr)
+            t->XMLUnbind();
 }
 
 bool CLiftB::IsModify()
 {
-    CTabStateB* states = FindTabState();
-    CTabOutB* outs = FindTabOut();
-    CTabTermDevB* devs = FindTabDev();
-    return (states && states->IsModify()) || (outs && outs->IsModify()) || (devs && devs->IsModify()) ||
-           CNodeTreeB::IsModify();
+    for (CNodeTreeB* t : TablesOf(*this))
+        if (t != nullptr && t->IsModify())
+            return true;
+    return CNodeTreeB::IsModify();
 }
 
 void CLiftB::ClearModify()
 {
-    if (CTabStateB* t = FindTabState())
-        t->ClearModify();
-    if (CTabOutB* t = FindTabOut())
-        t->ClearModify();
-    if (CTabTermDevB* t = FindTabDev())
-        t->ClearModify();
+    for (CNodeTreeB* t : TablesOf(*this))
+        if (t != nullptr)
+            t->ClearModify();
     CNodeTreeB::ClearModify();
 }
 
@@ -215,7 +201,10 @@ bool CLiftB::HasRareData() const
           &m_SIPPasswd})
         if (text->IsAllocated())
             return true;
-    return FindTabState() != nullptr || FindTabOut() != nullptr || FindTabDev() != nullptr;
+    for (CNodeTreeB* t : TablesOf(*this))
+        if (t != nullptr)
+            return true;
+    return false;
 }
 
 void CLiftB::XMLLoadG(xmlNode* e)

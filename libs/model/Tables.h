@@ -300,6 +300,18 @@ public:
         return *m_Tab;
     }
 
+    // Gives the table, made under `owner`, a copy of every entry of `from` (nothing is made
+    // for an empty one); copy(entry, table) makes the copy of one entry for the table.
+    template <class Copy>
+    void CopyEntries(const Tab& from, CNodeB* owner, Copy copy)
+    {
+        if (from.empty())
+            return;
+        Tab& to = Make(owner);
+        for (const auto& [key, entry] : from)
+            to[key] = copy(*entry, &to).release();
+    }
+
     // Made in static storage (no allocation) and never destroyed, so that a read during the
     // process's exit is still safe.
     static const Tab& Empty()
