@@ -78,10 +78,10 @@ CLiftB* CCloud::FindLiftOb(int subNet, int unit, int slot, int addr) const
 void CopyConsoleLift(const CLiftB& from, CLift& to)
 {
     to.Terminals.clear();
-    for (const auto& [address, dev] : from.m_TabDev)
+    for (const auto& [address, dev] : from.TabDev())
         to.Terminals.emplace_back(address, dev->m_Short);
     to.Outs.clear();
-    for (const auto& [number, out] : from.m_TabOut)
+    for (const auto& [number, out] : from.TabOut())
         if (out->m_Define)
             to.Outs[number] = CLiftOut{out->m_Disabl != 0, out->m_ShortOn, out->m_ShortOff, out->m_LongOn, out->m_LongOff};
 }

@@ -6,10 +6,20 @@
 #include "model/Team.h"
 #include "text/StringTable.h"
 
+#include <array>
+#include <memory>
+#include <type_traits>
+
 namespace TAVRCloud {
 
 namespace {
 const wchar_t* const s_EscCRLF = L"\\r\\n";
+
+// The lift's own tables, null for those it does not have.
+std::array<CNodeTreeB*, 3> TablesOf(const CLiftB& lift)
+{
+    return {lift.FindTabState(), lift.FindTabOut(), lift.FindTabDev()};
+}
 }
 
 DBTime CLiftB::NoStateTime()
@@ -18,7 +28,7 @@ DBTime CLiftB::NoStateTime()
 }
 
 CLiftB::CLiftB(CHomeB* house)
-    : CNodeTreeB(house), CDev(!g_StringENU), m_TabState(this), m_TabOut(this), m_TabDev(this)
+    : CNodeTreeB(house), CDev(!g_StringENU)
 {
     m_InsContr = 1;
     m_TimeErr = DBTime::CurDateTime();
@@ -32,7 +42,7 @@ CLiftB::CLiftB(CHomeB* house)
 }
 
 CLiftB::CLiftB(const CLiftB& o)
-    : CNodeTreeB(o.m_Parent), CDev(o), m_TabState(this), m_TabOut(this), m_TabDev(this)
+    : CNodeTreeB(o.m_Parent), CDev(o)
 {
     m_IdDB = o.m_IdDB;
     m_Name = o.m_Name;
@@ -86,23 +96,19 @@ CLiftB::CLiftB(const CLiftB& o)
     m_SostChanged1 = o.m_SostChanged1;
     m_SostChanged2 = o.m_SostChanged2;
     m_NumKeyServ = o.m_NumKeyServ;
-    // Fault time and the programs' time stamps start empty.
-    for (auto& kv : o.m_TabState)
-    {
-        auto e = std::make_unique<CStateB>(*kv.second);
-        e->m_Parent = &m_TabState;
-        e->m_IdDB = kv.second->m_IdDB;
-        m_TabState[kv.first] = e.release();
-    }
-    for (auto& kv : o.m_TabOut)
-    {
-        auto e = std::make_unique<COutB>(*kv.second);
-        e->m_Parent = &m_TabOut;
-        e->m_IdDB = kv.second->m_IdDB;
-        m_TabOut[kv.first] = e.release();
-    }
-    for (auto& kv : o.m_TabDev)
-        m_TabDev[kv.first] = std::make_unique<CTermDevB>(&m_TabDev, *kv.second).release();
+    // Fault time and the programs' time stamps start empty. The copy has a table only where
+    // the original's holds entries.
+    auto copyWithKey = [](const auto& entry, auto* table) {
+        auto e = std::make_unique<std::remove_cvref_t<decltype(entry)>>(entry);
+        e->m_Parent = table;
+        e->m_IdDB = entry.m_IdDB;
+        return e;
+    };
+    m_TabState.CopyEntries(o.TabState(), this, copyWithKey);
+    m_TabOut.CopyEntries(o.TabOut(), this, copyWithKey);
+    m_TabDev.CopyEntries(o.TabDev(), this, [](const CTermDevB& entry, CTabTermDevB* table) {
+        return std::make_unique<CTermDevB>(table, entry);
+    });
 }
 
 CLiftB::~CLiftB()
@@ -154,33 +160,51 @@ CTeamB* CLiftB::Team() const
 
 CStateB* CLiftB::CreateState(int number)
 {
-    return new CStateB(number, &m_TabState);
+    return new CStateB(number, &EditTabState());
 }
 
 COutB* CLiftB::CreateOut(int number)
 {
-    return new COutB(number, &m_TabOut);
+    return new COutB(number, &EditTabOut());
 }
 
 void CLiftB::XMLForEach(const std::function<void(CNodeB&)>& f)
 {
     CNodeTreeB::XMLForEach(f);
-    m_TabState.XMLForEach(f);
-    m_TabOut.XMLForEach(f);
-    m_TabDev.XMLForEach(f);
+    for (CNodeTreeB* t : TablesOf(*this))
+        if (t != nullptr)
+            t->XMLForEach(f);
 }
 
 bool CLiftB::IsModify()
 {
-    return m_TabState.IsModify() || m_TabOut.IsModify() || m_TabDev.IsModify() || CNodeTreeB::IsModify();
+    for (CNodeTreeB* t : TablesOf(*this))
+        if (t != nullptr && t->IsModify())
+            return true;
+    return CNodeTreeB::IsModify();
 }
 
 void CLiftB::ClearModify()
 {
-    m_TabState.ClearModify();
-    m_TabOut.ClearModify();
-    m_TabDev.ClearModify();
+    for (CNodeTreeB* t : TablesOf(*this))
+        if (t != nullptr)
+            t->ClearModify();
     CNodeTreeB::ClearModify();
+}
+
+bool CLiftB::HasRareData() const
+{
+    for (const DBRareString* text :
+         {&m_NameLock, &m_Owner, &m_ServBrig, &m_Mehan, &m_RegNum, &m_Model, &m_Wight, &m_Speed, &m_TotlStop,
+          &m_JobYear, &m_DatTO, &m_Manuf, &m_Reduct, &m_ElDriver, &m_Kanat, &m_SkafManag, &m_SignalMan,
+          &m_FactoryNumLU, &m_NameFloor, &m_Comment, &m_VideoCmd, &m_VideoPhone, &m_SIPAddr, &m_SIPLogin,
+          &m_SIPPasswd})
+        if (text->IsAllocated())
+            return true;
+    for (CNodeTreeB* t : TablesOf(*this))
+        if (t != nullptr)
+            return true;
+    return false;
 }
 
 void CLiftB::XMLLoadG(xmlNode* e)
@@ -218,8 +242,9 @@ void CLiftB::XMLLoadG(xmlNode* e)
     m_TotLvlUnder = XMLLoadInteger(e, L, s_TotLvlUnder, 0);
     m_NameFloor = XMLLoadString(e, L, s_NameFloor, true);
     m_Access = XMLLoadInteger(e, L, s_Access, 0);
-    m_Comment = XMLLoadString(e, L, s_Comment, true);
-    m_Comment.Replace(s_EscCRLF, L"\r\n");
+    DBString comment = XMLLoadString(e, L, s_Comment, true);
+    comment.Replace(s_EscCRLF, L"\r\n");
+    m_Comment = std::move(comment);
     m_VideoCmd = XMLLoadString(e, L, s_VideoCmd, true);
     m_VideoPhone = XMLLoadString(e, L, s_VideoPhone, true);
     m_SIPAddr = XMLLoadString(e, L, s_SIPAddr, true);
@@ -240,11 +265,11 @@ void CLiftB::XMLLoadG(xmlNode* e)
             continue;
         const char* n = reinterpret_cast<const char*>(c->name);
         if (std::strcmp(n, CTabStateB::s_TabState) == 0)
-            m_TabState.XMLLoadG(c);
+            EditTabState().XMLLoadG(c);
         else if (std::strcmp(n, CTabOutB::s_TabOut) == 0)
-            m_TabOut.XMLLoadG(c);
+            EditTabOut().XMLLoadG(c);
         else if (std::strcmp(n, CTabTermDevB::s_TabDev) == 0)
-            m_TabDev.XMLLoadG(c);
+            EditTabDev().XMLLoadG(c);
     }
     m_IdDB = XMLLoadInteger(e, L, s_IdDB, 0);
 }
@@ -321,9 +346,12 @@ void CLiftB::XMLAddG()
 void CLiftB::XMLCreate()
 {
     XMLAddG();
-    m_TabState.XMLCreate();
-    m_TabOut.XMLCreate();
-    m_TabDev.XMLCreate();
+    if (CTabStateB* t = FindTabState())
+        t->XMLCreate();
+    if (CTabOutB* t = FindTabOut())
+        t->XMLCreate();
+    if (CTabTermDevB* t = FindTabDev())
+        t->XMLCreate();
 }
 
 DBString CLiftB::FullAdr() const
@@ -383,11 +411,12 @@ int CLiftB::RealLevel(int level) const
 
 DBString CLiftB::NameFloor(int level) const
 {
+    const DBString& floors = m_NameFloor;
     int pos = 0;
     bool missing = false;
     for (int skip = level - 1; skip > 0; --skip)
     {
-        int p = m_NameFloor.Find(L';', pos);
+        int p = floors.Find(L';', pos);
         if (p < 0)
         {
             missing = true;
@@ -398,8 +427,8 @@ DBString CLiftB::NameFloor(int level) const
     DBString entry;
     if (!missing)
     {
-        int end = m_NameFloor.Find(L';', pos);
-        entry = m_NameFloor.SubStr(pos, end < 0 ? -1 : end - pos);
+        int end = floors.Find(L';', pos);
+        entry = floors.SubStr(pos, end < 0 ? -1 : end - pos);
         entry.Trim();
     }
     if (entry.empty())

@@ -6,6 +6,7 @@
 #include "base/DBTime.h"
 #include "bus/Dev.h"
 #include "model/Tables.h"
+#include "text/DBRareString.h"
 #include "v7/IdentV7.h"
 #include "v7/KeySys.h"
 
@@ -84,34 +85,36 @@ public:
     DBGUID m_GUID;
     CKeySys m_Key;
     // InsContr is CDev::m_InsContr.
-    DBString m_NameLock;
-    DBString m_Owner;
-    DBString m_ServBrig;
-    DBString m_Mehan;
-    DBString m_RegNum;
-    DBString m_Model;
-    DBString m_Wight;
-    DBString m_Speed;
-    DBString m_TotlStop;
-    DBString m_JobYear;
-    DBString m_DatTO;
-    DBString m_Manuf;
-    DBString m_Reduct;
-    DBString m_ElDriver;
-    DBString m_Kanat;
-    DBString m_SkafManag;
-    DBString m_SignalMan;
-    DBString m_FactoryNumLU;
+    // The passport texts, the note, the video and SIP settings are set for few lifts: they
+    // take one pointer each and allocate nothing while empty.
+    DBRareString m_NameLock;
+    DBRareString m_Owner;
+    DBRareString m_ServBrig;
+    DBRareString m_Mehan;
+    DBRareString m_RegNum;
+    DBRareString m_Model;
+    DBRareString m_Wight;
+    DBRareString m_Speed;
+    DBRareString m_TotlStop;
+    DBRareString m_JobYear;
+    DBRareString m_DatTO;
+    DBRareString m_Manuf;
+    DBRareString m_Reduct;
+    DBRareString m_ElDriver;
+    DBRareString m_Kanat;
+    DBRareString m_SkafManag;
+    DBRareString m_SignalMan;
+    DBRareString m_FactoryNumLU;
     typLift m_TypLift = typLiftLift;
     int m_TotLvlUnder = 0;
-    DBString m_NameFloor;
+    DBRareString m_NameFloor;
     int m_Access = 0;
-    DBString m_Comment;
-    DBString m_VideoCmd;
-    DBString m_VideoPhone;
-    DBString m_SIPAddr;
-    DBString m_SIPLogin;
-    DBString m_SIPPasswd;
+    DBRareString m_Comment;
+    DBRareString m_VideoCmd;
+    DBRareString m_VideoPhone;
+    DBRareString m_SIPAddr;
+    DBRareString m_SIPLogin;
+    DBRareString m_SIPPasswd;
     CIdentV7 m_Ident;
     int m_IDPro = 0;
     int m_SubNet = 0;
@@ -121,10 +124,6 @@ public:
     double m_Lat = 0.0;
     double m_Long = 0.0;
     bool m_ExclStat = false;
-
-    CTabStateB m_TabState;
-    CTabOutB m_TabOut;
-    CTabTermDevB m_TabDev;
 
     // Run-time members.
     DBTime m_TimeErr;               // when a state holding a fault last arrived
@@ -152,6 +151,23 @@ public:
     void XMLAddG();
     void XMLCreate();
     void CreateGUID() { m_GUID.Generate(); }
+
+    // The lift's own tables of inputs, outputs and terminal devices. Most lifts have none: a
+    // lift has one only once it is loaded from its element, made or given an entry. Until
+    // then the table reads as an empty one and nothing is allocated for it.
+    const CTabStateB& TabState() const { return m_TabState.Get(); }
+    const CTabOutB& TabOut() const { return m_TabOut.Get(); }
+    const CTabTermDevB& TabDev() const { return m_TabDev.Get(); }
+    // The table to change, made empty on first use.
+    CTabStateB& EditTabState() { return m_TabState.Make(this); }
+    CTabOutB& EditTabOut() { return m_TabOut.Make(this); }
+    CTabTermDevB& EditTabDev() { return m_TabDev.Make(this); }
+    // The table when the lift has one, else null.
+    CTabStateB* FindTabState() const { return m_TabState.Find(); }
+    CTabOutB* FindTabOut() const { return m_TabOut.Find(); }
+    CTabTermDevB* FindTabDev() const { return m_TabDev.Find(); }
+    // Whether the lift holds any of its rarely set texts or any table of its own.
+    bool HasRareData() const;
 
     CHomeB* Home() const;
     CStreetB* Street() const;
@@ -184,6 +200,10 @@ public:
 
 private:
     void StoreSost(const CSostDev& sost);
+
+    CLazyTab<CTabStateB> m_TabState;
+    CLazyTab<CTabOutB> m_TabOut;
+    CLazyTab<CTabTermDevB> m_TabDev;
 };
 
 }  // namespace TAVRCloud

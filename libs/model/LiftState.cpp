@@ -35,7 +35,7 @@ int Byte(const CSostDev& s, int i)
 
 CStateB* CLiftB::FindUserState(CSostDev::bitLB bit) const
 {
-    CStateB* s = m_TabState.Find(bit);
+    CStateB* s = TabState().Find(bit);
     if (s != nullptr && s->m_Define)
         return s;
     if (CTeamB* t = Team())
@@ -49,7 +49,7 @@ CStateB* CLiftB::FindUserState(CSostDev::bitLB bit) const
 
 COutB* CLiftB::FindUserOut(int number) const
 {
-    COutB* o = m_TabOut.Find(number);
+    COutB* o = TabOut().Find(number);
     if (o != nullptr && o->m_Define)
         return o;
     if (CTeamB* t = Team())

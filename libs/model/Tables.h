@@ -9,6 +9,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <new>
 #include <utility>
 
 namespace TAVRCloud {
@@ -279,6 +280,49 @@ public:
 
     static std::unique_ptr<CTermDevB> NewEntry(CTabTermDevB* table) { return std::make_unique<CTermDevB>(table); }
     static int KeyOf(const CTermDevB& entry) { return entry.m_Address; }
+};
+
+// A member table that its owner has only once it is loaded, made or given an entry. While
+// absent it reads as one shared empty table, handed out const only, so nothing can add an
+// entry to it or bind an element to it.
+template <class Tab>
+class CLazyTab
+{
+public:
+    const Tab& Get() const { return m_Tab ? *m_Tab : Empty(); }
+    // Null while absent.
+    Tab* Find() const { return m_Tab.get(); }
+    // The table, made empty under `owner` on first use.
+    Tab& Make(CNodeB* owner)
+    {
+        if (!m_Tab)
+            m_Tab = std::make_unique<Tab>(owner);
+        return *m_Tab;
+    }
+
+    // Gives the table, made under `owner`, a copy of every entry of `from` (nothing is made
+    // for an empty one); copy(entry, table) makes the copy of one entry for the table.
+    template <class Copy>
+    void CopyEntries(const Tab& from, CNodeB* owner, Copy copy)
+    {
+        if (from.empty())
+            return;
+        Tab& to = Make(owner);
+        for (const auto& [key, entry] : from)
+            to[key] = copy(*entry, &to).release();
+    }
+
+    // Made in static storage (no allocation) and never destroyed, so that a read during the
+    // process's exit is still safe.
+    static const Tab& Empty()
+    {
+        alignas(Tab) static unsigned char s_Storage[sizeof(Tab)];
+        static const Tab* const s_Empty = ::new (s_Storage) Tab(nullptr);
+        return *s_Empty;
+    }
+
+private:
+    std::unique_ptr<Tab> m_Tab;
 };
 
 // The table code is compiled once, with the tables.

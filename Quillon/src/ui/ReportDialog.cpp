@@ -141,7 +141,7 @@ void ReportDialog::OnInitDialog(wxInitDialogEvent&)
         std::vector<std::vector<DBString>> seen(3);
         for (size_t i = 0; i < core.m_Cloud.m_Team->m_LiftList.size(); ++i) {
             const TAVRCloud::CLiftB* l = core.m_Cloud.m_Team->m_LiftList[i];
-            const DBString* v[] = {&l->m_Owner, &l->m_Mehan, &l->m_ServBrig};
+            const DBString* v[] = {&l->m_Owner.Get(), &l->m_Mehan.Get(), &l->m_ServBrig.Get()};
             for (int k = 0; k < 3; ++k) {
                 if (v[k]->empty() || std::find(seen[k].begin(), seen[k].end(), *v[k]) != seen[k].end())
                     continue;
@@ -186,7 +186,7 @@ bool ReportDialog::CollectLifts()
                     auto* lift = static_cast<::Lift*>(n);
                     if (!m_Tree->IsChecked(lift->m_Item))
                         continue;
-                    const DBString* v[] = {&lift->m_Owner, &lift->m_Mehan, &lift->m_ServBrig};
+                    const DBString* v[] = {&lift->m_Owner.Get(), &lift->m_Mehan.Get(), &lift->m_ServBrig.Get()};
                     bool pass = true;
                     for (int k = 0; k < 3 && pass; ++k)
                         pass = m_FilterText[k].empty() || toDBString(m_FilterText[k]) == *v[k];

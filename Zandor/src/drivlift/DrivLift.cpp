@@ -139,13 +139,13 @@ DrivLift::DrivLift(CLift* lift, wxWindow* parent, IDrivLiftHost& host) : m_pLift
     grid->Add(m_btnGgsPit, 0, wxEXPAND);
     top->Add(grid, 0, wxALL | wxEXPAND, 2);
 
-    if (!lift->m_TabDev.empty() && lift->EnableAccess(rightIntercom))
+    if (!lift->TabDev().empty() && lift->EnableAccess(rightIntercom))
     {
         auto* devices = new wxFlexGridSizer(2, 2, 2);
         devices->AddGrowableCol(1);
         devices->Add(new wxStaticText(this, wxID_ANY, _W_(30086)), 0, wxALIGN_CENTER_VERTICAL);
         m_cbIntercom = new wxChoice(this, wxID_ANY);
-        for (const auto& [address, dev] : lift->m_TabDev)
+        for (const auto& [address, dev] : lift->TabDev())
         {
             // The address stays whole with the item; the text only shows it.
             m_cbIntercom->Append(wxString::Format(wxT("%d "), dev->m_Address) + toWxString(dev->m_Short));

@@ -39,17 +39,17 @@ int CLiftOpen::ServiceRequest(CLift& lift)
 
 void CLiftOpen::CustomSost(CLift& lift)
 {
-    CLiftDialogs::Get().ListCustomSost(lift.m_TabState, lift.RAdr(), nullptr);
+    CLiftDialogs::Get().ListCustomSost(lift.EditTabState(), lift.RAdr(), nullptr);
 }
 
 void CLiftOpen::CustomOut(CLift& lift)
 {
-    CLiftDialogs::Get().DialOut(lift.m_TabOut, lift.RAdr(), nullptr);
+    CLiftDialogs::Get().DialOut(lift.EditTabOut(), lift.RAdr(), nullptr);
 }
 
 void CLiftOpen::DiscrIntercom(CLift& lift)
 {
-    CLiftDialogs::Get().DialListIntercom(lift.m_TabDev, Frame());
+    CLiftDialogs::Get().DialListIntercom(lift.EditTabDev(), Frame());
 }
 
 void CLiftOpen::TermDevises(CLift& lift)

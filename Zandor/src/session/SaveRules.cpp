@@ -38,9 +38,12 @@ std::string CChangedLifts::BuildCopy(CCloud& live, std::vector<CLift*>& taken)
                     {
                         twin->ClearModify();
                         taken.push_back(twin);
-                        lift->m_TabState.XMLRemoveG();
-                        lift->m_TabOut.XMLRemoveG();
-                        lift->m_TabDev.XMLRemoveG();
+                        if (auto* t = lift->FindTabState())
+                            t->XMLRemoveG();
+                        if (auto* t = lift->FindTabOut())
+                            t->XMLRemoveG();
+                        if (auto* t = lift->FindTabDev())
+                            t->XMLRemoveG();
                         ++lifts;
                     }
                     else

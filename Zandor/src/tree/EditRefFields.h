@@ -11,7 +11,7 @@
 struct CRefField
 {
     unsigned short label;
-    DBString TAVRCloud::CLiftB::*member;
+    DBRareString TAVRCloud::CLiftB::*member;
     bool history;
 };
 

@@ -113,14 +113,14 @@ TEST_F(DrivLiftGui, StateListComesFromTheServersScanAndFollowsTheLift)
 TEST_F(DrivLiftGui, OutputIsSwitchedThroughTheServerAndShownAsTheUnitReports)
 {
     CLift* lift = live->Lift(1004);
-    auto* out = new TAVRCloud::COutB(1, &lift->m_TabOut);
+    auto* out = new TAVRCloud::COutB(1, &lift->EditTabOut());
     out->m_Define = true;
     out->m_ShortOn = L"Light on";
     out->m_ShortOff = L"Light off";
     out->m_LongOn = L"Switch the cabin light on";
     out->m_LongOff = L"Switch the cabin light off";
     out->m_InsLog = 1;
-    lift->m_TabOut.Insert(out);
+    lift->EditTabOut().Insert(out);
     lift->m_Typ = 12;
     Open(1004);
     ASSERT_NE(dlg->m_btnOut1, nullptr);
@@ -248,10 +248,10 @@ TEST_F(DrivLiftGui, TerminalDeviceIsCalledByItsWholeAddressAndTheTalkEndsWithARe
     CLift* lift = live->Lift(1008);
     for (int address : {7, 1234})
     {
-        auto* dev = new TAVRCloud::CTermDevB(&lift->m_TabDev);
+        auto* dev = new TAVRCloud::CTermDevB(&lift->EditTabDev());
         dev->m_Address = address;
         dev->m_Short = address == 7 ? L"Hall" : L"Roof";
-        lift->m_TabDev.Insert(dev);
+        lift->EditTabDev().Insert(dev);
     }
     live->zc->Connects->ReasonLTC = {DBString("Stuck"), DBString("Test call")};
     Open(1008);
@@ -377,15 +377,15 @@ TEST_F(DrivLiftGui, Shots)
         live.reset();
         live = std::make_unique<livetest::VoiceConsole>(english);
         CLift* lift = live->Lift(1004);
-        auto* out = new TAVRCloud::COutB(1, &lift->m_TabOut);
+        auto* out = new TAVRCloud::COutB(1, &lift->EditTabOut());
         out->m_Define = true;
         out->m_ShortOn = english ? L"Light on" : L"Включить свет";
         out->m_ShortOff = english ? L"Light off" : L"Выключить свет";
-        lift->m_TabOut.Insert(out);
-        auto* dev = new TAVRCloud::CTermDevB(&lift->m_TabDev);
+        lift->EditTabOut().Insert(out);
+        auto* dev = new TAVRCloud::CTermDevB(&lift->EditTabDev());
         dev->m_Address = 12;
         dev->m_Short = english ? L"Hall" : L"Холл";
-        lift->m_TabDev.Insert(dev);
+        lift->EditTabDev().Insert(dev);
         lift->m_Typ = 12;
         ASSERT_EQ(live->server->Execute("alarm lift=1004 icon=6"), "OK");
         ASSERT_TRUE(Until([&] { return live->Lift(1004)->Icon() == 6; }));

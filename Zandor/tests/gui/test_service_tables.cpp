@@ -198,7 +198,7 @@ TEST_F(ServiceTables, OutputsOfferTwoForATeamAndSixForAV7LiftByTheirIndex)
     EXPECT_EQ(CCustomOut::Entries(team->m_TabOut, false), (std::vector<wxString>{"", "Out1", "Out4"}));
     CLift* v7 = Lift(1001);
     CLift* bus = Lift(1002);
-    EXPECT_EQ(CCustomOut::Offered(bus->m_TabOut), 2);
+    EXPECT_EQ(CCustomOut::Offered(bus->TabOut()), 2);
 
     users::CModalScript script;
     script.Add([&](wxDialog& window) {
@@ -246,22 +246,22 @@ TEST_F(ServiceTables, OutputsOfferTwoForATeamAndSixForAV7LiftByTheirIndex)
         EXPECT_EQ(list->GetItemCount(), 1);
         CloseBox(window);
     });
-    RunCustomOut(v7->m_TabOut, v7->RAdr(), nullptr);
+    RunCustomOut(v7->EditTabOut(), v7->RAdr(), nullptr);
     EXPECT_EQ(script.Abandoned(), 0);
     EXPECT_TRUE(v7->IsModify());
     // Stored numbers are listed by their names, 7 and 9 too.
     for (int n : {7, 9})
     {
-        auto* d = new TAVRCloud::COutB(n, &bus->m_TabOut);
+        auto* d = new TAVRCloud::COutB(n, &bus->EditTabOut());
         d->m_Number = n;
         d->m_Define = true;
-        bus->m_TabOut.Insert(d);
+        bus->EditTabOut().Insert(d);
     }
     users::CModalScript names({[&](wxDialog& window) {
         EXPECT_EQ(Column(dynamic_cast<CDialOut&>(window).List(), 0), (std::vector<wxString>{"CanPower", "9"}));
         CloseBox(window);
     }});
-    RunCustomOut(bus->m_TabOut, bus->RAdr(), nullptr);
+    RunCustomOut(bus->EditTabOut(), bus->RAdr(), nullptr);
 }
 
 TEST_F(ServiceTables, ServiceKeysAreCheckedForRangeAndUniquenessAndSortByColumn)

@@ -285,11 +285,11 @@ TEST_F(TermDevices, TheIntercomCheckMarksTheEntriesWhoseDevicesDidNotAnswer)
     Login();
     for (int address : {3, 5})
     {
-        auto* dev = new TAVRCloud::CTermDevB(&lift->m_TabDev);
+        auto* dev = new TAVRCloud::CTermDevB(&lift->EditTabDev());
         dev->m_Address = address;
-        lift->m_TabDev.Insert(dev);
+        lift->EditTabDev().Insert(dev);
     }
-    CDialListIntercom editor(&lift->m_TabDev, ui.Frame());
+    CDialListIntercom editor(&lift->EditTabDev(), ui.Frame());
     users::CModalScript script({[&](wxDialog& window) {
         auto& d = dynamic_cast<CDialListTerm&>(window);
         ASSERT_TRUE(zandorgui::Until([&] { return d.List()->GetItemCount() == 2; }, 10000));

@@ -279,7 +279,7 @@ TEST_F(TreeEditors, LiftPictureSizeIsTwelveToOneHundredTwentyEight)
 TEST_F(TreeEditors, ANewIntercomDeviceTakesAFreeAddressAndThePlansNames)
 {
     CLiftB* lift = lenina->Home(0)->Lift(0);
-    CTabTermDevB& table = lift->m_TabDev;
+    CTabTermDevB& table = lift->EditTabDev();
     for (int a : {254, 200})
     {
         auto* e = new CTermDevB(&table);

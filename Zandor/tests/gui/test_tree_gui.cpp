@@ -428,12 +428,12 @@ TEST_F(TreeGui, PastingADeviceListWithADuplicateChangesNothing)
 {
     Connect(3);
     CLift* lift = Team()->Punct(0)->Street(0)->Home(0)->Lift(0);
-    auto* cabin = new CTermDevB(&lift->m_TabDev);
+    auto* cabin = new CTermDevB(&lift->EditTabDev());
     cabin->m_Address = 254;
     cabin->m_Short = L"Cabin";
     cabin->m_Name = L"Lift cabin";
     cabin->XMLAddG();
-    lift->m_TabDev.Insert(cabin);
+    lift->EditTabDev().Insert(cabin);
     std::string before;
     lift->XMLStr(before);
 
@@ -448,7 +448,7 @@ TEST_F(TreeGui, PastingADeviceListWithADuplicateChangesNothing)
             clipboard = text;
             return true;
         });
-    CDialListIntercom dlg(&lift->m_TabDev, windows->Frame());
+    CDialListIntercom dlg(&lift->EditTabDev(), windows->Frame());
     CListIntercom* list = dlg.List();
     ASSERT_EQ(list->GetItemCount(), 1);
     TavrMessageBoxScript boxes;
@@ -461,7 +461,7 @@ TEST_F(TreeGui, PastingADeviceListWithADuplicateChangesNothing)
     std::string after;
     lift->XMLStr(after);
     EXPECT_EQ(after, before);
-    EXPECT_EQ(lift->m_TabDev.size(), 1u);
+    EXPECT_EQ(lift->TabDev().size(), 1u);
 
     // A good list replaces the devices once the operator agrees to clear them; copying gives
     // the same text back.
@@ -470,8 +470,8 @@ TEST_F(TreeGui, PastingADeviceListWithADuplicateChangesNothing)
     list->OnPasteIntercomFromClipboard(paste);
     EXPECT_EQ(boxes.LastText(), _W_(30272));
     EXPECT_EQ(list->GetItemCount(), 2);
-    EXPECT_EQ(lift->m_TabDev.Find(254), nullptr);
-    ASSERT_NE(lift->m_TabDev.Find(61), nullptr);
+    EXPECT_EQ(lift->TabDev().Find(254), nullptr);
+    ASSERT_NE(lift->TabDev().Find(61), nullptr);
     clipboard.clear();
     wxCommandEvent copy(wxEVT_MENU, 30267);
     list->OnCopyIntercomToClipboard(copy);

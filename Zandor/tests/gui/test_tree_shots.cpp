@@ -119,18 +119,18 @@ TEST_P(TreeShots, TheTreeBesideTheStatusViewAndEveryEditor)
     CLift* lift = house->Lift(0);
     for (int a : {254, 251, 61})
     {
-        auto* e = new CTermDevB(&lift->m_TabDev);
+        auto* e = new CTermDevB(&lift->EditTabDev());
         e->m_Address = a;
         e->m_Name = CIntercomPlan::Description(a);
         e->m_Short = CIntercomPlan::ShortName(a, e->m_Name);
-        lift->m_TabDev.Insert(e);
+        lift->EditTabDev().Insert(e);
     }
-    auto entry = std::make_unique<CTermDevB>(&lift->m_TabDev);
-    CIntercom device(entry.get(), &lift->m_TabDev, false, frame);
+    auto entry = std::make_unique<CTermDevB>(&lift->EditTabDev());
+    CIntercom device(entry.get(), &lift->EditTabDev(), false, frame);
     wxCommandEvent choose(wxEVT_COMBOBOX);
     device.OnCbnSelchangeIntercomAddress(choose);
     Look(device, 30250, "intercom");
-    CDialListIntercom list(&lift->m_TabDev, frame);
+    CDialListIntercom list(&lift->EditTabDev(), frame);
     list.List()->SetAbsent({61});
     list.List()->InsertTab();
     Look(list, 30274, "intercoms");

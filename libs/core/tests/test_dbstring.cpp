@@ -1,5 +1,7 @@
 // DBString: encodings (UTF-8, CP1251, 16-bit units) with their limits,
-// formatting limits, splitting, joining, searching, editing and comparison.
+// formatting limits, splitting, joining, searching, editing and comparison; DBRareString,
+// the text that holds storage only while it is not empty.
+#include "text/DBRareString.h"
 #include "text/DBString.h"
 
 #include <gtest/gtest.h>
@@ -674,4 +676,62 @@ TEST(DBStringConcat, AllOperandPairs)
     EXPECT_EQ(L"xab", std::wstring(withNul + s));
     EXPECT_EQ(L"abx", std::wstring(s + withNul));
     EXPECT_EQ(L"x!", std::wstring(withNul + L"!"));
+}
+
+// A rare text holds storage exactly while it is not empty, whichever way it got its value,
+// and reads like the DBString it holds.
+TEST(DBRareString, HoldsStorageOnlyWhileNotEmpty)
+{
+    DBRareString t;
+    EXPECT_TRUE(t.empty());
+    EXPECT_FALSE(t.IsAllocated());
+    EXPECT_EQ(&t.Get(), &DBRareString::Empty());
+    EXPECT_STREQ(t.c_str(), L"");
+
+    t = DBString(L"Owner Ltd");
+    EXPECT_TRUE(t.IsAllocated());
+    EXPECT_EQ(t, L"Owner Ltd");
+    EXPECT_EQ(t.size(), 9u);
+    EXPECT_EQ(t.ToStr(), "Owner Ltd");
+    EXPECT_EQ(L"<" + t + L">", L"<Owner Ltd>");
+    const std::wstring& plain = t;
+    EXPECT_EQ(plain, L"Owner Ltd");
+    EXPECT_TRUE(DBRareString::Empty().empty()) << "the shared empty text is never written";
+
+    // Every way of giving an empty value frees the text.
+    struct Clear
+    {
+        const char* how;
+        void (*apply)(DBRareString&);
+    };
+    const Clear clears[] = {
+        {"empty DBString", [](DBRareString& r) { r = DBString(); }},
+        {"empty literal", [](DBRareString& r) { r = L""; }},
+        {"null text", [](DBRareString& r) { r = static_cast<const wchar_t*>(nullptr); }},
+        {"empty wstring", [](DBRareString& r) { r = std::wstring(); }},
+        {"empty rare text", [](DBRareString& r) { r = DBRareString(); }},
+        {"clear", [](DBRareString& r) { r.clear(); }},
+    };
+    for (const Clear& c : clears)
+    {
+        DBRareString r;
+        r = L"x";
+        ASSERT_TRUE(r.IsAllocated()) << c.how;
+        c.apply(r);
+        EXPECT_FALSE(r.IsAllocated()) << c.how;
+        EXPECT_EQ(r, L"") << c.how;
+    }
+
+    // Copies own their text; a move leaves the source empty; self-assignment keeps it.
+    DBRareString copy(t);
+    t = L"changed";
+    EXPECT_EQ(copy, L"Owner Ltd");
+    DBRareString moved(std::move(copy));
+    EXPECT_EQ(moved, L"Owner Ltd");
+    EXPECT_FALSE(copy.IsAllocated());  // NOLINT(bugprone-use-after-move): the moved-from state is the point
+    DBRareString& same = moved;
+    moved = same;
+    EXPECT_EQ(moved, L"Owner Ltd");
+    DBRareString emptyCopy(copy);
+    EXPECT_FALSE(emptyCopy.IsAllocated());
 }

@@ -63,8 +63,8 @@ TEST(ModelDocument, FixtureContentIsReachable)
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->m_Comment, L"line one\r\nline two");
     EXPECT_EQ(a->m_Ident.GetNode(), 1234);
-    EXPECT_TRUE(a->m_TabState.IsExistAndDefine(33));
-    EXPECT_EQ(a->m_TabDev.Find(1)->m_Name, L"Cabin terminal");
+    EXPECT_TRUE(a->TabState().IsExistAndDefine(33));
+    EXPECT_EQ(a->TabDev().Find(1)->m_Name, L"Cabin terminal");
     EXPECT_EQ(team->m_TabKey.GetOwner(5), L"Ivanov");
     EXPECT_EQ(team->m_TabGroup.Group(0)->Name, L"West");  // sorted by number
     CPunctB* room = team->Punct(0);
@@ -159,8 +159,9 @@ TEST(ModelDocument, LoadingOverAHeldDocumentLeavesNothingBoundToIt)
     ASSERT_EQ(c.TeamCount(), 2u);
     EXPECT_EQ(old->XMLNodeG(), nullptr);
     EXPECT_EQ(lift->XMLNodeG(), nullptr);
-    EXPECT_EQ(lift->m_TabState.XMLNodeG(), nullptr);
-    EXPECT_EQ(lift->m_TabState.Find(33)->XMLNodeG(), nullptr);
+    ASSERT_NE(lift->FindTabState(), nullptr);
+    EXPECT_EQ(lift->FindTabState()->XMLNodeG(), nullptr);
+    EXPECT_EQ(lift->TabState().Find(33)->XMLNodeG(), nullptr);
     EXPECT_EQ(user->XMLNodeG(), nullptr);
     EXPECT_EQ(old->Punct(0)->m_RootGroup.SubGroups[0]->XMLNodeG(), nullptr);
     // Edits of the old nodes no longer write anywhere; removing is harmless.
@@ -185,7 +186,7 @@ TEST(ModelDocument, CreateBuildsTheDocumentFromTheModelWithNumberFilters)
     for (int n : {1, 3})
         ch.team->m_TabOut.Insert(ch.team->CreateOut(n));
     CLiftB* l = ch.AddLift(5);
-    l->m_TabState.Insert(l->CreateState(2));
+    l->EditTabState().Insert(l->CreateState(2));
     ch.cloud.XMLCreate();
     std::string s;
     ch.cloud.XMLStr(s);

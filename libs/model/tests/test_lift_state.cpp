@@ -72,7 +72,7 @@ TEST(ModelLiftState, IdleBitComesFromTheLiftAndFaultTimeFromFaults)
     CSostDev t = State({});
     l->SetSost(t);
     EXPECT_TRUE(l->m_Sost.tstBit(40));
-    Define(l->m_TabState, 40, 1, 1);
+    Define(l->EditTabState(), 40, 1, 1);
     CSostDev u = State({});
     l->SetSost(u);
     EXPECT_FALSE(l->m_Sost.tstBit(40));
@@ -93,9 +93,9 @@ TEST(ModelLiftState, DefinitionsDecideBitsAndUserInputs)
     l->m_Sost.setBit(7);
     Define(ch.team->m_TabState, 7, 1, 1);
     EXPECT_FALSE(l->tstBit(CSostDev::bitSafetyChain));
-    l->m_TabState.Insert(new CStateB(7, &l->m_TabState));  // present but undefined
+    l->EditTabState().Insert(new CStateB(7, &l->EditTabState()));  // present but undefined
     EXPECT_FALSE(l->tstBit(CSostDev::bitSafetyChain));
-    Define(l->m_TabState, 7, 1, 0);
+    Define(l->EditTabState(), 7, 1, 0);
     EXPECT_TRUE(l->tstBit(CSostDev::bitSafetyChain));
     CLiftB orphan(nullptr);
     orphan.m_Sost.m_Len = 8;
@@ -103,9 +103,9 @@ TEST(ModelLiftState, DefinitionsDecideBitsAndUserInputs)
     EXPECT_TRUE(orphan.tstBit(CSostDev::bitSafetyChain));
 
     EXPECT_TRUE(l->NewErrorSost(State({}), State({33})));
-    Define(l->m_TabState, 33, 0, 0);
+    Define(l->EditTabState(), 33, 0, 0);
     EXPECT_FALSE(l->NewErrorSost(State({}), State({33})));
-    Define(l->m_TabState, 33, 1, 1);
+    Define(l->EditTabState(), 33, 1, 1);
     EXPECT_FALSE(l->NewErrorSost(State({}), State({33})));
     EXPECT_FALSE(l->NewErrorSost(State({3}), State({})));
 }

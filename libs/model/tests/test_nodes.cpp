@@ -188,15 +188,15 @@ TEST(ModelNodes, LiftCopyOwnsItsEntriesAndDestructionKeepsListsConsistent)
     CLiftB* l = ch.AddLift(7);
     auto* s = l->CreateState(33);
     s->m_Define = true;
-    l->m_TabState.Insert(s);
+    l->EditTabState().Insert(s);
     {
         CLiftB copy(*l);
-        ASSERT_NE(copy.m_TabState.Find(33), nullptr);
-        EXPECT_NE(copy.m_TabState.Find(33), s);
-        EXPECT_EQ(copy.m_TabState.Find(33)->m_Parent, &copy.m_TabState);
+        ASSERT_NE(copy.TabState().Find(33), nullptr);
+        EXPECT_NE(copy.TabState().Find(33), s);
+        EXPECT_EQ(copy.TabState().Find(33)->m_Parent, copy.FindTabState());
         EXPECT_EQ(copy.m_IdDB, 7);
     }
-    EXPECT_EQ(l->m_TabState.Find(33), s);
+    EXPECT_EQ(l->TabState().Find(33), s);
     ch.team->SetStruct();
     EXPECT_EQ(ch.team->FindLift(7), l);
     ch.house->m_Child.Remove(l);
@@ -358,7 +358,7 @@ TEST(ModelNodes, ModifiedFlagsReachThroughTables)
     modeltest::Chain ch;
     CLiftB* l = ch.AddLift(1);
     auto* s = l->CreateState(33);
-    l->m_TabState.Insert(s);
+    l->EditTabState().Insert(s);
     EXPECT_FALSE(ch.cloud.IsModify());
     s->m_Modify = true;
     EXPECT_TRUE(ch.team->IsModify());

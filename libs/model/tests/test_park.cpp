@@ -86,7 +86,7 @@ TEST(ModelPark, DocumentComesBackTheSameOnFirstUse)
     EXPECT_FALSE(cloud.XMLPark()) << "parked already";
 
     // Asking any node for its element brings the whole document back.
-    EXPECT_EQ(Attr(FirstLift(cloud)->m_TabDev.XMLNodeG(), "IdDB"), "<absent>");
+    EXPECT_EQ(Attr(FirstLift(cloud)->FindTabDev()->XMLNodeG(), "IdDB"), "<absent>");
     EXPECT_FALSE(cloud.XMLParked());
     EXPECT_EQ(Bindings(cloud), bindings);
     EXPECT_EQ(Serialise(cloud), text);
@@ -157,7 +157,7 @@ TEST(ModelPark, DocumentThatWouldNotReadBackTheSameStaysLive)
              xmlSetProp(FirstLift(c)->XMLNodeG(), BAD_CAST "Comment", BAD_CAST "a\x01z");
          }},
         {"a node bound to an element of another document",
-         [](TestCloud& c, modeltest::Fragment& other) { FirstLift(c)->m_TabOut.XMLBind(other.Root()); }},
+         [](TestCloud& c, modeltest::Fragment& other) { FirstLift(c)->EditTabOut().XMLBind(other.Root()); }},
     };
     for (const Case& k : cases)
     {
@@ -172,7 +172,7 @@ TEST(ModelPark, DocumentThatWouldNotReadBackTheSameStaysLive)
         EXPECT_FALSE(cloud.XMLParked());
         EXPECT_EQ(Serialise(cloud), text);
         EXPECT_EQ(Bindings(cloud), bindings);
-        FirstLift(cloud)->m_TabOut.XMLBind(nullptr);
+        FirstLift(cloud)->EditTabOut().XMLBind(nullptr);
     }
 }
 
