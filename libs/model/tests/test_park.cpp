@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 using namespace TAVRCloud;
@@ -201,4 +203,58 @@ TEST(ModelPark, ReleasingOrReloadingAParkedDocumentLeavesNothingToWake)
     delete lift;
     EXPECT_NE(house->XMLNodeG(), nullptr);
     EXPECT_EQ(house->m_Child.size(), 1u);
+}
+
+namespace {
+
+// Takes park steps until one is not "working" (the check runs on a thread of its own).
+CCloudB::ParkStep Settle(CCloudB& cloud)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    CCloudB::ParkStep step = cloud.XMLParkStep();
+    while (step == CCloudB::ParkStep::working && std::chrono::steady_clock::now() < end)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        step = cloud.XMLParkStep();
+    }
+    return step;
+}
+
+}  // namespace
+
+TEST(ModelPark, StepsParkOnlyTheTextThatWasCheckedAndAnEditBetweenThemIsKept)
+{
+    TestCloud cloud;
+    EXPECT_EQ(cloud.XMLParkStep(), CCloudB::ParkStep::none);
+    cloud.XMLLoadStr(ReadFixture("full_structure.xml").c_str());
+    const std::string text = Serialise(cloud);
+    ASSERT_EQ(cloud.XMLParkStep(), CCloudB::ParkStep::working);
+    EXPECT_FALSE(cloud.XMLParked()) << "the first step only starts the check";
+    ASSERT_EQ(Settle(cloud), CCloudB::ParkStep::parked);
+    EXPECT_EQ(Serialise(cloud), text);
+
+    // Woken by the serialisation above; an edit after the first step of the next park.
+    ASSERT_EQ(cloud.XMLParkStep(), CCloudB::ParkStep::working);
+    CLiftB* a = FirstLift(cloud);
+    a->m_Owner = L"edited while the text was checked";
+    a->XMLUpdateG();
+    const std::string edited = Serialise(cloud);
+    ASSERT_NE(edited, text);
+    ASSERT_EQ(Settle(cloud), CCloudB::ParkStep::parked);
+    EXPECT_EQ(Serialise(cloud), edited);
+    EXPECT_EQ(Attr(a->XMLNodeG(), "Owner"), "edited while the text was checked");
+
+    // A document that cannot be parked is refused, and stays as it is.
+    xmlSetProp(a->XMLNodeG(), BAD_CAST "Comment", BAD_CAST "a\x01z");
+    const std::string spoiled = Serialise(cloud);
+    EXPECT_EQ(Settle(cloud), CCloudB::ParkStep::refused);
+    EXPECT_FALSE(cloud.XMLParked());
+    EXPECT_EQ(Serialise(cloud), spoiled);
+
+    // A document released while its check runs is not parked.
+    xmlUnsetProp(a->XMLNodeG(), BAD_CAST "Comment");
+    ASSERT_EQ(cloud.XMLParkStep(), CCloudB::ParkStep::working);
+    cloud.XMLRelease();
+    EXPECT_EQ(Settle(cloud), CCloudB::ParkStep::none);
+    EXPECT_FALSE(cloud.XMLParked());
 }
