@@ -34,6 +34,14 @@ inline std::string ReadFixture(const std::string& name)
     return ss.str();
 }
 
+// The node's element and its subtree as text (XMLStr).
+inline std::string Serialise(TAVRCloud::CNodeB& n)
+{
+    std::string s;
+    n.XMLStr(s);
+    return s;
+}
+
 // The attribute's value, or "<absent>".
 inline std::string Attr(xmlNode* e, const char* name)
 {

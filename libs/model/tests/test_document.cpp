@@ -11,18 +11,8 @@
 using namespace TAVRCloud;
 using modeltest::Attr;
 using modeltest::ReadFixture;
+using modeltest::Serialise;
 using modeltest::TestCloud;
-
-namespace {
-
-std::string Serialise(CNodeB& n)
-{
-    std::string s;
-    n.XMLStr(s);
-    return s;
-}
-
-}  // namespace
 
 TEST(ModelDocument, FullFixtureRoundTripsByteIdenticallyAndKeepsUnknownParts)
 {

@@ -14,6 +14,7 @@ using namespace TAVRCloud;
 using modeltest::Attr;
 using modeltest::Fragment;
 using modeltest::ReadFixture;
+using modeltest::Serialise;
 using modeltest::TestCloud;
 
 namespace {
@@ -76,13 +77,6 @@ const RareText s_RareTexts[] = {
 const char* const s_LiftAttrs[] = {
     "Name", "ID", "GUID", "Key", "InsContr", "Typ", "TotLvlUnder", "Access", "Ident", "IDPro", "SubNet",
     "UM",   "Slot", "Addr", "Lat", "Long", "ExclStat", "IdDB"};
-
-std::string Serialise(CNodeB& n)
-{
-    std::string s;
-    n.XMLStr(s);
-    return s;
-}
 
 struct Loaded
 {

@@ -19,16 +19,10 @@
 using namespace TAVRCloud;
 using modeltest::Attr;
 using modeltest::ReadFixture;
+using modeltest::Serialise;
 using modeltest::TestCloud;
 
 namespace {
-
-std::string Serialise(CNodeB& n)
-{
-    std::string s;
-    n.XMLStr(s);
-    return s;
-}
 
 // Every node that can be bound, with the path of its element in the document ("-" none).
 std::vector<std::pair<CNodeB*, std::string>> Bindings(CCloudB& cloud)
