@@ -17,6 +17,19 @@ using modeltest::ReadFixture;
 using modeltest::Serialise;
 using modeltest::TestCloud;
 
+// The sanitizers bring allocators of their own: under them the counting one is left out
+// and only what the lift holds is checked.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define LIFT_COMPACT_COUNTS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define LIFT_COMPACT_COUNTS 0
+#endif
+#endif
+#ifndef LIFT_COMPACT_COUNTS
+#define LIFT_COMPACT_COUNTS 1
+#endif
+
 namespace {
 
 // Allocations through operator new made by this thread.
@@ -24,6 +37,7 @@ thread_local long t_Allocations = 0;
 
 }  // namespace
 
+#if LIFT_COMPACT_COUNTS
 // The counting allocator hands out malloc's blocks, so its delete frees them (the compiler
 // cannot see that pairing once the operators are inlined into their callers).
 #pragma GCC diagnostic push
@@ -48,6 +62,7 @@ void operator delete(void* p, std::size_t) noexcept
 }
 
 #pragma GCC diagnostic pop
+#endif
 
 namespace {
 
@@ -199,7 +214,10 @@ TEST(LiftCompact, ALiftWithoutRareDataHoldsNothingAndReadingItAllocatesNothing)
     plain->ClearModify();
     const long allocated = t_Allocations - before;
 
-    EXPECT_EQ(allocated, 0);
+    if (LIFT_COMPACT_COUNTS)
+    {
+        EXPECT_EQ(allocated, 0);
+    }
     EXPECT_EQ(length, 0u);
     EXPECT_EQ(found, 0);
     EXPECT_FALSE(plain->HasRareData()) << "reading made no table or text";

@@ -182,6 +182,8 @@ TEST_F(V7Net, RestartSilenceThenNewPort)
     ASSERT_TRUE(unit.WaitStats([](const CLiftUnit::Stats& s) { return s.restarts == 1; }));
     ASSERT_TRUE(m_Recv.m_Texts.WaitFor(Head(43304)));
     EXPECT_NE(unit.Port(), oldPort);
+    // The unit's first packet from its new port moves the link there.
+    EXPECT_TRUE(WaitUntil([&] { return link.PortLU() == unit.Port() && m_Recv.m_ChangIP == 1; }));
     EXPECT_EQ(link.PortLU(), unit.Port());
     EXPECT_EQ(m_Recv.m_ChangIP, 1);
     ASSERT_TRUE(WaitOf(4, 10));  // the report it came back with
