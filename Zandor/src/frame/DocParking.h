@@ -26,14 +26,12 @@ public:
     // not yet saved. While a step is under way (Working) the caller comes back later.
     bool AtIdle(CCloud& model, bool edits);
     bool Working() const { return m_Working; }
-    // Modal dialogs shown now (any, the toolkit's own boxes included).
-    int ModalShown() const { return m_Modal; }
 
 private:
     int Enter(wxDialog*) override;
     void Exit(wxDialog*) override;
 
-    int m_Modal = 0;
+    int m_Modal = 0;  // modal dialogs shown now, the toolkit's own boxes included
     bool m_Working = false;
     // A document whose text would not read back the same is not tried again until the
     // structure changes.
