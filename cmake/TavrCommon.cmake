@@ -70,6 +70,11 @@ function(tavr_gtest)
   target_compile_definitions(${T_NAME} PRIVATE TAVR_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
                                                TAVR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                TAVR_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # A program may run its window tests through a wrapper (TAVR_GUI_TEST_WRAPPER, set around
+  # its tavr_program call) that gives them a service they need, a private D-Bus session say.
+  if(T_LABEL STREQUAL "gui" AND TAVR_GUI_TEST_WRAPPER)
+    set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR ${TAVR_GUI_TEST_WRAPPER})
+  endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "TZ=Europe/Moscow" ${T_PROPERTIES})
 endfunction()
@@ -91,12 +96,43 @@ function(tavr_pulse_fixture)
   set_tests_properties(tavr_pulse_stop PROPERTIES FIXTURES_CLEANUP tavr_pulse LABELS sound TIMEOUT 60)
 endfunction()
 
+# Window layout tests (label layout): one executable that opens the program's windows in
+# both languages and checks them (testsupport/layout), run once on a screen of each size
+# the programs must fit, each a private Xvfb of that size (scripts/xvfb-screen).
+set(TAVR_LAYOUT_SCREENS 1024x768 1366x768)
+function(tavr_layout_test name)
+  cmake_parse_arguments(L "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${L_SOURCES})
+  tavr_warnings(${name})
+  target_link_libraries(${name} PRIVATE ${L_LIBS} tavr_testsupport_ui GTest::gtest GTest::gmock GTest::gtest_main
+                                        Threads::Threads)
+  target_compile_definitions(${name} PRIVATE TAVR_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+                                             TAVR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                             TAVR_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  # One process per screen and language (TAVR_LAYOUT_LANG, see tavrlayout::Languages):
+  # a program's application object runs once per process.
+  foreach(screen ${TAVR_LAYOUT_SCREENS})
+    foreach(lang rus enu)
+      add_test(NAME ${name}_${screen}_${lang}
+               COMMAND ${CMAKE_SOURCE_DIR}/scripts/xvfb-screen ${screen} $<TARGET_FILE:${name}>)
+      set_tests_properties(${name}_${screen}_${lang} PROPERTIES LABELS layout TIMEOUT 300
+        ENVIRONMENT "TZ=Europe/Moscow;TAVR_LAYOUT_LANG=${lang};TAVR_LAYOUT_SHOTS=${CMAKE_BINARY_DIR}/screenshots/layout")
+    endforeach()
+  endforeach()
+endfunction()
+
 # The test folders of a library or program: tests/*.cpp (unit), tests/net/*.cpp (net),
-# tests/gui/*.cpp (gui), tests/db/*.cpp (db), tests/sound/*.cpp (sound: through PulseAudio,
-# see tavr_pulse_fixture); tests/support/*.cpp is linked into all of them.
+# tests/gui/*.cpp (gui), tests/layout/*.cpp (layout, see tavr_layout_test), tests/db/*.cpp
+# (db), tests/sound/*.cpp (sound: through PulseAudio, see tavr_pulse_fixture);
+# tests/support/*.cpp is linked into all of them.
 function(tavr_test_folders prefix)
   cmake_parse_arguments(T "" "" "LIBS;GUILIBS" ${ARGN})
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp)
+  file(GLOB layout CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/layout/*.cpp)
+  if(layout AND NOT TAVR_LIBS_ONLY AND TARGET tavr_testsupport_ui)
+    tavr_layout_test(${prefix}_layout_tests SOURCES ${layout} ${support} LIBS ${T_LIBS} ${T_GUILIBS})
+  endif()
   foreach(kind unit net gui db sound)
     # The libraries-only build (sanitizers, fuzzers) has no windows.
     if(kind STREQUAL "gui" AND TAVR_LIBS_ONLY)

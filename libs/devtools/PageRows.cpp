@@ -17,9 +17,12 @@ wxSizer* CPageRows::Build(wxWindow* w, Pages& pages, const CPageRowTexts& t, int
     };
     auto* header = new wxBoxSizer(wxHORIZONTAL);
     const unsigned short heads[] = {t.length, t.hard, t.soft, t.descr};
-    for (size_t i = 0; i < 4; ++i)
-        header->Add(new wxStaticText(w, wxID_ANY, _W_(heads[i]), wxDefaultPosition, wxSize(96, 48)), 0,
-                    i == 0 ? wxLEFT : 0, 132);
+    for (size_t i = 0; i < 4; ++i) {
+        // A heading over its column of fields, in two lines where one is too wide.
+        auto* head = new wxStaticText(w, wxID_ANY, _W_(heads[i]), wxDefaultPosition, wxSize(96, 48));
+        head->Wrap(96);
+        header->Add(head, 0, i == 0 ? wxLEFT : 0, 132);
+    }
     refresh = new ButtonThreadSafe(w, idRefresh, _W_(t.refresh), wxDefaultPosition, wxSize(128, 32));
     refresh->Enable(false);
     header->Add(refresh);
@@ -28,7 +31,9 @@ wxSizer* CPageRows::Build(wxWindow* w, Pages& pages, const CPageRowTexts& t, int
         CPage& p = *pages[static_cast<size_t>(i)];
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         const wxString label = i == 0 ? _W_(t.loader) : _W_(t.page) + wxString::Format(" %d", i);
-        row->Add(new wxStaticText(w, wxID_ANY, label, wxDefaultPosition, cell, wxALIGN_RIGHT), 0, wxRIGHT, 4);
+        // The row's name level with its fields.
+        row->Add(new wxStaticText(w, wxID_ANY, label, wxDefaultPosition, wxSize(cell.x, -1), wxALIGN_RIGHT), 0,
+                 wxRIGHT | wxALIGN_CENTER_VERTICAL, 4);
         p.m_pCheckActiv = new CheckBoxThreadSafe(w, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(32, 32));
         row->Add(p.m_pCheckActiv);
         if (i != 0) {

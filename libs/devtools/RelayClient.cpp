@@ -29,7 +29,7 @@ void CRelayRecv::BadPut(const wchar_t* text) { m_Link.Host().RelayLog(DBString(t
 
 void CRelayRecv::BadPutErr(const wchar_t* text, int error)
 {
-    m_Link.Host().RelayLog(CBaseLog::CnvErr(text, error), true);
+    m_Link.Host().RelayLog(CBaseLog::CnvErr(text, error), m_Link.Notice().Fault(error == 0 ? -1 : error));
 }
 
 void CRelayRecv::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
@@ -37,7 +37,7 @@ void CRelayRecv::BadPutMes(const wchar_t* text, const unsigned char* data, int l
     DBString s(text);
     for (int i = 0; data != nullptr && i < length && i < 30; ++i)
         s.AppendFormat(L" %02X", data[i]);
-    m_Link.Host().RelayLog(s, true);
+    m_Link.Host().RelayLog(s, m_Link.Notice().Fault(-2));
 }
 
 CSendDisp* CRelayRecv::GetSendRemote(const in6_addr& address, int port)
@@ -68,12 +68,16 @@ void CRelaySend::LogSend(const in6_addr& a, int port, const CPackDisp& pack) { m
 
 void CRelaySend::LogReceive(const in6_addr& a, int port, const CPackDisp& pack)
 {
+    m_Link.Notice().Good();
     m_Link.Host().RelayLogPack(1, a, port, pack);
 }
 
 void CRelaySend::BadPut(const wchar_t* text) { m_Link.Host().RelayLog(DBString(text), false); }
 
-void CRelaySend::BadPutErr(const wchar_t* text, int error) { m_Link.Host().RelayLog(CBaseLog::CnvErr(text, error), true); }
+void CRelaySend::BadPutErr(const wchar_t* text, int error)
+{
+    m_Link.Host().RelayLog(CBaseLog::CnvErr(text, error), m_Link.Notice().Fault(error == 0 ? -1 : error));
+}
 
 void CRelaySend::BadPutMes(const wchar_t* text, const u8* data, int length) { m_Link.Receiver().BadPutMes(text, data, length); }
 

@@ -9,6 +9,7 @@
 // otherwise inject device answers or a CloseLink.
 #pragma once
 
+#include "base/InputDrops.h"
 #include "disp/ReceivDisp.h"
 #include "disp/SendDisp.h"
 
@@ -84,6 +85,9 @@ public:
     bool Accept(int source, int& tag) const;
 
     CRelayToolHost& Host() { return m_Host; }
+    // The link's failures that ask for a box: one per kind until the relay's next packet
+    // (a relay that keeps failing is one box, not one per datagram).
+    CFaultNotice& Notice() { return m_Notice; }
     BasePoolThread& Pool() { return m_Pool; }
     CRelayRecv& Receiver() { return m_Recv; }
     CRelaySend& Sender() { return m_Send; }
@@ -93,6 +97,7 @@ public:
 private:
     BasePoolThread& m_Pool;
     CRelayToolHost& m_Host;
+    CFaultNotice m_Notice;
     int m_LiftCode;
     int m_Subnet;
     bool m_HasAddr;

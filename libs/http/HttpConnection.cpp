@@ -138,6 +138,7 @@ void CHttpConnection::Open(const std::string& host, const std::string& port, SSL
 {
     Close();
     m_TlsFailure.clear();
+    m_TlsVerify = X509_V_OK;
 
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -174,6 +175,15 @@ void CHttpConnection::Open(const std::string& host, const std::string& port, SSL
         Fail("connect()", lastErr);
     int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    // A server that stops reading cannot hold a send for ever: each write waits at most as long
+    // as a connect may.
+    if (timeoutMs > 0)
+    {
+        timeval tv{};
+        tv.tv_sec = timeoutMs / 1000;
+        tv.tv_usec = (timeoutMs % 1000) * 1000;
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof(tv));
+    }
     {
         std::lock_guard lk(m_Lock);
         m_Socket = fd;
@@ -244,6 +254,7 @@ void CHttpConnection::Handshake(const std::string& host, SSL_CTX* tls, int timeo
         if (events == 0 || m_Cancelled || !WaitFor(m_Socket, events, Left(bounded, end)))
         {
             long verify = SSL_get_verify_result(ssl);
+            m_TlsVerify = verify;
             m_TlsFailure = verify != X509_V_OK ? X509_verify_cert_error_string(verify)
                                                : (events == 0 ? CHttpTlsContext::TakeErrors() : "timeout");
             ERR_clear_error();

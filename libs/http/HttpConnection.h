@@ -30,8 +30,8 @@ public:
     CHttpConnection(const CHttpConnection&) = delete;
     CHttpConnection& operator=(const CHttpConnection&) = delete;
 
-    // tls null: a plain connection. timeoutMs bounds each connect and the handshake
-    // (a negative value: no bound).
+    // tls null: a plain connection. timeoutMs bounds each connect, the handshake and every
+    // wait of a later Send for the server to take bytes (a negative value: no bound).
     void Open(const std::string& host, const std::string& port, SSL_CTX* tls, int timeoutMs);
     // Takes over a socket that is already connected (plain; the tests read through
     // socket pairs with it).
@@ -50,6 +50,9 @@ public:
     bool IsCancelled() const { return m_Cancelled; }
     // The reason of the last failed handshake (certificate check or protocol), for logs.
     const std::string& TlsFailure() const { return m_TlsFailure; }
+    // The certificate check's result of the last failed handshake (X509_V_OK when the
+    // certificate was not what failed), so that callers can name the cause to the user.
+    long TlsVerifyResult() const { return m_TlsVerify; }
 
     // The text of a failed read: "SSL_read" over TLS, else "recv".
     const char* ReadText() const { return m_Ssl ? "SSL_read" : "recv"; }
@@ -65,4 +68,5 @@ private:
     SSL* m_Ssl = nullptr;
     std::atomic<bool> m_Cancelled{false};
     std::string m_TlsFailure;
+    long m_TlsVerify = 0;
 };

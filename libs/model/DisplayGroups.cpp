@@ -358,11 +358,7 @@ void CGroupB::XMLLoadG(xmlNode* e)
             // An icon of a lift that an earlier top-level group already holds is dropped.
             if (m_Punct != nullptr)
             {
-                CLiftInGroup* dup = nullptr;
-                for (CGroupB* top : m_Punct->m_RootGroup.SubGroups)
-                    if ((dup = top->FindLift(icon->GUID)) != nullptr)
-                        break;
-                if (dup != nullptr)
+                if (CLiftInGroup* dup = m_Punct->FindIcon(icon->GUID))
                 {
                     DBString text;
                     CGroupB* holder = dup->Group();

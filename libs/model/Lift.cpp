@@ -7,7 +7,9 @@
 #include "text/StringTable.h"
 
 #include <array>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <type_traits>
 
 namespace TAVRCloud {
@@ -24,7 +26,20 @@ std::array<CNodeTreeB*, 3> TablesOf(const CLiftB& lift)
 
 DBTime CLiftB::NoStateTime()
 {
-    return DBTime(1990, 1, 1, 0, 0, 0);
+    // Every lift made starts with it, and placing a local time reads the zone file each
+    // time: the value is kept for as long as the zone setting stays the same.
+    thread_local std::string zone;
+    thread_local bool known = false;
+    thread_local DBTime time;
+    const char* tz = std::getenv("TZ");
+    std::string now = tz ? std::string(1, '=') + tz : std::string();
+    if (!known || now != zone)
+    {
+        time = DBTime(1990, 1, 1, 0, 0, 0);
+        zone = std::move(now);
+        known = true;
+    }
+    return time;
 }
 
 CLiftB::CLiftB(CHomeB* house)

@@ -5,9 +5,11 @@
 #include "model/Team.h"
 #include "text/StringTable.h"
 
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <memory>
+#include <unordered_map>
 
 namespace TAVRCloud {
 
@@ -27,6 +29,45 @@ unsigned CPunctB::ColorFromText(const DBString& text)
 }
 
 // ---- CPunctB ----
+
+namespace {
+
+struct GuidHash
+{
+    size_t operator()(const DBGUID& g) const
+    {
+        std::uint64_t a = 0, b = 0;
+        std::memcpy(&a, g.Bytes(), 8);
+        std::memcpy(&b, g.Bytes() + 8, 8);
+        return static_cast<size_t>(a ^ (b * 0x9E3779B97F4A7C15ull));
+    }
+};
+
+struct GuidEqual
+{
+    bool operator()(const DBGUID& a, const DBGUID& b) const { return EqualGUID(a, b); }
+};
+
+template <class T>
+using GuidMap = std::unordered_map<DBGUID, T*, GuidHash, GuidEqual>;
+
+// Every icon of the group and of its sub-groups, in the order CGroupB::FindLift searches
+// them; a GUID already present keeps its first holder.
+void IndexIcons(const CGroupB& group, GuidMap<CLiftInGroup>& icons)
+{
+    for (CLiftInGroup* i : group.Icons)
+        icons.try_emplace(i->GUID, i);
+    for (const CGroupB* g : group.SubGroups)
+        IndexIcons(*g, icons);
+}
+
+}  // namespace
+
+struct CPunctB::LoadIndex
+{
+    GuidMap<CLiftB> lifts;         // the first lift of each GUID in street, house, lift order
+    GuidMap<CLiftInGroup> icons;   // icons of the top-level groups loaded so far
+};
 
 CPunctB::CPunctB(CTeamB* team) : CNodeTreeB(team), m_RootGroup(nullptr, this) {}
 
@@ -97,6 +138,17 @@ void CPunctB::XMLLoadG(xmlNode* e)
         m_Child.push_back(s.release());
     }
     m_LiftList.SortByID();
+    // The index lives for this load only; it is dropped however the load ends.
+    m_Loading = std::make_unique<LoadIndex>();
+    struct DropIndex
+    {
+        std::unique_ptr<LoadIndex>& index;
+        ~DropIndex() { index.reset(); }
+    } dropIndex{m_Loading};
+    for (CNodeTreeB* s : m_Child)
+        for (CNodeTreeB* h : s->m_Child)
+            for (CNodeTreeB* l : h->m_Child)
+                m_Loading->lifts.try_emplace(static_cast<CLiftB*>(l)->m_GUID, static_cast<CLiftB*>(l));
     for (xmlNode* c = e->children; c != nullptr; c = c->next)
     {
         if (!CNodeXML::IsElem(c, CGroupB::s_Group))
@@ -104,6 +156,7 @@ void CPunctB::XMLLoadG(xmlNode* e)
         std::unique_ptr<CGroupB> g(CreateGroup());
         g->XMLLoadG(c);
         m_RootGroup.SubGroups.push_back(g.release());
+        IndexIcons(*m_RootGroup.SubGroups.back(), m_Loading->icons);
     }
     m_IdDB = XMLLoadInteger(e, D, s_IdDB, 0);
 }
@@ -139,11 +192,29 @@ void CPunctB::ClearModify()
 
 CLiftB* CPunctB::FindLift(const DBGUID& guid) const
 {
+    if (m_Loading)
+    {
+        auto it = m_Loading->lifts.find(guid);
+        return it == m_Loading->lifts.end() ? nullptr : it->second;
+    }
     for (CNodeTreeB* s : m_Child)
         for (CNodeTreeB* h : s->m_Child)
             for (CNodeTreeB* l : h->m_Child)
                 if (EqualGUID(static_cast<CLiftB*>(l)->m_GUID, guid))
                     return static_cast<CLiftB*>(l);
+    return nullptr;
+}
+
+CLiftInGroup* CPunctB::FindIcon(const DBGUID& guid) const
+{
+    if (m_Loading)
+    {
+        auto it = m_Loading->icons.find(guid);
+        return it == m_Loading->icons.end() ? nullptr : it->second;
+    }
+    for (CGroupB* top : m_RootGroup.SubGroups)
+        if (CLiftInGroup* i = top->FindLift(guid))
+            return i;
     return nullptr;
 }
 

@@ -4,6 +4,8 @@
 #include "model/DisplayGroups.h"
 #include "model/Node.h"
 
+#include <memory>
+
 namespace TAVRCloud {
 
 class CTeamB;
@@ -67,6 +69,9 @@ public:
     CStreetB* Street(size_t i) const;
     CLiftB* FindLift(int id) const { return m_LiftList.FindLift(id); }
     CLiftB* FindLift(const DBGUID& guid) const;
+    // The icon of that lift in the room's top-level display groups (the first group in
+    // order, its own icons before its sub-groups'); null when no group holds it.
+    CLiftInGroup* FindIcon(const DBGUID& guid) const;
     CLiftB* IsExistNoGrp() const;
     void XMLAddG();
     void XMLCreate();
@@ -74,6 +79,13 @@ public:
     // Colour as text: red, green and blue of the low three bytes joined by commas.
     static DBString ColorText(unsigned color);
     static unsigned ColorFromText(const DBString& text);
+
+private:
+    // While XMLLoadG runs, the room's lifts and the icons of the groups loaded so far are
+    // looked up by GUID in hash tables built once, so that a load grows with the lifts of
+    // the room rather than with their square.
+    struct LoadIndex;
+    std::unique_ptr<LoadIndex> m_Loading;
 };
 
 class CStreetB : public CNodeTreeB

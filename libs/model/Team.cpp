@@ -277,6 +277,11 @@ void CTeamB::XMLCreate()
 
 void CTeamB::SetStruct()
 {
+    // Threads that look lifts up by number (a tool's relay, say) do so under the root's
+    // lock: the lists are rebuilt under it too.
+    std::unique_lock<std::recursive_mutex> lock;
+    if (CCloudB* root = CloudRoot())
+        lock = std::unique_lock<std::recursive_mutex>(root->m_Lock);
     m_LiftList.clear();
     for (CNodeTreeB* c : m_Child)
     {

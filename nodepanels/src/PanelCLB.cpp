@@ -1,4 +1,5 @@
 #include "PanelCLB.h"
+#include "ui/MenuKeys.h"
 
 #include "CellRules.h"
 #include "NodeExchange.h"
@@ -96,6 +97,7 @@ void CMngLB::OnRButtonDown(wxMouseEvent& event)
     wxMenu menu;
     for (int id : items)
         menu.Append(id, _W_(static_cast<unsigned short>(id)));
+    AssignMnemonics(&menu);
     PopupMenu(&menu, event.GetPosition());
 }
 

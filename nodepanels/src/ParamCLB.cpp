@@ -17,6 +17,8 @@
 #include <wx/textctrl.h>
 #include <wx/valgen.h>
 
+#include <algorithm>
+
 namespace {
 
 enum : unsigned short
@@ -80,6 +82,8 @@ CParamCLB::CParamCLB(CSlot* slot, wxWindow* parent) : CNodeDialog(parent, slot, 
         line->Add(Label(key->GetStaticBox(), id, wxSize(96, 32)), 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 4);
         auto* t = new wxTextCtrl(key->GetStaticBox(), wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(64, 32),
                                  wxTE_READONLY);
+        // Room for the longest value the key holds (its number is a signed word).
+        t->SetMinSize(wxSize(std::max(64, t->GetSizeFromTextSize(t->GetTextExtent("-32768")).x), 32));
         t->SetValidator(IntValidator(target, _W_(id), -1, -1));
         line->Add(t);
         key->Add(line);

@@ -20,6 +20,9 @@
 #include <wx/textctrl.h>
 #include <wx/valgen.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 enum : unsigned short
@@ -336,27 +339,41 @@ void CParamETH::AddRead(int address, int count)
 
 void CParamETH::AskList()
 {
+    // The reads of the list, in the order they are asked: the sound, the timing, the records
+    // (own first, then the links), the alternative addresses, the mode, login and password.
+    std::vector<std::pair<int, int>> reads = {{CEthRules::AddrSound, 4}, {CEthRules::AddrTiming, 10}};
+    const std::size_t firstRecord = reads.size();
+    for (int i = 0; i <= Links; ++i)
+        reads.emplace_back(CEthRules::RecordAddress(i), CLinkVUV::RecordLen);
+    const std::size_t lastRecord = reads.size() - 1;
+    reads.emplace_back(CEthRules::AddrAlt0, CLinkVUV::AltLen);
+    for (int a = CEthRules::AddrAltLinks; a <= CEthRules::AddrAltLast; a += 32)
+        reads.emplace_back(a, 32);
+    reads.emplace_back(CEthRules::AddrMode, 1);
+    reads.emplace_back(CEthRules::AddrLogin, 32);
+    reads.emplace_back(CEthRules::AddrPassword, 32);
+    // Every answer is awaited from the start: the first groups are answered while the later
+    // ones are still to be asked, and Save must not be offered between them.
+    for (const auto& r : reads)
+        m_Unread.insert(r.first);
+    // The slot asks for the key itself.
+    if (m_pSlot->Pult() != nullptr)
+        m_Unread.insert(CEthRules::AddrKey);
+
     m_pSlot->AddMes(ReadPriority, CMes::mesConfig, static_cast<unsigned char>(0));
     m_pSlot->LoadKeyNet();
-    AddRead(CEthRules::AddrSound, 4);
-    AddRead(CEthRules::AddrTiming, 10);
-    for (int i = 0; i <= Links; ++i)
+    for (std::size_t k = 0; k < reads.size(); ++k)
     {
-        AddRead(CEthRules::RecordAddress(i), CLinkVUV::RecordLen);
-        if (i % 4 == 0 && i > 0)
+        AddRead(reads[k].first, reads[k].second);
+        // After every fourth link's record the group goes out; the node answers each group
+        // before the next is asked.
+        if (k >= firstRecord + 4 && k <= lastRecord && (k - firstRecord) % 4 == 0)
         {
             m_pSlot->Put();
-            // The node answers each group before the next is asked.
             if (m_FileName.empty())
                 SleepAndMsg(1000);
         }
     }
-    AddRead(CEthRules::AddrAlt0, CLinkVUV::AltLen);
-    for (int a = CEthRules::AddrAltLinks; a <= CEthRules::AddrAltLast; a += 32)
-        AddRead(a, 32);
-    AddRead(CEthRules::AddrMode, 1);
-    AddRead(CEthRules::AddrLogin, 32);
-    AddRead(CEthRules::AddrPassword, 32);
     m_pSlot->AddMes(StatusPriority, CMes::serv5, nullptr, 0);
     m_pSlot->Put();
 }
@@ -398,7 +415,9 @@ void CParamETH::ReDrawAlter()
 
 bool CParamETH::TransferDataToWindow()
 {
-    bool allRead = true;
+    // Everything asked must have come: a value that is still on its way would be written back
+    // as the empty one the dialog started with.
+    bool allRead = m_Unread.empty();
     CLinkVUVTab& tab = m_pSlot->m_TabLinkVUV;
     for (int n = 0; n <= Links; ++n)
     {
@@ -470,6 +489,14 @@ void CParamETH::Handle(const CMes& m)
 }
 
 void CParamETH::TakeJob(int a, const unsigned char* d, int n)
+{
+    TakeValue(a, d, n);
+    // The last answer awaited offers Save (and the rest that waits for a whole reading).
+    if (m_Unread.erase(a) != 0 && m_Unread.empty())
+        TransferDataToWindow();
+}
+
+void CParamETH::TakeValue(int a, const unsigned char* d, int n)
 {
     if (a == CEthRules::AddrKey)
     {

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 
 class CToAlterIP;
@@ -61,6 +62,8 @@ public:
     bool m_PppoeAllowed = false;
     bool m_StatAsked = false;
     bool m_TitleSet = false;
+    // The memory reads asked and not yet answered, by address: Save waits for all of them.
+    std::set<int> m_Unread;
     std::array<std::array<std::uint32_t, 4>, Links> m_Stat{};  // per link: data out, in, voice out, in
 
     // The controls of each row, in the order UM, slot, IP, mask, gateway, MAC, data port,
@@ -105,6 +108,7 @@ protected:
 
 private:
     void TakeJob(int address, const unsigned char* data, int count);
+    void TakeValue(int address, const unsigned char* data, int count);
     void TakeRecord(int n, const unsigned char* data);
     void TakeStatus(const std::array<unsigned char, 33>& s);
     void EnableByMode();

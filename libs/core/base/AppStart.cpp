@@ -10,13 +10,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
+#include <cstdarg>
 #include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <locale>
 #include <stdexcept>
+#include <string>
 
 std::string CAppStart::Home()
 {
@@ -77,14 +80,54 @@ void CAppStart::SetNumericLocale()
         std::setlocale(LC_NUMERIC, "C");
 }
 
+namespace {
+
+// The program's own handler of the parser's messages.
+using XmlHandler = void (*)(void*, const char*, ...);
+std::atomic<XmlHandler> g_XmlHandler{nullptr};
+
+// The parser hands one message over in pieces ("I/O ", "warning : ", the text, a line
+// end): they are gathered per thread, and the program's handler is given each whole,
+// non-blank line without its line end.
+void XmlWholeLines(void* context, const char* format, ...)
+{
+    thread_local std::string pending;
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format ? format : "", copy);
+    va_end(copy);
+    if (n > 0) {
+        std::string piece(static_cast<size_t>(n), '\0');
+        std::vsnprintf(piece.data(), piece.size() + 1, format, args);
+        pending += piece;
+    }
+    va_end(args);
+    for (size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+        std::string line = pending.substr(0, end);
+        pending.erase(0, end + 1);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t'))
+            line.pop_back();
+        if (line.find_first_not_of(" \t^") == std::string::npos)
+            continue;
+        if (XmlHandler handler = g_XmlHandler.load())
+            handler(context, "%s", line.c_str());
+    }
+}
+
+}  // namespace
+
 void CAppStart::InitXml(xmlGenericErrorFunc handler)
 {
     xmlInitParser();
     xmlKeepBlanksDefault(0);
-    initGenericErrorDefaultFunc(&handler);
+    g_XmlHandler.store(handler);
+    xmlGenericErrorFunc whole = handler ? XmlWholeLines : nullptr;
+    initGenericErrorDefaultFunc(&whole);
     // The handlers are the library's per thread: threads that have not used it yet take
     // this one too, so no message of theirs goes to the standard error stream.
-    xmlThrDefSetGenericErrorFunc(nullptr, handler);
+    xmlThrDefSetGenericErrorFunc(nullptr, whole);
 }
 
 DBString CAppStart::XmlMessage(const char* format, va_list args)
@@ -115,9 +158,11 @@ void CAppStart::FillLibTables()
     TAVRLib_rc();
     TAVRDbLib_rc();
     TAVRUiLib_rc();
+    TAVRKeysLib_rc();
     TAVRLibENU_rc();
     TAVRDbLibENU_rc();
     TAVRUiLibENU_rc();
+    TAVRKeysLibENU_rc();
 }
 
 bool CAppStart::SetDefLanguage(DBString* error)
@@ -153,15 +198,17 @@ CAppArgs::CAppArgs(int argc, const char* const* argv, const char* letters)
     }
 }
 
-std::string CAppArgs::StartText(const std::string& lang) const
+std::string CAppArgs::StartText(const std::string& lang, const char* secretLetters) const
 {
+    const std::string letters = secretLetters ? secretLetters : "";
     std::string text = " " + lang + " ";
     for (size_t i = 0; i < m_Words.size(); ++i) {
         const std::string& w = m_Words[i];
         if (i > 0)
             text += ' ';
-        const bool secret = i > 0 && w.size() > 2 && w[0] == '-' &&
-                            (w[1] == 'p' || w[1] == 'P' || w[1] == 'k' || w[1] == 'K');
+        const bool secret =
+            i > 0 && w.size() > 2 && w[0] == '-' &&
+            letters.find(static_cast<char>(std::tolower(static_cast<unsigned char>(w[1])))) != std::string::npos;
         text += secret ? w.substr(0, 2) : w;
     }
     return text;

@@ -57,7 +57,10 @@ public:
     static void SetNumericLocale();
 
     // Initialises libxml2, drops blank text nodes when parsing, and routes the parser's
-    // messages to `handler` (the program's own function that writes its error log).
+    // messages to `handler` (the program's own function that writes its error log) as
+    // whole lines: the parser's pieces of a message are gathered until its line ends, and
+    // `handler` is called with "%s" and the line (without the line end; blank lines and
+    // the parser's "^" markers alone are left out).
     static void InitXml(xmlGenericErrorFunc handler);
     // A libxml2 message as one line: formatted into 512 bytes (a longer message is cut
     // to 511) and decoded from UTF-8.
@@ -86,9 +89,10 @@ public:
     CAppArgs(int argc, const char* const* argv, const char* letters = "");
 
     // The text of the start line after "Start <version>": a blank, LANG, a blank, the
-    // program path, then a blank and each further argument. Arguments beginning with
-    // "-p", "-P", "-k" or "-K" (password, key) keep only those two characters.
-    std::string StartText(const std::string& lang) const;
+    // program path, then a blank and each further argument. An option whose letter is in
+    // `secret` (a password, a key; lower case, either case on the command line) keeps only
+    // its dash and letter.
+    std::string StartText(const std::string& lang, const char* secret = "pk") const;
 
     bool Has(char letter) const;
     // The value of the option, "" when absent.

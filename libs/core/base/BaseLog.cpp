@@ -297,12 +297,23 @@ void CBaseLog::PutInner(const std::string& line)
 // ---------------------------------------------------------------------------------------
 // Writing
 
-void CBaseLog::Put(const wchar_t* text)
+bool CBaseLog::PassLine(const std::string& text)
+{
+    return !m_FilterEvery || m_DelayMsg.IsNeedToPut(text);
+}
+
+void CBaseLog::PutPassed(const wchar_t* text)
 {
     DBString line = DBTime::CurDateTime().DatTimString();
     if (text)
         line += text;
     m_Queue.Put(line.ToStr());
+}
+
+void CBaseLog::Put(const wchar_t* text)
+{
+    if (PassLine(DBString(text ? text : L"").ToStr()))
+        PutPassed(text);
 }
 
 void CBaseLog::Put(const std::wstring& text)
@@ -324,12 +335,13 @@ void CBaseLog::PutFormat(const wchar_t* format, ...)
 
 void CBaseLog::PutUtf8(const char* text)
 {
-    m_Queue.Put(DBTime::CurDateTime().DatTimStr() + (text ? text : ""));
+    PutUtf8(std::string(text ? text : ""));
 }
 
 void CBaseLog::PutUtf8(const std::string& text)
 {
-    m_Queue.Put(DBTime::CurDateTime().DatTimStr() + text);
+    if (PassLine(text))
+        m_Queue.Put(DBTime::CurDateTime().DatTimStr() + text);
 }
 
 void CBaseLog::PutDirect(const std::string& line)
@@ -346,14 +358,14 @@ void CBaseLog::PutMes(const wchar_t* text, const unsigned char* data, int length
 {
     DBString line = CnvMes(text, data, length);
     if (m_DelayMsg.IsNeedToPut(line.ToStr()))
-        Put(line);
+        PutPassed(line.c_str());
 }
 
 void CBaseLog::PutErr(const wchar_t* text, int code)
 {
     DBString line = CnvErr(text, code);
     if (m_DelayMsg.IsNeedToPut(line.ToStr()))
-        Put(line);
+        PutPassed(line.c_str());
 }
 
 // ---------------------------------------------------------------------------------------

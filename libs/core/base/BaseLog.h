@@ -92,6 +92,11 @@ public:
 
     // The filter of PutMes and PutErr (tests replace its clock).
     DelayMsg& Filter() { return m_DelayMsg; }
+    // With it set every text line passes the filter (Put, PutFormat, PutUtf8, PutMes,
+    // PutErr), whichever caller writes it: an error log where one fault that keeps coming
+    // back (a missing sound device, a flood of bad datagrams) must stand once per interval,
+    // not once per attempt. Lines handed over whole (PutDirect) are never filtered.
+    void SetFilterEveryLine(bool on) { m_FilterEvery = on; }
 
     bool is_open() const { return m_File != nullptr; }
     void close();
@@ -101,6 +106,11 @@ protected:
     int LastNum();
     void ClearTo(int number);
     void PutInner(const std::string& line);
+    // Queues one time-stamped text line without asking the filter: for a caller that has
+    // asked it already.
+    void PutPassed(const wchar_t* text);
+    // True when a text line is to be written: always, unless every line is filtered.
+    bool PassLine(const std::string& text);
     static void PutProc(CBaseLog* log);
 
 private:
@@ -112,6 +122,7 @@ private:
     int m_NumFile = 1;
     std::atomic<int> m_Run{0};
     DelayMsg m_DelayMsg;
+    std::atomic<bool> m_FilterEvery{false};
     std::thread m_Writer;
     DBString m_Prefix;
     int m_PrefixLen = 0;

@@ -10,6 +10,7 @@
 #include <libxml/xmlsave.h>
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -123,10 +124,28 @@ std::string CClientCFG::FileName() const
     return std::string(home) + kFileTail;
 }
 
+bool CClientCFG::IsEnglishFile()
+{
+    const std::string name = CClientCFG().FileName();
+    if (name.empty() || access(name.c_str(), F_OK) != 0)
+        return false;
+    // Read before the program's log exists: the parser keeps its messages to itself, and
+    // the program's own reading reports them.
+    xmlDoc* doc = xmlReadFile(name.c_str(), nullptr, kParseOptions | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (doc == nullptr)
+        return false;
+    CClientCFG cfg;
+    cfg.TakeDocument(doc);
+    return cfg.m_TypLanguage == 1;
+}
+
 void CClientCFG::XMLLoadFile()
 {
     std::string name = FileName();
-    xmlDoc* doc = name.empty() ? nullptr : xmlReadFile(name.c_str(), nullptr, kParseOptions);
+    // No file yet is the first run of a new installation: the default settings, without
+    // a word from the parser.
+    xmlDoc* doc = name.empty() || access(name.c_str(), F_OK) != 0 ? nullptr
+                                                                  : xmlReadFile(name.c_str(), nullptr, kParseOptions);
     if (doc == nullptr)
         doc = xmlReadMemory(kFallback, static_cast<int>(std::strlen(kFallback)), nullptr, nullptr, kParseOptions);
     if (doc == nullptr)

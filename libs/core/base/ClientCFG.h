@@ -83,6 +83,9 @@ public:
     // Reads the settings file and switches the string tables to English when it says so.
     // Never switches back to Russian. ErrorXML from loading passes to the caller.
     static void SetDefLanguage();
+    // True when the settings file chooses English. Reads it without a message from the
+    // parser (a missing or broken file is Russian), so it may run before the logs open.
+    static bool IsEnglishFile();
 
     // $HOME/TAVR/etc/TAVRClient.xml; empty when HOME is not set, which reads as a
     // missing file and fails to save.

@@ -1,6 +1,7 @@
 #include "base/InstallKeys.h"
 
 #include "base/ErrorXML.h"
+#include "text/StringTable.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -9,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -63,12 +65,41 @@ std::string ChooseFile(const KeysCache& c)
     return {};
 }
 
-[[noreturn]] void Fail(const char* name, const std::string& what)
+// The refusals (text/TablesKeys.cpp).
+enum : unsigned short
 {
-    std::string text = "Installation key ";
-    text += name ? name : "";
-    text += ": ";
-    text += what;
+    IDS_KEYS_NO_FILE = 43900,
+    IDS_KEYS_NOT_XML = 43901,
+    IDS_KEYS_NO_ROOT = 43902,
+    IDS_KEYS_NO_VALUE = 43903,
+    IDS_KEYS_ODD_HEX = 43904,
+    IDS_KEYS_NOT_HEX = 43905,
+    IDS_KEYS_LENGTH = 43906,
+};
+
+// A refusal in the program's language, the key's name and then each value in place of its
+// %s. A program that has not filled its tables (a stand-in, a test of the library) gets the
+// English text.
+[[noreturn]] void Fail(unsigned short id, const char* name, std::initializer_list<std::string> values)
+{
+    const std::map<int, std::string>& table = g_StringENU ? g_StringLocaleENU : g_StringLocale;
+    const auto row = table.find(id);
+    const std::string format = row != table.end() ? row->second : TAVRKeysLibEnglish(id);
+    std::string text;
+    auto value = values.begin();
+    bool first = true;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format.compare(i, 2, "%s") == 0) {
+            if (first)
+                text += name ? name : "";
+            else if (value != values.end())
+                text += *value++;
+            first = false;
+            ++i;
+            continue;
+        }
+        text += format[i];
+    }
     throw ErrorXML(text.c_str());
 }
 
@@ -84,19 +115,19 @@ void Load(KeysCache& c, const char* name)
     if (file.empty())
     {
         std::string home = HomeFile();
-        Fail(name, "neither " + (home.empty() ? std::string("$HOME") + CInstallKeys::s_FileTail : home) +
-                       " nor " + c.systemFile + " exists");
+        Fail(IDS_KEYS_NO_FILE, name,
+             {home.empty() ? std::string("$HOME") + CInstallKeys::s_FileTail : home, c.systemFile});
     }
     // No error output from the parser: its messages quote the offending line, which
     // would put key bytes on the error stream.
     std::unique_ptr<xmlDoc, DocFree> doc(
         xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (!doc)
-        Fail(name, "file " + file + " cannot be read or is not well-formed XML");
+        Fail(IDS_KEYS_NOT_XML, name, {file});
     xmlNode* root = xmlDocGetRootElement(doc.get());
     if (root == nullptr || root->type != XML_ELEMENT_NODE ||
         std::strcmp(reinterpret_cast<const char*>(root->name), CInstallKeys::s_Root) != 0)
-        Fail(name, "file " + file + " has no root element " + CInstallKeys::s_Root);
+        Fail(IDS_KEYS_NO_ROOT, name, {file, CInstallKeys::s_Root});
 
     c.Wipe();
     for (xmlAttr* a = root->properties; a != nullptr; a = a->next)
@@ -135,16 +166,15 @@ void CInstallKeys::Get(const char* name, std::uint8_t* out, size_t len)
         Load(c, name);
     auto it = c.hex.find(name ? name : "");
     if (it == c.hex.end())
-        Fail(name, "file " + c.file + " has no attribute " + (name ? name : ""));
+        Fail(IDS_KEYS_NO_VALUE, name, {c.file, name ? name : ""});
     const std::string& text = it->second;
     if (text.empty() || text.size() % 2 != 0)
-        Fail(name, "value in " + c.file + " is not a whole number of bytes in hexadecimal digits");
+        Fail(IDS_KEYS_ODD_HEX, name, {c.file});
     for (char ch : text)
         if (HexDigit(ch) < 0)
-            Fail(name, "value in " + c.file + " holds a character that is not a hexadecimal digit");
+            Fail(IDS_KEYS_NOT_HEX, name, {c.file});
     if (text.size() / 2 != len)
-        Fail(name, "value in " + c.file + " has " + std::to_string(text.size() / 2) + " bytes, " +
-                       std::to_string(len) + " expected");
+        Fail(IDS_KEYS_LENGTH, name, {c.file, std::to_string(text.size() / 2), std::to_string(len)});
     for (size_t i = 0; i < len; ++i)
         out[i] = static_cast<std::uint8_t>(HexDigit(text[2 * i]) * 16 + HexDigit(text[2 * i + 1]));
 }

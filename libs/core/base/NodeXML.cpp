@@ -30,18 +30,44 @@ namespace {
 const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s ? s : ""); }
 
 // The attribute's value, or no value when it (or the element) is absent.
+// A value held in one text node is read in place; any other form (entity references, a
+// default from the document's DTD) is copied out as xmlGetProp gives it.
 struct Attr
 {
-    xmlChar* v = nullptr;
+    const xmlChar* v = nullptr;
+    xmlChar* owned = nullptr;
     Attr(xmlNode* node, const char* attribute)
     {
-        if (node != nullptr && attribute != nullptr)
-            v = xmlGetProp(node, X(attribute));
+        if (node == nullptr || attribute == nullptr)
+            return;
+        const xmlChar* name = X(attribute);
+        for (xmlAttr* a = node->type == XML_ELEMENT_NODE ? node->properties : nullptr; a != nullptr; a = a->next)
+        {
+            if (!xmlStrEqual(a->name, name))
+                continue;
+            const xmlNode* t = a->children;
+            if (t == nullptr)
+            {
+                v = reinterpret_cast<const xmlChar*>("");
+                return;
+            }
+            if (t->next == nullptr && (t->type == XML_TEXT_NODE || t->type == XML_CDATA_SECTION_NODE) &&
+                t->content != nullptr)
+            {
+                v = t->content;
+                return;
+            }
+            v = owned = xmlGetProp(node, name);
+            return;
+        }
+        // Absent from the element: only a DTD of the document's own can give it a default.
+        if (node->type == XML_ELEMENT_NODE && node->doc != nullptr && node->doc->intSubset != nullptr)
+            v = owned = xmlGetProp(node, name);
     }
     ~Attr()
     {
-        if (v)
-            xmlFree(v);
+        if (owned)
+            xmlFree(owned);
     }
     Attr(const Attr&) = delete;
     Attr& operator=(const Attr&) = delete;

@@ -26,6 +26,17 @@ int CToolErrorLog::Put(const DBString& text, bool box)
     return 1;
 }
 
+std::function<void()> CToolErrorLog::TakeBox()
+{
+    bool closed = false;
+    if (!m_BoxOpen->compare_exchange_strong(closed, true)) {
+        ++m_BoxesHeld;
+        return {};
+    }
+    // The flag outlives the log: a box may be answered after its log is gone.
+    return [open = m_BoxOpen] { *open = false; };
+}
+
 int CToolErrorLog::PutErr(const wchar_t* text, int code, bool box)
 {
     const DBString line = CnvErr(text, code);

@@ -175,11 +175,11 @@ typAck CheckAck(int sent, int answered, bool last)
 typAck CheckAckV7(int sent, int answered, int perRequest, int count, bool last)
 {
     if (last) {
-        // The device names the fragment it would expect next; one that names the last
-        // fragment itself (as the bus devices answer) is taken too.
-        if (answered == sent + count || answered == sent + count - 1)
+        // Only the fragment after the last one says the whole page is in: a unit that names
+        // the last fragment itself still waits for it.
+        if (answered == sent + count)
             return ackDone;
-        return answered < sent + count - 1 && answered <= sent ? ackWait : ackBroken;
+        return answered <= sent ? ackWait : ackBroken;
     }
     if (answered == sent + perRequest)
         return ackDone;

@@ -94,7 +94,8 @@ enum typAck
 // V5: one fragment per request; the last one is acknowledged with its own number.
 typAck CheckAck(int sent, int answered, bool last);
 // V7: a request of `count` fragments from `sent`; `perRequest` fragments per request; the
-// device answers the next fragment it expects, after the last request too.
+// device answers the next fragment it expects, after the last request too, and only that
+// answer to the last request means the page is complete.
 typAck CheckAckV7(int sent, int answered, int perRequest, int count, bool last);
 // The fragment number a broken acknowledgement was expected to carry.
 int ExpectedAck(int sent, int perRequest);

@@ -134,6 +134,13 @@ bool CReceivDisp::ReceiveOne(unsigned char* buf)
             session = GetSendRemote(addr, port);
             if (!session)
                 session = Connect(addr, port, buf, len);
+            if (!session)
+                Drop(CInputDrops::dropForeign, addr,
+                     L"CReceivDisp::WinSockProc: datagram from a peer without a link dropped:" +
+                         IPv6PortToStrW(addr, port));
+        } else if (len > 0) {
+            std::uint64_t since = 0;
+            m_Drops.Drop(CInputDrops::dropShort, IPv6ToStr(addr), since);
         }
         if (session != held)
             answerHeld();
@@ -173,7 +180,7 @@ bool CReceivDisp::ReadDatagram(unsigned char* buf, int& len, in6_addr& addr, int
     case typRecvError:
         len = 0;
         if (err == EMSGSIZE) {
-            ReportLong();
+            ReportLong(addr);
             return true;
         }
         BadPutErr(L"CReceivDisp::WinSockProc recvfrom()", err);
@@ -183,7 +190,12 @@ bool CReceivDisp::ReadDatagram(unsigned char* buf, int& len, in6_addr& addr, int
     }
     if (truncated) {
         len = 0;
-        ReportLong();
+        ReportLong(addr);
+        return true;
+    }
+    if (len == 0) {
+        std::uint64_t since = 0;
+        m_Drops.Drop(CInputDrops::dropEmpty, IPv6ToStr(addr), since);
         return true;
     }
     if (len > 0)
@@ -191,12 +203,20 @@ bool CReceivDisp::ReadDatagram(unsigned char* buf, int& len, in6_addr& addr, int
     return true;
 }
 
-void CReceivDisp::ReportLong()
+void CReceivDisp::ReportLong(const in6_addr& addr)
 {
     // Anyone who reaches the port can send these, as fast as they like: the report is a
-    // plain line of one fixed text (the error log shows it once in a while), never an
-    // error that a program might put in front of the operator.
-    BadPut(L"CReceivDisp::WinSockProc recvfrom(): a datagram longer than 524 bytes was dropped");
+    // plain line of one fixed text, through the repeat filter, never an error that a
+    // program might put in front of the operator.
+    Drop(CInputDrops::dropLong, addr,
+         DBString(L"CReceivDisp::WinSockProc recvfrom(): a datagram longer than 524 bytes was dropped"));
+}
+
+void CReceivDisp::Drop(CInputDrops::typDrop kind, const in6_addr& addr, const DBString& text)
+{
+    const std::wstring line = m_Drops.DropLine(kind, IPv6ToStr(addr), text);
+    if (!line.empty())
+        BadPut(line.c_str());
 }
 
 bool CReceivDisp::WinSockProc(void* receiver)

@@ -6,7 +6,13 @@
 //
 // Abstract: a program derives its receiving end and supplies the error reports, the
 // lookup of a sender's session and, where it wants one, a session for a new sender.
+//
+// A datagram is looked at sender first (a session, or a new one from Connect), then size,
+// then content (the session deciphers it and checks its sum). What is refused is dropped
+// and counted (Drops()); a line about it goes through BadPut only as the repeat filter
+// lets it, so no sender can make the program write, let alone show, a report per datagram.
 
+#include "base/InputDrops.h"
 #include "base/PoolThread.h"
 #include "base/UdpEndpoint.h"
 #include "text/DBString.h"
@@ -51,6 +57,9 @@ public:
 
     static bool WinSockProc(void* receiver);
 
+    // What was dropped, by kind.
+    CInputDrops& Drops() { return m_Drops; }
+
     // Datagrams of one burst from one peer acknowledged together, at most: as many as a
     // session remembers received idents, so that none is forgotten before it is answered.
     static constexpr int s_HeldReplies = 14;
@@ -67,11 +76,16 @@ protected:
     // procedure may answer true: a held session is answered after the next datagram is read.
     virtual bool AnswersBurstsTogether() const;
 
+    // A refused datagram: counted, and a line through BadPut when the filter lets it.
+    void Drop(CInputDrops::typDrop kind, const in6_addr& addr, const DBString& text);
+
     bool m_LargeBuffers;
 
 private:
     void SocketCreated(int socket) override;
     void ReportSendError(int error, int length, const in6_addr& to, int port) override;
     void ReportBuffers();
-    void ReportLong();
+    void ReportLong(const in6_addr& addr);
+
+    CInputDrops m_Drops;
 };

@@ -372,7 +372,7 @@ bool CSendDisp::SendSocket(const CPackDisp& pack)
         // the end, so the layout is the same either way.
         if (copy.GetIdent() != 0 || copy.HasMessages() || m_Reply.ExistNoSendReply()) {
             CMesDisp stamp;
-            stamp.Create_TimeAndGUID(static_cast<long>(m_Clock->Time()), m_Guid);
+            stamp.Create_TimeAndGUID(static_cast<long>(Clock().Time()), m_Guid);
             copy.AddMes(stamp);
         }
     }

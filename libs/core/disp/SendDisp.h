@@ -57,9 +57,10 @@ public:
     static constexpr int s_WaitSeconds = 15;    // limit of a request's wait
     static constexpr int s_WaitSlice = 500;     // ms of one slice of the wait
     static constexpr int s_PartChars = 241;     // characters per part of an uploaded text
-    // Most parts a downloaded text may announce (a structure document of several MB);
-    // a Config that announces more is refused rather than answered with re-requests.
-    static constexpr int s_MaxParts = 20000;
+    // Most parts a downloaded text may announce: what the 16-bit part count carries (a
+    // structure of 50,000 lifts comes in about 47,000 parts when the bulk channel cannot
+    // take it). A count outside it is refused rather than answered with re-requests.
+    static constexpr int s_MaxParts = 0xFFFF;
     // Room a stamped session keeps free in merged packets for the TimeAndGUID message.
     static constexpr int s_StampLen = 24;
 
@@ -252,8 +253,9 @@ public:
 
     bool IsStarted() const { return m_Started; }
     int Kind() const { return m_Kind; }
-    void SetClock(CDispClock* clock) { m_Clock = clock ? clock : &CDispClock::Real(); }
-    CDispClock& Clock() { return *m_Clock; }
+    // A test's clock may be set while the session's threads run: they read it atomically.
+    void SetClock(CDispClock* clock) { m_Clock.store(clock ? clock : &CDispClock::Real()); }
+    CDispClock& Clock() { return *m_Clock.load(); }
     CDispWind& Window() { return m_Wind; }
     CReplyForSend& Replies() { return m_Reply; }
     const DBGUID& ConnectGuid() const { return m_Guid; }
@@ -300,6 +302,6 @@ protected:
     DBString m_Login;
     DBString m_Text;
     DBString m_Password;
-    CDispClock* m_Clock;
+    std::atomic<CDispClock*> m_Clock;
     CDispWind m_Wind;
 };

@@ -14,8 +14,8 @@ void CSendDisp::Fail(const char* text)
 
 bool CSendDisp::WaitExecution(Ask& ask)
 {
-    const time_t start = m_Clock->Time();
-    while (m_Clock->Time() - start <= s_WaitSeconds) {
+    const time_t start = Clock().Time();
+    while (Clock().Time() - start <= s_WaitSeconds) {
         DispatchEventLoop();
         std::unique_lock lk(ask.m_Mutex);
         if (ask.m_Answered)
@@ -23,9 +23,9 @@ bool CSendDisp::WaitExecution(Ask& ask)
         if (ask.m_Closed) {
             // A text download is under way: look again soon instead of sleeping a whole
             // slice, but without spinning a core.
-            m_Clock->WaitFor(lk, ask.m_Cond, 5, [&ask] { return ask.m_Answered.load(); });
+            Clock().WaitFor(lk, ask.m_Cond, 5, [&ask] { return ask.m_Answered.load(); });
         } else {
-            m_Clock->WaitFor(lk, ask.m_Cond, s_WaitSlice,
+            Clock().WaitFor(lk, ask.m_Cond, s_WaitSlice,
                              [&ask] { return ask.m_Answered.load() || ask.m_Closed.load(); });
         }
         if (ask.m_Answered)

@@ -1,6 +1,7 @@
 // Start-up pieces shared by the window programs: paths under HOME, directories, the
 // command line and the start line, libxml2 messages.
 #include "base/AppStart.h"
+#include "base/ClientCFG.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,9 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#include <libxml/parser.h>
 
 namespace {
 
@@ -115,4 +119,47 @@ TEST(AppStart, XmlMessageIsCutTo511Bytes)
     EXPECT_EQ(Message("%s", cyr.c_str()).ToStr(), std::string(510, 'a'));
     const std::string fits = std::string(509, 'a') + "Я";
     EXPECT_EQ(Message("%s", fits.c_str()).ToStr(), fits);
+}
+
+namespace {
+
+std::vector<std::string> g_XmlLines;
+
+void CollectXml(void*, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    g_XmlLines.push_back(CAppStart::XmlMessage(format, args).ToStr());
+    va_end(args);
+}
+
+}  // namespace
+
+// The parser's messages come in pieces ("I/O ", "warning : ", the text, line ends): the
+// program's handler sees whole lines, none of them blank; a missing client settings file
+// (a first run) is the default settings without a message.
+TEST(AppStart, ParserMessagesReachTheHandlerAsWholeLines)
+{
+    CAppStart::InitXml(CollectXml);
+    g_XmlLines.clear();
+    const std::string broken = "<?xml version=\"1.0\"?>\n<root><a></root>\n";
+    xmlDoc* doc = xmlReadMemory(broken.data(), static_cast<int>(broken.size()), "broken.xml", nullptr, 0);
+    EXPECT_EQ(doc, nullptr);
+    ASSERT_FALSE(g_XmlLines.empty());
+    bool named = false;
+    for (const std::string& line : g_XmlLines) {
+        EXPECT_FALSE(line.empty());
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        EXPECT_NE(line.find_first_not_of(" ^"), std::string::npos) << line;
+        named = named || (line.find("broken.xml:") == 0 && line.find("error") != std::string::npos);
+    }
+    EXPECT_TRUE(named) << g_XmlLines.front();
+
+    tavrtest::ScopedHome home;
+    g_XmlLines.clear();
+    CClientCFG cfg;
+    EXPECT_NO_THROW(cfg.XMLLoadFile());
+    EXPECT_EQ(cfg.m_TypLanguage, 0);
+    EXPECT_FALSE(CClientCFG::IsEnglishFile());
+    EXPECT_TRUE(g_XmlLines.empty()) << g_XmlLines.front();
 }

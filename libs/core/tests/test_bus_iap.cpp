@@ -112,9 +112,10 @@ TEST(IapCodec, AcknowledgementRulesV7)
     const Row rows[] = {
         {0, 31, 31, 31, false, ackDone},  {0, 0, 31, 31, false, ackWait},   {31, 0, 31, 31, false, ackWait},
         {0, 30, 31, 31, false, ackBroken}, {0, 40, 31, 31, false, ackBroken},
-        // The last request is checked too: next expected, or the last fragment's own number.
-        {31, 33, 31, 2, true, ackDone},   {31, 32, 31, 2, true, ackDone},   {31, 40, 31, 2, true, ackBroken},
-        {31, 31, 31, 2, true, ackWait},
+        // The last request is checked too: only the fragment after it completes the page; the
+        // last fragment's own number means the unit still waits for it.
+        {31, 33, 31, 2, true, ackDone},   {31, 32, 31, 2, true, ackBroken}, {31, 40, 31, 2, true, ackBroken},
+        {31, 31, 31, 2, true, ackWait},   {0, 1, 31, 1, true, ackDone},     {0, 0, 31, 1, true, ackWait},
     };
     for (const Row& r : rows)
         EXPECT_EQ(CheckAckV7(r.sent, r.answered, r.per, r.count, r.last), r.want)

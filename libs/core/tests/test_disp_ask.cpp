@@ -230,7 +230,7 @@ TEST_F(DispAskTest, ConfigWithAbsurdOrInconsistentCountsIsRefused)
     struct Case
     {
         std::vector<std::pair<int, int>> parts;  // part, parts
-    } cases[] = {{{{65535, 65535}}}, {{{1, 3}, {3, 5}}}, {{{7, 3}}}, {{{0, 0}}}};
+    } cases[] = {{{{1, 3}, {3, 5}}}, {{{7, 3}}}, {{{0, 0}}}, {{{0, 65535}}}};
     for (const Case& c : cases) {
         size_t before = m_Session->SentCount();
         DBString text;
@@ -249,6 +249,26 @@ TEST_F(DispAskTest, ConfigWithAbsurdOrInconsistentCountsIsRefused)
             EXPECT_FALSE(m_Session->Sent()[i].HasMessages());
         EXPECT_FALSE(m_Session->Bad().empty());
     }
+}
+
+// A structure of 50,000 lifts comes in about 47,000 parts when the bulk channel cannot take
+// it: every count the 16-bit field carries is taken.
+TEST_F(DispAskTest, ConfigOfFiftyThousandPartsIsAssembled)
+{
+    DBString text;
+    auto r = Run([&] { m_Session->GetConfig(text); });
+    ASSERT_TRUE(WaitSentOf(CMesDisp::mesGetConfig, 1));
+    const int parts = 50000;
+    for (int part = 1; part <= parts; ++part) {
+        CMesDisp m;
+        m.Create_Config(part, parts, part == parts ? L"z" : L"x");
+        Deliver({m});
+    }
+    ASSERT_EQ(r.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(r.get(), L"ok");
+    ASSERT_EQ(text.size(), static_cast<size_t>(parts));
+    EXPECT_EQ(text.c_str()[parts - 1], L'z');
+    EXPECT_TRUE(m_Session->Bad().empty());
 }
 
 TEST_F(DispAskTest, StructUploadAnswersRequestsForPartsAndReturnsTheVerdict)

@@ -4,6 +4,7 @@
 #include "base/ErrorXML.h"
 #include "base/InstallKeys.h"
 #include "support/TestHome.h"
+#include "text/StringTable.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,45 @@ TEST(InstallKeys, BrokenFilesGiveClearErrors)
         EXPECT_NE(text.find(KeysFile(home)), std::string::npos) << c.what << ": " << text;
         EXPECT_EQ(text.find(secret.substr(0, 12)), std::string::npos) << c.what << ": " << text;
     }
+}
+
+// A program with its tables filled refuses in its own language; the file and the value are
+// named in both.
+TEST(InstallKeys, RefusalsSpeakTheProgramsLanguage)
+{
+    ScopedHome home;
+    tavrtest::ResetStringTables();
+    TAVRKeysLib_rc();
+    TAVRKeysLibENU_rc();
+    CInstallKeys::SetSystemFile(home.Path() + "/nowhere/TAVRKeys.xml");
+    const struct
+    {
+        bool english;
+        std::string keys;  // the keys file; none when empty
+        std::string text;
+    } cases[] = {
+        {false, "", "Ключ установки DispMask: нет ни файла " + KeysFile(home) + ", ни файла " + home.Path() +
+                        "/nowhere/TAVRKeys.xml"},
+        {true, "", "Installation key DispMask: neither " + KeysFile(home) + " nor " + home.Path() +
+                       "/nowhere/TAVRKeys.xml exists"},
+        {false, "<TAVRKeys DispMask=\"00FF\"/>",
+         "Ключ установки DispMask: значение в файле " + KeysFile(home) + " содержит байтов: 2, ожидается 16"},
+        {true, "<TAVRKeys DispMask=\"00FF\"/>",
+         "Installation key DispMask: value in " + KeysFile(home) + " has 2 bytes, 16 expected"},
+        {false, "<TAVRKeys KeyNet=\"00FF\"/>",
+         "Ключ установки DispMask: в файле " + KeysFile(home) + " нет атрибута DispMask"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(KeysFile(home));
+        if (!c.keys.empty())
+            tavrtest::WriteFile(KeysFile(home), c.keys, 0600);
+        CInstallKeys::Reset();
+        g_StringENU = c.english;
+        EXPECT_EQ(ErrorText("DispMask", 16), c.text);
+    }
+    g_StringENU = false;
+    tavrtest::ResetStringTables();
+    CInstallKeys::Reset();
 }
 
 TEST(InstallKeys, ValuesAreKeptUntilReset)

@@ -68,7 +68,7 @@ TEST_F(StringTableTest, EachTableHasItsRowsInBothLanguagesAndOwnNumbers)
     const TableCase cases[] = {
         {"core", TAVRLib_rc, TAVRLibENU_rc, 391, 41000, 43853, false},
         {"database", TAVRDbLib_rc, TAVRDbLibENU_rc, 99, 42000, 42098, true},
-        {"interface", TAVRUiLib_rc, TAVRUiLibENU_rc, 123, 25000, 25122, true},
+        {"interface", TAVRUiLib_rc, TAVRUiLibENU_rc, 127, 25000, 25126, true},
     };
     std::set<int> seen;
     for (const auto& c : cases) {
@@ -95,7 +95,7 @@ TEST_F(StringTableTest, EachTableHasItsRowsInBothLanguagesAndOwnNumbers)
             EXPECT_EQ(LoadStringFromResourceENU(id).find(L"?utf-"), std::wstring::npos) << id;
         }
     }
-    EXPECT_EQ(seen.size(), 613u);
+    EXPECT_EQ(seen.size(), 617u);
 }
 
 TEST_F(StringTableTest, TrickyRowsAreExact)
@@ -185,6 +185,15 @@ TEST_F(StringTableTest, ChosenLanguageAndPlaceholders)
     // The direct lookups ignore the flag.
     EXPECT_EQ(LoadStringFromResource(41172), DBString(L"Вызов диспетчера"));
     EXPECT_EQ(LoadStringFromResourceENU(7), DBString(L"ENU7"));
+}
+
+// The node configuration's link-list command 10230 reads "Restart" in both tables.
+TEST_F(StringTableTest, TheLinkListsRestartCommandReadsRestartInBothLanguages)
+{
+    NodeCfg_rc();
+    NodeCfgENU_rc();
+    EXPECT_EQ(LoadStringFromResource(10230), DBString(L"Restart"));
+    EXPECT_EQ(LoadStringFromResourceENU(10230), DBString(L"Restart"));
 }
 
 TEST_F(StringTableTest, EmptyMapsGivePlaceholdersOnly)

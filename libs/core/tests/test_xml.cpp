@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <climits>
@@ -188,6 +189,32 @@ TEST(NodeXMLLoad, Strings)
     EXPECT_EQ(CNodeXML::XMLLoadString(e.node, "E", "A", false), DBString(L"?utf-32?"));
     e.Set("A", "");
     EXPECT_EQ(CNodeXML::XMLLoadString(e.node, "E", "A", false), DBString());
+}
+
+// Values read from parsed text in every form the parser leaves them: one text node, an
+// empty value, entity references kept as nodes, a default from the document's own DTD.
+TEST(NodeXMLLoad, ParsedValuesInEveryForm)
+{
+    struct Case
+    {
+        const char* text;
+        const char* attribute;
+        const wchar_t* want;
+    } cases[] = {
+        {"<E A=\"x\" B=\"one &amp; two\"/>", "B", L"one & two"},
+        {"<E A=\"\"/>", "A", L""},
+        {"<E A=\"x\"/>", "Z", L""},
+        {"<!DOCTYPE E [<!ENTITY w \"world\">]><E A=\"hello &w;\"/>", "A", L"hello world"},
+        {"<!DOCTYPE E [<!ATTLIST E D CDATA \"kept\">]><E A=\"x\"/>", "D", L"kept"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        xmlDoc* doc = xmlReadMemory(c.text, static_cast<int>(std::strlen(c.text)), nullptr, nullptr, XML_PARSE_OLD10);
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(CNodeXML::XMLLoadString(xmlDocGetRootElement(doc), "E", c.attribute, false), DBString(c.want));
+        xmlFreeDoc(doc);
+    }
 }
 
 TEST(NodeXMLLoad, IntegersAndFlags)

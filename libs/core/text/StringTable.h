@@ -41,6 +41,11 @@ void TAVRDbLib_rc();     // database, Russian
 void TAVRDbLibENU_rc();  // database, English
 void TAVRUiLib_rc();     // interface controls, Russian
 void TAVRUiLibENU_rc();  // interface controls, English
+// The refusals of the installation keys file (43900 to 43906); filled with the library's
+// tables. TAVRKeysLibEnglish: the English text of one of them, "" for another id.
+void TAVRKeysLib_rc();
+void TAVRKeysLibENU_rc();
+const char* TAVRKeysLibEnglish(int id);
 // The rows of the bus-node windows shared by the server configurator and the node tool
 // (10000 to 10478); each program inserts them with its own tables.
 void NodeCfg_rc();

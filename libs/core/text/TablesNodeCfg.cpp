@@ -234,7 +234,7 @@ void NodeCfg_rc()
     InsertStringRUS(10227, "PING первого альтернативного IP адреса");
     InsertStringRUS(10228, "PING второго альтернативного IP адреса");
     InsertStringRUS(10229, "Адреса связи");
-    InsertStringRUS(10230, "Рестарт");
+    InsertStringRUS(10230, "Restart");
     InsertStringRUS(10231, "Проверка аккумулятора");
     InsertStringRUS(10232, "NVRAM, сохранённая в файлы");
     InsertStringRUS(10233, "Запретить обмен по выделенным связям");

@@ -12,8 +12,8 @@ void TAVRUiLibENU_rc()
     Insert(25001, "Invalid value");
     Insert(25002, "Acceptable range of values");
     Insert(25003, "Minimum value length");
-    Insert(25004, "Help");
-    Insert(25005, "Close");
+    Insert(25004, "&Help");
+    Insert(25005, "&Close");
     Insert(25006, "Links parameters of");
     Insert(25007, "NM");
     Insert(25008, "Slot");
@@ -131,4 +131,8 @@ void TAVRUiLibENU_rc()
     Insert(25120, "word %d");
     Insert(25121, "bytes %d..%d");
     Insert(25122, "Login and password: at most 31 characters of code page 1251");
+    Insert(25123, "Yes");
+    Insert(25124, "No");
+    Insert(25125, "Cancel");
+    Insert(25126, "OK");
 }

@@ -1,14 +1,19 @@
 #include "ui/AppStartUI.h"
+#include "ui/WindowFit.h"
 
 #include "base/AppStart.h"
+#include "base/ClientCFG.h"
 #include "base/Secrets.h"
 
+#include <clocale>
+#include <cstdlib>
 #include <memory>
 
 #include <wx/app.h>
 #include <wx/fileconf.h>
 #include <wx/init.h>
 #include <wx/intl.h>
+#include <wx/translation.h>
 #include <wx/log.h>
 
 int CAppStartUI::Main(int argc, char** argv)
@@ -21,20 +26,61 @@ int CAppStartUI::Main(int argc, char** argv)
     return wxEntry(argc, argv);
 }
 
+namespace {
+
+// The toolkit locale of the program's language; replaced when the language changes.
+std::unique_ptr<wxLocale> s_Locale;
+int s_Language = -1;  // -1 none yet, 0 Russian, 1 English
+
+}  // namespace
+
 std::string CAppStartUI::SetLocales()
 {
     const std::string lang = CAppStart::SetLangLocale();
-    // One toolkit locale for the whole process; a system without the language's locale
-    // is no reason to pester the user with a box about it.
-    static std::unique_ptr<wxLocale> s_Locale;
-    if (!s_Locale) {
-        wxLogNull quiet;
-        s_Locale = std::make_unique<wxLocale>();
-        s_Locale->Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
-    }
-    CAppStart::SetNumericLocale();
+    SetLanguage(ProgramEnglish());
     return lang;
 }
+
+bool CAppStartUI::ProgramEnglish()
+{
+    if (wxTheApp)
+        for (int i = 1; i < wxTheApp->argc; ++i)
+            if (wxTheApp->argv[i].StartsWith("enu"))
+                return true;
+    return CClientCFG::IsEnglishFile();
+}
+
+void CAppStartUI::SetLanguage(bool english)
+{
+    if (s_Language == (english ? 1 : 0))
+        return;
+    s_Language = english ? 1 : 0;
+    // A system without the language's locale or the toolkit's catalogues is no reason to
+    // pester the user with a box about it: our own labels still speak the language.
+    wxLogNull quiet;
+    s_Locale.reset();  // gives the previous locale and translations back first
+    // The desktop toolkit translates through gettext, which reads LANGUAGE before the
+    // process locale: a desktop set to another language must not win.
+    setenv("LANGUAGE", english ? "en" : "ru", 1);
+    if (english) {
+        // Untranslated toolkit texts are English; C.UTF-8 keeps the characters.
+        if (!std::setlocale(LC_ALL, "C.UTF-8"))
+            std::setlocale(LC_ALL, "C");
+        auto* translations = new wxTranslations();
+        translations->SetLanguage(wxLANGUAGE_ENGLISH_US);
+        wxTranslations::Set(translations);
+    } else {
+        s_Locale = std::make_unique<wxLocale>();
+        if (!s_Locale->Init(wxLANGUAGE_RUSSIAN, wxLOCALE_LOAD_DEFAULT)) {
+            // The system lacks ru_RU: the catalogues may still be there.
+            if (!std::setlocale(LC_ALL, "ru_RU.UTF-8") && !std::setlocale(LC_ALL, "C.UTF-8"))
+                std::setlocale(LC_ALL, "C");
+        }
+    }
+    CAppStart::SetNumericLocale();
+}
+
+bool CAppStartUI::LanguageEnglish() { return s_Language == 1; }
 
 void CAppStartUI::SetNames(wxApp& app, const char* application)
 {
@@ -44,6 +90,8 @@ void CAppStartUI::SetNames(wxApp& app, const char* application)
     // keeps it in HOME (which tests replace) and keeps the system-wide file out.
     const wxString file = wxString::FromUTF8(CAppStart::Home() + "/." + application);
     delete wxConfigBase::Set(new wxFileConfig(application, "TAVR", file, wxEmptyString, wxCONFIG_USE_LOCAL_FILE));
+    // Every window the program shows fits the screen's work area.
+    InstallWindowFit();
 }
 
 void CAppStartUI::FlushConfig()

@@ -21,13 +21,27 @@ public:
     static int Main(int argc, char** argv);
 
     // The locales, in the order that leaves numbers with a decimal point: the locale of
-    // LANG for the standard library and the process, one toolkit locale for the system's
-    // default language (made once, kept until the process ends), then C numbers.
+    // LANG for the standard library, then the toolkit's language and the process locale
+    // from the program's own language (SetLanguage with ProgramEnglish()), then C numbers.
     // Returns the value of LANG.
     static std::string SetLocales();
 
+    // The program's language as its start-up will choose it: English when the client
+    // settings file says so or an argument of the application object starts with "enu".
+    static bool ProgramEnglish();
+
+    // Puts the toolkit in the program's language, whatever the system locale: its stock
+    // labels, standard dialogs and translations (the toolkit's own catalogues where the
+    // system has them), the process locale for dates and the desktop toolkit's texts
+    // (Russian: ru_RU.UTF-8; English: C.UTF-8), with numbers kept in C. Called again with
+    // the other language it switches; the same language again changes nothing.
+    static void SetLanguage(bool english);
+    // The language SetLanguage set last: true for English.
+    static bool LanguageEnglish();
+
     // Names the application (vendor "TAVR") and installs its settings store, the file
     // HOME/.<application> (never the system-wide one), as the toolkit's settings store.
+    // It also fits every window the program shows to the screen (InstallWindowFit).
     static void SetNames(wxApp& app, const char* application);
 
     // Writes the settings store to its file; it is created first when nothing has used

@@ -1,7 +1,26 @@
 #include "ui/MessageBox.h"
 
+#include "text/StringTable.h"
+#include "ui/WxText.h"
+
 #include <wx/app.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/thread.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <set>
+
+TavrButtonLabels TavrMessageBoxButtons()
+{
+    // Without the library's tables (a part used alone) the toolkit's labels stay.
+    const auto text = [](unsigned short id) {
+        const wxString t = _W_(id);
+        return t.EndsWith(wxString::Format("%u", id)) && (t.StartsWith("RUS") || t.StartsWith("ENU")) ? wxString() : t;
+    };
+    return {text(25123), text(25124), text(25125), text(25126)};
+}
 
 namespace {
 
@@ -17,7 +36,111 @@ int ClosingAnswer(long style)
     return wxOK;
 }
 
+// A box with nothing to choose: the caller needs no answer.
+bool IsNotice(long style) { return (style & (wxYES_NO | wxCANCEL)) == 0; }
+
+// One worker's question on its way to the window thread and back.
+struct Question
+{
+    std::mutex lock;
+    std::condition_variable done;
+    bool answered = false;
+    int answer = wxCANCEL;
+
+    // The first answer counts: the box's, or Cancel when the job or the program ends first.
+    bool Give(int a)
+    {
+        {
+            std::lock_guard guard(lock);
+            if (answered)
+                return false;
+            answered = true;
+            answer = a;
+        }
+        done.notify_all();
+        return true;
+    }
+    bool IsAnswered()
+    {
+        std::lock_guard guard(lock);
+        return answered;
+    }
+    bool AnsweredWithin(std::chrono::milliseconds ms)
+    {
+        std::unique_lock guard(lock);
+        return done.wait_for(guard, ms, [this] { return answered; });
+    }
+};
+
+std::mutex g_waitLock;
+std::set<std::shared_ptr<Question>> g_waiting;
+
+thread_local TavrJobQuestions* t_job = nullptr;
+
+// Posts `show` to the window thread and waits on the calling thread for its answer.
+// `show` runs on the window thread, and only while the question is still open; a box
+// already on screen when the question is taken back stays until it is closed, and its
+// answer is dropped.
+int AskAndWait(std::function<int()> show)
+{
+    wxAppConsole* app = wxTheApp;
+    if (!app || TavrJobQuestions::Cancelled())
+        return wxCANCEL;
+    auto q = std::make_shared<Question>();
+    {
+        std::lock_guard guard(g_waitLock);
+        g_waiting.insert(q);
+    }
+    app->CallAfter([q, show = std::move(show)] {
+        if (q->IsAnswered())
+            return;  // taken back before the window thread came to it
+        q->Give(show());
+    });
+    // The job's own cancel is looked at between short waits, outside the question's lock.
+    while (!q->AnsweredWithin(std::chrono::milliseconds(20)))
+        if (TavrJobQuestions::Cancelled())
+            q->Give(wxCANCEL);
+    {
+        std::lock_guard guard(g_waitLock);
+        g_waiting.erase(q);
+    }
+    std::lock_guard guard(q->lock);
+    return q->answer;
+}
+
 } // namespace
+
+void TavrMessageBoxCancelAll()
+{
+    std::set<std::shared_ptr<Question>> waiting;
+    {
+        std::lock_guard guard(g_waitLock);
+        waiting = g_waiting;
+    }
+    for (const auto& q : waiting)
+        q->Give(wxCANCEL);
+}
+
+std::size_t TavrMessageBoxWaiting()
+{
+    std::lock_guard guard(g_waitLock);
+    return g_waiting.size();
+}
+
+TavrJobQuestions::TavrJobQuestions(std::function<bool()> cancelled) : m_Cancelled(std::move(cancelled)), m_Outer(t_job)
+{
+    t_job = this;
+}
+
+TavrJobQuestions::~TavrJobQuestions() { t_job = m_Outer; }
+
+bool TavrJobQuestions::Cancelled()
+{
+    for (const TavrJobQuestions* j = t_job; j; j = j->m_Outer)
+        if (j->m_Cancelled && j->m_Cancelled())
+            return true;
+    return false;
+}
 
 TavrMessageBoxScript::TavrMessageBoxScript(std::vector<int> answers) : m_answers(answers.begin(), answers.end())
 {
@@ -85,49 +208,51 @@ int TavrMessageBoxScript::Take(const wxString& text, const wxString& caption, lo
 
 namespace {
 
-// The script's answer, when a script is installed.
+// The script's answer, when a script is installed. A script answers on the window
+// thread only, as a person would.
 bool Scripted(const wxString& text, const wxString& caption, long style, int& answer)
 {
     std::lock_guard<std::mutex> guard(g_scriptLock);
-    if (!g_script || (g_script->IsWindowThreadOnly() && !wxIsMainThread()))
+    if (!g_script || !wxIsMainThread())
         return false;
     answer = g_script->Take(text, caption, style);
     return true;
 }
 
-// A box on the window thread (a posted one meets the script as it stands then).
+int ShowLabelled(const wxString& text, const wxString& caption, long style, wxWindow* parent, const wxString& yes,
+                 const wxString& no, const wxString& cancel);
+
+// A box on the window thread (a posted one meets the script as it stands then), its
+// buttons in the program's language.
 int Show(const wxString& text, const wxString& caption, long style, wxWindow* parent)
 {
     int answer = 0;
     if (Scripted(text, caption, style, answer))
         return answer;
-    return wxMessageBox(text, caption, style, parent);
+    return ShowLabelled(text, caption, style, parent, {}, {}, {});
 }
 
 } // namespace
 
 int TavrMessageBox(const wxString& text, const wxString& caption, long style, wxWindow* parent)
 {
-    int answer = 0;
-    if (Scripted(text, caption, style, answer))
-        return answer;
     if (wxIsMainThread())
         return Show(text, caption, style, parent);
-    TavrMessageBoxAsync(text, caption, style, nullptr);
-    return ClosingAnswer(style);
+    if (IsNotice(style)) {
+        TavrMessageBoxAsync(text, caption, style, nullptr);
+        return wxOK;
+    }
+    // Copies: wx strings must not be shared between threads. No parent: the window may
+    // be gone by the time the window thread comes to the box.
+    const wxString t(text.wc_str()), c(caption.wc_str());
+    return AskAndWait([t, c, style] { return Show(t, c, style, nullptr); });
 }
 
 void TavrMessageBoxAsync(const wxString& text, const wxString& caption, long style,
                          std::function<void(int)> answered)
 {
-    int answer = 0;
-    if (Scripted(text, caption, style, answer)) {
-        if (answered)
-            answered(answer);
-        return;
-    }
     if (wxIsMainThread()) {
-        answer = Show(text, caption, style, nullptr);
+        const int answer = Show(text, caption, style, nullptr);
         if (answered)
             answered(answer);
         return;
@@ -149,18 +274,26 @@ void TavrMessageBoxAsync(const wxString& text, const wxString& caption, long sty
 
 namespace {
 
-int ShowLabelled(const wxString& text, const wxString& caption, long style, wxWindow* parent, const wxString& yes,
-                 const wxString& no, const wxString& cancel)
+template <class Box>
+int AskBox(Box& box, long style, const wxString& yes, const wxString& no, const wxString& cancel)
 {
-    wxMessageDialog box(parent, text, caption, style);
-    using Label = wxMessageDialog::ButtonLabel;
-    const Label y = yes.empty() ? Label(wxID_YES) : Label(yes);
-    const Label n = no.empty() ? Label(wxID_NO) : Label(no);
-    const Label c = cancel.empty() ? Label(wxID_CANCEL) : Label(cancel);
-    if (style & wxCANCEL)
+    const TavrButtonLabels ours = TavrMessageBoxButtons();
+    using Label = wxMessageDialogBase::ButtonLabel;
+    const auto label = [](const wxString& given, const wxString& own, int stock) {
+        return !given.empty() ? Label(given) : !own.empty() ? Label(own) : Label(stock);
+    };
+    const Label y = label(yes, ours.yes, wxID_YES);
+    const Label n = label(no, ours.no, wxID_NO);
+    const Label c = label(cancel, ours.cancel, wxID_CANCEL);
+    const Label ok = label({}, ours.ok, wxID_OK);
+    if ((style & wxYES_NO) && (style & wxCANCEL))
         box.SetYesNoCancelLabels(y, n, c);
-    else
+    else if (style & wxYES_NO)
         box.SetYesNoLabels(y, n);
+    else if (style & wxCANCEL)
+        box.SetOKCancelLabels(ok, c);
+    else
+        box.SetOKLabel(ok);
     switch (box.ShowModal()) {
     case wxID_YES: return wxYES;
     case wxID_NO: return wxNO;
@@ -169,26 +302,45 @@ int ShowLabelled(const wxString& text, const wxString& caption, long style, wxWi
     }
 }
 
+int ShowLabelled(const wxString& text, const wxString& caption, long style, wxWindow* parent, const wxString& yes,
+                 const wxString& no, const wxString& cancel)
+{
+    // wxMessageBox's own defaults: a box without a button style has OK, and is centred.
+    if ((style & (wxOK | wxYES_NO | wxCANCEL)) == 0)
+        style |= wxOK;
+    style |= wxCENTRE;
+    if (!parent)
+        if (wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr; top && top->IsShown())
+            parent = top;
+    if (parent) {
+        wxMessageDialog box(parent, text, caption, style);
+        return AskBox(box, style, yes, no, cancel);
+    }
+    // No window yet (a start-up error): the desktop's own box would open in a corner of
+    // the screen; this one is centred on it.
+    wxGenericMessageDialog box(nullptr, text, caption, style);
+    box.Centre(wxBOTH);
+    return AskBox(box, style, yes, no, cancel);
+}
+
 }  // namespace
 
 int TavrMessageBoxLabels(const wxString& text, const wxString& caption, long style, wxWindow* parent,
                          const wxString& yes, const wxString& no, const wxString& cancel)
 {
     int answer = 0;
-    if (Scripted(text, caption, style, answer))
-        return answer;
     if (wxIsMainThread())
-        return ShowLabelled(text, caption, style, parent, yes, no, cancel);
-    // Another thread never waits for a person: the box is posted (without a parent, which
-    // may be gone by then) and the caller goes on with the answer of closing it.
-    wxAppConsole* app = wxTheApp;
-    if (app) {
-        const wxString t(text.wc_str()), c(caption.wc_str()), y(yes.wc_str()), n(no.wc_str()), k(cancel.wc_str());
-        app->CallAfter([t, c, style, y, n, k] {
-            int scripted = 0;
-            if (!Scripted(t, c, style, scripted))
-                ShowLabelled(t, c, style, nullptr, y, n, k);
-        });
-    }
-    return ClosingAnswer(style);
+        return Scripted(text, caption, style, answer) ? answer
+                                                      : ShowLabelled(text, caption, style, parent, yes, no, cancel);
+    // From another thread the box is posted without a parent (which may be gone by then).
+    const wxString t(text.wc_str()), c(caption.wc_str()), y(yes.wc_str()), n(no.wc_str()), k(cancel.wc_str());
+    auto show = [t, c, style, y, n, k] {
+        int scripted = 0;
+        return Scripted(t, c, style, scripted) ? scripted : ShowLabelled(t, c, style, nullptr, y, n, k);
+    };
+    if (!IsNotice(style))
+        return AskAndWait(show);
+    if (wxAppConsole* app = wxTheApp)
+        app->CallAfter([show] { show(); });
+    return wxOK;
 }

@@ -1,17 +1,23 @@
 // The one place where the system shows a message box and waits for the answer.
 //
 // Every program and library part calls TavrMessageBox instead of wxMessageBox.
-// From the window thread it shows the box at once. A box asked for by any other
-// thread is posted to the window thread, and the caller goes on at once: no thread
-// but the window thread ever waits for a person (a receiving thread stuck in a box
-// would stop the link it serves). A worker that needs the answer asks with
-// TavrMessageBoxAsync and is told the answer on the window thread.
+// From the window thread it shows the box at once. Any other thread never shows a
+// box itself: the box is handed to the window thread.
+//  - A notice (a box with only an OK button) is posted and the caller goes on at once:
+//    a receiving thread stuck in a box would stop the link it serves.
+//  - A question (Yes/No, OK/Cancel, ...) asked by a worker in the middle of a job is
+//    posted, and the worker waits on its own thread for the answer the window thread's
+//    box gives. Cancelling the job (TavrJobQuestions), or the window or the application
+//    going away (TavrMessageBoxCancelAll), answers wxCANCEL and releases it at once.
+//    A receiving thread never asks: it posts a notice instead.
+// TavrMessageBoxAsync asks without waiting and is told the answer on the window thread.
 //
-// Tests script the answers with a TavrMessageBoxScript: while one exists no
-// box is shown; each call is recorded and answered from the script.
+// Tests script the answers with a TavrMessageBoxScript: while one exists no box is
+// shown; each box is recorded and answered from the script on the window thread, so a
+// worker's question goes through the same hand-over as in the running program.
 #pragma once
 
-#include <atomic>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -25,24 +31,59 @@ class wxWindow;
 
 // Shows `text` in a message box and returns the answer as wxMessageBox does
 // (wxOK, wxYES, wxNO or wxCANCEL). Called from another thread than the window
-// thread it posts the box (without a parent: the window may be gone by then) and
-// returns the answer of closing it (wxCANCEL with a Cancel button, else wxNO with
-// Yes/No, else wxOK) without waiting.
+// thread it posts the box (without a parent: the window may be gone by then); a
+// notice returns wxOK at once, a question waits for the window thread's answer (or
+// wxCANCEL when the job is cancelled or the application ends first).
 int TavrMessageBox(const wxString& text, const wxString& caption = wxMessageBoxCaptionStr,
                    long style = wxOK | wxCENTRE, wxWindow* parent = nullptr);
 
-// The same with the buttons labelled by the program's own texts (Yes, No, Cancel; empty
-// texts keep the toolkit's labels), so that a box speaks the program's language whatever
-// the desktop's is. From another thread it is posted like TavrMessageBox's.
+// The buttons of our boxes in the program's language (the library's texts), whatever the
+// desktop's language is: every box of TavrMessageBox carries them.
+struct TavrButtonLabels
+{
+    wxString yes, no, cancel, ok;
+};
+TavrButtonLabels TavrMessageBoxButtons();
+
+// The same with the buttons labelled by the caller's own texts (Yes, No, Cancel; empty
+// texts keep the labels of TavrMessageBoxButtons). From another thread it is posted and waited for like TavrMessageBox's.
 int TavrMessageBoxLabels(const wxString& text, const wxString& caption, long style, wxWindow* parent,
                          const wxString& yes, const wxString& no, const wxString& cancel);
 
-// Asks from any thread: the box is shown on the window thread and `answered` runs
-// there with the answer. From the window thread, and while a test script answers,
-// it runs at once on the calling thread. Without an application it is told the
-// answer of closing the box.
+// Asks from any thread without waiting: the box is shown on the window thread and
+// `answered` runs there with the answer. From the window thread it runs at once.
+// Without an application it is told the answer of closing the box.
 void TavrMessageBoxAsync(const wxString& text, const wxString& caption, long style,
                          std::function<void(int)> answered);
+
+// Answers wxCANCEL to every question a worker waits for now, shown or not yet shown,
+// and releases the workers. The window thread calls it before it waits for its
+// workers to end (a window closing, the application ending): a worker held in a
+// question would never end otherwise.
+void TavrMessageBoxCancelAll();
+
+// Number of workers waiting for an answer now.
+std::size_t TavrMessageBoxWaiting();
+
+// A job's hold on its questions. While one lives on a worker thread, a question that
+// thread asks is answered wxCANCEL as soon as `cancelled` returns true (looked at every
+// few milliseconds while the worker waits), so a cancelled job never stays in a box.
+// Scopes nest on one thread: any of them cancelled cancels the question.
+class TavrJobQuestions
+{
+public:
+    explicit TavrJobQuestions(std::function<bool()> cancelled);
+    ~TavrJobQuestions();
+    TavrJobQuestions(const TavrJobQuestions&) = delete;
+    TavrJobQuestions& operator=(const TavrJobQuestions&) = delete;
+
+    // True when this thread's job has been cancelled.
+    static bool Cancelled();
+
+private:
+    std::function<bool()> m_Cancelled;
+    TavrJobQuestions* m_Outer = nullptr;
+};
 
 // One recorded message box.
 struct TavrMessageBoxCall
@@ -52,10 +93,12 @@ struct TavrMessageBoxCall
     long style = 0;
 };
 
-// Test hook. While an object lives, TavrMessageBox shows nothing: it records
-// the call and returns the next queued answer, or, when none is queued, the
-// answer of closing the box (wxCANCEL with a Cancel button, else wxNO with
-// Yes/No, else wxOK). Scripts nest: the newest one answers.
+// Test hook. While an object lives, no box is shown: a box on the window thread is
+// recorded and gets the next queued answer, or, when none is queued, the answer of
+// closing it (wxCANCEL with a Cancel button, else wxNO with Yes/No, else wxOK).
+// A box from another thread is posted as in the running program and met by the
+// script when the window thread takes it: a test whose worker asks pumps the window
+// thread's events while it waits. Scripts nest: the newest one answers.
 class TavrMessageBoxScript
 {
 public:
@@ -66,11 +109,6 @@ public:
 
     // Queues one more answer.
     void Answer(int answer);
-    // With true, only boxes on the window thread are answered here: a box asked for by
-    // another thread is posted as a real one would be, and met by the script when the
-    // window thread shows it.
-    void WindowThreadOnly(bool only) { m_windowThreadOnly = only; }
-    bool IsWindowThreadOnly() const { return m_windowThreadOnly; }
     // Every box asked for so far, oldest first.
     std::vector<TavrMessageBoxCall> Calls() const;
     std::size_t Count() const;
@@ -78,7 +116,7 @@ public:
     wxString LastText() const;
     void Clear();
 
-    // Used by TavrMessageBox.
+    // Used by TavrMessageBox on the window thread.
     int Take(const wxString& text, const wxString& caption, long style);
 
 private:
@@ -86,5 +124,4 @@ private:
     std::deque<int> m_answers;
     std::vector<TavrMessageBoxCall> m_calls;
     TavrMessageBoxScript* m_previous = nullptr;
-    std::atomic<bool> m_windowThreadOnly{false};
 };

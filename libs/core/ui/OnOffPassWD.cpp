@@ -33,7 +33,9 @@ void COnOffPassWD::OnPaint(wxPaintEvent&)
 void COnOffPassWD::OnDraw(wxDC& dc)
 {
     const wxRect r(wxPoint(0, 0), GetClientSize());
-    const wxColour back = GetBackgroundColour();
+    // Without a colour of its own the switch stands on its parent's background (the plain
+    // window's own would show as a grey square beside the field).
+    const wxColour back = (UseBgCol() || !GetParent()) ? GetBackgroundColour() : GetParent()->GetBackgroundColour();
     if (!IsEnabled()) {
         dc.SetPen(wxPen(back, 1, wxPENSTYLE_SOLID));
         dc.SetBrush(wxBrush(back, wxBRUSHSTYLE_SOLID));

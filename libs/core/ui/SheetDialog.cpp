@@ -1,4 +1,5 @@
 #include "ui/SheetDialog.h"
+#include "ui/WindowFit.h"
 
 #include "ui/PropertySheetPanel.h"
 #include "ui/WxText.h"
@@ -84,7 +85,7 @@ void CSheetDialog::ShowAbout(const wxString& name, const wxString& version, cons
     info.SetCopyright("(C) TAVR");
     info.SetWebSite(_W_(IDS_MAKER_SITE));
     info.AddDeveloper(_W_(IDS_MAKER));
-    wxAboutBox(info, this);
+    ShowAboutBox(info, this);
 }
 
 bool CSheetDialog::Destroy()

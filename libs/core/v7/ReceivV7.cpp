@@ -55,6 +55,56 @@ bool CReceivV7::AcceptSender(const in6_addr&, int)
     return true;
 }
 
+bool CReceivV7::IsPeer(const in6_addr& from, int port)
+{
+    std::lock_guard lk(m_GoodMutex);
+    for (int i = 0; i < m_GoodCount; ++i)
+        if (m_Good[i].port == port && isEqIPv6(m_Good[i].addr, from))
+            return true;
+    return false;
+}
+
+void CReceivV7::GoodSender(const in6_addr& from, int port)
+{
+    m_Notice.Good();
+    std::lock_guard lk(m_GoodMutex);
+    for (int i = 0; i < m_GoodCount; ++i)
+        if (m_Good[i].port == port && isEqIPv6(m_Good[i].addr, from))
+            return;
+    m_Good[m_GoodNext] = Sender{from, port};
+    m_GoodNext = (m_GoodNext + 1) % s_GoodSenders;
+    if (m_GoodCount < s_GoodSenders)
+        ++m_GoodCount;
+}
+
+void CReceivV7::Drop(CInputDrops::typDrop kind, const in6_addr& from, int port, const DBString& text, int reason)
+{
+    (void)port;  // one line per host: a sender gets no new line by changing its port
+    const std::wstring line = m_Drops.DropLine(kind, IPv6ToStr(from), text, reason);
+    if (!line.empty())
+        BadPut(line.c_str(), false);
+}
+
+void CReceivV7::Fault(int reason, CInputDrops::typDrop kind, const in6_addr& from, int port, const DBString& text,
+                      const unsigned char* data, int length)
+{
+    if (IsPeer(from, port) && m_Notice.Fault(reason))
+    {
+        if (data)
+            BadPutMes(text.c_str(), data, length, true);
+        else
+            BadPut(text.c_str(), true);
+        return;
+    }
+    const std::wstring line = m_Drops.DropLine(kind, IPv6ToStr(from), text, reason);
+    if (line.empty())
+        return;
+    if (data)
+        BadPutMes(line.c_str(), data, length, false);
+    else
+        BadPut(line.c_str(), false);
+}
+
 int CReceivV7::Bind(DBString&)
 {
     return BindSocket();
@@ -107,18 +157,27 @@ bool CReceivV7::ReceiveOne(unsigned char* buf)
     case typRecvData:
         break;
     }
+    // Sender first, then size, then content: nobody outside can make the program report
+    // (let alone show) anything per datagram.
+    if (!AcceptSender(addr, port))
+    {
+        Drop(CInputDrops::dropForeign, addr, port,
+             L"CReceivV7::WinSockProc: datagram from a sender not listened to, dropped:" + IPv6PortToStrW(addr, port));
+        return true;
+    }
     if (truncated)
     {
         DBString t;
         t.Format(L"CReceivV7::WinSockProc: datagram of %d bytes from", n);
         t += IPv6PortToStrW(addr, port) + L"longer than 1024 bytes, dropped";
-        BadPut(t.c_str(), false);
+        Drop(CInputDrops::dropLong, addr, port, t);
         return true;
     }
     if (n == 0)
     {
-        DBString t = IPv6PortToStrW(addr, port) + L"- ";
-        return ConnReset(t.c_str(), 0);
+        Drop(CInputDrops::dropEmpty, addr, port,
+             L"CReceivV7::WinSockProc: empty datagram dropped:" + IPv6PortToStrW(addr, port));
+        return true;
     }
     Handle(buf, n, addr, port);
     return true;
@@ -153,9 +212,8 @@ void CReceivV7::ReportUnknown(const CPackV7& pack, const CIdentV7& src, const in
     t.Format(_S_(41095).c_str(), src.GetString().c_str(), IPv6ToStrW(from).c_str());
     for (int i = 0; i < pack.Len(); ++i)
         t.AppendFormat(L" %02X", pack.Data()[i]);
-    BadPut(t.c_str(), false);
+    Drop(CInputDrops::dropRefused, from, port, t, 41095);
 }
-
 void CReceivV7::WaitHandling()
 {
     std::lock_guard lk(m_HandleMutex);
@@ -163,8 +221,18 @@ void CReceivV7::WaitHandling()
 
 void CReceivV7::Handle(const unsigned char* data, int n, const in6_addr& from, int port)
 {
-    if (n < 15 || !AcceptSender(from, port))
+    if (!AcceptSender(from, port))
+    {
+        Drop(CInputDrops::dropForeign, from, port,
+             L"CReceivV7: datagram from a sender not listened to, dropped:" + IPv6PortToStrW(from, port));
         return;
+    }
+    if (n < 15)
+    {
+        std::uint64_t since = 0;
+        m_Drops.Drop(CInputDrops::dropShort, IPv6ToStr(from), since);
+        return;
+    }
     std::lock_guard handling(m_HandleMutex);
     const DBString peer = IPv6PortToStrW(from, port);
     const DBString ip = IPv6ToStrW(from);
@@ -180,7 +248,7 @@ void CReceivV7::Handle(const unsigned char* data, int n, const in6_addr& from, i
         {
             DBString t;
             t.Format(_S_(43308).c_str(), peer.c_str());
-            BadPutMes(t.c_str(), data, n, true);
+            Fault(43308, CInputDrops::dropUndecodable, from, port, t, data, n);
             return;
         }
         pack = other;
@@ -210,7 +278,7 @@ void CReceivV7::Handle(const unsigned char* data, int n, const in6_addr& from, i
     if (link->m_Disable)
     {
         DBString t = L"Pack from disable link Ident " + src.GetString() + L" -" + peer;
-        BadPutMes(t.c_str(), pack.Data(), pack.Len(), false);
+        Drop(CInputDrops::dropRefused, from, port, CBaseLog::CnvMes(t.c_str(), pack.Data(), pack.Len()), 1);
         return;
     }
     LogPut(link, from, port, pack.Data(), pack.Len() + 2);
@@ -218,7 +286,7 @@ void CReceivV7::Handle(const unsigned char* data, int n, const in6_addr& from, i
     {
         DBString t;
         t.Format(_S_(43307).c_str(), (src.GetString() + L"->" + dst.GetString()).c_str(), peer.c_str());
-        BadPutMes(t.c_str(), pack.Data(), pack.Len(), true);
+        Fault(43307, CInputDrops::dropRefused, from, port, t, pack.Data(), pack.Len());
         return;
     }
     DBString t;
@@ -227,7 +295,7 @@ void CReceivV7::Handle(const unsigned char* data, int n, const in6_addr& from, i
         if (!viaCloud)
         {
             t.Format(_S_(43300).c_str(), src.GetString().c_str(), peer.c_str());
-            BadPut(t.c_str(), true);
+            Fault(43300, CInputDrops::dropRefused, from, port, t);
             return;
         }
     }
@@ -236,7 +304,7 @@ void CReceivV7::Handle(const unsigned char* data, int n, const in6_addr& from, i
         if (viaCloud)
         {
             t.Format(_S_(43301).c_str(), src.GetString().c_str(), peer.c_str());
-            BadPut(t.c_str(), true);
+            Fault(43301, CInputDrops::dropRefused, from, port, t);
             return;
         }
         if (link->m_Ident.IsLU())
@@ -244,8 +312,9 @@ void CReceivV7::Handle(const unsigned char* data, int n, const in6_addr& from, i
             const CKeySys own = link->Key();
             if (own.IsEmpty() ? key != m_Key : key != own)
             {
-                t.Format(_S_(own.IsEmpty() ? 43471 : 43472).c_str(), src.GetString().c_str());
-                BadPut(t.c_str(), true);
+                const int id = own.IsEmpty() ? 43471 : 43472;
+                t.Format(_S_(id).c_str(), src.GetString().c_str());
+                Fault(id, CInputDrops::dropRefused, from, port, t);
                 return;
             }
         }
@@ -259,7 +328,7 @@ void CReceivV7::Handle(const unsigned char* data, int n, const in6_addr& from, i
         {
             t.Format(_S_(43302).c_str(), src.GetString().c_str(), ip.c_str());
             t += IPv6ToStrW(addrLU);
-            BadPut(t.c_str(), true);
+            Fault(43302, CInputDrops::dropRefused, from, port, t);
             return;
         }
     }
@@ -275,25 +344,26 @@ void CReceivV7::Handle(const unsigned char* data, int n, const in6_addr& from, i
             {
                 link->m_LastChangIP = now;
                 t.Format(_S_(43304).c_str(), src.GetString().c_str(), peer.c_str(), oldIP.c_str(), oldPort);
-                BadPut(t.c_str(), true);
+                Fault(43304, CInputDrops::reportAddress, from, port, t);
                 link->SetAddrLU(from, port);
                 IsChangIP(link);
             }
             else
             {
                 t.Format(_S_(43303).c_str(), src.GetString().c_str(), peer.c_str(), oldIP.c_str(), oldPort);
-                BadPut(t.c_str(), true);
+                Fault(43303, CInputDrops::reportAddress, from, port, t);
             }
         }
         else
         {
             t.Format(_S_(43305).c_str(), src.GetString().c_str(), peer.c_str(), oldIP.c_str(), oldPort,
                      dst.GetString().c_str());
-            BadPut(t.c_str(), true);
+            Fault(43305, CInputDrops::reportAddress, from, port, t);
         }
     }
     if (dst == m_Ident)
     {
+        GoodSender(from, port);
         link->MngReply(pack.Repl());
         if (pack.Ident() == 0 || link->MngIdentInp(static_cast<unsigned char>(pack.Ident())))
             HandlingData(pack, link);
@@ -303,6 +373,6 @@ void CReceivV7::Handle(const unsigned char* data, int n, const in6_addr& from, i
     if (!link->Retransmission(this, pack, from, port))
     {
         t.Format(_S_(43306).c_str(), src.GetString().c_str(), dst.GetString().c_str(), ip.c_str());
-        BadPutMes(t.c_str(), pack.Data(), pack.Len(), true);
+        Fault(43306, CInputDrops::dropRefused, from, port, t, pack.Data(), pack.Len());
     }
 }

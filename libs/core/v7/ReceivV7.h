@@ -6,7 +6,16 @@
 //
 // Abstract: a program derives its receiver, keeps its links, decides about unknown peers
 // and reports failures.
+//
+// Every datagram is checked sender first (AcceptSender), then size, then content. What is
+// refused is dropped and counted (Drops()); a line about it reaches BadPut, never with the
+// show flag, only through the repeat filter. A report a program may show (show flag set)
+// is asked only for a fault of a known peer (IsPeer), once until a good packet from a
+// peer came in between or the kind of fault changed (Notice()); every other time the
+// same report is a filtered line without the flag. So no datagram, whoever sends it, can
+// make a program show one box per datagram.
 
+#include "base/InputDrops.h"
 #include "base/PoolThread.h"
 #include "base/UdpEndpoint.h"
 #include "text/DBString.h"
@@ -51,6 +60,14 @@ public:
     // Whether a datagram of this sender is looked at at all; false drops it unread (a
     // local relay takes loopback senders only).
     virtual bool AcceptSender(const in6_addr& from, int port);
+    // Whether a sender is the program's own peer, whose faults may be shown to the person.
+    // The base: one of the last s_GoodSenders senders whose packets reached the program.
+    virtual bool IsPeer(const in6_addr& from, int port);
+    static constexpr int s_GoodSenders = 16;
+
+    // What was dropped, by kind; the notice latch of the peers' faults.
+    CInputDrops& Drops() { return m_Drops; }
+    CFaultNotice& Notice() { return m_Notice; }
 
     // Binds and starts the receive procedure; throws ErrorXML (system error as code).
     void Start();
@@ -77,12 +94,30 @@ protected:
     // One received datagram (tests feed datagrams through it as the procedure does).
     void Handle(const unsigned char* data, int n, const in6_addr& from, int port);
     bool ReceiveOne(unsigned char* buf);
+    // A refused datagram: counted, and a line through BadPut when the filter lets it.
+    void Drop(CInputDrops::typDrop kind, const in6_addr& from, int port, const DBString& text, int reason = 0);
+    // A fault a report with the show flag was asked for: the report once as a notice for a
+    // peer (see above), else Drop. `data` non-null: through BadPutMes with the bytes.
+    void Fault(int reason, CInputDrops::typDrop kind, const in6_addr& from, int port, const DBString& text,
+               const unsigned char* data = nullptr, int length = 0);
 
     std::atomic<time_t> m_LastCloud{0};
 
 private:
     // Held by the receive step from the lookup of the sender's link to its last use.
     std::recursive_mutex m_HandleMutex;
+    void GoodSender(const in6_addr& from, int port);
+    CInputDrops m_Drops;
+    CFaultNotice m_Notice;
+    std::mutex m_GoodMutex;
+    struct Sender
+    {
+        in6_addr addr;
+        int port;
+    };
+    Sender m_Good[s_GoodSenders]{};
+    int m_GoodCount = 0;
+    int m_GoodNext = 0;
     void ReportSendError(int error, int length, const in6_addr& to, int port) override;
     void ReportUnknown(const CPackV7& pack, const CIdentV7& src, const in6_addr& from, int port,
                        const CKeySys& key);

@@ -105,6 +105,16 @@ void CSendV7::GetAddrLU(in6_addr& addr, int& port)
     port = m_PortLU;
 }
 
+bool CSendV7::IsPeerAddress(const in6_addr& from, int port)
+{
+    if (m_Cloud)
+        return port == m_PortCloud && isEqIPv6(from, m_AddrCloud);
+    in6_addr addr{};
+    int peerPort = 0;
+    GetAddrLU(addr, peerPort);
+    return port == peerPort && isEqIPv6(from, addr);
+}
+
 void CSendV7::SetKey(const CKeySys& key)
 {
     std::lock_guard lk(m_SendMutex);

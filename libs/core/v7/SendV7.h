@@ -102,6 +102,9 @@ public:
     // link's send lock.
     void SetAddrLU(const in6_addr& addr, int port);
     void GetAddrLU(in6_addr& addr, int& port);
+    // Whether a datagram from this address and port is the peer's: the cloud server's on a
+    // cloud link, else the unit's as last seen.
+    bool IsPeerAddress(const in6_addr& from, int port);
     // The link's own key likewise (the receiver takes a program instance's key from its
     // datagrams).
     void SetKey(const CKeySys& key);

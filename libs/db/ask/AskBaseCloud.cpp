@@ -2,6 +2,8 @@
 
 #include "sql/SDBApp.h"
 
+#include <algorithm>
+
 namespace TAVRCloud {
 
 namespace {
@@ -34,6 +36,16 @@ CEventFrs::CEventFrs(ReportHost& host)
 void CEventFrs::unLink()
 {
     DataEvent = m_Max;
+    if (!m_Lifts.empty())
+        CodLift = m_CodLift;
+}
+
+void CEventFrs::group()
+{
+    if (m_Lifts.empty())
+        return;
+    BegGroup();
+    *this << m_CodLift;
 }
 
 bool CEventFrs::FindFirst(const DBTime& beg, long lift)
@@ -43,10 +55,68 @@ bool CEventFrs::FindFirst(const DBTime& beg, long lift)
     return FirstRow() && !DataEvent.IsEmpty();
 }
 
+bool CEventFrs::FindAll(const DBTime& beg, const std::vector<int32_t>& lifts, std::map<int32_t, DBTime>& at)
+{
+    m_Beg = ToServerTime(beg);
+    m_Lifts = lifts;
+    m_Sel = {&m_CodLift, &m_Max};
+    Cancel();
+    bool ok = InitSel();
+    while (ok && GetSel())
+        if (!DataEvent.IsEmpty())
+            at[CodLift] = DataEvent;
+    ok = ok && !RmtFailed();
+    Cancel();
+    m_Lifts.clear();
+    m_Sel = {&m_Max};
+    return ok;
+}
+
+void LiftCondition(SDBOper& q, SDBField& column, int32_t lift, const std::vector<int32_t>& lifts)
+{
+    if (lifts.empty()) {
+        q << column << L"=" << static_cast<int>(lift);
+        return;
+    }
+    // Ranges of consecutive codes, then the single codes in one list.
+    std::vector<int32_t> sorted(lifts);
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    std::vector<int32_t> single;
+    std::vector<std::pair<int32_t, int32_t>> ranges;
+    for (size_t i = 0; i < sorted.size();) {
+        size_t j = i;
+        while (j + 1 < sorted.size() && sorted[j + 1] == sorted[j] + 1)
+            ++j;
+        if (j - i >= 2)
+            ranges.emplace_back(sorted[i], sorted[j]);
+        else
+            for (size_t k = i; k <= j; ++k)
+                single.push_back(sorted[k]);
+        i = j + 1;
+    }
+    const bool several = ranges.size() + (single.empty() ? 0 : 1) > 1;
+    if (several)
+        q << L"(";
+    bool first = true;
+    for (const auto& [a, b] : ranges) {
+        q << (first ? L"" : L" or ") << column << L" between " << static_cast<int>(a) << L" and " << static_cast<int>(b);
+        first = false;
+    }
+    if (!single.empty()) {
+        q << (first ? L"" : L" or ") << column << L" in (";
+        for (size_t k = 0; k < single.size(); ++k)
+            q << (k ? L"," : L"") << static_cast<int>(single[k]);
+        q << L")";
+    }
+    if (several)
+        q << L")";
+}
+
 void CEventFrs::LiftBefore(bool lookBack30)
 {
     BegWhere();
-    *this << m_CodLift << L"=" << static_cast<int>(m_Lift);
+    LiftCondition(*this, m_CodLift, m_Lift, m_Lifts);
     if (lookBack30)
         *this << L" and " << m_DataEvent << L">" << (m_Beg - Days30());
     *this << L" and " << m_DataEvent << L"<" << m_Beg;
@@ -55,7 +125,25 @@ void CEventFrs::LiftBefore(bool lookBack30)
 void CEventMsg::order()
 {
     BegOrder();
+    if (!m_Lifts.empty())
+        *this << m_CodLift << L",";
     *this << m_DataEvent << L"," << m_CodEvent;
+}
+
+bool CEventMsg::FindLifts(const DBTime& beg, const DBTime& end, const std::vector<int32_t>& lifts)
+{
+    if (m_Lifts.empty())
+        m_Sel.push_back(&m_CodLift);
+    m_Lifts = lifts;
+    return FindPeriod(beg, end, lifts.empty() ? 0 : lifts.front());
+}
+
+void CEventMsg::OneLift()
+{
+    if (m_Lifts.empty())
+        return;
+    m_Lifts.clear();
+    m_Sel.pop_back();
 }
 
 bool CEventMsg::FindPeriod(const DBTime& beg, const DBTime& end, long lift)
@@ -70,8 +158,8 @@ bool CEventMsg::FindPeriod(const DBTime& beg, const DBTime& end, long lift)
 void CEventMsg::LiftBetween()
 {
     BegWhere();
-    *this << m_CodLift << L"=" << static_cast<int>(m_Lift) << L" and " << m_DataEvent << L" between " << m_Beg
-          << L" and " << m_End;
+    LiftCondition(*this, m_CodLift, m_Lift, m_Lifts);
+    *this << L" and " << m_DataEvent << L" between " << m_Beg << L" and " << m_End;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -21,6 +21,8 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <vector>
 
 namespace TAVRCloud {
 
@@ -35,9 +37,17 @@ public:
     explicit CEventFrs(ReportHost& host);
     void unLink() override;
 
+    void group() override;
+
+    // The same for many lifts in one select (grouped by lift): at[lift] for each lift of
+    // `lifts` that has such an event. False when the select failed (RmtFailed tells).
+    bool FindAll(const DBTime& beg, const std::vector<int32_t>& lifts, std::map<int32_t, DBTime>& at);
+
     DBTime m_Beg;
     int32_t m_Lift = 0;
     SDBDate m_Max;
+    // The lifts of FindAll; empty for one lift.
+    std::vector<int32_t> m_Lifts;
 
 protected:
     // Cancel, InitSel, GetSel, Cancel; true when an event was found.
@@ -46,6 +56,10 @@ protected:
     void LiftBefore(bool lookBack30);
 };
 
+// The lift condition of a query for one lift or for a set of them ("t.CodLift=[L]" or
+// "t.CodLift in (...)", runs of consecutive codes as ranges).
+void LiftCondition(SDBOper& q, SDBField& column, int32_t lift, const std::vector<int32_t>& lifts);
+
 // The events of a lift within a period, in time order.
 class CEventMsg : public AskB<EventB>
 {
@@ -53,9 +67,16 @@ public:
     explicit CEventMsg(ReportHost& host) : AskB<EventB>(host, 0, L"t") {}
     void order() override;
 
+    // Starts the select of the period's events of many lifts at once (the lifts' codes in
+    // ascending order), ordered by lift, time and code; each row carries its CodLift.
+    bool FindLifts(const DBTime& beg, const DBTime& end, const std::vector<int32_t>& lifts);
+    // Back to the select of one lift.
+    void OneLift();
+
     DBTime m_Beg;
     DBTime m_End;
     int32_t m_Lift = 0;
+    std::vector<int32_t> m_Lifts;
 
 protected:
     bool FindPeriod(const DBTime& beg, const DBTime& end, long lift);

@@ -19,6 +19,14 @@ bool ReDirectDB::RmtFailed() const
     return m_bFailed || (!m_Host.IsTransit() && m_pQuery->SelFailed());
 }
 
+DBString ReDirectDB::FailCause() const
+{
+    if (m_Host.IsTransit())
+        return m_Host.RemoteError(Channel());
+    SDBConnect* c = m_pQuery->GetConnect();
+    return c ? c->LastError() : DBString();
+}
+
 bool ReDirectDB::InitSelRmt()
 {
     m_bFailed = false;

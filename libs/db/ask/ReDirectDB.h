@@ -33,6 +33,8 @@ public:
     virtual bool RemoteInitSel(int channel, int length, const unsigned char* request) = 0;
     virtual bool RemoteGetSel(int channel, int& length, unsigned char* buffer, int size) = 0;
     virtual bool RemoteCancelSel(int channel) = 0;
+    // Why the last failed request of a channel failed (the server's text, or the link's).
+    virtual DBString RemoteError(int) { return DBString(); }
 };
 
 class ReDirectDB
@@ -48,6 +50,9 @@ public:
     // True when the last select ended by a failure (transport, a malformed row, the
     // database) rather than at the end of its rows.
     bool RmtFailed() const;
+    // The cause of that failure as the database or the server told it (the driver's state
+    // and text, or the server's answer); empty when it is not known.
+    DBString FailCause() const;
 
     ReportHost& Host() const { return m_Host; }
 

@@ -1,5 +1,7 @@
 // Reading a million events through the layer, against psql's COPY of the same select to
-// /dev/null: the appendix-1 period query and the journal query of one lift over a year.
+// /dev/null: the appendix-1 period query and the journal query of one lift over a year
+// (ReadAppendix1Events, ReadJournalEvents). Writing events through the layer as the seeder
+// does (InsertEvents), against psql's COPY of the same rows into the same empty table.
 //
 // Needs the PostgreSQL of scripts/pg-test (TAVR_PG_DIR, else /tmp/tavr-pg). The seeded
 // database of the "bench" preset is made on the first run and kept.
@@ -25,6 +27,7 @@
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -146,6 +149,16 @@ struct Fixture
             throw std::runtime_error("cannot open " + db);
     }
 
+    // Runs one psql command on a database; its output goes to /dev/null.
+    void Psql(const std::string& database, const std::string& command)
+    {
+        const std::string cmd = "PGPASSWORD='" + env.password + "' '" + env.bin + "/psql' -X -q -h '" + env.socket +
+                                "' -p " + env.port + " -U " + env.user + " -d " + database + " -c \"" + command +
+                                "\" > /dev/null";
+        if (std::system(cmd.c_str()) != 0)
+            throw std::runtime_error("psql failed: " + command);
+    }
+
     // Wall time of psql copying the select's rows to /dev/null.
     double CopySeconds(const DBString& select)
     {
@@ -201,16 +214,18 @@ std::pair<long, long> ReadAll(Q& q)
     return {rows, peak - before};
 }
 
-void Report(benchmark::State& state, double ours, double copy, long rows, long rssKb)
+void Report(benchmark::State& state, const char* name, double ours, double copy, long rows, long rssKb)
 {
     state.counters["rows"] = static_cast<double>(rows);
     state.counters["ratio"] = ours / copy;
     state.counters["copy_s"] = copy;
     state.counters["rss_mb"] = static_cast<double>(rssKb) / 1024.0;
+    std::printf("%s: read %ld rows in %.2f s; psql's COPY of the same select to /dev/null %.2f s (read / COPY %.2f)\n",
+                name, rows, ours, copy, ours / copy);
 }
 
 // Appendix 1: all state events of lift 1 over the range (a tenth of the year, or the year).
-void Appendix1(benchmark::State& state)
+void ReadAppendix1Events(benchmark::State& state)
 {
     Fixture& f = F();
     const DBTime from = f.options.From;
@@ -230,11 +245,11 @@ void Appendix1(benchmark::State& state)
         rss = std::max(rss, grow);
         copy = std::min(copy, f.CopySeconds(q.GetSQL()));
     }
-    Report(state, best, copy, rows, rss);
+    Report(state, "ReadAppendix1Events", best, copy, rows, rss);
 }
 
 // The journal of lift 1 over the range, with the user of every event joined.
-void Journal(benchmark::State& state)
+void ReadJournalEvents(benchmark::State& state)
 {
     Fixture& f = F();
     const DBTime from = f.options.From;
@@ -261,10 +276,59 @@ void Journal(benchmark::State& state)
         rss = std::max(rss, std::max(peak, RssKb()) - before);
         copy = std::min(copy, f.CopySeconds(q.GetSQL()));
     }
-    Report(state, best, copy, rows, rss);
+    Report(state, "ReadJournalEvents", best, copy, rows, rss);
 }
 
 }  // namespace
 
-BENCHMARK(Appendix1)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(Journal)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+// 100,000 events of the seed written into the events table of a database that holds the
+// rest of the seed: through the layer (many rows a statement, values bound), then, the
+// table emptied, by psql's COPY of the same rows from a file.
+void InsertEvents(benchmark::State& state)
+{
+    Fixture& f = F();
+    SeedOptions o = f.options;
+    o.BusyLiftEvents = 100000;
+    SeedData data = GenerateSeed(o);
+    std::vector<EventA> events;
+    events.swap(data.Events);
+    const std::string db = f.db + "_insert";
+    SDBConnect admin(0);
+    if (!Open(admin, f.env, "postgres"))
+        throw std::runtime_error("cannot connect to the test PostgreSQL");
+    SDBOper op(L"", &admin);
+    op.GetSQLText().SetLiteral(L"drop database if exists " + DBString(db) + L" with (force)");
+    op.execute();
+    if (!op.CreateDatabase(DBString(db).c_str()))
+        throw std::runtime_error("cannot create " + db);
+    SDBConnect c(0);
+    if (!Open(c, f.env, db) || !WriteSeed(data, &c))
+        throw std::runtime_error("cannot fill " + db);
+    const std::string file = "/tmp/tavr_bench_events_" + std::to_string(getpid()) + ".copy";
+    double ours = 0, copy = 0;
+    for (auto _ : state) {
+        SDBOper clear(L"", &c);
+        clear.GetSQLText().SetLiteral(L"truncate table Events");
+        clear.execute();
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!WriteEvents(events, &c))
+            state.SkipWithError("insert failed");
+        ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(ours);
+        f.Psql(db, "\\copy Events to '" + file + "'");
+        clear.execute();
+        const auto t1 = std::chrono::steady_clock::now();
+        f.Psql(db, "\\copy Events from '" + file + "'");
+        copy = std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
+    }
+    std::remove(file.c_str());
+    state.counters["rows"] = static_cast<double>(events.size());
+    state.counters["ratio"] = ours / copy;
+    state.counters["copy_s"] = copy;
+    std::printf("InsertEvents: inserted %zu events in %.2f s; psql's COPY of the same rows %.2f s (insert / COPY %.2f)\n",
+                events.size(), ours, copy, ours / copy);
+}
+
+BENCHMARK(ReadAppendix1Events)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadJournalEvents)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(InsertEvents)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -824,6 +824,11 @@ SeedData GenerateSeed(const SeedOptions& options)
     return d;
 }
 
+bool WriteEvents(const std::vector<EventA>& events, SDBConnect* c)
+{
+    return BulkPut<EventB>(c, events, true, {});
+}
+
 bool WriteSeed(const SeedData& d, SDBConnect* c, const std::function<void(int)>& progress)
 {
     if (!SDBApp::PG()) {

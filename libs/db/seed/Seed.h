@@ -83,5 +83,7 @@ SeedData GenerateSeed(const SeedOptions& options);
 // Builds the schema in an empty database and stores the rows; progress gets the percentage
 // done. False (with the reason in the log of the SQL layer) on the first failure.
 bool WriteSeed(const SeedData& data, SDBConnect* connect, const std::function<void(int)>& progress = {});
+// Only the events, as WriteSeed writes them (the schema and the rows they name are there).
+bool WriteEvents(const std::vector<EventA>& events, SDBConnect* connect);
 
 }  // namespace TAVRCloud

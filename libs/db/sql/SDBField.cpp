@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <memory>
 
 namespace {
 
@@ -27,20 +28,26 @@ DBTime StampTime(const SQL_TIMESTAMP_STRUCT& s)
         return DBTime();
     if (s.minute > 59 || s.second > 59)
         return DBTime(s.year, s.month, s.day, s.hour, s.minute, s.second);
-    // Rows of a select come in time order: the start of their hour is worked out once (the
-    // offset from UTC changes only on whole hours).
+    // The start of each hour is worked out once (the offset from UTC changes only on whole
+    // hours) and kept in a table by hour: the rows of many lifts, each lift's in time order,
+    // come back to the same hours again and again, and the C library's conversion looks at
+    // the zone file every time.
     struct Hour
     {
-        int year = 0, month = 0, day = 0, hour = -1;
+        long long key = -1;
         std::time_t start = 0;
     };
-    thread_local Hour last;
-    if (last.year != s.year || last.month != s.month || last.day != s.day || last.hour != s.hour) {
-        last = {s.year, s.month, s.day, s.hour, DBTime(s.year, s.month, s.day, s.hour, 0, 0).GetTime()};
-    }
-    if (last.start == 0)
+    constexpr size_t kHours = 16384;  // almost two years of hours
+    thread_local std::unique_ptr<Hour[]> hours;
+    if (!hours)
+        hours = std::make_unique<Hour[]>(kHours);
+    const long long key = ((static_cast<long long>(s.year) * 12 + s.month) * 31 + s.day) * 24 + s.hour;
+    Hour& h = hours[static_cast<size_t>(key) % kHours];
+    if (h.key != key)
+        h = {key, DBTime(s.year, s.month, s.day, s.hour, 0, 0).GetTime()};
+    if (h.start == 0)
         return DBTime(s.year, s.month, s.day, s.hour, s.minute, s.second);
-    return DBTime(last.start + s.minute * 60 + s.second);
+    return DBTime(h.start + s.minute * 60 + s.second);
 }
 
 const char kHex[] = "0123456789ABCDEF";

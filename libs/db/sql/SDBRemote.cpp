@@ -203,9 +203,13 @@ bool SDBOper::InitRemoteSel(const unsigned char* request, int length)
         return false;
     }
     SDBConnect& c = *m_pConnect;
-    SQLSetConnectAttr(c.Dbc(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
-    m_bRemoteTxn = true;
-    {
+    // A session that was lost since the last request is reopened by the first failure; the
+    // transaction and the select then start once more on the new one (nothing was read).
+    for (int attempt = 0;; ++attempt) {
+        const DBString session = c.Ident().ToString();
+        auto again = [&] { return attempt == 0 && c.IsOpen() && c.Ident().ToString() != session; };
+        SQLSetConnectAttr(c.Dbc(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+        m_bRemoteTxn = true;
         SDBText ro;
         ro.SetLiteral(L"set transaction read only");
         bool refused = false;
@@ -213,12 +217,17 @@ bool SDBOper::InitRemoteSel(const unsigned char* request, int length)
         if (!SQL_SUCCEEDED(c.ExecText(ro, refused))) {
             GetDiagRecs(c.Stmt(), SQL_HANDLE_STMT);
             EndRemoteTransaction();
+            if (again())
+                continue;
             return false;
         }
-    }
-    if (!execute()) {
-        EndRemoteTransaction();
-        return false;
+        if (!execute()) {
+            EndRemoteTransaction();
+            if (again())
+                continue;
+            return false;
+        }
+        break;
     }
     m_Generation = c.Generation();
     const int rest = length - 2 - 2 * n;

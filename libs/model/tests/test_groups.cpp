@@ -181,3 +181,101 @@ TEST(ModelGroups, ProfilesKeepIconsAndRemoveRooms)
     EXPECT_EQ(static_cast<CPunctP*>(p->m_Child[0])->IdPunct, 7);
     EXPECT_TRUE(p->m_Modify);
 }
+
+namespace {
+
+// Two control rooms. Room A holds two lifts of the same GUID (01: L1 and L3); its groups
+// hold a lift twice (01 in G1's inner group and in G2, 04 in G2 and G3) and an icon of a
+// lift that has moved to room B (05); room B's group holds an icon of a lift of room A (02).
+const char* const s_TwoRooms =
+    "<TAVRCLOUD><PULT>"
+    "<DISP Name=\"A\" SizeLiftGrp=\"10,8\">"
+    "<STREET Name=\"S1\"><HOME Name=\"H1\">"
+    "<LIFT Name=\"L1\" GUID=\"00000001000000000000000000000000\" IdDB=\"1\"/>"
+    "<LIFT Name=\"L2\" GUID=\"00000002000000000000000000000000\" IdDB=\"2\"/>"
+    "</HOME></STREET>"
+    "<STREET Name=\"S2\"><HOME Name=\"H2\">"
+    "<LIFT Name=\"L3\" GUID=\"00000001000000000000000000000000\" IdDB=\"3\"/>"
+    "<LIFT Name=\"L4\" GUID=\"00000004000000000000000000000000\" IdDB=\"4\"/>"
+    "</HOME></STREET>"
+    "<GROUP Name=\"G1\" Number=\"1\"><LIFT GUID=\"00000002000000000000000000000000\"/>"
+    "<GROUP Name=\"Inner\" Number=\"4\"><LIFT GUID=\"00000001000000000000000000000000\"/></GROUP></GROUP>"
+    "<GROUP Name=\"G2\" Number=\"2\"><LIFT GUID=\"00000001000000000000000000000000\"/>"
+    "<LIFT GUID=\"00000005000000000000000000000000\"/><LIFT GUID=\"00000004000000000000000000000000\"/></GROUP>"
+    "<GROUP Name=\"G3\" Number=\"3\"><LIFT GUID=\"00000004000000000000000000000000\"/></GROUP>"
+    "</DISP>"
+    "<DISP Name=\"B\" SizeLiftGrp=\"10,8\"><STREET Name=\"S9\"><HOME Name=\"H9\">"
+    "<LIFT Name=\"L5\" GUID=\"00000005000000000000000000000000\" IdDB=\"5\"/>"
+    "</HOME></STREET>"
+    "<GROUP Name=\"GB\" Number=\"1\"><LIFT GUID=\"00000005000000000000000000000000\"/>"
+    "<LIFT GUID=\"00000002000000000000000000000000\"/></GROUP>"
+    "</DISP></PULT></TAVRCLOUD>";
+
+DBGUID Guid(const wchar_t* text)
+{
+    DBGUID g;
+    g = text;
+    return g;
+}
+
+// Each group's name followed by the names of its icons' lifts, nested groups in brackets.
+std::wstring Describe(const CGroupB& g)
+{
+    std::wstring s = g.m_Name.c_str();
+    for (const CLiftInGroup* i : g.Icons)
+        s += L" " + std::wstring(i->Lift ? i->Lift->m_Name.c_str() : L"?");
+    for (const CGroupB* sub : g.SubGroups)
+        s += L" [" + Describe(*sub) + L"]";
+    return s;
+}
+
+}  // namespace
+
+// Icons find their lifts and earlier holders by GUID within their own room only: the first
+// lift of a GUID in street, house and lift order, the first group in order holding it (its
+// own icons before its nested groups'). A second connect loads the same, and lookups after
+// the load see what was added since.
+TEST(ModelGroups, IconLookupsByGuidKeepTheirRulesAcrossRoomsAndReloads)
+{
+    modeltest::TestCloud cloud;
+    for (int connect = 0; connect < 2; ++connect)
+    {
+        SCOPED_TRACE(connect);
+        cloud.Clear();
+        cloud.m_Log.clear();
+        cloud.XMLLoadStr(s_TwoRooms);
+        CTeamB* team = cloud.Team(0);
+        CPunctB* a = team->Punct(0);
+        CPunctB* b = team->Punct(1);
+        std::vector<std::wstring> groups;
+        for (CPunctB* room : {a, b})
+            for (const CGroupB* g : room->m_RootGroup.SubGroups)
+                groups.push_back(Describe(*g));
+        EXPECT_EQ(groups, (std::vector<std::wstring>{L"G1 L2 [Inner L1]", L"G2 L4", L"G3", L"GB L5"}));
+        EXPECT_EQ(cloud.m_Log, (std::vector<std::wstring>{
+                                   L"Lift 00000001000000000000000000000000 already included in group Inner",
+                                   L"Lift 00000005000000000000000000000000 from group G2 not defined in structure",
+                                   L"Lift 00000004000000000000000000000000 already included in group G2",
+                                   L"Lift 00000002000000000000000000000000 from group GB not defined in structure",
+                               }));
+
+        // After the load the lookups search the room as it is now.
+        EXPECT_EQ(a->FindLift(Guid(L"00000001000000000000000000000000"))->m_Name, L"L1");
+        EXPECT_EQ(a->FindLift(Guid(L"00000005000000000000000000000000")), nullptr);
+        EXPECT_EQ(b->FindIcon(Guid(L"00000002000000000000000000000000")), nullptr);
+        EXPECT_EQ(a->FindIcon(Guid(L"00000001000000000000000000000000")), a->m_RootGroup.SubGroups[0]->SubGroups[0]->Icons[0]);
+        CHomeB* home = b->Street(0)->Home(0);
+        CLiftB* moved = home->CreateLift();
+        moved->m_Name = L"L6";
+        moved->m_GUID = Guid(L"00000006000000000000000000000000");
+        home->m_Child.push_back(moved);
+        EXPECT_EQ(b->FindLift(moved->m_GUID), moved);
+        CGroupB* gb = b->m_RootGroup.SubGroups[0];
+        CLiftInGroup* icon = gb->CreateLiftInGroup();
+        icon->GUID = moved->m_GUID;
+        icon->Lift = moved;
+        gb->Icons.push_back(icon);
+        gb->Icons.Sort();
+        EXPECT_EQ(b->FindIcon(moved->m_GUID), icon);
+    }
+}

@@ -49,11 +49,14 @@ void CSendUtil::LogReceive(const in6_addr& address, int port, const CPackDisp& p
 
 void CSendUtil::BadPut(const wchar_t* text) { m_Link.m_Bad.Put(DBString(text), false); }
 
-void CSendUtil::BadPutErr(const wchar_t* text, int code) { m_Link.m_Bad.PutErr(text, code, true); }
+void CSendUtil::BadPutErr(const wchar_t* text, int code)
+{
+    m_Link.m_Bad.PutErr(text, code, m_Link.m_Notice.Fault(code == 0 ? -1 : code));
+}
 
 void CSendUtil::BadPutMes(const wchar_t* text, const u8* data, int length)
 {
-    m_Link.m_Bad.PutMes(text, data, length, true);
+    m_Link.m_Bad.PutMes(text, data, length, m_Link.m_Notice.Fault(-2));
 }
 
 int CSendUtil::Send(const u8* data, int length, const in6_addr& address, int port)
@@ -96,6 +99,7 @@ void CSendUtil::HandlingData(CPackDisp& pack)
                     break;
                 CPackMes packet(count, data, 255);
                 packet.m_Subnet = subnet;
+                m_Link.m_Notice.Good();
                 m_Link.m_InpMes.Put(packet);
                 m_Link.m_Host.PostExistsPack();
                 break;
@@ -133,11 +137,14 @@ CReceivUtil::~CReceivUtil() { Stop(); }
 
 void CReceivUtil::BadPut(const wchar_t* text) { m_Link.m_Bad.Put(DBString(text), false); }
 
-void CReceivUtil::BadPutErr(const wchar_t* text, int code) { m_Link.m_Bad.PutErr(text, code, true); }
+void CReceivUtil::BadPutErr(const wchar_t* text, int code)
+{
+    m_Link.m_Bad.PutErr(text, code, m_Link.m_Notice.Fault(code == 0 ? -1 : code));
+}
 
 void CReceivUtil::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
 {
-    m_Link.m_Bad.PutMes(text, data, length, true);
+    m_Link.m_Bad.PutMes(text, data, length, m_Link.m_Notice.Fault(-2));
 }
 
 CSendDisp* CReceivUtil::GetSendRemote(const in6_addr& address, int port)
@@ -148,12 +155,11 @@ CSendDisp* CReceivUtil::GetSendRemote(const in6_addr& address, int port)
     return &s;
 }
 
-CSendDisp* CReceivUtil::Connect(const in6_addr& address, int port, const unsigned char* data, int length)
+CSendDisp* CReceivUtil::Connect(const in6_addr&, int, const unsigned char*, int)
 {
     // Anyone who can reach the port could otherwise close the tool or feed it unit
-    // messages: only the relay the tool was started for is listened to.
-    const DBString text = L"Relay datagram from a foreign peer dropped:" + IPv6PortToStrW(address, port);
-    m_Link.m_Bad.CBaseLog::PutMes(text.c_str(), data, length);
+    // messages: only the relay the tool was started for is listened to. The receiver
+    // counts the datagram and writes its line through the repeat filter.
     return nullptr;
 }
 
@@ -172,11 +178,14 @@ void CSendNet::IsNoLink() { m_Link.m_Host.PostNoLink(); }
 
 void CSendNet::BadPut(const wchar_t* text) { m_Link.m_Bad.Put(DBString(text), false); }
 
-void CSendNet::BadPutErr(const wchar_t* text, int code) { m_Link.m_Bad.PutErr(text, code, true); }
+void CSendNet::BadPutErr(const wchar_t* text, int code)
+{
+    m_Link.m_Bad.PutErr(text, code, m_Link.m_Notice.Fault(code == 0 ? -1 : code));
+}
 
 void CSendNet::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
 {
-    m_Link.m_Bad.PutMes(text, data, length, true);
+    m_Link.m_Bad.PutMes(text, data, length, m_Link.m_Notice.Fault(-2));
 }
 
 CReceivV7* CSendNet::GetReceiv() { return &m_Link.m_RecvNet; }
@@ -199,12 +208,19 @@ void CReceivNet::LogPut(const CSendV7*, const in6_addr& from, int port, const un
 
 void CReceivNet::BadPut(const wchar_t* text, bool) { m_Link.m_Bad.Put(DBString(text), false); }
 
-void CReceivNet::BadPutErr(const wchar_t* text, int code) { m_Link.m_Bad.PutErr(text, code, true); }
-
-void CReceivNet::BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool)
+void CReceivNet::BadPutErr(const wchar_t* text, int code)
 {
-    m_Link.m_Bad.PutMes(text, data, length, true);
+    m_Link.m_Bad.PutErr(text, code, m_Link.m_Notice.Fault(code == 0 ? -1 : code));
 }
+
+// The receiver asks for a box (the flag) only for a fault of the unit, once until it
+// changes; every other report is a line of the log.
+void CReceivNet::BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool flag)
+{
+    m_Link.m_Bad.PutMes(text, data, length, flag);
+}
+
+bool CReceivNet::AcceptSender(const in6_addr& from, int port) { return m_Link.m_SendNet.IsPeerAddress(from, port); }
 
 void CReceivNet::HandlingData(const CPackV7& pack, const CSendV7*)
 {
@@ -215,6 +231,7 @@ void CReceivNet::HandlingData(const CPackV7& pack, const CSendV7*)
         m_Link.m_UnitAnyDevice ? pack.Src().GetNode() == unit.GetNode() : pack.Src().FullEQ(unit);
     if (!pack.Dst().FullEQ(m_Ident) || !fromUnit)
         return;
+    m_Link.m_Notice.Good();
     m_Link.m_InpV7.Put(pack);
     m_Link.m_Host.PostMngPack();
 }

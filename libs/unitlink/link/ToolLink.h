@@ -11,7 +11,13 @@
 //
 // Peers are checked: the relay socket is bound to the loopback address unless a remote
 // relay peer was given, and only datagrams from the relay peer's address and port reach
-// the relay link; V7 packets are taken only from the unit's identifier to the tool's own.
+// the relay link; V7 datagrams are read only from the unit's address and port (or the
+// cloud server's), and packets taken only from the unit's identifier to the tool's own.
+//
+// No datagram opens a box: what the receivers refuse is counted and written through the
+// repeat filter; the link's reports that ask for a box show one only for a fault of the
+// peer, once until a good packet came or the fault changed, and the error log does not
+// stack a box on one still open.
 #pragma once
 
 #include "link/ToolLogs.h"
@@ -153,6 +159,9 @@ public:
     void HandlingData(const CPackV7& pack, const CSendV7* link) override;
     // The link for the unit's node and for the null identifier.
     CSendV7* GetSend(const CIdentV7& node) override;
+    // Datagrams from the unit's address and port only (the cloud server's on a cloud link).
+    bool AcceptSender(const in6_addr& from, int port) override;
+    bool IsPeer(const in6_addr& from, int port) override { return AcceptSender(from, port); }
     // A link that goes through the cloud service also takes the service's coding, which
     // carries the key the packet is coded with.
     bool ChanDecod(const unsigned char* data, int length, CPackV7& pack, CKeySys& key, bool& viaCloud) override;
@@ -224,6 +233,10 @@ public:
 
     CToolLinkHost& Host() { return m_Host; }
     CBadLog& Bad() { return m_Bad; }
+    // The latch of the link's own failures that ask for a box (system errors of the
+    // sockets, packets of the peer that cannot be handled): one box per kind of failure
+    // until a good packet comes.
+    CFaultNotice& Notice() { return m_Notice; }
     // Where the relay's voice messages go (none: they are ignored). Set it before Start and
     // keep it alive until Stop has returned.
     void SetVoiceSink(CToolVoiceSink* sink) { m_VoiceSink = sink; }
@@ -249,6 +262,7 @@ private:
     CToolLinkHost& m_Host;
     CBadLog& m_Bad;
     std::atomic<CToolVoiceSink*> m_VoiceSink{nullptr};
+    CFaultNotice m_Notice;
 
 public:
     Pool m_Pool;

@@ -1,5 +1,7 @@
 #include "ToolGuiTest.h"
 
+#include "support/GuiPump.h"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -62,16 +64,7 @@ void StartToolkit(const char* program)
 
 void Pump()
 {
-    for (int i = 0; i < 5; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
-            while (loop->Pending())
-                loop->Dispatch();
-        } else {
-            wxTheApp->Yield(true);
-        }
-        wxTheApp->ProcessIdle();
-    }
+    tavrtest::PumpWindowEvents();
 }
 
 bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit)

@@ -1,4 +1,5 @@
 #include "ui/KeypadFrame.h"
+#include "ui/MenuKeys.h"
 
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
@@ -67,10 +68,11 @@ wxTimer& CKeypadFrame::Timer(int id)
 void CKeypadFrame::AddMenu(int closeId, int aboutId, unsigned short aboutText)
 {
     auto* menu = new wxMenu;
-    menu->Append(closeId, _W_(25005));
+    menu->Append(closeId, _W_(25005) + "\tCtrl+Q");
     menu->Append(aboutId, _W_(aboutText));
     auto* bar = new wxMenuBar;
     bar->Append(menu, _W_(25004));
+    AssignMnemonics(bar);
     SetMenuBar(bar);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Destroy(); }, closeId);
 }
@@ -207,17 +209,23 @@ void CKeypadFrame::TickClock()
 
 void CKeypadFrame::Fail(unsigned short text)
 {
-    StopTimers();
-    m_Link.Bad().Put(_S_(text), true);
-    Destroy();
+    m_Refusal.Run(
+        [&] {
+            StopTimers();
+            m_Link.Bad().Put(_S_(text), true);
+        },
+        [&] { Destroy(); });
 }
 
 void CKeypadFrame::FailV7(unsigned short text)
 {
-    StopTimers();
-    m_Link.Stop();
-    TavrMessageBox(_W_(text), wxString::FromUTF8(m_Link.Bad().App().c_str()), wxOK | wxICON_ERROR);
-    Destroy();
+    m_Refusal.Run(
+        [&] {
+            StopTimers();
+            m_Link.Stop();
+            TavrMessageBox(_W_(text), wxString::FromUTF8(m_Link.Bad().App().c_str()), wxOK | wxICON_ERROR);
+        },
+        [&] { Destroy(); });
 }
 
 void CKeypadFrame::DrainBus()

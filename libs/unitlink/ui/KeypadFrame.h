@@ -7,6 +7,7 @@
 
 #include "link/PellmarPult.h"
 #include "ui/KeypadWidgets.h"
+#include "ui/RefusalOnce.h"
 #include "ui/ToolWindow.h"
 
 #include <array>
@@ -97,6 +98,7 @@ protected:
     virtual void OnOtherV7(const CPackV7& pack);
 
     // Gives up: timers stopped, the text in the error log and a box, the window goes.
+    // Once: a report of either kind while the box is open does nothing.
     void Fail(unsigned short text);
     // The V7 link stopped, the text in a box, the window goes.
     void FailV7(unsigned short text);
@@ -128,4 +130,5 @@ private:
     wxTimer m_TimerInit, m_TimerReSubscrib, m_TimerClock, m_TimerScroll;
     int m_Ticks = 0;
     bool m_Destroying = false;
+    CRefusalOnce m_Refusal;
 };

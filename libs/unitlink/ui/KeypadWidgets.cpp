@@ -189,6 +189,7 @@ wxRect CKeyBase::Body() const
 
 void CKeyBase::DrawBody(wxDC& dc, const wxColour& outline, const wxColour& face)
 {
+    m_Whole = true;
     dc.SetPen(wxPen(outline, 3, wxPENSTYLE_SOLID));
     dc.SetBrush(wxBrush(face, wxBRUSHSTYLE_SOLID));
     dc.DrawRoundedRectangle(Body(), 8.0);
@@ -212,14 +213,35 @@ void CKeyBase::DrawAt(wxDC& dc, const wxString& text, int k)
     if (text.empty())
         return;
     const wxRect r = Body();
-    const wxSize ext = dc.GetTextExtent(text);
+    const wxFont font = dc.GetFont();
+    const wxSize ext = FitFont(dc, text, r.width - 12);
     dc.DrawText(text, r.width / 2 - ext.x / 2, r.height * k / 10);
+    dc.SetFont(font);
 }
 
 void CKeyBase::DrawCentred(wxDC& dc, const wxString& text)
 {
-    if (!text.empty())
-        dc.DrawLabel(text, Body(), wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL);
+    if (text.empty())
+        return;
+    const wxFont font = dc.GetFont();
+    FitFont(dc, text, Body().width - 12);
+    dc.DrawLabel(text, Body(), wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL);
+    dc.SetFont(font);
+}
+
+wxSize CKeyBase::FitFont(wxDC& dc, const wxString& text, int width)
+{
+    wxSize ext = dc.GetTextExtent(text);
+    if (ext.x > width && dc.GetFont().IsOk()) {
+        wxFont smaller = dc.GetFont();
+        while (ext.x > width && smaller.GetPointSize() > 6) {
+            smaller.SetPointSize(smaller.GetPointSize() - 1);
+            dc.SetFont(smaller);
+            ext = dc.GetTextExtent(text);
+        }
+    }
+    m_Whole = m_Whole && ext.x <= width;
+    return ext;
 }
 
 CFunc::CFunc(wxWindow* parent, wxEventType type, const wxString& title1, const wxString& title2,

@@ -55,6 +55,8 @@ public:
 
     virtual void OnDraw(wxDC& dc) = 0;
     bool IsPressed() const { return m_Pressed; }
+    // False when the last drawing had a label wider than the key even at the smallest font.
+    bool LabelsWhole() const { return m_Whole; }
     wxEventType Type() const { return m_Type; }
 
 protected:
@@ -62,7 +64,8 @@ protected:
     // colours; the bevel (pressed: top and left, else right and bottom).
     void DrawBody(wxDC& dc, const wxColour& outline, const wxColour& face);
     void DrawBevel(wxDC& dc);
-    // A label at height k (tenths of the body), centred horizontally.
+    // A label at height k (tenths of the body), centred horizontally; a label wider than the
+    // room inside the outline and bevel is drawn in a smaller font.
     void DrawAt(wxDC& dc, const wxString& text, int k);
     void DrawCentred(wxDC& dc, const wxString& text);
     wxRect Body() const;
@@ -74,7 +77,11 @@ private:
     void OnLMouseDown(wxMouseEvent& event);
     void OnLMouseUp(wxMouseEvent& event);
 
+    // Steps the font down (not below 6 points) until the text fits the width; its extent.
+    wxSize FitFont(wxDC& dc, const wxString& text, int width);
+
     bool m_Pressed = false;
+    bool m_Whole = true;
     wxEventType m_Type;
 };
 

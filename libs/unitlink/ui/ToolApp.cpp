@@ -40,15 +40,21 @@ CAppArgs CToolAppCore::Begin(wxApp& app, const std::vector<std::string>& args)
     CAppArgs cmd(static_cast<int>(argv.size()), argv.data(), m_Spec.letters);
     if (cmd.Enu())
         g_StringENU = true;
+    CAppStartUI::SetLanguage(g_StringENU);  // the toolkit speaks the program's language
 
     // The unit's texts are Russian whatever LANG says; a system without the locale keeps
     // its own character type.
     std::setlocale(LC_CTYPE, "ru_RU.UTF-8");
     m_Bad = std::make_unique<CUnitToolBadLog>(PathLogs(), m_Spec.app, 3);
     m_Bad->Open("C", "log");
-    m_Bad->PutUtf8(std::string("Start ") + m_Spec.version + cmd.StartText(lang));
+    m_Bad->PutUtf8(std::string("Start ") + m_Spec.version + cmd.StartText(lang, m_Spec.secret));
     m_Host.Reset();
-    m_Link = std::make_unique<CToolLink>(m_Spec.pool, m_Host, *m_Bad, PathLogs());
+    m_LinkError.reset();
+    try {
+        m_Link = std::make_unique<CToolLink>(m_Spec.pool, m_Host, *m_Bad, PathLogs());
+    } catch (ErrorXML& e) {
+        m_LinkError = std::make_unique<ErrorXML>(e);
+    }
     m_Started = true;
     return cmd;
 }
@@ -56,7 +62,7 @@ CAppArgs CToolAppCore::Begin(wxApp& app, const std::vector<std::string>& args)
 DBString CToolAppCore::PrepareUnitTool(const CAppArgs& args, char passwordLetter, bool phrase,
                                        const std::array<unsigned short, 4>& ids)
 {
-    CToolOptions& o = m_Link->m_Opt;
+    CToolOptions& o = Link()->m_Opt;
     o.Read(args, 'v', passwordLetter);
     if (o.IsV7()) {
         m_Link->PrepareV7(phrase ? CToolOptions::KeyHexOrPhrase(o.m_KeyText) : CToolOptions::KeyHex(o.m_KeyText));
@@ -65,6 +71,13 @@ DBString CToolAppCore::PrepareUnitTool(const CAppArgs& args, char passwordLetter
     DBString suffix = o.CheckRelay(CToolOptions::s_MissingV, ids);
     m_Link->PrepareRelay();
     return suffix;
+}
+
+CToolLink* CToolAppCore::Link()
+{
+    if (!m_Link && m_LinkError)
+        throw ErrorXML(*m_LinkError);
+    return m_Link.get();
 }
 
 void CToolAppCore::Refuse(const ErrorXML& e)

@@ -1,8 +1,8 @@
 // The start-up and the end that the tools of the unit link share, held by each tool's
 // application object:
 //   locales, the toolkit's names, the language of TAVRClient.xml, the string tables, the
-//   command line (with "enu"), the error log and its start line (the values of -p and -k
-//   left out), the link; then, after the tool's own checks, its window; at the end the
+//   command line (with "enu"), the error log and its start line (the values of the secret
+//   options left out: -p and -k unless the tool names others), the link; then, after the tool's own checks, its window; at the end the
 //   link stopped, "Stop" written and the error log closed.
 #pragma once
 
@@ -28,6 +28,7 @@ public:
         const char* letters;   // option letters
         void (*rus)();         // the program's Russian table
         void (*enu)();         // the program's English table
+        const char* secret = "pk";  // option letters whose values stay out of the start line
     };
 
     explicit CToolAppCore(const Spec& spec);
@@ -52,7 +53,9 @@ public:
 
     // HOME/TAVR/logs/<program>/
     std::string PathLogs() const;
-    CToolLink* Link() { return m_Link.get(); }
+    // The link of this run. A link that could not be made at Begin (no installation keys,
+    // say) throws its ErrorXML here, inside the tool's start-up, which refuses the start.
+    CToolLink* Link();
     CToolFrameHost& Host() { return m_Host; }
     CBadLog* Bad() { return m_Bad.get(); }
 
@@ -61,5 +64,6 @@ private:
     CToolFrameHost m_Host;
     std::unique_ptr<CUnitToolBadLog> m_Bad;
     std::unique_ptr<CToolLink> m_Link;
+    std::unique_ptr<ErrorXML> m_LinkError;  // why Begin made no link
     bool m_Started = false;
 };

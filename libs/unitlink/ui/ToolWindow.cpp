@@ -1,4 +1,5 @@
 #include "ui/ToolWindow.h"
+#include "ui/WindowFit.h"
 
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
@@ -21,7 +22,7 @@ void ToolAboutBox(wxWindow* parent, const char* name, const char* version, unsig
     info.SetDescription(_W_(description));
     info.SetWebSite(_W_(43089));
     info.AddDeveloper(_W_(43090));
-    wxAboutBox(info, parent);
+    ShowAboutBox(info, parent);
 }
 
 CUnitToolBadLog::CUnitToolBadLog(const std::string& pathLogs, const char* app, int keep, bool boxes)
@@ -33,7 +34,11 @@ void CUnitToolBadLog::ShowBox(const DBString& text)
 {
     if (!m_Boxes)
         return;
-    TavrMessageBoxAsync(toWxString(text), wxString::FromUTF8(App().c_str()), wxOK | wxICON_ERROR, {});
+    std::function<void()> closed = TakeBox();
+    if (!closed)
+        return;
+    TavrMessageBoxAsync(toWxString(text), wxString::FromUTF8(App().c_str()), wxOK | wxICON_ERROR,
+                        [closed](int) { closed(); });
 }
 
 void CToolFrameHost::SetFrame(wxWindow* frame)

@@ -24,7 +24,8 @@ wxDECLARE_EVENT(ID_START_PELLICK, wxCommandEvent);
 void ToolAboutBox(wxWindow* parent, const char* name, const char* version, unsigned short description);
 
 // The error log of a tool; boxes, when `boxes`, show the text captioned with the program's
-// name and the error icon.
+// name and the error icon, one at a time: while one is open, other failures are only
+// written.
 class CUnitToolBadLog : public CBadLog
 {
 public:

@@ -237,6 +237,64 @@ TEST_F(PanelsGui, TheEthernetImageViewReadsAtOnceAndCannotSave)
     tooltest::Pump();
 }
 
+// Save writes back every value the dialog holds, so it is offered only when every read has
+// been answered: here the answer with the PPPoE login comes last, after all the records.
+TEST_F(PanelsGui, TheEthernetDialogOffersSaveOnlyWhenEveryReadIsAnswered)
+{
+    CNodeBus bus;
+    CBusNode::Slot& node = bus.m_Node.AddSlot(3, 7);
+    node.m_TypDev = 39;
+    const char login[] = "user";
+    for (int i = 0; i < 5; ++i)
+        node.m_Memory[CEthRules::AddrLogin + i] = static_cast<unsigned char>(login[i]);
+    CSlot* slot = bus.Slot(3, 7);
+    auto* d = new CParamETH(nullptr, slot, "");
+    bus.m_Disp.m_pDialog = d->GetEventHandler();
+    d->AskList();
+
+    // The answer to the login's read is held back.
+    std::vector<CPackMes> held;
+    for (auto it = bus.m_Disp.m_Inbox.begin(); it != bus.m_Disp.m_Inbox.end();)
+    {
+        CPackMes p = it->second;
+        p.BegGet();
+        CMes m;
+        bool isLogin = false;
+        while (p.GetMes(m))
+        {
+            int address = 0, count = 0;
+            unsigned char data[100];
+            isLogin = isLogin || (m.m_Typ == CMes::mesNVRAMRez && m.GetNVRAM(address, count, data, sizeof data) == 0 &&
+                                  address == CEthRules::AddrLogin);
+        }
+        if (isLogin)
+        {
+            held.push_back(it->second);
+            it = bus.m_Disp.m_Inbox.erase(it);
+        }
+        else
+            ++it;
+    }
+    ASSERT_EQ(held.size(), 1u);
+    auto recordsRead = [&] {
+        for (const auto& l : slot->m_TabLinkVUV)
+            if (!l->m_Received)
+                return false;
+        return bus.m_Disp.m_Inbox.empty();
+    };
+    ASSERT_TRUE(tooltest::PumpUntil(recordsRead)) << "every record and every other value came";
+    tooltest::Pump();
+    EXPECT_FALSE(d->m_Save->IsEnabled()) << "the login is still on its way";
+    EXPECT_EQ(d->m_Login, "");
+
+    bus.m_Disp.Inject(1, held[0]);
+    ASSERT_TRUE(tooltest::PumpUntil([&] { return d->m_Save->IsEnabled(); }));
+    EXPECT_EQ(d->m_Login, "user");
+    bus.m_Disp.m_pDialog = nullptr;
+    d->Destroy();
+    tooltest::Pump();
+}
+
 TEST_F(PanelsGui, TheBusPanelFollowsPresenceAndStatesAndStartsToolsThroughItsHost)
 {
     CNodeBus bus;

@@ -1,5 +1,7 @@
 #include "gui/WxTestApp.h"
 
+#include "support/GuiPump.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -71,19 +73,8 @@ namespace tavrtest {
 
 void PumpEvents()
 {
-    if (!wxTheApp)
-        return;
-    for (int i = 0; i < 5; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-        if (loop) {
-            while (loop->Pending())
-                loop->Dispatch();
-        } else {
-            wxTheApp->Yield(true);
-        }
-        wxTheApp->ProcessIdle();
-    }
+    if (wxTheApp)
+        PumpWindowEvents();
 }
 
 } // namespace tavrtest

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <string>
 #include <thread>
@@ -232,34 +233,129 @@ TEST(MessageBoxSeamTest, ScriptedAnswersAndRecordedTexts)
     EXPECT_EQ(script.LastText(), "sixth");
 }
 
-TEST(MessageBoxSeamTest, NestedScriptsAndWorkerThreads)
+TEST(MessageBoxSeamTest, NestedScripts)
 {
     TavrMessageBoxScript outer({wxOK});
     {
         TavrMessageBoxScript inner({wxNO});
-        int fromWorker = 0;
-        std::thread worker([&] { fromWorker = TavrMessageBox("from a worker", "w", wxYES_NO); });
-        worker.join();
-        EXPECT_EQ(fromWorker, wxNO);
+        EXPECT_EQ(TavrMessageBox("inner", "w", wxYES_NO), wxNO);
         EXPECT_EQ(inner.Count(), 1u);
-        EXPECT_EQ(inner.LastText(), "from a worker");
     }
     EXPECT_EQ(outer.Count(), 0u);
     EXPECT_EQ(TavrMessageBox("outer", "c", wxOK), wxOK);
     EXPECT_EQ(outer.Count(), 1u);
 }
 
-TEST(MessageBoxSeamTest, WorkersNeverWaitForABox)
-{
-    // The script answers on the window thread only, as a person would: a worker's box
-    // is posted there and the worker goes on at once with the answer of closing it.
-    TavrMessageBoxScript script({wxOK, wxYES});
-    script.WindowThreadOnly(true);
-    int plain = 0;
-    std::thread worker([&] { plain = TavrMessageBox("lost link", "w", wxOK | wxCANCEL); });
-    worker.join();
-    EXPECT_EQ(plain, wxCANCEL);
+namespace {
 
+// Pumps the window thread until `done` holds or `ms` have passed.
+template <class F> bool PumpUntil(F done, int ms = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        tavrtest::PumpEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// Waits, with the window thread's events left alone, for `n` workers to wait for a box.
+bool WaitingWorkers(std::size_t n)
+{
+    for (int i = 0; i < 2000 && TavrMessageBoxWaiting() != n; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return TavrMessageBoxWaiting() == n;
+}
+
+// A worker thread that asks one box and keeps its answer.
+class Asker
+{
+public:
+    template <class F> explicit Asker(F ask)
+        : m_thread([this, ask] {
+              m_answer = ask();
+              m_done = true;
+          })
+    {
+    }
+    ~Asker()
+    {
+        TavrMessageBoxCancelAll();  // a failed check must not leave the worker held
+        m_thread.join();
+    }
+    bool Done() const { return m_done; }
+    int Answer() const { return m_answer; }
+
+private:
+    std::atomic<int> m_answer{0};
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
+};
+
+} // namespace
+
+TEST(MessageBoxSeamTest, WorkerQuestionWaitsForTheWindowThreadsAnswer)
+{
+    struct Case
+    {
+        long style;
+        int given;
+        bool labelled;
+    };
+    const Case cases[] = {
+        {wxYES_NO | wxICON_QUESTION, wxYES, false},
+        {wxYES_NO, wxNO, false},
+        {wxYES_NO | wxCANCEL, wxCANCEL, false},
+        {wxOK | wxCANCEL, wxOK, false},
+        {wxYES_NO | wxCANCEL, wxNO, true},
+        {wxYES_NO, wxYES, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style << " answer " << c.given << " labelled " << c.labelled);
+        TavrMessageBoxScript script({c.given});
+        Asker worker([&] {
+            return c.labelled ? TavrMessageBoxLabels("load anyway ?", "w", c.style, nullptr, "Da", "Net", "")
+                              : TavrMessageBox("load anyway ?", "w", c.style);
+        });
+        // The worker is held until the window thread takes the box: no answer of its own.
+        ASSERT_TRUE(WaitingWorkers(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(worker.Done()) << "answered without the window thread";
+        EXPECT_EQ(script.Count(), 0u);
+        ASSERT_TRUE(PumpUntil([&] { return worker.Done(); }));
+        EXPECT_EQ(worker.Answer(), c.given);
+        ASSERT_EQ(script.Count(), 1u);
+        EXPECT_EQ(script.LastText(), "load anyway ?");
+        EXPECT_EQ(TavrMessageBoxWaiting(), 0u);
+    }
+}
+
+TEST(MessageBoxSeamTest, WorkerNoticeIsPostedWithoutWaiting)
+{
+    TavrMessageBoxScript script;
+    int plain = 0, labelled = 0;
+    std::thread receiver([&] {
+        plain = TavrMessageBox("lost link", "w", wxOK | wxICON_ERROR);
+        labelled = TavrMessageBoxLabels("no answer", "w", wxOK, nullptr, "", "", "");
+    });
+    receiver.join();
+    EXPECT_EQ(plain, wxOK);
+    EXPECT_EQ(labelled, wxOK);
+    EXPECT_EQ(script.Count(), 0u);
+    EXPECT_EQ(TavrMessageBoxWaiting(), 0u);
+
+    // The window thread shows them in the order posted.
+    ASSERT_TRUE(PumpUntil([&] { return script.Count() == 2; }));
+    const auto calls = script.Calls();
+    EXPECT_EQ(calls[0].text, "lost link");
+    EXPECT_EQ(calls[1].text, "no answer");
+}
+
+TEST(MessageBoxSeamTest, AsyncQuestionIsAnsweredOnTheWindowThread)
+{
+    TavrMessageBoxScript script({wxYES});
     std::atomic<int> answer{0};
     std::atomic<bool> onWindowThread{false};
     std::thread asker([&] {
@@ -270,15 +366,58 @@ TEST(MessageBoxSeamTest, WorkersNeverWaitForABox)
     });
     asker.join();
     EXPECT_EQ(answer, 0);
-    EXPECT_EQ(script.Count(), 0u);
-
-    // The window thread shows them in the order asked.
-    for (int i = 0; i < 50 && script.Count() < 2; ++i)
-        tavrtest::PumpEvents();
-    const auto calls = script.Calls();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].text, "lost link");
-    EXPECT_EQ(calls[1].text, "load again ?");
+    ASSERT_TRUE(PumpUntil([&] { return answer != 0; }));
     EXPECT_EQ(answer, wxYES);
     EXPECT_TRUE(onWindowThread);
+}
+
+TEST(MessageBoxSeamTest, CancelledJobOrClosingProgramReleasesTheWorker)
+{
+    using Clock = std::chrono::steady_clock;
+    // The job is cancelled while its question waits for the window thread, which is busy
+    // elsewhere: the worker comes back with Cancel and the box is never shown.
+    {
+        TavrMessageBoxScript script({wxYES});
+        std::atomic<bool> stop{false};
+        Asker worker([&] {
+            TavrJobQuestions job([&] { return stop.load(); });
+            return TavrMessageBox("keep the address ?", "w", wxYES_NO | wxCANCEL);
+        });
+        ASSERT_TRUE(WaitingWorkers(1));
+        const auto t0 = Clock::now();
+        stop = true;
+        while (!worker.Done() && Clock::now() - t0 < std::chrono::seconds(2))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(worker.Done());
+        EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(500));
+        EXPECT_EQ(worker.Answer(), wxCANCEL);
+        tavrtest::PumpEvents();
+        EXPECT_EQ(script.Count(), 0u) << "a box of a cancelled job was shown";
+    }
+    // A job already cancelled does not ask.
+    {
+        TavrMessageBoxScript script;
+        Asker worker([] {
+            TavrJobQuestions job([] { return true; });
+            return TavrMessageBox("again ?", "w", wxYES_NO);
+        });
+        ASSERT_TRUE(PumpUntil([&] { return worker.Done(); }, 2000));
+        EXPECT_EQ(worker.Answer(), wxCANCEL);
+        tavrtest::PumpEvents();
+        EXPECT_EQ(script.Count(), 0u);
+    }
+    // The window closing answers every waiting question with Cancel.
+    {
+        TavrMessageBoxScript script;
+        Asker a([] { return TavrMessageBox("one ?", "w", wxYES_NO); });
+        Asker b([] { return TavrMessageBoxLabels("two ?", "w", wxYES_NO, nullptr, "", "", ""); });
+        ASSERT_TRUE(WaitingWorkers(2));
+        TavrMessageBoxCancelAll();
+        ASSERT_TRUE(PumpUntil([&] { return a.Done() && b.Done(); }, 2000));
+        EXPECT_EQ(a.Answer(), wxCANCEL);
+        EXPECT_EQ(b.Answer(), wxCANCEL);
+        tavrtest::PumpEvents();
+        EXPECT_EQ(script.Count(), 0u);
+        EXPECT_EQ(TavrMessageBoxWaiting(), 0u);
+    }
 }

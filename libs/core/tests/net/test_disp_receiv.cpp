@@ -106,10 +106,12 @@ TEST_F(DispReceivTest, TruncatedDatagramIsReportedAndDropped)
     EXPECT_EQ(m_Receiver.Lengths(), std::vector<int>{524});
     EXPECT_EQ(m_Receiver.m_Lookups, 1);
     // Anyone can send these: a plain line, never an error report (a program may show
-    // those in a box).
-    ASSERT_EQ(m_Receiver.Bad().size(), 1u);
+    // those in a box). The datagram that fitted has no session here: dropped as well.
+    ASSERT_EQ(m_Receiver.Bad().size(), 2u);
     EXPECT_EQ(m_Receiver.Bad()[0], L"CReceivDisp::WinSockProc recvfrom(): a datagram longer than 524 bytes was dropped");
     EXPECT_EQ(m_Receiver.m_Errors, 0);
+    EXPECT_EQ(m_Receiver.Drops().Count(CInputDrops::dropLong), 1u);
+    EXPECT_EQ(m_Receiver.Drops().Count(CInputDrops::dropForeign), 1u);
 }
 
 void NoOp(int) {}

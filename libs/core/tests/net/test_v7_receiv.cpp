@@ -336,11 +336,13 @@ TEST_F(V7Net, UnknownUnitOfferedOrReported)
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().rfind(want + L" 04 01 00 00 09 03 00", 0), 0u) << lines.back();
 
-    // Addressed to another node: reported without being offered.
+    // Addressed to another node: refused without being offered; the same report again
+    // within the repeat filter's interval is counted, not written.
     unit.SetDestination(CIdentV7(10000099, 0));
     unit.SendReport({2});
-    ASSERT_TRUE(m_Recv.m_Texts.WaitFor(Head(41095), 2));
+    ASSERT_TRUE(WaitUntil([&] { return m_Recv.Drops().Count(CInputDrops::dropRefused) == 2; }));
     EXPECT_EQ(m_Recv.m_NewSender, 1);
+    EXPECT_EQ(m_Recv.m_Texts.Count(Head(41095)), 1);
 
     // Offered and taken: the new link handles the datagram at hand.
     unit.SetDestination(CIdentV7());

@@ -165,7 +165,8 @@ protected:
         for (const auto& l : logged) {
             // Schema creation and set-up are the layer's own statements without outside text.
             if (l.rfind(L"create ", 0) == 0 || l.rfind(L"alter table", 0) == 0 ||
-                l.rfind(L"set application_name = '", 0) == 0 || l.find(L"OVERRIDING SYSTEM VALUE") != std::wstring::npos)
+                l.rfind(L"set application_name = '", 0) == 0 || l == L"set cursor_tuple_fraction = 1" ||
+                l.find(L"OVERRIDING SYSTEM VALUE") != std::wstring::npos)
                 continue;
             const auto t = Tokens(l);
             const bool known = std::any_of(built.begin(), built.end(), [&](const auto& b) { return b == t; });

@@ -14,7 +14,13 @@
 
 #include <arpa/inet.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <openssl/x509_vfy.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <thread>
 
@@ -129,6 +135,61 @@ TEST_F(HttpLoopback, ACertificateForAnotherNameOrFromAnUnknownCaIsRefused)
     CHttpClient stranger(other.Get());
     EXPECT_EQ(ErrorOf([&] { stranger.Execute(Get("localhost"), resp); }), "SSL_connect/0");
     EXPECT_EQ(m_Server->Records().size(), 0u);
+}
+
+// The connection keeps the certificate check's result, so that a caller can tell the user
+// why the server was refused.
+TEST_F(HttpLoopback, ARefusedHandshakeKeepsTheCertificateChecksResult)
+{
+    CHttpTlsContext tls;
+    ASSERT_TRUE(tls.Create());
+    struct Case
+    {
+        const char* name;
+        std::string cert, key;
+        long verify;
+    };
+    const Case cases[] = {
+        {"another name", Certs::s_Certs.wrongNameCert, Certs::s_Certs.wrongNameKey, X509_V_ERR_HOSTNAME_MISMATCH},
+        {"self-signed", Certs::s_Certs.selfSignedCert, Certs::s_Certs.selfSignedKey,
+         X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT},
+        {"trusted", Certs::s_Certs.serverCert, Certs::s_Certs.serverKey, X509_V_OK},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CCfgServerOptions o;
+        o.certFile = c.cert;
+        o.keyFile = c.key;
+        CCfgServer server(o);
+        server.Start();
+        CHttpConnection conn;
+        const std::string error =
+            ErrorOf([&] { conn.Open("localhost", std::to_string(server.Port()), tls.Get(), 5000); });
+        EXPECT_EQ(error, c.verify == X509_V_OK ? "none" : "SSL_connect/0");
+        EXPECT_EQ(conn.TlsVerifyResult(), c.verify);
+    }
+}
+
+// A server that accepts and never reads: the send gives up once the buffers are full and
+// the server has taken nothing for the connection's timeout.
+TEST_F(HttpLoopback, ASendToAServerThatStopsReadingEnds)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t l = sizeof a;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &l), 0);
+    CHttpConnection conn;
+    conn.Open("127.0.0.1", std::to_string(ntohs(a.sin_port)), nullptr, 300);
+    const std::string block(64 << 20, 'x');
+    EXPECT_EQ(ErrorOf([&] { conn.Send(block.data(), block.size()); }), "send()/" + std::to_string(EAGAIN));
+    conn.Close();
+    ::close(listener);
 }
 
 TEST_F(HttpLoopback, TheLastOfSeveralAddressesIsReached)

@@ -9,6 +9,7 @@
 #include "UtilRelay.h"
 
 #include "base/Utils.h"
+#include "support/LoopbackSocket.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -269,7 +270,7 @@ TEST_F(UnitLinkNet, RelayTakesOnlyItsPeer)
     EXPECT_EQ(m_Host.close, 0);
     link.Stop();
     m_Bad.Close();
-    EXPECT_NE(tavrtest::ReadFile(m_Home.Path() + "/logs/bad/C0000001.log").find("foreign peer"), std::string::npos);
+    EXPECT_NE(tavrtest::ReadFile(m_Home.Path() + "/logs/bad/C0000001.log").find("from a peer without a link dropped"), std::string::npos);
     relay.Stop();
 }
 
@@ -306,4 +307,62 @@ TEST_F(UnitLinkNet, V7ModeCarriesOneMessagePerPacketAndClosesWithTwoPackets)
     pult.Disconnect();
     ASSERT_TRUE(unit.WaitStats([](const CLiftUnit::Stats& s) { return s.closed == 1 && s.misaddressed == 1; }));
     unit.Stop();
+}
+
+// What reaches the person from the V7 link when datagrams go wrong: a stranger's never, the
+// unit's own undecipherable data once, and again only after a good packet once the
+// interval has passed.
+TEST_F(UnitLinkNet, OnlyTheUnitsOwnFaultReachesABoxAndOnlyOnce)
+{
+    const tavrtest::LoopbackSocket unit, stranger;
+    const std::string port = "-h" + std::to_string(unit.Port());
+    CToolLink& link = MakeLink({"-g4711", "-e::1", port.c_str()});
+    const CKeySys key = CToolOptions::KeyHex(L"00112233445566778899AABBCCDDEEFF");
+    link.PrepareV7(key);
+    std::int64_t now = 1700000000;
+    link.m_RecvNet.Notice().Filter().SetClock([&] { return now; });
+    link.Start();
+    const int to = link.LocalPort();
+
+    CPackV7 p(link.UnitIdent(), link.OwnIdent());
+    const unsigned char b[2] = {1, 2};
+    p.SetData(10, b, 2);
+    std::vector<unsigned char> good(1024);
+    good.resize(static_cast<size_t>(p.ChanCod(good.data(), 1024, key.Data())));
+    const std::vector<unsigned char> garbage(40, 0xA5), empty;
+
+    struct Step
+    {
+        const char* what;
+        const tavrtest::LoopbackSocket* from;
+        const std::vector<unsigned char>* bytes;
+        int advance;  // seconds the clock moves first
+        int boxes;    // boxes after the step
+    };
+    const Step steps[] = {
+        {"a stranger's garbage", &stranger, &garbage, 0, 0},
+        {"a stranger's empty datagram", &stranger, &empty, 0, 0},
+        {"a stranger replays the unit's packet", &stranger, &good, 0, 0},
+        {"the unit's empty datagram", &unit, &empty, 0, 0},
+        {"the unit's garbage: the one notice", &unit, &garbage, 0, 1},
+        {"the unit's garbage again", &unit, &garbage, 0, 1},
+        {"a good packet of the unit", &unit, &good, 0, 1},
+        {"the unit's garbage within the interval", &unit, &garbage, 0, 1},
+        {"a good packet after the interval", &unit, &good, 301, 1},
+        {"the unit's garbage: news again", &unit, &garbage, 0, 2},
+    };
+    for (const Step& s : steps) {
+        now += s.advance;
+        const std::uint64_t dropped = link.m_RecvNet.Drops().Total();
+        const int taken = m_Host.mng;
+        const std::uint64_t told = link.m_RecvNet.Notice().Told();
+        s.from->Send(*s.bytes, to);
+        ASSERT_TRUE(WaitFor([&] {
+            return link.m_RecvNet.Drops().Total() > dropped || m_Host.mng > taken ||
+                   link.m_RecvNet.Notice().Told() > told;
+        })) << s.what;
+        EXPECT_EQ(m_Bad.boxes, s.boxes) << s.what;
+    }
+    EXPECT_EQ(m_Host.mng, 2);
+    link.Stop();
 }

@@ -1,0 +1,101 @@
+// What a receiving socket does with outside input it will not take, and how a fault of its
+// own peer reaches the person.
+//
+// Anyone who can reach a port can send it anything, as fast as they like. A datagram that
+// is refused (a foreign sender, empty, too long, too short, undecodable, a replay of an
+// unwanted packet) is dropped and counted here; a line about it is written only through
+// the repeat filter: the first of its kind from a host, then at most once per interval,
+// with how many were dropped meanwhile. The filter remembers a bounded number of hosts, so
+// neither the memory nor the log grows with the number of datagrams or senders.
+//
+// A fault of the configured peer that persists (its data cannot be deciphered, say) is a
+// notice for the person, not a box per datagram: CFaultNotice lets it through once, and
+// again only once a good packet came in between or the kind of fault changed, and never
+// the same kind twice within the repeat interval.
+#pragma once
+
+#include "base/BaseLog.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+class CInputDrops
+{
+public:
+    enum typDrop
+    {
+        dropForeign,      // a sender the socket does not listen to
+        dropEmpty,        // a datagram without bytes
+        dropLong,         // longer than the receive buffer
+        dropShort,        // too short to be a packet
+        dropUndecodable,  // cannot be deciphered or fails its check
+        dropRefused,      // decoded, but refused by the link (a replay, the wrong way, ...)
+        reportAddress,    // not dropped: a report of a peer's new address, filtered the same way
+        dropCount
+    };
+
+    // Hosts the filter tells apart; more fall together under their kind alone.
+    static constexpr std::size_t s_MaxHosts = 256;
+
+    // `minutes`: the interval of the repeat filter.
+    explicit CInputDrops(int minutes = 5);
+    CInputDrops(const CInputDrops&) = delete;
+    CInputDrops& operator=(const CInputDrops&) = delete;
+
+    // Counts one dropped datagram of `host` (any text that names the sender, usually its
+    // address); `reason` tells reports of one kind apart (a text id, say). True when a line
+    // is to be written now; `since` is then the number dropped for this kind and reason
+    // since the last line (this one included).
+    bool Drop(typDrop kind, const std::string& host, std::uint64_t& since, int reason = 0);
+    // The same with the line made here: empty when nothing is to be written, else `text`,
+    // followed by how many like it were dropped since the last line when there were more.
+    std::wstring DropLine(typDrop kind, const std::string& host, const std::wstring& text, int reason = 0);
+
+    std::uint64_t Count(typDrop kind) const { return m_Count[kind].load(); }
+    // Every datagram dropped (address reports left out).
+    std::uint64_t Total() const;
+    static const wchar_t* Name(typDrop kind);
+
+    // The repeat filter (tests replace its clock).
+    CBaseLog::DelayMsg& Filter() { return m_Filter; }
+
+private:
+    std::array<std::atomic<std::uint64_t>, dropCount> m_Count{};
+    std::map<std::pair<int, int>, std::uint64_t> m_Since;  // (kind, reason): at most a few dozen
+    std::mutex m_Mutex;
+    CBaseLog::DelayMsg m_Filter;
+};
+
+// One notice per persistent fault of a peer.
+class CFaultNotice
+{
+public:
+    // `minutes`: a kind of fault told is not told again within this interval, whatever
+    // came in between (a peer whose packets are now good, now not, would otherwise be one
+    // box per packet).
+    explicit CFaultNotice(int minutes = 5) : m_Filter(minutes) {}
+    CFaultNotice(const CFaultNotice&) = delete;
+    CFaultNotice& operator=(const CFaultNotice&) = delete;
+
+    // A fault of `kind` (any number other than 0). True when the person is to be told now:
+    // the first fault, or the first after a good packet, or one of another kind than the
+    // last; and its kind was not told within the interval.
+    bool Fault(int kind);
+    // A good packet came: the next fault is news again.
+    void Good() { m_Last = 0; }
+    int Last() const { return m_Last; }
+    // Faults told (tests and the figures of a flood).
+    std::uint64_t Told() const { return m_Told; }
+
+    // The interval's filter (tests replace its clock).
+    CBaseLog::DelayMsg& Filter() { return m_Filter; }
+
+private:
+    std::atomic<int> m_Last{0};
+    std::atomic<std::uint64_t> m_Told{0};
+    CBaseLog::DelayMsg m_Filter;
+};

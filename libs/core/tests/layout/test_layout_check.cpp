@@ -1,0 +1,240 @@
+// The fit of windows to the screen's work area and the layout check, on a private screen
+// of each size the programs must fit (1024x768, 1366x768).
+#include "layout/LayoutCheck.h"
+#include "ui/WindowFit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/dialog.h>
+#include <wx/display.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+#include <wx/listctrl.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/treelist.h>
+#include <wx/weakref.h>
+
+namespace {
+
+class Env : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "layout tests need an X display";
+        static char arg0[] = "core_layout_tests";
+        static char* argv[] = {arg0, nullptr};
+        int argc = 1;
+        wxApp::SetInstance(new wxApp);
+        ASSERT_TRUE(wxEntryStart(argc, argv));
+        wxSetAssertHandler(nullptr);
+        InstallWindowFit();
+    }
+    void TearDown() override { wxEntryCleanup(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const g_Env = ::testing::AddGlobalTestEnvironment(new Env);
+
+void Pump()
+{
+    for (int i = 0; i < 5; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+    }
+}
+
+wxRect Area() { return wxDisplay(0u).GetClientArea(); }
+
+bool HasProblem(const std::vector<std::string>& problems, const std::string& part)
+{
+    for (const std::string& p : problems)
+        if (p.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST(FitRect, ShrinksAndCentresWhatDoesNotFit)
+{
+    const wxRect area(0, 0, 1024, 768);
+    const wxRect parent(100, 100, 400, 300);
+    struct Case {
+        const char* what;
+        wxRect window;
+        const wxRect* parent;
+        wxRect expected;
+    } cases[] = {
+        {"inside stays put", wxRect(10, 20, 300, 200), nullptr, wxRect(10, 20, 300, 200)},
+        {"a fixed 600x800 above the top is shrunk and centred", wxRect(0, -16, 600, 800), nullptr,
+         wxRect(212, 0, 600, 768)},
+        {"off the right edge centres on the parent", wxRect(900, 100, 200, 100), &parent,
+         wxRect(200, 200, 200, 100)},
+        {"centred on a parent near the edge stays inside", wxRect(-50, 700, 300, 200), &area,
+         wxRect(362, 284, 300, 200)},
+        {"larger than the screen both ways", wxRect(0, 0, 1600, 1000), nullptr, wxRect(0, 0, 1024, 768)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FitRect(c.window, area, c.parent), c.expected) << c.what;
+    // A parent partly off the area: the window is kept inside.
+    const wxRect edge(900, 600, 400, 300);
+    EXPECT_EQ(FitRect(wxRect(2000, 0, 300, 200), area, &edge), wxRect(724, 568, 300, 200));
+}
+
+TEST(WindowFit, AShownWindowLargerThanTheScreenAndAboveItsTopIsBroughtInside)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "users", wxPoint(0, -16), wxSize(600, 2000));
+    frame->Show();
+    Pump();
+    const wxRect r = frame->GetScreenRect();
+    EXPECT_TRUE(Area().Contains(r)) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+    EXPECT_TRUE(tavrlayout::CheckLayout(frame).empty()) << tavrlayout::Describe(tavrlayout::CheckLayout(frame));
+    frame->Destroy();
+    Pump();
+}
+
+// A dialog that asks for more height than the screen has and leaves its place to the
+// toolkit: shrunk before the toolkit centres it, so its top is not lost above the screen.
+// Shown both ways a dialog is shown (modeless and modal).
+TEST(WindowFit, ATallDialogWithADefaultPositionIsShownInsideTheWorkArea)
+{
+    auto* owner = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(50, 50), wxSize(400, 300));
+    owner->Show();
+    Pump();
+    for (wxWindow* parent : {static_cast<wxWindow*>(nullptr), static_cast<wxWindow*>(owner)}) {
+        auto* dialog = new wxDialog(parent, wxID_ANY, "users", wxDefaultPosition, wxSize(600, 2000),
+                                    wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+        dialog->Show();
+        Pump();
+        const wxRect r = dialog->GetScreenRect();
+        EXPECT_TRUE(Area().Contains(r)) << (parent ? "with" : "without") << " a parent: " << r.x << ","
+                                        << r.y << " " << r.width << "x" << r.height;
+        dialog->Destroy();
+        Pump();
+    }
+    auto* modal = new wxDialog(owner, wxID_ANY, "users", wxDefaultPosition, wxSize(600, 2000),
+                               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+    wxRect shown;
+    modal->CallAfter([&] {
+        Pump();
+        shown = modal->GetScreenRect();
+        modal->EndModal(wxID_CANCEL);
+    });
+    modal->ShowModal();
+    EXPECT_TRUE(Area().Contains(shown)) << "modal: " << shown.x << "," << shown.y << " " << shown.width << "x"
+                                        << shown.height;
+    modal->Destroy();
+    owner->Destroy();
+    Pump();
+}
+
+// Escape as the toolkit hands it to a window before its controls see it.
+void PressEscape(wxWindow* focus)
+{
+    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    key.m_keyCode = WXK_ESCAPE;
+    key.SetEventObject(focus);
+    focus->GetEventHandler()->ProcessEvent(key);
+    Pump();
+}
+
+TEST(WindowKeys, EscapeClosesDialogsAndSecondaryWindowsButNotTheMainWindow)
+{
+    auto* main = new wxFrame(nullptr, wxID_ANY, "main");
+    main->Show();
+    auto* journal = new wxFrame(main, wxID_ANY, "journal");
+    auto* journalList = new wxListCtrl(journal, wxID_ANY);
+    journal->Show();
+    auto* dialog = new wxDialog(main, wxID_ANY, "no cancel");
+    auto* field = new wxButton(dialog, wxID_ANY, "Print");
+    dialog->Show();
+    // A window that handles Escape itself keeps doing so, once.
+    auto* own = new wxDialog(main, wxID_ANY, "own escape");
+    auto* ownField = new wxButton(own, wxID_ANY, "Stop");
+    int ownCalls = 0;
+    own->Bind(wxEVT_CHAR_HOOK, [&](wxKeyEvent&) { ++ownCalls; });
+    own->Show();
+    Pump();
+    PressEscape(field);
+    EXPECT_FALSE(dialog->IsShown());
+    PressEscape(ownField);
+    EXPECT_EQ(ownCalls, 1);
+    EXPECT_TRUE(own->IsShown());
+    own->Destroy();
+    // A secondary frame closed by Escape is destroyed by the time the events are pumped.
+    wxWeakRef<wxFrame> journalLeft(journal);
+    PressEscape(journalList);
+    EXPECT_TRUE(!journalLeft || journalLeft->IsBeingDeleted() || !journalLeft->IsShown());
+    PressEscape(main);
+    EXPECT_TRUE(main->IsShown());
+    EXPECT_FALSE(main->IsBeingDeleted());
+    dialog->Destroy();
+    main->Destroy();
+    Pump();
+}
+
+TEST(LayoutCheck, FindsClippedTextsOverlapsAndControlsOutsideTheirWindow)
+{
+    auto* dlg = new wxDialog(nullptr, wxID_ANY, "check", wxDefaultPosition, wxSize(400, 300));
+    new wxStaticText(dlg, wxID_ANY, "A label far too long for the forty pixels it gets", wxPoint(5, 5),
+                     wxSize(40, -1));
+    new wxButton(dlg, wxID_ANY, "One", wxPoint(5, 50), wxSize(90, 30));
+    new wxButton(dlg, wxID_ANY, "Two", wxPoint(60, 60), wxSize(90, 30));
+    new wxCheckBox(dlg, wxID_ANY, "Outside", wxPoint(350, 280), wxSize(200, 30));
+    new wxButton(dlg, wxID_ANY, wxEmptyString, wxPoint(320, 5), wxSize(60, 30));
+    auto* list = new wxListCtrl(dlg, wxID_ANY, wxPoint(5, 120), wxSize(300, 100), wxLC_REPORT);
+    list->AppendColumn(wxString::FromUTF8("Заблокирован"), wxLIST_FORMAT_LEFT, 30);
+    list->AppendColumn("State", wxLIST_FORMAT_LEFT, 100);
+    list->InsertItem(0, "x");
+    list->SetItem(0, 1, "a state text wider than its column");
+    auto* tree = new wxTreeListCtrl(dlg, wxID_ANY, wxPoint(5, 225), wxSize(300, 70));
+    tree->AppendColumn("Title", 100);
+    tree->AppendColumn(wxString::FromUTF8("Состояние"), 30);
+    tree->AppendColumn("Last", 50);  // the last column takes the rest of the width
+    const wxTreeListItem row = tree->AppendItem(tree->GetRootItem(), "device");
+    tree->SetItemText(row, 1, wxString::FromUTF8("Устаревшая"));
+    dlg->Show();
+    Pump();
+    const std::vector<std::string> problems = tavrlayout::CheckLayout(dlg);
+    const std::string all = tavrlayout::Describe(problems);
+    EXPECT_TRUE(HasProblem(problems, "text 'A label far too long")) << all;
+    EXPECT_TRUE(HasProblem(problems, "overlaps wxDialog 'check' / wxButton 'Two'")) << all;
+    EXPECT_TRUE(HasProblem(problems, "wxCheckBox 'Outside': lies outside its parent")) << all;
+    EXPECT_TRUE(HasProblem(problems, "column header 'Заблокирован'")) << all;
+    EXPECT_TRUE(HasProblem(problems, "wxButton: a button with neither a label nor a picture")) << all;
+    EXPECT_TRUE(HasProblem(problems, "cell 0,1 'a state text wider")) << all;
+    EXPECT_TRUE(HasProblem(problems, "wxTreeListCtrl: column header 'Состояние'")) << all;
+    EXPECT_TRUE(HasProblem(problems, "wxTreeListCtrl: cell 0,1 'Устаревшая'")) << all;
+    dlg->Destroy();
+    Pump();
+}
+
+TEST(LayoutCheck, ASizedDialogInBothScriptsHasNoProblem)
+{
+    auto* dlg = new wxDialog(nullptr, wxID_ANY, "ok");
+    auto* box = new wxBoxSizer(wxVERTICAL);
+    box->Add(new wxStaticText(dlg, wxID_ANY, wxString::FromUTF8("Состояние связи с лифтом")), 0, wxALL, 8);
+    box->Add(new wxCheckBox(dlg, wxID_ANY, wxString::FromUTF8("Потокобезопасный режим")), 0, wxALL, 8);
+    auto* list = new wxListCtrl(dlg, wxID_ANY, wxDefaultPosition, wxSize(320, 120), wxLC_REPORT);
+    list->AppendColumn(wxString::FromUTF8("Состояние"));
+    list->InsertItem(0, wxString::FromUTF8("Устаревшая"));
+    list->SetColumnWidth(0, wxLIST_AUTOSIZE_USEHEADER);
+    box->Add(list, 1, wxEXPAND | wxALL, 8);
+    box->Add(dlg->CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
+    dlg->SetSizerAndFit(box);
+    dlg->Show();
+    Pump();
+    EXPECT_TRUE(Area().Contains(dlg->GetScreenRect()));
+    const std::vector<std::string> problems = tavrlayout::CheckLayout(dlg);
+    EXPECT_TRUE(problems.empty()) << tavrlayout::Describe(problems);
+    dlg->Destroy();
+    Pump();
+}
+
+}  // namespace

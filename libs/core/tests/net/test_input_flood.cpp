@@ -1,0 +1,308 @@
+// Floods of outside datagrams against the V7 and Disp receivers over loopback: nothing a
+// stranger sends is reported with the show flag, the report lines stay a handful whatever
+// the number of datagrams, and a good packet of the peer still goes through afterwards.
+// The notice of a peer's persistent fault is told once, and again only after a good
+// packet or a change of fault.
+
+#include "DispTestSupport.h"
+#include "V7TestSupport.h"
+#include "support/LoopbackSocket.h"
+#include "support/TestHome.h"
+
+#include "base/InputDrops.h"
+#include "disp/PackDisp.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <random>
+
+namespace {
+
+using v7test::Code;
+using v7test::PeerSocket;
+using v7test::WaitUntil;
+
+const wchar_t* kKey = L"00112233445566778899AABBCCDDEEFF";
+
+// Waits (at most 30 s) until the receiver's count of what it took stops growing for a
+// tenth of a second: the flood has left its socket.
+void WaitUntilQuiet(const std::function<unsigned long long()>& taken)
+{
+    unsigned long long before = taken();
+    for (int i = 0; i < 300; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const unsigned long long now = taken();
+        if (now == before)
+            return;
+        before = now;
+    }
+}
+
+// Counts what the receiver reports, and how many of the reports ask to be shown.
+class CountingReceiver : public v7test::TestReceiver
+{
+public:
+    using TestReceiver::TestReceiver;
+    void BadPut(const wchar_t* text, bool show) override { Count(text, show); }
+    void BadPutErr(const wchar_t* text, int) override { Count(text, true); }
+    void BadPutMes(const wchar_t* text, const unsigned char*, int, bool show) override { Count(text, show); }
+    void Count(const wchar_t* text, bool show)
+    {
+        ++m_Lines;
+        if (show)
+            ++m_Shown;
+        m_Texts.Add(text);
+    }
+    using TestReceiver::Feed;
+    std::atomic<int> m_Lines{0};
+    std::atomic<int> m_Shown{0};
+};
+
+class V7Flood : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        tavrtest::WriteTestKeys();
+        if (LoadStringFromResourceENU(41095).rfind(L"ENU", 0) == 0)
+            TAVRLibENU_rc();
+        m_Recv.m_Ident.Set(10000005, 0);
+        m_Recv.m_Key.Set(kKey);
+        m_Link.m_Ident.Set(77, 0);
+        m_Link.m_AddrLU = in6addr_loopback;
+        m_Link.m_PortLU = m_Peer.m_Port;
+        m_Recv.AddLink(&m_Link);
+    }
+    void TearDown() override
+    {
+        m_Link.StopOnly();
+        m_Recv.Stop();
+        m_Pool.Stop();
+    }
+    // A data packet of the peer to the receiver, without ident (taken every time).
+    std::vector<unsigned char> Good(unsigned char mark)
+    {
+        CPackV7 p(m_Link.m_Ident, m_Recv.m_Ident);
+        const unsigned char b[2] = {mark, 0};
+        p.SetData(10, b, 2);
+        return Code(p, m_Recv.m_Key);
+    }
+
+    tavrtest::ScopedHome m_Home;
+    BasePoolThread m_Pool{"flood"};
+    CountingReceiver m_Recv{&m_Pool};
+    PeerSocket m_Peer;
+    v7test::TestLink m_Link{&m_Pool, &m_Recv};
+};
+
+}  // namespace
+
+// 20,000 datagrams from two strangers and the peer: empty, garbage, too long, too short,
+// replays of the receiver's own packets, of the peer's packets for another node and of an
+// unknown unit's packets; the peer repeats its good packet. No stranger's datagram is
+// reported with the show flag, the lines stay a few per kind and stranger, and the peer's
+// next packet is handled.
+TEST_F(V7Flood, StrangersNeverReachAShownReport)
+{
+    m_Recv.Start();
+    m_Link.Start();
+    m_Peer.SendTo(Good(1), m_Recv.BoundPort());
+    ASSERT_TRUE(WaitUntil([&] { return m_Recv.DataCount() == 1; }));
+
+    PeerSocket a, b;
+    std::mt19937 rnd(42);
+    auto garbage = [&](size_t n) { return tavrtest::RandomBytes(rnd, n); };
+    CPackV7 own(m_Recv.m_Ident, m_Recv.m_Ident);
+    own.SetData(10, reinterpret_cast<const unsigned char*>("\x01\x02"), 2);
+    CPackV7 other(m_Link.m_Ident, CIdentV7(10000099, 0));
+    other.SetData(10, reinterpret_cast<const unsigned char*>("\x01\x02"), 2);
+    CPackV7 unknown(CIdentV7(555, 1), m_Recv.m_Ident);
+    unknown.SetData(10, reinterpret_cast<const unsigned char*>("\x01\x02"), 2);
+    const std::vector<std::vector<unsigned char>> replays = {Code(own, m_Recv.m_Key), Code(other, m_Recv.m_Key),
+                                                             Code(unknown, m_Recv.m_Key)};
+    const std::vector<unsigned char> repeat = Good(2);
+
+    const long rss0 = tavrtest::ResidentMemoryKiB();
+    const double cpu0 = tavrtest::CpuSecondsUsed();
+    const int total = 20000;
+    int sent = 0;
+    for (int i = 0; i < total; ++i) {
+        PeerSocket& from = i % 2 ? a : b;
+        switch (i % 8) {
+        case 0: from.SendTo({}, m_Recv.BoundPort()); break;
+        case 1: from.SendTo(garbage(15 + rnd() % 200), m_Recv.BoundPort()); break;
+        case 2: from.SendTo(garbage(1500), m_Recv.BoundPort()); break;
+        case 3: from.SendTo(garbage(7), m_Recv.BoundPort()); break;
+        case 4: from.SendTo(replays[0], m_Recv.BoundPort()); break;
+        case 5: from.SendTo(replays[1], m_Recv.BoundPort()); break;
+        case 6: from.SendTo(replays[2], m_Recv.BoundPort()); break;
+        case 7: m_Peer.SendTo(repeat, m_Recv.BoundPort()); break;
+        }
+        ++sent;
+        // Let the receiver keep up now and then: a datagram lost by the socket's buffer
+        // proves nothing.
+        if (i % 64 == 63)
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    // The receiver takes what the flood left in its socket before the peer speaks again: a
+    // packet that a full socket buffer loses (a slow, instrumented build) proves nothing.
+    WaitUntilQuiet([&] {
+        return const_cast<CInputDrops&>(m_Recv.Drops()).Total() + static_cast<unsigned long long>(m_Recv.DataCount());
+    });
+    // The peer's own packet still comes through, behind everything sent before it.
+    m_Peer.SendTo(Good(3), m_Recv.BoundPort());
+    ASSERT_TRUE(WaitUntil([&] {
+        auto d = m_Recv.Data();
+        return !d.empty() && d.back().Payload()[0] == 3;
+    }, std::chrono::seconds(30)));
+
+    const CInputDrops& drops = m_Recv.Drops();
+    std::printf("V7 flood: %d datagrams sent, %llu dropped, %d report lines, %d shown, %.2f s CPU, %+ld kB RSS\n",
+                sent, static_cast<unsigned long long>(const_cast<CInputDrops&>(drops).Total()), m_Recv.m_Lines.load(),
+                m_Recv.m_Shown.load(), tavrtest::CpuSecondsUsed() - cpu0, tavrtest::ResidentMemoryKiB() - rss0);
+    // The peer's replayed packets move its link to a stranger and back: the one report
+    // that may be shown is the peer's address change, once.
+    EXPECT_LE(m_Recv.m_Shown, 1);
+    EXPECT_LE(m_Recv.Notice().Told(), 1u);
+    EXPECT_TRUE(m_Recv.Notice().Last() == 0 || m_Recv.Notice().Last() == 43304 || m_Recv.Notice().Last() == 43303)
+        << m_Recv.Notice().Last();
+    // One line per kind (and reason) and stranger at most within the interval.
+    EXPECT_LE(m_Recv.m_Lines, 2 * 8);
+    EXPECT_GT(m_Recv.Drops().Count(CInputDrops::dropEmpty), 0u);
+    EXPECT_GT(m_Recv.Drops().Count(CInputDrops::dropLong), 0u);
+    EXPECT_GT(m_Recv.Drops().Count(CInputDrops::dropUndecodable), 0u);
+    EXPECT_GT(m_Recv.Drops().Count(CInputDrops::dropRefused), 0u);
+    if (tavrtest::kResidentMemoryBounds) {
+        EXPECT_LT(tavrtest::ResidentMemoryKiB() - rss0, 16 * 1024);
+    }
+
+}
+
+// A fault of the peer is told once; the same fault again only after a good packet, another
+// fault at once, and the same kind never twice within the interval. A stranger's faults
+// are lines only.
+TEST_F(V7Flood, PeerFaultToldOnceUntilItChanges)
+{
+    std::int64_t now = 1700000000;
+    m_Recv.Notice().Filter().SetClock([&] { return now; });
+    m_Recv.Drops().Filter().SetClock([&] { return now; });
+    m_Link.Start();
+    const std::vector<unsigned char> bad(40, 0x5A);
+    const int peer = m_Peer.m_Port;
+    const int stranger = peer + 1;
+
+    // Never a good packet from anyone yet: nobody is a peer.
+    m_Recv.Feed(bad.data(), 40, in6addr_loopback, peer);
+    // The peer's replayed packets move its link to a stranger and back: the one report
+    // that may be shown is the peer's address change, once.
+    EXPECT_LE(m_Recv.m_Shown, 1);
+    EXPECT_LE(m_Recv.Notice().Told(), 1u);
+    EXPECT_TRUE(m_Recv.Notice().Last() == 0 || m_Recv.Notice().Last() == 43304 || m_Recv.Notice().Last() == 43303)
+        << m_Recv.Notice().Last();
+
+    auto good = Good(1);
+    m_Recv.Feed(good.data(), static_cast<int>(good.size()), in6addr_loopback, peer);
+    ASSERT_EQ(m_Recv.DataCount(), 1u);
+
+    struct Step
+    {
+        const char* what;
+        bool good;          // a good packet of the peer first
+        int port;           // sender of the undecodable datagram
+        int advance;        // seconds the clock moves first
+        int shown;          // shown reports after the step
+    };
+    const Step steps[] = {
+        {"first fault of the peer", false, peer, 0, 1},
+        {"the same again", false, peer, 0, 1},
+        {"a stranger's garbage", false, stranger, 0, 1},
+        {"after a good packet, within the interval", true, peer, 0, 1},
+        {"after a good packet, past the interval", true, peer, 301, 2},
+        {"the same again", false, peer, 0, 2},
+    };
+    for (const Step& s : steps) {
+        now += s.advance;
+        if (s.good)
+            m_Recv.Feed(good.data(), static_cast<int>(good.size()), in6addr_loopback, peer);
+        m_Recv.Feed(bad.data(), 40, in6addr_loopback, s.port);
+        EXPECT_EQ(m_Recv.m_Shown, s.shown) << s.what;
+    }
+
+    // Another kind of fault of the peer is told at once: a packet for a node it has no
+    // business with.
+    CPackV7 other(m_Link.m_Ident, CIdentV7(10000099, 0));
+    other.SetData(10, good.data(), 2);
+    auto misrouted = Code(other, m_Recv.m_Key);
+    m_Recv.Feed(misrouted.data(), static_cast<int>(misrouted.size()), in6addr_loopback, peer);
+    EXPECT_EQ(m_Recv.m_Shown, 3);
+    m_Recv.Feed(misrouted.data(), static_cast<int>(misrouted.size()), in6addr_loopback, peer);
+    EXPECT_EQ(m_Recv.m_Shown, 3);
+}
+
+// The Disp receiver: strangers' datagrams of every size are dropped and counted, the
+// report lines stay a handful, and the peer's session still gets its packet afterwards.
+TEST(DispFlood, StrangersAreCountedNotReported)
+{
+    using namespace disptest;
+    tavrtest::ScopedHome home;
+    BasePoolThread pool("dispflood");
+    PeerSocket peer, a, b;
+    // Only the peer has a session.
+    class Receiver : public TestReceiver
+    {
+    public:
+        using TestReceiver::TestReceiver;
+        CSendDisp* GetSendRemote(const in6_addr&, int port) override { return port == m_PeerPort ? m_Session : nullptr; }
+        int m_PeerPort = 0;
+    } receiver(&pool);
+    receiver.m_PeerPort = peer.m_Port;
+    TestSession session(&pool, LocalHostIPv6(), peer.m_Port);
+    const unsigned char key[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    session.UseKey(key);
+    receiver.m_Session = &session;
+    receiver.Start();
+    auto packet = [&](int mark) {
+        CMesDisp m;
+        CSostDev sost;
+        m.Create_Event(0, static_cast<unsigned long long>(mark), 5, DBTime(2026, 1, 1, 10, 0, 0), 0, 0, 1, 2, 3, 4,
+                       sost, L"x");
+        return session.Datagram(CPackDisp(m));
+    };
+
+    std::mt19937 rnd(7);
+    auto garbage = [&](size_t n) { return tavrtest::RandomBytes(rnd, n); };
+    const auto replay = packet(1);
+    const double cpu0 = tavrtest::CpuSecondsUsed();
+    const int total = 20000;
+    for (int i = 0; i < total; ++i) {
+        PeerSocket& s = i % 2 ? a : b;
+        switch (i % 5) {
+        case 0: s.SendTo({}, receiver.BoundPort()); break;
+        case 1: s.SendTo(garbage(3), receiver.BoundPort()); break;
+        case 2: s.SendTo(garbage(8 + rnd() % 500), receiver.BoundPort()); break;
+        case 3: s.SendTo(garbage(900), receiver.BoundPort()); break;
+        case 4: s.SendTo(replay, receiver.BoundPort()); break;
+        }
+        if (i % 64 == 63)
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    // The receiver takes what the flood left in its socket before the peer speaks: a packet
+    // that a full socket buffer loses (a loaded machine) proves nothing.
+    WaitUntilQuiet([&] { return receiver.Drops().Total(); });
+    peer.SendTo(packet(2), receiver.BoundPort());
+    ASSERT_TRUE(v7test::WaitUntil([&] { return session.Events() == std::vector<unsigned long long>{2}; }, 30s));
+    std::printf("Disp flood: %d datagrams sent, %llu dropped, %zu report lines, %d errors, %.2f s CPU\n", total,
+                static_cast<unsigned long long>(receiver.Drops().Total()), receiver.Bad().size(), receiver.m_Errors.load(),
+                tavrtest::CpuSecondsUsed() - cpu0);
+    EXPECT_EQ(receiver.m_Errors, 0);
+    EXPECT_LE(receiver.Bad().size(), 2u * 2u);
+    EXPECT_TRUE(session.Bad().empty());
+    EXPECT_GT(receiver.Drops().Count(CInputDrops::dropEmpty), 0u);
+    EXPECT_GT(receiver.Drops().Count(CInputDrops::dropLong), 0u);
+    EXPECT_GT(receiver.Drops().Count(CInputDrops::dropForeign), 0u);
+    receiver.Stop();
+    session.Stop();
+    pool.Stop();
+}

@@ -1,0 +1,339 @@
+#include "layout/LayoutCheck.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include <wx/bmpbuttn.h>
+#include <wx/bookctrl.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/display.h>
+#include <wx/frame.h>
+#include <wx/listctrl.h>
+#include <wx/radiobut.h>
+#include <wx/scrolwin.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
+#include <wx/textctrl.h>
+#include <wx/tglbtn.h>
+#include <wx/treelist.h>
+#include <wx/dataview.h>
+#include <wx/toplevel.h>
+#include <wx/vscroll.h>
+
+#include <gtk/gtk.h>
+
+namespace tavrlayout {
+
+namespace {
+
+std::string Utf8(const wxString& s) { return s.utf8_string(); }
+
+// "wxDialog 'Title' / wxPanel / wxStaticText 'Label'"
+std::string PathOf(const wxWindow* w)
+{
+    std::string path;
+    for (const wxWindow* p = w; p; p = p->IsTopLevel() ? nullptr : p->GetParent()) {
+        // The tree list has no class information of its own.
+        std::string part = dynamic_cast<const wxTreeListCtrl*>(p) ? std::string("wxTreeListCtrl")
+                                                                  : Utf8(p->GetClassInfo()->GetClassName());
+        const wxString label = p->GetLabel();
+        if (!label.empty())
+            part += " '" + Utf8(label.Left(40)) + "'";
+        path = path.empty() ? part : part + " / " + path;
+    }
+    return path;
+}
+
+std::string Rect(const wxRect& r)
+{
+    std::ostringstream s;
+    s << r.width << "x" << r.height << "+" << r.x << "+" << r.y;
+    return s.str();
+}
+
+// The widest and the total height of the lines of `text` in w's font.
+wxSize Extent(const wxWindow* w, const wxString& text)
+{
+    int width = 0, height = 0;
+    for (const wxString& line : wxSplit(text, '\n', '\0')) {
+        const wxSize e = w->GetTextExtent(line.empty() ? wxString("W") : line);
+        width = std::max(width, line.empty() ? 0 : e.x);
+        height += e.y;
+    }
+    return wxSize(width, height);
+}
+
+bool Scrolls(const wxWindow* w)
+{
+    return dynamic_cast<const wxScrollHelperBase*>(w) != nullptr ||
+           dynamic_cast<const wxVarScrollHelperBase*>(w) != nullptr;
+}
+
+void Problem(std::vector<std::string>& out, const wxWindow* w, const std::string& what)
+{
+    out.push_back(PathOf(w) + ": " + what);
+}
+
+void CheckText(std::vector<std::string>& out, wxWindow* w)
+{
+    const wxSize size = w->GetSize();
+    auto tooWide = [&](const wxString& text, int room, const char* what) {
+        const wxSize e = Extent(w, text);
+        if (e.x > room) {
+            std::ostringstream s;
+            s << what << " '" << Utf8(text.Left(60)) << "' needs " << e.x << " px, has " << room;
+            Problem(out, w, s.str());
+        }
+    };
+    if (auto* t = wxDynamicCast(w, wxStaticText)) {
+        if (t->HasFlag(wxST_ELLIPSIZE_START | wxST_ELLIPSIZE_MIDDLE | wxST_ELLIPSIZE_END))
+            return;
+        const wxString text = t->GetLabelText();
+        if (text.empty())
+            return;
+        tooWide(text, size.x + 1, "text");
+        const wxSize e = Extent(w, text);
+        if (e.y > size.y + 2) {
+            std::ostringstream s;
+            s << "text '" << Utf8(text.Left(60)) << "' needs " << e.y << " px of height, has " << size.y;
+            Problem(out, w, s.str());
+        }
+        return;
+    }
+    if (wxDynamicCast(w, wxCheckBox) || wxDynamicCast(w, wxRadioButton)) {
+        // The box or the dot and its gap stand before the text.
+        const wxString text = static_cast<wxControl*>(w)->GetLabelText();
+        if (!text.empty())
+            tooWide(text, size.x - 16, "label");
+        return;
+    }
+    if (wxDynamicCast(w, wxBitmapButton))
+        return;
+    if (wxDynamicCast(w, wxButton) || wxDynamicCast(w, wxToggleButton)) {
+        const wxString text = static_cast<wxControl*>(w)->GetLabelText();
+        if (!text.empty())
+            tooWide(text, size.x - 4, "button label");
+        else if (auto* b = wxDynamicCast(w, wxAnyButton); b && !b->GetBitmap().IsOk())
+            Problem(out, w, "a button with neither a label nor a picture");
+        return;
+    }
+    if (auto* c = wxDynamicCast(w, wxChoice)) {
+        const wxString text = c->GetStringSelection();
+        if (!text.empty())
+            tooWide(text, size.x - 28, "choice");
+        return;
+    }
+    if (auto* c = wxDynamicCast(w, wxComboBox)) {
+        const wxString text = c->GetValue();
+        if (!text.empty())
+            tooWide(text, size.x - 28, "combo box value");
+        return;
+    }
+    if (auto* t = wxDynamicCast(w, wxTextCtrl)) {
+        if (t->IsMultiLine())
+            return;
+        const wxString text = t->GetValue();
+        if (!text.empty() && !t->HasFlag(wxTE_PASSWORD))
+            tooWide(text, t->GetClientSize().x - 4, "field value");
+        return;
+    }
+    if (auto* t = dynamic_cast<wxTreeListCtrl*>(w)) {
+        // Headers of every column; the texts of the columns after the first (the first is
+        // indented by its level, and may be narrowed by the user).
+        wxDataViewCtrl* view = t->GetDataView();
+        const unsigned columns = t->GetColumnCount();
+        for (unsigned c = 0; c < columns && view; ++c) {
+            wxDataViewColumn* col = view->GetColumn(c);
+            if (!col || col->IsHidden())
+                continue;
+            const int width = col->GetWidth();
+            if (!col->GetTitle().empty())
+                tooWide(col->GetTitle(), width - 12, "column header");
+            if (c == 0)
+                continue;
+            int rows = 0;
+            for (wxTreeListItem i = t->GetFirstItem(); i.IsOk() && rows < 500; i = t->GetNextItem(i), ++rows) {
+                const wxString cell = t->GetItemText(i, c);
+                if (cell.empty())
+                    continue;
+                const wxSize e = Extent(view, cell);
+                if (e.x > width - 8) {
+                    std::ostringstream s;
+                    s << "cell " << rows << "," << c << " '" << Utf8(cell.Left(60)) << "' needs " << e.x
+                      << " px, column has " << width - 8;
+                    Problem(out, w, s.str());
+                    break;
+                }
+            }
+        }
+        return;
+    }
+    if (auto* l = wxDynamicCast(w, wxListCtrl)) {
+        if (!l->InReportView())
+            return;
+        const int columns = l->GetColumnCount();
+        const long rows = std::min<long>(l->GetItemCount(), 500);
+        for (int c = 0; c < columns; ++c) {
+            const int width = l->GetColumnWidth(c);
+            if (width <= 0)
+                continue;
+            wxListItem head;
+            head.SetMask(wxLIST_MASK_TEXT);
+            l->GetColumn(c, head);
+            if (!head.GetText().empty())
+                tooWide(head.GetText(), width - 8, "column header");
+            // The first column also holds the row's picture, when the list has pictures.
+            int room = width - 8;
+            if (c == 0 && l->GetImageList(wxIMAGE_LIST_SMALL))
+                room -= 20;
+            for (long r = 0; r < rows; ++r) {
+                const wxString cell = l->GetItemText(r, c);
+                if (cell.empty())
+                    continue;
+                const wxSize e = Extent(w, cell);
+                if (e.x > room) {
+                    std::ostringstream s;
+                    s << "cell " << r << "," << c << " '" << Utf8(cell.Left(60)) << "' needs " << e.x
+                      << " px, column has " << room;
+                    Problem(out, w, s.str());
+                    break;
+                }
+            }
+        }
+    }
+}
+
+void Walk(std::vector<std::string>& out, wxWindow* w)
+{
+    CheckText(out, w);
+    // List controls and other composite controls hold internal windows of their own.
+    if (wxDynamicCast(w, wxListCtrl) || dynamic_cast<wxTreeListCtrl*>(w) || wxDynamicCast(w, wxComboBox) ||
+        wxDynamicCast(w, wxChoice))
+        return;
+    const wxSize client = w->GetClientSize();
+    const bool scrolls = Scrolls(w);
+    std::vector<wxWindow*> shown;
+    // A frame's tool bar and status bar stand outside its client area, beside its panes.
+    auto* frame = wxDynamicCast(w, wxFrame);
+    for (wxWindow* child : w->GetChildren()) {
+        if (child->IsTopLevel() || !child->IsShown())
+            continue;
+        if (frame && (child == frame->GetToolBar() || child == frame->GetStatusBar())) {
+            Walk(out, child);
+            continue;
+        }
+        const wxRect r = child->GetRect();
+        if (r.width <= 0 || r.height <= 0)
+            continue;
+        if (!scrolls && !wxDynamicCast(w, wxBookCtrlBase) &&
+            (r.x < -1 || r.y < -1 || r.GetRight() > client.x || r.GetBottom() > client.y)) {
+            Problem(out, child,
+                    "lies outside its parent (" + Rect(r) + " in " + std::to_string(client.x) + "x" +
+                        std::to_string(client.y) + ")");
+        }
+        shown.push_back(child);
+    }
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (wxDynamicCast(shown[i], wxStaticBox))
+            continue;
+        for (size_t j = i + 1; j < shown.size(); ++j) {
+            if (wxDynamicCast(shown[j], wxStaticBox))
+                continue;
+            const wxRect both = shown[i]->GetRect().Intersect(shown[j]->GetRect());
+            if (both.width > 1 && both.height > 1)
+                Problem(out, shown[i], "overlaps " + PathOf(shown[j]) + " (" + Rect(both) + ")");
+        }
+    }
+    for (wxWindow* child : shown)
+        Walk(out, child);
+}
+
+}  // namespace
+
+std::vector<std::string> CheckLayout(wxTopLevelWindow* window)
+{
+    std::vector<std::string> out;
+    if (!window || !window->IsShown())
+        return out;
+    int n = wxDisplay::GetFromWindow(window);
+    if (n == wxNOT_FOUND)
+        n = 0;
+    const wxRect area = wxDisplay(static_cast<unsigned>(n)).GetClientArea();
+    const wxRect r = window->GetScreenRect();
+    if (!area.Contains(r))
+        Problem(out, window, "lies outside the work area (" + Rect(r) + " on " + Rect(area) + ")");
+    Walk(out, window);
+    return out;
+}
+
+std::vector<std::string> CheckShownWindows()
+{
+    std::vector<std::string> out;
+    for (wxWindow* w : wxTopLevelWindows) {
+        auto* tlw = wxDynamicCast(w, wxTopLevelWindow);
+        if (!tlw || !tlw->IsShown() || tlw->IsBeingDeleted())
+            continue;
+        for (std::string& p : CheckLayout(tlw))
+            out.push_back(std::move(p));
+    }
+    return out;
+}
+
+std::string Describe(const std::vector<std::string>& problems)
+{
+    std::string s;
+    for (const std::string& p : problems)
+        s += "  " + p + "\n";
+    return s;
+}
+
+std::vector<bool> Languages()
+{
+    const char* lang = std::getenv("TAVR_LAYOUT_LANG");
+    const std::string l = lang ? lang : "";
+    if (l == "rus")
+        return {false};
+    if (l == "enu")
+        return {true};
+    return {false, true};
+}
+
+std::string ScreenName()
+{
+    const wxRect g = wxDisplay(0u).GetGeometry();
+    return std::to_string(g.width) + "x" + std::to_string(g.height);
+}
+
+bool LayoutShot(wxTopLevelWindow* window, const std::string& name)
+{
+    const char* dir = std::getenv("TAVR_LAYOUT_SHOTS");
+    if (!dir || !*dir || !window)
+        return false;
+    std::filesystem::create_directories(dir);
+    const wxRect r = window->GetScreenRect();
+    const std::string file = std::string(dir) + "/" + name + "-" + ScreenName() + ".png";
+    // Read back from the X server itself: a screen context may answer from an older copy
+    // and show the window that stood there before.
+    gdk_display_sync(gdk_display_get_default());
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), r.x, r.y, r.width, r.height);
+    if (shot == nullptr)
+        return false;
+    const bool saved = gdk_pixbuf_save(shot, file.c_str(), "png", nullptr, nullptr);
+    g_object_unref(shot);
+    return saved;
+}
+
+std::string ShotAndCheck(wxTopLevelWindow* window, const std::string& name)
+{
+    LayoutShot(window, name);
+    const std::vector<std::string> problems = CheckShownWindows();
+    return problems.empty() ? std::string() : name + " on " + ScreenName() + ":\n" + Describe(problems);
+}
+
+}  // namespace tavrlayout

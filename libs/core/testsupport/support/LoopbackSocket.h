@@ -1,0 +1,93 @@
+// A UDP socket on the loopback address (::1) for the tests that play a peer or a stranger
+// to a program's receiving socket, and the process's own figures a flood test records.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
+#include <vector>
+
+namespace tavrtest {
+
+class LoopbackSocket
+{
+public:
+    LoopbackSocket()
+    {
+        m_Fd = ::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in6 sa{};
+        sa.sin6_family = AF_INET6;
+        sa.sin6_addr = in6addr_loopback;
+        ::bind(m_Fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+        socklen_t len = sizeof sa;
+        ::getsockname(m_Fd, reinterpret_cast<sockaddr*>(&sa), &len);
+        m_Port = ntohs(sa.sin6_port);
+    }
+    ~LoopbackSocket() { ::close(m_Fd); }
+    LoopbackSocket(const LoopbackSocket&) = delete;
+    LoopbackSocket& operator=(const LoopbackSocket&) = delete;
+
+    // One datagram to `port` on ::1.
+    void Send(const std::vector<unsigned char>& bytes, int port) const
+    {
+        sockaddr_in6 sa{};
+        sa.sin6_family = AF_INET6;
+        sa.sin6_addr = in6addr_loopback;
+        sa.sin6_port = htons(static_cast<uint16_t>(port));
+        ::sendto(m_Fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    }
+    int Port() const { return m_Port; }
+
+private:
+    int m_Fd = -1;
+    int m_Port = 0;
+};
+
+// Processor time the process has used, user and system, in seconds.
+inline double CpuSecondsUsed()
+{
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// A sanitizer's allocator keeps freed memory in quarantine: resident memory then says
+// nothing of what the code under test holds, so bounds on it are for plain builds only.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kResidentMemoryBounds = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr bool kResidentMemoryBounds = false;
+#else
+inline constexpr bool kResidentMemoryBounds = true;
+#endif
+#else
+inline constexpr bool kResidentMemoryBounds = true;
+#endif
+
+// The process's resident memory in KiB.
+inline long ResidentMemoryKiB()
+{
+    std::ifstream f("/proc/self/statm");
+    long pages = 0, rss = 0;
+    f >> pages >> rss;
+    return rss * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// `n` bytes from the generator.
+template <class Random>
+std::vector<unsigned char> RandomBytes(Random& rnd, std::size_t n)
+{
+    std::vector<unsigned char> out(n);
+    for (auto& c : out)
+        c = static_cast<unsigned char>(rnd());
+    return out;
+}
+
+}  // namespace tavrtest

@@ -1,0 +1,50 @@
+// The refusals of the installation keys file (TAVRKeys.xml), in both languages: a program
+// that cannot read a key says why in its own language. Ids 43900 to 43906; each text takes
+// the key's name and then the values of its case.
+#include "text/StringTable.h"
+
+namespace {
+
+struct KeyRow
+{
+    int id;
+    const char* rus;
+    const char* enu;
+};
+
+const KeyRow s_KeyRows[] = {
+    {43900, "Ключ установки %s: нет ни файла %s, ни файла %s", "Installation key %s: neither %s nor %s exists"},
+    {43901, "Ключ установки %s: файл %s не читается или не является правильным XML",
+     "Installation key %s: file %s cannot be read or is not well-formed XML"},
+    {43902, "Ключ установки %s: в файле %s нет корневого элемента %s",
+     "Installation key %s: file %s has no root element %s"},
+    {43903, "Ключ установки %s: в файле %s нет атрибута %s", "Installation key %s: file %s has no attribute %s"},
+    {43904, "Ключ установки %s: значение в файле %s не является целым числом байтов в шестнадцатеричных цифрах",
+     "Installation key %s: value in %s is not a whole number of bytes in hexadecimal digits"},
+    {43905, "Ключ установки %s: значение в файле %s содержит символ, который не является шестнадцатеричной цифрой",
+     "Installation key %s: value in %s holds a character that is not a hexadecimal digit"},
+    {43906, "Ключ установки %s: значение в файле %s содержит байтов: %s, ожидается %s",
+     "Installation key %s: value in %s has %s bytes, %s expected"},
+};
+
+}  // namespace
+
+void TAVRKeysLib_rc()
+{
+    for (const KeyRow& r : s_KeyRows)
+        InsertStringRUS(r.id, r.rus);
+}
+
+void TAVRKeysLibENU_rc()
+{
+    for (const KeyRow& r : s_KeyRows)
+        InsertStringENU(r.id, r.enu);
+}
+
+const char* TAVRKeysLibEnglish(int id)
+{
+    for (const KeyRow& r : s_KeyRows)
+        if (r.id == id)
+            return r.enu;
+    return "";
+}

@@ -1,0 +1,169 @@
+#include "ui/WindowFit.h"
+
+#include <algorithm>
+
+#include <wx/aboutdlg.h>
+#include <wx/app.h>
+#include <wx/artprov.h>
+#include <wx/dialog.h>
+#include <wx/display.h>
+#include <wx/eventfilter.h>
+#include <wx/frame.h>
+#include <wx/toplevel.h>
+#include <wx/window.h>
+
+wxRect FitRect(const wxRect& window, const wxRect& area, const wxRect* parent)
+{
+    wxRect r = window;
+    r.width = std::min(r.width, area.width);
+    r.height = std::min(r.height, area.height);
+    if (area.Contains(r))
+        return r;
+    const wxRect around = (parent && !parent->IsEmpty()) ? *parent : area;
+    r.x = around.x + (around.width - r.width) / 2;
+    r.y = around.y + (around.height - r.height) / 2;
+    r.x = std::clamp(r.x, area.x, area.GetRight() + 1 - r.width);
+    r.y = std::clamp(r.y, area.y, area.GetBottom() + 1 - r.height);
+    return r;
+}
+
+wxRect WorkAreaOf(const wxWindow* w)
+{
+    int n = w ? wxDisplay::GetFromWindow(w) : wxNOT_FOUND;
+    if (n == wxNOT_FOUND)
+        n = 0;
+    if (static_cast<unsigned>(n) >= wxDisplay::GetCount())
+        return wxRect(0, 0, 1024, 768);
+    wxRect area = wxDisplay(static_cast<unsigned>(n)).GetClientArea();
+    if (area.IsEmpty())
+        area = wxDisplay(static_cast<unsigned>(n)).GetGeometry();
+    return area;
+}
+
+void FitToWorkArea(wxTopLevelWindow* w, bool centre)
+{
+    if (!w || w->IsBeingDeleted())
+        return;
+    wxWindow* parent = w->GetParent();
+    if (parent)
+        parent = wxGetTopLevelParent(parent);
+    // The display of the parent when the window has not been placed yet.
+    const wxRect area = WorkAreaOf(parent && parent->IsShown() ? parent : w);
+    wxRect parentRect;
+    if (parent && parent->IsShown())
+        parentRect = parent->GetScreenRect();
+    // A minimum size larger than the screen would keep the window from shrinking.
+    const wxSize minSize = w->GetMinSize();
+    if (minSize.x > area.width || minSize.y > area.height)
+        w->SetMinSize(wxSize(std::min(minSize.x, area.width), std::min(minSize.y, area.height)));
+    wxRect current = w->GetScreenRect();
+    if (centre) {
+        // Moved off the area so that FitRect centres it.
+        current.x = area.GetRight() + 1;
+    }
+    const wxRect fitted = FitRect(current, area, parentRect.IsEmpty() ? nullptr : &parentRect);
+    const bool resized = fitted.GetSize() != w->GetSize();
+    if (resized)
+        w->SetSize(fitted.GetSize());
+    // A shrunk or centred window is given its place explicitly, else the toolkit places
+    // it by the size it asked for (a tall dialog with its top above the screen). A window
+    // not placed yet may already report the place it must go to, and the toolkit ignores
+    // a move to the place a window reports: it is moved a pixel aside first.
+    const bool place = resized || centre;
+    if (place && fitted.GetPosition() == w->GetScreenPosition())
+        w->Move(fitted.GetPosition() + wxPoint(1, 1));
+    if (place || fitted.GetPosition() != w->GetScreenPosition())
+        w->Move(fitted.GetPosition());
+}
+
+namespace {
+
+// Fits each top-level window whenever it is shown: a window shown again after the
+// screen changed, or one that placed itself off the area, comes back inside it. Escape
+// closes a dialog that has no Cancel button of its own (the toolkit handles those) and a
+// secondary window (a frame with a parent); the main window stays.
+class WindowFitFilter : public wxEventFilter
+{
+public:
+    int FilterEvent(wxEvent& event) override
+    {
+        const wxEventType type = event.GetEventType();
+        if (type == wxEVT_CHAR_HOOK)
+            return EscapeCloses(static_cast<wxKeyEvent&>(event)) ? Event_Processed : Event_Skip;
+        // The window is also fitted when it is created on the screen, before it is first
+        // shown: the toolkit centres a window with a default position by the size it then
+        // has, and a window still taller than the screen would have its top above it.
+        if (type == wxEVT_CREATE) {
+            if (auto* w = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow)) {
+                const wxRect area = WorkAreaOf(w);
+                const wxSize size = w->GetSize();
+                FitToWorkArea(w, size.x > area.width || size.y > area.height);
+            }
+            return Event_Skip;
+        }
+        if (type != wxEVT_SHOW || !static_cast<wxShowEvent&>(event).IsShown())
+            return Event_Skip;
+        if (auto* w = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow))
+            FitToWorkArea(w, false);
+        return Event_Skip;
+    }
+
+private:
+    // True when the filter dealt with the key (the window's own handling included).
+    bool EscapeCloses(const wxKeyEvent& key)
+    {
+        if (m_Inside || key.GetKeyCode() != WXK_ESCAPE || key.HasAnyModifiers())
+            return false;
+        auto* focus = wxDynamicCast(key.GetEventObject(), wxWindow);
+        wxWindow* top = focus ? wxGetTopLevelParent(focus) : nullptr;
+        auto* dialog = wxDynamicCast(top, wxDialog);
+        auto* frame = wxDynamicCast(top, wxFrame);
+        if (dialog) {
+            if (dialog->GetEscapeId() != wxID_ANY || dialog->FindWindow(wxID_CANCEL) != nullptr)
+                return false;
+        } else if (!frame || frame->GetParent() == nullptr) {
+            return false;
+        }
+        // The window's own Escape handling comes first; it closes only when nothing else
+        // took the key.
+        wxKeyEvent copy(key);
+        m_Inside = true;
+        const bool handled = focus->GetEventHandler()->ProcessEvent(copy);
+        m_Inside = false;
+        if (!handled && top->IsShown() && !top->IsBeingDeleted())
+            top->Close();
+        return true;
+    }
+
+    bool m_Inside = false;
+};
+
+}  // namespace
+
+void InstallWindowFit()
+{
+    static WindowFitFilter* filter = nullptr;
+    if (filter)
+        return;
+    filter = new WindowFitFilter;
+    wxEvtHandler::AddFilter(filter);
+}
+
+void ShowAboutBox(wxAboutDialogInfo info, wxWindow* parent)
+{
+    if (!info.HasIcon()) {
+        wxWindow* top = parent ? wxGetTopLevelParent(parent) : wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+        if (auto* tlw = wxDynamicCast(top, wxTopLevelWindow)) {
+            const wxIconBundle& icons = tlw->GetIcons();
+            if (!icons.IsEmpty())
+                info.SetIcon(icons.GetIcon(wxSize(64, 64), wxIconBundle::FALLBACK_NEAREST_LARGER));
+        }
+    }
+    // A program without an icon of its own shows the desktop's picture of a program.
+    if (!info.HasIcon()) {
+        const wxIcon program = wxArtProvider::GetIcon(wxART_EXECUTABLE_FILE, wxART_OTHER, wxSize(64, 64));
+        if (program.IsOk())
+            info.SetIcon(program);
+    }
+    wxAboutBox(info, parent);
+}

@@ -1,0 +1,169 @@
+// Loading the stand-in server's generated structure of 20,000 lifts: against libxml2's own
+// parse of the same text, and with every lift in one control room against the same lifts
+// in ten rooms (loading must grow with the lifts, not with the square of a room's lifts).
+
+#include "StructGen.h"
+#include "model/Root.h"
+#include "model/Team.h"
+
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class BenchCloud : public TAVRCloud::CCloudB
+{
+public:
+    ~BenchCloud() override { Clear(); }
+    void PutLog(const wchar_t*, bool) override {}
+    void PutLogErr(const wchar_t*, int, bool) override {}
+};
+
+constexpr int s_Lifts = 20000;
+
+// The generated text (teams side by side) under the cloud element the model loads.
+const std::string& Generated(int rooms)
+{
+    static std::map<int, std::string> texts;
+    auto it = texts.find(rooms);
+    if (it != texts.end())
+        return it->second;
+    CGenSpec spec{1, rooms, 50, 1000, s_Lifts};
+    CGenResult g;
+    std::string error;
+    if (!GenerateStructure(spec, {{L"demo", L"pw", false}}, g, error))
+    {
+        std::fprintf(stderr, "generator: %s\n", error.c_str());
+        std::abort();
+    }
+    size_t body = g.m_Text.find("?>");
+    body = body == std::string::npos ? 0 : body + 2;
+    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TAVRCLOUD>" + g.m_Text.substr(body) + "</TAVRCLOUD>";
+    return texts.emplace(rooms, std::move(text)).first->second;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point t0)
+{
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+double ParseOnce(const std::string& s)
+{
+    auto t0 = Clock::now();
+    xmlDoc* d = xmlReadMemory(s.data(), static_cast<int>(s.size()), nullptr, nullptr, XML_PARSE_OLD10);
+    double t = Seconds(t0);
+    xmlFreeDoc(d);
+    return t;
+}
+
+double LoadOnce(const std::string& s)
+{
+    BenchCloud cloud;
+    auto t0 = Clock::now();
+    cloud.XMLLoadStr(s.c_str());
+    for (size_t i = 0; i < cloud.TeamCount(); ++i)
+        cloud.Team(i)->SetStruct();
+    return Seconds(t0);
+}
+
+double Best(int n, double (*f)(const std::string&), const std::string& s)
+{
+    double best = 1e9;
+    for (int i = 0; i < n; ++i)
+        best = std::min(best, f(s));
+    return best;
+}
+
+// The time of f on the text in a child process of its own, whose heap holds nothing freed
+// by an earlier run: as a console's first load finds it. Negative when the child failed.
+double InFreshProcess(double (*f)(const std::string&), const std::string& s)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        close(fds[0]);
+        const double t = f(s);
+        const ssize_t n = write(fds[1], &t, sizeof t);
+        _exit(n == sizeof t ? 0 : 1);
+    }
+    close(fds[1]);
+    double t = -1;
+    if (pid < 0 || read(fds[0], &t, sizeof t) != sizeof t)
+        t = -1;
+    close(fds[0]);
+    if (pid > 0)
+        waitpid(pid, nullptr, 0);
+    return t;
+}
+
+double BestFresh(int n, double (*f)(const std::string&), const std::string& s)
+{
+    double best = 1e9;
+    for (int i = 0; i < n; ++i)
+        if (const double t = InFreshProcess(f, s); t >= 0)
+            best = std::min(best, t);
+    return best;
+}
+
+// Model load of the stand-in's 20,000 lifts in ten rooms against libxml2's parse alone.
+void BM_Load20000VersusParse(benchmark::State& state)
+{
+    const std::string& s = Generated(10);
+    double parse = 0, load = 0;
+    for (auto _ : state)
+    {
+        parse = Best(5, ParseOnce, s);
+        load = Best(5, LoadOnce, s);
+    }
+    state.counters["parse_ms"] = parse * 1e3;
+    state.counters["load_ms"] = load * 1e3;
+    state.counters["ratio_load_to_parse"] = load / parse;
+    std::printf("stand-in 20,000 lifts in 10 rooms: load %.1f ms, libxml2 parse %.1f ms, ratio %.2f (target <= 2.00)\n",
+                load * 1e3, parse * 1e3, load / parse);
+    // The same, each run the first of its process (repeated runs in one process leave the
+    // heap cut up by what the previous load freed, which the next parse then pays for).
+    const double freshParse = BestFresh(5, ParseOnce, s), freshLoad = BestFresh(5, LoadOnce, s);
+    state.counters["fresh_ratio_load_to_parse"] = freshLoad / freshParse;
+    std::printf("  first run of a process: load %.1f ms, libxml2 parse %.1f ms, ratio %.2f (target <= 2.00)\n",
+                freshLoad * 1e3, freshParse * 1e3, freshLoad / freshParse);
+}
+BENCHMARK(BM_Load20000VersusParse)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same 20,000 lifts (50 streets, 1,000 houses) in one control room against ten rooms.
+void BM_OneRoomVersusTen(benchmark::State& state)
+{
+    const std::string& one = Generated(1);
+    const std::string& ten = Generated(10);
+    double tOne = 0, tTen = 0;
+    for (auto _ : state)
+    {
+        // Alternated, so that a busy spell of the machine falls on both alike.
+        tOne = tTen = 1e9;
+        for (int i = 0; i < 5; ++i)
+        {
+            tTen = std::min(tTen, LoadOnce(ten));
+            tOne = std::min(tOne, LoadOnce(one));
+        }
+    }
+    state.counters["one_room_ms"] = tOne * 1e3;
+    state.counters["ten_rooms_ms"] = tTen * 1e3;
+    state.counters["ratio_one_to_ten"] = tOne / tTen;
+    std::printf("20,000 lifts: one room %.1f ms, ten rooms %.1f ms, ratio %.2f (target <= 1.30)\n", tOne * 1e3,
+                tTen * 1e3, tOne / tTen);
+}
+BENCHMARK(BM_OneRoomVersusTen)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
