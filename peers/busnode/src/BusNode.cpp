@@ -85,8 +85,18 @@ bool CBusNode::Answer(const CMes& in, Slot& s, std::vector<CMes>& out)
         return true;
     }
     case CMes::mesStatePoll:
-        out.emplace_back(du, ds, ou, os, CMes::mesStateCLB, s.m_SostCLB, 5);
+        // Value 7 takes note of the controller's restart: the restart bit (bit 0 of state
+        // byte 0) is cleared, so the node tool asks for the configuration once, not for ever.
+        if (in.m_Len > 6 && in.m_Mes[6] == 7)
+            s.m_SostCLB[0] &= static_cast<unsigned char>(~1u);
+    {
+        unsigned char sost[5];
+        std::copy(s.m_SostCLB, s.m_SostCLB + 5, sost);
+        if (s.m_HasBattery)
+            sost[3] |= 8;
+        out.emplace_back(du, ds, ou, os, CMes::mesStateCLB, sost, 5);
         return true;
+    }
     case CMes::mesNVRAMAsk: {
         int index = in.m_Mes[6] & 63;
         if (in.m_Len >= 10)
@@ -101,6 +111,38 @@ bool CBusNode::Answer(const CMes& in, Slot& s, std::vector<CMes>& out)
         unsigned char bytes[33] = {};
         unsigned char p[63] = {};
         const int code = in.m_Mes[6];
+        if (code == CMes::serv4 && s.m_HasBattery)
+        {
+            const int command = in.m_Len > 7 ? in.m_Mes[7] : 0;
+            s.m_BatteryCommands.push_back(command);
+            auto& b = s.m_Battery;
+            if (command == 1)
+            {
+                b.state = 1;
+                b.minutes = 5;
+                b.ustart = b.ucur;
+                b.ufinish = 0;
+            }
+            else if (command == 2)
+            {
+                b.state = 0;
+                b.minutes = 0;
+            }
+            else if (command == 0 && (b.state & 1) && --b.minutes <= 0)
+            {
+                b.minutes = 0;
+                b.state = 2;
+                b.ufinish = b.ucur - 4;
+            }
+            const int rec[7] = {b.ucur, b.uzar, b.ustart, b.ufinish, b.minutes, b.state, b.period};
+            for (int i = 0; i < 7; ++i)
+                bytes[i] = static_cast<unsigned char>(rec[i]);
+            p[0] = 4;
+            p[1] = 0;
+            CMes::Conv8To6(33, bytes, p + 2, 44);
+            out.emplace_back(du, ds, ou, os, CMes::mesServiceReply, p, 46);
+            return true;
+        }
         if (code == CMes::serv5 && s.m_EthStatus.size() == 33)
         {
             std::copy(s.m_EthStatus.begin(), s.m_EthStatus.end(), bytes);

@@ -6,12 +6,20 @@
 // every message it received, and answers the way a slot does:
 //   type 40 configuration request -> type 8: payload 0-1 the console's address, 2 device
 //                                    code, 3 firmware major, 4 firmware minor;
-//   type 56 state poll            -> type 24 with the slot's five bus-controller bytes;
+//   type 56 state poll            -> type 24 with the slot's five bus-controller bytes; a
+//                                    new slot reports its restart (bit 0 of byte 0) until a
+//                                    poll with the value 7 takes note of it;
 //   type 42 memory word (1 char)  -> type 10: index, then the word in three characters;
 //   type 42 memory word (4 chars) -> stores the word, answers as above;
 //   type 45 memory job            -> stores written bytes; answers type 13 with result 0
 //                                    (the bytes read, for a read job), or 2 without data for
 //                                    more than 33 bytes;
+//   type 46 service code 4 (n)    -> a slot with the battery test (its state reports it in
+//                                    bit 3 of byte 3): command n (1 start, 2 stop, 0 ask),
+//                                    answered type 14: 4, 0, then the 33-byte battery record
+//                                    (Ucur, Uzar, Ustart, Ufinish, minutes left, state, period)
+//                                    packed into 44 characters; a running test counts one
+//                                    minute down per ask and ends good;
 //   type 46 service code 5        -> type 14: 5, then the 33 Ethernet status bytes packed into
 //                                    44 six-bit characters (not answered while m_EthStatus is empty);
 //   type 46 service code 3 (1|2, n) -> type 14: 3, the sub-code, 0, device code, 0, 0, n, then 24
@@ -50,6 +58,12 @@ public:
         std::vector<unsigned char> m_EthStatus;  // 33 bytes, or empty
         std::map<int, std::array<std::uint32_t, 4>> m_LinkStat;  // by link 1..16
         bool m_Silent = false;
+        bool m_HasBattery = false;  // the slot has a battery test
+        struct Battery
+        {
+            int ucur = 200, uzar = 190, ustart = 205, ufinish = 0, minutes = 0, state = 0, period = 3;
+        } m_Battery;
+        std::vector<int> m_BatteryCommands;  // every battery command taken, asks (0) too
     };
 
     // Adds or replaces the script of unit:slot.

@@ -3,7 +3,8 @@
 //   -u<unit> -s<slot> -a<address>  where the devices sit (default 0:7, unit address 1)
 //   -k<kind>    device kind the slot reports (default 39)
 //   -l          the unit answers its parameters in the long form
-// It prints "port <n>" and then reads commands from standard input:
+// It takes the tools' links on ::1 and 127.0.0.1 (one port), prints "port <n>" and then
+// reads commands from standard input:
 //   ggs on|off, silent on|off, close, quit
 #include "BusRelay.h"
 

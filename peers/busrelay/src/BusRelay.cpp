@@ -16,6 +16,9 @@ CBusRelay::CBusRelay()
     s.m_TypDev = 39;
     s.m_VersMajor = 2;
     s.m_VersMinor = 5;
+    // The slot has an IAP service of its own: its state says so (bit 0 of byte 3), which
+    // is what the programmer looks for before it programs the slot.
+    s.m_SostCLB[3] |= 1;
 }
 
 CBusRelay::~CBusRelay() { Stop(); }
@@ -64,8 +67,6 @@ void CBusRelay::SendPacket(CSendDisp& session, int number, CPackMes& pack)
 
 void CBusRelay::HandleSendMsg(CSendDisp& session, int dest, const unsigned char* bytes, int n)
 {
-    if (m_Silent)
-        return;
     CPackMes in(n, bytes, 0);
     in.UnPack();
     if (!in.IsValid()) {
@@ -80,7 +81,9 @@ void CBusRelay::HandleSendMsg(CSendDisp& session, int dest, const unsigned char*
             std::lock_guard lk(m_Mutex);
             m_Types.push_back(m.m_Mes[5]);
         }
-        Answer(m, out);
+        // A silent bus still takes every message in (and counts it) but answers none.
+        if (!m_Silent)
+            Answer(m, out);
     }
     const int number = m_Number != 0 ? m_Number : dest;
     CPackMes pack(in.GetDest(), in.GetOrig(), 0);

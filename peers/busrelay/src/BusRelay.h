@@ -8,7 +8,8 @@
 //  - the lift unit at its address on the slot's line: device parameters (short form, or
 //    the long form with version, date and the user-memory bit), its 64-byte memory read as
 //    words and written byte by byte, and IAP requests (type 58 code 17);
-//  - the IAP service of the slot itself (service 46 code 1).
+//  - the IAP service of the slot itself (service 46 code 1), announced by the IAP bit of
+//    the slot's state (bit 0 of byte 3).
 // Switches: intercom begin/end alerts, silence, CloseLink.
 
 #include "BusNode.h"
@@ -50,7 +51,7 @@ public:
     CBusRelay(const CBusRelay&) = delete;
     CBusRelay& operator=(const CBusRelay&) = delete;
 
-    // Binds ::1 on a port the system chooses; throws ErrorXML.
+    // Binds ::1 and 127.0.0.1 on one port the system chooses; throws ErrorXML.
     void Start();
     void Stop();
     int Port() const;

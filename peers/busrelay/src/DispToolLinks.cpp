@@ -1,4 +1,5 @@
 #include "DispToolLinks.h"
+#include "disp/ReceivDispTwin.h"
 
 #include "base/Idea.h"
 
@@ -136,6 +137,13 @@ CDispToolLinks::~CDispToolLinks() { Stop(); }
 void CDispToolLinks::Start(const in6_addr& bind)
 {
     m_Recv = std::make_unique<Recv>(*this, m_Pool, m_LargeBuffers);
+    if (std::memcmp(&bind, &in6addr_loopback, sizeof bind) == 0) {
+        // On the loopback the links are taken on 127.0.0.1 as well as on ::1, one port for
+        // both, so a program given "localhost" finds them whichever address comes first.
+        m_Recv4 = std::make_unique<Recv>(*this, m_Pool, m_LargeBuffers);
+        CReceivDispTwin::StartPair(*m_Recv, *m_Recv4);
+        return;
+    }
     m_Recv->m_BindAddr = bind;
     m_Recv->m_Port = 0;
     m_Recv->Start();
@@ -152,10 +160,12 @@ void CDispToolLinks::Stop()
         s->Stop();
         s->Window().Stop();  // a link the tool closed has stopped sending only
     }
-    if (m_Recv)
-        m_Recv->Stop();
+    for (auto* r : {m_Recv.get(), m_Recv4.get()})
+        if (r)
+            r->Stop();
     sess.clear();
     m_Recv.reset();
+    m_Recv4.reset();
 }
 
 int CDispToolLinks::Port() const { return m_Recv ? m_Recv->BoundPort() : 0; }

@@ -36,7 +36,8 @@ public:
     CDispToolLinks(const CDispToolLinks&) = delete;
     CDispToolLinks& operator=(const CDispToolLinks&) = delete;
 
-    // Binds `bind` on a port the system chooses; throws ErrorXML.
+    // Binds `bind` on a port the system chooses (the loopback: ::1 and 127.0.0.1 on one
+    // port); throws ErrorXML.
     void Start(const in6_addr& bind);
     // Stops every link and the receiver.
     void Stop();
@@ -54,5 +55,6 @@ private:
     bool m_LargeBuffers;
     std::mutex m_Mutex;
     std::unique_ptr<Recv> m_Recv;
+    std::unique_ptr<Recv> m_Recv4;  // 127.0.0.1 beside ::1
     std::vector<std::unique_ptr<Sess>> m_Sess;
 };

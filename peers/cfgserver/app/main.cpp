@@ -2,14 +2,16 @@
 //
 //   cfgserver [-p port] [-b bind-address] [-t cert.pem -k key.pem] [-d documents-dir] [-a] [-v]
 //
-// Listens on [::1] (or the given address) and prints "cfgserver port=<tcp> drv=<udp>
-// sip=<udp>" on one line. -t/-k serve HTTPS with that certificate and key; -d loads Config.xml, Struct.xml,
+// Listens on ::1 and 127.0.0.1 (the HTTP port on the given address instead with -b) and
+// prints "cfgserver port=<tcp> drv=<udp> sip=<udp>" on one line. -t/-k serve HTTPS with that certificate and key; -d loads Config.xml, Struct.xml,
 // Unit.xml, UnitZevr.xml, ConfigSIP.xml, Connection.xml and ConfigDrv.xml from the folder;
 // -a refuses peers outside the settings document's allowed addresses; -v logs every request
 // to the standard error stream. The settings document's UDPDrv and UDPTestSIP are set to the
-// driver port and the SIP test port.
+// driver port and the SIP test port. Behind the driver port stand scripted bus nodes for
+// every slot of the served bus structure (ConfigDrv), rebuilt when the structure is replaced.
 // Runs until SIGINT or SIGTERM.
 
+#include "CfgBus.h"
 #include "CfgDriver.h"
 #include "CfgServer.h"
 #include "CfgSip.h"
@@ -19,6 +21,7 @@
 #include <csignal>
 #include <cstring>
 #include <iostream>
+#include <mutex>
 #include <regex>
 #include <thread>
 
@@ -78,9 +81,32 @@ int main(int argc, char** argv)
             driver.m_LogSink = server.m_LogSink;
             sip.m_LogSink = server.m_LogSink;
         }
-        driver.m_Echo = true;
         if (!docs.empty())
             server.LoadDocuments(docs);
+        CCfgBus bus;
+        std::mutex busLock;
+        std::string busDoc;
+        // The nodes follow the structure the server holds (a configurator may replace it).
+        driver.m_Bus = [&](int subnet, const std::vector<std::uint8_t>& bytes) {
+            {
+                std::lock_guard lk(busLock);
+                const std::string doc = server.Document("ConfigDrv");
+                if (doc != busDoc)
+                {
+                    busDoc = doc;
+                    try
+                    {
+                        bus.Load(doc);
+                    }
+                    catch (const ErrorXML& e)
+                    {
+                        driver.Log("the bus structure does not load: " + e.m_Text.ToStr());
+                        bus.Load("<Disp/>");
+                    }
+                }
+            }
+            return bus.Handle(subnet, bytes);
+        };
         driver.Start();
         sip.Start();
         // The driver and SIP test ports of the served settings are where this stand-in listens.

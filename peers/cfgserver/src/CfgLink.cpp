@@ -51,7 +51,7 @@ void CCfgLinkSession::BadPutMes(const wchar_t* text, const u8* data, int length)
 
 int CCfgLinkSession::Send(const u8* data, int length, const in6_addr& addr, int port)
 {
-    return m_Owner->CReceivDisp::Send(data, length, addr, port);
+    return m_Owner->SendTo(data, length, addr, port);
 }
 
 void CCfgLinkSession::Disconnect(const in6_addr&, int)
@@ -59,7 +59,7 @@ void CCfgLinkSession::Disconnect(const in6_addr&, int)
     StopSendOnly();
 }
 
-CCfgLinkPeer::CCfgLinkPeer(BasePoolThread* pool) : CReceivDisp(pool, false), m_Pool(pool)
+CCfgLinkPeer::CCfgLinkPeer(BasePoolThread* pool) : CReceivDisp(pool, false), m_Pool(pool), m_Twin(pool, *this)
 {
     m_BindAddr = in6addr_loopback;
 }
@@ -71,7 +71,12 @@ CCfgLinkPeer::~CCfgLinkPeer()
 
 void CCfgLinkPeer::Start()
 {
-    CReceivDisp::Start();
+    m_Twin.StartBoth(m_Port);
+}
+
+int CCfgLinkPeer::SendTo(const unsigned char* data, int length, const in6_addr& addr, int port)
+{
+    return m_Twin.SendFor(data, length, addr, port);
 }
 
 void CCfgLinkPeer::Stop()
@@ -82,9 +87,12 @@ void CCfgLinkPeer::Stop()
         sessions.swap(m_Sessions);
         m_Last = nullptr;
     }
+    // The sessions close their links while the receivers still run, and go only once the
+    // receivers have stopped: a receiver's thread may be inside a session it found before.
+    for (auto& [peer, session] : sessions)
+        session->Stop();
+    m_Twin.StopBoth();
     sessions.clear();
-    if (IsRunning())
-        CReceivDisp::Stop();
 }
 
 void CCfgLinkPeer::Log(const std::string& line)

@@ -1,12 +1,14 @@
 #pragma once
 // What the stand-in's Disp ports share (the driver port and the SIP test port): the server
-// end of a link without login (both ends key their cipher with the installation's link mask
-// alone, link kind 1), one session per peer address and port, a peer that closed its link
-// and speaks again getting a new session, and messages to the last peer that spoke.
+// end, on ::1 and 127.0.0.1, of a link without login (both ends key their cipher with the
+// installation's link mask alone, link kind 1), one session per peer address and port, a
+// peer that closed its link and speaks again getting a new session, and messages to the
+// last peer that spoke.
 
 #include "base/PoolThread.h"
 #include "disp/MesDisp.h"
 #include "disp/ReceivDisp.h"
+#include "disp/ReceivDispTwin.h"
 #include "disp/SendDisp.h"
 
 #include <netinet/in.h>
@@ -46,11 +48,14 @@ public:
     explicit CCfgLinkPeer(BasePoolThread* pool);
     ~CCfgLinkPeer() override;
 
-    // Binds ::1 (port chosen by the system) and starts receiving; throws ErrorXML.
+    // Binds ::1 and 127.0.0.1 on one port (chosen by the system unless m_Port is set) and
+    // starts receiving; throws ErrorXML.
     void Start();
     // Ends every session and the socket.
     void Stop();
     int Port() const { return BoundPort(); }
+    // One datagram to a peer through the socket of its address family.
+    int SendTo(const unsigned char* data, int length, const in6_addr& addr, int port);
     // The last peer's session has started (it has spoken).
     bool HasPeer();
     // One datagram holding the messages in order, to the last peer; false when none has
@@ -81,4 +86,5 @@ protected:
 
 private:
     std::map<std::string, std::unique_ptr<CCfgLinkSession>> m_Sessions;
+    CReceivDispTwin m_Twin;
 };

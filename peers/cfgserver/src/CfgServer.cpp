@@ -495,6 +495,8 @@ void CCfgServer::Serve(Connection& c)
         m_Records.push_back(rec);
     }
     m_Cond.notify_all();
+    if (m_ServedSink)
+        m_ServedSink(rec.Summary(), a.status, a.status == 200 ? a.body.size() : 0);
     SendAnswer(c, a, allowed ? fault : CfgFault::None);
 }
 

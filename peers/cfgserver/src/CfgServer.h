@@ -128,6 +128,9 @@ public:
     int OpenConnections();
 
     std::function<void(const std::string&)> m_LogSink;
+    // Each request answered: its summary ("GET GetConfig"), the status and the length
+    // of the document answered.
+    std::function<void(const std::string& request, int status, std::size_t bytes)> m_ServedSink;
 
     // The allowed-address test of the server: an empty list allows everything, loopback is
     // always allowed, else the first entry whose Pref leading bits (IPv6 form) match.

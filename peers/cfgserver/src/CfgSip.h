@@ -37,7 +37,8 @@ public:
     explicit CCfgSipPeer(BasePoolThread* pool);
     ~CCfgSipPeer() override;
 
-    // Binds ::1 (port chosen by the system) and starts receiving; throws ErrorXML.
+    // Binds ::1 and 127.0.0.1 on one port (chosen by the system) and starts receiving;
+    // throws ErrorXML.
     void Start();
     void Stop();
 

@@ -1,17 +1,20 @@
 // dispserver: the stand-in dispatch server as a program of its own.
 //
-//   dispserver [-s scenario-file] [-p udp-port] [-d data-port|-1] [-v]
+//   dispserver [-s scenario-file] [-p udp-port] [-d data-port|-1] [-e] [-v]
 //
-// Binds ::1 (ports chosen by the system unless -p or -d is given), opens its control
+// Binds ::1 and 127.0.0.1 (ports chosen by the system unless -p or -d is given), opens its control
 // channel and prints "dispserver port=<udp port> control=<control port> data=<tcp port>"
 // on one line; a console's server entry takes the UDP port as its server port and the
 // TCP port as its data port. It runs until
 // a "quit" command arrives on the control channel or it receives SIGINT or SIGTERM. With
-// -v every log line goes to the standard error stream.
+// -v every log line goes to the standard error stream. The texts it writes itself (the names
+// of state bits in a state scan) come from the string tables, in Russian, or in English with
+// -e, as a server installed in that language writes them.
 
 #include "DispServer.h"
 
 #include "base/ErrorXML.h"
+#include "text/StringTable.h"
 
 #ifdef DISPSERVER_SQL
 #include "RemoteSqlHalf.h"
@@ -41,6 +44,7 @@ int main(int argc, char** argv)
     int port = 0;
     int dataPort = 0;
     bool verbose = false;
+    bool english = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "-s" && i + 1 < argc)
@@ -51,13 +55,18 @@ int main(int argc, char** argv)
             dataPort = std::atoi(argv[++i]);
         else if (a == "-v")
             verbose = true;
+        else if (a == "-e")
+            english = true;
         else {
-            std::cerr << "usage: dispserver [-s scenario-file] [-p udp-port] [-d data-port] [-v]\n";
+            std::cerr << "usage: dispserver [-s scenario-file] [-p udp-port] [-d data-port] [-e] [-v]\n";
             return 2;
         }
     }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    TAVRLib_rc();
+    TAVRLibENU_rc();
+    g_StringENU = english;
     try {
         CDispServer server({}, port, dataPort);
         if (verbose)

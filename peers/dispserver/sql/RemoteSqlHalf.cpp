@@ -3,6 +3,8 @@
 #include "sql/SDBConnect.h"
 #include "sql/SDBOper.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -12,6 +14,13 @@ namespace {
 
 constexpr int kPart = CMesDisp::MaxSQLFirst;  // 482 bytes a part, first and further alike
 constexpr int kBuf = 4096;
+
+// The name the stand-in's sessions carry on the database server: "dispserver" and the
+// process, so that the sessions of one stand-in can be told from another's on a shared server.
+std::wstring AppName()
+{
+    return L"dispserver " + std::to_wstring(getpid());
+}
 
 std::vector<unsigned char> Utf16(const DBString& text)
 {
@@ -366,11 +375,14 @@ void CRemoteSqlHalf::Execute(const Job& job)
     switch (job.Kind) {
     case CMesDisp::askOpenSQLConn:
         if (!conn->IsOpen() && (db.Name.empty() || !conn->Open(db.Server.c_str(), db.User.c_str(), db.Password.c_str(),
-                                                               L"dispserver", L"dispserver", db.Name.c_str(),
+                                                               AppName().c_str(), L"dispserver", db.Name.c_str(),
                                                                L"PostgreSQL Unicode")))
             return error(L"the stand-in has no database");
         return Answer(*job.Session, job.Chan, job.Kind, true, {});
     case CMesDisp::askSelect:
+        // A session that could not be reopened when it was lost is tried again now.
+        if (!conn->IsOpen() && !db.Name.empty())
+            conn->Open();
         if (!conn->IsOpen())
             return error(L"the channel is not open");
         if (!oper->InitRemoteSel(job.Data.data(), static_cast<int>(job.Data.size())))

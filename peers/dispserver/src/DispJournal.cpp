@@ -200,10 +200,10 @@ bool CDispJournal::Matches(const Record& r, const LogQuery& q) const
         return false;
     if (q.m_Code != -1 && r.m_Num != q.m_Code)
         return false;
-    // Bit 0 of the mask chooses the source, with the console's meaning: value 1 for records
-    // of lifts (flag bit 0 clear), 0 for operator records (flag bit 0 set).
+    // The flag bits the mask names must have the query's values (bit 0 set: an operator's
+    // record); bit 31 of the mask is not a flag but "all dispatchers", below.
     const unsigned mask = static_cast<unsigned>(q.m_Mask) & 0x7FFFFFFFu;
-    const unsigned flags = static_cast<unsigned>(r.m_Flags) ^ 1u;
+    const unsigned flags = static_cast<unsigned>(r.m_Flags);
     if ((flags & mask) != (static_cast<unsigned>(q.m_Value) & mask))
         return false;
     // Without "all dispatchers" only this console's own operator records are listed.

@@ -2,6 +2,7 @@
 
 #include "base/ErrorXML.h"
 #include "base/Utils.h"
+#include "disp/UtilRelay.h"
 
 #include <arpa/inet.h>
 #include <poll.h>
@@ -870,7 +871,7 @@ void CDispServer::Start()
     if (!samePort)
         StartData();
     m_DelayThread = std::thread(&CDispServer::DelayProc, this);
-    CReceivDisp::Start();
+    m_Twin.StartBoth(m_Port);
     if (samePort) {
         m_DataPortWanted = BoundPort();
         StartData();
@@ -891,24 +892,26 @@ void CDispServer::Stop()
     if (m_PlayThread.joinable())
         m_PlayThread.join();
     m_Voice->Stop();
-    if (m_DataSocket >= 0)
-        ::shutdown(m_DataSocket, SHUT_RDWR);
+    for (int fd : {m_DataSocket, m_DataSocket4})
+        if (fd >= 0)
+            ::shutdown(fd, SHUT_RDWR);
     if (m_DataThread.joinable())
         m_DataThread.join();
     for (auto& w : m_DataWorkers)
         if (w.joinable())
             w.join();
     m_DataWorkers.clear();
-    if (m_DataSocket >= 0) {
-        ::close(m_DataSocket);
-        m_DataSocket = -1;
-    }
+    for (int* fd : {&m_DataSocket, &m_DataSocket4})
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
     if (m_ControlSocket > 0)
         ::shutdown(m_ControlSocket, SHUT_RDWR);
     if (m_ControlThread.joinable())
         m_ControlThread.join();
     CloseSocket(m_ControlSocket);
-    if (IsRunning() || m_Socket > 0) {
+    if (IsRunning() || m_Socket > 0 || m_Twin.IsRunning()) {
         // Sessions are stopped first (each says CloseLink on the still open socket) while
         // the receive procedure may still hand them datagrams, which a stopped session
         // takes harmlessly; they are freed only once that procedure has ended.
@@ -922,7 +925,7 @@ void CDispServer::Stop()
         }
         for (CServerSession* s : live)
             s->Shutdown();
-        CReceivDisp::Stop();
+        m_Twin.StopBoth();
         // Freed outside the server's lock: a session's window lock is taken before the
         // server's (a send goes out through SendOut under it), so destroying a session,
         // which stops its window, must not happen under the server's lock.
@@ -973,7 +976,7 @@ int CDispServer::SendOut(const unsigned char* data, int length, const in6_addr& 
     }
     int r = 0;
     for (int i = 0; i < copies; ++i)
-        r = CReceivDisp::Send(data, length, addr, port);
+        r = m_Twin.SendFor(data, length, addr, port);
     return r;
 }
 
@@ -993,7 +996,7 @@ void CDispServer::DelayProc()
         Delayed d = std::move(m_Delayed.front());
         m_Delayed.pop_front();
         lk.unlock();
-        CReceivDisp::Send(d.m_Data.data(), static_cast<int>(d.m_Data.size()), d.m_Addr, d.m_Port);
+        m_Twin.SendFor(d.m_Data.data(), static_cast<int>(d.m_Data.size()), d.m_Addr, d.m_Port);
         lk.lock();
     }
 }
@@ -1414,11 +1417,13 @@ void CDispServer::RegisterTransfer(const DBGUID& guid, Transfer t)
     m_Transfers[std::string(reinterpret_cast<const char*>(guid.Bytes()), 16)] = std::move(t);
 }
 
-void CDispServer::StartData()
+namespace {
+
+// A listening socket of the data channel on one loopback address; throws ErrorXML.
+int ListenData(const in6_addr& addr, int port, int& bound)
 {
     int s = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (s < 0)
-    {
+    if (s < 0) {
         ErrorXML e("dispserver: data socket()");
         e.m_Code = errno;
         throw e;
@@ -1427,8 +1432,8 @@ void CDispServer::StartData()
     ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
     sockaddr_in6 sa{};
     sa.sin6_family = AF_INET6;
-    sa.sin6_addr = in6addr_loopback;
-    sa.sin6_port = htons(static_cast<uint16_t>(m_DataPortWanted));
+    sa.sin6_addr = addr;
+    sa.sin6_port = htons(static_cast<uint16_t>(port));
     socklen_t len = sizeof(sa);
     if (::bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0 || ::listen(s, 16) != 0 ||
         ::getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len) != 0) {
@@ -1437,30 +1442,60 @@ void CDispServer::StartData()
         ::close(s);
         throw e;
     }
-    m_DataSocket = s;
-    m_DataPort = ntohs(sa.sin6_port);
+    bound = ntohs(sa.sin6_port);
+    return s;
+}
+
+}  // namespace
+
+void CDispServer::StartData()
+{
+    in6_addr v4{};
+    ::inet_pton(AF_INET6, "::ffff:127.0.0.1", &v4);
+    // The same port on both loopback addresses; a port the system gives on ::1 that is
+    // taken on 127.0.0.1 is given back and another one tried.
+    for (int attempt = 0;; ++attempt) {
+        int port = 0;
+        const int s6 = ListenData(in6addr_loopback, m_DataPortWanted, port);
+        try {
+            int same = 0;
+            m_DataSocket4 = ListenData(v4, port, same);
+        } catch (const ErrorXML&) {
+            ::close(s6);
+            if (m_DataPortWanted != 0 || attempt >= 20)
+                throw;
+            continue;
+        }
+        m_DataSocket = s6;
+        m_DataPort = port;
+        break;
+    }
     m_DataThread = std::thread(&CDispServer::DataProc, this);
 }
 
 void CDispServer::DataProc()
 {
     while (!m_Stopping) {
-        pollfd p{m_DataSocket, POLLIN, 0};
-        int r = ::poll(&p, 1, 200);
+        pollfd p[2] = {{m_DataSocket, POLLIN, 0}, {m_DataSocket4, POLLIN, 0}};
+        int r = ::poll(p, 2, 200);
         if (r <= 0)
             continue;
-        sockaddr_in6 from{};
-        socklen_t len = sizeof(from);
-        int c = ::accept4(m_DataSocket, reinterpret_cast<sockaddr*>(&from), &len, SOCK_CLOEXEC);
-        if (c < 0)
-            continue;
-        if (!IN6_IS_ADDR_LOOPBACK(&from.sin6_addr)) {
-            Log("data connection from" + IPv6PortToStr(from.sin6_addr, ntohs(from.sin6_port)) + "refused");
-            ::close(c);
-            continue;
+        for (const pollfd& q : p) {
+            if (!(q.revents & POLLIN))
+                continue;
+            sockaddr_in6 from{};
+            socklen_t len = sizeof(from);
+            int c = ::accept4(q.fd, reinterpret_cast<sockaddr*>(&from), &len, SOCK_CLOEXEC);
+            if (c < 0)
+                continue;
+            if (!IsLoopbackIPv6(from.sin6_addr)) {
+                Log("data connection from" + IPv6PortToStr(from.sin6_addr, ntohs(from.sin6_port)) + "refused");
+                ::close(c);
+                continue;
+            }
+            // Finished workers are joined as new connections come.
+            m_DataWorkers.emplace_back(&CDispServer::DataConnection, this, c);
         }
-        // Finished workers are joined as new connections come.
-        m_DataWorkers.emplace_back(&CDispServer::DataConnection, this, c);
     }
 }
 
@@ -1639,7 +1674,7 @@ int CDispServer::PushWrongKey()
     unsigned char buf[CPackDisp::ImageSize];
     int n = p.Encoding(buf, sizeof(buf), &ctx);
     for (auto& [addr, port] : targets)
-        CReceivDisp::Send(buf, n, addr, port);
+        m_Twin.SendFor(buf, n, addr, port);
     return static_cast<int>(targets.size());
 }
 

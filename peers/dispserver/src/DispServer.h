@@ -15,7 +15,7 @@
 // For the console it also keeps the live state of every lift (icon, motion picture, state
 // bits, floor), made from a generated structure ("gen lifts=60 ..."), answers Refresh with
 // that state, serves the structure and status documents as Config parts and over the bulk
-// TCP channel (a listener on ::1, port chosen by the system unless given), and takes
+// TCP channel (listeners on ::1 and 127.0.0.1, port chosen by the system unless given), and takes
 // uploaded profiles and structures over both roads.
 //
 // To grow it for another feature, add its state to CDispScenario, its commands to
@@ -30,6 +30,7 @@
 #include "base/PoolThread.h"
 #include "bus/SostSens.h"
 #include "disp/ReceivDisp.h"
+#include "disp/ReceivDispTwin.h"
 #include "disp/SendDisp.h"
 
 #include <netinet/in.h>
@@ -227,7 +228,8 @@ private:
 class CDispServer : public CReceivDisp
 {
 public:
-    // Binds ::1 with a port chosen by the system unless port is given (the data channel
+    // Binds ::1 and 127.0.0.1 (one port) with a port chosen by the system unless port is
+    // given, so a console given "localhost" reaches it whichever address comes first (the data channel
     // likewise with dataPort; -1 gives it the UDP port's number, as the report program's
     // entries name one port for both). Reads the installation keys like every program.
     explicit CDispServer(const CDispScenario& scenario = {}, int port = 0, int dataPort = 0);
@@ -345,6 +347,8 @@ private:
     void DataConnection(int socket);
 
     BasePoolThread m_PoolOwn{"dispserver"};
+    // The same port on 127.0.0.1 beside ::1; sessions send through the socket of their peer.
+    CReceivDispTwin m_Twin{&m_PoolOwn, *this};
     std::mutex m_Mutex;  // scenario, sessions, records
     CDispScenario m_Scenario;
     std::mt19937 m_Random;
@@ -382,7 +386,8 @@ private:
 
     std::mutex m_DataMutex;
     std::map<std::string, Transfer> m_Transfers;  // by the GUID's text
-    int m_DataSocket = -1;
+    int m_DataSocket = -1;   // ::1
+    int m_DataSocket4 = -1;  // 127.0.0.1
     int m_DataPortWanted = 0;
     std::atomic<int> m_DataPort{0};
     std::thread m_DataThread;

@@ -3,7 +3,8 @@
 //            [-v V7 units] [-t terminals per V7 unit] [-c] [-w folder]
 // -c: the devices run the archive's firmware already. It prints the ports
 //   "fwserver cfg=<tcp> drv=<udp> lu=<udp> web=<tcp> ca=<file>"
-// and serves until its standard input ends or reads "quit".
+// and serves until its standard input ends or reads "quit", printing a line for each
+// document and file it served: "served <request> <status> <n> bytes".
 #include "FwServer.h"
 
 #include "base/ErrorXML.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -41,6 +43,13 @@ int main(int argc, char** argv)
         }
     }
     CFwServer server(plan, dir);
+    // A line for each document and file served.
+    std::mutex out;
+    server.m_Served = [&out](const std::string& request, int status, std::size_t bytes) {
+        std::lock_guard lk(out);
+        std::printf("served %s %d %zu bytes\n", request.c_str(), status, bytes);
+        std::fflush(stdout);
+    };
     try {
         server.Start();
     } catch (const ErrorXML& e) {

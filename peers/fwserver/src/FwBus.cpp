@@ -32,8 +32,8 @@ CFwBus::CFwBus(CFwInstall& install)
 
 CFwBus::~CFwBus() { Stop(); }
 
-// Every address is bound: the links themselves take loopback peers only.
-void CFwBus::Start() { m_Links->Start(in6addr_any); }
+// The loopback only (::1 and 127.0.0.1); the links take loopback peers only as well.
+void CFwBus::Start() { m_Links->Start(in6addr_loopback); }
 
 void CFwBus::Stop() { m_Links->Stop(); }
 
@@ -158,8 +158,12 @@ void CFwBus::Answer(int subnet, const CMes& in, std::vector<CMes>& out)
     for (auto& d : slot->devices)
         if (d.addr == in.m_Dev)
             dev = &d;
-    if (dev == nullptr)
+    if (dev == nullptr) {
+        // No device of that address: a slot does not answer it; tests read that it came.
+        LogLine("device request " + std::to_string(in.m_Ask) + " for " + std::to_string(ou) + ":" +
+                std::to_string(os) + ":" + std::to_string(in.m_Dev) + " unanswered");
         return;
+    }
     std::vector<unsigned char> p;
     if (in.m_Ask == 0) {
         p = DeviceParams(dev->typeCode, *dev->iap, CFwKind::BusDevice());

@@ -32,8 +32,7 @@ public:
     CFwBus(const CFwBus&) = delete;
     CFwBus& operator=(const CFwBus&) = delete;
 
-    // Binds every address (peers outside loopback are refused) on a port the system
-    // chooses; throws ErrorXML.
+    // Binds the loopback (::1 and 127.0.0.1, one port the system chooses); throws ErrorXML.
     void Start();
     void Stop();
     int Port() const;

@@ -233,7 +233,7 @@ std::string CFwInstall::ConfigDrvXml() const
 
 std::string CFwInstall::UnitZevrXml() const
 {
-    std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Units>\n";
+    std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Status>\n";
     for (const auto& s : subnets)
         for (const auto& u : s.units)
             for (const auto& sl : u.slots)
@@ -241,7 +241,7 @@ std::string CFwInstall::UnitZevrXml() const
                     x += "  <Unit SubNet=\"" + std::to_string(s.number) + "\" UM=\"" + std::to_string(u.number) +
                          "\" Slot=\"" + std::to_string(sl.number) + "\" Address=\"" + std::to_string(d.addr) +
                          "\" TypDev=\"" + std::to_string(d.typeCode) + "\"/>\n";
-    return x + "</Units>\n";
+    return x + "</Status>\n";
 }
 
 void CFwInstall::WriteArchive(const std::string& workDir, const std::string& zipPath)

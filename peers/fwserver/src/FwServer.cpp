@@ -17,6 +17,7 @@ void CFwServer::Start()
     m_Units = std::make_unique<CFwUnits>(install);
     m_Units->Start();
     m_Cfg = std::make_unique<CCfgServer>();
+    m_Cfg->m_ServedSink = m_Served;
     m_Cfg->SetDocument("Config", install.ConfigXml(m_Units->Port(), m_Bus->Port()));
     m_Cfg->SetDocument("Unit", install.UnitXml());
     m_Cfg->SetDocument("ConfigDrv", install.ConfigDrvXml());
@@ -26,6 +27,7 @@ void CFwServer::Start()
     m_Certs = CCfgCerts::Make(m_Dir + "/certs");
     m_Web = std::make_unique<CFwWeb>(m_WrongCert ? m_Certs.wrongNameCert : m_Certs.serverCert,
                                      m_WrongCert ? m_Certs.wrongNameKey : m_Certs.serverKey, m_Archive);
+    m_Web->m_Served = m_Served;
     m_Web->Start();
 }
 

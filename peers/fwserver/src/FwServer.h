@@ -11,6 +11,8 @@
 #include "CfgCerts.h"
 #include "CfgServer.h"
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,6 +37,11 @@ public:
 
     // Serves the firmware with the certificate made for another host name.
     void UseWrongCertificate(bool wrong) { m_WrongCert = wrong; }
+
+    // Each document of the configuration interface and each file of the web server served:
+    // the request ("GET GetConfig"), the status and the bytes answered. Called from the
+    // servers' threads; set before Start.
+    std::function<void(const std::string& request, int status, std::size_t bytes)> m_Served;
 
     // Datagrams received and sent on the driver channel and the unit port.
     long PacketsIn() const { return m_Bus->m_In + m_Units->m_In; }

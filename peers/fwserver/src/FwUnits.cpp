@@ -29,22 +29,13 @@ CFwUnits::~CFwUnits() { Stop(); }
 
 void CFwUnits::Start()
 {
-    m_Fd = ::socket(AF_INET6, SOCK_DGRAM, 0);
-    if (m_Fd < 0)
-        throw std::runtime_error("unit port: socket");
-    int off = 0;
-    ::setsockopt(m_Fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
+    m_Fds = peerudp::BindPair(0, "unit port");
     int big = 4 << 20;
-    ::setsockopt(m_Fd, SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
-    ::setsockopt(m_Fd, SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
-    sockaddr_in6 sa{};
-    sa.sin6_family = AF_INET6;
-    sa.sin6_addr = in6addr_any;
-    if (::bind(m_Fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
-        throw std::runtime_error("unit port: bind");
-    socklen_t len = sizeof sa;
-    ::getsockname(m_Fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    m_Port = ntohs(sa.sin6_port);
+    for (int fd : {m_Fds.fd6, m_Fds.fd4}) {
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
+    }
+    m_Port = m_Fds.port;
     m_Running = true;
     m_Thread = std::thread([this] { Loop(); });
 }
@@ -54,9 +45,11 @@ void CFwUnits::Stop()
     m_Running = false;
     if (m_Thread.joinable())
         m_Thread.join();
-    if (m_Fd >= 0)
-        ::close(m_Fd);
-    m_Fd = -1;
+    for (int* fd : {&m_Fds.fd6, &m_Fds.fd4})
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
 }
 
 void CFwUnits::LogLine(const std::string& line)
@@ -76,18 +69,22 @@ void CFwUnits::Loop()
 {
     unsigned char buf[2048];
     while (m_Running) {
-        pollfd p{m_Fd, POLLIN, 0};
-        if (::poll(&p, 1, 50) <= 0)
+        pollfd p[2] = {{m_Fds.fd6, POLLIN, 0}, {m_Fds.fd4, POLLIN, 0}};
+        if (::poll(p, 2, 50) <= 0)
             continue;
-        sockaddr_in6 from{};
-        socklen_t len = sizeof from;
-        const ssize_t n = ::recvfrom(m_Fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
-        if (n <= 0)
-            continue;
-        ++m_In;
-        if (!IsLoopback(from.sin6_addr) || m_Silent)
-            continue;
-        Handle(buf, static_cast<int>(n), from.sin6_addr, ntohs(from.sin6_port));
+        for (const pollfd& q : p) {
+            if (!(q.revents & POLLIN))
+                continue;
+            sockaddr_in6 from{};
+            socklen_t len = sizeof from;
+            const ssize_t n = ::recvfrom(q.fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+            if (n <= 0)
+                continue;
+            ++m_In;
+            if (!IsLoopback(from.sin6_addr) || m_Silent)
+                continue;
+            Handle(buf, static_cast<int>(n), from.sin6_addr, ntohs(from.sin6_port));
+        }
     }
 }
 
@@ -101,7 +98,7 @@ void CFwUnits::SendTo(CPackV7& pack, const CKeySys& key, const in6_addr& to, int
     sa.sin6_family = AF_INET6;
     sa.sin6_addr = to;
     sa.sin6_port = htons(static_cast<uint16_t>(port));
-    if (::sendto(m_Fd, out, static_cast<size_t>(n), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == n)
+    if (::sendto(peerudp::For(m_Fds, to), out, static_cast<size_t>(n), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == n)
         ++m_Out;
 }
 

@@ -7,9 +7,10 @@
 //   ask 3  IAP: the pages' requests, and sub-request 7 (the processors' firmware);
 //   ask 31 the terminal list: 271 bytes, the kind of each terminal device, 0xFF for none.
 // Every tracked packet is acknowledged in the answer (or alone); a repeated one is answered
-// again with the same answer. Only loopback peers are served.
+// again with the same answer. It listens on ::1 and 127.0.0.1 (one port) only.
 
 #include "FwInstall.h"
+#include "LoopbackUdp.h"
 
 #include "v7/PackV7.h"
 
@@ -30,7 +31,7 @@ public:
     CFwUnits(const CFwUnits&) = delete;
     CFwUnits& operator=(const CFwUnits&) = delete;
 
-    // Binds every address on a port the system chooses; throws std::runtime_error.
+    // Binds ::1 and 127.0.0.1 on a port the system chooses; throws std::runtime_error.
     void Start();
     void Stop();
     int Port() const { return m_Port; }
@@ -49,7 +50,7 @@ private:
     void LogLine(const std::string& line);
 
     CFwInstall& m_Install;
-    int m_Fd = -1;
+    peerudp::Pair m_Fds;
     int m_Port = 0;
     std::atomic<bool> m_Running{false};
     std::thread m_Thread;

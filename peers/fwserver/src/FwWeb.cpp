@@ -145,7 +145,11 @@ void CFwWeb::Serve(int fd)
     const std::string body((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     const Mode mode = m_Mode;
     const bool found = head.rfind(std::string("GET ") + s_Path + " ", 0) == 0;
+    std::string request = head.substr(0, std::min(head.find("\r\n"), head.find(" HTTP/")));
+    int status = 200;
+    std::size_t sent = 0;
     if (!found || mode == Mode::NotFound) {
+        status = 404;
         const std::string page = "<html><body>Not found</body></html>";
         const std::string all = "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: " +
                                 std::to_string(page.size()) + "\r\n\r\n" + page;
@@ -156,7 +160,8 @@ void CFwWeb::Serve(int fd)
         char size[32];
         std::snprintf(size, sizeof size, "%zx\r\n", body.size());
         const std::string chunk = size + body + "\r\n0\r\n\r\n";
-        WriteAll(ssl, chunk.data(), chunk.size());
+        if (WriteAll(ssl, chunk.data(), chunk.size()))
+            sent = body.size();
     } else {
         const std::string h = "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: " +
                               std::to_string(body.size()) + "\r\n\r\n";
@@ -168,6 +173,7 @@ void CFwWeb::Serve(int fd)
             if (!WriteAll(ssl, body.data() + at, n))
                 break;
             at += n;
+            sent = at;
             if (m_PauseMs > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(m_PauseMs.load()));
         }
@@ -175,4 +181,6 @@ void CFwWeb::Serve(int fd)
     if (mode != Mode::Interrupt)
         SSL_shutdown(ssl);
     SSL_free(ssl);
+    if (m_Served)
+        m_Served(request, status, sent);
 }

@@ -7,6 +7,8 @@
 #include <openssl/ssl.h>
 
 #include <atomic>
+#include <cstddef>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -39,6 +41,9 @@ public:
     std::atomic<int> m_Block{16384};
     std::atomic<int> m_PauseMs{0};
     std::atomic<int> m_Requests{0};
+    // Each request answered: its request line without the version ("GET /upload/..."), the
+    // status and the bytes of the body sent. Set before Start.
+    std::function<void(const std::string& request, int status, std::size_t bytes)> m_Served;
 
 private:
     void Loop();

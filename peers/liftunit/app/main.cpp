@@ -1,6 +1,9 @@
 // Stand-in lift unit. Options:
-//   -n<node>  unit node (default 1234)      -k<32 hex>  system key (default: installation's)
-//   -p<port>  UDP port on ::1 (0: chosen)   -t          pseudo-terminal instead of UDP
+//   -n<node>  unit node (default 1234)
+//   -k<key>   system key: 32 characters 0-9 and A-F, or a pass phrase turned into a key as
+//             the programs do (default: the installation's default key)
+//   -p<port>  UDP port on ::1 and 127.0.0.1 (0: chosen)
+//   -t        pseudo-terminal instead of UDP
 //   -r<ms>    subscription report period    -R<ms>      silence after a restart
 //   -P        come back on a new port after a restart
 //   -i        the hardware intercom unit (voice converter) on a pseudo-terminal instead
@@ -9,13 +12,24 @@
 //             bus requests answered
 //   -d<n>:<kind>:<major>.<minor>.<build>  a terminal device answering identification
 //             requests (repeatable; the unit answers them too)
-// It prints "port <n>" or "pty <path>" and then reads commands from standard input:
+//   -s        the keypad served is the control station's service device (MECS display)
+//   -b        no battery test
+//   -c[<buttons>:<key>]  the maker's cloud service in front of the unit as well, on ::1 and
+//             127.0.0.1, ports 4998 (authorisation by the unit's buttons) and 4997 (the
+//             channel that carries the unit's key) unless given
+// The unit answers the service tools' local-bus messages (device parameters, parameter
+// words, keypads, battery test), its memory and IAP asks, state requests and
+// subscriptions, and acknowledges every packet that wants it.
+// It prints "port <n>" or "pty <path>" (and "cloud <buttons> <key>") and then reads
+// commands from standard input:
 //   state <type> <hex fields>   change a sub-message (subscribers get a report)
 //   report <type>...            send a state report
-//   silent on|off, wrongkey on|off, noack on|off, newport, close, voice, quit
+//   silent on|off, wrongkey on|off, noack on|off, newport, close, voice, quit,
+//   buttons on|off, online on|off (the cloud service)
 // The key comes from the environment variable TAVR_UNIT_KEY before -k, so it need not
 // appear on a command line.
 
+#include "CloudSim.h"
 #include "IntercomUnit.h"
 #include "LiftUnit.h"
 #include "MonitorBusModel.h"
@@ -23,8 +37,10 @@
 #include "TermDevExt.h"
 
 #include "base/ErrorXML.h"
+#include "base/Idea.h"
 #include "base/InstallKeys.h"
 #include "base/Secrets.h"
+#include "link/ToolOptions.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -72,9 +88,16 @@ int main(int argc, char** argv)
     CTermDevExt::Options terms;
     // The key is wiped from the process's environment and command line once read.
     std::string key;
+    // 32 characters 0-9/A-F are a key as it stands, anything else a pass phrase: the tools'
+    // rule for their -k.
     if (CSecretArgs::Take(CSecretArgs::s_EnvUnitKey, {"-k"}, argc, argv, key))
-        opt.key.Set(DBString(key).c_str());
+        opt.key = CToolOptions::KeyHexOrPhrase(DBString(key));
     CSecretArgs::Clear(key);
+    CUnitBusOptions bus;
+    bool cloud = false;
+    CCloudSimOptions cloudOpt;
+    cloudOpt.portButtons = 4998;
+    cloudOpt.portKey = 4997;
     for (int i = 1; i < argc; ++i)
     {
         const char* a = argv[i];
@@ -92,6 +115,16 @@ int main(int argc, char** argv)
         case 'P': opt.newPortOnRestart = true; break;
         case 'i': intercom = true; break;
         case 'm': monitor = true; break;
+        case 's': bus.mecsKeypad = true; break;
+        case 'b': bus.battery = false; break;
+        case 'c':
+            cloud = true;
+            if (*v && std::sscanf(v, "%d:%d", &cloudOpt.portButtons, &cloudOpt.portKey) != 2)
+            {
+                std::fprintf(stderr, "bad cloud ports %s\n", a);
+                return 2;
+            }
+            break;
         case 'd':
         {
             CTermDevExt::Device d;
@@ -114,6 +147,15 @@ int main(int argc, char** argv)
         CInstallKeys::Get(CInstallKeys::s_V7Table, 256);
         CInstallKeys::Get(CInstallKeys::s_V7Init, 1);
         CInstallKeys::Get(CInstallKeys::s_DefaultKey, 16);
+        if (cloud)
+        {
+            // The cloud's guest account, whose key the programs make the same way.
+            unsigned char base[16];
+            CInstallKeys::Get(CInstallKeys::s_GuestKey, base, sizeof base);
+            CIdeaKey guest;
+            guest.Set2(L"", L"Guest", DBString(L"").Md5Hash().c_str(), base);
+            cloudOpt.guestKey.Set(guest.Get());
+        }
     }
     catch (const ErrorXML& e)
     {
@@ -123,16 +165,36 @@ int main(int argc, char** argv)
     if (intercom)
         return RunIntercom();
     CLiftUnit unit(opt);
+    unit.Memory().SetImage(CUnitMemory::ReadyImage());
+    // The image holds the key the unit codes with, so a save that rewrites its block keeps it.
+    unit.Memory().SetBytes(1035, std::vector<unsigned char>(opt.key.Data(), opt.key.Data() + 16));
     std::shared_ptr<CMonitorExt> monitorExt;
     if (monitor)
     {
-        monitorExt = std::make_shared<CMonitorExt>(std::make_shared<CMonitorBusModel>());
+        monitorExt = std::make_shared<CMonitorExt>(std::make_shared<CMonitorBusModel>(bus));
         unit.SetExt(monitorExt);
     }
-    else if (!terms.devices.empty())
+    else
     {
-        auto ext = std::make_shared<CTermDevExt>();
-        ext->SetOptions(terms);
+        // The unit identifies itself from its memory side (model, version, features); the
+        // bus side answers the tools' local-bus messages and the battery test.
+        auto busExt = std::make_shared<CUnitBusExt>(std::make_shared<CUnitBusModel>(bus));
+        busExt->SetInfoAnswered(false);
+        CUnitMemory::Identity id = unit.Memory().GetIdentity();
+        if (bus.battery)
+            id.features1 |= CUnitBusExt::s_CapBattery;
+        else
+            id.features1 &= ~CUnitBusExt::s_CapBattery;
+        unit.Memory().SetIdentity(id);
+        std::shared_ptr<CLiftUnitExt> ext = busExt;
+        if (!terms.devices.empty())
+        {
+            auto termExt = std::make_shared<CTermDevExt>(busExt);
+            for (int i = 0; i < 3; ++i)
+                terms.firmware[i] = id.version[i];
+            termExt->SetOptions(terms);
+            ext = termExt;
+        }
         unit.SetExt(ext);
     }
     try
@@ -148,6 +210,25 @@ int main(int argc, char** argv)
         std::printf("pty %s\n", unit.PtyName().c_str());
     else
         std::printf("port %d\n", unit.Port());
+    std::unique_ptr<CCloudSim> cloudSim;
+    if (cloud && !opt.pty)
+    {
+        cloudOpt.unitNode = opt.node;
+        cloudOpt.unitPort = unit.Port();
+        cloudOpt.unitKey = opt.key;
+        cloudSim = std::make_unique<CCloudSim>(cloudOpt);
+        try
+        {
+            cloudSim->Start();
+        }
+        catch (const std::exception& e)
+        {
+            std::fprintf(stderr, "%s\n", e.what());
+            unit.Stop();
+            return 1;
+        }
+        std::printf("cloud %d %d\n", cloudSim->PortButtons(), cloudSim->PortKey());
+    }
     std::fflush(stdout);
     std::string line;
     while (std::getline(std::cin, line))
@@ -192,6 +273,14 @@ int main(int argc, char** argv)
             else
                 unit.SetNoAck(on);
         }
+        else if ((cmd == "buttons" || cmd == "online") && cloudSim)
+        {
+            in >> arg;
+            if (cmd == "buttons")
+                cloudSim->SetButtonsPressed(arg == "on");
+            else
+                cloudSim->SetUnitOnline(arg == "on");
+        }
         else if (cmd == "newport")
             std::printf("port %d\n", unit.ChangePort());
         else if (cmd == "close")
@@ -203,6 +292,8 @@ int main(int argc, char** argv)
         }
         std::fflush(stdout);
     }
+    if (cloudSim)
+        cloudSim->Stop();
     unit.Stop();
     for (auto& l : unit.Log())
         std::fprintf(stderr, "%s\n", l.c_str());

@@ -1,33 +1,11 @@
 #include "CloudSim.h"
+#include "LoopbackUdp.h"
 
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <stdexcept>
-
-namespace {
-
-int BindLoopback(int& port)
-{
-    int s = ::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (s < 0)
-        throw std::runtime_error("cloudsim: socket() failed");
-    sockaddr_in6 sa{};
-    sa.sin6_family = AF_INET6;
-    sa.sin6_addr = in6addr_loopback;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
-    {
-        ::close(s);
-        throw std::runtime_error("cloudsim: bind() failed");
-    }
-    socklen_t len = sizeof sa;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len);
-    port = ntohs(sa.sin6_port);
-    return s;
-}
-
-}  // namespace
 
 CCloudSim::CCloudSim(const CCloudSimOptions& opt) : m_Opt(opt) {}
 
@@ -47,9 +25,22 @@ CKeySys CCloudSim::UnitKey() const
 void CCloudSim::Start()
 {
     int unused = 0;
-    m_FdButtons = BindLoopback(m_PortButtons);
-    m_FdKey = BindLoopback(m_PortKey);
-    m_FdUnit = BindLoopback(unused);
+    m_Buttons = peerudp::BindPair(m_Opt.portButtons, "cloudsim");
+    try
+    {
+        m_Key = peerudp::BindPair(m_Opt.portKey, "cloudsim");
+        m_FdUnit = peerudp::Bind(in6addr_loopback, 0, unused, "cloudsim");
+    }
+    catch (...)
+    {
+        for (int fd : {m_Buttons.fd6, m_Buttons.fd4, m_Key.fd6, m_Key.fd4})
+            if (fd >= 0)
+                ::close(fd);
+        m_Buttons = m_Key = peerudp::Pair();
+        throw;
+    }
+    m_PortButtons = m_Buttons.port;
+    m_PortKey = m_Key.port;
     m_Running = true;
     m_Thread = std::thread([this] { Loop(); });
 }
@@ -60,7 +51,7 @@ void CCloudSim::Stop()
         return;
     if (m_Thread.joinable())
         m_Thread.join();
-    for (int* fd : {&m_FdButtons, &m_FdKey, &m_FdUnit})
+    for (int* fd : {&m_Buttons.fd6, &m_Buttons.fd4, &m_Key.fd6, &m_Key.fd4, &m_FdUnit})
         if (*fd >= 0)
         {
             ::close(*fd);
@@ -82,10 +73,11 @@ void CCloudSim::Loop()
     unsigned char buf[2048];
     while (m_Running)
     {
-        pollfd p[3] = {{m_FdButtons, POLLIN, 0}, {m_FdKey, POLLIN, 0}, {m_FdUnit, POLLIN, 0}};
-        if (::poll(p, 3, 50) <= 0)
+        pollfd p[5] = {{m_Buttons.fd6, POLLIN, 0}, {m_Buttons.fd4, POLLIN, 0}, {m_Key.fd6, POLLIN, 0},
+                       {m_Key.fd4, POLLIN, 0}, {m_FdUnit, POLLIN, 0}};
+        if (::poll(p, 5, 50) <= 0)
             continue;
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 5; ++i)
         {
             if (!(p[i].revents & POLLIN))
                 continue;
@@ -94,10 +86,10 @@ void CCloudSim::Loop()
             ssize_t n = ::recvfrom(p[i].fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
             if (n <= 0)
                 continue;
-            if (i == 2)
+            if (i == 4)
                 FromUnit(buf, static_cast<int>(n));
             else
-                FromProgram(p[i].fd, i == 0 ? viaButtons : viaKey, buf, static_cast<int>(n), from.sin6_addr,
+                FromProgram(p[i].fd, i < 2 ? viaButtons : viaKey, buf, static_cast<int>(n), from.sin6_addr,
                             ntohs(from.sin6_port));
         }
     }
@@ -113,12 +105,12 @@ void CCloudSim::ToProgram(CPackV7& pack)
         if (m_Via == viaButtons)
         {
             n = pack.ChanCod(out, sizeof out, m_Opt.guestKey.Data());
-            fd = m_FdButtons;
+            fd = peerudp::For(m_Buttons, m_ProgAddr);
         }
         else if (m_Via == viaKey)
         {
             n = pack.ChanCloudProCod(out, sizeof out, m_CarriedKey.Data());
-            fd = m_FdKey;
+            fd = peerudp::For(m_Key, m_ProgAddr);
         }
         if (n > 0)
             SendTo(fd, out, n, m_ProgAddr, m_ProgPort);

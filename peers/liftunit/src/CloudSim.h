@@ -12,6 +12,8 @@
 //    answers in the cloud channel with that key).
 // Towards the unit it sends from a socket of its own, coded with the unit's key.
 
+#include "LoopbackUdp.h"
+
 #include "v7/IdentV7.h"
 #include "v7/KeySys.h"
 #include "v7/PackV7.h"
@@ -28,6 +30,8 @@ struct CCloudSimOptions
     int unitPort = 0;   // the stand-in unit's UDP port on ::1
     CKeySys unitKey;    // empty: the installation's default key
     CKeySys guestKey;   // the key of the guest account (authorisation by buttons)
+    int portButtons = 0;  // the two ports on ::1 and 127.0.0.1; 0: chosen by the system
+    int portKey = 0;
 };
 
 class CCloudSim
@@ -41,7 +45,8 @@ public:
     CCloudSim(const CCloudSim&) = delete;
     CCloudSim& operator=(const CCloudSim&) = delete;
 
-    // Binds the three sockets on ::1 and starts; throws std::runtime_error.
+    // Binds the two program ports on ::1 and 127.0.0.1 and its own socket towards the unit,
+    // and starts; throws std::runtime_error.
     void Start();
     void Stop();
 
@@ -75,7 +80,8 @@ private:
     std::atomic<bool> m_Online{true};
     std::atomic<bool> m_Pressed{true};
     std::atomic<int> m_Carried{0};
-    int m_FdButtons = -1, m_FdKey = -1, m_FdUnit = -1;
+    peerudp::Pair m_Buttons, m_Key;
+    int m_FdUnit = -1;
     int m_PortButtons = 0, m_PortKey = 0;
     std::thread m_Thread;
 

@@ -102,6 +102,16 @@ CIapDevice::Answer CIapDevice::Write(int page, int first, const unsigned char* b
     if (first != p.expect)
         return Err(7);
     p.marker = 0xBB;
+    if (last && v7 && m_LoseLastFrag && n > 32) {
+        m_LoseLastFrag = false;
+        const int kept = (n - 1) / 32;
+        p.data.insert(p.data.end(), bytes, bytes + kept * 32);
+        p.expect = first + kept;
+        ++m_Writes;
+        Answer a;
+        a.value = p.expect;
+        return a;
+    }
     p.data.insert(p.data.end(), bytes, bytes + n);
     const int frags = (n + 31) / 32;
     p.expect = first + frags;

@@ -71,4 +71,7 @@ public:
     std::function<void()> m_OnActivate;
     // Error to answer the next write request with (0: none).
     int m_FailWrite = 0;
+    // The last fragment of the next closing V7 write is lost on the way: the device keeps the
+    // others and answers the lost fragment's number, the one it still expects.
+    bool m_LoseLastFrag = false;
 };

@@ -1,4 +1,5 @@
 #include "LiftUnit.h"
+#include "LoopbackUdp.h"
 #include "PtyMaster.h"
 
 #include <algorithm>
@@ -89,26 +90,23 @@ CKeySys CLiftUnit::CodingKey() const
 
 void CLiftUnit::OpenUdp(int port)
 {
-    int s = ::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (s < 0)
-        throw std::runtime_error("liftunit: socket() failed");
-    sockaddr_in6 sa{};
-    sa.sin6_family = AF_INET6;
-    sa.sin6_addr = m_Opt.bindAddr;
-    sa.sin6_port = htons(static_cast<uint16_t>(port));
-    if (::bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
+    int s6 = -1, s4 = -1, bound = 0;
+    if (std::memcmp(&m_Opt.bindAddr, &in6addr_loopback, sizeof(in6_addr)) == 0)
     {
-        ::close(s);
-        throw std::runtime_error("liftunit: bind() failed");
+        // On the loopback the unit answers on 127.0.0.1 as well as on ::1.
+        const peerudp::Pair p = peerudp::BindPair(port, "liftunit");
+        s6 = p.fd6;
+        s4 = p.fd4;
+        bound = p.port;
     }
-    socklen_t len = sizeof sa;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len);
-    // The receive thread may be waiting on the old socket: it closes it itself once it
-    // has moved to the new one (a number closed under it could be reused meanwhile).
-    int old = m_Fd.exchange(s);
-    if (old >= 0)
-        m_Retired.push_back(old);
-    m_BoundPort = ntohs(sa.sin6_port);
+    else
+        s6 = peerudp::Bind(m_Opt.bindAddr, port, bound, "liftunit");
+    // The receive thread may be waiting on the old sockets: it closes them itself once it
+    // has moved to the new ones (a number closed under it could be reused meanwhile).
+    for (int old : {m_Fd.exchange(s6), m_Fd4.exchange(s4)})
+        if (old >= 0)
+            m_Retired.push_back(old);
+    m_BoundPort = bound;
 }
 
 void CLiftUnit::OpenPty()
@@ -137,9 +135,9 @@ void CLiftUnit::Stop()
         m_RecvThread.join();
     if (m_TickThread.joinable())
         m_TickThread.join();
-    int fd = m_Fd.exchange(-1);
-    if (fd >= 0)
-        ::close(fd);
+    for (int fd : {m_Fd.exchange(-1), m_Fd4.exchange(-1)})
+        if (fd >= 0)
+            ::close(fd);
     CloseRetired();
 }
 
@@ -241,7 +239,7 @@ bool CLiftUnit::TransmitLocked(CPackV7& pack)
 {
     if (m_Silent || m_Restarting)
         return true;
-    int fd = m_Fd;
+    const int fd = m_Opt.pty ? m_Fd.load() : SocketFor(m_ProgAddr);
     if (fd < 0)
         return false;
     unsigned char out[1024 + 3];
@@ -290,6 +288,14 @@ bool CLiftUnit::SendOwnLocked(CPackV7 pack, int& ackIdent)
         m_Own.push_back(o);
     }
     return TransmitLocked(pack);
+}
+
+void CLiftUnit::Acknowledge(int& ackIdent)
+{
+    // A packet of its own that carries nothing but the acknowledgement: the 13-byte header
+    // of an empty data packet (class 4, type 0), so it is coded and checked like any other.
+    CPackV7 ack(Ident(), m_Prog);
+    SendOwnLocked(ack, ackIdent);
 }
 
 void CLiftUnit::ReportLocked(const CIdentV7& to, const std::vector<int>& types)
@@ -355,7 +361,7 @@ bool CLiftUnit::SendPacket(CPackV7 pack)
 bool CLiftUnit::SendRaw(const std::vector<unsigned char>& bytes)
 {
     std::lock_guard lk(m_Mutex);
-    int fd = m_Fd;
+    const int fd = SocketFor(m_ProgAddr);
     if (fd < 0 || m_ProgPort == 0)
         return false;
     sockaddr_in6 sa{};
@@ -366,35 +372,46 @@ bool CLiftUnit::SendRaw(const std::vector<unsigned char>& bytes)
            static_cast<ssize_t>(bytes.size());
 }
 
+int CLiftUnit::SocketFor(const in6_addr& to) const
+{
+    const int fd4 = m_Fd4;
+    return peerudp::IsV4Mapped(to) && fd4 >= 0 ? fd4 : m_Fd.load();
+}
+
 void CLiftUnit::RecvLoop()
 {
     unsigned char buf[2048];
     while (m_Running)
     {
         CloseRetired();
-        int fd = m_Fd;
-        pollfd p{fd, POLLIN, 0};
-        if (fd < 0 || ::poll(&p, 1, 50) <= 0 || !(p.revents & POLLIN))
+        pollfd p[2] = {{m_Fd, POLLIN, 0}, {m_Fd4, POLLIN, 0}};
+        const nfds_t count = p[1].fd >= 0 ? 2 : 1;
+        if (p[0].fd < 0 || ::poll(p, count, 50) <= 0)
+            continue;
+        for (nfds_t i = 0; i < count; ++i)
         {
-            if (p.revents & (POLLHUP | POLLERR))
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            continue;
+            if (!(p[i].revents & POLLIN))
+            {
+                if (p[i].revents & (POLLHUP | POLLERR))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
+            if (m_Opt.pty)
+            {
+                ssize_t n = ::read(p[i].fd, buf, sizeof buf);
+                if (n > 0)
+                    FeedSerial(buf, static_cast<int>(n));
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
+            sockaddr_in6 from{};
+            socklen_t len = sizeof from;
+            ssize_t n = ::recvfrom(p[i].fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+            if (n <= 0)
+                continue;
+            HandleDatagram(buf, static_cast<int>(n), from.sin6_addr, ntohs(from.sin6_port));
         }
-        if (m_Opt.pty)
-        {
-            ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n > 0)
-                FeedSerial(buf, static_cast<int>(n));
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            continue;
-        }
-        sockaddr_in6 from{};
-        socklen_t len = sizeof from;
-        ssize_t n = ::recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
-        if (n <= 0)
-            continue;
-        HandleDatagram(buf, static_cast<int>(n), from.sin6_addr, ntohs(from.sin6_port));
     }
 }
 
@@ -486,8 +503,7 @@ void CLiftUnit::HandlePacket(const CPackV7& p)
         {
             seen->second = now;
             ++m_Stats.repeats;
-            CPackV7 ack;
-            SendOwnLocked(ack, ackIdent);
+            Acknowledge(ackIdent);
             return;
         }
         m_Seen[key] = now;
@@ -573,8 +589,7 @@ void CLiftUnit::HandlePacket(const CPackV7& p)
     else if (p.IsRestart())
     {
         ++m_Stats.restarts;
-        CPackV7 ack;
-        SendOwnLocked(ack, ackIdent);
+        Acknowledge(ackIdent);
         m_Own.clear();
         m_Restarting = true;
         m_SilentUntil = Clock::now() + std::chrono::milliseconds(m_Opt.restartMs);
@@ -611,8 +626,7 @@ void CLiftUnit::HandlePacket(const CPackV7& p)
 
     if (ackIdent != 0 && !m_NoAck && !m_Opt.pty)
     {
-        CPackV7 ack;
-        SendOwnLocked(ack, ackIdent);
+        Acknowledge(ackIdent);
     }
 }
 

@@ -44,7 +44,7 @@ struct CLiftUnitOptions
     int node = 1234;
     CKeySys key;                       // empty: the installation's default key
     in6_addr bindAddr = in6addr_loopback;
-    int port = 0;                      // 0: chosen by the system
+    int port = 0;                      // 0: chosen by the system (on ::1 and 127.0.0.1 alike)
     bool pty = false;                  // serial framing on a pseudo-terminal instead of UDP
     int reportMs = 1000;               // period of subscription reports
     int restartMs = 3000;              // silence after a restart request
@@ -148,6 +148,10 @@ private:
     bool SendOwnLocked(CPackV7 pack, int& ackIdent);
     bool TransmitLocked(CPackV7& pack);
     void ReportLocked(const CIdentV7& to, const std::vector<int>& types);
+    // Sends the acknowledgement still owed alone (locked).
+    void Acknowledge(int& ackIdent);
+    // The socket that reaches the address (IPv4-mapped: the 127.0.0.1 one).
+    int SocketFor(const in6_addr& to) const;
     // The asks of the memory side; false when the packet is none of them (locked).
     bool HandleMemoryLocked(const CPackV7& p, int& ackIdent);
     // The IAP asks; false when the packet is none of them (locked).
@@ -165,7 +169,8 @@ private:
     std::mutex m_Mutex;
     std::condition_variable m_Cond;
     std::atomic<bool> m_Running{false};
-    std::atomic<int> m_Fd{-1};
+    std::atomic<int> m_Fd{-1};   // ::1 (or the bind address), or the pseudo-terminal
+    std::atomic<int> m_Fd4{-1};  // 127.0.0.1 beside ::1
     std::vector<int> m_Retired;  // sockets replaced by a port change, still to close
     std::atomic<int> m_BoundPort{0};
     std::string m_PtyName;

@@ -36,12 +36,19 @@ public:
         bool subscriptions = false; // capability bit 6
     };
 
+    // Capability bits of byte 15 of the device information.
+    static constexpr int s_CapBattery = 0x20;
+    static constexpr int s_CapSubscriptions = 0x40;
+
     explicit CUnitBusExt(std::shared_ptr<CUnitBusModel> model);
 
     bool Handle(const CPackV7& in, std::vector<CPackV7>& out) override;
     void Tick(std::vector<CPackV7>& out) override;
 
     void SetInfo(const Info& info);
+    // Off: the device information ask is left to the unit's memory side, which identifies
+    // the unit of the extended line to the configurator and the memory tools as well.
+    void SetInfoAnswered(bool on);
     int InfoAsks();
     CUnitBusModel& Model() { return *m_Model; }
 
@@ -54,5 +61,6 @@ private:
     std::shared_ptr<CUnitBusModel> m_Model;
     std::mutex m_Mutex;
     Info m_Info;
+    bool m_InfoAnswered = true;
     int m_InfoAsks = 0;
 };

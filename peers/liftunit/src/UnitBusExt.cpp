@@ -8,6 +8,12 @@ void CUnitBusExt::SetInfo(const Info& info)
     m_Info = info;
 }
 
+void CUnitBusExt::SetInfoAnswered(bool on)
+{
+    std::lock_guard lk(m_Mutex);
+    m_InfoAnswered = on;
+}
+
 int CUnitBusExt::InfoAsks()
 {
     std::lock_guard lk(m_Mutex);
@@ -22,7 +28,7 @@ std::vector<unsigned char> CUnitBusExt::InfoPayload(const Info& info)
     p[12] = static_cast<unsigned char>(info.firmware[0]);
     p[13] = static_cast<unsigned char>(info.firmware[1]);
     p[14] = static_cast<unsigned char>(info.firmware[2]);
-    p[15] = static_cast<unsigned char>((info.battery ? 0x20 : 0) | (info.subscriptions ? 0x40 : 0));
+    p[15] = static_cast<unsigned char>((info.battery ? s_CapBattery : 0) | (info.subscriptions ? s_CapSubscriptions : 0));
     return p;
 }
 
@@ -60,6 +66,8 @@ bool CUnitBusExt::Handle(const CPackV7& in, std::vector<CPackV7>& out)
         Info info;
         {
             std::lock_guard lk(m_Mutex);
+            if (!m_InfoAnswered)
+                return false;
             ++m_InfoAsks;
             info = m_Info;
         }

@@ -55,6 +55,31 @@ CMes CUnitBusModel::Reply(const CMes& req, int dev, int ask, const std::vector<u
     return CMes(n, chars);
 }
 
+CUnitBusModel::WordSet CUnitBusModel::ConfiguredWords()
+{
+    WordSet s;
+    auto& w = s.words;
+    w[0] = (3 << 8) | 25;      // firmware 2.5.3
+    w[1] = (3 << 8) | 1;       // OUT1 mode 1, 3 reversals
+    w[2] = (53 << 8) | 255;    // CAN power always on, USER1 input 53
+    w[3] = (0 << 8) | 212;     // USER2 output 2, USER3 entry 0
+    w[4] = (12 << 8) | 0;      // 12 floors
+    w[5] = (7 << 8) | 30;      // voice test 30, ABL 7
+    w[6] = (0x05 << 8) | 255;  // lift number automatic; sounds 0 and 2
+    w[7] = 0x0082;             // two floors below ground and floor 0
+    w[8] = 85 << 8;            // the table in use
+    w[9] = 0x00FF;
+    w[13] = 0x2811;
+    w[14] = 0x0103;
+    w[17] = 0x0001;
+    w[22] = 0x4321;
+    s.defaults = w;
+    s.defaults[1] = (5 << 8) | 1;
+    s.defaults[8] = 0;
+    s.defaults[9] = 0x00FE;
+    return s;
+}
+
 void CUnitBusModel::Answer(const CMes& req, std::vector<CMes>& out)
 {
     std::lock_guard lk(m_Mutex);
@@ -98,7 +123,8 @@ void CUnitBusModel::Answer(const CMes& req, std::vector<CMes>& out)
     case 0: {
         ++m_StartAsks;
         const unsigned char opt3 = static_cast<unsigned char>((m_Opt.rmem ? 8 : 0) | (m_Opt.mecs ? 4 : 0));
-        const unsigned char opt4 = static_cast<unsigned char>(m_Opt.battery ? 4 : 0);
+        const unsigned char opt4 =
+            static_cast<unsigned char>((m_Opt.nvram ? 8 : 0) | (m_Opt.battery ? 4 : 0));
         out.push_back(Reply(req, dev, 0,
                             {static_cast<unsigned char>(m_Opt.type), opt3, opt4,
                              static_cast<unsigned char>(m_Opt.subType), 0},
@@ -140,9 +166,18 @@ void CUnitBusModel::Answer(const CMes& req, std::vector<CMes>& out)
             return;
         unsigned char b[3] = {};
         CMes::Conv6To8(4, data, 0, b, 3);
-        if ((b[0] & 0x80) == 0)
+        if ((b[0] & 0x80) == 0) {
+            // The word form asks for one word by its index (the memory tools read the
+            // image this way): the index, then the word, low byte first.
+            ++m_WordAsks;
+            const int i = b[0] & 0x7F;
+            const std::uint16_t w = i < 32 ? m_Words[i] : 0;
+            const unsigned char a[3] = {static_cast<unsigned char>(i), static_cast<unsigned char>(w & 255),
+                                        static_cast<unsigned char>(w >> 8)};
+            out.push_back(Reply(req, dev, 15, Packed(a, 3), true));
             return;
-        const int addr = (b[0] & 0x7F) | ((b[1] & 0x0F) << 7);
+        }
+        const int addr = (b[0] & 0x7F) | ((b[1] & 0x3F) << 7);
         m_Writes.push_back({addr, b[2]});
         if (!m_WriteFault && addr < 64) {
             std::uint16_t& w = m_Words[addr / 2];

@@ -8,10 +8,11 @@
 //
 // What it models:
 //  - device parameters (58/0): a 14-character short answer with the device type, the
-//    keypad protocols (RMEM, MECS), the battery test bit; or the error flag;
+//    keypad protocols (RMEM, MECS), the memory and battery test bits; or the error flag;
 //  - parameter words (58/15 without data): the next word of 0..31 in turn, with its
-//    default; byte writes (58/15 with four characters) applied and confirmed; restart
-//    (58/18 with 2,0,0,0);
+//    default; one word by its index (58/15, four characters of the word form); byte writes
+//    (58/15, four characters of the byte form) applied and confirmed; restart (58/18 with
+//    2,0,0,0);
 //  - the keypads (58/14): subscription (extra 65), key messages, the end message; a
 //    subscribed keypad gets the display on every change: RMEM 18 characters, MECS 54;
 //  - the battery test of a device unit (service 18, sub-services 63 and 11) and of a slot
@@ -34,6 +35,7 @@ struct CUnitBusOptions
     bool rmem = true;       // the unit speaks RMEM (bit 3 of character 3)
     bool mecs = true;       // the control station speaks MECS (bit 2 of character 3)
     bool battery = true;    // the unit supports the battery test (bit 2 of character 4, sub-service 63)
+    bool nvram = true;      // its memory can be read and written (bit 3 of character 4)
     bool mecsKeypad = false;  // the keypad served is the control station's (MECS display)
 };
 
@@ -69,6 +71,14 @@ public:
     CUnitBusOptions Options();
 
     // Parameter words and their defaults.
+    struct WordSet
+    {
+        std::array<std::uint16_t, 32> words{}, defaults{};
+    };
+    // A unit of type 14 set up as in service: firmware 2.5.3, its table in use, USER1 an
+    // input, USER2 an output, 12 floors, the lift number automatic; three words differ from
+    // the defaults. The model starts with plain numbered words instead.
+    static WordSet ConfiguredWords();
     void SetWords(const std::array<std::uint16_t, 32>& words, const std::array<std::uint16_t, 32>& defaults);
     std::array<std::uint16_t, 32> Words();
     std::vector<Write> Writes();

@@ -182,6 +182,14 @@ void CUnitMemory::SetImage(const std::vector<unsigned char>& image)
     std::copy_n(image.begin(), std::min<size_t>(image.size(), s_Size), m_Image.begin());
 }
 
+std::vector<unsigned char> CUnitMemory::ReadyImage()
+{
+    std::vector<unsigned char> image(s_Size, 0xFF);
+    image[1051] = 0;   // only static links: off
+    image[1053] = 28;  // time zone: UTC+03:00 Moscow
+    return image;
+}
+
 void CUnitMemory::SetBytes(int offset, const std::vector<unsigned char>& bytes)
 {
     std::lock_guard lk(m_Mutex);

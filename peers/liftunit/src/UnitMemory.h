@@ -53,6 +53,11 @@ public:
     // The image (a fresh unit holds 0xFF everywhere).
     std::vector<unsigned char> Image();
     void SetImage(const std::vector<unsigned char>& image);
+    // The image of a unit ready to be set up, as the program starts with it: a fresh one
+    // (0xFF) with a time zone chosen (28, UTC+03:00 Moscow, at 1053) and links not limited to
+    // the static ones (0 at 1051), there being none; so a configurator can save its pages.
+    // The program puts its system key at 1035 as well.
+    static std::vector<unsigned char> ReadyImage();
     void SetBytes(int offset, const std::vector<unsigned char>& bytes);
 
     void SetIdentity(const Identity& id);

@@ -1,12 +1,16 @@
 // Stand-in Modbus TCP adapter behind a stand-in lift unit. Options:
 //   -n<node>  unit node (default 1234)     -d<code>  the adapter's device code (default 32)
-//   -p<port>  UDP port on ::1 (0: chosen)  -t        pseudo-terminal instead of UDP (node 0)
+//   -p<port>  UDP port on ::1 and 127.0.0.1 (0: chosen)
+//   -t        pseudo-terminal instead of UDP (node 0)
 //   -b<port>  also the cloud service by buttons on that port (the guest key from
 //             TAVR_GUEST_KEY, 32 hex digits)
 //   -c<port>  also the cloud service by key on that port
-// The unit's key comes from the environment variable TAVR_UNIT_KEY (a pass phrase), so it
-// need not appear on a command line. It prints "port <n>" or "pty <path>" (and "cloud
-// <port>") and runs until its standard input ends.
+// (the cloud service's port is on ::1 and 127.0.0.1 too; 0: chosen)
+// The unit's key comes from the environment variable TAVR_UNIT_KEY, so it need not appear on
+// a command line: 32 characters 0-9/A-F are the key itself, anything else a pass phrase, as
+// the tools take it. It prints "port <n>" or "pty <path>" (and "cloud <port>") and runs until
+// its standard input ends; then it prints what the adapter took in
+// ("reads <n> writes <n> restarts <n>").
 #include "AdapterModel.h"
 #include "CloudRelay.h"
 #include "LiftUnit.h"
@@ -14,6 +18,7 @@
 #include "base/ErrorXML.h"
 #include "base/InstallKeys.h"
 #include "base/Secrets.h"
+#include "link/ToolOptions.h"
 #include "text/DBString.h"
 
 #include <cstdio>
@@ -29,7 +34,8 @@ int main(int argc, char** argv)
     // Secrets are wiped from the process's environment once read.
     std::string unitKey, guestKey;
     if (CSecretArgs::TakeEnv(CSecretArgs::s_EnvUnitKey, unitKey))
-        opt.key.Create(DBString(unitKey).c_str());
+        opt.key = CToolOptions::KeyHexOrPhrase(DBString(unitKey));
+    CSecretArgs::Clear(unitKey);
     const bool guest = CSecretArgs::TakeEnv("TAVR_GUEST_KEY", guestKey);
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
@@ -52,7 +58,8 @@ int main(int argc, char** argv)
         if (guest && buttons >= 0)
             opt.key.Set(DBString(guestKey).c_str());
         CLiftUnit unit(opt);
-        unit.SetExt(std::make_shared<CAdapterExt>(code));
+        const auto adapter = std::make_shared<CAdapterExt>(code);
+        unit.SetExt(adapter);
         unit.Start();
         if (opt.pty)
             std::printf("pty %s\n", unit.PtyName().c_str());
@@ -74,6 +81,9 @@ int main(int argc, char** argv)
         if (cloud)
             cloud->Stop();
         unit.Stop();
+        const CAdapterExt::Stats s = adapter->GetStats();
+        std::printf("reads %d writes %zu restarts %d\n", s.reads, s.writes.size(), s.restarts);
+        std::fflush(stdout);
     } catch (const ErrorXML& e) {
         std::fprintf(stderr, "mbadapter: %ls\n", e.m_Text.c_str());
         return 1;

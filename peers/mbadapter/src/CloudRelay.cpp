@@ -10,34 +10,6 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace {
-
-int Bind(int port)
-{
-    const int fd = ::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        throw std::runtime_error("cloudrelay: no socket");
-    sockaddr_in6 sa{};
-    sa.sin6_family = AF_INET6;
-    sa.sin6_addr = in6addr_loopback;
-    sa.sin6_port = htons(static_cast<uint16_t>(port));
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
-        ::close(fd);
-        throw std::runtime_error("cloudrelay: cannot bind");
-    }
-    return fd;
-}
-
-int BoundPort(int fd)
-{
-    sockaddr_in6 sa{};
-    socklen_t len = sizeof sa;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    return ntohs(sa.sin6_port);
-}
-
-}  // namespace
-
 CCloudRelay::CCloudRelay(const Options& opt) : m_Opt(opt)
 {
     if (m_Opt.key.IsEmpty())
@@ -48,9 +20,16 @@ CCloudRelay::~CCloudRelay() { Stop(); }
 
 void CCloudRelay::Start(int port)
 {
-    m_ProgFd = Bind(port);
-    m_UnitFd = Bind(0);
-    m_Port = BoundPort(m_ProgFd);
+    m_ProgFds = peerudp::BindPair(port, "cloud service");
+    try {
+        int unused = 0;
+        m_UnitFd = peerudp::Bind(in6addr_loopback, 0, unused, "cloud service");
+    } catch (...) {
+        ::close(m_ProgFds.fd6);
+        ::close(m_ProgFds.fd4);
+        throw;
+    }
+    m_Port = m_ProgFds.port;
     m_Running = true;
     m_Thread = std::thread([this] { Loop(); });
 }
@@ -61,9 +40,10 @@ void CCloudRelay::Stop()
         return;
     if (m_Thread.joinable())
         m_Thread.join();
-    ::close(m_ProgFd);
-    ::close(m_UnitFd);
-    m_ProgFd = m_UnitFd = -1;
+    for (int fd : {m_ProgFds.fd6, m_ProgFds.fd4, m_UnitFd})
+        ::close(fd);
+    m_ProgFds = {};
+    m_UnitFd = -1;
 }
 
 CCloudRelay::Stats CCloudRelay::GetStats()
@@ -76,17 +56,19 @@ void CCloudRelay::Loop()
 {
     unsigned char buf[2048];
     while (m_Running) {
-        pollfd fds[2] = {{m_ProgFd, POLLIN, 0}, {m_UnitFd, POLLIN, 0}};
-        if (::poll(fds, 2, 100) <= 0)
+        pollfd fds[3] = {{m_ProgFds.fd6, POLLIN, 0}, {m_ProgFds.fd4, POLLIN, 0}, {m_UnitFd, POLLIN, 0}};
+        if (::poll(fds, 3, 100) <= 0)
             continue;
-        if (fds[0].revents & POLLIN) {
+        for (int i = 0; i < 2; ++i) {
+            if (!(fds[i].revents & POLLIN))
+                continue;
             sockaddr_in6 from{};
             socklen_t len = sizeof from;
-            const ssize_t n = ::recvfrom(m_ProgFd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+            const ssize_t n = ::recvfrom(fds[i].fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
             if (n > 0)
                 FromProgram(buf, static_cast<int>(n), from);
         }
-        if (fds[1].revents & POLLIN) {
+        if (fds[2].revents & POLLIN) {
             const ssize_t n = ::recv(m_UnitFd, buf, sizeof buf, 0);
             if (n > 0)
                 FromUnit(buf, static_cast<int>(n));
@@ -98,7 +80,7 @@ void CCloudRelay::ToProgram(const unsigned char* data, int n)
 {
     if (!m_HaveProg)
         return;
-    ::sendto(m_ProgFd, data, static_cast<size_t>(n), 0, reinterpret_cast<const sockaddr*>(&m_Prog), sizeof m_Prog);
+    ::sendto(peerudp::For(m_ProgFds, m_Prog.sin6_addr), data, static_cast<size_t>(n), 0, reinterpret_cast<const sockaddr*>(&m_Prog), sizeof m_Prog);
     ++m_Stats.toProgram;
 }
 

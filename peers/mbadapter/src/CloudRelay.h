@@ -1,6 +1,6 @@
 #pragma once
 // Stand-in of the cloud service between a configurator and a lift unit, on the loopback
-// address. Two services, one per object:
+// addresses (the program's side on ::1 and 127.0.0.1, one port). Two services, one per object:
 //  - by buttons: datagrams coded with the guest key pass through unchanged in both
 //    directions; the first datagram of a program gets a packet from the authorisation node
 //    (9999998), so the program knows the cloud is there;
@@ -9,6 +9,8 @@
 //    coding; the first datagram of a program gets a close-link packet from the cloud node
 //    (9999997).
 // Switch for tests: the unit is not reached (nothing is passed on).
+
+#include "LoopbackUdp.h"
 
 #include "v7/IdentV7.h"
 #include "v7/KeySys.h"
@@ -45,8 +47,8 @@ public:
     CCloudRelay(const CCloudRelay&) = delete;
     CCloudRelay& operator=(const CCloudRelay&) = delete;
 
-    // Binds both sockets on ::1 (the program's side on `port`, 0: chosen) and starts;
-    // throws std::runtime_error.
+    // Binds the program's side on ::1 and 127.0.0.1 (`port`, 0: chosen) and the unit's side
+    // on ::1, and starts; throws std::runtime_error.
     void Start(int port = 0);
     void Stop();
     int Port() const { return m_Port; }
@@ -60,7 +62,8 @@ private:
     void ToProgram(const unsigned char* data, int n);
 
     Options m_Opt;
-    int m_ProgFd = -1, m_UnitFd = -1;
+    peerudp::Pair m_ProgFds;
+    int m_UnitFd = -1;
     std::atomic<int> m_Port{0};
     std::atomic<bool> m_Running{false}, m_Forward{true};
     std::thread m_Thread;

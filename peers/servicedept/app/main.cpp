@@ -3,6 +3,7 @@
 //   -c<file>   certificate chain (PEM)   -k<file>  its key (PEM): both given mean HTTPS
 //   -s<name>   the first scenario: ok, okbare, oklower, created, twoblanks, refused, empty,
 //              silence, split
+//   -o<folder> also writes each request's body to <folder>/request-<n>.xml (n from 1)
 // It prints "port <n>" and then reads commands from standard input:
 //   scenario <name>   the answer of the following requests
 //   records           prints each recorded request's target and body length
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
         case 'p': opt.port = std::atoi(v.c_str()); break;
         case 'c': opt.certFile = v; break;
         case 'k': opt.keyFile = v; break;
+        case 'o': opt.saveDir = v; break;
         case 's':
             if (!CServiceDept::ParseScenario(v, first))
             {

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 struct CServiceDept::Connection
@@ -312,6 +313,13 @@ void CServiceDept::Serve(Connection& c)
     {
         std::lock_guard lk(m_Lock);
         m_Records.push_back(rec);
+        // Written under the lock, so the numbers follow the order of arrival.
+        if (!m_Opt.saveDir.empty())
+        {
+            std::ofstream f(m_Opt.saveDir + "/request-" + std::to_string(m_Records.size()) + ".xml",
+                            std::ios::binary | std::ios::trunc);
+            f << rec.body;
+        }
     }
     m_Cond.notify_all();
 

@@ -46,6 +46,7 @@ struct CServiceDeptOptions
     int port = 0;          // 0: chosen by the system
     std::string certFile;  // certificate chain and key (PEM): both set means HTTPS
     std::string keyFile;
+    std::string saveDir;   // when set, each request's body goes to <saveDir>/request-<n>.xml
 };
 
 // One request as it arrived.

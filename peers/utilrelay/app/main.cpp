@@ -1,12 +1,15 @@
 // Stand-in utility relay with a lift unit behind it. Options:
-//   -p<port>   UDP port on ::1 (0: chosen)      -t<type>   the unit's device type (14)
+//   -p<port>   UDP port on ::1 and 127.0.0.1 (0: chosen)
+//   -t<type>   the unit's device type (14)
+//   -c<code>   the unit's controller code (5)
 //   -m         the keypad served is the control station's (MECS display)
 //   -b         no battery test                  -r         no RMEM
 // It prints "port <n>" and then reads commands from standard input:
 //   close, silent on|off, notready on|off, writefault on|off, quit,
 //   voice on|off (a monitor's voice answered with its own payload), voicestop (the end of
 //   a monitor's talk)
-// and on quit prints what it received.
+// and on quit prints what it received. The unit's parameter words are those of a unit set up
+// as in service.
 
 #include "UtilRelay.h"
 
@@ -21,6 +24,7 @@
 int main(int argc, char** argv)
 {
     CUnitBusOptions opt;
+    opt.subType = 5;
     int port = 0;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
@@ -30,6 +34,7 @@ int main(int argc, char** argv)
         switch (a[1]) {
         case 'p': port = std::atoi(v); break;
         case 't': opt.type = std::atoi(v); break;
+        case 'c': opt.subType = std::atoi(v); break;
         case 'm': opt.mecsKeypad = true; break;
         case 'b': opt.battery = false; break;
         case 'r': opt.rmem = false; break;
@@ -37,6 +42,8 @@ int main(int argc, char** argv)
         }
     }
     auto model = std::make_shared<CUnitBusModel>(opt);
+    const CUnitBusModel::WordSet words = CUnitBusModel::ConfiguredWords();
+    model->SetWords(words.words, words.defaults);
     CUtilRelay relay(model);
     try {
         relay.Start(port);
@@ -68,8 +75,9 @@ int main(int argc, char** argv)
             relay.SendVoice(0, 1, std::vector<unsigned char>(97, 0));
     }
     const CUtilRelay::Stats s = relay.GetStats();
-    std::printf("sendmsg %d close %d msg %d keys %zu writes %zu restarts %d voice %zu\n", s.sendMsgs, s.closes,
-                s.msgsOut, model->Keys().size(), model->Writes().size(), model->Restarts(), relay.Voices().size());
+    std::printf("sendmsg %d close %d msg %d keys %zu writes %zu restarts %d voice %zu battery %zu\n", s.sendMsgs,
+                s.closes, s.msgsOut, model->Keys().size(), model->Writes().size(), model->Restarts(),
+                relay.Voices().size(), model->BatteryCommands().size());
     relay.Stop();
     return 0;
 }

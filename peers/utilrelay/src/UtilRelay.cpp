@@ -1,4 +1,5 @@
 #include "UtilRelay.h"
+#include "disp/ReceivDispTwin.h"
 
 #include "bus/PackMes.h"
 #include "disp/MesDisp.h"
@@ -11,8 +12,8 @@
 class CUtilRelay::Tool : public CSendDisp
 {
 public:
-    Tool(CUtilRelay& relay, const in6_addr& address, int port)
-        : CSendDisp(&relay.m_Pool, address, port, 1, nullptr), m_Relay(relay)
+    Tool(CUtilRelay& relay, CReceivDisp& receiver, const in6_addr& address, int port)
+        : CSendDisp(&relay.m_Pool, address, port, 1, nullptr), m_Relay(relay), m_Receiver(receiver)
     {
         KeyContext(relay.m_Key);
     }
@@ -50,6 +51,7 @@ public:
 
 private:
     CUtilRelay& m_Relay;
+    CReceivDisp& m_Receiver;  // the one the tool reached: its answers leave from there
 };
 
 class CUtilRelay::Receiver : public CReceivDisp
@@ -73,7 +75,7 @@ public:
     {
         if (m_Relay.m_Silent)
             return nullptr;
-        auto tool = std::make_unique<Tool>(m_Relay, address, port);
+        auto tool = std::make_unique<Tool>(m_Relay, *this, address, port);
         Tool* t = tool.get();
         t->Start();
         std::lock_guard lk(m_Relay.m_Mutex);
@@ -87,13 +89,14 @@ private:
 
 int CUtilRelay::Tool::Send(const u8* data, int length, const in6_addr& address, int port)
 {
-    return m_Relay.m_Receiver->Send(data, length, address, port);
+    return m_Receiver.Send(data, length, address, port);
 }
 
 CUtilRelay::CUtilRelay(std::shared_ptr<CUnitBusModel> model) : m_Model(std::move(model))
 {
     MakeUtilRelayKey(m_Key);
     m_Receiver = std::make_unique<Receiver>(*this);
+    m_Receiver4 = std::make_unique<Receiver>(*this);
 }
 
 CUtilRelay::~CUtilRelay()
@@ -104,9 +107,8 @@ CUtilRelay::~CUtilRelay()
 
 void CUtilRelay::Start(int port)
 {
-    m_Receiver->m_BindAddr = in6addr_loopback;
-    m_Receiver->m_Port = port;
-    m_Receiver->Start();
+    // ::1 and 127.0.0.1 on one port: a tool given "localhost" finds the relay either way.
+    CReceivDispTwin::StartPair(*m_Receiver, *m_Receiver4, port);
     m_Running = true;
     m_Tick = std::thread([this] { TickLoop(); });
 }
@@ -119,6 +121,7 @@ void CUtilRelay::Stop()
             m_Tick.join();
     }
     m_Receiver->Stop();
+    m_Receiver4->Stop();
     std::map<int, std::unique_ptr<Tool>> tools;
     {
         std::lock_guard lk(m_Mutex);

@@ -1,5 +1,5 @@
 #pragma once
-// Stand-in of a starter's utility relay: a Disp receiver on the loopback address, keyed
+// Stand-in of a starter's utility relay: a Disp receiver on the loopback addresses, keyed
 // with the relay key, that takes any tool of the relay kind. A tool's SendMsg (44) carries
 // a local-bus packet for a lift (by lift code) or a subnet; the relay hands each message to
 // the lift unit's model behind it and sends every answer back as one Msg (46) whose source
@@ -50,7 +50,8 @@ public:
     CUtilRelay(const CUtilRelay&) = delete;
     CUtilRelay& operator=(const CUtilRelay&) = delete;
 
-    // Binds ::1 on a port the system chooses (or `port`) and starts; throws ErrorXML.
+    // Binds ::1 and 127.0.0.1 on a port the system chooses (or `port`) and starts; throws
+    // ErrorXML.
     void Start(int port = 0);
     void Stop();
     int Port() const;
@@ -100,7 +101,8 @@ private:
 
     std::shared_ptr<CUnitBusModel> m_Model;
     BasePoolThread m_Pool{"UtilRelay"};
-    std::unique_ptr<Receiver> m_Receiver;
+    std::unique_ptr<Receiver> m_Receiver;   // ::1
+    std::unique_ptr<Receiver> m_Receiver4;  // 127.0.0.1
     std::mutex m_Mutex;
     std::condition_variable m_Cond;
     std::map<int, std::unique_ptr<Tool>> m_Tools;  // by port

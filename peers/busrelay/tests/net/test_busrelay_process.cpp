@@ -1,0 +1,41 @@
+// The stand-in bus behind a relay started as a program and reached by a tool's relay link
+// on ::1 and on 127.0.0.1. The bus packets it answers with are compared byte for byte with
+// packets written out here from the local bus's layouts.
+#include "RelayTool.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class BusRelayProcess : public peertest::CRelayProcessTest
+{
+protected:
+    BusRelayProcess() : CRelayProcessTest("peers/busrelay/busrelay") {}
+};
+
+INSTANTIATE_TEST_SUITE_P(Loopback, BusRelayProcess, ::testing::Values("::1", "127.0.0.1"), peertest::LoopbackName);
+
+TEST_P(BusRelayProcess, AnswersTheUnitAndTheSlot)
+{
+    ExpectAnswers({
+        // Device parameters of the unit at address 1 (58/0, device and request 00 10): the
+        // short form, type 7, the IAP and memory options (0x18), then the status 0.
+        {"unit parameters", {0x3A, 0x00, 0x10}, {0x1A, 0x00, 0x10, 0x07, 0x00, 0x18, 0x00, 0x00, 0x00}},
+        // The slot's state (56 -> 24): restart bit in byte 0, the IAP bit in byte 3, which
+        // the programmer waits for before it programs the slot.
+        {"slot state", {0x38, 0x00}, {0x18, 0x01, 0x02, 0x03, 0x05, 0x05}},
+        // Its configuration (40 -> 8): the tool's address, device code 39, firmware 2.5.
+        {"slot configuration", {0x28, 0x00}, {0x08, 0x00, 0x0F, 0x27, 0x02, 0x05}},
+    });
+}
+
+TEST_P(BusRelayProcess, ClosesTheToolsLinkWhenAsked)
+{
+    ExpectAnswers({{"slot state", {0x38, 0x07}, {0x18, 0x00, 0x02, 0x03, 0x05, 0x05}}});
+    m_Relay->WriteLine("close");
+    for (int i = 0; i < 200 && m_Tool->Closed() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(m_Tool->Closed(), 1);
+}
+
+}  // namespace
