@@ -11,6 +11,7 @@
 #include "journal/ProgressPost.h"
 #include "session/ConsoleCore.h"
 #include "session/ConsoleRelay.h"
+#include "session/ConsoleShutdown.h"
 #include "sound/SoundThread.h"
 #include "ZandorGtk.h"
 
@@ -73,6 +74,7 @@ bool ZandorApp::OnInit()
 
     m_Core = std::make_unique<CZandorCore>();
     m_Core->Start(static_cast<int>(ptrs.size()), ptrs.data(), lang);
+    CAppStartUI::SetLanguage(g_StringENU);  // the toolkit speaks the program's language
 
     m_Console = std::make_unique<CConsoleCore>(*m_Core, this);
     m_Console->SetCommandLine(args);
@@ -141,15 +143,15 @@ void ZandorApp::StopRelay()
 
 int ZandorApp::OnExit()
 {
-    if (m_Windows)
-        m_Windows->Stop();
     if (m_Console)
     {
-        // The tools' links go before the session and the logs they use.
-        StopRelay();
+        // The windows and the tools' links go before the session and the logs they use.
+        StopConsoleParts(m_Windows.get(), m_Relay.get(), *m_Console);
         m_Console->Exit();
         CModelHost::Set(nullptr);
     }
+    else if (m_Windows)
+        m_Windows->Stop();
     return wxApp::OnExit();
 }
 

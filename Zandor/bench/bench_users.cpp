@@ -1,5 +1,6 @@
 // The users window over a team of 2,000 users (every tenth an heir, chains three deep) and
-// 10,000 lifts in 32 lift groups: opening the window (building its whole tree), and
+// 10,000 lifts in 32 lift groups: opening the window as a user sees it (built, shown and
+// painted until the X server has drawn it), beside building it alone; and
 // recomputing one heir's effective rights (its masks with its prototypes', then the rights
 // the rule gives it on every lift), also with the tree of the lifts it reaches as the
 // "Available lifts" window builds it. Needs an X display (Xvfb).
@@ -9,15 +10,19 @@
 #include "users/UserStruct.h"
 #include "users/UsersHost.h"
 
+#include "BenchConsole.h"
 #include "BenchToolkit.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include <gdk/gdk.h>
+#include <glib.h>
 #include <wx/app.h>
 #include <wx/init.h>
 
@@ -119,7 +124,69 @@ Scene* TheScene()
     return scene.get();
 }
 
-void BM_UsersWindowOpens(benchmark::State& state)
+// Milliseconds per opening, wall and window thread, of the last run of each form.
+struct OpenTimings
+{
+    double shownMs = -1, shownCpuMs = -1, builtMs = -1;
+    ~OpenTimings()
+    {
+        if (shownMs < 0)
+            return;
+        std::printf("\nUsers window, %d users and %d lifts: built, shown and painted %.1f ms wall, %.1f ms of the "
+                    "window thread; built without showing (reference) %.1f ms\n",
+                    s_Users, s_Lifts, shownMs, shownCpuMs, builtMs);
+    }
+} g_OpenTimings;
+
+// Shows the window and returns once the toolkit has painted it and the X server has drawn
+// what it was told; false if no paint came within five seconds.
+bool ShowAndPaint(wxWindow* window)
+{
+    bool painted = false;
+    auto onPaint = [&painted](wxPaintEvent& e) {
+        painted = true;
+        e.Skip();
+    };
+    window->Bind(wxEVT_PAINT, onPaint);
+    window->Show();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!painted && std::chrono::steady_clock::now() < deadline)
+    {
+        if (!g_main_context_iteration(nullptr, FALSE))
+            g_usleep(100);
+    }
+    window->Unbind(wxEVT_PAINT, onPaint);
+    // The rest of the frame (the tree draws in the same pass) and the X server's drawing.
+    window->Update();
+    gdk_display_sync(gdk_display_get_default());
+    return painted;
+}
+
+template <class F>
+void TimeOpenings(benchmark::State& state, double& wallMs, double* cpuMs, F&& open)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto t0 = Clock::now();
+    const double c0 = zbench::ThreadCpu();
+    for (auto _ : state)
+        if (!open())
+        {
+            state.SkipWithError("the window was not painted");
+            return;
+        }
+    const double n = static_cast<double>(state.iterations());
+    wallMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / n;
+    if (cpuMs != nullptr)
+    {
+        *cpuMs = (zbench::ThreadCpu() - c0) * 1e3 / n;
+        state.counters["thread_cpu_ms"] = *cpuMs;
+    }
+    state.counters["users"] = s_Users;
+    state.counters["lifts"] = s_Lifts;
+}
+
+// The window as the console opens it: built, shown and painted, then closed.
+void BM_UsersWindowShownAndPainted(benchmark::State& state)
 {
     if (!StartToolkit())
     {
@@ -127,16 +194,35 @@ void BM_UsersWindowOpens(benchmark::State& state)
         return;
     }
     Scene* s = TheScene();
-    for (auto _ : state)
+    TimeOpenings(state, g_OpenTimings.shownMs, &g_OpenTimings.shownCpuMs, [s] {
+        auto* window = new users::DialTreeUsers(nullptr, s->host);
+        const bool painted = ShowAndPaint(window);
+        benchmark::DoNotOptimize(window->Tree()->GetCount());
+        window->Hide();
+        delete window;
+        zbench::Settle();
+        return painted;
+    });
+}
+BENCHMARK(BM_UsersWindowShownAndPainted)->Unit(benchmark::kMillisecond);
+
+// The reference: the same window built (its whole tree) and closed without being shown.
+void BM_UsersWindowBuiltOnly(benchmark::State& state)
+{
+    if (!StartToolkit())
     {
+        state.SkipWithError("no X display");
+        return;
+    }
+    Scene* s = TheScene();
+    TimeOpenings(state, g_OpenTimings.builtMs, nullptr, [s] {
         auto* window = new users::DialTreeUsers(nullptr, s->host);
         benchmark::DoNotOptimize(window->Tree()->GetCount());
         delete window;
-    }
-    state.counters["users"] = s_Users;
-    state.counters["lifts"] = s_Lifts;
+        return true;
+    });
 }
-BENCHMARK(BM_UsersWindowOpens)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UsersWindowBuiltOnly)->Unit(benchmark::kMillisecond);
 
 void BM_OneUsersEffectiveRights(benchmark::State& state)
 {

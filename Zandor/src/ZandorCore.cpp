@@ -97,17 +97,11 @@ void CZandorCore::StopNoConnection()
 
 void CZandorCore::XmlError(void* /*context*/, const char* format, ...)
 {
-    // The parser hands one message over in pieces; a line is written once it is whole.
-    thread_local DBString pending;
+    // Each call is one whole line of the parser's (CAppStart::InitXml gathers them).
     va_list args;
     va_start(args, format);
-    pending += CAppStart::XmlMessage(format, args);
+    const DBString line = CAppStart::XmlMessage(format, args);
     va_end(args);
-    if (pending.empty() || pending.back() != L'\n')
-        return;
-    while (!pending.empty() && (pending.back() == L'\n' || pending.back() == L' '))
-        pending.pop_back();
-    if (CZandorCore* core = g_Core.load(); core != nullptr && core->BadLog && !pending.empty())
-        core->BadLog->Put(pending, false);
-    pending.clear();
+    if (CZandorCore* core = g_Core.load(); core != nullptr && core->BadLog && !line.empty())
+        core->BadLog->Put(line, false);
 }

@@ -30,7 +30,12 @@ std::string Marks(int rec, const in6_addr& address, int port)
 
 }  // namespace
 
-CBadLog::CBadLog() : CBaseLog(kQueue, 5) {}
+CBadLog::CBadLog() : CBaseLog(kQueue, 5)
+{
+    // Every line of the error log passes the repeat filter, whoever writes it (the sound
+    // thread, the pool, the voice layers): a fault that persists stands once per interval.
+    SetFilterEveryLine(true);
+}
 
 CBadLog::~CBadLog() { Close(); }
 
@@ -42,11 +47,16 @@ bool CBadLog::Put(const DBString& text, bool box)
     // per 5 minutes, and so does its box: a box per repeat would bury the operator.
     if (!Filter().IsNeedToPut(text.ToStr()))
         return true;
-    CBaseLog::Put(text);
+    PutPassed(text.c_str());
     // From a worker thread the box is posted to the window thread; nobody waits for it.
     if (box)
         TavrMessageBox(wxString(text.c_str()), "Zandor", wxOK | wxICON_ERROR);
     return true;
+}
+
+void CBadLog::PutEvent(const std::string& utf8)
+{
+    PutDirect(DBTime::CurDateTime().DatTimStr() + utf8);
 }
 
 bool CBadLog::PutErr(const wchar_t* text, int code, bool box)

@@ -42,6 +42,9 @@ public:
     // The text joined with the system's text of `code`, through Put; nothing for an
     // empty result.
     bool PutErr(const wchar_t* text, int code, bool box);
+    // A time-stamped line for an event that is to stand each time it happens (the main
+    // frame built again), past the repeat filter that every other line passes.
+    void PutEvent(const std::string& utf8);
 };
 
 // The Disp packet log: 1000 queued lines, no repeat filter.

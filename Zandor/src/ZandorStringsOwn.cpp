@@ -1,6 +1,6 @@
-// Texts of this build of the console that the transcribed tables do not hold: what the
-// operator is told about a function whose window comes in a later build, about a program
-// that cannot be started, and a few refusals. Numbers 36000 and up, in both languages.
+// Texts of the console that the transcribed tables do not hold: the panes' names, what the
+// operator is told about a program that cannot be started, and a few refusals. Numbers
+// 36000 and up, in both languages.
 #include "ZandorStrings.h"
 
 #include "text/StringTable.h"
@@ -15,8 +15,6 @@ struct OwnRow
 };
 
 const OwnRow g_Own[] = {
-    {36001, "Эта функция пока недоступна в этой сборке Zandor.",
-     "This function is not available in this build of Zandor yet."},
     {36004, "Дерево структуры", "Structure tree"},
     {36005, "Оперативный журнал", "On-line journal"},
     {36006, "Не удалось запустить программу \"%ls\": она не установлена или не найдена в путях поиска (PATH).",
@@ -25,11 +23,6 @@ const OwnRow g_Own[] = {
     {36008, "Не реализовано", "Not implemented"},
     {36009, "Причина не должна содержать \";\": ", "A reason must not contain \";\": "},
     {36010, "Лифт не найден", "No lift found"},
-    {36011, "Полный список непросмотренных неисправностей появится в одной из следующих сборок Zandor. "
-            "Лифты с новыми неисправностями:",
-     "The full list of unviewed faults comes in a later build of Zandor. Lifts with new faults:"},
-    {36012, "Пульт управления лифтом пока недоступен в этой сборке Zandor.",
-     "The lift control dialog is not available in this build of Zandor yet."},
     {36013, "Командная строка видеокамеры лифта не запущена: «%1» стоит там, где адрес лифта нельзя взять в кавычки "
             "(после обратной косой черты, \"$(\", \"${\", \"$'\", обратной кавычки или \"<<\"): ",
      "The camera command of the lift was not run: \"%1\" stands where the lift's address cannot be quoted "
@@ -37,11 +30,6 @@ const OwnRow g_Own[] = {
     {36014, "Командная строка видеокамеры лифта не запущена: в ней не закрыта кавычка: ",
      "The camera command of the lift was not run: a quote in it is not closed: "},
     // The intercom.
-    {36100,
-     "Пароль на включение лифта не назначен, включение лифта невозможно. Обратитесь к администратору: пароль "
-     "назначается в режиме настройки (\"Назначить пароль на включение лифта\").",
-     "No password for switching lifts on has been set, so the lift cannot be switched on. Ask the administrator to "
-     "set one in settings mode (\"Assign a password to switch on the lift\")."},
     {36101, "Звуковое устройство отсутствует или занято: голосовая связь недоступна. Остальные функции пульта работают.",
      "The sound device is missing or busy: voice is not available. The rest of the console works."},
 };

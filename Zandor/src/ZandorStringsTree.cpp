@@ -33,6 +33,8 @@ const TreeRow g_Tree[] = {
      "наименование^полное наименование): ничего не вставлено.",
      "The clipboard holds no list of intercom devices (one line per device: address^short name^full name): nothing "
      "was pasted."},
+    {37016, "В списке из буфера обмена наименование устройства %d содержит управляющий символ: ничего не вставлено.",
+     "The list in the clipboard gives device %d a name with a control character: nothing was pasted."},
     {37013, "Все адреса переговорных устройств лифта заняты: добавить устройство нельзя.",
      "Every intercom address of this lift is in use: no device can be added."},
     {37014, "Адрес %d уже занят другим переговорным устройством лифта.",

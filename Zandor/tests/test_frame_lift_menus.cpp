@@ -21,6 +21,10 @@ public:
     {
         calls.push_back("treelabel " + std::to_string(lift->m_IdDB) + " " + text.ToStr());
     }
+    // No structure tree beside the views here.
+    const CTreeOrder* TreeOrder() override { return nullptr; }
+    void SetIconLift(CLift*) override {}
+    void ResetTreeCursor() override {}
     int Mode() override { return 2; }
     bool GroupsEnabled() override { return false; }
     void DialDrivLift(CLift*) override {}

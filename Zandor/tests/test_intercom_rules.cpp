@@ -102,6 +102,13 @@ TEST_F(IntercomRules, ClipboardTextIsOneLinePerDeviceInAddressOrder)
     EXPECT_EQ(lines[0].address, 61);
     EXPECT_EQ(lines[0].shortName, L"ВМУ 61");
     EXPECT_EQ(lines[1].fullName, L"Кабина лифта");
+
+    // The same list with line feeds only reads as the same devices, names without any end.
+    ASSERT_EQ(CIntercomText::Parse("61^ВМУ 61^Выносной модуль\n254^Кабина^Кабина лифта\n", lines, bad),
+              CIntercomText::parseOk);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].fullName, L"Выносной модуль");
+    EXPECT_EQ(lines[1].fullName, L"Кабина лифта");
 }
 
 TEST_F(IntercomRules, PastedListsAreCheckedWhole)
@@ -127,6 +134,14 @@ TEST_F(IntercomRules, PastedListsAreCheckedWhole)
         {"0^a^b\r\nzz^c^d\r\n", CIntercomText::parseDuplicate, 0, 0},
         {"1234^a^b\r\n", CIntercomText::parseRange, 0, 1234},
         {"-1^a^b\r\n", CIntercomText::parseRange, 0, -1},
+        // The desktop's clipboard may give the lines back with line feeds only.
+        {"61^m^Remote module\n", CIntercomText::parseOk, 1, 0},
+        {"61^m^Remote module\n254^c^Cabin\n", CIntercomText::parseOk, 2, 0},
+        {"61^m^a\r\n62^n^b\n\n63^o^c", CIntercomText::parseOk, 3, 0},
+        // A name never holds a control character.
+        {"61^m^Remote\rmodule\n", CIntercomText::parseControl, 0, 61},
+        {"61^m\t^Remote module\n", CIntercomText::parseControl, 0, 61},
+        {"61^m^a\r\r\n", CIntercomText::parseControl, 0, 61},
     };
     for (const auto& c : cases)
     {

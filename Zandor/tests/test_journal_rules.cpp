@@ -117,9 +117,10 @@ TEST(JournalRules, QueryFilterWords)
         bool all;
         uint32_t mask, value;
     };
-    for (const Case& c : {Case{0, 0, false, 0, 0}, Case{2, 3, false, 3, 0}, Case{1, 2, false, 7, 7},
-                          Case{0, 0, true, 0x80000000u, 0x80000000u}, Case{1, 1, false, 3, 3},
-                          Case{2, 0, false, 1, 0}})
+    // Source 1 "Lift" wants flag bit 0 clear, 2 "Operator" wants it set.
+    for (const Case& c : {Case{0, 0, false, 0, 0}, Case{2, 3, false, 3, 1}, Case{1, 2, false, 7, 6},
+                          Case{0, 0, true, 0x80000000u, 0x80000000u}, Case{1, 1, false, 3, 2},
+                          Case{2, 0, false, 1, 1}, Case{1, 0, false, 1, 0}})
     {
         uint32_t mask = 1, value = 1;
         CSelEventRules::Filter(c.source, c.status, c.all, mask, value);

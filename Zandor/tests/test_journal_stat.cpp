@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 
 namespace {
@@ -116,6 +117,27 @@ TEST(StatSamples, ShrinkingCountersAndEqualTimes)
     EXPECT_EQ(second.NumOnMain, 0);  // 1 - 2 is negative: 0
     EXPECT_EQ(second.TimOnMain, 30);
     EXPECT_EQ(second.NumOnDoor, 5);
+}
+
+TEST(StatSamples, CountersFromTheEndsOfTheirRangeGrowAtMostAnIntsWorth)
+{
+    FakeSource src;
+    src.begin = DBTime(2024, 3, 1, 0, 0, 0);
+    src.end = DBTime(2024, 3, 1, 2, 0, 0);
+    // Record 0 holds the lowest values a counter can be sent with, record 1 the highest.
+    src.shape = [&](int n, CMesDisp& m) {
+        const int v = n == 0 ? INT_MIN : INT_MAX;
+        m.Create_Statist(n + 1, 1001, 0, src.first + DBTimeSpan(static_cast<std::int64_t>(n) * 3600), v, v, v, 7);
+    };
+    CSampleArray a(&src);
+    a.Load();
+    ASSERT_GE(a.Size(), 1u);
+    const CSample& s = a.Samples().front();
+    EXPECT_EQ(s.NumOnMain, INT_MAX);
+    EXPECT_EQ(s.TimOnMain, INT_MAX);
+    EXPECT_EQ(s.NumOnDoor, INT_MAX);
+    EXPECT_EQ(s.TimOnDoor, 0);
+    EXPECT_EQ(a.GetValue(1, src.first, kHour), INT_MAX);
 }
 
 TEST(StatSamples, IncrementalLoads)

@@ -354,17 +354,20 @@ TEST_F(LiftOpener, AccessLiftLeavesAnEarlierModifiedMark)
     EXPECT_TRUE(l1->m_Modify);
 }
 
-// Without the owning part's dialogs the operator is told that the function is missing.
-TEST(LiftOpenerPlaceholder, MissingDialogsSayTheyAreNotAvailable)
+// Without a console session the session's dialogs end at once and say nothing.
+TEST(LiftOpenerWithoutSession, TheSessionsDialogsOpenNothing)
 {
     modeltest::LoadTables();
     auto root = modeltest::Load(s_Structure);
     CLift* lift = root->FindLift(1001);
     TavrMessageBoxScript script;
     EXPECT_EQ(CLiftOpen::LoadStatGraf(*lift), 1);
-    ASSERT_EQ(script.Count(), 1u);
-    EXPECT_EQ(script.LastText(), wxString::FromUTF8("Эта функция пока недоступна в этой сборке Zandor."));
-    EXPECT_EQ(script.Calls()[0].caption, wxString("Zandor"));
+    EXPECT_EQ(CLiftOpen::WavPlay(*lift), 1);
+    EXPECT_EQ(CLiftOpen::OperMsg(*lift), 1);
+    CLiftDialogs& dialogs = CLiftDialogs::Get();
+    EXPECT_EQ(dialogs.DrivLift(nullptr, *lift), CLiftDialogs::s_IdCancel);
+    EXPECT_EQ(dialogs.SelEvent(*lift, nullptr), CLiftDialogs::s_IdCancel);
+    EXPECT_EQ(script.Count(), 0u);
     root.reset();
     CCloud::s_Main = nullptr;
     zandortest::ResetStringTables();

@@ -68,7 +68,7 @@ public:
 };
 
 // Dialogs that record their calls ("name liftId") and answer from settings.
-class RecordingDialogs : public CLiftDialogs
+class RecordingDialogs : public CStdLiftDialogs
 {
 public:
     std::vector<std::string> calls;
@@ -84,6 +84,7 @@ public:
     {
         return Call("EditLift" + std::to_string(mode), l.m_IdDB), editResult;
     }
+    int DrivLift(wxWindow*, CLift& l) override { return Call("DrivLift", l.m_IdDB); }
     int SelEvent(CLift& l, wxWindow*) override { return Call("SelEvent", l.m_IdDB); }
     int GrafStatictic(CLift& l, wxWindow*) override { return Call("GrafStatictic", l.m_IdDB); }
     int AudioPlayer(CLift& l, wxWindow*) override { return Call("AudioPlayer", l.m_IdDB); }

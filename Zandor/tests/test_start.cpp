@@ -226,7 +226,7 @@ TEST(ZandorCore, StartLineFoldersAndStopLine)
         EXPECT_TRUE(g_StringENU);
         EXPECT_EQ(core.Args.User.ToStr(), "ivan");
         EXPECT_EQ(core.Mode, 2);
-        EXPECT_EQ(g_StringLocaleENU.at(30026), "About Zandor");
+        EXPECT_EQ(g_StringLocaleENU.at(30026), "&About Zandor");
         EXPECT_EQ(core.Connects->ServerCount(), 0);
         EXPECT_TRUE(zandortest::FileExists(home.Path() + "/TAVR/etc/Zandor"));
         core.StopNoConnection();

@@ -31,8 +31,8 @@ protected:
     static std::string En(int id) { return g_StringLocaleENU.at(id); }
 };
 
-// This build's own texts (what a later build's window or a refused command tells the
-// operator) follow the transcribed rows.
+// The console's own texts (the panes' names, what a refused command tells the operator)
+// follow the transcribed rows.
 constexpr int s_FirstOwn = 36000;
 
 TEST_F(ZandorStrings, BothTablesHoldTheSameNumbersInTheirRanges)
@@ -82,7 +82,7 @@ TEST_F(ZandorStrings, OnlySipReadsTheSameInBothLanguages)
 TEST_F(ZandorStrings, TextsKeepTheirBlanksQuotesAndLineBreaks)
 {
     const std::pair<int, const char*> english[] = {
-        {30026, "About Zandor"},
+        {30026, "&About Zandor"},
         {30115, "Delete "},
         {30177, "Move the Lift "},
         {30180, " to "},
@@ -165,7 +165,7 @@ TEST_F(ZandorStrings, RussianTextsQuotedByTheConsoleMatchTheTable)
         {29000, "Вставить описание сервисного ключа"},
         {30008, "Исключить выделенную неисправность из списка"},
         {30011, "Исключить выделенные неисправности из списка"},
-        {30026, "О Zandor"},
+        {30026, "&О Zandor"},
         {30039, "Имя пользователя"},
         {30040, "Пароль пользователя"},
         {30043, "Не указано имя пользователя"},
@@ -214,10 +214,10 @@ TEST_F(ZandorStrings, RussianTextsQuotedByTheConsoleMatchTheTable)
 
 TEST_F(ZandorStrings, LookupFollowsTheChosenLanguageWithoutFallBack)
 {
-    EXPECT_EQ(_S_(30026).ToStr(), "О Zandor");
+    EXPECT_EQ(_S_(30026).ToStr(), "&О Zandor");
     EXPECT_EQ(_S_(30015).ToStr(), "RUS30015");
     g_StringENU = true;
-    EXPECT_EQ(_S_(30026).ToStr(), "About Zandor");
+    EXPECT_EQ(_S_(30026).ToStr(), "&About Zandor");
     EXPECT_EQ(_S_(30015).ToStr(), "ENU30015");
     EXPECT_EQ(_S_(30004).ToStr(), "Allow sound and blink on new messages");
     EXPECT_EQ(_S_(30006).ToStr(), "Allow sound, blink on new message and write in the online log");

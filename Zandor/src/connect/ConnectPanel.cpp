@@ -58,6 +58,7 @@ void ConnectPanel::Init()
                                nullptr, wxCB_DROPDOWN, wxGenericValidator(&m_User));
     row1->Add(m_UserBox);
     m_ConnectButton = new wxButton(this, wxID_ANY, _W_(35002), wxDefaultPosition, wxSize(128, 32));
+    m_ConnectButton->SetDefault();
     row1->Add(m_ConnectButton);
     top->Add(row1, 0, wxALL | wxEXPAND, 2);
 

@@ -29,6 +29,7 @@ CDialReconnect::CDialReconnect(const wchar_t* text, wxWindow* parent, IReconnect
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     DisableBellButton = new wxButton(this, ID_DISABLE_BELL, _W_(30072));
     ConnectButton = new wxButton(this, ID_RECONNECT, _W_(30073));
+    ConnectButton->SetDefault();
     CancelButton = new wxButton(this, ID_CANCEL_CONSOLE, _W_(30074));
     row->Add(DisableBellButton, 0, wxALL, 2);
     row->Add(ConnectButton, 0, wxALL, 2);

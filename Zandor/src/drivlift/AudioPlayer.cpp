@@ -1,4 +1,5 @@
 #include "drivlift/AudioPlayer.h"
+#include "ui/MenuKeys.h"
 
 #include "cmodel/CloudStrPult.h"
 #include "drivlift/DialogArt.h"
@@ -7,6 +8,7 @@
 
 #include "base/ErrorXML.h"
 #include "text/StringTable.h"
+#include "ui/FileFilter.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
 
@@ -24,7 +26,10 @@ namespace {
 
 bool AskFileDialog(wxWindow* parent, const wxString& folder, const wxString& name, wxString& path)
 {
-    wxFileDialog dlg(parent, _W_(35003), folder, name, wxT("*.wav"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    // The table's text is the filter ("Sound files(*.wav)|*.wav||"); its description is
+    // the title.
+    const TavrFileFilter filter = TavrFileFilterFromTable(_W_(35003));
+    wxFileDialog dlg(parent, filter.title, folder, name, filter.wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dlg.ShowModal() != wxID_OK)
         return false;
     path = dlg.GetPath();
@@ -143,6 +148,7 @@ void CListVoice::OnRButtonDown(wxMouseEvent& event)
     wxMenu menu;
     menu.Append(s_MenuPlay, _W_(29006));
     menu.Append(s_MenuExport, _W_(29007));
+    AssignMnemonics(&menu);
     PopupMenu(&menu, event.GetPosition());
 }
 
@@ -243,6 +249,7 @@ CAudioPlayer::CAudioPlayer(CLift* lift, wxWindow* parent, IAudioPlayerHost& host
     row->Add(StartPicker, 0, wxALL | wxALIGN_CENTER_VERTICAL, 4);
     row->Add(EndPicker, 0, wxALL | wxALIGN_CENTER_VERTICAL, 4);
     SelectButton = new wxButton(this, wxID_ANY, _W_(35007));
+    SelectButton->SetDefault();
     row->Add(SelectButton, 0, wxALL | wxALIGN_CENTER_VERTICAL, 4);
     Gauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxSize(120, -1), wxGA_HORIZONTAL);
     row->Add(Gauge, 1, wxALL | wxALIGN_CENTER_VERTICAL, 4);

@@ -178,20 +178,9 @@ int CConsoleDrivHost::LeftControl()
     return CDrivLiftRules::KeyDown(keys, code) ? 1 : 0;
 }
 
-bool CConsoleDrivHost::HasSwitchOnPassword()
-{
-    wxConfigBase* store = CLocalPassw::Store();
-    if (store == nullptr)
-        return false;
-    const wxString section = wxString("/") + CLocalPassw::s_Section + "/";
-    wxString value;
-    return (store->Read(section + CLocalPassw::s_KeyOnLift, &value) && !value.empty()) ||
-           (store->Read(section + CLocalPassw::s_KeyDefault, &value) && !value.empty());
-}
-
 bool CConsoleDrivHost::CheckSwitchOnPassword(const std::string& entered)
 {
-    return HasSwitchOnPassword() && VerifyLocalPassword(CLocalPassw::s_KeyOnLift, entered);
+    return VerifyLocalPassword(CLocalPassw::s_KeyOnLift, entered);
 }
 
 // ---- the player's host ----------------------------------------------------------------

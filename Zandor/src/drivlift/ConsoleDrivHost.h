@@ -19,7 +19,7 @@ class CZandorCore;
 class DrivLift;
 struct _XDisplay;
 
-class CConsoleDrivHost : public IDrivLiftHost, public IAudioPlayerHost, public CLiftDialogs
+class CConsoleDrivHost : public IDrivLiftHost, public IAudioPlayerHost, public CStdLiftDialogs
 {
 public:
     // frame: the main frame of now (the dialogs' parent).
@@ -32,8 +32,8 @@ public:
     // How the console's notifications reach an open dialog (its events, queued to it).
     static CConsoleServices::DrivPost PostTo(::DrivLift* dialog);
 
-    // ---- CLiftDialogs: the lift control dialog (run modally, then ended) and the recorded
-    // conversations of a lift
+    // ---- the session's lift dialogs: the lift control dialog (run modally, then ended)
+    // and the recorded conversations of a lift
     int DrivLift(wxWindow* parent, CLift& lift) override;
     int AudioPlayer(CLift& lift, wxWindow* parent) override;
     // The journal's dialogs of a lift (journal/JournalOpen.cpp): the journal query, the
@@ -56,7 +56,6 @@ public:
     void StopTalk() override;
     void EnableSounds(bool on) override;
     int LeftControl() override;
-    bool HasSwitchOnPassword() override;
     bool CheckSwitchOnPassword(const std::string& entered) override;
 
     // ---- IAudioPlayerHost

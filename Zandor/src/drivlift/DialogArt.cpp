@@ -185,13 +185,13 @@ void DrawCabin(Pen& p, int index)
         }
 }
 
-// A picture of w x h on the buttons' face colour, drawn by `draw` in the box of 100 units
-// centred in it.
-wxBitmap Canvas(int w, int h, const std::function<void(Pen&)>& draw)
+// A picture of w x h on the buttons' face colour (or on `ground`), drawn by `draw` in the
+// box of 100 units centred in it.
+wxBitmap Canvas(int w, int h, const std::function<void(Pen&)>& draw, const wxColour& ground = wxNullColour)
 {
     wxBitmap bmp(w, h, 24);
     wxMemoryDC dc(bmp);
-    dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+    dc.SetBackground(wxBrush(ground.IsOk() ? ground : wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
     dc.Clear();
     std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
     if (gc)
@@ -235,6 +235,16 @@ wxBitmap DialogArt::Make(const char* name, int w, int h)
     if (auto it = own.find(n); it != own.end())
         return Canvas(w, h, it->second);
     return LiftArt::MakeNamed(name, w, h);
+}
+
+wxBitmap DialogArt::MakeClear(const char* name, int w, int h)
+{
+    const auto& own = OwnPictures();
+    const auto it = own.find(name != nullptr ? name : "");
+    if (it == own.end() || w < 1 || h < 1)
+        return LiftArt::MakeNamed(name, w, h);
+    return LiftArt::FromGrounds(Canvas(w, h, it->second, *wxWHITE).ConvertToImage(),
+                                Canvas(w, h, it->second, *wxBLACK).ConvertToImage());
 }
 
 int DialogArt::CabinIndex(const std::string& name)

@@ -15,6 +15,8 @@ class DialogArt
 public:
     // The picture of that name at w x h pixels on the dialog's background.
     static wxBitmap Make(const char* name, int w = 32, int h = 32);
+    // The same picture on a transparent ground (for toolbars).
+    static wxBitmap MakeClear(const char* name, int w = 32, int h = 32);
     // The cabin-state picture of an index 0..32.
     static wxBitmap Cabin(int index, int w = 32, int h = 32);
 

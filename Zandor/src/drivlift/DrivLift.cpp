@@ -1,4 +1,5 @@
 #include "drivlift/DrivLift.h"
+#include "ui/MenuKeys.h"
 
 #include "ZandorThreads.h"
 #include "cmodel/CloudStrPult.h"
@@ -162,6 +163,8 @@ DrivLift::DrivLift(CLift* lift, wxWindow* parent, IDrivLiftHost& host) : m_pLift
         OnChngDirectVoice(ev);
     });
     top->Add(m_directGGS, 1, wxALL | wxEXPAND, 2);
+    // Without a talk the button has nothing to say: it shows when a talk starts.
+    m_directGGS->Hide();
     m_btnOffGgs = new wxButton(this, wxID_ANY, _W_(30087));
     m_btnOffGgs->Bind(wxEVT_BUTTON, &DrivLift::OnOffGgs, this);
     top->Add(m_btnOffGgs, 0, wxALL | wxEXPAND, 2);
@@ -324,20 +327,28 @@ void DrivLift::UpdateListAsync()
     if (m_bUpdList || !m_threadList)
         return;
     m_bUpdList = true;
+    // The model is the window thread's: what the scan needs of it is read here, and the
+    // scan itself asks only the server.
+    m_scanTeam = m_pLift->TeamZ();
+    m_scanLift = m_pLift->m_IdDB;
+    m_scanKnown = m_pLift->IsKnovSost();
     m_threadList->Start(0, 0);
 }
 
 bool DrivLift::UpdateListFunc(void* dialog)
 {
     auto* self = static_cast<DrivLift*>(dialog);
-    CLift* lift = self->m_pLift;
+    CTeam* team = self->m_scanTeam;
+    const int lift = self->m_scanLift;
     self->m_listSost.clear();
     try
     {
+        if (team == nullptr)
+            throw ErrorXML("Not receive NextSost");
         bool stopped = false;
-        if (lift->IsKnovSost())
+        if (self->m_scanKnown)
         {
-            lift->OpenScan();
+            team->OpenScan(lift);
             for (;;)
             {
                 if (self->m_bClose)
@@ -348,7 +359,7 @@ bool DrivLift::UpdateListFunc(void* dialog)
                 int group = 0;
                 DBString text;
                 CSostDev::bitLB bit{};
-                const bool more = lift->NextSost(group, text, bit);
+                const bool more = team->NextSost(lift, group, text, bit);
                 if (CDrivLiftRules::TakeRecord(static_cast<int>(bit), text))
                     self->m_listSost.emplace(static_cast<long long>(bit), text);
                 if (!more)
@@ -358,8 +369,7 @@ bool DrivLift::UpdateListFunc(void* dialog)
         if (!stopped && !self->m_bClose)
         {
             int state = 0;
-            if (CTeam* team = lift->TeamZ())
-                team->GetStatusGroup(lift->m_IdDB, state);
+            team->GetStatusGroup(lift, state);
         }
     }
     catch (ErrorXML& e)
@@ -536,6 +546,7 @@ void DrivLift::OnBnClickedAdditActions(wxCommandEvent&)
         wxMenuItem* mi = menu.Append(item.id, _W_(static_cast<unsigned short>(item.text)));
         mi->Enable(item.enabled);
     }
+    AssignMnemonics(&menu);
     PopupMenu(&menu, ScreenToClient(wxGetMousePosition()));
 }
 
@@ -607,12 +618,7 @@ void DrivLift::OnOffLU(wxCommandEvent& event)
 
 void DrivLift::OnOnLU(wxCommandEvent&)
 {
-    // No switch-on without a password of the administrator's: none is built in.
-    if (!m_Host.HasSwitchOnPassword())
-    {
-        TavrMessageBox(_W_(36100), wxT("Zandor"), wxOK | wxICON_WARNING, this);
-        return;
-    }
+    // Until the administrator sets one, the console's default switch-on password applies.
     wxString entered;
     if (!s_AskPassword(this, _W_(30090), entered))
         return;
@@ -734,7 +740,7 @@ void DrivLift::Stop()
     if (m_pLift->m_onlyCall != m_bOnlyCall)
     {
         const int kind = m_pLift->m_onlyCall ? 3 : 1;
-        const DBString text = m_Host.MessageText(CDrivLiftRules::mesOperMsg) + L" " + _S_(m_pLift->m_onlyCall ? 34326 : 34327);
+        const DBString text = _S_(m_pLift->m_onlyCall ? 34326 : 34327);
         m_journal.push_back({kind, CDrivLiftRules::mesOperMsg, text});
         m_Host.PutLogMes(kind, m_pLift->m_IdDB, CDrivLiftRules::mesOperMsg, text, EmptyState());
     }
@@ -843,6 +849,10 @@ void DrivLift::OnGgs()
                 m_directGGS->SetLabel(_W_(MultiGGS::s_Direct == MultiGGS::s_Speak ? 33526 : 33527));
                 m_tmCtrl->Start(100);
             }
+            // The button takes its room: the dialog grows when it lacks it.
+            const wxSize need = GetSizer()->ComputeFittingWindowSize(this);
+            if (need.y > GetSize().y)
+                SetSize(wxSize(GetSize().x, need.y));
         }
         Layout();
     }

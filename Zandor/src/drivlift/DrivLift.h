@@ -22,6 +22,7 @@
 
 class CDirectGGS;
 class CLift;
+class CTeam;
 class IDrivLiftHost;
 class ProgressBar;
 class Thread;
@@ -153,6 +154,10 @@ public:
     // The addresses of the terminal devices, in the order of m_cbIntercom's items.
     std::vector<int> m_intercomAddr;
     std::map<long long, DBString> m_listSost;
+    // What the state scan takes of the model, read on the window thread before it starts.
+    CTeam* m_scanTeam = nullptr;
+    int m_scanLift = 0;
+    bool m_scanKnown = false;
     std::unique_ptr<Thread> m_threadList;
     CLift* m_pLift;
 

@@ -48,7 +48,7 @@ public:
     virtual void EnableSounds(bool on) = 0;
     // The left Control key: 1 down, 0 up, -1 unknown (no display).
     virtual int LeftControl() = 0;
-    // The stored switch-on password: none set, or whether the text matches it.
-    virtual bool HasSwitchOnPassword() = 0;
+    // Whether the text is the switch-on password: the one the administrator set, else the
+    // console's default password setting.
     virtual bool CheckSwitchOnPassword(const std::string& entered) = 0;
 };

@@ -21,6 +21,7 @@ CReasonLTC::CReasonLTC(wxWindow* parent, const std::vector<wxString>& reasons)
                            wxGenericValidator(&m_reason));
     row->Add(Combo, 0, 0);
     auto* ok = new wxButton(this, wxID_ANY, wxT("OK"));
+    ok->SetDefault();
     row->Add(ok, 0, 0);
     SetSizerAndFit(row);
     ok->Bind(wxEVT_BUTTON, &CReasonLTC::OnBnClickedOK, this);

@@ -64,6 +64,8 @@ CConsoleWindows::CConsoleWindows(CZandorCore& core, CConsoleCore& console, CCons
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ParkDocument(); }, m_ParkPoll.GetId());
     Bind(TAVR_CREATE_FRAME, &CConsoleWindows::OnCreateFrame, this);
     m_Console.SetFrameLink([this] { return m_Frame; }, [this] { PostCreateFrame(); });
+    // Work queued here goes with this object if it has not run by then.
+    m_Console.SetModelPost([this](std::function<void()> work) { CallAfter(std::move(work)); });
     // The unviewed-faults window opens over the main frame (not while there is none).
     CConsoleServices& services = m_Console.Services();
     services.SetNewErrFactory([this, &services]() -> std::unique_ptr<INewErrWindow> {
@@ -116,6 +118,7 @@ void CConsoleWindows::Stop()
     m_ParkPoll.Stop();
     CSendRemoteDisp::SetEventLoop(nullptr);
     m_Console.SetFrameLink(nullptr, nullptr);
+    m_Console.SetModelPost(nullptr);
     m_Console.Services().SetNewErrFactory(nullptr);
     // The session hands no voice on, the frame asks nothing, then every engine stops.
     m_Console.SetVoice(nullptr);
@@ -180,7 +183,7 @@ void CConsoleWindows::CreateFrame()
     // Says in the log that the console is up and with how much of the structure.
     CCloud* model = m_Console.Model();
     const int lifts = model != nullptr && model->m_team != nullptr ? model->m_team->TotalLift() : 0;
-    m_Core.BadLog->PutUtf8("Main frame: " + std::to_string(lifts) + " lifts");
+    m_Core.BadLog->PutEvent("Main frame: " + std::to_string(lifts) + " lifts");
     // Building and first drawing the views of a large structure free as much as they keep.
     m_Frame->Bind(wxEVT_IDLE, &CConsoleWindows::OnFrameIdle, this);
     CHeapTrim::Request();

@@ -2,9 +2,9 @@
 // commands of the views (the menu of the view's mode pops up over the view, and a command
 // the view hands on runs the lift operation behind it; after the lift editor answered OK
 // (5100) the lift's text in the structure tree is written again), and the dialogs of other
-// parts the views open (through CLiftDialogs, whose placeholders say when a dialog is not
-// in this build). The frame's own view host derives from it; the popup and the run are
-// virtual so the routing can be checked without a window.
+// parts the views open (through the installed CLiftDialogs). The frame's own view host
+// derives from it and answers for the structure tree; the popup and the run are virtual
+// so the routing can be checked without a window.
 #pragma once
 
 #include "views/ViewHost.h"
@@ -32,12 +32,6 @@ public:
     int EditGroup(wxWindow* parent, CGroup* group, bool existing) override;
     int SizeLift(wxWindow* parent, int& w, int& h) override;
     void SelEvent(wxWindow* parent, CLift* lift) override;
-    // The structure tree is not in this build (its pane says so): the views take the names
-    // from the model, and there is no tree item to draw, label or give back its cursor.
-    const CTreeOrder* TreeOrder() override { return nullptr; }
-    void SetIconLift(CLift*) override {}
-    void SetTreeLabel(CLift*, const DBString&) override {}
-    void ResetTreeCursor() override {}
 
 protected:
     // Pops the menu up in the window at the mouse pointer (CLiftMenu::MenuRButtonO/M/N).

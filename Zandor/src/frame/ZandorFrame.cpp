@@ -1,8 +1,10 @@
 #include "frame/ZandorFrame.h"
+#include "ui/MenuKeys.h"
 
 #include "ZandorCore.h"
 #include "ZandorThreads.h"
 #include "cmodel/CloudStrPult.h"
+#include "drivlift/DialogArt.h"
 #include "frame/EventPump.h"
 #include "frame/FrameEvents.h"
 #include "frame/FrameLiftMenus.h"
@@ -19,6 +21,7 @@
 #include "model/MessageCatalogue.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
+#include "ui/WindowFit.h"
 #include "ui/WxText.h"
 #include "views/GrpView.h"
 #include "views/StatusWnd.h"
@@ -74,11 +77,9 @@ wxBitmap ToolPicture(int id)
         art = wxART_WARNING;
         break;
     case TestSpeaker:
-        art = wxART_TIP;
-        break;
+        return DialogArt::MakeClear("speaker", 32, 32);
     case TestMicrofon:
-        art = wxART_QUESTION;
-        break;
+        return DialogArt::MakeClear("microphone", 32, 32);
     case PutMessage:
         art = wxART_NEW;
         break;
@@ -267,6 +268,24 @@ ZandorFrame::~ZandorFrame()
         CViewHost::Set(nullptr);
 }
 
+namespace {
+
+// The standard keys of the menu's commands, shown beside their items.
+wxString MenuShortcut(int id)
+{
+    switch (id)
+    {
+    case FrameId::SaveAll:
+        return wxT("\tCtrl+S");
+    case FrameId::Exit:
+        return wxT("\tCtrl+Q");
+    default:
+        return wxString();
+    }
+}
+
+}  // namespace
+
 void ZandorFrame::CreateMenu()
 {
     const std::vector<int> items = CFrameMenus::ModesMenu(m_Mode);
@@ -279,7 +298,7 @@ void ZandorFrame::CreateMenu()
             if (id == CFrameMenus::s_Separator)
                 modes->AppendSeparator();
             else
-                modes->Append(id, _W_(static_cast<unsigned short>(id)));
+                modes->Append(id, _W_(static_cast<unsigned short>(id)) + MenuShortcut(id));
         }
         bar->Append(modes, _W_(30027));
         auto* help = new wxMenu;
@@ -297,7 +316,7 @@ wxToolBar* ZandorFrame::CreateToolBar(long, wxWindowID, const wxString&)
     tools.push_back(FrameId::About);
     for (int id : tools)
     {
-        const wxString text = _W_(static_cast<unsigned short>(id == FrameId::About ? 30026 : id));
+        const wxString text = wxStripMenuCodes(_W_(static_cast<unsigned short>(id == FrameId::About ? 30026 : id)));
         bar->AddTool(id, text, ToolPicture(id), text);
     }
     bar->AddSeparator();
@@ -432,7 +451,7 @@ bool ZandorFrame::Modified(CTeam& team)
 
 int ZandorFrame::Ask(int textId, long buttons)
 {
-    return TavrMessageBox(_W_(static_cast<unsigned short>(textId)), "Zandor", buttons | wxICON_QUESTION | wxCENTRE,
+    return TavrMessageBox(wxStripMenuCodes(_W_(static_cast<unsigned short>(textId))), "Zandor", buttons | wxICON_QUESTION | wxCENTRE,
                           this);
 }
 
@@ -636,6 +655,7 @@ void ZandorFrame::OnSetpassw(wxCommandEvent&)
     wxMenu menu;
     menu.Append(FrameId::SetpasswAdmin, _W_(FrameId::SetpasswAdmin));
     menu.Append(FrameId::SetpasswOn, _W_(FrameId::SetpasswOn));
+    AssignMnemonics(&menu);
     PopupMenu(&menu, ScreenToClient(wxGetMousePosition()));
 }
 
@@ -664,7 +684,7 @@ void ZandorFrame::OnAbout(wxCommandEvent&)
     info.SetName("Zandor");
     info.SetVersion(CZandorCore::s_Version);
     info.SetDescription(_W_(30035));
-    wxAboutBox(info, this);
+    ShowAboutBox(info, this);
 }
 
 void ZandorFrame::OnRestoreDefer(wxCommandEvent&)

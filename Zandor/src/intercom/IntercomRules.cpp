@@ -126,10 +126,14 @@ CIntercomText::typParse CIntercomText::Parse(const std::string& utf8, std::vecto
     bool any = false;
     while (pos <= text.size())
     {
-        size_t end = text.find(L"\r\n", pos);
+        // Lines end in "\r\n" as copied, but the desktop's clipboard may hand the text back
+        // with line feeds only: either ending closes a line.
+        size_t end = text.find(L'\n', pos);
         const bool last = end == std::wstring::npos;
-        const DBString line = text.SubStr(static_cast<int>(pos), last ? -1 : static_cast<int>(end - pos));
-        pos = last ? text.size() + 1 : end + 2;
+        DBString line = text.SubStr(static_cast<int>(pos), last ? -1 : static_cast<int>(end - pos));
+        pos = last ? text.size() + 1 : end + 1;
+        if (!line.empty() && line.back() == L'\r')
+            line.pop_back();
         if (line.empty())
             continue;
         any = true;
@@ -165,6 +169,15 @@ CIntercomText::typParse CIntercomText::Parse(const std::string& utf8, std::vecto
             bad = l.address;
             return parseDuplicate;
         }
+        // A name is one line of text: a control character (a stray carriage return, a tab)
+        // would be saved with the lift and come back from the server.
+        for (const DBString* name : {&f[1], &f[2]})
+            for (const wchar_t c : *name)
+                if (c < L' ' || c == 0x7F)
+                {
+                    bad = l.address;
+                    return parseControl;
+                }
         l.shortName = f[1];
         l.fullName = f[2];
         lines.push_back(std::move(l));

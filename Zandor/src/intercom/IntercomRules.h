@@ -1,7 +1,7 @@
 // The rules of a lift's intercom devices, apart from the windows: the address plan (which
 // addresses a new device may take, with a description and a short name for each), and the
 // plain-text form of a device list on the clipboard, one "address^short^full\r\n" line per
-// device in ascending address order.
+// device in ascending address order (read back with "\r\n" or "\n" line ends).
 #pragma once
 
 #include "text/DBString.h"
@@ -51,6 +51,7 @@ public:
         parseMalformed,   // no line, or a line without exactly three fields
         parseDuplicate,   // two lines with one address (the table keeps one device an address)
         parseRange,       // an address outside 0..255 (a device address is one byte on the wire)
+        parseControl,     // a name holding a control character
     };
 
     static std::string Format(const TAVRCloud::CTabTermDevB& table);

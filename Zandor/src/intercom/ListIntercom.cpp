@@ -1,4 +1,5 @@
 #include "intercom/ListIntercom.h"
+#include "ui/MenuKeys.h"
 
 #include "cmodel/CloudStrPult.h"
 #include "intercom/Intercom.h"
@@ -196,6 +197,7 @@ void CListIntercom::OnRButtonDown(wxMouseEvent& event)
         else
             menu.Append(id, _W_(static_cast<unsigned short>(id)));
     }
+    AssignMnemonics(&menu);
     PopupMenu(&menu);
 }
 
@@ -296,6 +298,8 @@ void CListIntercom::OnPasteIntercomFromClipboard(wxCommandEvent&)
             why.Format(_S_(37010).c_str(), bad);
         else if (result == CIntercomText::parseRange)
             why.Format(_S_(37011).c_str(), bad);
+        else if (result == CIntercomText::parseControl)
+            why.Format(_S_(37016).c_str(), bad);
         else
             why = _S_(37012);
         Error(this, why);

@@ -112,13 +112,15 @@ void CSelEventRules::Filter(int source, int status, bool allDispatchers, uint32_
 {
     mask = 0;
     value = 0;
+    // Bit 0 of a record's flags marks an operator's record (the operator message writes its
+    // records with it set): "Lift" asks for it clear, "Operator" for it set.
     if (source == srcLift)
+        mask |= 1;
+    else if (source == srcOper)
     {
         mask |= 1;
         value |= 1;
     }
-    else if (source == srcOper)
-        mask |= 1;
     if (status == stAppeared)
     {
         mask |= 2;

@@ -152,6 +152,9 @@ void ListLog::OnLMouseDown(wxMouseEvent& event)
         return;
     if (CLift* lift = LiftOf(row))
         m_Host.SetCurLift(lift);
+    // The pane the dispatcher works in names itself in the frame's title, as the tree and
+    // the status view do on their presses (making a lift current has just named the view).
+    SetTitle();
 }
 
 void ListLog::OnRMouseDown(wxMouseEvent& event)

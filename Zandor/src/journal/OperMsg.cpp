@@ -27,6 +27,7 @@ COperMsg::COperMsg(wxWindow* parent, int lift, Write write)
     top->Add(row, 0, wxALL | wxEXPAND, 4);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* save = new wxButton(this, wxID_ANY, _W_(30222));
+    save->SetDefault();
     auto* cancel = new wxButton(this, wxID_ANY, _W_(30074));
     buttons->Add(save, 0, wxALL, 4);
     buttons->Add(cancel, 0, wxALL, 4);

@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/thread.h>
 
 #include <mutex>
 #include <set>
@@ -41,7 +42,9 @@ void CProgressPost::Post(void* target, long long extra)
 
 void DispatchPendingWindowEvents()
 {
-    if (wxTheApp == nullptr)
+    // A request that waits on a worker thread keeps nothing of the windows going: only the
+    // window thread may run their events.
+    if (wxTheApp == nullptr || !wxIsMainThread())
         return;
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
     {

@@ -139,7 +139,7 @@ SelEvent::SelEvent(CLift* lift, wxWindow* parent, CTeam* team)
         row->Add(control, 1, wxALIGN_CENTER_VERTICAL);
         into->Add(row, 0, wxALL | wxEXPAND, 2);
     };
-    auto column = [this]() { return new wxBoxSizer(wxVERTICAL); };
+    auto column = []() { return new wxBoxSizer(wxVERTICAL); };
 
     // Row 1: the period, the button and gauge, event and substring, source and status.
     auto* row1 = new wxBoxSizer(wxHORIZONTAL);
@@ -155,6 +155,7 @@ SelEvent::SelEvent(CLift* lift, wxWindow* parent, CTeam* team)
     auto* run = column();
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     SelectButton = new wxButton(this, wxID_ANY, _W_(35007));
+    SelectButton->SetDefault();
     StopButton = new wxButton(this, wxID_ANY, _W_(39003));
     StopButton->Disable();
     buttons->Add(SelectButton, 0, wxRIGHT, 4);

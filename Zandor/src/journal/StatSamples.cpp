@@ -20,6 +20,15 @@ DBTime Plus(const DBTime& t, std::int64_t seconds)
     return t + DBTimeSpan(seconds);
 }
 
+// How much a cumulative counter grew between two records: 0 when it shrank (the unit
+// restarted), and at most what an int holds for counters the server sends from the two
+// ends of their range.
+int Growth(int now, int before)
+{
+    const std::int64_t d = static_cast<std::int64_t>(now) - before;
+    return static_cast<int>(std::clamp<std::int64_t>(d, 0, INT_MAX));
+}
+
 }  // namespace
 
 int CSample::Counter(int kind) const
@@ -110,10 +119,10 @@ void CSampleArray::Load(const DBTime& from, const DBTime& to)
         CSample s;
         s.time = r.time;
         s.period = DBTimeSpan(d);
-        s.NumOnMain = std::max(0, r.NumOnMain - base.NumOnMain);
-        s.TimOnMain = std::max(0, r.TimOnMain - base.TimOnMain);
-        s.NumOnDoor = std::max(0, r.NumOnDoor - base.NumOnDoor);
-        s.TimOnDoor = std::max(0, r.TimOnDoor - base.TimOnDoor);
+        s.NumOnMain = Growth(r.NumOnMain, base.NumOnMain);
+        s.TimOnMain = Growth(r.TimOnMain, base.TimOnMain);
+        s.NumOnDoor = Growth(r.NumOnDoor, base.NumOnDoor);
+        s.TimOnDoor = Growth(r.TimOnDoor, base.TimOnDoor);
         m_List.push_back(s);
         base = r;
     }

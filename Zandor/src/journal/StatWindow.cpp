@@ -507,6 +507,7 @@ CParamGraf::CParamGraf(CGrafStatictic* window)
     top->Add(row, 0, wxALL | wxEXPAND, 1);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* ok = new wxButton(this, wxID_ANY, _W_(30555));
+    ok->SetDefault();
     auto* cancel = new wxButton(this, wxID_ANY, _W_(30074));
     buttons->Add(ok, 0, wxALL, 4);
     buttons->Add(cancel, 0, wxALL, 4);

@@ -4,24 +4,34 @@
 #include "service/ServiceOpen.h"
 #include "intercom/ListIntercom.h"
 #include "layout/Group.h"
-#include "text/StringTable.h"
 #include "tree/EditGroup.h"
 #include "tree/TreeDialogs.h"
-#include "ui/MessageBox.h"
 #include "ui/WxText.h"
 #include "users/DialPickers.h"
 #include "users/ModalRun.h"
 
 namespace {
 
-CLiftDialogs g_Placeholders;
+// Without a console session no lift is under way: the session's dialogs have nothing to
+// show and end at once; the others need only the model.
+class CNoSessionDialogs final : public CStdLiftDialogs
+{
+public:
+    int DrivLift(wxWindow*, CLift&) override { return s_IdCancel; }
+    int SelEvent(CLift&, wxWindow*) override { return s_IdCancel; }
+    int GrafStatictic(CLift&, wxWindow*) override { return s_IdCancel; }
+    int AudioPlayer(CLift&, wxWindow*) override { return s_IdCancel; }
+    int OperMsg(wxWindow*, int) override { return s_IdCancel; }
+};
+
+CNoSessionDialogs g_NoSession;
 CLiftDialogs* g_Dialogs = nullptr;
 
 }  // namespace
 
 CLiftDialogs& CLiftDialogs::Get()
 {
-    return g_Dialogs != nullptr ? *g_Dialogs : g_Placeholders;
+    return g_Dialogs != nullptr ? *g_Dialogs : g_NoSession;
 }
 
 void CLiftDialogs::Set(CLiftDialogs* dialogs)
@@ -29,70 +39,33 @@ void CLiftDialogs::Set(CLiftDialogs* dialogs)
     g_Dialogs = dialogs;
 }
 
-DBString CLiftDialogs::NotAvailableText()
-{
-    return _S_(36001);
-}
-
-int CLiftDialogs::NotAvailable(wxWindow* parent, const DBString& text)
-{
-    TavrMessageBox(toWxString(text.empty() ? NotAvailableText() : text), wxT("Zandor"), wxOK | wxICON_INFORMATION,
-                   parent);
-    return s_IdCancel;
-}
-
-int CLiftDialogs::DrivLift(wxWindow* parent, CLift&)
-{
-    return NotAvailable(parent, _S_(36012));
-}
-
-int CLiftDialogs::SelEvent(CLift&, wxWindow* parent)
-{
-    return NotAvailable(parent);
-}
-
-int CLiftDialogs::GrafStatictic(CLift&, wxWindow* parent)
-{
-    return NotAvailable(parent);
-}
-
-int CLiftDialogs::AudioPlayer(CLift&, wxWindow* parent)
-{
-    return NotAvailable(parent);
-}
-
-int CLiftDialogs::OperMsg(wxWindow* parent, int)
-{
-    return NotAvailable(parent);
-}
-
-int CLiftDialogs::ServiceRequest(wxWindow* parent, CLift& lift)
+int CStdLiftDialogs::ServiceRequest(wxWindow* parent, CLift& lift)
 {
     return service::RunServiceRequest(parent, lift);
 }
 
-int CLiftDialogs::ListCustomSost(TAVRCloud::CTabStateB& table, const DBString& title, wxWindow* parent)
+int CStdLiftDialogs::ListCustomSost(TAVRCloud::CTabStateB& table, const DBString& title, wxWindow* parent)
 {
     return service::RunCustomSost(table, title, parent);
 }
 
-int CLiftDialogs::DialOut(TAVRCloud::CTabOutB& table, const DBString& title, wxWindow* parent)
+int CStdLiftDialogs::DialOut(TAVRCloud::CTabOutB& table, const DBString& title, wxWindow* parent)
 {
     return service::RunCustomOut(table, title, parent);
 }
 
-int CLiftDialogs::DialListIntercom(TAVRCloud::CTabTermDevB& table, wxWindow* parent)
+int CStdLiftDialogs::DialListIntercom(TAVRCloud::CTabTermDevB& table, wxWindow* parent)
 {
     CDialListIntercom dlg(&table, parent);
     return RunDialog(dlg);
 }
 
-int CLiftDialogs::DialListTerm(CLift& lift, wxWindow* parent)
+int CStdLiftDialogs::DialListTerm(CLift& lift, wxWindow* parent)
 {
     return service::RunTermDevices(lift, parent);
 }
 
-int CLiftDialogs::DialMemberGroup(unsigned& mask, wxWindow* parent)
+int CStdLiftDialogs::DialMemberGroup(unsigned& mask, wxWindow* parent)
 {
     CTeam* team = CCloud::s_Main != nullptr ? CCloud::s_Main->m_team : nullptr;
     if (team == nullptr)
@@ -104,7 +77,7 @@ int CLiftDialogs::DialMemberGroup(unsigned& mask, wxWindow* parent)
     return result;
 }
 
-int CLiftDialogs::DialAddGroup(unsigned leaveOut, const DBString& title, wxWindow* parent, unsigned& mask)
+int CStdLiftDialogs::DialAddGroup(unsigned leaveOut, const DBString& title, wxWindow* parent, unsigned& mask)
 {
     CTeam* team = CCloud::s_Main != nullptr ? CCloud::s_Main->m_team : nullptr;
     if (team == nullptr)
@@ -116,13 +89,13 @@ int CLiftDialogs::DialAddGroup(unsigned leaveOut, const DBString& title, wxWindo
     return result;
 }
 
-int CLiftDialogs::EditGroup(wxWindow* parent, CGroup& group, bool existing)
+int CStdLiftDialogs::EditGroup(wxWindow* parent, CGroup& group, bool existing)
 {
     CEditGroup dlg(parent, &group, existing);
     return RunDialog(dlg);
 }
 
-int CLiftDialogs::SizeLift(wxWindow* parent, int& w, int& h)
+int CStdLiftDialogs::SizeLift(wxWindow* parent, int& w, int& h)
 {
     CSizeLift dlg(parent, w, h);
     const int result = RunDialog(dlg);
@@ -134,7 +107,7 @@ int CLiftDialogs::SizeLift(wxWindow* parent, int& w, int& h)
     return result;
 }
 
-int CLiftDialogs::FindLU(wxWindow* parent, CFindLUQuery& query)
+int CStdLiftDialogs::FindLU(wxWindow* parent, CFindLUQuery& query)
 {
     return service::RunFindLU(parent, query);
 }

@@ -5,10 +5,10 @@
 // unit's terminal devices, the group membership, the display-group editor, the icon size
 // of the group view and the lift search.
 //
-// Each is one virtual call of the installed CLiftDialogs. Until the part that owns a
-// dialog installs its own, the base class tells the operator in a message box that the
-// function is not available in this build yet and returns the cancel result. Tests
-// install fakes with scripted results.
+// CLiftDialogs is the pure interface the callers reach through Get(). CStdLiftDialogs opens
+// the dialogs that need nothing but the model; the console's session host completes it with
+// the ones that need the running session (the lift control dialog, the journal's dialogs
+// and the saved-talks player). Tests install doubles with scripted results.
 #pragma once
 
 #include "text/DBString.h"
@@ -47,52 +47,63 @@ public:
 
     virtual ~CLiftDialogs() = default;
 
-    // The installed dialogs; the placeholders when none are installed.
+    // The installed dialogs. Without a console session none of the session's dialogs opens
+    // (they end with 5101 at once); the others open as ever.
     static CLiftDialogs& Get();
-    // Installs dialogs (null restores the placeholders). Not owned.
+    // Installs dialogs (null: none). Not owned.
     static void Set(CLiftDialogs* dialogs);
 
     // The lift control dialog of one lift: 5100, 5101, 5106 (the dispatcher deferred the
     // lift) or 5111 (its faults were cleared).
-    virtual int DrivLift(wxWindow* parent, CLift& lift);
+    virtual int DrivLift(wxWindow* parent, CLift& lift) = 0;
     // The lift editor (tree/EditLift.cpp); mode 1 edits an existing lift. 5100 when it ended
     // with OK.
-    virtual int EditLift(wxWindow* parent, int mode, CLift& lift);
+    virtual int EditLift(wxWindow* parent, int mode, CLift& lift) = 0;
     // The event selection of one lift.
-    virtual int SelEvent(CLift& lift, wxWindow* parent);
+    virtual int SelEvent(CLift& lift, wxWindow* parent) = 0;
     // The drive-statistics graph of one lift.
-    virtual int GrafStatictic(CLift& lift, wxWindow* parent);
+    virtual int GrafStatictic(CLift& lift, wxWindow* parent) = 0;
     // The saved-conversation player of one lift.
-    virtual int AudioPlayer(CLift& lift, wxWindow* parent);
+    virtual int AudioPlayer(CLift& lift, wxWindow* parent) = 0;
     // The operator-message dialog for the lift with that database id.
-    virtual int OperMsg(wxWindow* parent, int liftId);
+    virtual int OperMsg(wxWindow* parent, int liftId) = 0;
     // The service-request dialog of one lift.
-    virtual int ServiceRequest(wxWindow* parent, CLift& lift);
+    virtual int ServiceRequest(wxWindow* parent, CLift& lift) = 0;
     // The table of a lift's additional inputs, titled.
-    virtual int ListCustomSost(TAVRCloud::CTabStateB& table, const DBString& title, wxWindow* parent);
+    virtual int ListCustomSost(TAVRCloud::CTabStateB& table, const DBString& title, wxWindow* parent) = 0;
     // The table of a lift's outputs, titled.
-    virtual int DialOut(TAVRCloud::CTabOutB& table, const DBString& title, wxWindow* parent);
+    virtual int DialOut(TAVRCloud::CTabOutB& table, const DBString& title, wxWindow* parent) = 0;
     // The intercom device list editor of a lift's terminal devices.
-    virtual int DialListIntercom(TAVRCloud::CTabTermDevB& table, wxWindow* parent);
+    virtual int DialListIntercom(TAVRCloud::CTabTermDevB& table, wxWindow* parent) = 0;
     // The terminal devices the lift's unit reports.
-    virtual int DialListTerm(CLift& lift, wxWindow* parent);
+    virtual int DialListTerm(CLift& lift, wxWindow* parent) = 0;
     // The group-membership editor; on 5100 `mask` holds the edited set of groups.
-    virtual int DialMemberGroup(unsigned& mask, wxWindow* parent);
+    virtual int DialMemberGroup(unsigned& mask, wxWindow* parent) = 0;
     // The choice of user groups (1 to 32) that exist and are not in `leaveOut`, titled; on
     // 5100 `mask` holds the groups ticked.
-    virtual int DialAddGroup(unsigned leaveOut, const DBString& title, wxWindow* parent, unsigned& mask);
+    virtual int DialAddGroup(unsigned leaveOut, const DBString& title, wxWindow* parent, unsigned& mask) = 0;
     // The display-group editor; on OK it has written the group (and, for a new group,
     // added it to its parent and the document).
-    virtual int EditGroup(wxWindow* parent, CGroup& group, bool existing);
+    virtual int EditGroup(wxWindow* parent, CGroup& group, bool existing) = 0;
     // The icon size of the group view; on OK w and h hold the new size.
-    virtual int SizeLift(wxWindow* parent, int& w, int& h);
+    virtual int SizeLift(wxWindow* parent, int& w, int& h) = 0;
     // The lift search dialog; on OK `query` holds what to look for.
-    virtual int FindLU(wxWindow* parent, CFindLUQuery& query);
+    virtual int FindLU(wxWindow* parent, CFindLUQuery& query) = 0;
+};
 
-    // The placeholder's text, in the console's language.
-    static DBString NotAvailableText();
-
-protected:
-    // Shows the placeholder's box (the text given, or the general one) and returns 5101.
-    static int NotAvailable(wxWindow* parent, const DBString& text = DBString());
+// The dialogs that need only the model; the session's dialogs stay to be given.
+class CStdLiftDialogs : public CLiftDialogs
+{
+public:
+    int EditLift(wxWindow* parent, int mode, CLift& lift) override;
+    int ServiceRequest(wxWindow* parent, CLift& lift) override;
+    int ListCustomSost(TAVRCloud::CTabStateB& table, const DBString& title, wxWindow* parent) override;
+    int DialOut(TAVRCloud::CTabOutB& table, const DBString& title, wxWindow* parent) override;
+    int DialListIntercom(TAVRCloud::CTabTermDevB& table, wxWindow* parent) override;
+    int DialListTerm(CLift& lift, wxWindow* parent) override;
+    int DialMemberGroup(unsigned& mask, wxWindow* parent) override;
+    int DialAddGroup(unsigned leaveOut, const DBString& title, wxWindow* parent, unsigned& mask) override;
+    int EditGroup(wxWindow* parent, CGroup& group, bool existing) override;
+    int SizeLift(wxWindow* parent, int& w, int& h) override;
+    int FindLU(wxWindow* parent, CFindLUQuery& query) override;
 };

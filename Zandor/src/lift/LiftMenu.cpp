@@ -1,4 +1,5 @@
 #include "lift/LiftMenu.h"
+#include "ui/MenuKeys.h"
 
 #include "cmodel/CloudStrPult.h"
 #include "lift/LiftDialogs.h"
@@ -139,6 +140,7 @@ std::unique_ptr<wxMenu> CLiftMenu::Build(const std::vector<CLiftMenuItem>& items
         else
             menu->Append(item.command, _W_(static_cast<unsigned short>(item.label)));
     }
+    AssignMnemonics(menu.get());
     return menu;
 }
 

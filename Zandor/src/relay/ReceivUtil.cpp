@@ -4,6 +4,7 @@
 #include "base/Utils.h"
 #include "relay/RelayHost.h"
 #include "relay/SendUtil.h"
+#include "session/SocketFaults.h"
 
 #include <cstring>
 
@@ -86,7 +87,8 @@ void CReceivUtil::BadPut(const wchar_t* text)
 
 void CReceivUtil::BadPutErr(const wchar_t* text, int error)
 {
-    m_Host.PutErr(text, error, true);
+    // The receive procedure's thread: a line, never a box.
+    m_Host.Put(ConsoleSocketFaults::Line(s_Where, text, error), false);
 }
 
 void CReceivUtil::BadPutMes(const wchar_t* text, const unsigned char* data, int length)

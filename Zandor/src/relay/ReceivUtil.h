@@ -21,6 +21,8 @@ class CReceivUtil : public CReceivDisp
 public:
     // Tools connected at one time; a further tool is refused until one closes.
     static constexpr int s_MaxTools = 32;
+    // Heads the relay's socket failures in the error log.
+    static constexpr const wchar_t* s_Where = L"Tools' relay";
 
     CReceivUtil(BasePoolThread* pool, CRelayHost& host, CListSendUtil& table);
     ~CReceivUtil() override;

@@ -4,6 +4,7 @@
 #include "bus/PackMes.h"
 #include "relay/ReceivUtil.h"
 #include "relay/RelayHost.h"
+#include "session/SocketFaults.h"
 
 #include <cstring>
 
@@ -39,7 +40,8 @@ void CSendUtil::BadPut(const wchar_t* text)
 
 void CSendUtil::BadPutErr(const wchar_t* text, int error)
 {
-    m_Relay.Host().PutErr(text, error, true);
+    // The send window's and the receiver's threads: a line, never a box.
+    m_Relay.Host().Put(ConsoleSocketFaults::Line(CReceivUtil::s_Where, text, error), false);
 }
 
 void CSendUtil::BadPutMes(const wchar_t* text, const u8* data, int length)

@@ -124,6 +124,7 @@ void FindLU::SetVisible()
         top->Add(box, 0, wxALL | wxEXPAND, 4);
     }
     auto* find = new wxButton(this, wxID_ANY, _W_(35029));
+    find->SetDefault();
     find->Bind(wxEVT_BUTTON, &FindLU::OnBnClickedFind, this);
     top->Add(find, 0, wxALL | wxEXPAND, 4);
     SetSizer(top, true);

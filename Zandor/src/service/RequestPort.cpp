@@ -84,9 +84,17 @@ bool CRequestPort::IsAccepted(const std::string& answer)
 bool CRequestPort::SendRequest(const std::string& url, SSL_CTX* tls, const std::string& body, DBString& failure)
 {
     failure.clear();
+    // The log writes a line that ends in its own line feed without flushing it: the
+    // answer's head (and a body ending in a line break) would stay out of the file while the
+    // operator reads the result. Each entry goes without its trailing line ends, so the log
+    // ends and flushes it.
     auto log = [this](const DBString& t) {
-        if (m_Log)
-            m_Log(t);
+        if (!m_Log)
+            return;
+        size_t end = t.size();
+        while (end > 0 && (t[end - 1] == L'\n' || t[end - 1] == L'\r'))
+            --end;
+        m_Log(end == t.size() ? t : DBString(t.substr(0, end)));
     };
     // What the operator reads: the port's technical text after a sentence of their language.
     auto fail = [&](const DBString& text, int code) {

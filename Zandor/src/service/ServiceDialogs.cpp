@@ -65,6 +65,7 @@ void CServiceSend::Arrange(wxSizer* left, int sendText)
     m_pGauge = new wxGauge(this, wxID_ANY, s_GaugeRange, wxDefaultPosition, wxSize(512, -1), wxGA_HORIZONTAL);
     auto* right = new wxBoxSizer(wxVERTICAL);
     m_pSend = new wxButton(this, wxID_ANY, _W_(static_cast<unsigned short>(sendText)));
+    m_pSend->SetDefault();
     m_pBreak = new wxButton(this, wxID_ANY, _W_(35083));
     m_pCancel = new wxButton(this, wxID_ANY, _W_(30074));
     m_pBreak->Enable(false);

@@ -1,4 +1,5 @@
 #include "service/TableList.h"
+#include "ui/MenuKeys.h"
 
 #include "base/ErrorXML.h"
 #include "service/DefinedTable.h"
@@ -76,6 +77,7 @@ void CTableList::OnRButtonDown(wxMouseEvent& event)
     wxMenu menu;
     for (int id : ids)
         menu.Append(id, _W_(static_cast<unsigned short>(id)));
+    AssignMnemonics(&menu);
     PopupMenu(&menu, event.GetPosition());
 }
 

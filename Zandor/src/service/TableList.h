@@ -30,6 +30,7 @@ public:
     std::vector<int> MenuAt(const wxPoint& point);
     // Runs a command of the menu.
     void Command(int id);
+    using wxListCtrl::Command;
 
     virtual void OnInsertRow() = 0;
     virtual void OnEditRow() = 0;

@@ -1,4 +1,5 @@
 #include "service/TermDevices.h"
+#include "ui/MenuKeys.h"
 
 #include "ZandorLogs.h"
 #include "base/ErrorXML.h"
@@ -270,7 +271,7 @@ void CListTerm::Init()
     InsertColumn(2, _W_(30246), wxLIST_FORMAT_LEFT, 96);
 }
 
-void CListTerm::Refresh()
+void CListTerm::FillRows()
 {
     DeleteAllItems();
     long row = 0;
@@ -327,6 +328,7 @@ void CListTerm::OnRButtonDown(wxMouseEvent& event)
             }
         }
     }
+    AssignMnemonics(&menu);
     static_cast<wxWindow*>(event.GetEventObject())->PopupMenu(&menu, event.GetPosition());
 }
 
@@ -381,7 +383,7 @@ void CListTerm::Command(int id)
     if (id == s_Refresh)
     {
         DeleteAllItems();
-        m_Dialog->Refresh();
+        m_Dialog->Identify();
     }
     else if (id == s_LoadIdrex)
         StartTool(IdrexCmd(), s_RightFirmware);
@@ -462,7 +464,7 @@ void CDialListTerm::OnStartDialog(wxCommandEvent&)
         m_Send.Start();
         m_Linked = true;
         m_WasLinked = true;
-        Refresh();
+        Identify();
     }
     catch (ErrorXML& e)
     {
@@ -480,7 +482,7 @@ void CDialListTerm::OnStartDialog(wxCommandEvent&)
     }
 }
 
-void CDialListTerm::Refresh()
+void CDialListTerm::Identify()
 {
     if (!m_Linked)
         return;
@@ -545,7 +547,7 @@ void CDialListTerm::OnMngPack(wxCommandEvent&)
             SetTitle(toWxString(CTermRules::UnitTitle(m_Node, p, g_StringENU)));
         }
         else if (m_Devices.HandlingWho(dev, CTermRules::Kind(p), CTermRules::Version(p)))
-            m_pList->Refresh();
+            m_pList->FillRows();
     }
 }
 

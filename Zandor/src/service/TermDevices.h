@@ -134,13 +134,14 @@ public:
     explicit CListTerm(CDialListTerm* dialog);
     void Init();
     // Rebuilds the rows from the dialog's device set, in ascending number.
-    void Refresh();
+    void FillRows();
 
     // What a right press at the point offers, the row under it chosen (ids; a command the
     // user holds no right for is left out).
     std::vector<int> MenuAt(const wxPoint& point);
     std::vector<int> MenuForRow(long row);
     void Command(int id);
+    using wxListCtrl::Command;
     int Chosen() const { return m_Chosen; }
 
     // The command lines of the tools for the chosen device, with the key in their
@@ -167,7 +168,7 @@ public:
     ~CDialListTerm() override;
 
     // A new identification pass: the set emptied, three requests, the wait restarted.
-    void Refresh();
+    void Identify();
 
     const CTermDevArray& Devices() const { return m_Devices; }
     CLift& Lift() { return m_Lift; }

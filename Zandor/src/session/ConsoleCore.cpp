@@ -432,6 +432,25 @@ ZandorFrame* CConsoleCore::Frame() const
     return m_Frame ? m_Frame() : nullptr;
 }
 
+void CConsoleCore::SetModelPost(std::function<void(std::function<void()>)> post)
+{
+    std::lock_guard lk(m_PostMutex);
+    m_ModelPost = std::move(post);
+}
+
+void CConsoleCore::TakeStatus(std::string text)
+{
+    {
+        std::lock_guard lk(m_PostMutex);
+        if (m_ModelPost)
+        {
+            m_ModelPost([this, text = std::move(text)] { CSendRemoteDisp::LoadStatus(*this, text); });
+            return;
+        }
+    }
+    CSendRemoteDisp::LoadStatus(*this, text);
+}
+
 void CConsoleCore::DialDrivLift(CLift* lift)
 {
     if (lift == nullptr || !m_Services.BeginDrivLift(lift))

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,12 @@ public:
     // redraws reach nothing and no rebuild is asked for.
     void SetFrameLink(std::function<ZandorFrame*()> frame, std::function<void()> createFrame);
     ZandorFrame* Frame() const;
+    // While the windows run, the model is theirs: work on it that arises on another thread
+    // (the status document of a refresh) goes to the window thread through `post`. Empty:
+    // no windows, and such work is done where it arises, under the model's lock. Clearing
+    // it returns once no post is under way.
+    void SetModelPost(std::function<void(std::function<void()>)> post);
+    void TakeStatus(std::string text) override;
     // Opens the lift control dialog for the lift over the main frame: nothing while one is
     // open. The lift leaves the warning list before the dialog (not by force) and again
     // after it, by force when the dispatcher deferred it (5106), which also gives it the
@@ -130,7 +137,9 @@ public:
     // The relay of the started tools (null: none); set before the connect, cleared at exit.
     void SetRelay(CConsoleRelay* relay) { m_Relay = relay; }
     // Intercom voice goes to the console's voice object (null: dropped); cleared at exit.
-    void SetVoice(ISessionVoice* voice) { m_Voice = voice; }
+    // Returns once no call of the receive thread is inside the voice object it replaces, so
+    // the caller may destroy that object right after.
+    void SetVoice(ISessionVoice* voice);
     bool VoiceIsPlaying() override;
     bool VoiceIsRecording() override;
     void VoicePlay(int length, const unsigned char* data) override;
@@ -223,8 +232,13 @@ private:
     std::unique_ptr<CSendRemoteDisp> m_Session;
     std::unique_ptr<CReceivRemoteDisp> m_Receiver;
     std::atomic<CConsoleRelay*> m_Relay{nullptr};
-    std::atomic<ISessionVoice*> m_Voice{nullptr};
+    // The voice object and its users: each call from the receive thread holds the lock
+    // shared for the time it is inside the object; SetVoice holds it alone.
+    std::shared_mutex m_VoiceMutex;
+    ISessionVoice* m_Voice = nullptr;
     std::function<ZandorFrame*()> m_Frame;
     std::function<void()> m_CreateFrame;
     std::unique_ptr<SSL_CTX, void (*)(SSL_CTX*)> m_SslContext{nullptr, nullptr};
+    std::mutex m_PostMutex;
+    std::function<void(std::function<void()>)> m_ModelPost;
 };

@@ -1,50 +1,61 @@
 // The session's intercom voice, handed on to the console's voice object (receive thread).
 #include "session/ConsoleCore.h"
 
+void CConsoleCore::SetVoice(ISessionVoice* voice)
+{
+    std::unique_lock lk(m_VoiceMutex);
+    m_Voice = voice;
+}
+
 bool CConsoleCore::VoiceIsPlaying()
 {
-    ISessionVoice* v = m_Voice;
-    return v != nullptr && v->VoiceIsPlaying();
+    std::shared_lock lk(m_VoiceMutex);
+    return m_Voice != nullptr && m_Voice->VoiceIsPlaying();
 }
 
 bool CConsoleCore::VoiceIsRecording()
 {
-    ISessionVoice* v = m_Voice;
-    return v != nullptr && v->VoiceIsRecording();
+    std::shared_lock lk(m_VoiceMutex);
+    return m_Voice != nullptr && m_Voice->VoiceIsRecording();
 }
 
 void CConsoleCore::VoicePlay(int length, const unsigned char* data)
 {
-    if (ISessionVoice* v = m_Voice)
-        v->VoicePlay(length, data);
+    std::shared_lock lk(m_VoiceMutex);
+    if (m_Voice != nullptr)
+        m_Voice->VoicePlay(length, data);
 }
 
 void CConsoleCore::VoiceStopPlay()
 {
-    if (ISessionVoice* v = m_Voice)
-        v->VoiceStopPlay();
+    std::shared_lock lk(m_VoiceMutex);
+    if (m_Voice != nullptr)
+        m_Voice->VoiceStopPlay();
 }
 
 void CConsoleCore::VoiceRecord(int length, const unsigned char* data)
 {
-    if (ISessionVoice* v = m_Voice)
-        v->VoiceRecord(length, data);
+    std::shared_lock lk(m_VoiceMutex);
+    if (m_Voice != nullptr)
+        m_Voice->VoiceRecord(length, data);
 }
 
 void CConsoleCore::VoiceIntercom(int lift, int length, const unsigned char* data)
 {
-    if (ISessionVoice* v = m_Voice)
-        v->VoiceIntercom(lift, length, data);
+    std::shared_lock lk(m_VoiceMutex);
+    if (m_Voice != nullptr)
+        m_Voice->VoiceIntercom(lift, length, data);
 }
 
 void CConsoleCore::BusyGGS()
 {
-    if (ISessionVoice* v = m_Voice)
-        v->BusyGGS();
+    std::shared_lock lk(m_VoiceMutex);
+    if (m_Voice != nullptr)
+        m_Voice->BusyGGS();
 }
 
 DBGUID CConsoleCore::TeamGuid()
 {
-    ISessionVoice* v = m_Voice;
-    return v != nullptr ? v->TeamGuid() : DBGUID();
+    std::shared_lock lk(m_VoiceMutex);
+    return m_Voice != nullptr ? m_Voice->TeamGuid() : DBGUID();
 }

@@ -1,5 +1,6 @@
 #include "session/RemoteDisp.h"
 #include "session/HeapTrim.h"
+#include "session/SocketFaults.h"
 
 #include "ZandorLogs.h"
 #include "cmodel/CloudStrPult.h"
@@ -15,7 +16,7 @@
 #include <chrono>
 #include <cstring>
 
-void (*CSendRemoteDisp::s_Dispatch)() = nullptr;
+std::atomic<void (*)()> CSendRemoteDisp::s_Dispatch{nullptr};
 
 namespace {
 // The model's own lock for the time of one load.
@@ -153,18 +154,9 @@ void CSendRemoteDisp::Refresh()
                 // its text.
                 if (CBadLog* log = m_Host->BadLog())
                     log->Put(DBString().Format(L"Status document: %zu characters", text.size()), false);
-                if (CCloud* model = m_Host->Model())
-                {
-                    ModelLock lk(*model);
-                    if (model->m_team != nullptr)
-                        model->m_team->XMLLoadStatusStr(text.ToStr());
-                }
+                std::string utf8 = text.ToStr();
                 DBString().swap(text);
-                // The parsed document's pieces lay between the model's; the redraw that
-                // follows frees its own working lists.
-                CHeapTrim::Now();
-                CHeapTrim::Request();
-                m_Host->PostRedraw();
+                m_Host->TakeStatus(std::move(utf8));
             }
         }
         catch (const ErrorXML& e)
@@ -178,6 +170,26 @@ void CSendRemoteDisp::Refresh()
     CMesDisp m;
     m.Create_Refresh();
     CSendDisp::SendMes(m);
+}
+
+void ISessionHost::TakeStatus(std::string text)
+{
+    CSendRemoteDisp::LoadStatus(*this, text);
+}
+
+void CSendRemoteDisp::LoadStatus(ISessionHost& host, const std::string& text)
+{
+    if (CCloud* model = host.Model())
+    {
+        ModelLock lk(*model);
+        if (model->m_team != nullptr)
+            model->m_team->XMLLoadStatusStr(text);
+    }
+    // The parsed document's pieces lay between the model's; the redraw that follows frees
+    // its own working lists.
+    CHeapTrim::Now();
+    CHeapTrim::Request();
+    host.PostRedraw();
 }
 
 // ------------------------------------------------------------------ selections
@@ -383,8 +395,9 @@ void CSendRemoteDisp::BadPut(const wchar_t* text)
 
 void CSendRemoteDisp::BadPutErr(const wchar_t* text, int error)
 {
-    if (CBadLog* log = m_Host->BadLog())
-        log->PutErr(text, error, true);
+    // Socket failures of the session's threads: a line, never a box; the loss of the
+    // server is told by the lost-connection window.
+    ConsoleSocketFaults::Report(m_Host->BadLog(), L"Server session", text, error);
 }
 
 void CSendRemoteDisp::BadPutMes(const wchar_t* text, const u8* data, int length)
@@ -413,8 +426,8 @@ void CSendRemoteDisp::Disconnect(const in6_addr&, int)
 
 void CSendRemoteDisp::DispatchEventLoop()
 {
-    if (s_Dispatch != nullptr)
-        s_Dispatch();
+    if (void (*dispatch)() = s_Dispatch.load())
+        dispatch();
 }
 
 // ------------------------------------------------------------------ receiver

@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 
 class CBadLog;
 class CUserLog;
@@ -57,6 +58,10 @@ public:
 
     // The model the status documents are loaded into (null before a connect).
     virtual CCloud* Model() = 0;
+    // The status document the refresh fetched (refresh thread): the host hands it to the
+    // thread that owns the model. Without another user of the model it is loaded right
+    // here (CSendRemoteDisp::LoadStatus).
+    virtual void TakeStatus(std::string text);
 
     // Started tools: a bus packet of a lift, and the renewal of their subscriptions.
     virtual void RelayMsg(int /*lift*/, const unsigned char* /*data*/, int /*length*/) {}
@@ -100,6 +105,9 @@ public:
     using CSendDisp::Connect;
 
     void StartRefresh();
+    // Loads a fetched status document into the host's model under the model's lock, then
+    // asks for a redraw.
+    static void LoadStatus(ISessionHost& host, const std::string& text);
     void Stop();
     // Wakes every request and shuts every running bulk transfer down (a cancelled connect).
     void AbortTransfers();
@@ -129,8 +137,9 @@ public:
     void HandlingData(CPackDisp& pack) override;
     void FragConfig(int, int) override {}
     void DispatchEventLoop() override;
-    // Where DispatchEventLoop goes (the window build installs the wx event loop).
-    static void SetEventLoop(void (*dispatch)()) { s_Dispatch = dispatch; }
+    // Where DispatchEventLoop goes (the window build installs the wx event loop). Set and
+    // cleared by the window thread while requests may be waiting on other threads.
+    static void SetEventLoop(void (*dispatch)()) { s_Dispatch.store(dispatch); }
 
     // ---- the bulk channel's cipher (the session key; the key state does not change)
     CSendDisp& BulkSession() override { return *this; }
@@ -235,7 +244,7 @@ private:
     std::set<int> m_Transfers;
     std::atomic<bool> m_TransferAbort{false};
 
-    static void (*s_Dispatch)();
+    static std::atomic<void (*)()> s_Dispatch;
 };
 
 // The console's UDP end: datagrams from the session's peer go to the session; any other

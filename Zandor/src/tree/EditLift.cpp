@@ -232,7 +232,7 @@ bool EditLift::getContr()
 
 // ---- the lift dialogs' opener ---------------------------------------------------------------
 
-int CLiftDialogs::EditLift(wxWindow* parent, int mode, CLift& lift)
+int CStdLiftDialogs::EditLift(wxWindow* parent, int mode, CLift& lift)
 {
     ::EditLift sheet(parent, mode, &lift);
     return RunDialog(sheet);

@@ -1,4 +1,5 @@
 #include "tree/LastEdit.h"
+#include "ui/MenuKeys.h"
 
 #include <wx/menu.h>
 
@@ -29,6 +30,7 @@ void PopupLast(wxWindow* control, const wxString& last)
     }
     wxMenu menu;
     menu.Append(CLastEdit::s_InsertId, last);
+    AssignMnemonics(&menu);
     control->PopupMenu(&menu);
 }
 

@@ -1,4 +1,5 @@
 #include "tree/TreeStruct.h"
+#include "ui/MenuKeys.h"
 
 #include "cmodel/CloudStrPult.h"
 #include "lift/LiftDialogs.h"
@@ -449,6 +450,7 @@ void TreeStruct::RightClick(const wxTreeItemId& item)
         {
             wxMenu popup;
             AppendEntries(popup, menu);
+            AssignMnemonics(&popup);
             PopupMenu(&popup);
         }
     }

@@ -75,6 +75,7 @@ wxComboBox* ComboRow(wxDialog* d, const std::function<void(wxCommandEvent&)>& ok
                                  wxCB_READONLY | wxCB_DROPDOWN);
     row->Add(combo, 0, wxALL, 2);
     auto* button = new wxButton(d, wxID_ANY, _W_(30555), wxDefaultPosition, wxSize(128, 32));
+    button->SetDefault();
     button->Bind(wxEVT_BUTTON, ok);
     row->Add(button, 0, wxALL, 2);
     outer->Add(row);

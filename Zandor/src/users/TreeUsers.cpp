@@ -1,4 +1,5 @@
 #include "users/TreeUsers.h"
+#include "ui/MenuKeys.h"
 
 #include "cmodel/AccessRule.h"
 #include "cmodel/CloudStrPult.h"
@@ -544,6 +545,7 @@ void CTreeUsers::OnRButtonDown(wxMouseEvent& event)
         }
         menu.Append(item);
     }
+    AssignMnemonics(&menu);
     PopupMenu(&menu);
 }
 

@@ -69,6 +69,7 @@ public:
     std::vector<MenuEntry> ContextMenu(wxTreeItemId item);
     // Runs a command of the context menu as its choice would.
     void Command(int id);
+    using wxTreeCtrl::Command;
 
     const CMenuContext& Context() const { return m_Ctx; }
     wxTreeItemId UsersItem() const { return m_Users; }

@@ -1,4 +1,5 @@
 #include "users/UserStruct.h"
+#include "ui/MenuKeys.h"
 
 #include "cmodel/AccessRule.h"
 #include "ui/MessageBox.h"
@@ -350,6 +351,7 @@ void CTreeGroupStruct::OnRButtonDown(wxMouseEvent& event)
         return;
     wxMenu menu;
     menu.Append(id, _W_(static_cast<unsigned short>(id)));
+    AssignMnemonics(&menu);
     PopupMenu(&menu);
 }
 

@@ -104,6 +104,7 @@ public:
     int ContextMenu(const wxTreeItemId& item);
     // Runs the command as its choice would.
     void Command(int id);
+    using CTreeLiftCopy::Command;
 
 private:
     void OnRButtonDown(wxMouseEvent& event);

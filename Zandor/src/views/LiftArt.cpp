@@ -318,8 +318,12 @@ wxBitmap LiftArt::MakeNamed(const char* name, int w, int h)
     if (w < 1 || h < 1)
         return wxBitmap();
     const std::string n = name != nullptr ? name : "";
-    wxImage white = Render(n, w, h, *wxWHITE);
-    wxImage black = Render(n, w, h, *wxBLACK);
+    return FromGrounds(Render(n, w, h, *wxWHITE), Render(n, w, h, *wxBLACK));
+}
+
+wxBitmap LiftArt::FromGrounds(const wxImage& white, const wxImage& black)
+{
+    const int w = white.GetWidth(), h = white.GetHeight();
     wxImage out(w, h);
     out.SetAlpha();
     const unsigned char* pw = white.GetData();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <wx/bitmap.h>
+#include <wx/image.h>
 
 class LiftArt
 {
@@ -14,4 +15,7 @@ public:
     static wxBitmap Make(int id, int w, int h);
     // The picture of that name at w x h pixels (an unknown name draws a question mark).
     static wxBitmap MakeNamed(const char* name, int w, int h);
+    // A picture drawn once on white and once on black: where the two differ the ground
+    // shows through, so the result has that transparency.
+    static wxBitmap FromGrounds(const wxImage& onWhite, const wxImage& onBlack);
 };

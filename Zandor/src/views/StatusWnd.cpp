@@ -1,4 +1,5 @@
 #include "views/StatusWnd.h"
+#include "ui/MenuKeys.h"
 
 #include "cmodel/CloudStrPult.h"
 #include "layout/Group.h"
@@ -15,6 +16,7 @@
 #include <wx/graphics.h>
 #include <wx/dcmemory.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/region.h>
 #include <wx/utils.h>
 
@@ -66,6 +68,45 @@ wxGraphicsContext* ContextLike(cairo_t* c, const wxGraphicsContext& like)
     return g;
 }
 constexpr int s_TipCloseId = 6010;
+
+// While a modal window runs the views see no mouse: the last position they hold is stale,
+// and a tooltip shown or kept then would stand over the modal window for seconds. Every
+// view drops its tooltip and the pointer's place when a modal window opens, and shows
+// none until the last modal window has closed.
+class TipModalHook : public wxModalDialogHook
+{
+public:
+    static TipModalHook& Get()
+    {
+        static TipModalHook* hook = [] {
+            auto* h = new TipModalHook;
+            h->Register();
+            return h;
+        }();
+        return *hook;
+    }
+    void Add(StatusWnd* view) { m_views.push_back(view); }
+    void Remove(StatusWnd* view) { std::erase(m_views, view); }
+    bool Modal() const { return m_depth > 0; }
+
+protected:
+    int Enter(wxDialog* /*dialog*/) override
+    {
+        ++m_depth;
+        for (StatusWnd* view : std::vector<StatusWnd*>(m_views))
+            view->ForgetPointer();
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* /*dialog*/) override
+    {
+        if (m_depth > 0)
+            --m_depth;
+    }
+
+private:
+    std::vector<StatusWnd*> m_views;
+    int m_depth = 0;
+};
 
 std::chrono::steady_clock::time_point Now()
 {
@@ -122,10 +163,12 @@ StatusWnd::StatusWnd(wxWindow* parent)
     SetScrollRate(10, 10);
     SetVirtualSize(10, 10);
     m_tipTimer.Start(1000);
+    TipModalHook::Get().Add(this);
 }
 
 StatusWnd::~StatusWnd()
 {
+    TipModalHook::Get().Remove(this);
     m_tipTimer.Stop();
 }
 
@@ -684,13 +727,18 @@ bool StatusWnd::PaintFromBack(wxDC& dc)
     }
 
     // The region being painted below the bookmarks, copied where it is not background.
+    // Only what the copy holds up to date is copied: the toolkit may let a paint draw
+    // beyond the region it reports, and there the copy may hold nothing yet (black).
     const int top = HighBookMark();
-    const wxRect copy = m_back.ink.Intersect(wxRect(0, top, size.x, size.y - top));
+    wxRegion copy(update);
+    copy.Intersect(m_back.valid);
+    copy.Intersect(m_back.ink.Intersect(wxRect(0, top, size.x, size.y - top)));
     if (!copy.IsEmpty())
     {
         cairo_save(cr);
         cairo_set_source_surface(cr, m_back.surface.get(), 0, 0);
-        cairo_rectangle(cr, copy.x, copy.y, copy.width, copy.height);
+        for (wxRegionIterator it(copy); it; ++it)
+            cairo_rectangle(cr, it.GetX(), it.GetY(), it.GetW(), it.GetH());
         cairo_fill(cr);
         cairo_restore(cr);
     }
@@ -1259,8 +1307,22 @@ void StatusWnd::SetCurLift(CLift* lift)
 
 void StatusWnd::OnMouseEvent(wxMouseEvent& event)
 {
+    if (event.Leaving())
+    {
+        // Onto the tooltip the pointer is still over the view; anywhere else it is gone.
+        if (m_toolTip == nullptr || !m_toolTip->GetRect().Contains(event.GetPosition()))
+            ForgetPointer();
+        return;
+    }
     m_lastMouse = event.GetPosition();
     m_lastMouseTime = Now();
+}
+
+void StatusWnd::ForgetPointer()
+{
+    ClearToolTip();
+    m_lastMouse = wxPoint(-1, -1);
+    m_lastTipItem = nullptr;
 }
 
 void StatusWnd::OnLMouseDown(wxMouseEvent& event)
@@ -1371,6 +1433,7 @@ void StatusWnd::PopupSpec(const views::MenuSpec& spec, wxPoint p)
     }
     wxMenu menu;
     AppendSpec(menu, spec);
+    AssignMnemonics(&menu);
     PopupMenu(&menu, p);
 }
 
@@ -1379,6 +1442,11 @@ void StatusWnd::PopupSpec(const views::MenuSpec& spec, wxPoint p)
 
 void StatusWnd::OnToolTip(wxTimerEvent& /*event*/)
 {
+    if (TipModalHook::Get().Modal())
+    {
+        ForgetPointer();
+        return;
+    }
     if (Now() - m_lastMouseTime < std::chrono::nanoseconds(1001000000) || m_lastMouse.x < 1)
         return;
     CPunct* punct = CurPunct();
@@ -1463,6 +1531,19 @@ CToolTip::CToolTip(wxWindow* parent, const wxString& text, const wxPoint& p)
     views::TipPlace(x, y, ts.GetWidth(), ts.GetHeight(), ps.GetWidth(), ps.GetHeight());
     Move(x, y);
     m_timer.StartOnce(5000);
+    // The pointer leaving the tooltip for somewhere outside the view leaves the view too.
+    auto left = [this](wxMouseEvent& event) {
+        event.Skip();
+        auto* from = static_cast<wxWindow*>(event.GetEventObject());
+        auto* view = dynamic_cast<StatusWnd*>(GetParent());
+        if (from == nullptr || view == nullptr)
+            return;
+        const wxPoint p = view->ScreenToClient(from->ClientToScreen(event.GetPosition()));
+        if (!wxRect(view->GetClientSize()).Contains(p))
+            view->CallAfter([view] { view->ForgetPointer(); });
+    };
+    Bind(wxEVT_LEAVE_WINDOW, left);
+    m_text->Bind(wxEVT_LEAVE_WINDOW, left);
 }
 
 wxString CToolTip::Text() const

@@ -78,6 +78,9 @@ public:
     void ShowToolTip(const wxString& text, const wxPoint& p);
     void ClearToolTip();
     CToolTip* ToolTip() const { return m_toolTip; }
+    // The pointer left the view, or a modal window took it: the tooltip goes and none
+    // shows until the pointer moves over the view again.
+    void ForgetPointer();
 
     // ---- queries for the frame, tests and benchmarks
     bool IsReady() const { return m_ready; }

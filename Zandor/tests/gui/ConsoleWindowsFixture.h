@@ -4,6 +4,7 @@
 // control dialog note how the console ran it.
 #pragma once
 
+#include "support/ForwardingLiftDialogs.h"
 #include "disp/ConnectCFG.h"
 #include "ZandorCore.h"
 #include "ZandorPaths.h"
@@ -52,11 +53,10 @@ struct NoEvents : IConsoleEvents
 };
 
 // The lift control dialog with a scripted ending; it notes whether the console knew it open.
-class ScriptedDrivLift : public CLiftDialogs
+class ScriptedDrivLift : public zandortest::ForwardingLiftDialogs
 {
 public:
-    explicit ScriptedDrivLift(CConsoleCore& console) : m_Console(console) { CLiftDialogs::Set(this); }
-    ~ScriptedDrivLift() override { CLiftDialogs::Set(nullptr); }
+    explicit ScriptedDrivLift(CConsoleCore& console) : m_Console(console) {}
     int DrivLift(wxWindow*, CLift& lift) override
     {
         ++shown;

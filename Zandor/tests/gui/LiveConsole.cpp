@@ -62,6 +62,7 @@ bool LiveConsole::Connect(IConsoleEvents* events, const std::vector<const char*>
     zc->Start(static_cast<int>(argv.size()), argv.data(), "C.UTF-8");
     console = std::make_unique<CConsoleCore>(*zc, events);
     console->SetCommandLine(std::vector<std::string>(argv.begin(), argv.end()));
+    console->SetModelPost(m_ModelWork.Post());
     CModelHost::Set(console.get());
     CServerCFG* entry = zc->Connects->FindServer(0);
     if (entry == nullptr || !entry->ConvertToIP())
@@ -71,10 +72,16 @@ bool LiveConsole::Connect(IConsoleEvents* events, const std::vector<const char*>
     return console->Connect(nullptr);
 }
 
+size_t LiveConsole::RunPosted()
+{
+    return m_ModelWork.Run();
+}
+
 void LiveConsole::Stop()
 {
     if (console)
         console->Exit();
+    m_ModelWork.Clear();
     CModelHost::Set(nullptr);
     console.reset();
     zc.reset();

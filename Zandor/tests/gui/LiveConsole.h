@@ -4,6 +4,8 @@
 // objects and the connection core, installed as the model's host.
 #pragma once
 
+#include "support/ZandorTestSupport.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,6 +35,10 @@ public:
     bool Connect(IConsoleEvents* events, const std::vector<const char*>& argv);
     // The session stops and the host is uninstalled; the objects go.
     void Stop();
+    // The test's thread stands for the window thread: the model's work that arises on the
+    // console's other threads (a refresh's status document) waits until this runs it.
+    // Returns how much there was.
+    size_t RunPosted();
 
     // The login Connect uses.
     std::wstring login = L"disp";
@@ -41,6 +47,9 @@ public:
     std::unique_ptr<CDispServer> server;
     std::unique_ptr<CZandorCore> zc;
     std::unique_ptr<CConsoleCore> console;
+
+private:
+    zandortest::ModelWork m_ModelWork;
 };
 
 }  // namespace zandorgui

@@ -98,7 +98,11 @@ public:
     }
     CLift* Lift(int id) { return Team() != nullptr ? static_cast<CLift*>(Team()->FindLift(id)) : nullptr; }
     // One tick of the main frame's pump: the server's events into the model and the posts.
-    void Pump() { CEventPump(*frameHost).Tick(); }
+    void Pump()
+    {
+        live.RunPosted();
+        CEventPump(*frameHost).Tick();
+    }
     // A dialog (shown, not modal) is the console's open one, as when the console runs it.
     void Register(DrivLift* dialog)
     {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include <gdk/gdkx.h>
@@ -100,6 +101,10 @@ void SaveShot(wxWindow* w, const char* dirVariable, const std::string& name)
     const char* dir = std::getenv(dirVariable);
     if (dir == nullptr || *dir == '\0')
         return;
+    // A clean build has no picture folder until the first test writes one.
+    std::error_code made;
+    std::filesystem::create_directories(dir, made);
+    ASSERT_FALSE(made) << dir << ": " << made.message();
     // The window paints itself first; then the X server's picture of that window is taken.
     w->Raise();
     w->Refresh();

@@ -255,7 +255,7 @@ TEST_F(Dialogs, PopUpLandsNearTheCentreAndClosesByItself)
         EXPECT_LE(std::abs(p->GetPosition().x - centre.x), 100);
         EXPECT_LE(std::abs(p->GetPosition().y - centre.y), 100);
         EXPECT_EQ(p->GetBackgroundColour(), *wxWHITE);
-        EXPECT_EQ(p->CloseButton->GetLabel(), "Close");
+        EXPECT_EQ(p->CloseButton->GetLabelText(), "Close");
         EXPECT_EQ(p->Text->GetFont().GetPointSize(), 12);
         EXPECT_EQ(p->Text->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
         EXPECT_EQ(p->Timer.GetInterval(), p->Seconds() == 0 ? 600000 : 1000);

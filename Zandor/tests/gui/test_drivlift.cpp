@@ -1,14 +1,15 @@
 // The lift control dialog on a display, over a console connected to the stand-in server
 // (the objects the application installs): the state list from the server's scan, an output
 // switched and shown as the unit reports it, deferral and fault clearing with their results,
-// switching on refused without a password, the stop button's right, a terminal device
-// called by its whole address, the work clock ending the dialog, the reason asked at the
-// end of a talk, and pictures of the dialog in both languages when DRIVLIFT_SHOT_DIR names a
-// folder.
+// switching on with the default or the administrator's password, the call-only mark
+// journaled on closing, the stop button's right, a terminal device called by its whole
+// address, the work clock ending the dialog, the reason asked at the end of a talk, and
+// pictures of the dialog in both languages when DRIVLIFT_SHOT_DIR names a folder.
 #include "VoiceConsole.h"
 
 #include "ZandorGuiToolkit.h"
 #include "audiotest/FakePcm.h"
+#include "drivlift/DirectGGS.h"
 #include "drivlift/DrivLift.h"
 #include "drivlift/ProgressBar.h"
 #include "drivlift/ReasonLTC.h"
@@ -180,35 +181,113 @@ TEST_F(DrivLiftGui, DeferralAndFaultClearingEndTheDialogWithTheirResults)
     ASSERT_TRUE(Until([&] { return live->Lift(1005)->Icon() == 0; }));
 }
 
-TEST_F(DrivLiftGui, SwitchingOnNeedsThePasswordTheAdministratorSet)
+TEST_F(DrivLiftGui, SwitchingOnNeedsTheDefaultPasswordUntilTheAdministratorSetsOne)
 {
-    TavrMessageBoxScript boxes({wxOK, wxOK});
+    TavrMessageBoxScript boxes({wxOK, wxOK, wxOK});
     Open(1006);
     int asked = 0;
+    wxString typed;
     DrivLift::SetAskPassword([&](wxWindow*, const wxString&, wxString& value) {
         ++asked;
-        value = wxT("5117");
+        value = typed;
         return true;
     });
     wxCommandEvent ev;
-    // None set: refused before any password is asked, and the administrator is named.
-    dlg->OnOnLU(ev);
-    EXPECT_EQ(asked, 0);
-    EXPECT_EQ(boxes.LastText(), _W_(36100));
-    EXPECT_EQ(dlg->m_Result, 0);
-    // Set, but another typed: refused.
-    ASSERT_TRUE(SetLocalPassword(CLocalPassw::s_KeyOnLift, "2468"));
+    // None set: the password is asked, and a wrong one is refused.
+    typed = wxT("5117");
     dlg->OnOnLU(ev);
     EXPECT_EQ(asked, 1);
+    EXPECT_EQ(boxes.LastText(), _W_(33498));
+    EXPECT_EQ(dlg->m_Result, 0);
+    // Once the administrator has set one, the default no longer switches on.
+    ASSERT_TRUE(SetLocalPassword(CLocalPassw::s_KeyOnLift, "5117"));
+    typed = wxT("731905");
+    dlg->OnOnLU(ev);
+    EXPECT_EQ(asked, 2);
     EXPECT_EQ(boxes.LastText(), _W_(33498));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(live->server->CountReceived(CMesDisp::mesMngOutput), 0);
     // The right one: the lift goes on and the dialog ends.
-    ASSERT_TRUE(SetLocalPassword(CLocalPassw::s_KeyOnLift, "5117"));
+    typed = wxT("5117");
     dlg->OnOnLU(ev);
     EXPECT_EQ(dlg->m_Result, CDrivLiftRules::s_IdCancel);
     EXPECT_EQ(dlg->m_journal.back().numMes, CDrivLiftRules::mesOnLU);
     ASSERT_TRUE(Until([&] { return live->server->CountReceived(CMesDisp::mesMngOutput) == 1; }));
+}
+
+TEST_F(DrivLiftGui, WithNoPasswordSetTheConsolesDefaultSwitchesTheLiftOn)
+{
+    TavrMessageBoxScript boxes({wxOK});
+    Open(1006);
+    DrivLift::SetAskPassword([&](wxWindow*, const wxString&, wxString& value) {
+        value = wxT("731905");
+        return true;
+    });
+    wxCommandEvent ev;
+    // The default is a setting: an installation that sets its own refuses the built-in one.
+    const wxString defaultKey = wxString("/") + CLocalPassw::s_Section + "/" + CLocalPassw::s_KeyDefault;
+    ASSERT_TRUE(store->Write(defaultKey, wxString(CLocalPassw::Hash("4321"))));
+    dlg->OnOnLU(ev);
+    EXPECT_EQ(boxes.LastText(), _W_(33498));
+    EXPECT_EQ(dlg->m_Result, 0);
+    // Without it, the built-in default switches the lift on.
+    ASSERT_TRUE(store->DeleteEntry(defaultKey));
+    boxes.Clear();
+    dlg->OnOnLU(ev);
+    EXPECT_EQ(boxes.Count(), 0u) << boxes.LastText();
+    EXPECT_EQ(dlg->m_Result, CDrivLiftRules::s_IdCancel);
+    EXPECT_EQ(dlg->m_journal.back().numMes, CDrivLiftRules::mesOnLU);
+    ASSERT_TRUE(Until([&] { return live->server->CountReceived(CMesDisp::mesMngOutput) == 1; }));
+}
+
+// The call-only mark changed while the dialog was open is journaled when it closes, as an
+// operator message with the mode's own text; changed twice, nothing is written.
+TEST_F(DrivLiftGui, TheCallOnlyMarkIsJournaledWhenTheDialogCloses)
+{
+    const struct
+    {
+        int toggles;
+        bool before;
+        int kind;
+        unsigned short text;
+    } cases[] = {{1, false, 3, 34326}, {1, true, 1, 34327}, {2, false, 0, 0}};
+    for (const auto& c : cases)
+    {
+        CLift* lift = live->Lift(1004);
+        lift->m_onlyCall = c.before;
+        const size_t before = live->server->Journal().Records().size();
+        Open(1004);
+        const size_t opened = dlg->m_journal.size();
+        for (int i = 0; i < c.toggles; ++i)
+        {
+            wxCommandEvent toggle(wxEVT_MENU, 30015);
+            dlg->ProcessWindowEvent(toggle);
+        }
+        live->Unregister();
+        dlg->Stop();
+        if (c.kind == 0)
+        {
+            EXPECT_EQ(dlg->m_journal.size(), opened);
+        }
+        else
+        {
+            ASSERT_EQ(dlg->m_journal.size(), opened + 1);
+            EXPECT_EQ(dlg->m_journal.back().kind, c.kind);
+            EXPECT_EQ(dlg->m_journal.back().numMes, CDrivLiftRules::mesOperMsg);
+            EXPECT_EQ(dlg->m_journal.back().text, _S_(c.text));
+            // The server's journal gets the same entry.
+            ASSERT_TRUE(Until([&] {
+                for (const auto& r : live->server->Journal().Records())
+                    if (r.m_Num == CDrivLiftRules::mesOperMsg && r.m_Text == _S_(c.text))
+                        return true;
+                return false;
+            })) << c.text;
+        }
+        dlg->Destroy();
+        dlg = nullptr;
+        PumpOnce();
+        EXPECT_GE(live->server->Journal().Records().size(), before);
+    }
 }
 
 TEST_F(DrivLiftGui, StopButtonOfAnEscalatorNeedsTheRightToSwitchOff)
@@ -321,6 +400,30 @@ TEST_F(DrivLiftGui, WithoutAWorkClockATalksEndIsNoTimeOut)
     dlg->OnOnGgslift(ev);
     dlg->OnOffGgs(ev);
     EXPECT_EQ(dlg->m_journal.back().text, live->driv->MessageText(14));
+}
+
+// The talk/listen button has nothing to say without a talk: hidden when the dialog opens
+// and after a talk, shown whole inside the dialog during a sound-card talk.
+TEST_F(DrivLiftGui, TalkListenButtonShowsOnlyDuringASoundCardTalk)
+{
+    audiotest::ScopedFakePcm pcm;
+    live->zc->Connects->TypVoiceCnv = 0;
+    live->zc->Connects->UseVAD = false;
+    live->zc->Connects->ReasonLTC.clear();
+    Open(1009);
+    EXPECT_FALSE(dlg->m_directGGS->IsShown());
+    wxCommandEvent ev;
+    dlg->OnOnGgslift(ev);
+    ASSERT_TRUE(dlg->m_bGGS);
+    Pump();
+    EXPECT_TRUE(dlg->m_directGGS->IsShown());
+    EXPECT_FALSE(dlg->m_directGGS->GetLabel().empty());
+    const wxRect r = dlg->m_directGGS->GetRect();
+    EXPECT_GE(r.height, dlg->m_directGGS->GetBestSize().y);
+    EXPECT_TRUE(wxRect(dlg->GetClientSize()).Contains(r));
+    EXPECT_FALSE(r.Intersects(dlg->m_btnOffGgs->GetRect()));
+    dlg->OnOffGgs(ev);
+    EXPECT_FALSE(dlg->m_directGGS->IsShown());
 }
 
 TEST_F(DrivLiftGui, SoundDeviceThatCannotOpenIsToldAndTheDialogGoesOn)

@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include <wx/artprov.h>
+
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/dcscreen.h>
@@ -140,6 +142,18 @@ TEST_F(FrameWindow, WorkModeLayoutMenusToolsAndTimers)
     ASSERT_GE(ids.size(), 7u);
     EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + 6), (std::vector<int>{30029, 30031, 30034, 30033, 30032, 5014}));
     EXPECT_EQ(tools->GetToolShortHelp(30031), "List of unviewed faults");
+    // The speaker and microphone checks show a speaker and a microphone, not the desktop's
+    // hint bulb and question mark.
+    for (const auto& [id, stock] : {std::pair{30034, wxART_TIP}, std::pair{30033, wxART_QUESTION}})
+    {
+        const wxImage shown = tools->FindById(id)->GetNormalBitmap().ConvertToImage();
+        const wxImage desktop = wxArtProvider::GetBitmap(stock, wxART_TOOLBAR, wxSize(32, 32)).ConvertToImage();
+        ASSERT_TRUE(shown.IsOk()) << id;
+        EXPECT_EQ(shown.GetSize(), wxSize(32, 32)) << id;
+        EXPECT_FALSE(desktop.IsOk() && desktop.GetSize() == shown.GetSize() &&
+                     std::equal(shown.GetData(), shown.GetData() + 32 * 32 * 3, desktop.GetData()))
+            << id;
+    }
 
     EXPECT_FALSE(frame->HasFlag(wxRESIZE_BORDER));
     EXPECT_FALSE(frame->HasFlag(wxMAXIMIZE_BOX));

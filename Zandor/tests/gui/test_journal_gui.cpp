@@ -16,6 +16,9 @@
 #include <wx/dcscreen.h>
 #include <wx/dcmemory.h>
 #include <wx/imagpng.h>
+#include <wx/uiaction.h>
+
+#include <gdk/gdk.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -145,15 +148,21 @@ TEST_F(JournalPane, ClicksReachTheEventsLift)
     Put(Event(987654, 2, 5, L"Unknown lift"));
     Pump();
 
-    // A left press selects the row and makes its lift current.
+    // A left press selects the row, makes its lift current and names the journal (with
+    // that lift) in the frame's title.
+    auto journalTitle = [this] { return wxT("Zandor - ") + toWxString(Team()->TitlePanel(_S_(30203))); };
+    windows->Frame()->SetTitle(wxT("Zandor"));
     wxMouseEvent press = At(1);
     list->OnLMouseDown(press);
     EXPECT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 1);
     EXPECT_EQ(Team()->CurLift(), lift);
-    // A row of a lift not in the model: selected, nothing else.
+    EXPECT_EQ(windows->Frame()->GetTitle(), journalTitle());
+    // A row of a lift not in the model: selected and titled, nothing else.
+    windows->Frame()->SetTitle(wxT("Zandor"));
     wxMouseEvent unknown = At(2);
     list->OnLMouseDown(unknown);
     EXPECT_EQ(Team()->CurLift(), lift);
+    EXPECT_EQ(windows->Frame()->GetTitle(), journalTitle());
 
     // A double click opens the control dialog of a lift under control only.
     ScriptedDrivLift drv(*console);
@@ -205,6 +214,14 @@ TEST_F(JournalPane, LiveEventsOfTheStandInReachThePane)
 class FaultsWindow : public JournalPane
 {
 protected:
+    static void Settle()
+    {
+        for (int i = 0; i < 10; ++i)
+        {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
     CNewError* Open()
     {
         wxCommandEvent ev(wxEVT_MENU, 30031);
@@ -355,6 +372,73 @@ TEST_F(FaultsWindow, DoubleClickOpensTheLiftOrStrikesItOff)
     const int n = w->List()->GetItemCount();
     w->List()->Activate(n - 1);
     EXPECT_EQ(w->List()->GetItemCount(), n - 1);
+}
+
+// The pointer's own clicks, through the X server: a click on a row leaves the panel where it
+// is; a double click opens that row's lift.
+TEST_F(FaultsWindow, ClickOnARowKeepsThePanelAndADoubleClickOpensItsLift)
+{
+    // Run on a screen of its own (Zandor_pointer_tests): on the shared display another
+    // test's window may take the clicks.
+    if (std::getenv("TAVR_OWN_SCREEN") == nullptr)
+        GTEST_SKIP() << "runs on a screen of its own (Zandor_pointer_tests)";
+    Connect();
+    Start();
+    std::vector<CLift*> l = Lifts(2);
+    ASSERT_EQ(l.size(), 2u);
+    for (CLift* lift : l)
+    {
+        lift->m_Addr = 0;
+        lift->m_InsContr = 1;
+    }
+    Warn(l[0], 6);
+    Warn(l[1], 3);
+    CNewError* w = Open();
+    ASSERT_NE(w, nullptr);
+    windows->Frame()->Raise();
+    Pump();
+    CListNewErr* list = w->List();
+    ASSERT_EQ(list->GetItemCount(), 2);
+    CLift* second = list->LiftOfRow(1);
+    wxRect row;
+    ASSERT_TRUE(list->GetItemRect(1, row));
+    const wxPoint at = list->ClientToScreen(wxPoint(row.x + 40, row.y + row.height / 2));
+    const wxRect placed = w->GetScreenRect();
+    ScriptedDrivLift drv(*console);
+    Settle();
+    // The simulated presses of a double click reach the X server one after the other as the
+    // test gets the processor: on a busy machine further apart than the desktop's usual
+    // double-click time, which is set wider here.
+    const int clickMs = 1500;
+    gdk_display_set_double_click_time(gdk_display_get_default(), clickMs);
+    wxUIActionSimulator sim;
+    sim.MouseMove(at);
+    Pump();
+    sim.MouseClick();
+    Settle();
+    EXPECT_TRUE(w->IsShownOnScreen());
+    EXPECT_EQ(w->GetScreenRect(), placed);
+    EXPECT_EQ(drv.shown, 0);
+    ASSERT_TRUE(console->Services().HasNewErr());
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(clickMs + 300));  // not a double click
+    // The display is shared with other tests' windows: one may have come up over the panel
+    // meanwhile, so the panel is raised and the pointer put back before each try.
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        w->Raise();
+        Pump();
+        sim.MouseMove(at);
+        Pump();
+        sim.MouseDblClick();
+        opened = Until([&] {
+            Pump();
+            return drv.shown > 0;
+        });
+    }
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(drv.shown, 1);
+    EXPECT_EQ(Team()->CurLift(), second);
 }
 
 TEST_F(FaultsWindow, DraggingMovesAndSizes)

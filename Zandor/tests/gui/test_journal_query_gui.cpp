@@ -26,6 +26,7 @@
 #include <wx/gauge.h>
 #include <wx/imagpng.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -63,6 +64,9 @@ private:
 class JournalQuery : public ConsoleWindows
 {
 protected:
+    // A clock given to the session lives until the session has stopped: its receive thread
+    // may be reading it up to then.
+    FastClock fast;
     void Serve(const std::string& line) { ASSERT_EQ(live.server->Execute(line).substr(0, 2), "OK") << line; }
     CLift* Lift(int id) { return static_cast<CLift*>(Team()->FindLift(id)); }
     // Chooses the event entry that starts with the code.
@@ -134,22 +138,56 @@ TEST_F(JournalQuery, OneKindOfRecordOverAPeriodListsExactlyTheServedRecords)
     d.List->SortBy(0);
     EXPECT_EQ(Texts(d).back(), wxT("Call C"));
 
-    // Operator records that were reset: mask 3, value 0; all dispatchers: bit 31.
+    // Operator records that were reset: mask 3, value 1 (an operator's record); all
+    // dispatchers: bit 31.
     d.SourceBox->SetSelection(2);
     d.StatusBox->SetSelection(3);
     d.AllBox->SetValue(true);
     Select(d);
     const CDispJournal::LogQuery q2 = live.server->Journal().LogQueries().back();
     EXPECT_EQ(static_cast<uint32_t>(q2.m_Mask), 0x80000003u);
-    EXPECT_EQ(static_cast<uint32_t>(q2.m_Value), 0x80000000u);
+    EXPECT_EQ(static_cast<uint32_t>(q2.m_Value), 0x80000001u);
     EXPECT_EQ(d.List->GetItemCount(), 0);
+}
+
+// Each source choice lists what its label says from the server's journal, where an
+// operator's record carries flag bit 0 as the operator message writes it (flags 3).
+TEST_F(JournalQuery, EachSourceChoiceListsItsOwnRecords)
+{
+    Connect();
+    Start();
+    Serve("record lift=1003 code=148 flags=2 icon=1 ago=7200 text=\"Lift appeared\"");
+    Serve("record lift=1003 code=148 flags=0 icon=1 ago=3600 text=\"Lift reset\"");
+    Serve("record lift=1003 code=44 flags=3 icon=0 ago=1800 text=\"Operator note\"");
+    Serve("record lift=1003 code=44 flags=1 icon=0 ago=900 text=\"Operator reset\"");
+
+    SelEvent d(Lift(1003), windows->Frame(), Team());
+    const struct
+    {
+        int source, status;
+        std::vector<wxString> listed;
+    } cases[] = {
+        {0, 0, {wxT("Lift appeared"), wxT("Lift reset"), wxT("Operator note"), wxT("Operator reset")}},
+        {1, 0, {wxT("Lift appeared"), wxT("Lift reset")}},
+        {2, 0, {wxT("Operator note"), wxT("Operator reset")}},
+        {1, 1, {wxT("Lift appeared")}},
+        {2, 3, {wxT("Operator reset")}},
+    };
+    for (const auto& c : cases)
+    {
+        d.SourceBox->SetSelection(c.source);
+        d.StatusBox->SetSelection(c.status);
+        Select(d);
+        std::vector<wxString> got = Texts(d);
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.listed) << "source " << c.source << " status " << c.status;
+    }
 }
 
 TEST_F(JournalQuery, AFailedQueryOrALostRecordSaysSoAndTheDialogStaysUsable)
 {
     Connect();
     Start();
-    FastClock fast;
     console->SessionObj().SetClock(&fast);
     Serve("record lift=1003 code=148 flags=2 icon=1 ago=60 text=\"One\"");
     Serve("record lift=1003 code=148 flags=2 icon=1 ago=50 text=\"Two\"");

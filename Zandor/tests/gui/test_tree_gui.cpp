@@ -3,6 +3,7 @@
 // menus through the right click and its commands through the tree's event table, structure
 // editing saved to the server and seen again after a reconnect, the gradual switch-off of a
 // street, commands refused where they run, and the intercom device list's clipboard.
+#include "support/ForwardingLiftDialogs.h"
 #include "disp/ConnectCFG.h"
 #include "DispServer.h"
 #include "ZandorCore.h"
@@ -44,21 +45,16 @@ using zandorgui::Pump;
 
 namespace {
 
-// The lift editor of a later build, as a person would use it: it names the lift and saves.
-class ScriptedLiftEditor : public CLiftDialogs
+// The lift editor as a person would use it: it names the lift and saves.
+class ScriptedLiftEditor : public zandortest::ForwardingLiftDialogs
 {
 public:
-    ScriptedLiftEditor() : m_Before(&CLiftDialogs::Get()) { CLiftDialogs::Set(this); }
-    ~ScriptedLiftEditor() override { CLiftDialogs::Set(m_Before == this ? nullptr : m_Before); }
     int EditLift(wxWindow*, int, CLift& lift) override
     {
         lift.m_Name = name;
         return 5100;
     }
     DBString name = L"New lift";
-
-private:
-    CLiftDialogs* m_Before;
 };
 
 // The names of a team document's places and lifts, as "room/street/house/lift" paths, and
@@ -485,11 +481,9 @@ TEST_F(TreeGui, PastingADeviceListWithADuplicateChangesNothing)
 namespace {
 
 // The lift editor and the lift control dialog of other parts, counting their openings.
-class CountingLiftDialogs : public CLiftDialogs
+class CountingLiftDialogs : public zandortest::ForwardingLiftDialogs
 {
 public:
-    CountingLiftDialogs() : m_Before(&CLiftDialogs::Get()) { CLiftDialogs::Set(this); }
-    ~CountingLiftDialogs() override { CLiftDialogs::Set(m_Before == this ? nullptr : m_Before); }
     int EditLift(wxWindow*, int, CLift& lift) override
     {
         ++edits;
@@ -502,9 +496,6 @@ public:
         return 5101;
     }
     int edits = 0, drives = 0;
-
-private:
-    CLiftDialogs* m_Before;
 };
 
 }  // namespace

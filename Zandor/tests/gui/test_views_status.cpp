@@ -5,6 +5,9 @@
 
 #include "text/StringTable.h"
 
+#include <wx/dialog.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/utils.h>
 
 #include <cairo-xlib.h>
@@ -13,7 +16,9 @@
 #include <wx/dcgraph.h>
 #include <wx/graphics.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 using namespace viewtest;
@@ -92,8 +97,16 @@ public:
     template <class View>
     void Paint(View* v, const wxRegion& region)
     {
+        PaintWider(v, region, region);
+    }
+
+    // A paint whose drawing area (`clip`) is larger than the region the view is told it
+    // paints (`update`), as a toolkit's paint may be.
+    template <class View>
+    void PaintWider(View* v, const wxRegion& clip, const wxRegion& update)
+    {
         cairo_t* c = cairo_create(m_Surface);
-        for (wxRegionIterator it(region); it; ++it)
+        for (wxRegionIterator it(clip); it; ++it)
             cairo_rectangle(c, it.GetX(), it.GetY(), it.GetW(), it.GetH());
         cairo_clip(c);
         const wxColour bg = v->GetBackgroundColour();
@@ -101,7 +114,7 @@ public:
         cairo_paint(c);
         {
             wxGCDC dc(wxGraphicsContext::CreateFromNative(c));
-            v->PaintRegion(dc, region);
+            v->PaintRegion(dc, update);
         }
         cairo_destroy(c);
     }
@@ -205,6 +218,34 @@ TEST_F(StatusView, PaintedInPiecesShowsWhatAViewDrawnInPlaceShows)
     }
     screen.Paint(v, all);
     EXPECT_FALSE(screen.Pixels() == first) << "the changes show";
+}
+
+// The copy of the streets holds only what paints have brought up to date. A paint that may
+// draw beyond the region it was given (the space right of the streets, the margin) shows
+// the background there, never the copy's empty black.
+TEST_F(StatusView, PaintBeyondItsRegionShowsTheBackgroundNotTheEmptyCopy)
+{
+    m_root->m_team->CurPult()->FonGrp = 0xE8D8C8;
+    const wxRegion all(0, 0, s_W, s_H);
+    ProbeView* v = Host<ProbeView>();
+    ServerPicture first(s_W, s_H);
+    first.Paint(v, all);  // drawn in place: the copy is made at the next paint
+    const wxRect cell = views::RectOf(v->RectLift(Lift(1003)));
+    ServerPicture screen(s_W, s_H);
+    screen.PaintWider(v, all, wxRegion(cell));
+    const std::vector<unsigned char> px = screen.Pixels();
+    const wxColour bg = v->GetBackgroundColour();
+    int black = 0;
+    for (int y = views::s_hBookMark + 2; y < s_H; ++y)
+        for (int x = 0; x < s_W; ++x)
+        {
+            if (cell.Contains(x, y))
+                continue;
+            const unsigned char* p = &px[(static_cast<size_t>(y) * s_W + x) * 3];
+            if (p[0] == 0 && p[1] == 0 && p[2] == 0 && bg != *wxBLACK)
+                ++black;
+        }
+    EXPECT_EQ(black, 0);
 }
 
 TEST_F(StatusView, StateChangeReachesTheCellAtOnce)
@@ -379,6 +420,61 @@ TEST_F(StatusView, TooltipAfterTheMouseRests)
     v->ShowToolTip(wxS("a rather long tooltip text"), wxPoint(s_W - 3, 100));
     const wxRect tr = v->ToolTip()->GetRect();
     EXPECT_EQ(tr.GetRight() + 1, s_W);
+}
+
+// The pointer gone from the view, or a modal window over it: the tooltip goes at once and
+// no new one comes while the pointer has not moved over the view again.
+TEST_F(StatusView, TooltipGoesWithThePointerAndUnderAModalWindow)
+{
+    StatusWnd* v = Host<StatusWnd>();
+    auto now = std::chrono::steady_clock::now();
+    StatusWnd::s_Clock = [&now]() { return now; };
+    wxTimer timer;
+    wxTimerEvent tick(timer);
+    const wxPoint p = Centre(v->RectLift(Lift(1006)));
+    auto restOnTheLift = [&] {
+        Mouse(wxEVT_MOTION, p.x, p.y);
+        now += std::chrono::milliseconds(1100);
+        v->OnToolTip(tick);
+        return v->ToolTip() != nullptr;
+    };
+    auto ticksShowNothing = [&] {
+        for (int i = 0; i < 10; ++i)
+        {
+            now += std::chrono::milliseconds(1000);
+            v->OnToolTip(tick);
+            if (v->ToolTip() != nullptr)
+                return false;
+        }
+        return true;
+    };
+
+    // Leaving the view onto its tooltip keeps it; leaving anywhere else ends it.
+    ASSERT_TRUE(restOnTheLift());
+    const wxRect tip = v->ToolTip()->GetRect();
+    Mouse(wxEVT_LEAVE_WINDOW, tip.x + 1, tip.y + 1);
+    EXPECT_NE(v->ToolTip(), nullptr) << "the pointer went onto the tooltip";
+    Mouse(wxEVT_LEAVE_WINDOW, s_W + 5, p.y);
+    EXPECT_EQ(v->ToolTip(), nullptr);
+    EXPECT_TRUE(ticksShowNothing());
+
+    // A modal dialog (the lift dialog, the statistics window) takes the tooltip away, and
+    // none shows while it runs, however long.
+    ASSERT_TRUE(restOnTheLift());
+    wxDialog modal(m_frame, wxID_ANY, wxS("modal"));
+    bool tipWhenOpened = true, quietWhileOpen = false;
+    wxTimer inside;
+    inside.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        tipWhenOpened = v->ToolTip() != nullptr;
+        quietWhileOpen = ticksShowNothing();
+        modal.EndModal(wxID_OK);
+    });
+    inside.StartOnce(50);
+    modal.ShowModal();
+    EXPECT_FALSE(tipWhenOpened);
+    EXPECT_TRUE(quietWhileOpen);
+    // Back over the view after the modal window: tooltips as before.
+    EXPECT_TRUE(restOnTheLift());
 }
 
 TEST_F(StatusView, ColoursAreStoredAndBlackIsRefused)

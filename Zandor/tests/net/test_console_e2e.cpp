@@ -129,6 +129,7 @@ struct Console
         core->SetCommandLine(argv);
         CModelHost::Set(core.get());
         core->SetFetchWait(10000);
+        core->SetModelPost(modelWork.Post());
     }
     ~Console()
     {
@@ -144,6 +145,10 @@ struct Console
         core->SetConnectRequest(ConnectPageRules::BuildRequest(*entry, 0, user, password));
     }
     CTeam* Team() { return core->Model()->m_team; }
+    size_t RunPosted() { return modelWork.Run(); }
+
+    // This thread stands for the window thread.
+    zandortest::ModelWork modelWork;
 };
 
 class ConsoleE2E : public ::testing::Test
@@ -235,7 +240,10 @@ TEST_F(ConsoleE2E, LoginCacheStatusEventsLossCloseLinkRestartAndExit)
         EXPECT_TRUE(WaitFor([&] { return console->core->Receiver().Foreign() == 1; }));
     }
 
-    // The refresh brings the status document and asks for the current states.
+    // The refresh brings the status document and asks for the current states. The refresh
+    // thread never loads the document into the model it does not own: it hands it over, and
+    // the owner's thread (here the test's) loads it and asks for the redraw.
+    ASSERT_TRUE(WaitFor([&] { return console->RunPosted() > 0; }));
     ASSERT_TRUE(WaitFor([&] { return console->events.redraw > 0; }));
     ASSERT_TRUE(WaitFor([&] { return server->CountReceived(CMesDisp::mesRefresh) > 0; }));
     // The status document (it carries the units' keys) reaches the log by its size only.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -73,8 +74,12 @@ public:
     void BadPutMes(const wchar_t*, const u8*, int) override {}
     int Send(const u8* data, int length, const in6_addr& addr, int port) override
     {
+        if (onSend)
+            onSend(data, length);
         return m_Recv.Send(data, length, addr, port);
     }
+    // Sees every datagram the tool sends; set before the tool sends anything.
+    std::function<void(const u8* data, int length)> onSend;
     void Disconnect(const in6_addr&, int) override {}
     void HandlingData(CPackDisp& pack) override
     {

@@ -5,6 +5,7 @@
 #include "CfgCerts.h"
 #include "ServiceDept.h"
 
+#include "ZandorLogs.h"
 #include "ZandorStrings.h"
 #include "http/HttpTls.h"
 #include "service/RequestPort.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <future>
 #include <thread>
@@ -109,6 +111,38 @@ TEST_F(ServicePort, APostCarriesTheBodyWithItsHeadAndA200IsSuccess)
     EXPECT_EQ(r.Field("Cache-Control"), "no-cache");
     EXPECT_TRUE(Logged("Send:"));
     EXPECT_TRUE(Logged("Receive:"));
+}
+
+// The console's error log, as its service host writes the exchange to it: once a request
+// has ended, every line of it is in the file while the program goes on running, the
+// answer's status line included.
+TEST_F(ServicePort, TheExchangeIsInTheErrorLogFileWhenTheRequestEnds)
+{
+    zandortest::TempHome home;
+    CBadLog bad;
+    ASSERT_TRUE(bad.Open("C", "log"));
+    port.m_Log = [&bad](const DBString& t) { bad.Put(t, false); };
+    Serve(SdScenario::Ok);
+    ASSERT_TRUE(port.SendRequest(Url("http"), nullptr, s_Body, failure)) << failure.ToStr();
+    auto text = [&bad] {
+        std::string all;
+        for (const auto& f : std::filesystem::directory_iterator(bad.Dir().ToStr()))
+            all += tavrtest::ReadFile(f.path().string());
+        return all;
+    };
+    std::string written;
+    for (int i = 0; i < 200; ++i)
+    {
+        written = text();
+        if (written.find("HTTP/1.1 200") != std::string::npos)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const size_t receive = written.find("Receive:");
+    ASSERT_NE(receive, std::string::npos) << written;
+    EXPECT_NE(written.find("HTTP/1.1 200", receive), std::string::npos) << written;
+    EXPECT_NE(written.find("<PULT Name=\"Команда\"/>"), std::string::npos) << written;
+    bad.Close();
 }
 
 TEST_F(ServicePort, EachAnswerIsJudgedByItsStatusLine)

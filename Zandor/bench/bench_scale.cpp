@@ -1,0 +1,157 @@
+// The console at the scale of a large team, each console in a process of its own against
+// the stand-in server: from the start of the connect to the status window painted, at
+// 20,000 and at 50,000 lifts (a structure too large for the bulk channel, which then comes
+// in Config parts); target at most 2.6 times the time at 20,000 (linear). Beside it the
+// resident memory once settled, per lift above the bare frame (target at most 2 KB), and
+// the peak during the connect against the settled figure (target at most 1.3).
+// Needs an X display (Xvfb).
+#include "BenchConsole.h"
+
+#include "frame/ZandorFrame.h"
+#include "ui/MessageBox.h"
+#include "views/StatusWnd.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include <gdk/gdk.h>
+#include <wx/utils.h>
+
+namespace {
+
+using namespace zbench;
+
+StatusWnd* FindStatus(wxWindow* w)
+{
+    if (auto* v = dynamic_cast<StatusWnd*>(w))
+        return v;
+    for (wxWindow* c : w->GetChildren())
+        if (StatusWnd* v = FindStatus(c))
+            return v;
+    return nullptr;
+}
+
+// The peak resident memory of this process so far, in KiB.
+long PeakKiB()
+{
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// A cold console (no structure cache): connects, shows its frame and paints the status
+// window; reports the time that took, then its memory once settled and its peak.
+int ScaleRole()
+{
+    if (!StartToolkit())
+    {
+        std::printf("error=no display\nend\n");
+        return 1;
+    }
+    TavrMessageBoxScript boxes;
+    WindowConsole c;
+    std::string error;
+    const auto t0 = std::chrono::steady_clock::now();
+    if (!c.Connect(true, error))
+    {
+        std::printf("error=%s: %s\nend\n", error.c_str(), boxes.LastText().utf8_string().c_str());
+        return 1;
+    }
+    StatusWnd* view = nullptr;
+    const auto deadline = t0 + std::chrono::minutes(5);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        Settle();
+        if (view == nullptr && c.Frame() != nullptr)
+            view = FindStatus(c.Frame());
+        if (view != nullptr && view->IsReady())
+            break;
+        wxMilliSleep(1);
+    }
+    if (view == nullptr || !view->IsReady())
+    {
+        std::printf("error=the status window was not painted\nend\n");
+        return 1;
+    }
+    view->Update();
+    gdk_display_sync(gdk_display_get_default());
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    for (int i = 0; i < 300; ++i)
+    {
+        Settle();
+        wxMilliSleep(10);
+    }
+    std::printf("connect_ms=%.1f\nrss_kib=%ld\npeak_kib=%ld\nend\n", ms, ResidentKiB(), PeakKiB());
+    std::fflush(stdout);
+    return 0;
+}
+
+const bool g_ScaleRole = RegisterRole("scale", &ScaleRole);
+
+double Num(std::map<std::string, std::string>& r, const char* key)
+{
+    auto it = r.find(key);
+    return it == r.end() ? -1 : std::atof(it->second.c_str());
+}
+
+std::map<std::string, std::string> RunScale(const std::string& gen, int& lifts)
+{
+    Server server(gen);
+    lifts = server.lifts;
+    if (!server.Ok())
+        return {{"error", "the stand-in server did not start"}};
+    WriteList(server);
+    Child child("scale", {});
+    auto r = child.Result();
+    child.Finish();
+    return r;
+}
+
+void ConsoleConnectAtScale(benchmark::State& state)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+    {
+        state.SkipWithError("no X display");
+        return;
+    }
+    MakeHome();
+    for (auto _ : state)
+    {
+        int n0 = 0, n1 = 0, n2 = 0;
+        auto bare = RunScale("gen teams=1 rooms=1 streets=1 houses=1 lifts=1", n0);
+        auto mid = RunScale("gen teams=1 rooms=10 streets=200 houses=1000 lifts=20000", n1);
+        auto big = RunScale("gen teams=1 rooms=10 streets=200 houses=1000 lifts=50000", n2);
+        for (auto* r : {&bare, &mid, &big})
+            if (r->count("error") != 0)
+                std::printf("console error: %s\n", (*r)["error"].c_str());
+        const double ratio = Num(big, "connect_ms") / Num(mid, "connect_ms");
+        auto verdict = [](double v, double target) { return v > 0 && v <= target ? "ok" : "ABOVE TARGET"; };
+        std::printf("\nConsole connect to the status window painted, cold start: %d lifts %.0f ms, %d lifts %.0f ms, "
+                    "ratio %.2f (target <= 2.6, linear 2.5) %s; bare frame %.0f ms\n",
+                    n1, Num(mid, "connect_ms"), n2, Num(big, "connect_ms"), ratio, verdict(ratio, 2.6),
+                    Num(bare, "connect_ms"));
+        for (auto [r, n] : {std::pair{&mid, n1}, std::pair{&big, n2}})
+        {
+            const double per = (Num(*r, "rss_kib") - Num(bare, "rss_kib")) * 1024 / n;
+            const double peak = Num(*r, "peak_kib") / Num(*r, "rss_kib");
+            std::printf("  %d lifts: settled %.0f KiB, %.0f bytes per lift above the bare frame (target <= 2048) %s; "
+                        "peak %.0f KiB, %.2f of settled (target <= 1.3) %s\n",
+                        n, Num(*r, "rss_kib"), per, verdict(per, 2048), Num(*r, "peak_kib"), peak, verdict(peak, 1.3));
+        }
+        state.counters["connect_ratio"] = ratio;
+        state.counters["connect_ms_50000"] = Num(big, "connect_ms");
+        state.counters["peak_to_settled_50000"] = Num(big, "peak_kib") / Num(big, "rss_kib");
+    }
+}
+BENCHMARK(ConsoleConnectAtScale)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
