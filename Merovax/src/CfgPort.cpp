@@ -1,14 +1,18 @@
 #include "CfgPort.h"
 
 #include "MerovaxLogs.h"
+#include "MerovaxRes.h"
 
 #include "base/Utils.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include <openssl/x509_vfy.h>
 
 namespace {
 
@@ -119,7 +123,13 @@ void CCfgPort::Log(const std::string& utf8)
 
 void CCfgPort::Open()
 {
-    m_Conn = std::make_unique<CHttpConnection>();
+    {
+        std::lock_guard lk(m_Lock);
+        m_Conn = std::make_unique<CHttpConnection>();
+        // A cancel that came before the connection existed takes effect on it.
+        if (m_Cancelled)
+            m_Conn->Cancel();
+    }
     if (m_Target.useSSL && m_Target.ctx == nullptr)
         Fail("m_pCTX == 0");
     try
@@ -128,6 +138,7 @@ void CCfgPort::Open()
     }
     catch (ErrorXML&)
     {
+        m_TlsVerify = m_Conn->TlsVerifyResult();
         if (!m_Conn->TlsFailure().empty())
             Log("SSL_connect: " + m_Conn->TlsFailure());
         throw;
@@ -192,12 +203,28 @@ void CCfgPort::Receive()
             length = 0;
         if (length > s_MaxBody)
             Fail("Content-Length");
+        if (m_Final)
+        {
+            // What came with the head counts at once.
+            m_BodyGot = std::min(static_cast<long long>(m_Reader->Buffered()), length);
+            m_BodyWanted = length;
+        }
         answer = m_Reader->ReadBody(static_cast<std::size_t>(length),
                                     [this](std::size_t read, std::size_t sofar, long long wanted) {
+                                        m_BodyGot = static_cast<long long>(sofar);
                                         char line[96];
                                         std::snprintf(line, sizeof(line), "%zu %zu %lld", read, sofar, wanted);
                                         Log(line);
                                     });
+        // A connection that closed before the announced length is a broken answer, never a
+        // whole one: a cut document would load as a smaller one.
+        if (answer.size() < static_cast<std::size_t>(length))
+        {
+            char line[96];
+            std::snprintf(line, sizeof(line), "Short body: %zu of %lld", answer.size(), length);
+            Log(line);
+            Fail("Short body");
+        }
     }
     catch (ErrorXML& e)
     {
@@ -211,12 +238,14 @@ void CCfgPort::Receive()
     m_Cond.notify_all();
 }
 
-bool CCfgPort::Wait()
+bool CCfgPort::Wait(int ms)
 {
     {
         std::unique_lock lk(m_Lock);
-        if (!m_Cond.wait_for(lk, std::chrono::milliseconds(m_Target.waitMs), [this] { return m_Ready; }))
+        if (!m_Cond.wait_for(lk, std::chrono::milliseconds(ms), [this] { return m_Ready || m_Cancelled; }))
             Fail("Not Answer");
+        if (m_Cancelled)
+            throw ErrorXML("");
     }
     m_Thread.Stop();
     if (m_Final)
@@ -230,21 +259,136 @@ bool CCfgPort::Wait()
 
 void CCfgPort::Close()
 {
-    if (m_Conn)
+    bool open = false;
     {
-        // The socket is shut first, so that a read still blocked on the pool returns.
-        m_Conn->Cancel();
-        m_Thread.Stop();
-        m_Conn->Close();
+        std::lock_guard lk(m_Lock);
+        if (m_Conn)
+        {
+            // The socket is shut first, so that a read still blocked on the pool returns.
+            m_Conn->Cancel();
+            open = true;
+        }
     }
-    else if (m_Target.pool != nullptr)
+    if (open || m_Target.pool != nullptr)
         m_Thread.Stop();
-    m_Reader.reset();
-    m_Conn.reset();
+    std::unique_ptr<CHttpConnection> conn;
+    {
+        std::lock_guard lk(m_Lock);
+        m_Reader.reset();
+        conn = std::move(m_Conn);
+    }
+    if (conn)
+        conn->Close();
+}
+
+void CCfgPort::Cancel()
+{
+    std::lock_guard lk(m_Lock);
+    m_Cancelled = true;
+    if (m_Conn)
+        m_Conn->Cancel();
+    m_Cond.notify_all();
+}
+
+CfgCause CCfgPort::TlsCause(long verify)
+{
+    switch (verify)
+    {
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_CERT_UNTRUSTED:
+    case X509_V_ERR_CERT_SIGNATURE_FAILURE:
+        return CfgCause::TlsUntrusted;
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH:
+        return CfgCause::TlsHostName;
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+        return CfgCause::TlsExpired;
+    default:
+        return CfgCause::TlsOther;
+    }
+}
+
+int CCfgPort::CauseText(CfgCause cause)
+{
+    switch (cause)
+    {
+    case CfgCause::None:
+        return 0;
+    case CfgCause::Cancelled:
+        return IDS_CFG_CANCELLED;
+    case CfgCause::NoServer:
+        return IDS_CFG_NO_SERVER;
+    case CfgCause::TlsUntrusted:
+        return IDS_CFG_TLS_UNTRUSTED;
+    case CfgCause::TlsHostName:
+        return IDS_CFG_TLS_HOST;
+    case CfgCause::TlsExpired:
+        return IDS_CFG_TLS_EXPIRED;
+    case CfgCause::TlsOther:
+        return IDS_CFG_TLS_OTHER;
+    case CfgCause::NoAnswer:
+        return IDS_CFG_NO_ANSWER;
+    case CfgCause::Closed:
+        return IDS_CFG_CLOSED;
+    case CfgCause::ShortBody:
+        return IDS_CFG_SHORT_BODY;
+    case CfgCause::BadAnswer:
+        return IDS_CFG_BAD_ANSWER;
+    }
+    return IDS_CFG_BAD_ANSWER;
+}
+
+CfgCause CCfgPort::CauseOf(const ErrorXML& e) const
+{
+    const std::string text = e.m_Text.ToStr();
+    if (text == "getaddrinfo()" || text == "paList == 0" || text == "connect()")
+        return CfgCause::NoServer;
+    if (text == "SSL_connect")
+        return m_TlsVerify != X509_V_OK ? TlsCause(m_TlsVerify) : CfgCause::TlsOther;
+    if (text == "m_pCTX == 0" || text == "SSL_new")
+        return CfgCause::TlsOther;
+    if (text == "Not Answer")
+        return CfgCause::NoAnswer;
+    if (text == "Short body")
+        return CfgCause::ShortBody;
+    if (text == "recv" || text == "SSL_read" || text == "send()" || text == "SSL_write")
+        return CfgCause::Closed;
+    return CfgCause::BadAnswer;
 }
 
 bool CCfgPort::Request(const char* command, const char* query, const std::string* post, std::string* get)
 {
+    {
+        std::lock_guard lk(m_Lock);
+        m_Cancelled = false;
+    }
+    m_BodyGot = 0;
+    m_BodyWanted = -1;
+    if (m_Target.runner == nullptr)
+        return RequestHere(command, query, post, get);
+    bool result = false;
+    m_Target.runner->Run([&] { result = RequestHere(command, query, post, get); }, [this] { Cancel(); },
+                         [this] {
+                             const long long wanted = m_BodyWanted;
+                             if (wanted <= 0)
+                                 return -1.0;
+                             return static_cast<double>(m_BodyGot) / static_cast<double>(wanted);
+                         });
+    return result;
+}
+
+bool CCfgPort::RequestHere(const char* command, const char* query, const std::string* post, std::string* get)
+{
+    m_Cause = CfgCause::None;
+    m_AnswerLost = false;
+    m_Sent = false;
+    m_TlsVerify = X509_V_OK;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_Target.totalMs);
     try
     {
         if (command == nullptr || HasLineBreak(command) || HasLineBreak(query) ||
@@ -258,8 +402,16 @@ bool CCfgPort::Request(const char* command, const char* query, const std::string
             Send(post->data(), post->size());
         else
             get->clear();
+        m_Sent = true;
         for (;;)
         {
+            // Interim answers count toward the whole request's bound: a server that keeps
+            // saying "still working" is given up on like a silent one.
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  deadline - std::chrono::steady_clock::now())
+                                  .count();
+            if (left <= 0)
+                Fail("Not Answer");
             {
                 std::lock_guard lk(m_Lock);
                 m_Ready = false;
@@ -267,7 +419,7 @@ bool CCfgPort::Request(const char* command, const char* query, const std::string
             }
             m_Interim = m_Final = m_Xml = false;
             m_Thread.Start(0, 0);
-            if (Wait())
+            if (Wait(static_cast<int>(std::min<long long>(left, m_Target.waitMs))))
                 break;
         }
         if (!post)
@@ -283,11 +435,22 @@ bool CCfgPort::Request(const char* command, const char* query, const std::string
     }
     catch (ErrorXML& e)
     {
-        if (!e.m_Text.empty() && m_Target.log != nullptr)
+        bool cancelled = false;
+        {
+            std::lock_guard lk(m_Lock);
+            cancelled = m_Cancelled;
+        }
+        m_Cause = cancelled ? CfgCause::Cancelled : CauseOf(e);
+        m_AnswerLost = m_Sent && (m_Cause == CfgCause::NoAnswer || m_Cause == CfgCause::Closed ||
+                                  m_Cause == CfgCause::ShortBody || m_Cause == CfgCause::Cancelled);
+        if (cancelled)
+            Log(post ? "CCfgPort cancelled" : "CfgPort cancelled");
+        else if (!e.m_Text.empty() && m_Target.log != nullptr)
             m_Target.log->PutErr((DBString(post ? L"CCfgPort " : L"CfgPort ") + e.m_Text).c_str(), e.m_Code, false);
     }
     catch (...)
     {
+        m_Cause = CfgCause::BadAnswer;
         if (m_Target.log != nullptr)
             m_Target.log->Put(L"CCfgPort::SendRequest error", false);
     }

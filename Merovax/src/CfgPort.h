@@ -4,10 +4,15 @@
 //
 // One object per operation; every request opens its own connection, sends its head (and
 // body), lets a reader on the application's pool read the answer while the calling thread
-// waits (10 s per wait cycle; an interim answer "102" begins another cycle), and closes the
-// connection. A request gives false on every failure and never raises; the cause goes to
-// the error log. Every request, body and answer head is logged with the values of
-// password and key attributes masked.
+// waits (10 s per wait cycle; an interim answer "102" begins another cycle, and the whole
+// request, interim answers included, is bounded), and closes the connection. A body shorter
+// than its Content-Length is a failure. A request gives false on every failure and never
+// raises; the cause goes to the error log and is kept for the caller to name to the user.
+// Every request, body and answer head is logged with the values of password and key
+// attributes masked.
+//
+// With a runner (the program's window), a request made on the window thread runs on a
+// worker while the runner keeps the window alive and offers a Cancel.
 
 #include "http/HttpConnection.h"
 #include "http/HttpReader.h"
@@ -17,13 +22,43 @@
 
 #include <openssl/ssl.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
 class CBadLog;
+
+// Runs a request's work off the window thread while the window stays responsive; `cancel`
+// (called on the window thread) makes the work end early; `done` (any thread) tells how much
+// of the answer's body has come, from 0 to 1, or a negative value while that is not known.
+// Returns when the work has ended.
+class CCfgRunner
+{
+public:
+    virtual ~CCfgRunner() = default;
+    virtual void Run(const std::function<void()>& work, const std::function<void()>& cancel,
+                     const std::function<double()>& done) = 0;
+};
+
+// Why the last request failed, as the user is told.
+enum class CfgCause
+{
+    None,
+    Cancelled,     // the user cancelled it
+    NoServer,      // the host cannot be resolved or refuses the connection
+    TlsUntrusted,  // a self-signed certificate or one of an unknown authority
+    TlsHostName,   // a certificate for another host name
+    TlsExpired,    // a certificate out of its validity period
+    TlsOther,      // any other failure of the secure connection
+    NoAnswer,      // no answer within the wait or the whole request's bound
+    Closed,        // the connection broke before the answer
+    ShortBody,     // fewer body bytes than Content-Length announced
+    BadAnswer,     // another status, no usable head, not XML
+};
 
 // Where the interface is and what a request uses: the application's fields (host, port,
 // TLS, TLS context), its pool and its error log.
@@ -35,7 +70,9 @@ struct CCfgTarget
     SSL_CTX* ctx = nullptr;
     BasePoolThread* pool = nullptr;
     CBadLog* log = nullptr;
-    int waitMs = 10000;  // one wait cycle
+    int waitMs = 10000;   // one wait cycle
+    int totalMs = 60000;  // the whole request, every interim answer included
+    CCfgRunner* runner = nullptr;
 };
 
 class CCfgPort
@@ -58,8 +95,21 @@ public:
     // True when a final answer arrived, whatever its content type.
     bool SendRequestPOST(const char* command, const std::string& body, const char* query = nullptr);
 
+    // Ends a running request early (any thread); the request gives false with the cause
+    // Cancelled. Later requests of the object run again.
+    void Cancel();
+
     // The channel number of the last answer that carried one; -1 when none.
     int m_NumCanal = -1;
+
+    // Why the last request failed (None after a success).
+    CfgCause Cause() const { return m_Cause; }
+    // The last request went out whole and no answer came back: the server may have done it.
+    bool AnswerLost() const { return m_AnswerLost; }
+    // The user's text of a cause (string-table id; 0 for None).
+    static int CauseText(CfgCause cause);
+    // The cause of a refused certificate from the certificate check's result.
+    static CfgCause TlsCause(long verifyResult);
 
     // The text with the values of the attributes PassWD, PassWDMail, PassWDSIP,
     // PassWDOPCKey, PassWd, Passwd, Hash, Key and KeyNet replaced by "***".
@@ -71,9 +121,11 @@ public:
 private:
     // A POST sends *post; a GET fills *get.
     bool Request(const char* command, const char* query, const std::string* post, std::string* get);
+    bool RequestHere(const char* command, const char* query, const std::string* post, std::string* get);
+    CfgCause CauseOf(const ErrorXML& e) const;
     void Open();
     void Send(const char* data, std::size_t length);
-    bool Wait();
+    bool Wait(int ms);
     void Close();
     void Receive();
     void ParseHead(const std::string& head, long long& length);
@@ -91,5 +143,13 @@ private:
     std::condition_variable m_Cond;
     bool m_Ready = false;
     std::optional<ErrorXML> m_ReadError;
+    bool m_Cancelled = false;  // under m_Lock
+    bool m_Sent = false;       // the request went out whole
+    long m_TlsVerify = 0;      // of the last failed handshake
+    CfgCause m_Cause = CfgCause::None;
+    bool m_AnswerLost = false;
+    // The body of the answer being read: bytes so far and bytes announced (-1: no body yet).
+    std::atomic<long long> m_BodyGot{0};
+    std::atomic<long long> m_BodyWanted{-1};
     Thread m_Thread;
 };

@@ -76,6 +76,7 @@ CChangDialog::~CChangDialog()
 void CChangDialog::AddControls(const wxString& actionLabel)
 {
     m_Action = new wxButton(this, wxID_ANY, actionLabel);
+    m_Action->SetDefault();
     m_Column->Add(m_Action, 0, wxEXPAND | wxALL, 4);
     m_StatusText = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(-1, 64),
                                     wxST_NO_AUTORESIZE);

@@ -130,8 +130,15 @@ void ChangLinksV7::OnMemory(const CPackV7& p)
     // Only the regions the unit has and the run has read are compared; the host name
     // of a unit without the table is written nowhere.
     const std::vector<int> blocks = ChangedBlocks(m_Image, m_Before, m_HostTable);
+    if (blocks.empty())
+    {
+        // The unit holds the link as asked: nothing is written, no restart is asked, and the
+        // run counts as not done, so a batch marks the unit failed with the last text shown.
+        Finish(false);
+        return;
+    }
     std::vector<std::pair<int, int>> ranges;
     for (int o : blocks)
         ranges.emplace_back(o, 64);
-    WriteChanged(m_Image, blocks.empty(), IDL_SAVING, ranges);
+    WriteChanged(m_Image, false, IDL_SAVING, ranges);
 }

@@ -109,8 +109,9 @@ public:
 
 protected:
     // One run with the unit of the node (device 0), keyed with the key's text, through the
-    // server; true when the change was written (or there was nothing to write) and the
-    // restart requested where one was due.
+    // server; true when the change was written and the restart requested, or when the unit
+    // already held the settings or the key asked for (a static link that is already as asked
+    // is not a success: the link engine ends such a run with false).
     bool Run(int node, const DBString& key, const in6_addr& server, int port);
 
     // What the engine does with the run's packets (on its packet procedure).

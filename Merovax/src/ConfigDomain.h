@@ -306,6 +306,10 @@ class CConfigDomain : public TAVRDomain::CDomainCFG
 {
 public:
     CConfigDomain() = default;
+    // Whether two settings texts hold the same settings: both are read and written again the
+    // same way; the hints the server may change on its own (its state, the logging-only
+    // mark) are left out. ErrorXML when a text does not load.
+    static bool SameSettings(const std::string& a, const std::string& b);
     void BadPut(const wchar_t* text) override;
     void BadPutErr(const wchar_t* text, int code) override;
 };

@@ -57,6 +57,7 @@ CDialVUV::CDialVUV(CSlot* slot, wxWindow* parent)
     ip->SetValidator(IPv4Validator(&m_IP, _W_(IDS_VUV_IP)));
     r1->Add(ip, 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 2);
     m_Apply = new wxButton(this, wxID_ANY, _W_(IDS_VUV_APPLY), wxDefaultPosition, wxSize(92, 32));
+    m_Apply->SetDefault();
     r1->Add(m_Apply, 0, wxALIGN_CENTER_VERTICAL);
     top->Add(r1, 0, wxALL | wxEXPAND, 4);
     // 2, 3: the additional interfaces.

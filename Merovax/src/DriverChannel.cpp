@@ -7,6 +7,8 @@
 #include "base/Utils.h"
 #include "bus/PackMes.h"
 
+#include <wx/thread.h>
+
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -79,8 +81,10 @@ void CSendDrv::BadPut(const wchar_t* text)
 
 void CSendDrv::BadPutErr(const wchar_t* text, int error)
 {
+    // The channel's own threads (receive, send window) only write the line: a failure per
+    // datagram must not become a box per datagram. The window thread still shows it.
     if (CBadLog* log = m_App.BadLog())
-        log->PutErr(text, error, true);
+        log->PutErr(text, error, wxThread::IsMain());
 }
 
 void CSendDrv::BadPutMes(const wchar_t* text, const u8* data, int length)
@@ -145,8 +149,10 @@ void CReceivDrv::BadPut(const wchar_t* text)
 
 void CReceivDrv::BadPutErr(const wchar_t* text, int error)
 {
+    // The channel's own threads (receive, send window) only write the line: a failure per
+    // datagram must not become a box per datagram. The window thread still shows it.
     if (CBadLog* log = m_App.BadLog())
-        log->PutErr(text, error, true);
+        log->PutErr(text, error, wxThread::IsMain());
 }
 
 void CReceivDrv::BadPutMes(const wchar_t* text, const unsigned char* data, int length)

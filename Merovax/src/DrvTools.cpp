@@ -1,4 +1,5 @@
 #include "DrvTools.h"
+#include "ui/MenuKeys.h"
 
 #include "DrvRes.h"
 #include "MerovaxApp.h"
@@ -36,6 +37,7 @@ void PopupItems(wxWindow* window, const std::vector<int>& items, const wxPoint& 
             menu.AppendSeparator();
         else
             menu.Append(id, _W_(static_cast<unsigned short>(id)));
+    AssignMnemonics(&menu);
     window->PopupMenu(&menu, at);
 }
 

@@ -85,6 +85,7 @@ InnerLinkVUV::InnerLinkVUV(wxWindow* parent, CSlot* slot, mode m, bool avtoStart
         row(label, 224, f);
     }
     m_Start = new wxButton(this, wxID_ANY, _W_(ModeText(m)) + Where(slot));
+    m_Start->SetDefault();
     top->Add(m_Start, 0, wxALL | wxEXPAND, 2);
     m_StatusText = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(-1, 64));
     top->Add(m_StatusText, 0, wxALL | wxEXPAND, 2);

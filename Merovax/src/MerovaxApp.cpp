@@ -1,5 +1,6 @@
 #include "MerovaxApp.h"
 
+#include "CfgWait.h"
 #include "DrvRes.h"
 #include "LURes.h"
 #include "MerovaxDialog.h"
@@ -129,14 +130,17 @@ bool MerovaxApp::OnInit()
     const CAppArgs args(static_cast<int>(ptrs.size()), ptrs.data(), "upse");
     for (size_t i = 1; i < words.size(); ++i)
         tail += " " + words[i];
-    if (args.Has('u'))
+    m_HostGiven = args.Has('u');
+    m_PortGiven = args.Has('p');
+    if (m_HostGiven)
         m_IPServer = args.Value('u');
-    if (args.Has('p'))
+    if (m_PortGiven)
         m_PortServer = args.Value('p');
     m_UseSSL = args.Has('s');
     m_EditLinks = args.Has('e');
     if (args.Enu())
         g_StringENU = true;
+    CAppStartUI::SetLanguage(g_StringENU);  // the toolkit speaks the program's language
     // 9, 10. Directories and logs.
     CAppStart::MakeDirs(PathEtc());
     m_BadLog->Open("C", "log");
@@ -220,6 +224,7 @@ CCfgTarget MerovaxApp::CfgTarget()
     t.ctx = m_TLS.Get();
     t.pool = m_Pool.get();
     t.log = m_BadLog.get();
+    t.runner = CfgWindowRunner();
     return t;
 }
 

@@ -94,6 +94,9 @@ public:
     std::string m_StrAddrServer;
     std::string m_PortServer = "40080";
     bool m_UseSSL = false;
+    // Options -u and -p were given: they fill the connect page.
+    bool m_HostGiven = false;
+    bool m_PortGiven = false;
     in6_addr m_AddrServer{};
     // Change marks of the pages.
     bool m_ModifyDomain = false;

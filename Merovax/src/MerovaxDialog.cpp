@@ -79,7 +79,10 @@ MerovaxDialog::MerovaxDialog()
     m_IP = Make<PanelIP>(book);
     m_SaveOrder = {m_Key, m_LU,  m_SQL,      m_NET,   m_Menu, m_Team,   m_Alert,
                    m_SIP, m_OPC, m_Connects, m_Debug, m_IP,   m_ZevrLU, m_Drv};
-    // 5, 6. Only the connect page, and the page protocol.
+    // 5, 6. Only the connect page, and the page protocol. The pages not in the book stay
+    // hidden: they would lie over the connect page.
+    for (PropertySheetPanel* page : m_SaveOrder)
+        page->Hide();
     GetBookCtrl()->AddPage(m_Connect, _W_(IDS_CONNECT), true);
     BindPageProtocol();
     // 7, 8, 9. Layout, the connect page, the size of the last run.
@@ -125,6 +128,7 @@ void MerovaxDialog::OnConnect(wxCommandEvent& /*event*/)
     MerovaxApp& app = wxGetApp();
     SetTitle(wxString(MerovaxApp::App) + " " + wxString::FromUTF8(app.m_IPServer));
     wxBookCtrlBase* book = GetBookCtrl();
+    m_SQL->Show();
     book->AddPage(m_SQL, "SQL", true);
     if (CSaveRules::AllPages(app.m_Domain->SrvState))
     {
@@ -138,11 +142,15 @@ void MerovaxDialog::OnConnect(wxCommandEvent& /*event*/)
             {m_IP, _W_(IDS_TAB_ALLOWED)},
         };
         for (const auto& [page, title] : pages)
+        {
+            page->Show();
             book->AddPage(page, title, false);
+        }
     }
     const int connect = book->FindPage(m_Connect);
     if (connect != wxNOT_FOUND)
         book->RemovePage(static_cast<size_t>(connect));
+    m_Connect->Hide();
     if (app.m_Domain->IPCount() == 0)
         TavrMessageBox(_W_(IDS_ANY_IP) + _W_(IDS_ANY_IP_TAIL), MerovaxApp::App, wxOK | wxICON_WARNING, this);
 }
@@ -153,6 +161,37 @@ bool MerovaxDialog::SaveAll()
         if (!page->KillActive())
             return false;
     return true;
+}
+
+namespace {
+
+// A save request that failed: the document's text and, on the next line, why.
+ErrorXML SaveFailed(int id, const CCfgPort& port)
+{
+    wxString text = _W_(id);
+    if (const int cause = CCfgPort::CauseText(port.Cause()); cause != 0)
+        text += "\n" + _W_(cause);
+    return ErrorXML(text.utf8_str().data());
+}
+
+}  // namespace
+
+CReadBack MerovaxDialog::ReadBackConfig(const std::string& sent)
+{
+    MerovaxApp& app = wxGetApp();
+    CCfgPort port(app.CfgTarget());
+    std::string now;
+    if (!port.SendRequestGET("GetConfig", now))
+        return CReadBack::Unknown;
+    try
+    {
+        return CConfigDomain::SameSettings(sent, now) ? CReadBack::Applied : CReadBack::NotApplied;
+    }
+    catch (ErrorXML& e)
+    {
+        app.m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, false);
+        return CReadBack::Unknown;
+    }
 }
 
 void MerovaxDialog::OnOK(wxCommandEvent& /*event*/)
@@ -172,7 +211,22 @@ void MerovaxDialog::OnOK(wxCommandEvent& /*event*/)
             std::string text;
             app.m_Domain->XMLSaveStr(text);
             if (!port.SendRequestPOST("SetConfig", text))
-                throw ErrorXML(IDS_SAVE_FAIL_CONFIG);
+            {
+                if (!port.AnswerLost())
+                    throw SaveFailed(IDS_SAVE_FAIL_CONFIG, port);
+                // The request went out whole: the server may have applied it. What it holds
+                // now tells.
+                app.m_BadLog->Put(L"SetConfig: answer lost, reading the settings back", false);
+                const CReadBack back = ReadBackConfig(text);
+                if (back != CReadBack::Applied)
+                    throw ErrorXML((_W_(IDS_SAVE_FAIL_CONFIG) + "\n" +
+                                    _W_(back == CReadBack::NotApplied ? IDS_SAVE_LOST_NOT_APPLIED
+                                                                      : IDS_SAVE_LOST_UNKNOWN))
+                                       .utf8_str()
+                                       .data());
+                app.m_BadLog->Put(L"SetConfig: the settings read back hold the change", false);
+                TavrMessageBox(_W_(IDS_SAVE_LOST_APPLIED), MerovaxApp::App, wxOK | wxICON_INFORMATION, this);
+            }
             sent = true;
         }
         if (marks.structure)
@@ -180,7 +234,7 @@ void MerovaxDialog::OnOK(wxCommandEvent& /*event*/)
             std::string text;
             app.m_Cloud->XMLStr(text);
             if (!port.SendRequestPOST("SetStruct", text))
-                throw ErrorXML(IDS_SAVE_FAIL_STRUCT);
+                throw SaveFailed(IDS_SAVE_FAIL_STRUCT, port);
             sent = true;
         }
         if (marks.units)
@@ -188,7 +242,7 @@ void MerovaxDialog::OnOK(wxCommandEvent& /*event*/)
             std::string text;
             app.m_Units7->XMLSaveUnit(text);
             if (!port.SendRequestPOST("SetUnit", text))
-                throw ErrorXML(IDS_SAVE_FAIL_UNITS);
+                throw SaveFailed(IDS_SAVE_FAIL_UNITS, port);
             sent = true;
         }
         if (sent)

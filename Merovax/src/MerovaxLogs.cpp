@@ -32,6 +32,8 @@ void SetMerovaxBadLog(CBadLog* log)
 CBadLog::CBadLog(const std::string& pathLogs) : CBaseLog(1000, 5), m_Dir(pathLogs + "bad")
 {
     m_KeepFiles = 5;
+    // Every line passes the repeat filter, whoever writes it (the pool, the links).
+    SetFilterEveryLine(true);
 }
 
 CBadLog::~CBadLog()
@@ -44,7 +46,7 @@ bool CBadLog::Put(const wchar_t* text, bool show)
     // A message already written in the last 5 minutes is not written again; the box is
     // shown every time, it answers what the user just did.
     if (Filter().IsNeedToPut(DBString(text ? text : L"").ToStr()))
-        CBaseLog::Put(text);
+        PutPassed(text);
     if (!show)
         return true;
     const wxString box = toWxString(DBString(text));

@@ -66,6 +66,25 @@ enum : unsigned short
     IDS_NO_BROWSER = 10991,
     // The SIP page's settings were not read from the server, so they are not sent over it.
     IDS_SIP_NOT_FETCHED = 10992,
+    // No desktop credential store answered: the SIP test call's password lives for this run.
+    IDS_SIP_NO_SECRET_STORE = 10993,
+    // The window shown while a request to the server runs.
+    IDS_CFG_WAIT = 10994,
+    // Why a request to the server failed.
+    IDS_CFG_NO_SERVER = 10995,
+    IDS_CFG_TLS_UNTRUSTED = 10996,
+    IDS_CFG_TLS_HOST = 10997,
+    IDS_CFG_TLS_EXPIRED = 10998,
+    IDS_CFG_TLS_OTHER = 10999,
+    IDS_CFG_NO_ANSWER = 11000,
+    IDS_CFG_CLOSED = 11001,
+    IDS_CFG_SHORT_BODY = 11002,
+    IDS_CFG_BAD_ANSWER = 11003,
+    IDS_CFG_CANCELLED = 11004,
+    // A save whose answer was lost, after the settings were read back.
+    IDS_SAVE_LOST_APPLIED = 11005,
+    IDS_SAVE_LOST_NOT_APPLIED = 11006,
+    IDS_SAVE_LOST_UNKNOWN = 11007,
 };
 
 // Russian rows (10000 to 10555).

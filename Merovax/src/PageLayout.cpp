@@ -1,4 +1,5 @@
 #include "PageLayout.h"
+#include "ui/MenuKeys.h"
 
 #include "MerovaxApp.h"
 
@@ -79,6 +80,19 @@ wxTextCtrl* PasswordField(wxWindow* parent, wxBoxSizer* row, int width, unsigned
     return field;
 }
 
+void FitColumnHeads(wxListCtrl* list)
+{
+    for (int c = 0; c < list->GetColumnCount(); ++c)
+    {
+        wxListItem head;
+        head.SetMask(wxLIST_MASK_TEXT);
+        list->GetColumn(c, head);
+        const int needed = list->GetTextExtent(head.GetText()).x + 24;
+        if (list->GetColumnWidth(c) < needed)
+            list->SetColumnWidth(c, needed);
+    }
+}
+
 long RowAt(wxListCtrl* list, const wxMouseEvent& event)
 {
     int flags = 0;
@@ -95,6 +109,7 @@ void PopupIds(wxWindow* window, const std::vector<int>& ids, const wxPoint& at)
             menu.AppendSeparator();
         else
             menu.Append(id, _W_(static_cast<unsigned short>(id)));
+    AssignMnemonics(&menu);
     window->PopupMenu(&menu, at);
 }
 

@@ -44,6 +44,8 @@ inline int Warn(const wxString& text, wxWindow* parent)
 
 // The row of a list under the mouse; wxNOT_FOUND beside the rows.
 long RowAt(wxListCtrl* list, const wxMouseEvent& event);
+// Widens each column of a report list that is narrower than its header's text.
+void FitColumnHeads(wxListCtrl* list);
 // A context menu at the point: the entries' command ids are the ids of their texts; 0 is a
 // separator. Nothing for no entries.
 void PopupIds(wxWindow* window, const std::vector<int>& ids, const wxPoint& at);

@@ -58,6 +58,13 @@ PanelConnect::PanelConnect(wxWindow* parent) : PropertySheetPanel(parent)
         m_Host = m_Recent[0];
     m_Port = static_cast<int>(config->ReadLong("PortServer", 40080));
     m_UseSSL = config->ReadBool("UseSSL", false);
+    // A host or port given on the command line is what the administrator means now.
+    const MerovaxApp& app = wxGetApp();
+    if (app.m_HostGiven && !app.m_IPServer.empty())
+        m_Host = wxString::FromUTF8(app.m_IPServer);
+    long port = 0;
+    if (app.m_PortGiven && wxString::FromUTF8(app.m_PortServer).ToLong(&port) && port >= 1 && port <= 65535)
+        m_Port = static_cast<int>(port);
 }
 
 void PanelConnect::Init()
@@ -137,6 +144,26 @@ in6_addr PanelConnect::Resolve(const std::string& host, const std::string& port)
     throw ErrorXML((head + ") AF_????").c_str());
 }
 
+namespace {
+
+// The administrator cancelled a request: nothing to report.
+struct ConnectCancelled
+{
+};
+
+// A request that failed: the step's text and, on the next line, why, in the user's language.
+[[noreturn]] void Refused(const char* step, const CCfgPort& port)
+{
+    if (port.Cause() == CfgCause::Cancelled)
+        throw ConnectCancelled{};
+    wxString text = step;
+    if (const int id = CCfgPort::CauseText(port.Cause()); id != 0)
+        text += "\n" + _W_(id);
+    throw ErrorXML(text.utf8_str().data());
+}
+
+}  // namespace
+
 void PanelConnect::OnBnClickedConnect(wxCommandEvent& /*event*/)
 {
     // 1. The fields; a refusing validator has said why.
@@ -165,6 +192,10 @@ void PanelConnect::OnBnClickedConnect(wxCommandEvent& /*event*/)
         TavrMessageBox(_W_(IDS_CONNECT_FAILED) + "\n" + toWxString(e.m_Text), MerovaxApp::App, wxOK | wxICON_ERROR);
         EnableControls(true);
     }
+    catch (ConnectCancelled&)
+    {
+        EnableControls(true);
+    }
 }
 
 void PanelConnect::Connect()
@@ -179,18 +210,18 @@ void PanelConnect::Connect()
     CCfgPort port(app.CfgTarget());
     std::string text;
     if (!port.SendRequestGET("GetConfig", text))
-        throw ErrorXML("Error GetConfig");
+        Refused("Error GetConfig", port);
     app.m_BadLog->PutUtf8("GetConfig:" + CCfgPort::MaskSecrets(text));
     app.m_Domain->XMLLoadStr(text.c_str());
     app.m_Domain->UpdLog = false;
     if (!port.SendRequestGET("GetStruct", text))
-        throw ErrorXML("Error GetStruct");
+        Refused("Error GetStruct", port);
     app.m_BadLog->PutUtf8("GetStruct:" + CCfgPort::MaskSecrets(text));
     // A structure left from an earlier attempt goes first, or its teams would be doubled.
     app.m_Cloud->Clear();
     app.m_Cloud->XMLLoadStr(text.c_str());
     if (!port.SendRequestGET("GetUnit", text))
-        throw ErrorXML("Error GetUnit");
+        Refused("Error GetUnit", port);
     app.m_BadLog->PutUtf8("GetUnit:" + CCfgPort::MaskSecrets(text));
     app.m_Units7->XMLLoadUnit(text);
     // 10. The V7 link: a program identifier of its own, any local address, the server's

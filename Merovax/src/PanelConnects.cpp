@@ -57,7 +57,7 @@ void ListConnects::OnRefresh(wxCommandEvent& /*event*/)
 {
     try
     {
-        Refresh();
+        Reload();
     }
     catch (ErrorXML& e)
     {
@@ -65,7 +65,7 @@ void ListConnects::OnRefresh(wxCommandEvent& /*event*/)
     }
 }
 
-void ListConnects::Refresh()
+void ListConnects::Reload()
 {
     CCfgPort port(wxGetApp().CfgTarget());
     DeleteAllItems();

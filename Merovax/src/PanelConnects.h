@@ -38,7 +38,7 @@ public:
     static ListConnects* s_pList;
 
 private:
-    void Refresh();
+    void Reload();
 
     // Each row's item data is its index here: a code keeps its full width (the server's
     // decimal integer), whatever the row count, and sorting reads the texts from here.

@@ -3,6 +3,7 @@
 #include "CfgPort.h"
 #include "DrvRes.h"
 #include "MerovaxApp.h"
+#include "PageLayout.h"
 #include "TreeDev.h"
 
 #include "text/StringTable.h"
@@ -16,6 +17,8 @@
 #include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/valgen.h>
+
+#include <algorithm>
 
 wxIMPLEMENT_ABSTRACT_CLASS(PanelDrv, wxPanel);
 
@@ -63,19 +66,22 @@ void PanelDrv::Init()
     m_Tree = new CTreeDev(this);
     row->Add(m_Tree, 1, wxEXPAND);
     m_Tree->Init();
+    // The settings stay narrow, so that the tree keeps the room for its slots' texts: the
+    // long texts wrap.
+    constexpr int kColumn = 320;
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* port = new wxBoxSizer(wxVERTICAL);
-    port->Add(new wxStaticText(this, wxID_ANY, _W_(IDS_VOICE_PORT), wxDefaultPosition, wxSize(512, 48)), 0,
-              wxBOTTOM | wxEXPAND, 4);
-    m_PortList = new wxComboBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(512, 32), 0, nullptr,
+    auto* portLabel = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    portLabel->SetLabel(MerovaxPage::Wrapped(portLabel, _W_(IDS_VOICE_PORT), kColumn));
+    port->Add(portLabel, 0, wxBOTTOM | wxEXPAND, 4);
+    m_PortList = new wxComboBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(kColumn, 32), 0, nullptr,
                                 wxCB_DROPDOWN | wxCB_READONLY);
     m_PortList->SetValidator(PortValidator(&m_Port));
     port->Add(m_PortList, 0, wxEXPAND);
     column->Add(port, 0, wxALL | wxEXPAND, 4);
     auto level = [&](unsigned short label, int* value, wxSlider*& slider) {
         auto* r = new wxBoxSizer(wxHORIZONTAL);
-        r->Add(new wxStaticText(this, wxID_ANY, _W_(label), wxDefaultPosition, wxSize(224, 32), wxALIGN_RIGHT), 0,
-               wxALIGN_CENTER_VERTICAL);
+        r->Add(MerovaxPage::Label(this, _W_(label), kColumn - 164), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
         slider = new wxSlider(this, wxID_ANY, 7, 0, 15, wxDefaultPosition, wxSize(160, 32), wxSL_HORIZONTAL);
         slider->SetValidator(wxGenericValidator(value));
         r->Add(slider, 0, wxALIGN_CENTER_VERTICAL);
@@ -83,7 +89,8 @@ void PanelDrv::Init()
     };
     level(IDS_INPUT_SENS, &m_VolumIn, m_InSlider);
     level(IDS_OUTPUT_LEVEL, &m_VolumOut, m_OutSlider);
-    m_Save = new wxButton(this, IDD_SAVE, _W_(IDD_SAVE), wxDefaultPosition, wxSize(288, 32));
+    m_Save = new wxButton(this, IDD_SAVE, _W_(IDD_SAVE), wxDefaultPosition, wxSize(-1, 32));
+    m_Save->SetMinSize(wxSize(std::max(m_Save->GetBestSize().x, kColumn * 2 / 3), 32));
     column->Add(m_Save, 0, wxALL | wxALIGN_CENTER, 4);
     row->Add(column, 0, wxALL | wxEXPAND, 4);
     SetSizerAndFit(row);

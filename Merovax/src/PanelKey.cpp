@@ -74,6 +74,7 @@ void KeyList::Init()
     InsertColumn(0, _W_(10352), wxLIST_FORMAT_LEFT, 60);
     InsertColumn(1, _W_(10353), wxLIST_FORMAT_LEFT, 60);
     InsertColumn(2, _W_(10354), wxLIST_FORMAT_LEFT, 240);
+    MerovaxPage::FitColumnHeads(this);
     ReInit();
 }
 

@@ -1,4 +1,5 @@
 #include "PanelLU.h"
+#include "ui/MenuKeys.h"
 
 #include "CfgPort.h"
 #include "DialLU.h"
@@ -137,9 +138,13 @@ void LUList::Init()
                    {IDL_VERSION_FW, 100}, {IDL_INSTAL_PLACE, 200}, {IDL_IFACE, 170}, {IDL_CHANGE_IP, 170},
                    {IDL_DATA_ARRIVAL, 170}};
     long c = 0;
+    m_Widths.clear();
     for (const auto& col : columns)
+    {
         InsertColumn(c++, col.id == 0 ? wxString("Ident") : _W_(static_cast<unsigned short>(col.id)),
                      wxLIST_FORMAT_LEFT, col.width);
+        m_Widths.push_back(col.width);
+    }
     auto* images = new wxImageList(16, 16, true, 6);
     const LUIcons::Kind kinds[] = {LUIcons::Link, LUIcons::NoLink, LUIcons::App,
                                    LUIcons::Add,  LUIcons::Edit,   LUIcons::Delete};
@@ -184,10 +189,35 @@ void LUList::ReInit()
         }
     }
     SetItemCount(static_cast<long>(m_Rows.size()));
+    FitColumns();
     if (!m_Rows.empty())
         RefreshItems(0, static_cast<long>(m_Rows.size()) - 1);
     else
         wxListCtrl::Refresh();
+}
+
+void LUList::FitColumns()
+{
+    // Each column at least as wide as it was made, its header and its longest text (the
+    // first also holds the row's picture). Only the texts near the longest in characters
+    // are measured: a list may hold thousands of units.
+    for (int c = 0; c < GetColumnCount(); ++c)
+    {
+        wxListItem head;
+        head.SetMask(wxLIST_MASK_TEXT);
+        GetColumn(c, head);
+        int width = std::max(m_Widths.size() > static_cast<std::size_t>(c) ? m_Widths[c] : 0,
+                             GetTextExtent(head.GetText()).x + 24);
+        std::size_t longest = 0;
+        for (const std::vector<wxString>& row : m_Texts)
+            if (static_cast<std::size_t>(c) < row.size())
+                longest = std::max(longest, row[c].length());
+        const int lead = c == 0 ? 24 : 0;
+        for (const std::vector<wxString>& row : m_Texts)
+            if (static_cast<std::size_t>(c) < row.size() && row[c].length() * 4 >= longest * 3 && !row[c].empty())
+                width = std::max(width, lead + GetTextExtent(row[c]).x + 16);
+        SetColumnWidth(c, width);
+    }
 }
 
 int LUList::Icon(Unit7* unit)
@@ -353,6 +383,7 @@ void LUList::OnRButtonDown(wxMouseEvent& event)
             menu.AppendSeparator();
         else
             menu.Append(id, id == IDL_SELECTED ? count : _W_(static_cast<unsigned short>(id)));
+    AssignMnemonics(&menu);
     PopupMenu(&menu, event.GetPosition());
 }
 

@@ -120,6 +120,8 @@ private:
 
     std::vector<Unit7*> m_Rows;
     std::vector<std::vector<wxString>> m_Texts;  // by the unit's fill row
+    std::vector<int> m_Widths;                   // the columns' widths as made
+    void FitColumns();
     std::vector<int> m_Coloured;                 // by the unit's fill row: colour, -1 none
     Unit7* m_pCurrent = nullptr;
 

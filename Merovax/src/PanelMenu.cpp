@@ -5,6 +5,7 @@
 #include "MerovaxApp.h"
 #include "MerovaxDialog.h"
 #include "MerovaxRes.h"
+#include "PageLayout.h"
 
 #include "base/ErrorXML.h"
 #include "model/Team.h"
@@ -289,8 +290,8 @@ CDialAddTeam::CDialAddTeam(const wchar_t* name, wxWindow* parent)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* row1 = new wxBoxSizer(wxHORIZONTAL);
-    row1->Add(new wxStaticText(this, wxID_ANY, _W_(IDS_NAME), wxDefaultPosition, wxSize(160, 32), wxALIGN_RIGHT), 0,
-              wxRIGHT | wxALIGN_CENTER_VERTICAL, 4);
+    // As high as its text, so that it stands level with its field.
+    row1->Add(MerovaxPage::Label(this, _W_(IDS_NAME), 160), 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 4);
     m_Field = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(160, 32), 0,
                              wxGenericValidator(&m_Name));
     m_Field->SetMaxLength(32);

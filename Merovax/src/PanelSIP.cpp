@@ -5,6 +5,7 @@
 #include "MerovaxRes.h"
 #include "PageLayout.h"
 #include "PageRules.h"
+#include "SipSecret.h"
 
 #include "MerovaxEvents.h"
 
@@ -136,34 +137,6 @@ void PanelSIP::BuildTest(wxBoxSizer* column)
 
 // ---- the test call ---------------------------------------------------------------------------
 
-wxString& CSipSecret::Stored()
-{
-    static wxString password;
-    return password;
-}
-
-wxString CSipSecret::Get()
-{
-    return Stored();
-}
-
-void CSipSecret::Set(const wxString& password)
-{
-    Stored() = password;
-}
-
-void CSipSecret::TakeOver(const wxString& group, const wxString& key)
-{
-    wxConfigBase* config = wxConfigBase::Get();
-    config->SetPath(group);
-    wxString legacy;
-    if (!config->Read(key, &legacy))
-        return;
-    Stored() = legacy;
-    config->DeleteEntry(key);
-    config->Flush();
-}
-
 void PanelSIP::PrepareTest()
 {
     // The devices chosen earlier in this run, before the lists are refilled.
@@ -187,6 +160,13 @@ void PanelSIP::PrepareTest()
     m_CallBtn->Enable(m_SpkList->GetCount() > 0 && m_MicList->GetCount() > 0 && !IsCalling());
     ReadParams();
     EnableByWay();
+    NoteSecretStore();
+}
+
+void PanelSIP::NoteSecretStore()
+{
+    if (!CSipSecret::StoreAnswered())
+        Log(_W_(IDS_SIP_NO_SECRET_STORE).wc_str());
 }
 
 void PanelSIP::ReadParams()
@@ -254,6 +234,7 @@ void PanelSIP::OnBnClickedCall(wxCommandEvent& /*event*/)
         m_Spk = m_SpkList->GetStringSelection();
     WriteParams();
     m_LogField->ChangeValue(wxEmptyString);
+    NoteSecretStore();
     MerovaxApp& app = wxGetApp();
     // 4. The checks.
     if (unsigned short text =

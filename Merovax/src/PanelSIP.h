@@ -93,6 +93,8 @@ private:
     void PrepareTest();
     void ReadParams();
     void WriteParams();
+    // One line in the log field when the password is kept for this run only.
+    void NoteSecretStore();
     void EnableByWay();
     void EnableIdle();
     // Steps 1 to 3 of ending a call (the notification, the wait, the link and sound stopped).
@@ -143,19 +145,4 @@ private:
     wxTextCtrl* m_LogField = nullptr;
 
     wxDECLARE_EVENT_TABLE();
-};
-
-// The stored password of the test call. The settings store never holds it: it lives while
-// the program runs (no desktop credential store is reached); a password an earlier version
-// left in the settings store is taken over once and removed from there.
-class CSipSecret
-{
-public:
-    static wxString Get();
-    static void Set(const wxString& password);
-    // Moves a password found under the key of the group into memory and deletes the key.
-    static void TakeOver(const wxString& group, const wxString& key);
-
-private:
-    static wxString& Stored();
 };

@@ -1,5 +1,7 @@
 #include "PanelTeam.h"
 
+#include <algorithm>
+
 #include "Cloud.h"
 #include "MerovaxApp.h"
 #include "PageLayout.h"
@@ -95,6 +97,18 @@ void CListUsers::ReInit()
         SetItem(item, 1, (u->Flags & UserA::flagAdmin) ? "X" : "");
         SetItem(item, 2, (u->Flags & UserA::flagLocked) ? "X" : "");
         SetItemPtrData(item, reinterpret_cast<wxUIntPtr>(u));
+    }
+    // Each column as wide as its header and its widest cell, never narrower than it was made.
+    const int least[3] = {80, 70, 100};
+    for (int c = 0; c < GetColumnCount() && c < 3; ++c)
+    {
+        wxListItem head;
+        head.SetMask(wxLIST_MASK_TEXT);
+        GetColumn(c, head);
+        int width = std::max(least[c], GetTextExtent(head.GetText()).x + 24);
+        for (long r = 0; r < GetItemCount(); ++r)
+            width = std::max(width, GetTextExtent(GetItemText(r, c)).x + 16);
+        SetColumnWidth(c, width);
     }
 }
 

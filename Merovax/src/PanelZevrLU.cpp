@@ -1,4 +1,5 @@
 #include "PanelZevrLU.h"
+#include "ui/MenuKeys.h"
 
 #include "CfgPort.h"
 #include "ConfigDomain.h"
@@ -90,6 +91,7 @@ void CListUnitsZevr::Init()
     InsertColumn(1, _W_(IDL_TYPE_LU), wxLIST_FORMAT_LEFT, 160);
     InsertColumn(2, _W_(IDL_VERSION_MP), wxLIST_FORMAT_LEFT, 100);
     InsertColumn(3, _W_(IDL_NOTE_ZEVR), wxLIST_FORMAT_LEFT, 400);
+    MerovaxPage::FitColumnHeads(this);
     auto* images = new wxImageList(16, 16, true, 2);
     m_IconNoLink = images->Add(LUIcons::Make(LUIcons::NoEntry));
     m_IconLink = images->Add(LUIcons::Make(LUIcons::Link));
@@ -246,6 +248,7 @@ void CListUnitsZevr::OnRButtonDown(wxMouseEvent& event)
             menu.AppendSeparator();
         else
             menu.Append(id, id == IDL_SELECTED ? count : _W_(static_cast<unsigned short>(id)));
+    AssignMnemonics(&menu);
     PopupMenu(&menu, event.GetPosition());
 }
 
@@ -331,9 +334,8 @@ FiltrUnitsZevr::FiltrUnitsZevr(wxWindow* parent) : wxDialog(parent, wxID_ANY, _W
     const auto row = [&](unsigned short label, wxString* value, int width, unsigned short button,
                          void (FiltrUnitsZevr::*handler)(wxCommandEvent&)) {
         auto* line = new wxBoxSizer(wxHORIZONTAL);
-        auto* text = new wxStaticText(this, wxID_ANY, _W_(label), wxDefaultPosition, wxSize(160, 32),
-                                      wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
-        line->Add(text, 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 4);
+        // As high as its text, so that it stands level with its field.
+        line->Add(MerovaxPage::Label(this, _W_(label), 160), 0, wxRIGHT | wxALIGN_CENTER_VERTICAL, 4);
         auto* field = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(width, 32), 0,
                                      wxGenericValidator(value));
         line->Add(field, 0, (button != 0 ? wxRIGHT : 0) | wxALIGN_CENTER_VERTICAL, 4);

@@ -50,6 +50,7 @@ CRestartLU7::CRestartLU7(CIdentV7 ident, CKeySys key, const wxString& title, wxW
 {
     auto* column = new wxBoxSizer(wxVERTICAL);
     m_Send = new wxButton(this, wxID_ANY, _W_(IDL_SEND_RESTART), wxDefaultPosition, wxSize(384, 32));
+    m_Send->SetDefault();
     m_CancelWait = new wxButton(this, wxID_ANY, _W_(IDL_CANCEL_WAIT), wxDefaultPosition, wxSize(384, 32));
     m_CancelWait->Enable(false);
     column->Add(m_Send, 0, wxALL, 4);

@@ -77,7 +77,7 @@ private:
 };
 
 // The voice path: the sound-card copy with the codec between it and the link.
-class SoftCodec : public CopyWave
+class SoftCodec final : public CopyWave
 {
 public:
     // The direction byte of the last frame received (95 at every start); its low byte goes

@@ -8,7 +8,9 @@
 
 #include <libxml/parser.h>
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -222,8 +224,10 @@ void CPultVUV::XMLLoadParam()
         TotInterf = 1;
     if (TotInterf > 3)
         TotInterf = 3;
+    // Minutes of any size from the document: the seconds are worked out in 64 bits and kept
+    // within an int.
     if (IntervalAnonsSec == 0)
-        IntervalAnonsSec = IntervalAnons * 60;
+        IntervalAnonsSec = static_cast<int>(std::clamp<long long>(IntervalAnons * 60LL, INT_MIN, INT_MAX));
     m_pSlot->m_TabLinkVUV.XMLLoad(e);
 }
 

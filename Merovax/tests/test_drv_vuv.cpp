@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 
 using namespace merovaxtest;
@@ -93,6 +95,9 @@ TEST(BusControllerConfig, ReadingRulesAndWritingBack)
         {"TotInterf=\"-2\"", 1, 0},
         {"TotInterf=\"2\" IntervalAnons=\"2\"", 2, 120},
         {"IntervalAnons=\"2\" IntervalAnonsSec=\"15\"", 1, 15},
+        // Minutes whose seconds pass an int (found by the slot document's fuzz target).
+        {"IntervalAnons=\"35791395\"", 1, INT_MAX},
+        {"IntervalAnons=\"-35791395\"", 1, INT_MIN},
     };
     for (const Case& k : cases)
     {
@@ -100,6 +105,15 @@ TEST(BusControllerConfig, ReadingRulesAndWritingBack)
         c.pult.Load(1, 5, (std::string("<TabLinkVUV ") + k.attrs + "/>").c_str());
         EXPECT_EQ(c.pult.TotInterf, k.totInterf) << k.attrs;
         EXPECT_EQ(c.pult.IntervalAnonsSec, k.anonsSec) << k.attrs;
+    }
+    {
+        // The document the slot document's fuzz target found: an interval of 80 digits.
+        Config c;
+        c.pult.Load(1, 5,
+                    "<TabLinkVUV IntervalAnons=\"55555555555555555555555555555555555555555555555555555555555555555555"
+                    "555555555552\" Unknown=\"kept\" LimitLog=\"7\" VolRec=\"3\"><LinkVUV Number=\"0\" PM=\"1\" "
+                    "Slot=\"5\" IP=\"10.0.0.1\" DataPort=\"6000\" VoicePort=\"6001\"/><Lin/></TabLinkVUV>");
+        EXPECT_EQ(c.pult.IntervalAnonsSec, std::clamp<long long>(c.pult.IntervalAnons * 60LL, INT_MIN, INT_MAX));
     }
     Config c;
     c.pult.Load(1, 5,

@@ -2,6 +2,8 @@
 
 #include "InnerLinkVUV.h"
 
+#include <algorithm>
+
 namespace merovaxgui {
 
 void DrvGui::SetUp()
@@ -70,6 +72,25 @@ void DrvGui::Focus(void* node)
     const wxTreeItemId item = Model().FindItem(node);
     ASSERT_TRUE(item.IsOk());
     Tree()->SelectItem(item);
+}
+
+CBusNode::Slot& DrvGui::Clb(unsigned short key, unsigned short number)
+{
+    std::lock_guard lk(m_NodeLock);
+    CBusNode::Slot& s = m_Node.AddSlot(2, 6);
+    s.m_TypDev = 2;
+    s.m_VersMajor = 1;
+    s.m_VersMinor = 7;
+    const unsigned char state[5] = {0, 0, 1, 0, 0};  // a service key is inserted
+    std::copy(state, state + 5, s.m_SostCLB);
+    s.m_Words[1] = key;
+    s.m_Words[2] = number;
+    s.m_Words[8] = 0x0512;
+    s.m_Words[13] = 0xFC5A;
+    s.m_Words[16] = 0xABCD;
+    s.m_Words[17] = 0x0102;
+    s.m_Words[32] = 1 << 5;
+    return s;
 }
 
 std::vector<std::string> DrvGui::Items() const

@@ -65,6 +65,9 @@ protected:
     void Focus(void* node);
     // Every item as "depth|text|icon", in display order.
     std::vector<std::string> Items() const;
+    // The controller in unit 2, slot 6 of the stand-in's structure, with a service key
+    // inserted: level and region in `key`, its number in `number`.
+    CBusNode::Slot& Clb(unsigned short key = 0x0203, unsigned short number = 0xFFFF);
 
     std::unique_ptr<BasePoolThread> m_Pool;
     std::unique_ptr<CCfgDriverPeer> m_Peer;

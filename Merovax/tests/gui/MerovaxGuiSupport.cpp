@@ -1,5 +1,12 @@
 #include "MerovaxGuiSupport.h"
 
+#include "PanelIP.h"
+#include "PanelKey.h"
+#include "PanelMenu.h"
+#include "PanelTeam.h"
+
+#include "model/Team.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -188,6 +195,30 @@ bool MerovaxGui::Connect(const CCfgServer& server, bool tls, const std::string& 
     if (page->ConnectButton()->IsEnabled())
         return false;
     return PumpUntil([&] { return Dialog() && Book()->FindPage(page) == wxNOT_FOUND; }, 3000);
+}
+
+void MerovaxGui::OpenEntryDialogs()
+{
+    wxCommandEvent e;
+    Dialog()->Key()->List()->OnInsertKey(e);
+    Dialog()->Team()->List()->Select(0);
+    Dialog()->Team()->List()->OnUpdateTeam(e);
+    Dialog()->IP()->List()->OnInsertIP(e);
+    WriteFile(MerovaxApp::PathEtc() + "TAVRDispStruct.xml", ReadFile(Data("TAVRDispStruct.xml")));
+    WriteFile(MerovaxApp::PathEtc() + "TAVRDispUsers.xml", ReadFile(Data("TAVRDispUsers.xml")));
+    Click(Dialog()->Menu()->Button(4));
+}
+
+void MerovaxGui::OpenNestedDialogs()
+{
+    CListUsers list(Dialog());
+    list.Hide();
+    list.Init(App().m_Cloud->Team(0));
+    list.Select(0);
+    wxCommandEvent e;
+    list.OnUpdPass(e);
+    CCheckKey check(App().m_Domain->Key(0), Dialog());
+    check.ShowModal();
 }
 
 std::vector<std::string> MerovaxGui::Summaries(CCfgServer& server)

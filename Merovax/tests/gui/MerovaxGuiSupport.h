@@ -71,6 +71,12 @@ protected:
     static bool Gone() { return Dialog() == nullptr; }
     // The requests the stand-in recorded, as "METHOD command".
     static std::vector<std::string> Summaries(CCfgServer& server);
+    // After connecting: the entry dialogs as the administrator opens them (a new key, the
+    // first team, a new address, the import of a team), one after the other.
+    static void OpenEntryDialogs();
+    // The dialogs opened from dialogs: the first user of the first team, and the check of
+    // the first key.
+    static void OpenNestedDialogs();
     // The error log's lines that contain the text (read after the run has ended).
     static std::vector<std::string> LogWith(const std::string& part)
     {

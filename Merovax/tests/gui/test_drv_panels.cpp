@@ -98,25 +98,6 @@ void RunPanel(CTreeDev* tree, int command, const std::function<void(Panel*)>& dr
 class DrvPanels : public DrvGui
 {
 protected:
-    // The controller in unit 2, slot 6 of the stand-in's structure.
-    CBusNode::Slot& Clb()
-    {
-        std::lock_guard lk(m_NodeLock);
-        CBusNode::Slot& s = m_Node.AddSlot(2, 6);
-        s.m_TypDev = 2;
-        s.m_VersMajor = 1;
-        s.m_VersMinor = 7;
-        const unsigned char state[5] = {0, 0, 1, 0, 0};  // a service key is inserted
-        std::copy(state, state + 5, s.m_SostCLB);
-        s.m_Words[1] = 0x0203;
-        s.m_Words[2] = 0xFFFF;
-        s.m_Words[8] = 0x0512;
-        s.m_Words[13] = 0xFC5A;
-        s.m_Words[16] = 0xABCD;
-        s.m_Words[17] = 0x0102;
-        s.m_Words[32] = 1 << 5;
-        return s;
-    }
     Taken Took(int unit, int slot)
     {
         std::lock_guard lk(m_NodeLock);

@@ -372,6 +372,182 @@ TEST_F(LUChanges, AStaticLinkIsInsertedIntoTheFirstFreeRecord)
     Close();
 }
 
+// A link dialog's fields as the insert test fills them: partner 10000005 on 192.0.2.10.
+void FillLink(wxDialog* d)
+{
+    auto* l = static_cast<InnerLU::InnerLinkLU*>(d);
+    l->IdentField()->ChangeValue("10000005");
+    l->DataPortField()->ChangeValue("5001");
+    l->VoicePortField()->ChangeValue("5002");
+    l->MainIPField()->ChangeValue("192.0.2.10");
+}
+
+// What a batch showed once its thread had run every unit it was going to run.
+struct BatchSeen
+{
+    std::vector<wxString> titles;  // the unit dialogs, in the order they came
+    std::vector<CLUForCfg> units;  // the batch's records, in its order
+    std::vector<wxColour> rows;    // the rows' backgrounds
+};
+
+// Runs the batch modally: the first unit's dialog gets `first` (the operator), every later
+// one is left alone; the batch is closed once its thread has ended.
+BatchSeen RunBatch(CBatchDialog& batch, std::function<void(CChangDialog*)> first)
+{
+    BatchSeen seen;
+    wxTimer poll;
+    poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (batch.IsRunning())
+            return;
+        poll.Stop();
+        Pump();
+        seen.units = batch.Units();
+        for (long i = 0; i < batch.List()->GetItemCount(); ++i)
+            seen.rows.push_back(batch.List()->GetItemBackgroundColour(i));
+        batch.Close();
+    });
+    ModalAnswers answers([&](wxDialog* d) {
+        if (d == &batch)
+        {
+            poll.Start(50);
+            return static_cast<int>(wxID_NONE);
+        }
+        auto* c = dynamic_cast<CChangDialog*>(d);
+        if (c == nullptr)
+            return static_cast<int>(wxID_CANCEL);
+        seen.titles.push_back(c->GetTitle());
+        if (seen.titles.size() == 1)
+            c->CallAfter([c, first] { first(c); });
+        return static_cast<int>(wxID_NONE);
+    });
+    batch.ShowModal();
+    return seen;
+}
+
+TEST_F(LUChanges, AStaticLinkAlreadyAsAskedIsNotWrittenAndTheRunFails)
+{
+    Open(true, m_Unit->Port());
+    {
+        auto answers = Fill(FillLink, true);
+        Command(1001, IDL_INS_LINK);
+    }
+    ASSERT_TRUE(m_Unit->WaitStats([](const CLiftUnit::Stats& s) { return s.restarts == 1; }));
+    const std::size_t written = Writes().size();
+    ASSERT_GT(written, 0u);
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto log = m_Unit->Log();
+        return std::any_of(log.begin(), log.end(),
+                           [](const std::string& l) { return l.find("back after restart") != std::string::npos; });
+    }));
+
+    // The same link again, as a change: the image stays byte for byte as the unit holds it.
+    const wxString saving = _W_(IDL_SAVING);
+    const wxString noChanges = _W_(IDL_NO_CHANGES);
+    bool result = true;
+    wxString status;
+    {
+        ModalAnswers answers([&](wxDialog* d) {
+            auto* c = dynamic_cast<CChangDialog*>(d);
+            if (c == nullptr)
+                return static_cast<int>(wxID_CANCEL);
+            c->CallAfter([&, c] {
+                FillLink(c);
+                Click(c->ActionButton());
+                EXPECT_TRUE(PumpUntil([c] { return !c->IsRunning(); }, 20000));
+                result = c->Result();
+                status = c->LastStatus();
+                c->Close();
+            });
+            return static_cast<int>(wxID_NONE);
+        });
+        Command(1001, IDL_UPD_LINK);
+    }
+    EXPECT_FALSE(result);
+    // Nothing said beyond the request of the links: no saving, no "No changes".
+    EXPECT_TRUE(status.EndsWith(_W_(IDL_LINKS_REQUEST))) << status;
+    EXPECT_EQ(Writes().size(), written);
+    EXPECT_EQ(m_Unit->GetStats().restarts, 1);
+
+    // In a batch the unchanged unit is marked failed, and the batch goes on by itself with the
+    // next node up: units are run in ascending node order, whatever order they were given in.
+    std::vector<CLUForCfg> units(2);
+    units[0].m_Node = 1002;
+    units[0].m_Key = DBString(kKeyMain);
+    units[1].m_Node = 1001;
+    units[1].m_Key = DBString(kKeyMain);
+    BatchSeen seen;
+    {
+        InnerLU::InnerBatchLinkLU batch(List(), units, App().m_AddrServer, App().m_Domain->UDPLU,
+                                        ChangLinksV7::typUpdate);
+        seen = RunBatch(batch, [](CChangDialog* c) {
+            FillLink(c);
+            Click(c->ActionButton());
+        });
+    }
+    ASSERT_EQ(seen.titles.size(), 2u);
+    EXPECT_TRUE(seen.titles[0].EndsWith(" 1001")) << seen.titles[0];
+    EXPECT_TRUE(seen.titles[1].EndsWith(" 1002")) << seen.titles[1];
+    ASSERT_EQ(seen.units.size(), 2u);
+    EXPECT_EQ(seen.units[0].m_Node, 1001);
+    EXPECT_EQ(seen.units[0].m_Status, 2);
+    EXPECT_TRUE(seen.units[0].m_Result.EndsWith(_W_(IDL_LINKS_REQUEST))) << seen.units[0].m_Result;
+    // No unit answers for 1002: its dialog started by itself and ran into the deadline.
+    EXPECT_EQ(seen.units[1].m_Node, 1002);
+    EXPECT_EQ(seen.units[1].m_Status, 2);
+    EXPECT_TRUE(seen.units[1].m_Result.StartsWith(_W_(IDL_LINK_ERROR))) << seen.units[1].m_Result;
+    ASSERT_EQ(seen.rows.size(), 2u);
+    EXPECT_EQ(seen.rows[0], wxColour(255, 192, 192));
+    EXPECT_EQ(seen.rows[1], wxColour(255, 192, 192));
+    EXPECT_EQ(Writes().size(), written);
+    EXPECT_EQ(m_Unit->GetStats().restarts, 1);
+    for (const CLUForCfg& u : seen.units)
+        EXPECT_FALSE(u.m_Result.Contains(saving) || u.m_Result.Contains(noChanges)) << u.m_Result;
+
+    // Cancel in the first unit's dialog marks that unit failed and runs no further unit.
+    {
+        InnerLU::InnerBatchLinkLU batch(List(), units, App().m_AddrServer, App().m_Domain->UDPLU,
+                                        ChangLinksV7::typUpdate);
+        seen = RunBatch(batch, [](CChangDialog* c) { Click(c->CancelButton()); });
+    }
+    EXPECT_EQ(seen.titles.size(), 1u);
+    ASSERT_EQ(seen.units.size(), 2u);
+    EXPECT_EQ(seen.units[0].m_Status, 2);
+    EXPECT_EQ(seen.units[1].m_Status, 0);
+    ASSERT_EQ(seen.rows.size(), 2u);
+    EXPECT_EQ(seen.rows[0], wxColour(255, 192, 192));
+    EXPECT_NE(seen.rows[1], wxColour(255, 192, 192));
+    EXPECT_NE(seen.rows[1], wxColour(192, 255, 192));
+    Close();
+}
+
+TEST_F(LUChanges, AUnitThatHoldsTheChosenKeyIsDoneInABatchWithoutAWrite)
+{
+    Open(true, m_Unit->Port());
+    CKeySys cloud;
+    cloud.Set(DBString(kKeyCloud).c_str());
+    m_Unit->Memory().SetBytes(CUnitKeyField::s_Offset, std::vector<unsigned char>(cloud.Data(), cloud.Data() + 16));
+    std::vector<CLUForCfg> units(1);
+    units[0].m_Node = 1001;
+    units[0].m_Key = DBString(kKeyMain);
+    BatchSeen seen;
+    {
+        KeyBatch::KeyBatchLU batch(List(), units, App().m_AddrServer, App().m_Domain->UDPLU);
+        seen = RunBatch(batch, [](CChangDialog* c) {
+            auto* k = static_cast<KeyBatch::KeyLU*>(c);
+            k->KeyChoice()->SetSelection(k->KeyChoice()->FindString("cloud"));
+            Click(c->ActionButton());
+        });
+    }
+    ASSERT_EQ(seen.units.size(), 1u);
+    EXPECT_EQ(seen.units[0].m_Status, 1);
+    EXPECT_TRUE(seen.units[0].m_Result.EndsWith(_W_(IDL_NO_CHANGES))) << seen.units[0].m_Result;
+    ASSERT_EQ(seen.rows.size(), 1u);
+    EXPECT_EQ(seen.rows[0], wxColour(192, 255, 192));
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_EQ(m_Unit->GetStats().restarts, 0);
+    Close();
+}
+
 TEST_F(LUChanges, RestartWaitsUntilTheUnitAnswersAgain)
 {
     // The two requests: class 4, type 3, ask byte 0x82 (restart) and 0x80 (poll), 14 bytes.

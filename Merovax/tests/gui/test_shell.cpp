@@ -43,9 +43,9 @@ TEST_F(MerovaxShell, StartShowsTheConnectPageAloneAndTheOptionsReachTheApplicati
     EXPECT_TRUE(App().m_UseSSL);
     EXPECT_TRUE(App().m_EditLinks);
     EXPECT_TRUE(g_StringENU);
-    // The connect page has its own fields: the stored ones, or the defaults.
-    EXPECT_EQ(Dialog()->Connect()->HostBox()->GetValue(), "localhost");
-    EXPECT_EQ(Dialog()->Connect()->PortField()->GetValue(), "40080");
+    // The host and port given fill the connect page; TLS stays as stored.
+    EXPECT_EQ(Dialog()->Connect()->HostBox()->GetValue(), "host.example");
+    EXPECT_EQ(Dialog()->Connect()->PortField()->GetValue(), "4321");
     EXPECT_FALSE(Dialog()->Connect()->SslBox()->GetValue());
     Dialog()->Close();
     EXPECT_TRUE(PumpUntil([] { return Gone(); }));
@@ -132,8 +132,8 @@ TEST_F(MerovaxShell, AFailedConnectionSaysWhyAndLeavesTheConnectPage)
     EXPECT_FALSE(Connect(*server));
     EXPECT_EQ(Tabs(), std::vector<std::string>{"Connect"});
     ASSERT_EQ(m_Boxes->Count(), 2u);
-    EXPECT_EQ(m_Boxes->Calls()[0].text, "Error GetStruct");
-    EXPECT_EQ(m_Boxes->Calls()[1].text, _W_(IDS_CONNECT_FAILED) + "\nError GetStruct");
+    EXPECT_EQ(m_Boxes->Calls()[0].text, "Error GetStruct\n" + _W_(IDS_CFG_BAD_ANSWER));
+    EXPECT_EQ(m_Boxes->Calls()[1].text, _W_(IDS_CONNECT_FAILED) + "\nError GetStruct\n" + _W_(IDS_CFG_BAD_ANSWER));
     EXPECT_TRUE(Dialog()->Connect()->ConnectButton()->IsEnabled());
     EXPECT_EQ(App().m_Domain->UDPLU, 48000) << "the settings stay loaded";
     // A second attempt after the server recovers does not double the structure.
@@ -141,7 +141,7 @@ TEST_F(MerovaxShell, AFailedConnectionSaysWhyAndLeavesTheConnectPage)
     server->CommandFault("GetUnit", CfgFault::Close);
     m_Boxes->Clear();
     EXPECT_FALSE(Connect(*server));
-    EXPECT_EQ(m_Boxes->Calls()[0].text, "Error GetUnit");
+    EXPECT_EQ(m_Boxes->Calls()[0].text, "Error GetUnit\n" + _W_(IDS_CFG_CLOSED));
     server->CommandFault("GetUnit", CfgFault::None);
     ASSERT_TRUE(Connect(*server));
     EXPECT_EQ(App().m_Cloud->TeamCount(), 1u);
@@ -283,7 +283,7 @@ TEST_F(MerovaxShell, NothingChangedSavesNothingAndAFailedSaveKeepsEverything)
     EXPECT_FALSE(Gone());
     EXPECT_EQ(Summaries(*server), (std::vector<std::string>{"POST SetConfig", "POST SetStruct"}));
     ASSERT_EQ(m_Boxes->Count(), 1u);
-    EXPECT_EQ(m_Boxes->LastText(), "Failed to save changes to structure");
+    EXPECT_EQ(m_Boxes->LastText(), "Failed to save changes to structure\nThe server's answer cannot be used.");
     server->CommandFault("SetStruct", CfgFault::None);
     server->ClearRecords();
     Click(Dialog()->SaveButton());
@@ -351,7 +351,8 @@ TEST_F(MerovaxShell, ConnectOverTlsChecksTheServersCertificate)
     m_Boxes->Clear();
     EXPECT_FALSE(Connect(*wrong, true));
     ASSERT_EQ(m_Boxes->Count(), 2u);
-    EXPECT_EQ(m_Boxes->Calls()[0].text, "Error GetConfig");
+    EXPECT_EQ(m_Boxes->Calls()[0].text, "Error GetConfig\nThe secure connection was refused: the server's certificate "
+                                        "was issued for another host name.");
     EXPECT_TRUE(wrong->Records().empty());
     Stop();
     EXPECT_EQ(LogWith("CfgPort SSL_connect").size(), 1u);

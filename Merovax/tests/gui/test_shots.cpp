@@ -54,27 +54,14 @@ TEST_F(Shots, BothLanguages)
         int shots = 0;
         {
             auto dialogs = ShootDialogs(std::string("merovax-dialog-") + lang + "-", shots);
-            wxCommandEvent e;
-            Dialog()->Key()->List()->OnInsertKey(e);
-            Dialog()->Team()->List()->Select(0);
-            Dialog()->Team()->List()->OnUpdateTeam(e);
-            Dialog()->IP()->List()->OnInsertIP(e);
-            WriteFile(MerovaxApp::PathEtc() + "TAVRDispStruct.xml", ReadFile(Data("TAVRDispStruct.xml")));
-            WriteFile(MerovaxApp::PathEtc() + "TAVRDispUsers.xml", ReadFile(Data("TAVRDispUsers.xml")));
-            Click(Dialog()->Menu()->Button(4));
+            OpenEntryDialogs();
         }
         EXPECT_EQ(shots, 4);
         // Dialogs opened from dialogs: the user and the key check.
         {
             int nested = 0;
             auto users = ShootDialogs(std::string("merovax-user-") + lang + "-", nested);
-            CListUsers list(Dialog());
-            list.Init(App().m_Cloud->Team(0));
-            list.Select(0);
-            wxCommandEvent e;
-            list.OnUpdPass(e);
-            CCheckKey check(App().m_Domain->Key(0), Dialog());
-            check.ShowModal();
+            OpenNestedDialogs();
             EXPECT_EQ(nested, 2);
         }
         // The web page, in a frame of the page area's size.

@@ -9,12 +9,21 @@
 #include "PanelSIP.h"
 #include "PageRules.h"
 #include "SettingsPages.h"
+#include "MerovaxRes.h"
+#include "SipSecret.h"
 
 #include "audiotest/FakePcm.h"
 #include "CfgSip.h"
 #include "ui/WxText.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <libsecret/secret.h>
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -86,6 +95,18 @@ protected:
         return sip;
     }
     wxString LogText() { return Dialog()->SIP()->LogField()->GetValue(); }
+    // A password an earlier version left in the settings store, read when the page is shown;
+    // returns the store at the page's group.
+    wxConfigBase* LegacyPassword(PanelSIP* sip)
+    {
+        wxConfigBase* config = wxConfigBase::Get();
+        config->SetPath("/ParamSIP");
+        config->Write("Password0", "legacy-pw");
+        sip->SetActive();
+        EXPECT_EQ(sip->PassField()->GetValue(), "legacy-pw");
+        config->SetPath("/ParamSIP");
+        return config;
+    }
     // The log field's lines.
     std::vector<std::string> LogLines()
     {
@@ -228,12 +249,7 @@ TEST_F(SipCall, RefusalsBeforeACallAndTheStoredParameters)
     ASSERT_TRUE(Connect(*m_Server, false, "::1"));
     PanelSIP* sip = Show();
     // A legacy password in the settings store is taken over and removed.
-    wxConfigBase* config = wxConfigBase::Get();
-    config->SetPath("/ParamSIP");
-    config->Write("Password0", "legacy-pw");
-    sip->SetActive();
-    EXPECT_EQ(sip->PassField()->GetValue(), "legacy-pw");
-    config->SetPath("/ParamSIP");
+    wxConfigBase* config = LegacyPassword(sip);
     EXPECT_FALSE(config->HasEntry("Password0"));
 
     // No called URL: only its text, nothing sent, the parameters stored.
@@ -293,6 +309,121 @@ TEST_F(SipCall, RefusalsBeforeACallAndTheStoredParameters)
     Dialog()->Destroy();
     Stop();
     EXPECT_TRUE(LogWith("sip-secret").empty());
+}
+
+// Files under HOME (the settings store among them) that hold the text.
+std::vector<std::string> FilesWith(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(std::getenv("HOME"), ec))
+    {
+        if (!f.is_regular_file())
+            continue;
+        std::ifstream in(f.path(), std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        if (all.str().find(text) != std::string::npos)
+            out.push_back(f.path().string());
+    }
+    return out;
+}
+
+// The item as any Secret Service client finds it: schema and attribute are the stored format.
+std::string StoredInKeyring()
+{
+    SecretSchema schema;
+    std::memset(&schema, 0, sizeof schema);
+    schema.name = "ru.tavr.Merovax.ParamSIP";
+    schema.attributes[0].name = "setting";
+    schema.attributes[0].type = SECRET_SCHEMA_ATTRIBUTE_STRING;
+    GError* error = nullptr;
+    gchar* pw = secret_password_lookup_sync(&schema, nullptr, &error, "setting", "ParamSIP/Password0", nullptr);
+    if (error)
+        g_error_free(error);
+    const std::string out = pw ? pw : "";
+    secret_password_free(pw);
+    return out;
+}
+
+TEST_F(SipCall, ThePasswordSurvivesARestartInTheDesktopStoreAndNeverInTheSettings)
+{
+    ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "run through scripts/with-keyring";
+    CSipSecret::ForgetSession();
+    Start();
+    ASSERT_TRUE(Connect(*m_Server, false, "::1"));
+    PanelSIP* sip = Show();
+    sip->WayList()->SetSelection(1);
+    wxCommandEvent e(wxEVT_CHOICE);
+    sip->OnCbnSelchangeTypSipConnect(e);
+    sip->AccountField()->SetValue("acc");
+    sip->PassField()->SetValue("pw-in-keyring");
+    // Refused for the missing called URL, after the parameters were stored; no notice.
+    Click(sip->CallButton());
+    EXPECT_EQ(LogText(), _W_(10437) + "\r\n");
+    EXPECT_EQ(StoredInKeyring(), "pw-in-keyring");
+    Dialog()->Destroy();
+    Stop();
+    wxConfigBase::Get()->Flush();
+    EXPECT_TRUE(FilesWith("pw-in-keyring").empty()) << FilesWith("pw-in-keyring")[0];
+
+    // The next run finds it in the store, not in memory.
+    CSipSecret::ForgetSession();
+    Start();
+    ASSERT_TRUE(Connect(*m_Server, false, "::1"));
+    sip = Show();
+    EXPECT_EQ(sip->PassField()->GetValue(), "pw-in-keyring");
+    EXPECT_EQ(LogText(), "");
+    // An emptied password leaves no item behind.
+    sip->PassField()->SetValue("");
+    Click(sip->CallButton());
+    EXPECT_EQ(StoredInKeyring(), "");
+    Dialog()->Destroy();
+    Stop();
+}
+
+TEST_F(SipCall, WithoutACredentialStoreThePasswordLastsTheRunAndThePageSaysSo)
+{
+    if (CSipSecret::EverAnswered())
+        GTEST_SKIP() << "a store has answered in this process already";
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string oldBus = bus ? bus : "";
+    const std::string none = std::string("unix:path=") + std::getenv("HOME") + "/no-bus";
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", none.c_str(), 1);
+    CSipSecret::ForgetSession();
+    Start();
+    ASSERT_TRUE(Connect(*m_Server, false, "::1"));
+    PanelSIP* sip = Show();
+    EXPECT_EQ(LogText(), _W_(IDS_SIP_NO_SECRET_STORE) + "\r\n");
+    sip->WayList()->SetSelection(1);
+    wxCommandEvent e(wxEVT_CHOICE);
+    sip->OnCbnSelchangeTypSipConnect(e);
+    sip->PassField()->SetValue("pw-for-this-run");
+    Click(sip->CallButton());
+    EXPECT_EQ(LogText(), _W_(IDS_SIP_NO_SECRET_STORE) + "\r\n" + _W_(10437) + "\r\n");
+    // Kept while the program runs.
+    sip->KillActive();
+    sip->SetActive();
+    EXPECT_EQ(sip->PassField()->GetValue(), "pw-for-this-run");
+    Dialog()->Destroy();
+    Stop();
+    wxConfigBase::Get()->Flush();
+    EXPECT_TRUE(FilesWith("pw-for-this-run").empty());
+
+    // Gone with the run; a password an earlier version left in the settings is still read,
+    // and stays where it is, since there is nowhere safer to move it.
+    CSipSecret::ForgetSession();
+    Start();
+    ASSERT_TRUE(Connect(*m_Server, false, "::1"));
+    sip = Show();
+    EXPECT_EQ(sip->PassField()->GetValue(), "");
+    EXPECT_TRUE(LegacyPassword(sip)->HasEntry("Password0"));
+    Dialog()->Destroy();
+    Stop();
+    if (bus)
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", oldBus.c_str(), 1);
+    else
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 TEST_F(SipCall, WithoutATestPortNoCallStarts)

@@ -41,16 +41,14 @@ public:
     }
 };
 
-// A running stand-in with the three documents of a connection.
-inline std::unique_ptr<CCfgServer> StartStandIn(bool tls = false, bool wrongName = false,
-                                               const std::string& config = ConfigDoc())
+// A running stand-in with the three documents of a connection; with a certificate and its
+// key it speaks TLS.
+inline std::unique_ptr<CCfgServer> StartStandInWith(const std::string& cert, const std::string& key,
+                                                   const std::string& config = ConfigDoc())
 {
     CCfgServerOptions o;
-    if (tls)
-    {
-        o.certFile = wrongName ? CertsEnvironment::Certs().wrongNameCert : CertsEnvironment::Certs().serverCert;
-        o.keyFile = wrongName ? CertsEnvironment::Certs().wrongNameKey : CertsEnvironment::Certs().serverKey;
-    }
+    o.certFile = cert;
+    o.keyFile = key;
     auto s = std::make_unique<CCfgServer>(o);
     s->SetDocument("Config", config);
     s->SetDocument("Struct", StructDoc());
@@ -59,6 +57,16 @@ inline std::unique_ptr<CCfgServer> StartStandIn(bool tls = false, bool wrongName
     s->SetDocument("Connection", ConnectionDoc());
     s->Start();
     return s;
+}
+
+inline std::unique_ptr<CCfgServer> StartStandIn(bool tls = false, bool wrongName = false,
+                                               const std::string& config = ConfigDoc())
+{
+    if (!tls)
+        return StartStandInWith("", "", config);
+    const CCfgCerts& c = CertsEnvironment::Certs();
+    return StartStandInWith(wrongName ? c.wrongNameCert : c.serverCert, wrongName ? c.wrongNameKey : c.serverKey,
+                            config);
 }
 
 }  // namespace merovaxtest
