@@ -1,9 +1,12 @@
 // Appendix 1 over one year of a 1,000-lift installation from the seeded PostgreSQL, from the
-// dialog's header to the finished data file, on the program's own connections. Prints the
-// whole time and its split: the time spent in the report's queries (select, fetch, the
-// rows' conversion by the database layer) and the rest, the report's own processing and
-// writing. Needs the throw-away PostgreSQL of scripts/pg-test (TAVR_PG_DIR); the first run
-// seeds the installation, which takes a while.
+// dialog's header to the finished data file, on the program's own connections: the report
+// as it reads its rows (one select for the lifts in code order) and, for reference, with one
+// select per lift. Prints the whole time and its split: the time spent in the report's
+// queries (select, fetch, the rows' conversion by the database layer) and the rest, the
+// report's own processing and writing; beside them psql's time for the same single select
+// (its rows written to /dev/null as COPY text, and as psql's unaligned output). Needs the
+// throw-away PostgreSQL of scripts/pg-test (TAVR_PG_DIR); the first run seeds the
+// installation, which takes a while.
 #include "support/QuillonTestSupport.h"
 
 #include "support/DbTestSupport.h"
@@ -17,6 +20,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
 
 using namespace qtest;
 using namespace TAVRCloud;
@@ -30,6 +35,13 @@ class TimedRows : public rpt::EventRows
 {
 public:
     explicit TimedRows(std::unique_ptr<rpt::EventRows> rows) : m_Rows(std::move(rows)) {}
+    void Plan(const std::vector<int32_t>& lifts) override
+    {
+        Timed([&] {
+            m_Rows->Plan(lifts);
+            return true;
+        });
+    }
     bool First(const DBTime& beg, int32_t lift, DBTime& at) override
     {
         return Timed([&] { return m_Rows->First(beg, lift, at); });
@@ -90,15 +102,51 @@ World& TheWorld()
     return w;
 }
 
-void BM_Appendix1Year(benchmark::State& state)
+// Wall time of psql running a select, its rows to /dev/null: as COPY text (copy), or as
+// psql's own unaligned output.
+double PsqlSeconds(const std::string& database, const DBString& select, bool copy)
+{
+    const dbtest::PgServer& pg = dbtest::PgServer::Get();
+    std::string sql = select.ToStr();
+    // The driver's escape for a time literal, as the server reads it.
+    for (size_t p; (p = sql.find("{ts ")) != std::string::npos;) {
+        const size_t e = sql.find('}', p);
+        sql = sql.substr(0, p) + sql.substr(p + 4, e - p - 4) + "::timestamp" + sql.substr(e + 1);
+    }
+    const std::string cmd = "PGPASSWORD='" + pg.password + "' '" + pg.bin + "/psql' -X -q -A -t -h '" + pg.socket +
+                            "' -p " + pg.port + " -U " + pg.user + " -d " + database + " -c \"" +
+                            (copy ? "copy (" + sql + ") to stdout" : sql) + "\" > /dev/null";
+    const auto t0 = Clock::now();
+    if (std::system(cmd.c_str()) != 0)
+        throw std::runtime_error("psql failed: " + cmd);
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// The report's single select of the period (as the report builds it for these lifts).
+DBString SingleSelect(World& w, const DBTime& beg, const DBTime& end)
+{
+    std::vector<int32_t> codes;
+    for (CLiftB* l : w.lifts)
+        codes.push_back(l->m_IdDB);
+    CPril1Msg q(*w.core);
+    q.m_Flag = true;
+    q.FindLifts(beg, end, codes);
+    const DBString text = q.GetSQL();
+    q.Cancel();
+    return text;
+}
+
+void Appendix1Year(benchmark::State& state, bool perLift)
 {
     World& w = TheWorld();
     const DBTime beg = w.seed->m_Options.From;
     const DBTime endDate = rpt::DayStart(w.seed->m_Options.To - DBTimeSpan(1, 0, 0, 0));
     double sql = 0, total = 0;
     long long rows = 0, records = 0;
+    uint64_t statements = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
+        const uint64_t s0 = w.core->m_SQL0.Generation();
         RepStrmW out;
         rpt::HeadDates(out, beg, endDate, w.core->m_Cloud.m_Team->m_Name);
         rpt::HeadFilters(out, DBString(), DBString(), DBString());
@@ -109,7 +157,7 @@ void BM_Appendix1Year(benchmark::State& state)
         run.Out = &out;
         rpt::Pril1Options o;
         o.Faults = rpt::DefaultFaults();
-        TimedRows timed(rpt::Pril1Sql(*w.core, true));
+        TimedRows timed(rpt::Pril1Sql(*w.core, true, perLift));
         rpt::Pril1Work(run, timed, o);
         rpt::CloseAppendix(out, run.Records, run.Minutes);
         out.Close();
@@ -117,17 +165,34 @@ void BM_Appendix1Year(benchmark::State& state)
         sql = std::chrono::duration<double>(timed.m_Spent).count();
         rows = timed.m_Count;
         records = run.Records;
+        statements = w.core->m_SQL0.Generation() - s0;
     }
     state.counters["lifts"] = static_cast<double>(w.lifts.size());
     state.counters["rows"] = static_cast<double>(rows);
     state.counters["records"] = static_cast<double>(records);
-    std::printf("appendix 1, %zu lifts, one year: %.2f s in all, %.2f s in the queries, %.2f s ours "
-                "(ours / queries %.2f); %lld rows read, %lld records written\n",
-                w.lifts.size(), total, sql, total - sql, sql > 0 ? (total - sql) / sql : 0.0, rows, records);
+    state.counters["statements"] = static_cast<double>(statements);
+    std::printf("appendix 1, %zu lifts, one year, %s: %.2f s in all, %.2f s in the queries, %.2f s ours "
+                "(ours / queries %.2f); %llu statements, %lld rows read, %lld records written\n",
+                w.lifts.size(), perLift ? "one select per lift" : "one select", total, sql, total - sql,
+                sql > 0 ? (total - sql) / sql : 0.0, static_cast<unsigned long long>(statements), rows, records);
+    if (!perLift) {
+        const DBString select = SingleSelect(w, beg, rpt::DayEnd(endDate) + DBTimeSpan(0, 9, 0, 0));
+        const double copy = PsqlSeconds(w.seed->m_Name, select, true);
+        const double plain = PsqlSeconds(w.seed->m_Name, select, false);
+        state.counters["psql_copy_s"] = copy;
+        state.counters["psql_select_s"] = plain;
+        std::printf("  the same single select in psql: %.2f s as COPY text (report / COPY %.2f), %.2f s as psql's "
+                    "output (report / psql %.2f)\n",
+                    copy, total / copy, plain, total / plain);
+    }
 }
+
+void BM_Appendix1Year(benchmark::State& state) { Appendix1Year(state, false); }
+void BM_Appendix1YearSelectPerLift(benchmark::State& state) { Appendix1Year(state, true); }
 
 }  // namespace
 
 BENCHMARK(BM_Appendix1Year)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Appendix1YearSelectPerLift)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 

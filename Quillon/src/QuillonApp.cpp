@@ -65,6 +65,6 @@ bool QuillonApp::Report(RepStrmW& stream, const char* blank, const char*)
 {
     if (stream.Report(blank))
         return true;
-    TavrMessageBox(_W_(3098), "Quillon", wxOK | wxCENTRE, nullptr);
+    TavrMessageBox(_W_(3098), wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
     return false;
 }

@@ -216,3 +216,8 @@ bool QuillonCore::RemoteCancelSel(int channel)
 {
     return m_Cloud.m_Sender.CancelSel(channel);
 }
+
+DBString QuillonCore::RemoteError(int channel)
+{
+    return m_Cloud.m_Sender.LastSQLError(channel);
+}

@@ -72,6 +72,7 @@ public:
     bool RemoteInitSel(int channel, int length, const unsigned char* request) override;
     bool RemoteGetSel(int channel, int& length, unsigned char* buffer, int size) override;
     bool RemoteCancelSel(int channel) override;
+    DBString RemoteError(int channel) override;
 
     // The locales of the start-up (the window program adds the toolkit's); returns LANG.
     virtual std::string SetLocales();

@@ -313,9 +313,11 @@ void QuillonENU_rc()
 
 void QuillonMoreENU_rc()
 {
-    Insert(IDS_REPORT_NOT_BUILT, "This report is not available in this build of Quillon yet.");
     Insert(IDS_CONNECT_RUNNING, "A connection to the server is being made. Wait for it to end.");
     Insert(IDS_NO_TEAM, "The structure received from the server holds no team");
     Insert(IDS_SQL_INCOMPLETE, "The server's answer to a database request came incomplete");
     Insert(IDS_PERIOD_TOO_LONG, "The report period is longer than 31 days: choose at most 31 days");
+    Insert(IDS_DB_REPORT_FAILED, "The report was not made: the data could not be read from the database in full. Try again later.\nCause:");
+    Insert(IDS_DB_LIST_PARTIAL, "The data could not be read from the database in full: only the records read before the failure are shown. Try again later.\nCause:");
+    Insert(IDS_DB_PARTIAL_MARK, "INCOMPLETE DATA (database failure)");
 }

@@ -11,6 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
 using namespace qtest;
 using namespace TAVRCloud;
 
@@ -196,4 +202,138 @@ TEST(IdleLift, HeaderAndBlank)
     EXPECT_NE(text.find("&4;" + _S_(3138).ToStr() + "\n&10;\n&10;\n&10;\n"), std::string::npos);
     EXPECT_NE(text.find("&13;" + _S_(3144).ToStr() + "\n&103;"), std::string::npos);
     EXPECT_EQ(text.find("&11;"), std::string::npos);
+}
+
+namespace {
+
+std::u32string Chars(const std::string& utf8)
+{
+    std::u32string s;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        char32_t v = n == 1 ? c : c & (0x3F >> (n - 1));
+        for (int k = 1; k < n && i + static_cast<size_t>(k) < utf8.size(); ++k)
+            v = (v << 6) | (static_cast<unsigned char>(utf8[i + static_cast<size_t>(k)]) & 0x3F);
+        s += v;
+        i += static_cast<size_t>(n);
+    }
+    return s;
+}
+
+std::vector<size_t> Bars(const std::u32string& line)
+{
+    std::vector<size_t> at;
+    for (size_t i = 0; i < line.size(); ++i)
+        if (line[i] == U'|')
+            at.push_back(i);
+    return at;
+}
+
+std::string Trimmed(const std::u32string& s)
+{
+    std::string out;
+    for (char32_t c : s)
+        if (c != U' ')
+            out += static_cast<char>(c < 0x80 ? c : '?');
+    return out;
+}
+
+}  // namespace
+
+// The form of every period length, as the form generator makes it of the report's data: a
+// fixed-pitch table whose widest line fits the width of a landscape A4 page at its point
+// size, each lift and the sums on one line, the column bars straight from the header to the
+// closing record, and each date whole in its column's header.
+TEST(IdleLift, TheFormKeepsEachRowOnOneLineWithStraightColumns)
+{
+    ModelCore model(1);
+    const std::string address = "ул. Садовая, д. 12, под. 3";
+    for (int count : {1, 10, 11, 21, 22, 31}) {
+        SCOPED_TRACE(count);
+        rpt::IdleLiftOptions o = Faults({7});
+        rpt::IdleDays days;
+        rpt::IdleColumns(days, T(1, 0, 0), count);
+        for (int d = 0; d < count; ++d)
+            days.Minutes[static_cast<size_t>(d)] = 24 * 60 * 250;  // the widest sums: 250 lifts down all day
+        rpt::IdleHeaderData h;
+        h.First = T(1, 0, 0);
+        h.LastDay = T(count, 0, 0);
+        h.Team = DBString(L"Служба");
+        RepStrmW head, close;
+        rpt::IdleHeader(head, o, h, days);
+        head.Close();
+        rpt::IdleClose(close, o, days);
+        close.Close();
+        std::string record = "$1;10000$2;" + address;
+        for (int d = 0; d < count; ++d)
+            record += "$" + std::to_string(d + 3) + ";" + rpt::IdleCell(23 * 60 + 59, 3, 0);
+        record += "$" + std::to_string(count + 3) + ";" + rpt::IdleCell(count * (23 * 60 + 59), 3 * count, 0) + "@\n";
+        std::ofstream(head.Path(), std::ios::app | std::ios::binary) << record << ReadText(close.Path());
+        int status = -1;
+        const std::string text = BlankText(head.Path(), rpt::IdleBlank(count), status);
+        ASSERT_EQ(status, 0) << text;
+
+        // The table: from the first ruled line on, in the face and size set there.
+        const size_t style = text.rfind("{{Monospace;");
+        ASSERT_NE(style, std::string::npos) << text;
+        const int points = std::atoi(text.c_str() + style + 12);
+        std::vector<std::u32string> table;
+        std::istringstream lines(text.substr(text.find("}}", style) + 2));
+        for (std::string l; std::getline(lines, l);)
+            table.push_back(Chars(l));
+        // The viewer lays a page out in screen pixels, 96 to the inch, a fixed-pitch character
+        // taking a whole number of them (0.61 em rounded up). A form this wide is printed on
+        // an A4 page turned to landscape: 277 mm for a line within the margins of 10 mm. The
+        // header above the table (in its own size) fits as well.
+        auto fits = [](double chars, int points) {
+            return chars * std::ceil(0.61 * points * 96 / 72) <= 277 / 25.4 * 96;
+        };
+        auto widest = [](const std::vector<std::u32string>& lines) {
+            size_t w = 0;
+            for (const std::u32string& l : lines)
+                w = std::max(w, l.size());
+            return static_cast<double>(w);
+        };
+        EXPECT_TRUE(fits(widest(table), points)) << widest(table) << " characters of " << points << " pt";
+        ASSERT_EQ(text.find("{{Monospace;"), 0u);
+        std::vector<std::u32string> above;
+        std::istringstream top(text.substr(text.find("}}") + 2, style - text.find("}}") - 2));
+        for (std::string l; std::getline(top, l);)
+            above.push_back(Chars(l.substr(0, l.find_last_not_of(' ') + 1)));
+        EXPECT_TRUE(fits(widest(above), std::atoi(text.c_str() + 12)));
+
+        std::vector<size_t> rules, rows;
+        for (size_t i = 0; i < table.size(); ++i) {
+            if (!table[i].empty() && table[i].find_first_not_of(U'-') == std::u32string::npos)
+                rules.push_back(i);
+            else if (table[i].find(U'|') != std::u32string::npos)
+                rows.push_back(i);
+        }
+        ASSERT_EQ(rules.size(), 4u) << text;
+        // The header (one or two lines), the lift and the sums, one line each.
+        EXPECT_EQ(rules[2], rules[1] + 2) << text;
+        EXPECT_EQ(rules[3], rules[2] + 2) << text;
+        const std::vector<size_t> bars = Bars(table[rows.front()]);
+        EXPECT_GE(bars.size(), static_cast<size_t>(count + 2));
+        for (size_t r : rows)
+            EXPECT_EQ(Bars(table[r]), bars) << Trimmed(table[r]);
+        // The lift's number and its whole address.
+        EXPECT_LE(table[rules[1] + 1].find(U"10000|"), 1u);
+        EXPECT_NE(table[rules[1] + 1].find(Chars(address)), std::u32string::npos);
+        // Each day's date whole in its column, over the header's lines.
+        for (int d = 0; d < count; ++d) {
+            std::string date;
+            for (size_t r = rules[0] + 1; r < rules[1]; ++r)
+            {
+                const size_t left = bars[static_cast<size_t>(d) + 1], right = bars[static_cast<size_t>(d) + 2];
+                date += Trimmed(table[r].substr(left + 1, right - left - 1));
+            }
+            EXPECT_EQ(date, days.Bound[static_cast<size_t>(d)].DatShortString().ToStr());
+        }
+        // No cell lost a character: every sum and the lift's total are there whole.
+        EXPECT_NE(table[rules[2] + 1].find(Chars(rpt::IdleCell(24 * 60 * 250, 1, 0))), std::u32string::npos);
+        EXPECT_NE(table[rules[1] + 1].find(Chars(rpt::IdleCell(count * (23 * 60 + 59), 3 * count, 0))),
+                  std::u32string::npos);
+    }
 }

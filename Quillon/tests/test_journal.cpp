@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace qtest;
 using namespace TAVRCloud;
 
@@ -113,4 +115,39 @@ TEST(Journal, PrintedPages)
     // Twenty Cyrillic letters are forty bytes; ten blanks count a quarter each.
     EXPECT_EQ(rpt::JournalAdvance(56, std::string("АБВГДЕЖЗИКЛМНОПРСТУФ"), 5.0), 56 + 200 + 20);
     EXPECT_EQ(rpt::JournalAdvance(0, std::string(10, ' '), 4.0), 10 + 20);
+}
+
+// A row is as tall as its tallest text (an emoji measures taller than the letters), and the
+// pages are cut by the rows' own heights, so that no row runs into the next or off a page.
+TEST(Journal, PrintedRowsFollowTheirTallestText)
+{
+    EXPECT_EQ(rpt::JournalRowHeight(11, {11, 9, 11, 11}), 16);
+    EXPECT_EQ(rpt::JournalRowHeight(11, {11, 11, 19, 11}), 24);  // an emoji in the message
+    EXPECT_EQ(rpt::JournalRowHeight(11, {}, 0), 11);
+
+    // Printable height 1000, line 16: the room for rows is 1000 - 16 - 40 = 944.
+    struct Case
+    {
+        const char* what;
+        std::vector<int> heights;
+        std::vector<size_t> starts;
+    } cases[] = {
+        {"no rows, no page", {}, {}},
+        {"plain rows fill pages as the line arithmetic does", std::vector<int>(60, 16), {0, 59}},
+        {"a taller row takes its room from its page", [] {
+             std::vector<int> h(60, 16);
+             h[10] = 24;
+             return h;
+         }(), {0, 58}},
+        {"a row taller than a page still gets one of its own", {16, 2000, 16}, {0, 1, 2}},
+        {"a page filled to the last pixel", {944, 1}, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<size_t> starts = rpt::JournalPageStarts(c.heights, 16, 1000);
+        EXPECT_EQ(starts, c.starts) << c.what;
+        // With every row 16 high the pages are those of the line arithmetic.
+        if (!c.heights.empty() && std::all_of(c.heights.begin(), c.heights.end(), [](int h) { return h == 16; })) {
+            EXPECT_EQ(starts.size(), static_cast<size_t>(rpt::JournalPageInfo(11, 1000, c.heights.size()).Pages));
+        }
+    }
 }

@@ -64,7 +64,8 @@ TEST(QuillonLogs, StartLineOptionsAndTheErrorLogsRepeatFilter)
             return std::distance(std::sregex_iterator(bad.begin(), bad.end(), line), std::sregex_iterator());
         };
         EXPECT_EQ(lines("twice"), 1) << bad;
-        EXPECT_EQ(lines("shown twice"), 2) << bad;
+        // Every line of the error log passes the filter, whichever writer it came through.
+        EXPECT_EQ(lines("shown twice"), 1) << bad;
     }
     const std::string good = tavrtest::ReadFile(PathLogs() + "good/C0000001.log");
     EXPECT_NE(good.find("Stop\n"), std::string::npos);

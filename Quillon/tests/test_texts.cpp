@@ -49,7 +49,6 @@ TEST(QuillonTables, EveryIdHasATextInBothLanguagesAndNoNeighboursLeak)
     {
         Language en(true);
         EXPECT_EQ(_S_(3291), L"Reports");
-        EXPECT_EQ(_S_(IDS_REPORT_NOT_BUILT), L"This report is not available in this build of Quillon yet.");
     }
     Language ru(false);
     EXPECT_EQ(_S_(3291), L"Отчеты");

@@ -45,33 +45,33 @@ TabviewFrame::TabviewFrame(wxDocManager* manager, wxFrame* parent, const wxStrin
     SetIcon(wxIcon(tabview_icon_xpm));
 
     auto* file = new wxMenu;
-    file->Append(wxID_OPEN, U("Открыть...\tCtrl+O"));
-    file->Append(wxID_SAVE, U("Сохранить\tCtrl+S"));
-    file->Append(wxID_SAVEAS, U("Сохранить как..."));
+    file->Append(wxID_OPEN, U("&Открыть...\tCtrl+O"));
+    file->Append(wxID_SAVE, U("&Сохранить\tCtrl+S"));
+    file->Append(wxID_SAVEAS, U("Сохранить &как..."));
     file->AppendSeparator();
-    file->Append(ID_PRINT, U("Печатать...\tCtrl+P"));
-    file->Append(ID_PREVIEW, U("Предварительный просмотр..."));
-    file->Append(ID_PAGE_SETUP, U("Макет страницы..."));
+    file->Append(ID_PRINT, U("&Печатать...\tCtrl+P"));
+    file->Append(ID_PREVIEW, U("Пр&едварительный просмотр..."));
+    file->Append(ID_PAGE_SETUP, U("&Макет страницы..."));
     file->AppendSeparator();
-    file->Append(wxID_EXIT, U("Выход"));
+    file->Append(wxID_EXIT, U("В&ыход\tCtrl+Q"));
 
     auto* edit = new wxMenu;
-    edit->Append(wxID_UNDO, U("Отменить\tCtrl+Z"));
+    edit->Append(wxID_UNDO, U("&Отменить\tCtrl+Z"));
     edit->AppendSeparator();
-    edit->Append(wxID_CUT, U("Вырезать\tCtrl+X"));
-    edit->Append(wxID_COPY, U("Копировать\tCtrl+C"));
-    edit->Append(wxID_PASTE, U("Вставить\tCtrl+V"));
-    edit->Append(ID_SELECT_ALL, U("Выделить все\tCtrl+A"));
-    edit->Append(ID_FONT, U("Шрифт"));
-    edit->Append(ID_PARAGRAPH, U("Абзац"));
+    edit->Append(wxID_CUT, U("Выре&зать\tCtrl+X"));
+    edit->Append(wxID_COPY, U("&Копировать\tCtrl+C"));
+    edit->Append(wxID_PASTE, U("Вст&авить\tCtrl+V"));
+    edit->Append(ID_SELECT_ALL, U("&Выделить все\tCtrl+A"));
+    edit->Append(ID_FONT, U("&Шрифт"));
+    edit->Append(ID_PARAGRAPH, U("А&бзац"));
 
     auto* help = new wxMenu;
-    help->Append(wxID_ABOUT, U("О программе..."));
+    help->Append(wxID_ABOUT, U("&О программе..."));
 
     auto* bar = new wxMenuBar;
-    bar->Append(file, U("Файл"));
-    bar->Append(edit, U("Правка"));
-    bar->Append(help, U("Помощь"));
+    bar->Append(file, U("&Файл"));
+    bar->Append(edit, U("&Правка"));
+    bar->Append(help, U("П&омощь"));
     SetMenuBar(bar);
 
     const wxBitmap strip(tabview_tools_xpm);

@@ -1,8 +1,8 @@
 // The report program's three logs under HOME/TAVR/logs/Quillon/: "good" (start and stop,
 // the session's and the dialogs' lines, SQL statements at debug level 1), "remote" (every
 // Disp packet of the link, only with -l or -r) and "bad" (errors; a text repeated within 5
-// minutes through the base's error and packet-dump lines is written once). Each keeps its
-// 3 newest older files.
+// minutes is written once, whichever writer it comes through). Each keeps its 3 newest
+// older files.
 #pragma once
 
 #include "base/BaseLog.h"
@@ -61,7 +61,8 @@ public:
 class ErrorLogger : public QuillonLog
 {
 public:
-    ErrorLogger() : QuillonLog(5, "bad") {}
+    // Every line passes the repeat filter, whoever writes it.
+    ErrorLogger() : QuillonLog(5, "bad") { SetFilterEveryLine(true); }
     bool Put(const wchar_t* text, bool show) { return QuillonLog::Put(DBString(text ? text : L""), show); }
     using QuillonLog::Put;
     // The text with the system's text of a non-zero code; nothing for an empty result.

@@ -33,6 +33,16 @@ bool Dangerous(const CSostDev& s)
     return false;
 }
 
+// The lifts of the run, in their order, to the rows before the first of them is read.
+void PlanRows(EventRows& rows, const Run& run)
+{
+    std::vector<int32_t> codes;
+    codes.reserve(run.Lifts.size());
+    for (const CLiftB* l : run.Lifts)
+        codes.push_back(l->m_IdDB);
+    rows.Plan(codes);
+}
+
 DBTime LookBack(EventRows& rows, const Run& run, int32_t lift)
 {
     DBTime at;
@@ -221,6 +231,7 @@ bool Pril1Absence(Run& run, EventRows& rows, const Pril1Options& o, const CLiftB
 
 void Pril1Work(Run& run, EventRows& rows, const Pril1Options& o)
 {
+    PlanRows(rows, run);
     for (size_t i = 0; i < run.Lifts.size(); ++i) {
         run.Post(static_cast<int>(i));
         if (run.Stopped())
@@ -264,6 +275,7 @@ size_t ErrTab::TotalIntervals() const
 
 void Pril2Work(Run& run, EventRows& rows, const Pril2Options& o)
 {
+    PlanRows(rows, run);
     for (size_t i = 0; i < run.Lifts.size(); ++i) {
         run.Post(static_cast<int>(i));
         if (run.Stopped())
@@ -362,6 +374,7 @@ bool Stays(Run& run, EventRows& rows, Open open, Close close, Write write)
 template <class PerLift>
 void EachLift(Run& run, EventRows& rows, PerLift stays)
 {
+    PlanRows(rows, run);
     for (size_t i = 0; i < run.Lifts.size(); ++i) {
         run.Post(static_cast<int>(i));
         if (run.Stopped())
@@ -431,6 +444,7 @@ void Pril5Work(Run& run, EventRows& rows)
 
 void Pril6Work(Run& run, Pril6Rows& rows, int key)
 {
+    PlanRows(rows, run);
     for (size_t i = 0; i < run.Lifts.size(); ++i) {
         if (run.Stopped())
             return;

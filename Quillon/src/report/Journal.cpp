@@ -97,7 +97,7 @@ void JournalFlags(int recordType, int stateType, int32_t& options, int32_t& nega
 }
 
 int JournalFetch(ReportHost& host, const JournalQuery& q, int32_t lift, const std::atomic<bool>& abort,
-                  const CTeamB* team, JournalRows& rows)
+                  const CTeamB* team, JournalRows& rows, DBString* cause)
 {
     EventSelect s(host);
     s.m_From = q.From;
@@ -114,8 +114,11 @@ int JournalFetch(ReportHost& host, const JournalQuery& q, int32_t lift, const st
     s.m_NumCount = static_cast<int32_t>(std::min<size_t>(q.Nums.size(), EventSelect::s_MaxNums));
     for (int k = 0; k < s.m_NumCount; ++k)
         s.m_Nums[static_cast<size_t>(k)] = q.Nums[static_cast<size_t>(k)];
-    if (!s.InitSelRmt())
+    if (!s.InitSelRmt()) {
+        if (cause != nullptr)
+            *cause = s.FailCause();
         return fetchNoStart;
+    }
     while (!abort.load() && s.GetSelRmt()) {
         LogEvent row;
         row.Unpack(team);
@@ -126,6 +129,8 @@ int JournalFetch(ReportHost& host, const JournalQuery& q, int32_t lift, const st
     }
     // A failed fetch is not the end of the rows.
     const bool failed = !abort.load() && s.RmtFailed();
+    if (failed && cause != nullptr)
+        *cause = s.FailCause();
     s.CancelRmt();
     return failed ? fetchBroken : fetchDone;
 }
@@ -137,6 +142,30 @@ JournalPages JournalPageInfo(int charHeight, int areaHeight, size_t rows, int ma
     p.LinesPerPage = std::max(1, (areaHeight - p.LineHeight - 2 * margin) / p.LineHeight);
     p.Pages = static_cast<int>((rows + static_cast<size_t>(p.LinesPerPage) - 1) / static_cast<size_t>(p.LinesPerPage));
     return p;
+}
+
+int JournalRowHeight(int charHeight, const std::vector<int>& textHeights, int gap)
+{
+    int tallest = charHeight;
+    for (int h : textHeights)
+        tallest = std::max(tallest, h);
+    return tallest + gap;
+}
+
+std::vector<size_t> JournalPageStarts(const std::vector<int>& rowHeights, int lineHeight, int areaHeight, int margin)
+{
+    // The room JournalPageInfo leaves for rows: the area less the header and a line.
+    const int room = areaHeight - lineHeight - 2 * margin;
+    std::vector<size_t> starts;
+    int used = 0;
+    for (size_t n = 0; n < rowHeights.size(); ++n) {
+        if (starts.empty() || used + rowHeights[n] > room) {
+            starts.push_back(n);
+            used = 0;
+        }
+        used += rowHeights[n];
+    }
+    return starts;
 }
 
 int JournalAdvance(int x, const std::string& utf8, double charWidth, int margin)

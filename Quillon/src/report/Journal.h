@@ -44,6 +44,9 @@ struct JournalHeaderDTO
     DBTime DatTo;  // the end day as chosen
     int32_t CntRecord = 0;
     int32_t CntLift = 0;
+    // The rows are only those read before the database failed: the view and its printout
+    // say so.
+    bool Partial = false;
 };
 
 namespace rpt {
@@ -79,9 +82,11 @@ enum : int
     fetchNoStart = 1,  // the select did not start: the entry gives no rows
     fetchBroken = 2,   // a row could not be read: the rows so far are not the whole entry
 };
-// Appends the rows of one entry (a lift, 0 every lift, -1 the events without a lift).
+// Appends the rows of one entry (a lift, 0 every lift, -1 the events without a lift). When
+// the select does not start or a row cannot be read, `cause` gets the database's (or the
+// server's) text.
 int JournalFetch(TAVRCloud::ReportHost& host, const JournalQuery& q, int32_t lift, const std::atomic<bool>& abort,
-                  const TAVRCloud::CTeamB* team, JournalRows& rows);
+                  const TAVRCloud::CTeamB* team, JournalRows& rows, DBString* cause = nullptr);
 
 // The printout's page arithmetic, in screen pixels of the printed page.
 struct JournalPages
@@ -91,6 +96,15 @@ struct JournalPages
     int Pages = 0;
 };
 JournalPages JournalPageInfo(int charHeight, int areaHeight, size_t rows, int margin = 20, int gap = 5);
+// The height of one printed row: its tallest text as the toolkit measures it (a picture
+// character such as an emoji stands taller than the font's letters), never less than a
+// character, and the gap below.
+int JournalRowHeight(int charHeight, const std::vector<int>& textHeights, int gap = 5);
+// The first row of each page when rows of these heights fill pages of the printable height
+// under the header: as many rows as JournalPageInfo gives a page when every row has the
+// line height `lineHeight`, fewer when some are taller, and one at least.
+std::vector<size_t> JournalPageStarts(const std::vector<int>& rowHeights, int lineHeight, int areaHeight,
+                                      int margin = 20);
 // Where the next text of a printed line starts after this one.
 int JournalAdvance(int x, const std::string& utf8, double charWidth, int margin = 20);
 

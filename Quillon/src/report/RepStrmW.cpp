@@ -5,6 +5,7 @@
 
 #include "base/ErrorXML.h"
 #include "base/ToolStart.h"
+#include "ui/MessageBox.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -85,7 +86,6 @@ void RepStrmW::PutRaw(const char* data, size_t n)
     if (!m_File.is_open())
         return;
     m_File.write(data, static_cast<std::streamsize>(n));
-    m_File.flush();
 }
 
 std::string RepStrmW::Escape(const std::string& utf8)
@@ -149,6 +149,7 @@ bool RepStrmW::Report(const char* blank)
     const int rc = CToolStart::Spawn(cmd, LogError);
     if (rc != 0) {
         LogError("Tabview: " + std::string(std::strerror(rc)));
+        TavrMessageBox(wxT("Tabview startup error"), wxMessageBoxCaptionStr, wxOK, nullptr);
         return false;
     }
     return true;

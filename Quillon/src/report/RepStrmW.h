@@ -56,7 +56,14 @@ public:
     }
 
     bool IsOpen() const { return m_File.is_open(); }
-    const std::string& Path() const { return m_Path; }
+    // The file's path; what was written so far is in the file when the path is asked for
+    // (the stream writes through a buffer, not a call per item).
+    const std::string& Path() const
+    {
+        if (m_File.is_open())
+            m_File.flush();
+        return m_Path;
+    }
     void Close();
     // Closes the file and starts the viewer with the blank; false when the file was not
     // open, a file is missing or the viewer could not be started (the reason is logged).
@@ -80,5 +87,5 @@ private:
     void PutRaw(const char* data, size_t n);
 
     std::string m_Path;
-    std::ofstream m_File;
+    mutable std::ofstream m_File;
 };

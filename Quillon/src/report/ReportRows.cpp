@@ -1,49 +1,301 @@
 #include "report/ReportRows.h"
 
+#include "QuillonStrings.h"
+
+#include "text/StringTable.h"
+
+#include <algorithm>
+#include <map>
+
 using namespace TAVRCloud;
 
 namespace rpt {
 
+ReadFailure::ReadFailure(const DBString& cause) : std::runtime_error(cause.ToStr()), m_Cause(cause) {}
+
+DBString ReadFailureText(unsigned short textId, const DBString& cause)
+{
+    // The driver's records come joined with a written "\r\n"; each goes on its own line.
+    DBString c = cause.empty() ? DBString(_S_(IDS_SQL_INCOMPLETE)) : cause;
+    for (size_t p; (p = c.find(L"\\r\\n")) != DBString::npos;)
+        c.replace(p, 4, L"\n");
+    return DBString(_S_(textId)) + L"\n" + c;
+}
+
 namespace {
+
+// A query that failed (not one that found no rows) ends the report with its cause.
+template <class Q>
+void Check(const Q& q)
+{
+    if (q.RmtFailed())
+        throw ReadFailure(q.FailCause());
+}
 
 // The period's rows of a report query: the query's record copied into a fresh row.
 template <class Msg>
 bool NextOf(Msg& msg, EventA& row)
 {
-    if (!msg.GetSelRmt())
+    if (!msg.GetSelRmt()) {
+        Check(msg);
         return false;
+    }
     row.Clear();
     row = static_cast<const EventA&>(msg);
     return true;
 }
 
-// A report whose two queries are made on the program's connection and whose look-back and
-// period selects take the report's own values as further arguments.
+// A report whose two queries are made on the program's connection: the look-back (the
+// latest qualifying event before the period) and the period's events. Planned, it reads
+// the look-backs of all its lifts in one grouped select and the periods of consecutive
+// lifts whose codes ascend in one select ordered by lift; each lift then takes its rows
+// from that select as they come (rows before its own start are passed over).
 template <class Frs, class Msg, class Base = EventRows>
 class AskRows : public Base
 {
 public:
-    explicit AskRows(ReportHost& host) : m_Frs(host), m_Msg(host) {}
-    bool Next(EventA& row) override { return NextOf(m_Msg, row); }
-    bool Failed() const override { return m_Msg.RmtFailed(); }
+    AskRows(ReportHost& host, bool perLift) : m_Frs(host), m_Msg(host), m_PerLift(perLift) {}
+
+    void Plan(const std::vector<int32_t>& lifts) override
+    {
+        CloseBatch();
+        m_Plan.clear();
+        m_Index.clear();
+        m_LookDone = false;
+        if (m_PerLift)
+            return;
+        m_Plan = lifts;
+        for (size_t i = 0; i < lifts.size(); ++i)
+            m_Index.emplace(lifts[i], i);
+    }
+
+    bool First(const DBTime& beg, int32_t lift, DBTime& at) override
+    {
+        Params();
+        if (m_Index.count(lift) == 0) {
+            CloseBatch();
+            return Found(FindFirst(beg, lift), at);
+        }
+        if (!m_LookDone || !(m_LookBeg == beg)) {
+            CloseBatch();
+            LookBackAll(beg);
+        }
+        const auto it = m_Look.find(lift);
+        if (it == m_Look.end())
+            return false;
+        at = it->second;
+        return true;
+    }
+
+    bool Select(const DBTime& from, const DBTime& to, int32_t lift) override
+    {
+        Params();
+        const auto it = m_Index.find(lift);
+        if (it == m_Index.end() || !m_LookDone) {
+            CloseBatch();
+            return Started(PerLift(from, to, lift));
+        }
+        const size_t index = it->second;
+        if (!(m_Batch && to == m_To && !(from < m_BatchFrom) && index >= m_Next && index < m_BatchEnd))
+            OpenBatch(to, index);
+        m_Next = index + 1;
+        m_Lift = lift;
+        m_From = from;
+        return true;
+    }
+
+    bool Next(EventA& row) override
+    {
+        if (!m_Batch)
+            return NextOf(m_Msg, row);
+        if (m_HavePending) {
+            if (m_Pending.CodLift > m_Lift)
+                return false;  // the next lift's rows begin
+            m_HavePending = false;
+            if (m_Pending.CodLift == m_Lift && !(m_Pending.DataEvent < m_From)) {
+                row.Clear();
+                row = m_Pending;
+                return true;
+            }
+        }
+        // The rows are copied once: into the caller's row, or put aside when a later lift's.
+        const EventA& read = m_Msg;
+        for (;;) {
+            if (m_Exhausted)
+                return false;
+            if (!m_Msg.GetSelRmt()) {
+                m_Exhausted = true;
+                Check(m_Msg);
+                return false;
+            }
+            if (read.CodLift > m_Lift) {
+                m_Pending.Clear();
+                m_Pending = read;
+                m_HavePending = true;
+                return false;
+            }
+            if (read.CodLift < m_Lift || read.DataEvent < m_From)
+                continue;
+            row.Clear();
+            row = read;
+            return true;
+        }
+    }
+
+    bool Failed() const override { return m_Msg.RmtFailed() || m_Frs.RmtFailed(); }
 
 protected:
+    // The report's own values of both queries.
+    virtual void Params() {}
+    virtual bool FindFirst(const DBTime& beg, int32_t lift) = 0;
+    virtual bool PerLift(const DBTime& from, const DBTime& to, int32_t lift) = 0;
+
     bool Found(bool found, DBTime& at)
     {
         if (found)
             at = m_Frs.DataEvent;
+        else
+            Check(m_Frs);
         return found;
     }
+    bool Started(bool ok)
+    {
+        if (!ok)
+            Check(m_Msg);
+        return ok;
+    }
+
     Frs m_Frs;
     Msg m_Msg;
+
+private:
+    // In transit mode a select travels in a request of at most 4096 bytes: the lifts go in
+    // as many groups as their conditions need. Direct, one select takes them all.
+    size_t MaxGroup() const { return m_Msg.Host().IsTransit() ? 256 : 100000; }
+
+    // Whether a select fits the request of transit mode, with room for the columns and the
+    // grouping that the real select adds (always in direct mode).
+    template <class Q>
+    static bool Fits(Q& q)
+    {
+        if (!q.Host().IsTransit())
+            return true;
+        unsigned char buf[ReDirectDB::s_BufSize];
+        return q.CreateRemoteSel(buf, ReDirectDB::s_BufSize - 256) > 0;
+    }
+
+    void LookBackAll(const DBTime& beg)
+    {
+        m_Look.clear();
+        std::vector<int32_t> all(m_Plan);
+        std::sort(all.begin(), all.end());
+        all.erase(std::unique(all.begin(), all.end()), all.end());
+        for (size_t at = 0; at < all.size();) {
+            size_t n = std::min(MaxGroup(), all.size() - at);
+            std::vector<int32_t> part;
+            for (;;) {
+                part.assign(all.begin() + static_cast<long>(at), all.begin() + static_cast<long>(at + n));
+                m_Frs.m_Lifts = part;
+                const bool fits = n == 1 || Fits(m_Frs);
+                m_Frs.m_Lifts.clear();
+                if (fits)
+                    break;
+                n /= 2;
+            }
+            if (!m_Frs.FindAll(beg, part, m_Look))
+                throw ReadFailure(m_Frs.FailCause());
+            at += n;
+        }
+        m_LookBeg = beg;
+        m_LookDone = true;
+    }
+
+    // The time a planned lift's rows start at: its look-back, else the period start.
+    DBTime StartOf(size_t index) const
+    {
+        const auto it = m_Look.find(m_Plan[index]);
+        return it != m_Look.end() ? it->second : m_LookBeg;
+    }
+
+    void OpenBatch(const DBTime& to, size_t index)
+    {
+        CloseBatch();
+        // The lifts from this one on while their codes ascend and their rows start within
+        // 31 days before the period (a lift quiet for longer takes a select of its own).
+        const DBTime floor = m_LookBeg - DBTimeSpan(31, 0, 0, 0);
+        size_t end = index + 1;
+        if (!(StartOf(index) < floor))
+            while (end < m_Plan.size() && end - index < MaxGroup() && m_Plan[end] > m_Plan[end - 1] &&
+                   !(StartOf(end) < floor))
+                ++end;
+        DBTime from;
+        std::vector<int32_t> lifts;
+        for (;;) {
+            from = StartOf(index);
+            for (size_t k = index + 1; k < end; ++k)
+                if (StartOf(k) < from)
+                    from = StartOf(k);
+            lifts.assign(m_Plan.begin() + static_cast<long>(index), m_Plan.begin() + static_cast<long>(end));
+            if (end - index == 1 || !m_Msg.Host().IsTransit())
+                break;
+            m_Msg.m_Lifts = lifts;
+            const bool fits = Fits(m_Msg);
+            m_Msg.m_Lifts.clear();
+            if (fits)
+                break;
+            end = index + (end - index) / 2;
+        }
+        m_Batch = true;
+        if (!m_Msg.FindLifts(from, to, lifts)) {
+            CloseBatch();
+            throw ReadFailure(m_Msg.FailCause());
+        }
+        m_To = to;
+        m_BatchFrom = from;
+        m_BatchEnd = end;
+        m_Next = index;
+        m_HavePending = false;
+        m_Exhausted = false;
+    }
+
+    void CloseBatch()
+    {
+        if (!m_Batch)
+            return;
+        m_Batch = false;
+        m_Msg.Cancel();
+        m_Msg.OneLift();
+    }
+
+    bool m_PerLift;
+    std::vector<int32_t> m_Plan;
+    std::map<int32_t, size_t> m_Index;
+    std::map<int32_t, DBTime> m_Look;
+    DBTime m_LookBeg;
+    bool m_LookDone = false;
+    // The open select of several lifts: its end, its earliest start, the plan's lifts it
+    // holds up to m_BatchEnd, and the first of them that may still be read.
+    bool m_Batch = false;
+    DBTime m_To, m_BatchFrom;
+    size_t m_BatchEnd = 0, m_Next = 0;
+    // The lift being read and the start of its rows.
+    int32_t m_Lift = 0;
+    DBTime m_From;
+    // A row read ahead: the first of a later lift.
+    EventA m_Pending;
+    bool m_HavePending = false;
+    bool m_Exhausted = false;
 };
 
 class Pril1 : public AskRows<CPril1Frs, CPril1Msg>
 {
 public:
-    Pril1(ReportHost& h, bool quiet) : AskRows(h), m_Quiet(quiet) {}
-    bool First(const DBTime& beg, int32_t lift, DBTime& at) override { return Found(m_Frs.Find(beg, lift, m_Quiet), at); }
-    bool Select(const DBTime& from, const DBTime& to, int32_t lift) override { return m_Msg.Find(from, to, lift, m_Quiet); }
+    Pril1(ReportHost& h, bool quiet, bool perLift) : AskRows(h, perLift), m_Quiet(quiet) {}
+
+protected:
+    void Params() override { m_Frs.m_Flag = m_Msg.m_Flag = m_Quiet; }
+    bool FindFirst(const DBTime& beg, int32_t lift) override { return m_Frs.Find(beg, lift, m_Quiet); }
+    bool PerLift(const DBTime& from, const DBTime& to, int32_t lift) override { return m_Msg.Find(from, to, lift, m_Quiet); }
 
 private:
     bool m_Quiet;
@@ -53,17 +305,22 @@ template <class Frs, class Msg>
 class Plain : public AskRows<Frs, Msg>
 {
 public:
-    using AskRows<Frs, Msg>::AskRows;
-    bool First(const DBTime& beg, int32_t lift, DBTime& at) override { return this->Found(this->m_Frs.Find(beg, lift), at); }
-    bool Select(const DBTime& from, const DBTime& to, int32_t lift) override { return this->m_Msg.Find(from, to, lift); }
+    Plain(ReportHost& h, bool perLift) : AskRows<Frs, Msg>(h, perLift) {}
+
+protected:
+    bool FindFirst(const DBTime& beg, int32_t lift) override { return this->m_Frs.Find(beg, lift); }
+    bool PerLift(const DBTime& from, const DBTime& to, int32_t lift) override { return this->m_Msg.Find(from, to, lift); }
 };
 
 class Pril4 : public AskRows<CPril4Frs, CPril4Msg>
 {
 public:
-    Pril4(ReportHost& h, int code) : AskRows(h), m_Code(code) {}
-    bool First(const DBTime& beg, int32_t lift, DBTime& at) override { return Found(m_Frs.Find(beg, lift, m_Code), at); }
-    bool Select(const DBTime& from, const DBTime& to, int32_t lift) override { return m_Msg.Find(from, to, lift, m_Code); }
+    Pril4(ReportHost& h, int code, bool perLift) : AskRows(h, perLift), m_Code(code) {}
+
+protected:
+    void Params() override { m_Frs.m_NumEvent = m_Msg.m_NumEvent = m_Code; }
+    bool FindFirst(const DBTime& beg, int32_t lift) override { return m_Frs.Find(beg, lift, m_Code); }
+    bool PerLift(const DBTime& from, const DBTime& to, int32_t lift) override { return m_Msg.Find(from, to, lift, m_Code); }
 
 private:
     int m_Code;
@@ -72,15 +329,32 @@ private:
 class Pril6 : public AskRows<CPril6Frs, CPril6Msg, Pril6Rows>
 {
 public:
-    Pril6(ReportHost& h, int key) : AskRows(h), m_Err(h), m_Key(key) {}
-    bool First(const DBTime& beg, int32_t lift, DBTime& at) override { return Found(m_Frs.Find(beg, lift, m_Key), at); }
-    bool Select(const DBTime& from, const DBTime& to, int32_t lift) override { return m_Msg.Find(from, to, lift); }
-    long long Faults(const DBTime& from, const DBTime& to, int32_t lift) override { return m_Err.Find(from, to, lift); }
+    Pril6(ReportHost& h, int key, bool perLift) : AskRows(h, perLift), m_Err(h), m_Key(key) {}
+    long long Faults(const DBTime& from, const DBTime& to, int32_t lift) override
+    {
+        const long long n = m_Err.Find(from, to, lift);
+        Check(m_Err);
+        return n;
+    }
+
+protected:
+    void Params() override { m_Frs.m_KeySrvNum = m_Key; }
+    bool FindFirst(const DBTime& beg, int32_t lift) override { return m_Frs.Find(beg, lift, m_Key); }
+    bool PerLift(const DBTime& from, const DBTime& to, int32_t lift) override { return m_Msg.Find(from, to, lift); }
 
 private:
     CPril6Err m_Err;
     int m_Key;
 };
+
+// A select that could not start, or a single-row query that failed, ends the report.
+template <class Q>
+bool Checked(Q& q, bool ok)
+{
+    if (!ok)
+        Check(q);
+    return ok;
+}
 
 class Idle : public IdleRows
 {
@@ -88,17 +362,20 @@ public:
     Idle(ReportHost& h, const IdleOptions& o) : m_Frs(h, o), m_Msg(h), m_Pulse(h) {}
     bool First(const DBTime& beg, int32_t lift, DBTime& at) override
     {
-        if (!m_Frs.Find(beg, lift))
+        if (!Checked(m_Frs, m_Frs.Find(beg, lift)))
             return false;
         at = m_Frs.DataEvent;
         return true;
     }
-    bool Select(const DBTime& from, const DBTime& to, int32_t lift) override { return m_Msg.Find(from, to, lift); }
+    bool Select(const DBTime& from, const DBTime& to, int32_t lift) override
+    {
+        return Checked(m_Msg, m_Msg.Find(from, to, lift));
+    }
     bool Next(EventA& row) override { return NextOf(m_Msg, row); }
     bool Failed() const override { return m_Msg.RmtFailed(); }
     bool Pulse(long long after, const DBTime& until, int32_t lift, CSostDev::bitLB bit) override
     {
-        return m_Pulse.Find(after, until, lift, bit);
+        return Checked(m_Pulse, m_Pulse.Find(after, until, lift, bit));
     }
 
 private:
@@ -113,15 +390,18 @@ public:
     explicit Stat(ReportHost& h) : m_Frs(h), m_Sel(h) {}
     bool First(const DBTime& beg, int32_t lift, DBTime& at) override
     {
-        if (!m_Frs.Find(beg, lift))
+        if (!Checked(m_Frs, m_Frs.Find(beg, lift)))
             return false;
         at = m_Frs.DataRec;
         return true;
     }
-    bool Select(const DBTime& from, const DBTime& to, int32_t lift) override { return m_Sel.Find(lift, from, to); }
+    bool Select(const DBTime& from, const DBTime& to, int32_t lift) override
+    {
+        return Checked(m_Sel, m_Sel.Find(lift, from, to));
+    }
     bool Next(StatDrivA& row) override
     {
-        if (!m_Sel.GetSelRmt())
+        if (!Checked(m_Sel, m_Sel.GetSelRmt()))
             return false;
         row = static_cast<const StatDrivA&>(m_Sel);
         return true;
@@ -138,20 +418,20 @@ public:
     explicit Voice(ReportHost& h) : m_Hdr(h), m_Frame(h) {}
     bool Select(const DBTime& from, const DBTime& to, int32_t lift, int seconds) override
     {
-        return m_Hdr.Find(from, to, lift, 0, seconds);
+        return Checked(m_Hdr, m_Hdr.Find(from, to, lift, 0, seconds));
     }
     bool Next(HdrVoiceA& row, DBString& user) override
     {
-        if (!m_Hdr.GetSelRmt())
+        if (!Checked(m_Hdr, m_Hdr.GetSelRmt()))
             return false;
         row = static_cast<const HdrVoiceA&>(m_Hdr);
         user = m_Hdr.m_UserB.Name;
         return true;
     }
-    bool Frames(int32_t conversation) override { return m_Frame.Find(conversation); }
+    bool Frames(int32_t conversation) override { return Checked(m_Frame, m_Frame.Find(conversation)); }
     bool NextFrame(FrameVoiceA& row) override
     {
-        if (!m_Frame.GetSelRmt())
+        if (!Checked(m_Frame, m_Frame.GetSelRmt()))
             return false;
         row = static_cast<const FrameVoiceA&>(m_Frame);
         return true;
@@ -164,12 +444,12 @@ private:
 
 }  // namespace
 
-std::unique_ptr<EventRows> Pril1Sql(ReportHost& h, bool quiet) { return std::make_unique<Pril1>(h, quiet); }
-std::unique_ptr<EventRows> Pril2Sql(ReportHost& h) { return std::make_unique<Plain<CPril2Frs, CPril2Msg>>(h); }
-std::unique_ptr<EventRows> Pril3Sql(ReportHost& h) { return std::make_unique<Plain<CPril3Frs, CPril3Msg>>(h); }
-std::unique_ptr<EventRows> Pril4Sql(ReportHost& h, int code) { return std::make_unique<Pril4>(h, code); }
-std::unique_ptr<EventRows> Pril5Sql(ReportHost& h) { return std::make_unique<Plain<CPril5Frs, CPril5Msg>>(h); }
-std::unique_ptr<Pril6Rows> Pril6Sql(ReportHost& h, int key) { return std::make_unique<Pril6>(h, key); }
+std::unique_ptr<EventRows> Pril1Sql(ReportHost& h, bool quiet, bool perLift) { return std::make_unique<Pril1>(h, quiet, perLift); }
+std::unique_ptr<EventRows> Pril2Sql(ReportHost& h, bool perLift) { return std::make_unique<Plain<CPril2Frs, CPril2Msg>>(h, perLift); }
+std::unique_ptr<EventRows> Pril3Sql(ReportHost& h, bool perLift) { return std::make_unique<Plain<CPril3Frs, CPril3Msg>>(h, perLift); }
+std::unique_ptr<EventRows> Pril4Sql(ReportHost& h, int code, bool perLift) { return std::make_unique<Pril4>(h, code, perLift); }
+std::unique_ptr<EventRows> Pril5Sql(ReportHost& h, bool perLift) { return std::make_unique<Plain<CPril5Frs, CPril5Msg>>(h, perLift); }
+std::unique_ptr<Pril6Rows> Pril6Sql(ReportHost& h, int key, bool perLift) { return std::make_unique<Pril6>(h, key, perLift); }
 std::unique_ptr<IdleRows> IdleSql(ReportHost& h, const IdleOptions& o) { return std::make_unique<Idle>(h, o); }
 std::unique_ptr<StatRows> StatSql(ReportHost& h) { return std::make_unique<Stat>(h); }
 std::unique_ptr<VoiceRows> VoiceSql(ReportHost& h) { return std::make_unique<Voice>(h); }

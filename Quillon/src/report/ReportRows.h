@@ -14,8 +14,27 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
+#include <vector>
 
 namespace rpt {
+
+// The rows of a report could not be read whole: the connection to the database (or to the
+// server in transit mode) was lost or a fetch failed. Thrown by the database's rows, so no
+// report is made of a part of its rows; the cause is the database's or the server's text.
+class ReadFailure : public std::runtime_error
+{
+public:
+    explicit ReadFailure(const DBString& cause);
+    const DBString& Cause() const { return m_Cause; }
+
+private:
+    DBString m_Cause;
+};
+
+// What the user is told of a failed read: the program's text (a report not made, or a
+// list shown only in part) and the cause on the lines after it.
+DBString ReadFailureText(unsigned short textId, const DBString& cause);
 
 class EventRows
 {
@@ -29,6 +48,9 @@ public:
     virtual bool Next(TAVRCloud::EventA& row) = 0;
     // The last Select or Next ended by a failure, not at the end of its rows.
     virtual bool Failed() const = 0;
+    // The lifts a report is about to read, in the order it reads them: the database's rows
+    // then read them in as few selects as their order allows. Rows kept elsewhere ignore it.
+    virtual void Plan(const std::vector<int32_t>& lifts) { (void)lifts; }
 };
 
 // Appendix 6 and the idle-lift report also ask the second connection while the rows of
@@ -69,12 +91,16 @@ public:
 };
 
 // The database's rows of each report, on the program's connections.
-std::unique_ptr<EventRows> Pril1Sql(TAVRCloud::ReportHost& host, bool quiet);
-std::unique_ptr<EventRows> Pril2Sql(TAVRCloud::ReportHost& host);
-std::unique_ptr<EventRows> Pril3Sql(TAVRCloud::ReportHost& host);
-std::unique_ptr<EventRows> Pril4Sql(TAVRCloud::ReportHost& host, int code);
-std::unique_ptr<EventRows> Pril5Sql(TAVRCloud::ReportHost& host);
-std::unique_ptr<Pril6Rows> Pril6Sql(TAVRCloud::ReportHost& host, int key);
+// The database's rows throw ReadFailure when a select or a fetch fails (a lift without
+// qualifying events is no failure). Each appendix report reads the rows of many lifts in
+// one select when it has planned them; `perLift` keeps one select per lift (the tests
+// compare the two).
+std::unique_ptr<EventRows> Pril1Sql(TAVRCloud::ReportHost& host, bool quiet, bool perLift = false);
+std::unique_ptr<EventRows> Pril2Sql(TAVRCloud::ReportHost& host, bool perLift = false);
+std::unique_ptr<EventRows> Pril3Sql(TAVRCloud::ReportHost& host, bool perLift = false);
+std::unique_ptr<EventRows> Pril4Sql(TAVRCloud::ReportHost& host, int code, bool perLift = false);
+std::unique_ptr<EventRows> Pril5Sql(TAVRCloud::ReportHost& host, bool perLift = false);
+std::unique_ptr<Pril6Rows> Pril6Sql(TAVRCloud::ReportHost& host, int key, bool perLift = false);
 std::unique_ptr<IdleRows> IdleSql(TAVRCloud::ReportHost& host, const TAVRCloud::IdleOptions& options);
 std::unique_ptr<StatRows> StatSql(TAVRCloud::ReportHost& host);
 std::unique_ptr<VoiceRows> VoiceSql(TAVRCloud::ReportHost& host);

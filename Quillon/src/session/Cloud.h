@@ -74,6 +74,9 @@ public:
     bool CancelSel(int channel);
     bool ExecuteSQL(int channel, CMesDisp::typAskSQL kind, const char* name);
     bool WaitExecution(int channel);
+    // The text of the last failed request of a channel: the server's answer, or what the
+    // link could not do.
+    DBString LastSQLError(int channel);
     // The limit of one SQL wait (tests shorten it).
     void SetSQLWait(int ms) { m_SQLWaitMs = ms; }
 
@@ -110,12 +113,14 @@ private:
     // A failed request: the log line (with the request's bytes for a select) and the
     // information window.
     void SQLFailure(const DBString& text, const unsigned char* data, int length);
+    void SetSQLError(int channel, const DBString& text);
 
     Cloud& m_Cloud;
     BasePoolThread* m_PoolQ;
     std::mutex m_SQLMutex;
     std::condition_variable m_SQLCond;
     AskSQL m_SQL[2];
+    DBString m_SQLError[2];
     int m_SQLWaitMs = s_SQLWaitMs;
 };
 

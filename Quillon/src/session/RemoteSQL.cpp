@@ -177,16 +177,32 @@ bool SendRemoteDisp::Finish(int channel, const DBString& failure, const unsigned
             error = a.GetErrString();
     }
     if (!complete) {
+        SetSQLError(channel, failure);
         SQLFailure(failure, data, length);
         return false;
     }
     if (result == 0) {
         // The server refused: its text goes to the error log, and the request failed (a
         // select the server refused has not started).
+        SetSQLError(channel, error);
         QuillonCore::Get().m_ErrorLog.Put(error.c_str(), false);
         return false;
     }
     return true;
+}
+
+void SendRemoteDisp::SetSQLError(int channel, const DBString& text)
+{
+    std::lock_guard lk(m_SQLMutex);
+    m_SQLError[channel] = text;
+}
+
+DBString SendRemoteDisp::LastSQLError(int channel)
+{
+    if (!ValidChannel(channel))
+        return DBString();
+    std::lock_guard lk(m_SQLMutex);
+    return m_SQLError[channel];
 }
 
 bool SendRemoteDisp::OpenSQLConn(int channel)

@@ -58,7 +58,8 @@ ConnectionDialog::ConnectionDialog()
     m_UserField = new wxComboBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(200, -1), 0, nullptr, 0,
                                  wxGenericValidator(&m_User));
     grid->Add(m_UserField, 1, wxEXPAND | wxALL, 4);
-    m_Connect = new wxButton(this, wxID_ANY, _W_(3216), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    m_Connect = new wxButton(this, wxID_ANY, _W_(3216), wxDefaultPosition, wxDefaultSize);
+    m_Connect->SetDefault();
     grid->Add(m_Connect, 0, wxEXPAND | wxALL, 4);
     grid->Add(new wxStaticText(this, wxID_ANY, _W_(3222)), 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
     m_PasswordField = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD,
@@ -201,6 +202,9 @@ void ConnectionDialog::OnNewConnectBtnClicked(wxCommandEvent&)
         return;
     CConnectCFG& list = Core().m_Connects;
     auto entry = std::make_unique<CServerCFG>(&list);
+    // A new entry starts with every flag clear, direct database access included (an entry
+    // read without the attribute is the one that means transit).
+    entry->SQLIsTransit = false;
     {
         ConnectionParamsDialog params(entry.get(), false, nullptr);
         if (params.ShowModal() != wxID_OK)

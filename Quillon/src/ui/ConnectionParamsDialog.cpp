@@ -112,6 +112,7 @@ ConnectionParamsDialog::ConnectionParamsDialog(CServerCFG* entry, bool editing, 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     m_Cancel = new wxButton(this, wxID_ANY, _W_(3220));
     m_Save = new wxButton(this, wxID_ANY, _W_(3178));
+    m_Save->SetDefault();
     buttons->Add(m_Cancel, 0);
     buttons->AddStretchSpacer(1);
     buttons->Add(m_Save, 0);

@@ -72,6 +72,11 @@ bool IdleLiftDialog::CheckOwn()
 {
     // The report has a column per day and room for 31 of them.
     const int days = rpt::IdleDayCount(m_DatBeg, m_DatEnd);
+    // A period that ends before it starts has no day to report.
+    if (days < 1) {
+        Message(3169);
+        return false;
+    }
     if (days > rpt::IdleDays::s_Max) {
         Message(IDS_PERIOD_TOO_LONG);
         return false;

@@ -1,11 +1,14 @@
 #include "ui/JournalDialog.h"
 
 #include "QuillonCore.h"
+#include "QuillonStrings.h"
+#include "report/ReportRows.h"
 #include "ui/JournalView.h"
 #include "ui/ListErrorRpt.h"
 #include "ui/TreeLiftRpt.h"
 
 #include "text/StringTable.h"
+#include "ui/MessageBox.h"
 #include "ui/WxText.h"
 
 #include <wx/button.h>
@@ -52,8 +55,9 @@ void JournalDialog::AddMiddle(wxWindow* parent, wxSizer* row)
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* all = new wxButton(parent, wxID_ANY, _W_(3252));
     auto* clear = new wxButton(parent, wxID_ANY, _W_(3251));
-    buttons->Add(all, 1, wxRIGHT, 4);
-    buttons->Add(clear, 1);
+    buttons->Add(all, 0, wxRIGHT, 4);
+    buttons->AddStretchSpacer(1);
+    buttons->Add(clear, 0);
     col->Add(buttons, 0, wxEXPAND | wxALL, 4);
     row->Add(col, 1, wxEXPAND);
     auto select = [this](bool on) {
@@ -70,7 +74,7 @@ void JournalDialog::AddOwn(wxWindow* parent, wxSizer* column)
     auto* grid = new wxFlexGridSizer(2, 4, 6);
     grid->AddGrowableCol(1, 1);
     grid->Add(new wxStaticText(parent, wxID_ANY, _W_(3152)), 0, wxALIGN_CENTER_VERTICAL);
-    m_Operator = new wxComboBox(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(200, -1), 0, nullptr,
+    m_Operator = new wxComboBox(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(170, -1), 0, nullptr,
                                 wxCB_READONLY | wxCB_DROPDOWN);
     grid->Add(m_Operator, 1, wxEXPAND);
     grid->Add(new wxStaticText(parent, wxID_ANY, _W_(3270)), 0, wxALIGN_CENTER_VERTICAL);
@@ -155,15 +159,23 @@ void JournalDialog::AfterHeader()
 void JournalDialog::Work(rpt::Run& run)
 {
     const TAVRCloud::CTeamB* team = Core().m_Cloud.m_Team;
-    bool broken = false;
     for (size_t i = 0; i < m_Entries.size(); ++i) {
         run.Post(static_cast<int>(i));
         if (run.Stopped())
             break;
-        broken = rpt::JournalFetch(Core(), m_Query, m_Entries[i], *run.Abort, team, m_Rows) == rpt::fetchBroken || broken;
+        // An entry whose select did not start or whose rows broke off: the rows so far are
+        // shown as what they are, a part.
+        DBString cause;
+        if (rpt::JournalFetch(Core(), m_Query, m_Entries[i], *run.Abort, team, m_Rows, &cause) != rpt::fetchDone)
+            throw rpt::ReadFailure(cause);
     }
-    if (broken)
-        m_Failed = true;
+}
+
+void JournalDialog::EndUnread()
+{
+    TavrMessageBox(toWxString(rpt::ReadFailureText(IDS_DB_LIST_PARTIAL, m_ReadCause)), "Quillon",
+                   wxOK | wxCENTRE | wxICON_ERROR, nullptr);
+    EndReport();
 }
 
 void JournalDialog::EndReport()
@@ -173,6 +185,7 @@ void JournalDialog::EndReport()
     h.DatTo = m_DayTo;
     h.CntRecord = static_cast<int32_t>(m_Rows.size());
     h.CntLift = static_cast<int32_t>(m_Entries.size());
+    h.Partial = m_ReadFailed;
     m_View = new JournalView(GetParent(), h, std::move(m_Rows));
     m_View->Show();
     m_View->Centre(wxBOTH);

@@ -44,6 +44,7 @@ protected:
     void WriteClosing() override {}
     std::string Blank() override { return std::string(); }
     void EndReport() override;
+    void EndUnread() override;
 
 private:
     bool m_MesFlags[43] = {};

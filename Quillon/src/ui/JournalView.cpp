@@ -1,6 +1,7 @@
 #include "ui/JournalView.h"
 
 #include "QuillonCore.h"
+#include "QuillonStrings.h"
 #include "model/QuillonModel.h"
 
 #include "text/StringTable.h"
@@ -13,6 +14,9 @@
 #include <wx/printdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -124,7 +128,8 @@ void JournalView::OnInitDialog(wxInitDialogEvent&)
 
 wxString JournalView::HeaderText(bool oneLine) const
 {
-    return wxString::Format(oneLine ? "%s %s %s %s %s: %d %s: %d" : "%s %s %s %s\n%s: %d\n%s: %d", _W_(3292),
+    const wxString mark = m_Header.Partial ? _W_(IDS_DB_PARTIAL_MARK) + (oneLine ? " " : "\n") : wxString();
+    return mark + wxString::Format(oneLine ? "%s %s %s %s %s: %d %s: %d" : "%s %s %s %s\n%s: %d\n%s: %d", _W_(3292),
                             toWxString(m_Header.DatFrom.DatShortString()), _W_(3293),
                             toWxString(m_Header.DatTo.DatShortString()), _W_(3294), m_Header.CntLift, _W_(3295),
                             m_Header.CntRecord);
@@ -249,9 +254,37 @@ void JournalPrintout::GetPageInfo(int* minPage, int* maxPage, int* selPageFrom, 
     const rpt::JournalPages p = rpt::JournalPageInfo(static_cast<int>(dc->GetCharHeight()), m_Area.height,
                                                      m_View->Rows().size(), m_Margin, m_Gap);
     m_LinesPerPage = p.LinesPerPage;
-    m_Pages = p.Pages;
+    m_RowHeights = RowHeights(*dc);
+    m_PageStarts = rpt::JournalPageStarts(m_RowHeights, p.LineHeight, m_Area.height, m_Margin);
+    m_Pages = static_cast<int>(m_PageStarts.size());
     if (m_Pages > 1)
         *maxPage = *selPageTo = m_Pages;
+}
+
+std::vector<int> JournalPrintout::RowHeights(wxDC& dc) const
+{
+    // The texts of the journal repeat (messages, lifts' names): each is measured once.
+    std::unordered_map<std::string, int> measured;
+    auto height = [&](const std::string& utf8) {
+        auto [it, added] = measured.try_emplace(utf8, 0);
+        if (added) {
+            wxCoord w = 0, h = 0;
+            dc.GetTextExtent(wxString::FromUTF8(utf8), &w, &h);
+            it->second = static_cast<int>(h);
+        }
+        return it->second;
+    };
+    const int charHeight = static_cast<int>(dc.GetCharHeight());
+    const rpt::JournalRows& rows = m_View->Rows();
+    const auto* team = m_View->Team();
+    std::vector<int> heights;
+    heights.reserve(rows.size());
+    for (const LogEvent& r : rows)
+        heights.push_back(rpt::JournalRowHeight(
+            charHeight, {height(r.DataEvent.DatTimStr()), height(r.LiftID(team).ToStr()), height(r.MesRec().ToStr()),
+                         height(r.Name.ToStr())},
+            m_Gap));
+    return heights;
 }
 
 bool JournalPrintout::HasPage(int page)
@@ -274,16 +307,19 @@ bool JournalPrintout::OnPrintPage(int page)
     dc->SetPen(*wxWHITE_PEN);
     dc->DrawRectangle(m_Area);
     dc->SetFont(PrintFont());
-    const int line = static_cast<int>(dc->GetCharHeight()) + m_Gap;
     int x = m_Margin, y = m_Margin;
     Text(*dc, x, y, m_View->HeaderText(true).utf8_string());
     y += m_Margin;
     const rpt::JournalRows& rows = m_View->Rows();
     const auto* team = m_View->Team();
-    for (int n = (page - 1) * m_LinesPerPage; n < page * m_LinesPerPage; ++n) {
-        if (y > m_Area.height - line || static_cast<size_t>(n) >= rows.size())
-            break;
-        const LogEvent& r = rows[static_cast<size_t>(n)];
+    if (page < 1 || page > m_Pages || m_RowHeights.size() != rows.size())
+        return true;
+    // Each row is as tall as its tallest text, so that a row holding an emoji does not
+    // run into the next one; the pages were cut by the same heights.
+    const size_t first = m_PageStarts[static_cast<size_t>(page - 1)];
+    const size_t end = static_cast<size_t>(page) < m_PageStarts.size() ? m_PageStarts[static_cast<size_t>(page)] : rows.size();
+    for (size_t n = first; n < end; ++n) {
+        const LogEvent& r = rows[n];
         const wxBitmap icon(Lift::GetIcon(0, r.Icon, StateImage(r.KeyState)).ConvertToImage().Scale(m_IconSize, m_IconSize, wxIMAGE_QUALITY_NORMAL));
         dc->DrawBitmap(icon, m_Margin, y, true);
         x = m_IconSize + 2 * m_Margin;
@@ -291,7 +327,7 @@ bool JournalPrintout::OnPrintPage(int page)
         Text(*dc, x, y, r.LiftID(team).ToStr());
         Text(*dc, x, y, r.MesRec().ToStr());
         Text(*dc, x, y, r.Name.ToStr());
-        y += line;
+        y += m_RowHeights[n];
     }
     return true;
 }

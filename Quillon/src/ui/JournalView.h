@@ -79,6 +79,8 @@ public:
 
 private:
     void Text(wxDC& dc, int& x, int y, const std::string& utf8) const;
+    // The height of each row of the view as printed with the current font.
+    std::vector<int> RowHeights(wxDC& dc) const;
 
     JournalView* m_View;
     wxRect m_Area;
@@ -87,4 +89,6 @@ private:
     unsigned short m_IconSize = 16;
     int m_LinesPerPage = 0;
     int m_Pages = 0;
+    std::vector<int> m_RowHeights;  // of every row of the view, in its order
+    std::vector<size_t> m_PageStarts;
 };

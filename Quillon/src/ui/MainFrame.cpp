@@ -1,4 +1,5 @@
 #include "ui/MainFrame.h"
+#include "ui/MenuKeys.h"
 
 #include "QuillonCore.h"
 #include "QuillonStrings.h"
@@ -18,6 +19,7 @@
 #include <wx/sizer.h>
 
 #include <exception>
+#include <memory>
 
 KeepAlive::Action KeepAlive::Decide(int lost, long long quiet)
 {
@@ -41,6 +43,8 @@ MainFrame::MainFrame(const wxString& title) : wxFrame(nullptr, wxID_ANY, title),
     menu->Append(1010, _W_(3218));
     auto* bar = new wxMenuBar;
     bar->Append(menu, _W_(3291));
+    // The report names are also the reports' headings: the table keeps them without mnemonics.
+    AssignMnemonics(bar);
     SetMenuBar(bar);
     SetSizer(new wxBoxSizer(wxVERTICAL));
     Layout();
@@ -129,17 +133,26 @@ void MainFrame::OnOpenDialog(wxCommandEvent& event)
     const int id = event.GetId();
     if (id < s_FirstReport || id > s_LastReport)
         return;
+    ErrorLogger& log = QuillonCore::Get().m_ErrorLog;
+    // A dialog that cannot be built says why; the menu stays usable.
+    std::unique_ptr<wxDialog, void (*)(wxDialog*)> dialog(nullptr, [](wxDialog* d) { d->Destroy(); });
     try {
-        wxDialog* dialog = MakeDialog(id);
-        if (dialog == nullptr) {
-            TavrMessageBox(_W_(IDS_REPORT_NOT_BUILT), "Quillon", wxOK | wxICON_INFORMATION | wxCENTRE, this);
-            return;
-        }
-        dialog->ShowModal();
-        dialog->Destroy();
+        dialog.reset(MakeDialog(id));
     } catch (const ErrorXML& e) {
-        QuillonCore::Get().m_ErrorLog.PutErr(e.m_Text.c_str(), e.m_Code, false);
+        log.PutErr(e.m_Text.c_str(), e.m_Code, true);
+        return;
+    }
+    if (!dialog)
+        return;
+    // Whatever happens while it is shown, the dialog is destroyed (by the holder) and the
+    // failure only logged.
+    try {
+        dialog->ShowModal();
+    } catch (const ErrorXML& e) {
+        log.PutErr(e.m_Text.c_str(), 0, false);
     } catch (const std::exception& e) {
-        QuillonCore::Get().m_ErrorLog.PutErr(DBString(e.what()).c_str(), 0, false);
+        log.PutErr(DBString(e.what()).c_str(), 0, false);
+    } catch (...) {
+        log.Put(L"MainFrame::OnOpenDialog crashed", false);
     }
 }

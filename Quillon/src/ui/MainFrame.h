@@ -38,8 +38,9 @@ public:
     void Shutdown();
 
     void OnOpenDialog(wxCommandEvent& event);
-    // The report dialog of a menu item (1000 to 1010), made for one modal run.
-    wxDialog* MakeDialog(int id);
+    // The report dialog of a menu item (1000 to 1010), made for one modal run; null for
+    // another id. Tests make their own.
+    virtual wxDialog* MakeDialog(int id);
     void OnLink(wxTimerEvent& event);
     void OnClose(wxCloseEvent& event);
 

@@ -101,7 +101,7 @@ Pril1Dialog::Pril1Dialog()
 
 void Pril1Dialog::AddOwn(wxWindow* parent, wxSizer* column)
 {
-    auto* spin = new wxSpinCtrl(parent, wxID_ANY, "10", wxDefaultPosition, wxSize(90, -1),
+    auto* spin = new wxSpinCtrl(parent, wxID_ANY, "10", wxDefaultPosition, wxDefaultSize,
                                 wxSP_ARROW_KEYS, 0, 60, 10);
     spin->SetValidator(Rpt::SpinCtrlValidator(&m_MinDuration, 0, 60));
     Row(parent, column, 3265, spin);
@@ -148,7 +148,7 @@ Pril2Dialog::Pril2Dialog()
 
 void Pril2Dialog::AddOwn(wxWindow* parent, wxSizer* column)
 {
-    auto* spin = new wxSpinCtrl(parent, wxID_ANY, "2", wxDefaultPosition, wxSize(90, -1), wxSP_ARROW_KEYS, 1, 20, 2);
+    auto* spin = new wxSpinCtrl(parent, wxID_ANY, "2", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 1, 20, 2);
     spin->SetValidator(wxGenericValidator(&m_Repeats));
     Row(parent, column, 3260, spin, 3261);
     const wxString kinds[] = {_W_(3262), _W_(3263)};

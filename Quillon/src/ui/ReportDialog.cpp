@@ -1,6 +1,8 @@
 #include "ui/ReportDialog.h"
 
 #include "QuillonApp.h"
+#include "QuillonStrings.h"
+#include "report/ReportRows.h"
 #include "ui/ListErrorRpt.h"
 #include "ui/RptValidators.h"
 #include "ui/TreeLiftRpt.h"
@@ -65,13 +67,15 @@ void ReportDialog::Build()
     lifts->Add(new wxStaticText(this, wxID_ANY, _W_(3249)), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 4);
     lifts->Add(new wxStaticLine(this), 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
     m_Tree = new TreeLiftRpt(this);
-    m_Tree->SetMinSize(wxSize(300, 220));
+    m_Tree->SetMinSize(wxSize(280, 220));
     lifts->Add(m_Tree, 1, wxEXPAND | wxALL, 4);
+    // Each button as wide as its label, the two at the column's ends.
     auto* liftButtons = new wxBoxSizer(wxHORIZONTAL);
     auto* clear = new wxButton(this, wxID_ANY, _W_(3251));
     auto* all2 = new wxButton(this, wxID_ANY, _W_(3252));
-    liftButtons->Add(clear, 1, wxRIGHT, 4);
-    liftButtons->Add(all2, 1);
+    liftButtons->Add(clear, 0, wxRIGHT, 4);
+    liftButtons->AddStretchSpacer(1);
+    liftButtons->Add(all2, 0);
     lifts->Add(liftButtons, 0, wxEXPAND | wxALL, 4);
     row->Add(lifts, 1, wxEXPAND);
     clear->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SelectAllLifts(false); });
@@ -88,7 +92,7 @@ void ReportDialog::Build()
         long style = wxCB_READONLY | wxCB_DROPDOWN;
         if (m_Kind.SortedFilters)
             style |= wxCB_SORT;
-        m_Filter[i] = new wxComboBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(200, -1), 0, nullptr,
+        m_Filter[i] = new wxComboBox(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(170, -1), 0, nullptr,
                                      style, wxGenericValidator(&m_FilterText[i]));
         grid->Add(m_Filter[i], 1, wxEXPAND);
     }
@@ -106,13 +110,14 @@ void ReportDialog::Build()
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     m_Execute = new wxButton(this, wxID_ANY, _W_(3255));
+    m_Execute->SetDefault();
     m_Break = new wxButton(this, wxID_ANY, _W_(3256));
     m_Cancel = new wxButton(this, wxID_CANCEL, _W_(3220));
     buttons->Add(m_Execute, 1, wxRIGHT, 4);
     buttons->Add(m_Break, 1, wxRIGHT, 4);
     buttons->Add(m_Cancel, 1);
     options->Add(buttons, 0, wxEXPAND | wxALL, 4);
-    row->Add(options, 0, wxEXPAND);
+    row->Add(options, 0, wxEXPAND | wxRIGHT, 4);
 
     all->Add(row, 1, wxEXPAND | wxALL, 4);
     m_Gauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL);
@@ -230,6 +235,7 @@ void ReportDialog::Execute()
         AfterHeader();
         m_Abort = false;
         m_Failed = false;
+        m_ReadFailed = false;
         m_Thread.Start(0, 0);
         if (m_Thread.IsStart(false)) {
             m_Execute->Disable();
@@ -295,6 +301,10 @@ void ReportDialog::RunWorker()
     };
     try {
         Work(run);
+    } catch (const rpt::ReadFailure& e) {
+        m_ReadCause = e.Cause();
+        Core().m_ErrorLog.Put((toDBString(_W_(m_Kind.Title)) + L": " + e.Cause()).c_str(), false);
+        m_ReadFailed = true;
     } catch (const ErrorXML& e) {
         Core().m_ErrorLog.PutErr(e.m_Text.c_str(), e.m_Code, false);
         m_Failed = true;
@@ -317,9 +327,20 @@ void ReportDialog::OnEndReport(wxCommandEvent&)
     // The worker has returned (its last act was to post this event); wait for the pool
     // to let go of it before the next report or the destruction.
     m_Thread.Stop();
+    if (m_ReadFailed) {
+        EndUnread();
+        return;
+    }
     if (m_Failed)
         Message(3162);
     EndReport();
+}
+
+void ReportDialog::EndUnread()
+{
+    TavrMessageBox(toWxString(rpt::ReadFailureText(IDS_DB_REPORT_FAILED, m_ReadCause)), "Quillon",
+                   wxOK | wxCENTRE | wxICON_ERROR, nullptr);
+    EndModal(wxID_CANCEL);
 }
 
 void ReportDialog::EndReport()
@@ -347,22 +368,24 @@ void FaultListPart::Add(wxWindow* parent, wxSizer* row)
     m_List = new ListErrorRpt(parent, m_Flags);
     m_List->SetMinSize(wxSize(280, 220));
     col->Add(m_List, 1, wxEXPAND | wxALL, 4);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    // The buttons one above the other: side by side they make the dialog wider than a
+    // screen 1024 pixels wide.
+    auto* buttons = new wxBoxSizer(wxVERTICAL);
     auto* clear = new wxButton(parent, wxID_ANY, _W_(3251));
     auto* def = new wxButton(parent, wxID_ANY, _W_(3259));
-    buttons->Add(clear, 0, wxRIGHT, 4);
-    buttons->Add(def, 0, wxRIGHT, 4);
+    buttons->Add(clear, 0, wxEXPAND | wxBOTTOM, 4);
+    buttons->Add(def, 0, wxEXPAND);
     clear->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Clear(); });
     def->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Default(); });
     if (m_Save) {
         auto* save = new wxButton(parent, wxID_ANY, _W_(3178));
-        buttons->Add(save, 0);
+        buttons->Add(save, 0, wxEXPAND | wxTOP, 4);
         save->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
             GetSelError();
             m_Save();
         });
     }
-    col->Add(buttons, 0, wxALL, 4);
+    col->Add(buttons, 0, wxEXPAND | wxALL, 4);
     row->Add(col, 1, wxEXPAND);
 }
 

@@ -111,6 +111,9 @@ protected:
     virtual std::string Blank() = 0;
     // The end: the closing records and the viewer (the journal opens its view instead).
     virtual void EndReport();
+    // The rows could not be read whole (m_ReadCause): no report is made of a part of them;
+    // the box tells the cause and the dialog closes.
+    virtual void EndUnread();
 
     // The filters as the header writes them.
     DBString Filter(int i) const;
@@ -125,6 +128,10 @@ protected:
     std::unique_ptr<RepStrmW> m_Out;
     std::atomic<bool> m_Abort{false};
     std::atomic<bool> m_Failed{false};
+    // The rows could not be read whole: the cause (written by the worker before its end
+    // event, read on the window thread after it).
+    std::atomic<bool> m_ReadFailed{false};
+    DBString m_ReadCause;
     long long m_Records = 0;
     long long m_Minutes = 0;
 

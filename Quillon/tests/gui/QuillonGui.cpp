@@ -1,5 +1,6 @@
 #include "QuillonGui.h"
 
+#include "support/GuiPump.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -82,20 +83,12 @@ QuillonApp& App()
 
 void PumpOnce()
 {
-    wxTheApp->ProcessPendingEvents();
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
-        while (loop->Pending())
-            loop->Dispatch();
-    } else {
-        wxTheApp->Yield(true);
-    }
-    wxTheApp->ProcessIdle();
+    tavrtest::PumpWindowEvents(1);
 }
 
 void Pump()
 {
-    for (int i = 0; i < 5; ++i)
-        PumpOnce();
+    tavrtest::PumpWindowEvents();
 }
 
 bool Until(const std::function<bool()>& done, int ms)
@@ -139,6 +132,26 @@ bool Shot(wxWindow* w, const std::string& name)
     const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
     return ok;
+}
+
+void WriteList(int port, const std::string& addresses)
+{
+    tavrtest::WriteFile(QuillonCore::GetPath(QuillonCore::pathConsoleEtc) + "ConnectionList.xml",
+                        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ListServers>"
+                        "<Server Name=\"Centre\" TypServer=\"4\" IPorDNS=\"" + addresses + "\" PortData=\"" +
+                            std::to_string(port) + "\" User=\"oper\" ListUser=\"oper;\" LastConnect=\"1\" "
+                            "PortKelvar=\"5009\"/></ListServers>",
+                        0600);
+}
+
+void CloseAll()
+{
+    for (wxWindow* w : wxTopLevelWindows)
+        w->Destroy();
+    Pump();
+    App().m_Cloud.Disconnect();
+    App().m_Cloud.m_Closing = false;
+    App().m_Cloud.Clear();
 }
 
 }  // namespace qgui

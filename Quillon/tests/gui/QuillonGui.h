@@ -21,5 +21,10 @@ bool Until(const std::function<bool()>& done, int ms);
 // when no folder is named.
 bool Shot(wxWindow* window, const std::string& name);
 bool ShotsWanted();
+// The list file with one entry "Centre" for the stand-in at the port (transit, user oper), as
+// the console keeps it.
+void WriteList(int port, const std::string& addresses = "::1;");
+// Every top-level window destroyed and the session with the server ended.
+void CloseAll();
 
 }  // namespace qgui

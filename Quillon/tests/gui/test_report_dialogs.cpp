@@ -334,7 +334,7 @@ TEST_F(ReportDialogs, TheDownTimeSlidersStayInRange)
 
 // The idle-lift report has a column per day and room for 31: a longer period is refused
 // with a box and the dialog stays; 31 days run.
-TEST_F(ReportDialogs, TheIdleLiftReportRefusesMoreThan31Days)
+TEST_F(ReportDialogs, TheIdleLiftReportRefusesMoreThan31DaysAndAPeriodEndingBeforeItStarts)
 {
     ViewerStandIn viewer;
     MainFrame* frame = new MainFrame("Quillon - test");
@@ -345,10 +345,18 @@ TEST_F(ReportDialogs, TheIdleLiftReportRefusesMoreThan31Days)
         TavrMessageBoxScript boxes;
         d->CallAfter([&] {
             d->SelectAllLifts(true);
+            // The end a day before the start: refused, nothing starts.
+            d->BegPicker()->SetValue(wxDateTime(2, wxDateTime::Mar, 2024));
+            d->EndPicker()->SetValue(wxDateTime(1, wxDateTime::Mar, 2024));
+            d->Execute();
+            EXPECT_EQ(boxes.Count(), 1u);
+            EXPECT_EQ(boxes.LastText(), _W_(3169));
+            EXPECT_TRUE(d->ExecuteButton()->IsEnabled());
+            EXPECT_FALSE(d->WorkerRuns());
             d->BegPicker()->SetValue(wxDateTime(1, wxDateTime::Mar, 2024));
             d->EndPicker()->SetValue(wxDateTime(1, wxDateTime::Apr, 2024));
             d->Execute();
-            EXPECT_EQ(boxes.Count(), 1u);
+            EXPECT_EQ(boxes.Count(), 2u);
             EXPECT_EQ(boxes.LastText(), _W_(IDS_PERIOD_TOO_LONG));
             EXPECT_TRUE(d->ExecuteButton()->IsEnabled());
             EXPECT_FALSE(d->WorkerRuns());

@@ -14,6 +14,9 @@
 #include "ui/MainFrame.h"
 
 #include "QuillonStrings.h"
+#include "base/ErrorXML.h"
+#include "base/QuillonLogs.h"
+#include "report/RepStrmW.h"
 #include "text/StringTable.h"
 #include "ui/InfoMsg.h"
 #include "ui/MessageBox.h"
@@ -27,6 +30,13 @@
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 using namespace qgui;
 using namespace qtest;
@@ -47,29 +57,10 @@ void Click(wxButton* b)
     b->ProcessWindowEvent(e);
 }
 
-// The list file with one entry for the stand-in (transit), as the console keeps it.
-void WriteList(int port, const std::string& addresses = "::1;")
-{
-    tavrtest::WriteFile(QuillonCore::GetPath(QuillonCore::pathConsoleEtc) + "ConnectionList.xml",
-                        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ListServers>"
-                        "<Server Name=\"Centre\" TypServer=\"4\" IPorDNS=\"" + addresses + "\" PortData=\"" +
-                            std::to_string(port) + "\" User=\"oper\" ListUser=\"oper;\" LastConnect=\"1\" "
-                            "PortKelvar=\"5009\"/></ListServers>",
-                        0600);
-}
-
 class Windows : public ::testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        for (wxWindow* w : wxTopLevelWindows)
-            w->Destroy();
-        Pump();
-        App().m_Cloud.Disconnect();
-        App().m_Cloud.m_Closing = false;
-        App().m_Cloud.Clear();
-    }
+    void TearDown() override { CloseAll(); }
 };
 
 }  // namespace
@@ -121,20 +112,13 @@ TEST_F(Windows, ConnectingOpensTheMainWindowWithItsTitleAndKeepAlive)
     EXPECT_NE(list.find("PortKelvar=\"5009\""), std::string::npos);
     EXPECT_NE(list.find("SQLIsTransit=\"1\""), std::string::npos);
 
-    // The menu: every report item answers; a dialog opens (closed again here) or a box says
-    // the report is not in this build.
-    TavrMessageBoxScript reports;
-    size_t dialogs = 0;
+    // The menu: every report item has its dialog.
     for (int id = MainFrame::s_FirstReport; id <= MainFrame::s_LastReport; ++id) {
-        if (wxDialog* dialog = frame->MakeDialog(id)) {
-            ++dialogs;
+        wxDialog* dialog = frame->MakeDialog(id);
+        EXPECT_NE(dialog, nullptr) << id;
+        if (dialog != nullptr)
             dialog->Destroy();
-            continue;
-        }
-        wxCommandEvent e(wxEVT_MENU, id);
-        frame->ProcessWindowEvent(e);
     }
-    EXPECT_EQ(reports.Count() + dialogs, 11u);
 
     // The server stops answering: three lost packets and the keep-alive drops the link,
     // which closes the main window.
@@ -312,4 +296,179 @@ TEST_F(Windows, TheInformationWindowSitsNearTheMiddleAndEndsItself)
     });
     Click(v->Msg()->CloseButton);
     EXPECT_TRUE(Until([&] { return closed; }, 2000));
+}
+
+namespace {
+
+// The main window with report dialogs of the test's making: one whose construction fails,
+// one whose modal run throws what it is given; each records its end.
+class FaultyReports : public MainFrame
+{
+public:
+    FaultyReports() : MainFrame("Quillon") {}
+
+    struct Throwing : wxDialog
+    {
+        Throwing(std::function<void()> act, bool* gone) : wxDialog(nullptr, wxID_ANY, "r"), m_Act(std::move(act)), m_Gone(gone) {}
+        ~Throwing() override { *m_Gone = true; }
+        int ShowModal() override
+        {
+            m_Act();
+            return wxID_OK;
+        }
+        std::function<void()> m_Act;
+        bool* m_Gone;
+    };
+
+    wxDialog* MakeDialog(int) override
+    {
+        if (!m_Run)
+            throw ErrorXML(L"Report dialog ctor", 2, nullptr);
+        return new Throwing(m_Run, &m_Gone);
+    }
+
+    std::function<void()> m_Run;
+    bool m_Gone = false;
+};
+
+// The error log's files as they stand once its queued lines are written.
+std::string ErrorLogText()
+{
+    ErrorLogger& log = App().m_ErrorLog;
+    const bool open = log.is_open();
+    log.Close();
+    std::string all;
+    std::error_code ec;
+    for (const auto& f : std::filesystem::directory_iterator(PathLogs() + "bad", ec))
+        all += tavrtest::ReadFile(f.path().string());
+    if (open)
+        log.Open("C", "log");
+    return all;
+}
+
+// Collects what the program shows through the toolkit's log.
+class ShownLog : public wxLog
+{
+public:
+    std::vector<wxString> m_Shown;
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel, const wxString& msg) override { m_Shown.push_back(msg); }
+};
+
+}  // namespace
+
+TEST_F(Windows, AReportDialogThatFailsIsLoggedAndDestroyedAndTheMenuStaysUsable)
+{
+    auto* shown = new ShownLog;
+    wxLog* old = wxLog::SetActiveTarget(shown);
+    auto* frame = new FaultyReports;
+    auto open = [&] {
+        wxCommandEvent e(wxEVT_MENU, MainFrame::s_FirstReport);
+        frame->ProcessWindowEvent(e);
+        Pump();
+    };
+
+    // A constructor that fails: logged and shown.
+    open();
+    ASSERT_EQ(shown->m_Shown.size(), 1u);
+    EXPECT_TRUE(shown->m_Shown[0].Contains("Report dialog ctor")) << shown->m_Shown[0];
+
+    // A modal run that throws: logged only, and the dialog is destroyed whatever it threw.
+    const struct
+    {
+        std::function<void()> run;
+        std::string logged;
+    } cases[] = {
+        {[] { throw ErrorXML("Report query failed"); }, "Report query failed"},
+        {[] { throw std::runtime_error("bad_alloc of a kind"); }, "bad_alloc of a kind"},
+        {[] { throw 42; }, "MainFrame::OnOpenDialog crashed"},
+        {[] {}, ""},
+    };
+    for (const auto& c : cases) {
+        frame->m_Run = c.run;
+        frame->m_Gone = false;
+        open();
+        EXPECT_TRUE(frame->m_Gone) << c.logged;
+        EXPECT_EQ(shown->m_Shown.size(), 1u) << c.logged;
+        if (!c.logged.empty()) {
+            EXPECT_NE(ErrorLogText().find(c.logged), std::string::npos) << c.logged;
+        }
+    }
+    wxLog::SetActiveTarget(old);
+    delete shown;
+    frame->Destroy();
+    Pump();
+}
+
+// With no viewer on the search path the report says so twice, as the viewer's start and as
+// the report's failure, both under the toolkit's own caption.
+TEST_F(Windows, AViewerThatCannotStartIsToldAndTheReportFails)
+{
+    const std::string empty = std::filesystem::temp_directory_path() / ("quillon-noviewer-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(empty);
+    const char* was = std::getenv("PATH");
+    const std::string oldPath = was != nullptr ? was : "";
+    ::setenv("PATH", empty.c_str(), 1);
+    TavrMessageBoxScript boxes;
+    bool started = true;
+    {
+        RepStrmW stream;
+        stream << "&1;" << std::string("header") << RepStrmW::endl;
+        started = App().Report(stream, "Pril1.tbl", "title");
+    }
+    ::setenv("PATH", oldPath.c_str(), 1);
+    std::filesystem::remove_all(empty);
+    EXPECT_FALSE(started);
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(boxes.Calls()[0].text, "Tabview startup error");
+    EXPECT_EQ(boxes.Calls()[0].caption, wxString(wxMessageBoxCaptionStr));
+    EXPECT_EQ(boxes.Calls()[1].text, _W_(3098));
+    EXPECT_EQ(boxes.Calls()[1].caption, wxString(wxMessageBoxCaptionStr));
+}
+
+namespace {
+
+// Looks for the first shown dialog of type T once the modal loop runs, hands it to `act`
+// and ends it with Cancel.
+template <class T>
+class WhenShown : public wxTimer
+{
+public:
+    explicit WhenShown(std::function<void(T&)> act) : m_Act(std::move(act)) { Start(20); }
+    void Notify() override
+    {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<T*>(w); d != nullptr && d->IsModal()) {
+                Stop();
+                ++m_Seen;
+                m_Act(*d);
+                d->EndModal(wxID_CANCEL);
+                return;
+            }
+    }
+    int m_Seen = 0;
+
+private:
+    std::function<void(T&)> m_Act;
+};
+
+}  // namespace
+
+// A connection made with New starts with every flag clear: the database is reached
+// directly until the user chooses transit.
+TEST_F(Windows, ANewConnectionStartsWithDirectDatabaseAccess)
+{
+    WriteList(5000);
+    auto* d = new ConnectionDialog();
+    d->InitDialog();
+    d->Show();
+    Pump();
+    int access = -1;
+    WhenShown<ConnectionParamsDialog> params([&](ConnectionParamsDialog& p) { access = p.m_Access->GetSelection(); });
+    Click(d->m_New);
+    EXPECT_EQ(params.m_Seen, 1);
+    EXPECT_EQ(access, 0) << "direct access";
+    d->Destroy();
+    Pump();
 }

@@ -17,6 +17,7 @@
 #include "TabviewDoc.h"
 #include "TabviewFrame.h"
 #include "TabviewView.h"
+#include "ViewerTestHome.h"
 
 wxIMPLEMENT_APP_NO_MAIN(TabviewApp);
 
@@ -30,15 +31,7 @@ std::string ReadAll(const std::string& path)
     return ss.str();
 }
 
-// Collects what the viewer reports through the log instead of showing boxes.
-class CollectLog : public wxLog
-{
-public:
-    std::vector<wxString> messages;
-
-protected:
-    void DoLogRecord(wxLogLevel, const wxString& msg, const wxLogRecordInfo&) override { messages.push_back(msg); }
-};
+using tabviewtest::CollectLog;
 
 void Pump()
 {
@@ -50,13 +43,11 @@ TEST(TabviewGui, OpensReportStylesAndSaves)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no display";
-    char tmpl[] = "/tmp/tabview-gui-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl;
-    setenv("HOME", dir.c_str(), 1);
-    setenv("PATH", (std::string(TAVR_BINARY_DIR) + "/Blankgen:" + std::getenv("PATH")).c_str(), 1);
-    const std::string data = std::string(TAVR_SOURCE_DIR) + "/Blankgen/tests/data";
-    const std::string out = dir + "/report.txt";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    const std::string& dir = home.dir;
+    const std::string& data = home.data;
+    const std::string& out = home.out;
     // -d removes the data file at exit: give a copy.
     std::filesystem::copy_file(data + "/report.lbt", dir + "/report.lbt");
 
@@ -149,7 +140,6 @@ TEST(TabviewGui, OpensReportStylesAndSaves)
     // -d: the output and the data file are gone.
     EXPECT_FALSE(std::filesystem::exists(out));
     EXPECT_FALSE(std::filesystem::exists(dir + "/report.lbt"));
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

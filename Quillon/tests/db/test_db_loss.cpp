@@ -1,0 +1,299 @@
+// The reports and the journal on the seeded PostgreSQL when their database session is
+// killed while they read (pg_terminate_backend): the read ends in a failure that carries
+// the server's own cause, never in a report of part of the rows, and the next request
+// reopens the session and reads everything again. Also: the appendix reports read the
+// rows of many lifts in one select, with the file of the select per lift.
+#include "support/ReportTestSupport.h"
+
+#include "support/DbTestSupport.h"
+
+#include "QuillonStrings.h"
+#include "report/Journal.h"
+
+#include "text/StringTable.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <functional>
+
+using namespace qtest;
+using namespace TAVRCloud;
+
+namespace {
+
+const DBTime kBeg(2024, 1, 1, 0, 0, 0);
+const DBTime kEnd(2024, 3, 31, 0, 0, 0);
+
+// The report's rows, with the session of connection 0 killed once `after` rows were read.
+class KillingRows : public rpt::EventRows
+{
+public:
+    KillingRows(rpt::EventRows& rows, std::function<void()> kill, long after)
+        : m_Rows(rows), m_Kill(std::move(kill)), m_After(after)
+    {}
+    void Plan(const std::vector<int32_t>& lifts) override { m_Rows.Plan(lifts); }
+    bool First(const DBTime& beg, int32_t lift, DBTime& at) override { return m_Rows.First(beg, lift, at); }
+    bool Select(const DBTime& from, const DBTime& to, int32_t lift) override { return m_Rows.Select(from, to, lift); }
+    bool Next(EventA& row) override
+    {
+        if (++m_Read == m_After)
+            m_Kill();
+        return m_Rows.Next(row);
+    }
+    bool Failed() const override { return m_Rows.Failed(); }
+    long m_Read = 0;
+
+private:
+    rpt::EventRows& m_Rows;
+    std::function<void()> m_Kill;
+    long m_After;
+};
+
+// Ends the server sessions on the database whose application name is like the pattern,
+// as an administrator would; at least one must have been there. Only the sessions on this
+// test's own database: other tests run their servers against the same cluster meanwhile.
+void KillSessions(const std::string& database, const std::string& pattern)
+{
+    const std::string out = dbtest::PgServer::Get().Psql(
+        database, "select count(*) from (select pg_terminate_backend(pid) from pg_stat_activity where "
+                  "datname = current_database() and application_name like '" + pattern + "') k");
+    EXPECT_NE(out, "0\n") << pattern;
+}
+
+// Appendix 1 over the lifts and the period (default faults, incidents) into a file; its text.
+std::string Appendix1(rpt::EventRows& rows, const std::vector<CLiftB*>& lifts, const DBTime& endDate)
+{
+    RunFile f(lifts, kBeg, endDate);
+    rpt::Pril1Options o;
+    o.Faults = rpt::DefaultFaults();
+    rpt::Pril1Work(f.R, rows, o);
+    return f.Text();
+}
+
+// The journal of every lift over the period: whole, then with the session killed after
+// ten rows of the select (a failure with a cause, fewer rows), then whole again.
+void JournalBrokenThenWhole(QuillonCore& host, const std::function<void()>& kill)
+{
+    rpt::JournalQuery q;
+    q.From = kBeg;
+    q.To = kEnd + DBTimeSpan(0, 23, 59, 59);
+    q.Session = 0xFFFFFFFFu;
+    std::atomic<bool> abort{false};
+    rpt::JournalRows all;
+    DBString cause;
+    ASSERT_EQ(rpt::JournalFetch(host, q, 0, abort, nullptr, all, &cause), rpt::fetchDone) << cause.ToStr();
+    // More than the driver holds at a time (4096 rows).
+    ASSERT_GT(all.size(), 5000u);
+    {
+        EventSelect s(host);
+        s.m_From = q.From;
+        s.m_To = q.To;
+        s.m_AccessMask = q.Session;
+        ASSERT_TRUE(s.InitSelRmt());
+        long n = 0;
+        while (s.GetSelRmt())
+            if (++n == 10)
+                kill();
+        EXPECT_LT(n, static_cast<long>(all.size()));
+        EXPECT_TRUE(s.RmtFailed());
+        EXPECT_TRUE(s.FailCause().find(L"57P01") == 0 || s.FailCause().find(L"08") == 0) << s.FailCause().ToStr();
+    }
+    rpt::JournalRows whole;
+    EXPECT_EQ(rpt::JournalFetch(host, q, 0, abort, nullptr, whole, &cause), rpt::fetchDone) << cause.ToStr();
+    EXPECT_EQ(whole.size(), all.size());
+}
+
+class DbLoss : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Model = std::make_unique<ModelCore>(1);
+        Core().SetPostgreSQL(true);
+        m_Seed = &dbtest::SeededDatabase::Get("test");
+        m_Model->Load(m_Seed->m_Data);
+        ASSERT_TRUE(dbtest::OpenConnect(Core().m_SQL0, m_Seed->m_Name));
+        ASSERT_TRUE(dbtest::OpenConnect(Core().m_SQL1, m_Seed->m_Name));
+        Core().m_UserTeam = 1;
+    }
+    TestCore& Core() { return m_Model->Core(); }
+
+    // The session of connection 0.
+    void Kill() { KillSessions(m_Seed->m_Name, "Quillon: " + Core().m_SQL0.Ident().ToString().ToStr()); }
+    std::string Appendix1(rpt::EventRows& rows) { return ::Appendix1(rows, m_Model->Lifts(), kEnd); }
+
+    const dbtest::SeededDatabase* m_Seed = nullptr;
+    std::unique_ptr<ModelCore> m_Model;
+};
+
+}  // namespace
+
+TEST_F(DbLoss, AReportWhoseSessionIsKilledFailsWithTheServersCauseAndTheNextRunIsWhole)
+{
+    auto whole = rpt::Pril1Sql(Core(), true);
+    const std::string expected = Appendix1(*whole);
+    ASSERT_NE(expected.find("$1;"), std::string::npos);
+    // Killed at the first row, and deep into the select (past the driver's first block).
+    for (long after : {1L, 5000L}) {
+        SCOPED_TRACE(after);
+        auto rows = rpt::Pril1Sql(Core(), true);
+        KillingRows killing(*rows, [this] { Kill(); }, after);
+        try {
+            Appendix1(killing);
+            ADD_FAILURE() << "the report was made of " << killing.m_Read << " rows read across a lost session";
+        } catch (const rpt::ReadFailure& e) {
+            // The driver's state and text: the server's end of the session, or the lost link.
+            const DBString& c = e.Cause();
+            EXPECT_TRUE(c.find(L"57P01 FATAL: terminating connection due to administrator command") == 0 ||
+                        c.find(L"08") == 0)
+                << c.ToStr();
+            const DBString shown = rpt::ReadFailureText(IDS_DB_REPORT_FAILED, e.Cause());
+            EXPECT_EQ(shown.find(DBString(_S_(IDS_DB_REPORT_FAILED))), 0u);
+            EXPECT_EQ(shown.find(L"\\r\\n"), DBString::npos);
+        }
+        // The next report reopens the session and reads every row.
+        auto again = rpt::Pril1Sql(Core(), true);
+        EXPECT_EQ(Appendix1(*again), expected);
+        EXPECT_TRUE(Core().m_SQL0.IsOpen());
+    }
+}
+
+TEST_F(DbLoss, AJournalWhoseSessionIsKilledIsMarkedBrokenWithTheCauseAndTheNextIsWhole)
+{
+    // Killed between two requests: the next select (the helper's first) reopens the
+    // session and runs.
+    Kill();
+    JournalBrokenThenWhole(Core(), [this] { Kill(); });
+}
+
+TEST_F(DbLoss, EachAppendixReadsItsLiftsInOneSelectWithTheFileOfTheSelectPerLift)
+{
+    std::vector<CLiftB*> mixed = m_Model->Lifts();
+    // Two lifts out of their codes' order: the lifts before, between and after are still
+    // read together.
+    std::swap(mixed[3], mixed[10]);
+    struct Case
+    {
+        const char* name;
+        std::function<void(rpt::Run&, bool perLift)> work;
+    };
+    const std::vector<Case> cases = {
+        {"appendix 1",
+         [&](rpt::Run& r, bool per) {
+             rpt::Pril1Options o;
+             o.Faults = rpt::DefaultFaults();
+             rpt::Pril1Work(r, *rpt::Pril1Sql(Core(), true, per), o);
+         }},
+        {"appendix 1, absence",
+         [&](rpt::Run& r, bool per) {
+             rpt::Pril1Options o;
+             o.Faults[CSostDev::bitShaft] = true;
+             o.Absence = true;
+             rpt::Pril1Work(r, *rpt::Pril1Sql(Core(), false, per), o);
+         }},
+        {"appendix 2",
+         [&](rpt::Run& r, bool per) {
+             rpt::Pril2Options o;
+             o.Faults = rpt::DefaultFaults();
+             rpt::Pril2Work(r, *rpt::Pril2Sql(Core(), per), o);
+         }},
+        {"appendix 3", [&](rpt::Run& r, bool per) { rpt::Pril3Work(r, *rpt::Pril3Sql(Core(), per)); }},
+        {"appendix 4",
+         [&](rpt::Run& r, bool per) { rpt::Pril4Work(r, *rpt::Pril4Sql(Core(), EventA::ConvNum(CSostDev::bitLB(5)), per)); }},
+        {"appendix 5", [&](rpt::Run& r, bool per) { rpt::Pril5Work(r, *rpt::Pril5Sql(Core(), per)); }},
+        {"appendix 6", [&](rpt::Run& r, bool per) { rpt::Pril6Work(r, *rpt::Pril6Sql(Core(), 1, per), 1); }},
+    };
+    for (const Case& c : cases)
+        for (bool inOrder : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (inOrder ? "" : ", lifts out of order"));
+            const std::vector<CLiftB*> lifts = inOrder ? m_Model->Lifts() : mixed;
+            RunFile per(lifts, kBeg, kEnd);
+            const uint64_t s0 = Core().m_SQL0.Generation();
+            c.work(per.R, true);
+            const uint64_t perStatements = Core().m_SQL0.Generation() - s0;
+            RunFile one(lifts, kBeg, kEnd);
+            const uint64_t s1 = Core().m_SQL0.Generation();
+            c.work(one.R, false);
+            const uint64_t oneStatements = Core().m_SQL0.Generation() - s1;
+            EXPECT_EQ(one.Text(), per.Text());
+            EXPECT_EQ(one.R.Records, per.R.Records);
+            EXPECT_GE(perStatements, lifts.size());
+            // The look-back of every lift, then the period's rows: one select for lifts in
+            // the order of their codes, four when two lifts are swapped.
+            EXPECT_LE(oneStatements, inOrder ? 2u : 5u) << perStatements;
+        }
+}
+
+namespace {
+
+// The same in transit mode: the stand-in server's half runs the selects on its own
+// sessions ("dispserver"), and those are killed.
+class TransitLoss : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Model = std::make_unique<ModelCore>(1);
+        Core().SetPostgreSQL(true);
+        m_Seed = &dbtest::SeededDatabase::Get("test");
+        const dbtest::PgServer& pg = dbtest::PgServer::Get();
+        m_Stand = std::make_unique<StandIn>();
+        m_Stand->Sql().SetCanned(-1, 0);
+        m_Stand->Sql().SetDatabase({pg.Server(), DBString(pg.user), DBString(pg.password), DBString(m_Seed->m_Name)});
+        Entry(Core(), "Main", {"::1"}, m_Stand->Port());
+        ASSERT_TRUE(Core().m_Cloud.Connect(0, L"oper", L"secret-7", L"Main"));
+        m_Model->Load(m_Seed->m_Data);
+        Core().m_UserTeam = 1;
+        Core().m_Transit = true;
+    }
+    void TearDown() override
+    {
+        Core().m_Cloud.Disconnect();
+        m_Stand.reset();
+        m_Model.reset();
+    }
+    TestCore& Core() { return m_Model->Core(); }
+
+    // The server half's sessions: the stand-in runs in this process; other tests' stand-ins
+    // use the same database meanwhile.
+    void Kill() { KillSessions(m_Seed->m_Name, "dispserver " + std::to_string(getpid()) + ":%"); }
+    std::string Appendix1(rpt::EventRows& rows) { return ::Appendix1(rows, m_Model->Lifts(), DBTime(2024, 1, 20, 0, 0, 0)); }
+
+    const dbtest::SeededDatabase* m_Seed = nullptr;
+    std::unique_ptr<ModelCore> m_Model;
+    std::unique_ptr<StandIn> m_Stand;
+};
+
+}  // namespace
+
+TEST_F(TransitLoss, AReportAndAJournalWhoseServerSessionIsKilledFailWithItsCauseAndTheNextAreWhole)
+{
+    auto whole = rpt::Pril1Sql(Core(), true);
+    const std::string expected = Appendix1(*whole);
+    ASSERT_NE(expected.find("$1;"), std::string::npos);
+    // Killed before the period's select (the server reopens its session and runs it), and
+    // while its rows are read (the server's driver holds them all by then): the whole
+    // report either way, or a failure that says why; never another report.
+    for (long after : {1L, 20L}) {
+        SCOPED_TRACE(after);
+        auto rows = rpt::Pril1Sql(Core(), true);
+        KillingRows killing(*rows, [this] { Kill(); }, after);
+        bool made = false;
+        std::string text;
+        try {
+            text = Appendix1(killing);
+            made = true;
+        } catch (const rpt::ReadFailure& e) {
+            EXPECT_TRUE(e.Cause().find(L"57P01") == 0 || e.Cause().find(L"08") == 0) << e.Cause().ToStr();
+        }
+        if (made) {
+            EXPECT_EQ(text, expected);
+        }
+        auto again = rpt::Pril1Sql(Core(), true);
+        EXPECT_EQ(Appendix1(*again), expected);
+    }
+
+    JournalBrokenThenWhole(Core(), [this] { Kill(); });
+}
