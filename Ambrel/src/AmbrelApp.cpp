@@ -6,7 +6,8 @@
 #include "base/ErrorXML.h"
 #include "ui/AppStartUI.h"
 
-AmbrelApp::AmbrelApp() : m_Core({App, Version, "Ambrel", "nusaipqmlgtehk", &Ambrel_rc, &AmbrelENU_rc}) {}
+// -p is the relay port here, not a password: the start line keeps it. Only the key is left out.
+AmbrelApp::AmbrelApp() : m_Core({App, Version, "Ambrel", "nusaipqmlgtehk", &Ambrel_rc, &AmbrelENU_rc, "k"}) {}
 
 AmbrelApp::~AmbrelApp() = default;
 

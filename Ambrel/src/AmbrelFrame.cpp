@@ -28,7 +28,7 @@ AmbrelFrame::AmbrelFrame(CToolLink& link, CToolFrameHost& host, const Setup& set
     CreateStatusBar(1);
     wxToolBar* bar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTB_HORIZONTAL | wxTB_TEXT);
     bar->SetToolBitmapSize(wxSize(32, 30));
-    bar->AddTool(wxID_CLOSE, _W_(25005), AmbrelCloseTool());
+    bar->AddTool(wxID_CLOSE, wxStripMenuCodes(_W_(25005)), AmbrelCloseTool());
     bar->AddTool(wxID_ABOUT, _W_(IDS_ABOUT), AmbrelAboutTool());
     bar->AddControl(new wxStaticText(bar, wxID_ANY, _W_(IDS_BATTERY_STATE) + " "));
     m_State = new wxTextCtrl(bar, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(256, 32), wxTE_READONLY);
@@ -226,11 +226,14 @@ void AmbrelFrame::TickAskBatt() { SendAskBatt(); }
 
 void AmbrelFrame::Refuse(unsigned short text)
 {
-    m_Clock.Stop();
-    m_WaitWho.Stop();
-    m_WaitServ.Stop();
-    TavrMessageBox(_W_(text), AmbrelApp::App, wxOK | wxICON_ERROR, this);
-    Destroy();
+    m_Refusal.Run(
+        [&] {
+            m_Clock.Stop();
+            m_WaitWho.Stop();
+            m_WaitServ.Stop();
+            TavrMessageBox(_W_(text), AmbrelApp::App, wxOK | wxICON_ERROR, this);
+        },
+        [&] { Destroy(); });
 }
 
 // ---- replies ------------------------------------------------------------------------------
@@ -356,9 +359,7 @@ void AmbrelFrame::OnSlotMes(const CMes& mes)
             m_AskBatt.Start(2000);
         } else {
             m_Supported = false;
-            m_Clock.Stop();
-            TavrMessageBox(_W_(IDS_NOT_SUPPORTED), AmbrelApp::App, wxOK | wxICON_ERROR, this);
-            Destroy();
+            Refuse(IDS_NOT_SUPPORTED);
         }
         return;
     }

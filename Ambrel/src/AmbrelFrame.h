@@ -7,6 +7,7 @@
 #include "BatteryRules.h"
 
 #include "link/PellmarPult.h"
+#include "ui/RefusalOnce.h"
 #include "ui/ToolWindow.h"
 
 #include <wx/button.h>
@@ -94,4 +95,5 @@ private:
     battery::ArrSamplTest m_Samples;
     Results m_Results;
     bool m_Destroying = false;
+    CRefusalOnce m_Refusal;  // the refusal's box shown once
 };

@@ -107,9 +107,20 @@ CSendUtil::CSendUtil(CBrannikCore& core, const in6_addr& address, int port, cons
 {
 }
 
+void CReceivUtil::BadPutErr(const wchar_t* text, int error)
+{
+    // Anyone on this computer can make the relay's socket fail per datagram.
+    m_Log.PutErr(text, error, false);
+}
+
 CSendUtil::~CSendUtil()
 {
     Stop();
+}
+
+void CSendUtil::BadPutErr(const wchar_t* text, int error)
+{
+    m_Log.PutErr(text, error, false);
 }
 
 void CSendUtil::Disconnect(const in6_addr&, int)

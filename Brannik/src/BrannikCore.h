@@ -77,6 +77,8 @@ class CReceivUtil : public CUtilRelayServer<CSendUtil>
 {
 public:
     explicit CReceivUtil(CBrannikCore& core);
+    // The receive procedure's socket failures: a line of the error log, never a box.
+    void BadPutErr(const wchar_t* text, int error) override;
 };
 
 class CSendUtil : public CUtilRelayLink
@@ -84,6 +86,8 @@ class CSendUtil : public CUtilRelayLink
 public:
     CSendUtil(CBrannikCore& core, const in6_addr& address, int port, const unsigned char key[16]);
     ~CSendUtil() override;
+    // The send window's socket failures: a line of the error log, never a box.
+    void BadPutErr(const wchar_t* text, int error) override;
     void Disconnect(const in6_addr& address, int port) override;
     void HandlingData(CPackDisp& pack) override;
 

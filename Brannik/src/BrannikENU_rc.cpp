@@ -12,9 +12,9 @@ void BrannikENU_rc()
     InsertStringENU(10483, "Disconnect");
     InsertStringENU(10484, "Select a port");
     InsertStringENU(10485, "Configuring Node devices");
-    InsertStringENU(10486, "Menu");
-    InsertStringENU(10487, "Refresh device list");
-    InsertStringENU(10488, "About");
+    InsertStringENU(10486, "&Menu");
+    InsertStringENU(10487, "&Refresh device list");
+    InsertStringENU(10488, "&About");
     InsertStringENU(10489, "A module for configuring node devices.");
     InsertStringENU(16500, "Brannik");
     InsertStringENU(16600, "Not implemented");

@@ -8,7 +8,12 @@ std::string BrannikLogDir(const char* kind)
     return CAppStart::PathLogs("Brannik") + kind;
 }
 
-Logger::Logger() : CToolBadLog(BrannikLogDir("bad"), "Brannik", 5) {}
+Logger::Logger() : CToolBadLog(BrannikLogDir("bad"), "Brannik", 5)
+{
+    // A fault that persists (a silent line, a flood at the relay) stands once per 5
+    // minutes, whoever writes it.
+    SetFilterEveryLine(true);
+}
 
 LoggerCOM::LoggerCOM() : CBaseLog(1000, 0)
 {

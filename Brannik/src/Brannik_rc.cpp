@@ -12,9 +12,9 @@ void Brannik_rc()
     InsertStringRUS(10483, "Отключиться");
     InsertStringRUS(10484, "Выберите порт");
     InsertStringRUS(10485, "Настройка узловых устройств");
-    InsertStringRUS(10486, "Меню");
-    InsertStringRUS(10487, "Обновить устройства");
-    InsertStringRUS(10488, "О программе");
+    InsertStringRUS(10486, "&Меню");
+    InsertStringRUS(10487, "&Обновить устройства");
+    InsertStringRUS(10488, "О &программе");
     InsertStringRUS(10489, "Модуль для настройки узловых устройств.");
     InsertStringRUS(16500, "Brannik");
     InsertStringRUS(16600, "Не реализовано");

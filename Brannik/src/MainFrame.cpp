@@ -8,6 +8,7 @@
 
 #include "bus/UM.h"
 #include "ui/WxText.h"
+#include "ui/WindowFit.h"
 
 #include <wx/aboutdlg.h>
 #include <wx/button.h>
@@ -70,7 +71,7 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, con
     top->Add(driverPage, 1, wxALL | wxEXPAND, 5);
 
     auto* menu = new wxMenu;
-    menu->Append(ID_REFRESH, _W_(IDS_REFRESH));
+    menu->Append(ID_REFRESH, _W_(IDS_REFRESH) + "\tF5");
     menu->AppendSeparator();
     menu->Append(ID_ABOUT, _W_(IDS_ABOUT));
     auto* bar = new wxMenuBar;
@@ -174,7 +175,7 @@ void MainFrame::OnMenuBar(wxCommandEvent& event)
         info.SetVersion(Application::s_AppVersion);
         info.SetDescription(_W_(IDS_ABOUT_TEXT));
         info.SetIcon(wxIcon(logo));
-        wxAboutBox(info, this);
+        ShowAboutBox(info, this);
     }
     else if (event.GetId() == ID_REFRESH)
     {

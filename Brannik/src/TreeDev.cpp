@@ -1,4 +1,5 @@
 #include "TreeDev.h"
+#include "ui/MenuKeys.h"
 
 #include "BrannikApp.h"
 #include "BrannikRes.h"
@@ -148,6 +149,7 @@ void CTreeDev::OnRButtonDown(wxMouseEvent& event)
     wxMenu menu;
     for (int id : ids)
         menu.Append(id, _W_(static_cast<unsigned short>(id)));
+    AssignMnemonics(&menu);
     PopupMenu(&menu, event.GetPosition());
 }
 

@@ -26,6 +26,7 @@ public:
 
     // Runs the menu command on a slot (tests call it directly).
     void Command(int id, CSlot* slot);
+    using wxTreeCtrl::Command;
     // The command line of a tool for the slot.
     static CToolCmd ToolFor(const char* program, const CSlot& slot, int relayPort, bool english);
 

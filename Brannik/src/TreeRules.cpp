@@ -44,18 +44,14 @@ CBranLabel ToUnit(const CSlot& slot, unsigned short known, unsigned short unknow
 }
 }  // namespace
 
-CBranLabel CBranTreeRules::Label(const CPult& pult)
+CBranLabel CBranTreeRules::Label(CPult& pult)
 {
     int image = pult.m_Default ? 1 : 0;
-    for (const auto& um : pult.m_TabUM)
-        for (const auto& s : um->m_TabSlot)
-            if (s->m_TypSlot == CSlot::slotDisp)
-            {
-                if (s->m_Number != 8)
-                    image = 2;
-                goto found;
-            }
-found:
+    // Finding the console slot also tells its unit's slots they are no software devices
+    // (slots of kind 12 keep their flag), as the model's search does.
+    if (const CSlot* console = pult.m_TabUM.DispSlot())
+        if (console->m_Number != 8)
+            image = 2;
     return Plain(toWxString(pult.m_Name) + wxString::Format(" (%d)", pult.m_Number), image);
 }
 

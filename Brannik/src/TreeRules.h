@@ -20,7 +20,9 @@ struct CBranLabel
 class CBranTreeRules
 {
 public:
-    static CBranLabel Label(const CPult& pult);
+    // The subnet's item; finding its console slot clears the software flag of the other
+    // slots of the console's unit.
+    static CBranLabel Label(CPult& pult);
     static CBranLabel Label(const CUM& um, bool mono);
     static CBranLabel Label(const CSlot& slot);
     // The slot menu by device-type code (-1 not reported yet); the ids are the items' texts.

@@ -70,6 +70,8 @@ bool FennorApp::OnInit()
     }
     if (m_Settings->IsEnglish())
         g_StringENU = true;
+    // The language is the settings file's alone (an "enu" argument changes nothing).
+    CAppStartUI::SetLanguage(g_StringENU);
 
     auto* dialog = new FennorDialog();  // a top-level window: it destroys itself
     m_Dialog = dialog;

@@ -142,6 +142,7 @@ bool HolliskApp::OnInit()
     CHolliskOpt opt = CHolliskOpt::Parse(args);
     if (opt.enu)
         g_StringENU = true;
+    CAppStartUI::SetLanguage(g_StringENU);  // the toolkit speaks the program's language
     // A starter hands the key over in the environment; a person may type -k.
     opt.key = CSecretArgs::Pick(CSecretArgs::s_EnvUnitKey, opt.key, {"-k", "-K"});
     const std::string startText = CHolliskOpt::StartText(args);

@@ -5,6 +5,7 @@
 
 #include "port/PortV7.h"
 #include "ui/MessageBox.h"
+#include "ui/WindowFit.h"
 #include "ui/WxText.h"
 
 #include <algorithm>
@@ -198,6 +199,17 @@ void MainFrame::UpdateCOMPorts()
     const std::vector<std::string> names = ListPorts(CPortV7::SerialDir());
     UpdatePortChoice(readControls.portChoice, names);
     UpdatePortChoice(writeControls.portChoice, names);
+    // A port name longer than the list was laid out for widens the window, so the whole
+    // name shows (the window is then kept on the screen).
+    for (wxChoice* c : {readControls.portChoice, writeControls.portChoice})
+        c->InvalidateBestSize();
+    const wxSize needed = GetSizer()->ComputeFittingWindowSize(this);
+    const wxSize now = GetSize();
+    if (needed.x > now.x || needed.y > now.y) {
+        SetSize(wxSize(std::max(needed.x, now.x), std::max(needed.y, now.y)));
+        if (IsShown())
+            FitToWorkArea(this);
+    }
 }
 
 void MainFrame::UpdatePortChoice(wxChoice* choice, const std::vector<std::string>& names)
@@ -391,6 +403,13 @@ void MainFrame::HandleDetectDevice(bool ok, const std::optional<std::string>& me
         SetStatus(2, _W_(IDS_HK_DETECTED));
         return;
     }
-    ShowOperationMessage(message ? wxString::FromUTF8(message->c_str()) : _W_(IDS_HK_DEVICE_TIMEOUT), false);
+    // The controller writes its detection failures in English; those the tables carry are
+    // shown in the program's language, the others as written.
+    wxString text = _W_(IDS_HK_DEVICE_TIMEOUT);
+    if (message && *message == "Controller is busy")
+        text = _W_(IDS_HK_BUSY);
+    else if (message && *message != "Device response timeout")
+        text = wxString::FromUTF8(message->c_str());
+    ShowOperationMessage(text, false);
     Close(true);
 }

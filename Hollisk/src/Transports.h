@@ -56,7 +56,7 @@ private:
     TransportCallbacks m_Callbacks;
 };
 
-class ComPort : public CPortV7
+class ComPort final : public CPortV7
 {
 public:
     ComPort(BasePoolThread& pool, ErrorLogger& bad, ComPortLogger& dat, TransportCallbacks callbacks = {});

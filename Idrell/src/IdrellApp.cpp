@@ -166,6 +166,7 @@ bool IdrellApp::OnInit()
     m_Opt = CIdrellOpt::Parse(args);
     if (m_Opt.enu)
         g_StringENU = true;
+    CAppStartUI::SetLanguage(g_StringENU);  // the toolkit speaks the program's language
     // Nobody is there to close a box in an unattended run: its faults go to the log and the
     // exit code.
     m_BadLog.m_NoBox = !m_Opt.batchFile.empty();

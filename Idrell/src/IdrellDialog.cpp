@@ -1,4 +1,5 @@
 #include "IdrellDialog.h"
+#include "ui/MenuKeys.h"
 
 #include "IdrellApp.h"
 #include "IdrellRes.h"
@@ -11,6 +12,7 @@
 #include "bus/PackMes.h"
 #include "bus/Slot.h"
 #include "ui/MessageBox.h"
+#include "ui/WindowFit.h"
 #include "ui/WxText.h"
 
 #include <algorithm>
@@ -119,7 +121,7 @@ IdrellDialog::IdrellDialog(const wxString& title)
 {
     SetIcon(ProgramIcon());
     auto* menu = new wxMenu;
-    menu->Append(wxID_CLOSE, _W_(25005));
+    menu->Append(wxID_CLOSE, _W_(25005) + "\tCtrl+Q");
     menu->Append(wxID_ABOUT, _W_(IDS_ID_ABOUT));
     auto* bar = new wxMenuBar;
     bar->Append(menu, _W_(25004));
@@ -341,6 +343,7 @@ void IdrellDialog::PopupPageMenu(CPage&)
     wxMenu menu;
     menu.Append(ID_MENU_CLEAR, _W_(IDS_ID_PAGE_CLEAR));
     menu.Append(ID_MENU_ACTIV, _W_(IDS_ID_ACTIVATE));
+    AssignMnemonics(&menu);
     PopupMenu(&menu);
 }
 
@@ -376,7 +379,7 @@ void IdrellDialog::OnAbout(wxCommandEvent&)
     info.SetName("Idrell");
     info.SetVersion(IdrellApp::Version);
     info.SetDescription(_W_(IDS_ID_DESCRIPTION));
-    wxAboutBox(info, this);
+    ShowAboutBox(info, this);
 }
 
 void IdrellDialog::ClearPage(int n)

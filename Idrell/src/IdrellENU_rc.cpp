@@ -114,7 +114,7 @@ void IdrellENU_rc()
     Insert(4203, "Software part");
     Insert(4204, "Descriptor");
     Insert(4205, "Refresh");
-    Insert(4206, "About Zandor");
+    Insert(4206, "&About Zandor");
     Insert(4208, "Loading firmware into Lemdar devices ");
     // Not in the original tables: an activation that the device does not confirm.
     Insert(4209, "Page %d did not become current after activation");

@@ -114,7 +114,7 @@ void Idrell_rc()
     Insert(4203, "Программная часть");
     Insert(4204, "Описатель");
     Insert(4205, "Обновить");
-    Insert(4206, "О Zandor");
+    Insert(4206, "&О Zandor");
     Insert(4208, "Загрузка микропрограмм в устройства ДК Зевр ");
     // Not in the original tables: an activation that the device does not confirm.
     Insert(4209, "Страница %d не стала текущей после активации");

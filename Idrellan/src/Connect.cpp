@@ -133,6 +133,7 @@ CConnect::CConnect(bool fixed)
     m_pDevices->Bind(wxEVT_CHOICE, &CConnect::OnCbnSelchangeTypDev, this);
     left->Add(m_pDevices, 0, wxALL, 4);
     m_pConnect = new wxButton(this, ID_CONNECT, _W_(IDS_IL_CONNECT), wxDefaultPosition, wxSize(288, 64));
+    m_pConnect->SetDefault();
     m_pConnect->Bind(wxEVT_BUTTON, &CConnect::OnBnClickedConnect, this);
     left->Add(m_pConnect, 0, wxALL, 4);
     top->Add(left, 0, wxALL, 4);
@@ -179,6 +180,8 @@ CConnect::CConnect(bool fixed)
     m_pShowKey = new COnOffPassWD(box, m_pKey);
     row(IDS_IL_KEY, m_pKey, m_pShowKey);
     right->Add(ip, 0, wxALL | wxEXPAND, 4);
+    // Tab reaches Connect after the fields of both columns.
+    m_pConnect->MoveAfterInTabOrder(box);
     m_pRefusal = new wxStaticText(this, wxID_ANY, wxEmptyString);
     m_pRefusal->SetForegroundColour(wxColour(180, 0, 0));
     right->Add(m_pRefusal, 0, wxALL | wxEXPAND, 6);
@@ -204,10 +207,10 @@ void CConnect::OnInitDialog(wxInitDialogEvent&)
             r->Enable(false);
         return;
     }
-    Enable();
+    SetEnable();
 }
 
-void CConnect::Enable()
+void CConnect::SetEnable()
 {
     const CConnectRules::Enabled e = CConnectRules::ForKind(m_TypConnect);
     m_pPorts->Enable(e.port);
@@ -221,7 +224,7 @@ void CConnect::Enable()
 void CConnect::OnKind(int kind)
 {
     m_TypConnect = kind;
-    Enable();
+    SetEnable();
 }
 
 void CConnect::OnCbnDropdownComPort(wxCommandEvent&) { m_PortName = m_pPorts->GetStringSelection(); }
@@ -279,6 +282,10 @@ wxString CConnect::Refusal() const { return m_pRefusal->GetLabel(); }
 
 void CConnect::CopyTo(IdrellanApp& app) const
 {
+    if (m_Fixed) {
+        app.m_CodDev = m_CodDev;
+        return;
+    }
     app.m_PortName = toDBString(m_PortName).ToStr();
     app.m_UnitPort = m_Port;
     app.m_UnitAddr = m_Addr;

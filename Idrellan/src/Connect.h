@@ -42,6 +42,9 @@ class CConnect : public wxDialog
 public:
     // fixed: the connection comes from the command line; only the device may be chosen.
     explicit CConnect(bool fixed);
+    // What the application takes once the dialog ended with OK: every field, or, with the
+    // connection fixed by the command line, the device code alone (the command line's
+    // address, port, node and key stay).
     void CopyTo(IdrellanApp& app) const;
 
     // The dialog's Connect (tests press it through this); true when the dialog ended.
@@ -70,7 +73,7 @@ public:
 
 private:
     void OnInitDialog(wxInitDialogEvent& e);
-    void Enable();
+    void SetEnable();
     void OnKind(int kind);
     void OnCbnSelchangeTypDev(wxCommandEvent& e);
     void OnEnChangeCodDev(wxCommandEvent& e);

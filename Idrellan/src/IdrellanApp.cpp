@@ -338,6 +338,7 @@ bool IdrellanApp::OnInit()
     m_Opt = CIdrellanOpt::Parse(args);
     if (m_Opt.enu)
         g_StringENU = true;
+    CAppStartUI::SetLanguage(g_StringENU);  // the toolkit speaks the program's language
     // A starter hands the unit's key over in the environment; a person may type -k. Both
     // typed keys are then overwritten where the system shows the command line.
     m_KeyText = DBString(CSecretArgs::Pick(CSecretArgs::s_EnvUnitKey, m_Opt.key, {"-k", "-K"}));
@@ -353,6 +354,8 @@ bool IdrellanApp::OnInit()
     m_PresetKey = m_Opt.presetKey;
     m_CloudHost = m_Opt.cloudHost.empty() ? s_DefCloudHost : m_Opt.cloudHost;
     m_Unit.Clear();
+    // The unit's model name in the title speaks the program's language.
+    m_Unit.m_Russian = !g_StringENU;
     m_UnitType = 0;
     m_UnitByte10 = -1;
     m_Local = NumProc = TypProc = -1;

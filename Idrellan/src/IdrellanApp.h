@@ -68,7 +68,7 @@ private:
     CToolBadLog& m_Log;
 };
 
-class CPortLB : public CPortV7
+class CPortLB final : public CPortV7
 {
 public:
     explicit CPortLB(BasePoolThread& pool) : CPortV7(&pool) { Speed = B115200; }

@@ -127,7 +127,7 @@ void IdrellanENU_rc()
     Insert(2311, "Software part");
     Insert(2312, "Descriptor");
     Insert(2313, "Refresh");
-    Insert(2314, "About Zandorix");
+    Insert(2314, "&About Zandorix");
     Insert(2316, "Loading firmware into Lemdar LU ");
     Insert(2317, "Download firmware LU and the additional device - Connection");
     Insert(2318, "Connects method");

@@ -1,4 +1,5 @@
 #include "IdrellanFrame.h"
+#include "ui/MenuKeys.h"
 
 #include "IdrellanApp.h"
 #include "IdrellanRes.h"
@@ -8,6 +9,7 @@
 #include "base/ErrorXML.h"
 #include "base/Utils.h"
 #include "ui/MessageBox.h"
+#include "ui/WindowFit.h"
 #include "ui/WxText.h"
 
 #include <netdb.h>
@@ -114,7 +116,7 @@ IdrellanFrame::IdrellanFrame()
 {
     SetIcon(ProgramIcon());
     auto* menu = new wxMenu;
-    menu->Append(wxID_EXIT, _W_(25005));
+    menu->Append(wxID_EXIT, _W_(25005) + "\tCtrl+Q");
     menu->Append(wxID_ABOUT, _W_(IDS_IL_ABOUT));
     auto* bar = new wxMenuBar;
     bar->Append(menu, _W_(25004));
@@ -619,6 +621,7 @@ void IdrellanFrame::PopupPageMenu(CPage&)
     wxMenu menu;
     menu.Append(ID_MENU_CLEAR, _W_(IDS_IL_PAGE_CLEAR));
     menu.Append(ID_MENU_ACTIV, _W_(IDS_IL_ACTIVATE));
+    AssignMnemonics(&menu);
     PopupMenu(&menu);
 }
 
@@ -638,7 +641,7 @@ void IdrellanFrame::OnAbout(wxCommandEvent&)
     info.SetName("Idrellan");
     info.SetVersion(IdrellanApp::Version);
     info.SetDescription(_W_(IDS_IL_DESCRIPTION));
-    wxAboutBox(info, this);
+    ShowAboutBox(info, this);
 }
 
 void IdrellanFrame::ClearPage(int n)

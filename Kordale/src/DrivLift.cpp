@@ -52,7 +52,6 @@ wxBitmap Lamp(bool on)
 }
 
 constexpr int kTimerId = 6001;
-constexpr int kSpeak = 95, kListen = 80;
 
 } // namespace
 

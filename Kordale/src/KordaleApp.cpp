@@ -13,13 +13,16 @@
 #include "base/ErrorXML.h"
 #include "text/StringTable.h"
 #include "ui/AppStartUI.h"
+#include "ui/MessageBox.h"
 #include "v7/KeySys.h"
 
 #include <X11/Xlib.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdarg>
+#include <ctime>
 
 void foo(void* /*context*/, const char* format, ...)
 {
@@ -48,6 +51,10 @@ bool KordaleApp::OnInit()
     m_Params = KordaleParams();
     m_Cleaned = false;
     m_HandedOver = false;
+    m_EndAsked = false;
+    m_NoticeGate.Clear();
+    m_NoticeWindows.clear();
+    NoticeQueue().Take();
 
     CAppStart::FillLibTables();
     Kordale_rc();
@@ -65,6 +72,7 @@ bool KordaleApp::OnInit()
     CAppArgs args(argc, wordPtrs.data(), g_KordaleLetters);
     if (args.Enu())
         g_StringENU = true;
+    CAppStartUI::SetLanguage(g_StringENU);  // the toolkit speaks the program's language
     ReadLaunchParams(args, m_Params);
     const std::string startText = args.StartText(lang);
 
@@ -88,6 +96,14 @@ bool KordaleApp::OnInit()
     }
     std::fill(m_Params.KeyPhrase.begin(), m_Params.KeyPhrase.end(), L'\0');
     m_Params.KeyPhrase.clear();
+
+    // A launch that names no lift the monitor can reach says so; it neither shows nor
+    // hands over a made-up lift.
+    if (const DBString refusal = LaunchRefusal(m_Params); !refusal.empty()) {
+        m_BadLog->Put(refusal, true);
+        Cleanup();
+        return false;
+    }
 
     m_Block = std::make_unique<CShareBlock>(PathShare());
     const CShareBlock::Result r = m_Block->Begin(m_Params);
@@ -126,9 +142,87 @@ bool KordaleApp::OnInit()
     frame->Show();
 
     m_Poll = std::make_unique<wxTimer>();
-    m_Poll->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimerAddNext(); });
+    m_Poll->Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        OnTimerAddNext();
+        EndWhenAsked();
+    });
     m_Poll->Start(200);
+
+    // Asked to end by the session or a service manager, the program ends as its frame's
+    // close ends it: the links closed, the logs written out, the shared block removed.
+    if (!m_Modals) {
+        m_Modals = std::make_unique<CModalCount>();
+        m_Modals->Register();
+    }
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        SetSignalHandler(sig, [](int) { wxGetApp().AskToEnd(); });
     return true;
+}
+
+DBString KordaleApp::LaunchRefusal(const KordaleParams& params)
+{
+    const int problem = LaunchProblem(params);
+    if (problem == 0)
+        return {};
+    DBString text = _S_(problem);
+    if (problem == IDS_BAD_PEER)
+        for (const DBString& part : {params.TextLift, params.NameLift, LaunchPeerText(params)})
+            if (!part.empty())
+                text += L" " + part;
+    return text;
+}
+
+CNoticeQueue& KordaleApp::NoticeQueue()
+{
+    static CNoticeQueue queue;
+    return queue;
+}
+
+void KordaleApp::ShowNotices()
+{
+    for (const DBString& text : NoticeQueue().Take())
+        Notice(NoticeText(text));
+}
+
+int KordaleApp::NoticesOpen()
+{
+    std::erase_if(m_NoticeWindows, [](const wxWeakRef<KordaleInfoMsg>& w) { return !w; });
+    return static_cast<int>(m_NoticeWindows.size());
+}
+
+void KordaleApp::Notice(const DBString& text)
+{
+    // Without the frame (the program ending) the log has said it all.
+    KordaleFrame* frame = Frame();
+    if (!frame || m_Cleaned)
+        return;
+    if (!m_NoticeGate.Offer(text, NoticesOpen(), static_cast<int64_t>(time(nullptr))))
+        return;
+    m_NoticeWindows.emplace_back(new KordaleInfoMsg(frame, text, true, KordaleInfoMsg::s_BoxSeconds));
+}
+
+void KordaleApp::AskToEnd()
+{
+    if (m_Cleaned || m_EndAsked)
+        return;
+    m_EndAsked = true;
+    if (m_BadLog)
+        m_BadLog->Put(L"End asked", false);
+    // Modal loops end first: the control dialog closes, questions are answered Cancel.
+    if (m_Driv && m_Driv->IsModal() && !m_Driv->Closing())
+        m_Driv->Close();
+    TavrMessageBoxCancelAll();
+    EndWhenAsked();
+}
+
+void KordaleApp::EndWhenAsked()
+{
+    // A box the user still has open holds the end until it is answered; the poll timer
+    // looks again.
+    if (!m_EndAsked || m_Driv || (m_Modals && m_Modals->Open() > 0))
+        return;
+    if (KordaleFrame* frame = Frame())
+        frame->Destroy();
 }
 
 void KordaleApp::OnTimerAddNext()
@@ -166,6 +260,7 @@ void KordaleApp::OnLiftNews(unsigned serial, CLiftLink::News news)
     CLift* lift = FindLift(serial);
     if (!lift || !lift->Link)
         return;
+    lift->Link->NewsTaken(news);
     switch (news) {
     case CLiftLink::newsV7:
         DrainV7(lift);
@@ -176,7 +271,8 @@ void KordaleApp::OnLiftNews(unsigned serial, CLiftLink::News news)
     case CLiftLink::newsNoLink: {
         DBString text;
         text.Format(L"%ls %ls %ls", _S_(IDS_NO_LINK).c_str(), lift->P.TextLift.c_str(), lift->P.NameLift.c_str());
-        m_BadLog->Put(text, true);
+        m_BadLog->Put(text, false);
+        Notice(text);
         break;
     }
     case CLiftLink::newsClose:
@@ -194,8 +290,10 @@ void KordaleApp::DrainV7(CLift* lift)
         if (ggs)
             ggs->PutG723(serial, n, voice);
     });
-    for (const DBString& line : t.bad)
-        m_BadLog->Put(line, true);
+    for (const DBString& line : t.bad) {
+        m_BadLog->Put(line, false);
+        Notice(line);
+    }
     if (t.gone) {
         if (KordaleFrame* frame = Frame())
             frame->Post(TAVR_LIFT_DEL, 0, static_cast<long>(serial));
@@ -205,7 +303,8 @@ void KordaleApp::DrainV7(CLift* lift)
         lift->Link->Disconnect();
         DBString text;
         text.Format(L"%ls %ls %ls", _S_(IDS_LINKS_BUSY).c_str(), lift->P.TextLift.c_str(), lift->P.NameLift.c_str());
-        m_BadLog->Put(text, true);
+        m_BadLog->Put(text, false);
+        Notice(text);
         return;
     }
     if (FindLift(serial))
@@ -367,7 +466,14 @@ bool KordaleApp::MoveToFloor(CLift* lift, int floor)
 
 void KordaleApp::AddLift(const KordaleParams& params)
 {
-    if (!m_Table || m_Table->isExist(params))
+    if (!m_Table)
+        return;
+    if (const DBString refusal = LaunchRefusal(params); !refusal.empty()) {
+        m_BadLog->Put(refusal, false);
+        Notice(refusal);
+        return;
+    }
+    if (m_Table->isExist(params))
         return;
     m_Table->Stop();
     if (CLift* lift = m_Table->AddLift(params, RowMode())) {
@@ -450,15 +556,26 @@ void KordaleApp::Cleanup()
     if (m_Cleaned)
         return;
     m_Cleaned = true;
+    // The links' complaints from here on (sockets closing under them) are only written.
+    if (m_BadLog)
+        m_BadLog->Quiet();
+    // A signal from here on ends the process at once, as it would any other.
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        std::signal(sig, SIG_DFL);
     if (m_Poll)
         m_Poll->Stop();
     m_Poll.reset();
     if (m_Ggs)
         m_Ggs->Stop();
     if (m_Table) {
+        // Every lift's last messages get one second together, whatever its unit does.
+        const auto until = CLiftPoll::Clock::now() + std::chrono::seconds(1);
         for (int i = 0; i < m_Table->Count(); ++i)
             if (CLift* lift = m_Table->GetLift(i); lift->Link)
-                lift->Link->Stop(lift->State);
+                lift->Link->Pause(lift->State);
+        for (int i = 0; i < m_Table->Count(); ++i)
+            if (CLift* lift = m_Table->GetLift(i); lift->Link)
+                lift->Link->Stop(lift->State, until);
         m_Table->Stop();
     }
     if (m_XDisplay)
@@ -483,6 +600,9 @@ int KordaleApp::OnRun()
 int KordaleApp::OnExit()
 {
     Cleanup();
+    if (m_Modals)
+        m_Modals->Unregister();
+    m_Modals.reset();
     m_Table.reset();
     CAppStartUI::FlushConfig();
     return wxApp::OnExit();

@@ -3,7 +3,9 @@
 // 200 ms poll for lifts handed over, and shut-down.
 #pragma once
 
+#include "KordaleInfoMsg.h"
 #include "KordaleLogs.h"
+#include "KordaleNotices.h"
 #include "LaunchParams.h"
 #include "LiftLink.h"
 #include "ShareBlock.h"
@@ -16,12 +18,33 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/app.h>
+#include <wx/modalhook.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
 class KordaleFrame;
+
+// Counts the modal dialogs and boxes open now: the program that is asked to end waits
+// until none is, so that no modal loop loses its window under it.
+class CModalCount : public wxModalDialogHook
+{
+public:
+    int Open() const { return m_Open; }
+
+protected:
+    int Enter(wxDialog*) override
+    {
+        ++m_Open;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override { --m_Open; }
+
+private:
+    int m_Open = 0;
+};
 
 void foo(void* context, const char* format, ...);
 
@@ -71,6 +94,20 @@ public:
     void OnLiftNews(unsigned serial, CLiftLink::News news);
     // The lift with the serial, null when it is gone.
     CLift* FindLift(unsigned serial) const;
+    // Shows a failure that no one asked about (a link's report, a lift that went silent) as
+    // a notice in the self-closing message window; a text already shown within the repeat
+    // interval, or one more while the limit of open notices is reached, is only in the log.
+    // Window thread.
+    void Notice(const DBString& text);
+    // The notices other threads handed over (window thread).
+    void ShowNotices();
+    // Where other threads hand their notices to the window thread.
+    static CNoticeQueue& NoticeQueue();
+    // The notice windows open now.
+    int NoticesOpen();
+    // Ends the program as its frame's close does, once no modal loop runs (a signal asks
+    // for it; window thread).
+    void AskToEnd();
     // The intercom. The lift is asked to open its point (1 cabin, 0 machine room, 253 pit,
     // others a terminal device; false without the lift or its link), then the audio runs
     // with it (false, logged and shown, when the sound card cannot be opened or the lift
@@ -110,6 +147,9 @@ public:
 
 private:
     void Cleanup();
+    // The launch's lift, or why it cannot be monitored (the text, empty when it can).
+    static DBString LaunchRefusal(const KordaleParams& params);
+    void EndWhenAsked();
     void DrainV7(CLift* lift);
     // Queues the lift's redraw events to the frame and updates its control dialog.
     void Redraw(CLift* lift, const CLiftState::Changes& changes);
@@ -134,6 +174,10 @@ private:
     wxWeakRef<KordaleFrame> m_Frame;
     bool m_Cleaned = false;
     bool m_HandedOver = false;
+    bool m_EndAsked = false;
+    std::unique_ptr<CModalCount> m_Modals;
+    CNoticeGate m_NoticeGate;
+    std::vector<wxWeakRef<KordaleInfoMsg>> m_NoticeWindows;
 };
 
 wxDECLARE_APP(KordaleApp);

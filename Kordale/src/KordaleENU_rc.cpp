@@ -10,7 +10,7 @@ void KordaleENU_rc()
     InsertStringENU(IDS_NO_UM, "Not defined parameter -u<number_NM>");
     InsertStringENU(IDS_NO_SLOT, "Not defined parameter -s<number_slot_NM>");
     InsertStringENU(IDS_NO_ADDR, "Not defined parameter -a<number_LU_in_LB>");
-    InsertStringENU(IDS_ABOUT, "About Kordale...");
+    InsertStringENU(IDS_ABOUT, "&About Kordale...");
     InsertStringENU(IDS_DESCRIPTION, "Showing elevator in action in dynamics ");
     InsertStringENU(IDS_MESSAGE_MCS, "Message N %u MCS");
     InsertStringENU(IDS_WAIT_SK, "Wait number SK or data from lift");
@@ -46,6 +46,9 @@ void KordaleENU_rc()
     InsertStringENU(IDS_NOT_TAKEN, "The running Kordale did not take the lift; it may not be shown");
     InsertStringENU(IDS_SHM_FOREIGN, "The shared memory block is not a private block of this user");
     InsertStringENU(IDS_KEY_PHRASE, "The unit key cannot be made from the pass phrase");
+    InsertStringENU(IDS_NO_LIFT, "No lift given: a relay port (-v) or the lift unit's node (-g) with its address (-e) and port (-h) is needed");
+    InsertStringENU(IDS_BAD_PEER, "The lift's address and port cannot be reached; the lift is not shown:");
+    InsertStringENU(IDS_SEND_FAILED, "Data cannot be sent to the lift; check its address and the network:");
     InsertStringENU(IDS_TALK_ENDED, "The talk was ended by the other side");
     InsertStringENU(IDS_NO_V7_VOICE, "The lift unit has not reported that it takes the monitor's voice over V7; no talk is possible:");
     InsertStringENU(IDS_YES, "Yes");

@@ -1,4 +1,5 @@
 #include "KordaleFrame.h"
+#include "ui/MenuKeys.h"
 
 #include "KordaleApp.h"
 #include "KordaleEvents.h"
@@ -10,6 +11,7 @@
 #include "base/Utils.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
+#include "ui/WindowFit.h"
 #include "ui/WxText.h"
 
 #include <algorithm>
@@ -422,6 +424,7 @@ void KordaleDisplay::OnRMouseDown(const wxPoint& point)
         menu.Append(idMoveToFloor,
                     Text(IDS_MOVE_LIFT) + " " + toWxString(NameFloor(lift->P.Floors, lift->P.Bottom, lift->SelFloor)));
     }
+    AssignMnemonics(&menu);
     const int chosen = s_PopupMenu(this, menu, point);
     if (chosen == idDeleteLift || chosen == idMoveToFloor) {
         wxCommandEvent command(wxEVT_MENU, chosen);
@@ -472,7 +475,7 @@ KordaleFrame::KordaleFrame(const wxString& title)
 {
     SetIcon(CLiftImages::ProgramIcon());
     auto* menu = new wxMenu;
-    menu->Append(5001, Text(25005));
+    menu->Append(5001, Text(25005) + "\tCtrl+Q");
     menu->Append(5014, Text(IDS_ABOUT));
     auto* bar = new wxMenuBar;
     bar->Append(menu, Text(25004));
@@ -603,6 +606,9 @@ void KordaleFrame::ReSize()
 
 bool KordaleFrame::Destroy()
 {
+    // The program ends with its frame: what the links say from now on is only written.
+    if (CKordaleBadLog* log = wxGetApp().BadLog())
+        log->Quiet();
     if (wxGetApp().RowMode()) {
         wxConfigBase* config = wxConfigBase::Get();
         config->SetPath("/Param");
@@ -626,5 +632,5 @@ void KordaleFrame::OnAbout()
     info.SetCopyright(wxString::Format("(C) %d", wxDateTime::Now().GetYear()));
     info.SetWebSite(Text(43089));
     info.AddDeveloper(Text(43090));
-    wxAboutBox(info, this);
+    ShowAboutBox(info, this);
 }

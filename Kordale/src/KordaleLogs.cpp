@@ -1,11 +1,6 @@
 #include "KordaleLogs.h"
 
 #include "KordaleApp.h"
-#include "KordaleFrame.h"
-#include "KordaleInfoMsg.h"
-
-#include "ui/MessageBox.h"
-#include "ui/WxText.h"
 
 #include <wx/thread.h>
 
@@ -16,19 +11,15 @@ CKordaleBadLog::CKordaleBadLog(const std::string& pathLogs, std::string pidText,
 
 void CKordaleBadLog::ShowBox(const DBString& text)
 {
-    if (!m_Boxes)
-        return;
-    if (wxIsMainThread() || !wxTheApp) {
-        CUnitToolBadLog::ShowBox(text);
-        return;
-    }
-    // A worker's message waits for no one: it shows for a few seconds and goes.
-    wxTheApp->CallAfter([text] {
-        if (KordaleFrame* frame = wxGetApp().Frame())
-            new KordaleInfoMsg(frame, text, true, KordaleInfoMsg::s_BoxSeconds);
-        else
-            TavrMessageBoxAsync(toWxString(text), "Kordale", wxOK | wxICON_ERROR, {});
-    });
+    if (m_Boxes && !m_Quiet)
+        Notify(text);
+}
+
+void CKordaleBadLog::Notify(const DBString& text)
+{
+    // One call to the window thread for all that wait, however fast they come.
+    if (wxTheApp && KordaleApp::NoticeQueue().Put(text))
+        wxTheApp->CallAfter([] { wxGetApp().ShowNotices(); });
 }
 
 void CKordaleBadLog::PutUtf8(const std::string& text) { CBaseLog::PutUtf8(text + m_PidText); }
@@ -36,8 +27,12 @@ void CKordaleBadLog::PutUtf8(const std::string& text) { CBaseLog::PutUtf8(text +
 int CKordaleBadLog::Put(const DBString& text, bool box)
 {
     CBaseLog::Put(text + DBString(m_PidText));
-    if (box)
-        ShowBox(text);
+    if (!box || !m_Boxes || m_Quiet)
+        return 1;
+    if (wxIsMainThread() || !wxTheApp)
+        CUnitToolBadLog::ShowBox(text);
+    else
+        Notify(text);
     return 1;
 }
 

@@ -44,6 +44,9 @@ enum : unsigned short
     IDS_NOT_TAKEN = 13050,
     IDS_SHM_FOREIGN = 13051,
     IDS_KEY_PHRASE = 13053,
+    IDS_NO_LIFT = 13054,
+    IDS_BAD_PEER = 13055,
+    IDS_SEND_FAILED = 13056,
     IDS_TALK_ENDED = 13200,
     IDS_NO_V7_VOICE = 13201,
     // The answers of the display's question boxes.

@@ -10,7 +10,7 @@ void Kordale_rc()
     InsertStringRUS(IDS_NO_UM, "Не указан ключ -u<номер_УМ>");
     InsertStringRUS(IDS_NO_SLOT, "Не указан ключ -s<номер_слота_ЛБ>");
     InsertStringRUS(IDS_NO_ADDR, "Не указан ключ -a<адрес_ЛБ_на_ЛШ>");
-    InsertStringRUS(IDS_ABOUT, "О Kordale...");
+    InsertStringRUS(IDS_ABOUT, "&О Kordale...");
     InsertStringRUS(IDS_DESCRIPTION, "Показ работы лифта в динамике ");
     InsertStringRUS(IDS_MESSAGE_MCS, "Сообщение N %u станции управления");
     InsertStringRUS(IDS_WAIT_SK, "Ожидание номера СК или данных станции");
@@ -46,6 +46,9 @@ void Kordale_rc()
     InsertStringRUS(IDS_NOT_TAKEN, "Работающий Kordale не принял лифт; он может быть не показан");
     InsertStringRUS(IDS_SHM_FOREIGN, "Блок разделяемой памяти не является личным блоком этого пользователя");
     InsertStringRUS(IDS_KEY_PHRASE, "Не удалось получить ключ блока из парольной фразы");
+    InsertStringRUS(IDS_NO_LIFT, "Лифт не задан: нужен порт ретранслятора (-v) или узел блока лифта (-g) с его адресом (-e) и портом (-h)");
+    InsertStringRUS(IDS_BAD_PEER, "По адресу и порту лифта связь невозможна, лифт не показан:");
+    InsertStringRUS(IDS_SEND_FAILED, "Данные лифту не отправляются, проверьте его адрес и сеть:");
     InsertStringRUS(IDS_TALK_ENDED, "Разговор завершён другой стороной");
     InsertStringRUS(IDS_NO_V7_VOICE, "Блок лифта не сообщил, что принимает голос монитора по V7; разговор невозможен:");
     InsertStringRUS(IDS_YES, "Да");

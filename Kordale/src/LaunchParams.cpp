@@ -1,5 +1,7 @@
 #include "LaunchParams.h"
 
+#include "KordaleRes.h"
+
 #include "base/AppStart.h"
 #include "base/Secrets.h"
 #include "base/Utils.h"
@@ -29,7 +31,39 @@ void CutBytes(std::string& text, size_t bytes)
         text.resize(bytes);
 }
 
+// An address no datagram of the monitor can be sent to: multicast, and in IPv4 the null,
+// multicast, reserved and broadcast addresses.
+bool Unreachable(const in6_addr& a)
+{
+    if (IN6_IS_ADDR_MULTICAST(&a))
+        return true;
+    if (!IN6_IS_ADDR_V4MAPPED(&a))
+        return false;
+    const unsigned char* v4 = a.s6_addr + 12;
+    return v4[0] >= 224 || (v4[0] == 0 && v4[1] == 0 && v4[2] == 0 && v4[3] == 0);
+}
+
 } // namespace
+
+int LaunchProblem(const KordaleParams& p)
+{
+    if (p.Ident > 0) {
+        if (p.Cloud)
+            return 0;
+        if (p.PortV7 <= 0 || isNulIPv6(p.AddrV7) || Unreachable(p.AddrV7))
+            return IDS_BAD_PEER;
+        return 0;
+    }
+    if (p.PortDisp <= 0)
+        return IDS_NO_LIFT;
+    // The null relay address is the relay on this machine.
+    return Unreachable(p.AddrDisp) ? IDS_BAD_PEER : 0;
+}
+
+DBString LaunchPeerText(const KordaleParams& p)
+{
+    return p.Ident > 0 ? IPv6PortToStrW(p.AddrV7, p.PortV7) : IPv6PortToStrW(p.AddrDisp, p.PortDisp);
+}
 
 void KordaleParams::Bound()
 {

@@ -61,5 +61,14 @@ class CAppArgs;
 // command line. Texts are cut to their block fields.
 void ReadLaunchParams(CAppArgs& args, KordaleParams& params);
 
+// What keeps the parameters from naming a lift the monitor can reach: 0 when nothing
+// does; IDS_NO_LIFT when they name neither a relay port nor a unit's node (a launch
+// without options); IDS_BAD_PEER when the unit's or the relay's address or port is one no
+// datagram can go to (no port, the null unit address, a multicast or broadcast address).
+// A unit reached through the cloud service has its host checked when it connects.
+int LaunchProblem(const KordaleParams& params);
+// The peer the problem is about, as text ("[address]:port").
+DBString LaunchPeerText(const KordaleParams& params);
+
 // The option letters of the monitor, in the order they are tried.
 extern const char* const g_KordaleLetters;

@@ -105,12 +105,16 @@ void CLiftLink::PrepareCloud(const KordaleParams& p)
     send.m_Cloud = true;
 }
 
-void CLiftLink::Stop(const CLiftState& state)
+void CLiftLink::Stop(const CLiftState& state) { Stop(state, CLiftPoll::Clock::now() + std::chrono::seconds(1)); }
+
+void CLiftLink::Stop(const CLiftState& state, CLiftPoll::Clock::time_point flushUntil)
 {
     Pause(state);
     // What is queued (the cancelled subscriptions) leaves before the link closes.
-    if (m_Connected)
-        m_Link->Flush(1000);
+    if (m_Connected) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(flushUntil - CLiftPoll::Clock::now());
+        m_Link->Flush(static_cast<int>(std::max<int64_t>(0, left.count())));
+    }
     Disconnect();
 }
 
@@ -239,6 +243,7 @@ bool CLiftLink::Send(const std::vector<CPollItem>& plan)
 
 CLiftLink::Taken CLiftLink::TakeBus(CLiftState& state, CLiftPoll::Clock::time_point now)
 {
+    NewsTaken(newsBus);
     m_Link->DrainBus(
         [&](const CMes& mes) {
             if (mes.IsGood())
@@ -252,6 +257,7 @@ CLiftLink::Taken CLiftLink::TakeBus(CLiftState& state, CLiftPoll::Clock::time_po
 CLiftLink::Taken CLiftLink::TakeV7(CLiftState& state, const std::function<void(const unsigned char*, int)>& voice,
                                    CLiftPoll::Clock::time_point now)
 {
+    NewsTaken(newsV7);
     Taken t;
     m_Link->DrainV7([&](CToolLink::typV7 kind, const CPackV7& pack, const CMes& mes) {
         switch (kind) {

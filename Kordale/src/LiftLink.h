@@ -9,6 +9,7 @@
 #include "link/PellmarPult.h"
 #include "link/ToolLink.h"
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -71,8 +72,10 @@ public:
     // reached through the cloud service has its host resolved first.
     bool Connect();
     void Disconnect();
-    // Pauses the lift (its subscriptions cancelled), then closes the link.
+    // Pauses the lift (its subscriptions cancelled), then closes the link; what is queued
+    // gets until `flushUntil` to leave, one second by default.
     void Stop(const CLiftState& state);
+    void Stop(const CLiftState& state, CLiftPoll::Clock::time_point flushUntil);
     // Pause and resume (the lift table does both around every change of its lifts). A
     // paused lift neither polls nor handles the unit's bus messages (they wait); pausing
     // cancels its bus subscriptions with the same duration-0 messages as its end, and the
@@ -140,19 +143,32 @@ public:
     static CPackV7 DeviceInfoPacket();
     static CPackV7 MoveToFloorPacket(int floor);
 
-    void PostExistsPack() override { m_Post(newsBus); }
-    void PostMngPack() override { m_Post(newsV7); }
-    void PostNoLink() override { m_Post(newsNoLink); }
-    void PostCloseFrame() override { m_Post(newsClose); }
+    // The link's threads post each kind of news once until the window thread takes it:
+    // however fast the unit's packets come, the window thread is called once for all
+    // that wait in the link's queues.
+    void PostExistsPack() override { Post(newsBus); }
+    void PostMngPack() override { Post(newsV7); }
+    void PostNoLink() override { Post(newsNoLink); }
+    void PostCloseFrame() override { Post(newsClose); }
     bool FrameExists() override { return true; }
+    // The window thread takes the news: the next one of its kind is posted again.
+    // TakeBus and TakeV7 do it for theirs.
+    void NewsTaken(News news) { m_Waiting.fetch_and(~(1u << news)); }
 
 private:
+    void Post(News news)
+    {
+        if ((m_Waiting.fetch_or(1u << news) & (1u << news)) == 0)
+            m_Post(news);
+    }
+
     bool MngAsk(int ask, int count, const unsigned char* bytes, int prior);
     // The cloud service's address for the V7 sender; throws ErrorXML when the host
     // cannot be resolved.
     void PrepareCloud(const KordaleParams& p);
 
     std::function<void(News)> m_Post;
+    std::atomic<unsigned> m_Waiting{0};
     std::unique_ptr<CToolLink> m_Link;
     std::unique_ptr<CPellmarPult> m_Pult;  // the lift's bus tree; its packets leave over the link
     CLiftPoll m_Poll;

@@ -639,7 +639,7 @@ DBString CLiftState::Damamge() const
 
 DBString CLiftState::TypLBAndVers() const
 {
-    CDev dev(true);
+    CDev dev(!g_StringENU);  // the unit's model in the program's language
     dev.m_Typ = TypDev;
     dev.m_SubTyp = SubTyp;
     DBString text = dev.TypLB();

@@ -162,11 +162,38 @@ CShareBlock::Result CShareBlock::Create(int fd)
         return Fail(2, e, "mmap " + m_Name);
     }
     m_Block = static_cast<unsigned char*>(p);
+    return Own(fd);
+}
+
+CShareBlock::Result CShareBlock::Own(int fd)
+{
     std::memset(m_Block, 0, Size);
     StoreHeartbeat();
+    // Held before the launchers' lock is let go, so no launch sees the block unowned.
+    // A copy that stopped polling but still lives keeps its own lock: the block is
+    // taken over all the same, as a stale heartbeat says.
+    HoldOwner(fd);
     m_Fd = fd;
     flock(fd, LOCK_UN);
     return {Outcome::Running, 0, 0, {}};
+}
+
+bool CShareBlock::HoldOwner(int fd)
+{
+    struct flock owner {};
+    owner.l_type = F_WRLCK;
+    owner.l_whence = SEEK_SET;
+    return fcntl(fd, F_OFD_SETLK, &owner) == 0;
+}
+
+bool CShareBlock::OwnerAlive(int fd)
+{
+    struct flock owner {};
+    owner.l_type = F_WRLCK;
+    owner.l_whence = SEEK_SET;
+    if (fcntl(fd, F_OFD_GETLK, &owner) != 0)
+        return true;
+    return owner.l_type != F_UNLCK;
 }
 
 bool CShareBlock::Lock(int fd)
@@ -209,14 +236,10 @@ CShareBlock::Result CShareBlock::Join(int fd)
         return Fail(5, errno, "mmap " + m_Name);
     m_Block = static_cast<unsigned char*>(p);
     const int64_t beat = HeartbeatOf(m_Block).load(std::memory_order_acquire);
-    if (Now() - beat <= AliveSeconds)
+    if (OwnerAlive(fd) && Now() - beat <= AliveSeconds)
         return {Outcome::HandedOver, 0, 0, {}};  // alive: Begin hands over
-    // Stale: its running copy ended without removing it.
-    std::memset(m_Block, 0, Size);
-    StoreHeartbeat();
-    m_Fd = fd;
-    flock(fd, LOCK_UN);
-    return {Outcome::Running, 0, 0, {}};
+    // Stale, or its running copy is gone: it ended without removing the block.
+    return Own(fd);
 }
 
 bool CShareBlock::WaitNewLift(int32_t value, int ms)

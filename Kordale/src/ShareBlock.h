@@ -10,6 +10,11 @@
 // the running copy has taken the lift (NewLift back to 0). The running copy copies the
 // fields after seeing NewLift (acquire) and clears it only after the copy, so a lift is
 // never torn and never silently replaced.
+//
+// The running copy holds a write lock on its open block (an open-file-description lock,
+// which the system drops when the process ends, however it ends). A block whose lock
+// nobody holds has no running copy: a launch takes it over at once, whatever its
+// heartbeat says, instead of handing its lift to a copy that was killed a moment ago.
 #pragma once
 
 #include "LaunchParams.h"
@@ -99,6 +104,10 @@ public:
     // Unmaps the block and, in the running copy, removes its name.
     void Close();
 
+    // Whether a running copy holds the block open on `fd`: true also when the system
+    // cannot tell (the heartbeat decides then).
+    static bool OwnerAlive(int fd);
+
     bool IsMapped() const { return m_Block != nullptr; }
 
     // The block part of the parameters into a block of Size bytes (fields only: NewLift
@@ -112,6 +121,9 @@ private:
     Result Create(int fd);
     Result Join(int fd);
     bool Lock(int fd);
+    // Marks this process as the block's running copy (see OwnerAlive).
+    static bool HoldOwner(int fd);
+    Result Own(int fd);
     bool WaitNewLift(int32_t value, int ms);
     void SleepStep() const;
     int64_t Now() const;

@@ -5,11 +5,15 @@
 
 #include "KordaleApp.h"
 #include "KordaleFrame.h"
+#include "KordaleInfoMsg.h"
 
 #include "ToolGuiTest.h"
 
 #include "support/TestHome.h"
 #include "ui/MessageBox.h"
+#include "ui/WxText.h"
+
+#include <wx/stattext.h>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +72,36 @@ protected:
         if (m_Running)
             tooltest::Pump();
         return m_Running;
+    }
+
+    // The notice windows over the frame now.
+    static std::vector<KordaleInfoMsg*> Notices()
+    {
+        std::vector<KordaleInfoMsg*> found;
+        if (KordaleFrame* frame = App().Frame())
+            for (wxWindow* w : frame->GetChildren())
+                if (auto* info = dynamic_cast<KordaleInfoMsg*>(w); info && !info->IsBeingDeleted())
+                    found.push_back(info);
+        return found;
+    }
+    // The text of a notice as it was given (the window wraps it).
+    static wxString NoticeText(const KordaleInfoMsg* info)
+    {
+        wxString shown = info->Text()->GetLabel();
+        shown.Replace("\n", " ");
+        return shown;
+    }
+    // The notice whose text begins with `start`, once the window thread has shown it.
+    static KordaleInfoMsg* AwaitNotice(const wxString& start)
+    {
+        KordaleInfoMsg* found = nullptr;
+        tooltest::PumpUntil([&] {
+            for (KordaleInfoMsg* info : Notices())
+                if (NoticeText(info).StartsWith(start))
+                    found = info;
+            return found != nullptr;
+        });
+        return found;
     }
 
     tavrtest::ScopedHome m_Home;

@@ -72,6 +72,43 @@ TEST(KordaleOptions, LettersValuesAndDefaults)
     EXPECT_EQ(z.CodLift, 12);
 }
 
+// A launch without options used to follow the made-up lift "-1:0:-1:0" through a relay on
+// port 0, and a unit without an address was "followed" by sending nothing at all.
+TEST(KordaleLaunch, ALiftIsFollowedOnlyWhereItsDatagramsCanGo)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        int problem;
+    };
+    const std::vector<Case> cases = {
+        {{}, IDS_NO_LIFT},
+        {{"-n3", "-u1", "-s2", "-a1", "-lLift"}, IDS_NO_LIFT},   // a bus address, but no relay
+        {{"-d17", "-v70000"}, IDS_NO_LIFT},                      // a port out of range reads as none
+        {{"-d17", "-v40123"}, 0},                                // the console's relay on this machine
+        {{"-n3", "-v40123", "-q10.0.0.1"}, 0},                   // a server's port
+        {{"-d17", "-v40123", "-q224.0.0.1"}, IDS_BAD_PEER},      // multicast
+        {{"-d17", "-v40123", "-q255.255.255.255"}, IDS_BAD_PEER},
+        {{"-d17", "-v40123", "-qff02::1"}, IDS_BAD_PEER},
+        {{"-g4711", "-e::1", "-h4997"}, 0},
+        {{"-g4711", "-e10.0.0.5", "-h4997"}, 0},
+        {{"-g4711", "-h4997"}, IDS_BAD_PEER},                    // no unit address
+        {{"-g4711", "-enot-an-address", "-h4997"}, IDS_BAD_PEER},
+        {{"-g4711", "-e0.0.0.0", "-h4997"}, IDS_BAD_PEER},
+        {{"-g4711", "-e::1"}, IDS_BAD_PEER},                     // no unit port
+        {{"-g4711", "-e239.1.2.3", "-h4997"}, IDS_BAD_PEER},
+        {{"-g4711", "-o"}, 0},                                   // through the cloud service
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args)
+            line += a + " ";
+        SCOPED_TRACE(line);
+        EXPECT_EQ(LaunchProblem(Parse(c.args)), c.problem);
+    }
+    EXPECT_EQ(LaunchPeerText(Parse({"-g4711", "-e::1", "-h4997"})), LaunchPeerText(Parse({"-e::1", "-h4997", "-g1"})));
+}
+
 TEST(KordaleOptions, TextsAreCutToTheirBlockFieldsAndNumbersKeptInRange)
 {
     const KordaleParams p = Parse({"-k" + std::string(40, 'A'), "-c" + std::string(70, 'c'), "-l" + std::string(130, 'n'),

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <cstring>
 #include <set>
@@ -51,6 +52,35 @@ struct Unlink
     std::string name;
     ~Unlink() { shm_unlink(name.c_str()); }
 };
+
+// Runs one test of this program in a child process with `env` added to the environment;
+// the child's pid, or 0.
+pid_t SpawnChild(const std::string& test, std::vector<std::string> env)
+{
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string self = "/proc/self/exe";
+    std::string filter = "--gtest_filter=" + test;
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    pid_t pid = 0;
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawn(&pid, self.c_str(), &quiet, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&quiet);
+    return spawned == 0 ? pid : 0;
+}
+
+int WaitChild(pid_t pid)
+{
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
 
 KordaleParams Sample()
 {
@@ -279,6 +309,56 @@ TEST(ShareBlockStart, ALiftNobodyTakesIsReportedNotClaimed)
     EXPECT_EQ(p.Ident, 123456);
 }
 
+// The running copy of the test below: it makes the block and is killed while its
+// heartbeat is fresh, as a copy ended by a signal leaves it.
+TEST(ShareBlockChild, BecomeTheRunningCopyAndBeKilled)
+{
+    const char* name = getenv("KORDALE_TEST_KILLED_BLOCK");
+    if (!name)
+        GTEST_SKIP() << "run by ShareBlockStart.ABlockWhoseRunningCopyWasKilledIsTakenOverAtOnce";
+    CShareBlock block(name);
+    if (block.Begin(KordaleParams()).outcome != CShareBlock::Outcome::Running)
+        _exit(3);
+    kill(getpid(), SIGKILL);
+}
+
+// A copy killed by a signal leaves its block with a fresh heartbeat: the next launch takes
+// it over at once rather than hand its lift to nobody; a live copy in another process
+// still gets the lift (the stress test below).
+TEST(ShareBlockStart, ABlockWhoseRunningCopyWasKilledIsTakenOverAtOnce)
+{
+    Unlink u{UniqueName("killed")};
+    const pid_t pid =
+        SpawnChild("ShareBlockChild.BecomeTheRunningCopyAndBeKilled", {"KORDALE_TEST_KILLED_BLOCK=" + u.name});
+    ASSERT_GT(pid, 0);
+    const int status = WaitChild(pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    const int left = shm_open(u.name.c_str(), O_RDONLY, 0);
+    ASSERT_GE(left, 0) << "the killed copy leaves its block behind";
+    close(left);
+
+    const CShareBlock::Timing fast{500, 50, 50, 50, 1};
+    CShareBlock next(u.name, nullptr, fast);
+    const CShareBlock::Result r = next.Begin(Sample());
+    EXPECT_EQ(r.outcome, CShareBlock::Outcome::Running) << r.why;
+    // It owns the block now: a later launch hands its lift to it.
+    std::atomic<bool> stop{false};
+    KordaleParams got;
+    std::thread poll([&] {
+        while (!stop) {
+            KordaleParams p;
+            if (next.Poll(p))
+                got = p;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    CShareBlock later(u.name, nullptr, fast);
+    EXPECT_EQ(later.Begin(Sample()).outcome, CShareBlock::Outcome::HandedOver);
+    stop = true;
+    poll.join();
+    EXPECT_EQ(got.Ident, Sample().Ident);
+}
+
 // The launch run by each child process of the stress test below.
 TEST(ShareBlockChild, HandOverOneLift)
 {
@@ -313,30 +393,15 @@ TEST(ShareBlockStress, FiftyConcurrentLaunchesLoseNoLift)
     });
     constexpr int Launches = 50;
     std::vector<pid_t> children;
-    char self[] = "/proc/self/exe";
-    char filter[] = "--gtest_filter=ShareBlockChild.HandOverOneLift";
     for (int i = 0; i < Launches; ++i) {
-        std::vector<std::string> env = {"KORDALE_TEST_BLOCK=" + u.name, "KORDALE_TEST_IDENT=" + std::to_string(1000 + i)};
-        for (char** e = environ; *e; ++e)
-            env.emplace_back(*e);
-        std::vector<char*> envp;
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        char* argv[] = {self, filter, nullptr};
-        pid_t pid = 0;
-        posix_spawn_file_actions_t quiet;
-        posix_spawn_file_actions_init(&quiet);
-        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-        const int spawned = posix_spawn(&pid, self, &quiet, nullptr, argv, envp.data());
-        posix_spawn_file_actions_destroy(&quiet);
-        ASSERT_EQ(spawned, 0);
+        const pid_t pid = SpawnChild("ShareBlockChild.HandOverOneLift",
+                                     {"KORDALE_TEST_BLOCK=" + u.name, "KORDALE_TEST_IDENT=" + std::to_string(1000 + i)});
+        ASSERT_GT(pid, 0);
         children.push_back(pid);
     }
     int failed = 0;
     for (pid_t pid : children) {
-        int status = 0;
-        waitpid(pid, &status, 0);
+        const int status = WaitChild(pid);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
             ++failed;
     }

@@ -159,6 +159,7 @@ ConnectionDialog::ConnectionDialog()
     grid->Add(txtPort);
     sv->Add(grid, 0, wxALIGN_CENTER | wxLEFT | wxRIGHT, 40);
     btnConnect = Filled(pageServer, _W_(IDS_OV_CONNECT), wxSize(550, 55), Inter(20, true), kAccent);
+    btnConnect->SetDefault();
     sv->Add(btnConnect, 0, wxALIGN_CENTER | wxALL, 30);
     txtError = new wxStaticText(pageServer, wxID_ANY, wxString(), wxDefaultPosition, wxSize(550, -1),
                                 wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);

@@ -14,6 +14,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 namespace {
 
 const wxColour kAccent(72, 111, 239);
@@ -32,6 +34,9 @@ wxButton* Flat(wxWindow* parent, unsigned short id)
     b->SetFont(f);
     b->SetForegroundColour(*wxWHITE);
     b->SetBackgroundColour(kAccent);
+    // The toolkit measures a borderless button for its own font: room for the bold label.
+    const int width = b->GetTextExtent(b->GetLabelText()).x + 24;
+    b->SetMinSize(wxSize(std::max(width, b->GetBestSize().x), -1));
     return b;
 }
 
@@ -83,6 +88,7 @@ FilterDialog::FilterDialog(const DeviceFilter& filter, wxWindow* parent, int id,
     btnCancel = Flat(this, IDS_OV_CANCEL);
     btnClear = Flat(this, IDS_OV_CLEAR);
     btnApply = Flat(this, IDS_OV_APPLY);
+    btnApply->SetDefault();
     buttons->Add(btnCancel, 0, wxALL, 5);
     buttons->Add(0, 0, 1, wxEXPAND, 5);
     buttons->Add(btnClear, 0, wxALL, 5);

@@ -78,8 +78,17 @@ DeviceTree::DeviceTree(wxWindow* parent)
     colState = AppendColumn(_W_(IDS_OV_COL_STATE), wxCOL_WIDTH_AUTOSIZE, wxALIGN_LEFT, flags);
     for (unsigned c = 0; c < GetColumnCount(); ++c)
         SetColumnWidth(c, wxCOL_WIDTH_AUTOSIZE);
+    // A name longer than its column (see FitColumnWidths) ends in an ellipsis.
+    if (wxDataViewColumn* title = GetDataView()->GetColumn(colTitle))
+        title->GetRenderer()->EnableEllipsize(wxELLIPSIZE_END);
     ResetNeeds();
     Bind(wxEVT_TREELIST_ITEM_CHECKED, &DeviceTree::OnChecked, this);
+    // The columns follow the tree's own width: the frame's size event comes before its
+    // sizer has given the tree its new size.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        FitColumns(event.GetSize().GetWidth());
+        event.Skip();
+    });
 }
 
 DeviceTree::~DeviceTree() = default;
@@ -320,7 +329,7 @@ std::vector<int> FitColumnWidths(int width, const std::vector<int>& needed, int 
         widths[c] = needed[c];
         rest -= needed[c];
     }
-    widths[0] = std::max(rest, needed[0]);
+    widths[0] = std::max(rest, std::min(needed[0], width / 3));
     return widths;
 }
 

@@ -23,10 +23,11 @@ wxString GetTitle(const std::shared_ptr<BaseDevice>& dev);
 
 // Column widths for a tree `width` pixels wide: the first column takes half and the others
 // share the other half evenly, while every column's texts fit their share. When they do
-// not, every column gets the width its texts need (`needed`, one entry per column) and the
-// first column whatever room is left (`reserve` pixels are kept for the frame and a
-// scroll bar), so a text is never cut inside its column; a tree too narrow for all of them
-// scrolls sideways.
+// not, every column after the first gets the width its texts need (`needed`, one entry per
+// column) and the first column whatever room is left (`reserve` pixels are kept for the
+// frame and a scroll bar): the states and versions stay whole inside the tree and the
+// longest names give way. The first column keeps at least a third of the width (or its
+// need, when less); a tree too narrow even for that scrolls sideways.
 std::vector<int> FitColumnWidths(int width, const std::vector<int>& needed, int reserve);
 
 class DeviceTree : public wxTreeListCtrl

@@ -156,7 +156,8 @@ MainFrame::MainFrame()
     row->Add(txtRemaining, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     ps->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT, 20);
     gauge = new wxGauge(progress, wxID_ANY, 100, wxDefaultPosition, wxSize(-1, 14), wxGA_HORIZONTAL);
-    gauge->SetValue(24);
+    // Empty, as the percentage beside it says.
+    gauge->SetValue(0);
     auto* grow = new wxBoxSizer(wxHORIZONTAL);
     grow->Add(gauge, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     ps->Add(grow, 1, wxEXPAND | wxLEFT | wxRIGHT, 20);
@@ -323,8 +324,18 @@ void MainFrame::OnInit()
     firmwareManager.onSlotUpdated = [this, link](CSlot* slot) {
         if (!link->Alive())
             return;
-        Core().devV5.AskSlot(slot);
-        link->Post([this] { ProgressStep(); });
+        {
+            // A device request (58) with request code 0: the slot reports its parameters and
+            // with them the firmware it now runs.
+            std::lock_guard lk(Core().devV5.m_BusLock);
+            slot->AddMes(8, static_cast<CMes::typMes>(CMes::mesDevAsk), 0);
+            slot->Put();
+        }
+        // The slot's row shows the state the run gave it, as the rings count it.
+        link->Post([this, slot] {
+            deviceTree->UpdateDevice(slot);
+            ProgressStep();
+        });
     };
     firmwareManager.onDeviceV5Updated = [this, link](CDev* dev) {
         if (!link->Alive())
@@ -343,7 +354,6 @@ void MainFrame::OnInit()
     Bind(wxEVT_TIMER, &MainFrame::OnTimer, this);
     Bind(PACKV5_RECEIVED, &MainFrame::OnPackV5Received, this);
     Bind(PACKV7_RECEIVED, &MainFrame::OnPackV7Received, this);
-    Bind(wxEVT_SIZE, &MainFrame::OnResize, this);
     btnUpdate->Bind(wxEVT_BUTTON, &MainFrame::OnUpdateButtonClicked, this);
     tglOnline->Bind(wxEVT_TOGGLEBUTTON, &MainFrame::OnOnlineBtnClicked, this);
     tglOffline->Bind(wxEVT_TOGGLEBUTTON, &MainFrame::OnOfflineBtnClicked, this);
@@ -406,9 +416,10 @@ void MainFrame::OnBtnRefreshClicked(wxCommandEvent&)
 
 void MainFrame::ProgressStep()
 {
-    const int value = gauge->GetValue() + 1;
+    // The text is worked out from what the bar shows, so the two never disagree.
     const int range = gauge->GetRange();
-    gauge->SetValue(std::min(value, range));
+    const int value = std::min(gauge->GetValue() + 1, range);
+    gauge->SetValue(value);
     SetPercent(range > 0 ? value * 100 / range : 100);
     panelTop->Layout();
     RoundButtonChanged();
@@ -465,12 +476,6 @@ void MainFrame::RoundButtonChanged()
     rbOutdated->SetElements(ring(neutral, orange, neutral));
     rbActual->SetElements(ring(neutral, neutral, green));
     rbDeviceCount->SetElements(ring(red, orange, green));
-}
-
-void MainFrame::OnResize(wxSizeEvent& event)
-{
-    deviceTree->FitColumns(deviceTree->GetSize().GetWidth());
-    event.Skip();
 }
 
 void MainFrame::OnBtnFilterClicked(wxCommandEvent&)

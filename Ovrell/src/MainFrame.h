@@ -64,7 +64,6 @@ public:
     void EnableUI(bool enable);
     void ToggleButtonChanged(wxToggleButton* selected);
     void RoundButtonChanged() override;
-    void OnResize(wxSizeEvent& event);
     void OnBtnFilterClicked(wxCommandEvent& event);
 
     // AnswerSink

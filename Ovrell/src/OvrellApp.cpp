@@ -7,6 +7,7 @@
 #include "base/AppStart.h"
 #include "text/StringTable.h"
 #include "ui/AppStartUI.h"
+#include "ui/WindowFit.h"
 #include "ui/WxText.h"
 
 #include <wx/aboutdlg.h>
@@ -98,6 +99,7 @@ bool Application::Start(const std::vector<std::string>& args)
     core->OpenLogs();
     if (ChoosesEnglish(args))
         g_StringENU = true;
+    CAppStartUI::SetLanguage(g_StringENU);  // the toolkit speaks the program's language
     core->badLog.PutUtf8(std::string("Start") + COvrellCore::Version + ArgText(args));
     return true;
 }
@@ -128,5 +130,5 @@ void Application::RunAboutDialog(wxWindow* parent)
             text += line + "\n";
         info.SetLicence(wxString::FromUTF8(text));
     }
-    wxAboutBox(info, parent);
+    ShowAboutBox(info, parent);
 }

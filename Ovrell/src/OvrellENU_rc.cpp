@@ -87,7 +87,8 @@ void OvrellENU_rc()
     Insert(16573, "The firmware server refused the file");
     Insert(16574, "The downloaded file could not be written");
     Insert(16575, "The devices could not be reached: the network links did not start");
-    Insert(16576, "Select the firmware folder");
+    // The folder chooser asks in Russian in both languages.
+    Insert(16576, "Выберите папку для распаковки");
     Insert(16577, "Firmware server");
     Insert(16578, "Yes");
     Insert(16579, "No");

@@ -2,6 +2,7 @@
 
 #include "CustomHeader.h"
 #include "QuenbyApp.h"
+#include "QuenbyConfig.h"
 #include "QuenbyFrame.h"
 #include "QuenbyRes.h"
 #include "QuenbyValidators.h"
@@ -163,6 +164,7 @@ ConnectionDialog::ConnectionDialog()
     m_notebook->SetSelection(0);
     is->Add(m_notebook, 1, wxEXPAND | wxALL, 5);
     m_connect = new wxButton(inner, wxID_ANY, _W_(IDS_CONNECTION));
+    m_connect->SetDefault();
     m_connect->SetFont(BoldFont(m_connect));
     m_connect->SetForegroundColour(*wxWHITE);
     m_connect->SetBackgroundColour(wxColour(33, 33, 33));
@@ -243,21 +245,20 @@ void ConnectionDialog::Prepare()
 
 void ConnectionDialog::Load()
 {
-    wxFileConfig config(QuenbyApp::App, "TAVR", ConfigPath(), wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
-    const long kind = config.ReadLong("/TypeConnection", 0);
-    const wxString ip = config.Read("/ByIp/Ip", "0.0.0.0");
-    m_ipAddress = in6_addr{};
-    entry::ReadIPv6(ip.utf8_string(), m_ipAddress);
-    m_ipPort = static_cast<int>(config.ReadLong("/ByIp/Port", 46000));
-    m_ipIdent = static_cast<unsigned int>(config.ReadLong("/ByIp/Ident", 0));
-    // Key texts are not stored; one found in clear (written by hand) is still taken.
-    m_ipKey = DBString(config.Read("/ByIp/Pwd", wxEmptyString).utf8_string().c_str());
-    m_ipCode = static_cast<int>(config.ReadLong("/ByIp/DC", 32));
-    m_buttonsIdent = static_cast<unsigned int>(config.ReadLong("/ByButtons/Ident", 0));
-    m_buttonsCode = static_cast<int>(config.ReadLong("/ByButtons/DC", 32));
-    m_keyIdent = static_cast<unsigned int>(config.ReadLong("/ByKey/Ident", 0));
-    m_cloudKey = DBString(config.Read("/ByKey/Pwd", wxEmptyString).utf8_string().c_str());
-    m_keyCode = static_cast<int>(config.ReadLong("/ByKey/DC", 32));
+    const quenby::ConfigFile c = quenby::ReadConfigFile(ConfigPath());
+    for (const std::string& line : c.complaints)
+        App().Bad().PutUtf8("config.ini: " + line);
+    const long kind = c.kind;
+    m_ipAddress = c.ipAddress;
+    m_ipPort = c.ipPort;
+    m_ipIdent = c.ipIdent;
+    m_ipKey = c.ipKey;
+    m_ipCode = c.ipCode;
+    m_buttonsIdent = c.buttonsIdent;
+    m_buttonsCode = c.buttonsCode;
+    m_keyIdent = c.keyIdent;
+    m_cloudKey = c.cloudKey;
+    m_keyCode = c.keyCode;
     if (kind >= 0 && kind < static_cast<long>(m_notebook->GetPageCount())) {
         m_notebook->SetSelection(static_cast<size_t>(kind));
         App().m_Kind = static_cast<int>(kind);

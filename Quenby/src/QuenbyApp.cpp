@@ -1,6 +1,7 @@
 #include "QuenbyApp.h"
 
 #include "ConnectionDialog.h"
+#include "QuenbyConfig.h"
 #include "QuenbyFrame.h"
 #include "QuenbyRes.h"
 
@@ -18,7 +19,6 @@
 #include <ctime>
 
 #include <wx/evtloop.h>
-#include <wx/fileconf.h>
 
 QuenbyApp::QuenbyApp() = default;
 
@@ -57,6 +57,7 @@ bool QuenbyApp::Start(const std::vector<std::string>& args)
     const CAppArgs cmd(static_cast<int>(argv.size()), argv.data(), "gdehkca");
     if (cmd.Enu())
         g_StringENU = true;
+    CAppStartUI::SetLanguage(g_StringENU);  // the toolkit speaks the program's language
     m_CmdIdent = cmd.Int('g', 0);
     m_DevCode = cmd.Int('d', -1);
     m_CmdAddr = cmd.Has('e') ? IP6FromStr(cmd.Value('e')) : in6_addr{};
@@ -70,11 +71,12 @@ bool QuenbyApp::Start(const std::vector<std::string>& args)
     // installation's configuration file; -c replaces the host.
     const std::string etc = CAppStart::PathEtc(App);
     CAppStart::MakeDirs(etc);
+    std::vector<std::string> configComplaints;
     {
-        wxFileConfig config(App, "TAVR", wxString::FromUTF8(etc + "config.ini"), wxEmptyString,
-                            wxCONFIG_USE_LOCAL_FILE);
-        m_CloudHost = config.Read("/Cloud/Host", "tavrcloud").utf8_string();
-        const wxString login = config.Read("/Cloud/GuestLogin", "Guest");
+        const quenby::ConfigFile config = quenby::ReadConfigFile(wxString::FromUTF8(etc + "config.ini"));
+        configComplaints = config.complaints;
+        m_CloudHost = config.cloudHost;
+        const wxString& login = config.guestLogin;
         std::memset(m_Guest, 0, sizeof m_Guest);
         m_GuestError.clear();
         try {
@@ -99,6 +101,8 @@ bool QuenbyApp::Start(const std::vector<std::string>& args)
     m_PortLog->Open("C", "log");
     m_Bad->Open("C", "log");
     m_Bad->PutUtf8(std::string("Start ") + Version + cmd.StartText(lang));
+    for (const std::string& line : configComplaints)
+        m_Bad->PutUtf8("config.ini: " + line);
     // A stopped pool takes no procedures: every start has its own.
     m_Pool = std::make_unique<Workers>(*this);
     m_Port = std::make_unique<ComPort>(*this);

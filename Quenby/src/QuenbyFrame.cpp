@@ -486,15 +486,20 @@ bool QuenbyFrame::Dispatch(const CPackV7& pack)
 void QuenbyFrame::Refused(unsigned short text)
 {
     QuenbyApp& app = App();
-    m_link.Stop();
-    app.Sender().Stop();
-    app.Receiver().Stop();
-    TavrMessageBox(_W_(text), QuenbyApp::App, wxOK | wxICON_ERROR);
-    app.ForgetFrame();
-    Destroy();
-    // Without its main window the connection dialog has nothing left to connect.
-    if (ConnectionDialog* dialog = app.Dialog())
-        dialog->CloseAll();
+    m_refusal.Run(
+        [&] {
+            m_link.Stop();
+            app.Sender().Stop();
+            app.Receiver().Stop();
+            TavrMessageBox(_W_(text), QuenbyApp::App, wxOK | wxICON_ERROR);
+        },
+        [&] {
+            app.ForgetFrame();
+            Destroy();
+            // Without its main window the connection dialog has nothing left to connect.
+            if (ConnectionDialog* dialog = app.Dialog())
+                dialog->CloseAll();
+        });
 }
 
 void QuenbyFrame::OnBlock(const CPackV7& pack)

@@ -7,6 +7,8 @@
 
 #include "AdapterImage.h"
 
+#include "ui/RefusalOnce.h"
+
 #include <array>
 #include <cstdint>
 
@@ -94,7 +96,8 @@ private:
     void OnBlock(const CPackV7& pack);
     void OnStatus(const CPackV7& pack);
     void OnStatistics(const CPackV7& pack);
-    // The adapter closed the link: the links stop, the user is told, the windows go.
+    // The adapter closed the link: the links stop, the user is told, the windows go. Once:
+    // a notice that arrives while the box is open does nothing.
     void Refused(unsigned short text);
     void QueueToggle(wxToggleButton* button);
     void SendAsk(CPackV7 pack);
@@ -120,4 +123,5 @@ private:
     wxTimer m_link;
     wxTimer m_confirm;
     adapter::CSaveTracker m_saveTracker;
+    CRefusalOnce m_refusal;
 };

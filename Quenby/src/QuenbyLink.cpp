@@ -5,6 +5,8 @@
 #include "link/ToolLink.h"
 #include "text/StringTable.h"
 
+#include <cstring>
+
 // ---- serial -------------------------------------------------------------------------------
 
 ComPort::ComPort(QuenbyApp& app) : CPortV7(&app.Pool()), m_App(app) { Speed = B115200; }
@@ -121,6 +123,8 @@ CSendV7* CReceivNet::GetSend(const CIdentV7& node)
     return nullptr;
 }
 
+bool CReceivNet::AcceptSender(const in6_addr& from, int port) { return m_App.Sender().IsPeerAddress(from, port); }
+
 bool CReceivNet::ChanDecod(const unsigned char* data, int length, CPackV7& pack, CKeySys& key, bool& viaCloud)
 {
     if (!m_App.Sender().m_Cloud)
@@ -129,7 +133,9 @@ bool CReceivNet::ChanDecod(const unsigned char* data, int length, CPackV7& pack,
     if (!pack.ChanCloudProDecod(data, length, k))
         return false;
     key.Set(k);
-    m_App.Sender().m_Key = key;
+    std::memset(k, 0, sizeof k);
+    // The sender codes with this key on its own thread: it is handed over under its lock.
+    m_App.Sender().SetKey(key);
     viaCloud = true;
     return true;
 }

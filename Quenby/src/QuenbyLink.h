@@ -10,7 +10,7 @@
 
 class QuenbyApp;
 
-class ComPort : public CPortV7
+class ComPort final : public CPortV7
 {
 public:
     explicit ComPort(QuenbyApp& app);
@@ -70,6 +70,10 @@ public:
     void BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool flag) override;
     void HandlingData(const CPackV7& pack, const CSendV7* link) override;
     CSendV7* GetSend(const CIdentV7& node) override;
+    // Datagrams from the unit's address and port only (the cloud server's through the
+    // cloud): a stranger's are dropped before anything else is looked at.
+    bool AcceptSender(const in6_addr& from, int port) override;
+    bool IsPeer(const in6_addr& from, int port) override { return AcceptSender(from, port); }
     // Through the cloud: the cloud decoding, which yields the unit's key.
     bool ChanDecod(const unsigned char* data, int length, CPackV7& pack, CKeySys& key, bool& viaCloud) override;
 

@@ -226,6 +226,7 @@ bool SorvaneApp::OnInit()
     m_Opt.key = CSecretArgs::Pick(CSecretArgs::s_EnvUnitKey, m_Opt.key, {"-k", "-K"});
     if (m_Opt.enu)
         g_StringENU = true;
+    CAppStartUI::SetLanguage(g_StringENU);  // the toolkit speaks the program's language
 
     m_BadLog.Open("C", "log");
     m_BadLog.PutUtf8(std::string("Start ") + Version + CToolArgs::StartText(args, lang, "k"));

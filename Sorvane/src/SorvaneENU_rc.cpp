@@ -53,7 +53,7 @@ void SorvaneENU_rc()
     Insert(3142, "The current MAC address of %s does not match the MAC address %s of the uploaded file, keep current MAC address ?");
     Insert(3143, "Unload NVRAM in file");
     Insert(3144, "Load NVRAM from file");
-    Insert(3145, "About Sorvane");
+    Insert(3145, "&About Sorvane");
     Insert(3147, "Sorvane");
     Insert(3148, "In LU busy all links, connection impossible");
     Insert(3149, "Not lint with device");

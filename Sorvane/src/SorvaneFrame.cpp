@@ -1,6 +1,7 @@
 #include "SorvaneFrame.h"
 
 #include "SorvaneApp.h"
+#include "SorvaneImage.h"
 #include "SorvaneRes.h"
 
 #include "base/ErrorXML.h"
@@ -9,6 +10,7 @@
 #include "bus/Slot.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
+#include "ui/WindowFit.h"
 #include "ui/WxText.h"
 
 #include <wx/aboutdlg.h>
@@ -132,7 +134,7 @@ SorvaneFrame::SorvaneFrame()
 {
     SetIcon(wxIcon(s_Icon));
     auto* menu = new wxMenu;
-    menu->Append(wxID_CLOSE, _W_(25005));
+    menu->Append(wxID_CLOSE, _W_(25005) + "\tCtrl+Q");
     menu->Append(wxID_ABOUT, _W_(IDS_SV_ABOUT));
     auto* bar = new wxMenuBar;
     bar->Append(menu, _W_(25004));
@@ -156,11 +158,10 @@ bool SorvaneFrame::Destroy()
 {
     if (m_Closing.exchange(true))
         return true;
-    m_Stop = true;
-    m_EvAsk.Set();
-    m_EvGGS.Set();
+    Stop();
     m_Pult.Disconnect();
-    // The worker may be inside a question box or a send: it must be gone before the window.
+    // The worker may be waiting for a question's answer or a send: it must be gone before
+    // the window. The stop mark answers its question with Cancel.
     m_Thread.Stop();
     App().m_Frame = nullptr;
     return wxFrame::Destroy();
@@ -260,8 +261,7 @@ wxString SorvaneFrame::Filter(bool save) const
 void SorvaneFrame::OnBnClickedGetNvram(wxCommandEvent&)
 {
     if (m_Thread.IsStart()) {
-        m_Stop = true;
-        m_EvAsk.Set();
+        Stop();
         return;
     }
     if (App().m_Opt.unitMode && (m_ActivMark >> 8) != 0x55 &&
@@ -277,8 +277,7 @@ void SorvaneFrame::OnBnClickedGetNvram(wxCommandEvent&)
 void SorvaneFrame::OnBnClickedPutNvram(wxCommandEvent&)
 {
     if (m_Thread.IsStart()) {
-        m_Stop = true;
-        m_EvAsk.Set();
+        Stop();
         return;
     }
     wxFileDialog dlg(this, _W_(IDS_SV_DLG_LOAD), wxString::FromUTF8(SorvaneApp::PathFile()), wxEmptyString,
@@ -329,7 +328,7 @@ void SorvaneFrame::OnAbout(wxCommandEvent&)
     info.SetVersion(SorvaneApp::Version);
     info.SetDescription(_W_(IDS_SV_DESCR));
     info.SetCopyright("(C) TAVR");
-    wxAboutBox(info, this);
+    ShowAboutBox(info, this);
 }
 
 void SorvaneFrame::OnQuit(wxCommandEvent&) { Destroy(); }
@@ -462,10 +461,27 @@ void SorvaneFrame::MngMsg(const CMes& m)
 
 // ---------------------------------------------------------------- requests (worker)
 
+void SorvaneFrame::Stop()
+{
+    m_Stop = true;
+    m_EvAsk.Set();
+    m_EvGGS.Set();
+}
+
 void SorvaneFrame::WaitGGS()
 {
-    while (m_GgsBusy && !m_Stop)
+    // Nothing is sent while the unit's intercom call lasts; a stop ends the run here
+    // instead of sending the request again into the call.
+    // The event is cleared before each look at the marks: one left set by an earlier stop
+    // would otherwise turn this wait into a spin for the rest of the call.
+    for (;;) {
+        m_EvGGS.Reset();
+        if (!m_GgsBusy || m_Stop)
+            break;
         m_EvGGS.Wait(500);
+    }
+    if (m_Stop)
+        Cancelled();
 }
 
 void SorvaneFrame::SendGetLB(int index)
@@ -505,18 +521,18 @@ void SorvaneFrame::WaitAnswLB(const DBString& text, bool write)
     int sends = 1;
     for (;;) {
         const bool got = m_EvAsk.Wait(s_WaitMs);
+        if (m_Stop)
+            Cancelled();
         if (got) {
             if (m_GgsBusy) {
                 write ? SendPutLB(m_AwIndex, m_ByteVal) : SendGetLB(m_AwIndex);
                 continue;
             }
-            if (m_Undecod || m_Stop)
+            if (m_Undecod)
                 Cancelled();
             if (!m_Faulty)
                 return;
         }
-        if (m_Stop)
-            Cancelled();
         if (sends >= 5)
             Fail(text);
         write ? SendPutLB(m_AwIndex, m_ByteVal) : SendGetLB(m_AwIndex);
@@ -576,7 +592,8 @@ void SorvaneFrame::SendMac()
 
 int SorvaneFrame::AskQuestion(const wxString& text, long style)
 {
-    // Shown by the window thread; the worker waits for the answer.
+    // Shown by the window thread while the worker waits here for the answer; a stop
+    // (the button, the window closing) answers Cancel.
     return TavrMessageBox(text, "Sorvane", style | wxICON_QUESTION, this);
 }
 
@@ -605,6 +622,7 @@ void SorvaneFrame::Header(bool save)
 
 void SorvaneFrame::Run()
 {
+    const TavrJobQuestions questions([this] { return m_Stop.load(); });
     const int kind = m_Kind;
     m_HeaderText.clear();
     try {
@@ -660,12 +678,12 @@ void SorvaneFrame::Identify()
             m_Pult.m_pSlot->Put();
         }
         m_EvAsk.Wait(s_IdentMs);
+        if (m_Stop)
+            Cancelled();
         if (m_GgsBusy) {
             WaitGGS();
             continue;
         }
-        if (m_Stop)
-            Cancelled();
         found = unit ? m_Pult.m_pDev->m_Opt[4] != 0 : IsKSL(m_Pult.m_pSlot->m_TypDev);
         ++attempt;
     }
@@ -727,29 +745,23 @@ void SorvaneFrame::Load()
 {
     const bool unit = App().m_Opt.unitMode;
     SafeSetLabel(BegTitle() + _W_(IDS_SV_LOADING));
-    m_File = std::fopen(m_FileName.c_str(), "rb");
-    if (m_File == nullptr)
-        Fail(_S_(IDS_SV_OPEN) + DBString(m_FileName), errno);
-    std::fseek(m_File, 0, SEEK_END);
-    const long length = std::ftell(m_File);
-    std::fseek(m_File, 0, SEEK_SET);
-    // A file of another length is not this device's image: writing it would send bytes to
-    // addresses the device does not have, or leave part of its memory from another image.
-    const long need = unit ? 64 : 2048;
-    if (length != need) {
+    const sorvane::ImageFile file = sorvane::ReadImage(m_FileName, unit);
+    const long length = file.length;
+    if (file.result == sorvane::ImageFile::cannotOpen)
+        Fail(_S_(IDS_SV_OPEN) + DBString(m_FileName), file.error);
+    if (file.result == sorvane::ImageFile::badLength) {
+        const long need = unit ? sorvane::s_UnitImage : sorvane::s_ControllerImage;
         DBString t;
         t.Format(_S_(IDS_SV_BAD_LENGTH).c_str(), m_FileName.c_str(), static_cast<int>(length), static_cast<int>(need));
         Fail(t);
     }
-    unsigned char image[2048] = {};
-    if (std::fread(image, 1, static_cast<size_t>(length), m_File) != static_cast<size_t>(length))
-        Fail(_S_(IDS_SV_READ) + DBString(m_FileName), errno);
-    const DBString readErr = _S_(IDS_SV_READ) + DBString(m_FileName);
+    if (file.result == sorvane::ImageFile::cannotRead)
+        Fail(_S_(IDS_SV_READ) + DBString(m_FileName), file.error);
+    const unsigned char* image = file.bytes.data();
     if (unit) {
-        const unsigned short vers = static_cast<unsigned short>(image[0] | (image[1] << 8));
-        if (vers != m_VersWord && AskQuestion(_W_(IDS_SV_ASK_VERS), wxYES_NO) != wxYES)
+        if (file.Version() != m_VersWord && AskQuestion(_W_(IDS_SV_ASK_VERS), wxYES_NO) != wxYES)
             Cancelled();
-        if (image[17] != 0x55 && AskQuestion(_W_(IDS_SV_ASK_INACTIVE), wxYES_NO) != wxYES)
+        if (!file.Active() && AskQuestion(_W_(IDS_SV_ASK_INACTIVE), wxYES_NO) != wxYES)
             Cancelled();
         Header(false);
         App().m_BadLog.Put(m_HeaderText + _S_(IDS_SV_BEGIN));
@@ -769,14 +781,14 @@ void SorvaneFrame::Load()
     } else {
         static const unsigned char zero[6] = {};
         if (IsKSLEth(m_Pult.m_pSlot->m_TypDev) && std::memcmp(m_Mac, zero, 6) != 0 &&
-            std::memcmp(m_Mac, image + 150, 6) != 0) {
-            char dev[13], file[13];
+            std::memcmp(m_Mac, file.Mac(), 6) != 0) {
+            char dev[13], inFile[13];
             for (int i = 0; i < 6; ++i) {
                 std::snprintf(dev + 2 * i, 3, "%02X", m_Mac[i]);
-                std::snprintf(file + 2 * i, 3, "%02X", image[150 + i]);
+                std::snprintf(inFile + 2 * i, 3, "%02X", file.Mac()[i]);
             }
             DBString q;
-            q.Format(_S_(IDS_SV_ASK_MAC).c_str(), dev, file);
+            q.Format(_S_(IDS_SV_ASK_MAC).c_str(), dev, inFile);
             const int a = AskQuestion(toWxString(q), wxYES_NO | wxCANCEL);
             if (a == wxCANCEL)
                 Cancelled();
@@ -803,9 +815,6 @@ void SorvaneFrame::Load()
         m_Pult.m_pSlot->AddMes(16, CMes::mesRestart, 0);
         m_Pult.m_pSlot->PutNoIdent();
     }
-    (void)readErr;
-    std::fclose(m_File);
-    m_File = nullptr;
     if (m_Stop)
         Cancelled();
     App().m_BadLog.Put(m_HeaderText + _S_(IDS_SV_END));

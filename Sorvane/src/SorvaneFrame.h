@@ -78,6 +78,7 @@ private:
     void SendGetKSL(int offset);
     void SendPutKSL(int offset, int count);
     void WaitAnswKSL(const DBString& text, bool write);
+    void Stop();
     void WaitGGS();
     void SendMac();
     void SetEventAsk() { m_EvAsk.Set(); }

@@ -108,6 +108,7 @@ void CConnect::Init()
     m_Radio[3]->Bind(wxEVT_RADIOBUTTON, &CConnect::OnBnClickedSelCloudKey, this);
     head->Add(method, 1, wxEXPAND | wxALL, 4);
     m_BtnConnect = new wxButton(this, wxID_ANY, _W_(IDS_CONNECTION), wxDefaultPosition, wxSize(288, 64));
+    m_BtnConnect->SetDefault();
     m_BtnConnect->Bind(wxEVT_BUTTON, &CConnect::OnBnClickedConnect, this);
     head->Add(m_BtnConnect, 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
     top->Add(head, 0, wxEXPAND);
@@ -149,10 +150,10 @@ void CConnect::Init()
         wxQueueEvent(this, new wxCommandEvent(ID_CMD_CONNECT, wxID_ANY));
     }
     else
-        Enable();
+        SetEnable();
 }
 
-void CConnect::Enable()
+void CConnect::SetEnable()
 {
     const int kind = App().m_KindConnect;
     m_ComboPort->Enable(kind == 0);
@@ -167,7 +168,7 @@ void CConnect::EnableInput()
 {
     SetInputs(true);
     StopProgress();
-    Enable();
+    SetEnable();
 }
 
 void CConnect::DisableInput()
@@ -229,25 +230,25 @@ void CConnect::OnCbnDropdownComPort(wxCommandEvent&)
 void CConnect::OnBnClickedSelPort(wxCommandEvent&)
 {
     App().m_KindConnect = 0;
-    Enable();
+    SetEnable();
 }
 
 void CConnect::OnBnClickedSelIp(wxCommandEvent&)
 {
     App().m_KindConnect = 1;
-    Enable();
+    SetEnable();
 }
 
 void CConnect::OnBnClickedSelCloud(wxCommandEvent&)
 {
     App().m_KindConnect = 2;
-    Enable();
+    SetEnable();
 }
 
 void CConnect::OnBnClickedSelCloudKey(wxCommandEvent&)
 {
     App().m_KindConnect = 3;
-    Enable();
+    SetEnable();
 }
 
 void CConnect::WriteSettings()
@@ -442,6 +443,8 @@ void CConnect::ConnectIP()
     app.m_Net.m_PortLU = m_Port;
     app.m_Net.m_Cloud = false;
     app.m_Net.m_Ident = CIdentV7(m_Node, 0);
+    // The link starts afresh: no key of the last unit's save, the peer as given here.
+    app.m_Receiv.NewConnection();
     app.m_Receiv.Start();
     app.m_Net.Start();
     m_BtnConnect->SetLabel(_W_(IDS_BTN_DISCONNECT));
@@ -499,6 +502,8 @@ void CConnect::ConnectCloudButtons()
     app.m_Net.m_PortLU = app.m_CloudPortButtons;
     app.m_Net.m_Cloud = false;
     app.m_Net.m_Ident = CIdentV7(m_Node, 0);
+    // The link starts afresh: no key of the last unit's save, the peer as given here.
+    app.m_Receiv.NewConnection();
     app.m_Receiv.Start();
     app.m_Net.Start();
     m_BtnConnect->SetLabel(_W_(IDS_BTN_DISCONNECT));
@@ -557,6 +562,8 @@ bool CConnect::ConnectCloudKey()
     app.m_Net.m_PortCloud = app.m_CloudPortKey;
     app.m_Net.m_Cloud = true;
     app.m_Net.m_Ident = CIdentV7(m_Node, 0);
+    // The link starts afresh: no key of the last unit's save, the peer as given here.
+    app.m_Receiv.NewConnection();
     app.m_Receiv.Start();
     app.m_Net.Start();
     m_BtnConnect->SetLabel(_W_(IDS_BTN_DISCONNECT));

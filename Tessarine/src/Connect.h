@@ -34,7 +34,7 @@ public:
     void SetActive() override {}
     bool KillActive() override { return true; }
 
-    void Enable();
+    void SetEnable();
     void EnableInput();
     void DisableInput();
     void EnableButton();

@@ -1,5 +1,6 @@
 // Starting the service tools on the connected unit from the additional-functions menu.
 #include "TessarineApp.h"
+#include "ui/MenuKeys.h"
 #include "TessarineFrame.h"
 #include "TessarineRes.h"
 #include "ToolLaunch.h"
@@ -21,6 +22,7 @@ void TessarineFrame::OnMoreUtil(wxCommandEvent&)
     wxMenu menu;
     for (int id : s_ToolItems)
         menu.Append(id, _W_(static_cast<unsigned short>(id)));
+    AssignMnemonics(&menu);
     PopupMenu(&menu);
 }
 

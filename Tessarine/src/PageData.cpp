@@ -779,9 +779,11 @@ void CTimeStatus::MakeTexts()
     const DBString zoneText = zoneKnown ? _S_(static_cast<unsigned short>(IDS_TIME_ZONE_FIRST + m_StZone)) : DBString();
     if (m_StSource > 3 || m_StSource < 0 || m_StTime == 0)
     {
-        m_StZoneText = zoneKnown ? zoneText : _S_(IDS_NOT_DEFINED);
-        m_StTimeText = _S_(IDS_NOT_DEFINED);
-        m_StSourceText = _S_(IDS_NOT_DEFINED);
+        // The same words in either language.
+        static const wchar_t* const notDefined = L"not defined";
+        m_StZoneText = zoneKnown ? zoneText : DBString(notDefined);
+        m_StTimeText = notDefined;
+        m_StSourceText = notDefined;
         return;
     }
     m_StZoneText = zoneText;

@@ -1,4 +1,5 @@
 #include "PageDirect.h"
+#include "ui/MenuKeys.h"
 
 #include "OneDirect.h"
 #include "PageUtil.h"
@@ -95,6 +96,7 @@ void CListDirect::OnRButtonDown(wxMouseEvent& event)
     wxMenu menu;
     for (int id : ids)
         menu.Append(id, _W_(static_cast<unsigned short>(id)));
+    AssignMnemonics(&menu);
     PopupMenu(&menu, event.GetPosition());
 }
 

@@ -20,7 +20,7 @@ void CReceivUtilV7::Start()
     m_Key.Set(m_Core.m_Receiv.m_Key.Data());
     m_Ident.SetUnique();
     m_Ident.SetDev(0);
-    m_BindAddr = in6addr_any;
+    m_BindAddr = LocalHostIPv6();
     m_Port = 0;
     try
     {
@@ -33,12 +33,10 @@ void CReceivUtilV7::Start()
     }
 }
 
-bool CReceivUtilV7::AcceptSender(const in6_addr& from, int port)
+bool CReceivUtilV7::AcceptSender(const in6_addr& from, int)
 {
-    if (IsLoopbackIPv6(from))
-        return true;
-    m_Core.m_BadLog.Put(L"UtilV7 refused a datagram of another host:" + IPv6PortToStrW(from, port), false);
-    return false;
+    // The receiver counts and logs what is refused here, through its repeat filter.
+    return IsLoopbackIPv6(from);
 }
 
 CSendV7* CReceivUtilV7::NewSender(const CIdentV7& src, const in6_addr& from, int port, const CKeySys& key,
@@ -75,9 +73,10 @@ void CReceivUtilV7::BadPut(const wchar_t* text, bool flag)
     m_Core.m_BadLog.Put(DBString(text), flag);
 }
 
+// Shown once until a tool's good packet came in between or the failure changed.
 void CReceivUtilV7::BadPutErr(const wchar_t* text, int error)
 {
-    m_Core.m_BadLog.PutErr(text, error, true);
+    m_Core.m_BadLog.PutErr(text, error, Notice().Fault(error == 0 ? -1 : error));
 }
 
 void CReceivUtilV7::BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool)
@@ -160,7 +159,7 @@ void CSendUtilV7::BadPut(const wchar_t* text)
 
 void CSendUtilV7::BadPutErr(const wchar_t* text, int error)
 {
-    m_Core.m_BadLog.PutErr(text, error, true);
+    m_Core.m_BadLog.PutErr(text, error, m_Core.m_RelayV7.Notice().Fault(error == 0 ? -1 : error));
 }
 
 void CSendUtilV7::BadPutMes(const wchar_t* text, const unsigned char* data, int length)

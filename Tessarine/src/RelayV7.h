@@ -2,8 +2,8 @@
 // the configurator speak V7 to a local port, and the configurator carries their packets to
 // the unit over whatever link it has, and the unit's packets back.
 //
-// The relay listens on the dual-stack wildcard address (tools are given 127.0.0.1 or ::1)
-// but looks only at datagrams from loopback senders.
+// The relay listens on the IPv6 loopback address only, so no other host can reach its port,
+// and looks only at datagrams from loopback senders; every tool is given ::1.
 #pragma once
 
 #include "base/RelayTable.h"

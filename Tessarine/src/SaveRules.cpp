@@ -30,6 +30,17 @@ std::vector<unsigned char> WriteAskData(const CLBNVRAM& image, const CSaveBlock&
     return d;
 }
 
+bool KeyTakenAtRestart(const CLBNVRAM& saved, const CLBNVRAM& read, int kindConnect, const CKeySys& linkKey,
+                       CKeySys& key)
+{
+    if (kindConnect != 1 && kindConnect != 3)
+        return false;
+    if (std::memcmp(saved.Data() + kKeyOffset, read.Data() + kKeyOffset, kKeySize) == 0)
+        return false;
+    key.Set(saved.Data() + kKeyOffset);
+    return key != linkKey;
+}
+
 void CSaveJob::Begin(const std::vector<CSaveBlock>& blocks, const CLBNVRAM& image)
 {
     m_Pending.clear();

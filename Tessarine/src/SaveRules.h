@@ -5,6 +5,8 @@
 
 #include "LBNVRAM.h"
 
+#include "v7/KeySys.h"
+
 #include <vector>
 
 struct CSaveBlock
@@ -21,6 +23,17 @@ std::vector<CSaveBlock> ChangedBlocks(const CLBNVRAM& image, const CLBNVRAM& rea
 // The 68 data bytes of a write ask: offset (low byte first), count, 1, then 64 bytes of which
 // the first `count` are the block's (the rest 0).
 std::vector<unsigned char> WriteAskData(const CLBNVRAM& image, const CSaveBlock& block);
+
+// The unit's system key in the memory image.
+constexpr int kKeyOffset = 1035;
+constexpr int kKeySize = 16;
+
+// After a save the unit has confirmed: true, with the key, when the save gave the unit
+// another system key than the one the link codes with over `kindConnect`. The unit's key
+// is the link's over IP (1) and through the cloud by key (3); the serial line and the
+// cloud by buttons have keys of their own, which a save does not change.
+bool KeyTakenAtRestart(const CLBNVRAM& saved, const CLBNVRAM& read, int kindConnect, const CKeySys& linkKey,
+                       CKeySys& key);
 
 class CSaveJob
 {

@@ -47,6 +47,7 @@ bool TessarineApp::OnInit()
     for (const std::string& w : words)
         ptrs.push_back(w.c_str());
     const std::string startText = ReadArgs(static_cast<int>(ptrs.size()), ptrs.data(), lang);
+    CAppStartUI::SetLanguage(g_StringENU);  // the toolkit speaks the program's language
     for (std::string& w : words)
         std::fill(w.begin(), w.end(), '\0');
 
@@ -124,16 +125,13 @@ bool TessarineApp::PostFrame(typFrameEvent event)
     return true;
 }
 
-void TessarineApp::ShowErrorBox(const DBString& text)
+void TessarineApp::ShowErrorBox(const DBString& text, std::function<void()> closed)
 {
-    const wxString t = toWxString(text);
-    if (wxThread::IsMain())
-    {
-        TavrMessageBox(t, wxString::FromUTF8(App), wxOK | wxICON_ERROR);
-        return;
-    }
     // A worker never waits for a person: the window thread shows the box when it can.
-    CallAfter([t] { TavrMessageBox(t, wxString::FromUTF8(CTessarineCore::App), wxOK | wxICON_ERROR); });
+    TavrMessageBoxAsync(toWxString(text), wxString::FromUTF8(App), wxOK | wxICON_ERROR, [closed](int) {
+        if (closed)
+            closed();
+    });
 }
 
 void TessarineApp::PumpEvents()

@@ -25,7 +25,7 @@ public:
 
     bool PostFrame(typFrameEvent event) override;
     bool HasFrame() override;
-    void ShowErrorBox(const DBString& text) override;
+    void ShowErrorBox(const DBString& text, std::function<void()> closed) override;
     void PumpEvents() override;
 
     // The frame stops receiving events (it is being destroyed).

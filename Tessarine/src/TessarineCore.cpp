@@ -12,7 +12,9 @@
 #include <cstring>
 
 CTessarineCore::CTessarineCore()
-    : m_BadLog(PathLogs(), [this](const DBString& text) { ShowErrorBox(text); }),
+    : m_BadLog(PathLogs(), [this](const DBString& text, std::function<void()> closed) {
+          ShowErrorBox(text, std::move(closed));
+      }),
       m_PortLog(PathLogs()),
       m_DispLog(PathLogs()),
       m_Pool("TessarineApp", &m_BadLog),

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <ctime>
 #include <mutex>
 #include <string>
@@ -60,8 +61,9 @@ public:
     // Queues the event to the main frame; false when there is no main frame.
     virtual bool PostFrame(typFrameEvent event) = 0;
     virtual bool HasFrame() = 0;
-    // Shows an error box with the program's caption; never waits for it.
-    virtual void ShowErrorBox(const DBString& text) = 0;
+    // Shows an error box with the program's caption; never waits for it. `closed` runs
+    // once the box is closed.
+    virtual void ShowErrorBox(const DBString& text, std::function<void()> closed) = 0;
     // Runs the window thread's pending events (window thread only).
     virtual void PumpEvents() = 0;
 

@@ -19,6 +19,7 @@
 #include "base/ErrorXML.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
+#include "ui/WindowFit.h"
 #include "ui/WxText.h"
 
 #include <ctime>
@@ -366,6 +367,11 @@ void TessarineFrame::FinishSave(unsigned short failText, int code)
         TavrMessageBox(text, caption, wxOK | wxICON_ERROR);
         return;
     }
+    // A new key of the unit is written and confirmed: the unit codes with it once it has
+    // restarted, and the link follows it then.
+    CKeySys key;
+    if (KeyTakenAtRestart(app.m_Image, app.m_ImageRead, app.m_KindConnect, app.m_Receiv.m_Key, key))
+        app.m_Receiv.ExpectKey(key);
     app.PutAsk(2, nullptr, 0);
     m_BtnSave->Enable(false);
     app.m_ImageRead = app.m_Image;
@@ -465,5 +471,5 @@ void TessarineFrame::OnAbout(wxCommandEvent&)
     info.SetDescription(_W_(IDS_ABOUT_TEXT));
     info.SetWebSite(_W_(43089));
     info.AddDeveloper(_W_(43090));
-    wxAboutBox(info, this);
+    ShowAboutBox(info, this);
 }

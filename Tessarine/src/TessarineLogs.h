@@ -22,12 +22,16 @@ enum typRec : int
 // The logs keep as many older files as the core's logs do.
 constexpr int kTessarineLogFiles = 100;
 
-// The error log: 1000 queued lines, a repeated text at most once in 5 minutes.
+// The error log: 1000 queued lines, a repeated text at most once in 5 minutes. Its boxes
+// are not stacked: while one is open, a further failure is only a line of the log.
 class CBadLog : public CToolErrorLog
 {
 public:
-    // `box` shows an error box from any thread without waiting for it (the program's).
-    CBadLog(const std::string& dir, std::function<void(const DBString&)> box)
+    // Shows an error box from any thread without waiting for it (the program's); the
+    // function it is given runs once the person has closed the box.
+    using ShowFn = std::function<void(const DBString&, std::function<void()>)>;
+
+    CBadLog(const std::string& dir, ShowFn box)
         : CToolErrorLog(dir + "bad", kTessarineLogFiles, true), m_Box(std::move(box))
     {
     }
@@ -35,12 +39,15 @@ public:
 protected:
     void ShowBox(const DBString& text) override
     {
-        if (m_Box)
-            m_Box(text);
+        if (!m_Box)
+            return;
+        std::function<void()> closed = TakeBox();
+        if (closed)
+            m_Box(text, std::move(closed));
     }
 
 private:
-    std::function<void(const DBString&)> m_Box;
+    ShowFn m_Box;
 };
 
 // The unit-protocol packet log: "0", ">" when sent, the peer, the time, "<" when received,

@@ -15,7 +15,8 @@ CToolCmd CToolLaunch::Command(typTool tool, const CToolRelays& r)
     }
     if (r.english)
         cmd.args.push_back("enu");
-    cmd.args.push_back(tool == toolKordale || tool == toolAmbrel ? "-e::1" : "-e127.0.0.1");
+    // The V7 relay listens on the IPv6 loopback address alone.
+    cmd.args.push_back("-e::1");
     cmd.args.push_back("-h" + std::to_string(r.v7Port));
     cmd.args.push_back("-g" + std::to_string(r.unitNode == 0 ? 1 : r.unitNode));
     cmd.env.emplace_back(CToolStart::s_EnvUnitKey, r.key);

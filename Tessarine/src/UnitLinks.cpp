@@ -46,14 +46,16 @@ void CSendNet::BadPut(const wchar_t* text)
     m_Core.m_BadLog.Put(DBString(text), false);
 }
 
+// A failure of the link is shown once until a good packet of the unit came in between or
+// the failure changed; every repetition is a line of the log only.
 void CSendNet::BadPutErr(const wchar_t* text, int error)
 {
-    m_Core.m_BadLog.PutErr(text, error, true);
+    m_Core.m_BadLog.PutErr(text, error, m_Core.m_Receiv.Notice().Fault(error == 0 ? -1 : error));
 }
 
 void CSendNet::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
 {
-    m_Core.m_BadLog.PutMes(text, data, length, true);
+    m_Core.m_BadLog.PutMes(text, data, length, m_Core.m_Receiv.Notice().Fault(-2));
 }
 
 CReceivV7* CSendNet::GetReceiv()
@@ -107,12 +109,14 @@ void CReceivNet::BadPut(const wchar_t* text, bool)
 
 void CReceivNet::BadPutErr(const wchar_t* text, int error)
 {
-    m_Core.m_BadLog.PutErr(text, error, true);
+    m_Core.m_BadLog.PutErr(text, error, Notice().Fault(error == 0 ? -1 : error));
 }
 
-void CReceivNet::BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool)
+// The receiver asks for a box only for a fault of the unit, once until it changes; every
+// other report is a line of the log.
+void CReceivNet::BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool flag)
 {
-    m_Core.m_BadLog.PutMes(text, data, length, true);
+    m_Core.m_BadLog.PutMes(text, data, length, flag);
 }
 
 CSendV7* CReceivNet::GetSend(const CIdentV7& node)
@@ -126,13 +130,78 @@ bool CReceivNet::ChanDecod(const unsigned char* data, int length, CPackV7& pack,
 {
     viaCloud = false;
     if (!m_Core.m_Net.m_Cloud)
-        return false;
+        return TakeExpectedKey(data, length, pack, key);
     unsigned char carried[16];
     if (!pack.ChanCloudProDecod(data, length, carried))
         return false;
     key.Set(carried);
     viaCloud = true;
+    // Through the cloud the datagram carries the key the unit codes with.
+    bool adopt = false;
+    {
+        std::lock_guard lk(m_Mutex);
+        adopt = m_HasNextKey && key == m_NextKey;
+    }
+    if (adopt)
+        AdoptKey(key);
     return true;
+}
+
+void CReceivNet::ExpectKey(const CKeySys& key)
+{
+    std::lock_guard lk(m_Mutex);
+    m_NextKey = key;
+    m_HasNextKey = true;
+}
+
+void CReceivNet::NewConnection()
+{
+    {
+        std::lock_guard lk(m_Mutex);
+        m_NextKey.Clear();
+        m_HasNextKey = false;
+        const CSendNet& unit = m_Core.m_Net;
+        m_PeerAddr = unit.m_Cloud ? unit.m_AddrCloud : unit.m_AddrLU;
+        m_PeerPort = unit.m_Cloud ? unit.m_PortCloud : unit.m_PortLU;
+    }
+    m_Core.m_Net.SetKey(CKeySys());
+}
+
+bool CReceivNet::IsPeer(const in6_addr& from, int port)
+{
+    std::lock_guard lk(m_Mutex);
+    return port == m_PeerPort && isEqIPv6(from, m_PeerAddr);
+}
+
+bool CReceivNet::TakeExpectedKey(const unsigned char* data, int length, CPackV7& pack, CKeySys& key)
+{
+    CKeySys next;
+    {
+        std::lock_guard lk(m_Mutex);
+        if (!m_HasNextKey)
+            return false;
+        next = m_NextKey;
+    }
+    if (!pack.ChanDecod(data, length, next.Data()))
+        return false;
+    key = next;
+    AdoptKey(next);
+    return true;
+}
+
+void CReceivNet::AdoptKey(const CKeySys& key)
+{
+    {
+        std::lock_guard lk(m_Mutex);
+        m_HasNextKey = false;
+        m_NextKey.Clear();
+    }
+    // The link's own key is taken under its send lock, so from here on every packet to
+    // the unit is coded with the new key and no send reads the receiver's key meanwhile;
+    // the receiver's key is read only by this procedure.
+    m_Core.m_Net.SetKey(key);
+    m_Key = key;
+    m_Core.m_BadLog.Put(DBString(L"The unit works with its new key: the link goes on with it"), false);
 }
 
 void CReceivNet::HandlingData(const CPackV7& pack, const CSendV7*)
@@ -172,7 +241,8 @@ void CPortNVRAM::PutLog(const std::string& text)
 
 void CPortNVRAM::PutErr(const wchar_t* text, int code)
 {
-    m_Core.m_BadLog.PutErr(text, code, true);
+    // Once until a good frame came in between or the failure changed.
+    m_Core.m_BadLog.PutErr(text, code, m_Notice.Fault(code == 0 ? -1 : code));
 }
 
 void CPortNVRAM::PutLogInp(const unsigned char* bytes, int length)
@@ -187,6 +257,7 @@ void CPortNVRAM::PutLogOut(const unsigned char* bytes, int length)
 
 void CPortNVRAM::MngPack(CPackV7& packet)
 {
+    m_Notice.Good();
     if (!m_Core.HasFrame())
         return;
     if (IsWhoAnswer(packet))

@@ -11,9 +11,12 @@
 // packets to the window thread.
 #pragma once
 
+#include "base/InputDrops.h"
 #include "port/PortV7.h"
 #include "v7/ReceivV7.h"
 #include "v7/SendV7.h"
+
+#include <mutex>
 
 class CTessarineCore;
 
@@ -62,8 +65,30 @@ public:
     // Forgets when the cloud service last answered.
     void ResetCloudTime() { m_LastCloud = 0; }
 
+    // The key the unit has confirmed in its memory and takes when it restarts (window
+    // thread). The first datagram of the unit that does not decode with the link's key but
+    // does with this one moves the link to it, for both ways; until then the old key stays.
+    void ExpectKey(const CKeySys& key);
+    // A new connection, the sender's addresses set (window thread, before Start): no key is
+    // expected, the link codes with the receiver's key, and the unit (or the cloud service)
+    // at the address the person gave is the peer whose faults may be shown.
+    void NewConnection();
+    // Only the unit's address as given, not every sender whose packets were taken: a unit
+    // followed to another address, or a copy of its traffic sent from elsewhere, is written
+    // to the log but never shown.
+    bool IsPeer(const in6_addr& from, int port) override;
+
 private:
+    // Decodes with the expected key; on success the link takes it (receive procedure).
+    bool TakeExpectedKey(const unsigned char* data, int length, CPackV7& pack, CKeySys& key);
+    void AdoptKey(const CKeySys& key);
+
     CTessarineCore& m_Core;
+    std::mutex m_Mutex;
+    CKeySys m_NextKey;
+    bool m_HasNextKey = false;
+    in6_addr m_PeerAddr{};
+    int m_PeerPort = 0;
 };
 
 class CPortNVRAM : public CPortV7
@@ -83,6 +108,7 @@ public:
 
 private:
     CTessarineCore& m_Core;
+    CFaultNotice m_Notice;
 };
 
 // The identification answer (class 4, type 3, ask 0, answer direction).

@@ -518,20 +518,28 @@ TEST_F(TessPages, TimeStatusTextsWithZoneOffsetsAndTheNtpEra)
         {0, 200, 0, "n", "n"},
         {3758096384u, 28, 4, "-", "n"},
     };
+    // "not defined" reads the same in both languages.
+    const bool wasEnglish = g_StringENU;
+    for (bool english : {false, true})
     for (const TimeCase& c : cases)
     {
+        g_StringENU = english;
         CTimeStatus s;
         s.m_StTime = c.time;
         s.m_StZone = c.zone;
         s.m_StSource = c.source;
         s.MakeTexts();
-        const DBString nd = _S_(IDS_NOT_DEFINED);
+        const DBString nd = L"not defined";
         const DBString zone = std::string(c.zoneText) == "-" ? _S_(static_cast<unsigned short>(IDS_TIME_ZONE_FIRST + c.zone))
                               : std::string(c.zoneText) == "n" ? nd
                                                                 : DBString();
         EXPECT_EQ(s.m_StZoneText, zone) << c.time << " " << c.zone;
         EXPECT_EQ(s.m_StTimeText, std::string(c.timeText) == "n" ? nd : DBString(c.timeText)) << c.time << " " << c.zone;
+        if (std::string(c.timeText) == "n") {
+            EXPECT_EQ(s.m_StSourceText, nd) << english;
+        }
     }
+    g_StringENU = wasEnglish;
     CTimeStatus s;
     for (auto [grade, colour] : {std::pair{159, 0}, {160, 1}, {208, 2}, {240, 3}})
     {

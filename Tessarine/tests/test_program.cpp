@@ -10,6 +10,7 @@
 #include "disp/PackDisp.h"
 
 #include <cstdlib>
+#include <functional>
 #include <set>
 
 using namespace tesstest;
@@ -26,7 +27,11 @@ public:
         return true;
     }
     bool HasFrame() override { return true; }
-    void ShowErrorBox(const DBString& text) override { m_Boxes.push_back(text); }
+    void ShowErrorBox(const DBString& text, std::function<void()> closed) override
+    {
+        m_Boxes.push_back(text);
+        closed();
+    }
     void PumpEvents() override {}
 
     std::vector<typFrameEvent> m_Events;
@@ -146,6 +151,47 @@ TEST_F(TessProgram, LogsLieInTheirFoldersAndWriteTheirLines)
     EXPECT_EQ(CPortLog::Line(typRecSend, in6addr_loopback, 0, b, 2, "T").substr(0, 2), "0>");
 }
 
+// Failures the links report from their own threads: a box once for a failure that goes
+// on, again only for another failure (the same one at most once in five minutes, good
+// packets between or not); every time a line of the log.
+TEST_F(TessProgram, ALinksFailureIsShownOnceWhileItLasts)
+{
+    m_Core->OpenLogs();
+    const unsigned char bytes[3] = {1, 2, 3};
+    CPackV7 good;
+    good.SetAsk(CPackV7::typAskCmd, 0, CPackV7::dirFromLU, nullptr, 0);
+    const struct
+    {
+        const char* what;
+        std::function<void()> call;
+        size_t boxes;  // after the call
+    } steps[] = {
+        {"send fails", [&] { m_Core->m_Net.BadPutErr(L"send", 101); }, 1},
+        {"send fails again", [&] { m_Core->m_Net.BadPutErr(L"send", 101); }, 1},
+        {"the receiver meets the same", [&] { m_Core->m_Receiv.BadPutErr(L"recvfrom", 101); }, 1},
+        {"another failure", [&] { m_Core->m_Receiv.BadPutErr(L"recvfrom", 113); }, 2},
+        {"a dump the receiver asks no box for", [&] { m_Core->m_Receiv.BadPutMes(L"dump", bytes, 3, false); }, 2},
+        {"a dump the receiver asks a box for", [&] { m_Core->m_Receiv.BadPutMes(L"dump", bytes, 3, true); }, 3},
+        {"the relay fails", [&] { m_Core->m_RelayV7.BadPutErr(L"relay", 101); }, 4},
+        {"the relay fails again", [&] { m_Core->m_RelayV7.BadPutErr(L"relay", 101); }, 4},
+        {"a relay link fails the same", [&] { CSendUtilV7 l(*m_Core); l.BadPutErr(L"relay link", 101); }, 4},
+        {"the serial line fails", [&] { m_Core->m_Serial.PutErr(L"port", 5); }, 5},
+        {"the serial line fails again", [&] { m_Core->m_Serial.PutErr(L"port", 5); }, 5},
+        {"a good frame", [&] { m_Core->m_Serial.MngPack(good); }, 5},
+        {"the same failure soon after it", [&] { m_Core->m_Serial.PutErr(L"port", 5); }, 5},
+        {"the serial line fails otherwise", [&] { m_Core->m_Serial.PutErr(L"port", 6); }, 6},
+    };
+    for (const auto& s : steps)
+    {
+        s.call();
+        EXPECT_EQ(m_Core->m_Boxes.size(), s.boxes) << s.what;
+    }
+    m_Core->CloseLogs();
+    const std::string bad = tavrtest::ReadFile(m_Home.Path() + "/TAVR/logs/Tessarine/bad/C0000001.log");
+    EXPECT_NE(bad.find("recvfrom"), std::string::npos);
+    EXPECT_NE(bad.find("relay link"), std::string::npos);
+}
+
 TEST(TessTools, CommandLinesPointAtTheRelaysAndCarryTheKeyInTheEnvironment)
 {
     CToolRelays r;
@@ -160,17 +206,16 @@ TEST(TessTools, CommandLinesPointAtTheRelaysAndCarryTheKeyInTheEnvironment)
     w = CToolLaunch::Command(CToolLaunch::toolWrenlo, r);
     EXPECT_EQ(w.Argv(), (std::vector<std::string>{"Wrenlo", "-i1", "enu", "-v5001"}));
     const CToolCmd s = CToolLaunch::Command(CToolLaunch::toolSorvane, r);
-    EXPECT_EQ(s.Argv(), (std::vector<std::string>{"Sorvane", "enu", "-e127.0.0.1", "-h5002", "-g1"}));
+    EXPECT_EQ(s.Argv(), (std::vector<std::string>{"Sorvane", "enu", "-e::1", "-h5002", "-g1"}));
     ASSERT_EQ(s.env.size(), 1u);
     EXPECT_EQ(s.env[0].first, "TAVR_UNIT_KEY");
     EXPECT_EQ(s.env[0].second, r.key);
     r.english = false;
     r.unitNode = 1234;
-    for (auto tool : {CToolLaunch::toolKordale, CToolLaunch::toolAmbrel})
-        EXPECT_EQ(CToolLaunch::Command(tool, r).args[0], "-e::1");
-    for (auto tool : {CToolLaunch::toolPellick, CToolLaunch::toolVassen})
-        EXPECT_EQ(CToolLaunch::Command(tool, r).args,
-                  (std::vector<std::string>{"-e127.0.0.1", "-h5002", "-g1234"}));
+    // The V7 relay listens on the IPv6 loopback address alone: every V7 tool is sent there.
+    for (auto tool : {CToolLaunch::toolPellick, CToolLaunch::toolVassen, CToolLaunch::toolKordale,
+                      CToolLaunch::toolAmbrel})
+        EXPECT_EQ(CToolLaunch::Command(tool, r).args, (std::vector<std::string>{"-e::1", "-h5002", "-g1234"}));
     // The starter's own secrets never pass on.
     ::setenv("TAVR_PASSWORD", "secret", 1);
     const std::vector<std::string> env = CToolStart::Environment(s);
@@ -200,6 +245,39 @@ TEST(TessSave, ChangedBlocksInTheirOrder)
     EXPECT_EQ(std::vector<unsigned char>(d.begin(), d.begin() + 4), (std::vector<unsigned char>{0x80, 0x01, 32, 1}));
     EXPECT_EQ(d[4 + 16], 1);  // byte 400
     EXPECT_EQ(d[36], 0);      // past the 32 bytes of the block
+}
+
+// Which saves move the unit link to another key once the unit restarts.
+TEST(TessSave, ANewKeyIsExpectedOnlyWhereTheUnitsKeyIsTheLinks)
+{
+    const CLBNVRAM read = Image({{1035, std::vector<unsigned char>(16, 0x21)}}, 0);
+    const CLBNVRAM saved = Image({{1035, std::vector<unsigned char>(16, 0x5A)}}, 0);
+    CKeySys oldKey, newKey;
+    oldKey.Set(read.Data() + 1035);
+    newKey.Set(saved.Data() + 1035);
+    struct Case
+    {
+        const CLBNVRAM& image;
+        int kind;
+        const CKeySys& link;
+        bool expected;
+    } cases[] = {
+        {saved, 1, oldKey, true},   // over IP
+        {saved, 3, oldKey, true},   // through the cloud by the unit's key
+        {saved, 0, oldKey, false},  // the serial line has a key of its own
+        {saved, 2, oldKey, false},  // so has the cloud by buttons
+        {read, 1, oldKey, false},   // the key was not changed
+        {saved, 1, newKey, false},  // the link has that key already
+    };
+    for (const Case& c : cases)
+    {
+        CKeySys key;
+        EXPECT_EQ(KeyTakenAtRestart(c.image, read, c.kind, c.link, key), c.expected) << c.kind;
+        if (c.expected)
+        {
+            EXPECT_EQ(key, newKey);
+        }
+    }
 }
 
 TEST(TessSave, EachWriteIsConfirmedByItsEcho)

@@ -129,10 +129,10 @@ WrenloFrame::WrenloFrame(const wxString& title, CPellmarPult& pult, CToolFrameHo
     auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
 
     auto* file = new wxMenu;
-    file->Append(idMenuSaveFile, OneLine(IDS_MENU_SAVE_FILE));
-    file->Append(idMenuLoadFile, OneLine(IDS_MENU_LOAD_FILE));
+    file->Append(idMenuSaveFile, OneLine(IDS_MENU_SAVE_FILE) + "\tCtrl+S");
+    file->Append(idMenuLoadFile, OneLine(IDS_MENU_LOAD_FILE) + "\tCtrl+O");
     file->AppendSeparator();
-    file->Append(wxID_EXIT, OneLine(IDS_MENU_EXIT));
+    file->Append(wxID_EXIT, OneLine(IDS_MENU_EXIT) + "\tCtrl+Q");
     auto* func = new wxMenu;
     m_menuWrite = func->Append(idMenuWrite, OneLine(IDS_MENU_WRITE));
     func->AppendSeparator();
@@ -711,7 +711,7 @@ bool WrenloFrame::LoadFile(const wxString& path)
 
 void WrenloFrame::OnSaveIntoFileNVRAM()
 {
-    wxFileDialog dialog(this, _W_(IDS_MENU_SAVE_FILE), wxEmptyString, "Wrenlo.046", _W_(IDS_FILE_FILTER) + "|*.046",
+    wxFileDialog dialog(this, wxStripMenuCodes(_W_(IDS_MENU_SAVE_FILE)), wxEmptyString, "Wrenlo.046", _W_(IDS_FILE_FILTER) + "|*.046",
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() == wxID_OK)
         SaveFile(dialog.GetPath());
@@ -719,7 +719,7 @@ void WrenloFrame::OnSaveIntoFileNVRAM()
 
 void WrenloFrame::OnLoadFromFileNVRAM()
 {
-    const wxString path = wxFileSelector(_W_(IDS_MENU_LOAD_FILE), wxEmptyString, wxEmptyString, wxEmptyString,
+    const wxString path = wxFileSelector(wxStripMenuCodes(_W_(IDS_MENU_LOAD_FILE)), wxEmptyString, wxEmptyString, wxEmptyString,
                                          _W_(IDS_FILE_FILTER) + "|*.046", wxFD_OPEN | wxFD_CHANGE_DIR | wxFD_PREVIEW,
                                          this);
     if (!path.empty())

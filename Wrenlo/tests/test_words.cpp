@@ -10,6 +10,7 @@
 #include "text/StringTable.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace words;
 
@@ -426,11 +427,35 @@ TEST(WrenloTexts, TheEditorsRowsInBothLanguages)
     EXPECT_EQ(g_StringLocale.size(), 208u);
     EXPECT_EQ(g_StringLocaleENU.size(), 208u);
     g_StringENU = true;
-    EXPECT_EQ(_S_(1109).ToStr(), "Reset to last\n saved values");
+    EXPECT_EQ(_S_(1109).ToStr(), "&Reset to last\n saved values");
     EXPECT_EQ(_S_(1928).ToStr(), "‘STOP’  button clamped");
     EXPECT_EQ(_S_(1612).ToStr(), "\"Button OUT1\" dispatcher control");
     g_StringENU = false;
     EXPECT_EQ(_S_(1804).ToStr(), "Разрешение отключения\nэлектропитания");
     EXPECT_EQ(_S_(1994).ToStr(), "94. Поддержка УКСЛ диспетчерского комплекса \"Зевр\"");
+    tavrtest::ResetStringTables();
+}
+
+// Every row of the Russian table has its English row and the other way round; choice 87 of
+// the input mapping (text 1687) has a row in neither and shows the missing-text form.
+TEST(WrenloTexts, BothTablesHoldTheSameIds)
+{
+    tavrtest::ResetStringTables();
+    Wrenlo_rc();
+    WrenloENU_rc();
+    std::vector<int> onlyRussian, onlyEnglish;
+    for (const auto& row : g_StringLocale)
+        if (!g_StringLocaleENU.count(row.first))
+            onlyRussian.push_back(row.first);
+    for (const auto& row : g_StringLocaleENU)
+        if (!g_StringLocale.count(row.first))
+            onlyEnglish.push_back(row.first);
+    EXPECT_EQ(onlyRussian, std::vector<int>{});
+    EXPECT_EQ(onlyEnglish, std::vector<int>{});
+    EXPECT_EQ(g_StringLocale.count(1687), 0u);
+    g_StringENU = true;
+    EXPECT_EQ(_S_(1687).ToStr(), "ENU1687");
+    g_StringENU = false;
+    EXPECT_EQ(_S_(1687).ToStr(), "RUS1687");
     tavrtest::ResetStringTables();
 }

@@ -287,6 +287,15 @@ TEST_F(AmbrelGui, StartsRefusedWithTheirTexts)
     EXPECT_NE(Log().find("Start v1.1.2"), std::string::npos);
 }
 
+TEST_F(AmbrelGui, TheStartLineKeepsTheRelayPortAndLeavesOutTheKey)
+{
+    // -p is the relay port: the start line keeps its value; -k, a unit key, loses it.
+    EXPECT_FALSE(Start({"-p40123", "-k00112233445566778899AABBCCDDEEFF", "-n-3"}));
+    const std::string log = Log();
+    EXPECT_NE(log.find("Ambrel -p40123 -k -n-3"), std::string::npos) << log;
+    EXPECT_EQ(log.find("0011223344"), std::string::npos) << log;
+}
+
 TEST_F(AmbrelGui, ScreenshotsInBothLanguages)
 {
     if (std::getenv("TOOL_SHOT_DIR") == nullptr)

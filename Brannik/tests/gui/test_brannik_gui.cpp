@@ -15,6 +15,7 @@
 #include "disp/UtilRelay.h"
 #include "bus/Slot.h"
 #include "bus/UM.h"
+#include "support/Flood.h"
 #include "support/TestHome.h"
 #include "testing/ToolGuiTest.h"
 #include "text/StringTable.h"
@@ -26,9 +27,14 @@
 #include <wx/combobox.h>
 #include <wx/dialog.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 wxIMPLEMENT_APP_NO_MAIN(Application);
 
@@ -178,6 +184,8 @@ public:
         void BadPutMes(const wchar_t*, const u8*, int) override {}
         int Send(const u8* data, int length, const in6_addr& a, int port) override
         {
+            if (m_T.m_OnSend)
+                m_T.m_OnSend(data, length);
             return m_T.m_Recv->CReceivDisp::Send(data, length, a, port);
         }
         void Disconnect(const in6_addr&, int) override { StopSendOnly(); }
@@ -210,6 +218,10 @@ public:
     }
     ~ToolEnd()
     {
+        // The link closes while its receiver runs; the receiver stops before the link goes,
+        // since the receiver's thread calls into the link.
+        m_Send->Stop();
+        m_Recv->Stop();
         m_Send.reset();
         m_Recv.reset();
     }
@@ -229,6 +241,8 @@ public:
     }
 
     int m_Port;
+    // Sees every datagram the tool sends (set before it sends anything).
+    std::function<void(const unsigned char* data, int length)> m_OnSend;
     std::unique_ptr<Recv> m_Recv;
     std::unique_ptr<Sender> m_Send;
     std::mutex m_Mutex;
@@ -380,6 +394,60 @@ TEST_F(BrannikGui, AStartedToolReachesTheNodeThroughTheRelay)
     EXPECT_EQ(App().Core().m_Links.Count(), 1);
     tool.Close();
     ASSERT_TRUE(PumpUntil([&] { return App().Core().m_Links.Count() == 0; }, 5000));
+}
+
+// A flood at the relay's port: 20,000 datagrams of empty ones, garbage, oversized ones,
+// replays of a tool's real datagrams and a foreign socket's. The window thread runs
+// meanwhile, so a box any thread asks for is met by the script. No box is asked for, a
+// tool's request still reaches the node, and the error log and the memory stay bounded.
+TEST_F(BrannikGui, AFloodAtTheRelayOpensNoBoxAndAToolStillReachesTheNode)
+{
+    Start();
+    Connect();
+    BasePoolThread pool("tool");
+    std::mutex sentMutex;
+    std::vector<std::vector<std::uint8_t>> sent;
+    ToolEnd tool(pool, App().Core().m_Relay.Port());
+    tool.m_OnSend = [&](const unsigned char* data, int length) {
+        std::lock_guard lk(sentMutex);
+        sent.emplace_back(data, data + length);
+    };
+    auto poll = [&] {
+        CPackMes req(8, 3, 8);
+        req.AddMes(CMes(5, 3, 0, 8, CMes::mesStatePoll, static_cast<unsigned char>(0)));
+        req.CalcCrc();
+        return tool.Put(req);
+    };
+    ASSERT_TRUE(poll());
+    ASSERT_TRUE(PumpUntil([&] { return tool.Count() > 0; }, 10000)) << LogText("bad");
+
+    const size_t boxesBefore = m_Boxes.Count();
+    tavrtest::FloodRun floods(BrannikLogDir("bad"));
+    tavrtest::Flood::Plan plan;
+    {
+        std::lock_guard lk(sentMutex);
+        plan.replay = sent;
+    }
+    plan.every1000 = [](int) { PumpFor(1); };
+    floods.Send(App().Core().m_Relay.Port(), plan);
+    PumpFor(300);
+
+    // A failure of the relay's socket on its own thread is a line of the log, not a box.
+    std::thread([&] { App().Core().m_Relay.BadPutErr(L"relay socket test failure", EBADF); }).join();
+    EXPECT_TRUE(PumpUntil([&] { return LogText("bad").find("relay socket test failure: 9 - ") != std::string::npos; },
+                          5000));
+
+    // The tool's next request still reaches the node and its answer comes back.
+    const int answers = tool.Count();
+    ASSERT_TRUE(poll());
+    EXPECT_TRUE(PumpUntil([&] { return tool.Count() > answers; }, 10000)) << LogText("bad");
+    PumpFor(100);
+
+    std::printf("%s; %d links\n", floods.Line("relay flood").c_str(), App().Core().m_Links.Count());
+    EXPECT_EQ(m_Boxes.Count(), boxesBefore) << m_Boxes.LastText();
+    EXPECT_LT(floods.LogGrowth(), 64u * 1024) << LogText("bad");
+    EXPECT_LT(floods.MemoryGrowthKiB(), 64L * 1024);
+    tool.Close();
 }
 
 TEST_F(BrannikGui, ScreenshotsInBothLanguages)

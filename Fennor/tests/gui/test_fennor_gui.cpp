@@ -4,6 +4,7 @@
 #include "FennorApp.h"
 #include "FennorDialog.h"
 #include "support/FennorTestSupport.h"
+#include "support/GuiPump.h"
 
 #include "ui/MessageBox.h"
 
@@ -66,16 +67,7 @@ private:
 
 void Pump()
 {
-    for (int i = 0; i < 5; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
-            while (loop->Pending())
-                loop->Dispatch();
-        } else {
-            wxTheApp->Yield(true);
-        }
-        wxTheApp->ProcessIdle();
-    }
+    tavrtest::PumpWindowEvents();
 }
 
 std::vector<std::string> Lines(const std::string& text)

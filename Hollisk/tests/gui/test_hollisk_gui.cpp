@@ -229,7 +229,7 @@ TEST_F(HolliskGui, DetectionThatFailsShowsWhyAndCloses)
     f->Controller().SetClock([now] { return *now; });
     *now += std::chrono::seconds(6);
     ASSERT_TRUE(PumpUntil([this] { return m_Boxes.Count() == 1; }));
-    EXPECT_EQ(m_Boxes.LastText(), "Device response timeout");
+    EXPECT_EQ(m_Boxes.LastText(), _W_(IDS_HK_DEVICE_TIMEOUT));
     EXPECT_TRUE(PumpUntil([this] { return Frame() == nullptr; }));
 }
 

@@ -14,6 +14,8 @@
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
 
+#include "language/LanguageWalk.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -219,6 +221,8 @@ TEST_F(IdrellGui, InteractiveRowsAndPageButtonsInBothLanguages)
         std::vector<std::string> args = {"-i12"};
         if (enu)
             args.push_back("enu");
+        // Under the system locale of the other language.
+        tavrlang::StartLanguage(enu);
         ASSERT_TRUE(Start(args));
         ASSERT_TRUE(Found()) << Log();
         CPage& p1 = Frame()->Page(1);
@@ -230,10 +234,12 @@ TEST_F(IdrellGui, InteractiveRowsAndPageButtonsInBothLanguages)
         EXPECT_EQ(Frame()->Page(2).m_pBtnJob->GetLabel(), _W_(4154));
         EXPECT_EQ(Frame()->Page(5).m_pBtnJob->GetLabel(), _W_(4153));
         tooltest::Screenshot(Frame(), enu ? "idrell-en" : "idrell-ru");
+        EXPECT_EQ(tavrlang::Describe(tavrlang::CheckShownWindows(enu, {L"CodLift", L"OLDFW"})), "");
 
         // A page the device lacks: only the information box.
         Frame()->ClickedJob(5);
         EXPECT_EQ(m_Boxes.LastText(), _W_(IDS_ID_PAGE_MISSING));
+        EXPECT_EQ(tavrlang::Describe(tavrlang::CheckBoxes(m_Boxes.Calls(), enu)), "");
         m_Boxes.Clear();
 
         // Load page 2 through its button (the dialog answered), then make it current.

@@ -10,6 +10,7 @@
 
 #include "LiftUnit.h"
 #include "base/Secrets.h"
+#include "base/Utils.h"
 #include "support/TestHome.h"
 #include "testing/FirmwareImage.h"
 #include "testing/ToolGuiTest.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 
 #include <wx/choice.h>
 #include <wx/radiobut.h>
@@ -136,6 +138,25 @@ TEST_F(IdrellanGui, BatchLoadsANewerImageAndConfirmsItRuns)
     EXPECT_EQ(m_Unit->Iap().m_Current, 2);
     EXPECT_EQ(m_Unit->Iap().m_Pages[1].data, tooltest::MakeImage(s));
     EXPECT_EQ(m_Unit->Iap().m_Writes, 5);
+}
+
+TEST_F(IdrellanGui, BatchFailsWhenTheUnitStillWaitsForTheLastFragment)
+{
+    tooltest::ImageSpec s;
+    s.size = 4096;  // 128 fragments: four requests of 31, the last of 4 from fragment 124
+    {
+        std::lock_guard lk(m_Unit->Iap().m_Mutex);
+        m_Unit->Iap().m_LoseLastFrag = true;
+    }
+    ASSERT_TRUE(Start({"-d0", "-m" + Image(s)}));
+    ASSERT_TRUE(Exited()) << Log();
+    EXPECT_EQ(g_Exit, 2) << Log();
+    // The unit names fragment 127, the one it has not got: the page is not taken as written.
+    EXPECT_NE(Log().find(DBString().Format(_S_(2208).c_str(), 128, 127).ToStr()), std::string::npos) << Log();
+    std::lock_guard lk(m_Unit->Iap().m_Mutex);
+    EXPECT_EQ(m_Unit->Iap().m_Current, 1);
+    EXPECT_EQ(m_Unit->Iap().m_Activations, 0);
+    EXPECT_EQ(m_Unit->Iap().m_Pages[1].data.size(), 4064u);
 }
 
 TEST_F(IdrellanGui, BatchStopsWithAWarningWhenTheUnitRunsTheSameImage)
@@ -348,6 +369,48 @@ TEST_F(IdrellanGui, ConnectDialogRemembersTheChoiceButNeverTheKey)
     EXPECT_NE(stored.find("IPPort=5000"), std::string::npos) << stored;
     EXPECT_EQ(stored.find("secret"), std::string::npos);
     g_StringENU = false;
+}
+
+// Started by a tool with an address, a key in the environment and no usable device code,
+// the program asks for the device alone: the dialog's empty key field must not replace the
+// starter's key, nor its stored address the command line's.
+TEST_F(IdrellanGui, AFixedDialogTakesTheDeviceAloneAndKeepsTheStartersKey)
+{
+    IdrellanApp& app = wxGetApp();
+    app.m_CmdConnect = true;
+    app.m_KeyText = DBString("00112233445566778899AABBCCDDEEFF");
+    app.m_PresetKey = "00112233445566778899AABBCCDDEEFF";
+    app.m_UnitAddr = IP6FromStr("::1");
+    app.m_UnitPort = 47123;
+    app.m_Node = 5;
+    app.m_TypConnect = 1;
+    app.m_CodDev = 0;
+    // The settings store is made again under this test's home (an earlier test's is gone).
+    delete wxConfigBase::Set(nullptr);
+    auto* dlg = new CConnect(true);
+    dlg->Show();
+    dlg->InitDialog();
+    tooltest::PumpFor(50);
+    EXPECT_FALSE(dlg->m_pKey->IsEnabled());
+    dlg->m_pCodDev->SetValue("251");
+    ASSERT_TRUE(dlg->Connect());
+    dlg->CopyTo(app);
+    dlg->Destroy();
+    tooltest::PumpFor(50);
+    // The dialog stored its choice: written now, while the test's home still exists.
+    wxConfigBase::Get()->Flush();
+    delete wxConfigBase::Set(nullptr);
+    EXPECT_EQ(app.m_CodDev, 251);
+    EXPECT_EQ(app.m_KeyText.ToStr(), "00112233445566778899AABBCCDDEEFF");
+    EXPECT_EQ(app.m_PresetKey, "00112233445566778899AABBCCDDEEFF");
+    EXPECT_EQ(app.m_UnitPort, 47123);
+    EXPECT_EQ(app.m_Node, 5);
+    EXPECT_EQ(app.m_TypConnect, 1);
+    const in6_addr loopback = IP6FromStr("::1");
+    EXPECT_EQ(std::memcmp(&app.m_UnitAddr, &loopback, sizeof loopback), 0);
+    app.m_CmdConnect = false;
+    app.m_KeyText = DBString();
+    app.m_PresetKey.clear();
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include <atomic>
 #include <clocale>
 #include <cstdlib>
+#include <thread>
 
 using namespace tooltest;
 using Sub = CMonitorBusModel::Subscription;
@@ -309,8 +310,8 @@ TEST_F(KordaleLinks, AV7UnitRefusingTheLinkEndsIt)
     const unsigned char refused = 1;
     ASSERT_TRUE(busy.SetLink(CPackV7::typLink5, &refused, 1));
     ASSERT_TRUE(unit->SendPacket(busy));
-    ASSERT_TRUE(PumpUntil([&] { return m_Boxes.Count() > 0; }));
-    EXPECT_TRUE(m_Boxes.LastText().StartsWith("In LU busy all links, connection impossible")) << m_Boxes.LastText();
+    EXPECT_NE(AwaitNotice("In LU busy all links, connection impossible"), nullptr);
+    EXPECT_EQ(m_Boxes.Count(), 0u) << "told in the self-closing message window, not a box";
     ASSERT_EQ(wxGetApp().Table().Count(), 1);
     EXPECT_EQ(lift->State.CurLvl, 3);
     EXPECT_TRUE(unit->WaitStats([](const CLiftUnit::Stats& s) { return s.closed >= 1; }));
@@ -401,14 +402,40 @@ TEST_F(KordaleLinks, AV7LiftThroughTheCloudService)
     EXPECT_EQ(h.link.Link().m_SendNet.m_PortCloud, cloud.PortKey());
     EXPECT_TRUE(h.link.Link().m_SendNet.m_Cloud);
 
-    // An unknown host is refused with the resolver's reason, and nothing starts.
+    // An unknown host is refused with the resolver's reason, and nothing starts. Without
+    // the program's frame the reason is only written.
     KordaleParams bad = p;
     bad.CloudHost = "no-such-host.invalid";
     m_Boxes.Clear();
     LinkHarness h2(bad);
     EXPECT_FALSE(h2.link.Connect());
-    ASSERT_TRUE(PumpUntil([&] { return m_Boxes.Count() > 0; }));
-    EXPECT_TRUE(m_Boxes.LastText().StartsWith("no-such-host.invalid - ")) << m_Boxes.LastText();
+    const std::string path = m_Home.Path() + "/TAVR/logs/Kordale/bad/C0000001.log";
+    EXPECT_TRUE(PumpUntil([&] { return tavrtest::ReadFile(path).find("no-such-host.invalid - ") != std::string::npos; }))
+        << tavrtest::ReadFile(path);
+    EXPECT_EQ(m_Boxes.Count(), 0u);
     cloud.Stop();
     unit.Stop();
+}
+
+// However fast the unit's packets come, the link calls the window thread once for all that
+// wait; taking them lets the next one call it again. Each packet used to queue a call of
+// its own, and a flood queued tens of thousands.
+TEST_F(KordaleLinks, TheLinksNewsReachTheWindowThreadOnceForAllThatWait)
+{
+    KordaleParams p;
+    p.Ident = 4711;
+    p.AddrV7 = in6addr_loopback;
+    p.PortV7 = 4997;
+    p.Key = DBString(kKey);
+    LinkHarness h(p);
+    std::thread receiver([&] {
+        for (int i = 0; i < 10000; ++i)
+            h.link.PostMngPack();
+    });
+    receiver.join();
+    EXPECT_EQ(h.v7, 1);
+    h.link.TakeV7(h.state, nullptr);
+    h.link.PostMngPack();
+    h.link.PostMngPack();
+    EXPECT_EQ(h.v7, 2);
 }

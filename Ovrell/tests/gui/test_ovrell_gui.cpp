@@ -10,10 +10,13 @@
 #include "LoaderSteps.h"
 #include "MainFrame.h"
 #include "OvrellApp.h"
+#include "OvrellLinks.h"
 #include "OvrellRes.h"
 
 #include "ToolGuiTest.h"
+#include "support/OvrellWindows.h"
 
+#include "support/Flood.h"
 #include "support/TestHome.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
@@ -33,41 +36,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 wxIMPLEMENT_APP_NO_MAIN(Application);
 
 using namespace tooltest;
+using namespace ovtest;
 
 namespace {
 
 [[maybe_unused]] const bool g_Toolkit = (StartToolkit("Ovrell"), true);
-
-template <class T> T* FindTop()
-{
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* t = dynamic_cast<T*>(w); t != nullptr && !t->IsBeingDeleted())
-            return t;
-    return nullptr;
-}
-
-// The tree opens no row by itself; the pictures show every row.
-void ExpandAll(DeviceTree* tree)
-{
-    for (wxTreeListItem i = tree->GetFirstItem(); i.IsOk(); i = tree->GetNextItem(i))
-        tree->Expand(i);
-}
-
-void Click(wxWindow* button)
-{
-    wxCommandEvent e(dynamic_cast<wxToggleButton*>(button) != nullptr ? wxEVT_TOGGLEBUTTON : wxEVT_BUTTON,
-                     button->GetId());
-    e.SetEventObject(button);
-    if (auto* t = dynamic_cast<wxToggleButton*>(button))
-        t->SetValue(!t->GetValue());
-    button->GetEventHandler()->ProcessEvent(e);
-}
 
 class Loader : public ::testing::Test
 {
@@ -166,6 +146,9 @@ TEST_F(Loader, DiscoversDownloadsAndUpdatesEveryDeviceWithTheRealProgrammers)
     Shot(dialog, "ovrell-connect-ru");
     MainFrame* frame = Connect(dialog, "ovrell-server-ru");
     ASSERT_NE(frame, nullptr);
+    // Before the first tick the bar is as empty as its text says.
+    EXPECT_EQ(frame->gauge->GetValue(), 0);
+    EXPECT_EQ(frame->txtPercent->GetLabel(), "0%");
     const wxString title = frame->GetTitle();
     EXPECT_TRUE(title == "Ovrell | tavrserver(::1)" || title == "Ovrell | tavrserver(127.0.0.1)") << title;
     // "localhost" may resolve to either family; the programmers are given the address used.
@@ -184,6 +167,13 @@ TEST_F(Loader, DiscoversDownloadsAndUpdatesEveryDeviceWithTheRealProgrammers)
     ASSERT_TRUE(PumpUntil([&] { return !frame->IsBusy(); }, std::chrono::minutes(5)));
     EXPECT_EQ(frame->txtStatus->GetLabel(), _W_(IDS_OV_UPDATE_DONE));
     EXPECT_EQ(frame->gauge->GetValue(), frame->gauge->GetRange());
+    EXPECT_EQ(frame->txtPercent->GetLabel(), "100%");
+    // Each updated slot is asked with a device request (58, value 0), which the slot itself
+    // leaves unanswered.
+    const std::vector<std::string> busLog = server->m_Bus->Log();
+    EXPECT_TRUE(std::any_of(busLog.begin(), busLog.end(), [](const std::string& l) {
+        return l.rfind("device request ", 0) == 0 && l.find(" for 1:7:") != std::string::npos;
+    }));
     // The devices come back and report the new firmware.
     EXPECT_TRUE(PumpUntil([&] { return loader::CountRings(Core()).actual == 7; }, std::chrono::seconds(40)))
         << loader::CountRings(Core()).outdated << " outdated, " << loader::CountRings(Core()).errors << " errors";
@@ -211,6 +201,41 @@ TEST_F(Loader, DiscoversDownloadsAndUpdatesEveryDeviceWithTheRealProgrammers)
     FilterDialog filter(tree->filter, frame, -1, wxString(), wxDefaultPosition, wxDefaultSize, wxSTAY_ON_TOP);
     filter.Show();
     Shot(&filter, "ovrell-filter-ru");
+}
+
+// Disp packets keyed with the driver channel's link key, as the server's would be.
+static std::vector<std::vector<std::uint8_t>> LinkKeyed()
+{
+    unsigned char key[16];
+    SenderV5::LinkKey(key);
+    return tavrtest::Flood::KeyedMsgs(key);
+}
+
+// A flood at both of the loader's ports (the driver channel's and the units') while it
+// discovers the installation: 20,000 datagrams each of empty ones, garbage, oversized ones,
+// packets keyed like the server's from elsewhere and a foreign socket's. The window thread
+// runs meanwhile, so a box any thread asks for is met by the script. No box is asked for,
+// the discovery still reaches every device, and the error log and memory stay bounded.
+TEST_F(Loader, AFloodAtBothPortsOpensNoBoxAndTheDiscoveryStillEnds)
+{
+    TavrMessageBoxScript boxes;
+    ConnectionDialog* dialog = StartLoader(true);
+    MainFrame* frame = Connect(dialog, "");
+    ASSERT_NE(frame, nullptr);
+    tavrtest::FloodRun floods(TAVRPath::GetPath(TAVRPath::Logs) + "bad");
+    tavrtest::Flood::Plan plan;
+    plan.every1000 = [](int) { Pump(); };
+    plan.replay = LinkKeyed();
+    floods.Send(Core().receiverV5.BoundPort(), plan);
+    plan.replay.clear();
+    floods.Send(Core().receiverV7.BoundPort(), plan);
+
+    Discover(frame);
+    Pump();
+    std::printf("%s\n", floods.Line("loader flood").c_str());
+    EXPECT_EQ(boxes.Count(), 0u) << boxes.LastText();
+    EXPECT_LT(floods.LogGrowth(), 64u * 1024);
+    EXPECT_LT(floods.MemoryGrowthKiB(), 64L * 1024);
 }
 
 TEST_F(Loader, EnglishWindowsAndTheFilter)

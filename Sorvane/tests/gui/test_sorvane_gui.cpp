@@ -3,15 +3,22 @@
 // address) start it: identification, save to a file and load of that file, byte for byte.
 #include "SorvaneApp.h"
 #include "SorvaneFrame.h"
+#include "SorvaneRes.h"
 
 #include "BusRelay.h"
 #include "support/TestHome.h"
 #include "testing/ToolGuiTest.h"
+#include "bus/Mes.h"
+#include "text/StringTable.h"
 #include "ui/MessageBox.h"
+#include "ui/WxText.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -27,6 +34,7 @@ namespace {
     ::testing::AddGlobalTestEnvironment(new tooltest::ToolkitEnv);
 
 using tooltest::Pump;
+using tooltest::PumpFor;
 using tooltest::PumpUntil;
 
 std::vector<unsigned char> ReadBytes(const std::string& path)
@@ -66,12 +74,33 @@ protected:
         return PumpUntil([this] { return Frame() && Frame()->m_BtnGet->IsEnabled() && !Frame()->IsRunning(); });
     }
     std::string Log() { return tavrtest::ReadFile(m_Home.Path() + "/TAVR/logs/Sorvane/bad/C0000001.log"); }
+    // A lift unit in an intercom call when a save to `file` starts; its requests are
+    // counted from the start of the call.
+    void SaveDuringACall(const std::string& file, int ms)
+    {
+        m_Relay.m_Number = 12;
+        ASSERT_TRUE(Start({"-i12", "-p" + std::to_string(m_Relay.Port())}));
+        ASSERT_TRUE(Idle()) << Log();
+        m_Relay.Intercom(true);
+        tooltest::PumpFor(200);
+        m_CallFrom = m_Relay.Types().size();
+        Frame()->StartSave(file);
+        tooltest::PumpFor(ms);
+        ASSERT_TRUE(Frame()->IsRunning());
+    }
+    int SentSinceCall()
+    {
+        const std::vector<int> types = m_Relay.Types();
+        return static_cast<int>(std::count(types.begin() + static_cast<long>(std::min(m_CallFrom, types.size())),
+                                           types.end(), static_cast<int>(CMes::mesDevAsk)));
+    }
 
     tavrtest::ScopedHome m_Home;
     CBusRelay m_Relay;
     TavrMessageBoxScript m_Boxes;
     tooltest::CommandLine m_Args;
     bool m_Running = false;
+    size_t m_CallFrom = 0;
 };
 
 }  // namespace
@@ -169,4 +198,288 @@ TEST_F(SorvaneGui, KeyNeverReachesTheLog)
     EXPECT_EQ(Log().find("SecretKey"), std::string::npos);
     EXPECT_EQ(Log().find("pass phrase"), std::string::npos);
     EXPECT_EQ(std::getenv("TAVR_UNIT_KEY"), nullptr);
+}
+
+// ---------------------------------------------------------------- load questions and stops
+
+namespace {
+
+std::vector<unsigned char> UnitImage(unsigned short version, unsigned char mark)
+{
+    std::vector<unsigned char> image(64);
+    for (int i = 0; i < 64; ++i)
+        image[static_cast<size_t>(i)] = static_cast<unsigned char>(200 - i);
+    image[0] = static_cast<unsigned char>(version & 255);
+    image[1] = static_cast<unsigned char>(version >> 8);
+    image[17] = mark;
+    return image;
+}
+
+void Write(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    tavrtest::WriteFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
+void Click(wxButton* button)
+{
+    wxCommandEvent e(wxEVT_BUTTON, button->GetId());
+    e.SetEventObject(button);
+    button->ProcessWindowEvent(e);
+}
+
+}  // namespace
+
+// The version and activity questions of a unit load are asked by the worker and answered
+// on the window thread: Yes loads the file, No leaves the unit as it was and logs nothing.
+TEST_F(SorvaneGui, UnitLoadQuestionsWaitForTheWindowThreadsAnswer)
+{
+    struct Case
+    {
+        const char* what;
+        unsigned short version;
+        unsigned char mark;
+        unsigned short question;
+        int answer;
+        bool loaded;
+    };
+    const Case cases[] = {
+        {"other version, Yes", 0x0124, 0x55, IDS_SV_ASK_VERS, wxYES, true},
+        {"other version, No", 0x0124, 0x55, IDS_SV_ASK_VERS, wxNO, false},
+        {"inactive image, Yes", 0x0123, 0x00, IDS_SV_ASK_INACTIVE, wxYES, true},
+        {"inactive image, No", 0x0123, 0x00, IDS_SV_ASK_INACTIVE, wxNO, false},
+    };
+    m_Relay.m_Number = 12;
+    m_Relay.m_Lu.mem[0] = 0x23;
+    m_Relay.m_Lu.mem[1] = 0x01;
+    ASSERT_TRUE(Start({"-i12", "-p" + std::to_string(m_Relay.Port())}));
+    ASSERT_TRUE(Idle()) << Log();
+    unsigned char before[64];
+    std::memcpy(before, m_Relay.m_Lu.mem, 64);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memcpy(m_Relay.m_Lu.mem, before, 64);
+        m_Relay.m_Lu.byteWrites.clear();
+        m_Boxes.Clear();
+        const std::vector<unsigned char> image = UnitImage(c.version, c.mark);
+        const std::string file = m_Home.Path() + "/unit.N0700136";
+        Write(file, image);
+        const size_t logBefore = Log().size();
+        m_Boxes.Answer(c.answer);
+        Frame()->StartLoad(file);
+        ASSERT_TRUE(Idle());
+        ASSERT_EQ(m_Boxes.Count(), 1u);
+        const TavrMessageBoxCall asked = m_Boxes.Calls()[0];
+        EXPECT_EQ(asked.text, _W_(c.question));
+        EXPECT_EQ(asked.caption, "Sorvane");
+        EXPECT_EQ(asked.style & (wxYES_NO | wxCANCEL), wxYES_NO);
+        if (c.loaded) {
+            EXPECT_EQ(m_Relay.m_Lu.byteWrites.size(), 64u);
+            EXPECT_EQ(std::memcmp(m_Relay.m_Lu.mem, image.data(), 64), 0);
+            const std::string end = _S_(IDS_SV_END).ToStr();
+            EXPECT_TRUE(PumpUntil([&] { return Log().find(end, logBefore) != std::string::npos; }, 3000)) << Log();
+        } else {
+            EXPECT_TRUE(m_Relay.m_Lu.byteWrites.empty());
+            EXPECT_EQ(std::memcmp(m_Relay.m_Lu.mem, before, 64), 0);
+            EXPECT_EQ(Log().size(), logBefore) << "No ends the load silently";
+        }
+    }
+}
+
+// A line controller's MAC differs from the file's: Yes keeps the controller's, No writes the
+// file's, Cancel writes nothing.
+TEST_F(SorvaneGui, ControllerMacQuestionWaitsForTheWindowThreadsAnswer)
+{
+    struct Case
+    {
+        const char* what;
+        int answer;
+        bool written;
+        bool keepDevice;
+    };
+    const Case cases[] = {
+        {"Yes keeps the controller's MAC", wxYES, true, true},
+        {"No writes the file's MAC", wxNO, true, false},
+        {"Cancel writes nothing", wxCANCEL, false, false},
+    };
+    const unsigned char mac[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+    m_Relay.m_Number = 3;
+    CBusNode::Slot* s = m_Relay.m_Node.FindSlot(0, 7);
+    for (int i = 0; i < 6; ++i)
+        s->m_Memory[150 + i] = mac[i];
+    ASSERT_TRUE(Start({"-n3", "-u0", "-s7", "-q::1", "-p" + std::to_string(m_Relay.Port())}));
+    ASSERT_TRUE(Idle()) << Log();
+    ASSERT_EQ(std::memcmp(Frame()->m_Mac, mac, 6), 0);
+    std::vector<unsigned char> image(2048);
+    for (int i = 0; i < 2048; ++i)
+        image[static_cast<size_t>(i)] = static_cast<unsigned char>(i * 7);
+    const std::string file = m_Home.Path() + "/ctl.N39";
+    Write(file, image);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s->m_Memory.clear();
+        for (int i = 0; i < 6; ++i)
+            s->m_Memory[150 + i] = mac[i];
+        const int restarts = m_Relay.Restarts();
+        m_Boxes.Clear();
+        m_Boxes.Answer(c.answer);
+        Frame()->StartLoad(file);
+        ASSERT_TRUE(Idle());
+        ASSERT_EQ(m_Boxes.Count(), 1u);
+        const TavrMessageBoxCall asked = m_Boxes.Calls()[0];
+        EXPECT_NE(asked.text.Find("001A2B3C4D5E"), wxNOT_FOUND) << asked.text.utf8_string();
+        EXPECT_NE(asked.text.Find("1A21282F363D"), wxNOT_FOUND) << asked.text.utf8_string();
+        EXPECT_EQ(asked.style & (wxYES_NO | wxCANCEL), wxYES_NO | wxCANCEL);
+        if (!c.written) {
+            PumpFor(200);
+            EXPECT_EQ(s->m_Memory.size(), 6u);
+            EXPECT_EQ(m_Relay.Restarts(), restarts);
+            continue;
+        }
+        EXPECT_TRUE(PumpUntil([&] { return m_Relay.Restarts() == restarts + 1; }));
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(s->m_Memory[150 + i], c.keepDevice ? mac[i] : image[static_cast<size_t>(150 + i)]) << i;
+        EXPECT_EQ(s->m_Memory[0], image[0]);
+        EXPECT_EQ(s->m_Memory[2047], image[2047]);
+    }
+}
+
+// Closing the window while a load question waits answers it with Cancel: the worker ends
+// and nothing is written.
+TEST_F(SorvaneGui, ClosingTheWindowReleasesAWaitingQuestion)
+{
+    m_Relay.m_Number = 12;
+    ASSERT_TRUE(Start({"-i12", "-p" + std::to_string(m_Relay.Port())}));
+    ASSERT_TRUE(Idle()) << Log();
+    const std::string file = m_Home.Path() + "/old.N0700999";
+    Write(file, UnitImage(0x0999, 0x55));
+    Frame()->StartLoad(file);
+    // The question is on its way to the window thread, which is not taking it yet.
+    for (int i = 0; i < 2000 && TavrMessageBoxWaiting() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(TavrMessageBoxWaiting(), 1u);
+    const auto t0 = std::chrono::steady_clock::now();
+    Frame()->Destroy();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+    EXPECT_EQ(TavrMessageBoxWaiting(), 0u);
+    Pump();
+    EXPECT_EQ(m_Boxes.Count(), 0u) << "the question of a closed window was shown";
+    EXPECT_TRUE(m_Relay.m_Lu.byteWrites.empty());
+}
+
+// While the unit's intercom call lasts nothing is sent; the save goes on with the same word
+// when the call ends, and the image is whole.
+TEST_F(SorvaneGui, IntercomCallHoldsTheSaveWithoutResending)
+{
+    const std::string file = m_Home.Path() + "/unit.N0700135";
+    ASSERT_NO_FATAL_FAILURE(SaveDuringACall(file, 1000));
+    EXPECT_LE(SentSinceCall(), 1) << "requests sent into the call";
+    m_Relay.Intercom(false);
+    ASSERT_TRUE(Idle());
+    const std::vector<unsigned char> saved = ReadBytes(file);
+    ASSERT_EQ(saved.size(), 64u);
+    EXPECT_TRUE(std::equal(saved.begin(), saved.end(), m_Relay.m_Lu.mem));
+    EXPECT_LE(SentSinceCall(), 33);
+}
+
+// Cancel during an intercom call ends the save within a second, without a burst of requests,
+// and logs the cancel after the header.
+TEST_F(SorvaneGui, CancelDuringAnIntercomCallEndsTheSaveAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(SaveDuringACall(m_Home.Path() + "/unit.N0700135", 300));
+    const auto t0 = std::chrono::steady_clock::now();
+    Click(Frame()->m_BtnGet);
+    ASSERT_TRUE(PumpUntil([this] { return !Frame()->IsRunning(); }, 5000));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+    PumpFor(300);
+    EXPECT_LE(SentSinceCall(), 1) << "requests sent into the call";
+    const std::string cancelled = _S_(IDS_SV_CANCEL_LOG).ToStr();
+    EXPECT_TRUE(PumpUntil([&] { return Log().find(cancelled) != std::string::npos; }, 3000)) << Log();
+    EXPECT_EQ(m_Boxes.Count(), 0u);
+    m_Relay.Intercom(false);
+}
+
+// A save started again during the same call, after a cancel, waits for the call without
+// spinning and without sending.
+TEST_F(SorvaneGui, SaveAgainDuringTheSameCallWaitsQuietly)
+{
+    const std::string file = m_Home.Path() + "/unit.N0700135";
+    ASSERT_NO_FATAL_FAILURE(SaveDuringACall(file, 300));
+    Click(Frame()->m_BtnGet);
+    ASSERT_TRUE(PumpUntil([this] { return !Frame()->IsRunning(); }, 5000));
+    const int sent = SentSinceCall();
+    const std::clock_t cpu = std::clock();
+    Frame()->StartSave(file);
+    PumpFor(1000);
+    EXPECT_TRUE(Frame()->IsRunning());
+    EXPECT_LT(double(std::clock() - cpu) / CLOCKS_PER_SEC, 0.25) << "the wait for the call's end spins";
+    EXPECT_EQ(SentSinceCall(), sent);
+    m_Relay.Intercom(false);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(ReadBytes(file).size(), 64u);
+}
+
+// A unit that stops answering gets each request 5 times, one wait apart, never faster; then
+// the save ends with the text of the first word.
+TEST_F(SorvaneGui, UnansweredRequestIsSentAgainOnlyAfterEachWait)
+{
+    struct WaitMs
+    {
+        int old = SorvaneFrame::s_WaitMs;
+        explicit WaitMs(int ms) { SorvaneFrame::s_WaitMs = ms; }
+        ~WaitMs() { SorvaneFrame::s_WaitMs = old; }
+    } wait(200);
+    m_Relay.m_Number = 12;
+    ASSERT_TRUE(Start({"-i12", "-p" + std::to_string(m_Relay.Port())}));
+    ASSERT_TRUE(Idle()) << Log();
+    m_Relay.m_Silent = true;
+    m_CallFrom = m_Relay.Types().size();
+    const auto t0 = std::chrono::steady_clock::now();
+    Frame()->StartSave(m_Home.Path() + "/unit.N0700135");
+    PumpFor(500);
+    EXPECT_LE(SentSinceCall(), 3) << "sent again before the wait was over";
+    ASSERT_TRUE(Idle());
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(4 * 200));
+    EXPECT_EQ(SentSinceCall(), 5);
+    ASSERT_TRUE(PumpUntil([this] { return m_Boxes.Count() > 0; }, 2000));
+    EXPECT_EQ(m_Boxes.LastText(), wxString::Format(_W_(IDS_SV_NO_WORD), 1));
+}
+
+// The running button stops a save within a second whatever the worker waits for: a unit's
+// word or a line controller's block that does not come.
+TEST_F(SorvaneGui, CancelWhileWaitingForAnAnswerEndsTheSaveAtOnce)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> args;
+        bool controller;
+    };
+    const Case cases[] = {
+        {"unit word", {"-i12"}, false},
+        {"controller block", {"-n3", "-u0", "-s7", "-q::1"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_Relay.m_Number = c.controller ? 3 : 12;
+        m_Relay.m_Silent = false;
+        std::vector<std::string> args = c.args;
+        args.push_back("-p" + std::to_string(m_Relay.Port()));
+        ASSERT_TRUE(Start(args));
+        ASSERT_TRUE(Idle()) << Log();
+        m_Relay.m_Silent = true;
+        Frame()->StartSave(m_Home.Path() + "/stopped.img");
+        PumpFor(300);
+        ASSERT_TRUE(Frame()->IsRunning());
+        const size_t logFrom = Log().size();
+        const auto t0 = std::chrono::steady_clock::now();
+        Click(Frame()->m_BtnGet);
+        ASSERT_TRUE(PumpUntil([this] { return !Frame()->IsRunning(); }, 5000));
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+        const std::string cancelled = _S_(IDS_SV_CANCEL_LOG).ToStr();
+        EXPECT_TRUE(PumpUntil([&] { return Log().find(cancelled, logFrom) != std::string::npos; }, 3000)) << Log();
+        Frame()->Destroy();
+        Pump();
+        wxGetApp().OnExit();
+        m_Running = false;
+    }
 }

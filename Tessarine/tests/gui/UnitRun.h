@@ -157,6 +157,20 @@ protected:
         EXPECT_TRUE(f->m_BtnSave->IsEnabled());
     }
 
+    // A step of the person: Refresh on the System page asks the unit for its time state.
+    // True once the unit has taken the ask.
+    bool RefreshReachesTheUnit()
+    {
+        m_Unit->Memory().ClearRecords();
+        Click(Frame()->m_PageSystem->m_BtnRefresh);
+        return WaitFor([&] {
+            for (const auto& a : m_Unit->Memory().Asks())
+                if (a.first == 8)
+                    return true;
+            return false;
+        });
+    }
+
     // Save with Yes to the question; waits for the unit's restart.
     std::vector<CUnitMemory::Write> SaveAndWait()
     {

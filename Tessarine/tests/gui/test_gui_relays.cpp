@@ -16,8 +16,6 @@ namespace {
 
 class TessRelayRun : public UnitRun
 {
-protected:
-    in6_addr V4Loopback() { return IP6FromStr("127.0.0.1"); }
 };
 
 TEST_F(TessRelayRun, AV7ToolReadsTheUnitThroughTheRelayOverIP)
@@ -29,8 +27,8 @@ TEST_F(TessRelayRun, AV7ToolReadsTheUnitThroughTheRelayOverIP)
     ASSERT_TRUE(app.m_RelayV7.IsRunning());
     // The relay carries the unit's key; the tools get it.
     EXPECT_EQ(app.m_RelayV7.m_Key, app.m_Receiv.m_Key);
-    // As Sorvane is started: the IPv4 loopback, the relay's port, the unit's node.
-    ToolV7 tool(app.m_RelayV7.m_Key, V4Loopback(), app.m_RelayV7.BoundPort(), tesstest::kUnitNode);
+    // As Sorvane is started: the loopback address, the relay's port, the unit's node.
+    ToolV7 tool(app.m_RelayV7.m_Key, in6addr_loopback, app.m_RelayV7.BoundPort(), tesstest::kUnitNode);
     tool.AskRead(1536, 64);
     ASSERT_TRUE(WaitFor([&] { return !tool.ReadAnswer(1536).empty(); })) << ErrorLog();
     const std::vector<unsigned char> img = tesstest::ProgrammedImage();
@@ -128,7 +126,7 @@ TEST_F(TessRelayRun, ToolsGetTheRelaysPortsAndTheKeyOnlyInTheirEnvironment)
     std::sort(lines.begin(), lines.end());
     std::vector<std::string> want = {
         bin + "/Kordale enu -e::1 -h" + v7 + " -g1234",
-        bin + "/Sorvane enu -e127.0.0.1 -h" + v7 + " -g1234",
+        bin + "/Sorvane enu -e::1 -h" + v7 + " -g1234",
         bin + "/Wrenlo -i1 enu -v" + disp,
         "key=",
         "key=" + key,

@@ -1,0 +1,458 @@
+// The monitor when things go wrong around it, under Xvfb: a launch that names no lift it can
+// reach, a unit that stops answering, units that never answer while the program ends, a
+// flood of strangers' datagrams on every socket it opens, and the real program ended by a
+// signal or killed (its shared block then taken over by the next launch).
+#include "../KordaleAppTest.h"
+#include "DrivLift.h"
+#include "KordaleApp.h"
+#include "KordaleFrame.h"
+#include "KordaleInfoMsg.h"
+#include "KordaleRes.h"
+#include "LiftLink.h"
+
+#include "LiftUnit.h"
+#include "MonitorBusModel.h"
+#include "MonitorExt.h"
+#include "ToolFlood.h"
+#include "ToolGuiTest.h"
+#include "UtilRelay.h"
+
+#include "support/LoopbackSocket.h"
+#include "support/TestHome.h"
+#include "text/StringTable.h"
+#include "ui/MessageBox.h"
+#include "v7/KeySys.h"
+#include "v7/PackV7.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#include <wx/toplevel.h>
+
+using namespace tooltest;
+
+namespace {
+
+const char* const kKey = "00112233445566778899AABBCCDDEEFF";
+
+// UDP sockets on the loopback address that take datagrams and never answer: units and
+// relays that do not answer.
+class QuietPeers
+{
+public:
+    ~QuietPeers()
+    {
+        for (int fd : m_Fds)
+            close(fd);
+    }
+    int Port()
+    {
+        const int fd = socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in6 a{};
+        a.sin6_family = AF_INET6;
+        a.sin6_addr = in6addr_loopback;
+        bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        m_Fds.push_back(fd);
+        return ntohs(a.sin6_port);
+    }
+
+private:
+    std::vector<int> m_Fds;
+};
+
+// The unit's lift status report (sub-message 1) with the cabin at `floor`.
+std::vector<unsigned char> LiftStatus(int floor)
+{
+    std::vector<unsigned char> f(15, 0);
+    f[2] = static_cast<unsigned char>(floor);
+    f[3] = 2;  // door open
+    f[4] = 4;
+    f[10] = 0x19;
+    return f;
+}
+
+// The relay unit's status reply (level 2): powered, at rest, floor `floor`.
+std::vector<unsigned char> BusStatus(int floor)
+{
+    std::vector<unsigned char> c(22, 0);
+    c[0] = 0x01;
+    c[6] = static_cast<unsigned char>(floor);
+    c[7] = 1;
+    return c;
+}
+
+// CPU seconds of the whole test process (the monitor, the stand-ins and the flood).
+double CpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+bool BlockExists(const std::string& name)
+{
+    const int fd = shm_open(name.c_str(), O_RDONLY, 0);
+    if (fd >= 0)
+        close(fd);
+    return fd >= 0;
+}
+
+class KordaleFaults : public KordaleAppTest
+{
+protected:
+    KordaleFaults() : KordaleAppTest("kordale_faults") {}
+
+    void TearDown() override
+    {
+        KordaleAppTest::TearDown();
+        if (m_Unit)
+            m_Unit->Stop();
+        if (m_Relay)
+            m_Relay->Stop();
+    }
+
+    std::string Log() { return tavrtest::ReadFile(m_Home.Path() + "/TAVR/logs/Kordale/bad/C0000001.log"); }
+    bool LogHas(const std::string& text)
+    {
+        return PumpUntil([&] { return Log().find(text) != std::string::npos; });
+    }
+
+    CLiftUnit& StartUnit()
+    {
+        CLiftUnitOptions uo;
+        uo.node = 4711;
+        uo.key.Set(DBString(kKey).c_str());
+        uo.reportMs = 200;
+        m_Unit = std::make_unique<CLiftUnit>(uo);
+        m_Unit->SetExt(std::make_shared<CMonitorExt>(std::make_shared<CUnitBusModel>()));
+        m_Unit->SetSubMessage(1, LiftStatus(5));
+        m_Unit->Start();
+        return *m_Unit;
+    }
+
+    CUtilRelay& StartRelay()
+    {
+        CUnitBusOptions o;
+        o.type = 11;
+        m_Model = std::make_shared<CMonitorBusModel>(o);
+        m_Model->SetLiftStatus(BusStatus(4));
+        m_Model->SetFloor(8, 18);
+        m_Relay = std::make_unique<CUtilRelay>(m_Model);
+        m_Relay->Start();
+        return *m_Relay;
+    }
+
+    // A V7 lift of node `node` at `port` on ::1, added to the running monitor.
+    static CLift* AddV7Lift(int node, int port)
+    {
+        KordaleParams p = App().Params();
+        p.Ident = node;
+        p.AddrV7 = in6addr_loopback;
+        p.PortV7 = port;
+        p.Key = DBString(kKey);
+        p.NameLift = DBString("V7 " + std::to_string(node));
+        App().AddLift(p);
+        return App().Table().GetLift(App().Table().Count() - 1);
+    }
+
+    // Good V7 datagrams of the lift's link (the unit's report to the monitor, the monitor's
+    // own to the unit), for a stranger to replay.
+    static std::vector<std::vector<unsigned char>> V7Replays(CToolLink& link)
+    {
+        CKeySys key;
+        key.Set(DBString(kKey).c_str());
+        std::vector<std::vector<unsigned char>> out;
+        const std::vector<unsigned char> status = LiftStatus(1);
+        std::vector<unsigned char> report = {static_cast<unsigned char>(status.size() + 2), 1};
+        report.insert(report.end(), status.begin(), status.end());
+        for (bool fromUnit : {true, false}) {
+            CPackV7 p(fromUnit ? link.UnitIdent() : link.OwnIdent(), fromUnit ? link.OwnIdent() : link.UnitIdent());
+            p.SetData(CPackV7::typState, report.data(), static_cast<int>(report.size()));
+            std::vector<unsigned char> d(1024);
+            d.resize(static_cast<size_t>(p.ChanCod(d.data(), 1024, key.Data())));
+            out.push_back(d);
+        }
+        return out;
+    }
+
+    std::unique_ptr<CLiftUnit> m_Unit;
+    std::shared_ptr<CMonitorBusModel> m_Model;
+    std::unique_ptr<CUtilRelay> m_Relay;
+    QuietPeers m_Quiet;
+};
+
+}  // namespace
+
+// Without options the monitor used to follow the made-up lift "-1:0:-1:0" through a relay on
+// port 0 and fill the screen with "Send(): 22 - Invalid argument"; a unit without an address
+// was drawn as followed while nothing was sent to it.
+TEST_F(KordaleFaults, ALaunchNamingNoReachableLiftSaysSoAndFollowsNone)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {{"enu"}, "No lift given: a relay port (-v)"},
+        {{"enu", "-g4711", "-h4997", "-lNo address"}, "The lift's address and port cannot be reached"},
+        {{"-d17", "-v40123", "-q224.0.0.1"}, "По адресу и порту лифта связь невозможна"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        m_Boxes.Clear();
+        EXPECT_FALSE(Start(c.args));
+        const auto calls = m_Boxes.Calls();
+        ASSERT_EQ(calls.size(), 1u) << "said once, in a box: nobody else is there to say it";
+        EXPECT_TRUE(calls[0].text.StartsWith(wxString::FromUTF8(c.says))) << calls[0].text;
+        EXPECT_EQ(App().Frame(), nullptr);
+        EXPECT_FALSE(BlockExists(BlockName())) << "neither the running copy nor a hand-over";
+        EXPECT_TRUE(LogHas(std::string(c.says))) << Log();
+        tavrtest::ResetStringTables();
+    }
+
+    // A lift handed over that cannot be reached is not added either; the running copy says
+    // so in a notice and goes on with its own lift.
+    ASSERT_TRUE(Start({"enu", "-d17", "-v" + std::to_string(m_Quiet.Port())}));
+    m_Boxes.Clear();
+    KordaleParams none = App().Params();
+    none.CodLift = 18;
+    none.PortDisp = 0;
+    App().AddLift(none);
+    EXPECT_EQ(App().Table().Count(), 1);
+    EXPECT_NE(AwaitNotice("No lift given"), nullptr);
+    EXPECT_EQ(m_Boxes.Count(), 0u);
+}
+
+// A unit that stops answering is told in the self-closing message window for 5 seconds, once,
+// however often its link says so; it used to open a modal box each time.
+TEST_F(KordaleFaults, AUnitThatDoesNotAnswerIsOneSelfClosingNotice)
+{
+    ::setenv("TAVR_UNIT_KEY", kKey, 1);
+    ASSERT_TRUE(Start({"enu", "-g4711", "-e::1", "-h" + std::to_string(m_Quiet.Port()), "-lSilent", "-iLB 3"}));
+    m_Boxes.Clear();
+    KordaleInfoMsg* notice = AwaitNotice("Not lint with device LB 3 Silent");
+    for (int i = 0; !notice && i < 5; ++i)  // the link gives the unit up after a few retries
+        notice = AwaitNotice("Not lint with device LB 3 Silent");
+    ASSERT_NE(notice, nullptr) << Log();
+    EXPECT_EQ(notice->Timer().GetInterval(), KordaleInfoMsg::s_BoxSeconds * 1000);
+    EXPECT_EQ(notice->Text()->GetBackgroundColour(), wxColour(255, 128, 0));
+    // The link keeps saying it (its threads, as fast as they like): still that one notice.
+    CLift* lift = App().Table().GetLift(0);
+    std::thread link([&] {
+        for (int i = 0; i < 1000; ++i)
+            lift->Link->PostNoLink();
+    });
+    link.join();
+    for (int i = 0; i < 20; ++i)
+        Pump();
+    EXPECT_EQ(Notices().size(), 1u);
+    EXPECT_EQ(m_Boxes.Count(), 0u);
+}
+
+// The network layer's report of a datagram that cannot be sent, from the link's threads as
+// often as it fails: one notice in plain words, and no box.
+TEST_F(KordaleFaults, ADatagramThatCannotBeSentIsOneNoticeInPlainWords)
+{
+    ASSERT_TRUE(Start({"enu", "-d17", "-v" + std::to_string(m_Quiet.Port())}));
+    m_Boxes.Clear();
+    CBadLog& bad = App().Table().GetLift(0)->Link->Link().Bad();
+    std::vector<std::thread> senders;
+    for (int t = 0; t < 4; ++t)
+        senders.emplace_back([&] {
+            for (int i = 0; i < 2500; ++i)
+                bad.PutErr(i % 2 ? L"CSendDisp::SendSocket: Send()" : L"CReceivDisp::Send sendto() aLen=98, IP:Port= ::1|0 ",
+                           EINVAL, true);
+        });
+    for (std::thread& t : senders)
+        t.join();
+    KordaleInfoMsg* notice = AwaitNotice("Data cannot be sent to the lift; check its address and the network: 22 - ");
+    ASSERT_NE(notice, nullptr);
+    for (int i = 0; i < 20; ++i)
+        Pump();
+    EXPECT_EQ(Notices().size(), 1u);
+    EXPECT_EQ(m_Boxes.Count(), 0u);
+    EXPECT_TRUE(LogHas("CSendDisp::SendSocket: Send(): 22 - ")) << "the log keeps the layer's own words";
+}
+
+// The end waits for no unit: six units that never answer used to hold it a second each.
+TEST_F(KordaleFaults, TheProgramEndsInTimeWhateverItsUnitsDoAndShowsNothingMore)
+{
+    ::setenv("TAVR_UNIT_KEY", kKey, 1);
+    ASSERT_TRUE(Start({"enu", "-g4700", "-e::1", "-h" + std::to_string(m_Quiet.Port())}));
+    for (int node = 4701; node < 4706; ++node)
+        AddV7Lift(node, m_Quiet.Port());
+    ASSERT_EQ(App().Table().Count(), 6);
+    // Every lift has asked its unit something that is still waiting for an answer.
+    PumpUntil([&] { return false; }, std::chrono::milliseconds(1500));
+    m_Boxes.Clear();
+    const auto begin = std::chrono::steady_clock::now();
+    App().Frame()->Destroy();
+    Pump();
+    App().OnExit();
+    m_Running = false;
+    const auto took = std::chrono::steady_clock::now() - begin;
+    EXPECT_LT(took, std::chrono::seconds(2)) << std::chrono::duration<double>(took).count() << " s";
+    for (int i = 0; i < 10; ++i)
+        Pump();
+    EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText();
+    EXPECT_TRUE(LogHas("Stop PID"));
+}
+
+// 20,000 datagrams on each socket the monitor opens (one per lift: the V7 lift's and the
+// relay lift's): empty, garbage, too long, too short, and good datagrams of the V7 link
+// replayed, all from strangers. No box, a few notices at most, the lifts still follow
+// their units, memory and logs stay bounded. The figures are printed and recorded.
+TEST_F(KordaleFaults, AFloodOnEverySocketOpensNoBoxAndTheLiftsStillFollowTheirUnits)
+{
+    CLiftUnit& unit = StartUnit();
+    CUtilRelay& relay = StartRelay();
+    ::setenv("TAVR_UNIT_KEY", kKey, 1);
+    ASSERT_TRUE(Start({"enu", "-g4711", "-e::1", "-h" + std::to_string(unit.Port()), "-lV7 lift"}));
+    KordaleParams viaRelay = App().Params();
+    viaRelay.Ident = 0;
+    viaRelay.CodLift = 17;
+    viaRelay.PortDisp = relay.Port();
+    viaRelay.NameLift = L"Relay lift";
+    App().AddLift(viaRelay);
+    ASSERT_EQ(App().Table().Count(), 2);
+    CLift* v7 = App().Table().GetLift(0);
+    CLift* bus = App().Table().GetLift(1);
+    ASSERT_TRUE(PumpUntil([&] { return v7->State.CurLvl == 5 && bus->State.CurLvl == 4; }, std::chrono::seconds(20)));
+    m_Boxes.Clear();
+    const size_t windows = wxTopLevelWindows.GetCount();
+
+    const std::string logs = m_Home.Path() + "/TAVR/logs";
+    struct Run
+    {
+        const char* name;
+        CLift* lift;
+        std::vector<std::vector<unsigned char>> replays;
+    };
+    const std::vector<Run> runs = {
+        {"Kordale V7 lift", v7, V7Replays(v7->Link->Link())},
+        {"Kordale relay lift", bus, {}},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        const FloodFigures f = FloodTool(run.name, run.lift->Link->Link().LocalPort(), run.replays, logs);
+        const size_t open = wxTopLevelWindows.GetCount();
+        std::printf("%s flood: %zu boxes, %zu windows (%zu before), %zu notices\n", run.name, m_Boxes.Count(), open,
+                    windows, Notices().size());
+        for (KordaleInfoMsg* info : Notices())
+            std::printf("  notice: %s\n", NoticeText(info).utf8_string().c_str());
+        RecordProperty(std::string(run.name) + " datagrams", f.sent);
+        RecordProperty(std::string(run.name) + " boxes", static_cast<int>(m_Boxes.Count()));
+        RecordProperty(std::string(run.name) + " windows", static_cast<int>(open));
+        RecordProperty(std::string(run.name) + " CPU ms", static_cast<int>(f.cpuSeconds * 1000));
+        RecordProperty(std::string(run.name) + " resident KiB", static_cast<int>(f.rssGrowthKiB));
+        RecordProperty(std::string(run.name) + " log bytes", static_cast<int>(f.logGrowth));
+        EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText();
+        EXPECT_LE(Notices().size(), size_t(CNoticeGate::MaxOpen));
+        EXPECT_LE(open, windows + CNoticeGate::MaxOpen);
+        if (tavrtest::kResidentMemoryBounds) {
+            EXPECT_LT(f.rssGrowthKiB, 32 * 1024);
+        }
+        EXPECT_LT(f.logGrowth, 64 * 1024);
+    }
+    // Nothing goes on opening windows after the flood.
+    const size_t after = wxTopLevelWindows.GetCount();
+    const double cpu = CpuSeconds();
+    PumpUntil([&] { return false; }, std::chrono::milliseconds(1000));
+    std::printf("Kordale after the floods: %.2f s CPU in the next second, %zu windows\n", CpuSeconds() - cpu,
+                wxTopLevelWindows.GetCount());
+    RecordProperty("CPU ms in the second after the floods", static_cast<int>((CpuSeconds() - cpu) * 1000));
+    EXPECT_LE(wxTopLevelWindows.GetCount(), after);
+    EXPECT_EQ(m_Boxes.Count(), 0u);
+
+    // Both lifts still follow their units: the V7 unit's next report, and the relay unit's
+    // answer to the next poll.
+    unit.SetSubMessage(1, LiftStatus(2));
+    m_Model->SetLiftStatus(BusStatus(6));
+    bus->Link->WakePoll();
+    EXPECT_TRUE(PumpUntil([&] { return v7->State.CurLvl == 2 && bus->State.CurLvl == 6; }, std::chrono::seconds(20)))
+        << v7->State.CurLvl << " " << bus->State.CurLvl;
+    EXPECT_NE(App().Frame(), nullptr);
+}
+
+// An end asked for (by a signal) while the control dialog's modal loop runs closes the
+// dialog first and the frame once the loop is over, not under it.
+TEST_F(KordaleFaults, AnEndAskedWhileTheControlDialogIsOpenClosesItFirst)
+{
+    ASSERT_TRUE(Start({"enu", "-d17", "-v" + std::to_string(m_Quiet.Port())}));
+    wxWeakRef<KordaleFrame> frame(App().Frame());
+    bool asked = false;
+    wxTheApp->CallAfter([&] {
+        asked = App().Driv() != nullptr;
+        App().AskToEnd();
+    });
+    App().OpenDriv(App().Table().GetLift(0));
+    EXPECT_TRUE(asked) << "asked while the dialog was open";
+    EXPECT_EQ(App().Driv(), nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return !frame; }));
+    EXPECT_TRUE(LogHas("End asked"));
+}
+
+// The real program: asked to end by a signal it ends within 2 s as its frame's close ends
+// it (the block removed, the log ended); killed, it leaves its block behind, and the next
+// launch takes the block over at once and becomes the running copy.
+TEST_F(KordaleFaults, TheProgramEndsOnASignalAndALaunchAfterAKilledOneRunsItself)
+{
+    const std::string relay = "-v" + std::to_string(m_Quiet.Port());
+    const std::vector<std::pair<std::string, std::string>> env = {{"HOME", m_Home.Path()}, {"USER", m_User}};
+    // The log lines since `mark` (the launches share one log).
+    size_t mark = 0;
+    auto since = [&] { return Log().substr(std::min(mark, Log().size())); };
+    auto running = [&](Child& c) {
+        return PumpUntil([&] { return BlockExists(BlockName()) &&
+                                      since().find("CReceivDisp::WinSockProc") != std::string::npos; },
+                         std::chrono::seconds(20)) &&
+               ::kill(c.Pid(), 0) == 0;
+    };
+
+    {
+        Child first(Program("Kordale"), {"enu", "-d17", relay, "-lFirst"}, env);
+        ASSERT_TRUE(first.Started());
+        ASSERT_TRUE(running(first)) << Log();
+        const auto begin = std::chrono::steady_clock::now();
+        ::kill(first.Pid(), SIGTERM);
+        EXPECT_EQ(first.Wait(std::chrono::seconds(2)), 0) << "ends well, in time";
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));
+        EXPECT_FALSE(BlockExists(BlockName()));
+        EXPECT_NE(since().find("End asked"), std::string::npos);
+        EXPECT_NE(since().rfind("Stop PID"), std::string::npos);
+    }
+
+    mark = Log().size();
+    {
+        Child killed(Program("Kordale"), {"enu", "-d17", relay, "-lKilled"}, env);
+        ASSERT_TRUE(running(killed)) << Log();
+        ::kill(killed.Pid(), SIGKILL);
+        EXPECT_EQ(killed.Wait(), 128 + SIGKILL);
+    }
+    ASSERT_TRUE(BlockExists(BlockName())) << "a killed copy leaves its block";
+    mark = Log().size();
+    Child next(Program("Kordale"), {"enu", "-d18", relay, "-lNext"}, env);
+    EXPECT_TRUE(running(next)) << "the next launch runs itself: " << since();
+    EXPECT_EQ(since().find("Add new lift"), std::string::npos);
+    EXPECT_EQ(since().find("did not take"), std::string::npos);
+    ::kill(next.Pid(), SIGTERM);
+    EXPECT_EQ(next.Wait(std::chrono::seconds(2)), 0);
+    EXPECT_FALSE(BlockExists(BlockName()));
+}
