@@ -1,0 +1,559 @@
+# shellcheck shell=bash
+# The shared frame of the programs' demos (scripts/demos/PROGRAM, run as `scripts/demo PROGRAM`).
+#
+# A demo sources this file, calls demo_init with its name and its arguments, and then uses the
+# functions below. Everything a demo writes lives in a fresh folder of its own ($DEMO) under
+# ${TMPDIR:-/tmp}, which is also the HOME of every process it starts; the real home is never
+# written. On exit, whatever the reason, every process the demo started is stopped (the last
+# started first) and the folder is removed, unless --keep was given or the demo failed.
+#
+# A demo's skeleton:
+#
+#   #!/usr/bin/env bash
+#   # <what the demo shows; its usage>   (the header up to `set -euo` is its --help)
+#   set -euo pipefail
+#   . "$(dirname "$0")/lib.sh"
+#   demo_init Merovax "$@"                 # parses the common options, makes $DEMO
+#   demo_build Merovax cfgserver           # only these targets (nothing with --no-build)
+#   demo_home                              # HOME, keys, the language in the client settings
+#   demo_display                           # headless: an Xvfb of its own
+#   demo_peer cfgserver "^cfgserver port=" -- "$(demo_bin cfgserver)" -v
+#   port=${DEMO_LINE#*port=}
+#   demo_program Merovax "$(demo_bin Merovax)" ...
+#   w=$(demo_window "Merovax")
+#   if demo_headless; then
+#     demo_step login demo_click "$w" 120 40      # clicks, then a screenshot 01-login.png
+#     demo_step name demo_type "$w" "demo"        # types, then 02-name.png
+#     demo_wait_line "$DEMO/cfgserver.out" "got .*demo"   # the peer saw it
+#     demo_close "$w"; demo_wait_exit Merovax 10         # a clean exit
+#     demo_done                                    # success: exit 0
+#   fi
+#   demo_wait_user Merovax                       # with a display: until the user closes it
+#
+# Common options (demo_init takes them; the rest stays in DEMO_ARGS for the demo itself):
+#   --enu         the program in English (Russian otherwise): the client settings file says so
+#   --headless    on a virtual display of its own; the demo works its user steps, takes a
+#                 screenshot of each, checks their effect and exits (0 when all went well)
+#   --no-build    uses the build that exists ($TAVR_BUILD_DIR, else build/) as it is
+#   --keep        keeps the demo folder (keys, settings, logs, what the stand-ins wrote)
+#   --shots DIR   headless: where the screenshots go
+#                 (default <build dir>/demo-shots/PROGRAM, PROGRAM-enu in English)
+#   -h, --help    prints the demo's header comment
+#
+# Variables a demo may read after demo_init:
+#   DEMO_ROOT     the source tree            DEMO_BUILD   the build folder
+#   DEMO          the demo folder            DEMO_NAME    the demo's name (the program)
+#   DEMO_ENU      1 in English, else 0       DEMO_HEADLESS 1 headless, else 0
+#   DEMO_LANG     rus or enu                 DEMO_SHOTS   the screenshots' folder
+#   DEMO_SHOTS_GIVEN  1 when --shots named it
+#   DEMO_ARGS     the options demo_init did not take (an array)
+#   DEMO_LOCALE   the system locale the program runs under: deliberately not its language's
+#                 (C.UTF-8 for Russian, ru_RU.UTF-8 for English), so that no text follows it
+#
+# Functions (all fail the demo through demo_fail when something does not happen in time):
+#   demo_init NAME ARGS...        options, the demo folder, the cleanup on exit
+#   demo_build TARGETS...         scripts/setup, configure when needed, build only TARGETS
+#   demo_bin TARGET               the built executable's path (programs and peers/); fails
+#                                 when it is not built
+#   demo_home [LANG]              HOME=$DEMO/home with TAVR/etc: installation keys through
+#                                 scripts/make-keys, TAVRClient.xml with the language (rus|enu,
+#                                 default from --enu) written the way the settings
+#                                 configurator (Fennor) writes it; TAVR_DATA_DIR is the
+#                                 build's data; the build's program folders go on PATH, so a
+#                                 starter finds the tools by their bare names; the working
+#                                 folder becomes $DEMO (where file choosers open)
+#   demo_display                  headless: starts Xvfb -displayfd, awaits its display file,
+#                                 exports DISPLAY; with a display it does nothing
+#   demo_pulse                    headless: a PulseAudio of the demo's own with a null sink
+#                                 (returns 1 when none could be started)
+#   demo_start NAME CMD...        starts CMD in the background as process NAME (stdout in
+#                                 $DEMO/NAME.out, stderr in $DEMO/NAME.err); stopped on exit
+#   demo_peer NAME REGEX -- CMD...  demo_start, then waits for a line matching REGEX in its
+#                                 output and leaves it in DEMO_LINE (a stand-in announcing
+#                                 its ports). Not in $(...): a process started in a
+#                                 subshell is not stopped on exit
+#   demo_fed NAME CMD...          demo_start with the standard input a pipe the demo holds
+#                                 open (stand-ins that read commands: liftunit, ...)
+#   demo_peer_fed NAME REGEX -- CMD...  demo_peer with such a pipe
+#   demo_feed NAME TEXT           writes the line TEXT to the standard input of NAME
+#   demo_liftunit NAME [OPTIONS...]
+#                                 the stand-in lift unit (peers/liftunit) as process NAME with
+#                                 a fresh system key, fed (demo_feed NAME moves, ... quit);
+#                                 leaves DEMO_UNIT_PORT (UDP on ::1 and 127.0.0.1),
+#                                 DEMO_UNIT_NODE (-n<node>, default 1234) and DEMO_UNIT_KEY
+#                                 (32 hex digits; hand it to a program as a starter does:
+#                                 TAVR_UNIT_KEY=$DEMO_UNIT_KEY demo_program ...)
+#   demo_program NAME CMD...      demo_start for the program under test, under DEMO_LOCALE
+#   demo_pid NAME                 the pid of process NAME
+#   demo_alive NAME               true while process NAME runs
+#   demo_stop NAME                asks process NAME to end (TERM), kills it after 5 s
+#   demo_wait_exit NAME [SECS]    waits until NAME ends by itself (default 15 s); fails when
+#                                 it does not or when its exit status is not 0
+#   demo_wait_user NAME           with a display: waits until the user closes NAME, then
+#                                 ends the demo successfully
+#   demo_wait_line FILE REGEX [SECS] [NAME]
+#                                 waits (default 30 s) until FILE has a line matching the
+#                                 extended REGEX and prints the first such line; fails early
+#                                 when process NAME ends meanwhile
+#   demo_log PROGRAM              prints the program's log files ($HOME/TAVR/logs/PROGRAM)
+#   demo_wait_log PROGRAM REGEX [SECS] [NAME]
+#                                 demo_wait_line over the program's logs
+#   demo_window REGEX [SECS] [NAME]
+#                                 waits (default 30 s) for a visible window whose name matches
+#                                 REGEX and prints its id (the newest when several match)
+#   demo_no_window REGEX [SECS]   waits until no visible window matches REGEX
+#   demo_click WIN X Y [BUTTON]   a click at X,Y inside window WIN
+#   demo_dclick WIN X Y           a double click
+#   demo_box_ok WIN               clicks the one button of a message box (bottom middle)
+#   demo_type WIN TEXT            focuses WIN and types TEXT
+#   demo_key WIN KEYS...          focuses WIN and presses KEYS (xdotool names: Return, Tab,
+#                                 alt+f, ...)
+#   demo_close WIN                asks window WIN to close as its close button does
+#                                 (WM_DELETE_WINDOW; there is no window manager)
+#   demo_shot LABEL               a screenshot of the whole display: $DEMO_SHOTS/NN-LABEL.png
+#                                 (NN counts the demo's screenshots); the path is left in
+#                                 DEMO_SHOT (not in $(...), which would lose the count)
+#   demo_step LABEL CMD...        one user step: runs CMD (demo_click, demo_type, ...),
+#                                 waits DEMO_SETTLE seconds (default 1) and takes a screenshot
+#   demo_headless                 true when headless
+#   demo_free_port                a free TCP port on loopback
+#   demo_say TEXT                 a line of the demo's own ("demo: TEXT")
+#   demo_fail TEXT                reports TEXT with the last lines of every log and output of
+#                                 the demo, keeps the folder and exits 1
+#   demo_done                     the demo succeeded: exits 0 (the cleanup runs)
+
+DEMO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+DEMO="" DEMO_SHOTS_GIVEN=0 DEMO_NAME="" DEMO_ENU=0 DEMO_HEADLESS=0 DEMO_BUILD_ON=1 DEMO_KEEP=0 DEMO_SHOTS=""
+DEMO_LANG=rus DEMO_LOCALE=C.UTF-8 DEMO_BUILD="" DEMO_SETTLE=${DEMO_SETTLE:-1}
+DEMO_ARGS=()
+DEMO_PIDS=() DEMO_PNAMES=() DEMO_FEEDS=()
+DEMO_UNIT_NODE="" DEMO_UNIT_PORT="" DEMO_UNIT_KEY=""
+DEMO_OK=0 DEMO_SHOT_N=0 DEMO_SHOT="" DEMO_LINE=""
+
+demo_say() { echo "demo: $*"; }
+
+demo_init() {
+  DEMO_NAME=$1
+  shift
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      --enu) DEMO_ENU=1 ;;
+      --headless) DEMO_HEADLESS=1 ;;
+      --no-build) DEMO_BUILD_ON=0 ;;
+      --keep) DEMO_KEEP=1 ;;
+      --shots) [ $# -ge 2 ] || { echo "demo: --shots needs a folder" >&2; exit 2; }; DEMO_SHOTS=$2; DEMO_SHOTS_GIVEN=1; shift ;;
+      --shots=*) DEMO_SHOTS=${1#*=}; DEMO_SHOTS_GIVEN=1 ;;
+      -h|--help)
+        sed -n '2,/^set -euo/p' "$0" | sed '$d; /^# journey-/d; s/^# \{0,1\}//'
+        sed -n '/^# Common options/,/^#$/p' "${BASH_SOURCE[0]}" | sed '/^#$/d; s/^# \{0,1\}//'
+        exit 0 ;;
+      *) DEMO_ARGS+=("$1") ;;
+    esac
+    shift
+  done
+  if [ "$DEMO_ENU" -eq 1 ]; then DEMO_LANG=enu DEMO_LOCALE=ru_RU.UTF-8; fi
+  # Without a display there is nowhere to show the program: it runs headless.
+  if [ "$DEMO_HEADLESS" -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    demo_say "no display; running headless"
+    DEMO_HEADLESS=1
+  fi
+  DEMO_BUILD=${TAVR_BUILD_DIR:-build}
+  case "$DEMO_BUILD" in /*) ;; *) DEMO_BUILD="$DEMO_ROOT/$DEMO_BUILD" ;; esac
+  if [ -z "$DEMO_SHOTS" ]; then
+    DEMO_SHOTS="$DEMO_BUILD/demo-shots/$DEMO_NAME"
+    [ "$DEMO_ENU" -eq 1 ] && DEMO_SHOTS+="-enu"
+  fi
+  case "$DEMO_SHOTS" in /*) ;; *) DEMO_SHOTS="$PWD/$DEMO_SHOTS" ;; esac
+  DEMO=$(mktemp -d "${TMPDIR:-/tmp}/tavr-demo-$DEMO_NAME.XXXXXX")
+  chmod 0711 "$DEMO"
+  trap demo_cleanup_ EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  trap 'exit 129' HUP
+  # A failure inside $(...) ends the demo too, wherever the substitution stands.
+  trap 'exit 1' USR1
+}
+
+demo_headless() { [ "$DEMO_HEADLESS" -eq 1 ]; }
+
+demo_build() {
+  [ "$DEMO_BUILD_ON" -eq 1 ] || return 0
+  "$DEMO_ROOT/scripts/setup"
+  if [ -f "$DEMO_BUILD/CMakeCache.txt" ]; then
+    cmake -S "$DEMO_ROOT" -B "$DEMO_BUILD" >/dev/null
+  else
+    cmake -S "$DEMO_ROOT" -B "$DEMO_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  fi
+  cmake --build "$DEMO_BUILD" -j "$(nproc)" --target "$@"
+}
+
+demo_bin() {
+  local f
+  for f in "$DEMO_BUILD/$1/$1" "$DEMO_BUILD/peers/$1/$1"; do
+    [ -x "$f" ] && { echo "$f"; return 0; }
+  done
+  demo_fail "$1 is not built in $DEMO_BUILD (run the demo without --no-build)"
+}
+
+demo_home() {
+  local lang=${1:-$DEMO_LANG} d
+  # The display's credentials stay where they are.
+  if [ -z "${XAUTHORITY:-}" ] && [ -f "${HOME:-/nonexistent}/.Xauthority" ]; then
+    export XAUTHORITY="$HOME/.Xauthority"
+  fi
+  export HOME="$DEMO/home"
+  unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME
+  unset TAVR_PASSWORD TAVR_UNIT_KEY ZANDOR_PASSWORD
+  mkdir -p "$HOME/TAVR/etc"
+  "$DEMO_ROOT/scripts/make-keys" "$HOME/TAVR/etc/TAVRKeys.xml" >/dev/null ||
+    demo_fail "scripts/make-keys could not write the installation keys"
+  printf '<?xml version="1.0" encoding="utf-8"?>\n<TAVRClient Language="%s"/>\n' "$lang" \
+    >"$HOME/TAVR/etc/TAVRClient.xml"
+  export TAVR_DATA_DIR="$DEMO_BUILD/data"
+  for d in "$DEMO_BUILD"/*/; do
+    d=${d%/}
+    [ -x "$d/$(basename "$d")" ] && PATH="$d:$PATH"
+  done
+  export PATH
+  # The programs' working folder is the demo's: a file chooser opens there.
+  cd "$DEMO"
+}
+
+demo_display() {
+  demo_headless || return 0
+  command -v Xvfb >/dev/null || demo_fail "Xvfb is missing (scripts/setup installs it)"
+  unset WAYLAND_DISPLAY
+  local num="" i
+  # Xvfb picks a free display number itself and reports it once it accepts clients.
+  # The file exists before Xvfb starts, so the wait below never reads a missing one.
+  : >"$DEMO/xvfb.display"
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$DEMO/xvfb.display" >"$DEMO/xvfb.log" 2>&1 &
+  demo_track_ xvfb $!
+  for ((i = 0; i < 100; i++)); do
+    num=$(tr -dc '0-9' 2>/dev/null <"$DEMO/xvfb.display" || true)
+    [ -n "$num" ] && break
+    demo_alive xvfb || demo_fail "Xvfb did not start (see $DEMO/xvfb.log)"
+    sleep 0.1
+  done
+  [ -n "$num" ] || demo_fail "Xvfb reported no display"
+  export DISPLAY=":$num"
+  for i in xdotool import; do
+    command -v "$i" >/dev/null || demo_fail "$i is missing (scripts/setup installs it)"
+  done
+}
+
+demo_pulse() {
+  demo_headless || return 0
+  command -v pulseaudio >/dev/null && command -v pactl >/dev/null || return 1
+  local i
+  mkdir -p "$DEMO/pulse"
+  export PULSE_RUNTIME_PATH="$DEMO/pulse" PULSE_STATE_PATH="$DEMO/pulse" PULSE_SERVER="unix:$DEMO/pulse/native"
+  pulseaudio --daemonize=no --exit-idle-time=-1 --disable-shm=yes -n \
+    --load="module-native-protocol-unix socket=$DEMO/pulse/native auth-anonymous=1" \
+    --load="module-null-sink sink_name=demo" --load="module-always-sink" \
+    >"$DEMO/pulse.log" 2>&1 &
+  demo_track_ pulse $!
+  for ((i = 0; i < 50; i++)); do
+    [ -S "$DEMO/pulse/native" ] && return 0
+    demo_alive pulse || break
+    sleep 0.1
+  done
+  demo_say "PulseAudio did not start (see $DEMO/pulse.log); no sound"
+  demo_stop pulse
+  return 1
+}
+
+demo_track_() { DEMO_PNAMES+=("$1"); DEMO_PIDS+=("$2"); }
+
+demo_start() {
+  local name=$1
+  shift
+  "$@" >"$DEMO/$name.out" 2>"$DEMO/$name.err" </dev/null &
+  demo_track_ "$name" $!
+}
+
+demo_fed() {
+  local name=$1 fd
+  shift
+  mkfifo "$DEMO/$name.in"
+  "$@" <"$DEMO/$name.in" >"$DEMO/$name.out" 2>"$DEMO/$name.err" &
+  demo_track_ "$name" $!
+  # The writing end stays open in the demo until it ends, so the reader never sees the end.
+  exec {fd}>"$DEMO/$name.in"
+  DEMO_FEEDS+=("$name=$fd")
+}
+
+demo_feed() {
+  local e
+  for e in ${DEMO_FEEDS[@]+"${DEMO_FEEDS[@]}"}; do
+    if [ "${e%%=*}" = "$1" ]; then
+      printf '%s\n' "$2" >&"${e#*=}" || demo_fail "$1 does not read its input any more"
+      return 0
+    fi
+  done
+  demo_fail "$1 was not started with an input of its own (demo_fed)"
+}
+
+demo_peer() {
+  local name=$1 regex=$2
+  shift 2
+  [ "${1:-}" = "--" ] && shift
+  demo_start "$name" "$@"
+  DEMO_LINE=$(demo_wait_line "$DEMO/$name.out" "$regex" 15 "$name")
+}
+
+demo_peer_fed() {
+  local name=$1 regex=$2
+  shift 2
+  [ "${1:-}" = "--" ] && shift
+  demo_fed "$name" "$@"
+  DEMO_LINE=$(demo_wait_line "$DEMO/$name.out" "$regex" 15 "$name")
+}
+
+demo_liftunit() {
+  local name=$1 a
+  shift
+  DEMO_UNIT_NODE=1234
+  for a in "$@"; do
+    case "$a" in -n*) DEMO_UNIT_NODE=${a#-n} ;; esac
+  done
+  DEMO_UNIT_KEY=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n' | tr 'a-f' 'A-F')
+  TAVR_UNIT_KEY=$DEMO_UNIT_KEY demo_peer_fed "$name" '^port [0-9]+' -- "$(demo_bin liftunit)" "$@"
+  DEMO_UNIT_PORT=${DEMO_LINE#port }
+  demo_say "stand-in lift unit $DEMO_UNIT_NODE (pid $(demo_pid "$name")) on UDP port $DEMO_UNIT_PORT"
+}
+
+demo_program() {
+  local name=$1
+  shift
+  LANG=$DEMO_LOCALE LC_ALL=$DEMO_LOCALE LANGUAGE="" demo_start "$name" "$@"
+}
+
+demo_pid() {
+  local i
+  for i in "${!DEMO_PNAMES[@]}"; do
+    [ "${DEMO_PNAMES[$i]}" = "$1" ] && { echo "${DEMO_PIDS[$i]}"; return 0; }
+  done
+  return 1
+}
+
+demo_alive() {
+  local pid
+  pid=$(demo_pid "$1") || return 1
+  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null
+}
+
+demo_forget_() {
+  local i
+  for i in "${!DEMO_PNAMES[@]}"; do
+    if [ "${DEMO_PNAMES[$i]}" = "$1" ]; then DEMO_PIDS[$i]=""; fi
+  done
+}
+
+demo_kill_() {  # demo_kill_ PID: TERM, then KILL after 5 s
+  local pid=$1 i
+  [ -n "$pid" ] || return 0
+  kill "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null || true; return 0; }
+  for ((i = 0; i < 50; i++)); do
+    kill -0 "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null || true; return 0; }
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
+demo_stop() {
+  local pid
+  pid=$(demo_pid "$1") || return 0
+  demo_kill_ "$pid"
+  demo_forget_ "$1"
+}
+
+demo_wait_exit() {
+  local name=$1 secs=${2:-15} pid i rc
+  pid=$(demo_pid "$name") || demo_fail "no process $name was started"
+  [ -n "$pid" ] || demo_fail "$name was stopped already"
+  for ((i = 0; i < secs * 10; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && demo_fail "$name did not end within $secs s"
+  rc=0
+  wait "$pid" 2>/dev/null || rc=$?
+  demo_forget_ "$name"
+  [ "$rc" -eq 0 ] || demo_fail "$name ended with exit status $rc"
+  demo_say "$name ended with exit status 0"
+}
+
+demo_wait_user() {
+  local pid rc=0
+  pid=$(demo_pid "$1") || demo_fail "no process $1 was started"
+  demo_say "close $1 to stop the demo"
+  wait "$pid" || rc=$?
+  demo_forget_ "$1"
+  demo_say "$1 ended (exit $rc); stopping the stand-ins"
+  demo_done
+}
+
+# demo_wait_for_ SECS NAME WHAT CMD...: runs CMD until it prints something, then prints
+# that; fails when NAME (if given) ends meanwhile or SECS pass.
+demo_wait_for_() {
+  local secs=$1 name=$2 what=$3 i line
+  shift 3
+  for ((i = 0; i < secs * 10; i++)); do
+    line=$("$@" 2>/dev/null || true)
+    [ -n "$line" ] && { echo "$line"; return 0; }
+    if [ -n "$name" ] && ! demo_alive "$name"; then
+      demo_fail "$name ended before $what"
+    fi
+    sleep 0.1
+  done
+  demo_fail "$what did not come within $secs s"
+}
+
+demo_wait_line() {
+  demo_wait_for_ "${3:-30}" "${4:-}" "a line like '$2' in $1" grep -E -m1 -- "$2" "$1"
+}
+
+demo_log() { cat "$HOME"/TAVR/logs/"$1"/*.log "$HOME"/TAVR/logs/"$1"/*/*.log 2>/dev/null || true; }
+
+demo_grep_log_() { demo_log "$1" | grep -E -m1 -- "$2"; }
+
+demo_wait_log() {
+  demo_wait_for_ "${3:-30}" "${4:-}" "a line like '$2' in the logs of $1" demo_grep_log_ "$1" "$2"
+}
+
+demo_find_window_() { xdotool search --onlyvisible --name "$1" | tail -1; }
+
+demo_window() {
+  demo_wait_for_ "${2:-30}" "${3:-}" "a window like '$1'" demo_find_window_ "$1"
+}
+
+demo_no_window() {
+  local regex=$1 secs=${2:-10} i
+  for ((i = 0; i < secs * 10; i++)); do
+    [ -z "$(xdotool search --onlyvisible --name "$regex" 2>/dev/null || true)" ] && return 0
+    sleep 0.1
+  done
+  demo_fail "the window like '$regex' is still open after $secs s"
+}
+
+# Without a window manager the window is raised and given the input focus directly.
+demo_focus_() {
+  xdotool windowraise "$1" 2>/dev/null || true
+  xdotool windowfocus "$1" 2>/dev/null || true
+  sleep 0.1
+}
+
+# The screen position of a point inside window WIN: "X Y". The pointer is then moved there
+# and clicked without naming the window, which a click may close.
+demo_at_() {
+  local geo x y
+  geo=$(xdotool getwindowgeometry --shell "$1" 2>/dev/null) || demo_fail "window $1 is gone"
+  x=$(sed -n 's/^X=//p' <<<"$geo")
+  y=$(sed -n 's/^Y=//p' <<<"$geo")
+  echo "$((x + $2)) $((y + $3))"
+}
+
+demo_click() {
+  local at
+  at=$(demo_at_ "$1" "$2" "$3")
+  demo_focus_ "$1"
+  # shellcheck disable=SC2086  # "X Y"
+  xdotool mousemove $at click "${4:-1}"
+  sleep 0.3
+}
+
+demo_dclick() {
+  local at
+  at=$(demo_at_ "$1" "$2" "$3")
+  demo_focus_ "$1"
+  # shellcheck disable=SC2086
+  xdotool mousemove $at click --repeat 2 --delay 80 1
+  sleep 0.3
+}
+
+demo_box_ok() {
+  local geo w h
+  geo=$(xdotool getwindowgeometry --shell "$1" 2>/dev/null) || demo_fail "window $1 is gone"
+  w=$(sed -n 's/^WIDTH=//p' <<<"$geo")
+  h=$(sed -n 's/^HEIGHT=//p' <<<"$geo")
+  demo_click "$1" $((w / 2)) $((h - 18))
+}
+
+demo_type() {
+  demo_focus_ "$1"
+  xdotool type --delay 30 -- "$2"
+  sleep 0.2
+}
+
+demo_key() {
+  local w=$1
+  shift
+  demo_focus_ "$w"
+  xdotool key --delay 80 -- "$@"
+  sleep 0.2
+}
+
+demo_close() {
+  python3 "$DEMO_ROOT/scripts/demos/xclose" "$1" || demo_fail "could not ask window $1 to close"
+}
+
+demo_shot() {
+  local f
+  DEMO_SHOT_N=$((DEMO_SHOT_N + 1))
+  mkdir -p "$DEMO_SHOTS"
+  f=$(printf '%s/%02d-%s.png' "$DEMO_SHOTS" "$DEMO_SHOT_N" "$1")
+  import -display "$DISPLAY" -window root "$f" 2>>"$DEMO/shot.log" || demo_fail "import could not take the screenshot $f"
+  [ -s "$f" ] || demo_fail "the screenshot $f is empty"
+  DEMO_SHOT=$f
+}
+
+demo_step() {
+  local label=$1
+  shift
+  "$@"
+  sleep "$DEMO_SETTLE"
+  demo_shot "$label"
+  demo_say "step $label: $DEMO_SHOT"
+}
+
+demo_free_port() {
+  local i p
+  for ((i = 0; i < 50; i++)); do
+    p=$((40000 + RANDOM % 20000))
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then echo "$p"; return 0; fi
+  done
+  demo_fail "no free port"
+}
+
+demo_fail() {
+  echo "demo: $*" >&2
+  local f
+  for f in "$DEMO"/home/TAVR/logs/*/*.log "$DEMO"/home/TAVR/logs/*/*/*.log "$DEMO"/*.err "$DEMO"/*.out; do
+    [ -s "$f" ] && { echo "---- last lines of $f" >&2; tail -n 15 "$f" | cut -c1-300 >&2; }
+  done
+  DEMO_OK=0
+  [ "$BASH_SUBSHELL" -gt 0 ] && kill -USR1 $$ 2>/dev/null
+  exit 1
+}
+
+demo_done() {
+  DEMO_OK=1
+  exit 0
+}
+
+# shellcheck disable=SC2317  # the exit trap
+demo_cleanup_() {
+  local rc=$? i
+  trap - EXIT INT TERM HUP USR1
+  for ((i = ${#DEMO_PIDS[@]} - 1; i >= 0; i--)); do
+    demo_kill_ "${DEMO_PIDS[$i]}"
+  done
+  if [ "$DEMO_KEEP" -eq 1 ] || [ "$DEMO_OK" -ne 1 ]; then
+    echo "demo: the demo folder (keys, settings, logs) is kept in $DEMO"
+  else
+    rm -rf "$DEMO"
+  fi
+  exit "$rc"
+}
