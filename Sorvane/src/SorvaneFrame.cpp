@@ -19,6 +19,7 @@
 #include <wx/sizer.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 int SorvaneFrame::s_WaitMs = 30000;
@@ -373,10 +374,11 @@ void SorvaneFrame::OnExistsPack(wxCommandEvent&)
                 s->m_VersMajor = m[3];
                 s->m_VersMinor = m[4];
                 if (m_AwTyp == CMes::mesConfigReply) {
+                    // The slot's packet belongs to the worker, which may be sending
+                    // through it right now: the worker sends the MAC request itself.
                     if (IsKSL(s->m_TypDev))
-                        SendMac();
-                    else
-                        m_EvAsk.Set();
+                        m_MacWanted = true;
+                    m_EvAsk.Set();
                 }
             } else if (m.m_Typ == CMes::mesNVRAMRez) {
                 int index = 0, count = 0;
@@ -590,6 +592,23 @@ void SorvaneFrame::SendMac()
     s->Put();
 }
 
+void SorvaneFrame::WaitIdent()
+{
+    // One attempt's wait: a line controller's configuration answer asks for its MAC, which
+    // goes out at once and gets what is left of the same wait.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(s_IdentMs);
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+        if (left <= 0 || !m_EvAsk.Wait(static_cast<int>(left)))
+            return;
+        m_EvAsk.Reset();
+        if (m_Stop || m_GgsBusy || !m_MacWanted.exchange(false))
+            return;
+        SendMac();
+    }
+}
+
 int SorvaneFrame::AskQuestion(const wxString& text, long style)
 {
     // Shown by the window thread while the worker waits here for the answer; a stop
@@ -668,6 +687,7 @@ void SorvaneFrame::Identify()
     bool found = false;
     for (int attempt = 0; attempt < 5 && !found;) {
         m_EvAsk.Reset();
+        m_MacWanted = false;
         if (unit) {
             m_AwAsk = 0;
             m_Pult.m_pDev->AddMes(16, CMes::mesDevAsk, CMes::askPar, nullptr, 0, -1);
@@ -677,7 +697,7 @@ void SorvaneFrame::Identify()
             m_Pult.m_pSlot->AddMes(16, CMes::mesConfig, 0);
             m_Pult.m_pSlot->Put();
         }
-        m_EvAsk.Wait(s_IdentMs);
+        WaitIdent();
         if (m_Stop)
             Cancelled();
         if (m_GgsBusy) {

@@ -81,6 +81,7 @@ private:
     void Stop();
     void WaitGGS();
     void SendMac();
+    void WaitIdent();
     void SetEventAsk() { m_EvAsk.Set(); }
     void MngMsg(const CMes& mes);
     int AskQuestion(const wxString& text, long style);
@@ -107,6 +108,8 @@ private:
     std::atomic<int> m_Kind{askNone};
     std::atomic<bool> m_Faulty{false}, m_Stop{false}, m_Undecod{false}, m_GgsBusy{false};
     std::atomic<bool> m_Closing{false};
+    // A line controller answered the identification: the worker is to ask for its MAC.
+    std::atomic<bool> m_MacWanted{false};
     CToolEvent m_EvAsk, m_EvGGS;
     std::mutex m_TitleMutex;
     Thread m_Thread;
