@@ -71,8 +71,12 @@ bool Application::OnInit()
     Bind(TAVR_CLR_UTIL, &Application::OnClrUtil, this);
     m_Core->Build();
 
-    m_MainFrame = new MainFrame(nullptr, wxID_ANY, _W_(IDS_TITLE));
-    m_MainFrame->Show();
+    auto* frame = new MainFrame(nullptr, wxID_ANY, _W_(IDS_TITLE));
+    {
+        std::lock_guard lk(m_FrameLock);
+        m_MainFrame = frame;
+    }
+    frame->Show();
     return true;
 }
 
@@ -81,13 +85,20 @@ int Application::OnExit()
     m_Core->m_Log.Put(DBString(L"Brannik exit"), false);
     m_Core->Shutdown();
     Unbind(TAVR_CLR_UTIL, &Application::OnClrUtil, this);
-    m_MainFrame = nullptr;
+    ForgetFrame();
     CAppStartUI::FlushConfig();
     return wxApp::OnExit();
 }
 
+void Application::ForgetFrame()
+{
+    std::lock_guard lk(m_FrameLock);
+    m_MainFrame = nullptr;
+}
+
 void Application::PostUpdateUI()
 {
+    std::lock_guard lk(m_FrameLock);
     if (MainFrame* frame = m_MainFrame)
         wxQueueEvent(frame, new wxCommandEvent(UPDATE_UI, wxID_ANY));
 }

@@ -10,6 +10,7 @@
 #include <wx/app.h>
 
 #include <memory>
+#include <mutex>
 
 class MainFrame;
 class wxDialog;
@@ -39,9 +40,15 @@ public:
     }
     // Starts a service tool; one that cannot be started is said in a box.
     void StartTool(const CToolCmd& cmd) override;
+    // The node's answers change the slots on the serial reader's thread, under the core's
+    // structure lock.
+    std::recursive_mutex& SlotLock() override { return m_Core->m_StructLock; }
 
     CBrannikCore& Core() { return *m_Core; }
     MainFrame* Frame() const { return m_MainFrame; }
+    // The frame is going: the core's threads, which run until the core stops after it, post
+    // to it no more.
+    void ForgetFrame();
     // The start line's text after the version (tests read it).
     std::string m_StartText;
 
@@ -53,6 +60,7 @@ private:
 
     std::unique_ptr<CBrannikCore> m_Core;
     MainFrame* m_MainFrame = nullptr;
+    std::mutex m_FrameLock;  // the window thread changes m_MainFrame, the core's threads post to it
 };
 
 wxDECLARE_APP(Application);

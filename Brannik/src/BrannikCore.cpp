@@ -115,7 +115,10 @@ void CReceivUtil::BadPutErr(const wchar_t* text, int error)
 
 CSendUtil::~CSendUtil()
 {
+    // Both procedures leave the pool while the link is still whole: a link that was only
+    // stopped for sending (the tool closed it) still has its send window ticking.
     Stop();
+    Window().Halt();
 }
 
 void CSendUtil::BadPutErr(const wchar_t* text, int error)
@@ -264,8 +267,11 @@ void CBrannikCore::Shutdown()
             if (sender->IsRunning())
                 sender->Stop();
     }
-    m_Links.Clear();
+    // The relay's receive procedure may hold the link it last looked up: the links are
+    // stopped while it runs (their tools are told) and destroyed once it has stopped.
+    m_Links.StopAll();
     m_Relay.Stop();
+    m_Links.Clear();
     if (m_Port.IsRunning())
         m_Port.Close();
     // Nothing reads the line any more: the senders go, so that a new start-up makes its own.

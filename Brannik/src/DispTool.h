@@ -9,6 +9,8 @@
 #include "bus/BusQueue.h"
 #include "bus/Disp.h"
 
+#include <atomic>
+
 class CBrannikCore;
 
 class CDispTool : public CDisp
@@ -29,8 +31,9 @@ public:
     // Forgets the item of every node (before a rebuild of the tree).
     void ForgetItems();
 
-    // Sent packets: Put true, PutNoIdent false (a false result is the sender's).
-    bool m_LastResult = true;
+    // Sent packets: Put true, PutNoIdent false (a false result is the sender's). The scan
+    // writes it on the window thread, the slots' requests on any thread.
+    std::atomic<bool> m_LastResult{true};
 
 private:
     CBrannikCore& m_Core;

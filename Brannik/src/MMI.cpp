@@ -539,6 +539,9 @@ bool WindMMI::Put(PackMMI& packet)
 
 void WindMMI::Tick()
 {
+    // The report goes out after the window's lock is let go: the owner's report may take
+    // locks of its own that are held while a window starts.
+    bool lost = false;
     {
         std::lock_guard lk(windowLock);
         for (auto it = m_List.begin(); it != m_List.end();)
@@ -562,7 +565,7 @@ void WindMMI::Tick()
             if (++dropCount > s_ReportDrops)
             {
                 if (linkUp)
-                    owner.BadPut(DBString().Format(L"Slot %d not receiving data", owner.Address()).c_str());
+                    lost = true;
                 dropCount = 0;
                 linkUp = false;
             }
@@ -570,6 +573,8 @@ void WindMMI::Tick()
         }
     }
     windowCond.notify_all();
+    if (lost)
+        owner.BadPut(DBString().Format(L"Slot %d not receiving data", owner.Address()).c_str());
 }
 
 bool WindMMI::TimerProc(void* arg)

@@ -97,6 +97,8 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, con
 MainFrame::~MainFrame()
 {
     tryTimer.Stop();
+    // The serial reader may still report new slots until the core stops.
+    wxGetApp().ForgetFrame();
 }
 
 void MainFrame::OnInit()

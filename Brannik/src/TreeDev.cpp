@@ -226,20 +226,20 @@ void CTreeDev::OpenPanel(int id, CSlot* slot)
     switch (id)
     {
     case IDS_PAR_SLOT:
-        panel = std::make_unique<CParSlot>(this, slot);
+        panel = std::make_unique<CParSlot>(this, slot, app);
         break;
     case IDS_PARAM_CLB:
-        panel = std::make_unique<CParamCLB>(slot, this);
+        panel = std::make_unique<CParamCLB>(slot, this, app);
         break;
     case IDS_PANEL_CLB:
         // Tools started from the front panel's cells reach the node through our relay.
         panel = std::make_unique<CPanelCLB>(slot, this, app.Core().m_Relay.Port(), "::1", app);
         break;
     case IDS_PARAM_CEU:
-        panel = std::make_unique<CParamCEU>(slot, this);
+        panel = std::make_unique<CParamCEU>(slot, this, app);
         break;
     case IDS_LINK_ADR:
-        panel = std::make_unique<CParamETH>(this, slot, std::string());
+        panel = std::make_unique<CParamETH>(this, slot, std::string(), app);
         break;
     default:
         return;

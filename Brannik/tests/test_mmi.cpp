@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <map>
 #include <memory>
@@ -35,7 +36,7 @@ public:
     RecSender(BasePoolThread& pool, int address, RecPort& port) : SendMMI(pool, address), m_Port(port)
     {
         window.m_ManualTick = true;
-        replies.m_Now = [this] { return m_Now; };
+        replies.m_Now = [this] { return m_Now.load(); };
     }
     ~RecSender() override { Stop(); }
     void IsNoLink() override { ++m_NoLink; }
@@ -54,7 +55,8 @@ public:
         return static_cast<int>(m_Handled.size());
     }
 
-    std::time_t m_Now = 1000;
+    // Read by the port's reader, moved on by the test.
+    std::atomic<std::time_t> m_Now{1000};
     int m_NoLink = 0;
 
 private:

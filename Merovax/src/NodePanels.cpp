@@ -38,16 +38,16 @@ wxDialog* MakeNodePanel(wxWindow* parent, unsigned short titleId, CSlot* slot, c
     switch (titleId)
     {
     case IDD_PANEL_ETH:
-        return new CParamETH(parent, slot, file);
+        return new CParamETH(parent, slot, file, Host());
     case IDD_PANEL_SLOT:
-        return new CParSlot(parent, slot);
+        return new CParSlot(parent, slot, Host());
     case IDD_PANEL_CLB:
-        return new CParamCLB(slot, parent);
+        return new CParamCLB(slot, parent, Host());
     case IDD_PANEL_CLB_FRONT:
         // The started programs talk to the server's bus-network port directly.
         return new CPanelCLB(slot, parent, app.m_Domain->UDPDrv, app.m_StrAddrServer, Host());
     case IDD_PANEL_CEU:
-        return new CParamCEU(slot, parent);
+        return new CParamCEU(slot, parent, Host());
     default:
         return nullptr;
     }

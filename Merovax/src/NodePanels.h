@@ -14,6 +14,12 @@ class CMerovaxNodeHost : public CNodeHost
 public:
     bool SetMngPack(wxDialog* dialog) override;
     void StartTool(const CToolCmd& cmd) override;
+    // Only the window thread reads or changes the editor's slots (the driver channel's
+    // thread hands the answers over through the subnet's inbox), so nothing else takes it.
+    std::recursive_mutex& SlotLock() override { return m_SlotLock; }
+
+private:
+    std::recursive_mutex m_SlotLock;
 };
 
 // Builds the panel of the title's kind (IDD_PANEL_ETH, _SLOT, _CLB, _CLB_FRONT, _CEU) for the

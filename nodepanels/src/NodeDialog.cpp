@@ -2,6 +2,7 @@
 
 #include "NodeEvents.h"
 #include "NodeExchange.h"
+#include "NodeHost.h"
 #include "SleepAndMsg.h"
 
 #include "bus/Slot.h"
@@ -20,29 +21,43 @@ enum : unsigned short
 
 int CNodeDialog::s_ConfirmMs = 5000;
 
-CNodeDialog::CNodeDialog(wxWindow* parent, CSlot* slot, const wxString& title)
-    : wxDialog(parent, wxID_ANY, title), m_pSlot(slot)
+CNodeDialog::CNodeDialog(wxWindow* parent, CSlot* slot, const wxString& title, CNodeHost& host)
+    : wxDialog(parent, wxID_ANY, title), m_pSlot(slot), m_Host(host)
 {
     Bind(TAVR_ID_MNG_PACK, &CNodeDialog::OnMngPack, this);
 }
 
 void CNodeDialog::OnMngPack(wxCommandEvent&)
 {
-    DrainMngPack(m_pSlot, [this](const CMes& m) {
+    DrainMngPack(m_pSlot, m_Host.SlotLock(), [this](const CMes& m) {
         m_Check.Take(m);
         Handle(m);
     });
 }
 
+std::unique_lock<std::recursive_mutex> CNodeDialog::LockSlot() const
+{
+    return std::unique_lock(m_Host.SlotLock());
+}
+
 wxString CNodeDialog::TypeTitle() const
 {
-    return toWxString(CSlot::nameTypDev(m_pSlot->m_TypDev)) +
-           wxString::Format(" (v%02d.%02d)", m_pSlot->m_VersMajor, m_pSlot->m_VersMinor);
+    int typ = 0, major = 0, minor = 0;
+    {
+        const auto lock = LockSlot();
+        typ = m_pSlot->m_TypDev;
+        major = m_pSlot->m_VersMajor;
+        minor = m_pSlot->m_VersMinor;
+    }
+    return toWxString(CSlot::nameTypDev(typ)) + wxString::Format(" (v%02d.%02d)", major, minor);
 }
 
 bool CNodeDialog::SendAndConfirm(bool restartFollows)
 {
-    m_pSlot->Put();
+    {
+        const auto lock = LockSlot();
+        m_pSlot->Put();
+    }
     // No second save while this one waits: the answers are handled, the user's input not.
     Disable();
     // A node answers each write with what it now holds; until it has, nothing counts as
@@ -60,6 +75,7 @@ bool CNodeDialog::SendAndConfirm(bool restartFollows)
 
 void CNodeDialog::Restart()
 {
+    const auto lock = LockSlot();
     m_pSlot->AddMes(32, CMes::mesRestart, static_cast<unsigned char>(0));
     m_pSlot->PutNoIdent();
 }

@@ -1,19 +1,23 @@
 #pragma once
 // The common ground of the node dialogs: the slot they work on, the drain of the answers
 // (TAVR_ID_MNG_PACK, see NodeExchange.h) handing every message of the slot to Handle, and
-// the confirmation of writes before the node is restarted or success is shown.
+// the confirmation of writes before the node is restarted or success is shown. The slot
+// belongs to the host's structure: the dialog reads and writes it under the host's slot lock.
 
 #include "WriteCheck.h"
+
+#include <mutex>
 
 #include <wx/dialog.h>
 
 class CMes;
+class CNodeHost;
 class CSlot;
 
 class CNodeDialog : public wxDialog
 {
 public:
-    CNodeDialog(wxWindow* parent, CSlot* slot, const wxString& title);
+    CNodeDialog(wxWindow* parent, CSlot* slot, const wxString& title, CNodeHost& host);
 
     CSlot* m_pSlot;
     CWriteCheck m_Check;
@@ -35,4 +39,9 @@ protected:
     void OnMngPack(wxCommandEvent& event);
     // The slot's device-type name and " (v%02d.%02d)" of its firmware version.
     wxString TypeTitle() const;
+    // Held around every read and write of the slot, and released before anything that
+    // dispatches events (a wait, a box): the answers waited for are taken under it too.
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> LockSlot() const;
+
+    CNodeHost& m_Host;
 };

@@ -8,13 +8,16 @@
 // packet); then every message whose origin is the dialog's slot goes to the dialog.
 
 #include <functional>
+#include <mutex>
 
 class CMes;
 class CSlot;
 
 // Drains the queue of the slot's subnet, handing each message of the slot to `handle`.
-// Safe to re-enter from `handle` (a nested wait that dispatches further notices).
-void DrainMngPack(CSlot* slot, const std::function<void(const CMes&)>& handle);
+// `slotLock` (the host's) is held while the structure is read and kept current, and let go
+// before `handle` runs, which may wait. Safe to re-enter from `handle` (a nested wait that
+// dispatches further notices).
+void DrainMngPack(CSlot* slot, std::recursive_mutex& slotLock, const std::function<void(const CMes&)>& handle);
 
 // The restart notice of a node: an alert with code 1 and value 9.
 bool IsRestartAlert(const CMes& m);

@@ -73,15 +73,26 @@ void CMngLB::OnDraw(wxDC& dc)
     dc.DrawText(wxString::Format("%d", m_Address), (w - 1) / 2, h / 2 - dc.GetCharHeight() / 2);
     const wxBrush off(wxColour(128, 128, 128)), red(wxColour(255, 0, 0)), green(wxColour(0, 255, 0));
     const int d = (w - 1) / 2 - 14;
-    dc.SetBrush(CCellRules::Alarm(*m_pSlot, m_Address) ? red : off);
+    bool alarm = false, good = false;
+    {
+        std::lock_guard lock(m_Host.SlotLock());
+        alarm = CCellRules::Alarm(*m_pSlot, m_Address);
+        good = CCellRules::Good(*m_pSlot, m_Address);
+    }
+    dc.SetBrush(alarm ? red : off);
     dc.DrawEllipse(2, 2, d - 1, d - 1);
-    dc.SetBrush(CCellRules::Good(*m_pSlot, m_Address) ? green : off);
+    dc.SetBrush(good ? green : off);
     dc.DrawEllipse(2, 2 + (h - 1) / 2 + 2, d - 1, d - 1);
 }
 
 std::vector<int> CMngLB::MenuItems() const
 {
-    if (!CCellRules::Present(*m_pSlot, m_Address))
+    bool present = false;
+    {
+        std::lock_guard lock(m_Host.SlotLock());
+        present = CCellRules::Present(*m_pSlot, m_Address);
+    }
+    if (!present)
         return {};
     std::vector<int> items = {IDS_EXCLUDE};
     for (const Program& p : Programs)
@@ -114,13 +125,25 @@ void CMngLB::Command(int id)
         return;
     }
     for (const Program& p : Programs)
-        if (p.id == id && m_pSlot->m_TabDev.FindDev(m_Address) != nullptr)
-            m_Host.StartTool(CCellRules::Tool(p.name, g_StringENU, *m_pSlot, m_Address, p.option, m_Port, m_Peer));
+    {
+        if (p.id != id)
+            continue;
+        CToolCmd cmd;
+        {
+            std::lock_guard lock(m_Host.SlotLock());
+            if (m_pSlot->m_TabDev.FindDev(m_Address) == nullptr)
+                continue;
+            cmd = CCellRules::Tool(p.name, g_StringENU, *m_pSlot, m_Address, p.option, m_Port, m_Peer);
+        }
+        // A tool that cannot start is said in a box: outside the lock.
+        m_Host.StartTool(cmd);
+    }
 }
 
 void CMngLB::OnRemoveLB()
 {
     const unsigned char zero = 0;
+    std::lock_guard lock(m_Host.SlotLock());
     m_pSlot->AddMes(0, CMes::mesExclude, CMes::askFromMain(0), m_Address, &zero, 1, -1);
     m_pSlot->Put();
     m_pSlot->AddMes(0, CMes::mesNVRAMAsk, static_cast<unsigned char>(CNvRam::NumWordLB(m_Address)));
@@ -129,11 +152,17 @@ void CMngLB::OnRemoveLB()
 }
 
 CPanelCLB::CPanelCLB(CSlot* slot, wxWindow* parent, int port, const std::string& host, CNodeHost& nodeHost)
-    : CNodeDialog(parent, slot, wxString())
+    : CNodeDialog(parent, slot, wxString(), nodeHost)
 {
-    const CPult* p = slot->Pult();
-    SetTitle(wxString::Format(_W_(IDS_TITLE), p != nullptr ? p->m_Number : 0,
-                              slot->m_pUM != nullptr ? slot->m_pUM->m_Number : 0, slot->m_Number));
+    int subnet = 0, unit = 0, number = 0;
+    {
+        const auto lock = LockSlot();
+        const CPult* p = slot->Pult();
+        subnet = p != nullptr ? p->m_Number : 0;
+        unit = slot->m_pUM != nullptr ? slot->m_pUM->m_Number : 0;
+        number = slot->m_Number;
+    }
+    SetTitle(wxString::Format(_W_(IDS_TITLE), subnet, unit, number));
     auto* top = new wxBoxSizer(wxVERTICAL);
     for (int r = 0; r < 4; ++r)
     {
@@ -158,18 +187,22 @@ CPanelCLB::CPanelCLB(CSlot* slot, wxWindow* parent, int port, const std::string&
 
 void CPanelCLB::OnInitDialog(wxInitDialogEvent&)
 {
-    // Every address gets a device, so that the states its unit reports have a place.
-    for (int a = 1; a <= 31; ++a)
-        if (m_pSlot->m_TabDev.FindDev(a) == nullptr)
-        {
-            auto dev = std::make_unique<CDev>(a, m_pSlot, CDev::typDev(0), nullptr);
-            m_pSlot->m_TabDev.Insert(dev);
-        }
+    {
+        // Every address gets a device, so that the states its unit reports have a place.
+        const auto lock = LockSlot();
+        for (int a = 1; a <= 31; ++a)
+            if (m_pSlot->m_TabDev.FindDev(a) == nullptr)
+            {
+                auto dev = std::make_unique<CDev>(a, m_pSlot, CDev::typDev(0), nullptr);
+                m_pSlot->m_TabDev.Insert(dev);
+            }
+    }
     Ask();
 }
 
 void CPanelCLB::Ask()
 {
+    const auto lock = LockSlot();
     for (int word = 32; word <= 35; ++word)
         m_pSlot->AddMes(0, CMes::mesNVRAMAsk, static_cast<unsigned char>(word));
     m_pSlot->Put();
@@ -188,16 +221,22 @@ void CPanelCLB::Handle(const CMes& m)
         unsigned short value = 0;
         if (!m.GetNVRAM(word, value))
             return;
-        m_pSlot->m_NvRam.SetWord(word, value);
+        {
+            const auto lock = LockSlot();
+            m_pSlot->m_NvRam.SetWord(word, value);
+        }
         Refresh(true);
     }
     else if (m.m_Typ == CMes::mesState)
     {
-        CDev* d = m_pSlot->m_TabDev.FindDev(m.m_Dev);
-        if (d == nullptr)
-            return;
-        d->m_Sost = m.m_Sost;
-        d->m_Sost.Normaliz();
+        {
+            const auto lock = LockSlot();
+            CDev* d = m_pSlot->m_TabDev.FindDev(m.m_Dev);
+            if (d == nullptr)
+                return;
+            d->m_Sost = m.m_Sost;
+            d->m_Sost.Normaliz();
+        }
         if (m.m_Dev >= 1 && m.m_Dev <= 31)
             m_Cells[static_cast<std::size_t>(m.m_Dev - 1)]->Refresh(false);
     }

@@ -84,7 +84,7 @@ void CHexByte::OnChar(wxKeyEvent& event)
         event.Skip();
 }
 
-CParSlot::CParSlot(wxWindow* parent, CSlot* slot) : CNodeDialog(parent, slot, _W_(IDS_TITLE))
+CParSlot::CParSlot(wxWindow* parent, CSlot* slot, CNodeHost& host) : CNodeDialog(parent, slot, _W_(IDS_TITLE), host)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto row = [top](std::initializer_list<wxWindow*> controls) {
@@ -172,6 +172,7 @@ void CParSlot::OnInitDialog(wxInitDialogEvent&)
 
 void CParSlot::Ask()
 {
+    const auto lock = LockSlot();
     m_pSlot->AddMes(60, CMes::mesConfig, static_cast<unsigned char>(0));
     m_pSlot->AddMes(60, CMes::mesNVRAMAsk, static_cast<unsigned char>(WordSpeed));
     m_pSlot->AddMes(60, CMes::mesNVRAMAsk, static_cast<unsigned char>(WordBattery));
@@ -180,7 +181,17 @@ void CParSlot::Ask()
 
 bool CParSlot::TransferDataToWindow()
 {
-    const CSlotRules::SpeedRule rule = CSlotRules::Rule(m_pSlot->m_TypDev, m_pSlot->m_VersMajor, m_pSlot->m_VersMinor);
+    int typ = 0, major = 0, minor = 0, hardMajor = 0, hardMinor = 0;
+    {
+        const auto lock = LockSlot();
+        typ = m_pSlot->m_TypDev;
+        major = m_pSlot->m_VersMajor;
+        minor = m_pSlot->m_VersMinor;
+        hardMajor = m_pSlot->m_ParDev[0];
+        hardMinor = m_pSlot->m_ParDev[1];
+        m_ContNVRAM = CSlotRules::Dump(m_pSlot->m_NvRam);
+    }
+    const CSlotRules::SpeedRule rule = CSlotRules::Rule(typ, major, minor);
     m_ChoiceSpeed->Enable(rule.speed);
     m_SaveSpeed->Enable(rule.speed);
     if (rule.twoRates && m_ChoiceSpeed->GetCount() != 2)
@@ -191,10 +202,9 @@ bool CParSlot::TransferDataToWindow()
     }
     if (rule.battery)
         m_TestAccum->Enable();
-    m_TypDev = toWxString(CSlot::nameTypDev(m_pSlot->m_TypDev));
-    m_VerProg = wxString::Format("V %02d.%02d", m_pSlot->m_VersMajor, m_pSlot->m_VersMinor);
-    m_VerHRD = wxString::Format("V %02d.%02d", m_pSlot->m_ParDev[0], m_pSlot->m_ParDev[1]);
-    m_ContNVRAM = CSlotRules::Dump(m_pSlot->m_NvRam);
+    m_TypDev = toWxString(CSlot::nameTypDev(typ));
+    m_VerProg = wxString::Format("V %02d.%02d", major, minor);
+    m_VerHRD = wxString::Format("V %02d.%02d", hardMajor, hardMinor);
     // A stored code the list does not offer selects nothing; saving then writes nothing.
     if (m_Speed >= static_cast<int>(m_ChoiceSpeed->GetCount()))
     {
@@ -215,7 +225,10 @@ void CParSlot::Handle(const CMes& m)
         unsigned short value = 0;
         if (!m.GetNVRAM(word, value))
             return;
-        m_pSlot->m_NvRam.SetWord(word, value);
+        {
+            const auto lock = LockSlot();
+            m_pSlot->m_NvRam.SetWord(word, value);
+        }
         if (word == WordSpeed)
             m_Speed = value & 255;
         else if (word == WordBattery && m_TestAccum->IsEnabled())
@@ -237,6 +250,7 @@ void CParSlot::Handle(const CMes& m)
 
 void CParSlot::OnGetTypAll(wxCommandEvent&)
 {
+    const auto lock = LockSlot();
     m_pSlot->AddMes(60, CMes::mesConfig, static_cast<unsigned char>(0));
     m_pSlot->Put();
 }
@@ -245,13 +259,17 @@ void CParSlot::OnRestart(wxCommandEvent&)
 {
     if (TavrMessageBox(_W_(IDS_ASK_RESTART), GetTitle(), wxYES_NO | wxICON_QUESTION, this) != wxYES)
         return;
+    const auto lock = LockSlot();
     m_pSlot->AddMes(0, CMes::mesRestart, static_cast<unsigned char>(0));
     m_pSlot->PutNoIdent();
 }
 
 void CParSlot::OnGetNvramAll(wxCommandEvent&)
 {
-    m_pSlot->GetNvRamAll();
+    {
+        const auto lock = LockSlot();
+        m_pSlot->GetNvRamAll();
+    }
     TransferDataToWindow();
 }
 
@@ -259,7 +277,10 @@ void CParSlot::WriteAndRestart(int word, unsigned short value)
 {
     m_Check.Clear();
     m_Check.ExpectWord(word, value);
-    m_pSlot->AddMesSetNVRAM(32, word, value);
+    {
+        const auto lock = LockSlot();
+        m_pSlot->AddMesSetNVRAM(32, word, value);
+    }
     if (!SendAndConfirm(true))
         return;
     Restart();
@@ -272,7 +293,12 @@ void CParSlot::OnBnClickedSaveSpeed(wxCommandEvent&)
     if (!m_ChoiceSpeed->IsEnabled() || !TransferDataFromWindow())
         return;
     unsigned short w = 0;
-    if (!m_pSlot->m_NvRam.GetWord(WordSpeed, w))
+    bool read = false;
+    {
+        const auto lock = LockSlot();
+        read = m_pSlot->m_NvRam.GetWord(WordSpeed, w);
+    }
+    if (!read)
     {
         TavrMessageBox(_W_(IDS_READ_FAILED), GetTitle(), wxOK | wxCENTRE, this);
         return;
@@ -299,7 +325,12 @@ void CParSlot::OnEnableTestAccum(wxCommandEvent&)
         return;
     }
     unsigned short w = 0;
-    if (!m_pSlot->m_NvRam.GetWord(WordBattery, w))
+    bool read = false;
+    {
+        const auto lock = LockSlot();
+        read = m_pSlot->m_NvRam.GetWord(WordBattery, w);
+    }
+    if (!read)
     {
         // Nothing was written: the box goes back to what the node holds.
         m_TestAccum->SetValue(!on);
@@ -313,8 +344,12 @@ void CParSlot::ShowWord()
 {
     const int i = CSlotRules::Leading(m_NumWord);
     unsigned char low = 0, high = 0;
-    const bool hasLow = m_pSlot->m_NvRam.GetLowByte(i, low);
-    const bool hasHigh = m_pSlot->m_NvRam.GetHigByte(i, high);
+    bool hasLow = false, hasHigh = false;
+    {
+        const auto lock = LockSlot();
+        hasLow = m_pSlot->m_NvRam.GetLowByte(i, low);
+        hasHigh = m_pSlot->m_NvRam.GetHigByte(i, high);
+    }
     m_ShownWord = hasLow && hasHigh ? i : -1;
     auto put = [](CBinByte* bin, CHexByte* hex, bool has, unsigned char b) {
         bin->ChangeValue(has ? CSlotRules::BinText(b) : wxString("????????"));
@@ -342,8 +377,11 @@ void CParSlot::OnGetNvram(wxCommandEvent&)
         TavrMessageBox(_W_(IDS_WORD_RANGE), _W_(IDS_ETH_TITLE), wxOK | wxCENTRE, this);
         return;
     }
-    m_pSlot->AddMes(0, CMes::mesNVRAMAsk, static_cast<unsigned char>(i));
-    m_pSlot->Put();
+    {
+        const auto lock = LockSlot();
+        m_pSlot->AddMes(0, CMes::mesNVRAMAsk, static_cast<unsigned char>(i));
+        m_pSlot->Put();
+    }
     ShowWord();
 }
 
@@ -370,7 +408,10 @@ void CParSlot::OnSetNvram(wxCommandEvent&)
     const auto c = CSlotRules::WordWrite(i, high, low);
     m_Check.Clear();
     m_Check.ExpectWord(i, static_cast<unsigned short>((high & 255) << 8 | (low & 255)));
-    m_pSlot->AddMes(0, CMes::mesNVRAMAsk, c.data(), 4);
+    {
+        const auto lock = LockSlot();
+        m_pSlot->AddMes(0, CMes::mesNVRAMAsk, c.data(), 4);
+    }
     SendAndConfirm(false);
 }
 

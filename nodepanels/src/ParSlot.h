@@ -35,7 +35,7 @@ private:
 class CParSlot : public CNodeDialog
 {
 public:
-    CParSlot(wxWindow* parent, CSlot* slot);
+    CParSlot(wxWindow* parent, CSlot* slot, CNodeHost& host);
 
     // Configuration, words 13 and 25.
     void Ask();

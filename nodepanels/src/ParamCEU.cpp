@@ -31,7 +31,7 @@ constexpr int Word = 8;
 
 }  // namespace
 
-CParamCEU::CParamCEU(CSlot* slot, wxWindow* parent) : CNodeDialog(parent, slot, wxString())
+CParamCEU::CParamCEU(CSlot* slot, wxWindow* parent, CNodeHost& host) : CNodeDialog(parent, slot, wxString(), host)
 {
     SetTitle(TypeTitle());
     auto* top = new wxBoxSizer(wxVERTICAL);
@@ -70,6 +70,7 @@ void CParamCEU::OnInitDialog(wxInitDialogEvent&)
 
 void CParamCEU::Ask()
 {
+    const auto lock = LockSlot();
     m_pSlot->AddMes(0, CMes::mesConfig, static_cast<unsigned char>(0));
     m_pSlot->AddMes(0, CMes::mesStatePoll, static_cast<unsigned char>(0));
     m_pSlot->AddMes(0, CMes::mesNVRAMAsk, static_cast<unsigned char>(Word));
@@ -100,7 +101,10 @@ void CParamCEU::Handle(const CMes& m)
         SetTitle(TypeTitle());
     else if (m.m_Typ == CMes::mesStateCLB)
     {
-        m_pSlot->m_SostCLB = m;
+        {
+            const auto lock = LockSlot();
+            m_pSlot->m_SostCLB = m;
+        }
         TransferDataToWindow();
     }
     else if (m.m_Typ == CMes::mesNVRAMWord)
@@ -109,7 +113,10 @@ void CParamCEU::Handle(const CMes& m)
         unsigned short value = 0;
         if (!m.GetNVRAM(word, value))
             return;
-        m_pSlot->m_NvRam.SetWord(word, value);
+        {
+            const auto lock = LockSlot();
+            m_pSlot->m_NvRam.SetWord(word, value);
+        }
         if (word != Word)
             return;
         m_ClbUM = CClbRules::CeuUnit(value);
@@ -129,7 +136,12 @@ void CParamCEU::OnBnClickedCeuSave(wxCommandEvent&)
     if (!Validate() || !TransferDataFromWindow())
         return;
     unsigned short old = 0;
-    if (!m_pSlot->m_NvRam.GetWord(Word, old))
+    bool read = false;
+    {
+        const auto lock = LockSlot();
+        read = m_pSlot->m_NvRam.GetWord(Word, old);
+    }
+    if (!read)
     {
         TavrMessageBox(_W_(IDS_READ_FAILED), GetTitle(), wxOK, this);
         return;
@@ -140,7 +152,10 @@ void CParamCEU::OnBnClickedCeuSave(wxCommandEvent&)
     const unsigned short value = CClbRules::CeuWord(m_ClbUM, m_ClbSlot);
     m_Check.Clear();
     m_Check.ExpectWord(Word, value);
-    m_pSlot->AddMesSetNVRAM(32, Word, value);
+    {
+        const auto lock = LockSlot();
+        m_pSlot->AddMesSetNVRAM(32, Word, value);
+    }
     if (SendAndConfirm(true))
         Restart();
     EnableCtrl(true);

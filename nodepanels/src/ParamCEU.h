@@ -10,7 +10,7 @@ class wxTextCtrl;
 class CParamCEU : public CNodeDialog
 {
 public:
-    CParamCEU(CSlot* slot, wxWindow* parent);
+    CParamCEU(CSlot* slot, wxWindow* parent, CNodeHost& host);
 
     // The requests: configuration, state and word 8.
     void Ask();

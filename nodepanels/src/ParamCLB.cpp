@@ -65,7 +65,7 @@ wxChoice* Choice(wxWindow* parent, const wxSize& size, const wxArrayString& item
 
 }  // namespace
 
-CParamCLB::CParamCLB(CSlot* slot, wxWindow* parent) : CNodeDialog(parent, slot, wxString())
+CParamCLB::CParamCLB(CSlot* slot, wxWindow* parent, CNodeHost& host) : CNodeDialog(parent, slot, wxString(), host)
 {
     SetTitle(TypeTitle());
     auto* top = new wxBoxSizer(wxVERTICAL);
@@ -169,6 +169,7 @@ void CParamCLB::OnInitDialog(wxInitDialogEvent&)
 
 void CParamCLB::Ask()
 {
+    const auto lock = LockSlot();
     m_pSlot->AddMes(0, CMes::mesConfig, static_cast<unsigned char>(0));
     m_pSlot->AddMes(0, CMes::mesStatePoll, static_cast<unsigned char>(0));
     for (int word : {1, 2, 8, 13, 16, 17})
@@ -183,11 +184,14 @@ void CParamCLB::OnBnClickedRefresh(wxCommandEvent&)
 
 bool CParamCLB::TransferDataToWindow()
 {
-    // The key is shown only while it is inserted; the slot keeps the last one read.
-    const bool inserted = m_pSlot->m_SostCLB.KeyInserted();
-    m_KeyLevel = inserted ? m_pSlot->m_KeyLevel : 0;
-    m_KeyRegion = inserted ? m_pSlot->m_KeyRegion : 0;
-    m_KeyNumber = inserted ? m_pSlot->m_KeyNumber : 0;
+    {
+        // The key is shown only while it is inserted; the slot keeps the last one read.
+        const auto lock = LockSlot();
+        const bool inserted = m_pSlot->m_SostCLB.KeyInserted();
+        m_KeyLevel = inserted ? m_pSlot->m_KeyLevel : 0;
+        m_KeyRegion = inserted ? m_pSlot->m_KeyRegion : 0;
+        m_KeyNumber = inserted ? m_pSlot->m_KeyNumber : 0;
+    }
     return wxDialog::TransferDataToWindow();
 }
 
@@ -221,7 +225,14 @@ wxWindow* CParamCLB::Control(CClbRules::control c) const
 
 void CParamCLB::SetTypCLB()
 {
-    const CClbRules::Restriction r = CClbRules::Restrict(m_pSlot->m_TypDev, m_pSlot->m_VersMajor, m_pSlot->m_VersMinor);
+    int typ = 0, major = 0, minor = 0;
+    {
+        const auto lock = LockSlot();
+        typ = m_pSlot->m_TypDev;
+        major = m_pSlot->m_VersMajor;
+        minor = m_pSlot->m_VersMinor;
+    }
+    const CClbRules::Restriction r = CClbRules::Restrict(typ, major, minor);
     if (r.labelLB != 0)
         m_DevLB->SetLabel(_W_(r.labelLB));
     if (r.labelIT != 0)
@@ -249,22 +260,28 @@ void CParamCLB::Handle(const CMes& m)
         SetTypCLB();
     }
     else if (m.m_Typ == CMes::mesStateCLB)
+    {
+        const auto lock = LockSlot();
         m_pSlot->m_SostCLB = m;
+    }
     else if (m.m_Typ == CMes::mesNVRAMWord)
     {
         int word = 0;
         unsigned short value = 0;
         if (!m.GetNVRAM(word, value))
             return;
-        m_pSlot->m_NvRam.SetWord(word, value);
-        if (word == 1)
         {
-            m_pSlot->m_KeyLevel = static_cast<unsigned char>(value >> 8);
-            m_pSlot->m_KeyRegion = static_cast<unsigned char>(value);
+            const auto lock = LockSlot();
+            m_pSlot->m_NvRam.SetWord(word, value);
+            if (word == 1)
+            {
+                m_pSlot->m_KeyLevel = static_cast<unsigned char>(value >> 8);
+                m_pSlot->m_KeyRegion = static_cast<unsigned char>(value);
+            }
+            else if (word == 2)
+                m_pSlot->m_KeyNumber = static_cast<short>(value);
         }
-        else if (word == 2)
-            m_pSlot->m_KeyNumber = static_cast<short>(value);
-        else
+        if (word != 1 && word != 2)
             CClbRules::Take(m_Values, word, value);
         TransferDataToWindow();
     }
@@ -281,22 +298,30 @@ void CParamCLB::OnBnClickedClbSave(wxCommandEvent&)
         return;
     unsigned short old[4];
     const int words[4] = {8, 13, 16, 17};
-    for (int i = 0; i < 4; ++i)
-        if (!m_pSlot->m_NvRam.GetWord(words[i], old[i]))
-        {
-            TavrMessageBox(_W_(IDS_READ_FAILED), GetTitle(), wxOK, this);
-            return;
-        }
+    bool read = true;
+    {
+        const auto lock = LockSlot();
+        for (int i = 0; i < 4 && read; ++i)
+            read = m_pSlot->m_NvRam.GetWord(words[i], old[i]);
+    }
+    if (!read)
+    {
+        TavrMessageBox(_W_(IDS_READ_FAILED), GetTitle(), wxOK, this);
+        return;
+    }
     if (TavrMessageBox(_W_(IDS_WRITE_RESTART), GetTitle(), wxYES_NO | wxICON_QUESTION, this) != wxYES)
         return;
     EnableCtrl(false);
     const unsigned short values[4] = {CClbRules::Word8(old[0], m_Values), CClbRules::Word13(old[1], m_Values),
                                       CClbRules::Word16(old[2], m_Values), CClbRules::Word17(m_Values)};
     m_Check.Clear();
-    for (int i = 0; i < 4; ++i)
     {
-        m_pSlot->AddMesSetNVRAM(32, words[i], values[i]);
-        m_Check.ExpectWord(words[i], values[i]);
+        const auto lock = LockSlot();
+        for (int i = 0; i < 4; ++i)
+        {
+            m_pSlot->AddMesSetNVRAM(32, words[i], values[i]);
+            m_Check.ExpectWord(words[i], values[i]);
+        }
     }
     if (SendAndConfirm(true))
         Restart();

@@ -17,7 +17,7 @@ class wxTextCtrl;
 class CParamCLB : public CNodeDialog
 {
 public:
-    CParamCLB(CSlot* slot, wxWindow* parent);
+    CParamCLB(CSlot* slot, wxWindow* parent, CNodeHost& host);
 
     // The requests: configuration, state, words 1, 2, 8, 13, 16 and 17.
     void Ask();

@@ -86,15 +86,22 @@ wxTextCtrl* Field(wxWindow* parent, int width, int height = 24, long style = 0)
 
 }  // namespace
 
-CParamETH::CParamETH(wxWindow* parent, CSlot* slot, const std::string& fileName)
-    : CNodeDialog(parent, slot, _W_(IDS_TITLE)), m_FileName(fileName), m_TitleBase(_W_(IDS_TITLE))
+CParamETH::CParamETH(wxWindow* parent, CSlot* slot, const std::string& fileName, CNodeHost& host)
+    : CNodeDialog(parent, slot, _W_(IDS_TITLE), host), m_FileName(fileName), m_TitleBase(_W_(IDS_TITLE))
 {
     m_Rows[0] = CEthRules::Row();
     for (int n = 1; n <= Links; ++n)
         m_Rows[static_cast<std::size_t>(n)] = CEthRules::Row();
-    CLinkVUVTab& tab = slot->m_TabLinkVUV;
-    for (int n = 0; n <= Links; ++n)
-        tab.GetItem(n)->m_Received = false;
+    std::array<CLinkVUV*, Links + 1> links{};
+    {
+        const auto lock = LockSlot();
+        CLinkVUVTab& tab = slot->m_TabLinkVUV;
+        for (int n = 0; n <= Links; ++n)
+        {
+            links[static_cast<std::size_t>(n)] = tab.GetItem(n);
+            links[static_cast<std::size_t>(n)]->m_Received = false;
+        }
+    }
 
     auto* top = new wxBoxSizer(wxHORIZONTAL);
     auto* left = new wxBoxSizer(wxVERTICAL);
@@ -130,7 +137,7 @@ CParamETH::CParamETH(wxWindow* parent, CSlot* slot, const std::string& fileName)
         c.ip = Field(this, 160);
         c.ip->SetValue("0.0.0.0");
         c.ip->SetValidator(IPv4Validator(&row.IP, _W_(IDS_IP)));
-        c.alt = new CToAlterIP(this, tab.GetItem(n));
+        c.alt = new CToAlterIP(this, links[static_cast<std::size_t>(n)]);
         c.alt->Bind(wxEVT_LEFT_DOWN, [this, n](wxMouseEvent&) { AlterIp(n); });
         c.mask = Field(this, 160);
         c.mask->SetValidator(IPv4Validator(&row.Mask, _W_(IDS_MASK)));
@@ -327,6 +334,7 @@ CParamETH::CParamETH(wxWindow* parent, CSlot* slot, const std::string& fileName)
 
 CMes CParamETH::Job(int address, int count, const unsigned char* data) const
 {
+    const auto lock = LockSlot();
     const CPult* p = m_pSlot->Pult();
     return CMes(m_pSlot->m_pUM->m_Number, m_pSlot->m_Number, p != nullptr ? p->m_UM : 0, p != nullptr ? p->m_Slot : 0,
                 data != nullptr ? CMes::jobWrite : CMes::jobRead, address, count, data);
@@ -334,6 +342,7 @@ CMes CParamETH::Job(int address, int count, const unsigned char* data) const
 
 void CParamETH::AddRead(int address, int count)
 {
+    const auto lock = LockSlot();
     m_pSlot->AddMes(ReadPriority, Job(address, count, nullptr));
 }
 
@@ -356,12 +365,14 @@ void CParamETH::AskList()
     // ones are still to be asked, and Save must not be offered between them.
     for (const auto& r : reads)
         m_Unread.insert(r.first);
-    // The slot asks for the key itself.
-    if (m_pSlot->Pult() != nullptr)
-        m_Unread.insert(CEthRules::AddrKey);
-
-    m_pSlot->AddMes(ReadPriority, CMes::mesConfig, static_cast<unsigned char>(0));
-    m_pSlot->LoadKeyNet();
+    {
+        const auto lock = LockSlot();
+        // The slot asks for the key itself.
+        if (m_pSlot->Pult() != nullptr)
+            m_Unread.insert(CEthRules::AddrKey);
+        m_pSlot->AddMes(ReadPriority, CMes::mesConfig, static_cast<unsigned char>(0));
+        m_pSlot->LoadKeyNet();
+    }
     for (std::size_t k = 0; k < reads.size(); ++k)
     {
         AddRead(reads[k].first, reads[k].second);
@@ -369,11 +380,15 @@ void CParamETH::AskList()
         // before the next is asked.
         if (k >= firstRecord + 4 && k <= lastRecord && (k - firstRecord) % 4 == 0)
         {
-            m_pSlot->Put();
+            {
+                const auto lock = LockSlot();
+                m_pSlot->Put();
+            }
             if (m_FileName.empty())
                 SleepAndMsg(1000);
         }
     }
+    const auto lock = LockSlot();
     m_pSlot->AddMes(StatusPriority, CMes::serv5, nullptr, 0);
     m_pSlot->Put();
 }
@@ -402,7 +417,12 @@ void CParamETH::AlterIp(int n)
         return;
     if (!m_Ctrl[static_cast<std::size_t>(n)].alt->IsEnabled())
         return;
-    CAlterIP dialog(m_pSlot->m_TabLinkVUV.GetItem(n), this);
+    CLinkVUV* link = nullptr;
+    {
+        const auto lock = LockSlot();
+        link = m_pSlot->m_TabLinkVUV.GetItem(n);
+    }
+    CAlterIP dialog(link, this);
     dialog.ShowModal();
     ReDrawAlter();
 }
@@ -418,10 +438,16 @@ bool CParamETH::TransferDataToWindow()
     // Everything asked must have come: a value that is still on its way would be written back
     // as the empty one the dialog started with.
     bool allRead = m_Unread.empty();
-    CLinkVUVTab& tab = m_pSlot->m_TabLinkVUV;
+    std::array<bool, Links + 1> received{};
+    {
+        const auto lock = LockSlot();
+        CLinkVUVTab& tab = m_pSlot->m_TabLinkVUV;
+        for (int n = 0; n <= Links; ++n)
+            received[static_cast<std::size_t>(n)] = tab.GetItem(n)->m_Received;
+    }
     for (int n = 0; n <= Links; ++n)
     {
-        const bool read = tab.GetItem(n)->m_Received;
+        const bool read = received[static_cast<std::size_t>(n)];
         allRead = allRead && read;
         if (n > 0)
         {
@@ -456,9 +482,11 @@ void CParamETH::Handle(const CMes& m)
     }
     else if (IsRestartAlert(m))
     {
-        CLinkVUVTab& tab = m_pSlot->m_TabLinkVUV;
-        for (auto& l : tab)
-            l->ResetRecord();
+        {
+            const auto lock = LockSlot();
+            for (auto& l : m_pSlot->m_TabLinkVUV)
+                l->ResetRecord();
+        }
         for (int n = 1; n <= Links; ++n)
         {
             m_Rows[static_cast<std::size_t>(n)] = CEthRules::EmptyLink();
@@ -519,16 +547,20 @@ void CParamETH::TakeValue(int a, const unsigned char* d, int n)
     }
     if (a >= CEthRules::AddrAlt0 && a < CEthRules::AddrAlt0 + CLinkVUV::AltLen)
     {
+        const auto lock = LockSlot();
         for (int i = 0; i < n && a + i < CEthRules::AddrAlt0 + CLinkVUV::AltLen; ++i)
             m_pSlot->m_TabLinkVUV.GetItem(0)->SetAltByte(a + i - CEthRules::AddrAlt0, d[i]);
         return;
     }
     if (a >= CEthRules::AddrAltLinks && a <= CEthRules::AddrAltLast)
     {
-        for (int i = 0; i < n && a + i <= CEthRules::AddrAltLast; ++i)
         {
-            const int m = a + i - CEthRules::AddrAltLinks;
-            m_pSlot->m_TabLinkVUV.GetItem(m / CLinkVUV::AltLen + 1)->SetAltByte(m % CLinkVUV::AltLen, d[i]);
+            const auto lock = LockSlot();
+            for (int i = 0; i < n && a + i <= CEthRules::AddrAltLast; ++i)
+            {
+                const int m = a + i - CEthRules::AddrAltLinks;
+                m_pSlot->m_TabLinkVUV.GetItem(m / CLinkVUV::AltLen + 1)->SetAltByte(m % CLinkVUV::AltLen, d[i]);
+            }
         }
         ReDrawAlter();
         return;
@@ -556,14 +588,19 @@ void CParamETH::TakeValue(int a, const unsigned char* d, int n)
 
 void CParamETH::TakeRecord(int n, const unsigned char* d)
 {
-    CLinkVUV* l = m_pSlot->m_TabLinkVUV.GetItem(n);
-    if (l == nullptr)
-        return;
-    l->SetRecord(d);
-    m_Rows[static_cast<std::size_t>(n)] = CEthRules::RowOf(*l, n);
+    bool inUse = false;
+    {
+        const auto lock = LockSlot();
+        CLinkVUV* l = m_pSlot->m_TabLinkVUV.GetItem(n);
+        if (l == nullptr)
+            return;
+        l->SetRecord(d);
+        m_Rows[static_cast<std::size_t>(n)] = CEthRules::RowOf(*l, n);
+        inUse = l->RecordInUse();
+    }
     if (n > 0)
     {
-        if (!l->RecordInUse())
+        if (!inUse)
             m_Stat[static_cast<std::size_t>(n - 1)] = {};
         EnablDisabl(n - 1);
     }
@@ -634,12 +671,14 @@ void CParamETH::OnBnClickedPppoe(wxCommandEvent&)
 
 void CParamETH::OnBnClickedOwnRefresh(wxCommandEvent&)
 {
+    const auto lock = LockSlot();
     m_pSlot->AddMes(StatusPriority, CMes::serv5, nullptr, 0);
     m_pSlot->Put();
 }
 
 void CParamETH::AskStat(int code)
 {
+    const auto lock = LockSlot();
     for (int n = 1; n <= Links; ++n)
         if (m_Rows[static_cast<std::size_t>(n)].On)
         {
@@ -700,7 +739,11 @@ bool CParamETH::TransferDataFromWindow()
         return false;
     m_Rows[0].MAC.MakeUpper();
     m_Ctrl[0].mac->ChangeValue(m_Rows[0].MAC);
-    const CEthRules::Refusal r = CEthRules::Check(m_Rows, m_pSlot->m_TabLinkVUV, m_pSlot->IsProgram());
+    CEthRules::Refusal r;
+    {
+        const auto lock = LockSlot();
+        r = CEthRules::Check(m_Rows, m_pSlot->m_TabLinkVUV, m_pSlot->IsProgram());
+    }
     if (r.id != 0)
     {
         TavrMessageBox(r.text, _W_(IDS_TITLE), wxOK, this);
@@ -726,6 +769,7 @@ bool CParamETH::TransferDataFromWindow()
 
 void CParamETH::SendLink(CLinkVUV* link, bool inUse)
 {
+    const auto lock = LockSlot();
     unsigned char record[CLinkVUV::RecordLen];
     link->GetRecord(record, inUse);
     const int a = CEthRules::RecordAddress(link->m_Number);
@@ -745,36 +789,40 @@ void CParamETH::OnEthSave(wxCommandEvent&)
     if (TavrMessageBox(_W_(IDS_WRITE_RESTART), _W_(IDS_TITLE), wxYES_NO | wxICON_QUESTION, this) != wxYES)
         return;
     m_Check.Clear();
-    for (const auto& [word, value] : CEthRules::Words(m_Set))
     {
-        m_pSlot->AddMesSetNVRAM(32, word, value);
-        m_Check.ExpectWord(word, static_cast<unsigned short>(value));
-    }
-    CLinkVUVTab& tab = m_pSlot->m_TabLinkVUV;
-    for (int n = 0; n <= Links; ++n)
-    {
-        CLinkVUV* l = tab.GetItem(n);
-        l->m_Received = false;
-        const bool inUse = CEthRules::TakeRow(m_Rows[static_cast<std::size_t>(n)], n, *l);
-        SendLink(l, inUse);
-    }
-    if (m_KeyChanged)
-    {
-        const wxScopedCharBuffer phrase = m_KeyText.mb_str();
-        m_pSlot->SaveKeyNet(phrase.data() != nullptr ? phrase.data() : "");
-        m_Check.ExpectJob(CEthRules::AddrKey, 4);
-    }
-    if (m_StatusSeen)
-    {
-        const unsigned char mode = static_cast<unsigned char>(m_AddrMode);
-        m_pSlot->AddMes(32, Job(CEthRules::AddrMode, 1, &mode));
-        m_Check.ExpectJob(CEthRules::AddrMode, 1);
-        for (const auto& [address, text] : {std::pair{CEthRules::AddrLogin, m_Login},
-                                             std::pair{CEthRules::AddrPassword, m_Password}})
+        // Everything that goes into the slot's packet, in one go.
+        const auto lock = LockSlot();
+        for (const auto& [word, value] : CEthRules::Words(m_Set))
         {
-            const std::vector<unsigned char> bytes = CEthRules::TextBytes(text);
-            m_pSlot->AddMes(32, Job(address, static_cast<int>(bytes.size()), bytes.data()));
-            m_Check.ExpectJob(address, static_cast<int>(bytes.size()));
+            m_pSlot->AddMesSetNVRAM(32, word, value);
+            m_Check.ExpectWord(word, static_cast<unsigned short>(value));
+        }
+        CLinkVUVTab& tab = m_pSlot->m_TabLinkVUV;
+        for (int n = 0; n <= Links; ++n)
+        {
+            CLinkVUV* l = tab.GetItem(n);
+            l->m_Received = false;
+            const bool inUse = CEthRules::TakeRow(m_Rows[static_cast<std::size_t>(n)], n, *l);
+            SendLink(l, inUse);
+        }
+        if (m_KeyChanged)
+        {
+            const wxScopedCharBuffer phrase = m_KeyText.mb_str();
+            m_pSlot->SaveKeyNet(phrase.data() != nullptr ? phrase.data() : "");
+            m_Check.ExpectJob(CEthRules::AddrKey, 4);
+        }
+        if (m_StatusSeen)
+        {
+            const unsigned char mode = static_cast<unsigned char>(m_AddrMode);
+            m_pSlot->AddMes(32, Job(CEthRules::AddrMode, 1, &mode));
+            m_Check.ExpectJob(CEthRules::AddrMode, 1);
+            for (const auto& [address, text] : {std::pair{CEthRules::AddrLogin, m_Login},
+                                                 std::pair{CEthRules::AddrPassword, m_Password}})
+            {
+                const std::vector<unsigned char> bytes = CEthRules::TextBytes(text);
+                m_pSlot->AddMes(32, Job(address, static_cast<int>(bytes.size()), bytes.data()));
+                m_Check.ExpectJob(address, static_cast<int>(bytes.size()));
+            }
         }
     }
     if (SendAndConfirm(true))

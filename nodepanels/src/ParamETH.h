@@ -25,7 +25,7 @@ class wxTextCtrl;
 class CParamETH : public CNodeDialog
 {
 public:
-    CParamETH(wxWindow* parent, CSlot* slot, const std::string& fileName);
+    CParamETH(wxWindow* parent, CSlot* slot, const std::string& fileName, CNodeHost& host);
 
     void AskList();
     bool TransferDataToWindow() override;

@@ -7,6 +7,7 @@
 #include "MainFrame.h"
 #include "MmiNode.h"
 #include "PanelDrv.h"
+#include "ParamCEU.h"
 #include "TreeDev.h"
 #include "TreeRules.h"
 
@@ -26,6 +27,7 @@
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
+#include <wx/textctrl.h>
 
 #include <cerrno>
 #include <chrono>
@@ -369,6 +371,85 @@ TEST_F(BrannikGui, TheSlotPanelsOpenRegisteredForTheNodesAnswers)
         App().Core().MngPack(p);
         EXPECT_FALSE(App().Core().m_Disp.Get(App().Core().Pult(), p));
     }
+}
+
+// The node's reports are taken on the serial reader's thread under the structure lock, and
+// the answers a save waits for come the same way: the panel must not hold the lock while it
+// waits. Here a state report arrives between the write and its confirmation.
+TEST_F(BrannikGui, APanelsSaveIsConfirmedWhileTheNodeKeepsReporting)
+{
+    Start({"Brannik", "enu"});
+    Connect();
+    bool shown = false, wrote = false, restarted = false;
+    std::vector<TavrMessageBoxCall> boxes;
+    App().CallAfter([&] {
+        CParamCEU* d = nullptr;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* p = dynamic_cast<CParamCEU*>(w); p && p->IsModal())
+                d = p;
+        if (!d)
+            return;
+        shown = true;
+        if (PumpUntil([&] { return d->m_Save->IsEnabled(); }, 10000))
+        {
+            // From here on the test answers for the controller.
+            {
+                std::lock_guard lk(m_Node->m_Mutex);
+                m_Node->m_Node.FindSlot(5, 4)->m_Silent = true;
+            }
+            std::thread node([&] {
+                CMes write;
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (!wrote && std::chrono::steady_clock::now() < until)
+                {
+                    {
+                        std::lock_guard lk(m_Node->m_Mutex);
+                        for (const CMes& m : m_Node->m_Node.m_Received)
+                            if (m.m_Typ == CMes::mesNVRAMAsk && m.m_DestUM == 5 && m.m_DestSlot == 4 &&
+                                m.m_Len >= 10 && (m.m_Mes[6] & 63) == 8)
+                            {
+                                write = m;
+                                wrote = true;
+                            }
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                if (!wrote)
+                    return;
+                const unsigned char sost[5] = {0, 0, 0, 0, 0};
+                m_Node->SendState(5, 4, sost);
+                const unsigned char word[4] = {8, write.m_Mes[7], write.m_Mes[8], write.m_Mes[9]};
+                CPackMes answer(4, 8, 0);
+                answer.AddMes(CMes(0, 8, 5, 4, CMes::mesNVRAMWord, word, 4));
+                m_Node->WritePacket(answer);
+            });
+            m_Boxes.Answer(wxYES);
+            d->m_UMText->ChangeValue("6");
+            d->m_SlotText->ChangeValue("3");
+            wxCommandEvent click(wxEVT_BUTTON);
+            d->OnBnClickedCeuSave(click);
+            node.join();
+            restarted = PumpUntil(
+                [&] {
+                    std::lock_guard lk(m_Node->m_Mutex);
+                    for (const CMes& m : m_Node->m_Node.m_Received)
+                        if (m.m_Typ == CMes::mesRestart && m.m_DestUM == 5 && m.m_DestSlot == 4)
+                            return true;
+                    return false;
+                },
+                10000);
+        }
+        boxes = m_Boxes.Calls();
+        d->EndModal(wxID_CANCEL);
+    });
+    Frame()->driverPage->m_Tree->Command(IDS_PARAM_CEU, Slot(5, 4));
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(wrote) << "the new address was written";
+    wxString texts;
+    for (const TavrMessageBoxCall& b : boxes)
+        texts += "[" + b.text + "]";
+    EXPECT_EQ(boxes.size(), 1u) << "only the question, no unconfirmed write: " << texts;
+    EXPECT_TRUE(restarted) << "the confirmed write is followed by the restart";
 }
 
 TEST_F(BrannikGui, AStartedToolReachesTheNodeThroughTheRelay)

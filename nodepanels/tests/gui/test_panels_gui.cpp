@@ -75,7 +75,7 @@ TEST_F(PanelsGui, TheExchangeTakesOnlyItsSlotsAnswersAndRereadsAfterARestart)
     node.m_Words[8] = 0x0312;
     CSlot* slot = bus.Slot(2, 6);
     bus.Slot(2, 5);
-    auto* d = new CParamCLB(slot, nullptr);
+    auto* d = new CParamCLB(slot, nullptr, bus.m_Host);
     bus.m_Host.SetMngPack(d);
     d->Ask();
     ASSERT_TRUE(tooltest::PumpUntil([&] { return d->m_Values.SignalLevel == 2; }));
@@ -158,7 +158,7 @@ TEST_F(PanelsGui, TheByteFieldsFilterKeysAndFollowEachOther)
     CNodeBus bus;
     CSlot* slot = bus.Slot(2, 6);
     slot->m_NvRam.SetWord(5, 0x0F00);
-    auto* d = new CParSlot(nullptr, slot);
+    auto* d = new CParSlot(nullptr, slot, bus.m_Host);
     d->TransferDataToWindow();  // as showing does
     struct Key
     {
@@ -212,7 +212,7 @@ TEST_F(PanelsGui, TheEthernetImageViewReadsAtOnceAndCannotSave)
     node.m_Memory[684] = 7;  // a key is set
     CSlot* slot = bus.Slot(3, 7);
     // The image's answers wait until the view is told of them, as the image driver does.
-    auto* d = new CParamETH(nullptr, slot, "/x/a.N39");
+    auto* d = new CParamETH(nullptr, slot, "/x/a.N39", bus.m_Host);
     bus.m_Disp.m_pDialog = d->GetEventHandler();
     bus.m_Disp.Tell(bus.m_pPult);
     EXPECT_TRUE(d->GetTitle().EndsWith(wxString::FromUTF8(" - Содержимое файла: /x/a.N39"))) << d->GetTitle();
@@ -248,7 +248,7 @@ TEST_F(PanelsGui, TheEthernetDialogOffersSaveOnlyWhenEveryReadIsAnswered)
     for (int i = 0; i < 5; ++i)
         node.m_Memory[CEthRules::AddrLogin + i] = static_cast<unsigned char>(login[i]);
     CSlot* slot = bus.Slot(3, 7);
-    auto* d = new CParamETH(nullptr, slot, "");
+    auto* d = new CParamETH(nullptr, slot, "", bus.m_Host);
     bus.m_Disp.m_pDialog = d->GetEventHandler();
     d->AskList();
 

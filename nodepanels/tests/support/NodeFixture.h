@@ -83,8 +83,10 @@ public:
         return true;
     }
     void StartTool(const CToolCmd& cmd) override { m_Tools.push_back(cmd); }
+    std::recursive_mutex& SlotLock() override { return m_SlotLock; }
 
     CTestDisp& m_Disp;
+    std::recursive_mutex m_SlotLock;
     std::vector<bool> m_Registered;
     std::vector<CToolCmd> m_Tools;
 };
