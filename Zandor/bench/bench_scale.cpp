@@ -17,8 +17,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <atomic>
 #include <map>
 #include <string>
+#include <thread>
 
 #include <gdk/gdk.h>
 #include <wx/utils.h>
@@ -48,6 +50,45 @@ long PeakKiB()
     return -1;
 }
 
+// Watches the resident memory from a thread of its own, so that a report can say when the
+// peak came (during the fetch, the load, the windows' building or the settling after).
+class CPeakWatch
+{
+public:
+    explicit CPeakWatch(std::chrono::steady_clock::time_point t0) : m_T0(t0)
+    {
+        m_Thread = std::thread([this] {
+            while (!m_Stop.load(std::memory_order_acquire))
+            {
+                const long rss = ResidentKiB();
+                if (rss > m_Peak)
+                {
+                    m_Peak = rss;
+                    m_PeakAt = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_T0).count();
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    ~CPeakWatch() { Stop(); }
+    CPeakWatch(const CPeakWatch&) = delete;
+    CPeakWatch& operator=(const CPeakWatch&) = delete;
+    void Stop()
+    {
+        m_Stop.store(true, std::memory_order_release);
+        if (m_Thread.joinable())
+            m_Thread.join();
+    }
+    double PeakAt() const { return m_PeakAt; }
+
+private:
+    std::chrono::steady_clock::time_point m_T0;
+    std::atomic<bool> m_Stop{false};
+    long m_Peak = 0;
+    double m_PeakAt = 0;
+    std::thread m_Thread;
+};
+
 // A cold console (no structure cache): connects, shows its frame and paints the status
 // window; reports the time that took, then its memory once settled and its peak.
 int ScaleRole()
@@ -61,11 +102,14 @@ int ScaleRole()
     WindowConsole c;
     std::string error;
     const auto t0 = std::chrono::steady_clock::now();
+    CPeakWatch watch(t0);
     if (!c.Connect(true, error))
     {
+        watch.Stop();
         std::printf("error=%s: %s\nend\n", error.c_str(), boxes.LastText().utf8_string().c_str());
         return 1;
     }
+    const double connected = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     StatusWnd* view = nullptr;
     const auto deadline = t0 + std::chrono::minutes(5);
     while (std::chrono::steady_clock::now() < deadline)
@@ -90,7 +134,9 @@ int ScaleRole()
         Settle();
         wxMilliSleep(10);
     }
-    std::printf("connect_ms=%.1f\nrss_kib=%ld\npeak_kib=%ld\nend\n", ms, ResidentKiB(), PeakKiB());
+    watch.Stop();
+    std::printf("connect_ms=%.1f\nrss_kib=%ld\npeak_kib=%ld\npeak_at_ms=%.0f\nconnected_ms=%.0f\nend\n", ms, ResidentKiB(),
+                PeakKiB(), watch.PeakAt(), connected);
     std::fflush(stdout);
     return 0;
 }
@@ -144,8 +190,9 @@ void ConsoleConnectAtScale(benchmark::State& state)
             const double per = (Num(*r, "rss_kib") - Num(bare, "rss_kib")) * 1024 / n;
             const double peak = Num(*r, "peak_kib") / Num(*r, "rss_kib");
             std::printf("  %d lifts: settled %.0f KiB, %.0f bytes per lift above the bare frame (target <= 2048) %s; "
-                        "peak %.0f KiB, %.2f of settled (target <= 1.3) %s\n",
-                        n, Num(*r, "rss_kib"), per, verdict(per, 2048), Num(*r, "peak_kib"), peak, verdict(peak, 1.3));
+                        "peak %.0f KiB, %.2f of settled (target <= 1.3) %s, reached %.0f ms after the start (connect done at %.0f ms)\n",
+                        n, Num(*r, "rss_kib"), per, verdict(per, 2048), Num(*r, "peak_kib"), peak, verdict(peak, 1.3),
+                        Num(*r, "peak_at_ms"), Num(*r, "connected_ms"));
         }
         state.counters["connect_ratio"] = ratio;
         state.counters["connect_ms_50000"] = Num(big, "connect_ms");

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -16,6 +17,101 @@ namespace TAVRCloud {
 
 namespace {
 const wchar_t* const s_EscCRLF = L"\\r\\n";
+
+// The attributes of one lift element, found in one walk over them: a structure of tens of
+// thousands of lifts would otherwise search each element's attributes once for every one
+// of the forty-odd names a lift reads. A value reads exactly as CNodeXML's loaders read it:
+// in place when it is one text node, else copied out by xmlGetProp, and an absent one is
+// asked of the document's own DTD when it has one.
+class CLiftAttrs
+{
+public:
+    enum typName : int
+    {
+        aAccess, aAddr, aComment, aDatTO, aElDriver, aExclStat, aFactoryNumLU, aGUID, aID, aIDPro, aIdDB,
+        aIdent, aInsContr, aJobYear, aKanat, aKey, aLat, aLong, aManuf, aMehan, aModel, aName, aNameFloor,
+        aNameLock, aOwner, aReduct, aRegNum, aSIPAddr, aSIPLogin, aSIPPasswd, aServBrig, aSignalMan, aSkafManag,
+        aSlot, aSpeed, aSubNet, aTotLvlUnder, aTotlStop, aTyp, aUM, aVideoCmd, aVideoPhone, aWight,
+        aCount
+    };
+
+    explicit CLiftAttrs(xmlNode* e) : m_Node(e)
+    {
+        for (xmlAttr* a = e->properties; a != nullptr; a = a->next)
+        {
+            const int i = Find(reinterpret_cast<const char*>(a->name));
+            if (i >= 0 && m_Attr[i] == nullptr)
+                m_Attr[i] = a;
+        }
+        m_Dtd = e->doc != nullptr && e->doc->intSubset != nullptr;
+    }
+    ~CLiftAttrs()
+    {
+        for (xmlChar* o : m_Owned)
+            if (o != nullptr)
+                xmlFree(o);
+    }
+    CLiftAttrs(const CLiftAttrs&) = delete;
+    CLiftAttrs& operator=(const CLiftAttrs&) = delete;
+
+    // The value, or null when the attribute is absent.
+    const char* Value(typName i)
+    {
+        if (m_Read[i])
+            return m_Value[i];
+        m_Read[i] = true;
+        const xmlAttr* a = m_Attr[i];
+        if (a == nullptr && !m_Dtd)
+            return nullptr;
+        if (a != nullptr)
+        {
+            const xmlNode* t = a->children;
+            if (t == nullptr)
+                return m_Value[i] = "";
+            if (t->next == nullptr && (t->type == XML_TEXT_NODE || t->type == XML_CDATA_SECTION_NODE) &&
+                t->content != nullptr)
+                return m_Value[i] = reinterpret_cast<const char*>(t->content);
+        }
+        m_Owned[i] = xmlGetProp(m_Node, BAD_CAST s_Names[i]);
+        return m_Value[i] = reinterpret_cast<const char*>(m_Owned[i]);
+    }
+    bool Has(typName i) { return Value(i) != nullptr; }
+    DBString String(typName i, bool trim) { return CNodeXML::StringOf(Value(i), trim); }
+    int Integer(typName i, int def) { return CNodeXML::IntegerOf(Value(i), def); }
+
+private:
+    static int Find(const char* name)
+    {
+        int lo = 0, hi = aCount - 1;
+        while (lo <= hi)
+        {
+            const int mid = (lo + hi) / 2;
+            const int c = std::strcmp(name, s_Names[mid]);
+            if (c == 0)
+                return mid;
+            if (c < 0)
+                hi = mid - 1;
+            else
+                lo = mid + 1;
+        }
+        return -1;
+    }
+
+    // In the order of typName, which is strcmp's order.
+    static constexpr const char* s_Names[aCount] = {
+        "Access", "Addr", "Comment", "DatTO", "ElDriver", "ExclStat", "FactoryNumLU", "GUID", "ID", "IDPro", "IdDB",
+        "Ident", "InsContr", "JobYear", "Kanat", "Key", "Lat", "Long", "Manuf", "Mehan", "Model", "Name", "NameFloor",
+        "NameLock", "Owner", "Reduct", "RegNum", "SIPAddr", "SIPLogin", "SIPPasswd", "ServBrig", "SignalMan",
+        "SkafManag", "Slot", "Speed", "SubNet", "TotLvlUnder", "TotlStop", "Typ", "UM", "VideoCmd", "VideoPhone",
+        "Wight"};
+
+    xmlNode* m_Node;
+    bool m_Dtd = false;
+    std::array<const xmlAttr*, aCount> m_Attr{};
+    std::array<const char*, aCount> m_Value{};
+    std::array<xmlChar*, aCount> m_Owned{};
+    std::array<bool, aCount> m_Read{};
+};
 
 // The lift's own tables, null for those it does not have.
 std::array<CNodeTreeB*, 3> TablesOf(const CLiftB& lift)
@@ -225,55 +321,59 @@ bool CLiftB::HasRareData() const
 void CLiftB::XMLLoadG(xmlNode* e)
 {
     const char* L = s_Lift;
+    using A = CLiftAttrs;
     XMLBind(e);
-    m_Name = XMLLoadString(e, L, s_Name, false);
-    m_ID = XMLLoadString(e, L, s_ID, true);
-    m_GUID = XMLLoadString(e, L, s_GUID, true).c_str();
-    DBString key = XMLLoadString(e, L, s_Key, true);
+    A a(e);
+    m_Name = a.String(A::aName, false);
+    m_ID = a.String(A::aID, true);
+    m_GUID = a.String(A::aGUID, true).c_str();
+    DBString key = a.String(A::aKey, true);
     if (key.empty())
         m_Key.Clear();
     else
         m_Key.Set(key.c_str());
-    m_InsContr = XMLLoadInteger(e, L, s_InsContr, 0);
-    m_NameLock = XMLLoadString(e, L, s_NameLock, true);
-    m_Owner = XMLLoadString(e, L, s_Owner, true);
-    m_ServBrig = XMLLoadString(e, L, s_ServBrig, true);
-    m_Mehan = XMLLoadString(e, L, s_Mehan, true);
-    m_RegNum = XMLLoadString(e, L, s_RegNum, true);
-    m_Model = XMLLoadString(e, L, s_Model, true);
-    m_Wight = XMLLoadString(e, L, s_Wight, true);
-    m_Speed = XMLLoadString(e, L, s_Speed, true);
-    m_TotlStop = XMLLoadString(e, L, s_TotlStop, true);
-    m_JobYear = XMLLoadString(e, L, s_JobYear, true);
-    m_DatTO = XMLLoadString(e, L, s_DatTO, true);
-    m_Manuf = XMLLoadString(e, L, s_Manuf, true);
-    m_Reduct = XMLLoadString(e, L, s_Reduct, true);
-    m_ElDriver = XMLLoadString(e, L, s_ElDriver, true);
-    m_Kanat = XMLLoadString(e, L, s_Kanat, true);
-    m_SkafManag = XMLLoadString(e, L, s_SkafManag, true);
-    m_SignalMan = XMLLoadString(e, L, s_SignalMan, true);
-    m_FactoryNumLU = XMLLoadString(e, L, s_FactoryNumLU, true);
-    m_TypLift = static_cast<typLift>(XMLLoadInteger(e, L, s_Typ, 0));
-    m_TotLvlUnder = XMLLoadInteger(e, L, s_TotLvlUnder, 0);
-    m_NameFloor = XMLLoadString(e, L, s_NameFloor, true);
-    m_Access = XMLLoadInteger(e, L, s_Access, 0);
-    DBString comment = XMLLoadString(e, L, s_Comment, true);
-    comment.Replace(s_EscCRLF, L"\r\n");
+    m_InsContr = a.Integer(A::aInsContr, 0);
+    m_NameLock = a.String(A::aNameLock, true);
+    m_Owner = a.String(A::aOwner, true);
+    m_ServBrig = a.String(A::aServBrig, true);
+    m_Mehan = a.String(A::aMehan, true);
+    m_RegNum = a.String(A::aRegNum, true);
+    m_Model = a.String(A::aModel, true);
+    m_Wight = a.String(A::aWight, true);
+    m_Speed = a.String(A::aSpeed, true);
+    m_TotlStop = a.String(A::aTotlStop, true);
+    m_JobYear = a.String(A::aJobYear, true);
+    m_DatTO = a.String(A::aDatTO, true);
+    m_Manuf = a.String(A::aManuf, true);
+    m_Reduct = a.String(A::aReduct, true);
+    m_ElDriver = a.String(A::aElDriver, true);
+    m_Kanat = a.String(A::aKanat, true);
+    m_SkafManag = a.String(A::aSkafManag, true);
+    m_SignalMan = a.String(A::aSignalMan, true);
+    m_FactoryNumLU = a.String(A::aFactoryNumLU, true);
+    m_TypLift = static_cast<typLift>(a.Integer(A::aTyp, 0));
+    m_TotLvlUnder = a.Integer(A::aTotLvlUnder, 0);
+    m_NameFloor = a.String(A::aNameFloor, true);
+    m_Access = a.Integer(A::aAccess, 0);
+    DBString comment = a.String(A::aComment, true);
+    if (!comment.empty())
+        comment.Replace(s_EscCRLF, L"\r\n");
     m_Comment = std::move(comment);
-    m_VideoCmd = XMLLoadString(e, L, s_VideoCmd, true);
-    m_VideoPhone = XMLLoadString(e, L, s_VideoPhone, true);
-    m_SIPAddr = XMLLoadString(e, L, s_SIPAddr, true);
-    m_SIPLogin = XMLLoadString(e, L, s_SIPLogin, true);
-    m_SIPPasswd = XMLLoadString(e, L, s_SIPPasswd, true);
-    m_Ident.Set(XMLLoadInteger(e, L, s_Ident, 0), 0);
-    m_IDPro = XMLLoadInteger(e, L, s_IDPro, 0);
-    m_SubNet = XMLLoadInteger(e, L, s_SubNet, 0);
-    m_UM = XMLLoadInteger(e, L, s_UM, 0);
-    m_Slot = XMLLoadInteger(e, L, s_Slot, 0);
-    m_Addr = XMLLoadInteger(e, L, s_Addr, 0);
-    m_Lat = XMLLoadDouble(e, L, s_Lat, 0.0);
-    m_Long = XMLLoadDouble(e, L, s_Long, 0.0);
-    m_ExclStat = XMLLoadBool(e, L, s_ExclStat, false);
+    m_VideoCmd = a.String(A::aVideoCmd, true);
+    m_VideoPhone = a.String(A::aVideoPhone, true);
+    m_SIPAddr = a.String(A::aSIPAddr, true);
+    m_SIPLogin = a.String(A::aSIPLogin, true);
+    m_SIPPasswd = a.String(A::aSIPPasswd, true);
+    m_Ident.Set(a.Integer(A::aIdent, 0), 0);
+    m_IDPro = a.Integer(A::aIDPro, 0);
+    m_SubNet = a.Integer(A::aSubNet, 0);
+    m_UM = a.Integer(A::aUM, 0);
+    m_Slot = a.Integer(A::aSlot, 0);
+    m_Addr = a.Integer(A::aAddr, 0);
+    // Rare in a lift: read by the shared loaders, which own the locale-free number rules.
+    m_Lat = a.Has(A::aLat) ? XMLLoadDouble(e, L, s_Lat, 0.0) : 0.0;
+    m_Long = a.Has(A::aLong) ? XMLLoadDouble(e, L, s_Long, 0.0) : 0.0;
+    m_ExclStat = a.Has(A::aExclStat) ? XMLLoadBool(e, L, s_ExclStat, false) : false;
     for (xmlNode* c = e->children; c != nullptr; c = c->next)
     {
         if (c->type != XML_ELEMENT_NODE)
@@ -286,7 +386,7 @@ void CLiftB::XMLLoadG(xmlNode* e)
         else if (std::strcmp(n, CTabTermDevB::s_TabDev) == 0)
             EditTabDev().XMLLoadG(c);
     }
-    m_IdDB = XMLLoadInteger(e, L, s_IdDB, 0);
+    m_IdDB = a.Integer(A::aIdDB, 0);
 }
 
 void CLiftB::XMLUpdateG()

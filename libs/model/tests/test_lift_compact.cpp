@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <new>
 
@@ -275,4 +276,99 @@ TEST(LiftCompact, EditsThroughTheTablesMarkTheLiftModified)
             EXPECT_FALSE(mark) << c.what;
             EXPECT_FALSE(lift->IsModify()) << c.what;
         }
+}
+
+// A lift reads its attributes in one walk over them: every attribute, also in the forms the
+// shared loaders copy out (a value built from an entity of the document's own DTD) and a
+// default the DTD gives an absent attribute, reads as CNodeXML's loaders read it.
+TEST(LiftCompact, EveryAttributeReadsAsTheSharedLoadersReadIt)
+{
+    const std::string dtd = "<?xml version=\"1.0\"?>\n<!DOCTYPE LIFT [\n<!ENTITY who \"Housing &amp; Co\">\n"
+                            "<!ATTLIST LIFT Model CDATA \"PP-0411\" Access CDATA \"3\">\n]>\n";
+    const char* lifts[] = {
+        "<LIFT Name=\" Entrance 1 \" ID=\" 7 \" GUID=\"0000000A000000000000000000000001\" "
+        "Key=\"0123456789ABCDEF0123456789ABCDEF\" InsContr=\"1\" NameLock=\"L\" Owner=\" O \" ServBrig=\"S\" "
+        "Mehan=\"M\" RegNum=\"R\" Model=\"PP\" Wight=\"400\" Speed=\"1\" TotlStop=\"9\" JobYear=\"1990\" "
+        "DatTO=\"01.02.2020\" Manuf=\"F\" Reduct=\"Rd\" ElDriver=\"E\" Kanat=\"K\" SkafManag=\"Sk\" "
+        "SignalMan=\"Sg\" FactoryNumLU=\"123\" Typ=\"1\" TotLvlUnder=\"2\" NameFloor=\"-2;-1;1;2\" Access=\"5\" "
+        "Comment=\"a\\r\\nb\" VideoCmd=\"v\" VideoPhone=\"p\" SIPAddr=\"sip:1@h\" SIPLogin=\"l\" SIPPasswd=\"pw\" "
+        "Ident=\"12\" IDPro=\"13\" SubNet=\"1\" UM=\"2\" Slot=\"3\" Addr=\"4\" Lat=\"55.75\" Long=\"37.62\" "
+        "ExclStat=\"1\" IdDB=\"99\"/>",
+        "<LIFT Name=\"\" Typ=\"x\" IdDB=\"-5\" Ident=\"12345678901\" Lat=\"\" ExclStat=\"0\"/>",
+        "<LIFT/>",
+    };
+    const char* const strings[] = {"Name",   "ID",     "GUID",     "Key",          "NameLock", "Owner",
+                                   "ServBrig", "Mehan", "RegNum",   "Model",        "Wight",    "Speed",
+                                   "TotlStop", "JobYear", "DatTO",  "Manuf",        "Reduct",   "ElDriver",
+                                   "Kanat",  "SkafManag", "SignalMan", "FactoryNumLU", "NameFloor", "VideoCmd",
+                                   "VideoPhone", "SIPAddr", "SIPLogin", "SIPPasswd"};
+    auto check = [&](const std::string& text, const char* what) {
+        Fragment f(text);
+        ASSERT_NE(f.Root(), nullptr) << what;
+        xmlNode* e = f.Root();
+        CLiftB lift(nullptr);
+        lift.XMLLoadG(e);
+        const DBString name = CNodeXML::XMLLoadString(e, "LIFT", "Name", false);
+        EXPECT_EQ(lift.m_Name, name) << what;
+        for (const char* a : strings)
+        {
+            if (std::strcmp(a, "Name") == 0)
+                continue;
+            DBString expected = CNodeXML::XMLLoadString(e, "LIFT", a, true);
+            DBString got;
+            if (std::strcmp(a, "ID") == 0)
+                got = lift.m_ID;
+            else if (std::strcmp(a, "GUID") == 0)
+            {
+                got = lift.m_GUID.ToString();
+                DBGUID guid;
+                guid = expected.c_str();
+                expected = guid.ToString();
+            }
+            else if (std::strcmp(a, "Key") == 0)
+                got = lift.m_Key.IsEmpty() ? DBString() : lift.m_Key.GetString();
+            else
+                for (const RareText& t : s_RareTexts)
+                    if (std::strcmp(t.attr, a) == 0)
+                        got = lift.*t.member;
+            EXPECT_EQ(got, expected) << what << ": " << a;
+        }
+        struct Number
+        {
+            const char* attr;
+            int value;
+        };
+        const Number numbers[] = {{"InsContr", lift.m_InsContr}, {"Typ", lift.m_TypLift},
+                                  {"TotLvlUnder", lift.m_TotLvlUnder}, {"Access", lift.m_Access},
+                                  {"Ident", lift.m_Ident.GetNode()}, {"IDPro", lift.m_IDPro},
+                                  {"SubNet", lift.m_SubNet}, {"UM", lift.m_UM}, {"Slot", lift.m_Slot},
+                                  {"Addr", lift.m_Addr}, {"IdDB", lift.m_IdDB}};
+        for (const Number& n : numbers)
+        {
+            CIdentV7 ident;
+            int expected = CNodeXML::XMLLoadInteger(e, "LIFT", n.attr, 0);
+            if (std::strcmp(n.attr, "Ident") == 0)
+            {
+                ident.Set(expected, 0);
+                expected = ident.GetNode();
+            }
+            EXPECT_EQ(n.value, expected) << what << ": " << n.attr;
+        }
+        EXPECT_EQ(lift.m_Lat, CNodeXML::XMLLoadDouble(e, "LIFT", "Lat", 0.0)) << what;
+        EXPECT_EQ(lift.m_Long, CNodeXML::XMLLoadDouble(e, "LIFT", "Long", 0.0)) << what;
+        EXPECT_EQ(lift.m_ExclStat, CNodeXML::XMLLoadBool(e, "LIFT", "ExclStat", false)) << what;
+    };
+    for (const char* l : lifts)
+    {
+        check(l, l);
+        check(dtd + l, "with a DTD");
+    }
+    // A value made of an entity is no single text node: it is copied out, then read alike.
+    Fragment f(dtd + "<LIFT Owner=\"&who;!\" Name=\"&who;\"/>");
+    CLiftB lift(nullptr);
+    lift.XMLLoadG(f.Root());
+    EXPECT_EQ(DBString(lift.m_Owner), DBString(L"Housing & Co!"));
+    EXPECT_EQ(lift.m_Name, DBString(L"Housing & Co"));
+    EXPECT_EQ(DBString(lift.m_Model), DBString(L"PP-0411")) << "the DTD's default of an absent attribute";
+    EXPECT_EQ(lift.m_Access, 3);
 }

@@ -282,7 +282,9 @@ void CServerSession::SendConfigParts()
     CDispScenario sc = m_Server->Scenario();
     DBString served;
     m_Server->StructureFor(m_UserLogin, served);
-    std::vector<DBString> parts = CutParts(served);
+    m_ConfigParts = CutParts(served);
+    DBString().swap(served);
+    const std::vector<DBString>& parts = m_ConfigParts;
     const int n = static_cast<int>(parts.size());
     std::vector<int> order = sc.m_ConfigOrder;
     if (order.empty())
@@ -597,9 +599,13 @@ void CServerSession::HandleMessage(CMesDisp& mes)
         if (x < 1)
             return SendConfigParts();
         if (std::find(sc.m_ConfigNoRepeat.begin(), sc.m_ConfigNoRepeat.end(), x) == sc.m_ConfigNoRepeat.end()) {
-            DBString served;
-            m_Server->StructureFor(m_UserLogin, served);
-            std::vector<DBString> parts = CutParts(served);
+            std::vector<DBString> fresh;
+            if (m_ConfigParts.empty()) {
+                DBString served;
+                m_Server->StructureFor(m_UserLogin, served);
+                fresh = CutParts(served);
+            }
+            const std::vector<DBString>& parts = m_ConfigParts.empty() ? fresh : m_ConfigParts;
             if (x <= static_cast<int>(parts.size()) &&
                 a.Create_Config(x, static_cast<int>(parts.size()), parts[x - 1].c_str()))
                 Answer(a);

@@ -219,6 +219,10 @@ private:
     bool m_UpStruct = false;
     int m_UpProfile = 0;
     std::map<int, DBString> m_UpReceived;
+    // The parts of the configuration last sent whole: a part asked for again comes from
+    // them (cutting the whole structure again for each missing part makes a transfer that
+    // lost many parts quadratic in the size of the structure).
+    std::vector<DBString> m_ConfigParts;
     std::map<int, size_t> m_ScanPos;  // NextState cursor per lift
     std::mutex m_SubscMutex;
     std::set<int> m_Subsc;
