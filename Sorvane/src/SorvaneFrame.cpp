@@ -24,6 +24,7 @@
 
 int SorvaneFrame::s_WaitMs = 30000;
 int SorvaneFrame::s_IdentMs = 2000;
+std::function<void()> SorvaneFrame::s_OnReset;
 
 namespace {
 
@@ -389,10 +390,15 @@ void SorvaneFrame::OnExistsPack(wxCommandEvent&)
                         m_EvAsk.Set();
                     }
                 }
-                if (m_AwTyp == CMes::mesNVRAMRez) {
-                    unsigned char buf[33];
-                    if (m.GetNVRAM(index, count, buf, 33) == 0 && index == m_AwIndex && count == m_AwCount) {
-                        std::memcpy(m_Block, buf, 32);
+                unsigned char buf[33];
+                if (m_AwTyp == CMes::mesNVRAMRez && m.GetNVRAM(index, count, buf, 33) == 0) {
+                    // Only the answer to the request in flight counts: a late copy of the one
+                    // before is dropped. It goes to the answer buffer, never into the block
+                    // to be written (an acknowledgement carries no data).
+                    std::lock_guard lk(m_AwMutex);
+                    if (m_AwTyp == CMes::mesNVRAMRez && index == m_AwIndex && count == m_AwCount) {
+                        std::memcpy(m_Answ, buf, 32);
+                        m_AwGot = true;
                         m_EvAsk.Set();
                     }
                 }
@@ -443,19 +449,21 @@ void SorvaneFrame::MngMsg(const CMes& m)
             m_Faulty = true;
         m_EvAsk.Set();
     } else if (m.m_Ask == 15) {
-        if (!m.IsGood()) {
-            m_Faulty = true;
-            m_EvAsk.Set();
-            return;
-        }
         int addr = 0;
         unsigned short value = 0;
         bool word = true;
-        if (!m.GetLbNVRAM(addr, value, word)) {
+        const bool good = m.IsGood();
+        const bool decoded = good && m.GetLbNVRAM(addr, value, word);
+        std::lock_guard lk(m_AwMutex);
+        if (!good) {
+            m_Faulty = true;
+            m_EvAsk.Set();
+        } else if (!decoded) {
             m_Undecod = true;
             m_EvAsk.Set();
-        } else if (addr == m_AwIndex && word == m_AwShort) {
+        } else if (m_AwAsk == 15 && addr == m_AwIndex && word == m_AwShort) {
             m_WordVal = value;
+            m_AwGot = true;
             m_EvAsk.Set();
         }
     }
@@ -486,15 +494,61 @@ void SorvaneFrame::WaitGGS()
         Cancelled();
 }
 
+// What a request awaits is stored before the answer event is cleared, both under the
+// answer lock: a late answer to the request before, taken in between, would otherwise
+// still match and stand for this one.
+void SorvaneFrame::AwaitLB(int index, bool isShort)
+{
+    {
+        std::lock_guard lk(m_AwMutex);
+        m_AwAsk = 15;
+        m_AwIndex = index;
+        m_AwShort = isShort;
+        m_Undecod = false;
+        m_Faulty = false;
+        m_AwGot = false;
+        m_EvAsk.Reset();
+    }
+    if (s_OnReset)
+        s_OnReset();
+}
+
+void SorvaneFrame::AwaitKSL(int offset, int count)
+{
+    {
+        std::lock_guard lk(m_AwMutex);
+        m_AwTyp = CMes::mesNVRAMRez;
+        m_AwIndex = offset;
+        m_AwCount = count;
+        m_Undecod = false;
+        m_AwGot = false;
+        m_EvAsk.Reset();
+    }
+    if (s_OnReset)
+        s_OnReset();
+}
+
+bool SorvaneFrame::Answered()
+{
+    // A wake without the awaited answer (an intercom call) clears the event, so the wait
+    // that follows is a wait and not a spin.
+    std::lock_guard lk(m_AwMutex);
+    if (m_AwGot)
+        return true;
+    m_EvAsk.Reset();
+    return false;
+}
+
+unsigned short SorvaneFrame::WordVal()
+{
+    std::lock_guard lk(m_AwMutex);
+    return m_WordVal;
+}
+
 void SorvaneFrame::SendGetLB(int index)
 {
-    m_EvAsk.Reset();
+    AwaitLB(index, true);
     WaitGGS();
-    m_AwAsk = 15;
-    m_AwIndex = index;
-    m_AwShort = true;
-    m_Undecod = false;
-    m_Faulty = false;
     const unsigned char c[4] = {static_cast<unsigned char>(index), 0, 0, 0};
     m_Pult.m_pDev->AddMes(16, CMes::mesDevAsk, static_cast<CMes::askFromMain>(15), c, 4, -1);
     m_Pult.m_pDev->Put();
@@ -502,14 +556,9 @@ void SorvaneFrame::SendGetLB(int index)
 
 void SorvaneFrame::SendPutLB(int a, unsigned char v)
 {
-    m_EvAsk.Reset();
-    WaitGGS();
-    m_AwAsk = 15;
-    m_AwIndex = a;
-    m_AwShort = false;
+    AwaitLB(a, false);
     m_ByteVal = v;
-    m_Undecod = false;
-    m_Faulty = false;
+    WaitGGS();
     const unsigned char c[4] = {static_cast<unsigned char>(a & 63),
                                 static_cast<unsigned char>(0x02 | ((a >> 6) & 1) | (((a >> 7) & 15) << 2)),
                                 static_cast<unsigned char>(0x08 | ((v & 3) << 4) | ((a >> 11) & 0x30)),
@@ -532,8 +581,14 @@ void SorvaneFrame::WaitAnswLB(const DBString& text, bool write)
             }
             if (m_Undecod)
                 Cancelled();
-            if (!m_Faulty)
-                return;
+            if (!m_Faulty) {
+                if (Answered())
+                    return;
+                // Woken by an intercom call that has already ended: the request may have
+                // gone into the call, so it goes again, not counted.
+                write ? SendPutLB(m_AwIndex, m_ByteVal) : SendGetLB(m_AwIndex);
+                continue;
+            }
         }
         if (sends >= 5)
             Fail(text);
@@ -544,11 +599,7 @@ void SorvaneFrame::WaitAnswLB(const DBString& text, bool write)
 
 void SorvaneFrame::SendGetKSL(int offset)
 {
-    m_EvAsk.Reset();
-    m_AwTyp = CMes::mesNVRAMRez;
-    m_AwIndex = offset;
-    m_AwCount = 32;
-    m_Undecod = false;
+    AwaitKSL(offset, 32);
     CSlot* s = m_Pult.m_pSlot;
     s->AddMes(16, CMes(s->m_pUM->m_Number, s->m_Number, 255, 15, CMes::jobRead, offset, 32, nullptr));
     s->Put();
@@ -556,11 +607,7 @@ void SorvaneFrame::SendGetKSL(int offset)
 
 void SorvaneFrame::SendPutKSL(int offset, int count)
 {
-    m_EvAsk.Reset();
-    m_AwTyp = CMes::mesNVRAMRez;
-    m_AwIndex = offset;
-    m_AwCount = count;
-    m_Undecod = false;
+    AwaitKSL(offset, count);
     CSlot* s = m_Pult.m_pSlot;
     s->AddMes(16, CMes(s->m_pUM->m_Number, s->m_Number, 255, 15, CMes::jobWrite, offset, count, m_Block));
     s->Put();
@@ -568,25 +615,34 @@ void SorvaneFrame::SendPutKSL(int offset, int count)
 
 void SorvaneFrame::WaitAnswKSL(const DBString& text, bool write)
 {
-    for (int sends = 1;; ++sends) {
+    for (int sends = 1;;) {
         if (m_EvAsk.Wait(s_WaitMs)) {
             if (m_Stop)
                 Cancelled();
-            return;
+            if (Answered())
+                return;
+            // Woken without the block (an intercom call of a unit on the line): its answer
+            // is still to come.
+            continue;
         }
         if (m_Stop)
             Cancelled();
         if (sends >= 5)
             Fail(text);
         write ? SendPutKSL(m_AwIndex, m_AwCount) : SendGetKSL(m_AwIndex);
+        ++sends;
     }
 }
 
 void SorvaneFrame::SendMac()
 {
-    m_AwTyp = CMes::mesNVRAMRez;
-    m_AwIndex = 150;
-    m_AwCount = 6;
+    {
+        std::lock_guard lk(m_AwMutex);
+        m_AwTyp = CMes::mesNVRAMRez;
+        m_AwIndex = 150;
+        m_AwCount = 6;
+        m_AwGot = false;
+    }
     CSlot* s = m_Pult.m_pSlot;
     s->AddMes(32, CMes(s->m_pUM->m_Number, s->m_Number, 255, 15, CMes::jobRead, 150, 6, nullptr));
     s->Put();
@@ -712,14 +768,14 @@ void SorvaneFrame::Identify()
             Fail(_S_(IDS_SV_NO_NVRAM));
         SendGetLB(0);
         WaitAnswLB(_S_(IDS_SV_NO_WORD0), false);
-        m_VersWord = m_WordVal;
+        m_VersWord = WordVal();
         char v[32];
         const int low = m_VersWord & 255;
         std::snprintf(v, sizeof v, "%d.%d.%d", m_VersWord >> 8, low / 10, low % 10);
         m_VersText = v;
         SendGetLB(8);
         WaitAnswLB(_S_(IDS_SV_NO_WORD8), false);
-        m_ActivMark = m_WordVal & 0xFF00;
+        m_ActivMark = WordVal() & 0xFF00;
     } else if (!found) {
         Fail(_S_(IDS_SV_NOT_KSL));
     }
@@ -742,15 +798,21 @@ void SorvaneFrame::Save()
             SendGetLB(t);
             SafeSetLabel(BegTitle() + toWxString(progress));
             WaitAnswLB(Fmt(IDS_SV_NO_WORD, t + 1), false);
-            const unsigned char w[2] = {static_cast<unsigned char>(m_WordVal & 255),
-                                        static_cast<unsigned char>(m_WordVal >> 8)};
+            const unsigned short value = WordVal();
+            const unsigned char w[2] = {static_cast<unsigned char>(value & 255),
+                                        static_cast<unsigned char>(value >> 8)};
             if (std::fwrite(w, 1, 2, m_File) != 2)
                 Fail(_S_(IDS_SV_WRITE) + DBString(m_FileName), errno);
         } else {
             SendGetKSL(32 * t);
             SafeSetLabel(BegTitle() + toWxString(progress));
             WaitAnswKSL(Fmt(IDS_SV_NO_WORD, 32 * t), false);
-            if (std::fwrite(m_Block, 1, 32, m_File) != 32)
+            unsigned char block[32];
+            {
+                std::lock_guard lk(m_AwMutex);
+                std::memcpy(block, m_Answ, 32);
+            }
+            if (std::fwrite(block, 1, 32, m_File) != 32)
                 Fail(_S_(IDS_SV_WRITE) + DBString(m_FileName), errno);
         }
     }

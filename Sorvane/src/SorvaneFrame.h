@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -37,6 +38,10 @@ public:
     // Waits of one request (ms); tests shorten them.
     static int s_WaitMs;
     static int s_IdentMs;
+    // Called on the worker each time it has cleared the answer event for a word or block
+    // request, before that request goes out; tests hold the worker there while a late
+    // answer lands.
+    static std::function<void()> s_OnReset;
 
     SorvaneFrame();
     bool Destroy() override;
@@ -72,6 +77,10 @@ private:
     void EndRun();
     void Header(bool save);
 
+    void AwaitLB(int index, bool isShort);
+    void AwaitKSL(int offset, int count);
+    bool Answered();
+    unsigned short WordVal();
     void SendGetLB(int index);
     void SendPutLB(int address, unsigned char value);
     void WaitAnswLB(const DBString& text, bool write);
@@ -102,7 +111,14 @@ private:
     std::FILE* m_File = nullptr;
     std::atomic<int> m_AwTyp{-1}, m_AwAsk{-1}, m_AwIndex{0}, m_AwCount{0};
     std::atomic<bool> m_AwShort{true};
+    // What is awaited and what came for it: the worker stores the one, the window thread
+    // fills the other, both under this lock, so an answer is matched against the request
+    // that is in flight at that moment and never against the one before.
+    std::mutex m_AwMutex;
+    bool m_AwGot = false;  // the awaited answer has come
     unsigned short m_WordVal = 0;
+    unsigned char m_Answ[32] = {};  // the data of the awaited block read
+    // The block to write: the worker's alone, so no answer can change what goes out.
     unsigned char m_Block[32] = {};
     unsigned char m_ByteVal = 0;
     std::atomic<int> m_Kind{askNone};

@@ -8,7 +8,9 @@
 #include "BusRelay.h"
 #include "support/TestHome.h"
 #include "testing/ToolGuiTest.h"
+#include "bus/IapCodec.h"
 #include "bus/Mes.h"
+#include "bus/PackMes.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
@@ -21,6 +23,9 @@
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <memory>
 #include <thread>
 
 #include <wx/evtloop.h>
@@ -481,5 +486,197 @@ TEST_F(SorvaneGui, CancelWhileWaitingForAnAnswerEndsTheSaveAtOnce)
         Pump();
         wxGetApp().OnExit();
         m_Running = false;
+    }
+}
+
+// ---------------------------------------------------------------- late and repeated answers
+
+namespace {
+
+// Holds the worker each time it has cleared the answer event for a request; `script` gets
+// the number of the request (from 1) and may hand the tool late answers there.
+struct OnReset
+{
+    explicit OnReset(std::function<void(int)> script)
+    {
+        SorvaneFrame::s_OnReset = [this, script = std::move(script)] { script(++m_Calls); };
+    }
+    ~OnReset() { SorvaneFrame::s_OnReset = nullptr; }
+    int m_Calls = 0;  // the worker's only
+};
+
+// Hands the tool one message as its relay link does (from the slot, tagged with the tool's
+// subnet) and returns once the window thread has taken it.
+void Deliver(const CMes& m)
+{
+    SorvaneApp& app = wxGetApp();
+    CPackMes pack(7, 15, 0);
+    pack.AddMes(m);
+    pack.CalcCrc();
+    CPackMes wire(pack.m_Len, pack.m_Buf, 255);
+    wire.m_Subnet = app.m_Opt.subnet;
+    auto taken = std::make_shared<std::promise<void>>();
+    app.RelayPacket(wire);
+    app.m_Frame->GetEventHandler()->CallAfter([taken] { taken->set_value(); });
+    ASSERT_EQ(taken->get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+}
+
+// A lift unit's answer to the read of word `index`, as the unit sends it.
+CMes WordAnswer(const CBusUnit& lu, int index)
+{
+    const unsigned char w[3] = {static_cast<unsigned char>(index), lu.mem[2 * index], lu.mem[2 * index + 1]};
+    unsigned char p[64] = {};
+    const int n = iap::Pack(w, 3, p) + 1;
+    return CMes(255, 15, 0, 7, lu.addr, CMes::mesDevReply, static_cast<CMes::askFromMain>(15), p, n);
+}
+
+// The first byte where `a` and `b` differ (the shorter's length when one is a prefix of
+// the other), -1 when they are equal.
+int FirstDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+{
+    const auto d = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return d.first == a.end() && d.second == b.end() ? -1 : static_cast<int>(d.first - a.begin());
+}
+
+CMes Intercom(int state) { return CMes(255, 15, 0, 7, static_cast<CMes::typAlert>(state), nullptr, 0); }
+
+}  // namespace
+
+// A late copy of an answer that lands while the worker is between two requests, or a wake
+// that carries no answer, is not the next word or block: the image holds every word and
+// block in its own place.
+TEST_F(SorvaneGui, StaleAnswerIsNotTakenForTheNextWordOrBlock)
+{
+    struct Case
+    {
+        const char* what;
+        bool controller;
+        std::function<void(int call)> script;
+    };
+    CBusNode::Slot* s = m_Relay.m_Node.FindSlot(0, 7);
+    for (int i = 0; i < 2048; ++i)
+        s->m_Memory[i] = static_cast<unsigned char>(i * 7);
+    unsigned char block0[32];
+    for (int i = 0; i < 32; ++i)
+        block0[i] = s->m_Memory[i];
+    const Case cases[] = {
+        {"unit: word 0's answer again while word 1 goes out", false,
+         [&](int call) {
+             if (call == 2)
+                 Deliver(WordAnswer(m_Relay.m_Lu, 0));
+         }},
+        {"unit: an intercom call begins and ends while word 1 goes out", false,
+         [&](int call) {
+             if (call == 2) {
+                 Deliver(Intercom(1));
+                 Deliver(Intercom(2));
+             }
+         }},
+        {"controller: block 0's result again while block 1 goes out", true,
+         [&](int call) {
+             if (call == 2)
+                 Deliver(CMes(255, 15, 0, 7, CMes::rezOK, 0, 32, block0));
+         }},
+        {"controller: an intercom call begins and ends while block 1 goes out", true,
+         [&](int call) {
+             if (call == 2) {
+                 Deliver(Intercom(1));
+                 Deliver(Intercom(2));
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_Relay.m_Number = c.controller ? 3 : 12;
+        std::vector<std::string> args = c.controller ? std::vector<std::string>{"-n3", "-u0", "-s7", "-q::1"}
+                                                     : std::vector<std::string>{"-i12"};
+        args.push_back("-p" + std::to_string(m_Relay.Port()));
+        ASSERT_TRUE(Start(args));
+        ASSERT_TRUE(Idle()) << Log();
+        m_Boxes.Clear();
+        const std::string file = m_Home.Path() + "/stale.img";
+        {
+            OnReset hold(c.script);
+            Frame()->StartSave(file);
+            ASSERT_TRUE(Idle());
+        }
+        std::vector<unsigned char> device;
+        if (c.controller)
+            for (int i = 0; i < 2048; ++i)
+                device.push_back(s->m_Memory[i]);
+        else
+            device.assign(m_Relay.m_Lu.mem, m_Relay.m_Lu.mem + 64);
+        EXPECT_EQ(FirstDifference(ReadBytes(file), device), -1);
+        EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string();
+        Frame()->Destroy();
+        Pump();
+        wxGetApp().OnExit();
+        m_Running = false;
+    }
+}
+
+// During a controller load an acknowledgement carries no data and must not touch the block
+// that is to go out: neither a late copy of the previous block's acknowledgement nor this
+// block's own acknowledgement arriving after its time-out, just before the resend, puts
+// zeros into the controller.
+TEST_F(SorvaneGui, LateAcknowledgementNeverZeroesTheBlockToSend)
+{
+    struct WaitMs
+    {
+        int old = SorvaneFrame::s_WaitMs;
+        explicit WaitMs(int ms) { SorvaneFrame::s_WaitMs = ms; }
+        ~WaitMs() { SorvaneFrame::s_WaitMs = old; }
+    } wait(500);
+    struct Case
+    {
+        const char* what;
+        std::function<void(int call)> script;
+    };
+    const Case cases[] = {
+        {"block 0's acknowledgement again while block 1 goes out",
+         [](int call) {
+             if (call == 2)
+                 Deliver(CMes(255, 15, 0, 7, CMes::rezOK, 0, 32, nullptr));
+         }},
+        {"block 1's acknowledgement after its time-out, before the resend",
+         [this](int call) {
+             // The first send of block 1 is not answered in time; its acknowledgement comes
+             // as the block goes out again.
+             if (call == 2)
+                 m_Relay.m_Silent = true;
+             if (call == 3) {
+                 m_Relay.m_Silent = false;
+                 Deliver(CMes(255, 15, 0, 7, CMes::rezOK, 32, 32, nullptr));
+             }
+         }},
+    };
+    m_Relay.m_Number = 3;
+    CBusNode::Slot* s = m_Relay.m_Node.FindSlot(0, 7);
+    ASSERT_TRUE(Start({"-n3", "-u0", "-s7", "-q::1", "-p" + std::to_string(m_Relay.Port())}));
+    ASSERT_TRUE(Idle()) << Log();
+    std::vector<unsigned char> image(2048);
+    for (int i = 0; i < 2048; ++i)
+        image[static_cast<size_t>(i)] = static_cast<unsigned char>(i * 5 + 1);
+    // The controller's MAC (its memory is unset) in the file: no MAC question.
+    std::fill(image.begin() + 150, image.begin() + 156, 0xFF);
+    const std::string file = m_Home.Path() + "/ctl.N39";
+    Write(file, image);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s->m_Memory.clear();
+        m_Boxes.Clear();
+        const int restarts = m_Relay.Restarts();
+        {
+            OnReset hold(c.script);
+            Frame()->StartLoad(file);
+            ASSERT_TRUE(Idle());
+        }
+        EXPECT_TRUE(PumpUntil([&] { return m_Relay.Restarts() == restarts + 1; }));
+        std::vector<unsigned char> written(image);
+        for (int i = 0; i < 2048; ++i)
+            if (i < 1536 || i >= 1632)
+                written[static_cast<size_t>(i)] = s->m_Memory.count(i) ? s->m_Memory[i] : 0xFF;
+        EXPECT_EQ(FirstDifference(written, image), -1);
+        EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string();
     }
 }
