@@ -170,7 +170,7 @@ bool IdrellDialog::Batch() const { return !App().m_Opt.batchFile.empty(); }
 bool IdrellDialog::TargetIap()
 {
     if (UnitMode())
-        return m_Pult.m_pDev != nullptr && m_Pult.m_pDev->m_Opt[3] != 0;
+        return m_UnitIap;
     return m_Shared.m_SlotIap;
 }
 
@@ -553,6 +553,8 @@ void IdrellDialog::MngUnitReply(const CMes& m)
         return;
     }
     dev->SetParDev(m);
+    // The device's fields belong to the window thread; the page workers read the flag.
+    m_UnitIap = dev->m_Opt[3] != 0;
     if (dev->m_LongForm) {
         app.m_VerLU = dev->m_Vers;
         app.m_UserNVRAM = dev->m_OptBit ? 0x55 : 0;

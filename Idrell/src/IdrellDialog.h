@@ -9,6 +9,7 @@
 #include "ThreadSafeCtrl.h"
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -105,6 +106,8 @@ private:
     DBString m_ErrText;
     wxStaticText* m_pStaticErr = nullptr;
     CIdrexPult m_Pult;
+    // Unit mode: the unit's last state reply reports its IAP service.
+    std::atomic<bool> m_UnitIap{false};
     int m_SelPage = 0;
     CPageShared m_Shared;
     std::array<std::unique_ptr<CPage>, 9> m_Page;

@@ -215,11 +215,9 @@ void CPage::Run()
 
 void CPage::SendMsgIAP(const unsigned char* req, int n)
 {
-    ResetEventAsk();
-    if (!m_Host.IsV7())
-        WaitGGS();
-    if (m_Break)
-        Silent();
+    // The request the answers are matched against changes before the wake is cleared: a
+    // late answer to the previous request (a repeat) then no longer matches, and cannot wake
+    // the wait for this one as if it were its answer.
     m_AskTyp = 17;
     if (m_Host.IsV7()) {
         m_AskSub = req[0] & 0x7F;
@@ -231,6 +229,11 @@ void CPage::SendMsgIAP(const unsigned char* req, int n)
     m_BadAnsw = false;
     m_Repeat = false;
     m_ErrAnsw = false;
+    ResetEventAsk();
+    if (!m_Host.IsV7())
+        WaitGGS();
+    if (m_Break)
+        Silent();
     n = std::min<int>(n, sizeof m_LastMes);
     if (req != m_LastMes)
         std::memcpy(m_LastMes, req, static_cast<size_t>(n));
@@ -244,8 +247,15 @@ void CPage::SendMsgIAP(int sub, int page)
     unsigned char req[4];
     const int n = m_Host.IsV7() ? iap::RequestV7(req, sub, page) : iap::Request(req, sub, page);
     if (!m_Host.IsV7() && sub == iap::iapState && m_Host.UnitMode())
-        m_Host.SendUnitQueries();
+        SendQueries(&CPageHost::SendUnitQueries);
     SendMsgIAP(req, n);
+}
+
+void CPage::SendQueries(void (CPageHost::*send)())
+{
+    // The queries go out through the same bus structure as the other pages' requests.
+    std::lock_guard lk(m_Shared.m_SendMutex);
+    (m_Host.*send)();
 }
 
 void CPage::SendFragment(const unsigned char* bytes, int n, int page, int frag, bool last, int count)
@@ -312,8 +322,9 @@ void CPage::WaitAnswMsgIAP(const DBString& text)
         iap::typAck ack;
         int expected;
         if (v7) {
-            ack = iap::CheckAckV7(s, a, m_Shared.s_MaxTotFrag, m_SendCount, m_LastFrag);
-            expected = m_LastFrag ? s + m_SendCount : iap::ExpectedAck(s, m_Shared.s_MaxTotFrag);
+            const int perRequest = m_Shared.MaxTotFrag();
+            ack = iap::CheckAckV7(s, a, perRequest, m_SendCount, m_LastFrag);
+            expected = m_LastFrag ? s + m_SendCount : iap::ExpectedAck(s, perRequest);
         } else {
             ack = iap::CheckAck(s, a, m_LastFrag);
             expected = m_LastFrag ? s : s + 1;
@@ -399,18 +410,21 @@ void CPage::MngIAP(int sub, int page, int value, const DBString& errText, const 
             SetEventAsk();
             logMes(tParamBad);
         } else {
-            if (m_NumPage == 0) {
-                m_Hard = data[0];
-                m_Soft = data[1];
+            const bool v7 = m_Host.IsV7();
+            const int frag = v7 ? std::min(n >= 5 && data[4] != 0 ? static_cast<int>(data[4]) : 1, m_Host.FragCap()) : 0;
+            {
+                std::lock_guard lk(m_Shared.m_DataMutex);
+                if (m_NumPage == 0) {
+                    m_Hard = data[0];
+                    m_Soft = data[1];
+                }
+                m_Shared.s_TotlPage = data[2];
+                m_Shared.s_CurrPage = data[3];
+                if (v7)
+                    m_Shared.s_MaxTotFrag = frag;
             }
-            m_Shared.s_TotlPage = data[2];
-            m_Shared.s_CurrPage = data[3];
-            if (m_Host.IsV7()) {
-                const int f = n >= 5 && data[4] != 0 ? data[4] : 1;
-                m_Shared.s_MaxTotFrag = std::min(f, m_Host.FragCap());
-            } else if (!m_Host.OnParam(*this)) {
+            if (!v7 && !m_Host.OnParam(*this))
                 return;
-            }
             SetEventAsk();
             if (m_NumPage == 0)
                 DisplayIAPTotal(data);
@@ -499,65 +513,73 @@ void CPage::PageInUse()
 void CPage::DisplayIAPPage(const unsigned char* d)
 {
     const iap::Descr r = iap::DecodeDescr(d);
-    m_Sost = r.sost;
-    m_Activ = r.activ;
-    m_Hard = r.hard;
-    m_Soft = r.soft;
-    m_Length = r.length;
     int button = tClear;
     bool enable = true;
-    m_NameIFD = DBString();
+    DBString text, name;
     switch (d[0]) {
     case 0x55:
-        m_TextSost = T(tEmpty);
+        text = T(tEmpty);
         button = tLoad;
         break;
     case 0xAA:
-        m_TextSost = Fmt(DBString("%d"), static_cast<int>(r.length));
-        m_NameIFD = DBString(r.name);
+        text = Fmt(DBString("%d"), static_cast<int>(r.length));
+        name = DBString(r.name);
         button = r.activ ? tNoOperation : tMenu;
         enable = !r.activ;
         break;
     case 0xBB:
-        m_TextSost = T(tLoading);
+        text = T(tLoading);
         break;
     default:
-        m_TextSost = T(tGarbage);
+        text = T(tGarbage);
         break;
     }
+    {
+        std::lock_guard lk(m_Shared.m_DataMutex);
+        m_Hard = r.hard;
+        m_Soft = r.soft;
+        m_Length = r.length;
+        m_TextSost = text;
+        m_NameIFD = name;
+    }
+    m_Sost = r.sost;
+    m_Activ = r.activ;
     if (m_pCheckActiv != nullptr) {
         m_pCheckActiv->SafeEnable(enable);
-        m_pCheckActiv->SafeSetValue(m_Activ);
+        m_pCheckActiv->SafeSetValue(r.activ);
     }
     if (m_pBtnJob != nullptr) {
         m_pBtnJob->SafeSetLabel(toWxString(T(button)));
         m_pBtnJob->SafeEnable(enable);
     }
     if (m_pTextSost != nullptr)
-        m_pTextSost->SafeChangeValue(toWxString(m_TextSost));
+        m_pTextSost->SafeChangeValue(toWxString(text));
     if (m_pTextHard != nullptr)
-        m_pTextHard->SafeChangeValue(wxString::Format("%d", m_Hard));
+        m_pTextHard->SafeChangeValue(wxString::Format("%d", r.hard));
     if (m_pTextSoft != nullptr)
-        m_pTextSoft->SafeChangeValue(wxString::Format("%d", m_Soft));
+        m_pTextSoft->SafeChangeValue(wxString::Format("%d", r.soft));
     if (m_pTextName != nullptr)
-        m_pTextName->SafeChangeValue(toWxString(m_NameIFD));
+        m_pTextName->SafeChangeValue(toWxString(name));
 }
 
 void CPage::DisplayIAPTotal(const unsigned char* d)
 {
-    m_Hard = d[0];
-    m_Soft = d[1];
-    m_Shared.s_TotlPage = d[2];
-    m_Shared.s_CurrPage = d[3];
+    {
+        std::lock_guard lk(m_Shared.m_DataMutex);
+        m_Hard = d[0];
+        m_Soft = d[1];
+        m_Shared.s_TotlPage = d[2];
+        m_Shared.s_CurrPage = d[3];
+    }
     m_Activ = d[3] == 0;
     if (m_pBtnJob != nullptr)
         m_pBtnJob->SafeEnable(d[3] != 0);
     if (m_pCheckActiv != nullptr)
-        m_pCheckActiv->SafeSetValue(m_Activ);
+        m_pCheckActiv->SafeSetValue(d[3] == 0);
     if (m_pTextHard != nullptr)
-        m_pTextHard->SafeChangeValue(wxString::Format("%d", m_Hard));
+        m_pTextHard->SafeChangeValue(wxString::Format("%d", static_cast<int>(d[0])));
     if (m_pTextSoft != nullptr)
-        m_pTextSoft->SafeChangeValue(wxString::Format("%d", m_Soft));
+        m_pTextSoft->SafeChangeValue(wxString::Format("%d", static_cast<int>(d[1])));
     // Rows beyond the device's pages.
     for (int k = d[2] + 1; k <= 8; ++k) {
         CPage* p = m_Shared.m_Pages[k];
@@ -597,9 +619,9 @@ void CPage::Find()
         ResetEventAsk();
         m_Repeat = false;
         if (m_Host.UnitMode())
-            m_Host.SendUnitQueries();
+            SendQueries(&CPageHost::SendUnitQueries);
         else
-            m_Host.SendFindQueries();
+            SendQueries(&CPageHost::SendFindQueries);
         m_AskTyp = 0;
         {
             std::unique_lock lk(m_Mutex);
@@ -632,7 +654,7 @@ void CPage::Init()
     if (m_Break)
         Silent();
     if (!m_Host.IsV7() && m_Host.UnitMode()) {
-        m_Host.SendUnitQueries();
+        SendQueries(&CPageHost::SendUnitQueries);
         Pause(1000);
         if (m_Break)
             Silent();
@@ -649,19 +671,22 @@ void CPage::GetParamIAP()
         SendMsgIAP(iap::iapProc, 0);
         WaitAnswMsgIAP(T(tProcNoAnswer));
     }
-    for (int k = 1; k <= std::min(m_Shared.s_TotlPage, 8); ++k) {
+    for (int k = 1; k <= std::min(m_Shared.TotlPage(), 8); ++k) {
         Progress(Fmt(T(tPageOf), k));
         if (m_Break)
             Silent();
         SendMsgIAP(iap::iapDescr, k);
         WaitAnswMsgIAP(T(tNoAnswer) + Fmt(T(tSufParam), k));
     }
-    if (m_NumPage == 0) {
-        if (m_pTextHard != nullptr)
-            m_pTextHard->SafeChangeValue(wxString::Format("%d", m_Hard));
-    } else if (m_pTextSost != nullptr) {
-        m_pTextSost->SafeChangeValue(toWxString(m_TextSost));
-    }
+    TextCtrlThreadSafe* field = m_NumPage == 0 ? m_pTextHard : m_pTextSost;
+    if (field != nullptr)
+        field->SafeChangeValue(toWxString(ReportedRow()));
+}
+
+DBString CPage::ReportedRow()
+{
+    std::lock_guard lk(m_Shared.m_DataMutex);
+    return m_NumPage == 0 ? Fmt(DBString("%d"), m_Hard) : m_TextSost;
 }
 
 void CPage::RefreshIAP()
@@ -724,11 +749,11 @@ void CPage::Activ()
     GetParamIAP();
     if (!m_Host.IsV7()) {
         if (m_Host.UnitMode())
-            m_Host.SendUnitQueries();
+            SendQueries(&CPageHost::SendUnitQueries);
         else
-            m_Host.SendSlotConfig();
+            SendQueries(&CPageHost::SendSlotConfig);
     }
-    if (m_Shared.s_CurrPage != p)
+    if (m_Shared.CurrPage() != p)
         throw ToolError(Fmt(T(tNotCurrent), p).c_str(), 0);
     m_Host.Log(m_Host.JobHead(tLogActiv, p, {}) + T(tEnd), false);
     if (m_Host.IsV7() && !m_Host.Batch())
@@ -753,7 +778,7 @@ void CPage::Load()
     const int fragments = static_cast<int>(length / 32);
     m_Host.Log(m_Host.JobHead(tLogLoad, p, m_FileName) + T(tBegin), false);
     if (v7) {
-        const int per = std::max(1, m_Shared.s_MaxTotFrag);
+        const int per = std::max(1, m_Shared.MaxTotFrag());
         const int requests = (fragments + per - 1) / per;
         std::vector<unsigned char> buf(static_cast<size_t>(per) * 32);
         for (int i = 0; i < requests && !m_Break; ++i) {

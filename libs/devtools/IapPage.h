@@ -11,8 +11,9 @@
 // through CPageHost.
 //
 // Threads: answers are matched and stored on the window thread (MngIAP and the Mng*
-// entries); the worker reads them only after being woken under the page's mutex. Rows are
-// written only through the thread-safe controls.
+// entries); the worker waits for them under the page's mutex, and reads what the device
+// reported under the shared data lock (CPageShared), since repeats and other pages' answers
+// keep arriving while it works. Rows are written only through the thread-safe controls.
 #pragma once
 
 #include "ThreadSafeCtrl.h"
@@ -33,18 +34,41 @@ class CPackV7;
 class CPage;
 
 // State that all pages of one window share.
+//
+// What the device reports (the totals here and each page's m_TextSost, m_Hard, m_Soft,
+// m_NameIFD and m_Length) is written only on the window thread, from the answers, and
+// always under m_DataMutex; the window thread reads it freely, a worker only under the
+// mutex (the accessors below, CPage::ReportedRow). An answer can arrive while the worker
+// that asked for it is already awake (a late repeat, an idle page 0 showing another page's
+// totals), so the wake alone does not hand the data over.
 struct CPageShared
 {
     int s_TotlPage = 0;    // memory pages the device has
     int s_CurrPage = 0;    // the page it runs (0: the loader)
     int s_MaxTotFrag = 1;  // V7: 32-byte fragments per write request
+    std::mutex m_DataMutex;
+    int TotlPage()
+    {
+        std::lock_guard lk(m_DataMutex);
+        return s_TotlPage;
+    }
+    int CurrPage()
+    {
+        std::lock_guard lk(m_DataMutex);
+        return s_CurrPage;
+    }
+    int MaxTotFrag()
+    {
+        std::lock_guard lk(m_DataMutex);
+        return s_MaxTotFrag;
+    }
     // V5: the slot's IAP flag and its intercom-busy flag (an intercom session on the line
     // holds every request until it ends).
     std::atomic<bool> m_SlotIap{false};
     std::mutex s_forOffGGS;
     std::condition_variable s_hOffGGS;
     bool m_GgsBusy = false;
-    // Workers of different pages build and send their requests one at a time.
+    // Workers of different pages build and send their requests and queries one at a time.
     std::mutex m_SendMutex;
     // Pauses of the jobs last m_PausePercent percent of their time (tests shorten them).
     int m_PausePercent = 100;
@@ -193,6 +217,7 @@ public:
     // The page as last reported: 0 unknown, 1 needs clearing, 2 empty, 3 holds a program.
     std::atomic<int> m_Sost{0};
     std::atomic<bool> m_Activ{false};
+    // Written on the window thread under m_Shared.m_DataMutex (see CPageShared).
     DBString m_TextSost;
     int m_Hard = 0, m_Soft = 0;
     DBString m_NameIFD;
@@ -208,6 +233,9 @@ private:
     void Find();
     void Init();
     void GetParamIAP();
+    // Worker: what the row's field shows at the end of a read (page 0: the hardware
+    // number, other pages: the state text), taken under the shared data lock.
+    DBString ReportedRow();
     void RefreshIAP();
     void Clear();
     void Activ();
@@ -217,6 +245,8 @@ private:
 
     void SendMsgIAP(const unsigned char* req, int n);
     void SendMsgIAP(int sub, int page);
+    // A host's own queries (the unit's, the device search, the slot's configuration).
+    void SendQueries(void (CPageHost::*send)());
     void SendFragment(const unsigned char* bytes, int n, int page, int frag, bool last, int count);
     void WaitAnswMsgIAP(const DBString& text);
     void WaitGGS();

@@ -72,13 +72,27 @@ struct Fixture
     Host host;
     CPageShared shared;
     CPage page{pool, host, shared};
-    Fixture() { page.Init(2); }
+    // The loader's row, idle: it shows whatever general parameters the device reports.
+    CPage page0{pool, host, shared};
+    Fixture()
+    {
+        page.Init(2);
+        page0.Init(0);
+    }
     ~Fixture() { pool.Stop(); }
     // The device's answer to the page (what the window hands it).
     void Answer(int sub, int frag, bool err = false, int code = 0)
     {
         unsigned char c[64];
         const int n = iap::Answer(c, sizeof c, sub, err, 2, frag, code, nullptr, 0);
+        page.MngAskChars(c, n, true, c, n);
+    }
+    // An answer with data, handed to every row as the window does.
+    void AnswerRows(int sub, int devPage, const std::vector<unsigned char>& data)
+    {
+        unsigned char c[64];
+        const int n = iap::Answer(c, sizeof c, sub, false, devPage, 0, 0, data.data(), static_cast<int>(data.size()));
+        page0.MngAskChars(c, n, true, c, n);
         page.MngAskChars(c, n, true, c, n);
     }
     bool WaitSent(size_t n)
@@ -172,6 +186,52 @@ TEST(IapPage, AFileOfTheWrongLengthIsRefusedBeforeAnyFragment)
     EXPECT_TRUE(f.host.m_Failed);
     for (const auto& r : f.host.Sent())
         EXPECT_NE(iap::GetHeader(r.data()).sub, iap::iapWrite);
+}
+
+// A device that repeats each answer until the job has gone on (a request sent again after
+// a slow answer gets two): the repeats reach the rows on the window thread while the job
+// reads what the first ones stored, and a repeat of the previous answer that arrives while
+// the next request is being sent does not stand for the next answer. The thread sanitizer
+// build runs this to catch the job reading the rows' texts and the page count without the
+// lock they are written under.
+TEST(IapPage, RepeatedAnswersDuringARefreshLeaveTheRowsAsTheDeviceReported)
+{
+    Fixture f;
+    const std::vector<unsigned char> param = {7, 4, 2, 1};
+    const std::vector<unsigned char> empty = {0x55, 0, 0, 0, 6, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const std::vector<unsigned char> holds = {0xAA, 0x00, 0x00, 0x02, 5, 3, 0, 0, 'F', 'W', 0, 0, 0, 0, 0, 0};
+    auto repeat = [&f](int sub, int devPage, const std::vector<unsigned char>& data, const std::function<bool()>& on) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!on()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            f.AnswerRows(sub, devPage, data);
+        }
+        return true;
+    };
+    auto sent = [&f](size_t n) { return [&f, n] { return f.host.Sent().size() >= n; }; };
+    f.page.Ask(CPage::askRefresh);
+    ASSERT_TRUE(f.WaitSent(1));
+    ASSERT_TRUE(repeat(iap::iapState, 0, {}, sent(2)));
+    ASSERT_TRUE(repeat(iap::iapParam, 0, param, sent(3)));
+    ASSERT_TRUE(repeat(iap::iapDescr, 1, empty, sent(4)));
+    ASSERT_TRUE(repeat(iap::iapDescr, 2, holds, [&f] { return f.host.m_Done.load(); }));
+    EXPECT_FALSE(f.host.m_Failed);
+    const auto requests = f.host.Sent();
+    ASSERT_EQ(requests.size(), 4u);
+    const int subs[] = {iap::iapState, iap::iapParam, iap::iapDescr, iap::iapDescr};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(iap::GetHeader(requests[i].data()).sub, subs[i]) << i;
+        EXPECT_EQ(iap::GetHeader(requests[i].data()).page, i < 2 ? 0 : static_cast<int>(i) - 1) << i;
+    }
+    EXPECT_EQ(f.shared.s_TotlPage, 2);
+    EXPECT_EQ(f.shared.s_CurrPage, 1);
+    EXPECT_EQ(f.page0.m_Hard, 7);
+    EXPECT_EQ(f.page0.m_Soft, 4);
+    EXPECT_EQ(f.page.m_Sost, 3);
+    EXPECT_EQ(f.page.m_TextSost.ToStr(), "512");
+    EXPECT_EQ(f.page.m_NameIFD.ToStr(), "FW");
+    EXPECT_EQ(f.page.m_Hard, 5);
 }
 
 }  // namespace

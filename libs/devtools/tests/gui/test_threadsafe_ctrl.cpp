@@ -10,17 +10,15 @@
 
 #include <wx/frame.h>
 
-namespace {
-
-class TestApp : public wxApp
+// Outside the anonymous namespace: the macro's wxGetApp() would otherwise be an unused
+// internal function, which clang refuses.
+class ThreadSafeCtrlTestApp : public wxApp
 {
 public:
     bool OnInit() override { return true; }
 };
 
-}  // namespace
-
-wxIMPLEMENT_APP_NO_MAIN(TestApp);
+wxIMPLEMENT_APP_NO_MAIN(ThreadSafeCtrlTestApp);
 
 namespace {
 
