@@ -112,8 +112,9 @@ void CSendUtilV7::AckTool(CPackV7& pack)
 
 bool CSendUtilV7::Retransmission(CReceivV7*, CPackV7& pack, const in6_addr& from, int port)
 {
-    m_AddrLU = from;
-    m_PortLU = port;
+    // The window thread sends to the tool meanwhile (the unit's packets, the close at the
+    // end): the tool's address changes under the link's send lock only.
+    SetAddrLU(from, port);
     const int kind = m_Core.m_KindConnect;
     const CIdentV7 unit = m_Core.m_Net.m_Ident;
     if (kind == 0)

@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 #include <wx/frame.h>
 #include <wx/weakref.h>
@@ -273,7 +275,45 @@ TEST_F(PellickGui, TheRelayClosingTheLinkEndsTheKeypad)
     ASSERT_TRUE(WaitLinked());
     m_Relay.CloseAll();
     ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
-    EXPECT_EQ(m_Boxes.Count(), 0u);
+    EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string() << "\n" << Log();
+}
+
+// Regression: while the keypad's link ended, its receiver was still acknowledging the
+// relay's datagrams into the socket being shut down; the failed sends came up as a link
+// fault with an error box, which also kept a started program from ending. The relay keeps
+// sending throughout here, so a datagram is nearly always being answered at the end.
+TEST_F(PellickGui, EndingWhileTheRelayKeepsSendingReportsNoFault)
+{
+    for (bool byRelay : {true, false}) {
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(std::string(byRelay ? "closed by the relay" : "closed by the user") + ", round " +
+                         std::to_string(round));
+            m_Boxes.Clear();
+            const size_t logged = Log().size();
+            StartByConsole();
+            ASSERT_TRUE(WaitLinked());
+            std::atomic<bool> sending{true};
+            std::thread relay([&] {
+                while (sending)
+                    m_Relay.SendMsgFrom(15, {0x7F, 6, 1, 2, 3, 4, 5});
+            });
+            if (byRelay)
+                m_Relay.CloseAll();
+            else
+                Frame()->Close();
+            const bool ended = PumpUntil([&] { return Frame() == nullptr; });
+            App().OnExit();
+            sending = false;
+            relay.join();
+            m_Relay.Stop();
+            ASSERT_TRUE(ended);
+            Pump();
+            EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string();
+            const std::string log = Log().substr(logged);
+            EXPECT_EQ(log.find("sendto"), std::string::npos) << log;
+            EXPECT_EQ(log.find("Send()"), std::string::npos) << log;
+        }
+    }
 }
 
 TEST_F(PellickGui, AStarterEndingTheLinkBeforeTheWindowRegistersEndsItWhenItDoes)
@@ -360,7 +400,7 @@ TEST_F(PellickGui, TheProgramStartedAsTheConsoleStartsItEndsWhenTheRelayCloses)
     m_Relay.CloseAll();
     EXPECT_EQ(child.Wait(), 0);
     const std::string log = Log();
-    EXPECT_NE(log.find("Start v1.0.2"), std::string::npos);
-    EXPECT_NE(log.find("Stop"), std::string::npos);
+    EXPECT_NE(log.find("Start v1.0.2"), std::string::npos) << log;
+    EXPECT_NE(log.find("Stop"), std::string::npos) << log;
     EXPECT_EQ(log.find("Secret7"), std::string::npos);
 }

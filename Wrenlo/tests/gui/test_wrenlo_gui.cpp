@@ -10,6 +10,7 @@
 #include "LiftUnit.h"
 #include "LiftUnitExt.h"
 #include "ToolGuiTest.h"
+#include "ToolXWindows.h"
 #include "UtilRelay.h"
 
 #include "support/TestHome.h"
@@ -317,7 +318,9 @@ TEST_F(WrenloGui, TheProgramStartedAsTheConsoleStartsItEndsWhenTheRelayCloses)
     Child child(Program("Wrenlo"), {"-i15", "-v" + std::to_string(m_Relay.Port())}, {{"HOME", m_Home.Path()}});
     ASSERT_TRUE(child.Started());
     ASSERT_TRUE(m_Relay.WaitStats([&](const CUtilRelay::Stats&) { return m_Model->WordAsks() >= 32; }, 20000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // A close while the words still load ends the start quietly, without the editor: the
+    // close this test is about comes once the editor's window is up.
+    ASSERT_TRUE(WaitForWindow(child.Pid(), "Wrenlo"));
     m_Relay.CloseAll();
     EXPECT_EQ(child.Wait(), 0);
     EXPECT_NE(Log().find("Stop"), std::string::npos);

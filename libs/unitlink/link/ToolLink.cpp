@@ -61,6 +61,9 @@ void CSendUtil::BadPutMes(const wchar_t* text, const u8* data, int length)
 
 int CSendUtil::Send(const u8* data, int length, const in6_addr& address, int port)
 {
+    std::lock_guard lk(m_Link.m_RelayGate);
+    if (m_Link.m_RelayLeaving)
+        return length;
     return m_Link.m_RecvUtil.Send(data, length, address, port);
 }
 
@@ -307,6 +310,10 @@ void CToolLink::Start()
         m_SendNet.Start();
         m_ProLog.Open("C", "log");
     } else {
+        {
+            std::lock_guard lk(m_RelayGate);
+            m_RelayLeaving = false;
+        }
         m_RecvUtil.Start();
         m_SendUtil.Start();
         m_DispLog.Open("C", "log");
@@ -325,6 +332,10 @@ void CToolLink::Stop()
         m_SendUtil.Stop();
         // A link the starter closed stopped sending only; its window goes now.
         m_SendUtil.Window().Stop();
+        {
+            std::lock_guard lk(m_RelayGate);
+            m_RelayLeaving = true;
+        }
         m_RecvUtil.Stop();
     }
     m_Started = false;

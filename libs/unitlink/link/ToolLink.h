@@ -34,6 +34,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 
 class CToolLink;
@@ -262,6 +263,12 @@ private:
     CToolLinkHost& m_Host;
     CBadLog& m_Bad;
     std::atomic<CToolVoiceSink*> m_VoiceSink{nullptr};
+    // The relay socket's sends and its end take turns: once Stop has sent the link's close,
+    // the receiver may still be acknowledging the relay's last datagrams while the socket
+    // is shut down. Those acknowledgements are left unsent; sent, they would fail and
+    // report the tool's own end as a fault of the link, with a box that keeps it open.
+    std::mutex m_RelayGate;
+    bool m_RelayLeaving = false;  // under m_RelayGate
     CFaultNotice m_Notice;
 
 public:
