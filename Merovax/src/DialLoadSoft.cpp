@@ -39,11 +39,15 @@ CLoadSoftBase::CLoadSoftBase(wxWindow* parent, const wxString& title, wxEventTyp
 
 CLoadSoftBase::~CLoadSoftBase()
 {
-    // Only reached with a worker still running when the dialog was never closed: the
-    // programmer in progress ends by itself, no further one starts.
+    StopLoading();
+}
+
+void CLoadSoftBase::StopLoading()
+{
+    // Also after the last programmer: the worker has cleared m_Loading but may still be
+    // posting its end to this window.
     m_Stop = true;
-    if (m_Loading)
-        m_Thread.Stop();
+    m_Thread.Stop();
 }
 
 bool CLoadSoftBase::Load(void* dialog)

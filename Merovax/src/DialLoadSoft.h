@@ -140,6 +140,10 @@ protected:
     // The command of device i and where its result goes.
     virtual CToolCmd Command(std::size_t i) const = 0;
     virtual void SetResult(std::size_t i, int result) = 0;
+    // No further programmer starts; returns once the worker has returned (the one running
+    // ends by itself). The worker reads the derived dialog's devices and posts to the
+    // window: each derived dialog calls this first in its destructor.
+    void StopLoading();
 
 private:
     void Work();
@@ -157,6 +161,7 @@ class DialLoadSoft : public CLoadSoftBase
 {
 public:
     DialLoadSoft(Unit7* unit, int typTerm, int vers, bool allUnits, wxWindow* parent);
+    ~DialLoadSoft() override { StopLoading(); }
 
     std::size_t Count() const override { return m_Units.size(); }
     int ResultOf(std::size_t i) const override { return m_Units[i].m_Result; }
@@ -190,6 +195,7 @@ class DialLoadSoftZevr : public CLoadSoftBase
 {
 public:
     DialLoadSoftZevr(UnitZevr* unit, int typTerm, int vers, wxWindow* parent);
+    ~DialLoadSoftZevr() override { StopLoading(); }
 
     std::size_t Count() const override { return m_Units.size(); }
     int ResultOf(std::size_t i) const override { return m_Units[i].m_Result; }

@@ -9,8 +9,9 @@ namespace merovaxgui {
 void DrvGui::SetUp()
 {
     MerovaxGui::SetUp();
-    // The editor's pauses are the bus's pace; the stand-in answers at once.
-    InnerLinkVUV::s_Timing = {30, 60, 4000};
+    // The editor's pauses are the bus's pace; the stand-in answers at once. Its wait for the
+    // answers is only a bound: the controllers here answer, at whatever pace the build runs.
+    InnerLinkVUV::s_Timing = {30, 60, kPatienceMs};
     m_Pool = std::make_unique<BasePoolThread>("drv-standin");
     m_Peer = std::make_unique<CCfgDriverPeer>(m_Pool.get());
     m_Peer->m_Bus = [this](int subnet, const std::vector<std::uint8_t>& bytes) {

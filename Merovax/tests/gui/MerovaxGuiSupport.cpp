@@ -38,6 +38,12 @@ public:
     void SetUp() override
     {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "window tests need an X display (start Xvfb)";
+        // These tests run in a private D-Bus session for the credential store. In it the
+        // toolkit's accessibility bridge would find a session bus, start an accessibility bus
+        // and talk to it through libdbus, whose own two locks the thread checker sees taken
+        // in both orders. No test here uses accessibility, and the other window programs'
+        // tests, without a session bus, run without the bridge as well.
+        ::setenv("NO_AT_BRIDGE", "1", 1);
         int argc = 1;
         ASSERT_TRUE(wxEntryStart(argc, g_Argv)) << "the toolkit did not start";
         wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
@@ -194,7 +200,7 @@ bool MerovaxGui::Connect(const CCfgServer& server, bool tls, const std::string& 
     // The requests run inside the click: a failure has already enabled the page again.
     if (page->ConnectButton()->IsEnabled())
         return false;
-    return PumpUntil([&] { return Dialog() && Book()->FindPage(page) == wxNOT_FOUND; }, 3000);
+    return PumpUntil([&] { return Dialog() && Book()->FindPage(page) == wxNOT_FOUND; });
 }
 
 void MerovaxGui::OpenEntryDialogs()

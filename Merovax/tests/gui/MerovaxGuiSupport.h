@@ -29,8 +29,11 @@ using namespace merovaxtest;
 
 // Runs the pending events, the event loop's queue and idle processing a few times.
 void Pump();
+// How long a condition that is sure to come is waited for: a bound, never a pace. The
+// thread-checking build runs many times slower, on a machine that is busy besides.
+inline constexpr int kPatienceMs = 30000;
 // Pumps until the condition holds (at most `ms`).
-bool PumpUntil(const std::function<bool()>& done, int ms = 10000);
+bool PumpUntil(const std::function<bool()>& done, int ms = kPatienceMs);
 // Sends a button's click event to it.
 void Click(wxWindow* button);
 // A PNG of the window as the screen shows it, in the build folder.

@@ -41,7 +41,7 @@ bool ConnectTo(int port)
         return false;
     return PumpUntil([&] {
         return wxGetApp().Dialog() && wxGetApp().Dialog()->GetBookCtrl()->FindPage(page) == wxNOT_FOUND;
-    }, 3000);
+    });
 }
 
 // A server with the three documents of a connection; what it does with SetConfig is the
@@ -180,7 +180,7 @@ TEST_F(MerovaxWait, ASaveWhoseAnswerIsLostIsReadBack)
         App().m_ModifyDomain = true;
         App().SetModified(true);
         Click(Dialog()->SaveButton());
-        EXPECT_EQ(PumpUntil([] { return Gone(); }, c.gone ? 3000 : 200), c.gone);
+        EXPECT_EQ(PumpUntil([] { return Gone(); }, c.gone ? kPatienceMs : 200), c.gone);
         std::vector<wxString> texts;
         for (const auto& call : m_Boxes->Calls())
             texts.push_back(call.text);

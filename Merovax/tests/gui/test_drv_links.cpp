@@ -143,6 +143,8 @@ public:
     {
         if (m_Dialog == nullptr || m_Dialog->IsRunning())
             return;
+        // The last row's colour may still wait in the list's queue: a timer can come first.
+        wxTheApp->ProcessPendingEvents();
         for (std::size_t i = 0; i < m_Dialog->m_Records.size(); ++i)
         {
             const VUVForCfg& r = m_Dialog->m_Records[i];
@@ -171,7 +173,6 @@ TEST_F(DrvLinks, TheBatchChangeRunsInUnitOrderAndStopsOnCancel)
         "</TabLinkVUV>";
     Open(true, {"-e"});
     m_Server->SetSlotDocument(1, 0, 5, config);
-    // The fixture's 4 s wait: unit 5 never answers, and the others must not time out on a loaded machine.
     InnerLinkVUV::s_Values = {9, 7, Ip(10, 0, 0, 9), 0, 0, 6000, 6001};
     std::vector<int> order;
     BatchCloser closer;
@@ -187,6 +188,13 @@ TEST_F(DrvLinks, TheBatchChangeRunsInUnitOrderAndStopsOnCancel)
         if (e == nullptr)
             return static_cast<int>(wxID_CANCEL);
         order.push_back(static_cast<int>(order.size()) + 1);
+        // Units 2 and 4 answer and get the fixture's bound; unit 5, third, never answers, and
+        // its wait is all that it costs.
+        InnerLinkVUV::s_Timing.wait = order.size() == 3 ? 1000 : kPatienceMs;
+        // Break counts only while the read requests are added: the editor that is broken off
+        // adds them slowly, so that its Break, handled right after its start, lands in that
+        // phase at the thread checker's pace too.
+        InnerLinkVUV::s_Timing.pause = static_cast<int>(order.size()) == breakAt ? 1000 : 30;
         if (order.size() == 1)
             e->CallAfter([e] { Click(e->m_Start); });
         if (static_cast<int>(order.size()) == breakAt)

@@ -253,13 +253,17 @@ TEST_F(DrvPage, ServiceToolsGetTheirArgumentList)
     Open();
     const std::string bin = m_Env->Home() + "/stub-bin";
     const std::string out = m_Env->Home() + "/argv.txt";
-    WriteFile(bin + "/Idrell", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + out + "'\n", 0755);
+    // One line per argument, written aside and moved into place: the test never reads half a list.
+    WriteFile(bin + "/Idrell",
+              "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + out + ".part' && mv '" + out + ".part' '" + out +
+                  "'\n",
+              0755);
     const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
     ::setenv("PATH", (bin + ":" + path).c_str(), 1);
     Focus(Model().FindBlok(1, 3, 7));
     Tree()->RunCommand(IDM_LOAD_PROG_IAP);
     ::setenv("PATH", path.c_str(), 1);
-    ASSERT_TRUE(PumpUntil([&] { return !ReadFile(out).empty(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return !ReadFile(out).empty(); }));
     EXPECT_EQ(ReadFile(out), "enu\n-n1\n-u3\n-s7\n-p" + std::to_string(m_Peer->Port()) + "\n-q" +
                                  App().m_StrAddrServer + "\n");
     EXPECT_EQ(m_Boxes->Count(), 0u);

@@ -181,7 +181,7 @@ TEST_F(Links, TheDriverChannelCarriesManagementPacketsOfKnownSubnets)
     ASSERT_TRUE(peer.SendMessages({close, msg}));
     EXPECT_TRUE(PumpUntil([&] { return dialog->m_DrvPack >= 2; }));
     EXPECT_EQ(dialog->m_Subnet, App().m_DispCfg->FindPult(2));
-    EXPECT_TRUE(PumpUntil([&] { return !App().m_SendDrv->IsStarted(); }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return !App().m_SendDrv->IsStarted(); }));
 
     // Registered again, the channel runs again.
     ASSERT_TRUE(App().SetMngPack(dialog));

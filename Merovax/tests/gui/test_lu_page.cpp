@@ -724,6 +724,16 @@ TEST_F(LUFirmware, BadImagesStopBeforeAnyProgrammerRuns)
         EXPECT_FALSE(dialog.m_Stop);
         EXPECT_TRUE(dialog.m_Units.empty());
     }
+    // Such a batch ends at once, and its dialog may go while the worker still posts the end
+    // to it: the dialog waits for its worker (the thread checker saw the post meet the
+    // destructor before it did).
+    for (int i = 0; i < 100; ++i)
+    {
+        m_Boxes->Answer(wxYES);
+        DialLoadSoft dialog(unit, -1, unit->VersSoft, false, List());
+        ASSERT_NE(dialog.m_List, nullptr);
+    }
+    Pump();
     EXPECT_TRUE(Runs().empty());
     Close();
 }

@@ -324,7 +324,7 @@ TEST_F(MerovaxShell, ClosingAsksWhatToDoWithChanges)
         Click(Dialog()->FindWindow(wxID_CLOSE));
         ASSERT_GE(m_Boxes->Count(), 1u);
         EXPECT_EQ(m_Boxes->Calls()[0].text, c.question);
-        EXPECT_EQ(PumpUntil([] { return Gone(); }, c.gone ? 3000 : 200), c.gone);
+        EXPECT_EQ(PumpUntil([] { return Gone(); }, c.gone ? kPatienceMs : 200), c.gone);
         EXPECT_EQ(Summaries(*server), c.requests);
         if (Dialog())
             Dialog()->Destroy();
