@@ -15,6 +15,7 @@
 #include "sql/SDBApp.h"
 #include "sql/SDBConnect.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -96,8 +97,9 @@ public:
     SDBConnect m_SQL1{1};
 
     bool m_bServer = false;          // a stand-alone dispatch server (else a domain server)
-    bool m_ClosedByServer = false;   // the server closed the link: "Stop (from server)"
-    int32_t m_JournalParam = 0;      // the server's value for the event journal
+    // Both set by the link's receive thread while the window thread reads them.
+    std::atomic<bool> m_ClosedByServer{false};  // the server closed the link: "Stop (from server)"
+    std::atomic<int32_t> m_JournalParam{0};     // the server's value for the event journal
     int32_t m_UserTeam = 0;          // the team of the logged-in user (its IdDB)
     uint8_t m_SQLDebug = 0;
     bool m_PacketLog = false;

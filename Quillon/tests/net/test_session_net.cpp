@@ -173,7 +173,7 @@ TEST_F(SessionNet, CloseLinkFromTheServerEndsTheSession)
     ASSERT_TRUE(Connect("Main"));
     m_Stand->Exec("push what=closelink");
     ASSERT_TRUE(WaitFor([&] { return m_Core->m_ClrConnect.load() == 1; }));
-    EXPECT_TRUE(m_Core->m_ClosedByServer);
+    EXPECT_TRUE(m_Core->m_ClosedByServer.load());
     EXPECT_NE(m_Core->LogText("bad").find("Связь прервалась"), std::string::npos);
     const std::string good = PathLogs() + "good/C0000001.log";
     m_Core.reset();
@@ -185,7 +185,7 @@ TEST_F(SessionNet, OpenLinkExReplacesTheJournalValue)
     m_Stand->Exec("parcfg list=17,0,0");
     Entry(*m_Core, "Main", {"::1"}, m_Stand->Port());
     ASSERT_TRUE(Connect("Main"));
-    EXPECT_EQ(m_Core->m_JournalParam, 17);
+    EXPECT_EQ(m_Core->m_JournalParam.load(), 17);
     std::string list = "list=";
     for (int i = 0; i < 23; ++i)
         list += std::to_string(i == 22 ? 99 : i) + (i < 22 ? "," : "");
