@@ -4,9 +4,13 @@
 // dangerous states of appendix 5) and the exact records written; the data file's escaping.
 #include "support/ReportTestSupport.h"
 
+#include "QuillonUtil.h"
 #include "text/StringTable.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
 
 using namespace qtest;
 using namespace TAVRCloud;
@@ -162,4 +166,57 @@ TEST(ReportFile, ValuesAreEscapedSoTheyReadBackAsTheyStand)
     EXPECT_EQ(ReadText(out.Path()), "&1;ИП Орлов \\@ \\$5; \\&3; \\\\x\n$2;\\>начало строка@\n");
     // The file lies in the program's own temporary folder, not readable by others.
     EXPECT_EQ(out.Path().rfind(home.Home.Path() + "/TAVR/.tmp/", 0), 0u) << out.Path();
+}
+
+// The report's cached local time gives DBTime's own parts and ConvertTime's text in zones
+// with and without daylight saving, with half-hour offsets and half-hour shifts, on the
+// hours around each change and far from them.
+TEST(LocalClock, GivesTheCLibrarysPartsAroundEveryChangeOfOffset)
+{
+    const char* old = std::getenv("TZ");
+    const std::string saved = old ? old : "";
+    struct Zone
+    {
+        const char* tz;
+        int year;
+    };
+    const Zone zones[] = {{"Europe/Moscow", 2010}, {"Europe/Moscow", 2024},  {"America/New_York", 2024},
+                          {"Asia/Kolkata", 2024},  {"Australia/Lord_Howe", 2024}, {"right/Europe/Berlin", 2024},
+                          {"UTC", 2024}};
+    for (const Zone& z : zones) {
+        setenv("TZ", z.tz, 1);
+        tzset();
+        rpt::LocalClock clock;
+        // Every 7 minutes 13 seconds through the year, and the times either side of
+        // every change of offset the C library reports.
+        const std::time_t from = DBTime(z.year, 1, 1, 0, 0, 0).GetTime();
+        const std::time_t to = DBTime(z.year + 1, 1, 1, 0, 0, 0).GetTime();
+        std::vector<std::time_t> times;
+        long prev = 0;
+        for (std::time_t t = from; t < to; t += 433) {
+            std::tm tm{};
+            localtime_r(&t, &tm);
+            if (t != from && tm.tm_gmtoff != prev)
+                for (std::time_t k = t - 900; k <= t + 900; k += 1)
+                    times.push_back(k);
+            prev = tm.tm_gmtoff;
+            times.push_back(t);
+        }
+        for (std::time_t t : times) {
+            const DBTime d(t);
+            const rpt::LocalClock::Parts p = clock.Of(d);
+            ASSERT_EQ(p.Year, d.Year()) << z.tz << " " << t;
+            ASSERT_EQ(p.Mon, d.Mon()) << z.tz << " " << t;
+            ASSERT_EQ(p.Day, d.Day()) << z.tz << " " << t;
+            ASSERT_EQ(p.Hour, d.Hour()) << z.tz << " " << t;
+            ASSERT_EQ(p.Min, d.Min()) << z.tz << " " << t;
+            ASSERT_EQ(p.Sec, d.Sec()) << z.tz << " " << t;
+            ASSERT_EQ(clock.Text(d), ConvertTime(d, 0)) << z.tz << " " << t;
+        }
+    }
+    if (old)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }

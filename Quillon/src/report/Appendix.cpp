@@ -6,6 +6,8 @@
 #include "text/StringTable.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 
 using namespace TAVRCloud;
 
@@ -61,6 +63,110 @@ void RecordHead(Run& run, const CLiftB& lift)
 }
 
 }  // namespace
+
+namespace {
+
+// The calendar parts of a count of seconds since 1970-01-01 00:00:00 (the proleptic
+// Gregorian calendar, counted from 1 March so that the leap day ends a year).
+LocalClock::Parts Civil(long long secs)
+{
+    long long days = secs / 86400;
+    long long rest = secs % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    const long long z = days + 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long long doe = z - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    const long long m = mp < 10 ? mp + 3 : mp - 9;
+    LocalClock::Parts p;
+    p.Year = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
+    p.Mon = static_cast<int>(m);
+    p.Day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    p.Hour = static_cast<int>(rest / 3600);
+    p.Min = static_cast<int>(rest / 60 % 60);
+    p.Sec = static_cast<int>(rest % 60);
+    return p;
+}
+
+LocalClock::Parts PartsOf(const std::tm& tm)
+{
+    LocalClock::Parts p;
+    p.Year = tm.tm_year + 1900;
+    p.Mon = tm.tm_mon + 1;
+    p.Day = tm.tm_mday;
+    p.Hour = tm.tm_hour;
+    p.Min = tm.tm_min;
+    p.Sec = tm.tm_sec;
+    return p;
+}
+
+bool Same(const LocalClock::Parts& a, const LocalClock::Parts& b)
+{
+    return a.Year == b.Year && a.Mon == b.Mon && a.Day == b.Day && a.Hour == b.Hour && a.Min == b.Min &&
+           a.Sec == b.Sec;
+}
+
+}  // namespace
+
+LocalClock::Parts LocalClock::Of(const DBTime& t)
+{
+    const long long secs = static_cast<long long>(t.GetTime());
+    const long long key = secs >= 0 ? secs / 3600 : -((-secs + 3599) / 3600);
+    Hour& h = m_Hours[static_cast<size_t>(key) % kHours];
+    if (!h.Set || h.Key != key) {
+        h.Set = true;
+        h.Key = key;
+        h.Steady = false;
+        // The hour counts as steady when the C library gives both its ends the same offset
+        // and the parts that the offset makes (a zone that counts leap seconds does not).
+        std::tm a{}, b{};
+        const std::time_t from = static_cast<std::time_t>(key * 3600), to = from + 3599;
+        if (localtime_r(&from, &a) != nullptr && localtime_r(&to, &b) != nullptr && a.tm_gmtoff == b.tm_gmtoff &&
+            a.tm_year > 0 && a.tm_year < 8000 && Same(Civil(key * 3600 + a.tm_gmtoff), PartsOf(a)) &&
+            Same(Civil(key * 3600 + 3599 + b.tm_gmtoff), PartsOf(b))) {
+            h.Offset = a.tm_gmtoff;
+            h.Steady = true;
+        }
+    }
+    if (!h.Steady) {
+        LocalClock::Parts p;
+        p.Year = t.Year();
+        p.Mon = t.Mon();
+        p.Day = t.Day();
+        p.Hour = t.Hour();
+        p.Min = t.Min();
+        p.Sec = t.Sec();
+        return p;
+    }
+    return Civil(secs + h.Offset);
+}
+
+std::string LocalClock::Text(const DBTime& t)
+{
+    const Parts p = Of(t);
+    if (p.Year < 0 || p.Year > 9999) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %02d:%02d", p.Day, p.Mon, p.Year, p.Hour, p.Min);
+        return buf;
+    }
+    std::string r = "00.00.0000 00:00";
+    auto two = [&r](size_t at, int v) {
+        r[at] = static_cast<char>('0' + v / 10);
+        r[at + 1] = static_cast<char>('0' + v % 10);
+    };
+    two(0, p.Day);
+    two(3, p.Mon);
+    two(6, p.Year / 100);
+    two(8, p.Year % 100);
+    two(11, p.Hour);
+    two(14, p.Min);
+    return r;
+}
 
 FaultSet DefaultFaults()
 {
@@ -120,27 +226,30 @@ void CloseAppendix(RepStrmW& out, long long records, long long minutes)
 
 namespace {
 
-bool InNight(const DBTime& t)
+bool InNight(int hour)
 {
-    const int h = t.Hour();
-    return h == 23 || h <= 7;
+    return hour == 23 || hour <= 7;
 }
 
 // Both ends within one night (23:00 to 07:59:59 of the next morning).
-bool NightOnly(const DBTime& start, const DBTime& end)
+bool NightOnly(LocalClock& clock, const DBTime& start, const DBTime& end)
 {
-    if (!InNight(start) || !InNight(end))
+    const LocalClock::Parts s = clock.Of(start);
+    if (!InNight(s.Hour) || !InNight(clock.Of(end).Hour))
         return false;
-    DBTime night(start.Year(), start.Mon(), start.Day(), 23, 0, 0);
-    if (start.Hour() <= 7)
+    DBTime night(s.Year, s.Mon, s.Day, 23, 0, 0);
+    if (s.Hour <= 7)
         night = night - DBTimeSpan(1, 0, 0, 0);
     const DBTime nightEnd = night + DBTimeSpan(0, 8, 59, 59);
     return night <= start && start <= nightEnd && night <= end && end <= nightEnd;
 }
 
 // The incidents of one lift; false when the run is to stop.
-bool Pril1Incidents(Run& run, EventRows& rows, const Pril1Options& o, const CLiftB& lift)
+bool Pril1Incidents(Run& run, EventRows& rows, const Pril1Options& o, const CLiftB& lift, LocalClock& clock)
 {
+    // The lift's address as the records write it, made once for all its records.
+    std::string address;
+    bool haveAddress = false;
     const DBTime after = run.End + DBTimeSpan(0, 9, 0, 0);
     EventA row;
     bool have = rows.Next(row);
@@ -168,13 +277,17 @@ bool Pril1Incidents(Run& run, EventRows& rows, const Pril1Options& o, const CLif
         }
         if (have)
             have = rows.Next(row);
-        if (shownEnd <= run.Beg || NightOnly(start, end))
+        if (shownEnd <= run.Beg || NightOnly(clock, start, end))
             continue;
         if (o.MinDuration != 0 && Minutes(start, end) <= o.MinDuration)
             continue;
         const long long shown = Minutes(shownStart, shownEnd);
-        RecordHead(run, lift);
-        *run.Out << "$3;" << ConvertTime(shownStart, 0) << "$4;" << ConvertTime(shownEnd, 0) << "$5;"
+        if (!haveAddress) {
+            address = lift.FullAdr().ToStr();
+            haveAddress = true;
+        }
+        *run.Out << "$1;" << ++run.Records << "$2;" << address;
+        *run.Out << "$3;" << clock.Text(shownStart) << "$4;" << clock.Text(shownEnd) << "$5;"
                  << IntervStr(static_cast<long>(shown)) << RepStrmW::endl;
         for (int b = 0; b <= 42; ++b)
             if (o.Faults[static_cast<size_t>(b)] && LiftShows(lift, state, b))
@@ -231,6 +344,7 @@ bool Pril1Absence(Run& run, EventRows& rows, const Pril1Options& o, const CLiftB
 
 void Pril1Work(Run& run, EventRows& rows, const Pril1Options& o)
 {
+    LocalClock clock;
     PlanRows(rows, run);
     for (size_t i = 0; i < run.Lifts.size(); ++i) {
         run.Post(static_cast<int>(i));
@@ -240,7 +354,7 @@ void Pril1Work(Run& run, EventRows& rows, const Pril1Options& o)
         rows.Select(LookBack(rows, run, lift.m_IdDB), run.End + DBTimeSpan(0, 9, 0, 0), lift.m_IdDB);
         if (run.Stopped())
             return;
-        if (!(o.Absence ? Pril1Absence(run, rows, o, lift) : Pril1Incidents(run, rows, o, lift)))
+        if (!(o.Absence ? Pril1Absence(run, rows, o, lift) : Pril1Incidents(run, rows, o, lift, clock)))
             return;
     }
 }

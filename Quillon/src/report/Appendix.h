@@ -62,6 +62,35 @@ void HeadFilters(RepStrmW& out, const DBString& owner, const DBString& mehan, co
 // The closing record of the appendix reports: ">", "$10;" records, "$50;" the total.
 void CloseAppendix(RepStrmW& out, long long records, long long minutes);
 
+// The local calendar parts of the many times a report writes. The C library reads the
+// zone's rules at every conversion (past the zone file's last change it parses the rule text
+// again each time), so the offset from UTC is kept by the hour, checked at both ends of the
+// hour, and the parts are worked out from it; an hour in which the offset changes is
+// converted by the C library time by time. The parts are those of DBTime's own.
+class LocalClock
+{
+public:
+    struct Parts
+    {
+        int Year = 1970, Mon = 1, Day = 1, Hour = 0, Min = 0, Sec = 0;
+    };
+    Parts Of(const DBTime& t);
+    // "dd.mm.yyyy hh:mm", as ConvertTime writes it in its mode 0.
+    std::string Text(const DBTime& t);
+
+private:
+    struct Hour
+    {
+        bool Set = false;
+        long long Key = 0;
+        long Offset = 0;
+        bool Steady = false;
+    };
+    // By hour, for almost two years: the lifts of a run come back to the same hours.
+    static constexpr size_t kHours = 16384;
+    std::vector<Hour> m_Hours = std::vector<Hour>(kHours);
+};
+
 struct Pril1Options
 {
     FaultSet Faults{};
