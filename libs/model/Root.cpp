@@ -2,6 +2,7 @@
 
 #include "base/ErrorXML.h"
 #include "model/Lift.h"
+#include "model/ParkText.h"
 #include "model/Profiles.h"
 #include "model/Team.h"
 #include "text/StringTable.h"
@@ -53,16 +54,6 @@ std::vector<xmlNode*> Elements(xmlDoc* doc)
     return all;
 }
 
-std::string DumpText(xmlDoc* doc)
-{
-    xmlChar* mem = nullptr;
-    int size = 0;
-    xmlDocDumpMemory(doc, &mem, &size);
-    std::string text(mem ? reinterpret_cast<const char*>(mem) : "", mem && size > 0 ? static_cast<size_t>(size) : 0);
-    xmlFree(mem);
-    return text;
-}
-
 xmlDoc* ReadText(const std::string& text, const char* url)
 {
     if (text.size() > static_cast<size_t>(INT32_MAX))
@@ -71,24 +62,18 @@ xmlDoc* ReadText(const std::string& text, const char* url)
 }
 
 // The parked form of a document's text, or null when the text does not read back into as
-// many elements and write out the same again. Touches nothing but the text: any thread.
+// many elements and write out the same again. The check streams over the text instead of
+// reading it back into a second tree, which at a large structure was the peak of the
+// program's memory. Touches nothing but the text: any thread.
 template <class Parked>
-std::unique_ptr<Parked> Prepare(const std::string& text, const std::string* url, size_t elements)
+std::unique_ptr<Parked> Prepare(const std::string& text, const std::string* url, const park::CTextShape& shape)
 {
-    {
-        std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> back(ReadText(text, url ? url->c_str() : nullptr), xmlFreeDoc);
-        if (!back || Elements(back.get()).size() != elements || DumpText(back.get()) != text)
-            return nullptr;
-    }
+    if (!park::ReadsBack(text, url ? url->c_str() : nullptr, shape, s_ParkedParse))
+        return nullptr;
     auto parked = std::make_unique<Parked>();
     parked->size = text.size();
-    uLongf zipped = compressBound(static_cast<uLong>(text.size()));
-    parked->zip.resize(zipped);
-    if (compress2(parked->zip.data(), &zipped, reinterpret_cast<const Bytef*>(text.data()),
-                  static_cast<uLong>(text.size()), Z_BEST_SPEED) != Z_OK)
+    if (!park::Compress(text, parked->zip))
         return nullptr;
-    parked->zip.resize(zipped);
-    parked->zip.shrink_to_fit();
     parked->hasUrl = url != nullptr;
     if (url != nullptr)
         parked->url = *url;
@@ -236,7 +221,8 @@ bool CCloudB::XMLPark()
     if (m_XMLDoc == nullptr || m_Parked != nullptr || !PlaceElements(elements))
         return false;
     const std::string url = m_XMLDoc->URL ? reinterpret_cast<const char*>(m_XMLDoc->URL) : "";
-    auto parked = Prepare<CParked>(DumpText(m_XMLDoc), m_XMLDoc->URL ? &url : nullptr, elements.size());
+    auto parked = Prepare<CParked>(park::DumpText(m_XMLDoc), m_XMLDoc->URL ? &url : nullptr,
+                                   park::CTextShape::Of(m_XMLDoc));
     if (!parked)
     {
         for (xmlNode* e : elements)
@@ -264,7 +250,7 @@ CCloudB::ParkStep CCloudB::XMLParkStep()
                 return ParkStep::refused;
             // Parked only as the text that was checked: an edit since starts over.
             std::vector<xmlNode*> elements;
-            if (DumpText(m_XMLDoc) == job->text)
+            if (park::WritesAs(m_XMLDoc, job->text))
             {
                 if (!PlaceElements(elements))
                     return ParkStep::refused;
@@ -277,13 +263,12 @@ CCloudB::ParkStep CCloudB::XMLParkStep()
         return ParkStep::none;
     auto job = std::make_unique<CParkJob>();
     job->doc = m_XMLDoc;
-    job->text = DumpText(m_XMLDoc);
+    job->text = park::DumpText(m_XMLDoc);
     const bool hasUrl = m_XMLDoc->URL != nullptr;
     const std::string url = hasUrl ? reinterpret_cast<const char*>(m_XMLDoc->URL) : "";
-    const size_t elements = Elements(m_XMLDoc).size();
     CParkJob* j = job.get();
-    job->worker = std::thread([j, url, hasUrl, elements] {
-        j->parked = Prepare<CParked>(j->text, hasUrl ? &url : nullptr, elements);
+    job->worker = std::thread([j, url, hasUrl, shape = park::CTextShape::Of(m_XMLDoc)] {
+        j->parked = Prepare<CParked>(j->text, hasUrl ? &url : nullptr, shape);
         j->done.store(true, std::memory_order_release);
     });
     m_ParkJob = std::move(job);

@@ -345,12 +345,19 @@ void CConsoleCore::TryAddress(const in6_addr& addr, bool last)
             if (m_Cancel)
                 FailSilent();
         }
+        std::string utf8;
         if (text.empty())
-            m_Session->GetConfig(text);
+        {
+            // Joined from its parts straight into UTF-8: no wide copy of the whole.
+            m_Session->GetConfig(utf8);
+        }
+        else
+        {
+            utf8 = text.ToStr();
+            DBString().swap(text);  // four bytes a character: gone before the parse needs its own
+        }
         if (m_Cancel)
             FailSilent();
-        std::string utf8 = text.ToStr();
-        DBString().swap(text);  // four bytes a character: gone before the parse needs its own
         CStructCache::LoadFetched(*model, utf8, crc, compared ? cached.get() : nullptr, admin,
                                   admin ? std::string() : path);
         if (m_Cancel)

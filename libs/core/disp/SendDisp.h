@@ -243,6 +243,9 @@ public:
 
     // ---- text transfers
     void GetConfig(DBString& text);
+    // The same, as UTF-8 (the bytes of the text's ToStr), joined without a wide copy of the
+    // whole: for a large structure that is four bytes a character less at its peak.
+    void GetConfig(std::string& utf8);
     void GetProfile(int parts, DBString& text);
     void SaveStruct(const wchar_t* text, int& result);
     void SaveProfile(int profile, const wchar_t* text, int& result);
@@ -277,6 +280,7 @@ protected:
     bool CheckParts(Ask& ask, int parts, bool askAgain, bool isConfig);
     void AnswerPartRequest(Ask& ask, int part, bool isStruct);
     bool Download(Ask& ask, const CMesDisp& first, DBString& text, const char* failure);
+    bool Download(Ask& ask, const CMesDisp& first, std::string& utf8, const char* failure);
     void Upload(Ask& ask, const CMesDisp& first, const char* failure);
     // Moves the messages of other into into while into stays within limit bytes.
     static bool LinkLimited(CPackDisp& into, CPackDisp& other, int limit);

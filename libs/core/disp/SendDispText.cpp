@@ -4,6 +4,9 @@
 #include "base/ErrorXML.h"
 #include "disp/SendDisp.h"
 
+#include <cstdint>
+#include <string>
+
 std::vector<DBString> CSendDisp::CutParts(const DBString& text)
 {
     std::vector<DBString> parts;
@@ -112,8 +115,44 @@ bool CSendDisp::Download(Ask& ask, const CMesDisp& first, DBString& text, const 
     bool ok = Request(ask, first);
     if (!ok || !ask.m_Complete || ask.m_Error)
         Fail(failure);
+    // A large structure comes in tens of thousands of parts: the whole is reserved once and
+    // each part let go as it is joined, so the text is never held twice over nor regrown.
+    size_t total = 0;
     for (const PartConfig& p : ask.m_Parts)
-        text += p.m_Text;
+        total += p.m_Text.size();
+    text.reserve(total);
+    while (!ask.m_Parts.empty()) {
+        text += ask.m_Parts.front().m_Text;
+        ask.m_Parts.pop_front();
+    }
+    return true;
+}
+
+bool CSendDisp::Download(Ask& ask, const CMesDisp& first, std::string& utf8, const char* failure)
+{
+    utf8.clear();
+    bool ok = Request(ask, first);
+    if (!ok || !ask.m_Complete || ask.m_Error)
+        Fail(failure);
+    // The same bytes as the joined wide text's ToStr, without the wide whole: its length in
+    // UTF-8 first, and a character UTF-8 cannot carry makes the whole text the marker, as
+    // ToStr makes it.
+    size_t bytes = 0;
+    for (const PartConfig& p : ask.m_Parts)
+        for (wchar_t wc : p.m_Text) {
+            const auto cp = static_cast<uint32_t>(wc);
+            if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+                ask.m_Parts.clear();
+                utf8 = DBString(L"\xD800").ToStr();
+                return true;
+            }
+            bytes += cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+        }
+    utf8.reserve(bytes);
+    while (!ask.m_Parts.empty()) {
+        utf8 += ask.m_Parts.front().m_Text.ToStr();
+        ask.m_Parts.pop_front();
+    }
     return true;
 }
 
@@ -123,6 +162,14 @@ void CSendDisp::GetConfig(DBString& text)
     CMesDisp mes;
     mes.Create_GetConfig(-1);
     Download(ask, mes, text, "Not receive configuration");
+}
+
+void CSendDisp::GetConfig(std::string& utf8)
+{
+    Ask ask(askGetConfig, 0, 0, this);
+    CMesDisp mes;
+    mes.Create_GetConfig(-1);
+    Download(ask, mes, utf8, "Not receive configuration");
 }
 
 void CSendDisp::GetProfile(int parts, DBString& text)

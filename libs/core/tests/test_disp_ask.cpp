@@ -271,6 +271,42 @@ TEST_F(DispAskTest, ConfigOfFiftyThousandPartsIsAssembled)
     EXPECT_TRUE(m_Session->Bad().empty());
 }
 
+// The console takes the structure as UTF-8: the same bytes as the wide text's ToStr, with
+// parts out of order, Cyrillic and a character UTF-8 cannot carry (the whole text is then
+// the marker).
+TEST_F(DispAskTest, ConfigAsUtf8IsTheWideTextsBytes)
+{
+    const std::vector<std::vector<std::wstring>> cases = {
+        {L"<a N=\"Лифт №1\">", L"текст &amp; ", L"</a>"},
+        {L"<a>", L"x\xD83D", L"</a>"},
+        {L""},
+    };
+    for (const auto& parts : cases) {
+        const int n = static_cast<int>(parts.size());
+        // Both forms asked at once: the parts answer every waiter.
+        const size_t before = SentOf(CMesDisp::mesGetConfig).size();
+        DBString wide;
+        std::string utf8;
+        auto r1 = Run([&] { m_Session->GetConfig(wide); });
+        auto r2 = Run([&] { m_Session->GetConfig(utf8); });
+        ASSERT_TRUE(WaitSentOf(CMesDisp::mesGetConfig, before + 2));
+        // The first two swapped; the last part last, so that nothing is asked for again
+        // (each request stays in the session's send window, which holds seven).
+        for (int i = 1; i <= n; ++i) {
+            const int part = n > 2 && i <= 2 ? 3 - i : i;
+            CMesDisp m;
+            m.Create_Config(part, n, parts[part - 1].c_str());
+            Deliver({m});
+        }
+        ASSERT_EQ(r1.get(), L"ok");
+        ASSERT_EQ(r2.get(), L"ok");
+        EXPECT_EQ(utf8, wide.ToStr());
+        if (wide.find(L'\xD83D') != std::wstring::npos) {
+            EXPECT_EQ(utf8, "?utf-8?");
+        }
+    }
+}
+
 TEST_F(DispAskTest, StructUploadAnswersRequestsForPartsAndReturnsTheVerdict)
 {
     DBString text(std::wstring(483, L'ж'));

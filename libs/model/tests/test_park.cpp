@@ -5,13 +5,17 @@
 
 #include "base/NodeXML.h"
 #include "model/DisplayGroups.h"
+#include "model/ParkText.h"
 #include "model/Users.h"
 
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -251,4 +255,151 @@ TEST(ModelPark, StepsParkOnlyTheTextThatWasCheckedAndAnEditBetweenThemIsKept)
     cloud.XMLRelease();
     EXPECT_EQ(Settle(cloud), CCloudB::ParkStep::none);
     EXPECT_FALSE(cloud.XMLParked());
+}
+
+// The streaming check that a parked text reads back the same, against the proof it replaces
+// (the text read back into a whole second tree: as many elements, written out the same).
+namespace {
+
+std::string OldDump(xmlDoc* doc)
+{
+    xmlChar* mem = nullptr;
+    int size = 0;
+    xmlDocDumpMemory(doc, &mem, &size);
+    std::string text(mem ? reinterpret_cast<const char*>(mem) : "", mem && size > 0 ? static_cast<size_t>(size) : 0);
+    xmlFree(mem);
+    return text;
+}
+
+size_t CountAll(xmlNode* first)
+{
+    size_t n = 0;
+    for (xmlNode* e = first; e != nullptr; e = e->next)
+        if (e->type == XML_ELEMENT_NODE)
+            n += 1 + CountAll(e->children);
+    return n;
+}
+
+constexpr int s_Parse = XML_PARSE_OLD10 | XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+bool SecondTreeSays(const std::string& text, size_t elements)
+{
+    xmlDoc* back = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, s_Parse);
+    const bool same = back != nullptr && CountAll(back->children) == elements && OldDump(back) == text;
+    xmlFreeDoc(back);
+    return same;
+}
+
+xmlDoc* Parse(const std::string& xml)
+{
+    return xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, 0);
+}
+
+}  // namespace
+
+TEST(ModelParkText, StreamingCheckAgreesWithReadingBackIntoASecondTree)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<xmlDoc*()> make;
+        bool parks;
+    };
+    auto text = [](const char* xml) { return [xml] { return Parse(xml); }; };
+    auto spoiled = [](const char* xml, std::function<void(xmlDoc*)> spoil) {
+        return [xml, spoil] {
+            xmlDoc* d = Parse(xml);
+            spoil(d);
+            return d;
+        };
+    };
+    const Case cases[] = {
+        {"the structure fixture: a comment before the root, blanks between elements",
+         [] { return Parse(ReadFixture("full_structure.xml")); }, true},
+        {"no encoding declared: Cyrillic goes as character references",
+         text("<?xml version=\"1.0\"?><A Owner=\"ООО &quot;Лифт&quot; &lt;&amp;&gt;&#9;таб&#10;&#13;\">текст<B/>&amp;</A>"),
+         true},
+        {"windows-1251: Cyrillic written in it",
+         text("<?xml version=\"1.0\" encoding=\"windows-1251\"?><A Name=\"\xcb\xe8\xf4\xf2\">\xf2\xe5\xea\xf1\xf2</A>"),
+         true},
+        {"standalone, a processing instruction and a comment after the root",
+         text("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><A/><?pi data?><!--end-->"), true},
+        {"CDATA, comments and instructions inside",
+         text("<A><![CDATA[<raw> & ]]><!-- c --><?pi x?>t<B>u</B><C></C></A>"), true},
+        {"namespaces declared on an ancestor",
+         text("<p:A xmlns:p=\"urn:p\" xmlns=\"urn:d\"><p:B p:x=\"1\"><C y=\"2\"/></p:B></p:A>"), true},
+        {"a control character XML cannot carry",
+         spoiled("<A><B/></A>",
+                 [](xmlDoc* d) { xmlSetProp(xmlDocGetRootElement(d)->children, BAD_CAST "C", BAD_CAST "a\x01z"); }),
+         false},
+        {"an element whose only child writes nothing comes back without children",
+         spoiled("<A><B/></A>",
+                 [](xmlDoc* d) { xmlAddChild(xmlDocGetRootElement(d)->children, xmlNewDocText(d, BAD_CAST "")); }),
+         false},
+        {"a name that writes as two elements",
+         spoiled("<A><B/></A>", [](xmlDoc* d) { xmlNodeSetName(xmlDocGetRootElement(d)->children, BAD_CAST "B/><C"); }),
+         false},
+        {"a text written unescaped that reads back as an element",
+         spoiled("<A>x</A>",
+                 [](xmlDoc* d) {
+                     xmlNode* t = xmlDocGetRootElement(d)->children;
+                     xmlNodeSetContent(t, BAD_CAST "<B/>");
+                     t->name = xmlStringTextNoenc;
+                 }),
+         false},
+        {"a name that does not read back", spoiled("<A><B/></A>", [](xmlDoc* d) {
+             xmlNodeSetName(xmlDocGetRootElement(d)->children, BAD_CAST "B C");
+         }),
+         false},
+        {"an encoding libxml2 does not know",
+         spoiled("<A/>", [](xmlDoc* d) { d->encoding = xmlStrdup(BAD_CAST "x-no-such-encoding"); }), false},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        xmlDoc* doc = k.make();
+        ASSERT_NE(doc, nullptr);
+        const std::string written = park::DumpText(doc);
+        EXPECT_EQ(written, OldDump(doc)) << "written as xmlDocDumpMemory writes it";
+        EXPECT_EQ(park::WritesAs(doc, written), !written.empty());
+        const park::CTextShape shape = park::CTextShape::Of(doc);
+        EXPECT_EQ(SecondTreeSays(written, shape.elements), k.parks) << written;
+        EXPECT_EQ(park::ReadsBack(written, nullptr, shape, s_Parse), k.parks) << written;
+        xmlFreeDoc(doc);
+    }
+}
+
+TEST(ModelParkText, RefusesTextsThatDoNotMatchTheirShapeOrAreCut)
+{
+    xmlDoc* doc = Parse(ReadFixture("full_structure.xml"));
+    ASSERT_NE(doc, nullptr);
+    const std::string written = park::DumpText(doc);
+    const park::CTextShape shape = park::CTextShape::Of(doc);
+    ASSERT_TRUE(park::ReadsBack(written, "structure.xml", shape, s_Parse));
+
+    park::CTextShape more = shape;
+    ++more.elements;
+    EXPECT_FALSE(park::ReadsBack(written, nullptr, more, s_Parse)) << "an element more than the text has";
+    park::CTextShape latin = shape;
+    latin.encoding = "ISO-8859-1";
+    EXPECT_FALSE(park::ReadsBack(written, nullptr, latin, s_Parse)) << "another declaration";
+    EXPECT_FALSE(park::ReadsBack(written.substr(0, written.size() - 2), nullptr, shape, s_Parse)) << "cut short";
+    EXPECT_FALSE(park::ReadsBack(written + "<!--more-->", nullptr, shape, s_Parse)) << "no line break after it";
+    std::string blank = written;
+    blank.insert(blank.find("<PULT") + 5, " ");
+    EXPECT_FALSE(park::ReadsBack(blank, nullptr, shape, s_Parse)) << "a byte the document would not write";
+    EXPECT_FALSE(park::ReadsBack("", nullptr, shape, s_Parse));
+
+    // A document type: the old proof let it through, this one does not check it.
+    xmlDoc* typed = Parse("<!DOCTYPE A [<!ELEMENT A EMPTY>]><A/>");
+    ASSERT_NE(typed, nullptr);
+    EXPECT_FALSE(park::ReadsBack(park::DumpText(typed), nullptr, park::CTextShape::Of(typed), s_Parse));
+    xmlFreeDoc(typed);
+
+    // Writing compared as it goes: an edit, a shorter or a longer text differ.
+    EXPECT_FALSE(park::WritesAs(doc, written.substr(0, written.size() - 1)));
+    EXPECT_FALSE(park::WritesAs(doc, written + " "));
+    xmlSetProp(xmlDocGetRootElement(doc), BAD_CAST "IdDB", BAD_CAST "2");
+    EXPECT_FALSE(park::WritesAs(doc, written));
+    xmlFreeDoc(doc);
 }
