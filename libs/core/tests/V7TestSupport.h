@@ -4,6 +4,7 @@
 // arrives.
 
 #include "base/Utils.h"
+#include "support/LoopbackSocket.h"
 #include "text/StringTable.h"
 #include "v7/ClockV7.h"
 #include "v7/ReceivV7.h"
@@ -199,33 +200,9 @@ inline void TestReceiver::RemoveLink(CSendV7* link)
 }
 
 // A UDP socket on ::1 standing for the peer.
-class PeerSocket
+class PeerSocket : public tavrtest::LoopbackSocket
 {
 public:
-    PeerSocket()
-    {
-        m_Fd = ::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in6 sa{};
-        sa.sin6_family = AF_INET6;
-        sa.sin6_addr = in6addr_loopback;
-        ::bind(m_Fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-        socklen_t len = sizeof sa;
-        ::getsockname(m_Fd, reinterpret_cast<sockaddr*>(&sa), &len);
-        m_Port = ntohs(sa.sin6_port);
-    }
-    ~PeerSocket() { ::close(m_Fd); }
-
-    // The next datagram within `ms`, empty when none came.
-    std::vector<unsigned char> Recv(int ms = 2000)
-    {
-        pollfd p{m_Fd, POLLIN, 0};
-        if (::poll(&p, 1, ms) <= 0)
-            return {};
-        std::vector<unsigned char> b(2048);
-        ssize_t n = ::recv(m_Fd, b.data(), b.size(), 0);
-        b.resize(n > 0 ? static_cast<size_t>(n) : 0);
-        return b;
-    }
     // The next datagram decoded with key; an invalid packet when none came.
     CPackV7 RecvPack(const unsigned char* key, int ms = 2000)
     {
@@ -235,17 +212,9 @@ public:
             return CPackV7(0, static_cast<const unsigned char*>(nullptr));
         return p;
     }
-    void SendTo(const std::vector<unsigned char>& b, int port)
-    {
-        sockaddr_in6 sa{};
-        sa.sin6_family = AF_INET6;
-        sa.sin6_addr = in6addr_loopback;
-        sa.sin6_port = htons(static_cast<uint16_t>(port));
-        ::sendto(m_Fd, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    }
+    void SendTo(const std::vector<unsigned char>& b, int port) { Send(b, port); }
 
-    int m_Fd = -1;
-    int m_Port = 0;
+    using LoopbackSocket::m_Port;
 };
 
 inline std::vector<unsigned char> Code(CPackV7 p, const CKeySys& key)

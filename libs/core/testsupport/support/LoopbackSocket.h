@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -41,9 +42,20 @@ public:
         sa.sin6_port = htons(static_cast<uint16_t>(port));
         ::sendto(m_Fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
     }
+    // The next datagram within `ms`, empty when none came.
+    std::vector<unsigned char> Recv(int ms = 2000) const
+    {
+        pollfd p{m_Fd, POLLIN, 0};
+        if (::poll(&p, 1, ms) <= 0)
+            return {};
+        std::vector<unsigned char> b(2048);
+        const ssize_t n = ::recv(m_Fd, b.data(), b.size(), 0);
+        b.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        return b;
+    }
     int Port() const { return m_Port; }
 
-private:
+protected:
     int m_Fd = -1;
     int m_Port = 0;
 };
