@@ -4,7 +4,8 @@
 // in Config parts); target at most 2.6 times the time at 20,000 (linear). Beside it the
 // resident memory once settled, per lift above the bare frame (target at most 2 KB), and
 // the peak during the connect against the settled figure (target at most 1.3).
-// Needs an X display (Xvfb).
+// Needs an X display (Xvfb) of at least 1600x1000, the screen scripts/test starts: on a
+// smaller one a room of 5,000 lifts does not fit the status window.
 #include "BenchConsole.h"
 
 #include "frame/ZandorFrame.h"
@@ -23,6 +24,7 @@
 #include <thread>
 
 #include <gdk/gdk.h>
+#include <wx/gdicmn.h>
 #include <wx/utils.h>
 
 namespace {
@@ -111,7 +113,9 @@ int ScaleRole()
     }
     const double connected = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     StatusWnd* view = nullptr;
-    const auto deadline = t0 + std::chrono::minutes(5);
+    // The window is up within a minute even at the largest structure; a status window that
+    // is there but cannot lay out a room's lifts on this screen stays empty for good.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     while (std::chrono::steady_clock::now() < deadline)
     {
         Settle();
@@ -123,7 +127,9 @@ int ScaleRole()
     }
     if (view == nullptr || !view->IsReady())
     {
-        std::printf("error=the status window was not painted\nend\n");
+        const wxSize screen = wxGetDisplaySize();
+        std::printf("error=the status window was not painted%s (screen %dx%d)\nend\n",
+                    view != nullptr ? ": it could not lay out the room's lifts" : "", screen.x, screen.y);
         return 1;
     }
     view->Update();
@@ -159,6 +165,8 @@ std::map<std::string, std::string> RunScale(const std::string& gen, int& lifts)
     Child child("scale", {});
     auto r = child.Result();
     child.Finish();
+    if (r.empty())
+        r["error"] = "the console ended without a result";
     return r;
 }
 

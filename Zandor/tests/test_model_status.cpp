@@ -200,6 +200,31 @@ TEST_F(ModelStatus, UncontrolledUnknownAndUnparsable)
     EXPECT_EQ(host.log[0].rfind("E:", 0), 0u);
     EXPECT_EQ(host.log[1], "CMesDisp::ttdGetStatus: 34 bytes") << "the keys in the text stay out of the log";
 
+    // The document is read as a stream, yet applied only when it reads whole; only the
+    // entries directly under a "Status" root count.
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        int icon;     // the first lift's icon afterwards
+        size_t log;   // lines written
+    };
+    const Case cases[] = {
+        {"an entry before a cut", "<Status><Lift ID=\"1001\" Pic=\"0504\"/><Lift ID=\"1002\"", 0, 2},
+        {"a foreign root", "<Other><Lift ID=\"1001\" Pic=\"0504\"/></Other>", 0, 0},
+        {"an entry one level down", "<Status><Group><Lift ID=\"1001\" Pic=\"0504\"/></Group></Status>", 0, 0},
+        {"comments, blanks and a child inside", "<?xml version=\"1.0\"?>\n<!-- s -->\n<Status>\n  <!-- a -->\n"
+                                                "  <Lift ID=\"1001\" Pic=\"0604\"><Extra/></Lift>\n</Status>\n", 6, 0},
+    };
+    for (const Case& c : cases)
+    {
+        l1->m_numIcon = 0;
+        host.log.clear();
+        team->XMLLoadStatusStr(c.text);
+        EXPECT_EQ(l1->m_numIcon, c.icon) << c.name;
+        EXPECT_EQ(host.log.size(), c.log) << c.name;
+    }
+
     // No new faults shown: the lift is not listed.
     host.canNewError = false;
     team->XMLLoadStatusStr(Doc("<Lift ID=\"1002\" Pic=\"0300\"/>"));

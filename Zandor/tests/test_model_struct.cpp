@@ -5,6 +5,11 @@
 
 #include "support/ZandorTestSupport.h"
 
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace modeltest;
@@ -164,6 +169,8 @@ TEST_F(ModelStruct, FetchedStructureKeepsLocalSettingsAndRewritesTheCache)
     EXPECT_EQ(Utf8(root.m_team->m_Name), "Cached");
     EXPECT_EQ(zandortest::FileMode(path), 0600);
     EXPECT_NE(zandortest::ReadFile(path).find("CRC=\"4242\""), std::string::npos);
+    // Written into the file as it is dumped, the same bytes as the dump held in memory.
+    EXPECT_EQ(zandortest::ReadFile(path), DumpElement(root.m_team->XMLNodeG()));
 
     // An administrator's session neither carries settings over nor writes the cache.
     CCloud admin;
@@ -171,6 +178,48 @@ TEST_F(ModelStruct, FetchedStructureKeepsLocalSettingsAndRewritesTheCache)
     CStructCache::LoadFetched(admin, fixture, 1u, cached.get(), true, path2);
     EXPECT_EQ(Utf8(admin.m_team->TreePos), "");
     EXPECT_FALSE(zandortest::FileExists(path2));
+}
+
+TEST_F(ModelStruct, CacheFileThatCannotBeWrittenWholeLeavesTheOldOne)
+{
+    auto root = Load(fixture);
+    const std::string dir = home.Path() + "/TAVR/etc/Zandor";
+    const std::string path = dir + "/e.xml";
+    ASSERT_TRUE(root->m_team->XMLSaveFile(path));
+    const std::string before = zandortest::ReadFile(path);
+    root->m_team->TimeDriv = 77;
+    root->m_team->XMLUpdateG();
+
+    // The file streams out of the document: a write that fails part way (here the file size
+    // limit) must neither replace the old file nor leave the model locked.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto* oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = root->m_team->XMLSaveFile(path);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(zandortest::ReadFile(path), before);
+    ASSERT_FALSE(host.log.empty());
+    EXPECT_NE(host.log.back().find("Error save to " + path), std::string::npos) << host.log.back();
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        files += entry.path().filename().string().rfind("e.xml", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(files, 1u) << "no temporary file stays";
+    bool free = false;
+    std::thread([&] {
+        free = root->m_Lock.try_lock();
+        if (free)
+            root->m_Lock.unlock();
+    }).join();
+    EXPECT_TRUE(free);
+
+    ASSERT_TRUE(root->m_team->XMLSaveFile(path));
+    EXPECT_EQ(zandortest::ReadFile(path), DumpElement(root->m_team->XMLNodeG()));
 }
 
 TEST_F(ModelStruct, UpdateAllStripsKeysAndGetKeysCounts)

@@ -19,6 +19,7 @@
 #include "v7/KeySys.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -96,6 +97,8 @@ public:
     // Loads "PULT" elements from UTF-8 text / a file into this root (ErrorXML 41083 when the
     // text does not parse; the ErrorXML of a node that cannot be loaded, with nothing kept).
     void XMLLoadDispStructStr(const std::string& text);
+    // The same, letting go of the text as soon as it is parsed.
+    void XMLLoadDispStructStr(std::string&& text);
     void XMLLoadDispStructFile(const std::string& path);
     void XMLLoadDisp();
     // A full model document with a "TAVRCLOUD" root element.
@@ -140,13 +143,18 @@ public:
     // checksum, carries the cached team's local settings over (not for an administrator's
     // session, and only for teams whose profile type is at most 1) and saves the cache
     // file. Throws the ErrorXML of a structure that cannot be loaded.
-    static void LoadFetched(CCloud& root, const std::string& text, unsigned crc, const CCloud* cached, bool admin,
+    static void LoadFetched(CCloud& root, std::string text, unsigned crc, const CCloud* cached, bool admin,
                             const std::string& path);
 };
 
 // Writes bytes to path through a temporary file in the same folder, readable and writable by
 // its owner alone, in a folder created (when missing) accessible by its owner alone.
 bool WritePrivateFile(const std::string& path, const std::string& bytes);
+// The same with the bytes written by `write` into the temporary file's descriptor (false:
+// the file is not kept); `written`, when given, runs once the bytes are written, before
+// they are flushed to the disk.
+bool WritePrivateFileWith(const std::string& path, const std::function<bool(int fd)>& write,
+                          const std::function<void()>& written = {});
 // Creates the folder and any missing parents with mode 0700 and sets the folder itself to 0700.
 bool MakePrivateDir(const std::string& dir);
 // The element and its subtree as an indented UTF-8 document (the structure cache's bytes).

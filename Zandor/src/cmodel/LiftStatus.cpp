@@ -6,6 +6,7 @@
 #include "text/StringTable.h"
 
 #include <libxml/parser.h>
+#include <libxml/xmlreader.h>
 
 #include <cstring>
 #include <fstream>
@@ -193,14 +194,72 @@ void CTeam::LoadLiftsStatus()
 
 // ---- status documents ------------------------------------------------------------------
 
+namespace {
+
+// One lift's entry of a status document, as read.
+struct StatusEntry
+{
+    int id = 0;
+    DBString sost, pic, typ, srv, key;
+};
+
+// The lift entries of a status document ("Status" holding one "Lift" per lift), read as a
+// stream: at 50,000 lifts a whole tree of the document took more memory than the lifts'
+// model. False when the text is not a well-formed document; then nothing is taken, as a
+// document that cannot be read whole is not applied in part.
+bool ReadStatusEntries(const std::string& text, std::vector<StatusEntry>& entries)
+{
+    entries.clear();
+    if (text.empty() || text.size() > 0x7FFFFFFF)
+        return false;
+    std::unique_ptr<xmlTextReader, void (*)(xmlTextReaderPtr)> reader(
+        xmlReaderForMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, s_ParseOptions),
+        xmlFreeTextReader);
+    if (!reader)
+        return false;
+    bool inStatus = false;
+    int r = xmlTextReaderRead(reader.get());
+    while (r == 1)
+    {
+        const int type = xmlTextReaderNodeType(reader.get());
+        const int depth = xmlTextReaderDepth(reader.get());
+        const char* name = reinterpret_cast<const char*>(xmlTextReaderConstLocalName(reader.get()));
+        if (type == XML_READER_TYPE_ELEMENT && depth == 0)
+            inStatus = name != nullptr && std::strcmp(name, CTeam::s_Status) == 0;
+        else if (inStatus && type == XML_READER_TYPE_ELEMENT && depth == 1 && name != nullptr &&
+                 std::strcmp(name, CTeam::s_StatusLift) == 0)
+        {
+            // The entry's element whole, read by the same loaders as any element; the reader
+            // lets it go once it moves on.
+            xmlNode* e = xmlTextReaderExpand(reader.get());
+            if (e == nullptr)
+                return false;
+            const char* L = CTeam::s_StatusLift;
+            StatusEntry entry;
+            entry.id = CNodeXML::XMLLoadInteger(e, L, CTeam::s_StID, 0);
+            entry.sost = CNodeXML::XMLLoadString(e, L, CTeam::s_StSost, true);
+            entry.pic = CNodeXML::XMLLoadString(e, L, CTeam::s_StPic, true);
+            entry.typ = CNodeXML::XMLLoadString(e, L, CTeam::s_StTyp, true);
+            entry.srv = CNodeXML::XMLLoadString(e, L, CTeam::s_StSrv, true);
+            entry.key = CNodeXML::XMLLoadString(e, L, CTeam::s_StKey, true);
+            entries.push_back(std::move(entry));
+            r = xmlTextReaderNext(reader.get());
+            continue;
+        }
+        r = xmlTextReaderRead(reader.get());
+    }
+    if (r != 0)
+        entries.clear();
+    return r == 0;
+}
+
+}  // namespace
+
 void CTeam::XMLLoadStatusStr(const std::string& text)
 {
     CModelHost& h = CModelHost::Get();
-    DocPtr doc(text.empty() || text.size() > 0x7FFFFFFF
-                   ? nullptr
-                   : xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, s_ParseOptions),
-               xmlFreeDoc);
-    if (!doc)
+    std::vector<StatusEntry> entries;
+    if (!ReadStatusEntries(text, entries))
     {
         ErrorXML e(ERRXML_LOAD);
         h.PutErr(e.m_Text, e.m_Code, false);
@@ -210,19 +269,15 @@ void CTeam::XMLLoadStatusStr(const std::string& text)
         h.Put(t, false);
         return;
     }
-    xmlNode* status = FirstTop(doc.get(), s_Status);
     CCloudB* root = CloudRoot();
-    for (xmlNode* e = status ? status->children : nullptr; e != nullptr; e = e->next)
+    for (StatusEntry& entry : entries)
     {
-        if (!CNodeXML::IsElem(e, s_StatusLift))
-            continue;
-        const char* L = s_StatusLift;
-        int id = XMLLoadInteger(e, L, s_StID, 0);
-        DBString sost = XMLLoadString(e, L, s_StSost, true);
-        DBString pic = XMLLoadString(e, L, s_StPic, true);
-        DBString typ = XMLLoadString(e, L, s_StTyp, true);
-        DBString srv = XMLLoadString(e, L, s_StSrv, true);
-        DBString key = XMLLoadString(e, L, s_StKey, true);
+        const int id = entry.id;
+        const DBString& sost = entry.sost;
+        const DBString& pic = entry.pic;
+        const DBString& typ = entry.typ;
+        const DBString& srv = entry.srv;
+        const DBString& key = entry.key;
 
         std::unique_lock<std::recursive_mutex> lock;
         if (root != nullptr)

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <sys/stat.h>
@@ -57,6 +58,54 @@ std::string WithoutDeclaration(const std::string& text)
     return text.substr(at);
 }
 
+constexpr const char* s_Declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+// Writes the element and its subtree, indented and without a declaration, through `write`.
+bool SaveElement(xmlNode* element, xmlOutputWriteCallback write, void* context)
+{
+    xmlSaveCtxtPtr save = xmlSaveToIO(write, nullptr, context, "UTF-8", XML_SAVE_FORMAT | XML_SAVE_NO_DECL);
+    if (save == nullptr)
+        return false;
+    const bool saved = xmlSaveTree(save, element) >= 0;
+    return xmlSaveClose(save) >= 0 && saved;
+}
+
+int AppendToString(void* context, const char* data, int length)
+{
+    static_cast<std::string*>(context)->append(data, static_cast<size_t>(length));
+    return length;
+}
+
+// Writes all of `length` bytes to the descriptor; false on a failure.
+bool WriteAll(int fd, const char* data, size_t length)
+{
+    size_t done = 0;
+    while (done < length)
+    {
+        ssize_t n = ::write(fd, data + done, length - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+struct FileSink
+{
+    int fd = -1;
+    bool ok = true;
+};
+
+int AppendToFile(void* context, const char* data, int length)
+{
+    auto* sink = static_cast<FileSink*>(context);
+    if (sink->ok && !WriteAll(sink->fd, data, static_cast<size_t>(length)))
+        sink->ok = false;
+    return sink->ok ? length : -1;
+}
+
 }  // namespace
 
 // The element and its subtree as an indented UTF-8 document, the bytes a document of its
@@ -64,21 +113,10 @@ std::string WithoutDeclaration(const std::string& text)
 // for the dump would double the model's memory while the cache file is written.
 std::string DumpElement(xmlNode* element)
 {
-    xmlBufferPtr buffer = xmlBufferCreate();
-    if (buffer == nullptr)
+    std::string out = s_Declaration;
+    if (!SaveElement(element, &AppendToString, &out))
         throw ErrorXML(ERRXML_CREATE);
-    xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_FORMAT | XML_SAVE_NO_DECL);
-    if (save == nullptr)
-    {
-        xmlBufferFree(buffer);
-        throw ErrorXML(ERRXML_CREATE);
-    }
-    xmlSaveTree(save, element);
-    xmlSaveClose(save);
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    out.append(reinterpret_cast<const char*>(xmlBufferContent(buffer)), static_cast<size_t>(xmlBufferLength(buffer)));
     out += '\n';
-    xmlBufferFree(buffer);
     return out;
 }
 
@@ -134,7 +172,8 @@ bool MakePrivateDir(const std::string& dir)
     return ::chmod(d.c_str(), 0700) == 0;
 }
 
-bool WritePrivateFile(const std::string& path, const std::string& bytes)
+bool WritePrivateFileWith(const std::string& path, const std::function<bool(int fd)>& write,
+                          const std::function<void()>& written)
 {
     size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
@@ -147,17 +186,10 @@ bool WritePrivateFile(const std::string& path, const std::string& bytes)
     if (fd < 0)
         return false;
     bool ok = ::fchmod(fd, 0600) == 0;
-    size_t done = 0;
-    while (ok && done < bytes.size())
-    {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<size_t>(n);
-    }
+    if (ok)
+        ok = write(fd);
+    if (written)
+        written();
     if (ok && ::fsync(fd) != 0)
         ok = false;
     if (::close(fd) != 0)
@@ -168,6 +200,11 @@ bool WritePrivateFile(const std::string& path, const std::string& bytes)
     if (!ok)
         ::unlink(name.data());
     return ok;
+}
+
+bool WritePrivateFile(const std::string& path, const std::string& bytes)
+{
+    return WritePrivateFileWith(path, [&bytes](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); });
 }
 
 // ---- loading ---------------------------------------------------------------------------
@@ -222,6 +259,15 @@ xmlNode* CCloud::TopLevel() const
 void CCloud::XMLLoadDispStructStr(const std::string& text)
 {
     ParseDocument(text.data(), text.size(), std::string());
+    XMLLoadDisp();
+}
+
+void CCloud::XMLLoadDispStructStr(std::string&& text)
+{
+    ParseDocument(text.data(), text.size(), std::string());
+    // The text is not needed once parsed: a large structure's text is gone before the model
+    // is built beside its document.
+    std::string().swap(text);
     XMLLoadDisp();
 }
 
@@ -399,20 +445,28 @@ bool CCloud::XMLSaveDispStructFile(const std::string& path)
 bool CTeam::XMLSaveFile(const std::string& path)
 {
     CCloudB* root = CloudRoot();
-    std::string bytes;
+    std::unique_lock<std::recursive_mutex> lock;
+    if (root != nullptr)
+        lock = std::unique_lock<std::recursive_mutex>(root->m_Lock);
+    if (XMLNodeG() == nullptr)
     {
-        std::unique_lock<std::recursive_mutex> lock;
-        if (root != nullptr)
-            lock = std::unique_lock<std::recursive_mutex>(root->m_Lock);
-        if (XMLNodeG() == nullptr)
-        {
-            PutLog((DBString(L"Error save to ") + DBString(path)).c_str(), false);
-            return false;
-        }
-        bytes = DumpElement(XMLNodeG());
+        PutLog((DBString(L"Error save to ") + DBString(path)).c_str(), false);
+        return false;
     }
-    // The file holds the units' keys: only its owner may read it.
-    if (!WritePrivateFile(path, bytes))
+    // Written from the live element straight into the file, the bytes DumpElement gives: a
+    // large structure's text is not held in memory beside its document. The file holds the
+    // units' keys: only its owner may read it. The model is let go before the file is
+    // flushed to the disk.
+    auto write = [this](int fd) {
+        FileSink sink{fd, true};
+        const bool saved = WriteAll(fd, s_Declaration, std::strlen(s_Declaration)) &&
+                           SaveElement(XMLNodeG(), &AppendToFile, &sink) && sink.ok && WriteAll(fd, "\n", 1);
+        return saved;
+    };
+    if (!WritePrivateFileWith(path, write, [&lock] {
+            if (lock.owns_lock())
+                lock.unlock();
+        }))
     {
         PutLog((DBString(L"Error save to ") + DBString(path)).c_str(), false);
         return false;
@@ -613,10 +667,10 @@ CStructCache::typCache CStructCache::Compare(const std::string& path, int lifts,
     return cacheEqual;
 }
 
-void CStructCache::LoadFetched(CCloud& root, const std::string& text, unsigned crc, const CCloud* cached, bool admin,
+void CStructCache::LoadFetched(CCloud& root, std::string text, unsigned crc, const CCloud* cached, bool admin,
                                const std::string& path)
 {
-    root.XMLLoadDispStructStr(text);
+    root.XMLLoadDispStructStr(std::move(text));
     if (root.m_team == nullptr)
         return;
     root.m_team->CRC = static_cast<int>(crc);

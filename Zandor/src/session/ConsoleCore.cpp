@@ -358,7 +358,7 @@ void CConsoleCore::TryAddress(const in6_addr& addr, bool last)
         }
         if (m_Cancel)
             FailSilent();
-        CStructCache::LoadFetched(*model, utf8, crc, compared ? cached.get() : nullptr, admin,
+        CStructCache::LoadFetched(*model, std::move(utf8), crc, compared ? cached.get() : nullptr, admin,
                                   admin ? std::string() : path);
         if (m_Cancel)
             FailSilent();

@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -63,6 +64,10 @@ double ParseOnce(const std::string& s)
     xmlDoc* d = xmlReadMemory(s.data(), static_cast<int>(s.size()), nullptr, nullptr, XML_PARSE_OLD10);
     double t = Seconds(t0);
     xmlFreeDoc(d);
+    // The model gives its freed document back to the system (malloc_trim) when it goes, so
+    // every load starts on fresh pages; each parse starts so too, or a parse would reuse
+    // the pages the previous one freed while the load pays for new ones.
+    malloc_trim(0);
     return t;
 }
 
