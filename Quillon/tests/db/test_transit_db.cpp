@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 
@@ -221,7 +222,13 @@ TEST_F(TransitDb, EveryReportQueryGivesTheSameRowsThroughTheServer)
             q.m_From = kBeg;
             q.m_To = kMonthEnd;
             set(q);
-            for (auto& x : Rows(q, q.InitSelRmt()))
+            // The journal's select has no order: the server may give rows of one moment in
+            // either order, so each case's rows are compared as a set.
+            std::vector<std::string> rows = Rows(q, q.InitSelRmt());
+            const auto end = !rows.empty() && rows.back() == "failed" ? rows.end() - 1 : rows.end();
+            if (!rows.empty())
+                std::sort(rows.begin() + 1, end);
+            for (auto& x : rows)
                 r.push_back(x);
         }
         return r;
