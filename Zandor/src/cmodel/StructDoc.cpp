@@ -92,18 +92,10 @@ bool WriteAll(int fd, const char* data, size_t length)
     return true;
 }
 
-struct FileSink
-{
-    int fd = -1;
-    bool ok = true;
-};
-
+// A failed write makes libxml2 stop writing and its save fail.
 int AppendToFile(void* context, const char* data, int length)
 {
-    auto* sink = static_cast<FileSink*>(context);
-    if (sink->ok && !WriteAll(sink->fd, data, static_cast<size_t>(length)))
-        sink->ok = false;
-    return sink->ok ? length : -1;
+    return WriteAll(*static_cast<const int*>(context), data, static_cast<size_t>(length)) ? length : -1;
 }
 
 }  // namespace
@@ -458,10 +450,8 @@ bool CTeam::XMLSaveFile(const std::string& path)
     // units' keys: only its owner may read it. The model is let go before the file is
     // flushed to the disk.
     auto write = [this](int fd) {
-        FileSink sink{fd, true};
-        const bool saved = WriteAll(fd, s_Declaration, std::strlen(s_Declaration)) &&
-                           SaveElement(XMLNodeG(), &AppendToFile, &sink) && sink.ok && WriteAll(fd, "\n", 1);
-        return saved;
+        return WriteAll(fd, s_Declaration, std::strlen(s_Declaration)) &&
+               SaveElement(XMLNodeG(), &AppendToFile, &fd) && WriteAll(fd, "\n", 1);
     };
     if (!WritePrivateFileWith(path, write, [&lock] {
             if (lock.owns_lock())

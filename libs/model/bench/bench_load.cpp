@@ -2,6 +2,7 @@
 // against libxml2 parsing the same text alone. Reports the ratio of the two times and the
 // resident memory the loaded model costs per lift.
 
+#include "BenchCloud.h"
 #include "model/Root.h"
 #include "model/Team.h"
 
@@ -16,14 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-class BenchCloud : public TAVRCloud::CCloudB
-{
-public:
-    ~BenchCloud() override { Clear(); }
-    void PutLog(const wchar_t*, bool) override {}
-    void PutLogErr(const wchar_t*, int, bool) override {}
-};
 
 const std::string& Structure()
 {

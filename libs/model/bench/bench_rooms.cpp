@@ -3,6 +3,7 @@
 // in ten rooms (loading must grow with the lifts, not with the square of a room's lifts).
 
 #include "StructGen.h"
+#include "BenchCloud.h"
 #include "model/Root.h"
 #include "model/Team.h"
 
@@ -19,14 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-class BenchCloud : public TAVRCloud::CCloudB
-{
-public:
-    ~BenchCloud() override { Clear(); }
-    void PutLog(const wchar_t*, bool) override {}
-    void PutLogErr(const wchar_t*, int, bool) override {}
-};
 
 constexpr int s_Lifts = 20000;
 
