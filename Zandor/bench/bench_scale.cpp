@@ -3,7 +3,8 @@
 // 20,000 and at 50,000 lifts (a structure too large for the bulk channel, which then comes
 // in Config parts); target at most 2.6 times the time at 20,000 (linear). Beside it the
 // resident memory once settled, per lift above the bare frame (target at most 2 KB), and
-// the peak during the connect against the settled figure (target at most 1.3).
+// the peak during the connect against the settled figure (target at most 1.3), and the same
+// at 50,000 lifts once more from the structure cache the cold run wrote.
 // Needs an X display (Xvfb) of at least 1600x1000, the screen scripts/test starts: on a
 // smaller one a room of 5,000 lifts does not fit the status window.
 #include "BenchConsole.h"
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <atomic>
 #include <map>
@@ -91,8 +93,9 @@ private:
     std::thread m_Thread;
 };
 
-// A cold console (no structure cache): connects, shows its frame and paints the status
-// window; reports the time that took, then its memory once settled and its peak.
+// A console, cold (no structure cache) unless ZANDOR_BENCH_WARM=1: connects, shows its frame
+// and paints the status window; reports the time that took, then its memory once settled
+// and its peak.
 int ScaleRole()
 {
     if (!StartToolkit())
@@ -103,9 +106,11 @@ int ScaleRole()
     TavrMessageBoxScript boxes;
     WindowConsole c;
     std::string error;
+    const char* warm = std::getenv("ZANDOR_BENCH_WARM");
+    const bool cold = warm == nullptr || std::strcmp(warm, "1") != 0;
     const auto t0 = std::chrono::steady_clock::now();
     CPeakWatch watch(t0);
-    if (!c.Connect(true, error))
+    if (!c.Connect(cold, error))
     {
         watch.Stop();
         std::printf("error=%s: %s\nend\n", error.c_str(), boxes.LastText().utf8_string().c_str());
@@ -155,14 +160,16 @@ double Num(std::map<std::string, std::string>& r, const char* key)
     return it == r.end() ? -1 : std::atof(it->second.c_str());
 }
 
-std::map<std::string, std::string> RunScale(const std::string& gen, int& lifts)
+// One console against a stand-in server generating `gen`; `warm`: with the structure cache
+// the run before left, which the server's checksum finds equal.
+std::map<std::string, std::string> RunScale(const std::string& gen, int& lifts, bool warm = false)
 {
     Server server(gen);
     lifts = server.lifts;
     if (!server.Ok())
         return {{"error", "the stand-in server did not start"}};
     WriteList(server);
-    Child child("scale", {});
+    Child child("scale", {warm ? "ZANDOR_BENCH_WARM=1" : "ZANDOR_BENCH_WARM=0"});
     auto r = child.Result();
     child.Finish();
     if (r.empty())
@@ -184,7 +191,9 @@ void ConsoleConnectAtScale(benchmark::State& state)
         auto bare = RunScale("gen teams=1 rooms=1 streets=1 houses=1 lifts=1", n0);
         auto mid = RunScale("gen teams=1 rooms=10 streets=200 houses=1000 lifts=20000", n1);
         auto big = RunScale("gen teams=1 rooms=10 streets=200 houses=1000 lifts=50000", n2);
-        for (auto* r : {&bare, &mid, &big})
+        int n3 = 0;
+        auto warm = RunScale("gen teams=1 rooms=10 streets=200 houses=1000 lifts=50000", n3, true);
+        for (auto* r : {&bare, &mid, &big, &warm})
             if (r->count("error") != 0)
                 std::printf("console error: %s\n", (*r)["error"].c_str());
         const double ratio = Num(big, "connect_ms") / Num(mid, "connect_ms");
@@ -202,6 +211,11 @@ void ConsoleConnectAtScale(benchmark::State& state)
                         n, Num(*r, "rss_kib"), per, verdict(per, 2048), Num(*r, "peak_kib"), peak, verdict(peak, 1.3),
                         Num(*r, "peak_at_ms"), Num(*r, "connected_ms"));
         }
+        const double warmPeak = Num(warm, "peak_kib") / Num(warm, "rss_kib");
+        std::printf("  %d lifts again, from the structure cache the run before wrote: connect %.0f ms; settled %.0f KiB; "
+                    "peak %.0f KiB, %.2f of settled (target <= 1.3) %s\n",
+                    n3, Num(warm, "connect_ms"), Num(warm, "rss_kib"), Num(warm, "peak_kib"), warmPeak,
+                    verdict(warmPeak, 1.3));
         state.counters["connect_ratio"] = ratio;
         state.counters["connect_ms_50000"] = Num(big, "connect_ms");
         state.counters["peak_to_settled_50000"] = Num(big, "peak_kib") / Num(big, "rss_kib");

@@ -6,6 +6,8 @@
 #include "support/ZandorTestSupport.h"
 
 #include <csignal>
+#include <functional>
+#include <map>
 #include <filesystem>
 #include <thread>
 
@@ -180,6 +182,159 @@ TEST_F(ModelStruct, FetchedStructureKeepsLocalSettingsAndRewritesTheCache)
     EXPECT_FALSE(zandortest::FileExists(path2));
 }
 
+// Every node's element as its number in document order (0: none), in the order the nodes
+// are visited; the document is brought back first.
+std::vector<size_t> ElementPlaces(CCloud& root)
+{
+    std::map<const xmlNode*, size_t> number;
+    size_t n = 0;
+    std::function<void(xmlNode*)> walk = [&](xmlNode* e) {
+        for (; e != nullptr; e = e->next)
+            if (e->type == XML_ELEMENT_NODE)
+            {
+                number[e] = ++n;
+                walk(e->children);
+            }
+    };
+    xmlDoc* doc = root.XMLDoc();
+    if (doc == nullptr)
+        return {};
+    walk(doc->children);
+    std::vector<size_t> out;
+    root.XMLForEach([&](TAVRCloud::CNodeB& node) {
+        xmlNode* e = node.XMLNodeG();
+        out.push_back(e != nullptr ? number[e] : 0);
+    });
+    return out;
+}
+
+std::string DocumentText(CCloud& root)
+{
+    xmlDoc* doc = root.XMLDoc();
+    if (doc == nullptr)
+        return "(none)";
+    xmlChar* mem = nullptr;
+    int size = 0;
+    xmlDocDumpMemory(doc, &mem, &size);
+    std::string out(reinterpret_cast<const char*>(mem), static_cast<size_t>(size));
+    xmlFree(mem);
+    return out;
+}
+
+// The text without the blanks between its elements, as a server may send it.
+std::string WithoutBlanks(const std::string& text)
+{
+    xmlDoc* doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, XML_PARSE_NOBLANKS);
+    xmlChar* mem = nullptr;
+    int size = 0;
+    xmlDocDumpMemoryEnc(doc, &mem, &size, "UTF-8");
+    std::string out(reinterpret_cast<const char*>(mem), static_cast<size_t>(size));
+    xmlFree(mem);
+    xmlFreeDoc(doc);
+    return out;
+}
+
+// The fetched structure is read as a stream and left parked, its cache file written as it
+// is read. Against the whole document's load (the same steps on a parsed tree): the same
+// model, the same cache file byte for byte, the same document once it is back (the team's
+// new values in it), and every node bound to the same element.
+TEST_F(ModelStruct, FetchedStructureReadAsAStreamIsTheWholeLoad)
+{
+    auto cached = Load(fixture);
+    cached->m_team->TreePos = L"tree";
+    cached->m_team->TimeDriv = 33;
+    const std::string dir = home.Path() + "/TAVR/etc/Zandor/";
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool parked;  // left parked by the load
+    } cases[] = {
+        {"indented, as the stand-in server sends it", fixture, true},
+        {"elements alone", WithoutBlanks(fixture), true},
+        {"no declaration", "<PULT Name=\"N\" IdDB=\"4\"><DISP Name=\"R\"><STREET Name=\"S\"/></DISP></PULT>", true},
+        {"values to escape and Cyrillic",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PULT Name=\"Т&amp;&lt;&quot;\" Odd=\"a&#9;b&#10;\">"
+         "<DISP Name=\"Комната &gt;\"><STREET Name=\"улица\"><HOME Name=\"1\"><LIFT Name=\"Л\" IdDB=\"9\" "
+         "GUID=\"44444444444444444444444444444444\"/></HOME></STREET></DISP>"
+         "<TabGroupDisp><Group IdDB=\"7\" Number=\"1\" Name=\"Все лифты\"/></TabGroupDisp></PULT>",
+         true},
+        {"two teams side by side",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PULT Name=\"One\" IdDB=\"5\"><DISP Name=\"R\"/></PULT>\n"
+         "<PULT Name=\"Two\" IdDB=\"6\"><DISP Name=\"Q\"/></PULT>",
+         true},
+        // Saved from the document: the control room made for an empty team, a text after
+        // content that was written indented, a comment.
+        {"team without a control room", "<PULT Name=\"E\" IdDB=\"3\"/>", false},
+        {"text after elements", "<PULT Name=\"T\"><DISP Name=\"R\"/>tail</PULT>", false},
+        {"comment among the children", "<PULT Name=\"C\"><DISP Name=\"R\"/><!-- c --></PULT>", false},
+        // Loaded whole: a document type declaration.
+        {"document type", "<!DOCTYPE PULT [<!ENTITY e \"x\">]><PULT Name=\"&e;\"><DISP Name=\"R\"/></PULT>", false},
+    };
+    int i = 0;
+    for (const Case& c : cases)
+    {
+        const std::string streamPath = dir + "s" + std::to_string(i) + ".xml";
+        const std::string wholePath = dir + "w" + std::to_string(i) + ".xml";
+        ++i;
+        CCloud streamed;
+        CStructCache::LoadFetched(streamed, c.text, 4242u, cached.get(), false, streamPath);
+        ASSERT_NE(streamed.m_team, nullptr) << c.name;
+        EXPECT_EQ(streamed.XMLParked(), c.parked) << c.name;
+
+        CCloud whole;
+        whole.XMLLoadDispStructStr(c.text);
+        whole.m_team->CRC = 4242;
+        whole.m_team->MoveSettings(*cached->m_team);
+        whole.m_team->XMLUpdateG();
+        ASSERT_TRUE(whole.XMLSaveDispStructFile(wholePath)) << c.name;
+
+        EXPECT_EQ(streamed.m_team->CRC, 4242) << c.name;
+        EXPECT_EQ(Utf8(streamed.m_team->TreePos), "tree") << c.name;
+        EXPECT_EQ(streamed.m_team->TimeDriv, 33) << c.name;
+        EXPECT_EQ(streamed.m_Child.size(), whole.m_Child.size()) << c.name;
+        EXPECT_EQ(streamed.m_IdDB, whole.m_IdDB) << c.name;
+        EXPECT_EQ(streamed.m_team->TotalLift(nullptr, nullptr, nullptr), whole.m_team->TotalLift(nullptr, nullptr, nullptr))
+            << c.name;
+        EXPECT_EQ(zandortest::FileMode(streamPath), 0600) << c.name;
+        EXPECT_EQ(zandortest::ReadFile(streamPath), zandortest::ReadFile(wholePath)) << c.name;
+        EXPECT_EQ(ElementPlaces(streamed), ElementPlaces(whole)) << c.name;
+        EXPECT_EQ(DocumentText(streamed), DocumentText(whole)) << c.name;
+        EXPECT_FALSE(streamed.XMLParked()) << c.name;
+
+        // The cache file is read the same way at the next connection.
+        CCloud again;
+        EXPECT_EQ(CStructCache::Compare(streamPath, whole.m_team->TotalLift(nullptr, nullptr, nullptr), 4242u, again),
+                  CStructCache::cacheEqual)
+            << c.name;
+        EXPECT_TRUE(again.XMLParked()) << c.name;
+        CCloud wholeFile;
+        wholeFile.XMLLoadDispStructFile(streamPath);
+        EXPECT_EQ(ElementPlaces(again), ElementPlaces(wholeFile)) << c.name;
+        EXPECT_EQ(DocumentText(again), DocumentText(wholeFile)) << c.name;
+    }
+    EXPECT_TRUE(host.log.empty()) << host.log[0];
+
+    // Lines the load logs come once, though the text is read twice (a single document
+    // first, then teams side by side).
+    CCloud twice;
+    CStructCache::LoadFetched(twice,
+                              "<PULT Name=\"A\"><DISP Name=\"R\"/><DISP Name=\"R\"/></PULT><PULT Name=\"B\"><DISP Name=\"Q\"/></PULT>",
+                              1u, nullptr, false, dir + "twice.xml");
+    ASSERT_EQ(host.log.size(), 1u);
+    EXPECT_NE(host.log[0].find("R"), std::string::npos) << host.log[0];
+
+    // Text that is no structure fails as before and writes no cache.
+    for (const char* bad : {"<PULT Name=\"x\"><DISP", ""})
+    {
+        CCloud root;
+        EXPECT_THROW(CStructCache::LoadFetched(root, bad, 1u, nullptr, false, dir + "bad.xml"), ErrorXML) << bad;
+        EXPECT_TRUE(root.IsEmpty());
+        EXPECT_FALSE(root.XMLParked());
+        EXPECT_FALSE(zandortest::FileExists(dir + "bad.xml"));
+    }
+}
+
 TEST_F(ModelStruct, CacheFileThatCannotBeWrittenWholeLeavesTheOldOne)
 {
     auto root = Load(fixture);
@@ -220,6 +375,27 @@ TEST_F(ModelStruct, CacheFileThatCannotBeWrittenWholeLeavesTheOldOne)
 
     ASSERT_TRUE(root->m_team->XMLSaveFile(path));
     EXPECT_EQ(zandortest::ReadFile(path), DumpElement(root->m_team->XMLNodeG()));
+
+    // The same while the server's structure is read and its cache written as it goes: the
+    // structure is loaded all the same, the old file stays and the failure is logged.
+    const std::string kept = zandortest::ReadFile(path);
+    host.log.clear();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    CCloud fetched;
+    CStructCache::LoadFetched(fetched, fixture, 4242u, nullptr, false, path);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    ASSERT_NE(fetched.m_team, nullptr);
+    EXPECT_EQ(fetched.m_team->CRC, 4242);
+    EXPECT_TRUE(fetched.XMLParked());
+    EXPECT_EQ(zandortest::ReadFile(path), kept);
+    ASSERT_EQ(host.log.size(), 1u);
+    EXPECT_NE(host.log[0].find("Error save to " + path), std::string::npos) << host.log[0];
+    files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        files += entry.path().filename().string().rfind("e.xml", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(files, 1u) << "no temporary file stays";
 }
 
 TEST_F(ModelStruct, UpdateAllStripsKeysAndGetKeysCounts)

@@ -99,6 +99,8 @@ public:
             XMLWakeDocument();
         return m_XMLNodeG;
     }
+    // The element this node is bound to now, never bringing a parked document back.
+    xmlNode* XMLBoundElement() const { return m_XMLNodeG; }
     // Binds this node to `element` (null: to none).
     void XMLBind(xmlNode* element)
     {

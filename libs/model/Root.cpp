@@ -306,6 +306,28 @@ void CCloudB::XMLWake()
             n.m_XMLPlace = 0;
         }
     });
+    XMLWoken();
+}
+
+bool CCloudB::XMLBoundToPlace(CNodeB& n)
+{
+    if (n.m_XMLNodeG == nullptr)
+        return true;
+    const auto place = reinterpret_cast<uintptr_t>(n.m_XMLNodeG->_private);
+    if (place == 0 || place > UINT32_MAX)
+        return false;
+    n.m_XMLPlace = static_cast<uint32_t>(place);
+    n.m_XMLNodeG = nullptr;
+    return true;
+}
+
+void CCloudB::XMLAdoptParked(std::vector<unsigned char> zip, size_t size)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    auto parked = std::make_unique<CParked>();
+    parked->zip = std::move(zip);
+    parked->size = size;
+    m_Parked = std::move(parked);
 }
 
 size_t CCloudB::XMLParkedSize() const

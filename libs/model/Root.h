@@ -5,6 +5,7 @@
 #include "model/Node.h"
 #include "v7/KeySys.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -95,6 +96,19 @@ public:
     // Bytes the parked text takes; 0 when not parked.
     size_t XMLParkedSize() const;
 
+    // Loading a structure as a stream, never holding its whole document: the loader numbers
+    // the elements in document order as the parser makes them (in their user field), loads
+    // nodes from one part of the document at a time and replaces their elements by those
+    // numbers (XMLBoundToPlace) before the part goes. At the end the text itself is taken as
+    // the parked document (XMLAdoptParked): the first use of the document reads it back, and
+    // its elements have the same numbers, since the text is the one that was read.
+    //
+    // Replaces the element of `node` by its number; false when its element carries none.
+    static bool XMLBoundToPlace(CNodeB& node);
+    // Takes `zip` (zlib) as the parked form of a document whose text is `size` bytes and
+    // reads back as a document without a name. No document may be held.
+    void XMLAdoptParked(std::vector<unsigned char> zip, size_t size);
+
     size_t TeamCount() const { return m_Child.size(); }
     CTeamB* Team(size_t i) const;
 
@@ -106,6 +120,10 @@ public:
     // Calls f for every lift in that order; stops at the first for which f returns true
     // and returns it.
     CLiftB* ForLifts(const std::function<bool(CLiftB*)>& f) const;
+
+protected:
+    // Called under the lock once a parked document is back, every node bound again.
+    virtual void XMLWoken() {}
 
 private:
     struct CParked;

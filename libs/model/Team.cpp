@@ -70,15 +70,18 @@ DBString CTeamB::StringResource(unsigned id) const
 void CTeamB::XMLForEach(const std::function<void(CNodeB&)>& f)
 {
     CNodeTreeB::XMLForEach(f);
-    m_TabState.XMLForEach(f);
-    m_TabOut.XMLForEach(f);
-    m_TabKey.XMLForEach(f);
-    m_TabUser.XMLForEach(f);
-    m_TabGroup.XMLForEach(f);
-    m_TabProfil.XMLForEach(f);
+    XMLForEachTable(f);
 }
 
 void CTeamB::XMLLoadG(xmlNode* e)
+{
+    XMLLoadHeadG(e);
+    for (xmlNode* c = e->children; c != nullptr; c = c->next)
+        XMLLoadChildG(c);
+    XMLLoadTailG(e);
+}
+
+void CTeamB::XMLLoadHeadG(xmlNode* e)
 {
     const char* P = s_Pult;
     XMLBind(e);
@@ -142,34 +145,46 @@ void CTeamB::XMLLoadG(xmlNode* e)
     PassWDSIP = XMLLoadString(e, P, s_PassWDSIP, true);
     DelaySIP = XMLLoadInteger(e, P, s_DelaySIP, 0);
     TimeAsk = 1;
-
-    bool inRoot = m_Parent != nullptr && m_Parent->TypNode() == nodeCloud;
-    for (xmlNode* c = e->children; c != nullptr; c = c->next)
-    {
-        if (c->type != XML_ELEMENT_NODE)
-            continue;
-        if (CNodeXML::IsElem(c, CPunctB::s_Disp))
-        {
-            std::unique_ptr<CPunctB> room(CreatePunct());
-            room->XMLLoadG(c);
-            if (inRoot && m_Child.Find(room->m_Name.c_str()) != nullptr)
-                PutRootLog(room->m_Name + _S_(42009));
-            m_Child.push_back(room.release());
-        }
-        else if (CNodeXML::IsElem(c, CTabStateB::s_TabState))
-            m_TabState.XMLLoadG(c);
-        else if (CNodeXML::IsElem(c, CTabOutB::s_TabOut))
-            m_TabOut.XMLLoadG(c);
-        else if (CNodeXML::IsElem(c, CTabKeyB::s_TabKey))
-            m_TabKey.XMLLoadG(c);
-        else if (CNodeXML::IsElem(c, CUserTeamTab::s_TabUserDisp))
-            m_TabUser.XMLLoadG(c);
-        else if (CNodeXML::IsElem(c, CGroupTeamTab::s_TabGroupDisp))
-            m_TabGroup.XMLLoadG(c);
-        else if (CNodeXML::IsElem(c, CTabProfilP::s_Profiles))
-            m_TabProfil.XMLLoadG(c);
-    }
     m_IdDB = XMLLoadInteger(e, P, s_IdDB, 0);
+}
+
+void CTeamB::XMLLoadChildG(xmlNode* c)
+{
+    if (c->type != XML_ELEMENT_NODE)
+        return;
+    if (CNodeXML::IsElem(c, CPunctB::s_Disp))
+    {
+        const bool inRoot = m_Parent != nullptr && m_Parent->TypNode() == nodeCloud;
+        std::unique_ptr<CPunctB> room(CreatePunct());
+        room->XMLLoadG(c);
+        if (inRoot && m_Child.Find(room->m_Name.c_str()) != nullptr)
+            PutRootLog(room->m_Name + _S_(42009));
+        m_Child.push_back(room.release());
+    }
+    else if (CNodeXML::IsElem(c, CTabStateB::s_TabState))
+        m_TabState.XMLLoadG(c);
+    else if (CNodeXML::IsElem(c, CTabOutB::s_TabOut))
+        m_TabOut.XMLLoadG(c);
+    else if (CNodeXML::IsElem(c, CTabKeyB::s_TabKey))
+        m_TabKey.XMLLoadG(c);
+    else if (CNodeXML::IsElem(c, CUserTeamTab::s_TabUserDisp))
+        m_TabUser.XMLLoadG(c);
+    else if (CNodeXML::IsElem(c, CGroupTeamTab::s_TabGroupDisp))
+        m_TabGroup.XMLLoadG(c);
+    else if (CNodeXML::IsElem(c, CTabProfilP::s_Profiles))
+        m_TabProfil.XMLLoadG(c);
+}
+
+void CTeamB::XMLLoadTailG(xmlNode*) {}
+
+void CTeamB::XMLForEachTable(const std::function<void(CNodeB&)>& f)
+{
+    m_TabState.XMLForEach(f);
+    m_TabOut.XMLForEach(f);
+    m_TabKey.XMLForEach(f);
+    m_TabUser.XMLForEach(f);
+    m_TabGroup.XMLForEach(f);
+    m_TabProfil.XMLForEach(f);
 }
 
 void CTeamB::XMLUpdateG()

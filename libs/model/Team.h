@@ -126,7 +126,16 @@ public:
     ~CTeamB() override;
 
     int TypNode() const override { return nodeTeam; }
+    // Loads the element whole: its attributes (XMLLoadHeadG), each child element
+    // (XMLLoadChildG), then what comes last (XMLLoadTailG). A loader that reads the
+    // structure as a stream calls the three itself, the element's children given one by one.
     void XMLLoadG(xmlNode* element) override;
+    virtual void XMLLoadHeadG(xmlNode* element);
+    void XMLLoadChildG(xmlNode* child);
+    virtual void XMLLoadTailG(xmlNode* element);
+    // Calls f for every node of the team's tables (states, outputs, keys, users, groups,
+    // profiles), the nodes XMLLoadChildG loads besides control rooms.
+    void XMLForEachTable(const std::function<void(CNodeB&)>& f);
     void XMLUpdateG() override;
     bool IsModify() override;
     void ClearModify() override;

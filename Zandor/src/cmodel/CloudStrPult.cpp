@@ -26,12 +26,18 @@ CCloud::~CCloud()
 
 void CCloud::PutLog(const wchar_t* text, bool show)
 {
-    CModelHost::Get().Put(DBString(text ? text : L""), show);
+    if (m_heldLog != nullptr)
+        m_heldLog->push_back({DBString(text ? text : L""), 0, false, show});
+    else
+        CModelHost::Get().Put(DBString(text ? text : L""), show);
 }
 
 void CCloud::PutLogErr(const wchar_t* text, int code, bool show)
 {
-    CModelHost::Get().PutErr(DBString(text ? text : L""), code, show);
+    if (m_heldLog != nullptr)
+        m_heldLog->push_back({DBString(text ? text : L""), code, true, show});
+    else
+        CModelHost::Get().PutErr(DBString(text ? text : L""), code, show);
 }
 
 CTeamB* CCloud::CreateTeam()
@@ -101,9 +107,9 @@ CPunct* CTeam::Punct(size_t i) const
     return static_cast<CPunct*>(m_Child[i]);
 }
 
-void CTeam::XMLLoadG(xmlNode* element)
+void CTeam::XMLLoadTailG(xmlNode* element)
 {
-    CTeamB::XMLLoadG(element);
+    CTeamB::XMLLoadTailG(element);
     m_countProviders = 0;
     for (auto& k : m_typProviders)
         k = provNone;

@@ -99,6 +99,32 @@ public:
     void XMLLoadDispStructStr(const std::string& text);
     // The same, letting go of the text as soon as it is parsed.
     void XMLLoadDispStructStr(std::string&& text);
+
+    // What a load as a stream does for the team the console works with (the first one) once
+    // its element's attributes are read: `fix` changes the team (the server's checksum, the
+    // settings carried over from the cache), after which the element takes the team's values
+    // when the document is next used; `cacheFd`, when not negative, receives the structure
+    // cache file's bytes for the team as the load goes.
+    struct CStreamFirst
+    {
+        std::function<void(CTeam&)> fix;
+        int cacheFd = -1;
+        enum typCache : int
+        {
+            cacheNone = 0,     // nothing was written (no descriptor, no fix, or no team)
+            cacheWritten = 1,  // the descriptor holds the whole cache file
+            cacheLater = 2,    // the team's element is not written this way: save it from the document
+            cacheFailed = 3,   // writing failed
+        };
+        typCache cache = cacheNone;
+    };
+    // Loads the server's structure text as a stream: one child of a team's element at a time
+    // is read into a document and loaded, and the text itself becomes the parked document, so
+    // that a large structure's whole document is never in memory at connection time. False,
+    // with nothing loaded, when the text is not loaded this way (it does not read as XML, has
+    // a document type declaration, or a node cannot be loaded): XMLLoadDispStructStr then
+    // loads it whole and reports why.
+    bool XMLLoadDispStream(const std::string& text, CStreamFirst& first);
     void XMLLoadDispStructFile(const std::string& path);
     void XMLLoadDisp();
     // A full model document with a "TAVRCLOUD" root element.
@@ -111,7 +137,34 @@ public:
     void InitEmpty();
     void GetKeys(std::map<CKeySys, int>& keys) const;
 
+protected:
+    void XMLWoken() override;
+
 private:
+    enum class typStream
+    {
+        loaded,
+        notXml,   // the text did not read as a document
+        refused,  // not loaded this way
+    };
+    struct CStreamRead;
+    typStream XMLLoadStreamOnce(const std::string& source, bool wrapped, CStreamFirst& first);
+    // After a load of teams from the index `before` on: the working team, and a control
+    // room for a team that has none.
+    void XMLLoadDispDone(size_t before);
+    // Lines logged while a load as a stream may still be given up (then they would be logged
+    // again by the load that follows).
+    struct CHeldLine
+    {
+        DBString text;
+        int code = 0;
+        bool err = false;
+        bool show = false;
+    };
+    std::vector<CHeldLine>* m_heldLog = nullptr;
+    // The team's element has yet to take the team's values (see CStreamFirst).
+    bool m_teamUpdateAtWake = false;
+
     // Parses text (or the file at path when text is null) as the held document. Text with
     // several top-level elements is held under one "TAVRCLOUD" element (m_wrapped).
     void ParseDocument(const char* text, size_t length, const std::string& path);
@@ -195,7 +248,7 @@ public:
     explicit CTeam(TAVRCloud::CNodeB* parent);
     ~CTeam() override;
 
-    void XMLLoadG(xmlNode* element) override;
+    void XMLLoadTailG(xmlNode* element) override;
     TAVRCloud::CPunctB* CreatePunct() override;
     virtual void PutLog(const wchar_t* text, bool show);
     virtual void PutLogErr(const wchar_t* text, int code, bool show);

@@ -4,6 +4,7 @@
 #include "cmodel/CloudStrPult.h"
 
 #include "base/ErrorXML.h"
+#include "model/ParkText.h"
 #include "text/StringTable.h"
 
 #include <libxml/parser.h>
@@ -15,11 +16,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <cwchar>
 #include <vector>
@@ -29,6 +32,8 @@ using namespace TAVRCloud;
 namespace {
 
 constexpr int s_ParseOptions = XML_PARSE_OLD10 | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+// glibc's limit for blocks kept in fast bins when nothing changed it.
+constexpr int s_DefaultMaxFast = static_cast<int>(64 * sizeof(size_t) / 4);
 
 bool ReadWholeFile(const std::string& path, std::string& out)
 {
@@ -41,8 +46,8 @@ bool ReadWholeFile(const std::string& path, std::string& out)
     return true;
 }
 
-// The text after a leading XML declaration (and a byte-order mark).
-std::string WithoutDeclaration(const std::string& text)
+// Where the text after a leading XML declaration (and a byte-order mark) starts.
+size_t AfterDeclaration(const std::string& text)
 {
     size_t at = 0;
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
@@ -55,7 +60,13 @@ std::string WithoutDeclaration(const std::string& text)
         if (end != std::string::npos)
             at = end + 2;
     }
-    return text.substr(at);
+    return at;
+}
+
+// The text after a leading XML declaration (and a byte-order mark).
+std::string WithoutDeclaration(const std::string& text)
+{
+    return text.substr(AfterDeclaration(text));
 }
 
 constexpr const char* s_Declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -205,6 +216,7 @@ void CCloud::ParseDocument(const char* text, size_t length, const std::string& p
 {
     XMLRelease();
     m_wrapped = false;
+    m_teamUpdateAtWake = false;
     xmlDoc* doc = nullptr;
     std::string content;
     if (text != nullptr)
@@ -234,6 +246,19 @@ void CCloud::ParseDocument(const char* text, size_t length, const std::string& p
     if (doc == nullptr)
         throw ErrorXML(ERRXML_LOAD);
     XMLSetDoc(doc);
+}
+
+void CCloud::XMLWoken()
+{
+    if (!m_teamUpdateAtWake)
+        return;
+    m_teamUpdateAtWake = false;
+    for (CNodeTreeB* t : m_Child)
+        if (t == m_team)
+        {
+            m_team->XMLUpdateG();
+            break;
+        }
 }
 
 xmlNode* CCloud::TopLevel() const
@@ -298,6 +323,11 @@ void CCloud::XMLLoadDisp()
         XMLRelease();
         throw;
     }
+    XMLLoadDispDone(before);
+}
+
+void CCloud::XMLLoadDispDone(size_t before)
+{
     m_team = m_Child.empty() ? nullptr : Team(0);
     for (size_t i = before; i < m_Child.size(); ++i)
     {
@@ -313,6 +343,410 @@ void CCloud::XMLLoadDisp()
         else
             team->SetCurPult();
     }
+}
+
+// ---- loading as a stream ---------------------------------------------------------------
+
+namespace {
+
+// The text's byte-order mark and XML declaration, if it has them.
+std::string DeclarationOf(const std::string& text)
+{
+    size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    if (text.compare(at, 5, "<?xml") == 0)
+    {
+        const size_t end = text.find("?>", at);
+        if (end != std::string::npos)
+            at = end + 2;
+    }
+    return text.substr(0, at);
+}
+
+// The structure cache file's bytes for the working team, written while the server's text is
+// read as a stream: the bytes DumpElement gives for the team's element once the document is
+// back, written child by child as the element's children are read. libxml2 indents an
+// element's content only when the element has no text among its children; the first child
+// tells which: indented text, as the server sends it, is written as it stands; a content of
+// elements alone is indented. A text met later in a content written indented (or a comment
+// there) leaves the file to be saved from the document instead.
+class CCacheStream
+{
+public:
+    using typCache = CCloud::CStreamFirst::typCache;
+
+    // `style`: a document declared as the text is, so that values are written as they are
+    // from the text's own document.
+    CCacheStream(int fd, xmlDoc* style) : m_Fd(fd), m_Style(style)
+    {
+        m_State = fd >= 0 && style != nullptr ? CCloud::CStreamFirst::cacheWritten : CCloud::CStreamFirst::cacheNone;
+    }
+
+    typCache State() const { return m_State; }
+    void Later()
+    {
+        if (m_State == CCloud::CStreamFirst::cacheWritten)
+            m_State = CCloud::CStreamFirst::cacheLater;
+    }
+
+    // The team's element without its children, with the team's values.
+    void Head(xmlNode* head)
+    {
+        if (m_State != CCloud::CStreamFirst::cacheWritten)
+            return;
+        std::string tag;
+        if (!Dump(head, 0, true, &AppendToString, &tag) || tag.size() < 2 || tag.compare(tag.size() - 2, 2, "/>") != 0)
+        {
+            Later();
+            return;
+        }
+        m_Empty = s_Declaration + tag;
+        m_Open = s_Declaration + tag.substr(0, tag.size() - 2) + ">";
+        m_Close = std::string("</") + reinterpret_cast<const char*>(head->name) + ">";
+    }
+
+    // A child node of the team's element (an element read whole, or a text, comment or
+    // instruction).
+    void Child(xmlNode* child)
+    {
+        if (m_State != CCloud::CStreamFirst::cacheWritten || m_Open.empty())
+            return;
+        const bool text = child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE ||
+                          child->type == XML_ENTITY_REF_NODE;
+        if (!m_Opened)
+        {
+            m_Indented = !text;
+            Write(m_Indented ? m_Open + "\n" : m_Open);
+            m_Opened = true;
+        }
+        if (m_Indented && child->type != XML_ELEMENT_NODE)
+        {
+            Later();
+            return;
+        }
+        if (m_Indented)
+            Write("  ");
+        if (m_State == CCloud::CStreamFirst::cacheWritten && !Dump(child, 1, m_Indented, &AppendToFile, &m_Fd))
+            m_State = CCloud::CStreamFirst::cacheFailed;
+        if (m_Indented)
+            Write("\n");
+    }
+
+    void End()
+    {
+        if (m_State != CCloud::CStreamFirst::cacheWritten || m_Open.empty())
+            return;
+        Write(m_Opened ? m_Close : m_Empty);
+        Write("\n");
+    }
+
+private:
+    void Write(const std::string& bytes)
+    {
+        if (m_State == CCloud::CStreamFirst::cacheWritten && !WriteAll(m_Fd, bytes.data(), bytes.size()))
+            m_State = CCloud::CStreamFirst::cacheFailed;
+    }
+
+    bool Dump(xmlNode* node, int level, bool indented, xmlOutputWriteCallback write, void* context)
+    {
+        xmlOutputBuffer* out = xmlOutputBufferCreateIO(write, nullptr, context, xmlFindCharEncodingHandler("UTF-8"));
+        if (out == nullptr)
+            return false;
+        xmlNodeDumpOutput(out, m_Style, node, level, indented ? 1 : 0, "UTF-8");
+        return xmlOutputBufferClose(out) >= 0;
+    }
+
+    int m_Fd;
+    xmlDoc* m_Style;
+    typCache m_State;
+    std::string m_Open, m_Empty, m_Close;
+    bool m_Opened = false;
+    bool m_Indented = true;
+};
+
+}  // namespace
+
+bool CCloud::XMLLoadDispStream(const std::string& text, CStreamFirst& first)
+{
+    first.cache = CStreamFirst::cacheNone;
+    if (!m_Child.empty() || text.empty() || text.size() > static_cast<size_t>(INT32_MAX) - 64)
+        return false;
+    switch (XMLLoadStreamOnce(text, false, first))
+    {
+    case typStream::loaded:
+        return true;
+    case typStream::refused:
+        return false;
+    case typStream::notXml:
+        break;
+    }
+    // Teams side by side, as the server sends them: held under one root element, declared
+    // as UTF-8 as the text is (a document read with that encoding given says the same).
+    const size_t body = AfterDeclaration(text);
+    std::string wrapped;
+    wrapped.reserve(text.size() - body + 96);
+    wrapped.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?><").append(s_Cloud).append(">");
+    wrapped.append(text, body, std::string::npos).append("</").append(s_Cloud).append(">");
+    if (first.cacheFd >= 0 && (::ftruncate(first.cacheFd, 0) != 0 || ::lseek(first.cacheFd, 0, SEEK_SET) != 0))
+        first.cacheFd = -1;
+    return XMLLoadStreamOnce(wrapped, true, first) == typStream::loaded;
+}
+
+// The state of one reading of a structure text as a stream. The parser builds the document
+// as usual; as each child of a team's element ends, it is loaded, its elements exchanged
+// for their numbers and freed, so that the document never holds more than one such child.
+struct CCloud::CStreamRead
+{
+    CCloud& root;
+    CStreamFirst& first;
+    CCacheStream& cache;
+    xmlDoc* style;
+    int top;  // the teams' depth: 0, or 1 under the root element that holds teams side by side
+    xmlParserCtxt* ctxt = nullptr;
+    startElementNsSAX2Func start = nullptr;
+    endElementNsSAX2Func end = nullptr;
+    uint32_t place = 0;
+    std::unique_ptr<CTeamB> team;
+    xmlNode* teamElement = nullptr;
+    bool firstTeam = true;
+    bool placed = true;
+    typStream failed = typStream::loaded;
+
+    CStreamRead(CCloud& r, CStreamFirst& f, CCacheStream& c, xmlDoc* st, int t)
+        : root(r), first(f), cache(c), style(st), top(t)
+    {
+    }
+
+    static thread_local CStreamRead* s_Current;
+
+    void Fail(typStream why)
+    {
+        if (failed == typStream::loaded)
+            failed = why;
+        xmlStopParser(ctxt);
+    }
+
+    void ToPlace(CNodeB& n)
+    {
+        if (!XMLBoundToPlace(n))
+            placed = false;
+    }
+
+    // A team's element has begun: the team takes its attributes.
+    void Head(xmlNode* e)
+    {
+        team.reset(root.CreateTeam());
+        team->XMLLoadHeadG(e);
+        teamElement = e;
+        if (!firstTeam || !first.fix)
+            return;
+        // The team's values go into its start tag in the cache now and into the element
+        // itself when the document is next used.
+        std::unique_ptr<xmlNode, void (*)(xmlNode*)> head(xmlDocCopyNode(e, style, 2), xmlFreeNode);
+        if (!head)
+            return Fail(typStream::refused);
+        team->XMLBind(head.get());
+        first.fix(static_cast<CTeam&>(*team));
+        team->XMLUpdateG();
+        cache.Head(head.get());
+        team->XMLBind(e);
+        root.m_teamUpdateAtWake = true;
+    }
+
+    // The team element's children read so far, up to `last` (null: all), are loaded and go.
+    void Children(xmlNode* last)
+    {
+        while (xmlNode* c = teamElement->children)
+        {
+            if (c->type == XML_ELEMENT_NODE)
+            {
+                const size_t rooms = team->m_Child.size();
+                team->XMLLoadChildG(c);
+                auto toPlace = [this](CNodeB& n) { ToPlace(n); };
+                if (team->m_Child.size() > rooms)
+                    team->m_Child.back()->XMLForEach(toPlace);
+                else
+                    team->XMLForEachTable(toPlace);
+                if (!placed)
+                    return Fail(typStream::refused);
+            }
+            if (firstTeam)
+                cache.Child(c);
+            xmlUnlinkNode(c);
+            xmlFreeNode(c);
+            if (c == last)
+                break;
+        }
+    }
+
+    void TeamEnd()
+    {
+        Children(nullptr);
+        if (failed != typStream::loaded)
+            return;
+        team->XMLLoadTailG(teamElement);
+        team->SetStruct();
+        root.m_IdDB = XMLLoadInteger(teamElement, CTeamB::s_Pult, s_IdDB, 0);
+        // The team's own element is the last one still bound.
+        team->XMLForEach([this](CNodeB& n) {
+            if (n.XMLBoundElement() == teamElement)
+                ToPlace(n);
+            else if (n.XMLBoundElement() != nullptr)
+                placed = false;
+        });
+        if (!placed)
+            return Fail(typStream::refused);
+        if (firstTeam)
+            cache.End();
+        root.m_Child.push_back(team.release());
+        firstTeam = false;
+        teamElement = nullptr;
+    }
+
+    static void OnStart(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
+                        int namespaces, const xmlChar** nsList, int attributes, int defaulted, const xmlChar** attrList)
+    {
+        CStreamRead& s = *s_Current;
+        s.start(ctx, localname, prefix, uri, namespaces, nsList, attributes, defaulted, attrList);
+        xmlNode* e = s.ctxt->node;
+        if (s.failed != typStream::loaded || e == nullptr || e->type != XML_ELEMENT_NODE || e->_private != nullptr)
+            return;
+        e->_private = reinterpret_cast<void*>(static_cast<uintptr_t>(++s.place));
+        if (s.ctxt->nodeNr != s.top + 1 || s.team || !CNodeXML::IsElem(e, CTeamB::s_Pult))
+            return;
+        try
+        {
+            s.Head(e);
+        }
+        catch (...)
+        {
+            s.Fail(typStream::refused);
+        }
+    }
+
+    static void OnEnd(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri)
+    {
+        CStreamRead& s = *s_Current;
+        xmlNode* e = s.ctxt->node;
+        const int depth = s.ctxt->nodeNr;
+        s.end(ctx, localname, prefix, uri);
+        if (s.failed != typStream::loaded || !s.team || e == nullptr)
+            return;
+        try
+        {
+            if (depth == s.top + 2)
+                s.Children(e);
+            else if (depth == s.top + 1 && e == s.teamElement)
+                s.TeamEnd();
+        }
+        catch (...)
+        {
+            s.Fail(typStream::refused);
+        }
+    }
+
+    // A document type declaration: such a document is loaded whole.
+    static void OnSubset(void*, const xmlChar*, const xmlChar*, const xmlChar*)
+    {
+        s_Current->Fail(typStream::refused);
+    }
+};
+
+thread_local CCloud::CStreamRead* CCloud::CStreamRead::s_Current = nullptr;
+
+CCloud::typStream CCloud::XMLLoadStreamOnce(const std::string& source, bool wrapped, CStreamFirst& first)
+{
+    XMLRelease();
+    m_wrapped = false;
+    m_teamUpdateAtWake = false;
+    first.cache = CStreamFirst::cacheNone;
+
+    // Packed beside the reading: the text becomes the parked document.
+    std::vector<unsigned char> zip;
+    bool zipped = false;
+    std::thread packer([&] { zipped = park::Compress(source, zip); });
+    struct Join
+    {
+        std::thread& t;
+        ~Join()
+        {
+            if (t.joinable())
+                t.join();
+        }
+    } join{packer};
+
+    const std::string probe = DeclarationOf(source) + "<x/>";
+    std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> style(
+        xmlReadMemory(probe.data(), static_cast<int>(probe.size()), nullptr, nullptr, s_ParseOptions), xmlFreeDoc);
+    std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxt*)> ctxt(xmlNewParserCtxt(), xmlFreeParserCtxt);
+    if (!style || !ctxt || ctxt->sax == nullptr)
+        return typStream::notXml;
+    CCacheStream cache(first.fix ? first.cacheFd : -1, style.get());
+    CStreamRead s(*this, first, cache, style.get(), wrapped ? 1 : 0);
+    s.ctxt = ctxt.get();
+    s.start = ctxt->sax->startElementNs;
+    s.end = ctxt->sax->endElementNs;
+    ctxt->sax->startElementNs = &CStreamRead::OnStart;
+    ctxt->sax->endElementNs = &CStreamRead::OnEnd;
+    ctxt->sax->internalSubset = &CStreamRead::OnSubset;
+
+    std::vector<CHeldLine> held;
+    m_heldLog = &held;
+    auto giveUp = [&](typStream why) {
+        m_heldLog = nullptr;
+        s.team.reset();
+        while (!m_Child.empty())
+        {
+            CNodeTreeB* t = m_Child.back();
+            m_Child.pop_back();
+            delete t;
+        }
+        m_team = nullptr;
+        m_IdDB = 0;
+        m_teamUpdateAtWake = false;
+        return why;
+    };
+    CStreamRead::s_Current = &s;
+    xmlDoc* doc = nullptr;
+    {
+        // Each part of the document is freed once loaded, and the next part is built in the
+        // memory it leaves. glibc's fast bins keep such small blocks unmerged until a larger
+        // request merges them all at once, which happened again and again as parts came and
+        // went and doubled the load's time; without them the blocks merge as they are freed.
+        struct FastBinsOff
+        {
+            FastBinsOff() { mallopt(M_MXFAST, 0); }
+            ~FastBinsOff() { mallopt(M_MXFAST, s_DefaultMaxFast); }
+        } fastBinsOff;
+        // The parts are only read and written out, never edited: short texts may live in
+        // their nodes.
+        doc = xmlCtxtReadMemory(ctxt.get(), source.data(), static_cast<int>(source.size()), nullptr, nullptr,
+                                s_ParseOptions | XML_PARSE_COMPACT);
+    }
+    CStreamRead::s_Current = nullptr;
+    // What is left of the document: the elements around the teams and outside them.
+    xmlFreeDoc(doc);
+    if (s.failed != typStream::loaded)
+        return giveUp(s.failed);
+    if (doc == nullptr || s.team)
+        return giveUp(typStream::notXml);
+    packer.join();
+    if (!zipped)
+        return giveUp(typStream::refused);
+    m_heldLog = nullptr;
+    for (const CHeldLine& line : held)
+    {
+        if (line.err)
+            PutLogErr(line.text.c_str(), line.code, line.show);
+        else
+            PutLog(line.text.c_str(), line.show);
+    }
+    m_wrapped = wrapped;
+    XMLAdoptParked(std::move(zip), source.size());
+    if (!m_Child.empty() && Team(0)->m_Child.empty())
+        cache.Later();  // the control room made for it below is not in the bytes written
+    first.cache = cache.State();
+    XMLLoadDispDone(0);
+    return typStream::loaded;
 }
 
 void CCloud::XMLLoadFile(const std::string& path)
@@ -558,6 +992,7 @@ void CCloud::InitEmpty()
         return;
     XMLRelease();
     m_wrapped = false;
+    m_teamUpdateAtWake = false;
     auto* team = static_cast<CTeam*>(CreateTeam());
     m_Child.push_back(team);
     m_team = team;
@@ -637,7 +1072,12 @@ CStructCache::typCache CStructCache::Compare(const std::string& path, int lifts,
         return cacheAbsent;
     try
     {
-        cached.XMLLoadDispStructFile(path);
+        // Read as a stream like the server's text: a large cache's whole document is not
+        // needed to compare it or to work from it.
+        std::string text;
+        CCloud::CStreamFirst none;
+        if (!ReadWholeFile(path, text) || !cached.XMLLoadDispStream(text, none))
+            cached.XMLLoadDispStructFile(path);
     }
     catch (const ErrorXML& e)
     {
@@ -660,6 +1100,58 @@ CStructCache::typCache CStructCache::Compare(const std::string& path, int lifts,
 void CStructCache::LoadFetched(CCloud& root, std::string text, unsigned crc, const CCloud* cached, bool admin,
                                const std::string& path)
 {
+    // Read as a stream, the structure's whole document is never in memory beside the model;
+    // the cache file is written as the text is read.
+    CCloud::CStreamFirst first;
+    if (!admin)
+        first.fix = [&](CTeam& team) {
+            team.CRC = static_cast<int>(crc);
+            if (cached != nullptr && cached->m_team != nullptr && team.TypProfil <= 1)
+                team.MoveSettings(*cached->m_team);
+        };
+    bool streamed = false;
+    bool saveFailed = false;
+    if (!admin && !path.empty())
+    {
+        bool ran = false;
+        const bool kept = WritePrivateFileWith(path, [&](int fd) {
+            ran = true;
+            first.cacheFd = fd;
+            streamed = root.XMLLoadDispStream(text, first);
+            return streamed && first.cache == CCloud::CStreamFirst::cacheWritten;
+        });
+        first.cacheFd = -1;
+        if (!ran)
+        {
+            // No temporary file: the load goes on without writing the cache.
+            streamed = root.XMLLoadDispStream(text, first);
+            saveFailed = true;
+        }
+        else if (first.cache == CCloud::CStreamFirst::cacheFailed ||
+                 (first.cache == CCloud::CStreamFirst::cacheWritten && !kept))
+            saveFailed = true;
+    }
+    else
+        streamed = root.XMLLoadDispStream(text, first);
+    if (streamed)
+    {
+        std::string().swap(text);
+        if (root.m_team == nullptr)
+            return;
+        if (admin)
+        {
+            root.m_team->CRC = static_cast<int>(crc);
+            return;
+        }
+        if (saveFailed)
+            root.m_team->PutLog((DBString(L"Error save to ") + DBString(path)).c_str(), false);
+        else if (first.cache != CCloud::CStreamFirst::cacheWritten)
+        {
+            root.m_team->XMLUpdateG();
+            root.XMLSaveDispStructFile(path);
+        }
+        return;
+    }
     root.XMLLoadDispStructStr(std::move(text));
     if (root.m_team == nullptr)
         return;

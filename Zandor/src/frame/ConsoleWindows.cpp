@@ -184,6 +184,8 @@ void CConsoleWindows::CreateFrame()
     CCloud* model = m_Console.Model();
     const int lifts = model != nullptr && model->m_team != nullptr ? model->m_team->TotalLift() : 0;
     m_Core.BadLog->PutEvent("Main frame: " + std::to_string(lifts) + " lifts");
+    if (model != nullptr && model->XMLParked())
+        m_Core.BadLog->PutUtf8("Structure document parked: " + std::to_string(model->XMLParkedSize()) + " bytes");
     // Building and first drawing the views of a large structure free as much as they keep.
     m_Frame->Bind(wxEVT_IDLE, &CConsoleWindows::OnFrameIdle, this);
     CHeapTrim::Request();
