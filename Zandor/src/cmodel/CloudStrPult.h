@@ -149,6 +149,9 @@ private:
     };
     struct CStreamRead;
     typStream XMLLoadStreamOnce(const std::string& source, bool wrapped, CStreamFirst& first);
+    // Deletes the teams from the index `before` on (a load given up); the working team is
+    // the first one left.
+    void DropTeams(size_t before);
     // After a load of teams from the index `before` on: the working team, and a control
     // room for a team that has none.
     void XMLLoadDispDone(size_t before);

@@ -313,17 +313,22 @@ void CCloud::XMLLoadDisp()
     catch (...)
     {
         // A structure that cannot be loaded in full is not loaded at all.
-        while (m_Child.size() > before)
-        {
-            CNodeTreeB* t = m_Child.back();
-            m_Child.pop_back();
-            delete t;
-        }
-        m_team = m_Child.empty() ? nullptr : Team(0);
+        DropTeams(before);
         XMLRelease();
         throw;
     }
     XMLLoadDispDone(before);
+}
+
+void CCloud::DropTeams(size_t before)
+{
+    while (m_Child.size() > before)
+    {
+        CNodeTreeB* t = m_Child.back();
+        m_Child.pop_back();
+        delete t;
+    }
+    m_team = m_Child.empty() ? nullptr : Team(0);
 }
 
 void CCloud::XMLLoadDispDone(size_t before)
@@ -348,19 +353,6 @@ void CCloud::XMLLoadDispDone(size_t before)
 // ---- loading as a stream ---------------------------------------------------------------
 
 namespace {
-
-// The text's byte-order mark and XML declaration, if it has them.
-std::string DeclarationOf(const std::string& text)
-{
-    size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    if (text.compare(at, 5, "<?xml") == 0)
-    {
-        const size_t end = text.find("?>", at);
-        if (end != std::string::npos)
-            at = end + 2;
-    }
-    return text.substr(0, at);
-}
 
 // The structure cache file's bytes for the working team, written while the server's text is
 // read as a stream: the bytes DumpElement gives for the team's element once the document is
@@ -674,7 +666,7 @@ CCloud::typStream CCloud::XMLLoadStreamOnce(const std::string& source, bool wrap
         }
     } join{packer};
 
-    const std::string probe = DeclarationOf(source) + "<x/>";
+    const std::string probe = source.substr(0, AfterDeclaration(source)) + "<x/>";
     std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> style(
         xmlReadMemory(probe.data(), static_cast<int>(probe.size()), nullptr, nullptr, s_ParseOptions), xmlFreeDoc);
     std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxt*)> ctxt(xmlNewParserCtxt(), xmlFreeParserCtxt);
@@ -694,13 +686,7 @@ CCloud::typStream CCloud::XMLLoadStreamOnce(const std::string& source, bool wrap
     auto giveUp = [&](typStream why) {
         m_heldLog = nullptr;
         s.team.reset();
-        while (!m_Child.empty())
-        {
-            CNodeTreeB* t = m_Child.back();
-            m_Child.pop_back();
-            delete t;
-        }
-        m_team = nullptr;
+        DropTeams(0);
         m_IdDB = 0;
         m_teamUpdateAtWake = false;
         return why;
@@ -769,13 +755,7 @@ void CCloud::XMLLoadFile(const std::string& path)
         }
         catch (...)
         {
-            while (m_Child.size() > before)
-            {
-                CNodeTreeB* t = m_Child.back();
-                m_Child.pop_back();
-                delete t;
-            }
-            m_team = m_Child.empty() ? nullptr : Team(0);
+            DropTeams(before);
             XMLRelease();
             throw;
         }
