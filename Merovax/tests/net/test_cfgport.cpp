@@ -12,6 +12,9 @@
 
 #include <arpa/inet.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace merovaxtest;
 
 namespace {
@@ -93,6 +96,11 @@ TEST_F(CfgPortLoopback, EveryWayAnAnswerComes)
     }
     // A failure with an empty text (another status, not XML) writes nothing of its own.
     EXPECT_TRUE(m_Env.LogWith("CfgPort ").size() == 3u);
+    // The stand-in counts a connection as closed once its own thread has read the end of it,
+    // a moment after the client has let go.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (server->OpenConnections() != 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(server->OpenConnections(), 0) << "every connection was closed";
 }
 
