@@ -274,7 +274,9 @@ TEST_F(KordaleLinks, AV7UnitWithoutReportsIsPolledOverTheBusInsideV7Packets)
     ASSERT_TRUE(Start(V7Args(*unit)));
     CLift* lift = wxGetApp().Table().GetLift(0);
     ASSERT_TRUE(PumpUntil([&] { return lift->State.LvlExt == 2 && lift->State.CurLvl == 4; }));
-    EXPECT_GE(ext->InfoAsks(), 1) << "its capabilities asked for with the first poll";
+    // The information ask leaves in a V7 packet of its own beside the bus poll's: the unit may
+    // answer the poll before it has read the ask.
+    EXPECT_TRUE(PumpUntil([&] { return ext->InfoAsks() >= 1; })) << "its capabilities asked for with the first poll";
     EXPECT_GE(m_Model->Asks(10), 3);
     EXPECT_FALSE(lift->State.SupportsSubscription());
     EXPECT_TRUE(unit->Subscriptions().empty());
