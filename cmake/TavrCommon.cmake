@@ -110,14 +110,24 @@ function(tavr_layout_test name)
                                              TAVR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              TAVR_BINARY_DIR="${CMAKE_BINARY_DIR}")
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-  # One process per screen and language (TAVR_LAYOUT_LANG, see tavrlayout::Languages):
-  # a program's application object runs once per process.
+  # One process per screen, language (TAVR_LAYOUT_LANG, see tavrlayout::Languages) and
+  # window manager: a program's application object runs once per process. Each screen is
+  # checked bare and with a window manager (openbox), which places and decorates windows.
   foreach(screen ${TAVR_LAYOUT_SCREENS})
-    foreach(lang rus enu)
-      add_test(NAME ${name}_${screen}_${lang}
-               COMMAND ${CMAKE_SOURCE_DIR}/scripts/xvfb-screen ${screen} $<TARGET_FILE:${name}>)
-      set_tests_properties(${name}_${screen}_${lang} PROPERTIES LABELS layout TIMEOUT 300
-        ENVIRONMENT "TZ=Europe/Moscow;TAVR_LAYOUT_LANG=${lang};TAVR_LAYOUT_SHOTS=${CMAKE_BINARY_DIR}/screenshots/layout")
+    foreach(wm "" wm)
+      if(wm)
+        set(suffix "_wm")
+        set(wmopt --wm)
+      else()
+        set(suffix "")
+        set(wmopt)
+      endif()
+      foreach(lang rus enu)
+        add_test(NAME ${name}_${screen}${suffix}_${lang}
+                 COMMAND ${CMAKE_SOURCE_DIR}/scripts/xvfb-screen ${wmopt} ${screen} $<TARGET_FILE:${name}>)
+        set_tests_properties(${name}_${screen}${suffix}_${lang} PROPERTIES LABELS layout TIMEOUT 300
+          ENVIRONMENT "TZ=Europe/Moscow;TAVR_LAYOUT_LANG=${lang};TAVR_LAYOUT_SHOTS=${CMAKE_BINARY_DIR}/screenshots/layout")
+      endforeach()
     endforeach()
   endforeach()
 endfunction()

@@ -307,7 +307,10 @@ std::vector<bool> Languages()
 std::string ScreenName()
 {
     const wxRect g = wxDisplay(0u).GetGeometry();
-    return std::to_string(g.width) + "x" + std::to_string(g.height);
+    // The same screen with a window manager on it (scripts/xvfb-screen --wm) is a case
+    // of its own: its pictures and messages must not be taken for the bare screen's.
+    const char* wm = std::getenv("TAVR_LAYOUT_WM");
+    return std::to_string(g.width) + "x" + std::to_string(g.height) + (wm && *wm ? std::string("-") + wm : "");
 }
 
 bool LayoutShot(wxTopLevelWindow* window, const std::string& name)
