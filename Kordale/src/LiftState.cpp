@@ -102,6 +102,8 @@ int CLiftState::LvlErr() const
 
 bool CLiftState::IsGood() const
 {
+    if (LinkLost)
+        return false;
     if (LvlExt == 1 || LvlExt == 2)
         return !Sost.tstBit(42) && PowerOff == 0 && !IsDamage;
     return PowerOff == 0 && LvlErr() == 0;
@@ -314,6 +316,31 @@ void CLiftState::ClearForLost()
     LvlExt = -1;
     NeedPar = true;
 }
+
+bool CLiftState::LoseLink(Changes& changes)
+{
+    if (LinkLost)
+        return false;
+    LinkLost = true;
+    changes.update = true;
+    changes.Event(ID_INVALIDATE);
+    return true;
+}
+
+void CLiftState::Heard(Changes& changes)
+{
+    if (!LinkLost)
+        return;
+    LinkLost = false;
+    ClearForLost();
+    changes.back = true;
+    changes.update = true;
+    changes.Event(ID_INVALIDATE);
+}
+
+bool CLiftState::ShowsNoLink() const { return LinkLost || Sost.tstBit(42); }
+
+bool CLiftState::ShowsNoInfo() const { return Sost.tstBit(41) || (!Reported && !LinkLost); }
 
 void CLiftState::ApplyState(const CSostDev& sost, Changes& changes)
 {

@@ -1,4 +1,5 @@
 // How the monitor reads a V7 unit's reports into a lift, and when it polls.
+#include "DisplayRules.h"
 #include "KordaleRes.h"
 #include "LiftLink.h"
 #include "LiftState.h"
@@ -20,6 +21,8 @@
 #include <string>
 
 namespace {
+
+using Events = std::vector<int>;
 
 TEST(LiftDecoding, DoorMotionAndLoadCodes)
 {
@@ -385,6 +388,61 @@ TEST(LiftGoodState, SeverityAndGoodStateByUnitKind)
     }
 }
 
+// The cabin picture of a unit as the monitor knows it: one that has never answered shows no
+// information, one that stopped answering shows no link (and the alarm colour) until it
+// answers again; it used to stay a normal cabin at its last floor, or at floor 1.
+TEST(LiftLostState, NeverAnsweredAndLostUnitsAreNoNormalCabins)
+{
+    auto picture = [](const CLiftState& s) {
+        return CDisplayRules::StatePicture(s.Move, s.Door, s.Load, s.PowerOff, s.ShowsNoLink(), s.ShowsNoInfo());
+    };
+    CLiftState s;
+    EXPECT_EQ(picture(s), 10) << "never answered: no information";
+    EXPECT_TRUE(s.IsGood());
+
+    std::vector<DBString> bad;
+    std::vector<unsigned char> status(15, 0);
+    status[2] = 3;  // floor 3
+    status[3] = 2;  // door open
+    s.ApplyReport(Report({Sub(1, status)}), bad);
+    s.UnitFlags = 64;
+    s.DrawnGood = s.IsGood();
+    EXPECT_EQ(picture(s), 3) << "doors open";
+
+    CLiftState::Changes lost;
+    ASSERT_TRUE(s.LoseLink(lost));
+    EXPECT_EQ(picture(s), 11);
+    EXPECT_FALSE(s.IsGood()) << "drawn in the alarm colour";
+    EXPECT_EQ(lost.events, Events{ID_INVALIDATE});
+    EXPECT_TRUE(lost.update);
+    CLiftState::Changes again;
+    EXPECT_FALSE(s.LoseLink(again)) << "lost once until it answers";
+    EXPECT_TRUE(again.events.empty());
+
+    // It answers: what it said before the loss is forgotten, as when a relay says the link
+    // is back, and its report is taken afresh.
+    CLiftState::Changes back;
+    s.Heard(back);
+    EXPECT_TRUE(back.back);
+    EXPECT_EQ(back.events, Events{ID_INVALIDATE});
+    EXPECT_FALSE(s.LinkLost);
+    EXPECT_TRUE(s.IsGood());
+    EXPECT_EQ(s.UnitFlags, 0u);
+    EXPECT_TRUE(s.NeedPar);
+    EXPECT_EQ(s.Door, 4);
+    s.ApplyReport(Report({Sub(1, status)}), bad);
+    EXPECT_EQ(picture(s), 3);
+    CLiftState::Changes quiet;
+    s.Heard(quiet);
+    EXPECT_FALSE(quiet.back) << "a unit that was not lost is not back";
+
+    // A unit lost before it ever answered: no link, not no information.
+    CLiftState never;
+    CLiftState::Changes c;
+    never.LoseLink(c);
+    EXPECT_EQ(picture(never), 11);
+}
+
 
 
 using Asks = std::vector<CLiftState::Ask>;
@@ -407,8 +465,6 @@ struct EnglishTexts
     }
     tavrtest::ScopedHome home;
 };
-using Events = std::vector<int>;
-
 // A state message with the given state bits (41 and 42 in the relay's information bytes).
 CMes StateMesInfo(const std::vector<int>& bits)
 {
