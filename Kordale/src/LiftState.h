@@ -199,6 +199,10 @@ struct CLiftState
     static int LoadFromValue(int value);
 
 private:
+    // Marks the unit as having reported; true for its first report, which replaces the
+    // picture of a unit that has not answered yet (a redraw, even when it changes nothing
+    // else).
+    bool TakeReported();
     void ApplyStatus(const CMes& m, Changes& changes);
     void ApplyFloor(const CMes& m, Changes& changes);
     void ApplyKey(const CMes& m, Changes& changes);

@@ -668,6 +668,7 @@ TEST(LiftBusStatus, RedrawEventsOfAStatus)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CLiftState s;
+        s.Reported = true;
         s.Levels = c.levels;
         s.CurLvl = c.curLvl;
         s.PowerOff = c.powerOff;
@@ -675,6 +676,14 @@ TEST(LiftBusStatus, RedrawEventsOfAStatus)
         const CLiftState::Changes ch = s.ApplyBus(BusReply(10, c.data));
         EXPECT_EQ(ch.events, c.events);
         EXPECT_TRUE(ch.update) << "the control dialog follows every status";
+        // The unit's first report redraws the cabin even when it changes nothing else: the
+        // picture of a unit that has not answered goes (it used to stay).
+        CLiftState first;
+        first.Levels = c.levels;
+        first.CurLvl = c.curLvl;
+        first.PowerOff = c.powerOff;
+        first.DrawnGood = c.drawnGood;
+        EXPECT_FALSE(first.ApplyBus(BusReply(10, c.data)).events.empty());
     }
 
     // The lost-link bits of the state ask for the parameters again at each status.
@@ -747,6 +756,7 @@ TEST(LiftBusFloor, FloorRepliesByStatusLevel)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CLiftState s;
+        s.Reported = true;
         s.LvlExt = c.lvlExt;
         s.Levels = c.levels;
         s.CurLvl = c.curLvl;
@@ -763,6 +773,9 @@ TEST(LiftBusFloor, FloorRepliesByStatusLevel)
     }
     CLiftState s;
     EXPECT_TRUE(s.ApplyBus(BusReply(5, {1, 0, 0})).events.empty()) << "an unreadable floor reply";
+    std::vector<unsigned char> none(12, 0);
+    none[5] = 8;
+    EXPECT_EQ(s.ApplyBus(BusReply(5, none)).events, Events{ID_DRAW_LIFT}) << "a first reply without a floor redraws";
 }
 
 TEST(LiftPolling, PollPlanByLevelSubscriptionAndCount)
