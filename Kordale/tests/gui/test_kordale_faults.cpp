@@ -245,8 +245,8 @@ TEST_F(KordaleFaults, ALaunchNamingNoReachableLiftSaysSoAndFollowsNone)
 // A unit that stops answering: the operator is told in a box with OK (error icon) once, within
 // the cycle's subscription and its resends, and from then until the unit answers again its
 // lift is drawn without link; it used to stay a green normal lift for minutes, with only a
-// notice that closed itself. The resends are made quicker here (the cycle itself is not
-// waited for: its subscription is asked for at once).
+// notice that closed itself. The cycle itself is not waited for (its subscription is asked
+// for at once); its resends are, two seconds apart.
 TEST_F(KordaleFaults, AUnitThatStopsAnsweringIsOneBoxAndDrawnWithoutLinkUntilItAnswers)
 {
     CLiftUnit& unit = StartUnit();
@@ -259,11 +259,10 @@ TEST_F(KordaleFaults, AUnitThatStopsAnsweringIsOneBoxAndDrawnWithoutLinkUntilItA
     EXPECT_TRUE(lift->State.IsGood());
     m_Boxes.Clear();
 
-    CSendV7& send = lift->Link->Link().m_SendNet;
-    send.m_TimeRepeat = 100;
     unit.SetSilent(true);
     lift->Link->Poll(lift->State, CLiftPoll::Clock::now() + std::chrono::hours(1));
-    ASSERT_TRUE(PumpUntil([&] { return m_Boxes.Count() > 0; }, std::chrono::seconds(20))) << Log();
+    // Two packets given up after five sends each.
+    ASSERT_TRUE(PumpUntil([&] { return m_Boxes.Count() > 0; }, std::chrono::seconds(40))) << Log();
     const TavrMessageBoxCall box = m_Boxes.Calls()[0];
     EXPECT_EQ(box.text, "Not lint with device LB 3 Silent");
     EXPECT_EQ(box.caption, "Kordale");
