@@ -146,6 +146,7 @@ bool IdrellApp::OnInit()
 {
     m_Ended = false;
     g_StringENU = false;
+    CAppStartUI::SetWindowClass(*this, App);
     const std::string lang = CAppStartUI::SetLocales();
     CAppStart::InitXml(XmlMessages);
     CAppStart::SetDefLanguage();

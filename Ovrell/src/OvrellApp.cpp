@@ -89,7 +89,7 @@ bool Application::Start(const std::vector<std::string>& args)
     CAppStart::InitXml(XmlMessages);
     for (auto kind : {TAVRPath::Root, TAVRPath::Logs, TAVRPath::Etc})
         CAppStart::MakeDirs(TAVRPath::GetPath(kind));
-    SetAppName(COvrellCore::App);
+    CAppStartUI::SetWindowClass(*this, COvrellCore::App);
     SetVendorName("TAVR");
     auto* config = new wxFileConfig(COvrellCore::App, "TAVR",
                                     wxString::FromUTF8(TAVRPath::GetPath(TAVRPath::Etc) + "config.ini"), wxString(),

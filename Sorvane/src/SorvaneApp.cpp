@@ -202,6 +202,7 @@ std::string SorvaneApp::PathFile() { return CAppStart::Home() + "/TAVR/NVRAM/"; 
 bool SorvaneApp::OnInit()
 {
     g_StringENU = false;
+    CAppStartUI::SetWindowClass(*this, App);
     const std::string lang = CAppStartUI::SetLocales();
     CAppStart::InitXml(XmlMessages);
     m_Opt = CSorvaneOpt();

@@ -5,6 +5,8 @@
 #include <locale>
 #include <stdexcept>
 
+#include <glib.h>
+
 #include <wx/display.h>
 #include <wx/filename.h>
 
@@ -56,6 +58,10 @@ bool TabviewApp::OnInit()
     SetVendorName("TAVR");
     SetAppName("Tabview");
     SetAppDisplayName("Tabview");
+    // A task bar links a running viewer to its menu entry by its windows' class: the
+    // toolkit gives them the display name as their class (the entry's StartupWMClass) and
+    // GLib's program name, the entry's name, as their instance.
+    g_set_prgname("tavr-tabview");
 
     std::vector<std::string> args;
     for (int k = 1; k < argc; ++k)

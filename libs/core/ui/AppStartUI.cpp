@@ -5,9 +5,12 @@
 #include "base/ClientCFG.h"
 #include "base/Secrets.h"
 
+#include <cctype>
 #include <clocale>
 #include <cstdlib>
 #include <memory>
+
+#include <glib.h>
 
 #include <wx/app.h>
 #include <wx/fileconf.h>
@@ -85,13 +88,29 @@ bool CAppStartUI::LanguageEnglish() { return s_Language == 1; }
 void CAppStartUI::SetNames(wxApp& app, const char* application)
 {
     app.SetVendorName("TAVR");
-    app.SetAppName(application);
+    SetWindowClass(app, application);
     // The toolkit would also find the home directory by itself; naming the file here
     // keeps it in HOME (which tests replace) and keeps the system-wide file out.
     const wxString file = wxString::FromUTF8(CAppStart::Home() + "/." + application);
     delete wxConfigBase::Set(new wxFileConfig(application, "TAVR", file, wxEmptyString, wxCONFIG_USE_LOCAL_FILE));
     // Every window the program shows fits the screen's work area.
     InstallWindowFit();
+}
+
+std::string CAppStartUI::WindowClass(const char* application)
+{
+    std::string name = "tavr-";
+    for (const char* c = application; *c != '\0'; ++c)
+        name += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    return name;
+}
+
+void CAppStartUI::SetWindowClass(wxApp& app, const char* application)
+{
+    // The toolkit gives each top-level window the application's (display) name as its
+    // class and GLib's program name as its instance.
+    app.SetAppName(wxString::FromUTF8(application));
+    g_set_prgname(WindowClass(application).c_str());
 }
 
 void CAppStartUI::FlushConfig()

@@ -39,10 +39,21 @@ public:
     // The language SetLanguage set last: true for English.
     static bool LanguageEnglish();
 
-    // Names the application (vendor "TAVR") and installs its settings store, the file
-    // HOME/.<application> (never the system-wide one), as the toolkit's settings store.
-    // It also fits every window the program shows to the screen (InstallWindowFit).
+    // Names the application (vendor "TAVR", SetWindowClass) and installs its settings
+    // store, the file HOME/.<application> (never the system-wide one), as the toolkit's
+    // settings store. It also fits every window the program shows to the screen
+    // (InstallWindowFit).
     static void SetNames(wxApp& app, const char* application);
+
+    // The names the desktop knows the program's windows by, so that a task bar links a
+    // running window to its menu entry and icon: the application's name (the toolkit
+    // gives it to every window as its class, WM_CLASS "Zandor", which the entry names as
+    // its StartupWMClass) and the program name, the entry's own name ("tavr-zandor"), which
+    // the windows carry as their instance under X and as their application id under
+    // Wayland. Called before the first window is made.
+    static void SetWindowClass(wxApp& app, const char* application);
+    // The entry's name: "tavr-zandor" for "Zandor".
+    static std::string WindowClass(const char* application);
 
     // Writes the settings store to its file; it is created first when nothing has used
     // it yet.
