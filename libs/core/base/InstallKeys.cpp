@@ -6,8 +6,12 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -75,6 +79,8 @@ enum : unsigned short
     IDS_KEYS_ODD_HEX = 43904,
     IDS_KEYS_NOT_HEX = 43905,
     IDS_KEYS_LENGTH = 43906,
+    IDS_KEYS_NO_ACCESS_GROUP = 43907,
+    IDS_KEYS_NO_ACCESS = 43908,
 };
 
 // A refusal in the program's language, the key's name and then each value in place of its
@@ -103,6 +109,39 @@ enum : unsigned short
     throw ErrorXML(text.c_str());
 }
 
+// The group whose members may read `file`, when its mode lets the group read it and the
+// group is not root's: the group an administrator adds an account to.
+std::string ReadingGroup(const std::string& file)
+{
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || (st.st_mode & S_IRGRP) == 0 || st.st_gid == 0)
+        return {};
+    std::vector<char> buf(16384);
+    struct group entry {};
+    struct group* found = nullptr;
+    if (::getgrgid_r(st.st_gid, &entry, buf.data(), buf.size(), &found) != 0 || found == nullptr ||
+        found->gr_name == nullptr)
+        return {};
+    return found->gr_name;
+}
+
+// A file the account may not read is told as what it is, a permission, and with the group
+// that gives it (the machine's keys are root's and their group's, 0640), not as a broken file.
+void RefuseUnreadable(const std::string& file, const char* name)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    if (errno != EACCES && errno != EPERM)
+        return;
+    const std::string group = ReadingGroup(file);
+    if (!group.empty())
+        Fail(IDS_KEYS_NO_ACCESS_GROUP, name, {file, group, group});
+    Fail(IDS_KEYS_NO_ACCESS, name, {file});
+}
+
 struct DocFree
 {
     void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
@@ -118,6 +157,7 @@ void Load(KeysCache& c, const char* name)
         Fail(IDS_KEYS_NO_FILE, name,
              {home.empty() ? std::string("$HOME") + CInstallKeys::s_FileTail : home, c.systemFile});
     }
+    RefuseUnreadable(file, name);
     // No error output from the parser: its messages quote the offending line, which
     // would put key bytes on the error stream.
     std::unique_ptr<xmlDoc, DocFree> doc(

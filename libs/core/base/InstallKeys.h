@@ -8,7 +8,9 @@
 // digits (scripts/make-keys writes a fresh random set).
 //
 // A missing file or value, bad hexadecimal or a wrong length throws ErrorXML whose text
-// names the file and the value. The values themselves never appear in any text.
+// names the file and the value; a file the account may not read says that it is a
+// permission and names the group whose members read it. The values themselves never
+// appear in any text.
 
 #include <cstddef>
 #include <cstdint>

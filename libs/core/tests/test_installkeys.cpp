@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -134,6 +137,112 @@ TEST(InstallKeys, BrokenFilesGiveClearErrors)
         EXPECT_NE(text.find(KeysFile(home)), std::string::npos) << c.what << ": " << text;
         EXPECT_EQ(text.find(secret.substr(0, 12)), std::string::npos) << c.what << ": " << text;
     }
+}
+
+namespace {
+
+// What an account that may not read the keys file is told. Root reads any file, so as root
+// the reading runs in a child process as the account nobody (uid and gid 65534, no other
+// groups).
+std::string RefusalOfUnreadable()
+{
+    if (::geteuid() != 0)
+        return ErrorText("DispMask", 16);
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return "no pipe";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string text = "cannot become nobody";
+        if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0) {
+            try {
+                CInstallKeys::Get("DispMask", 16);
+                text = "no error";
+            } catch (const ErrorXML& e) {
+                text = e.m_Text.ToStr();
+            }
+        }
+        const ssize_t n = ::write(fds[1], text.data(), text.size());
+        ::_exit(n < 0 ? 1 : 0);
+    }
+    ::close(fds[1]);
+    std::string text;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return text;
+}
+
+// A group the reading account is not in: any but root's and nobody's (as root), the
+// account's own (otherwise, where the owner's missing right is what refuses).
+gid_t OtherGroup()
+{
+    if (::geteuid() != 0)
+        return ::getegid();
+    gid_t gid = 0;
+    ::setgrent();
+    while (struct group* g = ::getgrent())
+        if (g->gr_gid != 0 && g->gr_gid != 65534) {
+            gid = g->gr_gid;
+            break;
+        }
+    ::endgrent();
+    return gid;
+}
+
+std::string GroupName(gid_t gid)
+{
+    const struct group* g = ::getgrgid(gid);
+    return g != nullptr ? g->gr_name : "";
+}
+
+}  // namespace
+
+// The machine's keys are root's and their group's (0640): an account outside the group is
+// told that it lacks the permission and which group gives it, not that the file is broken.
+TEST(InstallKeys, AnUnreadableFileIsToldAsAPermissionWithItsGroup)
+{
+    ScopedHome home;
+    // A folder every account may pass through; the home's own keys file does not exist.
+    ASSERT_EQ(::chmod(home.Path().c_str(), 0711), 0);
+    const std::string file = home.Path() + "/system/TAVRKeys.xml";
+    tavrtest::WriteFile(file, tavrtest::ReadFile(tavrtest::WriteTestKeys(home.Path() + "/other")), 0640);
+    ASSERT_EQ(::chmod((home.Path() + "/system").c_str(), 0755), 0);
+    CInstallKeys::SetSystemFile(file);
+    const gid_t gid = OtherGroup();
+    ASSERT_NE(gid, 0u) << "no group to give the file";
+    const std::string group = GroupName(gid);
+    ASSERT_FALSE(group.empty());
+    ASSERT_EQ(::chown(file.c_str(), ::geteuid(), gid), 0);
+    ASSERT_EQ(::chmod(file.c_str(), ::geteuid() == 0 ? 0640 : 0040), 0);
+
+    tavrtest::ResetStringTables();
+    TAVRKeysLib_rc();
+    TAVRKeysLibENU_rc();
+    g_StringENU = true;
+    EXPECT_EQ(RefusalOfUnreadable(), "Installation key DispMask: no permission to read file " + file +
+                                         ". The members of the group " + group +
+                                         " read it: add the account to that group (sudo usermod -aG " + group +
+                                         " NAME) and log in again");
+    g_StringENU = false;
+    CInstallKeys::Reset();
+    EXPECT_EQ(RefusalOfUnreadable(), "Ключ установки DispMask: нет права на чтение файла " + file +
+                                         ". Его читают участники группы " + group +
+                                         ": добавьте учётную запись в эту группу (sudo usermod -aG " + group +
+                                         " ИМЯ) и войдите в систему заново");
+
+    // A file that no group reads (a user's own keys, 0600): the permission alone.
+    ASSERT_EQ(::chmod(file.c_str(), ::geteuid() == 0 ? 0600 : 0000), 0);
+    CInstallKeys::Reset();
+    g_StringENU = true;
+    EXPECT_EQ(RefusalOfUnreadable(), "Installation key DispMask: no permission to read file " + file);
+    g_StringENU = false;
+    tavrtest::ResetStringTables();
+    CInstallKeys::SetSystemFile("");
 }
 
 // A program with its tables filled refuses in its own language; the file and the value are

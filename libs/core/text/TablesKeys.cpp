@@ -1,5 +1,5 @@
 // The refusals of the installation keys file (TAVRKeys.xml), in both languages: a program
-// that cannot read a key says why in its own language. Ids 43900 to 43906; each text takes
+// that cannot read a key says why in its own language. Ids 43900 to 43908; each text takes
 // the key's name and then the values of its case.
 #include "text/StringTable.h"
 
@@ -25,6 +25,12 @@ const KeyRow s_KeyRows[] = {
      "Installation key %s: value in %s holds a character that is not a hexadecimal digit"},
     {43906, "Ключ установки %s: значение в файле %s содержит байтов: %s, ожидается %s",
      "Installation key %s: value in %s has %s bytes, %s expected"},
+    {43907,
+     "Ключ установки %s: нет права на чтение файла %s. Его читают участники группы %s: добавьте учётную запись "
+     "в эту группу (sudo usermod -aG %s ИМЯ) и войдите в систему заново",
+     "Installation key %s: no permission to read file %s. The members of the group %s read it: add the account "
+     "to that group (sudo usermod -aG %s NAME) and log in again"},
+    {43908, "Ключ установки %s: нет права на чтение файла %s", "Installation key %s: no permission to read file %s"},
 };
 
 }  // namespace
