@@ -58,7 +58,10 @@
 #   demo_home [LANG]              HOME=$DEMO/home with TAVR/etc: installation keys through
 #                                 scripts/make-keys, TAVRClient.xml with the language (rus|enu,
 #                                 default from --enu) written the way the settings
-#                                 configurator (Fennor) writes it; TAVR_DATA_DIR is the
+#                                 configurator (Fennor) writes it; USER is the demo folder's
+#                                 name, so that what a program names after its user (the
+#                                 monitor's shared-memory block) is the demo's own and no
+#                                 program of the real user, nor another demo, meets it; TAVR_DATA_DIR is the
 #                                 build's data; the build's program folders go on PATH, so a
 #                                 starter finds the tools by their bare names; the working
 #                                 folder becomes $DEMO (where file choosers open)
@@ -203,6 +206,8 @@ demo_home() {
     export XAUTHORITY="$HOME/.Xauthority"
   fi
   export HOME="$DEMO/home"
+  export USER
+  USER=$(basename "$DEMO")
   unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME
   unset TAVR_PASSWORD TAVR_UNIT_KEY ZANDOR_PASSWORD
   mkdir -p "$HOME/TAVR/etc"

@@ -6,6 +6,8 @@
 // It takes the tools' links on ::1 and 127.0.0.1 (one port), prints "port <n>" and then
 // reads commands from standard input:
 //   ggs on|off, silent on|off, close, quit
+// and, ending, prints what it took: "links N iap N restarts N" (the tools' links, the IAP
+// requests it answered, the restarts it was asked for).
 #include "BusRelay.h"
 
 #include "base/ErrorXML.h"
@@ -50,6 +52,8 @@ int main(int argc, char** argv)
         else if (line == "close")
             relay.CloseLink();
     }
+    std::printf("links %d iap %d restarts %d\n", relay.Links(), relay.IapAnswers(), relay.Restarts());
+    std::fflush(stdout);
     relay.Stop();
     return 0;
 }

@@ -49,6 +49,12 @@ int CBusRelay::Restarts()
 
 int CBusRelay::Links() { return m_Links->Count(); }
 
+int CBusRelay::IapAnswers()
+{
+    std::lock_guard lk(m_Mutex);
+    return m_IapAnswers;
+}
+
 std::vector<int> CBusRelay::Types()
 {
     std::lock_guard lk(m_Mutex);
@@ -120,6 +126,10 @@ void CBusRelay::Answer(const CMes& in, std::vector<CMes>& out)
         int k = IapAnswerV5(m_SlotIap, chars, n, ans + 1, 55);
         if (k <= 0)
             return;
+        {
+            std::lock_guard lk(m_Mutex);
+            ++m_IapAnswers;
+        }
         ans[0] = 1;
         out.emplace_back(in.m_OrigUM, in.m_OrigSlot, m_Unit, m_Slot, CMes::mesServiceReply, ans, k + 1);
         return;
@@ -217,6 +227,10 @@ void CBusRelay::AnswerUnit(const CMes& in, std::vector<CMes>& out)
         const int k = IapAnswerV5(m_Iap, in.m_Mes + 8, in.m_Len - 8, p, 52);
         if (k <= 0)
             return;
+        {
+            std::lock_guard lk(m_Mutex);
+            ++m_IapAnswers;
+        }
         n = k + 1;
     } else {
         return;

@@ -74,6 +74,7 @@ public:
     std::vector<std::string> Log();
     int Restarts();
     int Links();
+    int IapAnswers();  // IAP requests answered, the unit's and the slot's
     std::vector<int> Types();  // types of the bus messages received, in order
 
     // Used by the relay's session.
@@ -92,4 +93,5 @@ private:
     std::vector<std::string> m_Log;
     std::vector<int> m_Types;
     int m_Restarts = 0;
+    int m_IapAnswers = 0;
 };

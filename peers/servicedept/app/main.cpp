@@ -23,9 +23,19 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
     {
         const std::string a = argv[i];
+        // Values are glued to their letters: "-o /tmp/x" would write nowhere and say nothing.
         if (a.size() < 2 || a[0] != '-')
-            continue;
+        {
+            std::fprintf(stderr, "servicedept: %s is no option; a value is glued to its letter (-o/tmp/service)\n",
+                         a.c_str());
+            return 2;
+        }
         const std::string v = a.substr(2);
+        if (v.empty() && a[1] != 'p')
+        {
+            std::fprintf(stderr, "servicedept: %s needs its value glued to it (-o/tmp/service)\n", a.c_str());
+            return 2;
+        }
         switch (a[1])
         {
         case 'p': opt.port = std::atoi(v.c_str()); break;

@@ -29,6 +29,22 @@ TEST_P(BusRelayProcess, AnswersTheUnitAndTheSlot)
     });
 }
 
+// Ending, it says what it took: the demo of the programmer reads the IAP requests answered.
+TEST_P(BusRelayProcess, EndingTellsTheIapRequestsItAnswered)
+{
+    // The slot's IAP service (46, service 1): the general parameters (header 01 00 00 00).
+    const peertest::Bytes mes = {0x00, 0x0F, 0x00, 0x07, 0x00, 0x2E, 0x01, 0x01, 0x00, 0x00, 0x00};
+    ASSERT_TRUE(m_Tool->Send(peertest::Cat({{0xF7, static_cast<unsigned char>(mes.size() + 1)}, mes})));
+    const peertest::Bytes answer = m_Tool->Receive();
+    ASSERT_GT(answer.size(), 8u);
+    EXPECT_EQ(answer[7], 0x0E);  // a service reply
+    m_Relay->WriteLine("quit");
+    EXPECT_EQ(m_Relay->ReadLineWith("links "), "links 1 iap 1 restarts 0");
+    m_Relay->CloseInput();
+    EXPECT_EQ(m_Relay->Wait(), 0);
+    m_Relay.reset();
+}
+
 TEST_P(BusRelayProcess, ClosesTheToolsLinkWhenAsked)
 {
     ExpectAnswers({{"slot state", {0x38, 0x07}, {0x18, 0x00, 0x02, 0x03, 0x05, 0x05}}});

@@ -43,6 +43,21 @@ protected:
     int m_Port = 0;
 };
 
+// A value set apart from its letter ("-o /tmp/service") would write nowhere and say
+// nothing: it is refused with the glued form, and the program serves nothing.
+TEST(ServiceDeptArguments, AValueSetApartFromItsLetterIsRefused)
+{
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-o", "/tmp/service"}, std::vector<std::string>{"/tmp/service"}}) {
+        tavrtest::PeerProcess p(TAVR_BINARY_DIR "/peers/servicedept/servicedept", args);
+        const int status = p.Wait(10000);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        EXPECT_NE(p.ErrorText().find("-o/tmp/service"), std::string::npos) << p.ErrorText();
+        EXPECT_EQ(p.ReadLine(200), "");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Loopback, ServiceDeptProcess, ::testing::Values("127.0.0.1", "::1"),
                          [](const auto& info) { return info.param == "::1" ? "IPv6" : "IPv4"; });
 
