@@ -11,13 +11,10 @@
 #include <string>
 
 #include "Field.h"
+#include "shared/Utils.h"
 
 class CAtomicFile;
 
-// UTF-8 bytes of a wide text (characters UTF-8 cannot encode become "?").
-std::string WideToUtf8(const std::wstring& s);
-// Wide text of a UTF-8 byte text, decoded the way the readers decode files.
-std::wstring Utf8ToWide(const std::string& s);
 // Writes a wide text to standard output in the encoding of the locale.
 void ConsoleWrite(const std::wstring& s);
 
