@@ -5,6 +5,7 @@
 #include "QuenbyRes.h"
 #include "QuenbyValidators.h"
 
+#include "file/testing/WriteFaults.h"
 #include "support/TestHome.h"
 #include "text/StringTable.h"
 
@@ -109,6 +110,11 @@ TEST(Image, SaveWritesTheBareImage)
     ASSERT_EQ(bytes.size(), 3072u);
     EXPECT_EQ(bytes.find_first_not_of('\xFF'), std::string::npos);
     EXPECT_FALSE(m.Save((home.Path() + "/no/such/dir/x").c_str(), nullptr));
+
+    writefaults::Target t;
+    t.name = "image.bin";
+    t.save = [&m](const std::string& p) { return m.Save(p.c_str(), nullptr); };
+    writefaults::ExpectOldFileKept(t);
 }
 
 TEST(Image, SettingsEncodings)

@@ -123,7 +123,8 @@ TEST(WavFileWriter, HeaderSizesAndLifecycle)
         EXPECT_FALSE(std::filesystem::exists(dir + "bad.wav"));
     }
     WavFile w;
-    EXPECT_EQ(ErrorOf([&] { w.Init(dir + "none/x.wav", VoiceWavHeader()); }), "Failed to open file: " + dir + "none/x.wav");
+    EXPECT_EQ(ErrorOf([&] { w.Init(dir + "none/x.wav", VoiceWavHeader()); }),
+              "Файл не сохранён: " + dir + "none/x.wav - папка не существует");
     EXPECT_EQ(ErrorOf([&] { w.AppendData(block.data(), 1); }), "WavFile not ready for writing");
 }
 
@@ -259,5 +260,6 @@ TEST(SavedVoiceExport, RecordsFilesAndTheFramesKinds)
     rpt::VoiceWork(noDir.R, rows, decoder, home.Path() + "/missing/", 10);
     EXPECT_EQ(noDir.Text(), "$1;1$2;" + addr2 +
                                 "$3;05.03.2024 23:00:00 $4;60$5;W0000002_20240305_230000.wav$6;Иванова@\n"
-                                "$5;Failed to open file: " + home.Path() + "/missing/W0000002_20240305_230000.wav@\n");
+                                "$5;Файл не сохранён: " + home.Path() + "/missing/W0000002_20240305_230000.wav - папка не "
+                                "существует@\n");
 }

@@ -1,5 +1,7 @@
 #include "ParamWords.h"
 
+#include "file/AtomicFile.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -243,6 +245,12 @@ std::vector<std::uint8_t> SaveBytes(const WordMap& m)
         out.push_back(static_cast<std::uint8_t>(w >> 8));
     }
     return out;
+}
+
+int SaveWordsFile(const std::string& path, const WordMap& m)
+{
+    const std::vector<std::uint8_t> bytes = SaveBytes(m);
+    return CAtomicFile::WriteWhole(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 WordMap LoadBytes(const std::vector<std::uint8_t>& bytes)

@@ -96,6 +96,8 @@ std::string TimeText(int row, int code, const std::string& seconds);
 
 // Every word of the map in ascending index, low byte first.
 std::vector<std::uint8_t> SaveBytes(const WordMap& m);
+// Writes them to the file, whole or not at all; 0, or the error number.
+int SaveWordsFile(const std::string& path, const WordMap& m);
 // The words of a file: every complete pair of bytes, at most the 32 words of a unit (a
 // longer file never reaches unit memory past the parameter words).
 WordMap LoadBytes(const std::vector<std::uint8_t>& bytes);

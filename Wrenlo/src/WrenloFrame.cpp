@@ -1,10 +1,12 @@
 #include "WrenloFrame.h"
+#include "WrenloApp.h"
 
 #include "WrenloIcon.h"
 #include "WrenloRes.h"
 
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
+#include "ui/SaveFailure.h"
 #include "ui/ToolWindow.h"
 #include "ui/WxText.h"
 
@@ -681,14 +683,9 @@ void WrenloFrame::Fail(unsigned short text)
 
 bool WrenloFrame::SaveFile(const wxString& path)
 {
-    const std::vector<std::uint8_t> bytes = SaveBytes(m_lastSavedWords);
-    std::ofstream out(path.fn_str(), std::ios::binary | std::ios::trunc);
-    if (out)
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        const int code = errno;
-        TavrMessageBox(_W_(IDS_FILE_NOT_WRITTEN) + ": " + path + "\n" + wxString::FromUTF8(std::strerror(code)),
-                       "Wrenlo", wxOK | wxICON_ERROR, this);
+    const std::string name(path.fn_str());
+    if (const int error = SaveWordsFile(name, m_lastSavedWords); error != 0) {
+        TellSaveFailure(wxGetApp().Core().Bad(), name, error, "Wrenlo", this);
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include "WrenloRes.h"
 
 #include "bus/Dev.h"
+#include "file/testing/WriteFaults.h"
 #include "support/TestHome.h"
 #include "text/StringTable.h"
 
@@ -219,6 +220,17 @@ TEST(Words, FilesHoldTheWordsLowByteFirst)
     EXPECT_TRUE(LoadBytes({}).empty());
     // A longer file never reaches past the 32 parameter words.
     EXPECT_EQ(LoadBytes(std::vector<std::uint8_t>(100, 1)).size(), 32u);
+}
+
+TEST(Words, AFileThatCannotBeWrittenWholeLeavesTheOldOne)
+{
+    const WordMap m = Full();
+    writefaults::Target t;
+    t.name = "Wrenlo.046";
+    t.save = [&m](const std::string& path) { return SaveWordsFile(path, m) == 0; };
+    writefaults::ExpectOldFileKept(t);
+    const std::vector<std::uint8_t> bytes = SaveBytes(m);
+    EXPECT_EQ(writefaults::ExpectSaved(t), std::string(bytes.begin(), bytes.end()));
 }
 
 TEST(ServicePage, ShowingWordsNeverChangesThem)

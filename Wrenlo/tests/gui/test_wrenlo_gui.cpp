@@ -13,6 +13,7 @@
 #include "ToolXWindows.h"
 #include "UtilRelay.h"
 
+#include "base/FileSave.h"
 #include "support/TestHome.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
@@ -190,6 +191,13 @@ TEST_F(WrenloGui, StartedByTheConsoleItReadsChangesWritesAndRestartsTheUnit)
     EXPECT_FALSE(f->MenuItem(293)->IsEnabled());
     EXPECT_FALSE(f->LoadFile(wxString::FromUTF8(m_Home.Path() + "/missing.046")));
     EXPECT_EQ(m_Boxes.Count(), 2u);
+    // A file that cannot be written whole is told, in the box and the log; the old one stays.
+    const std::string nowhere = m_Home.Path() + "/missing/unit.046";
+    EXPECT_FALSE(f->SaveFile(wxString::FromUTF8(nowhere)));
+    ASSERT_EQ(m_Boxes.Count(), 3u);
+    const std::string told = SaveFailureText(nowhere, ENOENT).ToStr();
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(), told);
+    EXPECT_TRUE(PumpUntil([&] { return Log().find(told) != std::string::npos; })) << Log();
 
     f->Close();
     ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));

@@ -32,9 +32,9 @@ DBString SaveFailureText(const std::string& path, int error, int lead)
     return text;
 }
 
-ErrorXML SaveError(const std::string& path, int error)
+ErrorXML SaveError(const std::string& path, int error, int lead)
 {
     ErrorXML e("");
-    e.m_Text = SaveFailureText(path, error, ERRXML_SAVE);
+    e.m_Text = SaveFailureText(path, error, lead != 0 ? lead : ERRXML_SAVE);
     return e;
 }

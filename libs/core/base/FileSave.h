@@ -21,9 +21,9 @@ int XMLSaveDocFile(xmlDoc* doc, const std::string& path, CAtomicFile::typMode mo
 // FileErrorReason). `lead` replaces the first words with another text of the tables.
 DBString SaveFailureText(const std::string& path, int error, int lead = 0);
 
-// The exception of a library save that failed: the text of ERRXML_SAVE, the path and the
-// reason (code 0: the reason is in the text already).
-ErrorXML SaveError(const std::string& path, int error);
+// The exception of a library save that failed: the text of `lead` (a document's save by
+// default), the path and the reason (code 0: the reason is in the text already).
+ErrorXML SaveError(const std::string& path, int error, int lead = 0);
 
 // String-table id of the first words of SaveFailureText.
 enum : int
