@@ -11,6 +11,7 @@
 #include "base/ErrorXML.h"
 #include "base/Utils.h"
 #include "text/StringTable.h"
+#include "ui/ConfigFile.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
 
@@ -269,8 +270,8 @@ void ConnectionDialog::Load()
 
 void ConnectionDialog::Save()
 {
-    wxFileConfig config(QuenbyApp::App, "TAVR", ConfigPath(), wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
-    config.SetUmask(077);
+    CConfigFile config(QuenbyApp::App, "TAVR", ConfigPath());
+    config.SetPrivate();
     const int kind = App().m_Kind;
     config.Write("/TypeConnection", kind);
     if (kind == 1) {

@@ -2,7 +2,6 @@
 
 #include "base/ErrorXML.h"
 #include "base/FileSave.h"
-#include "text/StringTable.h"
 #include "model/DisplayGroups.h"
 #include "model/Lift.h"
 #include "model/Places.h"
@@ -216,10 +215,7 @@ bool CNodeB::XMLFile(const char* path, int* error)
     if (error != nullptr)
         *error = e;
     if (!ok)
-        root->PutLog((DBString(L"Error save to ") + DBString(path ? path : "") + DBString(" - ") +
-                      DBString(FileErrorReason(e, g_StringENU)))
-                         .c_str(),
-                     false);
+        root->PutLog(ErrorSaveToText(path ? path : "", e).c_str(), false);
     return ok;
 }
 

@@ -32,6 +32,14 @@ DBString SaveFailureText(const std::string& path, int error, int lead)
     return text;
 }
 
+DBString ErrorSaveToText(const std::string& path, int error)
+{
+    DBString text = DBString(L"Error save to ") + DBString(path);
+    if (error != 0)
+        text += DBString(" - ") + DBString(FileErrorReason(error, g_StringENU));
+    return text;
+}
+
 ErrorXML SaveError(const std::string& path, int error, int lead)
 {
     ErrorXML e("");

@@ -21,6 +21,10 @@ int XMLSaveDocFile(xmlDoc* doc, const std::string& path, CAtomicFile::typMode mo
 // FileErrorReason). `lead` replaces the first words with another text of the tables.
 DBString SaveFailureText(const std::string& path, int error, int lead = 0);
 
+// The model's log line of a structure file that could not be written: "Error save to ",
+// the path and, when known (error not 0), the reason.
+DBString ErrorSaveToText(const std::string& path, int error);
+
 // The exception of a library save that failed: the text of `lead` (a document's save by
 // default), the path and the reason (code 0: the reason is in the text already).
 ErrorXML SaveError(const std::string& path, int error, int lead = 0);

@@ -82,8 +82,11 @@ public:
     int Error() const { return m_Error; }
     // The file as named by the caller.
     const std::string& Path() const { return m_Path; }
-    // The bytes written so far.
+    // The bytes written so far (through Write).
     size_t Size() const { return m_Size; }
+    // The temporary file's descriptor, for a writer that writes to it itself (-1 when not
+    // open). Use it or Write, not both: what Write gathered is not in the file yet.
+    int Fd() const { return m_Fd; }
 
     // The output callbacks of libxml2 (xmlSaveToIO, xmlOutputBufferCreateIO); the context
     // is the CAtomicFile. The close callback commits nothing: the caller commits once the
