@@ -234,12 +234,6 @@ bool OutputFile::Close()
     return m_File == nullptr || m_File->Commit();
 }
 
-void OutputFile::Abandon()
-{
-    if (m_File != nullptr)
-        m_File->Abandon();
-}
-
 int OutputFile::Error() const
 {
     return m_File != nullptr ? m_File->Error() : 0;

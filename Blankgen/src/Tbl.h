@@ -83,8 +83,6 @@ public:
     // Puts the file in place; false (Error tells why) when it could not be written whole.
     // The console has nothing to put.
     bool Close();
-    // Drops what was written: an old file of the name stays.
-    void Abandon();
     int Error() const;
 
     OutputFile& operator<<(const std::wstring& s);

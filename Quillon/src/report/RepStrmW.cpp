@@ -152,8 +152,10 @@ bool RepStrmW::Report(const char* blank)
         return false;
     }
     // The viewer reads only a data file that was written whole.
-    if (!Close())
+    if (!Close()) {
+        std::filesystem::remove(output, ec);
         return false;
+    }
     CToolCmd cmd;
     cmd.program = "Tabview";
     cmd.args = ViewerArgs(output, m_Path, blank != nullptr ? blank : "");
