@@ -62,8 +62,9 @@
 #                                 build's data; the build's program folders go on PATH, so a
 #                                 starter finds the tools by their bare names; the working
 #                                 folder becomes $DEMO (where file choosers open)
-#   demo_display                  headless: starts Xvfb -displayfd, awaits its display file,
-#                                 exports DISPLAY; with a display it does nothing
+#   demo_display [WxH]            headless: starts Xvfb -displayfd (a screen of WxH, 1600x1000
+#                                 by default), awaits its display file, exports DISPLAY; with a
+#                                 display it does nothing
 #   demo_pulse                    headless: a PulseAudio of the demo's own with a null sink
 #                                 (returns 1 when none could be started)
 #   demo_start NAME CMD...        starts CMD in the background as process NAME (stdout in
@@ -220,6 +221,7 @@ demo_home() {
 }
 
 demo_display() {
+  local size=${1:-1600x1000}
   demo_headless || return 0
   command -v Xvfb >/dev/null || demo_fail "Xvfb is missing (scripts/setup installs it)"
   unset WAYLAND_DISPLAY
@@ -227,7 +229,7 @@ demo_display() {
   # Xvfb picks a free display number itself and reports it once it accepts clients.
   # The file exists before Xvfb starts, so the wait below never reads a missing one.
   : >"$DEMO/xvfb.display"
-  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$DEMO/xvfb.display" >"$DEMO/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$DEMO/xvfb.display" >"$DEMO/xvfb.log" 2>&1 &
   demo_track_ xvfb $!
   for ((i = 0; i < 100; i++)); do
     num=$(tr -dc '0-9' 2>/dev/null <"$DEMO/xvfb.display" || true)
