@@ -38,6 +38,8 @@
 #   --keep        keeps the demo folder (keys, settings, logs, what the stand-ins wrote)
 #   --shots DIR   headless: where the screenshots go
 #                 (default <build dir>/demo-shots/PROGRAM, PROGRAM-enu in English)
+#   --case NAME   a scene of the demo other than its main one (a fault of the field staged
+#                 at the stand-ins, say), as its header lists them
 #   -h, --help    prints the demo's header comment
 #
 # Variables a demo may read after demo_init:
@@ -47,6 +49,7 @@
 #   DEMO_LANG     rus or enu                 DEMO_SHOTS   the screenshots' folder
 #   DEMO_SHOTS_GIVEN  1 when --shots named it
 #   DEMO_ARGS     the options demo_init did not take (an array)
+#   DEMO_CASE     the scene --case named (empty: the demo's main one)
 #   DEMO_LOCALE   the system locale the program runs under: deliberately not its language's
 #                 (C.UTF-8 for Russian, ru_RU.UTF-8 for English), so that no text follows it
 #
@@ -87,8 +90,9 @@
 #   demo_pid NAME                 the pid of process NAME
 #   demo_alive NAME               true while process NAME runs
 #   demo_stop NAME                asks process NAME to end (TERM), kills it after 5 s
-#   demo_wait_exit NAME [SECS]    waits until NAME ends by itself (default 15 s); fails when
-#                                 it does not or when its exit status is not 0
+#   demo_wait_exit NAME [SECS] [STATUS]
+#                                 waits until NAME ends by itself (default 15 s); fails when
+#                                 it does not or when its exit status is not STATUS (0)
 #   demo_wait_user NAME           with a display: waits until the user closes NAME, then
 #                                 ends the demo successfully
 #   demo_wait_line FILE REGEX [SECS] [NAME]
@@ -124,7 +128,7 @@
 
 DEMO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 DEMO="" DEMO_SHOTS_GIVEN=0 DEMO_NAME="" DEMO_ENU=0 DEMO_HEADLESS=0 DEMO_BUILD_ON=1 DEMO_KEEP=0 DEMO_SHOTS=""
-DEMO_LANG=rus DEMO_LOCALE=C.UTF-8 DEMO_BUILD="" DEMO_SETTLE=${DEMO_SETTLE:-1}
+DEMO_LANG=rus DEMO_LOCALE=C.UTF-8 DEMO_BUILD="" DEMO_SETTLE=${DEMO_SETTLE:-1} DEMO_CASE=""
 DEMO_ARGS=()
 DEMO_PIDS=() DEMO_PNAMES=() DEMO_FEEDS=()
 DEMO_UNIT_NODE="" DEMO_UNIT_PORT="" DEMO_UNIT_KEY=""
@@ -143,6 +147,8 @@ demo_init() {
       --keep) DEMO_KEEP=1 ;;
       --shots) [ $# -ge 2 ] || { echo "demo: --shots needs a folder" >&2; exit 2; }; DEMO_SHOTS=$2; DEMO_SHOTS_GIVEN=1; shift ;;
       --shots=*) DEMO_SHOTS=${1#*=}; DEMO_SHOTS_GIVEN=1 ;;
+      --case) [ $# -ge 2 ] || { echo "demo: --case needs a name" >&2; exit 2; }; DEMO_CASE=$2; shift ;;
+      --case=*) DEMO_CASE=${1#*=} ;;
       -h|--help)
         sed -n '2,/^set -euo/p' "$0" | sed '$d; /^# journey-/d; s/^# \{0,1\}//'
         sed -n '/^# Common options/,/^#$/p' "${BASH_SOURCE[0]}" | sed '/^#$/d; s/^# \{0,1\}//'
@@ -161,6 +167,7 @@ demo_init() {
   case "$DEMO_BUILD" in /*) ;; *) DEMO_BUILD="$DEMO_ROOT/$DEMO_BUILD" ;; esac
   if [ -z "$DEMO_SHOTS" ]; then
     DEMO_SHOTS="$DEMO_BUILD/demo-shots/$DEMO_NAME"
+    [ -n "$DEMO_CASE" ] && DEMO_SHOTS+="-$DEMO_CASE"
     [ "$DEMO_ENU" -eq 1 ] && DEMO_SHOTS+="-enu"
   fi
   case "$DEMO_SHOTS" in /*) ;; *) DEMO_SHOTS="$PWD/$DEMO_SHOTS" ;; esac
@@ -370,7 +377,7 @@ demo_stop() {
 }
 
 demo_wait_exit() {
-  local name=$1 secs=${2:-15} pid i rc
+  local name=$1 secs=${2:-15} want=${3:-0} pid i rc
   pid=$(demo_pid "$name") || demo_fail "no process $name was started"
   [ -n "$pid" ] || demo_fail "$name was stopped already"
   for ((i = 0; i < secs * 10; i++)); do
@@ -381,8 +388,8 @@ demo_wait_exit() {
   rc=0
   wait "$pid" 2>/dev/null || rc=$?
   demo_forget_ "$name"
-  [ "$rc" -eq 0 ] || demo_fail "$name ended with exit status $rc"
-  demo_say "$name ended with exit status 0"
+  [ "$rc" -eq "$want" ] || demo_fail "$name ended with exit status $rc, not $want"
+  demo_say "$name ended with exit status $rc"
 }
 
 demo_wait_user() {
