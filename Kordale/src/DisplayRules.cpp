@@ -233,3 +233,33 @@ CFrameFit::Out CFrameFit::Fit(const In& in)
     }
     return done(true);
 }
+
+void CFrameFit::In::Follow(const Out& out)
+{
+    modePic = out.modePic;
+    if (!out.apply)
+        return;
+    widthDisp += out.width - width;
+    heightDisp += out.height - height;
+    x = out.x;
+    y = out.y;
+    width = out.width;
+    height = out.height;
+}
+
+CFrameFit::Out CFrameFit::Settle(In in)
+{
+    Out last{in.modePic, false, in.x, in.y, in.width, in.height};
+    // A move frees the room on one side and the next fitting grows into it; a shrinking of
+    // the pictures may call for one move and one growth more. Four passes are plenty.
+    for (int pass = 0; pass < 4; ++pass) {
+        const Out out = Fit(in);
+        if (!out.apply && out.modePic == in.modePic)
+            break;
+        last = Out{out.modePic, last.apply || out.apply, out.x, out.y, out.width, out.height};
+        in.Follow(out);
+        if (!out.apply)
+            break;
+    }
+    return last;
+}

@@ -115,6 +115,13 @@ public:
 // shrinks the pictures so that every lift shows, and never gets lower.
 struct CFrameFit
 {
+    struct Out
+    {
+        int modePic = 0;  // the picture size to build (the one in force when unchanged)
+        bool apply = false;
+        int x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const Out&) const = default;
+    };
     // What the frame knows: lifts, the floors the tallest lift needs, the display's size
     // at its last paint, the screen, the frame's place and the picture size in force.
     struct In
@@ -126,13 +133,16 @@ struct CFrameFit
         int x = 0, y = 0, width = 0, height = 0;
         int modePic = 0;
         int minWidth = 200;
+        // The frame stands where `out` put it (the display follows its size) and the pictures
+        // are those of `out`.
+        void Follow(const Out& out);
     };
-    struct Out
-    {
-        int modePic = 0;  // the picture size to build (the one in force when unchanged)
-        bool apply = false;
-        int x = 0, y = 0, width = 0, height = 0;
-        bool operator==(const Out&) const = default;
-    };
+    // One fitting: it grows the frame, or moves it to make room for the growth, or
+    // shrinks the pictures.
     static Out Fit(const In& in);
+    // Fittings one after the other, each from where the last one left the frame, until
+    // the frame stays: a frame that only moved to make room grows into it at once. A
+    // fitting that only moved the frame used to wait for the next lift to grow it, and
+    // the last lift handed over stayed out of sight.
+    static Out Settle(In in);
 };

@@ -14,6 +14,7 @@
 #include "text/StringTable.h"
 #include "ui/AppStartUI.h"
 #include "ui/MessageBox.h"
+#include "ui/WxText.h"
 #include "v7/KeySys.h"
 
 #include <X11/Xlib.h>
@@ -129,6 +130,13 @@ bool KordaleApp::OnInit()
         return false;
     }
 
+    // The installation keys the lift's link needs, before any window opens: a missing or
+    // broken file is refused with the reason, which names the file and the value.
+    if (!KeysReady(m_Params, true)) {
+        Cleanup();
+        return false;
+    }
+
     m_Pool = std::make_unique<CToolLink::Pool>("KordaleApp", *m_BadLog);
     m_Ggs = std::make_unique<CKordaleGGS>(m_Pool.get(), m_BadLog.get());
     m_XDisplay = XOpenDisplay(nullptr);
@@ -170,6 +178,22 @@ DBString KordaleApp::LaunchRefusal(const KordaleParams& params)
             if (!part.empty())
                 text += L" " + part;
     return text;
+}
+
+bool KordaleApp::KeysReady(const KordaleParams& params, bool box)
+{
+    try {
+        CLiftLink::CheckKeys(params);
+        return true;
+    } catch (ErrorXML& e) {
+        const DBString text = CBaseLog::CnvErr(e.m_Text.c_str(), e.m_Code);
+        m_BadLog->Put(text, false);
+        if (box)
+            TavrMessageBox(toWxString(BoxLines(text)), App, wxOK | wxICON_ERROR);
+        else
+            Notice(text);
+        return false;
+    }
 }
 
 CNoticeQueue& KordaleApp::NoticeQueue()
@@ -268,18 +292,31 @@ void KordaleApp::OnLiftNews(unsigned serial, CLiftLink::News news)
     case CLiftLink::newsBus:
         Redraw(lift, lift->Link->TakeBus(lift->State).changes);
         break;
-    case CLiftLink::newsNoLink: {
-        DBString text;
-        text.Format(L"%ls %ls %ls", _S_(IDS_NO_LINK).c_str(), lift->P.TextLift.c_str(), lift->P.NameLift.c_str());
-        m_BadLog->Put(text, false);
-        Notice(text);
+    case CLiftLink::newsNoLink:
+        OnLinkLost(lift);
         break;
-    }
     case CLiftLink::newsClose:
         if (KordaleFrame* frame = Frame())
             frame->Post(TAVR_LIFT_DEL, 0, static_cast<long>(serial));
         break;
     }
+}
+
+void KordaleApp::OnLinkLost(CLift* lift)
+{
+    // Told once per loss, however often the link says it until the unit answers again.
+    CLiftState::Changes changes;
+    if (!lift->State.LoseLink(changes))
+        return;
+    DBString text;
+    text.Format(L"%ls %ls %ls", _S_(IDS_NO_LINK).c_str(), lift->P.TextLift.c_str(), lift->P.NameLift.c_str());
+    m_BadLog->Put(text, false);
+    Redraw(lift, changes);
+    // A box that waits for the operator's OK: a lost lift is an alarm, not a passing note.
+    // The lift may be gone once the box is answered; nothing here looks at it again.
+    KordaleFrame* frame = Frame();
+    if (frame && !m_Cleaned && !m_EndAsked)
+        TavrMessageBox(toWxString(text), App, wxOK | wxICON_ERROR, frame);
 }
 
 void KordaleApp::DrainV7(CLift* lift)
@@ -315,6 +352,7 @@ void KordaleApp::Redraw(CLift* lift, const CLiftState::Changes& changes)
 {
     if (changes.back) {
         lift->SelFloor = 0;
+        m_BadLog->Put(L"Link back " + lift->P.TextLift + L" " + lift->P.NameLift, false);
         OnLinkBack(lift);
     }
     if (changes.relayout)
@@ -474,6 +512,10 @@ void KordaleApp::AddLift(const KordaleParams& params)
         return;
     }
     if (m_Table->isExist(params))
+        return;
+    // A lift handed over may need keys the first did not (the cloud's): without them it is
+    // refused, the others go on.
+    if (!KeysReady(params, false))
         return;
     m_Table->Stop();
     if (CLift* lift = m_Table->AddLift(params, RowMode())) {

@@ -92,9 +92,12 @@ public:
     void OnTimerAddNext();
     // The lift's link has news (window thread).
     void OnLiftNews(unsigned serial, CLiftLink::News news);
+    // The lift's unit stopped answering: it is drawn without link until it answers again,
+    // and the operator is told in a box with OK, once per loss.
+    void OnLinkLost(CLift* lift);
     // The lift with the serial, null when it is gone.
     CLift* FindLift(unsigned serial) const;
-    // Shows a failure that no one asked about (a link's report, a lift that went silent) as
+    // Shows a failure that no one asked about (a link's report, a refused lift) as
     // a notice in the self-closing message window; a text already shown within the repeat
     // interval, or one more while the limit of open notices is reached, is only in the log.
     // Window thread.
@@ -149,6 +152,9 @@ private:
     void Cleanup();
     // The launch's lift, or why it cannot be monitored (the text, empty when it can).
     static DBString LaunchRefusal(const KordaleParams& params);
+    // Whether the installation keys the lift's link needs can be read; else the reason
+    // goes to the log and to the operator (in a box with `box`, else in a notice).
+    bool KeysReady(const KordaleParams& params, bool box);
     void EndWhenAsked();
     void DrainV7(CLift* lift);
     // Queues the lift's redraw events to the frame and updates its control dialog.

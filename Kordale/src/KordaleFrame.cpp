@@ -21,7 +21,6 @@
 #include <wx/datetime.h>
 #include <wx/dcclient.h>
 #include <wx/menu.h>
-#include <wx/settings.h>
 
 namespace {
 
@@ -29,7 +28,7 @@ constexpr int idDeleteLift = 10015;
 constexpr int idMoveToFloor = 10016;
 constexpr int idTimerTip = 6000;
 constexpr int idTimerClose = 5999;
-constexpr int kDispatcherCall = 10, kNoInfo = 41, kNoLink = 42;
+constexpr int kDispatcherCall = 10;
 
 wxString Text(int id) { return toWxString(DBString(_S_(id))); }
 
@@ -47,10 +46,8 @@ wxColour ColorBack(const CLift* lift)
 
 wxFont LiftFont(int points) { return wxFont(points, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false); }
 
-wxSize ScreenMetrics()
-{
-    return {wxSystemSettings::GetMetric(wxSYS_SCREEN_X), wxSystemSettings::GetMetric(wxSYS_SCREEN_Y)};
-}
+// The screen less what the desktop keeps for itself (panels, docks).
+wxRect ScreenArea(const wxWindow* window) { return WorkAreaOf(window); }
 
 int PopupFromUser(wxWindow* window, wxMenu& menu, const wxPoint& at) { return window->GetPopupMenuSelectionFromUser(menu, at); }
 
@@ -285,8 +282,8 @@ void KordaleDisplay::DrawLift(CLift* lift, const CShaft& at, wxDC& dc)
     st.DrawnLevels = st.Levels;
     st.DrawnCurLvl = st.CurLvl;
     st.DrawnGood = st.IsGood();
-    const int pic = CDisplayRules::StatePicture(st.Move, st.Door, st.Load, st.PowerOff, st.Sost.tstBit(kNoLink),
-                                                st.Sost.tstBit(kNoInfo));
+    // A unit that is lost, or has never answered, is no cabin at rest.
+    const int pic = CDisplayRules::StatePicture(st.Move, st.Door, st.Load, st.PowerOff, st.ShowsNoLink(), st.ShowsNoInfo());
     DrawIcon(lift, at, st.CurLvl + b, st.Levels, pic, dc);
 }
 
@@ -467,11 +464,10 @@ void KordaleDisplay::OnLButtonDblClk(const wxPoint& point)
 
 // ---- the frame ----
 
-wxSize (*KordaleFrame::s_ScreenSize)() = ScreenMetrics;
+wxRect (*KordaleFrame::s_ScreenArea)(const wxWindow*) = ScreenArea;
 
 KordaleFrame::KordaleFrame(const wxString& title)
-    : wxFrame(nullptr, wxID_ANY, title, wxPoint(s_ScreenSize().x - 200, 0), wxSize(200, StartHeight()),
-              wxDEFAULT_FRAME_STYLE | wxSTAY_ON_TOP)
+    : wxFrame(nullptr, wxID_ANY, title, StartPosition(), wxSize(200, StartHeight()), wxDEFAULT_FRAME_STYLE | wxSTAY_ON_TOP)
 {
     SetIcon(CLiftImages::ProgramIcon());
     auto* menu = new wxMenu;
@@ -497,6 +493,8 @@ KordaleFrame::KordaleFrame(const wxString& title)
     Bind(ID_DRAW_MODE, &KordaleFrame::OnDrawAny, this);
     Bind(ID_START_KORDALE, &KordaleFrame::OnStartKordale, this);
     Bind(TAVR_LIFT_DEL, &KordaleFrame::OnDelLift, this);
+    m_Asked = GetSize();
+    m_FitLater.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Post(ID_RESIZE); });
     Post(ID_START_KORDALE);
 }
 
@@ -504,8 +502,14 @@ int KordaleFrame::StartHeight()
 {
     // 600 pixels, but never taller than the screen: the lifts stand at the bottom of the
     // display and would be out of sight below a screen lower than the frame.
-    const int screen = s_ScreenSize().y;
+    const int screen = s_ScreenArea(nullptr).height;
     return screen > 0 ? std::min(600, screen) : 600;
+}
+
+wxPoint KordaleFrame::StartPosition()
+{
+    const wxRect area = s_ScreenArea(nullptr);
+    return {area.GetRight() + 1 - 200, area.y};
 }
 
 void KordaleFrame::Post(wxEventType type, int index, long serial)
@@ -540,7 +544,8 @@ void KordaleFrame::OnStartKordale(wxCommandEvent&)
         wxConfigBase* config = wxConfigBase::Get();
         config->SetPath("/Param");
         const int y = static_cast<int>(config->ReadLong("y", 0));
-        const int x = static_cast<int>(config->ReadLong("x", s_ScreenSize().x - MinWidth));
+        const wxRect area = s_ScreenArea(this);
+        const int x = static_cast<int>(config->ReadLong("x", area.GetRight() + 1 - MinWidth));
         Move(x, y);
         const int h = static_cast<int>(config->ReadLong("height", 600));
         const int w = static_cast<int>(config->ReadLong("width", MinWidth));
@@ -568,40 +573,53 @@ void KordaleFrame::ReSize()
         app.Relayout = true;
         return;
     }
-    CLayoutGeometry& g = app.Geometry();
-    if (!g.IsSizeDisp) {
-        // Not painted yet: its size is what it has now.
-        const wxSize d = m_Display->GetClientSize();
-        g.WidthDisp = d.x;
-        g.HeightDisp = d.y;
+    // The fitting counts from the frame as it stands once it has the size it last asked for
+    // and the display has followed it. While a window manager maps the frame the toolkit
+    // reports passing sizes first (a few pixels high), and the display follows a size late:
+    // a fitting from those left the frame that low. It looks again shortly, and after a
+    // while takes what there is (the window manager or the operator gave another size).
+    const wxSize size = GetSize();
+    const bool settled = size == m_Asked && m_Display->GetSize() == GetClientSize();
+    const auto now = std::chrono::steady_clock::now();
+    if (!settled) {
+        if (!m_FitWaiting) {
+            m_FitWaiting = true;
+            m_FitWaitSince = now;
+        }
+        if (now - m_FitWaitSince < s_FitPatience) {
+            if (!m_FitLater.IsRunning())
+                m_FitLater.StartOnce(s_FitLookMs);
+            return;
+        }
     }
+    m_FitWaiting = false;
+    m_Asked = size;
+    CLayoutGeometry& g = app.Geometry();
     CFrameFit::In in;
     in.lifts = app.Table().Count();
     in.maxHigh = app.Table().MaxHigh();
-    in.widthDisp = g.WidthDisp;
-    in.heightDisp = g.HeightDisp;
-    const wxSize screen = s_ScreenSize();
-    in.screenW = screen.x;
-    in.screenH = screen.y;
+    const wxSize display = m_Display->GetClientSize();
+    in.widthDisp = display.x;
+    in.heightDisp = display.y;
+    // The fitting counts from the area's corner.
+    const wxRect area = s_ScreenArea(this);
+    in.screenW = area.width;
+    in.screenH = area.height;
     const wxPoint at = GetPosition();
-    const wxSize size = GetSize();
-    in.x = at.x;
-    in.y = at.y;
+    in.x = at.x - area.x;
+    in.y = at.y - area.y;
     in.width = size.x;
     in.height = size.y;
     in.modePic = g.ModePic;
     in.minWidth = MinWidth;
-    const CFrameFit::Out out = CFrameFit::Fit(in);
+    const CFrameFit::Out out = CFrameFit::Settle(in);
     if (out.modePic != g.ModePic)
         app.CreateImage(out.modePic);
     if (!out.apply)
         return;
-    Move(out.x, out.y);
+    Move(out.x + area.x, out.y + area.y);
     SetSize(out.width, out.height);
-    // Until the display paints at its new size, the next fitting counts from the size
-    // asked for now, so that two fittings in a row do not both move the frame.
-    g.WidthDisp += out.width - size.x;
-    g.HeightDisp += out.height - size.y;
+    m_Asked = wxSize(out.width, out.height);
 }
 
 bool KordaleFrame::Destroy()

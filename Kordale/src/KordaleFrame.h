@@ -110,10 +110,12 @@ public:
     // `serial` the lift's serial.
     void Post(wxEventType type, int index = 0, long serial = 0);
 
-    // The screen's size (tests replace it).
-    static wxSize (*s_ScreenSize)();
-    // The frame's first height.
+    // The part of the screen the frame may cover: the work area of the display that shows
+    // `window` (tests replace it).
+    static wxRect (*s_ScreenArea)(const wxWindow* window);
+    // The frame's first height and place: 200 pixels wide at the right edge of the area.
     static int StartHeight();
+    static wxPoint StartPosition();
     int MinWidth = 200;
 
 private:
@@ -123,4 +125,11 @@ private:
     void OnDelLift(wxCommandEvent& event);
 
     KordaleDisplay* m_Display;
+    // The size the frame last asked for, and the wait of a fitting for the frame to have it.
+    wxSize m_Asked;
+    wxTimer m_FitLater;
+    bool m_FitWaiting = false;
+    std::chrono::steady_clock::time_point m_FitWaitSince;
+    static constexpr int s_FitLookMs = 100;
+    static constexpr std::chrono::seconds s_FitPatience{2};
 };

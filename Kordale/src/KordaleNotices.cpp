@@ -59,3 +59,39 @@ DBString NoticeText(const DBString& report)
         text += L" " + report.substr(reason + 2);
     return text;
 }
+
+DBString BoxLines(const DBString& text, size_t width)
+{
+    DBString out;
+    size_t line = 0;  // characters on the current line
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == L'\n') {
+            out += L'\n';
+            line = 0;
+            ++i;
+            continue;
+        }
+        const size_t end = std::min(text.find_first_of(L" \n", i), text.size());
+        const size_t word = end - i;
+        if (line > 0 && line + 1 + word > width) {
+            out += L'\n';
+            line = 0;
+        } else if (line > 0) {
+            out += L' ';
+            ++line;
+        }
+        out += text.substr(i, word);
+        line += word;
+        i = end;
+        // One blank between words is the one written above; more are kept.
+        if (i < text.size() && text[i] == L' ')
+            ++i;
+        while (i < text.size() && text[i] == L' ') {
+            out += L' ';
+            ++line;
+            ++i;
+        }
+    }
+    return out;
+}

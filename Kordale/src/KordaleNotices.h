@@ -38,6 +38,11 @@ private:
 // many datagrams fail); any other report as it is.
 DBString NoticeText(const DBString& report);
 
+// The text of a box in lines of at most `width` characters, broken at blanks (a longer word
+// keeps its own line): a box without a window under it (a refusal at start-up) does not
+// wrap its text itself, and a long path made it wider than the screen.
+DBString BoxLines(const DBString& text, size_t width = 64);
+
 class CNoticeGate
 {
 public:

@@ -1,6 +1,7 @@
 #include "LiftLink.h"
 
 #include "base/ErrorXML.h"
+#include "base/InstallKeys.h"
 #include "base/Utils.h"
 #include "bus/Dev.h"
 #include "bus/Slot.h"
@@ -59,6 +60,25 @@ bool CLiftLink::Connect()
             m_Link->Bad().PutErr(e.m_Text.c_str(), e.m_Code, true);
         return false;
     }
+}
+
+void CLiftLink::CheckKeys(const KordaleParams& p)
+{
+    unsigned char key[16];
+    // Every link makes the relay key, also one that never uses the relay.
+    CInstallKeys::Get(CInstallKeys::s_DispMask, key, sizeof key);
+    if (p.Ident > 0) {
+        CInstallKeys::Get(CInstallKeys::s_V7Table, 256);
+        CInstallKeys::Get(CInstallKeys::s_V7Init, 1);
+        // A key that is no 32 hexadecimal digits is a phrase made into the key.
+        CToolOptions::KeyHexOrPhrase(p.Key);
+        if (p.Cloud) {
+            CInstallKeys::Get(CInstallKeys::s_V7Chain, 16);
+            CInstallKeys::Get(CInstallKeys::s_CloudKey, key, sizeof key);
+            CInstallKeys::Get(CInstallKeys::s_KeyPro, key, sizeof key);
+        }
+    }
+    std::memset(key, 0, sizeof key);
 }
 
 in6_addr CLiftLink::ResolveCloud(const std::string& host, int port, const std::function<void(const DBString&)>& log)
@@ -190,9 +210,18 @@ CPackV7 CLiftLink::MoveToFloorPacket(int floor)
 
 void CLiftLink::Poll(CLiftState& state, CLiftPoll::Clock::time_point now)
 {
-    if (!m_Connected || !m_Running || !m_Poll.Due(now))
+    if (!m_Connected || !m_Running)
         return;
     const bool subscription = IsV7() && state.SupportsSubscription();
+    // A packet the unit did not take through all its sends: the subscription goes again at
+    // once instead of a minute later, so that the send window, which wants two such
+    // packets before it calls the unit lost, tells a unit that stopped answering within
+    // the cycle and its resends. A lost unit is asked once a cycle.
+    const int failures = IsV7() ? m_Link->m_SendNet.Wind().Failures() : 0;
+    const bool retry = subscription && !state.LinkLost && failures > m_FailuresSeen;
+    m_FailuresSeen = failures;
+    if (!retry && !m_Poll.Due(now))
+        return;
     if (subscription) {
         CPackV7 sub = SubscriptionPacket(m_Link->OwnIdent());
         m_Link->PutV7(sub);
@@ -260,6 +289,12 @@ CLiftLink::Taken CLiftLink::TakeV7(CLiftState& state, const std::function<void(c
     NewsTaken(newsV7);
     Taken t;
     m_Link->DrainV7([&](CToolLink::typV7 kind, const CPackV7& pack, const CMes& mes) {
+        // Whatever the unit sends, it answers again: a lost unit is back, and what it
+        // offers is asked for anew at once.
+        if (state.LinkLost) {
+            state.Heard(t.changes);
+            m_Poll.Wake();
+        }
         switch (kind) {
         case CToolLink::v7Close:
             t.gone = true;

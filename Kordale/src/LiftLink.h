@@ -89,7 +89,8 @@ public:
     // The poll due now. A V7 unit that offers reports gets the subscription to them
     // (sub-messages 0 to 4, and the device-information request while its parameters are
     // wanted); any other unit the bus messages of the state's plan, over V7 or through the
-    // relay.
+    // relay. The subscription goes again at once when the unit did not take a packet
+    // through all its sends (once per such packet, while the unit is not lost).
     void Poll(CLiftState& state, CLiftPoll::Clock::time_point now);
     // Sends the poll messages of a plan; false when the bus messages could not be queued.
     bool Send(const std::vector<CPollItem>& plan);
@@ -132,6 +133,12 @@ public:
     bool MngOutput(bool on, int count, const unsigned char* bytes);
     // Sends the cabin to `floor` (V7 units only).
     bool MoveToFloor(int floor);
+
+    // Reads every installation key the link of `params` needs (the relay key's mask; for a
+    // unit reached over V7 the coder's table and initial byte, the phrase key when the key
+    // is a phrase, the cloud's keys and chain through the cloud service). Throws ErrorXML
+    // naming the file and the value when one is missing or broken.
+    static void CheckKeys(const KordaleParams& params);
 
     // The address of the cloud service's host for `port` (IPv4 mapped into IPv6); throws
     // ErrorXML "host - reason" when it cannot be resolved. `log` gets a line when the
@@ -176,4 +183,5 @@ private:
     KordaleParams m_Params;
     bool m_Connected = false;
     bool m_Running = false;
+    int m_FailuresSeen = 0;  // the send window's failures at the last poll
 };

@@ -9,6 +9,7 @@
 #include "text/StringTable.h"
 
 #include <algorithm>
+#include <utility>
 
 bool CCallComm::Set(uint64_t upA, uint64_t downA, uint64_t upB, uint64_t downB, uint64_t cmd)
 {
@@ -102,6 +103,8 @@ int CLiftState::LvlErr() const
 
 bool CLiftState::IsGood() const
 {
+    if (LinkLost)
+        return false;
     if (LvlExt == 1 || LvlExt == 2)
         return !Sost.tstBit(42) && PowerOff == 0 && !IsDamage;
     return PowerOff == 0 && LvlErr() == 0;
@@ -231,7 +234,9 @@ CLiftState::Changes CLiftState::ApplyReport(const CPackV7& pack, std::vector<DBS
     CMsgV7 msg;
     pack.BegGet();
     while (pack.GetMes(msg)) {
-        Reported = true;
+        // The first report replaces the picture of a unit that has not answered yet.
+        if (TakeReported())
+            changes.cabin = true;
         auto report = [&](const char* text) {
             DBString line(text);
             for (int i = 0; i < msg.Len(); ++i)
@@ -315,6 +320,33 @@ void CLiftState::ClearForLost()
     NeedPar = true;
 }
 
+bool CLiftState::LoseLink(Changes& changes)
+{
+    if (LinkLost)
+        return false;
+    LinkLost = true;
+    changes.update = true;
+    changes.Event(ID_INVALIDATE);
+    return true;
+}
+
+void CLiftState::Heard(Changes& changes)
+{
+    if (!LinkLost)
+        return;
+    LinkLost = false;
+    ClearForLost();
+    changes.back = true;
+    changes.update = true;
+    changes.Event(ID_INVALIDATE);
+}
+
+bool CLiftState::TakeReported() { return !std::exchange(Reported, true); }
+
+bool CLiftState::ShowsNoLink() const { return LinkLost || Sost.tstBit(42); }
+
+bool CLiftState::ShowsNoInfo() const { return Sost.tstBit(41) || (!Reported && !LinkLost); }
+
 void CLiftState::ApplyState(const CSostDev& sost, Changes& changes)
 {
     const CSostDev before = Sost;
@@ -322,7 +354,7 @@ void CLiftState::ApplyState(const CSostDev& sost, Changes& changes)
     if (IsKnovExt())
         NeedPar = false;
     Sost = sost;
-    Reported = true;
+    const bool first = TakeReported();
     // The control dialog follows the state bits (a dispatcher call holds its chooser).
     changes.update = true;
     // Maintenance mode began: which service key is in, or the control station's message.
@@ -347,7 +379,7 @@ void CLiftState::ApplyState(const CSostDev& sost, Changes& changes)
         changes.mode = true;
         changes.Event(ID_DRAW_MODE);
     }
-    if (IsGood() != DrawnGood || Sost.tstBit(41) != before.tstBit(41) || Sost.tstBit(42) != before.tstBit(42))
+    if (first || IsGood() != DrawnGood || Sost.tstBit(41) != before.tstBit(41) || Sost.tstBit(42) != before.tstBit(42))
         changes.Event(ID_INVALIDATE);
 }
 
@@ -437,7 +469,7 @@ void CLiftState::ApplyFloor(const CMes& m, Changes& changes)
     int a = 0, b = 0, c = 0, d = 0;
     if (!CDev::GetFloor(m, a, b, c, d))
         return;
-    Reported = true;
+    const bool first = TakeReported();
     const int t = b / 2, pos = a / 2;
     if (LvlExt > 0) {
         if (t != 0)
@@ -446,8 +478,11 @@ void CLiftState::ApplyFloor(const CMes& m, Changes& changes)
         changes.Event(ID_RESIZE);
         return;
     }
-    if (pos <= 0)
+    if (pos <= 0) {
+        if (first)
+            changes.Event(ID_DRAW_LIFT);
         return;
+    }
     const int before = Levels;
     if (t != 0) {
         Levels = t;
@@ -466,7 +501,7 @@ void CLiftState::ApplyFloor(const CMes& m, Changes& changes)
 
 void CLiftState::ApplyStatus(const CMes& m, Changes& changes)
 {
-    Reported = true;
+    const bool first = TakeReported();
     const int n = std::max(m.LvlAsk10(), 0);
     Sens = m;
     LvlExt = std::max(LvlExt, n);
@@ -478,6 +513,8 @@ void CLiftState::ApplyStatus(const CMes& m, Changes& changes)
             changes.Event(IsGood() != DrawnGood ? ID_RESIZE : ID_DRAW_LIFT);
         } else if (IsGood() != DrawnGood) {
             changes.Event(ID_RESIZE);
+        } else if (first) {
+            changes.Event(ID_DRAW_LIFT);
         }
     } else {
         bool relayout = false;
@@ -514,7 +551,7 @@ void CLiftState::ApplyStatus(const CMes& m, Changes& changes)
             Door = 1;
         if (Sens.tstBit(7))
             Door = 2;
-        if (cur != CurLvl || door != Door || move != Move || load != Load)
+        if (first || cur != CurLvl || door != Door || move != Move || load != Load)
             changes.cabin = true;
         changes.relayout = relayout;
         if (IsGood() != DrawnGood && !relayout)

@@ -82,6 +82,8 @@ struct CLiftState
     int MsgNum = 0, MsgCode1 = 0, MsgCode2 = 0;
     unsigned char OutState = 0;
     bool Reported = false;  // a report of the unit arrived
+    // The unit stopped answering (its link said so) and has not reported since.
+    bool LinkLost = false;
     int LvlExt = -1;        // status level the unit reported: -1 none yet, 0 short, 1 or 2 extended
     int AskCount = 0;       // bus polls made
     int CodDamage = 0;
@@ -125,11 +127,22 @@ struct CLiftState
 
     // Forgets what was reported of the unit (the link came back).
     void ClearForLost();
+    // The unit stopped answering: from now until it reports again the lift is drawn as a
+    // lift without link. False when it was lost already (nothing changed).
+    bool LoseLink(Changes& changes);
+    // Something came from the unit: a lost unit is back, and what it reported before
+    // the loss is forgotten as when its relay side says the link came back.
+    void Heard(Changes& changes);
+    // What the cabin picture shows besides the unit's own report: no link while the unit
+    // is lost or its relay side says so; no information while it has never reported or
+    // its relay side says so.
+    bool ShowsNoLink() const;
+    bool ShowsNoInfo() const;
 
     // Severity of a state bit (0 for bits outside 4 to 35 and bits without one), the
     // lift's (the highest of its set bits) and whether the lift counts as good: a unit with
     // extended status by its link bit, power and fault flag, any other by power and
-    // severity.
+    // severity; a lost unit never.
     static int LvlBit(int bit);
     int LvlErr() const;
     bool IsGood() const;
@@ -186,6 +199,10 @@ struct CLiftState
     static int LoadFromValue(int value);
 
 private:
+    // Marks the unit as having reported; true for its first report, which replaces the
+    // picture of a unit that has not answered yet (a redraw, even when it changes nothing
+    // else).
+    bool TakeReported();
     void ApplyStatus(const CMes& m, Changes& changes);
     void ApplyFloor(const CMes& m, Changes& changes);
     void ApplyKey(const CMes& m, Changes& changes);

@@ -1,6 +1,8 @@
 // The running monitor in a test: the user is the test's own (so is the running-copy block),
 // the program starts from a command line as its start-up would take it, and ends with its
 // frame. Fixtures derive from it and call its SetUp and TearDown from their own.
+// KordaleAppRun shows the program's message boxes as they are (the layout tests look at
+// them); KordaleAppTest answers them from a script instead.
 #pragma once
 
 #include "KordaleApp.h"
@@ -25,11 +27,11 @@
 #include <string>
 #include <vector>
 
-class KordaleAppTest : public ::testing::Test
+class KordaleAppRun : public ::testing::Test
 {
 protected:
     // `user`: the start of the test's user name (the process number follows).
-    explicit KordaleAppTest(const char* user) : m_User(std::string(user) + "_" + std::to_string(getpid())) {}
+    explicit KordaleAppRun(const char* user) : m_User(std::string(user) + "_" + std::to_string(getpid())) {}
 
     void SetUp() override
     {
@@ -106,9 +108,16 @@ protected:
 
     tavrtest::ScopedHome m_Home;
     const std::string m_Keys = tavrtest::WriteTestKeys();
-    TavrMessageBoxScript m_Boxes;
     std::string m_User;
     std::vector<std::string> m_Words;
     std::vector<char*> m_Argv;
     bool m_Running = false;
+};
+
+class KordaleAppTest : public KordaleAppRun
+{
+protected:
+    using KordaleAppRun::KordaleAppRun;
+
+    TavrMessageBoxScript m_Boxes;
 };

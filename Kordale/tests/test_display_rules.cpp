@@ -230,3 +230,77 @@ TEST(KordaleFrameFit, GrowsMovesAndShrinksPicturesButNeverGetsLower)
             << c.what;
     }
 }
+
+// Lifts handed over one by one to the frame that opened at the right edge of the screen:
+// after each fitting every lift is inside the frame and the frame inside the screen. A
+// fitting that had only moved the frame used to leave it as wide as before, so that with
+// three lifts on a 1024 wide screen the third was not drawn.
+TEST(KordaleFrameFit, EveryLiftHandedOverIsInsideTheFrameAndTheFrameOnTheScreen)
+{
+    for (const int screenW : {1024, 1366}) {
+        for (const int screenH : {768}) {
+            SCOPED_TRACE(std::to_string(screenW) + "x" + std::to_string(screenH));
+            CFrameFit::In in;
+            in.screenW = screenW;
+            in.screenH = screenH;
+            in.x = screenW - 200;
+            in.width = 200;
+            in.height = 600;
+            in.widthDisp = 200;
+            in.heightDisp = 575;
+            in.maxHigh = 10;
+            // Up to the most that small pictures let a row take, then one by one away again.
+            const int most = (screenW - 21) / 80;
+            std::vector<int> counts;
+            for (int n = 1; n <= most; ++n)
+                counts.push_back(n);
+            for (int n = most - 1; n >= 1; --n)
+                counts.push_back(n);
+            for (const int n : counts) {
+                SCOPED_TRACE(std::to_string(n) + " lifts");
+                in.lifts = n;
+                in.Follow(CFrameFit::Settle(in));
+                CPictureSteps s;
+                s.Set(in.modePic);
+                EXPECT_GE(in.widthDisp, n * s.WidthLift + 20 - 1) << "the last lift's shaft is in the frame";
+                EXPECT_GE(in.x, 0);
+                EXPECT_LE(in.x + in.width, screenW);
+                EXPECT_GE(in.y, 0);
+                EXPECT_LE(in.y + in.height, screenH);
+            }
+        }
+    }
+
+    // The cases of the issue, each one fitting.
+    struct Case
+    {
+        const char* what;
+        int lifts, widthDisp, sw, x, w, mode;
+        CFrameFit::Out out;
+    };
+    const Case cases[] = {
+        {"three lifts on 1024: moved left and grown", 3, 200, 1024, 824, 200, 0, {0, true, 704, 0, 320, 600}},
+        {"twelve lifts on 1024: small pictures, the whole row", 12, 200, 1024, 824, 200, 0,
+         {2, true, 44, 0, 980, 600}},
+        {"wider than the left edge allows: to x 0, then grown", 5, 200, 600, 100, 200, 0, {0, true, 0, 0, 520, 600}},
+        {"one lift fewer: narrower at the same right edge", 2, 320, 1024, 704, 320, 0, {0, true, 804, 0, 220, 600}},
+        {"nothing to do", 1, 200, 1024, 824, 200, 0, {0, false, 824, 0, 200, 600}},
+    };
+    for (const Case& c : cases) {
+        CFrameFit::In in;
+        in.lifts = c.lifts;
+        in.maxHigh = 10;
+        in.widthDisp = c.widthDisp;
+        in.heightDisp = 575;
+        in.screenW = c.sw;
+        in.screenH = 768;
+        in.x = c.x;
+        in.width = c.w;
+        in.height = 600;
+        in.modePic = c.mode;
+        const CFrameFit::Out out = CFrameFit::Settle(in);
+        EXPECT_EQ((std::vector<int>{out.modePic, out.apply, out.x, out.y, out.width, out.height}),
+                  (std::vector<int>{c.out.modePic, c.out.apply, c.out.x, c.out.y, c.out.width, c.out.height}))
+            << c.what;
+    }
+}

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <set>
 #include <thread>
@@ -95,6 +96,35 @@ TEST(KordaleNotices, ADatagramThatCannotBeSentIsSaidInPlainWords)
         EXPECT_EQ(en.find_first_of(L"абвгдеёжзийклмнопрстуфхцчшщъыьэюя"), DBString::npos) << id;
     }
     g_StringENU = false;
+}
+
+// A box's text in lines the screen takes: broken at blanks, a word longer than a line on
+// its own line, line ends and other blanks kept.
+TEST(KordaleNotices, BoxTextIsBrokenAtBlanksIntoLinesTheScreenTakes)
+{
+    struct Case
+    {
+        const wchar_t* text;
+        size_t width;
+        const wchar_t* lines;
+    };
+    const Case cases[] = {
+        {L"short", 10, L"short"},
+        {L"one two three four", 9, L"one two\nthree\nfour"},
+        {L"a /very/long/path/of/a/file b", 8, L"a\n/very/long/path/of/a/file\nb"},
+        {L"first\nsecond line here", 11, L"first\nsecond line\nhere"},
+        {L"two  blanks", 20, L"two  blanks"},
+        {L"", 8, L""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BoxLines(c.text, c.width), DBString(c.lines)) << DBString(c.text).ToStr();
+    const DBString refusal = L"Ключ установки DispMask: нет ни файла /tmp/tavr-home-SaoOlq/TAVR/etc/TAVRKeys.xml, ни "
+                             L"файла /etc/TAVR/TAVRKeys.xml";
+    const DBString lines = BoxLines(refusal);
+    for (size_t at = 0, end = 0; at <= lines.size(); at = end + 1) {
+        end = std::min(lines.find(L'\n', at), lines.size());
+        EXPECT_LE(end - at, 64u);
+    }
 }
 
 }  // namespace

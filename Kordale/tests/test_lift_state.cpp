@@ -1,4 +1,5 @@
 // How the monitor reads a V7 unit's reports into a lift, and when it polls.
+#include "DisplayRules.h"
 #include "KordaleRes.h"
 #include "LiftLink.h"
 #include "LiftState.h"
@@ -20,6 +21,8 @@
 #include <string>
 
 namespace {
+
+using Events = std::vector<int>;
 
 TEST(LiftDecoding, DoorMotionAndLoadCodes)
 {
@@ -385,6 +388,61 @@ TEST(LiftGoodState, SeverityAndGoodStateByUnitKind)
     }
 }
 
+// The cabin picture of a unit as the monitor knows it: one that has never answered shows no
+// information, one that stopped answering shows no link (and the alarm colour) until it
+// answers again; it used to stay a normal cabin at its last floor, or at floor 1.
+TEST(LiftLostState, NeverAnsweredAndLostUnitsAreNoNormalCabins)
+{
+    auto picture = [](const CLiftState& s) {
+        return CDisplayRules::StatePicture(s.Move, s.Door, s.Load, s.PowerOff, s.ShowsNoLink(), s.ShowsNoInfo());
+    };
+    CLiftState s;
+    EXPECT_EQ(picture(s), 10) << "never answered: no information";
+    EXPECT_TRUE(s.IsGood());
+
+    std::vector<DBString> bad;
+    std::vector<unsigned char> status(15, 0);
+    status[2] = 3;  // floor 3
+    status[3] = 2;  // door open
+    s.ApplyReport(Report({Sub(1, status)}), bad);
+    s.UnitFlags = 64;
+    s.DrawnGood = s.IsGood();
+    EXPECT_EQ(picture(s), 3) << "doors open";
+
+    CLiftState::Changes lost;
+    ASSERT_TRUE(s.LoseLink(lost));
+    EXPECT_EQ(picture(s), 11);
+    EXPECT_FALSE(s.IsGood()) << "drawn in the alarm colour";
+    EXPECT_EQ(lost.events, Events{ID_INVALIDATE});
+    EXPECT_TRUE(lost.update);
+    CLiftState::Changes again;
+    EXPECT_FALSE(s.LoseLink(again)) << "lost once until it answers";
+    EXPECT_TRUE(again.events.empty());
+
+    // It answers: what it said before the loss is forgotten, as when a relay says the link
+    // is back, and its report is taken afresh.
+    CLiftState::Changes back;
+    s.Heard(back);
+    EXPECT_TRUE(back.back);
+    EXPECT_EQ(back.events, Events{ID_INVALIDATE});
+    EXPECT_FALSE(s.LinkLost);
+    EXPECT_TRUE(s.IsGood());
+    EXPECT_EQ(s.UnitFlags, 0u);
+    EXPECT_TRUE(s.NeedPar);
+    EXPECT_EQ(s.Door, 4);
+    s.ApplyReport(Report({Sub(1, status)}), bad);
+    EXPECT_EQ(picture(s), 3);
+    CLiftState::Changes quiet;
+    s.Heard(quiet);
+    EXPECT_FALSE(quiet.back) << "a unit that was not lost is not back";
+
+    // A unit lost before it ever answered: no link, not no information.
+    CLiftState never;
+    CLiftState::Changes c;
+    never.LoseLink(c);
+    EXPECT_EQ(picture(never), 11);
+}
+
 
 
 using Asks = std::vector<CLiftState::Ask>;
@@ -407,8 +465,6 @@ struct EnglishTexts
     }
     tavrtest::ScopedHome home;
 };
-using Events = std::vector<int>;
-
 // A state message with the given state bits (41 and 42 in the relay's information bytes).
 CMes StateMesInfo(const std::vector<int>& bits)
 {
@@ -612,6 +668,7 @@ TEST(LiftBusStatus, RedrawEventsOfAStatus)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CLiftState s;
+        s.Reported = true;
         s.Levels = c.levels;
         s.CurLvl = c.curLvl;
         s.PowerOff = c.powerOff;
@@ -619,6 +676,14 @@ TEST(LiftBusStatus, RedrawEventsOfAStatus)
         const CLiftState::Changes ch = s.ApplyBus(BusReply(10, c.data));
         EXPECT_EQ(ch.events, c.events);
         EXPECT_TRUE(ch.update) << "the control dialog follows every status";
+        // The unit's first report redraws the cabin even when it changes nothing else: the
+        // picture of a unit that has not answered goes (it used to stay).
+        CLiftState first;
+        first.Levels = c.levels;
+        first.CurLvl = c.curLvl;
+        first.PowerOff = c.powerOff;
+        first.DrawnGood = c.drawnGood;
+        EXPECT_FALSE(first.ApplyBus(BusReply(10, c.data)).events.empty());
     }
 
     // The lost-link bits of the state ask for the parameters again at each status.
@@ -691,6 +756,7 @@ TEST(LiftBusFloor, FloorRepliesByStatusLevel)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CLiftState s;
+        s.Reported = true;
         s.LvlExt = c.lvlExt;
         s.Levels = c.levels;
         s.CurLvl = c.curLvl;
@@ -707,6 +773,9 @@ TEST(LiftBusFloor, FloorRepliesByStatusLevel)
     }
     CLiftState s;
     EXPECT_TRUE(s.ApplyBus(BusReply(5, {1, 0, 0})).events.empty()) << "an unreadable floor reply";
+    std::vector<unsigned char> none(12, 0);
+    none[5] = 8;
+    EXPECT_EQ(s.ApplyBus(BusReply(5, none)).events, Events{ID_DRAW_LIFT}) << "a first reply without a floor redraws";
 }
 
 TEST(LiftPolling, PollPlanByLevelSubscriptionAndCount)

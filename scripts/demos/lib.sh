@@ -38,8 +38,6 @@
 #   --keep        keeps the demo folder (keys, settings, logs, what the stand-ins wrote)
 #   --shots DIR   headless: where the screenshots go
 #                 (default <build dir>/demo-shots/PROGRAM, PROGRAM-enu in English)
-#   --case NAME   a scene of the demo other than its main one (a fault of the field staged
-#                 at the stand-ins, say), as its header lists them
 #   -h, --help    prints the demo's header comment
 #
 # Variables a demo may read after demo_init:
@@ -49,7 +47,6 @@
 #   DEMO_LANG     rus or enu                 DEMO_SHOTS   the screenshots' folder
 #   DEMO_SHOTS_GIVEN  1 when --shots named it
 #   DEMO_ARGS     the options demo_init did not take (an array)
-#   DEMO_CASE     the scene --case named (empty: the demo's main one)
 #   DEMO_LOCALE   the system locale the program runs under: deliberately not its language's
 #                 (C.UTF-8 for Russian, ru_RU.UTF-8 for English), so that no text follows it
 #
@@ -65,8 +62,9 @@
 #                                 build's data; the build's program folders go on PATH, so a
 #                                 starter finds the tools by their bare names; the working
 #                                 folder becomes $DEMO (where file choosers open)
-#   demo_display                  headless: starts Xvfb -displayfd, awaits its display file,
-#                                 exports DISPLAY; with a display it does nothing
+#   demo_display [WxH]            headless: starts Xvfb -displayfd (a screen of WxH, 1600x1000
+#                                 by default), awaits its display file, exports DISPLAY; with a
+#                                 display it does nothing
 #   demo_pulse                    headless: a PulseAudio of the demo's own with a null sink
 #                                 (returns 1 when none could be started)
 #   demo_start NAME CMD...        starts CMD in the background as process NAME (stdout in
@@ -128,7 +126,7 @@
 
 DEMO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 DEMO="" DEMO_SHOTS_GIVEN=0 DEMO_NAME="" DEMO_ENU=0 DEMO_HEADLESS=0 DEMO_BUILD_ON=1 DEMO_KEEP=0 DEMO_SHOTS=""
-DEMO_LANG=rus DEMO_LOCALE=C.UTF-8 DEMO_BUILD="" DEMO_SETTLE=${DEMO_SETTLE:-1} DEMO_CASE=""
+DEMO_LANG=rus DEMO_LOCALE=C.UTF-8 DEMO_BUILD="" DEMO_SETTLE=${DEMO_SETTLE:-1}
 DEMO_ARGS=()
 DEMO_PIDS=() DEMO_PNAMES=() DEMO_FEEDS=()
 DEMO_UNIT_NODE="" DEMO_UNIT_PORT="" DEMO_UNIT_KEY=""
@@ -147,8 +145,6 @@ demo_init() {
       --keep) DEMO_KEEP=1 ;;
       --shots) [ $# -ge 2 ] || { echo "demo: --shots needs a folder" >&2; exit 2; }; DEMO_SHOTS=$2; DEMO_SHOTS_GIVEN=1; shift ;;
       --shots=*) DEMO_SHOTS=${1#*=}; DEMO_SHOTS_GIVEN=1 ;;
-      --case) [ $# -ge 2 ] || { echo "demo: --case needs a name" >&2; exit 2; }; DEMO_CASE=$2; shift ;;
-      --case=*) DEMO_CASE=${1#*=} ;;
       -h|--help)
         sed -n '2,/^set -euo/p' "$0" | sed '$d; /^# journey-/d; s/^# \{0,1\}//'
         sed -n '/^# Common options/,/^#$/p' "${BASH_SOURCE[0]}" | sed '/^#$/d; s/^# \{0,1\}//'
@@ -167,7 +163,6 @@ demo_init() {
   case "$DEMO_BUILD" in /*) ;; *) DEMO_BUILD="$DEMO_ROOT/$DEMO_BUILD" ;; esac
   if [ -z "$DEMO_SHOTS" ]; then
     DEMO_SHOTS="$DEMO_BUILD/demo-shots/$DEMO_NAME"
-    [ -n "$DEMO_CASE" ] && DEMO_SHOTS+="-$DEMO_CASE"
     [ "$DEMO_ENU" -eq 1 ] && DEMO_SHOTS+="-enu"
   fi
   case "$DEMO_SHOTS" in /*) ;; *) DEMO_SHOTS="$PWD/$DEMO_SHOTS" ;; esac
@@ -227,6 +222,7 @@ demo_home() {
 }
 
 demo_display() {
+  local size=${1:-1600x1000}
   demo_headless || return 0
   command -v Xvfb >/dev/null || demo_fail "Xvfb is missing (scripts/setup installs it)"
   unset WAYLAND_DISPLAY
@@ -234,7 +230,7 @@ demo_display() {
   # Xvfb picks a free display number itself and reports it once it accepts clients.
   # The file exists before Xvfb starts, so the wait below never reads a missing one.
   : >"$DEMO/xvfb.display"
-  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$DEMO/xvfb.display" >"$DEMO/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$DEMO/xvfb.display" >"$DEMO/xvfb.log" 2>&1 &
   demo_track_ xvfb $!
   for ((i = 0; i < 100; i++)); do
     num=$(tr -dc '0-9' 2>/dev/null <"$DEMO/xvfb.display" || true)

@@ -19,6 +19,7 @@
 
 #include "support/LoopbackSocket.h"
 #include "support/TestHome.h"
+#include "base/InstallKeys.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
 #include "v7/KeySys.h"
@@ -37,6 +38,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -240,21 +242,37 @@ TEST_F(KordaleFaults, ALaunchNamingNoReachableLiftSaysSoAndFollowsNone)
     EXPECT_EQ(m_Boxes.Count(), 0u);
 }
 
-// A unit that stops answering is told in the self-closing message window for 5 seconds, once,
-// however often its link says so; it used to open a modal box each time.
-TEST_F(KordaleFaults, AUnitThatDoesNotAnswerIsOneSelfClosingNotice)
+// A unit that stops answering: the operator is told in a box with OK (error icon) once, within
+// the cycle's subscription and its resends, and from then until the unit answers again its
+// lift is drawn without link; it used to stay a green normal lift for minutes, with only a
+// notice that closed itself. The cycle itself is not waited for (its subscription is asked
+// for at once); its resends are, two seconds apart.
+TEST_F(KordaleFaults, AUnitThatStopsAnsweringIsOneBoxAndDrawnWithoutLinkUntilItAnswers)
 {
+    CLiftUnit& unit = StartUnit();
     ::setenv("TAVR_UNIT_KEY", kKey, 1);
-    ASSERT_TRUE(Start({"enu", "-g4711", "-e::1", "-h" + std::to_string(m_Quiet.Port()), "-lSilent", "-iLB 3"}));
-    m_Boxes.Clear();
-    KordaleInfoMsg* notice = AwaitNotice("Not lint with device LB 3 Silent");
-    for (int i = 0; !notice && i < 5; ++i)  // the link gives the unit up after a few retries
-        notice = AwaitNotice("Not lint with device LB 3 Silent");
-    ASSERT_NE(notice, nullptr) << Log();
-    EXPECT_EQ(notice->Timer().GetInterval(), KordaleInfoMsg::s_BoxSeconds * 1000);
-    EXPECT_EQ(notice->Text()->GetBackgroundColour(), wxColour(255, 128, 0));
-    // The link keeps saying it (its threads, as fast as they like): still that one notice.
+    ASSERT_TRUE(Start({"enu", "-g4711", "-e::1", "-h" + std::to_string(unit.Port()), "-lSilent", "-iLB 3"}));
     CLift* lift = App().Table().GetLift(0);
+    ASSERT_TRUE(PumpUntil([&] { return lift->State.CurLvl == 5 && lift->State.SupportsSubscription(); },
+                          std::chrono::seconds(20)));
+    ASSERT_TRUE(PumpUntil([&] { return !unit.Subscriptions().empty(); }));
+    EXPECT_TRUE(lift->State.IsGood());
+    m_Boxes.Clear();
+
+    unit.SetSilent(true);
+    lift->Link->Poll(lift->State, CLiftPoll::Clock::now() + std::chrono::hours(1));
+    // Two packets given up after five sends each.
+    ASSERT_TRUE(PumpUntil([&] { return m_Boxes.Count() > 0; }, std::chrono::seconds(40))) << Log();
+    const TavrMessageBoxCall box = m_Boxes.Calls()[0];
+    EXPECT_EQ(box.text, "Not lint with device LB 3 Silent");
+    EXPECT_EQ(box.caption, "Kordale");
+    EXPECT_EQ(box.style & (wxOK | wxYES_NO | wxCANCEL | wxICON_ERROR), wxOK | wxICON_ERROR);
+    EXPECT_TRUE(lift->State.LinkLost);
+    EXPECT_TRUE(lift->State.ShowsNoLink());
+    EXPECT_FALSE(lift->State.IsGood());
+    EXPECT_TRUE(Notices().empty()) << "a box, not a notice that closes itself";
+
+    // The link keeps saying it (its threads, as fast as they like): still that one box.
     std::thread link([&] {
         for (int i = 0; i < 1000; ++i)
             lift->Link->PostNoLink();
@@ -262,7 +280,94 @@ TEST_F(KordaleFaults, AUnitThatDoesNotAnswerIsOneSelfClosingNotice)
     link.join();
     for (int i = 0; i < 20; ++i)
         Pump();
-    EXPECT_EQ(Notices().size(), 1u);
+    EXPECT_EQ(m_Boxes.Count(), 1u);
+
+    // The unit answers again: drawn as it reports, and the log says so.
+    unit.SetSilent(false);
+    ASSERT_TRUE(PumpUntil([&] { return !lift->State.LinkLost && lift->State.CurLvl == 5; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(lift->State.IsGood());
+    EXPECT_FALSE(lift->State.ShowsNoLink());
+    EXPECT_TRUE(LogHas("Link back LB 3 Silent"));
+    EXPECT_EQ(m_Boxes.Count(), 1u);
+}
+
+// The keys file without the given values (the whole file when `drop` is empty).
+void BreakKeys(const std::string& file, const std::vector<std::string>& drop)
+{
+    std::string text = tavrtest::ReadFile(file);
+    for (const std::string& name : drop) {
+        const size_t at = text.find(" " + name + "=\"");
+        ASSERT_NE(at, std::string::npos) << name;
+        text.erase(at, text.find('"', text.find('"', at) + 1) + 1 - at);
+    }
+    tavrtest::WriteFile(file, text, 0600);
+    CInstallKeys::Reset();
+}
+
+// A missing or broken installation keys file: the monitor refuses to start with the reason,
+// which names the file and the value, in the program's language, in a box and in its log,
+// and leaves no shared block behind. It used to end with "Unhandled unknown exception" once
+// its window was up, with nothing in its log. A lift handed over later that needs a value
+// the file lacks is refused alone, in a notice.
+TEST_F(KordaleFaults, AMissingOrBrokenKeysFileIsRefusedWithTheFileAndTheValue)
+{
+    struct Case
+    {
+        const char* what;
+        bool english;
+        std::vector<std::string> args;
+        std::function<void(const std::string&)> harm;
+        std::vector<std::string> says;
+    };
+    const std::string file = m_Keys;
+    const std::vector<Case> cases = {
+        {"no file, Russian", false, {"-d17", "-v" + std::to_string(m_Quiet.Port())},
+         [](const std::string& f) { ::unlink(f.c_str()); },
+         {"Ключ установки DispMask: нет ни файла " + file + ", ни файла "}},
+        {"not XML, English", true, {"enu", "-d17", "-v" + std::to_string(m_Quiet.Port())},
+         [](const std::string& f) { tavrtest::WriteFile(f, "<TAVRKeys DispMask=", 0600); },
+         {"Installation key DispMask: file " + file + " cannot be read or is not well-formed XML"}},
+        {"no coder table for a V7 lift", true, {"enu", "-g4711", "-e::1", "-h" + std::to_string(m_Quiet.Port())},
+         [](const std::string& f) { BreakKeys(f, {"V7Table"}); },
+         {"Installation key V7Table: file " + file + " has no attribute V7Table"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tavrtest::WriteTestKeys(m_Home.Path());
+        c.harm(file);
+        CInstallKeys::Reset();
+        m_Boxes.Clear();
+        EXPECT_FALSE(Start(c.args));
+        const auto calls = m_Boxes.Calls();
+        ASSERT_EQ(calls.size(), 1u);
+        // The box breaks its text into lines; the log has it in one.
+        wxString shown = calls[0].text;
+        shown.Replace("\n", " ");
+        for (const std::string& part : c.says) {
+            EXPECT_NE(shown.utf8_string().find(part), std::string::npos) << calls[0].text;
+            EXPECT_TRUE(LogHas(part)) << Log();
+        }
+        EXPECT_EQ(calls[0].style & wxICON_ERROR, wxICON_ERROR);
+        EXPECT_EQ(App().Frame(), nullptr);
+        EXPECT_FALSE(BlockExists(BlockName()));
+        ::unlink((m_Home.Path() + "/TAVR/logs/Kordale/bad/C0000001.log").c_str());
+        tavrtest::ResetStringTables();
+    }
+
+    // The file lacks the cloud's values only: a V7 lift is followed, a cloud lift handed over
+    // after it is refused alone.
+    tavrtest::WriteTestKeys(m_Home.Path());
+    BreakKeys(file, {"V7Chain"});
+    ::setenv("TAVR_UNIT_KEY", kKey, 1);
+    ASSERT_TRUE(Start({"enu", "-g4711", "-e::1", "-h" + std::to_string(m_Quiet.Port())}));
+    m_Boxes.Clear();
+    KordaleParams cloud = App().Params();
+    cloud.Ident = 4712;
+    cloud.Cloud = true;
+    cloud.CloudHost = "localhost";
+    App().AddLift(cloud);
+    EXPECT_EQ(App().Table().Count(), 1);
+    EXPECT_NE(AwaitNotice("Installation key V7Chain: file " + file + " has no attribute V7Chain"), nullptr);
     EXPECT_EQ(m_Boxes.Count(), 0u);
 }
 

@@ -105,7 +105,7 @@ protected:
         KordaleAppTest::TearDown();
         KordaleDisplay::s_PopupMenu = s_RealPopup;
         KordaleDisplay::s_Now = s_RealNow;
-        KordaleFrame::s_ScreenSize = s_RealScreen;
+        KordaleFrame::s_ScreenArea = s_RealScreen;
         if (m_Quiet >= 0)
             close(m_Quiet);
         m_Quiet = -1;
@@ -113,7 +113,7 @@ protected:
 
     static inline const auto s_RealPopup = KordaleDisplay::s_PopupMenu;
     static inline const auto s_RealNow = KordaleDisplay::s_Now;
-    static inline const auto s_RealScreen = KordaleFrame::s_ScreenSize;
+    static inline const auto s_RealScreen = KordaleFrame::s_ScreenArea;
 
     // A relay port that takes the monitor's requests and never answers: its lifts stay
     // as the test shows them.
@@ -812,7 +812,7 @@ TEST_F(KordaleGui, TheFrameFitsTheLiftsToTheScreen)
 {
     for (const char* lang : {"ru", "en"}) {
         SCOPED_TRACE(lang);
-        KordaleFrame::s_ScreenSize = [] { return wxSize(1600, 520); };
+        KordaleFrame::s_ScreenArea = [](const wxWindow*) { return wxRect(0, 0, 1600, 520); };
         std::vector<std::string> args = {"-d5", QuietPort(), "-lЛифт 1", "-f-1;1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18",
                                          "-b1"};
         if (std::string(lang) == "en")
@@ -835,17 +835,15 @@ TEST_F(KordaleGui, TheFrameFitsTheLiftsToTheScreen)
     }
 
     // Ten lifts on a screen 1000 pixels wide: medium pictures, 10 x 92 + 20 = 940.
-    KordaleFrame::s_ScreenSize = [] { return wxSize(1000, 1000); };
+    KordaleFrame::s_ScreenArea = [](const wxWindow*) { return wxRect(0, 0, 1000, 1000); };
     ASSERT_TRUE(Start({"enu", "-d5", QuietPort()}));
     for (int i = 1; i < 10; ++i)
         AddQuietLift(10 + i, L"L", L"", L"", 0);
-    ASSERT_TRUE(PumpUntil([&] { return App().Geometry().ModePic == 1; }));
-    App().Frame()->Post(ID_RESIZE);
-    ASSERT_TRUE(PumpUntil([&] {
-        App().Frame()->Post(ID_RESIZE);
-        return App().Frame()->GetSize().x == 940;
-    }));
+    // The fittings of the lifts' own additions place and grow the frame: no further one is
+    // needed for the last lift to be drawn.
+    ASSERT_TRUE(PumpUntil([&] { return App().Frame()->GetSize().x == 940; }));
     EXPECT_EQ(App().Geometry().ModePic, 1);
+    EXPECT_EQ(App().Frame()->GetPosition().x, 60) << "the right edge at the screen's";
 }
 
 // Several lifts in different states, in one row and in rows, in both languages.
