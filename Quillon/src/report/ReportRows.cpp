@@ -1,6 +1,7 @@
 #include "report/ReportRows.h"
 
 #include "QuillonStrings.h"
+#include "QuillonUtil.h"
 
 #include "text/StringTable.h"
 
@@ -15,11 +16,7 @@ ReadFailure::ReadFailure(const DBString& cause) : std::runtime_error(cause.ToStr
 
 DBString ReadFailureText(unsigned short textId, const DBString& cause)
 {
-    // The driver's records come joined with a written "\r\n"; each goes on its own line.
-    DBString c = cause.empty() ? DBString(_S_(IDS_SQL_INCOMPLETE)) : cause;
-    for (size_t p; (p = c.find(L"\\r\\n")) != DBString::npos;)
-        c.replace(p, 4, L"\n");
-    return DBString(_S_(textId)) + L"\n" + c;
+    return DBString(_S_(textId)) + L"\n" + DbCauseText(cause, IDS_SQL_INCOMPLETE);
 }
 
 namespace {

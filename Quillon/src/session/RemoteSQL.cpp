@@ -3,6 +3,9 @@
 #include "session/Cloud.h"
 
 #include "QuillonCore.h"
+#include "QuillonStrings.h"
+
+#include "text/StringTable.h"
 
 #include <algorithm>
 #include <chrono>
@@ -134,20 +137,21 @@ bool SendRemoteDisp::WaitExecution(int channel)
     return a.m_Done;
 }
 
-void SendRemoteDisp::SQLFailure(const DBString& text, const unsigned char* data, int length)
+void SendRemoteDisp::SQLFailure(const DBString& text, const DBString& shown, const unsigned char* data, int length)
 {
     QuillonCore& core = QuillonCore::Get();
     if (data != nullptr)
         core.m_Log.PutMes(text.c_str(), data, length);
     else
         core.m_Log.Put(text, false);
-    core.PostInfoMsg(text, true, 4);
+    // The log names the request; the operator reads what happened.
+    core.PostInfoMsg(shown, true, 4);
 }
 
 bool SendRemoteDisp::ExecuteSQL(int channel, CMesDisp::typAskSQL kind, const char* name)
 {
     if (!ValidChannel(channel)) {
-        SQLFailure(DBString("Bad NumConnect"), nullptr, 0);
+        SQLFailure(DBString("Bad NumConnect"), DBString("Bad NumConnect"), nullptr, 0);
         return false;
     }
     AskSQL& a = m_SQL[channel];
@@ -177,8 +181,10 @@ bool SendRemoteDisp::Finish(int channel, const DBString& failure, const unsigned
             error = a.GetErrString();
     }
     if (!complete) {
-        SetSQLError(channel, failure);
-        SQLFailure(failure, data, length);
+        // No whole answer in time: the server is away, or the link to it.
+        const DBString shown = _S_(IDS_SQL_NO_ANSWER);
+        SetSQLError(channel, shown);
+        SQLFailure(failure, shown, data, length);
         return false;
     }
     if (result == 0) {
@@ -188,6 +194,7 @@ bool SendRemoteDisp::Finish(int channel, const DBString& failure, const unsigned
         QuillonCore::Get().m_ErrorLog.Put(error.c_str(), false);
         return false;
     }
+    SetSQLError(channel, DBString());
     return true;
 }
 
@@ -227,7 +234,7 @@ bool SendRemoteDisp::GetSel(int channel, int& length, unsigned char* buffer, int
 bool SendRemoteDisp::InitSel(int channel, int length, const unsigned char* data)
 {
     if (!ValidChannel(channel) || length < 0) {
-        SQLFailure(DBString("Bad NumConnect"), data, length);
+        SQLFailure(DBString("Bad NumConnect"), DBString("Bad NumConnect"), data, length);
         return false;
     }
     AskSQL& a = m_SQL[channel];
