@@ -28,6 +28,7 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/menu.h>
+#include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
@@ -229,6 +230,36 @@ TEST_F(Windows, ParametersDialogEnablesChecksAndAsksBeforeSaving)
         p->Destroy();
         Pump();
     }
+}
+
+// "Update" on an entry the console made (kind and ports of its own), one field edited and
+// saved: the ports are shown as they are and stay, so the console still logs in with it.
+TEST_F(Windows, ParametersDialogSavesAnEntryOfTheConsoleWithItsPorts)
+{
+    CConnectCFG& list = App().m_Connects;
+    list.XMLCreate();
+    CServerCFG* console = list.AddServer();
+    console->Name = L"Console";
+    console->TypServer = 4;
+    console->IPorDNS = {L"::1"};
+    console->PortData = 48000;
+    console->PortServ = 48000;
+    {
+        ConnectionParamsDialog p(console, true, nullptr);
+        TavrMessageBoxScript boxes({wxYES});
+        p.CallAfter([&] {
+            EXPECT_EQ(p.m_PortUDP->GetValue(), 48000);
+            EXPECT_EQ(p.m_PortTCP->GetValue(), 48000);
+            p.m_Team->SetValue("North");
+            Click(p.m_Save);
+        });
+        EXPECT_EQ(p.ShowModal(), wxID_OK);
+        EXPECT_EQ(boxes.Count(), 1u);
+    }
+    EXPECT_EQ(console->Team, L"North");
+    EXPECT_EQ(console->PortData, 48000);
+    EXPECT_EQ(console->PortServ, 48000);
+    EXPECT_EQ(console->TypServer, 4);
 }
 
 TEST_F(Windows, PicturesInBothLanguages)
