@@ -114,6 +114,8 @@ private:
     // bytes when given, `shown` in the information window.
     void SQLFailure(const DBString& text, const DBString& shown, const unsigned char* data, int length);
     void SetSQLError(int channel, const DBString& text);
+    // A request sent from the requesting thread (not the receive procedure).
+    void SendNow(const CMesDisp& mes);
 
     Cloud& m_Cloud;
     BasePoolThread* m_PoolQ;

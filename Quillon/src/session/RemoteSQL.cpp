@@ -130,11 +130,23 @@ bool SendRemoteDisp::WaitExecution(int channel)
         for (int k : missing) {
             CMesDisp get;
             get.Create_GetSQLAnsw(channel, k);
-            SendMes(get);
+            SendNow(get);
         }
         lk.lock();
     }
     return a.m_Done;
+}
+
+void SendRemoteDisp::SendNow(const CMesDisp& mes)
+{
+    // The requesting thread hands its request to the send window itself: through the
+    // sender's queue it would wait for that thread to wake first, once for every row of a
+    // select. (The receive procedure still queues what it sends: it must not wait for room
+    // in the window.)
+    if (!IsStarted())
+        return;
+    CPackDisp pack(mes);
+    Window().Put(pack);
 }
 
 void SendRemoteDisp::SQLFailure(const DBString& text, const DBString& shown, const unsigned char* data, int length)
@@ -161,7 +173,7 @@ bool SendRemoteDisp::ExecuteSQL(int channel, CMesDisp::typAskSQL kind, const cha
     }
     CMesDisp mes;
     mes.Create_AcceptSQLAsk(channel, kind, 1, 0, nullptr);
-    SendMes(mes);
+    SendNow(mes);
     return Finish(channel, DBString(std::string("SendRemoteDisp::Disp::Exec") + name + " elements "), nullptr, 0);
 }
 
@@ -263,7 +275,7 @@ bool SendRemoteDisp::InitSel(int channel, int length, const unsigned char* data)
             }
         }
     }
-    SendMes(first);
+    SendNow(first);
     return Finish(channel, DBString("CSendRemoteDisp::InitSel"), data, length);
 }
 
