@@ -1,12 +1,13 @@
 // Appendix 1 over one year of a 1,000-lift installation from the seeded PostgreSQL, from the
 // dialog's header to the finished data file, on the program's own connections: the report
-// as it reads its rows (one select for the lifts in code order) and, for reference, with one
-// select per lift. Prints the whole time and its split: the time spent in the report's
-// queries (select, fetch, the rows' conversion by the database layer) and the rest, the
-// report's own processing and writing; beside them psql's time for the same single select
-// (its rows written to /dev/null as COPY text, and as psql's unaligned output). Needs the
-// throw-away PostgreSQL of scripts/pg-test (TAVR_PG_DIR); the first run seeds the
-// installation, which takes a while.
+// as it reads its rows (one select for the lifts in code order, split between the two
+// connections and read ahead) and, for reference, with one select per lift. Prints the
+// whole time and its split: the time the report waited for its rows (select, fetch, the
+// rows' conversion by the database layer) and the rest, the report's own processing and
+// writing; the growth of the resident memory while it ran (flat: the rows stream); beside
+// them psql's time for the same single select (its rows written to /dev/null as COPY text,
+// and as psql's unaligned output). Needs the throw-away PostgreSQL of scripts/pg-test
+// (TAVR_PG_DIR); the first run seeds the installation, which takes a while.
 #include "support/QuillonTestSupport.h"
 
 #include "support/DbTestSupport.h"
@@ -18,10 +19,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+
+#include <unistd.h>
 
 using namespace qtest;
 using namespace TAVRCloud;
@@ -54,8 +58,24 @@ public:
     {
         const bool r = Timed([&] { return m_Rows->Next(row); });
         m_Count += r ? 1 : 0;
+        if (m_Count % 50000 == 0)
+            m_PeakKb = std::max(m_PeakKb, RssKb());
         return r;
     }
+
+    // The resident memory now, in KiB.
+    static long RssKb()
+    {
+        std::FILE* f = std::fopen("/proc/self/statm", "r");
+        long pages = 0, resident = 0;
+        if (f != nullptr) {
+            if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+                resident = 0;
+            std::fclose(f);
+        }
+        return resident * (sysconf(_SC_PAGESIZE) / 1024);
+    }
+    long m_PeakKb = 0;
     bool Failed() const override { return m_Rows->Failed(); }
 
     Clock::duration m_Spent{};
@@ -142,11 +162,12 @@ void Appendix1Year(benchmark::State& state, bool perLift)
     const DBTime beg = w.seed->m_Options.From;
     const DBTime endDate = rpt::DayStart(w.seed->m_Options.To - DBTimeSpan(1, 0, 0, 0));
     double sql = 0, total = 0;
+    long growKb = 0;
     long long rows = 0, records = 0;
     uint64_t statements = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        const uint64_t s0 = w.core->m_SQL0.Generation();
+        const uint64_t s0 = w.core->m_SQL0.Generation() + w.core->m_SQL1.Generation();
         RepStrmW out;
         rpt::HeadDates(out, beg, endDate, w.core->m_Cloud.m_Team->m_Name);
         rpt::HeadFilters(out, DBString(), DBString(), DBString());
@@ -158,23 +179,28 @@ void Appendix1Year(benchmark::State& state, bool perLift)
         rpt::Pril1Options o;
         o.Faults = rpt::DefaultFaults();
         TimedRows timed(rpt::Pril1Sql(*w.core, true, perLift));
+        const long before = TimedRows::RssKb();
         rpt::Pril1Work(run, timed, o);
+        growKb = std::max(timed.m_PeakKb, TimedRows::RssKb()) - before;
         rpt::CloseAppendix(out, run.Records, run.Minutes);
         out.Close();
         total = std::chrono::duration<double>(Clock::now() - t0).count();
         sql = std::chrono::duration<double>(timed.m_Spent).count();
         rows = timed.m_Count;
         records = run.Records;
-        statements = w.core->m_SQL0.Generation() - s0;
+        statements = w.core->m_SQL0.Generation() + w.core->m_SQL1.Generation() - s0;
     }
     state.counters["lifts"] = static_cast<double>(w.lifts.size());
     state.counters["rows"] = static_cast<double>(rows);
     state.counters["records"] = static_cast<double>(records);
     state.counters["statements"] = static_cast<double>(statements);
+    state.counters["rss_growth_mb"] = static_cast<double>(growKb) / 1024.0;
     std::printf("appendix 1, %zu lifts, one year, %s: %.2f s in all, %.2f s in the queries, %.2f s ours "
-                "(ours / queries %.2f); %llu statements, %lld rows read, %lld records written\n",
+                "(ours / queries %.2f); %llu statements, %lld rows read, %lld records written; memory grew "
+                "%.1f MB\n",
                 w.lifts.size(), perLift ? "one select per lift" : "one select", total, sql, total - sql,
-                sql > 0 ? (total - sql) / sql : 0.0, static_cast<unsigned long long>(statements), rows, records);
+                sql > 0 ? (total - sql) / sql : 0.0, static_cast<unsigned long long>(statements), rows, records,
+                static_cast<double>(growKb) / 1024.0);
     if (!perLift) {
         const DBString select = SingleSelect(w, beg, rpt::DayEnd(endDate) + DBTimeSpan(0, 9, 0, 0));
         const double copy = PsqlSeconds(w.seed->m_Name, select, true);

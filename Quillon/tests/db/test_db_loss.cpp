@@ -126,6 +126,12 @@ protected:
 
     // The session of connection 0.
     void Kill() { KillSessions(m_Seed->m_Name, "Quillon: " + Core().m_SQL0.Ident().ToString().ToStr()); }
+    // Both connections' sessions (a report's select may be split between them).
+    void KillBoth()
+    {
+        Kill();
+        KillSessions(m_Seed->m_Name, "Quillon: " + Core().m_SQL1.Ident().ToString().ToStr());
+    }
     std::string Appendix1(rpt::EventRows& rows) { return ::Appendix1(rows, m_Model->Lifts(), kEnd); }
 
     const dbtest::SeededDatabase* m_Seed = nullptr;
@@ -134,19 +140,20 @@ protected:
 
 }  // namespace
 
-TEST_F(DbLoss, AReportWhoseSessionIsKilledFailsWithTheServersCauseAndTheNextRunIsWhole)
+TEST_F(DbLoss, AReportWhoseSessionsAreKilledFailsWithTheServersCauseOrIsWholeAndTheNextRunIsWhole)
 {
     auto whole = rpt::Pril1Sql(Core(), true);
     const std::string expected = Appendix1(*whole);
     ASSERT_NE(expected.find("$1;"), std::string::npos);
-    // Killed at the first row, and deep into the select (past the driver's first block).
+    // Killed at the first row, and deep into the select. Rows the driver had received
+    // before the sessions ended are whole; what it had not makes the report fail. Either
+    // way: the whole report or a failure that says why, never another report.
     for (long after : {1L, 5000L}) {
         SCOPED_TRACE(after);
         auto rows = rpt::Pril1Sql(Core(), true);
-        KillingRows killing(*rows, [this] { Kill(); }, after);
+        KillingRows killing(*rows, [this] { KillBoth(); }, after);
         try {
-            Appendix1(killing);
-            ADD_FAILURE() << "the report was made of " << killing.m_Read << " rows read across a lost session";
+            EXPECT_EQ(Appendix1(killing), expected);
         } catch (const rpt::ReadFailure& e) {
             // The driver's state and text: the server's end of the session, or the lost link.
             const DBString& c = e.Cause();
