@@ -3,6 +3,7 @@
 #include "QuillonStrings.h"
 
 #include "base/QuillonLogs.h"
+#include "ask/ReDirectDB.h"
 #include "text/StringTable.h"
 
 #include <fcntl.h>
@@ -171,9 +172,9 @@ unsigned short CauseKind(const DBString& line)
     // The layer's and the transit link's own texts.
     if (Has(line, L"Error SDBConnect::Open - bad ") || Has(line, L"connection string too long"))
         return IDS_DBC_SETTINGS;
-    if (Has(line, L"SDBOper::AcceptRemoteSel - bad arguments"))
+    if (Has(line, TAVRCloud::ReDirectDB::s_BadRow))
         return IDS_SQL_BAD_ROW;
-    if (Has(line, L"SDBOper::CreateRemoteSel - the select does not fit"))
+    if (Has(line, TAVRCloud::ReDirectDB::s_TooLong))
         return IDS_SQL_TOO_LONG;
     if (Has(line, L"SQL refused: a text holds a character"))
         return IDS_DBC_QUERY;

@@ -169,8 +169,8 @@ TEST(QuillonTexts, ADatabaseFailureIsToldInTheOperatorsLanguageWithTheDriversLin
         {L"XX000 ERROR:  something else", {IDS_DBC_OTHER}, true},
         // The program's own texts say it all in their sentence.
         {L"Error SDBConnect::Open - bad user name", {IDS_DBC_SETTINGS}, false},
-        {L"SDBOper::AcceptRemoteSel - bad arguments", {IDS_SQL_BAD_ROW}, false},
-        {L"SDBOper::CreateRemoteSel - the select does not fit its request", {IDS_SQL_TOO_LONG}, false},
+        {TAVRCloud::ReDirectDB::s_BadRow, {IDS_SQL_BAD_ROW}, false},
+        {TAVRCloud::ReDirectDB::s_TooLong, {IDS_SQL_TOO_LONG}, false},
         {_S_(IDS_SQL_NO_ANSWER), {IDS_SQL_NO_ANSWER}, false},
         // A server's words that name no known fault still read as a database error.
         {L"refused by the stand-in (sqlfault)", {IDS_DBC_OTHER}, true},

@@ -53,7 +53,7 @@ bool NextOf(Msg& msg, EventA& row)
 // those at odd places on connection 1, each read ahead on its own thread. While the report
 // works on one lift, the next one's rows are already being read and converted on the other
 // connection, and the database sorts each half on a session of its own: the driver's work
-// for each row (the largest part of reading a year of events) is done twice as fast.
+// for each row (the largest part of reading a year of events) is shared by two threads.
 template <class Frs, class Msg, class Base = EventRows>
 class AskRows : public Base
 {

@@ -2,7 +2,8 @@
 // the report database layer (each channel its own ODBC connection to the configured
 // database). A select request arrives whole or in fragments the server pulls; it is run as
 // one read-only select (the layer refuses anything else); rows go back one record per fetch,
-// in fragments of 482 bytes that the client pulls. Faults for the tests: silence, a late
+// in fragments of 482 bytes that the client pulls. The worker reads a select's rows ahead,
+// so that the receive thread answers most fetches itself, at once. Faults for the tests: silence, a late
 // answer with ExecuteAsk meanwhile, a fragment lost once or for good, fragments out of
 // order, a refusal (result 0).
 //
