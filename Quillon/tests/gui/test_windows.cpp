@@ -220,8 +220,8 @@ TEST_F(Windows, ParametersDialogEnablesChecksAndAsksBeforeSaving)
         shown->Name = L"Centre";
         shown->TypServer = 4;
         shown->IPorDNS = {L"10.0.0.5", L"disp.example"};
-        shown->PortData = 50001;
-        shown->PortServ = 50002;
+        shown->PortData = 48000;
+        shown->PortServ = 48000;
         shown->SQLIsTransit = false;
         shown->SQLServer = L"db.local:5432";
         auto* p = new ConnectionParamsDialog(shown, true, nullptr);
@@ -289,7 +289,7 @@ TEST_F(Windows, PicturesInBothLanguages)
         tavrtest::WriteFile(std::string(std::getenv("QUILLON_SHOT_DIR")) + "/menu" + sfx + ".txt", texts + "\n");
         frame->Destroy();
 
-        auto* info = new InfoWindow(_S_(3198).c_str(), true, 0);
+        auto* info = new InfoWindow(_S_(IDS_SQL_NO_ANSWER).c_str(), true, 0);
         EXPECT_TRUE(Shot(info, "info" + sfx));
         auto* calm = new InfoWindow(_S_(3191).c_str(), false, 0);
         EXPECT_TRUE(Shot(calm, "info_plain" + sfx));
