@@ -6,6 +6,7 @@
 #include "text/StringTable.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 
 using namespace TAVRCloud;
@@ -17,6 +18,30 @@ ReadFailure::ReadFailure(const DBString& cause) : std::runtime_error(cause.ToStr
 DBString ReadFailureText(unsigned short textId, const DBString& cause)
 {
     return DBString(_S_(textId)) + L"\n" + DbCauseText(cause, IDS_SQL_INCOMPLETE);
+}
+
+long long VisitFaults::Count(const DBTime& from, const DBTime& to, int32_t lift,
+                             const std::function<bool(int32_t&, DBTime&)>& next)
+{
+    if (m_Lift != lift) {
+        m_Times.clear();
+        m_Lift = lift;
+    }
+    while (!m_Times.empty() && m_Times.front() < from)
+        m_Times.pop_front();
+    for (;;) {
+        if (!m_Pending) {
+            if (!next(m_PendingLift, m_PendingTime))
+                break;
+            m_Pending = true;
+        }
+        if (m_PendingLift > lift || (m_PendingLift == lift && to < m_PendingTime))
+            break;
+        m_Pending = false;
+        if (m_PendingLift == lift && !(m_PendingTime < from))
+            m_Times.push_back(m_PendingTime);
+    }
+    return static_cast<long long>(m_Times.size());
 }
 
 namespace {
@@ -157,6 +182,20 @@ public:
     bool Failed() const override { return m_Msg.RmtFailed() || m_Msg2.RmtFailed() || m_Frs.RmtFailed(); }
 
 protected:
+    // The open select of several lifts that holds this planned lift: its lifts, the period
+    // it reads and its number (a new one for every such select); false when there is none.
+    bool BatchOf(int32_t lift, std::vector<int32_t>& lifts, DBTime& from, DBTime& to, uint64_t& number) const
+    {
+        const auto it = m_Index.find(lift);
+        if (!m_Batch || it == m_Index.end() || it->second < m_BatchStart || it->second >= m_BatchEnd)
+            return false;
+        lifts.assign(m_Plan.begin() + static_cast<long>(m_BatchStart), m_Plan.begin() + static_cast<long>(m_BatchEnd));
+        from = m_BatchFrom;
+        to = m_To;
+        number = m_BatchNo;
+        return true;
+    }
+
     // The report's own values of both queries.
     virtual void Params() {}
     virtual bool FindFirst(const DBTime& beg, int32_t lift) = 0;
@@ -287,6 +326,7 @@ private:
         m_BatchStart = index;
         m_BatchEnd = end;
         m_Next = index;
+        ++m_BatchNo;
     }
 
     void CloseBatch()
@@ -316,6 +356,7 @@ private:
     bool m_Split = false;
     DBTime m_To, m_BatchFrom;
     size_t m_BatchStart = 0, m_BatchEnd = 0, m_Next = 0;
+    uint64_t m_BatchNo = 0;
     Stream m_Streams[2];
     // The lift being read, the start of its rows and its stream.
     int32_t m_Lift = 0;
@@ -365,13 +406,27 @@ private:
 class Pril6 : public AskRows<CPril6Frs, CPril6Msg, Pril6Rows>
 {
 public:
-    // Its fault counts run on connection 1 between the rows: one stream only.
-    Pril6(ReportHost& h, int key, bool perLift) : AskRows(h, perLift, false), m_Err(h), m_Key(key) {}
+    // Its fault counts use connection 1 while the visits are read: one stream of visits.
+    Pril6(ReportHost& h, int key, bool perLift)
+        : AskRows(h, perLift, false), m_Err(h), m_Faults(h), m_Key(key)
+    {}
     long long Faults(const DBTime& from, const DBTime& to, int32_t lift) override
     {
-        const long long n = m_Err.Find(from, to, lift);
-        Check(m_Err);
-        return n;
+        std::vector<int32_t> lifts;
+        DBTime batchFrom, batchTo;
+        uint64_t batch = 0;
+        // On the program's own connections, the faults of the lifts whose visits are read
+        // together come in one select as well, and each visit counts those of its time;
+        // otherwise one count a visit.
+        if (m_Msg.Host().IsTransit() || !BatchOf(lift, lifts, batchFrom, batchTo, batch)) {
+            CloseFaults();
+            const long long n = m_Err.Find(from, to, lift);
+            Check(m_Err);
+            return n;
+        }
+        if (!m_FaultsOpen || m_FaultsBatch != batch)
+            OpenFaults(lifts, batchFrom, batchTo, batch);
+        return CountFaults(ToServerTime(from), ToServerTime(to), lift);
     }
 
 protected:
@@ -380,8 +435,50 @@ protected:
     bool PerLift(const DBTime& from, const DBTime& to, int32_t lift) override { return m_Msg.Find(from, to, lift); }
 
 private:
+    void OpenFaults(const std::vector<int32_t>& lifts, const DBTime& from, const DBTime& to, uint64_t batch)
+    {
+        CloseFaults();
+        m_FaultsOpen = true;
+        m_FaultsBatch = batch;
+        m_Ended = false;
+        m_Counts = VisitFaults();
+        if (!m_Faults.FindLifts(from, to, lifts)) {
+            const DBString cause = m_Faults.FailCause();
+            CloseFaults();
+            throw ReadFailure(cause);
+        }
+    }
+    void CloseFaults()
+    {
+        if (!m_FaultsOpen)
+            return;
+        m_FaultsOpen = false;
+        m_Faults.Cancel();
+        m_Faults.OneLift();
+    }
+    long long CountFaults(const DBTime& from, const DBTime& to, int32_t lift)
+    {
+        return m_Counts.Count(from, to, lift, [this](int32_t& l, DBTime& t) {
+            if (m_Ended)
+                return false;
+            if (!m_Faults.GetSelRmt()) {
+                m_Ended = true;
+                Check(m_Faults);
+                return false;
+            }
+            l = m_Faults.CodLift;
+            t = m_Faults.DataEvent;
+            return true;
+        });
+    }
+
     CPril6Err m_Err;
+    CPril6Faults m_Faults;
     int m_Key;
+    bool m_FaultsOpen = false;
+    uint64_t m_FaultsBatch = 0;
+    bool m_Ended = false;
+    VisitFaults m_Counts;
 };
 
 // A select that could not start, or a single-row query that failed, ends the report.
