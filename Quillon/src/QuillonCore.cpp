@@ -185,6 +185,16 @@ bool QuillonCore::OpenDB()
                        m_Workstation.c_str(), lower, driver);
 }
 
+DBString QuillonCore::OpenDBCause()
+{
+    for (int n : {0, 1}) {
+        const DBString cause = m_Transit ? RemoteError(n) : ReportConnect(n)->LastError();
+        if (!cause.empty())
+            return cause;
+    }
+    return DBString();
+}
+
 void QuillonCore::CloseDB()
 {
     m_SQL0.Close(false);
@@ -198,7 +208,10 @@ void QuillonCore::PutLog(const DBString& text, bool show)
 
 void QuillonCore::PutLogErr(const DBString& text, int code, bool)
 {
-    m_ErrorLog.PutErr(text.c_str(), code, true);
+    // The database layer's lines are the error log's: one request may log several (a lost
+    // session, its reopen, the statement run again) and still end well. Whoever made the
+    // request tells the operator its outcome once, with the cause when it failed.
+    m_ErrorLog.PutErr(text.c_str(), code, false);
 }
 
 int32_t QuillonCore::TeamCode()

@@ -244,3 +244,52 @@ TEST(LocalClock, GivesTheCLibrarysPartsAroundEveryChangeOfOffset)
         unsetenv("TZ");
     tzset();
 }
+
+// Appendix 6 counts each visit's faults from one stream of fault events by lift and time:
+// the same counts as asking for each visit (both ends included), with a fault in the second
+// where one visit ends and the next begins counted for both.
+TEST(Appendix6, VisitFaultsFromTheStreamCountAsOneAskAVisitWould)
+{
+    auto t = [](int h, int m, int s) { return DBTime(2024, 3, 10, h, m, s); };
+    struct Row
+    {
+        int32_t lift;
+        DBTime at;
+    };
+    const std::vector<Row> stream = {
+        {1, t(9, 0, 0)},                                               // a lift without visits
+        {2, t(9, 59, 59)},                                             // before the first visit
+        {2, t(10, 0, 0)},  {2, t(10, 10, 0)}, {2, t(10, 30, 0)},      // the first visit's, one at its end
+        {2, t(10, 45, 0)},                                             // the second's
+        {2, t(11, 30, 0)},                                             // between visits
+        {4, t(8, 0, 0)},   {4, t(12, 0, 0)},                           // the last lift's
+    };
+    struct Visit
+    {
+        DBTime from, to;
+        int32_t lift;
+    };
+    const std::vector<Visit> visits = {
+        {t(10, 0, 0), t(10, 30, 0), 2}, {t(10, 30, 0), t(11, 0, 0), 2}, {t(12, 0, 0), t(12, 5, 0), 2},
+        {t(7, 0, 0), t(7, 30, 0), 3},   {t(11, 0, 0), t(12, 0, 0), 4},  {t(13, 0, 0), t(14, 0, 0), 4},
+    };
+    rpt::VisitFaults counts;
+    size_t at = 0;
+    for (const Visit& v : visits) {
+        long long asked = 0;
+        for (const Row& r : stream)
+            asked += r.lift == v.lift && !(r.at < v.from) && !(v.to < r.at) ? 1 : 0;
+        EXPECT_EQ(counts.Count(v.from, v.to, v.lift,
+                               [&](int32_t& lift, DBTime& when) {
+                                   if (at == stream.size())
+                                       return false;
+                                   lift = stream[at].lift;
+                                   when = stream[at].at;
+                                   ++at;
+                                   return true;
+                               }),
+                  asked)
+            << v.lift << " " << v.from.GetTime();
+    }
+    EXPECT_EQ(at, stream.size());
+}

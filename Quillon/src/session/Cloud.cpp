@@ -508,7 +508,7 @@ bool Cloud::ConnectInner(int addressIndex, const DBString& login, const DBString
     core.m_UserTeam = m_Team->m_IdDB;
     SortByName();
     if (!core.OpenDB())
-        throw ErrorXML(_S_(3198).ToStr().c_str());
+        throw ErrorXML((_S_(3198) + L"\n" + DbCauseText(core.OpenDBCause(), IDS_DBC_OTHER)).ToStr().c_str());
     std::error_code ec;
     std::filesystem::create_directories(QuillonCore::GetPath(QuillonCore::pathWav), ec);
     return true;
