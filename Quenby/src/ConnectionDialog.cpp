@@ -247,8 +247,11 @@ void ConnectionDialog::Prepare()
 void ConnectionDialog::Load()
 {
     const quenby::ConfigFile c = quenby::ReadConfigFile(ConfigPath());
-    for (const std::string& line : c.complaints)
-        App().Bad().PutUtf8("config.ini: " + line);
+    // Values that could not be taken as written are told (the start-up logged them), once
+    // the dialog is up behind the box.
+    const wxString problems = quenby::ConfigProblemsText(ConfigPath(), c.problems);
+    if (!problems.empty())
+        CallAfter([problems] { TavrMessageBox(problems, QuenbyApp::App, wxOK | wxICON_WARNING); });
     const long kind = c.kind;
     m_ipAddress = c.ipAddress;
     m_ipPort = c.ipPort;

@@ -317,8 +317,14 @@ void SorvaneFrame::Busy(int id)
         app.m_SendNet->CSendV7::Stop();
         app.m_RecvNet->Stop();
     }
-    if (id != 0)
+    // The transfer ends before the box opens: a worker left waiting for answers would go
+    // on asking the unit behind it for as long as the person takes to read it.
+    Stop();
+    m_Thread.Stop();
+    if (id != 0) {
+        app.m_BadLog.Put(_S_(static_cast<unsigned short>(id)), false);
         TavrMessageBox(_W_(static_cast<unsigned short>(id)), "Sorvane", wxOK | wxICON_ERROR, this);
+    }
     Destroy();
 }
 
@@ -686,7 +692,11 @@ void SorvaneFrame::Header(bool save)
     const CSorvaneOpt& o = App().m_Opt;
     DBString h;
     const DBString file(m_FileName);
-    if (o.unitMode)
+    if (o.V7())
+        // A unit reached over V7 is known by its node number alone; its bus address is not
+        // given (it would read -1:0:-1:0).
+        h.Format(_S_(save ? IDS_SV_HDR_SAVE_NODE : IDS_SV_HDR_LOAD_NODE).c_str(), o.node, m_FileName.c_str());
+    else if (o.unitMode)
         h.Format(_S_(save ? IDS_SV_HDR_SAVE_LU : IDS_SV_HDR_LOAD_LU).c_str(), o.subnet, o.unit, o.slot, o.addr,
                  m_FileName.c_str());
     else
