@@ -3,6 +3,7 @@
 #include "HolliskApp.h"
 #include "HolliskRes.h"
 
+#include "base/FileSave.h"
 #include "port/PortV7.h"
 #include "ui/MessageBox.h"
 #include "ui/WindowFit.h"
@@ -383,7 +384,7 @@ void MainFrame::HandleReadFinished(bool ok, const wxString& message)
     default:
         SetStatus(1, _W_(IDS_HK_SAVE_FAILED));
         SetProgress(1, 0);
-        ShowOperationMessage(_W_(IDS_HK_SAVE_FAILED), false);
+        ShowOperationMessage(_W_(IDS_HK_SAVE_FAILED) + "\n" + m_SaveFailure, false);
         break;
     }
 }
@@ -393,7 +394,11 @@ int MainFrame::SaveReadDumpWithDialog()
     const std::optional<std::string> path = AskFile(true);
     if (!path)
         return 1;
-    return controller.SaveReadDump(*path) ? 0 : 2;
+    int error = 0;
+    if (controller.SaveReadDump(*path, &error))
+        return 0;
+    m_SaveFailure = toWxString(SaveFailureText(*path, error));
+    return 2;
 }
 
 void MainFrame::HandleDetectDevice(bool ok, const std::optional<std::string>& message)

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -92,31 +93,22 @@ std::string CIdrellOpt::Title() const
 
 void CImageInfo::Read(const std::string& path, std::string& line)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr)
-        throw ToolError((_S_(IDS_ID_OPEN_FILE) + DBString(path)).c_str(), errno);
-    std::fseek(f, 0, SEEK_END);
-    const long size = std::ftell(f);
-    std::fclose(f);
-    if (size < 0 || size % 32 != 0)
-        throw ErrorXML(static_cast<int>(IDS_ID_NOT32));
-    CFirmware fw;
-    fw.Load(path.c_str());
-    DBTime created;
-    int cls = 0, platform = 0, typ = 0, hardBoot = 0, softBoot = 0;
-    bool crcOk = false;
-    if (!fw.GetIFD(created, cls, platform, typ, local, numProc, typProc, version, hardBoot, softBoot, name, crcOk))
-        throw ToolError((_S_(IDS_ID_NO_IFD) + DBString(path)).c_str(), 0);
-    if (!crcOk)
-        throw ToolError((_S_(IDS_ID_IFD_CRC) + DBString(path)).c_str(), 0);
-    factLen = fw.GetFactLen();
+    ident = ReadImageIdent(path, {IDS_ID_OPEN_FILE, IDS_ID_NOT32, IDS_ID_NO_IFD, IDS_ID_IFD_CRC},
+                           [](int id) { return _S_(static_cast<unsigned short>(id)); });
+    local = ident.local;
+    numProc = ident.numProc;
+    typProc = ident.typProc;
+    std::copy(ident.version, ident.version + 4, version);
+    name = ident.name;
+    factLen = ident.factLen;
+    const DBTime& created = ident.created;
     date = created.Year() > 0 ? DBTime(created.Year(), created.Mon(), created.Day(), 0, 0, 0) : DBTime();
     char buf[400];
     std::snprintf(buf, sizeof buf,
                   " Class=%d Platform=%d Typ=%d, m_Local=%d NumProc=%d TypProc=%d Version=%d.%d.%d.%d HardBoot=%d "
                   "SoftBoot=%d FactLen=%d ",
-                  cls, platform, typ, local, numProc, typProc, version[0], version[1], version[2], version[3], hardBoot,
-                  softBoot, static_cast<int>(factLen));
+                  ident.cls, ident.platform, ident.typ, local, numProc, typProc, version[0], version[1], version[2],
+                  version[3], ident.hardBoot, ident.softBoot, static_cast<int>(factLen));
     line = "Create=" + date.DatShortString().ToStr() + buf + name.ToStr();
 }
 

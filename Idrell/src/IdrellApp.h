@@ -4,6 +4,7 @@
 // code: 1 the image runs, 2 cancelled or failed, 3 stopped with a warning.
 #pragma once
 
+#include "FirmwareCheck.h"
 #include "RelayClient.h"
 #include "ToolLogs.h"
 
@@ -51,6 +52,7 @@ struct CImageInfo
     int version[4] = {0, 0, 0, 0};
     long long factLen = -1;
     DBString name;
+    CImageIdent ident;  // the whole descriptor
     // Reads and checks the image; throws ErrorXML (the texts of the start-up checks).
     // `line` receives the descriptor line of the error log.
     void Read(const std::string& path, std::string& line);

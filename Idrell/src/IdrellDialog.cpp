@@ -291,7 +291,29 @@ bool IdrellDialog::VersionCheck()
     return false;
 }
 
-bool IdrellDialog::OnParam(CPage&) { return VersionCheck(); }
+bool IdrellDialog::DeviceIdent(CDeviceIdent& out)
+{
+    std::lock_guard lk(m_IdentMutex);
+    if (m_DeviceTold)
+        out = m_Device;
+    return m_DeviceTold;
+}
+
+bool IdrellDialog::DeviceCheck()
+{
+    IdrellApp& app = App();
+    CDeviceIdent device;
+    if (!Batch() || !DeviceIdent(device))
+        return true;
+    const CFit fit = CheckImage(app.m_Image.ident, device);
+    if (fit.Fits())
+        return true;
+    // The image is for another device: the run goes no further than this read.
+    app.m_BadLog.Put(FitText(fit, app.m_Image.ident, device, [this](int id) { return Text(id); }), false);
+    return false;
+}
+
+bool IdrellDialog::OnParam(CPage&) { return DeviceCheck() && VersionCheck(); }
 
 void IdrellDialog::JobEnded(CPage& page, int job, bool cancelled, bool failed)
 {
@@ -500,6 +522,14 @@ void IdrellDialog::OnExistsPack(wxCommandEvent&)
                 s->m_VersMajor = m[3];
                 s->m_VersMinor = m[4];
                 if (!o.unitMode) {
+                    {
+                        // The slot names itself by its device kind.
+                        CDeviceIdent device;
+                        const bool told = SlotIdent(s->m_TypDev, device);
+                        std::lock_guard lk(m_IdentMutex);
+                        m_Device = device;
+                        m_DeviceTold = told;
+                    }
                     DBString t;
                     t.Format(L"Idrell (%d:%d:%d) %ls V %d", o.subnet, o.unit, o.slot,
                              CSlot::nameTypDev(s->m_TypDev).c_str(), s->m_VersMajor * 100 + s->m_VersMinor);
@@ -555,6 +585,15 @@ void IdrellDialog::MngUnitReply(const CMes& m)
     dev->SetParDev(m);
     // The device's fields belong to the window thread; the page workers read the flag.
     m_UnitIap = dev->m_Opt[3] != 0;
+    {
+        // A unit whose answer carries its firmware information names itself.
+        CDeviceIdent device;
+        if (DecodeV5Params(m, device)) {
+            std::lock_guard lk(m_IdentMutex);
+            m_Device = device;
+            m_DeviceTold = true;
+        }
+    }
     if (dev->m_LongForm) {
         app.m_VerLU = dev->m_Vers;
         app.m_UserNVRAM = dev->m_OptBit ? 0x55 : 0;

@@ -67,7 +67,7 @@ public:
     void SendSlotConfig() override;
     bool WaitRestart(CPage&) override { return true; }
     int FragCap() override { return 1; }
-    bool NeedProc() override { return false; }
+    bool DeviceIdent(CDeviceIdent& out) override;
     void SendWho() override {}
     DBString Text(int id) override;
     DBString JobHead(int id, int page, const std::string& file) override;
@@ -82,6 +82,8 @@ public:
 
     // Window thread: the version check of a batch run against the unit (true: go on).
     bool VersionCheck();
+    // Window thread: a batch image against what the device told of itself (true: go on).
+    bool DeviceCheck();
     // The batch choice of the page to clear, write or make current.
     void NeedLoadFile();
 
@@ -108,6 +110,10 @@ private:
     CIdrexPult m_Pult;
     // Unit mode: the unit's last state reply reports its IAP service.
     std::atomic<bool> m_UnitIap{false};
+    // What the device told of itself: the unit its firmware information, a slot its kind.
+    std::mutex m_IdentMutex;
+    CDeviceIdent m_Device;
+    bool m_DeviceTold = false;
     int m_SelPage = 0;
     CPageShared m_Shared;
     std::array<std::unique_ptr<CPage>, 9> m_Page;

@@ -118,4 +118,6 @@ void IdrellENU_rc()
     Insert(4208, "Loading firmware into Lemdar devices ");
     // Not in the original tables: an activation that the device does not confirm.
     Insert(4209, "Page %d did not become current after activation");
+    // Not in the original tables: an image built for another device.
+    Insert(4210, "Firmware for another type or model of device, need %d.%d.%d, in file %d.%d.%d");
 }

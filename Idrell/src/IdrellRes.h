@@ -1,4 +1,4 @@
-// Text ids of the V5 firmware programmer (4101..4206 and 4208; 4209 is our own).
+// Text ids of the V5 firmware programmer (4101..4206 and 4208; 4209 and 4210 are our own).
 #pragma once
 
 void Idrell_rc();
@@ -27,4 +27,5 @@ enum : unsigned short
     IDS_ID_REFRESH = 4205,
     IDS_ID_ABOUT = 4206,
     IDS_ID_DESCRIPTION = 4208,
+    IDS_ID_OTHER_DEVICE = 4210,
 };

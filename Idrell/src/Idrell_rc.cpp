@@ -118,4 +118,6 @@ void Idrell_rc()
     Insert(4208, "Загрузка микропрограмм в устройства ДК Зевр ");
     // Not in the original tables: an activation that the device does not confirm.
     Insert(4209, "Страница %d не стала текущей после активации");
+    // Not in the original tables: an image built for another device.
+    Insert(4210, "Микропрограмма для другого типа или модели устройства, нужно %d.%d.%d, в файле %d.%d.%d");
 }

@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdarg>
@@ -291,32 +292,21 @@ bool IdrellanApp::WaitEventWaitWho(int seconds)
 
 void IdrellanApp::CheckBatchFile()
 {
-    const std::string& path = m_Opt.batchFile;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr)
-        throw ToolError((_S_(IDS_IL_OPEN_FILE) + DBString(path)).c_str(), errno);
-    std::fseek(f, 0, SEEK_END);
-    const long size = std::ftell(f);
-    std::fclose(f);
-    if (size < 0 || size % 32 != 0)
-        throw ErrorXML(static_cast<int>(IDS_IL_NOT32));
-    CFirmware fw;
-    fw.Load(path.c_str());
-    int cls = 0, platform = 0, typ = 0, hardBoot = 0, softBoot = 0;
-    bool crcOk = false;
-    DBString name;
-    if (!fw.GetIFD(m_FileTime, cls, platform, typ, m_Local, NumProc, TypProc, m_Version, hardBoot, softBoot, name,
-                   crcOk))
-        throw ToolError((_S_(IDS_IL_NO_IFD) + DBString(path)).c_str(), 0);
-    if (!crcOk)
-        throw ToolError((_S_(IDS_IL_IFD_CRC) + DBString(path)).c_str(), 0);
+    const CImageIdent im = ReadImageIdent(m_Opt.batchFile, {IDS_IL_OPEN_FILE, IDS_IL_NOT32, IDS_IL_NO_IFD, IDS_IL_IFD_CRC},
+                                          [](int id) { return _S_(static_cast<unsigned short>(id)); });
+    m_Image = im;
+    m_FileTime = im.created;
+    m_Local = im.local;
+    NumProc = im.numProc;
+    TypProc = im.typProc;
+    std::copy(im.version, im.version + 4, m_Version);
     char buf[400];
     std::snprintf(buf, sizeof buf,
                   " Class=%d Platform=%d Typ=%d, m_Local=%d NumProc=%d TypProc=%d Version=%d.%d.%d.%d HardBoot=%d "
                   "SoftBoot=%d ",
-                  cls, platform, typ, m_Local, NumProc, TypProc, m_Version[0], m_Version[1], m_Version[2], m_Version[3],
-                  hardBoot, softBoot);
-    m_BadLog.PutUtf8("Create=" + m_FileTime.DatShortString().ToStr() + buf + name.ToStr());
+                  im.cls, im.platform, im.typ, m_Local, NumProc, TypProc, m_Version[0], m_Version[1], m_Version[2],
+                  m_Version[3], im.hardBoot, im.softBoot);
+    m_BadLog.PutUtf8("Create=" + m_FileTime.DatShortString().ToStr() + buf + im.name.ToStr());
 }
 
 bool IdrellanApp::OnInit()
@@ -359,6 +349,7 @@ bool IdrellanApp::OnInit()
     m_UnitType = 0;
     m_UnitByte10 = -1;
     m_Local = NumProc = TypProc = -1;
+    m_Image = CImageIdent();
     m_CloudAnswered = false;
     m_UnitRefused = false;
 

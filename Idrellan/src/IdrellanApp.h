@@ -5,6 +5,7 @@
 // 3 stopped with a warning or without a link.
 #pragma once
 
+#include "FirmwareCheck.h"
 #include "ToolLogs.h"
 
 #include "base/DBTime.h"
@@ -164,10 +165,11 @@ public:
     CDev m_Unit{true};
     int m_UnitType = 0, m_UnitByte1 = 0, m_UnitByte10 = -1;
     int m_UnitVers[3] = {0, 0, 0};
-    // The batch image's descriptor.
+    // The batch image's descriptor (the fields the batch checks read, and the whole of it).
     DBTime m_FileTime;
     int m_Local = -1, NumProc = -1, TypProc = -1;
     int m_Version[4] = {0, 0, 0, 0};
+    CImageIdent m_Image;
     std::atomic<bool> m_CloudAnswered{false};
     std::atomic<bool> m_UnitRefused{false};
 

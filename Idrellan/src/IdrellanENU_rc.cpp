@@ -150,4 +150,6 @@ void IdrellanENU_rc()
     Insert(2335, "Invalid identifier value (1-16777214)");
     // Not in the original tables: an activation that the unit does not confirm.
     Insert(2336, "Page %d did not become current after activation");
+    // Not in the original tables: an image built for another device.
+    Insert(2337, "Firmware for another type or model of device, need %d.%d.%d, in file %d.%d.%d");
 }

@@ -433,7 +433,13 @@ bool IdrellanFrame::Batch() const { return App().Batch(); }
 
 int IdrellanFrame::FragCap() { return App().m_CodDev != 0 ? 29 : 31; }
 
-bool IdrellanFrame::NeedProc() { return App().m_UnitByte10 != 1 || App().m_UnitType == 13; }
+bool IdrellanFrame::DeviceIdent(CDeviceIdent& out)
+{
+    std::lock_guard lk(m_IdentMutex);
+    if (m_DeviceTold)
+        out = m_Device;
+    return m_DeviceTold;
+}
 
 bool IdrellanFrame::SendIap(const unsigned char* request, int n)
 {
@@ -475,7 +481,7 @@ bool IdrellanFrame::WaitRestart(CPage& page)
 DBString IdrellanFrame::Text(int id)
 {
     int own = id;
-    if (id >= 4101 && id <= 4209) {
+    if (id >= 4101 && id <= 4210) {
         switch (id) {
         case 4116: own = 2215; break;
         case 4125: own = 2224; break;
@@ -483,7 +489,16 @@ DBString IdrellanFrame::Text(int id)
         case 4188: own = 2291; break;
         case 4189: own = 2292; break;
         case 4190: own = 2293; break;
+        case 4191: own = IDS_IL_IFD_CRC; break;
+        case 4192: own = IDS_IL_NO_IFD; break;
+        case 4193: own = 2302; break;
+        case 4194: own = IDS_IL_BAD_LOCAL; break;
+        case 4195: own = IDS_IL_BAD_VARIANT; break;
+        case 4196: own = IDS_IL_BAD_PROC; break;
+        case 4197: own = 2305; break;
+        case 4198: own = 2306; break;
         case 4209: own = IDS_IL_NOT_CURRENT; break;
+        case 4210: own = IDS_IL_OTHER_DEVICE; break;
         default: own = id - 1900; break;
         }
     }
@@ -520,50 +535,34 @@ wxString IdrellanFrame::ErrText() const { return m_pStaticErr->GetLabel(); }
 bool IdrellanFrame::OnProc(CPage&, const unsigned char* d, int n, const unsigned char* raw, int rawLen)
 {
     IdrellanApp& app = App();
-    if (!app.Batch() || app.m_Local < 0 || app.NumProc < 0 || app.TypProc < 0)
+    CDeviceIdent device;
+    if (!DecodeProcAnswer(d, n, device))
+        return false;
+    {
+        std::lock_guard lk(m_IdentMutex);
+        m_Device = device;
+        m_DeviceTold = true;
+    }
+    if (!app.Batch())
         return true;
-    bool refused = false;
-    const int count = d[4];
-    if (app.m_Local != d[3]) {
-        DBString t;
-        t.Format(_S_(IDS_IL_BAD_LOCAL).c_str(), d[3], app.m_Local);
-        app.m_BadLog.PutMes(t.c_str(), raw, rawLen, true);
+    // A batch image goes no further than the unit it names: type and model, localisation,
+    // processor and variant.
+    const CFit fit = CheckImage(app.m_Image, device);
+    if (!fit.Fits()) {
+        const DBString text = FitText(fit, app.m_Image, device, [this](int id) { return Text(id); });
+        app.m_BadLog.PutMes(text.c_str(), raw, rawLen, true);
         return false;
     }
-    const unsigned char* entry = nullptr;
-    for (int i = 0; i < count && 5 + 5 * i + 5 <= n; ++i)
-        if (d[5 + 5 * i] == app.NumProc) {
-            entry = d + 5 + 5 * i;
-            break;
-        }
-    if (entry == nullptr) {
-        DBString t = _S_(IDS_IL_BAD_PROC);
-        DBString num;
-        num.Format(L" %d", app.NumProc);
-        app.m_BadLog.PutMes((t + num).c_str(), raw, rawLen, true);
-        refused = true;
-    } else if (entry[1] != app.TypProc) {
-        DBString t;
-        t.Format(_S_(IDS_IL_BAD_VARIANT).c_str(), entry[1], app.TypProc);
-        app.m_BadLog.PutMes(t.c_str(), raw, rawLen, true);
-        refused = true;
-    }
-    const int after = 5 + 5 * count;
+    // The same version, built no later than what the unit runs: nothing to load.
     if (app.m_Version[1] == app.m_UnitVers[0] && app.m_Version[2] == app.m_UnitVers[1] &&
-        app.m_Version[3] == app.m_UnitVers[2] && n >= after + 5 && d[after] == 'T') {
-        const std::uint32_t t1900 = static_cast<std::uint32_t>(d[after + 1]) | d[after + 2] << 8 | d[after + 3] << 16 |
-                                    static_cast<std::uint32_t>(d[after + 4]) << 24;
-        const DBTime unitTime(static_cast<std::time_t>(static_cast<long long>(t1900) - 2208988800LL));
-        if (app.m_FileTime <= unitTime) {
-            const std::string line = "Data in file " + app.m_FileTime.DatTimString().ToStr() + " <=  in LU " +
-                                     unitTime.DatTimString().ToStr() + " - " + Tag() +
-                                     " stop with warning, exitcode=3";
-            Stop();
-            app.EndProcess(3, line);
-            return false;
-        }
+        app.m_Version[3] == app.m_UnitVers[2] && device.builtKnown && app.m_FileTime <= device.built) {
+        const std::string line = "Data in file " + app.m_FileTime.DatTimString().ToStr() + " <=  in LU " +
+                                 device.built.DatTimString().ToStr() + " - " + Tag() + " stop with warning, exitcode=3";
+        Stop();
+        app.EndProcess(3, line);
+        return false;
     }
-    return !refused;
+    return true;
 }
 
 void IdrellanFrame::JobEnded(CPage& page, int job, bool cancelled, bool failed)

@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -63,7 +64,7 @@ public:
     void SendSlotConfig() override {}
     bool WaitRestart(CPage& page) override;
     int FragCap() override;
-    bool NeedProc() override;
+    bool DeviceIdent(CDeviceIdent& out) override;
     void SendWho() override;
     DBString Text(int id) override;
     DBString JobHead(int id, int page, const std::string& file) override;
@@ -102,5 +103,9 @@ private:
     CPageShared m_Shared;
     std::array<std::unique_ptr<CPage>, 9> m_Page;
     bool m_Closed = false;
+    // What the unit told of itself in its processor descriptors.
+    std::mutex m_IdentMutex;
+    CDeviceIdent m_Device;
+    bool m_DeviceTold = false;
     wxDECLARE_EVENT_TABLE();
 };

@@ -1,4 +1,4 @@
-// Text ids of the V7 firmware programmer (2081..2335 with gaps; 2336 is our own).
+// Text ids of the V7 firmware programmer (2081..2335 with gaps; 2336 and 2337 are our own).
 #pragma once
 
 void Idrellan_rc();
@@ -64,4 +64,5 @@ enum : unsigned short
     IDS_IL_BAD_PORT = 2333,
     IDS_IL_BAD_IDENT = 2335,
     IDS_IL_NOT_CURRENT = 2336,
+    IDS_IL_OTHER_DEVICE = 2337,
 };

@@ -150,4 +150,6 @@ void Idrellan_rc()
     Insert(2335, "Недопустимое значение идентификатора (1-16777214)");
     // Not in the original tables: an activation that the unit does not confirm.
     Insert(2336, "Страница %d не стала текущей после активации");
+    // Not in the original tables: an image built for another device.
+    Insert(2337, "Микропрограмма для другого типа или модели устройства, нужно %d.%d.%d, в файле %d.%d.%d");
 }

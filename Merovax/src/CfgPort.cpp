@@ -403,6 +403,7 @@ bool CCfgPort::RequestHere(const char* command, const char* query, const std::st
         else
             get->clear();
         m_Sent = true;
+        m_SentAt = std::chrono::steady_clock::now();
         for (;;)
         {
             // Interim answers count toward the whole request's bound: a server that keeps

@@ -23,6 +23,7 @@
 #include <openssl/ssl.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -35,13 +36,14 @@ class CBadLog;
 // Runs a request's work off the window thread while the window stays responsive; `cancel`
 // (called on the window thread) makes the work end early; `done` (any thread) tells how much
 // of the answer's body has come, from 0 to 1, or a negative value while that is not known.
-// Returns when the work has ended.
+// Returns when the work has ended. `text` is the string-table id of what the wait window says
+// (0: waiting for the server's answer).
 class CCfgRunner
 {
 public:
     virtual ~CCfgRunner() = default;
     virtual void Run(const std::function<void()>& work, const std::function<void()>& cancel,
-                     const std::function<double()>& done) = 0;
+                     const std::function<double()>& done, int text = 0) = 0;
 };
 
 // Why the last request failed, as the user is told.
@@ -106,6 +108,8 @@ public:
     CfgCause Cause() const { return m_Cause; }
     // The last request went out whole and no answer came back: the server may have done it.
     bool AnswerLost() const { return m_AnswerLost; }
+    // When the last request had gone out whole.
+    std::chrono::steady_clock::time_point SentAt() const { return m_SentAt; }
     // The user's text of a cause (string-table id; 0 for None).
     static int CauseText(CfgCause cause);
     // The cause of a refused certificate from the certificate check's result.
@@ -145,6 +149,7 @@ private:
     std::optional<ErrorXML> m_ReadError;
     bool m_Cancelled = false;  // under m_Lock
     bool m_Sent = false;       // the request went out whole
+    std::chrono::steady_clock::time_point m_SentAt{};
     long m_TlsVerify = 0;      // of the last failed handshake
     CfgCause m_Cause = CfgCause::None;
     bool m_AnswerLost = false;

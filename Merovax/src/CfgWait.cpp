@@ -5,6 +5,7 @@
 #include "ui/WxText.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -50,7 +51,7 @@ wxDialog* CCfgWaitRunner::Current()
 }
 
 void CCfgWaitRunner::Run(const std::function<void()>& work, const std::function<void()>& cancel,
-                         const std::function<double()>& done)
+                         const std::function<double()>& done, int text)
 {
     if (wxTheApp == nullptr || !wxThread::IsMain() || s_Current != nullptr)
     {
@@ -74,7 +75,9 @@ void CCfgWaitRunner::Run(const std::function<void()>& work, const std::function<
 
     wxDialog window(ParentWindow(), wxID_ANY, "Merovax", wxDefaultPosition, wxDefaultSize, wxCAPTION);
     auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(new wxStaticText(&window, wxID_ANY, _W_(IDS_CFG_WAIT)), 0, wxALL, 10);
+    auto* says = new wxStaticText(&window, wxID_ANY, _W_(text != 0 ? text : IDS_CFG_WAIT));
+    says->Wrap(360);
+    column->Add(says, 0, wxALL, 10);
     auto* bar = new wxGauge(&window, wxID_ANY, 100, wxDefaultPosition, wxSize(280, -1));
     column->Add(bar, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
     auto* stop = new wxButton(&window, wxID_CANCEL, _W_(IDS_CANCEL));
@@ -119,6 +122,42 @@ void CCfgWaitRunner::Run(const std::function<void()>& work, const std::function<
     pulse.Stop();
     worker.join();
     window.Hide();
+}
+
+bool CCfgWaitRunner::RunLeavable(const std::function<void()>& work, int text, std::thread& holder)
+{
+    struct Job
+    {
+        std::mutex lock;
+        std::condition_variable cond;
+        bool done = false;
+        bool left = false;
+    };
+    auto job = std::make_shared<Job>();
+    if (holder.joinable())
+        holder.join();
+    holder = std::thread([job, work] {
+        work();
+        {
+            std::lock_guard lk(job->lock);
+            job->done = true;
+        }
+        job->cond.notify_all();
+    });
+    auto wait = [job] {
+        std::unique_lock lk(job->lock);
+        job->cond.wait(lk, [&] { return job->done || job->left; });
+    };
+    auto cancel = [job] {
+        {
+            std::lock_guard lk(job->lock);
+            job->left = true;
+        }
+        job->cond.notify_all();
+    };
+    CfgWindowRunner()->Run(wait, cancel, [] { return -1.0; }, text);
+    std::lock_guard lk(job->lock);
+    return job->done;
 }
 
 CCfgRunner* CfgWindowRunner()

@@ -146,7 +146,13 @@ bool CChangDialog::WorkItemFunc(void* dialog)
 {
     auto* d = static_cast<CChangDialog*>(dialog);
     d->PostStatus(_W_(IDL_REQUEST));
-    d->m_Result = d->Work();
+    const CChangRun::Outcome outcome = d->Work();
+    d->m_Outcome = outcome;
+    d->m_Result = outcome != CChangRun::Outcome::Failed;
+    // The end in words: the engine's last report was its progress; an already-so or a failed
+    // run has said so itself.
+    if (outcome == CChangRun::Outcome::Done)
+        d->PostStatus(_W_(IDL_CHANGE_DONE));
     QueueCommand(d->GetEventHandler(), TAVR_END_EXECUTE);
     return true;
 }
@@ -224,10 +230,36 @@ void CBatchList::OnStatus(wxCommandEvent& event)
         return;
     const CLUForCfg& u = m_Owner->Units()[static_cast<std::size_t>(i)];
     SetItem(i, 1, u.m_Result);
-    if (u.m_Status != 1 && u.m_Status != 2)
+    wxColour colour;
+    if (!Colour(u.m_Status, colour))
         return;
-    SetItemBackgroundColour(i, u.m_Status == 1 ? wxColour(192, 255, 192) : wxColour(255, 192, 192));
+    SetItemBackgroundColour(i, colour);
     SetItemTextColour(i, *wxBLACK);
+}
+
+bool CBatchList::Colour(int status, wxColour& colour)
+{
+    switch (status)
+    {
+    case 1:
+        colour = wxColour(192, 255, 192);
+        return true;
+    case 2:
+        colour = wxColour(255, 192, 192);
+        return true;
+    case 3:
+        colour = wxColour(208, 224, 255);
+        return true;
+    default:
+        return false;
+    }
+}
+
+int CBatchList::StatusOf(int endCode, CChangRun::Outcome outcome)
+{
+    if (endCode != wxID_OK)
+        return 2;
+    return outcome == CChangRun::Outcome::AlreadySo ? 3 : 1;
 }
 
 CBatchDialog::CBatchDialog(wxWindow* parent, std::vector<CLUForCfg> units, const char* threadName,
@@ -304,8 +336,9 @@ void CBatchDialog::OnStartChange(wxCommandEvent& event)
         return;
     CLUForCfg& u = m_Units[static_cast<std::size_t>(i)];
     wxString status;
-    const int result = RunUnit(u, i > 0, status);
-    u.m_Status = result == wxID_OK ? 1 : 2;
+    CChangRun::Outcome outcome = CChangRun::Outcome::Failed;
+    const int result = RunUnit(u, i > 0, status, outcome);
+    u.m_Status = CBatchList::StatusOf(result, outcome);
     u.m_Result = status;
     auto* e = new wxCommandEvent(TAVR_STATUS, -1);
     e->SetInt(i);

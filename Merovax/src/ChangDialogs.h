@@ -9,11 +9,15 @@
 // starts at once, with close-when-done it ends with the run: OK when the change was written,
 // Cancel after Break or Cancel, No when the run or the check of its fields failed.
 //
+// Every run ends with its outcome in the status line: done (written, the unit restarts),
+// already so (the unit held the values; nothing was sent), or failed with its cause. A unit
+// that already held the values ends the dialog with OK as a written one does.
+//
 // A batch runs the one-unit dialog for every unit in turn, in ascending node order, on a
 // thread of the pool that asks the window thread for each unit and waits until its dialog
 // has ended: the first waits for the operator, the others start by themselves with the
-// values the first confirmed. Each unit's row shows the last status and turns green (done)
-// or red (failed); Cancel in a unit's dialog stops the batch.
+// values the first confirmed. Each unit's row shows the last status and turns green (done),
+// blue (already so) or red (failed); Cancel in a unit's dialog stops the batch.
 
 #include "ChangV7.h"
 
@@ -40,7 +44,7 @@ struct CLUForCfg
     int m_Node = 0;
     DBString m_Key;       // the unit's key, 32 hexadecimal digits
     wxString m_Result;    // the last status text of its run
-    int m_Status = 0;     // 0 not run, 1 done, 2 failed
+    int m_Status = 0;     // 0 not run, 1 done, 2 failed, 3 already so (nothing sent)
 };
 
 class CChangDialog : public wxDialog
@@ -62,6 +66,7 @@ public:
 
     const wxString& LastStatus() const { return m_Status; }
     bool Result() const { return m_Result; }
+    CChangRun::Outcome Outcome() const { return m_Outcome; }
     bool IsRunning() const { return m_Running; }
     wxButton* ActionButton() const { return m_Action; }
     wxButton* BreakButton() const { return m_Break; }
@@ -75,8 +80,8 @@ protected:
     void AddControls(const wxString& actionLabel);
     // Moves the fields into the change's values; false (said) when they do not pass.
     virtual bool getData() = 0;
-    // The run itself, on the worker: the engine's result.
-    virtual bool Work() = 0;
+    // The run itself, on the worker: how the engine's run ended.
+    virtual CChangRun::Outcome Work() = 0;
 
 private:
     static bool WorkItemFunc(void* dialog);
@@ -91,6 +96,7 @@ private:
     bool m_AutoStart;
     bool m_CloseWhenDone;
     std::atomic<bool> m_Result{false};
+    std::atomic<CChangRun::Outcome> m_Outcome{CChangRun::Outcome::Failed};
     bool m_Broken = false;
     bool m_Running = false;
     wxString m_Status;
@@ -143,6 +149,10 @@ public:
     CBatchList(CBatchDialog* owner, int height);
     void Fill();
     void OnStatus(wxCommandEvent& event);
+    // The background of a row by its unit's status; none for a unit not run.
+    static bool Colour(int status, wxColour& colour);
+    // A unit's status by its dialog's end code and outcome.
+    static int StatusOf(int endCode, CChangRun::Outcome outcome);
 
 private:
     CBatchDialog* m_Owner;
@@ -165,8 +175,8 @@ public:
 
 protected:
     // Shows the one-unit dialog of the unit (auto start for every unit but the first,
-    // close-when-done); its end code, and its last status in `status`.
-    virtual int RunUnit(const CLUForCfg& unit, bool autoStart, wxString& status) = 0;
+    // close-when-done); its end code, its last status in `status` and how its run ended.
+    virtual int RunUnit(const CLUForCfg& unit, bool autoStart, wxString& status, CChangRun::Outcome& outcome) = 0;
 
 private:
     void Run();

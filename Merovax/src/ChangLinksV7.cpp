@@ -20,7 +20,10 @@ void ChangLinksV7::CLBNVRAM::SetDirect(int n)
     CUnitLinks::Store(*this, n, r);
 }
 
-ChangLinksV7::ChangLinksV7(BasePoolThread* pool) : CChangRun(pool, "ChangLinksV7::PacketProc", L"ChangLinks") {}
+ChangLinksV7::ChangLinksV7(BasePoolThread* pool) : CChangRun(pool, "ChangLinksV7::PacketProc", L"ChangLinks")
+{
+    m_AlreadySoSucceeds = false;
+}
 
 bool ChangLinksV7::Start(int node, const DBString& key, const in6_addr& server, int port, typChangLink kind,
                          int partner, int mainIP, const std::string& host, int dataPort, int voicePort, int altIP,
@@ -124,7 +127,7 @@ void ChangLinksV7::OnMemory(const CPackV7& p)
     if (refusal != 0)
     {
         BadPut((m_Description + _S_(static_cast<unsigned short>(refusal))).c_str(), false);
-        Finish(false);
+        Finish(Outcome::Failed);
         return;
     }
     // Only the regions the unit has and the run has read are compared; the host name
@@ -132,9 +135,9 @@ void ChangLinksV7::OnMemory(const CPackV7& p)
     const std::vector<int> blocks = ChangedBlocks(m_Image, m_Before, m_HostTable);
     if (blocks.empty())
     {
-        // The unit holds the link as asked: nothing is written, no restart is asked, and the
-        // run counts as not done, so a batch marks the unit failed with the last text shown.
-        Finish(false);
+        // The unit holds the link as asked: nothing is written and no restart is asked. The
+        // run has written nothing (Start gives false), and it says that the unit is as asked.
+        WriteChanged(m_Image, true, IDL_SAVING, {});
         return;
     }
     std::vector<std::pair<int, int>> ranges;

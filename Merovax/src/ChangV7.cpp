@@ -143,6 +143,8 @@ bool CChangRun::Run(int node, const DBString& key, const in6_addr& server, int p
     m_Pending.clear();
     m_Unit = CIdentV7(node, 0);
     m_Result = false;
+    m_Outcome = Outcome::Failed;
+    m_Writing = false;
     m_Done = false;
     m_Running = true;
     m_Pool->StartProc(m_ProcName, &CChangRun::PacketProc, this, 0, 0);
@@ -171,8 +173,13 @@ bool CChangRun::Run(int node, const DBString& key, const in6_addr& server, int p
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(s_RunMs);
         m_DoneCond.wait_until(lk, deadline, [this] { return m_Done.load(); });
     }
-    if (!m_Done)
-        BadPutErr(_S_(ErrorText()).c_str(), 0, true);
+    if (!m_Done && m_Outcome == Outcome::Failed)
+    {
+        // Writes that went out and were not all confirmed are named as such.
+        BadPutErr(_S_(m_Writing ? static_cast<unsigned short>(IDL_WRITE_UNANSWERED) : ErrorText()).c_str(), 0, true);
+        m_Result = false;
+        m_Outcome = Outcome::Failed;
+    }
     Stop();
     return m_Result;
 }
@@ -214,6 +221,7 @@ void CChangRun::QueueRead(int offset, int count)
 void CChangRun::WriteBlocks(const std::vector<std::pair<int, std::vector<unsigned char>>>& blocks)
 {
     m_Pending.clear();
+    m_Writing = !blocks.empty();
     for (const auto& [offset, bytes] : blocks)
     {
         std::vector<unsigned char> d{static_cast<unsigned char>(offset & 0xFF), static_cast<unsigned char>(offset >> 8),
@@ -223,7 +231,7 @@ void CChangRun::WriteBlocks(const std::vector<std::pair<int, std::vector<unsigne
         QueueAsk(1, d.data(), static_cast<int>(d.size()));
     }
     if (m_Pending.empty())
-        Finish(true);
+        Finish(Outcome::Done);
 }
 
 bool CChangRun::WriteAnswer(const CPackV7& p)
@@ -240,16 +248,19 @@ bool CChangRun::WriteAnswer(const CPackV7& p)
         {
             m_Pending.clear();
             BadPut((m_Description + DBString().Format(_S_(IDL_WRITE_REFUSED).c_str(), offset)).c_str(), false);
-            Finish(false);
+            Finish(Outcome::Failed);
             return true;
         }
         m_Pending.erase(it);
         if (m_Pending.empty())
         {
-            // Every block is in the unit: now it may restart.
+            // Every block is in the unit: the change is written, and now it may restart.
+            m_Writing = false;
+            m_Outcome = Outcome::Done;
+            m_Result = true;
             QueueAsk(CPackV7::askRestart, nullptr, 0);
             std::this_thread::sleep_for(std::chrono::milliseconds(s_RestartPauseMs));
-            Finish(true);
+            Finish(Outcome::Done);
         }
         return true;
     }
@@ -257,9 +268,10 @@ bool CChangRun::WriteAnswer(const CPackV7& p)
     return true;
 }
 
-void CChangRun::Finish(bool result)
+void CChangRun::Finish(Outcome outcome)
 {
-    m_Result = result;
+    m_Outcome = outcome;
+    m_Result = outcome == Outcome::Done || (outcome == Outcome::AlreadySo && m_AlreadySoSucceeds);
     m_Running = false;
 }
 
@@ -284,6 +296,7 @@ void CChangRun::Loop()
             break;
         if (p.IsCloseLink())
         {
+            BadPut(_S_(IDL_UNIT_CLOSED).c_str(), false);
             m_Running = false;
             break;
         }
@@ -350,7 +363,7 @@ void CChangRun::WriteChanged(const CUnitImage& image, bool unchanged, unsigned s
     if (unchanged)
     {
         BadPut((m_Description + _S_(IDL_NO_CHANGES)).c_str(), false);
-        Finish(true);
+        Finish(Outcome::AlreadySo);
         return;
     }
     BadPut((m_Description + _S_(savingText)).c_str(), false);

@@ -9,7 +9,9 @@
 // This is the mechanism the three engines share (static links, MQTT settings, the key);
 // each says what it reads after the identification answer, how it changes the image and
 // what it writes. A write counts only when the unit has answered it as written: the restart
-// request follows the confirmed writes, and only then is the run a success.
+// request follows the confirmed writes, and only then is the run a success. A unit that
+// already holds what was asked gets nothing, and the run says so; every failure reports its
+// cause.
 
 #include "v7/IdentV7.h"
 #include "v7/KeySys.h"
@@ -85,6 +87,16 @@ public:
     // Stops nothing: an engine is not destroyed while a run goes on.
     virtual ~CChangRun();
 
+    // How the last run ended: failed (its cause reported), the change written and the restart
+    // asked, or nothing to write because the unit already held what was asked.
+    enum class Outcome
+    {
+        Failed,
+        Done,
+        AlreadySo,
+    };
+    Outcome LastOutcome() const { return m_Outcome; }
+
     bool IsV7() const { return m_UnitType == 14; }
     bool IsCM3OrV7() const { return (m_Family == 2 && m_UnitType == 12) || m_UnitType == 14; }
     bool IsKnovDev() const { return m_Family != 0; }
@@ -128,8 +140,9 @@ protected:
     // The blocks are written, each confirmed by the unit; then the restart request, the pause
     // and the end of the run with success. A block the unit refuses ends the run.
     void WriteBlocks(const std::vector<std::pair<int, std::vector<unsigned char>>>& blocks);
-    // Ends the run.
-    void Finish(bool result);
+    // Ends the run. A run that finds the unit as asked succeeds unless m_AlreadySoSucceeds is
+    // cleared (the static-link engine's).
+    void Finish(Outcome outcome);
     // A memory answer's bytes into the image, each marked known; false when the unit refused
     // the read or the answer holds no bytes.
     static bool TakeMemory(CUnitImage& image, const CPackV7& answer);
@@ -149,6 +162,8 @@ protected:
     CReceivNet m_Receiv;
     std::atomic<bool> m_Running{false};
     std::atomic<bool> m_Result{false};
+    std::atomic<Outcome> m_Outcome{Outcome::Failed};
+    bool m_AlreadySoSucceeds = true;
     int m_Family = 0;
     int m_UnitType = 0;
     int m_Caps29 = 0;
@@ -174,6 +189,7 @@ private:
     std::condition_variable m_DoneCond;
     std::atomic<bool> m_Done{false};
     std::atomic<bool> m_Identified{false};
+    std::atomic<bool> m_Writing{false};  // writes went out
     // Writes sent and not yet confirmed: offset and count.
     std::vector<std::pair<int, int>> m_Pending;
     std::vector<std::pair<int, int>> m_Secrets;

@@ -130,11 +130,12 @@ bool InnerLinkLU::getData()
     return false;
 }
 
-bool InnerLinkLU::Work()
+CChangRun::Outcome InnerLinkLU::Work()
 {
     // The alternative address goes whatever the box says: the entry's kind follows it.
-    return m_Engine.Start(m_Node, m_Key, m_Server, m_Port, m_Kind, s_Ident, s_MainIP,
+    m_Engine.Start(m_Node, m_Key, m_Server, m_Port, m_Kind, s_Ident, s_MainIP,
                           std::string(s_Domain.utf8_str()), s_PortData, s_PortVoice, s_AlterIP, s_TimRet);
+    return m_Engine.LastOutcome();
 }
 
 InnerBatchLinkLU::InnerBatchLinkLU(wxWindow* parent, const std::vector<LUForCfg>& units, const in6_addr& server,
@@ -143,11 +144,13 @@ InnerBatchLinkLU::InnerBatchLinkLU(wxWindow* parent, const std::vector<LUForCfg>
 {
 }
 
-int InnerBatchLinkLU::RunUnit(const CLUForCfg& unit, bool autoStart, wxString& status)
+int InnerBatchLinkLU::RunUnit(const CLUForCfg& unit, bool autoStart, wxString& status,
+                              CChangRun::Outcome& outcome)
 {
     InnerLinkLU dialog(this, unit.m_Node, m_Server, m_Port, unit.m_Key, m_Kind, autoStart, true);
     const int result = dialog.ShowModal();
     status = dialog.LastStatus();
+    outcome = dialog.Outcome();
     return result;
 }
 

@@ -57,7 +57,7 @@ public:
 
 protected:
     bool getData() override;
-    bool Work() override;
+    CChangRun::Outcome Work() override;
 
 private:
     ChangLinks m_Engine;
@@ -83,7 +83,7 @@ public:
                      ChangLinksV7::typChangLink kind);
 
 protected:
-    int RunUnit(const CLUForCfg& unit, bool autoStart, wxString& status) override;
+    int RunUnit(const CLUForCfg& unit, bool autoStart, wxString& status, CChangRun::Outcome& outcome) override;
 
 private:
     in6_addr m_Server;

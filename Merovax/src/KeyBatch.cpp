@@ -104,9 +104,10 @@ bool KeyLU::getData()
     return true;
 }
 
-bool KeyLU::Work()
+CChangRun::Outcome KeyLU::Work()
 {
-    return m_Engine.Start(s_LinkIdent, s_LinkKey, s_LinkIP, s_LinkPort);
+    m_Engine.Start(s_LinkIdent, s_LinkKey, s_LinkIP, s_LinkPort);
+    return m_Engine.LastOutcome();
 }
 
 KeyBatchLU::KeyBatchLU(wxWindow* parent, const std::vector<LUForCfg>& units, const in6_addr& server, int port)
@@ -114,11 +115,13 @@ KeyBatchLU::KeyBatchLU(wxWindow* parent, const std::vector<LUForCfg>& units, con
 {
 }
 
-int KeyBatchLU::RunUnit(const CLUForCfg& unit, bool autoStart, wxString& status)
+int KeyBatchLU::RunUnit(const CLUForCfg& unit, bool autoStart, wxString& status,
+                        CChangRun::Outcome& outcome)
 {
     KeyLU dialog(this, unit.m_Node, m_Server, m_Port, unit.m_Key, autoStart, true);
     const int result = dialog.ShowModal();
     status = dialog.LastStatus();
+    outcome = dialog.Outcome();
     return result;
 }
 

@@ -66,7 +66,7 @@ public:
 
 protected:
     bool getData() override;
-    bool Work() override;
+    CChangRun::Outcome Work() override;
 
 private:
     wxChoice* m_Choice = nullptr;
@@ -79,7 +79,7 @@ public:
     KeyBatchLU(wxWindow* parent, const std::vector<LUForCfg>& units, const in6_addr& server, int port);
 
 protected:
-    int RunUnit(const CLUForCfg& unit, bool autoStart, wxString& status) override;
+    int RunUnit(const CLUForCfg& unit, bool autoStart, wxString& status, CChangRun::Outcome& outcome) override;
 
 private:
     in6_addr m_Server;

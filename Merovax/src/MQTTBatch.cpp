@@ -176,9 +176,10 @@ bool MQTTLU::getData()
     return Validate() && TransferDataFromWindow();
 }
 
-bool MQTTLU::Work()
+CChangRun::Outcome MQTTLU::Work()
 {
-    return m_Engine.Start(s_LinkIdent, m_Key, m_Server, m_Port);
+    m_Engine.Start(s_LinkIdent, m_Key, m_Server, m_Port);
+    return m_Engine.LastOutcome();
 }
 
 MQTTBatchLU::MQTTBatchLU(wxWindow* parent, const std::vector<LUForCfg>& units, const in6_addr& server, int port)
@@ -186,11 +187,13 @@ MQTTBatchLU::MQTTBatchLU(wxWindow* parent, const std::vector<LUForCfg>& units, c
 {
 }
 
-int MQTTBatchLU::RunUnit(const CLUForCfg& unit, bool autoStart, wxString& status)
+int MQTTBatchLU::RunUnit(const CLUForCfg& unit, bool autoStart, wxString& status,
+                        CChangRun::Outcome& outcome)
 {
     MQTTLU dialog(this, unit.m_Node, m_Server, m_Port, unit.m_Key, autoStart, true);
     const int result = dialog.ShowModal();
     status = dialog.LastStatus();
+    outcome = dialog.Outcome();
     return result;
 }
 

@@ -83,7 +83,7 @@ public:
 
 protected:
     bool getData() override;
-    bool Work() override;
+    CChangRun::Outcome Work() override;
 
 private:
     in6_addr m_Server;
@@ -107,7 +107,7 @@ public:
     MQTTBatchLU(wxWindow* parent, const std::vector<LUForCfg>& units, const in6_addr& server, int port);
 
 protected:
-    int RunUnit(const CLUForCfg& unit, bool autoStart, wxString& status) override;
+    int RunUnit(const CLUForCfg& unit, bool autoStart, wxString& status, CChangRun::Outcome& outcome) override;
 
 private:
     in6_addr m_Server;

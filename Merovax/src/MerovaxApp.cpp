@@ -215,9 +215,14 @@ bool MerovaxApp::IsModified() const
     return d != nullptr && d->IsSaveEnabled();
 }
 
+int MerovaxApp::s_CfgWaitMs = 10000;
+int MerovaxApp::s_CfgTotalMs = 60000;
+
 CCfgTarget MerovaxApp::CfgTarget()
 {
     CCfgTarget t;
+    t.waitMs = s_CfgWaitMs;
+    t.totalMs = s_CfgTotalMs;
     t.host = m_IPServer;
     t.port = m_PortServer;
     t.useSSL = m_UseSSL;

@@ -75,6 +75,10 @@ public:
 
     // What a configuration-interface request uses.
     CCfgTarget CfgTarget();
+    // The interface's bounds for every request: one wait cycle and the whole request (tests
+    // shorten them).
+    static int s_CfgWaitMs;
+    static int s_CfgTotalMs;
 
     // Text helpers of the pages.
     static bool isIPv4(const in6_addr& addr);

@@ -15,7 +15,9 @@
 #include "PanelSIP.h"
 #include "PanelTeam.h"
 #include "PanelZevrLU.h"
+#include "SaveCheck.h"
 #include "SettingsPages.h"
+#include "UnitSave.h"
 
 #include "base/ErrorXML.h"
 #include "ui/MessageBox.h"
@@ -166,33 +168,28 @@ bool MerovaxDialog::SaveAll()
 namespace {
 
 // A save request that failed: the document's text and, on the next line, why.
-ErrorXML SaveFailed(int id, const CCfgPort& port)
+ErrorXML SaveFailed(int id, const wxString& why)
 {
     wxString text = _W_(id);
-    if (const int cause = CCfgPort::CauseText(port.Cause()); cause != 0)
-        text += "\n" + _W_(cause);
+    if (!why.empty())
+        text += "\n" + why;
     return ErrorXML(text.utf8_str().data());
 }
 
-}  // namespace
-
-CReadBack MerovaxDialog::ReadBackConfig(const std::string& sent)
+// Sends one document; a lost answer that turned out taken adds a line to `notes` for the
+// "saved" box.
+void SendDocument(const CCfgTarget& target, const char* set, const char* get, const std::string& text,
+                  const std::function<bool(const std::string& sent, const std::string& read)>& same, int failText,
+                  int docText, wxString& notes)
 {
-    MerovaxApp& app = wxGetApp();
-    CCfgPort port(app.CfgTarget());
-    std::string now;
-    if (!port.SendRequestGET("GetConfig", now))
-        return CReadBack::Unknown;
-    try
-    {
-        return CConfigDomain::SameSettings(sent, now) ? CReadBack::Applied : CReadBack::NotApplied;
-    }
-    catch (ErrorXML& e)
-    {
-        app.m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, false);
-        return CReadBack::Unknown;
-    }
+    wxString why;
+    if (!CLostSave::SendDocument(target, set, get, text, same, why))
+        throw SaveFailed(failText, why);
+    if (!why.empty())
+        notes += "\n" + _W_(docText) + ": " + why;
 }
+
+}  // namespace
 
 void MerovaxDialog::OnOK(wxCommandEvent& /*event*/)
 {
@@ -204,49 +201,50 @@ void MerovaxDialog::OnOK(wxCommandEvent& /*event*/)
     {
         app.m_Domain->UpdLog = CSaveRules::UpdLog(marks);
         bool sent = false;
-        CCfgPort port(app.CfgTarget());
+        wxString notes;
+        const CCfgTarget target = app.CfgTarget();
         if (CSaveRules::NeedConfig(marks))
         {
             app.m_Domain->XMLUpdate();
             std::string text;
             app.m_Domain->XMLSaveStr(text);
-            if (!port.SendRequestPOST("SetConfig", text))
-            {
-                if (!port.AnswerLost())
-                    throw SaveFailed(IDS_SAVE_FAIL_CONFIG, port);
-                // The request went out whole: the server may have applied it. What it holds
-                // now tells.
-                app.m_BadLog->Put(L"SetConfig: answer lost, reading the settings back", false);
-                const CReadBack back = ReadBackConfig(text);
-                if (back != CReadBack::Applied)
-                    throw ErrorXML((_W_(IDS_SAVE_FAIL_CONFIG) + "\n" +
-                                    _W_(back == CReadBack::NotApplied ? IDS_SAVE_LOST_NOT_APPLIED
-                                                                      : IDS_SAVE_LOST_UNKNOWN))
-                                       .utf8_str()
-                                       .data());
-                app.m_BadLog->Put(L"SetConfig: the settings read back hold the change", false);
-                TavrMessageBox(_W_(IDS_SAVE_LOST_APPLIED), MerovaxApp::App, wxOK | wxICON_INFORMATION, this);
-            }
+            SendDocument(target, "SetConfig", "GetConfig", text, &CConfigDomain::SameSettings, IDS_SAVE_FAIL_CONFIG,
+                         IDS_DOC_SETTINGS, notes);
             sent = true;
         }
         if (marks.structure)
         {
             std::string text;
             app.m_Cloud->XMLStr(text);
-            if (!port.SendRequestPOST("SetStruct", text))
-                throw SaveFailed(IDS_SAVE_FAIL_STRUCT, port);
+            SendDocument(target, "SetStruct", "GetStruct", text, &CLostSave::SameStructure, IDS_SAVE_FAIL_STRUCT,
+                         IDS_DOC_STRUCTURE, notes);
             sent = true;
         }
         if (marks.units)
         {
-            std::string text;
-            app.m_Units7->XMLSaveUnit(text);
-            if (!port.SendRequestPOST("SetUnit", text))
-                throw SaveFailed(IDS_SAVE_FAIL_UNITS, port);
+            wxString why;
+            CUnitSend result = CUnitSend::Done;
+            // A list whose last send stayed unknown is checked against the server first; that
+            // may find every edit there already.
+            const bool checked = CUnitSave::CheckUnsure(target, *app.m_Units7, why);
+            if (checked && !app.m_Units7->OnlyExisting())
+            {
+                std::string text;
+                app.m_Units7->XMLSaveUnit(text);
+                result = CUnitSave::Send(target, *app.m_Units7, text, why);
+            }
+            // The records may have been replaced by the server's.
+            m_LU->List()->UnitsReplaced();
+            if (!checked)
+                throw SaveFailed(IDS_SAVE_FAIL_UNITS, why);
+            if (result == CUnitSend::Taken)
+                notes += "\n" + _W_(IDS_DOC_UNITS) + ": " + why;
+            else if (result != CUnitSend::Done)
+                throw SaveFailed(IDS_SAVE_FAIL_UNITS, why);
             sent = true;
         }
         if (sent)
-            TavrMessageBox(_W_(IDS_SAVED), MerovaxApp::App, wxOK | wxICON_INFORMATION, this);
+            TavrMessageBox(_W_(IDS_SAVED) + notes, MerovaxApp::App, wxOK | wxICON_INFORMATION, this);
     }
     catch (ErrorXML& e)
     {

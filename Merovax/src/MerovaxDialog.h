@@ -29,14 +29,6 @@ class PanelSQL;
 class PanelTeam;
 class PropertySheetPanel;
 
-// What reading the settings back after a save whose answer was lost showed.
-enum class CReadBack
-{
-    Applied,     // the server holds the settings sent
-    NotApplied,  // it holds others
-    Unknown,     // they could not be read
-};
-
 class MerovaxDialog : public CSheetDialog
 {
 public:
@@ -48,8 +40,6 @@ public:
     // Every settings page stores itself; false at the first that refuses.
     bool SaveAll();
     void OnOK(wxCommandEvent& event);
-    // Reads the server's settings and compares them with the text sent.
-    static CReadBack ReadBackConfig(const std::string& sent);
     void OnClose(wxCloseEvent& event);
     void OnQuit(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);

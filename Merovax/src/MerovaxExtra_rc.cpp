@@ -1,6 +1,8 @@
 // Texts of the configurator that its tables of 10000 to 10555 do not hold: the pages that
 // come with a later build, the failure to start the web browser, the SIP settings that could
-// not be read and the SIP password without a credential store. Both languages.
+// not be read and the SIP password without a credential store, why a request failed, what
+// became of a save whose answer was lost, the test call without sound, the reading of a
+// team's files. Both languages.
 #include "MerovaxRes.h"
 
 #include "text/StringTable.h"
@@ -54,21 +56,50 @@ void MerovaxExtra_rc()
     InsertStringRUS(IDS_CFG_CANCELLED, "Запрос к серверу отменён.");
     InsertStringENU(IDS_CFG_CANCELLED, "The request to the server was cancelled.");
     InsertStringRUS(IDS_SAVE_LOST_APPLIED,
-                    "Ответ сервера на сохранение потерян. Настройки, прочитанные с сервера, показывают, что "
-                    "изменения приняты.");
+                    "Ответ сервера на сохранение потерян. То, что сейчас хранит сервер, показывает: изменения "
+                    "приняты.");
     InsertStringENU(IDS_SAVE_LOST_APPLIED,
-                    "The server's answer to the save was lost. The settings read back from the server show that "
-                    "the change took effect.");
+                    "The server's answer to the save was lost. What the server now holds shows that the change "
+                    "was taken.");
     InsertStringRUS(IDS_SAVE_LOST_NOT_APPLIED,
-                    "Ответ сервера на сохранение потерян. Настройки, прочитанные с сервера, показывают, что "
-                    "изменения не приняты.");
+                    "Ответ сервера на сохранение потерян. Сервер уже не может выполнять это сохранение, и то, что "
+                    "он хранит, показывает: изменения не приняты.");
     InsertStringENU(IDS_SAVE_LOST_NOT_APPLIED,
-                    "The server's answer to the save was lost. The settings read back from the server show that "
-                    "the change did not take effect.");
+                    "The server's answer to the save was lost. The server can no longer be working on that save, "
+                    "and what it holds shows that the change was not taken.");
     InsertStringRUS(IDS_SAVE_LOST_UNKNOWN,
-                    "Ответ сервера на сохранение потерян, а настройки не удалось прочитать с сервера: неизвестно, "
+                    "Ответ сервера на сохранение потерян, а узнать, что хранит сервер, не удалось: неизвестно, "
                     "приняты ли изменения.");
     InsertStringENU(IDS_SAVE_LOST_UNKNOWN,
-                    "The server's answer to the save was lost, and the settings could not be read back: whether the "
-                    "change took effect is unknown.");
+                    "The server's answer to the save was lost, and what the server holds could not be found out: "
+                    "whether the change was taken is unknown.");
+    InsertStringRUS(IDS_SAVE_CHECKING,
+                    "Ответ сервера на сохранение потерян. Выясняется, приняты ли изменения: сервер читается, пока "
+                    "он ещё может выполнять сохранение...");
+    InsertStringENU(IDS_SAVE_CHECKING,
+                    "The server's answer to the save was lost. Finding out whether the change was taken: the "
+                    "server is read while it may still be working on the save...");
+    InsertStringRUS(IDS_DOC_SETTINGS, "Настройки");
+    InsertStringENU(IDS_DOC_SETTINGS, "Settings");
+    InsertStringRUS(IDS_DOC_STRUCTURE, "Структура");
+    InsertStringENU(IDS_DOC_STRUCTURE, "Structure");
+    InsertStringRUS(IDS_DOC_UNITS, "Список ЛБ");
+    InsertStringENU(IDS_DOC_UNITS, "LU list");
+    InsertStringRUS(IDS_UNITS_CHECKED_FIRST,
+                    "Изменения списка ЛБ остаются неотправленными; перед повторной отправкой они будут сверены с "
+                    "сервером, чтобы ничего не было отправлено дважды.");
+    InsertStringENU(IDS_UNITS_CHECKED_FIRST,
+                    "The changes of the LU list stay pending; before they are sent again they are checked against "
+                    "the server, so that nothing is sent twice.");
+    InsertStringRUS(IDS_UNITS_CHECK_FAILED,
+                    "Список ЛБ не удалось прочитать с сервера, чтобы сверить с ним изменения: ничего не отправлено.");
+    InsertStringENU(IDS_UNITS_CHECK_FAILED,
+                    "The LU list could not be read from the server to check the changes against it: nothing was "
+                    "sent.");
+    InsertStringRUS(IDS_SIP_NO_SOUND, "Не удалось включить звук, проверка связи завершена: %s");
+    InsertStringENU(IDS_SIP_NO_SOUND, "The sound could not be started, the test call has ended: %s");
+    InsertStringRUS(IDS_LOADING, "Загрузка файлов организации...");
+    InsertStringENU(IDS_LOADING, "Loading the team's files...");
+    InsertStringRUS(IDS_LOADING_STRUCT, "Загрузка структуры сервера...");
+    InsertStringENU(IDS_LOADING_STRUCT, "Loading the server's structure...");
 }

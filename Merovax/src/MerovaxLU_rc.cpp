@@ -28,6 +28,11 @@ void MerovaxLU_rc()
          "The new LU keys were saved in the server's LU list"},
         {IDL_WRITE_UNANSWERED, "ЛБ не подтвердил запись", "LU did not confirm the write"},
         {IDL_GET_ZEVR_FAILED, "Не удалось получить список ЛБ сети \"Зевр\"", "Error GetUnitZevr"},
+        {IDL_UNIT_CLOSED, "ЛБ закрыл связь, изменения не записаны", "The LU closed the link, nothing was written"},
+        {IDL_CHANGE_DONE, "Готово: изменения записаны, ЛБ перезапускается",
+         "Done: the change is written and the LU restarts"},
+        {IDL_ALREADY_SO, "Уже так: ЛБ хранит эти значения, ничего не отправлено",
+         "Already so: the LU holds these values, nothing was sent"},
     };
     for (const auto& r : rows)
     {

@@ -81,10 +81,27 @@ enum : unsigned short
     IDS_CFG_SHORT_BODY = 11002,
     IDS_CFG_BAD_ANSWER = 11003,
     IDS_CFG_CANCELLED = 11004,
-    // A save whose answer was lost, after the settings were read back.
+    // A save whose answer was lost, after what the server holds was read back: taken, not
+    // taken (the save can no longer be pending), unknown.
     IDS_SAVE_LOST_APPLIED = 11005,
     IDS_SAVE_LOST_NOT_APPLIED = 11006,
     IDS_SAVE_LOST_UNKNOWN = 11007,
+    // The wait window while what the server holds is read back.
+    IDS_SAVE_CHECKING = 11008,
+    // The documents of a save, naming what a line of the "saved" box is about.
+    IDS_DOC_SETTINGS = 11009,
+    IDS_DOC_STRUCTURE = 11010,
+    IDS_DOC_UNITS = 11011,
+    // The unit list's edits whose fate is unknown are checked against the server before they
+    // are sent again.
+    IDS_UNITS_CHECKED_FIRST = 11012,
+    // The unit list could not be read to check the edits before sending them again.
+    IDS_UNITS_CHECK_FAILED = 11013,
+    // The SIP test call's sound could not start: "%s" is the sound system's reason.
+    IDS_SIP_NO_SOUND = 11014,
+    // The wait window while a team's files are read, and while the server's structure is.
+    IDS_LOADING = 11015,
+    IDS_LOADING_STRUCT = 11016,
 };
 
 // Russian rows (10000 to 10555).

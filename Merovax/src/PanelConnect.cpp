@@ -1,6 +1,8 @@
 #include "PanelConnect.h"
 
 #include "CfgPort.h"
+#include "CfgWait.h"
+#include "Cloud.h"
 #include "MerovaxApp.h"
 #include "MerovaxDialog.h"
 #include "MerovaxEvents.h"
@@ -16,7 +18,10 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
+#include <cerrno>
 #include <cstring>
+#include <memory>
+#include <optional>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -49,6 +54,12 @@ wxString CRecentHosts::Join(const wxString& host, const wxArrayString& recent)
     return text;
 }
 
+PanelConnect::~PanelConnect()
+{
+    if (m_Loader.joinable())
+        m_Loader.join();
+}
+
 PanelConnect::PanelConnect(wxWindow* parent) : PropertySheetPanel(parent)
 {
     wxConfigBase* config = wxConfigBase::Get();
@@ -65,6 +76,11 @@ PanelConnect::PanelConnect(wxWindow* parent) : PropertySheetPanel(parent)
     long port = 0;
     if (app.m_PortGiven && wxString::FromUTF8(app.m_PortServer).ToLong(&port) && port >= 1 && port <= 65535)
         m_Port = static_cast<int>(port);
+    // A secure connection asked for on the command line is made secure or not at all: the
+    // box is ticked and stays so, whatever the stored choice was.
+    m_SslRequired = app.m_UseSSL;
+    if (m_SslRequired)
+        m_UseSSL = true;
 }
 
 void PanelConnect::Init()
@@ -95,6 +111,8 @@ void PanelConnect::Init()
     m_More = new wxButton(this, wxID_ANY, _W_(IDS_MORE_DETAILS));
     grid->Add(m_More, 0);
 
+    m_SslBox->Enable(!m_SslRequired);
+
     m_Connect->Bind(wxEVT_BUTTON, &PanelConnect::OnBnClickedConnect, this);
     m_More->Bind(wxEVT_BUTTON, &PanelConnect::OnBnClickedAboutTavrserver, this);
     SetSizer(page);
@@ -106,7 +124,7 @@ void PanelConnect::EnableControls(bool enable)
     m_Connect->Enable(enable);
     m_HostBox->Enable(enable);
     m_PortField->Enable(enable);
-    m_SslBox->Enable(enable);
+    m_SslBox->Enable(enable && !m_SslRequired);
 }
 
 in6_addr PanelConnect::Resolve(const std::string& host, const std::string& port)
@@ -120,9 +138,9 @@ in6_addr PanelConnect::Resolve(const std::string& host, const std::string& port)
     int rc = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &list);
     if (rc != 0)
     {
-        ErrorXML e((head + ")").c_str());
-        e.m_Code = rc;
-        throw e;
+        // The resolver's codes are not system error numbers: its own text says what failed.
+        const char* why = rc == EAI_SYSTEM ? std::strerror(errno) : ::gai_strerror(rc);
+        throw ErrorXML((head + "): " + (why != nullptr ? why : "?")).c_str());
     }
     struct Free
     {
@@ -169,6 +187,8 @@ void PanelConnect::OnBnClickedConnect(wxCommandEvent& /*event*/)
     // 1. The fields; a refusing validator has said why.
     if (!Validate() || !TransferDataFromWindow())
         return;
+    if (m_SslRequired)
+        m_UseSSL = true;
     // 2. The choice is remembered, the current host first.
     wxConfigBase* config = wxConfigBase::Get();
     config->SetPath("/Param");
@@ -217,9 +237,34 @@ void PanelConnect::Connect()
     if (!port.SendRequestGET("GetStruct", text))
         Refused("Error GetStruct", port);
     app.m_BadLog->PutUtf8("GetStruct:" + CCfgPort::MaskSecrets(text));
-    // A structure left from an earlier attempt goes first, or its teams would be doubled.
-    app.m_Cloud->Clear();
-    app.m_Cloud->XMLLoadStr(text.c_str());
+    // A large structure takes a while to read: it is read off the window thread into a
+    // structure of its own, which then takes the place of the old one (so that nothing of an
+    // earlier attempt is doubled).
+    struct Read
+    {
+        std::string text;
+        std::unique_ptr<CCloud> cloud = std::make_unique<CCloud>();
+        std::optional<ErrorXML> error;
+    };
+    auto read = std::make_shared<Read>();
+    read->text.swap(text);
+    const bool ended = CCfgWaitRunner::RunLeavable(
+        [read] {
+            try
+            {
+                read->cloud->XMLLoadStr(read->text.c_str());
+            }
+            catch (ErrorXML& e)
+            {
+                read->error = e;
+            }
+        },
+        IDS_LOADING_STRUCT, m_Loader);
+    if (!ended)
+        throw ConnectCancelled{};
+    if (read->error)
+        throw *read->error;
+    app.m_Cloud = std::move(read->cloud);
     if (!port.SendRequestGET("GetUnit", text))
         Refused("Error GetUnit", port);
     app.m_BadLog->PutUtf8("GetUnit:" + CCfgPort::MaskSecrets(text));

@@ -9,6 +9,8 @@
 
 #include <netinet/in.h>
 
+#include <thread>
+
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
@@ -32,6 +34,8 @@ class PanelConnect : public PropertySheetPanel
 public:
     // Reads the stored fields of "/Param".
     explicit PanelConnect(wxWindow* parent);
+    // A reading of the structure left after a Cancel ends first.
+    ~PanelConnect() override;
     void Init();
     void SetActive() override {}
     bool KillActive() override { return true; }
@@ -59,6 +63,9 @@ private:
     wxString m_Host = "localhost";
     int m_Port = 40080;
     bool m_UseSSL = false;
+    // The command line asked for TLS (-s): the box cannot be cleared.
+    bool m_SslRequired = false;
+    std::thread m_Loader;  // reads the server's structure
     wxComboBox* m_HostBox = nullptr;
     wxTextCtrl* m_PortField = nullptr;
     wxCheckBox* m_SslBox = nullptr;

@@ -208,7 +208,8 @@ CDialIP::CDialIP(CPermissibleIP* entry, bool edit, wxWindow* parent)
     auto* column = new wxBoxSizer(wxVERTICAL);
     wxBoxSizer* row = Row(this, column, _W_(10079), 160, 4);
     m_AddrField = MerovaxPage::Field(this, 288);
-    m_AddrField->SetValidator(IPv6Validator(&m_Addr, wxEmptyString));
+    // The refusal names the field as its row does; without a name it would begin with ": ".
+    m_AddrField->SetValidator(IPv6Validator(&m_Addr, _W_(10079)));
     Add(row, m_AddrField);
     row = Row(this, column, _W_(10080), 160, 4);
     m_PrefixField = MerovaxPage::Field(this, 96);

@@ -2,12 +2,15 @@
 
 #include "CfgPort.h"
 #include "Cloud.h"
+#include "ConfigDomain.h"
 #include "MerovaxApp.h"
 #include "MerovaxRes.h"
 #include "PageLayout.h"
 #include "PageRules.h"
+#include "SaveCheck.h"
 
 #include "base/ErrorXML.h"
+#include "ui/MessageBox.h"
 #include "ui/Validators.h"
 #include "ui/WxText.h"
 
@@ -313,11 +316,19 @@ void PanelKey::OnSaveKeys(wxCommandEvent& /*event*/)
         doc.XMLUpdate();
         std::string text;
         doc.XMLSaveStr(text);
-        CCfgPort port(app.CfgTarget());
-        if (!port.SendRequestPOST("SetConfig", text))
-            throw ErrorXML(10362);
+        wxString why;
+        if (!CLostSave::SendDocument(app.CfgTarget(), "SetConfig", "GetConfig", text, &CConfigDomain::SameSettings,
+                                     why))
+        {
+            wxString text = _W_(10362);
+            if (!why.empty())
+                text += "\n" + why;
+            throw ErrorXML(text.utf8_str().data());
+        }
         app.m_ModifyKeys = false;
         m_Save->Disable();
+        if (!why.empty())
+            TavrMessageBox(why, MerovaxApp::App, wxOK | wxICON_INFORMATION, this);
     }
     catch (ErrorXML& e)
     {

@@ -13,9 +13,11 @@
 #include "MQTTBatch.h"
 #include "MerovaxApp.h"
 #include "MerovaxDialog.h"
+#include "MerovaxRes.h"
 #include "InnerLU.h"
 #include "PageLayout.h"
 #include "RestartLU7.h"
+#include "UnitSave.h"
 
 #include "base/ErrorXML.h"
 #include "model/Lift.h"
@@ -438,16 +440,46 @@ bool LUList::RefreshUnits()
     }
 }
 
+void LUList::ApplyFailed(const wxString& why)
+{
+    wxString text = _W_(IDL_APPLY_FAILED);
+    if (!why.empty())
+        text += "\n" + why;
+    App().m_BadLog->PutErr(toDBString(text).c_str(), 0, true);
+}
+
 bool LUList::ApplyUnits()
 {
     MerovaxApp& app = App();
-    try
+    const CCfgTarget target = app.CfgTarget();
+    wxString why;
+    CUnitSend result = CUnitSend::Done;
+    // A list whose last Apply stayed unknown is checked against the server first: what the
+    // server holds already is not sent again.
+    const bool checked = CUnitSave::CheckUnsure(target, *app.m_Units7, why);
+    bool any = checked && !app.m_Units7->OnlyExisting();
+    if (any)
     {
         std::string body;
         app.m_Units7->XMLSaveUnit(body);
-        CCfgPort port(app.CfgTarget());
-        if (!port.SendRequestPOST("SetUnit", body))
-            throw ErrorXML(IDL_APPLY_FAILED);
+        result = CUnitSave::Send(target, *app.m_Units7, body, why);
+    }
+    UnitsReplaced();
+    if (!checked || result == CUnitSend::NotTaken || result == CUnitSend::Unknown || result == CUnitSend::Refused)
+    {
+        ApplyFailed(why);
+        return false;
+    }
+    if (result == CUnitSend::Taken)
+    {
+        // The list already shows what the server holds.
+        TavrMessageBox(_W_(IDS_DOC_UNITS) + ": " + why, MerovaxApp::App, wxOK | wxICON_INFORMATION, this);
+        return true;
+    }
+    if (!any)
+        return true;
+    try
+    {
         // The server has the edits now: were the list not to be read back, a later Apply
         // must not send them (and add the added units) a second time.
         for (Unit7* u : *app.m_Units7)
@@ -657,13 +689,14 @@ void LUList::OnUpdateKey(wxCommandEvent&)
         return;
     MerovaxApp& app = App();
     const int node = m_pCurrent->Ident.GetNode();
-    int result = wxID_CANCEL;
+    bool written = false;
     {
         KeyBatch::KeyLU dialog(this, node, app.m_AddrServer, app.m_Domain->UDPLU, m_pCurrent->KeyLU.GetString(),
                                false, true);
-        result = dialog.ShowModal();
+        // A unit that already held the key needs no new record.
+        written = dialog.ShowModal() == wxID_OK && dialog.Outcome() == CChangRun::Outcome::Done;
     }
-    if (result == wxID_OK)
+    if (written)
         KeysChanged({node}, KeyBatch::KeyLU::s_Key);
 }
 
@@ -675,6 +708,7 @@ void LUList::OnUpdateKeys(wxCommandEvent&)
     {
         KeyBatch::KeyBatchLU dialog(this, units, app.m_AddrServer, app.m_Domain->UDPLU);
         dialog.ShowModal();
+        // Only the units that took the new key (not those that already held it).
         for (const KeyBatch::LUForCfg& r : dialog.Units())
             if (r.m_Status == 1)
                 done.push_back(r.m_Node);
@@ -688,33 +722,40 @@ void LUList::KeysChanged(const std::vector<int>& nodes, const CKeySys& key)
     // The units code with the new key after their restart: the server must have it too, or
     // it could no longer reach them.
     MerovaxApp& app = App();
-    std::vector<Unit7*> changed;
+    bool any = false;
     for (int node : nodes)
         if (Unit7* u = app.m_Units7->FindUnit(node))
         {
             u->KeyLU = key;
             if (u->Status == Unit7::stUnchanged)
                 u->Status = Unit7::stChanged;
-            changed.push_back(u);
+            any = true;
         }
-    if (changed.empty())
+    if (!any)
         return;
-    try
+    const CCfgTarget target = app.CfgTarget();
+    wxString why;
+    CUnitSend result = CUnitSend::Done;
+    // The check may replace the records: the changed ones are found again afterwards.
+    const bool checked = CUnitSave::CheckUnsure(target, *app.m_Units7, why);
+    std::vector<const Unit7*> changed;
+    if (checked)
+        for (int node : nodes)
+            if (const Unit7* u = app.m_Units7->FindUnit(node); u != nullptr && u->Status != Unit7::stUnchanged)
+                changed.push_back(u);
+    if (!changed.empty())
     {
         std::string body;
-        Unit7Array::XMLSaveUnits(std::vector<const Unit7*>(changed.begin(), changed.end()), body);
-        CCfgPort port(app.CfgTarget());
-        if (!port.SendRequestPOST("SetUnit", body))
-            throw ErrorXML(IDL_APPLY_FAILED);
-        for (Unit7* u : changed)
-            u->Status = Unit7::stUnchanged;
+        Unit7Array::XMLSaveUnits(changed, body);
+        result = CUnitSave::Send(target, *app.m_Units7, body, why);
+        if (result == CUnitSend::Done)
+            for (int node : nodes)
+                if (Unit7* u = app.m_Units7->FindUnit(node))
+                    u->Status = Unit7::stUnchanged;
+    }
+    if (checked && (result == CUnitSend::Done || result == CUnitSend::Taken))
         app.m_BadLog->Put(_S_(IDL_KEY_RECORDS_SENT), false);
-    }
-    catch (ErrorXML& e)
-    {
-        // The records keep their edited state: Apply or the main dialog's Save sends them.
-        app.m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, true);
-    }
-    m_pCurrent = nullptr;
-    ReInit();
+    else
+        ApplyFailed(why);  // the records keep their edited state: Apply or Save sends them
+    UnitsReplaced();
 }

@@ -64,6 +64,12 @@ public:
     std::vector<const Unit7*> SelectedUnits() const;
     void SelectOnly(long row);
     Unit7* Current() const { return m_pCurrent; }
+    // The array's records were replaced: no current unit, every row again.
+    void UnitsReplaced()
+    {
+        m_pCurrent = nullptr;
+        ReInit();
+    }
     void SetCurrent(Unit7* unit) { m_pCurrent = unit; }
 
     // The context menu for a right-click on the row (-1: beside the rows): its command ids
@@ -116,6 +122,8 @@ private:
     void KeysChanged(const std::vector<int>& nodes, const CKeySys& key);
     // Replaces the array with the server's list; false when it could not be read.
     bool Fetch();
+    // The box of edits that did not reach the server, with why.
+    void ApplyFailed(const wxString& why);
     void ShowRow(const Unit7* unit);
 
     std::vector<Unit7*> m_Rows;

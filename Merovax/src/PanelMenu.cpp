@@ -1,6 +1,7 @@
 #include "PanelMenu.h"
 
 #include "CfgPort.h"
+#include "CfgWait.h"
 #include "Cloud.h"
 #include "MerovaxApp.h"
 #include "MerovaxDialog.h"
@@ -8,6 +9,7 @@
 #include "PageLayout.h"
 
 #include "base/ErrorXML.h"
+#include "base/FileSave.h"
 #include "model/Team.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include <wx/button.h>
 #include <wx/filedlg.h>
@@ -72,6 +75,12 @@ std::function<bool(wxWindow*, wxString&)> PanelMenu::s_ChooseFile = [](wxWindow*
 };
 
 PanelMenu::PanelMenu(wxWindow* parent) : PropertySheetPanel(parent) {}
+
+PanelMenu::~PanelMenu()
+{
+    if (m_Loader.joinable())
+        m_Loader.join();
+}
 
 void PanelMenu::Init()
 {
@@ -141,6 +150,43 @@ void PanelMenu::CheckDispFiles()
     OpenOrFail(Etc("TAVRDispUsers.xml"));
 }
 
+std::unique_ptr<CCloud> PanelMenu::LoadTeamFiles(const std::string& structFile, const std::string& usersFile)
+{
+    // What the reading fills; it outlives a reading that was left.
+    struct Result
+    {
+        std::unique_ptr<CCloud> cloud = std::make_unique<CCloud>();
+        std::optional<ErrorXML> error;
+    };
+    auto result = std::make_shared<Result>();
+    const bool ended = CCfgWaitRunner::RunLeavable(
+        [result, structFile, usersFile] {
+            try
+            {
+                result->cloud->XMLLoadDispStructFile(structFile.c_str());
+                if (!usersFile.empty())
+                {
+                    result->cloud->XMLRelease();
+                    result->cloud->XMLLoadDispUserFile(usersFile.c_str());
+                }
+            }
+            catch (ErrorXML& e)
+            {
+                result->error = e;
+            }
+            catch (std::exception&)
+            {
+                result->error = ErrorXML(ERRXML_LOAD);
+            }
+        },
+        IDS_LOADING, m_Loader);
+    if (!ended)
+        throw ErrorXML("");
+    if (result->error)
+        throw *result->error;
+    return std::move(result->cloud);
+}
+
 void PanelMenu::SendTeam(CCloud& cloud, const wxString& name, const char* command, const char* failure)
 {
     TAVRCloud::CTeamB* team = cloud.Team(0);
@@ -169,8 +215,9 @@ void PanelMenu::OnExportAllServer(wxCommandEvent& /*event*/)
         const std::string unitsFile = Etc(m_FileUnits);
         // Both files hold secrets (users' passwords, units' keys): they are the owner's
         // alone. A structure that cannot be written fails the export.
-        if (!app.m_Cloud->XMLFile(structFile.c_str()))
-            Fail("Error save to " + structFile);
+        int error = 0;
+        if (!app.m_Cloud->XMLFile(structFile.c_str(), &error))
+            Fail(SaveFailureText(structFile, error).ToStr());
         app.m_Units7->XMLSaveUnitToFile(unitsFile.c_str());
         TavrMessageBox(_W_(IDS_EXPORTED) + wxString::FromUTF8(structFile) + " ," + wxString::FromUTF8(unitsFile),
                        MerovaxApp::App, wxOK | wxICON_INFORMATION, this);
@@ -213,13 +260,13 @@ void PanelMenu::OnImportAllDisp(wxCommandEvent& /*event*/)
 {
     Guard(wxString(), [this] {
         MerovaxApp& app = wxGetApp();
-        CCloud& cloud = *app.m_Cloud;
-        if (cloud.TeamCount() > 0)
+        if (app.m_Cloud->TeamCount() > 0)
             throw ErrorXML(IDS_STRUCT_DEFINED);
         CheckDispFiles();
-        cloud.XMLLoadDispStructFile(Etc("TAVRDispStruct.xml").c_str());
-        cloud.XMLRelease();
-        cloud.XMLLoadDispUserFile(Etc("TAVRDispUsers.xml").c_str());
+        // The files are read into a structure of their own, which then takes the empty one's
+        // place.
+        app.m_Cloud = LoadTeamFiles(Etc("TAVRDispStruct.xml"), Etc("TAVRDispUsers.xml"));
+        CCloud& cloud = *app.m_Cloud;
         if (cloud.TeamCount() != 1)
             throw ErrorXML("Invalid files structure");
         wxString name = toWxString(cloud.Team(0)->m_Name);
@@ -239,10 +286,8 @@ void PanelMenu::OnLoadDisp(wxCommandEvent& /*event*/)
             throw ErrorXML("");
         if (wxGetApp().m_Cloud->m_Child.Find(toDBString(name).c_str()) != nullptr)
             throw ErrorXML(IDS_TEAM_EXISTS);
-        CCloud team;
-        team.XMLLoadDispStructFile(Etc("TAVRDispStruct.xml").c_str());
-        team.XMLRelease();
-        team.XMLLoadDispUserFile(Etc("TAVRDispUsers.xml").c_str());
+        const std::unique_ptr<CCloud> loaded = LoadTeamFiles(Etc("TAVRDispStruct.xml"), Etc("TAVRDispUsers.xml"));
+        CCloud& team = *loaded;
         if (team.TeamCount() != 1)
             throw ErrorXML("Invalid files structure");
         SendTeam(team, name, "AddTeam", "Error import ");
@@ -257,8 +302,8 @@ void PanelMenu::OnLoadHubrik(wxCommandEvent& /*event*/)
         wxString path;
         if (!s_ChooseFile(this, path))
             throw ErrorXML("");
-        CCloud team;
-        team.XMLLoadDispStructFile(std::string(path.utf8_str()).c_str());
+        const std::unique_ptr<CCloud> loaded = LoadTeamFiles(std::string(path.utf8_str()), std::string());
+        CCloud& team = *loaded;
         if (team.TeamCount() != 1)
             throw ErrorXML("Invalid files structure");
         // Keys of the file's lift units that the server does not know yet.

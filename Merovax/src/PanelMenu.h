@@ -9,6 +9,8 @@
 #include <wx/string.h>
 
 #include <functional>
+#include <memory>
+#include <thread>
 #include <string>
 
 class wxButton;
@@ -21,6 +23,8 @@ public:
     static constexpr const char* m_FileUnits = "TAVRServerUnits.xml";
 
     explicit PanelMenu(wxWindow* parent);
+    // A reading left after a Cancel ends first.
+    ~PanelMenu() override;
     void Init();
     // With teams on the server the three imports are disabled, else the export and the
     // two loads; a button disabled once stays disabled.
@@ -54,8 +58,14 @@ private:
     void CheckDispFiles();
     // Loads a team's two files into a separate structure, names it, sends it with AddTeam.
     void SendTeam(CCloud& team, const wxString& name, const char* command, const char* failure);
+    // Reads a console's team file (and its users file, unless empty) into a structure of its
+    // own, off the window thread, with the wait window and its Cancel. The reading's errors
+    // are raised here; after Cancel an empty ErrorXML ends the handler silently, and the
+    // reading, which cannot be stopped half way, ends by itself and is dropped.
+    std::unique_ptr<CCloud> LoadTeamFiles(const std::string& structFile, const std::string& usersFile);
 
     wxButton* m_Buttons[6] = {};
+    std::thread m_Loader;
 };
 
 // The name of a team being loaded: a text of at most 32 characters, not empty.

@@ -165,8 +165,10 @@ void PanelSIP::PrepareTest()
 
 void PanelSIP::NoteSecretStore()
 {
-    if (!CSipSecret::StoreAnswered())
-        Log(_W_(IDS_SIP_NO_SECRET_STORE).wc_str());
+    // Once in the log, however often the page is shown.
+    const wxString note = _W_(IDS_SIP_NO_SECRET_STORE);
+    if (!CSipSecret::StoreAnswered() && !m_LogField->GetValue().Contains(note))
+        Log(note.wc_str());
 }
 
 void PanelSIP::ReadParams()
@@ -259,24 +261,51 @@ void PanelSIP::OnBnClickedCall(wxCommandEvent& /*event*/)
         for (wxWindow* w : std::initializer_list<wxWindow*>{m_MicList, m_SpkList, m_DstField, m_WayList, m_SrcField,
                                                             m_AccountField, m_PassField})
             w->Disable();
-        // 8 to 10. The link to the server's test port and the sound.
+    }
+    catch (ErrorXML& e)
+    {
+        Log(CBaseLog::CnvErr(e.m_Text.c_str(), e.m_Code).c_str());
+        return;
+    }
+    // 8 to 10. The link to the server's test port and the sound. The server has placed the
+    // call by now: a test that cannot run is ended at once, so that the call is dropped and
+    // the page is ready again.
+    try
+    {
         m_Receiv->Start();
         m_Send->Key();
         m_Send->m_Addr = app.m_AddrServer;
         m_Send->m_Port = app.m_Domain->UDPTestSIP;
         m_Send->Start();
-        m_Codec->Start(m_Spk.mb_str(), m_Mic.mb_str());
-        // 11. Joining the channel.
-        const unsigned char canal = static_cast<unsigned char>(m_Call.m_NumCanal);
-        CMesDisp join;
-        if (join.Create_Notif(kTypCall, kCodJoin, 1, &canal))
-            m_Send->SendMes(join);
     }
     catch (ErrorXML& e)
     {
         Log(CBaseLog::CnvErr(e.m_Text.c_str(), e.m_Code).c_str());
+        wxCommandEvent end;
+        OnBnClickedHangup0(end);
+        return;
     }
+    try
+    {
+        m_Codec->Start(m_Spk.mb_str(), m_Mic.mb_str());
+    }
+    catch (ErrorXML& e)
+    {
+        // The sound system's own words follow the program's.
+        wxString why = toWxString(e.m_Text);
+        why.StartsWith("CopyWave::Start ", &why);
+        Log(wxString::Format(_W_(IDS_SIP_NO_SOUND), why).wc_str());
+        wxCommandEvent end;
+        OnBnClickedHangup0(end);
+        return;
+    }
+    // 11. Joining the channel.
+    const unsigned char canal = static_cast<unsigned char>(m_Call.m_NumCanal);
+    CMesDisp join;
+    if (join.Create_Notif(kTypCall, kCodJoin, 1, &canal))
+        m_Send->SendMes(join);
 }
+
 
 void PanelSIP::OnSIPNotification(wxCommandEvent& event)
 {

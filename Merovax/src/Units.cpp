@@ -10,6 +10,7 @@
 #include <libxml/parser.h>
 #include <libxml/xmlreader.h>
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
@@ -184,6 +185,13 @@ void Unit7::XMLUpdate(xmlNode* e) const
     X::XMLUpdateString(e, Note, U, s_Note);
     X::XMLUpdateInteger(e, Status, U, s_StatusUnit, false);
     X::XMLUpdateString(e, InstalPlace, U, s_InstalPlace);
+}
+
+bool Unit7::SameSent(const Unit7& o) const
+{
+    return Ident.GetNode() == o.Ident.GetNode() && Flags == o.Flags && IPAddr == o.IPAddr &&
+           std::memcmp(&IPv6, &o.IPv6, sizeof IPv6) == 0 && UDPPort == o.UDPPort && KeyLU == o.KeyLU &&
+           Note == o.Note && InstalPlace == o.InstalPlace;
 }
 
 // ---- Unit7Array --------------------------------------------------------------------------
@@ -376,6 +384,76 @@ CIdentV7 Unit7Array::FindKey(const CKeySys& key) const
         if (u->KeyLU == key)
             return u->Ident;
     return CIdentV7();
+}
+
+bool Unit7Array::Holds(const Unit7& sent) const
+{
+    const Unit7* there = FindUnit(sent.Ident.GetNode());
+    switch (sent.Status)
+    {
+    case Unit7::stDelete:
+        return there == nullptr;
+    case Unit7::stNew:
+    case Unit7::stChanged:
+        return there != nullptr && there->SameSent(sent);
+    default:
+        return true;
+    }
+}
+
+bool Unit7Array::HoldsAsSent(const Unit7& unit) const
+{
+    // Through the text a SetUnit carries: a unit without a key goes out as the default key's
+    // text and comes back as that key.
+    std::string body;
+    XMLSaveUnits({&unit}, body);
+    return HoldsAll(body);
+}
+
+bool Unit7Array::HoldsAll(const std::string& body) const
+{
+    Unit7Array sent;
+    try
+    {
+        sent.XMLLoadUnit(body);
+    }
+    catch (ErrorXML&)
+    {
+        return false;
+    }
+    for (const Unit7* u : sent)
+        if (!Holds(*u))
+            return false;
+    return true;
+}
+
+void Unit7Array::TakeServer(Unit7Array& server)
+{
+    for (Unit7*& mine : *this)
+    {
+        if (mine->Status == Unit7::stUnchanged || server.HoldsAsSent(*mine))
+            continue;
+        Unit7* there = server.FindUnit(mine->Ident.GetNode());
+        if (mine->Status == Unit7::stDelete)
+        {
+            if (there != nullptr)
+                there->Status = Unit7::stDelete;
+            continue;
+        }
+        // An added or changed unit the server does not hold as sent: the pending record takes
+        // the server's place, or comes after the server's units.
+        if (there != nullptr)
+        {
+            *std::find(server.begin(), server.end(), there) = mine;
+            delete there;
+        }
+        else
+            server.push_back(mine);
+        mine = nullptr;
+    }
+    Clear();
+    std::vector<Unit7*>::swap(server);
+    m_Unsure = false;
 }
 
 // ---- UnitZevr ----------------------------------------------------------------------------

@@ -91,6 +91,8 @@ public:
     // Writes the attributes that go to the server (never Interface, the times, Typ, TypExt,
     // Vers or the terminals).
     void XMLUpdate(xmlNode* unit) const;
+    // The same values in what XMLUpdate writes, the edit state aside.
+    bool SameSent(const Unit7& other) const;
 };
 
 class Unit7Array : public std::vector<Unit7*>
@@ -123,6 +125,21 @@ public:
     bool Remove(int node);
     // The SetUnit body of these units alone, each with its own edit state.
     static void XMLSaveUnits(const std::vector<const Unit7*>& units, std::string& text);
+
+    // Whether this list, as the server sent it, holds an edit as it was sent: an added or
+    // changed unit with the values sent, a deleted one no more.
+    bool Holds(const Unit7& sent) const;
+    // Whether it holds every edit of a SetUnit body; false when the body does not parse.
+    bool HoldsAll(const std::string& setUnitBody) const;
+    // Whether it holds the unit's edit as a SetUnit would carry it.
+    bool HoldsAsSent(const Unit7& unit) const;
+    // This list becomes what the server holds (`server`, left empty), with this list's
+    // pending edits that the server does not hold laid over it: so it shows the server's
+    // units, and a later send carries only what the server has not taken.
+    void TakeServer(Unit7Array& server);
+    // The fate of the last send of pending edits is unknown: before they go again they are
+    // checked against what the server holds.
+    bool m_Unsure = false;
 
 private:
     // Reads the document as a stream (no tree is built): a list of many thousand units

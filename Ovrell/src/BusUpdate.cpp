@@ -32,17 +32,17 @@ std::vector<Cpu> Snapshot(const DeviceInfo& info, std::recursive_mutex* lock)
 }
 
 // Sets the state after one run; a failed run of any processor is not hidden by a later
-// good one.
+// good one. The outcome stands against the device's later answers.
 void Apply(StateCell& state, int code, bool& failed)
 {
     switch (ResultOf(code)) {
     case RunResult::Programmed:
         if (!failed)
-            state = Actual;
+            state.SetRun(Actual, code);
         break;
     case RunResult::Failed:
         failed = true;
-        state = Error;
+        state.SetRun(Error, code);
         break;
     case RunResult::Warning:
         break;

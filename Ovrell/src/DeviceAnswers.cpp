@@ -151,20 +151,24 @@ void DeviceAnswers::DrainV7()
 void DeviceAnswers::UpdateAllDevicesState()
 {
     {
+        // A new index judges every device anew, what an update run left included.
+        auto judge = [&](StateCell& state, DeviceInfo& info) {
+            state.ClearRun();
+            if (state != NotLink)
+                m_Fm.UpdateDeviceState(state, info);
+        };
         std::lock_guard lk(m_Fm.InfoLock());
         m_Core.devV5.ForEachSlot([&](CSlot* s) {
-            if (ParamCSlot* sp = SlotParam(s); sp != nullptr && sp->state != NotLink)
-                m_Fm.UpdateDeviceState(sp->state, sp->info);
+            if (ParamCSlot* sp = SlotParam(s))
+                judge(sp->state, sp->info);
             for (auto& d : s->m_TabDev)
-                if (ParamCDev* dp = DevParam(d.get()); dp != nullptr && dp->state != NotLink)
-                    m_Fm.UpdateDeviceState(dp->state, dp->info);
+                if (ParamCDev* dp = DevParam(d.get()))
+                    judge(dp->state, dp->info);
         });
         for (auto& u : m_Core.devV7.Units()) {
-            if (u->state != NotLink)
-                m_Fm.UpdateDeviceState(u->state, u->info);
+            judge(u->state, u->info);
             for (auto& [d, t] : u->terms)
-                if (t->state != NotLink)
-                    m_Fm.UpdateDeviceState(t->state, t->info);
+                judge(t->state, t->info);
         }
     }
     m_Sink.RebuildTree();

@@ -1,5 +1,6 @@
 #include "DeviceContainers.h"
 
+#include "FirmwareCheck.h"
 #include "FirmwareManager.h"
 #include "OvrellCore.h"
 
@@ -40,24 +41,41 @@ constexpr unsigned char kTermData = 3;
 
 std::optional<DeviceInfo> FindInfo(int typeCode)
 {
-    struct Row
-    {
-        int code, type, subType, model;
-    };
-    static const Row rows[] = {{4, 1, 1, 1},  {7, 1, 2, 1},  {37, 2, 1, 3}, {38, 2, 1, 2}, {39, 2, 1, 1},
-                               {41, 2, 1, 4}, {50, 3, 1, 1}, {51, 3, 1, 2}, {53, 3, 1, 3}, {55, 2, 2, 2},
-                               {56, 2, 2, 1}, {57, 3, 2, 3}, {58, 3, 2, 2}, {59, 3, 2, 1}};
-    for (const Row& r : rows)
-        if (r.code == typeCode) {
-            DeviceInfo i;
-            i.type = static_cast<std::uint8_t>(r.type);
-            i.subType = static_cast<std::uint8_t>(r.subType);
-            i.model = static_cast<std::uint16_t>(r.model);
-            i.revision = 1;
-            return i;
-        }
-    return std::nullopt;
+    CDeviceIdent id;
+    int revision = 0;
+    if (!SlotIdent(typeCode, id, &revision))
+        return std::nullopt;
+    DeviceInfo i;
+    i.type = static_cast<std::uint8_t>(id.type);
+    i.subType = static_cast<std::uint8_t>(id.subType);
+    i.model = static_cast<std::uint16_t>(id.model);
+    i.revision = static_cast<std::uint8_t>(revision);
+    return i;
 }
+
+namespace {
+
+// What a device told of itself, as the loader keeps it beside the firmware index.
+void TakeIdent(DeviceInfo& info, const CDeviceIdent& id)
+{
+    info.type = static_cast<std::uint8_t>(id.type);
+    info.subType = static_cast<std::uint8_t>(id.subType);
+    info.model = static_cast<std::uint16_t>(id.model);
+    info.revision = static_cast<std::uint8_t>(id.local);
+    for (const CDeviceIdent::Cpu& c : id.cpus) {
+        DeviceInfo::ProcessorInfo p;
+        p.cpu = static_cast<std::uint8_t>(c.cpu);
+        p.variant = static_cast<std::uint8_t>(c.variant);
+        p.version = {0, static_cast<std::uint8_t>(c.version[0]), static_cast<std::uint8_t>(c.version[1]),
+                     static_cast<std::uint8_t>(c.version[2])};
+        // Processor 1 carries the build time of what it runs (V7), or its date (V5).
+        if (c.cpu == 1)
+            p.date = id.builtKnown ? id.built : id.date;
+        info.PutCpu(p);
+    }
+}
+
+}  // namespace
 
 // ---- DeviceV5Container
 
@@ -201,31 +219,13 @@ CDev* DeviceV5Container::Update(const CMes& mes, int subnet, const FirmwareManag
         return nullptr;
     std::lock_guard lk(fm.InfoLock());
     dev->SetParDev(mes);
-    const int n = mes.m_Len;
-    if (n <= 39 || (mes[4] & 16) == 0) {
+    CDeviceIdent id;
+    if (!DecodeV5Params(mes, id)) {
         param->state = NotSupported;
         return dev;
     }
-    const int L = (3 * (n - 6)) / 4;
-    unsigned char b[64] = {};
-    mes.Conv6To8(n - 6, 2, 0, b, L);
     DeviceInfo& info = param->info;
-    info.type = b[17];
-    info.subType = b[18] & 0x0F;
-    info.model = static_cast<std::uint16_t>(((b[18] >> 4) << 12) | b[19]);
-    info.revision = b[20];
-    for (int at = 21; at + 4 <= L; at += 4) {
-        const int cpu = b[at] & 0x0F;
-        if (cpu == 0)
-            break;
-        DeviceInfo::ProcessorInfo p;
-        p.cpu = static_cast<std::uint8_t>(cpu);
-        p.variant = static_cast<std::uint8_t>(b[at] >> 4);
-        p.version = {0, b[at + 1], b[at + 2], b[at + 3]};
-        if (cpu == 1)
-            p.date = DBTime(mes[13], mes[14], (mes[16] << 6) | mes[15]);
-        info.PutCpu(p);
-    }
+    TakeIdent(info, id);
     fm.UpdateDeviceState(param->state, info);
     return dev;
 }
@@ -362,34 +362,9 @@ void DeviceV7Container::ParseIAP(const std::shared_ptr<BaseDevice>& node, const 
     }
     if (pack.Ask() != kInfoAsk || d[13] != kInfoAsk || (d[14] & 0x7F) != kInfoData)
         return;
-    DeviceInfo& info = node->info;
-    info.type = d[15];
-    info.subType = d[16] & 0x0F;
-    info.model = static_cast<std::uint16_t>(((d[16] & 0xF0) << 8) | d[17]);
-    info.revision = d[18];
-    const int n = d[19];
-    if (n == 0)
-        return;
-    DBTime built;
-    const int t = 20 + 5 * n;
-    if (t + 4 < len && d[t] == 0x54) {
-        const std::uint32_t s = static_cast<std::uint32_t>(d[t + 1]) | (static_cast<std::uint32_t>(d[t + 2]) << 8) |
-                                (static_cast<std::uint32_t>(d[t + 3]) << 16) |
-                                (static_cast<std::uint32_t>(d[t + 4]) << 24);
-        built = DBTime(static_cast<std::time_t>(static_cast<long long>(s) - 2208988800LL));
-    }
-    for (int k = 0; k < n; ++k) {
-        const int at = 20 + 5 * k;
-        if (at + 5 > len)
-            break;
-        DeviceInfo::ProcessorInfo p;
-        p.cpu = d[at];
-        p.variant = d[at + 1];
-        p.version = {0, d[at + 2], d[at + 3], d[at + 4]};
-        if (p.cpu == 1)
-            p.date = built;
-        info.PutCpu(p);
-    }
+    CDeviceIdent id;
+    if (DecodeProcAnswer(d + 15, len - 15, id))
+        TakeIdent(node->info, id);
 }
 
 std::shared_ptr<BaseDevice> DeviceV7Container::Update(const CPackV7& pack, const FirmwareManager& fm, bool* made)

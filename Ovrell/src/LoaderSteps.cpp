@@ -116,8 +116,12 @@ Rings CountRings(COvrellCore& core)
 UpdateMaps CollectUpdate(COvrellCore& core, const std::function<bool(const wxTreeListItem&)>& ticked)
 {
     UpdateMaps m;
-    auto take = [&](const wxTreeListItem& item, FirmwareState s) {
-        return item.IsOk() && (s == Outdated || s == Error) && ticked(item);
+    // A device taken into the run waits for its new outcome; the last one no longer stands.
+    auto take = [&](const wxTreeListItem& item, StateCell& s) {
+        if (!item.IsOk() || (s != Outdated && s != Error) || !ticked(item))
+            return false;
+        s.ClearRun();
+        return true;
     };
     for (auto& u : core.devV7.Units()) {
         for (auto& [n, t] : u->terms)

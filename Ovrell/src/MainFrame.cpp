@@ -337,18 +337,25 @@ void MainFrame::OnInit()
             ProgressStep();
         });
     };
+    // Every device's row shows what its run made of it, whether or not it answers again.
     firmwareManager.onDeviceV5Updated = [this, link](CDev* dev) {
         if (!link->Alive())
             return;
         Core().devV5.AskDevice(dev, true);
-        link->Post([this] { ProgressStep(); });
+        link->Post([this, dev] {
+            deviceTree->UpdateDevice(dev);
+            ProgressStep();
+        });
     };
     firmwareManager.onDeviceV7Updated = [this, link](const std::shared_ptr<BaseDevice>& dev) {
         if (!link->Alive())
             return;
         if (std::shared_ptr<Device> unit = Core().devV7.FindLU(dev->ident))
             DeviceV7Container::AskWho(*unit, dev->ident);
-        link->Post([this] { ProgressStep(); });
+        link->Post([this, dev] {
+            deviceTree->UpdateDevice(dev);
+            ProgressStep();
+        });
     };
 
     Bind(wxEVT_TIMER, &MainFrame::OnTimer, this);
@@ -416,13 +423,19 @@ void MainFrame::OnBtnRefreshClicked(wxCommandEvent&)
 
 void MainFrame::ProgressStep()
 {
-    // The text is worked out from what the bar shows, so the two never disagree.
+    ++m_RunHandled;
+    ShowRunProgress();
+    RoundButtonChanged();
+}
+
+void MainFrame::ShowRunProgress()
+{
+    // Bar and text come from the one count of devices handled.
     const int range = gauge->GetRange();
-    const int value = std::min(gauge->GetValue() + 1, range);
+    const int value = std::min(m_RunHandled, range);
     gauge->SetValue(value);
     SetPercent(range > 0 ? value * 100 / range : 100);
     panelTop->Layout();
-    RoundButtonChanged();
 }
 
 // ---- answers
@@ -476,6 +489,10 @@ void MainFrame::RoundButtonChanged()
     rbOutdated->SetElements(ring(neutral, orange, neutral));
     rbActual->SetElements(ring(neutral, neutral, green));
     rbDeviceCount->SetElements(ring(red, orange, green));
+    // The rings paint the window at once, before the toolkit has laid out the bar anew for
+    // a value just set: a bar drawn then keeps its old length, its text saying another. It
+    // is drawn again once the layout is done.
+    CallAfter([this] { gauge->Refresh(); });
 }
 
 void MainFrame::OnBtnFilterClicked(wxCommandEvent&)
@@ -671,6 +688,7 @@ void MainFrame::OnUpdateButtonClicked(wxCommandEvent&)
     EnableUI(false);
     txtStatus->SetLabel(_W_(IDS_OV_DEVICE_UPDATE));
     SetPercent(0);
+    m_RunHandled = 0;
     gauge->SetRange(maps.count);
     gauge->SetValue(0);
     panelTop->Layout();
@@ -691,7 +709,8 @@ void MainFrame::OnUpdateButtonClicked(wxCommandEvent&)
             Core().badLog.PutUtf8("Update run failed: " + failure);
         link->Post([this, failed = !failure.empty()] {
             txtStatus->SetLabel(_W_(failed ? IDS_OV_UPDATE_FAILED : IDS_OV_UPDATE_DONE));
-            panelTop->Layout();
+            ShowRunProgress();
+            RoundButtonChanged();
             EndBusy();
         });
     }).detach();

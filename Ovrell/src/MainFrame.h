@@ -109,6 +109,7 @@ public:
 
 private:
     void ProgressStep();
+    void ShowRunProgress();
     void SetPercent(int percent);
     void SetRemaining(const wxString& text);
     void SetFirmwareCount();
@@ -120,6 +121,7 @@ private:
     DeviceAnswers m_Answers;
     std::shared_ptr<FrameLink> m_Link;
     std::atomic<bool> m_Busy{false};
+    int m_RunHandled = 0;  // devices of the update run handled so far
     bool m_CloseWhenIdle = false;
     std::mutex m_DownloadLock;
     FileDownloader* m_Download = nullptr;

@@ -23,6 +23,14 @@ wxString GetStateWxStr(int state)
     return _W_(ids[state]);
 }
 
+wxString GetStateWxStr(const StateCell& state)
+{
+    const FirmwareState s = state;
+    if (s == Error && state.HasRun())
+        return GetStateWxStr(static_cast<int>(s)) + wxString::Format(" (%d)", state.RunCode());
+    return GetStateWxStr(static_cast<int>(s));
+}
+
 void DeviceInfo::PutCpu(const ProcessorInfo& p)
 {
     ProcessorInfo& e = cpus[p.cpu];

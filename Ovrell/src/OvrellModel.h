@@ -45,23 +45,46 @@ enum FirmwareState : int
 wxString GetStateWxStr(int state);
 
 // A firmware state that the update workers write while the window thread reads it.
+//
+// What an update run made of the device (Actual, or Error with the programmer's exit code)
+// is its outcome: it stands until the device is taken into another run or the firmware
+// index changes, and what the device answers meanwhile (the identification asked for right
+// after the run, a Refresh) does not overwrite it.
 class StateCell
 {
 public:
     StateCell() = default;
     StateCell(const StateCell&) = delete;
     StateCell& operator=(const StateCell&) = delete;
+    // The state from what the device told: ignored while a run's outcome stands.
     StateCell& operator=(FirmwareState s)
     {
-        m_Value = s;
+        std::uint32_t v = m_Value.load();
+        while ((v & kRun) == 0 && !m_Value.compare_exchange_weak(v, static_cast<std::uint32_t>(s)))
+        {
+        }
         return *this;
     }
-    operator FirmwareState() const { return static_cast<FirmwareState>(m_Value.load()); }
+    // The outcome of an update run, with the programmer's exit code.
+    void SetRun(FirmwareState s, int code)
+    {
+        m_Value = static_cast<std::uint32_t>(s) | kRun | (static_cast<std::uint32_t>(code & 0xFFFF) << 16);
+    }
+    // The device goes into another run, or is judged against a new index.
+    void ClearRun() { m_Value &= 0xFFu; }
+    bool HasRun() const { return (m_Value.load() & kRun) != 0; }
+    // The exit code of the run whose outcome stands (a signed 16-bit value).
+    int RunCode() const { return static_cast<std::int16_t>(m_Value.load() >> 16); }
+    operator FirmwareState() const { return static_cast<FirmwareState>(m_Value.load() & 0xFFu); }
     FirmwareState Get() const { return *this; }
 
 private:
-    std::atomic<int> m_Value{NotLink};
+    static constexpr std::uint32_t kRun = 0x100;
+    std::atomic<std::uint32_t> m_Value{NotLink};
 };
+
+// The state's text; an error that an update run left names the programmer's exit code.
+wxString GetStateWxStr(const StateCell& state);
 
 struct DeviceInfo
 {

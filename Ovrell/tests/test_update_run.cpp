@@ -1,6 +1,7 @@
 // The update run with stand-in programmers on PATH: the order and the parallelism of the
 // runs, their command lines and report lines, and what each exit code makes of a device.
 #include "FirmwareManager.h"
+#include "LoaderSteps.h"
 #include "support/OvrellTest.h"
 
 #include "bus/Pult.h"
@@ -67,6 +68,8 @@ protected:
             p.file = file + std::to_string(n);
             info.cpus[n] = p;
         }
+        // As an update run takes it: what an earlier run left no longer stands.
+        state.ClearRun();
         state = Outdated;
     }
 
@@ -302,6 +305,47 @@ TEST_F(UpdateRun, ASpecialProcessorIsNeverRunAndASlotRunsOnlyItsFirstProcessor)
     unit->info.cpus[2].variant = 15;
     fm.Upgrade({{1200, {unit}}});
     EXPECT_EQ(prog.Record().size(), 4u);
+}
+
+// What a run made of a unit stands against the unit's answers after it: the identification
+// asked for right after the run still names the old version, and must not turn a failed
+// unit back into an outdated one, nor hide the programmer's exit code.
+TEST_F(UpdateRun, ARunsOutcomeStandsAgainstTheUnitsLaterAnswers)
+{
+    LoadUnits({1200, 1300});
+    auto failing = home.core().devV7.FindLU(CIdentV7(1200, 0));
+    auto good = home.core().devV7.FindLU(CIdentV7(1300, 0));
+    Outdate(failing->state, failing->info, {1}, "/fw/u");
+    Outdate(good->state, good->info, {1}, "/fw/u");
+    prog.Script("i1200d0", 2);
+    prog.Script("i1300d0", 1);
+    fm.Upgrade({{1200, {failing}}, {1300, {good}}});
+    EXPECT_EQ(failing->state.Get(), Error);
+    EXPECT_EQ(good->state.Get(), Actual);
+    g_StringENU = true;
+    EXPECT_EQ(failing->GetStateStr(), GetStateWxStr(Error) + " (2)");
+    EXPECT_EQ(good->GetStateStr(), GetStateWxStr(Actual));
+    g_StringENU = false;
+    EXPECT_EQ(loader::CountRings(home.core()).errors, 1);
+
+    // Each unit answers its firmware information with the version it ran before: 1.4.0.
+    for (int node : {1200, 1300}) {
+        // Sub-request 7; type 14, model 0x1001, localisation 1; one processor: 1 of variant 1
+        // at 1.4.0; the build time.
+        const unsigned char info[] = {0x07, 14, 0x10, 0x01, 1, 1, 1, 1, 1, 4, 0, 'T', 0x80, 0x7E, 0xAA, 0x83};
+        CPackV7 p(CIdentV7(node, 0), home.core().receiverV7.m_Ident);
+        ASSERT_TRUE(p.SetAsk(CPackV7::typAskCmd, 3, CPackV7::dirFromLU, info, sizeof info));
+        ASSERT_TRUE(home.core().devV7.Update(p, fm));
+    }
+    EXPECT_EQ(failing->state.Get(), Error);
+    EXPECT_EQ(failing->state.RunCode(), 2);
+    EXPECT_EQ(good->state.Get(), Actual);
+    EXPECT_EQ(failing->info.cpus[1].version[2], 4) << "what the unit told is still taken";
+    EXPECT_EQ(loader::CountRings(home.core()).errors, 1);
+    // Taken into the next run, the unit waits for its new outcome.
+    failing->state.ClearRun();
+    failing->state = Outdated;
+    EXPECT_EQ(failing->state.Get(), Outdated);
 }
 
 }  // namespace

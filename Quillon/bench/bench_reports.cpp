@@ -1,12 +1,14 @@
-// Appendix 1 over one year of a 1,000-lift installation from the seeded PostgreSQL, from the
-// dialog's header to the finished data file, on the program's own connections: the report
-// as it reads its rows (one select for the lifts in code order) and, for reference, with one
-// select per lift. Prints the whole time and its split: the time spent in the report's
-// queries (select, fetch, the rows' conversion by the database layer) and the rest, the
-// report's own processing and writing; beside them psql's time for the same single select
-// (its rows written to /dev/null as COPY text, and as psql's unaligned output). Needs the
-// throw-away PostgreSQL of scripts/pg-test (TAVR_PG_DIR); the first run seeds the
-// installation, which takes a while.
+// Each appendix report over one year of a 1,000-lift installation from the seeded PostgreSQL,
+// from the dialog's header to the finished data file, on the program's own connections: the
+// report as it reads its rows (one select for the lifts in code order, split between the two
+// connections and read ahead where the report leaves connection 1 free) and, for appendix 1,
+// for reference, with one select per lift. Prints the whole time and its split: the time the
+// report waited for its rows (select, fetch, the rows' conversion by the database layer) and
+// the rest, the report's own processing and writing; the growth of the resident memory while
+// it ran (flat: the rows stream); beside them psql's time for the same rows in one select
+// (written to /dev/null as COPY text, and as psql's unaligned output). Needs the throw-away
+// PostgreSQL of scripts/pg-test (TAVR_PG_DIR); the first run seeds the installation, which
+// takes a while.
 #include "support/QuillonTestSupport.h"
 
 #include "support/DbTestSupport.h"
@@ -18,10 +20,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
+
+#include <unistd.h>
 
 using namespace qtest;
 using namespace TAVRCloud;
@@ -30,8 +36,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The report's rows with the time spent getting them.
-class TimedRows : public rpt::EventRows
+// The report's rows with the time spent getting them (appendix 6's fault counts included).
+class TimedRows : public rpt::Pril6Rows
 {
 public:
     explicit TimedRows(std::unique_ptr<rpt::EventRows> rows) : m_Rows(std::move(rows)) {}
@@ -54,12 +60,37 @@ public:
     {
         const bool r = Timed([&] { return m_Rows->Next(row); });
         m_Count += r ? 1 : 0;
+        if (m_Count % 50000 == 0)
+            m_PeakKb = std::max(m_PeakKb, RssKb());
         return r;
+    }
+    long long Faults(const DBTime& from, const DBTime& to, int32_t lift) override
+    {
+        long long n = 0;
+        Timed([&] {
+            n = dynamic_cast<rpt::Pril6Rows&>(*m_Rows).Faults(from, to, lift);
+            return true;
+        });
+        return n;
     }
     bool Failed() const override { return m_Rows->Failed(); }
 
+    // The resident memory now, in KiB.
+    static long RssKb()
+    {
+        std::FILE* f = std::fopen("/proc/self/statm", "r");
+        long pages = 0, resident = 0;
+        if (f != nullptr) {
+            if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+                resident = 0;
+            std::fclose(f);
+        }
+        return resident * (sysconf(_SC_PAGESIZE) / 1024);
+    }
+
     Clock::duration m_Spent{};
     long long m_Count = 0;
+    long m_PeakKb = 0;
 
 private:
     template <class F>
@@ -122,31 +153,87 @@ double PsqlSeconds(const std::string& database, const DBString& select, bool cop
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-// The report's single select of the period (as the report builds it for these lifts).
-DBString SingleSelect(World& w, const DBTime& beg, const DBTime& end)
+// The codes of all the installation's lifts.
+std::vector<int32_t> Codes(World& w)
 {
     std::vector<int32_t> codes;
     for (CLiftB* l : w.lifts)
         codes.push_back(l->m_IdDB);
-    CPril1Msg q(*w.core);
-    q.m_Flag = true;
-    q.FindLifts(beg, end, codes);
+    return codes;
+}
+
+// The period's select of one report over all the lifts at once, as the report's query
+// builds it: the same rows the report reads.
+template <class Msg>
+DBString SingleSelect(World& w, const DBTime& beg, const DBTime& end, const std::function<void(Msg&)>& set = {})
+{
+    Msg q(*w.core);
+    if (set)
+        set(q);
+    q.FindLifts(beg, end, Codes(w));
     const DBString text = q.GetSQL();
     q.Cancel();
     return text;
 }
 
-void Appendix1Year(benchmark::State& state, bool perLift)
+// One report of the benchmark: its rows, its work and psql's select of the same rows over
+// the run's period (from the period start to the end the report's selects reach).
+struct Report
+{
+    const char* name;
+    std::function<std::unique_ptr<rpt::EventRows>(QuillonCore&, bool perLift)> rows;
+    std::function<void(rpt::Run&, TimedRows&)> work;
+    std::function<DBString(World&, const DBTime& beg, const DBTime& end)> select;
+};
+
+const int kFault = EventA::ConvNum(CSostDev::bitLB(5));
+const int kKey = 1;
+
+const Report kReports[] = {
+    {"appendix 1", [](QuillonCore& c, bool per) { return rpt::Pril1Sql(c, true, per); },
+     [](rpt::Run& r, TimedRows& rows) {
+         rpt::Pril1Options o;
+         o.Faults = rpt::DefaultFaults();
+         rpt::Pril1Work(r, rows, o);
+     },
+     [](World& w, const DBTime& b, const DBTime& e) {
+         return SingleSelect<CPril1Msg>(w, b, e + DBTimeSpan(0, 9, 0, 0), [](CPril1Msg& q) { q.m_Flag = true; });
+     }},
+    {"appendix 2", [](QuillonCore& c, bool per) { return rpt::Pril2Sql(c, per); },
+     [](rpt::Run& r, TimedRows& rows) {
+         rpt::Pril2Options o;
+         o.Faults = rpt::DefaultFaults();
+         rpt::Pril2Work(r, rows, o);
+     },
+     [](World& w, const DBTime& b, const DBTime& e) { return SingleSelect<CPril2Msg>(w, b, e); }},
+    {"appendix 3", [](QuillonCore& c, bool per) { return rpt::Pril3Sql(c, per); },
+     [](rpt::Run& r, TimedRows& rows) { rpt::Pril3Work(r, rows); },
+     [](World& w, const DBTime& b, const DBTime& e) { return SingleSelect<CPril3Msg>(w, b, e); }},
+    {"appendix 4", [](QuillonCore& c, bool per) { return rpt::Pril4Sql(c, kFault, per); },
+     [](rpt::Run& r, TimedRows& rows) { rpt::Pril4Work(r, rows); },
+     [](World& w, const DBTime& b, const DBTime& e) {
+         return SingleSelect<CPril4Msg>(w, b, e, [](CPril4Msg& q) { q.m_NumEvent = kFault; });
+     }},
+    {"appendix 5", [](QuillonCore& c, bool per) { return rpt::Pril5Sql(c, per); },
+     [](rpt::Run& r, TimedRows& rows) { rpt::Pril5Work(r, rows); },
+     [](World& w, const DBTime& b, const DBTime& e) { return SingleSelect<CPril5Msg>(w, b, e); }},
+    {"appendix 6", [](QuillonCore& c, bool per) -> std::unique_ptr<rpt::EventRows> { return rpt::Pril6Sql(c, kKey, per); },
+     [](rpt::Run& r, TimedRows& rows) { rpt::Pril6Work(r, rows, kKey); },
+     [](World& w, const DBTime& b, const DBTime& e) { return SingleSelect<CPril6Msg>(w, b, e); }},
+};
+
+void ReportYear(benchmark::State& state, const Report& report, bool perLift)
 {
     World& w = TheWorld();
     const DBTime beg = w.seed->m_Options.From;
     const DBTime endDate = rpt::DayStart(w.seed->m_Options.To - DBTimeSpan(1, 0, 0, 0));
     double sql = 0, total = 0;
+    long growKb = 0;
     long long rows = 0, records = 0;
     uint64_t statements = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        const uint64_t s0 = w.core->m_SQL0.Generation();
+        const uint64_t s0 = w.core->m_SQL0.Generation() + w.core->m_SQL1.Generation();
         RepStrmW out;
         rpt::HeadDates(out, beg, endDate, w.core->m_Cloud.m_Team->m_Name);
         rpt::HeadFilters(out, DBString(), DBString(), DBString());
@@ -155,28 +242,31 @@ void Appendix1Year(benchmark::State& state, bool perLift)
         run.Beg = beg;
         run.End = rpt::DayEnd(endDate);
         run.Out = &out;
-        rpt::Pril1Options o;
-        o.Faults = rpt::DefaultFaults();
-        TimedRows timed(rpt::Pril1Sql(*w.core, true, perLift));
-        rpt::Pril1Work(run, timed, o);
+        TimedRows timed(report.rows(*w.core, perLift));
+        const long before = TimedRows::RssKb();
+        report.work(run, timed);
+        growKb = std::max(timed.m_PeakKb, TimedRows::RssKb()) - before;
         rpt::CloseAppendix(out, run.Records, run.Minutes);
         out.Close();
         total = std::chrono::duration<double>(Clock::now() - t0).count();
         sql = std::chrono::duration<double>(timed.m_Spent).count();
         rows = timed.m_Count;
         records = run.Records;
-        statements = w.core->m_SQL0.Generation() - s0;
+        statements = w.core->m_SQL0.Generation() + w.core->m_SQL1.Generation() - s0;
     }
     state.counters["lifts"] = static_cast<double>(w.lifts.size());
     state.counters["rows"] = static_cast<double>(rows);
     state.counters["records"] = static_cast<double>(records);
     state.counters["statements"] = static_cast<double>(statements);
-    std::printf("appendix 1, %zu lifts, one year, %s: %.2f s in all, %.2f s in the queries, %.2f s ours "
-                "(ours / queries %.2f); %llu statements, %lld rows read, %lld records written\n",
-                w.lifts.size(), perLift ? "one select per lift" : "one select", total, sql, total - sql,
-                sql > 0 ? (total - sql) / sql : 0.0, static_cast<unsigned long long>(statements), rows, records);
+    state.counters["rss_growth_mb"] = static_cast<double>(growKb) / 1024.0;
+    std::printf("%s, %zu lifts, one year, %s: %.2f s in all, %.2f s in the queries, %.2f s ours "
+                "(ours / queries %.2f); %llu statements, %lld rows read, %lld records written; memory grew "
+                "%.1f MB\n",
+                report.name, w.lifts.size(), perLift ? "one select per lift" : "one select", total, sql, total - sql,
+                sql > 0 ? (total - sql) / sql : 0.0, static_cast<unsigned long long>(statements), rows, records,
+                static_cast<double>(growKb) / 1024.0);
     if (!perLift) {
-        const DBString select = SingleSelect(w, beg, rpt::DayEnd(endDate) + DBTimeSpan(0, 9, 0, 0));
+        const DBString select = report.select(w, beg, rpt::DayEnd(endDate));
         const double copy = PsqlSeconds(w.seed->m_Name, select, true);
         const double plain = PsqlSeconds(w.seed->m_Name, select, false);
         state.counters["psql_copy_s"] = copy;
@@ -187,12 +277,22 @@ void Appendix1Year(benchmark::State& state, bool perLift)
     }
 }
 
-void BM_Appendix1Year(benchmark::State& state) { Appendix1Year(state, false); }
-void BM_Appendix1YearSelectPerLift(benchmark::State& state) { Appendix1Year(state, true); }
+void BM_Appendix1Year(benchmark::State& state) { ReportYear(state, kReports[0], false); }
+void BM_Appendix1YearSelectPerLift(benchmark::State& state) { ReportYear(state, kReports[0], true); }
+void BM_Appendix2Year(benchmark::State& state) { ReportYear(state, kReports[1], false); }
+void BM_Appendix3Year(benchmark::State& state) { ReportYear(state, kReports[2], false); }
+void BM_Appendix4Year(benchmark::State& state) { ReportYear(state, kReports[3], false); }
+void BM_Appendix5Year(benchmark::State& state) { ReportYear(state, kReports[4], false); }
+void BM_Appendix6Year(benchmark::State& state) { ReportYear(state, kReports[5], false); }
 
 }  // namespace
 
 BENCHMARK(BM_Appendix1Year)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_Appendix1YearSelectPerLift)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Appendix2Year)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Appendix3Year)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Appendix4Year)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Appendix5Year)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Appendix6Year)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 

@@ -7,6 +7,7 @@
 #include "sql/SDBOper.h"
 #include "tables/RootB.h"
 #include "text/StringTable.h"
+#include "ui/ConfigFile.h"
 
 #include <unistd.h>
 
@@ -39,6 +40,7 @@ QuillonCore::~QuillonCore()
     m_Cloud.Disconnect();
     m_Log.Put(DBString(m_ClosedByServer ? "Stop (from server)" : "Stop"), false);
     m_Log.Close();
+    CConfigFile::SetErrorLog(nullptr);
     m_ErrorLog.Close();
     m_RemoteLog.Close();
     m_Connects.XMLRelease();
@@ -123,6 +125,8 @@ std::string QuillonCore::StartUp(int argc, const char* const* argv)
     std::filesystem::create_directories(GetPath(pathLogs), ec);
     m_Log.Open("C", "log");
     m_ErrorLog.Open("C", "log");
+    // A settings store that cannot be written is told on the error log too.
+    CConfigFile::SetErrorLog(&m_ErrorLog);
     std::string args = " ";
     for (int i = 1; i < argc; ++i) {
         args += " ";
@@ -181,6 +185,16 @@ bool QuillonCore::OpenDB()
                        m_Workstation.c_str(), lower, driver);
 }
 
+DBString QuillonCore::OpenDBCause()
+{
+    for (int n : {0, 1}) {
+        const DBString cause = m_Transit ? RemoteError(n) : ReportConnect(n)->LastError();
+        if (!cause.empty())
+            return cause;
+    }
+    return DBString();
+}
+
 void QuillonCore::CloseDB()
 {
     m_SQL0.Close(false);
@@ -194,7 +208,10 @@ void QuillonCore::PutLog(const DBString& text, bool show)
 
 void QuillonCore::PutLogErr(const DBString& text, int code, bool)
 {
-    m_ErrorLog.PutErr(text.c_str(), code, true);
+    // The database layer's lines are the error log's: one request may log several (a lost
+    // session, its reopen, the statement run again) and still end well. Whoever made the
+    // request tells the operator its outcome once, with the cause when it failed.
+    m_ErrorLog.PutErr(text.c_str(), code, false);
 }
 
 int32_t QuillonCore::TeamCode()

@@ -56,6 +56,8 @@ public:
     static std::string GetPath(int kind);
     // Opens the two database connections or, in transit mode, the two SQL channels.
     bool OpenDB();
+    // Why OpenDB failed: the first connection's or channel's cause that is known.
+    DBString OpenDBCause();
     void CloseDB();
     // The local host name, a backslash and the user name (as built by OpenDB).
     DBString Workstation() const { return m_Workstation; }

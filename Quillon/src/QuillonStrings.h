@@ -17,4 +17,21 @@ enum : unsigned short
     IDS_DB_REPORT_FAILED = 3405,  // a report whose rows could not be read whole (the cause follows)
     IDS_DB_LIST_PARTIAL = 3406,   // a list that shows only the rows read before a failure
     IDS_DB_PARTIAL_MARK = 3407,   // the mark of such a list in its window
+    // Causes of a database failure, told in the operator's language (the driver's own text
+    // follows them).
+    IDS_DBC_LOST = 3408,           // the session with the database server was lost
+    IDS_DBC_NO_SERVER = 3409,      // no connection could be made
+    IDS_DBC_NOT_ACCEPTING = 3410,  // the database refuses new connections
+    IDS_DBC_STARTING = 3411,       // the server is starting up or shutting down
+    IDS_DBC_LOGIN = 3412,          // user name or password refused
+    IDS_DBC_NO_DATABASE = 3413,    // no such database
+    IDS_DBC_RESOURCES = 3414,      // too many connections, no memory or disk space
+    IDS_DBC_NO_RIGHTS = 3415,      // no right to read
+    IDS_DBC_QUERY = 3416,          // the query was not accepted
+    IDS_DBC_CANCELLED = 3417,      // the query was cancelled
+    IDS_DBC_OTHER = 3418,          // any other error of the database
+    IDS_DBC_SETTINGS = 3419,       // the connection settings cannot be used as they are
+    IDS_SQL_NO_ANSWER = 3420,      // transit: no whole answer from the dispatch server in time
+    IDS_SQL_BAD_ROW = 3421,        // transit: a row record that cannot be read
+    IDS_SQL_TOO_LONG = 3422,       // transit: a select too long for its request
 };

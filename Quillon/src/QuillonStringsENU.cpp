@@ -320,4 +320,19 @@ void QuillonMoreENU_rc()
     Insert(IDS_DB_REPORT_FAILED, "The report was not made: the data could not be read from the database in full. Try again later.\nCause:");
     Insert(IDS_DB_LIST_PARTIAL, "The data could not be read from the database in full: only the records read before the failure are shown. Try again later.\nCause:");
     Insert(IDS_DB_PARTIAL_MARK, "INCOMPLETE DATA (database failure)");
+    Insert(IDS_DBC_LOST, "The connection to the database server was lost.");
+    Insert(IDS_DBC_NO_SERVER, "Could not connect to the database server: it does not answer or does not accept connections.");
+    Insert(IDS_DBC_NOT_ACCEPTING, "The database does not accept connections at the moment.");
+    Insert(IDS_DBC_STARTING, "The database server is starting up or shutting down.");
+    Insert(IDS_DBC_LOGIN, "The database server refused the login: check the user name and password in the connection settings.");
+    Insert(IDS_DBC_NO_DATABASE, "The database was not found on the server.");
+    Insert(IDS_DBC_RESOURCES, "The database server is out of resources (connections, memory or disk space).");
+    Insert(IDS_DBC_NO_RIGHTS, "No right to read the data from the database.");
+    Insert(IDS_DBC_QUERY, "The database server did not accept the query.");
+    Insert(IDS_DBC_CANCELLED, "The query was cancelled by the database server.");
+    Insert(IDS_DBC_OTHER, "The database server reported an error.");
+    Insert(IDS_DBC_SETTINGS, "The database connection settings hold characters that cannot be used.");
+    Insert(IDS_SQL_NO_ANSWER, "The dispatch server did not answer the database request.");
+    Insert(IDS_SQL_BAD_ROW, "The dispatch server sent a data row that could not be read.");
+    Insert(IDS_SQL_TOO_LONG, "The database request is too long to be sent through the dispatch server.");
 }

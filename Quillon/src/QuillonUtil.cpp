@@ -1,17 +1,22 @@
 #include "QuillonUtil.h"
 
+#include "QuillonStrings.h"
+
 #include "base/QuillonLogs.h"
+#include "ask/ReDirectDB.h"
 #include "text/StringTable.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <locale>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -140,3 +145,112 @@ std::optional<std::string> CreateTemporaryFile(const std::filesystem::path& dire
 }
 
 ThreadPool::ThreadPool(ErrorLogger* log) : PoolThread("Quillon", log) {}
+
+namespace {
+
+bool IsSqlState(const DBString& line)
+{
+    if (line.size() < 6 || line[5] != L' ')
+        return false;
+    for (size_t i = 0; i < 5; ++i) {
+        const wchar_t c = line[i];
+        if (!((c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z')))
+            return false;
+    }
+    return true;
+}
+
+bool Has(const DBString& line, const wchar_t* text)
+{
+    return line.find(text) != DBString::npos;
+}
+
+// The kind of fault one line of a cause tells, or 0 when it tells none of them (a line of
+// the server's own words, shown as it is).
+unsigned short CauseKind(const DBString& line)
+{
+    // The layer's and the transit link's own texts.
+    if (Has(line, L"Error SDBConnect::Open - bad ") || Has(line, L"connection string too long"))
+        return IDS_DBC_SETTINGS;
+    if (Has(line, TAVRCloud::ReDirectDB::s_BadRow))
+        return IDS_SQL_BAD_ROW;
+    if (Has(line, TAVRCloud::ReDirectDB::s_TooLong))
+        return IDS_SQL_TOO_LONG;
+    if (Has(line, L"SQL refused: a text holds a character"))
+        return IDS_DBC_QUERY;
+    if (Has(line, L"Error SDBConnect::Open - "))
+        return IDS_DBC_OTHER;
+    for (unsigned short own : {IDS_SQL_NO_ANSWER, IDS_SQL_INCOMPLETE})
+        if (line == _S_(own))
+            return own;
+    if (!IsSqlState(line))
+        return 0;
+    const DBString state = line.Left(5);
+    // The server's refusal of a new session names its reason after the driver's state.
+    if (Has(line, L"not currently accepting connections"))
+        return IDS_DBC_NOT_ACCEPTING;
+    if (Has(line, L"the database system is starting up") || Has(line, L"the database system is shutting down") ||
+        state == L"57P03")
+        return IDS_DBC_STARTING;
+    if (Has(line, L"password authentication failed") || state.Left(2) == L"28")
+        return IDS_DBC_LOGIN;
+    if ((Has(line, L"database \"") && Has(line, L"does not exist")) || state == L"3D000")
+        return IDS_DBC_NO_DATABASE;
+    if (Has(line, L"too many connections") || state.Left(2) == L"53")
+        return IDS_DBC_RESOURCES;
+    if (state == L"08001" || state == L"08004")
+        return IDS_DBC_NO_SERVER;
+    if (state.Left(2) == L"08" || state == L"57P01" || state == L"57P02" ||
+        (state == L"HY000" && (Has(line, L"connection has been lost") || Has(line, L"no connection"))))
+        return IDS_DBC_LOST;
+    if (state == L"57014")
+        return IDS_DBC_CANCELLED;
+    if (state == L"42501")
+        return IDS_DBC_NO_RIGHTS;
+    if (state.Left(2) == L"42")
+        return IDS_DBC_QUERY;
+    return IDS_DBC_OTHER;
+}
+
+}  // namespace
+
+DBString DbCauseText(const DBString& cause, unsigned short empty)
+{
+    if (cause.empty())
+        return _S_(empty);
+    std::vector<DBString> lines;
+    DBString rest = cause;
+    for (size_t p; (p = rest.find(L"\\r\\n")) != DBString::npos;) {
+        lines.push_back(rest.Left(static_cast<int>(p)));
+        rest = rest.SubStr(static_cast<int>(p + 4));
+    }
+    lines.push_back(rest);
+    std::vector<unsigned short> kinds;
+    DBString detail;
+    for (const DBString& l : lines) {
+        if (l.empty())
+            continue;
+        const unsigned short k = CauseKind(l);
+        if (k != 0 && std::find(kinds.begin(), kinds.end(), k) == kinds.end())
+            kinds.push_back(k);
+        // A line of the program's own has said all it can in its sentence.
+        if (k == IDS_DBC_SETTINGS || k == IDS_SQL_BAD_ROW || k == IDS_SQL_TOO_LONG || k == IDS_SQL_NO_ANSWER ||
+            k == IDS_SQL_INCOMPLETE)
+            continue;
+        if (!detail.empty())
+            detail += L"\n";
+        detail += l;
+    }
+    // Words of the server's own that name no known fault still say the database failed.
+    if (kinds.empty())
+        kinds.push_back(IDS_DBC_OTHER);
+    DBString text;
+    for (unsigned short k : kinds) {
+        if (!text.empty())
+            text += L"\n";
+        text += _S_(k);
+    }
+    if (!detail.empty())
+        text += (text.empty() ? L"" : L"\n") + detail;
+    return text;
+}

@@ -42,3 +42,10 @@ class ThreadPool : public PoolThread
 public:
     explicit ThreadPool(ErrorLogger* log);
 };
+
+// The cause of a database failure as the operator reads it: a sentence in the program's
+// language for each kind of fault the cause names (the connection lost, refused, the login
+// refused, ...), then the driver's or the server's own lines as they came. The layer joins
+// its diagnostics records with a written "\r\n"; each goes on a line of its own. An empty
+// cause gives `empty`'s text.
+DBString DbCauseText(const DBString& cause, unsigned short empty);

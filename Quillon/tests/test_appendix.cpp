@@ -5,11 +5,16 @@
 #include "support/ReportTestSupport.h"
 
 #include "QuillonUtil.h"
+#include "file/testing/WriteFaults.h"
 #include "text/StringTable.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <ctime>
 
 using namespace qtest;
@@ -168,6 +173,25 @@ TEST(ReportFile, ValuesAreEscapedSoTheyReadBackAsTheyStand)
     EXPECT_EQ(out.Path().rfind(home.Home.Path() + "/TAVR/.tmp/", 0), 0u) << out.Path();
 }
 
+TEST(ReportFile, ADataFileThatCannotBeWrittenWholeStaysEmptyAndSaysWhy)
+{
+    KeysHome home;
+    // The disk is full for the process that writes the report (a file size limit).
+    const int code = writefaults::RunChild([] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        RepStrmW out;
+        rlimit small{16, 16};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        out << "&1;" << std::string(200, 'x') << RepStrmW::endl;
+        const bool closed = out.Close();
+        if (closed || out.WriteError() != EFBIG || !std::filesystem::is_empty(out.Path()))
+            return 1;
+        // A report closed once is not handed on afterwards.
+        return out.Report("Pril1") ? 2 : 0;
+    });
+    EXPECT_EQ(code, 0) << "1: the failure was not seen, 2: the viewer was started";
+}
+
 // The report's cached local time gives DBTime's own parts and ConvertTime's text in zones
 // with and without daylight saving, with half-hour offsets and half-hour shifts, on the
 // hours around each change and far from them.
@@ -219,4 +243,53 @@ TEST(LocalClock, GivesTheCLibrarysPartsAroundEveryChangeOfOffset)
     else
         unsetenv("TZ");
     tzset();
+}
+
+// Appendix 6 counts each visit's faults from one stream of fault events by lift and time:
+// the same counts as asking for each visit (both ends included), with a fault in the second
+// where one visit ends and the next begins counted for both.
+TEST(Appendix6, VisitFaultsFromTheStreamCountAsOneAskAVisitWould)
+{
+    auto t = [](int h, int m, int s) { return DBTime(2024, 3, 10, h, m, s); };
+    struct Row
+    {
+        int32_t lift;
+        DBTime at;
+    };
+    const std::vector<Row> stream = {
+        {1, t(9, 0, 0)},                                               // a lift without visits
+        {2, t(9, 59, 59)},                                             // before the first visit
+        {2, t(10, 0, 0)},  {2, t(10, 10, 0)}, {2, t(10, 30, 0)},      // the first visit's, one at its end
+        {2, t(10, 45, 0)},                                             // the second's
+        {2, t(11, 30, 0)},                                             // between visits
+        {4, t(8, 0, 0)},   {4, t(12, 0, 0)},                           // the last lift's
+    };
+    struct Visit
+    {
+        DBTime from, to;
+        int32_t lift;
+    };
+    const std::vector<Visit> visits = {
+        {t(10, 0, 0), t(10, 30, 0), 2}, {t(10, 30, 0), t(11, 0, 0), 2}, {t(12, 0, 0), t(12, 5, 0), 2},
+        {t(7, 0, 0), t(7, 30, 0), 3},   {t(11, 0, 0), t(12, 0, 0), 4},  {t(13, 0, 0), t(14, 0, 0), 4},
+    };
+    rpt::VisitFaults counts;
+    size_t at = 0;
+    for (const Visit& v : visits) {
+        long long asked = 0;
+        for (const Row& r : stream)
+            asked += r.lift == v.lift && !(r.at < v.from) && !(v.to < r.at) ? 1 : 0;
+        EXPECT_EQ(counts.Count(v.from, v.to, v.lift,
+                               [&](int32_t& lift, DBTime& when) {
+                                   if (at == stream.size())
+                                       return false;
+                                   lift = stream[at].lift;
+                                   when = stream[at].at;
+                                   ++at;
+                                   return true;
+                               }),
+                  asked)
+            << v.lift << " " << v.from.GetTime();
+    }
+    EXPECT_EQ(at, stream.size());
 }

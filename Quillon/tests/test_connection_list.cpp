@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace qtest;
 
 namespace {
@@ -124,14 +126,67 @@ TEST_F(ConnectionList, ParametersDialogRules)
     p.SystemKey = "NEWKEY";
     p.Access = 0;
     p.SQLPassword = "pw";
-    ASSERT_TRUE(ConnectRules::Write(p, *a, false));
+    ASSERT_TRUE(ConnectRules::Write(p, &v, *a, false));
     EXPECT_EQ(a->IPorDNS.size(), 2u);
     EXPECT_TRUE(a->SystemKey.empty()) << "an unedited key field never overwrites the key";
     EXPECT_FALSE(a->SQLIsTransit);
     EXPECT_EQ(a->SQLPassword, L"pw");
     p.Addr1 = "no-such-host.invalid";
-    EXPECT_FALSE(ConnectRules::Write(p, *a, true));
+    EXPECT_FALSE(ConnectRules::Write(p, &v, *a, true));
     EXPECT_EQ(a->IPorDNS.front(), L"no-such-host.invalid") << "written before the resolution failed";
+}
+
+// An entry the console made (its kind, its ports of 48000, four addresses, no database user)
+// saved from the parameters dialog keeps everything the user did not change, so the
+// console's log-in with it still works; what the user changed is written.
+TEST_F(ConnectionList, TheParametersDialogWritesOnlyWhatTheUserChanged)
+{
+    CServerCFG* c = Entry(m_Core, "Console", {"::1", "127.0.0.1", "localhost", "::1"}, 48000);
+    c->PortServ = 48000;
+    c->TypServer = 1;
+    c->User = L"oper";
+    const auto before = [](const CServerCFG& e) {
+        return std::make_tuple(e.Name, e.TypServer, e.Team, e.IPorDNS, e.PortData, e.PortServ, e.SystemKey,
+                               e.SQLServer, e.SQLUser, e.SQLPassword, e.SQLIsTransit);
+    };
+    const auto original = before(*c);
+    // The spin controls reach down to the stored ports, so they show them as they are.
+    EXPECT_EQ(ConnectRules::PortRange(48000), std::make_pair(48000, 65534));
+    EXPECT_EQ(ConnectRules::PortRange(0), std::make_pair(49000, 65534));
+    EXPECT_EQ(ConnectRules::PortRange(50000), std::make_pair(49000, 65534));
+    EXPECT_EQ(ConnectRules::PortRange(65535), std::make_pair(49000, 65535));
+
+    // As the dialog shows it: a kind of the console's as the first choice, the fourth
+    // address not at all, the database user from the entry's user.
+    ParamsValues shown = ConnectRules::Fill(*c);
+    shown.KindIndex = 0;
+    shown.Use2 = shown.Use3 = false;
+    ASSERT_TRUE(ConnectRules::Write(shown, &shown, *c, false));
+    EXPECT_EQ(before(*c), original);
+
+    ParamsValues edited = shown;
+    edited.PortUDP = 50000;
+    edited.Team = wxString::FromUTF8("Север");
+    ASSERT_TRUE(ConnectRules::Write(edited, &shown, *c, false));
+    EXPECT_EQ(c->PortData, 50000);
+    EXPECT_EQ(c->Team, L"Север");
+    EXPECT_EQ(c->PortServ, 48000);
+    EXPECT_EQ(c->TypServer, 1);
+    EXPECT_EQ(c->IPorDNS.size(), 4u);
+    EXPECT_TRUE(c->SQLUser.empty());
+
+    // A new entry takes everything shown.
+    auto fresh = std::make_unique<CServerCFG>(&m_Core.m_Connects);
+    ParamsValues n = ConnectRules::Fill(*fresh);
+    n.Name = "New";
+    n.KindIndex = 2;
+    n.Addr1 = "::1";
+    n.PortUDP = n.PortTCP = 49000;
+    ASSERT_TRUE(ConnectRules::Write(n, nullptr, *fresh, false));
+    EXPECT_EQ(fresh->TypServer, 4);
+    EXPECT_EQ(fresh->PortData, 49000);
+    EXPECT_EQ(fresh->PortServ, 49000);
+    EXPECT_EQ(fresh->IPorDNS, std::vector<DBString>{L"::1"});
 }
 
 TEST_F(ConnectionList, ConnectionDialogRules)

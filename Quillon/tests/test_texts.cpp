@@ -4,6 +4,8 @@
 #include "QuillonStrings.h"
 #include "QuillonUtil.h"
 
+#include <vector>
+
 #include "text/StringTable.h"
 
 #include "report/RepStrmW.h"
@@ -131,4 +133,66 @@ TEST(QuillonPaths, ReportFilesGetUniqueNamesAndNeverReuseOne)
         EXPECT_EQ(std::filesystem::path(*next).filename().string(), stamp + "_999.lbt");
     }
     EXPECT_FALSE(CreateTemporaryFile("/proc/no-such-folder", "lbt"));
+}
+
+// What an operator reads of a database failure: a sentence in the program's language for
+// each fault the driver's or the server's lines name, then those lines themselves.
+TEST(QuillonTexts, ADatabaseFailureIsToldInTheOperatorsLanguageWithTheDriversLines)
+{
+    KeysHome home;
+    TestCore core;
+    Language ru(false);
+    const DBString killed = L"57P01 FATAL: terminating connection due to administrator command";
+    const DBString refused =
+        L"08001 [unixODBC]connection to server at \"127.0.0.1\", port 5432 failed: FATAL:  database \"tavrserver\" is "
+        L"not currently accepting connections";
+    struct Case
+    {
+        DBString cause;
+        std::vector<unsigned short> sentences;
+        bool driverLines;
+    };
+    const std::vector<Case> cases = {
+        {killed, {IDS_DBC_LOST}, true},
+        // A lost session whose reopen was refused: both, in that order.
+        {killed + L"\\r\\n" + refused, {IDS_DBC_LOST, IDS_DBC_NOT_ACCEPTING}, true},
+        {L"08001 could not connect to server: Connection refused", {IDS_DBC_NO_SERVER}, true},
+        {L"08001 connection to server failed: FATAL:  password authentication failed for user \"q\"", {IDS_DBC_LOGIN}, true},
+        {L"08001 FATAL:  database \"tavrserver\" does not exist", {IDS_DBC_NO_DATABASE}, true},
+        {L"57P03 FATAL:  the database system is starting up", {IDS_DBC_STARTING}, true},
+        {L"53300 FATAL:  too many connections for role \"q\"", {IDS_DBC_RESOURCES}, true},
+        {L"08S01 The connection has been lost", {IDS_DBC_LOST}, true},
+        {L"HY000 The connection has been lost", {IDS_DBC_LOST}, true},
+        {L"42501 ERROR:  permission denied for table events", {IDS_DBC_NO_RIGHTS}, true},
+        {L"42P01 ERROR:  relation \"events\" does not exist", {IDS_DBC_QUERY}, true},
+        {L"57014 ERROR:  canceling statement due to user request", {IDS_DBC_CANCELLED}, true},
+        {L"XX000 ERROR:  something else", {IDS_DBC_OTHER}, true},
+        // The program's own texts say it all in their sentence.
+        {L"Error SDBConnect::Open - bad user name", {IDS_DBC_SETTINGS}, false},
+        {TAVRCloud::ReDirectDB::s_BadRow, {IDS_SQL_BAD_ROW}, false},
+        {TAVRCloud::ReDirectDB::s_TooLong, {IDS_SQL_TOO_LONG}, false},
+        {_S_(IDS_SQL_NO_ANSWER), {IDS_SQL_NO_ANSWER}, false},
+        // A server's words that name no known fault still read as a database error.
+        {L"refused by the stand-in (sqlfault)", {IDS_DBC_OTHER}, true},
+        {L"", {IDS_SQL_INCOMPLETE}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cause.ToStr());
+        DBString expected;
+        for (unsigned short id : c.sentences)
+            expected += (expected.empty() ? L"" : L"\n") + _S_(id);
+        if (c.driverLines) {
+            DBString lines = c.cause;
+            for (size_t p; (p = lines.find(L"\\r\\n")) != DBString::npos;)
+                lines.replace(p, 4, L"\n");
+            expected += L"\n" + lines;
+        }
+        EXPECT_EQ(DbCauseText(c.cause, IDS_SQL_INCOMPLETE), expected);
+    }
+    Language en(true);
+    EXPECT_EQ(DbCauseText(killed, IDS_SQL_INCOMPLETE), L"The connection to the database server was lost.\n" + killed);
+    for (int id = IDS_CONNECT_RUNNING; id <= IDS_SQL_TOO_LONG; ++id) {
+        EXPECT_NE(LoadStringFromResource(static_cast<unsigned short>(id)), DBString().Format(L"RUS%d", id)) << id;
+        EXPECT_NE(LoadStringFromResourceENU(static_cast<unsigned short>(id)), DBString().Format(L"ENU%d", id)) << id;
+    }
 }

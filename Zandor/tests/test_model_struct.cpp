@@ -5,6 +5,8 @@
 
 #include "support/ZandorTestSupport.h"
 
+#include "file/testing/WriteFaults.h"
+
 #include <csignal>
 #include <functional>
 #include <map>
@@ -333,6 +335,17 @@ TEST_F(ModelStruct, FetchedStructureReadAsAStreamIsTheWholeLoad)
         EXPECT_FALSE(root.XMLParked());
         EXPECT_FALSE(zandortest::FileExists(dir + "bad.xml"));
     }
+}
+
+TEST_F(ModelStruct, TheFaultsOfTheFieldLeaveTheOldCacheFile)
+{
+    auto root = Load(fixture);
+    writefaults::Target t;
+    t.name = "e.xml";
+    t.makesFolder = true;
+    t.save = [&root](const std::string& path) { return root->m_team->XMLSaveFile(path); };
+    writefaults::ExpectOldFileKept(t);
+    EXPECT_EQ(writefaults::ExpectSaved(t), DumpElement(root->m_team->XMLNodeG()));
 }
 
 TEST_F(ModelStruct, CacheFileThatCannotBeWrittenWholeLeavesTheOldOne)

@@ -71,11 +71,12 @@ enum : int
     tGarbage = 4157,
     tEmpty = 4172,
     tPageOf = 4171,
+    tIfdCrc = 4191,
+    tNoIfd = 4192,
+    tProcNoAnswer = 4193,
+    tProcBad = 4197,
+    tProcErr = 4198,
     tNotCurrent = 4209,
-    // V7 only.
-    tProcNoAnswer = 2302,
-    tProcBad = 2305,
-    tProcErr = 2306,
 };
 
 DBString Fmt(const DBString& format, int a)
@@ -229,6 +230,7 @@ void CPage::SendMsgIAP(const unsigned char* req, int n)
     m_BadAnsw = false;
     m_Repeat = false;
     m_ErrAnsw = false;
+    m_Answered = false;
     ResetEventAsk();
     if (!m_Host.IsV7())
         WaitGGS();
@@ -297,8 +299,17 @@ void CPage::WaitAnswMsgIAP(const DBString& text)
                 busy = m_Shared.m_GgsBusy;
             }
             if (busy && !m_Break) {
-                SendMsgIAP(m_LastMes, m_LenMes);
-                continue;
+                // An intercom session holds the line. The device may have taken the request
+                // before it began, and its answer may come while it runs: once it has ended,
+                // an answer that is there is taken, and only a request without one goes
+                // again (a fragment the device already has would be refused as out of turn).
+                WaitGGS();
+                if (m_Break)
+                    Silent();
+                if (!m_Answered) {
+                    SendMsgIAP(m_LastMes, m_LenMes);
+                    continue;
+                }
             }
         }
         if (woken) {
@@ -322,9 +333,12 @@ void CPage::WaitAnswMsgIAP(const DBString& text)
         iap::typAck ack;
         int expected;
         if (v7) {
-            const int perRequest = m_Shared.MaxTotFrag();
-            ack = iap::CheckAckV7(s, a, perRequest, m_SendCount, m_LastFrag);
-            expected = m_LastFrag ? s + m_SendCount : iap::ExpectedAck(s, perRequest);
+            ack = iap::CheckAckV7(s, a, m_SendCount);
+            expected = s + m_SendCount;
+            if (ack == iap::ackPartial) {
+                SendRest(a);
+                continue;
+            }
         } else {
             ack = iap::CheckAck(s, a, m_LastFrag);
             expected = m_LastFrag ? s : s + 1;
@@ -335,6 +349,19 @@ void CPage::WaitAnswMsgIAP(const DBString& text)
             throw ToolError(Fmt(T(tFragBroken), expected, a).c_str(), 0);
         ResetEventAsk();
     }
+}
+
+void CPage::SendRest(int next)
+{
+    // The request's bytes after its 4-byte head are its fragments, 32 bytes each.
+    const int taken = next - m_SendFrag;
+    const int from = 4 + taken * iap::s_FragBytes;
+    unsigned char req[1100];
+    const int n = iap::WriteRequestV7(req, sizeof req, m_AskPage, next, m_LastMes + from, m_LenMes - from, m_LastFrag);
+    m_SendFrag = next;
+    m_SendCount -= taken;
+    m_AnswFrag = -1;
+    SendMsgIAP(req, n);
 }
 
 void CPage::MngAskChars(const unsigned char* c, int n, bool good, const unsigned char* raw, int rawLen)
@@ -400,14 +427,19 @@ void CPage::MngIAP(int sub, int page, int value, const DBString& errText, const 
         return;
     }
     auto logMes = [&](int id) { m_Host.LogMes(T(id) + errText, raw, rawLen); };
+    // The page's own answer, once what it carries is stored.
+    auto answered = [this] {
+        m_Answered = true;
+        SetEventAsk();
+    };
     switch (sub) {
     case iap::iapParam:
         if (err) {
-            SetEventAsk();
+            answered();
             logMes(tParamErr);
         } else if (n < 4) {
             m_BadAnsw = true;
-            SetEventAsk();
+            answered();
             logMes(tParamBad);
         } else {
             const bool v7 = m_Host.IsV7();
@@ -424,24 +456,24 @@ void CPage::MngIAP(int sub, int page, int value, const DBString& errText, const 
                     m_Shared.s_MaxTotFrag = frag;
             }
             if (!v7 && !m_Host.OnParam(*this))
-                return;
-            SetEventAsk();
+                m_BadAnsw = true;
+            answered();
             if (m_NumPage == 0)
                 DisplayIAPTotal(data);
         }
         break;
     case iap::iapDescr:
         if (err) {
-            SetEventAsk();
+            answered();
             logMes(tDescrErr);
         } else if (n < 16) {
             m_BadAnsw = true;
-            SetEventAsk();
+            answered();
             logMes(tDescrBad);
         } else if (page < 1 || page > 8) {
-            SetEventAsk();
+            answered();
         } else {
-            SetEventAsk();
+            answered();
             if (page == m_NumPage)
                 DisplayIAPPage(data);
         }
@@ -449,13 +481,13 @@ void CPage::MngIAP(int sub, int page, int value, const DBString& errText, const 
     case iap::iapClear:
     case iap::iapActiv:
     case iap::iapState:
-        SetEventAsk();
+        answered();
         if (err)
             logMes(sub == iap::iapClear ? tClearErr : sub == iap::iapActiv ? tActivErr : tStateErr);
         break;
     case iap::iapWrite:
         m_AnswFrag = value;
-        SetEventAsk();
+        answered();
         if (err)
             logMes(tWriteErr);
         break;
@@ -464,15 +496,15 @@ void CPage::MngIAP(int sub, int page, int value, const DBString& errText, const 
             break;
         if (err) {
             m_Host.LogMes(T(tProcErr) + errText, raw, rawLen);
-            SetEventAsk();
+            answered();
         } else if (n < 5 || n < 5 * data[4] + 5) {
             m_BadAnsw = true;
             m_Host.LogMes(T(tProcBad), raw, rawLen);
-            SetEventAsk();
+            answered();
         } else {
             if (!m_Host.OnProc(*this, data, n, raw, rawLen))
                 m_BadAnsw = true;
-            SetEventAsk();
+            answered();
         }
         break;
     default:
@@ -667,7 +699,10 @@ void CPage::GetParamIAP()
     Progress(DBString("IAP"));
     SendMsgIAP(iap::iapParam, 0);
     WaitAnswMsgIAP(T(tNoParam));
-    if (m_Host.IsV7() && m_Host.Batch() && m_Host.NeedProc()) {
+    // A batch run checks its image against the device before it clears or writes anything:
+    // a V7 device names itself in its processor descriptors. Asked once, when the device is
+    // found: after the image runs, the same check would take it for one already there.
+    if (m_Host.IsV7() && m_Host.Batch() && m_typAsk == askFind) {
         SendMsgIAP(iap::iapProc, 0);
         WaitAnswMsgIAP(T(tProcNoAnswer));
     }
@@ -767,6 +802,7 @@ void CPage::Load()
     PageInUse();
     if (m_pTextSost != nullptr)
         m_pTextSost->SafeChangeValue(toWxString(T(tLoading)));
+    CheckImageFile();
     m_File = std::fopen(m_FileName.c_str(), "rb");
     if (m_File == nullptr)
         throw ToolError((T(tOpenFile) + DBString(m_FileName)).c_str(), errno);
@@ -831,6 +867,28 @@ void CPage::Load()
     m_Host.Log(m_Host.JobHead(tLogLoad, p, m_FileName) + T(tEnd), false);
 }
 
+void CPage::CheckImageFile()
+{
+    const CImageIdent image =
+        ReadImageIdent(m_FileName, {tOpenFile, tNot32, tNoIfd, tIfdCrc}, [this](int id) { return T(id); });
+    CDeviceIdent device;
+    bool told = m_Host.DeviceIdent(device);
+    if (!told && m_Host.IsV7()) {
+        SendMsgIAP(iap::iapProc, 0);
+        WaitAnswMsgIAP(T(tProcNoAnswer));
+        told = m_Host.DeviceIdent(device);
+        if (!told)
+            throw ToolError(T(tProcBad).c_str(), 0);
+    }
+    // A device that tells nothing of itself (an older bus device) is programmed as it
+    // always was; one that does is never given an image built for another.
+    if (!told)
+        return;
+    const CFit fit = CheckImage(image, device);
+    if (!fit.Fits())
+        throw ToolError(FitText(fit, image, device, [this](int id) { return T(id); }).c_str(), 0);
+}
+
 void CPage::Fail(const DBString& text, int code)
 {
     if (m_File != nullptr) {
@@ -850,6 +908,8 @@ void CPage::Fail(const DBString& text, int code)
                 m_Host.LogErr(text, code, true);
             else
                 m_Host.Log(text, false);
+            // Whoever works the window is told why the job stopped.
+            m_Host.ShowErr(CBaseLog::CnvErr(text.c_str(), code));
         }
         return;
     }

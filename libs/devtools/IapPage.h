@@ -16,6 +16,7 @@
 // keep arriving while it works. Rows are written only through the thread-safe controls.
 #pragma once
 
+#include "FirmwareCheck.h"
 #include "ThreadSafeCtrl.h"
 #include "ToolThread.h"
 
@@ -112,8 +113,10 @@ public:
     // V7: the most fragments one write request may carry (29 for a device behind the unit,
     // 31 for the unit itself).
     virtual int FragCap() = 0;
-    // V7 batch: the processor descriptors are to be checked.
-    virtual bool NeedProc() = 0;
+    // What the device has told of itself so far (any thread); false while it has told
+    // nothing. A V7 device is asked for its processor descriptors when the image check
+    // needs them.
+    virtual bool DeviceIdent(CDeviceIdent& out) = 0;
     // V7, after an activation in an interactive run: asks the unit to identify itself.
     virtual void SendWho() = 0;
 
@@ -130,10 +133,12 @@ public:
     virtual void ShowErr(const DBString& text) = 0;
 
     // Window thread: the page's own general-parameters answer has been stored (V5 batch
-    // version check); false when the program has been ended.
+    // checks of the image against the device); false when the run is refused (the answer
+    // then counts as distorted) or the program has been ended.
     virtual bool OnParam(CPage& page) = 0;
-    // Window thread, V7: checks of a processor-descriptor answer; false when the answer is
-    // refused (it then counts as distorted) or the program has been ended.
+    // Window thread, V7: a processor-descriptor answer (the device's identification); false
+    // when a batch run is refused (the answer then counts as distorted) or the program has
+    // been ended.
     virtual bool OnProc(CPage& page, const unsigned char* data, int n, const unsigned char* raw, int rawLen) = 0;
 
     // A job has ended (normally, cancelled or failed); a batch run goes on or ends here.
@@ -249,6 +254,11 @@ private:
     void SendQueries(void (CPageHost::*send)());
     void SendFragment(const unsigned char* bytes, int n, int page, int frag, bool last, int count);
     void WaitAnswMsgIAP(const DBString& text);
+    // V7: the device took the pending write request's fragments up to `next`; the rest of
+    // the request goes again.
+    void SendRest(int next);
+    // The image in m_FileName against what the device tells of itself; throws the refusal.
+    void CheckImageFile();
     void WaitGGS();
     void Pause(int ms);
     void Progress(const DBString& text);
@@ -268,6 +278,8 @@ private:
     std::atomic<bool> m_BadAnsw{false};
     std::atomic<bool> m_Repeat{false};
     std::atomic<bool> m_ErrAnsw{false};
+    // The device has answered the pending request (its own answer, not a wake-up).
+    std::atomic<bool> m_Answered{false};
     unsigned char m_LastMes[1100];
     int m_LenMes = 0;
     std::atomic<int> m_AnswFrag{-1};

@@ -1,6 +1,7 @@
 #include "model/Node.h"
 
 #include "base/ErrorXML.h"
+#include "base/FileSave.h"
 #include "model/DisplayGroups.h"
 #include "model/Lift.h"
 #include "model/Places.h"
@@ -194,22 +195,27 @@ void CNodeB::XMLStr(std::string& text)
     xmlFree(mem);
 }
 
-bool CNodeB::XMLFile(const char* path)
+bool CNodeB::XMLFile(const char* path, int* error)
 {
     CCloudB* root = CloudRoot();
+    if (error != nullptr)
+        *error = CAtomicFile::errContent;
     if (root == nullptr)
         return false;
     std::lock_guard<std::recursive_mutex> lock(root->m_Lock);
     xmlDoc* doc = root->XMLDoc();
     bool ok = false;
+    int e = CAtomicFile::errContent;
     if (doc != nullptr && XMLNodeG() != nullptr && path != nullptr)
     {
         CReRoot reroot(doc, XMLNodeG());
         // The structure carries user and SIP passwords: only the owner may read the file.
-        ok = XMLSaveOwnerOnly(doc, path);
+        ok = XMLSaveOwnerOnly(doc, path, &e);
     }
+    if (error != nullptr)
+        *error = e;
     if (!ok)
-        root->PutLog((DBString(L"Error save to ") + DBString(path ? path : "")).c_str(), false);
+        root->PutLog(ErrorSaveToText(path ? path : "", e).c_str(), false);
     return ok;
 }
 

@@ -122,7 +122,7 @@ public:
     // Serialise this node's element and its subtree (the root's lock is held meanwhile).
     void XMLStr(std::string& text);
     // False when the file could not be written (reported through the root's PutLog too).
-    bool XMLFile(const char* path);
+    bool XMLFile(const char* path, int* error = nullptr);
 
     // The root of this node as a CCloudB, or null when the tree has no model root.
     CCloudB* CloudRoot();

@@ -114,8 +114,10 @@ CParamCLB::CParamCLB(CSlot* slot, wxWindow* parent, CNodeHost& host) : CNodeDial
     m_DevLB->SetValidator(wxGenericValidator(&m_Values.DevLB));
     m_DevIT = new wxCheckBox(kinds->GetStaticBox(), wxID_ANY, _W_(IDS_DEV_IT));
     m_DevIT->SetValidator(wxGenericValidator(&m_Values.DevIT));
-    kinds->Add(m_DevLB);
-    kinds->Add(m_DevIT);
+    // As wide as their box: the device kind gives them other labels once the node has
+    // answered, longer ones among them.
+    kinds->Add(m_DevLB, 0, wxEXPAND);
+    kinds->Add(m_DevIT, 0, wxEXPAND);
     r2->Add(kinds, 1);
     row(r2);
 

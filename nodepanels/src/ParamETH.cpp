@@ -12,6 +12,8 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
@@ -66,7 +68,12 @@ enum : unsigned short
     IDS_CABLE_OFF = 25049,
     IDS_CABLE_ON = 25050,
     IDS_TEXT_TOO_LONG = 25122,
+    IDS_PAGE_LINKS = 25127,
+    IDS_PAGE_SETTINGS = 25128,
 };
+
+// Wide enough for 255.255.255.255.
+constexpr int AddrWidth = 136;
 
 // The image view's title suffix reads the same in both languages.
 const char* const CopySuffix = " - Содержимое файла: ";
@@ -103,24 +110,34 @@ CParamETH::CParamETH(wxWindow* parent, CSlot* slot, const std::string& fileName,
         }
     }
 
-    auto* top = new wxBoxSizer(wxHORIZONTAL);
-    auto* left = new wxBoxSizer(wxVERTICAL);
+    // Two pages, so that the dialog fits a small screen: the records of the node and its links;
+    // the settings with the address mode, the status and the statistics. The buttons that act
+    // on the whole reading stand below both.
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* book = m_Book = new wxNotebook(this, wxID_ANY);
+    auto* linksPage = new wxPanel(book);
+    auto* setPage = new wxPanel(book);
+    linksPage->SetExtraStyle(linksPage->GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
+    setPage->SetExtraStyle(setPage->GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
+
+    wxWindow* lp = linksPage;
     auto* grid = new wxFlexGridSizer(10, 2, 2);
-    grid->Add(Heading(this, wxEmptyString));
+    grid->Add(Heading(lp, wxEmptyString));
     for (unsigned short id : {IDS_UM, IDS_SLOT, IDS_IP})
-        grid->Add(Heading(this, _W_(id)), 0, wxALIGN_CENTRE_HORIZONTAL);
-    grid->Add(Heading(this, wxEmptyString));
+        grid->Add(Heading(lp, _W_(id)), 0, wxALIGN_CENTRE_HORIZONTAL);
+    grid->Add(Heading(lp, wxEmptyString));
     for (unsigned short id : {IDS_MASK, IDS_GATEWAY, IDS_MAC, IDS_DATA_PORT, IDS_VOICE_PORT})
-        grid->Add(Heading(this, _W_(id)), 0, wxALIGN_CENTRE_HORIZONTAL);
+        grid->Add(Heading(lp, _W_(id)), 0, wxALIGN_CENTRE_HORIZONTAL);
     for (int n = 0; n <= Links; ++n)
     {
         CEthRules::Row& row = m_Rows[static_cast<std::size_t>(n)];
         RowCtrls& c = m_Ctrl[static_cast<std::size_t>(n)];
         if (n == 0)
-            grid->Add(new wxStaticText(this, wxID_ANY, _W_(IDS_OWN)), 0, wxALIGN_CENTER_VERTICAL);
+            grid->Add(new wxStaticText(lp, wxID_ANY, _W_(IDS_OWN)), 0, wxALIGN_CENTER_VERTICAL);
         else
         {
-            c.on = new wxCheckBox(this, wxID_ANY, _W_(IDS_LINK) + wxString::Format("%2d", n));
+            c.on = new wxCheckBox(lp, wxID_ANY, _W_(IDS_LINK) + wxString::Format("%2d", n));
             c.on->SetValidator(wxGenericValidator(&row.On));
             c.on->Bind(wxEVT_CHECKBOX, [this, n](wxCommandEvent&) {
                 m_Rows[static_cast<std::size_t>(n)].On = m_Ctrl[static_cast<std::size_t>(n)].on->GetValue();
@@ -128,38 +145,43 @@ CParamETH::CParamETH(wxWindow* parent, CSlot* slot, const std::string& fileName,
             });
             grid->Add(c.on, 0, wxALIGN_CENTER_VERTICAL);
         }
-        c.um = Field(this, 48);
+        c.um = Field(lp, 48);
         c.um->SetMaxLength(3);
         c.um->SetValidator(IntValidator(&row.UM, _W_(IDS_UM), 0, 254));
-        c.slot = Field(this, 48);
+        c.slot = Field(lp, 48);
         c.slot->SetMaxLength(2);
         c.slot->SetValidator(IntValidator(&row.Slot, _W_(IDS_SLOT), 0, 14));
-        c.ip = Field(this, 160);
+        c.ip = Field(lp, AddrWidth);
         c.ip->SetValue("0.0.0.0");
         c.ip->SetValidator(IPv4Validator(&row.IP, _W_(IDS_IP)));
-        c.alt = new CToAlterIP(this, links[static_cast<std::size_t>(n)]);
+        c.alt = new CToAlterIP(lp, links[static_cast<std::size_t>(n)]);
         c.alt->Bind(wxEVT_LEFT_DOWN, [this, n](wxMouseEvent&) { AlterIp(n); });
-        c.mask = Field(this, 160);
+        c.mask = Field(lp, AddrWidth);
         c.mask->SetValidator(IPv4Validator(&row.Mask, _W_(IDS_MASK)));
-        c.gateway = Field(this, 160);
+        c.gateway = Field(lp, AddrWidth);
         c.gateway->SetValidator(IPv4Validator(&row.Gateway, _W_(IDS_GATEWAY)));
-        c.mac = Field(this, 128);
+        c.mac = Field(lp, 128);
         c.mac->SetMaxLength(12);
         c.mac->SetValidator(StringValidator(&row.MAC, _W_(IDS_MAC), 0));
-        c.dataPort = Field(this, 64);
+        c.dataPort = Field(lp, 64);
         c.dataPort->SetMaxLength(5);
         c.dataPort->SetValidator(IntValidator(&row.DataPort, _W_(IDS_DATA_PORT), 5001, 64000));
-        c.voicePort = Field(this, 64);
+        c.voicePort = Field(lp, 64);
         c.voicePort->SetMaxLength(5);
         c.voicePort->SetValidator(IntValidator(&row.VoicePort, _W_(IDS_VOICE_PORT), 5001, 64000));
         for (wxWindow* w : std::initializer_list<wxWindow*>{c.um, c.slot, c.ip, c.alt, c.mask, c.gateway, c.mac,
                                                             c.dataPort, c.voicePort})
             grid->Add(w, 0, wxALIGN_CENTER_VERTICAL);
     }
-    left->Add(grid, 0, wxALL, 4);
+    auto* linksSizer = new wxBoxSizer(wxVERTICAL);
+    linksSizer->Add(grid, 0, wxALL, 4);
+    linksPage->SetSizer(linksSizer);
 
-    // The settings: five numbers, routing, sound levels, buttons and the network key.
-    auto* settings = new wxBoxSizer(wxHORIZONTAL);
+    // The settings: five numbers, routing, sound levels and the network key; beside them the
+    // address mode, the status and the statistics.
+    wxWindow* sp = setPage;
+    auto* columns = new wxBoxSizer(wxHORIZONTAL);
+    auto* left = new wxBoxSizer(wxVERTICAL);
     auto* numbers = new wxFlexGridSizer(2, 2, 4);
     const struct
     {
@@ -175,53 +197,38 @@ CParamETH::CParamETH(wxWindow* parent, CSlot* slot, const std::string& fileName,
     };
     for (std::size_t i = 0; i < m_SetFields.size(); ++i)
     {
-        numbers->Add(new wxStaticText(this, wxID_ANY, fields[i].label), 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT);
-        m_SetFields[i] = Field(this, 48, 28);
+        numbers->Add(new wxStaticText(sp, wxID_ANY, fields[i].label), 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT);
+        m_SetFields[i] = Field(sp, 48, 28);
         m_SetFields[i]->SetValidator(IntValidator(fields[i].target, fields[i].label, fields[i].min, fields[i].max));
         numbers->Add(m_SetFields[i]);
     }
-    settings->Add(numbers, 0, wxRIGHT, 12);
-    auto* right = new wxBoxSizer(wxVERTICAL);
-    m_NoRouting = new wxCheckBox(this, wxID_ANY, _W_(IDS_NO_ROUTING));
+    left->Add(numbers, 0, wxBOTTOM, 8);
+    m_NoRouting = new wxCheckBox(sp, wxID_ANY, _W_(IDS_NO_ROUTING));
     m_NoRouting->SetValidator(wxGenericValidator(&m_Set.NoRouting));
-    right->Add(m_NoRouting, 0, wxBOTTOM, 4);
+    left->Add(m_NoRouting, 0, wxBOTTOM, 4);
+    auto* levels = new wxFlexGridSizer(3, 4, 4);
     auto level = [&](unsigned short id, int* target, wxTextCtrl*& text, wxSlider*& slider) {
-        auto* r = new wxBoxSizer(wxHORIZONTAL);
-        r->Add(new wxStaticText(this, wxID_ANY, _W_(id), wxDefaultPosition, wxSize(280, -1), wxST_NO_AUTORESIZE),
-               0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+        levels->Add(new wxStaticText(sp, wxID_ANY, _W_(id)), 0, wxALIGN_CENTER_VERTICAL);
         // The number comes before the slider: taking the values leaves the slider's position.
-        text = Field(this, 40, 28, wxTE_READONLY);
+        text = Field(sp, 40, 28, wxTE_READONLY);
         text->SetValidator(IntValidator(target, _W_(id), -1, -1));
-        slider = new wxSlider(this, wxID_ANY, 1, 1, 16, wxDefaultPosition, wxSize(160, -1));
+        slider = new wxSlider(sp, wxID_ANY, 1, 1, 16, wxDefaultPosition, wxSize(160, -1));
         slider->SetValidator(wxGenericValidator(target));
         slider->Bind(wxEVT_SCROLL_THUMBTRACK, &CParamETH::OnSliderScroll, this);
-        r->Add(text, 0, wxRIGHT, 4);
-        r->Add(slider);
-        right->Add(r, 0, wxBOTTOM, 2);
+        levels->Add(text, 0, wxALIGN_CENTER_VERTICAL);
+        levels->Add(slider, 0, wxALIGN_CENTER_VERTICAL);
     };
     level(IDS_INPUT, &m_Set.InputLevel, m_InputText, m_InputSlider);
     level(IDS_OUTPUT, &m_Set.OutputLevel, m_OutputText, m_OutputSlider);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    m_Save = new wxButton(this, wxID_ANY, _W_(IDS_SAVE));
-    m_Read = new wxButton(this, wxID_ANY, _W_(IDS_READ));
-    m_Standard = new wxButton(this, wxID_ANY, _W_(IDS_STANDARD));
-    buttons->Add(m_Save, 0, wxRIGHT, 4);
-    buttons->Add(m_Read, 0, wxRIGHT, 4);
-    buttons->Add(m_Standard);
-    right->Add(buttons, 0, wxTOP | wxBOTTOM, 4);
+    left->Add(levels, 0, wxBOTTOM, 4);
     auto* key = new wxBoxSizer(wxHORIZONTAL);
-    key->Add(new wxStaticText(this, wxID_ANY, _W_(IDS_KEY)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-    m_Key = Field(this, 160);
+    key->Add(new wxStaticText(sp, wxID_ANY, _W_(IDS_KEY)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    m_Key = Field(sp, 160);
     m_Key->SetValidator(StringValidator(&m_KeyText, _W_(IDS_KEY), 0));
     key->Add(m_Key);
-    right->Add(key);
-    settings->Add(right);
-    left->Add(settings, 0, wxALL, 4);
-    top->Add(left);
+    left->Add(key, 0, wxBOTTOM, 8);
 
-    // The address mode, the status and the statistics.
-    auto* side = new wxBoxSizer(wxVERTICAL);
-    auto* mode = new wxStaticBoxSizer(wxVERTICAL, this, _W_(IDS_CONNECTION));
+    auto* mode = new wxStaticBoxSizer(wxVERTICAL, sp, _W_(IDS_CONNECTION));
     wxWindow* mb = mode->GetStaticBox();
     auto* radios = new wxBoxSizer(wxHORIZONTAL);
     m_Dhcp = new wxRadioButton(mb, wxID_ANY, "DHCP", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
@@ -229,7 +236,7 @@ CParamETH::CParamETH(wxWindow* parent, CSlot* slot, const std::string& fileName,
     m_Pppoe = new wxRadioButton(mb, wxID_ANY, "PPPoE");
     for (wxRadioButton* r : {m_Dhcp, m_Static, m_Pppoe})
         radios->Add(r, 0, wxRIGHT, 8);
-    mode->Add(radios, 0, wxBOTTOM, 4);
+    mode->Add(radios, 0, wxALL, 4);
     auto* texts = new wxFlexGridSizer(2, 2, 4);
     texts->Add(new wxStaticText(mb, wxID_ANY, "Login"), 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT);
     m_LoginText = Field(mb, 128);
@@ -241,10 +248,12 @@ CParamETH::CParamETH(wxWindow* parent, CSlot* slot, const std::string& fileName,
     m_PasswordText->SetMaxLength(CEthRules::TextMax);
     m_PasswordText->SetValidator(StringValidator(&m_Password, _W_(IDS_PASSWORD), 0));
     texts->Add(m_PasswordText);
-    mode->Add(texts);
-    side->Add(mode, 0, wxALL | wxEXPAND, 4);
+    mode->Add(texts, 0, wxALL, 4);
+    left->Add(mode, 0, wxEXPAND);
+    columns->Add(left, 0, wxALL, 4);
 
-    auto* status = new wxStaticBoxSizer(wxVERTICAL, this, _W_(IDS_STATUS));
+    auto* side = new wxBoxSizer(wxVERTICAL);
+    auto* status = new wxStaticBoxSizer(wxVERTICAL, sp, _W_(IDS_STATUS));
     wxWindow* sb = status->GetStaticBox();
     auto* sg = new wxFlexGridSizer(3, 2, 4);
     const unsigned short statusLabels[] = {0,           IDS_MAC,     IDS_CONNECTION, IDS_STATE,
@@ -264,10 +273,10 @@ CParamETH::CParamETH(wxWindow* parent, CSlot* slot, const std::string& fileName,
         else
             sg->AddSpacer(0);
     }
-    status->Add(sg);
-    side->Add(status, 0, wxALL | wxEXPAND, 4);
+    status->Add(sg, 0, wxALL, 4);
+    side->Add(status, 0, wxBOTTOM | wxEXPAND, 8);
 
-    auto* stat = new wxStaticBoxSizer(wxVERTICAL, this, _W_(IDS_EXCHANGE));
+    auto* stat = new wxStaticBoxSizer(wxVERTICAL, sp, _W_(IDS_EXCHANGE));
     wxWindow* tb = stat->GetStaticBox();
     auto* tg = new wxFlexGridSizer(3, 2, 4);
     const unsigned short statLabels[] = {IDS_DATA_SENT, IDS_DATA_RECEIVED, IDS_VOICE_SENT, IDS_VOICE_RECEIVED};
@@ -290,9 +299,23 @@ CParamETH::CParamETH(wxWindow* parent, CSlot* slot, const std::string& fileName,
         else
             tg->AddSpacer(0);
     }
-    stat->Add(tg);
-    side->Add(stat, 0, wxALL | wxEXPAND, 4);
-    top->Add(side);
+    stat->Add(tg, 0, wxALL, 4);
+    side->Add(stat, 0, wxEXPAND);
+    columns->Add(side, 0, wxALL, 4);
+    setPage->SetSizer(columns);
+
+    book->AddPage(linksPage, _W_(IDS_PAGE_LINKS), true);
+    book->AddPage(setPage, _W_(IDS_PAGE_SETTINGS), false);
+    top->Add(book, 1, wxEXPAND | wxALL, 4);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    m_Save = new wxButton(this, wxID_ANY, _W_(IDS_SAVE));
+    m_Read = new wxButton(this, wxID_ANY, _W_(IDS_READ));
+    m_Standard = new wxButton(this, wxID_ANY, _W_(IDS_STANDARD));
+    buttons->Add(m_Save, 0, wxRIGHT, 4);
+    buttons->Add(m_Read, 0, wxRIGHT, 4);
+    buttons->Add(m_Standard);
+    top->Add(buttons, 0, wxALL, 4);
     SetSizerAndFit(top);
 
     m_Save->Bind(wxEVT_BUTTON, &CParamETH::OnEthSave, this);
@@ -370,6 +393,10 @@ void CParamETH::AskList()
         // The slot asks for the key itself.
         if (m_pSlot->Pult() != nullptr)
             m_Unread.insert(CEthRules::AddrKey);
+    }
+    EnableByReading();
+    {
+        const auto lock = LockSlot();
         m_pSlot->AddMes(ReadPriority, CMes::mesConfig, static_cast<unsigned char>(0));
         m_pSlot->LoadKeyNet();
     }
@@ -435,8 +462,15 @@ void CParamETH::ReDrawAlter()
 
 bool CParamETH::TransferDataToWindow()
 {
+    EnableByReading();
+    return wxDialog::TransferDataToWindow();
+}
+
+void CParamETH::EnableByReading()
+{
     // Everything asked must have come: a value that is still on its way would be written back
-    // as the empty one the dialog started with.
+    // as the empty one the dialog started with, or replace what is being saved. A reading
+    // asked again (Read) holds Save back until it is whole once more.
     bool allRead = m_Unread.empty();
     std::array<bool, Links + 1> received{};
     {
@@ -467,7 +501,6 @@ bool CParamETH::TransferDataToWindow()
         m_StatAsked = true;
         AskStat(1);
     }
-    return wxDialog::TransferDataToWindow();
 }
 
 void CParamETH::Handle(const CMes& m)
@@ -785,7 +818,16 @@ void CParamETH::SendLink(CLinkVUV* link, bool inUse)
 void CParamETH::OnEthSave(wxCommandEvent&)
 {
     if (!Validate() || !TransferDataFromWindow())
+    {
+        // The field a refusal named has the focus: its page is shown.
+        for (wxWindow* w = FindFocus(); w != nullptr && w != this; w = w->GetParent())
+            if (w->GetParent() == m_Book)
+            {
+                m_Book->SetSelection(static_cast<size_t>(m_Book->FindPage(w)));
+                break;
+            }
         return;
+    }
     if (TavrMessageBox(_W_(IDS_WRITE_RESTART), _W_(IDS_TITLE), wxYES_NO | wxICON_QUESTION, this) != wxYES)
         return;
     m_Check.Clear();

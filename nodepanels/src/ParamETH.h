@@ -18,6 +18,7 @@
 class CToAlterIP;
 class wxButton;
 class wxCheckBox;
+class wxNotebook;
 class wxRadioButton;
 class wxSlider;
 class wxTextCtrl;
@@ -88,6 +89,8 @@ public:
     wxTextCtrl* m_OutputText = nullptr;
     wxSlider* m_InputSlider = nullptr;
     wxSlider* m_OutputSlider = nullptr;
+    // The two pages: the records; the settings with the mode, status and statistics.
+    wxNotebook* m_Book = nullptr;
     wxButton* m_Save = nullptr;
     wxButton* m_Read = nullptr;
     wxButton* m_Standard = nullptr;
@@ -112,6 +115,8 @@ private:
     void TakeRecord(int n, const unsigned char* data);
     void TakeStatus(const std::array<unsigned char, 33>& s);
     void EnableByMode();
+    // Save and the settings by the reading's progress (everything asked has come).
+    void EnableByReading();
     void AskStat(int code);
     void ShowStat();
     CMes Job(int address, int count, const unsigned char* data) const;

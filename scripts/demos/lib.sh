@@ -91,8 +91,9 @@
 #   demo_pid NAME                 the pid of process NAME
 #   demo_alive NAME               true while process NAME runs
 #   demo_stop NAME                asks process NAME to end (TERM), kills it after 5 s
-#   demo_wait_exit NAME [SECS]    waits until NAME ends by itself (default 15 s); fails when
-#                                 it does not or when its exit status is not 0
+#   demo_wait_exit NAME [SECS] [STATUS]
+#                                 waits until NAME ends by itself (default 15 s); fails when
+#                                 it does not or when its exit status is not STATUS (0)
 #   demo_wait_user NAME           with a display: waits until the user closes NAME, then
 #                                 ends the demo successfully
 #   demo_wait_line FILE REGEX [SECS] [NAME]
@@ -377,7 +378,7 @@ demo_stop() {
 }
 
 demo_wait_exit() {
-  local name=$1 secs=${2:-15} pid i rc
+  local name=$1 secs=${2:-15} want=${3:-0} pid i rc
   pid=$(demo_pid "$name") || demo_fail "no process $name was started"
   [ -n "$pid" ] || demo_fail "$name was stopped already"
   for ((i = 0; i < secs * 10; i++)); do
@@ -388,8 +389,8 @@ demo_wait_exit() {
   rc=0
   wait "$pid" 2>/dev/null || rc=$?
   demo_forget_ "$name"
-  [ "$rc" -eq 0 ] || demo_fail "$name ended with exit status $rc"
-  demo_say "$name ended with exit status 0"
+  [ "$rc" -eq "$want" ] || demo_fail "$name ended with exit status $rc, not $want"
+  demo_say "$name ended with exit status $rc"
 }
 
 demo_wait_user() {

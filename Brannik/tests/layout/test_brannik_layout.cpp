@@ -1,10 +1,16 @@
 // The node tool's window in both languages, before a search and with the stand-in node's
-// units in its tree: it fits the screen and every text is whole.
+// units in its tree, and the node panels it opens (every page of the Ethernet dialog): each
+// fits the screen and every text is whole.
 #include "BrannikApp.h"
+#include "BrannikRes.h"
 #include "MainFrame.h"
 #include "MmiNode.h"
+#include "ParamETH.h"
 #include "PanelDrv.h"
 #include "TreeDev.h"
+
+#include "bus/Slot.h"
+#include "bus/UM.h"
 
 #include "layout/LayoutCheck.h"
 #include "support/TestHome.h"
@@ -13,6 +19,9 @@
 #include "ui/MessageBox.h"
 
 #include <gtest/gtest.h>
+
+#include <wx/dialog.h>
+#include <wx/notebook.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -38,6 +47,7 @@ protected:
         m_Node->m_Node.AddSlot(0, 2).m_TypDev = 39;
         m_Node->m_Node.AddSlot(5, 3).m_TypDev = 5;
         m_Node->m_Node.AddSlot(12, 0).m_TypDev = 53;
+        m_Node->m_Node.AddSlot(5, 4).m_TypDev = 44;  // a CEU
         m_Node->Start();
     }
     void TearDown() override
@@ -85,6 +95,46 @@ TEST_F(BrannikLayout, WindowFitsTheScreenWithEveryTextWhole)
         tree->ExpandAll();
         EXPECT_TRUE(tree->IsShownOnScreen());
         Check("Brannik-units" + lang);
+
+        // The panels the tree opens, each checked while it is shown with the node's answers.
+        struct Panel
+        {
+            int id, unit, slot;
+            const char* name;
+        };
+        for (const Panel& p : {Panel{IDS_PARAM_CLB, 0, 1, "clb"}, Panel{IDS_PANEL_CLB, 0, 1, "bus"},
+                               Panel{IDS_PAR_SLOT, 5, 4, "slot"}, Panel{IDS_PARAM_CEU, 5, 4, "ceu"},
+                               Panel{IDS_LINK_ADR, 0, 2, "eth"}})
+        {
+            SCOPED_TRACE(p.name);
+            bool seen = false;
+            wxGetApp().CallAfter([&] {
+                wxDialog* d = nullptr;
+                for (wxWindow* w : wxTopLevelWindows)
+                    if (auto* m = wxDynamicCast(w, wxDialog); m && m->IsModal())
+                        d = m;
+                if (d == nullptr)
+                    return;
+                seen = true;
+                tooltest::PumpFor(500);  // the panel's first requests and the node's answers
+                Check(std::string("Brannik-panel-") + p.name + lang);
+                if (auto* eth = dynamic_cast<CParamETH*>(d))
+                    for (size_t page = 1; page < eth->m_Book->GetPageCount(); ++page)
+                    {
+                        eth->m_Book->SetSelection(page);
+                        Check(std::string("Brannik-panel-") + p.name + std::to_string(page) + lang);
+                    }
+                d->EndModal(wxID_CANCEL);
+            });
+            CSlot* slot = nullptr;
+            {
+                std::lock_guard lk(wxGetApp().Core().m_StructLock);
+                slot = wxGetApp().Core().Pult()->m_TabUM.FindBlok(p.unit, p.slot);
+            }
+            ASSERT_NE(slot, nullptr);
+            tree->Command(p.id, slot);
+            EXPECT_TRUE(seen) << "a panel was shown";
+        }
 
         frame->Destroy();
         tooltest::Pump();

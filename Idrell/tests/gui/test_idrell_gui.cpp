@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 
 wxIMPLEMENT_APP_NO_MAIN(IdrellApp);
 
@@ -275,6 +276,80 @@ TEST_F(IdrellGui, AnErrorAnswerIsLoggedShownAndEndsTheJob)
     EXPECT_NE(m_Boxes.LastText().Find(wxString::Format(" (8) %s", _W_(4165))), wxNOT_FOUND);
     // The requests sent after the failure read the row back.
     EXPECT_TRUE(PumpUntil([this] { return Frame()->Page(1).m_Sost == 3 && Frame()->Page(1).m_Activ; }));
+}
+
+// An intercom call on the line while the image goes in: the fragment the unit took before
+// the call is not sent again once it ends (the unit would refuse it as out of turn), and the
+// load goes on to its end.
+TEST_F(IdrellGui, BatchLoadSurvivesAnIntercomCall)
+{
+    m_Relay.m_FragMs = 60;  // each fragment's answer comes as late as a real unit's
+    tooltest::ImageSpec s;
+    s.size = 2048;
+    ASSERT_TRUE(Start({"-i12", "-m" + Image(s)}));
+    auto writes = [this] {
+        std::lock_guard lk(m_Relay.m_Iap.m_Mutex);
+        return m_Relay.m_Iap.m_Writes;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return writes() >= 5; })) << Log();
+    m_Relay.Intercom(true);
+    tooltest::PumpFor(600);
+    const int during = writes();
+    m_Relay.Intercom(false);
+    ASSERT_TRUE(Exited()) << Log();
+    EXPECT_EQ(g_Exit, 1) << Log();
+    EXPECT_LE(during, 7) << "the unit was held while the call lasted";
+    const std::string log = Log();
+    EXPECT_EQ(log.find(" (7) "), std::string::npos) << log;
+    std::lock_guard lk(m_Relay.m_Iap.m_Mutex);
+    EXPECT_EQ(m_Relay.m_Iap.m_Writes, 64);
+    EXPECT_EQ(m_Relay.m_Iap.m_Pages[1].data, tooltest::MakeImage(s));
+    EXPECT_EQ(m_Relay.m_Iap.m_Current, 2);
+}
+
+// A unit whose answer carries its firmware information names itself: a batch image for
+// another model is refused before anything is cleared or written.
+TEST_F(IdrellGui, BatchImageForAnotherModelThanTheUnitIsRefused)
+{
+    m_Relay.m_Lu.firmwareInfo = true;
+    tooltest::ImageSpec s;
+    s.typ = 0x1002;
+    ASSERT_TRUE(Start({"-i12", "-m" + Image(s)}));
+    ASSERT_TRUE(Exited()) << Log();
+    EXPECT_EQ(g_Exit, 2);
+    DBString refusal;
+    refusal.Format(_S_(IDS_ID_OTHER_DEVICE).c_str(), 14, 0, 0x1001, 14, 0, 0x1002);
+    EXPECT_NE(Log().find(refusal.ToStr()), std::string::npos) << Log();
+    EXPECT_NE(Log().find("stop due to failure, exitcode=2"), std::string::npos) << Log();
+    std::lock_guard lk(m_Relay.m_Iap.m_Mutex);
+    EXPECT_EQ(m_Relay.m_Iap.m_Writes, 0);
+    EXPECT_EQ(m_Relay.m_Iap.m_Clears, 0);
+    EXPECT_EQ(m_Relay.m_Iap.m_Current, 1);
+}
+
+// A person choosing an image that has lost its descriptor (cut short) is told so, with the
+// text the batch check gives, and nothing reaches the unit.
+TEST_F(IdrellGui, InteractiveLoadRefusesAnImageWithoutADescriptor)
+{
+    ASSERT_TRUE(Start({"-i12"}));
+    ASSERT_TRUE(Found()) << Log();
+    tooltest::ImageSpec whole;
+    whole.size = 4096;
+    const std::vector<unsigned char> bytes = tooltest::MakeImage(whole);
+    const std::string cut = m_Home.Path() + "/cut.b05";
+    std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), 2048);
+    Frame()->m_DialogAnswer = cut;
+    Frame()->ClickedJob(2);
+    ASSERT_TRUE(PumpUntil([this] { return !Frame()->Page(2).IsRunning(); })) << Log();
+    const wxString error = wxString::FromUTF8(_S_(IDS_ID_NO_IFD).ToStr() + cut);
+    auto shown = [this] {
+        wxString t = Frame()->ErrText();
+        t.Replace("\n", " ");
+        return t;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return shown() == error; })) << shown();
+    std::lock_guard lk(m_Relay.m_Iap.m_Mutex);
+    EXPECT_EQ(m_Relay.m_Iap.m_Writes, 0);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <fstream>
 
 #include <wx/choice.h>
 #include <wx/radiobut.h>
@@ -140,7 +141,7 @@ TEST_F(IdrellanGui, BatchLoadsANewerImageAndConfirmsItRuns)
     EXPECT_EQ(m_Unit->Iap().m_Writes, 5);
 }
 
-TEST_F(IdrellanGui, BatchFailsWhenTheUnitStillWaitsForTheLastFragment)
+TEST_F(IdrellanGui, BatchLoadSurvivesALostLastFragment)
 {
     tooltest::ImageSpec s;
     s.size = 4096;  // 128 fragments: four requests of 31, the last of 4 from fragment 124
@@ -150,31 +151,110 @@ TEST_F(IdrellanGui, BatchFailsWhenTheUnitStillWaitsForTheLastFragment)
     }
     ASSERT_TRUE(Start({"-d0", "-m" + Image(s)}));
     ASSERT_TRUE(Exited()) << Log();
-    EXPECT_EQ(g_Exit, 2) << Log();
-    // The unit names fragment 127, the one it has not got: the page is not taken as written.
-    EXPECT_NE(Log().find(DBString().Format(_S_(2208).c_str(), 128, 127).ToStr()), std::string::npos) << Log();
+    EXPECT_EQ(g_Exit, 1) << Log();
+    // The unit names fragment 127, the one it has not got: that fragment, and nothing the
+    // unit already has, goes again.
     std::lock_guard lk(m_Unit->Iap().m_Mutex);
-    EXPECT_EQ(m_Unit->Iap().m_Current, 1);
-    EXPECT_EQ(m_Unit->Iap().m_Activations, 0);
-    EXPECT_EQ(m_Unit->Iap().m_Pages[1].data.size(), 4064u);
+    EXPECT_EQ(m_Unit->Iap().m_Writes, 6);
+    EXPECT_EQ(m_Unit->Iap().m_Pages[1].data, tooltest::MakeImage(s));
+    EXPECT_EQ(m_Unit->Iap().m_Current, 2);
 }
 
-TEST_F(IdrellanGui, BatchStopsWithAWarningWhenTheUnitRunsTheSameImage)
+// Each programmer checks the image against what the unit names itself, in a batch run
+// before it clears or writes anything.
+TEST_F(IdrellanGui, BatchImageForAnotherModelIsRefusedAndNothingIsWritten)
 {
     tooltest::ImageSpec s;
+    s.typ = 0x1002;
+    ASSERT_TRUE(Start({"-d0", "-m" + Image(s)}));
+    ASSERT_TRUE(Exited()) << Log();
+    EXPECT_EQ(g_Exit, 2);
+    DBString refusal;
+    refusal.Format(_S_(IDS_IL_OTHER_DEVICE).c_str(), 14, 0, 0x1001, 14, 0, 0x1002);
+    EXPECT_NE(Log().find(refusal.ToStr()), std::string::npos) << Log();
+    EXPECT_NE(Log().find("4321.0 stop due to failure, exitcode=2"), std::string::npos) << Log();
+    std::lock_guard lk(m_Unit->Iap().m_Mutex);
+    EXPECT_EQ(m_Unit->Iap().m_Writes, 0);
+    EXPECT_EQ(m_Unit->Iap().m_Clears, 0);
+    EXPECT_EQ(m_Unit->Iap().m_Activations, 0);
+}
+
+// A person choosing a file is held to the same checks: an image cut short (its descriptor
+// gone) and one built for another processor variant are refused with their reasons on the
+// window's error line, and the unit is left as it was.
+TEST_F(IdrellanGui, InteractiveLoadRefusesAnImageThatDoesNotNameTheUnit)
+{
+    ASSERT_TRUE(Start({"-d0"}));
+    ASSERT_TRUE(PumpUntil([this] {
+        return !Frame()->Page(0).IsRunning() && Frame()->Shared().s_TotlPage == 2 && Frame()->Page(2).m_Sost == 2;
+    })) << Log();
+    tooltest::ImageSpec whole;
+    whole.size = 4096;
+    const std::vector<unsigned char> bytes = tooltest::MakeImage(whole);
+    const std::string cut = m_Home.Path() + "/cut.b05";
+    std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), 2048);
+    tooltest::ImageSpec variant;
+    variant.typProc = 4;
+    DBString otherVariant;
+    otherVariant.Format(_S_(IDS_IL_BAD_VARIANT).c_str(), 2, 4);
+    const std::pair<std::string, std::string> cases[] = {
+        {cut, _S_(IDS_IL_NO_IFD).ToStr() + cut},
+        {Image(variant), otherVariant.ToStr()},
+    };
+    for (const auto& [file, error] : cases) {
+        Frame()->m_DialogAnswer = file;
+        Frame()->ClickedJob(2);
+        ASSERT_TRUE(PumpUntil([this] { return !Frame()->Page(2).IsRunning(); })) << Log();
+        // The error line wraps its text at its width.
+        auto shown = [this] {
+            wxString t = Frame()->ErrText();
+            t.Replace("\n", " ");
+            return t;
+        };
+        ASSERT_TRUE(PumpUntil([&] { return shown() == wxString::FromUTF8(error); })) << shown();
+        EXPECT_NE(Log().find(error), std::string::npos) << Log();
+    }
+    std::lock_guard lk(m_Unit->Iap().m_Mutex);
+    EXPECT_EQ(m_Unit->Iap().m_Writes, 0);
+    EXPECT_EQ(m_Unit->Iap().m_Activations, 0);
+}
+
+TEST_F(IdrellanGui, TheSameImageLoadedTwiceStopsTheSecondRunWithAWarning)
+{
+    // The unit is of kind 1, whose processors a batch run used not to ask for.
+    tooltest::ImageSpec s;
+    ASSERT_TRUE(Start({"-d0", "-m" + Image(s)}));
+    ASSERT_TRUE(Exited()) << Log();
+    EXPECT_EQ(g_Exit, 1) << Log();
+    Finish();
+    int writes = 0;
     {
         std::lock_guard lk(m_Unit->Iap().m_Mutex);
-        m_Unit->Iap().Install(1, tooltest::MakeImage(s), true);
+        writes = m_Unit->Iap().m_Writes;
     }
-    // A unit whose kind asks for the processor check.
-    Identity(3, 0);
+    tooltest::PumpFor(300);  // the unit is back from its restart
+    g_Exit = -100;
     ASSERT_TRUE(Start({"-d0", "-m" + Image(s)}));
     ASSERT_TRUE(Exited()) << Log();
     EXPECT_EQ(g_Exit, 3) << Log();
     EXPECT_NE(Log().find("4321.0 stop with warning, exitcode=3"), std::string::npos) << Log();
     EXPECT_NE(Log().find("Data in file "), std::string::npos);
     std::lock_guard lk(m_Unit->Iap().m_Mutex);
-    EXPECT_EQ(m_Unit->Iap().m_Writes, 0);
+    EXPECT_EQ(m_Unit->Iap().m_Writes, writes) << "nothing more was written";
+}
+
+// A later build of the version the unit runs is loaded: the same-version check is made
+// when the unit is found, not again once the new image runs (it would then name itself).
+TEST_F(IdrellanGui, BatchLaterBuildOfTheSameVersionIsLoadedAndEndsWithOne)
+{
+    tooltest::ImageSpec s;
+    s.version[3] = 2;  // 1.2.2, what the unit runs
+    s.built = 1717200000 + 86400;
+    ASSERT_TRUE(Start({"-d0", "-m" + Image(s)}));
+    ASSERT_TRUE(Exited()) << Log();
+    EXPECT_EQ(g_Exit, 1) << Log();
+    std::lock_guard lk(m_Unit->Iap().m_Mutex);
+    EXPECT_EQ(m_Unit->Iap().m_Current, 2);
 }
 
 TEST_F(IdrellanGui, BatchImageForAnotherProcessorIsAFailureAndIsNotLoaded)

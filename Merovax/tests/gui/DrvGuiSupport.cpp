@@ -94,6 +94,55 @@ CBusNode::Slot& DrvGui::Clb(unsigned short key, unsigned short number)
     return s;
 }
 
+namespace {
+
+int EthIp(int a, int b, int c, int d)
+{
+    return a | b << 8 | c << 16 | d << 24;
+}
+
+}  // namespace
+
+// An Ethernet controller's memory: its own record (unit 3, slot 7), a link to unit 2 with a first
+// alternative address, sound levels 5 and 3, the link timing, static addressing and a login;
+// its status (PPPoE offered) and the counters of link 1.
+void ScriptEth(CBusNode::Slot& s)
+{
+    auto record = [](int um, int slot, int ip, unsigned char macLast) {
+        std::vector<unsigned char> r(32, 0xFF);
+        r[0] = 0;
+        r[1] = static_cast<unsigned char>(um);
+        r[2] = static_cast<unsigned char>(slot);
+        for (int i = 0; i < 4; ++i)
+        {
+            r[static_cast<std::size_t>(10 + i)] = static_cast<unsigned char>(ip >> (8 * i));
+            r[static_cast<std::size_t>(14 + i)] = i < 3 ? 255 : 0;
+            r[static_cast<std::size_t>(18 + i)] = i == 0 ? 10 : i == 3 ? 1 : 0;
+        }
+        const unsigned char mac[6] = {0x02, 0, 0, 0, 0, macLast};
+        std::copy(mac, mac + 6, r.begin() + 22);
+        r[28] = 0x17, r[29] = 0x70, r[30] = 0x17, r[31] = 0x71;
+        return r;
+    };
+    s.m_TypDev = 39;
+    auto put = [&](int a, const std::vector<unsigned char>& b) {
+        for (std::size_t i = 0; i < b.size(); ++i)
+            s.m_Memory[a + static_cast<int>(i)] = b[i];
+    };
+    put(128, record(3, 7, EthIp(10, 0, 0, 3), 3));
+    put(160, record(2, 7, EthIp(10, 0, 0, 2), 2));
+    put(22, {0x00, 0x50, 0x00, 0x30});
+    put(38, {8, 0x39, 4, 7, 5, 9, 10, 0x45, 1, 30});
+    put(676, {10, 9, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF});
+    put(704, {10, 0, 9, 2, 0xFF, 0xFF, 0xFF, 0xFF});
+    put(684, {0, 0, 0, 0});
+    put(832, {1});
+    put(845, {'u', 's', 'e', 'r', 0});
+    s.m_EthStatus = {0x02, 0,    0,  0,  0, 3,   0x03, 1,  0x17, 0x70, 0x17, 0x71, 10, 0, 0,  3, 255,
+                     255,  255,  0,  10, 0, 0,   1,    32, 0,    0,    0,    0,    10, 0, 0, 53};
+    s.m_LinkStat[1] = {100, 200, 300, 400};
+}
+
 std::vector<std::string> DrvGui::Items() const
 {
     std::vector<std::string> out;

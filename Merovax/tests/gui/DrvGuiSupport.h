@@ -49,6 +49,11 @@ inline const char* DrvDoc()
            "</Disp>";
 }
 
+// An Ethernet controller's memory: its own record (unit 3, slot 7), a link to unit 2 with a first
+// alternative address, sound levels 5 and 3, the link timing, static addressing and a login;
+// its status (PPPoE offered) and the counters of link 1.
+void ScriptEth(CBusNode::Slot& s);
+
 class DrvGui : public MerovaxGui
 {
 protected:

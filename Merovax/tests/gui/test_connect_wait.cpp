@@ -1,11 +1,12 @@
 // Requests to the server run off the window thread: the window keeps handling events and its
-// Cancel ends a request; a refused certificate and a lost save answer are told in plain
-// words; the command line's host and port fill the connect page.
+// Cancel ends a request; a refused certificate is told in plain words; the command line's
+// host, port and TLS fill the connect page. (Lost save answers: test_lost_saves.cpp.)
 #include "MerovaxGuiSupport.h"
 
 #include "CfgWait.h"
 #include "MerovaxRes.h"
 
+#include "support/CfgStandIn.h"
 #include "support/HandServer.h"
 
 #include "ui/WxText.h"
@@ -43,31 +44,6 @@ bool ConnectTo(int port)
         return wxGetApp().Dialog() && wxGetApp().Dialog()->GetBookCtrl()->FindPage(page) == wxNOT_FOUND;
     });
 }
-
-// A server with the three documents of a connection; what it does with SetConfig is the
-// test's choice.
-struct DocServer
-{
-    explicit DocServer(std::function<void(const std::string& body, int socket)> onSave)
-        : m_OnSave(std::move(onSave)),
-          m_Server([this](const CHandServer::Request& r, int s, CHandServer&) {
-              std::lock_guard lk(m_Lock);
-              if (r.command == "GetConfig")
-                  CHandServer::Write(s, CHandServer::Answer(m_Config));
-              else if (r.command == "GetStruct")
-                  CHandServer::Write(s, CHandServer::Answer(StructDoc()));
-              else if (r.command == "GetUnit")
-                  CHandServer::Write(s, CHandServer::Answer(UnitDoc()));
-              else if (r.command == "SetConfig")
-                  m_OnSave(r.body, s);
-          })
-    {
-    }
-    std::mutex m_Lock;
-    std::string m_Config = ConfigDoc(0, 48000, 0, kAllowed);
-    std::function<void(const std::string&, int)> m_OnSave;
-    CHandServer m_Server;
-};
 
 TEST_F(MerovaxWait, TheWindowStaysAliveDuringARequestAndCancelEndsIt)
 {
@@ -146,54 +122,43 @@ TEST_F(MerovaxWait, ARefusedCertificateIsNamedInTheBox)
     EXPECT_NE(_W_(IDS_CFG_TLS_UNTRUSTED), _W_(IDS_CFG_TLS_HOST));
 }
 
-TEST_F(MerovaxWait, ASaveWhoseAnswerIsLostIsReadBack)
+TEST_F(MerovaxWait, TlsAskedOnTheCommandLineIsUsedOrNoConnectionIsMade)
 {
-    struct Case
+    // The stored choice is plain HTTP; -s wins, and the box cannot be cleared. (A server of
+    // plain HTTP never answers the handshake: a short wait.)
+    MerovaxApp::s_CfgWaitMs = 2000;
+    for (const bool tlsServer : {true, false})
     {
-        const char* name;
-        bool applies;
-        std::vector<wxString> boxes;
-        bool gone;
-    };
-    const Case cases[] = {
-        {"applied", true, {"The server's answer to the save was lost. The settings read back from the server show "
-                           "that the change took effect.",
-                           "saved"},
-         true},
-        {"not applied", false, {"Failed to save changes to settings\nThe server's answer to the save was lost. The "
-                                "settings read back from the server show that the change did not take effect."},
-         false},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        DocServer* self = nullptr;
-        DocServer server([&](const std::string& body, int) {
-            if (c.applies)
-                self->m_Config = body;  // applied, and the connection breaks before the answer
-        });
-        self = &server;
-        Start();
-        ASSERT_TRUE(ConnectTo(server.m_Server.Port()));
+        SCOPED_TRACE(tlsServer ? "a TLS server" : "a server of plain HTTP");
+        auto server = StartStandIn(tlsServer, false, ConfigDoc(0, 48000, 0, kAllowed));
+        Start({"-s", "enu"});
+        PanelConnect* page = Dialog()->Connect();
+        EXPECT_TRUE(page->SslBox()->GetValue());
+        EXPECT_FALSE(page->SslBox()->IsEnabled());
         m_Boxes->Clear();
-        App().m_Domain->PortHTTP = 40081;
-        App().m_ModifyDomain = true;
-        App().SetModified(true);
-        Click(Dialog()->SaveButton());
-        EXPECT_EQ(PumpUntil([] { return Gone(); }, c.gone ? kPatienceMs : 200), c.gone);
-        std::vector<wxString> texts;
-        for (const auto& call : m_Boxes->Calls())
-            texts.push_back(call.text);
-        EXPECT_EQ(texts, c.boxes);
-        std::vector<std::string> asked;
-        for (const auto& r : server.m_Server.Requests())
-            asked.push_back(r.method + " " + r.command);
-        EXPECT_EQ(std::vector<std::string>(asked.end() - 2, asked.end()),
-                  (std::vector<std::string>{"POST SetConfig", "GET GetConfig"}));
-        if (Dialog())
-            Dialog()->Destroy();
+        page->HostBox()->SetValue("localhost");
+        page->PortField()->SetValue(wxString::Format("%d", server->Port()));
+        page->SslBox()->SetValue(false);  // even a cleared box does not make it plain
+        Click(page->ConnectButton());
+        if (tlsServer)
+        {
+            EXPECT_TRUE(PumpUntil([&] { return Book()->FindPage(page) == wxNOT_FOUND; }));
+            EXPECT_TRUE(App().m_UseSSL);
+            EXPECT_EQ(Summaries(*server).front(), "GET GetConfig");
+        }
+        else
+        {
+            // Nothing reached the server as a request: no settings went over plain HTTP.
+            ASSERT_EQ(m_Boxes->Count(), 2u);
+            EXPECT_TRUE(m_Boxes->Calls()[0].text.StartsWith("Error GetConfig\n")) << m_Boxes->Calls()[0].text;
+            EXPECT_TRUE(server->Records().empty());
+            EXPECT_TRUE(page->ConnectButton()->IsEnabled());
+            EXPECT_FALSE(page->SslBox()->IsEnabled()) << "the box stays as the command line set it";
+        }
+        Dialog()->Destroy();
         Stop();
     }
+    MerovaxApp::s_CfgWaitMs = 10000;
 }
 
 TEST_F(MerovaxWait, TheCommandLinesHostAndPortFillTheConnectPage)

@@ -19,6 +19,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/slider.h>
 #include <wx/textctrl.h>
@@ -178,7 +179,7 @@ TEST_F(DrvPanels, TheCeuDialogWritesItsControllerAddress)
     {
         std::lock_guard lk(m_NodeLock);
         CBusNode::Slot& s = m_Node.AddSlot(3, 2);
-        s.m_TypDev = 22;
+        s.m_TypDev = 44;  // the escalator unit controller
         s.m_Words[8] = 0x0A05;
     }
     Open(true, {"-e"});
@@ -186,6 +187,9 @@ TEST_F(DrvPanels, TheCeuDialogWritesItsControllerAddress)
     RunPanel<CParamCEU>(Tree(), IDM_PARAM_CEU, [&](CParamCEU* d) {
         EXPECT_FALSE(d->m_Save->IsEnabled()) << "until word 8 arrives";
         ASSERT_TRUE(PumpUntil([&] { return d->m_Save->IsEnabled(); }));
+        // Named by the device it reports, not by a number.
+        EXPECT_TRUE(PumpUntil([&] { return d->GetTitle().StartsWith(toWxString(CSlot::nameTypDev(44)) + " (v"); }))
+            << d->GetTitle();
         EXPECT_EQ(d->m_UMText->GetValue(), "5");
         EXPECT_EQ(d->m_SlotText->GetValue(), "10");
         Forget();
@@ -291,44 +295,29 @@ TEST_F(DrvPanels, TheBusPanelShowsPresentUnitsAndExcludesOne)
     Close();
 }
 
-// An Ethernet controller's memory: its own record (unit 3, slot 7), a link to unit 2 with a first
-// alternative address, sound levels 5 and 3, the link timing, static addressing and a login;
-// its status (PPPoE offered) and the counters of link 1.
-void ScriptEth(CBusNode::Slot& s)
+TEST_F(DrvPanels, ReadingTheEthernetDialogAgainHoldsSaveBackUntilTheReadingIsWholeAgain)
 {
-    auto record = [](int um, int slot, int ip, unsigned char macLast) {
-        std::vector<unsigned char> r(32, 0xFF);
-        r[0] = 0;
-        r[1] = static_cast<unsigned char>(um);
-        r[2] = static_cast<unsigned char>(slot);
-        for (int i = 0; i < 4; ++i)
+    {
+        std::lock_guard lk(m_NodeLock);
+        ScriptEth(m_Node.AddSlot(3, 7));
+    }
+    Open(true, {"-e"});
+    Focus(Model().FindBlok(1, 3, 7));
+    RunPanel<CParamETH>(Tree(), IDM_LINK_ADR_ETH, [&](CParamETH* d) {
+        Click(d->m_Read);
+        ASSERT_TRUE(PumpUntil([&] { return d->m_Save->IsEnabled(); }, 20000));
+        // The node goes silent; Read asks everything again, and Save waits for it.
         {
-            r[static_cast<std::size_t>(10 + i)] = static_cast<unsigned char>(ip >> (8 * i));
-            r[static_cast<std::size_t>(14 + i)] = i < 3 ? 255 : 0;
-            r[static_cast<std::size_t>(18 + i)] = i == 0 ? 10 : i == 3 ? 1 : 0;
+            std::lock_guard lk(m_NodeLock);
+            m_Node.FindSlot(3, 7)->m_Silent = true;
         }
-        const unsigned char mac[6] = {0x02, 0, 0, 0, 0, macLast};
-        std::copy(mac, mac + 6, r.begin() + 22);
-        r[28] = 0x17, r[29] = 0x70, r[30] = 0x17, r[31] = 0x71;
-        return r;
-    };
-    s.m_TypDev = 39;
-    auto put = [&](int a, const std::vector<unsigned char>& b) {
-        for (std::size_t i = 0; i < b.size(); ++i)
-            s.m_Memory[a + static_cast<int>(i)] = b[i];
-    };
-    put(128, record(3, 7, Ip(10, 0, 0, 3), 3));
-    put(160, record(2, 7, Ip(10, 0, 0, 2), 2));
-    put(22, {0x00, 0x50, 0x00, 0x30});
-    put(38, {8, 0x39, 4, 7, 5, 9, 10, 0x45, 1, 30});
-    put(676, {10, 9, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF});
-    put(704, {10, 0, 9, 2, 0xFF, 0xFF, 0xFF, 0xFF});
-    put(684, {0, 0, 0, 0});
-    put(832, {1});
-    put(845, {'u', 's', 'e', 'r', 0});
-    s.m_EthStatus = {0x02, 0,    0,  0,  0, 3,   0x03, 1,  0x17, 0x70, 0x17, 0x71, 10, 0, 0,  3, 255,
-                     255,  255,  0,  10, 0, 0,   1,    32, 0,    0,    0,    0,    10, 0, 0, 53};
-    s.m_LinkStat[1] = {100, 200, 300, 400};
+        Click(d->m_Read);
+        EXPECT_FALSE(d->m_Save->IsEnabled());
+        EXPECT_FALSE(d->m_SetFields[0]->IsEnabled());
+        Pump();
+        EXPECT_FALSE(d->m_Save->IsEnabled());
+    });
+    Close();
 }
 
 TEST_F(DrvPanels, TheEthernetDialogReadsEveryRecordAndWritesBackOnlyWhatChanged)
@@ -383,6 +372,14 @@ TEST_F(DrvPanels, TheEthernetDialogReadsEveryRecordAndWritesBackOnlyWhatChanged)
         d->m_Ctrl[2].slot->SetValue("7");
         d->m_Ctrl[2].ip->SetValue("10.0.0.4");
         Forget();
+        // A value out of range on the other page: its page is shown.
+        d->m_Book->SetSelection(0);
+        d->m_SetFields[0]->SetValue("0");
+        Click(d->m_Save);
+        EXPECT_NE(m_Boxes->LastText().Find("1...255"), wxNOT_FOUND) << m_Boxes->LastText();
+        EXPECT_EQ(d->m_Book->GetSelection(), 1);
+        d->m_SetFields[0]->SetValue("10");
+        d->m_Book->SetSelection(0);
         Click(d->m_Save);
         EXPECT_EQ(m_Boxes->LastText(), _W_(25057));
         d->m_Ctrl[2].um->SetValue("4");

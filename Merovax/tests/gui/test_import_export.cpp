@@ -2,21 +2,45 @@
 // team from a console's files with its name dialog, and a console's downloaded structure.
 #include "MerovaxGuiSupport.h"
 
+#include "CfgWait.h"
 #include "MerovaxRes.h"
 #include "PanelMenu.h"
 
 #include "text/StringTable.h"
 #include "ui/WxText.h"
 
+#include <filesystem>
+
 #include <wx/button.h>
 #include <wx/filedlg.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 
 using namespace merovaxgui;
 
 namespace {
 
 const std::string kAllowed = "<CfgIP IPv6=\"::ffff:192.168.1.0\" Pref=\"120\"/>";
+
+// The file dialog of the console-file load answers with `file` while it lives.
+struct Chooser
+{
+    explicit Chooser(const std::string& file)
+    {
+        PanelMenu::s_ChooseFile = [file](wxWindow*, wxString& path) {
+            path = wxString::FromUTF8(file);
+            return true;
+        };
+    }
+    ~Chooser() { PanelMenu::s_ChooseFile = saved; }
+    decltype(PanelMenu::s_ChooseFile) saved = PanelMenu::s_ChooseFile;
+};
 
 class ImportExport : public MerovaxGui
 {
@@ -170,15 +194,7 @@ TEST_F(ImportExport, ATeamDownloadedByAConsoleAndItsNewKeys)
     // The file's lifts use the server's key and one it does not know: the question comes.
     const std::string file = MerovaxApp::PathEtc() + "Downloaded.xml";
     WriteFile(file, ReadFile(Data("TAVRDispStruct.xml")));
-    struct Chooser
-    {
-        decltype(PanelMenu::s_ChooseFile) saved = PanelMenu::s_ChooseFile;
-        ~Chooser() { PanelMenu::s_ChooseFile = saved; }
-    } restore;
-    PanelMenu::s_ChooseFile = [&](wxWindow*, wxString& path) {
-        path = wxString::FromUTF8(file);
-        return true;
-    };
+    const Chooser restore(file);
     // "No" to the keys question stops silently.
     m_Boxes->Answer(wxNO);
     Click(Button(5));
@@ -204,6 +220,91 @@ TEST_F(ImportExport, ATeamDownloadedByAConsoleAndItsNewKeys)
     Stop();
     EXPECT_NE(full->Document("Struct").find("Second team"), std::string::npos);
     EXPECT_NE(full->Document("Struct").find("Team One"), std::string::npos);
+}
+
+TEST_F(ImportExport, AnExportThatCannotBeWrittenWholeIsToldAndKeepsTheOldFiles)
+{
+    auto full = StartStandIn(false, false, ConfigDoc(0, 48000, 0, kAllowed));
+    Open(*full);
+    const std::string structFile = MerovaxApp::PathEtc() + "TAVRServerStruct.xml";
+    const std::string unitsFile = MerovaxApp::PathEtc() + "TAVRServerUnits.xml";
+    WriteFile(structFile, "old structure");
+    std::filesystem::create_directory(unitsFile);
+    Click(Button(0));
+    ASSERT_EQ(m_Boxes->Count(), 1u);
+    const bool english = g_StringENU;
+    EXPECT_EQ(m_Boxes->LastText().utf8_string(),
+              "Export  " + std::string(english ? "Error XMLDOMSave->save: " : "Ошибка XMLDOMSave->save: ") + unitsFile +
+                  (english ? " - a folder is in the file's place" : " - на месте файла находится папка"));
+    EXPECT_TRUE(std::filesystem::is_directory(unitsFile));
+    std::filesystem::remove(unitsFile);
+    // The structure file is replaced whole or kept: here it was written, and nothing else
+    // is left beside it.
+    EXPECT_NE(ReadFile(structFile), "old structure");
+    for (const auto& e : std::filesystem::directory_iterator(MerovaxApp::PathEtc()))
+        EXPECT_NE(e.path().filename().string().rfind(".TAVRServer", 0), 0u) << e.path();
+    Dialog()->Destroy();
+    Stop();
+}
+
+TEST_F(ImportExport, ALargeTeamFileIsReadBehindTheWaitWindowAndCancelStopsIt)
+{
+    auto full = StartStandIn(false, false, ConfigDoc(0, 48000, 0, kAllowed));
+    Open(*full);
+    // A file that comes slowly: a pipe whose writer waits until the test lets it go, as a
+    // team of many thousand lifts keeps the reading busy for minutes.
+    const std::string file = MerovaxApp::PathEtc() + "Large.xml";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    struct Release
+    {
+        std::string path;
+        bool done = false;
+        // The reading left behind ends once its file has come.
+        void Now()
+        {
+            if (done)
+                return;
+            done = true;
+            const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0)
+                return;
+            const std::string team = ReadFile(Data("TAVRDispStruct.xml"));
+            EXPECT_EQ(::write(fd, team.data(), team.size()), static_cast<ssize_t>(team.size()));
+            ::close(fd);
+        }
+        ~Release() { Now(); }
+    } release{file};
+    const Chooser restore(file);
+    // Once the wait window shows, Cancel; nothing may follow it.
+    int ticks = 0;
+    bool cancelled = false;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        ++ticks;
+        wxDialog* wait = CCfgWaitRunner::Current();
+        if (cancelled || wait == nullptr || !wait->IsShown())
+            return;
+        cancelled = true;
+        EXPECT_FALSE(Dialog()->IsEnabled()) << "the page waits for the reading";
+        Click(wait->FindWindow(wxID_CANCEL));
+    });
+    ModalAnswers none([](wxDialog* d) {
+        ADD_FAILURE() << "a dialog after Cancel: " << d->GetTitle();
+        return static_cast<int>(wxID_CANCEL);
+    });
+    timer.Start(50);
+    Click(Button(5));
+    timer.Stop();
+    EXPECT_TRUE(cancelled) << "the reading showed the wait window";
+    EXPECT_GE(ticks, 4) << "the window thread ran while the file was read";
+    EXPECT_EQ(CCfgWaitRunner::Current(), nullptr);
+    EXPECT_EQ(m_Boxes->Count(), 0u) << "a cancelled reading asks and says nothing";
+    EXPECT_TRUE(full->Records().empty());
+    ASSERT_NE(Dialog(), nullptr);
+    EXPECT_TRUE(Dialog()->IsEnabled());
+    release.Now();
+    Dialog()->Destroy();
+    Stop();
 }
 
 }  // namespace

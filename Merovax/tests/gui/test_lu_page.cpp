@@ -208,19 +208,22 @@ protected:
     }
     // Shows the change dialog for real, fills it and presses its action button; a dialog
     // that stays open after its run is closed once the run has ended.
-    ModalAnswers Fill(std::function<void(wxDialog*)> fill, bool close = false)
+    // `status` gets the dialog's last status line.
+    ModalAnswers Fill(std::function<void(wxDialog*)> fill, bool close = false, wxString* status = nullptr)
     {
-        return ModalAnswers([fill, close](wxDialog* d) {
+        return ModalAnswers([fill, close, status](wxDialog* d) {
             auto* c = dynamic_cast<CChangDialog*>(d);
             if (c == nullptr)
                 return static_cast<int>(wxID_CANCEL);
-            c->CallAfter([c, fill, close] {
+            c->CallAfter([c, fill, close, status] {
                 fill(c);
                 Click(c->ActionButton());
                 if (!close)
                     return;
                 EXPECT_TRUE(PumpUntil([c] { return !c->IsRunning(); }, 20000));
                 EXPECT_TRUE(c->Result()) << c->LastStatus();
+                if (status != nullptr)
+                    *status = c->LastStatus();
                 c->Close();
             });
             return static_cast<int>(wxID_NONE);
@@ -347,15 +350,18 @@ TEST_F(LUChanges, AStaticLinkIsInsertedIntoTheFirstFreeRecord)
     m_Unit->Memory().SetBytes(CUnitLinks::s_TableFirst,
                               std::vector<unsigned char>(image.Data() + CUnitLinks::s_TableFirst,
                                                          image.Data() + CUnitLinks::s_TableLast + 1));
+    wxString status;
     auto answers = Fill([](wxDialog* d) {
         auto* l = static_cast<InnerLU::InnerLinkLU*>(d);
         l->IdentField()->ChangeValue("10000005");
         l->DataPortField()->ChangeValue("5001");
         l->VoicePortField()->ChangeValue("5002");
         l->MainIPField()->ChangeValue("192.0.2.10");
-    }, true);
+    }, true, &status);
     Command(1001, IDL_INS_LINK);
     EXPECT_TRUE(m_Unit->WaitStats([](const CLiftUnit::Stats& s) { return s.restarts == 1; }));
+    // The dialog stays open after its run and says how it ended.
+    EXPECT_EQ(status, _W_(IDL_CHANGE_DONE));
     const auto w = Writes();
     ASSERT_FALSE(w.empty());
     // Record 1 (1568..1599) lies in the block 1536..1599.
@@ -390,25 +396,27 @@ struct BatchSeen
     std::vector<wxColour> rows;    // the rows' backgrounds
 };
 
-// Runs the batch modally: the first unit's dialog gets `first` (the operator), every later
-// one is left alone; the batch is closed once its thread has ended.
-BatchSeen RunBatch(CBatchDialog& batch, std::function<void(CChangDialog*)> first)
+// Runs a batch that `open` shows modally: the first unit's dialog gets `first` (the operator),
+// every later one is left alone; the batch is closed once its thread has ended.
+BatchSeen RunBatchOf(const std::function<void()>& open, std::function<void(CChangDialog*)> first)
 {
     BatchSeen seen;
+    CBatchDialog* batch = nullptr;
     wxTimer poll;
     poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (batch.IsRunning())
+        if (batch == nullptr || batch->IsRunning())
             return;
         poll.Stop();
         Pump();
-        seen.units = batch.Units();
-        for (long i = 0; i < batch.List()->GetItemCount(); ++i)
-            seen.rows.push_back(batch.List()->GetItemBackgroundColour(i));
-        batch.Close();
+        seen.units = batch->Units();
+        for (long i = 0; i < batch->List()->GetItemCount(); ++i)
+            seen.rows.push_back(batch->List()->GetItemBackgroundColour(i));
+        batch->Close();
     });
     ModalAnswers answers([&](wxDialog* d) {
-        if (d == &batch)
+        if (auto* b = dynamic_cast<CBatchDialog*>(d))
         {
+            batch = b;
             poll.Start(50);
             return static_cast<int>(wxID_NONE);
         }
@@ -420,11 +428,18 @@ BatchSeen RunBatch(CBatchDialog& batch, std::function<void(CChangDialog*)> first
             c->CallAfter([c, first] { first(c); });
         return static_cast<int>(wxID_NONE);
     });
-    batch.ShowModal();
+    open();
     return seen;
 }
 
-TEST_F(LUChanges, AStaticLinkAlreadyAsAskedIsNotWrittenAndTheRunFails)
+BatchSeen RunBatch(CBatchDialog& batch, std::function<void(CChangDialog*)> first)
+{
+    return RunBatchOf([&batch] { batch.ShowModal(); }, std::move(first));
+}
+
+const wxColour kDone(192, 255, 192), kFailed(255, 192, 192), kAlreadySo(208, 224, 255);
+
+TEST_F(LUChanges, AStaticLinkAlreadyAsAskedIsNotWrittenAndSaysSo)
 {
     Open(true, m_Unit->Port());
     {
@@ -443,7 +458,7 @@ TEST_F(LUChanges, AStaticLinkAlreadyAsAskedIsNotWrittenAndTheRunFails)
     // The same link again, as a change: the image stays byte for byte as the unit holds it.
     const wxString saving = _W_(IDL_SAVING);
     const wxString noChanges = _W_(IDL_NO_CHANGES);
-    bool result = true;
+    CChangRun::Outcome outcome = CChangRun::Outcome::Failed;
     wxString status;
     {
         ModalAnswers answers([&](wxDialog* d) {
@@ -454,7 +469,7 @@ TEST_F(LUChanges, AStaticLinkAlreadyAsAskedIsNotWrittenAndTheRunFails)
                 FillLink(c);
                 Click(c->ActionButton());
                 EXPECT_TRUE(PumpUntil([c] { return !c->IsRunning(); }, 20000));
-                result = c->Result();
+                outcome = c->Outcome();
                 status = c->LastStatus();
                 c->Close();
             });
@@ -462,14 +477,14 @@ TEST_F(LUChanges, AStaticLinkAlreadyAsAskedIsNotWrittenAndTheRunFails)
         });
         Command(1001, IDL_UPD_LINK);
     }
-    EXPECT_FALSE(result);
-    // Nothing said beyond the request of the links: no saving, no "No changes".
-    EXPECT_TRUE(status.EndsWith(_W_(IDL_LINKS_REQUEST))) << status;
+    EXPECT_EQ(outcome, CChangRun::Outcome::AlreadySo);
+    EXPECT_TRUE(status.EndsWith(noChanges)) << status;
     EXPECT_EQ(Writes().size(), written);
     EXPECT_EQ(m_Unit->GetStats().restarts, 1);
 
-    // In a batch the unchanged unit is marked failed, and the batch goes on by itself with the
-    // next node up: units are run in ascending node order, whatever order they were given in.
+    // In a batch the unchanged unit is marked as already so, and the batch goes on by itself
+    // with the next node up: units are run in ascending node order, whatever order they were
+    // given in.
     std::vector<CLUForCfg> units(2);
     units[0].m_Node = 1002;
     units[0].m_Key = DBString(kKeyMain);
@@ -489,19 +504,19 @@ TEST_F(LUChanges, AStaticLinkAlreadyAsAskedIsNotWrittenAndTheRunFails)
     EXPECT_TRUE(seen.titles[1].EndsWith(" 1002")) << seen.titles[1];
     ASSERT_EQ(seen.units.size(), 2u);
     EXPECT_EQ(seen.units[0].m_Node, 1001);
-    EXPECT_EQ(seen.units[0].m_Status, 2);
-    EXPECT_TRUE(seen.units[0].m_Result.EndsWith(_W_(IDL_LINKS_REQUEST))) << seen.units[0].m_Result;
+    EXPECT_EQ(seen.units[0].m_Status, 3);
+    EXPECT_TRUE(seen.units[0].m_Result.EndsWith(noChanges)) << seen.units[0].m_Result;
     // No unit answers for 1002: its dialog started by itself and ran into the deadline.
     EXPECT_EQ(seen.units[1].m_Node, 1002);
     EXPECT_EQ(seen.units[1].m_Status, 2);
     EXPECT_TRUE(seen.units[1].m_Result.StartsWith(_W_(IDL_LINK_ERROR))) << seen.units[1].m_Result;
     ASSERT_EQ(seen.rows.size(), 2u);
-    EXPECT_EQ(seen.rows[0], wxColour(255, 192, 192));
-    EXPECT_EQ(seen.rows[1], wxColour(255, 192, 192));
+    EXPECT_EQ(seen.rows[0], kAlreadySo);
+    EXPECT_EQ(seen.rows[1], kFailed);
     EXPECT_EQ(Writes().size(), written);
     EXPECT_EQ(m_Unit->GetStats().restarts, 1);
     for (const CLUForCfg& u : seen.units)
-        EXPECT_FALSE(u.m_Result.Contains(saving) || u.m_Result.Contains(noChanges)) << u.m_Result;
+        EXPECT_FALSE(u.m_Result.Contains(saving)) << u.m_Result;
 
     // Cancel in the first unit's dialog marks that unit failed and runs no further unit.
     {
@@ -520,31 +535,37 @@ TEST_F(LUChanges, AStaticLinkAlreadyAsAskedIsNotWrittenAndTheRunFails)
     Close();
 }
 
-TEST_F(LUChanges, AUnitThatHoldsTheChosenKeyIsDoneInABatchWithoutAWrite)
+TEST_F(LUChanges, AUnitThatHoldsTheChosenKeyIsAlreadySoAndNothingIsSentOrLogged)
 {
     Open(true, m_Unit->Port());
     CKeySys cloud;
     cloud.Set(DBString(kKeyCloud).c_str());
     m_Unit->Memory().SetBytes(CUnitKeyField::s_Offset, std::vector<unsigned char>(cloud.Data(), cloud.Data() + 16));
-    std::vector<CLUForCfg> units(1);
-    units[0].m_Node = 1001;
-    units[0].m_Key = DBString(kKeyMain);
-    BatchSeen seen;
-    {
-        KeyBatch::KeyBatchLU batch(List(), units, App().m_AddrServer, App().m_Domain->UDPLU);
-        seen = RunBatch(batch, [](CChangDialog* c) {
+    // The list's batch of the selected unit, as its menu entry opens it.
+    m_Server->ClearRecords();
+    Unit7* unit = App().m_Units7->FindUnit(1001);
+    List()->SelectOnly(List()->RowOf(unit));
+    const BatchSeen seen = RunBatchOf(
+        [this] {
+            wxCommandEvent e(wxEVT_MENU, IDL_KEYS);
+            List()->GetEventHandler()->ProcessEvent(e);
+        },
+        [](CChangDialog* c) {
             auto* k = static_cast<KeyBatch::KeyLU*>(c);
             k->KeyChoice()->SetSelection(k->KeyChoice()->FindString("cloud"));
             Click(c->ActionButton());
         });
-    }
     ASSERT_EQ(seen.units.size(), 1u);
-    EXPECT_EQ(seen.units[0].m_Status, 1);
+    EXPECT_EQ(seen.units[0].m_Status, 3);
     EXPECT_TRUE(seen.units[0].m_Result.EndsWith(_W_(IDL_NO_CHANGES))) << seen.units[0].m_Result;
     ASSERT_EQ(seen.rows.size(), 1u);
-    EXPECT_EQ(seen.rows[0], wxColour(192, 255, 192));
+    EXPECT_EQ(seen.rows[0], kAlreadySo);
     EXPECT_TRUE(Writes().empty());
     EXPECT_EQ(m_Unit->GetStats().restarts, 0);
+    // The record needs no new key: nothing goes to the server, nothing is logged as saved.
+    EXPECT_TRUE(Summaries(*m_Server).empty());
+    EXPECT_TRUE(LogWith(_S_(IDL_KEY_RECORDS_SENT).ToStr()).empty());
+    EXPECT_TRUE(App().m_Units7->OnlyExisting());
     Close();
 }
 

@@ -202,25 +202,31 @@ TEST_F(Pages, EveryPageEditedAndSavedInOneSettingsDocument)
     Tick(dlg->Debug()->DetailBox(), true);
     Choose(dlg->Debug()->LevelList(), 2);
 
-    // Allowed addresses: an IPv4 prefix above 32 is refused, 16 is taken.
+    // Allowed addresses: a host name is refused naming the field, an IPv4 prefix above 32 is
+    // refused, 16 is taken.
     show(dlg->IP());
     {
         int attempts = 0;
         FillDialog<CDialIP> ip(
             [&attempts](CDialIP* d) {
-                d->AddressField()->SetValue("10.1.0.0");
-                d->PrefixField()->SetValue(++attempts == 1 ? "33" : "16");
+                ++attempts;
+                d->AddressField()->SetValue(attempts == 1 ? "host.example" : "10.1.0.0");
+                d->PrefixField()->SetValue(attempts <= 2 ? "33" : "16");
                 d->NoteField()->SetValue("Branch");
             },
             &stuck);
         m_Boxes->Clear();
         m_Boxes->Answer(wxYES);
         Click(dlg->IP()->AddButton());
-        EXPECT_EQ(stuck, 1) << "the refused prefix keeps the dialog";
+        EXPECT_EQ(stuck, 1) << "the refused address keeps the dialog";
+        EXPECT_EQ(m_Boxes->Calls().back().text, _W_(10079) + ": host.example - " + _W_(25117));
+        m_Boxes->Answer(wxYES);
+        Click(dlg->IP()->AddButton());
+        EXPECT_EQ(stuck, 2) << "the refused prefix keeps the dialog";
         EXPECT_NE(m_Boxes->Calls().back().text.Find(" 1...32"), wxNOT_FOUND) << m_Boxes->Calls().back().text;
         m_Boxes->Answer(wxYES);
         Click(dlg->IP()->AddButton());
-        EXPECT_EQ(stuck, 1);
+        EXPECT_EQ(stuck, 2);
     }
     ASSERT_EQ(App().m_Domain->IPCount(), 2u);
     EXPECT_EQ(dlg->IP()->List()->GetItemText(1, 1), "16");
@@ -430,12 +436,13 @@ TEST_F(Pages, UnitKeysSaveOnTheirOwnKeepKeysInUseAndImportNewOnes)
     EXPECT_EQ(m_Boxes->LastText(), _W_(10036) + " \"" + imported + "\" ?");
     EXPECT_EQ(list->GetItemCount(), 1);
 
-    // The page's own Save sends the settings with UpdLog 1; a failure keeps the mark.
+    // The page's own Save sends the settings with UpdLog 1; a refusal keeps the mark and says
+    // why.
     server->ClearRecords();
-    server->CommandFault("SetConfig", CfgFault::Close);
+    server->CommandFault("SetConfig", CfgFault::Status500);
     m_Boxes->Clear();
     Click(page->SaveButton());
-    EXPECT_EQ(m_Boxes->LastText(), _W_(10362));
+    EXPECT_EQ(m_Boxes->LastText(), _W_(10362) + "\n" + _W_(IDS_CFG_BAD_ANSWER));
     EXPECT_TRUE(page->SaveButton()->IsEnabled());
     EXPECT_TRUE(App().m_ModifyKeys);
     server->CommandFault("SetConfig", CfgFault::None);

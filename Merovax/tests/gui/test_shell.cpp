@@ -43,10 +43,11 @@ TEST_F(MerovaxShell, StartShowsTheConnectPageAloneAndTheOptionsReachTheApplicati
     EXPECT_TRUE(App().m_UseSSL);
     EXPECT_TRUE(App().m_EditLinks);
     EXPECT_TRUE(g_StringENU);
-    // The host and port given fill the connect page; TLS stays as stored.
+    // The host and port given fill the connect page; -s ticks TLS for good.
     EXPECT_EQ(Dialog()->Connect()->HostBox()->GetValue(), "host.example");
     EXPECT_EQ(Dialog()->Connect()->PortField()->GetValue(), "4321");
-    EXPECT_FALSE(Dialog()->Connect()->SslBox()->GetValue());
+    EXPECT_TRUE(Dialog()->Connect()->SslBox()->GetValue());
+    EXPECT_FALSE(Dialog()->Connect()->SslBox()->IsEnabled());
     Dialog()->Close();
     EXPECT_TRUE(PumpUntil([] { return Gone(); }));
     EXPECT_EQ(m_Boxes->Count(), 0u) << "nothing to save: no question";
@@ -145,6 +146,18 @@ TEST_F(MerovaxShell, AFailedConnectionSaysWhyAndLeavesTheConnectPage)
     server->CommandFault("GetUnit", CfgFault::None);
     ASSERT_TRUE(Connect(*server));
     EXPECT_EQ(App().m_Cloud->TeamCount(), 1u);
+
+    // A host that cannot be resolved is named with the resolver's own words.
+    Stop();
+    Start();
+    m_Boxes->Clear();
+    EXPECT_FALSE(Connect(*server, false, "no-such-host.invalid"));
+    ASSERT_EQ(m_Boxes->Count(), 2u);
+    const wxString resolver = m_Boxes->Calls()[0].text;
+    EXPECT_TRUE(resolver.StartsWith("getaddrinfo(no-such-host.invalid:")) << resolver;
+    EXPECT_EQ(resolver.Find(" - ?"), wxNOT_FOUND) << resolver;
+    EXPECT_GT(resolver.AfterFirst(')').Length(), 3u) << "the resolver's text follows: " << resolver;
+    EXPECT_EQ(m_Boxes->Calls()[1].text, _W_(IDS_CONNECT_FAILED) + "\n" + resolver);
 
     // A port that is no number is refused by its field; nothing is stored or sent.
     Stop();

@@ -401,10 +401,14 @@ TEST_F(SipCall, WithoutACredentialStoreThePasswordLastsTheRunAndThePageSaysSo)
     sip->PassField()->SetValue("pw-for-this-run");
     Click(sip->CallButton());
     EXPECT_EQ(LogText(), _W_(IDS_SIP_NO_SECRET_STORE) + "\r\n" + _W_(10437) + "\r\n");
-    // Kept while the program runs.
+    // Kept while the program runs; the page shown again says it once only.
     sip->KillActive();
     sip->SetActive();
     EXPECT_EQ(sip->PassField()->GetValue(), "pw-for-this-run");
+    Show();
+    Book()->SetSelection(static_cast<size_t>(IndexOf(Dialog()->OPC())));
+    Show();
+    EXPECT_EQ(LogText(), _W_(IDS_SIP_NO_SECRET_STORE) + "\r\n" + _W_(10437) + "\r\n");
     Dialog()->Destroy();
     Stop();
     wxConfigBase::Get()->Flush();
@@ -424,6 +428,38 @@ TEST_F(SipCall, WithoutACredentialStoreThePasswordLastsTheRunAndThePageSaysSo)
         ::setenv("DBUS_SESSION_BUS_ADDRESS", oldBus.c_str(), 1);
     else
         ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+TEST_F(SipCall, WithoutSoundTheCallEndsWithItsCauseAndThePageIsReadyAgain)
+{
+    // A device the sound system does not know.
+    PanelSIP::s_DeviceNames = [] { return std::vector<std::string>{"tavr-no-such-device"}; };
+    Start();
+    ASSERT_TRUE(Connect(*m_Server, false, "::1"));
+    PanelSIP* sip = Show();
+    sip->DstField()->SetValue("sip:100@pbx.example");
+    const size_t notifsBefore = m_Peer->Notifs().size();
+    Click(sip->CallButton());
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 2u) << LogText();
+    const wxString cause = _W_(IDS_SIP_NO_SOUND).BeforeFirst('%');
+    EXPECT_TRUE(wxString::FromUTF8(lines[0]).StartsWith(cause)) << lines[0];
+    EXPECT_NE(lines[0].find("tavr-no-such-device"), std::string::npos) << "the sound system's words follow";
+    EXPECT_EQ(lines[1], "Hangup: NumCanal=3");
+    // Idle again, and the server was told that the test has ended.
+    EXPECT_FALSE(sip->IsCalling());
+    EXPECT_TRUE(sip->CallButton()->IsEnabled());
+    EXPECT_FALSE(sip->HangupButton()->IsEnabled());
+    EXPECT_TRUE(sip->DstField()->IsEnabled());
+    EXPECT_TRUE(m_Peer->WaitFor([&] {
+        const auto notifs = m_Peer->Notifs();
+        for (size_t i = notifsBefore; i < notifs.size(); ++i)
+            if (notifs[i].typ == 16 && notifs[i].cod == 0 && notifs[i].data == std::vector<std::uint8_t>{3})
+                return true;
+        return false;
+    }));
+    Dialog()->Destroy();
+    Stop();
 }
 
 TEST_F(SipCall, WithoutATestPortNoCallStarts)

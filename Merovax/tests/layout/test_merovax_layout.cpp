@@ -1,10 +1,14 @@
 // The configurator's windows in the language of this run (one run per process), against its
 // stand-ins: the connect page, every page after connecting, the entry dialogs of keys, teams
 // (with its users), addresses and the menu, the bus-network tree and the node panels it
-// opens. Each fits the screen and shows every text whole.
+// opens (every page of the Ethernet dialog), the lift-unit dialogs and batches, and the wait
+// window. Each fits the screen and shows every text whole.
 #include "gui/DrvGuiSupport.h"
 
+#include "CfgWait.h"
 #include "DrvRes.h"
+#include "LURes.h"
+#include "PanelLU.h"
 #include "ParSlot.h"
 #include "ParamCEU.h"
 #include "ParamETH.h"
@@ -12,6 +16,9 @@
 #include "layout/LayoutCheck.h"
 
 #include <wx/button.h>
+#include <wx/notebook.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
 #include <wx/textctrl.h>
 
 #include <cstdlib>
@@ -34,7 +41,18 @@ std::string Lang()
 
 void Check(wxTopLevelWindow* window, const std::string& shot)
 {
-    Pump();
+    // A window manager places and frames a window a moment after it is shown: the window
+    // is looked at once it stands still on the screen, not while it is still being moved.
+    wxRect was;
+    for (int i = 0; i < 40; ++i)
+    {
+        Pump();
+        const wxRect now = window->GetScreenRect();
+        if (window->IsShownOnScreen() && now == was)
+            break;
+        was = now;
+        wxMilliSleep(50);
+    }
     tavrlayout::LayoutShot(window, shot);
     if (std::getenv("TOOL_SHOT_DIR") != nullptr)
         Screenshot(window, shot + "-" + tavrlayout::ScreenName() + ".png");
@@ -93,13 +111,18 @@ TEST_F(MerovaxLayout, TheBusTreeAndEveryNodePanelFitWithEveryTextWhole)
     Clb(0xFFFF, 0x8000);  // the longest key: level and region 255, number -32768
     {
         std::lock_guard lk(m_NodeLock);
-        m_Node.AddSlot(3, 2).m_Words[8] = 0x0A05;
+        CBusNode::Slot& ceu = m_Node.AddSlot(3, 2);
+        ceu.m_TypDev = 44;  // the escalator unit controller
+        ceu.m_Words[8] = 0x0A05;
+        ScriptEth(m_Node.AddSlot(3, 7));
     }
     Open(English(), {"-e"});
     Tree()->ExpandAll();
     Check(Dialog(), "Merovax-tree" + lang);
 
-    auto panel = [&](CSlot* slot, int command, const std::string& name, const std::function<bool(wxDialog*)>& ready) {
+    // `pages`: a dialog of several pages shows each in turn (the page, then its name).
+    auto panel = [&](CSlot* slot, int command, const std::string& name, const std::function<bool(wxDialog*)>& ready,
+                     wxBookCtrlBase* (*pages)(wxDialog*) = nullptr) {
         Focus(slot);
         bool seen = false;
         ModalAnswers hook([&](wxDialog* d) {
@@ -109,6 +132,13 @@ TEST_F(MerovaxLayout, TheBusTreeAndEveryNodePanelFitWithEveryTextWhole)
             d->CallAfter([&, d] {
                 EXPECT_TRUE(PumpUntil([&] { return ready(d); }, 20000)) << name;
                 Check(d, "Merovax-panel-" + name + lang);
+                if (wxBookCtrlBase* book = pages ? pages(d) : nullptr)
+                    for (size_t p = 1; p < book->GetPageCount(); ++p)
+                    {
+                        book->SetSelection(p);
+                        Pump();
+                        Check(d, "Merovax-panel-" + name + std::to_string(p) + lang);
+                    }
                 if (d->IsModal())
                     d->EndModal(wxID_CANCEL);
             });
@@ -130,7 +160,83 @@ TEST_F(MerovaxLayout, TheBusTreeAndEveryNodePanelFitWithEveryTextWhole)
     panel(clb, IDM_PAR_SLOT, "slot", [&](wxDialog* d) { return static_cast<CParSlot*>(d)->m_AdmSlot == 8; });
     panel(Model().FindBlok(1, 3, 2), IDM_PARAM_CEU, "ceu",
           [&](wxDialog* d) { return static_cast<CParamCEU*>(d)->m_Save->IsEnabled(); });
+    panel(Model().FindBlok(1, 3, 2), IDM_PAR_SLOT, "ceu-slot",
+          [&](wxDialog* d) { return static_cast<CParSlot*>(d)->m_AdmSlot != 15; });
+    // Read, so that every field shows what the node holds; all of it within reach.
+    bool read = false;
+    panel(Model().FindBlok(1, 3, 7), IDM_LINK_ADR_ETH, "eth", [&](wxDialog* d) {
+        auto* e = static_cast<CParamETH*>(d);
+        if (!read)
+        {
+            read = true;
+            Click(e->m_Read);
+        }
+        return e->m_Save->IsEnabled() && e->m_StatFields[3]->GetValue() == "400";
+    }, [](wxDialog* d) -> wxBookCtrlBase* { return static_cast<CParamETH*>(d)->m_Book; });
     Close();
+}
+
+TEST_F(MerovaxLayout, TheLiftUnitDialogsAndTheWaitWindowFitWithEveryTextWhole)
+{
+    const std::string lang = Lang();
+    auto server = StartStandIn(false, false,
+                               ConfigDoc(0, 48000, 0,
+                                         "<CfgIP IPv6=\"::ffff:192.168.1.0\" Pref=\"120\" Note=\"Office\"/>"
+                                         "<Key Hash=\"FFEEDDCCBBAA99887766554433221100\" Note=\"cloud\" UseCloud=\"1\"/>"));
+    server->SetDocument("Unit", "<?xml version=\"1.0\"?>\n<Status>"
+                                "<Unit Ident=\"1001\" Key=\"00112233445566778899AABBCCDDEEFF\" Typ=\"14\" Vers=\"3912\" "
+                                "Note=\"lobby\"><Term Addr=\"5\" Typ=\"4\" Vers=\"3912\"/></Unit>"
+                                "<Unit Ident=\"1002\" Key=\"00112233445566778899AABBCCDDEEFF\" Note=\"hall\"/>"
+                                "</Status>\n");
+    std::vector<std::string> args = {"-e"};
+    if (English())
+        args.push_back("enu");
+    Start(args);
+    ASSERT_TRUE(Connect(*server));
+    LUList* list = Dialog()->LU()->List();
+    Book()->SetSelection(static_cast<size_t>(IndexOf(Dialog()->LU())));
+    Pump();
+    auto command = [&](int id, std::initializer_list<int> nodes) {
+        for (long i = 0; i < list->GetItemCount(); ++i)
+            list->SetItemState(i, 0, wxLIST_STATE_SELECTED);
+        for (int node : nodes)
+        {
+            Unit7* u = App().m_Units7->FindUnit(node);
+            list->SetItemState(list->RowOf(u), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+            list->SetCurrent(u);
+        }
+        wxCommandEvent e(wxEVT_MENU, id);
+        list->GetEventHandler()->ProcessEvent(e);
+    };
+    int shots = 0;
+    {
+        auto dialogs = CheckDialogs("Merovax-lu" + lang + "-", shots);
+        for (int id : {IDL_EDIT, IDL_TERMS, IDL_RESTART, IDL_INS_LINK, IDL_MQTT, IDL_KEY})
+            command(id, {1001});
+        for (int id : {IDL_INS_LINKS, IDL_MQTTS, IDL_KEYS})
+            command(id, {1001, 1002});
+    }
+    EXPECT_GE(shots, 9);
+
+    // The wait window of a request that takes a while; its Cancel ends it.
+    server->CommandFault("GetUnit", CfgFault::Silence);
+    bool seen = false;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        wxDialog* wait = CCfgWaitRunner::Current();
+        if (seen || wait == nullptr || !wait->IsShown())
+            return;
+        seen = true;
+        Check(wait, "Merovax-wait" + lang);
+        Click(wait->FindWindow(wxID_CANCEL));
+    });
+    timer.Start(100);
+    wxCommandEvent refresh(wxEVT_MENU, IDL_REFRESH);
+    list->GetEventHandler()->ProcessEvent(refresh);
+    timer.Stop();
+    EXPECT_TRUE(seen);
+    Dialog()->Destroy();
+    Stop();
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include <wx/combobox.h>
 #include <wx/config.h>
 #include <wx/gauge.h>
+#include <wx/image.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
@@ -201,6 +202,83 @@ TEST_F(Loader, DiscoversDownloadsAndUpdatesEveryDeviceWithTheRealProgrammers)
     FilterDialog filter(tree->filter, frame, -1, wxString(), wxDefaultPosition, wxDefaultSize, wxSTAY_ON_TOP);
     filter.Show();
     Shot(&filter, "ovrell-filter-ru");
+}
+
+// Whether the bar of the gauge is drawn filled at a point `fraction` along it: its colour
+// there against the trough beyond its end (a bar that agrees with its text of 100% is
+// filled to its right end).
+bool GaugeFilledAt(wxGauge* gauge, double fraction)
+{
+    // What the screen shows as it is: nothing here asks for the bar to be drawn again.
+    Pump();
+    const std::string file = std::string(std::getenv("HOME")) + "/gauge.png";
+    const wxRect r = gauge->GetScreenRect();
+    const std::string cmd = "import -window root -crop " + std::to_string(r.width) + "x" + std::to_string(r.height) +
+                            "+" + std::to_string(r.x) + "+" + std::to_string(r.y) + " '" + file + "'";
+    if (std::system(cmd.c_str()) != 0)
+        return false;
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+        wxImage::AddHandler(new wxPNGHandler);
+    wxImage img;
+    if (!img.LoadFile(wxString::FromUTF8(file), wxBITMAP_TYPE_PNG))
+        return false;
+    // The filled bar's row: the first one from the middle down whose colour near the bar's
+    // start differs from the widget's background in its corner.
+    auto same = [&](int x1, int y1, int x2, int y2) {
+        return img.GetRed(x1, y1) == img.GetRed(x2, y2) && img.GetGreen(x1, y1) == img.GetGreen(x2, y2) &&
+               img.GetBlue(x1, y1) == img.GetBlue(x2, y2);
+    };
+    const int start = img.GetWidth() / 50, at = static_cast<int>(img.GetWidth() * fraction);
+    for (int y = img.GetHeight() / 2; y < img.GetHeight(); ++y)
+        if (!same(start, y, 0, 0))
+            return same(at, y, start, y);
+    return false;
+}
+
+// One unit's programmer fails (the unit refuses the image's first fragment with error 6):
+// its row says "Error" with the programmer's exit code, the error ring counts it, and the
+// identification it answers right after the run (its old version) does not turn it back
+// into an outdated unit. The other six devices are updated, and the bar and its text agree
+// at the end of the run.
+TEST_F(Loader, AFailingProgrammerShowsItsOutcomeAndTheRunEndsWithBarAndTextAgreeing)
+{
+    {
+        std::lock_guard lk(server->install.mutex);
+        CIapDevice* iap = server->install.FindV7(1002, 0);
+        ASSERT_NE(iap, nullptr);
+        std::lock_guard il(iap->m_Mutex);
+        iap->m_FailWrite = 6;
+    }
+    ConnectionDialog* dialog = StartLoader(false);
+    Core().timing.whoRetryMs = 3000;
+    MainFrame* frame = Connect(dialog, "");
+    ASSERT_NE(frame, nullptr);
+    Discover(frame);
+    Online(frame);
+    frame->deviceTree->CheckAll();
+    Click(frame->btnUpdate);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->IsBusy(); }, std::chrono::minutes(5)));
+    EXPECT_EQ(frame->gauge->GetRange(), 7);
+    EXPECT_EQ(frame->gauge->GetValue(), 7);
+    EXPECT_EQ(frame->txtPercent->GetLabel(), "100%");
+    // The bar is drawn to its end, as its text says (the screen follows within a frame or
+    // two of the toolkit).
+    EXPECT_TRUE(PumpUntil([&] { return GaugeFilledAt(frame->gauge, 0.97); }, std::chrono::seconds(3)))
+        << "the bar stops short of its end with the text at 100%";
+
+    std::shared_ptr<Device> failed = Core().devV7.FindLU(CIdentV7(1002, 0));
+    ASSERT_TRUE(failed);
+    // The unit answers its identification again after the run; its state stays the run's.
+    PumpUntil([] { return false; }, std::chrono::seconds(3));
+    EXPECT_TRUE(PumpUntil([&] { return loader::CountRings(Core()).actual == 6; }, std::chrono::seconds(40)));
+    EXPECT_EQ(failed->state.Get(), Error);
+    EXPECT_EQ(loader::CountRings(Core()).errors, 1);
+    EXPECT_EQ(frame->deviceTree->GetItemText(failed->treeItem, frame->deviceTree->colState), _W_(IDS_OV_ST_ERROR) + " (2)");
+    const std::string log = tavrtest::ReadFile(home.Path() + "/TAVR/logs/Ovrell/bad/C0000001.log");
+    EXPECT_NE(log.find("-i1002 -k********************************"), std::string::npos) << log;
+    EXPECT_NE(log.find("ExitCode=2"), std::string::npos) << log;
+    ExpandAll(frame->deviceTree);
+    Shot(frame, "ovrell-one-failed-ru");
 }
 
 // Disp packets keyed with the driver channel's link key, as the server's would be.

@@ -1,10 +1,12 @@
 #include "report/ReportRows.h"
 
 #include "QuillonStrings.h"
+#include "QuillonUtil.h"
 
 #include "text/StringTable.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 
 using namespace TAVRCloud;
@@ -15,11 +17,31 @@ ReadFailure::ReadFailure(const DBString& cause) : std::runtime_error(cause.ToStr
 
 DBString ReadFailureText(unsigned short textId, const DBString& cause)
 {
-    // The driver's records come joined with a written "\r\n"; each goes on its own line.
-    DBString c = cause.empty() ? DBString(_S_(IDS_SQL_INCOMPLETE)) : cause;
-    for (size_t p; (p = c.find(L"\\r\\n")) != DBString::npos;)
-        c.replace(p, 4, L"\n");
-    return DBString(_S_(textId)) + L"\n" + c;
+    return DBString(_S_(textId)) + L"\n" + DbCauseText(cause, IDS_SQL_INCOMPLETE);
+}
+
+long long VisitFaults::Count(const DBTime& from, const DBTime& to, int32_t lift,
+                             const std::function<bool(int32_t&, DBTime&)>& next)
+{
+    if (m_Lift != lift) {
+        m_Times.clear();
+        m_Lift = lift;
+    }
+    while (!m_Times.empty() && m_Times.front() < from)
+        m_Times.pop_front();
+    for (;;) {
+        if (!m_Pending) {
+            if (!next(m_PendingLift, m_PendingTime))
+                break;
+            m_Pending = true;
+        }
+        if (m_PendingLift > lift || (m_PendingLift == lift && to < m_PendingTime))
+            break;
+        m_Pending = false;
+        if (m_PendingLift == lift && !(m_PendingTime < from))
+            m_Times.push_back(m_PendingTime);
+    }
+    return static_cast<long long>(m_Times.size());
 }
 
 namespace {
@@ -50,11 +72,24 @@ bool NextOf(Msg& msg, EventA& row)
 // the look-backs of all its lifts in one grouped select and the periods of consecutive
 // lifts whose codes ascend in one select ordered by lift; each lift then takes its rows
 // from that select as they come (rows before its own start are passed over).
+//
+// On the program's own connections, a report that needs nothing of connection 1 while it
+// reads splits such a select in two: the lifts at even places of the run on connection 0,
+// those at odd places on connection 1, each read ahead on its own thread. While the report
+// works on one lift, the next one's rows are already being read and converted on the other
+// connection, and the database sorts each half on a session of its own: the driver's work
+// for each row (the largest part of reading a year of events) is shared by two threads.
 template <class Frs, class Msg, class Base = EventRows>
 class AskRows : public Base
 {
 public:
-    AskRows(ReportHost& host, bool perLift) : m_Frs(host), m_Msg(host), m_PerLift(perLift) {}
+    AskRows(ReportHost& host, bool perLift, bool twoStreams = true)
+        : m_Frs(host), m_Msg(host), m_Msg2(host), m_PerLift(perLift), m_TwoStreams(twoStreams)
+    {
+        m_Msg2.SetConnect(host.ReportConnect(1));
+        m_Streams[0].Query = &m_Msg;
+        m_Streams[1].Query = &m_Msg2;
+    }
 
     void Plan(const std::vector<int32_t>& lifts) override
     {
@@ -101,6 +136,7 @@ public:
         m_Next = index + 1;
         m_Lift = lift;
         m_From = from;
+        m_Stream = m_Split ? (index - m_BatchStart) % 2 : 0;
         return true;
     }
 
@@ -108,30 +144,31 @@ public:
     {
         if (!m_Batch)
             return NextOf(m_Msg, row);
-        if (m_HavePending) {
-            if (m_Pending.CodLift > m_Lift)
+        Stream& st = m_Streams[m_Stream];
+        if (st.HavePending) {
+            if (st.Pending.CodLift > m_Lift)
                 return false;  // the next lift's rows begin
-            m_HavePending = false;
-            if (m_Pending.CodLift == m_Lift && !(m_Pending.DataEvent < m_From)) {
+            st.HavePending = false;
+            if (st.Pending.CodLift == m_Lift && !(st.Pending.DataEvent < m_From)) {
                 row.Clear();
-                row = m_Pending;
+                row = st.Pending;
                 return true;
             }
         }
         // The rows are copied once: into the caller's row, or put aside when a later lift's.
-        const EventA& read = m_Msg;
+        const EventA& read = *st.Query;
         for (;;) {
-            if (m_Exhausted)
+            if (st.Exhausted)
                 return false;
-            if (!m_Msg.GetSelRmt()) {
-                m_Exhausted = true;
-                Check(m_Msg);
+            if (!st.Query->GetSelRmt()) {
+                st.Exhausted = true;
+                Check(*st.Query);
                 return false;
             }
             if (read.CodLift > m_Lift) {
-                m_Pending.Clear();
-                m_Pending = read;
-                m_HavePending = true;
+                st.Pending.Clear();
+                st.Pending = read;
+                st.HavePending = true;
                 return false;
             }
             if (read.CodLift < m_Lift || read.DataEvent < m_From)
@@ -142,9 +179,23 @@ public:
         }
     }
 
-    bool Failed() const override { return m_Msg.RmtFailed() || m_Frs.RmtFailed(); }
+    bool Failed() const override { return m_Msg.RmtFailed() || m_Msg2.RmtFailed() || m_Frs.RmtFailed(); }
 
 protected:
+    // The open select of several lifts that holds this planned lift: its lifts, the period
+    // it reads and its number (a new one for every such select); false when there is none.
+    bool BatchOf(int32_t lift, std::vector<int32_t>& lifts, DBTime& from, DBTime& to, uint64_t& number) const
+    {
+        const auto it = m_Index.find(lift);
+        if (!m_Batch || it == m_Index.end() || it->second < m_BatchStart || it->second >= m_BatchEnd)
+            return false;
+        lifts.assign(m_Plan.begin() + static_cast<long>(m_BatchStart), m_Plan.begin() + static_cast<long>(m_BatchEnd));
+        from = m_BatchFrom;
+        to = m_To;
+        number = m_BatchNo;
+        return true;
+    }
+
     // The report's own values of both queries.
     virtual void Params() {}
     virtual bool FindFirst(const DBTime& beg, int32_t lift) = 0;
@@ -167,8 +218,18 @@ protected:
 
     Frs m_Frs;
     Msg m_Msg;
+    Msg m_Msg2;  // the second half of a split select, on connection 1
 
 private:
+    // One select of a batch and the row it has read ahead of its lift.
+    struct Stream
+    {
+        Msg* Query = nullptr;
+        EventA Pending;
+        bool HavePending = false;
+        bool Exhausted = false;
+    };
+
     // In transit mode a select travels in a request of at most 4096 bytes: the lifts go in
     // as many groups as their conditions need. Direct, one select takes them all.
     size_t MaxGroup() const { return m_Msg.Host().IsTransit() ? 256 : 100000; }
@@ -246,16 +307,26 @@ private:
             end = index + (end - index) / 2;
         }
         m_Batch = true;
-        if (!m_Msg.FindLifts(from, to, lifts)) {
-            CloseBatch();
-            throw ReadFailure(m_Msg.FailCause());
+        m_Split = m_TwoStreams && !m_Msg.Host().IsTransit() && lifts.size() >= 2;
+        std::vector<int32_t> halves[2];
+        for (size_t k = 0; k < lifts.size(); ++k)
+            halves[m_Split ? k % 2 : 0].push_back(lifts[k]);
+        for (int h = 0; h < (m_Split ? 2 : 1); ++h) {
+            Stream& st = m_Streams[h];
+            st.HavePending = false;
+            st.Exhausted = false;
+            if (!st.Query->FindLifts(from, to, halves[h])) {
+                const DBString cause = st.Query->FailCause();
+                CloseBatch();
+                throw ReadFailure(cause);
+            }
         }
         m_To = to;
         m_BatchFrom = from;
+        m_BatchStart = index;
         m_BatchEnd = end;
         m_Next = index;
-        m_HavePending = false;
-        m_Exhausted = false;
+        ++m_BatchNo;
     }
 
     void CloseBatch()
@@ -263,8 +334,12 @@ private:
         if (!m_Batch)
             return;
         m_Batch = false;
-        m_Msg.Cancel();
-        m_Msg.OneLift();
+        for (int h = 0; h < (m_Split ? 2 : 1); ++h) {
+            m_Streams[h].Query->Cancel();
+            m_Streams[h].Query->OneLift();
+        }
+        m_Split = false;
+        m_Stream = 0;
     }
 
     bool m_PerLift;
@@ -273,18 +348,20 @@ private:
     std::map<int32_t, DBTime> m_Look;
     DBTime m_LookBeg;
     bool m_LookDone = false;
+    bool m_TwoStreams;
     // The open select of several lifts: its end, its earliest start, the plan's lifts it
-    // holds up to m_BatchEnd, and the first of them that may still be read.
+    // holds from m_BatchStart up to m_BatchEnd, and the first of them that may still be read;
+    // split in two streams or not.
     bool m_Batch = false;
+    bool m_Split = false;
     DBTime m_To, m_BatchFrom;
-    size_t m_BatchEnd = 0, m_Next = 0;
-    // The lift being read and the start of its rows.
+    size_t m_BatchStart = 0, m_BatchEnd = 0, m_Next = 0;
+    uint64_t m_BatchNo = 0;
+    Stream m_Streams[2];
+    // The lift being read, the start of its rows and its stream.
     int32_t m_Lift = 0;
     DBTime m_From;
-    // A row read ahead: the first of a later lift.
-    EventA m_Pending;
-    bool m_HavePending = false;
-    bool m_Exhausted = false;
+    size_t m_Stream = 0;
 };
 
 class Pril1 : public AskRows<CPril1Frs, CPril1Msg>
@@ -293,7 +370,7 @@ public:
     Pril1(ReportHost& h, bool quiet, bool perLift) : AskRows(h, perLift), m_Quiet(quiet) {}
 
 protected:
-    void Params() override { m_Frs.m_Flag = m_Msg.m_Flag = m_Quiet; }
+    void Params() override { m_Frs.m_Flag = m_Msg.m_Flag = m_Msg2.m_Flag = m_Quiet; }
     bool FindFirst(const DBTime& beg, int32_t lift) override { return m_Frs.Find(beg, lift, m_Quiet); }
     bool PerLift(const DBTime& from, const DBTime& to, int32_t lift) override { return m_Msg.Find(from, to, lift, m_Quiet); }
 
@@ -318,7 +395,7 @@ public:
     Pril4(ReportHost& h, int code, bool perLift) : AskRows(h, perLift), m_Code(code) {}
 
 protected:
-    void Params() override { m_Frs.m_NumEvent = m_Msg.m_NumEvent = m_Code; }
+    void Params() override { m_Frs.m_NumEvent = m_Msg.m_NumEvent = m_Msg2.m_NumEvent = m_Code; }
     bool FindFirst(const DBTime& beg, int32_t lift) override { return m_Frs.Find(beg, lift, m_Code); }
     bool PerLift(const DBTime& from, const DBTime& to, int32_t lift) override { return m_Msg.Find(from, to, lift, m_Code); }
 
@@ -329,12 +406,27 @@ private:
 class Pril6 : public AskRows<CPril6Frs, CPril6Msg, Pril6Rows>
 {
 public:
-    Pril6(ReportHost& h, int key, bool perLift) : AskRows(h, perLift), m_Err(h), m_Key(key) {}
+    // Its fault counts use connection 1 while the visits are read: one stream of visits.
+    Pril6(ReportHost& h, int key, bool perLift)
+        : AskRows(h, perLift, false), m_Err(h), m_Faults(h), m_Key(key)
+    {}
     long long Faults(const DBTime& from, const DBTime& to, int32_t lift) override
     {
-        const long long n = m_Err.Find(from, to, lift);
-        Check(m_Err);
-        return n;
+        std::vector<int32_t> lifts;
+        DBTime batchFrom, batchTo;
+        uint64_t batch = 0;
+        // On the program's own connections, the faults of the lifts whose visits are read
+        // together come in one select as well, and each visit counts those of its time;
+        // otherwise one count a visit.
+        if (m_Msg.Host().IsTransit() || !BatchOf(lift, lifts, batchFrom, batchTo, batch)) {
+            CloseFaults();
+            const long long n = m_Err.Find(from, to, lift);
+            Check(m_Err);
+            return n;
+        }
+        if (!m_FaultsOpen || m_FaultsBatch != batch)
+            OpenFaults(lifts, batchFrom, batchTo, batch);
+        return CountFaults(ToServerTime(from), ToServerTime(to), lift);
     }
 
 protected:
@@ -343,8 +435,50 @@ protected:
     bool PerLift(const DBTime& from, const DBTime& to, int32_t lift) override { return m_Msg.Find(from, to, lift); }
 
 private:
+    void OpenFaults(const std::vector<int32_t>& lifts, const DBTime& from, const DBTime& to, uint64_t batch)
+    {
+        CloseFaults();
+        m_FaultsOpen = true;
+        m_FaultsBatch = batch;
+        m_Ended = false;
+        m_Counts = VisitFaults();
+        if (!m_Faults.FindLifts(from, to, lifts)) {
+            const DBString cause = m_Faults.FailCause();
+            CloseFaults();
+            throw ReadFailure(cause);
+        }
+    }
+    void CloseFaults()
+    {
+        if (!m_FaultsOpen)
+            return;
+        m_FaultsOpen = false;
+        m_Faults.Cancel();
+        m_Faults.OneLift();
+    }
+    long long CountFaults(const DBTime& from, const DBTime& to, int32_t lift)
+    {
+        return m_Counts.Count(from, to, lift, [this](int32_t& l, DBTime& t) {
+            if (m_Ended)
+                return false;
+            if (!m_Faults.GetSelRmt()) {
+                m_Ended = true;
+                Check(m_Faults);
+                return false;
+            }
+            l = m_Faults.CodLift;
+            t = m_Faults.DataEvent;
+            return true;
+        });
+    }
+
     CPril6Err m_Err;
+    CPril6Faults m_Faults;
     int m_Key;
+    bool m_FaultsOpen = false;
+    uint64_t m_FaultsBatch = 0;
+    bool m_Ended = false;
+    VisitFaults m_Counts;
 };
 
 // A select that could not start, or a single-row query that failed, ends the report.

@@ -13,6 +13,8 @@
 #include "model/Records.h"
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -35,6 +37,25 @@ private:
 // What the user is told of a failed read: the program's text (a report not made, or a
 // list shown only in part) and the cause on the lines after it.
 DBString ReadFailureText(unsigned short textId, const DBString& cause);
+
+// The faults of appendix 6's visits counted from the fault events of many lifts as they
+// stream in by lift and time: Count gives those of the lift from..to, both included. A
+// lift's visits come in time order, so faults before a visit's start are done with, while
+// those at its end may count for a next visit that starts in that second too. `next` gives
+// the stream's next row (false at its end).
+class VisitFaults
+{
+public:
+    long long Count(const DBTime& from, const DBTime& to, int32_t lift,
+                    const std::function<bool(int32_t&, DBTime&)>& next);
+
+private:
+    bool m_Pending = false;  // a row read ahead of the lift or time being counted
+    int32_t m_PendingLift = 0;
+    DBTime m_PendingTime;
+    std::deque<DBTime> m_Times;  // the faults of the last visit counted
+    int32_t m_Lift = 0;
+};
 
 class EventRows
 {

@@ -110,10 +110,12 @@ private:
     // The wait of a sent request and its outcome; failure names a request that got no
     // complete answer (with the request's bytes for a select).
     bool Finish(int channel, const DBString& failure, const unsigned char* data, int length);
-    // A failed request: the log line (with the request's bytes for a select) and the
-    // information window.
-    void SQLFailure(const DBString& text, const unsigned char* data, int length);
+    // A request that failed here: `text` (the request's name) to the log with the request's
+    // bytes when given, `shown` in the information window.
+    void SQLFailure(const DBString& text, const DBString& shown, const unsigned char* data, int length);
     void SetSQLError(int channel, const DBString& text);
+    // A request sent from the requesting thread (not the receive procedure).
+    void SendNow(const CMesDisp& mes);
 
     Cloud& m_Cloud;
     BasePoolThread* m_PoolQ;

@@ -3,6 +3,9 @@
 #include "session/Cloud.h"
 
 #include "QuillonCore.h"
+#include "QuillonStrings.h"
+
+#include "text/StringTable.h"
 
 #include <algorithm>
 #include <chrono>
@@ -127,27 +130,40 @@ bool SendRemoteDisp::WaitExecution(int channel)
         for (int k : missing) {
             CMesDisp get;
             get.Create_GetSQLAnsw(channel, k);
-            SendMes(get);
+            SendNow(get);
         }
         lk.lock();
     }
     return a.m_Done;
 }
 
-void SendRemoteDisp::SQLFailure(const DBString& text, const unsigned char* data, int length)
+void SendRemoteDisp::SendNow(const CMesDisp& mes)
+{
+    // The requesting thread hands its request to the send window itself: through the
+    // sender's queue it would wait for that thread to wake first, once for every row of a
+    // select. (The receive procedure still queues what it sends: it must not wait for room
+    // in the window.)
+    if (!IsStarted())
+        return;
+    CPackDisp pack(mes);
+    Window().Put(pack);
+}
+
+void SendRemoteDisp::SQLFailure(const DBString& text, const DBString& shown, const unsigned char* data, int length)
 {
     QuillonCore& core = QuillonCore::Get();
     if (data != nullptr)
         core.m_Log.PutMes(text.c_str(), data, length);
     else
         core.m_Log.Put(text, false);
-    core.PostInfoMsg(text, true, 4);
+    // The log names the request; the operator reads what happened.
+    core.PostInfoMsg(shown, true, 4);
 }
 
 bool SendRemoteDisp::ExecuteSQL(int channel, CMesDisp::typAskSQL kind, const char* name)
 {
     if (!ValidChannel(channel)) {
-        SQLFailure(DBString("Bad NumConnect"), nullptr, 0);
+        SQLFailure(DBString("Bad NumConnect"), DBString("Bad NumConnect"), nullptr, 0);
         return false;
     }
     AskSQL& a = m_SQL[channel];
@@ -157,7 +173,7 @@ bool SendRemoteDisp::ExecuteSQL(int channel, CMesDisp::typAskSQL kind, const cha
     }
     CMesDisp mes;
     mes.Create_AcceptSQLAsk(channel, kind, 1, 0, nullptr);
-    SendMes(mes);
+    SendNow(mes);
     return Finish(channel, DBString(std::string("SendRemoteDisp::Disp::Exec") + name + " elements "), nullptr, 0);
 }
 
@@ -177,8 +193,10 @@ bool SendRemoteDisp::Finish(int channel, const DBString& failure, const unsigned
             error = a.GetErrString();
     }
     if (!complete) {
-        SetSQLError(channel, failure);
-        SQLFailure(failure, data, length);
+        // No whole answer in time: the server is away, or the link to it.
+        const DBString shown = _S_(IDS_SQL_NO_ANSWER);
+        SetSQLError(channel, shown);
+        SQLFailure(failure, shown, data, length);
         return false;
     }
     if (result == 0) {
@@ -188,6 +206,7 @@ bool SendRemoteDisp::Finish(int channel, const DBString& failure, const unsigned
         QuillonCore::Get().m_ErrorLog.Put(error.c_str(), false);
         return false;
     }
+    SetSQLError(channel, DBString());
     return true;
 }
 
@@ -227,7 +246,7 @@ bool SendRemoteDisp::GetSel(int channel, int& length, unsigned char* buffer, int
 bool SendRemoteDisp::InitSel(int channel, int length, const unsigned char* data)
 {
     if (!ValidChannel(channel) || length < 0) {
-        SQLFailure(DBString("Bad NumConnect"), data, length);
+        SQLFailure(DBString("Bad NumConnect"), DBString("Bad NumConnect"), data, length);
         return false;
     }
     AskSQL& a = m_SQL[channel];
@@ -256,7 +275,7 @@ bool SendRemoteDisp::InitSel(int channel, int length, const unsigned char* data)
             }
         }
     }
-    SendMes(first);
+    SendNow(first);
     return Finish(channel, DBString("CSendRemoteDisp::InitSel"), data, length);
 }
 

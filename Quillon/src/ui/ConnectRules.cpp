@@ -3,6 +3,8 @@
 #include "text/StringTable.h"
 #include "ui/WxText.h"
 
+#include <algorithm>
+
 namespace ConnectRules {
 
 ParamsValues Fill(const CServerCFG& e)
@@ -74,27 +76,52 @@ int Check(const ParamsValues& v, const CServerCFG& entry)
     return 0;
 }
 
-bool Write(const ParamsValues& v, CServerCFG& e, bool keyChanged)
+std::pair<int, int> PortRange(int stored)
 {
-    e.Name = toDBString(v.Name);
-    e.TypServer = v.KindIndex + 2;
-    e.Team = toDBString(v.Team);
-    e.IPorDNS.clear();
-    e.IPorDNS.push_back(toDBString(v.Addr1));
-    if (v.Use2)
-        e.IPorDNS.push_back(toDBString(v.Addr2));
-    if (v.Use3)
-        e.IPorDNS.push_back(toDBString(v.Addr3));
+    // A port of the console's (48000 by default) lies below the dialog's range: shown as
+    // the range's end it would be saved as that, and the console's log-in would stop working.
+    if (stored <= 0)
+        return {49000, 65534};
+    return {std::min(stored, 49000), std::max(stored, 65534)};
+}
+
+bool Write(const ParamsValues& v, const ParamsValues* shown, CServerCFG& e, bool keyChanged)
+{
+    // What the user left as the dialog showed it stays as the entry holds it: an entry of
+    // the console's keeps its ports, its kind, more than three addresses, an empty database
+    // user. A new entry takes everything shown.
+    auto changed = [shown, &v](auto field) { return shown == nullptr || v.*field != shown->*field; };
+    if (changed(&ParamsValues::Name))
+        e.Name = toDBString(v.Name);
+    if (changed(&ParamsValues::KindIndex))
+        e.TypServer = v.KindIndex + 2;
+    if (changed(&ParamsValues::Team))
+        e.Team = toDBString(v.Team);
+    if (changed(&ParamsValues::Addr1) || changed(&ParamsValues::Addr2) || changed(&ParamsValues::Addr3) ||
+        changed(&ParamsValues::Use2) || changed(&ParamsValues::Use3) || e.IPorDNS.empty()) {
+        e.IPorDNS.clear();
+        e.IPorDNS.push_back(toDBString(v.Addr1));
+        if (v.Use2)
+            e.IPorDNS.push_back(toDBString(v.Addr2));
+        if (v.Use3)
+            e.IPorDNS.push_back(toDBString(v.Addr3));
+    }
     if (!e.ConvertToIP())
         return false;
-    e.PortData = v.PortUDP;
-    e.PortServ = v.PortTCP;
+    if (changed(&ParamsValues::PortUDP))
+        e.PortData = v.PortUDP;
+    if (changed(&ParamsValues::PortTCP))
+        e.PortServ = v.PortTCP;
     if (keyChanged)
         e.SystemKey = toDBString(v.SystemKey);
-    e.SQLServer = toDBString(v.SQLServer);
-    e.SQLUser = toDBString(v.SQLUser);
-    e.SQLPassword = toDBString(v.SQLPassword);
-    e.SQLIsTransit = v.Access == 1;
+    if (changed(&ParamsValues::SQLServer))
+        e.SQLServer = toDBString(v.SQLServer);
+    if (changed(&ParamsValues::SQLUser))
+        e.SQLUser = toDBString(v.SQLUser);
+    if (changed(&ParamsValues::SQLPassword))
+        e.SQLPassword = toDBString(v.SQLPassword);
+    if (changed(&ParamsValues::Access))
+        e.SQLIsTransit = v.Access == 1;
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include <wx/string.h>
 
@@ -42,9 +43,13 @@ ParamsValues Fill(const CServerCFG& entry);
 ParamsEnable Enable(int kindIndex, bool add1, bool add2, int access);
 // The first failed check as its string-table id, or 0.
 int Check(const ParamsValues& v, const CServerCFG& entry);
-// Writes the values into the entry; false when the addresses do not resolve (the name,
-// kind, team and addresses are written by then).
-bool Write(const ParamsValues& v, CServerCFG& entry, bool keyChanged);
+// Writes the values into the entry: those that differ from what the dialog showed of it
+// when it opened (every one for a new entry, `shown` null), and the key when it was edited;
+// false when the addresses do not resolve (the name, kind, team and addresses are written
+// by then).
+bool Write(const ParamsValues& v, const ParamsValues* shown, CServerCFG& entry, bool keyChanged);
+// The range of a port's spin control: 49000 to 65534, widened to a stored port beyond it.
+std::pair<int, int> PortRange(int stored);
 
 // The index the connection list control selects for the connection name: the last entry
 // of that name, else the first marked one, else -1.

@@ -65,14 +65,16 @@ ConnectionParamsDialog::ConnectionParamsDialog(CServerCFG* entry, bool editing, 
     grid->Add(m_Addr[2], 1, wxEXPAND);
 
     label(3238);
+    const auto udp = ConnectRules::PortRange(m_V.PortUDP);
     m_PortUDP = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                               wxSP_ARROW_KEYS, 49000, 65534, 49000);
+                               wxSP_ARROW_KEYS, udp.first, udp.second, 49000);
     m_PortUDP->SetValidator(Rpt::SpinCtrlValidator(&m_V.PortUDP, 5000, 65534));
     grid->Add(m_PortUDP, 1, wxEXPAND);
 
     label(3243);
+    const auto tcp = ConnectRules::PortRange(m_V.PortTCP);
     m_PortTCP = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                               wxSP_ARROW_KEYS, 49000, 65534, 49000);
+                               wxSP_ARROW_KEYS, tcp.first, tcp.second, 49000);
     m_PortTCP->SetValidator(Rpt::SpinCtrlValidator(&m_V.PortTCP, 0, 65534));
     grid->Add(m_PortTCP, 1, wxEXPAND);
 
@@ -139,6 +141,12 @@ ConnectionParamsDialog::ConnectionParamsDialog(CServerCFG* entry, bool editing, 
     if (m_V.KindIndex < 0 || m_V.KindIndex > 2)
         m_Kind->SetSelection(0);
     SetEnable();
+    // What the controls show of an existing entry (a kind of the console's shows as the
+    // first choice): a value left so is not written back.
+    if (m_Editing) {
+        TransferDataFromWindow();
+        m_Shown = m_V;
+    }
 }
 
 ConnectionParamsDialog::~ConnectionParamsDialog() = default;
@@ -184,7 +192,7 @@ bool ConnectionParamsDialog::SetConnectionParams() const
         TavrMessageBox(_W_(id), _W_(3154), wxOK | wxCENTRE);
         return false;
     }
-    if (!ConnectRules::Write(m_V, *m_Entry, m_KeyChanged)) {
+    if (!ConnectRules::Write(m_V, m_Editing ? &m_Shown : nullptr, *m_Entry, m_KeyChanged)) {
         TavrMessageBox("ConnectionParamsDialog::SetConnectionParams() ConvertToIP", _W_(3154), wxOK | wxCENTRE);
         return false;
     }

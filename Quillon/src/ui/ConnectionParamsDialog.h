@@ -52,4 +52,5 @@ private:
     CServerCFG* m_Entry;
     bool m_Editing;
     ParamsValues m_V;
+    ParamsValues m_Shown;  // an existing entry as the controls first showed it
 };

@@ -12,6 +12,10 @@
 
 #include "text/StringTable.h"
 
+#include "seed/Seed.h"
+
+#include <wx/log.h>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -122,6 +126,12 @@ protected:
 
     // The session of connection 0.
     void Kill() { KillSessions(m_Seed->m_Name, "Quillon: " + Core().m_SQL0.Ident().ToString().ToStr()); }
+    // Both connections' sessions (a report's select may be split between them).
+    void KillBoth()
+    {
+        Kill();
+        KillSessions(m_Seed->m_Name, "Quillon: " + Core().m_SQL1.Ident().ToString().ToStr());
+    }
     std::string Appendix1(rpt::EventRows& rows) { return ::Appendix1(rows, m_Model->Lifts(), kEnd); }
 
     const dbtest::SeededDatabase* m_Seed = nullptr;
@@ -130,19 +140,20 @@ protected:
 
 }  // namespace
 
-TEST_F(DbLoss, AReportWhoseSessionIsKilledFailsWithTheServersCauseAndTheNextRunIsWhole)
+TEST_F(DbLoss, AReportWhoseSessionsAreKilledFailsWithTheServersCauseOrIsWholeAndTheNextRunIsWhole)
 {
     auto whole = rpt::Pril1Sql(Core(), true);
     const std::string expected = Appendix1(*whole);
     ASSERT_NE(expected.find("$1;"), std::string::npos);
-    // Killed at the first row, and deep into the select (past the driver's first block).
+    // Killed at the first row, and deep into the select. Rows the driver had received
+    // before the sessions ended are whole; what it had not makes the report fail. Either
+    // way: the whole report or a failure that says why, never another report.
     for (long after : {1L, 5000L}) {
         SCOPED_TRACE(after);
         auto rows = rpt::Pril1Sql(Core(), true);
-        KillingRows killing(*rows, [this] { Kill(); }, after);
+        KillingRows killing(*rows, [this] { KillBoth(); }, after);
         try {
-            Appendix1(killing);
-            ADD_FAILURE() << "the report was made of " << killing.m_Read << " rows read across a lost session";
+            EXPECT_EQ(Appendix1(killing), expected);
         } catch (const rpt::ReadFailure& e) {
             // The driver's state and text: the server's end of the session, or the lost link.
             const DBString& c = e.Cause();
@@ -296,4 +307,161 @@ TEST_F(TransitLoss, AReportAndAJournalWhoseServerSessionIsKilledFailWithItsCause
     }
 
     JournalBrokenThenWhole(Core(), [this] { Kill(); });
+}
+
+namespace {
+
+// The toolkit's log, counted: what reaches it the operator sees as a box.
+class CountingLog : public wxLog
+{
+public:
+    CountingLog() : m_Old(wxLog::SetActiveTarget(this)) {}
+    ~CountingLog() override { wxLog::SetActiveTarget(m_Old); }
+    int m_Count = 0;
+
+protected:
+    void DoLogRecord(wxLogLevel, const wxString&, const wxLogRecordInfo&) override { ++m_Count; }
+
+private:
+    wxLog* m_Old;
+};
+
+// A database of the test's own with the seeded installation's rows: it is taken out of
+// service (new sessions refused, the program's own ended) and back, which must not touch
+// the databases other tests share.
+class DbOutage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Model = std::make_unique<ModelCore>(1);
+        Core().SetPostgreSQL(true);
+        m_Seed = &dbtest::SeededDatabase::Get("test");
+        m_Model->Load(m_Seed->m_Data);
+        {
+            SDBConnect fill(0);
+            ASSERT_TRUE(dbtest::OpenConnect(fill, m_Db.Name(), L"seed"));
+            ASSERT_TRUE(WriteSeed(m_Seed->m_Data, &fill));
+        }
+        Core().m_UserTeam = 1;
+    }
+    void TearDown() override
+    {
+        Allow(true);
+        Core().m_Cloud.Disconnect();
+        m_Stand.reset();
+        m_Model.reset();
+    }
+    TestCore& Core() { return m_Model->Core(); }
+
+    void Direct()
+    {
+        ASSERT_TRUE(dbtest::OpenConnect(Core().m_SQL0, m_Db.Name()));
+        ASSERT_TRUE(dbtest::OpenConnect(Core().m_SQL1, m_Db.Name()));
+    }
+    void Transit()
+    {
+        const dbtest::PgServer& pg = dbtest::PgServer::Get();
+        m_Stand = std::make_unique<StandIn>();
+        m_Stand->Sql().SetCanned(-1, 0);
+        m_Stand->Sql().SetDatabase({pg.Server(), DBString(pg.user), DBString(pg.password), m_Db.WName()});
+        Entry(Core(), "Main", {"::1"}, m_Stand->Port());
+        ASSERT_TRUE(Core().m_Cloud.Connect(0, L"oper", L"secret-7", L"Main"));
+        // The stand-in's structure is not the seeded installation's.
+        m_Model->Load(m_Seed->m_Data);
+        Core().m_UserTeam = 1;
+        Core().m_Transit = true;
+    }
+    void Allow(bool on)
+    {
+        dbtest::PgServer::Get().Psql("postgres",
+                                     "alter database " + m_Db.Name() + " allow_connections " + (on ? "true" : "false"));
+    }
+    // Every session on the database ends (the program's, or the stand-in server's); asked
+    // from another database, since this one may refuse new sessions by then.
+    void KillAll()
+    {
+        const std::string n = dbtest::PgServer::Get().Psql(
+            "postgres", "select count(pg_terminate_backend(pid)) from pg_stat_activity where datname = '" +
+                            m_Db.Name() + "'");
+        EXPECT_NE(n, "0\n");
+    }
+
+    // The report's text, or the text its failure box shows.
+    std::string Report(const DBTime& end = kEnd)
+    {
+        auto rows = rpt::Pril1Sql(Core(), true);
+        try {
+            return ::Appendix1(*rows, m_Model->Lifts(), end);
+        } catch (const rpt::ReadFailure& e) {
+            return "FAILED " + rpt::ReadFailureText(IDS_DB_REPORT_FAILED, e.Cause()).ToStr();
+        }
+    }
+
+    const dbtest::SeededDatabase* m_Seed = nullptr;
+    std::unique_ptr<ModelCore> m_Model;
+    dbtest::TestDatabase m_Db;
+    std::unique_ptr<StandIn> m_Stand;
+};
+
+bool Has(const std::string& text, unsigned short id)
+{
+    return text.find(_S_(id).ToStr()) != std::string::npos;
+}
+
+}  // namespace
+
+// The database taken out of service while the program is connected, then back: the report
+// asked meanwhile fails and says why in the operator's language, and the first one asked
+// once the database is back is whole. Direct and in transit (the stand-in server's own
+// sessions are the ones ended then).
+TEST_F(DbOutage, TheFirstReportOnceTheDatabaseIsBackIsWholeAndEachFailureSaysWhy)
+{
+    for (bool transit : {false, true}) {
+        SCOPED_TRACE(transit ? "transit" : "direct");
+        if (transit)
+            Transit();
+        else
+            Direct();
+        const DBTime end = transit ? DBTime(2024, 1, 20, 0, 0, 0) : kEnd;
+        const std::string whole = Report(end);
+        ASSERT_EQ(whole.rfind("FAILED", 0), std::string::npos) << whole;
+        ASSERT_NE(whole.find("$1;"), std::string::npos);
+
+        Allow(false);
+        KillAll();
+        const std::string lost = Report(end);
+        ASSERT_EQ(lost.rfind("FAILED", 0), 0u) << lost;
+        EXPECT_TRUE(Has(lost, IDS_DB_REPORT_FAILED)) << lost;
+        // The session was lost and no new one taken: both told, and the server's words.
+        EXPECT_TRUE(Has(lost, IDS_DBC_LOST)) << lost;
+        EXPECT_TRUE(Has(lost, IDS_DBC_NOT_ACCEPTING)) << lost;
+        EXPECT_NE(lost.find("not currently accepting connections"), std::string::npos) << lost;
+
+        // Still out of service: this request's own cause, not the lost session once more.
+        const std::string refused = Report(end);
+        ASSERT_EQ(refused.rfind("FAILED", 0), 0u) << refused;
+        EXPECT_TRUE(Has(refused, IDS_DBC_NOT_ACCEPTING)) << refused;
+        EXPECT_EQ(refused.find("57P01"), std::string::npos) << refused;
+
+        Allow(true);
+        EXPECT_EQ(Report(end), whole);
+        Core().m_Cloud.Disconnect();
+        Core().m_Transit = false;
+        m_Stand.reset();
+    }
+}
+
+// A session lost between two requests and reopened by the next one: the report is whole,
+// and nothing reaches the operator as a failure (the error log keeps the server's words).
+TEST_F(DbOutage, ASessionLostAndRestoredWithinARequestShowsNoFailure)
+{
+    Direct();
+    const std::string whole = Report();
+    CountingLog shown;
+    KillAll();
+    EXPECT_EQ(Report(), whole);
+    EXPECT_EQ(shown.m_Count, 0);
+    EXPECT_NE(Core().LogText("bad").find("57P01"), std::string::npos);
+    EXPECT_TRUE(Core().InfoTexts().empty());
 }

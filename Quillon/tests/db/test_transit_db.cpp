@@ -294,3 +294,32 @@ TEST(DirectDb, ADirectConnectOpensTheProgramsOwnConnectionsAndStopsTheLink)
                                   "datname='tavrdomain'"),
               "0\n");
 }
+
+// The server reads a select's rows ahead of the fetches: a select left after a few rows,
+// cancelled or replaced by another on the same channel, gives none of its rows to the next
+// one, and a select read to its end gives exactly its rows.
+TEST_F(TransitDb, ASelectLeftMidwayLeavesNoRowsToTheNext)
+{
+    QuillonCore& h = *m_Core;
+    const int lift = Lifts().front();
+    auto read = [&](int upTo, bool cancel) {
+        std::vector<std::string> r;
+        CPril2Msg a(h);
+        a.Find(kBeg, kMonthEnd, lift);
+        for (int i = 0; i < upTo && a.GetSel(); ++i)
+            r.push_back(RowText(a));
+        if (cancel)
+            a.Cancel();
+        // The other select on the same channel (connection 0), read to its end.
+        CPril5Msg b(h);
+        r.push_back(b.Find(kBeg, kMonthEnd, lift) ? "started" : "not started");
+        while (b.GetSel())
+            r.push_back(RowText(b));
+        if (b.RmtFailed())
+            r.push_back("failed");
+        return r;
+    };
+    for (bool cancel : {true, false})
+        Same(cancel ? "cancelled after three rows" : "replaced after three rows", [&] { return read(3, cancel); });
+    EXPECT_GT(m_Rows, 20u);
+}

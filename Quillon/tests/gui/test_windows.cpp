@@ -28,6 +28,7 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/menu.h>
+#include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
@@ -219,8 +220,8 @@ TEST_F(Windows, ParametersDialogEnablesChecksAndAsksBeforeSaving)
         shown->Name = L"Centre";
         shown->TypServer = 4;
         shown->IPorDNS = {L"10.0.0.5", L"disp.example"};
-        shown->PortData = 50001;
-        shown->PortServ = 50002;
+        shown->PortData = 48000;
+        shown->PortServ = 48000;
         shown->SQLIsTransit = false;
         shown->SQLServer = L"db.local:5432";
         auto* p = new ConnectionParamsDialog(shown, true, nullptr);
@@ -229,6 +230,36 @@ TEST_F(Windows, ParametersDialogEnablesChecksAndAsksBeforeSaving)
         p->Destroy();
         Pump();
     }
+}
+
+// "Update" on an entry the console made (kind and ports of its own), one field edited and
+// saved: the ports are shown as they are and stay, so the console still logs in with it.
+TEST_F(Windows, ParametersDialogSavesAnEntryOfTheConsoleWithItsPorts)
+{
+    CConnectCFG& list = App().m_Connects;
+    list.XMLCreate();
+    CServerCFG* console = list.AddServer();
+    console->Name = L"Console";
+    console->TypServer = 4;
+    console->IPorDNS = {L"::1"};
+    console->PortData = 48000;
+    console->PortServ = 48000;
+    {
+        ConnectionParamsDialog p(console, true, nullptr);
+        TavrMessageBoxScript boxes({wxYES});
+        p.CallAfter([&] {
+            EXPECT_EQ(p.m_PortUDP->GetValue(), 48000);
+            EXPECT_EQ(p.m_PortTCP->GetValue(), 48000);
+            p.m_Team->SetValue("North");
+            Click(p.m_Save);
+        });
+        EXPECT_EQ(p.ShowModal(), wxID_OK);
+        EXPECT_EQ(boxes.Count(), 1u);
+    }
+    EXPECT_EQ(console->Team, L"North");
+    EXPECT_EQ(console->PortData, 48000);
+    EXPECT_EQ(console->PortServ, 48000);
+    EXPECT_EQ(console->TypServer, 4);
 }
 
 TEST_F(Windows, PicturesInBothLanguages)
@@ -258,7 +289,7 @@ TEST_F(Windows, PicturesInBothLanguages)
         tavrtest::WriteFile(std::string(std::getenv("QUILLON_SHOT_DIR")) + "/menu" + sfx + ".txt", texts + "\n");
         frame->Destroy();
 
-        auto* info = new InfoWindow(_S_(3198).c_str(), true, 0);
+        auto* info = new InfoWindow(_S_(IDS_SQL_NO_ANSWER).c_str(), true, 0);
         EXPECT_TRUE(Shot(info, "info" + sfx));
         auto* calm = new InfoWindow(_S_(3191).c_str(), false, 0);
         EXPECT_TRUE(Shot(calm, "info_plain" + sfx));

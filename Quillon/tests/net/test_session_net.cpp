@@ -3,6 +3,7 @@
 // server and by lost keep-alives, and remote SQL with its fragments and faults.
 #include "support/QuillonTestSupport.h"
 
+#include "QuillonStrings.h"
 #include "ui/ConnectRules.h"
 #include "ui/MainFrame.h"
 
@@ -302,11 +303,15 @@ TEST_F(RemoteSQLNet, AMissingFragmentWaitsThenFailsClearly)
     EXPECT_EQ(length, 0);
     const auto info = m_Core->InfoTexts();
     ASSERT_EQ(info.size(), 1u);
-    EXPECT_EQ(info[0], L"SendRemoteDisp::Disp::ExecGetSel elements ");
+    // The operator reads what happened; the log names the request.
+    EXPECT_EQ(info[0], _S_(IDS_SQL_NO_ANSWER));
+    EXPECT_EQ(S().LastSQLError(0), _S_(IDS_SQL_NO_ANSWER));
     EXPECT_NE(m_Core->LogText("good").find("SendRemoteDisp::Disp::ExecGetSel elements "), std::string::npos);
-    // The channel is idle again: the next request works.
+    // The channel is idle again: the next request works, and a failure's cause does not
+    // outlive it.
     m_Stand->Exec("sqlfault mode=none");
     EXPECT_TRUE(S().InitSel(0, 40, req.data()));
+    EXPECT_TRUE(S().LastSQLError(0).empty());
 }
 
 TEST_F(RemoteSQLNet, ARefusalIsAFailureWithTheServersText)
@@ -330,7 +335,8 @@ TEST_F(RemoteSQLNet, ExecuteAskDoesNotStretchTheWait)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
     EXPECT_GT(Count(CMesDisp::mesAcceptSQLAsk), 0);
     ASSERT_EQ(m_Core->InfoTexts().size(), 1u);
-    EXPECT_EQ(m_Core->InfoTexts()[0], L"CSendRemoteDisp::InitSel");
+    EXPECT_EQ(m_Core->InfoTexts()[0], _S_(IDS_SQL_NO_ANSWER));
+    EXPECT_NE(m_Core->LogText("good").find("CSendRemoteDisp::InitSel"), std::string::npos);
 }
 
 TEST_F(RemoteSQLNet, ABadChannelTouchesNothing)
@@ -349,7 +355,9 @@ TEST_F(SessionNet, ASilentSQLServerFailsTheConnect)
     m_Core->m_Cloud.m_Sender.SetSQLWait(500);
     m_Stand->Exec("sqlfault mode=silent kind=1");
     EXPECT_FALSE(Connect("Main"));
-    EXPECT_NE(m_Core->LogText("bad").find("Ошибка подключения к СУБД"), std::string::npos);
-    EXPECT_EQ(m_Core->InfoTexts().at(0), L"SendRemoteDisp::Disp::ExecOpenSQLConn elements ");
+    // The failed connect says why, in the operator's language.
+    const std::string bad = m_Core->LogText("bad");
+    EXPECT_NE(bad.find("Ошибка подключения к СУБД\n" + _S_(IDS_SQL_NO_ANSWER).ToStr()), std::string::npos) << bad;
+    EXPECT_EQ(m_Core->InfoTexts().at(0), _S_(IDS_SQL_NO_ANSWER));
     EXPECT_EQ(m_Core->m_Cloud.m_Team, nullptr);
 }

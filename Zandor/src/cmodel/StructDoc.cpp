@@ -4,6 +4,8 @@
 #include "cmodel/CloudStrPult.h"
 
 #include "base/ErrorXML.h"
+#include "base/FileSave.h"
+#include "file/AtomicFile.h"
 #include "model/ParkText.h"
 #include "text/StringTable.h"
 
@@ -176,38 +178,40 @@ bool MakePrivateDir(const std::string& dir)
 }
 
 bool WritePrivateFileWith(const std::string& path, const std::function<bool(int fd)>& write,
-                          const std::function<void()>& written)
+                          const std::function<void()>& written, int* error)
 {
     size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    if (error != nullptr)
+        *error = 0;
     if (slash != std::string::npos && !MakePrivateDir(dir))
+    {
+        if (error != nullptr)
+            *error = errno;
         return false;
-    std::string tmp = path + ".tmpXXXXXX";
-    std::vector<char> name(tmp.begin(), tmp.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());  // created 0600
-    if (fd < 0)
+    }
+    // The one file writer: the old file stays until the new one is complete.
+    CAtomicFile file(path, CAtomicFile::modePrivate);
+    if (!file.Open())
+    {
+        if (error != nullptr)
+            *error = file.Error();
         return false;
-    bool ok = ::fchmod(fd, 0600) == 0;
-    if (ok)
-        ok = write(fd);
+    }
+    errno = 0;
+    if (!write(file.Fd()))
+        file.Fail(errno > 0 ? errno : CAtomicFile::errContent);
     if (written)
         written();
-    if (ok && ::fsync(fd) != 0)
-        ok = false;
-    if (::close(fd) != 0)
-        ok = false;
-    // The old file stays until the new one is complete.
-    if (ok && ::rename(name.data(), path.c_str()) != 0)
-        ok = false;
-    if (!ok)
-        ::unlink(name.data());
+    const bool ok = file.Commit();
+    if (!ok && error != nullptr)
+        *error = file.Error();
     return ok;
 }
 
-bool WritePrivateFile(const std::string& path, const std::string& bytes)
+bool WritePrivateFile(const std::string& path, const std::string& bytes, int* error)
 {
-    return WritePrivateFileWith(path, [&bytes](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); });
+    return WritePrivateFileWith(path, [&bytes](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); }, {}, error);
 }
 
 // ---- loading ---------------------------------------------------------------------------
@@ -867,12 +871,16 @@ bool CTeam::XMLSaveFile(const std::string& path)
         return WriteAll(fd, s_Declaration, std::strlen(s_Declaration)) &&
                SaveElement(XMLNodeG(), &AppendToFile, &fd) && WriteAll(fd, "\n", 1);
     };
-    if (!WritePrivateFileWith(path, write, [&lock] {
-            if (lock.owns_lock())
-                lock.unlock();
-        }))
+    int error = 0;
+    if (!WritePrivateFileWith(
+            path, write,
+            [&lock] {
+                if (lock.owns_lock())
+                    lock.unlock();
+            },
+            &error))
     {
-        PutLog((DBString(L"Error save to ") + DBString(path)).c_str(), false);
+        PutLog(ErrorSaveToText(path, error).c_str(), false);
         return false;
     }
     return true;
@@ -956,9 +964,10 @@ long CCloud::XMLSaveFileNoUsers(const std::string& path)
         xmlFree(mem);
         xmlFreeDoc(d);
     }
-    if (!WritePrivateFile(path, bytes))
+    int error = 0;
+    if (!WritePrivateFile(path, bytes, &error))
     {
-        PutLog((DBString(L"Error save to ") + DBString(path)).c_str(), false);
+        PutLog(ErrorSaveToText(path, error).c_str(), false);
         return 0;
     }
     return static_cast<long>(bytes.size());

@@ -7,6 +7,7 @@
 #include "voice/PlayWav.h"
 
 #include "base/ErrorXML.h"
+#include "base/FileSave.h"
 #include "text/StringTable.h"
 #include "ui/FileFilter.h"
 #include "ui/MessageBox.h"
@@ -411,6 +412,8 @@ void CAudioPlayer::OnSaveTimer(wxTimerEvent&)
     Gauge->SetValue(0);
     SaveTimer.Stop();
     SetPlay();
+    if (w.Error() != 0)
+        m_Host.PutErr(SaveFailureText(w.Path(), w.Error()), 0, true);
 }
 
 void CAudioPlayer::OnClose(wxCloseEvent& event)

@@ -1,13 +1,12 @@
 #include "base/NodeXML.h"
 
 #include "base/ErrorXML.h"
+#include "base/FileSave.h"
 #include "base/Utils.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
-#include <libxml/xmlsave.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include <cerrno>
 
 #include <charconv>
 #include <cstdint>
@@ -318,20 +317,10 @@ void CNodeXML::XMLUpdateIPv6(xmlNode* node, const in6_addr& value, const char* e
 
 }  // namespace TAVRCloud
 
-bool XMLSaveOwnerOnly(xmlDoc* doc, const char* path)
+bool XMLSaveOwnerOnly(xmlDoc* doc, const char* path, int* error)
 {
-    if (doc == nullptr || path == nullptr)
-        return false;
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    // An existing file keeps its mode on O_TRUNC: it is narrowed too.
-    ::fchmod(fd, 0600);
-    bool ok = false;
-    if (xmlSaveCtxt* ctx = xmlSaveToFd(fd, "utf-8", XML_SAVE_FORMAT))
-    {
-        long n = xmlSaveDoc(ctx, doc);
-        ok = xmlSaveClose(ctx) >= 0 && n >= 0;
-    }
-    return ::close(fd) == 0 && ok;
+    const int e = path == nullptr ? ENOENT : XMLSaveDocFile(doc, path, CAtomicFile::modePrivate);
+    if (error != nullptr)
+        *error = e;
+    return e == 0;
 }

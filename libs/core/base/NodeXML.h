@@ -58,6 +58,7 @@ public:
 
 }  // namespace TAVRCloud
 
-// Writes the document to the file as indented UTF-8, the file created (or cut) with mode 0600:
-// the system's documents carry passwords and keys. False when it cannot be written whole.
-bool XMLSaveOwnerOnly(xmlDoc* doc, const char* path);
+// Writes the document to the file as indented UTF-8, whole or not at all, with mode 0600:
+// the system's documents carry passwords and keys. False when it cannot be written whole;
+// `error` receives the reason (0, or an error number of CAtomicFile).
+bool XMLSaveOwnerOnly(xmlDoc* doc, const char* path, int* error = nullptr);

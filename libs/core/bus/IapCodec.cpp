@@ -172,21 +172,14 @@ typAck CheckAck(int sent, int answered, bool last)
     return answered > sent + 1 ? ackBroken : ackWait;
 }
 
-typAck CheckAckV7(int sent, int answered, int perRequest, int count, bool last)
+typAck CheckAckV7(int sent, int answered, int count)
 {
-    if (last) {
-        // Only the fragment after the last one says the whole page is in: a unit that names
-        // the last fragment itself still waits for it.
-        if (answered == sent + count)
-            return ackDone;
-        return answered <= sent ? ackWait : ackBroken;
-    }
-    if (answered == sent + perRequest)
+    if (answered == sent + count)
         return ackDone;
-    return answered > sent ? ackBroken : ackWait;
+    if (answered <= sent)
+        return ackWait;
+    return answered < sent + count ? ackPartial : ackBroken;
 }
-
-int ExpectedAck(int sent, int perRequest) { return sent + perRequest; }
 
 Descr DecodeDescr(const unsigned char* d)
 {

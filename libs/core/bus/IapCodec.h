@@ -87,18 +87,17 @@ int ErrorTextId(int code);
 // What an acknowledgement of a write request means.
 enum typAck
 {
-    ackDone,    // the request is acknowledged: go on
-    ackWait,    // a late or repeated acknowledgement: keep waiting, no try counted
-    ackBroken,  // the device expects another fragment than the one that follows
+    ackDone,     // the request is acknowledged: go on
+    ackWait,     // a late or repeated acknowledgement: keep waiting, no try counted
+    ackBroken,   // the device expects another fragment than the one that follows
+    ackPartial,  // V7: the device took the request's first fragments and waits for the rest
 };
 // V5: one fragment per request; the last one is acknowledged with its own number.
 typAck CheckAck(int sent, int answered, bool last);
-// V7: a request of `count` fragments from `sent`; `perRequest` fragments per request; the
-// device answers the next fragment it expects, after the last request too, and only that
-// answer to the last request means the page is complete.
-typAck CheckAckV7(int sent, int answered, int perRequest, int count, bool last);
-// The fragment number a broken acknowledgement was expected to carry.
-int ExpectedAck(int sent, int perRequest);
+// V7: a request of `count` fragments from `sent`. The device answers the next fragment it
+// expects, after the last request too: only sent + count means the whole request is in, a
+// number within the request names the first fragment it did not take.
+typAck CheckAckV7(int sent, int answered, int count);
 
 // A page descriptor answer (16 bytes or more).
 struct Descr

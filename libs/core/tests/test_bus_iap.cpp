@@ -105,21 +105,21 @@ TEST(IapCodec, AcknowledgementRulesV7)
 {
     struct Row
     {
-        int sent, answered, per, count;
-        bool last;
+        int sent, answered, count;
         typAck want;
     };
     const Row rows[] = {
-        {0, 31, 31, 31, false, ackDone},  {0, 0, 31, 31, false, ackWait},   {31, 0, 31, 31, false, ackWait},
-        {0, 30, 31, 31, false, ackBroken}, {0, 40, 31, 31, false, ackBroken},
-        // The last request is checked too: only the fragment after it completes the page; the
-        // last fragment's own number means the unit still waits for it.
-        {31, 33, 31, 2, true, ackDone},   {31, 32, 31, 2, true, ackBroken}, {31, 40, 31, 2, true, ackBroken},
-        {31, 31, 31, 2, true, ackWait},   {0, 1, 31, 1, true, ackDone},     {0, 0, 31, 1, true, ackWait},
+        {0, 31, 31, ackDone},    {0, 0, 31, ackWait},     {31, 0, 31, ackWait},  {0, 40, 31, ackBroken},
+        // A number within the request names the first fragment the device did not take: the
+        // request's rest goes again (a last fragment lost on the way, say).
+        {0, 30, 31, ackPartial}, {0, 1, 31, ackPartial},
+        // The last request is checked like the others: only the fragment after it completes
+        // the page; the last fragment's own number means the unit still waits for it.
+        {31, 33, 2, ackDone},    {31, 32, 2, ackPartial}, {31, 40, 2, ackBroken}, {31, 31, 2, ackWait},
+        {0, 1, 1, ackDone},      {0, 0, 1, ackWait},
     };
     for (const Row& r : rows)
-        EXPECT_EQ(CheckAckV7(r.sent, r.answered, r.per, r.count, r.last), r.want)
-            << r.sent << " " << r.answered << " " << r.last;
+        EXPECT_EQ(CheckAckV7(r.sent, r.answered, r.count), r.want) << r.sent << " " << r.answered << " " << r.count;
 }
 
 TEST(IapCodec, V7RequestsAndAnswers)

@@ -135,4 +135,6 @@ void TAVRUiLibENU_rc()
     Insert(25124, "No");
     Insert(25125, "Cancel");
     Insert(25126, "OK");
+    Insert(25127, "Links");
+    Insert(25128, "Settings and status");
 }

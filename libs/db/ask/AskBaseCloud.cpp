@@ -342,6 +342,21 @@ void CPril6Err::filtr()
     AddFiltrErr();
 }
 
+CPril6Faults::CPril6Faults(ReportHost& host) : CEventMsg(host)
+{
+    SetConnect(host.ReportConnect(1));
+    m_Sel = {&m_DataEvent};
+}
+
+void CPril6Faults::filtr()
+{
+    // The condition of CPril6Err, for the lifts of the select.
+    LiftBetween();
+    const DBString f = m_Flags.Name();
+    *this << L" and ((" << f << L"&(1))=0)  and ((" << f << L"&(2))<>0) and ((" << f << L"&(4))<>0)";
+    AddFiltrErr();
+}
+
 // ---------------------------------------------------------------------------------------
 // down time
 

@@ -204,6 +204,16 @@ public:
     SDBCount m_Count;
 };
 
+// The fault events that CPril6Err counts, of many lifts at once and as rows (their lift
+// and time, ordered by lift, time and code), on connection 1: appendix 6 counts the faults
+// of each visit from them as they stream instead of asking once per visit.
+class CPril6Faults : public CEventMsg
+{
+public:
+    explicit CPril6Faults(ReportHost& host);
+    void filtr() override;
+};
+
 // ---------------------------------------------------------------------------------------
 // down time
 

@@ -22,24 +22,35 @@ bool ReDirectDB::RmtFailed() const
 DBString ReDirectDB::FailCause() const
 {
     if (m_Host.IsTransit())
-        return m_Host.RemoteError(Channel());
+        return m_Cause;
     SDBConnect* c = m_pQuery->GetConnect();
     return c ? c->LastError() : DBString();
+}
+
+void ReDirectDB::Failed()
+{
+    // Taken now: the channel's next request (the cancel that follows a failure, say) is
+    // another request with an outcome of its own.
+    m_Cause = m_Host.RemoteError(Channel());
+    m_bFailed = true;
 }
 
 bool ReDirectDB::InitSelRmt()
 {
     m_bFailed = false;
+    m_Cause.clear();
     if (!m_Host.IsTransit())
         return m_pQuery->SDBOper::InitSel();
     unsigned char buf[s_BufSize];
     const int n = m_pQuery->CreateRemoteSel(buf, s_BufSize);
     if (n <= 0) {
+        m_Cause = s_TooLong;
+        SDBApp::LogErr(m_Cause + L": " + m_pQuery->GetSQL(), 0, true);
         m_bFailed = true;
         return false;
     }
     if (!m_Host.RemoteInitSel(Channel(), n, buf)) {
-        m_bFailed = true;
+        Failed();
         return false;
     }
     return true;
@@ -52,13 +63,14 @@ bool ReDirectDB::GetSelRmt()
     unsigned char buf[s_BufSize];
     int len = 0;
     if (!m_Host.RemoteGetSel(Channel(), len, buf, s_BufSize)) {
-        m_bFailed = true;
+        Failed();
         return false;
     }
     if (len <= 0)
         return false;
     if (!m_pQuery->AcceptRemoteSel(buf, len)) {
-        SDBApp::LogErr(L"SDBOper::AcceptRemoteSel - bad arguments: " + m_pQuery->GetSQL(), 0, true);
+        m_Cause = s_BadRow;
+        SDBApp::LogErr(m_Cause + L": " + m_pQuery->GetSQL(), 0, true);
         m_bFailed = true;
         return false;
     }

@@ -41,6 +41,9 @@ class ReDirectDB
 {
 public:
     static constexpr int s_BufSize = 4096;
+    // The causes of the failures found here rather than by the database or the server.
+    static constexpr const wchar_t* s_TooLong = L"SDBOper::CreateRemoteSel - the select does not fit its request";
+    static constexpr const wchar_t* s_BadRow = L"SDBOper::AcceptRemoteSel - bad arguments";
 
     ReDirectDB(SDBOper* query, ReportHost& host);
 
@@ -61,8 +64,11 @@ protected:
 
 private:
     int Channel() const;
+    // A request of the server link failed: its cause is kept.
+    void Failed();
     ReportHost& m_Host;
     bool m_bFailed = false;
+    DBString m_Cause;  // transit: why the last select failed
 };
 
 // A local time as the server keeps it (minus CMesDisp::s_Bias minutes).

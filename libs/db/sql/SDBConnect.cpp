@@ -250,9 +250,12 @@ bool SDBConnect::Open()
 {
     if (m_Open)
         Close(true);
+    // The cause of an earlier failure is not this attempt's.
+    m_LastError.clear();
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_hEnv)) ||
         !SQL_SUCCEEDED(SQLSetEnvAttr(m_hEnv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0)) ||
         !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, m_hEnv, &m_hDbc))) {
+        m_LastError = L"Error SDBConnect::Open - the ODBC driver manager could not allocate its handles";
         FreeHandles();
         return m_Open;
     }
@@ -313,8 +316,26 @@ bool SDBConnect::Open()
     return m_Open;
 }
 
+void SDBConnect::StartFetch(SDBFetch& fetch, size_t blocks, size_t blockBytes, size_t first)
+{
+    StopFetch();
+    if (!m_hStmt)
+        return;
+    fetch.Start(m_hStmt, blocks, blockBytes, &m_Fetched, first);
+    m_ActiveFetch = &fetch;
+}
+
+void SDBConnect::StopFetch()
+{
+    if (m_ActiveFetch == nullptr)
+        return;
+    m_ActiveFetch->Stop();
+    m_ActiveFetch = nullptr;
+}
+
 void SDBConnect::Close(bool forReconnect)
 {
+    StopFetch();
     if (m_Open) {
         if (forReconnect) {
             if (m_hStmt)
@@ -442,6 +463,7 @@ DBString SDBConnect::IDConnect() const
 
 bool SDBConnect::Cancel()
 {
+    StopFetch();
     return m_hStmt && SQL_SUCCEEDED(SQLCloseCursor(m_hStmt));
 }
 
@@ -504,7 +526,15 @@ bool SDBConnect::ExecuteProc(void* arg)
         c->Lock(L"SDBConnect::ExecuteProc", 10, &locked);
         if (!locked)
             continue;
+        if (!(c->m_Open && c->m_hStmt) && c->m_Running) {
+            // A connection lost earlier is reopened, and the statement then runs on it
+            // rather than being dropped with the old session.
+            SDBApp::Log(c->IDConnect());
+            PutLogSQL(st.ForLog());
+            c->ReConnect();
+        }
         if (c->m_Open && c->m_hStmt) {
+            c->StopFetch();
             SQLCloseCursor(c->m_hStmt);
             bool refused = false;
             SQLRETURN r = c->ExecText(st, refused);
@@ -525,10 +555,6 @@ bool SDBConnect::ExecuteProc(void* arg)
                     }
                 }
             }
-        } else if (c->m_Running) {
-            SDBApp::Log(c->IDConnect());
-            PutLogSQL(st.ForLog());
-            c->ReConnect();
         }
         c->Unlock();
     }
@@ -538,6 +564,7 @@ bool SDBConnect::ExecuteProc(void* arg)
 SQLRETURN SDBConnect::ExecText(const SDBText& text, bool& refused)
 {
     refused = false;
+    StopFetch();
     if (!m_hStmt)
         return SQL_ERROR;
     ++m_Generation;

@@ -7,6 +7,7 @@
 // Every query object built on a connection runs on its one statement handle, so a
 // connection carries one open select at a time.
 
+#include "sql/SDBFetch.h"
 #include "sql/SDBText.h"
 
 #include "base/BaseThread.h"
@@ -119,6 +120,11 @@ public:
     uint64_t Generation() const { return m_Generation; }
     // Where the driver writes the rows of a block fetch (lives as long as the connection).
     SQLULEN* FetchedRows() { return &m_Fetched; }
+    // The select being read ahead on the statement handle: started for the caller's rows,
+    // and ended before anything else uses the handle (a statement, a cursor's close, the
+    // connection's close).
+    void StartFetch(SDBFetch& fetch, size_t blocks, size_t blockBytes, size_t first);
+    void StopFetch();
 
     // The pieces of opening that need no driver (tested on their own).
     // Host and port of a server text: "host:port", "[v6]:port", or the whole text with 5432.
@@ -166,4 +172,5 @@ private:
     std::vector<Param> m_Params;
     uint64_t m_Generation = 0;
     SQLULEN m_Fetched = 0;
+    SDBFetch* m_ActiveFetch = nullptr;
 };

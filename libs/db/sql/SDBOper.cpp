@@ -14,6 +14,8 @@ namespace {
 // A block of fetched rows stays below this many bytes (and 512 rows).
 constexpr size_t kBlockBytes = 1 << 20;
 constexpr size_t kBlockRows = 512;
+// Blocks of a select: the one being read and those read ahead.
+constexpr size_t kBlocks = 4;
 
 size_t Align8(size_t n)
 {
@@ -26,6 +28,9 @@ SDBOper::SDBOper(const wchar_t* name, SDBConnect* connect) : m_OperName(name ? n
 
 SDBOper::~SDBOper()
 {
+    // The reader writes into this object's blocks: it ends before they go.
+    if (m_Fetch.Running() && m_pConnect)
+        m_pConnect->StopFetch();
     EndRemoteTransaction();
 }
 
@@ -346,12 +351,18 @@ bool SDBOper::execute()
     if (!IsValidConnect()) {
         SDBApp::Log(IDConnect());
         SDBConnect::PutLogSQL(m_SQL.ForLog());
+        // A connection lost earlier (its reopen failed then) is reopened now, and once it is
+        // open the statement runs on it: the first request after the database is back gets
+        // its rows, and a failure carries the reopen's own cause, not the old one.
         if (m_pConnect)
             m_pConnect->ReConnect();
-        m_bFailed = true;
-        return false;
+        if (!IsValidConnect()) {
+            m_bFailed = true;
+            return false;
+        }
     }
     SDBConnect& c = *m_pConnect;
+    c.StopFetch();
     SQLHSTMT st = c.Stmt();
     SQLCancel(st);
     SQLFreeStmt(st, SQL_CLOSE);
@@ -394,13 +405,18 @@ bool SDBOper::BindColumns(const std::vector<SDBField*>& fields)
         off = Align8(off);
     }
     m_RowSize = std::max<size_t>(Align8(off), 8);
-    const size_t rows = std::clamp<size_t>(kBlockBytes / m_RowSize, 1, kBlockRows);
-    if (m_Block.size() < rows * m_RowSize)
-        m_Block.resize(rows * m_RowSize);
+    m_BlockRows = std::clamp<size_t>(kBlockBytes / m_RowSize, 1, kBlockRows);
+    m_BlockBytes = m_BlockRows * m_RowSize;
+    if (m_Block.size() < kBlocks * m_BlockBytes)
+        m_Block.resize(kBlocks * m_BlockBytes);
     *c.FetchedRows() = 0;
     m_BlockPos = 0;
+    m_BlockFilled = 0;
+    m_BlockAt = 0;
+    m_ReadAhead = false;
+    SQLSetStmtAttr(st, SQL_ATTR_ROW_BIND_OFFSET_PTR, nullptr, 0);
     SQLSetStmtAttr(st, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(m_RowSize), 0);
-    SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0);
+    SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(m_BlockRows), 0);
     SQLSetStmtAttr(st, SQL_ATTR_ROWS_FETCHED_PTR, c.FetchedRows(), 0);
     SQLSetStmtAttr(st, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
     for (size_t k = 0; k < fields.size(); ++k) {
@@ -432,24 +448,42 @@ bool SDBOper::FetchRow()
         return false;
     }
     SDBConnect& c = *m_pConnect;
-    if (m_BlockPos >= *c.FetchedRows()) {
-        SQLRETURN r = SQLFetch(c.Stmt());
+    if (m_BlockPos >= m_BlockFilled) {
+        SQLRETURN r;
+        if (m_Fetch.Running()) {
+            const SDBFetch::Block b = m_Fetch.Next();
+            r = b.Result;
+            m_BlockFilled = b.Rows;
+            m_BlockAt = b.Index;
+        } else {
+            r = SQLFetch(c.Stmt());
+            m_BlockFilled = SQL_SUCCEEDED(r) ? *c.FetchedRows() : 0;
+            m_BlockAt = 0;
+        }
         if (r == SQL_NO_DATA) {
             Cancel();
             return false;
         }
         if (!SQL_SUCCEEDED(r)) {
+            // The failed fetch's diagnostics are still on the statement: nothing has been
+            // called on it since.
+            c.StopFetch();
             GetDiagRecs(c.Stmt(), SQL_HANDLE_STMT);
             m_bFailed = true;
             return false;
         }
         m_BlockPos = 0;
-        if (*c.FetchedRows() == 0) {
+        if (m_BlockFilled == 0) {
             Cancel();
             return false;
         }
+        // A full first block: the select has more rows, which are read ahead from now on.
+        if (!m_ReadAhead && m_BlockFilled == m_BlockRows) {
+            m_ReadAhead = true;
+            c.StartFetch(m_Fetch, kBlocks, m_BlockBytes, 1);
+        }
     }
-    const unsigned char* row = m_Block.data() + m_BlockPos * m_RowSize;
+    const unsigned char* row = m_Block.data() + m_BlockAt * m_BlockBytes + m_BlockPos * m_RowSize;
     ++m_BlockPos;
     for (size_t k = 0; k < m_Bound.size(); ++k) {
         SDBField* f = m_Bound[k];
@@ -511,6 +545,7 @@ bool SDBOper::Cancel()
     // select has already been replaced must not end the newer one.
     if (m_pConnect->Generation() != m_Generation)
         return false;
+    m_pConnect->StopFetch();
     const bool closed = SQL_SUCCEEDED(SQLCloseCursor(m_pConnect->Stmt()));
     EndRemoteTransaction();
     return closed;

@@ -9,6 +9,7 @@
 // selects carry, parameters in the statement the connection runs.
 
 #include "sql/SDBConnect.h"
+#include "sql/SDBFetch.h"
 #include "sql/SDBField.h"
 #include "sql/SDBText.h"
 
@@ -239,8 +240,14 @@ private:
     std::vector<SDBField*> m_Bound;
     std::vector<size_t> m_Offset;  // per bound column: value offset within a row
     size_t m_RowSize = 0;
-    std::vector<unsigned char> m_Block;
-    size_t m_BlockPos = 0;
+    std::vector<unsigned char> m_Block;  // kBlocks blocks of m_BlockBytes
+    size_t m_BlockRows = 0;              // rows a block holds
+    size_t m_BlockBytes = 0;
+    size_t m_BlockAt = 0;                // the block being read
+    SQLULEN m_BlockFilled = 0;           // its rows
+    size_t m_BlockPos = 0;               // the next of them
+    bool m_ReadAhead = false;            // the select's rows are read ahead
+    SDBFetch m_Fetch;
     uint64_t m_Generation = 0;  // the connection's statement count when the select started
     bool m_bFailed = false;
     bool m_bRemoteTxn = false;  // the server half holds a read-only transaction

@@ -198,8 +198,14 @@ bool SDBOper::InitRemoteSel(const unsigned char* request, int length)
     StartText();
     m_SQL.SetLiteral(text);
     printSQL();
+    // A session lost by an earlier request is reopened now; the select then runs on it in
+    // its read-only transaction like any other.
+    if (!IsValidConnect() && m_pConnect)
+        m_pConnect->ReConnect();
     if (!IsValidConnect()) {
-        execute();
+        SDBApp::Log(IDConnect());
+        SDBConnect::PutLogSQL(m_SQL.ForLog());
+        m_bFailed = true;
         return false;
     }
     SDBConnect& c = *m_pConnect;
@@ -213,6 +219,7 @@ bool SDBOper::InitRemoteSel(const unsigned char* request, int length)
         SDBText ro;
         ro.SetLiteral(L"set transaction read only");
         bool refused = false;
+        c.StopFetch();
         SQLFreeStmt(c.Stmt(), SQL_CLOSE);
         if (!SQL_SUCCEEDED(c.ExecText(ro, refused))) {
             GetDiagRecs(c.Stmt(), SQL_HANDLE_STMT);
@@ -234,6 +241,7 @@ bool SDBOper::InitRemoteSel(const unsigned char* request, int length)
     if (rest <= 3)
         return true;
     SQLHSTMT st = c.Stmt();
+    SQLSetStmtAttr(st, SQL_ATTR_ROW_BIND_OFFSET_PTR, nullptr, 0);
     SQLSetStmtAttr(st, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
     SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
     SQLSetStmtAttr(st, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);

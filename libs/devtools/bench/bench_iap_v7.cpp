@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -84,7 +85,13 @@ public:
     void SendSlotConfig() override {}
     bool WaitRestart(CPage&) override { return true; }
     int FragCap() override { return 31; }
-    bool NeedProc() override { return false; }
+    bool DeviceIdent(CDeviceIdent& d) override
+    {
+        std::lock_guard lk(m_IdentMutex);
+        if (m_Told)
+            d = m_Ident;
+        return m_Told;
+    }
     void SendWho() override {}
     DBString Text(int id) override { return DBString(std::to_string(id)); }
     DBString JobHead(int, int, const std::string&) override { return DBString(); }
@@ -93,7 +100,12 @@ public:
     void LogMes(const DBString& t, const unsigned char*, int) override { m_Failed = t.ToStr(); }
     void ShowErr(const DBString&) override {}
     bool OnParam(CPage&) override { return true; }
-    bool OnProc(CPage&, const unsigned char*, int, const unsigned char*, int) override { return true; }
+    bool OnProc(CPage&, const unsigned char* d, int n, const unsigned char*, int) override
+    {
+        std::lock_guard lk(m_IdentMutex);
+        m_Told = DecodeProcAnswer(d, n, m_Ident);
+        return true;
+    }
     void JobEnded(CPage&, int, bool, bool failed) override
     {
         m_JobFailed = failed;
@@ -107,6 +119,9 @@ public:
     std::atomic<bool> m_Done{false};
     bool m_JobFailed = false;
     std::string m_Failed;
+    std::mutex m_IdentMutex;
+    CDeviceIdent m_Ident;
+    bool m_Told = false;
 };
 
 bool Run(CPage& page, Host& host, CPage::typAsk job)

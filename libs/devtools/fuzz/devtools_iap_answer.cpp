@@ -30,7 +30,7 @@ public:
     void SendSlotConfig() override {}
     bool WaitRestart(CPage&) override { return true; }
     int FragCap() override { return 31; }
-    bool NeedProc() override { return false; }
+    bool DeviceIdent(CDeviceIdent&) override { return false; }
     void SendWho() override {}
     DBString Text(int id) override { return DBString(std::to_string(id)); }
     DBString JobHead(int, int, const std::string&) override { return DBString(); }

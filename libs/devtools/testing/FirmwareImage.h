@@ -19,8 +19,9 @@ struct ImageSpec
     int version[4] = {0, 1, 2, 3};   // the programmers compare the last three
     std::string name = "LB7FW";
     std::int64_t built = 0;          // seconds since 1970 (0: 1 June 2024)
+    // The device it is built for: by default the stand-in lift unit (peers/liftunit).
     int local = 0, numProc = 1, typProc = 2;
-    int cls = 0, platform = 0, typ = 0;  // device type, sub-type and model (bytes 12, 13, 14-15)
+    int cls = 14, platform = 0, typ = 0x1001;  // device type, sub-type and model (bytes 12, 13, 14-15)
     bool descriptor = true;
     bool badCrc = false;
 };

@@ -3,6 +3,8 @@
 #include "IapPage.h"
 
 #include "support/TestHome.h"
+#include "testing/FirmwareImage.h"
+#include "v7/PackV7.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +20,7 @@ namespace {
 class Host : public CPageHost
 {
 public:
-    bool IsV7() const override { return false; }
+    bool IsV7() const override { return m_V7; }
     bool UnitMode() const override { return false; }
     bool TargetIap() override { return true; }
     bool Connected() override { return true; }
@@ -35,16 +37,31 @@ public:
     void SendSlotConfig() override {}
     bool WaitRestart(CPage&) override { return true; }
     int FragCap() override { return 31; }
-    bool NeedProc() override { return false; }
+    bool DeviceIdent(CDeviceIdent& d) override
+    {
+        std::lock_guard lk(m_Mutex);
+        if (m_Told)
+            d = m_Device;
+        return m_Told;
+    }
     void SendWho() override {}
     DBString Text(int id) override { return id == 4108 ? DBString("broken %d %d") : DBString(std::to_string(id)); }
     DBString JobHead(int, int, const std::string&) override { return DBString(); }
-    void Log(const DBString&, bool) override {}
     void LogErr(const DBString& t, int, bool) override { m_Error = t.ToStr(); }
+    void Log(const DBString& t, bool) override
+    {
+        if (m_V7)
+            m_Error = t.ToStr();
+    }
     void LogMes(const DBString&, const unsigned char*, int) override {}
     void ShowErr(const DBString&) override {}
     bool OnParam(CPage&) override { return true; }
-    bool OnProc(CPage&, const unsigned char*, int, const unsigned char*, int) override { return true; }
+    bool OnProc(CPage&, const unsigned char* d, int n, const unsigned char*, int) override
+    {
+        std::lock_guard lk(m_Mutex);
+        m_Told = DecodeProcAnswer(d, n, m_Device);
+        return true;
+    }
     void JobEnded(CPage&, int, bool, bool failed) override
     {
         m_Failed = failed;
@@ -63,6 +80,10 @@ public:
     std::vector<std::vector<unsigned char>> m_Sent;
     std::atomic<bool> m_Done{false}, m_Failed{false};
     std::string m_Error;
+    bool m_V7 = false;
+    // What the device has told of itself.
+    CDeviceIdent m_Device;
+    bool m_Told = false;
 };
 
 struct Fixture
@@ -74,8 +95,9 @@ struct Fixture
     CPage page{pool, host, shared};
     // The loader's row, idle: it shows whatever general parameters the device reports.
     CPage page0{pool, host, shared};
-    Fixture()
+    explicit Fixture(bool v7 = false)
     {
+        host.m_V7 = v7;
         page.Init(2);
         page0.Init(0);
     }
@@ -83,6 +105,14 @@ struct Fixture
     // The device's answer to the page (what the window hands it).
     void Answer(int sub, int frag, bool err = false, int code = 0)
     {
+        if (host.m_V7) {
+            unsigned char b[64];
+            const int n = iap::AnswerV7Bytes(b, sizeof b, sub, err, 2, frag, code, nullptr, 0);
+            CPackV7 p;
+            p.SetAsk(CPackV7::typAskCmd, 3, CPackV7::dirFromLU, b, n);
+            page.MngAskServ(p);
+            return;
+        }
         unsigned char c[64];
         const int n = iap::Answer(c, sizeof c, sub, err, 2, frag, code, nullptr, 0);
         page.MngAskChars(c, n, true, c, n);
@@ -110,11 +140,28 @@ struct Fixture
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return host.m_Done;
     }
+    // Bytes that are no image.
     std::string File(int bytes)
     {
         const std::string path = home.Path() + "/fw.b00";
         std::ofstream(path, std::ios::binary) << std::string(static_cast<size_t>(bytes), 'x');
         return path;
+    }
+    std::string Image(const tooltest::ImageSpec& s) { return tooltest::WriteImage(home.Path() + "/fw.b05", s); }
+    std::string Image(int bytes)
+    {
+        tooltest::ImageSpec s;
+        s.size = bytes;
+        return Image(s);
+    }
+    // The write requests sent so far: their first fragments.
+    std::vector<int> Writes()
+    {
+        std::vector<int> out;
+        for (const auto& r : host.Sent())
+            if (host.m_V7 ? (r[0] & 0x7F) == iap::iapWrite : iap::GetHeader(r.data()).sub == iap::iapWrite)
+                out.push_back(host.m_V7 ? r[2] | (r[3] << 8) : iap::GetHeader(r.data()).frag);
+        return out;
     }
 };
 
@@ -149,7 +196,7 @@ TEST(IapPage, DescriptorsBecomeRows)
 TEST(IapPage, LateAcknowledgementsWaitAndOneTooFarBreaksTheWrite)
 {
     Fixture f;
-    f.page.m_FileName = f.File(96);
+    f.page.m_FileName = f.Image(96);
     f.page.Ask(CPage::askLoad);
     ASSERT_TRUE(f.WaitSent(1));
     f.Answer(iap::iapWrite, 0);  // the fragment just sent, again: keep waiting
@@ -232,6 +279,91 @@ TEST(IapPage, RepeatedAnswersDuringARefreshLeaveTheRowsAsTheDeviceReported)
     EXPECT_EQ(f.page.m_TextSost.ToStr(), "512");
     EXPECT_EQ(f.page.m_NameIFD.ToStr(), "FW");
     EXPECT_EQ(f.page.m_Hard, 5);
+}
+
+// An intercom call while a fragment is on its way: the window marks the line busy and wakes
+// every page. What the device answered meanwhile is taken once the call ends; only a
+// fragment without an answer goes again.
+TEST(IapPage, AnIntercomCallDuringAWriteSendsAgainOnlyWhatTheDeviceHasNotAnswered)
+{
+    for (bool answeredDuringCall : {true, false}) {
+        Fixture f;
+        f.page.m_FileName = f.Image(96);
+        f.page.Ask(CPage::askLoad);
+        ASSERT_TRUE(f.WaitSent(1));
+        f.shared.SetIntercom(true);
+        f.page.SetEventAsk();
+        if (answeredDuringCall)
+            f.Answer(iap::iapWrite, 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(f.host.Sent().size(), 1u) << "nothing goes out while the call lasts";
+        f.shared.SetIntercom(false);
+        ASSERT_TRUE(f.WaitSent(2));
+        const std::vector<int> want = answeredDuringCall ? std::vector<int>{0, 1} : std::vector<int>{0, 0};
+        EXPECT_EQ(f.Writes(), want) << answeredDuringCall;
+        f.page.Break(false);
+    }
+}
+
+// A V7 device that names a fragment inside the request it was sent took the fragments
+// before it: only the rest goes again, and the page is complete when it names the one
+// after the last.
+TEST(IapPage, AV7WriteWhoseLastFragmentWasLostSendsThatFragmentAlone)
+{
+    Fixture f(true);
+    f.shared.s_MaxTotFrag = 31;
+    f.host.m_Told = true;
+    ASSERT_TRUE(DecodeProcAnswer(std::vector<unsigned char>{14, 0x10, 0x01, 0, 1, 1, 2, 1, 2, 3}.data(), 10,
+                                 f.host.m_Device));
+    f.page.m_FileName = f.Image(35 * 32);  // two requests: 31 fragments, then 4
+    f.page.Ask(CPage::askLoad);
+    ASSERT_TRUE(f.WaitSent(1));
+    f.Answer(iap::iapWrite, 31);
+    ASSERT_TRUE(f.WaitSent(2));
+    f.Answer(iap::iapWrite, 34);  // fragment 34, the last, did not arrive
+    ASSERT_TRUE(f.WaitSent(3));
+    const auto sent = f.host.Sent();
+    EXPECT_EQ(f.Writes(), (std::vector<int>{0, 31, 34}));
+    EXPECT_EQ(sent[2][0], 0x04) << "still the file's last request";
+    EXPECT_EQ(sent[2].size(), 4u + 32u) << "one fragment";
+    EXPECT_TRUE(std::equal(sent[2].begin() + 4, sent[2].end(), sent[1].begin() + 4 + 3 * 32));
+    f.Answer(iap::iapWrite, 35);
+    ASSERT_TRUE(f.WaitSent(4));
+    EXPECT_EQ(f.host.Sent()[3][0], iap::iapState) << "the page is read back";
+    f.page.Break(false);
+}
+
+// Before the first fragment the file must name the device: an image without a descriptor
+// (cut short, say) or built for another device is refused with its reason.
+TEST(IapPage, AnImageThatDoesNotNameTheDeviceIsRefusedBeforeAnyFragment)
+{
+    struct Case
+    {
+        tooltest::ImageSpec spec;
+        const char* error;
+    } cases[5];
+    cases[0].spec.descriptor = false;
+    cases[0].error = "4192";
+    cases[1].spec.badCrc = true;
+    cases[1].error = "4191";
+    cases[2].spec.typ = 0x1002;
+    cases[2].error = "4210";
+    cases[3].spec.local = 3;
+    cases[3].error = "4194";
+    cases[4].spec.typProc = 5;
+    cases[4].error = "4195";
+    for (const Case& c : cases) {
+        Fixture f;
+        f.host.m_Told = true;
+        ASSERT_TRUE(DecodeProcAnswer(std::vector<unsigned char>{14, 0x10, 0x01, 0, 1, 1, 2, 1, 2, 3}.data(), 10,
+                                     f.host.m_Device));
+        f.page.m_FileName = f.Image(c.spec);
+        f.page.Ask(CPage::askLoad);
+        ASSERT_TRUE(f.WaitDone());
+        EXPECT_TRUE(f.host.m_Failed);
+        EXPECT_EQ(f.host.m_Error.substr(0, 4), c.error);
+        EXPECT_TRUE(f.Writes().empty()) << c.error;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "ModelTest.h"
 
 #include "base/ErrorXML.h"
+#include "file/testing/WriteFaults.h"
+#include "text/StringTable.h"
 
 #include <gtest/gtest.h>
 
@@ -230,5 +232,16 @@ TEST(ModelDocument, FileIsWrittenForTheOwnerOnly)
     d.XMLLoadStr(ReadFixture("full_structure.xml").c_str());
     EXPECT_FALSE(d.XMLFile("/nonexistent-dir/x.xml"));
     ASSERT_EQ(d.m_Log.size(), 1u);
-    EXPECT_EQ(d.m_Log[0], L"Error save to /nonexistent-dir/x.xml");
+    EXPECT_EQ(d.m_Log[0], g_StringENU ? L"Error save to /nonexistent-dir/x.xml - the folder does not exist"
+                                      : L"Error save to /nonexistent-dir/x.xml - папка не существует");
+}
+
+TEST(ModelDocument, AStructureFileThatCannotBeWrittenWholeLeavesTheOldOne)
+{
+    TestCloud c;
+    c.XMLLoadStr(ReadFixture("full_structure.xml").c_str());
+    writefaults::Target t;
+    t.name = "TAVRServerStruct.xml";
+    t.save = [&c](const std::string& path) { return c.XMLFile(path.c_str()); };
+    writefaults::ExpectOldFileKept(t);
 }

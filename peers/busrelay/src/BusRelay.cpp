@@ -23,9 +23,60 @@ CBusRelay::CBusRelay()
 
 CBusRelay::~CBusRelay() { Stop(); }
 
-void CBusRelay::Start() { m_Links->Start(in6addr_loopback); }
+void CBusRelay::Start()
+{
+    m_Links->Start(in6addr_loopback);
+    std::lock_guard lk(m_LaterMutex);
+    if (!m_LaterRun) {
+        m_LaterRun = true;
+        m_LaterThread = std::thread([this] { LaterLoop(); });
+    }
+}
 
-void CBusRelay::Stop() { m_Links->Stop(); }
+void CBusRelay::Stop()
+{
+    {
+        std::lock_guard lk(m_LaterMutex);
+        m_LaterRun = false;
+        m_Later.clear();
+    }
+    m_LaterCond.notify_all();
+    if (m_LaterThread.joinable())
+        m_LaterThread.join();
+    m_Links->Stop();
+}
+
+void CBusRelay::SendLater(int number, const CPackMes& pack, int ms)
+{
+    {
+        std::lock_guard lk(m_LaterMutex);
+        m_Later.push_back({std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), number, pack});
+    }
+    m_LaterCond.notify_all();
+}
+
+void CBusRelay::LaterLoop()
+{
+    std::unique_lock lk(m_LaterMutex);
+    while (m_LaterRun) {
+        if (m_Later.empty()) {
+            m_LaterCond.wait(lk);
+            continue;
+        }
+        const auto due = m_Later.front().due;
+        if (std::chrono::steady_clock::now() < due) {
+            m_LaterCond.wait_until(lk, due);
+            continue;
+        }
+        Later l = m_Later.front();
+        m_Later.pop_front();
+        lk.unlock();
+        // A bus that fell silent meanwhile keeps what it has not said.
+        if (CSendDisp* s = Session(); s != nullptr && !m_Silent)
+            SendPacket(*s, l.number, l.pack);
+        lk.lock();
+    }
+}
 
 int CBusRelay::Port() const { return m_Links->Port(); }
 
@@ -82,6 +133,7 @@ void CBusRelay::HandleSendMsg(CSendDisp& session, int dest, const unsigned char*
     std::vector<CMes> out;
     in.BegGet();
     CMes m;
+    m_Writes = 0;
     while (in.GetMes(m)) {
         {
             std::lock_guard lk(m_Mutex);
@@ -92,15 +144,34 @@ void CBusRelay::HandleSendMsg(CSendDisp& session, int dest, const unsigned char*
             Answer(m, out);
     }
     const int number = m_Number != 0 ? m_Number : dest;
+    // Writing takes its time: the answers of a packet that wrote fragments come later.
+    const int later = m_Writes * m_FragMs;
+    auto send = [&](CPackMes& p) {
+        if (later > 0)
+            SendLater(number, p, later);
+        else
+            SendPacket(session, number, p);
+    };
     CPackMes pack(in.GetDest(), in.GetOrig(), 0);
     for (const CMes& a : out)
         if (!pack.AddMes(a)) {
-            SendPacket(session, number, pack);
+            send(pack);
             pack = CPackMes(in.GetDest(), in.GetOrig(), 0);
             pack.AddMes(a);
         }
     if (!pack.IsNoMes())
-        SendPacket(session, number, pack);
+        send(pack);
+}
+
+bool CBusRelay::TakeEvents(const CIapV5Events& ev)
+{
+    if (ev.write)
+        ++m_Writes;
+    if (ev.silent) {
+        LogLine("silent in the middle of a load");
+        m_Silent = true;
+    }
+    return !ev.silent;
 }
 
 void CBusRelay::Answer(const CMes& in, std::vector<CMes>& out)
@@ -123,8 +194,9 @@ void CBusRelay::Answer(const CMes& in, std::vector<CMes>& out)
         const int n = in.m_Len - 7;
         std::memcpy(chars, in.m_Mes + 7, static_cast<size_t>(n));
         unsigned char ans[64];
-        int k = IapAnswerV5(m_SlotIap, chars, n, ans + 1, 55);
-        if (k <= 0)
+        CIapV5Events ev;
+        int k = IapAnswerV5(m_SlotIap, chars, n, ans + 1, 55, &ev);
+        if (!TakeEvents(ev) || k <= 0)
             return;
         {
             std::lock_guard lk(m_Mutex);
@@ -147,7 +219,7 @@ void CBusRelay::Answer(const CMes& in, std::vector<CMes>& out)
     }
 }
 
-int IapAnswerV5(CIapDevice& dev, const unsigned char* req, int n, unsigned char* ans, int max)
+int IapAnswerV5(CIapDevice& dev, const unsigned char* req, int n, unsigned char* ans, int max, CIapV5Events* events)
 {
     if (n < 4)
         return 0;
@@ -165,7 +237,15 @@ int IapAnswerV5(CIapDevice& dev, const unsigned char* req, int n, unsigned char*
         unsigned char b[33];
         iap::Unpack(req + 4, n - 4, b, 33);
         a = dev.Write(h.page, h.frag, b, 32, !h.flag, false);
+        if (a.lost)
+            return 0;
         frag = a.value;
+        if (events != nullptr) {
+            events->write = a.error == 0;
+            events->silent = a.silent;
+        }
+        if (a.silent)
+            return 0;
         break;
     }
     default: return 0;
@@ -199,6 +279,11 @@ void CBusRelay::AnswerUnit(const CMes& in, std::vector<CMes>& out)
             p[14] = static_cast<unsigned char>(m_Lu.year >> 6);
             p[18] = m_Lu.userNvram ? 1 : 0;
             n = 24;
+            if (m_Lu.firmwareInfo) {
+                // Beyond 39 bytes: the identification and the processor record.
+                m_Iap.PutV5Ident(p);
+                n = 36;
+            }
         } else {
             n = 6;
         }
@@ -224,8 +309,9 @@ void CBusRelay::AnswerUnit(const CMes& in, std::vector<CMes>& out)
             n = iap::Pack(b, 3, p) + 1;
         }
     } else if (in.m_Ask == 17 && in.m_Len > 8) {
-        const int k = IapAnswerV5(m_Iap, in.m_Mes + 8, in.m_Len - 8, p, 52);
-        if (k <= 0)
+        CIapV5Events ev;
+        const int k = IapAnswerV5(m_Iap, in.m_Mes + 8, in.m_Len - 8, p, 52, &ev);
+        if (!TakeEvents(ev) || k <= 0)
             return;
         {
             std::lock_guard lk(m_Mutex);

@@ -10,7 +10,8 @@
 //    words and written byte by byte, and IAP requests (type 58 code 17);
 //  - the IAP service of the slot itself (service 46 code 1), announced by the IAP bit of
 //    the slot's state (bit 0 of byte 3).
-// Switches: intercom begin/end alerts, silence, CloseLink.
+// Switches: intercom begin/end alerts, silence, CloseLink; the time a fragment takes to
+// write, a last fragment lost on the way, a unit that falls silent in the middle of a load.
 
 #include "BusNode.h"
 #include "DispToolLinks.h"
@@ -20,16 +21,28 @@
 #include "disp/SendDisp.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class CBusRelay;
 
+// What an IAP request did besides its answer.
+struct CIapV5Events
+{
+    bool write = false;   // a fragment was written
+    bool silent = false;  // the device took it and fell silent
+};
+
 // The answer of a device's IAP service to one request of 6-bit IAP characters: the answer
 // characters written to `ans` (at most `max`), 0 when there is none.
-int IapAnswerV5(CIapDevice& dev, const unsigned char* req, int n, unsigned char* ans, int max);
+int IapAnswerV5(CIapDevice& dev, const unsigned char* req, int n, unsigned char* ans, int max,
+                CIapV5Events* events = nullptr);
 
 struct CBusUnit
 {
@@ -37,6 +50,9 @@ struct CBusUnit
     int typ = 7, subTyp = 0;
     bool nvramOpt = true, iapFlag = true;
     bool longForm = false;
+    // The long form carries the firmware information: the unit's identification and
+    // processor (from its IAP pages).
+    bool firmwareInfo = false;
     bool userNvram = false;
     int day = 1, mon = 1, year = 2024;  // firmware date in the long form
     unsigned char mem[64] = {};
@@ -65,6 +81,8 @@ public:
     CIapDevice m_Iap{3};      // the unit's IAP service
     CIapDevice m_SlotIap{3};  // the slot's own IAP service
     std::atomic<bool> m_Silent{false};
+    // Milliseconds a device takes to write one fragment: its answer comes that much later.
+    std::atomic<int> m_FragMs{0};
 
     // Unsolicited messages to the tool.
     void Intercom(bool on);
@@ -84,9 +102,26 @@ public:
 
 private:
     void Answer(const CMes& in, std::vector<CMes>& out);
+    // Counts a write and lets the bus fall silent; false when the request is not answered.
+    bool TakeEvents(const CIapV5Events& ev);
+    int m_Writes = 0;  // fragments written by the packet being answered
     void AnswerUnit(const CMes& in, std::vector<CMes>& out);
     void SendPacket(CSendDisp& session, int number, CPackMes& pack);
     CSendDisp* Session();
+    // Answers whose time has not come: sent by their own thread, the link going on.
+    struct Later
+    {
+        std::chrono::steady_clock::time_point due;
+        int number = 0;
+        CPackMes pack;
+    };
+    void SendLater(int number, const CPackMes& pack, int ms);
+    void LaterLoop();
+    std::mutex m_LaterMutex;
+    std::condition_variable m_LaterCond;
+    std::deque<Later> m_Later;
+    bool m_LaterRun = false;
+    std::thread m_LaterThread;
 
     std::unique_ptr<BasePoolThread> m_Pool;
     std::unique_ptr<CDispToolLinks> m_Links;

@@ -1,12 +1,15 @@
 // cfgserver: the stand-in configuration interface of the dispatch server as a program.
 //
 //   cfgserver [-p port] [-b bind-address] [-t cert.pem -k key.pem] [-d documents-dir] [-a] [-v]
+//             [-f command=fault]... [-l late-ms]
 //
 // Listens on ::1 and 127.0.0.1 (the HTTP port on the given address instead with -b) and
 // prints "cfgserver port=<tcp> drv=<udp> sip=<udp>" on one line. -t/-k serve HTTPS with that certificate and key; -d loads Config.xml, Struct.xml,
 // Unit.xml, UnitZevr.xml, ConfigSIP.xml, Connection.xml and ConfigDrv.xml from the folder;
 // -a refuses peers outside the settings document's allowed addresses; -v logs every request
-// to the standard error stream. The settings document's UDPDrv and UDPTestSIP are set to the
+// to the standard error stream; -f gives the next request of a command a fault (drop,
+// late-answer, late-apply, close, silence, status500, interim; once per -f), -l the delay of
+// the late ones in milliseconds. The settings document's UDPDrv and UDPTestSIP are set to the
 // driver port and the SIP test port. Behind the driver port stand scripted bus nodes for
 // every slot of the served bus structure (ConfigDrv), rebuilt when the structure is replaced.
 // Runs until SIGINT or SIGTERM.
@@ -24,6 +27,8 @@
 #include <mutex>
 #include <regex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -41,6 +46,8 @@ int main(int argc, char** argv)
     CCfgServerOptions opt;
     std::string docs;
     bool verbose = false;
+    std::vector<std::pair<std::string, CfgFault>> faults;
+    int lateMs = -1;
     for (int i = 1; i < argc; ++i)
     {
         std::string a = argv[i];
@@ -59,10 +66,25 @@ int main(int argc, char** argv)
             opt.checkAllowed = true;
         else if (a == "-v")
             verbose = true;
+        else if (a == "-f" || a == "-l")
+        {
+            const std::string v = next();
+            const std::size_t eq = v.find('=');
+            CfgFault fault = CfgFault::None;
+            if (a == "-l")
+                lateMs = std::atoi(v.c_str());
+            else if (eq != std::string::npos && CCfgServer::FaultByName(v.substr(eq + 1), fault))
+                faults.emplace_back(v.substr(0, eq), fault);
+            else
+            {
+                std::cerr << "cfgserver: -f wants command=fault, not " << v << '\n';
+                return 2;
+            }
+        }
         else
         {
             std::cerr << "usage: cfgserver [-p port] [-b bind-address] [-t cert.pem -k key.pem] [-d documents-dir] "
-                         "[-a] [-v]\n";
+                         "[-a] [-v] [-f command=fault]... [-l late-ms]\n";
             return 2;
         }
     }
@@ -83,6 +105,10 @@ int main(int argc, char** argv)
         }
         if (!docs.empty())
             server.LoadDocuments(docs);
+        for (const auto& [command, fault] : faults)
+            server.CommandFaultOnce(command, fault);
+        if (lateMs >= 0)
+            server.SetLateMs(lateMs);
         CCfgBus bus;
         std::mutex busLock;
         std::string busDoc;

@@ -90,6 +90,8 @@ void CCfgBus::Load(const std::string& configDrvXml)
                     s.m_Words[17] = 0x0102;
                     break;
                 case 22:
+                    // A CEU answers with its own device code, the escalator unit controller's.
+                    s.m_TypDev = 44;
                     s.m_Words[8] = static_cast<unsigned short>(clb < 0 ? 0 : clb);
                     break;
                 case 12:

@@ -7,8 +7,8 @@
 //    level 2 in region 3 (word 1), no key number (2), signal level 4 (8), the 60 V supply on
 //    (13), lift units and intercom terminals on its line with quartz 1 (16), sound mode 2 and
 //    display mode 1 (17);
-//  - a lift-unit controller (type 22) has word 8 pointing at the first bus controller of
-//    its subnet (unit in the low byte, slot in the high);
+//  - a lift-unit controller (a CEU, slot type 22, device code 44) has word 8 pointing at the
+//    first bus controller of its subnet (unit in the low byte, slot in the high);
 //  - an Ethernet controller (types 12 and 13) keeps its memory: its own record at 128 and
 //    one record per linked node from 160 on (address 10.0.0.<unit>, mask 255.255.255.0,
 //    gateway 10.0.0.1, ports 6000 and 6001), sound levels, the link timing, static

@@ -423,8 +423,31 @@ CfgFault CCfgServer::TakeFault(const std::string& command)
         m_Faults.pop_front();
         return f;
     }
+    if (auto once = m_CommandOnce.find(command); once != m_CommandOnce.end() && !once->second.empty())
+    {
+        CfgFault f = once->second.front();
+        once->second.pop_front();
+        return f;
+    }
     auto it = m_CommandFaults.find(command);
     return it == m_CommandFaults.end() ? CfgFault::None : it->second;
+}
+
+bool CCfgServer::FaultByName(const std::string& name, CfgFault& fault)
+{
+    static const std::pair<const char*, CfgFault> names[] = {
+        {"interim", CfgFault::Interim},       {"status500", CfgFault::Status500},
+        {"close", CfgFault::Close},           {"silence", CfgFault::Silence},
+        {"drop", CfgFault::Drop},             {"late-answer", CfgFault::LateAnswer},
+        {"late-apply", CfgFault::LateApply},
+    };
+    for (const auto& [n, f] : names)
+        if (name == n)
+        {
+            fault = f;
+            return true;
+        }
+    return false;
 }
 
 void CCfgServer::Serve(Connection& c)
@@ -450,6 +473,30 @@ void CCfgServer::Serve(Connection& c)
 
     Answer a;
     CfgFault fault = TakeFault(rec.command);
+    if (fault == CfgFault::Drop)
+    {
+        // The request is lost unread: never done, never answered.
+        Record(rec);
+        Log("> dropped, not done");
+        return;
+    }
+    if (fault == CfgFault::LateApply)
+    {
+        Log("> closed without an answer, to be done later");
+        c.Close();
+    }
+    const bool late = fault == CfgFault::LateApply || fault == CfgFault::LateAnswer;
+    if (late)
+    {
+        // Recorded as it arrived, then held as a busy server holds it; the client may ask
+        // again meanwhile.
+        Record(rec);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_LateMs.load());
+        while (m_Running && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(10ms);
+        if (!m_Running)
+            return;
+    }
     bool allowed = true;
     if (m_Opt.checkAllowed)
     {
@@ -490,14 +537,25 @@ void CCfgServer::Serve(Connection& c)
                 a.extra = extra;
         }
     }
+    if (!late)
+        Record(rec);
+    if (m_ServedSink)
+        m_ServedSink(rec.Summary(), a.status, a.status == 200 ? a.body.size() : 0);
+    if (fault == CfgFault::LateApply)
+    {
+        Log("> done late: " + rec.Summary());
+        return;
+    }
+    SendAnswer(c, a, allowed ? fault : CfgFault::None);
+}
+
+void CCfgServer::Record(const CCfgRecord& rec)
+{
     {
         std::lock_guard lk(m_Lock);
         m_Records.push_back(rec);
     }
     m_Cond.notify_all();
-    if (m_ServedSink)
-        m_ServedSink(rec.Summary(), a.status, a.status == 200 ? a.body.size() : 0);
-    SendAnswer(c, a, allowed ? fault : CfgFault::None);
 }
 
 void CCfgServer::SendAnswer(Connection& c, const Answer& a, CfgFault fault)
@@ -851,6 +909,12 @@ void CCfgServer::CommandFault(const std::string& command, CfgFault fault)
         m_CommandFaults.erase(command);
     else
         m_CommandFaults[command] = fault;
+}
+
+void CCfgServer::CommandFaultOnce(const std::string& command, CfgFault fault)
+{
+    std::lock_guard lk(m_Lock);
+    m_CommandOnce[command].push_back(fault);
 }
 
 void CCfgServer::CommandHeader(const std::string& command, const std::string& line)

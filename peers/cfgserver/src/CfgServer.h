@@ -20,7 +20,10 @@
 //  - faults scripted per request or per command: an interim 102 answer before the final
 //    one (a while later, or in the same write), HTTP/1.0, text/html, text/xml without its
 //    parameter, a head longer than 2047 bytes, a head in two writes, status 500, an empty
-//    answer of length 0, closing without an answer, silence until the client gives up;
+//    answer of length 0, closing without an answer, silence until the client gives up; a
+//    request lost unread (closed, never done), and a request done late: held and then done
+//    and answered (a client that gave up meanwhile misses the answer), or closed at once and
+//    done a while later, so that a read-back in between still finds the old state;
 //  - optionally it refuses peers outside the settings document's allowed addresses
 //    (CfgIP) with 403, as the server does;
 //  - a malformed request is answered 400, an unknown command 404, a refusal 409.
@@ -66,6 +69,9 @@ enum class CfgFault
     EmptyAnswer,      // 200, Content-Length: 0, no body
     Close,            // the connection closed without an answer
     Silence,          // no answer; the connection stays open until the client closes it
+    Drop,             // the connection closed without an answer and the request not done
+    LateAnswer,       // the request held for the late delay, then done and answered
+    LateApply,        // the connection closed without an answer; the request done after the delay
 };
 
 // One request as it arrived.
@@ -109,8 +115,15 @@ public:
     // every request of that command until cleared with CfgFault::None.
     void PushFault(CfgFault fault);
     void CommandFault(const std::string& command, CfgFault fault);
+    // The next request of that command alone (queued, one each), before CommandFault's.
+    void CommandFaultOnce(const std::string& command, CfgFault fault);
+    // A fault by its name on the program's command line ("drop", "late-apply", ...);
+    // false for an unknown name.
+    static bool FaultByName(const std::string& name, CfgFault& fault);
     // The number of interim answers before each final one under CfgFault::Interim.
     void SetInterims(int n) { m_Interims = n; }
+    // How long LateAnswer and LateApply hold their request before doing it.
+    void SetLateMs(int ms) { m_LateMs = ms; }
     // Extra header lines of every answer of a command ("NumCanal: 3").
     void CommandHeader(const std::string& command, const std::string& line);
     // Answers a command with a fixed status and body instead of handling it.
@@ -155,6 +168,7 @@ private:
     Answer Handle(const CCfgRecord& rec);
     void SendAnswer(Connection& c, const Answer& a, CfgFault fault);
     CfgFault TakeFault(const std::string& command);
+    void Record(const CCfgRecord& rec);
     void Log(const std::string& line);
 
     // Document operations (under m_DocLock).
@@ -183,10 +197,12 @@ private:
     std::condition_variable m_Cond;
     std::deque<CfgFault> m_Faults;
     std::map<std::string, CfgFault> m_CommandFaults;
+    std::map<std::string, std::deque<CfgFault>> m_CommandOnce;
     std::map<std::string, std::vector<std::string>> m_CommandHeaders;
     std::map<std::string, std::pair<int, std::string>> m_CommandAnswers;
     std::vector<CCfgRecord> m_Records;
     std::atomic<int> m_Interims{1};
+    std::atomic<int> m_LateMs{1000};
     std::atomic<int> m_NextCanal{3};
     bool m_PeerAsSet = false;
     in6_addr m_PeerAs{};

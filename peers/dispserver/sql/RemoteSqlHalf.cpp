@@ -194,6 +194,8 @@ void CRemoteSqlHalf::Handle(CServerSession& s, CMesDisp& mes)
             std::lock_guard lk(m_Mutex);
             m_LastParts = {count};
         }
+        if (kind == CMesDisp::askGetSel && AnswerAhead(s, channel))
+            return;
         Enqueue({&s, channel, kind, std::vector<unsigned char>(data, data + count)});
         return;
     }
@@ -278,7 +280,106 @@ void CRemoteSqlHalf::Answer(CServerSession& s, int channel, int kind, bool ok, c
     CMesDisp first;
     first.Create_AcceptSQLAnsw(channel, ok ? CMesDisp::answData : CMesDisp::answError, parts, std::min(kPart, len),
                                payload.data());
-    s.SendMes(first);
+    // Straight into the session's send window from this worker: through the session's
+    // queue every answer would wait for its sender thread to wake first.
+    if (!s.IsStarted())
+        return;
+    CPackDisp pack(first);
+    s.Window().Put(pack);
+}
+
+bool CRemoteSqlHalf::AnswerAhead(CServerSession& s, int channel)
+{
+    std::vector<unsigned char> row;
+    bool refill = false;
+    {
+        std::lock_guard lk(m_Mutex);
+        Channel& c = m_Channels[{&s, channel}];
+        // Faults and canned rows take the worker's way, as does a fetch while the window
+        // waits for acknowledgements (the receive thread must never wait for room in it).
+        const bool plain = m_Fault == faultNone && m_CannedBytes < 0;
+        if (!plain || s.Window().InFlight() > 0)
+            return false;
+        if (c.Rows.empty()) {
+            if (!c.Reading)
+                return false;
+            c.Waiting = true;
+            return true;
+        }
+        row = std::move(c.Rows.front());
+        c.Rows.pop_front();
+        refill = !c.Reading && !c.Ended && c.Rows.size() < s_Ahead / 2;
+        if (refill)
+            c.Reading = true;
+    }
+    Answer(s, channel, CMesDisp::askGetSel, true, row);
+    if (refill)
+        Enqueue({&s, channel, s_ReadAhead, {}});
+    return true;
+}
+
+void CRemoteSqlHalf::StopAhead(const Job& job)
+{
+    std::lock_guard lk(m_Mutex);
+    Channel& c = m_Channels[{job.Session, job.Chan}];
+    c.Rows.clear();
+    c.Reading = c.Ended = c.Failed = c.Waiting = false;
+    ++c.Epoch;
+}
+
+void CRemoteSqlHalf::ReadAhead(const Job& job, SDBOper* oper)
+{
+    unsigned epoch = 0;
+    {
+        std::lock_guard lk(m_Mutex);
+        Channel& c = m_Channels[{job.Session, job.Chan}];
+        if (c.Ended) {
+            c.Reading = false;
+            return;
+        }
+        c.Reading = true;
+        epoch = c.Epoch;
+    }
+    for (;;) {
+        std::vector<unsigned char> row(kBuf);
+        const int n = oper->GetRemoteSel(row.data(), kBuf);
+        bool answer = false;
+        {
+            std::lock_guard lk(m_Mutex);
+            Channel& c = m_Channels[{job.Session, job.Chan}];
+            if (c.Epoch != epoch)
+                return;
+            if (n <= 0) {
+                c.Ended = true;
+                c.Reading = false;
+            }
+            if (n < 0) {
+                // Told when the client asks for the row.
+                c.Failed = !c.Waiting;
+            } else {
+                row.resize(static_cast<size_t>(n));
+                if (!c.Waiting)
+                    c.Rows.push_back(std::move(row));
+            }
+            answer = c.Waiting;
+            c.Waiting = false;
+            if (!answer && n > 0 && c.Rows.size() >= s_Ahead)
+                c.Reading = false;
+            if (!answer && !c.Reading)
+                return;
+        }
+        if (answer) {
+            if (n < 0) {
+                const DBString t = oper->GetConnect() != nullptr ? oper->GetConnect()->LastError() : DBString();
+                Answer(*job.Session, job.Chan, CMesDisp::askGetSel, false,
+                       Utf16(t.empty() ? DBString(L"the row could not be read") : t));
+            } else {
+                Answer(*job.Session, job.Chan, CMesDisp::askGetSel, true, row);
+            }
+            if (n <= 0)
+                return;
+        }
+    }
 }
 
 void CRemoteSqlHalf::Run()
@@ -299,6 +400,17 @@ void CRemoteSqlHalf::Run()
 
 void CRemoteSqlHalf::Execute(const Job& job)
 {
+    if (job.Kind == s_ReadAhead) {
+        // No request of the client's: nothing is answered, no fault applies.
+        SDBOper* oper = nullptr;
+        {
+            std::lock_guard lk(m_Mutex);
+            oper = m_Channels[{job.Session, job.Chan}].Oper.get();
+        }
+        if (oper != nullptr)
+            ReadAhead(job, oper);
+        return;
+    }
     Fault fault;
     int ms, every;
     Database db;
@@ -380,6 +492,7 @@ void CRemoteSqlHalf::Execute(const Job& job)
             return error(L"the stand-in has no database");
         return Answer(*job.Session, job.Chan, job.Kind, true, {});
     case CMesDisp::askSelect:
+        StopAhead(job);
         // A session that could not be reopened when it was lost is tried again now.
         if (!conn->IsOpen() && !db.Name.empty())
             conn->Open();
@@ -387,16 +500,45 @@ void CRemoteSqlHalf::Execute(const Job& job)
             return error(L"the channel is not open");
         if (!oper->InitRemoteSel(job.Data.data(), static_cast<int>(job.Data.size())))
             return error(L"the select was refused");
-        return Answer(*job.Session, job.Chan, job.Kind, true, {});
+        Answer(*job.Session, job.Chan, job.Kind, true, {});
+        return ReadAhead(job, oper);
     case CMesDisp::askGetSel: {
-        std::vector<unsigned char> row(kBuf);
-        const int n = oper->GetRemoteSel(row.data(), kBuf);
-        if (n < 0)
+        // A row read ahead when there is one (it came after the receive thread looked),
+        // else the next row now; then reading ahead goes on.
+        std::vector<unsigned char> row;
+        int n = 0;
+        bool ahead = false, failed = false;
+        {
+            std::lock_guard lk(m_Mutex);
+            Channel& c = m_Channels[{job.Session, job.Chan}];
+            if (!c.Rows.empty()) {
+                row = std::move(c.Rows.front());
+                c.Rows.pop_front();
+                n = static_cast<int>(row.size());
+                ahead = true;
+            } else if (c.Failed) {
+                c.Failed = false;
+                failed = true;
+            } else if (c.Ended) {
+                ahead = true;  // nothing after the end
+            }
+        }
+        if (failed)
             return error(L"the row could not be read");
-        row.resize(static_cast<size_t>(n));
-        return Answer(*job.Session, job.Chan, job.Kind, true, row);
+        if (!ahead) {
+            row.resize(kBuf);
+            n = oper->GetRemoteSel(row.data(), kBuf);
+            if (n < 0)
+                return error(L"the row could not be read");
+            row.resize(static_cast<size_t>(n));
+        }
+        Answer(*job.Session, job.Chan, job.Kind, true, row);
+        if (n > 0)
+            ReadAhead(job, oper);
+        return;
     }
     case CMesDisp::askCancelSel:
+        StopAhead(job);
         oper->Cancel();
         return Answer(*job.Session, job.Chan, job.Kind, true, {});
     default:

@@ -2,7 +2,8 @@
 // the report database layer (each channel its own ODBC connection to the configured
 // database). A select request arrives whole or in fragments the server pulls; it is run as
 // one read-only select (the layer refuses anything else); rows go back one record per fetch,
-// in fragments of 482 bytes that the client pulls. Faults for the tests: silence, a late
+// in fragments of 482 bytes that the client pulls. The worker reads a select's rows ahead,
+// so that the receive thread answers most fetches itself, at once. Faults for the tests: silence, a late
 // answer with ExecuteAsk meanwhile, a fragment lost once or for good, fragments out of
 // order, a refusal (result 0).
 //
@@ -79,6 +80,16 @@ private:
         // The fragments 2..n of the last answer, for the client's pulls.
         std::map<int, CMesDisp> Answer;
         bool LostOnceDone = false;
+        // The select's next row records, read ahead by the worker while the client works on
+        // the last one, so that the receive thread answers a fetch at once (its acknowledgement
+        // riding in the answer) and the worker wakes once for many rows. An empty record is
+        // the end of the rows.
+        std::deque<std::vector<unsigned char>> Rows;
+        bool Reading = false;  // the worker reads ahead (a job queued or under way)
+        bool Ended = false;    // the end of the rows, or a failed fetch, is reached
+        bool Failed = false;   // ... a failed fetch, not yet told to the client
+        bool Waiting = false;  // a fetch came while none was read: the reader answers it
+        unsigned Epoch = 0;    // a new select or a cancel: what is read ahead is nobody's
     };
     struct Job
     {
@@ -87,10 +98,19 @@ private:
         int Kind = 0;
         std::vector<unsigned char> Data;
     };
+    // The worker's own job of reading a select's next rows ahead, and how many it reads.
+    static constexpr int s_ReadAhead = -1;
+    static constexpr size_t s_Ahead = 64;
     using Key = std::pair<CServerSession*, int>;
 
     void Run();
     void Execute(const Job& job);
+    // Answers a fetch from the rows read ahead, or leaves it to the reader under way; false
+    // when the worker is to answer it (the receive thread).
+    bool AnswerAhead(CServerSession& s, int channel);
+    // Reads the channel's next rows ahead, answering a fetch that waits for one (the worker).
+    void ReadAhead(const Job& job, SDBOper* oper);
+    void StopAhead(const Job& job);
     // Sends the answer: the first part now, the rest stored for the client's pulls.
     void Answer(CServerSession& s, int channel, int kind, bool ok, const std::vector<unsigned char>& payload);
     void SendStored(CServerSession& s, int channel, int part);

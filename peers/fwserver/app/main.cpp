@@ -4,7 +4,10 @@
 // -c: the devices run the archive's firmware already. It prints the ports
 //   "fwserver cfg=<tcp> drv=<udp> lu=<udp> web=<tcp> ca=<file>"
 // and serves until its standard input ends or reads "quit", printing a line for each
-// document and file it served: "served <request> <status> <n> bytes".
+// document and file it served: "served <request> <status> <n> bytes". Commands:
+//   fail <node>.<dev> <code>   the V7 device answers its next fragment write with that IAP
+//                              error (its programmer then fails)
+//   runs                       prints "runs <device>=<version> ..." (what each device runs)
 #include "FwServer.h"
 
 #include "base/ErrorXML.h"
@@ -13,6 +16,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -64,6 +68,25 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     std::string line;
     while (std::getline(std::cin, line) && line != "quit") {
+        std::istringstream in(line);
+        std::string cmd;
+        in >> cmd;
+        if (cmd == "fail") {
+            int node = 0, dev = 0, code = 0;
+            char dot = 0;
+            in >> node >> dot >> dev >> code;
+            std::lock_guard lk(server.install.mutex);
+            if (CIapDevice* iap = server.install.FindV7(node, dev)) {
+                std::lock_guard il(iap->m_Mutex);
+                iap->m_FailWrite = code;
+            } else {
+                std::fprintf(stderr, "no device %d.%d\n", node, dev);
+            }
+        } else if (cmd == "runs") {
+            std::lock_guard lk(out);
+            std::printf("runs %s\n", server.install.Versions().c_str());
+            std::fflush(stdout);
+        }
     }
     server.Stop();
     return 0;

@@ -9,21 +9,6 @@
 #include <cstring>
 #include <ctime>
 
-namespace {
-
-// Stream byte j of the long answer lies in the payload's bits 12 + 8j .. 19 + 8j
-// (character i holds bits 6i .. 6i + 5); p[k] is payload character k + 2.
-void PutStreamByte(unsigned char* p, int j, unsigned v)
-{
-    for (int b = 0; b < 8; ++b) {
-        const int k = 8 * j + b;
-        if ((v >> b) & 1u)
-            p[k / 6] = static_cast<unsigned char>(p[k / 6] | (1u << (k % 6)));
-    }
-}
-
-}  // namespace
-
 CFwBus::CFwBus(CFwInstall& install)
     : m_Install(install), m_Pool(std::make_unique<BasePoolThread>("fwbus")),
       m_Links(std::make_unique<CDispToolLinks>(*this, m_Pool.get(), true))
@@ -52,7 +37,7 @@ std::vector<std::string> CFwBus::Log()
     return m_Log;
 }
 
-std::vector<unsigned char> CFwBus::DeviceParams(int typeCode, CIapDevice& iap, const CFwKind& kind)
+std::vector<unsigned char> CFwBus::DeviceParams(int typeCode, CIapDevice& iap)
 {
     std::lock_guard lk(iap.m_Mutex);
     std::vector<unsigned char> p(50, 0);  // the longest message: 58 characters
@@ -69,14 +54,7 @@ std::vector<unsigned char> CFwBus::DeviceParams(int typeCode, CIapDevice& iap, c
     p[12] = static_cast<unsigned char>(tm.tm_mon + 1);
     p[13] = static_cast<unsigned char>(year & 63);
     p[14] = static_cast<unsigned char>(year >> 6);
-    PutStreamByte(p.data(), 17, static_cast<unsigned>(kind.type));
-    PutStreamByte(p.data(), 18, static_cast<unsigned>((kind.subType & 0x0F) | (((kind.model >> 12) & 0x0F) << 4)));
-    PutStreamByte(p.data(), 19, static_cast<unsigned>(kind.model & 0xFF));
-    PutStreamByte(p.data(), 20, static_cast<unsigned>(kind.revision));
-    PutStreamByte(p.data(), 21, static_cast<unsigned>((kind.cpu & 0x0F) | ((kind.variant & 0x0F) << 4)));
-    PutStreamByte(p.data(), 22, static_cast<unsigned>(iap.m_Version[0]));
-    PutStreamByte(p.data(), 23, static_cast<unsigned>(iap.m_Version[1]));
-    PutStreamByte(p.data(), 24, static_cast<unsigned>(iap.m_Version[2]));
+    iap.PutV5Ident(p.data());
     return p;
 }
 
@@ -166,7 +144,7 @@ void CFwBus::Answer(int subnet, const CMes& in, std::vector<CMes>& out)
     }
     std::vector<unsigned char> p;
     if (in.m_Ask == 0) {
-        p = DeviceParams(dev->typeCode, *dev->iap, CFwKind::BusDevice());
+        p = DeviceParams(dev->typeCode, *dev->iap);
     } else if (in.m_Ask == 15 && in.m_Len >= 12) {
         // Word 0 is the version word (major and minor as two decimal digits, the build in
         // the high byte), word 8 the user memory mark.

@@ -42,7 +42,7 @@ public:
 
     // The long parameter answer of a bus device, as its payload characters after the
     // device address and request code (tests check the loader's reading with it).
-    static std::vector<unsigned char> DeviceParams(int typeCode, CIapDevice& iap, const CFwKind& kind);
+    static std::vector<unsigned char> DeviceParams(int typeCode, CIapDevice& iap);
 
     void HandleSendMsg(CSendDisp& session, int subnet, const unsigned char* bytes, int n) override;
     std::vector<std::string> Log();

@@ -36,6 +36,9 @@ std::unique_ptr<CIapDevice> Pages(const CFwKind& kind, bool current)
 {
     auto iap = std::make_unique<CIapDevice>(2);
     iap->Install(1, kind.Image(current), true);
+    iap->m_Type = kind.type;
+    iap->m_SubType = kind.subType;
+    iap->m_Model = kind.model;
     iap->m_Local = kind.revision;
     iap->m_NumProc = kind.cpu;
     iap->m_TypProc = kind.variant;
@@ -267,6 +270,32 @@ void CFwInstall::WriteArchive(const std::string& workDir, const std::string& zip
     const CToolExit r = CToolStart::RunAndWait(zip, 30000);
     if (!r.exited || r.status != 0)
         throw std::runtime_error("zip failed for " + zipPath);
+}
+
+std::string CFwInstall::Versions()
+{
+    std::string out;
+    auto add = [&out](const std::string& where, CIapDevice& iap) {
+        std::lock_guard lk(iap.m_Mutex);
+        out += (out.empty() ? "" : " ") + where + "=" + std::to_string(iap.m_Version[0]) + "." +
+               std::to_string(iap.m_Version[1]) + "." + std::to_string(iap.m_Version[2]);
+    };
+    for (auto& s : subnets)
+        for (auto& u : s.units)
+            for (auto& sl : u.slots) {
+                const std::string slot = std::to_string(s.number) + ":" + std::to_string(u.number) + ":" +
+                                         std::to_string(sl.number);
+                if (sl.iap)
+                    add(slot, *sl.iap);
+                for (auto& d : sl.devices)
+                    add(slot + ":" + std::to_string(d.addr), *d.iap);
+            }
+    for (auto& u : v7) {
+        add(std::to_string(u.node) + ".0", *u.iap);
+        for (auto& t : u.terms)
+            add(std::to_string(u.node) + "." + std::to_string(t.dev), *t.iap);
+    }
+    return out;
 }
 
 bool CFwInstall::AllCurrent()

@@ -121,4 +121,7 @@ public:
 
     // True when every device runs the newer firmware.
     bool AllCurrent();
+    // What every device runs, for a person or a script: "<address>=<v1>.<v2>.<v3>" each,
+    // bus slots and devices by subnet:unit:slot[:address], V7 nodes by node.device.
+    std::string Versions();
 };

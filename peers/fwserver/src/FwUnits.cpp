@@ -176,7 +176,6 @@ std::vector<CPackV7> CFwUnits::Answer(const CPackV7& p)
     for (const auto& t : unit->terms)
         if (t.dev == dev)
             term = &t;
-    const CFwKind& kind = dev == 0 ? CFwKind::Unit() : CFwKind::Terminal();
     const unsigned char* d = p.Data() + CPackV7::s_Header + 1;
     const int n = p.Len() - CPackV7::s_Header - 1;
     CPackV7 ans;
@@ -223,22 +222,7 @@ std::vector<CPackV7> CFwUnits::Answer(const CPackV7& p)
             break;
         case iap::iapActiv: a = iap->Activ(page); break;
         case iap::iapState: a = iap->State(); break;
-        case iap::iapProc:
-            // The device's identification and its processor, then the build time.
-            a.data = {static_cast<unsigned char>(kind.type),
-                      static_cast<unsigned char>((kind.subType & 0x0F) | ((kind.model >> 8) & 0xF0)),
-                      static_cast<unsigned char>(kind.model & 0xFF),
-                      static_cast<unsigned char>(kind.revision),
-                      1,
-                      static_cast<unsigned char>(kind.cpu),
-                      static_cast<unsigned char>(kind.variant),
-                      static_cast<unsigned char>(iap->m_Version[0]),
-                      static_cast<unsigned char>(iap->m_Version[1]),
-                      static_cast<unsigned char>(iap->m_Version[2]),
-                      'T'};
-            for (int i = 0; i < 4; ++i)
-                a.data.push_back(static_cast<unsigned char>((iap->m_Built1900 >> (8 * i)) & 0xFF));
-            break;
+        case iap::iapProc: a = iap->Proc(); break;
         default: a.error = 10; break;
         }
         unsigned char buf[1100];

@@ -17,6 +17,8 @@
 //   -c[<buttons>:<key>]  the maker's cloud service in front of the unit as well, on ::1 and
 //             127.0.0.1, ports 4998 (authorisation by the unit's buttons) and 4997 (the
 //             channel that carries the unit's key) unless given
+//   -f<ms>    the time the unit takes to write one 32-byte fragment of firmware (20, as a
+//             real unit; 0: at once)
 // The unit answers the service tools' local-bus messages (device parameters, parameter
 // words, keypads, battery test), its memory and IAP asks, state requests and
 // subscriptions, and acknowledges every packet that wants it.
@@ -26,6 +28,13 @@
 //   report <type>...            send a state report
 //   silent on|off, wrongkey on|off, noack on|off, newport, close, voice, quit,
 //   buttons on|off, online on|off (the cloud service)
+//   iap pace <ms>               the time a fragment of firmware takes to write
+//   iap lose-last on|off        the last fragment of the next load is lost on the way
+//   iap silent-after <n>        the unit falls silent after n more write requests
+//   iap model <type> <sub> <model>   the identification its processor descriptors give
+//   iap proc <number> <variant>      its processor
+//   iap local <n>               its localisation
+//   iap pages                   prints "pages current=<n> writes=<n> <page>:<length>:<name>..."
 // The key comes from the environment variable TAVR_UNIT_KEY before -k, so it need not
 // appear on a command line.
 
@@ -45,9 +54,43 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iomanip>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 #include <string>
+
+// The faults of a load that a person or a test stages: "iap <what> <values>".
+static void IapCommand(CIapDevice& iap, std::istringstream& in)
+{
+    std::string what, arg;
+    in >> what >> std::setbase(0);  // numbers as written: 4097 or 0x1001
+    std::lock_guard lk(iap.m_Mutex);
+    if (what == "pace")
+        in >> iap.m_FragMs;
+    else if (what == "lose-last")
+    {
+        in >> arg;
+        iap.m_LoseLastFrag = arg == "on";
+    }
+    else if (what == "silent-after")
+        in >> iap.m_SilentAfter;
+    else if (what == "model")
+        in >> iap.m_Type >> iap.m_SubType >> iap.m_Model;
+    else if (what == "proc")
+        in >> iap.m_NumProc >> iap.m_TypProc;
+    else if (what == "local")
+        in >> iap.m_Local;
+    else if (what == "pages")
+    {
+        std::printf("pages current=%d writes=%d", iap.m_Current, iap.m_Writes);
+        for (size_t i = 0; i < iap.m_Pages.size(); ++i)
+            std::printf(" %zu:%u:%s", i + 1, iap.m_Pages[i].length, iap.m_Pages[i].name.c_str());
+        std::printf("\n");
+    }
+    else
+        std::fprintf(stderr, "unknown iap command %s\n", what.c_str());
+}
 
 static std::vector<unsigned char> ParseHex(const std::string& s)
 {
@@ -86,6 +129,7 @@ int main(int argc, char** argv)
     bool intercom = false;
     bool monitor = false;
     CTermDevExt::Options terms;
+    int fragMs = 20;
     // The key is wiped from the process's environment and command line once read.
     std::string key;
     // 32 characters 0-9/A-F are a key as it stands, anything else a pass phrase: the tools'
@@ -117,6 +161,7 @@ int main(int argc, char** argv)
         case 'm': monitor = true; break;
         case 's': bus.mecsKeypad = true; break;
         case 'b': bus.battery = false; break;
+        case 'f': fragMs = std::atoi(v); break;
         case 'c':
             cloud = true;
             if (*v && std::sscanf(v, "%d:%d", &cloudOpt.portButtons, &cloudOpt.portKey) != 2)
@@ -197,6 +242,14 @@ int main(int argc, char** argv)
         }
         unit.SetExt(ext);
     }
+    {
+        // A unit out of the box runs a program from page 1: the version it identifies with.
+        CIapDevice& iap = unit.Iap();
+        const CUnitMemory::Identity id = unit.Memory().GetIdentity();
+        std::lock_guard lk(iap.m_Mutex);
+        iap.m_FragMs = fragMs;
+        iap.InstallFactory(id.version, "LB7");
+    }
     try
     {
         unit.Start();
@@ -248,7 +301,9 @@ int main(int argc, char** argv)
             std::fflush(stdout);
             continue;
         }
-        if (cmd == "state")
+        if (cmd == "iap")
+            IapCommand(unit.Iap(), in);
+        else if (cmd == "state")
         {
             int type = 0;
             in >> type >> arg;

@@ -1,5 +1,7 @@
 #include "IapDevice.h"
 
+#include "testing/FirmwareImage.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -29,6 +31,19 @@ void TakeIFD(CIapDevice::Page& p)
     p.built1900 = U32(d + 8);
 }
 
+// Stream byte j of the long V5 answer lies in the payload's bits 12 + 8j .. 19 + 8j
+// (character i holds bits 6i .. 6i + 5); p[k] is payload character k + 2.
+void PutStreamByte(unsigned char* p, int j, unsigned v)
+{
+    for (int b = 0; b < 8; ++b) {
+        const int k = 8 * j + b;
+        if ((v >> b) & 1u)
+            p[k / 6] = static_cast<unsigned char>(p[k / 6] | (1u << (k % 6)));
+        else
+            p[k / 6] = static_cast<unsigned char>(p[k / 6] & ~(1u << (k % 6)));
+    }
+}
+
 CIapDevice::Answer Err(int code)
 {
     CIapDevice::Answer a;
@@ -38,7 +53,30 @@ CIapDevice::Answer Err(int code)
 
 }  // namespace
 
-CIapDevice::CIapDevice(int pages) : m_Pages(static_cast<size_t>(pages)) {}
+CIapDevice::CIapDevice(int pages) : m_Pages(static_cast<size_t>(pages))
+{
+    const int version[3] = {1, 0, 0};
+    InstallFactory(version, "FACTORY");
+}
+
+void CIapDevice::InstallFactory(const int version[3], const std::string& name)
+{
+    if (m_Pages.empty())
+        return;
+    tooltest::ImageSpec s;
+    s.cls = m_Type;
+    s.platform = m_SubType;
+    s.typ = m_Model;
+    s.local = m_Local;
+    s.numProc = m_NumProc;
+    s.typProc = m_TypProc;
+    s.version[0] = 0;
+    for (int i = 0; i < 3; ++i)
+        s.version[1 + i] = version[i];
+    s.built = 1704067200;  // 1 January 2024
+    s.name = name;
+    Install(1, tooltest::MakeImage(s), true);
+}
 
 CIapDevice::Answer CIapDevice::Param()
 {
@@ -101,7 +139,18 @@ CIapDevice::Answer CIapDevice::Write(int page, int first, const unsigned char* b
         return Err(1);
     if (first != p.expect)
         return Err(7);
+    if (last && !v7 && m_LoseLastFrag) {
+        m_LoseLastFrag = false;
+        Answer a;
+        a.lost = true;
+        return a;
+    }
     p.marker = 0xBB;
+    bool silent = false;
+    if (m_SilentAfter > 0 && --m_SilentAfter == 0) {
+        m_SilentAfter = -1;
+        silent = true;
+    }
     if (last && v7 && m_LoseLastFrag && n > 32) {
         m_LoseLastFrag = false;
         const int kept = (n - 1) / 32;
@@ -110,6 +159,7 @@ CIapDevice::Answer CIapDevice::Write(int page, int first, const unsigned char* b
         ++m_Writes;
         Answer a;
         a.value = p.expect;
+        a.silent = silent;
         return a;
     }
     p.data.insert(p.data.end(), bytes, bytes + n);
@@ -118,6 +168,7 @@ CIapDevice::Answer CIapDevice::Write(int page, int first, const unsigned char* b
     ++m_Writes;
     Answer a;
     a.value = p.expect;
+    a.silent = silent;
     if (last) {
         TakeIFD(p);
         p.marker = 0xAA;
@@ -150,13 +201,33 @@ CIapDevice::Answer CIapDevice::State() { return Answer(); }
 CIapDevice::Answer CIapDevice::Proc()
 {
     Answer a;
-    // type, variant, model, localisation, N, then per processor: number, variant, v1, v2, v3
-    a.data = {14, 0, 0, static_cast<unsigned char>(m_Local), 1, static_cast<unsigned char>(m_NumProc),
-              static_cast<unsigned char>(m_TypProc), static_cast<unsigned char>(m_Version[0]),
-              static_cast<unsigned char>(m_Version[1]), static_cast<unsigned char>(m_Version[2]), 'T'};
+    // Type, sub-type with the model's bits 12 to 15 above it, the model's low byte,
+    // localisation, N, then per processor: number, variant, v1, v2, v3; then the build time.
+    a.data = {static_cast<unsigned char>(m_Type),
+              static_cast<unsigned char>((m_SubType & 0x0F) | ((m_Model >> 8) & 0xF0)),
+              static_cast<unsigned char>(m_Model & 0xFF),
+              static_cast<unsigned char>(m_Local),
+              1,
+              static_cast<unsigned char>(m_NumProc),
+              static_cast<unsigned char>(m_TypProc),
+              static_cast<unsigned char>(m_Version[0]),
+              static_cast<unsigned char>(m_Version[1]),
+              static_cast<unsigned char>(m_Version[2]),
+              'T'};
     for (int i = 0; i < 4; ++i)
         a.data.push_back(static_cast<unsigned char>((m_Built1900 >> (8 * i)) & 0xFF));
     return a;
+}
+
+void CIapDevice::PutV5Ident(unsigned char* p) const
+{
+    PutStreamByte(p, 17, static_cast<unsigned>(m_Type));
+    PutStreamByte(p, 18, static_cast<unsigned>((m_SubType & 0x0F) | (((m_Model >> 12) & 0x0F) << 4)));
+    PutStreamByte(p, 19, static_cast<unsigned>(m_Model & 0xFF));
+    PutStreamByte(p, 20, static_cast<unsigned>(m_Local));
+    PutStreamByte(p, 21, static_cast<unsigned>((m_NumProc & 0x0F) | ((m_TypProc & 0x0F) << 4)));
+    for (int i = 0; i < 3; ++i)
+        PutStreamByte(p, 22 + i, static_cast<unsigned>(m_Version[i]));
 }
 
 void CIapDevice::Install(int page, const std::vector<unsigned char>& image, bool current)

@@ -10,6 +10,10 @@
 // 4. When the last fragment is in, the page's descriptor comes from the image's information
 // descriptor (its last 64 bytes): length, required hardware and software parts, name. Making
 // a page current gives the device that image's version and build time.
+//
+// A fresh device runs a program from page 1, an image built for it. Faults of the field
+// can be staged: a last fragment lost on the way, a device that falls silent in the middle
+// of a load, another identification than its images name.
 
 #include <cstdint>
 #include <functional>
@@ -37,6 +41,8 @@ public:
         int error = 0;                    // 0, or the IAP error code
         std::vector<unsigned char> data;  // data bytes after the header
         int value = 0;                    // fragment number of a write answer
+        bool silent = false;              // the device took the request and fell silent
+        bool lost = false;                // the request never reached the device: no answer
     };
 
     explicit CIapDevice(int pages = 2);
@@ -54,6 +60,16 @@ public:
 
     // Installs a program image into a page (fixtures).
     void Install(int page, const std::vector<unsigned char>& image, bool current);
+    // Page 1 holds, and runs, an image of this device's identification with the version
+    // (three bytes) and name given; a fresh device is made so.
+    void InstallFactory(const int version[3], const std::string& name);
+    // The identification and processor record of the long V5 device-parameter answer: its
+    // unpacked stream bytes 17 to 24 (type, sub-type with the model's bits 12 to 15, the
+    // model's low byte, localisation, processor and variant, three version bytes), put into
+    // the answer's characters p (p[k] is payload character k + 2; it must reach p[33]).
+    void PutV5Ident(unsigned char* p) const;
+    // The time the device takes over a write request of n fragments (ms).
+    int WriteMs(int fragments) const { return m_FragMs * fragments; }
     static std::vector<unsigned char> Descriptor(const Page& p, bool current);
 
     std::mutex m_Mutex;
@@ -64,14 +80,22 @@ public:
     // The device's firmware identity, as its version answers and processor data report it.
     int m_Version[3] = {0, 0, 0};
     std::uint32_t m_Built1900 = 0;
-    int m_Local = 0, m_NumProc = 1, m_TypProc = 0;
+    // Its identification in the processor descriptors (type, sub-type, model, localisation,
+    // processor number and variant); by default a lift unit of the extended line.
+    int m_Type = 14, m_SubType = 0, m_Model = 0x1001;
+    int m_Local = 0, m_NumProc = 1, m_TypProc = 2;
+    // Milliseconds the device takes to write one 32-byte fragment (0: at once).
+    int m_FragMs = 0;
+    // The device falls silent after this many more write requests (-1: never).
+    int m_SilentAfter = -1;
     // Counters for tests.
     int m_Writes = 0, m_Clears = 0, m_Activations = 0;
     // Called (locked) when a page was made current: the device restarts.
     std::function<void()> m_OnActivate;
     // Error to answer the next write request with (0: none).
     int m_FailWrite = 0;
-    // The last fragment of the next closing V7 write is lost on the way: the device keeps the
-    // others and answers the lost fragment's number, the one it still expects.
+    // The last fragment of the next load is lost on the way. V7: the device keeps the others
+    // of that request and answers the lost fragment's number, the one it still expects; V5
+    // (one fragment a request): the request never arrives.
     bool m_LoseLastFrag = false;
 };

@@ -486,6 +486,7 @@ void CLiftUnit::HandlePacket(const CPackV7& p)
     {
         ++m_Stats.closed;
         m_Own.clear();
+        m_Later.clear();
         m_Subs.clear();
         LogLine("link closed by " + p.Src().GetString().ToStr());
         return;
@@ -591,6 +592,7 @@ void CLiftUnit::HandlePacket(const CPackV7& p)
         ++m_Stats.restarts;
         Acknowledge(ackIdent);
         m_Own.clear();
+        m_Later.clear();
         m_Restarting = true;
         m_SilentUntil = Clock::now() + std::chrono::milliseconds(m_Opt.restartMs);
     }
@@ -660,6 +662,7 @@ void CLiftUnit::TickLoop()
         }
         if (m_Silent || m_Restarting)
             continue;
+        SendLaterLocked(now);
         TickExtLocked();
         for (auto it = m_Own.begin(); it != m_Own.end();)
         {

@@ -156,6 +156,8 @@ private:
     bool HandleMemoryLocked(const CPackV7& p, int& ackIdent);
     // The IAP asks; false when the packet is none of them (locked).
     bool HandleIapLocked(const CPackV7& p, int& ackIdent);
+    // Sends the answers whose time has come (locked).
+    void SendLaterLocked(std::chrono::steady_clock::time_point now);
     void LogLine(const std::string& line);
     bool HandleExtLocked(const CPackV7& p, int& ackIdent);
     void TickExtLocked();
@@ -182,6 +184,13 @@ private:
     CIdentV7 m_Dst;
     int m_CurIdent = 0;
     std::list<Own> m_Own;
+    // Answers of requests that take their time (a paced write), each sent when it is due.
+    struct Later
+    {
+        std::chrono::steady_clock::time_point due;
+        CPackV7 pack;
+    };
+    std::list<Later> m_Later;
     // Packet idents seen, per sender (its node in the high bits).
     std::map<long long, std::chrono::steady_clock::time_point> m_Seen;
     std::map<int, std::vector<unsigned char>> m_Model;

@@ -8,7 +8,7 @@ constexpr int kAskIap = 3;
 
 }  // namespace
 
-bool CUnitIap::Handle(const CPackV7& p, std::vector<CPackV7>& out, bool& activated)
+bool CUnitIap::Handle(const CPackV7& p, std::vector<CPackV7>& out, Outcome& outcome)
 {
     if (p.Class() != CPackV7::classData || p.Type() != CPackV7::typAskCmd || p.Dir() != 1 || p.Ask() != kAskIap)
         return false;
@@ -28,12 +28,15 @@ bool CUnitIap::Handle(const CPackV7& p, std::vector<CPackV7>& out, bool& activat
         case iap::iapWrite:
             if (n < 4)
                 a.error = 10;
-            else
+            else {
                 a = m_Iap.Write(page, d[2] | (d[3] << 8), d + 4, n - 4, (d[0] & 0x80) == 0, true);
+                outcome.answerMs = m_Iap.WriteMs((n - 4 + 31) / 32);
+            }
+            outcome.silent = a.silent;
             break;
         case iap::iapActiv:
             a = m_Iap.Activ(page);
-            activated = a.error == 0;
+            outcome.activated = a.error == 0;
             break;
         case iap::iapState: a = m_Iap.State(); break;
         case iap::iapProc: a = m_Iap.Proc(); break;

@@ -13,11 +13,18 @@
 class CUnitIap
 {
 public:
+    // What the unit does after a request besides answering it.
+    struct Outcome
+    {
+        bool activated = false;  // a page was made current: the unit restarts after the answer
+        bool silent = false;     // the unit falls silent instead of answering
+        int answerMs = 0;        // the answer comes this much later (the time a write takes)
+    };
+
     CUnitIap() : m_Iap(2) {}
 
-    // Handles an IAP request; the answer goes to `out`, and `activated` is set when a page
-    // was made current (the unit restarts after the answer). False for any other packet.
-    bool Handle(const CPackV7& request, std::vector<CPackV7>& out, bool& activated);
+    // Handles an IAP request; the answer goes to `out`. False for any other packet.
+    bool Handle(const CPackV7& request, std::vector<CPackV7>& out, Outcome& outcome);
 
     // The firmware pages (lock m_Iap.m_Mutex around every use from a test).
     CIapDevice m_Iap;

@@ -94,12 +94,14 @@ private:
 class CRelayProcessTest : public ::testing::TestWithParam<const char*>
 {
 protected:
-    explicit CRelayProcessTest(std::string program) : m_Program(std::move(program)) {}
+    explicit CRelayProcessTest(std::string program, std::vector<std::string> args = {})
+        : m_Program(std::move(program)), m_Args(std::move(args))
+    {
+    }
     void SetUp() override
     {
         tavrtest::WriteTestKeys();
-        m_Relay = std::make_unique<tavrtest::PeerProcess>(std::string(TAVR_BINARY_DIR) + "/" + m_Program,
-                                                 std::vector<std::string>{});
+        m_Relay = std::make_unique<tavrtest::PeerProcess>(std::string(TAVR_BINARY_DIR) + "/" + m_Program, m_Args);
         const int port = tavrtest::PeerProcess::Field(m_Relay->ReadLineWith("port "), "port");
         ASSERT_GT(port, 0) << m_Relay->ErrorText();
         m_Tool = std::make_unique<CRelayTool>(m_Home.Path(), GetParam(), port);
@@ -141,6 +143,7 @@ protected:
 
     tavrtest::ScopedHome m_Home;
     std::string m_Program;
+    std::vector<std::string> m_Args;
     std::unique_ptr<tavrtest::PeerProcess> m_Relay;
     std::unique_ptr<CRelayTool> m_Tool;
 };

@@ -217,6 +217,96 @@ TEST(DbConnect, ATerminatedSessionIsReopenedAndTheStatementRunsAgain)
     EXPECT_TRUE(app.Saw(L"Successful re-execution of SQL"));
 }
 
+namespace {
+
+// A database that stops taking sessions, and the connection's own session ended (as an
+// administrator takes a database out of service), then taken back into service.
+struct Outage
+{
+    Outage(const TestDatabase& db, SDBConnect& c) : m_Db(db.Name())
+    {
+        Allow(false);
+        const std::string n = PgServer::Get().Psql(
+            "postgres", "select count(pg_terminate_backend(pid)) from pg_stat_activity where application_name = "
+                        "'Quillon: " + c.Ident().ToString().ToStr() + "'");
+        EXPECT_EQ(n, "1\n");
+    }
+    ~Outage() { End(); }
+    void End()
+    {
+        if (m_On)
+            Allow(true);
+    }
+    void Allow(bool on)
+    {
+        PgServer::Get().Psql("postgres", "alter database " + m_Db + " allow_connections " + (on ? "true" : "false"));
+        m_On = !on;
+    }
+    std::string m_Db;
+    bool m_On = false;
+};
+
+}  // namespace
+
+// The database goes away and comes back: every statement in between fails with the cause
+// of its own attempt, and the first statement once the database is back runs on a reopened
+// session, as does the first statement queued for the executor.
+TEST(DbConnect, AfterAnOutageTheFirstStatementRunsAndEachFailureCarriesItsOwnCause)
+{
+    LogApp app(true);
+    TestDatabase db;
+    PgServer::Get().Psql(db.Name(), "create table queued (v int)");
+    SDBConnect c(0);
+    ASSERT_TRUE(OpenConnect(c, db.Name()));
+    ValueQuery before(&c, L"'before'");
+    ASSERT_EQ(before.Read(), L"before");
+    {
+        Outage outage(db, c);
+        // The session is gone and a new one refused: both causes, in that order.
+        ValueQuery during(&c, L"'during'");
+        EXPECT_EQ(during.Read(), L"<none>");
+        EXPECT_TRUE(during.SelFailed());
+        EXPECT_FALSE(c.IsOpen());
+        const DBString first = c.LastError();
+        EXPECT_TRUE(first.find(L"57P01") == 0 || first.find(L"08") == 0) << first.ToStr();
+        EXPECT_NE(first.find(L"not currently accepting connections"), DBString::npos) << first.ToStr();
+        // Still refused: this attempt's cause alone, not the lost session's once more.
+        ValueQuery again(&c, L"'again'");
+        EXPECT_EQ(again.Read(), L"<none>");
+        const DBString second = c.LastError();
+        EXPECT_NE(second.find(L"not currently accepting connections"), DBString::npos) << second.ToStr();
+        EXPECT_EQ(second.find(L"57P01"), DBString::npos) << second.ToStr();
+        outage.End();
+        app.ClearLines();
+        ValueQuery after(&c, L"'after'");
+        EXPECT_EQ(after.Read(), L"after");
+        EXPECT_FALSE(after.SelFailed());
+        EXPECT_TRUE(c.IsOpen());
+        EXPECT_TRUE(app.Saw(L" success"));
+    }
+    // The executor: a statement queued while the database is away is lost with its session
+    // (logged); the first one queued once it is back runs.
+    ASSERT_TRUE(c.Start());
+    {
+        Outage outage(db, c);
+        c.PutForExecute(DBString(L"insert into queued values (1)"));
+        for (int wait = 0; wait < 200 && c.QueueSize() > 0; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        outage.End();
+        c.PutForExecute(DBString(L"insert into queued values (2)"));
+        std::string rows;
+        for (int wait = 0; wait < 200; ++wait) {
+            rows = PgServer::Get().Psql(db.Name(), "select string_agg(v::text, ',') from queued");
+            if (rows == "2\n")
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_EQ(rows, "2\n");
+    }
+    c.Stop();
+}
+
 TEST(DbConnect, RestartedServerIsReachedAgainAndAStoppedOneFailsAtOnce)
 {
     LogApp app(true);
@@ -235,6 +325,13 @@ TEST(DbConnect, RestartedServerIsReachedAgainAndAStoppedOneFailsAtOnce)
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30));
     EXPECT_FALSE(c.LastError().empty());
     EXPECT_TRUE(app.Saw(L" failure"));
+    // Connections refused while it is down; the first statement once it is up again runs.
+    ValueQuery q4(&c, L"'refused'");
+    EXPECT_EQ(q4.Read(), L"<none>");
+    EXPECT_EQ(c.LastError().find(L"08001"), 0u) << c.LastError().ToStr();
+    server.Run("restart");
+    ValueQuery q5(&c, L"'back'");
+    EXPECT_EQ(q5.Read(), L"back");
 }
 
 TEST(DbConnect, ExecutorRunsQueuedWritesInOrder)

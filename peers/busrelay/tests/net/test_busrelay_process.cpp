@@ -54,4 +54,35 @@ TEST_P(BusRelayProcess, ClosesTheToolsLinkWhenAsked)
     EXPECT_EQ(m_Tool->Closed(), 1);
 }
 
+// The unit started with -i answers its parameters in the long form with its firmware
+// information: in the payload's bit stream (character i holds bits 6i..6i+5, unpacked byte
+// j bits 12+8j..19+8j) bytes 17 to 24 are the type 14, the sub-type 0 with the model's bits
+// 12-15 (0x10), the model's low byte 0x01, localisation 0, processor 1 of variant 2 (0x21)
+// and its version 1.0.0, the program of page 1 that a fresh unit runs.
+class BusRelayFirmwareInfo : public peertest::CRelayProcessTest
+{
+protected:
+    BusRelayFirmwareInfo() : CRelayProcessTest("peers/busrelay/busrelay", {"-i"}) {}
+};
+
+INSTANTIATE_TEST_SUITE_P(Loopback, BusRelayFirmwareInfo, ::testing::Values("::1", "127.0.0.1"), peertest::LoopbackName);
+
+TEST_P(BusRelayFirmwareInfo, TheUnitNamesItselfInItsLongParameterAnswer)
+{
+    // After the type, the options and the sub-type: version 1.0.0 (characters 9 to 11), the
+    // date 1.1.2024 (13 to 16: day, month, year 2024 = 0x1F << 6 | 0x28), then the stream.
+    const peertest::Bytes head = {0x1A, 0x00, 0x10, 0x07, 0x00, 0x18, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00,
+                                  0x00, 0x00, 0x01, 0x01, 0x28, 0x1F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    ExpectAnswers({{"unit parameters", {0x3A, 0x00, 0x10},
+                    peertest::Cat({head, {0x20, 0x03, 0x10, 0x04, 0x00, 0x00, 0x21, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                          0x00}})}});
+    // Another model staged: 0x2034 of sub-type 1 makes byte 18 0x21 and byte 19 0x34.
+    m_Relay->WriteLine("model 14 1 0x2034");
+    m_Relay->WriteLine("pages");
+    ASSERT_NE(m_Relay->ReadLineWith("pages "), "");
+    ExpectAnswers({{"unit parameters", {0x3A, 0x00, 0x10},
+                    peertest::Cat({head, {0x20, 0x03, 0x21, 0x10, 0x03, 0x00, 0x21, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                          0x00}})}});
+}
+
 }  // namespace

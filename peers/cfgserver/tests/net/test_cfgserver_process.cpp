@@ -15,6 +15,9 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace cfgtest;
 
 namespace {
@@ -147,6 +150,50 @@ TEST_P(CfgServerProcess, EndsWithSuccessOnSigterm)
     const int status = m_Peer->Stop(SIGTERM);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+HttpAnswer HttpPost(const std::string& address, int port, const std::string& command, const std::string& body)
+{
+    return HttpRequest(address, port,
+                       "POST /cfg/" + command + " HTTP/1.1\r\nHost: localhost\r\nContent-Type: text/xml; charset=utf-8\r\n"
+                       "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+}
+
+// Lost and late saves for the configurator's journeys: -f gives the next request of a
+// command a fault, once; -l the delay of the late ones.
+TEST(CfgServerFaults, ASaveIsLostOrDoneLateOnceAsTheCommandLineSays)
+{
+    tavrtest::ScopedHome home;
+    tavrtest::WriteTestKeys();
+    tavrtest::PeerProcess peer(TAVR_BINARY_DIR "/peers/cfgserver/cfgserver",
+                               {"-d", kDocs, "-f", "SetConfig=late-apply", "-f", "SetStruct=drop", "-l", "800"});
+    ASSERT_TRUE(peer.Started());
+    const int port = tavrtest::PeerProcess::Field(peer.ReadLineWith("cfgserver "), "port");
+    ASSERT_GT(port, 0) << peer.ErrorText();
+    const std::string before = HttpGet("127.0.0.1", port, "/cfg/GetConfig").body;
+    const std::string config = "<?xml version=\"1.0\"?>\n<TAVRDOMAIN UDPLU=\"48123\"/>\n";
+
+    // Closed without an answer; read at once, the old settings; a while later, the new ones.
+    const HttpAnswer lost = HttpPost("127.0.0.1", port, "SetConfig", config);
+    EXPECT_TRUE(lost.head.empty()) << lost.head;
+    EXPECT_EQ(HttpGet("127.0.0.1", port, "/cfg/GetConfig").body, before);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    EXPECT_EQ(HttpGet("127.0.0.1", port, "/cfg/GetConfig").body, config);
+    // The fault was the first SetConfig's alone.
+    EXPECT_EQ(HttpPost("127.0.0.1", port, "SetConfig", config).Status(), 200);
+
+    // Dropped: no answer, and never done.
+    const std::string structure = HttpGet("127.0.0.1", port, "/cfg/GetStruct").body;
+    EXPECT_TRUE(HttpPost("127.0.0.1", port, "SetStruct", "<TAVRCLOUD/>").head.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    EXPECT_EQ(HttpGet("127.0.0.1", port, "/cfg/GetStruct").body, structure);
+
+    // An unknown fault is refused with the usage.
+    tavrtest::PeerProcess bad(TAVR_BINARY_DIR "/peers/cfgserver/cfgserver", {"-f", "SetConfig=sometimes"});
+    ASSERT_TRUE(bad.Started());
+    const int status = bad.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 2);
 }
 
 }  // namespace

@@ -267,6 +267,90 @@ TEST_P(LiftUnitProcess, ClosesTheLinkWithItsIdentifier)
     EXPECT_EQ(Hex(m_Prog->Receive()), Hex(Cat({Header(0x03, 0, 0, kUnit, kProg, 0x04), kUnit})));
 }
 
+// The IAP asks of the firmware programmer (type 3, ask byte 0x83: direction 1, kind 3):
+// the sub-request and the page, for a write the first fragment (little-endian) and the
+// fragments. The answers (ask byte 0x03): the sub-request, the page (not for the general
+// parameters and the processor descriptors), for a write the next fragment expected.
+class LiftUnitIap : public LiftUnitProcess
+{
+protected:
+    // Sends an IAP request and expects this answer, acknowledging it afterwards.
+    void Iap(const Bytes& request, const Bytes& answer)
+    {
+        Expect(Cat({Header(0x04, m_Ident, 0, kProg, kUnit, 0x03), {0x83}, request}),
+               Cat({Header(0x04, m_Own, m_Ident, kUnit, kProg, 0x03), {0x03}, answer}));
+        m_Prog->Send(Header(0x04, 0, m_Own, kProg, kUnit, 0x00));
+        ++m_Ident;
+        ++m_Own;
+    }
+    // A command to the unit, taken before the next packet ("moves" answers once the
+    // commands before it are taken).
+    void Command(const std::string& line)
+    {
+        m_Unit->WriteLine(line);
+        m_Unit->WriteLine("moves");
+        ASSERT_EQ(m_Unit->ReadLine(), "moves");
+    }
+    int m_Ident = 40, m_Own = 1;
+};
+
+INSTANTIATE_TEST_SUITE_P(Loopback, LiftUnitIap, ::testing::Values("::1", "::ffff:127.0.0.1"),
+                         [](const auto& info) { return std::string(info.param) == "::1" ? "IPv6" : "IPv4"; });
+
+// A fresh unit runs a program from page 1, one built for it, of the version it identifies
+// with (7.2.15); its processor descriptors name it: type 14, sub-type 0 and model 0x1001
+// (the model's bits 12-15 above the sub-type: 0x10, its low byte 0x01), localisation 0, one
+// processor (1) of variant 2 at 7.2.15, built 1 January 2024 (0xE93C7F00 seconds since
+// 1900, little-endian).
+TEST_P(LiftUnitIap, AFreshUnitRunsAnImageBuiltForItFromPageOne)
+{
+    // General parameters: loader hardware 5, software 3, two pages, page 1 current, 31
+    // fragments a write.
+    Iap({0x01, 0x00}, {0x01, 0x05, 0x03, 0x02, 0x01, 0x1F});
+    // Page 1: marker 0xAA, current 0x55, length 1024 (00 04, 00), hardware 5, software 3,
+    // the name "LB7".
+    Iap({0x02, 0x01},
+        {0x02, 0x01, 0xAA, 0x55, 0x00, 0x04, 0x05, 0x03, 0x00, 0x00, 'L', 'B', '7', 0, 0, 0, 0, 0});
+    Iap({0x07, 0x00}, {0x07, 0x0E, 0x10, 0x01, 0x00, 0x01, 0x01, 0x02, 0x07, 0x02, 0x0F, 'T', 0x00, 0x7F, 0x3C, 0xE9});
+    // Another identification staged: model 0x2002 of sub-type 1, localisation 2, processor 3
+    // of variant 5.
+    Command("iap model 14 1 0x2002");
+    Command("iap local 2");
+    Command("iap proc 3 5");
+    Iap({0x07, 0x00}, {0x07, 0x0E, 0x21, 0x02, 0x02, 0x01, 0x03, 0x05, 0x07, 0x02, 0x0F, 'T', 0x00, 0x7F, 0x3C, 0xE9});
+}
+
+// Faults of a load: a last fragment lost on the way (the unit names it as the one it still
+// expects), a write that takes its time (acknowledged at once, answered when written), a
+// unit that falls silent in the middle of a load.
+TEST_P(LiftUnitIap, StagedFaultsOfALoad)
+{
+    Command("iap pace 0");
+    Command("iap lose-last on");
+    const Bytes two(64, 0x5A), one(32, 0x5A);
+    // The file's last request, fragments 0 and 1 into page 2 (0x04: no more requests).
+    Iap(Cat({{0x04, 0x02, 0x00, 0x00}, two}), {0x04, 0x02, 0x01, 0x00});
+    Iap(Cat({{0x04, 0x02, 0x01, 0x00}, one}), {0x04, 0x02, 0x02, 0x00});
+    // Page 2 holds the 64 bytes now: it is cleared for the next load.
+    Iap({0x03, 0x02}, {0x03, 0x02});
+
+    Command("iap pace 300");
+    m_Prog->Send(Cat({Header(0x04, m_Ident, 0, kProg, kUnit, 0x03), {0x83, 0x84, 0x02, 0x00, 0x00}, one}));
+    // The acknowledgement alone first (an empty data packet), then the answer of its own.
+    EXPECT_EQ(Hex(m_Prog->Receive(250)), Hex(Header(0x04, 0, m_Ident, kUnit, kProg, 0x00)));
+    EXPECT_EQ(Hex(m_Prog->Receive(3000)), Hex(Cat({Header(0x04, m_Own, 0, kUnit, kProg, 0x03), {0x03, 0x04, 0x02, 0x01, 0x00}})));
+    m_Prog->Send(Header(0x04, 0, m_Own, kProg, kUnit, 0x00));
+    ++m_Ident;
+    ++m_Own;
+
+    Command("iap pace 0");
+    Command("iap silent-after 1");
+    m_Prog->Send(Cat({Header(0x04, m_Ident, 0, kProg, kUnit, 0x03), {0x83, 0x84, 0x02, 0x01, 0x00}, one}));
+    EXPECT_TRUE(m_Prog->Receive(1000).empty()) << "no answer, no acknowledgement";
+    m_Unit->WriteLine("iap pages");
+    EXPECT_EQ(m_Unit->ReadLineWith("pages "), "pages current=1 writes=4 1:1024:LB7 2:0:");
+}
+
 TEST(LiftUnitCloud, AnswersOnBothLoopbackAddressesOfItsPorts)
 {
     tavrtest::ScopedHome home;
