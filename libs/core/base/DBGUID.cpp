@@ -34,15 +34,25 @@ void RandomBytes(unsigned char* buf, std::size_t size)
         buf[got] = static_cast<unsigned char>(device());
 }
 
+// The value of each hexadecimal digit character, -1 for every other code below 256: a
+// structure's lifts and icons each carry a GUID, so this runs for every character of them.
+struct HexTable
+{
+    signed char v[256];
+    constexpr HexTable() : v()
+    {
+        for (int c = 0; c < 256; ++c)
+            v[c] = c >= '0' && c <= '9'   ? static_cast<signed char>(c - '0')
+                   : c >= 'A' && c <= 'F' ? static_cast<signed char>(c - 'A' + 10)
+                   : c >= 'a' && c <= 'f' ? static_cast<signed char>(c - 'a' + 10)
+                                          : -1;
+    }
+};
+constexpr HexTable s_Hex;
+
 int HexDigit(unsigned long c)
 {
-    if (c >= '0' && c <= '9')
-        return static_cast<int>(c - '0');
-    if (c >= 'A' && c <= 'F')
-        return static_cast<int>(c - 'A' + 10);
-    if (c >= 'a' && c <= 'f')
-        return static_cast<int>(c - 'a' + 10);
-    return -1;
+    return c < 256 ? s_Hex.v[c] : -1;
 }
 
 // Reads the fields of the text form in order: up to 8, 4 and 4 hexadecimal
