@@ -6,6 +6,7 @@
 #include "disp/SendDisp.h"
 
 #include <cstring>
+#include <utility>
 
 void CSendDisp::Fail(const char* text)
 {
@@ -134,7 +135,7 @@ void CSendDisp::OfferAnswer(CMesDisp& mes)
         case CMesDisp::mesConfig:
             if (kind == askGetConfig) {
                 if (t.Parse_Config(a, b, s))
-                    ReceivePart(*ask, a, b, s, true);
+                    ReceivePart(*ask, a, b, std::move(s), true);
                 ask->m_Closed = true;
                 ask->ExistAnsw();
             }
@@ -142,7 +143,7 @@ void CSendDisp::OfferAnswer(CMesDisp& mes)
         case CMesDisp::mesProfil:
             if (kind == askGetProfile) {
                 if (t.Parse_Profil(a, s))
-                    ReceivePart(*ask, a, v2, s, false);
+                    ReceivePart(*ask, a, v2, std::move(s), false);
                 ask->m_Closed = true;
                 ask->ExistAnsw();
             }
