@@ -65,6 +65,29 @@ void ParseFields(const Char* text, DBGUID::GUID& guid)
     guid = DBGUID::GUID{};
     if (text == nullptr)
         return;
+    // The usual form, 32 digits in a row, read in one pass (the fields below give the same).
+    auto digitAt = [text](int i) {
+        return HexDigit(static_cast<unsigned long>(static_cast<std::make_unsigned_t<Char>>(text[i])));
+    };
+    int digit[32];
+    int run = 0;
+    while (run < 32 && (digit[run] = digitAt(run)) >= 0)
+        ++run;
+    if (run == 32)
+    {
+        auto hex = [&digit](int at, int n) {
+            std::uint32_t v = 0;
+            for (int i = 0; i < n; ++i)
+                v = v << 4 | static_cast<std::uint32_t>(digit[at + i]);
+            return v;
+        };
+        guid.Data1 = hex(0, 8);
+        guid.Data2 = static_cast<std::uint16_t>(hex(8, 4));
+        guid.Data3 = static_cast<std::uint16_t>(hex(12, 4));
+        for (int b = 0; b < 8; ++b)
+            guid.Data4[b] = static_cast<std::uint8_t>(hex(16 + 2 * b, 2));
+        return;
+    }
     auto field = [&text](int width, std::uint32_t& value) {
         int digits = 0;
         value = 0;

@@ -239,8 +239,10 @@ TEST_F(DispAskTest, ManyConfigPartsInAnyOrderAreAssembledInPlace)
         order[static_cast<size_t>(i)] = i + 1;
     std::mt19937 rng(11);
     std::shuffle(order.begin(), order.end(), rng);
-    const std::vector<int> lost(order.end() - 40, order.end());
-    order.resize(order.size() - 40);
+    // Five lost: the request and the five asked again fit the send window, which nothing
+    // here acknowledges, whether they leave together or one by one.
+    const std::vector<int> lost(order.end() - 5, order.end());
+    order.resize(order.size() - 5);
     order.push_back(parts);
     auto text = [](int part) { return DBString(std::to_wstring(part) + L";"); };
     std::wstring whole;
@@ -268,8 +270,10 @@ TEST_F(DispAskTest, ManyConfigPartsInAnyOrderAreAssembledInPlace)
     std::sort(want.begin(), want.end());
     EXPECT_EQ(asked, want);
     EXPECT_EQ(r.wait_for(50ms), std::future_status::timeout);
+    // Each but the last to come twice, the second copy with another text; the last once,
+    // since the request is over when it has come.
     for (auto it = want.rbegin(); it != want.rend(); ++it)
-        for (int copy = 0; copy < 2; ++copy) {
+        for (int copy = 0; copy < (it + 1 == want.rend() ? 1 : 2); ++copy) {
             CMesDisp m;
             m.Create_Config(*it, parts, copy == 0 ? text(*it).c_str() : L"repeated");
             Deliver({m});
@@ -277,7 +281,7 @@ TEST_F(DispAskTest, ManyConfigPartsInAnyOrderAreAssembledInPlace)
     ASSERT_EQ(r.wait_for(10s), std::future_status::ready);
     EXPECT_EQ(r.get(), L"ok");
     EXPECT_EQ(got, whole);
-    EXPECT_EQ(m_Session->m_Frags.size(), order.size() + 2 * lost.size());
+    EXPECT_EQ(m_Session->m_Frags.size(), order.size() + 2 * lost.size() - 1);
 }
 
 TEST_F(DispAskTest, ConfigWithAbsurdOrInconsistentCountsIsRefused)
