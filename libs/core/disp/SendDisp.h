@@ -281,6 +281,8 @@ protected:
     // Offers one received message to the waiting requests.
     void OfferAnswer(CMesDisp& mes);
     void ReceivePart(Ask& ask, int part, int parts, DBString&& text, bool isConfig);
+    // A part of a download has come (read or not): the request's closed mark.
+    static void PartCame(Ask& ask);
     // Whether every part has come; the missing numbers are asked for when askAgain is set.
     bool CheckParts(Ask& ask, int parts, bool askAgain, bool isConfig);
     void AnswerPartRequest(Ask& ask, int part, bool isStruct);

@@ -35,6 +35,16 @@ bool CSendDisp::WaitExecution(Ask& ask)
     return false;
 }
 
+void CSendDisp::PartCame(Ask& ask)
+{
+    // From the first part on the waiter looks every few milliseconds by itself: it is woken
+    // to begin that, and again when the text is complete (ReceivePart), not for each of the
+    // tens of thousands of parts in between, each of which would cost this thread a wake-up
+    // of another.
+    if (!ask.m_Closed.exchange(true))
+        ask.ExistAnsw();
+}
+
 bool CSendDisp::Request(Ask& ask, const CMesDisp& mes)
 {
     m_ListAsk.Insert(&ask);
@@ -136,16 +146,14 @@ void CSendDisp::OfferAnswer(CMesDisp& mes)
             if (kind == askGetConfig) {
                 if (t.Parse_Config(a, b, s))
                     ReceivePart(*ask, a, b, std::move(s), true);
-                ask->m_Closed = true;
-                ask->ExistAnsw();
+                PartCame(*ask);
             }
             break;
         case CMesDisp::mesProfil:
             if (kind == askGetProfile) {
                 if (t.Parse_Profil(a, s))
                     ReceivePart(*ask, a, v2, std::move(s), false);
-                ask->m_Closed = true;
-                ask->ExistAnsw();
+                PartCame(*ask);
             }
             break;
         case CMesDisp::mesGetStruct:
