@@ -266,6 +266,8 @@ public:
     CDispClock& Clock() { return *m_Clock.load(); }
     CDispWind& Window() { return m_Wind; }
     CReplyForSend& Replies() { return m_Reply; }
+    // The repeat filter of repeated packets (tests replace its clock).
+    CInputDrops& Repeats() { return m_Repeats; }
     const DBGUID& ConnectGuid() const { return m_Guid; }
     int QueueSize();
 
@@ -320,8 +322,4 @@ protected:
     std::atomic<CDispClock*> m_Clock;
     CDispWind m_Wind;
     CInputDrops m_Repeats;  // the repeat filter of repeated packets (receiving thread)
-
-public:
-    // The repeat filter of repeated packets (tests replace its clock).
-    CInputDrops& Repeats() { return m_Repeats; }
 };

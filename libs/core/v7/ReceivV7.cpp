@@ -214,6 +214,7 @@ void CReceivV7::ReportUnknown(const CPackV7& pack, const CIdentV7& src, const in
         t.AppendFormat(L" %02X", pack.Data()[i]);
     Drop(CInputDrops::dropRefused, from, port, t, 41095);
 }
+
 void CReceivV7::LogRefused(const CSendV7* link, const CPackV7& pack, const in6_addr& from, int port, int reason,
                            const wchar_t* what)
 {
@@ -407,6 +408,6 @@ void CReceivV7::Handle(const unsigned char* data, int n, const in6_addr& from, i
     {
         LogRefused(link, received, from, port, 43306);
         t.Format(_S_(43306).c_str(), src.GetString().c_str(), dst.GetString().c_str(), ip.c_str());
-        Fault(43306, CInputDrops::dropRefused, from, port, t, pack.Data(), pack.Len());
+        Fault(43306, CInputDrops::dropRefused, from, port, t, received.Data(), received.Len());
     }
 }
