@@ -133,7 +133,10 @@ __attribute__((target("pclmul,ssse3"))) std::uint16_t CrcClmul(const u8* data, i
 
 bool HasClmul()
 {
-    static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
+    static const bool has = [] {
+        __builtin_cpu_init();  // a packet may be summed before main()
+        return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
+    }();
     return has;
 }
 #endif
