@@ -1,5 +1,7 @@
 #include "ui/WindowFit.h"
 
+#include "ui/ScreenFrame.h"
+
 #include <algorithm>
 
 #include <wx/aboutdlg.h>
@@ -11,6 +13,8 @@
 #include <wx/frame.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
+
+#include <gtk/gtk.h>
 
 wxRect FitRect(const wxRect& window, const wxRect& area, const wxRect* parent)
 {
@@ -78,6 +82,31 @@ void FitToWorkArea(wxTopLevelWindow* w, bool centre)
 
 namespace {
 
+// The toolkit's own dialogs behind wx's file and colour dialogs are not fitted by their wx
+// windows: wx's idea of their size and place is not theirs.
+bool IsToolkitDialog(const wxTopLevelWindow* w)
+{
+    return w->GetHandle() != nullptr && GTK_IS_DIALOG(w->GetHandle());
+}
+
+// A shown window whose size changed while it stands partly off the work area is fitted
+// again once the toolkit has dealt with the change. Under a window manager this is how a
+// window comes inside after it is placed and framed: the toolkit shows a window first at
+// a provisional size, the window manager places that, and the real size and the frame
+// arrive afterwards. A window the user only moves is left where the user put it.
+void RefitWhenOutside(wxTopLevelWindow* w)
+{
+    if (!w->IsShown() || w->IsBeingDeleted() || w->IsIconized() || w->IsMaximized() || w->IsFullScreen())
+        return;
+    if (WorkAreaOf(w).Contains(w->GetScreenRect()))
+        return;
+    // Events pending for a window are dropped when it is destroyed.
+    w->CallAfter([w] {
+        if (w->IsShown() && !w->IsBeingDeleted() && !w->IsIconized() && !w->IsMaximized() && !w->IsFullScreen())
+            FitToWorkArea(w, false);
+    });
+}
+
 // Fits each top-level window whenever it is shown: a window shown again after the
 // screen changed, or one that placed itself off the area, comes back inside it. Escape
 // closes a dialog that has no Cancel button of its own (the toolkit handles those) and a
@@ -94,16 +123,22 @@ public:
         // shown: the toolkit centres a window with a default position by the size it then
         // has, and a window still taller than the screen would have its top above it.
         if (type == wxEVT_CREATE) {
-            if (auto* w = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow)) {
+            if (auto* w = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow); w && !IsToolkitDialog(w)) {
                 const wxRect area = WorkAreaOf(w);
                 const wxSize size = w->GetSize();
                 FitToWorkArea(w, size.x > area.width || size.y > area.height);
             }
             return Event_Skip;
         }
+        if (type == wxEVT_SIZE) {
+            // The window's own size, not one of its children's.
+            if (auto* w = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow); w && !IsToolkitDialog(w))
+                RefitWhenOutside(w);
+            return Event_Skip;
+        }
         if (type != wxEVT_SHOW || !static_cast<wxShowEvent&>(event).IsShown())
             return Event_Skip;
-        if (auto* w = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow))
+        if (auto* w = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow); w && !IsToolkitDialog(w))
             FitToWorkArea(w, false);
         return Event_Skip;
     }

@@ -1,12 +1,16 @@
 // Every top-level window and dialog of the programs fits the work area of the screen it
 // opens on: a window larger than the work area is shrunk to it (its sizers then scroll or
 // squeeze), and a window that would stand partly off the work area is centred on its
-// parent, or on the work area when it has none, and kept inside it.
+// parent, or on the work area when it has none, and kept inside it. The window manager's
+// frame counts: the toolkit's sizes of a top-level window include the frame once the
+// window manager has told it.
 //
 // InstallWindowFit() makes this happen for every top-level window the program shows, when
-// it is created on the screen and each time it is shown (called once at start-up, by
-// CAppStartUI::SetNames); FitToWorkArea() does it for one
-// window now. The geometry is a plain function of rectangles, FitRect().
+// it is created on the screen, each time it is shown, and each time its size changes while
+// it stands partly off the work area (a window manager places and frames a shown window
+// some moments later, and the toolkit learns its real size only then; called once at
+// start-up, by CAppStartUI::SetNames); FitToWorkArea() does it for one window now. The
+// geometry is a plain function of rectangles, FitRect().
 #pragma once
 
 #include <wx/gdicmn.h>

@@ -1,6 +1,7 @@
 // The fit of windows to the screen's work area and the layout check, on a private screen
 // of each size the programs must fit (1024x768, 1366x768).
 #include "layout/LayoutCheck.h"
+#include "ui/ScreenFrame.h"
 #include "ui/WindowFit.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,20 @@ void Pump()
 
 wxRect Area() { return wxDisplay(0u).GetClientArea(); }
 
+std::string Text(const wxRect& r)
+{
+    return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
+           std::to_string(r.y);
+}
+
+// Where the window stands once the window manager (if any) has placed it, frame included,
+// as the X server has it.
+wxRect Seen(wxTopLevelWindow* w)
+{
+    EXPECT_TRUE(tavrlayout::AwaitPlaced(w)) << "not placed: " << w->GetTitle();
+    return FramedRectOf(w->GetHandle()).value_or(w->GetScreenRect());
+}
+
 bool HasProblem(const std::vector<std::string>& problems, const std::string& part)
 {
     for (const std::string& p : problems)
@@ -91,10 +106,44 @@ TEST(WindowFit, AShownWindowLargerThanTheScreenAndAboveItsTopIsBroughtInside)
 {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "users", wxPoint(0, -16), wxSize(600, 2000));
     frame->Show();
-    Pump();
-    const wxRect r = frame->GetScreenRect();
-    EXPECT_TRUE(Area().Contains(r)) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+    const wxRect r = Seen(frame);
+    EXPECT_TRUE(Area().Contains(r)) << Text(r);
     EXPECT_TRUE(tavrlayout::CheckLayout(frame).empty()) << tavrlayout::Describe(tavrlayout::CheckLayout(frame));
+    frame->Destroy();
+    Pump();
+}
+
+// A window as large as the work area, with no title bar (a loader's main window): the
+// toolkit shows it first at a provisional size, which a window manager places in the
+// middle of the screen, and its real size arrives after. It ends up wholly on the screen.
+TEST(WindowFit, AWindowAsLargeAsTheWorkAreaIsShownWhollyOnIt)
+{
+    const wxRect area = Area();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "loader", wxDefaultPosition, area.GetSize(), wxRESIZE_BORDER);
+    frame->SetMinSize(area.GetSize());
+    frame->Centre(wxBOTH);
+    frame->Show();
+    const wxRect r = Seen(frame);
+    EXPECT_TRUE(area.Contains(r)) << Text(r) << " on " << Text(area);
+    frame->Destroy();
+    Pump();
+}
+
+// Once shown and placed, a window moved partly off the screen (as a user drags it) stays
+// where it was put: only a change of size brings a window back inside.
+TEST(WindowFit, AWindowMovedPartlyOffTheScreenStaysWhereItWasPut)
+{
+    const wxRect area = Area();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "moved", wxPoint(100, 100), wxSize(400, 300));
+    frame->Show();
+    Seen(frame);
+    const wxPoint put(area.GetRight() - 150, area.GetBottom() - 100);
+    frame->Move(put);
+    const wxRect moved = Seen(frame);
+    EXPECT_EQ(moved.GetPosition(), put) << Text(moved);
+    frame->SetSize(wxSize(420, 300));
+    const wxRect resized = Seen(frame);
+    EXPECT_TRUE(area.Contains(resized)) << Text(resized);
     frame->Destroy();
     Pump();
 }
@@ -106,15 +155,13 @@ TEST(WindowFit, ATallDialogWithADefaultPositionIsShownInsideTheWorkArea)
 {
     auto* owner = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(50, 50), wxSize(400, 300));
     owner->Show();
-    Pump();
+    Seen(owner);
     for (wxWindow* parent : {static_cast<wxWindow*>(nullptr), static_cast<wxWindow*>(owner)}) {
         auto* dialog = new wxDialog(parent, wxID_ANY, "users", wxDefaultPosition, wxSize(600, 2000),
                                     wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
         dialog->Show();
-        Pump();
-        const wxRect r = dialog->GetScreenRect();
-        EXPECT_TRUE(Area().Contains(r)) << (parent ? "with" : "without") << " a parent: " << r.x << ","
-                                        << r.y << " " << r.width << "x" << r.height;
+        const wxRect r = Seen(dialog);
+        EXPECT_TRUE(Area().Contains(r)) << (parent ? "with" : "without") << " a parent: " << Text(r);
         dialog->Destroy();
         Pump();
     }
@@ -122,13 +169,11 @@ TEST(WindowFit, ATallDialogWithADefaultPositionIsShownInsideTheWorkArea)
                                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
     wxRect shown;
     modal->CallAfter([&] {
-        Pump();
-        shown = modal->GetScreenRect();
+        shown = Seen(modal);
         modal->EndModal(wxID_CANCEL);
     });
     modal->ShowModal();
-    EXPECT_TRUE(Area().Contains(shown)) << "modal: " << shown.x << "," << shown.y << " " << shown.width << "x"
-                                        << shown.height;
+    EXPECT_TRUE(Area().Contains(shown)) << "modal: " << Text(shown);
     modal->Destroy();
     owner->Destroy();
     Pump();
