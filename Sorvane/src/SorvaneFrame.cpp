@@ -272,6 +272,7 @@ void SorvaneFrame::OnBnClickedGetNvram(wxCommandEvent&)
         return;
     wxFileDialog dlg(this, _W_(IDS_SV_DLG_SAVE), wxString::FromUTF8(SorvaneApp::PathFile()),
                      wxString::FromUTF8(ProposedName()), Filter(true), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    StandardDialogFit fit(this);
     if (dlg.ShowModal() != wxID_OK)
         return;
     StartSave(dlg.GetPath().utf8_string());
@@ -285,6 +286,7 @@ void SorvaneFrame::OnBnClickedPutNvram(wxCommandEvent&)
     }
     wxFileDialog dlg(this, _W_(IDS_SV_DLG_LOAD), wxString::FromUTF8(SorvaneApp::PathFile()), wxEmptyString,
                      Filter(false), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    StandardDialogFit fit(this);
     if (dlg.ShowModal() != wxID_OK)
         return;
     StartLoad(dlg.GetPath().utf8_string());

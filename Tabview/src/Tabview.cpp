@@ -10,6 +10,7 @@
 #include "TabviewDoc.h"
 #include "TabviewFrame.h"
 #include "TabviewView.h"
+#include "ui/WindowFit.h"
 
 TabviewApp::~TabviewApp()
 {
@@ -57,6 +58,9 @@ bool TabviewApp::OnInit()
     SetVendorName("TAVR");
     SetAppName("Tabview");
     SetAppDisplayName("Tabview");
+    // Every window the viewer shows, the print preview's included, fits the screen's work
+    // area.
+    InstallWindowFit();
 
     std::vector<std::string> args;
     for (int k = 1; k < argc; ++k)

@@ -12,6 +12,7 @@
 #include "ui/FileFilter.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
+#include "ui/WindowFit.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -31,6 +32,7 @@ bool AskFileDialog(wxWindow* parent, const wxString& folder, const wxString& nam
     // the title.
     const TavrFileFilter filter = TavrFileFilterFromTable(_W_(35003));
     wxFileDialog dlg(parent, filter.title, folder, name, filter.wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    StandardDialogFit fit(parent);
     if (dlg.ShowModal() != wxID_OK)
         return false;
     path = dlg.GetPath();
