@@ -2,10 +2,22 @@
 // a live session with the stand-in dispatch server, as the console builds them: the main
 // frame of each mode with its status view, the unviewed-faults panel, the users window,
 // the lift control dialog without and during a talk, and the dialogs of the frame's
-// commands. Each fits the screen and shows every text whole.
+// commands, the connect sheet, the reconnect dialog, a server notice, the drive statistics
+// and the saved conversations of a lift. Each fits the screen and shows every text whole, and
+// the status view paints all of itself.
 #include "ConsoleWindowsFixture.h"
+#include "DispServer.h"
 
+#include "ZandorPaths.h"
+#include "connect/ConnectEnv.h"
+#include "connect/ConnectSheet.h"
+#include "dialogs/DialReconnect.h"
+#include "dialogs/ReconnectHostCore.h"
+#include "drivlift/AudioPlayer.h"
+#include "drivlift/ConsoleDrivHost.h"
 #include "drivlift/DrivLift.h"
+#include "journal/StatWindow.h"
+#include "ui/InfoMsg.h"
 #include "frame/ZandorFrame.h"
 #include "journal/NewErrWindow.h"
 #include "layout/LayoutCheck.h"
@@ -14,8 +26,14 @@
 #include "users/TreeUsers.h"
 #include "users/UsersHost.h"
 
+#include <wx/bookctrl.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/dialog.h>
 #include <wx/timer.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -107,6 +125,60 @@ protected:
         return seen;
     }
 
+    // The status view as the X server shows it: laid out over the room it was given, and
+    // painted in every pixel. A part the view leaves unpainted reads back black, which it
+    // never draws over a whole square (its black is thin lines and letters).
+    void CheckStatusPainted(ZandorFrame* frame)
+    {
+        wxWindow* view = frame->Status;
+        frame->Raise();
+        view->Refresh();
+        for (int i = 0; i < 20; ++i)
+        {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        const wxRect rect(view->GetScreenPosition(), view->GetClientSize());
+        EXPECT_GE(rect.width, 300) << "the status view is squeezed on " << tavrlayout::ScreenName();
+        EXPECT_GE(rect.height, 200) << "the status view is squeezed on " << tavrlayout::ScreenName();
+        if (rect.width < 16 || rect.height < 16)
+            return;
+        wxScreenDC dc;
+        wxBitmap shot(rect.GetSize());
+        {
+            wxMemoryDC mem(shot);
+            mem.Blit(0, 0, rect.width, rect.height, &dc, rect.x, rect.y);
+        }
+        const wxImage image = shot.ConvertToImage();
+        const unsigned char* px = image.GetData();
+        constexpr int s_Square = 16;
+        // Black runs of each row, then squares of them.
+        std::vector<int> run(static_cast<size_t>(rect.width) * rect.height, 0);
+        int found = 0;
+        wxPoint at;
+        for (int y = 0; y < rect.height && found == 0; ++y)
+            for (int x = 0; x < rect.width; ++x)
+            {
+                const unsigned char* p = px + (static_cast<size_t>(y) * rect.width + x) * 3;
+                const bool black = p[0] == 0 && p[1] == 0 && p[2] == 0;
+                int& r = run[static_cast<size_t>(y) * rect.width + x];
+                r = black ? (x > 0 ? run[static_cast<size_t>(y) * rect.width + x - 1] : 0) + 1 : 0;
+                if (r < s_Square || y + 1 < s_Square)
+                    continue;
+                int rows = 0;
+                while (rows < s_Square && run[static_cast<size_t>(y - rows) * rect.width + x] >= s_Square)
+                    ++rows;
+                if (rows == s_Square)
+                {
+                    ++found;
+                    at = wxPoint(x - s_Square + 1, y - s_Square + 1);
+                    break;
+                }
+            }
+        EXPECT_EQ(found, 0) << "the status view is unpainted at " << at.x << "," << at.y << " of its "
+                            << rect.width << "x" << rect.height << " on " << tavrlayout::ScreenName() << m_Lang;
+    }
+
     std::string m_Lang;
     TavrMessageBoxScript m_Boxes;
 };
@@ -118,6 +190,89 @@ TEST_F(ConsoleLayout, WindowsFitTheScreenWithEveryTextWhole)
     StartIn(languages[0]);
     ZandorFrame* frame = windows->Frame();
     Check(frame, "work");
+    CheckStatusPainted(frame);
+
+    // A server notice over the frame: one, however often the server repeats it.
+    {
+        CInfoMsgHost notices([frame] { return frame; });
+        for (int i = 0; i < 3; ++i)
+            notices.Show(_S_(34091), false, 0);
+        Pump();
+        EXPECT_EQ(notices.Open().size(), 1u);
+        Check(frame, "notice");
+        for (InfoMsg* n : notices.Open())
+            n->Dismiss();
+        Pump();
+    }
+
+    // The reconnect dialog of a connect that failed, with its cause under the loss.
+    {
+        ReconnectSeam::ReStart = [] {};
+        ReconnectSeam::Exit = [] {};
+        CReconnectHostCore host(*zc, *console, nullptr);
+        DBString text = _S_(34187);
+        text += _S_(34188);
+        text += L" (1)\n";
+        text += _S_(34123);
+        text += _S_(34126);
+        text += L"::1, 192.168.100.200";
+        EXPECT_TRUE(CheckModal("reconnect", [&] {
+            CDialReconnect dialog(text.c_str(), frame, host);
+            dialog.ShowModal();
+        }));
+        ReconnectSeam::ReStart = nullptr;
+        ReconnectSeam::Exit = nullptr;
+    }
+
+    // The connect sheet, each of its pages.
+    {
+        CConnectEnv env;
+        env.List = zc->Connects.get();
+        env.Args = &zc->Args;
+        env.Pool = zc->Pool.get();
+        env.Connector = console;
+        env.ListFile = ZandorPaths::NameFileListConnects();
+        auto* sheet = new ConnectSheet(env);
+        sheet->Show();
+        wxBookCtrlBase* book = sheet->GetBookCtrl();
+        for (size_t i = 0; i < book->GetPageCount(); ++i)
+        {
+            book->SetSelection(i);
+            Check(sheet, "connect-" + std::to_string(i));
+        }
+        book->SetSelection(0);
+        sheet->Destroy();
+        Pump();
+    }
+
+    // The drive statistics of a lift and their period, with its date fields.
+    {
+        CLift* lift = LiftOf(Team()->CurPult());
+        ASSERT_NE(lift, nullptr);
+        ASSERT_EQ(live.server->Execute("stat lift=" + std::to_string(lift->m_IdDB) + " period=900 days=2").rfind("OK", 0),
+                  0u);
+        auto graph = std::make_unique<CGrafStatictic>(lift, frame);
+        graph->m_Timer.Stop();
+        graph->Show();
+        wxTimerEvent tick(graph->m_Timer);
+        graph->OnBeginTimer(tick);
+        Check(graph.get(), "statistics");
+        CParamGraf period(graph.get());
+        period.TransferDataToWindow();
+        period.Show();
+        Check(&period, "statistics-period");
+        period.Hide();
+        graph->Hide();
+    }
+
+    // The saved conversations of a lift.
+    {
+        auto* talks = new CAudioPlayer(LiftOf(Team()->CurPult()), frame, windows->DrivHost());
+        talks->Show();
+        Check(talks, "conversations");
+        talks->Destroy();
+        Pump();
+    }
 
     // The unviewed-faults panel over the frame, with faults listed.
     int n = 0;
