@@ -88,7 +88,7 @@ void CZandorCore::Start(int argc, const char* const* argv, const std::string& la
     // The operator learns that the servers are missing because the file is damaged, and
     // that the file is still there.
     if (Connects->Damaged())
-        BadLog->Put(DBString().Format(_S_(36015).c_str(), DBString(listFile).c_str(), Connects->DamagedLine()), true);
+        BadLog->Put(DBString().Format(_S_(36015).c_str(), Connects->DamagedLine(), DBString(listFile).c_str()), true);
 }
 
 void CZandorCore::StopNoConnection()

@@ -30,10 +30,10 @@ const OwnRow g_Own[] = {
     {36014, "Командная строка видеокамеры лифта не запущена: в ней не закрыта кавычка: ",
      "The camera command of the lift was not run: a quote in it is not closed: "},
     {36015,
-     "Список подключений %ls повреждён и не прочитан (строка %d). Файл оставлен как есть; пульт начинает с пустым "
-     "списком, а список, сохранённый теперь, сохранит прежний файл как нумерованную резервную копию.",
-     "The connection list %ls is damaged and was not read (line %d). The file is left as it is; the console starts "
-     "with an empty list, and a list saved now keeps the old file as a numbered backup."},
+     "Список подключений не прочитан: файл повреждён (строка %d).\n%ls\nФайл оставлен как есть. Пульт начинает с "
+     "пустым списком;\nсписок, сохранённый теперь, сохранит прежний файл как нумерованную резервную копию.",
+     "The connection list cannot be read: the file is damaged (line %d).\n%ls\nThe file is left as it is. The "
+     "console starts with an empty list;\na list saved now keeps the old file as a numbered backup."},
     // The intercom.
     {36101, "Звуковое устройство отсутствует или занято: голосовая связь недоступна. Остальные функции пульта работают.",
      "The sound device is missing or busy: voice is not available. The rest of the console works."},

@@ -275,8 +275,10 @@ TEST(ZandorCore, ADamagedConnectionListIsToldAndKept)
         ASSERT_EQ(boxes.Count(), 1u);
         const std::string text = boxes.LastText().utf8_string();
         EXPECT_NE(text.find(file), std::string::npos) << text;
-        EXPECT_NE(text.find(english ? "is damaged and was not read (line 4)" : "повреждён и не прочитан (строка 4)"),
-                  std::string::npos)
+        EXPECT_EQ(text.rfind(english ? "The connection list cannot be read: the file is damaged (line 4).\n"
+                                     : "Список подключений не прочитан: файл повреждён (строка 4).\n",
+                             0),
+                  0u)
             << text;
         EXPECT_EQ(zandortest::ReadFile(file), damaged);
         // The log keeps the parser's own words.
