@@ -33,6 +33,7 @@
 #include <wx/timer.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -71,6 +72,15 @@ protected:
             Connect(nullptr, {"/opt/Zandor", "-udisp"});
         g_StringENU = english;
         Start();
+        Settle(windows->Frame());
+    }
+    // A window manager maps a frame in steps (a passing size of a few pixels first): the
+    // frame is checked once it has the size it asked for.
+    void Settle(ZandorFrame* frame)
+    {
+        EXPECT_TRUE(Until([frame] { return frame->GetSize().x > 400 && frame->GetSize().y > 300; }))
+            << frame->GetSize().x << "x" << frame->GetSize().y;
+        Pump();
     }
     // A new main frame in console mode `mode`, as a switch of modes builds it.
     void Rebuild(int mode)
@@ -78,7 +88,7 @@ protected:
         zc->Mode = mode;
         windows->PostCreateFrame();
         ASSERT_TRUE(Until([&] { return windows->Frame() != nullptr && windows->Frame()->IsShown(); }));
-        Pump();
+        Settle(windows->Frame());
         windows->Frame()->BlinkTimer->Stop();
         windows->Frame()->StatusPollTimer->Stop();
         windows->Frame()->KeepAliveTimer->Stop();
@@ -143,6 +153,24 @@ protected:
         EXPECT_GE(rect.height, 200) << "the status view is squeezed on " << tavrlayout::ScreenName();
         if (rect.width < 16 || rect.height < 16)
             return;
+        std::optional<wxPoint> black = Unpainted(rect);
+        // A paint still on its way (a loaded machine) is given time; a part never painted stays.
+        for (int i = 0; i < 40 && black; ++i)
+        {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            black = Unpainted(rect);
+        }
+        if (black)
+            zandorgui::SaveShot(frame, "TAVR_LAYOUT_SHOTS", "Zandor-unpainted" + m_Lang + "-" + tavrlayout::ScreenName());
+        EXPECT_FALSE(black) << "the status view is unpainted at " << (black ? black->x : 0) << ","
+                            << (black ? black->y : 0) << " of its " << rect.width << "x" << rect.height << " on "
+                            << tavrlayout::ScreenName() << m_Lang;
+    }
+
+    // The top left corner of a wholly black square of the screen's rectangle, if any.
+    static std::optional<wxPoint> Unpainted(const wxRect& rect)
+    {
         wxScreenDC dc;
         wxBitmap shot(rect.GetSize());
         {
@@ -152,31 +180,23 @@ protected:
         const wxImage image = shot.ConvertToImage();
         const unsigned char* px = image.GetData();
         constexpr int s_Square = 16;
-        // Black runs of each row, then squares of them.
+        // The length of the black run ending at each pixel of a row, then squares of them.
         std::vector<int> run(static_cast<size_t>(rect.width) * rect.height, 0);
-        int found = 0;
-        wxPoint at;
-        for (int y = 0; y < rect.height && found == 0; ++y)
+        for (int y = 0; y < rect.height; ++y)
             for (int x = 0; x < rect.width; ++x)
             {
-                const unsigned char* p = px + (static_cast<size_t>(y) * rect.width + x) * 3;
-                const bool black = p[0] == 0 && p[1] == 0 && p[2] == 0;
-                int& r = run[static_cast<size_t>(y) * rect.width + x];
-                r = black ? (x > 0 ? run[static_cast<size_t>(y) * rect.width + x - 1] : 0) + 1 : 0;
-                if (r < s_Square || y + 1 < s_Square)
+                const size_t at = static_cast<size_t>(y) * rect.width + x;
+                const unsigned char* p = px + at * 3;
+                run[at] = p[0] == 0 && p[1] == 0 && p[2] == 0 ? (x > 0 ? run[at - 1] : 0) + 1 : 0;
+                if (run[at] < s_Square || y + 1 < s_Square)
                     continue;
                 int rows = 0;
-                while (rows < s_Square && run[static_cast<size_t>(y - rows) * rect.width + x] >= s_Square)
+                while (rows < s_Square && run[at - static_cast<size_t>(rows) * rect.width] >= s_Square)
                     ++rows;
                 if (rows == s_Square)
-                {
-                    ++found;
-                    at = wxPoint(x - s_Square + 1, y - s_Square + 1);
-                    break;
-                }
+                    return wxPoint(x - s_Square + 1, y - s_Square + 1);
             }
-        EXPECT_EQ(found, 0) << "the status view is unpainted at " << at.x << "," << at.y << " of its "
-                            << rect.width << "x" << rect.height << " on " << tavrlayout::ScreenName() << m_Lang;
+        return std::nullopt;
     }
 
     std::string m_Lang;
