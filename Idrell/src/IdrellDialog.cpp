@@ -121,10 +121,10 @@ IdrellDialog::IdrellDialog(const wxString& title)
 {
     SetIcon(ProgramIcon());
     auto* menu = new wxMenu;
-    menu->Append(wxID_CLOSE, _W_(25005) + "\tCtrl+Q");
+    menu->Append(wxID_CLOSE, "&" + _W_(25005) + "\tCtrl+Q");
     menu->Append(wxID_ABOUT, _W_(IDS_ID_ABOUT));
     auto* bar = new wxMenuBar;
-    bar->Append(menu, _W_(25004));
+    bar->Append(menu, "&" + _W_(25004));
     SetMenuBar(bar);
 
     BasePoolThread& pool = *App().m_Pool;

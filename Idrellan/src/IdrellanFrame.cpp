@@ -116,10 +116,10 @@ IdrellanFrame::IdrellanFrame()
 {
     SetIcon(ProgramIcon());
     auto* menu = new wxMenu;
-    menu->Append(wxID_EXIT, _W_(25005) + "\tCtrl+Q");
+    menu->Append(wxID_EXIT, "&" + _W_(25005) + "\tCtrl+Q");
     menu->Append(wxID_ABOUT, _W_(IDS_IL_ABOUT));
     auto* bar = new wxMenuBar;
-    bar->Append(menu, _W_(25004));
+    bar->Append(menu, "&" + _W_(25004));
     SetMenuBar(bar);
 
     BasePoolThread& pool = *App().m_Pool;

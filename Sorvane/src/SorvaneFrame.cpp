@@ -137,10 +137,10 @@ SorvaneFrame::SorvaneFrame()
 {
     SetIcon(wxIcon(s_Icon));
     auto* menu = new wxMenu;
-    menu->Append(wxID_CLOSE, _W_(25005) + "\tCtrl+Q");
+    menu->Append(wxID_CLOSE, "&" + _W_(25005) + "\tCtrl+Q");
     menu->Append(wxID_ABOUT, _W_(IDS_SV_ABOUT));
     auto* bar = new wxMenuBar;
-    bar->Append(menu, _W_(25004));
+    bar->Append(menu, "&" + _W_(25004));
     SetMenuBar(bar);
 
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
