@@ -287,6 +287,7 @@ std::optional<std::string> MainFrame::AskFile(bool save)
     wxFileDialog dlg(this, _W_(save ? IDS_HK_DLG_SAVE : IDS_HK_DLG_LOAD), dir, initial.GetFullName(),
                      _W_(IDS_HK_FILTER),
                      save ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : (wxFD_OPEN | wxFD_FILE_MUST_EXIST));
+    StandardDialogFit fit(this);
     if (dlg.ShowModal() != wxID_OK)
         return std::nullopt;
     return std::string(dlg.GetPath().mb_str(wxConvLibc));

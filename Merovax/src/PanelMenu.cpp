@@ -13,6 +13,7 @@
 #include "model/Team.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
+#include "ui/WindowFit.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -68,6 +69,7 @@ std::string Etc(const char* name)
 std::function<bool(wxWindow*, wxString&)> PanelMenu::s_ChooseFile = [](wxWindow* parent, wxString& path) {
     wxFileDialog files(parent, _W_(IDS_SELECT_HUBRIK), wxString::FromUTF8(MerovaxApp::PathEtc()), wxEmptyString,
                        "Struct (*.xml)|*.xml", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    StandardDialogFit fit(parent);
     if (files.ShowModal() != wxID_OK)
         return false;
     path = files.GetPath();

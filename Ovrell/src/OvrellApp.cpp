@@ -101,6 +101,8 @@ bool Application::Start(const std::vector<std::string>& args)
     if (ChoosesEnglish(args))
         g_StringENU = true;
     CAppStartUI::SetLanguage(g_StringENU);  // the toolkit speaks the program's language
+    // Every window the loader shows fits the screen's work area.
+    InstallWindowFit();
     core->badLog.PutUtf8(std::string("Start") + COvrellCore::Version + ArgText(args));
     return true;
 }

@@ -137,10 +137,10 @@ SorvaneFrame::SorvaneFrame()
 {
     SetIcon(wxIcon(s_Icon));
     auto* menu = new wxMenu;
-    menu->Append(wxID_CLOSE, _W_(25005) + "\tCtrl+Q");
+    menu->Append(wxID_CLOSE, "&" + _W_(25005) + "\tCtrl+Q");
     menu->Append(wxID_ABOUT, _W_(IDS_SV_ABOUT));
     auto* bar = new wxMenuBar;
-    bar->Append(menu, _W_(25004));
+    bar->Append(menu, "&" + _W_(25004));
     SetMenuBar(bar);
 
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
@@ -272,6 +272,7 @@ void SorvaneFrame::OnBnClickedGetNvram(wxCommandEvent&)
         return;
     wxFileDialog dlg(this, _W_(IDS_SV_DLG_SAVE), wxString::FromUTF8(SorvaneApp::PathFile()),
                      wxString::FromUTF8(ProposedName()), Filter(true), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    StandardDialogFit fit(this);
     if (dlg.ShowModal() != wxID_OK)
         return;
     StartSave(dlg.GetPath().utf8_string());
@@ -285,6 +286,7 @@ void SorvaneFrame::OnBnClickedPutNvram(wxCommandEvent&)
     }
     wxFileDialog dlg(this, _W_(IDS_SV_DLG_LOAD), wxString::FromUTF8(SorvaneApp::PathFile()), wxEmptyString,
                      Filter(false), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    StandardDialogFit fit(this);
     if (dlg.ShowModal() != wxID_OK)
         return;
     StartLoad(dlg.GetPath().utf8_string());

@@ -12,6 +12,7 @@
 #include "TabviewDoc.h"
 #include "TabviewFrame.h"
 #include "TabviewView.h"
+#include "ui/WindowFit.h"
 
 TabviewApp::~TabviewApp()
 {
@@ -63,6 +64,9 @@ bool TabviewApp::OnInit()
     // toolkit gives them the display name as their class (the entry's StartupWMClass) and
     // GLib's program name, the entry's name, as their instance.
     g_set_prgname("tavr-tabview");
+    // Every window the viewer shows, the print preview's included, fits the screen's work
+    // area.
+    InstallWindowFit();
 
     std::vector<std::string> args;
     for (int k = 1; k < argc; ++k)

@@ -10,6 +10,7 @@
 #include "ui/SaveFailure.h"
 #include "ui/ToolWindow.h"
 #include "ui/WxText.h"
+#include "ui/WindowFit.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -729,12 +730,14 @@ void WrenloFrame::OnSaveIntoFileNVRAM()
 {
     wxFileDialog dialog(this, wxStripMenuCodes(_W_(IDS_MENU_SAVE_FILE)), wxEmptyString, "Wrenlo.046", _W_(IDS_FILE_FILTER) + "|*.046",
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    StandardDialogFit fit(this);
     if (dialog.ShowModal() == wxID_OK)
         SaveFile(dialog.GetPath());
 }
 
 void WrenloFrame::OnLoadFromFileNVRAM()
 {
+    StandardDialogFit fit(this);
     const wxString path = wxFileSelector(wxStripMenuCodes(_W_(IDS_MENU_LOAD_FILE)), wxEmptyString, wxEmptyString, wxEmptyString,
                                          _W_(IDS_FILE_FILTER) + "|*.046", wxFD_OPEN | wxFD_CHANGE_DIR | wxFD_PREVIEW,
                                          this);

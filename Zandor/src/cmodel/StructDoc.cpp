@@ -143,6 +143,55 @@ void RemoveChildren(xmlNode* parent, const char* name)
     }
 }
 
+// The cache file keeps the users as the console uses them, without their passwords: only
+// an administrator's console, which never writes the cache, works with those.
+void DropUserPasswords(xmlNode* table)
+{
+    for (xmlNode* u = table->children; u != nullptr; u = u->next)
+        if (CNodeXML::IsElem(u, CUserTeam::s_User))
+            xmlUnsetProp(u, BAD_CAST CUserTeam::s_PassWd);
+}
+
+// While the team's element is written out, each users' table in it is stood in for by a
+// copy without the passwords; the live tables are back in place when this goes.
+class CUsersWithoutPasswords
+{
+public:
+    explicit CUsersWithoutPasswords(xmlNode* team)
+    {
+        for (xmlNode* c = team != nullptr ? team->children : nullptr; c != nullptr; c = c->next)
+        {
+            if (!CNodeXML::IsElem(c, CUserTeamTab::s_TabUserDisp))
+                continue;
+            xmlNode* copy = xmlDocCopyNode(c, c->doc, 1);
+            if (copy == nullptr)
+            {
+                m_Failed = true;
+                return;
+            }
+            DropUserPasswords(copy);
+            xmlReplaceNode(c, copy);
+            m_Swapped.emplace_back(c, copy);
+            c = copy;
+        }
+    }
+    ~CUsersWithoutPasswords()
+    {
+        for (auto it = m_Swapped.rbegin(); it != m_Swapped.rend(); ++it)
+        {
+            xmlReplaceNode(it->second, it->first);
+            xmlFreeNode(it->second);
+        }
+    }
+    CUsersWithoutPasswords(const CUsersWithoutPasswords&) = delete;
+    CUsersWithoutPasswords& operator=(const CUsersWithoutPasswords&) = delete;
+    bool Failed() const { return m_Failed; }
+
+private:
+    std::vector<std::pair<xmlNode*, xmlNode*>> m_Swapped;  // live table, its copy
+    bool m_Failed = false;
+};
+
 void UnsetInLifts(xmlNode* parent, const char* attribute)
 {
     for (xmlNode* c = parent ? parent->children : nullptr; c != nullptr; c = c->next)
@@ -421,6 +470,9 @@ public:
         }
         if (m_Indented)
             Write("  ");
+        // The child is loaded and goes right after: its users can lose their passwords here.
+        if (CNodeXML::IsElem(child, CUserTeamTab::s_TabUserDisp))
+            DropUserPasswords(child);
         if (m_State == CCloud::CStreamFirst::cacheWritten && !Dump(child, 1, m_Indented, &AppendToFile, &m_Fd))
             m_State = CCloud::CStreamFirst::cacheFailed;
         if (m_Indented)
@@ -863,12 +915,13 @@ bool CTeam::XMLSaveFile(const std::string& path)
         PutLog((DBString(L"Error save to ") + DBString(path)).c_str(), false);
         return false;
     }
-    // Written from the live element straight into the file, the bytes DumpElement gives: a
-    // large structure's text is not held in memory beside its document. The file holds the
-    // units' keys: only its owner may read it. The model is let go before the file is
-    // flushed to the disk.
+    // Written from the live element straight into the file, the bytes DumpElement gives
+    // (less the users' passwords): a large structure's text is not held in memory beside its
+    // document. The file holds the units' keys: only its owner may read it. The model is let
+    // go before the file is flushed to the disk.
     auto write = [this](int fd) {
-        return WriteAll(fd, s_Declaration, std::strlen(s_Declaration)) &&
+        const CUsersWithoutPasswords users(XMLNodeG());
+        return !users.Failed() && WriteAll(fd, s_Declaration, std::strlen(s_Declaration)) &&
                SaveElement(XMLNodeG(), &AppendToFile, &fd) && WriteAll(fd, "\n", 1);
     };
     int error = 0;

@@ -178,6 +178,23 @@ DBTime CNodeXML::DateTimeOf(const char* text)
     return DBTime(v[2], v[1], v[0], v[3], v[4], v[5]);
 }
 
+int CNodeXML::NumbersOf(const char* text, const char* pattern, int* out, int max)
+{
+    return text != nullptr && pattern != nullptr ? ScanPattern(text, pattern, out, max) : 0;
+}
+
+DBGUID CNodeXML::GUIDOf(const char* text)
+{
+    DBGUID guid;
+    if (text != nullptr)
+    {
+        while (*text == ' ')
+            ++text;
+        guid = text;
+    }
+    return guid;
+}
+
 in6_addr CNodeXML::IPv6Of(const char* text)
 {
     in6_addr addr{};
@@ -231,6 +248,19 @@ int CNodeXML::XMLLoadIP(xmlNode* node, const char*, const char* attribute, int d
     std::uint32_t ip = (static_cast<std::uint32_t>(v[0]) & 255u) | (static_cast<std::uint32_t>(v[1]) & 255u) << 8 |
                        (static_cast<std::uint32_t>(v[2]) & 255u) << 16 | static_cast<std::uint32_t>(v[3]) << 24;
     return static_cast<int>(ip);
+}
+
+int CNodeXML::XMLLoadNumbers(xmlNode* node, const char*, const char* attribute, const char* pattern, int* out,
+                             int max)
+{
+    Attr a(node, attribute);
+    return NumbersOf(a.c(), pattern, out, max);
+}
+
+DBGUID CNodeXML::XMLLoadGUID(xmlNode* node, const char*, const char* attribute)
+{
+    Attr a(node, attribute);
+    return GUIDOf(a.c());
 }
 
 in6_addr CNodeXML::XMLLoadIPv6(xmlNode* node, const char*, const char* attribute)

@@ -7,16 +7,8 @@
 // developer searches for.
 #pragma once
 
+#include "file/ErrnoText.h"
 #include "text/DBString.h"
-
-#include <string>
-
-// The words for a system error number (errno), Russian or English. A number without words
-// of its own is named by its number and the library's name for it ("EPROTO"), never by
-// the locale's text.
-std::string SysErrorText(int error, bool english);
-// The same for an answer of the name resolver (getaddrinfo's EAI_ codes).
-std::string ResolverErrorText(int error, bool english);
 
 // CBaseLog::CnvErr's form of a failure, for the screen: the text, and for a code other
 // than 0 ": <code> - <words>" in the program's language (g_StringENU).

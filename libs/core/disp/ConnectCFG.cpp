@@ -8,6 +8,7 @@
 #include "base/Utils.h"
 #include "text/StringTable.h"
 
+#include <cctype>
 #include <dirent.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -347,15 +349,29 @@ void CConnectCFG::XMLLoadFile(const std::string& path)
     // reports the outcome itself.
     constexpr int options = XML_PARSE_OLD10 | XML_PARSE_NOBLANKS | XML_PARSE_NONET;
     XMLRelease();
+    m_Damaged = false;
+    m_DamagedLine = 0;
     struct stat st{};
     const bool exists = ::stat(path.c_str(), &st) == 0;
+    xmlResetLastError();
     xmlDoc* doc = exists ? xmlReadFile(path.c_str(), nullptr, options) : nullptr;
     if (doc == nullptr) {
         if (exists) {
+            // The program tells the user in their language; the log keeps the parser's word.
+            m_Damaged = true;
+            const xmlError* error = xmlGetLastError();
+            m_DamagedLine = error != nullptr ? error->line : 0;
             DBString text = _S_(ERRXML_LOAD);
             text += L" - ";
             text += DBString(path);
-            text += L": the connection list cannot be read and starts empty; the file is kept "
+            text += DBString().Format(L" (line %d", m_DamagedLine);
+            if (error != nullptr && error->message != nullptr) {
+                std::string message(error->message);
+                while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back())))
+                    message.pop_back();
+                text += L": " + DBString(message);
+            }
+            text += L"): the connection list cannot be read and starts empty; the file is kept "
                     L"and becomes a numbered backup at the next save";
             BadPut(text);
         }

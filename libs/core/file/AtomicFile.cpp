@@ -1,5 +1,7 @@
 #include "file/AtomicFile.h"
 
+#include "file/ErrnoText.h"
+
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -353,6 +355,8 @@ std::streamsize CAtomicOStream::Buf::xsputn(const char* data, std::streamsize n)
 
 // ---- reasons ----------------------------------------------------------------------------
 
+// The words of a write's failure where they differ from the general ones (a missing
+// "file" is its folder, a refusal is of writing); everything else in the general words.
 std::string FileErrorReason(int error, bool english)
 {
     struct Reason
@@ -362,26 +366,21 @@ std::string FileErrorReason(int error, bool english)
         const char* enu;
     };
     static const Reason reasons[] = {
-        {ENOSPC, "на диске нет места", "no space left on the disk"},
         {EDQUOT, "исчерпана дисковая квота", "the disk quota is used up"},
         {EFBIG, "файл превысил допустимый размер", "the file is larger than allowed"},
         {ENOENT, "папка не существует", "the folder does not exist"},
         {ENOTDIR, "в пути к файлу не папка", "a part of the path is not a folder"},
         {EACCES, "нет прав на запись", "permission denied"},
         {EPERM, "нет прав на запись", "permission denied"},
-        {EROFS, "диск доступен только для чтения", "the disk is read-only"},
         {EISDIR, "на месте файла находится папка", "a folder is in the file's place"},
         {CAtomicFile::errNotRegular, "на месте файла находится не обычный файл",
          "something other than a file is in the file's place"},
         {CAtomicFile::errContent, "содержимое файла не удалось сформировать", "the file's content could not be made"},
         {ENAMETOOLONG, "слишком длинное имя файла", "the file name is too long"},
-        {EIO, "ошибка ввода-вывода", "input/output error"},
         {ECANCELED, "запись прервана", "the writing was cancelled"},
     };
     for (const Reason& r : reasons)
         if (r.error == error)
             return english ? r.enu : r.rus;
-    char buf[256];
-    const char* text = ::strerror_r(error, buf, sizeof buf);
-    return (english ? "system error " : "системная ошибка ") + std::to_string(error) + " (" + (text ? text : "?") + ")";
+    return SysErrorText(error, english);
 }

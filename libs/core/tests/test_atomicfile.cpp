@@ -1,6 +1,7 @@
 // The one file writer: whole files or none, the modes kept, the faults of the field.
 #include "base/FileSave.h"
 #include "file/AtomicFile.h"
+#include "file/ErrnoText.h"
 #include "file/testing/WriteFaults.h"
 #include "text/StringTable.h"
 
@@ -165,8 +166,10 @@ TEST(FileErrorReason, SaysWhyInEitherLanguage)
     EXPECT_EQ(FileErrorReason(ENOSPC, false), "на диске нет места");
     EXPECT_EQ(FileErrorReason(ENOSPC, true), "no space left on the disk");
     EXPECT_EQ(FileErrorReason(EISDIR, true), "a folder is in the file's place");
-    // A number without words of its own still names itself.
-    EXPECT_NE(FileErrorReason(EXDEV, true).find(std::to_string(EXDEV)), std::string::npos);
+    // The others in the general words of the program's language, never the locale's: a
+    // number without words of its own still names itself.
+    EXPECT_EQ(FileErrorReason(EXDEV, false), SysErrorText(EXDEV, false));
+    EXPECT_EQ(FileErrorReason(4000, true), "system error 4000");
 }
 
 TEST(SaveFailureText, NamesTheFileAndTheReasonInTheProgramsLanguage)

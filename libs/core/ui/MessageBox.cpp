@@ -1,6 +1,7 @@
 #include "ui/MessageBox.h"
 
 #include "text/StringTable.h"
+#include "ui/WindowFit.h"
 #include "ui/WxText.h"
 
 #include <wx/app.h>
@@ -335,6 +336,7 @@ int ShowLabelled(const wxString& text, const wxString& caption, long style, wxWi
             parent = top;
     if (parent) {
         wxMessageDialog box(parent, text, caption, style);
+        StandardDialogFit fit(parent);
         return AskBox(box, style, yes, no, cancel);
     }
     // No window yet (a start-up error): the desktop's own box would open in a corner of
