@@ -26,6 +26,10 @@ if(TAVR_TSAN)
   add_compile_options(${TAVR_SAN_FLAGS})
   add_link_options(${TAVR_SAN_FLAGS})
 endif()
+# Every symbol is bound at start, so the relocation table can be read-only from then on
+# (with relro), as Debian links the programs it ships.
+add_link_options(LINKER:-z,relro LINKER:-z,now)
+
 if(TAVR_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "TAVR_FUZZ needs clang")
