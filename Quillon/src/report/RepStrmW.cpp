@@ -5,6 +5,7 @@
 
 #include "base/ErrorXML.h"
 #include "base/ToolStart.h"
+#include "text/StringTable.h"
 #include "ui/MessageBox.h"
 
 #include <fcntl.h>
@@ -41,9 +42,14 @@ void LogError(const std::string& text)
 
 std::string RepStrmW::BlankDir()
 {
+    std::string dir = QUILLON_BLANK_DIR;
     if (const char* d = std::getenv("TAVR_DATA_DIR"); d != nullptr && *d != 0)
-        return std::string(d) + "/Quillon/Blank/";
-    return QUILLON_BLANK_DIR;
+        dir = std::string(d) + "/Quillon/Blank/";
+    // The labels of a report are in the operator's language: the English blanks lie
+    // under the same names in a folder of the Russian set's.
+    if (g_StringENU)
+        dir += "enu/";
+    return dir;
 }
 
 std::string RepStrmW::NewFile(const std::string& extension)

@@ -73,7 +73,8 @@ public:
                                                const std::string& blank);
 
     // The blank directory the program reads: the installed one, or the build's data when
-    // TAVR_DATA_DIR names it. Ends with "/".
+    // TAVR_DATA_DIR names it; its folder "enu/" when the program runs in English. Ends
+    // with "/".
     static std::string BlankDir();
     // A value as the data file must hold it to be read back unchanged: "\", "@", "$", "&"
     // and ">" escaped with "\", line ends and other control characters as blanks.
