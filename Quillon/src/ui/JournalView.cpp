@@ -6,6 +6,7 @@
 
 #include "text/StringTable.h"
 #include "ui/WxText.h"
+#include "ui/WindowFit.h"
 
 #include <wx/button.h>
 #include <wx/dcprint.h>
@@ -165,6 +166,7 @@ void JournalView::OnBtnPrint(wxCommandEvent&)
 {
     m_PageSetup.SetPrintData(m_PrintData);
     wxPageSetupDialog dialog(this, &m_PageSetup);
+    StandardDialogFit fit(this);
     dialog.ShowModal();
     m_PrintData = dialog.GetPageSetupDialogData().GetPrintData();
     m_PageSetup = dialog.GetPageSetupDialogData();
@@ -187,6 +189,8 @@ wxFrame* JournalView::Preview()
                    std::min(size.y, screen.height - (at.y + 16)));
     frame->Centre(wxBOTH);
     frame->InitializeWithModality(wxPreviewFrame_AppModal);
+    // Its Print button opens the toolkit's print dialog.
+    StandardDialogFit::WhileOpen(frame);
     frame->Show();
     return frame;
 }
