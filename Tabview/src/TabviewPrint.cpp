@@ -4,6 +4,8 @@
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
 
+#include <algorithm>
+
 #ifdef __WXGTK3__
 #include <cairo.h>
 #endif
@@ -43,12 +45,14 @@ bool TabviewPrintout::OnPrintPage(int page)
     // A preview's page is a small bitmap: glyphs drawn at its few pixels each take a whole
     // number of them, by script, and the columns of a row of Cyrillic labels would stand a
     // few pixels off those of a row of figures. The page is drawn at three times the size
-    // and scaled down, as the printer's many pixels would show it.
-    constexpr int k = 3;
+    // and scaled down, as the printer's many pixels would show it. A page zoomed large has
+    // pixels enough of its own: the factor shrinks so that the bitmap stays some 4000
+    // pixels a side (a page at the largest zoom would otherwise take hundreds of megabytes).
     int w = 0, h = 0;
     dc->GetSize(&w, &h);
     if (w <= 0 || h <= 0)
         return false;
+    const int k = std::clamp(4000 / std::max(w, h), 1, 3);
     wxBitmap large(w * k, h * k);
     bool drawn = false;
     {

@@ -199,7 +199,7 @@ TEST(TabviewPreview, EveryReportFitsItsPageInBothLanguages)
             EXPECT_EQ(attr.GetFontFaceName(), "Monospace");
             EXPECT_TRUE(wxFont(attr.GetFont()).IsFixedWidth());
 
-            for (int zoom : {70, 40, 55, 100, 150}) {
+            for (int zoom : {70, 40, 55, 100, 150, 200}) {
                 SCOPED_TRACE(zoom);
                 const std::string shot = shots != nullptr && zoom == 70
                                              ? std::string(shots) + "/preview_" + r.blank + "_" + set + ".png"
