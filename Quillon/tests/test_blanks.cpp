@@ -175,7 +175,8 @@ TEST(Blanks, TheEnglishSetIsTheRussianLayoutWithEnglishLabels)
 }
 
 // The program's language chooses the set: the viewer is given the English folder when the
-// program runs in English, and the same data file becomes the Russian or the English form.
+// program runs in English, and the same data file becomes the Russian or the English form;
+// a blank that only the Russian set has is read from it.
 TEST(Blanks, TheProgramsLanguageChoosesTheSet)
 {
     KeysHome home;
@@ -216,6 +217,25 @@ TEST(Blanks, TheProgramsLanguageChoosesTheSet)
         // The values the program writes are in the same language as the labels.
         EXPECT_NE(text.find(_S_(3157).ToStr()), std::string::npos) << text;
         std::filesystem::remove(out.Path() + ".txt");
+    }
+
+    // A blank the English set lacks (a site's own, in Russian only) is read from the
+    // Russian set, so the report is still shown.
+    const std::filesystem::path own = std::filesystem::path(home.Home.Path()) / "own";
+    std::filesystem::create_directories(own / "Quillon" / "Blank" / "enu");
+    std::filesystem::copy_file(std::string(QUILLON_TEST_BLANKS) + "/Pril1.1", own / "Quillon" / "Blank" / "Site.1");
+    std::filesystem::copy_file(std::string(QUILLON_TEST_BLANKS) + "/Pril1.1", own / "Quillon" / "Blank" / "Both.1");
+    std::filesystem::copy_file(std::string(QUILLON_TEST_BLANKS) + "/enu/Pril1.1",
+                               own / "Quillon" / "Blank" / "enu" / "Both.1");
+    ::setenv("TAVR_DATA_DIR", own.c_str(), 1);
+    g_StringENU = true;
+    {
+        RepStrmW out;
+        const std::string blanks = own.string() + "/Quillon/Blank/";
+        EXPECT_EQ(RepStrmW::ViewerArgs("out.tbl", out.Path(), "Site").at(2), "-p" + blanks);
+        EXPECT_EQ(RepStrmW::ViewerArgs("out.tbl", out.Path(), "Both").at(2), "-p" + blanks + "enu/");
+        // Missing in both: the viewer is told the English folder and says what is missing.
+        EXPECT_EQ(RepStrmW::ViewerArgs("out.tbl", out.Path(), "None").at(2), "-p" + blanks + "enu/");
     }
     g_StringENU = wasEnglish;
     if (old != nullptr)

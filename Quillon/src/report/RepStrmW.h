@@ -72,7 +72,8 @@ public:
     // open or not written whole, a file is missing or the viewer could not be started (the
     // reason is logged).
     bool Report(const char* blank);
-    // The viewer's arguments for the data file, an output file and a blank.
+    // The viewer's arguments for the data file, an output file and a blank; the blank
+    // folder is the Russian set's when the English set has no such blank.
     static std::vector<std::string> ViewerArgs(const std::string& output, const std::string& data,
                                                const std::string& blank);
 

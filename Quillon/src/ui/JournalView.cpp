@@ -277,7 +277,7 @@ std::wstring JournalPrintout::PrintText(const std::wstring& text, const wxFont& 
     // installed font that has a character; a character none has would come out as a box
     // with its code in it, several characters wide.
     return rpt::JournalPrintText(text, [&](char32_t c) {
-        if (c < 0x80)
+        if (c < 0x80 || !font.IsOk())
             return true;
         const auto known = m_Shows.find(c);
         if (known != m_Shows.end())
