@@ -44,7 +44,7 @@ bool TabviewPrintout::OnPrintPage(int page)
     }
     // A preview's page is a small bitmap: glyphs drawn at its few pixels each take a whole
     // number of them, by script, and the columns of a row of Cyrillic labels would stand a
-    // few pixels off those of a row of figures. The page is drawn at three times the size
+    // few pixels off those of a row of figures. The page is drawn at up to three times the size
     // and scaled down, as the printer's many pixels would show it. A page zoomed large has
     // pixels enough of its own: the factor shrinks so that the bitmap stays some 4000
     // pixels a side (a page at the largest zoom would otherwise take hundreds of megabytes).
