@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -186,10 +187,10 @@ TEST_F(V7Flood, StrangersNeverReachAShownReport)
 // how many replays it left out. The peer's next packet goes through.
 TEST_F(V7Flood, ReplaysFromThePeerCostABoundedNumberOfLogLines)
 {
-    std::int64_t now = 1700000000;
-    m_Recv.LoggedRefusals().Filter().SetClock([&] { return now; });
-    m_Recv.Drops().Filter().SetClock([&] { return now; });
-    m_Recv.Notice().Filter().SetClock([&] { return now; });
+    std::atomic<std::int64_t> now{1700000000};  // the receiving thread reads it
+    m_Recv.LoggedRefusals().Filter().SetClock([&] { return now.load(); });
+    m_Recv.Drops().Filter().SetClock([&] { return now.load(); });
+    m_Recv.Notice().Filter().SetClock([&] { return now.load(); });
     m_Recv.Start();
     m_Link.Start();
     auto numbered = [&](unsigned char mark, int ident) {
@@ -236,9 +237,9 @@ TEST_F(V7Flood, ReplaysFromThePeerCostABoundedNumberOfLogLines)
 // are lines only.
 TEST_F(V7Flood, PeerFaultToldOnceUntilItChanges)
 {
-    std::int64_t now = 1700000000;
-    m_Recv.Notice().Filter().SetClock([&] { return now; });
-    m_Recv.Drops().Filter().SetClock([&] { return now; });
+    std::atomic<std::int64_t> now{1700000000};  // the receiving thread reads it
+    m_Recv.Notice().Filter().SetClock([&] { return now.load(); });
+    m_Recv.Drops().Filter().SetClock([&] { return now.load(); });
     m_Link.Start();
     const std::vector<unsigned char> bad(40, 0x5A);
     const int peer = m_Peer.m_Port;
@@ -372,8 +373,8 @@ TEST(DispFlood, ReplaysFromThePeerCostABoundedNumberOfLines)
     TestSession session(&pool, LocalHostIPv6(), peer.m_Port);
     const unsigned char key[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 2, 3, 4, 5, 6, 7, 8};
     session.UseKey(key);
-    std::int64_t now = 1700000000;
-    session.Repeats().Filter().SetClock([&] { return now; });
+    std::atomic<std::int64_t> now{1700000000};  // the receiving thread reads it
+    session.Repeats().Filter().SetClock([&] { return now.load(); });
     receiver.m_Session = &session;
     session.m_Receiver = &receiver;
     receiver.Start();
