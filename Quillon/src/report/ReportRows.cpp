@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <thread>
 
 using namespace TAVRCloud;
 
@@ -311,16 +312,28 @@ private:
         std::vector<int32_t> halves[2];
         for (size_t k = 0; k < lifts.size(); ++k)
             halves[m_Split ? k % 2 : 0].push_back(lifts[k]);
-        for (int h = 0; h < (m_Split ? 2 : 1); ++h) {
+        // The halves start together: the database scans and sorts the rows of each before it
+        // hands over the first of them, and its two sessions do that at the same time.
+        const int streams = m_Split ? 2 : 1;
+        bool started[2] = {false, false};
+        auto start = [&](int h) {
             Stream& st = m_Streams[h];
             st.HavePending = false;
             st.Exhausted = false;
-            if (!st.Query->FindLifts(from, to, halves[h])) {
-                const DBString cause = st.Query->FailCause();
+            started[h] = st.Query->FindLifts(from, to, halves[h]);
+        };
+        {
+            std::jthread second;
+            if (streams == 2)
+                second = std::jthread(start, 1);
+            start(0);
+        }
+        for (int h = 0; h < streams; ++h)
+            if (!started[h]) {
+                const DBString cause = m_Streams[h].Query->FailCause();
                 CloseBatch();
                 throw ReadFailure(cause);
             }
-        }
         m_To = to;
         m_BatchFrom = from;
         m_BatchStart = index;

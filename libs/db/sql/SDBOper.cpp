@@ -11,9 +11,11 @@ int SDBOper::s_TypDebug = SDBOper::debNone;
 
 namespace {
 
-// A block of fetched rows stays below this many bytes (and 512 rows).
+// A block of fetched rows stays below this many bytes (and 2048 rows): the blocks read ahead
+// then hold more than one answer of the server (4096 rows), so the caller still has rows to
+// work on while the reader waits for the server's next answer.
 constexpr size_t kBlockBytes = 1 << 20;
-constexpr size_t kBlockRows = 512;
+constexpr size_t kBlockRows = 2048;
 // Blocks of a select: the one being read and those read ahead.
 constexpr size_t kBlocks = 4;
 
