@@ -146,6 +146,17 @@ LocalClock::Parts LocalClock::Of(const DBTime& t)
     return Civil(secs + h.Offset);
 }
 
+DBTime LocalClock::HourOf(int year, int mon, int day, int hour)
+{
+    const long long key = ((static_cast<long long>(year) * 12 + mon) * 31 + day) * 24 + hour;
+    Start& s = m_Starts[static_cast<size_t>(key >= 0 ? key : -key) % kHours];
+    if (s.Key != key) {
+        s.Key = key;
+        s.At = DBTime(year, mon, day, hour, 0, 0);
+    }
+    return s.At;
+}
+
 std::string LocalClock::Text(const DBTime& t)
 {
     const Parts p = Of(t);
@@ -237,15 +248,35 @@ bool NightOnly(LocalClock& clock, const DBTime& start, const DBTime& end)
     const LocalClock::Parts s = clock.Of(start);
     if (!InNight(s.Hour) || !InNight(clock.Of(end).Hour))
         return false;
-    DBTime night(s.Year, s.Mon, s.Day, 23, 0, 0);
+    DBTime night = clock.HourOf(s.Year, s.Mon, s.Day, 23);
     if (s.Hour <= 7)
         night = night - DBTimeSpan(1, 0, 0, 0);
     const DBTime nightEnd = night + DBTimeSpan(0, 8, 59, 59);
     return night <= start && start <= nightEnd && night <= end && end <= nightEnd;
 }
 
+// The names of the faults as the records write them, each made once for a run.
+class FaultNames
+{
+public:
+    const std::string& Of(int bit)
+    {
+        const size_t b = static_cast<size_t>(bit);
+        if (!m_Have[b]) {
+            m_Text[b] = CSostDev::naimSost(static_cast<CSostDev::bitLB>(bit)).ToStr();
+            m_Have[b] = true;
+        }
+        return m_Text[b];
+    }
+
+private:
+    std::array<std::string, 43> m_Text;
+    std::array<bool, 43> m_Have{};
+};
+
 // The incidents of one lift; false when the run is to stop.
-bool Pril1Incidents(Run& run, EventRows& rows, const Pril1Options& o, const CLiftB& lift, LocalClock& clock)
+bool Pril1Incidents(Run& run, EventRows& rows, const Pril1Options& o, const CLiftB& lift, LocalClock& clock,
+                    FaultNames& names)
 {
     // The lift's address as the records write it, made once for all its records.
     std::string address;
@@ -291,7 +322,7 @@ bool Pril1Incidents(Run& run, EventRows& rows, const Pril1Options& o, const CLif
                  << IntervStr(static_cast<long>(shown)) << RepStrmW::endl;
         for (int b = 0; b <= 42; ++b)
             if (o.Faults[static_cast<size_t>(b)] && LiftShows(lift, state, b))
-                *run.Out << "$6;" << CSostDev::naimSost(static_cast<CSostDev::bitLB>(b)) << RepStrmW::endl;
+                *run.Out << "$6;" << names.Of(b) << RepStrmW::endl;
         *run.Out << "@" << RepStrmW::endl;
         run.Minutes += shown;
     }
@@ -345,6 +376,7 @@ bool Pril1Absence(Run& run, EventRows& rows, const Pril1Options& o, const CLiftB
 void Pril1Work(Run& run, EventRows& rows, const Pril1Options& o)
 {
     LocalClock clock;
+    FaultNames names;
     PlanRows(rows, run);
     for (size_t i = 0; i < run.Lifts.size(); ++i) {
         run.Post(static_cast<int>(i));
@@ -354,7 +386,7 @@ void Pril1Work(Run& run, EventRows& rows, const Pril1Options& o)
         rows.Select(LookBack(rows, run, lift.m_IdDB), run.End + DBTimeSpan(0, 9, 0, 0), lift.m_IdDB);
         if (run.Stopped())
             return;
-        if (!(o.Absence ? Pril1Absence(run, rows, o, lift) : Pril1Incidents(run, rows, o, lift, clock)))
+        if (!(o.Absence ? Pril1Absence(run, rows, o, lift) : Pril1Incidents(run, rows, o, lift, clock, names)))
             return;
     }
 }
@@ -538,6 +570,7 @@ void Pril4Work(Run& run, EventRows& rows)
 
 void Pril5Work(Run& run, EventRows& rows)
 {
+    FaultNames names;
     EachLift(run, rows, [&](const CLiftB& lift) {
         return Stays(
             run, rows, [](const EventA& r) { return (r.Flags & 4) != 0 && Dangerous(r.Sost); },
@@ -549,7 +582,7 @@ void Pril5Work(Run& run, EventRows& rows)
                          << IntervStr(static_cast<long>(m));
                 for (int b : kDanger)
                     if (first.Sost.tstBit(b))
-                        *run.Out << "$6;" << CSostDev::naimSost(static_cast<CSostDev::bitLB>(b)) << RepStrmW::endl;
+                        *run.Out << "$6;" << names.Of(b) << RepStrmW::endl;
                 *run.Out << "@" << RepStrmW::endl;
                 run.Minutes += m;
             });
