@@ -255,28 +255,51 @@ bool NightOnly(LocalClock& clock, const DBTime& start, const DBTime& end)
     return night <= start && start <= nightEnd && night <= end && end <= nightEnd;
 }
 
-// The names of the faults as the records write them, each made once for a run.
-class FaultNames
+// The texts that the records of a run repeat, each made once: the faults' names and the
+// durations of up to a week (a string-table text formatted for every record costs more
+// than the rest of the record).
+class RunTexts
 {
 public:
-    const std::string& Of(int bit)
+    const std::string& Fault(int bit)
     {
         const size_t b = static_cast<size_t>(bit);
-        if (!m_Have[b]) {
-            m_Text[b] = CSostDev::naimSost(static_cast<CSostDev::bitLB>(bit)).ToStr();
-            m_Have[b] = true;
+        if (!m_HaveFault[b]) {
+            m_Fault[b] = CSostDev::naimSost(static_cast<CSostDev::bitLB>(bit)).ToStr();
+            m_HaveFault[b] = true;
         }
-        return m_Text[b];
+        return m_Fault[b];
+    }
+    const std::string& Interval(long long minutes)
+    {
+        if (minutes < 0 || minutes >= kMinutes) {
+            m_Other = IntervStr(static_cast<long>(minutes));
+            return m_Other;
+        }
+        if (m_Interval.empty()) {
+            m_Interval.resize(kMinutes);
+            m_HaveInterval.resize(kMinutes);
+        }
+        const size_t m = static_cast<size_t>(minutes);
+        if (!m_HaveInterval[m]) {
+            m_Interval[m] = IntervStr(static_cast<long>(minutes));
+            m_HaveInterval[m] = true;
+        }
+        return m_Interval[m];
     }
 
 private:
-    std::array<std::string, 43> m_Text;
-    std::array<bool, 43> m_Have{};
+    static constexpr long long kMinutes = 7 * 24 * 60;
+    std::array<std::string, 43> m_Fault;
+    std::array<bool, 43> m_HaveFault{};
+    std::vector<std::string> m_Interval;
+    std::vector<bool> m_HaveInterval;
+    std::string m_Other;
 };
 
 // The incidents of one lift; false when the run is to stop.
 bool Pril1Incidents(Run& run, EventRows& rows, const Pril1Options& o, const CLiftB& lift, LocalClock& clock,
-                    FaultNames& names)
+                    RunTexts& texts)
 {
     // The lift's address as the records write it, made once for all its records.
     std::string address;
@@ -319,10 +342,10 @@ bool Pril1Incidents(Run& run, EventRows& rows, const Pril1Options& o, const CLif
         }
         *run.Out << "$1;" << ++run.Records << "$2;" << address;
         *run.Out << "$3;" << clock.Text(shownStart) << "$4;" << clock.Text(shownEnd) << "$5;"
-                 << IntervStr(static_cast<long>(shown)) << RepStrmW::endl;
+                 << texts.Interval(shown) << RepStrmW::endl;
         for (int b = 0; b <= 42; ++b)
             if (o.Faults[static_cast<size_t>(b)] && LiftShows(lift, state, b))
-                *run.Out << "$6;" << names.Of(b) << RepStrmW::endl;
+                *run.Out << "$6;" << texts.Fault(b) << RepStrmW::endl;
         *run.Out << "@" << RepStrmW::endl;
         run.Minutes += shown;
     }
@@ -376,7 +399,7 @@ bool Pril1Absence(Run& run, EventRows& rows, const Pril1Options& o, const CLiftB
 void Pril1Work(Run& run, EventRows& rows, const Pril1Options& o)
 {
     LocalClock clock;
-    FaultNames names;
+    RunTexts texts;
     PlanRows(rows, run);
     for (size_t i = 0; i < run.Lifts.size(); ++i) {
         run.Post(static_cast<int>(i));
@@ -386,7 +409,7 @@ void Pril1Work(Run& run, EventRows& rows, const Pril1Options& o)
         rows.Select(LookBack(rows, run, lift.m_IdDB), run.End + DBTimeSpan(0, 9, 0, 0), lift.m_IdDB);
         if (run.Stopped())
             return;
-        if (!(o.Absence ? Pril1Absence(run, rows, o, lift) : Pril1Incidents(run, rows, o, lift, clock, names)))
+        if (!(o.Absence ? Pril1Absence(run, rows, o, lift) : Pril1Incidents(run, rows, o, lift, clock, texts)))
             return;
     }
 }
@@ -570,7 +593,7 @@ void Pril4Work(Run& run, EventRows& rows)
 
 void Pril5Work(Run& run, EventRows& rows)
 {
-    FaultNames names;
+    RunTexts texts;
     EachLift(run, rows, [&](const CLiftB& lift) {
         return Stays(
             run, rows, [](const EventA& r) { return (r.Flags & 4) != 0 && Dangerous(r.Sost); },
@@ -579,10 +602,10 @@ void Pril5Work(Run& run, EventRows& rows)
                 const long long m = Minutes(beg, end);
                 RecordHead(run, lift);
                 *run.Out << "$3;" << ConvertTime(beg, 0) << "$4;" << ConvertTime(end, 0) << "$5;"
-                         << IntervStr(static_cast<long>(m));
+                         << texts.Interval(m);
                 for (int b : kDanger)
                     if (first.Sost.tstBit(b))
-                        *run.Out << "$6;" << names.Of(b) << RepStrmW::endl;
+                        *run.Out << "$6;" << texts.Fault(b) << RepStrmW::endl;
                 *run.Out << "@" << RepStrmW::endl;
                 run.Minutes += m;
             });
