@@ -171,6 +171,41 @@ TEST_F(DbLoss, AReportWhoseSessionsAreKilledFailsWithTheServersCauseOrIsWholeAnd
     }
 }
 
+// The select that a report starts on connection 1 together with the one on connection 0
+// (the second half of appendix 1's rows, appendix 6's faults) runs on a thread of its own:
+// a session of connection 1 ended since its last statement is reopened there, and the
+// report is the one read lift by lift.
+TEST_F(DbLoss, AReportWhoseSecondSessionEndedBeforeItStartsReopensItAndIsWhole)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(rpt::Run&, bool perLift)> work;
+    };
+    const std::vector<Case> cases = {
+        {"appendix 1",
+         [&](rpt::Run& r, bool per) {
+             rpt::Pril1Options o;
+             o.Faults = rpt::DefaultFaults();
+             rpt::Pril1Work(r, *rpt::Pril1Sql(Core(), true, per), o);
+         }},
+        {"appendix 6", [&](rpt::Run& r, bool per) { rpt::Pril6Work(r, *rpt::Pril6Sql(Core(), 1, per), 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunFile per(m_Model->Lifts(), kBeg, kEnd);
+        c.work(per.R, true);
+        ASSERT_GT(per.R.Records, 0);
+        const std::string before = Core().m_SQL1.Ident().ToString().ToStr();
+        KillSessions(m_Seed->m_Name, "Quillon: " + before);
+        RunFile one(m_Model->Lifts(), kBeg, kEnd);
+        c.work(one.R, false);
+        EXPECT_EQ(one.Text(), per.Text());
+        EXPECT_TRUE(Core().m_SQL1.IsOpen());
+        EXPECT_NE(Core().m_SQL1.Ident().ToString().ToStr(), before);
+    }
+}
+
 TEST_F(DbLoss, AJournalWhoseSessionIsKilledIsMarkedBrokenWithTheCauseAndTheNextIsWhole)
 {
     // Killed between two requests: the next select (the helper's first) reopens the
