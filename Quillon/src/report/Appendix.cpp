@@ -15,13 +15,37 @@ namespace rpt {
 
 namespace {
 
-bool Chosen(const FaultSet& f, const CSostDev& state)
+// The chosen faults as masks of the state's bytes, for the test of every row: the bits that
+// the state keeps apart (idle, no information, no link) are asked one by one.
+class ChosenFaults
 {
-    for (int b = 0; b <= 42; ++b)
-        if (f[static_cast<size_t>(b)] && state.tstBit(b))
-            return true;
-    return false;
-}
+public:
+    explicit ChosenFaults(const FaultSet& f)
+    {
+        for (int b = 0; b <= 42; ++b) {
+            if (!f[static_cast<size_t>(b)])
+                continue;
+            if (b == CSostDev::bitIdle || b == CSostDev::bitNoInfo || b == CSostDev::bitNoLink)
+                m_Apart.push_back(b);
+            else
+                m_Mask[b / 6] = static_cast<unsigned char>(m_Mask[b / 6] | (1u << (b % 6)));
+        }
+    }
+    bool In(const CSostDev& state) const
+    {
+        for (size_t k = 0; k < sizeof m_Mask; ++k)
+            if ((state.m_Data[k] & m_Mask[k]) != 0)
+                return true;
+        for (int b : m_Apart)
+            if (state.tstBit(b))
+                return true;
+        return false;
+    }
+
+private:
+    unsigned char m_Mask[sizeof(CSostDev::m_Data)] = {};
+    std::vector<int> m_Apart;
+};
 
 // The dangerous states of appendix 5, in the order they are listed.
 constexpr int kDanger[] = {CSostDev::bitShaft, CSostDev::bitSafetyChain, CSostDev::bitChainShort,
@@ -189,10 +213,11 @@ FaultSet DefaultFaults()
 
 bool LiftShows(const CLiftB& lift, const CSostDev& state, int bit)
 {
-    const CStateB* d = lift.FindUserState(static_cast<CSostDev::bitLB>(bit));
-    if (d != nullptr && d->m_Disabl != 0)
+    // The bit first: the lift's own states are looked up only for the few bits a record has.
+    if (!state.tstBit(bit))
         return false;
-    return state.tstBit(bit);
+    const CStateB* d = lift.FindUserState(static_cast<CSostDev::bitLB>(bit));
+    return d == nullptr || d->m_Disabl == 0;
 }
 
 long long Minutes(const DBTime& from, const DBTime& to)
@@ -298,8 +323,8 @@ private:
 };
 
 // The incidents of one lift; false when the run is to stop.
-bool Pril1Incidents(Run& run, EventRows& rows, const Pril1Options& o, const CLiftB& lift, LocalClock& clock,
-                    RunTexts& texts)
+bool Pril1Incidents(Run& run, EventRows& rows, const Pril1Options& o, const ChosenFaults& chosen,
+                    const CLiftB& lift, LocalClock& clock, RunTexts& texts)
 {
     // The lift's address as the records write it, made once for all its records.
     std::string address;
@@ -312,7 +337,7 @@ bool Pril1Incidents(Run& run, EventRows& rows, const Pril1Options& o, const CLif
             return false;
         if (run.End < row.DataEvent)
             return true;
-        if (!Chosen(o.Faults, row.Sost)) {
+        if (!chosen.In(row.Sost)) {
             have = rows.Next(row);
             continue;
         }
@@ -323,7 +348,7 @@ bool Pril1Incidents(Run& run, EventRows& rows, const Pril1Options& o, const CLif
         while ((have = rows.Next(row))) {
             if (run.Stopped())
                 return false;
-            if (!Chosen(o.Faults, row.Sost)) {
+            if (!chosen.In(row.Sost)) {
                 end = row.DataEvent;
                 shownEnd = row.DataEvent < run.End ? row.DataEvent : run.End;
                 break;
@@ -353,7 +378,7 @@ bool Pril1Incidents(Run& run, EventRows& rows, const Pril1Options& o, const CLif
 }
 
 // A record for a lift without any chosen fault in the period; false when the run is to stop.
-bool Pril1Absence(Run& run, EventRows& rows, const Pril1Options& o, const CLiftB& lift)
+bool Pril1Absence(Run& run, EventRows& rows, const ChosenFaults& chosen, const CLiftB& lift)
 {
     bool key = false, clean = true;
     const int keyCode = EventA::ConvNum(CSostDev::bitKeyServ);
@@ -377,7 +402,7 @@ bool Pril1Absence(Run& run, EventRows& rows, const Pril1Options& o, const CLiftB
         } else if (!key) {
             s.clrBit(CSostDev::bitKeyServ);
         }
-        if (Chosen(o.Faults, s)) {
+        if (chosen.In(s)) {
             if (run.Beg <= row.DataEvent)
                 return true;
             clean = false;
@@ -400,6 +425,7 @@ void Pril1Work(Run& run, EventRows& rows, const Pril1Options& o)
 {
     LocalClock clock;
     RunTexts texts;
+    const ChosenFaults chosen(o.Faults);
     PlanRows(rows, run);
     for (size_t i = 0; i < run.Lifts.size(); ++i) {
         run.Post(static_cast<int>(i));
@@ -409,7 +435,7 @@ void Pril1Work(Run& run, EventRows& rows, const Pril1Options& o)
         rows.Select(LookBack(rows, run, lift.m_IdDB), run.End + DBTimeSpan(0, 9, 0, 0), lift.m_IdDB);
         if (run.Stopped())
             return;
-        if (!(o.Absence ? Pril1Absence(run, rows, o, lift) : Pril1Incidents(run, rows, o, lift, clock, texts)))
+        if (!(o.Absence ? Pril1Absence(run, rows, chosen, lift) : Pril1Incidents(run, rows, o, chosen, lift, clock, texts)))
             return;
     }
 }
@@ -444,6 +470,7 @@ size_t ErrTab::TotalIntervals() const
 
 void Pril2Work(Run& run, EventRows& rows, const Pril2Options& o)
 {
+    const ChosenFaults chosen(o.Faults);
     PlanRows(rows, run);
     for (size_t i = 0; i < run.Lifts.size(); ++i) {
         run.Post(static_cast<int>(i));
@@ -471,7 +498,7 @@ void Pril2Work(Run& run, EventRows& rows, const Pril2Options& o)
             while ((have = rows.Next(row))) {
                 if (run.Stopped())
                     return;
-                if (!Chosen(o.Faults, row.Sost) || (row.Num == code && (row.Flags & 2) == 0)) {
+                if (!chosen.In(row.Sost) || (row.Num == code && (row.Flags & 2) == 0)) {
                     end = row.DataEvent;
                     break;
                 }
