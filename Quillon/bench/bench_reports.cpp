@@ -2,11 +2,12 @@
 // from the dialog's header to the finished data file, on the program's own connections: the
 // report as it reads its rows (one select for the lifts in code order, split between the two
 // connections and read ahead where the report leaves connection 1 free) and, for appendix 1,
-// for reference, with one select per lift. Prints the whole time and its split: the time the
-// report waited for its rows (select, fetch, the rows' conversion by the database layer) and
-// the rest, the report's own processing and writing; the growth of the resident memory while
-// it ran (flat: the rows stream); beside them psql's time for the same rows in one select
-// (written to /dev/null as COPY text, and as psql's unaligned output). Needs the throw-away
+// for reference, with one select per lift. Prints the whole time, then from a second run
+// with the rows timed its split: the time the report waited for its rows (select, fetch,
+// the rows' conversion by the database layer) and the rest, the report's own processing and
+// writing; the growth of the resident memory while it ran beside the rows read (flat: the
+// rows stream); beside them psql's time for the same rows in one select, the median of three
+// runs (written to /dev/null as COPY text, and as psql's unaligned output). Needs the throw-away
 // PostgreSQL of scripts/pg-test (TAVR_PG_DIR); the first run seeds the installation, which
 // takes a while.
 #include "support/QuillonTestSupport.h"
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <stdexcept>
 
 #include <unistd.h>
@@ -40,7 +42,9 @@ using Clock = std::chrono::steady_clock;
 class TimedRows : public rpt::Pril6Rows
 {
 public:
-    explicit TimedRows(std::unique_ptr<rpt::EventRows> rows) : m_Rows(std::move(rows)) {}
+    // Untimed, it only counts the rows and samples the memory: two clock reads a row are
+    // a part of a report's own time that a user does not have.
+    TimedRows(std::unique_ptr<rpt::EventRows> rows, bool timed) : m_Rows(std::move(rows)), m_Timed(timed) {}
     void Plan(const std::vector<int32_t>& lifts) override
     {
         Timed([&] {
@@ -96,12 +100,15 @@ private:
     template <class F>
     bool Timed(F f)
     {
+        if (!m_Timed)
+            return f();
         const auto t0 = Clock::now();
         const bool r = f();
         m_Spent += Clock::now() - t0;
         return r;
     }
     std::unique_ptr<rpt::EventRows> m_Rows;
+    bool m_Timed;
 };
 
 struct World
@@ -134,8 +141,18 @@ World& TheWorld()
 }
 
 // Wall time of psql running a select, its rows to /dev/null: as COPY text (copy), or as
-// psql's own unaligned output.
+// psql's own unaligned output. The median of three runs: the machine is shared.
+double PsqlOnce(const std::string& database, const DBString& select, bool copy);
 double PsqlSeconds(const std::string& database, const DBString& select, bool copy)
+{
+    double t[3];
+    for (double& x : t)
+        x = PsqlOnce(database, select, copy);
+    std::sort(std::begin(t), std::end(t));
+    return t[1];
+}
+
+double PsqlOnce(const std::string& database, const DBString& select, bool copy)
 {
     const dbtest::PgServer& pg = dbtest::PgServer::Get();
     std::string sql = select.ToStr();
@@ -222,48 +239,68 @@ const Report kReports[] = {
      [](World& w, const DBTime& b, const DBTime& e) { return SingleSelect<CPril6Msg>(w, b, e); }},
 };
 
+// One run of a report to its finished data file.
+struct Pass
+{
+    double total = 0, sql = 0;
+    long growKb = 0;
+    long long rows = 0, records = 0;
+    uint64_t statements = 0;
+};
+
+Pass RunReport(World& w, const Report& report, bool perLift, bool timed)
+{
+    const DBTime beg = w.seed->m_Options.From;
+    const DBTime endDate = rpt::DayStart(w.seed->m_Options.To - DBTimeSpan(1, 0, 0, 0));
+    Pass p;
+    const auto t0 = Clock::now();
+    const uint64_t s0 = w.core->m_SQL0.Generation() + w.core->m_SQL1.Generation();
+    RepStrmW out;
+    rpt::HeadDates(out, beg, endDate, w.core->m_Cloud.m_Team->m_Name);
+    rpt::HeadFilters(out, DBString(), DBString(), DBString());
+    rpt::Run run;
+    run.Lifts = w.lifts;
+    run.Beg = beg;
+    run.End = rpt::DayEnd(endDate);
+    run.Out = &out;
+    TimedRows rows(report.rows(*w.core, perLift), timed);
+    const long before = TimedRows::RssKb();
+    report.work(run, rows);
+    p.growKb = std::max(rows.m_PeakKb, TimedRows::RssKb()) - before;
+    rpt::CloseAppendix(out, run.Records, run.Minutes);
+    out.Close();
+    p.total = std::chrono::duration<double>(Clock::now() - t0).count();
+    p.sql = std::chrono::duration<double>(rows.m_Spent).count();
+    p.rows = rows.m_Count;
+    p.records = run.Records;
+    p.statements = w.core->m_SQL0.Generation() + w.core->m_SQL1.Generation() - s0;
+    return p;
+}
+
 void ReportYear(benchmark::State& state, const Report& report, bool perLift)
 {
     World& w = TheWorld();
     const DBTime beg = w.seed->m_Options.From;
     const DBTime endDate = rpt::DayStart(w.seed->m_Options.To - DBTimeSpan(1, 0, 0, 0));
-    double sql = 0, total = 0;
-    long growKb = 0;
-    long long rows = 0, records = 0;
-    uint64_t statements = 0;
+    Pass plain, split;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        const uint64_t s0 = w.core->m_SQL0.Generation() + w.core->m_SQL1.Generation();
-        RepStrmW out;
-        rpt::HeadDates(out, beg, endDate, w.core->m_Cloud.m_Team->m_Name);
-        rpt::HeadFilters(out, DBString(), DBString(), DBString());
-        rpt::Run run;
-        run.Lifts = w.lifts;
-        run.Beg = beg;
-        run.End = rpt::DayEnd(endDate);
-        run.Out = &out;
-        TimedRows timed(report.rows(*w.core, perLift));
-        const long before = TimedRows::RssKb();
-        report.work(run, timed);
-        growKb = std::max(timed.m_PeakKb, TimedRows::RssKb()) - before;
-        rpt::CloseAppendix(out, run.Records, run.Minutes);
-        out.Close();
-        total = std::chrono::duration<double>(Clock::now() - t0).count();
-        sql = std::chrono::duration<double>(timed.m_Spent).count();
-        rows = timed.m_Count;
-        records = run.Records;
-        statements = w.core->m_SQL0.Generation() + w.core->m_SQL1.Generation() - s0;
+        // The report's time as a user has it, then once more with the split timed.
+        plain = RunReport(w, report, perLift, false);
+        split = RunReport(w, report, perLift, true);
     }
+    const double total = plain.total, sql = split.sql;
+    const long growKb = plain.growKb;
+    const long long rows = plain.rows, records = plain.records;
+    const uint64_t statements = plain.statements;
     state.counters["lifts"] = static_cast<double>(w.lifts.size());
     state.counters["rows"] = static_cast<double>(rows);
     state.counters["records"] = static_cast<double>(records);
     state.counters["statements"] = static_cast<double>(statements);
     state.counters["rss_growth_mb"] = static_cast<double>(growKb) / 1024.0;
-    std::printf("%s, %zu lifts, one year, %s: %.2f s in all, %.2f s in the queries, %.2f s ours "
-                "(ours / queries %.2f); %llu statements, %lld rows read, %lld records written; memory grew "
-                "%.1f MB\n",
-                report.name, w.lifts.size(), perLift ? "one select per lift" : "one select", total, sql, total - sql,
-                sql > 0 ? (total - sql) / sql : 0.0, static_cast<unsigned long long>(statements), rows, records,
+    std::printf("%s, %zu lifts, one year, %s: %.2f s in all (timed: %.2f s, of which %.2f s in the queries, "
+                "%.2f s ours); %llu statements, %lld rows read, %lld records written; memory grew %.1f MB\n",
+                report.name, w.lifts.size(), perLift ? "one select per lift" : "one select", total, split.total, sql,
+                split.total - sql, static_cast<unsigned long long>(statements), rows, records,
                 static_cast<double>(growKb) / 1024.0);
     if (!perLift) {
         const DBString select = report.select(w, beg, rpt::DayEnd(endDate));

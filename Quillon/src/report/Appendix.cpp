@@ -15,13 +15,37 @@ namespace rpt {
 
 namespace {
 
-bool Chosen(const FaultSet& f, const CSostDev& state)
+// The chosen faults as masks of the state's bytes, for the test of every row: the bits that
+// the state keeps apart (idle, no information, no link) are asked one by one.
+class ChosenFaults
 {
-    for (int b = 0; b <= 42; ++b)
-        if (f[static_cast<size_t>(b)] && state.tstBit(b))
-            return true;
-    return false;
-}
+public:
+    explicit ChosenFaults(const FaultSet& f)
+    {
+        for (int b = 0; b <= 42; ++b) {
+            if (!f[static_cast<size_t>(b)])
+                continue;
+            if (b == CSostDev::bitIdle || b == CSostDev::bitNoInfo || b == CSostDev::bitNoLink)
+                m_Apart.push_back(b);
+            else
+                m_Mask[b / 6] = static_cast<unsigned char>(m_Mask[b / 6] | (1u << (b % 6)));
+        }
+    }
+    bool In(const CSostDev& state) const
+    {
+        for (size_t k = 0; k < sizeof m_Mask; ++k)
+            if ((state.m_Data[k] & m_Mask[k]) != 0)
+                return true;
+        for (int b : m_Apart)
+            if (state.tstBit(b))
+                return true;
+        return false;
+    }
+
+private:
+    unsigned char m_Mask[sizeof(CSostDev::m_Data)] = {};
+    std::vector<int> m_Apart;
+};
 
 // The dangerous states of appendix 5, in the order they are listed.
 constexpr int kDanger[] = {CSostDev::bitShaft, CSostDev::bitSafetyChain, CSostDev::bitChainShort,
@@ -146,6 +170,17 @@ LocalClock::Parts LocalClock::Of(const DBTime& t)
     return Civil(secs + h.Offset);
 }
 
+DBTime LocalClock::HourOf(int year, int mon, int day, int hour)
+{
+    const long long key = ((static_cast<long long>(year) * 12 + mon) * 31 + day) * 24 + hour;
+    Start& s = m_Starts[static_cast<size_t>(key >= 0 ? key : -key) % kHours];
+    if (s.Key != key) {
+        s.Key = key;
+        s.At = DBTime(year, mon, day, hour, 0, 0);
+    }
+    return s.At;
+}
+
 std::string LocalClock::Text(const DBTime& t)
 {
     const Parts p = Of(t);
@@ -178,10 +213,11 @@ FaultSet DefaultFaults()
 
 bool LiftShows(const CLiftB& lift, const CSostDev& state, int bit)
 {
-    const CStateB* d = lift.FindUserState(static_cast<CSostDev::bitLB>(bit));
-    if (d != nullptr && d->m_Disabl != 0)
+    // The bit first: the lift's own states are looked up only for the few bits a record has.
+    if (!state.tstBit(bit))
         return false;
-    return state.tstBit(bit);
+    const CStateB* d = lift.FindUserState(static_cast<CSostDev::bitLB>(bit));
+    return d == nullptr || d->m_Disabl == 0;
 }
 
 long long Minutes(const DBTime& from, const DBTime& to)
@@ -237,15 +273,58 @@ bool NightOnly(LocalClock& clock, const DBTime& start, const DBTime& end)
     const LocalClock::Parts s = clock.Of(start);
     if (!InNight(s.Hour) || !InNight(clock.Of(end).Hour))
         return false;
-    DBTime night(s.Year, s.Mon, s.Day, 23, 0, 0);
+    DBTime night = clock.HourOf(s.Year, s.Mon, s.Day, 23);
     if (s.Hour <= 7)
         night = night - DBTimeSpan(1, 0, 0, 0);
     const DBTime nightEnd = night + DBTimeSpan(0, 8, 59, 59);
     return night <= start && start <= nightEnd && night <= end && end <= nightEnd;
 }
 
+// The texts that the records of a run repeat, each made once: the faults' names and the
+// durations of up to a week (a string-table text formatted for every record costs more
+// than the rest of the record).
+class RunTexts
+{
+public:
+    const std::string& Fault(int bit)
+    {
+        const size_t b = static_cast<size_t>(bit);
+        if (!m_HaveFault[b]) {
+            m_Fault[b] = CSostDev::naimSost(static_cast<CSostDev::bitLB>(bit)).ToStr();
+            m_HaveFault[b] = true;
+        }
+        return m_Fault[b];
+    }
+    const std::string& Interval(long long minutes)
+    {
+        if (minutes < 0 || minutes >= kMinutes) {
+            m_Other = IntervStr(static_cast<long>(minutes));
+            return m_Other;
+        }
+        if (m_Interval.empty()) {
+            m_Interval.resize(kMinutes);
+            m_HaveInterval.resize(kMinutes);
+        }
+        const size_t m = static_cast<size_t>(minutes);
+        if (!m_HaveInterval[m]) {
+            m_Interval[m] = IntervStr(static_cast<long>(minutes));
+            m_HaveInterval[m] = true;
+        }
+        return m_Interval[m];
+    }
+
+private:
+    static constexpr long long kMinutes = 7 * 24 * 60;
+    std::array<std::string, 43> m_Fault;
+    std::array<bool, 43> m_HaveFault{};
+    std::vector<std::string> m_Interval;
+    std::vector<bool> m_HaveInterval;
+    std::string m_Other;
+};
+
 // The incidents of one lift; false when the run is to stop.
-bool Pril1Incidents(Run& run, EventRows& rows, const Pril1Options& o, const CLiftB& lift, LocalClock& clock)
+bool Pril1Incidents(Run& run, EventRows& rows, const Pril1Options& o, const ChosenFaults& chosen,
+                    const CLiftB& lift, LocalClock& clock, RunTexts& texts)
 {
     // The lift's address as the records write it, made once for all its records.
     std::string address;
@@ -258,7 +337,7 @@ bool Pril1Incidents(Run& run, EventRows& rows, const Pril1Options& o, const CLif
             return false;
         if (run.End < row.DataEvent)
             return true;
-        if (!Chosen(o.Faults, row.Sost)) {
+        if (!chosen.In(row.Sost)) {
             have = rows.Next(row);
             continue;
         }
@@ -269,7 +348,7 @@ bool Pril1Incidents(Run& run, EventRows& rows, const Pril1Options& o, const CLif
         while ((have = rows.Next(row))) {
             if (run.Stopped())
                 return false;
-            if (!Chosen(o.Faults, row.Sost)) {
+            if (!chosen.In(row.Sost)) {
                 end = row.DataEvent;
                 shownEnd = row.DataEvent < run.End ? row.DataEvent : run.End;
                 break;
@@ -288,10 +367,10 @@ bool Pril1Incidents(Run& run, EventRows& rows, const Pril1Options& o, const CLif
         }
         *run.Out << "$1;" << ++run.Records << "$2;" << address;
         *run.Out << "$3;" << clock.Text(shownStart) << "$4;" << clock.Text(shownEnd) << "$5;"
-                 << IntervStr(static_cast<long>(shown)) << RepStrmW::endl;
+                 << texts.Interval(shown) << RepStrmW::endl;
         for (int b = 0; b <= 42; ++b)
             if (o.Faults[static_cast<size_t>(b)] && LiftShows(lift, state, b))
-                *run.Out << "$6;" << CSostDev::naimSost(static_cast<CSostDev::bitLB>(b)) << RepStrmW::endl;
+                *run.Out << "$6;" << texts.Fault(b) << RepStrmW::endl;
         *run.Out << "@" << RepStrmW::endl;
         run.Minutes += shown;
     }
@@ -299,7 +378,7 @@ bool Pril1Incidents(Run& run, EventRows& rows, const Pril1Options& o, const CLif
 }
 
 // A record for a lift without any chosen fault in the period; false when the run is to stop.
-bool Pril1Absence(Run& run, EventRows& rows, const Pril1Options& o, const CLiftB& lift)
+bool Pril1Absence(Run& run, EventRows& rows, const ChosenFaults& chosen, const CLiftB& lift)
 {
     bool key = false, clean = true;
     const int keyCode = EventA::ConvNum(CSostDev::bitKeyServ);
@@ -323,7 +402,7 @@ bool Pril1Absence(Run& run, EventRows& rows, const Pril1Options& o, const CLiftB
         } else if (!key) {
             s.clrBit(CSostDev::bitKeyServ);
         }
-        if (Chosen(o.Faults, s)) {
+        if (chosen.In(s)) {
             if (run.Beg <= row.DataEvent)
                 return true;
             clean = false;
@@ -345,6 +424,8 @@ bool Pril1Absence(Run& run, EventRows& rows, const Pril1Options& o, const CLiftB
 void Pril1Work(Run& run, EventRows& rows, const Pril1Options& o)
 {
     LocalClock clock;
+    RunTexts texts;
+    const ChosenFaults chosen(o.Faults);
     PlanRows(rows, run);
     for (size_t i = 0; i < run.Lifts.size(); ++i) {
         run.Post(static_cast<int>(i));
@@ -354,7 +435,7 @@ void Pril1Work(Run& run, EventRows& rows, const Pril1Options& o)
         rows.Select(LookBack(rows, run, lift.m_IdDB), run.End + DBTimeSpan(0, 9, 0, 0), lift.m_IdDB);
         if (run.Stopped())
             return;
-        if (!(o.Absence ? Pril1Absence(run, rows, o, lift) : Pril1Incidents(run, rows, o, lift, clock)))
+        if (!(o.Absence ? Pril1Absence(run, rows, chosen, lift) : Pril1Incidents(run, rows, o, chosen, lift, clock, texts)))
             return;
     }
 }
@@ -389,6 +470,7 @@ size_t ErrTab::TotalIntervals() const
 
 void Pril2Work(Run& run, EventRows& rows, const Pril2Options& o)
 {
+    const ChosenFaults chosen(o.Faults);
     PlanRows(rows, run);
     for (size_t i = 0; i < run.Lifts.size(); ++i) {
         run.Post(static_cast<int>(i));
@@ -416,7 +498,7 @@ void Pril2Work(Run& run, EventRows& rows, const Pril2Options& o)
             while ((have = rows.Next(row))) {
                 if (run.Stopped())
                     return;
-                if (!Chosen(o.Faults, row.Sost) || (row.Num == code && (row.Flags & 2) == 0)) {
+                if (!chosen.In(row.Sost) || (row.Num == code && (row.Flags & 2) == 0)) {
                     end = row.DataEvent;
                     break;
                 }
@@ -538,6 +620,7 @@ void Pril4Work(Run& run, EventRows& rows)
 
 void Pril5Work(Run& run, EventRows& rows)
 {
+    RunTexts texts;
     EachLift(run, rows, [&](const CLiftB& lift) {
         return Stays(
             run, rows, [](const EventA& r) { return (r.Flags & 4) != 0 && Dangerous(r.Sost); },
@@ -546,10 +629,10 @@ void Pril5Work(Run& run, EventRows& rows)
                 const long long m = Minutes(beg, end);
                 RecordHead(run, lift);
                 *run.Out << "$3;" << ConvertTime(beg, 0) << "$4;" << ConvertTime(end, 0) << "$5;"
-                         << IntervStr(static_cast<long>(m));
+                         << texts.Interval(m);
                 for (int b : kDanger)
                     if (first.Sost.tstBit(b))
-                        *run.Out << "$6;" << CSostDev::naimSost(static_cast<CSostDev::bitLB>(b)) << RepStrmW::endl;
+                        *run.Out << "$6;" << texts.Fault(b) << RepStrmW::endl;
                 *run.Out << "@" << RepStrmW::endl;
                 run.Minutes += m;
             });

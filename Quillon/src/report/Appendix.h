@@ -77,6 +77,8 @@ public:
     Parts Of(const DBTime& t);
     // "dd.mm.yyyy hh:mm", as ConvertTime writes it in its mode 0.
     std::string Text(const DBTime& t);
+    // The local time hour:00:00 of the day, as DBTime makes it from these parts.
+    DBTime HourOf(int year, int mon, int day, int hour);
 
 private:
     struct Hour
@@ -89,6 +91,14 @@ private:
     // By hour, for almost two years: the lifts of a run come back to the same hours.
     static constexpr size_t kHours = 16384;
     std::vector<Hour> m_Hours = std::vector<Hour>(kHours);
+    // The C library's answers for local hours by their parts (it reads the zone file at
+    // every conversion), one slot for each hour of almost two years.
+    struct Start
+    {
+        long long Key = -1;
+        DBTime At;
+    };
+    std::vector<Start> m_Starts = std::vector<Start>(kHours);
 };
 
 struct Pril1Options

@@ -126,8 +126,28 @@ std::string RepStrmW::Escape(const std::string& utf8)
 
 RepStrmW& RepStrmW::operator<<(const std::string& utf8)
 {
-    const std::string s = Escape(utf8);
-    PutRaw(s.data(), s.size());
+    // Written in runs between the characters that need their escape: a report writes
+    // several values for each of hundreds of thousands of records.
+    const char* p = utf8.data();
+    const char* const end = p + utf8.size();
+    const char* run = p;
+    for (; p != end; ++p) {
+        const char c = *p;
+        const bool mark = c == '\\' || c == '@' || c == '$' || c == '&' || c == '>';
+        if (!mark && static_cast<unsigned char>(c) >= 0x20)
+            continue;
+        if (p != run)
+            PutRaw(run, static_cast<size_t>(p - run));
+        if (mark) {
+            const char escaped[2] = {'\\', c};
+            PutRaw(escaped, 2);
+        } else {
+            PutRaw(" ", 1);
+        }
+        run = p + 1;
+    }
+    if (end != run)
+        PutRaw(run, static_cast<size_t>(end - run));
     return *this;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <thread>
 
 using namespace TAVRCloud;
 
@@ -198,6 +199,17 @@ protected:
 
     // The report's own values of both queries.
     virtual void Params() {}
+    // A select on connection 1 that a report reads beside a batch of connection 0 (the
+    // batch's lifts, period and number), started at the same time as the batch; false when
+    // it failed, for the cause its query gives.
+    virtual bool HasCompanion() const { return false; }
+    virtual bool StartCompanion(const std::vector<int32_t>& lifts, const DBTime& from, const DBTime& to,
+                                uint64_t number)
+    {
+        (void)lifts, (void)from, (void)to, (void)number;
+        return true;
+    }
+    virtual DBString CompanionCause() const { return DBString(); }
     virtual bool FindFirst(const DBTime& beg, int32_t lift) = 0;
     virtual bool PerLift(const DBTime& from, const DBTime& to, int32_t lift) = 0;
 
@@ -311,15 +323,36 @@ private:
         std::vector<int32_t> halves[2];
         for (size_t k = 0; k < lifts.size(); ++k)
             halves[m_Split ? k % 2 : 0].push_back(lifts[k]);
-        for (int h = 0; h < (m_Split ? 2 : 1); ++h) {
+        // The halves (or the select and the one that goes with it on connection 1) start
+        // together: the database scans and sorts the rows of each before it hands over the
+        // first of them, and its two sessions do that at the same time.
+        const int streams = m_Split ? 2 : 1;
+        bool started[2] = {false, false};
+        bool companion = true;
+        auto start = [&](int h) {
             Stream& st = m_Streams[h];
             st.HavePending = false;
             st.Exhausted = false;
-            if (!st.Query->FindLifts(from, to, halves[h])) {
-                const DBString cause = st.Query->FailCause();
+            started[h] = st.Query->FindLifts(from, to, halves[h]);
+        };
+        {
+            std::jthread second;
+            if (streams == 2)
+                second = std::jthread(start, 1);
+            else if (HasCompanion() && !m_Msg.Host().IsTransit())
+                second = std::jthread([&] { companion = StartCompanion(lifts, from, to, m_BatchNo + 1); });
+            start(0);
+        }
+        for (int h = 0; h < streams; ++h)
+            if (!started[h]) {
+                const DBString cause = m_Streams[h].Query->FailCause();
                 CloseBatch();
                 throw ReadFailure(cause);
             }
+        if (!companion) {
+            const DBString cause = CompanionCause();
+            CloseBatch();
+            throw ReadFailure(cause);
         }
         m_To = to;
         m_BatchFrom = from;
@@ -430,6 +463,16 @@ public:
     }
 
 protected:
+    // The faults of the visits' lifts are selected while the visits are.
+    bool HasCompanion() const override { return true; }
+    bool StartCompanion(const std::vector<int32_t>& lifts, const DBTime& from, const DBTime& to,
+                        uint64_t number) override
+    {
+        return OpenFaultsFor(lifts, from, to, number);
+    }
+    DBString CompanionCause() const override { return m_Faults.FailCause(); }
+
+protected:
     void Params() override { m_Frs.m_KeySrvNum = m_Key; }
     bool FindFirst(const DBTime& beg, int32_t lift) override { return m_Frs.Find(beg, lift, m_Key); }
     bool PerLift(const DBTime& from, const DBTime& to, int32_t lift) override { return m_Msg.Find(from, to, lift); }
@@ -437,16 +480,20 @@ protected:
 private:
     void OpenFaults(const std::vector<int32_t>& lifts, const DBTime& from, const DBTime& to, uint64_t batch)
     {
+        if (!OpenFaultsFor(lifts, from, to, batch))
+            throw ReadFailure(m_Faults.FailCause());
+    }
+    bool OpenFaultsFor(const std::vector<int32_t>& lifts, const DBTime& from, const DBTime& to, uint64_t batch)
+    {
         CloseFaults();
         m_FaultsOpen = true;
         m_FaultsBatch = batch;
         m_Ended = false;
         m_Counts = VisitFaults();
-        if (!m_Faults.FindLifts(from, to, lifts)) {
-            const DBString cause = m_Faults.FailCause();
-            CloseFaults();
-            throw ReadFailure(cause);
-        }
+        if (m_Faults.FindLifts(from, to, lifts))
+            return true;
+        CloseFaults();
+        return false;
     }
     void CloseFaults()
     {

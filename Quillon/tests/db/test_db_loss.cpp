@@ -134,6 +134,42 @@ protected:
     }
     std::string Appendix1(rpt::EventRows& rows) { return ::Appendix1(rows, m_Model->Lifts(), kEnd); }
 
+    // Each appendix report on the program's connections, one select per lift or not.
+    struct Case
+    {
+        const char* name;
+        std::function<void(rpt::Run&, bool perLift)> work;
+    };
+    std::vector<Case> Cases()
+    {
+        return {
+            {"appendix 1",
+             [&](rpt::Run& r, bool per) {
+                 rpt::Pril1Options o;
+                 o.Faults = rpt::DefaultFaults();
+                 rpt::Pril1Work(r, *rpt::Pril1Sql(Core(), true, per), o);
+             }},
+            {"appendix 1, absence",
+             [&](rpt::Run& r, bool per) {
+                 rpt::Pril1Options o;
+                 o.Faults[CSostDev::bitShaft] = true;
+                 o.Absence = true;
+                 rpt::Pril1Work(r, *rpt::Pril1Sql(Core(), false, per), o);
+             }},
+            {"appendix 2",
+             [&](rpt::Run& r, bool per) {
+                 rpt::Pril2Options o;
+                 o.Faults = rpt::DefaultFaults();
+                 rpt::Pril2Work(r, *rpt::Pril2Sql(Core(), per), o);
+             }},
+            {"appendix 3", [&](rpt::Run& r, bool per) { rpt::Pril3Work(r, *rpt::Pril3Sql(Core(), per)); }},
+            {"appendix 4",
+             [&](rpt::Run& r, bool per) { rpt::Pril4Work(r, *rpt::Pril4Sql(Core(), EventA::ConvNum(CSostDev::bitLB(5)), per)); }},
+            {"appendix 5", [&](rpt::Run& r, bool per) { rpt::Pril5Work(r, *rpt::Pril5Sql(Core(), per)); }},
+            {"appendix 6", [&](rpt::Run& r, bool per) { rpt::Pril6Work(r, *rpt::Pril6Sql(Core(), 1, per), 1); }},
+        };
+    }
+
     const dbtest::SeededDatabase* m_Seed = nullptr;
     std::unique_ptr<ModelCore> m_Model;
 };
@@ -171,6 +207,29 @@ TEST_F(DbLoss, AReportWhoseSessionsAreKilledFailsWithTheServersCauseOrIsWholeAnd
     }
 }
 
+// The select that a report starts on connection 1 together with the one on connection 0
+// (the second half of appendix 1's rows, appendix 6's faults) runs on a thread of its own:
+// a session of connection 1 ended since its last statement is reopened there, and the
+// report is the one read lift by lift.
+TEST_F(DbLoss, AReportWhoseSecondSessionEndedBeforeItStartsReopensItAndIsWhole)
+{
+    for (const Case& c : Cases()) {
+        if (c.name != std::string("appendix 1") && c.name != std::string("appendix 6"))
+            continue;
+        SCOPED_TRACE(c.name);
+        RunFile per(m_Model->Lifts(), kBeg, kEnd);
+        c.work(per.R, true);
+        ASSERT_GT(per.R.Records, 0);
+        const std::string before = Core().m_SQL1.Ident().ToString().ToStr();
+        KillSessions(m_Seed->m_Name, "Quillon: " + before);
+        RunFile one(m_Model->Lifts(), kBeg, kEnd);
+        c.work(one.R, false);
+        EXPECT_EQ(one.Text(), per.Text());
+        EXPECT_TRUE(Core().m_SQL1.IsOpen());
+        EXPECT_NE(Core().m_SQL1.Ident().ToString().ToStr(), before);
+    }
+}
+
 TEST_F(DbLoss, AJournalWhoseSessionIsKilledIsMarkedBrokenWithTheCauseAndTheNextIsWhole)
 {
     // Killed between two requests: the next select (the helper's first) reopens the
@@ -185,37 +244,7 @@ TEST_F(DbLoss, EachAppendixReadsItsLiftsInOneSelectWithTheFileOfTheSelectPerLift
     // Two lifts out of their codes' order: the lifts before, between and after are still
     // read together.
     std::swap(mixed[3], mixed[10]);
-    struct Case
-    {
-        const char* name;
-        std::function<void(rpt::Run&, bool perLift)> work;
-    };
-    const std::vector<Case> cases = {
-        {"appendix 1",
-         [&](rpt::Run& r, bool per) {
-             rpt::Pril1Options o;
-             o.Faults = rpt::DefaultFaults();
-             rpt::Pril1Work(r, *rpt::Pril1Sql(Core(), true, per), o);
-         }},
-        {"appendix 1, absence",
-         [&](rpt::Run& r, bool per) {
-             rpt::Pril1Options o;
-             o.Faults[CSostDev::bitShaft] = true;
-             o.Absence = true;
-             rpt::Pril1Work(r, *rpt::Pril1Sql(Core(), false, per), o);
-         }},
-        {"appendix 2",
-         [&](rpt::Run& r, bool per) {
-             rpt::Pril2Options o;
-             o.Faults = rpt::DefaultFaults();
-             rpt::Pril2Work(r, *rpt::Pril2Sql(Core(), per), o);
-         }},
-        {"appendix 3", [&](rpt::Run& r, bool per) { rpt::Pril3Work(r, *rpt::Pril3Sql(Core(), per)); }},
-        {"appendix 4",
-         [&](rpt::Run& r, bool per) { rpt::Pril4Work(r, *rpt::Pril4Sql(Core(), EventA::ConvNum(CSostDev::bitLB(5)), per)); }},
-        {"appendix 5", [&](rpt::Run& r, bool per) { rpt::Pril5Work(r, *rpt::Pril5Sql(Core(), per)); }},
-        {"appendix 6", [&](rpt::Run& r, bool per) { rpt::Pril6Work(r, *rpt::Pril6Sql(Core(), 1, per), 1); }},
-    };
+    const std::vector<Case> cases = Cases();
     for (const Case& c : cases)
         for (bool inOrder : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (inOrder ? "" : ", lifts out of order"));

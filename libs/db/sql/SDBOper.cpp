@@ -3,6 +3,7 @@
 #include "sql/SDBApp.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -11,9 +12,11 @@ int SDBOper::s_TypDebug = SDBOper::debNone;
 
 namespace {
 
-// A block of fetched rows stays below this many bytes (and 512 rows).
+// A block of fetched rows stays below this many bytes (and 2048 rows): the blocks read ahead
+// then hold more than one answer of the server (4096 rows), so the caller still has rows to
+// work on while the reader waits for the server's next answer.
 constexpr size_t kBlockBytes = 1 << 20;
-constexpr size_t kBlockRows = 512;
+constexpr size_t kBlockRows = 2048;
 // Blocks of a select: the one being read and those read ahead.
 constexpr size_t kBlocks = 4;
 
@@ -405,7 +408,9 @@ bool SDBOper::BindColumns(const std::vector<SDBField*>& fields)
         off = Align8(off);
     }
     m_RowSize = std::max<size_t>(Align8(off), 8);
-    m_BlockRows = std::clamp<size_t>(kBlockBytes / m_RowSize, 1, kBlockRows);
+    // A power of two, so the driver's fetch of 4096 rows from the server is a whole number of
+    // blocks: otherwise it asks the server for one block's rows at a time.
+    m_BlockRows = std::bit_floor(std::clamp<size_t>(kBlockBytes / m_RowSize, 1, kBlockRows));
     m_BlockBytes = m_BlockRows * m_RowSize;
     if (m_Block.size() < kBlocks * m_BlockBytes)
         m_Block.resize(kBlocks * m_BlockBytes);
