@@ -202,12 +202,9 @@ void AmbrelFrame::TickClock()
     if (m_Supported || m_Destroying)
         return;
     if (m_Ticks > s_MaxTicks) {
-        m_Clock.Stop();
-        m_WaitWho.Stop();
-        m_WaitServ.Stop();
-        TavrMessageBox(_W_(m_Identified ? IDS_NOT_SUPPORTED : IDS_NO_REPLY), AmbrelApp::App, wxOK | wxICON_ERROR,
-                       this);
-        Destroy();
+        // Through the one refusal: the link may give the unit up while this box is open,
+        // and that must not open a second box over it.
+        Refuse(m_Identified ? IDS_NOT_SUPPORTED : IDS_NO_REPLY);
         return;
     }
     ++m_Ticks;
@@ -228,9 +225,11 @@ void AmbrelFrame::Refuse(unsigned short text)
 {
     m_Refusal.Run(
         [&] {
+            // Nothing more is asked of the unit while the box is open.
             m_Clock.Stop();
             m_WaitWho.Stop();
             m_WaitServ.Stop();
+            m_AskBatt.Stop();
             TavrMessageBox(_W_(text), AmbrelApp::App, wxOK | wxICON_ERROR, this);
         },
         [&] { Destroy(); });
@@ -406,7 +405,8 @@ void AmbrelFrame::StartStop()
     if (m_InProgress) {
         const wxString question = toWxString(DBString().Format(_S_(IDS_ABORT_QUESTION).c_str(), m_Results.minutes,
                                                                m_Results.next.DatTimString().c_str()));
-        if (TavrMessageBox(question, AmbrelApp::App, wxYES_NO | wxICON_QUESTION, this) != wxYES)
+        // The link may have failed while the question was open: the window is going.
+        if (TavrMessageBox(question, AmbrelApp::App, wxYES_NO | wxICON_QUESTION, this) != wxYES || m_Destroying)
             return;
     } else {
         m_Samples.clear();

@@ -23,4 +23,8 @@ void BlankgenENU_rc()
     Insert(11114, "Error open output file:");
     Insert(11115, "Error template load:");
     Insert(11116, "!!! Processing aborted as a result of cycling template nextes pages !!!");
+    Insert(11117, "Error writing output file:");
+    Insert(11118, "Input file is damaged, its unfinished part was dropped:");
+    Insert(11119, "Input file is not a regular file:");
+    Insert(11120, "Cannot read input file:");
 }

@@ -1,12 +1,17 @@
 #include "Tbl.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <cwchar>
 #include <vector>
 
+#include "file/AtomicFile.h"
 #include "text/StringTable.h"
 
 #include "Blank.h"
@@ -24,10 +29,6 @@ long Tbl::FirstOst = 0;
 
 namespace {
 
-// Bytes that are not UTF-8 (in file names from the command line) travel as
-// U+DC80..U+DCFF so that they come back unchanged when the name is encoded.
-constexpr wchar_t RawByteBase = 0xDC00;
-
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
 // Accumulates one more decimal digit, saturating instead of overflowing.
@@ -41,71 +42,6 @@ long AddDigit(long n, wchar_t d)
 }
 
 } // namespace
-
-std::string WideToUtf8(const std::wstring& s)
-{
-    std::string out;
-    out.reserve(s.size());
-    for (wchar_t wc : s) {
-        const auto c = static_cast<uint32_t>(wc);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c >= 0xDC80 && c <= 0xDCFF) {
-            out += static_cast<char>(c - RawByteBase);
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            out += '?';
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c <= 0x10FFFF) {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += '?';
-        }
-    }
-    return out;
-}
-
-std::wstring Utf8ToWide(const std::string& s)
-{
-    std::wstring out;
-    size_t i = 0;
-    const size_t n = s.size();
-    auto cont = [&](size_t k) { return k < n && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80; };
-    while (i < n) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        size_t len = 0;
-        uint32_t c = 0;
-        if (b < 0x80) {
-            len = 1;
-            c = b;
-        } else if ((b & 0xE0) == 0xC0 && cont(i + 1)) {
-            len = 2;
-            c = (b & 0x1F) << 6 | (s[i + 1] & 0x3F);
-        } else if ((b & 0xF0) == 0xE0 && cont(i + 1) && cont(i + 2)) {
-            len = 3;
-            c = (b & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F);
-        } else if ((b & 0xF8) == 0xF0 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
-            len = 4;
-            c = (b & 0x07) << 18 | (s[i + 1] & 0x3F) << 12 | (s[i + 2] & 0x3F) << 6 | (s[i + 3] & 0x3F);
-        }
-        if (len == 0) {
-            out += static_cast<wchar_t>(RawByteBase + b);
-            ++i;
-        } else {
-            out += static_cast<wchar_t>(c);
-            i += len;
-        }
-    }
-    return out;
-}
 
 void ConsoleWrite(const std::wstring& s)
 {
@@ -135,14 +71,40 @@ InputFile::InputFile(const wchar_t* path)
 
 bool InputFile::Open(const wchar_t* path)
 {
-    m_File.reset(std::fopen(WideToUtf8(path).c_str(), "rbe"));
+    m_File.reset();
     m_HasBack = false;
-    // A directory opens for reading but has no bytes to give: it is no file to read (the
-    // data file or blank is missing, not empty).
+    m_Damaged = false;
+    m_ReadFailed = false;
+    m_Errno = 0;
+    // Without O_NONBLOCK the open of a pipe would wait for a writer that never comes.
+    const int fd = ::open(WideToUtf8(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        const bool missing = e == ENOENT || e == ENOTDIR || e == ENAMETOOLONG;
+        m_Result = missing ? openMissing : openUnreadable;
+        m_Errno = missing ? 0 : e;
+        return false;
+    }
+    // Only a regular file has an end: a folder gives no bytes, a pipe or a device may give
+    // them for ever or never.
     struct stat st{};
-    if (m_File && (::fstat(::fileno(m_File.get()), &st) != 0 || S_ISDIR(st.st_mode)))
-        m_File.reset();
-    return m_File != nullptr;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        m_Result = openNotRegular;
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    m_File.reset(::fdopen(fd, "rb"));
+    if (!m_File) {
+        m_Errno = errno;
+        ::close(fd);
+        m_Result = openUnreadable;
+        return false;
+    }
+    m_Result = openOk;
+    return true;
 }
 
 void InputFile::Close()
@@ -156,8 +118,13 @@ bool InputFile::Decode(wchar_t& c)
     if (!m_File)
         return false;
     const int b = std::fgetc(m_File.get());
-    if (b == EOF)
+    if (b == EOF) {
+        if (std::ferror(m_File.get()) && !m_ReadFailed) {
+            m_ReadFailed = true;
+            m_Errno = errno;
+        }
         return false;
+    }
     int more;
     uint32_t v;
     if (b < 0x80) {
@@ -174,13 +141,16 @@ bool InputFile::Decode(wchar_t& c)
         v = b & 0x07;
     } else {
         // A byte that begins no sequence ends the reading for good.
+        m_Damaged = true;
         std::fseek(m_File.get(), 0, SEEK_END);
         return false;
     }
     while (more-- > 0) {
         const int k = std::fgetc(m_File.get());
-        if (k == EOF)
+        if (k == EOF) {
+            m_Damaged = true;
             return false;
+        }
         v = v << 6 | (k & 0x3F);
     }
     c = static_cast<wchar_t>(v);
@@ -244,10 +214,29 @@ long InputFile::GetFilePointer() const
 
 OutputFile::OutputFile(const wchar_t* name, bool)
 {
-    if (std::wcscmp(name, L"CON") == 0)
+    if (std::wcscmp(name, L"CON") == 0) {
         m_Console = true;
-    else
-        m_File.reset(std::fopen(WideToUtf8(name).c_str(), "wbe"));
+        return;
+    }
+    m_File = std::make_unique<CAtomicFile>(WideToUtf8(name));
+    m_File->Open();
+}
+
+OutputFile::~OutputFile() = default;
+
+bool OutputFile::IsOpen() const
+{
+    return m_File != nullptr && m_File->IsOpen();
+}
+
+bool OutputFile::Close()
+{
+    return m_File == nullptr || m_File->Commit();
+}
+
+int OutputFile::Error() const
+{
+    return m_File != nullptr ? m_File->Error() : 0;
 }
 
 void OutputFile::Write(const std::string& bytes)
@@ -255,8 +244,8 @@ void OutputFile::Write(const std::string& bytes)
     if (m_Console) {
         std::fwrite(bytes.data(), 1, bytes.size(), stdout);
         std::fflush(stdout);
-    } else if (m_File) {
-        std::fwrite(bytes.data(), 1, bytes.size(), m_File.get());
+    } else if (IsOpen()) {
+        m_File->Write(bytes);
     }
 }
 
@@ -314,7 +303,7 @@ void Tbl::Reset()
 
 std::wstring Tbl::Err(int n)
 {
-    const int id = (n >= 0 && n <= 12) ? 11104 + n : 0;
+    const int id = (n >= 0 && n <= errUnreadable) ? 11104 + n : 0;
     std::wstring text = _S_(static_cast<unsigned short>(id));
     if (text.empty())
         text = std::to_wstring(id);
@@ -354,6 +343,41 @@ bool ReadMark(InputFile& in, FieldTab& tab, wchar_t mark, bool create)
 }
 
 } // namespace
+
+int Tbl::Fault(const InputFile& in)
+{
+    switch (in.OpenResult()) {
+    case InputFile::openMissing: return errInput;
+    case InputFile::openNotRegular: return errNotRegular;
+    case InputFile::openUnreadable: return errUnreadable;
+    case InputFile::openOk: break;
+    }
+    if (in.ReadFailed())
+        return errUnreadable;
+    if (in.Damaged())
+        return errDamaged;
+    return -1;
+}
+
+std::wstring Tbl::FaultArg(const std::wstring& path, const InputFile& in, int fault)
+{
+    if (fault != errUnreadable || in.OpenError() == 0)
+        return path;
+    char buf[256];
+    const char* why = ::strerror_r(in.OpenError(), buf, sizeof buf);
+    std::mbstate_t st{};
+    std::wstring reason;
+    // The system's words come in the locale's encoding, as the messages go out.
+    for (const char* p = why; p != nullptr && *p != 0;) {
+        wchar_t w = 0;
+        const size_t k = std::mbrtowc(&w, p, std::strlen(p), &st);
+        if (k == 0 || k == static_cast<size_t>(-1) || k == static_cast<size_t>(-2))
+            break;
+        reason += w;
+        p += k;
+    }
+    return path + L" - " + reason;
+}
 
 int Tbl::GetHider()
 {
@@ -467,6 +491,13 @@ void Tbl::GetBegin()
         InputFile in;
         if (in.Open(path.c_str()))
             ReadBegin(in);
+        // A file that is not there is skipped; one that is there and cannot be read whole
+        // would leave the report without its fields.
+        const int fault = Fault(in);
+        if (m_BeginFault.empty() && fault >= 0 && fault != errInput) {
+            m_BeginFault = FaultArg(path, in, fault);
+            m_BeginError = fault;
+        }
     }
 }
 
@@ -476,12 +507,23 @@ int Tbl::GetRecord()
     TabRcdField.Clear();
     TabRcdField.SetCurrent(0);
     bool lineStart = true;
+    // Whether anything of a record has been read: blank lines and page breaks after the
+    // last record are no record.
+    bool begun = false;
+    // A record without its "@" is dropped whole: none of its text may reach the lines
+    // the run writes after it.
+    auto cut = [this, &begun] {
+        m_RecordCut = begun;
+        TabRcdField.Clear();
+        return 0;
+    };
     wchar_t c;
     while (m_Inp.Get(c)) {
         if (c == L'$') {
             lineStart = false;
+            begun = true;
             if (!ReadMark(m_Inp, TabRcdField, L'$', false))
-                return 0;
+                return cut();
         } else if (c == L'\n') {
             TabRcdField.DelEndBlankField();
             TabRcdField.PutSym(L' ');
@@ -491,8 +533,9 @@ int Tbl::GetRecord()
             FirstOst = TabRcdField.AllOst();
             return 1;
         } else if (c == L'\\') {
+            begun = true;
             if (!m_Inp.Get(c))
-                return 0;
+                return cut();
             TabRcdField.PutSym(c);
             lineStart = false;
         } else if (c == L'>' && lineStart) {
@@ -501,9 +544,11 @@ int Tbl::GetRecord()
         } else {
             TabRcdField.PutSym(c);
             lineStart = false;
+            if (c != L' ' && c != L'\t' && c != L'\r')
+                begun = true;
         }
     }
-    return 0;
+    return cut();
 }
 
 namespace {
@@ -521,6 +566,17 @@ void WriteLines(Blank& blank, OutputFile& out)
         out << line->ConvStr() << L"\n";
 }
 
+// Puts the output in place and gives the run's status: `status`, or 1 when the output
+// could not be written whole (the old file of that name stays).
+int Finish(OutputFile& out, int status)
+{
+    if (out.Close())
+        return status;
+    ConsoleWrite(Tbl::Err(Tbl::errWrite) + Tbl::OutFile + L" - " + Utf8ToWide(FileErrorReason(out.Error(), false)) +
+                 L"\n");
+    return 1;
+}
+
 } // namespace
 
 int Tbl::Execute()
@@ -528,19 +584,32 @@ int Tbl::Execute()
     OutputFile out(OutFile.c_str(), false);
     Blank blank(BlankFile.c_str(), out);
     totBreak = 0;
+    m_RecordCut = false;
 
     if (!out.IsConsole() && !out.IsOpen()) {
-        Report(out, errOutput, OutFile, false);
+        std::wstring arg = OutFile;
+        if (!OutFile.empty())
+            arg += L" - " + Utf8ToWide(FileErrorReason(out.Error(), false));
+        Report(out, errOutput, arg, false);
         return 1;
     }
     if (!GetHider()) {
-        Report(out, errInput, InpFile, true);
-        return 1;
+        Report(out, Fault(m_Inp), FaultArg(InpFile, m_Inp, Fault(m_Inp)), true);
+        return Finish(out, 1);
+    }
+    // A header cut short by a damaged byte or a failed read is no report.
+    if (const int fault = Fault(m_Inp); fault >= 0) {
+        Report(out, fault, FaultArg(InpFile, m_Inp, fault), true);
+        return Finish(out, 1);
     }
     GetBegin();
+    if (!m_BeginFault.empty()) {
+        Report(out, m_BeginError, m_BeginFault, true);
+        return Finish(out, 1);
+    }
     if (!blank.Load(1)) {
         Report(out, errBlankLoad, BlankFile + L".1", true);
-        return 1;
+        return Finish(out, 1);
     }
 
     // Record phase: each record continues on the blank line after the one
@@ -563,7 +632,7 @@ int Tbl::Execute()
             // The page is full and the record goes on: next page.
             if (!blank.Load(2)) {
                 Report(out, errBlankLoad, BlankFile + L".2", true);
-                return 1;
+                return Finish(out, 1);
             }
             const long left = TabRcdField.AllOst();
             if (paged && left >= remembered) {
@@ -575,11 +644,19 @@ int Tbl::Execute()
             remembered = left;
         }
     }
+    // The data ended inside a record, or at a damaged byte or a failed read: the report is
+    // not whole. The dropped record has left nothing in the lines written so far, and the
+    // end of the form is not written as if the report were complete.
+    if (int fault = Fault(m_Inp); fault >= 0 || m_RecordCut) {
+        if (fault < 0)
+            fault = errDamaged;
+        Report(out, fault, FaultArg(InpFile, m_Inp, fault), true);
+        return Finish(out, 1);
+    }
 
     // End phase: the rest of the page, then the end blank.
     WriteLines(blank, out);
     if (blank.Load(3))
         WriteLines(blank, out);
-    out.Close();
-    return 0;
+    return Finish(out, 0);
 }

@@ -11,11 +11,10 @@
 #include <string>
 
 #include "Field.h"
+#include "shared/Utils.h"
 
-// UTF-8 bytes of a wide text (characters UTF-8 cannot encode become "?").
-std::string WideToUtf8(const std::wstring& s);
-// Wide text of a UTF-8 byte text, decoded the way the readers decode files.
-std::wstring Utf8ToWide(const std::string& s);
+class CAtomicFile;
+
 // Writes a wide text to standard output in the encoding of the locale.
 void ConsoleWrite(const std::wstring& s);
 
@@ -29,9 +28,26 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 class InputFile
 {
 public:
+    // How the last Open went.
+    enum typOpen {
+        openOk,
+        openMissing,     // nothing of that name (or a folder on the way is missing)
+        openNotRegular,  // a folder, a pipe or a device: never read (a pipe would be waited on for ever)
+        openUnreadable,  // there, but it cannot be read (OpenError tells why)
+    };
+
     explicit InputFile(const wchar_t* path = nullptr);
 
     bool Open(const wchar_t* path);
+    typOpen OpenResult() const { return m_Result; }
+    // The system error number of a file that is there and cannot be read (also when a read
+    // fails later); 0 otherwise.
+    int OpenError() const { return m_Errno; }
+    // A byte that begins no UTF-8 sequence, or a sequence cut by the end of the file, ended
+    // the reading before the file's end.
+    bool Damaged() const { return m_Damaged; }
+    // Reading failed (an input/output error) before the file's end.
+    bool ReadFailed() const { return m_ReadFailed; }
     void Close();
     bool IsOpen() const { return m_File != nullptr; }
     bool Get(wchar_t& c);
@@ -48,17 +64,26 @@ private:
     FilePtr m_File;
     wchar_t m_Back = 0;
     bool m_HasBack = false;
+    typOpen m_Result = openMissing;
+    int m_Errno = 0;
+    bool m_Damaged = false;
+    bool m_ReadFailed = false;
 };
 
-// The single sink of the generated text: a file, or standard output for "CON".
+// The single sink of the generated text: a file, or standard output for "CON". A file is
+// written whole or not at all: nothing replaces an old file of that name before Close.
 class OutputFile
 {
 public:
     OutputFile(const wchar_t* name, bool unused);
+    ~OutputFile();
 
     bool IsConsole() const { return m_Console; }
-    bool IsOpen() const { return m_File != nullptr; }
-    void Close() { m_File.reset(); }
+    bool IsOpen() const;
+    // Puts the file in place; false (Error tells why) when it could not be written whole.
+    // The console has nothing to put.
+    bool Close();
+    int Error() const;
 
     OutputFile& operator<<(const std::wstring& s);
     OutputFile& operator<<(const wchar_t* s);
@@ -67,7 +92,7 @@ public:
 private:
     void Write(const std::string& bytes);
 
-    FilePtr m_File;
+    std::unique_ptr<CAtomicFile> m_File;
     bool m_Console = false;
 };
 
@@ -88,6 +113,10 @@ public:
         errOutput = 10,
         errBlankLoad = 11,
         errPageCycle = 12,
+        errWrite = 13,
+        errDamaged = 14,
+        errNotRegular = 15,
+        errUnreadable = 16,
     };
 
     // Settings from the command line.
@@ -116,8 +145,24 @@ public:
     void GetBegin();
     int GetRecord();
 
+    // What went wrong with a reader, as the error to report: errInput (not there),
+    // errNotRegular, errUnreadable, errDamaged; -1 when nothing did.
+    static int Fault(const InputFile& in);
+    // The message argument for a fault of the file at `path`: the path, and for an
+    // unreadable file the system's reason.
+    static std::wstring FaultArg(const std::wstring& path, const InputFile& in, int fault);
+    // A start-parameter file that is there and could not be read whole: its path (empty
+    // when none) and the message argument.
+    const std::wstring& BeginFault() const { return m_BeginFault; }
+    int BeginFaultError() const { return m_BeginError; }
+    // GetRecord ended at the end of the data inside a record that had begun.
+    bool RecordCut() const { return m_RecordCut; }
+
 private:
     void ReadBegin(InputFile& in);
 
     InputFile m_Inp;
+    std::wstring m_BeginFault;
+    int m_BeginError = -1;
+    bool m_RecordCut = false;
 };

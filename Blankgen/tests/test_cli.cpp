@@ -1,7 +1,11 @@
 // The form generator run end to end: the built program on our own blanks and
 // data files, checked byte for byte against golden outputs, with its exit
 // status and what it writes to standard output.
+#include <sys/stat.h>
+
 #include <filesystem>
+
+#include "file/testing/WriteFaults.h"
 
 #include "support/BlankgenTest.h"
 
@@ -91,7 +95,7 @@ TEST_F(BlankgenCli, RunErrors)
 
     r = RunBlankgen({"-o" + Path("no/such/dir/out"), "-i" + Data + "/report.lbt"}, m_Dir);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "Невозможно открыть выходной файл:" + Path("no/such/dir/out") + "\n");
+    EXPECT_EQ(r.out, "Невозможно открыть выходной файл:" + Path("no/such/dir/out") + " - папка не существует\n");
 
     // A missing data file with a file output: the message also lands in the file.
     r = RunBlankgen({"-o" + Path("out"), "-i" + Path("absent.lbt")}, m_Dir);
@@ -196,17 +200,115 @@ TEST_F(BlankgenCli, NulInDataEndsItsValueAndTheRunEnds)
     EXPECT_EQ(ReadBytes(Path("out")), "abcdef\ngh....\nq ....\n");
 }
 
-TEST_F(BlankgenCli, DirectoryIsNoDataFileOrBlank)
+TEST_F(BlankgenCli, OnlyRegularFilesAreRead)
 {
+    // A folder, and a pipe that nobody writes to (opening it for reading used to wait for a
+    // writer for ever): refused at once, as data file, blank and start-parameter file.
     std::filesystem::create_directories(Path("dir.lbt"));
+    ASSERT_EQ(::mkfifo(Path("fifo.lbt").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(Path("p.1").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(Path("ParDisp.Dat").c_str(), 0600), 0);
     std::filesystem::create_directories(Path("b.1"));
     Write("d.lbt", "$1;x\n@\n");
-    auto r = RunBlankgen({"-idir.lbt", "-bb", "-oout"}, m_Dir);
+    Write("ok.1", "$1 ?\n");
+    const std::string notRegular = "Входной файл не является обычным файлом:";
+    const struct
+    {
+        std::vector<std::string> args;
+        std::string told;
+    } cases[] = {
+        {{"-idir.lbt", "-bok", "-oout"}, notRegular + "dir.lbt\n"},
+        {{"-ififo.lbt", "-bok", "-oout"}, notRegular + "fifo.lbt\n"},
+        {{"-id.lbt", "-bb", "-oout"}, ErrLoad + "b.1\n"},
+        {{"-id.lbt", "-bp", "-oout"}, ErrLoad + "p.1\n"},
+        {{"-id.lbt", "-bok", "-FParDisp.Dat", "-oout"}, notRegular + "ParDisp.Dat\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told);
+        const auto r = RunBlankgen(c.args, m_Dir);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.told);
+        EXPECT_EQ(ReadBytes(Path("out")), c.told);
+    }
+}
+
+TEST_F(BlankgenCli, AnUnreadableInputSaysSoAndWhy)
+{
+    Write("d.lbt", "$1;x\n@\n");
+    Write("ok.1", "$1 ?\n");
+    Write("ParDisp.Dat", "&5;x\n");
+    ::chmod(Path("d.lbt").c_str(), 0);
+    ::chmod(Path("ParDisp.Dat").c_str(), 0);
+    ::chmod(m_Dir.c_str(), 0777);
+    Write("e.lbt", "$1;x\n@\n");
+    const std::string told = "Нет доступа к входному файлу:";
+    auto r = RunBlankgen({"-id.lbt", "-bok", "-oout"}, m_Dir, 0, true);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(ReadBytes(Path("out")), "Не найден входной файл:dir.lbt\n");
-    r = RunBlankgen({"-id.lbt", "-bb", "-oout"}, m_Dir);
+    EXPECT_EQ(r.out, told + "d.lbt - Permission denied\n");
+    r = RunBlankgen({"-ie.lbt", "-bok", "-FParDisp.Dat", "-oout2"}, m_Dir, 0, true);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(ReadBytes(Path("out")), ErrLoad + "b.1\n");
+    EXPECT_EQ(r.out, told + "ParDisp.Dat - Permission denied\n");
+    // A missing one is still "not found", and a missing start-parameter file is no fault.
+    r = RunBlankgen({"-iabsent.lbt", "-bok", "-oout3"}, m_Dir);
+    EXPECT_EQ(r.out, "Не найден входной файл:absent.lbt\n");
+    r = RunBlankgen({"-ie.lbt", "-bok", "-Fabsent.Dat", "-oout4"}, m_Dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(ReadBytes(Path("out4")), "x   \n");
+}
+
+TEST_F(BlankgenCli, ADamagedDataFileDropsItsUnfinishedPartWholeAndFails)
+{
+    // The record cut by the bad byte, or by the end of the file before its "@", leaves
+    // nothing of itself: neither in its own lines nor in those of the end of the form,
+    // which is not written for a report that is not whole.
+    Write("b.1", "$1 ?\n$1 ?\n$1 ?\n");
+    Write("b.3", "end $1 ?\n");
+    const std::string damaged = "Входной файл повреждён, его незавершённая часть пропущена:d.lbt\n";
+    const struct
+    {
+        const char* name;
+        std::string data;
+        int status;
+        std::string output;
+    } cases[] = {
+        {"whole", "&1;H\n$1;aa\n@\n$1;zz\n@\n", 0, "aa  \nzz  \n    \nend     \n"},
+        {"blank lines and a page break after the last record", "&1;H\n$1;aa\n@\n\n>\n  \n", 0,
+         "aa  \n    \n    \nend     \n"},
+        {"bad byte in the second record", "&1;H\n$1;aa\n@\n$1;z\xff" "z\n@\n", 1, "aa  \n" + damaged},
+        {"cut UTF-8 sequence at the end", "&1;H\n$1;aa\n@\n$1;z\xd0", 1, "aa  \n" + damaged},
+        {"last record without its @", "&1;H\n$1;aa\n@\n$1;zz\n", 1, "aa  \n" + damaged},
+        {"bad byte in the header", "&1;H\xfe\n$1;aa\n@\n", 1, damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("d.lbt", c.data);
+        const auto r = RunBlankgen({"-id.lbt", "-bb", "-oout"}, m_Dir);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.status == 0 ? "" : damaged);
+        EXPECT_EQ(ReadBytes(Path("out")), c.output);
+        if (c.status != 0) {
+            EXPECT_EQ(ReadBytes(Path("out")).find('z'), std::string::npos);
+        }
+    }
+}
+
+TEST_F(BlankgenCli, AnOutputThatCannotBeWrittenWholeLeavesTheOldOneAndFails)
+{
+    const std::string data = Data + "/report.lbt";
+    const std::string blank = Data + "/report";
+    writefaults::Target t;
+    t.name = "report.tbl";
+    t.save = [&](const std::string& path) {
+        return RunBlankgen({"-i" + data, "-b" + blank, "-o" + path}, "/tmp").status == 0;
+    };
+    writefaults::ExpectOldFileKept(t);
+    EXPECT_EQ(writefaults::ExpectSaved(t), ReadBytes(Data + "/report.golden"));
+
+    // The run says why.
+    const auto r = RunBlankgen({"-i" + data, "-b" + blank, "-o" + Path("big.tbl")}, m_Dir, 300);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Ошибка записи выходного файла:" + Path("big.tbl") + " - файл превысил допустимый размер\n");
+    EXPECT_FALSE(std::filesystem::exists(Path("big.tbl")));
 }
 
 TEST_F(BlankgenCli, EndPhaseLoopEnds)

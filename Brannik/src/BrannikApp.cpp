@@ -5,6 +5,7 @@
 #include "MainFrame.h"
 
 #include "base/AppStart.h"
+#include "base/SysErrorText.h"
 #include "text/StringTable.h"
 #include "ui/AppStartUI.h"
 #include "ui/MessageBox.h"
@@ -126,7 +127,7 @@ void Application::StartTool(const CToolCmd& cmd)
     if (error == 0)
         return;
     const wxString text = wxString::Format(_W_(IDS_TOOL_FAILED), wxString::FromUTF8(cmd.program),
-                                           wxString::FromUTF8(std::strerror(error)));
+                                           wxString::FromUTF8(SysErrorText(error, g_StringENU).c_str()));
     m_Core->m_Log.Put(DBString(text.ToStdWstring()), false);
     TavrMessageBox(text, _W_(IDS_APP), wxOK | wxICON_ERROR);
 }

@@ -85,6 +85,8 @@ ReceivMMI& SendSlot::GetReceiv()
 
 void SendSlot::HandlingData(CPackMes& packet)
 {
+    if (m_Core.Stopping())
+        return;
     m_Core.m_DataReceived = true;
     m_Core.m_Links.MngPack(0, packet);
     m_Core.m_Input.Put(packet);
@@ -155,6 +157,8 @@ void CSendUtil::PutToSlots(int priority, const unsigned char* bytes, int n)
 
 void CSendUtil::HandlingData(CPackDisp& pack)
 {
+    if (m_Core.Stopping())
+        return;
     CMesDisp mes;
     pack.BegGet();
     while (pack.GetMes(mes))
@@ -200,8 +204,15 @@ CListSendUtil::~CListSendUtil()
 
 void CListSendUtil::StopLink(CSendUtil& link)
 {
-    link.Stop();
-    link.Window().Stop();
+    // A running link tells its tool that the relay closes it (its send window sends the
+    // close). A link its tool has closed, or whose tool stopped answering, is gone for
+    // the tool: its window stops without a word. Once the relay's socket is closed nothing
+    // is sent at all.
+    if (link.IsStarted() && !m_Silent)
+        link.Stop();
+    else
+        link.StopSendOnly();
+    link.Window().Halt();
 }
 
 void CListSendUtil::MngPack(int value, const CPackMes& packet)
@@ -244,6 +255,8 @@ void CBrannikCore::OpenLogs()
 
 void CBrannikCore::Build()
 {
+    m_Stopping = false;
+    m_Links.Silence(false);
     {
         std::lock_guard lk(m_StructLock);
         m_Disp.m_TabPult.clear();
@@ -261,6 +274,10 @@ void CBrannikCore::Build()
 
 void CBrannikCore::Shutdown()
 {
+    // From here on the node tool sends nothing but the close of each tool's link: no slot
+    // sender starts again for a frame the port still reads, no node packet goes on to the
+    // tools and no tool request goes on to the node.
+    m_Stopping = true;
     {
         std::lock_guard lk(m_StructLock);
         for (auto& [slot, sender] : m_Senders)
@@ -268,9 +285,12 @@ void CBrannikCore::Shutdown()
                 sender->Stop();
     }
     // The relay's receive procedure may hold the link it last looked up: the links are
-    // stopped while it runs (their tools are told) and destroyed once it has stopped.
+    // stopped while it runs (the tools still there are told, through the relay's open
+    // socket) and destroyed once it has stopped, without a word: its socket is closed.
+    m_Links.Silence(false);
     m_Links.StopAll();
     m_Relay.Stop();
+    m_Links.Silence(true);
     m_Links.Clear();
     if (m_Port.IsRunning())
         m_Port.Close();
@@ -286,7 +306,9 @@ SendSlot& CBrannikCore::GetSender(int slot)
     if (it != m_Senders.end())
         return *it->second;
     auto sender = std::make_unique<SendSlot>(*this, slot);
-    sender->Start();
+    // While the tool ends, a slot first heard of now gets a sender that sends nothing.
+    if (!m_Stopping)
+        sender->Start();
     SendSlot& s = *sender;
     m_Senders.emplace(slot, std::move(sender));
     return s;

@@ -103,10 +103,15 @@ public:
     ~CListSendUtil() override;
     // One Msg with the value and the packet's bytes to every link, in port order.
     void MngPack(int value, const CPackMes& packet);
+    // Silent: the relay's socket is closed and stopping a link sends nothing.
+    void Silence(bool silent) { m_Silent = silent; }
 
 protected:
     bool IsLinkRunning(CSendUtil& link) override { return link.IsStarted(); }
     void StopLink(CSendUtil& link) override;
+
+private:
+    std::atomic<bool> m_Silent{false};
 };
 
 class CBrannikCore
@@ -137,6 +142,8 @@ public:
     void Disconnect();
 
     CPult* Pult() const { return m_pPult; }
+    // The tool has begun to end (Shutdown): nothing more goes to the node or the tools.
+    bool Stopping() const { return m_Stopping; }
 
     Logger m_Log;
     LoggerCOM m_ComLog;
@@ -155,6 +162,7 @@ public:
 
 private:
     void Dispatch(const CMes& m);
+    std::atomic<bool> m_Stopping{false};
     std::mutex m_MngLock;
     void* m_MngDialog = nullptr;
 };

@@ -19,4 +19,5 @@ void BrannikENU_rc()
     InsertStringENU(16500, "Brannik");
     InsertStringENU(16600, "Not implemented");
     InsertStringENU(16601, "Cannot start the program %s: %s");
+    InsertStringENU(16602, "USB port lost %ls");
 }

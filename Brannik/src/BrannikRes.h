@@ -51,6 +51,7 @@ enum : unsigned short
     // Texts of our own.
     IDS_NOT_IMPLEMENTED = 16600,
     IDS_TOOL_FAILED = 16601,
+    IDS_PORT_LOST = 16602,
 };
 
 void Brannik_rc();

@@ -19,4 +19,5 @@ void Brannik_rc()
     InsertStringRUS(16500, "Brannik");
     InsertStringRUS(16600, "Не реализовано");
     InsertStringRUS(16601, "Не удалось запустить программу %s: %s");
+    InsertStringRUS(16602, "Потеряна связь с USB портом %ls");
 }

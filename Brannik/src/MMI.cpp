@@ -1,7 +1,10 @@
 #include "MMI.h"
 
+#include "BrannikRes.h"
+
 #include "base/PoolThread.h"
 #include "text/DBString.h"
+#include "text/StringTable.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -237,6 +240,14 @@ bool ReceivMMI::CommInpProc(void* arg)
     return false;
 }
 
+DBString ReceivMMI::LostText() const
+{
+    // Shown in a box: in the program's language, like the reason that follows it.
+    DBString text;
+    text.Format(_S_(IDS_PORT_LOST).c_str(), DBString(PortName()).c_str());
+    return text;
+}
+
 void ReceivMMI::InpLoop()
 {
     unsigned char buf[s_ReadBuf];
@@ -264,7 +275,7 @@ void ReceivMMI::InpLoop()
             if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL))
             {
                 // The adapter is gone: waiting again would report the same at once, for ever.
-                BadPutErr((DBString("USB port lost ") + DBString(PortName())).c_str(), EIO);
+                BadPutErr(LostText().c_str(), EIO);
                 running = false;
                 EnableOut();
                 break;
@@ -276,7 +287,7 @@ void ReceivMMI::InpLoop()
             continue;
         if (n <= 0)
         {
-            BadPutErr((DBString("USB port lost ") + DBString(PortName())).c_str(), n < 0 ? errno : EIO);
+            BadPutErr(LostText().c_str(), n < 0 ? errno : EIO);
             running = false;
             EnableOut();
             break;

@@ -105,6 +105,8 @@ public:
 private:
     static bool CommInpProc(void* arg);
     void InpLoop();
+    // The report of an adapter that went away, naming it.
+    DBString LostText() const;
     void Frame(const unsigned char* frame, int count);
     bool WriteAll(const unsigned char* frame, int len);
 

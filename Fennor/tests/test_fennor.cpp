@@ -192,7 +192,7 @@ TEST_F(FennorFixture, ReadOnlyFileLosesNothing)
     DBString error;
     int code = -1;
     EXPECT_EQ(s.Save(error, code), FennorSettings::typSave::Failed);
-    EXPECT_EQ(error.ToStr(), "Error XMLDOMSave->save");
+    EXPECT_EQ(error.ToStr(), "Error XMLDOMSave->save: " + m_Home.SettingsFile() + " - permission denied");
     EXPECT_EQ(code, 0);
     EXPECT_EQ(ReadFile(m_Home.SettingsFile()), before);
     // The choice and the change survive, so a second try or the close question still

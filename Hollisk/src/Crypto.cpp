@@ -2,6 +2,7 @@
 
 #include "base/ErrorXML.h"
 #include "base/InstallKeys.h"
+#include "file/AtomicFile.h"
 
 #include <openssl/evp.h>
 
@@ -57,9 +58,7 @@ bool NVRAM::IsAllRead() const
 
 bool NVRAM::Save(const std::string& path) const
 {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(m_Image), Size);
-    return static_cast<bool>(f);
+    return CAtomicFile::WriteWhole(path, std::string_view(reinterpret_cast<const char*>(m_Image), Size)) == 0;
 }
 
 unsigned char Crypto::CRC8Dallas(const unsigned char* data, std::size_t n, unsigned char init)
@@ -119,19 +118,19 @@ bool Crypto::Decrypt(const std::vector<unsigned char>& cipher, std::vector<unsig
     return Run(false, cipher, out);
 }
 
-bool Crypto::SaveEncrypted(const std::filesystem::path& path, const NVRAM& image)
+bool Crypto::SaveEncrypted(const std::filesystem::path& path, const NVRAM& image, int* error)
 {
     std::vector<unsigned char> plain(NVRAM::Size + 1);
     image.Get(0, plain.data(), NVRAM::Size);
     plain[NVRAM::Size] = CRC8Dallas(plain.data(), NVRAM::Size, 0);
     std::vector<unsigned char> cipher;
-    if (!Encrypt(plain, cipher))
-        return false;
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (!f)
-        return false;
-    f.write(reinterpret_cast<const char*>(cipher.data()), static_cast<std::streamsize>(cipher.size()));
-    return static_cast<bool>(f);
+    int e = CAtomicFile::errContent;
+    if (Encrypt(plain, cipher))
+        e = CAtomicFile::WriteWhole(path.string(),
+                                    std::string_view(reinterpret_cast<const char*>(cipher.data()), cipher.size()));
+    if (error != nullptr)
+        *error = e;
+    return e == 0;
 }
 
 bool Crypto::LoadEncrypted(const std::filesystem::path& path, NVRAM& image)

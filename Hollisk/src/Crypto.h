@@ -28,7 +28,7 @@ public:
     bool Set(int start, const unsigned char* src, int len);
     void SetCheckByte(int offset);
     bool IsAllRead() const;
-    // The 2048 bytes, unenciphered, without the record of known bytes.
+    // The 2048 bytes, unenciphered, without the record of known bytes; whole or not at all.
     bool Save(const std::string& path) const;
 
     const unsigned char* Image() const { return m_Image; }
@@ -47,7 +47,9 @@ public:
     // AES-256-CBC with the installation's dump key and vector; false on any failure.
     static bool Encrypt(const std::vector<unsigned char>& plain, std::vector<unsigned char>& out);
     static bool Decrypt(const std::vector<unsigned char>& cipher, std::vector<unsigned char>& out);
-    static bool SaveEncrypted(const std::filesystem::path& path, const NVRAM& image);
+    // The dump file, whole or not at all (an older file stays on any failure); `error`
+    // receives the reason of a failed write (CAtomicFile), errContent when the cipher failed.
+    static bool SaveEncrypted(const std::filesystem::path& path, const NVRAM& image, int* error = nullptr);
     // The target is left as it was when the file does not load.
     static bool LoadEncrypted(const std::filesystem::path& path, NVRAM& image);
 };

@@ -3,6 +3,7 @@
 #include "HolliskApp.h"
 #include "HolliskRes.h"
 
+#include "base/FileSave.h"
 #include "port/PortV7.h"
 #include "ui/MessageBox.h"
 #include "ui/WindowFit.h"
@@ -286,6 +287,7 @@ std::optional<std::string> MainFrame::AskFile(bool save)
     wxFileDialog dlg(this, _W_(save ? IDS_HK_DLG_SAVE : IDS_HK_DLG_LOAD), dir, initial.GetFullName(),
                      _W_(IDS_HK_FILTER),
                      save ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : (wxFD_OPEN | wxFD_FILE_MUST_EXIST));
+    StandardDialogFit fit(this);
     if (dlg.ShowModal() != wxID_OK)
         return std::nullopt;
     return std::string(dlg.GetPath().mb_str(wxConvLibc));
@@ -383,7 +385,7 @@ void MainFrame::HandleReadFinished(bool ok, const wxString& message)
     default:
         SetStatus(1, _W_(IDS_HK_SAVE_FAILED));
         SetProgress(1, 0);
-        ShowOperationMessage(_W_(IDS_HK_SAVE_FAILED), false);
+        ShowOperationMessage(_W_(IDS_HK_SAVE_FAILED) + "\n" + m_SaveFailure, false);
         break;
     }
 }
@@ -393,7 +395,11 @@ int MainFrame::SaveReadDumpWithDialog()
     const std::optional<std::string> path = AskFile(true);
     if (!path)
         return 1;
-    return controller.SaveReadDump(*path) ? 0 : 2;
+    int error = 0;
+    if (controller.SaveReadDump(*path, &error))
+        return 0;
+    m_SaveFailure = toWxString(SaveFailureText(*path, error));
+    return 2;
 }
 
 void MainFrame::HandleDetectDevice(bool ok, const std::optional<std::string>& message)

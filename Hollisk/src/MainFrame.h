@@ -89,4 +89,6 @@ private:
     PageControls writeControls;
     MainFrameController controller;
     wxTimer timeoutTimer;
+    // Why the last dump could not be saved.
+    wxString m_SaveFailure;
 };

@@ -3,6 +3,7 @@
 #include "HolliskRes.h"
 
 #include "base/ErrorXML.h"
+#include "base/FileSave.h"
 #include "ui/WxText.h"
 
 #include <algorithm>
@@ -194,9 +195,15 @@ bool MainFrameController::PutPacket(CPackV7& packet)
     return std::get<ComPort*>(m_Context.transport)->Put(packet);
 }
 
-bool MainFrameController::SaveReadDump(const std::filesystem::path& path) const
+bool MainFrameController::SaveReadDump(const std::filesystem::path& path, int* error) const
 {
-    return Crypto::SaveEncrypted(path, m_Context.dumpImage);
+    int e = 0;
+    const bool ok = Crypto::SaveEncrypted(path, m_Context.dumpImage, &e);
+    if (!ok)
+        m_Context.errorLog.Put(SaveFailureText(path.string(), e).c_str());
+    if (error != nullptr)
+        *error = e;
+    return ok;
 }
 
 // ---------------------------------------------------------------- requests

@@ -63,7 +63,9 @@ public:
     void CheckTimeout();
     // Closes the transport after an operation.
     void FinalizeOperation();
-    bool SaveReadDump(const std::filesystem::path& path) const;
+    // The dump of a finished read, whole or not at all; a failure is logged with its reason,
+    // which `error` receives.
+    bool SaveReadDump(const std::filesystem::path& path, int* error = nullptr) const;
 
     // The answer handler (the transport's receiving thread).
     void OnPacketReceived(const CPackV7& packet);

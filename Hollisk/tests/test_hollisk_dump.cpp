@@ -4,6 +4,7 @@
 #include "Crypto.h"
 
 #include "base/InstallKeys.h"
+#include "file/testing/WriteFaults.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,25 @@ TEST_F(Dump, ClearedImageRoundTrip)
     EXPECT_TRUE(back.IsAllRead());
     for (int i = 0; i < 2048; ++i)
         ASSERT_EQ(back.Image()[i], 0xFF);
+}
+
+TEST_F(Dump, ADumpOrImageThatCannotBeWrittenWholeLeavesTheOldFile)
+{
+    NVRAM n;
+    writefaults::Target dump;
+    dump.name = "unit.dmp";
+    dump.save = [&n](const std::string& path) {
+        int error = 0;
+        return Crypto::SaveEncrypted(path, n, &error) && error == 0;
+    };
+    writefaults::ExpectOldFileKept(dump);
+    EXPECT_EQ(writefaults::ExpectSaved(dump).size(), static_cast<size_t>(Crypto::DumpSize));
+
+    writefaults::Target image;
+    image.name = "unit.bin";
+    image.save = [&n](const std::string& path) { return n.Save(path); };
+    writefaults::ExpectOldFileKept(image);
+    EXPECT_EQ(writefaults::ExpectSaved(image), std::string(2048, '\xFF'));
 }
 
 TEST_F(Dump, DamagedOrForeignDumpsAreRefusedAndLeaveTheImage)

@@ -9,6 +9,7 @@
 #include "bus/Firmware.h"
 #include "text/StringTable.h"
 #include "ui/AppStartUI.h"
+#include "ui/WindowFit.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -159,6 +160,8 @@ bool IdrellApp::OnInit()
     if (m_Opt.enu)
         g_StringENU = true;
     CAppStartUI::SetLanguage(g_StringENU);  // the toolkit speaks the program's language
+    // Every window the program shows fits the screen's work area.
+    InstallWindowFit();
     // Nobody is there to close a box in an unattended run: its faults go to the log and the
     // exit code.
     m_BadLog.m_NoBox = !m_Opt.batchFile.empty();

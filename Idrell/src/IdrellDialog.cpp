@@ -121,10 +121,10 @@ IdrellDialog::IdrellDialog(const wxString& title)
 {
     SetIcon(ProgramIcon());
     auto* menu = new wxMenu;
-    menu->Append(wxID_CLOSE, _W_(25005) + "\tCtrl+Q");
+    menu->Append(wxID_CLOSE, "&" + _W_(25005) + "\tCtrl+Q");
     menu->Append(wxID_ABOUT, _W_(IDS_ID_ABOUT));
     auto* bar = new wxMenuBar;
-    bar->Append(menu, _W_(25004));
+    bar->Append(menu, "&" + _W_(25004));
     SetMenuBar(bar);
 
     BasePoolThread& pool = *App().m_Pool;
@@ -355,6 +355,7 @@ std::optional<std::string> IdrellDialog::AskImageFile()
     filter.Format(_S_(IDS_ID_FILTER).c_str(), hard, hard);
     wxFileDialog dlg(this, _W_(IDS_ID_FILE_TITLE), wxString::FromUTF8(CAppStart::Home() + "/TAVR/bin/"), wxEmptyString,
                      toWxString(filter), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    StandardDialogFit fit(this);
     if (dlg.ShowModal() != wxID_OK)
         return std::nullopt;
     return toDBString(dlg.GetPath()).ToStr();

@@ -471,10 +471,10 @@ KordaleFrame::KordaleFrame(const wxString& title)
 {
     SetIcon(CLiftImages::ProgramIcon());
     auto* menu = new wxMenu;
-    menu->Append(5001, Text(25005) + "\tCtrl+Q");
+    menu->Append(5001, "&" + Text(25005) + "\tCtrl+Q");
     menu->Append(5014, Text(IDS_ABOUT));
     auto* bar = new wxMenuBar;
-    bar->Append(menu, Text(25004));
+    bar->Append(menu, "&" + Text(25004));
     SetMenuBar(bar);
     m_Display = new KordaleDisplay(this);
     m_Display->SetSize(GetClientSize());

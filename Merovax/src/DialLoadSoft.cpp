@@ -10,6 +10,7 @@
 #include "base/ErrorXML.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
+#include "ui/WindowFit.h"
 
 #include <cstdlib>
 
@@ -22,6 +23,7 @@ std::function<bool(wxWindow*, const wxString&, const wxString&, const wxString&,
     CLoadSoftBase::s_ChooseFile = [](wxWindow* parent, const wxString& message, const wxString& dir,
                                      const wxString& wildcard, wxString& path) {
         wxFileDialog dialog(parent, message, dir, wxEmptyString, wildcard, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+        StandardDialogFit fit(parent);
         if (dialog.ShowModal() != wxID_OK)
             return false;
         path = dialog.GetPath();

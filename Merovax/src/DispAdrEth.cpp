@@ -2,6 +2,8 @@
 
 #include "DrvRes.h"
 #include "MerovaxEvents.h"
+#include "base/FileSave.h"
+#include "file/AtomicFile.h"
 
 #include "text/StringTable.h"
 
@@ -47,19 +49,11 @@ bool CAnalogNVRAM::Load(const std::string& path)
 
 bool CAnalogNVRAM::Save(const std::string& path)
 {
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!f)
+    // Whole or not at all: an older file stays on any failure.
+    const int error = CAtomicFile::WriteWhole(path, std::string_view(reinterpret_cast<const char*>(m_NVRAM), Size));
+    if (error != 0)
     {
-        const int code = errno;
-        Report(_S_(IDE_OPEN_FILE) + DBString(path), code);
-        return false;
-    }
-    const std::size_t n = std::fwrite(m_NVRAM, 1, Size, f.get());
-    const bool flushed = std::fflush(f.get()) == 0;
-    if (n != static_cast<std::size_t>(Size) || !flushed)
-    {
-        const int code = errno;
-        Report(_S_(IDE_WRITE_FILE) + DBString(path), code);
+        Report(SaveFailureText(path, error, IDE_WRITE_FILE), 0);
         return false;
     }
     return true;

@@ -10,6 +10,7 @@
 #include "NodePanels.h"
 
 #include "ui/WxText.h"
+#include "ui/WindowFit.h"
 
 #include <memory>
 
@@ -514,6 +515,7 @@ void CListVuvLink::OnViewAdrEth(wxCommandEvent&)
     const char* home = std::getenv("HOME");
     const wxString folder = wxString::FromUTF8(std::string(home != nullptr ? home : "") + "/TAVR/NVRAM/");
     wxFileDialog open(this, _W_(IDS_NVRAM_VIEW), folder, wxEmptyString, "*.*", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    StandardDialogFit openFit(this);
     if (open.ShowModal() != wxID_OK)
         return;
     const std::string path = open.GetPath().utf8_string();
@@ -540,6 +542,7 @@ void CListVuvLink::OnViewAdrEth(wxCommandEvent&)
                                                    d.FarSlot()->m_TypDev);
         wxFileDialog save(nullptr, _W_(IDS_NVRAM_SAVE), folder, wxString::FromUTF8(d.m_FileName), wildcard,
                           wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        StandardDialogFit fit(nullptr);
         if (save.ShowModal() == wxID_OK)
             d.m_NVRAM.Save(save.GetPath().utf8_string());
     };

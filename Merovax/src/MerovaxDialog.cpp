@@ -61,7 +61,7 @@ MerovaxDialog::MerovaxDialog()
         about->SetLabel(_W_(IDS_ABOUT));
     // The stock label follows the system's language; the program's own may differ.
     if (auto* close = wxDynamicCast(FindWindow(wxID_CLOSE), wxButton))
-        close->SetLabel(_W_(IDS_CLOSE));
+        close->SetLabel("&" + _W_(IDS_CLOSE));
     // 4. Every page, each initialised at once.
     wxWindow* book = GetBookCtrl();
     m_Connect = Make<PanelConnect>(book);

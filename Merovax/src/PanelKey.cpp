@@ -13,6 +13,7 @@
 #include "ui/MessageBox.h"
 #include "ui/Validators.h"
 #include "ui/WxText.h"
+#include "ui/WindowFit.h"
 
 #include <ctime>
 #include <map>
@@ -265,6 +266,7 @@ void KeyList::OnLoadKeyCloud(wxCommandEvent& /*event*/)
 std::function<bool(wxWindow*, wxString&)> PanelKey::s_ChooseFile = [](wxWindow* parent, wxString& path) {
     wxFileDialog files(parent, _W_(10356), wxString::FromUTF8(MerovaxApp::PathEtc()), wxEmptyString,
                        "Struct (*.xml)|*.xml", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    StandardDialogFit fit(parent);
     if (files.ShowModal() != wxID_OK)
         return false;
     path = files.GetPath();

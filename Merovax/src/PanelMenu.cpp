@@ -10,9 +10,11 @@
 #include "PageRules.h"
 
 #include "base/ErrorXML.h"
+#include "base/FileSave.h"
 #include "model/Team.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
+#include "ui/WindowFit.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -56,6 +58,7 @@ std::string Etc(const char* name)
 std::function<bool(wxWindow*, wxString&)> PanelMenu::s_ChooseFile = [](wxWindow* parent, wxString& path) {
     wxFileDialog files(parent, _W_(IDS_SELECT_HUBRIK), wxString::FromUTF8(MerovaxApp::PathEtc()), wxEmptyString,
                        "Struct (*.xml)|*.xml", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    StandardDialogFit fit(parent);
     if (files.ShowModal() != wxID_OK)
         return false;
     path = files.GetPath();
@@ -192,8 +195,9 @@ void PanelMenu::OnExportAllServer(wxCommandEvent& /*event*/)
         const std::string unitsFile = Etc(m_FileUnits);
         // Both files hold secrets (users' passwords, units' keys): they are the owner's
         // alone. A structure that cannot be written fails the export.
-        if (!app.m_Cloud->XMLFile(structFile.c_str()))
-            Fail("Error save to " + structFile);
+        int error = 0;
+        if (!app.m_Cloud->XMLFile(structFile.c_str(), &error))
+            Fail(SaveFailureText(structFile, error).ToStr());
         app.m_Units7->XMLSaveUnitToFile(unitsFile.c_str());
         TavrMessageBox(_W_(IDS_EXPORTED) + wxString::FromUTF8(structFile) + " ," + wxString::FromUTF8(unitsFile),
                        MerovaxApp::App, wxOK | wxICON_INFORMATION, this);

@@ -1,5 +1,6 @@
 #include "XmlDoc.h"
 
+#include "base/FileSave.h"
 #include "base/NodeXML.h"
 
 #include <libxml/parser.h>
@@ -66,8 +67,9 @@ void ToFile(xmlDoc* doc, xmlNode* root, const char* path)
         throw ErrorXML(ERRXML_SAVE);
     if (xmlDocGetRootElement(doc) != root)
         xmlDocSetRootElement(doc, root);
-    if (!XMLSaveOwnerOnly(doc, path))
-        throw ErrorXML(ERRXML_SAVE);
+    int error = 0;
+    if (!XMLSaveOwnerOnly(doc, path, &error))
+        throw SaveError(path, error);
 }
 
 }  // namespace MerovaxXml

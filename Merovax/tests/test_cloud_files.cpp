@@ -8,6 +8,8 @@
 #include "model/Lift.h"
 #include "model/Team.h"
 
+#include "text/StringTable.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -98,7 +100,9 @@ TEST(CloudFiles, AModelFileWithoutUsers)
     EXPECT_EQ(back.Team(0)->m_TabUser.m_Child.size(), 0u);
 
     EXPECT_EQ(cloud.XMLSaveFileNoUsers(L"/nonexistent-dir/x.xml"), 0);
-    EXPECT_EQ(env.LogWith("Error save to"), std::vector<std::string>{"Error save to /nonexistent-dir/x.xml"});
+    EXPECT_EQ(env.LogWith("Error save to"),
+              std::vector<std::string>{g_StringENU ? "Error save to /nonexistent-dir/x.xml - the folder does not exist"
+                                                   : "Error save to /nonexistent-dir/x.xml - папка не существует"});
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "support/MerovaxTestSupport.h"
 
 #include "base/Utils.h"
+#include "file/testing/WriteFaults.h"
+#include "text/StringTable.h"
 
 #include <gtest/gtest.h>
 
@@ -201,7 +203,14 @@ TEST(ConfigDomain, FilesAreForTheOwnerAndAMissingFileIsAnEmptyDocument)
     CConfigDomain back;
     back.XMLLoadFile(path.c_str());
     EXPECT_EQ(back.PassWD, L"pw");
-    EXPECT_EQ(ErrorOf([&] { d.XMLSaveFile("/nonexistent-dir/x.xml"); }), "Error XMLDOMSave->save");
+    EXPECT_EQ(ErrorOf([&] { d.XMLSaveFile("/nonexistent-dir/x.xml"); }),
+              g_StringENU ? "Error XMLDOMSave->save: /nonexistent-dir/x.xml - the folder does not exist"
+                          : "Ошибка XMLDOMSave->save: /nonexistent-dir/x.xml - папка не существует");
+
+    writefaults::Target t;
+    t.name = "domain.xml";
+    t.save = [&d](const std::string& p) { return ErrorOf([&] { d.XMLSaveFile(p.c_str()); }) == "none"; };
+    writefaults::ExpectOldFileKept(t);
 }
 
 TEST(ConfigDomain, AllowedAddresses)

@@ -2,6 +2,7 @@
 // context menus, tool command lines; the internal-link records and decisions; a memory copy
 // answering a node dialog, and the driver that reaches a far controller through a near one.
 #include "DispAdrEth.h"
+#include "DrvRes.h"
 #include "InnerLinkRules.h"
 #include "TreeRules.h"
 
@@ -9,6 +10,8 @@
 #include "support/DrvFixtures.h"
 #include "support/MerovaxTestSupport.h"
 
+#include "base/FileSave.h"
+#include "file/testing/WriteFaults.h"
 #include "ui/MessageBox.h"
 
 #include <gtest/gtest.h>
@@ -367,6 +370,17 @@ TEST_F(CopyView, ImageLoadSaveAndBounds)
     ASSERT_EQ(boxes.Count(), 2u);
     EXPECT_EQ(boxes.Calls()[0].text.utf8_string(), "Error reading file");
     EXPECT_EQ(boxes.Calls()[1].text.utf8_string().rfind("Error opening file" + dir + "none.N59", 0), 0u);
+    // A copy that cannot be written whole is reported too, and the old file stays.
+    EXPECT_FALSE(m.Save(dir + "missing/b.N59"));
+    ASSERT_EQ(boxes.Count(), 3u);
+    EXPECT_EQ(boxes.Calls()[2].text.utf8_string(),
+              SaveFailureText(dir + "missing/b.N59", ENOENT, IDE_WRITE_FILE).ToStr());
+
+    m.m_pPult = nullptr;
+    writefaults::Target t;
+    t.name = "b.N59";
+    t.save = [&m](const std::string& p) { return m.Save(p); };
+    writefaults::ExpectOldFileKept(t);
 }
 
 TEST_F(CopyView, TheCopyAnswersWordsJobsAndStatus)

@@ -4,17 +4,10 @@
 #include "http/HttpClient.h"
 #include "http/HttpReader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <stdexcept>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -124,17 +117,13 @@ void FileDownloader::Cancel()
 bool FileDownloader::Download(const std::string& url, const std::string& file)
 {
     failure = Failure::None;
-    const std::string part = file + ".part";
     try {
-        std::error_code ec;
-        fs::remove(part, ec);
+        CAtomicFile out(file, CAtomicFile::modePrivate);
         ParseURL(url);
-        const bool ok = Fetch(part);
-        if (!ok) {
-            fs::remove(part, ec);
+        if (!Fetch(out))
             return false;
-        }
-        fs::rename(part, file);
+        if (!out.Commit())
+            return Fail(Failure::Write, "Cannot write output file" + file + " - " + FileErrorReason(out.Error(), true));
         ReportComplete();
         return true;
     } catch (const std::exception& e) {
@@ -144,8 +133,9 @@ bool FileDownloader::Download(const std::string& url, const std::string& file)
     }
 }
 
-bool FileDownloader::Fetch(const std::string& part)
+bool FileDownloader::Fetch(CAtomicFile& out)
 {
+    const std::string& part = out.Path();
     CHttpConnection conn;
     {
         std::lock_guard lk(m_Lock);
@@ -210,32 +200,8 @@ bool FileDownloader::Fetch(const std::string& part)
     if (total < 0)
         return Fail(Failure::NoLength, "Cannot determine file size");
 
-    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return Fail(Failure::Write, "Cannot open output file" + part);
-    struct Closer
-    {
-        int fd;
-        ~Closer()
-        {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    } closer{fd};
-    auto writeAll = [&](const std::string& block) {
-        const char* p = block.data();
-        size_t n = block.size();
-        while (n > 0) {
-            const ssize_t w = ::write(fd, p, n);
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                return false;
-            p += w;
-            n -= static_cast<size_t>(w);
-        }
-        return true;
-    };
+    if (!out.Open())
+        return Fail(Failure::Write, "Cannot open output file" + part + " - " + FileErrorReason(out.Error(), true));
     unsigned long long received = 0;
     const unsigned long long want = static_cast<unsigned long long>(total);
     while (received < want) {
@@ -251,13 +217,10 @@ bool FileDownloader::Fetch(const std::string& part)
         }
         if (block.empty())
             return Fail(Failure::Interrupted, "Connection closed prematurely");
-        if (!writeAll(block))
-            return Fail(Failure::Write, "Cannot write output file" + part);
+        if (!out.Write(block))
+            return Fail(Failure::Write, "Cannot write output file" + part + " - " + FileErrorReason(out.Error(), true));
         received += block.size();
         ReportProgress(static_cast<unsigned long>(received), static_cast<unsigned long>(want));
     }
-    closer.fd = -1;
-    if (::close(fd) != 0)
-        return Fail(Failure::Write, "Cannot write output file" + part);
     return true;
 }

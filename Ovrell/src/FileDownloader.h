@@ -1,12 +1,13 @@
-// One file fetched over HTTP or HTTPS with one GET and stored on disk: written under the
-// target name with ".part" appended and renamed only when complete, so an interrupted
-// download never replaces a complete file (and leaves no part behind). The answer must be
+// One file fetched over HTTP or HTTPS with one GET and stored on disk through the one file
+// writer: it takes the target's place only when complete, so an interrupted download never
+// replaces a complete file (and leaves no part behind). The answer must be
 // 200 with a Content-Length; exactly that many body bytes are written. Over HTTPS the
 // server's certificate must verify against the trusted certificates and name the host.
 // Progress, completion and every failure are reported through callbacks, on the calling
 // thread.
 #pragma once
 
+#include "file/AtomicFile.h"
 #include "http/HttpConnection.h"
 #include "http/HttpTls.h"
 
@@ -63,7 +64,7 @@ public:
     int m_ConnectMs = 3000;  // the connection and the handshake
 
 private:
-    bool Fetch(const std::string& part);
+    bool Fetch(CAtomicFile& out);
     bool Fail(Failure kind, const std::string& text);
 
     CHttpTlsContext sslContext;

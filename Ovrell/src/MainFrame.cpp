@@ -15,6 +15,7 @@
 #include "ui/CustomHeader.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
+#include "ui/WindowFit.h"
 
 #include <wx/app.h>
 #include <wx/bmpbuttn.h>
@@ -625,6 +626,7 @@ void MainFrame::OnOfflineBtnClicked(wxCommandEvent&)
     } else {
         wxFileDialog dlg(this, _W_(IDS_OV_SELECT_ARCHIVE), wxString(), wxString(), _W_(IDS_OV_ARCHIVE_WILDCARD),
                          wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+        StandardDialogFit fit(this);
         if (dlg.ShowModal() == wxID_OK)
             path = dlg.GetPath();
     }
@@ -655,6 +657,7 @@ void MainFrame::OnManualBtnClicked(wxCommandEvent&)
         path = chooseFolder();
     } else {
         wxDirDialog dlg(this, _W_(IDS_OV_SELECT_FOLDER), wxString());
+        StandardDialogFit fit(this);
         if (dlg.ShowModal() == wxID_OK)
             path = dlg.GetPath();
     }

@@ -7,6 +7,7 @@
 #include "base/AppStart.h"
 #include "text/StringTable.h"
 #include "ui/AppStartUI.h"
+#include "ui/ConfigFile.h"
 #include "ui/WindowFit.h"
 #include "ui/WxText.h"
 
@@ -91,15 +92,17 @@ bool Application::Start(const std::vector<std::string>& args)
         CAppStart::MakeDirs(TAVRPath::GetPath(kind));
     SetAppName(COvrellCore::App);
     SetVendorName("TAVR");
-    auto* config = new wxFileConfig(COvrellCore::App, "TAVR",
-                                    wxString::FromUTF8(TAVRPath::GetPath(TAVRPath::Etc) + "config.ini"), wxString(),
-                                    wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE);
+    auto* config = new CConfigFile(COvrellCore::App, "TAVR",
+                                   wxString::FromUTF8(TAVRPath::GetPath(TAVRPath::Etc) + "config.ini"),
+                                   wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE);
     delete wxConfigBase::Set(config);
     core = std::make_unique<COvrellCore>();
     core->OpenLogs();
     if (ChoosesEnglish(args))
         g_StringENU = true;
     CAppStartUI::SetLanguage(g_StringENU);  // the toolkit speaks the program's language
+    // Every window the loader shows fits the screen's work area.
+    InstallWindowFit();
     core->badLog.PutUtf8(std::string("Start") + COvrellCore::Version + ArgText(args));
     return true;
 }

@@ -3,6 +3,7 @@
 #include "base/AppStart.h"
 #include "base/ErrorXML.h"
 #include "base/Utils.h"
+#include "ui/ConfigFile.h"
 
 #include <arpa/inet.h>
 
@@ -66,10 +67,13 @@ void COvrellCore::OpenLogs()
     badLog.Open("C", "log");
     packLog.Open("C", "log");
     dispLog.Open("C", "log");
+    // A settings store that cannot be written is told on the error log too.
+    CConfigFile::SetErrorLog(&badLog);
 }
 
 void COvrellCore::CloseLogs()
 {
+    CConfigFile::SetErrorLog(nullptr);
     badLog.Close();
     packLog.Close();
     dispLog.Close();

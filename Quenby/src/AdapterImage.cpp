@@ -2,6 +2,7 @@
 
 #include "QuenbyRes.h"
 
+#include "file/AtomicFile.h"
 #include "link/ToolLogs.h"
 #include "text/StringTable.h"
 
@@ -64,15 +65,12 @@ bool NVRAM::IsAllRead() const
 
 bool NVRAM::Save(const char* path, CBadLog* log) const
 {
-    FILE* f = std::fopen(path, "wb");
-    if (!f) {
-        if (log)
-            log->PutErr(_S_(IDS_FILE_ERROR).c_str(), errno, false);
-        return false;
-    }
-    const bool ok = std::fwrite(m_Image, 1, sizeof m_Image, f) == sizeof m_Image;
-    std::fclose(f);
-    return ok;
+    // Whole or not at all: an older image of that name stays on any failure.
+    const int error = CAtomicFile::WriteWhole(path != nullptr ? path : "",
+                                              std::string_view(reinterpret_cast<const char*>(m_Image), sizeof m_Image));
+    if (error != 0 && log)
+        log->PutErr(_S_(IDS_FILE_ERROR).c_str(), error > 0 ? error : 0, false);
+    return error == 0;
 }
 
 namespace adapter {

@@ -11,6 +11,7 @@
 #include "base/ErrorXML.h"
 #include "base/Utils.h"
 #include "text/StringTable.h"
+#include "ui/ConfigFile.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
 
@@ -246,8 +247,11 @@ void ConnectionDialog::Prepare()
 void ConnectionDialog::Load()
 {
     const quenby::ConfigFile c = quenby::ReadConfigFile(ConfigPath());
-    for (const std::string& line : c.complaints)
-        App().Bad().PutUtf8("config.ini: " + line);
+    // Values that could not be taken as written are told (the start-up logged them), once
+    // the dialog is up behind the box.
+    const wxString problems = quenby::ConfigProblemsText(ConfigPath(), c.problems);
+    if (!problems.empty())
+        CallAfter([problems] { TavrMessageBox(problems, QuenbyApp::App, wxOK | wxICON_WARNING); });
     const long kind = c.kind;
     m_ipAddress = c.ipAddress;
     m_ipPort = c.ipPort;
@@ -269,8 +273,8 @@ void ConnectionDialog::Load()
 
 void ConnectionDialog::Save()
 {
-    wxFileConfig config(QuenbyApp::App, "TAVR", ConfigPath(), wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
-    config.SetUmask(077);
+    CConfigFile config(QuenbyApp::App, "TAVR", ConfigPath());
+    config.SetPrivate();
     const int kind = App().m_Kind;
     config.Write("/TypeConnection", kind);
     if (kind == 1) {

@@ -71,10 +71,10 @@ bool QuenbyApp::Start(const std::vector<std::string>& args)
     // installation's configuration file; -c replaces the host.
     const std::string etc = CAppStart::PathEtc(App);
     CAppStart::MakeDirs(etc);
-    std::vector<std::string> configComplaints;
+    std::vector<quenby::ConfigProblem> configProblems;
     {
         const quenby::ConfigFile config = quenby::ReadConfigFile(wxString::FromUTF8(etc + "config.ini"));
-        configComplaints = config.complaints;
+        configProblems = config.problems;
         m_CloudHost = config.cloudHost;
         const wxString& login = config.guestLogin;
         std::memset(m_Guest, 0, sizeof m_Guest);
@@ -101,8 +101,10 @@ bool QuenbyApp::Start(const std::vector<std::string>& args)
     m_PortLog->Open("C", "log");
     m_Bad->Open("C", "log");
     m_Bad->PutUtf8(std::string("Start ") + Version + cmd.StartText(lang));
-    for (const std::string& line : configComplaints)
-        m_Bad->PutUtf8("config.ini: " + line);
+    // The record of the settings file's errors; the connection dialog tells them to the
+    // person when it takes up the remembered values.
+    for (const quenby::ConfigProblem& p : configProblems)
+        m_Bad->PutUtf8("config.ini: " + quenby::ConfigProblemText(p).utf8_string());
     // A stopped pool takes no procedures: every start has its own.
     m_Pool = std::make_unique<Workers>(*this);
     m_Port = std::make_unique<ComPort>(*this);

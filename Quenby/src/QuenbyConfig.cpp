@@ -1,7 +1,15 @@
 #include "QuenbyConfig.h"
 
 #include "QuenbyApp.h"
+#include "QuenbyRes.h"
 #include "QuenbyValidators.h"
+
+#include "ui/WxText.h"
+#include "v7/IdentV7.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
 
 #include <wx/fileconf.h>
 #include <wx/log.h>
@@ -10,25 +18,133 @@ namespace quenby {
 
 namespace {
 
-// While it lives, the toolkit's messages go into the list instead of the user's screen.
-class Complaints : public wxLog
+// While it lives, the toolkit's messages about the file go nowhere: the file's reader below
+// finds the same lines and tells them in the program's own words.
+class Quiet : public wxLog
 {
 public:
-    explicit Complaints(std::vector<std::string>& out) : m_Out(out), m_Old(wxLog::SetActiveTarget(this)) {}
-    ~Complaints() override { wxLog::SetActiveTarget(m_Old); }
-    Complaints(const Complaints&) = delete;
-    Complaints& operator=(const Complaints&) = delete;
+    Quiet() : m_Old(wxLog::SetActiveTarget(this)) {}
+    ~Quiet() override { wxLog::SetActiveTarget(m_Old); }
+    Quiet(const Quiet&) = delete;
+    Quiet& operator=(const Quiet&) = delete;
 
 protected:
-    void DoLogRecord(wxLogLevel level, const wxString& text, const wxLogRecordInfo&) override
+    void DoLogRecord(wxLogLevel, const wxString&, const wxLogRecordInfo&) override {}
+
+private:
+    wxLog* m_Old;
+};
+
+std::string Trim(const std::string& s)
+{
+    const size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos)
+        return {};
+    const size_t e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+// Where each key stands in the file, as the person wrote it.
+struct Place
+{
+    int line = 0;
+    std::string key, value;
+};
+
+class CLines
+{
+public:
+    CLines(const wxString& path, std::vector<ConfigProblem>& problems)
     {
-        if (level <= wxLOG_Warning)
-            m_Out.push_back(text.utf8_string());
+        std::ifstream in(static_cast<const char*>(path.fn_str()));
+        std::string text, group;
+        for (int n = 1; std::getline(in, text); ++n) {
+            const std::string line = Trim(text);
+            if (line.empty() || line[0] == ';' || line[0] == '#')
+                continue;
+            if (line[0] == '[') {
+                const size_t close = line.find(']');
+                if (close == std::string::npos) {
+                    problems.push_back({ConfigProblem::Line, n, {}, {}, 0, 0});
+                    continue;
+                }
+                group = Trim(line.substr(1, close - 1));
+                while (!group.empty() && group.front() == '/')
+                    group.erase(group.begin());
+                continue;
+            }
+            const size_t eq = line.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                problems.push_back({ConfigProblem::Line, n, {}, {}, 0, 0});
+                continue;
+            }
+            const std::string key = Trim(line.substr(0, eq));
+            const std::string path = "/" + (group.empty() ? key : group + "/" + key);
+            m_Places.emplace(path, Place{n, key, Trim(line.substr(eq + 1))});
+        }
+    }
+
+    Place Find(const std::string& path) const
+    {
+        const auto it = m_Places.find(path);
+        if (it != m_Places.end())
+            return it->second;
+        return {0, path.substr(path.rfind('/') + 1), {}};
     }
 
 private:
-    std::vector<std::string>& m_Out;
-    wxLog* m_Old;
+    std::map<std::string, Place> m_Places;  // the first of a key's lines
+};
+
+class CReader
+{
+public:
+    CReader(const wxString& path, std::vector<ConfigProblem>& problems)
+        : m_Config(QuenbyApp::App, "TAVR", path, wxEmptyString, wxCONFIG_USE_LOCAL_FILE), m_Lines(path, problems),
+          m_Problems(problems)
+    {
+    }
+
+    wxString Text(const char* key, const wxString& def) { return m_Config.Read(key, def); }
+
+    // A whole decimal number within [min, max]; anything else keeps the default and is told.
+    long Number(const char* key, long def, long min, long max)
+    {
+        wxString text;
+        if (!m_Config.Read(key, &text))
+            return def;
+        long v = 0;
+        if (text.Trim(true).Trim(false).ToLong(&v) && v >= min && v <= max)
+            return v;
+        Tell(ConfigProblem::Range, key, text, min, max);
+        return def;
+    }
+
+    void Address(const char* key, const char* def, in6_addr& out)
+    {
+        entry::ReadIPv6(def, out);
+        wxString text;
+        if (!m_Config.Read(key, &text))
+            return;
+        in6_addr address{};
+        if (entry::ReadIPv6(text.Trim(true).Trim(false).utf8_string(), address))
+            out = address;
+        else
+            Tell(ConfigProblem::Address, key, text, 0, 0);
+    }
+
+private:
+    void Tell(ConfigProblem::typProblem kind, const char* key, const wxString& read, long min, long max)
+    {
+        Place p = m_Lines.Find(key);
+        if (p.value.empty())
+            p.value = read.utf8_string();
+        m_Problems.push_back({kind, p.line, p.key, p.value, min, max});
+    }
+
+    wxFileConfig m_Config;
+    CLines m_Lines;
+    std::vector<ConfigProblem>& m_Problems;
 };
 
 }  // namespace
@@ -36,22 +152,53 @@ private:
 ConfigFile ReadConfigFile(const wxString& path)
 {
     ConfigFile c;
-    const Complaints complaints(c.complaints);
-    wxFileConfig config(QuenbyApp::App, "TAVR", path, wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
-    c.cloudHost = config.Read("/Cloud/Host", "tavrcloud").utf8_string();
-    c.guestLogin = config.Read("/Cloud/GuestLogin", "Guest");
-    c.kind = config.ReadLong("/TypeConnection", 0);
-    entry::ReadIPv6(config.Read("/ByIp/Ip", "0.0.0.0").utf8_string(), c.ipAddress);
-    c.ipPort = static_cast<int>(config.ReadLong("/ByIp/Port", 46000));
-    c.ipIdent = static_cast<unsigned int>(config.ReadLong("/ByIp/Ident", 0));
-    c.ipKey = DBString(config.Read("/ByIp/Pwd", wxEmptyString).utf8_string().c_str());
-    c.ipCode = static_cast<int>(config.ReadLong("/ByIp/DC", 32));
-    c.buttonsIdent = static_cast<unsigned int>(config.ReadLong("/ByButtons/Ident", 0));
-    c.buttonsCode = static_cast<int>(config.ReadLong("/ByButtons/DC", 32));
-    c.keyIdent = static_cast<unsigned int>(config.ReadLong("/ByKey/Ident", 0));
-    c.cloudKey = DBString(config.Read("/ByKey/Pwd", wxEmptyString).utf8_string().c_str());
-    c.keyCode = static_cast<int>(config.ReadLong("/ByKey/DC", 32));
+    const Quiet quiet;
+    CReader r(path, c.problems);
+    const long maxNode = static_cast<long>(CIdentV7::s_MaxNode);
+    c.cloudHost = r.Text("/Cloud/Host", "tavrcloud").utf8_string();
+    c.guestLogin = r.Text("/Cloud/GuestLogin", "Guest");
+    // The ranges are those of the dialog's fields: its pages, the port's and the device
+    // code's spin controls, the identifier's node range (0 where none was chosen yet).
+    c.kind = r.Number("/TypeConnection", 0, 0, 3);
+    r.Address("/ByIp/Ip", "0.0.0.0", c.ipAddress);
+    c.ipPort = static_cast<int>(r.Number("/ByIp/Port", 46000, 0, 65535));
+    c.ipIdent = static_cast<unsigned int>(r.Number("/ByIp/Ident", 0, 0, maxNode));
+    c.ipKey = DBString(r.Text("/ByIp/Pwd", wxEmptyString).utf8_string().c_str());
+    c.ipCode = static_cast<int>(r.Number("/ByIp/DC", 32, 32, 63));
+    c.buttonsIdent = static_cast<unsigned int>(r.Number("/ByButtons/Ident", 0, 0, maxNode));
+    c.buttonsCode = static_cast<int>(r.Number("/ByButtons/DC", 32, 32, 63));
+    c.keyIdent = static_cast<unsigned int>(r.Number("/ByKey/Ident", 0, 0, maxNode));
+    c.cloudKey = DBString(r.Text("/ByKey/Pwd", wxEmptyString).utf8_string().c_str());
+    c.keyCode = static_cast<int>(r.Number("/ByKey/DC", 32, 32, 63));
+    std::stable_sort(c.problems.begin(), c.problems.end(),
+                     [](const ConfigProblem& a, const ConfigProblem& b) { return a.line < b.line; });
     return c;
+}
+
+wxString ConfigProblemText(const ConfigProblem& p)
+{
+    // The text of a line that cannot be read is left out: it may be a key written in clear.
+    const wxString where = p.line > 0 ? wxString::Format(_W_(IDS_CONFIG_LINE), p.line) + ": " : wxString();
+    const wxString entry = wxString::FromUTF8(p.key.c_str()) + "=" + wxString::FromUTF8(p.value.c_str());
+    switch (p.kind) {
+    case ConfigProblem::Range:
+        return where + entry + " - " + wxString::Format(_W_(IDS_CONFIG_RANGE), p.min, p.max);
+    case ConfigProblem::Address:
+        return where + entry + " - " + _W_(IDS_CONFIG_ADDRESS);
+    case ConfigProblem::Line:
+        break;
+    }
+    return where + _W_(IDS_CONFIG_UNREADABLE);
+}
+
+wxString ConfigProblemsText(const wxString& path, const std::vector<ConfigProblem>& problems)
+{
+    if (problems.empty())
+        return {};
+    wxString text = wxString::Format(_W_(IDS_CONFIG_PROBLEMS), path);
+    for (const ConfigProblem& p : problems)
+        text += "\n" + ConfigProblemText(p);
+    return text;
 }
 
 }  // namespace quenby

@@ -290,4 +290,9 @@ void QuenbyENU_rc()
     Insert(11025, "The settings have been written; the adapter restarts");
     Insert(11026, "The adapter did not confirm the settings written; it has not been restarted");
     Insert(11027, "Prefix must be in range 0..128");
+    Insert(11028, "The settings file %s has errors; wrong values are replaced with their defaults:");
+    Insert(11029, "line %d");
+    Insert(11030, "allowed values %ld...%ld");
+    Insert(11031, "not an IP address");
+    Insert(11032, "the line cannot be read");
 }

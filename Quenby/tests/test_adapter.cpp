@@ -5,6 +5,7 @@
 #include "QuenbyRes.h"
 #include "QuenbyValidators.h"
 
+#include "file/testing/WriteFaults.h"
 #include "support/TestHome.h"
 #include "text/StringTable.h"
 
@@ -109,6 +110,11 @@ TEST(Image, SaveWritesTheBareImage)
     ASSERT_EQ(bytes.size(), 3072u);
     EXPECT_EQ(bytes.find_first_not_of('\xFF'), std::string::npos);
     EXPECT_FALSE(m.Save((home.Path() + "/no/such/dir/x").c_str(), nullptr));
+
+    writefaults::Target t;
+    t.name = "image.bin";
+    t.save = [&m](const std::string& p) { return m.Save(p.c_str(), nullptr); };
+    writefaults::ExpectOldFileKept(t);
 }
 
 TEST(Image, SettingsEncodings)
@@ -360,9 +366,10 @@ TEST(QuenbyTexts, BothTablesHoldTheSameRows)
     tavrtest::ResetStringTables();
     Quenby_rc();
     QuenbyENU_rc();
-    // The configurator's 278 rows and three of its own (the save's outcome, the prefix rule).
-    EXPECT_EQ(g_StringLocale.size(), 281u);
-    EXPECT_EQ(g_StringLocaleENU.size(), 281u);
+    // The configurator's 278 rows and eight of its own (the save's outcome, the prefix rule,
+    // the settings file's errors).
+    EXPECT_EQ(g_StringLocale.size(), 286u);
+    EXPECT_EQ(g_StringLocaleENU.size(), 286u);
     for (const auto& [id, text] : g_StringLocale)
         EXPECT_TRUE(g_StringLocaleENU.count(id)) << id;
     g_StringENU = true;

@@ -62,22 +62,88 @@ protected:
 
 }  // namespace
 
-// A line the toolkit cannot read used to reach the user as an error box at the start; it is
-// collected for the program's log and the lines after it are still read.
-TEST(ConfigFile, UnreadableLineIsCollectedNotShown)
+// A line the toolkit cannot read used to reach the user as the toolkit's own error box at
+// the start; it is kept as a problem with its line (never its text: it may be a key written
+// in clear) and the lines after it are still read.
+TEST(ConfigFile, UnreadableLineIsKeptNotShown)
 {
     wxInitializer toolkit;
     tavrtest::ScopedHome home;
     const std::string path = home.EtcDir() + "/Quenby/config.ini";
-    tavrtest::WriteFile(path, "TypeConnection=2\n[ByButtons]\nIdent 77\nDC=35\n");
+    tavrtest::WriteFile(path, "TypeConnection=2\n[ByButtons]\nIdent 77\nDC=35\n[ByKey\n");
     CountingLog screen;
     wxLog* old = wxLog::SetActiveTarget(&screen);
     const quenby::ConfigFile c = quenby::ReadConfigFile(wxString::FromUTF8(path));
     wxLog::SetActiveTarget(old);
     EXPECT_EQ(screen.shown, 0);
-    ASSERT_EQ(c.complaints.size(), 1u);
-    EXPECT_NE(c.complaints[0].find("line 3"), std::string::npos) << c.complaints[0];
+    ASSERT_EQ(c.problems.size(), 2u);
+    EXPECT_EQ(c.problems[0].kind, quenby::ConfigProblem::Line);
+    EXPECT_EQ(c.problems[0].line, 3);
+    EXPECT_TRUE(c.problems[0].value.empty());
+    EXPECT_EQ(c.problems[1].line, 5);
     EXPECT_EQ(c.kind, 2);
     EXPECT_EQ(c.buttonsIdent, 0u);
     EXPECT_EQ(c.buttonsCode, 35);
+}
+
+// Values the dialog's fields cannot hold as written used to be wrapped or clamped into others
+// (Ident -5 shown as 4294967291, Port 999999 as 65535): each keeps its default and is kept
+// with its line, key and value; good values around them are taken.
+TEST(ConfigFile, BadValuesKeepTheirDefaultsAndAreKept)
+{
+    wxInitializer toolkit;
+    tavrtest::ScopedHome home;
+    const std::string path = home.EtcDir() + "/Quenby/config.ini";
+    tavrtest::WriteFile(path,
+                        "; written by hand\n"
+                        "TypeConnection=7\n"
+                        "[ByIp]\n"
+                        "Ip=10.1.2.300\n"
+                        "Port=999999\n"
+                        "Ident=-5\n"
+                        "DC=33\n"
+                        "[ByButtons]\n"
+                        "Ident=twelve\n"
+                        "DC=64\n"
+                        "[ByKey]\n"
+                        "Ident=16711423\n"
+                        "DC=31\n");
+    const quenby::ConfigFile c = quenby::ReadConfigFile(wxString::FromUTF8(path));
+    EXPECT_EQ(c.kind, 0);
+    EXPECT_EQ(entry::IPv6Text(c.ipAddress), "0.0.0.0");
+    EXPECT_EQ(c.ipPort, 46000);
+    EXPECT_EQ(c.ipIdent, 0u);
+    EXPECT_EQ(c.ipCode, 33);
+    EXPECT_EQ(c.buttonsIdent, 0u);
+    EXPECT_EQ(c.buttonsCode, 32);
+    EXPECT_EQ(c.keyIdent, 0u);
+    EXPECT_EQ(c.keyCode, 32);
+    struct Want
+    {
+        quenby::ConfigProblem::typProblem kind;
+        int line;
+        const char* key;
+        const char* value;
+        long min, max;
+    };
+    const Want want[] = {
+        {quenby::ConfigProblem::Range, 2, "TypeConnection", "7", 0, 3},
+        {quenby::ConfigProblem::Address, 4, "Ip", "10.1.2.300", 0, 0},
+        {quenby::ConfigProblem::Range, 5, "Port", "999999", 0, 65535},
+        {quenby::ConfigProblem::Range, 6, "Ident", "-5", 0, 16711422},
+        {quenby::ConfigProblem::Range, 9, "Ident", "twelve", 0, 16711422},
+        {quenby::ConfigProblem::Range, 10, "DC", "64", 32, 63},
+        {quenby::ConfigProblem::Range, 12, "Ident", "16711423", 0, 16711422},
+        {quenby::ConfigProblem::Range, 13, "DC", "31", 32, 63},
+    };
+    ASSERT_EQ(c.problems.size(), std::size(want));
+    for (size_t i = 0; i < std::size(want); ++i) {
+        const quenby::ConfigProblem& p = c.problems[i];
+        EXPECT_EQ(p.kind, want[i].kind) << i;
+        EXPECT_EQ(p.line, want[i].line) << i;
+        EXPECT_EQ(p.key, want[i].key) << i;
+        EXPECT_EQ(p.value, want[i].value) << i;
+        EXPECT_EQ(p.min, want[i].min) << i;
+        EXPECT_EQ(p.max, want[i].max) << i;
+    }
 }

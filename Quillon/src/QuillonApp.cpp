@@ -3,6 +3,7 @@
 #include "ui/ConnectionDialog.h"
 #include "ui/InfoWindow.h"
 
+#include "base/FileSave.h"
 #include "ui/AppStartUI.h"
 #include "ui/MessageBox.h"
 #include "text/StringTable.h"
@@ -65,6 +66,11 @@ bool QuillonApp::Report(RepStrmW& stream, const char* blank, const char*)
 {
     if (stream.Report(blank))
         return true;
-    TavrMessageBox(_W_(3098), wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
+    // A data file that could not be written whole says why; other failures are the form's.
+    if (stream.WriteError() != 0)
+        TavrMessageBox(toWxString(SaveFailureText(stream.Path(), stream.WriteError())), wxMessageBoxCaptionStr,
+                       wxOK | wxCENTRE | wxICON_ERROR, nullptr);
+    else
+        TavrMessageBox(_W_(3098), wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
     return false;
 }

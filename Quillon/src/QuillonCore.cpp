@@ -7,6 +7,7 @@
 #include "sql/SDBOper.h"
 #include "tables/RootB.h"
 #include "text/StringTable.h"
+#include "ui/ConfigFile.h"
 
 #include <unistd.h>
 
@@ -39,6 +40,7 @@ QuillonCore::~QuillonCore()
     m_Cloud.Disconnect();
     m_Log.Put(DBString(m_ClosedByServer ? "Stop (from server)" : "Stop"), false);
     m_Log.Close();
+    CConfigFile::SetErrorLog(nullptr);
     m_ErrorLog.Close();
     m_RemoteLog.Close();
     m_Connects.XMLRelease();
@@ -123,6 +125,8 @@ std::string QuillonCore::StartUp(int argc, const char* const* argv)
     std::filesystem::create_directories(GetPath(pathLogs), ec);
     m_Log.Open("C", "log");
     m_ErrorLog.Open("C", "log");
+    // A settings store that cannot be written is told on the error log too.
+    CConfigFile::SetErrorLog(&m_ErrorLog);
     std::string args = " ";
     for (int i = 1; i < argc; ++i) {
         args += " ";

@@ -5,11 +5,16 @@
 #include "support/ReportTestSupport.h"
 
 #include "QuillonUtil.h"
+#include "file/testing/WriteFaults.h"
 #include "text/StringTable.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <ctime>
 
 using namespace qtest;
@@ -166,6 +171,25 @@ TEST(ReportFile, ValuesAreEscapedSoTheyReadBackAsTheyStand)
     EXPECT_EQ(ReadText(out.Path()), "&1;ИП Орлов \\@ \\$5; \\&3; \\\\x\n$2;\\>начало строка@\n");
     // The file lies in the program's own temporary folder, not readable by others.
     EXPECT_EQ(out.Path().rfind(home.Home.Path() + "/TAVR/.tmp/", 0), 0u) << out.Path();
+}
+
+TEST(ReportFile, ADataFileThatCannotBeWrittenWholeStaysEmptyAndSaysWhy)
+{
+    KeysHome home;
+    // The disk is full for the process that writes the report (a file size limit).
+    const int code = writefaults::RunChild([] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        RepStrmW out;
+        rlimit small{16, 16};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        out << "&1;" << std::string(200, 'x') << RepStrmW::endl;
+        const bool closed = out.Close();
+        if (closed || out.WriteError() != EFBIG || !std::filesystem::is_empty(out.Path()))
+            return 1;
+        // A report closed once is not handed on afterwards.
+        return out.Report("Pril1") ? 2 : 0;
+    });
+    EXPECT_EQ(code, 0) << "1: the failure was not seen, 2: the viewer was started";
 }
 
 // The report's cached local time gives DBTime's own parts and ConvertTime's text in zones

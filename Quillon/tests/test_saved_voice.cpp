@@ -9,6 +9,8 @@
 
 #include "audio/G7231.h"
 #include "base/ErrorXML.h"
+#include "base/FileSave.h"
+#include "file/testing/WriteFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,27 @@ std::string ErrorOf(const std::function<void()>& f)
 
 }  // namespace
 
+TEST(WavFileWriter, AConversationThatCannotBeWrittenWholeLeavesTheOldFile)
+{
+    const std::vector<int16_t> block(960, 7);
+    writefaults::Target t;
+    t.name = "W0000002_20240305_230000.wav";
+    t.save = [&block](const std::string& path) {
+        try {
+            WavFile w;
+            w.Init(path, VoiceWavHeader());
+            for (int i = 0; i < 3; ++i)
+                w.AppendData(block.data(), 960);
+            w.Write();
+        } catch (...) {
+            return false;
+        }
+        return true;
+    };
+    writefaults::ExpectOldFileKept(t);
+    EXPECT_EQ(writefaults::ExpectSaved(t).size(), 44u + 5760u);
+}
+
 TEST(WavFileWriter, HeaderSizesAndLifecycle)
 {
     tavrtest::ScopedHome home;
@@ -123,7 +146,8 @@ TEST(WavFileWriter, HeaderSizesAndLifecycle)
         EXPECT_FALSE(std::filesystem::exists(dir + "bad.wav"));
     }
     WavFile w;
-    EXPECT_EQ(ErrorOf([&] { w.Init(dir + "none/x.wav", VoiceWavHeader()); }), "Failed to open file: " + dir + "none/x.wav");
+    EXPECT_EQ(ErrorOf([&] { w.Init(dir + "none/x.wav", VoiceWavHeader()); }),
+              SaveFailureText(dir + "none/x.wav", ENOENT).ToStr());
     EXPECT_EQ(ErrorOf([&] { w.AppendData(block.data(), 1); }), "WavFile not ready for writing");
 }
 
@@ -259,5 +283,8 @@ TEST(SavedVoiceExport, RecordsFilesAndTheFramesKinds)
     rpt::VoiceWork(noDir.R, rows, decoder, home.Path() + "/missing/", 10);
     EXPECT_EQ(noDir.Text(), "$1;1$2;" + addr2 +
                                 "$3;05.03.2024 23:00:00 $4;60$5;W0000002_20240305_230000.wav$6;Иванова@\n"
-                                "$5;Failed to open file: " + home.Path() + "/missing/W0000002_20240305_230000.wav@\n");
+                                "$5;" + RepStrmW::Escape(SaveFailureText(home.Path() + "/missing/W0000002_20240305_230000.wav",
+                                                                         ENOENT)
+                                                             .ToStr()) +
+                                "@\n");
 }

@@ -9,6 +9,7 @@
 #include "base/Secrets.h"
 #include "text/StringTable.h"
 #include "ui/AppStartUI.h"
+#include "ui/WindowFit.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -227,6 +228,8 @@ bool SorvaneApp::OnInit()
     if (m_Opt.enu)
         g_StringENU = true;
     CAppStartUI::SetLanguage(g_StringENU);  // the toolkit speaks the program's language
+    // Every window the program shows fits the screen's work area.
+    InstallWindowFit();
 
     m_BadLog.Open("C", "log");
     m_BadLog.PutUtf8(std::string("Start ") + Version + CToolArgs::StartText(args, lang, "k"));

@@ -5,6 +5,7 @@
 #include "SorvaneRes.h"
 
 #include "base/ErrorXML.h"
+#include "base/FileSave.h"
 #include "bus/Dev.h"
 #include "bus/PackMes.h"
 #include "bus/Slot.h"
@@ -136,10 +137,10 @@ SorvaneFrame::SorvaneFrame()
 {
     SetIcon(wxIcon(s_Icon));
     auto* menu = new wxMenu;
-    menu->Append(wxID_CLOSE, _W_(25005) + "\tCtrl+Q");
+    menu->Append(wxID_CLOSE, "&" + _W_(25005) + "\tCtrl+Q");
     menu->Append(wxID_ABOUT, _W_(IDS_SV_ABOUT));
     auto* bar = new wxMenuBar;
-    bar->Append(menu, _W_(25004));
+    bar->Append(menu, "&" + _W_(25004));
     SetMenuBar(bar);
 
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
@@ -271,6 +272,7 @@ void SorvaneFrame::OnBnClickedGetNvram(wxCommandEvent&)
         return;
     wxFileDialog dlg(this, _W_(IDS_SV_DLG_SAVE), wxString::FromUTF8(SorvaneApp::PathFile()),
                      wxString::FromUTF8(ProposedName()), Filter(true), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    StandardDialogFit fit(this);
     if (dlg.ShowModal() != wxID_OK)
         return;
     StartSave(dlg.GetPath().utf8_string());
@@ -284,6 +286,7 @@ void SorvaneFrame::OnBnClickedPutNvram(wxCommandEvent&)
     }
     wxFileDialog dlg(this, _W_(IDS_SV_DLG_LOAD), wxString::FromUTF8(SorvaneApp::PathFile()), wxEmptyString,
                      Filter(false), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    StandardDialogFit fit(this);
     if (dlg.ShowModal() != wxID_OK)
         return;
     StartLoad(dlg.GetPath().utf8_string());
@@ -316,8 +319,14 @@ void SorvaneFrame::Busy(int id)
         app.m_SendNet->CSendV7::Stop();
         app.m_RecvNet->Stop();
     }
-    if (id != 0)
+    // The transfer ends before the box opens: a worker left waiting for answers would go
+    // on asking the unit behind it for as long as the person takes to read it.
+    Stop();
+    m_Thread.Stop();
+    if (id != 0) {
+        app.m_BadLog.Put(_S_(static_cast<unsigned short>(id)), false);
         TavrMessageBox(_W_(static_cast<unsigned short>(id)), "Sorvane", wxOK | wxICON_ERROR, this);
+    }
     Destroy();
 }
 
@@ -685,7 +694,11 @@ void SorvaneFrame::Header(bool save)
     const CSorvaneOpt& o = App().m_Opt;
     DBString h;
     const DBString file(m_FileName);
-    if (o.unitMode)
+    if (o.V7())
+        // A unit reached over V7 is known by its node number alone; its bus address is not
+        // given (it would read -1:0:-1:0).
+        h.Format(_S_(save ? IDS_SV_HDR_SAVE_NODE : IDS_SV_HDR_LOAD_NODE).c_str(), o.node, m_FileName.c_str());
+    else if (o.unitMode)
         h.Format(_S_(save ? IDS_SV_HDR_SAVE_LU : IDS_SV_HDR_LOAD_LU).c_str(), o.subnet, o.unit, o.slot, o.addr,
                  m_FileName.c_str());
     else
@@ -708,10 +721,6 @@ void SorvaneFrame::Run()
         else if (kind == askLoad)
             Load();
     } catch (ErrorXML& e) {
-        if (m_File != nullptr) {
-            std::fclose(m_File);
-            m_File = nullptr;
-        }
         SorvaneApp& app = App();
         if (m_Stop && !m_HeaderText.empty())
             app.m_BadLog.Put(m_HeaderText + _S_(IDS_SV_CANCEL_LOG));
@@ -785,9 +794,9 @@ void SorvaneFrame::Save()
 {
     const bool unit = App().m_Opt.unitMode;
     SafeSetLabel(BegTitle() + _W_(IDS_SV_UNLOADING));
-    m_File = std::fopen(m_FileName.c_str(), "wb");
-    if (m_File == nullptr)
-        Fail(_S_(IDS_SV_OPEN) + DBString(m_FileName), errno);
+    // The image is gathered whole and written at the end: a save that stops half-way
+    // leaves an older file as it was.
+    std::vector<unsigned char> image;
     Header(true);
     App().m_BadLog.Put(m_HeaderText + _S_(IDS_SV_BEGIN));
     const int n = unit ? 32 : 64;
@@ -799,10 +808,8 @@ void SorvaneFrame::Save()
             SafeSetLabel(BegTitle() + toWxString(progress));
             WaitAnswLB(Fmt(IDS_SV_NO_WORD, t + 1), false);
             const unsigned short value = WordVal();
-            const unsigned char w[2] = {static_cast<unsigned char>(value & 255),
-                                        static_cast<unsigned char>(value >> 8)};
-            if (std::fwrite(w, 1, 2, m_File) != 2)
-                Fail(_S_(IDS_SV_WRITE) + DBString(m_FileName), errno);
+            image.push_back(static_cast<unsigned char>(value & 255));
+            image.push_back(static_cast<unsigned char>(value >> 8));
         } else {
             SendGetKSL(32 * t);
             SafeSetLabel(BegTitle() + toWxString(progress));
@@ -812,12 +819,11 @@ void SorvaneFrame::Save()
                 std::lock_guard lk(m_AwMutex);
                 std::memcpy(block, m_Answ, 32);
             }
-            if (std::fwrite(block, 1, 32, m_File) != 32)
-                Fail(_S_(IDS_SV_WRITE) + DBString(m_FileName), errno);
+            image.insert(image.end(), block, block + 32);
         }
     }
-    std::fclose(m_File);
-    m_File = nullptr;
+    if (const int error = sorvane::WriteImage(m_FileName, image))
+        Fail(SaveFailureText(m_FileName, error));
     if (m_Stop)
         Cancelled();
     App().m_BadLog.Put(m_HeaderText + _S_(IDS_SV_END));

@@ -108,7 +108,6 @@ private:
     void Busy(int id);
 
     std::string m_FileName;
-    std::FILE* m_File = nullptr;
     std::atomic<int> m_AwTyp{-1}, m_AwAsk{-1}, m_AwIndex{0}, m_AwCount{0};
     std::atomic<bool> m_AwShort{true};
     // What is awaited and what came for it: the worker stores the one, the window thread

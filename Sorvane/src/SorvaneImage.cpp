@@ -1,8 +1,15 @@
 #include "SorvaneImage.h"
 
+#include "file/AtomicFile.h"
+
 #include <cstdio>
 
 namespace sorvane {
+
+int WriteImage(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    return CAtomicFile::WriteWhole(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
 
 ImageFile ReadImage(const std::string& path, bool unit)
 {

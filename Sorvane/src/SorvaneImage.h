@@ -39,5 +39,8 @@ struct ImageFile
 
 // Reads a unit's (unit true) or a controller's image file.
 ImageFile ReadImage(const std::string& path, bool unit);
+// Writes an image file whole or not at all (an older file stays on any failure); 0, or the
+// error number (the one file writer's).
+int WriteImage(const std::string& path, const std::vector<unsigned char>& bytes);
 
 }  // namespace sorvane

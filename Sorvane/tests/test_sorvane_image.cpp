@@ -2,6 +2,7 @@
 // version, activity mark and Ethernet address the load asks about read from their places.
 #include "SorvaneImage.h"
 
+#include "file/testing/WriteFaults.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,16 @@ TEST(SorvaneImage, TakenOnlyWholeAtTheDevicesLength)
     // A folder picked by name is no image.
     ASSERT_EQ(::mkdir((home.Path() + "/dir.bin").c_str(), 0755), 0);
     EXPECT_NE(sorvane::ReadImage(home.Path() + "/dir.bin", true).result, sorvane::ImageFile::ok);
+}
+
+TEST(SorvaneImage, AnImageThatCannotBeWrittenWholeLeavesTheOldFile)
+{
+    const std::vector<unsigned char> image(sorvane::s_ControllerImage, 0x5A);
+    writefaults::Target t;
+    t.name = "unit.N0700135";
+    t.save = [&image](const std::string& path) { return sorvane::WriteImage(path, image) == 0; };
+    writefaults::ExpectOldFileKept(t);
+    EXPECT_EQ(writefaults::ExpectSaved(t), std::string(image.begin(), image.end()));
 }
 
 TEST(SorvaneImage, WhatTheLoadAsksAbout)

@@ -6,11 +6,11 @@
 #include <stdexcept>
 
 #include <wx/display.h>
-#include <wx/filename.h>
 
 #include "TabviewDoc.h"
 #include "TabviewFrame.h"
 #include "TabviewView.h"
+#include "ui/WindowFit.h"
 
 TabviewApp::~TabviewApp()
 {
@@ -21,11 +21,13 @@ TabviewApp::~TabviewApp()
     RemoveFiles();
 }
 
-void TabviewApp::Convert(std::string output, std::string blank)
+bool TabviewApp::Convert(std::string output, std::string blank)
 {
     std::string report;
-    if (!RunBlankgen(output, blank, report))
-        wxLogMessage("%s", wxString::FromUTF8(report));
+    if (RunBlankgen(output, blank, report))
+        return true;
+    wxLogMessage("%s", wxString::FromUTF8(report));
+    return false;
 }
 
 void TabviewApp::ConvertTopBottom()
@@ -56,14 +58,16 @@ bool TabviewApp::OnInit()
     SetVendorName("TAVR");
     SetAppName("Tabview");
     SetAppDisplayName("Tabview");
+    // Every window the viewer shows, the print preview's included, fits the screen's work
+    // area.
+    InstallWindowFit();
 
     std::vector<std::string> args;
     for (int k = 1; k < argc; ++k)
         args.push_back(std::string(argv[k].utf8_str()));
     ParseArgs(args);
 
-    if (m_Convert)
-        Convert(m_OutFile, m_Blank);
+    const bool converted = m_Convert && Convert(m_OutFile, m_Blank);
 
     m_Printing = new wxRichTextPrinting("Tabview", nullptr);
     m_Printing->SetFooterText(wxString::FromUTF8("Страница @PAGENUM@"), wxRICHTEXT_PAGE_ALL, wxRICHTEXT_PAGE_RIGHT);
@@ -86,7 +90,8 @@ bool TabviewApp::OnInit()
     m_Frame->Centre(wxBOTH);
     m_Frame->Show(true);
 
-    if (!m_OutFile.empty() && wxFileName::Exists(wxString::FromUTF8(m_OutFile)))
+    // A report the generator could not make whole is not shown as if it were one.
+    if (OpensOutput(converted))
         m_DocManager->CreateDocument(wxString::FromUTF8(m_OutFile), wxDOC_SILENT);
     return true;
 }

@@ -21,8 +21,8 @@ public:
     int OnExit() override;
 
     // One Blankgen run into `output` from `blank`; a failure is reported
-    // through the log and goes no further.
-    void Convert(std::string output, std::string blank);
+    // through the log and goes no further. True when the run succeeded.
+    bool Convert(std::string output, std::string blank);
     // After a document was loaded: the top and bottom parts of the report.
     void ConvertTopBottom();
 

@@ -95,9 +95,10 @@ bool TabviewDoc::OnOpenDocument(const wxString& filename)
 
 bool TabviewDoc::OnSaveDocument(const wxString& filename)
 {
-    std::ofstream out(FileName(filename), std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    SaveObj(out);
-    return true;
+    const std::string path = FileName(filename);
+    const int error = TabviewSettings::SaveTo(path, [this](std::ostream& out) { SaveObj(out); });
+    if (error == 0)
+        return true;
+    wxLogError("%s", wxString::FromUTF8(TabviewSettings::SaveFailureText(path, error)));
+    return false;
 }

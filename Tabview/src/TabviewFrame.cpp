@@ -2,11 +2,13 @@
 
 #include <wx/aboutdlg.h>
 #include <wx/colordlg.h>
+#include <wx/prntbase.h>
 #include <wx/richtext/richtextformatdlg.h>
 
 #include "Tabview.h"
 #include "TabviewImages.h"
 #include "TabviewView.h"
+#include "ui/WindowFit.h"
 
 wxIMPLEMENT_CLASS(TabviewFrame, wxDocParentFrame);
 
@@ -183,6 +185,8 @@ void TabviewFrame::Formatting(long pages, bool font)
     if (font)
         dlg.SetOptions(wxRichTextFormattingDialog::Option_AllowPixelFontSize);
     dlg.GetStyle(c, range);
+    // Its colour swatches open the toolkit's colour dialog.
+    StandardDialogFit fit(this);
     if (dlg.ShowModal() != wxID_OK)
         return;
     int flags = wxRICHTEXT_SETSTYLE_WITH_UNDO | wxRICHTEXT_SETSTYLE_OPTIMIZE;
@@ -208,6 +212,7 @@ void TabviewFrame::OnSelectColour(wxCommandEvent&)
         return;
     wxColourData data;
     wxColourDialog dlg(this, &data);
+    StandardDialogFit fit(this);
     if (dlg.ShowModal() != wxID_OK)
         return;
     const wxColour colour = dlg.GetColourData().GetColour();
@@ -226,14 +231,21 @@ void TabviewFrame::OnSelectColour(wxCommandEvent&)
 
 void TabviewFrame::OnPrint(wxCommandEvent&)
 {
+    StandardDialogFit fit(this);
     if (auto* c = GetRCtrl())
         wxGetApp().m_Printing->PrintBuffer(c->GetBuffer(), true);
 }
 
 void TabviewFrame::OnPrintPreview(wxCommandEvent&)
 {
-    if (auto* c = GetRCtrl())
-        wxGetApp().m_Printing->PreviewBuffer(c->GetBuffer());
+    auto* c = GetRCtrl();
+    if (!c || !wxGetApp().m_Printing->PreviewBuffer(c->GetBuffer()))
+        return;
+    // The preview just opened is the newest window; its Print button opens the toolkit's
+    // print dialog.
+    if (!wxTopLevelWindows.empty())
+        if (auto* preview = wxDynamicCast(wxTopLevelWindows.GetLast()->GetData(), wxPreviewFrame))
+            StandardDialogFit::WhileOpen(preview);
 }
 
 void TabviewFrame::OnPageSetup(wxCommandEvent&)
@@ -241,7 +253,10 @@ void TabviewFrame::OnPageSetup(wxCommandEvent&)
     if (!m_Manager->GetCurrentView())
         return;
     TabviewApp& app = wxGetApp();
-    app.m_Printing->PageSetup();
+    {
+        StandardDialogFit fit(this);
+        app.m_Printing->PageSetup();
+    }
     wxPageSetupDialogData* setup = app.m_Printing->GetPageSetupData();
     setup->SetPaperSize(setup->GetPaperId());
     app.m_Landscape = setup->GetPrintData().GetOrientation() == wxLANDSCAPE ? 1 : 0;
@@ -252,6 +267,7 @@ void TabviewFrame::OnAbout(wxCommandEvent&)
     wxAboutDialogInfo info;
     info.SetName("Tabview");
     info.SetVersion("v. 1.1");
+    StandardDialogFit fit(this);
     wxAboutBox(info, this);
 }
 

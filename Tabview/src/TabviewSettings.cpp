@@ -1,15 +1,24 @@
 #include "TabviewSettings.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <cwchar>
 
 #include "Utils.h"
+#include "file/AtomicFile.h"
 
 extern char** environ;
 
-bool RunProgramWait(const std::vector<std::string>& argv)
+bool RunProgramWait(const std::vector<std::string>& argv, std::string* said)
 {
     if (argv.empty())
         return false;
@@ -17,19 +26,83 @@ bool RunProgramWait(const std::vector<std::string>& argv)
     for (const auto& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    int pipeFd[2] = {-1, -1};
+    if (said != nullptr && ::pipe2(pipeFd, O_CLOEXEC) != 0)
+        return false;
     pid_t pid = 0;
     // The generator inherits the standard streams only, none of the toolkit's descriptors.
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
+    if (said != nullptr)
+        posix_spawn_file_actions_adddup2(&files, pipeFd[1], 1);
     posix_spawn_file_actions_addclosefrom_np(&files, 3);
     const int rc = posix_spawnp(&pid, args[0], &files, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&files);
+    if (said != nullptr)
+        ::close(pipeFd[1]);
+    if (rc == 0 && said != nullptr) {
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = ::read(pipeFd[0], buf, sizeof buf);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            // What a run says is a few lines; the rest of an endless stream is not kept.
+            if (said->size() < 64 * 1024)
+                said->append(buf, static_cast<size_t>(n));
+        }
+    }
+    if (said != nullptr)
+        ::close(pipeFd[0]);
     if (rc != 0)
         return false;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+namespace {
+
+bool IsUtf8(const std::string& text)
+{
+    for (size_t at = 0; at < text.size();) {
+        const auto b = static_cast<unsigned char>(text[at]);
+        const size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+        if (len == 0 || at + len > text.size())
+            return false;
+        for (size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80)
+                return false;
+        at += len;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string LocaleToUtf8(const std::string& text)
+{
+    // The generator writes UTF-8 unless its locale names another encoding (it falls back
+    // to UTF-8 where ours may be plain C).
+    if (IsUtf8(text))
+        return text;
+    std::wstring wide;
+    std::mbstate_t st{};
+    for (size_t at = 0; at < text.size();) {
+        wchar_t w = 0;
+        const size_t k = std::mbrtowc(&w, text.data() + at, text.size() - at, &st);
+        if (k == static_cast<size_t>(-1) || k == static_cast<size_t>(-2)) {
+            st = std::mbstate_t{};
+            wide += L'?';
+            ++at;
+            continue;
+        }
+        wide += w;
+        at += k == 0 ? 1 : k;
+    }
+    return WideToUtf8(wide);
 }
 
 void TabviewSettings::ParseArgs(const std::vector<std::string>& args)
@@ -75,7 +148,7 @@ std::vector<std::string> TabviewSettings::BlankgenArgs(const std::string& output
     return argv;
 }
 
-std::string TabviewSettings::FailureText(const std::vector<std::string>& argv)
+std::string TabviewSettings::FailureText(const std::vector<std::string>& argv, const std::string& said)
 {
     std::string text = "Ошибка при формировании печатной формы ";
     for (size_t k = 0; k < argv.size(); ++k) {
@@ -83,16 +156,43 @@ std::string TabviewSettings::FailureText(const std::vector<std::string>& argv)
             text += ' ';
         text += argv[k];
     }
+    std::string why = said;
+    while (!why.empty() && (why.back() == '\n' || why.back() == ' '))
+        why.pop_back();
+    if (!why.empty())
+        text += "\n" + why;
     return text;
 }
 
 bool TabviewSettings::RunBlankgen(const std::string& output, const std::string& blank, std::string& report) const
 {
     const auto argv = BlankgenArgs(output, blank);
-    if (RunProgramWait(argv))
+    std::string said;
+    if (RunProgramWait(argv, &said))
         return true;
-    report = FailureText(argv);
+    report = FailureText(argv, LocaleToUtf8(said));
     return false;
+}
+
+bool TabviewSettings::OpensOutput(bool converted) const
+{
+    struct stat st{};
+    return converted && !m_OutFile.empty() && ::stat(m_OutFile.c_str(), &st) == 0;
+}
+
+int TabviewSettings::SaveTo(const std::string& path, const std::function<void(std::ostream&)>& write)
+{
+    CAtomicOStream out(path);
+    if (out.Open()) {
+        write(out);
+        out.Commit();
+    }
+    return out.File().Committed() ? 0 : out.Error();
+}
+
+std::string TabviewSettings::SaveFailureText(const std::string& path, int error)
+{
+    return "Файл не сохранён: " + path + " - " + FileErrorReason(error, false);
 }
 
 void TabviewSettings::RemoveFiles() const

@@ -3,12 +3,19 @@
 // so that the rules can be checked without a display.
 #pragma once
 
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 // Starts a program found through the search path with an argument list (no
-// shell) and waits for it; true when it exited with status 0.
-bool RunProgramWait(const std::vector<std::string>& argv);
+// shell) and waits for it; true when it exited with status 0. With `said`, what the
+// program writes to its standard output is gathered there (as it wrote it).
+bool RunProgramWait(const std::vector<std::string>& argv, std::string* said = nullptr);
+
+// Text in the process locale's encoding as UTF-8 (what cannot be decoded becomes "?");
+// a text that is UTF-8 already stays as it is.
+std::string LocaleToUtf8(const std::string& text);
 
 class TabviewSettings
 {
@@ -33,10 +40,20 @@ public:
 
     // The argument list of one Blankgen run, program name first.
     std::vector<std::string> BlankgenArgs(const std::string& output, const std::string& blank) const;
-    // The text reported when a run fails.
-    static std::string FailureText(const std::vector<std::string>& argv);
+    // The text reported when a run fails; what the generator said about it follows on a
+    // line of its own.
+    static std::string FailureText(const std::vector<std::string>& argv, const std::string& said = "");
     // One Blankgen run; on failure `report` receives the failure text.
     bool RunBlankgen(const std::string& output, const std::string& blank, std::string& report) const;
+    // Whether start-up opens the output file: only one the generator has just written
+    // whole (an older or partial file of that name is no report of this run).
+    bool OpensOutput(bool converted) const;
+
+    // Writes a document through `write`, whole or not at all (the old file stays on any
+    // failure); 0 when it was written, else the error number.
+    static int SaveTo(const std::string& path, const std::function<void(std::ostream&)>& write);
+    // The text told when a document could not be saved.
+    static std::string SaveFailureText(const std::string& path, int error);
 
     // Removes the report files when -d was given (failures are ignored).
     void RemoveFiles() const;

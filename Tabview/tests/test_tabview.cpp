@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "TabviewSettings.h"
+#include "file/testing/WriteFaults.h"
 #include "TblFormat.h"
 #include "Utils.h"
 
@@ -32,14 +33,14 @@ protected:
         setenv("PATH", m_Path.c_str(), 1);
         std::filesystem::remove_all(m_Dir);
     }
-    // A stand-in Blankgen first on PATH: writes its arguments, one a line, and
-    // exits with `status`.
-    void StubBlankgen(int status)
+    // A stand-in Blankgen first on PATH: writes its arguments, one a line, says `said`
+    // on its standard output and exits with `status`.
+    void StubBlankgen(int status, const std::string& said = "")
     {
         const std::string stub = m_Dir + "/bin/Blankgen";
         std::filesystem::create_directories(m_Dir + "/bin");
         std::ofstream(stub) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> " << m_Dir
-                            << "/args\nexit " << status << "\n";
+                            << "/args\nprintf '" << said << "'\nexit " << status << "\n";
         chmod(stub.c_str(), 0755);
         setenv("PATH", (m_Dir + "/bin:" + m_Path).c_str(), 1);
     }
@@ -118,8 +119,41 @@ TEST_F(TabviewTemp, BlankgenRunThroughSearchPath)
     EXPECT_FALSE(s.RunBlankgen("o", "F", report));
     EXPECT_EQ(report, "Ошибка при формировании печатной формы Blankgen -oo -i" + m_Dir + "/a b.lbt -pp -bF");
 
+    // What the generator says about its failure is told with it, on a line of its own.
+    StubBlankgen(1, "Входной файл повреждён, его незавершённая часть пропущена:d.lbt\\n");
+    EXPECT_FALSE(s.RunBlankgen("o", "F", report));
+    EXPECT_EQ(report, "Ошибка при формировании печатной формы Blankgen -oo -i" + m_Dir +
+                          "/a b.lbt -pp -bF\nВходной файл повреждён, его незавершённая часть пропущена:d.lbt");
+
     setenv("PATH", m_Dir.c_str(), 1);  // not installed
     EXPECT_FALSE(RunProgramWait({"Blankgen"}));
+}
+
+TEST_F(TabviewTemp, OnlyAReportTheGeneratorMadeWholeIsOpened)
+{
+    TabviewSettings s;
+    s.ParseArgs({"-o" + m_Dir + "/r.tbl", "-i" + m_Dir + "/d.lbt", "-bF"});
+    EXPECT_FALSE(s.OpensOutput(true)) << "no output file";
+    std::ofstream(m_Dir + "/r.tbl") << "an older or partial table";
+    EXPECT_FALSE(s.OpensOutput(false)) << "the run failed";
+    EXPECT_TRUE(s.OpensOutput(true));
+    TabviewSettings none;
+    EXPECT_FALSE(none.OpensOutput(false));
+}
+
+TEST_F(TabviewTemp, ASaveThatCannotBeWrittenWholeLeavesTheOldFile)
+{
+    auto write = [](std::ostream& out) {
+        const int zero[2] = {0, 0};
+        TblWriter w(1, zero);
+        w.Write(out, wxString::FromUTF8("Отчёт за март\nстрока 2\n"), [](long, wxRichTextAttr& a) { a = wxRichTextAttr(); });
+    };
+    writefaults::Target t;
+    t.name = "saved.tbl";
+    t.save = [&](const std::string& path) { return TabviewSettings::SaveTo(path, write) == 0; };
+    writefaults::ExpectOldFileKept(t);
+    EXPECT_EQ(writefaults::ExpectSaved(t).rfind("{{*1;0;0}}", 0), 0u);
+    EXPECT_EQ(TabviewSettings::SaveFailureText("/x/r.tbl", ENOSPC), "Файл не сохранён: /x/r.tbl - на диске нет места");
 }
 
 TEST_F(TabviewTemp, RemoveFilesOnExit)

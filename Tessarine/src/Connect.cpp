@@ -6,6 +6,7 @@
 #include "TessarineRes.h"
 
 #include "base/ErrorXML.h"
+#include "base/SysErrorText.h"
 #include "base/Utils.h"
 #include "port/PortV7.h"
 #include "text/StringTable.h"
@@ -402,18 +403,27 @@ void CConnect::ConnectSerial()
     OnBnClickedRead();
 }
 
+bool CConnect::CommandLineKey() const
+{
+    // Started by a starter with the unit's address, its key stands until the person types
+    // one into the key field (which is open again after a failed or ended connection, for
+    // instance once the unit's key was changed): a typed key is the one used.
+    return !isNulIPv6(App().m_ServerAddr) && m_KeyText.empty();
+}
+
 void CConnect::TakeKey()
 {
     TessarineApp& app = App();
     CKeySys key;
     if (!isNulIPv6(app.m_ServerAddr))
+        m_Addr = app.m_ServerAddr;
+    if (CommandLineKey())
     {
         app.m_DefaultKey = app.m_KeyText.empty();
         if (app.m_DefaultKey)
             key.SetDefault();
         else
             key.Set(app.m_KeyText.c_str());
-        m_Addr = app.m_ServerAddr;
     }
     else
     {
@@ -462,7 +472,7 @@ in6_addr CConnect::Resolve(int port)
     const std::string service = std::to_string(port);
     const int rc = ::getaddrinfo(app.m_CloudHost.c_str(), service.c_str(), &hints, &res);
     if (rc != 0)
-        throw ErrorXML((app.m_CloudHost + " - " + ::gai_strerror(rc)).c_str());
+        throw ErrorXML((app.m_CloudHost + " - " + ResolverErrorText(rc, g_StringENU)).c_str());
     in6_addr out{};
     if (res == nullptr || res->ai_addr == nullptr)
         app.m_PortLog.PutUtf8(app.m_CloudHost + " address not read");
@@ -536,8 +546,7 @@ bool CConnect::ConnectCloudKey()
     ClrErr();
     if (!TakeFields())
         return true;
-    CKeySys key;
-    if (!isNulIPv6(app.m_ServerAddr))
+    if (CommandLineKey())
         TakeKey();
     else
     {

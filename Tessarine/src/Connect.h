@@ -78,6 +78,8 @@ private:
     void ConnectIP();
     void ConnectCloudButtons();
     bool ConnectCloudKey();
+    // The key of the command line is used (no key has been typed into the field).
+    bool CommandLineKey() const;
     // The unit key of kinds 1 and 3 into the receiver.
     void TakeKey();
     in6_addr Resolve(int port);

@@ -5,6 +5,7 @@
 #include "TessarineRes.h"
 #include "ToolLaunch.h"
 
+#include "base/SysErrorText.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
@@ -41,8 +42,7 @@ void TessarineFrame::StartTool(int tool)
     if (rc == 0)
         return;
     // A tool that cannot be started is said so, not left to the person to wonder.
-    char buf[256] = {};
-    const wxString why = rc == ENOENT ? _W_(IDS_NOT_ON_PATH) : wxString::FromUTF8(strerror_r(rc, buf, sizeof buf));
+    const wxString why = rc == ENOENT ? _W_(IDS_NOT_ON_PATH) : wxString::FromUTF8(SysErrorText(rc, g_StringENU).c_str());
     const wxString text = wxString::Format(_W_(IDS_CANNOT_START), wxString::FromUTF8(cmd.program.c_str()), why);
     app.m_BadLog.Put(toDBString(text), false);
     TavrMessageBox(text, wxString::FromUTF8(CTessarineCore::App), wxOK | wxICON_ERROR);

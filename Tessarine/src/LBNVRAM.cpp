@@ -3,6 +3,7 @@
 #include "TessarineRes.h"
 
 #include "base/BaseLog.h"
+#include "base/FileSave.h"
 #include "text/StringTable.h"
 
 #include <cerrno>
@@ -21,17 +22,11 @@ bool CLBNVRAM::IsKnovDescr(unsigned unitKind, bool cm3OrV7) const
 
 bool CLBNVRAM::Save(const std::string& path, DBString& error) const
 {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr)
+    // Whole or not at all: an older image of that name stays on any failure.
+    const int code = CAtomicFile::WriteWhole(path, std::string_view(reinterpret_cast<const char*>(Data()), s_Size));
+    if (code != 0)
     {
-        error = CBaseLog::CnvErr(_S_(IDS_ERR_OUTPUT_FILE).c_str(), errno);
-        return false;
-    }
-    const bool ok = std::fwrite(Data(), 1, s_Size, f) == static_cast<size_t>(s_Size);
-    const int code = errno;
-    if (std::fclose(f) != 0 || !ok)
-    {
-        error = CBaseLog::CnvErr(_S_(IDS_ERR_OUTPUT_FILE).c_str(), ok ? errno : code);
+        error = SaveFailureText(path, code, IDS_ERR_OUTPUT_FILE);
         return false;
     }
     return true;

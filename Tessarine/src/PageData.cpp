@@ -841,6 +841,7 @@ bool CWiFiData::Load(CLBNVRAM& image)
     m_IntEnable = (f & 0x02) != 0;
     m_ExtSpecified = (f & 0x80) && !(f & 0x20);
     m_ExtStatic = (f & 0x80) && !(f & 0x40);
+    m_ChoicesKept = (f & 0x80) != 0;
     bool repaired = false;
     if (ch >= 1 && ch <= 14)
         m_Channel = ch;
@@ -848,6 +849,7 @@ bool CWiFiData::Load(CLBNVRAM& image)
     {
         m_Channel = 1;
         m_ExtEnable = m_ExtSpecified = m_IntEnable = false;
+        m_ChoicesKept = false;
         image.SetEth(1920 - 1024, static_cast<unsigned char>(0));
         repaired = true;
     }

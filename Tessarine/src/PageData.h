@@ -300,6 +300,10 @@ struct CVoiceData
 struct CWiFiData
 {
     bool m_ExtEnable = false, m_ExtSpecified = false, m_ExtStatic = false;
+    // The unit marks "Specified network" and "Static connection" as in effect (bit 7 of
+    // the flags). Without the mark it reads neither choice, and whatever is written into
+    // their bits reads back as not chosen: the page offers neither.
+    bool m_ChoicesKept = false;
     std::uint32_t m_StaticIP = 0, m_StaticMask = 0, m_StaticGateway = 0, m_StaticDNS = 0;
     DBString m_ExtSSID, m_ExtKey;
     bool m_IntEnable = false;

@@ -18,7 +18,7 @@ void CLink::Init()
     for (int r = 0; r < CLinkData::s_Rows; ++r)
     {
         m_Edit[r] = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(64, 32));
-        m_Edit[r]->SetValidator(IntValidator(&m_Value[r], wxEmptyString, -1, -1));
+        m_Edit[r]->SetValidator(IntValidator(&m_Value[r], _W_(CLinkData::s_Label[r]), -1, -1));
         m_Edit[r]->Bind(wxEVT_TEXT, &CLink::OnEnChange, this);
         wxWindow* third = nullptr;
         if (r == 0)

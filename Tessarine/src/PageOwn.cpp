@@ -32,10 +32,10 @@ void COwn::Init()
     head->Add(typ, 0, wxALL, 4);
     auto* ports = new wxBoxSizer(wxVERTICAL);
     auto* dport = m_EditDataPort = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(96, 32));
-    dport->SetValidator(IntValidator(&m_DataPort, wxEmptyString, -1, -1));
+    dport->SetValidator(IntValidator(&m_DataPort, _W_(IDS_OWN_DATA_PORT), -1, -1));
     page::Row(ports, page::Label(this, IDS_OWN_DATA_PORT, wxSize(96, 32)), dport);
     auto* vport = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(96, 32));
-    vport->SetValidator(IntValidator(&m_VoicePort, wxEmptyString, -1, -1));
+    vport->SetValidator(IntValidator(&m_VoicePort, _W_(IDS_OWN_VOICE_PORT), -1, -1));
     page::Row(ports, page::Label(this, IDS_OWN_VOICE_PORT, wxSize(96, 32)), vport);
     head->Add(ports, 0);
     left->Add(head, 0, wxEXPAND);
@@ -52,7 +52,7 @@ void COwn::Init()
     for (int i = 0; i < 4; ++i)
     {
         m_EditAddr[i] = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(192, 32));
-        m_EditAddr[i]->SetValidator(IPv4Validator(addrs[i], wxEmptyString));
+        m_EditAddr[i]->SetValidator(IPv4Validator(addrs[i], _W_(addrLabels[i])));
         page::Row(left, page::Label(this, addrLabels[i], label), m_EditAddr[i]);
         m_EditAddr[i]->Bind(wxEVT_TEXT, &COwn::OnEnChange, this);
     }

@@ -6,10 +6,13 @@
 #include "ui/Validators.h"
 #include "ui/WxText.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
+#include <wx/stattext.h>
 #include <wx/valgen.h>
 
 CWiFi::CWiFi(wxWindow* parent) : PropertySheetPanel(parent) {}
@@ -55,7 +58,7 @@ void CWiFi::Init()
     {
         // Typing is allowed: the addresses are validated and written when the page is left.
         m_EditStatic[i] = new wxTextCtrl(sb, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(160, 32));
-        m_EditStatic[i]->SetValidator(IPv4Validator(addrs[i], wxEmptyString));
+        m_EditStatic[i]->SetValidator(IPv4Validator(addrs[i], _W_(addrLabels[i])));
         add(sg, page::Label(sb, addrLabels[i], label), m_EditStatic[i]);
     }
     st->Add(sg, 0, wxALL, 4);
@@ -74,7 +77,7 @@ void CWiFi::Init()
     m_EditIntKey->SetValidator(StringValidator(&m_IntKey, wxEmptyString, 0));
     add(ig, page::Label(ib, IDS_PASSWORD, label), m_EditIntKey);
     m_EditChannel = new wxTextCtrl(ib, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(96, 32));
-    m_EditChannel->SetValidator(IntValidator(&m_Channel, wxEmptyString, -1, -1));
+    m_EditChannel->SetValidator(IntValidator(&m_Channel, _W_(IDS_CHANNEL), -1, -1));
     add(ig, page::Label(ib, IDS_CHANNEL, label), m_EditChannel);
     in->Add(ig, 0, wxALL, 4);
 
@@ -111,6 +114,10 @@ void CWiFi::Init()
     auto* left = new wxBoxSizer(wxVERTICAL);
     left->Add(ext, 0, wxEXPAND | wxALL, 4);
     left->Add(st, 0, wxEXPAND | wxALL, 4);
+    m_NoteChoices = new wxStaticText(this, wxID_ANY, _W_(IDS_WIFI_NOT_KEPT));
+    m_NoteChoices->Wrap(std::max(ext->GetMinSize().x, st->GetMinSize().x));
+    m_NoteChoices->Hide();
+    left->Add(m_NoteChoices, 0, wxALL, 8);
     auto* right = new wxBoxSizer(wxVERTICAL);
     right->Add(in, 0, wxEXPAND | wxALL, 4);
     right->Add(m_StatusBox, 0, wxEXPAND | wxALL, 4);
@@ -131,8 +138,8 @@ void CWiFi::Init()
 
 void CWiFi::EnableRules()
 {
-    m_CheckSpecified->Enable(m_ExtEnable);
-    m_CheckStatic->Enable(m_ExtEnable);
+    m_CheckSpecified->Enable(m_ExtEnable && m_ChoicesKept);
+    m_CheckStatic->Enable(m_ExtEnable && m_ChoicesKept);
     m_EditExtSSID->Enable(m_ExtEnable);
     m_EditExtKey->Enable(m_ExtEnable);
     for (wxTextCtrl* t : m_EditStatic)
@@ -149,6 +156,7 @@ void CWiFi::SetActive()
     m_ExtEnable = d.m_ExtEnable;
     m_ExtSpecified = d.m_ExtSpecified;
     m_ExtStatic = d.m_ExtStatic;
+    m_ChoicesKept = d.m_ChoicesKept;
     m_StaticIP = d.m_StaticIP;
     m_StaticMask = d.m_StaticMask;
     m_StaticGateway = d.m_StaticGateway;
@@ -161,6 +169,11 @@ void CWiFi::SetActive()
     m_Channel = d.m_Channel;
     DataToPanel();
     EnableRules();
+    if (m_NoteChoices->IsShown() == m_ChoicesKept)
+    {
+        m_NoteChoices->Show(!m_ChoicesKept);
+        Layout();
+    }
     const unsigned char two = 2;
     page::App().PutAsk(9, &two, 1);
 }

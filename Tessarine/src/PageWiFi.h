@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class wxCheckBox;
+class wxStaticText;
 class wxStaticBoxSizer;
 class wxTextCtrl;
 
@@ -34,6 +35,7 @@ public:
     void OnBnClickedRenewInterWifi(wxCommandEvent& event);
 
     bool m_ExtEnable = false, m_ExtSpecified = false, m_ExtStatic = false;
+    bool m_ChoicesKept = false;  // the unit keeps "Specified network" and "Static connection"
     std::uint32_t m_StaticIP = 0, m_StaticMask = 0, m_StaticGateway = 0, m_StaticDNS = 0;
     wxString m_ExtSSID, m_ExtKey;
     bool m_IntEnable = false;
@@ -54,6 +56,8 @@ public:
     wxTextCtrl* m_EditIntKey = nullptr;
     wxTextCtrl* m_EditChannel = nullptr;
     wxStaticBoxSizer* m_StatusBox = nullptr;
+    // Says why the two choices cannot be made, when the unit does not keep them.
+    wxStaticText* m_NoteChoices = nullptr;
 
 private:
     void EnableRules();

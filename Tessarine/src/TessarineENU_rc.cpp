@@ -311,4 +311,5 @@ void TessarineENU_rc()
     Insert(10320, "RSSI");
     Insert(10321, "not defined");
     Insert(10322, "Reconnect");
+    Insert(10323, "In this LU's memory \"Specified network\" and \"Static connection\" have no effect: they cannot be chosen");
 }

@@ -221,6 +221,7 @@ enum : unsigned short
     IDS_T_RSSI = 10320,
     IDS_NOT_DEFINED = 10321,
     IDS_RECONNECT = 10322,
+    IDS_WIFI_NOT_KEPT = 10323,
 };
 
 void Tessarine_rc();

@@ -1,6 +1,8 @@
 // The unit memory image and its record of known bytes.
 #include "support/TessTestSupport.h"
 
+#include "file/testing/WriteFaults.h"
+
 #include <fstream>
 
 using namespace tesstest;
@@ -75,4 +77,12 @@ TEST(TessImage, SavedFileIsTheDataPartOnly)
     FillTexts();
     EXPECT_FALSE(img.Save(home.Path() + "/missing/img.bin", error));
     EXPECT_EQ(error.Find(_S_(IDS_ERR_OUTPUT_FILE).c_str()), 0);
+
+    writefaults::Target t;
+    t.name = "img.bin";
+    t.save = [&img](const std::string& p) {
+        DBString e;
+        return img.Save(p, e);
+    };
+    writefaults::ExpectOldFileKept(t);
 }

@@ -594,6 +594,7 @@ TEST_F(TessPages, WiFiOfAnErasedImageIsRepaired)
     EXPECT_FALSE(d.m_IntEnable);
     EXPECT_FALSE(d.m_ExtSpecified);
     EXPECT_FALSE(d.m_ExtStatic);
+    EXPECT_FALSE(d.m_ChoicesKept);  // the repaired flags byte has no valid mark
     EXPECT_EQ(Utf8(IPv4Text(d.m_StaticIP)), "255.255.255.255");
     EXPECT_EQ(img.Data()[1920], 0);
     EXPECT_TRUE(img.IsKnovByte(1920));
@@ -629,7 +630,10 @@ TEST_F(TessPages, WiFiChecksAndFlagsWithoutTheirValidBit)
     d.Load(img);
     EXPECT_FALSE(d.m_ExtSpecified);
     EXPECT_FALSE(d.m_ExtStatic);
+    EXPECT_FALSE(d.m_ChoicesKept);
     img = Image({{1920, {0x80, 6}}}, 0);
+    d.Load(img);
+    EXPECT_TRUE(d.m_ChoicesKept);
     d.m_ExtSpecified = false;
     d.m_ExtStatic = true;
     d.Store(img);

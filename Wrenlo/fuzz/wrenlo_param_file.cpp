@@ -1,7 +1,7 @@
 // Feeds outside bytes to the editor's .046 parameter file reader and shows the words on the
 // service page of every unit kind and on the configuration grid, as opening a file does.
-// Only complete byte pairs of the first 32 words are taken, saving them gives those bytes
-// back, and showing never changes a word.
+// Only a file of all 32 words is taken; of a longer one only complete byte pairs of the
+// first 32 words; saving them gives those bytes back, and showing never changes a word.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -11,6 +11,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::vector<std::uint8_t> bytes(data, data + size);
+    // Only a file of all the words is taken.
+    const words::typWordsFile verdict = words::CheckWordsFile(bytes);
+    if ((verdict == words::typWordsFile::Good) != (size >= 2 * static_cast<size_t>(words::s_Words)) ||
+        (verdict == words::typWordsFile::Empty) != (size == 0))
+        std::abort();
     const words::WordMap loaded = words::LoadBytes(bytes);
     const size_t taken = std::min<size_t>(size / 2, words::s_Words);
     if (loaded.size() != taken)

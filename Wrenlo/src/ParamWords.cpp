@@ -1,6 +1,12 @@
 #include "ParamWords.h"
 
+#include "file/AtomicFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 namespace words {
@@ -245,12 +251,59 @@ std::vector<std::uint8_t> SaveBytes(const WordMap& m)
     return out;
 }
 
+int SaveWordsFile(const std::string& path, const WordMap& m)
+{
+    const std::vector<std::uint8_t> bytes = SaveBytes(m);
+    return CAtomicFile::WriteWhole(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
 WordMap LoadBytes(const std::vector<std::uint8_t>& bytes)
 {
     WordMap m;
     for (size_t i = 0; i + 1 < bytes.size() && static_cast<int>(i / 2) < s_Words; i += 2)
         m[static_cast<int>(i / 2)] = static_cast<std::uint16_t>(bytes[i] | (bytes[i + 1] << 8));
     return m;
+}
+
+typWordsFile CheckWordsFile(const std::vector<std::uint8_t>& bytes)
+{
+    if (bytes.empty())
+        return typWordsFile::Empty;
+    if (bytes.size() < 2 * static_cast<size_t>(s_Words))
+        return typWordsFile::Short;
+    return typWordsFile::Good;
+}
+
+int ReadWordsFile(const std::string& path, std::vector<std::uint8_t>& bytes)
+{
+    bytes.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    std::uint8_t buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = errno;
+            break;
+        }
+        if (n == 0)
+            break;
+        bytes.insert(bytes.end(), buf, buf + n);
+        // A parameter file is 64 bytes: a device or a huge file named by mistake is not
+        // read for ever.
+        if (bytes.size() > 64 * 1024) {
+            error = EFBIG;
+            break;
+        }
+    }
+    ::close(fd);
+    if (error != 0)
+        bytes.clear();
+    return error;
 }
 
 int UserByteAddress(int row) { return 4 + row; }

@@ -96,9 +96,22 @@ std::string TimeText(int row, int code, const std::string& seconds);
 
 // Every word of the map in ascending index, low byte first.
 std::vector<std::uint8_t> SaveBytes(const WordMap& m);
+// Writes them to the file, whole or not at all; 0, or the error number.
+int SaveWordsFile(const std::string& path, const WordMap& m);
 // The words of a file: every complete pair of bytes, at most the 32 words of a unit (a
 // longer file never reaches unit memory past the parameter words).
 WordMap LoadBytes(const std::vector<std::uint8_t>& bytes);
+// Whether the bytes of a file can stand for a unit's words: a file of the editor holds all
+// 32 of them (64 bytes); fewer would load as words of 0 that the unit does not hold.
+enum class typWordsFile
+{
+    Good,
+    Empty,
+    Short,
+};
+typWordsFile CheckWordsFile(const std::vector<std::uint8_t>& bytes);
+// Reads a whole file: 0, or the system error number (a folder, a failing disk).
+int ReadWordsFile(const std::string& path, std::vector<std::uint8_t>& bytes);
 
 // ---- the service page as a state machine
 

@@ -26,6 +26,9 @@ void WrenloENU_rc()
     Insert(1114, "Cannot write the file");
     Insert(1115, "Cannot read the file");
     Insert(1116, "NVRAM files (*.046)");
+    Insert(1117, "The file %s is empty: it holds no LU parameters. The file was not loaded");
+    Insert(1118, "The file %s holds %d bytes, the LU parameters take %d bytes. The file was not loaded");
+    Insert(1119, "The LU parameters have not changed: there is nothing to write");
     Insert(1120, "&File");
     Insert(1121, "&Save NVRAM settings into a file");
     Insert(1122, "&Load NVRAM settings from the file");

@@ -1,18 +1,21 @@
 #include "WrenloFrame.h"
+#include "WrenloApp.h"
 
 #include "WrenloIcon.h"
 #include "WrenloRes.h"
 
+#include "base/SysErrorText.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
+#include "ui/SaveFailure.h"
 #include "ui/ToolWindow.h"
 #include "ui/WxText.h"
+#include "ui/WindowFit.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -570,35 +573,39 @@ void WrenloFrame::OnReturnToLastSaved()
     SetNVRAM();
 }
 
-void WrenloFrame::SendRequestSaveNVRAM(int address, int value)
+bool WrenloFrame::SendRequestSaveNVRAM(int address, int value)
 {
     CDev* dev = m_Pult.Dev();
     if (!dev)
-        return;
+        return false;
     const std::array<unsigned char, 4> chars = WriteChars(address, value);
     dev->AddMes(16, CMes::mesDevAsk, static_cast<CMes::askFromMain>(15), chars.data(), 4, -1);
     dev->Put();
     m_write.Sent(address, value);
+    return true;
 }
 
 void WrenloFrame::OnWriteNVRAM()
 {
     if (m_write.Awaiting())
         return;
-    for (const auto& [i, w] : m_words) {
-        // Only the parameter words go to the unit: never a byte past address 63.
-        if (i < 0 || i >= s_Words)
-            continue;
-        const int saved = GetWord(m_lastSavedWords, i);
+    // Every parameter word and only those (never a byte past address 63); a word absent on
+    // either side is 0, as everywhere else: the unit gets what the pages show.
+    int sent = 0;
+    for (int i = 0; i < s_Words; ++i) {
+        const int w = GetWord(m_words, i), saved = GetWord(m_lastSavedWords, i);
         if ((w & 0xFF) != (saved & 0xFF))
-            SendRequestSaveNVRAM(2 * i, w & 0xFF);
+            sent += SendRequestSaveNVRAM(2 * i, w & 0xFF) ? 1 : 0;
         if ((w >> 8) != (saved >> 8))
-            SendRequestSaveNVRAM(2 * i + 1, w >> 8);
+            sent += SendRequestSaveNVRAM(2 * i + 1, w >> 8) ? 1 : 0;
     }
     if (m_write.Awaiting())
         m_confirm.StartOnce(s_ConfirmMs);
     CheckDefault();
     CheckButtonsEnabled();
+    // A press that sends nothing says so: the item is never a button that does nothing.
+    if (sent == 0)
+        TavrMessageBox(_W_(IDS_NOTHING_TO_WRITE), "Wrenlo", wxOK | wxICON_INFORMATION, this);
 }
 
 void WrenloFrame::OnSendRestart()
@@ -681,14 +688,9 @@ void WrenloFrame::Fail(unsigned short text)
 
 bool WrenloFrame::SaveFile(const wxString& path)
 {
-    const std::vector<std::uint8_t> bytes = SaveBytes(m_lastSavedWords);
-    std::ofstream out(path.fn_str(), std::ios::binary | std::ios::trunc);
-    if (out)
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        const int code = errno;
-        TavrMessageBox(_W_(IDS_FILE_NOT_WRITTEN) + ": " + path + "\n" + wxString::FromUTF8(std::strerror(code)),
-                       "Wrenlo", wxOK | wxICON_ERROR, this);
+    const std::string name(path.fn_str());
+    if (const int error = SaveWordsFile(name, m_lastSavedWords); error != 0) {
+        TellSaveFailure(wxGetApp().Core().Bad(), name, error, "Wrenlo", this);
         return false;
     }
     return true;
@@ -696,14 +698,29 @@ bool WrenloFrame::SaveFile(const wxString& path)
 
 bool WrenloFrame::LoadFile(const wxString& path)
 {
-    std::ifstream in(path.fn_str(), std::ios::binary);
-    if (!in) {
-        const int code = errno;
-        TavrMessageBox(_W_(IDS_FILE_NOT_READ) + ": " + path + "\n" + wxString::FromUTF8(std::strerror(code)),
-                       "Wrenlo", wxOK | wxICON_ERROR, this);
+    // A file that cannot stand for the unit's words is refused with its reason; the words
+    // shown stay as they were.
+    std::vector<std::uint8_t> bytes;
+    wxString refusal;
+    if (const int error = ReadWordsFile(std::string(path.fn_str()), bytes); error != 0) {
+        refusal = _W_(IDS_FILE_NOT_READ) + ": " + path + "\n" + wxString::FromUTF8(SysErrorText(error, g_StringENU).c_str());
+    } else {
+        switch (CheckWordsFile(bytes)) {
+        case typWordsFile::Empty:
+            refusal = wxString::Format(_W_(IDS_FILE_EMPTY), path);
+            break;
+        case typWordsFile::Short:
+            refusal = wxString::Format(_W_(IDS_FILE_SHORT), path, static_cast<int>(bytes.size()), 2 * s_Words);
+            break;
+        case typWordsFile::Good:
+            break;
+        }
+    }
+    if (!refusal.empty()) {
+        m_Pult.Link().Bad().Put(toDBString(refusal), false);
+        TavrMessageBox(refusal, "Wrenlo", wxOK | wxICON_ERROR, this);
         return false;
     }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     m_words = LoadBytes(bytes);
     SetNVRAM();
     return true;
@@ -713,12 +730,14 @@ void WrenloFrame::OnSaveIntoFileNVRAM()
 {
     wxFileDialog dialog(this, wxStripMenuCodes(_W_(IDS_MENU_SAVE_FILE)), wxEmptyString, "Wrenlo.046", _W_(IDS_FILE_FILTER) + "|*.046",
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    StandardDialogFit fit(this);
     if (dialog.ShowModal() == wxID_OK)
         SaveFile(dialog.GetPath());
 }
 
 void WrenloFrame::OnLoadFromFileNVRAM()
 {
+    StandardDialogFit fit(this);
     const wxString path = wxFileSelector(wxStripMenuCodes(_W_(IDS_MENU_LOAD_FILE)), wxEmptyString, wxEmptyString, wxEmptyString,
                                          _W_(IDS_FILE_FILTER) + "|*.046", wxFD_OPEN | wxFD_CHANGE_DIR | wxFD_PREVIEW,
                                          this);

@@ -76,7 +76,8 @@ private:
     void CheckButtonsEnabled();
     void ColourCell(int row, int col);
     void MngMsg(const CMes& mes);
-    void SendRequestSaveNVRAM(int address, int value);
+    // False when the unit's device is missing (nothing was sent).
+    bool SendRequestSaveNVRAM(int address, int value);
     void Fail(unsigned short text);
     wxWindow* CreateServiceValuesTab(wxNotebook* book);
     wxWindow* CreateConfigTab(wxNotebook* book);

@@ -6,10 +6,13 @@
 #include "WrenloRes.h"
 
 #include "bus/Dev.h"
+#include "file/testing/WriteFaults.h"
 #include "support/TestHome.h"
 #include "text/StringTable.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <vector>
 
 using namespace words;
@@ -221,6 +224,45 @@ TEST(Words, FilesHoldTheWordsLowByteFirst)
     EXPECT_EQ(LoadBytes(std::vector<std::uint8_t>(100, 1)).size(), 32u);
 }
 
+TEST(Words, AFileThatCannotBeWrittenWholeLeavesTheOldOne)
+{
+    const WordMap m = Full();
+    writefaults::Target t;
+    t.name = "Wrenlo.046";
+    t.save = [&m](const std::string& path) { return SaveWordsFile(path, m) == 0; };
+    writefaults::ExpectOldFileKept(t);
+    const std::vector<std::uint8_t> bytes = SaveBytes(m);
+    EXPECT_EQ(writefaults::ExpectSaved(t), std::string(bytes.begin(), bytes.end()));
+}
+
+// An empty or short file used to load as words of 0 (version 0.0.0, every field 0) and
+// leave a Write that sent nothing; such files are refused, and so is one that cannot be
+// read whole.
+TEST(Words, OnlyAFileOfAllTheWordsIsTaken)
+{
+    struct Case
+    {
+        size_t size;
+        typWordsFile verdict;
+    };
+    const Case cases[] = {{0, typWordsFile::Empty}, {1, typWordsFile::Short},  {2, typWordsFile::Short},
+                          {63, typWordsFile::Short}, {64, typWordsFile::Good}, {65, typWordsFile::Good},
+                          {200, typWordsFile::Good}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CheckWordsFile(std::vector<std::uint8_t>(c.size, 0x11)), c.verdict) << c.size;
+
+    tavrtest::ScopedHome home;
+    const std::vector<std::uint8_t> bytes = SaveBytes(Full());
+    const std::string file = home.Path() + "/unit.046";
+    tavrtest::WriteFile(file, std::string(bytes.begin(), bytes.end()));
+    std::vector<std::uint8_t> read;
+    EXPECT_EQ(ReadWordsFile(file, read), 0);
+    EXPECT_EQ(read, bytes);
+    EXPECT_EQ(ReadWordsFile(home.Path() + "/missing.046", read), ENOENT);
+    EXPECT_EQ(ReadWordsFile(home.Path(), read), EISDIR);
+    EXPECT_TRUE(read.empty());
+}
+
 TEST(ServicePage, ShowingWordsNeverChangesThem)
 {
     WordMap w = Full();
@@ -423,9 +465,10 @@ TEST(WrenloTexts, TheEditorsRowsInBothLanguages)
     tavrtest::ResetStringTables();
     Wrenlo_rc();
     WrenloENU_rc();
-    // 203 rows of the editor and five of its own (write and file failures, file filter).
-    EXPECT_EQ(g_StringLocale.size(), 208u);
-    EXPECT_EQ(g_StringLocaleENU.size(), 208u);
+    // 203 rows of the editor and eight of its own (write and file failures, file filter,
+    // refused files, a write with nothing to send).
+    EXPECT_EQ(g_StringLocale.size(), 211u);
+    EXPECT_EQ(g_StringLocaleENU.size(), 211u);
     g_StringENU = true;
     EXPECT_EQ(_S_(1109).ToStr(), "&Reset to last\n saved values");
     EXPECT_EQ(_S_(1928).ToStr(), "‘STOP’  button clamped");

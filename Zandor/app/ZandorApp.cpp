@@ -50,6 +50,10 @@ private:
     // may still be queued to the window thread.
     std::unique_ptr<CConsoleRelay> m_Relay;
     CConnectEnv m_ConnectEnv;
+    // The connect sheet while it runs: a failed connect's reconnect dialog goes over it,
+    // ringing its own bell, since there is no main frame yet.
+    wxWindow* m_Sheet = nullptr;
+    std::unique_ptr<CSoundThread> m_SheetSound;
     // The main frame and what it reaches the console through, once connected.
     std::unique_ptr<CConsoleWindows> m_Windows;
     // The information pop-ups go over the main frame; none while there is no frame.
@@ -91,11 +95,16 @@ bool ZandorApp::OnInit()
     m_ConnectEnv.ListFile = ZandorPaths::NameFileListConnects();
     try {
         ConnectSheet sheet(m_ConnectEnv);
+        m_Sheet = &sheet;
         sheet.ShowModal();
+        m_Sheet = nullptr;
     } catch (const ErrorXML& e) {
+        m_Sheet = nullptr;
         if (!e.m_Text.empty())
             m_Core->BadLog->PutErr(e.m_Text.c_str(), e.m_Code, true);
     }
+    // The connect's bell is done with; the windows have a sound thread of their own.
+    m_SheetSound.reset();
     if (!m_Core->Connected)
     {
         StopRelay();
@@ -131,6 +140,14 @@ void ZandorApp::OnClrConnect(int reason)
         m_Windows->StopTalk();
     if (m_Console && m_Windows)
         ShowLostConnection(*m_Console, reason, Frame(), m_Windows->Sound());
+    else if (m_Console && m_Sheet != nullptr)
+    {
+        // A connect failed (a restart while the server is still away, or a password given
+        // at start that the server does not take): the dialog counts down to the next try.
+        if (!m_SheetSound)
+            m_SheetSound = MakeConsoleSound(*m_Core);
+        ShowLostConnection(*m_Console, reason, m_Sheet, m_SheetSound.get());
+    }
 }
 
 void ZandorApp::StopRelay()

@@ -199,6 +199,12 @@ void WriteList(const Server& server)
     c.Connects->XMLSaveFile(ZandorPaths::NameFileListConnects());
 }
 
+double Num(std::map<std::string, std::string>& result, const char* key)
+{
+    auto it = result.find(key);
+    return it == result.end() ? -1 : std::atof(it->second.c_str());
+}
+
 // ---- toolkit and measurements ---------------------------------------------------------
 
 bool StartToolkit()

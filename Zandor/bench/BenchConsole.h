@@ -65,6 +65,9 @@ void MakeHome();
 // The connection list in HOME: one entry for the server.
 void WriteList(const Server& server);
 
+// The number a child reported under `key`, or -1 when it reported none.
+double Num(std::map<std::string, std::string>& result, const char* key);
+
 // Starts the toolkit once (false without a display).
 bool StartToolkit();
 // Everything queued for the window thread handled, then the X server waited for.

@@ -167,12 +167,6 @@ std::map<std::string, std::string> RunConsole(bool cold, double cpuSeconds, bool
     return r;
 }
 
-double Num(std::map<std::string, std::string>& r, const char* key)
-{
-    auto it = r.find(key);
-    return it == r.end() ? -1 : std::atof(it->second.c_str());
-}
-
 void ConsoleMemoryAndCpu(benchmark::State& state)
 {
     if (std::getenv("DISPLAY") == nullptr)

@@ -154,12 +154,6 @@ int ScaleRole()
 
 const bool g_ScaleRole = RegisterRole("scale", &ScaleRole);
 
-double Num(std::map<std::string, std::string>& r, const char* key)
-{
-    auto it = r.find(key);
-    return it == r.end() ? -1 : std::atof(it->second.c_str());
-}
-
 // One console against a stand-in server generating `gen`; `warm`: with the structure cache
 // the run before left, which the server's checksum finds equal.
 std::map<std::string, std::string> RunScale(const std::string& gen, int& lifts, bool warm = false)

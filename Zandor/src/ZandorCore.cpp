@@ -78,12 +78,17 @@ void CZandorCore::Start(int argc, const char* const* argv, const std::string& la
     if (!settingsOk)
         BadLog->Put(settingsError, false);
 
+    const std::string listFile = ZandorPaths::NameFileListConnects();
     try {
-        Connects->XMLLoadFile(ZandorPaths::NameFileListConnects());
+        Connects->XMLLoadFile(listFile);
     } catch (const ErrorXML& e) {
         if (!e.m_Text.empty())
             BadLog->PutErr(e.m_Text.c_str(), e.m_Code, true);
     }
+    // The operator learns that the servers are missing because the file is damaged, and
+    // that the file is still there.
+    if (Connects->Damaged())
+        BadLog->Put(DBString().Format(_S_(36015).c_str(), Connects->DamagedLine(), DBString(listFile).c_str()), true);
 }
 
 void CZandorCore::StopNoConnection()

@@ -29,6 +29,11 @@ const OwnRow g_Own[] = {
      "(after a backslash, \"$(\", \"${\", \"$'\", a back-quote or \"<<\"): "},
     {36014, "Командная строка видеокамеры лифта не запущена: в ней не закрыта кавычка: ",
      "The camera command of the lift was not run: a quote in it is not closed: "},
+    {36015,
+     "Список подключений не прочитан: файл повреждён (строка %d).\n%ls\nФайл оставлен как есть. Пульт начинает с "
+     "пустым списком;\nсписок, сохранённый теперь, сохранит прежний файл как нумерованную резервную копию.",
+     "The connection list cannot be read: the file is damaged (line %d).\n%ls\nThe file is left as it is. The "
+     "console starts with an empty list;\na list saved now keeps the old file as a numbered backup."},
     // The intercom.
     {36101, "Звуковое устройство отсутствует или занято: голосовая связь недоступна. Остальные функции пульта работают.",
      "The sound device is missing or busy: voice is not available. The rest of the console works."},

@@ -1,6 +1,7 @@
 // The connection list: the file layout byte for byte, attributes of other programs kept,
 // numbered backups, the owner-only file mode, damaged files, the enciphered system key,
 // the last-used entry and address resolution.
+#include "connect/ConnectEnv.h"
 #include "disp/ConnectCFG.h"
 #include "support/ZandorTestSupport.h"
 
@@ -151,6 +152,7 @@ TEST_F(ConnectionList, DefaultsAndTheSystemKey)
         CTestList list;
         list.XMLLoadFile(m_File);  // no file yet: an empty list, nothing reported
         EXPECT_TRUE(list.Reports.empty());
+        EXPECT_FALSE(list.Damaged());
         EXPECT_EQ(list.ServerCount(), 0);
         EXPECT_EQ(list.LastServer(), nullptr);
         EXPECT_EQ(list.LastServerIndex(), -1);
@@ -223,14 +225,25 @@ TEST_F(ConnectionList, ADamagedFileIsReportedAndKept)
     CTestList list;
     list.XMLLoadFile(m_File);
     EXPECT_EQ(list.ServerCount(), 0);
+    EXPECT_TRUE(list.Damaged());
+    EXPECT_EQ(list.DamagedLine(), 4);
     ASSERT_EQ(list.Reports.size(), 1u);
     EXPECT_NE(list.Reports[0].find(m_File), std::string::npos) << list.Reports[0];
     EXPECT_EQ(zandortest::ReadFile(m_File), damaged);
 
-    // The first save keeps the damaged file as a backup.
+    // Marked changes with nothing in the list never replace the damaged file.
+    CConnectEnv env;
+    env.List = &list;
+    env.ListFile = m_File;
+    env.ListModified = true;
+    env.SaveListIfModified();
+    EXPECT_EQ(zandortest::ReadFile(m_File), damaged);
+    EXPECT_FALSE(zandortest::FileExists(Backup(1)));
+
+    // The first save of a list with an entry keeps the damaged file as a backup.
     list.AddServer()->Name = DBString("new");
-    list.XMLUpdateAll();
-    list.XMLSaveFileAndBackup(m_File);
+    env.SaveListIfModified();
+    EXPECT_FALSE(env.ListModified);
     EXPECT_EQ(zandortest::ReadFile(Backup(1)), damaged);
     CTestList again;
     again.XMLLoadFile(m_File);

@@ -2,6 +2,7 @@
 // the on-line journal; order, menu and dragging of the unviewed faults; the journal query's
 // filter words and lists.
 #include "cmodel/CloudStrPult.h"
+#include "journal/DatePicker.h"
 #include "journal/JournalRules.h"
 #include "test_frame_support.h"
 
@@ -176,3 +177,33 @@ TEST(JournalRules, QueryRowOrder)
 }
 
 }  // namespace
+
+// The console's date fields write and read dates as its lists do, day.month.year.
+TEST(JournalRules, DateFieldText)
+{
+    EXPECT_EQ(CDateText::Format(wxDateTime(19, wxDateTime::Dec, 2026)), "19.12.2026");
+    EXPECT_EQ(CDateText::Format(wxDateTime(1, wxDateTime::Feb, 2026, 13, 5)), "01.02.2026");
+    EXPECT_EQ(CDateText::Format(wxDateTime()), "");
+    const struct
+    {
+        const char* text;
+        int day, month, year;  // 0: no date
+    } cases[] = {
+        {"19.12.2026", 19, 12, 2026}, {" 1.2.2026 ", 1, 2, 2026}, {"29.02.2024", 29, 2, 2024},
+        {"19.12.26", 19, 12, 2026},   {"29.02.2026", 0, 0, 0},    {"31.04.2026", 0, 0, 0},
+        {"12/19/26", 0, 0, 0},        {"19.13.2026", 0, 0, 0},    {"0.12.2026", 0, 0, 0},
+        {"19.12.", 0, 0, 0},          {"19..2026", 0, 0, 0},      {"19.12.2026.1", 0, 0, 0},
+        {"19.12.202", 0, 0, 0},       {"", 0, 0, 0},              {"ab.cd.efgh", 0, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        wxDateTime date;
+        ASSERT_EQ(CDateText::Parse(c.text, date), c.day != 0) << c.text;
+        if (c.day == 0)
+            continue;
+        EXPECT_EQ(date.GetDay(), c.day) << c.text;
+        EXPECT_EQ(static_cast<int>(date.GetMonth()) + 1, c.month) << c.text;
+        EXPECT_EQ(date.GetYear(), c.year) << c.text;
+        EXPECT_EQ(date.GetHour(), 0) << c.text;
+    }
+}

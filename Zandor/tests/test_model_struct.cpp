@@ -5,6 +5,8 @@
 
 #include "support/ZandorTestSupport.h"
 
+#include "file/testing/WriteFaults.h"
+
 #include <csignal>
 #include <functional>
 #include <map>
@@ -332,6 +334,77 @@ TEST_F(ModelStruct, FetchedStructureReadAsAStreamIsTheWholeLoad)
         EXPECT_TRUE(root.IsEmpty());
         EXPECT_FALSE(root.XMLParked());
         EXPECT_FALSE(zandortest::FileExists(dir + "bad.xml"));
+    }
+}
+
+TEST_F(ModelStruct, TheFaultsOfTheFieldLeaveTheOldCacheFile)
+{
+    auto root = Load(fixture);
+    writefaults::Target t;
+    t.name = "e.xml";
+    t.makesFolder = true;
+    t.save = [&root](const std::string& path) { return root->m_team->XMLSaveFile(path); };
+    writefaults::ExpectOldFileKept(t);
+    EXPECT_EQ(writefaults::ExpectSaved(t), DumpElement(root->m_team->XMLNodeG()));
+}
+
+// The cache file keeps the team's users as the console reads them, but none of their
+// passwords: neither when it is written as the server's text is read, nor when it is saved
+// from the document (a text the stream cannot copy, the placement saved on leaving settings
+// mode). The model in memory keeps what the server sent.
+TEST_F(ModelStruct, CacheFileHoldsNoUsersPassword)
+{
+    const std::string users = "<TabUserDisp><User IdDB=\"11\" Name=\"ivan\" PassWd=\"Secret-Ivan-1\" "
+                              "Access=\"1,1,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\" Phone=\"+7 900\"/>"
+                              "<User IdDB=\"12\" Name=\"anna\" PassWd=\"Secret-Anna-2\" "
+                              "Access=\"1,1,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\"/></TabUserDisp>";
+    const std::string dir = home.Path() + "/TAVR/etc/Zandor/";
+    const struct
+    {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"written as it is read", "<PULT Name=\"T\" IdDB=\"4\"><DISP Name=\"R\"/>" + users + "</PULT>"},
+        {"saved from the document", "<PULT Name=\"T\" IdDB=\"4\"><DISP Name=\"R\"/>" + users + "<!-- c --></PULT>"},
+    };
+    int i = 0;
+    for (const auto& c : cases)
+    {
+        const std::string path = dir + "p" + std::to_string(i++) + ".xml";
+        CCloud root;
+        CStructCache::LoadFetched(root, c.text, 7u, nullptr, false, path);
+        ASSERT_NE(root.m_team, nullptr) << c.name;
+        std::string file = zandortest::ReadFile(path);
+        EXPECT_EQ(file.find("PassWd"), std::string::npos) << c.name << "\n" << file;
+        EXPECT_EQ(file.find("Secret"), std::string::npos) << c.name;
+        EXPECT_NE(file.find("Name=\"anna\""), std::string::npos) << c.name << "\n" << file;
+        EXPECT_NE(file.find("Phone=\"+7 900\""), std::string::npos) << c.name;
+        ASSERT_EQ(root.m_team->m_TabUser.Count(), 2u) << c.name;
+        EXPECT_EQ(Utf8(root.m_team->m_TabUser.User(0)->PassWd), "Secret-Ivan-1") << c.name;
+
+        // Saved again from the live document (leaving settings mode): still none, and the
+        // document the console sends on keeps its users as they were.
+        root.m_team->XMLUpdateAll();
+        std::string before;
+        root.XMLSaveDispStructStr(before);
+        ASSERT_TRUE(root.XMLSaveDispStructFile(path)) << c.name;
+        file = zandortest::ReadFile(path);
+        EXPECT_EQ(file.find("Secret"), std::string::npos) << c.name << "\n" << file;
+        EXPECT_NE(file.find("Name=\"ivan\""), std::string::npos) << c.name;
+        std::string after;
+        root.XMLSaveDispStructStr(after);
+        EXPECT_EQ(after, before) << c.name;
+        EXPECT_NE(after.find("PassWd=\"Secret-Anna-2\""), std::string::npos) << c.name;
+
+        // The cache reads back with its users, without passwords.
+        CCloud cached;
+        EXPECT_EQ(CStructCache::Compare(path, root.m_team->TotalLift(nullptr, nullptr, nullptr), 7u, cached),
+                  CStructCache::cacheEqual)
+            << c.name;
+        ASSERT_NE(cached.m_team, nullptr);
+        ASSERT_EQ(cached.m_team->m_TabUser.Count(), 2u) << c.name;
+        EXPECT_EQ(Utf8(cached.m_team->m_TabUser.User(1)->Name), "anna") << c.name;
+        EXPECT_TRUE(cached.m_team->m_TabUser.User(1)->PassWd.empty()) << c.name;
     }
 }
 

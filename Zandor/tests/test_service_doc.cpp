@@ -213,6 +213,13 @@ TEST(ServicePortRules, TheAddressGivesSchemeHostPortAndPath)
         EXPECT_EQ(a.host, c.host) << c.url;
         EXPECT_EQ(a.port, c.port) << c.url;
         EXPECT_EQ(a.path, c.path) << c.url;
+        // The request names the host alone, an IPv6 literal without its brackets.
+        const std::string head = CRequestPort::Request(a, "<x/>");
+        EXPECT_EQ(head.substr(0, head.find("Content-Type")),
+                  std::string("POST ") + c.path + " HTTP/1.1\r\nHost: " + c.host + "\r\n")
+            << c.url;
+        EXPECT_TRUE(head.ends_with("\r\nContent-Length: 4\r\nConnection: keep-alive\r\nCache-Control: no-cache\r\n\r\n<x/>"))
+            << head;
     }
     // A path of 255 characters does not fit.
     const std::string longUrl = "http://h/" + std::string(254, 'p');

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -242,6 +243,47 @@ TEST(ZandorCore, StartLineFoldersAndStopLine)
     ASSERT_GE(text.size(), 19u);
     EXPECT_EQ(text.substr(text.size() - 19), "Stop no connection\n");
     BaseThread::s_IsAllLog = allLog;
+    zandortest::ResetStringTables();
+}
+
+// A connection list the console cannot read is told in a box in the operator's language,
+// naming the file and the line; the file stays as it was and the list starts empty.
+TEST(ZandorCore, ADamagedConnectionListIsToldAndKept)
+{
+    const std::string damaged = zandortest::ReadFile(TAVR_TEST_DATA "/ConnectionList.malformed.xml");
+    for (const bool english : {false, true})
+    {
+        SCOPED_TRACE(english ? "English" : "Russian");
+        zandortest::TempHome home;
+        zandortest::ResetStringTables();
+        const std::string file = ZandorPaths::NameFileListConnects();
+        ::mkdir((home.Path() + "/TAVR").c_str(), 0700);
+        ::mkdir((home.Path() + "/TAVR/etc").c_str(), 0700);
+        ::mkdir((home.Path() + "/TAVR/etc/Zandor").c_str(), 0700);
+        zandortest::WriteFile(file, damaged);
+        TavrMessageBoxScript boxes;
+        {
+            CZandorCore core;
+            std::vector<const char*> argv = {"/usr/bin/Zandor", "-uivan"};
+            if (english)
+                argv.push_back("enu");
+            core.Start(static_cast<int>(argv.size()), argv.data(), "C.UTF-8");
+            EXPECT_EQ(core.Connects->ServerCount(), 0);
+            EXPECT_TRUE(core.Connects->Damaged());
+            core.StopNoConnection();
+        }
+        ASSERT_EQ(boxes.Count(), 1u);
+        const std::string text = boxes.LastText().utf8_string();
+        EXPECT_NE(text.find(file), std::string::npos) << text;
+        EXPECT_EQ(text.rfind(english ? "The connection list cannot be read: the file is damaged (line 4).\n"
+                                     : "Список подключений не прочитан: файл повреждён (строка 4).\n",
+                             0),
+                  0u)
+            << text;
+        EXPECT_EQ(zandortest::ReadFile(file), damaged);
+        // The log keeps the parser's own words.
+        EXPECT_NE(zandortest::ReadFile(LogFile(home.Path(), "bad")).find("line 4"), std::string::npos);
+    }
     zandortest::ResetStringTables();
 }
 

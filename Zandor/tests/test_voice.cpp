@@ -15,8 +15,10 @@
 #include "audiotest/FakePcm.h"
 #include "audiotest/WaitUntil.h"
 #include "base/ErrorXML.h"
+#include "base/FileSave.h"
 #include "base/PoolThread.h"
 #include "disp/MesDisp.h"
+#include "file/testing/WriteFaults.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -406,10 +408,42 @@ TEST_F(SaveWavTest, AShortPayloadEndsTheFileAndStopClosesItAtOnce)
     }
     catch (ErrorXML& e)
     {
-        EXPECT_EQ(e.m_Text, L"SaveWav::Start: fopen");
+        EXPECT_EQ(e.m_Text, SaveFailureText(m_Home.Path() + "/no/such/folder/x.wav", ENOENT));
         EXPECT_EQ(e.m_Code, 0);
     }
     EXPECT_FALSE(w.IsRun());
+}
+
+TEST_F(SaveWavTest, AnExportThatCannotBeWrittenWholeLeavesTheOldFile)
+{
+    writefaults::Target t;
+    t.name = "talk.wav";
+    t.save = [this](const std::string& path) {
+        // A pool of the process that runs the case: a child has none of its parent's threads.
+        BasePoolThread pool{"ZandorApp"};
+        bool saved = false;
+        {
+            SaveWav w(&pool);
+            try
+            {
+                w.Start(path);
+            }
+            catch (const ErrorXML&)
+            {
+                pool.Stop();
+                return false;
+            }
+            for (int i = 0; i < 3; ++i)
+                w.PutG723(97, Payload(i).data());
+            w.PutG723(0, nullptr);
+            WaitUntil([&] { return !w.IsRun(); });
+            saved = w.Error() == 0;
+        }
+        pool.Stop();
+        return saved;
+    };
+    writefaults::ExpectOldFileKept(t);
+    EXPECT_EQ(writefaults::ExpectSaved(t).size(), 44u + 3 * 1920u);
 }
 
 TEST_F(VoiceTest, PlayerCountsWholePayloadsAndEndsAfterTheStream)

@@ -14,27 +14,6 @@
 
 namespace TAVRCloud {
 
-namespace {
-
-// Up to `n` decimal numbers separated by commas; the ones not read stay 0.
-void ReadNumbers(const DBString& text, int* out, int n)
-{
-    for (int i = 0; i < n; ++i)
-        out[i] = 0;
-    const wchar_t* p = text.c_str();
-    for (int i = 0; i < n; ++i)
-    {
-        int consumed = 0;
-        if (std::swscanf(p, i == 0 ? L"%d%n" : L",%d%n", &out[i], &consumed) != 1)
-        {
-            out[i] = 0;
-            return;
-        }
-        p += consumed;
-    }
-}
-
-}  // namespace
 
 int CompareGUID(const DBGUID& a, const DBGUID& b)
 {
@@ -57,9 +36,9 @@ CGroupB* CLiftInGroup::Group() const
 void CLiftInGroup::XMLLoadG(xmlNode* e)
 {
     XMLBind(e);
-    GUID = XMLLoadString(e, s_Lift, s_GUID, true).c_str();
-    int p[2];
-    ReadNumbers(XMLLoadString(e, s_Lift, s_Point, false), p, 2);
+    GUID = XMLLoadGUID(e, s_Lift, s_GUID);
+    int p[2] = {};
+    XMLLoadNumbers(e, s_Lift, s_Point, "%d,%d", p, 2);
     Point.x = p[0];
     Point.y = p[1];
     m_IdDB = XMLLoadInteger(e, s_Lift, s_IdDB, 0);
@@ -331,13 +310,10 @@ void CGroupB::XMLLoadG(xmlNode* e)
     XMLBind(e);
     m_Name = XMLLoadString(e, G, s_Name, true);
     Number = XMLLoadInteger(e, G, s_Number, 0);
-    int r[4];
-    ReadNumbers(XMLLoadString(e, G, s_Rect, false), r, 4);
+    int r[4] = {};
+    XMLLoadNumbers(e, G, s_Rect, "%d,%d,%d,%d", r, 4);
     Rect = CRect(r[0], r[1], r[2], r[3]);
-    int c[3];
-    ReadNumbers(XMLLoadString(e, G, s_Color, false), c, 3);
-    Color = (static_cast<unsigned>(c[0]) & 0xFF) | (static_cast<unsigned>(c[1]) & 0xFF) << 8 |
-            (static_cast<unsigned>(c[2]) & 0xFF) << 16;
+    Color = CPunctB::XMLLoadColor(e, G, s_Color);
     NoNewError = XMLLoadInteger(e, G, s_NoNewError, 0);
     Trasparent = XMLLoadInteger(e, G, s_Trasparent, 0);
     NoBorder = XMLLoadInteger(e, G, s_NoBorder, 0);

@@ -7,6 +7,7 @@
 #include "text/StringTable.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -17,6 +18,37 @@ namespace TAVRCloud {
 
 namespace {
 const wchar_t* const s_EscCRLF = L"\\r\\n";
+
+// The attributes of "LIFT" in the order of CLiftAttrs::typName, which is strcmp's order.
+constexpr int s_LiftAttrCount = 43;
+constexpr const char* s_LiftNames[s_LiftAttrCount] = {
+    "Access", "Addr", "Comment", "DatTO", "ElDriver", "ExclStat", "FactoryNumLU", "GUID", "ID", "IDPro", "IdDB",
+    "Ident", "InsContr", "JobYear", "Kanat", "Key", "Lat", "Long", "Manuf", "Mehan", "Model", "Name", "NameFloor",
+    "NameLock", "Owner", "Reduct", "RegNum", "SIPAddr", "SIPLogin", "SIPPasswd", "ServBrig", "SignalMan",
+    "SkafManag", "Slot", "Speed", "SubNet", "TotLvlUnder", "TotlStop", "Typ", "UM", "VideoCmd", "VideoPhone",
+    "Wight"};
+
+// The names beginning with each letter stand together in s_LiftNames: a search starts among
+// them.
+struct CLiftNameRanges
+{
+    std::array<std::int8_t, 128> lo{}, hi{};
+    constexpr CLiftNameRanges()
+    {
+        for (auto& v : lo)
+            v = 0;
+        for (auto& v : hi)
+            v = -1;
+        for (int i = 0; i < s_LiftAttrCount; ++i)
+        {
+            const auto c = static_cast<unsigned char>(s_LiftNames[i][0]);
+            if (hi[c] < lo[c])
+                lo[c] = static_cast<std::int8_t>(i);
+            hi[c] = static_cast<std::int8_t>(i);
+        }
+    }
+};
+constexpr CLiftNameRanges s_LiftRanges{};
 
 // The attributes of one lift element, found in one walk over them: a structure of tens of
 // thousands of lifts would otherwise search each element's attributes once for every one
@@ -47,9 +79,10 @@ public:
     }
     ~CLiftAttrs()
     {
-        for (xmlChar* o : m_Owned)
-            if (o != nullptr)
-                xmlFree(o);
+        if (m_Owning)
+            for (int i = 0; i < aCount; ++i)
+                if (m_Owned[i] != nullptr)
+                    xmlFree(m_Owned[i]);
     }
     CLiftAttrs(const CLiftAttrs&) = delete;
     CLiftAttrs& operator=(const CLiftAttrs&) = delete;
@@ -57,12 +90,13 @@ public:
     // The value, or null when the attribute is absent.
     const char* Value(typName i)
     {
-        if (m_Read[i])
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        if (m_Read & bit)
             return m_Value[i];
-        m_Read[i] = true;
+        m_Read |= bit;
         const xmlAttr* a = m_Attr[i];
         if (a == nullptr && !m_Dtd)
-            return nullptr;
+            return m_Value[i] = nullptr;
         if (a != nullptr)
         {
             const xmlNode* t = a->children;
@@ -72,21 +106,37 @@ public:
                 t->content != nullptr)
                 return m_Value[i] = reinterpret_cast<const char*>(t->content);
         }
-        m_Owned[i] = xmlGetProp(m_Node, BAD_CAST s_Names[i]);
+        if (!m_Owning)
+        {
+            m_Owned.fill(nullptr);
+            m_Owning = true;
+        }
+        m_Owned[i] = xmlGetProp(m_Node, BAD_CAST s_LiftNames[i]);
         return m_Value[i] = reinterpret_cast<const char*>(m_Owned[i]);
     }
     bool Has(typName i) { return Value(i) != nullptr; }
     DBString String(typName i, bool trim) { return CNodeXML::StringOf(Value(i), trim); }
     int Integer(typName i, int def) { return CNodeXML::IntegerOf(Value(i), def); }
+    // A rarely given text: nothing is made for an absent attribute.
+    void Rare(typName i, DBRareString& field)
+    {
+        if (const char* v = Value(i))
+            field = CNodeXML::StringOf(v, true);
+        else
+            field.clear();
+    }
 
 private:
     static int Find(const char* name)
     {
-        int lo = 0, hi = aCount - 1;
+        const auto first = static_cast<unsigned char>(name[0]);
+        if (first >= 128)
+            return -1;
+        int lo = s_LiftRanges.lo[first], hi = s_LiftRanges.hi[first];
         while (lo <= hi)
         {
             const int mid = (lo + hi) / 2;
-            const int c = std::strcmp(name, s_Names[mid]);
+            const int c = std::strcmp(name, s_LiftNames[mid]);
             if (c == 0)
                 return mid;
             if (c < 0)
@@ -97,20 +147,15 @@ private:
         return -1;
     }
 
-    // In the order of typName, which is strcmp's order.
-    static constexpr const char* s_Names[aCount] = {
-        "Access", "Addr", "Comment", "DatTO", "ElDriver", "ExclStat", "FactoryNumLU", "GUID", "ID", "IDPro", "IdDB",
-        "Ident", "InsContr", "JobYear", "Kanat", "Key", "Lat", "Long", "Manuf", "Mehan", "Model", "Name", "NameFloor",
-        "NameLock", "Owner", "Reduct", "RegNum", "SIPAddr", "SIPLogin", "SIPPasswd", "ServBrig", "SignalMan",
-        "SkafManag", "Slot", "Speed", "SubNet", "TotLvlUnder", "TotlStop", "Typ", "UM", "VideoCmd", "VideoPhone",
-        "Wight"};
+    static_assert(aCount == s_LiftAttrCount && aCount <= 64, "one name, and one read mark of 64, an attribute");
 
     xmlNode* m_Node;
     bool m_Dtd = false;
+    bool m_Owning = false;  // m_Owned is in use (a value copied out of the document)
+    std::uint64_t m_Read = 0;
     std::array<const xmlAttr*, aCount> m_Attr{};
-    std::array<const char*, aCount> m_Value{};
-    std::array<xmlChar*, aCount> m_Owned{};
-    std::array<bool, aCount> m_Read{};
+    std::array<const char*, aCount> m_Value;
+    std::array<xmlChar*, aCount> m_Owned;
 };
 
 // The lift's own tables, null for those it does not have.
@@ -326,44 +371,44 @@ void CLiftB::XMLLoadG(xmlNode* e)
     A a(e);
     m_Name = a.String(A::aName, false);
     m_ID = a.String(A::aID, true);
-    m_GUID = a.String(A::aGUID, true).c_str();
+    m_GUID = CNodeXML::GUIDOf(a.Value(A::aGUID));
     DBString key = a.String(A::aKey, true);
     if (key.empty())
         m_Key.Clear();
     else
         m_Key.Set(key.c_str());
     m_InsContr = a.Integer(A::aInsContr, 0);
-    m_NameLock = a.String(A::aNameLock, true);
-    m_Owner = a.String(A::aOwner, true);
-    m_ServBrig = a.String(A::aServBrig, true);
-    m_Mehan = a.String(A::aMehan, true);
-    m_RegNum = a.String(A::aRegNum, true);
-    m_Model = a.String(A::aModel, true);
-    m_Wight = a.String(A::aWight, true);
-    m_Speed = a.String(A::aSpeed, true);
-    m_TotlStop = a.String(A::aTotlStop, true);
-    m_JobYear = a.String(A::aJobYear, true);
-    m_DatTO = a.String(A::aDatTO, true);
-    m_Manuf = a.String(A::aManuf, true);
-    m_Reduct = a.String(A::aReduct, true);
-    m_ElDriver = a.String(A::aElDriver, true);
-    m_Kanat = a.String(A::aKanat, true);
-    m_SkafManag = a.String(A::aSkafManag, true);
-    m_SignalMan = a.String(A::aSignalMan, true);
-    m_FactoryNumLU = a.String(A::aFactoryNumLU, true);
+    a.Rare(A::aNameLock, m_NameLock);
+    a.Rare(A::aOwner, m_Owner);
+    a.Rare(A::aServBrig, m_ServBrig);
+    a.Rare(A::aMehan, m_Mehan);
+    a.Rare(A::aRegNum, m_RegNum);
+    a.Rare(A::aModel, m_Model);
+    a.Rare(A::aWight, m_Wight);
+    a.Rare(A::aSpeed, m_Speed);
+    a.Rare(A::aTotlStop, m_TotlStop);
+    a.Rare(A::aJobYear, m_JobYear);
+    a.Rare(A::aDatTO, m_DatTO);
+    a.Rare(A::aManuf, m_Manuf);
+    a.Rare(A::aReduct, m_Reduct);
+    a.Rare(A::aElDriver, m_ElDriver);
+    a.Rare(A::aKanat, m_Kanat);
+    a.Rare(A::aSkafManag, m_SkafManag);
+    a.Rare(A::aSignalMan, m_SignalMan);
+    a.Rare(A::aFactoryNumLU, m_FactoryNumLU);
     m_TypLift = static_cast<typLift>(a.Integer(A::aTyp, 0));
     m_TotLvlUnder = a.Integer(A::aTotLvlUnder, 0);
-    m_NameFloor = a.String(A::aNameFloor, true);
+    a.Rare(A::aNameFloor, m_NameFloor);
     m_Access = a.Integer(A::aAccess, 0);
     DBString comment = a.String(A::aComment, true);
     if (!comment.empty())
         comment.Replace(s_EscCRLF, L"\r\n");
     m_Comment = std::move(comment);
-    m_VideoCmd = a.String(A::aVideoCmd, true);
-    m_VideoPhone = a.String(A::aVideoPhone, true);
-    m_SIPAddr = a.String(A::aSIPAddr, true);
-    m_SIPLogin = a.String(A::aSIPLogin, true);
-    m_SIPPasswd = a.String(A::aSIPPasswd, true);
+    a.Rare(A::aVideoCmd, m_VideoCmd);
+    a.Rare(A::aVideoPhone, m_VideoPhone);
+    a.Rare(A::aSIPAddr, m_SIPAddr);
+    a.Rare(A::aSIPLogin, m_SIPLogin);
+    a.Rare(A::aSIPPasswd, m_SIPPasswd);
     m_Ident.Set(a.Integer(A::aIdent, 0), 0);
     m_IDPro = a.Integer(A::aIDPro, 0);
     m_SubNet = a.Integer(A::aSubNet, 0);

@@ -1,6 +1,7 @@
 #include "model/Node.h"
 
 #include "base/ErrorXML.h"
+#include "base/FileSave.h"
 #include "model/DisplayGroups.h"
 #include "model/Lift.h"
 #include "model/Places.h"
@@ -194,22 +195,27 @@ void CNodeB::XMLStr(std::string& text)
     xmlFree(mem);
 }
 
-bool CNodeB::XMLFile(const char* path)
+bool CNodeB::XMLFile(const char* path, int* error)
 {
     CCloudB* root = CloudRoot();
+    if (error != nullptr)
+        *error = CAtomicFile::errContent;
     if (root == nullptr)
         return false;
     std::lock_guard<std::recursive_mutex> lock(root->m_Lock);
     xmlDoc* doc = root->XMLDoc();
     bool ok = false;
+    int e = CAtomicFile::errContent;
     if (doc != nullptr && XMLNodeG() != nullptr && path != nullptr)
     {
         CReRoot reroot(doc, XMLNodeG());
         // The structure carries user and SIP passwords: only the owner may read the file.
-        ok = XMLSaveOwnerOnly(doc, path);
+        ok = XMLSaveOwnerOnly(doc, path, &e);
     }
+    if (error != nullptr)
+        *error = e;
     if (!ok)
-        root->PutLog((DBString(L"Error save to ") + DBString(path ? path : "")).c_str(), false);
+        root->PutLog(ErrorSaveToText(path ? path : "", e).c_str(), false);
     return ok;
 }
 
@@ -246,6 +252,76 @@ void CNodeArrayB::Clear()
     items.swap(*this);
     for (CNodeTreeB* n : items)
         delete n;
+}
+
+// ---- CNodeNames ----
+
+bool CNodeNames::Has(const wchar_t* name)
+{
+    const size_t n = m_Children.size();
+    if (n <= s_Linear && m_Indexed == 0)
+    {
+        // As Find compares, the first characters asked first: most siblings differ there.
+        for (const CNodeTreeB* c : m_Children)
+            if (c != nullptr && c->m_Name.c_str()[0] == name[0] && c->m_Name == name)
+                return true;
+        return false;
+    }
+    if (n < m_Indexed)
+        Reset();
+    for (; m_Indexed < n; ++m_Indexed)
+        if (const CNodeTreeB* c = m_Children[m_Indexed])
+        {
+            // Up to the first NUL, as Find compares.
+            const std::wstring_view v(c->m_Name.c_str());
+            const size_t h = std::hash<std::wstring_view>()(v);
+            if (!Find(v, h))
+                Insert(v, h);
+        }
+    const std::wstring_view v(name);
+    return Find(v, std::hash<std::wstring_view>()(v));
+}
+
+bool CNodeNames::Find(std::wstring_view name, size_t hash) const
+{
+    if (m_Slots.empty())
+        return false;
+    const size_t mask = m_Slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask)
+    {
+        const Slot& s = m_Slots[i];
+        if (s.name == nullptr)
+            return false;
+        if (s.hash == hash && std::wstring_view(s.name, s.length) == name)
+            return true;
+    }
+}
+
+void CNodeNames::Insert(std::wstring_view name, size_t hash)
+{
+    if (2 * (m_Used + 1) > m_Slots.size())
+    {
+        std::vector<Slot> old;
+        old.swap(m_Slots);
+        m_Slots.resize(old.empty() ? 64 : 2 * old.size());
+        m_Used = 0;
+        for (const Slot& s : old)
+            if (s.name != nullptr)
+                Insert(std::wstring_view(s.name, s.length), s.hash);
+    }
+    const size_t mask = m_Slots.size() - 1;
+    size_t i = hash & mask;
+    while (m_Slots[i].name != nullptr)
+        i = (i + 1) & mask;
+    m_Slots[i] = Slot{hash, name.data(), name.size()};
+    ++m_Used;
+}
+
+void CNodeNames::Reset()
+{
+    std::vector<Slot>().swap(m_Slots);
+    m_Used = 0;
+    m_Indexed = 0;
 }
 
 // ---- CNodeTreeB ----

@@ -16,6 +16,7 @@
 #include <libxml/tree.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace TAVRCloud {
@@ -122,7 +123,7 @@ public:
     // Serialise this node's element and its subtree (the root's lock is held meanwhile).
     void XMLStr(std::string& text);
     // False when the file could not be written (reported through the root's PutLog too).
-    bool XMLFile(const char* path);
+    bool XMLFile(const char* path, int* error = nullptr);
 
     // The root of this node as a CCloudB, or null when the tree has no model root.
     CCloudB* CloudRoot();
@@ -149,6 +150,47 @@ public:
     CNodeTreeB* Find(const wchar_t* name) const;
     void Remove(const CNodeB* node);
     void Clear();
+};
+
+// The names of an array's children for the repeated-name check of a loader, which asks for
+// each child it appends whether a sibling loaded before it has the same name. The answer
+// is the array's Find's (names equal up to their first NUL); a few siblings are compared
+// one by one, more through a hash index of their names, so a node of many thousand
+// children loads in time that grows with their number, not with its square. The index
+// takes up the children appended since the last question, and starts again when the array
+// has shrunk; it views the children's own names, so it lives only while their loader
+// runs, while nothing renames, replaces or deletes them.
+class CNodeNames
+{
+public:
+    explicit CNodeNames(const CNodeArrayB& children) : m_Children(children) {}
+    CNodeNames(const CNodeNames&) = delete;
+    CNodeNames& operator=(const CNodeNames&) = delete;
+
+    // True when a child of the array is named `name`.
+    bool Has(const wchar_t* name);
+    // Forgets the index (the next question builds it again from the array).
+    void Reset();
+
+private:
+    // Up to this many children are compared one by one: cheaper than hashing.
+    static constexpr size_t s_Linear = 24;
+
+    // One name of the index: open addressing, so a name costs no allocation of its own.
+    struct Slot
+    {
+        size_t hash = 0;
+        const wchar_t* name = nullptr;  // null: a free slot
+        size_t length = 0;
+    };
+
+    bool Find(std::wstring_view name, size_t hash) const;
+    void Insert(std::wstring_view name, size_t hash);
+
+    const CNodeArrayB& m_Children;
+    std::vector<Slot> m_Slots;   // a power of two in size, at most half of it in use
+    size_t m_Used = 0;
+    size_t m_Indexed = 0;  // children of the array taken into the index
 };
 
 // A node's edit mark, read and written like a bool. Every change of any mark in the

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <cwchar>
 #include <memory>
-#include <unordered_map>
+#include <vector>
 
 namespace TAVRCloud {
 
@@ -20,12 +20,30 @@ DBString CPunctB::ColorText(unsigned color)
     return s;
 }
 
+namespace {
+
+unsigned ColorOf(const int rgb[3])
+{
+    return (static_cast<unsigned>(rgb[0]) & 0xFF) | (static_cast<unsigned>(rgb[1]) & 0xFF) << 8 |
+           (static_cast<unsigned>(rgb[2]) & 0xFF) << 16;
+}
+
+constexpr const char* s_ColorPattern = "%d,%d,%d";
+
+}  // namespace
+
 unsigned CPunctB::ColorFromText(const DBString& text)
 {
-    int r = 0, g = 0, b = 0;
-    std::swscanf(text.c_str(), L"%d,%d,%d", &r, &g, &b);
-    return (static_cast<unsigned>(r) & 0xFF) | (static_cast<unsigned>(g) & 0xFF) << 8 |
-           (static_cast<unsigned>(b) & 0xFF) << 16;
+    int rgb[3] = {};
+    NumbersOf(text.ToStr().c_str(), s_ColorPattern, rgb, 3);
+    return ColorOf(rgb);
+}
+
+unsigned CPunctB::XMLLoadColor(xmlNode* e, const char* element, const char* attribute)
+{
+    int rgb[3] = {};
+    XMLLoadNumbers(e, element, attribute, s_ColorPattern, rgb, 3);
+    return ColorOf(rgb);
 }
 
 // ---- CPunctB ----
@@ -48,8 +66,68 @@ struct GuidEqual
     bool operator()(const DBGUID& a, const DBGUID& b) const { return EqualGUID(a, b); }
 };
 
+// Nodes by GUID, the first of each GUID kept: open addressing, so a structure of many
+// thousand lifts costs no allocation per entry and few cache misses per search.
 template <class T>
-using GuidMap = std::unordered_map<DBGUID, T*, GuidHash, GuidEqual>;
+class GuidMap
+{
+public:
+    void reserve(size_t n)
+    {
+        size_t size = 64;
+        while (size < 2 * n)
+            size *= 2;
+        if (size > m_Slots.size())
+            Rehash(size);
+    }
+    // Adds the node unless one of that GUID is there already.
+    void try_emplace(const DBGUID& guid, T* node)
+    {
+        if (2 * (m_Used + 1) > m_Slots.size())
+            Rehash(m_Slots.empty() ? 64 : 2 * m_Slots.size());
+        Slot& s = Probe(guid);
+        if (s.node != nullptr)
+            return;
+        s = Slot{guid, node};
+        ++m_Used;
+    }
+    // The node of that GUID, or null.
+    T* find(const DBGUID& guid) const
+    {
+        return m_Slots.empty() ? nullptr : const_cast<GuidMap*>(this)->Probe(guid).node;
+    }
+
+private:
+    struct Slot
+    {
+        DBGUID guid;
+        T* node = nullptr;  // null: a free slot (no node is null)
+    };
+
+    Slot& Probe(const DBGUID& guid)
+    {
+        const size_t mask = m_Slots.size() - 1;
+        size_t i = GuidHash()(guid) & mask;
+        while (m_Slots[i].node != nullptr && !GuidEqual()(m_Slots[i].guid, guid))
+            i = (i + 1) & mask;
+        return m_Slots[i];
+    }
+    void Rehash(size_t size)
+    {
+        std::vector<Slot> old(size);
+        old.swap(m_Slots);
+        m_Used = 0;
+        for (const Slot& s : old)
+            if (s.node != nullptr)
+            {
+                Probe(s.guid) = s;
+                ++m_Used;
+            }
+    }
+
+    std::vector<Slot> m_Slots;  // a power of two in size, at most half of it in use
+    size_t m_Used = 0;
+};
 
 // Every icon of the group and of its sub-groups, in the order CGroupB::FindLift searches
 // them; a GUID already present keeps its first holder.
@@ -117,23 +195,23 @@ void CPunctB::XMLLoadG(xmlNode* e)
     SpeakGDP = XMLLoadInteger(e, D, s_SpeakGDP, 0);
     m_TypViewLift = static_cast<typViewLift>(XMLLoadInteger(e, D, s_TypViewLift, 0));
     {
-        DBString t = XMLLoadString(e, D, s_SizeLiftGrp, false);
-        int w = 0, h = 0;
-        std::swscanf(t.c_str(), L"%d,%d", &w, &h);
-        SizeLiftGrpX = w;
-        SizeLiftGrpY = h;
+        int size[2] = {};
+        XMLLoadNumbers(e, D, s_SizeLiftGrp, "%d,%d", size, 2);
+        SizeLiftGrpX = size[0];
+        SizeLiftGrpY = size[1];
     }
-    FonGrp = ColorFromText(XMLLoadString(e, D, s_FonGrp, false));
+    FonGrp = XMLLoadColor(e, D, s_FonGrp);
     AvtoGGS = XMLLoadInteger(e, D, s_AvtoGGS, 0);
     DisGrad = XMLLoadInteger(e, D, s_DisGrad, 0);
     TwoCol = XMLLoadBool(e, D, s_2ColStreet, false);
+    CNodeNames names(m_Child);
     for (xmlNode* c = e->children; c != nullptr; c = c->next)
     {
         if (!CNodeXML::IsElem(c, CStreetB::s_Street))
             continue;
         std::unique_ptr<CStreetB> s(CreateStreet());
         s->XMLLoadG(c);
-        if (m_Child.Find(s->m_Name.c_str()) != nullptr)
+        if (names.Has(s->m_Name.c_str()))
             PutRootLog(s->m_Name + _S_(42010));
         m_Child.push_back(s.release());
     }
@@ -145,6 +223,11 @@ void CPunctB::XMLLoadG(xmlNode* e)
         std::unique_ptr<LoadIndex>& index;
         ~DropIndex() { index.reset(); }
     } dropIndex{m_Loading};
+    size_t lifts = 0;
+    for (CNodeTreeB* s : m_Child)
+        for (CNodeTreeB* h : s->m_Child)
+            lifts += h->m_Child.size();
+    m_Loading->lifts.reserve(lifts);
     for (CNodeTreeB* s : m_Child)
         for (CNodeTreeB* h : s->m_Child)
             for (CNodeTreeB* l : h->m_Child)
@@ -193,10 +276,7 @@ void CPunctB::ClearModify()
 CLiftB* CPunctB::FindLift(const DBGUID& guid) const
 {
     if (m_Loading)
-    {
-        auto it = m_Loading->lifts.find(guid);
-        return it == m_Loading->lifts.end() ? nullptr : it->second;
-    }
+        return m_Loading->lifts.find(guid);
     for (CNodeTreeB* s : m_Child)
         for (CNodeTreeB* h : s->m_Child)
             for (CNodeTreeB* l : h->m_Child)
@@ -208,10 +288,7 @@ CLiftB* CPunctB::FindLift(const DBGUID& guid) const
 CLiftInGroup* CPunctB::FindIcon(const DBGUID& guid) const
 {
     if (m_Loading)
-    {
-        auto it = m_Loading->icons.find(guid);
-        return it == m_Loading->icons.end() ? nullptr : it->second;
-    }
+        return m_Loading->icons.find(guid);
     for (CGroupB* top : m_RootGroup.SubGroups)
         if (CLiftInGroup* i = top->FindLift(guid))
             return i;
@@ -277,14 +354,15 @@ void CStreetB::XMLLoadG(xmlNode* e)
 {
     XMLBind(e);
     m_Name = XMLLoadString(e, s_Street, s_Name, false);
-    Fon = CPunctB::ColorFromText(XMLLoadString(e, s_Street, s_Fon, false));
+    Fon = CPunctB::XMLLoadColor(e, s_Street, s_Fon);
+    CNodeNames names(m_Child);
     for (xmlNode* c = e->children; c != nullptr; c = c->next)
     {
         if (!CNodeXML::IsElem(c, CHomeB::s_Home))
             continue;
         std::unique_ptr<CHomeB> h(CreateHome());
         h->XMLLoadG(c);
-        if (m_Child.Find(h->m_Name.c_str()) != nullptr)
+        if (names.Has(h->m_Name.c_str()))
             PutRootLog(m_Name + L"," + h->m_Name + _S_(42012));
         m_Child.push_back(h.release());
     }
@@ -335,13 +413,14 @@ void CHomeB::XMLLoadG(xmlNode* e)
     Lat = XMLLoadDouble(e, s_Home, s_Lat, 0.0);
     Long = XMLLoadDouble(e, s_Home, s_Long, 0.0);
     CStreetB* street = Street();
+    CNodeNames names(m_Child);
     for (xmlNode* c = e->children; c != nullptr; c = c->next)
     {
         if (!CNodeXML::IsElem(c, CLiftB::s_Lift))
             continue;
         std::unique_ptr<CLiftB> l(CreateLift());
         l->XMLLoadG(c);
-        if (m_Child.Find(l->m_Name.c_str()) != nullptr)
+        if (names.Has(l->m_Name.c_str()))
             PutRootLog((street ? street->m_Name : DBString()) + L"," + m_Name + L"," + l->m_Name + _S_(42013));
         m_Child.push_back(l.release());
     }

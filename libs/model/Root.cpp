@@ -384,13 +384,14 @@ void CCloudB::XMLAddG()
 void CCloudB::XMLLoadG(xmlNode* e)
 {
     XMLBind(e);
+    CNodeNames names(m_Child);
     for (xmlNode* c = e->children; c != nullptr; c = c->next)
     {
         if (c->type != XML_ELEMENT_NODE || std::strcmp(reinterpret_cast<const char*>(c->name), CTeamB::s_Pult))
             continue;
         std::unique_ptr<CTeamB> team(CreateTeam());
         team->XMLLoadG(c);
-        if (m_Child.Find(team->m_Name.c_str()) != nullptr)
+        if (names.Has(team->m_Name.c_str()))
             PutLog((team->m_Name + _S_(42072)).c_str(), false);
         m_Child.push_back(team.release());
     }

@@ -85,6 +85,7 @@ void CTeamB::XMLLoadHeadG(xmlNode* e)
 {
     const char* P = s_Pult;
     XMLBind(e);
+    m_RoomNames.Reset();
     m_Name = XMLLoadString(e, P, s_Name, true);
     TimeAsk = XMLLoadInteger(e, P, s_TimeAsk, 0);
     TimeDriv = XMLLoadInteger(e, P, s_TimeDriv, 0);
@@ -99,7 +100,7 @@ void CTeamB::XMLLoadHeadG(xmlNode* e)
         Timer = TimerOfDay(h, m, s);
     }
     MaxVisibleRec = XMLLoadInteger(e, P, s_MaxVisibleRec, 0);
-    GUID = XMLLoadString(e, P, s_GUID, true).c_str();
+    GUID = XMLLoadGUID(e, P, s_GUID);
     IntervSTAT = XMLLoadInteger(e, P, s_IntervSTAT, 0);
     DivIntSTAT = XMLLoadInteger(e, P, s_DivIntSTAT, 0);
     NameLock = XMLLoadString(e, P, s_NameLock, true);
@@ -157,7 +158,7 @@ void CTeamB::XMLLoadChildG(xmlNode* c)
         const bool inRoot = m_Parent != nullptr && m_Parent->TypNode() == nodeCloud;
         std::unique_ptr<CPunctB> room(CreatePunct());
         room->XMLLoadG(c);
-        if (inRoot && m_Child.Find(room->m_Name.c_str()) != nullptr)
+        if (inRoot && m_RoomNames.Has(room->m_Name.c_str()))
             PutRootLog(room->m_Name + _S_(42009));
         m_Child.push_back(room.release());
     }
@@ -175,7 +176,10 @@ void CTeamB::XMLLoadChildG(xmlNode* c)
         m_TabProfil.XMLLoadG(c);
 }
 
-void CTeamB::XMLLoadTailG(xmlNode*) {}
+void CTeamB::XMLLoadTailG(xmlNode*)
+{
+    m_RoomNames.Reset();
+}
 
 void CTeamB::XMLForEachTable(const std::function<void(CNodeB&)>& f)
 {
@@ -400,6 +404,7 @@ void CTeamB::ClearTable()
     m_TabGroup.m_Child.Clear();
     m_TabProfil.m_Child.Clear();
     m_LiftList.clear();
+    m_RoomNames.Reset();
     m_Child.Clear();
 }
 

@@ -166,6 +166,11 @@ public:
 
     // The element name used in error texts and the element a team is written as.
     static constexpr const char* ElementName() { return s_Pult; }
+
+private:
+    // The control rooms' names while the team's element is loaded (from XMLLoadHeadG to
+    // XMLLoadTailG), for the repeated-name check of each new room.
+    CNodeNames m_RoomNames{m_Child};
 };
 
 }  // namespace TAVRCloud

@@ -91,8 +91,9 @@
 #   demo_wait_exit NAME [SECS] [STATUS]
 #                                 waits until NAME ends by itself (default 15 s); fails when
 #                                 it does not or when its exit status is not STATUS (0)
-#   demo_wait_user NAME           with a display: waits until the user closes NAME, then
-#                                 ends the demo successfully
+#   demo_wait_user NAME [HOW]     with a display: waits until the user ends NAME, then
+#                                 ends the demo successfully; HOW says how NAME is ended
+#                                 (default: "close NAME")
 #   demo_wait_line FILE REGEX [SECS] [NAME]
 #                                 waits (default 30 s) until FILE has a line matching the
 #                                 extended REGEX and prints the first such line; fails early
@@ -391,7 +392,7 @@ demo_wait_exit() {
 demo_wait_user() {
   local pid rc=0
   pid=$(demo_pid "$1") || demo_fail "no process $1 was started"
-  demo_say "close $1 to stop the demo"
+  demo_say "${2:-close $1} to stop the demo"
   wait "$pid" || rc=$?
   demo_forget_ "$1"
   demo_say "$1 ended (exit $rc); stopping the stand-ins"

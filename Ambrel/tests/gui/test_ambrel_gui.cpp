@@ -275,6 +275,34 @@ TEST_F(AmbrelGui, AUnitThatNeverAnswersIsGivenUpAtTheTwentySixthTick)
     EXPECT_EQ(Frame(), nullptr);
 }
 
+// A unit that never answers over V7: the clock gives it up with "not responding" while the
+// V7 sender gives it up too ("no link"). One failure, one box: the second report used to
+// open its own box over the first.
+TEST_F(AmbrelGui, ASilentUnitIsOneBoxThoughTheLinkGivesItUpToo)
+{
+    StartUnit();
+    const int port = m_Unit->Port();
+    m_Unit->Stop();
+    ::setenv("TAVR_UNIT_KEY", kKey, 1);
+    ASSERT_TRUE(Start({"-e::1", "-h" + std::to_string(port), "-g4711"}));
+    ASSERT_NE(Frame(), nullptr);
+    Pump();
+    Frame()->Timer(AmbrelFrame::s_IdClock).Stop();
+    for (int i = 1; i <= 25; ++i)
+        Frame()->TickClock();
+    bool askingWhileOpen = true;
+    m_Boxes.WhileNextOpen([&] {
+        askingWhileOpen = Frame()->Timer(AmbrelFrame::s_IdWaitWho).IsRunning();
+        Frame()->NoLink();
+    });
+    Frame()->TickClock();
+    ASSERT_EQ(m_Boxes.Count(), 1u);
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(), "Устройство не отвечает");
+    EXPECT_FALSE(askingWhileOpen);
+    ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
+    EXPECT_EQ(m_Boxes.Count(), 1u);
+}
+
 TEST_F(AmbrelGui, StartsRefusedWithTheirTexts)
 {
     EXPECT_FALSE(Start({}));

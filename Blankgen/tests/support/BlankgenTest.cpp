@@ -1,6 +1,7 @@
 #include "BlankgenTest.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,7 +30,7 @@ void WriteBytes(const std::string& path, const std::string& bytes)
     out << bytes;
 }
 
-RunResult RunBlankgen(const std::vector<std::string>& args, const std::string& cwd, long maxBytes)
+RunResult RunBlankgen(const std::vector<std::string>& args, const std::string& cwd, long maxBytes, bool otherUser)
 {
     const std::string exe = std::string(TAVR_BINARY_DIR) + "/Blankgen/Blankgen";
     const std::string capture = cwd + "/.stdout";
@@ -50,7 +51,11 @@ RunResult RunBlankgen(const std::vector<std::string>& args, const std::string& c
         dup2(fd, 1);
         close(fd);
         setenv("LANG", "C.UTF-8", 1);
+        alarm(30);
+        if (otherUser && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(126);
         if (maxBytes > 0) {
+            signal(SIGXFSZ, SIG_IGN);
             const rlimit size{static_cast<rlim_t>(maxBytes), static_cast<rlim_t>(maxBytes)};
             const rlimit cpu{20, 20};
             setrlimit(RLIMIT_FSIZE, &size);

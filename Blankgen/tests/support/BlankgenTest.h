@@ -17,9 +17,12 @@ struct RunResult
 };
 
 // Runs the built Blankgen with these arguments in folder `cwd`. With `maxBytes` the files
-// it writes may not grow past that size, and it is stopped after 20 s: a run that would
-// not end fails the test instead of filling the disk.
-RunResult RunBlankgen(const std::vector<std::string>& args, const std::string& cwd, long maxBytes = 0);
+// it writes may not grow past that size (a write past it fails), and it is stopped after
+// 20 s of work: a run that would not end fails the test instead of filling the disk. A run
+// that waits for something is stopped after 30 s. With `otherUser` it runs as an ordinary
+// user when the tests run as root, so that file permissions hold.
+RunResult RunBlankgen(const std::vector<std::string>& args, const std::string& cwd, long maxBytes = 0,
+                      bool otherUser = false);
 
 // A fresh temporary folder (also HOME) and a reset generator state with the
 // string tables registered.

@@ -29,6 +29,7 @@
 #include <wx/dialog.h>
 #include <wx/textctrl.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -167,6 +168,7 @@ public:
         void BadPutErr(const wchar_t*, int) override {}
         void BadPutMes(const wchar_t*, const unsigned char*, int) override {}
         CSendDisp* GetSendRemote(const in6_addr&, int port) override { return port == m_T.m_Port ? m_T.m_Send.get() : nullptr; }
+        void LogPut(const in6_addr&, int, const unsigned char*, int) override { ++m_T.m_Datagrams; }
         ToolEnd& m_T;
     };
     class Sender : public CSendDisp
@@ -243,6 +245,8 @@ public:
     }
 
     int m_Port;
+    // Every datagram that reached the tool's socket.
+    std::atomic<int> m_Datagrams{0};
     // Sees every datagram the tool sends (set before it sends anything).
     std::function<void(const unsigned char* data, int length)> m_OnSend;
     std::unique_ptr<Recv> m_Recv;
@@ -475,6 +479,48 @@ TEST_F(BrannikGui, AStartedToolReachesTheNodeThroughTheRelay)
     EXPECT_EQ(App().Core().m_Links.Count(), 1);
     tool.Close();
     ASSERT_TRUE(PumpUntil([&] { return App().Core().m_Links.Count() == 0; }, 5000));
+}
+
+// Once its exit has begun the node tool tells each tool still linked that the relay closes,
+// and sends nothing else. A tool that closed its link earlier is never written to again: it
+// used to get a close of its own when its link was cleared away, and at the exit one more,
+// sent through the relay's socket after that was closed.
+TEST_F(BrannikGui, ItsExitClosesTheOpenLinksAndSendsNothingElse)
+{
+    Start();
+    BasePoolThread pool("tools");
+    const int port = App().Core().m_Relay.Port();
+    CPackMes req(8, 3, 8);
+    req.AddMes(CMes(5, 3, 0, 8, CMes::mesStatePoll, static_cast<unsigned char>(0)));
+    req.CalcCrc();
+    ToolEnd gone(pool, port), open(pool, port);
+    ASSERT_TRUE(gone.Put(req));
+    ASSERT_TRUE(open.Put(req));
+    ASSERT_TRUE(PumpUntil([&] { return App().Core().m_Links.Count() == 2; }, 5000)) << LogText("bad");
+    gone.Close();
+    ASSERT_TRUE(PumpUntil([&] { return App().Core().m_Links.Count() == 1; }, 5000));
+    PumpFor(300);
+    const int goneHad = gone.m_Datagrams;
+    // Another tool comes and goes: clearing its link away clears the closed one too.
+    ASSERT_TRUE(open.Put(req));
+    {
+        ToolEnd later(pool, port);
+        ASSERT_TRUE(later.Put(req));
+        ASSERT_TRUE(PumpUntil([&] { return App().Core().m_Links.Count() == 2; }, 5000));
+        later.Close();
+        ASSERT_TRUE(PumpUntil([&] { return App().Core().m_Links.Count() == 1; }, 5000));
+    }
+    PumpFor(300);
+    EXPECT_EQ(gone.m_Datagrams, goneHad);
+    const int openHad = open.m_Datagrams;
+    Stop();
+    EXPECT_TRUE(PumpUntil([&] { return open.m_Datagrams > openHad; }, 3000)) << "the open link is closed";
+    PumpFor(300);
+    EXPECT_EQ(gone.m_Datagrams, goneHad);
+    const std::string log = LogText("bad");
+    const size_t exit = log.find("Brannik exit");
+    ASSERT_NE(exit, std::string::npos) << log;
+    EXPECT_EQ(log.find("sendto", exit), std::string::npos) << log.substr(exit);
 }
 
 // A flood at the relay's port: 20,000 datagrams of empty ones, garbage, oversized ones,

@@ -1,6 +1,7 @@
 // The node tool in each language under the system locale of the other, against the stand-in
 // bus node on a pseudo-terminal: its window before and after a search, the device tree, the
-// slot menus and the boxes of the search speak only the program's language.
+// slot menus, the boxes of the search and the box of an adapter pulled out speak only the
+// program's language.
 #include "BrannikApp.h"
 #include "MainFrame.h"
 #include "MmiNode.h"
@@ -114,10 +115,20 @@ TEST(BrannikLanguage, EveryTextIsInTheProgramsLanguage)
         EXPECT_EQ(tavrlang::Describe(CheckTree(frame, english)), "");
         EXPECT_EQ(tavrlang::Describe(tavrlang::CheckBoxes(boxes.Calls(), english)), "");
 
+        // The adapter is pulled out: its box names it and words the system's reason in the
+        // program's language too (it used to carry the system locale's words).
+        boxes.Clear();
+        node.reset();
+        ASSERT_TRUE(PumpUntil([&] { return boxes.Count() > 0; }, 5000));
+        const wxString lost = boxes.LastText();
+        EXPECT_TRUE(lost.StartsWith(english ? "USB port lost usb-STM32_node-if00: 5 - "
+                                            : wxString::FromUTF8("Потеряна связь с USB портом usb-STM32_node-if00: 5 - ")))
+            << lost.utf8_string();
+        EXPECT_EQ(tavrlang::Describe(tavrlang::CheckBoxes(boxes.Calls(), english, kNames)), "");
+
         frame->Destroy();
         tooltest::Pump();
         wxGetApp().OnExit();
-        node.reset();
         ::unsetenv("TAVR_SERIAL_DIR");
         std::filesystem::remove_all(dir);
         tavrtest::ResetStringTables();

@@ -281,7 +281,8 @@ TEST_F(FennorGui, ReadOnlyFileIsReportedAndKept)
 
     ASSERT_EQ(m_Boxes.Count(), 1u);
     const TavrMessageBoxCall error = m_Boxes.Calls()[0];
-    EXPECT_EQ(error.text, "Error XMLDOMSave->save");
+    const std::string told = "Error XMLDOMSave->save: " + m_Home.SettingsFile() + " - permission denied";
+    EXPECT_EQ(error.text, told);
     EXPECT_EQ(error.caption, "Fennor");
     EXPECT_TRUE(error.style & wxICON_ERROR);
     ASSERT_NE(Dialog(), nullptr);
@@ -295,7 +296,7 @@ TEST_F(FennorGui, ReadOnlyFileIsReportedAndKept)
     EXPECT_EQ(Dialog(), nullptr);
     Stop();
     EXPECT_EQ(ReadFile(m_Home.SettingsFile()), kEnglishFile);
-    EXPECT_NE(Log().find(" Error XMLDOMSave->save\n"), std::string::npos);
+    EXPECT_NE(Log().find(" " + told + "\n"), std::string::npos);
 }
 
 TEST_F(FennorGui, SizeOfTheLastRunIsKeptInHome)

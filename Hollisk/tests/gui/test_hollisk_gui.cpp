@@ -6,6 +6,7 @@
 #include "MainFrame.h"
 
 #include "LiftUnit.h"
+#include "base/FileSave.h"
 #include "support/TestHome.h"
 #include "testing/ToolGuiTest.h"
 #include "text/StringTable.h"
@@ -13,6 +14,8 @@
 #include "ui/WxText.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -182,12 +185,28 @@ TEST_P(HolliskUnitGui, StartedForAUnitItReadsADumpAndWritesItBack)
     EXPECT_TRUE(std::equal(unit.begin(), unit.end(), loaded.Image()));
     EXPECT_EQ(MainFrame::GetInitialDumpPath(false), dump);
 
+    // A dump that cannot be saved is told with its reason, in the box and the log, and the
+    // dump of the first read stays.
+    const std::string before = tavrtest::ReadFile(dump);
+    const std::string folder = m_Home.Path() + "/TAVR/etc/Hollisk/dumps/a folder.dmp";
+    std::filesystem::create_directories(folder);
+    Frame()->m_DialogAnswer = folder;
+    Frame()->StartReadRequest();
+    ASSERT_TRUE(PumpUntil([this] { return m_Boxes.Count() == 2; })) << Log();
+    const wxString told = toWxString(SaveFailureText(folder, EISDIR));
+    EXPECT_EQ(m_Boxes.LastText(), _W_(IDS_HK_SAVE_FAILED) + "\n" + told);
+    EXPECT_NE(m_Boxes.Calls()[1].style & wxICON_ERROR, 0);
+    EXPECT_EQ(Status(1), _W_(IDS_HK_SAVE_FAILED));
+    EXPECT_EQ(tavrtest::ReadFile(dump), before);
+    ASSERT_TRUE(Idle());
+    EXPECT_TRUE(PumpUntil([&] { return Log().find(told.utf8_string()) != std::string::npos; })) << Log();
+
     // The unit forgets its memory; the dump goes back with the echo check and a restart.
     m_Unit->Memory().SetImage(std::vector<unsigned char>(2048, 0));
     Frame()->m_DialogAnswer = dump;
     wxCommandEvent click(wxEVT_BUTTON);
     Frame()->GetControls(2).actionButton->Command(click);
-    ASSERT_TRUE(PumpUntil([this] { return m_Boxes.Count() == 2; })) << Log();
+    ASSERT_TRUE(PumpUntil([this] { return m_Boxes.Count() == 3; })) << Log();
     EXPECT_EQ(m_Boxes.LastText(), _W_(IDS_HK_WRITE_DONE));
     EXPECT_EQ(Status(2), _W_(IDS_HK_WRITE_DONE));
     EXPECT_TRUE(m_Unit->WaitStats([](const CLiftUnit::Stats& s) { return s.restarts == 1; }, 5000));

@@ -9,6 +9,8 @@
 #include "text/StringTable.h"
 #include "ui/WxText.h"
 
+#include <filesystem>
+
 #include <wx/button.h>
 #include <wx/filedlg.h>
 #include <wx/textctrl.h>
@@ -218,6 +220,31 @@ TEST_F(ImportExport, ATeamDownloadedByAConsoleAndItsNewKeys)
     Stop();
     EXPECT_NE(full->Document("Struct").find("Second team"), std::string::npos);
     EXPECT_NE(full->Document("Struct").find("Team One"), std::string::npos);
+}
+
+TEST_F(ImportExport, AnExportThatCannotBeWrittenWholeIsToldAndKeepsTheOldFiles)
+{
+    auto full = StartStandIn(false, false, ConfigDoc(0, 48000, 0, kAllowed));
+    Open(*full);
+    const std::string structFile = MerovaxApp::PathEtc() + "TAVRServerStruct.xml";
+    const std::string unitsFile = MerovaxApp::PathEtc() + "TAVRServerUnits.xml";
+    WriteFile(structFile, "old structure");
+    std::filesystem::create_directory(unitsFile);
+    Click(Button(0));
+    ASSERT_EQ(m_Boxes->Count(), 1u);
+    const bool english = g_StringENU;
+    EXPECT_EQ(m_Boxes->LastText().utf8_string(),
+              "Export  " + std::string(english ? "Error XMLDOMSave->save: " : "Ошибка XMLDOMSave->save: ") + unitsFile +
+                  (english ? " - a folder is in the file's place" : " - на месте файла находится папка"));
+    EXPECT_TRUE(std::filesystem::is_directory(unitsFile));
+    std::filesystem::remove(unitsFile);
+    // The structure file is replaced whole or kept: here it was written, and nothing else
+    // is left beside it.
+    EXPECT_NE(ReadFile(structFile), "old structure");
+    for (const auto& e : std::filesystem::directory_iterator(MerovaxApp::PathEtc()))
+        EXPECT_NE(e.path().filename().string().rfind(".TAVRServer", 0), 0u) << e.path();
+    Dialog()->Destroy();
+    Stop();
 }
 
 TEST_F(ImportExport, ALargeTeamFileIsReadBehindTheWaitWindowAndCancelStopsIt)

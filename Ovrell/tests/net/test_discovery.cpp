@@ -9,6 +9,7 @@
 #include "support/OvrellTest.h"
 
 #include "bus/Slot.h"
+#include "file/testing/WriteFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,26 @@ TEST_F(Installation, RefusedDownloads)
     EXPECT_FALSE(dl.Download("https://localhost:1/x", file));
     EXPECT_EQ(dl.failure, FileDownloader::Failure::Connect);
     EXPECT_EQ(report, "Server refused connection");
+}
+
+TEST_F(Installation, ADownloadThatCannotBeStoredWholeLeavesTheEarlierFile)
+{
+    Start(CFwPlan());
+    const std::string url = "https://localhost:" + std::to_string(server->WebPort()) + CFwWeb::s_Path;
+    writefaults::Target t;
+    t.name = "firmware.zip";
+    t.save = [&url](const std::string& path) {
+        FileDownloader dl;
+        return dl.Download(url, path) && dl.failure == FileDownloader::Failure::None;
+    };
+    writefaults::ExpectOldFileKept(t);
+    FileDownloader dl;
+    std::string report;
+    dl.onError = [&](const std::string& text) { report = text; };
+    const std::string nowhere = home.Path() + "/missing/firmware.zip";
+    EXPECT_FALSE(dl.Download(url, nowhere));
+    EXPECT_EQ(dl.failure, FileDownloader::Failure::Write);
+    EXPECT_EQ(report, "Cannot open output file" + nowhere + " - the folder does not exist");
 }
 
 TEST(DownloaderAddress, PartsOfTheAddressAndTheRequest)

@@ -450,6 +450,47 @@ TEST_F(QuenbyGui, ByIPTheFieldsAreCheckedAndRememberedWithoutTheKey)
     EXPECT_TRUE(Dialog()->m_ipKey.empty());
 }
 
+// A settings file edited by hand with values the fields cannot hold: the dialog opens with
+// the defaults in their place and one box names each bad line, key and value (they used to
+// be wrapped or clamped without a word: Ident -5 shown as 4294967291, Port 999999 as 65535).
+TEST_F(QuenbyGui, BadRememberedValuesAreToldWithTheirLinesNotWrapped)
+{
+    const std::string ini = m_Home.EtcDir() + "/Quenby/config.ini";
+    tavrtest::WriteFile(ini, "TypeConnection=1\n[ByIp]\nIp=::1\nPort=999999\nIdent=-5\nDC=40\nPwd Adapter8key\n");
+    for (bool english : {false, true}) {
+        SCOPED_TRACE(english ? "English" : "Russian");
+        m_Boxes.Clear();
+        ASSERT_TRUE(Start(english ? std::vector<std::string>{"enu"} : std::vector<std::string>{}));
+        Pump();
+        ASSERT_EQ(m_Boxes.Count(), 1u);
+        const std::string told = m_Boxes.LastText().utf8_string();
+        const std::string want =
+            english ? "The settings file " + ini +
+                          " has errors; wrong values are replaced with their defaults:\n"
+                          "line 4: Port=999999 - allowed values 0...65535\n"
+                          "line 5: Ident=-5 - allowed values 0...16711422\n"
+                          "line 7: the line cannot be read"
+                    : "В файле настроек " + ini +
+                          " есть ошибки; вместо неверных значений взяты значения по умолчанию:\n"
+                          "строка 4: Port=999999 - допустимые значения 0...65535\n"
+                          "строка 5: Ident=-5 - допустимые значения 0...16711422\n"
+                          "строка 7: строка не прочитана";
+        EXPECT_EQ(told, want);
+        EXPECT_EQ(m_Boxes.Calls().back().caption, "Quenby");
+        EXPECT_EQ(told.find("Adapter8key"), std::string::npos);
+        // The page and the good values are taken; the bad ones show their defaults.
+        ConnectionDialog* d = Dialog();
+        EXPECT_EQ(d->Book()->GetSelection(), 1);
+        EXPECT_EQ(d->m_ipPort, 46000);
+        EXPECT_EQ(d->m_ipIdent, 0u);
+        EXPECT_EQ(d->m_ipCode, 40);
+        EXPECT_EQ(FindIn<wxSpinCtrl>(d->Book()->GetPage(1))->GetValue(), 46000);
+        EXPECT_NE(Log().find("config.ini: "), std::string::npos);
+        EXPECT_EQ(Log().find("Adapter8key"), std::string::npos);
+        Finish();
+    }
+}
+
 TEST_F(QuenbyGui, ThroughTheCloudWithTheUnitsKey)
 {
     StartUnit(PhraseKey());

@@ -4,6 +4,7 @@
 #include "session/Cloud.h"
 
 #include "base/ErrorXML.h"
+#include "base/FileSave.h"
 #include "bus/Pult.h"
 #include "bus/Slot.h"
 #include "bus/UM.h"
@@ -54,7 +55,12 @@ bool Team::XMLSave()
 {
     QuillonCore& core = QuillonCore::Get();
     try {
-        XMLFile(FilenameStruct().c_str());
+        const std::string path = FilenameStruct();
+        int error = 0;
+        if (!XMLFile(path.c_str(), &error)) {
+            core.m_ErrorLog.PutErr(SaveFailureText(path, error).c_str(), 0, true);
+            return false;
+        }
         ClearModify();
         return true;
     } catch (const ErrorXML& e) {

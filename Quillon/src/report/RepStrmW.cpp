@@ -4,6 +4,7 @@
 #include "QuillonUtil.h"
 
 #include "base/ErrorXML.h"
+#include "base/FileSave.h"
 #include "base/ToolStart.h"
 #include "ui/MessageBox.h"
 
@@ -64,28 +65,36 @@ RepStrmW::RepStrmW()
 {
     s_PathBlank = BlankDir();
     m_Path = NewFile("lbt");
-    if (!m_Path.empty())
-        m_File.open(m_Path, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!m_File.is_open())
+    if (!m_Path.empty()) {
+        m_File = std::make_unique<CAtomicFile>(m_Path);
+        m_File->Open();
+    }
+    if (!IsOpen())
         throw ErrorXML("RepStrmW::ctor error");
 }
 
 RepStrmW::~RepStrmW()
 {
-    Close();
+    // A report that was not closed is not put in place: its empty file stays.
+    if (m_File != nullptr)
+        m_File->Abandon();
 }
 
-void RepStrmW::Close()
+bool RepStrmW::Close()
 {
-    if (m_File.is_open())
-        m_File.close();
+    if (!IsOpen())
+        return m_WriteError == 0;
+    if (m_File->Commit())
+        return true;
+    m_WriteError = m_File->Error();
+    LogError(SaveFailureText(m_Path, m_WriteError).ToStr());
+    return false;
 }
 
 void RepStrmW::PutRaw(const char* data, size_t n)
 {
-    if (!m_File.is_open())
-        return;
-    m_File.write(data, static_cast<std::streamsize>(n));
+    if (IsOpen())
+        m_File->Write(data, n);
 }
 
 std::string RepStrmW::Escape(const std::string& utf8)
@@ -134,7 +143,7 @@ std::vector<std::string> RepStrmW::ViewerArgs(const std::string& output, const s
 
 bool RepStrmW::Report(const char* blank)
 {
-    if (!m_File.is_open())
+    if (!IsOpen())
         return false;
     const std::string output = NewFile("tbl");
     std::error_code ec;
@@ -142,7 +151,11 @@ bool RepStrmW::Report(const char* blank)
         LogError("RepStrmW::Report: no output file for the viewer");
         return false;
     }
-    Close();
+    // The viewer reads only a data file that was written whole.
+    if (!Close()) {
+        std::filesystem::remove(output, ec);
+        return false;
+    }
     CToolCmd cmd;
     cmd.program = "Tabview";
     cmd.args = ViewerArgs(output, m_Path, blank != nullptr ? blank : "");

@@ -5,16 +5,21 @@
 // each closed by "@"; a line holding ">" is a page break. When the report is done, Report
 // closes the file and starts Tabview on it with the report's form template (blank).
 //
+// The data file is written whole or not at all: what the report writes gathers beside the
+// file (the one file writer) and takes its place when the file is closed; a report that is
+// never closed, or whose writing failed, leaves the empty file made for it.
+//
 // Marks and line ends are written as string literals; every value (a text from the
 // database, from the structure or from a control) goes through the escaping writers, so a
 // value holding "@", "$5;", "&3;", "\" or a leading ">" is read back as the same text and
 // never ends a record or starts a field.
 #pragma once
 
+#include "file/AtomicFile.h"
 #include "text/DBString.h"
 
 #include <cstddef>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <type_traits>
 
@@ -55,18 +60,17 @@ public:
         return *this;
     }
 
-    bool IsOpen() const { return m_File.is_open(); }
-    // The file's path; what was written so far is in the file when the path is asked for
-    // (the stream writes through a buffer, not a call per item).
-    const std::string& Path() const
-    {
-        if (m_File.is_open())
-            m_File.flush();
-        return m_Path;
-    }
-    void Close();
+    bool IsOpen() const { return m_File != nullptr && m_File->IsOpen(); }
+    // The file's path; it holds what was written once the file is closed.
+    const std::string& Path() const { return m_Path; }
+    // Puts what was written in the file's place; false (WriteError tells why, the error
+    // log has it) when it could not be written whole. Nothing on a closed file.
+    bool Close();
+    // Why the data file could not be written whole; 0 when it was (or is still open).
+    int WriteError() const { return m_WriteError; }
     // Closes the file and starts the viewer with the blank; false when the file was not
-    // open, a file is missing or the viewer could not be started (the reason is logged).
+    // open or not written whole, a file is missing or the viewer could not be started (the
+    // reason is logged).
     bool Report(const char* blank);
     // The viewer's arguments for the data file, an output file and a blank.
     static std::vector<std::string> ViewerArgs(const std::string& output, const std::string& data,
@@ -87,5 +91,6 @@ private:
     void PutRaw(const char* data, size_t n);
 
     std::string m_Path;
-    mutable std::ofstream m_File;
+    std::unique_ptr<CAtomicFile> m_File;
+    int m_WriteError = 0;
 };

@@ -1,30 +1,28 @@
 #include "report/WavFile.h"
 
 #include "base/ErrorXML.h"
+#include "base/FileSave.h"
 
 #include <stdexcept>
 
 WavFile::~WavFile()
 {
-    if (m_File.is_open() && !m_Closed)
+    if (m_File != nullptr && !m_Closed)
         Finish(false);
 }
 
 void WavFile::Init(const std::string& path, const WavHeader& header)
 {
-    if (m_File.is_open() && !m_Closed)
+    if (m_File != nullptr && !m_Closed)
         throw ErrorXML(("WavFile already initialized: " + m_Path).c_str());
     m_Header = header;
     m_Path = path;
     m_Closed = false;
     m_DataSize = 0;
     ValidateHeader();
-    if (m_File.is_open())
-        m_File.close();
-    m_File.clear();
-    m_File.open(path, std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!m_File.is_open())
-        throw ErrorXML(("Failed to open file: " + path).c_str());
+    m_File = std::make_unique<CAtomicFile>(path);
+    if (!m_File->Open())
+        throw SaveError(path, m_File->Error(), IDS_FILE_NOT_SAVED);
     m_Header.subchunk2Size = 0;
     m_Header.chunkSize = 36;
     WriteHeader();
@@ -42,17 +40,15 @@ void WavFile::ValidateHeader() const
 
 void WavFile::WriteHeader()
 {
-    m_File.write(reinterpret_cast<const char*>(&m_Header), sizeof m_Header);
-    if (!m_File.good())
+    if (m_File == nullptr || !m_File->Write(&m_Header, sizeof m_Header))
         throw ErrorXML("Failed to write WAV header");
 }
 
 void WavFile::Append(const char* bytes, size_t size)
 {
-    if (!m_File.is_open() || m_Closed)
+    if (m_File == nullptr || !m_File->IsOpen() || m_Closed)
         throw ErrorXML("WavFile not ready for writing");
-    m_File.write(bytes, static_cast<std::streamsize>(size));
-    if (!m_File.good())
+    if (!m_File->Write(bytes, size))
         throw std::runtime_error("Failed to write data to file");
     m_DataSize += static_cast<uint32_t>(size);
 }
@@ -68,12 +64,11 @@ void WavFile::Finish(bool raise)
 {
     m_Header.subchunk2Size = m_DataSize;
     m_Header.chunkSize = m_DataSize + 36;
-    m_File.seekp(0);
-    m_File.write(reinterpret_cast<const char*>(&m_Header), sizeof m_Header);
-    if (!m_File.good() && raise)
-        throw ErrorXML("Failed to write WAV header");
-    m_File.close();
+    m_File->WriteAt(0, &m_Header, sizeof m_Header);
+    const bool ok = m_File->Commit();
     m_Closed = true;
+    if (!ok && raise)
+        throw SaveError(m_Path, m_File->Error(), IDS_FILE_NOT_SAVED);
 }
 
 WavHeader VoiceWavHeader()

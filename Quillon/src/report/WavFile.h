@@ -1,10 +1,14 @@
 // One PCM sound file in the RIFF/WAVE layout, written as a stream: Init writes a provisional
 // 44-byte header, AppendData writes samples at once (nothing is kept in memory), Write (or
-// the destructor) puts the final sizes into the header and closes the file.
+// the destructor) puts the final sizes into the header and puts the file in place. The file
+// is written whole or not at all (the one file writer): until Write an older file of the
+// name stays, and one whose writing failed is never put in place.
 #pragma once
 
+#include "file/AtomicFile.h"
+
 #include <cstdint>
-#include <fstream>
+#include <memory>
 #include <string>
 
 #pragma pack(push, 1)
@@ -56,7 +60,7 @@ private:
     void Append(const char* bytes, size_t size);
     void Finish(bool raise);
 
-    std::ofstream m_File;
+    std::unique_ptr<CAtomicFile> m_File;
     WavHeader m_Header;
     std::string m_Path;
     bool m_Closed = false;

@@ -5,6 +5,7 @@
 #include "session/BulkData.h"
 
 #include "base/ErrorXML.h"
+#include "base/FileSave.h"
 #include "base/Idea.h"
 #include "base/NodeXML.h"
 #include "text/StringTable.h"
@@ -331,22 +332,8 @@ void Cloud::WriteCache(const std::string& path)
     m_Team->XMLStr(text);
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    const std::string temp = path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    bool ok = fd >= 0 && ::fchmod(fd, 0600) == 0;
-    for (size_t done = 0; ok && done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        done += n > 0 ? static_cast<size_t>(n) : 0;
-    }
-    if (fd >= 0 && ::close(fd) != 0)
-        ok = false;
-    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        throw ErrorXML(ERRXML_SAVE, path.c_str());
-    }
+    if (const int error = CAtomicFile::WriteWhole(path, text, CAtomicFile::modePrivate))
+        throw SaveError(path, error);
 }
 
 void Cloud::XMLLoadFile(const char* path)

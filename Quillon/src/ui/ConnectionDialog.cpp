@@ -301,7 +301,8 @@ void ConnectionDialog::OnConnectBtnClicked(wxCommandEvent&)
         core.m_Connects.XMLUpdate();
         core.m_Connects.XMLSaveFile(ListFile());
     } catch (const ErrorXML& err) {
-        LogError(err);
+        // The list kept on disk is the old one; the person learns why the new one is not.
+        core.m_ErrorLog.PutErr(err.m_Text.c_str(), err.m_Code, true);
         return;
     }
     m_Connect->Disable();

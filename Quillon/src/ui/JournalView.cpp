@@ -6,6 +6,7 @@
 
 #include "text/StringTable.h"
 #include "ui/WxText.h"
+#include "ui/WindowFit.h"
 
 #include <wx/button.h>
 #include <wx/dcprint.h>
@@ -163,6 +164,7 @@ void JournalView::OnBtnPrint(wxCommandEvent&)
 {
     m_PageSetup.SetPrintData(m_PrintData);
     wxPageSetupDialog dialog(this, &m_PageSetup);
+    StandardDialogFit fit(this);
     dialog.ShowModal();
     m_PrintData = dialog.GetPageSetupDialogData().GetPrintData();
     m_PageSetup = dialog.GetPageSetupDialogData();
@@ -185,6 +187,8 @@ wxFrame* JournalView::Preview()
                    std::min(size.y, screen.height - (at.y + 16)));
     frame->Centre(wxBOTH);
     frame->InitializeWithModality(wxPreviewFrame_AppModal);
+    // Its Print button opens the toolkit's print dialog.
+    StandardDialogFit::WhileOpen(frame);
     frame->Show();
     return frame;
 }

@@ -331,8 +331,12 @@ void ReportDialog::OnEndReport(wxCommandEvent&)
         EndUnread();
         return;
     }
-    if (m_Failed)
+    // A report whose worker failed is not whole: it is not shown as if it were.
+    if (m_Failed) {
         Message(3162);
+        EndModal(wxID_CANCEL);
+        return;
+    }
     EndReport();
 }
 

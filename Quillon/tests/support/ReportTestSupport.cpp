@@ -420,6 +420,7 @@ RunFile::RunFile(std::vector<CLiftB*> lifts, const DBTime& beg, const DBTime& en
 
 std::string RunFile::Text()
 {
+    Out.Close();
     return ReadText(Out.Path());
 }
 

@@ -6,6 +6,9 @@
 #include "SorvaneRes.h"
 
 #include "BusRelay.h"
+#include "LiftUnit.h"
+#include "LiftUnitExt.h"
+#include "UnitBusModel.h"
 #include "support/TestHome.h"
 #include "testing/ToolGuiTest.h"
 #include "bus/IapCodec.h"
@@ -194,6 +197,52 @@ TEST_F(SorvaneGui, MissingPortEndsWithoutAWindow)
     EXPECT_EQ(m_Boxes.LastText(), "Missing -p<Hubrik port>");
     EXPECT_NE(Log().find("Stop"), std::string::npos);
     EXPECT_EQ(Frame(), nullptr);
+}
+
+// A unit reached over V7 that falls silent in the middle of a save: the link gives it up and
+// the "no link" box opens. The worker used to go on waiting and asking the unit behind the
+// box (another 90 s of repeats); it ends before the box shows. The log's header names the
+// unit by its node (it read "-1:0:-1:0").
+TEST_F(SorvaneGui, TheWorkerEndsBeforeTheNoLinkBoxOfAUnitOverV7)
+{
+    const char* const key = "00112233445566778899AABBCCDDEEFF";
+    auto model = std::make_shared<CUnitBusModel>();
+    model->SetWords(CUnitBusModel::ConfiguredWords().words, CUnitBusModel::ConfiguredWords().defaults);
+    CLiftUnitOptions uo;
+    uo.node = 4711;
+    uo.key.Set(DBString(key).c_str());
+    CLiftUnit unit(uo);
+    unit.SetExt(std::make_shared<CUnitBusExt>(model));
+    unit.Start();
+    ::setenv("TAVR_UNIT_KEY", key, 1);
+    ASSERT_TRUE(Start({"-e::1", "-h" + std::to_string(unit.Port()), "-g4711"}));
+    ASSERT_TRUE(Idle()) << Log();
+
+    m_Boxes.Answer(wxYES);  // the unit's memory is not marked active: save it anyway
+    model->SetSilent(true);
+    Frame()->StartSave(m_Home.Path() + "/4711.N1400253");
+    ASSERT_TRUE(PumpUntil([&] { return Frame()->IsRunning(); }));
+    PumpFor(300);
+    bool workingWhileOpen = true;
+    int asksWhileOpen = -1;
+    m_Boxes.WhileNextOpen([&] {
+        workingWhileOpen = Frame()->IsRunning();
+        const int asks = model->WordAsks();
+        PumpFor(SorvaneFrame::s_WaitMs < 1000 ? 2 * SorvaneFrame::s_WaitMs : 1000);
+        asksWhileOpen = model->WordAsks() - asks;
+    });
+    wxQueueEvent(Frame(), new wxCommandEvent(NO_LINK, wxID_ANY));
+    ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
+    ASSERT_GE(m_Boxes.Count(), 1u);
+    EXPECT_EQ(m_Boxes.LastText(), _W_(IDS_SV_NO_LINK));
+    EXPECT_FALSE(workingWhileOpen);
+    EXPECT_EQ(asksWhileOpen, 0);
+    const std::string log = Log();
+    EXPECT_NE(log.find("4711 - выгрузка NVRAM в файл " + m_Home.Path() + "/4711.N1400253 НАЧАЛО"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("-1:0:-1:0"), std::string::npos) << log;
+    EXPECT_NE(log.find("Нет связи с устройством"), std::string::npos) << log;
+    unit.Stop();
 }
 
 TEST_F(SorvaneGui, KeyNeverReachesTheLog)

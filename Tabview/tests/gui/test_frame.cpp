@@ -39,6 +39,29 @@ void Pump()
         wxTheApp->Yield(true);
 }
 
+// Starts the viewer with these arguments (the program name first) and a log that keeps
+// what it reports; null when it did not start.
+CollectLog* Start(std::vector<std::string> args)
+{
+    static std::vector<std::string> kept;
+    kept = std::move(args);
+    static std::vector<char*> argv;
+    argv.clear();
+    for (auto& a : kept)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(kept.size());
+    auto* log = new CollectLog;
+    wxApp::SetInstance(new TabviewApp);
+    if (!wxEntryStart(argc, argv.data()))
+        return nullptr;
+    delete wxLog::SetActiveTarget(log);
+    if (!wxTheApp->CallOnInit())
+        return nullptr;
+    Pump();
+    return log;
+}
+
 TEST(TabviewGui, OpensReportStylesAndSaves)
 {
     if (!std::getenv("DISPLAY"))
@@ -51,21 +74,9 @@ TEST(TabviewGui, OpensReportStylesAndSaves)
     // -d removes the data file at exit: give a copy.
     std::filesystem::copy_file(data + "/report.lbt", dir + "/report.lbt");
 
-    std::vector<std::string> args = {"Tabview", "-o" + out, "-i" + dir + "/report.lbt", "-p" + data + "/",
-                                     "-breport", "-d"};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int argc = static_cast<int>(args.size());
-
-    auto* log = new CollectLog;
-    wxApp::SetInstance(new TabviewApp);
-    ASSERT_TRUE(wxEntryStart(argc, argv.data()));
-    delete wxLog::SetActiveTarget(log);
-    ASSERT_TRUE(wxTheApp->CallOnInit());
+    CollectLog* log = Start({"Tabview", "-o" + out, "-i" + dir + "/report.lbt", "-p" + data + "/", "-breport", "-d"});
+    ASSERT_NE(log, nullptr);
     TabviewApp& app = wxGetApp();
-    Pump();
 
     // The report was rendered and opened.
     ASSERT_NE(app.m_Frame, nullptr);
@@ -140,6 +151,51 @@ TEST(TabviewGui, OpensReportStylesAndSaves)
     // -d: the output and the data file are gone.
     EXPECT_FALSE(std::filesystem::exists(out));
     EXPECT_FALSE(std::filesystem::exists(dir + "/report.lbt"));
+}
+
+TEST(TabviewGui, AReportTheGeneratorCouldNotMakeWholeIsNotShown)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    // The data file ends inside a record: the report was cut while it was written.
+    const std::string cut = home.dir + "/cut.lbt";
+    std::ofstream(cut) << ReadAll(home.data + "/report.lbt") << "$1;Zeta cut record";
+    std::ofstream(home.out) << "an older table";
+
+    CollectLog* log = Start({"Tabview", "-o" + home.out, "-i" + cut, "-p" + home.data + "/", "-breport"});
+    ASSERT_NE(log, nullptr);
+    TabviewApp& app = wxGetApp();
+
+    // Nothing is shown as if it were the report; the box says what went wrong.
+    EXPECT_EQ(app.m_DocManager->GetCurrentDocument(), nullptr);
+    EXPECT_EQ(app.m_Frame->GetRCtrl(), nullptr);
+    ASSERT_EQ(log->messages.size(), 1u);
+    EXPECT_TRUE(log->messages[0].StartsWith(wxString::FromUTF8("Ошибка при формировании печатной формы Blankgen")));
+    EXPECT_TRUE(log->messages[0].Contains(
+        wxString::FromUTF8("\nВходной файл повреждён, его незавершённая часть пропущена:" + cut)))
+        << log->messages[0];
+
+    // A document that cannot be saved is told, and the old file stays.
+    const std::string good = home.dir + "/good.txt";
+    std::ofstream(good) << "Отчёт\n";
+    app.m_DocManager->CreateDocument(wxString::FromUTF8(good), wxDOC_SILENT);
+    Pump();
+    auto* doc = dynamic_cast<TabviewDoc*>(app.m_DocManager->GetCurrentDocument());
+    ASSERT_NE(doc, nullptr);
+    const std::string nowhere = home.dir + "/missing/saved.tbl";
+    EXPECT_FALSE(doc->OnSaveDocument(wxString::FromUTF8(nowhere)));
+    ASSERT_EQ(log->messages.size(), 2u);
+    EXPECT_EQ(log->messages[1], wxString::FromUTF8("Файл не сохранён: " + nowhere + " - папка не существует"));
+    const std::string folder = home.dir + "/a folder.tbl";
+    std::filesystem::create_directory(folder);
+    EXPECT_FALSE(doc->OnSaveDocument(wxString::FromUTF8(folder)));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(log->messages.back(), wxString::FromUTF8("Файл не сохранён: " + folder + " - на месте файла находится папка"));
+
+    wxTheApp->OnExit();
+    wxEntryCleanup();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/log.h>
+#include <wx/prntbase.h>
 #include <wx/wx.h>
 
 #include <cstdlib>
@@ -54,6 +55,19 @@ TEST(TabviewLayout, WindowWithAReportFitsTheScreenWithEveryTextWhole)
 
         const std::string shot = std::string("Tabview-report") + (english ? "-enu" : "-rus");
         EXPECT_EQ(tavrlayout::ShotAndCheck(app.m_Frame, shot), "");
+
+        // The print preview asks the toolkit for a frame taller than a 768-pixel screen.
+        wxCommandEvent preview(wxEVT_MENU, ID_PREVIEW);
+        app.m_Frame->OnPrintPreview(preview);
+        Pump();
+        wxPreviewFrame* frame = nullptr;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* p = wxDynamicCast(w, wxPreviewFrame))
+                frame = p;
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(tavrlayout::ShotAndCheck(frame, std::string("Tabview-preview") + (english ? "-enu" : "-rus")), "");
+        frame->Close(true);
+        Pump();
 
         EXPECT_TRUE(app.m_Frame->Close());
         Pump();

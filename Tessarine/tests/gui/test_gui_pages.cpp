@@ -3,6 +3,9 @@
 #include "OneDirect.h"
 #include "UnitRun.h"
 
+#include <wx/checkbox.h>
+#include <wx/stattext.h>
+
 using namespace tessgui;
 
 namespace {
@@ -50,6 +53,105 @@ TEST_F(TessPageRun, TheLinkEditorInsertsIntoTheFirstFreeRecordAfterItsChecks)
     EXPECT_EQ(rec, (std::vector<unsigned char>{1, 0, 0xB9, 0x0B, 0, 5, 0xBB, 0x80, 0xBB, 0x81, 192, 168, 5, 5}));
     EXPECT_EQ(list->GetItemCount(), 3);
     EXPECT_TRUE(f->m_BtnSave->IsEnabled());
+}
+
+// A refused entry's box names its field (it read ": 48001 - bad value IPv4 address", a port
+// typed into an address field, with no name at all).
+TEST_F(TessPageRun, TheLinkEditorsRefusalsNameTheirFields)
+{
+    StartUnit(false);
+    StartApp();
+    ConnectIP();
+    TessarineFrame* f = Frame();
+    SelectPage(f->m_PageDirect);
+    std::vector<std::string> told;
+    COneDirect::s_Run = [&](COneDirect& dlg) {
+        dlg.InitDialog();
+        dlg.m_pCheckAlter->SetValue(true);
+        wxCommandEvent tick(wxEVT_CHECKBOX);
+        dlg.OnBnClickedExistAlter(tick);
+        struct Case
+        {
+            wxTextCtrl* field;
+            const char* text;
+        };
+        const Case cases[] = {{dlg.m_pEditIP, "48001"},   {dlg.m_pEditAltIP, "10.0.0"}, {dlg.m_pEditData, "p48"},
+                              {dlg.m_pEditVoice, "x"},    {dlg.m_pEditIdent, ""},       {dlg.m_pEditReturn, "5m"}};
+        for (const Case& c : cases) {
+            const wxString before = c.field->GetValue();
+            c.field->SetValue(wxString::FromUTF8(c.text));
+            m_Boxes.Clear();
+            m_Boxes.Answer(wxOK);
+            m_Boxes.Answer(wxYES);  // go on with the dialog
+            EXPECT_FALSE(dlg.TryClose());
+            told.push_back(m_Boxes.Calls().empty() ? std::string() : m_Boxes.Calls().front().text.utf8_string());
+            c.field->SetValue(before);
+        }
+        return wxID_CANCEL;
+    };
+    wxCommandEvent e;
+    f->m_PageDirect->OnBnClickedInsertDirect(e);
+    Pump();
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "Основная связь, IP адрес: 48001 - Неверное значение IPv4 адреса",
+                        "Альтернативная связь, IP адрес: 10.0.0 - Неверное значение IPv4 адреса",
+                        "Порт данных: p48 - Недопустимое значение",
+                        "Порт звука: x - Недопустимое значение",
+                        "Идентификатор соседа:  - Недопустимое значение",
+                        "Время возврата на основную связь: 5m - Недопустимое значение",
+                    }));
+}
+
+// "Specified network" and "Static connection" of a unit whose memory does not mark them in
+// effect (a fresh unit's, repaired) used to be ticked and gone again once the page was left,
+// without a word: the page offers them only when the unit keeps them, and says why not.
+TEST_F(TessPageRun, TheWiFiChoicesAreKeptOrThePageSaysWhyNot)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<unsigned char> flags;  // image bytes 1920 and 1921
+        bool kept;
+    };
+    const Case cases[] = {
+        {"fresh unit", {0xFF, 0xFF}, false},
+        {"flags without the valid mark", {0x01, 6}, false},
+        {"flags with the valid mark", {0xE1, 6}, true},
+    };
+    StartUnit(false);
+    StartApp();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> image = tesstest::ProgrammedImage();
+        std::copy(c.flags.begin(), c.flags.end(), image.begin() + 1920);
+        m_Unit->Memory().SetImage(image);
+        ConnectIP();
+        TessarineFrame* f = Frame();
+        CWiFi* w = f->m_PageWiFi;
+        SelectPage(w);
+        if (!w->m_CheckExt->GetValue()) {
+            Click(w->m_CheckExt);
+            Type(w->m_EditExtSSID, wxS("yard"));
+        }
+        EXPECT_EQ(w->m_CheckSpecified->IsEnabled(), c.kept);
+        EXPECT_EQ(w->m_CheckStatic->IsEnabled(), c.kept);
+        EXPECT_EQ(w->m_NoteChoices->IsShown(), !c.kept);
+        wxString note = w->m_NoteChoices->GetLabel();
+        note.Replace("\n", " ");  // wrapped to the column
+        EXPECT_EQ(note, _W_(IDS_WIFI_NOT_KEPT));
+        if (c.kept) {
+            Click(w->m_CheckSpecified);
+            Click(w->m_CheckStatic);
+            Type(w->m_EditStatic[0], wxS("10.0.0.7"));
+        }
+        SelectPage(f->m_PageDescriptor);
+        SelectPage(w);
+        EXPECT_EQ(w->m_CheckSpecified->GetValue(), c.kept);
+        EXPECT_EQ(w->m_CheckStatic->GetValue(), c.kept);
+        EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string();
+        Click(Page()->m_BtnConnect);
+        ASSERT_TRUE(WaitFor([&] { return Frame()->GetBookCtrl()->GetPageCount() == 1; }));
+    }
 }
 
 TEST_F(TessPageRun, APageWithAValueOutOfRangeIsNotLeft)

@@ -63,6 +63,37 @@ TEST_F(TessStartRun, AKeyTypedOnTheCommandLineStaysOutOfTheStartLine)
     EXPECT_NE(ErrorLog().find(" -k"), std::string::npos);
 }
 
+// Started by the console with a key the unit no longer has (it was changed since), the
+// connection fails and the page opens its fields again: the key the person types into the
+// key field is the one used next, not the command line's again.
+TEST_F(TessStartRun, StartedByTheConsoleAKeyTypedIntoTheFieldIsUsed)
+{
+    CConnect::s_TickMs = 1000000;  // the test gives the ticks itself
+    StartUnit(false);
+    CKeySys old;
+    old.Create(L"Before2023key");
+    const std::string oldHex = old.GetString().ToStr();
+    ::setenv("TAVR_UNIT_KEY", oldHex.c_str(), 1);
+    StartApp({"-l::1", "-h" + std::to_string(m_Unit->Port()), "-i1234"});
+    CConnect* page = Page();
+    ASSERT_TRUE(WaitFor([&] { return App().m_Receiv.IsRunning(); }));
+    for (int i = 0; i < CConnect::s_TimeoutTicks; ++i)
+        page->Tick();
+    Pump();
+    ASSERT_FALSE(App().m_Receiv.IsRunning());
+    EXPECT_EQ(page->ErrText(), _W_(IDS_FAILED_CONNECT));
+    ASSERT_TRUE(page->m_EditKey->IsEnabled());
+
+    Type(page->m_EditKey, kPhrase);
+    Click(page->m_BtnConnect);
+    WaitPages();
+    EXPECT_FALSE(App().m_DefaultKey);
+    CKeySys now;
+    now.Create(kPhrase);
+    EXPECT_EQ(App().m_Receiv.m_Key.GetString().ToStr(), now.GetString().ToStr());
+    EXPECT_EQ(ErrorLog().find(oldHex), std::string::npos);
+}
+
 TEST_F(TessStartRun, StartedByHandItWaitsOnItsConnectionPage)
 {
     StartApp({"-u", "-i5"});

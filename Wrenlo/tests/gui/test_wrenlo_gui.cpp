@@ -13,12 +13,15 @@
 #include "ToolXWindows.h"
 #include "UtilRelay.h"
 
+#include "base/FileSave.h"
 #include "support/TestHome.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <thread>
@@ -190,6 +193,13 @@ TEST_F(WrenloGui, StartedByTheConsoleItReadsChangesWritesAndRestartsTheUnit)
     EXPECT_FALSE(f->MenuItem(293)->IsEnabled());
     EXPECT_FALSE(f->LoadFile(wxString::FromUTF8(m_Home.Path() + "/missing.046")));
     EXPECT_EQ(m_Boxes.Count(), 2u);
+    // A file that cannot be written whole is told, in the box and the log; the old one stays.
+    const std::string nowhere = m_Home.Path() + "/missing/unit.046";
+    EXPECT_FALSE(f->SaveFile(wxString::FromUTF8(nowhere)));
+    ASSERT_EQ(m_Boxes.Count(), 3u);
+    const std::string told = SaveFailureText(nowhere, ENOENT).ToStr();
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(), told);
+    EXPECT_TRUE(PumpUntil([&] { return Log().find(told) != std::string::npos; })) << Log();
 
     f->Close();
     ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
@@ -220,6 +230,66 @@ TEST_F(WrenloGui, AWriteTheUnitRefusesOrLeavesUnconfirmedIsReportedNotSaved)
     EXPECT_EQ(m_Boxes.LastText().utf8_string(), "The unit did not confirm the parameters written; write them again");
     EXPECT_EQ(GetHighByte(App().LastSaved(), 4), 12);
     EXPECT_TRUE(f->MenuItem(293)->IsEnabled());
+}
+
+// An empty, short or unreadable parameter file used to load as words of 0 (version 0.0.0,
+// every field 0) and leave "Записать параметры в ЛБ" enabled, sending nothing and saying
+// nothing. Each is refused with its reason and the words shown stay; a Write with nothing
+// to send says so.
+TEST_F(WrenloGui, AFileThatIsNotAUnitsWordsIsRefusedAndWriteNeverDoesNothingSilently)
+{
+    StartByConsole();
+    WrenloFrame* f = Frame();
+    const WordMap shown = f->Words();
+    struct Case
+    {
+        std::string name;
+        std::string bytes;  // written as the file; "/" makes a folder of that name
+        std::string told;
+    };
+    const std::string dir = m_Home.Path();
+    const Case cases[] = {
+        {"empty.046", "", "Файл " + dir + "/empty.046 пуст: в нём нет параметров ЛБ. Файл не загружен"},
+        {"short.046", std::string(10, '\x11'),
+         "Файл " + dir + "/short.046 содержит 10 байт, а параметры ЛБ занимают 64 байта. Файл не загружен"},
+        {"odd.046", std::string(63, '\x11'),
+         "Файл " + dir + "/odd.046 содержит 63 байт, а параметры ЛБ занимают 64 байта. Файл не загружен"},
+        {"folder.046", "/", "Не удалось прочитать файл: " + dir + "/folder.046\nэто папка"},
+    };
+    for (const Case& c : cases) {
+        if (c.bytes == "/")
+            ::mkdir((dir + "/" + c.name).c_str(), 0700);
+        else
+            tavrtest::WriteFile(dir + "/" + c.name, c.bytes);
+        const size_t boxes = m_Boxes.Count();
+        EXPECT_FALSE(f->LoadFile(wxString::FromUTF8(dir + "/" + c.name))) << c.name;
+        ASSERT_EQ(m_Boxes.Count(), boxes + 1) << c.name;
+        EXPECT_EQ(m_Boxes.LastText().utf8_string(), c.told);
+        EXPECT_EQ(m_Boxes.Calls().back().style & wxICON_ERROR, wxICON_ERROR);
+        EXPECT_EQ(f->Words(), shown) << c.name;
+        EXPECT_EQ(f->Page().VersionText(), "2.5.3");
+        EXPECT_FALSE(f->MenuItem(293)->IsEnabled()) << c.name;
+    }
+    EXPECT_TRUE(PumpUntil([&] { return Log().find("short.046 содержит 10 байт") != std::string::npos; })) << Log();
+
+    // A longer file gives its first 32 words.
+    std::string longer(80, '\x00');
+    longer[2] = 7;
+    tavrtest::WriteFile(dir + "/longer.046", longer);
+    EXPECT_TRUE(f->LoadFile(wxString::FromUTF8(dir + "/longer.046")));
+    EXPECT_EQ(f->Words().size(), 32u);
+    EXPECT_EQ(GetWord(f->Words(), 1), 7);
+    f->OnReturnToLastSaved();
+
+    // Nothing differs from the unit's words: the press says there is nothing to write.
+    m_Boxes.Clear();
+    const size_t writes = m_Model->Writes().size();
+    f->OnWriteNVRAM();
+    ASSERT_EQ(m_Boxes.Count(), 1u);
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(), "Параметры ЛБ не изменены: записывать нечего");
+    PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(m_Model->Writes().size(), writes);
+    EXPECT_FALSE(f->AwaitingSave());
 }
 
 TEST_F(WrenloGui, StartedByTheServerConfiguratorItReachesTheUnitOverV7)

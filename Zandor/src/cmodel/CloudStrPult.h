@@ -203,14 +203,15 @@ public:
                             const std::string& path);
 };
 
-// Writes bytes to path through a temporary file in the same folder, readable and writable by
-// its owner alone, in a folder created (when missing) accessible by its owner alone.
-bool WritePrivateFile(const std::string& path, const std::string& bytes);
+// Writes bytes to path whole or not at all (the one file writer), readable and writable by
+// its owner alone, in a folder created (when missing) accessible by its owner alone;
+// `error` receives the reason of a failure.
+bool WritePrivateFile(const std::string& path, const std::string& bytes, int* error = nullptr);
 // The same with the bytes written by `write` into the temporary file's descriptor (false:
 // the file is not kept); `written`, when given, runs once the bytes are written, before
 // they are flushed to the disk.
 bool WritePrivateFileWith(const std::string& path, const std::function<bool(int fd)>& write,
-                          const std::function<void()>& written = {});
+                          const std::function<void()>& written = {}, int* error = nullptr);
 // Creates the folder and any missing parents with mode 0700 and sets the folder itself to 0700.
 bool MakePrivateDir(const std::string& dir);
 // The element and its subtree as an indented UTF-8 document (the structure cache's bytes).

@@ -3,6 +3,7 @@
 #include "cmodel/CloudStrPult.h"
 
 #include "base/ErrorXML.h"
+#include "base/FileSave.h"
 #include "text/StringTable.h"
 
 #include <libxml/parser.h>
@@ -122,8 +123,13 @@ bool CTeam::SaveLiftsStatus()
         std::string bytes(mem ? reinterpret_cast<const char*>(mem) : "", mem ? static_cast<size_t>(size) : 0);
         xmlFree(mem);
         std::string path = NameFileStatus();
-        if (bytes.empty() || !WritePrivateFile(path, bytes))
-            throw ErrorXML((std::string("Error save to ") + path).c_str());
+        int error = 0;
+        if (bytes.empty() || !WritePrivateFile(path, bytes, &error))
+        {
+            ErrorXML e("");
+            e.m_Text = ErrorSaveToText(path, error);
+            throw e;
+        }
         return true;
     }
     catch (const ErrorXML& e)

@@ -4,6 +4,8 @@
 #include "cmodel/CloudStrPult.h"
 
 #include "base/ErrorXML.h"
+#include "base/FileSave.h"
+#include "file/AtomicFile.h"
 #include "model/ParkText.h"
 #include "text/StringTable.h"
 
@@ -141,6 +143,55 @@ void RemoveChildren(xmlNode* parent, const char* name)
     }
 }
 
+// The cache file keeps the users as the console uses them, without their passwords: only
+// an administrator's console, which never writes the cache, works with those.
+void DropUserPasswords(xmlNode* table)
+{
+    for (xmlNode* u = table->children; u != nullptr; u = u->next)
+        if (CNodeXML::IsElem(u, CUserTeam::s_User))
+            xmlUnsetProp(u, BAD_CAST CUserTeam::s_PassWd);
+}
+
+// While the team's element is written out, each users' table in it is stood in for by a
+// copy without the passwords; the live tables are back in place when this goes.
+class CUsersWithoutPasswords
+{
+public:
+    explicit CUsersWithoutPasswords(xmlNode* team)
+    {
+        for (xmlNode* c = team != nullptr ? team->children : nullptr; c != nullptr; c = c->next)
+        {
+            if (!CNodeXML::IsElem(c, CUserTeamTab::s_TabUserDisp))
+                continue;
+            xmlNode* copy = xmlDocCopyNode(c, c->doc, 1);
+            if (copy == nullptr)
+            {
+                m_Failed = true;
+                return;
+            }
+            DropUserPasswords(copy);
+            xmlReplaceNode(c, copy);
+            m_Swapped.emplace_back(c, copy);
+            c = copy;
+        }
+    }
+    ~CUsersWithoutPasswords()
+    {
+        for (auto it = m_Swapped.rbegin(); it != m_Swapped.rend(); ++it)
+        {
+            xmlReplaceNode(it->second, it->first);
+            xmlFreeNode(it->second);
+        }
+    }
+    CUsersWithoutPasswords(const CUsersWithoutPasswords&) = delete;
+    CUsersWithoutPasswords& operator=(const CUsersWithoutPasswords&) = delete;
+    bool Failed() const { return m_Failed; }
+
+private:
+    std::vector<std::pair<xmlNode*, xmlNode*>> m_Swapped;  // live table, its copy
+    bool m_Failed = false;
+};
+
 void UnsetInLifts(xmlNode* parent, const char* attribute)
 {
     for (xmlNode* c = parent ? parent->children : nullptr; c != nullptr; c = c->next)
@@ -176,38 +227,40 @@ bool MakePrivateDir(const std::string& dir)
 }
 
 bool WritePrivateFileWith(const std::string& path, const std::function<bool(int fd)>& write,
-                          const std::function<void()>& written)
+                          const std::function<void()>& written, int* error)
 {
     size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    if (error != nullptr)
+        *error = 0;
     if (slash != std::string::npos && !MakePrivateDir(dir))
+    {
+        if (error != nullptr)
+            *error = errno;
         return false;
-    std::string tmp = path + ".tmpXXXXXX";
-    std::vector<char> name(tmp.begin(), tmp.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());  // created 0600
-    if (fd < 0)
+    }
+    // The one file writer: the old file stays until the new one is complete.
+    CAtomicFile file(path, CAtomicFile::modePrivate);
+    if (!file.Open())
+    {
+        if (error != nullptr)
+            *error = file.Error();
         return false;
-    bool ok = ::fchmod(fd, 0600) == 0;
-    if (ok)
-        ok = write(fd);
+    }
+    errno = 0;
+    if (!write(file.Fd()))
+        file.Fail(errno > 0 ? errno : CAtomicFile::errContent);
     if (written)
         written();
-    if (ok && ::fsync(fd) != 0)
-        ok = false;
-    if (::close(fd) != 0)
-        ok = false;
-    // The old file stays until the new one is complete.
-    if (ok && ::rename(name.data(), path.c_str()) != 0)
-        ok = false;
-    if (!ok)
-        ::unlink(name.data());
+    const bool ok = file.Commit();
+    if (!ok && error != nullptr)
+        *error = file.Error();
     return ok;
 }
 
-bool WritePrivateFile(const std::string& path, const std::string& bytes)
+bool WritePrivateFile(const std::string& path, const std::string& bytes, int* error)
 {
-    return WritePrivateFileWith(path, [&bytes](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); });
+    return WritePrivateFileWith(path, [&bytes](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); }, {}, error);
 }
 
 // ---- loading ---------------------------------------------------------------------------
@@ -417,6 +470,9 @@ public:
         }
         if (m_Indented)
             Write("  ");
+        // The child is loaded and goes right after: its users can lose their passwords here.
+        if (CNodeXML::IsElem(child, CUserTeamTab::s_TabUserDisp))
+            DropUserPasswords(child);
         if (m_State == CCloud::CStreamFirst::cacheWritten && !Dump(child, 1, m_Indented, &AppendToFile, &m_Fd))
             m_State = CCloud::CStreamFirst::cacheFailed;
         if (m_Indented)
@@ -859,20 +915,25 @@ bool CTeam::XMLSaveFile(const std::string& path)
         PutLog((DBString(L"Error save to ") + DBString(path)).c_str(), false);
         return false;
     }
-    // Written from the live element straight into the file, the bytes DumpElement gives: a
-    // large structure's text is not held in memory beside its document. The file holds the
-    // units' keys: only its owner may read it. The model is let go before the file is
-    // flushed to the disk.
+    // Written from the live element straight into the file, the bytes DumpElement gives
+    // (less the users' passwords): a large structure's text is not held in memory beside its
+    // document. The file holds the units' keys: only its owner may read it. The model is let
+    // go before the file is flushed to the disk.
     auto write = [this](int fd) {
-        return WriteAll(fd, s_Declaration, std::strlen(s_Declaration)) &&
+        const CUsersWithoutPasswords users(XMLNodeG());
+        return !users.Failed() && WriteAll(fd, s_Declaration, std::strlen(s_Declaration)) &&
                SaveElement(XMLNodeG(), &AppendToFile, &fd) && WriteAll(fd, "\n", 1);
     };
-    if (!WritePrivateFileWith(path, write, [&lock] {
-            if (lock.owns_lock())
-                lock.unlock();
-        }))
+    int error = 0;
+    if (!WritePrivateFileWith(
+            path, write,
+            [&lock] {
+                if (lock.owns_lock())
+                    lock.unlock();
+            },
+            &error))
     {
-        PutLog((DBString(L"Error save to ") + DBString(path)).c_str(), false);
+        PutLog(ErrorSaveToText(path, error).c_str(), false);
         return false;
     }
     return true;
@@ -956,9 +1017,10 @@ long CCloud::XMLSaveFileNoUsers(const std::string& path)
         xmlFree(mem);
         xmlFreeDoc(d);
     }
-    if (!WritePrivateFile(path, bytes))
+    int error = 0;
+    if (!WritePrivateFile(path, bytes, &error))
     {
-        PutLog((DBString(L"Error save to ") + DBString(path)).c_str(), false);
+        PutLog(ErrorSaveToText(path, error).c_str(), false);
         return 0;
     }
     return static_cast<long>(bytes.size());

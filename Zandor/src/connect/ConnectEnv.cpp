@@ -8,6 +8,9 @@ void CConnectEnv::SaveListIfModified()
 {
     if (!ListModified || List == nullptr)
         return;
+    // A damaged file is never replaced by an empty list.
+    if (List->Damaged() && List->ServerCount() == 0)
+        return;
     try {
         List->XMLUpdateAll();
         List->XMLSaveFileAndBackup(ListFile);

@@ -20,6 +20,8 @@
 #include <wx/valgen.h>
 #include <wx/valnum.h>
 
+#include <algorithm>
+
 namespace {
 
 // Item texts of the server-type box; the item index is the entry's TypServer.
@@ -55,7 +57,13 @@ void ParamConnectPanel::Init()
     auto row = [&](unsigned short text, wxWindow* control, wxSize size = wxSize(224, 32)) {
         auto* s = new wxBoxSizer(wxHORIZONTAL);
         if (text != 0)
-            s->Add(new wxStaticText(this, wxID_ANY, _W_(text), wxDefaultPosition, size, wxALIGN_RIGHT));
+        {
+            // A label longer than its room goes on over more lines, none of it cut off.
+            auto* l = new wxStaticText(this, wxID_ANY, _W_(text), wxDefaultPosition, size, wxALIGN_RIGHT);
+            l->Wrap(size.x);
+            l->SetMinSize(wxSize(size.x, std::max(size.y, l->GetBestSize().y)));
+            s->Add(l);
+        }
         s->Add(control);
         top->Add(s, 0, wxALL | wxEXPAND, 2);
         return s;

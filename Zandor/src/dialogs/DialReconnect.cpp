@@ -3,8 +3,11 @@
 #include "ui/WxText.h"
 
 #include <wx/button.h>
+#include <wx/dcclient.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
+
+#include <algorithm>
 
 namespace {
 // Ids of our own: none of the buttons may answer Escape or Enter the toolkit's way, which
@@ -36,6 +39,23 @@ CDialReconnect::CDialReconnect(const wchar_t* text, wxWindow* parent, IReconnect
     row->Add(CancelButton, 0, wxALL, 2);
     top->Add(row, 0, wxEXPAND | wxALL, 2);
     SetSizer(top);
+    // The message takes the room its text needs (a failed connect adds its cause on a line
+    // of its own): at least the width of the buttons, wrapped at twice that.
+    {
+        const int buttons = row->GetMinSize().x;
+        const int wrap = 2 * buttons;
+        wxClientDC dc(Message);
+        dc.SetFont(Message->GetFont());
+        int width = buttons, lines = 0;
+        const int height = dc.GetCharHeight();
+        for (const wxString& paragraph : wxSplit(Message->GetValue(), '\n', '\0'))
+        {
+            const int w = dc.GetTextExtent(paragraph).x;
+            width = std::max(width, std::min(w + 16, wrap));
+            lines += std::max(1, (w + wrap - 17) / (wrap - 16));
+        }
+        Message->SetMinSize(wxSize(width, (lines + 1) * height));
+    }
 
     Bind(wxEVT_BUTTON, &CDialReconnect::OnBnClickedDisableBell, this, ID_DISABLE_BELL);
     Bind(wxEVT_BUTTON, &CDialReconnect::OnBnClickedReconnect, this, ID_RECONNECT);

@@ -4,13 +4,16 @@
 #include "cmodel/CloudStrPult.h"
 #include "drivlift/DialogArt.h"
 #include "drivlift/DrivLiftRules.h"
+#include "journal/DatePicker.h"
 #include "voice/PlayWav.h"
 
 #include "base/ErrorXML.h"
+#include "base/FileSave.h"
 #include "text/StringTable.h"
 #include "ui/FileFilter.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
+#include "ui/WindowFit.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -30,6 +33,7 @@ bool AskFileDialog(wxWindow* parent, const wxString& folder, const wxString& nam
     // the title.
     const TavrFileFilter filter = TavrFileFilterFromTable(_W_(35003));
     wxFileDialog dlg(parent, filter.title, folder, name, filter.wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    StandardDialogFit fit(parent);
     if (dlg.ShowModal() != wxID_OK)
         return false;
     path = dlg.GetPath();
@@ -242,9 +246,9 @@ CAudioPlayer::CAudioPlayer(CLift* lift, wxWindow* parent, IAudioPlayerHost& host
     top->Add(List, 1, wxALL | wxEXPAND, 4);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(this, wxID_ANY, _W_(35005)), 0, wxALL | wxALIGN_CENTER_VERTICAL, 4);
-    StartPicker = new wxDatePickerCtrl(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
+    StartPicker = new CDatePicker(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
                                        wxDP_DROPDOWN);
-    EndPicker = new wxDatePickerCtrl(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
+    EndPicker = new CDatePicker(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
                                      wxDP_DROPDOWN);
     row->Add(StartPicker, 0, wxALL | wxALIGN_CENTER_VERTICAL, 4);
     row->Add(EndPicker, 0, wxALL | wxALIGN_CENTER_VERTICAL, 4);
@@ -411,6 +415,8 @@ void CAudioPlayer::OnSaveTimer(wxTimerEvent&)
     Gauge->SetValue(0);
     SaveTimer.Stop();
     SetPlay();
+    if (w.Error() != 0)
+        m_Host.PutErr(SaveFailureText(w.Path(), w.Error()), 0, true);
 }
 
 void CAudioPlayer::OnClose(wxCloseEvent& event)

@@ -21,7 +21,7 @@ class PlayWav;
 class SaveWav;
 class wxBitmapButton;
 class wxButton;
-class wxDatePickerCtrl;
+class CDatePicker;
 class wxGauge;
 
 // What the player needs of the running console. Window thread.
@@ -127,8 +127,8 @@ public:
     static CMesDisp StopRequest(int liftId, int talk);
 
     CListVoice* List = nullptr;
-    wxDatePickerCtrl* StartPicker = nullptr;
-    wxDatePickerCtrl* EndPicker = nullptr;
+    CDatePicker* StartPicker = nullptr;
+    CDatePicker* EndPicker = nullptr;
     wxButton* SelectButton = nullptr;
     wxGauge* Gauge = nullptr;
     wxBitmapButton* PlayButton = nullptr;

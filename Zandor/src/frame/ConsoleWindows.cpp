@@ -29,15 +29,19 @@
 
 #include <string>
 
-CConsoleWindows::CConsoleWindows(CZandorCore& core, CConsoleCore& console, CConsoleRelay* relay,
-                                 std::function<void(int)> clrConnect)
-    : m_Core(core), m_Console(console), m_Relay(relay)
+std::unique_ptr<CSoundThread> MakeConsoleSound(CZandorCore& core)
 {
     // Sounds go to the playback device the connection list names.
     if (core.Connects != nullptr && !core.Connects->NumWavOut.empty())
         CWavPlay::SetDevice(core.Connects->NumWavOut.ToStr());
-    m_Sound = std::make_unique<CSoundThread>(core.Pool.get(),
-                                             [&core](const DBString& t) { core.BadLog->Put(t, false); });
+    return std::make_unique<CSoundThread>(core.Pool.get(), [&core](const DBString& t) { core.BadLog->Put(t, false); });
+}
+
+CConsoleWindows::CConsoleWindows(CZandorCore& core, CConsoleCore& console, CConsoleRelay* relay,
+                                 std::function<void(int)> clrConnect)
+    : m_Core(core), m_Console(console), m_Relay(relay)
+{
+    m_Sound = MakeConsoleSound(core);
     m_FrameHost = std::make_unique<CFrameHostCore>(core, console, m_Sound.get(), std::move(clrConnect));
     m_LiftHost = std::make_unique<CConsoleLiftHost>(core, console, relay, [this]() -> wxWindow* { return m_Frame; });
     CConsoleVoice::Env env;

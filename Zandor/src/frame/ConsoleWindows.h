@@ -24,6 +24,10 @@ class CSoundThread;
 class CDocParking;
 class ZandorFrame;
 
+// The console's sound thread (the bells, the speaker test), playing to the device the
+// connection list names.
+std::unique_ptr<CSoundThread> MakeConsoleSound(CZandorCore& core);
+
 class CConsoleWindows : public wxEvtHandler
 {
 public:

@@ -1,5 +1,7 @@
 #include "frame/LocalPassw.h"
 
+#include "ui/ConfigFile.h"
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -101,8 +103,8 @@ wxConfigBase* CLocalPassw::Store()
         return s_Store;
     wxConfigBase* cfg = wxConfigBase::Get(true);
     // The file holds password hashes: its owner alone reads it.
-    if (auto* file = dynamic_cast<wxFileConfig*>(cfg); file != nullptr)
-        file->SetUmask(0077);
+    if (auto* file = dynamic_cast<CConfigFile*>(cfg); file != nullptr)
+        file->SetPrivate();
     return cfg;
 }
 

@@ -223,6 +223,13 @@ ZandorFrame::ZandorFrame(IFrameHost& host, const wxString& title) : m_Host(host)
         team != nullptr && CFramePlace::ParseFour(team->TreePos, tree) ? tree[1] : CFramePlace::s_DefTreeWidth;
     SplitRight->SplitHorizontally(Status, Journal, tabPos);
     SplitMain->SplitVertically(Tree, SplitRight, treePos);
+    if (m_Mode == FrameMode::Work)
+    {
+        m_SashTab = tabPos;
+        m_SashTree = treePos;
+        KeepSash(SplitRight, m_SashTab);
+        KeepSash(SplitMain, m_SashTree);
+    }
 
     // 9.-10. Colours and sashes of the mode.
     if (m_Mode == FrameMode::Custom || m_Mode == FrameMode::Admin)
@@ -268,17 +275,37 @@ ZandorFrame::~ZandorFrame()
         CViewHost::Set(nullptr);
 }
 
+void ZandorFrame::KeepSash(wxSplitterWindow* splitter, int& wanted)
+{
+    // A window manager may give a frame that cannot be resized (the work mode's) a passing
+    // size of a few pixels before its own, as openbox does when it maps it: the splitter
+    // would keep its panes squeezed to nothing, the tree and the status view gone. Once
+    // there is room again the sash goes back where the frame put it; in work mode nobody
+    // drags it.
+    splitter->Bind(wxEVT_SIZE, [this, splitter, &wanted](wxSizeEvent& event) {
+        event.Skip();
+        const int room = splitter->GetSplitMode() == wxSPLIT_VERTICAL ? event.GetSize().x : event.GetSize().y;
+        if (wanted > 0 && room > wanted + splitter->GetSashSize() + splitter->GetMinimumPaneSize())
+            CallAfter([splitter, &wanted] {
+                if (splitter->IsSplit() && splitter->GetSashPosition() < wanted)
+                    splitter->SetSashPosition(wanted);
+            });
+    });
+}
+
 namespace {
 
-// The standard keys of the menu's commands, shown beside their items.
-wxString MenuShortcut(int id)
+// The standard keys of the menu's commands, shown beside their items. A work-mode console
+// is left by its command alone: there Exit asks nothing, and a stray key must not end the
+// dispatcher's watch (the close box does nothing for the same reason).
+wxString MenuShortcut(int id, int mode)
 {
     switch (id)
     {
     case FrameId::SaveAll:
         return wxT("\tCtrl+S");
     case FrameId::Exit:
-        return wxT("\tCtrl+Q");
+        return mode == FrameMode::Work ? wxString() : wxString(wxT("\tCtrl+Q"));
     default:
         return wxString();
     }
@@ -298,12 +325,13 @@ void ZandorFrame::CreateMenu()
             if (id == CFrameMenus::s_Separator)
                 modes->AppendSeparator();
             else
-                modes->Append(id, _W_(static_cast<unsigned short>(id)) + MenuShortcut(id));
+                modes->Append(id, _W_(static_cast<unsigned short>(id)) + MenuShortcut(id, m_Mode));
         }
         bar->Append(modes, _W_(30027));
         auto* help = new wxMenu;
         help->Append(FrameId::About, _W_(30026));
-        bar->Append(help, _W_(25004));
+        // The table holds the plain word; the menu bar gives it its key.
+        bar->Append(help, "&" + _W_(25004));
     }
     SetMenuBar(bar);
 }

@@ -159,6 +159,8 @@ private:
     void CloseForRebuild();
     // Makes the structure tree of the left pane and fills it.
     wxWindow* CreateTree(wxWindow* parent);
+    // Keeps the work-mode splitter's sash at `wanted` through passing sizes too small for it.
+    void KeepSash(wxSplitterWindow* splitter, int& wanted);
 
     // The status view, or null while the pane stands in for a missing one.
     StatusWnd* View() const;
@@ -168,6 +170,9 @@ private:
     std::unique_ptr<CViewHost> m_ViewHost;  // what the views ask of the console
     std::unique_ptr<ITreeHost> m_TreeHost;  // what the structure tree asks of the console
     wxSize m_ChosenSize;
+    // Where the sashes of the status view and of the tree belong (work mode).
+    int m_SashTab = 0;
+    int m_SashTree = 0;
     // Whether the status bar's counts are to be made again at the next idle moment, and
     // the team and room they were made for.
     bool m_StatusStale = true;

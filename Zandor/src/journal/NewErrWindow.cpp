@@ -3,6 +3,7 @@
 #include "cmodel/CloudStrPult.h"
 #include "journal/JournalRules.h"
 #include "text/StringTable.h"
+#include "ui/MenuKeys.h"
 #include "ui/WxText.h"
 #include "views/LiftArt.h"
 
@@ -202,6 +203,12 @@ void CListNewErr::MenuAt(long row, bool popup)
     if (!popup || m_LastMenu.empty())
         return;
     wxMenu menu;
+    FillMenu(menu);
+    PopupMenu(&menu);
+}
+
+void CListNewErr::FillMenu(wxMenu& menu) const
+{
     for (int id : m_LastMenu)
     {
         if (id == 0)
@@ -209,7 +216,8 @@ void CListNewErr::MenuAt(long row, bool popup)
         else
             menu.Append(id, _W_(static_cast<unsigned short>(id == CNewErrRules::s_MenuRemove ? 30008 : id)));
     }
-    PopupMenu(&menu);
+    // The table's texts carry no letters of their own.
+    AssignMnemonics(&menu);
 }
 
 void CListNewErr::OnRButtonDown(wxMouseEvent& event)

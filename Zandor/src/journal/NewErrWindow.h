@@ -19,6 +19,8 @@ class CLiftWarn;
 class CTeam;
 class CNewError;
 
+class wxMenu;
+
 class CListNewErr : public wxListCtrl
 {
 public:
@@ -44,6 +46,8 @@ public:
 
     // The menu the last right press built (ids, 0 a separator) and the picture remembered.
     const std::vector<int>& LastMenu() const { return m_LastMenu; }
+    // The items of the last menu, each with its underlined letter.
+    void FillMenu(wxMenu& menu) const;
     int Remembered() const { return m_Image; }
     void SetRemembered(int image) { m_Image = image; }
     // One step of dragging: the pointer at (x, y) on the screen, a button held or not.

@@ -1,6 +1,7 @@
 #include "journal/SelEvent.h"
 
 #include "cmodel/CloudStrPult.h"
+#include "journal/DatePicker.h"
 #include "journal/JournalRules.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
@@ -144,9 +145,9 @@ SelEvent::SelEvent(CLift* lift, wxWindow* parent, CTeam* team)
     // Row 1: the period, the button and gauge, event and substring, source and status.
     auto* row1 = new wxBoxSizer(wxHORIZONTAL);
     auto* dates = column();
-    BeginPicker = new wxDatePickerCtrl(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
+    BeginPicker = new CDatePicker(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
                                        wxDP_DROPDOWN);
-    EndPicker = new wxDatePickerCtrl(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
+    EndPicker = new CDatePicker(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
                                      wxDP_DROPDOWN);
     dates->Add(BeginPicker, 0, wxALL, 2);
     dates->Add(EndPicker, 0, wxALL, 2);

@@ -20,7 +20,7 @@ class LogEvent;
 class wxButton;
 class wxCheckBox;
 class wxComboBox;
-class wxDatePickerCtrl;
+class CDatePicker;
 class wxGauge;
 class wxStaticText;
 class wxTextCtrl;
@@ -84,8 +84,8 @@ public:
     wxTimer m_Timer;
 
     // ---- controls
-    wxDatePickerCtrl* BeginPicker = nullptr;
-    wxDatePickerCtrl* EndPicker = nullptr;
+    CDatePicker* BeginPicker = nullptr;
+    CDatePicker* EndPicker = nullptr;
     wxButton* SelectButton = nullptr;
     wxButton* StopButton = nullptr;
     wxGauge* Gauge = nullptr;

@@ -3,6 +3,7 @@
 #include "base/ErrorXML.h"
 #include "cmodel/CloudStrPult.h"
 #include "disp/MesDisp.h"
+#include "journal/DatePicker.h"
 #include "journal/ProgressPost.h"
 #include "session/RemoteDisp.h"
 #include "text/StringTable.h"
@@ -491,9 +492,9 @@ CParamGraf::CParamGraf(CGrafStatictic* window)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    BeginPicker = new wxDatePickerCtrl(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
+    BeginPicker = new CDatePicker(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
                                        wxDP_DROPDOWN);
-    EndPicker = new wxDatePickerCtrl(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
+    EndPicker = new CDatePicker(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
                                      wxDP_DROPDOWN);
     // The validators find their control once it is whole.
     BeginPicker->SetValidator(DateValidator(&timeBegin));

@@ -16,7 +16,7 @@ class CGrafStatictic;
 class wxBitmapButton;
 class wxButton;
 class wxChoice;
-class wxDatePickerCtrl;
+class CDatePicker;
 class wxGauge;
 
 class CGrafStat : public wxWindow
@@ -117,8 +117,8 @@ public:
     DBTime timeEnd;
     int typGraf;
     int point;
-    wxDatePickerCtrl* BeginPicker = nullptr;
-    wxDatePickerCtrl* EndPicker = nullptr;
+    CDatePicker* BeginPicker = nullptr;
+    CDatePicker* EndPicker = nullptr;
     wxChoice* PointChoice = nullptr;
     wxChoice* KindChoice = nullptr;
 

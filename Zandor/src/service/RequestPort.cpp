@@ -2,7 +2,6 @@
 
 #include "base/ErrorXML.h"
 #include "base/Utils.h"
-#include "http/HttpClient.h"
 #include "http/HttpConnection.h"
 #include "http/HttpReader.h"
 #include "text/StringTable.h"
@@ -67,6 +66,14 @@ bool CRequestPort::SplitAddress(const std::string& url, Address& out, std::strin
     return true;
 }
 
+std::string CRequestPort::Request(const Address& address, const std::string& body)
+{
+    std::string wire = "POST " + address.path + " HTTP/1.1\r\nHost: " + address.host +
+                       "\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " + std::to_string(body.size()) +
+                       "\r\nConnection: keep-alive\r\nCache-Control: no-cache\r\n\r\n";
+    return wire + body;
+}
+
 bool CRequestPort::IsAccepted(const std::string& answer)
 {
     const std::string line = answer.substr(0, answer.find("\r\n"));
@@ -111,14 +118,7 @@ bool CRequestPort::SendRequest(const std::string& url, SSL_CTX* tls, const std::
     if (a.tls && tls == nullptr)
         return fail(DBString(L"m_pCTX == 0"), 0);
 
-    CHttpRequest request;
-    request.method = "POST";
-    request.host = a.host;
-    request.port = a.port;
-    request.target = a.path;
-    request.fields = {{"Content-Type", "text/xml; charset=utf-8"}, {"Cache-Control", "no-cache"}};
-    request.body = body;
-    const std::string wire = request.Build();
+    const std::string wire = Request(a, body);
 
     CHttpConnection conn;
     {

@@ -35,6 +35,10 @@ public:
     };
     static bool SplitAddress(const std::string& url, Address& out, std::string& failure);
 
+    // The request as it goes on the wire: the head the service department has always
+    // been sent (the host alone, without a port; keep-alive), then the body.
+    static std::string Request(const Address& address, const std::string& body);
+
     // The status judgement of an answer: the first line must begin with "http" (letter
     // case aside), and its second blank-separated piece must be exactly "200".
     static bool IsAccepted(const std::string& answer);

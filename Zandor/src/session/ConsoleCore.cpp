@@ -181,6 +181,13 @@ bool CConsoleCore::Connect(IConnectObserver* observer)
     std::vector<in6_addr> addresses;
     if (m_Request.Server != nullptr)
         addresses = m_Request.Server->Addresses;
+    // A connect that fails again (a restart while the server is still away, another try
+    // from the sheet) opens the reconnect dialog again.
+    m_ReconnectShown = false;
+    {
+        std::lock_guard lk(m_Mutex);
+        m_ConnectCause.clear();
+    }
     for (size_t i = 0; i < addresses.size() && !m_Cancel && !m_Connected; ++i)
     {
         const DBString text = IPv6ToStrW(addresses[i]);
@@ -204,6 +211,10 @@ bool CConsoleCore::Connect(IConnectObserver* observer)
         {
             StopSession();
             m_Core.BadLog->Put(t.m_Text, false);
+            {
+                std::lock_guard lk(m_Mutex);
+                m_ConnectCause = t.m_Text;
+            }
             PostClrConnect(1);
         }
         catch (const std::exception& e)
@@ -523,6 +534,16 @@ bool CConsoleCore::OnClrConnect(int reason, DBString& text)
     text += _S_(reason == 3 ? 34189 : 34188);
     text += DBString().Format(L" (%d)", reason);
     m_Core.BadLog->Put(text, false);
+    // A connect that failed says why under the loss (the log has it already).
+    if (!m_Connected)
+    {
+        std::lock_guard lk(m_Mutex);
+        if (!m_ConnectCause.empty())
+        {
+            text += L"\n";
+            text += m_ConnectCause;
+        }
+    }
     // Several reasons may follow one another (the window gives up, the keep-alive finds
     // the server silent, the server closes): one dialog serves them all.
     if (m_ReconnectShown.exchange(true))

@@ -92,7 +92,8 @@ public:
     // deferred picture; then its icon is drawn again.
     void DialDrivLift(CLift* lift);
     // A lost link of reason 1, 2 or 3: logs it; true (with the dialog's text) when the
-    // reconnect dialog is to open now. Only the first loss opens it.
+    // reconnect dialog is to open now. Only the first loss of a session, or of a connect,
+    // opens it; the text of a failed connect ends with its cause.
     bool OnClrConnect(int reason, DBString& text);
     // One 5 s tick of the keep-alive; true once the server is found lost.
     bool KeepAlive();
@@ -218,8 +219,10 @@ private:
     int m_FetchWait = 30000;
     std::vector<std::string> m_CommandLine;
 
-    mutable std::mutex m_Mutex;  // address text, parameters
+    mutable std::mutex m_Mutex;  // address text, parameters, connect cause
     DBString m_AddressText;
+    // Why the last connect failed with a thrown text (shown in the reconnect dialog).
+    DBString m_ConnectCause;
     std::vector<int> m_ServerParams;
 
     CTabMessageB m_Catalogue;

@@ -2,6 +2,7 @@
 
 #include "cmodel/CloudStrPult.h"
 #include "views/StatusWnd.h"
+#include "ui/WindowFit.h"
 
 #include <wx/colordlg.h>
 #include <wx/filedlg.h>
@@ -59,6 +60,7 @@ bool CViewHost::ChooseColour(wxWindow* parent, unsigned& colour)
     wxColourData data;
     data.SetColour(views::ColourOf(colour));
     wxColourDialog dlg(parent, &data);
+    StandardDialogFit fit(parent);
     if (dlg.ShowModal() != wxID_OK)
         return false;
     colour = views::ColourTo(dlg.GetColourData().GetColour());
@@ -68,6 +70,7 @@ bool CViewHost::ChooseColour(wxWindow* parent, unsigned& colour)
 bool CViewHost::ChooseMapFile(wxWindow* parent, const wxString& title, const wxString& dir, DBString& path)
 {
     wxFileDialog dlg(parent, title, dir, wxString(), wxS("*.bmp"), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    StandardDialogFit fit(parent);
     if (dlg.ShowModal() != wxID_OK)
         return false;
     path = DBString(dlg.GetPath().ToStdWstring());

@@ -3,6 +3,7 @@
 #include "audio/VoicePayload.h"
 #include "audio/WavPlay.h"
 #include "base/ErrorXML.h"
+#include "base/FileSave.h"
 #include "base/PoolThread.h"
 #include "bus/PackVoice.h"
 
@@ -61,12 +62,15 @@ void SaveWav::Start(const std::string& path)
     m_Queue.Clear();
     std::lock_guard lk(m_FileMutex);
     m_DataBytes = 0;
-    m_File = std::fopen(path.c_str(), "wb");
-    if (m_File == nullptr)
-        throw ErrorXML("SaveWav::Start: fopen");
+    m_Error = 0;
+    m_Path = path;
+    auto file = std::make_unique<CAtomicFile>(path);
+    if (!file->Open())
+        throw SaveError(path, file->Error(), IDS_FILE_NOT_SAVED);
+    m_File = std::move(file);
     unsigned char head[CWavHeader::s_Size];
     CWavHeader::Make(0, head);
-    std::fwrite(head, 1, sizeof head, m_File);
+    m_File->Write(head, sizeof head);
     m_Stop = false;
     m_Run = true;
     m_Pool->StartProc(s_ProcName, &SaveWav::OutWav, this, 0, 0);
@@ -89,10 +93,10 @@ void SaveWav::Finish()
         return;
     unsigned char head[CWavHeader::s_Size];
     CWavHeader::Make(m_DataBytes, head);
-    std::fseek(m_File, 0, SEEK_SET);
-    std::fwrite(head, 1, sizeof head, m_File);
-    std::fclose(m_File);
-    m_File = nullptr;
+    m_File->WriteAt(0, head, sizeof head);
+    if (!m_File->Commit())
+        m_Error = m_File->Error();
+    m_File.reset();
 }
 
 void SaveWav::Stop()
@@ -126,7 +130,7 @@ bool SaveWav::OutWav(void* arg)
             break;
         }
         CVoicePayload::Decode(self->m_Decoder, frame.GetVoice(), samples);
-        std::fwrite(samples, 1, sizeof samples, self->m_File);
+        self->m_File->Write(samples, sizeof samples);
         self->m_DataBytes += sizeof samples;
         ++self->m_Count;
     }

@@ -11,9 +11,11 @@
 #include "audio/CopyWave.h"
 #include "audio/G7231.h"
 #include "bus/BusQueue.h"
+#include "file/AtomicFile.h"
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -56,8 +58,9 @@ public:
     SaveWav(const SaveWav&) = delete;
     SaveWav& operator=(const SaveWav&) = delete;
 
-    // Creates (or truncates) the file, writes the header and starts the writer. Throws
-    // ErrorXML "SaveWav::Start: fopen" (code 0) when the file cannot be created.
+    // Begins the file (whole or not at all: it takes the place of an older file of the name
+    // when the recording ends), writes the header and starts the writer. Throws the ErrorXML
+    // of SaveError (code 0) when the file cannot be begun.
     void Start(const std::string& path);
     // A 97-byte payload; any other length (0 with no payload: the end of the stream) ends
     // the file. Always true.
@@ -68,16 +71,21 @@ public:
     // Payloads written since Start; whether the writer runs.
     unsigned Count() const { return m_Count; }
     bool IsRun() const { return m_Run; }
+    // Why the last recording could not be written whole (0 when it was), and its file.
+    int Error() const { return m_Error; }
+    const std::string& Path() const { return m_Path; }
 
     static bool OutWav(void* arg);
 
 private:
-    // Rewrites the header and closes the file (under the lock).
+    // Rewrites the header and puts the file in place (under the lock).
     void Finish();
 
     BasePoolThread* m_Pool;
     std::mutex m_FileMutex;  // the file and the header sizes
-    FILE* m_File = nullptr;
+    std::unique_ptr<CAtomicFile> m_File;
+    std::string m_Path;
+    std::atomic<int> m_Error{0};
     uint32_t m_DataBytes = 0;
     OutputVoiceQueue m_Queue;
     CG723Decoder m_Decoder;  // the writer only

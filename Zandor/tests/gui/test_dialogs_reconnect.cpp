@@ -242,7 +242,7 @@ TEST_F(Dialogs, PopUpLandsNearTheCentreAndClosesByItself)
     const wxPoint centre((area.x - 256) / 2, (area.y - 192) / 2);
     std::vector<wxPoint> places;
     for (int i = 0; i < 6; ++i)
-        host.Show(DBString(L"Saving"), false, 0);
+        host.Show(DBString(L"Saving ") + DBString(std::to_wstring(i)), false, 0);
     const int shortLived = host.Show(DBString(L"Gone soon"), true, 1);
     (void)shortLived;
     PumpOnce();
@@ -274,6 +274,38 @@ TEST_F(Dialogs, PopUpLandsNearTheCentreAndClosesByItself)
     for (InfoMsg* p : PopUps(frame))
         EXPECT_EQ(p->Seconds(), 0);
     EXPECT_EQ(host.Open().size(), 6u);
+}
+
+// A notice the server repeats (a configuration check with a changed number of lifts, each
+// datagram of it) stands once on screen and lives from the last repeat.
+TEST_F(Dialogs, ARepeatedNoticeReplacesTheOneShown)
+{
+    CInfoMsgHost host([this] { return frame; });
+    const DBString notice(L"The number of lifts has changed");
+    auto shown = [this] {
+        std::vector<InfoMsg*> on;
+        for (InfoMsg* p : PopUps(frame))
+            if (p->IsShown())
+                on.push_back(p);
+        return on;
+    };
+    host.Show(notice, false, 0);
+    ASSERT_EQ(shown().size(), 1u);
+    InfoMsg* firstShown = shown()[0];
+    host.Show(notice, false, 0);
+    const int last = host.Show(notice, false, 0);
+    PumpOnce();
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_NE(shown()[0], firstShown);
+    EXPECT_EQ(host.Open().size(), 1u);
+    // Another text, or the same one as a failure, stands beside it.
+    host.Show(DBString(L"Another notice"), false, 0);
+    host.Show(notice, true, 0);
+    EXPECT_EQ(shown().size(), 3u);
+    // The handle of the last repeat closes the notice.
+    host.Close(last);
+    PumpOnce();
+    EXPECT_EQ(shown().size(), 2u);
 }
 
 TEST_F(Dialogs, PopUpClosesByItsButtonOrItsHandleFromAnyThread)

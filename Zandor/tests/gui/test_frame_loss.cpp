@@ -8,6 +8,7 @@
 #include "dialogs/ReconnectHostCore.h"
 #include "ZandorPaths.h"
 #include "connect/ConnectRules.h"
+#include "disp/ConnectCFG.h"
 #include "frame/FrameHostCore.h"
 #include "frame/LostConnection.h"
 #include "frame/ZandorFrame.h"
@@ -173,6 +174,36 @@ TEST_F(FrameLoss, PumpTakesTheServersEventsAndTheLossOpensOneReconnectDialog)
     EXPECT_EQ(restarts, 1);
     EXPECT_EQ(boxes.Count(), 0u);
     EXPECT_TRUE(dialogText.StartsWith("The connection is terminated - server is not responding (")) << dialogText;
+}
+
+}  // namespace
+
+namespace {
+
+// A connect with the password given at start that the server never answers opens the
+// reconnect dialog (reason 1) with the connect's cause under the loss; the next connect,
+// failing again, opens it again.
+TEST(ConnectLoss, EachFailedConnectOpensTheDialogWithItsCause)
+{
+    zandortest::TempHome home;
+    zandorgui::LiveConsole live;
+    Events events;
+    std::string error;
+    ASSERT_TRUE(live.StartServer("gen teams=1 rooms=1 streets=1 houses=1 lifts=2", error)) << error;
+    live.WriteList([](CServerCFG& e) { static_cast<CConnectCFG*>(e.m_Parent)->Reconnect = 5; });
+    ASSERT_EQ(live.server->Execute("fault mute=1"), "OK");
+    ASSERT_FALSE(live.Connect(&events, {"/opt/Zandor", "enu", "-udisp", "-wPass-12"}));
+    EXPECT_EQ(events.Take(), std::vector<int>{1});
+    DBString text;
+    ASSERT_TRUE(live.console->OnClrConnect(1, text));
+    EXPECT_EQ(text.ToStr(), "The connection is terminated - server is not responding (1)\n"
+                            "Unidentified user, or unavailable server by addresses: ::1");
+    EXPECT_FALSE(live.console->OnClrConnect(1, text)) << "one dialog per failed connect";
+
+    ASSERT_FALSE(live.console->Connect(nullptr));
+    EXPECT_EQ(events.Take(), std::vector<int>{1});
+    EXPECT_TRUE(live.console->OnClrConnect(1, text));
+    live.Stop();
 }
 
 }  // namespace

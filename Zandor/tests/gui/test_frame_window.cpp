@@ -273,6 +273,26 @@ TEST_F(FrameWindow, ColoursAndSashesOfTheModes)
     EXPECT_EQ(MenuIds(), CFrameMenus::ModesMenu(3));
 }
 
+// A window manager may size the work-mode frame, which cannot be resized, down to a few
+// pixels for a moment while it maps it (openbox does): afterwards the tree and the status
+// view have their room again.
+TEST_F(FrameWindow, SashesComeBackAfterAPassingTinySize)
+{
+    Open(2);
+    const int tree = frame->SplitMain->GetSashPosition();
+    const int tab = frame->SplitRight->GetSashPosition();
+    ASSERT_GT(tree, 20);
+    ASSERT_GT(tab, 20);
+    const wxSize size = frame->GetSize();
+    frame->SetSize(wxSize(4, 26));
+    Pump();
+    EXPECT_LT(frame->SplitMain->GetSashPosition(), tree) << "squeezed for the moment";
+    frame->SetSize(size);
+    Pump();
+    EXPECT_EQ(frame->SplitMain->GetSashPosition(), tree);
+    EXPECT_EQ(frame->SplitRight->GetSashPosition(), tab);
+}
+
 TEST_F(FrameWindow, EnablingFollowsTheRules)
 {
     host->args.NoSetMode = true;

@@ -10,6 +10,7 @@
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
 #include "DispServer.h"
+#include "keys/KeyboardCheck.h"
 
 #include "ConsoleWindowsFixture.h"
 
@@ -282,6 +283,17 @@ TEST_F(FaultsWindow, ListsTheWarningListMostUrgentFirst)
     EXPECT_TRUE(list->LastMenu().empty());
     list->MenuAt(0, false);
     EXPECT_EQ(list->LastMenu(), (std::vector<int>{30011, 30009, 30010, 0, 30012}));
+    // Each item of the menu, as it pops up, has a letter of its own in both languages.
+    const bool english = g_StringENU;
+    for (const bool e : {false, true})
+    {
+        g_StringENU = e;
+        wxMenu menu;
+        list->FillMenu(menu);
+        EXPECT_EQ(menu.GetMenuItemCount(), 5u);
+        EXPECT_EQ(tavrkeys::Describe(tavrkeys::CheckMenu(&menu, "faults menu")), "") << (e ? "English" : "Russian");
+    }
+    g_StringENU = english;
 }
 
 TEST_F(FaultsWindow, RemovingEntriesStrikesLiftsOffAndClosesWhenEmpty)

@@ -4,17 +4,22 @@
 // leaves the dialog usable; an operator message reaches the server's journal with its flags,
 // icon and code; the statistics window fetches only what the period adds, asks again for
 // records lost on the way, can be stopped, and keeps its interval when the choice has none.
+#include "journal/DatePicker.h"
 #include "journal/OperMsg.h"
 #include "journal/SelEvent.h"
 #include "journal/StatWindow.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
+#include "ui/Validators.h"
 #include "ui/WxText.h"
 #include "DispServer.h"
 
 #include "ConsoleWindowsFixture.h"
+#include "test_frame_support.h"
 
 #include <wx/bmpbuttn.h>
+#include <wx/dateevt.h>
+#include <wx/regex.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -483,6 +488,70 @@ TEST_F(DriveStatistics, NoDataClosesTheWindowAndTheParametersRefuseAnEndBeforeTh
     EXPECT_EQ(p.point, 9);
     EXPECT_EQ(p.timeEnd.GetTime(), DBTime(2024, 3, 12, 23, 59, 59).GetTime());
     w->Hide();
+}
+
+// ---- the date fields ----------------------------------------------------------------------
+
+// The period's dates read day.month.year in English as in Russian, as the console's lists
+// write them; what the dispatcher types or picks in the calendar goes out as the picker's
+// event, and a text that is no date gives way to the date it replaced.
+TEST(DateField, DayMonthYearInEitherLanguageTypedOrPicked)
+{
+    frametest::LoadTables();
+    for (const bool english : {true, false})
+    {
+        SCOPED_TRACE(english ? "English" : "Russian");
+        g_StringENU = english;
+        SelEvent query(nullptr, nullptr, nullptr);
+        EXPECT_TRUE(wxRegEx("^[0-9]{2}\\.[0-9]{2}\\.[0-9]{4}$").Matches(query.BeginPicker->Combo()->GetValue()))
+            << query.BeginPicker->Combo()->GetValue();
+    }
+    g_StringENU = true;
+
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "dates");
+    auto* picker = new CDatePicker(frame, wxID_ANY, wxDateTime(19, wxDateTime::Dec, 2026));
+    frame->Show();
+    zandorgui::Pump();
+    std::vector<wxDateTime> changes;
+    picker->Bind(wxEVT_DATE_CHANGED, [&](wxDateEvent& e) { changes.push_back(e.GetDate()); });
+    wxTextCtrl* text = picker->Combo()->GetTextCtrl();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetValue(), "19.12.2026");
+    EXPECT_GE(picker->GetBestSize().x, picker->Combo()->GetButtonSize().x + text->GetTextExtent("19.12.2026").x);
+    auto leave = [&] {
+        wxFocusEvent out(wxEVT_KILL_FOCUS, text->GetId());
+        out.SetEventObject(text);
+        text->GetEventHandler()->ProcessEvent(out);
+    };
+
+    text->SetValue("1.2.2026");  // as typed
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_TRUE(changes[0].IsSameDate(wxDateTime(1, wxDateTime::Feb, 2026)));
+    leave();
+    EXPECT_EQ(text->GetValue(), "01.02.2026");
+    text->SetValue("31.02.20");  // half a date: nothing yet, and given up on leaving
+    EXPECT_EQ(changes.size(), 1u);
+    leave();
+    EXPECT_EQ(text->GetValue(), "01.02.2026");
+    EXPECT_TRUE(picker->GetValue().IsSameDate(wxDateTime(1, wxDateTime::Feb, 2026)));
+
+    picker->Picked(wxDateTime(5, wxDateTime::Mar, 2026));  // a day of the calendar
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(text->GetValue(), "05.03.2026");
+    picker->SetValue(wxDateTime(7, wxDateTime::Mar, 2026));  // the program's own: no event
+    EXPECT_EQ(changes.size(), 2u);
+
+    // The validators take it for a date picker.
+    DBTime t(2024, 3, 12, 0, 0, 0);
+    picker->SetValidator(DateValidator(&t));
+    ASSERT_TRUE(picker->GetValidator()->TransferToWindow());
+    EXPECT_EQ(text->GetValue(), "12.03.2024");
+    text->SetValue("13.03.2024");
+    EXPECT_TRUE(picker->GetValidator()->Validate(frame));
+    ASSERT_TRUE(picker->GetValidator()->TransferFromWindow());
+    EXPECT_EQ(t.GetTime(), DBTime(2024, 3, 13, 0, 0, 0).GetTime());
+    frame->Destroy();
+    zandorgui::Pump();
 }
 
 // ---- pictures ----------------------------------------------------------------------------

@@ -67,8 +67,9 @@ TEST_F(ConsoleKeys, EveryModesMenuHasItsLettersInBothLanguagesAndTheStandardKeys
         bool english;
         const char* exit;  // the "Exit" item as shown, its letter marked
     } cases[] = {
-        {2, false, "В&ыход\tCtrl+Q"}, {2, true, "E&xit\tCtrl+Q"}, {1, false, "В&ыход\tCtrl+Q"},
-        {1, true, "E&xit\tCtrl+Q"},   {3, false, "В&ыход\tCtrl+Q"}, {3, true, "E&xit\tCtrl+Q"},
+        // A work-mode console ends through its command alone (Exit asks nothing there).
+        {2, false, "В&ыход"},        {2, true, "E&xit"},          {1, false, "В&ыход\tCtrl+Q"},
+        {1, true, "E&xit\tCtrl+Q"}, {3, false, "В&ыход\tCtrl+Q"}, {3, true, "E&xit\tCtrl+Q"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + (c.english ? " English" : " Russian"));
@@ -84,6 +85,7 @@ TEST_F(ConsoleKeys, EveryModesMenuHasItsLettersInBothLanguagesAndTheStandardKeys
         if (c.mode == 3) {
             EXPECT_EQ(tavrkeys::AcceleratorOf(bar, 30222), "Ctrl+S");
         }
+        EXPECT_EQ(tavrkeys::AcceleratorOf(bar, 30205), c.mode == 2 ? "" : "Ctrl+Q");
         // The tools show the same commands without the menu's marks.
         wxToolBar* tools = frame->GetToolBar();
         ASSERT_NE(tools, nullptr);

@@ -1,14 +1,13 @@
 // The running console keeps no password where other local users can read it: neither the
 // "-w" argument nor the environment variable it was started with is left in
 // /proc/PID/cmdline or /proc/PID/environ once start-up has read them.
-#include "ZandorArgs.h"
+#include "support/ConsoleProcess.h"
 #include "support/TestHome.h"
 #include "support/ZandorTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,8 +18,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -44,25 +41,9 @@ TEST(ConsoleProcess, PasswordLeavesTheCommandLineAndTheEnvironment)
 {
     zandortest::TempHome home;
     tavrtest::WriteTestKeys();
-    const std::string program = TAVR_BINARY_DIR "/Zandor/Zandor";
-    ASSERT_TRUE(std::filesystem::exists(program));
-
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind(CZandorArgs::s_PasswordEnv, 0) != 0)
-            env.emplace_back(*e);
-    env.push_back(std::string(CZandorArgs::s_PasswordEnv) + "=Env-S3cret-88");
-    std::vector<std::string> args = {program, "-udemo", "-wArg-S3cret-77"};
-    std::vector<char*> argp, envp;
-    for (auto& a : args)
-        argp.push_back(a.data());
-    argp.push_back(nullptr);
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    pid_t pid = 0;
-    ASSERT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argp.data(), envp.data()), 0);
+    ASSERT_TRUE(std::filesystem::exists(zandortest::ConsoleProgram()));
+    const pid_t pid = zandortest::StartConsole({"-udemo", "-wArg-S3cret-77"}, "Env-S3cret-88");
+    ASSERT_GT(pid, 0);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!StartLineWritten(home.Path()) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

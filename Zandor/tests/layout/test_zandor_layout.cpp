@@ -2,10 +2,22 @@
 // a live session with the stand-in dispatch server, as the console builds them: the main
 // frame of each mode with its status view, the unviewed-faults panel, the users window,
 // the lift control dialog without and during a talk, and the dialogs of the frame's
-// commands. Each fits the screen and shows every text whole.
+// commands, the connect sheet, the reconnect dialog, a server notice, the drive statistics
+// and the saved conversations of a lift. Each fits the screen and shows every text whole, and
+// the status view paints all of itself.
 #include "ConsoleWindowsFixture.h"
+#include "DispServer.h"
 
+#include "ZandorPaths.h"
+#include "connect/ConnectEnv.h"
+#include "connect/ConnectSheet.h"
+#include "dialogs/DialReconnect.h"
+#include "dialogs/ReconnectHostCore.h"
+#include "drivlift/AudioPlayer.h"
+#include "drivlift/ConsoleDrivHost.h"
 #include "drivlift/DrivLift.h"
+#include "journal/StatWindow.h"
+#include "ui/InfoMsg.h"
 #include "frame/ZandorFrame.h"
 #include "journal/NewErrWindow.h"
 #include "layout/LayoutCheck.h"
@@ -14,8 +26,15 @@
 #include "users/TreeUsers.h"
 #include "users/UsersHost.h"
 
+#include <wx/bookctrl.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/dialog.h>
 #include <wx/timer.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -53,6 +72,15 @@ protected:
             Connect(nullptr, {"/opt/Zandor", "-udisp"});
         g_StringENU = english;
         Start();
+        Settle(windows->Frame());
+    }
+    // A window manager maps a frame in steps (a passing size of a few pixels first): the
+    // frame is checked once it has the size it asked for.
+    void Settle(ZandorFrame* frame)
+    {
+        EXPECT_TRUE(Until([frame] { return frame->GetSize().x > 400 && frame->GetSize().y > 300; }))
+            << frame->GetSize().x << "x" << frame->GetSize().y;
+        Pump();
     }
     // A new main frame in console mode `mode`, as a switch of modes builds it.
     void Rebuild(int mode)
@@ -60,7 +88,7 @@ protected:
         zc->Mode = mode;
         windows->PostCreateFrame();
         ASSERT_TRUE(Until([&] { return windows->Frame() != nullptr && windows->Frame()->IsShown(); }));
-        Pump();
+        Settle(windows->Frame());
         windows->Frame()->BlinkTimer->Stop();
         windows->Frame()->StatusPollTimer->Stop();
         windows->Frame()->KeepAliveTimer->Stop();
@@ -107,6 +135,70 @@ protected:
         return seen;
     }
 
+    // The status view as the X server shows it: laid out over the room it was given, and
+    // painted in every pixel. A part the view leaves unpainted reads back black, which it
+    // never draws over a whole square (its black is thin lines and letters).
+    void CheckStatusPainted(ZandorFrame* frame)
+    {
+        wxWindow* view = frame->Status;
+        frame->Raise();
+        view->Refresh();
+        for (int i = 0; i < 20; ++i)
+        {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        const wxRect rect(view->GetScreenPosition(), view->GetClientSize());
+        EXPECT_GE(rect.width, 300) << "the status view is squeezed on " << tavrlayout::ScreenName();
+        EXPECT_GE(rect.height, 200) << "the status view is squeezed on " << tavrlayout::ScreenName();
+        if (rect.width < 16 || rect.height < 16)
+            return;
+        std::optional<wxPoint> black = Unpainted(rect);
+        // A paint still on its way (a loaded machine) is given time; a part never painted stays.
+        for (int i = 0; i < 40 && black; ++i)
+        {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            black = Unpainted(rect);
+        }
+        if (black)
+            zandorgui::SaveShot(frame, "TAVR_LAYOUT_SHOTS", "Zandor-unpainted" + m_Lang + "-" + tavrlayout::ScreenName());
+        EXPECT_FALSE(black) << "the status view is unpainted at " << (black ? black->x : 0) << ","
+                            << (black ? black->y : 0) << " of its " << rect.width << "x" << rect.height << " on "
+                            << tavrlayout::ScreenName() << m_Lang;
+    }
+
+    // The top left corner of a wholly black square of the screen's rectangle, if any.
+    static std::optional<wxPoint> Unpainted(const wxRect& rect)
+    {
+        wxScreenDC dc;
+        wxBitmap shot(rect.GetSize());
+        {
+            wxMemoryDC mem(shot);
+            mem.Blit(0, 0, rect.width, rect.height, &dc, rect.x, rect.y);
+        }
+        const wxImage image = shot.ConvertToImage();
+        const unsigned char* px = image.GetData();
+        constexpr int s_Square = 16;
+        // The length of the black run ending at each pixel of a row, then squares of them.
+        std::vector<int> run(static_cast<size_t>(rect.width) * rect.height, 0);
+        for (int y = 0; y < rect.height; ++y)
+            for (int x = 0; x < rect.width; ++x)
+            {
+                const size_t at = static_cast<size_t>(y) * rect.width + x;
+                const unsigned char* p = px + at * 3;
+                run[at] = p[0] == 0 && p[1] == 0 && p[2] == 0 ? (x > 0 ? run[at - 1] : 0) + 1 : 0;
+                if (run[at] < s_Square || y + 1 < s_Square)
+                    continue;
+                int rows = 0;
+                while (rows < s_Square && run[at - static_cast<size_t>(rows) * rect.width] >= s_Square)
+                    ++rows;
+                if (rows == s_Square)
+                    return wxPoint(x - s_Square + 1, y - s_Square + 1);
+            }
+        return std::nullopt;
+    }
+
     std::string m_Lang;
     TavrMessageBoxScript m_Boxes;
 };
@@ -118,6 +210,89 @@ TEST_F(ConsoleLayout, WindowsFitTheScreenWithEveryTextWhole)
     StartIn(languages[0]);
     ZandorFrame* frame = windows->Frame();
     Check(frame, "work");
+    CheckStatusPainted(frame);
+
+    // A server notice over the frame: one, however often the server repeats it.
+    {
+        CInfoMsgHost notices([frame] { return frame; });
+        for (int i = 0; i < 3; ++i)
+            notices.Show(_S_(34091), false, 0);
+        Pump();
+        EXPECT_EQ(notices.Open().size(), 1u);
+        Check(frame, "notice");
+        for (InfoMsg* n : notices.Open())
+            n->Dismiss();
+        Pump();
+    }
+
+    // The reconnect dialog of a connect that failed, with its cause under the loss.
+    {
+        ReconnectSeam::ReStart = [] {};
+        ReconnectSeam::Exit = [] {};
+        CReconnectHostCore host(*zc, *console, nullptr);
+        DBString text = _S_(34187);
+        text += _S_(34188);
+        text += L" (1)\n";
+        text += _S_(34123);
+        text += _S_(34126);
+        text += L"::1, 192.168.100.200";
+        EXPECT_TRUE(CheckModal("reconnect", [&] {
+            CDialReconnect dialog(text.c_str(), frame, host);
+            dialog.ShowModal();
+        }));
+        ReconnectSeam::ReStart = nullptr;
+        ReconnectSeam::Exit = nullptr;
+    }
+
+    // The connect sheet, each of its pages.
+    {
+        CConnectEnv env;
+        env.List = zc->Connects.get();
+        env.Args = &zc->Args;
+        env.Pool = zc->Pool.get();
+        env.Connector = console;
+        env.ListFile = ZandorPaths::NameFileListConnects();
+        auto* sheet = new ConnectSheet(env);
+        sheet->Show();
+        wxBookCtrlBase* book = sheet->GetBookCtrl();
+        for (size_t i = 0; i < book->GetPageCount(); ++i)
+        {
+            book->SetSelection(i);
+            Check(sheet, "connect-" + std::to_string(i));
+        }
+        book->SetSelection(0);
+        sheet->Destroy();
+        Pump();
+    }
+
+    // The drive statistics of a lift and their period, with its date fields.
+    {
+        CLift* lift = LiftOf(Team()->CurPult());
+        ASSERT_NE(lift, nullptr);
+        ASSERT_EQ(live.server->Execute("stat lift=" + std::to_string(lift->m_IdDB) + " period=900 days=2").rfind("OK", 0),
+                  0u);
+        auto graph = std::make_unique<CGrafStatictic>(lift, frame);
+        graph->m_Timer.Stop();
+        graph->Show();
+        wxTimerEvent tick(graph->m_Timer);
+        graph->OnBeginTimer(tick);
+        Check(graph.get(), "statistics");
+        CParamGraf period(graph.get());
+        period.TransferDataToWindow();
+        period.Show();
+        Check(&period, "statistics-period");
+        period.Hide();
+        graph->Hide();
+    }
+
+    // The saved conversations of a lift.
+    {
+        auto* talks = new CAudioPlayer(LiftOf(Team()->CurPult()), frame, windows->DrivHost());
+        talks->Show();
+        Check(talks, "conversations");
+        talks->Destroy();
+        Pump();
+    }
 
     // The unviewed-faults panel over the frame, with faults listed.
     int n = 0;

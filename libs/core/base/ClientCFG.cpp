@@ -3,6 +3,7 @@
 #include "base/BaseLog.h"
 #include "base/DBTime.h"
 #include "base/ErrorXML.h"
+#include "base/FileSave.h"
 #include "base/NodeXML.h"
 #include "text/StringTable.h"
 
@@ -245,8 +246,11 @@ void CClientCFG::XMLSaveFile()
         throw ErrorXML(ERRXML_SAVE);
     BindAsRoot();
     std::string name = FileName();
-    if (name.empty() || xmlSaveFormatFileEnc(name.c_str(), m_XMLDOM, "utf-8", 1) < 0)
+    if (name.empty())
         throw ErrorXML(ERRXML_SAVE);
+    // The old settings stay when the new ones cannot be written whole.
+    if (const int error = XMLSaveDocFile(m_XMLDOM, name))
+        throw SaveError(name, error);
 }
 
 void CClientCFG::XMLSaveStr(std::string& text)

@@ -34,15 +34,25 @@ void RandomBytes(unsigned char* buf, std::size_t size)
         buf[got] = static_cast<unsigned char>(device());
 }
 
+// The value of each hexadecimal digit character, -1 for every other code below 256: a
+// structure's lifts and icons each carry a GUID, so this runs for every character of them.
+struct HexTable
+{
+    signed char v[256];
+    constexpr HexTable() : v()
+    {
+        for (int c = 0; c < 256; ++c)
+            v[c] = c >= '0' && c <= '9'   ? static_cast<signed char>(c - '0')
+                   : c >= 'A' && c <= 'F' ? static_cast<signed char>(c - 'A' + 10)
+                   : c >= 'a' && c <= 'f' ? static_cast<signed char>(c - 'a' + 10)
+                                          : -1;
+    }
+};
+constexpr HexTable s_Hex;
+
 int HexDigit(unsigned long c)
 {
-    if (c >= '0' && c <= '9')
-        return static_cast<int>(c - '0');
-    if (c >= 'A' && c <= 'F')
-        return static_cast<int>(c - 'A' + 10);
-    if (c >= 'a' && c <= 'f')
-        return static_cast<int>(c - 'a' + 10);
-    return -1;
+    return c < 256 ? s_Hex.v[c] : -1;
 }
 
 // Reads the fields of the text form in order: up to 8, 4 and 4 hexadecimal
@@ -55,6 +65,29 @@ void ParseFields(const Char* text, DBGUID::GUID& guid)
     guid = DBGUID::GUID{};
     if (text == nullptr)
         return;
+    // The usual form, 32 digits in a row, read in one pass (the fields below give the same).
+    auto digitAt = [text](int i) {
+        return HexDigit(static_cast<unsigned long>(static_cast<std::make_unsigned_t<Char>>(text[i])));
+    };
+    int digit[32];
+    int run = 0;
+    while (run < 32 && (digit[run] = digitAt(run)) >= 0)
+        ++run;
+    if (run == 32)
+    {
+        auto hex = [&digit](int at, int n) {
+            std::uint32_t v = 0;
+            for (int i = 0; i < n; ++i)
+                v = v << 4 | static_cast<std::uint32_t>(digit[at + i]);
+            return v;
+        };
+        guid.Data1 = hex(0, 8);
+        guid.Data2 = static_cast<std::uint16_t>(hex(8, 4));
+        guid.Data3 = static_cast<std::uint16_t>(hex(12, 4));
+        for (int b = 0; b < 8; ++b)
+            guid.Data4[b] = static_cast<std::uint8_t>(hex(16 + 2 * b, 2));
+        return;
+    }
     auto field = [&text](int width, std::uint32_t& value) {
         int digits = 0;
         value = 0;

@@ -1,13 +1,12 @@
 #include "base/NodeXML.h"
 
 #include "base/ErrorXML.h"
+#include "base/FileSave.h"
 #include "base/Utils.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
-#include <libxml/xmlsave.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include <cerrno>
 
 #include <charconv>
 #include <cstdint>
@@ -179,6 +178,23 @@ DBTime CNodeXML::DateTimeOf(const char* text)
     return DBTime(v[2], v[1], v[0], v[3], v[4], v[5]);
 }
 
+int CNodeXML::NumbersOf(const char* text, const char* pattern, int* out, int max)
+{
+    return text != nullptr && pattern != nullptr ? ScanPattern(text, pattern, out, max) : 0;
+}
+
+DBGUID CNodeXML::GUIDOf(const char* text)
+{
+    DBGUID guid;
+    if (text != nullptr)
+    {
+        while (*text == ' ')
+            ++text;
+        guid = text;
+    }
+    return guid;
+}
+
 in6_addr CNodeXML::IPv6Of(const char* text)
 {
     in6_addr addr{};
@@ -232,6 +248,19 @@ int CNodeXML::XMLLoadIP(xmlNode* node, const char*, const char* attribute, int d
     std::uint32_t ip = (static_cast<std::uint32_t>(v[0]) & 255u) | (static_cast<std::uint32_t>(v[1]) & 255u) << 8 |
                        (static_cast<std::uint32_t>(v[2]) & 255u) << 16 | static_cast<std::uint32_t>(v[3]) << 24;
     return static_cast<int>(ip);
+}
+
+int CNodeXML::XMLLoadNumbers(xmlNode* node, const char*, const char* attribute, const char* pattern, int* out,
+                             int max)
+{
+    Attr a(node, attribute);
+    return NumbersOf(a.c(), pattern, out, max);
+}
+
+DBGUID CNodeXML::XMLLoadGUID(xmlNode* node, const char*, const char* attribute)
+{
+    Attr a(node, attribute);
+    return GUIDOf(a.c());
 }
 
 in6_addr CNodeXML::XMLLoadIPv6(xmlNode* node, const char*, const char* attribute)
@@ -318,20 +347,10 @@ void CNodeXML::XMLUpdateIPv6(xmlNode* node, const in6_addr& value, const char* e
 
 }  // namespace TAVRCloud
 
-bool XMLSaveOwnerOnly(xmlDoc* doc, const char* path)
+bool XMLSaveOwnerOnly(xmlDoc* doc, const char* path, int* error)
 {
-    if (doc == nullptr || path == nullptr)
-        return false;
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    // An existing file keeps its mode on O_TRUNC: it is narrowed too.
-    ::fchmod(fd, 0600);
-    bool ok = false;
-    if (xmlSaveCtxt* ctx = xmlSaveToFd(fd, "utf-8", XML_SAVE_FORMAT))
-    {
-        long n = xmlSaveDoc(ctx, doc);
-        ok = xmlSaveClose(ctx) >= 0 && n >= 0;
-    }
-    return ::close(fd) == 0 && ok;
+    const int e = path == nullptr ? ENOENT : XMLSaveDocFile(doc, path, CAtomicFile::modePrivate);
+    if (error != nullptr)
+        *error = e;
+    return e == 0;
 }

@@ -12,6 +12,7 @@
 // false value unless told to write always, and throw ErrorXML(41076, element, attribute)
 // when libxml2 refuses to set it.
 
+#include "base/DBGUID.h"
 #include "base/DBTime.h"
 #include "text/DBString.h"
 
@@ -35,6 +36,14 @@ public:
     // IPv4 with its first octet in the lowest byte: 192.168.1.10 is 0x0A01A8C0.
     static int XMLLoadIP(xmlNode* node, const char* element, const char* attribute, int def);
     static in6_addr XMLLoadIPv6(xmlNode* node, const char* element, const char* attribute);
+    // Up to `max` decimal numbers as `pattern` places them ("%d,%d": two numbers joined by a
+    // comma; a blank in the pattern takes any white space), read as the C library's scanf
+    // reads them but wrapping to 32 bits. Returns how many were read before the first
+    // mismatch; the others in `out` are left as they are. 0 for an absent attribute.
+    static int XMLLoadNumbers(xmlNode* node, const char* element, const char* attribute, const char* pattern,
+                              int* out, int max);
+    // A GUID in its text form (blanks before it skipped); all zeros when absent or unreadable.
+    static DBGUID XMLLoadGUID(xmlNode* node, const char* element, const char* attribute);
 
     // The same readings of a value already in hand (null: the attribute is absent), for
     // readers that walk an element's attributes once or read a document as a stream.
@@ -42,6 +51,8 @@ public:
     static int IntegerOf(const char* text, int def);
     static DBTime DateTimeOf(const char* text);
     static in6_addr IPv6Of(const char* text);
+    static int NumbersOf(const char* text, const char* pattern, int* out, int max);
+    static DBGUID GUIDOf(const char* text);
 
     // Writers.
     static void XMLUpdateString(xmlNode* node, const DBString& value, const char* element, const char* attribute);
@@ -58,6 +69,7 @@ public:
 
 }  // namespace TAVRCloud
 
-// Writes the document to the file as indented UTF-8, the file created (or cut) with mode 0600:
-// the system's documents carry passwords and keys. False when it cannot be written whole.
-bool XMLSaveOwnerOnly(xmlDoc* doc, const char* path);
+// Writes the document to the file as indented UTF-8, whole or not at all, with mode 0600:
+// the system's documents carry passwords and keys. False when it cannot be written whole;
+// `error` receives the reason (0, or an error number of CAtomicFile).
+bool XMLSaveOwnerOnly(xmlDoc* doc, const char* path, int* error = nullptr);

@@ -1,6 +1,7 @@
 #include "base/ToolLogs.h"
 
 #include "base/DBTime.h"
+#include "base/SysErrorText.h"
 #include "disp/PackDisp.h"
 
 namespace {
@@ -19,11 +20,16 @@ CToolErrorLog::~CToolErrorLog() { Close(); }
 
 int CToolErrorLog::Put(const DBString& text, bool box)
 {
-    if (!m_Filtered || Filter().IsNeedToPut(text.ToStr()))
-        CBaseLog::Put(text);
+    Write(text);
     if (box)
         ShowBox(text);
     return 1;
+}
+
+void CToolErrorLog::Write(const DBString& text)
+{
+    if (!m_Filtered || Filter().IsNeedToPut(text.ToStr()))
+        CBaseLog::Put(text);
 }
 
 std::function<void()> CToolErrorLog::TakeBox()
@@ -39,9 +45,14 @@ std::function<void()> CToolErrorLog::TakeBox()
 
 int CToolErrorLog::PutErr(const wchar_t* text, int code, bool box)
 {
+    // The log keeps the library's words for the code; the box tells it in the program's
+    // language.
     const DBString line = CnvErr(text, code);
-    if (!line.empty())
-        Put(line, box);
+    if (line.empty())
+        return 1;
+    Write(line);
+    if (box)
+        ShowBox(CnvErrShown(text, code));
     return 1;
 }
 

@@ -37,7 +37,8 @@ public:
     // Writes the text and, when `box` is set, has it shown in an error box. Any thread;
     // never waits for the box. 1.
     int Put(const DBString& text, bool box);
-    // CnvErr(text, code) through Put when not empty. 1.
+    // CnvErr(text, code) into the log when not empty; its box words the code in the
+    // program's language (CnvErrShown). 1.
     int PutErr(const wchar_t* text, int code, bool box);
     // CnvMes(text, bytes, count) through Put. 1.
     int PutMes(const wchar_t* text, const unsigned char* bytes, int count, bool box);
@@ -59,6 +60,9 @@ protected:
     void SetDirectory(const std::string& dir) { m_Dir = DBString(dir); }
 
 private:
+    // One line into the log, through the repeat filter when the log has one.
+    void Write(const DBString& text);
+
     DBString m_Dir;
     const bool m_Filtered;
     std::shared_ptr<std::atomic<bool>> m_BoxOpen = std::make_shared<std::atomic<bool>>(false);

@@ -1,48 +1,18 @@
 // A full Disp datagram (L = 511) encoded and decoded with a session cipher, against the
-// IDEA encipherment and decipherment of the same 65 blocks alone. At exit the time ratio
-// is printed; target: the packet work adds at most 30% to the cipher.
+// IDEA encipherment and decipherment of the same 65 blocks alone. The two are timed in
+// turn, in short rounds, many times over, so that a change in the machine's speed falls on
+// both alike; at the end the medians and the median of the rounds' ratios are printed.
+// Target: the packet work adds at most 30% to the cipher.
 #include "disp/PackDisp.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <map>
-#include <string>
 #include <vector>
 
 namespace {
-
-struct DispTimings
-{
-    std::map<std::string, double> ns;
-
-    ~DispTimings()
-    {
-        auto a = ns.find("DispPackEncodeDecode"), b = ns.find("DispIdeaOnly");
-        if (a == ns.end() || b == ns.end() || b->second <= 0)
-            return;
-        const double r = a->second / b->second;
-        std::printf("\nDisp packet encode+decode / IDEA alone, 511-byte packet: %.3f (target <= 1.3) %s\n", r,
-                    r <= 1.3 ? "ok" : "SLOWER THAN TARGET");
-    }
-};
-
-DispTimings g_DispTimings;
-
-template <class F>
-void MeasureDisp(benchmark::State& state, const char* name, F&& body)
-{
-    using Clock = std::chrono::steady_clock;
-    const auto t0 = Clock::now();
-    for (auto _ : state)
-        body();
-    const auto t1 = Clock::now();
-    state.SetBytesProcessed(int64_t(state.iterations()) * 520);
-    if (state.iterations() > 0)
-        g_DispTimings.ns[name] =
-            std::chrono::duration<double, std::nano>(t1 - t0).count() / double(state.iterations());
-}
 
 CIdeaCtx& Ctx()
 {
@@ -70,39 +40,114 @@ CPackDisp FullPacket()
     return p;
 }
 
-void DispPackEncodeDecode(benchmark::State& state)
+// One datagram through the packet coder: encoded, then decoded and checked.
+struct Framing
 {
     CPackDisp p = FullPacket();
-    if (p.Len() != 511)
-    {
-        state.SkipWithError("packet is not 511 bytes long");
-        return;
-    }
     CPackDisp q;
     unsigned char wire[CPackDisp::MaxDatagram];
-    MeasureDisp(state, "DispPackEncodeDecode", [&] {
+    bool Run()
+    {
         const int n = p.Encoding(wire, sizeof wire, &Ctx());
         q.Decoding(wire, n, &Ctx());
         benchmark::DoNotOptimize(q.IsValid());
         benchmark::ClobberMemory();
-    });
-    if (!q.IsValid())
-        state.SkipWithError("decoding failed");
-}
+        return q.IsValid();
+    }
+};
 
-void DispIdeaOnly(benchmark::State& state)
+// The same 65 blocks through the cipher alone.
+struct IdeaOnly
 {
     CPackDisp p = FullPacket();
     unsigned char wire[520], back[520];
-    MeasureDisp(state, "DispIdeaOnly", [&] {
+    bool Run()
+    {
         Ctx().Encrypt(p.Data(), wire, 65);
         Ctx().Decrypt(wire, back, 65);
         benchmark::DoNotOptimize(back);
         benchmark::ClobberMemory();
-    });
+        return true;
+    }
+};
+
+void DispPackEncodeDecode(benchmark::State& state)
+{
+    Framing f;
+    if (f.p.Len() != 511)
+    {
+        state.SkipWithError("packet is not 511 bytes long");
+        return;
+    }
+    for (auto _ : state)
+        if (!f.Run())
+            state.SkipWithError("decoding failed");
+    state.SetBytesProcessed(int64_t(state.iterations()) * 520);
+}
+BENCHMARK(DispPackEncodeDecode);
+
+void DispIdeaOnly(benchmark::State& state)
+{
+    IdeaOnly i;
+    for (auto _ : state)
+        i.Run();
+    state.SetBytesProcessed(int64_t(state.iterations()) * 520);
+}
+BENCHMARK(DispIdeaOnly);
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
-}  // namespace
+// Nanoseconds per run of `work` over `count` runs.
+template <class W>
+double PerRun(W& work, int count)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i)
+        work.Run();
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / count;
+}
 
-BENCHMARK(DispPackEncodeDecode);
-BENCHMARK(DispIdeaOnly);
+void DispFramingVersusIdea(benchmark::State& state)
+{
+    constexpr int kRounds = 41, kPerRound = 4000;
+    Framing f;
+    IdeaOnly i;
+    std::vector<double> framing, idea, ratio;
+    for (auto _ : state)
+    {
+        PerRun(f, kPerRound);  // warm
+        PerRun(i, kPerRound);
+        for (int r = 0; r < kRounds; ++r)
+        {
+            // Which goes first alternates, so neither always follows the other.
+            double a = 0, b = 0;
+            if (r % 2)
+            {
+                a = PerRun(f, kPerRound);
+                b = PerRun(i, kPerRound);
+            }
+            else
+            {
+                b = PerRun(i, kPerRound);
+                a = PerRun(f, kPerRound);
+            }
+            framing.push_back(a);
+            idea.push_back(b);
+            ratio.push_back(a / b);
+        }
+    }
+    const double r = Median(ratio);
+    state.counters["framing_ns"] = Median(framing);
+    state.counters["idea_ns"] = Median(idea);
+    state.counters["ratio"] = r;
+    std::printf("\nDisp packet encode+decode / IDEA alone, 511-byte packet, medians of %d interleaved rounds: "
+                "%.0f ns / %.0f ns, ratio %.3f (target <= 1.3) %s\n",
+                kRounds, Median(framing), Median(idea), r, r <= 1.3 ? "ok" : "SLOWER THAN TARGET");
+}
+BENCHMARK(DispFramingVersusIdea)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include <libxml/tree.h>
 
 #include "base/ErrorXML.h"
+#include "base/FileSave.h"
 #include "base/NodeXML.h"
 #include "base/XmlErrors.h"
 #include "bus/Disp.h"
@@ -222,8 +223,8 @@ void CDisp::XMLSaveFile(const char* path, bool)
         if (old != nullptr && old != m_pElem)
             xmlFreeNode(old);
     }
-    if (xmlSaveFormatFileEnc(path, m_pDoc, "utf-8", 1) < 0)
-        throw ErrorXML(ERRXML_SAVE);
+    if (const int error = XMLSaveDocFile(m_pDoc, path))
+        throw SaveError(path, error);
     ClearModify();
 }
 

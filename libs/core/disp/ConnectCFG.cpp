@@ -1,12 +1,14 @@
 #include "disp/ConnectCFG.h"
 
 #include "base/ErrorXML.h"
+#include "base/FileSave.h"
 #include "base/Idea.h"
 #include "base/InstallKeys.h"
 #include "base/NodeXML.h"
 #include "base/Utils.h"
 #include "text/StringTable.h"
 
+#include <cctype>
 #include <dirent.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -15,12 +17,15 @@
 #include <unistd.h>
 
 #include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 using TAVRCloud::CNodeXML;
 
@@ -81,6 +86,13 @@ int HexDigit(wchar_t c)
 
 // Highest backup number of `name` + `ext2` + digits in the folder, 0 when none; with
 // `below` above 0 every backup numbered 1 to below-1 is deleted instead.
+bool ReadWholeFile(const std::string& path, std::string& out)
+{
+    std::ifstream f(path, std::ios::binary);
+    out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    return !f.bad() && f.is_open();
+}
+
 int ScanBackups(const std::string& folder, const std::string& stem, int below)
 {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
@@ -337,15 +349,29 @@ void CConnectCFG::XMLLoadFile(const std::string& path)
     // reports the outcome itself.
     constexpr int options = XML_PARSE_OLD10 | XML_PARSE_NOBLANKS | XML_PARSE_NONET;
     XMLRelease();
+    m_Damaged = false;
+    m_DamagedLine = 0;
     struct stat st{};
     const bool exists = ::stat(path.c_str(), &st) == 0;
+    xmlResetLastError();
     xmlDoc* doc = exists ? xmlReadFile(path.c_str(), nullptr, options) : nullptr;
     if (doc == nullptr) {
         if (exists) {
+            // The program tells the user in their language; the log keeps the parser's word.
+            m_Damaged = true;
+            const xmlError* error = xmlGetLastError();
+            m_DamagedLine = error != nullptr ? error->line : 0;
             DBString text = _S_(ERRXML_LOAD);
             text += L" - ";
             text += DBString(path);
-            text += L": the connection list cannot be read and starts empty; the file is kept "
+            text += DBString().Format(L" (line %d", m_DamagedLine);
+            if (error != nullptr && error->message != nullptr) {
+                std::string message(error->message);
+                while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back())))
+                    message.pop_back();
+                text += L": " + DBString(message);
+            }
+            text += L"): the connection list cannot be read and starts empty; the file is kept "
                     L"and becomes a numbered backup at the next save";
             BadPut(text);
         }
@@ -475,30 +501,9 @@ void CConnectCFG::XMLSaveFile(const std::string& path)
         throw ErrorXML(ERRXML_SAVE, path.c_str());
     if (xmlDocGetRootElement(m_XMLDOM) != m_Node)
         xmlDocSetRootElement(m_XMLDOM, m_Node);
-    xmlChar* text = nullptr;
-    int size = 0;
-    xmlDocDumpFormatMemoryEnc(m_XMLDOM, &text, &size, "UTF-8", 1);
-    if (text == nullptr)
-        throw ErrorXML(ERRXML_SAVE, path.c_str());
     // The list holds keys: the file is the owner's alone, also when it existed before.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    bool ok = fd >= 0 && ::fchmod(fd, 0600) == 0;
-    for (int done = 0; ok && done < size;) {
-        const ssize_t n = ::write(fd, text + done, static_cast<size_t>(size - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        done += n > 0 ? static_cast<int>(n) : 0;
-    }
-    const int err = errno;
-    if (fd >= 0 && ::close(fd) != 0)
-        ok = false;
-    xmlFree(text);
-    if (!ok) {
-        ErrorXML e(ERRXML_SAVE, path.c_str());
-        e.m_Code = err;
-        throw e;
-    }
+    if (const int error = XMLSaveDocFile(m_XMLDOM, path, CAtomicFile::modePrivate, "UTF-8"))
+        throw SaveError(path, error);
 }
 
 int CConnectCFG::XMLSaveFileAndBackup(const std::string& path)
@@ -515,9 +520,25 @@ int CConnectCFG::XMLSaveFileAndBackup(const std::string& path)
     char number[16];
     std::snprintf(number, sizeof number, "%02d", high + 1);
     const std::string backup = folder + stem + number;
-    if (::rename(path.c_str(), backup.c_str()) == 0)
+    // The backup is a second name of the current file, so the list itself stays in place
+    // until the new one replaces it whole.
+    struct stat st{};
+    const bool current = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    bool backedUp = current && ::link(path.c_str(), backup.c_str()) == 0;
+    if (current && !backedUp) {
+        std::string old;
+        backedUp = ReadWholeFile(path, old) && CAtomicFile::WriteWhole(backup, old, CAtomicFile::modePrivate) == 0;
+    }
+    if (backedUp)
         ::chmod(backup.c_str(), 0600);
-    XMLSaveFile(path);
+    try {
+        XMLSaveFile(path);
+    } catch (const ErrorXML&) {
+        // Nothing changed: no backup of a list that is still the current one.
+        if (backedUp)
+            ::unlink(backup.c_str());
+        throw;
+    }
     if (high - 9 > 1)
         ScanBackups(folder, stem, high - 9);
     return 0;

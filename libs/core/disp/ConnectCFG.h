@@ -145,10 +145,13 @@ public:
     void BadPutErr(const DBString&, int) override {}
 
     // Loads the list from the file. A missing file gives an empty list; a file that
-    // cannot be parsed gives an empty list too and is reported through BadPut (it stays
-    // on disk and becomes a numbered backup at the next save). Throws ErrorXML only when
-    // not even an empty document can be made.
+    // cannot be parsed gives an empty list too, is reported through BadPut and marked
+    // damaged (it stays on disk as it is and becomes a numbered backup at the next save).
+    // Throws ErrorXML only when not even an empty document can be made.
     void XMLLoadFile(const std::string& path);
+    // The last XMLLoadFile found its file damaged; the line of the fault (0: unknown).
+    bool Damaged() const { return m_Damaged; }
+    int DamagedLine() const { return m_DamagedLine; }
     // Rebuilds the entries from the held document.
     void XMLLoad();
     void XMLLoad(xmlNode* element);
@@ -215,4 +218,6 @@ public:
 private:
     void FreeDocument();
     xmlDoc* m_XMLDOM = nullptr;
+    bool m_Damaged = false;
+    int m_DamagedLine = 0;
 };

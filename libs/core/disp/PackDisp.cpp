@@ -4,6 +4,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 using u8 = std::uint8_t;
@@ -43,19 +47,10 @@ int U16(const u8* p)
     return p[0] | (p[1] << 8);
 }
 
-void AppendHex(DBString& s, u8 b)
+// The CRC register after `n` more bytes, sixteen at a time.
+std::uint16_t CrcTable(std::uint16_t start, const u8* data, int n)
 {
-    static const wchar_t digits[] = L"0123456789ABCDEF";
-    s += L' ';
-    s += digits[b >> 4];
-    s += digits[b & 15];
-}
-
-}  // namespace
-
-std::uint16_t CPackDisp::Crc16(const u8* data, int n)
-{
-    std::uint32_t crc = 0;
+    std::uint32_t crc = start;
     const auto& t = kCrc.t;
     while (n >= 16)
     {
@@ -76,6 +71,93 @@ std::uint16_t CPackDisp::Crc16(const u8* data, int n)
     while (n-- > 0)
         crc = ((crc << 8) ^ t[0][((crc >> 8) ^ *data++) & 0xFF]) & 0xFFFF;
     return static_cast<std::uint16_t>(crc);
+}
+
+#if defined(__x86_64__)
+// The same CRC by carry-less multiplication, four 16-byte lanes at a time: a datagram's
+// sum then costs a small part of its encipherment. A 128-bit lane A stands for the bytes it
+// holds as a polynomial (the first byte's top bit is x^127); A * x^k is congruent, modulo
+// the CRC polynomial, to A_hi * (x^(k+64) mod P) + A_lo * (x^k mod P), which fits 80 bits,
+// so lanes fold into the data that follows them without ever growing. What is left is the
+// CRC of the last lane's 16 bytes followed by the bytes after it.
+
+// x^k modulo P = x^16 + 0x1021, as its 16 low coefficients.
+constexpr std::uint64_t XPowMod(int k)
+{
+    std::uint32_t r = 1;
+    for (int i = 0; i < k; ++i)
+    {
+        r <<= 1;
+        if (r & 0x10000)
+            r ^= 0x11021;
+    }
+    return r;
+}
+
+constexpr std::uint64_t kX128 = XPowMod(128), kX192 = XPowMod(192), kX256 = XPowMod(256), kX320 = XPowMod(320),
+                        kX384 = XPowMod(384), kX448 = XPowMod(448), kX512 = XPowMod(512), kX576 = XPowMod(576);
+
+__attribute__((target("pclmul,ssse3"))) __m128i Fold(__m128i a, std::uint64_t kHi, std::uint64_t kLo)
+{
+    const __m128i k = _mm_set_epi64x(static_cast<long long>(kHi), static_cast<long long>(kLo));
+    return _mm_xor_si128(_mm_clmulepi64_si128(a, k, 0x11), _mm_clmulepi64_si128(a, k, 0x00));
+}
+
+// 16 bytes as a lane: the first byte in the top.
+__attribute__((target("pclmul,ssse3"))) __m128i Lane(const u8* p)
+{
+    const __m128i swap = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), swap);
+}
+
+__attribute__((target("pclmul,ssse3"))) std::uint16_t CrcClmul(const u8* data, int n)
+{
+    __m128i a0 = Lane(data), a1 = Lane(data + 16), a2 = Lane(data + 32), a3 = Lane(data + 48);
+    int at = 64;
+    for (; at + 64 <= n; at += 64)
+    {
+        a0 = _mm_xor_si128(Fold(a0, kX576, kX512), Lane(data + at));
+        a1 = _mm_xor_si128(Fold(a1, kX576, kX512), Lane(data + at + 16));
+        a2 = _mm_xor_si128(Fold(a2, kX576, kX512), Lane(data + at + 32));
+        a3 = _mm_xor_si128(Fold(a3, kX576, kX512), Lane(data + at + 48));
+    }
+    __m128i a = _mm_xor_si128(_mm_xor_si128(Fold(a0, kX448, kX384), Fold(a1, kX320, kX256)),
+                              _mm_xor_si128(Fold(a2, kX192, kX128), a3));
+    for (; at + 16 <= n; at += 16)
+        a = _mm_xor_si128(Fold(a, kX192, kX128), Lane(data + at));
+    const __m128i swap = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    u8 lane[16];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lane), _mm_shuffle_epi8(a, swap));
+    return CrcTable(CrcTable(0, lane, 16), data + at, n - at);
+}
+
+bool HasClmul()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();  // a packet may be summed before main()
+        return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
+    }();
+    return has;
+}
+#endif
+
+void AppendHex(DBString& s, u8 b)
+{
+    static const wchar_t digits[] = L"0123456789ABCDEF";
+    s += L' ';
+    s += digits[b >> 4];
+    s += digits[b & 15];
+}
+
+}  // namespace
+
+std::uint16_t CPackDisp::Crc16(const u8* data, int n)
+{
+#if defined(__x86_64__)
+    if (n >= 64 && HasClmul())
+        return CrcClmul(data, n);
+#endif
+    return CrcTable(0, data, n);
 }
 
 // ------------------------------------------------------------ construction
@@ -291,7 +373,10 @@ int CPackDisp::Encoding(u8* dst, int maxlen, CIdeaCtx* ctx)
 {
     if (dst == nullptr || maxlen <= 0)
         return 0;
-    CalcCrc();
+    // Whatever changes the image sums it again, so a packet built here or taken in whole
+    // carries its CRC already; only an image that failed its checks is summed afresh.
+    if (!m_Valid)
+        CalcCrc();
     const int size = std::min(Len(), ImageSize - 2) + 2;
     if (ctx == nullptr)
     {

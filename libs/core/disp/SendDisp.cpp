@@ -425,13 +425,20 @@ void CSendDisp::Handling(u8* data, int length)
     }
     if (!pack.IsValid())
         return;
-    LogReceive(m_Addr, m_Port, pack);
     m_Loss = 0;
     int count = 0;
     const u8* replies = pack.GetReply(count);
     if (replies && count > 0)
         m_Wind.MngReply(count, replies);
 
+    // A packet is logged as it comes, before anything it brings about is sent; only whether
+    // it repeats one handled before decides how.
+    bool logged = false;
+    auto logNew = [&] {
+        if (!logged)
+            LogReceive(m_Addr, m_Port, pack);
+        logged = true;
+    };
     const int d = pack.GetIdent();
     bool handle = true;
     if (d != 0 && d == m_LastIdentInp) {
@@ -447,6 +454,7 @@ void CSendDisp::Handling(u8* data, int length)
                 if (m.TypMes() == CMesDisp::mesOpenLinkEx) {
                     // Idents of the link before, held back for a burst, are answered
                     // first, as they would have been one by one.
+                    logNew();
                     if (m_HoldReply)
                         SendReply();
                     m_Reply.Clear();
@@ -456,6 +464,10 @@ void CSendDisp::Handling(u8* data, int length)
         if (d > 0 && !m_Reply.Add(d))
             handle = false;
     }
+    if (handle)
+        logNew();
+    else
+        LogRepeat(pack);
     if (handle) {
         CMesDisp m;
         pack.BegGet();
@@ -466,6 +478,21 @@ void CSendDisp::Handling(u8* data, int length)
     }
     if (d != 0 && !m_HoldReply)
         SendReply();
+}
+
+void CSendDisp::LogRepeat(const CPackDisp& pack)
+{
+    std::uint64_t since = 0;
+    if (!m_Repeats.Drop(CInputDrops::dropRefused, IPv6ToStr(m_Addr), since))
+        return;
+    LogReceive(m_Addr, m_Port, pack);
+    if (since > 1) {
+        DBString line;
+        line.Format(L"CSendDisp::Handling: %llu repeated packets of", static_cast<unsigned long long>(since - 1));
+        line += IPv6PortToStrW(m_Addr, m_Port);
+        line += L"acknowledged again, not written to the packet log";
+        BadPut(line.c_str());
+    }
 }
 
 DBString CSendDisp::ToStr() const

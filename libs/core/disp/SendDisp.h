@@ -12,6 +12,7 @@
 #include "base/DBGUID.h"
 #include "base/DBTime.h"
 #include "base/Idea.h"
+#include "base/InputDrops.h"
 #include "base/PoolThread.h"
 #include "bus/SostDev.h"
 #include "disp/DispWind.h"
@@ -89,7 +90,7 @@ public:
         askTCPData = 21,
     };
 
-    // One part of a downloaded text.
+    // One part of a downloaded text; m_Part 0 while the part has not come.
     struct PartConfig
     {
         int m_Part = 0;
@@ -117,7 +118,11 @@ public:
         std::atomic<bool> m_Closed{false};
         std::atomic<bool> m_Error{false};
         std::atomic<bool> m_Complete{false};
-        std::list<PartConfig> m_Parts;       // parts received (downloads)
+        // The parts of a download, part n at position n - 1, in place as they come: a
+        // structure comes in tens of thousands of parts, in whatever order, so they are
+        // never sorted; m_PartsIn of them have come.
+        std::vector<PartConfig> m_Parts;
+        int m_PartsIn = 0;
         std::vector<DBString> m_PartsSend;   // parts to send (uploads)
         CMesDisp m_Answer;
         std::atomic<int> m_Value1;
@@ -261,6 +266,8 @@ public:
     CDispClock& Clock() { return *m_Clock.load(); }
     CDispWind& Window() { return m_Wind; }
     CReplyForSend& Replies() { return m_Reply; }
+    // The repeat filter of repeated packets (tests replace its clock).
+    CInputDrops& Repeats() { return m_Repeats; }
     const DBGUID& ConnectGuid() const { return m_Guid; }
     int QueueSize();
 
@@ -275,8 +282,10 @@ protected:
     [[noreturn]] static void Fail(const char* text);
     // Offers one received message to the waiting requests.
     void OfferAnswer(CMesDisp& mes);
-    void ReceivePart(Ask& ask, int part, int parts, const DBString& text, bool isConfig);
-    // Sorts and checks the received parts; missing numbers are asked for when ask is set.
+    void ReceivePart(Ask& ask, int part, int parts, DBString&& text, bool isConfig);
+    // A part of a download has come (read or not): the request's closed mark.
+    static void PartCame(Ask& ask);
+    // Whether every part has come; the missing numbers are asked for when askAgain is set.
     bool CheckParts(Ask& ask, int parts, bool askAgain, bool isConfig);
     void AnswerPartRequest(Ask& ask, int part, bool isStruct);
     bool Download(Ask& ask, const CMesDisp& first, DBString& text, const char* failure);
@@ -284,6 +293,10 @@ protected:
     void Upload(Ask& ask, const CMesDisp& first, const char* failure);
     // Moves the messages of other into into while into stays within limit bytes.
     static bool LinkLimited(CPackDisp& into, CPackDisp& other, int limit);
+    // A repeat of a packet handled before (the peer lost the acknowledgement, or someone
+    // replays what it caught): acknowledged again, but in the packet log only as the repeat
+    // filter lets it, with the number left out since.
+    void LogRepeat(const CPackDisp& pack);
 
     std::mutex m_SocketMutex;
     std::mutex m_QueueMutex;
@@ -308,4 +321,5 @@ protected:
     DBString m_Password;
     std::atomic<CDispClock*> m_Clock;
     CDispWind m_Wind;
+    CInputDrops m_Repeats;  // the repeat filter of repeated packets (receiving thread)
 };

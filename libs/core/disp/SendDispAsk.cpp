@@ -6,6 +6,7 @@
 #include "disp/SendDisp.h"
 
 #include <cstring>
+#include <utility>
 
 void CSendDisp::Fail(const char* text)
 {
@@ -32,6 +33,16 @@ bool CSendDisp::WaitExecution(Ask& ask)
             return true;
     }
     return false;
+}
+
+void CSendDisp::PartCame(Ask& ask)
+{
+    // From the first part on the waiter looks every few milliseconds by itself: it is woken
+    // to begin that, and again when the text is complete (ReceivePart), not for each of the
+    // tens of thousands of parts in between, each of which would cost this thread a wake-up
+    // of another.
+    if (!ask.m_Closed.exchange(true))
+        ask.ExistAnsw();
 }
 
 bool CSendDisp::Request(Ask& ask, const CMesDisp& mes)
@@ -134,17 +145,15 @@ void CSendDisp::OfferAnswer(CMesDisp& mes)
         case CMesDisp::mesConfig:
             if (kind == askGetConfig) {
                 if (t.Parse_Config(a, b, s))
-                    ReceivePart(*ask, a, b, s, true);
-                ask->m_Closed = true;
-                ask->ExistAnsw();
+                    ReceivePart(*ask, a, b, std::move(s), true);
+                PartCame(*ask);
             }
             break;
         case CMesDisp::mesProfil:
             if (kind == askGetProfile) {
                 if (t.Parse_Profil(a, s))
-                    ReceivePart(*ask, a, v2, s, false);
-                ask->m_Closed = true;
-                ask->ExistAnsw();
+                    ReceivePart(*ask, a, v2, std::move(s), false);
+                PartCame(*ask);
             }
             break;
         case CMesDisp::mesGetStruct:

@@ -21,36 +21,23 @@ std::vector<DBString> CSendDisp::CutParts(const DBString& text)
 
 bool CSendDisp::CheckParts(Ask& ask, int parts, bool askAgain, bool isConfig)
 {
-    ask.m_Parts.sort([](const PartConfig& a, const PartConfig& b) { return a.m_Part < b.m_Part; });
-    int prev = 0;
-    bool complete = true;
-    for (auto it = ask.m_Parts.begin(); it != ask.m_Parts.end();) {
-        const int n = it->m_Part;
-        if (n == prev) {
-            it = ask.m_Parts.erase(it);
+    const bool complete = ask.m_PartsIn == parts && static_cast<int>(ask.m_Parts.size()) == parts;
+    if (complete || !askAgain)
+        return complete;
+    for (int i = 0; i < static_cast<int>(ask.m_Parts.size()); ++i) {
+        if (ask.m_Parts[static_cast<size_t>(i)].m_Part != 0)
             continue;
-        }
-        if (n > prev + 1) {
-            complete = false;
-            if (!askAgain)
-                break;
-            for (int missing = prev + 1; missing < n; ++missing) {
-                CMesDisp mes;
-                if (isConfig)
-                    mes.Create_GetConfig(missing);
-                else
-                    mes.Create_GetProfil(missing);
-                SendMes(mes);
-            }
-        }
-        prev = n;
-        ++it;
+        CMesDisp mes;
+        if (isConfig)
+            mes.Create_GetConfig(i + 1);
+        else
+            mes.Create_GetProfil(i + 1);
+        SendMes(mes);
     }
-    (void)parts;
-    return complete;
+    return false;
 }
 
-void CSendDisp::ReceivePart(Ask& ask, int part, int parts, const DBString& text, bool isConfig)
+void CSendDisp::ReceivePart(Ask& ask, int part, int parts, DBString&& text, bool isConfig)
 {
     // Part numbers are 16-bit: a part that announces an absurd count, contradicts the count
     // announced before or lies outside it would make the gap check ask for tens of thousands
@@ -62,6 +49,8 @@ void CSendDisp::ReceivePart(Ask& ask, int part, int parts, const DBString& text,
         else if (ask.m_Value2 != parts)
             bad = true;
     }
+    if (!bad && !ask.m_Parts.empty() && static_cast<int>(ask.m_Parts.size()) != parts)
+        bad = true;
     if (bad) {
         if (!ask.m_Error) {
             DBString line;
@@ -74,7 +63,15 @@ void CSendDisp::ReceivePart(Ask& ask, int part, int parts, const DBString& text,
         ask.ExistAnsw();
         return;
     }
-    ask.m_Parts.push_back({part, text});
+    if (ask.m_Parts.empty())
+        ask.m_Parts.resize(static_cast<size_t>(parts));
+    // A part that came before keeps its first copy.
+    PartConfig& slot = ask.m_Parts[static_cast<size_t>(part - 1)];
+    if (slot.m_Part == 0) {
+        slot.m_Part = part;
+        slot.m_Text = std::move(text);
+        ++ask.m_PartsIn;
+    }
     if (isConfig)
         FragConfig(part, parts);
     if (ask.m_Complete) {
@@ -121,10 +118,11 @@ bool CSendDisp::Download(Ask& ask, const CMesDisp& first, DBString& text, const 
     for (const PartConfig& p : ask.m_Parts)
         total += p.m_Text.size();
     text.reserve(total);
-    while (!ask.m_Parts.empty()) {
-        text += ask.m_Parts.front().m_Text;
-        ask.m_Parts.pop_front();
+    for (PartConfig& p : ask.m_Parts) {
+        text += p.m_Text;
+        DBString().swap(p.m_Text);
     }
+    ask.m_Parts.clear();
     return true;
 }
 
@@ -149,10 +147,11 @@ bool CSendDisp::Download(Ask& ask, const CMesDisp& first, std::string& utf8, con
             bytes += cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
         }
     utf8.reserve(bytes);
-    while (!ask.m_Parts.empty()) {
-        utf8 += ask.m_Parts.front().m_Text.ToStr();
-        ask.m_Parts.pop_front();
+    for (PartConfig& p : ask.m_Parts) {
+        utf8 += p.m_Text.ToStr();
+        DBString().swap(p.m_Text);
     }
+    ask.m_Parts.clear();
     return true;
 }
 

@@ -124,6 +124,7 @@ public:
         return it == m_Links.end() ? nullptr : it->second;
     }
     void IsChangIP(const CSendV7*) override { ++m_ChangIP; }
+    void LogPut(const CSendV7*, const in6_addr&, int, const unsigned char*, int) override { ++m_Logged; }
 
     void AddLink(CSendV7* link);
     // Takes a link out of the lookup; on return no receive step uses it any more.
@@ -147,6 +148,7 @@ public:
     Texts m_Texts;
     std::atomic<int> m_NewSender{0};
     std::atomic<int> m_ChangIP{0};
+    std::atomic<int> m_Logged{0};  // packets given to the packet log
     pthread_t m_Thread{};  // the receive procedure's thread, once it handled a packet
     std::function<CSendV7*(const CIdentV7&, const in6_addr&, int, const CKeySys&)> m_OnNew;
 };

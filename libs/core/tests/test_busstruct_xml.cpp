@@ -13,6 +13,7 @@
 #include "base/ErrorXML.h"
 #include "base/NodeXML.h"
 #include "bus/Disp.h"
+#include "file/testing/WriteFaults.h"
 #include "support/TestHome.h"
 #include "test_busstruct_support.h"
 #include "text/StringTable.h"
@@ -196,6 +197,25 @@ TEST(BusXml, SaveAndReloadAreIdentical)
     const std::string out2 = home.Path() + "/built.xml";
     built.XMLSaveFile(out2.c_str());
     EXPECT_EQ(tavrtest::ReadFile(out2), fixture);
+}
+
+TEST(BusXml, AFailedSaveLeavesTheOldFileAndKeepsTheChanges)
+{
+    CBusLoopDisp d;
+    BuildEveryKind(d);
+    writefaults::Target t;
+    t.name = "BusStruct.xml";
+    t.save = [&d](const std::string& path) {
+        d.m_bModify = true;
+        try {
+            d.XMLSaveFile(path.c_str());
+        } catch (const ErrorXML&) {
+            // Nothing was saved: the structure still counts as changed.
+            return !d.IsModify();
+        }
+        return true;
+    };
+    writefaults::ExpectOldFileKept(t);
 }
 
 TEST(BusXml, FileFormIsIndentedStringFormIsFlat)

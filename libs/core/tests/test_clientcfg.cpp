@@ -4,11 +4,13 @@
 #include "base/ClientCFG.h"
 #include "base/DBTime.h"
 #include "base/ErrorXML.h"
+#include "file/testing/WriteFaults.h"
 #include "support/TestHome.h"
 #include "text/StringTable.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -242,11 +244,69 @@ TEST(ClientCFG, SaveFailsWithoutTheDirectory)
     Language en(true);
     CClientCFG cfg;
     cfg.XMLCreate();
-    EXPECT_EQ(ErrorOf([&] { cfg.XMLSaveFile(); }), "Error XMLDOMSave->save");
+    const std::string file = home.Path() + "/TAVR/etc/TAVRClient.xml";
+    EXPECT_EQ(ErrorOf([&] { cfg.XMLSaveFile(); }), "Error XMLDOMSave->save: " + file + " - the folder does not exist");
     EXPECT_FALSE(std::filesystem::exists(home.Path() + "/TAVR"));
 
     Language ru(false);
-    EXPECT_EQ(ErrorOf([&] { cfg.XMLSaveFile(); }), "Ошибка XMLDOMSave->save");
+    EXPECT_EQ(ErrorOf([&] { cfg.XMLSaveFile(); }), "Ошибка XMLDOMSave->save: " + file + " - папка не существует");
+}
+
+TEST(ClientCFG, AFailedSaveLeavesTheOldSettings)
+{
+    Language en(true);
+    writefaults::Target t;
+    t.subfolder = "TAVR/etc";
+    t.name = "TAVRClient.xml";
+    t.save = [](const std::string& path) {
+        ::setenv("HOME", path.substr(0, path.size() - std::strlen("/TAVR/etc/TAVRClient.xml")).c_str(), 1);
+        CClientCFG cfg;
+        cfg.XMLCreate();
+        cfg.m_TypLanguage = 1;
+        cfg.XMLUpdate();
+        try
+        {
+            cfg.XMLSaveFile();
+        }
+        catch (const ErrorXML&)
+        {
+            return false;
+        }
+        return true;
+    };
+    ScopedHome home;  // the cases change HOME in their child processes only
+    writefaults::ExpectOldFileKept(t);
+    EXPECT_EQ(writefaults::ExpectSaved(t), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TAVRClient Language=\"enu\"/>\n");
+}
+
+TEST(ClientCFG, AKillDuringASaveLeavesTheOldFileOrTheNewOne)
+{
+    ScopedHome home;
+    home.EtcDir();
+    // Settings written by a newer program carry more than the language; they are kept, and
+    // make each save long enough to be killed in the middle.
+    std::string text = "<TAVRClient Language=\"rus\">";
+    for (int i = 0; i < 20000; ++i)
+        text += "<Window Name=\"w" + std::to_string(i) + "\" Left=\"10\" Top=\"20\"/>";
+    text += "</TAVRClient>";
+    CClientCFG cfg;
+    cfg.XMLLoadStr(text);
+    std::string versions[2];
+    for (int v = 0; v < 2; ++v)
+    {
+        cfg.m_TypLanguage = v;
+        cfg.XMLUpdate();
+        cfg.XMLSaveFile();
+        versions[v] = tavrtest::ReadFile(SettingsFile(home));
+    }
+    writefaults::ExpectKillLeavesOldOrNew(
+        SettingsFile(home),
+        [&](bool second) {
+            cfg.m_TypLanguage = second ? 1 : 0;
+            cfg.XMLUpdate();
+            cfg.XMLSaveFile();
+        },
+        versions[0], versions[1]);
 }
 
 TEST(ClientCFG, SaveStrGivesTheWholeDocument)

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include <future>
 
 using namespace disptest;
@@ -223,6 +226,62 @@ TEST_F(DispAskTest, ConfigPartsOutOfOrderAreAskedForAndAssembled)
         EXPECT_EQ(text, L"<a><b/></a>");
         EXPECT_EQ(m_Session->m_Frags.size(), c.arrive.size() + c.asked.size());
     }
+}
+
+// Thousands of parts in a shuffled order, some lost until the last part has come and the
+// rest asked for again, those then arriving backwards and twice: each missing number is
+// asked for once, in order, and the text comes out whole, every part once and in place.
+TEST_F(DispAskTest, ManyConfigPartsInAnyOrderAreAssembledInPlace)
+{
+    const int parts = 3000;
+    std::vector<int> order(parts - 1);
+    for (int i = 0; i < parts - 1; ++i)
+        order[static_cast<size_t>(i)] = i + 1;
+    std::mt19937 rng(11);
+    std::shuffle(order.begin(), order.end(), rng);
+    // Five lost: the request and the five asked again fit the send window, which nothing
+    // here acknowledges, whether they leave together or one by one.
+    const std::vector<int> lost(order.end() - 5, order.end());
+    order.resize(order.size() - 5);
+    order.push_back(parts);
+    auto text = [](int part) { return DBString(std::to_wstring(part) + L";"); };
+    std::wstring whole;
+    for (int part = 1; part <= parts; ++part)
+        whole += text(part);
+
+    m_Session->m_Frags.clear();
+    const size_t before = SentOf(CMesDisp::mesGetConfig).size();
+    DBString got;
+    auto r = Run([&] { m_Session->GetConfig(got); });
+    ASSERT_TRUE(WaitSentOf(CMesDisp::mesGetConfig, before + 1));
+    for (int part : order) {
+        CMesDisp m;
+        m.Create_Config(part, parts, text(part).c_str());
+        Deliver({m});
+    }
+    ASSERT_TRUE(WaitSentOf(CMesDisp::mesGetConfig, before + 1 + lost.size()));
+    std::vector<int> asked;
+    for (size_t i = before + 1; i < SentOf(CMesDisp::mesGetConfig).size(); ++i) {
+        int part = 0;
+        ASSERT_TRUE(SentOf(CMesDisp::mesGetConfig)[i].Parse_GetConfig(part));
+        asked.push_back(part);
+    }
+    std::vector<int> want = lost;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(asked, want);
+    EXPECT_EQ(r.wait_for(50ms), std::future_status::timeout);
+    // Each but the last to come twice, the second copy with another text; the last once,
+    // since the request is over when it has come.
+    for (auto it = want.rbegin(); it != want.rend(); ++it)
+        for (int copy = 0; copy < (it + 1 == want.rend() ? 1 : 2); ++copy) {
+            CMesDisp m;
+            m.Create_Config(*it, parts, copy == 0 ? text(*it).c_str() : L"repeated");
+            Deliver({m});
+        }
+    ASSERT_EQ(r.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(r.get(), L"ok");
+    EXPECT_EQ(got, whole);
+    EXPECT_EQ(m_Session->m_Frags.size(), order.size() + 2 * lost.size() - 1);
 }
 
 TEST_F(DispAskTest, ConfigWithAbsurdOrInconsistentCountsIsRefused)

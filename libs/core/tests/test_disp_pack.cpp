@@ -147,12 +147,18 @@ TEST(DispPack, Crc16Xmodem)
     const char* digits = "123456789";
     EXPECT_EQ(CPackDisp::Crc16(reinterpret_cast<const u8*>(digits), 9), 0x31C3);
     EXPECT_EQ(CPackDisp::Crc16(nullptr, 0), 0);
+    // Every length a datagram can have and more, from every alignment: long runs are
+    // summed lane by lane, their tails and short runs byte by byte.
     std::mt19937 rng(5);
-    Bytes buf(600);
+    Bytes buf(640);
     for (auto& b : buf)
         b = static_cast<u8>(rng());
-    for (int n = 0; n <= 600; n += 1 + n / 16)
-        ASSERT_EQ(CPackDisp::Crc16(buf.data(), n), RefCrc(buf.data(), static_cast<size_t>(n))) << n;
+    for (int at = 0; at < 16; at += 5)
+        for (int n = 0; n <= 600; ++n)
+            ASSERT_EQ(CPackDisp::Crc16(buf.data() + at, n), RefCrc(buf.data() + at, static_cast<size_t>(n)))
+                << n << " bytes from " << at;
+    const Bytes ones(600, 0xFF);
+    EXPECT_EQ(CPackDisp::Crc16(ones.data(), 600), RefCrc(ones.data(), 600));
 }
 
 TEST(DispPack, EmptyPacketAndPlaceholder)

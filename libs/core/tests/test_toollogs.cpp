@@ -2,12 +2,17 @@
 // layouts.
 
 #include "base/DBTime.h"
+#include "base/SysErrorText.h"
 #include "base/ToolLogs.h"
 #include "support/TestHome.h"
+#include "text/StringTable.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,6 +55,65 @@ TEST(ToolErrorLogTest, FilterAndBoxes)
         EXPECT_EQ(log.boxes, (std::vector<std::string>{"Link lost", "Link lost"})) << filtered;
     }
     DBTime::SetClockForTest(nullptr);
+}
+
+// A failure's box is worded in the program's language whatever the process's locale says
+// (a Russian desktop used to put its own words for the code into an English box); the log
+// keeps the library's words.
+TEST(ToolErrorLogTest, AnErrorsBoxSpeaksTheProgramsLanguage)
+{
+    DBTime::SetClockForTest(&FixedClock);
+    const std::string s = DBTime(FixedClock()).DatTimStr();
+    const bool english = g_StringENU;
+    for (bool enu : {false, true}) {
+        g_StringENU = enu;
+        ScopedHome home;
+        const std::string dir = home.Path() + "/TAVR/logs/Tool/bad";
+        BoxLog log(dir, false);
+        ASSERT_TRUE(log.Open("C", "log"));
+        log.PutErr(L"USB port lost usb-node", EIO, true);
+        log.PutErr(L"Error tcdrain", EIO, false);
+        log.Close();
+        EXPECT_EQ(log.boxes, std::vector<std::string>{enu ? "USB port lost usb-node: 5 - input/output error"
+                                                         : "USB port lost usb-node: 5 - ошибка ввода-вывода"});
+        EXPECT_EQ(ReadFile(dir + "/C0000001.log"),
+                  s + "USB port lost usb-node: 5 - " + std::strerror(EIO) + "\n" + s + "Error tcdrain: 5 - " +
+                      std::strerror(EIO) + "\n");
+    }
+    g_StringENU = english;
+    DBTime::SetClockForTest(nullptr);
+}
+
+TEST(SysErrorTextTest, WordsInBothLanguagesAndNumbersWithout)
+{
+    struct Case
+    {
+        int error;
+        const char* rus;
+        const char* enu;
+    };
+    const Case cases[] = {
+        {ENOENT, "нет такого файла или папки", "no such file or folder"},
+        {EACCES, "нет прав доступа", "permission denied"},
+        {EBUSY, "устройство или ресурс занят", "the device or resource is busy"},
+        {ENOSPC, "на диске нет места", "no space left on the disk"},
+        {ECONNREFUSED, "в соединении отказано", "the connection was refused"},
+        // Words of our own are missing: the number and the library's name, never its text.
+        {ENOLINK, "системная ошибка 67 (ENOLINK)", "system error 67 (ENOLINK)"},
+        {4321, "системная ошибка 4321", "system error 4321"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SysErrorText(c.error, false), c.rus) << c.error;
+        EXPECT_EQ(SysErrorText(c.error, true), c.enu) << c.error;
+    }
+    EXPECT_EQ(ResolverErrorText(EAI_NONAME, false), "имя узла не известно");
+    EXPECT_EQ(ResolverErrorText(EAI_AGAIN, true), "the name service does not answer for now");
+    EXPECT_EQ(ResolverErrorText(-12345, true), "name service error -12345");
+    const bool english = g_StringENU;
+    g_StringENU = true;
+    EXPECT_EQ(CnvErrShown(L"Open", 0), DBString(L"Open"));
+    EXPECT_EQ(CnvErrShown(L"Open", EACCES), DBString(L"Open: 13 - permission denied"));
+    g_StringENU = english;
 }
 
 TEST(ToolPacketLogTest, LineLayouts)

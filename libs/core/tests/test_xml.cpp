@@ -243,6 +243,46 @@ TEST(NodeXMLLoad, IntegersAndFlags)
     EXPECT_FALSE(CNodeXML::XMLLoadBool(e.node, "E", "A", true));
 }
 
+// Numbers joined by separators (points, rectangles, colours) and GUIDs, read from the
+// attribute's own bytes as the C library's scanf read them from its wide text.
+TEST(NodeXMLLoad, NumberListsAndGUIDs)
+{
+    struct Case
+    {
+        const char* text;
+        int read;
+        int v[4];
+    } cases[] = {
+        {"10,20,300,400", 4, {10, 20, 300, 400}},
+        {" 5, -6,+7,8x", 4, {5, -6, 7, 8}},
+        {"1,2", 2, {1, 2, 0, 0}},
+        {"1 ,2,3,4", 1, {1, 0, 0, 0}},  // the comma must follow the number at once
+        {"1,,3,4", 1, {1, 0, 0, 0}},
+        {"x,2,3,4", 0, {0, 0, 0, 0}},
+        {"", 0, {0, 0, 0, 0}},
+        {"4294967301,1,1,1", 4, {5, 1, 1, 1}},
+    };
+    Elem e;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        e.Set("R", c.text);
+        int v[4] = {};
+        EXPECT_EQ(CNodeXML::XMLLoadNumbers(e.node, "E", "R", "%d,%d,%d,%d", v, 4), c.read);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(v[i], c.v[i]) << i;
+    }
+    int untouched[2] = {-1, -1};
+    EXPECT_EQ(CNodeXML::XMLLoadNumbers(e.node, "E", "Absent", "%d,%d", untouched, 2), 0);
+    EXPECT_EQ(untouched[0], -1);
+
+    e.Set("G", "  0123456789ABCDEF0123456789abcdef");
+    EXPECT_EQ(CNodeXML::XMLLoadGUID(e.node, "E", "G").ToString(), DBString(L"0123456789ABCDEF0123456789ABCDEF"));
+    e.Set("G", "12345678zz");  // the fields not reached stay zero
+    EXPECT_EQ(CNodeXML::XMLLoadGUID(e.node, "E", "G").ToString(), DBString(L"12345678000000000000000000000000"));
+    EXPECT_EQ(CNodeXML::XMLLoadGUID(e.node, "E", "Absent").ToString(), DBString(L"00000000000000000000000000000000"));
+}
+
 TEST(NodeXMLLoad, Doubles)
 {
     struct Case

@@ -15,17 +15,29 @@ namespace {
 const wchar_t s_BadUtf8[] = L"?utf-32?";  // marker of undecodable UTF-8
 const char s_BadWide[] = "?utf-8?";       // marker of an unencodable character
 
-// Decodes `len` bytes of UTF-8 into `out`; false on any malformed sequence,
-// overlong form, surrogate or code point above U+10FFFF.
+// Decodes `len` bytes of UTF-8 onto the end of `out`; false on any malformed sequence,
+// overlong form, surrogate or code point above U+10FFFF (what was decoded before it stays).
+// Each character begins with one byte that is not a continuation byte: counted first, the
+// room is made once, as large as valid text needs, and written in place.
 bool DecodeUtf8(const char* text, size_t len, std::wstring& out)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     const auto* end = p + len;
-    out.reserve(out.size() + len);
+    size_t chars = 0;
+    for (const auto* q = p; q < end; ++q)
+        chars += (*q & 0xC0) != 0x80;
+    const size_t old = out.size();
+    out.resize(old + chars);
+    wchar_t* const first = out.data() + old;
+    wchar_t* w = first;
+    auto finish = [&](bool ok) {
+        out.resize(old + static_cast<size_t>(w - first));
+        return ok;
+    };
     while (p < end) {
         const unsigned char c = *p++;
         if (c < 0x80) {
-            out.push_back(static_cast<wchar_t>(c));
+            *w++ = static_cast<wchar_t>(c);
             continue;
         }
         int more;
@@ -44,31 +56,31 @@ bool DecodeUtf8(const char* text, size_t len, std::wstring& out)
             cp = c & 0x07;
             min = 0x10000;
         } else {
-            return false;  // continuation byte, C0/C1 or F5..FF lead
+            return finish(false);  // continuation byte, C0/C1 or F5..FF lead
         }
         if (end - p < more)
-            return false;  // cut sequence
+            return finish(false);  // cut sequence
         for (int i = 0; i < more; ++i) {
             const unsigned char cc = *p++;
             if ((cc & 0xC0) != 0x80)
-                return false;
+                return finish(false);
             cp = (cp << 6) | (cc & 0x3F);
         }
         if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        out.push_back(static_cast<wchar_t>(cp));
+            return finish(false);
+        *w++ = static_cast<wchar_t>(cp);
     }
-    return true;
+    return finish(true);
 }
 
 // Appends the decoding of `len` UTF-8 bytes, or the marker when invalid.
 void AppendUtf8(std::wstring& dst, const char* text, size_t len)
 {
-    std::wstring decoded;
-    if (DecodeUtf8(text, len, decoded))
-        dst += decoded;
-    else
+    const size_t old = dst.size();
+    if (!DecodeUtf8(text, len, dst)) {
+        dst.resize(old);
         dst += s_BadUtf8;
+    }
 }
 
 // Length of a DBString read as a plain wide text (up to its first NUL).

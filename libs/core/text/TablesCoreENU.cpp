@@ -248,6 +248,7 @@ void TAVRLibENU_rc()
     Insert(41386, "ML60X");
     Insert(41389, "ISLv4");
     Insert(41392, "ML50");
+    Insert(41400, "The file was not saved");
     Insert(43006, "Terminal device 2");
     Insert(43007, "Terminal device 3");
     Insert(43008, "Terminal device 18");

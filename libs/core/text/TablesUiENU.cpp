@@ -12,8 +12,8 @@ void TAVRUiLibENU_rc()
     Insert(25001, "Invalid value");
     Insert(25002, "Acceptable range of values");
     Insert(25003, "Minimum value length");
-    Insert(25004, "&Help");
-    Insert(25005, "&Close");
+    Insert(25004, "Help");
+    Insert(25005, "Close");
     Insert(25006, "Links parameters of");
     Insert(25007, "NM");
     Insert(25008, "Slot");

@@ -1,4 +1,5 @@
 #include "ui/AppStartUI.h"
+#include "ui/ConfigFile.h"
 #include "ui/WindowFit.h"
 
 #include "base/AppStart.h"
@@ -89,7 +90,7 @@ void CAppStartUI::SetNames(wxApp& app, const char* application)
     // The toolkit would also find the home directory by itself; naming the file here
     // keeps it in HOME (which tests replace) and keeps the system-wide file out.
     const wxString file = wxString::FromUTF8(CAppStart::Home() + "/." + application);
-    delete wxConfigBase::Set(new wxFileConfig(application, "TAVR", file, wxEmptyString, wxCONFIG_USE_LOCAL_FILE));
+    delete wxConfigBase::Set(new CConfigFile(application, "TAVR", file));
     // Every window the program shows fits the screen's work area.
     InstallWindowFit();
 }

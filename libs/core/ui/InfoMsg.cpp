@@ -130,6 +130,20 @@ void CInfoMsgHost::Create(int handle, const DBString& text, bool red, int second
     wxWindow* parent = m_Parent ? m_Parent() : nullptr;
     if (parent == nullptr)
         return;
+    // The same notice again (a server repeating itself) replaces the one on screen, with a
+    // lifetime of its own, instead of piling up over it.
+    for (auto it = m_Open.begin(); it != m_Open.end();)
+    {
+        InfoMsg* w = it->second.get();
+        if (w != nullptr && w->IsShown() && w->GetParent() == parent && w->IsRed() == red &&
+            w->Text->GetValue() == wxString(text.c_str()))
+        {
+            w->Dismiss();
+            it = m_Open.erase(it);
+        }
+        else
+            ++it;
+    }
     m_Open[handle] = new InfoMsg(parent, text.c_str(), red, seconds);
 }
 

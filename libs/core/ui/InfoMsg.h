@@ -61,8 +61,9 @@ private:
 };
 
 // The console's pop-ups: shows them over the window its parent function gives (none while
-// that is null) and closes one early by the handle it returned. Callable from any thread;
-// a call from another thread is carried out on the window thread.
+// that is null) and closes one early by the handle it returned. A pop-up with the text and
+// colour of one still on screen replaces it. Callable from any thread; a call from
+// another thread is carried out on the window thread.
 class CInfoMsgHost : public wxEvtHandler
 {
 public:

@@ -1,6 +1,7 @@
 #include "ui/MessageBox.h"
 
 #include "text/StringTable.h"
+#include "ui/WindowFit.h"
 #include "ui/WxText.h"
 
 #include <wx/app.h>
@@ -11,6 +12,7 @@
 #include <condition_variable>
 #include <memory>
 #include <set>
+#include <utility>
 
 TavrButtonLabels TavrMessageBoxButtons()
 {
@@ -195,6 +197,18 @@ void TavrMessageBoxScript::Clear()
     m_calls.clear();
 }
 
+void TavrMessageBoxScript::WhileNextOpen(std::function<void()> whileOpen)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_whileOpen = std::move(whileOpen);
+}
+
+std::function<void()> TavrMessageBoxScript::TakeWhileOpen()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return std::exchange(m_whileOpen, {});
+}
+
 int TavrMessageBoxScript::Take(const wxString& text, const wxString& caption, long style)
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -212,10 +226,18 @@ namespace {
 // thread only, as a person would.
 bool Scripted(const wxString& text, const wxString& caption, long style, int& answer)
 {
-    std::lock_guard<std::mutex> guard(g_scriptLock);
-    if (!g_script || !wxIsMainThread())
-        return false;
-    answer = g_script->Take(text, caption, style);
+    std::function<void()> whileOpen;
+    {
+        std::lock_guard<std::mutex> guard(g_scriptLock);
+        if (!g_script || !wxIsMainThread())
+            return false;
+        answer = g_script->Take(text, caption, style);
+        whileOpen = g_script->TakeWhileOpen();
+    }
+    // Outside the locks: it may ask for boxes of its own, as the window's handlers may
+    // while a real box is open.
+    if (whileOpen)
+        whileOpen();
     return true;
 }
 
@@ -314,6 +336,7 @@ int ShowLabelled(const wxString& text, const wxString& caption, long style, wxWi
             parent = top;
     if (parent) {
         wxMessageDialog box(parent, text, caption, style);
+        StandardDialogFit fit(parent);
         return AskBox(box, style, yes, no, cancel);
     }
     // No window yet (a start-up error): the desktop's own box would open in a corner of

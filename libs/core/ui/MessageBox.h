@@ -115,12 +115,18 @@ public:
     // Text of the newest box, empty when there was none.
     wxString LastText() const;
     void Clear();
+    // Runs `whileOpen` once, on the window thread, while the next box is "open": after it
+    // is recorded and before its answer returns, as the window's handlers run while a
+    // person reads a real box (a timer ticks, a link reports).
+    void WhileNextOpen(std::function<void()> whileOpen);
 
     // Used by TavrMessageBox on the window thread.
     int Take(const wxString& text, const wxString& caption, long style);
+    std::function<void()> TakeWhileOpen();
 
 private:
     mutable std::mutex m_lock;
+    std::function<void()> m_whileOpen;
     std::deque<int> m_answers;
     std::vector<TavrMessageBoxCall> m_calls;
     TavrMessageBoxScript* m_previous = nullptr;

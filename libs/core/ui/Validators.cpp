@@ -348,7 +348,10 @@ DateValidator::DateValidator(const DateValidator& other) : wxValidator(), m_targ
     Copy(other);
 }
 
-wxDatePickerCtrl* DateValidator::Picker() const { return dynamic_cast<wxDatePickerCtrl*>(GetWindow()); }
+wxDateTimePickerCtrlBase* DateValidator::Picker() const
+{
+    return dynamic_cast<wxDateTimePickerCtrlBase*>(GetWindow());
+}
 
 bool DateValidator::Validate(wxWindow*)
 {

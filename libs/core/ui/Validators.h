@@ -25,7 +25,7 @@
 #include "base/DBTime.h"
 
 class wxTextCtrl;
-class wxDatePickerCtrl;
+class wxDateTimePickerCtrlBase;
 
 // "%d.%d.%d.%d" with four numbers 0..255; text after the fourth number is not
 // looked at. The first number goes into the lowest byte.
@@ -158,6 +158,7 @@ public:
     bool TransferFromWindow() override;
 
 private:
-    wxDatePickerCtrl* Picker() const;
+    // The toolkit's date picker or a program's own (any date picker control).
+    wxDateTimePickerCtrlBase* Picker() const;
     DBTime* m_target;
 };

@@ -1,6 +1,10 @@
 #include "ui/WindowFit.h"
 
+#include "ui/ScreenFrame.h"
+
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include <wx/aboutdlg.h>
 #include <wx/app.h>
@@ -11,6 +15,8 @@
 #include <wx/frame.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
+
+#include <gtk/gtk.h>
 
 wxRect FitRect(const wxRect& window, const wxRect& area, const wxRect* parent)
 {
@@ -78,6 +84,31 @@ void FitToWorkArea(wxTopLevelWindow* w, bool centre)
 
 namespace {
 
+// The toolkit's own dialogs behind wx's file and colour dialogs are not fitted by their wx
+// windows: wx's idea of their size and place is not theirs.
+bool IsToolkitDialog(const wxTopLevelWindow* w)
+{
+    return w->GetHandle() != nullptr && GTK_IS_DIALOG(w->GetHandle());
+}
+
+// A shown window whose size changed while it stands partly off the work area is fitted
+// again once the toolkit has dealt with the change. Under a window manager this is how a
+// window comes inside after it is placed and framed: the toolkit shows a window first at
+// a provisional size, the window manager places that, and the real size and the frame
+// arrive afterwards. A window the user only moves is left where the user put it.
+void RefitWhenOutside(wxTopLevelWindow* w)
+{
+    if (!w->IsShown() || w->IsBeingDeleted() || w->IsIconized() || w->IsMaximized() || w->IsFullScreen())
+        return;
+    if (WorkAreaOf(w).Contains(w->GetScreenRect()))
+        return;
+    // Events pending for a window are dropped when it is destroyed.
+    w->CallAfter([w] {
+        if (w->IsShown() && !w->IsBeingDeleted() && !w->IsIconized() && !w->IsMaximized() && !w->IsFullScreen())
+            FitToWorkArea(w, false);
+    });
+}
+
 // Fits each top-level window whenever it is shown: a window shown again after the
 // screen changed, or one that placed itself off the area, comes back inside it. Escape
 // closes a dialog that has no Cancel button of its own (the toolkit handles those) and a
@@ -94,16 +125,22 @@ public:
         // shown: the toolkit centres a window with a default position by the size it then
         // has, and a window still taller than the screen would have its top above it.
         if (type == wxEVT_CREATE) {
-            if (auto* w = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow)) {
+            if (auto* w = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow); w && !IsToolkitDialog(w)) {
                 const wxRect area = WorkAreaOf(w);
                 const wxSize size = w->GetSize();
                 FitToWorkArea(w, size.x > area.width || size.y > area.height);
             }
             return Event_Skip;
         }
+        if (type == wxEVT_SIZE) {
+            // The window's own size, not one of its children's.
+            if (auto* w = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow); w && !IsToolkitDialog(w))
+                RefitWhenOutside(w);
+            return Event_Skip;
+        }
         if (type != wxEVT_SHOW || !static_cast<wxShowEvent&>(event).IsShown())
             return Event_Skip;
-        if (auto* w = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow))
+        if (auto* w = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow); w && !IsToolkitDialog(w))
             FitToWorkArea(w, false);
         return Event_Skip;
     }
@@ -149,6 +186,171 @@ void InstallWindowFit()
     wxEvtHandler::AddFilter(filter);
 }
 
+// ---- the toolkit's own dialogs
+
+namespace {
+
+// The helpers alive now, the latest last; the show hook is installed while any lives.
+std::vector<StandardDialogFit*>& LiveFits()
+{
+    static std::vector<StandardDialogFit*> live;
+    return live;
+}
+gulong s_ShowHook = 0;
+
+// What a dialog of the toolkit's keeps while it is open: the area it is kept in, the
+// window it opened over and its size when last seen (a change of size, not a move by the
+// user, brings it back inside).
+struct DialogFit
+{
+    wxRect area;
+    wxRect parent;
+    int width = -1;
+    int height = -1;
+};
+
+constexpr const char* kDialogFitKey = "tavr-standard-dialog-fit";
+
+// Moves and shrinks the dialog inside its area, frame included, once it is on the screen.
+void KeepDialogInside(GtkWindow* dialog, DialogFit& fit, bool always)
+{
+    const std::optional<wxRect> framed = FramedRectOf(GTK_WIDGET(dialog));
+    if (!framed || !IsPlacedOnScreen(GTK_WIDGET(dialog)))
+        return;
+    const bool resized = framed->width != fit.width || framed->height != fit.height;
+    fit.width = framed->width;
+    fit.height = framed->height;
+    if ((!always && !resized) || fit.area.Contains(*framed))
+        return;
+    const FrameExtents frame = FrameExtentsOf(GTK_WIDGET(dialog)).value_or(FrameExtents{});
+    const wxRect to = FitRect(*framed, fit.area, fit.parent.IsEmpty() ? nullptr : &fit.parent);
+    if (to.GetSize() != framed->GetSize())
+        gtk_window_resize(dialog, std::max(1, to.width - frame.left - frame.right),
+                          std::max(1, to.height - frame.top - frame.bottom));
+    // The toolkit places a top-level window by its frame's top left corner.
+    gtk_window_move(dialog, to.x, to.y);
+}
+
+DialogFit* FitOf(GtkWidget* widget)
+{
+    return static_cast<DialogFit*>(g_object_get_data(G_OBJECT(widget), kDialogFitKey));
+}
+
+gboolean OnDialogConfigure(GtkWidget* widget, GdkEvent*, gpointer)
+{
+    if (DialogFit* fit = FitOf(widget))
+        KeepDialogInside(GTK_WINDOW(widget), *fit, false);
+    return FALSE;
+}
+
+gboolean OnDialogMapped(GtkWidget* widget, GdkEvent*, gpointer)
+{
+    if (DialogFit* fit = FitOf(widget))
+        KeepDialogInside(GTK_WINDOW(widget), *fit, true);
+    return FALSE;
+}
+
+// The window manager framed the dialog, or changed its frame: the frame may now stand off
+// the area.
+gboolean OnDialogProperty(GtkWidget* widget, GdkEventProperty* event, gpointer)
+{
+    if (event->atom != gdk_atom_intern_static_string("_NET_FRAME_EXTENTS"))
+        return FALSE;
+    if (DialogFit* fit = FitOf(widget))
+        KeepDialogInside(GTK_WINDOW(widget), *fit, true);
+    return FALSE;
+}
+
+// The work area of the screen the dialog opens on: that of the window it opens over, else
+// that of the window the latest helper was given.
+wxRect DialogArea(GtkWindow* parent)
+{
+    if (parent != nullptr)
+        if (GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(parent)))
+            if (GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(window), window)) {
+                GdkRectangle r;
+                gdk_monitor_get_workarea(monitor, &r);
+                if (r.width > 0 && r.height > 0)
+                    return wxRect(r.x, r.y, r.width, r.height);
+            }
+    wxWindow* given = LiveFits().empty() ? nullptr : LiveFits().back()->Parent();
+    if (given)
+        given = wxGetTopLevelParent(given);
+    return WorkAreaOf(given && given->IsShown() ? given : nullptr);
+}
+
+// A dialog of the toolkit's is being shown: it is given a largest size that leaves room
+// for its frame in the work area (the toolkit then keeps every size it sets within it),
+// and it is brought inside when it is placed and whenever its size changes.
+void FitDialogOnShow(GtkWindow* dialog)
+{
+    DialogFit* fit = FitOf(GTK_WIDGET(dialog));
+    if (fit == nullptr) {
+        fit = new DialogFit;
+        g_object_set_data_full(G_OBJECT(dialog), kDialogFitKey, fit,
+                               [](gpointer p) { delete static_cast<DialogFit*>(p); });
+        gtk_widget_add_events(GTK_WIDGET(dialog), GDK_STRUCTURE_MASK | GDK_PROPERTY_CHANGE_MASK);
+        g_signal_connect_after(dialog, "configure-event", G_CALLBACK(OnDialogConfigure), nullptr);
+        g_signal_connect_after(dialog, "map-event", G_CALLBACK(OnDialogMapped), nullptr);
+        g_signal_connect_after(dialog, "property-notify-event", G_CALLBACK(OnDialogProperty), nullptr);
+    }
+    GtkWindow* parent = gtk_window_get_transient_for(dialog);
+    fit->area = DialogArea(parent);
+    fit->parent = (parent ? FramedRectOf(GTK_WIDGET(parent)) : std::nullopt).value_or(wxRect());
+    fit->width = fit->height = -1;
+    // Before the window manager has framed the dialog, its frame is taken to be that of
+    // the window it opens over.
+    const FrameExtents frame = ExpectedFrame(GTK_WIDGET(dialog), parent ? GTK_WIDGET(parent) : nullptr);
+    GdkGeometry hints{};
+    hints.max_width = std::max(1, fit->area.width - frame.left - frame.right);
+    hints.max_height = std::max(1, fit->area.height - frame.top - frame.bottom);
+    gtk_window_set_geometry_hints(dialog, nullptr, &hints, GDK_HINT_MAX_SIZE);
+}
+
+gboolean OnWidgetShown(GSignalInvocationHint*, guint count, const GValue* params, gpointer)
+{
+    if (count > 0 && !LiveFits().empty()) {
+        auto* object = static_cast<GObject*>(g_value_get_object(&params[0]));
+        // The toolkit's dialogs are GtkDialogs; the program's own windows are plain
+        // GtkWindows, fitted by the window fit.
+        if (object != nullptr && GTK_IS_DIALOG(object))
+            FitDialogOnShow(GTK_WINDOW(object));
+    }
+    return TRUE;  // stays installed
+}
+
+}  // namespace
+
+StandardDialogFit::StandardDialogFit(wxWindow* parent) : m_Parent(parent)
+{
+    LiveFits().push_back(this);
+    if (s_ShowHook == 0)
+        s_ShowHook = g_signal_add_emission_hook(g_signal_lookup("show", GTK_TYPE_WIDGET), 0, OnWidgetShown, nullptr,
+                                                nullptr);
+}
+
+StandardDialogFit::~StandardDialogFit()
+{
+    std::vector<StandardDialogFit*>& live = LiveFits();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    if (live.empty() && s_ShowHook != 0) {
+        g_signal_remove_emission_hook(g_signal_lookup("show", GTK_TYPE_WIDGET), s_ShowHook);
+        s_ShowHook = 0;
+    }
+}
+
+void StandardDialogFit::WhileOpen(wxTopLevelWindow* window)
+{
+    if (window == nullptr)
+        return;
+    auto* fit = new StandardDialogFit(window);
+    window->Bind(wxEVT_DESTROY, [window, fit](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == window)
+            delete fit;
+        event.Skip();
+    });
+}
+
 void ShowAboutBox(wxAboutDialogInfo info, wxWindow* parent)
 {
     if (!info.HasIcon()) {
@@ -165,5 +367,6 @@ void ShowAboutBox(wxAboutDialogInfo info, wxWindow* parent)
         if (program.IsOk())
             info.SetIcon(program);
     }
+    StandardDialogFit fit(parent);
     wxAboutBox(info, parent);
 }

@@ -1,12 +1,17 @@
 // Every top-level window and dialog of the programs fits the work area of the screen it
 // opens on: a window larger than the work area is shrunk to it (its sizers then scroll or
 // squeeze), and a window that would stand partly off the work area is centred on its
-// parent, or on the work area when it has none, and kept inside it.
+// parent, or on the work area when it has none, and kept inside it. The window manager's
+// frame counts: the toolkit's sizes of a top-level window include the frame once the
+// window manager has told it.
 //
 // InstallWindowFit() makes this happen for every top-level window the program shows, when
-// it is created on the screen and each time it is shown (called once at start-up, by
-// CAppStartUI::SetNames); FitToWorkArea() does it for one
-// window now. The geometry is a plain function of rectangles, FitRect().
+// it is created on the screen, each time it is shown, and each time its size changes while
+// it stands partly off the work area (a window manager places and frames a shown window
+// some moments later, and the toolkit learns its real size only then; called once at
+// start-up, by CAppStartUI::SetNames); FitToWorkArea() does it for one window now. The
+// geometry is a plain function of rectangles, FitRect(). The toolkit's own dialogs are
+// kept inside by StandardDialogFit.
 #pragma once
 
 #include <wx/gdicmn.h>
@@ -31,6 +36,33 @@ void FitToWorkArea(wxTopLevelWindow* w, bool centre = false);
 // dialogs without a Cancel button and secondary windows (frames with a parent). Calling
 // it again changes nothing.
 void InstallWindowFit();
+
+// While it lives, the toolkit's own dialogs that open (the file and folder choosers, print,
+// page setup, colour, font, message and About boxes) are no larger than the work area of
+// the screen they open on and stand inside it, frame included: GTK's file chooser opens at
+// a size of its own whatever the screen, and GTK centres its dialogs on their parent
+// without counting the window manager's frame. Each standard dialog is opened under one:
+//     StandardDialogFit fit(this);
+//     if (dialog.ShowModal() == wxID_OK) ...
+class StandardDialogFit
+{
+public:
+    // `parent`: the window the dialog opens over (its screen counts when the dialog does
+    // not say which window it belongs to).
+    explicit StandardDialogFit(wxWindow* parent);
+    ~StandardDialogFit();
+    StandardDialogFit(const StandardDialogFit&) = delete;
+    StandardDialogFit& operator=(const StandardDialogFit&) = delete;
+
+    // Keeps the standard dialogs fitted for as long as `window` is open: a window that
+    // opens them of its own accord (a print preview's Print button).
+    static void WhileOpen(wxTopLevelWindow* window);
+
+    wxWindow* Parent() const { return m_Parent; }
+
+private:
+    wxWindow* m_Parent;
+};
 
 // The toolkit's About box with the program's own icon (the icon of the parent's
 // top-level window, else the desktop's picture of a program) instead of the desktop's

@@ -200,7 +200,7 @@ void CReceivV7::ReportUnknown(const CPackV7& pack, const CIdentV7& src, const in
                               const CKeySys& key)
 {
     if (CSendV7* own = GetSend(m_Ident))
-        LogPut(own, from, port, pack.Data(), pack.Len() + 2);
+        LogRefused(own, pack, from, port, 41095);
     if (src.GetNode() == s_CloudNode)
     {
         m_LastCloud = CV7Clock::Get().Time();
@@ -214,6 +214,23 @@ void CReceivV7::ReportUnknown(const CPackV7& pack, const CIdentV7& src, const in
         t.AppendFormat(L" %02X", pack.Data()[i]);
     Drop(CInputDrops::dropRefused, from, port, t, 41095);
 }
+
+void CReceivV7::LogRefused(const CSendV7* link, const CPackV7& pack, const in6_addr& from, int port, int reason,
+                           const wchar_t* what)
+{
+    std::uint64_t since = 0;
+    if (!m_Logged.Drop(CInputDrops::dropRefused, IPv6ToStr(from), since, reason))
+        return;
+    LogPut(link, from, port, pack.Data(), pack.Len() + 2);
+    if (what != nullptr && since > 1)
+    {
+        DBString t;
+        t.Format(L"CReceivV7: %llu %ls", static_cast<unsigned long long>(since - 1), what);
+        t += IPv6PortToStrW(from, port) + L"not written to the packet log";
+        BadPut(t.c_str(), false);
+    }
+}
+
 void CReceivV7::WaitHandling()
 {
     std::lock_guard lk(m_HandleMutex);
@@ -281,9 +298,11 @@ void CReceivV7::Handle(const unsigned char* data, int n, const in6_addr& from, i
         Drop(CInputDrops::dropRefused, from, port, CBaseLog::CnvMes(t.c_str(), pack.Data(), pack.Len()), 1);
         return;
     }
-    LogPut(link, from, port, pack.Data(), pack.Len() + 2);
+    // A packet the link takes is logged as it comes; one it refuses only as the repeat
+    // filter lets it.
     if (link->m_Ident == m_Ident)
     {
+        LogRefused(link, pack, from, port, 43307);
         DBString t;
         t.Format(_S_(43307).c_str(), (src.GetString() + L"->" + dst.GetString()).c_str(), peer.c_str());
         Fault(43307, CInputDrops::dropRefused, from, port, t, pack.Data(), pack.Len());
@@ -294,6 +313,7 @@ void CReceivV7::Handle(const unsigned char* data, int n, const in6_addr& from, i
     {
         if (!viaCloud)
         {
+            LogRefused(link, pack, from, port, 43300);
             t.Format(_S_(43300).c_str(), src.GetString().c_str(), peer.c_str());
             Fault(43300, CInputDrops::dropRefused, from, port, t);
             return;
@@ -303,6 +323,7 @@ void CReceivV7::Handle(const unsigned char* data, int n, const in6_addr& from, i
     {
         if (viaCloud)
         {
+            LogRefused(link, pack, from, port, 43301);
             t.Format(_S_(43301).c_str(), src.GetString().c_str(), peer.c_str());
             Fault(43301, CInputDrops::dropRefused, from, port, t);
             return;
@@ -313,6 +334,7 @@ void CReceivV7::Handle(const unsigned char* data, int n, const in6_addr& from, i
             if (own.IsEmpty() ? key != m_Key : key != own)
             {
                 const int id = own.IsEmpty() ? 43471 : 43472;
+                LogRefused(link, pack, from, port, id);
                 t.Format(_S_(id).c_str(), src.GetString().c_str());
                 Fault(id, CInputDrops::dropRefused, from, port, t);
                 return;
@@ -326,6 +348,7 @@ void CReceivV7::Handle(const unsigned char* data, int n, const in6_addr& from, i
     {
         if (!isEqIPv6(from, addrLU))
         {
+            LogRefused(link, pack, from, port, 43302);
             t.Format(_S_(43302).c_str(), src.GetString().c_str(), ip.c_str());
             t += IPv6ToStrW(addrLU);
             Fault(43302, CInputDrops::dropRefused, from, port, t);
@@ -365,14 +388,26 @@ void CReceivV7::Handle(const unsigned char* data, int n, const in6_addr& from, i
     {
         GoodSender(from, port);
         link->MngReply(pack.Repl());
+        // A packet handled before is acknowledged again, not handled again.
         if (pack.Ident() == 0 || link->MngIdentInp(static_cast<unsigned char>(pack.Ident())))
+        {
+            LogPut(link, from, port, pack.Data(), pack.Len() + 2);
             HandlingData(pack, link);
+        }
+        else
+            LogRefused(link, pack, from, port, s_RepeatReason, L"repeated packets of");
         link->SendReply();
         return;
     }
-    if (!link->Retransmission(this, pack, from, port))
+    // A packet for another node: logged as it came once the link has taken it on (which may
+    // rewrite it) or refused it.
+    const CPackV7 received = pack;
+    if (link->Retransmission(this, pack, from, port))
+        LogPut(link, from, port, received.Data(), received.Len() + 2);
+    else
     {
+        LogRefused(link, received, from, port, 43306);
         t.Format(_S_(43306).c_str(), src.GetString().c_str(), dst.GetString().c_str(), ip.c_str());
-        Fault(43306, CInputDrops::dropRefused, from, port, t, pack.Data(), pack.Len());
+        Fault(43306, CInputDrops::dropRefused, from, port, t, received.Data(), received.Len());
     }
 }

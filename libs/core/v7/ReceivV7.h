@@ -65,9 +65,11 @@ public:
     virtual bool IsPeer(const in6_addr& from, int port);
     static constexpr int s_GoodSenders = 16;
 
-    // What was dropped, by kind; the notice latch of the peers' faults.
+    // What was dropped, by kind; the notice latch of the peers' faults; the repeat filter of
+    // the packet log's lines of refused and repeated packets.
     CInputDrops& Drops() { return m_Drops; }
     CFaultNotice& Notice() { return m_Notice; }
+    CInputDrops& LoggedRefusals() { return m_Logged; }
 
     // Binds and starts the receive procedure; throws ErrorXML (system error as code).
     void Start();
@@ -121,4 +123,13 @@ private:
     void ReportSendError(int error, int length, const in6_addr& to, int port) override;
     void ReportUnknown(const CPackV7& pack, const CIdentV7& src, const in6_addr& from, int port,
                        const CKeySys& key);
+    // A packet refused after decoding, or one handled before: in the packet log only as the
+    // repeat filter lets it, one line per reason and host and interval, so that a flood of
+    // them (replays with a peer's address) cannot turn the log over. With a text, how many
+    // were left out since goes to BadPut with the next line.
+    void LogRefused(const CSendV7* link, const CPackV7& pack, const in6_addr& from, int port, int reason,
+                    const wchar_t* what = nullptr);
+    CInputDrops m_Logged;
+    // The reason the filter of the packet log knows repeated packets by (not a text id).
+    static constexpr int s_RepeatReason = 1;
 };

@@ -2,8 +2,9 @@
 // parse of the same text, and with every lift in one control room against the same lifts
 // in ten rooms (loading must grow with the lifts, not with the square of a room's lifts).
 
-#include "StructGen.h"
 #include "BenchCloud.h"
+#include "BenchFresh.h"
+#include "BenchGen.h"
 #include "model/Root.h"
 #include "model/Team.h"
 
@@ -16,8 +17,6 @@
 #include <cstdio>
 #include <map>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -28,35 +27,14 @@ const std::string& Generated(int rooms)
 {
     static std::map<int, std::string> texts;
     auto it = texts.find(rooms);
-    if (it != texts.end())
-        return it->second;
-    CGenSpec spec{1, rooms, 50, 1000, s_Lifts};
-    CGenResult g;
-    std::string error;
-    if (!GenerateStructure(spec, {{L"demo", L"pw", false}}, g, error))
-    {
-        std::fprintf(stderr, "generator: %s\n", error.c_str());
-        std::abort();
-    }
-    size_t body = g.m_Text.find("?>");
-    body = body == std::string::npos ? 0 : body + 2;
-    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TAVRCLOUD>" + g.m_Text.substr(body) + "</TAVRCLOUD>";
-    return texts.emplace(rooms, std::move(text)).first->second;
-}
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point t0)
-{
-    return std::chrono::duration<double>(Clock::now() - t0).count();
+    if (it == texts.end())
+        it = texts.emplace(rooms, benchgen::CloudText(CGenSpec{1, rooms, 50, 1000, s_Lifts})).first;
+    return it->second;
 }
 
 double ParseOnce(const std::string& s)
 {
-    auto t0 = Clock::now();
-    xmlDoc* d = xmlReadMemory(s.data(), static_cast<int>(s.size()), nullptr, nullptr, XML_PARSE_OLD10);
-    double t = Seconds(t0);
-    xmlFreeDoc(d);
+    const double t = benchcloud::ParseSeconds(s);
     // The model gives its freed document back to the system (malloc_trim) when it goes, so
     // every load starts on fresh pages; each parse starts so too, or a parse would reuse
     // the pages the previous one freed while the load pays for new ones.
@@ -66,12 +44,7 @@ double ParseOnce(const std::string& s)
 
 double LoadOnce(const std::string& s)
 {
-    BenchCloud cloud;
-    auto t0 = Clock::now();
-    cloud.XMLLoadStr(s.c_str());
-    for (size_t i = 0; i < cloud.TeamCount(); ++i)
-        cloud.Team(i)->SetStruct();
-    return Seconds(t0);
+    return benchcloud::LoadSeconds(s);
 }
 
 double Best(int n, double (*f)(const std::string&), const std::string& s)
@@ -82,36 +55,11 @@ double Best(int n, double (*f)(const std::string&), const std::string& s)
     return best;
 }
 
-// The time of f on the text in a child process of its own, whose heap holds nothing freed
-// by an earlier run: as a console's first load finds it. Negative when the child failed.
-double InFreshProcess(double (*f)(const std::string&), const std::string& s)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        close(fds[0]);
-        const double t = f(s);
-        const ssize_t n = write(fds[1], &t, sizeof t);
-        _exit(n == sizeof t ? 0 : 1);
-    }
-    close(fds[1]);
-    double t = -1;
-    if (pid < 0 || read(fds[0], &t, sizeof t) != sizeof t)
-        t = -1;
-    close(fds[0]);
-    if (pid > 0)
-        waitpid(pid, nullptr, 0);
-    return t;
-}
-
 double BestFresh(int n, double (*f)(const std::string&), const std::string& s)
 {
     double best = 1e9;
     for (int i = 0; i < n; ++i)
-        if (const double t = InFreshProcess(f, s); t >= 0)
+        if (const double t = benchfresh::InFreshProcess([&] { return f(s); }); t >= 0)
             best = std::min(best, t);
     return best;
 }

@@ -3,6 +3,8 @@
 #include "ModelTest.h"
 
 #include "base/ErrorXML.h"
+#include "file/testing/WriteFaults.h"
+#include "text/StringTable.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +114,88 @@ TEST(ModelDocument, RepeatedNamesAreReportedAndKept)
     ASSERT_EQ(c.m_Log.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i)
         EXPECT_EQ(c.m_Log[i], want[i]) << i;
+}
+
+// Past a few dozen siblings the repeated-name check looks names up in an index: it must
+// report exactly what the check against every earlier sibling reports, at every level, in
+// document order, also for names loaded before (a second text) and for a team read child
+// by child (as the console reads a structure as a stream).
+TEST(ModelDocument, RepeatedNamesAmongManySiblings)
+{
+    // 100 siblings: "n3" again at 30 and 99, "n59" again at 60, the empty name at 70 and 71.
+    auto names = [] {
+        std::vector<std::string> n;
+        for (int i = 0; i < 100; ++i)
+            n.push_back("n" + std::to_string(i));
+        n[30] = n[99] = "n3";
+        n[60] = "n59";
+        n[70] = n[71] = "";
+        return n;
+    }();
+    const std::vector<std::string> repeated = {"n3", "n59", "", "n3"};
+    auto siblings = [&](const char* element) {
+        std::string x;
+        for (const std::string& n : names)
+            x += "<" + std::string(element) + " Name=\"" + n + "\"/>";
+        return x;
+    };
+    struct Level
+    {
+        const char* what;
+        std::string text;
+        std::wstring before, after;  // around each repeated name in its message
+    } levels[] = {
+        {"lifts of a house",
+         "<TAVRCLOUD><PULT Name=\"T\"><DISP Name=\"R\"><STREET Name=\"S\"><HOME Name=\"H\">" + siblings("LIFT") +
+             "</HOME></STREET></DISP></PULT></TAVRCLOUD>",
+         L"S,H,", L" - repeated definition lift"},
+        {"houses of a street",
+         "<TAVRCLOUD><PULT Name=\"T\"><DISP Name=\"R\"><STREET Name=\"S\">" + siblings("HOME") +
+             "</STREET></DISP></PULT></TAVRCLOUD>",
+         L"S,", L" - repeated definition home in street"},
+        {"streets of a room",
+         "<TAVRCLOUD><PULT Name=\"T\"><DISP Name=\"R\">" + siblings("STREET") + "</DISP></PULT></TAVRCLOUD>", L"",
+         L" - repeated definition street"},
+        {"rooms of a team", "<TAVRCLOUD><PULT Name=\"T\">" + siblings("DISP") + "</PULT></TAVRCLOUD>", L"",
+         L" - repeated definition control room"},
+        {"teams", "<TAVRCLOUD>" + siblings("PULT") + "</TAVRCLOUD>", L"", L" - repeated definition team"},
+    };
+    for (const Level& level : levels)
+    {
+        SCOPED_TRACE(level.what);
+        TestCloud c;
+        c.XMLLoadStr(level.text.c_str());
+        ASSERT_EQ(c.m_Log.size(), repeated.size());
+        for (size_t i = 0; i < repeated.size(); ++i)
+            EXPECT_EQ(c.m_Log[i], level.before + DBString(repeated[i]) + level.after) << i;
+    }
+
+    // Teams of a second text are checked against those loaded before.
+    TestCloud c;
+    c.XMLLoadStr(levels[4].text.c_str());
+    c.m_Log.clear();
+    c.XMLLoadStr("<TAVRCLOUD><PULT Name=\"n42\"/><PULT Name=\"new\"/><PULT Name=\"\"/></TAVRCLOUD>");
+    EXPECT_EQ(c.m_Log, (std::vector<std::wstring>{L"n42 - repeated definition team", L" - repeated definition team"}));
+
+    // A team read child by child reports as a team read whole, and a second reading of
+    // its element starts from the rooms it holds then.
+    modeltest::Fragment doc("<PULT Name=\"T\">" + siblings("DISP") + "</PULT>");
+    TestCloud streamed;
+    auto team = std::unique_ptr<CTeamB>(streamed.CreateTeam());
+    team->XMLLoadHeadG(doc.Root());
+    for (xmlNode* child = doc.Root()->children; child != nullptr; child = child->next)
+        team->XMLLoadChildG(child);
+    team->XMLLoadTailG(doc.Root());
+    streamed.m_Child.push_back(team.release());
+    ASSERT_EQ(streamed.m_Log.size(), repeated.size());
+    EXPECT_EQ(streamed.m_Log[1], L"n59 - repeated definition control room");
+    streamed.m_Log.clear();
+    CTeamB* loaded = streamed.Team(0);
+    loaded->XMLLoadHeadG(doc.Root());
+    loaded->XMLLoadChildG(doc.Root()->children);
+    loaded->XMLLoadTailG(doc.Root());
+    EXPECT_EQ(streamed.m_Log, (std::vector<std::wstring>{L"n0 - repeated definition control room"}));
+    EXPECT_EQ(loaded->m_Child.size(), names.size() + 1);
 }
 
 TEST(ModelDocument, SubtreeSerialisationPutsTheElementBack)
@@ -230,5 +314,16 @@ TEST(ModelDocument, FileIsWrittenForTheOwnerOnly)
     d.XMLLoadStr(ReadFixture("full_structure.xml").c_str());
     EXPECT_FALSE(d.XMLFile("/nonexistent-dir/x.xml"));
     ASSERT_EQ(d.m_Log.size(), 1u);
-    EXPECT_EQ(d.m_Log[0], L"Error save to /nonexistent-dir/x.xml");
+    EXPECT_EQ(d.m_Log[0], g_StringENU ? L"Error save to /nonexistent-dir/x.xml - the folder does not exist"
+                                      : L"Error save to /nonexistent-dir/x.xml - папка не существует");
+}
+
+TEST(ModelDocument, AStructureFileThatCannotBeWrittenWholeLeavesTheOldOne)
+{
+    TestCloud c;
+    c.XMLLoadStr(ReadFixture("full_structure.xml").c_str());
+    writefaults::Target t;
+    t.name = "TAVRServerStruct.xml";
+    t.save = [&c](const std::string& path) { return c.XMLFile(path.c_str()); };
+    writefaults::ExpectOldFileKept(t);
 }

@@ -4,6 +4,7 @@
 #include "base/ErrorXML.h"
 #include "text/StringTable.h"
 #include "ui/AppStartUI.h"
+#include "ui/ConfigFile.h"
 
 #include <clocale>
 
@@ -47,6 +48,8 @@ CAppArgs CToolAppCore::Begin(wxApp& app, const std::vector<std::string>& args)
     std::setlocale(LC_CTYPE, "ru_RU.UTF-8");
     m_Bad = std::make_unique<CUnitToolBadLog>(PathLogs(), m_Spec.app, 3);
     m_Bad->Open("C", "log");
+    // A settings store that cannot be written is told on this log too.
+    CConfigFile::SetErrorLog(m_Bad.get());
     m_Bad->PutUtf8(std::string("Start ") + m_Spec.version + cmd.StartText(lang, m_Spec.secret));
     m_Host.Reset();
     m_LinkError.reset();
@@ -94,5 +97,6 @@ void CToolAppCore::Finish()
     m_Started = false;
     m_Link.reset();
     m_Bad->Put(L"Stop");
+    CConfigFile::SetErrorLog(nullptr);
     m_Bad->Close();
 }

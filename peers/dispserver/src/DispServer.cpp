@@ -3,6 +3,7 @@
 #include "base/ErrorXML.h"
 #include "base/Utils.h"
 #include "disp/UtilRelay.h"
+#include "text/StringTable.h"
 
 #include <arpa/inet.h>
 #include <poll.h>
@@ -29,7 +30,14 @@ struct Command
         auto it = m_Args.find(key);
         return it == m_Args.end() ? def : it->second;
     }
-    DBString Text(const char* key) const { return DBString(Str(key)); }
+    // A text a person reads: in English (-e) the value of key_enu when the command has one.
+    DBString Text(const char* key) const
+    {
+        if (g_StringENU)
+            if (auto it = m_Args.find(std::string(key) + "_enu"); it != m_Args.end())
+                return DBString(it->second);
+        return DBString(Str(key));
+    }
     long long Num(const char* key, long long def = 0) const
     {
         auto it = m_Args.find(key);
@@ -138,26 +146,29 @@ std::vector<unsigned char> Utf16Bytes(const DBString& text)
     return out;
 }
 
-// What each icon means on the lift: the state bit it sets and the text of its event.
+// What each icon means on the lift: the state bit it sets and the text of its event, as a
+// server installed in Russian or (-e) in English writes it.
 struct IconInfo
 {
     int m_Bit;
     const wchar_t* m_Text;
+    const wchar_t* m_TextENU;
+    const wchar_t* Text() const { return g_StringENU ? m_TextENU : m_Text; }
 };
 const IconInfo kIcons[13] = {
-    {-1, L"Норма"},
-    {CSostDev::bitCall, L"Вызов из кабины"},
-    {CSostDev::bitFire, L"Пожар"},
-    {CSostDev::bitMachRoomOpen, L"Открыто машинное помещение"},
-    {CSostDev::bitShaft, L"Открыта шахта"},
-    {CSostDev::bitStopClamped, L"Нажата кнопка Стоп"},
-    {CSostDev::bitDoorNotClosed, L"Дверь не закрыта"},
-    {CSostDev::bitOutOfService, L"Лифт отключен"},
-    {CSostDev::bitIdle, L"Простой"},
-    {CSostDev::bitSafetyChain, L"Неисправность цепи безопасности"},
-    {CSostDev::bitNoLink, L"Нет связи"},
-    {-1, L"Дополнительная информация"},
-    {CSostDev::bitNoPower, L"Нет питания"},
+    {-1, L"Норма", L"Normal"},
+    {CSostDev::bitCall, L"Вызов из кабины", L"Call from the cabin"},
+    {CSostDev::bitFire, L"Пожар", L"Fire"},
+    {CSostDev::bitMachRoomOpen, L"Открыто машинное помещение", L"Machine room open"},
+    {CSostDev::bitShaft, L"Открыта шахта", L"Shaft open"},
+    {CSostDev::bitStopClamped, L"Нажата кнопка Стоп", L"Stop button pressed"},
+    {CSostDev::bitDoorNotClosed, L"Дверь не закрыта", L"Door not closed"},
+    {CSostDev::bitOutOfService, L"Лифт отключен", L"Lift switched off"},
+    {CSostDev::bitIdle, L"Простой", L"Idle"},
+    {CSostDev::bitSafetyChain, L"Неисправность цепи безопасности", L"Safety chain fault"},
+    {CSostDev::bitNoLink, L"Нет связи", L"No link"},
+    {-1, L"Дополнительная информация", L"Additional information"},
+    {CSostDev::bitNoPower, L"Нет питания", L"No power"},
 };
 
 bool SendAll(int fd, const unsigned char* data, size_t n)
@@ -1257,7 +1268,7 @@ bool CDispServer::SetLiftIcon(int lift, int icon, const DBString& text)
             l.m_Sost.setBit(bit);
         l.m_Icon = icon;
         l.m_Quality = icon == 0 ? 1 : 0;
-        event = StateEvent(l, bit >= 0 ? bit : kIcons[l.m_Icon].m_Bit, text.empty() ? DBString(kIcons[icon].m_Text) : text);
+        event = StateEvent(l, bit >= 0 ? bit : kIcons[l.m_Icon].m_Bit, text.empty() ? DBString(kIcons[icon].Text()) : text);
         notif = IconNotif(l);
     }
     m_Journal->Add(event, {});

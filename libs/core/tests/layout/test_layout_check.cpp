@@ -1,25 +1,36 @@
 // The fit of windows to the screen's work area and the layout check, on a private screen
 // of each size the programs must fit (1024x768, 1366x768).
 #include "layout/LayoutCheck.h"
+#include "support/TestHome.h"
+#include "ui/ScreenFrame.h"
 #include "ui/WindowFit.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
 
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/colordlg.h>
 #include <wx/dialog.h>
+#include <wx/dirdlg.h>
 #include <wx/display.h>
 #include <wx/evtloop.h>
+#include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/init.h>
 #include <wx/listctrl.h>
+#include <wx/printdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/treelist.h>
 #include <wx/weakref.h>
+
+#include <gtk/gtk.h>
 
 namespace {
 
@@ -29,6 +40,10 @@ public:
     void SetUp() override
     {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "layout tests need an X display";
+        // The toolkit's file chooser keeps bookmarks, recent files and its settings in the
+        // home directory: a temporary one, and settings kept in memory.
+        m_Home = std::make_unique<tavrtest::ScopedHome>();
+        ::setenv("GSETTINGS_BACKEND", "memory", 1);
         static char arg0[] = "core_layout_tests";
         static char* argv[] = {arg0, nullptr};
         int argc = 1;
@@ -37,7 +52,14 @@ public:
         wxSetAssertHandler(nullptr);
         InstallWindowFit();
     }
-    void TearDown() override { wxEntryCleanup(); }
+    void TearDown() override
+    {
+        wxEntryCleanup();
+        m_Home.reset();
+    }
+
+private:
+    std::unique_ptr<tavrtest::ScopedHome> m_Home;
 };
 
 [[maybe_unused]] ::testing::Environment* const g_Env = ::testing::AddGlobalTestEnvironment(new Env);
@@ -52,6 +74,20 @@ void Pump()
 }
 
 wxRect Area() { return wxDisplay(0u).GetClientArea(); }
+
+std::string Text(const wxRect& r)
+{
+    return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
+           std::to_string(r.y);
+}
+
+// Where the window stands once the window manager (if any) has placed it, frame included,
+// as the X server has it.
+wxRect Seen(wxTopLevelWindow* w)
+{
+    EXPECT_TRUE(tavrlayout::AwaitPlaced(w)) << "not placed: " << w->GetTitle();
+    return FramedRectOf(w->GetHandle()).value_or(w->GetScreenRect());
+}
 
 bool HasProblem(const std::vector<std::string>& problems, const std::string& part)
 {
@@ -91,10 +127,44 @@ TEST(WindowFit, AShownWindowLargerThanTheScreenAndAboveItsTopIsBroughtInside)
 {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "users", wxPoint(0, -16), wxSize(600, 2000));
     frame->Show();
-    Pump();
-    const wxRect r = frame->GetScreenRect();
-    EXPECT_TRUE(Area().Contains(r)) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+    const wxRect r = Seen(frame);
+    EXPECT_TRUE(Area().Contains(r)) << Text(r);
     EXPECT_TRUE(tavrlayout::CheckLayout(frame).empty()) << tavrlayout::Describe(tavrlayout::CheckLayout(frame));
+    frame->Destroy();
+    Pump();
+}
+
+// A window as large as the work area, with no title bar (a loader's main window): the
+// toolkit shows it first at a provisional size, which a window manager places in the
+// middle of the screen, and its real size arrives after. It ends up wholly on the screen.
+TEST(WindowFit, AWindowAsLargeAsTheWorkAreaIsShownWhollyOnIt)
+{
+    const wxRect area = Area();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "loader", wxDefaultPosition, area.GetSize(), wxRESIZE_BORDER);
+    frame->SetMinSize(area.GetSize());
+    frame->Centre(wxBOTH);
+    frame->Show();
+    const wxRect r = Seen(frame);
+    EXPECT_TRUE(area.Contains(r)) << Text(r) << " on " << Text(area);
+    frame->Destroy();
+    Pump();
+}
+
+// Once shown and placed, a window moved partly off the screen (as a user drags it) stays
+// where it was put: only a change of size brings a window back inside.
+TEST(WindowFit, AWindowMovedPartlyOffTheScreenStaysWhereItWasPut)
+{
+    const wxRect area = Area();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "moved", wxPoint(100, 100), wxSize(400, 300));
+    frame->Show();
+    Seen(frame);
+    const wxPoint put(area.GetRight() - 150, area.GetBottom() - 100);
+    frame->Move(put);
+    const wxRect moved = Seen(frame);
+    EXPECT_EQ(moved.GetPosition(), put) << Text(moved);
+    frame->SetSize(wxSize(420, 300));
+    const wxRect resized = Seen(frame);
+    EXPECT_TRUE(area.Contains(resized)) << Text(resized);
     frame->Destroy();
     Pump();
 }
@@ -106,15 +176,13 @@ TEST(WindowFit, ATallDialogWithADefaultPositionIsShownInsideTheWorkArea)
 {
     auto* owner = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(50, 50), wxSize(400, 300));
     owner->Show();
-    Pump();
+    Seen(owner);
     for (wxWindow* parent : {static_cast<wxWindow*>(nullptr), static_cast<wxWindow*>(owner)}) {
         auto* dialog = new wxDialog(parent, wxID_ANY, "users", wxDefaultPosition, wxSize(600, 2000),
                                     wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
         dialog->Show();
-        Pump();
-        const wxRect r = dialog->GetScreenRect();
-        EXPECT_TRUE(Area().Contains(r)) << (parent ? "with" : "without") << " a parent: " << r.x << ","
-                                        << r.y << " " << r.width << "x" << r.height;
+        const wxRect r = Seen(dialog);
+        EXPECT_TRUE(Area().Contains(r)) << (parent ? "with" : "without") << " a parent: " << Text(r);
         dialog->Destroy();
         Pump();
     }
@@ -122,14 +190,118 @@ TEST(WindowFit, ATallDialogWithADefaultPositionIsShownInsideTheWorkArea)
                                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
     wxRect shown;
     modal->CallAfter([&] {
-        Pump();
-        shown = modal->GetScreenRect();
+        shown = Seen(modal);
         modal->EndModal(wxID_CANCEL);
     });
     modal->ShowModal();
-    EXPECT_TRUE(Area().Contains(shown)) << "modal: " << shown.x << "," << shown.y << " " << shown.width << "x"
-                                        << shown.height;
+    EXPECT_TRUE(Area().Contains(shown)) << "modal: " << Text(shown);
     modal->Destroy();
+    owner->Destroy();
+    Pump();
+}
+
+// The toolkit's dialog now shown (its file chooser, colour, page setup or print dialog).
+GtkWidget* ShownToolkitDialog()
+{
+    GtkWidget* found = nullptr;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* i = all; i != nullptr && found == nullptr; i = i->next)
+        if (GTK_IS_DIALOG(i->data) && gtk_widget_get_mapped(GTK_WIDGET(i->data)))
+            found = GTK_WIDGET(i->data);
+    g_list_free(all);
+    return found;
+}
+
+// Opens a standard dialog under the helper with `open` (which returns when the dialog is
+// closed) and answers where the dialog stood once placed; the dialog is then cancelled.
+std::optional<wxRect> PlaceOfStandardDialog(wxWindow* owner, const std::function<void()>& open,
+                                            const std::string& shot)
+{
+    struct Watch {
+        std::optional<wxRect> seen;
+        std::string shot;
+        int ticks = 0;
+    } watch{std::nullopt, shot};
+    // The toolkit runs some of these dialogs in loops of its own: the dialog is looked for
+    // from a timer of the toolkit's.
+    const guint timer = g_timeout_add(
+        20,
+        [](gpointer data) -> gboolean {
+            auto* w = static_cast<Watch*>(data);
+            GtkWidget* dialog = ShownToolkitDialog();
+            if (dialog == nullptr)
+                return ++w->ticks < 500;  // ten seconds
+            w->seen = tavrlayout::AwaitPlacedDialog(dialog);
+            tavrlayout::DialogShot(dialog, w->shot);
+            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+            return FALSE;
+        },
+        &watch);
+    {
+        StandardDialogFit fit(owner);
+        open();
+    }
+    if (watch.ticks < 500 && !watch.seen)
+        g_source_remove(timer);
+    return watch.seen;
+}
+
+// GTK's file chooser opens at a size of its own whatever the screen (1096x822 and more),
+// and GTK centres its dialogs on their parent without their frame counted. Under the
+// helper each standard dialog, over a parent in the screen's bottom right corner, is no
+// larger than the work area and stands inside it, frame included.
+TEST(StandardDialogFit, TheToolkitsDialogsFitTheWorkArea)
+{
+    const wxRect area = Area();
+    auto* owner = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(area.GetRight() - 420, area.GetBottom() - 320),
+                              wxSize(400, 300));
+    owner->Show();
+    Seen(owner);
+    const wxString home = wxString::FromUTF8(std::getenv("HOME"));
+    wxPrintData print;
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+    } cases[] = {
+        {"save",
+         [&] {
+             wxFileDialog d(owner, "Export", home, "call.wav", "*.wav", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+             d.ShowModal();
+         }},
+        {"open",
+         [&] {
+             wxFileDialog d(owner, "Firmware", home, wxString(), "*.*", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+             d.ShowModal();
+         }},
+        {"folder",
+         [&] {
+             wxDirDialog d(owner, "Folder", home);
+             d.ShowModal();
+         }},
+        {"colour",
+         [&] {
+             wxColourData data;
+             wxColourDialog d(owner, &data);
+             d.ShowModal();
+         }},
+        {"page-setup",
+         [&] {
+             wxPageSetupDialogData data(print);
+             wxPageSetupDialog d(owner, &data);
+             d.ShowModal();
+         }},
+        {"print",
+         [&] {
+             wxPrintDialogData data(print);
+             wxPrintDialog d(owner, &data);
+             d.ShowModal();
+         }},
+    };
+    for (const Case& c : cases) {
+        const std::optional<wxRect> seen = PlaceOfStandardDialog(owner, c.open, std::string("core-dialog-") + c.what);
+        ASSERT_TRUE(seen.has_value()) << c.what << ": the dialog was not placed on the screen";
+        EXPECT_TRUE(area.Contains(*seen)) << c.what << ": " << Text(*seen) << " on " << Text(area);
+    }
     owner->Destroy();
     Pump();
 }

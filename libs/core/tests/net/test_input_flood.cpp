@@ -180,6 +180,57 @@ TEST_F(V7Flood, StrangersNeverReachAShownReport)
 
 }
 
+// The peer's numbered packet replayed with the peer's address at a flood's rate, and its
+// packets for a node it has no business with: the replays are acknowledged, not handled
+// again, and the packet log takes a line of each kind per interval; the error log then says
+// how many replays it left out. The peer's next packet goes through.
+TEST_F(V7Flood, ReplaysFromThePeerCostABoundedNumberOfLogLines)
+{
+    std::int64_t now = 1700000000;
+    m_Recv.LoggedRefusals().Filter().SetClock([&] { return now; });
+    m_Recv.Drops().Filter().SetClock([&] { return now; });
+    m_Recv.Notice().Filter().SetClock([&] { return now; });
+    m_Recv.Start();
+    m_Link.Start();
+    auto numbered = [&](unsigned char mark, int ident) {
+        CPackV7 p(m_Link.m_Ident, m_Recv.m_Ident);
+        const unsigned char b[2] = {mark, 0};
+        p.SetData(10, b, 2);
+        p.SetIdent(ident);
+        return Code(p, m_Recv.m_Key);
+    };
+    const std::vector<unsigned char> replay = numbered(1, 7);
+    m_Peer.SendTo(replay, m_Recv.BoundPort());
+    ASSERT_TRUE(WaitUntil([&] { return m_Recv.DataCount() == 1; }));
+    ASSERT_EQ(m_Recv.m_Logged, 1);
+
+    CPackV7 other(m_Link.m_Ident, CIdentV7(10000099, 0));
+    other.SetData(10, reinterpret_cast<const unsigned char*>("\x01\x02"), 2);
+    const std::vector<unsigned char> misrouted = Code(other, m_Recv.m_Key);
+    for (int i = 0; i < 15000; ++i) {
+        m_Peer.SendTo(i % 3 == 2 ? misrouted : replay, m_Recv.BoundPort());
+        if (i % 64 == 63)
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    WaitUntilQuiet([&] {
+        return m_Recv.LoggedRefusals().Total() + m_Recv.Drops().Total() +
+               static_cast<unsigned long long>(m_Recv.m_Logged);
+    });
+    EXPECT_EQ(m_Recv.DataCount(), 1u);
+    // The first packet, the first replay, the first misrouted packet.
+    EXPECT_EQ(m_Recv.m_Logged, 3);
+    EXPECT_EQ(m_Recv.m_Texts.Count(L"not written to the packet log"), 0);
+
+    now += 301;
+    m_Peer.SendTo(replay, m_Recv.BoundPort());
+    ASSERT_TRUE(WaitUntil([&] { return m_Recv.m_Logged == 4; }));
+    EXPECT_EQ(m_Recv.m_Texts.Count(L"repeated packets of"), 1);
+
+    m_Peer.SendTo(numbered(2, 8), m_Recv.BoundPort());
+    ASSERT_TRUE(WaitUntil([&] { return m_Recv.DataCount() == 2; }));
+    EXPECT_EQ(m_Recv.m_Logged, 5);
+}
+
 // A fault of the peer is told once; the same fault again only after a good packet, another
 // fault at once, and the same kind never twice within the interval. A stranger's faults
 // are lines only.
@@ -302,6 +353,85 @@ TEST(DispFlood, StrangersAreCountedNotReported)
     EXPECT_GT(receiver.Drops().Count(CInputDrops::dropEmpty), 0u);
     EXPECT_GT(receiver.Drops().Count(CInputDrops::dropLong), 0u);
     EXPECT_GT(receiver.Drops().Count(CInputDrops::dropForeign), 0u);
+    receiver.Stop();
+    session.Stop();
+    pool.Stop();
+}
+
+// Replays of the peer's own packet, from the peer's address, at a flood's rate, and garbage
+// from that address: each replay is acknowledged again but none handled again, and the
+// packet log takes one line of them per interval, the error log then one line with how many
+// it left out; the peer's next packet goes through.
+TEST(DispFlood, ReplaysFromThePeerCostABoundedNumberOfLines)
+{
+    using namespace disptest;
+    tavrtest::ScopedHome home;
+    BasePoolThread pool("dispreplay");
+    PeerSocket peer;
+    TestReceiver receiver(&pool);
+    TestSession session(&pool, LocalHostIPv6(), peer.m_Port);
+    const unsigned char key[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 2, 3, 4, 5, 6, 7, 8};
+    session.UseKey(key);
+    std::int64_t now = 1700000000;
+    session.Repeats().Filter().SetClock([&] { return now; });
+    receiver.m_Session = &session;
+    session.m_Receiver = &receiver;
+    receiver.Start();
+    session.Start();
+    auto packet = [&](int mark, int ident) {
+        CMesDisp m;
+        CSostDev sost;
+        m.Create_Event(0, static_cast<unsigned long long>(mark), 5, DBTime(2026, 1, 1, 10, 0, 0), 0, 0, 1, 2, 3, 4,
+                       sost, L"x");
+        CPackDisp p(m);
+        p.SetIdent(ident);
+        return session.Datagram(p);
+    };
+    auto logLines = [&] {
+        std::lock_guard lk(session.m_Mutex);
+        return session.m_LogReceive.size();
+    };
+    auto acksOf = [&](int ident) {
+        int n = 0;
+        for (const CPackDisp& p : session.Sent())
+            for (int r : Replies(p))
+                n += r == ident;
+        return n;
+    };
+    const auto replay = packet(1, 5);
+    peer.SendTo(replay, receiver.BoundPort());
+    ASSERT_TRUE(v7test::WaitUntil([&] { return session.Events().size() == 1; }));
+    ASSERT_EQ(logLines(), 1u);
+
+    std::mt19937 rnd(3);
+    const int total = 20000;
+    for (int i = 0; i < total; ++i) {
+        if (i % 4 == 3)
+            peer.SendTo(tavrtest::RandomBytes(rnd, 8 + rnd() % 500), receiver.BoundPort());
+        else
+            peer.SendTo(replay, receiver.BoundPort());
+        if (i % 64 == 63)
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    WaitUntilQuiet([&] { return static_cast<unsigned long long>(receiver.Lengths().size()); });
+    EXPECT_EQ(session.Events().size(), 1u);
+    EXPECT_EQ(logLines(), 2u);
+    EXPECT_GT(acksOf(5), 1);
+    EXPECT_TRUE(session.Bad().empty());
+
+    // Past the interval the next replay is a line again, and the error log says how many
+    // were left out.
+    now += 301;
+    peer.SendTo(replay, receiver.BoundPort());
+    ASSERT_TRUE(v7test::WaitUntil([&] { return logLines() == 3u; }));
+    ASSERT_TRUE(v7test::WaitUntil([&] { return session.Bad().size() == 1u; }));
+    EXPECT_NE(session.Bad()[0].find(L"repeated packets of"), std::wstring::npos) << session.Bad()[0];
+    EXPECT_NE(session.Bad()[0].find(L"not written to the packet log"), std::wstring::npos);
+
+    peer.SendTo(packet(2, 6), receiver.BoundPort());
+    ASSERT_TRUE(v7test::WaitUntil([&] { return session.Events().size() == 2; }));
+    EXPECT_EQ(session.Events(), (std::vector<unsigned long long>{1, 2}));
+    EXPECT_EQ(logLines(), 4u);
     receiver.Stop();
     session.Stop();
     pool.Stop();

@@ -1,9 +1,15 @@
 #include "layout/LayoutCheck.h"
 
+#include "ui/ScreenFrame.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
+#include <poll.h>
+
+#include <wx/app.h>
 #include <wx/bmpbuttn.h>
 #include <wx/bookctrl.h>
 #include <wx/button.h>
@@ -25,8 +31,11 @@
 #include <wx/dataview.h>
 #include <wx/toplevel.h>
 #include <wx/vscroll.h>
+#include <wx/weakref.h>
 
 #include <gtk/gtk.h>
+#include <gdk/gdkx.h>
+#include <X11/Xlib.h>
 
 namespace tavrlayout {
 
@@ -254,32 +263,229 @@ void Walk(std::vector<std::string>& out, wxWindow* w)
         Walk(out, child);
 }
 
-}  // namespace
+using Clock = std::chrono::steady_clock;
 
-std::vector<std::string> CheckLayout(wxTopLevelWindow* window)
+// A round trip through the window manager, on a connection to the X server of its own: a
+// request for a frame's extents (which every window manager that tells frames answers by
+// setting them on the window asked about), sent after everything the program asked of the
+// server so far, and its answer awaited. The window manager handles its requests in
+// order, so by the answer it has dealt with what the program's windows asked of it.
+class WmRoundTrip
+{
+public:
+    static WmRoundTrip& Get()
+    {
+        static WmRoundTrip trip;
+        return trip;
+    }
+
+    // False when there is no answer by `deadline` (or no window manager to ask).
+    bool Run(Clock::time_point deadline)
+    {
+        if (m_Display == nullptr || !WindowManagerTellsFrames())
+            return false;
+        // What the program's own connection asked reaches the server first.
+        gdk_display_sync(gdk_display_get_default());
+        XEvent ask{};
+        ask.xclient.type = ClientMessage;
+        ask.xclient.window = m_Window;
+        ask.xclient.message_type = m_Request;
+        ask.xclient.format = 32;
+        XSendEvent(m_Display, DefaultRootWindow(m_Display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &ask);
+        XFlush(m_Display);
+        for (;;) {
+            while (XPending(m_Display) > 0) {
+                XEvent e;
+                XNextEvent(m_Display, &e);
+                if (e.type == PropertyNotify && e.xproperty.window == m_Window && e.xproperty.atom == m_Extents) {
+                    // What the window manager did to the program's windows before it
+                    // answered reaches the program's connection.
+                    gdk_display_sync(gdk_display_get_default());
+                    return true;
+                }
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0)
+                return false;
+            pollfd p{ConnectionNumber(m_Display), POLLIN, 0};
+            if (poll(&p, 1, static_cast<int>(left.count())) <= 0)
+                return false;
+        }
+    }
+
+private:
+    WmRoundTrip()
+    {
+        GdkDisplay* gdk = gdk_display_get_default();
+        if (gdk == nullptr || !GDK_IS_X11_DISPLAY(gdk))
+            return;
+        m_Display = XOpenDisplay(DisplayString(GDK_DISPLAY_XDISPLAY(gdk)));
+        if (m_Display == nullptr)
+            return;
+        // Never mapped: the window manager only tells the frame it would give it.
+        XSetWindowAttributes attrs{};
+        attrs.event_mask = PropertyChangeMask;
+        m_Window = XCreateWindow(m_Display, DefaultRootWindow(m_Display), -10, -10, 1, 1, 0, CopyFromParent,
+                                 InputOutput, CopyFromParent, CWEventMask, &attrs);
+        m_Request = XInternAtom(m_Display, "_NET_REQUEST_FRAME_EXTENTS", False);
+        m_Extents = XInternAtom(m_Display, "_NET_FRAME_EXTENTS", False);
+    }
+    ~WmRoundTrip()
+    {
+        if (m_Display != nullptr)
+            XCloseDisplay(m_Display);
+    }
+
+    Display* m_Display = nullptr;
+    Window m_Window = 0;
+    Atom m_Request = 0;
+    Atom m_Extents = 0;
+};
+
+void PumpToolkit()
+{
+    for (int i = 0; i < 3; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+    }
+}
+
+// One round: the toolkit's events handled, a round trip through the window manager (or,
+// without one, through the X server), the events that came of it handled.
+void SettleRound(Clock::time_point deadline)
+{
+    PumpToolkit();
+    if (!WmRoundTrip::Get().Run(deadline))
+        gdk_display_sync(gdk_display_get_default());
+    PumpToolkit();
+}
+
+// Where a window stands after a round, and whether the toolkit agrees with the server.
+struct Sample
+{
+    wxRect rect;
+    bool agreed = true;
+};
+
+// Waits until `placed` gives the same rectangle over two rounds in a row, or over eight
+// while the toolkit does not agree with the server: the toolkit may keep a place of a
+// window that is no longer the window's (it misses a move by the window manager now and
+// then), and the user sees the server's.
+template <typename Placed>
+std::optional<wxRect> AwaitSteady(Placed placed, std::chrono::milliseconds limit)
+{
+    const Clock::time_point deadline = Clock::now() + limit;
+    std::optional<wxRect> last;
+    int same = 0;
+    while (Clock::now() < deadline) {
+        SettleRound(deadline);
+        const std::optional<Sample> now = placed();
+        same = (now && last && now->rect == *last) ? same + 1 : 0;
+        if (now && same >= (now->agreed ? 1 : 7))
+            return now->rect;
+        last = now ? std::optional<wxRect>(now->rect) : std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return std::nullopt;
+}
+
+// The rectangle the window covers as the user sees it: the X server's, frame included,
+// once the window is placed; the toolkit's before.
+wxRect SeenRect(wxTopLevelWindow* window)
+{
+    if (IsPlacedOnScreen(window->GetHandle()))
+        if (const std::optional<wxRect> r = FramedRectOf(window->GetHandle()))
+            return *r;
+    return window->GetScreenRect();
+}
+
+std::vector<std::string> CheckPlaced(wxTopLevelWindow* window, bool placed)
 {
     std::vector<std::string> out;
-    if (!window || !window->IsShown())
+    if (!window || !window->IsShown() || window->IsBeingDeleted())
         return out;
+    if (!placed) {
+        const std::optional<wxRect> real = FramedRectOf(window->GetHandle());
+        Problem(out, window,
+                "was not placed on the screen within 5 s (the toolkit has it at " + Rect(window->GetScreenRect()) +
+                    ", the X server " + (real ? "at " + Rect(*real) : std::string("not shown")) +
+                    (IsPlacedOnScreen(window->GetHandle()) ? ", framed" : ", not framed") + ")");
+    }
     int n = wxDisplay::GetFromWindow(window);
     if (n == wxNOT_FOUND)
         n = 0;
     const wxRect area = wxDisplay(static_cast<unsigned>(n)).GetClientArea();
-    const wxRect r = window->GetScreenRect();
+    const wxRect r = SeenRect(window);
     if (!area.Contains(r))
         Problem(out, window, "lies outside the work area (" + Rect(r) + " on " + Rect(area) + ")");
     Walk(out, window);
     return out;
 }
 
+}  // namespace
+
+bool AwaitPlaced(wxTopLevelWindow* window, std::chrono::milliseconds limit)
+{
+    // wx's idea of the place of a toolkit's dialog (wxFileDialog's chooser) is not the
+    // dialog's: only the server's account counts.
+    if (window && window->GetHandle() && GTK_IS_DIALOG(window->GetHandle()))
+        return !window->IsShown() || AwaitPlacedDialog(window->GetHandle(), limit).has_value();
+    const wxWeakRef<wxTopLevelWindow> w(window);
+    return AwaitSteady(
+               [&]() -> std::optional<Sample> {
+                   if (!w || !w->IsShown() || w->IsBeingDeleted())
+                       return Sample{};
+                   if (!IsPlacedOnScreen(w->GetHandle()))
+                       return std::nullopt;
+                   const std::optional<wxRect> real = FramedRectOf(w->GetHandle());
+                   if (!real)
+                       return std::nullopt;
+                   return Sample{*real, *real == w->GetScreenRect()};
+               },
+               limit)
+        .has_value();
+}
+
+std::optional<wxRect> AwaitPlacedDialog(WXWidget dialog, std::chrono::milliseconds limit)
+{
+    return AwaitSteady(
+        [&]() -> std::optional<Sample> {
+            const std::optional<wxRect> real = FramedRectOf(dialog);
+            if (!real || !IsPlacedOnScreen(dialog))
+                return std::nullopt;
+            return Sample{*real};
+        },
+        limit);
+}
+
+std::vector<std::string> CheckLayout(wxTopLevelWindow* window)
+{
+    if (!window || !window->IsShown())
+        return {};
+    const bool placed = AwaitPlaced(window);
+    return CheckPlaced(window, placed);
+}
+
 std::vector<std::string> CheckShownWindows()
 {
-    std::vector<std::string> out;
+    // Every window is waited for before any is checked: waiting handles events, and a
+    // window may come or go meanwhile.
+    std::vector<wxWeakRef<wxTopLevelWindow>> shown;
     for (wxWindow* w : wxTopLevelWindows) {
         auto* tlw = wxDynamicCast(w, wxTopLevelWindow);
-        if (!tlw || !tlw->IsShown() || tlw->IsBeingDeleted())
+        if (tlw && tlw->IsShown() && !tlw->IsBeingDeleted())
+            shown.emplace_back(tlw);
+    }
+    std::vector<bool> placed;
+    for (const wxWeakRef<wxTopLevelWindow>& w : shown)
+        placed.push_back(w && AwaitPlaced(w.get()));
+    std::vector<std::string> out;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (!shown[i])
             continue;
-        for (std::string& p : CheckLayout(tlw))
+        for (std::string& p : CheckPlaced(shown[i].get(), placed[i]))
             out.push_back(std::move(p));
     }
     return out;
@@ -313,13 +519,18 @@ std::string ScreenName()
     return std::to_string(g.width) + "x" + std::to_string(g.height) + (wm && *wm ? std::string("-") + wm : "");
 }
 
-bool LayoutShot(wxTopLevelWindow* window, const std::string& name)
+namespace {
+
+// Saves what the screen shows in `seen` (clipped to the screen) under `name`.
+bool ShotOf(wxRect seen, const std::string& name)
 {
     const char* dir = std::getenv("TAVR_LAYOUT_SHOTS");
-    if (!dir || !*dir || !window)
+    if (!dir || !*dir)
         return false;
     std::filesystem::create_directories(dir);
-    const wxRect r = window->GetScreenRect();
+    const wxRect r = seen.Intersect(wxDisplay(0u).GetGeometry());
+    if (r.IsEmpty())
+        return false;
     const std::string file = std::string(dir) + "/" + name + "-" + ScreenName() + ".png";
     // Read back from the X server itself: a screen context may answer from an older copy
     // and show the window that stood there before.
@@ -330,6 +541,24 @@ bool LayoutShot(wxTopLevelWindow* window, const std::string& name)
     const bool saved = gdk_pixbuf_save(shot, file.c_str(), "png", nullptr, nullptr);
     g_object_unref(shot);
     return saved;
+}
+
+}  // namespace
+
+bool LayoutShot(wxTopLevelWindow* window, const std::string& name)
+{
+    const char* dir = std::getenv("TAVR_LAYOUT_SHOTS");
+    if (!dir || !*dir || !window)
+        return false;
+    AwaitPlaced(window);
+    // The window as the user sees it, frame included.
+    return ShotOf(SeenRect(window), name);
+}
+
+bool DialogShot(WXWidget dialog, const std::string& name)
+{
+    const std::optional<wxRect> seen = FramedRectOf(dialog);
+    return seen && ShotOf(*seen, name);
 }
 
 std::string ShotAndCheck(wxTopLevelWindow* window, const std::string& name)

@@ -7,10 +7,19 @@
 //   - two shown sibling controls overlap;
 //   - a button shows neither a label nor a picture.
 // Each problem is one line naming the window path (class and label of every level).
+//
+// A window manager places and frames a shown window some moments later, so each window
+// is measured once it stands where the user sees it (AwaitPlaced), and by the X server's
+// account of it, frame included.
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <wx/defs.h>
+#include <wx/gdicmn.h>
 
 class wxTopLevelWindow;
 class wxWindow;
@@ -18,6 +27,17 @@ class wxWindow;
 namespace tavrlayout {
 
 std::vector<std::string> CheckLayout(wxTopLevelWindow* window);
+
+// Waits, handling the toolkit's events, until the window stands where the user sees it:
+// shown on the X server, framed by the window manager when one runs, and unchanged over
+// two rounds through the window manager (what it was asked before a round is done by its
+// end), over more while the toolkit's idea of its place is not the server's. False when
+// the window did not settle within `limit`; a hidden window has nothing to wait for.
+bool AwaitPlaced(wxTopLevelWindow* window, std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+// The same for a dialog of the toolkit's own (the file chooser behind wxFileDialog, the
+// print dialog), by its widget: the rectangle it covers, frame included, once settled.
+std::optional<wxRect> AwaitPlacedDialog(WXWidget dialog, std::chrono::milliseconds limit = std::chrono::seconds(5));
 
 // Every shown top-level window of the program, checked; the problems of all of them.
 std::vector<std::string> CheckShownWindows();
@@ -29,12 +49,16 @@ std::string Describe(const std::vector<std::string>& problems);
 // ("rus" or "enu"; CTest runs each in a process of its own), else both.
 std::vector<bool> Languages();
 
-// The screen's size as "WxH" (for the names of screenshots and failure messages).
+// The screen's size as "WxH", with "-<window manager>" under one (for the names of
+// screenshots and failure messages).
 std::string ScreenName();
 
 // Saves a picture of the window under <build>/screenshots/layout/<name>.png when the
 // environment variable TAVR_LAYOUT_SHOTS is set; false when nothing was written.
 bool LayoutShot(wxTopLevelWindow* window, const std::string& name);
+
+// The same for a dialog of the toolkit's own, by its widget, as it stands now.
+bool DialogShot(WXWidget dialog, const std::string& name);
 
 // LayoutShot of the window under `name`, then CheckShownWindows: "" when nothing is wrong,
 // else the problems under a line naming the picture and the screen (a test's failure text).

@@ -1,8 +1,9 @@
 // dispserver started as a person starts it (a scenario file, its printed ports), reached on
 // 127.0.0.1 and on ::1: a console logs in, the control channel raises a dispatcher call on a
 // lift, and the lift's state scan names the state in the server's language from the string
-// tables ("Вызов диспетчера", or "Dispatcher call" with -e), never a placeholder. The
-// messages expected are written out byte by byte from the message layout.
+// tables ("Вызов диспетчера", or "Dispatcher call" with -e), never a placeholder, and the
+// call's event reads in that language too. The messages expected are written out byte by
+// byte from the message layout.
 #include "DispTestSupport.h"
 
 #include "support/PeerProcess.h"
@@ -138,19 +139,37 @@ TEST_P(DispServerProcess, TheStateScanNamesTheStateFromTheStringTables)
     const Bytes name = Text(GetParam().english ? u"Dispatcher call" : u"Вызов диспетчера");
     expected.insert(expected.end(), name.begin(), name.end());
     expected[0] = static_cast<unsigned char>(expected.size());
-    Bytes got;
-    ASSERT_TRUE(WaitUntil([&] {
-        std::lock_guard lk(session.m_Mutex);
-        for (CPackDisp p : session.m_Data) {
-            CMesDisp m;
-            p.BegGet();
-            while (p.GetMes(m))
-                if (m.TypMes() == 15)
-                    got.assign(m.Data(), m.Data() + m.Len());
-        }
-        return !got.empty();
-    })) << m_Peer->ErrorText();
-    EXPECT_EQ(got, expected);
+    // The first message of the type that the session has received, once it has come.
+    auto received = [&](int type, CMesDisp& out) {
+        return WaitUntil([&] {
+            std::lock_guard lk(session.m_Mutex);
+            for (CPackDisp p : session.m_Data) {
+                CMesDisp m;
+                p.BegGet();
+                while (p.GetMes(m))
+                    if (m.TypMes() == type) {
+                        out = m;
+                        return true;
+                    }
+            }
+            return false;
+        });
+    };
+    CMesDisp next;
+    ASSERT_TRUE(received(15, next)) << m_Peer->ErrorText();
+    EXPECT_EQ(Bytes(next.Data(), next.Data() + next.Len()), expected);
+
+    // The call's event, pushed to the console, in the server's language too.
+    CMesDisp call;
+    ASSERT_TRUE(received(7, call));
+    int record = 0, lift = 0, eventFlags = 0, extra = 0, icon = 0, num = 0, tbl = 0, key = 0;
+    unsigned long long cod = 0;
+    DBTime time;
+    CSostDev state;
+    DBString event;
+    ASSERT_TRUE(call.Parse_Event(record, cod, lift, time, eventFlags, extra, icon, num, tbl, key, state, event));
+    EXPECT_EQ(event.ToStr().rfind(GetParam().english ? "Call from the cabin - " : "Вызов из кабины - ", 0), 0u)
+        << event.ToStr();
     session.Stop();
     receiver.Stop();
     pool.Stop();

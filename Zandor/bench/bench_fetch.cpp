@@ -1,0 +1,245 @@
+// The console's own cost of a structure too large for the bulk channel, which comes in
+// Config parts: the console's connect at 50,000 lifts (from the login to the model loaded,
+// cold, without windows) against a bare client that logs in over the same protocol, asks
+// the same parameters, receives the same parts and loads their text into the plain model.
+// Each runs in a process of its own, the two in turn, against one stand-in server; the
+// medians are printed and the median of the ratios of the pairs (target at most 1.3), and
+// for the bare client its transfer and its load apart.
+#include "BenchConsole.h"
+
+#include "ZandorCore.h"
+#include "connect/ConnectRules.h"
+#include "disp/ConnectCFG.h"
+#include "disp/ReceivDisp.h"
+#include "disp/SendDisp.h"
+#include "model/Root.h"
+#include "model/Team.h"
+#include "session/ConsoleCore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zbench;
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+int ServerPort()
+{
+    const char* p = std::getenv("ZANDOR_BENCH_PORT");
+    return p ? std::atoi(p) : 0;
+}
+
+// ---- the bare client --------------------------------------------------------------------
+
+// A session that logs nothing and handles no data: the protocol alone, stamped as the
+// console's is.
+class BareSession : public CSendDisp
+{
+public:
+    BareSession(BasePoolThread* pool, const in6_addr& addr, int port) : CSendDisp(pool, addr, port, 2, nullptr) {}
+    void LogSend(const in6_addr&, int, const CPackDisp&) override {}
+    void LogReceive(const in6_addr&, int, const CPackDisp&) override {}
+    void BadPut(const wchar_t*) override {}
+    void BadPutErr(const wchar_t*, int) override {}
+    void BadPutMes(const wchar_t*, const u8*, int) override {}
+    int Send(const u8* data, int length, const in6_addr& addr, int port) override
+    {
+        return m_Receiver->Send(data, length, addr, port);
+    }
+    void Disconnect(const in6_addr&, int) override {}
+    void HandlingData(CPackDisp&) override {}
+    CReceivDisp* m_Receiver = nullptr;
+};
+
+class BareReceiver : public CReceivDisp
+{
+public:
+    BareReceiver(BasePoolThread* pool, BareSession& session) : CReceivDisp(pool, true), m_Session(session) {}
+    void BadPut(const wchar_t*) override {}
+    void BadPutErr(const wchar_t*, int) override {}
+    void BadPutMes(const wchar_t*, const unsigned char*, int) override {}
+    CSendDisp* GetSendRemote(const in6_addr&, int port) override { return port == m_Session.m_Port ? &m_Session : nullptr; }
+    bool AnswersBurstsTogether() const override { return true; }
+
+private:
+    BareSession& m_Session;
+};
+
+class PlainCloud : public TAVRCloud::CCloudB
+{
+public:
+    ~PlainCloud() override { Clear(); }
+    void PutLog(const wchar_t*, bool) override {}
+    void PutLogErr(const wchar_t*, int, bool) override {}
+};
+
+int BareRole()
+{
+    BasePoolThread pool("bare");
+    const in6_addr server = in6addr_loopback;
+    BareSession session(&pool, server, ServerPort());
+    BareReceiver receiver(&pool, session);
+    session.m_Receiver = &receiver;
+    const auto t0 = Clock::now();
+    receiver.Start();
+    session.Connect(L"disp", L"Pass-12", L"");
+    session.GenIDConnect();
+    session.Start();
+    int lifts = 0, flags = 0, bias = 0, count = 0, list[32] = {};
+    unsigned crc = 0;
+    std::string text;
+    double transfer = 0, load = 0;
+    try
+    {
+        session.GetParCfg(lifts, crc, flags, 2, bias, count, list, 32);
+        session.GetConfig(text);
+        transfer = Ms(t0);
+        const auto t1 = Clock::now();
+        // The parts as the server sends them: teams side by side, held under the root.
+        const size_t body = text.find("?>");
+        const std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><TAVRCLOUD>" +
+                                text.substr(body == std::string::npos ? 0 : body + 2) + "</TAVRCLOUD>";
+        std::string().swap(text);
+        PlainCloud cloud;
+        cloud.XMLLoadStr(doc.c_str());
+        for (size_t i = 0; i < cloud.TeamCount(); ++i)
+            cloud.Team(i)->SetStruct();
+        load = Ms(t1);
+        std::printf("lifts=%d\n", cloud.TeamCount() > 0 ? cloud.Team(0)->TotalLift() : 0);
+    }
+    catch (const std::exception& e)
+    {
+        std::printf("error=%s\nend\n", e.what());
+        return 1;
+    }
+    const double total = Ms(t0);
+    session.Stop();
+    receiver.Stop();
+    pool.Stop();
+    std::printf("ms=%.1f\ntransfer_ms=%.1f\nload_ms=%.1f\nend\n", total, transfer, load);
+    std::fflush(stdout);
+    return 0;
+}
+
+const bool g_BareRole = RegisterRole("fetch-bare", &BareRole);
+
+// ---- the console ------------------------------------------------------------------------
+
+struct NoEvents : IConsoleEvents
+{
+    void PostClrConnect(int) override {}
+    void PostRedraw() override {}
+    void PostProgress(void*, long long) override {}
+};
+
+int ConsoleRole()
+{
+    CZandorCore zc;
+    const char* argv[] = {"Zandor", "-udisp"};
+    zc.Start(2, argv, "C.UTF-8");
+    NoEvents events;
+    CConsoleCore core(zc, &events);
+    core.SetCommandLine({"Zandor", "-udisp"});
+    CModelHost::Set(&core);
+    CServerCFG* entry = zc.Connects->FindServer(0);
+    if (entry == nullptr || !entry->ConvertToIP())
+    {
+        std::printf("error=no server entry\nend\n");
+        return 1;
+    }
+    core.SetConnectRequest(ConnectPageRules::BuildRequest(*entry, 0, L"disp", L"Pass-12"));
+    std::filesystem::remove(core.NameFileStruct());
+    const auto t0 = Clock::now();
+    const bool ok = core.Connect(nullptr);
+    const double ms = Ms(t0);
+    if (!ok || core.Model() == nullptr || core.Model()->m_team == nullptr)
+    {
+        std::printf("error=connect failed\nend\n");
+        return 1;
+    }
+    std::printf("lifts=%d\nms=%.1f\nend\n", core.Model()->m_team->TotalLift(), ms);
+    std::fflush(stdout);
+    core.Exit();
+    CModelHost::Set(nullptr);
+    return 0;
+}
+
+const bool g_ConsoleRole = RegisterRole("fetch-console", &ConsoleRole);
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1 : v[v.size() / 2];
+}
+
+std::map<std::string, std::string> Run(const char* role, int port)
+{
+    Child child(role, {"ZANDOR_BENCH_PORT=" + std::to_string(port)});
+    auto r = child.Result();
+    child.Finish();
+    if (r.empty())
+        r["error"] = "the child ended without a result";
+    return r;
+}
+
+void ConsoleFetchVersusBareClient(benchmark::State& state)
+{
+    MakeHome();
+    // ZANDOR_BENCH_RUNS: fewer runs, for a profile of one.
+    const char* runs = std::getenv("ZANDOR_BENCH_RUNS");
+    const int kRuns = runs != nullptr && std::atoi(runs) > 0 ? std::atoi(runs) : 5;
+    for (auto _ : state)
+    {
+        Server server("gen teams=1 rooms=10 streets=200 houses=1000 lifts=50000");
+        if (!server.Ok())
+        {
+            state.SkipWithError("the stand-in server did not start");
+            return;
+        }
+        WriteList(server);
+        std::vector<double> console, bare, transfer, load, ratio;
+        for (int i = 0; i < kRuns; ++i)
+        {
+            auto b = Run("fetch-bare", server.port);
+            auto c = Run("fetch-console", server.port);
+            for (auto* r : {&b, &c})
+                if (r->count("error") != 0)
+                    std::printf("error: %s\n", (*r)["error"].c_str());
+            if (Num(b, "lifts") != server.lifts || Num(c, "lifts") != server.lifts)
+                std::printf("lifts: bare %.0f, console %.0f of %d\n", Num(b, "lifts"), Num(c, "lifts"), server.lifts);
+            bare.push_back(Num(b, "ms"));
+            transfer.push_back(Num(b, "transfer_ms"));
+            load.push_back(Num(b, "load_ms"));
+            console.push_back(Num(c, "ms"));
+            ratio.push_back(Num(c, "ms") / Num(b, "ms"));
+            std::printf("  run %d: console %.0f ms, bare client %.0f ms (parts %.0f ms, load %.0f ms)\n", i + 1,
+                        Num(c, "ms"), Num(b, "ms"), Num(b, "transfer_ms"), Num(b, "load_ms"));
+            std::fflush(stdout);
+        }
+        const double r = Median(ratio);
+        std::printf("\nStructure of %d lifts in Config parts, medians of %d runs in turn: console connect %.0f ms, "
+                    "bare client %.0f ms (parts %.0f ms, load %.0f ms); console / bare %.2f (target <= 1.3) %s\n",
+                    server.lifts, kRuns, Median(console), Median(bare), Median(transfer), Median(load), r,
+                    r > 0 && r <= 1.3 ? "ok" : "ABOVE TARGET");
+        state.counters["console_ms"] = Median(console);
+        state.counters["bare_ms"] = Median(bare);
+        state.counters["ratio"] = r;
+    }
+}
+BENCHMARK(ConsoleFetchVersusBareClient)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace

@@ -1,0 +1,145 @@
+// The built console as a process, started with its password in the environment against a
+// server that does not answer yet: each failed connect opens the reconnect dialog, whose
+// countdown (the connection list's Reconnect, one second here) restarts the console in its
+// own process; once the server is there, the restarted console connects and opens its main
+// frame without a key pressed.
+#include "DispServer.h"
+
+#include "support/ConsoleProcess.h"
+#include "support/TestHome.h"
+#include "support/ZandorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A port of the loopback address that nobody uses now, of the socket type.
+int FreePort(int type)
+{
+    const int fd = ::socket(AF_INET6, type, 0);
+    sockaddr_in6 a{};
+    a.sin6_family = AF_INET6;
+    a.sin6_addr = in6addr_loopback;
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin6_port);
+    if (fd >= 0)
+        ::close(fd);
+    return port;
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+class ReconnectProcess : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (m_Pid > 0)
+        {
+            ::kill(m_Pid, SIGKILL);
+            int status = 0;
+            ::waitpid(m_Pid, &status, 0);
+        }
+        if (server)
+            server->Stop();
+    }
+
+    std::string ErrorLog() const
+    {
+        std::string all;
+        std::error_code ec;
+        for (const auto& f : std::filesystem::directory_iterator(home.Path() + "/TAVR/logs/Zandor/bad", ec))
+            all += zandortest::ReadFile(f.path().string());
+        return all;
+    }
+    bool WaitLog(const std::function<bool(const std::string&)>& done, int seconds)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < until)
+        {
+            if (done(ErrorLog()))
+                return true;
+            int status = 0;
+            if (::waitpid(m_Pid, &status, WNOHANG) == m_Pid)
+            {
+                m_Pid = 0;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return false;
+    }
+
+    void Start(int port, int data)
+    {
+        tavrtest::WriteTestKeys();
+        std::filesystem::create_directories(home.Path() + "/TAVR/etc/Zandor");
+        const std::string list = home.Path() + "/TAVR/etc/Zandor/ConnectionList.xml";
+        zandortest::WriteFile(list, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ListServers Reconnect=\"1\">\n"
+                                    "  <Server Name=\"Main\" PortServ=\"" + std::to_string(port) + "\" PortData=\"" +
+                                        std::to_string(data) +
+                                        "\" TypServer=\"1\" User=\"disp\" IPorDNS=\"::1\" LastConnect=\"1\"/>\n"
+                                        "</ListServers>\n");
+        std::filesystem::permissions(list, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        ASSERT_TRUE(std::filesystem::exists(zandortest::ConsoleProgram()));
+        m_Pid = zandortest::StartConsole({"enu", "-rMain", "-udisp"}, "Pass-12");
+        ASSERT_GT(m_Pid, 0);
+    }
+
+    zandortest::TempHome home;
+    pid_t m_Pid = 0;
+    std::unique_ptr<CDispServer> server;
+};
+
+}  // namespace
+
+TEST_F(ReconnectProcess, FailedConnectsRestartUntilTheServerAnswersThenTheFrameOpens)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display";
+    const int port = FreePort(SOCK_DGRAM), data = FreePort(SOCK_STREAM);
+    ASSERT_GT(port, 0);
+    ASSERT_GT(data, 0);
+    Start(port, data);
+
+    // No server: every connect fails and restarts the console, again and again, in the
+    // process the test started.
+    ASSERT_TRUE(WaitLog([](const std::string& log) { return Count(log, "Retry connect") >= 2; }, 120))
+        << ErrorLog();
+    const std::string log = ErrorLog();
+    EXPECT_GE(Count(log, "Start v"), 2u);
+    EXPECT_NE(log.find("Unidentified user, or unavailable server by addresses: ::1"), std::string::npos) << log;
+    EXPECT_GE(Count(log, "PID: " + std::to_string(m_Pid)), 2u) << "restarted in place";
+    EXPECT_EQ(log.find("Pass-12"), std::string::npos);
+
+    // The server comes: the console is on its lifts by itself.
+    server = std::make_unique<CDispServer>(CDispScenario{}, port, data);
+    ASSERT_EQ(server->Execute("user login=disp password=\"Pass-12\""), "OK");
+    ASSERT_EQ(server->Execute("gen teams=1 rooms=1 streets=2 houses=3 lifts=6").rfind("OK lifts=6", 0), 0u);
+    server->Start();
+    EXPECT_TRUE(WaitLog([](const std::string& l) { return l.find("Main frame: 6 lifts") != std::string::npos; }, 90))
+        << ErrorLog();
+}

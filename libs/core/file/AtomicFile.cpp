@@ -1,0 +1,386 @@
+#include "file/AtomicFile.h"
+
+#include "file/ErrnoText.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <utility>
+
+namespace {
+
+// Bytes gathered before they go to the file in one write.
+constexpr size_t s_BufferSize = 64 * 1024;
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A link is written through, as an fopen would: the file it names is replaced, in that
+// file's folder, and the link stays a link.
+std::string Resolve(const std::string& path)
+{
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr)
+        return path;
+    std::string out(real);
+    std::free(real);
+    return out;
+}
+
+std::string RandomSuffix()
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char raw[8] = {};
+    size_t got = 0;
+    while (got < sizeof raw) {
+        const ssize_t n = ::getrandom(raw + got, sizeof raw - got, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            // No kernel source: the address and the time still make clashes rare, and
+            // O_EXCL refuses a clash anyway.
+            const auto mix = reinterpret_cast<uintptr_t>(&got) ^ static_cast<uintptr_t>(::getpid()) ^
+                             static_cast<uintptr_t>(::time(nullptr));
+            std::memcpy(raw, &mix, sizeof raw < sizeof mix ? sizeof raw : sizeof mix);
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    std::string out;
+    for (unsigned char c : raw)
+        out += letters[c % (sizeof letters - 1)];
+    return out;
+}
+
+bool WriteAll(int fd, const char* data, size_t size, int& error)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---- CAtomicFile ------------------------------------------------------------------------
+
+CAtomicFile::CAtomicFile(std::string path, typMode mode) : m_Path(std::move(path)), m_Mode(mode) {}
+
+CAtomicFile::~CAtomicFile()
+{
+    Abandon();
+}
+
+bool CAtomicFile::Keep(int error)
+{
+    if (m_Error == 0)
+        m_Error = error != 0 ? error : EIO;
+    return false;
+}
+
+bool CAtomicFile::Open()
+{
+    if (m_Fd >= 0 || m_Committed)
+        return !Failed();
+    if (Failed())
+        return false;
+    if (m_Path.empty())
+        return Keep(ENOENT);
+    m_Target = Resolve(m_Path);
+
+    mode_t keepMode = 0;
+    bool existed = false;
+    struct stat st{};
+    if (::stat(m_Target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return Keep(EISDIR);
+        if (!S_ISREG(st.st_mode))
+            return Keep(errNotRegular);
+        // A file we may not write is not replaced behind its owner's back either.
+        if (::faccessat(AT_FDCWD, m_Target.c_str(), W_OK, AT_EACCESS) != 0)
+            return Keep(errno);
+        existed = true;
+        keepMode = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return Keep(errno);
+    }
+
+    const std::string folder = FolderOf(m_Target);
+    std::string name = NameOf(m_Target);
+    // Hidden, so that no scan of the folder for the program's own files takes it for one.
+    const mode_t createMode = m_Mode == modePrivate ? 0600 : 0666;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temp = folder + "/." + name + "." + RandomSuffix();
+        // The kernel takes the umask off a new file, as it did for the old writers.
+        m_Fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, createMode);
+        if (m_Fd >= 0) {
+            m_Temp = std::move(temp);
+            break;
+        }
+        if (errno == ENAMETOOLONG && name != "tavr") {
+            name = "tavr";
+            continue;
+        }
+        if (errno != EEXIST)
+            return Keep(errno);
+    }
+    if (m_Fd < 0)
+        return Keep(EEXIST);
+    const mode_t finalMode = m_Mode == modePrivate ? 0600 : (existed ? keepMode : 0);
+    if (finalMode != 0 && ::fchmod(m_Fd, finalMode) != 0) {
+        Keep(errno);
+        Abandon();
+        return false;
+    }
+    m_Buffer.reserve(s_BufferSize);
+    return true;
+}
+
+bool CAtomicFile::Flush()
+{
+    if (Failed() || m_Fd < 0)
+        return !Failed() && m_Buffer.empty();
+    int error = 0;
+    const bool ok = WriteAll(m_Fd, m_Buffer.data(), m_Buffer.size(), error);
+    m_Buffer.clear();
+    return ok || Keep(error);
+}
+
+bool CAtomicFile::Write(const void* data, size_t size)
+{
+    if (Failed())
+        return false;
+    if (m_Fd < 0)
+        return Keep(EBADF);
+    const char* p = static_cast<const char*>(data);
+    m_Size += size;
+    if (m_Buffer.size() + size <= s_BufferSize) {
+        m_Buffer.append(p, size);
+        return true;
+    }
+    if (!Flush())
+        return false;
+    if (size >= s_BufferSize) {
+        int error = 0;
+        return WriteAll(m_Fd, p, size, error) || Keep(error);
+    }
+    m_Buffer.append(p, size);
+    return true;
+}
+
+bool CAtomicFile::WriteAt(off_t offset, const void* data, size_t size)
+{
+    if (!Flush())
+        return false;
+    if (m_Fd < 0)
+        return Keep(EBADF);
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::pwrite(m_Fd, p, size, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return Keep(n < 0 ? errno : ENOSPC);
+        p += n;
+        offset += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void CAtomicFile::Fail(int error)
+{
+    Keep(error);
+}
+
+bool CAtomicFile::Commit()
+{
+    if (m_Committed)
+        return true;
+    if (m_Fd < 0 && !Failed())
+        Keep(EBADF);
+    bool ok = Flush();
+    // A full disk may show only here, when the file system allocates the blocks it held
+    // back. EINVAL: the file system cannot sync at all, so there is nothing to wait for.
+    if (ok && ::fsync(m_Fd) != 0 && errno != EINVAL)
+        ok = Keep(errno);
+    if (m_Fd >= 0) {
+        if (::close(m_Fd) != 0 && ok)
+            ok = Keep(errno);
+        m_Fd = -1;
+    }
+    if (ok && ::rename(m_Temp.c_str(), m_Target.c_str()) != 0)
+        ok = Keep(errno);
+    if (!ok) {
+        Abandon();
+        return false;
+    }
+    m_Temp.clear();
+    m_Committed = true;
+    // The rename itself lasts once the folder is synced. The new file is in place either
+    // way; a folder that cannot be synced changes nothing the caller could act on.
+    const int dir = ::open(FolderOf(m_Target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+void CAtomicFile::Abandon()
+{
+    if (m_Fd >= 0) {
+        ::close(m_Fd);
+        m_Fd = -1;
+    }
+    if (!m_Temp.empty()) {
+        ::unlink(m_Temp.c_str());
+        m_Temp.clear();
+    }
+    m_Buffer.clear();
+    if (!m_Committed && m_Error == 0)
+        m_Error = ECANCELED;
+}
+
+int CAtomicFile::IoWrite(void* context, const char* data, int length)
+{
+    auto* file = static_cast<CAtomicFile*>(context);
+    if (length < 0 || !file->Write(data, static_cast<size_t>(length)))
+        return -1;
+    return length;
+}
+
+int CAtomicFile::IoClose(void*)
+{
+    return 0;
+}
+
+int CAtomicFile::WriteWhole(const std::string& path, std::string_view bytes, typMode mode)
+{
+    CAtomicFile file(path, mode);
+    if (file.Open() && file.Write(bytes))
+        file.Commit();
+    return file.Committed() ? 0 : file.Error();
+}
+
+int CAtomicFile::WriteWith(const std::string& path, const std::function<bool(CAtomicFile&)>& write,
+                           typMode mode)
+{
+    CAtomicFile file(path, mode);
+    if (file.Open()) {
+        if (!write(file))
+            file.Fail();
+        file.Commit();
+    }
+    return file.Committed() ? 0 : file.Error();
+}
+
+// ---- CAtomicOStream ---------------------------------------------------------------------
+
+CAtomicOStream::CAtomicOStream(std::string path, CAtomicFile::typMode mode)
+    : std::ostream(nullptr), m_File(std::move(path), mode), m_Buf(m_File)
+{
+    rdbuf(&m_Buf);
+}
+
+CAtomicOStream::~CAtomicOStream() = default;
+
+bool CAtomicOStream::Open()
+{
+    if (!m_File.Open()) {
+        setstate(std::ios::badbit);
+        return false;
+    }
+    return true;
+}
+
+bool CAtomicOStream::Commit()
+{
+    flush();
+    if (fail())
+        m_File.Fail();
+    if (!m_File.Commit()) {
+        setstate(std::ios::badbit);
+        return false;
+    }
+    return true;
+}
+
+CAtomicOStream::Buf::int_type CAtomicOStream::Buf::overflow(int_type c)
+{
+    if (traits_type::eq_int_type(c, traits_type::eof()))
+        return m_File.Failed() ? traits_type::eof() : traits_type::not_eof(c);
+    const char ch = traits_type::to_char_type(c);
+    return m_File.Write(&ch, 1) ? c : traits_type::eof();
+}
+
+std::streamsize CAtomicOStream::Buf::xsputn(const char* data, std::streamsize n)
+{
+    if (n <= 0)
+        return 0;
+    return m_File.Write(data, static_cast<size_t>(n)) ? n : 0;
+}
+
+// ---- reasons ----------------------------------------------------------------------------
+
+// The words of a write's failure where they differ from the general ones (a missing
+// "file" is its folder, a refusal is of writing); everything else in the general words.
+std::string FileErrorReason(int error, bool english)
+{
+    struct Reason
+    {
+        int error;
+        const char* rus;
+        const char* enu;
+    };
+    static const Reason reasons[] = {
+        {EDQUOT, "исчерпана дисковая квота", "the disk quota is used up"},
+        {EFBIG, "файл превысил допустимый размер", "the file is larger than allowed"},
+        {ENOENT, "папка не существует", "the folder does not exist"},
+        {ENOTDIR, "в пути к файлу не папка", "a part of the path is not a folder"},
+        {EACCES, "нет прав на запись", "permission denied"},
+        {EPERM, "нет прав на запись", "permission denied"},
+        {EISDIR, "на месте файла находится папка", "a folder is in the file's place"},
+        {CAtomicFile::errNotRegular, "на месте файла находится не обычный файл",
+         "something other than a file is in the file's place"},
+        {CAtomicFile::errContent, "содержимое файла не удалось сформировать", "the file's content could not be made"},
+        {ENAMETOOLONG, "слишком длинное имя файла", "the file name is too long"},
+        {ECANCELED, "запись прервана", "the writing was cancelled"},
+    };
+    for (const Reason& r : reasons)
+        if (r.error == error)
+            return english ? r.enu : r.rus;
+    return SysErrorText(error, english);
+}

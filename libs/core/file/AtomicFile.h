@@ -1,0 +1,154 @@
+// The one writer of every file the programs make (settings, connection lists, caches,
+// exports, parameter files, images, dumps, report data and tables; logs append and are
+// not written here).
+//
+// A file is written whole or not at all: the bytes go into a new temporary file in the
+// target's own folder, which is flushed and synced and then renamed over the target, and
+// the folder is synced after it. Until the rename the old file stays as it was; a failure
+// (a full disk, a missing folder, no permission, a folder in the file's place) leaves it
+// untouched, removes the temporary file and is kept as the system error number for the
+// caller to tell.
+//
+// This library needs neither the toolkit nor libxml2: the form generator and the report
+// viewer, which link no other library of the system, write through it as well.
+//
+//   CAtomicFile file(path, CAtomicFile::modePrivate);
+//   bool ok = file.Open() && file.Write(head) && file.Write(body) && file.Commit();
+//   if (!ok) tell(FileErrorReason(file.Error(), english));
+//
+// or, for text made piece by piece by libxml2:
+//
+//   xmlSaveToIO(CAtomicFile::IoWrite, CAtomicFile::IoClose, &file, "utf-8", XML_SAVE_FORMAT);
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <functional>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <string_view>
+
+class CAtomicFile
+{
+public:
+    enum typMode {
+        // The old file's permissions; a new file gets 0666 less the process's umask (what
+        // an fopen for writing gave).
+        modeKeep,
+        // 0600 whatever the old file had: the file holds passwords or keys.
+        modePrivate,
+    };
+
+    // Failures that have no system error number of their own.
+    enum : int {
+        // Something other than a regular file (a pipe, a device) stands in the file's place.
+        errNotRegular = -1,
+        // The program could not make the file's content (its writer gave up).
+        errContent = -2,
+    };
+
+    explicit CAtomicFile(std::string path, typMode mode = modeKeep);
+    // A file that was not committed is abandoned: the old one stays.
+    ~CAtomicFile();
+    CAtomicFile(const CAtomicFile&) = delete;
+    CAtomicFile& operator=(const CAtomicFile&) = delete;
+
+    // Checks the target and creates the temporary file beside it. False when the folder is
+    // missing or closed to us, or the target is a folder, another kind of entry or a file
+    // we may not write.
+    bool Open();
+    // Appends bytes (buffered). False once anything has failed; nothing is written after
+    // the first failure.
+    bool Write(const void* data, size_t size);
+    bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
+    // Overwrites bytes already written (a header whose sizes are known at the end).
+    bool WriteAt(off_t offset, const void* data, size_t size);
+    // Marks the content as unusable: the commit that follows fails with errContent (unless
+    // an earlier failure is already kept).
+    void Fail(int error = errContent);
+    // Writes what is buffered, syncs the file, renames it over the target and syncs the
+    // folder. True when the target now holds exactly what was written.
+    bool Commit();
+    // Removes the temporary file; the target stays as it was.
+    void Abandon();
+
+    bool IsOpen() const { return m_Fd >= 0; }
+    bool Failed() const { return m_Error != 0; }
+    bool Committed() const { return m_Committed; }
+    // The system error number (or one of the err values above) of the first failure; 0
+    // when none.
+    int Error() const { return m_Error; }
+    // The file as named by the caller.
+    const std::string& Path() const { return m_Path; }
+    // The bytes written so far (through Write).
+    size_t Size() const { return m_Size; }
+    // The temporary file's descriptor, for a writer that writes to it itself (-1 when not
+    // open). Use it or Write, not both: what Write gathered is not in the file yet.
+    int Fd() const { return m_Fd; }
+
+    // The output callbacks of libxml2 (xmlSaveToIO, xmlOutputBufferCreateIO); the context
+    // is the CAtomicFile. The close callback commits nothing: the caller commits once the
+    // save has reported success.
+    static int IoWrite(void* context, const char* data, int length);
+    static int IoClose(void* context);
+
+    // One-shot forms: 0 when the file was written whole, else the error number.
+    static int WriteWhole(const std::string& path, std::string_view bytes, typMode mode = modeKeep);
+    // `write` fills the open file; its false (without a failure of the file) counts as
+    // errContent.
+    static int WriteWith(const std::string& path, const std::function<bool(CAtomicFile&)>& write,
+                         typMode mode = modeKeep);
+
+private:
+    bool Flush();
+    bool Keep(int error);
+
+    std::string m_Path;
+    typMode m_Mode;
+    std::string m_Target;
+    std::string m_Temp;
+    std::string m_Buffer;
+    int m_Fd = -1;
+    int m_Error = 0;
+    size_t m_Size = 0;
+    bool m_Committed = false;
+};
+
+// A standard output stream over a CAtomicFile, for writers that take a std::ostream.
+// Nothing reaches the target before Commit.
+class CAtomicOStream : public std::ostream
+{
+public:
+    explicit CAtomicOStream(std::string path, CAtomicFile::typMode mode = CAtomicFile::modeKeep);
+    ~CAtomicOStream() override;
+
+    // Open() of the file; the stream is failed when it is false.
+    bool Open();
+    // Flushes the stream and commits the file; false (the stream failed too) on a failure.
+    bool Commit();
+    CAtomicFile& File() { return m_File; }
+    int Error() const { return m_File.Error(); }
+
+private:
+    class Buf : public std::streambuf
+    {
+    public:
+        explicit Buf(CAtomicFile& file) : m_File(file) {}
+
+    protected:
+        int_type overflow(int_type c) override;
+        std::streamsize xsputn(const char* data, std::streamsize n) override;
+        int sync() override { return m_File.Failed() ? -1 : 0; }
+
+    private:
+        CAtomicFile& m_File;
+    };
+
+    CAtomicFile m_File;
+    Buf m_Buf;
+};
+
+// Why a file could not be written, in words for the person: Russian, or English.
+std::string FileErrorReason(int error, bool english);

@@ -1,0 +1,125 @@
+#include "ui/ConfigFile.h"
+
+#include "base/BaseLog.h"
+#include "base/FileSave.h"
+#include "file/AtomicFile.h"
+#include "ui/WxText.h"
+
+#include <wx/log.h>
+#include <wx/stream.h>
+
+CBaseLog* CConfigFile::s_Log = nullptr;
+
+namespace {
+
+// The toolkit's store writes its text to a stream: this one hands it to the writer.
+class CAtomicFileStream : public wxOutputStream
+{
+public:
+    explicit CAtomicFileStream(CAtomicFile& file) : m_File(file) {}
+
+protected:
+    size_t OnSysWrite(const void* buffer, size_t size) override
+    {
+        if (m_File.Write(buffer, size))
+            return size;
+        m_lasterror = wxSTREAM_WRITE_ERROR;
+        return 0;
+    }
+
+private:
+    CAtomicFile& m_File;
+};
+
+}  // namespace
+
+CConfigFile::CConfigFile(const wxString& application, const wxString& vendor, const wxString& localFile, long style)
+    : wxFileConfig(application, vendor, localFile, wxEmptyString, style),
+      m_Path(localFile.utf8_string())
+{
+    // The toolkit's own write (a temporary file without a sync, its failure in its own
+    // words) is never used: this store writes itself, also when it is destroyed.
+    DisableAutoSave();
+}
+
+CConfigFile::~CConfigFile()
+{
+    Flush();
+}
+
+bool CConfigFile::Changed(bool done)
+{
+    if (done)
+        m_Dirty = true;
+    return done;
+}
+
+bool CConfigFile::Flush(bool)
+{
+    if (!m_Dirty || m_Path.empty())
+        return true;
+    CAtomicFile file(m_Path, m_Private ? CAtomicFile::modePrivate : CAtomicFile::modeKeep);
+    if (file.Open()) {
+        CAtomicFileStream out(file);
+        if (!Save(out, wxConvUTF8))
+            file.Fail();
+        file.Commit();
+    }
+    if (file.Committed()) {
+        m_Dirty = false;
+        m_Error = 0;
+        return true;
+    }
+    m_Error = file.Error();
+    const DBString text = SaveFailureText(m_Path, m_Error);
+    if (s_Log != nullptr)
+        s_Log->Put(text.c_str());
+    wxLogError("%s", toWxString(text));
+    return false;
+}
+
+bool CConfigFile::RenameEntry(const wxString& oldName, const wxString& newName)
+{
+    return Changed(wxFileConfig::RenameEntry(oldName, newName));
+}
+
+bool CConfigFile::RenameGroup(const wxString& oldName, const wxString& newName)
+{
+    return Changed(wxFileConfig::RenameGroup(oldName, newName));
+}
+
+bool CConfigFile::DeleteEntry(const wxString& key, bool groupIfEmptyAlso)
+{
+    return Changed(wxFileConfig::DeleteEntry(key, groupIfEmptyAlso));
+}
+
+bool CConfigFile::DeleteGroup(const wxString& key)
+{
+    return Changed(wxFileConfig::DeleteGroup(key));
+}
+
+bool CConfigFile::DeleteAll()
+{
+    // The toolkit removes the file itself here; nothing is left to write.
+    const bool done = wxFileConfig::DeleteAll();
+    if (done)
+        m_Dirty = false;
+    return done;
+}
+
+bool CConfigFile::DoWriteString(const wxString& key, const wxString& value)
+{
+    return Changed(wxFileConfig::DoWriteString(key, value));
+}
+
+bool CConfigFile::DoWriteLong(const wxString& key, long value)
+{
+    return Changed(wxFileConfig::DoWriteLong(key, value));
+}
+
+#if wxUSE_BASE64
+bool CConfigFile::DoWriteBinary(const wxString& key, const wxMemoryBuffer& buf)
+{
+    return Changed(wxFileConfig::DoWriteBinary(key, buf));
+}
+#endif
