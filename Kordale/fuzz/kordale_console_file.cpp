@@ -11,11 +11,9 @@
 #include "KordaleApp.h"
 #include "TabLift.h"
 
-#include "base/AppStart.h"
 #include "base/ErrorXML.h"
 #include "fuzz/FuzzHome.h"
-#include "fuzz/FuzzKeys.h"
-#include "fuzz/FuzzXml.h"
+#include "fuzz/FuzzStart.h"
 #include "model/Lift.h"
 #include "model/Team.h"
 
@@ -24,9 +22,7 @@ wxIMPLEMENT_APP_NO_MAIN(KordaleApp);
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    tavrfuzz::QuietXml();
-    tavrfuzz::OwnKeys();
-    CAppStart::FillLibTables();
+    tavrfuzz::StartReaders();
     return 0;
 }
 

@@ -12,19 +12,15 @@
 #include "DeviceContainers.h"
 #include "OvrellCore.h"
 
-#include "base/AppStart.h"
 #include "base/ErrorXML.h"
 #include "bus/Slot.h"
 #include "fuzz/FuzzHome.h"
-#include "fuzz/FuzzKeys.h"
 #include "fuzz/FuzzRecords.h"
-#include "fuzz/FuzzXml.h"
+#include "fuzz/FuzzStart.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    tavrfuzz::QuietXml();
-    tavrfuzz::OwnKeys();
-    CAppStart::FillLibTables();
+    tavrfuzz::StartReaders();
     return 0;
 }
 

@@ -8,10 +8,8 @@
 
 #include "OvrellModel.h"
 
-#include "base/AppStart.h"
 #include "fuzz/FuzzHome.h"
-#include "fuzz/FuzzKeys.h"
-#include "fuzz/FuzzXml.h"
+#include "fuzz/FuzzStart.h"
 
 namespace {
 
@@ -27,9 +25,7 @@ public:
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    tavrfuzz::QuietXml();
-    tavrfuzz::OwnKeys();
-    CAppStart::FillLibTables();
+    tavrfuzz::StartReaders();
     return 0;
 }
 

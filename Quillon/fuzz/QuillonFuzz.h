@@ -7,10 +7,8 @@
 #include "QuillonCore.h"
 #include "QuillonStrings.h"
 
-#include "base/AppStart.h"
 #include "fuzz/FuzzHome.h"
-#include "fuzz/FuzzKeys.h"
-#include "fuzz/FuzzXml.h"
+#include "fuzz/FuzzStart.h"
 #include "text/StringTable.h"
 
 namespace quillonfuzz {
@@ -26,9 +24,7 @@ inline FuzzCore& Setup()
 {
     static FuzzCore* core = [] {
         tavrfuzz::OwnHome();
-        tavrfuzz::QuietXml();
-        tavrfuzz::OwnKeys();
-        CAppStart::FillLibTables();
+        tavrfuzz::StartReaders();
         Quillon_rc();
         QuillonENU_rc();
         QuillonMore_rc();
