@@ -206,30 +206,6 @@ TEST(IdleLift, HeaderAndBlank)
 
 namespace {
 
-std::u32string Chars(const std::string& utf8)
-{
-    std::u32string s;
-    for (size_t i = 0; i < utf8.size();) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        char32_t v = n == 1 ? c : c & (0x3F >> (n - 1));
-        for (int k = 1; k < n && i + static_cast<size_t>(k) < utf8.size(); ++k)
-            v = (v << 6) | (static_cast<unsigned char>(utf8[i + static_cast<size_t>(k)]) & 0x3F);
-        s += v;
-        i += static_cast<size_t>(n);
-    }
-    return s;
-}
-
-std::vector<size_t> Bars(const std::u32string& line)
-{
-    std::vector<size_t> at;
-    for (size_t i = 0; i < line.size(); ++i)
-        if (line[i] == U'|')
-            at.push_back(i);
-    return at;
-}
-
 std::string Trimmed(const std::u32string& s)
 {
     std::string out;
@@ -296,12 +272,15 @@ TEST(IdleLift, TheFormKeepsEachRowOnOneLineWithStraightColumns)
             return static_cast<double>(w);
         };
         EXPECT_TRUE(fits(widest(table), points)) << widest(table) << " characters of " << points << " pt";
-        ASSERT_EQ(text.find("{{Monospace;"), 0u);
+        // The form is turned to landscape by its header record and opens in its font.
+        const std::string opening = "{{*1}}{{Monospace;";
+        ASSERT_EQ(text.find(opening), 0u);
+        const size_t headerStart = text.find("}}", opening.size()) + 2;
         std::vector<std::u32string> above;
-        std::istringstream top(text.substr(text.find("}}") + 2, style - text.find("}}") - 2));
+        std::istringstream top(text.substr(headerStart, style - headerStart));
         for (std::string l; std::getline(top, l);)
             above.push_back(Chars(l.substr(0, l.find_last_not_of(' ') + 1)));
-        EXPECT_TRUE(fits(widest(above), std::atoi(text.c_str() + 12)));
+        EXPECT_TRUE(fits(widest(above), std::atoi(text.c_str() + opening.size())));
 
         std::vector<size_t> rules, rows;
         for (size_t i = 0; i < table.size(); ++i) {

@@ -117,37 +117,33 @@ TEST(Journal, PrintedPages)
     EXPECT_EQ(rpt::JournalAdvance(0, std::string(10, ' '), 4.0), 10 + 20);
 }
 
-// A row is as tall as its tallest text (an emoji measures taller than the letters), and the
-// pages are cut by the rows' own heights, so that no row runs into the next or off a page.
-TEST(Journal, PrintedRowsFollowTheirTallestText)
+// Every printed row is one line of the line height; what a text holds cannot give it a
+// second line or a box several characters wide: a pair of 16-bit halves is one character,
+// a character no font draws is one U+FFFD, control characters are blanks.
+TEST(Journal, PrintedTextsKeepTheirRowOnOneLine)
 {
-    EXPECT_EQ(rpt::JournalRowHeight(11, {11, 9, 11, 11}), 16);
-    EXPECT_EQ(rpt::JournalRowHeight(11, {11, 11, 19, 11}), 24);  // an emoji in the message
-    EXPECT_EQ(rpt::JournalRowHeight(11, {}, 0), 11);
-
-    // Printable height 1000, line 16: the room for rows is 1000 - 16 - 40 = 944.
+    const auto drawable = [](char32_t c) { return c != U'\x10027' && c != U'\x1F9D1'; };
     struct Case
     {
         const char* what;
-        std::vector<int> heights;
-        std::vector<size_t> starts;
+        std::wstring text, printed;
     } cases[] = {
-        {"no rows, no page", {}, {}},
-        {"plain rows fill pages as the line arithmetic does", std::vector<int>(60, 16), {0, 59}},
-        {"a taller row takes its room from its page", [] {
-             std::vector<int> h(60, 16);
-             h[10] = 24;
-             return h;
-         }(), {0, 58}},
-        {"a row taller than a page still gets one of its own", {16, 2000, 16}, {0, 1, 2}},
-        {"a page filled to the last pixel", {944, 1}, {0, 1}},
+        {"letters and signs stay", L"Лифт №1: «вызов»", L"Лифт №1: «вызов»"},
+        {"a character outside the basic plane that a font has", L"a\U0001F600b", L"a\U0001F600b"},
+        {"its two halves are that one character", std::wstring{L'a', wchar_t(0xD83D), wchar_t(0xDE00), L'b'},
+         L"a\U0001F600b"},
+        {"one no font has is one replacement", L"a\U00010027b\U0001F9D1", L"a\uFFFDb\uFFFD"},
+        {"a half without its other half", std::wstring{L'a', wchar_t(0xDE00), wchar_t(0xD83D)}, L"a\uFFFD\uFFFD"},
+        {"line ends, tabs and the separators of lines", L"a\nb\r\tc\u2028d\u0085e", L"a b  c d e"},
     };
-    for (const Case& c : cases) {
-        const std::vector<size_t> starts = rpt::JournalPageStarts(c.heights, 16, 1000);
-        EXPECT_EQ(starts, c.starts) << c.what;
-        // With every row 16 high the pages are those of the line arithmetic.
-        if (!c.heights.empty() && std::all_of(c.heights.begin(), c.heights.end(), [](int h) { return h == 16; })) {
-            EXPECT_EQ(starts.size(), static_cast<size_t>(rpt::JournalPageInfo(11, 1000, c.heights.size()).Pages));
-        }
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(rpt::JournalPrintText(c.text, drawable), c.printed) << c.what;
+    // Without a drawable U+FFFD the replacement is a question mark.
+    EXPECT_EQ(rpt::JournalPrintText(L"a\U00010027", [](char32_t c) { return c < 0x80; }), L"a?");
+
+    // A character outside the basic plane moves the next text on as a Cyrillic letter does,
+    // not by its four bytes.
+    EXPECT_EQ(rpt::JournalAdvance(0, DBString(L"a\U0001F600b").ToStr(), 5.0),
+              rpt::JournalAdvance(0, DBString(L"aЖb").ToStr(), 5.0));
+    EXPECT_EQ(rpt::JournalAdvance(0, DBString(L"\U0001F600").ToStr(), 5.0), 10 + 20);
 }

@@ -38,6 +38,12 @@ void TabviewApp::ConvertTopBottom()
         Convert(FileBottom(), BlankBottom());
 }
 
+void TabviewApp::ApplyLandscape()
+{
+    if (m_Printing)
+        m_Printing->SetLandscape(m_Landscape != 0);
+}
+
 bool TabviewApp::OnInit()
 {
     // The process locale comes from LANG; numbers keep the point.
@@ -69,7 +75,7 @@ bool TabviewApp::OnInit()
 
     const bool converted = m_Convert && Convert(m_OutFile, m_Blank);
 
-    m_Printing = new wxRichTextPrinting("Tabview", nullptr);
+    m_Printing = new TabviewPrinting("Tabview", nullptr);
     m_Printing->SetFooterText(wxString::FromUTF8("Страница @PAGENUM@"), wxRICHTEXT_PAGE_ALL, wxRICHTEXT_PAGE_RIGHT);
     m_Printing->GetPageSetupData()->SetMarginTopLeft(m_MarginTopLeft);
     m_Printing->GetPageSetupData()->SetMarginBottomRight(m_MarginBottomRight);

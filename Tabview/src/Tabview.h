@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "TabviewPrint.h"
 #include "TabviewSettings.h"
 
 class TabviewFrame;
@@ -25,10 +26,13 @@ public:
     bool Convert(std::string output, std::string blank);
     // After a document was loaded: the top and bottom parts of the report.
     void ConvertTopBottom();
+    // After a document was loaded: its pages are turned as its header record says (the
+    // landscape flag), so that a report prints the way its blank lays it out.
+    void ApplyLandscape();
 
     TabviewFrame* m_Frame = nullptr;
     wxDocManager* m_DocManager = nullptr;
-    wxRichTextPrinting* m_Printing = nullptr;
+    TabviewPrinting* m_Printing = nullptr;
     wxPoint m_MarginTopLeft{10, 10};
     wxPoint m_MarginBottomRight{10, 10};
 

@@ -59,6 +59,7 @@ bool TabviewDoc::LoadObj(std::istream& in)
     ctrl->SetSelection(0, 0);
     ctrl->SetInsertionPoint(0);
     ctrl->SelectNone();
+    app.ApplyLandscape();
     app.ConvertTopBottom();
     return true;
 }

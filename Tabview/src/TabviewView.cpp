@@ -20,6 +20,11 @@ bool TabviewView::OnCreate(wxDocument*, long)
     wxFrame* frame = wxGetApp().m_Frame;
     m_richTextCtrl = new wxRichTextCtrl(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                         wxRE_MULTILINE);
+    // Reports are laid out in columns with blanks: text that no style code gives a font is
+    // shown and printed in a fixed-pitch one.
+    wxRichTextAttr basic = m_richTextCtrl->GetBasicStyle();
+    basic.SetFont(wxFont(wxFontInfo(wxNORMAL_FONT->GetPointSize()).Family(wxFONTFAMILY_TELETYPE)));
+    m_richTextCtrl->SetBasicStyle(basic);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_richTextCtrl, 1, wxEXPAND | wxALL, 5);
     frame->SetSizer(sizer, true);

@@ -144,37 +144,38 @@ JournalPages JournalPageInfo(int charHeight, int areaHeight, size_t rows, int ma
     return p;
 }
 
-int JournalRowHeight(int charHeight, const std::vector<int>& textHeights, int gap)
-{
-    int tallest = charHeight;
-    for (int h : textHeights)
-        tallest = std::max(tallest, h);
-    return tallest + gap;
-}
-
-std::vector<size_t> JournalPageStarts(const std::vector<int>& rowHeights, int lineHeight, int areaHeight, int margin)
-{
-    // The room JournalPageInfo leaves for rows: the area less the header and a line.
-    const int room = areaHeight - lineHeight - 2 * margin;
-    std::vector<size_t> starts;
-    int used = 0;
-    for (size_t n = 0; n < rowHeights.size(); ++n) {
-        if (starts.empty() || used + rowHeights[n] > room) {
-            starts.push_back(n);
-            used = 0;
-        }
-        used += rowHeights[n];
-    }
-    return starts;
-}
-
 int JournalAdvance(int x, const std::string& utf8, double charWidth, int margin)
 {
     // Punctuation and blanks are narrow: three quarters of a character less each.
     const auto narrow = std::count_if(utf8.begin(), utf8.end(), [](char c) {
         return c == ' ' || c == '.' || c == ',' || c == ':' || c == ';' || c == '/';
     });
-    return static_cast<int>(margin + charWidth * (static_cast<double>(utf8.size()) - 0.75 * static_cast<double>(narrow)) + x);
+    const auto astral = std::count_if(utf8.begin(), utf8.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xF8) == 0xF0;
+    });
+    const double length = static_cast<double>(utf8.size()) - 2.0 * static_cast<double>(astral);
+    return static_cast<int>(margin + charWidth * (length - 0.75 * static_cast<double>(narrow)) + x);
+}
+
+std::wstring JournalPrintText(const std::wstring& text, const std::function<bool(char32_t)>& shows)
+{
+    const char32_t replacement = shows(U'\xFFFD') ? U'\xFFFD' : U'?';
+    std::wstring out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<char32_t>(text[i]);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && static_cast<char32_t>(text[i + 1]) >= 0xDC00 &&
+            static_cast<char32_t>(text[i + 1]) <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(text[i + 1]) - 0xDC00);
+            ++i;
+        }
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029)
+            c = U' ';
+        else if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF || !shows(c))
+            c = replacement;
+        out += static_cast<wchar_t>(c);
+    }
+    return out;
 }
 
 }  // namespace rpt

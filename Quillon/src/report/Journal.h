@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
+#include <string>
 #include <vector>
 
 class LogEvent : public TAVRCloud::EventA
@@ -88,7 +90,8 @@ enum : int
 int JournalFetch(TAVRCloud::ReportHost& host, const JournalQuery& q, int32_t lift, const std::atomic<bool>& abort,
                   const TAVRCloud::CTeamB* team, JournalRows& rows, DBString* cause = nullptr);
 
-// The printout's page arithmetic, in screen pixels of the printed page.
+// The printout's page arithmetic, in screen pixels of the printed page. Every row is one
+// line of the line height, whatever its texts hold, so the rows step evenly down a page.
 struct JournalPages
 {
     int LineHeight = 0;
@@ -96,16 +99,16 @@ struct JournalPages
     int Pages = 0;
 };
 JournalPages JournalPageInfo(int charHeight, int areaHeight, size_t rows, int margin = 20, int gap = 5);
-// The height of one printed row: its tallest text as the toolkit measures it (a picture
-// character such as an emoji stands taller than the font's letters), never less than a
-// character, and the gap below.
-int JournalRowHeight(int charHeight, const std::vector<int>& textHeights, int gap = 5);
-// The first row of each page when rows of these heights fill pages of the printable height
-// under the header: as many rows as JournalPageInfo gives a page when every row has the
-// line height `lineHeight`, fewer when some are taller, and one at least.
-std::vector<size_t> JournalPageStarts(const std::vector<int>& rowHeights, int lineHeight, int areaHeight,
-                                      int margin = 20);
-// Where the next text of a printed line starts after this one.
+// Where the next text of a printed line starts after this one: the text's bytes less three
+// quarters of a character for each blank or punctuation mark, in average characters, and
+// the margin. A character outside the basic plane is four bytes long but one character,
+// counted as two bytes like a letter of any other alphabet.
 int JournalAdvance(int x, const std::string& utf8, double charWidth, int margin = 20);
+// A journal text as the printout draws it on one line: a pair of 16-bit halves of a
+// character outside the basic plane is that one character, a half without its other half
+// and a character the printer's fonts cannot draw (`shows` false) become U+FFFD (or "?"
+// where that cannot be drawn either), and line ends and other control characters a blank,
+// so that no text takes a second line or draws an empty box.
+std::wstring JournalPrintText(const std::wstring& text, const std::function<bool(char32_t)>& shows);
 
 }  // namespace rpt

@@ -6,6 +6,7 @@
 #include "base/ErrorXML.h"
 #include "base/FileSave.h"
 #include "base/ToolStart.h"
+#include "text/StringTable.h"
 #include "ui/MessageBox.h"
 
 #include <fcntl.h>
@@ -42,9 +43,14 @@ void LogError(const std::string& text)
 
 std::string RepStrmW::BlankDir()
 {
+    std::string dir = QUILLON_BLANK_DIR;
     if (const char* d = std::getenv("TAVR_DATA_DIR"); d != nullptr && *d != 0)
-        return std::string(d) + "/Quillon/Blank/";
-    return QUILLON_BLANK_DIR;
+        dir = std::string(d) + "/Quillon/Blank/";
+    // The labels of a report are in the operator's language: the English blanks lie
+    // under the same names in a folder of the Russian set's.
+    if (g_StringENU)
+        dir += "enu/";
+    return dir;
 }
 
 std::string RepStrmW::NewFile(const std::string& extension)
@@ -133,7 +139,18 @@ RepStrmW& RepStrmW::operator<<(const DBString& text)
 std::vector<std::string> RepStrmW::ViewerArgs(const std::string& output, const std::string& data,
                                               const std::string& blank)
 {
-    std::vector<std::string> a{"-o" + output, "-i" + data, "-p" + s_PathBlank, "-b" + blank};
+    // A site that has a blank of its own only in Russian still gets its report, with the
+    // Russian labels, rather than the viewer's error for a missing blank.
+    std::string dir = s_PathBlank;
+    const std::string english = "enu/";
+    std::error_code ec;
+    if (!blank.empty() && dir.size() > english.size() && dir.ends_with(english) &&
+        !std::filesystem::exists(dir + blank + ".1", ec)) {
+        const std::string russian = dir.substr(0, dir.size() - english.size());
+        if (std::filesystem::exists(russian + blank + ".1", ec))
+            dir = russian;
+    }
+    std::vector<std::string> a{"-o" + output, "-i" + data, "-p" + dir, "-b" + blank};
     if (!s_BegBlankField.empty())
         a.push_back("-f" + s_BegBlankField);
     if (s_bFlagDelete)

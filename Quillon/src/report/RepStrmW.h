@@ -72,12 +72,14 @@ public:
     // open or not written whole, a file is missing or the viewer could not be started (the
     // reason is logged).
     bool Report(const char* blank);
-    // The viewer's arguments for the data file, an output file and a blank.
+    // The viewer's arguments for the data file, an output file and a blank; the blank
+    // folder is the Russian set's when the English set has no such blank.
     static std::vector<std::string> ViewerArgs(const std::string& output, const std::string& data,
                                                const std::string& blank);
 
     // The blank directory the program reads: the installed one, or the build's data when
-    // TAVR_DATA_DIR names it. Ends with "/".
+    // TAVR_DATA_DIR names it; its folder "enu/" when the program runs in English. Ends
+    // with "/".
     static std::string BlankDir();
     // A value as the data file must hold it to be read back unchanged: "\", "@", "$", "&"
     // and ">" escaped with "\", line ends and other control characters as blanks.

@@ -10,14 +10,16 @@
 
 #include <wx/button.h>
 #include <wx/dcprint.h>
+#include <wx/fontutil.h>
 #include <wx/display.h>
 #include <wx/imaglist.h>
 #include <wx/printdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <pango/pangocairo.h>
+
 #include <string>
-#include <unordered_map>
 
 namespace {
 
@@ -258,37 +260,10 @@ void JournalPrintout::GetPageInfo(int* minPage, int* maxPage, int* selPageFrom, 
     const rpt::JournalPages p = rpt::JournalPageInfo(static_cast<int>(dc->GetCharHeight()), m_Area.height,
                                                      m_View->Rows().size(), m_Margin, m_Gap);
     m_LinesPerPage = p.LinesPerPage;
-    m_RowHeights = RowHeights(*dc);
-    m_PageStarts = rpt::JournalPageStarts(m_RowHeights, p.LineHeight, m_Area.height, m_Margin);
-    m_Pages = static_cast<int>(m_PageStarts.size());
+    m_LineHeight = p.LineHeight;
+    m_Pages = p.Pages;
     if (m_Pages > 1)
         *maxPage = *selPageTo = m_Pages;
-}
-
-std::vector<int> JournalPrintout::RowHeights(wxDC& dc) const
-{
-    // The texts of the journal repeat (messages, lifts' names): each is measured once.
-    std::unordered_map<std::string, int> measured;
-    auto height = [&](const std::string& utf8) {
-        auto [it, added] = measured.try_emplace(utf8, 0);
-        if (added) {
-            wxCoord w = 0, h = 0;
-            dc.GetTextExtent(wxString::FromUTF8(utf8), &w, &h);
-            it->second = static_cast<int>(h);
-        }
-        return it->second;
-    };
-    const int charHeight = static_cast<int>(dc.GetCharHeight());
-    const rpt::JournalRows& rows = m_View->Rows();
-    const auto* team = m_View->Team();
-    std::vector<int> heights;
-    heights.reserve(rows.size());
-    for (const LogEvent& r : rows)
-        heights.push_back(rpt::JournalRowHeight(
-            charHeight, {height(r.DataEvent.DatTimStr()), height(r.LiftID(team).ToStr()), height(r.MesRec().ToStr()),
-                         height(r.Name.ToStr())},
-            m_Gap));
-    return heights;
 }
 
 bool JournalPrintout::HasPage(int page)
@@ -296,10 +271,34 @@ bool JournalPrintout::HasPage(int page)
     return page <= m_Pages;
 }
 
-void JournalPrintout::Text(wxDC& dc, int& x, int y, const std::string& utf8) const
+std::wstring JournalPrintout::PrintText(const std::wstring& text, const wxFont& font)
 {
-    dc.DrawText(wxString::FromUTF8(utf8), x, y);
-    x = rpt::JournalAdvance(x, utf8, dc.GetCharWidth(), m_Margin);
+    // Pango draws the printout's texts with the font of the line, falling back on any
+    // installed font that has a character; a character none has would come out as a box
+    // with its code in it, several characters wide.
+    return rpt::JournalPrintText(text, [&](char32_t c) {
+        if (c < 0x80 || !font.IsOk())
+            return true;
+        const auto known = m_Shows.find(c);
+        if (known != m_Shows.end())
+            return known->second;
+        const std::string utf8 = DBString(std::wstring(1, static_cast<wchar_t>(c))).ToStr();
+        PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+        PangoLayout* layout = pango_layout_new(context);
+        pango_layout_set_font_description(layout, font.GetNativeFontInfo()->description);
+        pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+        const bool shows = pango_layout_get_unknown_glyphs_count(layout) == 0;
+        g_object_unref(layout);
+        g_object_unref(context);
+        return m_Shows[c] = shows;
+    });
+}
+
+void JournalPrintout::Text(wxDC& dc, int& x, int y, const std::wstring& text)
+{
+    const std::wstring shown = PrintText(text, dc.GetFont());
+    dc.DrawText(wxString(shown), x, y);
+    x = rpt::JournalAdvance(x, DBString(shown).ToStr(), dc.GetCharWidth(), m_Margin);
 }
 
 bool JournalPrintout::OnPrintPage(int page)
@@ -312,26 +311,23 @@ bool JournalPrintout::OnPrintPage(int page)
     dc->DrawRectangle(m_Area);
     dc->SetFont(PrintFont());
     int x = m_Margin, y = m_Margin;
-    Text(*dc, x, y, m_View->HeaderText(true).utf8_string());
+    Text(*dc, x, y, m_View->HeaderText(true).ToStdWstring());
     y += m_Margin;
     const rpt::JournalRows& rows = m_View->Rows();
     const auto* team = m_View->Team();
-    if (page < 1 || page > m_Pages || m_RowHeights.size() != rows.size())
-        return true;
-    // Each row is as tall as its tallest text, so that a row holding an emoji does not
-    // run into the next one; the pages were cut by the same heights.
-    const size_t first = m_PageStarts[static_cast<size_t>(page - 1)];
-    const size_t end = static_cast<size_t>(page) < m_PageStarts.size() ? m_PageStarts[static_cast<size_t>(page)] : rows.size();
-    for (size_t n = first; n < end; ++n) {
+    const size_t first = static_cast<size_t>(std::max(0, page - 1)) * static_cast<size_t>(m_LinesPerPage);
+    for (size_t n = first; n < static_cast<size_t>(page) * static_cast<size_t>(m_LinesPerPage); ++n) {
+        if (y > m_Area.height - m_LineHeight || n >= rows.size())
+            break;
         const LogEvent& r = rows[n];
         const wxBitmap icon(Lift::GetIcon(0, r.Icon, StateImage(r.KeyState)).ConvertToImage().Scale(m_IconSize, m_IconSize, wxIMAGE_QUALITY_NORMAL));
         dc->DrawBitmap(icon, m_Margin, y, true);
         x = m_IconSize + 2 * m_Margin;
-        Text(*dc, x, y, r.DataEvent.DatTimStr());
-        Text(*dc, x, y, r.LiftID(team).ToStr());
-        Text(*dc, x, y, r.MesRec().ToStr());
-        Text(*dc, x, y, r.Name.ToStr());
-        y += m_RowHeights[n];
+        Text(*dc, x, y, DBString(r.DataEvent.DatTimStr()));
+        Text(*dc, x, y, r.LiftID(team));
+        Text(*dc, x, y, r.MesRec());
+        Text(*dc, x, y, r.Name);
+        y += m_LineHeight;
     }
     return true;
 }

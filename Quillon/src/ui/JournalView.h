@@ -10,6 +10,9 @@
 #include <wx/listctrl.h>
 #include <wx/print.h>
 
+#include <string>
+#include <unordered_map>
+
 class wxStaticText;
 class JournalView;
 
@@ -77,10 +80,11 @@ public:
     int Pages() const { return m_Pages; }
     int LinesPerPage() const { return m_LinesPerPage; }
 
+    // A text as it is printed on one line of the current font (see rpt::JournalPrintText).
+    std::wstring PrintText(const std::wstring& text, const wxFont& font);
+
 private:
-    void Text(wxDC& dc, int& x, int y, const std::string& utf8) const;
-    // The height of each row of the view as printed with the current font.
-    std::vector<int> RowHeights(wxDC& dc) const;
+    void Text(wxDC& dc, int& x, int y, const std::wstring& text);
 
     JournalView* m_View;
     wxRect m_Area;
@@ -88,7 +92,7 @@ private:
     unsigned short m_Gap = 5;
     unsigned short m_IconSize = 16;
     int m_LinesPerPage = 0;
+    int m_LineHeight = 0;
     int m_Pages = 0;
-    std::vector<int> m_RowHeights;  // of every row of the view, in its order
-    std::vector<size_t> m_PageStarts;
+    std::unordered_map<char32_t, bool> m_Shows;  // what the fonts draw of the print font's size
 };

@@ -109,11 +109,12 @@ class ReportDialogs : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_Seed = &dbtest::SeededDatabase::Get("test");
+        // The seeded database is written in the dialect of the program's connections.
         QuillonApp& app = App();
+        app.SetPostgreSQL(true);
+        s_Seed = &dbtest::SeededDatabase::Get("test");
         app.m_Cloud.Clear();
         app.m_Cloud.XMLLoadDispStructStr(TAVRCloud::SeedStructure(s_Seed->m_Data).c_str());
-        app.SetPostgreSQL(true);
         app.m_UserTeam = 1;
     }
     void SetUp() override
@@ -236,6 +237,9 @@ TEST_F(ReportDialogs, PicturesInBothLanguages)
     if (!ShotsWanted())
         GTEST_SKIP() << "QUILLON_SHOT_DIR names no folder";
     const std::string dir = std::getenv("QUILLON_SHOT_DIR");
+    // The blanks as the build copies them, where the program looks for them run from the
+    // build tree.
+    ::setenv("TAVR_DATA_DIR", TAVR_BINARY_DIR "/data", 1);
 #ifdef QUILLON_TEST_TABVIEW
     ::setenv("QUILLON_TABVIEW_BIN", QUILLON_TEST_TABVIEW, 1);
     // The viewer runs the form generator through the search path.
@@ -268,17 +272,21 @@ TEST_F(ReportDialogs, PicturesInBothLanguages)
             auto* d = dynamic_cast<ReportDialog*>(frame->MakeDialog(menu));
             EXPECT_EQ(Run(d), wxID_OK);
             d->Destroy();
-            EXPECT_EQ(viewer.Args(n).size(), 6u);
+            const std::vector<std::string> args = viewer.Args(n);
+            EXPECT_EQ(args.size(), 6u);
+            // The viewer is given the blanks of the program's language.
+            EXPECT_EQ(Arg(args, "-p"), std::string(TAVR_BINARY_DIR "/data/Quillon/Blank/") + (english ? "enu/" : ""));
             int status = -1;
             const std::string blank = menu == 1000 ? "Pril1" : menu == 1004 ? "Pril5" : "StatLift";
             tavrtest::WriteFile(dir + "/report" + std::to_string(menu - 999) + sfx + ".txt",
-                                BlankText(viewer.Data(n), blank, status));
+                                BlankText(viewer.Data(n), blank, status, Arg(args, "-p")));
             ::unsetenv("QUILLON_TABVIEW_SHOT");
             ++n;
         }
     }
     frame->Destroy();
     Pump();
+    ::unsetenv("TAVR_DATA_DIR");
 }
 
 TEST_F(ReportDialogs, TheConversationsExportWritesItsWavFiles)

@@ -432,14 +432,38 @@ std::string ReadText(const std::string& path)
     return s.str();
 }
 
-std::string BlankText(const std::string& dataFile, const std::string& blank, int& status)
+std::string BlankText(const std::string& dataFile, const std::string& blank, int& status, const std::string& dir)
 {
     const std::string out = dataFile + ".txt";
     const std::string cmd = std::string("'") + QUILLON_TEST_BLANKGEN + "' '-i" + dataFile + "' '-o" + out + "' '-p" +
-                            QUILLON_TEST_BLANKS + "' '-b" + blank + "' -fParDisp.Dat >/dev/null 2>&1";
+                            dir + "' '-b" + blank + "' -fParDisp.Dat >/dev/null 2>&1";
     const int rc = std::system(cmd.c_str());
     status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     return ReadText(out);
+}
+
+std::u32string Chars(const std::string& utf8)
+{
+    std::u32string s;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        char32_t v = n == 1 ? c : c & (0x3F >> (n - 1));
+        for (int k = 1; k < n && i + static_cast<size_t>(k) < utf8.size(); ++k)
+            v = (v << 6) | (static_cast<unsigned char>(utf8[i + static_cast<size_t>(k)]) & 0x3F);
+        s += v;
+        i += static_cast<size_t>(n);
+    }
+    return s;
+}
+
+std::vector<size_t> Bars(const std::u32string& line)
+{
+    std::vector<size_t> at;
+    for (size_t i = 0; i < line.size(); ++i)
+        if (line[i] == U'|')
+            at.push_back(i);
+    return at;
 }
 
 }  // namespace qtest

@@ -91,8 +91,13 @@ struct RunFile
 };
 
 // The text Blankgen makes of a data file with a blank of the program's (from the source
-// tree's blanks); its exit status in `status`.
-std::string BlankText(const std::string& dataFile, const std::string& blank, int& status);
+// tree's blanks, the Russian set unless `dir` names another); its exit status in `status`.
+std::string BlankText(const std::string& dataFile, const std::string& blank, int& status,
+                      const std::string& dir = QUILLON_TEST_BLANKS);
+// The characters of a UTF-8 text, one element each.
+std::u32string Chars(const std::string& utf8);
+// Where the column bars "|" of a line stand, by character.
+std::vector<size_t> Bars(const std::u32string& line);
 std::string ReadText(const std::string& path);
 
 }  // namespace qtest

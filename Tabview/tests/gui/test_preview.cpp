@@ -1,0 +1,260 @@
+// The print preview of every report of the report program in both sets of its blanks, each
+// made of the report's sample data by the form generator and opened as the viewer opens a
+// report: the page turned as the blank says, the text in the blank's fixed-pitch font, and
+// no row of the report broken onto a second line, at the preview's own zoom and at others;
+// a report too long for a page takes as many pages at every zoom. The same text without the
+// blank's style codes, in the viewer's own fixed-pitch font, shows that a row too wide for
+// its page is seen broken. Needs DISPLAY (Xvfb); with TABVIEW_PREVIEW_SHOTS naming a folder
+// the first page of each preview is saved there as a picture.
+#include <gtest/gtest.h>
+
+#include <wx/dcmemory.h>
+#include <wx/print.h>
+#include <wx/richtext/richtextctrl.h>
+#include <wx/wx.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+
+#include "Tabview.h"
+#include "TabviewFrame.h"
+#include "ViewerTestHome.h"
+
+namespace {
+
+using tabviewtest::CollectLog;
+
+void Pump()
+{
+    for (int k = 0; k < 30; ++k)
+        wxTheApp->Yield(true);
+}
+
+struct Report
+{
+    const char* blank;
+    bool landscape;
+};
+const Report kReports[] = {
+    {"Pril1", true},    {"Pril1NoErr", false}, {"Pril2", true},     {"Pril3", true},     {"Pril4", true},
+    {"Pril5", true},    {"Pril6", true},       {"IdleLift", true},  {"IdleLift2", true}, {"IdleLift3", true},
+    {"DownTime", true}, {"StatLift", true},    {"SavedVoice", true},
+};
+
+const std::string kQuillon = std::string(TAVR_SOURCE_DIR) + "/Quillon";
+
+// What the preview made of the document at one zoom.
+struct Laid
+{
+    int pages = 0;
+    int paragraphs = 0;
+    int broken = 0;  // paragraphs laid out on more than one line
+    int unlaid = 0;  // paragraphs the preview did not lay out
+    bool landscape = false;
+};
+
+Laid Preview(TabviewApp& app, wxRichTextCtrl* ctrl, int zoom, const std::string& shot)
+{
+    auto buffer = std::make_unique<wxRichTextBuffer>(ctrl->GetBuffer());
+    wxRichTextPrintout* printout = app.m_Printing->CreatePrintout();
+    printout->SetRichTextBuffer(buffer.get());
+    wxPrintDialogData data(*app.m_Printing->GetPrintData());
+    auto* preview = new wxPrintPreview(printout, nullptr, &data);
+    Laid laid;
+    if (!preview->IsOk()) {
+        delete preview;
+        return laid;
+    }
+    preview->SetZoom(zoom);
+    auto* frame = new wxPreviewFrame(preview, app.m_Frame, "preview", wxPoint(0, 0), wxSize(1200, 900));
+    frame->InitializeWithModality(wxPreviewFrame_NonModal);
+    frame->Show();
+    // The first page's rendering lays the whole document out.
+    preview->RenderPage(1);
+    laid.pages = preview->GetMaxPage();
+    int w = 0, h = 0;
+    printout->GetPageSizeMM(&w, &h);
+    laid.landscape = w > h;
+    for (auto node = buffer->GetChildren().GetFirst(); node; node = node->GetNext()) {
+        auto* paragraph = wxDynamicCast(node->GetData(), wxRichTextParagraph);
+        if (paragraph == nullptr)
+            continue;
+        ++laid.paragraphs;
+        if (paragraph->GetLines().empty())
+            ++laid.unlaid;
+        if (paragraph->GetLines().size() > 1)
+            ++laid.broken;
+    }
+    if (!shot.empty()) {
+        // The page as the preview's canvas shows it.
+        wxPreviewCanvas* canvas = preview->GetCanvas();
+        wxBitmap picture(canvas->GetClientSize());
+        wxMemoryDC mem(picture);
+        mem.SetBackground(*wxLIGHT_GREY_BRUSH);
+        mem.Clear();
+        preview->PaintPage(canvas, mem);
+        mem.SelectObject(wxNullBitmap);
+        picture.SaveFile(wxString::FromUTF8(shot), wxBITMAP_TYPE_PNG);
+    }
+    frame->Destroy();
+    Pump();
+    return laid;
+}
+
+// The viewer of a test: started without a report, the form generator of this build first on
+// the search path.
+class Viewer
+{
+public:
+    Viewer()
+    {
+        args = {"Tabview"};
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int argc = 1;
+        wxApp::SetInstance(new TabviewApp);
+        ok = wxEntryStart(argc, argv.data());
+        if (!ok)
+            return;
+        log = new CollectLog;
+        delete wxLog::SetActiveTarget(log);
+        ok = wxTheApp->CallOnInit();
+        Pump();
+    }
+    ~Viewer()
+    {
+        if (!ok)
+            return;
+        wxGetApp().m_Frame->Close(true);
+        Pump();
+        wxTheApp->OnExit();
+        wxEntryCleanup();
+    }
+    // Renders a data file with a blank as the viewer does at its start and opens the text.
+    wxRichTextCtrl* Open(const std::string& data, const std::string& blankDir, const std::string& blank,
+                         const std::string& out)
+    {
+        TabviewApp& app = wxGetApp();
+        app.m_InpFile = data;
+        app.m_PathBlank = blankDir + "/";
+        app.m_BegParam = "ParDisp.Dat";
+        app.Convert(out, blank);
+        return OpenText(out);
+    }
+    wxRichTextCtrl* OpenText(const std::string& file)
+    {
+        wxGetApp().m_DocManager->CreateDocument(wxString::FromUTF8(file), wxDOC_SILENT);
+        Pump();
+        return wxGetApp().m_Frame->GetRCtrl();
+    }
+
+    bool ok = false;
+    CollectLog* log = nullptr;
+
+private:
+    std::vector<std::string> args;
+    std::vector<char*> argv;
+};
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TEST(TabviewPreview, EveryReportFitsItsPageInBothLanguages)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    const char* shots = std::getenv("TABVIEW_PREVIEW_SHOTS");
+    Viewer viewer;
+    ASSERT_TRUE(viewer.ok);
+    TabviewApp& app = wxGetApp();
+    for (const auto& [set, dir] : {std::pair<std::string, std::string>{"ru", kQuillon + "/blanks"},
+                                   {"en", kQuillon + "/blanks/enu"}}) {
+        for (const Report& r : kReports) {
+            SCOPED_TRACE(std::string(r.blank) + " " + set);
+            const std::string out = home.dir + "/" + r.blank + "_" + set + ".txt";
+            wxRichTextCtrl* ctrl =
+                viewer.Open(kQuillon + "/tests/data/reports/" + r.blank + ".lbt", dir, r.blank, out);
+            ASSERT_NE(ctrl, nullptr);
+            EXPECT_TRUE(viewer.log->messages.empty()) << viewer.log->messages.front();
+            // Turned as the blank says, for printing as for the preview.
+            EXPECT_EQ(app.m_Landscape, r.landscape ? 1 : 0);
+            EXPECT_EQ(app.m_Printing->GetPrintData()->GetOrientation(), r.landscape ? wxLANDSCAPE : wxPORTRAIT);
+            // The columns in the blank's fixed-pitch face.
+            const long bar = ctrl->GetValue().Find('|');
+            ASSERT_NE(bar, wxNOT_FOUND);
+            wxRichTextAttr attr;
+            ASSERT_TRUE(ctrl->GetStyle(bar, attr));
+            EXPECT_EQ(attr.GetFontFaceName(), "Monospace");
+            EXPECT_TRUE(wxFont(attr.GetFont()).IsFixedWidth());
+
+            for (int zoom : {70, 40, 55, 100, 150, 200}) {
+                SCOPED_TRACE(zoom);
+                const std::string shot = shots != nullptr && zoom == 70
+                                             ? std::string(shots) + "/preview_" + r.blank + "_" + set + ".png"
+                                             : std::string();
+                const Laid laid = Preview(app, ctrl, zoom, shot);
+                EXPECT_EQ(laid.pages, 1);
+                EXPECT_EQ(laid.landscape, r.landscape);
+                EXPECT_GT(laid.paragraphs, 15);
+                EXPECT_EQ(laid.unlaid, 0);
+                EXPECT_EQ(laid.broken, 0);
+            }
+        }
+    }
+
+    // A long report: its pages, none of its rows broken, alike at every zoom.
+    {
+        std::string data = ReadAll(kQuillon + "/tests/data/reports/Pril1.lbt");
+        const size_t close = data.rfind(">\n");
+        std::string records;
+        for (int n = 1; n <= 300; ++n)
+            records += "$1;" + std::to_string(n) + "$2;Tverskaya st., h. " + std::to_string(n) +
+                       " - Lift 1$3;01.03.2024 10:00$4;01.03.2024 11:00$5;1 hour 0 min.\n$6;Break of the safety circuit\n@\n";
+        data.insert(close, records);
+        const std::string file = home.dir + "/long.lbt";
+        std::ofstream(file, std::ios::binary) << data;
+        wxRichTextCtrl* ctrl = viewer.Open(file, kQuillon + "/blanks", "Pril1", home.dir + "/long.txt");
+        ASSERT_NE(ctrl, nullptr);
+        const Laid first = Preview(app, ctrl, 70, "");
+        EXPECT_GT(first.pages, 3);
+        EXPECT_EQ(first.unlaid, 0);
+        EXPECT_EQ(first.broken, 0);
+        for (int zoom : {35, 100}) {
+            const Laid other = Preview(app, ctrl, zoom, "");
+            EXPECT_EQ(other.pages, first.pages) << zoom;
+            EXPECT_EQ(other.broken, 0) << zoom;
+        }
+    }
+
+    // The form without its codes: the viewer's own fixed-pitch font at the size of its
+    // window's texts, upright as the last form left the page: its widest rows are broken.
+    {
+        const std::string text =
+            std::regex_replace(ReadAll(home.dir + "/Pril1_ru.txt"), std::regex("\\{\\{[^}]*\\}\\}"), "");
+        const std::string plain = home.dir + "/plain.txt";
+        std::ofstream(plain, std::ios::binary) << text;
+        app.m_Landscape = 0;
+        wxRichTextCtrl* ctrl = viewer.OpenText(plain);
+        ASSERT_NE(ctrl, nullptr);
+        wxRichTextAttr attr;
+        ASSERT_TRUE(ctrl->GetStyle(ctrl->GetValue().Find('|'), attr));
+        EXPECT_TRUE(wxFont(attr.GetFont()).IsFixedWidth());
+        const Laid laid = Preview(app, ctrl, 70, shots != nullptr ? std::string(shots) + "/preview_plain.png" : "");
+        EXPECT_FALSE(laid.landscape);
+        EXPECT_GT(laid.broken, 5);
+    }
+}
+
+}  // namespace
