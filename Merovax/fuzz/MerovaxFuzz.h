@@ -7,11 +7,9 @@
 #include "LURes.h"
 #include "MerovaxRes.h"
 
-#include "base/AppStart.h"
 #include "base/ErrorXML.h"
 #include "fuzz/FuzzHome.h"
-#include "fuzz/FuzzKeys.h"
-#include "fuzz/FuzzXml.h"
+#include "fuzz/FuzzStart.h"
 #include "text/StringTable.h"
 
 #include <cstdint>
@@ -23,9 +21,7 @@ namespace merovaxfuzz {
 inline void Setup()
 {
     static const bool done = [] {
-        tavrfuzz::QuietXml();
-        tavrfuzz::OwnKeys();
-        CAppStart::FillLibTables();
+        tavrfuzz::StartReaders();
         Merovax_rc();
         MerovaxENU_rc();
         MerovaxExtra_rc();

@@ -1,5 +1,6 @@
 #include "PageRules.h"
 
+#include "Cloud.h"
 #include "XmlDoc.h"
 
 #include "model/Root.h"
@@ -192,6 +193,51 @@ std::wstring CKeyImport::Prefix(const std::tm& t)
     std::swprintf(text, 32, L"Key%02d%02d%02d%02d%02d%02d_", t.tm_year + 1900 - 2000, t.tm_mon + 1, t.tm_mday,
                   t.tm_hour, t.tm_min, t.tm_sec);
     return text;
+}
+
+std::string CMenuFiles::ReadText(std::FILE* f, const std::string& path)
+{
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    std::string bytes(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+    if (size < 0 || std::fread(bytes.data(), 1, bytes.size(), f) < bytes.size())
+    {
+        ErrorXML e(("Error read: " + path).c_str());
+        e.m_Code = 0;
+        throw e;
+    }
+    return std::string(bytes.c_str());
+}
+
+void CMenuFiles::LoadTeam(CCloud& cloud, const std::string& structFile, const std::string& usersFile)
+{
+    cloud.XMLLoadDispStructFile(structFile.c_str());
+    if (usersFile.empty())
+        return;
+    cloud.XMLRelease();
+    cloud.XMLLoadDispUserFile(usersFile.c_str());
+}
+
+std::string CMenuFiles::TeamText(CCloud& cloud, const DBString& name)
+{
+    TAVRCloud::CTeamB* team = cloud.Team(0);
+    team->m_Name = name;
+    team->Language = TAVRCloud::TeamA::langRussian;
+    cloud.XMLRelease();
+    cloud.XMLCreate();
+    std::string text;
+    cloud.XMLStr(text);
+    return text;
+}
+
+std::map<CKeySys, int> CMenuFiles::NewKeys(const CCloud& cloud, const TAVRDomain::CDomainCFG& doc)
+{
+    std::map<CKeySys, int> keys;
+    cloud.GetKeys(keys);
+    for (size_t i = 0; i < doc.KeyCount() && !keys.empty(); ++i)
+        keys.erase(doc.Key(i)->m_Key);
+    return keys;
 }
 
 CKeyImport::Result CKeyImport::Add(TAVRDomain::CDomainCFG& doc, std::map<CKeySys, int> keys,

@@ -7,12 +7,15 @@
 
 #include <libxml/tree.h>
 
+#include <cstdio>
 #include <ctime>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <wx/string.h>
+
+class CCloud;
 
 namespace TAVRCloud {
 class CTeamB;
@@ -135,6 +138,23 @@ public:
     // Adds one entry per key the document does not have yet, in key order: weight = the
     // number of lifts that use it, name = prefix + the first free "%03d" of 1..9999.
     static Result Add(TAVRDomain::CDomainCFG& doc, std::map<CKeySys, int> keys, const std::wstring& prefix);
+};
+
+// Import and export page: the files it reads and what it sends of them, without the page.
+class CMenuFiles
+{
+public:
+    // A file read whole, as its text goes to the server: its bytes up to the first zero
+    // byte. ErrorXML "Error read: " and the path when fewer bytes arrive than it holds.
+    static std::string ReadText(std::FILE* file, const std::string& path);
+    // A team's structure file and, unless `usersFile` is empty, its users file, loaded into
+    // `cloud` (ErrorXML on a file that cannot be read or parsed).
+    static void LoadTeam(CCloud& cloud, const std::string& structFile, const std::string& usersFile);
+    // The one team of `cloud` under its new name (and the language "RU"), as the structure
+    // document sent with AddTeam or ImportStruct.
+    static std::string TeamText(CCloud& cloud, const DBString& name);
+    // The keys of the team's lift units that the settings document does not hold yet.
+    static std::map<CKeySys, int> NewKeys(const CCloud& cloud, const TAVRDomain::CDomainCFG& doc);
 };
 
 // Teams page.

@@ -7,6 +7,7 @@
 #include "MerovaxDialog.h"
 #include "MerovaxRes.h"
 #include "PageLayout.h"
+#include "PageRules.h"
 
 #include "base/ErrorXML.h"
 #include "base/FileSave.h"
@@ -45,18 +46,6 @@ FilePtr OpenOrFail(const std::string& path)
     if (!f)
         Fail(path, errno);
     return f;
-}
-
-// The whole file; its text goes to the server up to its first zero byte.
-std::string ReadWhole(FILE* f, const std::string& path)
-{
-    std::fseek(f, 0, SEEK_END);
-    const long size = std::ftell(f);
-    std::fseek(f, 0, SEEK_SET);
-    std::string bytes(size > 0 ? static_cast<size_t>(size) : 0, '\0');
-    if (size < 0 || std::fread(bytes.data(), 1, bytes.size(), f) < bytes.size())
-        Fail("Error read: " + path);
-    return std::string(bytes.c_str());
 }
 
 std::string Etc(const char* name)
@@ -165,12 +154,7 @@ std::unique_ptr<CCloud> PanelMenu::LoadTeamFiles(const std::string& structFile, 
         [result, structFile, usersFile] {
             try
             {
-                result->cloud->XMLLoadDispStructFile(structFile.c_str());
-                if (!usersFile.empty())
-                {
-                    result->cloud->XMLRelease();
-                    result->cloud->XMLLoadDispUserFile(usersFile.c_str());
-                }
+                CMenuFiles::LoadTeam(*result->cloud, structFile, usersFile);
             }
             catch (ErrorXML& e)
             {
@@ -191,13 +175,7 @@ std::unique_ptr<CCloud> PanelMenu::LoadTeamFiles(const std::string& structFile, 
 
 void PanelMenu::SendTeam(CCloud& cloud, const wxString& name, const char* command, const char* failure)
 {
-    TAVRCloud::CTeamB* team = cloud.Team(0);
-    team->m_Name = toDBString(name);
-    team->Language = TAVRCloud::TeamA::langRussian;
-    cloud.XMLRelease();
-    cloud.XMLCreate();
-    std::string text;
-    cloud.XMLStr(text);
+    const std::string text = CMenuFiles::TeamText(cloud, toDBString(name));
     CCfgPort port(wxGetApp().CfgTarget());
     if (!port.SendRequestPOST(command, text))
         Fail(failure);
@@ -236,8 +214,8 @@ void PanelMenu::ImportAll(const char* structName, const char* unitsName)
         const std::string unitsFile = Etc(unitsName);
         FilePtr s = OpenOrFail(structFile);
         FilePtr u = OpenOrFail(unitsFile);
-        const std::string structText = ReadWhole(s.get(), structFile);
-        const std::string unitsText = ReadWhole(u.get(), unitsFile);
+        const std::string structText = CMenuFiles::ReadText(s.get(), structFile);
+        const std::string unitsText = CMenuFiles::ReadText(u.get(), unitsFile);
         // The units first: a structure refers to them.
         CCfgPort port(app.CfgTarget());
         if (!port.SendRequestPOST("ImportUnits", unitsText))
@@ -309,10 +287,7 @@ void PanelMenu::OnLoadHubrik(wxCommandEvent& /*event*/)
         if (team.TeamCount() != 1)
             throw ErrorXML("Invalid files structure");
         // Keys of the file's lift units that the server does not know yet.
-        std::map<CKeySys, int> keys;
-        team.GetKeys(keys);
-        for (size_t i = 0; i < app.m_Domain->KeyCount() && !keys.empty(); ++i)
-            keys.erase(app.m_Domain->Key(i)->m_Key);
+        const std::map<CKeySys, int> keys = CMenuFiles::NewKeys(team, *app.m_Domain);
         if (!keys.empty() &&
             TavrMessageBox(_W_(IDS_NEW_KEYS), MerovaxApp::App, wxYES_NO | wxICON_QUESTION) != wxYES)
             throw ErrorXML("");

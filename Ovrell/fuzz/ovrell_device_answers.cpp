@@ -10,11 +10,9 @@
 #include "DeviceAnswers.h"
 #include "FirmwareManager.h"
 #include "OvrellCore.h"
-#include "base/AppStart.h"
 #include "fuzz/FuzzHome.h"
-#include "fuzz/FuzzKeys.h"
 #include "fuzz/FuzzRecords.h"
-#include "fuzz/FuzzXml.h"
+#include "fuzz/FuzzStart.h"
 
 namespace {
 
@@ -32,9 +30,7 @@ public:
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    tavrfuzz::QuietXml();
-    tavrfuzz::OwnKeys();
-    CAppStart::FillLibTables();
+    tavrfuzz::StartReaders();
     return 0;
 }
 

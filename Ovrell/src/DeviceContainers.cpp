@@ -255,13 +255,26 @@ void DeviceV7Container::XMLLoadUnit(const std::string& path)
         old.swap(units);
     }
     old.clear();
+    std::vector<std::shared_ptr<Device>> fresh = ReadUnits(path);
+    // The list is complete before any unit's sender starts: the receiver finds every unit
+    // that may answer.
+    {
+        std::unique_lock lk(m_Lock);
+        units = fresh;
+    }
+    for (auto& u : fresh)
+        u->Connect();
+}
+
+std::vector<std::shared_ptr<Device>> DeviceV7Container::ReadUnits(const std::string& path)
+{
+    std::vector<std::shared_ptr<Device>> fresh;
     if (!FileExists(path))
-        return;
+        return fresh;
     xmlDoc* doc = xmlReadFile(path.c_str(), nullptr, 0);
     if (doc == nullptr)
-        return;
+        return fresh;
     xmlNode* root = xmlDocGetRootElement(doc);
-    std::vector<std::shared_ptr<Device>> fresh;
     for (xmlNode* e = root != nullptr ? root->children : nullptr; e != nullptr; e = e->next) {
         if (e->type != XML_ELEMENT_NODE || xmlStrcmp(e->name, BAD_CAST "Unit") != 0)
             continue;
@@ -272,14 +285,7 @@ void DeviceV7Container::XMLLoadUnit(const std::string& path)
         fresh.push_back(unit);
     }
     xmlFreeDoc(doc);
-    // The list is complete before any unit's sender starts: the receiver finds every unit
-    // that may answer.
-    {
-        std::unique_lock lk(m_Lock);
-        units = fresh;
-    }
-    for (auto& u : fresh)
-        u->Connect();
+    return fresh;
 }
 
 std::shared_ptr<Device> DeviceV7Container::FindLU(const CIdentV7& ident) const

@@ -68,7 +68,11 @@ public:
     DeviceV7Container& operator=(const DeviceV7Container&) = delete;
     ~DeviceV7Container();
 
+    // The units of the unit list, each unit's sender started once the list is complete.
     void XMLLoadUnit(const std::string& path);
+    // The units of a unit list file, their keys given to the V7 receiver; none for a file
+    // that is missing or does not parse.
+    static std::vector<std::shared_ptr<Device>> ReadUnits(const std::string& path);
     // The first unit with the node number of `ident` (the device number is not compared).
     std::shared_ptr<Device> FindLU(const CIdentV7& ident) const;
     // The three asks (Who, firmware information, terminal list) to every unit in NotLink.

@@ -156,10 +156,8 @@ void SendRemoteDisp::HandlingData(CPackDisp& pack)
             OnSQLGetAsk(mes);
             break;
         case CMesDisp::mesAcceptSQLAnsw:
-            OnSQLAnswer(mes);
-            break;
         case CMesDisp::mesFragSQLAnsw:
-            OnSQLFragment(mes);
+            OnSQLAnswer(mes);
             break;
         case CMesDisp::mesExecuteAsk:
             Wake();

@@ -40,6 +40,10 @@ public:
     DBString GetErrString() const;
     // Whether every fragment 1..count is there.
     bool Complete() const;
+    // One answer message of the server (an answer's first message or a further fragment)
+    // taken into the request executing on its channel, as the receive procedure hands it
+    // on: the channel whose further fragments are to be asked for, else -1.
+    static int Take(AskSQL (&channels)[2], CMesDisp& mes);
 
     std::map<int, CMesDisp> m_Ask;   // request fragments 2..n, kept until asked for
     std::map<int, CMesDisp> m_Answ;  // answer fragments 1..n
@@ -47,6 +51,14 @@ public:
     int m_Result = 0;
     int m_Count = 0;
     std::atomic<bool> m_Done{false};
+
+private:
+    // The server's answer to the request executing (its fragment 1: the result, the count of
+    // fragments and the first payload); true when the further fragments are to be asked for.
+    bool TakeAnswer(int channel, CMesDisp::typAnswSQL result, int parts, int count, const unsigned char* data);
+    // A further fragment of the answer (the message as it came); one before the answer, or
+    // numbered beyond its count, belongs to an earlier request and is dropped.
+    void TakeFragment(int part, const CMesDisp& mes);
 };
 
 class SendRemoteDisp : public CSendDisp, public CBulkLink
@@ -103,8 +115,8 @@ public:
     std::atomic<std::time_t> m_LastSend;
 
 private:
+    // An answer's first message or a further fragment (AskSQL::Take).
     void OnSQLAnswer(CMesDisp& mes);
-    void OnSQLFragment(CMesDisp& mes);
     void OnSQLGetAsk(CMesDisp& mes);
     void Wake();
     // The wait of a sent request and its outcome; failure names a request that got no

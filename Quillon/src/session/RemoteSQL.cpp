@@ -45,6 +45,53 @@ bool AskSQL::Complete() const
     return true;
 }
 
+bool AskSQL::TakeAnswer(int channel, CMesDisp::typAnswSQL result, int parts, int count, const unsigned char* data)
+{
+    m_Count = parts;
+    m_Result = result;
+    CMesDisp first;
+    first.Create_FragSQLAnsw(channel, 1, count, data);
+    m_Answ[1] = first;
+    if (parts <= 1 || Complete()) {
+        m_Done = true;
+        return false;
+    }
+    return true;
+}
+
+void AskSQL::TakeFragment(int part, const CMesDisp& mes)
+{
+    // Fragment 1 comes with the answer itself; a fragment before the answer, or numbered
+    // beyond its count, belongs to an earlier request.
+    if (part < 2 || m_Count == 0 || part > m_Count)
+        return;
+    m_Answ[part] = mes;
+    // Done only with every fragment there: a row with a hole would be read shifted.
+    if (!m_Done && Complete())
+        m_Done = true;
+}
+
+int AskSQL::Take(AskSQL (&channels)[2], CMesDisp& mes)
+{
+    int channel = 0, part = 0, count = 0;
+    unsigned char data[CMesDisp::MaxSQLFrag];
+    if (mes.TypMes() == CMesDisp::mesAcceptSQLAnsw) {
+        CMesDisp::typAnswSQL result = CMesDisp::answError;
+        if (!mes.Parse_AcceptSQLAnsw(channel, result, part, count, data, kRoom) || !ValidChannel(channel))
+            return -1;
+        AskSQL& a = channels[channel];
+        return a.m_Executing && a.TakeAnswer(channel, result, part, count, data) ? channel : -1;
+    }
+    if (mes.TypMes() == CMesDisp::mesFragSQLAnsw) {
+        if (!mes.Parse_FragSQLAnsw(channel, part, count, data, kRoom) || !ValidChannel(channel))
+            return -1;
+        AskSQL& a = channels[channel];
+        if (a.m_Executing)
+            a.TakeFragment(part, mes);
+    }
+    return -1;
+}
+
 bool AskSQL::GetData(int& length, unsigned char* buffer, int capacity) const
 {
     length = 0;
@@ -308,54 +355,15 @@ void SendRemoteDisp::OnSQLGetAsk(CMesDisp& mes)
 
 void SendRemoteDisp::OnSQLAnswer(CMesDisp& mes)
 {
-    int channel = 0, parts = 0, count = 0;
-    CMesDisp::typAnswSQL result = CMesDisp::answError;
-    unsigned char data[CMesDisp::MaxSQLFrag];
-    if (!mes.Parse_AcceptSQLAnsw(channel, result, parts, count, data, kRoom) || !ValidChannel(channel))
-        return;
-    bool askRest = false;
+    int askRest = -1;
     {
         std::lock_guard lk(m_SQLMutex);
-        AskSQL& a = m_SQL[channel];
-        if (!a.m_Executing)
-            return;
-        a.m_Count = parts;
-        a.m_Result = result;
-        CMesDisp first;
-        first.Create_FragSQLAnsw(channel, 1, count, data);
-        a.m_Answ[1] = first;
-        if (parts <= 1 || a.Complete())
-            a.m_Done = true;
-        else
-            askRest = true;
+        askRest = AskSQL::Take(m_SQL, mes);
         m_SQLCond.notify_all();
     }
-    if (askRest) {
+    if (askRest >= 0) {
         CMesDisp get;
-        get.Create_GetSQLAnsw(channel, 0);
+        get.Create_GetSQLAnsw(askRest, 0);
         SendMes(get);
     }
-}
-
-void SendRemoteDisp::OnSQLFragment(CMesDisp& mes)
-{
-    int channel = 0, part = 0, count = 0;
-    unsigned char data[CMesDisp::MaxSQLFrag];
-    if (!mes.Parse_FragSQLAnsw(channel, part, count, data, kRoom) || !ValidChannel(channel))
-        return;
-    std::lock_guard lk(m_SQLMutex);
-    AskSQL& a = m_SQL[channel];
-    if (!a.m_Executing)
-        return;
-    // Fragment 1 comes with the answer itself; a fragment before the answer, or numbered
-    // beyond its count, belongs to an earlier request.
-    if (part < 2 || a.m_Count == 0 || part > a.m_Count) {
-        m_SQLCond.notify_all();
-        return;
-    }
-    a.m_Answ[part] = mes;
-    // Done only with every fragment there: a row with a hole would be read shifted.
-    if (!a.m_Done && a.Complete())
-        a.m_Done = true;
-    m_SQLCond.notify_all();
 }
