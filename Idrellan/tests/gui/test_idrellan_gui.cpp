@@ -201,7 +201,11 @@ TEST_F(IdrellanGui, InteractiveLoadRefusesAnImageThatDoesNotNameTheUnit)
         {cut, _S_(IDS_IL_NO_IFD).ToStr() + cut},
         {Image(variant), otherVariant.ToStr()},
     };
-    for (const auto& [file, error] : cases) {
+    for (const auto& c : cases) {
+        // Named copies: a structured binding cannot be captured by the lambdas below in
+        // every compiler the project builds with.
+        const std::string& file = c.first;
+        const std::string& error = c.second;
         Frame()->m_DialogAnswer = file;
         Frame()->ClickedJob(2);
         ASSERT_TRUE(PumpUntil([this] { return !Frame()->Page(2).IsRunning(); })) << Log();
