@@ -291,10 +291,8 @@ void InnerLinkVUV::OnMngPack(wxCommandEvent&)
                 }
                 continue;
             }
-            // The controller's confirmation of the write names the same address and count
-            // but carries no bytes; over a slow link it can come after the read-back was
-            // asked, and must not be taken for what the controller holds.
-            if (m.m_Len <= 10)
+            // The write's confirmation can come after the read-back was asked, over a slow link.
+            if (!m.HasNVRAMData())
                 continue;
             int a = 0;
             int count = 0;

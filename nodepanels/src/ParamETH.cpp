@@ -505,8 +505,9 @@ void CParamETH::EnableByReading()
 
 void CParamETH::Handle(const CMes& m)
 {
-    if (m.m_Typ == CMes::mesNVRAMRez)
+    if (m.HasNVRAMData())
     {
+        // The confirmations of a save's writes (no bytes) are the write check's alone.
         int address = 0, count = 0;
         unsigned char data[100];
         if (m.GetNVRAM(address, count, data, sizeof data) != 0)

@@ -170,6 +170,9 @@ public:
 
     bool GetNVRAM(int& index, unsigned short& value) const;
     int GetNVRAM(int& index, int& count, unsigned char* buf, int size) const;
+    // A memory job's result that carries the bytes read. A write's confirmation names the
+    // same address and count but carries none, and must not be taken for what the unit holds.
+    bool HasNVRAMData() const { return m_Typ == mesNVRAMRez && m_Len > 10; }
     bool GetLbNVRAM(int& addr, unsigned short& value, bool& word) const;
     bool GetLbNVRAM(int& addr, unsigned short& value, bool& word, unsigned short& value2, bool& second) const;
     int GetIAP(unsigned char* buf, int size) const;

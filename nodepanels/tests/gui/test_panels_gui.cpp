@@ -290,6 +290,15 @@ TEST_F(PanelsGui, TheEthernetDialogOffersSaveOnlyWhenEveryReadIsAnswered)
     bus.m_Disp.Inject(1, held[0]);
     ASSERT_TRUE(tooltest::PumpUntil([&] { return d->m_Save->IsEnabled(); }));
     EXPECT_EQ(d->m_Login, "user");
+
+    // The confirmation of a write of the login (a save's, come late) names its address and
+    // count but carries no bytes: what the dialog shows stays.
+    const CMes confirmed(0, 8, 3, 7, CMes::rezOK, CEthRules::AddrLogin, 5, nullptr);
+    ASSERT_FALSE(confirmed.HasNVRAMData());
+    bus.m_Disp.Inject(1, Packet(held[0].GetOrig(), held[0].GetDest(), {confirmed}));
+    ASSERT_TRUE(tooltest::PumpUntil([&] { return bus.m_Disp.m_Inbox.empty(); }));
+    tooltest::Pump();
+    EXPECT_EQ(d->m_Login, "user");
     bus.m_Disp.m_pDialog = nullptr;
     d->Destroy();
     tooltest::Pump();
