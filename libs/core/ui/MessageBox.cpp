@@ -5,6 +5,7 @@
 #include "ui/WxText.h"
 
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/generic/msgdlgg.h>
 #include <wx/thread.h>
 
@@ -324,6 +325,30 @@ int AskBox(Box& box, long style, const wxString& yes, const wxString& no, const 
     }
 }
 
+// The window a box stands over. While a modal dialog is open (the newest one shown, when
+// dialogs are nested) that is the dialog, whatever parent the caller named or left out: a
+// box over the main window gives the focus back to the main window when it closes, and
+// without a window manager the dialog then stays modal behind it, so that the main window
+// ignores every click. Else the caller's parent, or the main window.
+wxWindow* BoxParent(wxWindow* given)
+{
+    for (auto i = wxTopLevelWindows.rbegin(); i != wxTopLevelWindows.rend(); ++i) {
+        auto* dialog = wxDynamicCast(*i, wxDialog);
+        if (!dialog || !dialog->IsModal() || !dialog->IsShown() || dialog->IsBeingDeleted())
+            continue;
+        // A window of the dialog's own (a child dialog it opened) keeps its box.
+        for (wxWindow* w = given; w != nullptr; w = w->GetParent())
+            if (w == dialog)
+                return given;
+        return dialog;
+    }
+    if (given)
+        return given;
+    if (wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr; top && top->IsShown())
+        return top;
+    return nullptr;
+}
+
 int ShowLabelled(const wxString& text, const wxString& caption, long style, wxWindow* parent, const wxString& yes,
                  const wxString& no, const wxString& cancel)
 {
@@ -331,9 +356,7 @@ int ShowLabelled(const wxString& text, const wxString& caption, long style, wxWi
     if ((style & (wxOK | wxYES_NO | wxCANCEL)) == 0)
         style |= wxOK;
     style |= wxCENTRE;
-    if (!parent)
-        if (wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr; top && top->IsShown())
-            parent = top;
+    parent = BoxParent(parent);
     if (parent) {
         wxMessageDialog box(parent, text, caption, style);
         StandardDialogFit fit(parent);

@@ -1,0 +1,187 @@
+// A box that a modal dialog shows leaves the dialog above its parent, with a window manager
+// and without one: the dialog is still the one the user works in.
+#include "support/TestHome.h"
+#include "ui/MessageBox.h"
+#include "ui/WindowFit.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+#include <wx/utils.h>
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <functional>
+#include <thread>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Env : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "layout tests need an X display";
+        m_Home = std::make_unique<tavrtest::ScopedHome>();
+        ::setenv("GSETTINGS_BACKEND", "memory", 1);
+        static char arg0[] = "core_box_stacking";
+        static char* argv[] = {arg0, nullptr};
+        int argc = 1;
+        wxApp::SetInstance(new wxApp);
+        ASSERT_TRUE(wxEntryStart(argc, argv));
+        wxSetAssertHandler(nullptr);
+        InstallWindowFit();
+    }
+    void TearDown() override
+    {
+        wxEntryCleanup();
+        m_Home.reset();
+    }
+
+private:
+    std::unique_ptr<tavrtest::ScopedHome> m_Home;
+};
+
+[[maybe_unused]] ::testing::Environment* const g_Env = ::testing::AddGlobalTestEnvironment(new Env);
+
+void Pump(int rounds = 5)
+{
+    for (int i = 0; i < rounds; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(20);
+    }
+}
+
+// The child of the root window that holds `w` (its frame under a window manager).
+Window RootChildOf(Display* d, Window w)
+{
+    for (;;) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(d, w, &root, &parent, &children, &count))
+            return 0;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == 0)
+            return w;
+        w = parent;
+    }
+}
+
+// Where `w` stands in the root's stacking order, bottom first; -1 when not found.
+int StackIndex(wxTopLevelWindow* w)
+{
+    Display* d = gdk_x11_get_default_xdisplay();
+    XSync(d, False);
+    GdkWindow* g = gtk_widget_get_window(w->GetHandle());
+    if (!g)
+        return -1;
+    const Window mine = RootChildOf(d, GDK_WINDOW_XID(g));
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    int found = -1;
+    if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i)
+            if (children[i] == mine)
+                found = static_cast<int>(i);
+        XFree(children);
+    }
+    return found;
+}
+
+// The toolkit's message box shown now, if any.
+GtkWidget* ShownMessageBox()
+{
+    GtkWidget* found = nullptr;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* i = all; i != nullptr && found == nullptr; i = i->next)
+        if (GTK_IS_MESSAGE_DIALOG(i->data) && gtk_widget_get_mapped(GTK_WIDGET(i->data)))
+            found = GTK_WIDGET(i->data);
+    g_list_free(all);
+    return found;
+}
+
+// Answers the next real box once it is on the screen, as a person would after reading it.
+void AnswerNextBox()
+{
+    static int ticks = 0;
+    ticks = 0;
+    g_timeout_add(
+        50,
+        [](gpointer) -> gboolean {
+            GtkWidget* box = ShownMessageBox();
+            if (box == nullptr)
+                return ++ticks < 200;
+            if (++ticks < 6)  // let the window manager place and focus it
+                return TRUE;
+            gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+            return FALSE;
+        },
+        nullptr);
+}
+
+// Every way a box comes while a modal dialog is open: without a parent, over the dialog,
+// over the main window (a caller that names the wrong window), a question, and a notice that
+// a worker thread hands to the window thread.
+TEST(BoxStacking, AModalDialogStaysAboveItsParentAfterItsBox)
+{
+    auto* main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(50, 50), wxSize(700, 500));
+    main->Show();
+    wxTheApp->SetTopWindow(main);
+    Pump(10);
+    const wxString text = "A subnet with this number has already been create";
+    struct Case {
+        const char* what;
+        std::function<void(wxDialog*)> box;
+    } cases[] = {
+        {"a box without a parent", [&](wxDialog*) { TavrMessageBox(text, "Merovax", wxOK | wxICON_ERROR); }},
+        {"a box over the dialog", [&](wxDialog* d) { TavrMessageBox(text, "Merovax", wxOK | wxICON_ERROR, d); }},
+        {"a box over the main window", [&](wxDialog*) { TavrMessageBox(text, "Merovax", wxOK | wxICON_ERROR, main); }},
+        {"a question", [&](wxDialog*) { TavrMessageBox("Save", "Merovax", wxYES_NO | wxCANCEL | wxICON_QUESTION); }},
+        {"a worker's notice",
+         [&](wxDialog*) {
+             std::thread([&] { TavrMessageBox(text, "Merovax", wxOK | wxICON_ERROR); }).join();
+             for (int i = 0; i < 100 && ShownMessageBox() == nullptr; ++i)
+                 Pump(1);
+             while (ShownMessageBox() != nullptr)
+                 Pump(1);
+         }},
+    };
+    for (const Case& c : cases) {
+        auto* dialog = new wxDialog(main, wxID_ANY, "subnet", wxDefaultPosition, wxSize(400, 300));
+        new wxButton(dialog, wxID_ANY, "field");
+        int before = -1, after = -1, mainAfter = -1, beforeMain = -1;
+        dialog->CallAfter([&] {
+            Pump(10);
+            before = StackIndex(dialog);
+            beforeMain = StackIndex(main);
+            AnswerNextBox();
+            c.box(dialog);
+            Pump(20);
+            after = StackIndex(dialog);
+            mainAfter = StackIndex(main);
+            dialog->EndModal(wxID_CANCEL);
+        });
+        dialog->ShowModal();
+        EXPECT_GT(before, beforeMain) << c.what << ": the dialog opened behind its parent";
+        EXPECT_GT(after, mainAfter) << c.what << ": the dialog fell behind its parent after the box";
+        dialog->Destroy();
+        Pump();
+    }
+    main->Destroy();
+    Pump();
+}
+
+}  // namespace
