@@ -109,10 +109,43 @@ void RefitWhenOutside(wxTopLevelWindow* w)
     });
 }
 
+// Escape closes a dialog that has no Cancel button of its own (the toolkit handles those)
+// and a secondary window (a frame with a parent); the main window stays.
+bool EscapeMayClose(wxWindow* top)
+{
+    if (auto* dialog = wxDynamicCast(top, wxDialog))
+        return dialog->GetEscapeId() == wxID_ANY && dialog->FindWindow(wxID_CANCEL) == nullptr;
+    auto* frame = wxDynamicCast(top, wxFrame);
+    return frame && frame->GetParent() != nullptr;
+}
+
+// True when a control of `w` can take the keyboard's focus.
+bool HoldsAFocus(const wxWindow* w)
+{
+    for (const wxWindow* child : w->GetChildren())
+        if (!child->IsTopLevel() && child->IsShown() && (child->AcceptsFocus() || HoldsAFocus(child)))
+            return true;
+    return false;
+}
+
+// A window that holds nothing that takes the focus (a device list left empty because the
+// user cancelled the file chooser it needed, a window of texts) gets no key at all from the
+// toolkit, so that Escape could not close it: the window itself takes the focus then.
+void TakeFocusWhenEmpty(wxTopLevelWindow* w)
+{
+    if (!EscapeMayClose(w) || HoldsAFocus(w))
+        return;
+    w->SetCanFocus(true);
+    // Once the toolkit has shown it: a window not yet on the screen cannot take the focus.
+    w->CallAfter([w] {
+        if (w->IsShown() && !w->IsBeingDeleted() && !HoldsAFocus(w))
+            w->SetFocus();
+    });
+}
+
 // Fits each top-level window whenever it is shown: a window shown again after the
 // screen changed, or one that placed itself off the area, comes back inside it. Escape
-// closes a dialog that has no Cancel button of its own (the toolkit handles those) and a
-// secondary window (a frame with a parent); the main window stays.
+// closes the windows EscapeMayClose names.
 class WindowFitFilter : public wxEventFilter
 {
 public:
@@ -140,8 +173,10 @@ public:
         }
         if (type != wxEVT_SHOW || !static_cast<wxShowEvent&>(event).IsShown())
             return Event_Skip;
-        if (auto* w = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow); w && !IsToolkitDialog(w))
+        if (auto* w = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow); w && !IsToolkitDialog(w)) {
             FitToWorkArea(w, false);
+            TakeFocusWhenEmpty(w);
+        }
         return Event_Skip;
     }
 
@@ -153,14 +188,8 @@ private:
             return false;
         auto* focus = wxDynamicCast(key.GetEventObject(), wxWindow);
         wxWindow* top = focus ? wxGetTopLevelParent(focus) : nullptr;
-        auto* dialog = wxDynamicCast(top, wxDialog);
-        auto* frame = wxDynamicCast(top, wxFrame);
-        if (dialog) {
-            if (dialog->GetEscapeId() != wxID_ANY || dialog->FindWindow(wxID_CANCEL) != nullptr)
-                return false;
-        } else if (!frame || frame->GetParent() == nullptr) {
+        if (!top || !EscapeMayClose(top))
             return false;
-        }
         // The window's own Escape handling comes first; it closes only when nothing else
         // took the key.
         wxKeyEvent copy(key);

@@ -11,6 +11,9 @@
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/init.h>
+#include <wx/listctrl.h>
+#include <wx/stattext.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
 #include <gdk/gdkx.h>
@@ -177,6 +180,56 @@ TEST(BoxStacking, AModalDialogStaysAboveItsParentAfterItsBox)
         dialog->ShowModal();
         EXPECT_GT(before, beforeMain) << c.what << ": the dialog opened behind its parent";
         EXPECT_GT(after, mainAfter) << c.what << ": the dialog fell behind its parent after the box";
+        dialog->Destroy();
+        Pump();
+    }
+    main->Destroy();
+    Pump();
+}
+
+// Escape pressed on the keyboard, as the X server delivers it to the focused window.
+void PressEscapeOnTheScreen()
+{
+    std::thread([] { [[maybe_unused]] int rc = std::system("xdotool key Escape"); }).detach();
+}
+
+// Every window can be closed from the keyboard: a modal dialog that holds no control at all
+// (a list left empty because the user cancelled the file chooser it needed) or only a list,
+// as well as one with a field, ends on Escape.
+TEST(WindowKeys, EscapeEndsAModalDialogWithoutButtonsWhateverItHolds)
+{
+    auto* main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(50, 50), wxSize(700, 500));
+    main->Show();
+    wxTheApp->SetTopWindow(main);
+    Pump(10);
+    struct Case {
+        const char* what;
+        std::function<void(wxDialog*)> fill;
+    } cases[] = {
+        {"an empty dialog", [](wxDialog*) {}},
+        {"a dialog of texts", [](wxDialog* d) { new wxStaticText(d, wxID_ANY, "No unit suits the image"); }},
+        {"a dialog with a list", [](wxDialog* d) { new wxListCtrl(d, wxID_ANY, wxDefaultPosition, wxSize(300, 200), wxLC_REPORT); }},
+        {"a dialog with a field", [](wxDialog* d) { new wxButton(d, wxID_ANY, "field"); }},
+    };
+    for (const Case& c : cases) {
+        auto* dialog = new wxDialog(main, wxID_ANY, "List of devices for uploading firmware", wxDefaultPosition,
+                                    wxSize(400, 300));
+        c.fill(dialog);
+        bool stuck = false;
+        wxTimer giveUp;
+        giveUp.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            stuck = true;
+            dialog->EndModal(wxID_ABORT);
+        });
+        dialog->CallAfter([&] {
+            Pump(10);
+            PressEscapeOnTheScreen();
+            giveUp.StartOnce(5000);
+        });
+        const int result = dialog->ShowModal();
+        giveUp.Stop();
+        EXPECT_FALSE(stuck) << c.what << ": Escape left it open";
+        EXPECT_NE(result, wxID_ABORT) << c.what;
         dialog->Destroy();
         Pump();
     }
