@@ -29,10 +29,10 @@ namespace {
 
 bool AskFileDialog(wxWindow* parent, const wxString& folder, const wxString& name, wxString& path)
 {
-    // The table's text is the filter ("Sound files(*.wav)|*.wav||"); its description is
-    // the title.
+    // The table's text is the filter ("Sound files(*.wav)|*.wav||"); the dialog is titled as
+    // what it does, "Save", as every other save dialog of the system is.
     const TavrFileFilter filter = TavrFileFilterFromTable(_W_(35003));
-    wxFileDialog dlg(parent, filter.title, folder, name, filter.wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    wxFileDialog dlg(parent, _W_(25035), folder, name, filter.wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     StandardDialogFit fit(parent);
     if (dlg.ShowModal() != wxID_OK)
         return false;

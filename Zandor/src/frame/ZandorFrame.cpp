@@ -503,7 +503,9 @@ void ZandorFrame::CloseForRebuild()
 void ZandorFrame::OnCustom(wxCommandEvent&)
 {
     wxString entered;
-    if (!s_AskPassword(this, _W_(30038), wxString(), 0, entered))
+    // The box is titled as the command that opened it: an untitled window stands among the
+    // dispatcher's windows with nothing to tell what it asks for.
+    if (!s_AskPassword(this, _W_(30038), wxStripMenuCodes(_W_(FrameId::ToCustom)), 0, entered))
         return;
     if (!VerifyLocalPassword(CLocalPassw::s_KeyAdmin, entered.utf8_string()))
     {

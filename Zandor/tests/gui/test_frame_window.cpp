@@ -361,7 +361,7 @@ TEST_F(FrameWindow, SettingsModeWithThePassword)
         EXPECT_EQ(boxes.LastText(), "The access password is not correct, You can't do this");
         EXPECT_EQ(boxes.Calls()[0].caption, "Zandor");
     }
-    EXPECT_EQ(asked.at(0), "Enter the password to access changes|");
+    EXPECT_EQ(asked.at(0), "Enter the password to access changes|Go to Settings mode");
     EXPECT_EQ(host->mode, 2);
     EXPECT_FALSE(Gone());
     EXPECT_EQ(host->createFrame, 0);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <wx/aboutdlg.h>
@@ -308,6 +309,27 @@ wxRect DialogArea(GtkWindow* parent)
     return WorkAreaOf(given && given->IsShown() ? given : nullptr);
 }
 
+// The width at which a message box shows its whole title in the window manager's title bar
+// (its text in bold, beside the bar's icon and buttons): a short message ("Saved") makes a
+// box too narrow for the program's name above it. Other dialogs of the toolkit's are wide
+// enough by their contents.
+int TitleWidth(GtkWindow* dialog)
+{
+    const gchar* title = gtk_window_get_title(dialog);
+    if (!GTK_IS_MESSAGE_DIALOG(dialog) || title == nullptr || *title == '\0')
+        return 1;
+    PangoLayout* layout = gtk_widget_create_pango_layout(GTK_WIDGET(dialog), nullptr);
+    gchar* escaped = g_markup_escape_text(title, -1);
+    const std::string bold = std::string("<b>") + escaped + "</b>";
+    g_free(escaped);
+    pango_layout_set_markup(layout, bold.c_str(), -1);
+    int width = 0, height = 0;
+    pango_layout_get_pixel_size(layout, &width, &height);
+    g_object_unref(layout);
+    constexpr int kBarIconAndButtons = 128;
+    return width + width / 4 + kBarIconAndButtons;
+}
+
 // A dialog of the toolkit's is being shown: it is given a largest size that leaves room
 // for its frame in the work area (the toolkit then keeps every size it sets within it),
 // and it is brought inside when it is placed and whenever its size changes.
@@ -333,7 +355,9 @@ void FitDialogOnShow(GtkWindow* dialog)
     GdkGeometry hints{};
     hints.max_width = std::max(1, fit->area.width - frame.left - frame.right);
     hints.max_height = std::max(1, fit->area.height - frame.top - frame.bottom);
-    gtk_window_set_geometry_hints(dialog, nullptr, &hints, GDK_HINT_MAX_SIZE);
+    hints.min_width = std::min(hints.max_width, TitleWidth(dialog));
+    hints.min_height = 1;
+    gtk_window_set_geometry_hints(dialog, nullptr, &hints, GdkWindowHints(GDK_HINT_MAX_SIZE | GDK_HINT_MIN_SIZE));
 }
 
 gboolean OnWidgetShown(GSignalInvocationHint*, guint count, const GValue* params, gpointer)

@@ -238,3 +238,49 @@ TEST(WindowKeys, EscapeEndsAModalDialogWithoutButtonsWhateverItHolds)
 }
 
 }  // namespace
+
+namespace {
+
+// A box with a short message ("Saved") is wide enough for its whole title in the window
+// manager's bar: its width takes the title's, in bold, and the bar's icon and three buttons.
+TEST(BoxTitle, AShortMessageLeavesTheTitleWhole)
+{
+    auto* main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(50, 50), wxSize(700, 500));
+    main->Show();
+    wxTheApp->SetTopWindow(main);
+    Pump(10);
+    struct Case {
+        const char* text;
+        const char* caption;
+    } cases[] = {{"Сохранено", "Zandor"}, {"Saved", "Merovax"}, {"OK", "Configurator of the Modbus TCP adapter"}};
+    for (const Case& c : cases) {
+        static int width, titleWidth, ticks;
+        width = titleWidth = ticks = 0;
+        g_timeout_add(
+            50,
+            [](gpointer) -> gboolean {
+                GtkWidget* box = ShownMessageBox();
+                if (!box)
+                    return ++ticks < 200;
+                if (++ticks < 6)
+                    return TRUE;
+                width = gtk_widget_get_allocated_width(box);
+                PangoLayout* layout = gtk_widget_create_pango_layout(box, nullptr);
+                const std::string bold = std::string("<b>") + gtk_window_get_title(GTK_WINDOW(box)) + "</b>";
+                pango_layout_set_markup(layout, bold.c_str(), -1);
+                int h = 0;
+                pango_layout_get_pixel_size(layout, &titleWidth, &h);
+                g_object_unref(layout);
+                gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+                return FALSE;
+            },
+            nullptr);
+        TavrMessageBox(wxString::FromUTF8(c.text), wxString::FromUTF8(c.caption), wxOK | wxICON_INFORMATION, main);
+        ASSERT_GT(titleWidth, 0) << c.caption << ": no box was seen";
+        EXPECT_GE(width, titleWidth + 100) << c.caption << ": the title bar cuts the title";
+    }
+    main->Destroy();
+    Pump();
+}
+
+}  // namespace
