@@ -100,6 +100,7 @@ CParamETH::CParamETH(wxWindow* parent, CSlot* slot, const std::string& fileName,
     for (int n = 1; n <= Links; ++n)
         m_Rows[static_cast<std::size_t>(n)] = CEthRules::Row();
     std::array<CLinkVUV*, Links + 1> links{};
+    int typDev = -1;
     {
         const auto lock = LockSlot();
         CLinkVUVTab& tab = slot->m_TabLinkVUV;
@@ -108,7 +109,12 @@ CParamETH::CParamETH(wxWindow* parent, CSlot* slot, const std::string& fileName,
             links[static_cast<std::size_t>(n)] = tab.GetItem(n);
             links[static_cast<std::size_t>(n)]->m_Received = false;
         }
+        typDev = slot->m_TypDev;
     }
+    // The title names the node from the start when its device is known ("Links parameters
+    // of" alone says nothing); the node's own status answer names it again.
+    if (typDev >= 0)
+        SetTitle(m_TitleBase + " " + toWxString(CSlot::nameTypDev(typDev)));
 
     // Two pages, so that the dialog fits a small screen: the records of the node and its links;
     // the settings with the address mode, the status and the statistics. The buttons that act

@@ -79,7 +79,7 @@ CBusNode::Slot& DrvGui::Clb(unsigned short key, unsigned short number)
 {
     std::lock_guard lk(m_NodeLock);
     CBusNode::Slot& s = m_Node.AddSlot(2, 6);
-    s.m_TypDev = 2;
+    s.m_TypDev = 1;  // a bus controller
     s.m_VersMajor = 1;
     s.m_VersMinor = 7;
     const unsigned char state[5] = {0, 0, 1, 0, 0};  // a service key is inserted

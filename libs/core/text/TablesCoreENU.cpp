@@ -70,12 +70,12 @@ void TAVRLibENU_rc()
     Insert(41126, "Control room");
     Insert(41127, "Not defined");
     Insert(41128, "LBC");
-    Insert(41129, "Slot device model 1");
+    Insert(41129, "LBC-1");
     Insert(41130, "IUC");
-    Insert(41131, "Slot device model 3");
-    Insert(41132, "Slot device model 4");
-    Insert(41133, "Slot device model 5");
-    Insert(41134, "Slot device model 6");
+    Insert(41131, "LBC-3");
+    Insert(41132, "LBC-4");
+    Insert(41133, "LBC-5");
+    Insert(41134, "LBC-6");
     Insert(41135, "Net");
     Insert(41136, "JLC");
     Insert(41137, "CRC");
@@ -85,7 +85,7 @@ void TAVRLibENU_rc()
     Insert(41141, "CPEC");
     Insert(41142, "Slot device model 37");
     Insert(41143, "Slot device model 38");
-    Insert(41144, "Slot device model 39");
+    Insert(41144, "ZIV-E");
     Insert(41145, "Concentrator IMI");
     Insert(41146, "Slot device model 41");
     Insert(41147, "Slot device model 50");
@@ -207,8 +207,8 @@ void TAVRLibENU_rc()
     Insert(41285, "FST2");
     Insert(41286, "CANNY");
     Insert(41287, "SILVER");
-    Insert(41288, "Slot device model 7");
-    Insert(41289, "Slot device model 8");
+    Insert(41288, "LBC-7");
+    Insert(41289, "LBC-8");
     Insert(41290, "Slot device model 54");
     Insert(41291, "Slot device model 55");
     Insert(41292, "Slot device model 56");

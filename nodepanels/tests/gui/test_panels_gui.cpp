@@ -239,6 +239,27 @@ TEST_F(PanelsGui, TheEthernetImageViewReadsAtOnceAndCannotSave)
 
 // Save writes back every value the dialog holds, so it is offered only when every read has
 // been answered: here the answer with the PPPoE login comes last, after all the records.
+// The Ethernet dialog names its node in its title from the start when the structure knows
+// the node's device; a node not yet known keeps the plain title until its own status answer names it.
+TEST_F(PanelsGui, TheEthernetDialogsTitleNamesItsNode)
+{
+    for (const int known : {39, -1})
+    {
+        CNodeBus bus;
+        bus.m_Node.AddSlot(3, 7).m_TypDev = 39;
+        CSlot* slot = bus.Slot(3, 7);
+        slot->m_TypDev = known;
+        auto* d = new CParamETH(nullptr, slot, "", bus.m_Host);
+        const wxString base = _W_(25006);
+        if (known >= 0)
+            EXPECT_EQ(d->GetTitle(), base + " " + toWxString(CSlot::nameTypDev(39)));
+        else
+            EXPECT_EQ(d->GetTitle(), base);
+        d->Destroy();
+        tooltest::Pump();
+    }
+}
+
 TEST_F(PanelsGui, TheEthernetDialogOffersSaveOnlyWhenEveryReadIsAnswered)
 {
     CNodeBus bus;
