@@ -126,17 +126,9 @@ void EditLift::CloseAdmin(wxCloseEvent& event)
         ShowPage(m_pLiftParam);
         return;
     }
-    // A new lift is saved only with an address the unit page accepts, also when that page
-    // was never opened (the first lift of a run would otherwise keep subnet -1).
-    if (!Existing())
-    {
-        m_pLUParam->MarkChanged();
-        if (!m_pLUParam->KillActive())
-        {
-            ShowPage(m_pLUParam);
-            return;
-        }
-    }
+    // The unit page checks only what was edited there: a new lift whose unit page was left
+    // untouched is saved with the address proposed (the first lift of a run with subnet -1,
+    // no bus address yet); a page that was edited has already been checked by TestClose.
     const DBString name = ToDBString(m_Name);
     if (CHome* home = m_pLift->HomeZ();
         home != nullptr && (!Existing() || name != m_pLift->m_Name) && EntranceUsed(*home, m_pLift, name))

@@ -40,7 +40,11 @@ EditTeam::EditTeam(wxWindow* parent, CTeam* team) : CEditSheet(parent, _W_(30396
     m_OnLift = team->OnLift != 0;
     m_LockOut = team->LockOut != 0;
     m_OnTimer = team->OnTimer != 0;
-    m_Timer = team->Timer.GetTime() == 0 ? wxDateTime::Now() : wxDateTime(static_cast<time_t>(team->Timer.GetTime()));
+    // A team with no alarm stored (the alarm off: the document then keeps 00:00:00, which
+    // loads as that time of 1 January 1990, not as 0) is offered the current time, as an
+    // alarm time of 0 is.
+    const bool noAlarm = team->Timer.GetTime() == 0 || team->OnTimer == 0;
+    m_Timer = noAlarm ? wxDateTime::Now() : wxDateTime(static_cast<time_t>(team->Timer.GetTime()));
     m_AvtoOpenNewErr = team->AvtoOpenNewErr != 0;
     m_AvtoCloseNewErr = team->AvtoCloseNewErr != 0;
     m_AdrLift = team->AdrLift;

@@ -275,8 +275,13 @@ void TreeStruct::SetIconLift(CLift* lift)
     if (lift == nullptr)
         return;
     const wxTreeItemId id = ItemOf(lift);
-    if (id.IsOk())
-        SetItemImage(id, IconLift(lift), wxTreeItemIcon_Normal);
+    if (!id.IsOk())
+        return;
+    // Items carry the same picture selected and not: a lift placed while it is the selected
+    // item shows its new picture at once.
+    const int image = IconLift(lift);
+    SetItemImage(id, image, wxTreeItemIcon_Normal);
+    SetItemImage(id, image, wxTreeItemIcon_Selected);
 }
 
 void TreeStruct::SetLabel(CNodeB* node)

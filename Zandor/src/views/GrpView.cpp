@@ -462,6 +462,10 @@ void CGrpView::OnLButtonDown(wxMouseEvent& event)
     const CPoint P{event.GetPosition().x, event.GetPosition().y};
     // The arrow keys and Ctrl reach the view that was clicked.
     SetFocus();
+    // Ctrl pressed while the focus was elsewhere (in the structure tree) never reached this
+    // view as a key: the press tells it all the same.
+    if (!Work() && event.ControlDown())
+        m_ctrl = true;
     if (m_moveSel && m_curGroup != nullptr)
     {
         int dx = P.x - m_origin.x, dy = P.y - m_origin.y;
@@ -663,7 +667,7 @@ void CGrpView::OnMouseMove(wxMouseEvent& event)
         m_last = P;
         return;
     }
-    if (m_ctrl)
+    if (m_ctrl || (!Work() && event.ControlDown()))
     {
         SetCursor(wxCursor(wxCURSOR_CROSS));
         return;

@@ -338,22 +338,32 @@ TEST_F(LiftSheet, ProvidersAreExclusiveAndTheKeyIsCheckedAndKept)
     EXPECT_EQ(lift->m_key, made);
 }
 
-TEST_F(LiftSheet, NewLiftsNeedAValidAddressAndAreOfferedTheNextOne)
+TEST_F(LiftSheet, NewLiftsKeepAnUntouchedAddressNeedAValidEditedOneAndAreOfferedTheNextOne)
 {
     CHome* house = team->Punct(0)->Street(0)->Home(1);
-    auto lift = std::make_unique<CLift>(house);
-    lift->m_Name = L"3";
     TavrMessageBoxScript boxes;
     {
+        // The first new lift of the run is offered subnet -1; with its unit page never opened
+        // it is saved so, with no bus address yet.
+        CLift first(house);
+        first.m_Name = L"5";
+        auto sheet = Open(&first, 0);
+        boxes.Answer(wxYES);
+        EXPECT_EQ(CloseBox(*sheet), wxID_OK) << boxes.LastText();
+        EXPECT_EQ(first.m_SubNet, -1);
+    }
+    auto lift = std::make_unique<CLift>(house);
+    lift->m_Name = L"3";
+    {
+        // Once a field of the page is edited, the subnet must be one from 0 to 65534.
         auto sheet = Open(lift.get(), 0);
-        // The first new lift of the run is offered subnet -1: Yes is refused until a subnet is
-        // typed, although the page was never opened.
+        ASSERT_TRUE(sheet->SelectPage(sheet->m_pLUParam));
+        Type(sheet->m_pLUParam->m_pBus[3], "30");
         boxes.Answer(wxYES);
         EXPECT_EQ(CloseBox(*sheet), 0);
         EXPECT_EQ(boxes.LastText(), "Subnet number: -1 - Acceptable range of values 0...65534");
         EXPECT_EQ(sheet->GetBookCtrl()->GetSelection(), 1);
         Type(sheet->m_pLUParam->m_pBus[0], "7");
-        Type(sheet->m_pLUParam->m_pBus[3], "30");
         boxes.Answer(wxYES);
         EXPECT_EQ(CloseBox(*sheet), wxID_OK);
     }

@@ -8,6 +8,10 @@
 #include <wx/stattext.h>
 #include <wx/timectrl.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
 using namespace edittest;
 
 namespace {
@@ -85,6 +89,43 @@ TEST_F(TeamSheet, TheGeneralPageIsOnlyChangedInAdministratorMode)
     team->XMLStr(after);
     EXPECT_EQ(after, element);
     EXPECT_FALSE(team->m_Modify);
+}
+
+// The alarm's time picker: a team with no alarm stored (off, its time loaded as 00:00:00)
+// offers the current time; a team with an alarm shows its time.
+TEST_F(TeamSheet, TheAlarmTimeIsTheStoredOneOrNow)
+{
+    struct Case
+    {
+        const char* what;
+        int onTimer;
+        const char* stored;  // the document's "Timer"
+        bool now;
+    } cases[] = {
+        {"no alarm stored", 0, "00:00:00", true},
+        {"an alarm at 07:30", 1, "07:30:00", false},
+        {"an alarm at midnight", 1, "00:00:00", false},
+    };
+    for (const Case& c : cases)
+    {
+        team->OnTimer = c.onTimer;
+        int h = 0, m = 0, sec = 0;
+        std::sscanf(c.stored, "%d:%d:%d", &h, &m, &sec);
+        team->Timer = DBTime(1990, 1, 1, h, m, sec);
+        const wxDateTime before = wxDateTime::Now();
+        auto sheet = Open();
+        const wxDateTime shown = sheet->m_pTeamParam->m_pTimer->GetValue();
+        if (c.now)
+        {
+            const int apart = std::abs(shown.GetHour() * 60 + shown.GetMinute() -
+                                       (before.GetHour() * 60 + before.GetMinute()));
+            EXPECT_LE(std::min(apart, 24 * 60 - apart), 1) << c.what << ": " << shown.FormatISOTime();
+        }
+        else
+            EXPECT_EQ(shown.FormatISOTime(), wxString(c.stored)) << c.what;
+        TavrMessageBoxScript boxes;
+        EXPECT_EQ(CloseBox(*sheet), wxID_CANCEL);
+    }
 }
 
 TEST_F(TeamSheet, AnAdministratorWritesEveryField)

@@ -230,6 +230,18 @@ TEST_F(TreeGui, TheTreeStandsBesideTheStatusViewInTheModelsOrder)
     }
     // The view lays the control room out with the tree's short names.
     EXPECT_NE(windows->Frame()->TreeOrder(), nullptr);
+
+    // A lift's picture follows its placement in a display group also while it is the selected
+    // item, which the tree draws with its selected picture.
+    CLift* lift = team->Punct(0)->Street(0)->Home(0)->Lift(0);
+    const wxTreeItemId item = TreeStruct::ItemOf(lift);
+    tree->SelectItem(item);
+    const int other = CStructTree::IconLift(*lift) == treeimg::lift ? treeimg::escalator : treeimg::lift;
+    for (const wxTreeItemIcon which : {wxTreeItemIcon_Normal, wxTreeItemIcon_Selected})
+        tree->SetItemImage(item, other, which);
+    tree->SetIconLift(lift);
+    EXPECT_EQ(tree->GetItemImage(item, wxTreeItemIcon_Normal), CStructTree::IconLift(*lift));
+    EXPECT_EQ(tree->GetItemImage(item, wxTreeItemIcon_Selected), CStructTree::IconLift(*lift));
 }
 
 TEST_F(TreeGui, EditsAreSavedToTheServerAndSeenAgainAfterAReconnect)

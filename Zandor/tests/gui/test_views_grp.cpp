@@ -235,6 +235,15 @@ TEST_F(GroupView, RubberBandSelectsAndAligns)
     Key(wxEVT_KEY_DOWN, WXK_CONTROL);
     Key(wxEVT_KEY_DOWN, WXK_BACK);
     EXPECT_EQ(Icon(2002)->Point.y, 70);
+    Key(wxEVT_KEY_UP, WXK_CONTROL);
+
+    // Ctrl pressed while the focus was in the structure tree reaches the view with the press
+    // alone: the drag is a rubber band all the same.
+    Mouse(wxEVT_LEFT_DOWN, 25, 70, true);
+    Mouse(wxEVT_MOTION, 125, 125, true);
+    Mouse(wxEVT_LEFT_UP, 125, 125, true);
+    ASSERT_EQ(m_menus.size(), 2u);
+    EXPECT_EQ(Group(L"Подъезд 1")->TotGroupSel(), 2);
 }
 
 TEST_F(GroupView, MoveSelectionByTwoClicks)
