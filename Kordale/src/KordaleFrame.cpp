@@ -120,6 +120,7 @@ KordaleDisplay::KordaleDisplay(wxWindow* parent)
         Bind(wxEventTypeTag<wxMouseEvent>(type), &KordaleDisplay::OnMouseEvent, this);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnToolTip(); }, idTimerTip);
     TimerTip.Start(1000);
+    TavrOpenMenus::Track();
 }
 
 KordaleDisplay::~KordaleDisplay()
@@ -132,6 +133,8 @@ void KordaleDisplay::OnMouseEvent(wxMouseEvent& event)
 {
     PosMouse = event.GetPosition();
     TimeMouse = s_Now();
+    if (event.Moving() || event.Dragging())
+        TavrOpenMenus::PointerMoved();
     event.Skip();
 }
 
@@ -395,6 +398,12 @@ void KordaleDisplay::ClearToolTip()
 
 void KordaleDisplay::OnToolTip()
 {
+    // No tooltip covers an open menu (the lift's own, opened where the pointer rests).
+    if (TavrOpenMenus::Any()) {
+        ClearToolTip();
+        LiftTip = 0;
+        return;
+    }
     if (s_Now() - TimeMouse <= std::chrono::nanoseconds(1000999999) || PosMouse.x <= 0)
         return;
     CLift* lift = FindLift(PosMouse);

@@ -743,6 +743,20 @@ TEST_F(KordaleGui, TipsMenusAndLiftsRemovedUnderOpenLoops)
     display->ClearToolTip();
     EXPECT_EQ(display->TipWnd, nullptr);
 
+    // While a menu is open no tip covers it, however long the pointer rests under it.
+    display->PosMouse = inSecond;
+    display->TimeMouse = s_Clock;
+    s_Clock += std::chrono::seconds(3);
+    wxMenu menu;
+    wxMenuEvent opened(wxEVT_MENU_OPEN, -1, &menu), closed(wxEVT_MENU_CLOSE, -1, &menu);
+    display->GetEventHandler()->ProcessEvent(opened);
+    display->OnToolTip();
+    EXPECT_EQ(display->TipWnd, nullptr) << "a tip over the open menu";
+    display->GetEventHandler()->ProcessEvent(closed);
+    display->OnToolTip();
+    EXPECT_NE(display->TipWnd, nullptr);
+    display->ClearToolTip();
+
     // A relay lift offers no move; the lift goes while its menu is open: nothing happens.
     KordaleDisplay::s_PopupMenu = [](wxWindow*, wxMenu& menu, const wxPoint&) {
         s_MenuItems.clear();

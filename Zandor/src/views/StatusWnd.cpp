@@ -1,9 +1,9 @@
 #include "views/StatusWnd.h"
-#include "ui/MenuKeys.h"
 
 #include "cmodel/CloudStrPult.h"
 #include "layout/Group.h"
 #include "text/StringTable.h"
+#include "ui/MenuKeys.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
 #include "views/LiftArt.h"
@@ -69,10 +69,11 @@ wxGraphicsContext* ContextLike(cairo_t* c, const wxGraphicsContext& like)
 }
 constexpr int s_TipCloseId = 6010;
 
-// While a modal window runs the views see no mouse: the last position they hold is stale,
-// and a tooltip shown or kept then would stand over the modal window for seconds. Every
-// view drops its tooltip and the pointer's place when a modal window opens, and shows
-// none until the last modal window has closed.
+// While a modal window or a menu (of any window: the structure tree, the users window) is
+// open the views see no mouse: the last position they hold is stale, and a tooltip shown or
+// kept then would stand over the modal window or cover the menu's entries. Every view drops
+// its tooltip and the pointer's place when one opens, and shows none until the last has
+// closed.
 class TipModalHook : public wxModalDialogHook
 {
 public:
@@ -81,20 +82,25 @@ public:
         static TipModalHook* hook = [] {
             auto* h = new TipModalHook;
             h->Register();
+            TavrOpenMenus::Track([h] { h->ForgetAll(); });
             return h;
         }();
         return *hook;
     }
     void Add(StatusWnd* view) { m_views.push_back(view); }
     void Remove(StatusWnd* view) { std::erase(m_views, view); }
-    bool Modal() const { return m_depth > 0; }
+    bool Modal() const { return m_depth > 0 || TavrOpenMenus::Any(); }
+    void ForgetAll()
+    {
+        for (StatusWnd* view : std::vector<StatusWnd*>(m_views))
+            view->ForgetPointer();
+    }
 
 protected:
     int Enter(wxDialog* /*dialog*/) override
     {
         ++m_depth;
-        for (StatusWnd* view : std::vector<StatusWnd*>(m_views))
-            view->ForgetPointer();
+        ForgetAll();
         return wxID_NONE;
     }
     void Exit(wxDialog* /*dialog*/) override
@@ -1314,6 +1320,8 @@ void StatusWnd::OnMouseEvent(wxMouseEvent& event)
             ForgetPointer();
         return;
     }
+    if (event.Moving() || event.Dragging())
+        TavrOpenMenus::PointerMoved();
     m_lastMouse = event.GetPosition();
     m_lastMouseTime = Now();
 }

@@ -6,6 +6,7 @@
 #include "text/StringTable.h"
 
 #include <wx/dialog.h>
+#include <wx/menu.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/utils.h>
@@ -13,6 +14,7 @@
 #include <cairo-xlib.h>
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 #include <wx/dcgraph.h>
 #include <wx/graphics.h>
 
@@ -474,6 +476,26 @@ TEST_F(StatusView, TooltipGoesWithThePointerAndUnderAModalWindow)
     EXPECT_FALSE(tipWhenOpened);
     EXPECT_TRUE(quietWhileOpen);
     // Back over the view after the modal window: tooltips as before.
+    EXPECT_TRUE(restOnTheLift());
+
+    // A popup menu of another window (the structure tree's, the users window's) likewise: no
+    // tooltip covers its entries, however long it stays open.
+    wxMenu menu;
+    menu.Append(wxID_HIGHEST + 1, wxS("Изменить лифт"));
+    bool tipWhenMenuOpened = true, quietWhileMenuOpen = false, menuSeen = false;
+    wxTimer inMenu;
+    inMenu.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        menuSeen = gtk_widget_get_mapped(menu.m_menu);
+        tipWhenMenuOpened = v->ToolTip() != nullptr;
+        quietWhileMenuOpen = ticksShowNothing();
+        gtk_menu_popdown(GTK_MENU(menu.m_menu));
+    });
+    inMenu.StartOnce(300);
+    m_frame->PopupMenu(&menu, wxPoint(10, 10));
+    inMenu.Stop();
+    EXPECT_TRUE(menuSeen) << "the popup menu was not shown";
+    EXPECT_FALSE(tipWhenMenuOpened);
+    EXPECT_TRUE(quietWhileMenuOpen);
     EXPECT_TRUE(restOnTheLift());
 }
 

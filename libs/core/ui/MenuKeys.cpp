@@ -1,7 +1,9 @@
 #include "ui/MenuKeys.h"
 
+#include <utility>
 #include <vector>
 
+#include <wx/eventfilter.h>
 #include <wx/menu.h>
 
 namespace {
@@ -112,4 +114,50 @@ void AssignMnemonics(wxMenuBar* bar)
     for (size_t i = 0; i < labels.size(); ++i)
         if (labels[i] != bar->GetMenuLabel(i))
             bar->SetMenuLabel(i, labels[i]);
+}
+
+namespace {
+
+class OpenMenusFilter : public wxEventFilter
+{
+public:
+    int FilterEvent(wxEvent& event) override
+    {
+        const wxEventType type = event.GetEventType();
+        if (type == wxEVT_MENU_OPEN) {
+            ++m_Open;
+            for (const std::function<void()>& opened : m_WhenOpened)
+                opened();
+        }
+        else if (type == wxEVT_MENU_CLOSE && m_Open > 0)
+            --m_Open;
+        return Event_Skip;
+    }
+    int m_Open = 0;
+    std::vector<std::function<void()>> m_WhenOpened;
+};
+
+OpenMenusFilter* s_OpenMenus = nullptr;
+
+}  // namespace
+
+void TavrOpenMenus::Track(std::function<void()> whenOpened)
+{
+    if (s_OpenMenus == nullptr) {
+        s_OpenMenus = new OpenMenusFilter;
+        wxEvtHandler::AddFilter(s_OpenMenus);
+    }
+    if (whenOpened)
+        s_OpenMenus->m_WhenOpened.push_back(std::move(whenOpened));
+}
+
+bool TavrOpenMenus::Any()
+{
+    return s_OpenMenus != nullptr && s_OpenMenus->m_Open > 0;
+}
+
+void TavrOpenMenus::PointerMoved()
+{
+    if (s_OpenMenus != nullptr)
+        s_OpenMenus->m_Open = 0;
 }
