@@ -5,6 +5,7 @@
 #include "CfgWait.h"
 #include "MerovaxRes.h"
 #include "PanelMenu.h"
+#include "SaveCheck.h"
 
 #include "text/StringTable.h"
 #include "ui/WxText.h"
@@ -65,39 +66,6 @@ protected:
         s->SetDocument("Unit", "<?xml version=\"1.0\"?>\n<Status/>\n");
         return s;
     }
-};
-
-// The name dialog answered as an administrator would: first an empty name (refused), then
-// the given one, through the dialog's own Create button.
-class NameDialog : public ModalAnswers
-{
-public:
-    explicit NameDialog(const wxString& name)
-        : ModalAnswers([this](wxDialog* d) {
-              auto* dialog = dynamic_cast<CDialAddTeam*>(d);
-              if (dialog == nullptr)
-                  return static_cast<int>(wxID_CANCEL);
-              m_Preset = dialog->m_Name;
-              dialog->CallAfter([this, dialog] {
-                  dialog->NameField()->SetValue("");
-                  Press(dialog);
-                  dialog->NameField()->SetValue(m_Name);
-                  Press(dialog);
-              });
-              return static_cast<int>(wxID_NONE);
-          }),
-          m_Name(name)
-    {
-    }
-    wxString m_Preset;
-
-private:
-    static void Press(CDialAddTeam* dialog)
-    {
-        wxCommandEvent click(wxEVT_BUTTON);
-        dialog->OnBnClickedCreate(click);
-    }
-    wxString m_Name;
 };
 
 TEST_F(ImportExport, ExportThenImportIntoAnEmptyServer)
@@ -163,8 +131,17 @@ TEST_F(ImportExport, ImportFailures)
     Click(Button(1));
     EXPECT_EQ(Summaries(*empty), (std::vector<std::string>{"POST ImportUnits", "POST ImportStruct"}));
     EXPECT_EQ(empty->Records().at(1).body, "<TAVRCLOUD><PULT Name=\"x\"/></TAVRCLOUD>") << "up to the zero byte";
-    EXPECT_EQ(m_Boxes->LastText(), "Error import: " + structFile);
+    EXPECT_EQ(m_Boxes->LastText(), "Error import: " + structFile + "\n" + wxString::Format(_W_(IDS_CFG_REFUSED), 500) +
+                                       "\n" + COutcomeBox::PartsTaken({_W_(IDS_DOC_UNITS)}));
     EXPECT_FALSE(Gone());
+    // The units are on the server: the next import sends only the structure.
+    empty->CommandFault("ImportStruct", CfgFault::None);
+    empty->ClearRecords();
+    m_Boxes->Clear();
+    Click(Button(1));
+    EXPECT_EQ(Summaries(*empty), std::vector<std::string>{"POST ImportStruct"});
+    EXPECT_EQ(m_Boxes->LastText(), "Imported");
+    EXPECT_TRUE(PumpUntil([] { return Gone(); }));
 }
 
 TEST_F(ImportExport, ATeamFromAConsolesFilesWithANewName)
