@@ -127,9 +127,11 @@ void PanelMenu::Finish(unsigned short text, const wxString& notes)
 }
 
 void PanelMenu::Send(const CChange& change, const COutcomeTexts& texts, const std::vector<wxString>& held,
-                     wxString& notes)
+                     wxString& notes, CChangeFate* fate)
 {
     COutcome o = CServerChange::Send(wxGetApp().CfgTarget(), change);
+    if (fate != nullptr)
+        *fate = o.fate;
     if (o.fate == CChangeFate::Taken)
         notes += "\n" + texts.what + ": " + o.why;
     if (o.Held())
@@ -242,6 +244,31 @@ void PanelMenu::ImportAll(const char* structName, const char* unitsName)
         // run got onto the server are not sent again.
         std::vector<wxString> held;
         wxString notes;
+        if (unitsText == m_UnitsUnsure)
+        {
+            // Whether the last import's units got there is unknown: the server's list tells.
+            CCfgPort port(app.CfgTarget());
+            std::string read;
+            bool there = false;
+            try
+            {
+                there = port.SendRequestGET("GetUnit", read) && CMenuFiles::HoldsUnits(unitsText, read);
+            }
+            catch (ErrorXML&)
+            {
+                read.clear();
+            }
+            if (read.empty())
+            {
+                wxString why = _W_(IDS_UNITS_CHECK_FAILED);
+                if (const wxString cause = CfgWhy(port); !cause.empty())
+                    why += "\n" + cause;
+                throw ErrorXML((wxString::FromUTF8("Error import: " + unitsFile) + "\n" + why).utf8_str().data());
+            }
+            m_UnitsUnsure.clear();
+            if (there)
+                m_UnitsTaken = unitsText;
+        }
         if (unitsText != m_UnitsTaken)
         {
             CChange units;
@@ -249,8 +276,18 @@ void PanelMenu::ImportAll(const char* structName, const char* unitsName)
             units.body = unitsText;
             units.get = "GetUnit";
             units.holds = [&unitsText](const std::string& read) { return CMenuFiles::HoldsUnits(unitsText, read); };
-            Send(units, {_W_(IDS_DOC_UNITS), wxString::FromUTF8("Error import: " + unitsFile), wxString()}, held,
-                 notes);
+            CChangeFate fate = CChangeFate::Done;
+            try
+            {
+                Send(units, {_W_(IDS_DOC_UNITS), wxString::FromUTF8("Error import: " + unitsFile), wxString()},
+                     held, notes, &fate);
+            }
+            catch (ErrorXML&)
+            {
+                if (fate == CChangeFate::Unknown)
+                    m_UnitsUnsure = unitsText;
+                throw;
+            }
             m_UnitsTaken = unitsText;
         }
         held.push_back(_W_(IDS_DOC_UNITS));

@@ -59,7 +59,8 @@ private:
     // Sends one request of an import or a load. When the server does not hold it, the box
     // tells what became of it (with `held`, the requests of the same import it took) and an
     // empty ErrorXML ends the handler; a lost answer found taken adds its line to `notes`.
-    void Send(const CChange& change, const COutcomeTexts& texts, const std::vector<wxString>& held, wxString& notes);
+    void Send(const CChange& change, const COutcomeTexts& texts, const std::vector<wxString>& held, wxString& notes,
+              CChangeFate* fate = nullptr);
     // The team name dialog; false when it was not confirmed.
     bool AskName(wxString& name);
     // Checks that the two console files can be opened (ErrorXML with path and errno).
@@ -70,6 +71,9 @@ private:
     // The unit list that an earlier whole import of this run got onto the server while its
     // structure did not get there: the next import sends only the structure.
     std::string m_UnitsTaken;
+    // The unit list of an earlier whole import whose fate stayed unknown: before it goes
+    // again, the server's list is read to see whether it holds it.
+    std::string m_UnitsUnsure;
     // Reads a console's team file (and its users file, unless empty) into a structure of its
     // own, off the window thread, with the wait window and its Cancel. The reading's errors
     // are raised here; after Cancel an empty ErrorXML ends the handler silently, and the

@@ -144,6 +144,33 @@ TEST_F(ImportExport, ImportFailures)
     EXPECT_TRUE(PumpUntil([] { return Gone(); }));
 }
 
+// The units of a whole import whose answer was lost while the server could not be read: their
+// fate is unknown, and so the box says. The next import reads the server's list first, finds
+// them there, and sends only the structure.
+TEST_F(ImportExport, UnitsOfUnknownFateAreCheckedBeforeTheNextImport)
+{
+    const ShortSaveBounds bounds;
+    auto empty = EmptyServer();
+    empty->SetLateMs(1200);
+    Open(*empty);
+    WriteFile(MerovaxApp::PathEtc() + "TAVRServerStruct.xml", "<TAVRCLOUD><PULT Name=\"x\"/></TAVRCLOUD>");
+    WriteFile(MerovaxApp::PathEtc() + "TAVRServerUnits.xml", "<Status><Unit Ident=\"7\"/></Status>");
+    empty->CommandFaultOnce("ImportUnits", CfgFault::LateApply);
+    empty->CommandFault("GetUnit", CfgFault::Status500);
+    Click(Button(1));
+    EXPECT_EQ(m_Boxes->LastText(), wxString::Format(_W_(IDS_SAVE_UNKNOWN_HEAD), _W_(IDS_DOC_UNITS)) + "\n" +
+                                       _W_(IDS_SAVE_LOST_UNKNOWN));
+    EXPECT_FALSE(Gone());
+    EXPECT_NE(empty->Document("Unit").find("Ident=\"7\""), std::string::npos) << "the server took them late";
+    empty->CommandFault("GetUnit", CfgFault::None);
+    empty->ClearRecords();
+    m_Boxes->Clear();
+    Click(Button(1));
+    EXPECT_EQ(Summaries(*empty), (std::vector<std::string>{"GET GetUnit", "POST ImportStruct"}));
+    EXPECT_EQ(m_Boxes->LastText(), "Imported");
+    EXPECT_TRUE(PumpUntil([] { return Gone(); }));
+}
+
 TEST_F(ImportExport, ATeamFromAConsolesFilesWithANewName)
 {
     auto empty = EmptyServer();
