@@ -126,6 +126,9 @@ public:
     }
     std::unique_ptr<NameDialog> m_Name;
     CDialVUV* m_Vuv = nullptr;
+    // The file chooser of the console's file, as the program has it.
+    const decltype(PanelMenu::s_ChooseFile) m_Chooser = PanelMenu::s_ChooseFile;
+    ~ServerChanges() override { PanelMenu::s_ChooseFile = m_Chooser; }
 };
 
 MerovaxApp& TheApp()
@@ -331,6 +334,26 @@ std::vector<Path> Paths()
                      [](CCfgServer& s) { return Has(s.Document("Struct"), "New team"); },
                      // Another configurator loaded a team of that name meanwhile.
                      [](CCfgServer& s) { ServerChanges::AddTeamOnServer(s, "New team"); }, IDS_TEAM_EXISTS, nullptr});
+    paths.push_back({"the load of a team a console downloaded", "AddTeam", "GetStruct", IDS_DOC_TEAM,
+                     [] { return wxString("Error import "); }, text(IDS_UPLOADED), true, 2, nullptr,
+                     [](ServerChanges& f) {
+                         f.Show(TheDialog()->Menu());
+                         const std::string file = MerovaxApp::PathEtc() + "Downloaded.xml";
+                         WriteFile(file, ReadFile(Data("TAVRDispStruct.xml")));
+                         PanelMenu::s_ChooseFile = [file](wxWindow*, wxString& path) {
+                             path = wxString::FromUTF8(file);
+                             return true;
+                         };
+                         f.m_Name = std::make_unique<NameDialog>("Console team");
+                     },
+                     // Its lifts use a key the server does not know: the question comes first.
+                     [](ServerChanges& f) {
+                         f.m_Boxes->Answer(wxYES);
+                         Click(TheDialog()->Menu()->Button(5));
+                     },
+                     [](CCfgServer& s) { return Has(s.Document("Struct"), "Console team"); },
+                     [](CCfgServer& s) { ServerChanges::AddTeamOnServer(s, "Console team"); }, IDS_TEAM_EXISTS,
+                     nullptr});
     return paths;
 }
 
