@@ -139,6 +139,9 @@ void CCfgPort::Open()
     catch (ErrorXML&)
     {
         m_TlsVerify = m_Conn->TlsVerifyResult();
+        // A server that takes the connection and never finishes the handshake has not
+        // answered; it has not refused the secure connection.
+        m_TlsTimedOut = m_Conn->TlsTimedOut();
         if (!m_Conn->TlsFailure().empty())
             Log("SSL_connect: " + m_Conn->TlsFailure());
         throw;
@@ -172,9 +175,15 @@ void CCfgPort::ParseHead(const std::string& head, long long& length)
         if (words[0] == "HTTP/1.1")
         {
             if (words[1] == "200")
+            {
                 m_Final = true;
+                m_Status = 200;
+            }
             else if (words[1] == "102")
                 m_Interim = true;
+            else if (words[1].size() == 3 && words[1][0] >= '3' && words[1][0] <= '5')
+                // A final answer that says no: the request was answered, not lost.
+                m_Status = std::atoi(words[1].c_str());
         }
         else if (words[0] == "Content-Length:")
             length = std::atoll(words[1].c_str());
@@ -188,6 +197,7 @@ void CCfgPort::ParseHead(const std::string& head, long long& length)
 void CCfgPort::Receive()
 {
     m_Interim = m_Final = m_Xml = false;
+    m_Status = 0;
     m_NumCanal = -1;
     std::string answer;
     std::optional<ErrorXML> error;
@@ -254,6 +264,8 @@ bool CCfgPort::Wait(int ms)
         return false;
     if (m_ReadError)
         throw *m_ReadError;
+    if (m_Status != 0)
+        throw ErrorXML("Refused");
     throw ErrorXML("");
 }
 
@@ -339,6 +351,8 @@ int CCfgPort::CauseText(CfgCause cause)
         return IDS_CFG_SHORT_BODY;
     case CfgCause::BadAnswer:
         return IDS_CFG_BAD_ANSWER;
+    case CfgCause::Refused:
+        return IDS_CFG_REFUSED;
     }
     return IDS_CFG_BAD_ANSWER;
 }
@@ -349,13 +363,17 @@ CfgCause CCfgPort::CauseOf(const ErrorXML& e) const
     if (text == "getaddrinfo()" || text == "paList == 0" || text == "connect()")
         return CfgCause::NoServer;
     if (text == "SSL_connect")
-        return m_TlsVerify != X509_V_OK ? TlsCause(m_TlsVerify) : CfgCause::TlsOther;
+        return m_TlsVerify != X509_V_OK ? TlsCause(m_TlsVerify)
+               : m_TlsTimedOut          ? CfgCause::NoAnswer
+                                        : CfgCause::TlsOther;
     if (text == "m_pCTX == 0" || text == "SSL_new")
         return CfgCause::TlsOther;
     if (text == "Not Answer")
         return CfgCause::NoAnswer;
     if (text == "Short body")
         return CfgCause::ShortBody;
+    if (text == "Refused")
+        return CfgCause::Refused;
     if (text == "recv" || text == "SSL_read" || text == "send()" || text == "SSL_write")
         return CfgCause::Closed;
     return CfgCause::BadAnswer;
@@ -387,7 +405,9 @@ bool CCfgPort::RequestHere(const char* command, const char* query, const std::st
     m_Cause = CfgCause::None;
     m_AnswerLost = false;
     m_Sent = false;
+    m_Status = 0;
     m_TlsVerify = X509_V_OK;
+    m_TlsTimedOut = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_Target.totalMs);
     try
     {
@@ -446,7 +466,8 @@ bool CCfgPort::RequestHere(const char* command, const char* query, const std::st
                                   m_Cause == CfgCause::ShortBody || m_Cause == CfgCause::Cancelled);
         if (cancelled)
             Log(post ? "CCfgPort cancelled" : "CfgPort cancelled");
-        else if (!e.m_Text.empty() && m_Target.log != nullptr)
+        // A refusal writes nothing of its own: its head, with the status, is in the log.
+        else if (!e.m_Text.empty() && m_Cause != CfgCause::Refused && m_Target.log != nullptr)
             m_Target.log->PutErr((DBString(post ? L"CCfgPort " : L"CfgPort ") + e.m_Text).c_str(), e.m_Code, false);
     }
     catch (...)

@@ -56,10 +56,12 @@ enum class CfgCause
     TlsHostName,   // a certificate for another host name
     TlsExpired,    // a certificate out of its validity period
     TlsOther,      // any other failure of the secure connection
-    NoAnswer,      // no answer within the wait or the whole request's bound
+    NoAnswer,      // no answer within the wait or the whole request's bound (a secure
+                   // connection whose handshake the server never finished included)
     Closed,        // the connection broke before the answer
     ShortBody,     // fewer body bytes than Content-Length announced
-    BadAnswer,     // another status, no usable head, not XML
+    BadAnswer,     // no usable head, not XML
+    Refused,       // a final answer with another status than 200: the server said no
 };
 
 // Where the interface is and what a request uses: the application's fields (host, port,
@@ -106,6 +108,8 @@ public:
 
     // Why the last request failed (None after a success).
     CfgCause Cause() const { return m_Cause; }
+    // The status of the last final answer (200, or the status of a refusal); 0 when none came.
+    int Status() const { return m_Status; }
     // The last request went out whole and no answer came back: the server may have done it.
     bool AnswerLost() const { return m_AnswerLost; }
     // When the last request had gone out whole.
@@ -141,6 +145,7 @@ private:
     std::unique_ptr<CHttpReader> m_Reader;
     bool m_Interim = false;
     bool m_Final = false;
+    int m_Status = 0;
     bool m_Xml = false;
     std::string m_Answer;
     std::mutex m_Lock;
@@ -151,6 +156,7 @@ private:
     bool m_Sent = false;       // the request went out whole
     std::chrono::steady_clock::time_point m_SentAt{};
     long m_TlsVerify = 0;      // of the last failed handshake
+    bool m_TlsTimedOut = false;  // the last handshake ran out of time
     CfgCause m_Cause = CfgCause::None;
     bool m_AnswerLost = false;
     // The body of the answer being read: bytes so far and bytes announced (-1: no body yet).

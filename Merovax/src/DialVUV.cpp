@@ -4,6 +4,8 @@
 #include "DrvRes.h"
 #include "MerovaxApp.h"
 #include "MerovaxEvents.h"
+#include "MerovaxRes.h"
+#include "SaveCheck.h"
 
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
@@ -214,11 +216,18 @@ void CDialVUV::Save()
         CSlot::GenKeyNet(phrase.c_str(), m_Config.KeyNet);
     }
     m_Config.m_pSlot->m_TabLinkVUV.XMLUpdate();
-    std::string text;
-    m_Config.Save(text);
-    CCfgPort port(wxGetApp().CfgTarget());
-    if (!port.SendRequestPOST("SetConfigSlot", text, Query().c_str()))
-        throw ErrorText(_S_(IDD_ERR_SET_SLOT));
+    CChange change;
+    m_Config.Save(change.body);
+    change.set = "SetConfigSlot";
+    change.query = Query();
+    change.get = "GetConfigSlot";
+    change.getQuery = change.query;
+    const std::string& text = change.body;
+    change.holds = [&text](const std::string& read) { return CLostSave::SameStructure(text, read); };
+    const COutcome o = CServerChange::Send(wxGetApp().CfgTarget(), change);
+    COutcomeBox::Show(o, {_W_(IDS_DOC_SLOT), _W_(IDD_ERR_SET_SLOT), wxString()}, wxGetApp().BadLog(), this);
+    if (!o.Held())
+        throw ErrorText(DBString());  // the box has told it
 }
 
 void CDialVUV::ClearModify()

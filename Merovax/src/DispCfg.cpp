@@ -3,10 +3,13 @@
 #include "CfgPort.h"
 #include "DriverChannel.h"
 #include "MerovaxLogs.h"
+#include "MerovaxRes.h"
+#include "SaveCheck.h"
 
 #include "base/NodeXML.h"
 #include "disp/MesDisp.h"
 #include "text/StringTable.h"
+#include "ui/WxText.h"
 
 namespace {
 
@@ -334,17 +337,13 @@ void CDispCfg::Check()
 
 bool CDispCfg::Save(const CCfgTarget& target)
 {
+    CChange change;
     try
     {
         Check();
         if (m_bModify)
             XMLUpdate();
-        std::string text;
-        XMLSaveStr(text);
-        CCfgPort port(target);
-        if (!port.SendRequestPOST("SetConfigDrv", text))
-            throw ErrorText(_S_(IDS_SAVE_ERROR) + L" (SetConfigDrv)");
-        return true;
+        XMLSaveStr(change.body);
     }
     catch (ErrorXML& e)
     {
@@ -352,4 +351,12 @@ bool CDispCfg::Save(const CCfgTarget& target)
             log->PutErr(e.m_Text.c_str(), e.m_Code, true);
         return false;
     }
+    change.set = "SetConfigDrv";
+    change.get = "GetConfigDrv";
+    const std::string& text = change.body;
+    change.holds = [&text](const std::string& read) { return CLostSave::SameStructure(text, read); };
+    const COutcome o = CServerChange::Send(target, change);
+    COutcomeBox::Show(o, {_W_(IDS_DOC_DRV), _W_(IDS_SAVE_ERROR) + " (SetConfigDrv)", wxString()}, MerovaxBadLog(),
+                      nullptr);
+    return o.Held();
 }

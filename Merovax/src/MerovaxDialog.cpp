@@ -165,93 +165,90 @@ bool MerovaxDialog::SaveAll()
     return true;
 }
 
-namespace {
-
-// A save request that failed: the document's text and, on the next line, why.
-ErrorXML SaveFailed(int id, const wxString& why)
-{
-    wxString text = _W_(id);
-    if (!why.empty())
-        text += "\n" + why;
-    return ErrorXML(text.utf8_str().data());
-}
-
-// Sends one document; a lost answer that turned out taken adds a line to `notes` for the
-// "saved" box.
-void SendDocument(const CCfgTarget& target, const char* set, const char* get, const std::string& text,
-                  const std::function<bool(const std::string& sent, const std::string& read)>& same, int failText,
-                  int docText, wxString& notes)
-{
-    wxString why;
-    if (!CLostSave::SendDocument(target, set, get, text, same, why))
-        throw SaveFailed(failText, why);
-    if (!why.empty())
-        notes += "\n" + _W_(docText) + ": " + why;
-}
-
-}  // namespace
-
 void MerovaxDialog::OnOK(wxCommandEvent& /*event*/)
 {
     if (!SaveAll())
         return;
     MerovaxApp& app = wxGetApp();
     const CSaveMarks marks = Marks();
+    app.m_Domain->UpdLog = CSaveRules::UpdLog(marks);
+    const CCfgTarget target = app.CfgTarget();
+    // The parts go in their order; each that the server holds (answered, or found taken after
+    // a lost answer) loses its mark at once, so that a later Save sends only what it does not
+    // hold. The first part that is not held ends the save.
+    std::vector<wxString> held;
+    wxString notes;
+    bool sent = false;
+    auto part = [&](const COutcome& o, int docText, int failText) {
+        sent = true;
+        if (o.Held())
+        {
+            held.push_back(_W_(docText));
+            if (o.fate == CChangeFate::Taken)
+                notes += "\n" + _W_(docText) + ": " + o.why;
+            return true;
+        }
+        COutcome shown = o;
+        if (held.size() > 0)
+            shown.why += (shown.why.empty() ? "" : "\n") + COutcomeBox::PartsTaken(held);
+        COutcomeBox::Show(shown, {_W_(docText), _W_(failText), wxString()}, app.m_BadLog.get(), this);
+        return false;
+    };
     try
     {
-        app.m_Domain->UpdLog = CSaveRules::UpdLog(marks);
-        bool sent = false;
-        wxString notes;
-        const CCfgTarget target = app.CfgTarget();
         if (CSaveRules::NeedConfig(marks))
         {
             app.m_Domain->XMLUpdate();
-            std::string text;
-            app.m_Domain->XMLSaveStr(text);
-            SendDocument(target, "SetConfig", "GetConfig", text, &CConfigDomain::SameSettings, IDS_SAVE_FAIL_CONFIG,
-                         IDS_DOC_SETTINGS, notes);
-            sent = true;
+            CChange change;
+            change.set = "SetConfig";
+            app.m_Domain->XMLSaveStr(change.body);
+            change.get = "GetConfig";
+            const std::string& text = change.body;
+            change.holds = [&text](const std::string& read) { return CConfigDomain::SameSettings(text, read); };
+            if (!part(CServerChange::Send(target, change), IDS_DOC_SETTINGS, IDS_SAVE_FAIL_CONFIG))
+                return;
+            app.m_ModifyDomain = app.m_ModifyLog = app.m_ModifyKeys = false;
         }
         if (marks.structure)
         {
-            std::string text;
-            app.m_Cloud->XMLStr(text);
-            SendDocument(target, "SetStruct", "GetStruct", text, &CLostSave::SameStructure, IDS_SAVE_FAIL_STRUCT,
-                         IDS_DOC_STRUCTURE, notes);
-            sent = true;
+            CChange change;
+            change.set = "SetStruct";
+            app.m_Cloud->XMLStr(change.body);
+            change.get = "GetStruct";
+            const std::string& text = change.body;
+            change.holds = [&text](const std::string& read) { return CLostSave::SameStructure(text, read); };
+            if (!part(CServerChange::Send(target, change), IDS_DOC_STRUCTURE, IDS_SAVE_FAIL_STRUCT))
+                return;
+            app.m_Cloud->ClearModify();
         }
         if (marks.units)
         {
-            wxString why;
-            CUnitSend result = CUnitSend::Done;
+            COutcome o;
+            o.fate = CChangeFate::Done;
             // A list whose last send stayed unknown is checked against the server first; that
             // may find every edit there already.
-            const bool checked = CUnitSave::CheckUnsure(target, *app.m_Units7, why);
-            if (checked && !app.m_Units7->OnlyExisting())
+            if (!CUnitSave::CheckUnsure(target, *app.m_Units7, o.why))
+                o.fate = CChangeFate::NotTaken;
+            else if (!app.m_Units7->OnlyExisting())
             {
                 std::string text;
                 app.m_Units7->XMLSaveUnit(text);
-                result = CUnitSave::Send(target, *app.m_Units7, text, why);
+                o.fate = CUnitSave::Send(target, *app.m_Units7, text, o.why);
             }
             // The records may have been replaced by the server's.
             m_LU->List()->UnitsReplaced();
-            if (!checked)
-                throw SaveFailed(IDS_SAVE_FAIL_UNITS, why);
-            if (result == CUnitSend::Taken)
-                notes += "\n" + _W_(IDS_DOC_UNITS) + ": " + why;
-            else if (result != CUnitSend::Done)
-                throw SaveFailed(IDS_SAVE_FAIL_UNITS, why);
-            sent = true;
+            if (!part(o, IDS_DOC_UNITS, IDS_SAVE_FAIL_UNITS))
+                return;
         }
-        if (sent)
-            TavrMessageBox(_W_(IDS_SAVED) + notes, MerovaxApp::App, wxOK | wxICON_INFORMATION, this);
     }
     catch (ErrorXML& e)
     {
-        // The dialog stays; the marks stay, so the next Save sends again what is due.
+        // A document that could not be written out: the dialog stays, with what is not sent.
         app.m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, true);
         return;
     }
+    if (sent)
+        TavrMessageBox(_W_(IDS_SAVED) + notes, MerovaxApp::App, wxOK | wxICON_INFORMATION, this);
     Destroy();
 }
 

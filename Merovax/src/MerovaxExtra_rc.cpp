@@ -98,6 +98,28 @@ void MerovaxExtra_rc()
                     "sent.");
     InsertStringRUS(IDS_SIP_NO_SOUND, "Не удалось включить звук, проверка связи завершена: %s");
     InsertStringENU(IDS_SIP_NO_SOUND, "The sound could not be started, the test call has ended: %s");
+    InsertStringRUS(IDS_CFG_REFUSED, "Сервер отклонил запрос (код ответа %d).");
+    InsertStringENU(IDS_CFG_REFUSED, "The server refused the request (answer status %d).");
+    InsertStringRUS(IDS_SAVE_UNKNOWN_HEAD, "%s: неизвестно, принял ли сервер изменения");
+    InsertStringENU(IDS_SAVE_UNKNOWN_HEAD, "%s: whether the server took the change is unknown");
+    InsertStringRUS(IDS_SAVE_PARTS_TAKEN,
+                    "Сервер принял: %s. Следующее сохранение отправит только то, что он не принял.");
+    InsertStringENU(IDS_SAVE_PARTS_TAKEN,
+                    "The server took: %s. The next Save sends only what it has not taken.");
+    InsertStringRUS(IDS_DOC_SIP, "Параметры SIP");
+    InsertStringENU(IDS_DOC_SIP, "SIP settings");
+    InsertStringRUS(IDS_DOC_DRV, "Структура сети");
+    InsertStringENU(IDS_DOC_DRV, "Bus network structure");
+    InsertStringRUS(IDS_DOC_SLOT, "Конфигурация контроллера");
+    InsertStringENU(IDS_DOC_SLOT, "Bus controller configuration");
+    InsertStringRUS(IDS_DOC_CLONE, "Копия конфигурации контроллера");
+    InsertStringENU(IDS_DOC_CLONE, "Copy of a bus controller configuration");
+    InsertStringRUS(IDS_DOC_TEAM, "Организация");
+    InsertStringENU(IDS_DOC_TEAM, "Team");
+    InsertStringRUS(IDS_DOC_CONNECTION, "Удаление подключения");
+    InsertStringENU(IDS_DOC_CONNECTION, "Removal of the connection");
+    InsertStringRUS(IDS_DOC_KEYS, "Ключи ЛБ");
+    InsertStringENU(IDS_DOC_KEYS, "LU keys");
     InsertStringRUS(IDS_LOADING, "Загрузка файлов организации...");
     InsertStringENU(IDS_LOADING, "Loading the team's files...");
     InsertStringRUS(IDS_LOADING_STRUCT, "Загрузка структуры сервера...");

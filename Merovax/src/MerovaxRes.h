@@ -102,6 +102,20 @@ enum : unsigned short
     // The wait window while a team's files are read, and while the server's structure is.
     IDS_LOADING = 11015,
     IDS_LOADING_STRUCT = 11016,
+    // A final answer that says no: "%d" is its status.
+    IDS_CFG_REFUSED = 11017,
+    // The headline of a box whose change may or may not be on the server: "%s" names it.
+    IDS_SAVE_UNKNOWN_HEAD = 11018,
+    // A save in parts that stopped: "%s" lists the parts the server took.
+    IDS_SAVE_PARTS_TAKEN = 11019,
+    // What the other requests that change the server change, naming them in their boxes.
+    IDS_DOC_SIP = 11020,
+    IDS_DOC_DRV = 11021,
+    IDS_DOC_SLOT = 11022,
+    IDS_DOC_CLONE = 11023,
+    IDS_DOC_TEAM = 11024,
+    IDS_DOC_CONNECTION = 11025,
+    IDS_DOC_KEYS = 11026,
 };
 
 // Russian rows (10000 to 10555).

@@ -1,6 +1,7 @@
 #include "PageRules.h"
 
 #include "Cloud.h"
+#include "Units.h"
 #include "XmlDoc.h"
 
 #include "model/Root.h"
@@ -229,6 +230,18 @@ std::string CMenuFiles::TeamText(CCloud& cloud, const DBString& name)
     std::string text;
     cloud.XMLStr(text);
     return text;
+}
+
+bool CMenuFiles::HoldsUnits(const std::string& sent, const std::string& read)
+{
+    Unit7Array imported;
+    imported.XMLLoadUnit(sent);
+    Unit7Array server;
+    server.XMLLoadUnit(read);
+    for (const Unit7* u : imported)
+        if (server.FindUnit(u->Ident.GetNode()) == nullptr)
+            return false;
+    return true;
 }
 
 std::map<CKeySys, int> CMenuFiles::NewKeys(const CCloud& cloud, const TAVRDomain::CDomainCFG& doc)

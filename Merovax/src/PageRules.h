@@ -155,6 +155,9 @@ public:
     static std::string TeamText(CCloud& cloud, const DBString& name);
     // The keys of the team's lift units that the settings document does not hold yet.
     static std::map<CKeySys, int> NewKeys(const CCloud& cloud, const TAVRDomain::CDomainCFG& doc);
+    // Whether the unit list read from the server holds every unit (by node number) of the
+    // unit list imported; ErrorXML when either does not parse.
+    static bool HoldsUnits(const std::string& sent, const std::string& read);
 };
 
 // Teams page.

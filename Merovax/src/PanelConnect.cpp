@@ -7,6 +7,7 @@
 #include "MerovaxDialog.h"
 #include "MerovaxEvents.h"
 #include "MerovaxRes.h"
+#include "SaveCheck.h"
 
 #include "base/ErrorXML.h"
 #include "base/Spawn.h"
@@ -175,8 +176,8 @@ struct ConnectCancelled
     if (port.Cause() == CfgCause::Cancelled)
         throw ConnectCancelled{};
     wxString text = step;
-    if (const int id = CCfgPort::CauseText(port.Cause()); id != 0)
-        text += "\n" + _W_(id);
+    if (const wxString why = CfgWhy(port); !why.empty())
+        text += "\n" + why;
     throw ErrorXML(text.utf8_str().data());
 }
 

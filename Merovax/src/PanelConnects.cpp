@@ -2,7 +2,9 @@
 
 #include "CfgPort.h"
 #include "MerovaxApp.h"
+#include "MerovaxRes.h"
 #include "PageLayout.h"
+#include "SaveCheck.h"
 
 #include "base/ErrorXML.h"
 #include "ui/WxText.h"
@@ -119,14 +121,26 @@ void ListConnects::OnDelConnect(wxCommandEvent& event)
     if (MerovaxPage::Box(_W_(10032) + " " + m_Text, wxYES_NO | wxICON_QUESTION, nullptr) != wxYES)
         return;
     MerovaxApp& app = wxGetApp();
-    CCfgPort port(app.CfgTarget());
-    if (!port.SendRequestPOST("DelConnection", CConnRules::DelBody(m_Cod)))
-    {
-        app.m_BadLog->PutErr(_W_(10318).wc_str(), 0, true);
+    CChange change;
+    change.set = "DelConnection";
+    change.body = CConnRules::DelBody(m_Cod);
+    change.get = "GetConnection";
+    const long long code = m_Cod;
+    change.holds = [code](const std::string& read) {
+        for (const CConnRow& row : CConnRules::Parse(read))
+            if (row.code == code)
+                return false;
+        return true;
+    };
+    // A connection that is gone already is what was asked for.
+    change.conflictIsDone = true;
+    const COutcome o = CServerChange::Send(app.CfgTarget(), change);
+    COutcomeBox::Show(o, {_W_(IDS_DOC_CONNECTION), _W_(10318), wxString()}, app.m_BadLog.get(), this);
+    if (!o.Held())
         return;
-    }
     // The server needs a moment to let the client go.
-    wxSleep(1);
+    if (o.fate == CChangeFate::Done)
+        wxSleep(1);
     OnRefresh(event);
 }
 

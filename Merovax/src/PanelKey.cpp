@@ -311,31 +311,30 @@ void PanelKey::OnInsertKey(wxCommandEvent& event)
 void PanelKey::OnSaveKeys(wxCommandEvent& /*event*/)
 {
     MerovaxApp& app = wxGetApp();
+    TAVRDomain::CDomainCFG& doc = Domain();
+    CChange change;
     try
     {
-        TAVRDomain::CDomainCFG& doc = Domain();
         doc.UpdLog = true;
         doc.XMLUpdate();
-        std::string text;
-        doc.XMLSaveStr(text);
-        wxString why;
-        if (!CLostSave::SendDocument(app.CfgTarget(), "SetConfig", "GetConfig", text, &CConfigDomain::SameSettings,
-                                     why))
-        {
-            wxString text = _W_(10362);
-            if (!why.empty())
-                text += "\n" + why;
-            throw ErrorXML(text.utf8_str().data());
-        }
-        app.m_ModifyKeys = false;
-        m_Save->Disable();
-        if (!why.empty())
-            TavrMessageBox(why, MerovaxApp::App, wxOK | wxICON_INFORMATION, this);
+        doc.XMLSaveStr(change.body);
     }
     catch (ErrorXML& e)
     {
         app.m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, true);
+        return;
     }
+    change.set = "SetConfig";
+    change.get = "GetConfig";
+    const std::string& text = change.body;
+    change.holds = [&text](const std::string& read) { return CConfigDomain::SameSettings(text, read); };
+    const COutcome o = CServerChange::Send(app.CfgTarget(), change);
+    if (o.Held())
+    {
+        app.m_ModifyKeys = false;
+        m_Save->Disable();
+    }
+    COutcomeBox::Show(o, {_W_(IDS_DOC_KEYS), _W_(10362), wxString()}, app.m_BadLog.get(), this);
 }
 
 // ---- the key dialog --------------------------------------------------------------------------

@@ -440,12 +440,12 @@ bool LUList::RefreshUnits()
     }
 }
 
-void LUList::ApplyFailed(const wxString& why)
+void LUList::ApplyFailed(CUnitSend fate, const wxString& why)
 {
-    wxString text = _W_(IDL_APPLY_FAILED);
-    if (!why.empty())
-        text += "\n" + why;
-    App().m_BadLog->PutErr(toDBString(text).c_str(), 0, true);
+    COutcome o;
+    o.fate = fate;
+    o.why = why;
+    COutcomeBox::Show(o, {_W_(IDS_DOC_UNITS), _W_(IDL_APPLY_FAILED), wxString()}, App().BadLog(), this);
 }
 
 bool LUList::ApplyUnits()
@@ -465,16 +465,13 @@ bool LUList::ApplyUnits()
         result = CUnitSave::Send(target, *app.m_Units7, body, why);
     }
     UnitsReplaced();
-    if (!checked || result == CUnitSend::NotTaken || result == CUnitSend::Unknown || result == CUnitSend::Refused)
+    if (!checked)
+        result = CUnitSend::NotTaken;
+    if (result != CUnitSend::Done)
     {
-        ApplyFailed(why);
-        return false;
-    }
-    if (result == CUnitSend::Taken)
-    {
-        // The list already shows what the server holds.
-        TavrMessageBox(_W_(IDS_DOC_UNITS) + ": " + why, MerovaxApp::App, wxOK | wxICON_INFORMATION, this);
-        return true;
+        // Taken: the list already shows what the server holds.
+        ApplyFailed(result, why);
+        return result == CUnitSend::Taken;
     }
     if (!any)
         return true;
@@ -753,9 +750,11 @@ void LUList::KeysChanged(const std::vector<int>& nodes, const CKeySys& key)
                 if (Unit7* u = app.m_Units7->FindUnit(node))
                     u->Status = Unit7::stUnchanged;
     }
-    if (checked && (result == CUnitSend::Done || result == CUnitSend::Taken))
+    if (!checked)
+        result = CUnitSend::NotTaken;
+    if (result == CUnitSend::Done || result == CUnitSend::Taken)
         app.m_BadLog->Put(_S_(IDL_KEY_RECORDS_SENT), false);
     else
-        ApplyFailed(why);  // the records keep their edited state: Apply or Save sends them
+        ApplyFailed(result, why);  // the records keep their edited state: Apply or Save sends them
     UnitsReplaced();
 }

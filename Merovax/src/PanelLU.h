@@ -10,6 +10,7 @@
 // order, and the texts of every row are made once per fill (a list of many thousand units
 // fills and sorts in about the time the sort of its keys takes).
 
+#include "UnitSave.h"
 #include "Units.h"
 
 #include "ui/PropertySheetPanel.h"
@@ -122,8 +123,8 @@ private:
     void KeysChanged(const std::vector<int>& nodes, const CKeySys& key);
     // Replaces the array with the server's list; false when it could not be read.
     bool Fetch();
-    // The box of edits that did not reach the server, with why.
-    void ApplyFailed(const wxString& why);
+    // The box of an Apply that the server does not hold, or whose lost answer was found taken.
+    void ApplyFailed(CUnitSend fate, const wxString& why);
     void ShowRow(const Unit7* unit);
 
     std::vector<Unit7*> m_Rows;

@@ -119,11 +119,27 @@ void PanelMenu::Guard(const wxString& prefix, F steps)
     }
 }
 
-void PanelMenu::Finish(unsigned short text)
+void PanelMenu::Finish(unsigned short text, const wxString& notes)
 {
-    TavrMessageBox(_W_(text), MerovaxApp::App, wxOK | wxICON_INFORMATION);
+    TavrMessageBox(_W_(text) + notes, MerovaxApp::App, wxOK | wxICON_INFORMATION);
     if (MerovaxDialog* dialog = wxGetApp().Dialog())
         dialog->Destroy();
+}
+
+void PanelMenu::Send(const CChange& change, const COutcomeTexts& texts, const std::vector<wxString>& held,
+                     wxString& notes, CChangeFate* fate)
+{
+    COutcome o = CServerChange::Send(wxGetApp().CfgTarget(), change);
+    if (fate != nullptr)
+        *fate = o.fate;
+    if (o.fate == CChangeFate::Taken)
+        notes += "\n" + texts.what + ": " + o.why;
+    if (o.Held())
+        return;
+    if (!held.empty())
+        o.why += (o.why.empty() ? "" : "\n") + COutcomeBox::PartsTaken(held);
+    COutcomeBox::Show(o, texts, wxGetApp().BadLog(), nullptr);
+    throw ErrorXML("");
 }
 
 bool PanelMenu::AskName(wxString& name)
@@ -175,10 +191,18 @@ std::unique_ptr<CCloud> PanelMenu::LoadTeamFiles(const std::string& structFile, 
 
 void PanelMenu::SendTeam(CCloud& cloud, const wxString& name, const char* command, const char* failure)
 {
-    const std::string text = CMenuFiles::TeamText(cloud, toDBString(name));
-    CCfgPort port(wxGetApp().CfgTarget());
-    if (!port.SendRequestPOST(command, text))
-        Fail(failure);
+    CChange change;
+    change.set = command;
+    change.body = CMenuFiles::TeamText(cloud, toDBString(name));
+    change.get = "GetStruct";
+    const std::string& text = change.body;
+    change.holds = [&text](const std::string& read) { return CLostSave::HoldsTeams(text, read); };
+    // AddTeam is refused when a team of that name exists, ImportStruct when the server has a
+    // structure already.
+    change.conflictText = std::string(command) == "AddTeam" ? IDS_TEAM_EXISTS : IDS_STRUCT_DEFINED;
+    wxString notes;
+    Send(change, {_W_(IDS_DOC_TEAM), failure, wxString()}, {}, notes);
+    Finish(std::string(command) == "AddTeam" ? IDS_UPLOADED : IDS_IMPORTED, notes);
 }
 
 void PanelMenu::OnExportAllServer(wxCommandEvent& /*event*/)
@@ -216,13 +240,67 @@ void PanelMenu::ImportAll(const char* structName, const char* unitsName)
         FilePtr u = OpenOrFail(unitsFile);
         const std::string structText = CMenuFiles::ReadText(s.get(), structFile);
         const std::string unitsText = CMenuFiles::ReadText(u.get(), unitsFile);
-        // The units first: a structure refers to them.
-        CCfgPort port(app.CfgTarget());
-        if (!port.SendRequestPOST("ImportUnits", unitsText))
-            Fail("Error import: " + unitsFile);
-        if (!port.SendRequestPOST("ImportStruct", structText))
-            Fail("Error import: " + structFile);
-        Finish(IDS_IMPORTED);
+        // The units first: a structure refers to them. Units that an earlier import of this
+        // run got onto the server are not sent again.
+        std::vector<wxString> held;
+        wxString notes;
+        if (unitsText == m_UnitsUnsure)
+        {
+            // Whether the last import's units got there is unknown: the server's list tells.
+            CCfgPort port(app.CfgTarget());
+            std::string read;
+            bool there = false;
+            try
+            {
+                there = port.SendRequestGET("GetUnit", read) && CMenuFiles::HoldsUnits(unitsText, read);
+            }
+            catch (ErrorXML&)
+            {
+                read.clear();
+            }
+            if (read.empty())
+            {
+                wxString why = _W_(IDS_UNITS_CHECK_FAILED);
+                if (const wxString cause = CfgWhy(port); !cause.empty())
+                    why += "\n" + cause;
+                throw ErrorXML((wxString::FromUTF8("Error import: " + unitsFile) + "\n" + why).utf8_str().data());
+            }
+            m_UnitsUnsure.clear();
+            if (there)
+                m_UnitsTaken = unitsText;
+        }
+        if (unitsText != m_UnitsTaken)
+        {
+            CChange units;
+            units.set = "ImportUnits";
+            units.body = unitsText;
+            units.get = "GetUnit";
+            units.holds = [&unitsText](const std::string& read) { return CMenuFiles::HoldsUnits(unitsText, read); };
+            CChangeFate fate = CChangeFate::Done;
+            try
+            {
+                Send(units, {_W_(IDS_DOC_UNITS), wxString::FromUTF8("Error import: " + unitsFile), wxString()},
+                     held, notes, &fate);
+            }
+            catch (ErrorXML&)
+            {
+                if (fate == CChangeFate::Unknown)
+                    m_UnitsUnsure = unitsText;
+                throw;
+            }
+            m_UnitsTaken = unitsText;
+        }
+        held.push_back(_W_(IDS_DOC_UNITS));
+        CChange structure;
+        structure.set = "ImportStruct";
+        structure.body = structText;
+        structure.get = "GetStruct";
+        structure.holds = [&structText](const std::string& read) { return CLostSave::HoldsTeams(structText, read); };
+        structure.conflictText = IDS_STRUCT_DEFINED;
+        Send(structure, {_W_(IDS_DOC_STRUCTURE), wxString::FromUTF8("Error import: " + structFile), wxString()}, held,
+             notes);
+        m_UnitsTaken.clear();
+        Finish(IDS_IMPORTED, notes);
     });
 }
 
@@ -253,7 +331,6 @@ void PanelMenu::OnImportAllDisp(wxCommandEvent& /*event*/)
         if (!AskName(name))
             throw ErrorXML("");
         SendTeam(cloud, name, "ImportStruct", "Error import");
-        Finish(IDS_IMPORTED);
     });
 }
 
@@ -271,7 +348,6 @@ void PanelMenu::OnLoadDisp(wxCommandEvent& /*event*/)
         if (team.TeamCount() != 1)
             throw ErrorXML("Invalid files structure");
         SendTeam(team, name, "AddTeam", "Error import ");
-        Finish(IDS_UPLOADED);
     });
 }
 
@@ -297,7 +373,6 @@ void PanelMenu::OnLoadHubrik(wxCommandEvent& /*event*/)
         if (app.m_Cloud->m_Child.Find(toDBString(name).c_str()) != nullptr)
             throw ErrorXML(IDS_TEAM_EXISTS);
         SendTeam(team, name, "AddTeam", "Error import ");
-        Finish(IDS_UPLOADED);
     });
 }
 

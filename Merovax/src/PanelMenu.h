@@ -3,6 +3,8 @@
 // and teams taken from another dispatch server or from a console's downloaded file. A
 // successful import or load ends the configurator (the server restarts with the change).
 
+#include "SaveCheck.h"
+
 #include "ui/PropertySheetPanel.h"
 
 #include <wx/dialog.h>
@@ -10,8 +12,9 @@
 
 #include <functional>
 #include <memory>
-#include <thread>
 #include <string>
+#include <thread>
+#include <vector>
 
 class wxButton;
 class CCloud;
@@ -50,14 +53,27 @@ private:
     template <class F>
     void Guard(const wxString& prefix, F steps);
     void ImportAll(const char* structFile, const char* unitsFile);
-    // The success box, then the configurator ends.
-    void Finish(unsigned short text);
+    // The success box (with the notes of answers lost and found taken), then the
+    // configurator ends.
+    void Finish(unsigned short text, const wxString& notes = wxString());
+    // Sends one request of an import or a load. When the server does not hold it, the box
+    // tells what became of it (with `held`, the requests of the same import it took) and an
+    // empty ErrorXML ends the handler; a lost answer found taken adds its line to `notes`.
+    void Send(const CChange& change, const COutcomeTexts& texts, const std::vector<wxString>& held, wxString& notes,
+              CChangeFate* fate = nullptr);
     // The team name dialog; false when it was not confirmed.
     bool AskName(wxString& name);
     // Checks that the two console files can be opened (ErrorXML with path and errno).
     void CheckDispFiles();
     // Loads a team's two files into a separate structure, names it, sends it with AddTeam.
     void SendTeam(CCloud& team, const wxString& name, const char* command, const char* failure);
+
+    // The unit list that an earlier whole import of this run got onto the server while its
+    // structure did not get there: the next import sends only the structure.
+    std::string m_UnitsTaken;
+    // The unit list of an earlier whole import whose fate stayed unknown: before it goes
+    // again, the server's list is read to see whether it holds it.
+    std::string m_UnitsUnsure;
     // Reads a console's team file (and its users file, unless empty) into a structure of its
     // own, off the window thread, with the wait window and its Cancel. The reading's errors
     // are raised here; after Cancel an empty ErrorXML ends the handler silently, and the

@@ -5,6 +5,7 @@
 #include "MerovaxRes.h"
 #include "PageLayout.h"
 #include "PageRules.h"
+#include "SaveCheck.h"
 #include "SipSecret.h"
 
 #include "MerovaxEvents.h"
@@ -538,23 +539,27 @@ bool PanelSIP::Save()
     if (!getData())
         return false;
     MerovaxApp& app = wxGetApp();
+    CChange change;
     try
     {
-        std::string text;
-        m_SIP.XMLSaveStr(text);
-        CCfgPort port(app.CfgTarget());
-        if (!port.SendRequestPOST("SetConfigSIP", text))
-            throw ErrorXML((_W_(10070) + " (SetConfigSIP)").utf8_str());
-        m_Modify = false;
-        m_Save->Disable();
-        return true;
+        m_SIP.XMLSaveStr(change.body);
     }
     catch (ErrorXML& e)
     {
-        if (!e.m_Text.empty() || e.m_Code != 0)
-            app.m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, true);
+        app.m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, true);
         return false;
     }
+    change.set = "SetConfigSIP";
+    change.get = "GetConfigSIP";
+    const std::string& text = change.body;
+    change.holds = [&text](const std::string& read) { return CLostSave::SameStructure(text, read); };
+    const COutcome o = CServerChange::Send(app.CfgTarget(), change);
+    COutcomeBox::Show(o, {_W_(IDS_DOC_SIP), _W_(10070) + " (SetConfigSIP)", wxString()}, app.m_BadLog.get(), this);
+    if (!o.Held())
+        return false;
+    m_Modify = false;
+    m_Save->Disable();
+    return true;
 }
 
 void PanelSIP::OnBnClickedSave(wxCommandEvent& /*event*/)

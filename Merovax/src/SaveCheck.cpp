@@ -3,6 +3,7 @@
 #include "MerovaxLogs.h"
 #include "MerovaxRes.h"
 
+#include "ui/MessageBox.h"
 #include "ui/WxText.h"
 
 #include <libxml/c14n.h>
@@ -41,7 +42,8 @@ CSaveFate CSaveSettle::Settle(Clock::time_point pendingUntil, int pollMs, const 
 }
 
 CSaveFate CLostSave::Settle(const CCfgTarget& target, const CCfgPort& lost, const char* getCommand,
-                            const std::function<CHeld(const std::string&)>& holds, std::string* lastRead)
+                            const std::function<CHeld(const std::string&)>& holds, std::string* lastRead,
+                            const char* getQuery)
 {
     using Clock = CSaveSettle::Clock;
     const Clock::time_point start = Clock::now();
@@ -63,7 +65,7 @@ CSaveFate CLostSave::Settle(const CCfgTarget& target, const CCfgPort& lost, cons
             current = &port;
         }
         std::string text;
-        const bool ok = port.SendRequestGET(getCommand, text);
+        const bool ok = port.SendRequestGET(getCommand, text, getQuery);
         {
             std::lock_guard lk(lock);
             current = nullptr;
@@ -106,32 +108,136 @@ CSaveFate CLostSave::Settle(const CCfgTarget& target, const CCfgPort& lost, cons
 bool CLostSave::SendDocument(const CCfgTarget& target, const char* set, const char* get, const std::string& text,
                              const std::function<bool(const std::string&, const std::string&)>& same, wxString& why)
 {
-    why.clear();
+    CChange change;
+    change.set = set;
+    change.body = text;
+    change.get = get;
+    change.holds = [&](const std::string& read) { return same(text, read); };
+    const COutcome o = CServerChange::Send(target, change);
+    why = o.why;
+    return o.Held();
+}
+
+wxString CfgWhy(const CCfgPort& port)
+{
+    if (port.Cause() == CfgCause::Refused)
+        return wxString::Format(_W_(IDS_CFG_REFUSED), port.Status());
+    const int cause = CCfgPort::CauseText(port.Cause());
+    return cause != 0 ? _W_(cause) : wxString();
+}
+
+COutcome CServerChange::Send(const CCfgTarget& target, const CChange& change)
+{
+    COutcome o;
     CCfgPort port(target);
-    if (port.SendRequestPOST(set, text))
-        return true;
+    if (port.SendRequestPOST(change.set, change.body, change.query.empty() ? nullptr : change.query.c_str()))
+    {
+        o.fate = CChangeFate::Done;
+        return o;
+    }
+    if (port.Cause() == CfgCause::Refused)
+    {
+        // The server answered: it did not do the request, or it held the change already.
+        if (port.Status() == 409 && change.conflictIsDone)
+        {
+            o.fate = CChangeFate::Done;
+            return o;
+        }
+        o.fate = CChangeFate::Refused;
+        o.why = port.Status() == 409 && change.conflictText != 0 ? _W_(change.conflictText) : CfgWhy(port);
+        return o;
+    }
     if (!port.AnswerLost())
     {
-        if (const int cause = CCfgPort::CauseText(port.Cause()); cause != 0)
-            why = _W_(cause);
-        return false;
+        // It never reached the server whole.
+        o.fate = CChangeFate::NotTaken;
+        o.why = CfgWhy(port);
+        return o;
     }
-    const CSaveFate fate = Settle(target, port, get, [&](const std::string& read) {
-        try
-        {
-            return same(text, read) ? CHeld::Change : CHeld::Old;
-        }
-        catch (ErrorXML& e)
-        {
-            if (target.log != nullptr)
-                target.log->PutErr(e.m_Text.c_str(), e.m_Code, false);
-            return CHeld::Unread;
-        }
-    });
-    why = _W_(fate == CSaveFate::Taken      ? IDS_SAVE_LOST_APPLIED
-              : fate == CSaveFate::NotTaken ? IDS_SAVE_LOST_NOT_APPLIED
-                                            : IDS_SAVE_LOST_UNKNOWN);
-    return fate == CSaveFate::Taken;
+    o.lost = true;
+    const CSaveFate fate = CLostSave::Settle(
+        target, port, change.get,
+        [&](const std::string& read) {
+            try
+            {
+                return change.holds(read) ? CHeld::Change : CHeld::Old;
+            }
+            catch (ErrorXML& e)
+            {
+                if (target.log != nullptr)
+                    target.log->PutErr(e.m_Text.c_str(), e.m_Code, false);
+                return CHeld::Unread;
+            }
+        },
+        &o.lastRead, change.getQuery.empty() ? nullptr : change.getQuery.c_str());
+    switch (fate)
+    {
+    case CSaveFate::Taken:
+        o.fate = CChangeFate::Taken;
+        o.why = _W_(IDS_SAVE_LOST_APPLIED);
+        break;
+    case CSaveFate::NotTaken:
+        o.fate = CChangeFate::NotTaken;
+        o.why = _W_(IDS_SAVE_LOST_NOT_APPLIED);
+        break;
+    case CSaveFate::Unknown:
+        o.fate = CChangeFate::Unknown;
+        o.why = _W_(IDS_SAVE_LOST_UNKNOWN);
+        break;
+    }
+    return o;
+}
+
+wxString COutcomeBox::Text(const COutcome& o, const COutcomeTexts& t)
+{
+    auto withWhy = [&o](const wxString& head) { return o.why.empty() ? head : head + "\n" + o.why; };
+    switch (o.fate)
+    {
+    case CChangeFate::Done:
+        return t.done;
+    case CChangeFate::Taken:
+        return (t.done.empty() ? wxString() : t.done + "\n") + t.what + ": " + o.why;
+    case CChangeFate::NotTaken:
+    case CChangeFate::Refused:
+        return withWhy(t.failed);
+    case CChangeFate::Unknown:
+        return withWhy(wxString::Format(_W_(IDS_SAVE_UNKNOWN_HEAD), t.what));
+    }
+    return wxString();
+}
+
+long COutcomeBox::Icon(CChangeFate fate)
+{
+    switch (fate)
+    {
+    case CChangeFate::Done:
+    case CChangeFate::Taken:
+        return wxICON_INFORMATION;
+    case CChangeFate::Unknown:
+        return wxICON_WARNING;
+    case CChangeFate::NotTaken:
+    case CChangeFate::Refused:
+        break;
+    }
+    return wxICON_ERROR;
+}
+
+void COutcomeBox::Show(const COutcome& o, const COutcomeTexts& t, CBadLog* log, wxWindow* parent)
+{
+    const wxString text = Text(o, t);
+    if (text.empty())
+        return;
+    if (!o.Held() && log != nullptr)
+        log->Put(toDBString(text).c_str(), false);
+    TavrMessageBox(text, "Merovax", wxOK | Icon(o.fate), parent);
+}
+
+wxString COutcomeBox::PartsTaken(const std::vector<wxString>& parts)
+{
+    wxString list;
+    for (const wxString& p : parts)
+        list += (list.empty() ? "" : ", ") + p;
+    return wxString::Format(_W_(IDS_SAVE_PARTS_TAKEN), list);
 }
 
 namespace {
@@ -158,4 +264,35 @@ bool CLostSave::SameStructure(const std::string& a, const std::string& b)
 {
     const std::string ca = Canonical(a);
     return !ca.empty() && ca == Canonical(b);
+}
+
+std::vector<std::string> CLostSave::TeamNames(const std::string& structure)
+{
+    xmlDoc* doc = xmlReadMemory(structure.data(), static_cast<int>(structure.size()), nullptr, nullptr,
+                                XML_PARSE_OLD10 | XML_PARSE_NOBLANKS | XML_PARSE_NONET | XML_PARSE_HUGE);
+    const xmlNode* root = doc != nullptr ? xmlDocGetRootElement(doc) : nullptr;
+    if (root == nullptr)
+    {
+        xmlFreeDoc(doc);
+        throw ErrorXML(ERRXML_LOAD);
+    }
+    std::vector<std::string> names;
+    for (const xmlNode* n = root->children; n != nullptr; n = n->next)
+        if (n->type == XML_ELEMENT_NODE && xmlStrcmp(n->name, BAD_CAST "PULT") == 0)
+        {
+            xmlChar* name = xmlGetProp(n, BAD_CAST "Name");
+            names.emplace_back(name != nullptr ? reinterpret_cast<const char*>(name) : "");
+            xmlFree(name);
+        }
+    xmlFreeDoc(doc);
+    return names;
+}
+
+bool CLostSave::HoldsTeams(const std::string& sent, const std::string& read)
+{
+    const std::vector<std::string> have = TeamNames(read);
+    for (const std::string& name : TeamNames(sent))
+        if (std::find(have.begin(), have.end(), name) == have.end())
+            return false;
+    return true;
 }

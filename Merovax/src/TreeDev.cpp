@@ -11,7 +11,9 @@
 #include "InnerBatchLinkVUV.h"
 #include "InnerLinkVUV.h"
 #include "MerovaxApp.h"
+#include "MerovaxRes.h"
 #include "NodePanels.h"
+#include "SaveCheck.h"
 #include "ui/TreeIcons.h"
 #include "TreeRules.h"
 
@@ -22,6 +24,7 @@
 #include <wx/imaglist.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <wx/menu.h>
 
 CTreeDev::CTreeDev(wxWindow* parent)
@@ -498,11 +501,37 @@ void CTreeDev::OnBnClickedApply(wxCommandEvent&)
 
 void CTreeDev::SendClones(const std::vector<CStructEdit::Clone>& clones)
 {
+    const CCfgTarget target = wxGetApp().CfgTarget();
     for (const CStructEdit::Clone& c : clones)
     {
-        CCfgPort port(wxGetApp().CfgTarget());
-        if (!port.SendRequestPOST("CloneConfigSlot", std::string(), c.Query().c_str()))
-            Error(_W_(IDD_ERR_CLONE));
+        char from[96];
+        char to[96];
+        std::snprintf(from, sizeof from, "net=%d&um=%d&slot=%d", c.netOrig, c.umOrig, c.slotOrig);
+        std::snprintf(to, sizeof to, "net=%d&um=%d&slot=%d", c.netDest, c.umDest, c.slotDest);
+        CChange change;
+        change.set = "CloneConfigSlot";
+        change.query = c.Query();
+        change.get = "GetConfigSlot";
+        change.getQuery = to;
+        // The copy is taken when the slot holds what its origin holds; the origin is read
+        // once, with the first reading of the copy.
+        std::string origin;
+        change.holds = [&origin, &from, target](const std::string& read) {
+            if (origin.empty())
+            {
+                CCfgTarget quiet = target;
+                quiet.runner = nullptr;
+                CCfgPort port(quiet);
+                if (!port.SendRequestGET("GetConfigSlot", origin, from))
+                {
+                    origin.clear();
+                    throw ErrorXML("GetConfigSlot");
+                }
+            }
+            return CLostSave::SameStructure(origin, read);
+        };
+        const COutcome o = CServerChange::Send(target, change);
+        COutcomeBox::Show(o, {_W_(IDS_DOC_CLONE), _W_(IDD_ERR_CLONE), wxString()}, wxGetApp().BadLog(), nullptr);
     }
 }
 

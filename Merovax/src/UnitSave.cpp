@@ -28,8 +28,8 @@ bool CUnitSave::CheckUnsure(const CCfgTarget& target, Unit7Array& units, wxStrin
     if (!read)
     {
         why = _W_(IDS_UNITS_CHECK_FAILED);
-        if (const int cause = CCfgPort::CauseText(port.Cause()); cause != 0)
-            why += "\n" + _W_(cause);
+        if (const wxString cause = CfgWhy(port); !cause.empty())
+            why += "\n" + cause;
         return false;
     }
     units.TakeServer(server);
@@ -38,46 +38,27 @@ bool CUnitSave::CheckUnsure(const CCfgTarget& target, Unit7Array& units, wxStrin
 
 CUnitSend CUnitSave::Send(const CCfgTarget& target, Unit7Array& units, const std::string& body, wxString& why)
 {
-    why.clear();
-    CCfgPort port(target);
-    if (port.SendRequestPOST("SetUnit", body))
-        return CUnitSend::Done;
-    if (!port.AnswerLost())
-    {
-        if (const int cause = CCfgPort::CauseText(port.Cause()); cause != 0)
-            why = _W_(cause);
-        return CUnitSend::Refused;
-    }
-    std::string last;
-    const CSaveFate fate = CLostSave::Settle(
-        target, port, "GetUnit",
-        [&body](const std::string& text) {
-            Unit7Array server;
-            try
-            {
-                server.XMLLoadUnit(text);
-            }
-            catch (ErrorXML&)
-            {
-                return CHeld::Unread;
-            }
-            return server.HoldsAll(body) ? CHeld::Change : CHeld::Old;
-        },
-        &last);
-    switch (fate)
-    {
-    case CSaveFate::Taken:
-    case CSaveFate::NotTaken: {
+    CChange change;
+    change.set = "SetUnit";
+    change.body = body;
+    change.get = "GetUnit";
+    change.holds = [&body](const std::string& text) {
         Unit7Array server;
-        server.XMLLoadUnit(last);  // it parsed when it was read
+        server.XMLLoadUnit(text);
+        return server.HoldsAll(body);
+    };
+    const COutcome o = CServerChange::Send(target, change);
+    why = o.why;
+    if (o.lost && (o.fate == CChangeFate::Taken || o.fate == CChangeFate::NotTaken))
+    {
+        Unit7Array server;
+        server.XMLLoadUnit(o.lastRead);  // it loaded when it was read
         units.TakeServer(server);
-        why = _W_(fate == CSaveFate::Taken ? IDS_SAVE_LOST_APPLIED : IDS_SAVE_LOST_NOT_APPLIED);
-        return fate == CSaveFate::Taken ? CUnitSend::Taken : CUnitSend::NotTaken;
     }
-    case CSaveFate::Unknown:
-        break;
+    else if (o.fate == CChangeFate::Unknown)
+    {
+        units.m_Unsure = true;
+        why += "\n" + _W_(IDS_UNITS_CHECKED_FIRST);
     }
-    units.m_Unsure = true;
-    why = _W_(IDS_SAVE_LOST_UNKNOWN) + "\n" + _W_(IDS_UNITS_CHECKED_FIRST);
-    return CUnitSend::Unknown;
+    return o.fate;
 }

@@ -15,14 +15,10 @@
 class Unit7Array;
 struct CCfgTarget;
 
-enum class CUnitSend
-{
-    Done,         // the server answered: it holds the edits
-    Taken,        // the answer was lost; the list read back holds the edits
-    NotTaken,     // the answer was lost; the server has not taken them
-    Unknown,      // the answer was lost and the server's list could not be read
-    Refused,      // the server refused them or could not be reached: nothing was taken
-};
+// Done: the server answered that it holds the edits; Taken, NotTaken, Unknown: the answer was
+// lost and the list read back holds them, does not, or could not be read; NotTaken also when
+// the request never reached the server; Refused: the server said no.
+using CUnitSend = CChangeFate;
 
 class CUnitSave
 {
@@ -32,8 +28,8 @@ public:
     // when the list cannot be read: then nothing may be sent.
     static bool CheckUnsure(const CCfgTarget& target, Unit7Array& units, wxString& why);
 
-    // Sends `body` (edits of `units`). After Taken and NotTaken the list is what the server
-    // holds with the edits not taken laid over it; after Unknown it is as it was, marked
-    // unsure. `why` gets the cause for Refused and the fate's text after a lost answer.
+    // Sends `body` (edits of `units`). After a lost answer that was read back the list is
+    // what the server holds with the edits not taken laid over it; after Unknown it is as it
+    // was, marked unsure. `why` gets the cause, or the fate's text after a lost answer.
     static CUnitSend Send(const CCfgTarget& target, Unit7Array& units, const std::string& body, wxString& why);
 };

@@ -139,6 +139,7 @@ void CHttpConnection::Open(const std::string& host, const std::string& port, SSL
     Close();
     m_TlsFailure.clear();
     m_TlsVerify = X509_V_OK;
+    m_TlsTimedOut = false;
 
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -255,6 +256,7 @@ void CHttpConnection::Handshake(const std::string& host, SSL_CTX* tls, int timeo
         {
             long verify = SSL_get_verify_result(ssl);
             m_TlsVerify = verify;
+            m_TlsTimedOut = verify == X509_V_OK && events != 0 && !m_Cancelled;
             m_TlsFailure = verify != X509_V_OK ? X509_verify_cert_error_string(verify)
                                                : (events == 0 ? CHttpTlsContext::TakeErrors() : "timeout");
             ERR_clear_error();

@@ -53,6 +53,9 @@ public:
     // The certificate check's result of the last failed handshake (X509_V_OK when the
     // certificate was not what failed), so that callers can name the cause to the user.
     long TlsVerifyResult() const { return m_TlsVerify; }
+    // The last handshake failed because the server sent nothing more within the time: it
+    // did not answer, which is not a refusal of the secure connection.
+    bool TlsTimedOut() const { return m_TlsTimedOut; }
 
     // The text of a failed read: "SSL_read" over TLS, else "recv".
     const char* ReadText() const { return m_Ssl ? "SSL_read" : "recv"; }
@@ -69,4 +72,5 @@ private:
     std::atomic<bool> m_Cancelled{false};
     std::string m_TlsFailure;
     long m_TlsVerify = 0;
+    bool m_TlsTimedOut = false;
 };

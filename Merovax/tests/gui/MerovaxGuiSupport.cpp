@@ -4,6 +4,7 @@
 #include "PanelKey.h"
 #include "PanelMenu.h"
 #include "PanelTeam.h"
+#include "SaveCheck.h"
 
 #include "model/Team.h"
 
@@ -233,6 +234,20 @@ std::vector<std::string> MerovaxGui::Summaries(CCfgServer& server)
     for (const CCfgRecord& r : server.Records())
         out.push_back(r.Summary());
     return out;
+}
+
+ShortSaveBounds::ShortSaveBounds()
+{
+    MerovaxApp::s_CfgWaitMs = 700;
+    MerovaxApp::s_CfgTotalMs = 2500;
+    CLostSave::s_PollMs = 100;
+}
+
+ShortSaveBounds::~ShortSaveBounds()
+{
+    MerovaxApp::s_CfgWaitMs = 10000;
+    MerovaxApp::s_CfgTotalMs = 60000;
+    CLostSave::s_PollMs = 1000;
 }
 
 }  // namespace merovaxgui

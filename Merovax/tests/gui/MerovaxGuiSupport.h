@@ -7,6 +7,7 @@
 #include "MerovaxApp.h"
 #include "MerovaxDialog.h"
 #include "PanelConnect.h"
+#include "PanelMenu.h"
 
 #include "support/CfgStandIn.h"
 #include "support/MerovaxTestSupport.h"
@@ -22,6 +23,7 @@
 
 #include <wx/bookctrl.h>
 #include <wx/modalhook.h>
+#include <wx/textctrl.h>
 
 namespace merovaxgui {
 
@@ -49,6 +51,50 @@ public:
 
 private:
     std::function<int(wxDialog*)> m_Answer;
+};
+
+// The name dialog answered as an administrator would: first an empty name (refused), then
+// the given one, through the dialog's own Create button.
+class NameDialog : public ModalAnswers
+{
+public:
+    explicit NameDialog(const wxString& name)
+        : ModalAnswers([this](wxDialog* d) {
+              auto* dialog = dynamic_cast<CDialAddTeam*>(d);
+              if (dialog == nullptr)
+                  return static_cast<int>(wxID_CANCEL);
+              m_Preset = dialog->m_Name;
+              dialog->CallAfter([this, dialog] {
+                  dialog->NameField()->SetValue("");
+                  Press(dialog);
+                  dialog->NameField()->SetValue(m_Name);
+                  Press(dialog);
+              });
+              return static_cast<int>(wxID_NONE);
+          }),
+          m_Name(name)
+    {
+    }
+    wxString m_Preset;
+
+private:
+    static void Press(CDialAddTeam* dialog)
+    {
+        wxCommandEvent click(wxEVT_BUTTON);
+        dialog->OnBnClickedCreate(click);
+    }
+    wxString m_Name;
+};
+
+// While it lives, the bounds of a lost answer are short: a wait cycle shorter than the
+// stand-in's late delay of 1200 ms, a short bound of the whole request (the time the server may
+// still be doing a save), frequent readings.
+struct ShortSaveBounds
+{
+    ShortSaveBounds();
+    ~ShortSaveBounds();
+    ShortSaveBounds(const ShortSaveBounds&) = delete;
+    ShortSaveBounds& operator=(const ShortSaveBounds&) = delete;
 };
 
 class MerovaxGui : public ::testing::Test

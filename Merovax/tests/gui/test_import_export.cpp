@@ -5,6 +5,7 @@
 #include "CfgWait.h"
 #include "MerovaxRes.h"
 #include "PanelMenu.h"
+#include "SaveCheck.h"
 
 #include "text/StringTable.h"
 #include "ui/WxText.h"
@@ -65,39 +66,6 @@ protected:
         s->SetDocument("Unit", "<?xml version=\"1.0\"?>\n<Status/>\n");
         return s;
     }
-};
-
-// The name dialog answered as an administrator would: first an empty name (refused), then
-// the given one, through the dialog's own Create button.
-class NameDialog : public ModalAnswers
-{
-public:
-    explicit NameDialog(const wxString& name)
-        : ModalAnswers([this](wxDialog* d) {
-              auto* dialog = dynamic_cast<CDialAddTeam*>(d);
-              if (dialog == nullptr)
-                  return static_cast<int>(wxID_CANCEL);
-              m_Preset = dialog->m_Name;
-              dialog->CallAfter([this, dialog] {
-                  dialog->NameField()->SetValue("");
-                  Press(dialog);
-                  dialog->NameField()->SetValue(m_Name);
-                  Press(dialog);
-              });
-              return static_cast<int>(wxID_NONE);
-          }),
-          m_Name(name)
-    {
-    }
-    wxString m_Preset;
-
-private:
-    static void Press(CDialAddTeam* dialog)
-    {
-        wxCommandEvent click(wxEVT_BUTTON);
-        dialog->OnBnClickedCreate(click);
-    }
-    wxString m_Name;
 };
 
 TEST_F(ImportExport, ExportThenImportIntoAnEmptyServer)
@@ -163,8 +131,44 @@ TEST_F(ImportExport, ImportFailures)
     Click(Button(1));
     EXPECT_EQ(Summaries(*empty), (std::vector<std::string>{"POST ImportUnits", "POST ImportStruct"}));
     EXPECT_EQ(empty->Records().at(1).body, "<TAVRCLOUD><PULT Name=\"x\"/></TAVRCLOUD>") << "up to the zero byte";
-    EXPECT_EQ(m_Boxes->LastText(), "Error import: " + structFile);
+    EXPECT_EQ(m_Boxes->LastText(), "Error import: " + structFile + "\n" + wxString::Format(_W_(IDS_CFG_REFUSED), 500) +
+                                       "\n" + COutcomeBox::PartsTaken({_W_(IDS_DOC_UNITS)}));
     EXPECT_FALSE(Gone());
+    // The units are on the server: the next import sends only the structure.
+    empty->CommandFault("ImportStruct", CfgFault::None);
+    empty->ClearRecords();
+    m_Boxes->Clear();
+    Click(Button(1));
+    EXPECT_EQ(Summaries(*empty), std::vector<std::string>{"POST ImportStruct"});
+    EXPECT_EQ(m_Boxes->LastText(), "Imported");
+    EXPECT_TRUE(PumpUntil([] { return Gone(); }));
+}
+
+// The units of a whole import whose answer was lost while the server could not be read: their
+// fate is unknown, and so the box says. The next import reads the server's list first, finds
+// them there, and sends only the structure.
+TEST_F(ImportExport, UnitsOfUnknownFateAreCheckedBeforeTheNextImport)
+{
+    const ShortSaveBounds bounds;
+    auto empty = EmptyServer();
+    empty->SetLateMs(1200);
+    Open(*empty);
+    WriteFile(MerovaxApp::PathEtc() + "TAVRServerStruct.xml", "<TAVRCLOUD><PULT Name=\"x\"/></TAVRCLOUD>");
+    WriteFile(MerovaxApp::PathEtc() + "TAVRServerUnits.xml", "<Status><Unit Ident=\"7\"/></Status>");
+    empty->CommandFaultOnce("ImportUnits", CfgFault::LateApply);
+    empty->CommandFault("GetUnit", CfgFault::Status500);
+    Click(Button(1));
+    EXPECT_EQ(m_Boxes->LastText(), wxString::Format(_W_(IDS_SAVE_UNKNOWN_HEAD), _W_(IDS_DOC_UNITS)) + "\n" +
+                                       _W_(IDS_SAVE_LOST_UNKNOWN));
+    EXPECT_FALSE(Gone());
+    EXPECT_NE(empty->Document("Unit").find("Ident=\"7\""), std::string::npos) << "the server took them late";
+    empty->CommandFault("GetUnit", CfgFault::None);
+    empty->ClearRecords();
+    m_Boxes->Clear();
+    Click(Button(1));
+    EXPECT_EQ(Summaries(*empty), (std::vector<std::string>{"GET GetUnit", "POST ImportStruct"}));
+    EXPECT_EQ(m_Boxes->LastText(), "Imported");
+    EXPECT_TRUE(PumpUntil([] { return Gone(); }));
 }
 
 TEST_F(ImportExport, ATeamFromAConsolesFilesWithANewName)

@@ -30,22 +30,7 @@ const std::string kAllowed = "<CfgIP IPv6=\"::ffff:192.168.1.0\" Pref=\"120\"/>"
 class LostSaves : public MerovaxGui
 {
 protected:
-    void SetUp() override
-    {
-        MerovaxGui::SetUp();
-        // A wait cycle shorter than the stand-in's late delay, a short bound of the whole
-        // request (the time the server may still be doing a save), frequent readings.
-        MerovaxApp::s_CfgWaitMs = 700;
-        MerovaxApp::s_CfgTotalMs = 2500;
-        CLostSave::s_PollMs = 100;
-    }
-    void TearDown() override
-    {
-        MerovaxApp::s_CfgWaitMs = 10000;
-        MerovaxApp::s_CfgTotalMs = 60000;
-        CLostSave::s_PollMs = 1000;
-        MerovaxGui::TearDown();
-    }
+    ShortSaveBounds m_Bounds;
     std::unique_ptr<CCfgServer> Open()
     {
         auto server = StartStandIn(false, false, ConfigDoc(0, 48000, 0, kAllowed));
@@ -144,7 +129,13 @@ TEST_F(LostSaves, TheBoxSaysWhatTheServerHolds)
                 wxString why = _W_(c.fate == CSaveFate::NotTaken ? IDS_SAVE_LOST_NOT_APPLIED : IDS_SAVE_LOST_UNKNOWN);
                 if (c.fate == CSaveFate::Unknown && doc.docText == IDS_DOC_UNITS)
                     why += "\n" + _W_(IDS_UNITS_CHECKED_FIRST);
-                EXPECT_EQ(Texts(), std::vector<wxString>{_W_(doc.failText) + "\n" + why});
+                // Not taken is a failure to save; unknown is headed as unknown.
+                const wxString head = c.fate == CSaveFate::NotTaken
+                                          ? _W_(doc.failText)
+                                          : wxString::Format(_W_(IDS_SAVE_UNKNOWN_HEAD), _W_(doc.docText));
+                EXPECT_EQ(Texts(), std::vector<wxString>{head + "\n" + why});
+                EXPECT_EQ(m_Boxes->Calls().back().style & wxICON_MASK,
+                          c.fate == CSaveFate::NotTaken ? wxICON_ERROR : wxICON_WARNING);
                 // A late save would have been seen: the server can no longer do this one.
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 EXPECT_FALSE(doc.holds(*server));
@@ -239,7 +230,8 @@ TEST_F(LostApply, TheListShowsWhatTheServerHoldsAndNothingIsSentTwice)
         server->CommandFaultOnce("SetUnit", CfgFault::LateApply);
         server->CommandFault("GetUnit", CfgFault::Status500);
         Apply();
-        EXPECT_EQ(Texts(), std::vector<wxString>{_W_(IDL_APPLY_FAILED) + "\n" + _W_(IDS_SAVE_LOST_UNKNOWN) + "\n" +
+        EXPECT_EQ(Texts(), std::vector<wxString>{wxString::Format(_W_(IDS_SAVE_UNKNOWN_HEAD), _W_(IDS_DOC_UNITS)) +
+                                                 "\n" + _W_(IDS_SAVE_LOST_UNKNOWN) + "\n" +
                                                  _W_(IDS_UNITS_CHECKED_FIRST)});
         EXPECT_TRUE(App().m_Units7->m_Unsure);
         EXPECT_FALSE(App().m_Units7->OnlyExisting());

@@ -442,7 +442,7 @@ TEST_F(Pages, UnitKeysSaveOnTheirOwnKeepKeysInUseAndImportNewOnes)
     server->CommandFault("SetConfig", CfgFault::Status500);
     m_Boxes->Clear();
     Click(page->SaveButton());
-    EXPECT_EQ(m_Boxes->LastText(), _W_(10362) + "\n" + _W_(IDS_CFG_BAD_ANSWER));
+    EXPECT_EQ(m_Boxes->LastText(), _W_(10362) + "\n" + wxString::Format(_W_(IDS_CFG_REFUSED), 500));
     EXPECT_TRUE(page->SaveButton()->IsEnabled());
     EXPECT_TRUE(App().m_ModifyKeys);
     server->CommandFault("SetConfig", CfgFault::None);

@@ -133,8 +133,9 @@ TEST_F(MerovaxShell, AFailedConnectionSaysWhyAndLeavesTheConnectPage)
     EXPECT_FALSE(Connect(*server));
     EXPECT_EQ(Tabs(), std::vector<std::string>{"Connect"});
     ASSERT_EQ(m_Boxes->Count(), 2u);
-    EXPECT_EQ(m_Boxes->Calls()[0].text, "Error GetStruct\n" + _W_(IDS_CFG_BAD_ANSWER));
-    EXPECT_EQ(m_Boxes->Calls()[1].text, _W_(IDS_CONNECT_FAILED) + "\nError GetStruct\n" + _W_(IDS_CFG_BAD_ANSWER));
+    const wxString refused = wxString::Format(_W_(IDS_CFG_REFUSED), 500);
+    EXPECT_EQ(m_Boxes->Calls()[0].text, "Error GetStruct\n" + refused);
+    EXPECT_EQ(m_Boxes->Calls()[1].text, _W_(IDS_CONNECT_FAILED) + "\nError GetStruct\n" + refused);
     EXPECT_TRUE(Dialog()->Connect()->ConnectButton()->IsEnabled());
     EXPECT_EQ(App().m_Domain->UDPLU, 48000) << "the settings stay loaded";
     // A second attempt after the server recovers does not double the structure.
@@ -282,8 +283,9 @@ TEST_F(MerovaxShell, NothingChangedSavesNothingAndAFailedSaveKeepsEverything)
     EXPECT_EQ(m_Boxes->Count(), 0u);
     Stop();
 
-    // SetStruct refused after SetConfig went through: the box, the dialog stays, no SetUnit;
-    // the next Save sends SetConfig again before SetStruct.
+    // SetStruct refused after SetConfig went through: the box says so and that the settings
+    // were taken, the dialog stays, no SetUnit; the next Save sends only what the server does
+    // not hold yet: SetStruct, then SetUnit.
     Start();
     ASSERT_TRUE(Connect(*server));
     server->ClearRecords();
@@ -296,12 +298,14 @@ TEST_F(MerovaxShell, NothingChangedSavesNothingAndAFailedSaveKeepsEverything)
     EXPECT_FALSE(Gone());
     EXPECT_EQ(Summaries(*server), (std::vector<std::string>{"POST SetConfig", "POST SetStruct"}));
     ASSERT_EQ(m_Boxes->Count(), 1u);
-    EXPECT_EQ(m_Boxes->LastText(), "Failed to save changes to structure\nThe server's answer cannot be used.");
+    EXPECT_EQ(m_Boxes->LastText(), "Failed to save changes to structure\nThe server refused the request (answer status "
+                                   "500).\nThe server took: Settings. The next Save sends only what it has not taken.");
+    EXPECT_FALSE(App().m_ModifyDomain);
     server->CommandFault("SetStruct", CfgFault::None);
     server->ClearRecords();
     Click(Dialog()->SaveButton());
     EXPECT_TRUE(PumpUntil([] { return Gone(); }));
-    EXPECT_EQ(Summaries(*server), (std::vector<std::string>{"POST SetConfig", "POST SetStruct", "POST SetUnit"}));
+    EXPECT_EQ(Summaries(*server), (std::vector<std::string>{"POST SetStruct", "POST SetUnit"}));
     EXPECT_EQ(server->Document("Unit").find("Ident=\"1001\""), std::string::npos) << "the deleted unit is gone";
 }
 

@@ -157,7 +157,8 @@ TEST_F(CfgPortBounds, ASaveWhoseAnswerIsLostIsToldApartFromARefusedOne)
     CCfgPort other(Target(refusing.Port()));
     EXPECT_FALSE(other.SendRequestPOST("SetConfig", sent));
     EXPECT_FALSE(other.AnswerLost());
-    EXPECT_EQ(other.Cause(), CfgCause::BadAnswer);
+    EXPECT_EQ(other.Cause(), CfgCause::Refused);
+    EXPECT_EQ(other.Status(), 500);
 }
 
 TEST_F(CfgPortBounds, ACancelEndsAWaitingRequestAndTheNextOneRunsAgain)
@@ -190,6 +191,26 @@ TEST_F(CfgPortBounds, ACancelEndsAWaitingRequestAndTheNextOneRunsAgain)
     EXPECT_TRUE(m_Env.LogWith("CfgPort Not Answer").empty());
     EXPECT_TRUE(port.SendRequestGET("GetConfig", body));
     EXPECT_EQ(body, kConfig);
+}
+
+}  // namespace
+
+namespace {
+
+// A server that takes the connection and never finishes the secure handshake has not
+// answered: that is what the user is told, not a refused secure connection; and the request
+// never went out, so nothing can have been done.
+TEST_F(CfgPortBounds, ASecureHandshakeThatRunsOutOfTimeIsNoAnswer)
+{
+    CHandServer silent([](const CHandServer::Request&, int, CHandServer&) {});
+    CCfgTarget t = Target(silent.Port(), true);
+    t.host = "127.0.0.1";
+    t.waitMs = 300;
+    CCfgPort port(t);
+    EXPECT_FALSE(port.SendRequestPOST("SetConfig", kConfig));
+    EXPECT_EQ(port.Cause(), CfgCause::NoAnswer);
+    EXPECT_FALSE(port.AnswerLost());
+    EXPECT_EQ(CCfgPort::CauseText(port.Cause()), IDS_CFG_NO_ANSWER);
 }
 
 }  // namespace

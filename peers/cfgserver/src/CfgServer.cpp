@@ -510,6 +510,9 @@ void CCfgServer::Serve(Connection& c)
     }
     if (!allowed)
         a = Answer{403, "text/xml; charset=utf-8", "", {}};
+    else if (fault == CfgFault::Status500)
+        // The server fails the request: it does nothing of it.
+        a = Answer{500, "text/xml; charset=utf-8", "", {}};
     else if (rec.method.empty() || rec.command.empty())
         a = Answer{rec.method.empty() ? 400 : 404, "text/xml; charset=utf-8", "", {}};
     else

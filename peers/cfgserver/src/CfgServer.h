@@ -19,7 +19,8 @@
 //    (from 3 on; the call itself is the SIP test peer's, CfgSip.h);
 //  - faults scripted per request or per command: an interim 102 answer before the final
 //    one (a while later, or in the same write), HTTP/1.0, text/html, text/xml without its
-//    parameter, a head longer than 2047 bytes, a head in two writes, status 500, an empty
+//    parameter, a head longer than 2047 bytes, a head in two writes, status 500 (the request
+//    not done), an empty
 //    answer of length 0, closing without an answer, silence until the client gives up; a
 //    request lost unread (closed, never done), and a request done late: held and then done
 //    and answered (a client that gave up meanwhile misses the answer), or closed at once and
@@ -65,7 +66,7 @@ enum class CfgFault
     XmlNoParameter,   // Content-Type: text/xml
     OversizeHead,     // a head of more than 2047 bytes
     SplitHead,        // the head in two writes 200 ms apart
-    Status500,        // "HTTP/1.1 500 Internal Server Error"
+    Status500,        // "HTTP/1.1 500 Internal Server Error", the request not done
     EmptyAnswer,      // 200, Content-Length: 0, no body
     Close,            // the connection closed without an answer
     Silence,          // no answer; the connection stays open until the client closes it
