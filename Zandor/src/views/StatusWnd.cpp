@@ -1,4 +1,5 @@
 #include "views/StatusWnd.h"
+#include "ZandorPopup.h"
 #include "ui/MenuKeys.h"
 
 #include "cmodel/CloudStrPult.h"
@@ -1434,7 +1435,7 @@ void StatusWnd::PopupSpec(const views::MenuSpec& spec, wxPoint p)
     wxMenu menu;
     AppendSpec(menu, spec);
     AssignMnemonics(&menu);
-    PopupMenu(&menu, p);
+    CZandorPopup::Popup(this, menu, p);
 }
 
 // ---------------------------------------------------------------------------------------
