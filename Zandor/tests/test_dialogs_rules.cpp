@@ -118,7 +118,7 @@ TEST(DialReconnectRules, TurnOffBellStopsTheSoundAndKeepsCounting)
     EXPECT_EQ(rules.Caption(L"Connect"), L"Connect 2");
 }
 
-TEST(DialReconnectRules, ButtonsAndCloseBox)
+TEST(DialReconnectRules, ButtonsEndTheDialog)
 {
     struct Case
     {
@@ -129,8 +129,6 @@ TEST(DialReconnectRules, ButtonsAndCloseBox)
     const std::vector<Case> cases{
         {"connect", &CReconnectRules::Reconnect, {"log Retry connect", "restart"}},
         {"cancel", &CReconnectRules::Cancel, {"stop", "exit"}},
-        // The close box leaves without a restart; the bell goes with the dialog.
-        {"close box", &CReconnectRules::Closed, {"stop"}},
     };
     for (const Case& c : cases)
     {
@@ -146,6 +144,60 @@ TEST(DialReconnectRules, ButtonsAndCloseBox)
             EXPECT_FALSE(rules.Tick()) << c.name;
         EXPECT_EQ(host.calls, c.calls) << c.name;
     }
+}
+
+// Closing the window (close box, Alt+F4, Escape) silences the bell as "Turn off bell" does;
+// the console still comes back: by the countdown, or at once when there is none.
+TEST(DialReconnectRules, ClosingSilencesAndTheConsoleStillComesBack)
+{
+    struct Case
+    {
+        int reconnect;
+        bool restartsAtOnce;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Case> cases{
+        {3, false, {"stop", "quiet"}},
+        {1, false, {"stop", "quiet"}},
+        {0, true, {"stop", "quiet", "log Retry connect", "restart"}},
+        {-2, true, {"stop", "quiet", "log Retry connect", "restart"}},
+    };
+    for (const Case& c : cases)
+    {
+        RecordingHost host;
+        host.reconnect = c.reconnect;
+        CReconnectRules rules(host);
+        rules.Start();
+        host.calls.clear();
+        EXPECT_EQ(rules.Closed(), c.restartsAtOnce) << c.reconnect;
+        EXPECT_EQ(host.calls, c.calls) << c.reconnect;
+        EXPECT_TRUE(host.quiet) << c.reconnect;
+        // A second close of the same dialog is quiet already and changes nothing.
+        if (!c.restartsAtOnce)
+        {
+            EXPECT_FALSE(rules.Closed());
+            int ticks = 0;
+            while (!rules.Tick() && ticks < 100)
+                ++ticks;
+            EXPECT_EQ(ticks, c.reconnect - 1) << "the countdown went on";
+            EXPECT_EQ(host.Count("restart"), 1) << c.reconnect;
+        }
+        EXPECT_EQ(host.Count("exit"), 0) << c.reconnect;
+    }
+}
+
+// The application goes while the dialog is up: the bell stops, nothing restarts.
+TEST(DialReconnectRules, SilenceStopsTheBellAndTheCountdown)
+{
+    RecordingHost host;
+    host.reconnect = 2;
+    CReconnectRules rules(host);
+    rules.Start();
+    host.calls.clear();
+    rules.Silence();
+    EXPECT_FALSE(rules.Tick());
+    EXPECT_FALSE(rules.Tick());
+    EXPECT_EQ(host.calls, std::vector<std::string>{"stop"});
 }
 
 TEST(DialInfoMsgRules, LifetimeOfThePopUp)

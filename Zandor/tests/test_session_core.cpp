@@ -125,11 +125,19 @@ TEST(SessionRestart, TheNewConsoleFindsThePasswordWhereTheRestartPutIt)
 
 TEST_F(CoreFixture, OneReconnectDialogForEveryReason)
 {
-    zc->Args.IsQuiet = true;
+    // Not connected: a connect that failed in a console started quiet (the restart after the
+    // bell was silenced) stays quiet. A lost session rings anew (the frame's loss test).
+    for (const bool quiet : {false, true})
+    {
+        CConsoleCore failed(*zc, &events);
+        zc->Args.IsQuiet = quiet;
+        DBString text;
+        ASSERT_TRUE(failed.OnClrConnect(1, text));
+        EXPECT_EQ(zc->Args.IsQuiet, quiet);
+    }
     DBString text;
     ASSERT_TRUE(core->OnClrConnect(2, text));
     EXPECT_EQ(text.ToStr(), _S_(34187).ToStr() + _S_(34188).ToStr() + " (2)");
-    EXPECT_FALSE(zc->Args.IsQuiet);
     zc->Args.IsQuiet = true;  // the operator silenced the bell in the open dialog
     DBString again;
     EXPECT_FALSE(core->OnClrConnect(1, again));

@@ -119,7 +119,10 @@ void ConnectPanel::SetActive()
     m_EntryBox->SetSelection(m_Index);
     MarkKey();
     FillUsers();
+    m_ShowPassword->SetGiven(false);
     TransferDataToWindow();
+    // A password from the environment or the restart is never shown, only one typed here.
+    m_ShowPassword->SetGiven(m_Env.Args->PasswordGiven && !m_Password.empty());
 
     if (m_Env.Args->PasswordGiven) {
         wxCommandEvent click(wxEVT_BUTTON, m_ConnectButton->GetId());

@@ -62,6 +62,9 @@ CDialReconnect::CDialReconnect(const wchar_t* text, wxWindow* parent, IReconnect
     Bind(wxEVT_BUTTON, &CDialReconnect::OnCancel, this, ID_CANCEL_CONSOLE);
     Bind(wxEVT_TIMER, &CDialReconnect::OnTimer, this, s_TimerId);
     Bind(wxEVT_CLOSE_WINDOW, &CDialReconnect::OnClose, this);
+    // Escape is a close of the window like its close box, never the toolkit's cancel.
+    SetEscapeId(wxID_NONE);
+    Bind(wxEVT_CHAR_HOOK, &CDialReconnect::OnCharHook, this);
 
     const bool counting = Rules.Start();
     m_Base = ConnectButton->GetLabel().ToStdWstring();
@@ -112,9 +115,32 @@ void CDialReconnect::OnTimer(wxTimerEvent&)
 
 void CDialReconnect::OnClose(wxCloseEvent& event)
 {
-    Timer.Stop();
-    Rules.Closed();
-    event.Skip();  // the toolkit ends the modal run
+    if (!event.CanVeto())
+    {
+        // The application is going: nothing is left to ring or count.
+        Timer.Stop();
+        Rules.Silence();
+        event.Skip();
+        return;
+    }
+    // The dispatcher closed it: the console must not be left without its server, so the
+    // dialog stays with its countdown, quiet, unless closing restarted the console.
+    event.Veto();
+    if (Rules.Closed())
+    {
+        Timer.Stop();
+        End();
+    }
+}
+
+void CDialReconnect::OnCharHook(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() != WXK_ESCAPE)
+    {
+        event.Skip();
+        return;
+    }
+    Close();
 }
 
 void CDialReconnect::End()

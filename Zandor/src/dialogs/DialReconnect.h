@@ -35,6 +35,7 @@ public:
 
 private:
     void OnClose(wxCloseEvent& event);
+    void OnCharHook(wxKeyEvent& event);
     // A restart or an end of the console that came back (a test's stand-in) ends the dialog.
     void End();
 

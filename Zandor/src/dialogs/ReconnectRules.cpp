@@ -47,7 +47,16 @@ void CReconnectRules::Cancel()
     m_Host.Exit();
 }
 
-void CReconnectRules::Closed()
+bool CReconnectRules::Closed()
+{
+    DisableBell();
+    if (m_Counting)
+        return false;
+    DoReStart();
+    return true;
+}
+
+void CReconnectRules::Silence()
 {
     m_Counting = false;
     m_Host.PlaySoundStop();

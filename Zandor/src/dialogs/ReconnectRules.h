@@ -55,9 +55,13 @@ public:
     void Reconnect();
     // "Cancel": silences the bell and ends the console.
     void Cancel();
-    // The window's close box: the dialog goes without a restart; a bell nobody can reach
-    // any more is silenced too.
-    void Closed();
+    // A close of the window (its close box, Alt+F4, Escape) is the dispatcher's "quiet":
+    // the bell goes off as with "Turn off bell" and the countdown goes on, so the console
+    // still comes back by itself. Without a countdown nothing would ever bring it back: it
+    // restarts at once. True when it restarted.
+    bool Closed();
+    // The dialog goes with the application: the bell stops, nothing else happens.
+    void Silence();
 
 private:
     void DoReStart();

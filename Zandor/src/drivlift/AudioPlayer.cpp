@@ -1,4 +1,5 @@
 #include "drivlift/AudioPlayer.h"
+#include "ZandorPopup.h"
 #include "ui/MenuKeys.h"
 
 #include "cmodel/CloudStrPult.h"
@@ -153,7 +154,7 @@ void CListVoice::OnRButtonDown(wxMouseEvent& event)
     menu.Append(s_MenuPlay, _W_(29006));
     menu.Append(s_MenuExport, _W_(29007));
     AssignMnemonics(&menu);
-    PopupMenu(&menu, event.GetPosition());
+    CZandorPopup::Popup(this, menu, event.GetPosition());
 }
 
 void CListVoice::OnLButtonDown(wxMouseEvent& event)

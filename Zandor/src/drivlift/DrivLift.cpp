@@ -1,4 +1,5 @@
 #include "drivlift/DrivLift.h"
+#include "ZandorPopup.h"
 #include "ui/MenuKeys.h"
 
 #include "ZandorThreads.h"
@@ -547,7 +548,7 @@ void DrivLift::OnBnClickedAdditActions(wxCommandEvent&)
         mi->Enable(item.enabled);
     }
     AssignMnemonics(&menu);
-    PopupMenu(&menu, ScreenToClient(wxGetMousePosition()));
+    CZandorPopup::Popup(this, menu, ScreenToClient(wxGetMousePosition()));
 }
 
 void DrivLift::OnRefreshStatus(wxCommandEvent&)

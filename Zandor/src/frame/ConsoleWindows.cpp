@@ -1,5 +1,7 @@
 #include "frame/ConsoleWindows.h"
 
+#include "ZandorPopup.h"
+
 #include "frame/ConsoleEditHost.h"
 #include "frame/DocParking.h"
 
@@ -111,6 +113,12 @@ void CConsoleWindows::Start()
         m_Core.BadLog->PutFormat(L"UtilPort=%u", static_cast<unsigned>(m_Relay->Port()));
     if (CCloud* model = m_Console.Model(); model != nullptr && model->m_team != nullptr)
         model->m_team->PrepareMap();
+    CZandorPopup::SetOnClosed([this] {
+        if (!m_RebuildPending)
+            return;
+        m_RebuildPending = false;
+        PostCreateFrame();
+    });
     CreateFrame();
 }
 
@@ -119,6 +127,7 @@ void CConsoleWindows::Stop()
     if (m_Stopped)
         return;
     m_Stopped = true;
+    CZandorPopup::SetOnClosed(nullptr);
     m_ParkPoll.Stop();
     CSendRemoteDisp::SetEventLoop(nullptr);
     m_Console.SetFrameLink(nullptr, nullptr);
@@ -158,8 +167,15 @@ void CConsoleWindows::PostCreateFrame()
 
 void CConsoleWindows::OnCreateFrame(wxCommandEvent&)
 {
-    if (!m_Stopped)
-        CreateFrame();
+    if (m_Stopped)
+        return;
+    // A context menu of the frame is open: the frame goes once it has closed.
+    if (CZandorPopup::IsOpen())
+    {
+        m_RebuildPending = true;
+        return;
+    }
+    CreateFrame();
 }
 
 void CConsoleWindows::OnFrameDestroy(wxWindowDestroyEvent& event)

@@ -80,4 +80,6 @@ private:
     wxTimer m_ParkPoll;  // comes back while a park step is under way
     ZandorFrame* m_Frame = nullptr;  // wx owns it
     bool m_Stopped = false;
+    // A rebuild of the frame asked for while one of its context menus was open.
+    bool m_RebuildPending = false;
 };

@@ -1,4 +1,5 @@
 #include "frame/ZandorFrame.h"
+#include "ZandorPopup.h"
 #include "ui/MenuKeys.h"
 
 #include "ZandorCore.h"
@@ -686,7 +687,7 @@ void ZandorFrame::OnSetpassw(wxCommandEvent&)
     menu.Append(FrameId::SetpasswAdmin, _W_(FrameId::SetpasswAdmin));
     menu.Append(FrameId::SetpasswOn, _W_(FrameId::SetpasswOn));
     AssignMnemonics(&menu);
-    PopupMenu(&menu, ScreenToClient(wxGetMousePosition()));
+    CZandorPopup::Popup(this, menu, ScreenToClient(wxGetMousePosition()));
 }
 
 void ZandorFrame::SetPasswordDialog(int itemId, const char* key)

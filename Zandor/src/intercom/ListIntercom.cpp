@@ -1,4 +1,5 @@
 #include "intercom/ListIntercom.h"
+#include "ZandorPopup.h"
 #include "ui/MenuKeys.h"
 
 #include "cmodel/CloudStrPult.h"
@@ -198,7 +199,7 @@ void CListIntercom::OnRButtonDown(wxMouseEvent& event)
             menu.Append(id, _W_(static_cast<unsigned short>(id)));
     }
     AssignMnemonics(&menu);
-    PopupMenu(&menu);
+    CZandorPopup::Popup(this, menu);
 }
 
 void CListIntercom::OnLButtonDblClk(wxMouseEvent& event)

@@ -1,4 +1,5 @@
 #include "journal/NewErrWindow.h"
+#include "ZandorPopup.h"
 
 #include "cmodel/CloudStrPult.h"
 #include "journal/JournalRules.h"
@@ -204,7 +205,7 @@ void CListNewErr::MenuAt(long row, bool popup)
         return;
     wxMenu menu;
     FillMenu(menu);
-    PopupMenu(&menu);
+    CZandorPopup::Popup(this, menu);
 }
 
 void CListNewErr::FillMenu(wxMenu& menu) const

@@ -1,4 +1,5 @@
 #include "lift/LiftMenu.h"
+#include "ZandorPopup.h"
 #include "ui/MenuKeys.h"
 
 #include "cmodel/CloudStrPult.h"
@@ -149,7 +150,7 @@ void CLiftMenu::Popup(const std::vector<CLiftMenuItem>& items, wxWindow* window)
     if (window == nullptr)
         return;
     std::unique_ptr<wxMenu> menu = Build(items);
-    window->PopupMenu(menu.get());
+    CZandorPopup::Popup(window, *menu);
 }
 
 void CLiftMenu::MenuRButtonO(CLift& lift, wxWindow* window)

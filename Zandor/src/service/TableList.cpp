@@ -1,4 +1,5 @@
 #include "service/TableList.h"
+#include "ZandorPopup.h"
 #include "ui/MenuKeys.h"
 
 #include "base/ErrorXML.h"
@@ -78,7 +79,7 @@ void CTableList::OnRButtonDown(wxMouseEvent& event)
     for (int id : ids)
         menu.Append(id, _W_(static_cast<unsigned short>(id)));
     AssignMnemonics(&menu);
-    PopupMenu(&menu, event.GetPosition());
+    CZandorPopup::Popup(this, menu, event.GetPosition());
 }
 
 void CTableList::OnLButtonDblClk(wxMouseEvent&)

@@ -1,4 +1,5 @@
 #include "service/TermDevices.h"
+#include "ZandorPopup.h"
 #include "ui/MenuKeys.h"
 
 #include "ZandorLogs.h"
@@ -329,7 +330,7 @@ void CListTerm::OnRButtonDown(wxMouseEvent& event)
         }
     }
     AssignMnemonics(&menu);
-    static_cast<wxWindow*>(event.GetEventObject())->PopupMenu(&menu, event.GetPosition());
+    CZandorPopup::Popup(static_cast<wxWindow*>(event.GetEventObject()), menu, event.GetPosition());
 }
 
 void CListTerm::OnMenu(wxCommandEvent& event)

@@ -548,7 +548,8 @@ bool CConsoleCore::OnClrConnect(int reason, DBString& text)
     // the server silent, the server closes): one dialog serves them all.
     if (m_ReconnectShown.exchange(true))
         return false;
-    m_Core.Args.IsQuiet = false;
+    if (m_Connected)
+        m_Core.Args.IsQuiet = false;
     return true;
 }
 

@@ -93,8 +93,13 @@ public:
     void DialDrivLift(CLift* lift);
     // A lost link of reason 1, 2 or 3: logs it; true (with the dialog's text) when the
     // reconnect dialog is to open now. Only the first loss of a session, or of a connect,
-    // opens it; the text of a failed connect ends with its cause.
+    // opens it; the text of a failed connect ends with its cause. A lost session rings the
+    // bell anew; a connect that fails again in a console started quiet ("-q", the restart
+    // after the dispatcher silenced the bell) stays quiet.
     bool OnClrConnect(int reason, DBString& text);
+    // The reconnect dialog has ended without replacing the process: the next loss opens it
+    // again.
+    void ReconnectEnded() { m_ReconnectShown = false; }
     // One 5 s tick of the keep-alive; true once the server is found lost.
     bool KeepAlive();
     // The orderly stop of the session part: closing mark, session, receiver, logs.

@@ -1,4 +1,5 @@
 #include "tree/LastEdit.h"
+#include "ZandorPopup.h"
 #include "ui/MenuKeys.h"
 
 #include <wx/menu.h>
@@ -31,7 +32,7 @@ void PopupLast(wxWindow* control, const wxString& last)
     wxMenu menu;
     menu.Append(CLastEdit::s_InsertId, last);
     AssignMnemonics(&menu);
-    control->PopupMenu(&menu);
+    CZandorPopup::Popup(control, menu);
 }
 
 void NotifyOwner(wxWindow* owner)

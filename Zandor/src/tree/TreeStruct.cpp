@@ -1,4 +1,5 @@
 #include "tree/TreeStruct.h"
+#include "ZandorPopup.h"
 #include "ui/MenuKeys.h"
 
 #include "cmodel/CloudStrPult.h"
@@ -456,7 +457,8 @@ void TreeStruct::RightClick(const wxTreeItemId& item)
             wxMenu popup;
             AppendEntries(popup, menu);
             AssignMnemonics(&popup);
-            PopupMenu(&popup);
+            if (!CZandorPopup::Popup(this, popup))
+                return;
         }
     }
     if (roomChanged)

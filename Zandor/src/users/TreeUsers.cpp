@@ -1,4 +1,5 @@
 #include "users/TreeUsers.h"
+#include "ZandorPopup.h"
 #include "ui/MenuKeys.h"
 
 #include "cmodel/AccessRule.h"
@@ -546,7 +547,7 @@ void CTreeUsers::OnRButtonDown(wxMouseEvent& event)
         menu.Append(item);
     }
     AssignMnemonics(&menu);
-    PopupMenu(&menu);
+    CZandorPopup::Popup(this, menu);
 }
 
 void CTreeUsers::Command(int id)

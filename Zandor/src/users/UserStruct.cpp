@@ -1,4 +1,5 @@
 #include "users/UserStruct.h"
+#include "ZandorPopup.h"
 #include "ui/MenuKeys.h"
 
 #include "cmodel/AccessRule.h"
@@ -352,7 +353,7 @@ void CTreeGroupStruct::OnRButtonDown(wxMouseEvent& event)
     wxMenu menu;
     menu.Append(id, _W_(static_cast<unsigned short>(id)));
     AssignMnemonics(&menu);
-    PopupMenu(&menu);
+    CZandorPopup::Popup(this, menu);
 }
 
 void CTreeGroupStruct::Command(int id)

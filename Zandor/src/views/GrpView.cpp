@@ -199,12 +199,8 @@ void CGrpView::OnDraw(wxDC& dc)
             dc.SetBrush(wxBrush(ColourOf(room->FonGrp)));
             dc.DrawRectangle(RectOf(client));
         }
-        else if (m_renderAll)
-        {
-            dc.SetPen(*wxTRANSPARENT_PEN);
-            dc.SetBrush(wxBrush(GetBackgroundColour()));
-            dc.DrawRectangle(RectOf(client));
-        }
+        else
+            PaintBackground(dc);
         if (m_grid != 1)
         {
             dc.SetPen(wxPen(*wxBLACK, 1));

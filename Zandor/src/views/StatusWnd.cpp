@@ -1,4 +1,5 @@
 #include "views/StatusWnd.h"
+#include "ZandorPopup.h"
 
 #include "cmodel/CloudStrPult.h"
 #include "layout/Group.h"
@@ -497,6 +498,21 @@ bool StatusWnd::InUpdate(const wxRect& r) const
     return GetUpdateRegion().Contains(r) != wxOutRegion;
 }
 
+void StatusWnd::PaintBackground(wxDC& dc)
+{
+    // The view paints all of itself: what the toolkit leaves below a paint is not always
+    // the window's background (with a window manager and without, parts right of a short
+    // street were left black).
+    int w = 0, h = 0;
+    GetClientSize(&w, &h);
+    const int top = HighBookMark();
+    if (w < 1 || h <= top)
+        return;
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(GetBackgroundColour()));
+    dc.DrawRectangle(0, top, w, h - top);
+}
+
 void StatusWnd::RenderTo(wxDC& dc)
 {
     m_renderAll = true;
@@ -514,21 +530,13 @@ void StatusWnd::OnDraw(wxDC& dc)
     CPunct* punct = CurPunct();
     if (!m_ready || punct == nullptr)
     {
+        PaintBackground(dc);
         m_paintDC = nullptr;
         return;
     }
     // A colour set now was not the one the window was erased with: drawn in place.
     const bool newColour = punct->FonGrp != 0xFFFFFF && SetBackgroundColour(ColourOf(punct->FonGrp));
-    if (m_renderAll)
-    {
-        // Nothing erased the background for us.
-        int w = 0, h = 0;
-        GetClientSize(&w, &h);
-        const int top = HighBookMark();
-        dc.SetPen(*wxTRANSPARENT_PEN);
-        dc.SetBrush(wxBrush(GetBackgroundColour()));
-        dc.DrawRectangle(0, top, w, h - top);
-    }
+    PaintBackground(dc);
     if (!newColour && PaintFromBack(dc))
     {
         m_paintDC = nullptr;
@@ -587,16 +595,10 @@ void StatusWnd::DrawBack(cairo_t* like, const wxGraphicsContext& likeGc, const w
             cairo_rectangle(c, r.x, r.y, r.width, r.height);
         }
         cairo_clip(c);
-        // What the paint is drawn over: the window as the toolkit prepared it, taken from
-        // the paint's own surface before anything of the streets is drawn there.
-        double x0 = 0, y0 = 0;
-        cairo_user_to_device(like, &x0, &y0);
-        cairo_save(c);
-        cairo_identity_matrix(c);
-        cairo_set_source_surface(c, cairo_get_target(like), -x0, -y0);
-        cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+        // What the streets are drawn over: the view's background.
+        const wxColour bg = GetBackgroundColour();
+        cairo_set_source_rgb(c, bg.Red() / 255.0, bg.Green() / 255.0, bg.Blue() / 255.0);
         cairo_paint(c);
-        cairo_restore(c);
     }
     {
         wxGCDC gdc(ContextLike(c, likeGc));
@@ -1442,7 +1444,7 @@ void StatusWnd::PopupSpec(const views::MenuSpec& spec, wxPoint p)
     wxMenu menu;
     AppendSpec(menu, spec);
     AssignMnemonics(&menu);
-    PopupMenu(&menu, p);
+    CZandorPopup::Popup(this, menu, p);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -120,6 +120,8 @@ protected:
     CPunct* CurPunct() const;
     int Mode() const;
     void PopupSpec(const views::MenuSpec& spec, wxPoint p);
+    // Fills the view below the bookmark strip with its background colour.
+    void PaintBackground(wxDC& dc);
     // The context painting is going to, or null outside painting.
     wxDC* PaintDC() const { return m_paintDC; }
     void DrawLiftAt(wxDC& dc, CLift* lift, const wxRect& r, const views::LiftPaint& paint);

@@ -105,8 +105,10 @@ protected:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(live.StartServer("gen teams=1 rooms=2 streets=3 houses=5 lifts=12", error)) << error;
+        ASSERT_TRUE(live.StartServer(Structure(), error)) << error;
     }
+    // The structure the server serves, as its generator line.
+    virtual std::string Structure() const { return "gen teams=1 rooms=2 streets=3 houses=5 lifts=12"; }
     void TearDown() override
     {
         if (windows)

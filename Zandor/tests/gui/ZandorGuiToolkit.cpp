@@ -153,4 +153,12 @@ void ExpectLabelsWhole(wxWindow* top, const std::string& what)
     walk(top);
 }
 
+void PressEscape(wxWindow* window)
+{
+    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    key.m_keyCode = WXK_ESCAPE;
+    key.SetEventObject(window);
+    window->ProcessWindowEvent(key);
+}
+
 }  // namespace zandorgui

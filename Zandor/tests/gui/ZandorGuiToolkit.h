@@ -31,4 +31,7 @@ void ExpectInside(wxWindow* top, const std::string& what);
 // No shown label or check box below the window is narrower than its text.
 void ExpectLabelsWhole(wxWindow* top, const std::string& what);
 
+// Escape pressed in `window`, as its top-level window's key hook sees it.
+void PressEscape(wxWindow* window);
+
 }  // namespace zandorgui

@@ -20,6 +20,8 @@
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
 
+#include "ui/OnOffPassWD.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -725,6 +727,55 @@ TEST_F(ConnectSheetGui, WithAPasswordGivenEveryReturnToTheConnectPageTriesAgain)
     EXPECT_EQ(m_Connector.Requests, 2);
     EXPECT_EQ(m_Connector.Last.ConnectionName, DBString("Центр"));
     ASSERT_TRUE(PumpUntil([this] { return !Page0()->IsConnecting(); }));
+}
+
+// A password from the environment or the restart is never shown by the eye; what the user
+// types over it is.
+TEST_F(ConnectSheetGui, TheEyeNeverShowsAGivenPasswordOnlyOneTypedThere)
+{
+    AddEntry("Центр", typServerDisp);
+    m_Args.Password = DBString("Pass-12");
+    m_Args.PasswordGiven = true;
+    m_Connector.Mode = FakeConnector::typMode::Fail;
+    Open();
+    ASSERT_TRUE(PumpUntil([this] { return !Page0()->IsConnecting(); }));
+    COnOffPassWD* eye = nullptr;
+    for (wxWindow* w : Page0()->GetChildren())
+        if (auto* e = dynamic_cast<COnOffPassWD*>(w); e != nullptr)
+            eye = e;
+    ASSERT_NE(eye, nullptr);
+    wxTextCtrl* field = Page0()->PasswordField();
+    auto clickEye = [eye] {
+        wxMouseEvent down(wxEVT_LEFT_DOWN);
+        down.SetEventObject(eye);
+        eye->GetEventHandler()->ProcessEvent(down);
+    };
+    ASSERT_EQ(field->GetValue(), "Pass-12");
+    clickEye();
+    EXPECT_TRUE(field->HasFlag(wxTE_PASSWORD)) << "the eye showed the password from the environment";
+
+    // The user types over it: the given password goes, and what is typed shows.
+    wxKeyEvent key(wxEVT_CHAR);
+    key.m_keyCode = 'm';
+    key.m_uniChar = 'm';
+    key.SetEventObject(field);
+    field->ProcessWindowEvent(key);
+    EXPECT_EQ(field->GetValue().Find("Pass"), wxNOT_FOUND);
+    field->ChangeValue("mine");
+    clickEye();
+    EXPECT_FALSE(field->HasFlag(wxTE_PASSWORD));
+    EXPECT_EQ(field->GetValue(), "mine");
+
+    // Back on the page, it holds the given password again, hidden however it was left.
+    m_Sheet->SelectPage(3);
+    Pump();
+    m_Sheet->SelectPage(0);
+    Pump();
+    ASSERT_TRUE(PumpUntil([this] { return !Page0()->IsConnecting(); }));
+    EXPECT_EQ(field->GetValue(), "Pass-12");
+    EXPECT_TRUE(field->HasFlag(wxTE_PASSWORD));
+    clickEye();
+    EXPECT_TRUE(field->HasFlag(wxTE_PASSWORD));
 }
 
 TEST_F(ConnectSheetGui, ChoosingAnotherEntryShowsItsUsersAndMarksTheList)

@@ -7,6 +7,7 @@
 #include "disp/ConnectCFG.h"
 #include "ZandorCore.h"
 #include "ZandorGtk.h"
+#include "ZandorPopup.h"
 #include "ZandorPaths.h"
 #include "cmodel/CloudStrPult.h"
 #include "connect/ConnectRules.h"
@@ -32,6 +33,7 @@
 #include "tree/TreeDialogs.h"
 #include "views/GrpView.h"
 #include "views/StatusWnd.h"
+#include "tree/TreeStruct.h"
 #include "views/ViewRules.h"
 #include "LiveConsole.h"
 #include "ZandorGuiToolkit.h"
@@ -43,6 +45,10 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/timer.h>
+#include <wx/menu.h>
+#include <wx/uiaction.h>
+
+#include <gtk/gtk.h>
 
 #include <chrono>
 #include <filesystem>
@@ -118,6 +124,90 @@ TEST_F(ConsoleWindows, TheEntrysGroupSettingChoosesTheGroupViewAndRoomsOfTheOthe
     Team()->SetCurPult(groups);
     ASSERT_TRUE(Until([&] { return windows->Frame() != nullptr && windows->Frame() != second; }));
     EXPECT_NE(dynamic_cast<CGrpView*>(windows->Frame()->Status), nullptr);
+}
+
+// Closes the open context menu with Escape, as the dispatcher does, once `ready` holds; a
+// menu that stays open is closed the toolkit's way after two seconds (and noted).
+class MenuCloser : public wxTimer
+{
+public:
+    explicit MenuCloser(std::function<void()> whileOpen) : m_WhileOpen(std::move(whileOpen)) { Start(50); }
+    ~MenuCloser() override { Stop(); }
+    void Notify() override
+    {
+        if (!CZandorPopup::IsOpen())
+            return;
+        if (++m_Ticks == 6)
+        {
+            if (m_WhileOpen)
+                m_WhileOpen();
+            wxUIActionSimulator().Char(WXK_ESCAPE);
+        }
+        else if (m_Ticks == 46 && CZandorPopup::Current() != nullptr)
+        {
+            escapeFailed = true;
+            gtk_menu_popdown(GTK_MENU(CZandorPopup::Current()->m_menu));
+        }
+    }
+    bool escapeFailed = false;
+
+private:
+    std::function<void()> m_WhileOpen;
+    int m_Ticks = 0;
+};
+
+// A right click on a control room of the other view kind in the structure tree asks for the
+// main frame to be built again while its menu is open: the frame the menu belongs to stays
+// until the menu is dismissed, then the new one is built. A window that goes anyway while
+// its menu is open closes the menu, so the window thread leaves it.
+TEST_F(ConsoleWindows, AMenuOutlivesNoWindowAndTheFrameIsRebuiltAfterItCloses)
+{
+    Connect([](CServerCFG& e) { e.TestGroup = true; });
+    CPunct* groups = Team()->Punct(0);
+    CPunct* streets = Team()->Punct(1);
+    groups->SetTypViewLift(TAVRCloud::CPunctB::viewGroups);
+    streets->SetTypViewLift(TAVRCloud::CPunctB::viewStreets);
+    Start();
+    ZandorFrame* first = windows->Frame();
+    TreeStruct* tree = first->TreeView();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(streets->m_treeItem, nullptr);
+    bool frameKept = false;
+    {
+        MenuCloser closer([&] {
+            // The rebuild was asked for by the click; the menu's frame is still the frame.
+            frameKept = windows->Frame() == first && !first->IsBeingDeleted() && Team()->CurPult() == streets;
+        });
+        tree->RightClick(wxTreeItemId(streets->m_treeItem));
+        EXPECT_FALSE(closer.escapeFailed) << "Escape did not reach the menu";
+    }
+    EXPECT_FALSE(CZandorPopup::IsOpen());
+    EXPECT_TRUE(frameKept);
+    ASSERT_TRUE(Until([&] { return windows->Frame() != nullptr && windows->Frame() != first; }));
+    EXPECT_EQ(dynamic_cast<CGrpView*>(windows->Frame()->Status), nullptr);
+
+    // The menu's window destroyed while the menu is open.
+    auto* owner = new wxWindow(windows->Frame(), wxID_ANY, wxPoint(10, 10), wxSize(50, 50));
+    windows->Frame()->Layout();
+    Pump();
+    wxMenu menu;
+    menu.Append(30092, "x");
+    {
+        MenuCloser closer(nullptr);
+        wxTimer destroy;
+        destroy.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (CZandorPopup::IsOpen() && owner != nullptr)
+            {
+                owner->Destroy();
+                owner = nullptr;
+            }
+        });
+        destroy.Start(100);
+        EXPECT_FALSE(CZandorPopup::Popup(owner, menu));
+        destroy.Stop();
+    }
+    EXPECT_EQ(owner, nullptr);
+    EXPECT_FALSE(CZandorPopup::IsOpen());
 }
 
 TEST_F(ConsoleWindows, WithoutTheGroupSettingEveryRoomShowsInTheStatusWindow)

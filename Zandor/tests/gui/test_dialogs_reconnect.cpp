@@ -1,7 +1,7 @@
 // The lost-connection dialog and the information pop-up on a display: the countdown ends in
 // exactly one restart, "Turn off bell" silences the bell without stopping the count, Cancel
-// ends the console, the close box leaves quietly; a lost link opens one dialog whose
-// restart goes through the console's seam; pop-ups land near the frame's centre, close by
+// ends the console; a close of the window silences it and the console still comes back;
+// every ending but Cancel restarts, and a later loss opens the dialog again; pop-ups land near the frame's centre, close by
 // themselves, by their button or by their handle, and move when dragged.
 #include "dialogs/DialReconnect.h"
 #include "ui/InfoMsg.h"
@@ -31,6 +31,7 @@
 
 namespace {
 
+using zandorgui::PressEscape;
 using zandorgui::PumpOnce;
 using zandorgui::Until;
 
@@ -168,7 +169,7 @@ TEST_F(Dialogs, ReconnectWithoutCountdownWaitsForAButton)
     EXPECT_EQ(host.calls, (std::vector<std::string>{"log Retry connect", "restart"}));
 }
 
-TEST_F(Dialogs, ReconnectCancelEndsTheConsoleAndTheCloseBoxOnlySilences)
+TEST_F(Dialogs, ReconnectCancelEndsTheConsoleAndAClosedDialogStaysQuietAndCounting)
 {
     {
         RecordingHost host;
@@ -179,49 +180,120 @@ TEST_F(Dialogs, ReconnectCancelEndsTheConsoleAndTheCloseBoxOnlySilences)
                   (std::vector<std::string>{"play /etc/TAVR/Zandor/ringin.wav loop", "stop", "exit"}));
         EXPECT_FALSE(dialog.Timer.IsRunning());
     }
+    // Closed by its close box or by Escape: quiet, still shown, counting on to the restart.
+    struct Case
+    {
+        const char* how;
+        std::function<void(CDialReconnect&)> close;
+    };
+    const Case cases[] = {
+        {"close box", [](CDialReconnect& d) { d.Close(); }},
+        {"Escape", [](CDialReconnect& d) { PressEscape(d.ConnectButton); }},
+    };
+    for (const Case& c : cases)
     {
         RecordingHost host;
-        host.reconnect = 30;
+        host.reconnect = 2;
         CDialReconnect dialog(L"lost", frame, host);
-        ASSERT_TRUE(RunModal(dialog, [&] { dialog.Close(); }));
-        EXPECT_EQ(host.calls, (std::vector<std::string>{"play /etc/TAVR/Zandor/ringin.wav loop", "stop"}));
-        EXPECT_EQ(host.Count("restart"), 0);
-        EXPECT_FALSE(dialog.Timer.IsRunning());
+        bool shownAfter = false, countingAfter = false;
+        std::vector<std::string> afterClose;
+        ASSERT_TRUE(RunModal(dialog, [&] {
+            c.close(dialog);
+            PumpOnce();
+            shownAfter = dialog.IsModal() && dialog.IsShown();
+            countingAfter = dialog.Timer.IsRunning();
+            afterClose = host.calls;
+        })) << c.how;
+        EXPECT_TRUE(shownAfter) << c.how;
+        EXPECT_TRUE(countingAfter) << c.how;
+        EXPECT_EQ(afterClose, (std::vector<std::string>{"play /etc/TAVR/Zandor/ringin.wav loop", "stop"})) << c.how;
+        EXPECT_TRUE(host.quiet) << c.how << ": the restart goes quiet";
+        EXPECT_EQ(host.calls, (std::vector<std::string>{"play /etc/TAVR/Zandor/ringin.wav loop", "stop",
+                                                        "log Retry connect", "restart"}))
+            << c.how;
+    }
+    // Without a countdown a close restarts at once: nothing else would bring the console back.
+    {
+        RecordingHost host;
+        CDialReconnect dialog(L"lost", frame, host);
+        ASSERT_TRUE(RunModal(dialog, [&] { PressEscape(&dialog); }, 3000));
+        EXPECT_EQ(host.calls, (std::vector<std::string>{"play /etc/TAVR/Zandor/ringin.wav loop", "stop",
+                                                        "log Retry connect", "restart"}));
     }
 }
 
-// The way the application shows a loss: the core's first-loss guard, its text, the
-// connection list's countdown and the console's restart behind the seam.
-TEST_F(Dialogs, ALostConnectionOpensOneDialogWhoseCountdownRestartsOnce)
+// The way the application shows a loss, through the core's first-loss guard, its text, the
+// connection list's countdown and the console's restart behind the seam: every ending but
+// Cancel restarts the console, and the loss after the restart opens the dialog again.
+TEST_F(Dialogs, EveryEndingButCancelRestartsAndTheNextLossOpensTheDialogAgain)
 {
     tavrtest::WriteTestKeys();
-    CConsoleCore console(*zc, nullptr);
-    zc->Connects->Reconnect = 1;
-    zc->Args.IsQuiet = true;
-    int restarts = 0;
-    ReconnectSeam::ReStart = [&] { ++restarts; };
-    ReconnectSeam::Exit = [] { ADD_FAILURE() << "the console was ended"; };
-    wxString text;
-    bool quietWhileShown = true;
-    int shown = 0;
-    ReconnectSeam::Shown = [&](CDialReconnect& d) {
-        ++shown;
-        text = d.Message->GetValue();
-        quietWhileShown = zc->Args.IsQuiet;
+    struct Case
+    {
+        const char* ending;
+        int reconnect;
+        std::function<void(CDialReconnect&)> end;
+        bool quietRestart;
     };
-
-    EXPECT_TRUE(ShowLostConnection(console, 2, frame));
-    EXPECT_EQ(shown, 1);
-    EXPECT_EQ(restarts, 1);
-    EXPECT_EQ(text, "The connection is terminated - server is not responding (2)");
-    // Every loss starts the bell anew.
-    EXPECT_FALSE(quietWhileShown);
-    // The window giving up, the keep-alive and the server's close of the same loss add nothing.
-    EXPECT_FALSE(ShowLostConnection(console, 1, frame));
-    EXPECT_FALSE(ShowLostConnection(console, 3, frame));
-    EXPECT_EQ(shown, 1);
-    EXPECT_EQ(restarts, 1);
-    console.Exit();
+    const Case cases[] = {
+        {"Escape", 1, [](CDialReconnect& d) { PressEscape(d.ConnectButton); }, true},
+        {"the close box (or Alt+F4)", 1, [](CDialReconnect& d) { d.Close(); }, true},
+        {"Escape without a countdown", 0, [](CDialReconnect& d) { PressEscape(&d); }, true},
+        {"the countdown", 1, [](CDialReconnect&) {}, false},
+        {"Connect", 30, [](CDialReconnect& d) { Click(d.ConnectButton); }, false},
+    };
+    for (const Case& c : cases)
+    {
+        CConsoleCore console(*zc, nullptr);
+        zc->Connects->Reconnect = c.reconnect;
+        zc->Args.IsQuiet = false;
+        int restarts = 0;
+        bool quietAtRestart = false;
+        ReconnectSeam::ReStart = [&] {
+            ++restarts;
+            quietAtRestart = zc->Args.IsQuiet;
+        };
+        ReconnectSeam::Exit = [] { ADD_FAILURE() << "the console was ended"; };
+        int shown = 0;
+        bool sameLossAdded = true;
+        wxString text;
+        // A dialog left waiting for ever is ended, and the row fails.
+        wxTimer watchdog;
+        watchdog.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* d = dynamic_cast<CDialReconnect*>(w); d != nullptr && d->IsModal())
+                {
+                    ADD_FAILURE() << c.ending << ": the dialog stayed";
+                    d->EndModal(wxID_ABORT);
+                }
+        });
+        watchdog.Start(10000);
+        ReconnectSeam::Shown = [&](CDialReconnect& d) {
+            ++shown;
+            text = d.Message->GetValue();
+            if (shown == 1)
+            {
+                // The other reasons of the same loss add nothing while it is shown.
+                sameLossAdded = ShowLostConnection(console, 3, frame) || ShowLostConnection(console, 1, frame);
+                c.end(d);
+            }
+            else
+                Click(d.ConnectButton);
+        };
+        EXPECT_TRUE(ShowLostConnection(console, 2, frame)) << c.ending;
+        EXPECT_EQ(shown, 1) << c.ending;
+        EXPECT_FALSE(sameLossAdded) << c.ending;
+        EXPECT_EQ(restarts, 1) << c.ending;
+        EXPECT_EQ(quietAtRestart, c.quietRestart) << c.ending;
+        EXPECT_EQ(text, "The connection is terminated - server is not responding (2)") << c.ending;
+        // The next loss, after the restart.
+        EXPECT_TRUE(ShowLostConnection(console, 3, frame)) << c.ending;
+        EXPECT_EQ(shown, 2) << c.ending;
+        EXPECT_EQ(restarts, 2) << c.ending;
+        EXPECT_EQ(text, "The connection is terminated - disconnected by server (3)") << c.ending;
+        watchdog.Stop();
+        console.Exit();
+    }
 }
 
 // ------------------------------------------------------------------ information pop-up

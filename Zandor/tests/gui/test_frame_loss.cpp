@@ -1,7 +1,7 @@
 // The main frame on a live session with the stand-in dispatch server: the event pump takes
 // the server's events into the model, the warning list and the journal; when the server
 // falls silent the keep-alive reports the loss, and however many loss reasons follow, the
-// operator sees one reconnect dialog.
+// operator sees one reconnect dialog; the loss after its restart opens it again.
 #include "DispServer.h"
 
 #include "dialogs/DialReconnect.h"
@@ -35,6 +35,7 @@
 
 namespace {
 
+using zandorgui::PressEscape;
 using zandorgui::PumpOnce;
 using zandorgui::Until;
 
@@ -112,6 +113,7 @@ protected:
     CConsoleCore* console = nullptr;
     std::unique_ptr<CFrameHostCore> host;
     ZandorFrame* frame = nullptr;
+    wxTimerEvent* keepAliveTick = nullptr;
     int shown = 0;
 };
 
@@ -120,10 +122,22 @@ TEST_F(FrameLoss, PumpTakesTheServersEventsAndTheLossOpensOneReconnectDialog)
     TavrMessageBoxScript boxes;
     // The dispatcher answers the dialog with "Connect"; the restart is recorded, not done.
     int restarts = 0;
+    zc->Connects->Reconnect = 30;
     wxString dialogText;
     ReconnectSeam::ReStart = [&] { ++restarts; };
+    std::vector<bool> quietWhenShown;
     ReconnectSeam::Shown = [&](CDialReconnect& d) {
         dialogText = d.Message->GetValue();
+        quietWhenShown.push_back(zc->Args.IsQuiet);
+        // Whatever follows while it is shown (the window giving up, the server's close, more
+        // keep-alive ticks) adds no dialog.
+        host->PostClrConnect(2);
+        host->PostClrConnect(3);
+        host->PostClrConnect(1);
+        frame->OnKeepAlive(*keepAliveTick);
+        Deliver();
+        // The dispatcher silences the bell, then connects.
+        PressEscape(&d);
         wxCommandEvent click(wxEVT_BUTTON, d.ConnectButton->GetId());
         click.SetEventObject(d.ConnectButton);
         d.ConnectButton->ProcessWindowEvent(click);
@@ -153,6 +167,7 @@ TEST_F(FrameLoss, PumpTakesTheServersEventsAndTheLossOpensOneReconnectDialog)
     // The server falls silent: the keep-alive asks on every tick and then reports the loss.
     ASSERT_EQ(server->Execute("fault mute=1"), "OK");
     wxTimerEvent tick(*frame->KeepAliveTimer);
+    keepAliveTick = &tick;
     ASSERT_TRUE(Until(
         [&] {
             frame->OnKeepAlive(tick);
@@ -160,20 +175,19 @@ TEST_F(FrameLoss, PumpTakesTheServersEventsAndTheLossOpensOneReconnectDialog)
             return shown > 0;
         },
         120000));
-    // Whatever follows (the window giving up, more ticks, the server's close) adds no box.
-    for (int i = 0; i < 10; ++i)
-    {
-        frame->OnKeepAlive(tick);
-        Deliver();
-        PumpOnce();
-    }
-    host->PostClrConnect(2);
-    host->PostClrConnect(3);
-    host->PostClrConnect(1);
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(restarts, 1);
     EXPECT_EQ(boxes.Count(), 0u);
     EXPECT_TRUE(dialogText.StartsWith("The connection is terminated - server is not responding (")) << dialogText;
+    EXPECT_TRUE(zc->Args.IsQuiet) << "the restart carries the silenced bell";
+
+    // The console after the restart loses its server again: the dialog opens again and the
+    // bell rings anew.
+    host->PostClrConnect(3);
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(restarts, 2);
+    EXPECT_EQ(quietWhenShown, (std::vector<bool>{false, false}));
+    EXPECT_EQ(boxes.Count(), 0u);
 }
 
 }  // namespace

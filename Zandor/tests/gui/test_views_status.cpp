@@ -18,6 +18,7 @@
 #include <wx/dcgraph.h>
 #include <wx/graphics.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -107,11 +108,18 @@ public:
     template <class View>
     void PaintWider(View* v, const wxRegion& clip, const wxRegion& update)
     {
+        PaintOver(v, clip, update, v->GetBackgroundColour());
+    }
+
+    // A paint over what the toolkit left there (`left`), which need not be the background.
+    template <class View>
+    void PaintOver(View* v, const wxRegion& clip, const wxRegion& update, const wxColour& left)
+    {
         cairo_t* c = cairo_create(m_Surface);
         for (wxRegionIterator it(clip); it; ++it)
             cairo_rectangle(c, it.GetX(), it.GetY(), it.GetW(), it.GetH());
         cairo_clip(c);
-        const wxColour bg = v->GetBackgroundColour();
+        const wxColour bg = left;
         cairo_set_source_rgb(c, bg.Red() / 255.0, bg.Green() / 255.0, bg.Blue() / 255.0);
         cairo_paint(c);
         {
@@ -248,6 +256,43 @@ TEST_F(StatusView, PaintBeyondItsRegionShowsTheBackgroundNotTheEmptyCopy)
                 ++black;
         }
     EXPECT_EQ(black, 0);
+}
+
+// The view paints all of its area: below the bookmarks and outside its streets every pixel
+// is its background, whatever the toolkit left under the paint (here black), at its first
+// paint, at a paint from its copy of the streets and at a paint of a piece.
+TEST_F(StatusView, PaintsItsWholeAreaWhateverTheToolkitLeftUnderThePaint)
+{
+    m_root->m_team->CurPult()->FonGrp = 0xE8D8C8;
+    const wxRegion all(0, 0, s_W, s_H);
+    ProbeView* v = Host<ProbeView>();
+    std::vector<wxRect> streets;
+    for (const auto& st : v->Streets().Streets())
+        if (st.lifts != 0)
+            streets.push_back(views::RectOf(st.rect).Inflate(3));
+    ASSERT_FALSE(streets.empty());
+    ServerPicture screen(s_W, s_H);
+    auto notBackground = [&](const wxRect& within) {
+        const std::vector<unsigned char> px = screen.Pixels();
+        const wxColour bg = v->GetBackgroundColour();
+        int n = 0;
+        for (int y = std::max(within.y, views::s_hBookMark + 2); y < within.GetBottom() + 1; ++y)
+            for (int x = within.x; x < within.GetRight() + 1; ++x)
+            {
+                if (std::any_of(streets.begin(), streets.end(), [&](const wxRect& r) { return r.Contains(x, y); }))
+                    continue;
+                const unsigned char* p = &px[(static_cast<size_t>(y) * s_W + x) * 3];
+                n += p[0] != bg.Red() || p[1] != bg.Green() || p[2] != bg.Blue() ? 1 : 0;
+            }
+        return n;
+    };
+    const wxRect whole(0, 0, s_W, s_H), right(s_W / 2, 0, s_W - s_W / 2, s_H);
+    screen.PaintOver(v, all, all, *wxBLACK);
+    EXPECT_EQ(notBackground(whole), 0) << "the first paint, in place";
+    screen.PaintOver(v, all, all, *wxBLACK);
+    EXPECT_EQ(notBackground(whole), 0) << "a paint from the copy";
+    screen.PaintOver(v, wxRegion(right), wxRegion(right), *wxBLACK);
+    EXPECT_EQ(notBackground(right), 0) << "a piece from the copy";
 }
 
 TEST_F(StatusView, StateChangeReachesTheCellAtOnce)

@@ -4,7 +4,8 @@
 // the lift control dialog without and during a talk, and the dialogs of the frame's
 // commands, the connect sheet, the reconnect dialog, a server notice, the drive statistics
 // and the saved conversations of a lift. Each fits the screen and shows every text whole, and
-// the status view paints all of itself.
+// the status view paints all of itself: on the demo's structure, every pixel outside its
+// streets is its background, alone and under a dialog.
 #include "ConsoleWindowsFixture.h"
 #include "DispServer.h"
 
@@ -32,8 +33,10 @@
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -61,6 +64,17 @@ protected:
     {
         InstallWindowFit();
         ConsoleWindows::SetUp();
+    }
+    // The demo's structure (its streets of unequal length leave room beside the short ones).
+    std::string Structure() const override
+    {
+        std::string gen;
+        std::istringstream scenario(zandortest::ReadFile(TAVR_SOURCE_DIR "/peers/dispserver/scenarios/demo.scn"));
+        for (std::string line; std::getline(scenario, line);)
+            if (line.rfind("gen ", 0) == 0)
+                gen = line;
+        EXPECT_FALSE(gen.empty()) << "the demo's scenario generates no structure";
+        return gen.empty() ? ConsoleWindows::Structure() : gen;
     }
 
     void StartIn(bool english)
@@ -113,7 +127,8 @@ protected:
 
     // Runs `open`, which shows a modal dialog; inside its modal loop the shown windows are
     // checked and the dialog is closed. False when no modal dialog came.
-    bool CheckModal(const std::string& name, const std::function<void()>& open)
+    bool CheckModal(const std::string& name, const std::function<void()>& open,
+                    const std::function<void(wxDialog*)>& alsoCheck = nullptr)
     {
         bool seen = false;
         wxTimer timer;
@@ -124,6 +139,8 @@ protected:
                     seen = true;
                     timer.Stop();
                     Check(dlg, name);
+                    if (alsoCheck)
+                        alsoCheck(dlg);
                     dlg->EndModal(wxID_CANCEL);
                     return;
                 }
@@ -166,6 +183,66 @@ protected:
         EXPECT_FALSE(black) << "the status view is unpainted at " << (black ? black->x : 0) << ","
                             << (black ? black->y : 0) << " of its " << rect.width << "x" << rect.height << " on "
                             << tavrlayout::ScreenName() << m_Lang;
+    }
+
+    // Every pixel of the status view below its bookmarks and outside its streets (their
+    // outlines included) shows the view's background, except under `over` (a window over
+    // the frame, in screen coordinates).
+    void CheckStatusBackground(ZandorFrame* frame, const std::string& when, const wxRect& over = wxRect())
+    {
+        auto* view = dynamic_cast<StatusWnd*>(frame->Status);
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(view->IsReady()) << when;
+        view->ClearToolTip();
+        const wxPoint origin = view->ClientToScreen(wxPoint(0, 0));
+        const wxSize size = view->GetClientSize();
+        std::vector<wxRect> streets;
+        for (const auto& st : view->Streets().Streets())
+            if (st.lifts != 0)
+                streets.push_back(views::RectOf(st.rect).Inflate(3));
+        ASSERT_FALSE(streets.empty()) << when;
+        const wxColour bg = view->GetBackgroundColour();
+        const int top = StatusWnd::HighBookMark();
+        auto wrong = [&](wxPoint& first) {
+            wxScreenDC dc;
+            wxBitmap shot(size);
+            {
+                wxMemoryDC mem(shot);
+                mem.Blit(0, 0, size.x, size.y, &dc, origin.x, origin.y);
+            }
+            const wxImage image = shot.ConvertToImage();
+            const unsigned char* px = image.GetData();
+            int n = 0;
+            for (int y = top; y < size.y; ++y)
+                for (int x = 0; x < size.x; ++x)
+                {
+                    const wxPoint p(x, y);
+                    if (over.Contains(p + origin) ||
+                        std::any_of(streets.begin(), streets.end(), [&](const wxRect& r) { return r.Contains(p); }))
+                        continue;
+                    const unsigned char* c = px + (static_cast<size_t>(y) * size.x + x) * 3;
+                    if (c[0] != bg.Red() || c[1] != bg.Green() || c[2] != bg.Blue())
+                    {
+                        if (n++ == 0)
+                            first = p;
+                    }
+                }
+            return n;
+        };
+        wxPoint first;
+        int n = wrong(first);
+        // A paint still on its way (a loaded machine) is given time.
+        for (int i = 0; i < 40 && n != 0; ++i)
+        {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            n = wrong(first);
+        }
+        if (n != 0)
+            zandorgui::SaveShot(frame, "TAVR_LAYOUT_SHOTS", "Zandor-background" + m_Lang + "-" + tavrlayout::ScreenName());
+        EXPECT_EQ(n, 0) << n << " pixels outside the streets are not the background, the first at " << first.x << ","
+                        << first.y << " of the status view's " << size.x << "x" << size.y << " " << when << " on "
+                        << tavrlayout::ScreenName() << m_Lang;
     }
 
     // The top left corner of a wholly black square of the screen's rectangle, if any.
@@ -211,6 +288,7 @@ TEST_F(ConsoleLayout, WindowsFitTheScreenWithEveryTextWhole)
     ZandorFrame* frame = windows->Frame();
     Check(frame, "work");
     CheckStatusPainted(frame);
+    CheckStatusBackground(frame, "alone");
 
     // A server notice over the frame: one, however often the server repeats it.
     {
@@ -321,7 +399,7 @@ TEST_F(ConsoleLayout, WindowsFitTheScreenWithEveryTextWhole)
     EXPECT_TRUE(CheckModal("message", [&] {
         wxCommandEvent ev(wxEVT_MENU, 30032);
         frame->OnPutMessage(ev);
-    }));
+    }, [&](wxDialog* dialog) { CheckStatusBackground(frame, "under the journal message dialog", dialog->GetScreenRect()); }));
 
     // The users window, as the administrator's frame opens it.
     Rebuild(3);

@@ -1,6 +1,7 @@
 #include "ui/OnOffPassWD.h"
 
 #include <wx/dcclient.h>
+#include <wx/settings.h>
 #include <wx/textctrl.h>
 
 wxBEGIN_EVENT_TABLE(COnOffPassWD, wxWindow)
@@ -11,11 +12,66 @@ COnOffPassWD::COnOffPassWD(wxWindow* parent, wxWindow* target)
 {
     Bind(wxEVT_LEFT_DOWN, &COnOffPassWD::OnLMouseDown, this);
     Bind(wxEVT_PAINT, &COnOffPassWD::OnPaint, this);
+    if (m_target != nullptr) {
+        m_target->Bind(wxEVT_CHAR, &COnOffPassWD::OnTargetChar, this);
+        m_target->Bind(wxEVT_TEXT_PASTE, &COnOffPassWD::OnTargetPaste, this);
+        m_target->Bind(wxEVT_TEXT, &COnOffPassWD::OnTargetText, this);
+    }
+}
+
+void COnOffPassWD::SetGiven(bool given)
+{
+    auto* entry = dynamic_cast<wxTextCtrl*>(m_target);
+    m_given = given && entry != nullptr;
+    m_givenText = m_given ? entry->GetValue() : wxString();
+    if (m_given && !m_target->HasFlag(wxTE_PASSWORD)) {
+        m_target->SetWindowStyleFlag(m_target->GetWindowStyleFlag() | wxTE_PASSWORD);
+        m_target->Refresh();
+    }
+    Refresh();
+}
+
+void COnOffPassWD::DropGiven()
+{
+    if (auto* entry = dynamic_cast<wxTextCtrl*>(m_target); entry != nullptr)
+        entry->ChangeValue(wxString());
+    m_given = false;
+    m_givenText.clear();
+    Refresh();
+}
+
+void COnOffPassWD::OnTargetChar(wxKeyEvent& event)
+{
+    // A character typed, or a deletion: the given text goes first, the key then acts on
+    // the empty entry.
+    const wxChar c = event.GetUnicodeKey();
+    const bool printable = c != WXK_NONE && c >= 32 && c != WXK_DELETE;
+    if (m_given && !event.HasAnyModifiers() &&
+        (printable || event.GetKeyCode() == WXK_BACK || event.GetKeyCode() == WXK_DELETE))
+        DropGiven();
+    event.Skip();
+}
+
+void COnOffPassWD::OnTargetPaste(wxClipboardTextEvent& event)
+{
+    if (m_given)
+        DropGiven();
+    event.Skip();
+}
+
+void COnOffPassWD::OnTargetText(wxCommandEvent& event)
+{
+    // Changed in a way no key told (a drop, a paste of the selection): nothing of the given
+    // text may stay where the eye could show it.
+    if (m_given)
+        if (auto* entry = dynamic_cast<wxTextCtrl*>(m_target); entry != nullptr && entry->GetValue() != m_givenText)
+            DropGiven();
+    event.Skip();
 }
 
 void COnOffPassWD::OnLMouseDown(wxMouseEvent&)
 {
-    if (!m_target)
+    if (!m_target || m_given)
         return;
     long style = m_target->GetWindowStyleFlag();
     style ^= wxTE_PASSWORD;
@@ -42,7 +98,9 @@ void COnOffPassWD::OnDraw(wxDC& dc)
         dc.DrawRectangle(r);
         return;
     }
-    dc.SetPen(wxPen(GetForegroundColour(), 3, wxPENSTYLE_SOLID));
+    // A given password: the eye is greyed, it shows nothing.
+    dc.SetPen(wxPen(m_given ? wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT) : GetForegroundColour(), 3,
+                    wxPENSTYLE_SOLID));
     dc.SetBrush(wxBrush(back, wxBRUSHSTYLE_SOLID));
 
     wxRect eye = r;
@@ -52,7 +110,7 @@ void COnOffPassWD::OnDraw(wxDC& dc)
     const wxPoint c(eye.x + eye.width / 2, eye.y + eye.height / 2);
     dc.DrawEllipse(wxRect(c - wxPoint(6, 6), c + wxPoint(6, 6)));
 
-    const bool hidden = m_target && (m_target->GetWindowStyleFlag() & wxTE_PASSWORD);
+    const bool hidden = m_given || (m_target && (m_target->GetWindowStyleFlag() & wxTE_PASSWORD));
     if (!hidden)
         dc.DrawLine(c.x - eye.width / 2, eye.y + eye.height - 1, c.x + eye.width / 2, eye.y);
 }

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -116,6 +117,68 @@ TEST_F(PassWDTest, EyeIsStruckThroughOnlyWhileTheTextIsVisible)
     wxImage shown = Draw();
     EXPECT_TRUE(Dark(shown, 35, 12));
     EXPECT_TRUE(Dark(shown, 18, 16));
+}
+
+// A password the program was given is never shown by the eye; the user's first edit
+// replaces it, and what they type then shows.
+TEST_F(PassWDTest, AGivenPasswordIsNeverShownUntilTheUserReplacesIt)
+{
+    auto key = [this](int code, int unicode, bool ctrl = false) {
+        wxKeyEvent e(wxEVT_CHAR);
+        e.m_keyCode = code;
+        e.m_uniChar = unicode;
+        e.SetControlDown(ctrl);
+        e.SetEventObject(m_entry);
+        m_entry->ProcessWindowEvent(e);
+    };
+    struct Case
+    {
+        const char* edit;
+        std::function<void()> act;
+        bool replaces;
+    };
+    const Case cases[] = {
+        {"a letter", [&] { key('x', 'x'); }, true},
+        {"Backspace", [&] { key(WXK_BACK, WXK_BACK); }, true},
+        {"Delete", [&] { key(WXK_DELETE, WXK_DELETE); }, true},
+        {"a paste",
+         [&] {
+             wxClipboardTextEvent e(wxEVT_TEXT_PASTE, m_entry->GetId());
+             e.SetEventObject(m_entry);
+             m_entry->ProcessWindowEvent(e);
+         },
+         true},
+        {"a change no key told", [&] { m_entry->SetValue("secretX"); }, true},
+        {"Tab", [&] { key(WXK_TAB, WXK_TAB); }, false},
+        {"Enter", [&] { key(WXK_RETURN, WXK_RETURN); }, false},
+        {"Ctrl+A", [&] { key('A', 1, true); }, false},
+        {"the same text set again", [&] { m_entry->SetValue("secret"); }, false},
+    };
+    for (const Case& c : cases)
+    {
+        m_entry->ChangeValue("secret");
+        // Shown before it was given: giving it hides it again.
+        m_eye->SetGiven(false);
+        if (m_entry->HasFlag(wxTE_PASSWORD))
+            Click();
+        ASSERT_FALSE(m_entry->HasFlag(wxTE_PASSWORD));
+        m_eye->SetGiven(true);
+        EXPECT_TRUE(m_entry->HasFlag(wxTE_PASSWORD)) << c.edit;
+        Click();
+        EXPECT_TRUE(m_entry->HasFlag(wxTE_PASSWORD)) << c.edit << ": the eye showed a given password";
+        EXPECT_FALSE(Dark(Draw(), 35, 12)) << c.edit << ": drawn as showing";
+
+        c.act();
+        EXPECT_EQ(m_eye->IsGiven(), !c.replaces) << c.edit;
+        Click();
+        if (c.replaces)
+        {
+            EXPECT_FALSE(m_entry->HasFlag(wxTE_PASSWORD)) << c.edit << ": what is typed now shows";
+            EXPECT_EQ(m_entry->GetValue().Find("secret"), wxNOT_FOUND) << c.edit;
+        }
+        else
+            EXPECT_TRUE(m_entry->HasFlag(wxTE_PASSWORD)) << c.edit;
+    }
 }
 
 TEST_F(PassWDTest, DisabledEyeDrawsOnlyItsBackground)
