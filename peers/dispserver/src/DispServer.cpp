@@ -1878,6 +1878,8 @@ std::string CDispServer::Execute(const std::string& line)
             g.m_Houses = static_cast<int>(c.Num("houses", g.m_Streets));
             g.m_Lifts = static_cast<int>(c.Num("lifts", g.m_Houses));
             g.m_Groups = static_cast<int>(c.Num("groups", 1));
+            if (c.Has("guids") && !GenGuidsByName(c.Str("guids"), g.m_Guids))
+                return "ERR guids must be ends, random, head, tail or prefix";
             std::string why;
             if (!Generate(g, why))
                 return "ERR " + why;
