@@ -297,6 +297,8 @@ void CServerSession::SendConfigParts()
     DBString().swap(served);
     const std::vector<DBString>& parts = m_ConfigParts;
     const int n = static_cast<int>(parts.size());
+    if (RefuseConfigOverLimit(n))
+        return;
     std::vector<int> order = sc.m_ConfigOrder;
     if (order.empty())
         for (int i = 1; i <= n; ++i)
@@ -306,6 +308,22 @@ void CServerSession::SendConfigParts()
         if (p >= 1 && p <= n && m.Create_Config(p, n, parts[p - 1].c_str()))
             Answer(m);
     }
+}
+
+bool CServerSession::RefuseConfigOverLimit(int parts)
+{
+    if (parts <= s_MaxParts)
+        return false;
+    // The 16-bit count would wrap and the console take the first parts for the whole: the
+    // configuration is refused, and the one answer that cannot be a part of one (part 0 of
+    // 0, as part 65,536 of 65,536 reads) tells the console why.
+    m_Server->Log("session " + m_UserLogin.ToStr() + ": configuration of " + std::to_string(parts) +
+                  " parts refused: the part count carries at most " + std::to_string(s_MaxParts) + " parts of " +
+                  std::to_string(s_PartChars) + " characters; it is served over the data channel only");
+    CMesDisp m;
+    if (m.Create_Config(0, 0, L""))
+        Answer(m);
+    return true;
 }
 
 void CServerSession::SendRefresh()
@@ -617,6 +635,8 @@ void CServerSession::HandleMessage(CMesDisp& mes)
                 fresh = CutParts(served);
             }
             const std::vector<DBString>& parts = m_ConfigParts.empty() ? fresh : m_ConfigParts;
+            if (RefuseConfigOverLimit(static_cast<int>(parts.size())))
+                return;
             if (x <= static_cast<int>(parts.size()) &&
                 a.Create_Config(x, static_cast<int>(parts.size()), parts[x - 1].c_str()))
                 Answer(a);

@@ -10,6 +10,7 @@
 #include "base/ErrorXML.h"
 #include "base/Utils.h"
 #include "support/TestHome.h"
+#include "text/StringTable.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
@@ -881,6 +882,45 @@ TEST(DispServerLarge, RefreshOfFiveThousandLiftsArrivesWhole)
     c.session->SendMes(r);
     ASSERT_TRUE(WaitUntil([&] { return c.Notifs(1).size() >= 5000; }, 120s));
     EXPECT_EQ(c.Notifs(1).size(), 5000u);
+}
+
+// A team whose configuration needs more parts than the 16-bit count carries (75,000 lifts
+// come in about 80,000) is refused by the server, which logs the limit, and the client's
+// request fails with the limit's text, not with a configuration that did not come.
+TEST(DispServerLarge, ConfigurationOfMorePartsThanTheCountCarriesIsRefusedWithTheLimit)
+{
+    tavrtest::ScopedHome home;
+    tavrtest::WriteTestKeys();
+    if (g_StringLocaleENU.count(43970) == 0)
+        TAVRLibENU_rc();
+    const bool english = g_StringENU;
+    g_StringENU = true;
+    CDispServer server;
+    ASSERT_EQ(server.Execute("user login=demo password=pw"), "OK");
+    ASSERT_EQ(server.Execute("gen teams=1 rooms=10 streets=50 houses=1000 lifts=75000").substr(0, 14),
+              "OK lifts=75000");
+    ASSERT_GT(CSendDisp::CutParts(DBString(server.StructureDocument())).size(),
+              static_cast<size_t>(CSendDisp::s_MaxParts));
+    server.Start();
+    Client c(server.BoundPort(), L"demo", L"pw");
+    std::wstring failure;
+    try {
+        std::string text;
+        c.session->GetConfig(text);
+    } catch (const ErrorXML& e) {
+        failure = e.m_Text;
+    }
+    EXPECT_EQ(failure, std::wstring(CSendDisp::OverLimitText(true)));
+    EXPECT_NE(failure.find(L"65535"), std::wstring::npos);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            for (const std::string& line : server.LogLines())
+                if (line.find("parts refused: the part count carries at most 65535 parts") != std::string::npos)
+                    return true;
+            return false;
+        },
+        5s));
+    g_StringENU = english;
 }
 
 }  // namespace
