@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <set>
 #include <thread>
 
 using namespace disptest;
@@ -288,6 +289,43 @@ TEST(DispServerGen, UsersAreEscapedAndTheChecksumFollowsThem)
     EXPECT_EQ(Prop(users[0], "Flags"), "2");
     ASSERT_TRUE(GenerateStructure({}, {{L"o'\"<op>&", L"other", true}}, b, error));
     EXPECT_NE(a.m_Crc, b.m_Crc);
+}
+
+// Each kind of GUID gives every team and lift one of its own, in the kind's form; the
+// default keeps the form earlier caches were written with.
+TEST(DispServerGen, GuidsComeInEachKindAndNeverRepeat)
+{
+    struct Case
+    {
+        const char* name;
+        const char* firstLift;  // the GUID of lift 1001, or null where random
+    } cases[] = {
+        {"ends", "000003E90000000000000000000003E9"}, {"random", nullptr},
+        {"head", "000003E9000000000000000000000000"}, {"tail", "000000000000000000000000000003E9"},
+        {"prefix", "6F9619FF8B86D011B42D00C04F0003E9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGenSpec spec{1, 2, 6, 20, 3000};
+        ASSERT_TRUE(GenGuidsByName(c.name, spec.m_Guids));
+        CGenResult g;
+        std::string error;
+        ASSERT_TRUE(GenerateStructure(spec, {}, g, error)) << error;
+        std::set<std::string> guids;
+        size_t lifts = 0;
+        for (size_t at = g.m_Text.find("<LIFT Name="); at != std::string::npos;
+             at = g.m_Text.find("<LIFT Name=", at + 1), ++lifts) {
+            const size_t q = g.m_Text.find("GUID=\"", at) + 6;
+            guids.insert(g.m_Text.substr(q, 32));
+            if (lifts == 0 && c.firstLift != nullptr) {
+                EXPECT_EQ(g.m_Text.substr(q, 32), c.firstLift);
+            }
+        }
+        EXPECT_EQ(lifts, 3000u);
+        EXPECT_EQ(guids.size(), 3000u);
+    }
+    CGenSpec::typGuids none{};
+    EXPECT_FALSE(GenGuidsByName("sequential", none));
 }
 
 TEST(DispServerGen, RefusesCountsThatCannotBeBuilt)
