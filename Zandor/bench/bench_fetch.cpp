@@ -5,7 +5,8 @@
 // Each runs in a process of its own, the two in turn, against one stand-in server; the
 // medians are printed and the median of the ratios of the pairs (target at most 1.3), and
 // for the bare client its transfer and its load apart. The same at 20,000 lifts, also in
-// Config parts, and how each grows from 20,000 to 50,000 (target at most 2.6, linear).
+// Config parts, and how each grows from 20,000 to 50,000 (target at most 2.6, linear); and
+// the console at 20,000 lifts over the data channel, as an entry with a data port takes them.
 #include "BenchConsole.h"
 
 #include "ZandorCore.h"
@@ -257,12 +258,30 @@ void ConsoleFetchVersusBareClient(benchmark::State& state)
             state.counters[std::string("console_ms_") + (size.gen + std::strlen(size.gen) - 5)] = size.console;
             state.counters[std::string("bare_ms_") + (size.gen + std::strlen(size.gen) - 5)] = size.bare;
         }
+        // The console at 20,000 lifts as an entry with a data port fetches it: the whole text
+        // over the bulk channel (it fits its 9,999,999 bytes; 50,000 lifts do not).
+        std::vector<double> bulk;
+        {
+            Server server(sizes[0].gen);
+            WriteList(server, true);
+            for (int i = 0; i < kRuns && server.Ok(); ++i)
+            {
+                auto c = Run("fetch-console", server.port);
+                if (c.count("error") != 0)
+                    std::printf("error: %s\n", c["error"].c_str());
+                bulk.push_back(Num(c, "ms"));
+            }
+        }
         auto grow = [](double big, double small) { return small > 0 ? big / small : -1; };
         const double c = grow(sizes[1].console, sizes[0].console);
         std::printf("50,000 lifts against 20,000 (target <= 2.6): console connect %.2f %s, bare client %.2f "
                     "(parts %.2f, load %.2f)\n",
                     c, c > 0 && c <= 2.6 ? "ok" : "ABOVE TARGET", grow(sizes[1].bare, sizes[0].bare),
                     grow(sizes[1].transfer, sizes[0].transfer), grow(sizes[1].load, sizes[0].load));
+        const double b = Median(bulk);
+        std::printf("Console connect at 20,000 lifts over the data channel %.0f ms; 50,000 lifts in Config parts "
+                    "against it %.2f (the step from the bulk channel to Config parts)\n",
+                    b, grow(sizes[1].console, b));
         state.counters["growth"] = c;
     }
 }
