@@ -3,7 +3,8 @@
 // 20,000 and at 50,000 lifts (a structure too large for the bulk channel, which then comes
 // in Config parts); target at most 2.6 times the time at 20,000 (linear). Beside it the
 // same pair with both in Config parts, which parts the step between the two paths from the
-// console's own growth. Beside them the resident
+// console's own growth, and 50,000 lifts with GUIDs random, numbered at the head, at the tail
+// and after a common prefix. Beside them the resident
 // memory once settled, per lift above the bare frame (target at most 2 KB), and
 // the peak during the connect against the settled figure (target at most 1.3), and the same
 // at 50,000 lifts once more from the structure cache the cold run wrote.
@@ -229,6 +230,24 @@ void ConsoleConnectAtScale(benchmark::State& state)
                     p1, Num(midParts, "connect_ms"), p2, Num(bigParts, "connect_ms"), partsRatio,
                     verdict(partsRatio, 2.6));
         state.counters["connect_ratio_parts"] = partsRatio;
+        // The server's database numbers GUIDs as it pleases: 50,000 lifts with each kind,
+        // against random ones (target at most 1.5).
+        std::printf("  50,000 lifts by the kind of their GUIDs:");
+        double random = -1;
+        for (const char* kind : {"random", "head", "tail", "prefix"})
+        {
+            int n = 0;
+            auto r = RunScale(std::string("gen teams=1 rooms=10 streets=200 houses=1000 lifts=50000 guids=") + kind, n);
+            if (r.count("error") != 0)
+                std::printf(" (%s: %s)", kind, r["error"].c_str());
+            const double ms = Num(r, "connect_ms");
+            if (random < 0)
+                random = ms;
+            const double against = random > 0 ? ms / random : -1;
+            std::printf(" %s %.0f ms (%.2f, target <= 1.5) %s;", kind, ms, against, verdict(against, 1.5));
+            std::fflush(stdout);
+        }
+        std::printf("\n");
         state.counters["connect_ratio"] = ratio;
         state.counters["connect_ms_50000"] = Num(big, "connect_ms");
         state.counters["peak_to_settled_50000"] = Num(big, "peak_kib") / Num(big, "rss_kib");
