@@ -430,7 +430,9 @@ void CServerSession::HandleMessage(CMesDisp& mes)
             for (const CStoredUser& u : m_Server->StoredUsers())
                 if (u.m_Login == m_UserLogin)
                     list = u.m_Masks;
-        a.Create_ParCfg(lifts, crc, flags, sc.m_Bias, static_cast<int>(list.size()), list.data());
+        // The count of lifts travels in 16 bits: a larger team is told by its low 16 bits,
+        // and the console lets the structure's checksum decide.
+        a.Create_ParCfg(lifts & 0xFFFF, crc, flags, sc.m_Bias, static_cast<int>(list.size()), list.data());
         return Answer(a);
     }
     case CMesDisp::mesReConnect:
