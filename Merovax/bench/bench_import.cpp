@@ -4,7 +4,9 @@
 // import and each parse runs in a process of its own, the two in turn; per shape the
 // medians are printed and the median of the ratios of the pairs (target: at most 2.0, so
 // the import grows with the lifts, not with the square of a house's lifts), and beside it
-// the time the page then takes to build the text it sends.
+// the time the page then takes to build the text it sends. Every shape is imported with its
+// lifts' GUIDs random, numbered at the head, numbered at the tail and sharing a long common
+// prefix, as a server's database may make them.
 
 #include "Cloud.h"
 
@@ -14,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,10 +39,45 @@ const Shape kShapes[] = {
     {"300,000 lifts in one house", 1, 1, 300000},
 };
 
+// printf forms of a lift's 32 GUID digits given its number (null: random-looking).
+struct Guids
+{
+    const char* name;
+    const char* format;
+};
+
+const Guids kGuids[] = {
+    {"random", nullptr},
+    {"numbered at the head", "%08X000000000000000000000001"},
+    {"numbered at the tail", "000000000000000000000001%08X"},
+    {"common prefix", "6F9619FF8B86D011B42D00C04F%06X"},
+};
+
+std::string Guid(const Guids& g, int n)
+{
+    char b[40];
+    if (g.format != nullptr)
+    {
+        std::snprintf(b, sizeof b, g.format, static_cast<unsigned>(n));
+        return b;
+    }
+    // SplitMix64 of the number: the same random-looking GUID every run.
+    std::uint64_t x = static_cast<std::uint64_t>(n) * 0x9E3779B97F4A7C15ull;
+    auto next = [&x] {
+        std::uint64_t z = (x += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    };
+    const unsigned long long hi = next(), lo = next();
+    std::snprintf(b, sizeof b, "%016llX%016llX", hi, lo);
+    return b;
+}
+
 constexpr int kRuns = 5;
 
 // The team file: the lifts spread over the houses, the houses over the streets.
-std::string TeamFile(const Shape& s)
+std::string TeamFile(const Shape& s, const Guids& guids)
 {
     std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                     "<PULT Name=\"Imported\" IdDB=\"1\" GUID=\"0000000100000000000000000000000A\" CRC=\"1\">\n"
@@ -60,9 +98,9 @@ std::string TeamFile(const Shape& s)
             for (int l = 0; l < lifts; ++l, ++lift)
             {
                 std::snprintf(buf, sizeof buf,
-                              "        <LIFT Name=\"%d\" ID=\"%d\" IdDB=\"%d\" GUID=\"%08X000000000000000000000001\" "
+                              "        <LIFT Name=\"%d\" ID=\"%d\" IdDB=\"%d\" GUID=\"%s\" "
                               "Typ=\"0\" Access=\"1\" InsContr=\"1\" Ident=\"%d\"/>\n",
-                              l + 1, lift + 1, 2000000 + lift, lift + 1, 100 + lift);
+                              l + 1, lift + 1, 2000000 + lift, Guid(guids, lift + 1).c_str(), 100 + lift);
                 x += buf;
             }
             x += "      </HOME>\n";
@@ -117,25 +155,26 @@ void BM_ImportTeamFileVersusParse(benchmark::State& state)
                     "process:\n",
                     kRuns);
         for (const Shape& shape : kShapes)
-        {
-            const std::string path = (dir / "TAVRDispStruct.xml").string();
+            for (const Guids& guids : kGuids)
             {
-                std::ofstream f(path, std::ios::binary | std::ios::trunc);
-                f << TeamFile(shape);
+                const std::string path = (dir / "TAVRDispStruct.xml").string();
+                {
+                    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+                    f << TeamFile(shape, guids);
+                }
+                const benchfresh::Pair p =
+                    benchfresh::Interleaved(kRuns, [&] { return ImportFile(path); }, [&] { return ParseFile(path); });
+                const double build = benchfresh::Median(
+                    {benchfresh::InFreshProcess([&] { return ImportAndBuild(path); }),
+                     benchfresh::InFreshProcess([&] { return ImportAndBuild(path); }),
+                     benchfresh::InFreshProcess([&] { return ImportAndBuild(path); })});
+                const bool ok = p.Ratio() > 0 && p.Ratio() <= 2.0;
+                allOk = allOk && ok;
+                std::printf("  %-28s %-21s import %8.1f ms, parse %7.1f ms, ratio %5.2f (target <= 2.0) %s; "
+                            "with the text to send built %8.1f ms\n",
+                            shape.name, guids.name, p.a * 1e3, p.b * 1e3, p.Ratio(), ok ? "ok" : "ABOVE TARGET", build * 1e3);
+                std::fflush(stdout);
             }
-            const benchfresh::Pair p =
-                benchfresh::Interleaved(kRuns, [&] { return ImportFile(path); }, [&] { return ParseFile(path); });
-            const double build = benchfresh::Median(
-                {benchfresh::InFreshProcess([&] { return ImportAndBuild(path); }),
-                 benchfresh::InFreshProcess([&] { return ImportAndBuild(path); }),
-                 benchfresh::InFreshProcess([&] { return ImportAndBuild(path); })});
-            const bool ok = p.Ratio() > 0 && p.Ratio() <= 2.0;
-            allOk = allOk && ok;
-            std::printf("  %-30s import %8.1f ms, parse %7.1f ms, ratio %5.2f (target <= 2.0) %s; "
-                        "with the text to send built %8.1f ms\n",
-                        shape.name, p.a * 1e3, p.b * 1e3, p.Ratio(), ok ? "ok" : "ABOVE TARGET", build * 1e3);
-            std::fflush(stdout);
-        }
     }
     std::filesystem::remove_all(dir);
     state.counters["all_within_target"] = allOk ? 1 : 0;

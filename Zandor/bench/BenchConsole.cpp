@@ -181,7 +181,7 @@ void MakeHome()
     });
 }
 
-void WriteList(const Server& server)
+void WriteList(const Server& server, bool dataChannel)
 {
     // One entry: the list of an earlier server goes.
     std::filesystem::remove(ZandorPaths::NameFileListConnects());
@@ -193,7 +193,7 @@ void WriteList(const Server& server)
     e->Name = L"Bench";
     e->TypServer = typServerDisp;
     e->PortServ = server.port;
-    e->PortData = server.data;
+    e->PortData = dataChannel ? server.data : 0;
     e->IPorDNS.push_back(DBString(L"::1"));
     c.Connects->XMLUpdateAll();
     c.Connects->XMLSaveFile(ZandorPaths::NameFileListConnects());

@@ -63,7 +63,8 @@ private:
 // The temporary HOME with the test keys (made before any server or console starts).
 void MakeHome();
 // The connection list in HOME: one entry for the server.
-void WriteList(const Server& server);
+// dataChannel false: the entry has no data port, so the structure comes in Config parts.
+void WriteList(const Server& server, bool dataChannel = true);
 
 // The number a child reported under `key`, or -1 when it reported none.
 double Num(std::map<std::string, std::string>& result, const char* key);

@@ -2,7 +2,10 @@
 // the stand-in server: from the start of the connect to the status window painted, at
 // 20,000 and at 50,000 lifts (a structure too large for the bulk channel, which then comes
 // in Config parts); target at most 2.6 times the time at 20,000 (linear). Beside it the
-// resident memory once settled, per lift above the bare frame (target at most 2 KB), and
+// same pair with both in Config parts, which parts the step between the two paths from the
+// console's own growth, and 50,000 lifts with GUIDs random, numbered at the head, at the tail
+// and after a common prefix. Beside them the resident
+// memory once settled, per lift above the bare frame (target at most 2 KB), and
 // the peak during the connect against the settled figure (target at most 1.3), and the same
 // at 50,000 lifts once more from the structure cache the cold run wrote.
 // Needs an X display (Xvfb) of at least 1600x1000, the screen scripts/test starts: on a
@@ -156,13 +159,15 @@ const bool g_ScaleRole = RegisterRole("scale", &ScaleRole);
 
 // One console against a stand-in server generating `gen`; `warm`: with the structure cache
 // the run before left, which the server's checksum finds equal.
-std::map<std::string, std::string> RunScale(const std::string& gen, int& lifts, bool warm = false)
+// `dataChannel` false: an entry without a data port, so the structure comes in Config parts.
+std::map<std::string, std::string> RunScale(const std::string& gen, int& lifts, bool warm = false,
+                                            bool dataChannel = true)
 {
     Server server(gen);
     lifts = server.lifts;
     if (!server.Ok())
         return {{"error", "the stand-in server did not start"}};
-    WriteList(server);
+    WriteList(server, dataChannel);
     Child child("scale", {warm ? "ZANDOR_BENCH_WARM=1" : "ZANDOR_BENCH_WARM=0"});
     auto r = child.Result();
     child.Finish();
@@ -210,6 +215,39 @@ void ConsoleConnectAtScale(benchmark::State& state)
                     "peak %.0f KiB, %.2f of settled (target <= 1.3) %s\n",
                     n3, Num(warm, "connect_ms"), Num(warm, "rss_kib"), Num(warm, "peak_kib"), warmPeak,
                     verdict(warmPeak, 1.3));
+        // 20,000 lifts fit the bulk channel's 9,999,999 bytes and 50,000 do not, so the ratio
+        // above holds the step from the one path to the other; the same pair with both in
+        // Config parts shows how the console itself grows.
+        int p1 = 0, p2 = 0;
+        auto midParts = RunScale("gen teams=1 rooms=10 streets=200 houses=1000 lifts=20000", p1, false, false);
+        auto bigParts = RunScale("gen teams=1 rooms=10 streets=200 houses=1000 lifts=50000", p2, false, false);
+        for (auto* r : {&midParts, &bigParts})
+            if (r->count("error") != 0)
+                std::printf("console error: %s\n", (*r)["error"].c_str());
+        const double partsRatio = Num(bigParts, "connect_ms") / Num(midParts, "connect_ms");
+        std::printf("  both in Config parts (an entry without a data port): %d lifts %.0f ms, %d lifts %.0f ms, "
+                    "ratio %.2f (target <= 2.6, linear 2.5) %s\n",
+                    p1, Num(midParts, "connect_ms"), p2, Num(bigParts, "connect_ms"), partsRatio,
+                    verdict(partsRatio, 2.6));
+        state.counters["connect_ratio_parts"] = partsRatio;
+        // The server's database numbers GUIDs as it pleases: 50,000 lifts with each kind,
+        // against random ones (target at most 1.5).
+        std::printf("  50,000 lifts by the kind of their GUIDs:");
+        double random = -1;
+        for (const char* kind : {"random", "head", "tail", "prefix"})
+        {
+            int n = 0;
+            auto r = RunScale(std::string("gen teams=1 rooms=10 streets=200 houses=1000 lifts=50000 guids=") + kind, n);
+            if (r.count("error") != 0)
+                std::printf(" (%s: %s)", kind, r["error"].c_str());
+            const double ms = Num(r, "connect_ms");
+            if (random < 0)
+                random = ms;
+            const double against = random > 0 ? ms / random : -1;
+            std::printf(" %s %.0f ms (%.2f, target <= 1.5) %s;", kind, ms, against, verdict(against, 1.5));
+            std::fflush(stdout);
+        }
+        std::printf("\n");
         state.counters["connect_ratio"] = ratio;
         state.counters["connect_ms_50000"] = Num(big, "connect_ms");
         state.counters["peak_to_settled_50000"] = Num(big, "peak_kib") / Num(big, "rss_kib");

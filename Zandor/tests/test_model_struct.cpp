@@ -146,6 +146,19 @@ TEST_F(ModelStruct, CacheIsPrivateAndComparesWithTheServer)
     }
     CCloud none;
     EXPECT_EQ(CStructCache::Compare(path + ".absent", 3, 12345u, none), CStructCache::cacheAbsent);
+
+    // The server's count of lifts travels in 16 bits.
+    struct Count
+    {
+        int cached, told;
+        bool same;
+    } counts[] = {
+        {3, 3, true},          {3, 4, false},         {65535, 65535, true},
+        {70000, 4464, true},   {70000, 65535, true},  {70000, 4465, false},
+        {4464, 70000 & 0xFFFF, true}, {65536, 0, true}, {65535, 0, false},
+    };
+    for (const Count& c : counts)
+        EXPECT_EQ(CStructCache::SameLiftCount(c.cached, c.told), c.same) << c.cached << " " << c.told;
     EXPECT_TRUE(host.log.empty());
 
     // A damaged cache is reported and counts as absent.

@@ -50,17 +50,6 @@ unsigned CPunctB::XMLLoadColor(xmlNode* e, const char* element, const char* attr
 
 namespace {
 
-struct GuidHash
-{
-    size_t operator()(const DBGUID& g) const
-    {
-        std::uint64_t a = 0, b = 0;
-        std::memcpy(&a, g.Bytes(), 8);
-        std::memcpy(&b, g.Bytes() + 8, 8);
-        return static_cast<size_t>(a ^ (b * 0x9E3779B97F4A7C15ull));
-    }
-};
-
 struct GuidEqual
 {
     bool operator()(const DBGUID& a, const DBGUID& b) const { return EqualGUID(a, b); }
@@ -107,7 +96,7 @@ private:
     Slot& Probe(const DBGUID& guid)
     {
         const size_t mask = m_Slots.size() - 1;
-        size_t i = GuidHash()(guid) & mask;
+        size_t i = guid.Hash() & mask;
         while (m_Slots[i].node != nullptr && !GuidEqual()(m_Slots[i].guid, guid))
             i = (i + 1) & mask;
         return m_Slots[i];

@@ -194,6 +194,10 @@ public:
     // lift count and checksum. A damaged file is reported through the host's error log and
     // counts as absent; `cached` is then empty.
     static typCache Compare(const std::string& path, int lifts, unsigned crc, CCloud& cached);
+    // Whether the cache's count of lifts is the one the server's parameters tell. The count
+    // travels in 16 bits: a team above 65,535 lifts reads as its low 16 bits (or as 65,535
+    // from a server that stops there), and then the structure version decides.
+    static bool SameLiftCount(int cachedLifts, int told);
 
     // Loads the structure text fetched from the server into root, stores the server's
     // checksum, carries the cached team's local settings over (not for an administrator's

@@ -1132,11 +1132,18 @@ CStructCache::typCache CStructCache::Compare(const std::string& path, int lifts,
         CModelHost::Get().Put(DBString(L"Invalid files structure ") + DBString(path), false);
         return cacheAbsent;
     }
-    if (cached.m_team->TotalLift(nullptr, nullptr, nullptr) != lifts)
+    if (!SameLiftCount(cached.m_team->TotalLift(nullptr, nullptr, nullptr), lifts))
         return cacheCountDiffers;
     if (static_cast<unsigned>(cached.m_team->CRC) != crc)
         return cacheCrcDiffers;
     return cacheEqual;
+}
+
+bool CStructCache::SameLiftCount(int cachedLifts, int told)
+{
+    if (cachedLifts == told)
+        return true;
+    return cachedLifts > 0xFFFF && ((cachedLifts & 0xFFFF) == told || told == 0xFFFF);
 }
 
 void CStructCache::LoadFetched(CCloud& root, std::string text, unsigned crc, const CCloud* cached, bool admin,

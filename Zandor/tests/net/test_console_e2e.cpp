@@ -548,3 +548,24 @@ TEST_F(ConsoleE2E, FetchedStructureWithABadUserRecord)
     EXPECT_FALSE(zandortest::FileExists(c.core->NameFileStruct()));
     EXPECT_FALSE(c.core->IsConnected());
 }
+
+// A team of 75,000 lifts: too large for the bulk channel's 9,999,999 bytes and needing
+// more Config parts than the 16-bit count carries. The stand-in refuses it, and the
+// operator is told the limit, in the console's language, instead of a configuration that
+// did not come; nothing is cached and the console is not connected.
+TEST_F(ConsoleE2E, TeamAboveThePartCountIsRefusedWithTheLimit)
+{
+    Generate(75000);
+    WriteList({"::1"});
+    TavrMessageBoxScript answers;
+    Console c({"/opt/Zandor"});
+    c.Request(L"disp", L"Pass-12");
+    EXPECT_FALSE(c.core->Connect(nullptr));
+    ASSERT_EQ(answers.Count(), 1u);
+    const std::string box = std::string(answers.LastText().utf8_str());
+    EXPECT_NE(box.find(CSendDisp::OverLimitText(true).ToStr()), std::string::npos) << box;
+    EXPECT_NE(box.find("65535"), std::string::npos) << box;
+    EXPECT_EQ(box.find("Not receive configuration"), std::string::npos) << box;
+    EXPECT_FALSE(zandortest::FileExists(c.core->NameFileStruct()));
+    EXPECT_FALSE(c.core->IsConnected());
+}

@@ -144,6 +144,39 @@ bool DBGUID::Generate()
     return true;
 }
 
+namespace
+{
+
+// The last step of MurmurHash3's 64-bit hash: a bijection in which every bit of the input
+// changes each bit of the output with a chance of about one half.
+std::uint64_t Mix(std::uint64_t x)
+{
+    x ^= x >> 33;
+    x *= 0xFF51AFD7ED558CCDull;
+    x ^= x >> 33;
+    x *= 0xC4CEB9FE1A85EC53ull;
+    x ^= x >> 33;
+    return x;
+}
+
+} // namespace
+
+std::size_t DBGUID::Hash() const
+{
+    std::uint64_t a = 0, b = 0;
+    std::memcpy(&a, Bytes(), 8);
+    std::memcpy(&b, Bytes() + 8, 8);
+    // The second half is mixed before it meets the first, so that a change in either half
+    // reaches every bit: a plain sum or product of the halves keeps the low bits of the
+    // result blind to the high bytes of each half.
+    return static_cast<std::size_t>(Mix(a ^ Mix(b + 0x9E3779B97F4A7C15ull)));
+}
+
+bool DBGUID::operator==(const DBGUID& other) const
+{
+    return std::memcmp(Bytes(), other.Bytes(), sizeof m_Guid) == 0;
+}
+
 bool DBGUID::IsNul() const
 {
     const unsigned char* b = Bytes();

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "base/CRect.h"
 #include "text/DBString.h"
@@ -52,9 +53,23 @@ public:
     // The 16 bytes in memory order.
     const unsigned char* Bytes() const { return reinterpret_cast<const unsigned char*>(&m_Guid); }
 
+    // The hash of every GUID table. Each of the 16 bytes moves every bit of the result,
+    // so identifiers that differ only at the head, only at the tail or after a long common
+    // prefix (the server and its database number them as they please) spread over the
+    // slots of a table as random ones do, whichever bits a table takes.
+    std::size_t Hash() const;
+    // The same 16 bytes.
+    bool operator==(const DBGUID& other) const;
+
 private:
     void ParseText(const char* text);
     void ParseText(const wchar_t* text);
 
     GUID m_Guid{};
+};
+
+template <>
+struct std::hash<DBGUID>
+{
+    std::size_t operator()(const DBGUID& id) const noexcept { return id.Hash(); }
 };

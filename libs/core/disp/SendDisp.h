@@ -62,6 +62,9 @@ public:
     // structure of 50,000 lifts comes in about 47,000 parts when the bulk channel cannot
     // take it). A count outside it is refused rather than answered with re-requests.
     static constexpr int s_MaxParts = 0xFFFF;
+    // The texts that name the limit: a download (the configuration, a profile) and an upload
+    // (a structure, a profile) that needs more parts than s_MaxParts.
+    static DBString OverLimitText(bool download);
     // Room a stamped session keeps free in merged packets for the TimeAndGUID message.
     static constexpr int s_StampLen = 24;
 
@@ -118,6 +121,10 @@ public:
         std::atomic<bool> m_Closed{false};
         std::atomic<bool> m_Error{false};
         std::atomic<bool> m_Complete{false};
+        // A part came numbered 0, or above its count, or with a count of 0: what a text of
+        // more parts than the 16-bit count carries looks like (or the server's refusal of
+        // one), so the request fails with the limit's text.
+        std::atomic<bool> m_OverLimit{false};
         // The parts of a download, part n at position n - 1, in place as they come: a
         // structure comes in tens of thousands of parts, in whatever order, so they are
         // never sorted; m_PartsIn of them have come.
@@ -287,6 +294,8 @@ protected:
     static void PartCame(Ask& ask);
     // Whether every part has come; the missing numbers are asked for when askAgain is set.
     bool CheckParts(Ask& ask, int parts, bool askAgain, bool isConfig);
+    // Throws the upload limit's text when the parts to send are more than the count carries.
+    static void RefuseOverLimit(const Ask& ask);
     void AnswerPartRequest(Ask& ask, int part, bool isStruct);
     bool Download(Ask& ask, const CMesDisp& first, DBString& text, const char* failure);
     bool Download(Ask& ask, const CMesDisp& first, std::string& utf8, const char* failure);

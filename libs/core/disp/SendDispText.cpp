@@ -3,6 +3,7 @@
 
 #include "base/ErrorXML.h"
 #include "disp/SendDisp.h"
+#include "text/StringTable.h"
 
 #include <cstdint>
 #include <string>
@@ -17,6 +18,24 @@ std::vector<DBString> CSendDisp::CutParts(const DBString& text)
     for (int i = 0; i < n; ++i)
         parts.push_back(text.SubStr(i * s_PartChars, s_PartChars));
     return parts;
+}
+
+namespace {
+
+[[noreturn]] void ThrowText(const DBString& text)
+{
+    ErrorXML e("");
+    e.m_Text = text;
+    throw e;
+}
+
+}  // namespace
+
+DBString CSendDisp::OverLimitText(bool download)
+{
+    DBString text;
+    text.Format(_S_(download ? 43970 : 43971).c_str(), s_MaxParts, s_PartChars);
+    return text;
 }
 
 bool CSendDisp::CheckParts(Ask& ask, int parts, bool askAgain, bool isConfig)
@@ -52,6 +71,10 @@ void CSendDisp::ReceivePart(Ask& ask, int part, int parts, DBString&& text, bool
     if (!bad && !ask.m_Parts.empty() && static_cast<int>(ask.m_Parts.size()) != parts)
         bad = true;
     if (bad) {
+        // A count wraps at 65,536 parts to 0, and the parts after it are numbered from 0
+        // again, above the count the first ones announced.
+        if (parts == 0 || part == 0 || part > parts)
+            ask.m_OverLimit = true;
         if (!ask.m_Error) {
             DBString line;
             line.Format(L"CSendDisp::%ls: part %d of %d refused", isConfig ? L"GetConfig" : L"GetProfile", part,
@@ -110,6 +133,8 @@ bool CSendDisp::Download(Ask& ask, const CMesDisp& first, DBString& text, const 
 {
     text.clear();
     bool ok = Request(ask, first);
+    if (ask.m_OverLimit)
+        ThrowText(OverLimitText(true));
     if (!ok || !ask.m_Complete || ask.m_Error)
         Fail(failure);
     // A large structure comes in tens of thousands of parts: the whole is reserved once and
@@ -130,6 +155,8 @@ bool CSendDisp::Download(Ask& ask, const CMesDisp& first, std::string& utf8, con
 {
     utf8.clear();
     bool ok = Request(ask, first);
+    if (ask.m_OverLimit)
+        ThrowText(OverLimitText(true));
     if (!ok || !ask.m_Complete || ask.m_Error)
         Fail(failure);
     // The same bytes as the joined wide text's ToStr, without the wide whole: its length in
@@ -179,6 +206,13 @@ void CSendDisp::GetProfile(int parts, DBString& text)
     Download(ask, mes, text, "Not receive configuration");
 }
 
+void CSendDisp::RefuseOverLimit(const Ask& ask)
+{
+    // The count would wrap and the server take the first parts for the whole: nothing is sent.
+    if (ask.m_PartsSend.size() > static_cast<size_t>(s_MaxParts))
+        ThrowText(OverLimitText(false));
+}
+
 void CSendDisp::Upload(Ask& ask, const CMesDisp& first, const char* failure)
 {
     if (!Request(ask, first))
@@ -190,6 +224,7 @@ void CSendDisp::SaveStruct(const wchar_t* text, int& result)
     const char* failure = "Not delivered struct";
     Ask ask(askSaveStruct, 0, 0, this);
     ask.m_PartsSend = CutParts(DBString(text));
+    RefuseOverLimit(ask);
     CMesDisp mes;
     mes.Create_AcceptStruct(static_cast<int>(ask.m_PartsSend.size()));
     Upload(ask, mes, failure);
@@ -202,6 +237,7 @@ void CSendDisp::SaveProfile(int profile, const wchar_t* text, int& result)
     const char* failure = "Not receive Profil";
     Ask ask(askSaveProfile, 0, 0, this);
     ask.m_PartsSend = CutParts(DBString(text));
+    RefuseOverLimit(ask);
     CMesDisp mes;
     mes.Create_AcceptProfil(static_cast<int>(ask.m_PartsSend.size()), profile);
     Upload(ask, mes, failure);

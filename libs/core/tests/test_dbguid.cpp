@@ -2,11 +2,16 @@
 // intersection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
 #include <unordered_set>
+#include <vector>
+#include <functional>
 
 #include "base/DBGUID.h"
 
@@ -227,4 +232,121 @@ TEST(CRect, IntersectRect)
     EXPECT_EQ(d.top, 1);
     EXPECT_EQ(d.right, 10);
     EXPECT_EQ(d.bottom, 9);
+}
+
+namespace
+{
+
+// GUIDs as servers and databases hand them out: random ones, and ones numbered at the
+// head, at the tail (in hexadecimal and in decimal digits), after a long common prefix,
+// in the middle group, and at both ends at once.
+struct GuidPattern
+{
+    const char* name;
+    const char* format; // printf form of the 32 digits, given the number; null: random
+};
+
+const GuidPattern kGuidPatterns[] = {
+    {"random", nullptr},
+    {"numbered at the head", "%08X000000000000000000000000"},
+    {"numbered at the tail", "000000000000000000000000%08X"},
+    {"decimal at the tail", "0000000000000000%016u"},
+    {"long common prefix", "6F9619FF8B86D011B42D00C04F%06X"},
+    {"numbered in the middle", "6F9619FF%08X00C04FC964FF0000"},
+    {"numbered at both ends", "%08X00000000000000000000%04X"},
+};
+
+std::vector<DBGUID> GuidsOf(const GuidPattern& p, unsigned n)
+{
+    std::vector<DBGUID> out(n);
+    for (unsigned i = 0; i < n; ++i)
+    {
+        if (p.format == nullptr)
+        {
+            out[i].Generate();
+            continue;
+        }
+        char text[40];
+        std::snprintf(text, sizeof text, p.format, i + 1, (i + 1) & 0xFFFF);
+        out[i] = text;
+    }
+    return out;
+}
+
+} // namespace
+
+// Every GUID table takes its slot from DBGUID::Hash: by its low bits (a power-of-two
+// table), its high bits, or the remainder by a prime (the standard containers). Whatever
+// the pattern, the keys spread as random keys do: the slots filled are those of a random
+// spread within a few per cent, and no slot holds more than a handful.
+TEST(DBGUID, HashSpreadsEveryPatternOverTheSlots)
+{
+    constexpr unsigned kKeys = 65536;
+    for (const GuidPattern& p : kGuidPatterns)
+    {
+        const std::vector<DBGUID> ids = GuidsOf(p, kKeys);
+        std::set<std::string> distinct;
+        for (const DBGUID& id : ids)
+            distinct.emplace(reinterpret_cast<const char*>(id.Bytes()), 16);
+        ASSERT_EQ(distinct.size(), kKeys) << p.name;
+
+        struct Way
+        {
+            const char* name;
+            std::size_t slots;
+            std::function<std::size_t(std::size_t)> slot;
+        };
+        const Way ways[] = {
+            {"low 10 bits", 1024, [](std::size_t h) { return h & 1023; }},
+            {"low 17 bits", 131072, [](std::size_t h) { return h & 131071; }},
+            {"high 16 bits", 65536, [](std::size_t h) { return h >> 48; }},
+            {"remainder by 65537", 65537, [](std::size_t h) { return h % 65537; }},
+            {"remainder by 1031", 1031, [](std::size_t h) { return h % 1031; }},
+        };
+        for (const Way& w : ways)
+        {
+            std::vector<unsigned> load(w.slots);
+            for (const DBGUID& id : ids)
+                ++load[w.slot(id.Hash())];
+            unsigned used = 0, most = 0;
+            for (unsigned l : load)
+            {
+                used += l != 0;
+                most = std::max(most, l);
+            }
+            // A random spread of n keys over m slots fills m (1 - e^(-n/m)) of them.
+            const double m = static_cast<double>(w.slots);
+            const double expected = m * (1 - std::exp(-static_cast<double>(kKeys) / m));
+            EXPECT_NEAR(used / expected, 1.0, 0.02) << p.name << ", " << w.name;
+            // Random keys put at most about 12 in one of 65,536 slots, about 100 in one of
+            // 1,024 (a mean of 64).
+            const double mean = kKeys / m;
+            EXPECT_LE(most, mean + 6 * std::sqrt(mean) + 8) << p.name << ", " << w.name;
+        }
+    }
+}
+
+// A standard unordered set keyed by GUIDs finds each of them, and one bucket never takes
+// more than a handful whatever the pattern.
+TEST(DBGUID, StandardContainersTakeTheHash)
+{
+    for (const GuidPattern& p : kGuidPatterns)
+    {
+        const std::vector<DBGUID> ids = GuidsOf(p, 20000);
+        std::unordered_set<DBGUID> set(ids.begin(), ids.end());
+        ASSERT_EQ(set.size(), ids.size()) << p.name;
+        std::size_t most = 0;
+        for (std::size_t b = 0; b < set.bucket_count(); ++b)
+            most = std::max(most, set.bucket_size(b));
+        EXPECT_LE(most, 12u) << p.name;
+        for (const DBGUID& id : ids)
+            EXPECT_EQ(set.count(id), 1u) << p.name;
+        DBGUID other = ids.front();
+        EXPECT_TRUE(other == ids.front());
+        unsigned char bytes[16];
+        std::memcpy(bytes, other.Bytes(), 16);
+        bytes[15] ^= 0x80;
+        other = bytes;
+        EXPECT_FALSE(other == ids.front()) << p.name;
+    }
 }

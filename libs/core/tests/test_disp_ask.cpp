@@ -5,6 +5,7 @@
 #include "base/ErrorXML.h"
 #include "base/Utils.h"
 #include "support/TestHome.h"
+#include "text/StringTable.h"
 
 #include <gtest/gtest.h>
 
@@ -284,12 +285,48 @@ TEST_F(DispAskTest, ManyConfigPartsInAnyOrderAreAssembledInPlace)
     EXPECT_EQ(m_Session->m_Frags.size(), order.size() + 2 * lost.size() - 1);
 }
 
+// A count that contradicts itself is a faulty download; a part numbered 0 or above its
+// count, or a count of 0, is what a configuration of more than 65,535 parts looks like once
+// the 16-bit fields wrap (and how the stand-in server refuses one): that is said with the
+// limit, never as a configuration that did not come.
+// The core texts, in both languages, and the limit's text in each names the limit.
+void LoadCoreTexts()
+{
+    if (g_StringLocale.count(43970) == 0)
+        TAVRLib_rc();
+    if (g_StringLocaleENU.count(43970) == 0)
+        TAVRLibENU_rc();
+    const bool old = g_StringENU;
+    for (bool english : {false, true})
+        for (bool download : {true, false}) {
+            g_StringENU = english;
+            const DBString text = CSendDisp::OverLimitText(download);
+            EXPECT_NE(text.Find(L"65535"), -1) << text.ToStr();
+            EXPECT_NE(text.Find(L"241"), -1) << text.ToStr();
+        }
+    g_StringENU = old;
+}
+
 TEST_F(DispAskTest, ConfigWithAbsurdOrInconsistentCountsIsRefused)
 {
+    LoadCoreTexts();
+    const DBString notReceived = L"Not receive configuration";
+    const DBString limit = CSendDisp::OverLimitText(true);
+    ASSERT_NE(limit.Find(L"65535"), -1) << limit.ToStr();
     struct Case
     {
         std::vector<std::pair<int, int>> parts;  // part, parts
-    } cases[] = {{{{1, 3}, {3, 5}}}, {{{7, 3}}}, {{{0, 0}}}, {{{0, 65535}}}};
+        const DBString& text;
+    } cases[] = {
+        {{{1, 3}, {3, 5}}, notReceived},
+        {{{7, 3}}, limit},
+        {{{0, 0}}, limit},
+        {{{0, 65535}}, limit},
+        // 70,000 parts: the count reads 4,464, and part 4,465 comes before the last.
+        {{{1, 4464}, {4465, 4464}}, limit},
+        // 65,536 parts: the count reads 0.
+        {{{1, 0}}, limit},
+    };
     for (const Case& c : cases) {
         size_t before = m_Session->SentCount();
         DBString text;
@@ -301,13 +338,38 @@ TEST_F(DispAskTest, ConfigWithAbsurdOrInconsistentCountsIsRefused)
             Deliver({m});
         }
         ASSERT_EQ(r.wait_for(5s), std::future_status::ready);
-        EXPECT_EQ(r.get(), L"Not receive configuration");
+        EXPECT_EQ(r.get(), std::wstring(c.text));
         std::this_thread::sleep_for(20ms);
         // Nothing asked again: only the request and the acknowledgements left.
         for (size_t i = before + 1; i < m_Session->SentCount(); ++i)
             EXPECT_FALSE(m_Session->Sent()[i].HasMessages());
         EXPECT_FALSE(m_Session->Bad().empty());
     }
+}
+
+// A structure or profile of more parts than the count carries is refused before anything
+// is sent (the server would take the first parts for the whole); one of 65,535 parts goes.
+TEST_F(DispAskTest, UploadOfMorePartsThanTheCountCarriesIsRefused)
+{
+    LoadCoreTexts();
+    const DBString limit = CSendDisp::OverLimitText(false);
+    ASSERT_NE(limit.Find(L"65535"), -1) << limit.ToStr();
+    const std::wstring over(static_cast<size_t>(CSendDisp::s_MaxParts) * CSendDisp::s_PartChars + 1, L'x');
+    for (bool structure : {true, false}) {
+        const size_t before = m_Session->SentCount();
+        auto r = Run([&] {
+            int result = 0;
+            if (structure)
+                m_Session->SaveStruct(over.c_str(), result);
+            else
+                m_Session->SaveProfile(1, over.c_str(), result);
+        });
+        ASSERT_EQ(r.wait_for(5s), std::future_status::ready);
+        EXPECT_EQ(r.get(), std::wstring(limit)) << structure;
+        EXPECT_EQ(m_Session->SentCount(), before) << structure;
+    }
+    EXPECT_EQ(CSendDisp::CutParts(DBString(std::wstring(over.size() - 1, L'x'))).size(),
+              static_cast<size_t>(CSendDisp::s_MaxParts));
 }
 
 // A structure of 50,000 lifts comes in about 47,000 parts when the bulk channel cannot take

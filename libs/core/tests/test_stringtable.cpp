@@ -66,7 +66,7 @@ struct TableCase
 TEST_F(StringTableTest, EachTableHasItsRowsInBothLanguagesAndOwnNumbers)
 {
     const TableCase cases[] = {
-        {"core", TAVRLib_rc, TAVRLibENU_rc, 392, 41000, 43853, false},
+        {"core", TAVRLib_rc, TAVRLibENU_rc, 394, 41000, 43971, false},
         {"database", TAVRDbLib_rc, TAVRDbLibENU_rc, 99, 42000, 42098, true},
         {"interface", TAVRUiLib_rc, TAVRUiLibENU_rc, 129, 25000, 25128, true},
     };
@@ -95,7 +95,7 @@ TEST_F(StringTableTest, EachTableHasItsRowsInBothLanguagesAndOwnNumbers)
             EXPECT_EQ(LoadStringFromResourceENU(id).find(L"?utf-"), std::wstring::npos) << id;
         }
     }
-    EXPECT_EQ(seen.size(), 620u);
+    EXPECT_EQ(seen.size(), 622u);
 }
 
 TEST_F(StringTableTest, TrickyRowsAreExact)
@@ -221,7 +221,7 @@ TEST_F(StringTableTest, DuplicatesAreReportedAndTheFirstTextStays)
         ASSERT_EQ(line.rfind(head, 0), 0u) << line;
         reported.insert(std::stoi(line.substr(head.size())));
     }
-    EXPECT_EQ(count, 392);
+    EXPECT_EQ(count, 394);
     EXPECT_EQ(reported, Keys(before));
 
     testing::internal::CaptureStderr();
@@ -273,6 +273,7 @@ TEST_F(StringTableTest, RowsUsedByTheLibraryExistInBothLanguages)
     range(43473, 43478);
     range(43610, 43614);
     range(43851, 43853);
+    range(43970, 43971);
     range(43040, 43045);
     range(43051, 43058);
     range(41243, 41287);

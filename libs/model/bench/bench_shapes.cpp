@@ -1,10 +1,13 @@
 // Loading structures of every shape against libxml2's parse of the same text: ordinary ones
 // from 1,000 to 50,000 lifts, and wide ones, where one node holds thousands of children
 // (20,000 lifts in one house, houses in one street, streets in one control room, control
-// rooms in one team) and deep ones (thousands of teams). Each load and each parse runs in
-// a process of its own, the two in turn, nine times; per shape the medians are printed and
-// the median of the ratios of the pairs. Targets: at most 1.5 for ordinary shapes, at most 2.0 for every shape (the
-// load grows with the number of children of a node, not with its square).
+// rooms in one team) and deep ones (thousands of teams). Every shape is loaded with its
+// GUIDs made in each of the ways a server's database may make them: random, numbered at
+// the head, numbered at the tail, sharing a long common prefix, and numbered at both ends.
+// Each load and each parse runs in a process of its own, the two in turn, five times; per
+// shape and kind of GUID the medians are printed and the median of the ratios of the pairs.
+// Targets: at most 1.5 for ordinary shapes, at most 2.0 for every shape (the load grows with
+// the number of children of a node, not with its square, whatever the GUIDs).
 
 #include "BenchCloud.h"
 #include "BenchFresh.h"
@@ -33,13 +36,28 @@ const Shape kShapes[] = {
     {"5,000 lifts in one house", {1, 1, 1, 1, 5000}, false},
     {"10,000 lifts in one house", {1, 1, 1, 1, 10000}, false},
     {"20,000 lifts in one house", {1, 1, 1, 1, 20000}, false},
+    {"100,000 lifts in one house", {1, 1, 1, 1, 100000}, false},
     {"20,000 houses in one street", {1, 1, 1, 20000, 20000}, false},
     {"20,000 streets in one room", {1, 1, 20000, 20000, 20000}, false},
     {"5,000 rooms in one team", {1, 5000, 5000, 5000, 20000}, false},
     {"2,000 teams", {2000, 2000, 2000, 2000, 20000}, false},
 };
 
-constexpr int kRuns = 9;
+struct Guids
+{
+    const char* name;
+    CGenSpec::typGuids how;
+};
+
+const Guids kGuids[] = {
+    {"random", CGenSpec::guidsRandom},
+    {"numbered at the head", CGenSpec::guidsHead},
+    {"numbered at the tail", CGenSpec::guidsTail},
+    {"common prefix", CGenSpec::guidsPrefix},
+    {"numbered at both ends", CGenSpec::guidsEnds},
+};
+
+constexpr int kRuns = 5;
 
 void BM_LoadShapesVersusParse(benchmark::State& state)
 {
@@ -49,18 +67,22 @@ void BM_LoadShapesVersusParse(benchmark::State& state)
         std::printf("\nModel load / libxml2 parse of the same text, medians of %d runs, each in a fresh process:\n",
                     kRuns);
         for (const Shape& shape : kShapes)
-        {
-            const std::string text = benchgen::CloudText(shape.spec);
-            const benchfresh::Pair p = benchfresh::Interleaved(
-                kRuns, [&] { return benchcloud::LoadSeconds(text); }, [&] { return benchcloud::ParseSeconds(text); });
-            const double target = shape.ordinary ? 1.5 : 2.0;
-            const double r = p.Ratio();
-            const bool ok = r > 0 && r <= target;
-            allOk = allOk && ok;
-            std::printf("  %-30s load %8.1f ms, parse %7.1f ms, ratio %5.2f (target <= %.1f) %s\n", shape.name,
-                        p.a * 1e3, p.b * 1e3, r, target, ok ? "ok" : "ABOVE TARGET");
-            std::fflush(stdout);
-        }
+            for (const Guids& guids : kGuids)
+            {
+                CGenSpec spec = shape.spec;
+                spec.m_Guids = guids.how;
+                const std::string text = benchgen::CloudText(spec);
+                const benchfresh::Pair p = benchfresh::Interleaved(
+                    kRuns, [&] { return benchcloud::LoadSeconds(text); },
+                    [&] { return benchcloud::ParseSeconds(text); });
+                const double target = shape.ordinary ? 1.5 : 2.0;
+                const double r = p.Ratio();
+                const bool ok = r > 0 && r <= target;
+                allOk = allOk && ok;
+                std::printf("  %-28s %-22s load %8.1f ms, parse %7.1f ms, ratio %5.2f (target <= %.1f) %s\n",
+                            shape.name, guids.name, p.a * 1e3, p.b * 1e3, r, target, ok ? "ok" : "ABOVE TARGET");
+                std::fflush(stdout);
+            }
     }
     state.counters["all_within_target"] = allOk ? 1 : 0;
 }

@@ -297,6 +297,8 @@ void CServerSession::SendConfigParts()
     DBString().swap(served);
     const std::vector<DBString>& parts = m_ConfigParts;
     const int n = static_cast<int>(parts.size());
+    if (RefuseConfigOverLimit(n))
+        return;
     std::vector<int> order = sc.m_ConfigOrder;
     if (order.empty())
         for (int i = 1; i <= n; ++i)
@@ -306,6 +308,22 @@ void CServerSession::SendConfigParts()
         if (p >= 1 && p <= n && m.Create_Config(p, n, parts[p - 1].c_str()))
             Answer(m);
     }
+}
+
+bool CServerSession::RefuseConfigOverLimit(int parts)
+{
+    if (parts <= s_MaxParts)
+        return false;
+    // The 16-bit count would wrap and the console take the first parts for the whole: the
+    // configuration is refused, and the one answer that cannot be a part of one (part 0 of
+    // 0, as part 65,536 of 65,536 reads) tells the console why.
+    m_Server->Log("session " + m_UserLogin.ToStr() + ": configuration of " + std::to_string(parts) +
+                  " parts refused: the part count carries at most " + std::to_string(s_MaxParts) + " parts of " +
+                  std::to_string(s_PartChars) + " characters; it is served over the data channel only");
+    CMesDisp m;
+    if (m.Create_Config(0, 0, L""))
+        Answer(m);
+    return true;
 }
 
 void CServerSession::SendRefresh()
@@ -412,7 +430,9 @@ void CServerSession::HandleMessage(CMesDisp& mes)
             for (const CStoredUser& u : m_Server->StoredUsers())
                 if (u.m_Login == m_UserLogin)
                     list = u.m_Masks;
-        a.Create_ParCfg(lifts, crc, flags, sc.m_Bias, static_cast<int>(list.size()), list.data());
+        // The count of lifts travels in 16 bits: a larger team is told by its low 16 bits,
+        // and the console lets the structure's checksum decide.
+        a.Create_ParCfg(lifts & 0xFFFF, crc, flags, sc.m_Bias, static_cast<int>(list.size()), list.data());
         return Answer(a);
     }
     case CMesDisp::mesReConnect:
@@ -617,6 +637,8 @@ void CServerSession::HandleMessage(CMesDisp& mes)
                 fresh = CutParts(served);
             }
             const std::vector<DBString>& parts = m_ConfigParts.empty() ? fresh : m_ConfigParts;
+            if (RefuseConfigOverLimit(static_cast<int>(parts.size())))
+                return;
             if (x <= static_cast<int>(parts.size()) &&
                 a.Create_Config(x, static_cast<int>(parts.size()), parts[x - 1].c_str()))
                 Answer(a);
@@ -1878,6 +1900,8 @@ std::string CDispServer::Execute(const std::string& line)
             g.m_Houses = static_cast<int>(c.Num("houses", g.m_Streets));
             g.m_Lifts = static_cast<int>(c.Num("lifts", g.m_Houses));
             g.m_Groups = static_cast<int>(c.Num("groups", 1));
+            if (c.Has("guids") && !GenGuidsByName(c.Str("guids"), g.m_Guids))
+                return "ERR guids must be ends, random, head, tail or prefix";
             std::string why;
             if (!Generate(g, why))
                 return "ERR " + why;

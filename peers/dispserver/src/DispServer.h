@@ -205,6 +205,9 @@ public:
 private:
     void HandleMessage(CMesDisp& mes);
     void Answer(const CMesDisp& mes);
+    // Refuses a configuration of more parts than the 16-bit count carries (logged, and told
+    // to the console); true when it did.
+    bool RefuseConfigOverLimit(int parts);
     void SendConfigParts();
     void SendRefresh();
     void AnswerTCPData(const DBGUID& guid, int kind, int size, int extra);

@@ -3,7 +3,9 @@
 #include "disp/SendDisp.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -48,15 +50,56 @@ constexpr int kIconStep = 54;
 constexpr int kGroupTitle = 26;
 constexpr int kHouseGap = 8;
 
-std::string Guid(int id)
+std::string Guid(CGenSpec::typGuids how, int id)
 {
+    const unsigned u = static_cast<unsigned>(id);
     char b[40];
-    std::snprintf(b, sizeof(b), "%08X00000000000000000000%04X", static_cast<unsigned>(id),
-                  static_cast<unsigned>(id & 0xFFFF));
+    switch (how) {
+    case CGenSpec::guidsRandom: {
+        // SplitMix64 of the id, twice: a fixed random-looking identifier per id.
+        auto next = [](std::uint64_t& x) {
+            std::uint64_t z = (x += 0x9E3779B97F4A7C15ull);
+            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+            z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+            return z ^ (z >> 31);
+        };
+        std::uint64_t state = u;
+        const unsigned long long hi = next(state), lo = next(state);
+        std::snprintf(b, sizeof(b), "%016llX%016llX", hi, lo);
+        break;
+    }
+    case CGenSpec::guidsHead:
+        std::snprintf(b, sizeof(b), "%08X000000000000000000000000", u);
+        break;
+    case CGenSpec::guidsTail:
+        std::snprintf(b, sizeof(b), "000000000000000000000000%08X", u);
+        break;
+    case CGenSpec::guidsPrefix:
+        std::snprintf(b, sizeof(b), "6F9619FF8B86D011B42D00C04F%06X", u & 0xFFFFFF);
+        break;
+    case CGenSpec::guidsEnds:
+    default:
+        std::snprintf(b, sizeof(b), "%08X00000000000000000000%04X", u, u & 0xFFFF);
+        break;
+    }
     return b;
 }
 
 }  // namespace
+
+bool GenGuidsByName(const std::string& name, CGenSpec::typGuids& out)
+{
+    static const std::pair<const char*, CGenSpec::typGuids> names[] = {
+        {"ends", CGenSpec::guidsEnds},  {"random", CGenSpec::guidsRandom}, {"head", CGenSpec::guidsHead},
+        {"tail", CGenSpec::guidsTail}, {"prefix", CGenSpec::guidsPrefix},
+    };
+    for (const auto& n : names)
+        if (name == n.first) {
+            out = n.second;
+            return true;
+        }
+    return false;
+}
 
 bool GenerateStructure(const CGenSpec& spec, const std::vector<CGenUser>& users, CGenResult& out,
                        std::string& error)
@@ -90,7 +133,7 @@ bool GenerateStructure(const CGenSpec& spec, const std::vector<CGenUser>& users,
     for (int t = 0; t < spec.m_Teams; ++t) {
         int teamLifts = 0;
         x += "<PULT Name=\"Команда " + std::to_string(t + 1) + "\" IdDB=\"" + std::to_string(t + 1) +
-             "\" GUID=\"" + Guid(t + 1) + "\" CRC=\"@CRC@\" AdrLift=\"0\" TimeDriv=\"120\" TimeGGS=\"90\">\n";
+             "\" GUID=\"" + Guid(spec.m_Guids, t + 1) + "\" CRC=\"@CRC@\" AdrLift=\"0\" TimeDriv=\"120\" TimeGGS=\"90\">\n";
         const int rooms = Share(spec.m_Rooms, spec.m_Teams, t);
         for (int r = 0; r < rooms; ++r, ++room) {
             x += "  <DISP Name=\"Диспетчерская " + std::to_string(room + 1) + "\" IdDB=\"" +
@@ -157,9 +200,9 @@ bool GenerateStructure(const CGenSpec& spec, const std::vector<CGenUser>& users,
                             break;
                         }
                         x += "        <LIFT Name=\"" + std::to_string(l + 1) + "\" ID=\"" + std::to_string(lift + 1) +
-                             "\" IdDB=\"" + std::to_string(g.m_IdDB) + "\" GUID=\"" + Guid(g.m_IdDB) +
+                             "\" IdDB=\"" + std::to_string(g.m_IdDB) + "\" GUID=\"" + Guid(spec.m_Guids, g.m_IdDB) +
                              "\" Typ=\"0\" Access=\"1\" InsContr=\"1\"" + where + "/>\n";
-                        houseGroups += "          <LIFT GUID=\"" + Guid(g.m_IdDB) + "\" Point=\"" +
+                        houseGroups += "          <LIFT GUID=\"" + Guid(spec.m_Guids, g.m_IdDB) + "\" Point=\"" +
                                        std::to_string(kHouseGap + l * kIconStep) + "," + std::to_string(kGroupTitle) +
                                        "\"/>\n";
                         out.m_Lifts.push_back(std::move(g));

@@ -28,7 +28,22 @@ struct CGenSpec
     // Lift groups of each team: group 1 holds every lift; groups 2 and up are made
     // without a name and without lifts, for an administrator to fill.
     int m_Groups = 1;
+    // How the GUIDs of teams and lifts are made from their database ids: servers and their
+    // databases number them in all these ways.
+    enum typGuids : int
+    {
+        guidsEnds = 0,   // the id at the head, its low 16 bits again at the tail
+        guidsRandom,     // random-looking (the same every time for the same id)
+        guidsHead,       // the id at the head, zeros after it
+        guidsTail,       // zeros, the id at the tail
+        guidsPrefix,     // a long prefix shared by all, the id in the last six digits
+    };
+    typGuids m_Guids = guidsEnds;
 };
+
+// The name of a way of making GUIDs ("ends", "random", "head", "tail", "prefix"); false
+// for any other name.
+bool GenGuidsByName(const std::string& name, CGenSpec::typGuids& out);
 
 struct CGenUser
 {

@@ -10,6 +10,7 @@
 #include "base/ErrorXML.h"
 #include "base/Utils.h"
 #include "support/TestHome.h"
+#include "text/StringTable.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
@@ -24,6 +25,7 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <set>
 #include <thread>
 
 using namespace disptest;
@@ -287,6 +289,43 @@ TEST(DispServerGen, UsersAreEscapedAndTheChecksumFollowsThem)
     EXPECT_EQ(Prop(users[0], "Flags"), "2");
     ASSERT_TRUE(GenerateStructure({}, {{L"o'\"<op>&", L"other", true}}, b, error));
     EXPECT_NE(a.m_Crc, b.m_Crc);
+}
+
+// Each kind of GUID gives every team and lift one of its own, in the kind's form; the
+// default keeps the form earlier caches were written with.
+TEST(DispServerGen, GuidsComeInEachKindAndNeverRepeat)
+{
+    struct Case
+    {
+        const char* name;
+        const char* firstLift;  // the GUID of lift 1001, or null where random
+    } cases[] = {
+        {"ends", "000003E90000000000000000000003E9"}, {"random", nullptr},
+        {"head", "000003E9000000000000000000000000"}, {"tail", "000000000000000000000000000003E9"},
+        {"prefix", "6F9619FF8B86D011B42D00C04F0003E9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGenSpec spec{1, 2, 6, 20, 3000};
+        ASSERT_TRUE(GenGuidsByName(c.name, spec.m_Guids));
+        CGenResult g;
+        std::string error;
+        ASSERT_TRUE(GenerateStructure(spec, {}, g, error)) << error;
+        std::set<std::string> guids;
+        size_t lifts = 0;
+        for (size_t at = g.m_Text.find("<LIFT Name="); at != std::string::npos;
+             at = g.m_Text.find("<LIFT Name=", at + 1), ++lifts) {
+            const size_t q = g.m_Text.find("GUID=\"", at) + 6;
+            guids.insert(g.m_Text.substr(q, 32));
+            if (lifts == 0 && c.firstLift != nullptr) {
+                EXPECT_EQ(g.m_Text.substr(q, 32), c.firstLift);
+            }
+        }
+        EXPECT_EQ(lifts, 3000u);
+        EXPECT_EQ(guids.size(), 3000u);
+    }
+    CGenSpec::typGuids none{};
+    EXPECT_FALSE(GenGuidsByName("sequential", none));
 }
 
 TEST(DispServerGen, RefusesCountsThatCannotBeBuilt)
@@ -881,6 +920,45 @@ TEST(DispServerLarge, RefreshOfFiveThousandLiftsArrivesWhole)
     c.session->SendMes(r);
     ASSERT_TRUE(WaitUntil([&] { return c.Notifs(1).size() >= 5000; }, 120s));
     EXPECT_EQ(c.Notifs(1).size(), 5000u);
+}
+
+// A team whose configuration needs more parts than the 16-bit count carries (75,000 lifts
+// come in about 80,000) is refused by the server, which logs the limit, and the client's
+// request fails with the limit's text, not with a configuration that did not come.
+TEST(DispServerLarge, ConfigurationOfMorePartsThanTheCountCarriesIsRefusedWithTheLimit)
+{
+    tavrtest::ScopedHome home;
+    tavrtest::WriteTestKeys();
+    if (g_StringLocaleENU.count(43970) == 0)
+        TAVRLibENU_rc();
+    const bool english = g_StringENU;
+    g_StringENU = true;
+    CDispServer server;
+    ASSERT_EQ(server.Execute("user login=demo password=pw"), "OK");
+    ASSERT_EQ(server.Execute("gen teams=1 rooms=10 streets=50 houses=1000 lifts=75000").substr(0, 14),
+              "OK lifts=75000");
+    ASSERT_GT(CSendDisp::CutParts(DBString(server.StructureDocument())).size(),
+              static_cast<size_t>(CSendDisp::s_MaxParts));
+    server.Start();
+    Client c(server.BoundPort(), L"demo", L"pw");
+    std::wstring failure;
+    try {
+        std::string text;
+        c.session->GetConfig(text);
+    } catch (const ErrorXML& e) {
+        failure = e.m_Text;
+    }
+    EXPECT_EQ(failure, std::wstring(CSendDisp::OverLimitText(true)));
+    EXPECT_NE(failure.find(L"65535"), std::wstring::npos);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            for (const std::string& line : server.LogLines())
+                if (line.find("parts refused: the part count carries at most 65535 parts") != std::string::npos)
+                    return true;
+            return false;
+        },
+        5s));
+    g_StringENU = english;
 }
 
 }  // namespace
