@@ -28,6 +28,9 @@ struct CGenSpec
     // Lift groups of each team: group 1 holds every lift; groups 2 and up are made
     // without a name and without lifts, for an administrator to fill.
     int m_Groups = 1;
+    // The names a person reads (teams, control rooms, streets, houses, the group of all
+    // lifts) in English, as a server installed in English holds them; Russian otherwise.
+    bool m_English = false;
 };
 
 struct CGenUser
