@@ -3,8 +3,8 @@
 #
 # A demo sources this file, calls demo_init with its name and its arguments, and then uses the
 # functions below. Everything a demo writes lives in a fresh folder of its own ($DEMO) under
-# ${TMPDIR:-/tmp}, which is also the HOME of every process it starts; the real home is never
-# written. On exit, whatever the reason, every process the demo started is stopped (the last
+# ${TMPDIR:-/tmp}, whose home/ is the HOME of every process it starts (demo_home prints both);
+# the real home is never written. On exit, whatever the reason, every process the demo started is stopped (the last
 # started first) and the folder is removed, unless --keep was given or the demo failed.
 #
 # A demo's skeleton:
