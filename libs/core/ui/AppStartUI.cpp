@@ -26,9 +26,10 @@ int CAppStartUI::Main(int argc, char** argv)
 {
     // Without a display the toolkit would end with its own English words and status 255.
     const char* argv0 = argc > 0 ? argv[0] : nullptr;
-    if (!NoDisplayRefusal(argv0, false).empty()) {
+    const CDisplayProbe display;
+    if (!display.Refusal(argv0, false).empty()) {
         const bool english = ArgsEnglish(argc, argv) || CClientCFG::IsEnglishFile();
-        std::fprintf(stderr, "%s\n", NoDisplayRefusal(argv0, english).c_str());
+        std::fprintf(stderr, "%s\n", display.Refusal(argv0, english).c_str());
         return g_NoDisplayExit;
     }
     // The memory the system shows as the command line: a secret option is wiped there

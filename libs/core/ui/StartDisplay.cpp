@@ -48,15 +48,6 @@ std::string Fill(int id, bool english, std::initializer_list<std::string> values
     return text;
 }
 
-bool XServerAnswers(const char* display)
-{
-    Display* d = XOpenDisplay(display);
-    if (d == nullptr)
-        return false;
-    XCloseDisplay(d);
-    return true;
-}
-
 }  // namespace
 
 std::string NoDisplayText(const char* program, const char* display, bool reachable, bool wayland, bool english)
@@ -68,16 +59,26 @@ std::string NoDisplayText(const char* program, const char* display, bool reachab
     return Fill(43911, english, {program, display});
 }
 
-std::string NoDisplayRefusal(const char* argv0, bool english)
+CDisplayProbe::CDisplayProbe()
 {
-    const char* display = std::getenv("DISPLAY");
+    m_Display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const bool onWayland = wayland != nullptr && *wayland != '\0';
-    const bool named = display != nullptr && *display != '\0';
-    const bool reachable = !onWayland && named && XServerAnswers(display);
+    m_Wayland = wayland != nullptr && *wayland != '\0';
+    if (!m_Wayland && m_Display != nullptr && *m_Display != '\0')
+        m_Connection = XOpenDisplay(m_Display);
+}
+
+CDisplayProbe::~CDisplayProbe()
+{
+    if (m_Connection != nullptr)
+        XCloseDisplay(static_cast<Display*>(m_Connection));
+}
+
+std::string CDisplayProbe::Refusal(const char* argv0, bool english) const
+{
     const char* slash = argv0 ? std::strrchr(argv0, '/') : nullptr;
     const std::string program = slash ? slash + 1 : argv0 ? argv0 : "";
-    return NoDisplayText(program.c_str(), display, reachable, onWayland, english);
+    return NoDisplayText(program.c_str(), m_Display, m_Connection != nullptr, m_Wayland, english);
 }
 
 bool ArgsEnglish(int argc, const char* const* argv)

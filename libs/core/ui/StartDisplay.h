@@ -14,9 +14,26 @@ constexpr int g_NoDisplayExit = 69;
 // Wayland display is named. Texts 43910 (none named) and 43911 (not answering).
 std::string NoDisplayText(const char* program, const char* display, bool reachable, bool wayland, bool english);
 
-// The refusal for this process as it stands (DISPLAY, WAYLAND_DISPLAY, the X server),
-// "" when it may start its windows; `argv0` names the program.
-std::string NoDisplayRefusal(const char* argv0, bool english);
+// The display of this process as it stands (DISPLAY, WAYLAND_DISPLAY, the X server). The
+// connection that found the X server answering stays open while the probe lives: closed
+// before the toolkit connects, it may be the server's last client, and a server that resets
+// then (a bare Xvfb) turns the toolkit's connection away. Keep it until the program ends.
+class CDisplayProbe
+{
+public:
+    CDisplayProbe();
+    ~CDisplayProbe();
+    CDisplayProbe(const CDisplayProbe&) = delete;
+    CDisplayProbe& operator=(const CDisplayProbe&) = delete;
+
+    // The refusal, "" when the program may start its windows; `argv0` names the program.
+    std::string Refusal(const char* argv0, bool english) const;
+
+private:
+    const char* m_Display = nullptr;
+    bool m_Wayland = false;
+    void* m_Connection = nullptr;  // the X connection, while it is open
+};
 
 // True when an argument from the second on starts with "enu" (the programs' English).
 bool ArgsEnglish(int argc, const char* const* argv);

@@ -9,9 +9,11 @@ namespace {
 
 const wchar_t* const kStreets[] = {L"Ленина", L"Мира", L"Садовая", L"Гагарина", L"Победы", L"Советская",
                                    L"Лесная", L"Школьная", L"Полевая", L"Набережная", L"Заречная", L"Цветочная"};
-const wchar_t* const kStreetsENU[] = {L"High Street", L"Park Road", L"Garden Street", L"Church Lane",
-                                      L"Victoria Road", L"Station Road", L"Forest Road", L"School Lane",
-                                      L"Field Road", L"Riverside", L"Bridge Street", L"Flower Street"};
+// Each sorts among the others where its Russian name does (the console shows streets in
+// alphabetical order): the English structure is laid out as the Russian one.
+const wchar_t* const kStreetsENU[] = {L"Church Lane", L"Elm Street", L"Lake Road", L"Abbey Road",
+                                      L"Garden Street", L"Mill Lane", L"Dale Road", L"Station Road",
+                                      L"High Street", L"Field Road", L"Bridge Street", L"Park Road"};
 constexpr int kStreetNames = sizeof(kStreets) / sizeof(kStreets[0]);
 static_assert(sizeof(kStreetsENU) / sizeof(kStreetsENU[0]) == kStreetNames);
 

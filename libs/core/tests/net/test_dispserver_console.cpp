@@ -289,6 +289,38 @@ TEST(DispServerGen, UsersAreEscapedAndTheChecksumFollowsThem)
     EXPECT_NE(a.m_Crc, b.m_Crc);
 }
 
+// A server installed in English names its structure in English, the same structure
+// otherwise: its streets sort as the Russian ones do, so a console lays both out alike.
+TEST(DispServerGen, AnEnglishServerNamesItsStructureInEnglish)
+{
+    CGenSpec spec{1, 2, 12, 24, 48};
+    CGenResult rus, enu;
+    std::string error;
+    ASSERT_TRUE(GenerateStructure(spec, {}, rus, error)) << error;
+    spec.m_English = true;
+    ASSERT_TRUE(GenerateStructure(spec, {}, enu, error)) << error;
+    for (const char* part : {"Name=\"Team 1\"", "Name=\"Control room 2\"", "Name=\"All lifts\"", "Name=\"No. 3\""})
+        EXPECT_NE(enu.m_Text.find(part), std::string::npos) << part;
+    // Nothing Cyrillic is left (every Cyrillic letter's UTF-8 starts with 0xD0 or 0xD1).
+    EXPECT_EQ(enu.m_Text.find_first_of("\xD0\xD1"), std::string::npos);
+    const auto streets = [](const std::string& text) {
+        XmlDoc doc(text);
+        std::vector<xmlNode*> nodes;
+        Collect(xmlDocGetRootElement(doc.m_Doc), "STREET", nodes);
+        std::vector<std::wstring> names;
+        for (xmlNode* n : nodes)
+            names.push_back(DBString(Prop(n, "Name")).c_str());
+        return names;
+    };
+    const std::vector<std::wstring> r = streets(rus.m_Text), e = streets(enu.m_Text);
+    ASSERT_EQ(r.size(), 12u);
+    ASSERT_EQ(e.size(), 12u);
+    for (size_t i = 0; i < r.size(); ++i)
+        for (size_t j = 0; j < r.size(); ++j)
+            EXPECT_EQ(r[i] < r[j], e[i] < e[j]) << i << " " << j;
+    EXPECT_EQ(enu.m_Lifts.size(), rus.m_Lifts.size());
+}
+
 TEST(DispServerGen, RefusesCountsThatCannotBeBuilt)
 {
     const CGenSpec bad[] = {
