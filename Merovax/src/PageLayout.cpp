@@ -12,35 +12,10 @@
 #include <wx/menu.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/textwrapper.h>
 
 namespace MerovaxPage {
 
-namespace {
-
-class CWrapper : public wxTextWrapper
-{
-public:
-    wxString Wrap(wxWindow* window, const wxString& text, int width)
-    {
-        wxTextWrapper::Wrap(window, text, width);
-        return m_Text;
-    }
-
-protected:
-    void OnOutputLine(const wxString& line) override { m_Text += line; }
-    void OnNewLine() override { m_Text += '\n'; }
-
-private:
-    wxString m_Text;
-};
-
-}  // namespace
-
-wxString Wrapped(wxWindow* window, const wxString& text, int width)
-{
-    return CWrapper().Wrap(window, text, width);
-}
+wxString Wrapped(wxWindow* window, const wxString& text, int width) { return WrappedText(window, text, width); }
 
 wxStaticText* Label(wxWindow* parent, const wxString& text, int width)
 {

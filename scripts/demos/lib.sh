@@ -3,8 +3,8 @@
 #
 # A demo sources this file, calls demo_init with its name and its arguments, and then uses the
 # functions below. Everything a demo writes lives in a fresh folder of its own ($DEMO) under
-# ${TMPDIR:-/tmp}, which is also the HOME of every process it starts; the real home is never
-# written. On exit, whatever the reason, every process the demo started is stopped (the last
+# ${TMPDIR:-/tmp}, whose home/ is the HOME of every process it starts (demo_home prints both);
+# the real home is never written. On exit, whatever the reason, every process the demo started is stopped (the last
 # started first) and the folder is removed, unless --keep was given or the demo failed.
 #
 # A demo's skeleton:
@@ -29,6 +29,11 @@
 #     demo_done                                    # success: exit 0
 #   fi
 #   demo_wait_user Merovax                       # with a display: until the user closes it
+#
+# A demo with options of its own names them in DEMO_OPTIONS before demo_init, a trailing
+# "=" for one that takes a value (`DEMO_OPTIONS="--lost --seconds="`: --lost, --seconds N
+# and --seconds=N); demo_init refuses every other option or argument with the demo's usage
+# and exit status 2, before anything is built or started.
 #
 # Common options (demo_init takes them; the rest stays in DEMO_ARGS for the demo itself):
 #   --enu         the program in English (Russian otherwise): the client settings file says so
@@ -132,6 +137,7 @@ DEMO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 DEMO="" DEMO_SHOTS_GIVEN=0 DEMO_NAME="" DEMO_ENU=0 DEMO_HEADLESS=0 DEMO_BUILD_ON=1 DEMO_KEEP=0 DEMO_SHOTS=""
 DEMO_LANG=rus DEMO_LOCALE=C.UTF-8 DEMO_BUILD="" DEMO_SETTLE=${DEMO_SETTLE:-1}
 DEMO_ARGS=()
+DEMO_OPTIONS=""
 DEMO_PIDS=() DEMO_PNAMES=() DEMO_FEEDS=()
 DEMO_UNIT_NODE="" DEMO_UNIT_PORT="" DEMO_UNIT_KEY=""
 DEMO_OK=0 DEMO_SHOT_N=0 DEMO_SHOT="" DEMO_LINE=""
@@ -157,6 +163,7 @@ demo_init() {
     esac
     shift
   done
+  demo_check_options_ ${DEMO_ARGS[@]+"${DEMO_ARGS[@]}"}
   if [ "$DEMO_ENU" -eq 1 ]; then DEMO_LANG=enu DEMO_LOCALE=ru_RU.UTF-8; fi
   # Without a display there is nowhere to show the program: it runs headless.
   if [ "$DEMO_HEADLESS" -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
@@ -178,6 +185,46 @@ demo_init() {
   trap 'exit 129' HUP
   # A failure inside $(...) ends the demo too, wherever the substitution stands.
   trap 'exit 1' USR1
+}
+
+# The demo's usage: the lines of its header from "usage:" to the first empty comment line.
+demo_usage() {
+  sed -n '/^# usage:/,/^#$/p' "$0" | sed '/^#$/d; s/^# \{0,1\}//'
+  echo "(scripts/demo $DEMO_NAME --help tells more)"
+}
+
+# demo_refuse_ TEXT: the refusal of a command line the demo does not take.
+demo_refuse_() {
+  { echo "demo: $1"; demo_usage; } >&2
+  exit 2
+}
+
+# Every option left to the demo must be one it names in DEMO_OPTIONS.
+demo_check_options_() {
+  local a o known
+  while [ $# -gt 0 ]; do
+    a=$1 known=0
+    for o in $DEMO_OPTIONS; do
+      case "$o" in
+        *=)
+          if [ "$a" = "${o%=}" ]; then
+            [ $# -ge 2 ] || demo_refuse_ "$a needs a value"
+            known=1
+            shift
+            break
+          fi
+          case "$a" in "$o"*) known=1; break ;; esac ;;
+        *) [ "$a" = "$o" ] && { known=1; break; } ;;
+      esac
+    done
+    if [ "$known" -eq 0 ]; then
+      case "$a" in
+        -*) demo_refuse_ "unknown option $a" ;;
+        *) demo_refuse_ "unexpected argument $a" ;;
+      esac
+    fi
+    shift
+  done
 }
 
 demo_headless() { [ "$DEMO_HEADLESS" -eq 1 ]; }
@@ -225,6 +272,7 @@ demo_home() {
   export PATH
   # The programs' working folder is the demo's: a file chooser opens there.
   cd "$DEMO"
+  demo_say "demo folder $DEMO (removed at the end unless --keep); the programs' HOME is $HOME"
 }
 
 demo_display() {

@@ -261,9 +261,11 @@ TEST(InstallKeys, RefusalsSpeakTheProgramsLanguage)
         std::string text;
     } cases[] = {
         {false, "", "Ключ установки DispMask: нет ни файла " + KeysFile(home) + ", ни файла " + home.Path() +
-                        "/nowhere/TAVRKeys.xml"},
+                        "/nowhere/TAVRKeys.xml. Ключи установки делает sudo tavr-make-keys --system "
+                        "(установленный пакет) или scripts/make-keys (сборка из исходников)"},
         {true, "", "Installation key DispMask: neither " + KeysFile(home) + " nor " + home.Path() +
-                       "/nowhere/TAVRKeys.xml exists"},
+                       "/nowhere/TAVRKeys.xml exists. The installation keys are made by sudo tavr-make-keys "
+                       "--system (the installed package) or scripts/make-keys (a build from the sources)"},
         {false, "<TAVRKeys DispMask=\"00FF\"/>",
          "Ключ установки DispMask: значение в файле " + KeysFile(home) + " содержит байтов: 2, ожидается 16"},
         {true, "<TAVRKeys DispMask=\"00FF\"/>",

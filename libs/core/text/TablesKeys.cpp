@@ -13,7 +13,11 @@ struct KeyRow
 };
 
 const KeyRow s_KeyRows[] = {
-    {43900, "Ключ установки %s: нет ни файла %s, ни файла %s", "Installation key %s: neither %s nor %s exists"},
+    {43900,
+     "Ключ установки %s: нет ни файла %s, ни файла %s. Ключи установки делает sudo tavr-make-keys --system "
+     "(установленный пакет) или scripts/make-keys (сборка из исходников)",
+     "Installation key %s: neither %s nor %s exists. The installation keys are made by sudo tavr-make-keys "
+     "--system (the installed package) or scripts/make-keys (a build from the sources)"},
     {43901, "Ключ установки %s: файл %s не читается или не является правильным XML",
      "Installation key %s: file %s cannot be read or is not well-formed XML"},
     {43902, "Ключ установки %s: в файле %s нет корневого элемента %s",

@@ -1,5 +1,6 @@
 #include "ui/AppStartUI.h"
 #include "ui/ConfigFile.h"
+#include "ui/StartDisplay.h"
 #include "ui/WindowFit.h"
 
 #include "base/AppStart.h"
@@ -8,6 +9,7 @@
 
 #include <cctype>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -22,6 +24,14 @@
 
 int CAppStartUI::Main(int argc, char** argv)
 {
+    // Without a display the toolkit would end with its own English words and status 255.
+    const char* argv0 = argc > 0 ? argv[0] : nullptr;
+    const CDisplayProbe display;
+    if (!display.Refusal(argv0, false).empty()) {
+        const bool english = ArgsEnglish(argc, argv) || CClientCFG::IsEnglishFile();
+        std::fprintf(stderr, "%s\n", display.Refusal(argv0, english).c_str());
+        return g_NoDisplayExit;
+    }
     // The memory the system shows as the command line: a secret option is wiped there
     // once the program has read it (CAppArgs::Secret).
     CSecretArgs::KeepProcessArgs(argc, argv);

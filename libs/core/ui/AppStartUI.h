@@ -17,7 +17,10 @@ class CAppStartUI
 public:
     // The process entry of every window program: toolkit assertion reports off, the
     // toolkit's log level to information, then the toolkit runs the application object
-    // that wxIMPLEMENT_APP_NO_MAIN registered. Returns the toolkit's exit status.
+    // that wxIMPLEMENT_APP_NO_MAIN registered. Returns the toolkit's exit status. Without a
+    // display to open its windows on, the program says so on the standard error in its
+    // language (in English when an argument starts with "enu" or the client settings say
+    // so) and ends with g_NoDisplayExit (ui/StartDisplay.h), before the toolkit starts.
     static int Main(int argc, char** argv);
 
     // The locales, in the order that leaves numbers with a decimal point: the locale of

@@ -9,6 +9,7 @@
 #include <wx/generic/msgdlgg.h>
 #include <wx/thread.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -349,6 +350,17 @@ wxWindow* BoxParent(wxWindow* given)
     return nullptr;
 }
 
+// A box without a parent is the toolkit's generic one, which lays its text out on one line
+// however long: a start-up refusal would run off the screen, with its end (the command to
+// run) cut off. Its text is broken into lines of a readable width that also leaves room on
+// the screen for the icon and the margins.
+wxString BoxText(wxWindow* box, const wxString& text)
+{
+    const wxRect area = WorkAreaOf(box);
+    const int width = std::min(box->FromDIP(480), area.width - box->FromDIP(160));
+    return width > 0 ? WrappedText(box, text, width) : text;
+}
+
 int ShowLabelled(const wxString& text, const wxString& caption, long style, wxWindow* parent, const wxString& yes,
                  const wxString& no, const wxString& cancel)
 {
@@ -365,6 +377,7 @@ int ShowLabelled(const wxString& text, const wxString& caption, long style, wxWi
     // No window yet (a start-up error): the desktop's own box would open in a corner of
     // the screen; this one is centred on it.
     wxGenericMessageDialog box(nullptr, text, caption, style);
+    box.SetMessage(BoxText(&box, text));
     box.Centre(wxBOTH);
     return AskBox(box, style, yes, no, cancel);
 }

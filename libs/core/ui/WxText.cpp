@@ -4,6 +4,31 @@
 
 #include "text/StringTable.h"
 
+#include <wx/textwrapper.h>
+
+namespace {
+
+class CLines : public wxTextWrapper
+{
+public:
+    wxString Lines(wxWindow* window, const wxString& text, int width)
+    {
+        Wrap(window, text, width);
+        return m_Lines;
+    }
+
+protected:
+    void OnOutputLine(const wxString& line) override { m_Lines += line; }
+    void OnNewLine() override { m_Lines += '\n'; }
+
+private:
+    wxString m_Lines;
+};
+
+}  // namespace
+
+wxString WrappedText(wxWindow* window, const wxString& text, int width) { return CLines().Lines(window, text, width); }
+
 wxString _W_(unsigned short id) { return toWxString(_S_(id)); }
 
 wxString toWxString(const DBString& text) { return wxString(text.data(), text.size()); }

@@ -18,3 +18,9 @@ DBString toDBString(const wxString& text);
 // significant upward: an address in network order on a little-endian machine
 // prints in its usual order.
 wxString IPtoWxString(int address);
+
+class wxWindow;
+
+// `text` broken between words into lines no wider than `width` pixels in the window's
+// font (a word wider than that keeps a line of its own); the text's own breaks stay.
+wxString WrappedText(wxWindow* window, const wxString& text, int width);

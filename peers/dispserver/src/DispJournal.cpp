@@ -1,6 +1,7 @@
 #include "DispJournal.h"
 
 #include "disp/MesDisp.h"
+#include "text/StringTable.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -43,18 +44,26 @@ DBTime ReadTime(const std::string& text)
     return DBTime(y, mo, d, h, mi, s);
 }
 
-// Texts of generated records by event code.
+// Texts of generated records by event code, in the server's language (English with -e).
 const wchar_t* GenText(int code)
 {
-    switch (code)
+    struct Row
     {
-    case 1: return L"Запуск программы";
-    case 44: return L"Сообщение оператора";
-    case 0x94: return L"Вызов диспетчера";
-    case 0x85: return L"Дверь шахты открыта";
-    case 0x90: return L"Неисправность лифта";
-    default: return L"Событие";
-    }
+        int code;
+        const wchar_t* rus;
+        const wchar_t* enu;
+    };
+    static const Row rows[] = {
+        {1, L"Запуск программы", L"Program start"},
+        {44, L"Сообщение оператора", L"Operator message"},
+        {0x94, L"Вызов диспетчера", L"Dispatcher call"},
+        {0x85, L"Дверь шахты открыта", L"Shaft door open"},
+        {0x90, L"Неисправность лифта", L"Lift fault"},
+    };
+    for (const Row& r : rows)
+        if (r.code == code)
+            return g_StringENU ? r.enu : r.rus;
+    return g_StringENU ? L"Event" : L"Событие";
 }
 
 }  // namespace

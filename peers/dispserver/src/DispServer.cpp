@@ -821,7 +821,7 @@ void CServerSession::HandleDialog(int type, CMesDisp& mes)
             m_Server->Log("lift " + std::to_string(lift) + (value ? " switched on" : " switched off"));
             CDispLift l;
             if (value)
-                m_Server->SetLiftIcon(lift, 0, DBString(L"Лифт включен"));
+                m_Server->SetLiftIcon(lift, 0, DBString(g_StringENU ? L"Lift switched on" : L"Лифт включен"));
             else if (m_Server->Lift(lift, l) && l.m_Icon != 7)
                 m_Server->SetLiftIcon(lift, 7);
             return;
@@ -1087,6 +1087,9 @@ void CDispServer::Uploaded(bool isStruct, int profile, const DBString& text)
     } else {
         m_UpProfile = text;
         m_UpProfileNumber = profile;
+        // Kind 8 is the changed lifts of settings mode: taken, they stay after a restart.
+        if (profile == 8 && m_Scenario.m_ProfilResult == 0)
+            KeepChangedLifts(text);
     }
 }
 
@@ -1193,8 +1196,10 @@ bool CDispServer::Generate(const CGenSpec& spec, std::string& error)
         for (const auto& u : m_Scenario.m_Users)
             users.push_back({u.m_Login, u.m_Password, u.m_Flags >= 0 && (u.m_Flags & 1)});
     }
+    CGenSpec named = spec;
+    named.m_English = g_StringENU;
     CGenResult g;
-    if (!GenerateStructure(spec, users, g, error))
+    if (!GenerateStructure(named, users, g, error))
         return false;
     std::lock_guard lk(m_Mutex);
     m_Scenario.m_Config = DBString(g.m_Text);

@@ -370,6 +370,10 @@ private:
     std::vector<CStoredUser> m_Stored;
     int m_LastUserId = 990000;
     void KeepStructure(const DBString& text);
+    // A changed structure sent from a console's settings mode (profile kind 8): the lifts it
+    // holds, by database id, take its attributes into the served structure, which is served
+    // from then on with its new checksum (DispStore.cpp); m_Mutex is held.
+    void KeepChangedLifts(const DBString& text);
     DBString m_UpProfile;
     int m_UpProfileNumber = 0;
     bool m_DropNext = false;  // set per datagram by LogPut on the receive thread

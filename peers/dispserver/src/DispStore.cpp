@@ -8,6 +8,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -134,4 +135,64 @@ DBString CDispServer::KeepPlaces(const DBString& text)
             }
     }
     return DBString(Serialise(team));
+}
+
+void CDispServer::KeepChangedLifts(const DBString& text)
+{
+    const std::string sent = text.ToStr();
+    Doc changes(xmlReadMemory(sent.data(), static_cast<int>(sent.size()), nullptr, "UTF-8", XML_PARSE_NONET));
+    xmlNode* root = changes ? xmlDocGetRootElement(changes.get()) : nullptr;
+    if (root == nullptr) {
+        Log("changed lifts not kept: the document does not read");
+        return;
+    }
+    // The sent lifts by database id; their own tables stay out of the document.
+    std::vector<xmlNode*> places;
+    Places(root, places);
+    std::vector<std::pair<int, xmlNode*>> changed;
+    for (xmlNode* n : places)
+        if (Is(n, "LIFT") && IdOf(n) != 0)
+            changed.emplace_back(IdOf(n), n);
+    std::string served = m_Scenario.m_Config.ToStr();
+    const std::vector<std::pair<size_t, size_t>> teams = Teams(served);
+    int kept = 0;
+    // From the last team to the first, so that the ranges before stay where they are.
+    for (auto t = teams.rbegin(); t != teams.rend(); ++t) {
+        const auto [begin, end] = *t;
+        Doc team(xmlReadMemory(served.data() + begin, static_cast<int>(end - begin), nullptr, "UTF-8", XML_PARSE_NONET));
+        xmlNode* teamRoot = team ? xmlDocGetRootElement(team.get()) : nullptr;
+        if (teamRoot == nullptr)
+            continue;
+        std::vector<xmlNode*> lifts;
+        Places(teamRoot, lifts);
+        int here = 0;
+        for (xmlNode* lift : lifts) {
+            if (!Is(lift, "LIFT"))
+                continue;
+            const int id = IdOf(lift);
+            const auto c = std::find_if(changed.begin(), changed.end(), [id](const auto& e) { return e.first == id; });
+            if (c == changed.end())
+                continue;
+            // The sent attributes replace the served ones; the served lift keeps its tables.
+            while (lift->properties != nullptr)
+                xmlRemoveProp(lift->properties);
+            for (xmlAttr* a = c->second->properties; a != nullptr; a = a->next) {
+                xmlChar* v = xmlNodeListGetString(changes.get(), a->children, 1);
+                xmlSetProp(lift, a->name, v != nullptr ? v : BAD_CAST "");
+                xmlFree(v);
+            }
+            ++here;
+        }
+        if (here == 0)
+            continue;
+        served.replace(begin, end - begin, Serialise(teamRoot));
+        kept += here;
+    }
+    if (kept == 0) {
+        Log("changed lifts: none of the " + std::to_string(changed.size()) + " sent is served");
+        return;
+    }
+    m_Scenario.m_Config = DBString(served);
+    m_Scenario.m_Crc = CSendDisp::CRC32(m_Scenario.m_Config);
+    Log("changed lifts kept: " + std::to_string(kept) + " of " + std::to_string(changed.size()));
 }

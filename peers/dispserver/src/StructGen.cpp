@@ -11,7 +11,13 @@ namespace {
 
 const wchar_t* const kStreets[] = {L"Ленина", L"Мира", L"Садовая", L"Гагарина", L"Победы", L"Советская",
                                    L"Лесная", L"Школьная", L"Полевая", L"Набережная", L"Заречная", L"Цветочная"};
+// Each sorts among the others where its Russian name does (the console shows streets in
+// alphabetical order): the English structure is laid out as the Russian one.
+const wchar_t* const kStreetsENU[] = {L"Church Lane", L"Elm Street", L"Lake Road", L"Abbey Road",
+                                      L"Garden Street", L"Mill Lane", L"Dale Road", L"Station Road",
+                                      L"High Street", L"Field Road", L"Bridge Street", L"Park Road"};
 constexpr int kStreetNames = sizeof(kStreets) / sizeof(kStreets[0]);
+static_assert(sizeof(kStreetsENU) / sizeof(kStreetsENU[0]) == kStreetNames);
 
 std::string Escape(const DBString& text)
 {
@@ -132,11 +138,12 @@ bool GenerateStructure(const CGenSpec& spec, const std::vector<CGenUser>& users,
     int room = 0, street = 0, house = 0, lift = 0;
     for (int t = 0; t < spec.m_Teams; ++t) {
         int teamLifts = 0;
-        x += "<PULT Name=\"Команда " + std::to_string(t + 1) + "\" IdDB=\"" + std::to_string(t + 1) +
+        x += "<PULT Name=\"" + std::string(spec.m_English ? "Team " : "Команда ") + std::to_string(t + 1) + "\" IdDB=\"" + std::to_string(t + 1) +
              "\" GUID=\"" + Guid(spec.m_Guids, t + 1) + "\" CRC=\"@CRC@\" AdrLift=\"0\" TimeDriv=\"120\" TimeGGS=\"90\">\n";
         const int rooms = Share(spec.m_Rooms, spec.m_Teams, t);
         for (int r = 0; r < rooms; ++r, ++room) {
-            x += "  <DISP Name=\"Диспетчерская " + std::to_string(room + 1) + "\" IdDB=\"" +
+            x += "  <DISP Name=\"" + std::string(spec.m_English ? "Control room " : "Диспетчерская ") +
+                 std::to_string(room + 1) + "\" IdDB=\"" +
                  std::to_string(100 + room) + "\" TypViewLift=\"6\" SpeakGDP=\"1\" FonGrp=\"" +
                  kRoomFon[room % kColours] + "\" SizeLiftGrp=\"" + std::to_string(kIcon) + "," +
                  std::to_string(kIcon) + "\">\n";
@@ -147,7 +154,7 @@ bool GenerateStructure(const CGenSpec& spec, const std::vector<CGenUser>& users,
             int groupLeft = 10;
             const int streets = Share(spec.m_Streets, spec.m_Rooms, room);
             for (int s = 0; s < streets; ++s, ++street) {
-                DBString streetName = kStreets[street % kStreetNames];
+                DBString streetName = (spec.m_English ? kStreetsENU : kStreets)[street % kStreetNames];
                 if (street >= kStreetNames)
                     streetName += std::wstring(L" ") + std::to_wstring(street / kStreetNames + 1);
                 x += "    <STREET Name=\"" + Escape(streetName) + "\" IdDB=\"" + std::to_string(10000 + street) +
@@ -170,7 +177,7 @@ bool GenerateStructure(const CGenSpec& spec, const std::vector<CGenUser>& users,
                     const CGenLift::typReach reach = static_cast<CGenLift::typReach>(house % 3);
                     const int top = kGroupTitle + h * (houseHeight + kHouseGap);
                     houseGroups += "        <GROUP Number=\"" + std::to_string(++groupNumber) + "\" Name=\"" +
-                                   Escape(DBString(std::wstring(L"д. ") + std::to_wstring(number))) + "\" Rect=\"" +
+                                   Escape(DBString(std::wstring(spec.m_English ? L"No. " : L"д. ") + std::to_wstring(number))) + "\" Rect=\"" +
                                    std::to_string(kHouseGap) + "," + std::to_string(top) + "," +
                                    std::to_string(kHouseGap + houseWidth) + "," + std::to_string(top + houseHeight) +
                                    "\" Color=\"255,255,255\">\n";
@@ -234,7 +241,7 @@ bool GenerateStructure(const CGenSpec& spec, const std::vector<CGenUser>& users,
                  (user.m_Admin ? "2" : "0") + "\" Access=\"" + access + "\"/>\n";
         x += "  </TabUserDisp>\n";
         x += "  <TabGroupDisp>\n    <Group IdDB=\"" + std::to_string(950000 + t) +
-             "\" Number=\"1\" Name=\"Все лифты\"/>\n";
+             "\" Number=\"1\" Name=\"" + (spec.m_English ? "All lifts" : "Все лифты") + "\"/>\n";
         for (int n = 2; n <= spec.m_Groups; ++n)
             x += "    <Group IdDB=\"" + std::to_string(950000 + 100 * n + t) + "\" Number=\"" + std::to_string(n) +
                  "\"/>\n";

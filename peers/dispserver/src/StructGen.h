@@ -39,6 +39,9 @@ struct CGenSpec
         guidsPrefix,     // a long prefix shared by all, the id in the last six digits
     };
     typGuids m_Guids = guidsEnds;
+    // The names a person reads (teams, control rooms, streets, houses, the group of all
+    // lifts) in English, as a server installed in English holds them; Russian otherwise.
+    bool m_English = false;
 };
 
 // The name of a way of making GUIDs ("ends", "random", "head", "tail", "prefix"); false

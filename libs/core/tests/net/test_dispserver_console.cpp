@@ -328,6 +328,38 @@ TEST(DispServerGen, GuidsComeInEachKindAndNeverRepeat)
     EXPECT_FALSE(GenGuidsByName("sequential", none));
 }
 
+// A server installed in English names its structure in English, the same structure
+// otherwise: its streets sort as the Russian ones do, so a console lays both out alike.
+TEST(DispServerGen, AnEnglishServerNamesItsStructureInEnglish)
+{
+    CGenSpec spec{1, 2, 12, 24, 48};
+    CGenResult rus, enu;
+    std::string error;
+    ASSERT_TRUE(GenerateStructure(spec, {}, rus, error)) << error;
+    spec.m_English = true;
+    ASSERT_TRUE(GenerateStructure(spec, {}, enu, error)) << error;
+    for (const char* part : {"Name=\"Team 1\"", "Name=\"Control room 2\"", "Name=\"All lifts\"", "Name=\"No. 3\""})
+        EXPECT_NE(enu.m_Text.find(part), std::string::npos) << part;
+    // Nothing Cyrillic is left (every Cyrillic letter's UTF-8 starts with 0xD0 or 0xD1).
+    EXPECT_EQ(enu.m_Text.find_first_of("\xD0\xD1"), std::string::npos);
+    const auto streets = [](const std::string& text) {
+        XmlDoc doc(text);
+        std::vector<xmlNode*> nodes;
+        Collect(xmlDocGetRootElement(doc.m_Doc), "STREET", nodes);
+        std::vector<std::wstring> names;
+        for (xmlNode* n : nodes)
+            names.push_back(DBString(Prop(n, "Name")).c_str());
+        return names;
+    };
+    const std::vector<std::wstring> r = streets(rus.m_Text), e = streets(enu.m_Text);
+    ASSERT_EQ(r.size(), 12u);
+    ASSERT_EQ(e.size(), 12u);
+    for (size_t i = 0; i < r.size(); ++i)
+        for (size_t j = 0; j < r.size(); ++j)
+            EXPECT_EQ(r[i] < r[j], e[i] < e[j]) << i << " " << j;
+    EXPECT_EQ(enu.m_Lifts.size(), rus.m_Lifts.size());
+}
+
 TEST(DispServerGen, RefusesCountsThatCannotBeBuilt)
 {
     const CGenSpec bad[] = {
@@ -550,6 +582,78 @@ TEST_F(DispConsoleTest, UploadsOverTheDataChannelAreStored)
     auto lines = m_Server->LogLines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                             [](const std::string& l) { return l.find("announced 16, dropped") != std::string::npos; }));
+}
+
+// A change sent from a console's settings mode (profile kind 8: the changed lifts with the
+// places above them, their own tables left out) is taken into the served structure by
+// either road, with a new checksum, so that a console started again is served the change.
+// Another kind changes nothing.
+TEST_F(DispConsoleTest, ChangedLiftsFromSettingsModeAreServedFromThenOn)
+{
+    const auto liftElement = [](const std::string& doc, const std::string& id) {
+        const size_t at = doc.find("<LIFT Name=\"", 0);
+        for (size_t p = at; p != std::string::npos; p = doc.find("<LIFT ", p + 1))
+            if (doc.compare(doc.find(" IdDB=\"", p) + 7, id.size() + 1, id + "\"") == 0)
+            {
+                std::string e = doc.substr(p, doc.find('>', p) - p);
+                if (!e.empty() && e.back() == '/')
+                    e.pop_back();
+                return e;
+            }
+        return std::string();
+    };
+    const std::string before = m_Server->StructureDocument();
+    const std::string lift = liftElement(before, "1005");
+    ASSERT_FALSE(lift.empty());
+    std::string renamed = lift;
+    renamed.replace(renamed.find("Name=\"") + 6, renamed.find('"', renamed.find("Name=\"") + 6) - renamed.find("Name=\"") - 6,
+                    "5a &amp; B");
+    const std::string sent = "<PULT Name=\"Команда 1\" IdDB=\"1\"><DISP IdDB=\"100\"><STREET IdDB=\"10000\"><HOME IdDB=\"100000\">" +
+                             renamed + "/></HOME></STREET></DISP></PULT>";
+    struct Road
+    {
+        const char* what;
+        int kind;
+        bool kept;
+    } roads[] = {{"the session's parts", 8, true}, {"the data channel", 8, true}, {"another kind", 3, false}};
+    for (const Road& r : roads) {
+        SetUp();
+        Client& c = Connect(L"chief", L"Chief-Pass-55");
+        if (std::string(r.what) == "the data channel") {
+            std::vector<unsigned char> body = Utf16(sent);
+            DBGUID guid;
+            guid.Generate();
+            Announce(c, guid, CMesDisp::tcpProfil, static_cast<int>(body.size()), r.kind);
+            Upload(c, guid, body, static_cast<uint32_t>(body.size()));
+        } else {
+            int result = -1;
+            c.session->SaveProfile(r.kind, DBString(sent).c_str(), result);
+            EXPECT_EQ(result, 0) << r.what;
+        }
+        int number = 0;
+        ASSERT_TRUE(WaitUntil([&] { return !m_Server->UploadedProfile(number).empty(); })) << r.what;
+        // Started again: a new session is served what the server holds now.
+        m_Client.reset();
+        Client& again = Connect(L"chief", L"Chief-Pass-55");
+        DBString parts;
+        again.session->GetConfig(parts);
+        const std::string served = parts.ToStr();
+        int lifts = 0, flags = -1, bias = -1, count = 0, list[23] = {};
+        unsigned crc = 0;
+        again.session->GetParCfg(lifts, crc, flags, 2, bias, count, list, 23);
+        const std::string now = liftElement(served, "1005");
+        if (!r.kept) {
+            EXPECT_EQ(served, before) << r.what;
+            EXPECT_EQ(crc, m_Crc) << r.what;
+            continue;
+        }
+        EXPECT_NE(now.find("Name=\"5a &amp; B\""), std::string::npos) << r.what << ": " << now;
+        EXPECT_EQ(liftElement(served, "1006"), liftElement(before, "1006")) << r.what;
+        EXPECT_EQ(lifts, 60) << r.what;
+        EXPECT_NE(crc, m_Crc) << r.what;
+        EXPECT_EQ(crc, CSendDisp::CRC32(parts)) << r.what;
+        TearDown();
+    }
 }
 
 TEST_F(DispConsoleTest, DataChannelFaultsAndUnknownTransfers)

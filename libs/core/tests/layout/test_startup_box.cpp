@@ -1,0 +1,119 @@
+// A box shown before any window exists (a start-up refusal: keys missing or unreadable, a
+// wrong option, a link refused) on a private screen of each size the programs must fit:
+// its text is broken into lines, the whole box stands on the screen, and nothing of the
+// text is cut off, whatever the language.
+#include "layout/LayoutCheck.h"
+#include "text/StringTable.h"
+#include "ui/MessageBox.h"
+#include "ui/ScreenFrame.h"
+#include "ui/WindowFit.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/display.h>
+#include <wx/generic/msgdlgg.h>
+#include <wx/toplevel.h>
+
+namespace {
+
+// The refusal `id` of the keys file with its values, as a program writes it: the paths of
+// an account with a long name, the group of the machine's keys.
+wxString KeysRefusal(unsigned short id, bool english)
+{
+    const DBString format = english ? LoadStringFromResourceENU(id) : LoadStringFromResource(id);
+    const std::wstring home = L"/home/dispatcher-of-the-night-shift/TAVR/etc/TAVRKeys.xml";
+    const std::wstring system = L"/etc/TAVR/TAVRKeys.xml";
+    std::vector<std::wstring> values = {L"DispMask", system};
+    if (id == 43900)
+        values = {L"DispMask", home, system};
+    else if (id == 43906)
+        values = {L"DispMask", system, L"3", L"4"};
+    else if (id == 43907)
+        values = {L"DispMask", system, L"tavr", L"tavr"};
+    std::wstring text;
+    const std::wstring f = format.c_str();
+    size_t next = 0;
+    for (size_t i = 0; i < f.size(); ++i) {
+        if (f.compare(i, 2, L"%s") == 0 && next < values.size()) {
+            text += values[next++];
+            ++i;
+            continue;
+        }
+        text += f[i];
+    }
+    return wxString(text);
+}
+
+struct Seen
+{
+    bool found = false;
+    wxRect rect;
+    wxString message;
+    std::vector<std::string> problems;
+};
+
+// Shows `text` as a start-up box (no window of the program exists) and looks at it while it
+// is open, then closes it as its OK button would.
+Seen ShowStartupBox(const wxString& text, const std::string& shot)
+{
+    Seen seen;
+    wxTheApp->CallAfter([&seen, shot] {
+        for (wxWindow* w : wxTopLevelWindows) {
+            auto* box = dynamic_cast<wxGenericMessageDialog*>(w);
+            if (box == nullptr || !box->IsShown())
+                continue;
+            seen.found = true;
+            EXPECT_TRUE(tavrlayout::AwaitPlaced(box)) << "the box was not placed";
+            seen.rect = FramedRectOf(box->GetHandle()).value_or(box->GetScreenRect());
+            seen.message = box->GetMessage();
+            tavrlayout::LayoutShot(box, shot);
+            seen.problems = tavrlayout::CheckLayout(box);
+            box->EndModal(wxID_OK);
+            return;
+        }
+    });
+    EXPECT_EQ(TavrMessageBox(text, "Brannik", wxOK | wxICON_ERROR), wxOK);
+    return seen;
+}
+
+TEST(StartupBox, TheLongestRefusalsAreBrokenIntoLinesAndStandWhollyOnTheScreen)
+{
+    TAVRKeysLib_rc();
+    TAVRKeysLibENU_rc();
+    TAVRUiLib_rc();
+    TAVRUiLibENU_rc();
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    for (const bool english : tavrlayout::Languages()) {
+        g_StringENU = english;
+        const char* lang = english ? "enu" : "rus";
+        // Every refusal of the keys file, the longest (no permission, with the group and
+        // the command that gives it) first.
+        for (const unsigned short id : {43907, 43900, 43906, 43905, 43904, 43901}) {
+            const wxString text = KeysRefusal(id, english);
+            const std::string name = "startup-box-" + std::to_string(id) + "-" + lang + "-" + tavrlayout::ScreenName();
+            const Seen seen = ShowStartupBox(text, name);
+            const std::string what = std::string(lang) + " " + std::to_string(id) + " on " + tavrlayout::ScreenName();
+            ASSERT_TRUE(seen.found) << what << ": no box was shown";
+            EXPECT_TRUE(area.Contains(seen.rect))
+                << what << ": the box stands at " << seen.rect.x << "," << seen.rect.y << " " << seen.rect.width
+                << "x" << seen.rect.height << ", off the work area";
+            EXPECT_LE(seen.rect.width, 640) << what << ": the text was not broken into lines";
+            EXPECT_TRUE(seen.problems.empty()) << what << ":\n" << tavrlayout::Describe(seen.problems);
+            // Only the breaks between words changed: every word is there, the last one too.
+            wxString joined = seen.message;
+            joined.Replace("\n", " ");
+            EXPECT_EQ(joined, text) << what;
+            if (id == 43907) {
+                EXPECT_TRUE(seen.message.Contains("\n")) << what << ": one line";
+            }
+        }
+    }
+    g_StringENU = false;
+}
+
+}  // namespace
