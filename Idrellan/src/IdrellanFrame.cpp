@@ -180,7 +180,13 @@ void IdrellanFrame::SendWhoRequest(const unsigned char* payload, int n)
     App().Put(p);
 }
 
-void IdrellanFrame::SendWho() { SendWhoRequest(nullptr, 0); }
+void IdrellanFrame::SendWho()
+{
+    // Also the ask after an activation: the answer then tells the version the unit now runs,
+    // whatever the connection.
+    m_Reidentify = true;
+    SendWhoRequest(nullptr, 0);
+}
 
 in6_addr IdrellanFrame::Resolve(int port)
 {
@@ -399,7 +405,10 @@ void IdrellanFrame::MngPack(const CPackV7& p)
     if (p.Class() != CPackV7::classData || p.Type() != CPackV7::typAskCmd || p.Dir() != 0)
         return;
     if (p.Ask() == 0) {
-        if (app.m_UnitType != 0)
+        // The first answer of the run identifies the unit and starts the read; later ones
+        // count only as the answer to the Who after an activation, which renames the title.
+        const bool first = app.m_UnitType == 0;
+        if (!m_Reidentify.exchange(false) && !first)
             return;
         const unsigned char* d = p.Payload() + 1;
         const int n = p.PayloadLen() - 1;
@@ -418,7 +427,8 @@ void IdrellanFrame::MngPack(const CPackV7& p)
         DBString v;
         v.Format(L" %d.%d.%d", app.m_UnitVers[0], app.m_UnitVers[1], app.m_UnitVers[2]);
         SetTitle(toWxString(title + v));
-        Page(0).Ask(CPage::askFind);
+        if (first)
+            Page(0).Ask(CPage::askFind);
     } else if (p.Ask() == 3) {
         for (auto& page : m_Page)
             page->MngAskServ(p);

@@ -86,6 +86,12 @@ static void IapCommand(CIapDevice& iap, std::istringstream& in)
         std::printf("pages current=%d writes=%d", iap.m_Current, iap.m_Writes);
         for (size_t i = 0; i < iap.m_Pages.size(); ++i)
             std::printf(" %zu:%u:%s", i + 1, iap.m_Pages[i].length, iap.m_Pages[i].name.c_str());
+        // What each page holds, as its descriptor marks it.
+        std::printf(" marks=");
+        for (size_t i = 0; i < iap.m_Pages.size(); ++i) {
+            const unsigned char m = iap.m_Pages[i].marker;
+            std::printf("%s%s", i == 0 ? "" : ",", m == 0x55 ? "erased" : m == 0xAA ? "program" : m == 0xBB ? "partial" : "other");
+        }
         std::printf("\n");
     }
     else
