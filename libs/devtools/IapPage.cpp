@@ -68,6 +68,8 @@ enum : int
     tLoad = 4154,
     tMenu = 4155,
     tClear = 4156,
+    tNotFile = 4211,
+    tBadLength = 4212,
     tGarbage = 4157,
     tEmpty = 4172,
     tPageOf = 4171,
@@ -917,7 +919,8 @@ void CPage::Load()
 void CPage::CheckImageFile()
 {
     const CImageIdent image =
-        ReadImageIdent(m_FileName, {tOpenFile, tNot32, tNoIfd, tIfdCrc}, [this](int id) { return T(id); });
+        ReadImageIdent(m_FileName, {tOpenFile, tNot32, tNoIfd, tIfdCrc, tNotFile, tBadLength},
+                       [this](int id) { return T(id); });
     CDeviceIdent device;
     bool told = m_Host.DeviceIdent(device);
     if (!told && m_Host.IsV7()) {
