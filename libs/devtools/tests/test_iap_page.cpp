@@ -353,7 +353,7 @@ TEST(IapPage, AFailedLoadLeavesTheRowAsTheDeviceHoldsThePage)
         const char* name;
         int answered;  // write requests the device answers before it falls silent
     };
-    for (const Case c : {Case{"silent at once", 0}, Case{"silent after a request", 1}}) {
+    for (const Case& c : {Case{"silent at once", 0}, Case{"silent after a request", 1}}) {
         Fixture f(true);
         f.shared.s_MaxTotFrag = 1;
         ASSERT_TRUE(f.TellUnit());
