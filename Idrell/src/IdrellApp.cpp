@@ -94,7 +94,9 @@ std::string CIdrellOpt::Title() const
 
 void CImageInfo::Read(const std::string& path, std::string& line)
 {
-    ident = ReadImageIdent(path, {IDS_ID_OPEN_FILE, IDS_ID_NOT32, IDS_ID_NO_IFD, IDS_ID_IFD_CRC},
+    ident = ReadImageIdent(path,
+                           {IDS_ID_OPEN_FILE, IDS_ID_NOT32, IDS_ID_NO_IFD, IDS_ID_IFD_CRC, IDS_ID_NOT_FILE,
+                            IDS_ID_BAD_LENGTH},
                            [](int id) { return _S_(static_cast<unsigned short>(id)); });
     local = ident.local;
     numProc = ident.numProc;
@@ -183,6 +185,8 @@ bool IdrellApp::OnInit()
                                                m_Opt.port);
     } catch (ErrorXML& e) {
         m_BadLog.PutErr(e.m_Text.c_str(), e.m_Code, true);
+        if (!m_Opt.batchFile.empty())
+            m_End.Print(m_Opt.Title(), _S_(IDS_ID_END_NOT_STARTED), CBaseLog::CnvErr(e.m_Text.c_str(), e.m_Code));
         m_Pool->Stop();
         m_BadLog.Put(L"Stop");
         m_BadLog.Close();
@@ -209,12 +213,13 @@ int IdrellApp::OnExit()
     return 0;
 }
 
-void IdrellApp::EndProcess(int code, const std::string& line)
+void IdrellApp::EndProcess(int code, const std::string& line, unsigned short outcome, const DBString& cause)
 {
     // Once the run is ended nothing may end it again with another code.
     if (m_Ended.exchange(true))
         return;
     m_BadLog.PutUtf8(line);
+    m_End.Print(m_Opt.Title(), _S_(outcome), cause);
     if (m_Relay)
         m_Relay->Stop();
     m_BadLog.Close();

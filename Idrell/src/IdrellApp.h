@@ -85,7 +85,9 @@ public:
 
     // Ends a batch run: the line to the error log, the relay link closed, the process ended
     // with the code (without the window and without the "Stop" line).
-    void EndProcess(int code, const std::string& line);
+    // Ends a batch run: the log's line, then the outcome line on the standard error (the
+    // outcome's text id and the cause, empty when there is none), then the exit code.
+    void EndProcess(int code, const std::string& line, unsigned short outcome, const DBString& cause);
     // How the process ends (tests replace it).
     static std::function<void(int)> s_Exit;
 
@@ -101,6 +103,8 @@ public:
     std::atomic<unsigned> m_VerLU{0};
     std::atomic<unsigned> m_UserNVRAM{0};
     CToolBadLog m_BadLog;
+    // What a batch run met on its way, for its outcome line.
+    CBatchEnd m_End;
     std::unique_ptr<IdrellPool> m_Pool;
     InpMesQueue m_InpMes;
     std::unique_ptr<CRelayLink> m_Relay;

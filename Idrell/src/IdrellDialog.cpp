@@ -243,6 +243,8 @@ void IdrellDialog::LogMes(const DBString& text, const unsigned char* bytes, int 
 
 void IdrellDialog::ShowErr(const DBString& text)
 {
+    if (Batch())
+        App().m_End.Cause(text);
     {
         std::lock_guard lk(m_LockErr);
         m_ErrText = text;
@@ -287,7 +289,7 @@ bool IdrellDialog::VersionCheck()
                       im.date.DatShortString().ToStr().c_str(), app.m_DatLU.DatShortString().ToStr().c_str());
     else
         return true;
-    app.EndProcess(3, line);
+    app.EndProcess(3, line, IDS_ID_END_WARNING, _S_(IDS_ID_END_ALREADY));
     return false;
 }
 
@@ -309,7 +311,9 @@ bool IdrellDialog::DeviceCheck()
     if (fit.Fits())
         return true;
     // The image is for another device: the run goes no further than this read.
-    app.m_BadLog.Put(FitText(fit, app.m_Image.ident, device, [this](int id) { return Text(id); }), false);
+    const DBString text = FitText(fit, app.m_Image.ident, device, [this](int id) { return Text(id); });
+    app.m_BadLog.Put(text, false);
+    app.m_End.Cause(text);
     return false;
 }
 
@@ -321,12 +325,12 @@ void IdrellDialog::JobEnded(CPage& page, int job, bool cancelled, bool failed)
         return;
     IdrellApp& app = App();
     if (cancelled) {
-        app.EndProcess(2, "stop due to cancellation, exitcode=2");
+        app.EndProcess(2, "stop due to cancellation, exitcode=2", IDS_ID_END_CANCELLED, DBString());
         return;
     }
     // A failed job ends the run: nothing after it may report the image as loaded.
     if (failed) {
-        app.EndProcess(2, "stop due to failure, exitcode=2");
+        app.EndProcess(2, "stop due to failure, exitcode=2", IDS_ID_END_FAILED, app.m_End.LastCause());
         return;
     }
     switch (job) {
@@ -338,7 +342,7 @@ void IdrellDialog::JobEnded(CPage& page, int job, bool cancelled, bool failed)
         GetEventHandler()->QueueEvent(e);
         break;
     }
-    case CPage::askActiv: app.EndProcess(1, "stop with success, exitcode=1"); break;
+    case CPage::askActiv: app.EndProcess(1, "stop with success, exitcode=1", IDS_ID_END_DONE, DBString()); break;
     default: break;
     }
 }

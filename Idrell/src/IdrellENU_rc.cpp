@@ -120,4 +120,12 @@ void IdrellENU_rc()
     Insert(4209, "Page %d did not become current after activation");
     // Not in the original tables: an image built for another device.
     Insert(4210, "Firmware for another type or model of device, need %d.%d.%d, in file %d.%d.%d");
+    Insert(4211, "Not a regular file (a pipe, device or folder): ");
+    Insert(4212, "The length in the firmware descriptor (%d) is not the file's length (%d): ");
+    Insert(4213, "firmware loaded and activated");
+    Insert(4214, "load cancelled");
+    Insert(4215, "load failed");
+    Insert(4216, "firmware not loaded");
+    Insert(4217, "not started");
+    Insert(4218, "the device runs this version or a newer one");
 }

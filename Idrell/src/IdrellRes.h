@@ -1,4 +1,4 @@
-// Text ids of the V5 firmware programmer (4101..4206 and 4208; 4209 and 4210 are our own).
+// Text ids of the V5 firmware programmer (4101..4206 and 4208; 4209 to 4218 are our own).
 #pragma once
 
 void Idrell_rc();
@@ -28,4 +28,12 @@ enum : unsigned short
     IDS_ID_ABOUT = 4206,
     IDS_ID_DESCRIPTION = 4208,
     IDS_ID_OTHER_DEVICE = 4210,
+    IDS_ID_NOT_FILE = 4211,
+    IDS_ID_BAD_LENGTH = 4212,
+    IDS_ID_END_DONE = 4213,
+    IDS_ID_END_CANCELLED = 4214,
+    IDS_ID_END_FAILED = 4215,
+    IDS_ID_END_WARNING = 4216,
+    IDS_ID_END_NOT_STARTED = 4217,
+    IDS_ID_END_ALREADY = 4218,
 };

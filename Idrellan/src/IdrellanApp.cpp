@@ -290,9 +290,16 @@ bool IdrellanApp::WaitEventWaitWho(int seconds)
     }
 }
 
+std::string IdrellanApp::BatchWho() const
+{
+    return "Idrellan " + std::to_string(m_Node) + "." + std::to_string(m_CmdDev);
+}
+
 void IdrellanApp::CheckBatchFile()
 {
-    const CImageIdent im = ReadImageIdent(m_Opt.batchFile, {IDS_IL_OPEN_FILE, IDS_IL_NOT32, IDS_IL_NO_IFD, IDS_IL_IFD_CRC},
+    const CImageIdent im = ReadImageIdent(m_Opt.batchFile,
+                                          {IDS_IL_OPEN_FILE, IDS_IL_NOT32, IDS_IL_NO_IFD, IDS_IL_IFD_CRC,
+                                           IDS_IL_NOT_FILE, IDS_IL_BAD_LENGTH},
                                           [](int id) { return _S_(static_cast<unsigned short>(id)); });
     m_Image = im;
     m_FileTime = im.created;
@@ -405,6 +412,8 @@ bool IdrellanApp::OnInit()
         }
     } catch (ErrorXML& e) {
         m_BadLog.PutErr(e.m_Text.c_str(), e.m_Code, true);
+        if (!m_Opt.batchFile.empty())
+            m_End.Print(BatchWho(), _S_(IDS_IL_END_NOT_STARTED), CBaseLog::CnvErr(e.m_Text.c_str(), e.m_Code));
         Stop();
         return false;
     }
@@ -439,12 +448,13 @@ int IdrellanApp::OnExit()
     return 0;
 }
 
-void IdrellanApp::EndProcess(int code, const std::string& line)
+void IdrellanApp::EndProcess(int code, const std::string& line, unsigned short outcome, const DBString& cause)
 {
     // Once the run is ended nothing may end it again with another code.
     if (m_Ended.exchange(true))
         return;
     m_BadLog.PutUtf8(line);
+    m_End.Print(BatchWho(), _S_(outcome), cause);
     m_BadLog.Close();
     m_PortLog.Close();
     m_Stopped = true;

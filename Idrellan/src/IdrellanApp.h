@@ -139,12 +139,16 @@ public:
     bool WaitEventWaitWho(int seconds);
 
     // Ends a batch run: the line to the error log, the process ended with the code.
-    void EndProcess(int code, const std::string& line);
+    // Ends a batch run: the log's line, then the outcome line on the standard error (the
+    // outcome's text id and the cause, empty when there is none), then the exit code.
+    void EndProcess(int code, const std::string& line, unsigned short outcome, const DBString& cause);
     static std::function<void(int)> s_Exit;
     // The connection dialog, or the tests' stand-in for it (true: OK).
     static std::function<bool(IdrellanApp&, bool fixed)> s_ConnectDialog;
 
     bool Batch() const { return m_CmdConnect && !m_Opt.batchFile.empty(); }
+    // Who a batch run's outcome line names: "Idrellan <node>.<device>".
+    std::string BatchWho() const;
 
     CIdrellanOpt m_Opt;
     bool m_CmdConnect = false;
@@ -175,6 +179,8 @@ public:
 
     CToolPacketLog m_PortLog;
     CToolBadLog m_BadLog;
+    // What a batch run met on its way, for its outcome line.
+    CBatchEnd m_End;
     std::unique_ptr<IdrellanPool> m_Pool;
     std::unique_ptr<CSendNet> m_Send;
     std::unique_ptr<CReceivNet> m_Receiv;

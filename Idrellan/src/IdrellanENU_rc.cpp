@@ -152,4 +152,12 @@ void IdrellanENU_rc()
     Insert(2336, "Page %d did not become current after activation");
     // Not in the original tables: an image built for another device.
     Insert(2337, "Firmware for another type or model of device, need %d.%d.%d, in file %d.%d.%d");
+    Insert(2338, "Not a regular file (a pipe, device or folder): ");
+    Insert(2339, "The length in the firmware descriptor (%d) is not the file's length (%d): ");
+    Insert(2340, "firmware loaded and activated");
+    Insert(2341, "load cancelled");
+    Insert(2342, "load failed");
+    Insert(2343, "firmware not loaded");
+    Insert(2344, "not started");
+    Insert(2345, "the device runs this version or a newer one");
 }

@@ -180,7 +180,13 @@ void IdrellanFrame::SendWhoRequest(const unsigned char* payload, int n)
     App().Put(p);
 }
 
-void IdrellanFrame::SendWho() { SendWhoRequest(nullptr, 0); }
+void IdrellanFrame::SendWho()
+{
+    // Also the ask after an activation: the answer then tells the version the unit now runs,
+    // whatever the connection.
+    m_Reidentify = true;
+    SendWhoRequest(nullptr, 0);
+}
 
 in6_addr IdrellanFrame::Resolve(int port)
 {
@@ -261,7 +267,8 @@ bool IdrellanFrame::Start()
         ShowErr(e.m_Text);
         if (app.Batch()) {
             Stop();
-            app.EndProcess(3, e.m_Text.ToStr() + " - " + Tag() + " stop with warning, exitcode=3");
+            app.EndProcess(3, e.m_Text.ToStr() + " - " + Tag() + " stop with warning, exitcode=3", IDS_IL_END_WARNING,
+                           e.m_Text);
             return false;
         }
         app.m_BadLog.PutErr(e.m_Text.c_str(), e.m_Code, !e.m_Text.empty());
@@ -355,7 +362,8 @@ void IdrellanFrame::OnNoLink(wxCommandEvent&)
     IdrellanApp& app = App();
     if (app.Batch()) {
         Stop();
-        app.EndProcess(3, _S_(IDS_IL_NO_LINK).ToStr() + " - " + Tag() + " stop with warning, exitcode=3");
+        app.EndProcess(3, _S_(IDS_IL_NO_LINK).ToStr() + " - " + Tag() + " stop with warning, exitcode=3",
+                       IDS_IL_END_WARNING, _S_(IDS_IL_NO_LINK));
         return;
     }
     ShowErr(_S_(IDS_IL_NO_LINK));
@@ -399,7 +407,10 @@ void IdrellanFrame::MngPack(const CPackV7& p)
     if (p.Class() != CPackV7::classData || p.Type() != CPackV7::typAskCmd || p.Dir() != 0)
         return;
     if (p.Ask() == 0) {
-        if (app.m_UnitType != 0)
+        // The first answer of the run identifies the unit and starts the read; later ones
+        // count only as the answer to the Who after an activation, which renames the title.
+        const bool first = app.m_UnitType == 0;
+        if (!m_Reidentify.exchange(false) && !first)
             return;
         const unsigned char* d = p.Payload() + 1;
         const int n = p.PayloadLen() - 1;
@@ -418,7 +429,8 @@ void IdrellanFrame::MngPack(const CPackV7& p)
         DBString v;
         v.Format(L" %d.%d.%d", app.m_UnitVers[0], app.m_UnitVers[1], app.m_UnitVers[2]);
         SetTitle(toWxString(title + v));
-        Page(0).Ask(CPage::askFind);
+        if (first)
+            Page(0).Ask(CPage::askFind);
     } else if (p.Ask() == 3) {
         for (auto& page : m_Page)
             page->MngAskServ(p);
@@ -499,6 +511,8 @@ DBString IdrellanFrame::Text(int id)
         case 4198: own = 2306; break;
         case 4209: own = IDS_IL_NOT_CURRENT; break;
         case 4210: own = IDS_IL_OTHER_DEVICE; break;
+        case 4211: own = IDS_IL_NOT_FILE; break;
+        case 4212: own = IDS_IL_BAD_LENGTH; break;
         default: own = id - 1900; break;
         }
     }
@@ -523,6 +537,8 @@ void IdrellanFrame::LogMes(const DBString& text, const unsigned char* bytes, int
 
 void IdrellanFrame::ShowErr(const DBString& text)
 {
+    if (App().Batch())
+        App().m_End.Cause(text);
     const wxString t = toWxString(text);
     CallAfter([this, t] {
         m_pStaticErr->SetLabel(t);
@@ -551,6 +567,7 @@ bool IdrellanFrame::OnProc(CPage&, const unsigned char* d, int n, const unsigned
     if (!fit.Fits()) {
         const DBString text = FitText(fit, app.m_Image, device, [this](int id) { return Text(id); });
         app.m_BadLog.PutMes(text.c_str(), raw, rawLen, true);
+        app.m_End.Cause(text);
         return false;
     }
     // The same version, built no later than what the unit runs: nothing to load.
@@ -559,7 +576,7 @@ bool IdrellanFrame::OnProc(CPage&, const unsigned char* d, int n, const unsigned
         const std::string line = "Data in file " + app.m_FileTime.DatTimString().ToStr() + " <=  in LU " +
                                  device.built.DatTimString().ToStr() + " - " + Tag() + " stop with warning, exitcode=3";
         Stop();
-        app.EndProcess(3, line);
+        app.EndProcess(3, line, IDS_IL_END_WARNING, _S_(IDS_IL_END_ALREADY));
         return false;
     }
     return true;
@@ -572,13 +589,13 @@ void IdrellanFrame::JobEnded(CPage& page, int job, bool cancelled, bool failed)
         return;
     if (cancelled) {
         Stop();
-        app.EndProcess(2, Tag() + " stop due to cancellation, exitcode=2");
+        app.EndProcess(2, Tag() + " stop due to cancellation, exitcode=2", IDS_IL_END_CANCELLED, DBString());
         return;
     }
     // A failed job ends the run: nothing after it may report the firmware as loaded.
     if (failed) {
         Stop();
-        app.EndProcess(2, Tag() + " stop due to failure, exitcode=2");
+        app.EndProcess(2, Tag() + " stop due to failure, exitcode=2", IDS_IL_END_FAILED, app.m_End.LastCause());
         return;
     }
     switch (job) {
@@ -592,7 +609,7 @@ void IdrellanFrame::JobEnded(CPage& page, int job, bool cancelled, bool failed)
     }
     case CPage::askActiv:
         Stop();
-        app.EndProcess(1, Tag() + " stop with success, exitcode=1");
+        app.EndProcess(1, Tag() + " stop with success, exitcode=1", IDS_IL_END_DONE, DBString());
         break;
     default: break;
     }

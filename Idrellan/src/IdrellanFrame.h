@@ -103,6 +103,8 @@ private:
     CPageShared m_Shared;
     std::array<std::unique_ptr<CPage>, 9> m_Page;
     bool m_Closed = false;
+    // A Who went out after an activation: the unit's next answer names what it runs now.
+    std::atomic<bool> m_Reidentify{false};
     // What the unit told of itself in its processor descriptors.
     std::mutex m_IdentMutex;
     CDeviceIdent m_Device;

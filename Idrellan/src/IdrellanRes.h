@@ -1,4 +1,4 @@
-// Text ids of the V7 firmware programmer (2081..2335 with gaps; 2336 and 2337 are our own).
+// Text ids of the V7 firmware programmer (2081..2335 with gaps; 2336 to 2345 are our own).
 #pragma once
 
 void Idrellan_rc();
@@ -65,4 +65,12 @@ enum : unsigned short
     IDS_IL_BAD_IDENT = 2335,
     IDS_IL_NOT_CURRENT = 2336,
     IDS_IL_OTHER_DEVICE = 2337,
+    IDS_IL_NOT_FILE = 2338,
+    IDS_IL_BAD_LENGTH = 2339,
+    IDS_IL_END_DONE = 2340,
+    IDS_IL_END_CANCELLED = 2341,
+    IDS_IL_END_FAILED = 2342,
+    IDS_IL_END_WARNING = 2343,
+    IDS_IL_END_NOT_STARTED = 2344,
+    IDS_IL_END_ALREADY = 2345,
 };

@@ -49,16 +49,70 @@ void Apply(StateCell& state, int code, bool& failed)
     }
 }
 
-void Run(const ProgrammerCall& call, StateCell& state, bool& failed,
+struct RunCode
+{
+    int cpu = 0;
+    int code = 0;
+};
+
+void Run(const ProgrammerCall& call, int cpu, StateCell& state, bool& failed, std::vector<RunCode>& runs,
          const std::function<void(const std::string&)>& report)
 {
     const int code = RunProgrammer(call, Core().timing.programmerLimitSeconds);
     if (report)
         report(call.ReportLine(code));
     Apply(state, code, failed);
+    runs.push_back({cpu, code});
 }
 
 }  // namespace
+
+void SettleRuns(StateCell& state, const DeviceInfo& info, const std::vector<std::pair<int, int>>& runs,
+                bool identified)
+{
+    // A warning (3) is "already this version" as well as "the link was lost in the middle":
+    // only what the device now runs tells them apart. A success that the device does not
+    // bear out is no success either.
+    for (const auto& [cpu, code] : runs) {
+        if (state == Error && state.HasRun())
+            return;  // the first failure stands
+        const RunResult r = ResultOf(code);
+        if (r == RunResult::Failed)
+            continue;
+        auto it = info.cpus.find(cpu);
+        const bool wants = it == info.cpus.end() || !it->second.file.empty();
+        if ((r == RunResult::Warning && (!identified || wants)) || (r == RunResult::Programmed && identified && wants))
+            state.SetRun(Error, code);
+    }
+}
+
+namespace {
+
+std::vector<std::pair<int, int>> Pairs(const std::vector<RunCode>& runs)
+{
+    std::vector<std::pair<int, int>> out;
+    for (const RunCode& r : runs)
+        out.emplace_back(r.cpu, r.code);
+    return out;
+}
+
+// After the device's runs, identified anew or not: what its runs come to, and one log line
+// with what it runs and its state, as its row shows them.
+void Settle(const wxString& address, StateCell& state, const DeviceInfo& info, const std::vector<RunCode>& runs,
+            bool identified, const std::function<void(const std::string&)>& report, std::recursive_mutex* lock)
+{
+    if (runs.empty())
+        return;
+    std::unique_lock<std::recursive_mutex> lk;
+    if (lock != nullptr)
+        lk = std::unique_lock(*lock);
+    SettleRuns(state, info, Pairs(runs), identified);
+    if (report)
+        report(OutcomeLine(address, info, state).utf8_string());
+}
+
+}  // namespace
+
 
 void UpgradeDevice(const std::shared_ptr<BaseDevice>& node, const std::function<void(const std::string&)>& report,
                    std::recursive_mutex* infoLock)
@@ -75,6 +129,7 @@ void UpgradeDevice(const std::shared_ptr<BaseDevice>& node, const std::function<
     const std::string link = COvrellCore::AddrText(unit->sender.m_AddrLU);
     const int port = unit->sender.m_PortLU;
     bool failed = false;
+    std::vector<RunCode> runs;
     for (const Cpu& c : Snapshot(node->info, infoLock)) {
         if (c.variant == 15 || c.file.empty())
             continue;
@@ -82,13 +137,13 @@ void UpgradeDevice(const std::shared_ptr<BaseDevice>& node, const std::function<
         if (!node->WaitWho(core.timing.whoBeforeRunSeconds))
             continue;
         Run(IdrellanCall(g_StringENU, link, port, node->ident.GetNode(), node->key, node->ident.GetDev(), c.file),
-            node->state, failed, report);
+            c.cpu, node->state, failed, runs, report);
     }
+    // Back again, the device tells what it runs now (its processors' firmware).
     node->ResetWaitWho();
-    if (node->WaitWho(core.timing.whoAfterSeconds)) {
-        const unsigned char seven = 7;
-        DeviceV7Container::Ask(*unit, node->ident, 3, &seven, 1);
-    }
+    const bool identified =
+        node->WaitWho(core.timing.whoAfterSeconds) && node->WaitInfo(core.timing.whoAfterSeconds);
+    Settle(AddressText(*node), node->state, node->info, runs, identified, report, infoLock);
 }
 
 void UpgradeDevice(CDev* dev, const std::function<void(const std::string&)>& report, std::recursive_mutex* infoLock)
@@ -103,6 +158,7 @@ void UpgradeDevice(CDev* dev, const std::function<void(const std::string&)>& rep
         return;
     const std::string server = COvrellCore::AddrText(core.serverAddr);
     bool failed = false;
+    std::vector<RunCode> runs;
     for (const Cpu& c : Snapshot(param->info, infoLock)) {
         if (c.variant == 15 || c.file.empty())
             continue;
@@ -111,10 +167,12 @@ void UpgradeDevice(CDev* dev, const std::function<void(const std::string&)>& rep
             continue;
         Run(IdrellCall(g_StringENU, pult->m_Number, slot->m_pUM->m_Number, slot->m_Number, dev->m_Addr, server,
                        core.serverCfg.UDPDrv, c.file),
-            param->state, failed, report);
+            c.cpu, param->state, failed, runs, report);
     }
+    // Its parameter answer carries the firmware it now runs.
     param->ResetWaitWho();
-    param->WaitWho(core.timing.whoAfterSeconds);
+    const bool identified = param->WaitWho(core.timing.whoAfterSeconds);
+    Settle(AddressText(dev), param->state, param->info, runs, identified, report, infoLock);
 }
 
 void UpgradeDevice(CSlot* slot, const std::function<void(const std::string&)>& report, std::recursive_mutex* infoLock)
@@ -126,12 +184,18 @@ void UpgradeDevice(CSlot* slot, const std::function<void(const std::string&)>& r
     if (pult == nullptr || slot->m_pUM == nullptr)
         return;
     COvrellCore& core = Core();
+    std::vector<RunCode> runs;
     for (const Cpu& c : Snapshot(param->info, infoLock)) {
         if (c.cpu != 1 || c.file.empty())
             continue;
         bool failed = false;
         Run(IdrellCall(g_StringENU, pult->m_Number, slot->m_pUM->m_Number, slot->m_Number, -1,
                        COvrellCore::AddrText(core.serverAddr), core.serverCfg.UDPDrv, c.file),
-            param->state, failed, report);
+            c.cpu, param->state, failed, runs, report);
     }
+    if (runs.empty())
+        return;
+    // Its answer to the configuration request carries the version it now runs.
+    const bool identified = param->WaitWho(slot, core.timing.whoAfterSeconds);
+    Settle(AddressText(slot), param->state, param->info, runs, identified, report, infoLock);
 }

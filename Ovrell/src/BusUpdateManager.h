@@ -16,6 +16,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CDev;
 class CSlot;
@@ -27,6 +29,14 @@ void UpgradeDevice(const std::shared_ptr<BaseDevice>& node, const std::function<
 void UpgradeDevice(CDev* dev, const std::function<void(const std::string&)>& report, std::recursive_mutex* infoLock);
 void UpgradeDevice(CSlot* slot, const std::function<void(const std::string&)>& report,
                    std::recursive_mutex* infoLock);
+
+// What a device's runs come to once it has been identified again (or not): `runs` holds
+// (processor, exit code) in run order; each processor's `file` in `info` is the newer image
+// the index still has for what the device now runs. A warning (3) counts as done only when
+// the device answered and runs the image; a success (1) that the answer does not bear out is
+// a failure too; the first failure stands.
+void SettleRuns(StateCell& state, const DeviceInfo& info, const std::vector<std::pair<int, int>>& runs,
+                bool identified);
 
 template <class T> class BusUpdateManager
 {

@@ -53,6 +53,7 @@ bool DeviceAnswers::HandleV5(const CMes& m, int subnet)
         it->second.version[2] = static_cast<std::uint8_t>(m[3]);
         it->second.version[3] = static_cast<std::uint8_t>(m[4]);
         m_Fm.UpdateDeviceState(param->state, param->info);
+        param->SetWaitWho();
         m_Sink.UpdateDevice(slot);
         return false;
     }
@@ -105,6 +106,8 @@ void DeviceAnswers::HandleV7(const CPackV7& p, bool& rings, bool& tree)
         m_Sink.UpdateDevice(node);
         if (node && p.Ask() == 0)
             node->SetWaitWho();
+        if (node && p.Ask() == 3)
+            node->SetWaitInfo();
         rings = true;
         tree = tree || made;
         return;

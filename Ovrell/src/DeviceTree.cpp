@@ -22,11 +22,6 @@
 
 namespace {
 
-wxString Version(const DeviceInfo::ProcessorInfo& p)
-{
-    return wxString::Format("%d.%d.%d.%d", p.version[0], p.version[1], p.version[2], p.version[3]);
-}
-
 wxString SlotName(const CSlot* s)
 {
     return s->m_TypDev == -1 ? _W_(IDS_OV_UNKNOWN_DEV) : toWxString(CSlot::nameTypDev(s->m_TypDev));
@@ -202,7 +197,7 @@ void DeviceTree::Versions(const wxTreeListItem& item, const DeviceInfo& info)
     for (int n = 1; n <= 3; ++n) {
         auto it = info.cpus.find(n);
         if (it != info.cpus.end())
-            Cell(item, cols[n - 1], Version(it->second));
+            Cell(item, cols[n - 1], VersionText(it->second));
     }
 }
 
@@ -224,7 +219,7 @@ void DeviceTree::AppendDevV7(const std::shared_ptr<Device>& unit)
 {
     std::shared_ptr<BaseDevice> b = unit;
     unit->treeItem = Row(itemV7, GetTitle(b));
-    Cell(unit->treeItem, colAddress, wxString::Format("%d:%d", unit->ident.GetNode(), unit->ident.GetDev()));
+    Cell(unit->treeItem, colAddress, AddressText(*unit));
     Cell(unit->treeItem, colState, unit->GetStateStr());
     Versions(unit->treeItem, unit->info);
     UpdateDevice(b);
@@ -235,7 +230,7 @@ void DeviceTree::AppendTerm(const std::shared_ptr<BaseDevice>& term, const wxTre
     bool known = false;
     const DBString kind = CDev::TypTerm7(static_cast<CDev::typTerm7>(term->versionCode.load()), &known);
     term->treeItem = Row(parent, known ? toWxString(kind) : _W_(IDS_OV_UNKNOWN_DEV));
-    Cell(term->treeItem, colAddress, wxString::Format("%d:%d", term->ident.GetNode(), term->ident.GetDev()));
+    Cell(term->treeItem, colAddress, AddressText(*term));
     Versions(term->treeItem, term->info);
     Cell(term->treeItem, colState, term->GetStateStr());
     const int s = term->state;
@@ -249,14 +244,8 @@ void DeviceTree::UpdateDevice(CSlot* slot)
         return;
     const wxTreeListItem& item = p->treeItem;
     Cell(item, colTitle, SlotName(slot));
-    const CPult* pult = slot->Pult();
-    Cell(item, colAddress,
-                wxString::Format("%d:%d:%d", pult != nullptr ? pult->m_Number : 0,
-                                 slot->m_pUM != nullptr ? slot->m_pUM->m_Number : 0, slot->m_Number));
-    auto it = p->info.cpus.find(1);
-    Cell(item, colCPU1,
-                it != p->info.cpus.end() ? Version(it->second)
-                                         : wxString::Format("%d.%d.%d.%d", 0, 0, slot->m_VersMajor, slot->m_VersMinor));
+    Cell(item, colAddress, AddressText(slot));
+    Cell(item, colCPU1, SlotCpu1Text(slot, p->info));
     Cell(item, colState, p->GetStateStr());
     const int s = p->state;
     SetItemImage(item, s, s);
@@ -269,12 +258,7 @@ void DeviceTree::UpdateDevice(CDev* dev)
         return;
     const wxTreeListItem& item = p->treeItem;
     Cell(item, colTitle, DevName(dev));
-    CSlot* slot = dev->m_pSlot;
-    const CPult* pult = slot != nullptr ? slot->Pult() : nullptr;
-    Cell(item, colAddress,
-                wxString::Format("%d:%d:%d:%d", pult != nullptr ? pult->m_Number : 0,
-                                 slot != nullptr && slot->m_pUM != nullptr ? slot->m_pUM->m_Number : 0,
-                                 slot != nullptr ? slot->m_Number : 0, dev->m_Addr));
+    Cell(item, colAddress, AddressText(dev));
     Versions(item, p->info);
     Cell(item, colState, p->GetStateStr());
     const int s = p->state;

@@ -5,7 +5,9 @@
 
 #include "base/ErrorXML.h"
 #include "base/NodeXML.h"
+#include "bus/Pult.h"
 #include "bus/Slot.h"
+#include "bus/UM.h"
 #include "ui/WxText.h"
 
 #include <libxml/parser.h>
@@ -80,6 +82,68 @@ bool ParamCDev::WaitWho(int seconds)
         if (Core().onWhoAskedV5)
             Core().onWhoAskedV5(this);
     });
+}
+
+bool BaseDevice::WaitInfo(int seconds)
+{
+    const std::shared_ptr<Device> unit = Core().devV7.FindLU(ident);
+    if (!unit)
+        return false;
+    infoWait.Reset();
+    return infoWait.Wait(seconds, [&] {
+        const unsigned char processors = 7;
+        DeviceV7Container::Ask(*unit, ident, 3, &processors, 1);
+    });
+}
+
+bool ParamCSlot::WaitWho(CSlot* slot, int seconds)
+{
+    if (slot == nullptr)
+        return false;
+    who.Reset();
+    return who.Wait(seconds, [&] { Core().devV5.AskSlot(slot); });
+}
+
+wxString VersionText(const DeviceInfo::ProcessorInfo& p)
+{
+    return wxString::Format("%d.%d.%d.%d", p.version[0], p.version[1], p.version[2], p.version[3]);
+}
+
+wxString SlotCpu1Text(const CSlot* slot, const DeviceInfo& info)
+{
+    auto it = info.cpus.find(1);
+    if (it != info.cpus.end())
+        return VersionText(it->second);
+    return wxString::Format("%d.%d.%d.%d", 0, 0, slot->m_VersMajor, slot->m_VersMinor);
+}
+
+wxString AddressText(const CSlot* slot)
+{
+    const CPult* pult = slot->Pult();
+    return wxString::Format("%d:%d:%d", pult != nullptr ? pult->m_Number : 0,
+                            slot->m_pUM != nullptr ? slot->m_pUM->m_Number : 0, slot->m_Number);
+}
+
+wxString AddressText(const CDev* dev)
+{
+    const CSlot* slot = dev->m_pSlot;
+    const CPult* pult = slot != nullptr ? slot->Pult() : nullptr;
+    return wxString::Format("%d:%d:%d:%d", pult != nullptr ? pult->m_Number : 0,
+                            slot != nullptr && slot->m_pUM != nullptr ? slot->m_pUM->m_Number : 0,
+                            slot != nullptr ? slot->m_Number : 0, dev->m_Addr);
+}
+
+wxString AddressText(const BaseDevice& node)
+{
+    return wxString::Format("%d:%d", node.ident.GetNode(), node.ident.GetDev());
+}
+
+wxString OutcomeLine(const wxString& address, const DeviceInfo& info, const StateCell& state)
+{
+    wxString line = address;
+    for (const auto& [n, p] : info.cpus)
+        line += wxString::Format(" CPU%d=", n) + VersionText(p);
+    return line + " " + GetStateWxStr(state);
 }
 
 ParamCSlot* SlotParam(const CSlot* slot)

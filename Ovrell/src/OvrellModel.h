@@ -143,6 +143,10 @@ public:
     // True when a Who answer arrived within `seconds`; the node is asked through the
     // sender of its unit.
     bool WaitWho(int seconds);
+    // The firmware-information answer: set when one has been applied; the wait asks for it
+    // (ask 3, processors) until it comes or `seconds` have passed.
+    void SetWaitInfo() { infoWait.Set(); }
+    bool WaitInfo(int seconds);
 
     CIdentV7 ident;
     CKeySys key;
@@ -152,6 +156,7 @@ public:
     std::atomic<std::uint8_t> typeCode{0};
     std::atomic<std::uint8_t> versionCode{0};
     WhoWait who;
+    WhoWait infoWait;
 };
 
 // A lift unit with its terminal devices and its sender.
@@ -174,7 +179,12 @@ class ParamCSlot : public CParam
 public:
     ~ParamCSlot() override = default;
     wxString GetStateStr() const { return GetStateWxStr(state); }
+    // The slot's answer with its device type and version: set when one has been applied;
+    // the wait asks the slot (configuration and state) until it answers.
+    void SetWaitWho() { who.Set(); }
+    bool WaitWho(CSlot* slot, int seconds);
 
+    WhoWait who;
     StateCell state;
     DeviceInfo info;
     wxTreeListItem treeItem;
@@ -195,6 +205,18 @@ public:
     DeviceInfo info;
     wxTreeListItem treeItem;
 };
+
+// The texts of a device's row, as the tree shows them and the log tells them: the version
+// of a processor ("%d.%d.%d.%d", its four bytes first to last), a bus slot's processor 1
+// (its own version when it has no record), the addresses.
+wxString VersionText(const DeviceInfo::ProcessorInfo& p);
+wxString SlotCpu1Text(const CSlot* slot, const DeviceInfo& info);
+wxString AddressText(const CSlot* slot);
+wxString AddressText(const CDev* dev);
+wxString AddressText(const BaseDevice& node);
+// One line for the log after a device's update: its address, the version of each processor
+// it reported and its state, e.g. "1002:0 CPU1=0.1.4.0 Ошибка (2)".
+wxString OutcomeLine(const wxString& address, const DeviceInfo& info, const StateCell& state);
 
 // The loader's slot and device parameter objects (null when the bus object has none).
 ParamCSlot* SlotParam(const CSlot* slot);

@@ -36,8 +36,9 @@ ProgrammerCall IdrellanCall(bool enu, const std::string& link, int port, int nod
 int RunProgrammer(const ProgrammerCall& call, int limitSeconds);
 
 // What one run makes of the device's state: 1 (programmed) gives Actual; 3 (a warning: the
-// device refused the image as not newer, or could not be reached) leaves the state as it
-// was; every other code is a failure and gives Error.
+// device refused the image as not newer, or the link to it was lost) leaves the state to
+// what the device tells when it is identified again after its runs; every other code is a
+// failure and gives Error.
 enum class RunResult
 {
     Programmed,

@@ -229,23 +229,37 @@ TEST_F(UpdateRun, AUnitsSlotSevenAndThenItsIncomingLinkSlotGoLast)
     EXPECT_EQ(unit4, 1) << "a slot that is both number 7 and an incoming link runs once";
 }
 
-// Exit codes of the runs of one bus device with two processors, and the final state.
+// Exit codes of the runs of one bus device with two processors, what the device tells when
+// it is identified again after them, and the final state: a warning (3) is "already this
+// version" or "the link was lost", and only the device's new answer tells which.
 TEST_F(UpdateRun, ExitCodes)
 {
+    enum After
+    {
+        New,     // answers, running both new images
+        Old,     // answers, still running the old ones
+        Silent,  // does not answer
+    };
     struct Case
     {
         const char* name;
         int first, second;
+        After after;
         FirmwareState expect;
+        int code;  // the exit code the error names
     };
     const Case cases[] = {
-        {"both programmed", 1, 1, Actual},
-        {"a failure is not hidden by a later success", 2, 1, Error},
-        {"success after a warning", 3, 1, Actual},
-        {"warnings leave the state", 3, 3, Outdated},
-        {"ended without programming", 0, 1, Error},
-        {"ended with -1", 255, 1, Error},
-        {"an exit status outside the programmers' codes", 1, 137, Error},
+        {"both programmed", 1, 1, New, Actual, 0},
+        {"programmed, but the device still runs the old images", 1, 1, Old, Error, 1},
+        {"programmed, the device not back yet", 1, 1, Silent, Actual, 0},
+        {"a failure is not hidden by a later success", 2, 1, New, Error, 2},
+        {"success after a warning", 3, 1, New, Actual, 0},
+        {"already these versions", 3, 3, New, Actual, 0},
+        {"the link lost: the device runs the old images", 3, 3, Old, Error, 3},
+        {"the link lost: the device does not answer", 3, 3, Silent, Error, 3},
+        {"ended without programming", 0, 1, New, Error, 0},
+        {"ended with -1", 255, 1, New, Error, -1},
+        {"an exit status outside the programmers' codes", 1, 137, New, Error, -119},
     };
     LoadBus("<Um Number=\"2\"><Slot Number=\"3\" TypSlot=\"2\"/></Um>",
             "<Unit SubNet=\"1\" UM=\"2\" Slot=\"3\" Address=\"1\"/>");
@@ -254,10 +268,32 @@ TEST_F(UpdateRun, ExitCodes)
     ParamCDev* p = DevParam(dev);
     for (const Case& k : cases) {
         Outdate(p->state, p->info, {1, 2}, "/fw/p");
+        // One Who before each of the two runs, then the one after them.
+        int asked = 0;
+        const After after = k.after;
+        home.core().onWhoAskedV5 = [&asked, after](ParamCDev* d) {
+            if (++asked < 3) {
+                d->SetWaitWho();
+                return;
+            }
+            if (after == Silent)
+                return;
+            if (after == New) {
+                // As the device's answer is applied: nothing newer for it, so Actual.
+                for (auto& [n, c] : d->info.cpus)
+                    c.file.clear();
+                d->state = Actual;
+            }
+            d->SetWaitWho();
+        };
         prog.Script("u2s3a1mp1", k.first);
         prog.Script("u2s3a1mp2", k.second);
         fm.UpgradeV5({{"1:2:3", {dev}}});
         EXPECT_EQ(p->state.Get(), k.expect) << k.name;
+        if (k.expect == Error) {
+            EXPECT_TRUE(p->state.HasRun()) << k.name;
+            EXPECT_EQ(p->state.RunCode(), k.code) << k.name;
+        }
         std::ofstream(home.Path() + "/bin/record", std::ios::trunc).close();
         std::ofstream(home.Path() + "/bin/script", std::ios::trunc).close();
     }
@@ -285,8 +321,11 @@ TEST_F(UpdateRun, AMissingProgrammerAndADeviceThatNeverAnswersAreHandledAndRepor
     EXPECT_EQ(handled, 2);
     EXPECT_EQ(DevParam(d1)->state.Get(), Error);
     EXPECT_EQ(DevParam(d2)->state.Get(), Outdated);
-    ASSERT_EQ(reports.size(), 1u);  // d1's run only
+    // d1's run and what it came to (d1 answers, still on its old firmware); nothing of d2.
+    ASSERT_EQ(reports.size(), 2u);
     EXPECT_NE(reports[0].find("-a1 -q::1 -p4996 -m\"/fw/p1\" ExitCode=127"), std::string::npos) << reports[0];
+    EXPECT_EQ(reports[1], "1:2:3:1 CPU1=0.0.0.0 " + GetStateWxStr(DevParam(d1)->state).utf8_string());
+    EXPECT_NE(reports[1].find("(127)"), std::string::npos) << reports[1];
 }
 
 TEST_F(UpdateRun, ASpecialProcessorIsNeverRunAndASlotRunsOnlyItsFirstProcessor)

@@ -208,7 +208,8 @@ wxString ConnectionDialog::ConfigPath() const
     return wxString::FromUTF8(CAppStart::PathEtc(QuenbyApp::App) + "config.ini");
 }
 
-void ConnectionDialog::ShowErr(const wxString& text) { TavrMessageBox(text, QuenbyApp::App, wxOK | wxCENTRE); }
+// The dialog's boxes belong to it: they open above it, not behind it.
+void ConnectionDialog::ShowErr(const wxString& text) { TavrMessageBox(text, QuenbyApp::App, wxOK | wxCENTRE, this); }
 
 void ConnectionDialog::Prepare()
 {
@@ -248,10 +249,10 @@ void ConnectionDialog::Load()
 {
     const quenby::ConfigFile c = quenby::ReadConfigFile(ConfigPath());
     // Values that could not be taken as written are told (the start-up logged them), once
-    // the dialog is up behind the box.
+    // the dialog is up, in a box of the dialog's own: above it, not half hidden behind it.
     const wxString problems = quenby::ConfigProblemsText(ConfigPath(), c.problems);
     if (!problems.empty())
-        CallAfter([problems] { TavrMessageBox(problems, QuenbyApp::App, wxOK | wxICON_WARNING); });
+        CallAfter([this, problems] { TavrMessageBox(problems, QuenbyApp::App, wxOK | wxICON_WARNING | wxCENTRE, this); });
     const long kind = c.kind;
     m_ipAddress = c.ipAddress;
     m_ipPort = c.ipPort;

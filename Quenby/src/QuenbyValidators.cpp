@@ -122,9 +122,12 @@ namespace {
 
 wxTextCtrl* TextOf(wxWindow* w) { return dynamic_cast<wxTextCtrl*>(w); }
 
-void BadAddress()
+// A refusal belongs to the window of the field: it opens above it, not behind it.
+wxWindow* Owner(wxWindow* field) { return field != nullptr ? wxGetTopLevelParent(field) : nullptr; }
+
+void BadAddress(wxWindow* field)
 {
-    TavrMessageBox(_W_(IDS_INVALID_IP), _W_(IDS_TITLE), wxOK | wxICON_ERROR);
+    TavrMessageBox(_W_(IDS_INVALID_IP), _W_(IDS_TITLE), wxOK | wxICON_ERROR | wxCENTRE, Owner(field));
 }
 
 }  // namespace
@@ -136,7 +139,7 @@ bool IPv4Validator::Validate(wxWindow*)
         return false;
     std::array<std::uint8_t, 4> a{};
     if (!entry::ReadIPv4(t->GetValue().utf8_string(), a)) {
-        BadAddress();
+        BadAddress(t);
         return false;
     }
     return true;
@@ -165,7 +168,7 @@ bool IPv6Validator::Validate(wxWindow*)
     if (!t || !m_value)
         return false;
     if (!entry::ReadIPv6(t->GetValue().utf8_string(), *m_value)) {
-        BadAddress();
+        BadAddress(t);
         return false;
     }
     return true;
@@ -239,7 +242,7 @@ template <typename T>
 void RangeValidator<T>::RangeRefused(unsigned short message)
 {
     if (message)
-        TavrMessageBox(_W_(message), _W_(IDS_TITLE), wxOK | wxICON_ERROR);
+        TavrMessageBox(_W_(message), _W_(IDS_TITLE), wxOK | wxICON_ERROR | wxCENTRE, Owner(GetWindow()));
 }
 
 template class RangeValidator<std::uint8_t>;

@@ -115,7 +115,7 @@ public:
 private:
     bool Read(unsigned long long& v) const;
     bool Show(unsigned long long v);
-    static void RangeRefused(unsigned short message);
+    void RangeRefused(unsigned short message);
 
     T* m_value;
     unsigned long long m_min, m_max;

@@ -217,6 +217,25 @@ void CConnect::ClrErr()
     m_Status->SetLabel(wxEmptyString);
 }
 
+void CConnect::Fail(const wxString& reason)
+{
+    m_Reason = reason;
+    ShowErr(reason);
+}
+
+wxString CConnect::TimeOutText() const
+{
+    wxString why = m_Reason;
+    if (why.empty())
+    {
+        if (App().m_KindConnect == 0)
+            why = wxString::Format(_W_(IDS_NO_ANSWER_PORT), m_PortName);
+        else
+            why = wxString::Format(_W_(IDS_NO_ANSWER_UNIT), m_Node, wxString::FromUTF8(IPv6ToStr(m_Addr)), m_Port);
+    }
+    return _W_(IDS_FAILED_CONNECT) + ": " + why;
+}
+
 wxString CConnect::ErrText() const
 {
     return m_Status->GetLabel();
@@ -387,6 +406,7 @@ void CConnect::OnBnClickedConnect(wxCommandEvent&)
 
 void CConnect::ConnectSerial()
 {
+    m_Reason.clear();
     ClrErr();
     if (!TakeFields())
         return;
@@ -439,6 +459,7 @@ void CConnect::TakeKey()
 
 void CConnect::ConnectIP()
 {
+    m_Reason.clear();
     ClrErr();
     if (!TakeFields())
         return;
@@ -494,6 +515,7 @@ void CConnect::ConnectCloudButtons()
     TessarineApp& app = App();
     app.m_UnitFound = false;
     app.m_LinkGranted = false;
+    m_Reason.clear();
     ShowErr(_W_(IDS_SEARCH_CLOUD));
     if (!TakeFields())
         return;
@@ -528,9 +550,9 @@ void CConnect::ConnectCloudButtons()
     m_Waiting = false;
     if (!answered)
     {
-        ShowErr(_W_(!app.m_UnitFound      ? IDS_CLOUD_NOT_FOUND
-                    : !app.m_LinkGranted ? IDS_LU_NOT_FOUND
-                                         : IDS_BUTTONS_NOT_PRESSED));
+        Fail(_W_(!app.m_UnitFound      ? IDS_CLOUD_NOT_FOUND
+                 : !app.m_LinkGranted ? IDS_LU_NOT_FOUND
+                                      : IDS_BUTTONS_NOT_PRESSED));
         return;
     }
     ShowErr(_W_(IDS_AUTHORISED));
@@ -543,6 +565,7 @@ bool CConnect::ConnectCloudKey()
     TessarineApp& app = App();
     app.m_Receiv.ResetCloudTime();
     app.m_LinkGranted = false;
+    m_Reason.clear();
     ClrErr();
     if (!TakeFields())
         return true;
@@ -588,9 +611,9 @@ bool CConnect::ConnectCloudKey()
     m_Waiting = false;
     if (!answered)
     {
-        ShowErr(_W_(app.m_Receiv.LastCloudTime() == 0 ? IDS_CLOUD_NOT_FOUND
-                    : !app.m_LinkGranted               ? IDS_LU_NOT_FOUND
-                                                       : IDS_INVALID_KEY));
+        Fail(_W_(app.m_Receiv.LastCloudTime() == 0 ? IDS_CLOUD_NOT_FOUND
+                 : !app.m_LinkGranted               ? IDS_LU_NOT_FOUND
+                                                    : IDS_INVALID_KEY));
         return true;
     }
     app.m_Frame->StartLink();
@@ -610,7 +633,7 @@ void CConnect::Tick()
     ++m_Ticks;
     if (m_Ticks < s_TimeoutTicks)
         return;
-    ShowErr(_W_(IDS_FAILED_CONNECT));
+    ShowErr(TimeOutText());
     m_Timer.Stop();
     wxQueueEvent(this, new wxCommandEvent(ID_CMD_CONNECT, wxID_ANY));
 }

@@ -96,4 +96,9 @@ private:
     wxDialog* m_Progress = nullptr;
     wxGauge* m_Gauge = nullptr;
     bool m_Waiting = false;
+    // Why the attempt in hand has failed so far (the cloud's answer); the time-out tells it,
+    // or what was not answered.
+    wxString m_Reason;
+    void Fail(const wxString& reason);
+    wxString TimeOutText() const;
 };

@@ -222,6 +222,8 @@ enum : unsigned short
     IDS_NOT_DEFINED = 10321,
     IDS_RECONNECT = 10322,
     IDS_WIFI_NOT_KEPT = 10323,
+    IDS_NO_ANSWER_PORT = 10324,
+    IDS_NO_ANSWER_UNIT = 10325,
 };
 
 void Tessarine_rc();

@@ -610,3 +610,71 @@ bool CServicePage::LabelDiffers(int label, const WordMap& w, const WordMap& d)
 }
 
 }  // namespace words
+
+namespace words {
+
+namespace {
+
+// The values a byte may take, as closed intervals.
+struct CRange
+{
+    std::vector<std::pair<int, int>> spans;
+    bool Has(int v) const
+    {
+        for (const auto& [lo, hi] : spans)
+            if (v >= lo && v <= hi)
+                return true;
+        return false;
+    }
+    std::string Text() const
+    {
+        std::string t;
+        for (const auto& [lo, hi] : spans) {
+            if (!t.empty())
+                t += ", ";
+            t += lo == hi ? std::to_string(lo) : std::to_string(lo) + ".." + std::to_string(hi);
+        }
+        return t;
+    }
+};
+
+}  // namespace
+
+std::optional<CRangeFault> CheckWordsRanges(const WordMap& m, int kind)
+{
+    if (kind != 5 && kind != 6 && kind != 7)
+        return std::nullopt;
+    const bool line = kind == 6 || kind == 7;
+    // The USER byte: the input codes (0 to 200) and the output codes (210 to 227).
+    const CRange user{{{0, 200}, {210, 227}}};
+    struct Row
+    {
+        int param;
+        bool shown;
+        CRange range;
+    };
+    const Row rows[] = {
+        {3, line, CRange{{{0, kind == 7 ? 17 : 2}}}},                   // OUT1 mode: an entry of the kind's list
+        {4, true, CRange{{{1, 15}}}},                                   // door reversals
+        {5, kind == 7, CRange{{{210, 227}, {255, 255}}}},               // CAN POWER mode
+        {6, line, user},
+        {7, line, user},
+        {8, line, user},
+        {9, line, user},
+        {10, true, CRange{{{0, kind == 5 ? 24 : 63}}}},                 // floors (0: automatic)
+        {11, line, CRange{{{0, 99}}}},                                  // intercom path test
+        {12, true, CRange{{{0, 86}, {99, 99}, {101, 186}, {255, 255}}}},  // ABL input display: an entry of its list
+        {15, line, CRange{{{0, 16}, {128, 144}, {255, 255}}}},          // negative floors, floor 0 flag, not set
+        {18, true, CRange{{{0, 0}, {85, 85}}}},                         // use of the parameter table
+    };
+    for (const Row& r : rows) {
+        if (!r.shown)
+            continue;
+        const int v = GetByte(m, r.param - 1);
+        if (!r.range.Has(v))
+            return CRangeFault{r.param, v, r.range.Text()};
+    }
+    return std::nullopt;
+}
+
+}  // namespace words

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -112,6 +113,19 @@ enum class typWordsFile
 typWordsFile CheckWordsFile(const std::vector<std::uint8_t>& bytes);
 // Reads a whole file: 0, or the system error number (a folder, a failing disk).
 int ReadWordsFile(const std::string& path, std::vector<std::uint8_t>& bytes);
+
+// A byte parameter of the words outside the values the parameter table gives it for a
+// unit of that kind: its number (3 to 18; its label is text 1900 + number), the value and
+// the values it may take ("1..15", "210..227, 255").
+struct CRangeFault
+{
+    int param = 0;
+    int value = 0;
+    std::string range;
+};
+// The first such parameter, in parameter order; none when every one is within its range
+// (kind 0: nothing is known of the unit, nothing is checked).
+std::optional<CRangeFault> CheckWordsRanges(const WordMap& m, int kind);
 
 // ---- the service page as a state machine
 

@@ -33,6 +33,7 @@ void WrenloENU_rc()
     Insert(1121, "&Save NVRAM settings into a file");
     Insert(1122, "&Load NVRAM settings from the file");
     Insert(1123, "E&xit");
+    Insert(1124, "The file %s: the parameter \"%s\" holds %d, its values are %s. The file was not loaded");
     Insert(1125, "F&unc");
     Insert(1570, "sec.");
     Insert(1580, "INPUT");

@@ -713,6 +713,13 @@ bool WrenloFrame::LoadFile(const wxString& path)
             refusal = wxString::Format(_W_(IDS_FILE_SHORT), path, static_cast<int>(bytes.size()), 2 * s_Words);
             break;
         case typWordsFile::Good:
+            // Values the unit's parameters cannot take (random bytes, a file of another kind
+            // of unit) would be shown as settings and written to the unit.
+            if (const std::optional<CRangeFault> fault = CheckWordsRanges(LoadBytes(bytes), m_unitKind)) {
+                wxString label = _W_(static_cast<unsigned short>(1900 + fault->param));
+                refusal = wxString::Format(_W_(IDS_FILE_OUT_OF_RANGE), path, label, fault->value,
+                                           wxString::FromUTF8(fault->range));
+            }
             break;
         }
     }
@@ -722,6 +729,12 @@ bool WrenloFrame::LoadFile(const wxString& path)
         return false;
     }
     m_words = LoadBytes(bytes);
+    // The firmware version is the unit's: the file's word 0 tells what some unit ran when the
+    // file was saved, and no write changes it.
+    if (m_lastSavedWords.count(0) != 0)
+        m_words[0] = m_lastSavedWords.at(0);
+    else
+        m_words.erase(0);
     SetNVRAM();
     return true;
 }

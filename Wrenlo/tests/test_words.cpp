@@ -263,6 +263,63 @@ TEST(Words, OnlyAFileOfAllTheWordsIsTaken)
     EXPECT_TRUE(read.empty());
 }
 
+// Each byte parameter against the values the parameter table gives it, per kind of unit:
+// the edges inside, the first value outside, and parameters a kind does not have.
+TEST(Words, FileValuesOutsideTheirParametersRangesAreFound)
+{
+    // Words every kind accepts: 3 door reversals, the table in use.
+    WordMap good;
+    SetHighByte(good, 1, 3);
+    SetHighByte(good, 8, 85);
+    SetLowByte(good, 2, 255);
+    struct Case
+    {
+        const char* what;
+        int kind, address, value;
+        int param;  // 0: within its range
+        const char* range;
+    };
+    const Case cases[] = {
+        {"door reversals 15", 7, 3, 15, 0, ""},
+        {"door reversals 0", 5, 3, 0, 4, "1..15"},
+        {"door reversals 16", 6, 3, 16, 4, "1..15"},
+        {"OUT1 mode, last of kind 7", 7, 2, 17, 0, ""},
+        {"OUT1 mode past kind 6's list", 6, 2, 3, 3, "0..2"},
+        {"OUT1 mode: kind 5 has none", 5, 2, 200, 0, ""},
+        {"CAN POWER 227", 7, 4, 227, 0, ""},
+        {"CAN POWER 228", 7, 4, 228, 5, "210..227, 255"},
+        {"CAN POWER: kind 6 has none", 6, 4, 7, 0, ""},
+        {"USER4 an output", 6, 8, 215, 0, ""},
+        {"USER1 between the codes", 7, 5, 205, 6, "0..200, 210..227"},
+        {"floors 63", 7, 9, 63, 0, ""},
+        {"floors 25 on kind 5", 5, 9, 25, 10, "0..24"},
+        {"intercom test 100", 6, 10, 100, 11, "0..99"},
+        {"ABL past its list", 7, 11, 90, 12, "0..86, 99, 101..186, 255"},
+        {"ABL 186", 5, 11, 186, 0, ""},
+        {"lift number 176", 7, 12, 176, 0, ""},
+        {"negative floors 17", 6, 14, 17, 15, "0..16, 128..144, 255"},
+        {"negative floors 16 with floor 0", 6, 14, 144, 0, ""},
+        {"parameter table 84", 7, 17, 84, 18, "0, 85"},
+        {"kind 0: nothing checked", 0, 17, 84, 0, ""},
+    };
+    EXPECT_FALSE(CheckWordsRanges(good, 5));
+    EXPECT_FALSE(CheckWordsRanges(good, 6));
+    EXPECT_FALSE(CheckWordsRanges(good, 7));
+    for (const Case& c : cases) {
+        WordMap m = good;
+        SetByte(m, c.address, c.value);
+        const std::optional<CRangeFault> f = CheckWordsRanges(m, c.kind);
+        if (c.param == 0) {
+            EXPECT_FALSE(f) << c.what << ": parameter " << f->param;
+            continue;
+        }
+        ASSERT_TRUE(f) << c.what;
+        EXPECT_EQ(f->param, c.param) << c.what;
+        EXPECT_EQ(f->value, c.value) << c.what;
+        EXPECT_EQ(f->range, c.range) << c.what;
+    }
+}
+
 TEST(ServicePage, ShowingWordsNeverChangesThem)
 {
     WordMap w = Full();
@@ -465,10 +522,10 @@ TEST(WrenloTexts, TheEditorsRowsInBothLanguages)
     tavrtest::ResetStringTables();
     Wrenlo_rc();
     WrenloENU_rc();
-    // 203 rows of the editor and eight of its own (write and file failures, file filter,
-    // refused files, a write with nothing to send).
-    EXPECT_EQ(g_StringLocale.size(), 211u);
-    EXPECT_EQ(g_StringLocaleENU.size(), 211u);
+    // 203 rows of the editor and nine of its own (write and file failures, file filter,
+    // refused files, a file value out of its range, a write with nothing to send).
+    EXPECT_EQ(g_StringLocale.size(), 212u);
+    EXPECT_EQ(g_StringLocaleENU.size(), 212u);
     g_StringENU = true;
     EXPECT_EQ(_S_(1109).ToStr(), "&Reset to last\n saved values");
     EXPECT_EQ(_S_(1928).ToStr(), "‘STOP’  button clamped");

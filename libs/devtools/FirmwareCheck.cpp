@@ -5,6 +5,10 @@
 #include "bus/Firmware.h"
 #include "bus/Mes.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -31,13 +35,20 @@ std::uint32_t U32(const unsigned char* p)
 
 CImageIdent ReadImageIdent(const std::string& path, const CImageTexts& ids, const std::function<DBString(int)>& text)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr)
+    // A pipe would hold the reader until someone writes to it, a device is no image, and a
+    // folder has no length: only a regular file is opened, and without waiting.
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw ToolError((text(ids.notFile) + DBString(path)).c_str(), 0);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         throw ToolError((text(ids.openFile) + DBString(path)).c_str(), errno);
-    std::fseek(f, 0, SEEK_END);
-    const long size = std::ftell(f);
-    std::fclose(f);
-    if (size < 0 || size % 32 != 0)
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    if (!regular)
+        throw ToolError((text(ids.notFile) + DBString(path)).c_str(), 0);
+    const long long size = static_cast<long long>(st.st_size);
+    if (size % 32 != 0)
         throw ToolError(text(ids.not32).c_str(), 0);
     CFirmware fw;
     fw.Load(path.c_str());
@@ -49,6 +60,13 @@ CImageIdent ReadImageIdent(const std::string& path, const CImageTexts& ids, cons
     if (!crcOk)
         throw ToolError((text(ids.badCrc) + DBString(path)).c_str(), 0);
     im.factLen = fw.GetFactLen();
+    // The length is what a device records for the page and what a batch run compares with
+    // the pages it finds: a descriptor that names another length names another image.
+    if (im.factLen != size) {
+        DBString t;
+        t.Format(text(ids.badLength).c_str(), static_cast<int>(im.factLen), static_cast<int>(size));
+        throw ToolError((t + DBString(path)).c_str(), 0);
+    }
     return im;
 }
 

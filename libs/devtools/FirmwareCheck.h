@@ -34,15 +34,20 @@ struct CImageIdent
 // The texts the image checks report with, as ids of the calling program's tables.
 struct CImageTexts
 {
-    int openFile;  // followed by the path, with the system error
+    int openFile;   // followed by the path, with the system error
     int not32;
-    int noIfd;     // followed by the path
-    int badCrc;    // followed by the path
+    int noIfd;      // followed by the path
+    int badCrc;     // followed by the path
+    int notFile;    // followed by the path
+    int badLength;  // "%d" the descriptor's length, "%d" the file's; followed by the path
 };
 
-// Reads the image file's descriptor. Throws ErrorXML when the file cannot be opened, is not
-// a multiple of 32 bytes long, ends without a descriptor or with a descriptor whose CRC-32
-// is wrong: an image that cannot name its device is never written anywhere.
+// Reads the image file's descriptor. Throws ErrorXML when the file is not a regular file (a
+// pipe, a device or a folder is refused at once, without being read), cannot be opened, is
+// not a multiple of 32 bytes long, ends without a descriptor, with a descriptor whose CRC-32
+// is wrong or whose length is not the file's: an image that cannot name its device is never
+// written anywhere. The body has no sum of its own: a body changed in place, the length
+// kept, is not found here.
 CImageIdent ReadImageIdent(const std::string& path, const CImageTexts& ids,
                            const std::function<DBString(int)>& text);
 

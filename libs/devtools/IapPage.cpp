@@ -68,6 +68,8 @@ enum : int
     tLoad = 4154,
     tMenu = 4155,
     tClear = 4156,
+    tNotFile = 4211,
+    tBadLength = 4212,
     tGarbage = 4157,
     tEmpty = 4172,
     tPageOf = 4171,
@@ -137,6 +139,9 @@ bool CPage::Ask(typAsk job)
         return false;
     m_typAsk = job;
     m_Break = false;
+    m_Touched = false;
+    // The error line tells the outcome of the job in hand, not of an earlier one.
+    m_Host.ShowErr(DBString());
     if (m_pBtnJob != nullptr) {
         if (job == askClear || job == askActiv) {
             m_pBtnJob->SafeEnable(false);
@@ -272,6 +277,7 @@ void CPage::SendFragment(const unsigned char* bytes, int n, int page, int frag, 
     m_LastFrag = last;
     m_SendCount = count;
     m_AnswFrag = -1;
+    m_Touched = true;
     SendMsgIAP(req, k);
 }
 
@@ -349,6 +355,12 @@ void CPage::WaitAnswMsgIAP(const DBString& text)
             throw ToolError(Fmt(T(tFragBroken), expected, a).c_str(), 0);
         ResetEventAsk();
     }
+}
+
+void CPage::WaitInFlight()
+{
+    std::unique_lock lk(m_Mutex);
+    m_hEventAsk.wait_for(lk, std::chrono::milliseconds(m_Host.WaitMs()), [this] { return m_Answered.load(); });
 }
 
 void CPage::SendRest(int next)
@@ -544,6 +556,8 @@ void CPage::PageInUse()
 
 void CPage::DisplayIAPPage(const unsigned char* d)
 {
+    std::memcpy(m_LastDescr, d, sizeof m_LastDescr);
+    m_HaveDescr = true;
     const iap::Descr r = iap::DecodeDescr(d);
     int button = tClear;
     bool enable = true;
@@ -592,6 +606,37 @@ void CPage::DisplayIAPPage(const unsigned char* d)
         m_pTextSoft->SafeChangeValue(wxString::Format("%d", r.soft));
     if (m_pTextName != nullptr)
         m_pTextName->SafeChangeValue(toWxString(name));
+}
+
+void CPage::RestoreRow()
+{
+    if (m_NumPage < 1 || m_Closed)
+        return;
+    unsigned char d[16];
+    std::memcpy(d, m_LastDescr, sizeof d);
+    if (m_Touched) {
+        // Partly written (or erased part way): the device's own mark for such a page.
+        d[0] = 0xBB;
+    } else if (!m_HaveDescr) {
+        return;
+    }
+    // DisplayIAPPage keeps what it shows as the last descriptor: the guess must not stand in
+    // for the device's own report.
+    const bool had = m_HaveDescr;
+    unsigned char last[16];
+    std::memcpy(last, m_LastDescr, sizeof last);
+    DisplayIAPPage(d);
+    std::memcpy(m_LastDescr, last, sizeof last);
+    m_HaveDescr = had;
+    // Asked now that the job has ended, the answer is shown on the row (a running job's row
+    // takes only its own answers). A bus device is asked by the failed job itself, with the
+    // pause its unit needs.
+    if (!m_Host.IsV7() || !m_Host.Connected())
+        return;
+    unsigned char req[4];
+    std::lock_guard lk(m_Shared.m_SendMutex);
+    m_Host.SendIap(req, iap::RequestV7(req, iap::iapState, m_NumPage));
+    m_Host.SendIap(req, iap::RequestV7(req, iap::iapDescr, m_NumPage));
 }
 
 void CPage::DisplayIAPTotal(const unsigned char* d)
@@ -746,6 +791,7 @@ void CPage::Clear()
     PageInUse();
     if (m_pTextSost != nullptr)
         m_pTextSost->SafeChangeValue(toWxString(T(tClearing)));
+    m_Touched = true;
     SendMsgIAP(iap::iapClear, p);
     WaitAnswMsgIAP(T(tNoClear) + Fmt(T(tSufPage), p));
     if (m_Break)
@@ -832,7 +878,10 @@ void CPage::Load()
         std::fclose(m_File);
         m_File = nullptr;
         if (m_Break) {
-            // A half-written page is erased again and its row read back.
+            // A half-written page is erased again and its row read back, once the device has
+            // done with the write it was given: an erase sent while that write is still under
+            // way would meet it half done.
+            WaitInFlight();
             unsigned char req[4];
             std::lock_guard lk(m_Shared.m_SendMutex);
             m_Host.SendIap(req, iap::RequestV7(req, iap::iapClear, p));
@@ -870,7 +919,8 @@ void CPage::Load()
 void CPage::CheckImageFile()
 {
     const CImageIdent image =
-        ReadImageIdent(m_FileName, {tOpenFile, tNot32, tNoIfd, tIfdCrc}, [this](int id) { return T(id); });
+        ReadImageIdent(m_FileName, {tOpenFile, tNot32, tNoIfd, tIfdCrc, tNotFile, tBadLength},
+                       [this](int id) { return T(id); });
     CDeviceIdent device;
     bool told = m_Host.DeviceIdent(device);
     if (!told && m_Host.IsV7()) {
@@ -898,7 +948,9 @@ void CPage::Fail(const DBString& text, int code)
     const int p = m_NumPage;
     unsigned char req[4];
     if (m_Host.IsV7()) {
-        if (m_Host.Connected()) {
+        // Page 0 is read back here; a memory page's row is set right when the job has ended
+        // (RestoreRow).
+        if (p == 0 && m_Host.Connected()) {
             std::lock_guard lk(m_Shared.m_SendMutex);
             m_Host.SendIap(req, iap::RequestV7(req, iap::iapState, p));
             m_Host.SendIap(req, iap::RequestV7(req, iap::iapDescr, p));
@@ -940,6 +992,14 @@ void CPage::Ending(bool failed)
     }
     m_AskSub = 0;
     m_AskPage = 0;
+    if ((failed || m_Break) && m_NumPage >= 1) {
+        // The row's fields and button still show the job's progress and its Cancel: they go
+        // back to the page's state on the window thread.
+        if (m_pBtnJob != nullptr)
+            m_pBtnJob->CallAfter([this] { RestoreRow(); });
+        else
+            RestoreRow();
+    }
     m_Host.JobEnded(*this, m_typAsk, m_Break, failed);
 }
 

@@ -199,6 +199,11 @@ public:
 
     // Display, window thread (descriptor of 16 bytes; general parameters of 4).
     void DisplayIAPPage(const unsigned char* d);
+    // Window thread, after a memory page's job failed or was cancelled: the row shows the
+    // page as the device holds it as far as it is known (a page the job had begun to write
+    // or erase needs clearing; another as it was last reported), with the button of that
+    // state, and a V7 device, when it can be reached, is asked for the page again.
+    void RestoreRow();
     void DisplayIAPTotal(const unsigned char* d);
     // Worker: masks the row at the start of a job.
     void PageInUse();
@@ -228,6 +233,12 @@ public:
     DBString m_NameIFD;
     // The program length of a page that holds one.
     unsigned m_Length = 0;
+    // Window thread: the page's last descriptor as reported (16 bytes), if any.
+    unsigned char m_LastDescr[16] = {};
+    bool m_HaveDescr = false;
+    // The job has sent the page a write or an erase: what it holds is no longer what it last
+    // reported.
+    std::atomic<bool> m_Touched{false};
 
     // For tests: the pending request and the last acknowledgement.
     int AskSub() const { return m_AskSub; }
@@ -254,6 +265,9 @@ private:
     void SendQueries(void (CPageHost::*send)());
     void SendFragment(const unsigned char* bytes, int n, int page, int frag, bool last, int count);
     void WaitAnswMsgIAP(const DBString& text);
+    // A cancelled job: the answer to the request in flight (if one is) is waited for, at
+    // most one wait, so that nothing sent next meets a request the device still works on.
+    void WaitInFlight();
     // V7: the device took the pending write request's fragments up to `next`; the rest of
     // the request goes again.
     void SendRest(int next);

@@ -8,6 +8,7 @@
 #include "text/DBString.h"
 
 #include <atomic>
+#include <mutex>
 #include <string>
 
 // An error whose text is shown as it stands, with a system error number (0: none).
@@ -36,4 +37,26 @@ protected:
 
 private:
     std::string m_Caption;
+};
+
+// The end of an unattended run as a script reads it: one line on the standard error with
+// the run's outcome and, when one is known, its cause, in the program's language, e.g.
+// "Idrellan 1234.0: загрузка не удалась: Нет связи с устройством". The log keeps its own
+// lines; the exit code stays what it is.
+class CBatchEnd
+{
+public:
+    // The latest cause the run met (a refusal, an error it showed); empty texts are passed
+    // over.
+    void Cause(const DBString& text);
+    DBString LastCause();
+    // "<who>: <outcome>" and ": <cause>" when there is one; one line however the texts run.
+    static std::string Line(const std::string& who, const DBString& outcome, const DBString& cause);
+    // Writes the line (and a newline) to the standard error, once: later calls write nothing.
+    void Print(const std::string& who, const DBString& outcome, const DBString& cause);
+
+private:
+    std::mutex m_Mutex;
+    DBString m_Cause;
+    bool m_Printed = false;
 };

@@ -223,6 +223,62 @@ TEST_F(IdrellanGui, InteractiveLoadRefusesAnImageThatDoesNotNameTheUnit)
     EXPECT_EQ(m_Unit->Iap().m_Activations, 0);
 }
 
+// The unit falls silent in the middle of an interactive load: once the job has given up, the
+// row shows the page as the unit holds it (partly written, to be cleared), not the load's
+// last progress, and its button clears the page instead of starting another load.
+TEST_F(IdrellanGui, AfterTheUnitFallsSilentInALoadTheRowShowsThePageAndItsButtonClearsIt)
+{
+    IdrellanFrame::s_WaitNetMs = 300;
+    ASSERT_TRUE(Start({"-d0"}));
+    ASSERT_TRUE(PumpUntil([this] {
+        return !Frame()->Page(0).IsRunning() && Frame()->Shared().s_TotlPage == 2 && Frame()->Page(2).m_Sost == 2;
+    })) << Log();
+    {
+        std::lock_guard lk(m_Unit->Iap().m_Mutex);
+        m_Unit->Iap().m_SilentAfter = 2;
+    }
+    tooltest::ImageSpec s;
+    s.size = 4096;
+    Frame()->m_DialogAnswer = Image(s);
+    Frame()->ClickedJob(2);
+    CPage& page = Frame()->Page(2);
+    ASSERT_TRUE(PumpUntil([&] { return !page.IsRunning(); }, 30000)) << Log();
+    ASSERT_TRUE(PumpUntil([&] { return page.m_pBtnJob->GetLabel() == Frame()->Text(4156).ToStr(); }))
+        << page.m_pBtnJob->GetLabel();
+    EXPECT_EQ(page.m_Sost, 1);
+    EXPECT_EQ(page.m_pTextSost->GetValue(), toWxString(Frame()->Text(4129)));
+    EXPECT_NE(Frame()->ErrText(), wxString()) << "the failure is told";
+    Frame()->m_DialogAnswer.reset();
+    Frame()->ClickedJob(2);
+    EXPECT_EQ(page.m_typAsk, CPage::askClear) << "the row's button clears the page";
+}
+
+// The error line tells the outcome of the job in hand: a refusal goes when the next load
+// succeeds. An interactive activation renames the title with the version the unit then runs.
+TEST_F(IdrellanGui, AGoodLoadEmptiesTheErrorLineAndAnActivationRenamesTheTitle)
+{
+    ASSERT_TRUE(Start({"-d0"}));
+    ASSERT_TRUE(PumpUntil([this] {
+        return !Frame()->Page(0).IsRunning() && Frame()->Shared().s_TotlPage == 2 && Frame()->Page(2).m_Sost == 2;
+    })) << Log();
+    EXPECT_NE(Frame()->GetTitle().Find(" 1.2.2"), wxNOT_FOUND) << Frame()->GetTitle();
+    tooltest::ImageSpec variant;
+    variant.typProc = 4;
+    Frame()->m_DialogAnswer = Image(variant);
+    Frame()->ClickedJob(2);
+    ASSERT_TRUE(PumpUntil([this] { return !Frame()->Page(2).IsRunning() && Frame()->ErrText() != wxString(); }));
+    tooltest::ImageSpec good;
+    Frame()->m_DialogAnswer = Image(good);
+    Frame()->ClickedJob(2);
+    ASSERT_TRUE(PumpUntil([this] { return !Frame()->Page(2).IsRunning() && Frame()->Page(2).m_Sost == 3; }, 30000))
+        << Log();
+    tooltest::PumpFor(100);
+    EXPECT_EQ(Frame()->ErrText(), wxString()) << "the old refusal is gone";
+    Frame()->CurrPage(2);
+    ASSERT_TRUE(PumpUntil([this] { return Frame()->GetTitle().Find(" 1.2.3") != wxNOT_FOUND; }, 30000))
+        << Frame()->GetTitle() << Log();
+}
+
 TEST_F(IdrellanGui, TheSameImageLoadedTwiceStopsTheSecondRunWithAWarning)
 {
     // The unit is of kind 1, whose processors a batch run used not to ask for.

@@ -8,28 +8,44 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <thread>
 
 namespace {
+
+const char* const kKey = "00112233445566778899AABBCCDDEEFF";
+
+// Unit 4321 running version 1.2.2 from page 1, its key in the environment for the programs.
+std::unique_ptr<CLiftUnit> StartUnit()
+{
+    CLiftUnitOptions o;
+    o.node = 4321;
+    o.restartMs = 200;
+    o.key.Set(DBString(kKey).c_str());
+    auto unit = std::make_unique<CLiftUnit>(o);
+    tooltest::ImageSpec old;
+    old.version[3] = 2;
+    {
+        std::lock_guard lk(unit->Iap().m_Mutex);
+        unit->Iap().Install(1, tooltest::MakeImage(old), true);
+    }
+    unit->Start();
+    ::setenv("TAVR_UNIT_KEY", kKey, 1);
+    return unit;
+}
 
 TEST(IdrellanProcess, ANewerImageEndsWithOneAndABadOneWithMinusOne)
 {
     tavrtest::ScopedHome home;
     tavrtest::WriteTestKeys();
-    const char* key = "00112233445566778899AABBCCDDEEFF";
-    CLiftUnitOptions o;
-    o.node = 4321;
-    o.restartMs = 200;
-    o.key.Set(DBString(key).c_str());
-    CLiftUnit unit(o);
-    tooltest::ImageSpec old;
-    old.version[3] = 2;
-    {
-        std::lock_guard lk(unit.Iap().m_Mutex);
-        unit.Iap().Install(1, tooltest::MakeImage(old), true);
-    }
-    unit.Start();
-    ::setenv("TAVR_UNIT_KEY", key, 1);
+    const std::unique_ptr<CLiftUnit> started = StartUnit();
+    CLiftUnit& unit = *started;
     const std::string program = std::string(TAVR_BINARY_DIR) + "/Idrellan/Idrellan";
     const std::vector<std::string> link = {"-l::1", "-h" + std::to_string(unit.Port()), "-i4321", "-d0"};
     auto run = [&](const tooltest::ImageSpec& s) {
@@ -47,6 +63,84 @@ TEST(IdrellanProcess, ANewerImageEndsWithOneAndABadOneWithMinusOne)
     bad.size = 1000;
     EXPECT_EQ(run(bad), 255);
     EXPECT_EQ(tavrtest::ReadFile(log).find("00112233"), std::string::npos);
+    ::unsetenv("TAVR_UNIT_KEY");
+    unit.Stop();
+}
+
+// A script that starts a batch run reads its outcome from one line on the standard error,
+// with its cause, in the program's language; a pipe, a device or a folder given as the image
+// ends the run at once.
+TEST(IdrellanProcess, EachBatchRunTellsItsOutcomeAndCauseInOneLine)
+{
+    tavrtest::ScopedHome home;
+    tavrtest::WriteTestKeys();
+    const std::unique_ptr<CLiftUnit> started = StartUnit();
+    CLiftUnit& unit = *started;
+    const std::string dir = home.Path();
+    ASSERT_EQ(::mkfifo((dir + "/pipe.b05").c_str(), 0600), 0);
+    tooltest::ImageSpec fresh;
+    fresh.size = 4096;
+    tooltest::ImageSpec model;
+    model.typ = 0x1002;
+    tooltest::ImageSpec odd;
+    odd.size = 1000;
+    struct Case
+    {
+        const char* what;
+        std::string image;
+        bool enu;
+        std::function<void()> stage;
+        int code;
+        std::string line;  // what the one line says after "Idrellan 4321.0: "
+    };
+    auto silent = [&unit] {
+        std::lock_guard lk(unit.Iap().m_Mutex);
+        unit.Iap().m_SilentAfter = 2;
+    };
+    const Case cases[] = {
+        {"loaded", tooltest::WriteImage(dir + "/new.b05", fresh), false, {}, 1, "прошивка загружена и активирована"},
+        {"the same again", dir + "/new.b05", false, {}, 3, "прошивка не загружена: в устройстве эта версия или новее"},
+        {"another model", tooltest::WriteImage(dir + "/model.b05", model), true, {}, 2,
+         "load failed: Firmware for another type or model of device, need 14.0.4097, in file 14.0.4098"},
+        {"a pipe", dir + "/pipe.b05", false, {}, 255,
+         "не запущено: Не обычный файл (канал, устройство или папка): " + dir + "/pipe.b05"},
+        {"a folder", dir, true, {}, 255, "not started: Not a regular file (a pipe, device or folder): " + dir},
+        {"cut short", tooltest::WriteImage(dir + "/odd.b05", odd), false, {}, 255,
+         "не запущено: Длина файла образа микропрограммы не кратна 32"},
+        {"the link lost", tooltest::WriteImage(dir + "/newer.b05", [] {
+             tooltest::ImageSpec s;
+             s.size = 4096;
+             s.version[3] = 9;
+             return s;
+         }()),
+         false, silent, 3, "прошивка не загружена: Нет связи с устройством"},
+    };
+    const std::string program = std::string(TAVR_BINARY_DIR) + "/Idrellan/Idrellan";
+    for (const Case& c : cases) {
+        if (c.stage)
+            c.stage();
+        std::vector<std::string> args;
+        if (c.enu)
+            args.push_back("enu");
+        for (const std::string& a : {std::string("-l::1"), "-h" + std::to_string(unit.Port()), std::string("-i4321"),
+                                     std::string("-d0"), "-m" + c.image})
+            args.push_back(a);
+        const std::string err = dir + "/err.txt";
+        EXPECT_EQ(tooltest::RunProgram(program, args, 120000, err), c.code) << c.what;
+        std::istringstream in(tavrtest::ReadFile(err));
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);)
+            if (l.rfind("Idrellan 4321.0: ", 0) == 0)
+                lines.push_back(l.substr(17));
+        EXPECT_EQ(lines, std::vector<std::string>{c.line}) << c.what;
+        // The unit answers again, restarted, for the next run.
+        {
+            std::lock_guard lk(unit.Iap().m_Mutex);
+            unit.Iap().m_SilentAfter = -1;
+        }
+        unit.SetSilent(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
     ::unsetenv("TAVR_UNIT_KEY");
     unit.Stop();
 }

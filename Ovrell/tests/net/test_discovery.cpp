@@ -130,6 +130,49 @@ TEST_F(Installation, DiscoveryReachesEveryDeviceAndTheArchiveMakesThemOutdated)
     EXPECT_EQ(r.errors + r.actual, 0);
 }
 
+// Refresh after Refresh, every unit shows the version it runs: one unit updated since the
+// discovery, the other not. The stand-in's answers to a unit's requests are the unit's own,
+// also once the loader's packet idents have come round (they did not: a unit answered with
+// another's, or with its own from before its update).
+TEST_F(Installation, EveryRefreshShowsWhatEachUnitRuns)
+{
+    // Two V7 units without terminals, one bus subnet of one unit with one device.
+    Start(CFwPlan{1, 1, 1, 2, 0});
+    Connect();
+    COvrellCore& core = home.core();
+    loader::StartDiscovery(core);
+    DeviceAnswers answers(core, fm, sink);
+    ASSERT_TRUE(Pump(answers, [&] { return loader::Count(core).answered == loader::Count(core).total; }));
+    auto version = [&](int node) {
+        std::lock_guard lk(fm.InfoLock());
+        const std::shared_ptr<Device> u = core.devV7.FindLU(CIdentV7(node, 0));
+        if (!u || u->info.cpus.count(1) == 0)
+            return std::string("none");
+        const auto& v = u->info.cpus.at(1).version;
+        return std::to_string(v[1]) + "." + std::to_string(v[2]) + "." + std::to_string(v[3]);
+    };
+    ASSERT_TRUE(Pump(answers, [&] { return version(1001) != "none" && version(1002) != "none"; }));
+    const std::string old = version(1002);
+    {
+        std::lock_guard lk(server->install.mutex);
+        CIapDevice* iap = server->install.FindV7(1001, 0);
+        ASSERT_NE(iap, nullptr);
+        std::lock_guard il(iap->m_Mutex);
+        iap->m_Version[1] = 9;
+    }
+    const std::string updated = old.substr(0, old.find('.')) + ".9" + old.substr(old.find('.', old.find('.') + 1));
+    ASSERT_NE(updated, old);
+    // Each Refresh sends every unit three requests: 100 of them take the idents round.
+    int wrong = 0;
+    for (int round = 0; round < 100; ++round) {
+        core.devV7.SendWhoToAnswered();
+        const bool shown = Pump(answers, [&] { return version(1001) == updated && version(1002) == old; }, 2000);
+        wrong += shown ? 0 : 1;
+    }
+    EXPECT_EQ(wrong, 0) << "1001 shows " << version(1001) << " (runs " << updated << "), 1002 shows "
+                        << version(1002) << " (runs " << old << ")";
+}
+
 // Downloads that must not leave a file behind, each with the reason the operator is told.
 TEST_F(Installation, RefusedDownloads)
 {

@@ -66,7 +66,13 @@ TEST_F(TessFaultRun, ASilentUnitGivesFailedToConnectAfterElevenAndAHalfSeconds)
     EXPECT_TRUE(App().m_Receiv.IsRunning());
     page->Tick();  // the 23rd tick: 11.5 s after the press
     Pump();
-    EXPECT_EQ(page->ErrText(), _W_(IDS_FAILED_CONNECT));
+    // It says why: which unit, where, did not answer.
+    wxString told = page->ErrText();
+    told.Replace("\n", " ");
+    EXPECT_EQ(told.utf8_string(), (_W_(IDS_FAILED_CONNECT) + ": " +
+                                   wxString::Format(_W_(IDS_NO_ANSWER_UNIT), tesstest::kUnitNode, wxS("::1"),
+                                                    m_Unit->Port()))
+                                      .utf8_string());
     // The automatic press found the link up and closed it.
     EXPECT_FALSE(App().m_Receiv.IsRunning());
     EXPECT_TRUE(page->m_BtnConnect->IsEnabled());

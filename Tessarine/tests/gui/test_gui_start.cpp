@@ -81,7 +81,11 @@ TEST_F(TessStartRun, StartedByTheConsoleAKeyTypedIntoTheFieldIsUsed)
         page->Tick();
     Pump();
     ASSERT_FALSE(App().m_Receiv.IsRunning());
-    EXPECT_EQ(page->ErrText(), _W_(IDS_FAILED_CONNECT));
+    // The unit does not answer a key it no longer has: the text says which unit, where.
+    wxString told = page->ErrText();
+    told.Replace("\n", " ");
+    EXPECT_EQ(told, _W_(IDS_FAILED_CONNECT) + ": " +
+                        wxString::Format(_W_(IDS_NO_ANSWER_UNIT), 1234, wxS("::1"), m_Unit->Port()));
     ASSERT_TRUE(page->m_EditKey->IsEnabled());
 
     Type(page->m_EditKey, kPhrase);

@@ -272,13 +272,45 @@ TEST_F(WrenloGui, AFileThatIsNotAUnitsWordsIsRefusedAndWriteNeverDoesNothingSile
     }
     EXPECT_TRUE(PumpUntil([&] { return Log().find("short.046 содержит 10 байт") != std::string::npos; })) << Log();
 
-    // A longer file gives its first 32 words.
-    std::string longer(80, '\x00');
-    longer[2] = 7;
+    // Values the unit's parameters cannot take are refused, naming the parameter, the value
+    // and its values: 64 bytes of noise, or one byte out of its range.
+    std::vector<std::uint8_t> unit = SaveBytes(shown);
+    ASSERT_EQ(unit.size(), 64u);
+    std::string noise;
+    for (int i = 0; i < 64; ++i)
+        noise += static_cast<char>((i * 97 + 31) & 0xFF);
+    std::string reversals(unit.begin(), unit.end());
+    reversals[3] = 0;  // parameter 4, door reversals
+    const Case ranges[] = {
+        {"noise.046", noise,
+         "Файл " + dir + "/noise.046: параметр «3. Режим выхода OUT1» имеет значение " +
+             std::to_string(static_cast<unsigned char>(noise[2])) + ", а его значения 0..17. Файл не загружен"},
+        {"reversals.046", reversals,
+         "Файл " + dir + "/reversals.046: параметр «4. Число реверсов дверей» имеет значение 0, а его значения "
+                         "1..15. Файл не загружен"},
+    };
+    for (const Case& c : ranges) {
+        tavrtest::WriteFile(dir + "/" + c.name, c.bytes);
+        const size_t boxes = m_Boxes.Count();
+        EXPECT_FALSE(f->LoadFile(wxString::FromUTF8(dir + "/" + c.name))) << c.name;
+        ASSERT_EQ(m_Boxes.Count(), boxes + 1) << c.name;
+        EXPECT_EQ(m_Boxes.LastText().utf8_string(), c.told);
+        EXPECT_EQ(f->Words(), shown) << c.name;
+        EXPECT_FALSE(f->MenuItem(293)->IsEnabled()) << c.name;
+    }
+
+    // A longer file gives its first 32 words; the firmware version shown stays the unit's.
+    std::string longer(unit.begin(), unit.end());
+    longer[0] = 99;
+    longer[1] = 9;
+    longer[3] = 7;
+    longer += std::string(16, '\x00');
     tavrtest::WriteFile(dir + "/longer.046", longer);
     EXPECT_TRUE(f->LoadFile(wxString::FromUTF8(dir + "/longer.046")));
     EXPECT_EQ(f->Words().size(), 32u);
-    EXPECT_EQ(GetWord(f->Words(), 1), 7);
+    EXPECT_EQ(GetHighByte(f->Words(), 1), 7);
+    EXPECT_EQ(GetWord(f->Words(), 0), GetWord(shown, 0));
+    EXPECT_EQ(f->Page().VersionText(), "2.5.3");
     f->OnReturnToLastSaved();
 
     // Nothing differs from the unit's words: the press says there is nothing to write.

@@ -58,7 +58,8 @@ bool CFirmware::Load(const char* path)
 {
     m_Data.reset();
     m_Size = 0;
-    Fd f{path != nullptr ? ::open(path, O_RDONLY | O_CLOEXEC) : -1};
+    // Without waiting: a pipe given as an image would hold the reader until someone writes.
+    Fd f{path != nullptr ? ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1};
     struct stat st{};
     if (f.fd < 0 || ::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode))
         Fail(path, L" - Error open file");

@@ -3,6 +3,7 @@
 // killed after the limit).
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -17,7 +18,9 @@ extern char** environ;
 
 namespace tooltest {
 
-inline int RunProgram(const std::string& path, const std::vector<std::string>& args, int limitMs = 120000)
+// errFile: when not empty, the program's standard error goes to that file.
+inline int RunProgram(const std::string& path, const std::vector<std::string>& args, int limitMs = 120000,
+                      const std::string& errFile = {})
 {
     std::vector<std::string> all = {path};
     all.insert(all.end(), args.begin(), args.end());
@@ -26,7 +29,13 @@ inline int RunProgram(const std::string& path, const std::vector<std::string>& a
         argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errFile.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         return -2;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     int status = 0;

@@ -4,11 +4,14 @@
 #include "FirmwareCheck.h"
 
 #include "base/ErrorXML.h"
+#include "bus/Firmware.h"
 #include "bus/Mes.h"
 #include "support/TestHome.h"
 #include "testing/FirmwareImage.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -26,11 +29,13 @@ DBString Text(int id)
     case 4195: return DBString("variant %d/%d");
     case 4196: return DBString("proc");
     case 4210: return DBString("device %d.%d.%d/%d.%d.%d");
+    case 4211: return DBString("notfile ");
+    case 4212: return DBString("length %d/%d ");
     default: return DBString("?");
     }
 }
 
-const CImageTexts kIds = {4130, 4132, 4192, 4191};
+const CImageTexts kIds = {4130, 4132, 4192, 4191, 4211, 4212};
 
 // A unit of the extended line: type 14, sub-type 0, model 0x1001, localisation 0, one
 // processor (1) of variant 2.
@@ -147,6 +152,23 @@ TEST(FirmwareCheck, ImagesThatCannotNameTheirDeviceAreRefusedWithTheirReason)
     EXPECT_EQ(text(tooltest::WriteImage(dir + "/crc.b05", bad)), "crc " + dir + "/crc.b05");
     EXPECT_EQ(text(tooltest::WriteImage(dir + "/odd.b05", odd)), "not32");
     EXPECT_EQ(text(dir + "/missing.b05").rfind("open " + dir + "/missing.b05", 0), 0u);
+    // Only a regular file is an image: a pipe (refused at once, not waited on), a device, a
+    // folder.
+    ASSERT_EQ(::mkfifo((dir + "/pipe.b05").c_str(), 0600), 0);
+    EXPECT_EQ(text(dir + "/pipe.b05"), "notfile " + dir + "/pipe.b05");
+    EXPECT_EQ(text("/dev/null"), "notfile /dev/null");
+    EXPECT_EQ(text(dir), "notfile " + dir);
+    // A descriptor whose length is not the file's (its sum made right again).
+    std::vector<unsigned char> other = whole;
+    unsigned char* d = other.data() + other.size() - 64;
+    d[32] = 0x00;
+    d[33] = 0x08;  // 2048
+    const std::uint32_t crc = CFirmware::Crc32(d, 60);
+    for (int i = 0; i < 4; ++i)
+        d[60 + i] = static_cast<unsigned char>(crc >> (8 * i));
+    std::ofstream(dir + "/length.b05", std::ios::binary)
+        .write(reinterpret_cast<const char*>(other.data()), static_cast<std::streamsize>(other.size()));
+    EXPECT_EQ(text(dir + "/length.b05"), "length 2048/4096 " + dir + "/length.b05");
 
     const CImageIdent im = ReadImageIdent(dir + "/good.b05", kIds, Text);
     EXPECT_EQ(im.cls, 14);

@@ -54,7 +54,11 @@ public:
             m_Error = t.ToStr();
     }
     void LogMes(const DBString&, const unsigned char*, int) override {}
-    void ShowErr(const DBString&) override {}
+    void ShowErr(const DBString& t) override
+    {
+        std::lock_guard lk(m_Mutex);
+        m_Shown.push_back(t.ToStr());
+    }
     bool OnParam(CPage&) override { return true; }
     bool OnProc(CPage&, const unsigned char* d, int n, const unsigned char*, int) override
     {
@@ -80,6 +84,7 @@ public:
     std::vector<std::vector<unsigned char>> m_Sent;
     std::atomic<bool> m_Done{false}, m_Failed{false};
     std::string m_Error;
+    std::vector<std::string> m_Shown;  // the error line, each time it is set
     bool m_V7 = false;
     // What the device has told of itself.
     CDeviceIdent m_Device;
@@ -124,6 +129,13 @@ struct Fixture
         const int n = iap::Answer(c, sizeof c, sub, false, devPage, 0, 0, data.data(), static_cast<int>(data.size()));
         page0.MngAskChars(c, n, true, c, n);
         page.MngAskChars(c, n, true, c, n);
+    }
+    // The unit has told its processors (a lift unit, processor 1 of variant 1).
+    bool TellUnit()
+    {
+        host.m_Told = true;
+        return DecodeProcAnswer(std::vector<unsigned char>{14, 0x10, 0x01, 0, 1, 1, 2, 1, 2, 3}.data(), 10,
+                                host.m_Device);
     }
     bool WaitSent(size_t n)
     {
@@ -208,7 +220,7 @@ TEST(IapPage, LateAcknowledgementsWaitAndOneTooFarBreaksTheWrite)
     ASSERT_TRUE(f.WaitDone());
     EXPECT_TRUE(f.host.m_Failed);
     EXPECT_EQ(f.host.m_Error, "broken 2 3");
-    EXPECT_EQ(f.page.m_Sost, 0);
+    EXPECT_EQ(f.page.m_Sost, 1) << "the page the write began needs clearing";
 }
 
 TEST(IapPage, ARequestIsSentFiveTimesThenTheJobFails)
@@ -312,9 +324,7 @@ TEST(IapPage, AV7WriteWhoseLastFragmentWasLostSendsThatFragmentAlone)
 {
     Fixture f(true);
     f.shared.s_MaxTotFrag = 31;
-    f.host.m_Told = true;
-    ASSERT_TRUE(DecodeProcAnswer(std::vector<unsigned char>{14, 0x10, 0x01, 0, 1, 1, 2, 1, 2, 3}.data(), 10,
-                                 f.host.m_Device));
+    ASSERT_TRUE(f.TellUnit());
     f.page.m_FileName = f.Image(35 * 32);  // two requests: 31 fragments, then 4
     f.page.Ask(CPage::askLoad);
     ASSERT_TRUE(f.WaitSent(1));
@@ -331,6 +341,69 @@ TEST(IapPage, AV7WriteWhoseLastFragmentWasLostSendsThatFragmentAlone)
     ASSERT_TRUE(f.WaitSent(4));
     EXPECT_EQ(f.host.Sent()[3][0], iap::iapState) << "the page is read back";
     f.page.Break(false);
+}
+
+// After a job that failed or was cancelled the row shows the page as the device holds it,
+// with that state's button (not the job's progress and its Cancel), and the device is asked
+// for the page again; the error line is emptied when the next job starts.
+TEST(IapPage, AFailedLoadLeavesTheRowAsTheDeviceHoldsThePage)
+{
+    struct Case
+    {
+        const char* name;
+        int answered;  // write requests the device answers before it falls silent
+    };
+    for (const Case& c : {Case{"silent at once", 0}, Case{"silent after a request", 1}}) {
+        Fixture f(true);
+        f.shared.s_MaxTotFrag = 1;
+        ASSERT_TRUE(f.TellUnit());
+        // The page was reported empty before the load.
+        std::vector<unsigned char> empty(16, 0);
+        empty[0] = 0x55;
+        f.page.DisplayIAPPage(empty.data());
+        ASSERT_EQ(f.page.m_Sost, 2);
+        f.page.m_FileName = f.Image(4 * 32);
+        f.page.Ask(CPage::askLoad);
+        for (int i = 0; i < c.answered; ++i) {
+            ASSERT_TRUE(f.WaitSent(static_cast<size_t>(i + 1)));
+            f.Answer(iap::iapWrite, i + 1);
+        }
+        ASSERT_TRUE(f.WaitDone()) << c.name;
+        EXPECT_TRUE(f.host.m_Failed) << c.name;
+        EXPECT_EQ(f.page.m_Sost, 1) << c.name << ": partly written, it needs clearing";
+        EXPECT_EQ(f.page.m_TextSost.ToStr(), "4129") << c.name;
+        const auto sent = f.host.Sent();
+        ASSERT_GE(sent.size(), 2u);
+        EXPECT_EQ(sent[sent.size() - 2][0], iap::iapState) << c.name << ": the page is asked for again";
+        EXPECT_EQ(sent.back()[0], iap::iapDescr) << c.name;
+        ASSERT_FALSE(f.host.m_Shown.empty());
+        EXPECT_EQ(f.host.m_Shown.front(), "") << "the job's start empties the error line";
+        EXPECT_NE(f.host.m_Shown.back(), "") << c.name << ": the failure is told";
+    }
+}
+
+// A cancel during a write waits for the device's answer to it before the page is erased.
+TEST(IapPage, ACancelledWriteIsAnsweredBeforeThePageIsErased)
+{
+    Fixture f(true);
+    f.shared.s_MaxTotFrag = 1;
+    ASSERT_TRUE(f.TellUnit());
+    f.page.m_FileName = f.Image(4 * 32);
+    f.page.Ask(CPage::askLoad);
+    ASSERT_TRUE(f.WaitSent(1));
+    std::thread cancel([&] { f.page.Break(false); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    auto erased = [&] {
+        for (const auto& r : f.host.Sent())
+            if ((r[0] & 0x7F) == iap::iapClear)
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(erased()) << "the erase waits for the write in flight";
+    f.Answer(iap::iapWrite, 1);
+    cancel.join();
+    EXPECT_TRUE(erased());
+    EXPECT_FALSE(f.host.m_Failed) << "a cancel is no failure";
 }
 
 // Before the first fragment the file must name the device: an image without a descriptor

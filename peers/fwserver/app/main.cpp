@@ -7,6 +7,10 @@
 // document and file it served: "served <request> <status> <n> bytes". Commands:
 //   fail <node>.<dev> <code>   the V7 device answers its next fragment write with that IAP
 //                              error (its programmer then fails)
+//   silent <node>.<dev> <writes> [seconds]
+//                              the V7 device falls silent at its writes-th fragment write
+//                              from now (that write unanswered), for that long (for good
+//                              without seconds)
 //   runs                       prints "runs <device>=<version> ..." (what each device runs)
 #include "FwServer.h"
 
@@ -82,6 +86,19 @@ int main(int argc, char** argv)
             } else {
                 std::fprintf(stderr, "no device %d.%d\n", node, dev);
             }
+        } else if (cmd == "silent") {
+            int node = 0, dev = 0, writes = 1, seconds = 0;
+            char dot = 0;
+            in >> node >> dot >> dev >> writes >> seconds;
+            bool known = false;
+            {
+                std::lock_guard lk(server.install.mutex);
+                known = server.install.FindV7(node, dev) != nullptr;
+            }
+            if (known)
+                server.m_Units->StageSilent(node, dev, writes, seconds);
+            else
+                std::fprintf(stderr, "no device %d.%d\n", node, dev);
         } else if (cmd == "runs") {
             std::lock_guard lk(out);
             std::printf("runs %s\n", server.install.Versions().c_str());

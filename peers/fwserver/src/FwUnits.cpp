@@ -52,6 +52,32 @@ void CFwUnits::Stop()
         }
 }
 
+void CFwUnits::StageSilent(int node, int dev, int writes, int seconds)
+{
+    {
+        std::lock_guard lk(m_Mutex);
+        m_SilentFor[{node, dev}] = seconds;
+        m_SilentUntil.erase({node, dev});
+    }
+    std::lock_guard lk(m_Install.mutex);
+    if (CIapDevice* iap = m_Install.FindV7(node, dev)) {
+        std::lock_guard il(iap->m_Mutex);
+        iap->m_SilentAfter = writes < 1 ? 1 : writes;
+    }
+}
+
+bool CFwUnits::IsSilent(int node, int dev)
+{
+    std::lock_guard lk(m_Mutex);
+    auto it = m_SilentUntil.find({node, dev});
+    if (it == m_SilentUntil.end())
+        return false;
+    if (std::chrono::steady_clock::now() < it->second)
+        return true;
+    m_SilentUntil.erase(it);
+    return false;
+}
+
 void CFwUnits::LogLine(const std::string& line)
 {
     std::lock_guard lk(m_Mutex);
@@ -123,15 +149,23 @@ void CFwUnits::Handle(const unsigned char* data, int n, const in6_addr& from, in
     }
     if (p.Class() == CPackV7::classLink || (p.Class() == CPackV7::classData && p.Type() == 0))
         return;  // a closed link or an acknowledgement
+    if (IsSilent(p.Dst().GetNode(), p.Dst().GetDev()))
+        return;
     const int ident = p.IsInIdent() ? p.Ident() : 0;
-    const long long seen = (static_cast<long long>(p.Src().GetNode()) << 16) | (p.Dst().GetDev() << 8) | ident;
+    const auto seen = std::make_tuple(p.Src().GetNode(), p.Src().GetDev(), p.Dst().GetNode(), p.Dst().GetDev(), ident);
+    // The header's acknowledgement field may differ in a retransmission; what is asked may not.
+    const std::vector<unsigned char> bytes(p.Data() + CPackV7::s_Header, p.Data() + p.Len());
     std::vector<CPackV7> answers;
     bool repeat = false;
+    const auto now = std::chrono::steady_clock::now();
     if (ident != 0) {
         std::lock_guard lk(m_Mutex);
+        for (auto it = m_Answered.begin(); it != m_Answered.end();)
+            it = now - it->second.at > std::chrono::seconds(60) ? m_Answered.erase(it) : std::next(it);
         auto it = m_Answered.find(seen);
-        if (it != m_Answered.end()) {
-            answers = it->second;
+        if (it != m_Answered.end() && it->second.request == bytes) {
+            answers = it->second.answers;
+            it->second.at = now;
             repeat = true;
         }
     }
@@ -141,10 +175,13 @@ void CFwUnits::Handle(const unsigned char* data, int n, const in6_addr& from, in
             std::lock_guard lk(m_Mutex);
             if (m_Answered.size() > 100000)
                 m_Answered.clear();
-            m_Answered[seen] = answers;
+            m_Answered[seen] = Answered{bytes, answers, now};
         }
     }
     const CIdentV7 self(p.Dst().GetNode(), p.Dst().GetDev());
+    // The write that silenced the device goes unanswered too.
+    if (IsSilent(p.Dst().GetNode(), p.Dst().GetDev()))
+        return;
     if (answers.empty() && ident != 0) {
         CPackV7 ack;
         ack.SetID(self, p.Src());
@@ -219,6 +256,19 @@ std::vector<CPackV7> CFwUnits::Answer(const CPackV7& p)
                 a.error = 10;
             else
                 a = iap->Write(page, d[2] | (d[3] << 8), d + 4, n - 4, (d[0] & 0x80) == 0, true);
+            if (a.silent) {
+                const auto key = std::make_pair(p.Dst().GetNode(), dev);
+                {
+                    std::lock_guard sl(m_Mutex);
+                    const int seconds = m_SilentFor[key];
+                    m_SilentUntil[key] = seconds > 0
+                                             ? std::chrono::steady_clock::now() + std::chrono::seconds(seconds)
+                                             : std::chrono::steady_clock::time_point::max();
+                }
+                LogLine("device " + std::to_string(key.first) + "." + std::to_string(dev) +
+                        " silent in the middle of a load");
+                return out;
+            }
             break;
         case iap::iapActiv: a = iap->Activ(page); break;
         case iap::iapState: a = iap->State(); break;

@@ -34,6 +34,9 @@
 //   iap model <type> <sub> <model>   the identification its processor descriptors give
 //   iap proc <number> <variant>      its processor
 //   iap local <n>               its localisation
+//   display <b0> ... <b5>       the RMEM keypad's six display bytes (decimal)
+//   chart <letter> <hex word>   the keypad's bit image: a 32-bit state word under a
+//                               qualifier letter, for the keypad tool's bit chart
 //   iap pages                   prints "pages current=<n> writes=<n> <page>:<length>:<name>..."
 // The key comes from the environment variable TAVR_UNIT_KEY before -k, so it need not
 // appear on a command line.
@@ -51,6 +54,8 @@
 #include "base/Secrets.h"
 #include "link/ToolOptions.h"
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +91,12 @@ static void IapCommand(CIapDevice& iap, std::istringstream& in)
         std::printf("pages current=%d writes=%d", iap.m_Current, iap.m_Writes);
         for (size_t i = 0; i < iap.m_Pages.size(); ++i)
             std::printf(" %zu:%u:%s", i + 1, iap.m_Pages[i].length, iap.m_Pages[i].name.c_str());
+        // What each page holds, as its descriptor marks it.
+        std::printf(" marks=");
+        for (size_t i = 0; i < iap.m_Pages.size(); ++i) {
+            const unsigned char m = iap.m_Pages[i].marker;
+            std::printf("%s%s", i == 0 ? "" : ",", m == 0x55 ? "erased" : m == 0xAA ? "program" : m == 0xBB ? "partial" : "other");
+        }
         std::printf("\n");
     }
     else
@@ -214,6 +225,7 @@ int main(int argc, char** argv)
     // The image holds the key the unit codes with, so a save that rewrites its block keeps it.
     unit.Memory().SetBytes(1035, std::vector<unsigned char>(opt.key.Data(), opt.key.Data() + 16));
     std::shared_ptr<CMonitorExt> monitorExt;
+    std::shared_ptr<CUnitBusModel> busModel;  // the service tools' side, for the keypad's display
     if (monitor)
     {
         monitorExt = std::make_shared<CMonitorExt>(std::make_shared<CMonitorBusModel>(bus));
@@ -223,7 +235,8 @@ int main(int argc, char** argv)
     {
         // The unit identifies itself from its memory side (model, version, features); the
         // bus side answers the tools' local-bus messages and the battery test.
-        auto busExt = std::make_shared<CUnitBusExt>(std::make_shared<CUnitBusModel>(bus));
+        busModel = std::make_shared<CUnitBusModel>(bus);
+        auto busExt = std::make_shared<CUnitBusExt>(busModel);
         busExt->SetInfoAnswered(false);
         CUnitMemory::Identity id = unit.Memory().GetIdentity();
         if (bus.battery)
@@ -335,6 +348,29 @@ int main(int argc, char** argv)
                 cloudSim->SetButtonsPressed(arg == "on");
             else
                 cloudSim->SetUnitOnline(arg == "on");
+        }
+        else if ((cmd == "display" || cmd == "chart") && busModel)
+        {
+            // The keypad's display bytes b0 to b5 (pushed to a subscribed keypad); a chart is
+            // the bit image of a 32-bit word under a qualifier letter: b0 the letter with
+            // bit 7 set, b1 to b4 the word, lowest byte first.
+            std::array<int, 6> b{};
+            if (cmd == "display")
+            {
+                for (int& v : b)
+                    in >> v;
+            }
+            else
+            {
+                std::string letter;
+                std::string word;
+                in >> letter >> word;
+                const std::uint32_t w = static_cast<std::uint32_t>(std::strtoul(word.c_str(), nullptr, 16));
+                b[0] = (letter.empty() ? 'B' : letter[0]) | 0x80;
+                for (int i = 0; i < 4; ++i)
+                    b[1 + i] = static_cast<int>((w >> (8 * i)) & 0xFF);
+            }
+            busModel->SetRmemDisplay(b);
         }
         else if (cmd == "newport")
             std::printf("port %d\n", unit.ChangePort());

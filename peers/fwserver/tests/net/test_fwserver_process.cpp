@@ -44,6 +44,21 @@ protected:
         }
     }
 
+    // A socket on the test's loopback address; `to` becomes the unit port's address.
+    int UnitSocket(sockaddr_in6& to)
+    {
+        const int fd = ::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        to = sockaddr_in6{};
+        to.sin6_family = AF_INET6;
+        to.sin6_addr = Loopback(GetParam());
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        to.sin6_port = htons(static_cast<uint16_t>(m_Ports["lu"]));
+        return fd;
+    }
+
     tavrtest::ScopedHome m_Home;
     std::unique_ptr<tavrtest::PeerProcess> m_Peer;
     std::map<std::string, int> m_Ports;
@@ -108,12 +123,9 @@ TEST_P(FwServerProcess, TheBusControllerAnswersTheLoadersRequestsOnTheDriverChan
 
 TEST_P(FwServerProcess, TheUnitPortAnswersAV7UnitsWho)
 {
-    const int fd = ::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in6 sa{};
-    sa.sin6_family = AF_INET6;
-    sa.sin6_addr = Loopback(GetParam());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
-    sa.sin6_port = htons(static_cast<uint16_t>(m_Ports["lu"]));
+    const int fd = UnitSocket(sa);
+    ASSERT_GE(fd, 0);
     CKeySys key;
     key.Set(L"00112233445566778899AABBCCDDEEFF");
     CPackV7 who;
@@ -134,6 +146,39 @@ TEST_P(FwServerProcess, TheUnitPortAnswersAV7UnitsWho)
     EXPECT_EQ(answer.Src().GetNode(), 1001);
     EXPECT_EQ(answer.Ask(), 0);
     EXPECT_EQ(answer.Dir(), static_cast<int>(CPackV7::dirFromLU));
+}
+
+// A sender's idents come round again after 255 packets: a new request under an ident seen
+// before is answered for itself, and only a true repeat gets the earlier answer again.
+TEST_P(FwServerProcess, ARequestUnderAnIdentSeenBeforeIsAnsweredForItself)
+{
+    sockaddr_in6 sa{};
+    const int fd = UnitSocket(sa);
+    ASSERT_GE(fd, 0);
+    timeval tv{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    CKeySys key;
+    key.Set(L"00112233445566778899AABBCCDDEEFF");
+    auto ask = [&](int code, const unsigned char* data, int n) {
+        CPackV7 p;
+        p.SetID(CIdentV7(77, 0), CIdentV7(1001, 0));
+        p.SetAsk(CPackV7::typAskCmd, code, CPackV7::dirToLU, data, n);
+        p.SetIdent(9);
+        unsigned char out[1100];
+        const int k = p.ChanCod(out, sizeof out, key.Data());
+        EXPECT_EQ(::sendto(fd, out, static_cast<size_t>(k), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa), k);
+        unsigned char in[2048];
+        const ssize_t got = ::recv(fd, in, sizeof in, 0);
+        CPackV7 answer;
+        if (got <= 0 || !answer.ChanDecod(in, static_cast<int>(got), key.Data()))
+            return -1;
+        return answer.Ask();
+    };
+    const unsigned char terms = 3;
+    EXPECT_EQ(ask(0, nullptr, 0), 0) << "Who";
+    EXPECT_EQ(ask(0, nullptr, 0), 0) << "the same Who again";
+    EXPECT_EQ(ask(31, &terms, 1), 31) << "the terminal list under the Who's ident";
+    ::close(fd);
 }
 
 TEST_P(FwServerProcess, TheWebServerServesTheArchiveOverTlsAndQuitEndsItWithSuccess)

@@ -259,6 +259,31 @@ TEST_P(LiftUnitProcess, ReportsWhatIsSubscribedAndEveryChangeOfIt)
               Hex(Cat({Header(0x04, 2, 0, kUnit, kProg, 0x0A), {0x00, 0x07, 0x02, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E}})));
 }
 
+// The keypad's display, pushed to a subscribed keypad on every change: a bit image ("chart")
+// is b0 the qualifier letter with bit 7 set and b1 to b4 the word, lowest byte first, packed
+// into characters 2 to 9 of the display message (type 26, ask 14).
+TEST_P(LiftUnitProcess, PushesTheKeypadsBitImageToASubscribedKeypad)
+{
+    // 58/14 for device 1 with the extra value 65 (characters 0x10 0x10): the subscription.
+    const Bytes subscribe = {0x00, 0x0F, 0x00, 0x01, 0x00, 0x3A, 0x00, 0x1E, 0x10, 0x10};
+    Expect(Cat({Header(0x04, 30, 0, kProg, kUnit, 0x01), {static_cast<unsigned char>(subscribe.size() + 1)}, subscribe}),
+           Header(0x04, 0, 30, kUnit, kProg, 0x00));
+    m_Unit->WriteLine("chart B 0000A5F0");
+    // Bytes C2 F0 A5 00 00 00: 0xA5F0C2 in four 6-bit characters, lowest first (02 03 1F 29),
+    // then 00 00 00 00; a zero character and the status character (good) after them.
+    const Bytes pushed = {0x00, 0x01, 0x00, 0x0F, 0x00, 0x1A, 0x00, 0x1E, 0x02, 0x03,
+                          0x1F, 0x29, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    const Bytes tail = Cat({{static_cast<unsigned char>(pushed.size() + 1)}, pushed});
+    bool seen = false;
+    for (int own = 1; own <= 3 && !seen; ++own) {
+        const Bytes got = m_Prog->Receive(3000);
+        ASSERT_GT(got.size(), tail.size());
+        m_Prog->Send(Header(0x04, 0, got[1], kProg, kUnit, 0x00));
+        seen = Bytes(got.end() - static_cast<long>(tail.size()), got.end()) == tail;
+    }
+    EXPECT_TRUE(seen) << "no display message with the bit image";
+}
+
 TEST_P(LiftUnitProcess, ClosesTheLinkWithItsIdentifier)
 {
     Expect(Cat({Header(0x04, 3, 0, kProg, kUnit, 0x03), {0xC2}}), Header(0x04, 0, 3, kUnit, kProg, 0x00));
@@ -348,7 +373,8 @@ TEST_P(LiftUnitIap, StagedFaultsOfALoad)
     m_Prog->Send(Cat({Header(0x04, m_Ident, 0, kProg, kUnit, 0x03), {0x83, 0x84, 0x02, 0x01, 0x00}, one}));
     EXPECT_TRUE(m_Prog->Receive(1000).empty()) << "no answer, no acknowledgement";
     m_Unit->WriteLine("iap pages");
-    EXPECT_EQ(m_Unit->ReadLineWith("pages "), "pages current=1 writes=4 1:1024:LB7 2:0:");
+    // Page 2 holds the fragments that arrived: partly written.
+    EXPECT_EQ(m_Unit->ReadLineWith("pages "), "pages current=1 writes=4 1:1024:LB7 2:0: marks=program,partial");
 }
 
 TEST(LiftUnitCloud, AnswersOnBothLoopbackAddressesOfItsPorts)
