@@ -291,6 +291,42 @@ TEST_F(KordaleFaults, AUnitThatStopsAnsweringIsOneBoxAndDrawnWithoutLinkUntilItA
     EXPECT_EQ(m_Boxes.Count(), 1u);
 }
 
+// A lift lost, back and lost again while its first box is still open: the box on screen
+// says it, no second box with the same words lies over it; both losses are in the log.
+// Another lift's loss meanwhile has its own box.
+TEST_F(KordaleFaults, ALiftLostAgainWhileItsBoxIsOpenGetsNoSecondBoxOverIt)
+{
+    ASSERT_TRUE(Start({"enu", "-d17", "-v" + std::to_string(m_Quiet.Port()), "-lFirst"}));
+    KordaleParams second = App().Params();
+    second.CodLift = 18;
+    second.NameLift = L"Second";
+    App().AddLift(second);
+    ASSERT_EQ(App().Table().Count(), 2);
+    CLift* lift = App().Table().GetLift(0);
+    CLift* other = App().Table().GetLift(1);
+    m_Boxes.Clear();
+    m_Boxes.WhileNextOpen([&] {
+        CLiftState::Changes changes;
+        lift->State.Heard(changes);
+        App().OnLinkLost(lift);
+        App().OnLinkLost(other);
+    });
+    App().OnLinkLost(lift);
+    const auto calls = m_Boxes.Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(calls[0].text.StartsWith("Not lint with device") && calls[0].text.EndsWith("First")) << calls[0].text;
+    EXPECT_TRUE(calls[1].text.StartsWith("Not lint with device") && calls[1].text.EndsWith("Second")) << calls[1].text;
+    auto told = [&] {
+        const std::string log = Log();
+        size_t lines = 0;
+        for (size_t at = log.find(calls[0].text.utf8_string()); at != std::string::npos;
+             at = log.find(calls[0].text.utf8_string(), at + 1))
+            ++lines;
+        return lines;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return told() == 2; })) << Log();
+}
+
 // The keys file without the given values (the whole file when `drop` is empty).
 void BreakKeys(const std::string& file, const std::vector<std::string>& drop)
 {

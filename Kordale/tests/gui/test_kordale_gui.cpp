@@ -693,6 +693,8 @@ TEST_F(KordaleGui, TheDisplayDrawsTheLiftWhereItsRulesSay)
         lift->State.ModeKnown = false;
         const wxImage unknown = Drawn();
         EXPECT_FALSE(Near(At(unknown, 19, 549), {192, 192, 192}, 10)) << "no mode picture";
+        if (const char* dir = std::getenv("TOOL_SHOT_DIR"))
+            unknown.SaveFile(std::string(dir) + "/kordale_drawn_no_mode.bmp", wxBITMAP_TYPE_BMP);
         lift->State.ModeKnown = true;
         img = Drawn();
     }
