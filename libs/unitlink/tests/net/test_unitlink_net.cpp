@@ -370,41 +370,6 @@ TEST_F(UnitLinkNet, OnlyTheUnitsOwnFaultReachesABoxAndOnlyOnce)
     link.Stop();
 }
 
-namespace {
-
-// A UDP socket on an IPv4 loopback address (the unit, another port of it, another host).
-class V4Socket
-{
-public:
-    explicit V4Socket(const char* addr)
-    {
-        m_Fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        ::inet_pton(AF_INET, addr, &sa.sin_addr);
-        ::bind(m_Fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-        socklen_t len = sizeof sa;
-        ::getsockname(m_Fd, reinterpret_cast<sockaddr*>(&sa), &len);
-        m_Port = ntohs(sa.sin_port);
-    }
-    ~V4Socket() { ::close(m_Fd); }
-    V4Socket(const V4Socket&) = delete;
-    V4Socket& operator=(const V4Socket&) = delete;
-    void Send(const std::vector<unsigned char>& b, int port) const
-    {
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        sa.sin_port = htons(static_cast<uint16_t>(port));
-        ::sendto(m_Fd, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    }
-    int m_Port = 0;
-
-private:
-    int m_Fd = -1;
-};
-
-}  // namespace
 
 // The tools' link (the monitor's lifts, Quenby) follows its unit to another port of the
 // unit's address on a packet the unit has not sent before; a copy of one it sent, from
@@ -412,8 +377,8 @@ private:
 // where it is and are not handled.
 TEST_F(UnitLinkNet, V7LinkFollowsTheUnitsNewPacketsToAnotherPortNeverACopy)
 {
-    const V4Socket unit("127.0.0.1"), restarted("127.0.0.1"), other("127.0.0.2");
-    const std::string port = "-h" + std::to_string(unit.m_Port);
+    const tavrtest::LoopbackSocket4 unit("127.0.0.1"), restarted("127.0.0.1"), other("127.0.0.2");
+    const std::string port = "-h" + std::to_string(unit.Port());
     CToolLink& link = MakeLink({"-g4711", "-e127.0.0.1", port.c_str()});
     const CKeySys key = CToolOptions::KeyHex(L"00112233445566778899AABBCCDDEEFF");
     link.PrepareV7(key);
@@ -438,18 +403,18 @@ TEST_F(UnitLinkNet, V7LinkFollowsTheUnitsNewPacketsToAnotherPortNeverACopy)
     struct Step
     {
         const char* what;
-        const V4Socket* from;
+        const tavrtest::LoopbackSocket4* from;
         std::vector<unsigned char> bytes;
         int taken;   // packets handed to the tool after the step
         int port;    // where the link sends after the step
     };
     const Step steps[] = {
-        {"the unit's packet", &unit, first, 1, unit.m_Port},
-        {"its copy from another port", &restarted, first, 1, unit.m_Port},
-        {"its copy from another address", &other, first, 1, unit.m_Port},
-        {"a new packet from another address", &other, packet(2, 2), 1, unit.m_Port},
-        {"a new packet from another port", &restarted, packet(3, 3), 2, restarted.m_Port},
-        {"the old copy from the old port", &unit, first, 2, restarted.m_Port},
+        {"the unit's packet", &unit, first, 1, unit.Port()},
+        {"its copy from another port", &restarted, first, 1, unit.Port()},
+        {"its copy from another address", &other, first, 1, unit.Port()},
+        {"a new packet from another address", &other, packet(2, 2), 1, unit.Port()},
+        {"a new packet from another port", &restarted, packet(3, 3), 2, restarted.Port()},
+        {"the old copy from the old port", &unit, first, 2, restarted.Port()},
     };
     for (const Step& s : steps) {
         const std::uint64_t dropped = link.m_RecvNet.Drops().Total();
