@@ -431,6 +431,9 @@ TEST(DispFlood, ReplaysFromThePeerCostABoundedNumberOfLines)
     EXPECT_EQ(session.Events().size(), 1u);
     EXPECT_EQ(logLines(), 2u);
     EXPECT_GT(acksOf(5), 1);
+    // Each replay was acknowledged again, but the acknowledgements reach the packet log as
+    // the replays do: the packet's and its first replay's.
+    EXPECT_EQ(session.m_LogSent, 2);
     EXPECT_TRUE(session.Bad().empty());
 
     // Past the interval the next replay is a line again, and the error log says how many
