@@ -83,10 +83,12 @@ int CDisplayRules::StatePicture(int move, int door, int load, int powerOff, bool
     return pic;
 }
 
-int CDisplayRules::ModePicture(int mode, bool dispatcherCall)
+int CDisplayRules::ModePicture(int mode, bool dispatcherCall, bool known)
 {
     if (dispatcherCall)
-        return -1;
+        return s_ModeBell;
+    if (!known)
+        return s_ModeNone;
     return mode >= 0 && mode <= 15 ? mode : 0;
 }
 

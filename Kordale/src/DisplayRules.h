@@ -91,7 +91,12 @@ public:
     static int StatePicture(int move, int door, int load, int powerOff, bool noLink, bool noInfo);
     // The mode picture's list entry: the bell (-1) for a dispatcher call, else the mode's
     // picture, picture 0 for a mode outside 0 to 15.
-    static int ModePicture(int mode, bool dispatcherCall);
+    // The mode picture: the mode's, the bell of a dispatcher call (s_ModeBell), or none
+    // (s_ModeNone) while the unit has not told its mode: a mode it never reported is not
+    // "normal".
+    static constexpr int s_ModeBell = -1;
+    static constexpr int s_ModeNone = -2;
+    static int ModePicture(int mode, bool dispatcherCall, bool known = true);
 
     // The lift's name over its shaft in one or two lines for a column `width` wide;
     // `measure` gives a text's width in the name font. `first` is empty for one line.

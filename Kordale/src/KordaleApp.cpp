@@ -15,12 +15,16 @@
 #include "ui/AppStartUI.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
+
+#include <wx/msgdlg.h>
 #include "v7/KeySys.h"
 
 #include <X11/Xlib.h>
+#include <gtk/gtk.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdarg>
 #include <ctime>
@@ -225,6 +229,20 @@ void KordaleApp::Notice(const DBString& text)
     m_NoticeWindows.emplace_back(new KordaleInfoMsg(frame, text, true, KordaleInfoMsg::s_BoxSeconds));
 }
 
+void CModalCount::EndAll(const wxDialog* closing)
+{
+    for (wxDialog* dialog : std::vector<wxDialog*>(m_Open)) {
+        if (dialog == closing)
+            continue;
+        // The desktop's own message box runs its own loop: it is answered as its close
+        // button would; every other dialog ends its modal loop.
+        if (dynamic_cast<wxMessageDialog*>(dialog) && dialog->GetHandle())
+            gtk_dialog_response(GTK_DIALOG(dialog->GetHandle()), GTK_RESPONSE_CANCEL);
+        else if (dialog->IsModal())
+            dialog->EndModal(wxID_CANCEL);
+    }
+}
+
 void KordaleApp::AskToEnd()
 {
     if (m_Cleaned || m_EndAsked)
@@ -232,10 +250,13 @@ void KordaleApp::AskToEnd()
     m_EndAsked = true;
     if (m_BadLog)
         m_BadLog->Put(L"End asked", false);
-    // Modal loops end first: the control dialog closes, questions are answered Cancel.
+    // Modal loops end first: the control dialog closes, questions are answered Cancel,
+    // and the boxes open (a lost unit's, say) are closed.
     if (m_Driv && m_Driv->IsModal() && !m_Driv->Closing())
         m_Driv->Close();
     TavrMessageBoxCancelAll();
+    if (m_Modals)
+        m_Modals->EndAll(m_Driv);
     EndWhenAsked();
 }
 
@@ -315,8 +336,12 @@ void KordaleApp::OnLinkLost(CLift* lift)
     // A box that waits for the operator's OK: a lost lift is an alarm, not a passing note.
     // The lift may be gone once the box is answered; nothing here looks at it again.
     KordaleFrame* frame = Frame();
-    if (frame && !m_Cleaned && !m_EndAsked)
-        TavrMessageBox(toWxString(text), App, wxOK | wxICON_ERROR, frame);
+    const std::wstring said(text.c_str());
+    if (!frame || m_Cleaned || m_EndAsked || std::find(m_NoLinkBoxes.begin(), m_NoLinkBoxes.end(), said) != m_NoLinkBoxes.end())
+        return;
+    m_NoLinkBoxes.push_back(said);
+    TavrMessageBox(toWxString(text), App, wxOK | wxICON_ERROR, frame);
+    std::erase(m_NoLinkBoxes, said);
 }
 
 void KordaleApp::DrainV7(CLift* lift)

@@ -32,18 +32,21 @@ class KordaleFrame;
 class CModalCount : public wxModalDialogHook
 {
 public:
-    int Open() const { return m_Open; }
+    int Open() const { return static_cast<int>(m_Open.size()); }
+    // Ends every modal box and dialog open now, as Cancel: the program asked to end (a
+    // log-out) does not wait for a person to click OK. `closing`: one that closes itself.
+    void EndAll(const wxDialog* closing = nullptr);
 
 protected:
-    int Enter(wxDialog*) override
+    int Enter(wxDialog* dialog) override
     {
-        ++m_Open;
+        m_Open.push_back(dialog);
         return wxID_NONE;
     }
-    void Exit(wxDialog*) override { --m_Open; }
+    void Exit(wxDialog* dialog) override { std::erase(m_Open, dialog); }
 
 private:
-    int m_Open = 0;
+    std::vector<wxDialog*> m_Open;
 };
 
 void foo(void* context, const char* format, ...);
@@ -184,6 +187,9 @@ private:
     std::unique_ptr<CModalCount> m_Modals;
     CNoticeGate m_NoticeGate;
     std::vector<wxWeakRef<KordaleInfoMsg>> m_NoticeWindows;
+    // The texts of the no-link boxes open now: a lift lost again while its box is still
+    // open gets no second box over it.
+    std::vector<std::wstring> m_NoLinkBoxes;
 };
 
 wxDECLARE_APP(KordaleApp);

@@ -263,9 +263,21 @@ void KordaleDisplay::DrawMode(CLift* lift, const CShaft& at, wxDC& dc)
     if (!app.Geometry().IsSizeDisp || !app.Images().ImgMode())
         return;
     const CLiftImages& img = app.Images();
-    const int pic = CDisplayRules::ModePicture(lift->State.Mode, lift->State.Sost.tstBit(kDispatcherCall));
-    img.ImgMode()->Draw(pic < 0 ? img.IndxAsk : img.IndxMode[pic], dc, at.modeCorner.x, at.modeCorner.y,
-                        wxIMAGELIST_DRAW_NORMAL, false);
+    const int pic = CDisplayRules::ModePicture(lift->State.Mode, lift->State.Sost.tstBit(kDispatcherCall),
+                                               lift->State.ModeKnown);
+    if (pic == CDisplayRules::s_ModeNone) {
+        // The ground shows where the picture would be; whatever was drawn there before (the
+        // mode of a unit since lost) goes.
+        const int edge = app.Geometry().SizeMode;
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(GetBackgroundColour()));
+        dc.DrawRectangle(at.modeCorner.x, at.modeCorner.y, edge, edge);
+        dc.SetBrush(wxBrush(*wxBLACK, wxBRUSHSTYLE_BDIAGONAL_HATCH));
+        dc.DrawRectangle(at.modeCorner.x, at.modeCorner.y, edge, edge);
+        return;
+    }
+    img.ImgMode()->Draw(pic == CDisplayRules::s_ModeBell ? img.IndxAsk : img.IndxMode[pic], dc, at.modeCorner.x,
+                        at.modeCorner.y, wxIMAGELIST_DRAW_NORMAL, false);
 }
 
 void KordaleDisplay::DrawLift(CLift* lift, const CShaft& at, wxDC& dc)

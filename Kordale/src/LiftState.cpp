@@ -132,8 +132,9 @@ void CLiftState::ApplyLiftStatus(int floor, int doorA, int doorB, int motion, in
     TakeFloor(floor, changes);
     Door = DoorFromCodes(doorA, doorB, Door);
     Move = MoveFromCode(motion, Move);
-    if (Mode != mode) {
+    if (Mode != mode || !ModeKnown) {
         Mode = mode;
+        ModeKnown = true;
         changes.mode = true;
     }
     Load = LoadFromValue(load);
@@ -306,6 +307,7 @@ void CLiftState::ClearForLost()
 {
     OutState = 0;
     Mode = 0;
+    ModeKnown = false;
     AskCount = 0;
     UnitFlags = 0;
     CodDamage = 0;
@@ -531,8 +533,9 @@ void CLiftState::ApplyStatus(const CMes& m, Changes& changes)
         } else {
             CodDamage = m.CodDmamge();
             IsDamage = ext(6);
-            if (m.Mode() != Mode) {
+            if (m.Mode() != Mode || !ModeKnown) {
                 Mode = m.Mode();
+                ModeKnown = true;
                 changes.mode = true;
             }
             Changes floor;

@@ -69,6 +69,7 @@ struct CLiftState
     int Load = 0;  // 0 to 3
     int PowerOff = 0;
     int Mode = 0;
+    bool ModeKnown = false;  // the unit reported its mode (since the link was last lost)
     int TypDev = 0;     // unit type (device parameters or V7 device information)
     int SubTyp = 0;     // controller code of the device parameters
     int VersDev = 0;    // unit version

@@ -122,6 +122,9 @@ TEST(KordaleDisplayRules, CabinPictureByMotionDoorsLoadAndState)
     EXPECT_EQ(CDisplayRules::ModePicture(16, false), 0);
     EXPECT_EQ(CDisplayRules::ModePicture(-1, false), 0);
     EXPECT_EQ(CDisplayRules::ModePicture(3, true), -1) << "a dispatcher call shows the bell whatever the mode";
+    EXPECT_EQ(CDisplayRules::ModePicture(0, false, false), CDisplayRules::s_ModeNone)
+        << "a mode the unit never told is no mode, not normal";
+    EXPECT_EQ(CDisplayRules::ModePicture(0, true, false), CDisplayRules::s_ModeBell);
 }
 
 TEST(KordaleDisplayRules, NamesSplitWhereTheColumnEnds)

@@ -11,6 +11,7 @@
 #include "LiftUnit.h"
 #include "base/Secrets.h"
 #include "base/Utils.h"
+#include "support/LoopbackSocket.h"
 #include "support/TestHome.h"
 #include "testing/FirmwareImage.h"
 #include "testing/ToolGuiTest.h"
@@ -24,6 +25,7 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 #include <wx/choice.h>
 #include <wx/radiobut.h>
@@ -182,6 +184,61 @@ TEST_F(IdrellanGui, BatchImageForAnotherModelIsRefusedAndNothingIsWritten)
 // A person choosing a file is held to the same checks: an image cut short (its descriptor
 // gone) and one built for another processor variant are refused with their reasons on the
 // window's error line, and the unit is left as it was.
+// The programmer's link to the unit against copies of what the unit sent, from another
+// port of its address and from another address: each is dropped and the link stays with the
+// unit (a copy used to take the link, and every later request went to its sender). A packet
+// the unit has not sent before, from another port, moves the link there.
+TEST_F(IdrellanGui, CopiesOfTheUnitsPacketsNeverMoveTheLinkItsNewPacketsDo)
+{
+    ASSERT_TRUE(Start({"-d0"}));
+    ASSERT_TRUE(PumpUntil([this] {
+        return !Frame()->Page(0).IsRunning() && Frame()->Shared().s_TotlPage == 2 && Frame()->Page(2).m_Sost == 2;
+    })) << Log();
+    IdrellanApp& app = wxGetApp();
+    CReceivV7& recv = *app.m_Receiv;
+    CSendV7& link = *app.m_Send;
+    CKeySys key;
+    key.Set(DBString(kKey).c_str());
+    auto packet = [&](unsigned char mark) {
+        CPackV7 p(link.m_Ident, recv.m_Ident);
+        const unsigned char sub[2] = {2, mark};
+        p.SetData(CPackV7::typState, sub, 2);
+        std::vector<unsigned char> out(1024);
+        out.resize(static_cast<size_t>(p.ChanCod(out.data(), 1024, key.Data())));
+        return out;
+    };
+    auto port = [&] {
+        in6_addr a{};
+        int p = 0;
+        link.GetAddrLU(a, p);
+        return p;
+    };
+    const int unitPort = port();
+    const auto taken = packet(1);
+    ASSERT_TRUE(m_Unit->SendRaw(taken));
+    tooltest::PumpFor(200);
+    const tavrtest::LoopbackSocket otherPort;
+    const tavrtest::LoopbackSocket4 otherHost("127.0.0.2");
+    const int to = recv.BoundPort();
+    const struct
+    {
+        const char* what;
+        std::function<void()> send;
+    } copies[] = {
+        {"a copy from another port", [&] { otherPort.Send(taken, to); }},
+        {"a copy from another address", [&] { otherHost.Send(taken, to); }},
+    };
+    for (const auto& c : copies) {
+        const std::uint64_t dropped = recv.Drops().Total();
+        c.send();
+        EXPECT_TRUE(PumpUntil([&] { return recv.Drops().Total() > dropped; })) << c.what;
+        EXPECT_EQ(port(), unitPort) << c.what;
+    }
+    EXPECT_EQ(Log().find("Changed IP:port"), std::string::npos) << Log();
+    otherPort.Send(packet(2), to);
+    EXPECT_TRUE(PumpUntil([&] { return port() == otherPort.Port(); })) << "a new packet moves the link";
+}
+
 TEST_F(IdrellanGui, InteractiveLoadRefusesAnImageThatDoesNotNameTheUnit)
 {
     ASSERT_TRUE(Start({"-d0"}));

@@ -291,6 +291,42 @@ TEST_F(KordaleFaults, AUnitThatStopsAnsweringIsOneBoxAndDrawnWithoutLinkUntilItA
     EXPECT_EQ(m_Boxes.Count(), 1u);
 }
 
+// A lift lost, back and lost again while its first box is still open: the box on screen
+// says it, no second box with the same words lies over it; both losses are in the log.
+// Another lift's loss meanwhile has its own box.
+TEST_F(KordaleFaults, ALiftLostAgainWhileItsBoxIsOpenGetsNoSecondBoxOverIt)
+{
+    ASSERT_TRUE(Start({"enu", "-d17", "-v" + std::to_string(m_Quiet.Port()), "-lFirst"}));
+    KordaleParams second = App().Params();
+    second.CodLift = 18;
+    second.NameLift = L"Second";
+    App().AddLift(second);
+    ASSERT_EQ(App().Table().Count(), 2);
+    CLift* lift = App().Table().GetLift(0);
+    CLift* other = App().Table().GetLift(1);
+    m_Boxes.Clear();
+    m_Boxes.WhileNextOpen([&] {
+        CLiftState::Changes changes;
+        lift->State.Heard(changes);
+        App().OnLinkLost(lift);
+        App().OnLinkLost(other);
+    });
+    App().OnLinkLost(lift);
+    const auto calls = m_Boxes.Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(calls[0].text.StartsWith("Not lint with device") && calls[0].text.EndsWith("First")) << calls[0].text;
+    EXPECT_TRUE(calls[1].text.StartsWith("Not lint with device") && calls[1].text.EndsWith("Second")) << calls[1].text;
+    auto told = [&] {
+        const std::string log = Log();
+        size_t lines = 0;
+        for (size_t at = log.find(calls[0].text.utf8_string()); at != std::string::npos;
+             at = log.find(calls[0].text.utf8_string(), at + 1))
+            ++lines;
+        return lines;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return told() == 2; })) << Log();
+}
+
 // The keys file without the given values (the whole file when `drop` is empty).
 void BreakKeys(const std::string& file, const std::vector<std::string>& drop)
 {
@@ -450,8 +486,15 @@ TEST_F(KordaleFaults, AFloodOnEverySocketOpensNoBoxAndTheLiftsStillFollowTheirUn
         CLift* lift;
         std::vector<std::vector<unsigned char>> replays;
     };
+    // What a stranger replays was sent first: the unit's report came from the unit (the
+    // link has taken it), the monitor's own packet went to the unit.
+    const std::vector<std::vector<unsigned char>> v7Replays = V7Replays(v7->Link->Link());
+    const std::uint64_t taken = v7->Link->Link().m_RecvNet.Drops().Total();
+    ASSERT_TRUE(unit.SendRaw(v7Replays[0]));
+    PumpUntil([&] { return false; }, std::chrono::milliseconds(300));
+    ASSERT_EQ(v7->Link->Link().m_RecvNet.Drops().Total(), taken) << "the unit's own report is taken";
     const std::vector<Run> runs = {
-        {"Kordale V7 lift", v7, V7Replays(v7->Link->Link())},
+        {"Kordale V7 lift", v7, v7Replays},
         {"Kordale relay lift", bus, {}},
     };
     for (const Run& run : runs) {
@@ -559,5 +602,44 @@ TEST_F(KordaleFaults, TheProgramEndsOnASignalAndALaunchAfterAKilledOneRunsItself
     EXPECT_EQ(since().find("did not take"), std::string::npos);
     ::kill(next.Pid(), SIGTERM);
     EXPECT_EQ(next.Wait(std::chrono::seconds(2)), 0);
+    EXPECT_FALSE(BlockExists(BlockName()));
+}
+
+// The real program following a unit that does not acknowledge it (its box that the unit
+// is lost opens) and that then answers from another port of its address, as after a
+// restart: the monitor follows it there (its packets reach the new port, the old one hears
+// nothing more), and asked to end by a signal while the box is still open it ends within
+// 2 s (a log-out used to hang until OK was clicked).
+TEST_F(KordaleFaults, TheProgramFollowsAUnitToItsNewPortAndEndsWithItsBoxOpen)
+{
+    CLiftUnit& unit = StartUnit();
+    unit.SetNoAck(true);
+    const std::vector<std::pair<std::string, std::string>> env = {
+        {"HOME", m_Home.Path()}, {"USER", m_User}, {"TAVR_UNIT_KEY", kKey}};
+    Child monitor(Program("Kordale"),
+                  {"enu", "-g4711", "-e::1", "-h" + std::to_string(unit.Port()), "-lJourney", "-iLB 9"}, env);
+    ASSERT_TRUE(monitor.Started());
+    ASSERT_TRUE(PumpUntil([&] { return !unit.Subscriptions().empty(); }, std::chrono::seconds(20))) << Log();
+    // Its subscription, never acknowledged, is given up twice: the box.
+    ASSERT_TRUE(PumpUntil([&] { return Log().find("Not lint with device LB 9 Journey") != std::string::npos; },
+                          std::chrono::seconds(60)))
+        << Log();
+
+    const int oldPort = unit.Port();
+    const int before = unit.GetStats().received;
+    const int newPort = unit.ChangePort();
+    ASSERT_NE(newPort, oldPort);
+    // The unit's reports now come from the new port; the monitor's acknowledgements of them
+    // and its resends go there.
+    EXPECT_TRUE(PumpUntil([&] { return Log().find("Changed IP:port for device 4711.0") != std::string::npos; },
+                          std::chrono::seconds(10)))
+        << Log();
+    EXPECT_TRUE(PumpUntil([&] { return unit.GetStats().received > before + 3; }, std::chrono::seconds(10)));
+
+    const auto begin = std::chrono::steady_clock::now();
+    ::kill(monitor.Pid(), SIGTERM);
+    EXPECT_EQ(monitor.Wait(std::chrono::seconds(2)), 0) << "ends well, in time, with its box open: " << Log();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));
+    EXPECT_NE(Log().find("End asked"), std::string::npos);
     EXPECT_FALSE(BlockExists(BlockName()));
 }

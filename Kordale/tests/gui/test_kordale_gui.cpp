@@ -196,6 +196,7 @@ protected:
         st.Move = s.move;
         st.Load = s.load;
         st.Mode = s.mode;
+        st.ModeKnown = true;
         st.PowerOff = s.powerOff;
         st.Sost.m_Len = 8;
         st.Sost.m_Info.m_Len = 2;  // the unit's state and the controller's information bits
@@ -687,6 +688,16 @@ TEST_F(KordaleGui, TheDisplayDrawsTheLiftWhereItsRulesSay)
     EXPECT_EQ(Rgb(At(img, 69, 528)), "0,0,0") << "no down call: the wall";
     EXPECT_TRUE(Near(At(img, 19, 549), {192, 192, 192}, 10)) << "mode picture 0";
     EXPECT_TRUE(AnyIn(img, wxRect(72, 515, 10, 12), {255, 0, 0})) << "a floor with a call has its name on red";
+    {
+        // A unit that has not told its mode has no mode picture ("normal" would be a guess).
+        lift->State.ModeKnown = false;
+        const wxImage unknown = Drawn();
+        EXPECT_FALSE(Near(At(unknown, 19, 549), {192, 192, 192}, 10)) << "no mode picture";
+        if (const char* dir = std::getenv("TOOL_SHOT_DIR"))
+            unknown.SaveFile(std::string(dir) + "/kordale_drawn_no_mode.bmp", wxBITMAP_TYPE_BMP);
+        lift->State.ModeKnown = true;
+        img = Drawn();
+    }
     if (const char* dir = std::getenv("TOOL_SHOT_DIR"))
         img.SaveFile(std::string(dir) + "/kordale_drawn.png", wxBITMAP_TYPE_PNG);
     EXPECT_TRUE(AnyIn(img, wxRect(90, 560, 40, 30), {0, 0, 0}, 100)) << "the hatched ground";

@@ -9,6 +9,7 @@
 #include "support/Flood.h"
 
 #include "base/Idea.h"
+#include "base/Utils.h"
 #include "disp/MesDisp.h"
 #include "disp/PackDisp.h"
 #include "disp/UtilRelay.h"
@@ -68,12 +69,12 @@ TEST_F(TessFloodRun, TwentyThousandBadDatagramsOnEachPortShowNoBoxAndTheProgramG
     CKeySys unitKey;
     unitKey.Create(kPhrase);
 
-    // Real traffic to replay on each port: a time-status answer of the unit, a tool's read
-    // ask to the unit through the V7 relay, a parameter editor's bus message to the Disp relay.
-    CPackV7 answer(unit, app.m_Receiv.m_Ident);
-    const unsigned char status[8] = {0, 28, 0x00, 0x00, 0x00, 0xE0, 0, 10};
-    answer.SetAsk(CPackV7::typAskCmd, 8, CPackV7::dirFromLU, status, 8);
-    answer.SetIdent(77);
+    // Real traffic to replay on each port: a report of the unit (sent by the unit first, below),
+    // a tool's read ask to the unit through the V7 relay, a parameter editor's bus message to
+    // the Disp relay.
+    CPackV7 report(unit, app.m_Receiv.m_Ident);
+    const unsigned char sub[2] = {2, 99};
+    report.SetData(CPackV7::typState, sub, 2);
     CPackV7 toolAsk(CIdentV7(12345678, 0), unit);
     const unsigned char read[4] = {0x00, 0x06, 64, 0};
     toolAsk.SetAsk(CPackV7::typAskCmd, 1, CPackV7::dirToLU, read, 4);
@@ -100,12 +101,22 @@ TEST_F(TessFloodRun, TwentyThousandBadDatagramsOnEachPortShowNoBoxAndTheProgramG
         std::vector<std::uint8_t> replay;
         std::function<std::uint64_t()> dropped;
     } ports[] = {
-        {"unit link", app.m_Receiv.BoundPort(), Coded(answer, unitKey), [&] { return app.m_Receiv.Drops().Total(); }},
+        {"unit link", app.m_Receiv.BoundPort(), Coded(report, unitKey), [&] { return app.m_Receiv.Drops().Total(); }},
         {"V7 relay", app.m_RelayV7.BoundPort(), Coded(toolAsk, app.m_RelayV7.m_Key),
          [&] { return app.m_RelayV7.Drops().Total(); }},
         {"Disp relay", app.m_RelayDisp.BoundPort(), std::vector<std::uint8_t>(dispBytes, dispBytes + dispLen),
          [&] { return app.m_RelayDisp.Drops().Total(); }},
     };
+
+    // What is replayed on the unit link was sent first by the unit: a packet the link has
+    // taken (a report the pages do not use, so that the time asked for is still to come).
+    const std::uint64_t dropped0 = app.m_Receiv.Drops().Total();
+    ASSERT_TRUE(m_Unit->SendRaw(Coded(report, unitKey)));
+    WaitFor([] { return false; }, 300);
+    ASSERT_EQ(app.m_Receiv.Drops().Total(), dropped0) << "the unit's own packet is taken";
+    in6_addr unitAddr{};
+    int unitPort = 0;
+    app.m_Net.GetAddrLU(unitAddr, unitPort);
 
     const std::string logs = Home().Path() + "/TAVR/logs/Tessarine/";
     const long rss0 = tavrtest::ResidentKiB();
@@ -135,9 +146,20 @@ TEST_F(TessFloodRun, TwentyThousandBadDatagramsOnEachPortShowNoBoxAndTheProgramG
     const double cpu = CpuSeconds() - cpu0;
     const long rssGrowth = tavrtest::ResidentKiB() - rss0;
 
-    // The unit's own answer still takes effect. A replay from another port may have moved
-    // the link there meanwhile (a unit may change its address); the unit's next packet,
-    // sent again until it is acknowledged, brings it back.
+    // The replays, from the flood's ports, left the link with the unit ("Changed IP:port"
+    // to the sender of a copy used to send every later request there).
+    {
+        in6_addr at{};
+        int atPort = 0;
+        app.m_Net.GetAddrLU(at, atPort);
+        EXPECT_EQ(atPort, unitPort);
+        EXPECT_TRUE(isEqIPv6(at, unitAddr));
+        EXPECT_EQ(ErrorLog().find("Changed IP:port"), std::string::npos) << ErrorLog();
+    }
+    // The unit's own answer still takes effect. (The stand-in answers whoever spoke to it
+    // last, and the relay has just carried a tool's asks to it: its own packets are meant
+    // for the program here.)
+    m_Unit->SetDestination(app.m_Receiv.m_Ident);
     CPackV7 fresh;
     const unsigned char later[8] = {0, 22, 0x00, 0x00, 0x00, 0xE0, 1, 10};
     fresh.SetAsk(CPackV7::typAskCmd, 8, CPackV7::dirFromLU, later, 8);

@@ -21,6 +21,7 @@
 #include "service/ServiceHost.h"
 #include "service/TermDevices.h"
 #include "session/ConsoleCore.h"
+#include "support/LoopbackSocket.h"
 #include "support/TestHome.h"
 #include "support/ZandorTestSupport.h"
 #include "LiveConsole.h"
@@ -31,6 +32,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 using namespace userstest;
@@ -207,6 +209,64 @@ TEST_F(TermDevices, RefusalsSilenceAndALostLinkEndTheDialogWithTheirTexts)
         EXPECT_EQ(boxes.LastText(), _W_(static_cast<unsigned short>(c.text))) << c.text;
         EXPECT_NE(boxes.Calls()[0].style & wxICON_WARNING, 0);
     }
+}
+
+// The dialog's link to the unit against copies of what the unit sent: from another port of
+// its address, from another address, and after the acknowledgements forgot it; each is
+// dropped and leaves the link with the unit. A packet the unit has not sent before, from
+// another port, moves the link there (a unit restarted on a new port).
+TEST_F(TermDevices, CopiesOfTheUnitsPacketsNeverMoveTheLinkItsNewPacketsDo)
+{
+    Login();
+    Open([&](wxDialog& window) {
+        auto& d = dynamic_cast<CDialListTerm&>(window);
+        ASSERT_TRUE(zandorgui::Until([&] { return d.Devices().Size() == 2; }, 10000));
+        CReceivV7& recv = *d.Sender().GetReceiv();
+        CKeySys key;
+        key.Set(DBString(s_Key).c_str());
+        auto packet = [&](unsigned char mark) {
+            CPackV7 p(CIdentV7(s_Node, 0), recv.m_Ident);
+            const unsigned char sub[2] = {2, mark};
+            p.SetData(CPackV7::typState, sub, 2);
+            std::vector<unsigned char> out(1024);
+            out.resize(static_cast<size_t>(p.ChanCod(out.data(), 1024, key.Data())));
+            return out;
+        };
+        auto port = [&] {
+            in6_addr a{};
+            int p = 0;
+            d.Sender().GetAddrLU(a, p);
+            return p;
+        };
+        const int unitPort = port();
+        const auto taken = packet(1);
+        ASSERT_TRUE(unit->SendRaw(taken));
+        zandorgui::Until([] { return false; }, 200);
+        const tavrtest::LoopbackSocket otherPort;
+        const tavrtest::LoopbackSocket4 otherPort4("127.0.0.1"), otherHost("127.0.0.2");
+        struct Sender
+        {
+            const char* what;
+            std::function<void(const std::vector<unsigned char>&)> send;
+        };
+        const int to = recv.BoundPort();
+        const Sender copies[] = {
+            {"a copy from another port", [&](const std::vector<unsigned char>& b) { otherPort.Send(b, to); }},
+            {"a copy from another IPv4 port", [&](const std::vector<unsigned char>& b) { otherPort4.Send(b, to); }},
+            {"a copy from another address", [&](const std::vector<unsigned char>& b) { otherHost.Send(b, to); }},
+        };
+        for (const Sender& c : copies)
+        {
+            const std::uint64_t dropped = recv.Drops().Total();
+            c.send(taken);
+            EXPECT_TRUE(zandorgui::Until([&] { return recv.Drops().Total() > dropped; }, 5000)) << c.what;
+            EXPECT_EQ(port(), unitPort) << c.what;
+        }
+        otherPort.Send(packet(2), to);
+        EXPECT_TRUE(zandorgui::Until([&] { return port() == otherPort.Port(); }, 5000)) << "a new packet moves the link";
+        d.Close();
+        EXPECT_TRUE(Ended(d));
+    });
 }
 
 TEST_F(TermDevices, ADispServerNamesNoUnitPortAndNothingIsSent)

@@ -364,6 +364,11 @@ bool CSendDisp::PutProc(void* session)
 
 bool CSendDisp::SendSocket(const CPackDisp& pack)
 {
+    return SendSocket(pack, true);
+}
+
+bool CSendDisp::SendSocket(const CPackDisp& pack, bool log)
+{
     CPackDisp copy(pack);
     std::lock_guard lk(m_SocketMutex);
     if (m_Kind == 2) {
@@ -385,7 +390,8 @@ bool CSendDisp::SendSocket(const CPackDisp& pack)
         std::lock_guard ck(m_CtxMutex);
         size = copy.Encoding(buf, sizeof(buf), &m_Ctx);
     }
-    LogSend(m_Addr, m_Port, copy);
+    if (log)
+        LogSend(m_Addr, m_Port, copy);
     int sent = size > 0 ? Send(buf, size, m_Addr, m_Port) : -1;
     int err = size > 0 ? errno : EMSGSIZE;
     if (sent == -1) {
@@ -410,9 +416,11 @@ bool CSendDisp::MngIdentInp(int ident)
 
 void CSendDisp::SendReply()
 {
+    const bool log = !m_OwedAny || m_OwedLogged;
+    m_OwedAny = m_OwedLogged = false;
     if (m_Reply.ExistNoSendReply()) {
         CPackDisp empty;
-        SendSocket(empty);
+        SendSocket(empty, log);
     }
 }
 
@@ -464,10 +472,12 @@ void CSendDisp::Handling(u8* data, int length)
         if (d > 0 && !m_Reply.Add(d))
             handle = false;
     }
+    // The acknowledgement of a repeat reaches the packet log as the repeat does.
+    bool logAck = true;
     if (handle)
         logNew();
     else
-        LogRepeat(pack);
+        logAck = LogRepeat(pack);
     if (handle) {
         CMesDisp m;
         pack.BegGet();
@@ -476,15 +486,19 @@ void CSendDisp::Handling(u8* data, int length)
         pack.BegGet();
         HandlingData(pack);
     }
+    if (d != 0) {
+        m_OwedAny = true;
+        m_OwedLogged = m_OwedLogged || handle || logAck;
+    }
     if (d != 0 && !m_HoldReply)
         SendReply();
 }
 
-void CSendDisp::LogRepeat(const CPackDisp& pack)
+bool CSendDisp::LogRepeat(const CPackDisp& pack)
 {
     std::uint64_t since = 0;
     if (!m_Repeats.Drop(CInputDrops::dropRefused, IPv6ToStr(m_Addr), since))
-        return;
+        return false;
     LogReceive(m_Addr, m_Port, pack);
     if (since > 1) {
         DBString line;
@@ -493,6 +507,7 @@ void CSendDisp::LogRepeat(const CPackDisp& pack)
         line += L"acknowledged again, not written to the packet log";
         BadPut(line.c_str());
     }
+    return true;
 }
 
 DBString CSendDisp::ToStr() const

@@ -212,6 +212,8 @@ public:
     bool SendSocket(const CPackDisp& pack);
     int NextIdent();
     bool MngIdentInp(int ident);
+    // An acknowledgement that answers only repeats the packet log left out is left out of
+    // it too (the repeat filter decides for both).
     void SendReply();
     // While held, Handling leaves the acknowledgement of a numbered packet to the next
     // SendReply (the receiving end answers a burst at once). Receiving thread only.
@@ -304,8 +306,9 @@ protected:
     static bool LinkLimited(CPackDisp& into, CPackDisp& other, int limit);
     // A repeat of a packet handled before (the peer lost the acknowledgement, or someone
     // replays what it caught): acknowledged again, but in the packet log only as the repeat
-    // filter lets it, with the number left out since.
-    void LogRepeat(const CPackDisp& pack);
+    // filter lets it, with the number left out since. True when it was written.
+    bool LogRepeat(const CPackDisp& pack);
+    bool SendSocket(const CPackDisp& pack, bool log);
 
     std::mutex m_SocketMutex;
     std::mutex m_QueueMutex;
@@ -331,4 +334,8 @@ protected:
     std::atomic<CDispClock*> m_Clock;
     CDispWind m_Wind;
     CInputDrops m_Repeats;  // the repeat filter of repeated packets (receiving thread)
+    // What the owed acknowledgement answers (receiving thread): any packet, and one that
+    // was handled or written to the packet log.
+    bool m_OwedAny = false;
+    bool m_OwedLogged = false;
 };

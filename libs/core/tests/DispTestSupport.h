@@ -125,7 +125,7 @@ public:
         Connect(login, password, text);
     }
 
-    void LogSend(const in6_addr&, int, const CPackDisp&) override {}
+    void LogSend(const in6_addr&, int, const CPackDisp&) override { ++m_LogSent; }
     void LogReceive(const in6_addr&, int, const CPackDisp& pack) override
     {
         std::lock_guard lk(m_Mutex);
@@ -226,6 +226,7 @@ public:
     std::mutex m_Mutex;
     std::condition_variable m_Cond;
     std::vector<CPackDisp> m_Sent;
+    std::atomic<int> m_LogSent{0};  // packets given to the packet log as sent
     std::vector<std::string> m_LogReceive;
     std::vector<std::wstring> m_Bad;
     std::vector<CPackDisp> m_Data;

@@ -90,12 +90,18 @@ void CReceivV7::Fault(int reason, CInputDrops::typDrop kind, const in6_addr& fro
 {
     if (IsPeer(from, port) && m_Notice.Fault(reason))
     {
+        // The notice is the text; the bytes, which anyone may have sent, go to the log.
         if (data)
-            BadPutMes(text.c_str(), data, length, true);
-        else
-            BadPut(text.c_str(), true);
+            BadPutMes(text.c_str(), data, length, false);
+        BadPut(text.c_str(), true);
         return;
     }
+    Log(reason, kind, from, text, data, length);
+}
+
+void CReceivV7::Log(int reason, CInputDrops::typDrop kind, const in6_addr& from, const DBString& text,
+                    const unsigned char* data, int length)
+{
     const std::wstring line = m_Drops.DropLine(kind, IPv6ToStr(from), text, reason);
     if (line.empty())
         return;
@@ -215,12 +221,12 @@ void CReceivV7::ReportUnknown(const CPackV7& pack, const CIdentV7& src, const in
     Drop(CInputDrops::dropRefused, from, port, t, 41095);
 }
 
-void CReceivV7::LogRefused(const CSendV7* link, const CPackV7& pack, const in6_addr& from, int port, int reason,
+bool CReceivV7::LogRefused(const CSendV7* link, const CPackV7& pack, const in6_addr& from, int port, int reason,
                            const wchar_t* what)
 {
     std::uint64_t since = 0;
     if (!m_Logged.Drop(CInputDrops::dropRefused, IPv6ToStr(from), since, reason))
-        return;
+        return false;
     LogPut(link, from, port, pack.Data(), pack.Len() + 2);
     if (what != nullptr && since > 1)
     {
@@ -229,6 +235,7 @@ void CReceivV7::LogRefused(const CSendV7* link, const CPackV7& pack, const in6_a
         t += IPv6PortToStrW(from, port) + L"not written to the packet log";
         BadPut(t.c_str(), false);
     }
+    return true;
 }
 
 void CReceivV7::WaitHandling()
@@ -344,21 +351,33 @@ void CReceivV7::Handle(const unsigned char* data, int n, const in6_addr& from, i
     in6_addr addrLU{};
     int portLU = 0;
     link->GetAddrLU(addrLU, portLU);
-    if (link->m_FixIP)
+    // Whether the packet is news to the link; a copy of one it has taken, however old and
+    // from wherever, neither moves the link nor brings a lost link back.
+    const bool isNew = link->IsNewPack(pack);
+    const bool otherIP = !isEqIPv6(from, addrLU);
+    if (link->m_FixIP && otherIP)
     {
-        if (!isEqIPv6(from, addrLU))
-        {
-            LogRefused(link, pack, from, port, 43302);
-            t.Format(_S_(43302).c_str(), src.GetString().c_str(), ip.c_str());
-            t += IPv6ToStrW(addrLU);
-            Fault(43302, CInputDrops::dropRefused, from, port, t);
-            return;
-        }
+        LogRefused(link, pack, from, port, 43302);
+        t.Format(_S_(43302).c_str(), src.GetString().c_str(), ip.c_str());
+        t += IPv6ToStrW(addrLU);
+        Fault(43302, CInputDrops::dropRefused, from, port, t);
+        return;
     }
-    else if (!isEqIPv6(from, addrLU) || port != portLU)
+    if (otherIP || port != portLU)
     {
         const DBString oldIP = IPv6ToStrW(addrLU);
         const unsigned oldPort = static_cast<unsigned>(portLU);
+        if (!isNew)
+        {
+            // Anyone who caught a datagram of the peer can send it again from anywhere: only
+            // a packet the peer has not sent before tells where it is now.
+            LogRefused(link, pack, from, port, s_CopyReason, L"copies of packets from another address of");
+            t.Format(L"CReceivV7: packet of device %ls from %ls repeats one already taken, the device stays at %ls|%u; "
+                     L"dropped",
+                     src.GetString().c_str(), peer.c_str(), oldIP.c_str(), oldPort);
+            Drop(CInputDrops::dropRefused, from, port, t, s_CopyReason);
+            return;
+        }
         const time_t last = link->m_LastChangIP;
         if (dst == m_Ident || GetSend(dst) || last == 0)
         {
@@ -386,6 +405,22 @@ void CReceivV7::Handle(const unsigned char* data, int n, const in6_addr& from, i
     }
     if (dst == m_Ident)
     {
+        if (link->IsLost() && !isNew)
+        {
+            // The peer was given up: a copy of an earlier packet does not make it linked
+            // again (nor count as its acknowledgement); it is only acknowledged again when
+            // it is a repeat still owed one.
+            const bool logged = LogRefused(link, pack, from, port, s_RepeatReason, L"repeated packets of");
+            if (pack.Ident() != 0 && link->IsOwedReply(pack.Ident()))
+            {
+                link->MngIdentInp(static_cast<unsigned char>(pack.Ident()));
+                link->SendReply(logged);
+            }
+            return;
+        }
+        if (isNew)
+            link->SetLost(false);
+        link->SeenPack(pack);
         GoodSender(from, port);
         link->MngReply(pack.Repl());
         // A packet handled before is acknowledged again, not handled again.
@@ -393,12 +428,17 @@ void CReceivV7::Handle(const unsigned char* data, int n, const in6_addr& from, i
         {
             LogPut(link, from, port, pack.Data(), pack.Len() + 2);
             HandlingData(pack, link);
+            link->SendReply();
         }
         else
-            LogRefused(link, pack, from, port, s_RepeatReason, L"repeated packets of");
-        link->SendReply();
+        {
+            // The acknowledgement of a repeat reaches the packet log as the repeat does.
+            const bool logged = LogRefused(link, pack, from, port, s_RepeatReason, L"repeated packets of");
+            link->SendReply(logged);
+        }
         return;
     }
+    link->SeenPack(pack);
     // A packet for another node: logged as it came once the link has taken it on (which may
     // rewrite it) or refused it.
     const CPackV7 received = pack;

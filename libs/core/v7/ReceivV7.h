@@ -13,7 +13,13 @@
 // is asked only for a fault of a known peer (IsPeer), once until a good packet from a
 // peer came in between or the kind of fault changed (Notice()); every other time the
 // same report is a filtered line without the flag. So no datagram, whoever sends it, can
-// make a program show one box per datagram.
+// make a program show one box per datagram. Nor is any box ever shown with a datagram's
+// bytes: those reach the log only.
+//
+// Links follow their peer to a new address or port, but only on a packet that is news to
+// the link (CSendV7::IsNewPack): a copy of a packet already taken, sent again from another
+// address or port or however long after, is dropped unhandled and leaves the link where it
+// is; and a link whose window gave the peer up is brought back by such a packet only.
 
 #include "base/InputDrops.h"
 #include "base/PoolThread.h"
@@ -98,10 +104,16 @@ protected:
     bool ReceiveOne(unsigned char* buf);
     // A refused datagram: counted, and a line through BadPut when the filter lets it.
     void Drop(CInputDrops::typDrop kind, const in6_addr& from, int port, const DBString& text, int reason = 0);
-    // A fault a report with the show flag was asked for: the report once as a notice for a
-    // peer (see above), else Drop. `data` non-null: through BadPutMes with the bytes.
+    // A fault of a peer the person may be told of: the report once as a notice for a peer
+    // (see above), else Log. The notice is the text alone, through BadPut: the bytes of a
+    // datagram (`data` non-null), which anyone may have forged, reach the log only, through
+    // BadPutMes without the show flag.
     void Fault(int reason, CInputDrops::typDrop kind, const in6_addr& from, int port, const DBString& text,
                const unsigned char* data = nullptr, int length = 0);
+    // A refused datagram's line through the repeat filter, never shown; with `data`,
+    // through BadPutMes with the bytes.
+    void Log(int reason, CInputDrops::typDrop kind, const in6_addr& from, const DBString& text,
+             const unsigned char* data = nullptr, int length = 0);
 
     std::atomic<time_t> m_LastCloud{0};
 
@@ -127,9 +139,12 @@ private:
     // repeat filter lets it, one line per reason and host and interval, so that a flood of
     // them (replays with a peer's address) cannot turn the log over. With a text, how many
     // were left out since goes to BadPut with the next line.
-    void LogRefused(const CSendV7* link, const CPackV7& pack, const in6_addr& from, int port, int reason,
+    // True when the line was written.
+    bool LogRefused(const CSendV7* link, const CPackV7& pack, const in6_addr& from, int port, int reason,
                     const wchar_t* what = nullptr);
     CInputDrops m_Logged;
     // The reason the filter of the packet log knows repeated packets by (not a text id).
     static constexpr int s_RepeatReason = 1;
+    // And copies of taken packets from another address or port.
+    static constexpr int s_CopyReason = 2;
 };

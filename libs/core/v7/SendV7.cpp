@@ -4,6 +4,9 @@
 #include "v7/ClockV7.h"
 #include "v7/ReceivV7.h"
 
+#include <algorithm>
+#include <random>
+
 // ---- acknowledgement bookkeeping ----
 
 bool CSendV7::CReplyForSend::Add(int ident)
@@ -56,6 +59,16 @@ bool CSendV7::CReplyForSend::ExistNoSendReply()
     return false;
 }
 
+bool CSendV7::CReplyForSend::Has(int ident)
+{
+    std::lock_guard lk(m_Mutex);
+    const time_t now = CV7Clock::Get().Time();
+    for (auto& e : m_List)
+        if (e.ident == static_cast<unsigned char>(ident) && now - e.arrival <= s_Keep)
+            return true;
+    return false;
+}
+
 void CSendV7::CReplyForSend::Clear()
 {
     std::lock_guard lk(m_Mutex);
@@ -66,6 +79,53 @@ int CSendV7::CReplyForSend::Count()
 {
     std::lock_guard lk(m_Mutex);
     return static_cast<int>(m_List.size());
+}
+
+// ---- packets seen ----
+
+std::uint64_t CSendV7::CSeenPacks::Digest(const CPackV7& pack)
+{
+    // FNV-1a over the packet as decoded, from a seed of this run: one cannot choose
+    // packets that fall together here without knowing it.
+    static const std::uint64_t seed = [] {
+        std::random_device rd;
+        return (static_cast<std::uint64_t>(rd()) << 32) ^ rd() ^ 0xcbf29ce484222325ULL;
+    }();
+    std::uint64_t h = seed;
+    const unsigned char* p = pack.Data();
+    for (int i = 0; i < pack.Len(); ++i)
+    {
+        h ^= p[i];
+        h *= 0x100000001b3ULL;
+    }
+    h ^= static_cast<std::uint64_t>(pack.Len());
+    return h * 0x100000001b3ULL;
+}
+
+bool CSendV7::CSeenPacks::Has(const CPackV7& pack)
+{
+    const std::uint64_t d = Digest(pack);
+    std::lock_guard lk(m_Mutex);
+    return std::find(m_Ring.begin(), m_Ring.end(), d) != m_Ring.end();
+}
+
+void CSendV7::CSeenPacks::Add(const CPackV7& pack)
+{
+    const std::uint64_t d = Digest(pack);
+    std::lock_guard lk(m_Mutex);
+    if (std::find(m_Ring.begin(), m_Ring.end(), d) != m_Ring.end())
+        return;
+    if (m_Ring.size() < s_Max)
+        m_Ring.push_back(d);
+    else
+        m_Ring[m_Next] = d;
+    m_Next = (m_Next + 1) % s_Max;
+}
+
+std::size_t CSendV7::CSeenPacks::Count()
+{
+    std::lock_guard lk(m_Mutex);
+    return m_Ring.size();
 }
 
 // ---- the link ----
@@ -204,6 +264,7 @@ void CSendV7::Start()
     if (m_Disable)
         return;
     m_Running = true;
+    m_Lost = false;
     m_LastChangIP = 0;
     {
         std::lock_guard lk(m_QueueMutex);
@@ -259,19 +320,26 @@ bool CSendV7::SendMes(const CMes& mes)
     return Put(p);
 }
 
+bool CSendV7::IsNewPack(const CPackV7& pack)
+{
+    if (m_Seen.Has(pack))
+        return false;
+    return pack.Ident() == 0 || !m_Reply.Has(pack.Ident());
+}
+
 int CSendV7::NextIdent()
 {
     m_CurIdent = m_CurIdent % 127 + 1;
     return m_CurIdent;
 }
 
-void CSendV7::SendReply()
+void CSendV7::SendReply(bool log)
 {
     if (!m_Reply.ExistNoSendReply())
         return;
     CReceivV7* recv = GetReceiv();
     CPackV7 ack(recv ? recv->m_Ident : CIdentV7(), m_Ident);
-    SendSocket(ack);
+    SendSocket(ack, log);
 }
 
 int CSendV7::Code(CPackV7& pack, const unsigned char* key16, unsigned char* out, const in6_addr*& to, int& port)
@@ -307,6 +375,11 @@ int CSendV7::Code(CPackV7& pack, const unsigned char* key16, unsigned char* out,
 
 bool CSendV7::SendSocket(CPackV7& pack)
 {
+    return SendSocket(pack, true);
+}
+
+bool CSendV7::SendSocket(CPackV7& pack, bool log)
+{
     if (m_Disable)
         return true;
     std::lock_guard lk(m_SendMutex);
@@ -330,9 +403,13 @@ bool CSendV7::SendSocket(CPackV7& pack)
     if (n == 0)
         return false;
     int r = recv->Send(out, n, *to, port);
-    LogPut(m_Ident, *to, port, pack.Data(), pack.Len() + 2);
+    if (log)
+        LogPut(m_Ident, *to, port, pack.Data(), pack.Len() + 2);
     if (m_Wind.IsNoLink())
+    {
+        m_Lost = true;
         IsNoLink();
+    }
     return r >= 0;
 }
 

@@ -18,10 +18,12 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <ctime>
 #include <list>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class CReceivV7;
 
@@ -45,6 +47,8 @@ public:
         // Puts the first ident not yet acknowledged into the packet.
         void AddReplyToPack(CPackV7& pack);
         bool ExistNoSendReply();
+        // Whether the ident is on the list (arrived within 60 s); nothing changes.
+        bool Has(int ident);
         void Clear();
         int Count();
 
@@ -57,6 +61,25 @@ public:
         };
         std::mutex m_Mutex;
         std::list<Entry> m_List;
+    };
+
+    // The peer's packets the link has taken, by digest: the last s_Max of them, whatever
+    // their age. A datagram that repeats one is a copy (a replay, or the peer's own resend)
+    // and proves nothing about where the peer is or whether it is alive.
+    class CSeenPacks
+    {
+    public:
+        static constexpr std::size_t s_Max = 4096;
+
+        bool Has(const CPackV7& pack);
+        void Add(const CPackV7& pack);
+        std::size_t Count();
+
+    private:
+        static std::uint64_t Digest(const CPackV7& pack);
+        std::mutex m_Mutex;
+        std::vector<std::uint64_t> m_Ring;
+        std::size_t m_Next = 0;
     };
 
     explicit CSendV7(BasePoolThread* pool);
@@ -86,7 +109,21 @@ public:
     bool SendSocketTranzit(CPackV7& pack, const unsigned char* key16);
     int NextIdent();
     bool MngIdentInp(unsigned char ident) { return m_Reply.Add(ident); }
-    void SendReply();
+    // Whether a packet of the peer is news to the link: not one it has taken before, however
+    // long ago, and, when it carries an ident, not one still to be acknowledged. Only such a
+    // packet may move the link to another address or port, or bring a lost link back.
+    bool IsNewPack(const CPackV7& pack);
+    // Whether the ident is still to be acknowledged (arrived within 60 s).
+    bool IsOwedReply(int ident) { return m_Reply.Has(ident); }
+    // Remembers a packet the link has taken from its peer.
+    void SeenPack(const CPackV7& pack) { m_Seen.Add(pack); }
+    // The window has given the peer up (IsNoLink was called) and no new packet of the peer
+    // came since.
+    bool IsLost() const { return m_Lost; }
+    void SetLost(bool lost) { m_Lost = lost; }
+    // `log`: whether the acknowledgement goes to the packet log (one answering a copy goes
+    // there only as the receiver's repeat filter lets the copy's line through).
+    void SendReply(bool log = true);
     void ClearReplyForSend() { m_Reply.Clear(); }
 
     static bool PutProc(void* send);
@@ -138,8 +175,11 @@ protected:
     CReplyForSend m_Reply;
     CWindV7 m_Wind;
     std::atomic<int> m_CodFail{0};
+    std::atomic<bool> m_Lost{false};
+    CSeenPacks m_Seen;
 
 private:
+    bool SendSocket(CPackV7& pack, bool log);
     // Codes a packet with the link's channel; 0 when it cannot be coded whole.
     int Code(CPackV7& pack, const unsigned char* key16, unsigned char* out, const in6_addr*& to, int& port);
 };

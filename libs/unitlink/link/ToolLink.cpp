@@ -209,21 +209,35 @@ void CReceivNet::LogPut(const CSendV7*, const in6_addr& from, int port, const un
     m_Link.m_ProLog.Put(typRecReceive, from, port, packet, length);
 }
 
-void CReceivNet::BadPut(const wchar_t* text, bool) { m_Link.m_Bad.Put(DBString(text), false); }
+// The receiver asks for a box (the flag) only for a fault of the unit, once until it
+// changes (its text alone: a datagram's bytes reach the log only); every other report is a
+// line of the log.
+void CReceivNet::BadPut(const wchar_t* text, bool flag) { m_Link.m_Bad.Put(DBString(text), flag); }
 
 void CReceivNet::BadPutErr(const wchar_t* text, int code)
 {
     m_Link.m_Bad.PutErr(text, code, m_Link.m_Notice.Fault(code == 0 ? -1 : code));
 }
 
-// The receiver asks for a box (the flag) only for a fault of the unit, once until it
-// changes; every other report is a line of the log.
 void CReceivNet::BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool flag)
 {
     m_Link.m_Bad.PutMes(text, data, length, flag);
 }
 
-bool CReceivNet::AcceptSender(const in6_addr& from, int port) { return m_Link.m_SendNet.IsPeerAddress(from, port); }
+bool CReceivNet::AcceptSender(const in6_addr& from, int port)
+{
+    CSendNet& unit = m_Link.m_SendNet;
+    if (unit.m_Cloud)
+        return unit.IsPeerAddress(from, port);
+    // A unit may answer from another port of its address (restarted, say): the receiver
+    // moves the link there on a packet that is news to it, never on a copy.
+    in6_addr addr{};
+    int unitPort = 0;
+    unit.GetAddrLU(addr, unitPort);
+    return isEqIPv6(from, addr);
+}
+
+bool CReceivNet::IsPeer(const in6_addr& from, int port) { return m_Link.m_SendNet.IsPeerAddress(from, port); }
 
 void CReceivNet::HandlingData(const CPackV7& pack, const CSendV7*)
 {

@@ -160,9 +160,11 @@ public:
     void HandlingData(const CPackV7& pack, const CSendV7* link) override;
     // The link for the unit's node and for the null identifier.
     CSendV7* GetSend(const CIdentV7& node) override;
-    // Datagrams from the unit's address and port only (the cloud server's on a cloud link).
+    // Datagrams from the unit's address, any port (the cloud server's address and port on a
+    // cloud link).
     bool AcceptSender(const in6_addr& from, int port) override;
-    bool IsPeer(const in6_addr& from, int port) override { return AcceptSender(from, port); }
+    // The unit's faults may be told when they come from where the link sends.
+    bool IsPeer(const in6_addr& from, int port) override;
     // A link that goes through the cloud service also takes the service's coding, which
     // carries the key the packet is coded with.
     bool ChanDecod(const unsigned char* data, int length, CPackV7& pack, CKeySys& key, bool& viaCloud) override;

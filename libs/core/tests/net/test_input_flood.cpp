@@ -48,7 +48,12 @@ public:
     using TestReceiver::TestReceiver;
     void BadPut(const wchar_t* text, bool show) override { Count(text, show); }
     void BadPutErr(const wchar_t* text, int) override { Count(text, true); }
-    void BadPutMes(const wchar_t* text, const unsigned char*, int, bool show) override { Count(text, show); }
+    void BadPutMes(const wchar_t* text, const unsigned char*, int, bool show) override
+    {
+        if (show)
+            ++m_ShownBytes;  // a box of a datagram's bytes, which anyone may have sent
+        Count(text, show);
+    }
     void Count(const wchar_t* text, bool show)
     {
         ++m_Lines;
@@ -59,6 +64,7 @@ public:
     using TestReceiver::Feed;
     std::atomic<int> m_Lines{0};
     std::atomic<int> m_Shown{0};
+    std::atomic<int> m_ShownBytes{0};
 };
 
 class V7Flood : public ::testing::Test
@@ -163,10 +169,11 @@ TEST_F(V7Flood, StrangersNeverReachAShownReport)
     std::printf("V7 flood: %d datagrams sent, %llu dropped, %d report lines, %d shown, %.2f s CPU, %+ld kB RSS\n",
                 sent, static_cast<unsigned long long>(const_cast<CInputDrops&>(drops).Total()), m_Recv.m_Lines.load(),
                 m_Recv.m_Shown.load(), tavrtest::CpuSecondsUsed() - cpu0, tavrtest::ResidentMemoryKiB() - rss0);
-    // The peer's replayed packets move its link to a stranger and back: the one report
-    // that may be shown is the peer's address change, once.
+    // The one packet for another node (forged here with the key) moves the link to a
+    // stranger once; its copies do not. The one report that may be shown is that change.
     EXPECT_LE(m_Recv.m_Shown, 1);
     EXPECT_LE(m_Recv.Notice().Told(), 1u);
+    EXPECT_EQ(m_Recv.m_ShownBytes, 0);
     EXPECT_TRUE(m_Recv.Notice().Last() == 0 || m_Recv.Notice().Last() == 43304 || m_Recv.Notice().Last() == 43303)
         << m_Recv.Notice().Last();
     // One line per kind (and reason) and stranger at most within the interval.
@@ -221,11 +228,15 @@ TEST_F(V7Flood, ReplaysFromThePeerCostABoundedNumberOfLogLines)
     // The first packet, the first replay, the first misrouted packet.
     EXPECT_EQ(m_Recv.m_Logged, 3);
     EXPECT_EQ(m_Recv.m_Texts.Count(L"not written to the packet log"), 0);
+    // Every replay is acknowledged again, but the acknowledgements reach the packet log as
+    // the replays do: the one of the packet and the one of its first replay.
+    EXPECT_EQ(m_Link.m_Sent, 2);
 
     now += 301;
     m_Peer.SendTo(replay, m_Recv.BoundPort());
     ASSERT_TRUE(WaitUntil([&] { return m_Recv.m_Logged == 4; }));
     EXPECT_EQ(m_Recv.m_Texts.Count(L"repeated packets of"), 1);
+    EXPECT_TRUE(WaitUntil([&] { return m_Link.m_Sent == 3; }));
 
     m_Peer.SendTo(numbered(2, 8), m_Recv.BoundPort());
     ASSERT_TRUE(WaitUntil([&] { return m_Recv.DataCount() == 2; }));
@@ -291,6 +302,8 @@ TEST_F(V7Flood, PeerFaultToldOnceUntilItChanges)
     EXPECT_EQ(m_Recv.m_Shown, 3);
     m_Recv.Feed(misrouted.data(), static_cast<int>(misrouted.size()), in6addr_loopback, peer);
     EXPECT_EQ(m_Recv.m_Shown, 3);
+    // What is told is the text: the datagrams' bytes went to the log only.
+    EXPECT_EQ(m_Recv.m_ShownBytes, 0);
 }
 
 // The Disp receiver: strangers' datagrams of every size are dropped and counted, the
@@ -418,6 +431,9 @@ TEST(DispFlood, ReplaysFromThePeerCostABoundedNumberOfLines)
     EXPECT_EQ(session.Events().size(), 1u);
     EXPECT_EQ(logLines(), 2u);
     EXPECT_GT(acksOf(5), 1);
+    // Each replay was acknowledged again, but the acknowledgements reach the packet log as
+    // the replays do: the packet's and its first replay's.
+    EXPECT_EQ(session.m_LogSent, 2);
     EXPECT_TRUE(session.Bad().empty());
 
     // Past the interval the next replay is a line again, and the error log says how many

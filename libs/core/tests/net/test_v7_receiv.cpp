@@ -237,12 +237,14 @@ TEST_F(V7Net, FixedAddressRefusesAnotherAddress)
     EXPECT_EQ(m_Recv.m_Texts.Count(want), 1);
     EXPECT_EQ(m_Recv.DataCount(), 0u);
 
-    // Same address, another port: accepted.
+    // Same address, another port: accepted, and the link follows the port (its answers
+    // would otherwise go to the port the unit left).
     link.SetAddrLU(in6addr_loopback, 1);
     unit.SendReport({2});
     ASSERT_TRUE(WaitOf(4, 10));
     EXPECT_EQ(m_Recv.m_Texts.Count(Head(43302)), 1);
-    EXPECT_EQ(m_Recv.m_Texts.Count(Head(43304)), 0);
+    EXPECT_EQ(m_Recv.m_Texts.Count(Head(43304)), 1);
+    EXPECT_EQ(link.PortLU(), unit.Port());
 }
 
 namespace {

@@ -60,6 +60,41 @@ protected:
     int m_Port = 0;
 };
 
+// A UDP socket on an IPv4 loopback address (127.0.0.1, or another of 127/8 that stands for
+// another host), sending to 127.0.0.1: a peer, or a stranger, of a socket bound to any address.
+class LoopbackSocket4
+{
+public:
+    explicit LoopbackSocket4(const char* addr = "127.0.0.1")
+    {
+        m_Fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        ::inet_pton(AF_INET, addr, &sa.sin_addr);
+        ::bind(m_Fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+        socklen_t len = sizeof sa;
+        ::getsockname(m_Fd, reinterpret_cast<sockaddr*>(&sa), &len);
+        m_Port = ntohs(sa.sin_port);
+    }
+    ~LoopbackSocket4() { ::close(m_Fd); }
+    LoopbackSocket4(const LoopbackSocket4&) = delete;
+    LoopbackSocket4& operator=(const LoopbackSocket4&) = delete;
+
+    void Send(const std::vector<unsigned char>& bytes, int port) const
+    {
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sa.sin_port = htons(static_cast<uint16_t>(port));
+        ::sendto(m_Fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    }
+    int Port() const { return m_Port; }
+
+private:
+    int m_Fd = -1;
+    int m_Port = 0;
+};
+
 // Processor time the process has used, user and system, in seconds.
 inline double CpuSecondsUsed()
 {

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -342,6 +344,7 @@ TEST_F(UnitLinkNet, OnlyTheUnitsOwnFaultReachesABoxAndOnlyOnce)
     const Step steps[] = {
         {"a stranger's garbage", &stranger, &garbage, 0, 0},
         {"a stranger's empty datagram", &stranger, &empty, 0, 0},
+        {"a good packet of the unit", &unit, &good, 0, 0},
         {"a stranger replays the unit's packet", &stranger, &good, 0, 0},
         {"the unit's empty datagram", &unit, &empty, 0, 0},
         {"the unit's garbage: the one notice", &unit, &garbage, 0, 1},
@@ -363,6 +366,64 @@ TEST_F(UnitLinkNet, OnlyTheUnitsOwnFaultReachesABoxAndOnlyOnce)
         })) << s.what;
         EXPECT_EQ(m_Bad.boxes, s.boxes) << s.what;
     }
-    EXPECT_EQ(m_Host.mng, 2);
+    EXPECT_EQ(m_Host.mng, 3);
+    link.Stop();
+}
+
+
+// The tools' link (the monitor's lifts, Quenby) follows its unit to another port of the
+// unit's address on a packet the unit has not sent before; a copy of one it sent, from
+// another port or another address, and anything from another address, leave the link
+// where it is and are not handled.
+TEST_F(UnitLinkNet, V7LinkFollowsTheUnitsNewPacketsToAnotherPortNeverACopy)
+{
+    const tavrtest::LoopbackSocket4 unit("127.0.0.1"), restarted("127.0.0.1"), other("127.0.0.2");
+    const std::string port = "-h" + std::to_string(unit.Port());
+    CToolLink& link = MakeLink({"-g4711", "-e127.0.0.1", port.c_str()});
+    const CKeySys key = CToolOptions::KeyHex(L"00112233445566778899AABBCCDDEEFF");
+    link.PrepareV7(key);
+    link.Start();
+    const int to = link.LocalPort();
+    auto packet = [&](int ident, unsigned char mark) {
+        CPackV7 p(link.UnitIdent(), link.OwnIdent());
+        const unsigned char b[2] = {mark, 0};
+        p.SetData(10, b, 2);
+        p.SetIdent(ident);
+        std::vector<unsigned char> out(1024);
+        out.resize(static_cast<size_t>(p.ChanCod(out.data(), 1024, key.Data())));
+        return out;
+    };
+    auto at = [&] {
+        in6_addr a{};
+        int p = 0;
+        link.m_SendNet.GetAddrLU(a, p);
+        return p;
+    };
+    const auto first = packet(1, 1);
+    struct Step
+    {
+        const char* what;
+        const tavrtest::LoopbackSocket4* from;
+        std::vector<unsigned char> bytes;
+        int taken;   // packets handed to the tool after the step
+        int port;    // where the link sends after the step
+    };
+    const Step steps[] = {
+        {"the unit's packet", &unit, first, 1, unit.Port()},
+        {"its copy from another port", &restarted, first, 1, unit.Port()},
+        {"its copy from another address", &other, first, 1, unit.Port()},
+        {"a new packet from another address", &other, packet(2, 2), 1, unit.Port()},
+        {"a new packet from another port", &restarted, packet(3, 3), 2, restarted.Port()},
+        {"the old copy from the old port", &unit, first, 2, restarted.Port()},
+    };
+    for (const Step& s : steps) {
+        const std::uint64_t dropped = link.m_RecvNet.Drops().Total();
+        const int taken = m_Host.mng;
+        s.from->Send(s.bytes, to);
+        ASSERT_TRUE(WaitFor([&] { return link.m_RecvNet.Drops().Total() > dropped || m_Host.mng > taken; }))
+            << s.what;
+        EXPECT_EQ(m_Host.mng, s.taken) << s.what;
+        EXPECT_EQ(at(), s.port) << s.what;
+    }
     link.Stop();
 }
