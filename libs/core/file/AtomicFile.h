@@ -47,6 +47,9 @@ public:
         errNotRegular = -1,
         // The program could not make the file's content (its writer gave up).
         errContent = -2,
+        // The name, or a folder on its way, is a link that another user made in a folder
+        // others may write (/tmp): it is not followed, whoever it points to.
+        errForeignLink = -3,
     };
 
     explicit CAtomicFile(std::string path, typMode mode = modeKeep);
@@ -55,9 +58,10 @@ public:
     CAtomicFile(const CAtomicFile&) = delete;
     CAtomicFile& operator=(const CAtomicFile&) = delete;
 
-    // Checks the target and creates the temporary file beside it. False when the folder is
-    // missing or closed to us, or the target is a folder, another kind of entry or a file
-    // we may not write.
+    // Checks the target and creates the temporary file beside it, after removing the
+    // temporary files of this target that a killed save left. False when the folder is
+    // missing or closed to us, the target is a folder, another kind of entry or a file we
+    // may not write, or the name goes through another user's link in a shared folder.
     bool Open();
     // Appends bytes (buffered). False once anything has failed; nothing is written after
     // the first failure.
