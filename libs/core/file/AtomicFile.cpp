@@ -43,22 +43,20 @@ std::string NameOf(const std::string& path)
 }
 
 // Links are written through, as an fopen would: the file a link names is replaced, in that
-// file's folder, and the link stays a link. But a link in a folder that others may write
-// (sticky, like /tmp, or open to all) is followed only when it is the user's own or the
-// folder owner's: anyone could have planted it there, to have our save overwrite a file of
-// ours or put our data where its planter reads it. The kernel refuses such links to open()
+// file's folder, and the link stays a link. But a link is followed only when it is the
+// user's own, the administrator's or the folder owner's: another user's link can stand in
+// a folder only if others may write it (sticky, like /tmp) or once could, and anyone could
+// have planted it there, to have our save overwrite a file of ours or put our data where
+// its planter reads it. The kernel refuses such links to open() in sticky folders
 // (fs.protected_symlinks); a rename would not.
 constexpr int s_MaxLinks = 40;
 
 bool LinkMayBeFollowed(const std::string& folder, const struct stat& link)
 {
-    if (link.st_uid == ::geteuid())
+    if (link.st_uid == ::geteuid() || link.st_uid == 0)
         return true;
     struct stat dir{};
-    if (::stat(folder.c_str(), &dir) != 0)
-        return false;
-    const bool shared = (dir.st_mode & S_IWOTH) != 0 || ((dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWGRP) != 0);
-    return !shared || link.st_uid == dir.st_uid;
+    return ::stat(folder.c_str(), &dir) == 0 && link.st_uid == dir.st_uid;
 }
 
 // The path with every link resolved (the last name may not exist yet); 0, or the error.
@@ -135,40 +133,6 @@ std::string RandomSuffix()
     return out;
 }
 
-// A write past the file size limit raises SIGXFSZ, which ends the process unless it is
-// caught: held back for the calling thread while the writer writes, the limit is a failed
-// write (EFBIG) that the user is told, like a full disk, and the signal it raised is taken
-// off before the thread's mask is given back.
-class CFileSizeSignalHeld
-{
-public:
-    CFileSizeSignalHeld()
-    {
-        sigemptyset(&m_Set);
-        sigaddset(&m_Set, SIGXFSZ);
-        m_Held = ::pthread_sigmask(SIG_BLOCK, &m_Set, &m_Old) == 0 && sigismember(&m_Old, SIGXFSZ) == 0;
-    }
-    ~CFileSizeSignalHeld()
-    {
-        if (!m_Held)
-            return;
-        sigset_t pending;
-        if (::sigpending(&pending) == 0 && sigismember(&pending, SIGXFSZ) == 1) {
-            const timespec now{0, 0};
-            while (::sigtimedwait(&m_Set, nullptr, &now) < 0 && errno == EINTR) {
-            }
-        }
-        ::pthread_sigmask(SIG_SETMASK, &m_Old, nullptr);
-    }
-    CFileSizeSignalHeld(const CFileSizeSignalHeld&) = delete;
-    CFileSizeSignalHeld& operator=(const CFileSizeSignalHeld&) = delete;
-
-private:
-    sigset_t m_Set;
-    sigset_t m_Old;
-    bool m_Held = false;
-};
-
 bool IsTempOf(const char* entry, const std::string& name)
 {
     const size_t len = std::strlen(entry);
@@ -223,6 +187,28 @@ bool WriteAll(int fd, const char* data, size_t size, int& error)
 }
 
 }  // namespace
+
+// ---- CFileSizeSignalHeld ----------------------------------------------------------------
+
+CFileSizeSignalHeld::CFileSizeSignalHeld()
+{
+    sigemptyset(&m_Set);
+    sigaddset(&m_Set, SIGXFSZ);
+    m_Held = ::pthread_sigmask(SIG_BLOCK, &m_Set, &m_Old) == 0 && sigismember(&m_Old, SIGXFSZ) == 0;
+}
+
+CFileSizeSignalHeld::~CFileSizeSignalHeld()
+{
+    if (!m_Held)
+        return;
+    sigset_t pending;
+    if (::sigpending(&pending) == 0 && sigismember(&pending, SIGXFSZ) == 1) {
+        const timespec now{0, 0};
+        while (::sigtimedwait(&m_Set, nullptr, &now) < 0 && errno == EINTR) {
+        }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &m_Old, nullptr);
+}
 
 // ---- CAtomicFile ------------------------------------------------------------------------
 
@@ -523,8 +509,8 @@ std::string FileErrorReason(int error, bool english)
         {CAtomicFile::errContent, "содержимое файла не удалось сформировать", "the file's content could not be made"},
         {ENAMETOOLONG, "слишком длинное имя файла", "the file name is too long"},
         {ECANCELED, "запись прервана", "the writing was cancelled"},
-        {CAtomicFile::errForeignLink, "имя файла - ссылка другого пользователя в общей папке",
-         "the file's name is another user's link in a shared folder"},
+        {CAtomicFile::errForeignLink, "имя файла - ссылка, созданная другим пользователем",
+         "the file's name is a link that another user made"},
     };
     for (const Reason& r : reasons)
         if (r.error == error)

@@ -21,6 +21,7 @@
 //   xmlSaveToIO(CAtomicFile::IoWrite, CAtomicFile::IoClose, &file, "utf-8", XML_SAVE_FORMAT);
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -47,8 +48,8 @@ public:
         errNotRegular = -1,
         // The program could not make the file's content (its writer gave up).
         errContent = -2,
-        // The name, or a folder on its way, is a link that another user made in a folder
-        // others may write (/tmp): it is not followed, whoever it points to.
+        // The name, or a folder on its way, is a link that another user made (in a folder
+        // others may write, like /tmp): it is not followed, whoever it points to.
         errForeignLink = -3,
     };
 
@@ -89,7 +90,8 @@ public:
     // The bytes written so far (through Write).
     size_t Size() const { return m_Size; }
     // The temporary file's descriptor, for a writer that writes to it itself (-1 when not
-    // open). Use it or Write, not both: what Write gathered is not in the file yet.
+    // open), holding a CFileSizeSignalHeld while it writes. Use it or Write, not both: what
+    // Write gathered is not in the file yet.
     int Fd() const { return m_Fd; }
 
     // The output callbacks of libxml2 (xmlSaveToIO, xmlOutputBufferCreateIO); the context
@@ -118,6 +120,25 @@ private:
     int m_Error = 0;
     size_t m_Size = 0;
     bool m_Committed = false;
+};
+
+// A write past the file size limit raises SIGXFSZ, which ends the process unless it is
+// caught. Held by a thread while it writes (CAtomicFile holds it for its own writes), the
+// signal is kept back for the thread, so that the limit is a failed write (EFBIG) to tell
+// like a full disk; the signal the write raised is taken off before the thread's mask is
+// given back.
+class CFileSizeSignalHeld
+{
+public:
+    CFileSizeSignalHeld();
+    ~CFileSizeSignalHeld();
+    CFileSizeSignalHeld(const CFileSizeSignalHeld&) = delete;
+    CFileSizeSignalHeld& operator=(const CFileSizeSignalHeld&) = delete;
+
+private:
+    sigset_t m_Set;
+    sigset_t m_Old;
+    bool m_Held = false;
 };
 
 // A standard output stream over a CAtomicFile, for writers that take a std::ostream.

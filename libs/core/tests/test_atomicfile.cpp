@@ -153,7 +153,9 @@ TEST_F(AtomicFileTest, AnotherUsersLinkInASharedFolderIsNeverFollowed)
         {"the user's own link in the shared folder", "shared", 0, 0, "f", 0},
         {"another user's link in the shared folder", "shared", other, 0, "f", CAtomicFile::errForeignLink},
         {"the shared folder's owner's link", "shared", other, other, "f", 0},
-        {"another user's link in the user's own folder", "own", other, 0, "f", 0},
+        {"another user's link in the user's own folder, once open to others", "own", other, 0, "f",
+         CAtomicFile::errForeignLink},
+        {"the user's own link in the user's own folder", "own", 0, 0, "f", 0},
         {"another user's link to a folder, on the way to the file", "shared", other, 0, "f/ConnectionList.xml",
          CAtomicFile::errForeignLink},
         {"the user's own link to another user's link", "shared", other, 0, "chain", CAtomicFile::errForeignLink},
@@ -181,7 +183,7 @@ TEST_F(AtomicFileTest, AnotherUsersLinkInASharedFolderIsNeverFollowed)
         EXPECT_EQ(Entries(own), std::set<std::string>{"ConnectionList.xml"}) << "entries left behind";
         ::chown(folder.c_str(), 0, 0);
     }
-    EXPECT_EQ(FileErrorReason(CAtomicFile::errForeignLink, true), "the file's name is another user's link in a shared folder");
+    EXPECT_EQ(FileErrorReason(CAtomicFile::errForeignLink, true), "the file's name is a link that another user made");
 }
 
 // A save killed before its rename leaves its hidden temporary file; the next save of the
