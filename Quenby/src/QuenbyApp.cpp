@@ -9,6 +9,7 @@
 #include "base/ErrorXML.h"
 #include "base/Idea.h"
 #include "base/InstallKeys.h"
+#include "base/Secrets.h"
 #include "base/Utils.h"
 #include "link/ToolOptions.h"
 #include "text/StringTable.h"
@@ -54,7 +55,7 @@ bool QuenbyApp::Start(const std::vector<std::string>& args)
     std::vector<const char*> argv;
     for (const std::string& a : args)
         argv.push_back(a.c_str());
-    const CAppArgs cmd(static_cast<int>(argv.size()), argv.data(), "gdehkca");
+    CAppArgs cmd(static_cast<int>(argv.size()), argv.data(), "gdehkca");
     if (cmd.Enu())
         g_StringENU = true;
     CAppStartUI::SetLanguage(g_StringENU);  // the toolkit speaks the program's language
@@ -62,9 +63,11 @@ bool QuenbyApp::Start(const std::vector<std::string>& args)
     m_DevCode = cmd.Int('d', -1);
     m_CmdAddr = cmd.Has('e') ? IP6FromStr(cmd.Value('e')) : in6_addr{};
     m_CmdPort = cmd.Int('h', 0);
-    m_CmdKey.clear();
-    if (!CToolOptions::TakeSecret(CToolOptions::s_EnvUnitKey, m_CmdKey) && cmd.Has('k'))
-        m_CmdKey = DBString(cmd.Value('k').c_str());
+    // The environment first, as every tool takes its key; a typed -k is wiped where the
+    // system shows the command line.
+    std::string key = cmd.Secret('k', CSecretArgs::s_EnvUnitKey);
+    m_CmdKey = DBString(key.c_str());
+    CSecretArgs::Clear(key);
     m_CmdLine = cmd.Has('a');
 
     // The cloud service's host and the guest account's login are settings of the
