@@ -123,6 +123,9 @@ bool KordaleApp::OnInit()
         if (r.step == 6) {
             text += L": ";
             text += _S_(IDS_SHM_FOREIGN);
+            text += L". ";
+            text += _S_(IDS_SHM_REMOVE);
+            text += DBString(m_Block->Path());
         }
         m_BadLog->Put(DBString(r.why), false);
         m_BadLog->PutErr(text.c_str(), r.code, true);
