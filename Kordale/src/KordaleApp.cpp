@@ -74,7 +74,7 @@ bool KordaleApp::OnInit()
     if (args.Enu())
         g_StringENU = true;
     CAppStartUI::SetLanguage(g_StringENU);  // the toolkit speaks the program's language
-    ReadLaunchParams(args, m_Params);
+    const DBString argRefusal = ReadLaunchParams(args, m_Params);
     const std::string startText = args.StartText(lang);
 
     CAppStart::SetNumericLocale();
@@ -100,7 +100,7 @@ bool KordaleApp::OnInit()
 
     // A launch that names no lift the monitor can reach says so; it neither shows nor
     // hands over a made-up lift.
-    if (const DBString refusal = LaunchRefusal(m_Params); !refusal.empty()) {
+    if (const DBString refusal = argRefusal.empty() ? LaunchRefusal(m_Params) : argRefusal; !refusal.empty()) {
         m_BadLog->Put(refusal, true);
         Cleanup();
         return false;

@@ -104,6 +104,16 @@ bool QuenbyApp::Start(const std::vector<std::string>& args)
     m_PortLog->Open("C", "log");
     m_Bad->Open("C", "log");
     m_Bad->PutUtf8(std::string("Start ") + Version + cmd.StartText(lang));
+    // A number outside its range is refused, never used wrapped or cut to its end.
+    if (const DBString refusal =
+            cmd.RangeRefusal({CArgRange::Int32('g'), CArgRange::Int32('d'), CArgRange::Port('h')});
+        !refusal.empty()) {
+        m_Bad->PutErr(refusal.c_str(), 0, true);
+        m_PortLog->Close();
+        m_Bad->Put(L"Stop");
+        m_Bad->Close();
+        return false;
+    }
     // The record of the settings file's errors; the connection dialog tells them to the
     // person when it takes up the remembered values.
     for (const quenby::ConfigProblem& p : configProblems)

@@ -7,7 +7,9 @@
 // the folder is synced after it. Until the rename the old file stays as it was; a failure
 // (a full disk, a missing folder, no permission, a folder in the file's place) leaves it
 // untouched, removes the temporary file and is kept as the system error number for the
-// caller to tell.
+// caller to tell. A temporary file that a killed save left is removed by the next save of
+// the same file; a link that another user made on the way to the file is not followed
+// (errForeignLink); a file size limit is a failed write (EFBIG), not the end of the program.
 //
 // This library needs neither the toolkit nor libxml2: the form generator and the report
 // viewer, which link no other library of the system, write through it as well.
