@@ -123,8 +123,10 @@ bool KordaleApp::OnInit()
         if (r.step == 6) {
             text += L": ";
             text += _S_(IDS_SHM_FOREIGN);
-            text += L". ";
+            // The file on a line of its own, so that the box shows it whole.
+            text += L".\n";
             text += _S_(IDS_SHM_REMOVE);
+            text += L"\n";
             text += DBString(m_Block->Path());
         }
         m_BadLog->Put(DBString(r.why), false);
