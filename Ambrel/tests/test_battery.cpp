@@ -25,9 +25,9 @@ Decision DecideFor(std::vector<const char*> words)
     words.insert(words.begin(), "Ambrel");
     const CAppArgs args(static_cast<int>(words.size()), words.data(), "nusaipqmlgtehk");
     Decision d;
-    d.opt.Read(args, 'p', 0);
-    d.opt.m_Dev = args.Int('t', 0);
     try {
+        d.opt.Read(args, 'p', 0);
+        d.opt.m_Dev = args.Int('t', 0);
         d.setup = Decide(d.opt, args.Has('m'));
     } catch (ErrorXML& e) {
         d.error = e.m_Text.ToStr();
@@ -79,8 +79,11 @@ TEST(Battery, CommandLineDecidesTheWayToTheUnit)
     const Decision v7 = DecideFor({"-g77", "-t5", "-e::1", "-h2875"});
     EXPECT_EQ(v7.setup.mode, typMode::V7);
     EXPECT_TRUE(v7.setup.mayStart);
-    // A negative relay port passes.
-    EXPECT_TRUE(DecideFor({"-i5", "-p-3"}).error.empty());
+    // A relay port outside its range is refused (it once passed, and no request was ever
+    // sent), as is any number outside its range.
+    EXPECT_EQ(DecideFor({"-i5", "-p-3"}).error, "RUS41401");
+    EXPECT_EQ(DecideFor({"-i5", "-p99999999"}).error, "RUS41401");
+    EXPECT_EQ(DecideFor({"-i99999999999", "-p4000"}).error, "RUS41401");
 }
 
 TEST(Battery, TitleTexts)
@@ -89,7 +92,7 @@ TEST(Battery, TitleTexts)
     EXPECT_EQ(TitleText(L"ул. Ленина, 3", d.setup.mode, d.opt, 0).ToStr(), "ул. Ленина, 3 (UDPPort:40000 LU:5)");
     d = DecideFor({"-n1", "-u2", "-s3", "-a4", "-p4000"});
     EXPECT_EQ(TitleText(L"L", d.setup.mode, d.opt, 0).ToStr(), "L (1:2:3:4) UDPPort:4000");
-    d = DecideFor({"-n1", "-u2", "-s3", "-p-1"});
+    d = DecideFor({"-n1", "-u2", "-s3", "-p0"});
     EXPECT_EQ(TitleText(L"L", d.setup.mode, d.opt, 0).ToStr(), "L (1:2:3)");
     d = DecideFor({"-g77", "-t5"});
     EXPECT_EQ(TitleText(L"", d.setup.mode, d.opt, 12345678).ToStr(), " 12345678 (77.5)");

@@ -58,7 +58,8 @@ bool NVRAM::IsAllRead() const
 
 bool NVRAM::Save(const std::string& path) const
 {
-    return CAtomicFile::WriteWhole(path, std::string_view(reinterpret_cast<const char*>(m_Image), Size)) == 0;
+    return CAtomicFile::WriteWhole(path, std::string_view(reinterpret_cast<const char*>(m_Image), Size),
+                                   CAtomicFile::modePrivate) == 0;
 }
 
 unsigned char Crypto::CRC8Dallas(const unsigned char* data, std::size_t n, unsigned char init)
@@ -127,7 +128,8 @@ bool Crypto::SaveEncrypted(const std::filesystem::path& path, const NVRAM& image
     int e = CAtomicFile::errContent;
     if (Encrypt(plain, cipher))
         e = CAtomicFile::WriteWhole(path.string(),
-                                    std::string_view(reinterpret_cast<const char*>(cipher.data()), cipher.size()));
+                                    std::string_view(reinterpret_cast<const char*>(cipher.data()), cipher.size()),
+                                    CAtomicFile::modePrivate);
     if (error != nullptr)
         *error = e;
     return e == 0;

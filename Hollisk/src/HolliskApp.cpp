@@ -44,6 +44,7 @@ CHolliskOpt CHolliskOpt::Parse(const std::vector<std::string>& args)
         default: break;
         }
     }
+    o.refusal = CToolArgs::RangeRefusal(args, {CArgRange::Int32('g'), CArgRange::Port('h')});
     return o;
 }
 
@@ -147,6 +148,14 @@ bool HolliskApp::OnInit()
     opt.key = CSecretArgs::Pick(CSecretArgs::s_EnvUnitKey, opt.key, {"-k", "-K"});
     const std::string startText = CHolliskOpt::StartText(args);
 
+    if (!opt.refusal.empty()) {
+        m_ErrorLog.Open("C", "log");
+        m_ErrorLog.PutErr(opt.refusal.Text().c_str(), 0, true);
+        m_ErrorLog.Close();
+        std::fill(opt.key.begin(), opt.key.end(), '\0');
+        Release();
+        return false;
+    }
     if (opt.network) {
         const char* failure = nullptr;
         if (opt.node < 1)

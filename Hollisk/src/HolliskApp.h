@@ -3,6 +3,7 @@
 // configurator names a unit on the command line), the two memory images and the window.
 #pragma once
 
+#include "base/AppStart.h"
 #include "Crypto.h"
 #include "HolliskContext.h"
 #include "Transports.h"
@@ -27,6 +28,8 @@ struct CHolliskOpt
     in6_addr address{};
     int port = 0;
     std::string key;
+    // A number given outside its range: the start is refused with it.
+    CArgRefusal refusal;
 
     static CHolliskOpt Parse(const std::vector<std::string>& args);
     // The start line's text after the version: each item after a blank, the key masked.

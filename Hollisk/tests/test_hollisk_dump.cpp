@@ -132,6 +132,7 @@ TEST_F(Dump, ADumpOrImageThatCannotBeWrittenWholeLeavesTheOldFile)
 {
     NVRAM n;
     writefaults::Target dump;
+    dump.secret = true;
     dump.name = "unit.dmp";
     dump.save = [&n](const std::string& path) {
         int error = 0;
@@ -141,6 +142,7 @@ TEST_F(Dump, ADumpOrImageThatCannotBeWrittenWholeLeavesTheOldFile)
     EXPECT_EQ(writefaults::ExpectSaved(dump).size(), static_cast<size_t>(Crypto::DumpSize));
 
     writefaults::Target image;
+    image.secret = true;
     image.name = "unit.bin";
     image.save = [&n](const std::string& path) { return n.Save(path); };
     writefaults::ExpectOldFileKept(image);

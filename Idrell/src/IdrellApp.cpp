@@ -61,11 +61,15 @@ CIdrellOpt CIdrellOpt::Parse(const std::vector<std::string>& args)
             break;
         }
     }
+    o.refusal = CToolArgs::RangeRefusal(args, {CArgRange::Int32('u'), CArgRange::Int32('s'), CArgRange::Int32('a'),
+                                               CArgRange::Int32('n'), CArgRange::Int32('i'), CArgRange::Port('p')});
     return o;
 }
 
 void CIdrellOpt::Check()
 {
+    if (!refusal.empty())
+        throw ErrorXML(refusal.Text().ToStr().c_str());
     if (liftCode > 0) {
         unitMode = true;
         subnet = 0;

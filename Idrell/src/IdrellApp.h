@@ -4,6 +4,7 @@
 // code: 1 the image runs, 2 cancelled or failed, 3 stopped with a warning.
 #pragma once
 
+#include "base/AppStart.h"
 #include "FirmwareCheck.h"
 #include "RelayClient.h"
 #include "ToolLogs.h"
@@ -37,6 +38,8 @@ struct CIdrellOpt
     in6_addr relayAddr{};
     std::string batchFile;
     bool enu = false;
+    // A number given outside its range: the start is refused with it (Check).
+    CArgRefusal refusal;
 
     static CIdrellOpt Parse(const std::vector<std::string>& args);
     // The console's form: unit mode at 0:0:7:1. Throws ErrorXML.

@@ -93,6 +93,10 @@ CIdrellanOpt CIdrellanOpt::Parse(const std::vector<std::string>& args)
             break;
         }
     }
+    // No number may wrap into the values an option takes (a device code of 2^32 + 5 is
+    // not the device 5).
+    o.refusal = CToolArgs::RangeRefusal(args, {CArgRange::Int32('i'), CArgRange::Int32('d'), CArgRange::Port('h'),
+                                               CArgRange::Int32('r'), CArgRange::Int32('w')});
     return o;
 }
 
@@ -379,6 +383,8 @@ bool IdrellanApp::OnInit()
     m_OwnIdent.SetUnique();
 
     try {
+        if (!m_Opt.refusal.empty())
+            throw ErrorXML(m_Opt.refusal.Text().ToStr().c_str());
         unsigned char base[16];
         try {
             CInstallKeys::Get(CInstallKeys::s_GuestKey, base, sizeof base);

@@ -5,6 +5,7 @@
 // 3 stopped with a warning or without a link.
 #pragma once
 
+#include "base/AppStart.h"
 #include "FirmwareCheck.h"
 #include "ToolLogs.h"
 
@@ -50,6 +51,8 @@ struct CIdrellanOpt
     int sends = 0, resendMs = 0;
     std::string batchFile;
     bool enu = false;
+    // A number given outside its range: the start is refused with it.
+    CArgRefusal refusal;
 
     static CIdrellanOpt Parse(const std::vector<std::string>& args);
     bool HasAddr() const;

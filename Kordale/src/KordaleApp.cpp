@@ -78,7 +78,7 @@ bool KordaleApp::OnInit()
     if (args.Enu())
         g_StringENU = true;
     CAppStartUI::SetLanguage(g_StringENU);  // the toolkit speaks the program's language
-    ReadLaunchParams(args, m_Params);
+    const DBString argRefusal = ReadLaunchParams(args, m_Params);
     const std::string startText = args.StartText(lang);
 
     CAppStart::SetNumericLocale();
@@ -104,7 +104,7 @@ bool KordaleApp::OnInit()
 
     // A launch that names no lift the monitor can reach says so; it neither shows nor
     // hands over a made-up lift.
-    if (const DBString refusal = LaunchRefusal(m_Params); !refusal.empty()) {
+    if (const DBString refusal = argRefusal.empty() ? LaunchRefusal(m_Params) : argRefusal; !refusal.empty()) {
         m_BadLog->Put(refusal, true);
         Cleanup();
         return false;
@@ -127,6 +127,11 @@ bool KordaleApp::OnInit()
         if (r.step == 6) {
             text += L": ";
             text += _S_(IDS_SHM_FOREIGN);
+            // The file on a line of its own, so that the box shows it whole.
+            text += L".\n";
+            text += _S_(IDS_SHM_REMOVE);
+            text += L"\n";
+            text += DBString(m_Block->Path());
         }
         m_BadLog->Put(DBString(r.why), false);
         m_BadLog->PutErr(text.c_str(), r.code, true);

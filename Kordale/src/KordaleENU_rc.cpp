@@ -45,6 +45,7 @@ void KordaleENU_rc()
     InsertStringENU(IDS_USER_OUTPUT_ON, "Turn on user output");
     InsertStringENU(IDS_NOT_TAKEN, "The running Kordale did not take the lift; it may not be shown");
     InsertStringENU(IDS_SHM_FOREIGN, "The shared memory block is not a private block of this user");
+    InsertStringENU(IDS_SHM_REMOVE, "Remove the file (its owner or the administrator can):");
     InsertStringENU(IDS_KEY_PHRASE, "The unit key cannot be made from the pass phrase");
     InsertStringENU(IDS_NO_LIFT, "No lift given: a relay port (-v) or the lift unit's node (-g) with its address (-e) and port (-h) is needed");
     InsertStringENU(IDS_BAD_PEER, "The lift's address and port cannot be reached; the lift is not shown:");

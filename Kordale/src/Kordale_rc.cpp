@@ -45,6 +45,7 @@ void Kordale_rc()
     InsertStringRUS(IDS_USER_OUTPUT_ON, "Включить пользовательский выход");
     InsertStringRUS(IDS_NOT_TAKEN, "Работающий Kordale не принял лифт; он может быть не показан");
     InsertStringRUS(IDS_SHM_FOREIGN, "Блок разделяемой памяти не является личным блоком этого пользователя");
+    InsertStringRUS(IDS_SHM_REMOVE, "Удалите файл (это может сделать его владелец или администратор):");
     InsertStringRUS(IDS_KEY_PHRASE, "Не удалось получить ключ блока из парольной фразы");
     InsertStringRUS(IDS_NO_LIFT, "Лифт не задан: нужен порт ретранслятора (-v) или узел блока лифта (-g) с его адресом (-e) и портом (-h)");
     InsertStringRUS(IDS_BAD_PEER, "По адресу и порту лифта связь невозможна, лифт не показан:");

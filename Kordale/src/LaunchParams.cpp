@@ -86,8 +86,13 @@ void KordaleParams::Bound()
     UM = InRange(UM, 0, 255, 0);
 }
 
-void ReadLaunchParams(CAppArgs& args, KordaleParams& p)
+DBString ReadLaunchParams(CAppArgs& args, KordaleParams& p)
 {
+    // The ranges the block and the bus address hold (KordaleParams::Bound).
+    DBString refusal = args.RangeRefusal(
+        {{'u', 0, 255}, {'s', -1, 255}, {'a', 0, 255}, {'b', 0, 63}, CArgRange::Int32('n'),
+         CArgRange::Int32('d'), CArgRange::Port('v'), CArgRange::Int32('g'), CArgRange::Port('h'),
+         CArgRange::Int32('x')});
     auto integer = [&](char letter, int& member) {
         if (args.Has(letter))
             member = CAppArgs::ToInt(args.Value(letter));
@@ -130,4 +135,5 @@ void ReadLaunchParams(CAppArgs& args, KordaleParams& p)
     if (args.Has('m'))
         p.RowMode = true;
     p.Bound();
+    return refusal;
 }

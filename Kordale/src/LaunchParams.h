@@ -58,8 +58,10 @@ class CAppArgs;
 // free, values glued to them; numbers as decimal, addresses IPv4 or IPv6, texts UTF-8).
 // The key and the phrase come from the environment first (TAVR_UNIT_KEY,
 // TAVR_UNIT_PHRASE), else from -k and -p, which are then wiped from the process's
-// command line. Texts are cut to their block fields.
-void ReadLaunchParams(CAppArgs& args, KordaleParams& params);
+// command line. Texts are cut to their block fields. Returns the refusal of a number given
+// outside its range (empty when all are within): the launch is refused with it, the
+// number is never used wrapped or replaced.
+DBString ReadLaunchParams(CAppArgs& args, KordaleParams& params);
 
 // What keeps the parameters from naming a lift the monitor can reach: 0 when nothing
 // does; IDS_NO_LIFT when they name neither a relay port nor a unit's node (a launch

@@ -81,11 +81,33 @@ CShareBlock::Result Fail(int step, int code, std::string why)
 CShareBlock::CShareBlock(std::string name) : CShareBlock(std::move(name), nullptr, Timing()) {}
 
 CShareBlock::CShareBlock(std::string name, std::function<int64_t()> now, Timing timing)
-    : m_Name(std::move(name)), m_Now(std::move(now)), m_Timing(timing)
+    : m_Name(name.find('/') == std::string::npos ? "/dev/shm/" + name : std::move(name)), m_Now(std::move(now)),
+      m_Timing(timing)
 {
 }
 
+int CShareBlock::OpenBlock(int flags) const
+{
+    // As shm_open opens its blocks, and never through a link someone put in the name's place.
+    return open(m_Name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
 CShareBlock::~CShareBlock() { Close(); }
+
+std::string CShareBlock::RuntimeFolder()
+{
+    auto own = [](const std::string& dir) {
+        struct stat st {};
+        return !dir.empty() && dir[0] == '/' && lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+               st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+    };
+    if (const char* xdg = getenv("XDG_RUNTIME_DIR"); xdg != nullptr && own(xdg))
+        return xdg;
+    const std::string run = "/run/user/" + std::to_string(geteuid());
+    if (own(run))
+        return run;
+    return "/dev/shm";
+}
 
 std::string CShareBlock::DefaultName()
 {
@@ -95,7 +117,7 @@ std::string CShareBlock::DefaultName()
         struct passwd* pw = getpwuid(geteuid());
         name = pw && pw->pw_name ? pw->pw_name : std::to_string(geteuid());
     }
-    return name + "_Kordale";
+    return RuntimeFolder() + "/" + name + "_Kordale";
 }
 
 int64_t CShareBlock::Now() const
@@ -113,14 +135,16 @@ void CShareBlock::StoreHeartbeat() { HeartbeatOf(m_Block).store(Now(), std::memo
 CShareBlock::Result CShareBlock::Begin(const KordaleParams& params)
 {
     Close();
-    int fd = shm_open(m_Name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    int fd = OpenBlock(O_RDWR | O_CREAT | O_EXCL);
     if (fd >= 0)
         return Create(fd);
     if (errno != EEXIST)
-        return Fail(3, errno, "shm_open " + m_Name);
-    fd = shm_open(m_Name.c_str(), O_RDWR, 0);
+        return Fail(3, errno, "open " + m_Name);
+    fd = OpenBlock(O_RDWR);
     if (fd < 0)
-        return Fail(4, errno, "shm_open " + m_Name);
+        return errno == EACCES || errno == EPERM || errno == ELOOP
+                   ? Fail(6, errno, m_Name + " is not this user's block (remove it)")
+                   : Fail(4, errno, "open " + m_Name);
     Result r = Join(fd);
     if (r.outcome == Outcome::Running)
         return r;  // took a stale block over: the descriptor is kept
@@ -151,14 +175,14 @@ CShareBlock::Result CShareBlock::Create(int fd)
     if (ftruncate(fd, Size) != 0) {
         const int e = errno;
         close(fd);
-        shm_unlink(m_Name.c_str());
+        unlink(m_Name.c_str());
         return Fail(1, e, "ftruncate " + m_Name);
     }
     void* p = mmap(nullptr, Size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (p == MAP_FAILED) {
         const int e = errno;
         close(fd);
-        shm_unlink(m_Name.c_str());
+        unlink(m_Name.c_str());
         return Fail(2, e, "mmap " + m_Name);
     }
     m_Block = static_cast<unsigned char*>(p);
@@ -217,9 +241,10 @@ CShareBlock::Result CShareBlock::Join(int fd)
         if (fstat(fd, &st) != 0)
             return Fail(4, errno, "fstat " + m_Name);
         if (st.st_uid != geteuid())
-            return Fail(6, EACCES, m_Name + " belongs to user " + std::to_string(st.st_uid));
+            return Fail(6, EACCES, m_Name + " belongs to user " + std::to_string(st.st_uid) + " (remove it)");
         if ((st.st_mode & 077) != 0)
-            return Fail(6, EACCES, m_Name + " is open to other users (mode " + std::to_string(st.st_mode & 0777) + ")");
+            return Fail(6, EACCES, m_Name + " is open to other users (mode " + std::to_string(st.st_mode & 0777) +
+                                       "; remove it)");
         // Size 0: its creator has not sized it yet.
         if (st.st_size == 0 && std::chrono::steady_clock::now() < growEnd) {
             flock(fd, LOCK_UN);
@@ -277,7 +302,7 @@ void CShareBlock::Close()
     if (m_Fd >= 0) {
         close(m_Fd);
         m_Fd = -1;
-        shm_unlink(m_Name.c_str());
+        unlink(m_Name.c_str());
     }
 }
 

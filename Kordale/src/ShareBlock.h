@@ -82,15 +82,24 @@ public:
         int stepMs = 5;          // pause between two looks
     };
 
-    // `name` is passed to shm_open as it is. `now` gives seconds since 1970.
+    // `name` is the block's file: a path, or a bare name of a block in /dev/shm (as
+    // shm_open names them). `now` gives seconds since 1970.
     explicit CShareBlock(std::string name);
     CShareBlock(std::string name, std::function<int64_t()> now, Timing timing);
     ~CShareBlock();
     CShareBlock(const CShareBlock&) = delete;
     CShareBlock& operator=(const CShareBlock&) = delete;
 
-    // The name of the user's block: USER (the account name when USER is not set), "_Kordale".
+    // The user's block: USER (the account name when USER is not set) and "_Kordale", in
+    // the user's own runtime folder (RuntimeFolder).
     static std::string DefaultName();
+    // A folder on this machine that the user alone may enter, so that no other user can
+    // take the block's name first: XDG_RUNTIME_DIR, else /run/user/UID, when it is the
+    // user's own and closed to others; else /dev/shm, shared by all users, where a block
+    // another user made under the name is refused with its path (Result::why).
+    static std::string RuntimeFolder();
+    // The block's file.
+    const std::string& Path() const { return m_Name; }
 
     // Creates the block and becomes the running copy, takes over a stale block, or hands
     // `params` to the live running copy.
@@ -118,6 +127,7 @@ public:
     static void Decode(const unsigned char* block, KordaleParams& params);
 
 private:
+    int OpenBlock(int flags) const;
     Result Create(int fd);
     Result Join(int fd);
     bool Lock(int fd);

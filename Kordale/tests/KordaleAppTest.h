@@ -36,6 +36,8 @@ protected:
     void SetUp() override
     {
         ::setenv("USER", m_User.c_str(), 1);
+        // The tests' blocks lie in /dev/shm, as on a machine without runtime folders.
+        ::unsetenv("XDG_RUNTIME_DIR");
         ::unsetenv("TAVR_UNIT_KEY");
         shm_unlink(BlockName().c_str());
     }

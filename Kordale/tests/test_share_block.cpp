@@ -256,6 +256,84 @@ TEST(ShareBlockStart, ForeignShortOrSquattedBlocksAreRefused)
     }
 }
 
+// The block's name lies in a folder the user alone may enter, so that no other user can
+// take it first; only without such a folder is it in /dev/shm, where a block another user
+// made under the name is refused with the file to remove.
+TEST(ShareBlockStart, TheBlockLiesWhereOnlyItsUserCanMakeIt)
+{
+    const char* oldXdg = getenv("XDG_RUNTIME_DIR");
+    const std::string savedXdg = oldXdg ? oldXdg : "";
+    const char* oldUser = getenv("USER");
+    const std::string savedUser = oldUser ? oldUser : "";
+    const std::string user = UniqueName("user");
+    setenv("USER", user.c_str(), 1);
+    char tmpl[] = "/tmp/kordale-runtime-XXXXXX";
+    const std::string runtime = mkdtemp(tmpl);
+    const std::string fallback = access(("/run/user/" + std::to_string(geteuid())).c_str(), F_OK) == 0
+                                     ? CShareBlock::RuntimeFolder()
+                                     : "/dev/shm";
+    struct Case
+    {
+        const char* what;
+        mode_t mode;
+        uid_t owner;  // 0: ours
+        bool used;    // the folder holds the block
+    };
+    std::vector<Case> cases = {
+        {"the user's own runtime folder", 0700, 0, true},
+        {"a runtime folder others may enter", 0755, 0, false},
+    };
+    if (geteuid() == 0)
+        cases.push_back({"another user's runtime folder", 0700, 65534, false});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        chmod(runtime.c_str(), c.mode);
+        ASSERT_EQ(chown(runtime.c_str(), c.owner ? c.owner : geteuid(), c.owner ? c.owner : getegid()), 0);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        EXPECT_EQ(CShareBlock::DefaultName(), (c.used ? runtime : fallback) + "/" + user + "_Kordale");
+    }
+    chown(runtime.c_str(), geteuid(), getegid());
+    chmod(runtime.c_str(), 0700);
+
+    if (geteuid() == 0) {
+        // Another user took the name in /dev/shm first: the monitor with its runtime
+        // folder starts all the same; without one it says which file is in the way.
+        Unlink squat{user + "_Kordale"};
+        const int fd = shm_open(squat.name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, CShareBlock::Size), 0);
+        ASSERT_EQ(fchown(fd, 65534, 65534), 0);
+        close(fd);
+        {
+            CShareBlock block(CShareBlock::DefaultName());
+            EXPECT_EQ(block.Begin(KordaleParams()).outcome, CShareBlock::Outcome::Running);
+            EXPECT_EQ(block.Path(), runtime + "/" + user + "_Kordale");
+            struct stat st {};
+            ASSERT_EQ(stat(block.Path().c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0600u);
+        }
+        EXPECT_NE(access((runtime + "/" + user + "_Kordale").c_str(), F_OK), 0) << "the running copy removes its block";
+        if (fallback == "/dev/shm") {
+            unsetenv("XDG_RUNTIME_DIR");
+            CShareBlock block(CShareBlock::DefaultName());
+            const CShareBlock::Result r = block.Begin(KordaleParams());
+            EXPECT_EQ(r.outcome, CShareBlock::Outcome::Failed);
+            EXPECT_EQ(r.step, 6);
+            EXPECT_NE(r.why.find("/dev/shm/" + user + "_Kordale"), std::string::npos) << r.why;
+            EXPECT_NE(r.why.find("remove it"), std::string::npos) << r.why;
+        }
+    }
+    rmdir(runtime.c_str());
+    if (oldXdg)
+        setenv("XDG_RUNTIME_DIR", savedXdg.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
+    if (oldUser)
+        setenv("USER", savedUser.c_str(), 1);
+    else
+        unsetenv("USER");
+}
+
 TEST(ShareBlockStart, StaleBlockIsTakenOverAndALiveOneGetsTheLift)
 {
     Unlink u{UniqueName("stale")};

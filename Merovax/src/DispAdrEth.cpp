@@ -50,7 +50,8 @@ bool CAnalogNVRAM::Load(const std::string& path)
 bool CAnalogNVRAM::Save(const std::string& path)
 {
     // Whole or not at all: an older file stays on any failure.
-    const int error = CAtomicFile::WriteWhole(path, std::string_view(reinterpret_cast<const char*>(m_NVRAM), Size));
+    const int error = CAtomicFile::WriteWhole(path, std::string_view(reinterpret_cast<const char*>(m_NVRAM), Size),
+                                              CAtomicFile::modePrivate);
     if (error != 0)
     {
         Report(SaveFailureText(path, error, IDE_WRITE_FILE), 0);

@@ -380,7 +380,9 @@ TEST_F(CopyView, ImageLoadSaveAndBounds)
     writefaults::Target t;
     t.name = "b.N59";
     t.save = [&m](const std::string& p) { return m.Save(p); };
+    t.secret = true;
     writefaults::ExpectOldFileKept(t);
+    writefaults::ExpectSaved(t);
 }
 
 TEST_F(CopyView, TheCopyAnswersWordsJobsAndStatus)

@@ -67,7 +67,8 @@ bool NVRAM::Save(const char* path, CBadLog* log) const
 {
     // Whole or not at all: an older image of that name stays on any failure.
     const int error = CAtomicFile::WriteWhole(path != nullptr ? path : "",
-                                              std::string_view(reinterpret_cast<const char*>(m_Image), sizeof m_Image));
+                                              std::string_view(reinterpret_cast<const char*>(m_Image), sizeof m_Image),
+                                              CAtomicFile::modePrivate);
     if (error != 0 && log)
         log->PutErr(_S_(IDS_FILE_ERROR).c_str(), error > 0 ? error : 0, false);
     return error == 0;

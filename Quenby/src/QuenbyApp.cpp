@@ -9,6 +9,7 @@
 #include "base/ErrorXML.h"
 #include "base/Idea.h"
 #include "base/InstallKeys.h"
+#include "base/Secrets.h"
 #include "base/Utils.h"
 #include "link/ToolOptions.h"
 #include "text/StringTable.h"
@@ -54,7 +55,7 @@ bool QuenbyApp::Start(const std::vector<std::string>& args)
     std::vector<const char*> argv;
     for (const std::string& a : args)
         argv.push_back(a.c_str());
-    const CAppArgs cmd(static_cast<int>(argv.size()), argv.data(), "gdehkca");
+    CAppArgs cmd(static_cast<int>(argv.size()), argv.data(), "gdehkca");
     if (cmd.Enu())
         g_StringENU = true;
     CAppStartUI::SetLanguage(g_StringENU);  // the toolkit speaks the program's language
@@ -62,9 +63,11 @@ bool QuenbyApp::Start(const std::vector<std::string>& args)
     m_DevCode = cmd.Int('d', -1);
     m_CmdAddr = cmd.Has('e') ? IP6FromStr(cmd.Value('e')) : in6_addr{};
     m_CmdPort = cmd.Int('h', 0);
-    m_CmdKey.clear();
-    if (!CToolOptions::TakeSecret(CToolOptions::s_EnvUnitKey, m_CmdKey) && cmd.Has('k'))
-        m_CmdKey = DBString(cmd.Value('k').c_str());
+    // The environment first, as every tool takes its key; a typed -k is wiped where the
+    // system shows the command line.
+    std::string key = cmd.Secret('k', CSecretArgs::s_EnvUnitKey);
+    m_CmdKey = DBString(key.c_str());
+    CSecretArgs::Clear(key);
     m_CmdLine = cmd.Has('a');
 
     // The cloud service's host and the guest account's login are settings of the
@@ -101,6 +104,16 @@ bool QuenbyApp::Start(const std::vector<std::string>& args)
     m_PortLog->Open("C", "log");
     m_Bad->Open("C", "log");
     m_Bad->PutUtf8(std::string("Start ") + Version + cmd.StartText(lang));
+    // A number outside its range is refused, never used wrapped or cut to its end.
+    if (const DBString refusal =
+            cmd.RangeRefusal({CArgRange::Int32('g'), CArgRange::Int32('d'), CArgRange::Port('h')});
+        !refusal.empty()) {
+        m_Bad->PutErr(refusal.c_str(), 0, true);
+        m_PortLog->Close();
+        m_Bad->Put(L"Stop");
+        m_Bad->Close();
+        return false;
+    }
     // The record of the settings file's errors; the connection dialog tells them to the
     // person when it takes up the remembered values.
     for (const quenby::ConfigProblem& p : configProblems)

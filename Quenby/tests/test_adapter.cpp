@@ -114,7 +114,9 @@ TEST(Image, SaveWritesTheBareImage)
     writefaults::Target t;
     t.name = "image.bin";
     t.save = [&m](const std::string& p) { return m.Save(p.c_str(), nullptr); };
+    t.secret = true;
     writefaults::ExpectOldFileKept(t);
+    writefaults::ExpectSaved(t);
 }
 
 TEST(Image, SettingsEncodings)

@@ -173,18 +173,19 @@ TEST(ReportFile, ValuesAreEscapedSoTheyReadBackAsTheyStand)
     EXPECT_EQ(out.Path().rfind(home.Home.Path() + "/TAVR/.tmp/", 0), 0u) << out.Path();
 }
 
-TEST(ReportFile, ADataFileThatCannotBeWrittenWholeStaysEmptyAndSaysWhy)
+TEST(ReportFile, ADataFileThatCannotBeWrittenWholeLeavesNoFileAndSaysWhy)
 {
     KeysHome home;
-    // The disk is full for the process that writes the report (a file size limit).
+    // The disk is full for the process that writes the report (a file size limit, with
+    // SIGXFSZ as the program has it).
     const int code = writefaults::RunChild([] {
-        ::signal(SIGXFSZ, SIG_IGN);
         RepStrmW out;
         rlimit small{16, 16};
         ::setrlimit(RLIMIT_FSIZE, &small);
         out << "&1;" << std::string(200, 'x') << RepStrmW::endl;
         const bool closed = out.Close();
-        if (closed || out.WriteError() != EFBIG || !std::filesystem::is_empty(out.Path()))
+        if (closed || out.WriteError() != EFBIG || std::filesystem::exists(out.Path()) ||
+            !std::filesystem::is_empty(std::filesystem::path(out.Path()).parent_path()))
             return 1;
         // A report closed once is not handed on afterwards.
         return out.Report("Pril1") ? 2 : 0;

@@ -83,6 +83,9 @@ CSorvaneOpt CSorvaneOpt::Parse(const std::vector<std::string>& args)
             break;
         }
     }
+    o.refusal = CToolArgs::RangeRefusal(args, {CArgRange::Int32('n'), CArgRange::Int32('u'), CArgRange::Int32('s'),
+                                               CArgRange::Int32('a'), CArgRange::Int32('i'), CArgRange::Port('p'),
+                                               CArgRange::Int32('g'), CArgRange::Port('h')});
     return o;
 }
 
@@ -94,6 +97,8 @@ bool CSorvaneOpt::HasRelayAddr() const
 
 void CSorvaneOpt::Check()
 {
+    if (!refusal.empty())
+        throw ErrorXML(refusal.Text().ToStr().c_str());
     if (V7()) {
         unitMode = true;
         return;

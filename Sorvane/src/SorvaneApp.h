@@ -2,6 +2,7 @@
 // link to the device (the starter's relay, or V7 straight to a lift unit) and the window.
 #pragma once
 
+#include "base/AppStart.h"
 #include "RelayClient.h"
 #include "ToolLogs.h"
 
@@ -36,6 +37,8 @@ struct CSorvaneOpt
     int unitPort = 0;
     std::string key;
     bool enu = false;
+    // A number given outside its range: the start is refused with it (Check).
+    CArgRefusal refusal;
 
     static CSorvaneOpt Parse(const std::vector<std::string>& args);
     bool V7() const { return node > 0; }

@@ -8,7 +8,8 @@ namespace sorvane {
 
 int WriteImage(const std::string& path, const std::vector<unsigned char>& bytes)
 {
-    return CAtomicFile::WriteWhole(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return CAtomicFile::WriteWhole(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                   CAtomicFile::modePrivate);
 }
 
 ImageFile ReadImage(const std::string& path, bool unit)

@@ -72,6 +72,7 @@ TEST(SorvaneImage, AnImageThatCannotBeWrittenWholeLeavesTheOldFile)
     const std::vector<unsigned char> image(sorvane::s_ControllerImage, 0x5A);
     writefaults::Target t;
     t.name = "unit.N0700135";
+    t.secret = true;
     t.save = [&image](const std::string& path) { return sorvane::WriteImage(path, image) == 0; };
     writefaults::ExpectOldFileKept(t);
     EXPECT_EQ(writefaults::ExpectSaved(t), std::string(image.begin(), image.end()));

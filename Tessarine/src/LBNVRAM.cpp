@@ -23,7 +23,8 @@ bool CLBNVRAM::IsKnovDescr(unsigned unitKind, bool cm3OrV7) const
 bool CLBNVRAM::Save(const std::string& path, DBString& error) const
 {
     // Whole or not at all: an older image of that name stays on any failure.
-    const int code = CAtomicFile::WriteWhole(path, std::string_view(reinterpret_cast<const char*>(Data()), s_Size));
+    const int code = CAtomicFile::WriteWhole(path, std::string_view(reinterpret_cast<const char*>(Data()), s_Size),
+                                             CAtomicFile::modePrivate);
     if (code != 0)
     {
         error = SaveFailureText(path, code, IDS_ERR_OUTPUT_FILE);

@@ -53,6 +53,13 @@ bool TessarineApp::OnInit()
 
     OpenLogs();
     m_BadLog.PutUtf8(std::string("Start ") + Version + startText);
+    if (!m_ArgRefusal.empty())
+    {
+        m_BadLog.PutErr(m_ArgRefusal.Text().c_str(), 0, true);
+        CloseLogs();
+        m_Pool.Stop();
+        return false;
+    }
 
     m_OwnIdent.SetUnique();
 

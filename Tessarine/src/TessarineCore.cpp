@@ -61,11 +61,17 @@ std::string CTessarineCore::ReadArgs(int argc, const char* const* argv, const st
 {
     std::string text = std::string(argc > 0 && argv[0] ? argv[0] : "") + " " + lang + " ";
     std::string typedKey;
+    m_ArgRefusal = CArgRefusal();
     for (int i = 1; i < argc; ++i)
     {
         const std::string a = argv[i] ? argv[i] : "";
         const std::string v = a.size() > 2 ? a.substr(2) : std::string();
         const std::string two = a.substr(0, 2);
+        const bool number = two == "-i" || two == "-I" || two == "-h" || two == "-H";
+        int n = 0;
+        const CArgRange range = two == "-h" || two == "-H" ? CArgRange::Port('h') : CArgRange::Int32('i');
+        if (number && m_ArgRefusal.empty() && !CAppArgs::ToIntIn(v, range.lo, range.hi, n))
+            m_ArgRefusal = {two, v, range};
         // The key typed after -k never goes into the start line.
         text += " " + (two == "-k" || two == "-K" ? two : a);
         if (two == "-i" || two == "-I")

@@ -14,6 +14,7 @@
 #include "TessarineLogs.h"
 #include "UnitLinks.h"
 
+#include "base/AppStart.h"
 #include "base/Idea.h"
 #include "text/DBString.h"
 #include "v7/IdentV7.h"
@@ -74,6 +75,8 @@ public:
     // start line after the version. The key comes from TAVR_UNIT_KEY before -k; neither
     // value ever reaches the start line.
     std::string ReadArgs(int argc, const char* const* argv, const std::string& lang);
+    // A number ReadArgs found outside its range: the start is refused with it.
+    CArgRefusal m_ArgRefusal;
     // The guest key of connections by the unit's buttons: three texts (empty, the guest
     // account, MD5 of its empty password) and the installation's GuestKey. Throws ErrorXML
     // when the installation keys cannot be read.

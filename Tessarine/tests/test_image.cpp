@@ -84,5 +84,7 @@ TEST(TessImage, SavedFileIsTheDataPartOnly)
         DBString e;
         return img.Save(p, e);
     };
+    t.secret = true;
     writefaults::ExpectOldFileKept(t);
+    writefaults::ExpectSaved(t);
 }

@@ -254,7 +254,8 @@ std::vector<std::uint8_t> SaveBytes(const WordMap& m)
 int SaveWordsFile(const std::string& path, const WordMap& m)
 {
     const std::vector<std::uint8_t> bytes = SaveBytes(m);
-    return CAtomicFile::WriteWhole(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return CAtomicFile::WriteWhole(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                   CAtomicFile::modePrivate);
 }
 
 WordMap LoadBytes(const std::vector<std::uint8_t>& bytes)

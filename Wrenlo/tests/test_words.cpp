@@ -229,6 +229,7 @@ TEST(Words, AFileThatCannotBeWrittenWholeLeavesTheOldOne)
     const WordMap m = Full();
     writefaults::Target t;
     t.name = "Wrenlo.046";
+    t.secret = true;
     t.save = [&m](const std::string& path) { return SaveWordsFile(path, m) == 0; };
     writefaults::ExpectOldFileKept(t);
     const std::vector<std::uint8_t> bytes = SaveBytes(m);

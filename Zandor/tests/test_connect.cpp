@@ -183,6 +183,72 @@ TEST_F(ConnectionList, DefaultsAndTheSystemKey)
     CConnectCFG::DecodeSystemKey(DBString("6BF"));
 }
 
+// Every installation has its own list key (ConnectListKey, made by the key tool). A list
+// written under the old default, which every installation shared, is still read, and is
+// written again under the installation's key; a list written under another installation's
+// key gives none of its secrets, neither as they were nor as garbage.
+TEST_F(ConnectionList, EachInstallationEnciphersUnderItsOwnKeyAndStillReadsOldLists)
+{
+    const std::string keys = m_Home.Path() + "/TAVR/etc/TAVRKeys.xml";
+    auto installation = [&](const char* listKey) {
+        ::mkdir((m_Home.Path() + "/TAVR").c_str(), 0700);
+        ::mkdir((m_Home.Path() + "/TAVR/etc").c_str(), 0700);
+        zandortest::WriteFile(keys, std::string("<TAVRKeys ConnectListKey=\"") + listKey + "\"/>");
+        CInstallKeys::Reset();
+    };
+    installation("00112233445566778899AABBCCDDEEFF");
+    {
+        // The documented layout, under the old default key.
+        CTestList list;
+        list.m_ReportSQL = true;
+        list.XMLLoadFile(Data("ConnectionList.golden.xml"));
+        EXPECT_TRUE(list.Reports.empty());
+        ASSERT_EQ(list.ServerCount(), 2);
+        EXPECT_EQ(list.FindServer(0)->SystemKey.ToStr(), "abc");
+        EXPECT_EQ(list.FindServer(1)->SystemKey.ToStr(), "Ключ1234");
+        list.FindServer(1)->SQLPassword = DBString("db-secret");
+        list.FindServer(1)->XMLUpdate();
+        list.XMLSaveFile(m_File);
+    }
+    const std::string ours = zandortest::ReadFile(m_File);
+    EXPECT_EQ(ours.find("6BF465E44F544F3B"), std::string::npos) << "still under the old key: " << ours;
+    EXPECT_EQ(ours.find("6133508BCD3522E1"), std::string::npos) << ours;
+    EXPECT_NE(ours.find(" KeyCheck=\""), std::string::npos) << ours;
+    EXPECT_EQ(ours.find("db-secret"), std::string::npos);
+    {
+        CTestList list;
+        list.m_ReportSQL = true;
+        list.XMLLoadFile(m_File);
+        EXPECT_TRUE(list.Reports.empty());
+        EXPECT_EQ(list.FindServer(0)->SystemKey.ToStr(), "abc");
+        EXPECT_EQ(list.FindServer(1)->SystemKey.ToStr(), "Ключ1234");
+        EXPECT_EQ(list.FindServer(1)->SQLPassword.ToStr(), "db-secret");
+    }
+    // Another installation, with a key of its own, and one that has none: the secrets are
+    // not theirs to read, and the rest of the list stays.
+    for (const char* other : {"FFEEDDCCBBAA99887766554433221100", ""}) {
+        SCOPED_TRACE(*other ? "another installation's key" : "no key of its own");
+        if (*other)
+            installation(other);
+        else {
+            ::unlink(keys.c_str());
+            CInstallKeys::Reset();
+        }
+        CTestList list;
+        list.m_ReportSQL = true;
+        list.XMLLoadFile(m_File);
+        ASSERT_EQ(list.ServerCount(), 2);
+        EXPECT_EQ(list.FindServer(0)->Name.ToStr(), "Центр");
+        EXPECT_EQ(list.FindServer(0)->SystemKey.ToStr(), "");
+        EXPECT_EQ(list.FindServer(1)->SystemKey.ToStr(), "");
+        EXPECT_EQ(list.FindServer(1)->SQLPassword.ToStr(), "");
+        ASSERT_EQ(list.Reports.size(), 1u);
+        EXPECT_NE(list.Reports[0].find("another installation's key"), std::string::npos);
+    }
+    ::unlink(keys.c_str());
+    CInstallKeys::Reset();
+}
+
 TEST_F(ConnectionList, BackupsAreNumberedAndTheTenNewestStay)
 {
     CTestList list;

@@ -38,6 +38,18 @@ int CToolArgs::Int(const std::string& arg)
     return arg.size() > 2 ? static_cast<int>(std::strtol(arg.c_str() + 2, nullptr, 10)) : 0;
 }
 
+CArgRefusal CToolArgs::RangeRefusal(const std::vector<std::string>& args, std::initializer_list<CArgRange> ranges)
+{
+    for (size_t i = 1; i < args.size(); ++i) {
+        const char letter = Letter(args[i]);
+        int n = 0;
+        for (const CArgRange& r : ranges)
+            if (r.letter == letter && !CAppArgs::ToIntIn(args[i].substr(2), r.lo, r.hi, n))
+                return {args[i].substr(0, 2), args[i].substr(2), r};
+    }
+    return {};
+}
+
 in6_addr CToolArgs::Addr(const std::string& arg)
 {
     return IP6FromStr(arg.size() > 2 ? arg.substr(2) : std::string());

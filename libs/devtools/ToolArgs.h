@@ -6,7 +6,12 @@
 // The close-link pair with which a tool leaves a unit (SendCloseLinks) is the core's.
 #include "v7/CloseLinks.h"
 
+#include "base/AppStart.h"
+#include "text/DBString.h"
+
 #include <netinet/in.h>
+
+#include <initializer_list>
 
 #include <string>
 #include <vector>
@@ -24,4 +29,8 @@ public:
     // The rest of the argument after "-x" as an IPv4 (mapped) or IPv6 address; all zero
     // when it is neither.
     static in6_addr Addr(const std::string& arg);
+    // The first argument that gives a number option of `ranges` a value outside its range
+    // (CAppArgs::RangeRefusal); empty when there is none. The program refuses to start
+    // with it rather than use a wrapped number.
+    static CArgRefusal RangeRefusal(const std::vector<std::string>& args, std::initializer_list<CArgRange> ranges);
 };

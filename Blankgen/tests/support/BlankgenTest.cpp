@@ -54,8 +54,9 @@ RunResult RunBlankgen(const std::vector<std::string>& args, const std::string& c
         alarm(30);
         if (otherUser && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
             _exit(126);
+        // The limit as a user's shell sets it: SIGXFSZ as the program finds it by default.
+        signal(SIGXFSZ, SIG_DFL);
         if (maxBytes > 0) {
-            signal(SIGXFSZ, SIG_IGN);
             const rlimit size{static_cast<rlim_t>(maxBytes), static_cast<rlim_t>(maxBytes)};
             const rlimit cpu{20, 20};
             setrlimit(RLIMIT_FSIZE, &size);

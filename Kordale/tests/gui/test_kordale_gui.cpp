@@ -378,6 +378,9 @@ TEST_F(KordaleGui, ABlockOthersCanReadIsRefusedWithALoggedError)
     const auto calls = m_Boxes.Calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_TRUE(calls[0].text.StartsWith("Error while working with shared memory 6")) << calls[0].text;
+    // It names the file in the way, for whoever may remove it.
+    EXPECT_TRUE(calls[0].text.Contains("Remove the file (its owner or the administrator can):\n/dev/shm/" + name))
+        << calls[0].text;
     EXPECT_TRUE(PumpUntil([&] { return Log().find("is open to other users") != std::string::npos; })) << Log();
 }
 

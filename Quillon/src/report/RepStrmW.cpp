@@ -75,15 +75,26 @@ RepStrmW::RepStrmW()
         m_File = std::make_unique<CAtomicFile>(m_Path);
         m_File->Open();
     }
-    if (!IsOpen())
+    if (!IsOpen()) {
+        if (m_File != nullptr)
+            Drop();
         throw ErrorXML("RepStrmW::ctor error");
+    }
 }
 
 RepStrmW::~RepStrmW()
 {
-    // A report that was not closed is not put in place: its empty file stays.
-    if (m_File != nullptr)
-        m_File->Abandon();
+    // A report that was not closed is not put in place, and the empty file that kept its
+    // name goes with it.
+    if (m_File != nullptr && !m_File->Committed())
+        Drop();
+}
+
+void RepStrmW::Drop()
+{
+    m_File->Abandon();
+    if (!m_Path.empty())
+        ::unlink(m_Path.c_str());
 }
 
 bool RepStrmW::Close()
@@ -94,6 +105,7 @@ bool RepStrmW::Close()
         return true;
     m_WriteError = m_File->Error();
     LogError(SaveFailureText(m_Path, m_WriteError).ToStr());
+    Drop();
     return false;
 }
 

@@ -90,6 +90,8 @@ public:
     static std::string NewFile(const std::string& extension);
 
 private:
+    // Gives the report up: neither its data nor the empty file that held its name stays.
+    void Drop();
     void PutRaw(const char* data, size_t n);
 
     std::string m_Path;

@@ -248,6 +248,7 @@ bool WritePrivateFileWith(const std::string& path, const std::function<bool(int 
         return false;
     }
     errno = 0;
+    CFileSizeSignalHeld held;
     if (!write(file.Fd()))
         file.Fail(errno > 0 ? errno : CAtomicFile::errContent);
     if (written)

@@ -266,3 +266,47 @@ int CAppArgs::ToInt(const std::string& value)
         n = INT_MAX;
     return static_cast<int>(n);
 }
+
+bool CAppArgs::ToIntIn(const std::string& value, long long lo, long long hi, int& out)
+{
+    size_t i = 0;
+    bool negative = false;
+    if (i < value.size() && (value[i] == '-' || value[i] == '+'))
+        negative = value[i++] == '-';
+    // Far beyond any 32-bit range, and far from overflowing itself.
+    constexpr long long s_Beyond = 1000000000000000LL;
+    long long n = 0;
+    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
+        if (n < s_Beyond)
+            n = n * 10 + (value[i] - '0');
+    if (negative)
+        n = -n;
+    if (n < lo || n > hi || n < INT_MIN || n > INT_MAX)
+        return false;
+    out = static_cast<int>(n);
+    return true;
+}
+
+DBString CAppArgs::RangeRefusal(const std::string& option, const std::string& value, const CArgRange& range)
+{
+    int n = 0;
+    if (ToIntIn(value, range.lo, range.hi, n))
+        return DBString();
+    DBString text;
+    text.Format(_S_(41401).c_str(), DBString(option).c_str(), DBString(value).c_str(), range.lo, range.hi);
+    return text;
+}
+
+DBString CArgRefusal::Text() const
+{
+    return empty() ? DBString() : CAppArgs::RangeRefusal(option, value, range);
+}
+
+DBString CAppArgs::RangeRefusal(std::initializer_list<CArgRange> ranges) const
+{
+    for (const CArgRange& r : ranges)
+        if (Has(r.letter))
+            if (DBString text = RangeRefusal(std::string{'-', r.letter}, Value(r.letter), r); !text.empty())
+                return text;
+    return DBString();
+}

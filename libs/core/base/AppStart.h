@@ -25,6 +25,7 @@
 #include <libxml/xmlerror.h>
 
 #include <cstdarg>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -78,6 +79,30 @@ public:
 
 // The command line of a window program: options of a dash, a letter and a value glued
 // to it ("-v4000"), and the word "enu", which chooses English.
+// A number option and the values it may take.
+struct CArgRange
+{
+    char letter;     // lower case
+    long long lo;
+    long long hi;
+    // A UDP or TCP port; 0 stands for "not given".
+    static CArgRange Port(char letter) { return {letter, 0, 65535}; }
+    // A number the program keeps in a 32-bit field (lift codes, node numbers, counts).
+    static CArgRange Int32(char letter) { return {letter, -2147483648LL, 2147483647LL}; }
+};
+
+// A number option given outside its range, as typed: told (Text) once the program's
+// language is known.
+struct CArgRefusal
+{
+    std::string option;  // "-p", as typed
+    std::string value;
+    CArgRange range{};
+    bool empty() const { return option.empty(); }
+    // CAppArgs::RangeRefusal of the option, in the program's language.
+    DBString Text() const;
+};
+
 class CAppArgs
 {
 public:
@@ -110,6 +135,17 @@ public:
 
     // A value read as a decimal integer, as Int reads it.
     static int ToInt(const std::string& value);
+
+    // The value read as ToInt reads it, when it lies within lo...hi: a number outside is
+    // never wrapped or cut to the nearest end (false, `out` untouched).
+    static bool ToIntIn(const std::string& value, long long lo, long long hi, int& out);
+    // The refusal of a number outside its range, naming the option as it was typed ("-p"),
+    // in the program's language: "Option -p: the value 99999999 is outside its range
+    // 0...65535". Empty when `value` lies within the range.
+    static DBString RangeRefusal(const std::string& option, const std::string& value, const CArgRange& range);
+    // The refusal of the first option of `ranges` given with a value outside its range;
+    // empty when every one is within.
+    DBString RangeRefusal(std::initializer_list<CArgRange> ranges) const;
 
 private:
     std::vector<std::string> m_Words;

@@ -33,6 +33,7 @@ public:
     static constexpr const char* s_DumpKey = "DumpKey";        // 32: memory dump cipher key
     static constexpr const char* s_DumpIV = "DumpIV";          // 16: memory dump cipher IV
     static constexpr const char* s_GuestKey = "GuestKey";      // 16: base of the cloud guest account's key
+    static constexpr const char* s_ConnectListKey = "ConnectListKey";  // 16: the connection list's cipher key
 
     static constexpr const char* s_Root = "TAVRKeys";
     static constexpr const char* s_FileTail = "/TAVR/etc/TAVRKeys.xml";  // under HOME

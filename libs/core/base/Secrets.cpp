@@ -1,5 +1,7 @@
 #include "base/Secrets.h"
 
+#include <sys/prctl.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -93,6 +95,11 @@ std::string CSecretArgs::Pick(const char* envName, const std::string& typed, std
         value = typed;
     WipeOptions(options);
     return value;
+}
+
+void CSecretArgs::KeepOutOfCoreDumps()
+{
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }
 
 void CSecretArgs::Clear(std::string& value)

@@ -49,6 +49,12 @@ public:
     // environment, whichever gave the value.
     static std::string Pick(const char* envName, const std::string& typed, std::initializer_list<const char*> options);
 
+    // The process leaves no core file and lets no other process of the user read its
+    // memory: the keys and passwords it holds (its own copies, the toolkit's copy of the
+    // command line, the installation's keys) stay inside it. Every program that holds
+    // secrets calls it first thing.
+    static void KeepOutOfCoreDumps();
+
     // Overwrites a secret held in a string before the string is dropped.
     static void Clear(std::string& value);
 };

@@ -31,18 +31,43 @@ using TAVRCloud::CNodeXML;
 
 namespace {
 
-// The key that enciphers SystemKey in the file. Every program that reads the list uses
-// the same one: the installation's "ConnectListKey" when it gives one, else this value.
-void ListCipherKey(unsigned char key[16])
+// The key every list was enciphered under before installations had their own. It is kept
+// to read those lists (and for an installation whose keys file names no key of its own);
+// a list read under it is enciphered again under the installation's key.
+void DefaultListKey(unsigned char key[16])
 {
     static const unsigned char def[16] = {0xe4, 0xa2, 0x17, 0x9c, 0x5d, 0x08, 0xb3, 0xf6,
                                           0xa9, 0xc1, 0xe7, 0x50, 0x2d, 0x4b, 0x86, 0xf3};
     std::memcpy(key, def, 16);
+}
+
+// The key that enciphers SystemKey and SQLPassword in the file. Every program that reads
+// the list uses the same one: the installation's "ConnectListKey" (the key tool makes one
+// for each installation), else the old default.
+void ListCipherKey(unsigned char key[16])
+{
+    DefaultListKey(key);
     try {
-        CInstallKeys::Get("ConnectListKey", key, 16);
+        CInstallKeys::Get(CInstallKeys::s_ConnectListKey, key, 16);
     } catch (const ErrorXML&) {
         // No installation value: the default stands.
     }
+}
+
+// The root attribute that tells which key the list's secrets are enciphered under.
+constexpr const char* s_KeyCheck = "KeyCheck";
+
+// The key's check value: the first four bytes of a zero block enciphered under it, as 8
+// upper-case hex digits. It names the key without telling anything of it.
+std::string KeyCheckOf(const unsigned char key[16])
+{
+    CIdeaCtx ctx;
+    ctx.Key(key);
+    unsigned char block[8] = {};
+    ctx.Encrypt(block, block, 1);
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%02X%02X%02X%02X", block[0], block[1], block[2], block[3]);
+    return hex;
 }
 
 std::vector<DBString> LoadList(xmlNode* node, const char* element, const char* attribute)
@@ -405,6 +430,7 @@ void CConnectCFG::XMLLoad()
 void CConnectCFG::XMLLoad(xmlNode* e)
 {
     m_Node = e;
+    TakeListKey(e);
     const char* el = s_ListServers;
     NumWavIn = LoadWav(e, el, "NumWavIn");
     NumWavOut = LoadWav(e, el, "NumWavOut");
@@ -491,6 +517,7 @@ xmlNode* CConnectCFG::XMLAdd()
     if (old != nullptr && old != e)
         xmlFreeNode(old);
     m_Node = e;
+    TakeListKey(e);
     XMLUpdate();
     return e;
 }
@@ -622,11 +649,14 @@ CServerCFG* CConnectCFG::AddServer()
 namespace {
 
 // Whole 8-byte blocks enciphered under the list's key, as upper-case hex digits.
-std::string EncipherBlocks(std::string bytes)
+std::string EncipherBlocks(std::string bytes, const unsigned char* key = nullptr)
 {
     bytes.resize((bytes.size() + 7) / 8 * 8, '\0');
     unsigned char k[16];
-    ListCipherKey(k);
+    if (key != nullptr)
+        std::memcpy(k, key, 16);
+    else
+        ListCipherKey(k);
     CIdeaCtx ctx;
     ctx.Key(k);
     std::memset(k, 0, sizeof k);
@@ -648,11 +678,14 @@ std::string EncipherBlocks(std::string bytes)
 
 // The blocks of `digits` hex digits of the text (16 a block; a short last pair counts as
 // one digit, a pair without digits as 0) deciphered, up to the first zero byte, from CP1251.
-DBString DecipherBlocks(const DBString& text, size_t digits)
+DBString DecipherBlocks(const DBString& text, size_t digits, const unsigned char* key = nullptr)
 {
     std::string plain;
     unsigned char k[16];
-    ListCipherKey(k);
+    if (key != nullptr)
+        std::memcpy(k, key, 16);
+    else
+        ListCipherKey(k);
     CIdeaCtx ctx;
     ctx.Key(k);
     std::memset(k, 0, sizeof k);
@@ -679,7 +712,74 @@ DBString DecipherBlocks(const DBString& text, size_t digits)
     return out;
 }
 
+// The stored SQLPassword: whole blocks of hex digits, else a plain text of an older version.
+bool IsEnciphered(const DBString& text)
+{
+    bool hex = text.size() % 16 == 0;
+    for (size_t i = 0; hex && i < text.size(); ++i)
+        hex = HexDigit(text[i]) >= 0;
+    return hex;
+}
+
 }  // namespace
+
+void CConnectCFG::TakeListKey(xmlNode* root)
+{
+    unsigned char ours[16], old[16];
+    ListCipherKey(ours);
+    DefaultListKey(old);
+    // Under the old default the list keeps its documented layout, without the mark.
+    const bool oursIsOld = std::memcmp(ours, old, 16) == 0;
+    const std::string oursCheck = oursIsOld ? std::string() : KeyCheckOf(ours);
+    std::string check;
+    if (xmlChar* v = xmlGetProp(root, BAD_CAST s_KeyCheck)) {
+        check = reinterpret_cast<const char*>(v);
+        xmlFree(v);
+    }
+    // A list without the check value is older than the installations' own keys.
+    const bool underOld = !oursIsOld && check != oursCheck && (check.empty() || check == KeyCheckOf(old));
+    const bool foreign = check != oursCheck && !underOld && !(oursIsOld && check == KeyCheckOf(old));
+    if (underOld || foreign) {
+        bool dropped = false;
+        for (xmlNode* n = root->children; n != nullptr; n = n->next) {
+            if (n->type != XML_ELEMENT_NODE || xmlStrcmp(n->name, BAD_CAST CServerCFG::s_Server) != 0)
+                continue;
+            for (const char* attribute : {"SystemKey", "SQLPassword"}) {
+                const DBString stored = CNodeXML::XMLLoadString(n, CServerCFG::s_Server, attribute, true);
+                if (stored.empty())
+                    continue;
+                if (foreign) {
+                    // Enciphered under a key this installation does not have: unreadable,
+                    // and never to be read as something else.
+                    xmlUnsetProp(n, BAD_CAST attribute);
+                    dropped = true;
+                    continue;
+                }
+                const bool systemKey = std::strcmp(attribute, "SystemKey") == 0;
+                DBString plain;
+                if (systemKey)
+                    plain = DecipherBlocks(stored, stored.size() < 16 ? stored.size() : 16, old);
+                else
+                    plain = IsEnciphered(stored) ? DecipherBlocks(stored, stored.size(), old) : stored;
+                std::string bytes = plain.ToCP1251();
+                if (systemKey)
+                    bytes.resize(std::min<size_t>(bytes.size(), 8));
+                const std::string again = EncipherBlocks(bytes, ours);
+                std::fill(bytes.begin(), bytes.end(), '\0');
+                CNodeXML::XMLUpdateString(n, DBString(again), CServerCFG::s_Server, attribute);
+            }
+        }
+        if (dropped)
+            BadPut(DBString("ConnectionList.xml: the keys and passwords of the list are enciphered under "
+                            "another installation's key and are not read"));
+    }
+    std::memset(ours, 0, sizeof ours);
+    std::memset(old, 0, sizeof old);
+    if (oursIsOld)
+        xmlUnsetProp(root, BAD_CAST s_KeyCheck);
+    else
+        xmlSetProp(root, BAD_CAST s_KeyCheck, BAD_CAST oursCheck.c_str());
+}
 
 std::string CConnectCFG::EncodeSystemKey(const DBString& key)
 {
@@ -707,10 +807,7 @@ DBString CConnectCFG::DecodeSQLPassword(const DBString& text)
 {
     if (text.empty())
         return DBString();
-    bool hex = text.size() % 16 == 0;
-    for (size_t i = 0; hex && i < text.size(); ++i)
-        hex = HexDigit(text[i]) >= 0;
-    if (!hex)
+    if (!IsEnciphered(text))
         return text;
     return DecipherBlocks(text, text.size());
 }

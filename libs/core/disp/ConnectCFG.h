@@ -191,6 +191,14 @@ public:
     static std::string EncodeSQLPassword(const DBString& password);
     static DBString DecodeSQLPassword(const DBString& text);
 
+private:
+    // Makes the list's secrets readable under the installation's key: a list enciphered
+    // under the old default key is enciphered again (in the document; the next save writes
+    // it), one under a key this installation does not have loses them (logged); the root
+    // is marked with the key's check value.
+    void TakeListKey(xmlNode* root);
+
+public:
     // Set by the report program: entries write their SQL attributes. The console leaves
     // them untouched in the elements.
     bool m_ReportSQL = false;

@@ -7,7 +7,9 @@
 // the folder is synced after it. Until the rename the old file stays as it was; a failure
 // (a full disk, a missing folder, no permission, a folder in the file's place) leaves it
 // untouched, removes the temporary file and is kept as the system error number for the
-// caller to tell.
+// caller to tell. A temporary file that a killed save left is removed by the next save of
+// the same file; a link that another user made on the way to the file is not followed
+// (errForeignLink); a file size limit is a failed write (EFBIG), not the end of the program.
 //
 // This library needs neither the toolkit nor libxml2: the form generator and the report
 // viewer, which link no other library of the system, write through it as well.
@@ -21,6 +23,7 @@
 //   xmlSaveToIO(CAtomicFile::IoWrite, CAtomicFile::IoClose, &file, "utf-8", XML_SAVE_FORMAT);
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -47,6 +50,9 @@ public:
         errNotRegular = -1,
         // The program could not make the file's content (its writer gave up).
         errContent = -2,
+        // The name, or a folder on its way, is a link that another user made (in a folder
+        // others may write, like /tmp): it is not followed, whoever it points to.
+        errForeignLink = -3,
     };
 
     explicit CAtomicFile(std::string path, typMode mode = modeKeep);
@@ -55,9 +61,10 @@ public:
     CAtomicFile(const CAtomicFile&) = delete;
     CAtomicFile& operator=(const CAtomicFile&) = delete;
 
-    // Checks the target and creates the temporary file beside it. False when the folder is
-    // missing or closed to us, or the target is a folder, another kind of entry or a file
-    // we may not write.
+    // Checks the target and creates the temporary file beside it, after removing the
+    // temporary files of this target that a killed save left. False when the folder is
+    // missing or closed to us, the target is a folder, another kind of entry or a file we
+    // may not write, or the name goes through another user's link in a shared folder.
     bool Open();
     // Appends bytes (buffered). False once anything has failed; nothing is written after
     // the first failure.
@@ -85,7 +92,8 @@ public:
     // The bytes written so far (through Write).
     size_t Size() const { return m_Size; }
     // The temporary file's descriptor, for a writer that writes to it itself (-1 when not
-    // open). Use it or Write, not both: what Write gathered is not in the file yet.
+    // open), holding a CFileSizeSignalHeld while it writes. Use it or Write, not both: what
+    // Write gathered is not in the file yet.
     int Fd() const { return m_Fd; }
 
     // The output callbacks of libxml2 (xmlSaveToIO, xmlOutputBufferCreateIO); the context
@@ -114,6 +122,25 @@ private:
     int m_Error = 0;
     size_t m_Size = 0;
     bool m_Committed = false;
+};
+
+// A write past the file size limit raises SIGXFSZ, which ends the process unless it is
+// caught. Held by a thread while it writes (CAtomicFile holds it for its own writes), the
+// signal is kept back for the thread, so that the limit is a failed write (EFBIG) to tell
+// like a full disk; the signal the write raised is taken off before the thread's mask is
+// given back.
+class CFileSizeSignalHeld
+{
+public:
+    CFileSizeSignalHeld();
+    ~CFileSizeSignalHeld();
+    CFileSizeSignalHeld(const CFileSizeSignalHeld&) = delete;
+    CFileSizeSignalHeld& operator=(const CFileSizeSignalHeld&) = delete;
+
+private:
+    sigset_t m_Set;
+    sigset_t m_Old;
+    bool m_Held = false;
 };
 
 // A standard output stream over a CAtomicFile, for writers that take a std::ostream.

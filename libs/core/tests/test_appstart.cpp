@@ -3,6 +3,7 @@
 #include "base/AppStart.h"
 #include "base/ClientCFG.h"
 #include "support/TestHome.h"
+#include "text/StringTable.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,61 @@ TEST(AppArgs, DecimalValues)
     };
     for (const Case& c : cases)
         EXPECT_EQ(CAppArgs::ToInt(c.text), c.value) << c.text;
+}
+
+// A number outside its option's range is refused, naming the option: never wrapped (the
+// 32-bit wrap made -i99999999999 the lift 1215752191) nor cut to the range's end.
+TEST(AppArgs, NumbersOutsideTheirRangeAreRefusedNamingTheOption)
+{
+    if (g_StringLocaleENU.count(41401) == 0)
+        TAVRLibENU_rc();
+    const bool english = g_StringENU;
+    g_StringENU = true;
+    struct Case
+    {
+        const char* value;
+        CArgRange range;
+        bool within;
+        int read;
+    };
+    const Case cases[] = {
+        {"65535", CArgRange::Port('p'), true, 65535},
+        {"0", CArgRange::Port('p'), true, 0},
+        {"", CArgRange::Port('p'), true, 0},
+        {"4996x", CArgRange::Port('p'), true, 4996},
+        {"65536", CArgRange::Port('p'), false, 0},
+        {"99999999", CArgRange::Port('p'), false, 0},
+        {"-1", CArgRange::Port('p'), false, 0},
+        {"2147483647", CArgRange::Int32('i'), true, 2147483647},
+        {"-2147483648", CArgRange::Int32('i'), true, -2147483647 - 1},
+        {"2147483648", CArgRange::Int32('i'), false, 0},
+        {"99999999999", CArgRange::Int32('i'), false, 0},
+        {"-99999999999999999999999", CArgRange::Int32('i'), false, 0},
+        {"255", {'a', 0, 255}, true, 255},
+        {"256", {'a', 0, 255}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        int n = -5;
+        EXPECT_EQ(CAppArgs::ToIntIn(c.value, c.range.lo, c.range.hi, n), c.within);
+        EXPECT_EQ(n, c.within ? c.read : -5) << "a refused value is left unused";
+        const std::string option{'-', c.range.letter};
+        EXPECT_EQ(CAppArgs::RangeRefusal(option, c.value, c.range).empty(), c.within);
+    }
+    EXPECT_EQ(CAppArgs::RangeRefusal("-P", "99999999", CArgRange::Port('p')).ToStr(),
+              "Option -P: the value 99999999 is outside its range 0...65535");
+    // Over a command line: the first option out of range, as typed; none when all fit.
+    const char* argv[] = {"prog", "-h4996", "-I99999999999", "-p70000", "enu"};
+    const CAppArgs args(5, argv, "hip");
+    EXPECT_EQ(args.RangeRefusal({CArgRange::Port('h'), CArgRange::Int32('i'), CArgRange::Port('p')}).ToStr(),
+              "Option -i: the value 99999999999 is outside its range -2147483648...2147483647");
+    EXPECT_TRUE(args.RangeRefusal({CArgRange::Port('h')}).empty());
+    g_StringENU = false;
+    if (g_StringLocale.count(41401) == 0)
+        TAVRLib_rc();
+    EXPECT_EQ(CAppArgs::RangeRefusal("-p", "99999999", CArgRange::Port('p')).ToStr(),
+              "Параметр -p: значение 99999999 вне допустимого диапазона 0...65535");
+    g_StringENU = english;
 }
 
 TEST(AppArgs, StartLineLeavesSecretsOut)

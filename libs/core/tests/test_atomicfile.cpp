@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -122,6 +125,153 @@ TEST_F(AtomicFileTest, ALinkIsWrittenThroughAndStaysALink)
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(ReadAll(target), "new");
     EXPECT_EQ(Entries(Path("real")), std::set<std::string>{"ConnectionList.xml"});
+}
+
+// Which links the writer follows, in a folder others may write (sticky, like /tmp) and in
+// one of the user's own. The cases need a link of another user: as root, the test gives
+// them away with lchown.
+TEST_F(AtomicFileTest, AnotherUsersLinkInASharedFolderIsNeverFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "links of another user can be made only as root";
+    const uid_t other = writefaults::s_OtherUser;
+    const std::string shared = Path("shared");
+    const std::string own = Path("own");
+    const std::string privateFile = own + "/ConnectionList.xml";
+    fs::create_directory(shared);
+    fs::create_directory(own);
+    ::chmod(shared.c_str(), 01777);
+    struct Case
+    {
+        const char* name;
+        const char* folder;     // where the link lies: "shared" or "own"
+        uid_t linkOwner;        // 0: the user's own (the test runs as root)
+        uid_t folderOwner;
+        const char* through;    // the name saved, under the folder
+        int error;              // 0: followed and written through
+    } const cases[] = {
+        {"the user's own link in the shared folder", "shared", 0, 0, "f", 0},
+        {"another user's link in the shared folder", "shared", other, 0, "f", CAtomicFile::errForeignLink},
+        {"the shared folder's owner's link", "shared", other, other, "f", 0},
+        {"another user's link in the user's own folder, once open to others", "own", other, 0, "f",
+         CAtomicFile::errForeignLink},
+        {"the user's own link in the user's own folder", "own", 0, 0, "f", 0},
+        {"another user's link to a folder, on the way to the file", "shared", other, 0, "f/ConnectionList.xml",
+         CAtomicFile::errForeignLink},
+        {"the user's own link to another user's link", "shared", other, 0, "chain", CAtomicFile::errForeignLink},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writefaults::WriteAll(privateFile, "secret");
+        ::chmod(privateFile.c_str(), 0600);
+        const std::string folder = Path(c.folder);
+        ::chown(folder.c_str(), c.folderOwner, c.folderOwner);
+        const std::string link = folder + "/f";
+        const bool toFolder = std::string(c.through).find('/') != std::string::npos;
+        fs::remove(link);
+        fs::remove(folder + "/chain");
+        ASSERT_EQ(::symlink(toFolder ? own.c_str() : privateFile.c_str(), link.c_str()), 0);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        if (std::string(c.through) == "chain") {
+            ASSERT_EQ(::symlink(link.c_str(), (folder + "/chain").c_str()), 0);
+        }
+        EXPECT_EQ(CAtomicFile::WriteWhole(folder + "/" + c.through, "new", CAtomicFile::modePrivate), c.error);
+        EXPECT_EQ(ReadAll(privateFile), c.error == 0 ? "new" : "secret");
+        EXPECT_EQ(ModeOf(privateFile), 0600u);
+        EXPECT_TRUE(fs::is_symlink(link)) << "the link itself was replaced";
+        fs::remove(own + "/f");
+        EXPECT_EQ(Entries(own), std::set<std::string>{"ConnectionList.xml"}) << "entries left behind";
+        ::chown(folder.c_str(), 0, 0);
+    }
+    EXPECT_EQ(FileErrorReason(CAtomicFile::errForeignLink, true), "the file's name is a link that another user made");
+}
+
+// A save killed before its rename leaves its hidden temporary file; the next save of the
+// same file removes it, but never a temporary file that a live save still writes, nor one
+// of another file or another user.
+TEST_F(AtomicFileTest, TheNextSaveRemovesTheTemporaryFileOfAKilledOne)
+{
+    const std::string path = Path("Wrenlo.046");
+    writefaults::WriteAll(path, "old");
+    {
+        // A save that stops for ever in the middle, as a kill leaves it.
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            CAtomicFile file(path);
+            if (file.Open() && file.Write(std::string(100 * 1024, 'x')))
+                ::kill(::getpid(), SIGKILL);
+            ::_exit(1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+    }
+    ASSERT_EQ(Entries(m_Dir).size(), 2u) << "the killed save left its temporary file";
+    // One of another file, one of another user and one a live save holds.
+    writefaults::WriteAll(Path(".Wrenlo.047.abcdEFGH"), "x");
+    writefaults::WriteAll(Path(".Wrenlo.046.otherUSR"), "x");
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ::chown(Path(".Wrenlo.046.otherUSR").c_str(), writefaults::s_OtherUser, writefaults::s_OtherUser);
+    }
+    CAtomicFile live(path);
+    ASSERT_TRUE(live.Open());
+    std::set<std::string> expected = Entries(m_Dir);
+    for (auto it = expected.begin(); it != expected.end();)
+        it = it->size() == std::string(".Wrenlo.046.12345678").size() && it->rfind(".Wrenlo.046.", 0) == 0 &&
+                     *it != ".Wrenlo.046.otherUSR"
+                 ? expected.erase(it)
+                 : std::next(it);
+    if (!root)
+        expected.erase(".Wrenlo.046.otherUSR");
+    expected.insert(fs::path(fs::path(path).filename()).string());
+
+    // The live save runs in this process: its lock is seen only by another open file, so
+    // the next save runs in a child, as the next copy of a program would.
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(CAtomicFile::WriteWhole(path, "new") == 0 ? 0 : 1);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadAll(path), "new");
+    std::set<std::string> now = Entries(m_Dir);
+    EXPECT_EQ(now.count(".Wrenlo.047.abcdEFGH"), 1u) << "another file's temporary file was removed";
+    if (root) {
+        EXPECT_EQ(now.count(".Wrenlo.046.otherUSR"), 1u) << "another user's temporary file was removed";
+    }
+    EXPECT_EQ(now.size(), root ? 4u : 3u) << "left: the target, the live save's file and the two others";
+    ASSERT_TRUE(live.Write("live") && live.Commit()) << "the live save lost its temporary file";
+    EXPECT_EQ(ReadAll(path), "live");
+}
+
+// Past the file size limit the kernel raises SIGXFSZ, which ends a process that does not
+// catch it: the writer takes it as a failed write that the user is told, whatever the
+// process does with the signal.
+TEST_F(AtomicFileTest, AFileSizeLimitIsAFailureToTellNotTheEndOfTheProgram)
+{
+    const std::string path = Path("dump.bin");
+    writefaults::WriteAll(path, "old");
+    const int code = writefaults::RunChild([&] {
+        ::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const int first = CAtomicFile::WriteWhole(path, std::string(200 * 1024, 'x'));
+        // The thread's mask is as it was, and nothing of the signal is left to kill the
+        // process later.
+        sigset_t mask;
+        ::pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+        sigset_t pending;
+        ::sigpending(&pending);
+        if (sigismember(&mask, SIGXFSZ) || sigismember(&pending, SIGXFSZ))
+            return 9;
+        return first == EFBIG ? 0 : 8;
+    });
+    EXPECT_EQ(code, 0) << "-1: the program died of the signal; 8: another error; 9: the signal was left";
+    EXPECT_EQ(ReadAll(path), "old");
+    EXPECT_EQ(Entries(m_Dir), std::set<std::string>{"dump.bin"});
 }
 
 TEST_F(AtomicFileTest, APipeOrDeviceInTheFilesPlaceIsRefusedAtOnce)

@@ -249,6 +249,7 @@ void TAVRLibENU_rc()
     Insert(41389, "ISLv4");
     Insert(41392, "ML50");
     Insert(41400, "The file was not saved");
+    Insert(41401, "Option %ls: the value %ls is outside its range %lld...%lld");
     Insert(43006, "Terminal device 2");
     Insert(43007, "Terminal device 3");
     Insert(43008, "Terminal device 18");

@@ -35,6 +35,7 @@ int CAppStartUI::Main(int argc, char** argv)
     // The memory the system shows as the command line: a secret option is wiped there
     // once the program has read it (CAppArgs::Secret).
     CSecretArgs::KeepProcessArgs(argc, argv);
+    CSecretArgs::KeepOutOfCoreDumps();
     wxSetAssertHandler(nullptr);
     wxLog::SetLogLevel(wxLOG_Info);
     return wxEntry(argc, argv);

@@ -35,6 +35,13 @@ void CToolOptions::Read(const CAppArgs& args, char portLetter, char passwordLett
         const char passCap[] = {'-', static_cast<char>(std::toupper(static_cast<unsigned char>(passwordLetter))), 0};
         CSecretArgs::WipeOptions({pass, passCap});
     }
+    // A number outside its range is refused, never used wrapped or cut to its end.
+    const DBString refusal =
+        args.RangeRefusal({CArgRange::Int32('n'), CArgRange::Int32('u'), CArgRange::Int32('s'), CArgRange::Int32('a'),
+                           CArgRange::Int32('i'), CArgRange::Port(portLetter), CArgRange::Int32('g'),
+                           CArgRange::Port('h')});
+    if (!refusal.empty())
+        throw ErrorXML(refusal.ToStr().c_str());
 }
 
 bool CToolOptions::TakeSecret(const char* name, DBString& value)

@@ -9,13 +9,18 @@
 //
 // Every case expects the writer to report the failure, the old file to hold its old bytes
 // and no temporary file to stay behind:
-//   - "file size limit": RLIMIT_FSIZE of one byte (the disk is full for this process);
+//   - "file size limit": RLIMIT_FSIZE of one byte (the disk is full for this process), with
+//     SIGXFSZ as the process has it: a writer that dies of the signal fails the case;
 //   - "full disk": a small tmpfs mounted in a private mount namespace and filled up (skipped
 //     where mounting is not allowed);
 //   - "missing folder": the file's folder does not exist;
 //   - "no permission": the folder is closed for writing (run as another user when the
 //     tests run as root), and a read-only file in an open folder;
-//   - "folder in the file's place": a folder stands where the file would go.
+//   - "folder in the file's place": a folder stands where the file would go;
+//   - "planted link": in a shared sticky folder (/tmp) another user's link takes the file's
+//     name, pointing at a private file of the user's or into the planter's own folder: the
+//     save is refused and neither is touched (skipped when the tests cannot give a link to
+//     another user, that is when they do not run as root).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -57,6 +62,9 @@ struct Target
     SaveFn save;
     // A writer that makes its folder itself: the missing folder is then no fault.
     bool makesFolder = false;
+    // The file holds a key, a password or a unit's memory: only its owner may read it,
+    // whatever mode the old file had.
+    bool secret = false;
 };
 
 // Exit codes of a case's child.
@@ -145,6 +153,7 @@ public:
         std::filesystem::remove_all(m_Root, ec);
     }
 
+    const std::string& Root() const { return m_Root; }
     const std::string& Folder() const { return m_Folder; }
     const std::string& Path() const { return m_Path; }
 
@@ -173,7 +182,6 @@ inline void ExpectFileSizeLimit(const Target& t)
     Staging s(t);
     s.PutOld();
     const int code = RunChild([&] {
-        ::signal(SIGXFSZ, SIG_IGN);
         rlimit one{1, 1};
         if (::setrlimit(RLIMIT_FSIZE, &one) != 0)
             return int(childSkip);
@@ -267,6 +275,58 @@ inline void ExpectFolderInPlace(const Target& t)
     EXPECT_EQ(Entries(s.Folder()), std::set<std::string>{t.name}) << "folder in the file's place: left behind";
 }
 
+// The user no test runs as: the owner of the planted links.
+constexpr uid_t s_OtherUser = 65534;
+
+inline void ExpectPlantedLinkRefused(const Target& t)
+{
+    Staging s(t);
+    ::chmod(s.Folder().c_str(), 01777);
+    // Beside the staging folder: the user's private file and the planter's folder.
+    char tmpl[] = "/tmp/tavr-writefaults-XXXXXX";
+    const std::string beside = ::mkdtemp(tmpl) ? tmpl : "";
+    struct Remove
+    {
+        std::string path;
+        ~Remove()
+        {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    } const removeBeside{beside};
+    const std::string secretDir = beside + "/private";
+    const std::string planterDir = beside + "/planter";
+    std::filesystem::create_directory(secretDir);
+    std::filesystem::create_directory(planterDir);
+    ::chmod(planterDir.c_str(), 0777);
+    const std::string secret = secretDir + "/" + t.name;
+    WriteAll(secret, t.old);
+    ::chmod(secret.c_str(), 0600);
+    struct Case
+    {
+        const char* what;
+        std::string to;
+    } const cases[] = {
+        {"planted link to a private file", secret},
+        {"planted link into the planter's folder", planterDir + "/" + t.name},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(s.Path());
+        if (::symlink(c.to.c_str(), s.Path().c_str()) != 0 || ::lchown(s.Path().c_str(), s_OtherUser, s_OtherUser) != 0) {
+            std::cout << "[ note ] planted link: no link of another user can be made here (not root), case skipped\n";
+            return;
+        }
+        const int code = RunChild([&] { return t.save(s.Path()) ? int(childSaidSaved) : int(childReported); });
+        EXPECT_EQ(code, childReported) << c.what << ": the writer followed the link";
+        EXPECT_EQ(ReadAll(secret), t.old) << c.what << ": the private file was changed";
+        struct stat st{};
+        EXPECT_TRUE(::stat(secret.c_str(), &st) == 0 && (st.st_mode & 07777) == 0600) << c.what;
+        EXPECT_EQ(Entries(planterDir), std::set<std::string>{}) << c.what << ": a file was made in the planter's folder";
+        EXPECT_TRUE(std::filesystem::is_symlink(s.Path())) << c.what << ": the link was replaced";
+        EXPECT_EQ(Entries(s.Folder()), std::set<std::string>{t.name}) << c.what << ": entries left behind";
+    }
+}
+
 // Every case of the table.
 inline void ExpectOldFileKept(const Target& t)
 {
@@ -290,6 +350,10 @@ inline void ExpectOldFileKept(const Target& t)
         SCOPED_TRACE("folder in the file's place");
         ExpectFolderInPlace(t);
     }
+    {
+        SCOPED_TRACE("planted link");
+        ExpectPlantedLinkRefused(t);
+    }
 }
 
 // The writer succeeds where nothing is in the way, replaces the old file and leaves
@@ -300,6 +364,11 @@ inline std::string ExpectSaved(const Target& t)
     s.PutOld();
     EXPECT_TRUE(t.save(s.Path())) << "the writer failed without a fault";
     EXPECT_EQ(Entries(s.Folder()), std::set<std::string>{t.name}) << "entries left behind after a save";
+    struct stat st{};
+    ::stat(s.Path().c_str(), &st);
+    if (t.secret) {
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << "a file of secrets or a unit's memory readable by others";
+    }
     return ReadAll(s.Path());
 }
 

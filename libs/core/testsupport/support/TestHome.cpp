@@ -32,6 +32,7 @@ constexpr KeyDef kKeys[] = {
     {CInstallKeys::s_DefaultKey, 16}, {CInstallKeys::s_CloudKey, 16}, {CInstallKeys::s_KeyPro, 16},
     {CInstallKeys::s_V7Table, 256}, {CInstallKeys::s_V7Init, 1},     {CInstallKeys::s_V7Chain, 16},
     {CInstallKeys::s_DumpKey, 32},  {CInstallKeys::s_DumpIV, 16},    {CInstallKeys::s_GuestKey, 16},
+    {CInstallKeys::s_ConnectListKey, 16},
 };
 
 std::string Hex(const std::vector<std::uint8_t>& bytes)
