@@ -10,6 +10,7 @@
 #include <wx/richtext/richtextctrl.h>
 #include <wx/wx.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -106,6 +107,8 @@ void Pump()
         wxTheApp->Yield(true);
 }
 
+long g_BaseKb = 0;  // the viewer's resident memory with no table open
+
 bool StartViewer()
 {
     static bool started = false;
@@ -118,6 +121,7 @@ bool StartViewer()
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
         return false;
     Pump();
+    g_BaseKb = RssKb();
     started = true;
     return true;
 }
@@ -137,11 +141,10 @@ void BM_OpenAppendix1(benchmark::State& state)
         return;
     }
     TabviewApp& app = wxGetApp();
-    double viewer = 0, preview = 0;
+    double viewer = 0, preview = 0, firstPage = 0, lastPage = 0;
     long rss = 0;
     int pages = 0;
     for (auto _ : state) {
-        const long before = RssKb();
         const auto start = Clock::now();
         app.m_DocManager->CreateDocument(wxString::FromUTF8(table), wxDOC_SILENT);
         wxRichTextCtrl* ctrl = app.m_Frame->GetRCtrl();
@@ -154,7 +157,7 @@ void BM_OpenAppendix1(benchmark::State& state)
         Pump();
         viewer = Seconds(start);
         state.SetIterationTime(viewer);
-        rss = RssKb() - before;
+        rss = RssKb() - g_BaseKb;
 
         // The print preview lays a copy of the whole table out on pages, as the printing
         // object makes it.
@@ -174,6 +177,14 @@ void BM_OpenAppendix1(benchmark::State& state)
         printout.GetPageInfo(&minPage, &maxPage, &from, &to);
         pages = maxPage;
         preview = Seconds(layout);
+        // A page drawn, the first and the last: printing all of them is linear when the last
+        // costs what the first does.
+        auto drawn = Clock::now();
+        printout.OnPrintPage(1);
+        firstPage = Seconds(drawn);
+        drawn = Clock::now();
+        printout.OnPrintPage(maxPage);
+        lastPage = Seconds(drawn);
         app.m_DocManager->CloseDocuments(false);
         Pump();
     }
@@ -184,9 +195,12 @@ void BM_OpenAppendix1(benchmark::State& state)
     state.counters["rss_kb_per_record"] = static_cast<double>(rss) / records;
     state.counters["pages"] = pages;
     state.counters["page_layout_s"] = preview;
+    state.counters["first_page_s"] = firstPage;
+    state.counters["last_page_s"] = lastPage;
     std::printf("%6d records: viewer %.2f s, Blankgen %.2f s (ratio %.2f, target <= 3); memory %.1f KB a record; "
-                "%d pages laid out in %.2f s\n",
-                records, viewer, blankgen, viewer / blankgen, static_cast<double>(rss) / records, pages, preview);
+                "%d pages laid out in %.2f s (%.1f ms a page), page 1 drawn in %.1f ms, the last in %.1f ms\n",
+                records, viewer, blankgen, viewer / blankgen, static_cast<double>(rss) / records, pages, preview,
+                1000 * preview / std::max(1, pages), 1000 * firstPage, 1000 * lastPage);
     std::fflush(stdout);
 }
 

@@ -62,6 +62,11 @@ SendRemoteDisp::~SendRemoteDisp()
 
 bool SendRemoteDisp::Connect(const wchar_t* organization, const wchar_t* login, const wchar_t* password)
 {
+    {
+        // A new session owes nothing of the last one's silence.
+        std::lock_guard lk(m_SQLMutex);
+        Heard();
+    }
     try {
         if (organization == nullptr || *organization == 0)
             return CSendDisp::Connect(login, password, L"");

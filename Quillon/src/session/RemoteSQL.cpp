@@ -148,8 +148,9 @@ bool SendRemoteDisp::WaitExecution(int channel)
         return false;
     AskSQL& a = m_SQL[channel];
     using clock = std::chrono::steady_clock;
-    const auto deadline = clock::now() + std::chrono::milliseconds(m_SQLWaitMs);
     std::unique_lock lk(m_SQLMutex);
+    const auto wait = std::chrono::milliseconds(m_SQLWaitMs);
+    const auto deadline = std::min(clock::now() + wait, m_OwedSince + wait);
     size_t seen = a.m_Answ.size();
     auto quietUntil = clock::now() + std::chrono::milliseconds(s_RefetchMs);
     while (!a.m_Done) {
@@ -182,6 +183,17 @@ bool SendRemoteDisp::WaitExecution(int channel)
         lk.lock();
     }
     return a.m_Done;
+}
+
+void SendRemoteDisp::Owed()
+{
+    if (m_OwedSince == std::chrono::steady_clock::time_point{})
+        m_OwedSince = std::chrono::steady_clock::now();
+}
+
+void SendRemoteDisp::Heard()
+{
+    m_OwedSince = {};
 }
 
 void SendRemoteDisp::SendNow(const CMesDisp& mes)
@@ -217,6 +229,7 @@ bool SendRemoteDisp::ExecuteSQL(int channel, CMesDisp::typAskSQL kind, const cha
     {
         std::lock_guard lk(m_SQLMutex);
         a.SetExecute();
+        Owed();
     }
     CMesDisp mes;
     mes.Create_AcceptSQLAsk(channel, kind, 1, 0, nullptr);
@@ -305,6 +318,7 @@ bool SendRemoteDisp::InitSel(int channel, int length, const unsigned char* data)
     {
         std::lock_guard lk(m_SQLMutex);
         a.SetExecute();
+        Owed();
         if (count <= 1) {
             first.Create_AcceptSQLAsk(channel, CMesDisp::askSelect, 1, length, data);
         } else {
@@ -340,6 +354,7 @@ void SendRemoteDisp::OnSQLGetAsk(CMesDisp& mes)
         AskSQL& a = m_SQL[channel];
         if (!a.m_Executing)
             return;
+        Heard();
         if (part > 0) {
             auto it = a.m_Ask.find(part);
             if (it != a.m_Ask.end())
@@ -359,6 +374,9 @@ void SendRemoteDisp::OnSQLAnswer(CMesDisp& mes)
     {
         std::lock_guard lk(m_SQLMutex);
         askRest = AskSQL::Take(m_SQL, mes);
+        // The server answers (this request, or a late answer to an earlier one): it is not
+        // stalled.
+        Heard();
         m_SQLCond.notify_all();
     }
     if (askRest >= 0) {
