@@ -146,7 +146,7 @@ void SendRemoteDisp::HandlingData(CPackDisp& pack)
         switch (mes.TypMes()) {
         case CMesDisp::mesCloseLink:
             Core().m_ClosedByServer = true;
-            Core().m_ErrorLog.Put(_S_(3191), true);
+            Core().m_ErrorLog.Put(_S_(3191), false);
             Core().PostClrConnect();
             break;
         case CMesDisp::mesOpenLinkEx: {
