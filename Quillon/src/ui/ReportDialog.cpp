@@ -106,6 +106,9 @@ void ReportDialog::Build()
     m_EndPicker = new wxDatePickerCtrl(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
                                        wxDP_DROPDOWN | wxDP_SHOWCENTURY, Rpt::DBTimeValidator(&m_DatEnd));
     grid->Add(m_EndPicker, 1, wxEXPAND);
+    // The pickers offer the days that the program's times hold.
+    for (wxDatePickerCtrl* picker : {m_BegPicker, m_EndPicker})
+        picker->SetRange(Rpt::FirstHeldDay(), wxDefaultDateTime);
     options->Add(grid, 0, wxEXPAND | wxALL, 4);
     AddOwn(this, options);
     options->AddStretchSpacer(1);

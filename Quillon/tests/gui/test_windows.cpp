@@ -12,6 +12,7 @@
 #include "ui/ConnectionParamsDialog.h"
 #include "ui/InfoWindow.h"
 #include "ui/MainFrame.h"
+#include "ui/RptValidators.h"
 
 #include "QuillonStrings.h"
 #include "base/ErrorXML.h"
@@ -28,6 +29,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/datectrl.h>
 #include <wx/menu.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
@@ -591,6 +593,52 @@ TEST_F(Windows, TheInformationWindowShowsItsWholeTextFromItsStart)
         info->Destroy();
         Pump();
     }
+    frame->Destroy();
+    Pump();
+}
+
+TEST_F(Windows, AStartDateBeforeTheFirstHeldDayIsTakenAsThatDayAndPrintedSo)
+{
+    // The report dialogs' pickers start at the first day the program's times hold; a date
+    // typed or kept before it (01.01.1900, the toolkit's own earliest) is taken as that day,
+    // shown so, and the report's header prints it, never "00.00.0000".
+    auto* frame = new MainFrame("Quillon - Centre.oper (transit)");
+    wxDialog* d = frame->MakeDialog(1006);
+    ASSERT_NE(d, nullptr);
+    wxDatePickerCtrl* picker = nullptr;
+    for (wxWindow* w : d->GetChildren())
+        if (auto* p = dynamic_cast<wxDatePickerCtrl*>(w); p != nullptr && picker == nullptr)
+            picker = p;
+    ASSERT_NE(picker, nullptr);
+    wxDateTime low, high;
+    ASSERT_TRUE(picker->GetRange(&low, &high));
+    EXPECT_EQ(low.GetYear(), 1970);
+    const DBTime first = ToDBTime(Rpt::FirstHeldDay());
+    EXPECT_FALSE(first.IsEmpty());
+    struct Case
+    {
+        wxDateTime picked;
+        wxString shown;
+    };
+    const Case cases[] = {
+        {wxDateTime(1, wxDateTime::Jan, 1900), first.DatShortString().c_str()},
+        {wxDateTime(31, wxDateTime::Dec, 1969), first.DatShortString().c_str()},
+        {wxDateTime(5, wxDateTime::Mar, 2024), "05.03.2024"},
+    };
+    for (const Case& c : cases) {
+        DBTime value;
+        Rpt::DBTimeValidator v(&value);
+        auto* own = new wxDatePickerCtrl(d, wxID_ANY, c.picked);
+        own->SetValue(c.picked);
+        own->SetValidator(v);
+        ASSERT_TRUE(own->GetValidator()->TransferFromWindow());
+        // The picker shows the day the report uses.
+        EXPECT_EQ(ToDBTime(own->GetValue()).DatShortString(), value.DatShortString());
+        own->Destroy();
+        EXPECT_EQ(wxString(value.DatShortString().c_str()), c.shown) << c.picked.FormatISODate();
+        EXPECT_NE(wxString(value.DatShortString().c_str()), "00.00.0000");
+    }
+    d->Destroy();
     frame->Destroy();
     Pump();
 }
