@@ -272,6 +272,15 @@ TEST(IdleLift, TheFormKeepsEachRowOnOneLineWithStraightColumns)
             return static_cast<double>(w);
         };
         EXPECT_TRUE(fits(widest(table), points)) << widest(table) << " characters of " << points << " pt";
+        // ... at the largest size that fits, so that it takes the page's width: the next
+        // size up would not fit, and the table spans most of the line (less the few pixels
+        // the viewer keeps of every line). Not yet so for more than 21 days: their 31
+        // columns and the address fit one line only in 3-point type.
+        EXPECT_FALSE(fits(widest(table), points + 1)) << widest(table) << " characters of " << points << " pt";
+        if (count <= 21) {
+            EXPECT_GE(widest(table) * std::ceil(0.61 * points * 96 / 72), 0.9 * (277 / 25.4 * 96 - 24))
+                << widest(table) << " characters of " << points << " pt";
+        }
         // The form is turned to landscape by its header record and opens in its font.
         const std::string opening = "{{*1}}{{Monospace;";
         ASSERT_EQ(text.find(opening), 0u);
