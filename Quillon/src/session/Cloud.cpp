@@ -164,9 +164,15 @@ void SendRemoteDisp::HandlingData(CPackDisp& pack)
         case CMesDisp::mesFragSQLAnsw:
             OnSQLAnswer(mes);
             break;
-        case CMesDisp::mesExecuteAsk:
+        case CMesDisp::mesExecuteAsk: {
+            // The server is at work: not stalled.
+            {
+                std::lock_guard lk(m_SQLMutex);
+                Heard();
+            }
             Wake();
             break;
+        }
         default:
             break;
         }

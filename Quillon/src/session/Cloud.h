@@ -140,10 +140,11 @@ private:
     AskSQL m_SQL[2];
     DBString m_SQLError[2];
     int m_SQLWaitMs = s_SQLWaitMs;
-    // Since when the server owes an answer and has sent nothing of one (no time when it owes
-    // none). A request of either channel waits for the server at most the one wait from
-    // then: a stalled server fails the requests of a report within that wait, not within one
-    // wait for each request the report makes after the first one failed.
+    // Since when the server owes an answer and has said nothing (no time when it owes none):
+    // set when a request is sent, moved on whenever the server speaks, kept after a request
+    // that got no answer. A request of either channel waits for the server at most the one
+    // wait from then: a stalled server fails the requests of a report within that wait, not
+    // within one wait for each request the report makes after the first one failed.
     std::chrono::steady_clock::time_point m_OwedSince{};
 };
 

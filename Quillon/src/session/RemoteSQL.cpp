@@ -150,11 +150,16 @@ bool SendRemoteDisp::WaitExecution(int channel)
     using clock = std::chrono::steady_clock;
     std::unique_lock lk(m_SQLMutex);
     const auto wait = std::chrono::milliseconds(m_SQLWaitMs);
-    const auto deadline = std::min(clock::now() + wait, m_OwedSince + wait);
+    const auto own = clock::now() + wait;
+    // The request's own wait, cut short when the server has owed answers and said nothing
+    // for the wait already (looked at again whenever the server speaks).
+    auto deadline = [&] {
+        return m_OwedSince == clock::time_point{} ? own : std::min(own, m_OwedSince + wait);
+    };
     size_t seen = a.m_Answ.size();
     auto quietUntil = clock::now() + std::chrono::milliseconds(s_RefetchMs);
     while (!a.m_Done) {
-        const auto until = std::min(deadline, quietUntil);
+        const auto until = std::min(deadline(), quietUntil);
         if (m_SQLCond.wait_until(lk, until, [&] { return a.m_Done.load() || a.m_Answ.size() != seen; })) {
             if (a.m_Done)
                 break;
@@ -163,7 +168,7 @@ bool SendRemoteDisp::WaitExecution(int channel)
             quietUntil = clock::now() + std::chrono::milliseconds(s_RefetchMs);
             continue;
         }
-        if (clock::now() >= deadline)
+        if (clock::now() >= deadline())
             break;
         // Announced fragments that stay away are asked for again, one by one (a fragment
         // merely overtaken by a later one is not asked for twice).
@@ -193,7 +198,9 @@ void SendRemoteDisp::Owed()
 
 void SendRemoteDisp::Heard()
 {
-    m_OwedSince = {};
+    // What is still owed is owed from now on.
+    const bool owing = m_SQL[0].m_Executing != 0 || m_SQL[1].m_Executing != 0;
+    m_OwedSince = owing ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
 }
 
 void SendRemoteDisp::SendNow(const CMesDisp& mes)
@@ -248,6 +255,12 @@ bool SendRemoteDisp::Finish(int channel, const DBString& failure, const unsigned
         std::lock_guard lk(m_SQLMutex);
         a.ClearExecute();
         complete = waited && a.m_Done;
+        // A request the server answered (if only in part) with none other outstanding leaves
+        // nothing owed; one left without a word keeps the server's silence counting for the
+        // next requests.
+        const bool spoke = complete || !a.m_Answ.empty();
+        if (spoke && m_SQL[0].m_Executing == 0 && m_SQL[1].m_Executing == 0)
+            m_OwedSince = {};
         result = a.m_Result;
         if (complete && result == 0)
             error = a.GetErrString();

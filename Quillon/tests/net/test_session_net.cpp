@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <sys/stat.h>
 
 #include <cstring>
@@ -362,6 +364,23 @@ TEST_F(RemoteSQLNet, AStalledServerFailsAReportsRequestsWithinOneWait)
     // The late answer showed the server alive: requests get their whole wait again.
     EXPECT_TRUE(S().InitSel(0, 40, req.data()));
     EXPECT_TRUE(S().LastSQLError(0).empty());
+}
+
+TEST_F(RemoteSQLNet, ASlowAnswerOnOneChannelLeavesTheOtherItsWholeWait)
+{
+    // A report reads on both channels at once. The server answers each select after 700 ms
+    // of a 1000 ms wait: the second channel's select, sent while the first was owed, still
+    // gets its own whole wait, for the server spoke in between.
+    const auto req = Select(40);
+    S().SetSQLWait(1000);
+    m_Stand->Exec("sqlfault mode=late kind=2 ms=700");
+    bool first = false;
+    std::thread t([&] { first = S().InitSel(0, 40, req.data()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(S().InitSel(1, 40, req.data()));
+    t.join();
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(m_Core->InfoTexts().empty());
 }
 
 TEST_F(RemoteSQLNet, ABadChannelTouchesNothing)
