@@ -4,7 +4,8 @@
 // window painted with its last record in view. Prints the viewer's time beside the
 // generator's own time for the same table, their ratio, and the growth of the viewer's
 // resident memory per record; then the print preview's layout of the same table (its
-// pages counted) beside the viewer's open. Needs an X display (Xvfb).
+// pages counted) beside the viewer's open, a page drawn at the start and at the end, and the
+// save of the table as a .tbl document. Needs an X display (Xvfb).
 #include <benchmark/benchmark.h>
 
 #include <wx/richtext/richtextctrl.h>
@@ -141,7 +142,7 @@ void BM_OpenAppendix1(benchmark::State& state)
         return;
     }
     TabviewApp& app = wxGetApp();
-    double viewer = 0, preview = 0, firstPage = 0, lastPage = 0;
+    double viewer = 0, preview = 0, firstPage = 0, lastPage = 0, save = 0;
     long rss = 0;
     int pages = 0;
     for (auto _ : state) {
@@ -158,6 +159,12 @@ void BM_OpenAppendix1(benchmark::State& state)
         viewer = Seconds(start);
         state.SetIterationTime(viewer);
         rss = RssKb() - g_BaseKb;
+
+        // Saved as a .tbl document: every character's attributes read once, in order.
+        const auto saving = Clock::now();
+        if (wxDocument* doc = app.m_DocManager->GetCurrentDocument())
+            doc->OnSaveDocument(wxString::FromUTF8(Folder() + "/saved.tbl"));
+        save = Seconds(saving);
 
         // The print preview lays a copy of the whole table out on pages, as the printing
         // object makes it.
@@ -196,11 +203,13 @@ void BM_OpenAppendix1(benchmark::State& state)
     state.counters["pages"] = pages;
     state.counters["page_layout_s"] = preview;
     state.counters["first_page_s"] = firstPage;
+    state.counters["save_s"] = save;
     state.counters["last_page_s"] = lastPage;
     std::printf("%6d records: viewer %.2f s, Blankgen %.2f s (ratio %.2f, target <= 3); memory %.1f KB a record; "
-                "%d pages laid out in %.2f s (%.1f ms a page), page 1 drawn in %.1f ms, the last in %.1f ms\n",
+                "%d pages laid out in %.2f s (%.1f ms a page), page 1 drawn in %.1f ms, the last in %.1f ms; "
+                "saved in %.2f s (%.2f us a record)\n",
                 records, viewer, blankgen, viewer / blankgen, static_cast<double>(rss) / records, pages, preview,
-                1000 * preview / std::max(1, pages), 1000 * firstPage, 1000 * lastPage);
+                1000 * preview / std::max(1, pages), 1000 * firstPage, 1000 * lastPage, save, 1e6 * save / records);
     std::fflush(stdout);
 }
 

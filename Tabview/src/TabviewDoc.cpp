@@ -141,9 +141,11 @@ bool TabviewDoc::SaveObj(std::ostream& out)
     TabviewApp& app = wxGetApp();
     ctrl->Freeze();
     TblWriter writer(app.m_Landscape, app.m_HdrSize);
-    writer.Write(out, ctrl->GetValue(), [ctrl](long pos, wxRichTextAttr& attr) {
+    TabviewStyleCursor styles(ctrl->GetBuffer());
+    writer.Write(out, ctrl->GetValue(), [ctrl, &styles](long pos, wxRichTextAttr& attr) {
         wxRichTextAttr a;
-        ctrl->GetStyleForRange(wxRichTextRange(pos, pos + 1), a);
+        if (!styles.At(pos, a))
+            ctrl->GetStyleForRange(wxRichTextRange(pos, pos + 1), a);
         attr = a;
     });
     ctrl->SetInsertionPoint(0);

@@ -111,11 +111,11 @@ void TabviewText::View(int& top, int& height) const
 
 bool TabviewText::NearView(int y, int height) const
 {
-    // The screen above and below the visible part are measured too, so that scrolling by
-    // lines and pages meets measured text.
+    // Half a screen above and below the visible part is measured too, so that scrolling by
+    // lines meets measured text (a page's scroll measures its page as it is painted).
     int top = 0, screen = 0;
     View(top, screen);
-    return y + height >= top - screen && y <= top + 2 * screen;
+    return y + height >= top - screen / 2 && y <= top + screen + screen / 2;
 }
 
 int TabviewText::StyleKey(const wxRichTextAttr& attr)
@@ -164,6 +164,41 @@ void TabviewText::OnPaintFirst(wxPaintEvent& event)
     // The measured lines may stand higher or lower than their estimate: the whole view is
     // painted again once.
     CallAfter([this] { Refresh(false); });
+}
+
+// ------------------------------------------------------------------ style cursor
+
+bool TabviewStyleCursor::At(long pos, wxRichTextAttr& attr)
+{
+    // Positions come in order; one that goes back starts the walk again.
+    if (!m_Para || m_Para->GetData()->GetRange().GetStart() > pos)
+        m_Para = m_Box.GetChildren().GetFirst();
+    while (m_Para && m_Para->GetData()->GetRange().GetEnd() < pos)
+        m_Para = m_Para->GetNext();
+    if (!m_Para)
+        return false;
+    auto* para = wxDynamicCast(m_Para->GetData(), wxRichTextParagraph);
+    if (para == nullptr || para->GetRange().GetStart() > pos || para->GetChildren().GetCount() == 0)
+        return false;
+    if (m_ChildOf != para || !m_Child || m_Child->GetData()->GetRange().GetStart() > pos) {
+        m_Child = para->GetChildren().GetFirst();
+        m_ChildOf = para;
+    }
+    while (m_Child && m_Child->GetData()->GetRange().GetEnd() < pos)
+        m_Child = m_Child->GetNext();
+    if (!m_Child || m_Child->GetData()->GetRange().GetStart() > pos)
+        return false;
+    // As the buffer's own style query of a one-character range collects them: the
+    // paragraph's attributes, then those of the text object.
+    wxRichTextAttr style, clashPara, absentPara, clashChar, absentChar;
+    wxRichTextAttr paraStyle = para->GetCombinedAttributes();
+    paraStyle.SetFlags(paraStyle.GetFlags() & wxTEXT_ATTR_PARAGRAPH);
+    m_Box.CollectStyle(style, paraStyle, clashPara, absentPara);
+    wxRichTextAttr charStyle = para->GetCombinedAttributes(m_Child->GetData()->GetAttributes(), true);
+    charStyle.SetFlags(charStyle.GetFlags() & wxTEXT_ATTR_CHARACTER);
+    m_Box.CollectStyle(style, charStyle, clashChar, absentChar);
+    attr = style;
+    return true;
 }
 
 // -------------------------------------------------------------------- builder

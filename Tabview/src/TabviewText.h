@@ -72,6 +72,25 @@ private:
     std::map<std::tuple<wxString, int, int, int>, int> m_Keys;
 };
 
+// The attributes of the characters of a buffer taken in order of position, each exactly as the
+// control's style query of that one character gives them, without the query's walk over every
+// paragraph for each character (a save asks for every character: a year's table would take
+// hours).
+class TabviewStyleCursor
+{
+public:
+    explicit TabviewStyleCursor(wxRichTextParagraphLayoutBox& box) : m_Box(box) {}
+    // False when the position is in no text object of a paragraph (the caller asks the
+    // control then).
+    bool At(long pos, wxRichTextAttr& attr);
+
+private:
+    wxRichTextParagraphLayoutBox& m_Box;
+    wxRichTextObjectList::compatibility_iterator m_Para;
+    wxRichTextObjectList::compatibility_iterator m_Child;
+    const wxRichTextObject* m_ChildOf = nullptr;
+};
+
 // Builds a loaded text into the (empty) buffer of a control: text pieces with the attributes
 // in force, as the .tbl reader hands them out; an LF ends a paragraph.
 class TabviewTextBuilder

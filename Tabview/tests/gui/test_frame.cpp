@@ -8,6 +8,7 @@
 #include <wx/richtext/richtextctrl.h>
 #include <wx/wx.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -319,6 +320,61 @@ TEST(TabviewGui, ALoadTheUserCancelledShowsNothing)
     ASSERT_NE(app.m_Frame->GetRCtrl(), nullptr);
     EXPECT_EQ(app.m_Frame->GetRCtrl()->GetValue(), wxString::FromUTF8(ReadAll(table)));
 
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+}
+
+TEST(TabviewGui, TheSavesStyleOfEachCharacterIsTheControlsOwn)
+{
+    // A save reads the attributes of every character in order; the cursor that does so gives
+    // exactly what the control's query of that character gives, on documents of every kind
+    // of style code, a rendered report and text styled in the viewer.
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    CollectLog* log = Start({"Tabview"});
+    ASSERT_NE(log, nullptr);
+    TabviewApp& app = wxGetApp();
+    const std::string corpus = std::string(TAVR_SOURCE_DIR) + "/Tabview/fuzz/corpus/tabview_tbl/";
+    std::vector<std::string> docs;
+    for (const auto& e : std::filesystem::directory_iterator(corpus))
+        docs.push_back(e.path().string());
+    std::sort(docs.begin(), docs.end());
+    docs.push_back(home.data + "/report.golden");
+    for (size_t k = 0; k <= docs.size(); ++k) {
+        const bool styled = k == docs.size();
+        const std::string& doc = docs[styled ? docs.size() - 1 : k];
+        SCOPED_TRACE(doc + (styled ? " styled" : ""));
+        app.m_DocManager->CreateDocument(wxString::FromUTF8(doc), wxDOC_SILENT);
+        Pump();
+        wxRichTextCtrl* ctrl = app.m_Frame->GetRCtrl();
+        ASSERT_NE(ctrl, nullptr);
+        if (styled) {
+            // Bold, a colour and an alignment on parts of the text, as the user sets them.
+            ctrl->SetSelection(2, 9);
+            ctrl->ApplyBoldToSelection();
+            wxRichTextAttr red;
+            red.SetTextColour(*wxRED);
+            ctrl->SetStyleEx(wxRichTextRange(5, 30), red, wxRICHTEXT_SETSTYLE_WITH_UNDO);
+            ctrl->SetSelection(40, 41);
+            ctrl->ApplyAlignmentToSelection(wxTEXT_ALIGNMENT_RIGHT);
+            ctrl->SelectNone();
+        }
+        TabviewStyleCursor cursor(ctrl->GetBuffer());
+        int compared = 0;
+        for (long pos = 0; pos < ctrl->GetLastPosition(); ++pos) {
+            wxRichTextAttr fast, own;
+            if (!cursor.At(pos, fast))
+                continue;
+            ctrl->GetStyleForRange(wxRichTextRange(pos, pos + 1), own);
+            ++compared;
+            EXPECT_TRUE(fast == own) << "at " << pos;
+            if (!(fast == own))
+                break;
+        }
+        EXPECT_GT(compared, 0);
+    }
     wxTheApp->OnExit();
     wxEntryCleanup();
 }
