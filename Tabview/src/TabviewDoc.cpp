@@ -1,6 +1,7 @@
 #include "TabviewDoc.h"
 
 #include <wx/progdlg.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <chrono>
@@ -139,6 +140,8 @@ bool TabviewDoc::SaveObj(std::ostream& out)
     if (!ctrl)
         return true;
     TabviewApp& app = wxGetApp();
+    // A year's table takes some seconds to write: the pointer tells that the viewer is at work.
+    wxBusyCursor busy;
     ctrl->Freeze();
     TblWriter writer(app.m_Landscape, app.m_HdrSize);
     TabviewStyleCursor styles(ctrl->GetBuffer());
