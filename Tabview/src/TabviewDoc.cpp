@@ -80,6 +80,10 @@ public:
             m_Box = std::make_unique<wxProgressDialog>(
                 "Tabview", wxString::FromUTF8("Загрузка таблицы..."), kSteps, wxGetApp().m_Frame,
                 wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
+            // The viewer speaks Russian whatever the system's locale; the toolkit would label
+            // the button in the locale's language.
+            if (wxWindow* cancel = m_Box->FindWindow(wxID_CANCEL))
+                cancel->SetLabel(wxString::FromUTF8("Отмена"));
         }
         const int step = m_Total > 0 ? static_cast<int>(std::min<long long>(kSteps - 1, done * kSteps / m_Total)) : 0;
         return m_Box->Update(step);
