@@ -58,8 +58,17 @@ void QuillonApp::PostInfoMsg(const DBString& text, bool alarm, int seconds)
 
 void QuillonApp::OnConnectionRefused(wxCommandEvent&)
 {
-    if (wxWindow* top = GetTopWindow())
+    wxWindow* top = GetTopWindow();
+    if (top == nullptr || m_Ending)
+        return;
+    // The program ends because the link to the server is gone (the server closed it, or
+    // stopped answering): the user reads so before the window goes, whichever way it went.
+    // A second drop while the box is open is the same end.
+    m_Ending = true;
+    TavrMessageBox(_W_(3191), wxMessageBoxCaptionStr, wxOK | wxCENTRE | wxICON_ERROR, top);
+    if ((top = GetTopWindow()) != nullptr)
         top->Close(true);
+    m_Ending = false;
 }
 
 bool QuillonApp::Report(RepStrmW& stream, const char* blank, const char*)

@@ -27,6 +27,9 @@ public:
     // Hands a finished report data file to the viewer with the blank; when it cannot be
     // started, says so (text 3098). The title is not used.
     bool Report(RepStrmW& stream, const char* blank, const char* title);
+
+private:
+    bool m_Ending = false;  // the end after a lost link is being told
 };
 
 wxDECLARE_APP(QuillonApp);

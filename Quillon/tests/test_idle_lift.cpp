@@ -221,7 +221,7 @@ std::string Trimmed(const std::u32string& s)
 // fixed-pitch table whose widest line fits the width of a landscape A4 page at its point
 // size, each lift and the sums on one line, the column bars straight from the header to the
 // closing record, and each date whole in its column's header.
-TEST(IdleLift, TheFormKeepsEachRowOnOneLineWithStraightColumns)
+TEST(IdleLift, TheFormKeepsEachLiftOnItsLinesWithStraightColumnsAcrossThePage)
 {
     ModelCore model(1);
     const std::string address = "ул. Садовая, д. 12, под. 3";
@@ -272,6 +272,12 @@ TEST(IdleLift, TheFormKeepsEachRowOnOneLineWithStraightColumns)
             return static_cast<double>(w);
         };
         EXPECT_TRUE(fits(widest(table), points)) << widest(table) << " characters of " << points << " pt";
+        // ... at the largest size that fits, so that it takes the page's width: the next
+        // size up would not fit, and the table spans most of the line (less the few pixels
+        // the viewer keeps of every line).
+        EXPECT_FALSE(fits(widest(table), points + 1)) << widest(table) << " characters of " << points << " pt";
+        EXPECT_GE(widest(table) * std::ceil(0.61 * points * 96 / 72), 0.9 * (277 / 25.4 * 96 - 24))
+            << widest(table) << " characters of " << points << " pt";
         // The form is turned to landscape by its header record and opens in its font.
         const std::string opening = "{{*1}}{{Monospace;";
         ASSERT_EQ(text.find(opening), 0u);
@@ -290,29 +296,39 @@ TEST(IdleLift, TheFormKeepsEachRowOnOneLineWithStraightColumns)
                 rows.push_back(i);
         }
         ASSERT_EQ(rules.size(), 4u) << text;
-        // The header (one or two lines), the lift and the sums, one line each.
-        EXPECT_EQ(rules[2], rules[1] + 2) << text;
-        EXPECT_EQ(rules[3], rules[2] + 2) << text;
+        // More than 10 days take two lines a lift (the first 11 or, beyond 21 days, 16 days,
+        // then the others and the total), so that the table prints at a readable size; fewer
+        // take one.
+        const int rowLines = count > 10 ? 2 : 1;
+        const int first = count > 21 ? 16 : count > 10 ? 11 : count + 1;
+        // The header (one or two lines a block of days), the lift and the sums.
+        EXPECT_EQ(rules[2], rules[1] + 1 + static_cast<size_t>(rowLines)) << text;
+        EXPECT_EQ(rules[3], rules[2] + 1 + static_cast<size_t>(rowLines)) << text;
         const std::vector<size_t> bars = Bars(table[rows.front()]);
-        EXPECT_GE(bars.size(), static_cast<size_t>(count + 2));
+        EXPECT_GE(bars.size(), static_cast<size_t>(std::min(count, first) + 2));
         for (size_t r : rows)
             EXPECT_EQ(Bars(table[r]), bars) << Trimmed(table[r]);
         // The lift's number and its whole address.
         EXPECT_LE(table[rules[1] + 1].find(U"10000|"), 1u);
         EXPECT_NE(table[rules[1] + 1].find(Chars(address)), std::u32string::npos);
-        // Each day's date whole in its column, over the header's lines.
+        // Each day's date whole in its column, over the header's lines of its block.
+        const size_t headLines = (rules[1] - rules[0] - 1) / static_cast<size_t>(rowLines);
         for (int d = 0; d < count; ++d) {
+            const size_t block = d < first ? 0 : 1;
+            const size_t column = static_cast<size_t>(d < first ? d : d - first);
             std::string date;
-            for (size_t r = rules[0] + 1; r < rules[1]; ++r)
+            for (size_t r = rules[0] + 1 + block * headLines; r < rules[0] + 1 + (block + 1) * headLines; ++r)
             {
-                const size_t left = bars[static_cast<size_t>(d) + 1], right = bars[static_cast<size_t>(d) + 2];
+                const size_t left = bars[column + 1], right = bars[column + 2];
                 date += Trimmed(table[r].substr(left + 1, right - left - 1));
             }
             EXPECT_EQ(date, days.Bound[static_cast<size_t>(d)].DatShortString().ToStr());
         }
-        // No cell lost a character: every sum and the lift's total are there whole.
+        // No cell lost a character: every sum and the lift's total (on its last line) are
+        // there whole.
         EXPECT_NE(table[rules[2] + 1].find(Chars(rpt::IdleCell(24 * 60 * 250, 1, 0))), std::u32string::npos);
-        EXPECT_NE(table[rules[1] + 1].find(Chars(rpt::IdleCell(count * (23 * 60 + 59), 3 * count, 0))),
+        EXPECT_NE(table[rules[1] + static_cast<size_t>(rowLines)].find(
+                      Chars(rpt::IdleCell(count * (23 * 60 + 59), 3 * count, 0))),
                   std::u32string::npos);
     }
 }

@@ -1,9 +1,16 @@
 #include "TabviewDoc.h"
 
+#include <wx/progdlg.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <memory>
 
 #include "Tabview.h"
 #include "TabviewFrame.h"
+#include "TabviewText.h"
 #include "TabviewView.h"
 #include "TblFormat.h"
 
@@ -43,22 +50,89 @@ void TabviewDoc::LoadStr(const wxString& text, wxRichTextCtrl* ctrl, const wxRic
         ctrl->SetStyleEx(wxRichTextRange(from, to), attr, wxRICHTEXT_SETSTYLE_NONE);
 }
 
+namespace {
+
+// How far a load has come, told to the user when it takes long.
+class LoadProgress
+{
+public:
+    explicit LoadProgress(std::istream& in)
+    {
+        const std::streampos at = in.tellg();
+        if (at != std::streampos(-1) && in.seekg(0, std::ios::end)) {
+            m_Total = static_cast<long long>(in.tellg() - at);
+            in.seekg(at);
+        }
+        in.clear();
+        m_Start = std::chrono::steady_clock::now();
+    }
+
+    // False when the user cancelled.
+    bool Update(std::istream& in)
+    {
+        const std::streampos at = in.tellg();
+        const long long done = at == std::streampos(-1) ? m_Total : static_cast<long long>(at);
+        if (TabviewDoc::s_LoadProgress)
+            return TabviewDoc::s_LoadProgress(done, m_Total);
+        if (!m_Box) {
+            if (std::chrono::steady_clock::now() - m_Start < std::chrono::seconds(1))
+                return true;
+            m_Box = std::make_unique<wxProgressDialog>(
+                "Tabview", wxString::FromUTF8("Загрузка таблицы..."), kSteps, wxGetApp().m_Frame,
+                wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
+            // The viewer speaks Russian whatever the system's locale; the toolkit would label
+            // the button in the locale's language.
+            if (wxWindow* cancel = m_Box->FindWindow(wxID_CANCEL))
+                cancel->SetLabel(wxString::FromUTF8("Отмена"));
+        }
+        const int step = m_Total > 0 ? static_cast<int>(std::min<long long>(kSteps - 1, done * kSteps / m_Total)) : 0;
+        return m_Box->Update(step);
+    }
+
+private:
+    static constexpr int kSteps = 1000;
+    long long m_Total = 0;
+    std::chrono::steady_clock::time_point m_Start;
+    std::unique_ptr<wxProgressDialog> m_Box;
+};
+
+} // namespace
+
+std::function<bool(long long, long long)> TabviewDoc::s_LoadProgress;
+
 bool TabviewDoc::LoadObj(std::istream& in)
 {
-    wxRichTextCtrl* ctrl = GetRichTextCtrl();
+    auto* ctrl = dynamic_cast<TabviewText*>(GetRichTextCtrl());
     if (!ctrl)
         return true;
     TabviewApp& app = wxGetApp();
     ctrl->Freeze();
-    TblReader reader({&app.m_Landscape, app.m_HdrSize},
-                     [ctrl](const wxString& text, const wxRichTextAttr& attr) { LoadStr(text, ctrl, attr); });
+    LoadProgress progress(in);
+    TabviewTextBuilder builder(*ctrl);
+    const TblReader* version = nullptr;
+    TblReader reader({&app.m_Landscape, app.m_HdrSize}, [&](const wxString& text, const wxRichTextAttr& attr) {
+        builder.Piece(text, attr, version->Version());
+    });
+    version = &reader;
     wxString line;
-    while (ReadStr(in, line))
+    bool cancelled = false;
+    for (long n = 1; ReadStr(in, line); ++n) {
         reader.Line(line);
+        if (n % 4096 == 0 && !progress.Update(in)) {
+            cancelled = true;
+            break;
+        }
+    }
+    if (cancelled)
+        builder.Abandon();
+    else
+        builder.Finish();
     ctrl->Thaw();
     ctrl->SetSelection(0, 0);
     ctrl->SetInsertionPoint(0);
     ctrl->SelectNone();
+    if (cancelled)
+        return false;
     app.ApplyLandscape();
     app.ConvertTopBottom();
     return true;
@@ -70,11 +144,15 @@ bool TabviewDoc::SaveObj(std::ostream& out)
     if (!ctrl)
         return true;
     TabviewApp& app = wxGetApp();
+    // A year's table takes some seconds to write: the pointer tells that the viewer is at work.
+    wxBusyCursor busy;
     ctrl->Freeze();
     TblWriter writer(app.m_Landscape, app.m_HdrSize);
-    writer.Write(out, ctrl->GetValue(), [ctrl](long pos, wxRichTextAttr& attr) {
+    TabviewStyleCursor styles(ctrl->GetBuffer());
+    writer.Write(out, ctrl->GetValue(), [ctrl, &styles](long pos, wxRichTextAttr& attr) {
         wxRichTextAttr a;
-        ctrl->GetStyleForRange(wxRichTextRange(pos, pos + 1), a);
+        if (!styles.At(pos, a))
+            ctrl->GetStyleForRange(wxRichTextRange(pos, pos + 1), a);
         attr = a;
     });
     ctrl->SetInsertionPoint(0);
@@ -88,7 +166,9 @@ bool TabviewDoc::OnOpenDocument(const wxString& filename)
     std::ifstream in(FileName(filename), std::ios::binary);
     if (!in)
         return false;
-    LoadObj(in);
+    // A load the user cancelled shows nothing, so that no part of a table passes for all of it.
+    if (!LoadObj(in))
+        return false;
     if (TabviewFrame* frame = wxGetApp().m_Frame)
         frame->SetTitle(filename + " - Tabview");
     return true;

@@ -5,6 +5,7 @@
 #include <wx/docview.h>
 #include <wx/richtext/richtextctrl.h>
 
+#include <functional>
 #include <istream>
 #include <ostream>
 
@@ -17,12 +18,17 @@ public:
     bool OnOpenDocument(const wxString& filename) override;
     virtual wxRichTextCtrl* GetRichTextCtrl() const;
 
+    // False when the user cancelled a long load: the control is left empty.
     bool LoadObj(std::istream& in);
     bool SaveObj(std::ostream& out);
     static bool ReadStr(std::istream& in, wxString& text);
     static void WriteStr(std::ostream& out, const wxString& text);
     static void LoadStr(const wxString& text, wxRichTextCtrl* ctrl, const wxRichTextAttr& attr);
     static int FindOneOf(const wxString& text, const wxString& set);
+
+    // The progress of a long load, (bytes read, bytes in all): false cancels it. Empty, a box
+    // with the share read and Cancel is shown once a load has taken a second.
+    static std::function<bool(long long done, long long total)> s_LoadProgress;
 
 private:
     wxDECLARE_DYNAMIC_CLASS(TabviewDoc);

@@ -3,6 +3,7 @@
 #include <wx/dc.h>
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 
@@ -31,6 +32,9 @@ void UnroundedTextMetrics(wxDC* dc)
 
 void TabviewPrintout::OnPreparePrinting()
 {
+    // A year's table is laid out on its thousands of pages in some seconds: the pointer
+    // tells that the viewer is at work.
+    wxBusyCursor busy;
     UnroundedTextMetrics(GetDC());
     wxRichTextPrintout::OnPreparePrinting();
 }

@@ -2,6 +2,7 @@
 
 #include "Tabview.h"
 #include "TabviewFrame.h"
+#include "TabviewText.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(TabviewView, wxView);
 
@@ -18,8 +19,7 @@ void TabviewView::OnDraw(wxDC*) {}
 bool TabviewView::OnCreate(wxDocument*, long)
 {
     wxFrame* frame = wxGetApp().m_Frame;
-    m_richTextCtrl = new wxRichTextCtrl(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                        wxRE_MULTILINE);
+    m_richTextCtrl = new TabviewText(frame);
     // Reports are laid out in columns with blanks: text that no style code gives a font is
     // shown and printed in a fixed-pitch one.
     wxRichTextAttr basic = m_richTextCtrl->GetBasicStyle();

@@ -133,6 +133,7 @@ void TblReader::Piece(const wxString& text)
 
 void TblReader::StyleField(int field, const wxString& text)
 {
+    ++m_Version;
     int v = 0;
     switch (field) {
     case 1: m_Attr.SetFontFaceName(text); break;

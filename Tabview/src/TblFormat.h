@@ -40,6 +40,8 @@ public:
 
     TblReader(TblPageValues values, Sink sink) : m_Values(values), m_Sink(std::move(sink)) {}
     void Line(const wxString& line);
+    // Changes whenever a style code changes the attributes handed out.
+    unsigned Version() const { return m_Version; }
 
 private:
     void StyleField(int field, const wxString& text);
@@ -49,6 +51,7 @@ private:
     TblPageValues m_Values;
     Sink m_Sink;
     wxRichTextAttr m_Attr;
+    unsigned m_Version = 0;
 };
 
 // Writes a text with its attributes as .tbl lines.

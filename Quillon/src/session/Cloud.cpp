@@ -62,6 +62,11 @@ SendRemoteDisp::~SendRemoteDisp()
 
 bool SendRemoteDisp::Connect(const wchar_t* organization, const wchar_t* login, const wchar_t* password)
 {
+    {
+        // A new session owes nothing of the last one's silence.
+        std::lock_guard lk(m_SQLMutex);
+        Heard();
+    }
     try {
         if (organization == nullptr || *organization == 0)
             return CSendDisp::Connect(login, password, L"");
@@ -141,7 +146,7 @@ void SendRemoteDisp::HandlingData(CPackDisp& pack)
         switch (mes.TypMes()) {
         case CMesDisp::mesCloseLink:
             Core().m_ClosedByServer = true;
-            Core().m_ErrorLog.Put(_S_(3191), true);
+            Core().m_ErrorLog.Put(_S_(3191), false);
             Core().PostClrConnect();
             break;
         case CMesDisp::mesOpenLinkEx: {
@@ -159,9 +164,15 @@ void SendRemoteDisp::HandlingData(CPackDisp& pack)
         case CMesDisp::mesFragSQLAnsw:
             OnSQLAnswer(mes);
             break;
-        case CMesDisp::mesExecuteAsk:
+        case CMesDisp::mesExecuteAsk: {
+            // The server is at work: not stalled.
+            {
+                std::lock_guard lk(m_SQLMutex);
+                Heard();
+            }
             Wake();
             break;
+        }
         default:
             break;
         }

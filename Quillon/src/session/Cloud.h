@@ -17,6 +17,7 @@
 #include "model/Root.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <ctime>
 #include <map>
@@ -128,6 +129,9 @@ private:
     void SetSQLError(int channel, const DBString& text);
     // A request sent from the requesting thread (not the receive procedure).
     void SendNow(const CMesDisp& mes);
+    // Under the SQL mutex: a request was sent / something of an answer came.
+    void Owed();
+    void Heard();
 
     Cloud& m_Cloud;
     BasePoolThread* m_PoolQ;
@@ -136,6 +140,12 @@ private:
     AskSQL m_SQL[2];
     DBString m_SQLError[2];
     int m_SQLWaitMs = s_SQLWaitMs;
+    // Since when the server owes an answer and has said nothing (no time when it owes none):
+    // set when a request is sent, moved on whenever the server speaks, kept after a request
+    // that got no answer. A request of either channel waits for the server at most the one
+    // wait from then: a stalled server fails the requests of a report within that wait, not
+    // within one wait for each request the report makes after the first one failed.
+    std::chrono::steady_clock::time_point m_OwedSince{};
 };
 
 // The link's UDP end: datagrams from the server's address and port go to the session;

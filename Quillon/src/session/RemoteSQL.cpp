@@ -148,12 +148,18 @@ bool SendRemoteDisp::WaitExecution(int channel)
         return false;
     AskSQL& a = m_SQL[channel];
     using clock = std::chrono::steady_clock;
-    const auto deadline = clock::now() + std::chrono::milliseconds(m_SQLWaitMs);
     std::unique_lock lk(m_SQLMutex);
+    const auto wait = std::chrono::milliseconds(m_SQLWaitMs);
+    const auto own = clock::now() + wait;
+    // The request's own wait, cut short when the server has owed answers and said nothing
+    // for the wait already (looked at again whenever the server speaks).
+    auto deadline = [&] {
+        return m_OwedSince == clock::time_point{} ? own : std::min(own, m_OwedSince + wait);
+    };
     size_t seen = a.m_Answ.size();
     auto quietUntil = clock::now() + std::chrono::milliseconds(s_RefetchMs);
     while (!a.m_Done) {
-        const auto until = std::min(deadline, quietUntil);
+        const auto until = std::min(deadline(), quietUntil);
         if (m_SQLCond.wait_until(lk, until, [&] { return a.m_Done.load() || a.m_Answ.size() != seen; })) {
             if (a.m_Done)
                 break;
@@ -162,7 +168,7 @@ bool SendRemoteDisp::WaitExecution(int channel)
             quietUntil = clock::now() + std::chrono::milliseconds(s_RefetchMs);
             continue;
         }
-        if (clock::now() >= deadline)
+        if (clock::now() >= deadline())
             break;
         // Announced fragments that stay away are asked for again, one by one (a fragment
         // merely overtaken by a later one is not asked for twice).
@@ -182,6 +188,19 @@ bool SendRemoteDisp::WaitExecution(int channel)
         lk.lock();
     }
     return a.m_Done;
+}
+
+void SendRemoteDisp::Owed()
+{
+    if (m_OwedSince == std::chrono::steady_clock::time_point{})
+        m_OwedSince = std::chrono::steady_clock::now();
+}
+
+void SendRemoteDisp::Heard()
+{
+    // What is still owed is owed from now on.
+    const bool owing = m_SQL[0].m_Executing != 0 || m_SQL[1].m_Executing != 0;
+    m_OwedSince = owing ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
 }
 
 void SendRemoteDisp::SendNow(const CMesDisp& mes)
@@ -217,6 +236,7 @@ bool SendRemoteDisp::ExecuteSQL(int channel, CMesDisp::typAskSQL kind, const cha
     {
         std::lock_guard lk(m_SQLMutex);
         a.SetExecute();
+        Owed();
     }
     CMesDisp mes;
     mes.Create_AcceptSQLAsk(channel, kind, 1, 0, nullptr);
@@ -235,6 +255,12 @@ bool SendRemoteDisp::Finish(int channel, const DBString& failure, const unsigned
         std::lock_guard lk(m_SQLMutex);
         a.ClearExecute();
         complete = waited && a.m_Done;
+        // A request the server answered (if only in part) with none other outstanding leaves
+        // nothing owed; one left without a word keeps the server's silence counting for the
+        // next requests.
+        const bool spoke = complete || !a.m_Answ.empty();
+        if (spoke && m_SQL[0].m_Executing == 0 && m_SQL[1].m_Executing == 0)
+            m_OwedSince = {};
         result = a.m_Result;
         if (complete && result == 0)
             error = a.GetErrString();
@@ -305,6 +331,7 @@ bool SendRemoteDisp::InitSel(int channel, int length, const unsigned char* data)
     {
         std::lock_guard lk(m_SQLMutex);
         a.SetExecute();
+        Owed();
         if (count <= 1) {
             first.Create_AcceptSQLAsk(channel, CMesDisp::askSelect, 1, length, data);
         } else {
@@ -340,6 +367,7 @@ void SendRemoteDisp::OnSQLGetAsk(CMesDisp& mes)
         AskSQL& a = m_SQL[channel];
         if (!a.m_Executing)
             return;
+        Heard();
         if (part > 0) {
             auto it = a.m_Ask.find(part);
             if (it != a.m_Ask.end())
@@ -359,6 +387,9 @@ void SendRemoteDisp::OnSQLAnswer(CMesDisp& mes)
     {
         std::lock_guard lk(m_SQLMutex);
         askRest = AskSQL::Take(m_SQL, mes);
+        // The server answers (this request, or a late answer to an earlier one): it is not
+        // stalled.
+        Heard();
         m_SQLCond.notify_all();
     }
     if (askRest >= 0) {

@@ -13,11 +13,14 @@ InfoWindow::InfoWindow(const wchar_t* text, bool alarm, int seconds)
               wxBORDER_NONE | wxFRAME_NO_TASKBAR | wxSTAY_ON_TOP)
 {
     SetBackgroundColour(*wxWHITE);
-    const wxSize size(InfoMsgRules::s_Width, InfoMsgRules::s_Height);
-    SetMinClientSize(size);
-    SetClientSize(size);
+    SetMinClientSize(wxSize(InfoMsgRules::s_Width, InfoMsgRules::s_Height));
+    SetClientSize(wxSize(InfoMsgRules::s_Width, InfoMsgRules::s_Height));
     m_Msg = new InfoMsg(this, text, alarm, seconds);
     m_Msg->Move(0, 0);
+    // A long text makes the pop-up taller than its usual size.
+    const wxSize size = m_Msg->GetSize();
+    SetMinClientSize(size);
+    SetClientSize(size);
     // The pop-up ends itself (button or timer); its window goes with it.
     m_Msg->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
         if (e.GetEventObject() == m_Msg && !IsBeingDeleted()) {

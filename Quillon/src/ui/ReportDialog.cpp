@@ -1,5 +1,7 @@
 #include "ui/ReportDialog.h"
 
+#include <algorithm>
+
 #include "QuillonApp.h"
 #include "QuillonStrings.h"
 #include "report/ReportRows.h"
@@ -104,6 +106,9 @@ void ReportDialog::Build()
     m_EndPicker = new wxDatePickerCtrl(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
                                        wxDP_DROPDOWN | wxDP_SHOWCENTURY, Rpt::DBTimeValidator(&m_DatEnd));
     grid->Add(m_EndPicker, 1, wxEXPAND);
+    // The pickers offer the days that the program's times hold.
+    for (wxDatePickerCtrl* picker : {m_BegPicker, m_EndPicker})
+        picker->SetRange(Rpt::FirstHeldDay(), wxDefaultDateTime);
     options->Add(grid, 0, wxEXPAND | wxALL, 4);
     AddOwn(this, options);
     options->AddStretchSpacer(1);
@@ -123,8 +128,7 @@ void ReportDialog::Build()
     m_Gauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL);
     all->Add(m_Gauge, 0, wxEXPAND | wxALL, 8);
     SetSizer(all);
-    SetMinSize(m_Kind.MinSize);
-    Fit();
+    FitContent();
     Centre(wxBOTH);
     SetEscapeId(wxID_CANCEL);
 
@@ -133,6 +137,28 @@ void ReportDialog::Build()
     m_Cancel->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Cancel(); });
     Bind(wxEVT_INIT_DIALOG, &ReportDialog::OnInitDialog, this);
     Bind(wxEVT_CLOSE_WINDOW, &ReportDialog::OnClose, this);
+    // The controls know their real sizes once they are realised (the theme's spin and combo
+    // boxes are taller than guessed before): the dialog is fitted again when it is shown.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
+        e.Skip();
+        if (e.IsShown())
+            CallAfter([this] { FitContent(); });
+    });
+}
+
+void ReportDialog::FitContent()
+{
+    // Never smaller than its content: a window manager that gives a dialog its minimum size
+    // would otherwise squash the controls at the bottom of a tall column (Make, Break and
+    // Cancel down to slivers).
+    InvalidateBestSize();
+    const wxSize content = GetSizer()->ComputeFittingWindowSize(this);
+    const wxSize least(std::max(m_Kind.MinSize.x, content.x), std::max(m_Kind.MinSize.y, content.y));
+    SetMinSize(least);
+    const wxSize now = GetSize();
+    if (now.x < least.x || now.y < least.y)
+        SetSize(wxSize(std::max(now.x, least.x), std::max(now.y, least.y)));
+    Layout();
 }
 
 void ReportDialog::AddOwn(wxWindow*, wxSizer*) {}

@@ -72,6 +72,8 @@ public:
     wxDatePickerCtrl* BegPicker() const { return m_BegPicker; }
     wxDatePickerCtrl* EndPicker() const { return m_EndPicker; }
     wxComboBox* FilterBox(int i) const { return m_Filter[i]; }
+    // At least as large as its content (and its kind's minimum size).
+    void FitContent();
     wxButton* ExecuteButton() const { return m_Execute; }
     wxButton* BreakButton() const { return m_Break; }
     wxButton* CancelButton() const { return m_Cancel; }

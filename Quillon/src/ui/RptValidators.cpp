@@ -223,14 +223,28 @@ bool DBTimeValidator::TransferToWindow()
     return true;
 }
 
+wxDateTime FirstHeldDay()
+{
+    // Local midnight of 1 January 1970 is before the epoch east of Greenwich.
+    for (int day = 1; day <= 2; ++day)
+        if (!DBTime(day, 1, 1970).IsEmpty())
+            return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day), wxDateTime::Jan, 1970);
+    return wxDateTime(3, wxDateTime::Jan, 1970);
+}
+
 bool DBTimeValidator::TransferFromWindow()
 {
     auto* w = dynamic_cast<wxDatePickerCtrl*>(GetWindow());
     if (w == nullptr || m_Value == nullptr)
         return false;
-    const wxDateTime v = w->GetValue();
+    wxDateTime v = w->GetValue();
     if (!v.IsValid())
         return false;
+    const wxDateTime first = FirstHeldDay();
+    if (v.IsEarlierThan(first)) {
+        v = first;
+        w->SetValue(v);
+    }
     *m_Value = ToDBTime(v);
     return true;
 }

@@ -95,6 +95,12 @@ private:
     DBString* m_Value;
 };
 
+// The first day whose start the program's times can hold: they begin at the epoch, and an
+// earlier date would be the empty time, which a report prints as "00.00.0000".
+wxDateTime FirstHeldDay();
+
+// A date picker bound to a time. A date before the first day that the times hold is taken
+// as that day, and the picker shows it: the report runs from, and prints, the date shown.
 class DBTimeValidator : public wxValidator
 {
 public:

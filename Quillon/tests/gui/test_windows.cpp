@@ -12,6 +12,7 @@
 #include "ui/ConnectionParamsDialog.h"
 #include "ui/InfoWindow.h"
 #include "ui/MainFrame.h"
+#include "ui/RptValidators.h"
 
 #include "QuillonStrings.h"
 #include "base/ErrorXML.h"
@@ -23,10 +24,12 @@
 #include "ui/WxText.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/datectrl.h>
 #include <wx/menu.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
@@ -62,6 +65,23 @@ class Windows : public ::testing::Test
 {
 protected:
     void TearDown() override { CloseAll(); }
+};
+
+// Watches the main window go: when, and how many boxes had been shown by then.
+struct EndWatch
+{
+    EndWatch(wxWindow* frame, const TavrMessageBoxScript& boxes)
+    {
+        frame->Bind(wxEVT_DESTROY, [this, frame, &boxes](wxWindowDestroyEvent& e) {
+            if (e.GetEventObject() == frame) {
+                gone = true;
+                toldBefore = boxes.Calls().size();
+            }
+            e.Skip();
+        });
+    }
+    bool gone = false;
+    size_t toldBefore = 0;
 };
 
 }  // namespace
@@ -126,12 +146,9 @@ TEST_F(Windows, ConnectingOpensTheMainWindowWithItsTitleAndKeepAlive)
     stand.Exec("fault mute=1");
     wxWindowDestroyEvent* none = nullptr;
     (void)none;
-    bool gone = false;
-    frame->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
-        if (e.GetEventObject() == frame)
-            gone = true;
-        e.Skip();
-    });
+    EndWatch end(frame, boxes);
+    const bool& gone = end.gone;
+    const size_t& toldBefore = end.toldBefore;
     ASSERT_TRUE(Until(
         [&] {
             if (gone)
@@ -143,6 +160,34 @@ TEST_F(Windows, ConnectingOpensTheMainWindowWithItsTitleAndKeepAlive)
         },
         60000));
     EXPECT_NE(App().m_ErrorLog.is_open(), false);
+    // The program said why it ends before its window went.
+    ASSERT_GE(toldBefore, 2u);
+    EXPECT_EQ(boxes.Calls()[toldBefore - 1].text, _W_(3191));
+}
+
+TEST_F(Windows, TheServerClosingTheLinkIsToldBeforeTheProgramEnds)
+{
+    StandIn stand;
+    WriteList(stand.Port());
+    auto* d = new ConnectionDialog();
+    d->CallAfter([&] {
+        d->m_PasswordField->SetValue("secret-7");
+        Click(d->m_Connect);
+    });
+    ASSERT_EQ(d->ShowModal(), wxID_OK);
+    MainFrame* frame = d->Frame();
+    d->Destroy();
+    ASSERT_NE(frame, nullptr);
+    TavrMessageBoxScript boxes;
+    EndWatch end(frame, boxes);
+    const bool& gone = end.gone;
+    const size_t& toldBefore = end.toldBefore;
+    stand.Exec("push what=closelink");
+    ASSERT_TRUE(Until([&] { return gone; }, 10000));
+    // One box, with the end's cause, before the window went.
+    ASSERT_EQ(toldBefore, 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, _W_(3191));
+    EXPECT_EQ(boxes.Calls().size(), 1u);
 }
 
 TEST_F(Windows, AFailedConnectReturnsToChoosingAndCanThenClose)
@@ -501,5 +546,99 @@ TEST_F(Windows, ANewConnectionStartsWithDirectDatabaseAccess)
     EXPECT_EQ(params.m_Seen, 1);
     EXPECT_EQ(access, 0) << "direct access";
     d->Destroy();
+    Pump();
+}
+
+TEST_F(Windows, TheInformationWindowShowsItsWholeTextFromItsStart)
+{
+    // Short texts keep the usual size; a long one (a server's error text, up to 2048 bytes)
+    // makes the window taller, within the screen. Either way the text is read from its first
+    // character, off the left edge, down to its last, without scrolling; shown as the link's
+    // failures show it, from another thread.
+    auto* frame = new MainFrame("Quillon - Centre.oper (transit)");
+    frame->Show();
+    Pump();
+    std::wstring longText;
+    for (int k = 1; longText.size() < 600; ++k)
+        longText += L"ОШИБКА:  отношение \"lift_event_" + std::to_wstring(k) + L"\" не существует; ";
+    const std::wstring texts[] = {_S_(IDS_SQL_NO_ANSWER).c_str(), L"Bad NumConnect", longText};
+    for (const std::wstring& text : texts) {
+        std::thread t([&text] { ShowInfoWindow(DBString(text.c_str()), true, 0); });
+        t.join();
+        Pump();
+        InfoWindow* info = nullptr;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* i = dynamic_cast<InfoWindow*>(w))
+                info = i;
+        ASSERT_NE(info, nullptr);
+        ASSERT_NE(info->Msg(), nullptr);
+        wxTextCtrl* area = info->Msg()->Text;
+        const wxSize client = area->GetClientSize();
+        EXPECT_EQ(area->GetInsertionPoint(), 0);
+        const wxPoint first = area->PositionToCoords(0);
+        const wxPoint last = area->PositionToCoords(area->GetLastPosition());
+        EXPECT_GE(first.x, 2) << "the first character keeps off the left edge";
+        EXPECT_GE(first.y, 0);
+        EXPECT_GT(last.y, first.y - 1);
+        EXPECT_LE(last.y + area->GetCharHeight(), client.y) << "the last line is in the area";
+        const wxRect screen = wxGetClientDisplayRect();
+        EXPECT_TRUE(screen.Contains(info->GetScreenRect())) << "the window is on the screen";
+        if (text == longText)
+            EXPECT_GT(info->GetClientSize().y, 192);
+        else
+            EXPECT_EQ(info->GetClientSize(), wxSize(256, 192));
+        // The Close button stays below the text.
+        EXPECT_GE(info->Msg()->CloseButton->GetPosition().y, area->GetPosition().y + area->GetSize().y);
+        Shot(info, text == longText ? "info_long" : "info_whole");
+        info->Destroy();
+        Pump();
+    }
+    frame->Destroy();
+    Pump();
+}
+
+TEST_F(Windows, AStartDateBeforeTheFirstHeldDayIsTakenAsThatDayAndPrintedSo)
+{
+    // The report dialogs' pickers start at the first day the program's times hold; a date
+    // typed or kept before it (01.01.1900, the toolkit's own earliest) is taken as that day,
+    // shown so, and the report's header prints it, never "00.00.0000".
+    auto* frame = new MainFrame("Quillon - Centre.oper (transit)");
+    wxDialog* d = frame->MakeDialog(1006);
+    ASSERT_NE(d, nullptr);
+    wxDatePickerCtrl* picker = nullptr;
+    for (wxWindow* w : d->GetChildren())
+        if (auto* p = dynamic_cast<wxDatePickerCtrl*>(w); p != nullptr && picker == nullptr)
+            picker = p;
+    ASSERT_NE(picker, nullptr);
+    wxDateTime low, high;
+    ASSERT_TRUE(picker->GetRange(&low, &high));
+    EXPECT_EQ(low.GetYear(), 1970);
+    const DBTime first = ToDBTime(Rpt::FirstHeldDay());
+    EXPECT_FALSE(first.IsEmpty());
+    struct Case
+    {
+        wxDateTime picked;
+        wxString shown;
+    };
+    const Case cases[] = {
+        {wxDateTime(1, wxDateTime::Jan, 1900), first.DatShortString().c_str()},
+        {wxDateTime(31, wxDateTime::Dec, 1969), first.DatShortString().c_str()},
+        {wxDateTime(5, wxDateTime::Mar, 2024), "05.03.2024"},
+    };
+    for (const Case& c : cases) {
+        DBTime value;
+        Rpt::DBTimeValidator v(&value);
+        auto* own = new wxDatePickerCtrl(d, wxID_ANY, c.picked);
+        own->SetValue(c.picked);
+        own->SetValidator(v);
+        ASSERT_TRUE(own->GetValidator()->TransferFromWindow());
+        // The picker shows the day the report uses.
+        EXPECT_EQ(ToDBTime(own->GetValue()).DatShortString(), value.DatShortString());
+        own->Destroy();
+        EXPECT_EQ(wxString(value.DatShortString().c_str()), c.shown) << c.picked.FormatISODate();
+        EXPECT_NE(wxString(value.DatShortString().c_str()), "00.00.0000");
+    }
+    d->Destroy();
+    frame->Destroy();
     Pump();
 }

@@ -14,6 +14,8 @@
 #include "layout/LayoutCheck.h"
 #include "seed/Seed.h"
 #include "seed/SeedStructure.h"
+
+#include <wx/button.h>
 #include "text/StringTable.h"
 #include "ui/WxText.h"
 
@@ -85,6 +87,17 @@ TEST(QuillonLayout, EveryWindowFitsTheScreenWithEveryTextWhole)
             report->SelectAllLifts(true);
         d->Show();
         Check(d, "Quillon-dialog" + std::to_string(menu) + lang);
+        // Make, Break and Cancel are whole: each at least as large as its label needs, all
+        // inside the dialog.
+        if (auto* report = dynamic_cast<ReportDialog*>(d)) {
+            Pump();
+            for (wxButton* b : {report->ExecuteButton(), report->BreakButton(), report->CancelButton()}) {
+                const wxSize best = b->GetBestSize();
+                EXPECT_GE(b->GetSize().x, best.x) << menu << " " << b->GetLabel();
+                EXPECT_GE(b->GetSize().y, best.y) << menu << " " << b->GetLabel();
+                EXPECT_TRUE(wxRect(d->GetClientSize()).Contains(b->GetRect())) << menu << " " << b->GetLabel();
+            }
+        }
         d->Destroy();
         Pump();
     }

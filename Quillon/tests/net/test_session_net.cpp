@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <sys/stat.h>
 
 #include <cstring>
@@ -337,6 +339,48 @@ TEST_F(RemoteSQLNet, ExecuteAskDoesNotStretchTheWait)
     ASSERT_EQ(m_Core->InfoTexts().size(), 1u);
     EXPECT_EQ(m_Core->InfoTexts()[0], _S_(IDS_SQL_NO_ANSWER));
     EXPECT_NE(m_Core->LogText("good").find("CSendRemoteDisp::InitSel"), std::string::npos);
+}
+
+TEST_F(RemoteSQLNet, AStalledServerFailsAReportsRequestsWithinOneWait)
+{
+    // A report's single-row query ends the previous select, starts its own and ends it
+    // again: three requests. A server that answers none of them fails the query within the
+    // one wait, not one wait for each request.
+    const auto req = Select(40);
+    S().SetSQLWait(1000);
+    m_Stand->Exec("sqlfault mode=silent");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(S().CancelSel(0));
+    EXPECT_FALSE(S().InitSel(0, 40, req.data()));
+    EXPECT_FALSE(S().CancelSel(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1800));
+    EXPECT_EQ(S().LastSQLError(0), _S_(IDS_SQL_NO_ANSWER));
+    EXPECT_EQ(S().LastSQLError(1), _S_(IDS_SQL_NO_ANSWER));
+    // Each request was still sent: a server that comes back answers the next one.
+    EXPECT_GE(Count(CMesDisp::mesAcceptSQLAsk), 3);
+    m_Stand->Exec("sqlfault mode=late kind=2 ms=300");
+    EXPECT_FALSE(S().InitSel(0, 40, req.data())) << "still owed: no wait of its own";
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // The late answer showed the server alive: requests get their whole wait again.
+    EXPECT_TRUE(S().InitSel(0, 40, req.data()));
+    EXPECT_TRUE(S().LastSQLError(0).empty());
+}
+
+TEST_F(RemoteSQLNet, ASlowAnswerOnOneChannelLeavesTheOtherItsWholeWait)
+{
+    // A report reads on both channels at once. The server answers each select after 700 ms
+    // of a 1000 ms wait: the second channel's select, sent while the first was owed, still
+    // gets its own whole wait, for the server spoke in between.
+    const auto req = Select(40);
+    S().SetSQLWait(1000);
+    m_Stand->Exec("sqlfault mode=late kind=2 ms=700");
+    bool first = false;
+    std::thread t([&] { first = S().InitSel(0, 40, req.data()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(S().InitSel(1, 40, req.data()));
+    t.join();
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(m_Core->InfoTexts().empty());
 }
 
 TEST_F(RemoteSQLNet, ABadChannelTouchesNothing)

@@ -8,6 +8,7 @@
 #include <wx/richtext/richtextctrl.h>
 #include <wx/wx.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "Tabview.h"
 #include "TabviewDoc.h"
 #include "TabviewFrame.h"
+#include "TabviewText.h"
 #include "TabviewView.h"
 #include "ViewerTestHome.h"
 
@@ -194,6 +196,185 @@ TEST(TabviewGui, AReportTheGeneratorCouldNotMakeWholeIsNotShown)
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     EXPECT_EQ(log->messages.back(), wxString::FromUTF8("Файл не сохранён: " + folder + " - на месте файла находится папка"));
 
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+}
+
+// Appendix 1's data file as the report program writes it: `records` records of a lift's
+// address, times, duration and one fault, then the closing totals.
+std::string Appendix1Data(const std::string& dir, int records)
+{
+    const std::string path = dir + "/pril1.lbt";
+    std::ofstream out(path, std::ios::binary);
+    out << "&1;01.01.2026\n&2;31.12.2026\n&3;Управляющая компания\n";
+    for (int r = 1; r <= records; ++r)
+        out << "$1;" << r << "$2;ул. Садовая, д. " << r % 300 + 1 << ", лифт " << r % 3 + 1
+            << "$3;01.02.2026 10:00$4;01.02.2026 11:15$5;1ч15м\n$6;Нет связи с лифтом\n@\n";
+    out << ">\n$10;" << records << "$50;25000ч@\n";
+    return path;
+}
+
+TEST(TabviewGui, AYearsTableOpensWithItsLastRecordShown)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    const int records = 20000;
+    const std::string data = Appendix1Data(home.dir, records);
+    CollectLog* log = Start({"Tabview", "-o" + home.out, "-i" + data,
+                             "-p" + std::string(TAVR_SOURCE_DIR) + "/Quillon/blanks/", "-bPril1", "-fParDisp.Dat"});
+    ASSERT_NE(log, nullptr);
+    TabviewApp& app = wxGetApp();
+    EXPECT_TRUE(log->messages.empty());
+    wxRichTextCtrl* ctrl = app.m_Frame->GetRCtrl();
+    ASSERT_NE(ctrl, nullptr);
+
+    // The whole table is in the control, line for line as the generator wrote it (less the
+    // blank's header record and style code).
+    const std::string table = ReadAll(home.out);
+    const std::string codes = "{{*1}}{{Monospace;8}}";
+    ASSERT_EQ(table.rfind(codes, 0), 0u);
+    const std::string shown(ctrl->GetValue().utf8_str());
+    EXPECT_TRUE(shown == table.substr(codes.size())) << shown.size() << " of " << table.size();
+    const size_t at = shown.rfind("20000 | ул. Садовая, д. 201, лифт 3 ");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(shown.find("| 01.02.2026 11:15 | 1ч15м", at), std::string::npos);
+    EXPECT_NE(shown.find("Всего происшествий: 20000", at), std::string::npos);
+
+    // Scrolled to the end, the last record is in view and laid out by measuring its text.
+    const long pos = static_cast<long>(wxString::FromUTF8(shown.substr(0, at)).length());
+    ctrl->ShowPosition(ctrl->GetLastPosition());
+    ctrl->Refresh();
+    Pump();
+    EXPECT_TRUE(ctrl->IsPositionVisible(pos));
+    wxRichTextParagraph* para = ctrl->GetBuffer().GetParagraphAtPosition(pos);
+    ASSERT_NE(para, nullptr);
+    auto* own = dynamic_cast<TabviewParagraph*>(para);
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(own->Measured());
+    // Never in view, the records in the middle are laid out from the measures of their style.
+    const size_t middle = shown.find("10000 | ул. Садовая");
+    ASSERT_NE(middle, std::string::npos);
+    auto* unseen = dynamic_cast<TabviewParagraph*>(ctrl->GetBuffer().GetParagraphAtPosition(
+        static_cast<long>(wxString::FromUTF8(shown.substr(0, middle)).length())));
+    ASSERT_NE(unseen, nullptr);
+    EXPECT_FALSE(unseen->Measured());
+    // The measured record stands right below the line before it.
+    ASSERT_FALSE(para->GetLines().empty());
+    const wxRichTextParagraph* before = ctrl->GetBuffer().GetParagraphAtPosition(para->GetRange().GetStart() - 1);
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->GetPosition().y + before->GetCachedSize().y, para->GetPosition().y);
+
+    // A record's text is still edited and styled as before.
+    ctrl->SetSelection(pos, pos + 5);
+    wxCommandEvent bold(wxEVT_MENU, ID_BOLD);
+    app.m_Frame->OnBold(bold);
+    wxRichTextAttr attr;
+    ctrl->GetStyle(pos + 1, attr);
+    EXPECT_EQ(attr.GetFontWeight(), wxFONTWEIGHT_BOLD);
+    Pump();
+
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+}
+
+TEST(TabviewGui, ALoadTheUserCancelledShowsNothing)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    const std::string table = home.dir + "/long.txt";
+    {
+        std::ofstream out(table);
+        for (int k = 0; k < 30000; ++k)
+            out << "line " << k << "\n";
+    }
+    CollectLog* log = Start({"Tabview"});
+    ASSERT_NE(log, nullptr);
+    TabviewApp& app = wxGetApp();
+
+    // The load tells how far it has come, in bytes of the file; Cancel half way opens nothing.
+    std::vector<long long> told;
+    long long size = 0;
+    TabviewDoc::s_LoadProgress = [&](long long done, long long total) {
+        told.push_back(done);
+        size = total;
+        return done < total / 2;
+    };
+    app.m_DocManager->CreateDocument(wxString::FromUTF8(table), wxDOC_SILENT);
+    Pump();
+    EXPECT_EQ(size, static_cast<long long>(std::filesystem::file_size(table)));
+    ASSERT_GE(told.size(), 2u);
+    EXPECT_LT(told.front(), told.back());
+    EXPECT_EQ(app.m_DocManager->GetCurrentDocument(), nullptr);
+    EXPECT_EQ(app.m_Frame->GetRCtrl(), nullptr);
+    EXPECT_EQ(app.m_Frame->GetTitle(), "Tabview");
+
+    // Not cancelled, the same file opens whole.
+    TabviewDoc::s_LoadProgress = [](long long, long long) { return true; };
+    app.m_DocManager->CreateDocument(wxString::FromUTF8(table), wxDOC_SILENT);
+    Pump();
+    TabviewDoc::s_LoadProgress = nullptr;
+    ASSERT_NE(app.m_Frame->GetRCtrl(), nullptr);
+    EXPECT_EQ(app.m_Frame->GetRCtrl()->GetValue(), wxString::FromUTF8(ReadAll(table)));
+
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+}
+
+TEST(TabviewGui, TheSavesStyleOfEachCharacterIsTheControlsOwn)
+{
+    // A save reads the attributes of every character in order; the cursor that does so gives
+    // exactly what the control's query of that character gives, on documents of every kind
+    // of style code, a rendered report and text styled in the viewer.
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    CollectLog* log = Start({"Tabview"});
+    ASSERT_NE(log, nullptr);
+    TabviewApp& app = wxGetApp();
+    const std::string corpus = std::string(TAVR_SOURCE_DIR) + "/Tabview/fuzz/corpus/tabview_tbl/";
+    std::vector<std::string> docs;
+    for (const auto& e : std::filesystem::directory_iterator(corpus))
+        docs.push_back(e.path().string());
+    std::sort(docs.begin(), docs.end());
+    docs.push_back(home.data + "/report.golden");
+    for (size_t k = 0; k <= docs.size(); ++k) {
+        const bool styled = k == docs.size();
+        const std::string& doc = docs[styled ? docs.size() - 1 : k];
+        SCOPED_TRACE(doc + (styled ? " styled" : ""));
+        app.m_DocManager->CreateDocument(wxString::FromUTF8(doc), wxDOC_SILENT);
+        Pump();
+        wxRichTextCtrl* ctrl = app.m_Frame->GetRCtrl();
+        ASSERT_NE(ctrl, nullptr);
+        if (styled) {
+            // Bold, a colour and an alignment on parts of the text, as the user sets them.
+            ctrl->SetSelection(2, 9);
+            ctrl->ApplyBoldToSelection();
+            wxRichTextAttr red;
+            red.SetTextColour(*wxRED);
+            ctrl->SetStyleEx(wxRichTextRange(5, 30), red, wxRICHTEXT_SETSTYLE_WITH_UNDO);
+            ctrl->SetSelection(40, 41);
+            ctrl->ApplyAlignmentToSelection(wxTEXT_ALIGNMENT_RIGHT);
+            ctrl->SelectNone();
+        }
+        TabviewStyleCursor cursor(ctrl->GetBuffer());
+        int compared = 0;
+        for (long pos = 0; pos < ctrl->GetLastPosition(); ++pos) {
+            wxRichTextAttr fast, own;
+            if (!cursor.At(pos, fast))
+                continue;
+            ctrl->GetStyleForRange(wxRichTextRange(pos, pos + 1), own);
+            ++compared;
+            EXPECT_TRUE(fast == own) << "at " << pos;
+            if (!(fast == own))
+                break;
+        }
+        EXPECT_GT(compared, 0);
+    }
     wxTheApp->OnExit();
     wxEntryCleanup();
 }

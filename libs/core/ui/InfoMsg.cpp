@@ -2,14 +2,41 @@
 
 #include "ui/WxText.h"
 
+#include <wx/arrstr.h>
 #include <wx/button.h>
+#include <wx/dcclient.h>
+#include <wx/display.h>
+#include <wx/gdicmn.h>
 #include <wx/font.h>
 #include <wx/thread.h>
 
+#include <algorithm>
 #include <vector>
+
+#ifdef __WXGTK3__
+#include <gtk/gtk.h>
+#endif
 
 namespace {
 constexpr int s_TextHeight = 152;
+constexpr int s_TextMargin = 4;
+
+void SetTextMargins(wxTextCtrl* text)
+{
+#ifdef __WXGTK3__
+    // The toolkit sets margins on one-line entries only; a multi-line text is a text view in
+    // a scrolled window.
+    GtkWidget* scrolled = static_cast<GtkWidget*>(text->GetHandle());
+    GtkWidget* view = scrolled != nullptr && GTK_IS_BIN(scrolled) ? gtk_bin_get_child(GTK_BIN(scrolled)) : nullptr;
+    if (view != nullptr && GTK_IS_TEXT_VIEW(view)) {
+        gtk_text_view_set_left_margin(GTK_TEXT_VIEW(view), s_TextMargin);
+        gtk_text_view_set_right_margin(GTK_TEXT_VIEW(view), s_TextMargin);
+        gtk_text_view_set_top_margin(GTK_TEXT_VIEW(view), s_TextMargin);
+    }
+#else
+    text->SetMargins(s_TextMargin, s_TextMargin);
+#endif
+}
 }
 
 TextInfoMsg::TextInfoMsg(InfoMsg* owner, const wchar_t* text, const wxSize& size)
@@ -56,7 +83,21 @@ InfoMsg::InfoMsg(wxWindow* parent, const wchar_t* text, bool red, int seconds)
     if (red)
         Text->SetBackgroundColour(wxColour(255, 0, 0));
     Text->SetFont(wxFont(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false));
-    CloseButton = new wxButton(this, wxID_ANY, _W_(25005), wxPoint(140, 156), wxSize(96, 32));
+    // The text keeps off the edges (a bold glyph flush with the left edge loses its first
+    // column), and it is read from its start: the text area shows its beginning, not the end
+    // where the text was put.
+    SetTextMargins(Text);
+    Text->SetInsertionPoint(0);
+    Text->ShowPosition(0);
+    // A text longer than the area makes the pop-up taller, so that all of it is read
+    // without scrolling (as far as the screen allows).
+    const int textHeight = std::max(s_TextHeight, NeededTextHeight(Text->GetValue()));
+    const int grow = textHeight - s_TextHeight;
+    if (grow > 0) {
+        Text->SetSize(wxSize(InfoMsgRules::s_Width, textHeight));
+        SetSize(wxSize(InfoMsgRules::s_Width, InfoMsgRules::s_Height + grow));
+    }
+    CloseButton = new wxButton(this, wxID_ANY, _W_(25005), wxPoint(140, 156 + grow), wxSize(96, 32));
     CloseButton->Bind(wxEVT_BUTTON, &InfoMsg::OnBnClickedClose, this);
     Bind(wxEVT_TIMER, &InfoMsg::OnTimerAvtoClose, this, s_TimerId);
     Timer.Start(InfoMsgRules::PeriodMs(seconds), wxTIMER_CONTINUOUS);
@@ -66,6 +107,35 @@ InfoMsg::InfoMsg(wxWindow* parent, const wchar_t* text, bool red, int seconds)
     Move(InfoMsgRules::Place(area, GetSize(), shift.x, shift.y));
     Show();
     Raise();
+}
+
+int InfoMsg::NeededTextHeight(const wxString& text) const
+{
+    // Word wrap as the text view does it, on the text's font: blanks break lines, a word
+    // wider than the line takes as many lines as its width needs.
+    wxClientDC dc(Text);
+    dc.SetFont(Text->GetFont());
+    const int width = InfoMsgRules::s_Width - 2 * s_TextMargin - 8;
+    const int lineHeight = dc.GetCharHeight();
+    int lines = 0;
+    for (const wxString& paragraph : wxSplit(text, '\n', 0)) {
+        int used = 0;
+        ++lines;
+        for (const wxString& word : wxSplit(paragraph, ' ', 0)) {
+            const int w = dc.GetTextExtent(word).x;
+            const int blank = used > 0 ? dc.GetTextExtent(" ").x : 0;
+            if (used > 0 && used + blank + w <= width) {
+                used += blank + w;
+                continue;
+            }
+            if (used > 0)
+                ++lines;
+            lines += std::max(0, (w - 1) / std::max(1, width));
+            used = w % std::max(1, width);
+        }
+    }
+    const int screen = wxGetClientDisplayRect().height - (InfoMsgRules::s_Height - s_TextHeight) - 8;
+    return std::min(screen, lines * lineHeight + 2 * s_TextMargin + 8);
 }
 
 InfoMsg::~InfoMsg()

@@ -55,6 +55,9 @@ public:
     wxTimer Timer;
 
 private:
+    // The height of the text area that shows `text` whole.
+    int NeededTextHeight(const wxString& text) const;
+
     bool m_Red;
     int m_Seconds;
     bool m_Dismissed = false;

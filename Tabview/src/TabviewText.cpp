@@ -1,0 +1,271 @@
+#include "TabviewText.h"
+
+#include <algorithm>
+
+// ------------------------------------------------------------------ paragraph
+
+bool TabviewParagraph::LayoutToBestSize(wxDC& dc, wxRichTextDrawingContext& context, wxRichTextBuffer* buffer,
+                                        const wxRichTextAttr& parentAttr, const wxRichTextAttr& attr,
+                                        const wxRect& availableParentSpace, const wxRect& availableContainerSpace,
+                                        int style)
+{
+    auto* text = dynamic_cast<TabviewText*>(buffer != nullptr ? buffer->GetRichTextCtrl() : nullptr);
+    if (text != nullptr && !text->NearView(availableParentSpace.y, GetCachedSize().y) &&
+        Estimate(*text, availableParentSpace)) {
+        m_Measured = false;
+        return true;
+    }
+    const bool done = wxRichTextParagraph::LayoutToBestSize(dc, context, buffer, parentAttr, attr, availableParentSpace,
+                                                            availableContainerSpace, style);
+    m_Measured = true;
+    if (text != nullptr)
+        text->Measured(m_StyleKey, *this);
+    return done;
+}
+
+bool TabviewParagraph::Estimate(const TabviewText& text, const wxRect& space)
+{
+    const TabviewText::Measures* m = text.MeasuresOf(m_StyleKey);
+    if (m == nullptr || m->lineHeight <= 0 || m->advance <= 0.0)
+        return false;
+    // The range holds the paragraph's end as its last position.
+    const long length = std::max(1L, GetRange().GetLength());
+    const long chars = length - 1;
+    const long perLine = std::max(1L, static_cast<long>(space.width / m->advance));
+    const long lines = std::max(1L, (chars + perLine - 1) / perLine);
+    int width = 0;
+    for (long k = 0; k < lines; ++k) {
+        wxRichTextLine* line = AllocateLine(static_cast<int>(k));
+        const long from = k * perLine;
+        const long to = k + 1 == lines ? length - 1 : from + perLine - 1;
+        line->SetRange(from, to);
+        line->SetPosition(wxPoint(0, static_cast<int>(k) * m->lineHeight));
+        const int w = static_cast<int>(static_cast<double>(std::min(chars - from, perLine)) * m->advance + 0.5);
+        line->SetSize(wxSize(w, m->lineHeight));
+        line->SetDescent(m->descent);
+        width = std::max(width, w);
+    }
+    ClearUnusedLines(static_cast<int>(lines));
+    SetPosition(space.GetPosition());
+    const wxSize size(width, static_cast<int>(lines) * m->lineHeight + m->extra);
+    SetCachedSize(size);
+    SetMinSize(size);
+    SetMaxSize(size);
+    return true;
+}
+
+// -------------------------------------------------------------------- control
+
+TabviewText::TabviewText(wxWindow* parent)
+    : wxRichTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxRE_MULTILINE)
+{
+    // Ahead of the control's own painting, which lays out what was invalidated.
+    Bind(wxEVT_PAINT, &TabviewText::OnPaintFirst, this);
+}
+
+const TabviewText::Measures* TabviewText::MeasuresOf(int key) const
+{
+    if (key < 0 || static_cast<size_t>(key) >= m_Measures.size())
+        return nullptr;
+    return &m_Measures[static_cast<size_t>(key)];
+}
+
+void TabviewText::Measured(int key, const TabviewParagraph& para)
+{
+    if (key < 0 || static_cast<size_t>(key) >= m_Measures.size())
+        return;
+    const wxRichTextLineVector& lines = para.GetLines();
+    if (lines.empty())
+        return;
+    Measures& m = m_Measures[static_cast<size_t>(key)];
+    int height = 0;
+    long widest = 0;
+    int widestWidth = 0;
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const wxRichTextLine* line = lines[k];
+        height += line->GetSize().y;
+        // The last line holds the paragraph's end, which takes no room.
+        const long chars = line->GetRange().GetLength() - (k + 1 == lines.size() ? 1 : 0);
+        if (chars > widest) {
+            widest = chars;
+            widestWidth = line->GetSize().x;
+        }
+    }
+    m.lineHeight = lines[0]->GetSize().y;
+    m.descent = lines[0]->GetDescent();
+    m.extra = std::max(0, para.GetCachedSize().y - height);
+    // A short line tells the advance poorly; it serves until a longer one is measured.
+    if (widest >= 8 || (m.advance <= 0.0 && widest > 0))
+        m.advance = static_cast<double>(widestWidth) / static_cast<double>(widest);
+}
+
+void TabviewText::View(int& top, int& height) const
+{
+    int ppuX = 0, ppuY = 0, startX = 0, startY = 0;
+    GetScrollPixelsPerUnit(&ppuX, &ppuY);
+    GetViewStart(&startX, &startY);
+    const double scale = GetScale() > 0.0 ? GetScale() : 1.0;
+    top = static_cast<int>(startY * ppuY / scale);
+    height = static_cast<int>(GetClientSize().y / scale) + 1;
+}
+
+bool TabviewText::NearView(int y, int height) const
+{
+    // Half a screen above and below the visible part is measured too, so that scrolling by
+    // lines meets measured text (a page's scroll measures its page as it is painted).
+    int top = 0, screen = 0;
+    View(top, screen);
+    return y + height >= top - screen / 2 && y <= top + screen + screen / 2;
+}
+
+int TabviewText::StyleKey(const wxRichTextAttr& attr)
+{
+    const auto key = std::make_tuple(attr.HasFontFaceName() ? attr.GetFontFaceName() : wxString(),
+                                     attr.HasFontPointSize() ? attr.GetFontSize() : 0,
+                                     attr.HasFontWeight() ? static_cast<int>(attr.GetFontWeight()) : 0,
+                                     attr.HasFontItalic() ? static_cast<int>(attr.GetFontStyle()) : 0);
+    const auto found = m_Keys.find(key);
+    if (found != m_Keys.end())
+        return found->second;
+    const int k = static_cast<int>(m_Measures.size());
+    m_Measures.emplace_back();
+    m_Keys.emplace(key, k);
+    return k;
+}
+
+void TabviewText::OnPaintFirst(wxPaintEvent& event)
+{
+    event.Skip();
+    if (IsFrozen())
+        return;
+    // Paragraphs laid out from their style's measures that are now in view are measured
+    // before the control paints them.
+    int top = 0, screen = 0;
+    View(top, screen);
+    const int bottom = top + screen;
+    long from = -1, to = -1;
+    for (auto node = GetBuffer().GetChildren().GetFirst(); node; node = node->GetNext()) {
+        const wxRichTextObject* obj = node->GetData();
+        const int y = obj->GetPosition().y;
+        if (y > bottom)
+            break;
+        if (y + obj->GetCachedSize().y < top)
+            continue;
+        const auto* para = dynamic_cast<const TabviewParagraph*>(obj);
+        if (para != nullptr && !para->Measured()) {
+            if (from < 0)
+                from = para->GetRange().GetStart();
+            to = para->GetRange().GetEnd();
+        }
+    }
+    if (from < 0)
+        return;
+    GetBuffer().Invalidate(wxRichTextRange(from, to));
+    // The measured lines may stand higher or lower than their estimate: the whole view is
+    // painted again once.
+    CallAfter([this] { Refresh(false); });
+}
+
+// ------------------------------------------------------------------ style cursor
+
+bool TabviewStyleCursor::At(long pos, wxRichTextAttr& attr)
+{
+    // Positions come in order; one that goes back starts the walk again.
+    if (!m_Para || m_Para->GetData()->GetRange().GetStart() > pos)
+        m_Para = m_Box.GetChildren().GetFirst();
+    while (m_Para && m_Para->GetData()->GetRange().GetEnd() < pos)
+        m_Para = m_Para->GetNext();
+    if (!m_Para)
+        return false;
+    auto* para = wxDynamicCast(m_Para->GetData(), wxRichTextParagraph);
+    if (para == nullptr || para->GetRange().GetStart() > pos || para->GetChildren().GetCount() == 0)
+        return false;
+    if (m_ChildOf != para || !m_Child || m_Child->GetData()->GetRange().GetStart() > pos) {
+        m_Child = para->GetChildren().GetFirst();
+        m_ChildOf = para;
+    }
+    while (m_Child && m_Child->GetData()->GetRange().GetEnd() < pos)
+        m_Child = m_Child->GetNext();
+    if (!m_Child || m_Child->GetData()->GetRange().GetStart() > pos)
+        return false;
+    // As the buffer's own style query of a one-character range collects them: the
+    // paragraph's attributes, then those of the text object.
+    wxRichTextAttr style, clashPara, absentPara, clashChar, absentChar;
+    wxRichTextAttr paraStyle = para->GetCombinedAttributes();
+    paraStyle.SetFlags(paraStyle.GetFlags() & wxTEXT_ATTR_PARAGRAPH);
+    m_Box.CollectStyle(style, paraStyle, clashPara, absentPara);
+    wxRichTextAttr charStyle = para->GetCombinedAttributes(m_Child->GetData()->GetAttributes(), true);
+    charStyle.SetFlags(charStyle.GetFlags() & wxTEXT_ATTR_CHARACTER);
+    m_Box.CollectStyle(style, charStyle, clashChar, absentChar);
+    attr = style;
+    return true;
+}
+
+// -------------------------------------------------------------------- builder
+
+TabviewTextBuilder::TabviewTextBuilder(TabviewText& ctrl) : m_Ctrl(ctrl), m_Buffer(ctrl.GetBuffer())
+{
+    m_Buffer.DeleteChildren();
+    m_Buffer.GetChildren().Clear();
+    NewParagraph();
+}
+
+void TabviewTextBuilder::NewParagraph()
+{
+    m_Para = new TabviewParagraph(&m_Buffer, m_Key);
+    m_Buffer.AppendChild(m_Para);
+    m_ParaVersion = ~0u;
+    m_ParaHasText = false;
+}
+
+void TabviewTextBuilder::Piece(const wxString& text, const wxRichTextAttr& attr, unsigned version)
+{
+    if (version != m_Version) {
+        m_Version = version;
+        m_CharAttr = attr;
+        m_CharAttr.SetFlags(attr.GetFlags() & wxTEXT_ATTR_CHARACTER);
+        m_ParaAttr = attr;
+        m_ParaAttr.SetFlags(attr.GetFlags() & wxTEXT_ATTR_PARAGRAPH);
+        m_Key = m_Ctrl.StyleKey(attr);
+    }
+    size_t start = 0;
+    for (;;) {
+        const size_t lf = text.find('\n', start);
+        const size_t end = lf == wxString::npos ? text.length() : lf;
+        if (end > start || lf != wxString::npos) {
+            // The paragraph takes the paragraph attributes of every piece in it.
+            if (m_ParaVersion != m_Version && m_ParaAttr.GetFlags() != 0)
+                m_Para->GetAttributes().Apply(m_ParaAttr);
+            m_ParaVersion = m_Version;
+        }
+        if (end > start) {
+            m_Para->AppendChild(new wxRichTextPlainText(text.substr(start, end - start), m_Para, &m_CharAttr));
+            if (!m_ParaHasText)
+                m_Para->SetStyleKey(m_Key);
+            m_ParaHasText = true;
+        }
+        if (lf == wxString::npos)
+            return;
+        if (m_Para->GetChildCount() == 0)
+            m_Para->AppendChild(new wxRichTextPlainText(wxEmptyString, m_Para, &m_CharAttr));
+        NewParagraph();
+        start = lf + 1;
+    }
+}
+
+void TabviewTextBuilder::Finish()
+{
+    if (m_Para->GetChildCount() == 0)
+        m_Para->AppendChild(new wxRichTextPlainText(wxEmptyString, m_Para, &m_CharAttr));
+    m_Buffer.UpdateRanges();
+    m_Buffer.Invalidate(wxRICHTEXT_ALL);
+}
+
+void TabviewTextBuilder::Abandon()
+{
+    m_Buffer.DeleteChildren();
+    m_Buffer.GetChildren().Clear();
+    m_Buffer.AddParagraph(wxEmptyString);
+    m_Buffer.UpdateRanges();
+    m_Buffer.Invalidate(wxRICHTEXT_ALL);
+}

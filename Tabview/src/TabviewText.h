@@ -1,0 +1,119 @@
+// The rich-text control of the view and the building of a loaded table into it.
+//
+// A report of a year holds a few hundred thousand lines. The control measures every
+// paragraph it lays out with the toolkit's text layout, a fraction of a millisecond each,
+// and inserting text through its editing calls records an undo step per piece: a table of
+// 100,000 records took minutes to open. Here a load builds the paragraphs straight into the
+// buffer, and a paragraph far from the visible part of the text is laid out from the
+// measures of its style (line height, character advance) taken from paragraphs of that style
+// that were measured; the text near the visible part is always measured. When the user
+// scrolls, the paragraphs that come into view are measured before they are painted.
+#pragma once
+
+#include <wx/richtext/richtextctrl.h>
+
+#include <map>
+#include <tuple>
+#include <vector>
+
+class TabviewText;
+
+// A paragraph of a loaded table.
+class TabviewParagraph : public wxRichTextParagraph
+{
+public:
+    TabviewParagraph(wxRichTextObject* parent, int styleKey) : wxRichTextParagraph(parent), m_StyleKey(styleKey) {}
+
+    bool LayoutToBestSize(wxDC& dc, wxRichTextDrawingContext& context, wxRichTextBuffer* buffer,
+                          const wxRichTextAttr& parentAttr, const wxRichTextAttr& attr,
+                          const wxRect& availableParentSpace, const wxRect& availableContainerSpace,
+                          int style) override;
+
+    // Laid out by measuring its text (not from its style's measures).
+    bool Measured() const { return m_Measured; }
+    void SetStyleKey(int key) { m_StyleKey = key; }
+
+private:
+    // From the measures of its style: false when there are none yet.
+    bool Estimate(const TabviewText& text, const wxRect& space);
+
+    int m_StyleKey;
+    bool m_Measured = false;
+};
+
+class TabviewText : public wxRichTextCtrl
+{
+public:
+    TabviewText(wxWindow* parent);
+
+    // Measures of the paragraphs of one style, as the last measured one showed them.
+    struct Measures
+    {
+        int lineHeight = 0;
+        int descent = 0;
+        int extra = 0;          // paragraph spacing beyond its lines
+        double advance = 0.0;  // width of one character
+    };
+    const Measures* MeasuresOf(int key) const;
+    void Measured(int key, const TabviewParagraph& para);
+
+    // Whether a paragraph at `y` of `height` (buffer units) is in or near the visible part.
+    bool NearView(int y, int height) const;
+
+    // The key of a character style among those of this text's paragraphs.
+    int StyleKey(const wxRichTextAttr& attr);
+
+private:
+    // The visible part of the text, in buffer units.
+    void View(int& top, int& height) const;
+    void OnPaintFirst(wxPaintEvent& event);
+
+    std::vector<Measures> m_Measures;
+    std::map<std::tuple<wxString, int, int, int>, int> m_Keys;
+};
+
+// The attributes of the characters of a buffer taken in order of position, each exactly as the
+// control's style query of that one character gives them, without the query's walk over every
+// paragraph for each character (a save asks for every character: a year's table would take
+// hours).
+class TabviewStyleCursor
+{
+public:
+    explicit TabviewStyleCursor(wxRichTextParagraphLayoutBox& box) : m_Box(box) {}
+    // False when the position is in no text object of a paragraph (the caller asks the
+    // control then).
+    bool At(long pos, wxRichTextAttr& attr);
+
+private:
+    wxRichTextParagraphLayoutBox& m_Box;
+    wxRichTextObjectList::compatibility_iterator m_Para;
+    wxRichTextObjectList::compatibility_iterator m_Child;
+    const wxRichTextObject* m_ChildOf = nullptr;
+};
+
+// Builds a loaded text into the (empty) buffer of a control: text pieces with the attributes
+// in force, as the .tbl reader hands them out; an LF ends a paragraph.
+class TabviewTextBuilder
+{
+public:
+    explicit TabviewTextBuilder(TabviewText& ctrl);
+    // `version` changes whenever the attributes do.
+    void Piece(const wxString& text, const wxRichTextAttr& attr, unsigned version);
+    // The text is complete: ranges updated and the layout due.
+    void Finish();
+    // The load was given up: the buffer is left empty.
+    void Abandon();
+
+private:
+    void NewParagraph();
+
+    TabviewText& m_Ctrl;
+    wxRichTextBuffer& m_Buffer;
+    TabviewParagraph* m_Para = nullptr;
+    bool m_ParaHasText = false;
+    unsigned m_ParaVersion = ~0u;
+    unsigned m_Version = ~0u;
+    wxRichTextAttr m_CharAttr;
+    wxRichTextAttr m_ParaAttr;
+    int m_Key = 0;
+};
