@@ -7,9 +7,11 @@
 // the rows' conversion by the database layer) and the rest, the report's own processing and
 // writing; the growth of the resident memory while it ran beside the rows read (flat: the
 // rows stream); beside them psql's time for the same rows in one select, the median of three
-// runs (written to /dev/null as COPY text, and as psql's unaligned output). Needs the throw-away
-// PostgreSQL of scripts/pg-test (TAVR_PG_DIR); the first run seeds the installation, which
-// takes a while.
+// runs (written to /dev/null as COPY text, and as psql's unaligned output, once with the parallel
+// workers the server gives a plain select and once without them, as it plans a cursor's), and
+// the report's time to its first row (the cursor's select runs whole before the first fetch).
+// Needs the throw-away PostgreSQL of scripts/pg-test (TAVR_PG_DIR); the first run seeds the
+// installation, which takes a while.
 #include "support/QuillonTestSupport.h"
 
 #include "support/DbTestSupport.h"
@@ -58,11 +60,17 @@ public:
     }
     bool Select(const DBTime& from, const DBTime& to, int32_t lift) override
     {
+        if (m_Count == 0 && !m_Selected) {
+            m_Selected = true;
+            m_FirstSelect = Clock::now();
+        }
         return Timed([&] { return m_Rows->Select(from, to, lift); });
     }
     bool Next(EventA& row) override
     {
         const bool r = Timed([&] { return m_Rows->Next(row); });
+        if (r && m_Count == 0)
+            m_ToFirst = Clock::now() - m_FirstSelect;
         m_Count += r ? 1 : 0;
         if (m_Count % 50000 == 0)
             m_PeakKb = std::max(m_PeakKb, RssKb());
@@ -93,6 +101,9 @@ public:
     }
 
     Clock::duration m_Spent{};
+    // From the first select to the first row: the database's work before it hands over a
+    // row (a cursor's select runs whole, on one server process, before its first fetch).
+    Clock::duration m_ToFirst{};
     long long m_Count = 0;
     long m_PeakKb = 0;
 
@@ -109,6 +120,8 @@ private:
     }
     std::unique_ptr<rpt::EventRows> m_Rows;
     bool m_Timed;
+    bool m_Selected = false;
+    Clock::time_point m_FirstSelect;
 };
 
 struct World
@@ -142,17 +155,18 @@ World& TheWorld()
 
 // Wall time of psql running a select, its rows to /dev/null: as COPY text (copy), or as
 // psql's own unaligned output. The median of three runs: the machine is shared.
-double PsqlOnce(const std::string& database, const DBString& select, bool copy);
-double PsqlSeconds(const std::string& database, const DBString& select, bool copy)
+double PsqlOnce(const std::string& database, const DBString& select, bool copy, bool serial);
+double PsqlSeconds(const std::string& database, const DBString& select, bool copy, bool serial = false)
 {
     double t[3];
     for (double& x : t)
-        x = PsqlOnce(database, select, copy);
+        x = PsqlOnce(database, select, copy, serial);
     std::sort(std::begin(t), std::end(t));
     return t[1];
 }
 
-double PsqlOnce(const std::string& database, const DBString& select, bool copy)
+// `serial`: the server plans the select without parallel workers, as it plans a cursor's.
+double PsqlOnce(const std::string& database, const DBString& select, bool copy, bool serial)
 {
     const dbtest::PgServer& pg = dbtest::PgServer::Get();
     std::string sql = select.ToStr();
@@ -161,7 +175,8 @@ double PsqlOnce(const std::string& database, const DBString& select, bool copy)
         const size_t e = sql.find('}', p);
         sql = sql.substr(0, p) + sql.substr(p + 4, e - p - 4) + "::timestamp" + sql.substr(e + 1);
     }
-    const std::string cmd = "PGPASSWORD='" + pg.password + "' '" + pg.bin + "/psql' -X -q -A -t -h '" + pg.socket +
+    const std::string cmd = std::string(serial ? "PGOPTIONS='-c max_parallel_workers_per_gather=0' " : "") +
+                            "PGPASSWORD='" + pg.password + "' '" + pg.bin + "/psql' -X -q -A -t -h '" + pg.socket +
                             "' -p " + pg.port + " -U " + pg.user + " -d " + database + " -c \"" +
                             (copy ? "copy (" + sql + ") to stdout" : sql) + "\" > /dev/null";
     const auto t0 = Clock::now();
@@ -242,7 +257,7 @@ const Report kReports[] = {
 // One run of a report to its finished data file.
 struct Pass
 {
-    double total = 0, sql = 0;
+    double total = 0, sql = 0, toFirst = 0;
     long growKb = 0;
     long long rows = 0, records = 0;
     uint64_t statements = 0;
@@ -271,6 +286,7 @@ Pass RunReport(World& w, const Report& report, bool perLift, bool timed)
     out.Close();
     p.total = std::chrono::duration<double>(Clock::now() - t0).count();
     p.sql = std::chrono::duration<double>(rows.m_Spent).count();
+    p.toFirst = std::chrono::duration<double>(rows.m_ToFirst).count();
     p.rows = rows.m_Count;
     p.records = run.Records;
     p.statements = w.core->m_SQL0.Generation() + w.core->m_SQL1.Generation() - s0;
@@ -297,20 +313,24 @@ void ReportYear(benchmark::State& state, const Report& report, bool perLift)
     state.counters["records"] = static_cast<double>(records);
     state.counters["statements"] = static_cast<double>(statements);
     state.counters["rss_growth_mb"] = static_cast<double>(growKb) / 1024.0;
-    std::printf("%s, %zu lifts, one year, %s: %.2f s in all (timed: %.2f s, of which %.2f s in the queries, "
-                "%.2f s ours); %llu statements, %lld rows read, %lld records written; memory grew %.1f MB\n",
-                report.name, w.lifts.size(), perLift ? "one select per lift" : "one select", total, split.total, sql,
-                split.total - sql, static_cast<unsigned long long>(statements), rows, records,
+    std::printf("%s, %zu lifts, one year, %s: %.2f s in all (%.2f s to the first row; timed: %.2f s, of which "
+                "%.2f s in the queries, %.2f s ours); %llu statements, %lld rows read, %lld records written; memory "
+                "grew %.1f MB\n",
+                report.name, w.lifts.size(), perLift ? "one select per lift" : "one select", total, plain.toFirst,
+                split.total, sql, split.total - sql, static_cast<unsigned long long>(statements), rows, records,
                 static_cast<double>(growKb) / 1024.0);
     if (!perLift) {
         const DBString select = report.select(w, beg, rpt::DayEnd(endDate));
         const double copy = PsqlSeconds(w.seed->m_Name, select, true);
         const double plain = PsqlSeconds(w.seed->m_Name, select, false);
+        const double serial = PsqlSeconds(w.seed->m_Name, select, false, true);
         state.counters["psql_copy_s"] = copy;
         state.counters["psql_select_s"] = plain;
+        state.counters["psql_serial_s"] = serial;
         std::printf("  the same single select in psql: %.2f s as COPY text (report / COPY %.2f), %.2f s as psql's "
-                    "output (report / psql %.2f)\n",
-                    copy, total / copy, plain, total / plain);
+                    "output (report / psql %.2f); without parallel workers, as a cursor is planned, %.2f s "
+                    "(report / psql serial %.2f)\n",
+                    copy, total / copy, plain, total / plain, serial, total / serial);
     }
 }
 
