@@ -3,6 +3,7 @@
 #include "ui/ScreenFrame.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -237,6 +238,7 @@ struct DialogFit
     wxRect parent;
     int width = -1;
     int height = -1;
+    bool stepped = false;  // looked for a box it would cover (StepOffTwin)
 };
 
 constexpr const char* kDialogFitKey = "tavr-standard-dialog-fit";
@@ -266,17 +268,57 @@ DialogFit* FitOf(GtkWidget* widget)
     return static_cast<DialogFit*>(g_object_get_data(G_OBJECT(widget), kDialogFitKey));
 }
 
+void StepOffTwin(GtkWindow* dialog, DialogFit& fit);
+
 gboolean OnDialogConfigure(GtkWidget* widget, GdkEvent*, gpointer)
 {
-    if (DialogFit* fit = FitOf(widget))
+    if (DialogFit* fit = FitOf(widget)) {
         KeepDialogInside(GTK_WINDOW(widget), *fit, false);
+        StepOffTwin(GTK_WINDOW(widget), *fit);
+    }
     return FALSE;
+}
+
+// A message box that opens while another is open (two notices handed over one after the
+// other, a question asked over a notice) would stand exactly over it, hiding it: it stands a
+// step down and to the right of the box it would cover.
+void StepOffTwin(GtkWindow* dialog, DialogFit& fit)
+{
+    if (fit.stepped || !GTK_IS_MESSAGE_DIALOG(dialog))
+        return;
+    const std::optional<wxRect> mine = FramedRectOf(GTK_WIDGET(dialog));
+    if (!mine || !IsPlacedOnScreen(GTK_WIDGET(dialog)))
+        return;
+    fit.stepped = true;
+    wxRect to = *mine;
+    constexpr int kStep = 32;
+    for (bool moved = true; moved;) {
+        moved = false;
+        GList* all = gtk_window_list_toplevels();
+        for (GList* i = all; i != nullptr; i = i->next) {
+            auto* other = static_cast<GtkWidget*>(i->data);
+            if (other == GTK_WIDGET(dialog) || !GTK_IS_MESSAGE_DIALOG(other) || !gtk_widget_get_mapped(other))
+                continue;
+            const std::optional<wxRect> theirs = FramedRectOf(other);
+            if (theirs && std::abs(theirs->x - to.x) < kStep / 2 && std::abs(theirs->y - to.y) < kStep / 2) {
+                to.Offset(kStep, kStep);
+                moved = true;
+            }
+        }
+        g_list_free(all);
+    }
+    if (to == *mine)
+        return;
+    to = FitRect(to, fit.area, nullptr);
+    gtk_window_move(dialog, to.x, to.y);
 }
 
 gboolean OnDialogMapped(GtkWidget* widget, GdkEvent*, gpointer)
 {
-    if (DialogFit* fit = FitOf(widget))
+    if (DialogFit* fit = FitOf(widget)) {
         KeepDialogInside(GTK_WINDOW(widget), *fit, true);
+        StepOffTwin(GTK_WINDOW(widget), *fit);
+    }
     return FALSE;
 }
 
@@ -286,8 +328,10 @@ gboolean OnDialogProperty(GtkWidget* widget, GdkEventProperty* event, gpointer)
 {
     if (event->atom != gdk_atom_intern_static_string("_NET_FRAME_EXTENTS"))
         return FALSE;
-    if (DialogFit* fit = FitOf(widget))
+    if (DialogFit* fit = FitOf(widget)) {
         KeepDialogInside(GTK_WINDOW(widget), *fit, true);
+        StepOffTwin(GTK_WINDOW(widget), *fit);
+    }
     return FALSE;
 }
 
@@ -349,6 +393,7 @@ void FitDialogOnShow(GtkWindow* dialog)
     fit->area = DialogArea(parent);
     fit->parent = (parent ? FramedRectOf(GTK_WIDGET(parent)) : std::nullopt).value_or(wxRect());
     fit->width = fit->height = -1;
+    fit->stepped = false;
     // Before the window manager has framed the dialog, its frame is taken to be that of
     // the window it opens over.
     const FrameExtents frame = ExpectedFrame(GTK_WIDGET(dialog), parent ? GTK_WIDGET(parent) : nullptr);

@@ -2,6 +2,7 @@
 // and without one: the dialog is still the one the user works in.
 #include "support/TestHome.h"
 #include "ui/MessageBox.h"
+#include "ui/ScreenFrame.h"
 #include "ui/WindowFit.h"
 
 #include <gtest/gtest.h>
@@ -279,6 +280,55 @@ TEST(BoxTitle, AShortMessageLeavesTheTitleWhole)
         ASSERT_GT(titleWidth, 0) << c.caption << ": no box was seen";
         EXPECT_GE(width, titleWidth + 100) << c.caption << ": the title bar cuts the title";
     }
+    main->Destroy();
+    Pump();
+}
+
+// Two notices handed to the window thread one after the other: the second opens while the
+// first is still open, and stands off it instead of exactly over it.
+TEST(BoxStacking, ABoxOpenedOverAnotherStandsOffIt)
+{
+    auto* main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(50, 50), wxSize(700, 500));
+    main->Show();
+    wxTheApp->SetTopWindow(main);
+    Pump(10);
+    struct Seen {
+        std::vector<wxRect> boxes;
+        int ticks = 0;
+        int settled = 0;
+    } seen;
+    g_timeout_add(
+        50,
+        [](gpointer data) -> gboolean {
+            auto* s = static_cast<Seen*>(data);
+            std::vector<GtkWidget*> open;
+            GList* all = gtk_window_list_toplevels();
+            for (GList* i = all; i != nullptr; i = i->next)
+                if (GTK_IS_MESSAGE_DIALOG(i->data) && gtk_widget_get_mapped(GTK_WIDGET(i->data)))
+                    open.push_back(GTK_WIDGET(i->data));
+            g_list_free(all);
+            if (open.size() < 2)
+                return ++s->ticks < 300;
+            if (++s->settled < 10)  // let the window manager place and frame both
+                return TRUE;
+            for (GtkWidget* box : open)
+                s->boxes.push_back(FramedRectOf(box).value_or(wxRect()));
+            for (GtkWidget* box : open)
+                gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+            return FALSE;
+        },
+        &seen);
+    std::thread([] {
+        TavrMessageBox("The unit 1001 does not answer", "Kordale", wxOK | wxICON_WARNING);
+        TavrMessageBox("The unit 1002 does not answer", "Kordale", wxOK | wxICON_WARNING);
+    }).join();
+    for (int i = 0; i < 400 && seen.boxes.empty(); ++i)
+        Pump(1);
+    for (int i = 0; i < 50 && ShownMessageBox() != nullptr; ++i)
+        Pump(1);
+    ASSERT_EQ(seen.boxes.size(), 2u) << "the two boxes were not open together";
+    EXPECT_TRUE(std::abs(seen.boxes[0].x - seen.boxes[1].x) >= 16 || std::abs(seen.boxes[0].y - seen.boxes[1].y) >= 16)
+        << "one box stands exactly over the other";
     main->Destroy();
     Pump();
 }
