@@ -669,6 +669,7 @@ TEST(LiftBusStatus, RedrawEventsOfAStatus)
         SCOPED_TRACE(c.what);
         CLiftState s;
         s.Reported = true;
+        s.ModeKnown = true;  // the unit has told its mode before
         s.Levels = c.levels;
         s.CurLvl = c.curLvl;
         s.PowerOff = c.powerOff;

@@ -209,7 +209,10 @@ TEST_F(Loader, DiscoversDownloadsAndUpdatesEveryDeviceWithTheRealProgrammers)
 // filled to its right end).
 bool GaugeFilledAt(wxGauge* gauge, double fraction)
 {
-    // What the screen shows as it is: nothing here asks for the bar to be drawn again.
+    // What the screen shows as it is: nothing here asks for the bar to be drawn again. The
+    // window is brought to the top first: the tests share one screen, and a window of
+    // another test standing over the bar is not the bar.
+    wxGetTopLevelParent(gauge)->Raise();
     Pump();
     const std::string file = std::string(std::getenv("HOME")) + "/gauge.png";
     const wxRect r = gauge->GetScreenRect();

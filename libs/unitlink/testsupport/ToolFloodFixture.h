@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -93,7 +95,10 @@ protected:
     }
 
     // Good V7 datagrams of the link (the unit's data packet to the tool, the tool's own to
-    // the unit), for a stranger to replay.
+    // the unit), for a stranger to replay. Each was sent first: the unit's packet comes from
+    // the stand-in unit and the link takes it, so that what the stranger sends is a copy (a
+    // packet new to the link, from another port of the unit's address, is the unit moved
+    // there, and the link follows it).
     std::vector<std::vector<unsigned char>> V7Replays()
     {
         CKeySys key;
@@ -106,6 +111,12 @@ protected:
             std::vector<unsigned char> d(1024);
             d.resize(static_cast<size_t>(p.ChanCod(d.data(), 1024, key.Data())));
             out.push_back(d);
+        }
+        if (m_Unit) {
+            const std::uint64_t taken = Link().m_RecvNet.Drops().Total();
+            EXPECT_TRUE(m_Unit->SendRaw(out[0]));
+            PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+            EXPECT_EQ(Link().m_RecvNet.Drops().Total(), taken) << "the unit's own packet is taken";
         }
         return out;
     }

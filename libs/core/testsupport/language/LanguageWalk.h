@@ -54,7 +54,9 @@ inline const std::set<std::wstring>& CommonNames()
         L"IP", L"IPv4", L"IPv6", L"TCP", L"UDP", L"HTTP", L"HTTPS", L"SIP", L"RTP", L"DHCP", L"DNS", L"PPPoE",
         L"Ethernet", L"MAC", L"NVRAM", L"HRD", L"USB", L"COM", L"ODBC", L"SQL", L"PostgreSQL", L"XML", L"WAV",
         L"CSV", L"PDF", L"GSM", L"SMS", L"ID", L"OK", L"Static", L"dB", L"Hz", L"kHz", L"ms", L"V", L"KB",
-        L"MB", L"GB", L"bps", L"wav", L"xml", L"csv", L"txt", L"log"};
+        L"MB", L"GB", L"bps", L"wav", L"xml", L"csv", L"txt", L"log",
+        // the command that runs a command as the administrator
+        L"sudo"};
     return names;
 }
 
@@ -72,8 +74,14 @@ inline std::wstring ForeignLatinWord(const std::wstring& text, const std::set<st
     };
     for (size_t i = 0; i <= text.size(); ++i) {
         const wchar_t c = i < text.size() ? text[i] : L' ';
-        if (c == L'/' && (i == 0 || text[i - 1] == L' '))
-            path = true;
+        if (i == 0 || text[i - 1] == L' ' || text[i - 1] == L'\n') {
+            // A token with a slash or a hyphen in it, or one that starts with either, is
+            // a file path, a command or an option the user types ("/tmp/x", "--system",
+            // "tavr-make-keys", "scripts/make-keys"): data, not the interface's words.
+            const size_t end = text.find_first_of(L" \n", i);
+            const std::wstring token = text.substr(i, end == std::wstring::npos ? std::wstring::npos : end - i);
+            path = token.find_first_of(L"/-") != std::wstring::npos;
+        }
         else if (c == L' ' || c == L'\n')
             path = false;
         if (path) {
