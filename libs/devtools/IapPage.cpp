@@ -278,6 +278,7 @@ void CPage::SendFragment(const unsigned char* bytes, int n, int page, int frag, 
     m_SendCount = count;
     m_AnswFrag = -1;
     m_Touched = true;
+    m_ReportsAtTouch = m_Reports.load();
     SendMsgIAP(req, k);
 }
 
@@ -556,6 +557,7 @@ void CPage::PageInUse()
 
 void CPage::DisplayIAPPage(const unsigned char* d)
 {
+    ++m_Reports;
     std::memcpy(m_LastDescr, d, sizeof m_LastDescr);
     m_HaveDescr = true;
     const iap::Descr r = iap::DecodeDescr(d);
@@ -611,6 +613,10 @@ void CPage::DisplayIAPPage(const unsigned char* d)
 void CPage::RestoreRow()
 {
     if (m_NumPage < 1 || m_Closed)
+        return;
+    // The device reported the page after the job last wrote or erased it (the failed job's
+    // own read-back of a bus device, say, handed over before this): that report stands.
+    if (m_Touched && m_Reports.load() != m_ReportsAtTouch.load())
         return;
     unsigned char d[16];
     std::memcpy(d, m_LastDescr, sizeof d);
@@ -792,6 +798,7 @@ void CPage::Clear()
     if (m_pTextSost != nullptr)
         m_pTextSost->SafeChangeValue(toWxString(T(tClearing)));
     m_Touched = true;
+    m_ReportsAtTouch = m_Reports.load();
     SendMsgIAP(iap::iapClear, p);
     WaitAnswMsgIAP(T(tNoClear) + Fmt(T(tSufPage), p));
     if (m_Break)

@@ -236,6 +236,11 @@ public:
     // Window thread: the page's last descriptor as reported (16 bytes), if any.
     unsigned char m_LastDescr[16] = {};
     bool m_HaveDescr = false;
+    // The device's reports of the page shown so far (DisplayIAPPage), and their number when
+    // the job last wrote or erased it: a report that came after that is the page as the
+    // device holds it, better than the row's guess.
+    std::atomic<unsigned> m_Reports{0};
+    std::atomic<unsigned> m_ReportsAtTouch{0};
     // The job has sent the page a write or an erase: what it holds is no longer what it last
     // reported.
     std::atomic<bool> m_Touched{false};
