@@ -1,6 +1,5 @@
 // A box that a modal dialog shows leaves the dialog above its parent, with a window manager
 // and without one: the dialog is still the one the user works in.
-#include "support/TestHome.h"
 #include "ui/MessageBox.h"
 #include "ui/ScreenFrame.h"
 #include "ui/WindowFit.h"
@@ -11,7 +10,6 @@
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
@@ -24,39 +22,13 @@
 #include <cstdlib>
 #include <functional>
 #include <thread>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-class Env : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "layout tests need an X display";
-        m_Home = std::make_unique<tavrtest::ScopedHome>();
-        ::setenv("GSETTINGS_BACKEND", "memory", 1);
-        static char arg0[] = "core_box_stacking";
-        static char* argv[] = {arg0, nullptr};
-        int argc = 1;
-        wxApp::SetInstance(new wxApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        wxSetAssertHandler(nullptr);
-        InstallWindowFit();
-    }
-    void TearDown() override
-    {
-        wxEntryCleanup();
-        m_Home.reset();
-    }
-
-private:
-    std::unique_ptr<tavrtest::ScopedHome> m_Home;
-};
-
-[[maybe_unused]] ::testing::Environment* const g_Env = ::testing::AddGlobalTestEnvironment(new Env);
+// The application and its temporary home are started once for the whole test program by
+// the layout tests' environment (test_layout_check.cpp).
 
 void Pump(int rounds = 5)
 {
