@@ -2,6 +2,7 @@
 // operation makes, the journal query and its cache, and saving the structure and profiles.
 #include "test_model_support.h"
 
+#include "disp/SendDisp.h"
 #include "support/ZandorTestSupport.h"
 
 #include <algorithm>
@@ -385,6 +386,48 @@ TEST_F(ModelCommands, SaveAllOverTheBulkChannel)
     EXPECT_TRUE(team->SaveAll());
     EXPECT_EQ(host.calls.size(), 2u);
     EXPECT_EQ(host.calls[1], "SaveStruct");
+}
+
+// A document larger than the protocol's part count carries is refused before it is sent;
+// the pop-up names the limit, where any other failure shows its headline only (the cause
+// goes to the error log).
+TEST_F(ModelCommands, AFailedSaveNamesTheLimitWhenTheDocumentIsTooLarge)
+{
+    const DBString limit = CSendDisp::OverLimitText(false);
+    struct Case
+    {
+        const char* request;
+        bool overLimit;
+        const char* headline;
+    };
+    const Case cases[] = {
+        {"SaveStruct", true, "Ошибка при сохранении структуры"},
+        {"SaveStruct", false, "Ошибка при сохранении структуры"},
+        {"SaveProfile", true, "Ошибка при передаче информации"},
+        {"SaveProfile", false, "Ошибка при передаче информации"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.request) + (c.overLimit ? " over the limit" : " failing otherwise"));
+        host.popups.clear();
+        host.log.clear();
+        host.failRequest = c.request;
+        host.failText = c.overLimit ? limit : DBString();
+        l1->m_Modify = true;
+        if (std::string(c.request) == "SaveStruct")
+            EXPECT_FALSE(team->SaveAll());
+        else
+            EXPECT_FALSE(team->SaveProfile(8, "<P/>"));
+        const std::string expected =
+            std::string(c.headline) + (c.overLimit ? "\n" + limit.ToStr() : std::string()) + "|red|600";
+        ASSERT_FALSE(host.popups.empty());
+        EXPECT_EQ(host.popups.back(), expected);
+        ASSERT_FALSE(host.log.empty());
+        EXPECT_EQ(host.log.back().rfind("E:", 0), 0u) << "the cause is in the error log too";
+        EXPECT_TRUE(team->IsModify()) << "nothing counts as saved";
+    }
+    host.failText.clear();
+    host.failRequest.clear();
 }
 
 TEST_F(ModelCommands, SaveProfileReportsFailure)

@@ -70,10 +70,15 @@ public:
     RecordingHost() { CModelHost::Set(this); }
     ~RecordingHost() override { CModelHost::Set(nullptr); }
 
+    DBString failText;                        // the thrown error's text, when not the request's own
     void Fail(const char* request, const char* text)
     {
-        if (failRequest == request)
-            throw ErrorXML(text);
+        if (failRequest != request)
+            return;
+        ErrorXML e(text);
+        if (!failText.empty())
+            e.m_Text = failText;
+        throw e;
     }
 
     // CModelHost

@@ -4,6 +4,7 @@
 
 #include "base/ErrorXML.h"
 #include "disp/MesDisp.h"
+#include "disp/SendDisp.h"
 #include "text/StringTable.h"
 
 #include <algorithm>
@@ -21,6 +22,20 @@ CModelSession& SessionOr(const char* failure)
     if (s == nullptr)
         throw ErrorXML(failure);
     return *s;
+}
+
+// The pop-up of a save that failed: its headline, and under it the cause when the cause is
+// the user's to act on (a document larger than the protocol's part count carries, which no
+// retry mends); any other cause is the error log's.
+DBString FailedSaveText(int headline, const ErrorXML& e)
+{
+    DBString text = _S_(headline);
+    if (e.m_Text == CSendDisp::OverLimitText(false))
+    {
+        text += L"\n";
+        text += e.m_Text;
+    }
+    return text;
 }
 
 }  // namespace
@@ -278,7 +293,7 @@ bool CTeam::SaveProfile(int kind, const std::string& xml)
     }
     catch (const ErrorXML& e)
     {
-        h.InfoMsg(_S_(34121), true, 600);
+        h.InfoMsg(FailedSaveText(34121, e), true, 600);
         LogFailure(e);
     }
     // The server did not take the profile: the caller must not take it for saved.
@@ -316,7 +331,7 @@ bool CTeam::SaveAll()
     }
     catch (const ErrorXML& e)
     {
-        h.InfoMsg(_S_(30233), true, 600);
+        h.InfoMsg(FailedSaveText(30233, e), true, 600);
         LogFailure(e);
     }
     h.CloseInfoMsg(pop);

@@ -73,6 +73,13 @@ struct Events : IConsoleEvents
     }
     void PostRedraw() override { ++redraw; }
     void PostProgress(void*, long long) override {}
+    std::vector<std::string> notices;
+    int PostInfoMsg(const DBString& text, bool red, int) override
+    {
+        std::lock_guard lk(lock);
+        notices.push_back(text.ToStr() + (red ? " [red]" : ""));
+        return static_cast<int>(notices.size());
+    }
     std::vector<int> Clr()
     {
         std::lock_guard lk(lock);
@@ -568,4 +575,29 @@ TEST_F(ConsoleE2E, TeamAboveThePartCountIsRefusedWithTheLimit)
     EXPECT_EQ(box.find("Not receive configuration"), std::string::npos) << box;
     EXPECT_FALSE(zandortest::FileExists(c.core->NameFileStruct()));
     EXPECT_FALSE(c.core->IsConnected());
+}
+
+// A settings document larger than both the bulk channel and the part count carry: nothing is
+// sent, and the console's notice names the limit beside its headline.
+TEST_F(ConsoleE2E, AnUploadAboveThePartCountIsRefusedWithTheLimit)
+{
+    WriteList({"::1"});
+    TavrMessageBoxScript answers;
+    Console c({"/opt/Zandor"});
+    c.Request(L"disp", L"Pass-12");
+    ASSERT_TRUE(c.core->Connect(nullptr));
+    const int before = server->CountReceived(CMesDisp::mesAcceptProfil);
+    const std::string huge = "<P a=\"" + std::string(static_cast<size_t>(CSendDisp::s_MaxParts) * CSendDisp::s_PartChars, 'x') + "\"/>";
+    EXPECT_FALSE(c.Team()->SaveProfile(8, huge));
+    std::vector<std::string> notices;
+    {
+        std::lock_guard lk(c.events.lock);
+        notices = c.events.notices;
+    }
+    ASSERT_FALSE(notices.empty());
+    EXPECT_NE(notices.back().find(CSendDisp::OverLimitText(false).ToStr()), std::string::npos) << notices.back();
+    EXPECT_NE(notices.back().find("65535"), std::string::npos) << notices.back();
+    EXPECT_NE(notices.back().find("[red]"), std::string::npos) << notices.back();
+    EXPECT_EQ(server->CountReceived(CMesDisp::mesAcceptProfil), before) << "nothing was announced";
+    EXPECT_TRUE(c.core->IsConnected());
 }
