@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "Tabview.h"
@@ -52,53 +53,68 @@ void TabviewDoc::LoadStr(const wxString& text, wxRichTextCtrl* ctrl, const wxRic
 
 namespace {
 
-// How far a load has come, told to the user when it takes long.
-class LoadProgress
+// How far a long job (a load, a save) has come, told to the user once it has taken a second,
+// in a box with Cancel.
+class LongWork
 {
 public:
-    explicit LoadProgress(std::istream& in)
+    LongWork(const char* text, const std::function<bool(long long, long long)>& hook)
+        : m_Text(text), m_Hook(hook), m_Start(std::chrono::steady_clock::now())
     {
-        const std::streampos at = in.tellg();
-        if (at != std::streampos(-1) && in.seekg(0, std::ios::end)) {
-            m_Total = static_cast<long long>(in.tellg() - at);
-            in.seekg(at);
-        }
-        in.clear();
-        m_Start = std::chrono::steady_clock::now();
     }
 
     // False when the user cancelled.
-    bool Update(std::istream& in)
+    bool Update(long long done, long long total)
     {
-        const std::streampos at = in.tellg();
-        const long long done = at == std::streampos(-1) ? m_Total : static_cast<long long>(at);
-        if (TabviewDoc::s_LoadProgress)
-            return TabviewDoc::s_LoadProgress(done, m_Total);
+        if (m_Hook)
+            return m_Hook(done, total);
         if (!m_Box) {
             if (std::chrono::steady_clock::now() - m_Start < std::chrono::seconds(1))
                 return true;
-            m_Box = std::make_unique<wxProgressDialog>(
-                "Tabview", wxString::FromUTF8("Загрузка таблицы..."), kSteps, wxGetApp().m_Frame,
-                wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
+            m_Box = std::make_unique<wxProgressDialog>("Tabview", wxString::FromUTF8(m_Text), kSteps,
+                                                       wxGetApp().m_Frame,
+                                                       wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
             // The viewer speaks Russian whatever the system's locale; the toolkit would label
             // the button in the locale's language.
             if (wxWindow* cancel = m_Box->FindWindow(wxID_CANCEL))
                 cancel->SetLabel(wxString::FromUTF8("Отмена"));
         }
-        const int step = m_Total > 0 ? static_cast<int>(std::min<long long>(kSteps - 1, done * kSteps / m_Total)) : 0;
+        const int step = total > 0 ? static_cast<int>(std::min<long long>(kSteps - 1, done * kSteps / total)) : 0;
         return m_Box->Update(step);
     }
 
 private:
     static constexpr int kSteps = 1000;
-    long long m_Total = 0;
+    const char* m_Text;
+    const std::function<bool(long long, long long)>& m_Hook;
     std::chrono::steady_clock::time_point m_Start;
     std::unique_ptr<wxProgressDialog> m_Box;
 };
 
+// How far a stream has been read, at most `total` (all of it once it cannot tell).
+long long Done(std::istream& in, long long total)
+{
+    const std::streampos at = in.tellg();
+    return at == std::streampos(-1) ? total : static_cast<long long>(at);
+}
+
+// The bytes of a stream from where it stands to its end (0 when it cannot tell).
+long long Remaining(std::istream& in)
+{
+    long long total = 0;
+    const std::streampos at = in.tellg();
+    if (at != std::streampos(-1) && in.seekg(0, std::ios::end)) {
+        total = static_cast<long long>(in.tellg() - at);
+        in.seekg(at);
+    }
+    in.clear();
+    return total;
+}
+
 } // namespace
 
 std::function<bool(long long, long long)> TabviewDoc::s_LoadProgress;
+std::function<bool(long long, long long)> TabviewDoc::s_SaveProgress;
 
 bool TabviewDoc::LoadObj(std::istream& in)
 {
@@ -107,7 +123,8 @@ bool TabviewDoc::LoadObj(std::istream& in)
         return true;
     TabviewApp& app = wxGetApp();
     ctrl->Freeze();
-    LoadProgress progress(in);
+    const long long total = Remaining(in);
+    LongWork progress("Загрузка таблицы...", s_LoadProgress);
     TabviewTextBuilder builder(*ctrl);
     const TblReader* version = nullptr;
     TblReader reader({&app.m_Landscape, app.m_HdrSize}, [&](const wxString& text, const wxRichTextAttr& attr) {
@@ -118,7 +135,7 @@ bool TabviewDoc::LoadObj(std::istream& in)
     bool cancelled = false;
     for (long n = 1; ReadStr(in, line); ++n) {
         reader.Line(line);
-        if (n % 4096 == 0 && !progress.Update(in)) {
+        if (n % 4096 == 0 && !progress.Update(Done(in, total), total)) {
             cancelled = true;
             break;
         }
@@ -144,21 +161,26 @@ bool TabviewDoc::SaveObj(std::ostream& out)
     if (!ctrl)
         return true;
     TabviewApp& app = wxGetApp();
-    // A year's table takes some seconds to write: the pointer tells that the viewer is at work.
+    // A year's table takes some seconds to write: the pointer tells that the viewer is at
+    // work, and a box how far it has come once it takes long.
     wxBusyCursor busy;
     ctrl->Freeze();
     TblWriter writer(app.m_Landscape, app.m_HdrSize);
     TabviewStyleCursor styles(ctrl->GetBuffer());
-    writer.Write(out, ctrl->GetValue(), [ctrl, &styles](long pos, wxRichTextAttr& attr) {
-        wxRichTextAttr a;
-        if (!styles.At(pos, a))
-            ctrl->GetStyleForRange(wxRichTextRange(pos, pos + 1), a);
-        attr = a;
-    });
+    LongWork progress("Сохранение таблицы...", s_SaveProgress);
+    const bool whole = writer.Write(
+        out, ctrl->GetValue(),
+        [ctrl, &styles](long pos, wxRichTextAttr& attr) {
+            wxRichTextAttr a;
+            if (!styles.At(pos, a))
+                ctrl->GetStyleForRange(wxRichTextRange(pos, pos + 1), a);
+            attr = a;
+        },
+        [&progress](long done, long total) { return progress.Update(done, total); });
     ctrl->SetInsertionPoint(0);
     ctrl->SelectNone();
     ctrl->Thaw();
-    return true;
+    return whole;
 }
 
 bool TabviewDoc::OnOpenDocument(const wxString& filename)
@@ -177,9 +199,12 @@ bool TabviewDoc::OnOpenDocument(const wxString& filename)
 bool TabviewDoc::OnSaveDocument(const wxString& filename)
 {
     const std::string path = FileName(filename);
-    const int error = TabviewSettings::SaveTo(path, [this](std::ostream& out) { SaveObj(out); });
+    const int error = TabviewSettings::SaveTo(path, [this](std::ostream& out) { return SaveObj(out); });
     if (error == 0)
         return true;
+    // A save the user cancelled leaves the file as it was, and the document modified.
+    if (error == TabviewSettings::s_Stopped)
+        return false;
     wxLogError("%s", wxString::FromUTF8(TabviewSettings::SaveFailureText(path, error)));
     return false;
 }

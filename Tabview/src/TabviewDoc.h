@@ -20,6 +20,7 @@ public:
 
     // False when the user cancelled a long load: the control is left empty.
     bool LoadObj(std::istream& in);
+    // False when the user cancelled a long save: what was written is not the whole table.
     bool SaveObj(std::ostream& out);
     static bool ReadStr(std::istream& in, wxString& text);
     static void WriteStr(std::ostream& out, const wxString& text);
@@ -29,6 +30,9 @@ public:
     // The progress of a long load, (bytes read, bytes in all): false cancels it. Empty, a box
     // with the share read and Cancel is shown once a load has taken a second.
     static std::function<bool(long long done, long long total)> s_LoadProgress;
+    // The same for a save, in characters of the text: false cancels it and the file stays as
+    // it was.
+    static std::function<bool(long long done, long long total)> s_SaveProgress;
 
 private:
     wxDECLARE_DYNAMIC_CLASS(TabviewDoc);

@@ -180,11 +180,12 @@ bool TabviewSettings::OpensOutput(bool converted) const
     return converted && !m_OutFile.empty() && ::stat(m_OutFile.c_str(), &st) == 0;
 }
 
-int TabviewSettings::SaveTo(const std::string& path, const std::function<void(std::ostream&)>& write)
+int TabviewSettings::SaveTo(const std::string& path, const std::function<bool(std::ostream&)>& write)
 {
     CAtomicOStream out(path);
     if (out.Open()) {
-        write(out);
+        if (!write(out))
+            return s_Stopped;
         out.Commit();
     }
     return out.File().Committed() ? 0 : out.Error();

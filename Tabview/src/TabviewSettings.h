@@ -51,7 +51,10 @@ public:
 
     // Writes a document through `write`, whole or not at all (the old file stays on any
     // failure); 0 when it was written, else the error number.
-    static int SaveTo(const std::string& path, const std::function<void(std::ostream&)>& write);
+    // Writes a file through the one writer; `write` false (the user stopped it) leaves the old
+    // file as it was and gives s_Stopped.
+    static constexpr int s_Stopped = -1;
+    static int SaveTo(const std::string& path, const std::function<bool(std::ostream&)>& write);
     // The text told when a document could not be saved.
     static std::string SaveFailureText(const std::string& path, int error);
 

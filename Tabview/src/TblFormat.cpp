@@ -232,7 +232,7 @@ void TblReader::Line(const wxString& line)
 
 // ------------------------------------------------------------------- writer
 
-void TblWriter::Write(std::ostream& out, const wxString& text, const AttrAt& attrAt)
+bool TblWriter::Write(std::ostream& out, const wxString& text, const AttrAt& attrAt, const Progress& progress)
 {
     enum Marker { none, field, hash, at };
     const wxRichTextAttr fresh;
@@ -244,6 +244,8 @@ void TblWriter::Write(std::ostream& out, const wxString& text, const AttrAt& att
 
     const long n = static_cast<long>(text.length());
     for (long pos = 0; pos < n; ++pos) {
+        if (progress && pos % 65536 == 0 && pos > 0 && !progress(pos, n))
+            return false;
         const wxUniChar c = text[pos];
         if (lineStart && c == '>')
             literal = true;
@@ -382,4 +384,7 @@ void TblWriter::Write(std::ostream& out, const wxString& text, const AttrAt& att
     }
     if (!buf.empty())
         TblWriteStr(out, buf);
+    if (progress)
+        progress(n, n);
+    return true;
 }

@@ -61,8 +61,12 @@ public:
     // The effective attributes of the character at a position.
     using AttrAt = std::function<void(long pos, wxRichTextAttr& attr)>;
 
+    // How far a write has come, (characters written, characters in all): false stops it.
+    using Progress = std::function<bool(long done, long total)>;
+
     TblWriter(int landscape, const int* hdrSize) : m_Landscape(landscape), m_HdrSize(hdrSize) {}
-    void Write(std::ostream& out, const wxString& text, const AttrAt& attrAt);
+    // False when the progress stopped it: what was written is not the whole text.
+    bool Write(std::ostream& out, const wxString& text, const AttrAt& attrAt, const Progress& progress = {});
 
 private:
     int m_Landscape;

@@ -146,7 +146,8 @@ TEST_F(TabviewTemp, ASaveThatCannotBeWrittenWholeLeavesTheOldFile)
     auto write = [](std::ostream& out) {
         const int zero[2] = {0, 0};
         TblWriter w(1, zero);
-        w.Write(out, wxString::FromUTF8("Отчёт за март\nстрока 2\n"), [](long, wxRichTextAttr& a) { a = wxRichTextAttr(); });
+        return w.Write(out, wxString::FromUTF8("Отчёт за март\nстрока 2\n"),
+                       [](long, wxRichTextAttr& a) { a = wxRichTextAttr(); });
     };
     writefaults::Target t;
     t.name = "saved.tbl";

@@ -320,6 +320,42 @@ TEST(TabviewGui, ALoadTheUserCancelledShowsNothing)
     ASSERT_NE(app.m_Frame->GetRCtrl(), nullptr);
     EXPECT_EQ(app.m_Frame->GetRCtrl()->GetValue(), wxString::FromUTF8(ReadAll(table)));
 
+    // A save tells how far it has come, in characters; Cancel half way leaves the file as it
+    // was, with no box (the user stopped it), and the next save writes it whole.
+    auto* doc = dynamic_cast<TabviewDoc*>(app.m_DocManager->GetCurrentDocument());
+    ASSERT_NE(doc, nullptr);
+    const std::string saved = home.dir + "/saved.tbl";
+    std::ofstream(saved) << "an older table";
+    const size_t boxes = log->messages.size();
+    told.clear();
+    long long chars = 0;
+    TabviewDoc::s_SaveProgress = [&](long long done, long long total) {
+        told.push_back(done);
+        chars = total;
+        return done < total / 2;
+    };
+    EXPECT_FALSE(doc->OnSaveDocument(wxString::FromUTF8(saved)));
+    EXPECT_EQ(chars, static_cast<long long>(app.m_Frame->GetRCtrl()->GetValue().length()));
+    ASSERT_GE(told.size(), 2u);
+    EXPECT_LT(told.front(), told.back());
+    EXPECT_EQ(ReadAll(saved), "an older table");
+    EXPECT_EQ(log->messages.size(), boxes);
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(home.dir))
+        if (e.path().filename().string().rfind(".saved.tbl", 0) == 0)
+            left.push_back(e.path().filename().string());
+    EXPECT_TRUE(left.empty()) << "a cancelled save leaves no temporary file: " << left.front();
+    told.clear();
+    TabviewDoc::s_SaveProgress = [&](long long done, long long) {
+        told.push_back(done);
+        return true;
+    };
+    EXPECT_TRUE(doc->OnSaveDocument(wxString::FromUTF8(saved)));
+    TabviewDoc::s_SaveProgress = nullptr;
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back(), chars) << "the last word is the whole text";
+    EXPECT_NE(ReadAll(saved).find("line 29999"), std::string::npos);
+
     wxTheApp->OnExit();
     wxEntryCleanup();
 }
