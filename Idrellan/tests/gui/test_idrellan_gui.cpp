@@ -13,6 +13,7 @@
 #include "base/Utils.h"
 #include "support/LoopbackSocket.h"
 #include "support/TestHome.h"
+#include "support/V7Packets.h"
 #include "testing/FirmwareImage.h"
 #include "testing/ToolGuiTest.h"
 #include "text/StringTable.h"
@@ -199,44 +200,17 @@ TEST_F(IdrellanGui, CopiesOfTheUnitsPacketsNeverMoveTheLinkItsNewPacketsDo)
     CSendV7& link = *app.m_Send;
     CKeySys key;
     key.Set(DBString(kKey).c_str());
-    auto packet = [&](unsigned char mark) {
-        CPackV7 p(link.m_Ident, recv.m_Ident);
-        const unsigned char sub[2] = {2, mark};
-        p.SetData(CPackV7::typState, sub, 2);
-        std::vector<unsigned char> out(1024);
-        out.resize(static_cast<size_t>(p.ChanCod(out.data(), 1024, key.Data())));
-        return out;
-    };
-    auto port = [&] {
-        in6_addr a{};
-        int p = 0;
-        link.GetAddrLU(a, p);
-        return p;
-    };
+    auto packet = [&](unsigned char mark) { return tavrtest::UnitStatePacket(link.m_Ident, recv.m_Ident, key, mark); };
+    auto port = [&] { return tavrtest::LinkPort(link); };
     const int unitPort = port();
     const auto taken = packet(1);
     ASSERT_TRUE(m_Unit->SendRaw(taken));
     tooltest::PumpFor(200);
-    const tavrtest::LoopbackSocket otherPort;
-    const tavrtest::LoopbackSocket4 otherHost("127.0.0.2");
-    const int to = recv.BoundPort();
-    const struct
-    {
-        const char* what;
-        std::function<void()> send;
-    } copies[] = {
-        {"a copy from another port", [&] { otherPort.Send(taken, to); }},
-        {"a copy from another address", [&] { otherHost.Send(taken, to); }},
-    };
-    for (const auto& c : copies) {
-        const std::uint64_t dropped = recv.Drops().Total();
-        c.send();
-        EXPECT_TRUE(PumpUntil([&] { return recv.Drops().Total() > dropped; })) << c.what;
-        EXPECT_EQ(port(), unitPort) << c.what;
-    }
+    const tavrtest::WaitUntil wait = [](const std::function<bool()>& done) { return PumpUntil(done); };
+    tavrtest::ExpectCopiesDropped(recv, link, taken, wait);
+    EXPECT_EQ(port(), unitPort);
     EXPECT_EQ(Log().find("Changed IP:port"), std::string::npos) << Log();
-    otherPort.Send(packet(2), to);
-    EXPECT_TRUE(PumpUntil([&] { return port() == otherPort.Port(); })) << "a new packet moves the link";
+    tavrtest::ExpectNewPacketMovesTheLink(recv, link, packet(2), wait);
 }
 
 TEST_F(IdrellanGui, InteractiveLoadRefusesAnImageThatDoesNotNameTheUnit)

@@ -23,6 +23,7 @@
 #include "session/ConsoleCore.h"
 #include "support/LoopbackSocket.h"
 #include "support/TestHome.h"
+#include "support/V7Packets.h"
 #include "support/ZandorTestSupport.h"
 #include "LiveConsole.h"
 #include "LiveWindows.h"
@@ -225,45 +226,17 @@ TEST_F(TermDevices, CopiesOfTheUnitsPacketsNeverMoveTheLinkItsNewPacketsDo)
         CKeySys key;
         key.Set(DBString(s_Key).c_str());
         auto packet = [&](unsigned char mark) {
-            CPackV7 p(CIdentV7(s_Node, 0), recv.m_Ident);
-            const unsigned char sub[2] = {2, mark};
-            p.SetData(CPackV7::typState, sub, 2);
-            std::vector<unsigned char> out(1024);
-            out.resize(static_cast<size_t>(p.ChanCod(out.data(), 1024, key.Data())));
-            return out;
+            return tavrtest::UnitStatePacket(CIdentV7(s_Node, 0), recv.m_Ident, key, mark);
         };
-        auto port = [&] {
-            in6_addr a{};
-            int p = 0;
-            d.Sender().GetAddrLU(a, p);
-            return p;
-        };
+        auto port = [&] { return tavrtest::LinkPort(d.Sender()); };
         const int unitPort = port();
         const auto taken = packet(1);
         ASSERT_TRUE(unit->SendRaw(taken));
         zandorgui::Until([] { return false; }, 200);
-        const tavrtest::LoopbackSocket otherPort;
-        const tavrtest::LoopbackSocket4 otherPort4("127.0.0.1"), otherHost("127.0.0.2");
-        struct Sender
-        {
-            const char* what;
-            std::function<void(const std::vector<unsigned char>&)> send;
-        };
-        const int to = recv.BoundPort();
-        const Sender copies[] = {
-            {"a copy from another port", [&](const std::vector<unsigned char>& b) { otherPort.Send(b, to); }},
-            {"a copy from another IPv4 port", [&](const std::vector<unsigned char>& b) { otherPort4.Send(b, to); }},
-            {"a copy from another address", [&](const std::vector<unsigned char>& b) { otherHost.Send(b, to); }},
-        };
-        for (const Sender& c : copies)
-        {
-            const std::uint64_t dropped = recv.Drops().Total();
-            c.send(taken);
-            EXPECT_TRUE(zandorgui::Until([&] { return recv.Drops().Total() > dropped; }, 5000)) << c.what;
-            EXPECT_EQ(port(), unitPort) << c.what;
-        }
-        otherPort.Send(packet(2), to);
-        EXPECT_TRUE(zandorgui::Until([&] { return port() == otherPort.Port(); }, 5000)) << "a new packet moves the link";
+        const tavrtest::WaitUntil wait = [](const std::function<bool()>& done) { return zandorgui::Until(done, 5000); };
+        tavrtest::ExpectCopiesDropped(recv, d.Sender(), taken, wait);
+        EXPECT_EQ(port(), unitPort);
+        tavrtest::ExpectNewPacketMovesTheLink(recv, d.Sender(), packet(2), wait);
         d.Close();
         EXPECT_TRUE(Ended(d));
     });
