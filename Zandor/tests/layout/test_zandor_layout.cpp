@@ -18,6 +18,7 @@
 #include "drivlift/ConsoleDrivHost.h"
 #include "drivlift/DrivLift.h"
 #include "journal/StatWindow.h"
+#include "disp/SendDisp.h"
 #include "ui/InfoMsg.h"
 #include "frame/ZandorFrame.h"
 #include "journal/NewErrWindow.h"
@@ -298,6 +299,21 @@ TEST_F(ConsoleLayout, WindowsFitTheScreenWithEveryTextWhole)
         Pump();
         EXPECT_EQ(notices.Open().size(), 1u);
         Check(frame, "notice");
+        for (InfoMsg* n : notices.Open())
+            n->Dismiss();
+        Pump();
+    }
+
+    // A save refused for its size: the headline and the protocol's limit under it, whole.
+    {
+        CInfoMsgHost notices([frame] { return frame; });
+        DBString text = _S_(30233);
+        text += L"\n";
+        text += CSendDisp::OverLimitText(false);
+        notices.Show(text, true, 600);
+        Pump();
+        ASSERT_EQ(notices.Open().size(), 1u);
+        Check(frame, "limit notice");
         for (InfoMsg* n : notices.Open())
             n->Dismiss();
         Pump();
