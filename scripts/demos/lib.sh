@@ -127,7 +127,10 @@
 #   demo_step LABEL CMD...        one user step: runs CMD (demo_click, demo_type, ...),
 #                                 waits DEMO_SETTLE seconds (default 1) and takes a screenshot
 #   demo_headless                 true when headless
-#   demo_free_port                a free TCP port on loopback
+#   demo_port_for_later           a loopback port nothing listens on, below the range the
+#                                 system gives sockets by itself: for a server the demo stops
+#                                 and starts again on its ports (no other socket is handed
+#                                 them in between)
 #   demo_say TEXT                 a line of the demo's own ("demo: TEXT")
 #   demo_fail TEXT                reports TEXT with the last lines of every log and output of
 #                                 the demo, keeps the folder and exits 1
@@ -575,11 +578,15 @@ demo_step() {
   demo_say "step $label: $DEMO_SHOT"
 }
 
-demo_free_port() {
-  local i p
+demo_port_for_later() {
+  local low i p
+  read -r low _ </proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || low=32768
   for ((i = 0; i < 50; i++)); do
-    p=$((40000 + RANDOM % 20000))
-    if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then echo "$p"; return 0; fi
+    p=$((low - 1 - RANDOM % 8000))
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null && ! (exec 3<>"/dev/tcp/::1/$p") 2>/dev/null; then
+      echo "$p"
+      return 0
+    fi
   done
   demo_fail "no free port"
 }

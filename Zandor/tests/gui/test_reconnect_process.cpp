@@ -6,15 +6,13 @@
 #include "DispServer.h"
 
 #include "support/ConsoleProcess.h"
+#include "support/LaterPort.h"
 #include "support/TestHome.h"
 #include "support/ZandorTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,23 +24,6 @@
 #include <vector>
 
 namespace {
-
-// A port of the loopback address that nobody uses now, of the socket type.
-int FreePort(int type)
-{
-    const int fd = ::socket(AF_INET6, type, 0);
-    sockaddr_in6 a{};
-    a.sin6_family = AF_INET6;
-    a.sin6_addr = in6addr_loopback;
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin6_port);
-    if (fd >= 0)
-        ::close(fd);
-    return port;
-}
 
 size_t Count(const std::string& text, const std::string& what)
 {
@@ -120,9 +101,12 @@ TEST_F(ReconnectProcess, FailedConnectsRestartUntilTheServerAnswersThenTheFrameO
 {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "no display";
-    const int port = FreePort(SOCK_DGRAM), data = FreePort(SOCK_STREAM);
+    // The server comes half a minute later on these ports: ports the system would not give
+    // another socket meanwhile.
+    const int port = tavrtest::PortForLater(), data = tavrtest::PortForLater();
     ASSERT_GT(port, 0);
     ASSERT_GT(data, 0);
+    ASSERT_NE(port, data);
     Start(port, data);
 
     // No server: every connect fails and restarts the console, again and again, in the

@@ -2,6 +2,7 @@
 // passwords, the session set-up, failures that say why, the reopen after a terminated
 // session or a restarted server, the executor thread and two connections side by side.
 #include "support/DbTestSupport.h"
+#include "support/LaterPort.h"
 
 #include "sql/SDBOper.h"
 #include "tables/UserB.h"
@@ -9,11 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <cstdlib>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -39,19 +37,6 @@ public:
     SDBStringV m_Value;
 };
 
-int FreePort()
-{
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
 // A PostgreSQL of the test's own (the restart must not disturb other tests).
 class PrivateServer
 {
@@ -60,7 +45,7 @@ public:
     {
         char tmpl[] = "/tmp/tavr-pg-own.XXXXXX";
         m_Dir = mkdtemp(tmpl);
-        m_Port = std::to_string(FreePort());
+        m_Port = std::to_string(tavrtest::PortForLater());
         Run("start");
     }
     ~PrivateServer()
