@@ -5,6 +5,7 @@
 
 #include "base/Utils.h"
 #include "support/LoopbackSocket.h"
+#include "support/ManualV7Clock.h"
 #include "text/StringTable.h"
 #include "v7/ClockV7.h"
 #include "v7/ReceivV7.h"
@@ -29,15 +30,7 @@ namespace v7test {
 
 using namespace std::chrono_literals;
 
-class ManualV7Clock : public CV7Clock
-{
-public:
-    ManualV7Clock() { CV7Clock::Set(this); }
-    ~ManualV7Clock() override { CV7Clock::Set(nullptr); }
-    time_t Time() override { return m_Now; }
-    void Advance(int s) { m_Now += s; }
-    std::atomic<time_t> m_Now{1700000000};
-};
+using tavrtest::ManualV7Clock;
 
 inline bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = 10s)
 {

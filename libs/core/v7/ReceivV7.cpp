@@ -405,7 +405,11 @@ void CReceivV7::Handle(const unsigned char* data, int n, const in6_addr& from, i
     }
     if (dst == m_Ident)
     {
-        if (link->IsLost() && !isNew)
+        // A packet that is no news comes from where the link sends (from elsewhere it was
+        // dropped above): for a given-up peer it counts only when it acknowledges what the
+        // link has in flight.
+        const bool alive = isNew || (link->IsLost() && link->AcknowledgesInFlight(pack));
+        if (link->IsLost() && !alive)
         {
             // The peer was given up: a copy of an earlier packet does not make it linked
             // again (nor count as its acknowledgement); it is only acknowledged again when
@@ -418,7 +422,7 @@ void CReceivV7::Handle(const unsigned char* data, int n, const in6_addr& from, i
             }
             return;
         }
-        if (isNew)
+        if (alive)
             link->SetLost(false);
         link->SeenPack(pack);
         GoodSender(from, port);

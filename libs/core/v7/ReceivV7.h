@@ -19,7 +19,9 @@
 // Links follow their peer to a new address or port, but only on a packet that is news to
 // the link (CSendV7::IsNewPack): a copy of a packet already taken, sent again from another
 // address or port or however long after, is dropped unhandled and leaves the link where it
-// is; and a link whose window gave the peer up is brought back by such a packet only.
+// is; and a link whose window gave the peer up is brought back by such a packet, or by the
+// peer's acknowledgement of a packet the link has in flight (CSendV7::AcknowledgesInFlight):
+// a quiet peer repeats its packets byte for byte once their idents have gone round.
 
 #include "base/InputDrops.h"
 #include "base/PoolThread.h"

@@ -113,6 +113,11 @@ public:
     // long ago, and, when it carries an ident, not one still to be acknowledged. Only such a
     // packet may move the link to another address or port, or bring a lost link back.
     bool IsNewPack(const CPackV7& pack);
+    // Whether the packet acknowledges one the link has in flight now. A quiet peer repeats
+    // itself byte for byte once its idents have gone round, so that a lost peer answering
+    // again may send nothing new; its acknowledgement of what the link sent since is the
+    // proof that it is there (a copy acknowledges what was in flight when it was taken).
+    bool AcknowledgesInFlight(const CPackV7& pack) { return pack.Repl() != 0 && m_Wind.IsInFlight(pack.Repl()); }
     // Whether the ident is still to be acknowledged (arrived within 60 s).
     bool IsOwedReply(int ident) { return m_Reply.Has(ident); }
     // Remembers a packet the link has taken from its peer.

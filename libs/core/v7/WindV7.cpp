@@ -46,6 +46,15 @@ int CWindV7::InFlight()
     return static_cast<int>(size());
 }
 
+bool CWindV7::IsInFlight(int ident)
+{
+    std::lock_guard lk(m_Mutex);
+    for (auto& p : *this)
+        if (p->m_Pack.Ident() == ident)
+            return true;
+    return false;
+}
+
 std::vector<int> CWindV7::IdentsInFlight()
 {
     std::lock_guard lk(m_Mutex);

@@ -57,6 +57,9 @@ public:
 
     static bool TimerProc(void* window);
 
+    // Whether a packet with this ident is in flight, waiting for its acknowledgement.
+    bool IsInFlight(int ident);
+
     // For tests and diagnostics.
     int InFlight();
     std::vector<int> IdentsInFlight();

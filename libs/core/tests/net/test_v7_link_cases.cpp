@@ -66,6 +66,13 @@ protected:
         p.SetIdent(ident);
         return Code(p, m_Recv.m_Key);
     }
+    // The peer's acknowledgement of the link's packet `ident`, alone in its packet.
+    std::vector<unsigned char> Ack(int ident)
+    {
+        CPackV7 p(m_Link.m_Ident, m_Recv.m_Ident);
+        p.AddRepl(static_cast<unsigned char>(ident));
+        return Code(p, m_Recv.m_Key);
+    }
     void From(const std::vector<unsigned char>& d, const in6_addr& addr, int port)
     {
         m_Recv.Feed(d.data(), static_cast<int>(d.size()), addr, port);
@@ -209,6 +216,47 @@ TEST_P(V7LinkCases, CopiesNeverBringALostUnitBack)
     From(Packet(10, 0x42), m_Unit, m_UnitPort);
     EXPECT_EQ(m_Recv.DataCount(), 2u);
     EXPECT_FALSE(m_Link.IsLost());
+}
+
+// A quiet unit says the same thing every time: once the idents of its packets and of the
+// link's have gone round, each packet it sends repeats one the link has taken. Given up and
+// answering again, it is back by acknowledging what the link has in flight now, and what it
+// sends then is handled; a copy of an acknowledgement of anything else leaves it lost.
+TEST_P(V7LinkCases, AQuietUnitAnsweringAgainIsBackThoughItRepeatsItself)
+{
+    for (int round = 0; round < 2; ++round)
+        for (int i = 1; i <= 127; ++i)
+        {
+            From(Packet(i, 0x41), m_Unit, m_UnitPort);
+            From(Ack(i), m_Unit, m_UnitPort);
+        }
+    LoseUnit();
+    m_Clock.Advance(120);
+    m_Link.m_MaxSend = 5;
+    CPackV7 ask;
+    ask.SetAsk(3, 0, 1, nullptr, 0);
+    ASSERT_TRUE(m_Link.Put(ask));
+    const std::vector<int> flying = m_Link.Wind().IdentsInFlight();
+    ASSERT_FALSE(flying.empty());
+    const int asked = flying.back();
+    int other = asked % 127 + 1;
+    while (m_Link.Wind().IsInFlight(other))
+        other = other % 127 + 1;
+
+    const size_t handled = m_Recv.DataCount();
+    From(Ack(other), m_Unit, m_UnitPort);
+    EXPECT_TRUE(m_Link.IsLost()) << "a copy of an acknowledgement of nothing in flight";
+    EXPECT_TRUE(m_Link.Wind().IsInFlight(asked));
+    From(Packet(7, 0x41), m_Unit, m_UnitPort);
+    EXPECT_TRUE(m_Link.IsLost()) << "a copy of a state report";
+    EXPECT_EQ(m_Recv.DataCount(), handled);
+
+    From(Ack(asked), m_Unit, m_UnitPort);
+    EXPECT_FALSE(m_Link.IsLost());
+    EXPECT_FALSE(m_Link.Wind().IsInFlight(asked));
+    From(Packet(8, 0x41), m_Unit, m_UnitPort);
+    EXPECT_EQ(m_Recv.DataCount(), handled + 2) << "the unit's report, the same as before, is handled";
+    EXPECT_TRUE(At(m_Unit, m_UnitPort));
 }
 
 // The unit restarts and answers from another port of its address: its first packet moves

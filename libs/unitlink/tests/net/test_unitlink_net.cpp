@@ -10,6 +10,7 @@
 
 #include "base/Utils.h"
 #include "support/LoopbackSocket.h"
+#include "support/ManualV7Clock.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,8 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+const wchar_t* const kUnitKey = L"00112233445566778899AABBCCDDEEFF";
 
 bool WaitFor(const std::function<bool()>& pred, std::chrono::milliseconds limit = 10s)
 {
@@ -74,6 +77,7 @@ protected:
     void TearDown() override
     {
         m_Link.reset();
+        m_Unit.reset();
         m_Bad.Close();
     }
 
@@ -84,6 +88,25 @@ protected:
         m_Link = std::make_unique<CToolLink>("Test", m_Host, m_Bad, m_Home.Path() + "/logs/");
         m_Link->m_Opt.Read(args, 'v', 'p');
         return *m_Link;
+    }
+
+    // The stand-in unit 4711 with a bus of its own, and a V7 link of the tool to it.
+    CLiftUnit& StartUnit()
+    {
+        CLiftUnitOptions uo;
+        uo.node = 4711;
+        uo.key.Set(kUnitKey);
+        m_Unit = std::make_unique<CLiftUnit>(uo);
+        m_Unit->SetExt(std::make_shared<CUnitBusExt>(std::make_shared<CUnitBusModel>()));
+        m_Unit->Start();
+        return *m_Unit;
+    }
+    CToolLink& V7LinkTo(const CLiftUnit& unit)
+    {
+        const std::string port = "-h" + std::to_string(unit.Port());
+        CToolLink& link = MakeLink({"-g4711", "-e::1", port.c_str()});
+        link.PrepareV7(CToolOptions::KeyHex(kUnitKey));
+        return link;
     }
 
     std::vector<CMes> DrainBus()
@@ -104,6 +127,7 @@ protected:
     Host m_Host;
     Bad m_Bad{m_Home.Path() + "/logs/"};
     std::unique_ptr<CToolLink> m_Link;
+    std::unique_ptr<CLiftUnit> m_Unit;
 };
 
 }  // namespace
@@ -278,17 +302,8 @@ TEST_F(UnitLinkNet, RelayTakesOnlyItsPeer)
 
 TEST_F(UnitLinkNet, V7ModeCarriesOneMessagePerPacketAndClosesWithTwoPackets)
 {
-    CLiftUnitOptions uo;
-    uo.node = 4711;
-    uo.key.Set(L"00112233445566778899AABBCCDDEEFF");
-    CLiftUnit unit(uo);
-    auto ext = std::make_shared<CUnitBusExt>(std::make_shared<CUnitBusModel>());
-    unit.SetExt(ext);
-    unit.Start();
-
-    const std::string port = "-h" + std::to_string(unit.Port());
-    CToolLink& link = MakeLink({"-g4711", "-e::1", port.c_str()});
-    link.PrepareV7(CToolOptions::KeyHex(L"00112233445566778899AABBCCDDEEFF"));
+    CLiftUnit& unit = StartUnit();
+    CToolLink& link = V7LinkTo(unit);
     CPellmarPult pult(link);
     ASSERT_TRUE(pult.Connect());
     EXPECT_GE(link.OwnIdent().GetNode(), 10000000);
@@ -426,4 +441,46 @@ TEST_F(UnitLinkNet, V7LinkFollowsTheUnitsNewPacketsToAnotherPortNeverACopy)
         EXPECT_EQ(at(), s.port) << s.what;
     }
     link.Stop();
+}
+
+// The stand-in unit answers the same question with the same bytes once the idents on both
+// sides have gone round. It falls silent; the tool asks it a whole round of idents more, so
+// that its answers, once it is back, repeat earlier ones byte for byte. Given up by the window,
+// the unit is brought back by its answer to the question in flight, and the tool has it.
+TEST_F(UnitLinkNet, AQuietUnitIsBackAfterASilenceThoughEachAnswerRepeatsAnEarlierOne)
+{
+    tavrtest::ManualV7Clock clock;
+    CLiftUnit& unit = StartUnit();
+    CToolLink& link = V7LinkTo(unit);
+    CPellmarPult pult(link);
+    ASSERT_TRUE(pult.Connect());
+    size_t answers = 0;
+    auto ask = [&](std::chrono::milliseconds limit) {
+        pult.Dev()->AddMes(8, CMes::mesDevAsk, CMes::askPar, nullptr, 0, -1);
+        pult.Dev()->Put();
+        const size_t before = answers;
+        return WaitFor(
+            [&] {
+                CPackV7 p;
+                while (link.m_InpV7.Read(p))
+                    ++answers;
+                return answers > before;
+            },
+            limit);
+    };
+    for (int i = 0; i < 260; ++i)
+        ASSERT_TRUE(ask(5s)) << i;
+
+    unit.SetSilent(true);
+    link.m_SendNet.m_MaxSend = 1;
+    for (int i = 0; i < 127; ++i)
+        ASSERT_FALSE(ask(1ms));
+    ASSERT_TRUE(WaitFor([&] { return link.m_SendNet.IsLost() && link.m_SendNet.Wind().InFlight() == 0; }, 30s));
+    link.m_SendNet.m_MaxSend = 5;
+    clock.Advance(120);
+    unit.SetSilent(false);
+    EXPECT_TRUE(ask(10s)) << "the unit answers the tool again";
+    EXPECT_FALSE(link.m_SendNet.IsLost());
+    pult.Disconnect();
+    unit.Stop();
 }
