@@ -133,15 +133,31 @@ TEST_F(DrvLinks, TheEditorWritesOneLinkAndRestartsTheController)
     Close();
 }
 
-// A timer that closes the batch dialog once its run has ended, noting its rows first.
+// A timer that closes the batch dialog once its run has ended, noting its rows first. The
+// run starts while the dialog is shown, after the timer: a tick before it (a slow machine)
+// finds a run that has not begun, not one that has ended.
 class BatchCloser : public wxTimer
 {
 public:
     InnerBatchLinkVUV* m_Dialog = nullptr;
     std::vector<std::string> m_Rows;
+    bool m_SeenRunning = false;
+    void Watch(InnerBatchLinkVUV* dialog)
+    {
+        m_Dialog = dialog;
+        m_SeenRunning = false;
+        Start(50);
+    }
     void Notify() override
     {
-        if (m_Dialog == nullptr || m_Dialog->IsRunning())
+        if (m_Dialog == nullptr)
+            return;
+        if (m_Dialog->IsRunning())
+        {
+            m_SeenRunning = true;
+            return;
+        }
+        if (!m_SeenRunning || !m_Dialog->IsModal())
             return;
         // The last row's colour may still wait in the list's queue: a timer can come first.
         wxTheApp->ProcessPendingEvents();
@@ -180,8 +196,7 @@ TEST_F(DrvLinks, TheBatchChangeRunsInUnitOrderAndStopsOnCancel)
     ModalAnswers hook([&](wxDialog* d) {
         if (auto* b = dynamic_cast<InnerBatchLinkVUV*>(d))
         {
-            closer.m_Dialog = b;
-            closer.Start(50);
+            closer.Watch(b);
             return static_cast<int>(wxID_NONE);
         }
         auto* e = dynamic_cast<InnerLinkVUV*>(d);
