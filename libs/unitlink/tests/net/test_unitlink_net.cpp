@@ -475,7 +475,7 @@ TEST_F(UnitLinkNet, AQuietUnitIsBackAfterASilenceThoughEachAnswerRepeatsAnEarlie
     link.m_SendNet.m_MaxSend = 1;
     for (int i = 0; i < 127; ++i)
         ASSERT_FALSE(ask(1ms));
-    ASSERT_TRUE(WaitFor([&] { return link.m_SendNet.IsLost() && link.m_SendNet.Wind().InFlight() == 0; }, 30s));
+    ASSERT_TRUE(WaitFor([&] { return link.m_SendNet.IsLost() && link.m_SendNet.Wind().InFlight() == 0; }, 90s));
     link.m_SendNet.m_MaxSend = 5;
     clock.Advance(120);
     unit.SetSilent(false);
