@@ -103,7 +103,10 @@ TEST_F(ReconnectProcess, FailedConnectsRestartUntilTheServerAnswersThenTheFrameO
         GTEST_SKIP() << "no display";
     // The server comes half a minute later on these ports: ports the system would not give
     // another socket meanwhile.
-    const int port = tavrtest::PortForLater(), data = tavrtest::PortForLater();
+    const int port = tavrtest::PortForLater();
+    int data = tavrtest::PortForLater();
+    for (int i = 0; i < 10 && data == port; ++i)
+        data = tavrtest::PortForLater();
     ASSERT_GT(port, 0);
     ASSERT_GT(data, 0);
     ASSERT_NE(port, data);
