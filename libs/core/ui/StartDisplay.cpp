@@ -5,8 +5,6 @@
 #include <initializer_list>
 
 #include <X11/Xlib.h>
-#include <cerrno>
-#include <unistd.h>
 
 namespace {
 
@@ -66,19 +64,8 @@ CDisplayProbe::CDisplayProbe()
     m_Display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     m_Wayland = wayland != nullptr && *wayland != '\0';
-    if (m_Wayland || m_Display == nullptr || *m_Display == '\0')
-        return;
-    // A bare X server resets when its last client leaves (this program's previous image, after
-    // a restart in place) and drops the connections that come meanwhile: that server is there
-    // and is waited for. A display where nothing listens is refused at once.
-    for (int waited = 0;; waited += s_BusyStepMs) {
-        errno = 0;
+    if (!m_Wayland && m_Display != nullptr && *m_Display != '\0')
         m_Connection = XOpenDisplay(m_Display);
-        const bool nobody = errno == ENOENT || errno == ECONNREFUSED;
-        if (m_Connection != nullptr || nobody || waited >= s_BusyWaitMs)
-            break;
-        ::usleep(s_BusyStepMs * 1000);
-    }
 }
 
 CDisplayProbe::~CDisplayProbe()

@@ -26,10 +26,6 @@ public:
     CDisplayProbe(const CDisplayProbe&) = delete;
     CDisplayProbe& operator=(const CDisplayProbe&) = delete;
 
-    // How long a server that is there but drops the connection (resetting) is waited for.
-    static constexpr int s_BusyWaitMs = 5000;
-    static constexpr int s_BusyStepMs = 100;
-
     // The refusal, "" when the program may start its windows; `argv0` names the program.
     std::string Refusal(const char* argv0, bool english) const;
 
