@@ -131,11 +131,11 @@ void MerovaxExtra_rc()
     InsertStringRUS(IDS_SAVE_OTHER_HEAD, "%s: на сервере теперь другое изменение");
     InsertStringENU(IDS_SAVE_OTHER_HEAD, "%s: the server now holds another change");
     InsertStringRUS(IDS_SAVE_OVERWRITE,
-                    "На сервере теперь другое изменение, сделанное после того, как конфигуратор прочитал его. "
+                    "%s: на сервере теперь другое изменение, сделанное после того, как конфигуратор прочитал его. "
                     "Записать изменения, сделанные здесь, поверх него?");
     InsertStringENU(IDS_SAVE_OVERWRITE,
-                    "The server now holds another change, made since the configurator read it. Write the changes "
-                    "made here over it?");
+                    "%s: the server now holds another change, made since the configurator read it. Write the "
+                    "changes made here over it?");
     InsertStringRUS(IDS_IMPORT_PARTS_TAKEN,
                     "Сервер принял: %s. Следующий импорт отправит только то, что он не принял.");
     InsertStringENU(IDS_IMPORT_PARTS_TAKEN, "The server took: %s. The next import sends only what it has not taken.");

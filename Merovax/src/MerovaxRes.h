@@ -118,7 +118,7 @@ enum : unsigned short
     IDS_DOC_KEYS = 11026,
     // A save whose answer was lost found another writer's change in what it changes: the
     // box's text and its headline ("%s" names the document), and the question before the
-    // next save writes over it.
+    // next save writes over it ("%s" the same).
     IDS_SAVE_LOST_OTHER = 11027,
     IDS_SAVE_OTHER_HEAD = 11028,
     IDS_SAVE_OVERWRITE = 11029,

@@ -485,8 +485,7 @@ bool CServerDocs::MayOverwrite(const std::string& key, const wxString& what)
 {
     if (!IsOther(key))
         return true;
-    const wxString question = what.empty() ? _W_(IDS_SAVE_OVERWRITE) : what + ": " + _W_(IDS_SAVE_OVERWRITE);
-    if (TavrMessageBox(question, "Merovax", wxYES_NO | wxICON_QUESTION) != wxYES)
+    if (TavrMessageBox(wxString::Format(_W_(IDS_SAVE_OVERWRITE), what), "Merovax", wxYES_NO | wxICON_QUESTION) != wxYES)
         return false;
     std::lock_guard lk(m_Lock);
     m_Other.erase(key);

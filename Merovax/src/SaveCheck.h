@@ -76,7 +76,7 @@ public:
     void MarkOther(const std::string& key);
     bool IsOther(const std::string& key) const;
     // Before a change goes over another writer's: asks whether to send it (`what` names the
-    // document). True when there is nothing to ask or the user said yes; then it is not
+    // document in the question's headline). True when there is nothing to ask or the user said yes; then it is not
     // asked again.
     bool MayOverwrite(const std::string& key, const wxString& what);
 

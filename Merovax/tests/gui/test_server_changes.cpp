@@ -606,7 +606,7 @@ TEST_P(EveryChange, TheBoxSaysWhatTheServerHolds)
             p.send(*this);
             Pump();
             const std::vector<wxString> boxes = Texts(asked + static_cast<std::size_t>(p.boxesBefore));
-            EXPECT_EQ(boxes, std::vector<wxString>{_W_(p.what) + ": " + _W_(IDS_SAVE_OVERWRITE)});
+            EXPECT_EQ(boxes, std::vector<wxString>{wxString::Format(_W_(IDS_SAVE_OVERWRITE), _W_(p.what))});
             for (const CCfgRecord& r : m_Server->Records())
             {
                 EXPECT_NE(r.method, "POST") << r.Summary();
