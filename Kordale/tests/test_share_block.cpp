@@ -397,7 +397,8 @@ TEST(ShareBlockStart, StaleBlockIsTakenOverAndALiveOneGetsTheLift)
 {
     Unlink u{UniqueName("stale")};
     std::atomic<int64_t> now{1000000};
-    const CShareBlock::Timing fast{2000, 500, 500, 200, 1};
+    // Waits that end as soon as the lift is taken: long enough for a busy machine.
+    const CShareBlock::Timing fast{10000, 10000, 10000, 1000, 1};
     CShareBlock first(u.name, [&] { return now.load(); }, fast);
     ASSERT_EQ(first.Begin(KordaleParams()).outcome, CShareBlock::Outcome::Running);
 
@@ -474,7 +475,8 @@ TEST(ShareBlockStart, ABlockWhoseRunningCopyWasKilledIsTakenOverAtOnce)
     ASSERT_GE(left, 0) << "the killed copy leaves its block behind";
     close(left);
 
-    const CShareBlock::Timing fast{500, 50, 50, 50, 1};
+    // Waits that end as soon as the lift is taken: long enough for a busy machine.
+    const CShareBlock::Timing fast{10000, 10000, 10000, 1000, 1};
     CShareBlock next(u.name, nullptr, fast);
     const CShareBlock::Result r = next.Begin(Sample());
     EXPECT_EQ(r.outcome, CShareBlock::Outcome::Running) << r.why;

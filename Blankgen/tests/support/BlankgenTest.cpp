@@ -34,8 +34,12 @@ RunResult RunBlankgen(const std::vector<std::string>& args, const std::string& c
                       const std::string& stdoutTo)
 {
     const std::string exe = std::string(TAVR_BINARY_DIR) + "/Blankgen/Blankgen";
-    const std::string capture = stdoutTo.empty() ? cwd + "/.stdout" : stdoutTo;
-    const std::string captureErr = cwd + "/.stderr";
+    // What the run writes is caught in a folder of this run's own: the runs of other tests
+    // beside it (another user's among them) have theirs.
+    char tmpl[] = "/tmp/blankgen-run-XXXXXX";
+    const std::string caught = mkdtemp(tmpl) ? tmpl : cwd;
+    const std::string capture = stdoutTo.empty() ? caught + "/stdout" : stdoutTo;
+    const std::string captureErr = caught + "/stderr";
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>("Blankgen"));
     for (auto& a : args)
@@ -73,12 +77,12 @@ RunResult RunBlankgen(const std::vector<std::string>& args, const std::string& c
     int st = 0;
     waitpid(pid, &st, 0);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    if (stdoutTo.empty()) {
+    if (stdoutTo.empty())
         r.out = ReadBytes(capture);
-        std::filesystem::remove(capture);
-    }
     r.err = ReadBytes(captureErr);
-    std::filesystem::remove(captureErr);
+    std::error_code ec;
+    if (caught != cwd)
+        std::filesystem::remove_all(caught, ec);
     return r;
 }
 
