@@ -287,12 +287,18 @@ TEST_F(AtomicFileTest, TheNextSaveRemovesTheTemporaryFileOfAKilledOne)
     if (root) {
         ::chown(Path(".Wrenlo.046.otherUSR").c_str(), writefaults::s_OtherUser, writefaults::s_OtherUser);
     }
-    CAtomicFile live(path);
-    ASSERT_TRUE(live.Open());
+    // What stays: all but the killed save's file (and, when the tests cannot give a file to
+    // another user, the one meant for another user's), and the live save's own.
     std::set<std::string> expected = Entries(m_Dir);
     expected.erase(killed);
     if (!root)
         expected.erase(".Wrenlo.046.otherUSR");
+    const std::set<std::string> before = Entries(m_Dir);
+    CAtomicFile live(path);
+    ASSERT_TRUE(live.Open());
+    for (const std::string& e : Entries(m_Dir))
+        if (before.count(e) == 0)
+            expected.insert(e);
 
     // The live save runs in this process: its lock is seen only by another open file, so
     // the next save runs in a child, as the next copy of a program would.
