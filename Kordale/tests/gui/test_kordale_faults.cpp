@@ -107,13 +107,7 @@ double CpuSeconds()
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-bool BlockExists(const std::string& name)
-{
-    const int fd = shm_open(name.c_str(), O_RDONLY, 0);
-    if (fd >= 0)
-        close(fd);
-    return fd >= 0;
-}
+bool BlockExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 class KordaleFaults : public KordaleAppTest
 {
@@ -224,7 +218,7 @@ TEST_F(KordaleFaults, ALaunchNamingNoReachableLiftSaysSoAndFollowsNone)
         ASSERT_EQ(calls.size(), 1u) << "said once, in a box: nobody else is there to say it";
         EXPECT_TRUE(calls[0].text.StartsWith(wxString::FromUTF8(c.says))) << calls[0].text;
         EXPECT_EQ(App().Frame(), nullptr);
-        EXPECT_FALSE(BlockExists(BlockName())) << "neither the running copy nor a hand-over";
+        EXPECT_FALSE(BlockExists(BlockPath())) << "neither the running copy nor a hand-over";
         EXPECT_TRUE(LogHas(std::string(c.says))) << Log();
         tavrtest::ResetStringTables();
     }
@@ -385,7 +379,7 @@ TEST_F(KordaleFaults, AMissingOrBrokenKeysFileIsRefusedWithTheFileAndTheValue)
         }
         EXPECT_EQ(calls[0].style & wxICON_ERROR, wxICON_ERROR);
         EXPECT_EQ(App().Frame(), nullptr);
-        EXPECT_FALSE(BlockExists(BlockName()));
+        EXPECT_FALSE(BlockExists(BlockPath()));
         ::unlink((m_Home.Path() + "/TAVR/logs/Kordale/bad/C0000001.log").c_str());
         tavrtest::ResetStringTables();
     }
@@ -568,7 +562,7 @@ TEST_F(KordaleFaults, TheProgramEndsOnASignalAndALaunchAfterAKilledOneRunsItself
     size_t mark = 0;
     auto since = [&] { return Log().substr(std::min(mark, Log().size())); };
     auto running = [&](Child& c) {
-        return PumpUntil([&] { return BlockExists(BlockName()) &&
+        return PumpUntil([&] { return BlockExists(BlockPath()) &&
                                       since().find("CReceivDisp::WinSockProc") != std::string::npos; },
                          std::chrono::seconds(20)) &&
                ::kill(c.Pid(), 0) == 0;
@@ -582,7 +576,7 @@ TEST_F(KordaleFaults, TheProgramEndsOnASignalAndALaunchAfterAKilledOneRunsItself
         ::kill(first.Pid(), SIGTERM);
         EXPECT_EQ(first.Wait(std::chrono::seconds(2)), 0) << "ends well, in time";
         EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));
-        EXPECT_FALSE(BlockExists(BlockName()));
+        EXPECT_FALSE(BlockExists(BlockPath()));
         EXPECT_NE(since().find("End asked"), std::string::npos);
         EXPECT_NE(since().rfind("Stop PID"), std::string::npos);
     }
@@ -594,7 +588,7 @@ TEST_F(KordaleFaults, TheProgramEndsOnASignalAndALaunchAfterAKilledOneRunsItself
         ::kill(killed.Pid(), SIGKILL);
         EXPECT_EQ(killed.Wait(), 128 + SIGKILL);
     }
-    ASSERT_TRUE(BlockExists(BlockName())) << "a killed copy leaves its block";
+    ASSERT_TRUE(BlockExists(BlockPath())) << "a killed copy leaves its block";
     mark = Log().size();
     Child next(Program("Kordale"), {"enu", "-d18", relay, "-lNext"}, env);
     EXPECT_TRUE(running(next)) << "the next launch runs itself: " << since();
@@ -602,7 +596,41 @@ TEST_F(KordaleFaults, TheProgramEndsOnASignalAndALaunchAfterAKilledOneRunsItself
     EXPECT_EQ(since().find("did not take"), std::string::npos);
     ::kill(next.Pid(), SIGTERM);
     EXPECT_EQ(next.Wait(std::chrono::seconds(2)), 0);
-    EXPECT_FALSE(BlockExists(BlockName()));
+    EXPECT_FALSE(BlockExists(BlockPath()));
+}
+
+// The real program on a machine without runtime folders: a file another user put in
+// /dev/shm under the block's name, as anyone may, keeps no monitor from starting. Its block
+// lies in a folder of the user's own, and the other user's file is left alone.
+TEST_F(KordaleFaults, AFileAnotherUserPutUnderTheBlocksNameInTheSharedFolderKeepsNoMonitorFromStarting)
+{
+    const std::string squat = "/dev/shm/" + m_User + "_Kordale";
+    struct Remove
+    {
+        std::string path;
+        ~Remove() { ::unlink(path.c_str()); }
+    } const removeSquat{squat};
+    {
+        const int fd = ::open(squat.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, CShareBlock::Size), 0);
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::fchown(fd, 65534, 65534), 0);
+        }
+        ::close(fd);
+    }
+    ASSERT_NE(BlockPath(), squat);
+    const std::vector<std::pair<std::string, std::string>> env = {{"HOME", m_Home.Path()}, {"USER", m_User}};
+    Child monitor(Program("Kordale"), {"enu", "-d17", "-v" + std::to_string(m_Quiet.Port()), "-lFirst"}, env);
+    ASSERT_TRUE(monitor.Started());
+    EXPECT_TRUE(PumpUntil([&] { return BlockExists(BlockPath()) && LogHas("CReceivDisp::WinSockProc"); },
+                          std::chrono::seconds(20)))
+        << Log();
+    EXPECT_FALSE(LogHas("Error while working with shared memory")) << Log();
+    ::kill(monitor.Pid(), SIGTERM);
+    EXPECT_EQ(monitor.Wait(std::chrono::seconds(5)), 0);
+    EXPECT_FALSE(BlockExists(BlockPath()));
+    EXPECT_TRUE(BlockExists(squat)) << "the other user's file was removed";
 }
 
 // The real program following a unit that does not acknowledge it (its box that the unit
@@ -641,5 +669,5 @@ TEST_F(KordaleFaults, TheProgramFollowsAUnitToItsNewPortAndEndsWithItsBoxOpen)
     EXPECT_EQ(monitor.Wait(std::chrono::seconds(2)), 0) << "ends well, in time, with its box open: " << Log();
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));
     EXPECT_NE(Log().find("End asked"), std::string::npos);
-    EXPECT_FALSE(BlockExists(BlockName()));
+    EXPECT_FALSE(BlockExists(BlockPath()));
 }
