@@ -116,6 +116,16 @@ bool CSendV7::IsPeerAddress(const in6_addr& from, int port)
     return port == peerPort && isEqIPv6(from, addr);
 }
 
+bool CSendV7::IsPeerHost(const in6_addr& from, int port)
+{
+    if (m_Cloud)
+        return IsPeerAddress(from, port);
+    in6_addr addr{};
+    int peerPort = 0;
+    GetAddrLU(addr, peerPort);
+    return isEqIPv6(from, addr);
+}
+
 void CSendV7::SetKey(const CKeySys& key)
 {
     std::lock_guard lk(m_SendMutex);

@@ -122,6 +122,11 @@ public:
     // Whether a datagram from this address and port is the peer's: the cloud server's on a
     // cloud link, else the unit's as last seen.
     bool IsPeerAddress(const in6_addr& from, int port);
+    // Whether a datagram from there may be the peer's, for a receiver that looks at nothing
+    // else: the cloud server's address and port on a cloud link, else the unit's address on
+    // any port (a unit that answers from another port is followed once it proves it is
+    // there; the receiver decides).
+    bool IsPeerHost(const in6_addr& from, int port);
     // The link's own key likewise (the receiver takes a program instance's key from its
     // datagrams).
     void SetKey(const CKeySys& key);
