@@ -388,10 +388,11 @@ bool CSendV7::SendChallenge(const in6_addr& to, int port, const CChallengeV7::Id
     bool sent = false;
     for (int ident : idents)
     {
-        // A state request for no sub-message: a unit has nothing to do with it but to
-        // acknowledge it (with an empty report).
+        // A state request for no sub-message, to the unit itself (device 0) whatever device
+        // the link serves: a unit has nothing to do with it but to acknowledge it (with an
+        // empty report).
         CPackV7 ask(0, static_cast<const CMsgV7::typMsgv7*>(nullptr));
-        ask.SetID(recv->m_Ident, m_Ident);
+        ask.SetID(recv->m_Ident, m_Ident.GetNodeIdent());
         ask.SetIdent(ident);
         unsigned char out[s_DatagramSize];
         const in6_addr* linkTo = nullptr;

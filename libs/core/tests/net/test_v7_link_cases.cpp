@@ -545,10 +545,10 @@ TEST_P(V7StandInUnit, AUnitMovedAfter200ReportsIsFollowedItsCopiesAreNot)
     ASSERT_TRUE(m_Unit->SendReport({2}));
     ASSERT_TRUE(WaitUntil([&] { return m_Link.PortLU() == moved; }));
     EXPECT_EQ(m_Recv.m_ChangIP, 1);
-    ASSERT_TRUE(WaitUntil([&] { return m_Unit->GetStats().acks >= 2; }));
-    const size_t taken = m_Recv.DataCount();
+    // Of what the unit sent from there, only its answer that completed the proof is taken.
+    ASSERT_TRUE(WaitUntil([&] { return m_Recv.DataCount() == 201; }));
     ASSERT_TRUE(m_Unit->SendReport({2}));
-    EXPECT_TRUE(WaitUntil([&] { return m_Recv.DataCount() == taken + 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return m_Recv.DataCount() == 202; }));
     EXPECT_EQ(m_Recv.m_Shown, 0);
 }
 
