@@ -126,7 +126,8 @@ inline void ExpectCopiesDropped(CReceivV7& recv, CSendV7& link, const std::vecto
 // The unit answers from another port of its address (its mapping renewed, say) with a
 // packet the link never had: the packet alone does not move the link; the challenge the
 // link sends there does, once the unit acknowledges it from there. The V7 clock is moved
-// past any wait the copies before left.
+// past any wait the copies before left, and is the real one again afterwards (a few minutes
+// back), with the link sending to a socket that is gone: a test's last step with the link.
 inline void ExpectTheUnitFollowedOnceItAcknowledges(CReceivV7& recv, CSendV7& link,
                                                     const std::vector<unsigned char>& fresh, const CKeySys& key,
                                                     const WaitUntil& wait)
