@@ -185,11 +185,13 @@ TEST_F(IdrellanGui, BatchImageForAnotherModelIsRefusedAndNothingIsWritten)
 // A person choosing a file is held to the same checks: an image cut short (its descriptor
 // gone) and one built for another processor variant are refused with their reasons on the
 // window's error line, and the unit is left as it was.
-// The programmer's link to the unit against copies of what the unit sent, from another
-// port of its address and from another address: each is dropped and the link stays with the
-// unit (a copy used to take the link, and every later request went to its sender). A packet
-// the unit has not sent before, from another port, moves the link there.
-TEST_F(IdrellanGui, CopiesOfTheUnitsPacketsNeverMoveTheLinkItsNewPacketsDo)
+// The programmer's link to the unit against copies of what the unit sent and of every
+// acknowledgement, from another port of its address and from another address: each is
+// dropped and the link stays with the unit (a copy used to take the link, and every later
+// request went to its sender). A packet the unit has not sent before, from another port,
+// does not move the link by itself either; the unit's acknowledgement from there of the
+// challenge the link sent there does.
+TEST_F(IdrellanGui, CopiesNeverMoveTheLinkTheUnitsAcknowledgementFromItsNewPortDoes)
 {
     ASSERT_TRUE(Start({"-d0"}));
     ASSERT_TRUE(PumpUntil([this] {
@@ -207,10 +209,13 @@ TEST_F(IdrellanGui, CopiesOfTheUnitsPacketsNeverMoveTheLinkItsNewPacketsDo)
     ASSERT_TRUE(m_Unit->SendRaw(taken));
     tooltest::PumpFor(200);
     const tavrtest::WaitUntil wait = [](const std::function<bool()>& done) { return PumpUntil(done); };
-    tavrtest::ExpectCopiesDropped(recv, link, taken, wait);
+    tavrtest::ExpectCopiesDropped(recv, link, taken, key, wait,
+                                  [&](const std::vector<unsigned char>& d) { m_Unit->SendRaw(d); });
     EXPECT_EQ(port(), unitPort);
     EXPECT_EQ(Log().find("Changed IP:port"), std::string::npos) << Log();
-    tavrtest::ExpectNewPacketMovesTheLink(recv, link, packet(2), wait);
+    tavrtest::ExpectTheUnitFollowedOnceItAcknowledges(recv, link, packet(2), key, wait);
+    // Not one of them opened a box ("Not known recipient: ..." with the bytes did).
+    EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string();
 }
 
 TEST_F(IdrellanGui, InteractiveLoadRefusesAnImageThatDoesNotNameTheUnit)
