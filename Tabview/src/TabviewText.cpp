@@ -13,13 +13,20 @@ bool TabviewParagraph::LayoutToBestSize(wxDC& dc, wxRichTextDrawingContext& cont
     if (text != nullptr && !text->NearView(availableParentSpace.y, GetCachedSize().y) &&
         Estimate(*text, availableParentSpace)) {
         m_Measured = false;
+        text->Natural(m_Natural);
         return true;
     }
     const bool done = wxRichTextParagraph::LayoutToBestSize(dc, context, buffer, parentAttr, attr, availableParentSpace,
                                                             availableContainerSpace, style);
     m_Measured = true;
-    if (text != nullptr)
+    // Unbroken, its lines would stand in one.
+    m_Natural = 0;
+    for (const wxRichTextLine* line : GetLines())
+        m_Natural += line->GetSize().x;
+    if (text != nullptr) {
         text->Measured(m_StyleKey, *this);
+        text->Natural(m_Natural);
+    }
     return done;
 }
 
@@ -33,6 +40,7 @@ bool TabviewParagraph::Estimate(const TabviewText& text, const wxRect& space)
     const long chars = length - 1;
     const long perLine = std::max(1L, static_cast<long>(space.width / m->advance));
     const long lines = std::max(1L, (chars + perLine - 1) / perLine);
+    m_Natural = static_cast<int>(static_cast<double>(chars) * m->advance + 0.5);
     int width = 0;
     for (long k = 0; k < lines; ++k) {
         wxRichTextLine* line = AllocateLine(static_cast<int>(k));
@@ -61,6 +69,90 @@ TabviewText::TabviewText(wxWindow* parent)
 {
     // Ahead of the control's own painting, which lays out what was invalidated.
     Bind(wxEVT_PAINT, &TabviewText::OnPaintFirst, this);
+    // Ahead of the control's own sizing: what was due a layout while the control showed
+    // nothing is due again once it shows text.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        if (m_PassedBy != wxRICHTEXT_NONE &&
+            ShowsText(GetUnscaledSize(GetClientSize()), GetMargins().x, wxSize(GetCharWidth(), GetCharHeight()))) {
+            GetBuffer().Invalidate(m_PassedBy);
+            m_PassedBy = wxRICHTEXT_NONE;
+        }
+    });
+}
+
+bool ShowsText(wxSize client, int margin, wxSize glyph)
+{
+    return client.x - 2 * margin >= std::max(1, glyph.x) && client.y - 2 * margin >= std::max(1, glyph.y);
+}
+
+bool SizeNeedsLayout(bool dirty, int laidOutWidth, int width, int widest, int margin)
+{
+    if (dirty || laidOutWidth < 0)
+        return true;
+    if (width == laidOutWidth)
+        return false;
+    // Text that breaks no line at either width and whose lines all start at the left edge
+    // stands the same at both.
+    return widest < 0 || widest > std::min(width, laidOutWidth) - 2 * margin;
+}
+
+int TabviewText::Widest() const
+{
+    // A line of a centred, right-aligned or indented paragraph stands where the width puts it.
+    for (auto node = GetBuffer().GetChildren().GetFirst(); node; node = node->GetNext()) {
+        const wxRichTextAttr& a = node->GetData()->GetAttributes();
+        if ((a.HasAlignment() && a.GetAlignment() != wxTEXT_ALIGNMENT_LEFT) ||
+            (a.HasLeftIndent() && a.GetLeftIndent() != 0) || (a.HasRightIndent() && a.GetRightIndent() != 0))
+            return -1;
+    }
+    // A character's room to spare: the widths of unmeasured lines are estimates.
+    return m_Widest + GetCharWidth();
+}
+
+void TabviewText::DoLayoutBuffer(wxRichTextBuffer& buffer, wxDC& dc, wxRichTextDrawingContext& context,
+                                 const wxRect& rect, const wxRect& parentRect, int flags)
+{
+    if (!ShowsText(GetUnscaledSize(GetClientSize()), GetMargins().x, wxSize(GetCharWidth(), GetCharHeight()))) {
+        const wxRichTextRange due = buffer.GetInvalidRange();
+        if (due == wxRICHTEXT_ALL || m_PassedBy == wxRICHTEXT_NONE)
+            m_PassedBy = due;
+        else if (due != wxRICHTEXT_NONE && m_PassedBy != wxRICHTEXT_ALL)
+            m_PassedBy = wxRichTextRange(std::min(m_PassedBy.GetStart(), due.GetStart()),
+                                         std::max(m_PassedBy.GetEnd(), due.GetEnd()));
+        return;
+    }
+    // A layout of the visible part at another width leaves the rest at the old one; a whole
+    // layout (all of the text due, or what was due at the width the rest has) leaves all of
+    // it at one.
+    const bool visibleOnly = (flags & wxRICHTEXT_LAYOUT_SPECIFIED_RECT) != 0;
+    const bool whole = buffer.GetInvalidRange() == wxRICHTEXT_ALL || rect.width == m_LaidOutWidth;
+    // The widest line is taken anew over a layout of all of the text; a part laid out again
+    // can only widen it.
+    if (!visibleOnly && buffer.GetInvalidRange() == wxRICHTEXT_ALL)
+        m_Widest = 0;
+    wxRichTextCtrl::DoLayoutBuffer(buffer, dc, context, rect, parentRect, flags);
+    if (visibleOnly)
+        m_LaidOutWidth = rect.width == m_LaidOutWidth ? m_LaidOutWidth : -1;
+    else
+        m_LaidOutWidth = whole ? rect.width : -1;
+}
+
+bool TabviewText::LayoutContent(bool onlyVisibleRect)
+{
+    const int width = GetUnscaledSize(GetClientSize()).x;
+    if (onlyVisibleRect && !GetBuffer().IsDirty() && m_LaidOutWidth >= 0) {
+        const int widest = width == m_LaidOutWidth ? 0 : Widest();
+        if (!SizeNeedsLayout(false, m_LaidOutWidth, width, widest, GetMargins().x)) {
+            m_LaidOutWidth = width;
+            // The sizing that asks for this one would also lay the whole text out a moment later.
+            SetFullLayoutRequired(false);
+            if (!IsFrozen())
+                SetupScrollbars();
+            return true;
+        }
+    }
+    return wxRichTextCtrl::LayoutContent(onlyVisibleRect);
 }
 
 const TabviewText::Measures* TabviewText::MeasuresOf(int key) const

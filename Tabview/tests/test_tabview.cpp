@@ -359,3 +359,54 @@ TEST(TabviewTbl, RoundTrip)
 }
 
 } // namespace
+
+#include "TabviewText.h"
+
+namespace {
+
+// When the text is laid out for the size its window is given. The glyph is 7 by 15 pixels,
+// the margin 5.
+TEST(TabviewLayoutRules, ASizeThatShowsNoCharacterLaysNothingOut)
+{
+    struct Case
+    {
+        wxSize client;
+        bool shows;
+    };
+    const Case cases[] = {
+        {{0, 0}, false},      // the window manager's passing size while it maps the frame
+        {{182, 0}, false},    // as wide as the toolbar, no height
+        {{10, 10}, false},    // what the control takes for a size of nothing
+        {{16, 400}, false},   // a character's width less a pixel between the margins
+        {{17, 25}, true},     // one character, one line
+        {{1000, 24}, false},  // a line's height less a pixel
+        {{1013, 474}, true},  // the frame as the window manager leaves it
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShowsText(c.client, 5, wxSize(7, 15)), c.shows) << c.client.x << "x" << c.client.y;
+}
+
+TEST(TabviewLayoutRules, ANewWidthIsLaidOutOnlyWhereALineBreaksOrStandsByTheWidth)
+{
+    struct Case
+    {
+        bool dirty;
+        int laidOut, width, widest;
+        bool layout;
+    };
+    const Case cases[] = {
+        {true, 1005, 1005, 900, true},    // a part of the text is due anyway
+        {false, -1, 1005, 900, true},     // not laid out whole at one width
+        {false, 1005, 1005, -1, false},   // the same width, whatever the paragraphs
+        {false, 1015, 1013, 900, false},  // the window manager's decoration: no line breaks
+        {false, 1013, 1007, 997, false},  // the widest line just fits both
+        {false, 1013, 1007, 998, true},   // ... and no longer fits the narrower one
+        {false, 700, 1013, 900, true},    // lines broken at the old width
+        {false, 1005, 1013, -1, true},    // a centred or indented paragraph moves
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SizeNeedsLayout(c.dirty, c.laidOut, c.width, c.widest, 5), c.layout)
+            << c.dirty << " " << c.laidOut << " " << c.width << " " << c.widest;
+}
+
+} // namespace
