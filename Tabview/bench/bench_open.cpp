@@ -13,12 +13,13 @@
 // sizes while it maps it.
 //
 // BM_PrintLayoutAndSave: inside this process (needs DISPLAY), the table opened in the
-// viewer's window, saved as a .tbl document, then laid out on pages as the print preview lays
-// it out, its first and last page drawn.
+// viewer's window, saved as a .tbl document, then its print preview opened as the menu opens
+// it (the pages laid out), its second and last page drawn.
 //
 // TABVIEW_BENCH_RUNS sets the number of paired runs (5).
 #include <benchmark/benchmark.h>
 
+#include <wx/prntbase.h>
 #include <wx/richtext/richtextctrl.h>
 #include <wx/wx.h>
 
@@ -43,7 +44,6 @@
 
 #include "Tabview.h"
 #include "TabviewFrame.h"
-#include "TabviewPrint.h"
 
 wxIMPLEMENT_APP_NO_MAIN(TabviewApp);
 
@@ -456,40 +456,39 @@ void BM_PrintLayoutAndSave(benchmark::State& state)
             doc->OnSaveDocument(wxString::FromUTF8(Folder() + "/saved.tbl"));
         save = Seconds(saving);
 
-        // The print preview lays a copy of the whole table out on pages, as the printing
-        // object makes it.
+        // The print preview as the menu opens it: a copy of the whole table laid out on pages
+        // (a box tells how far once it takes a second), the window opened on page 1.
         const auto layout = Clock::now();
-        wxRichTextBuffer copy(ctrl->GetBuffer());
-        TabviewPrintout printout("Tabview");
-        printout.SetRichTextBuffer(&copy);
-        wxBitmap page(800, 1130);
-        wxMemoryDC dc(page);
-        printout.SetDC(&dc);
-        printout.SetPageSizePixels(800, 1130);
-        printout.SetPPIScreen(96, 96);
-        printout.SetPPIPrinter(96, 96);
-        printout.SetPaperRectPixels(wxRect(0, 0, 800, 1130));
-        printout.OnPreparePrinting();
-        int minPage = 0, maxPage = 0, from = 0, to = 0;
-        printout.GetPageInfo(&minPage, &maxPage, &from, &to);
-        pages = maxPage;
+        wxPreviewFrame* frame = nullptr;
+        if (app.m_Printing->PreviewBuffer(ctrl->GetBuffer()))
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* f = wxDynamicCast(w, wxPreviewFrame))
+                    frame = f;
         preview = Seconds(layout);
         state.SetIterationTime(preview);
-        // A page drawn, the first and the last: printing all of them is linear when the last
-        // costs what the first does.
+        if (frame == nullptr) {
+            state.SkipWithError("the preview did not open");
+            return;
+        }
+        wxPrintPreviewBase* shown = frame->GetControlBar()->GetPrintPreview();
+        pages = shown->GetMaxPage();
+        // A page drawn, the second and the last: printing all of them is linear when the last
+        // costs what the second does.
         auto drawn = Clock::now();
-        printout.OnPrintPage(1);
+        shown->RenderPage(std::min(2, pages));
         firstPage = Seconds(drawn);
         drawn = Clock::now();
-        printout.OnPrintPage(maxPage);
+        shown->RenderPage(pages);
         lastPage = Seconds(drawn);
+        frame->Close(true);
+        Pump();
         app.m_DocManager->CloseDocuments(false);
         Pump();
     }
     state.counters["pages"] = pages;
     state.counters["page_layout_s"] = preview;
     state.counters["save_s"] = save;
-    std::printf("%7d records: %d pages laid out in %.2f s (%.1f ms a page), page 1 drawn in %.1f ms, the last in "
+    std::printf("%7d records: preview of %d pages open in %.2f s (%.1f ms a page), page 2 drawn in %.1f ms, the last in "
                 "%.1f ms; saved in %.2f s (%.2f us a record)\n",
                 records, pages, preview, 1000 * preview / std::max(1, pages), 1000 * firstPage, 1000 * lastPage, save,
                 1e6 * save / records);

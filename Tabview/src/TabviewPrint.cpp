@@ -3,9 +3,15 @@
 #include <wx/dc.h>
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
+#include <wx/print.h>
+#include <wx/progdlg.h>
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
+
+#include "TabviewText.h"
 
 #ifdef __WXGTK3__
 #include <cairo.h>
@@ -30,13 +36,81 @@ void UnroundedTextMetrics(wxDC* dc)
 #endif
 }
 
+wxString PagesProgressText(int pages)
+{
+    return wxString::Format(wxString::FromUTF8("Вёрстка страниц для просмотра: %d"), pages);
+}
+
+namespace {
+
+// How far the layout of a preview's pages has come, told once it has taken a second, in a box
+// with Cancel.
+class PagesProgress
+{
+public:
+    explicit PagesProgress(wxWindow* parent) : m_Parent(parent), m_Start(std::chrono::steady_clock::now()) {}
+
+    // False when the user cancelled.
+    bool Update(long done, long total, int pages)
+    {
+        if (!m_Box) {
+            if (std::chrono::steady_clock::now() - m_Start < TabviewPrintout::s_BoxAfter)
+                return true;
+            m_Box = std::make_unique<wxProgressDialog>("Tabview", PagesProgressText(pages), kSteps, m_Parent,
+                                                       wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
+            // The viewer speaks Russian whatever the system's locale.
+            if (wxWindow* cancel = m_Box->FindWindow(wxID_CANCEL))
+                cancel->SetLabel(wxString::FromUTF8("Отмена"));
+        }
+        const int step = total > 0 ? static_cast<int>(std::min<long>(kSteps - 1, done * kSteps / total)) : 0;
+        bool go = m_Box->Update(step, PagesProgressText(pages));
+        if (TabviewPrintout::s_OnBox) {
+            TabviewPrintout::s_OnBox(*m_Box);
+            go = go && !m_Box->WasCancelled();
+        }
+        return go;
+    }
+
+private:
+    static constexpr int kSteps = 1000;
+    wxWindow* m_Parent;
+    std::chrono::steady_clock::time_point m_Start;
+    std::unique_ptr<wxProgressDialog> m_Box;
+};
+
+} // namespace
+
+std::chrono::milliseconds TabviewPrintout::s_BoxAfter{1000};
+std::function<void(wxProgressDialog&)> TabviewPrintout::s_OnBox;
+
 void TabviewPrintout::OnPreparePrinting()
 {
     // A year's table is laid out on its thousands of pages in some seconds: the pointer
-    // tells that the viewer is at work.
+    // tells that the viewer is at work, and for a preview a box how many pages there are so
+    // far.
     wxBusyCursor busy;
     UnroundedTextMetrics(GetDC());
+    m_Cancelled = false;
+    wxRichTextBuffer* buffer = GetRichTextBuffer();
+    if (!IsPreview() || buffer == nullptr || GetDC() == nullptr) {
+        wxRichTextPrintout::OnPreparePrinting();
+        return;
+    }
+    // The page's text area in the units the layout places the paragraphs in.
+    wxRect text, header, footer;
+    CalculateScaling(GetDC(), text, header, footer);
+    const int top = text.y;
+    const int height = std::max(1, text.height);
+    const long total = static_cast<long>(buffer->GetChildCount());
+    PagesProgress progress(m_BoxParent);
+    TabviewLayoutWatch watch(buffer, [&](long laid, int y) {
+        // The box is asked now and then: a paragraph is laid out in a fraction of a millisecond.
+        if (laid % 128 != 0)
+            return true;
+        return progress.Update(laid, total, std::max(0, y - top) / height + 1);
+    });
     wxRichTextPrintout::OnPreparePrinting();
+    m_Cancelled = watch.GivenUp();
 }
 
 bool TabviewPrintout::OnPrintPage(int page)
@@ -88,9 +162,35 @@ wxRichTextPrintout* TabviewPrinting::CreatePrintout()
     // As the library makes its own: the header and footer, and the margins of the page
     // setup (millimetres there, tenths of them here).
     auto* p = new TabviewPrintout(GetTitle());
+    p->SetBoxParent(GetParentWindow());
     p->SetHeaderFooterData(GetHeaderFooterData());
     const wxPageSetupDialogData* setup = GetPageSetupData();
     p->SetMargins(10 * setup->GetMarginTopLeft().y, 10 * setup->GetMarginBottomRight().y,
                   10 * setup->GetMarginTopLeft().x, 10 * setup->GetMarginBottomRight().x);
     return p;
+}
+
+bool TabviewPrinting::DoPreview(wxRichTextPrintout* preview, wxRichTextPrintout* print)
+{
+    // As the library opens its preview, but for when the pages are laid out: the library lays
+    // them out as the window first paints, and a year's table left it blank, with no count of
+    // pages, for many seconds.
+    wxPrintDialogData data(*GetPrintData());
+    auto* pages = new wxPrintPreview(preview, print, &data);
+    if (!pages->IsOk()) {
+        delete pages;
+        return false;
+    }
+    auto* frame = new wxPreviewFrame(pages, GetParentWindow(), GetTitle() + _(" Preview"), GetPreviewRect().GetPosition(),
+                                     GetPreviewRect().GetSize());
+    frame->Centre(wxBOTH);
+    frame->Initialize();
+    pages->RenderPage(pages->GetCurrentPage());
+    if (auto* own = dynamic_cast<TabviewPrintout*>(preview); own != nullptr && own->Cancelled()) {
+        // As its close box closes it: the other windows are enabled again.
+        frame->Close(true);
+        return false;
+    }
+    frame->Show(true);
+    return true;
 }

@@ -8,13 +8,33 @@
 
 #include <wx/richtext/richtextprint.h>
 
+#include <chrono>
+#include <functional>
+
+class wxProgressDialog;
+
 class TabviewPrintout : public wxRichTextPrintout
 {
 public:
     using wxRichTextPrintout::wxRichTextPrintout;
 
+    // A preview's pages are laid out with a box that tells how many there are so far once it
+    // takes long (a year's table takes many seconds), over `boxParent`, with Cancel.
     void OnPreparePrinting() override;
     bool OnPrintPage(int page) override;
+
+    void SetBoxParent(wxWindow* parent) { m_BoxParent = parent; }
+    // The user gave the layout of the pages up.
+    bool Cancelled() const { return m_Cancelled; }
+
+    // Seams of the tests: how long a layout runs before its box shows, and a look at the box
+    // each time it has been told how far the layout has come.
+    static std::chrono::milliseconds s_BoxAfter;
+    static std::function<void(wxProgressDialog& box)> s_OnBox;
+
+private:
+    wxWindow* m_BoxParent = nullptr;
+    bool m_Cancelled = false;
 };
 
 class TabviewPrinting : public wxRichTextPrinting
@@ -26,7 +46,16 @@ public:
     void SetLandscape(bool landscape);
     // A printout of this printing object's header, footer and margins.
     wxRichTextPrintout* CreatePrintout() override;
+
+protected:
+    // The preview window opens once its pages are laid out, on its first page with their
+    // count, or not at all when the user cancelled the layout.
+    bool DoPreview(wxRichTextPrintout* preview, wxRichTextPrintout* print) override;
 };
+
+// The text of the box that tells how far the layout of a preview's pages has come, `pages` laid
+// out so far.
+wxString PagesProgressText(int pages);
 
 // Text on `dc` measured with the fonts' own advances (metrics not rounded to its pixels);
 // nothing for a context that does not round them.

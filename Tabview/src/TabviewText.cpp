@@ -10,6 +10,15 @@ bool TabviewParagraph::LayoutToBestSize(wxDC& dc, wxRichTextDrawingContext& cont
                                         int style)
 {
     auto* text = dynamic_cast<TabviewText*>(buffer != nullptr ? buffer->GetRichTextCtrl() : nullptr);
+    // A copy of the control's text (a printout's) is measured whole, as the paper shows it.
+    if (text != nullptr && &text->GetBuffer() != buffer)
+        text = nullptr;
+    if (text == nullptr)
+        if (TabviewLayoutWatch* watch = TabviewLayoutWatch::Of(buffer);
+            watch != nullptr && !watch->Laying(availableParentSpace.y)) {
+            Nothing(availableParentSpace);
+            return true;
+        }
     if (text != nullptr && !text->NearView(availableParentSpace.y, GetCachedSize().y) &&
         Estimate(*text, availableParentSpace)) {
         m_Measured = false;
@@ -60,6 +69,58 @@ bool TabviewParagraph::Estimate(const TabviewText& text, const wxRect& space)
     SetMinSize(size);
     SetMaxSize(size);
     return true;
+}
+
+void TabviewParagraph::Nothing(const wxRect& space)
+{
+    wxRichTextLine* line = AllocateLine(0);
+    line->SetRange(0, std::max(0L, GetRange().GetLength() - 1));
+    line->SetPosition(wxPoint(0, 0));
+    line->SetSize(wxSize(0, 0));
+    line->SetDescent(0);
+    ClearUnusedLines(1);
+    SetPosition(space.GetPosition());
+    SetCachedSize(wxSize(0, 0));
+    SetMinSize(wxSize(0, 0));
+    SetMaxSize(wxSize(0, 0));
+}
+
+// ---------------------------------------------------------------- layout watch
+
+namespace {
+
+TabviewLayoutWatch* s_Watches = nullptr;  // the newest first
+
+} // namespace
+
+TabviewLayoutWatch::TabviewLayoutWatch(const wxRichTextBuffer* buffer, std::function<bool(long, int)> laid)
+    : m_Buffer(buffer), m_Laid(std::move(laid)), m_Before(s_Watches)
+{
+    s_Watches = this;
+}
+
+TabviewLayoutWatch::~TabviewLayoutWatch()
+{
+    for (TabviewLayoutWatch** w = &s_Watches; *w != nullptr; w = &(*w)->m_Before)
+        if (*w == this) {
+            *w = m_Before;
+            break;
+        }
+}
+
+TabviewLayoutWatch* TabviewLayoutWatch::Of(const wxRichTextBuffer* buffer)
+{
+    for (TabviewLayoutWatch* w = s_Watches; w != nullptr; w = w->m_Before)
+        if (w->m_Buffer == buffer)
+            return w;
+    return nullptr;
+}
+
+bool TabviewLayoutWatch::Laying(int y)
+{
+    if (!m_GivenUp && m_Laid && !m_Laid(++m_Count, y))
+        m_GivenUp = true;
+    return !m_GivenUp;
 }
 
 // -------------------------------------------------------------------- control

@@ -13,6 +13,7 @@
 #include <wx/richtext/richtextctrl.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -24,6 +25,8 @@ class TabviewParagraph : public wxRichTextParagraph
 {
 public:
     TabviewParagraph(wxRichTextObject* parent, int styleKey) : wxRichTextParagraph(parent), m_StyleKey(styleKey) {}
+    // Copies of the text (the printouts', the undo steps', the clipboard's) keep the kind.
+    wxRichTextObject* Clone() const override { return new TabviewParagraph(*this); }
 
     bool LayoutToBestSize(wxDC& dc, wxRichTextDrawingContext& context, wxRichTextBuffer* buffer,
                           const wxRichTextAttr& parentAttr, const wxRichTextAttr& attr,
@@ -37,6 +40,8 @@ public:
 private:
     // From the measures of its style: false when there are none yet.
     bool Estimate(const TabviewText& text, const wxRect& space);
+    // In one line that takes no room (a layout given up).
+    void Nothing(const wxRect& space);
 
     int m_StyleKey;
     bool m_Measured = false;
@@ -103,6 +108,33 @@ bool ShowsText(wxSize client, int margin, wxSize glyph);
 // of its widest line unbroken (-1 when where a line stands depends on the width), `margin` the
 // text's margin on each side.
 bool SizeNeedsLayout(bool dirty, int laidOutWidth, int width, int widest, int margin);
+
+// Told of each paragraph laid out in a buffer that is no control's own (a printout's copy of the
+// text) while it lives: how far a layout of thousands of pages has come, and whether the user
+// has given it up (the paragraphs left then take no room, and no time).
+class TabviewLayoutWatch
+{
+public:
+    // `laid` has the count of paragraphs laid out so far and the place of the last one (buffer
+    // units); false gives the layout up.
+    TabviewLayoutWatch(const wxRichTextBuffer* buffer, std::function<bool(long laid, int y)> laid);
+    ~TabviewLayoutWatch();
+    TabviewLayoutWatch(const TabviewLayoutWatch&) = delete;
+    TabviewLayoutWatch& operator=(const TabviewLayoutWatch&) = delete;
+
+    // The watch of `buffer`, if one.
+    static TabviewLayoutWatch* Of(const wxRichTextBuffer* buffer);
+    // A paragraph is to be laid out at `y`: false when the layout was given up.
+    bool Laying(int y);
+    bool GivenUp() const { return m_GivenUp; }
+
+private:
+    const wxRichTextBuffer* m_Buffer;
+    std::function<bool(long, int)> m_Laid;
+    TabviewLayoutWatch* m_Before;
+    long m_Count = 0;
+    bool m_GivenUp = false;
+};
 
 // The attributes of the characters of a buffer taken in order of position, each exactly as the
 // control's style query of that one character gives them, without the query's walk over every
