@@ -410,3 +410,42 @@ TEST(TabviewLayoutRules, ANewWidthIsLaidOutOnlyWhereALineBreaksOrStandsByTheWidt
 }
 
 } // namespace
+
+#include "TabviewPrint.h"
+
+namespace {
+
+// Where a printer's context has its origin, by its transformation (in points of the sheet,
+// the context's unit at 300 dots to the inch a 0.24 point): moved to the corner of what the
+// printer prints, the printout moves its pages back; any other transformation is left alone.
+TEST(TabviewPrintRules, APrintersOriginMovedInsideTheSheetIsMovedBack)
+{
+    struct Case
+    {
+        const char* what;
+        double xx, yx, xy, yy, x0, y0;
+        int ppi;
+        bool shifted;
+        wxPoint shift;
+    };
+    const Case cases[] = {
+        {"the sheet's own corner", 0.24, 0, 0, 0.24, 0, 0, 300, false, {}},
+        {"printing to a file: 22.32 points in", 0.24, 0, 0, 0.24, 22.32, 0, 300, true, {93, 0}},
+        {"a quarter of an inch each way", 0.24, 0, 0, 0.24, 18, 18, 300, true, {75, 75}},
+        {"600 dots to the inch", 0.12, 0, 0, 0.12, 18, 18, 600, true, {150, 150}},
+        {"two pages to a sheet (scaled)", 0.17, 0, 0, 0.17, 18, 18, 300, false, {}},
+        {"turned a quarter", 0, 0.24, -0.24, 0, 18, 18, 300, false, {}},
+        {"the second page of a sheet", 0.24, 0, 0, 0.24, 421, 18, 300, false, {}},
+        {"a preview's bitmap", 1, 0, 0, 1, 0, 0, 96, false, {}},
+        {"no resolution", 0.24, 0, 0, 0.24, 18, 18, 0, false, {}},
+    };
+    for (const Case& c : cases) {
+        wxPoint shift;
+        EXPECT_EQ(SheetOriginShift(c.xx, c.yx, c.xy, c.yy, c.x0, c.y0, c.ppi, shift), c.shifted) << c.what;
+        if (c.shifted) {
+            EXPECT_EQ(shift, c.shift) << c.what;
+        }
+    }
+}
+
+} // namespace
