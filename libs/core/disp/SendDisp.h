@@ -209,6 +209,11 @@ public:
     void SendMes(const CMesDisp& mes);
     bool Send();
     static bool PutProc(void* session);
+    // For the window: the oldest queued packet with what merges into it, while the session
+    // runs; false when nothing is queued.
+    bool TakeQueued(CPackDisp& pack);
+    // For the window: the send procedure looks at the queue again.
+    void WakeSender();
     bool SendSocket(const CPackDisp& pack);
     int NextIdent();
     bool MngIdentInp(int ident);
