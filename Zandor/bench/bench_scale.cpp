@@ -168,12 +168,7 @@ std::map<std::string, std::string> RunScale(const std::string& gen, int& lifts, 
     if (!server.Ok())
         return {{"error", "the stand-in server did not start"}};
     WriteList(server, dataChannel);
-    Child child("scale", {warm ? "ZANDOR_BENCH_WARM=1" : "ZANDOR_BENCH_WARM=0"});
-    auto r = child.Result();
-    child.Finish();
-    if (r.empty())
-        r["error"] = "the console ended without a result";
-    return r;
+    return RunChild("scale", {warm ? "ZANDOR_BENCH_WARM=1" : "ZANDOR_BENCH_WARM=0"}, "the console");
 }
 
 void ConsoleConnectAtScale(benchmark::State& state)
