@@ -290,7 +290,8 @@ void CServerSession::Answer(const CMesDisp& mes)
 
 void CServerSession::SendConfigParts()
 {
-    CDispScenario sc = m_Server->Scenario();
+    // Only the order of the parts is read here: the documents stay where they are.
+    CDispScenario sc = m_Server->ScenarioLight();
     DBString served;
     m_Server->StructureFor(m_UserLogin, served);
     m_ConfigParts = CutParts(served);
@@ -1121,35 +1122,61 @@ void CDispServer::KeepStructure(const DBString& text)
     Log("saved structure kept: " + std::to_string(m_Stored.size()) + " users");
 }
 
+namespace {
+
+bool SameUser(const CStoredUser& a, const CStoredUser& b)
+{
+    return a.m_Login == b.m_Login && a.m_Password == b.m_Password && a.m_Admin == b.m_Admin &&
+           a.m_IdDB == b.m_IdDB && a.m_Masks == b.m_Masks;
+}
+
+}  // namespace
+
 bool CDispServer::StructureFor(const DBString& login, DBString& text, int* lifts, unsigned* crc)
 {
-    std::string whole;
-    CStoredUser user;
+    auto give = [&](const CServed& s) {
+        text = s.m_Text;
+        if (lifts != nullptr)
+            *lifts = s.m_Lifts;
+        if (crc != nullptr)
+            *crc = s.m_Crc;
+        return true;
+    };
+    auto served = std::make_unique<CServed>();
     bool found = false;
     {
         std::lock_guard lk(m_Mutex);
-        text = m_Scenario.m_Config;
-        if (m_Stored.empty())
+        if (m_Stored.empty()) {
+            text = m_Scenario.m_Config;
             return false;
+        }
         for (const CStoredUser& u : m_Stored)
             if (u.m_Login == login) {
-                user = u;
+                served->m_User = u;
                 found = true;
             }
-        whole = text.ToStr();
+        if (!found) {
+            text = m_Scenario.m_Config;
+            return false;
+        }
+        std::lock_guard sk(m_ServedMutex);
+        if (m_Served && m_Served->m_Login == login && SameUser(m_Served->m_User, served->m_User) &&
+            m_Served->m_Source == m_Scenario.m_Config)
+            return give(*m_Served);
+        served->m_Source = m_Scenario.m_Config;
     }
-    if (!found)
-        return false;
-    int count = 0;
-    if (!user.m_Admin) {
-        text = DBString(StructureForUser(whole, user, count));
+    served->m_Login = login;
+    const std::string whole = served->m_Source.ToStr();
+    if (!served->m_User.m_Admin) {
+        served->m_Text = DBString(StructureForUser(whole, served->m_User, served->m_Lifts));
     } else {
-        count = CountLifts(whole);
+        served->m_Text = served->m_Source;
+        served->m_Lifts = CountLifts(whole);
     }
-    if (lifts != nullptr)
-        *lifts = count;
-    if (crc != nullptr)
-        *crc = CSendDisp::CRC32(text);
+    served->m_Crc = CSendDisp::CRC32(served->m_Text);
+    give(*served);
+    std::lock_guard sk(m_ServedMutex);
+    m_Served = std::move(served);
     return true;
 }
 

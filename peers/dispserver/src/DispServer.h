@@ -369,6 +369,20 @@ private:
     // database id given to a new user.
     std::vector<CStoredUser> m_Stored;
     int m_LastUserId = 990000;
+    // The structure last cut for a login: a connect asks for it with its parameters, then
+    // fetches it, and cutting it is a parse of the whole document. It stands while the
+    // served structure and the user's record are what it was cut from.
+    struct CServed
+    {
+        DBString m_Login;
+        CStoredUser m_User;
+        DBString m_Source;
+        DBString m_Text;
+        int m_Lifts = 0;
+        unsigned m_Crc = 0;
+    };
+    std::mutex m_ServedMutex;  // taken after m_Mutex, never before it
+    std::unique_ptr<CServed> m_Served;
     void KeepStructure(const DBString& text);
     // A changed structure sent from a console's settings mode (profile kind 8): the lifts it
     // holds, by database id, take its attributes into the served structure, which is served
