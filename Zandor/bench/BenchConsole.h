@@ -52,6 +52,12 @@ private:
 std::map<std::string, std::string> RunChild(const std::string& role, const std::vector<std::string>& env,
                                             const char* what);
 
+// The plain exchange of `parts` datagrams of 513 bytes between two processes on loopback,
+// at most seven unacknowledged, one answer each (no cipher, no session): "ms" it took.
+std::map<std::string, std::string> PlainExchange(int parts);
+// The number of Config parts the stand-in server sends for `gen` (a bare client asks).
+int ConfigParts(const std::string& gen);
+
 // The median of the figures (-1 for none).
 double Median(std::vector<double> v);
 

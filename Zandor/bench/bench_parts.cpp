@@ -186,18 +186,6 @@ int PlainClientRole()
 
 const bool g_PlainClient = RegisterRole("plain-client", &PlainClientRole);
 
-std::map<std::string, std::string> PlainPair(int parts)
-{
-    Child server("plain-server", {});
-    auto s = server.Result();
-    if (s.count("port") == 0)
-        return {{"error", "the plain server did not start"}};
-    auto r = RunChild("plain-client", {"ZANDOR_BENCH_PORT=" + s["port"], "ZANDOR_BENCH_PARTS=" + std::to_string(parts)},
-                      "the plain client");
-    server.Finish();
-    return r;
-}
-
 // The cipher's cost of one part, in microseconds: its datagram (65 blocks) enciphered by
 // the server and deciphered by the client, and an acknowledgement of up to 5 blocks (the
 // stamped empty packet with its reply idents) the other way; median of many rounds.
@@ -256,7 +244,7 @@ void ConfigPartsVersusPlainExchange(benchmark::State& state)
         std::vector<double> plain, path, ratio;
         for (int i = 0; i < runs; ++i)
         {
-            auto p = PlainPair(parts);
+            auto p = PlainExchange(parts);
             auto b = Bare(server.port);
             for (auto* r : {&p, &b})
                 if (r->count("error") != 0)
@@ -287,3 +275,28 @@ void ConfigPartsVersusPlainExchange(benchmark::State& state)
 BENCHMARK(ConfigPartsVersusPlainExchange)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
+
+namespace zbench {
+
+std::map<std::string, std::string> PlainExchange(int parts)
+{
+    Child server("plain-server", {});
+    auto s = server.Result();
+    if (s.count("port") == 0)
+        return {{"error", "the plain server did not start"}};
+    auto r = RunChild("plain-client", {"ZANDOR_BENCH_PORT=" + s["port"], "ZANDOR_BENCH_PARTS=" + std::to_string(parts)},
+                      "the plain client");
+    server.Finish();
+    return r;
+}
+
+int ConfigParts(const std::string& gen)
+{
+    Server server(gen);
+    if (!server.Ok())
+        return -1;
+    auto r = Bare(server.port);
+    return static_cast<int>(Num(r, "parts"));
+}
+
+}  // namespace zbench

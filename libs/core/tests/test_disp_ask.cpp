@@ -427,6 +427,17 @@ TEST_F(DispAskTest, ConfigAsUtf8IsTheWideTextsBytes)
         EXPECT_EQ(utf8, wide.ToStr());
         EXPECT_TRUE(fed.WaitEnd());
         EXPECT_EQ(fed.Take(), utf8);
+        // Three requests a case, each maybe in a datagram of its own: the window is freed
+        // for the next case.
+        CPackDisp ack;
+        for (const CPackDisp& p : m_Session->Sent())
+            if (p.GetIdent() != 0) {
+                const unsigned char id = static_cast<unsigned char>(p.GetIdent());
+                if (ack.GetReplyCount() == 15)
+                    ack.Clear();
+                ack.AddReply(&id, 1);
+            }
+        m_Session->Receive(ack);
         if (wide.find(L'\xD83D') != std::wstring::npos) {
             EXPECT_EQ(utf8, "?utf-8?");
         }

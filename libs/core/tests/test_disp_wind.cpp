@@ -473,9 +473,12 @@ TEST_F(DispWindTest, AStreamAcknowledgedPacketByPacketLosesNothingAndKeepsItsOrd
         m_Session->SendMes(m);
     }
     const bool all = m_Session->WaitSent(kPackets, 60s);
+    // The last ones acknowledged too: nothing is left in flight.
+    const bool answered = all && WaitUntil([&] { return m_Session->Window().InFlight() == 0; });
     stop = true;
     peer.join();
     ASSERT_TRUE(all) << m_Session->SentCount() << " of " << kPackets << " left";
+    EXPECT_TRUE(answered);
     auto sent = m_Session->Sent();
     ASSERT_EQ(sent.size(), static_cast<size_t>(kPackets));
     for (int i = 0; i < kPackets; ++i) {
@@ -490,7 +493,6 @@ TEST_F(DispWindTest, AStreamAcknowledgedPacketByPacketLosesNothingAndKeepsItsOrd
         ASSERT_EQ(lift, i + 1) << "out of order";
     }
     EXPECT_LE(most.load(), CDispWind::s_MaxInFlight);
-    EXPECT_TRUE(WaitUntil([&] { return m_Session->Window().InFlight() == 0; }));
 }
 
 TEST(DispSession, IdentsRunFromOneTo255AndWrap)
