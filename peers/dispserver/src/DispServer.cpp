@@ -208,7 +208,8 @@ constexpr int kMaxDataLen = 9999999;
 
 CServerSession::CServerSession(CDispServer* server, BasePoolThread* pool, const in6_addr& addr, int port,
                                const DBString& login)
-    : CSendDisp(pool, addr, port, 1, nullptr), m_Server(server), m_UserLogin(login)
+    : CSendDisp(pool, addr, port, 1, nullptr), m_Server(server), m_UserLogin(login),
+      m_SendPrefix("send " + login.ToStr() + ":"), m_RecvPrefix("recv " + login.ToStr() + ":")
 {
 }
 
@@ -227,7 +228,7 @@ void CServerSession::Shutdown()
 
 void CServerSession::LogSend(const in6_addr&, int, const CPackDisp& pack)
 {
-    m_Server->Log(pack.DumpString((L"send " + m_UserLogin + L":").c_str()).ToStr());
+    m_Server->Log(pack.DumpUtf8(m_SendPrefix));
 }
 
 void CServerSession::LogReceive(const in6_addr&, int, const CPackDisp& pack)
@@ -237,7 +238,7 @@ void CServerSession::LogReceive(const in6_addr&, int, const CPackDisp& pack)
     DBGUID guid;
     if (pack.GetTimeAndGUID(time, guid))
         ++m_Stamped;
-    m_Server->Log(pack.DumpString((L"recv " + m_UserLogin + L":").c_str()).ToStr());
+    m_Server->Log(pack.DumpUtf8(m_RecvPrefix));
 }
 
 void CServerSession::BadPut(const wchar_t* text)

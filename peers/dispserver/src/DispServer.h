@@ -217,6 +217,7 @@ private:
 
     CDispServer* m_Server;
     DBString m_UserLogin;
+    std::string m_SendPrefix, m_RecvPrefix;  // what each line of the packet log begins with
     // Texts uploaded in parts
     int m_UpParts = 0;
     bool m_UpStruct = false;
