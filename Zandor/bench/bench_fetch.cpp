@@ -122,18 +122,24 @@ int BareRole()
         parts = Ms(tp);
         first = std::chrono::duration<double, std::milli>(session.m_First - tp).count();
         transfer = Ms(t0);
-        const auto t1 = Clock::now();
-        // The parts as the server sends them: teams side by side, held under the root.
-        const size_t body = text.find("?>");
-        const std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><TAVRCLOUD>" +
-                                text.substr(body == std::string::npos ? 0 : body + 2) + "</TAVRCLOUD>";
-        std::string().swap(text);
-        PlainCloud cloud;
-        cloud.XMLLoadStr(doc.c_str());
-        for (size_t i = 0; i < cloud.TeamCount(); ++i)
-            cloud.Team(i)->SetStruct();
-        load = Ms(t1);
-        std::printf("lifts=%d\n", cloud.TeamCount() > 0 ? cloud.Team(0)->TotalLift() : 0);
+        // ZANDOR_BENCH_PARTS_ONLY=1: the download alone (a process timed against the plain
+        // exchange's).
+        const char* only = std::getenv("ZANDOR_BENCH_PARTS_ONLY");
+        if (only == nullptr || std::strcmp(only, "1") != 0)
+        {
+            const auto t1 = Clock::now();
+            // The parts as the server sends them: teams side by side, held under the root.
+            const size_t body = text.find("?>");
+            const std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><TAVRCLOUD>" +
+                                    text.substr(body == std::string::npos ? 0 : body + 2) + "</TAVRCLOUD>";
+            std::string().swap(text);
+            PlainCloud cloud;
+            cloud.XMLLoadStr(doc.c_str());
+            for (size_t i = 0; i < cloud.TeamCount(); ++i)
+                cloud.Team(i)->SetStruct();
+            load = Ms(t1);
+            std::printf("lifts=%d\n", cloud.TeamCount() > 0 ? cloud.Team(0)->TotalLift() : 0);
+        }
     }
     catch (const std::exception& e)
     {

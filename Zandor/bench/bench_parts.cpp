@@ -75,34 +75,22 @@ bool Readable(int s, int ms)
     return ::poll(&p, 1, ms) == 1;
 }
 
-// The sending end: told the count by the first datagram, it sends that many datagrams,
+// The sending end: told the count by a datagram of 4 bytes, it sends that many datagrams,
 // numbered, keeping at most seven unacknowledged; an acknowledgement names the number it
 // answers. Loopback loses nothing, but should it, what is unacknowledged after a second
-// goes again (the exchange then shows in the figures as the stall it is).
-int PlainServerRole()
+// goes again (the exchange then shows in the figures as the stall it is). It serves one
+// exchange after another until its parent closes its input, so that a pair of whole
+// processes can be timed against another.
+void PlainExchangeOnce(int s, uint32_t n, const sockaddr_in6& peer, socklen_t plen)
 {
-    sockaddr_in6 self{};
-    const int s = LoopbackSocket(self);
-    if (s < 0)
-    {
-        std::printf("error=socket\nend\n");
-        return 1;
-    }
-    std::printf("port=%d\nend\n", ntohs(self.sin6_port));
-    std::fflush(stdout);
-    unsigned char buf[kDatagram] = {};
-    sockaddr_in6 peer{};
-    socklen_t plen = sizeof peer;
-    uint32_t n = 0;
-    if (::recvfrom(s, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&peer), &plen) >= 4)
-        std::memcpy(&n, buf, 4);
+    unsigned char buf[kDatagram];
     for (int i = 0; i < kDatagram; ++i)
         buf[i] = static_cast<unsigned char>(i * 37 + 11);
     std::vector<char> acked(n, 0);
     uint32_t next = 0, base = 0, done = 0;
     auto send = [&](uint32_t k) {
         std::memcpy(buf, &k, 4);
-        ::sendto(s, buf, kDatagram, 0, reinterpret_cast<sockaddr*>(&peer), plen);
+        ::sendto(s, buf, kDatagram, 0, reinterpret_cast<const sockaddr*>(&peer), plen);
     };
     while (done < n)
     {
@@ -128,8 +116,43 @@ int PlainServerRole()
         while (base < next && acked[base] != 0)
             ++base;
     }
+}
+
+int PlainServerRole()
+{
+    sockaddr_in6 self{};
+    const int s = LoopbackSocket(self);
+    if (s < 0)
+    {
+        std::printf("error=socket\nend\n");
+        return 1;
+    }
+    std::printf("port=%d\nend\n", ntohs(self.sin6_port));
+    std::fflush(stdout);
+    for (;;)
+    {
+        pollfd p[2] = {{s, POLLIN, 0}, {0, POLLIN, 0}};
+        if (::poll(p, 2, -1) < 0)
+            continue;
+        if ((p[1].revents & (POLLIN | POLLHUP)) != 0)
+        {
+            char c;
+            if (::read(0, &c, 1) <= 0)
+                break;  // the parent is done
+        }
+        if ((p[0].revents & POLLIN) == 0)
+            continue;
+        unsigned char start[kAck];
+        sockaddr_in6 peer{};
+        socklen_t plen = sizeof peer;
+        uint32_t n = 0;
+        // A late acknowledgement of the exchange before is no start.
+        if (::recvfrom(s, start, sizeof start, 0, reinterpret_cast<sockaddr*>(&peer), &plen) != 4)
+            continue;
+        std::memcpy(&n, start, 4);
+        PlainExchangeOnce(s, n, peer, plen);
+    }
     ::close(s);
-    WaitForParent();
     return 0;
 }
 

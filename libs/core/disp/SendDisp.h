@@ -275,6 +275,10 @@ public:
     void SaveProfile(int profile, const wchar_t* text, int& result);
     // Cuts a text into its parts of 241 characters (an empty text gives one empty part).
     static std::vector<DBString> CutParts(const DBString& text);
+    // How many parts CutParts makes of a text of `length` characters, and part `part` (from
+    // 1) of it alone.
+    static int CountParts(size_t length);
+    static DBString Part(const DBString& text, int part);
 
     // `poll`, when given, runs between the slices of the wait (a download hands on what has
     // come).

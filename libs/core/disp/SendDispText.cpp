@@ -9,15 +9,26 @@
 #include <cstring>
 #include <string>
 
-std::vector<DBString> CSendDisp::CutParts(const DBString& text)
+int CSendDisp::CountParts(size_t length)
 {
-    std::vector<DBString> parts;
-    const int len = static_cast<int>(text.size());
+    const int len = static_cast<int>(length);
     int n = len / s_PartChars;
     if (len % s_PartChars != 0 || len == 0)
         ++n;
-    for (int i = 0; i < n; ++i)
-        parts.push_back(text.SubStr(i * s_PartChars, s_PartChars));
+    return n;
+}
+
+DBString CSendDisp::Part(const DBString& text, int part)
+{
+    return text.SubStr((part - 1) * s_PartChars, s_PartChars);
+}
+
+std::vector<DBString> CSendDisp::CutParts(const DBString& text)
+{
+    std::vector<DBString> parts;
+    const int n = CountParts(text.size());
+    for (int i = 1; i <= n; ++i)
+        parts.push_back(Part(text, i));
     return parts;
 }
 

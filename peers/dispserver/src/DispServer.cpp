@@ -220,6 +220,7 @@ CServerSession::~CServerSession()
 
 void CServerSession::Shutdown()
 {
+    JoinConfigFeeder();
     Stop();
     // A link the client closed was stopped without its window (StopSendOnly); the window's
     // procedure must leave the pool before the session goes.
@@ -289,27 +290,35 @@ void CServerSession::Answer(const CMesDisp& mes)
     SendMes(mes);
 }
 
+void CServerSession::JoinConfigFeeder()
+{
+    if (m_ConfigFeeder.joinable())
+        m_ConfigFeeder.join();
+}
+
 void CServerSession::SendConfigParts()
 {
-    // Only the order of the parts is read here: the documents stay where they are.
-    CDispScenario sc = m_Server->ScenarioLight();
-    DBString served;
-    m_Server->StructureFor(m_UserLogin, served);
-    m_ConfigParts = CutParts(served);
-    DBString().swap(served);
-    const std::vector<DBString>& parts = m_ConfigParts;
-    const int n = static_cast<int>(parts.size());
-    if (RefuseConfigOverLimit(n))
-        return;
-    std::vector<int> order = sc.m_ConfigOrder;
-    if (order.empty())
-        for (int i = 1; i <= n; ++i)
-            order.push_back(i);
-    for (int p : order) {
-        CMesDisp m;
-        if (p >= 1 && p <= n && m.Create_Config(p, n, parts[p - 1].c_str()))
-            Answer(m);
-    }
+    JoinConfigFeeder();
+    m_ConfigFeeder = std::thread([this] {
+        // Only the order of the parts is read here: the documents stay where they are.
+        CDispScenario sc = m_Server->ScenarioLight();
+        DBString served;
+        m_Server->StructureFor(m_UserLogin, served);
+        const int n = CountParts(served.size());
+        m_ConfigText = std::move(served);
+        m_ConfigCount = n;
+        if (RefuseConfigOverLimit(n))
+            return;
+        std::vector<int> order = sc.m_ConfigOrder;
+        if (order.empty())
+            for (int i = 1; i <= n; ++i)
+                order.push_back(i);
+        for (int p : order) {
+            CMesDisp m;
+            if (p >= 1 && p <= n && m.Create_Config(p, n, Part(m_ConfigText, p).c_str()))
+                Answer(m);
+        }
+    });
 }
 
 bool CServerSession::RefuseConfigOverLimit(int parts)
@@ -632,17 +641,15 @@ void CServerSession::HandleMessage(CMesDisp& mes)
         if (x < 1)
             return SendConfigParts();
         if (std::find(sc.m_ConfigNoRepeat.begin(), sc.m_ConfigNoRepeat.end(), x) == sc.m_ConfigNoRepeat.end()) {
-            std::vector<DBString> fresh;
-            if (m_ConfigParts.empty()) {
-                DBString served;
-                m_Server->StructureFor(m_UserLogin, served);
-                fresh = CutParts(served);
-            }
-            const std::vector<DBString>& parts = m_ConfigParts.empty() ? fresh : m_ConfigParts;
-            if (RefuseConfigOverLimit(static_cast<int>(parts.size())))
+            JoinConfigFeeder();
+            DBString fresh;
+            if (m_ConfigCount == 0)
+                m_Server->StructureFor(m_UserLogin, fresh);
+            const DBString& text = m_ConfigCount == 0 ? fresh : m_ConfigText;
+            const int n = CountParts(text.size());
+            if (RefuseConfigOverLimit(n))
                 return;
-            if (x <= static_cast<int>(parts.size()) &&
-                a.Create_Config(x, static_cast<int>(parts.size()), parts[x - 1].c_str()))
+            if (x <= n && a.Create_Config(x, n, Part(text, x).c_str()))
                 Answer(a);
         }
         return;

@@ -223,10 +223,15 @@ private:
     bool m_UpStruct = false;
     int m_UpProfile = 0;
     std::map<int, DBString> m_UpReceived;
-    // The parts of the configuration last sent whole: a part asked for again comes from
-    // them (cutting the whole structure again for each missing part makes a transfer that
-    // lost many parts quadratic in the size of the structure).
-    std::vector<DBString> m_ConfigParts;
+    // The configuration last sent whole and its count of parts: a part asked for again is
+    // cut from it (cutting the whole structure again for each missing part makes a transfer
+    // that lost many parts quadratic in the size of the structure).
+    DBString m_ConfigText;
+    int m_ConfigCount = 0;
+    // Queues the parts of a configuration sent whole, so that the receiving thread goes on
+    // with the acknowledgements that let them leave; joined before its text is used again.
+    std::thread m_ConfigFeeder;
+    void JoinConfigFeeder();
     std::map<int, size_t> m_ScanPos;  // NextState cursor per lift
     std::mutex m_SubscMutex;
     std::set<int> m_Subsc;
