@@ -265,6 +265,9 @@ bool CSendDisp::Download(Ask& ask, const CMesDisp& first, CTextFeed& feed, const
         feed.EndReplaced(DBString(L"\xD800").ToStr());
     else
         feed.End(true);
+    // Room for the text could not be had: what came is lost to its readers.
+    if (!feed.WaitEnd())
+        Fail(failure);
     return true;
 }
 
