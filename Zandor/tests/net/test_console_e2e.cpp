@@ -186,7 +186,9 @@ protected:
     }
 
     // Writes the connection list: one TAVRDisp entry with the given addresses.
-    void WriteList(const std::vector<std::string>& addresses, int reconnect = 0, bool reload = false)
+    // dataChannel false: an entry without a data port, so the structure comes in Config parts.
+    void WriteList(const std::vector<std::string>& addresses, int reconnect = 0, bool reload = false,
+                   bool dataChannel = true)
     {
         std::filesystem::remove(ZandorPaths::NameFileListConnects());
         zandortest::ResetStringTables();
@@ -197,7 +199,7 @@ protected:
         e->Name = L"Main";
         e->TypServer = typServerDisp;
         e->PortServ = server->BoundPort();
-        e->PortData = server->DataPort();
+        e->PortData = dataChannel ? server->DataPort() : 0;
         for (const std::string& a : addresses)
             e->IPorDNS.push_back(DBString(a));
         zc.Connects->Reconnect = reconnect;
@@ -554,6 +556,56 @@ TEST_F(ConsoleE2E, FetchedStructureWithABadUserRecord)
     EXPECT_EQ(answers.Count(), 1u);
     EXPECT_FALSE(zandortest::FileExists(c.core->NameFileStruct()));
     EXPECT_FALSE(c.core->IsConnected());
+}
+
+// In Config parts the model is loaded as the parts come: the same model and the same cache
+// file as over the bulk channel. A part that never comes (sent neither at first nor when
+// asked for again) fails the connect with the download's text: nothing of the parts that
+// came is loaded, and the cache file stays as it was.
+TEST_F(ConsoleE2E, AStructureInConfigPartsIsLoadedAsItComesOrNotAtAll)
+{
+    WriteList({"::1"});
+    std::string overBulk;
+    {
+        Console c({"/opt/Zandor"});
+        c.Request(L"disp", L"Pass-12");
+        ASSERT_TRUE(c.core->Connect(nullptr));
+        EXPECT_EQ(StructFetches(), 1);
+        overBulk = zandortest::ReadFile(c.core->NameFileStruct());
+        std::filesystem::remove(c.core->NameFileStruct());
+        c.core->Exit();
+    }
+    WriteList({"::1"}, 0, false, false);
+    {
+        Console c({"/opt/Zandor"});
+        c.Request(L"disp", L"Pass-12");
+        ASSERT_TRUE(c.core->Connect(nullptr));
+        EXPECT_EQ(StructFetches(), 1);  // not over the bulk channel
+        EXPECT_EQ(c.Team()->TotalLift(nullptr, nullptr, nullptr), 60);
+        EXPECT_EQ(zandortest::ReadFile(c.core->NameFileStruct()), overBulk);
+        c.core->Exit();
+    }
+
+    // One more lift, and its structure's middle part held back for good.
+    Generate(61);
+    const int parts = static_cast<int>(CSendDisp::CutParts(DBString(server->StructureDocument())).size());
+    ASSERT_GT(parts, 4);
+    std::string order;
+    for (int i = 1; i <= parts; ++i)
+        if (i != parts / 2)
+            order += (order.empty() ? "" : ",") + std::to_string(i);
+    ASSERT_EQ(server->Execute("config order=" + order + " norepeat=" + std::to_string(parts / 2)), "OK");
+    {
+        TavrMessageBoxScript answers({wxYES});
+        Console c({"/opt/Zandor"});
+        c.Request(L"disp", L"Pass-12");
+        EXPECT_FALSE(c.core->Connect(nullptr));
+        EXPECT_FALSE(c.core->IsConnected());
+        ASSERT_GE(answers.Count(), 2u);  // the question, then the failure
+        EXPECT_NE(std::string(answers.LastText().utf8_str()).find("Not receive configuration"), std::string::npos)
+            << answers.LastText();
+        EXPECT_EQ(zandortest::ReadFile(c.core->NameFileStruct()), overBulk);
+    }
 }
 
 // A team of 75,000 lifts: too large for the bulk channel's 9,999,999 bytes and needing
