@@ -76,6 +76,7 @@ protected:
     }
 
     BasePoolThread m_Pool{"test"};
+    ManualDispClock m_StillClock;  // outlives the session, whichever case gave it
     std::unique_ptr<TestSession> m_Session;
     int m_Ident = 1;
 };
@@ -373,9 +374,12 @@ TEST_F(DispAskTest, UploadOfMorePartsThanTheCountCarriesIsRefused)
 }
 
 // A structure of 50,000 lifts comes in about 47,000 parts when the bulk channel cannot take
-// it: every count the 16-bit field carries is taken.
+// it: every count the 16-bit field carries is taken. The request's wait runs on a clock that
+// stands still: on a loaded machine handing over the parts one by one takes longer than the
+// wait, which is not what this case is about (the pace of a fetch is the benchmark's).
 TEST_F(DispAskTest, ConfigOfFiftyThousandPartsIsAssembled)
 {
+    m_Session->SetClock(&m_StillClock);
     DBString text;
     auto r = Run([&] { m_Session->GetConfig(text); });
     ASSERT_TRUE(WaitSentOf(CMesDisp::mesGetConfig, 1));
@@ -385,7 +389,7 @@ TEST_F(DispAskTest, ConfigOfFiftyThousandPartsIsAssembled)
         m.Create_Config(part, parts, part == parts ? L"z" : L"x");
         Deliver({m});
     }
-    ASSERT_EQ(r.wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(r.wait_for(60s), std::future_status::ready);
     EXPECT_EQ(r.get(), L"ok");
     ASSERT_EQ(text.size(), static_cast<size_t>(parts));
     EXPECT_EQ(text.c_str()[parts - 1], L'z');
