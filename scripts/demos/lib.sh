@@ -489,6 +489,45 @@ demo_window() {
   demo_wait_for_ "${2:-30}" "${3:-}" "a window like '$1'" demo_find_window_ "$1"
 }
 
+# The popup menus NAME shows now (a menu, a submenu open from it, a list dropped down), one
+# window id a line.
+demo_menus_() {
+  local pid w
+  pid=$(demo_pid "$1") || return 0
+  [ -n "$pid" ] || return 0
+  for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null |
+      grep -q '_NET_WM_WINDOW_TYPE_\(POPUP_MENU\|DROPDOWN_MENU\|COMBO\)' && echo "$w"
+  done
+  return 0
+}
+
+# demo_wait_menus NAME N [SECS]: waits until NAME shows N menus at once (a menu, then each
+# submenu opened from it). Keys typed before a menu is up go to the window under it, and a
+# loaded machine may take seconds to open one.
+demo_wait_menus() {
+  local secs=${3:-20} i
+  for ((i = 0; i < secs * 10; i++)); do
+    [ "$(demo_menus_ "$1" | wc -l)" -ge "$2" ] && return 0
+    demo_alive "$1" || demo_fail "$1 ended before its menu opened"
+    sleep 0.1
+  done
+  demo_fail "$1 opened no menu ($2 deep) within $secs s"
+}
+
+# demo_wait_menu_moved NAME MENU: after a key that moves along a menu bar, waits until the
+# menu NAME shows is another than MENU (the window id demo_menus_ gave).
+demo_wait_menu_moved() {
+  local secs=20 i now
+  for ((i = 0; i < secs * 10; i++)); do
+    now=$(demo_menus_ "$1")
+    [ -n "$now" ] && ! grep -qx -- "$2" <<<"$now" && return 0
+    demo_alive "$1" || demo_fail "$1 ended before its next menu opened"
+    sleep 0.1
+  done
+  demo_fail "$1 did not move to its next menu within $secs s"
+}
+
 demo_no_window() {
   local regex=$1 secs=${2:-10} i
   for ((i = 0; i < secs * 10; i++)); do
