@@ -1233,7 +1233,10 @@ TEST_F(DispConsoleTest, StopRequestEndsAStreamedTalk)
     stop.Set(talk, sizeof talk);
     c.session->SendMes(ConsoleVoice(1003, 1, stop, 0));
     ASSERT_TRUE(WaitUntil([&] { return m_Server->Voice().ActiveStreams().empty(); }));
-    const size_t n = VoiceMessages(c).size();
+    // What the stream had taken before the stop may still be on its way: it all comes, and
+    // nothing after it.
+    const size_t n = static_cast<size_t>(m_Server->Voice().Streamed());
+    ASSERT_TRUE(WaitUntil([&] { return VoiceMessages(c).size() >= n; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     EXPECT_EQ(VoiceMessages(c).size(), n);
     EXPECT_LT(n, 30u);
