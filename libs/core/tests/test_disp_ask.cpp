@@ -365,7 +365,9 @@ TEST_F(DispAskTest, UploadOfMorePartsThanTheCountCarriesIsRefused)
             else
                 m_Session->SaveProfile(1, over.c_str(), result);
         });
-        ASSERT_EQ(r.wait_for(5s), std::future_status::ready);
+        // Cutting sixteen million characters into parts is real work: under a sanitizer on a
+        // loaded machine it takes longer than a request's answer would.
+        ASSERT_EQ(r.wait_for(60s), std::future_status::ready);
         EXPECT_EQ(r.get(), std::wstring(limit)) << structure;
         EXPECT_EQ(m_Session->SentCount(), before) << structure;
     }
