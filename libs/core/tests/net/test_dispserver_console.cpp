@@ -1015,9 +1015,15 @@ TEST(DispServerLarge, RefreshOfFiveThousandLiftsArrivesWhole)
     ASSERT_EQ(server.Execute("user login=demo password=pw"), "OK");
     ASSERT_EQ(server.Execute("gen teams=1 rooms=10 streets=50 houses=1000 lifts=5000").substr(0, 13), "OK lifts=5000");
     server.Start();
+    // The structure is fetched on a request clock that stands still: under a sanitizer on a
+    // loaded machine its parts take longer than the request's fifteen seconds, which is not
+    // what this case is about. (The clock outlives the session.)
+    ManualDispClock still;
     Client c(server.BoundPort(), L"demo", L"pw");
+    c.session->SetClock(&still);
     DBString text;
     c.session->GetConfig(text);
+    c.session->SetClock(nullptr);
     EXPECT_EQ(text.ToStr(), server.StructureDocument());
     CMesDisp r;
     r.Create_Refresh();
