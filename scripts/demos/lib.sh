@@ -598,12 +598,25 @@ demo_close() {
   python3 "$DEMO_ROOT/scripts/demos/xclose" "$1" || demo_fail "could not ask window $1 to close"
 }
 
+# demo_import_ FILE: the whole screen into FILE; false when it cannot be read. The demo's
+# screen is a bare X server, which resets when its last client leaves (a program restarting
+# in place was that client) and turns away whoever connects meanwhile: it is tried again for
+# up to five seconds.
+demo_import_() {
+  local i
+  for ((i = 0; i < 50; i++)); do
+    import -display "$DISPLAY" -window root "$1" 2>>"$DEMO/shot.log" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 demo_shot() {
   local f
   DEMO_SHOT_N=$((DEMO_SHOT_N + 1))
   mkdir -p "$DEMO_SHOTS"
   f=$(printf '%s/%02d-%s.png' "$DEMO_SHOTS" "$DEMO_SHOT_N" "$1")
-  import -display "$DISPLAY" -window root "$f" 2>>"$DEMO/shot.log" || demo_fail "import could not take the screenshot $f"
+  demo_import_ "$f" || demo_fail "import could not take the screenshot $f"
   [ -s "$f" ] || demo_fail "the screenshot $f is empty"
   DEMO_SHOT=$f
 }
