@@ -115,7 +115,8 @@ protected:
         m_Running = false;
     }
     IdrellanFrame* Frame() { return wxGetApp().m_Frame; }
-    std::string Log() { return tavrtest::ReadFile(m_Home.Path() + "/TAVR/logs/Idrellan/bad/C0000001.log"); }
+    std::string LogPath() const { return m_Home.Path() + "/TAVR/logs/Idrellan/bad/C0000001.log"; }
+    std::string Log() { return tavrtest::ReadFile(LogPath()); }
     std::string Image(const tooltest::ImageSpec& s) { return tooltest::WriteImage(m_Home.Path() + "/fw.b05", s); }
     bool Exited(int ms = 30000)
     {
@@ -252,7 +253,7 @@ TEST_F(IdrellanGui, InteractiveLoadRefusesAnImageThatDoesNotNameTheUnit)
             return t;
         };
         ASSERT_TRUE(PumpUntil([&] { return shown() == wxString::FromUTF8(error); })) << shown();
-        EXPECT_NE(Log().find(error), std::string::npos) << Log();
+        EXPECT_TRUE(tavrtest::FileComesToHold(LogPath(), error)) << Log();
     }
     std::lock_guard lk(m_Unit->Iap().m_Mutex);
     EXPECT_EQ(m_Unit->Iap().m_Writes, 0);

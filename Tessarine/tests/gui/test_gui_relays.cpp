@@ -37,7 +37,7 @@ TEST_F(TessRelayRun, AV7ToolReadsTheUnitThroughTheRelayOverIP)
     EXPECT_EQ(tool.ReadAnswer(1536), std::vector<unsigned char>(img.begin() + 1536, img.begin() + 1600));
     // The answer went to the tool, not to the configurator's own image handling.
     EXPECT_EQ(app.m_RelayV7Links.Count(), 1);
-    EXPECT_NE(ErrorLog().find("UtilV7 connect"), std::string::npos);
+    EXPECT_TRUE(tavrtest::FileComesToHold(ErrorLogPath(), "UtilV7 connect")) << ErrorLog();
 }
 
 TEST_F(TessRelayRun, AV7ToolReadsTheUnitThroughTheRelayOverTheSerialLine)
@@ -83,7 +83,7 @@ TEST_F(TessRelayRun, ADispToolsBusMessageReachesTheUnitAndTheAnswerComesBack)
         EXPECT_EQ(m_Unit->GetStats().busIn, 1);
     }
     pool.Stop();
-    EXPECT_NE(ErrorLog().find("Util connect Port="), std::string::npos);
+    EXPECT_TRUE(tavrtest::FileComesToHold(ErrorLogPath(), "Util connect Port=")) << ErrorLog();
 }
 
 // The launchers, with programs of the same names first on PATH that write down how they

@@ -191,6 +191,10 @@ TEST_F(FrameWindow, WorkModeLayoutMenusToolsAndTimers)
 TEST_F(FrameWindow, StatusBarCountsFollowTheLifts)
 {
     Open(2);
+    // Every tick here is the test's own: a real keep-alive on a slow run would count the
+    // lifts again where the case says nothing has yet.
+    for (wxTimer* t : {frame->BlinkTimer.get(), frame->ClockTimer.get(), frame->KeepAliveTimer.get()})
+        t->Stop();
     Pump();
     wxStatusBar* bar = frame->GetStatusBar();
     EXPECT_TRUE(bar->GetStatusText(0).StartsWith("All LU: 4, call 0, faulty 0")) << bar->GetStatusText(0);

@@ -76,6 +76,7 @@ protected:
     }
 
     BasePoolThread m_Pool{"test"};
+    ManualDispClock m_StillClock;  // outlives the session, whichever case gave it
     std::unique_ptr<TestSession> m_Session;
     int m_Ident = 1;
 };
@@ -364,7 +365,9 @@ TEST_F(DispAskTest, UploadOfMorePartsThanTheCountCarriesIsRefused)
             else
                 m_Session->SaveProfile(1, over.c_str(), result);
         });
-        ASSERT_EQ(r.wait_for(5s), std::future_status::ready);
+        // Cutting sixteen million characters into parts is real work: under a sanitizer on a
+        // loaded machine it takes longer than a request's answer would.
+        ASSERT_EQ(r.wait_for(60s), std::future_status::ready);
         EXPECT_EQ(r.get(), std::wstring(limit)) << structure;
         EXPECT_EQ(m_Session->SentCount(), before) << structure;
     }
@@ -373,9 +376,12 @@ TEST_F(DispAskTest, UploadOfMorePartsThanTheCountCarriesIsRefused)
 }
 
 // A structure of 50,000 lifts comes in about 47,000 parts when the bulk channel cannot take
-// it: every count the 16-bit field carries is taken.
+// it: every count the 16-bit field carries is taken. The request's wait runs on a clock that
+// stands still: on a loaded machine handing over the parts one by one takes longer than the
+// wait, which is not what this case is about (the pace of a fetch is the benchmark's).
 TEST_F(DispAskTest, ConfigOfFiftyThousandPartsIsAssembled)
 {
+    m_Session->SetClock(&m_StillClock);
     DBString text;
     auto r = Run([&] { m_Session->GetConfig(text); });
     ASSERT_TRUE(WaitSentOf(CMesDisp::mesGetConfig, 1));
@@ -385,7 +391,7 @@ TEST_F(DispAskTest, ConfigOfFiftyThousandPartsIsAssembled)
         m.Create_Config(part, parts, part == parts ? L"z" : L"x");
         Deliver({m});
     }
-    ASSERT_EQ(r.wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(r.wait_for(60s), std::future_status::ready);
     EXPECT_EQ(r.get(), L"ok");
     ASSERT_EQ(text.size(), static_cast<size_t>(parts));
     EXPECT_EQ(text.c_str()[parts - 1], L'z');
