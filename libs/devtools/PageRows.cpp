@@ -71,7 +71,7 @@ void CPageRows::ClickJob(wxWindow* w, const CPageRowTexts& t, CPageShared& share
         sel = n;
         page.ClickedJob();
     } else if (TavrMessageBox(_W_(t.askCancel), caption, wxYES_NO | wxICON_QUESTION, w) == wxYES) {
-        page.Break();
+        page.Cancel();
     }
 }
 
@@ -82,6 +82,6 @@ void CPageRows::ClickLoader(wxWindow* w, const CPageRowTexts& t, CPage& page0, i
         page0.Ask(CPage::askActiv);
     } else if (TavrMessageBox(_W_(t.askCancel), wxString::FromUTF8(t.caption), wxYES_NO | wxICON_QUESTION, w) ==
                wxYES) {
-        page0.Break();
+        page0.Cancel();
     }
 }
