@@ -9,6 +9,7 @@
 #include "ui/InfoWindow.h"
 #include "ui/MainFrame.h"
 #include "ui/ReportDialog.h"
+#include "ui/RptValidators.h"
 
 #include "QuillonStrings.h"
 #include "layout/LayoutCheck.h"
@@ -21,11 +22,58 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/combo.h>
 #include <wx/dialog.h>
+#include <wx/datectrl.h>
+#include <wx/timer.h>
+
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <cstdlib>
 
 using namespace qgui;
 
 namespace {
+
+// The real pointer and keyboard, as the X server delivers them to the window under them.
+void X(const std::string& command)
+{
+    [[maybe_unused]] const int rc = std::system(("xdotool " + command).c_str());
+}
+
+void ClickAt(int x, int y) { X("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1"); }
+
+void PressWithPointer(wxWindow* w)
+{
+    const wxRect r = w->GetScreenRect();
+    ClickAt(r.x + r.width / 2, r.y + r.height / 2);
+}
+
+// A button of a box of the desktop toolkit's own (the message box over a window).
+void PressWithPointer(GtkWidget* button)
+{
+    ASSERT_NE(button, nullptr);
+    GtkWidget* top = gtk_widget_get_toplevel(button);
+    int x = 0, y = 0, ox = 0, oy = 0;
+    ASSERT_TRUE(gtk_widget_translate_coordinates(button, top, 0, 0, &x, &y));
+    gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
+    GtkAllocation a;
+    gtk_widget_get_allocation(button, &a);
+    ClickAt(ox + x + a.width / 2, oy + y + a.height / 2);
+}
+
+// The message box on the screen now, if any.
+GtkWidget* ShownGtkBox()
+{
+    GtkWidget* found = nullptr;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* i = all; i != nullptr && found == nullptr; i = i->next)
+        if (GTK_IS_MESSAGE_DIALOG(i->data) && gtk_widget_get_mapped(GTK_WIDGET(i->data)))
+            found = GTK_WIDGET(i->data);
+    g_list_free(all);
+    return found;
+}
 
 void Check(wxTopLevelWindow* window, const std::string& shot)
 {
@@ -109,6 +157,115 @@ TEST(QuillonLayout, EveryWindowFitsTheScreenWithEveryTextWhole)
     info->Destroy();
     Pump();
     app.m_Cloud.Clear();
+    g_StringENU = false;
+}
+
+// A start date typed with the keyboard before the first day the report's times hold (the
+// toolkit's own earliest, 1 January 1900), then Tab, then Execute pressed with the pointer,
+// in the dialog shown as the menu shows it (modal): the field keeps the date as typed (the
+// picker used to put today back), the box refuses it with its reason and nothing runs;
+// Cancel, pressed with the pointer, closes the dialog.
+TEST(QuillonLayout, ADateTypedOutOfRangeStaysAsTypedAndExecuteRefusesItWithItsReason)
+{
+    const std::vector<bool> languages = tavrlayout::Languages();
+    ASSERT_EQ(languages.size(), 1u) << "one language per run: set TAVR_LAYOUT_LANG (CTest does)";
+    g_StringENU = languages[0];
+    const std::string lang = languages[0] ? "-enu" : "-rus";
+    auto* frame = new MainFrame("Quillon - Centre.oper (transit)");
+    frame->Show();
+    auto* d = dynamic_cast<ReportDialog*>(frame->MakeDialog(1000));
+    ASSERT_NE(d, nullptr);
+    d->SelectAllLifts(true);
+    wxComboCtrl* field = nullptr;
+    for (wxWindow* w : d->BegPicker()->GetChildren())
+        if (auto* c = dynamic_cast<wxComboCtrl*>(w))
+            field = c;
+    ASSERT_NE(field, nullptr);
+    const wxString format = Rpt::PickerFormat();
+    const wxString typed = wxDateTime(1, wxDateTime::Jan, 1900).Format(format);
+
+    // The person's steps, one at a time as the windows come: each waits for what the one
+    // before brought about, within 10 s.
+    int step = 0;
+    wxString kept, told;
+    bool ranLate = false;
+    auto started = std::chrono::steady_clock::now();
+    auto next = [&] {
+        ++step;
+        started = std::chrono::steady_clock::now();
+    };
+    wxTimer person;
+    person.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        GtkWidget* box = ShownGtkBox();
+        if (std::chrono::steady_clock::now() - started > std::chrono::seconds(10)) {
+            ADD_FAILURE() << "step " << step << " did not come about";
+            person.Stop();
+            if (box != nullptr)
+                gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+            if (d->IsModal())
+                d->EndModal(wxID_CANCEL);
+            return;
+        }
+        switch (step) {
+        case 0:
+            if (tavrlayout::AwaitPlaced(d, std::chrono::milliseconds(100))) {
+                PressWithPointer(field->GetTextCtrl());
+                next();
+            }
+            break;
+        case 1:
+            if (field->GetTextCtrl()->HasFocus()) {
+                X("key --clearmodifiers ctrl+a BackSpace");
+                X("type --delay 40 '" + typed.utf8_string() + "'");
+                next();
+            }
+            break;
+        case 2:
+            if (field->GetValue() == typed) {
+                X("key Tab");
+                next();
+            }
+            break;
+        case 3:
+            if (!field->GetTextCtrl()->HasFocus()) {
+                kept = field->GetValue();
+                PressWithPointer(d->ExecuteButton());
+                next();
+            }
+            break;
+        case 4:
+            if (box != nullptr && tavrlayout::AwaitPlacedDialog(box, std::chrono::milliseconds(100))) {
+                gchar* text = nullptr;
+                g_object_get(box, "text", &text, nullptr);
+                told = wxString::FromUTF8(text != nullptr ? text : "");
+                g_free(text);
+                tavrlayout::DialogShot(box, "Quillon-date-refused" + lang);
+                ranLate = d->WorkerRuns();
+                PressWithPointer(gtk_dialog_get_widget_for_response(GTK_DIALOG(box), GTK_RESPONSE_OK));
+                next();
+            }
+            break;
+        case 5:
+            if (box == nullptr) {
+                PressWithPointer(d->CancelButton());
+                next();
+            }
+            break;
+        default: break;
+        }
+    });
+    person.Start(100);
+    EXPECT_EQ(d->ShowModal(), wxID_CANCEL);
+    person.Stop();
+    EXPECT_EQ(step, 6);
+    EXPECT_EQ(kept, typed) << "the field did not keep the date as typed";
+    told.Replace("\n", " ");
+    EXPECT_EQ(told, wxString::Format(_W_(IDS_DATE_TOO_EARLY), _W_(3109), typed, Rpt::FirstHeldDay().Format(format)));
+    EXPECT_FALSE(ranLate);
+    EXPECT_EQ(field->GetValue(), typed);
+    d->Destroy();
+    frame->Destroy();
+    Pump();
     g_StringENU = false;
 }
 
