@@ -136,6 +136,7 @@ TEST_F(PassWDTest, AGivenPasswordIsNeverShownUntilTheUserReplacesIt)
         const char* edit;
         std::function<void()> act;
         bool replaces;
+        const char* left = nullptr;  // what the entry holds then, when it is told
     };
     const Case cases[] = {
         {"a letter", [&] { key('x', 'x'); }, true},
@@ -148,7 +149,12 @@ TEST_F(PassWDTest, AGivenPasswordIsNeverShownUntilTheUserReplacesIt)
              m_entry->ProcessWindowEvent(e);
          },
          true},
-        {"a change no key told", [&] { m_entry->SetValue("secretX"); }, true},
+        // An input method hands the keys over after the key itself was handled: the change
+        // comes without a key, and what it put in stays (it used to go with the given text:
+        // the user's first key was lost).
+        {"a change no key told", [&] { m_entry->SetValue("secretX"); }, true, "X"},
+        {"a change inside no key told", [&] { m_entry->SetValue("secXYret"); }, true, "XY"},
+        {"a deletion no key told", [&] { m_entry->SetValue("secre"); }, true, ""},
         {"Tab", [&] { key(WXK_TAB, WXK_TAB); }, false},
         {"Enter", [&] { key(WXK_RETURN, WXK_RETURN); }, false},
         {"Ctrl+A", [&] { key('A', 1, true); }, false},
@@ -170,6 +176,9 @@ TEST_F(PassWDTest, AGivenPasswordIsNeverShownUntilTheUserReplacesIt)
 
         c.act();
         EXPECT_EQ(m_eye->IsGiven(), !c.replaces) << c.edit;
+        if (c.left != nullptr) {
+            EXPECT_EQ(m_entry->GetValue(), c.left) << c.edit;
+        }
         Click();
         if (c.replaces)
         {
