@@ -276,8 +276,7 @@ wxString IdrellDialog::ErrText()
 void IdrellDialog::OnErrIdrex(wxCommandEvent&)
 {
     std::lock_guard lk(m_LockErr);
-    m_pStaticErr->SetLabel(toWxString(m_ErrText));
-    m_pStaticErr->Wrap(644);
+    CPageRows::ShowErrLine(m_pStaticErr, toWxString(m_ErrText));
 }
 
 bool IdrellDialog::VersionCheck()

@@ -579,8 +579,7 @@ unsigned IdrellanFrame::ShowLine(const DBString& text)
     std::lock_guard lk(m_ErrMutex);
     const unsigned seq = ++m_ErrSeq;
     CallAfter([this, t] {
-        m_pStaticErr->SetLabel(t);
-        m_pStaticErr->Wrap(644);
+        CPageRows::ShowErrLine(m_pStaticErr, t);
     });
     return seq;
 }

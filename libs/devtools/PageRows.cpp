@@ -3,7 +3,10 @@
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
 
+#include <algorithm>
+
 #include <wx/font.h>
+#include <wx/toplevel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -58,6 +61,16 @@ wxSizer* CPageRows::Build(wxWindow* w, Pages& pages, const CPageRowTexts& t, int
     errLine->SetForegroundColour(wxColour(180, 0, 0));
     top->Add(errLine);
     return top;
+}
+
+void CPageRows::ShowErrLine(wxStaticText* errLine, const wxString& text)
+{
+    errLine->SetLabel(WrappedText(errLine, text, 644));
+    const int height = errLine->GetBestSize().y;
+    errLine->SetMinSize(wxSize(644, std::max(96, height)));
+    errLine->SetSize(wxSize(644, std::max(96, height)));
+    if (wxWindow* top = wxGetTopLevelParent(errLine))
+        top->Fit();
 }
 
 void CPageRows::ClickJob(wxWindow* w, const CPageRowTexts& t, CPageShared& shared, CPage& page, int n, int& sel)

@@ -360,6 +360,8 @@ TEST_F(IdrellGui, InteractiveLoadRefusesImagesThatCannotNameTheirDevice)
     };
     auto shown = [this] {
         wxString t = Frame()->ErrText();
+        // The line breaks between words, and after the slashes of a path too long for a line.
+        t.Replace("/\n", "/");
         t.Replace("\n", " ");
         return t;
     };
@@ -414,6 +416,8 @@ TEST_F(IdrellGui, ASearchThatTheRelayNeverAnswersNamesTheRelayAndWhatToCheck)
         } else {
             auto shown = [this] {
                 wxString t = Frame() != nullptr ? Frame()->ErrText() : wxString();
+                // The line breaks between words, and after the slashes of a path too long for a line.
+                t.Replace("/\n", "/");
                 t.Replace("\n", " ");
                 return t;
             };

@@ -281,6 +281,8 @@ TEST_F(IdrellanGui, InteractiveLoadRefusesAnImageThatDoesNotNameTheUnit)
         // The error line wraps its text at its width.
         auto shown = [this] {
             wxString t = Frame()->ErrText();
+            // The line breaks between words, and after the slashes of a path too long for a line.
+            t.Replace("/\n", "/");
             t.Replace("\n", " ");
             return t;
         };

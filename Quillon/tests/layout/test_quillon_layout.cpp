@@ -13,6 +13,7 @@
 
 #include "QuillonStrings.h"
 #include "layout/LayoutCheck.h"
+#include "layout/RealInput.h"
 #include "seed/Seed.h"
 #include "seed/SeedStructure.h"
 
@@ -35,45 +36,6 @@
 using namespace qgui;
 
 namespace {
-
-// The real pointer and keyboard, as the X server delivers them to the window under them.
-void X(const std::string& command)
-{
-    [[maybe_unused]] const int rc = std::system(("xdotool " + command).c_str());
-}
-
-void ClickAt(int x, int y) { X("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1"); }
-
-void PressWithPointer(wxWindow* w)
-{
-    const wxRect r = w->GetScreenRect();
-    ClickAt(r.x + r.width / 2, r.y + r.height / 2);
-}
-
-// A button of a box of the desktop toolkit's own (the message box over a window).
-void PressWithPointer(GtkWidget* button)
-{
-    ASSERT_NE(button, nullptr);
-    GtkWidget* top = gtk_widget_get_toplevel(button);
-    int x = 0, y = 0, ox = 0, oy = 0;
-    ASSERT_TRUE(gtk_widget_translate_coordinates(button, top, 0, 0, &x, &y));
-    gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
-    GtkAllocation a;
-    gtk_widget_get_allocation(button, &a);
-    ClickAt(ox + x + a.width / 2, oy + y + a.height / 2);
-}
-
-// The message box on the screen now, if any.
-GtkWidget* ShownGtkBox()
-{
-    GtkWidget* found = nullptr;
-    GList* all = gtk_window_list_toplevels();
-    for (GList* i = all; i != nullptr && found == nullptr; i = i->next)
-        if (GTK_IS_MESSAGE_DIALOG(i->data) && gtk_widget_get_mapped(GTK_WIDGET(i->data)))
-            found = GTK_WIDGET(i->data);
-    g_list_free(all);
-    return found;
-}
 
 void Check(wxTopLevelWindow* window, const std::string& shot)
 {
@@ -196,7 +158,7 @@ TEST(QuillonLayout, ADateTypedOutOfRangeStaysAsTypedAndExecuteRefusesItWithItsRe
     };
     wxTimer person;
     person.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        GtkWidget* box = ShownGtkBox();
+        GtkWidget* box = tavrlayout::ShownMessageBox();
         if (std::chrono::steady_clock::now() - started > std::chrono::seconds(10)) {
             ADD_FAILURE() << "step " << step << " did not come about";
             person.Stop();
@@ -209,45 +171,42 @@ TEST(QuillonLayout, ADateTypedOutOfRangeStaysAsTypedAndExecuteRefusesItWithItsRe
         switch (step) {
         case 0:
             if (tavrlayout::AwaitPlaced(d, std::chrono::milliseconds(100))) {
-                PressWithPointer(field->GetTextCtrl());
+                tavrlayout::PressWithPointer(field->GetTextCtrl());
                 next();
             }
             break;
         case 1:
             if (field->GetTextCtrl()->HasFocus()) {
-                X("key --clearmodifiers ctrl+a BackSpace");
-                X("type --delay 40 '" + typed.utf8_string() + "'");
+                tavrlayout::Xdotool("key --clearmodifiers ctrl+a BackSpace");
+                tavrlayout::Xdotool("type --delay 40 '" + typed.utf8_string() + "'");
                 next();
             }
             break;
         case 2:
             if (field->GetValue() == typed) {
-                X("key Tab");
+                tavrlayout::Xdotool("key Tab");
                 next();
             }
             break;
         case 3:
             if (!field->GetTextCtrl()->HasFocus()) {
                 kept = field->GetValue();
-                PressWithPointer(d->ExecuteButton());
+                tavrlayout::PressWithPointer(d->ExecuteButton());
                 next();
             }
             break;
         case 4:
             if (box != nullptr && tavrlayout::AwaitPlacedDialog(box, std::chrono::milliseconds(100))) {
-                gchar* text = nullptr;
-                g_object_get(box, "text", &text, nullptr);
-                told = wxString::FromUTF8(text != nullptr ? text : "");
-                g_free(text);
+                told = wxString::FromUTF8(tavrlayout::MessageBoxText(box));
                 tavrlayout::DialogShot(box, "Quillon-date-refused" + lang);
                 ranLate = d->WorkerRuns();
-                PressWithPointer(gtk_dialog_get_widget_for_response(GTK_DIALOG(box), GTK_RESPONSE_OK));
+                tavrlayout::PressMessageBoxButton(box, tavrlayout::typBoxButton::ok);
                 next();
             }
             break;
         case 5:
             if (box == nullptr) {
-                PressWithPointer(d->CancelButton());
+                tavrlayout::PressWithPointer(d->CancelButton());
                 next();
             }
             break;

@@ -256,6 +256,39 @@ TEST(WxTextTest, ConversionsKeepEveryCharacter)
     EXPECT_EQ(IPtoWxString(static_cast<int>(0xC0A8010Au)), "10.1.168.192");
 }
 
+// Lines no wider than asked, in the window's font: broken between words, and a word longer
+// than a line (a path) after its slashes, else between its characters; nothing is lost.
+TEST(WxTextTest, WrappedLinesAreNoWiderThanAskedAndKeepEveryCharacter)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "wrap");
+    const int width = frame->GetTextExtent("mmmmmmmmmmmmmmmmmmmm").x;  // 20 wide letters
+    const struct
+    {
+        const char* what;
+        wxString text;
+        bool breaksAtSlash;
+    } cases[] = {
+        {"words", "a text of many short words that does not fit on one line of twenty letters", false},
+        {"a path", "refused: /home/dispatcher/TAVR/bin/firmware/unit-of-the-extended-line.b05", true},
+        {"a word without a slash", "refused: " + wxString('w', 80), false},
+        {"the text's own breaks", "one\ntwo", false},
+    };
+    // Every character but the blanks that became breaks.
+    auto bare = [](wxString t) {
+        t.Replace(" ", "");
+        t.Replace("\n", "");
+        return t;
+    };
+    for (const auto& c : cases) {
+        const wxString wrapped = WrappedText(frame, c.text, width);
+        for (const wxString& line : wxSplit(wrapped, '\n', '\0'))
+            EXPECT_LE(frame->GetTextExtent(line).x, width) << c.what << ": '" << line.utf8_string() << "'";
+        EXPECT_EQ(bare(wrapped), bare(c.text)) << c.what;
+        EXPECT_EQ(wrapped.Contains("/\n"), c.breaksAtSlash) << c.what << ": " << wrapped.utf8_string();
+    }
+    frame->Destroy();
+}
+
 TEST(WxTextTest, WAndSGiveTheSameCharactersForEveryRow)
 {
     std::map<int, std::string> rus, enu;
