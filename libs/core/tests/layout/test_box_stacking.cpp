@@ -1,5 +1,6 @@
 // A box that a modal dialog shows leaves the dialog above its parent, with a window manager
 // and without one: the dialog is still the one the user works in.
+#include "layout/RealInput.h"
 #include "ui/MessageBox.h"
 #include "ui/ScreenFrame.h"
 #include "ui/WindowFit.h"
@@ -77,17 +78,7 @@ int StackIndex(wxTopLevelWindow* w)
     return found;
 }
 
-// The toolkit's message box shown now, if any.
-GtkWidget* ShownMessageBox()
-{
-    GtkWidget* found = nullptr;
-    GList* all = gtk_window_list_toplevels();
-    for (GList* i = all; i != nullptr && found == nullptr; i = i->next)
-        if (GTK_IS_MESSAGE_DIALOG(i->data) && gtk_widget_get_mapped(GTK_WIDGET(i->data)))
-            found = GTK_WIDGET(i->data);
-    g_list_free(all);
-    return found;
-}
+using tavrlayout::ShownMessageBox;
 
 // Answers the next real box once it is on the screen, as a person would after reading it.
 void AnswerNextBox()
