@@ -85,10 +85,11 @@ sockaddr_un XAddress(int number, socklen_t& len)
 
 // A display number no server and no other test has, its abstract name bound by the socket
 // returned (listening or not): the name stays this test's until the socket is closed, so a
-// parallel copy of the test or a starting X server takes another.
+// parallel copy of the test or a starting X server takes another. The numbers lie above those
+// the suite's own screens are started on.
 int TakeDisplay(int& number, bool listen)
 {
-    for (number = 990; number < 1990; ++number) {
+    for (number = 5000; number < 6000; ++number) {
         struct stat st{};
         const std::string n = std::to_string(number);
         if (::stat(("/tmp/.X" + n + "-lock").c_str(), &st) == 0 || ::stat(("/tmp/.X11-unix/X" + n).c_str(), &st) == 0)
@@ -158,6 +159,15 @@ private:
             const int client = ::accept4(m_Listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (client < 0)
                 continue;
+            // Only this process's probe is counted: a client of a parallel test whose X
+            // server could not take the name (an Xvfb starting on this number finds the
+            // abstract socket held) comes here too.
+            ucred peer{};
+            socklen_t peerLen = sizeof peer;
+            if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &peerLen) != 0 || peer.pid != ::getpid()) {
+                ::close(client);
+                continue;
+            }
             if (m_Dropped < m_Drops) {
                 ++m_Dropped;
                 ::close(client);
