@@ -313,7 +313,8 @@ TEST_F(IdrellanGui, AfterTheUnitFallsSilentInALoadTheRowShowsThePageAndItsButton
         << page.m_pBtnJob->GetLabel();
     EXPECT_EQ(page.m_Sost, 1);
     EXPECT_EQ(page.m_pTextSost->GetValue(), toWxString(Frame()->Text(4129)));
-    EXPECT_NE(Frame()->ErrText(), wxString()) << "the failure is told";
+    // The job's thread hands the error line to the window thread, which shows it in turn.
+    EXPECT_TRUE(PumpUntil([this] { return Frame()->ErrText() != wxString(); })) << "the failure is told";
     Frame()->m_DialogAnswer.reset();
     Frame()->ClickedJob(2);
     EXPECT_EQ(page.m_typAsk, CPage::askClear) << "the row's button clears the page";

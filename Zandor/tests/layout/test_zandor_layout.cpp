@@ -120,13 +120,26 @@ protected:
         const std::string shot = "Zandor-" + name + m_Lang;
         // The X server's picture of the window once it has painted.
         zandorgui::SaveShot(window, "TAVR_LAYOUT_SHOTS", shot + "-" + tavrlayout::ScreenName());
-        std::vector<std::string> problems = tavrlayout::CheckShownWindows();
-        // The unviewed-faults panel floats over the frame's panes.
-        std::erase_if(problems, [](const std::string& p) {
-            return p.find("overlaps") != std::string::npos &&
-                   (p.rfind("wxFrame 'Zandor' / wxWindow:", 0) == 0 ||
-                    p.find("overlaps wxFrame 'Zandor' / wxWindow (") != std::string::npos);
-        });
+        auto look = [] {
+            std::vector<std::string> problems = tavrlayout::CheckShownWindows();
+            // The unviewed-faults panel floats over the frame's panes.
+            std::erase_if(problems, [](const std::string& p) {
+                return p.find("overlaps") != std::string::npos &&
+                       (p.rfind("wxFrame 'Zandor' / wxWindow:", 0) == 0 ||
+                        p.find("overlaps wxFrame 'Zandor' / wxWindow (") != std::string::npos);
+            });
+            return problems;
+        };
+        std::vector<std::string> problems = look();
+        // A layout still on its way (a label the live console's news changed a moment ago,
+        // laid out on a later turn of the loop on a loaded machine) is given time; a fault of
+        // the layout stays.
+        for (int i = 0; i < 40 && !problems.empty(); ++i)
+        {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            problems = look();
+        }
         EXPECT_TRUE(problems.empty()) << shot << " on " << tavrlayout::ScreenName() << ":\n"
                                       << tavrlayout::Describe(problems);
     }

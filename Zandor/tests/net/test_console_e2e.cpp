@@ -61,6 +61,17 @@ private:
     std::chrono::steady_clock::time_point m_Start = std::chrono::steady_clock::now();
 };
 
+// Request waits that never run out: a case about what the server answers, however long a
+// loaded machine (or a sanitizer) takes the server to give it.
+class StillClock : public CDispClock
+{
+public:
+    time_t Time() override { return m_Base; }
+
+private:
+    time_t m_Base = ::time(nullptr);
+};
+
 struct Events : IConsoleEvents
 {
     std::mutex lock;
@@ -617,7 +628,11 @@ TEST_F(ConsoleE2E, TeamAboveThePartCountIsRefusedWithTheLimit)
     Generate(75000);
     WriteList({"::1"});
     TavrMessageBoxScript answers;
+    // The server counts the parts of 75,000 lifts before it refuses: under the thread
+    // sanitizer on a loaded machine that took longer than the request's fifteen seconds.
+    StillClock still;
     Console c({"/opt/Zandor"});
+    c.core->SessionObj().SetClock(&still);
     c.Request(L"disp", L"Pass-12");
     EXPECT_FALSE(c.core->Connect(nullptr));
     ASSERT_EQ(answers.Count(), 1u);
