@@ -91,7 +91,8 @@ TEST_F(DispReceivTest, OnlyDatagramsOfSixBytesOrMoreReachASession)
     Sender s;
     s.SendTo(m_Receiver.BoundPort(), 5);
     s.SendTo(m_Receiver.BoundPort(), 6);
-    ASSERT_TRUE(WaitUntil([&] { return m_Receiver.Lengths().size() == 2; }));
+    // The receive thread logs a datagram before it looks up its session: both are waited for.
+    ASSERT_TRUE(WaitUntil([&] { return m_Receiver.Lengths().size() == 2 && m_Receiver.m_Lookups == 1; }));
     EXPECT_EQ(m_Receiver.Lengths(), (std::vector<int>{5, 6}));
     EXPECT_EQ(m_Receiver.m_Lookups, 1);
 }
@@ -102,7 +103,9 @@ TEST_F(DispReceivTest, TruncatedDatagramIsReportedAndDropped)
     Sender s;
     s.SendTo(m_Receiver.BoundPort(), 600);
     s.SendTo(m_Receiver.BoundPort(), 524);
-    ASSERT_TRUE(WaitUntil([&] { return m_Receiver.Lengths().size() == 1; }));
+    // The one that fitted is logged, looked up, counted and told, in that order: its line is
+    // waited for.
+    ASSERT_TRUE(WaitUntil([&] { return m_Receiver.Lengths().size() == 1 && m_Receiver.Bad().size() >= 2; }));
     EXPECT_EQ(m_Receiver.Lengths(), std::vector<int>{524});
     EXPECT_EQ(m_Receiver.m_Lookups, 1);
     // Anyone can send these: a plain line, never an error report (a program may show
