@@ -53,8 +53,8 @@ void TabviewDoc::LoadStr(const wxString& text, wxRichTextCtrl* ctrl, const wxRic
 
 namespace {
 
-// How far a long job (a load, a save) has come, told to the user once it has taken a second,
-// in a box with Cancel.
+// How far a long job (a load, a save) has come, told to the user once it has taken a while
+// (TabviewDoc::s_BoxAfter), in a box with Cancel over the frame.
 class LongWork
 {
 public:
@@ -69,8 +69,11 @@ public:
         if (m_Hook)
             return m_Hook(done, total);
         if (!m_Box) {
-            if (std::chrono::steady_clock::now() - m_Start < std::chrono::seconds(1))
+            if (std::chrono::steady_clock::now() - m_Start < TabviewDoc::s_BoxAfter)
                 return true;
+            // The box holds the frame disabled while it runs; the watch of modal windows
+            // keeps it above the frame, which a window manager may map after it (the
+            // frame of a viewer just started).
             m_Box = std::make_unique<wxProgressDialog>("Tabview", wxString::FromUTF8(m_Text), kSteps,
                                                        wxGetApp().m_Frame,
                                                        wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
@@ -78,6 +81,8 @@ public:
             // the button in the locale's language.
             if (wxWindow* cancel = m_Box->FindWindow(wxID_CANCEL))
                 cancel->SetLabel(wxString::FromUTF8("Отмена"));
+            if (TabviewDoc::s_BoxOpened)
+                TabviewDoc::s_BoxOpened(*m_Box);
         }
         const int step = total > 0 ? static_cast<int>(std::min<long long>(kSteps - 1, done * kSteps / total)) : 0;
         return m_Box->Update(step);
@@ -115,6 +120,8 @@ long long Remaining(std::istream& in)
 
 std::function<bool(long long, long long)> TabviewDoc::s_LoadProgress;
 std::function<bool(long long, long long)> TabviewDoc::s_SaveProgress;
+std::chrono::milliseconds TabviewDoc::s_BoxAfter{1000};
+std::function<void(wxProgressDialog&)> TabviewDoc::s_BoxOpened;
 
 bool TabviewDoc::LoadObj(std::istream& in)
 {
