@@ -70,6 +70,21 @@ public:
             f();
     }
     std::vector<std::function<void()>> m_Opened;
+    std::vector<std::function<void()>> m_WhenNone;
+
+    int Running()
+    {
+        const std::vector<Entry>& all = Entries();
+        return static_cast<int>(std::count_if(all.begin(), all.end(), [](const Entry& e) { return e.loop && e.window; }));
+    }
+    void PostWhenNone()
+    {
+        wxAppConsole* app = wxTheApp;
+        if (app == nullptr)
+            return;
+        for (std::function<void()>& then : std::exchange(m_WhenNone, {}))
+            app->CallAfter(std::move(then));
+    }
 
 protected:
     int Enter(wxDialog* dialog) override
@@ -77,13 +92,20 @@ protected:
         Push(dialog, true);
         return wxID_NONE;
     }
-    void Exit(wxDialog* dialog) override { Remove(dialog); }
+    void Exit(wxDialog* dialog) override
+    {
+        Remove(dialog);
+        if (Running() == 0)
+            PostWhenNone();
+    }
 
     int FilterEvent(wxEvent& event) override
     {
         const wxEventType type = event.GetEventType();
         if (type == wxEVT_SHOW) {
-            if (auto* box = wxDynamicCast(event.GetEventObject(), wxGenericProgressDialog)) {
+            // (The generic progress box has no class information of its own: the toolkit's
+            // cast would take every dialog for one.)
+            if (auto* box = dynamic_cast<wxGenericProgressDialog*>(event.GetEventObject())) {
                 if (static_cast<wxShowEvent&>(event).IsShown())
                     Push(box, false);
                 else
@@ -167,7 +189,7 @@ gboolean OnShown(GSignalInvocationHint*, guint count, const GValue* params, gpoi
     if (entry == nullptr) {
         // A progress box is shown before the program object tells of it.
         for (wxWindow* w : wxTopLevelWindows)
-            if (auto* box = wxDynamicCast(w, wxGenericProgressDialog); box && HandleOf(box) == widget) {
+            if (auto* box = dynamic_cast<wxGenericProgressDialog*>(w); box && HandleOf(box) == widget) {
                 watch.Push(box, false);
                 entry = watch.Find(widget);
             }
@@ -245,6 +267,20 @@ void TavrModalWindows::Track(std::function<void()> opened)
     Install();
     if (opened)
         Watch::Get().m_Opened.push_back(std::move(opened));
+}
+
+int TavrModalWindows::Running()
+{
+    return Watch::Get().Running();
+}
+
+void TavrModalWindows::WhenNoneRunning(std::function<void()> then)
+{
+    Install();
+    Watch& watch = Watch::Get();
+    watch.m_WhenNone.push_back(std::move(then));
+    if (watch.Running() == 0)
+        watch.PostWhenNone();
 }
 
 void TavrModalWindows::EndAll(const wxWindow* except)

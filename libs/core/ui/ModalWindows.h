@@ -39,4 +39,10 @@ struct TavrModalWindows
     // `except` (one that closes itself) is left. A progress box is left to its job, which
     // ends it.
     static void EndAll(const wxWindow* except = nullptr);
+    // The modal loops running now, shown or being closed (a loop ended, but not yet returned
+    // to its caller, still runs: the window it runs over must not go under it).
+    static int Running();
+    // Runs `then` on the window thread as soon as no modal loop runs (posted; at once when
+    // none runs now).
+    static void WhenNoneRunning(std::function<void()> then);
 };
