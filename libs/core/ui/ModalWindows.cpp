@@ -1,5 +1,7 @@
 #include "ui/ModalWindows.h"
 
+#include "ui/ScreenFrame.h"
+
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/eventfilter.h>
@@ -175,10 +177,29 @@ GtkWidget* HookedWindow(guint count, const GValue* params)
     return widget != nullptr && GTK_IS_WINDOW(widget) ? widget : nullptr;
 }
 
+// The shown windows of the program kept above the others that are not modal (the
+// self-closing notices some programs keep there), but `widget`.
+std::vector<GtkWidget*> KeptAbove(const GtkWidget* widget)
+{
+    std::vector<GtkWidget*> notes;
+    for (wxWindow* w : wxTopLevelWindows) {
+        auto* top = wxDynamicCast(w, wxTopLevelWindow);
+        GtkWidget* h = HandleOf(top);
+        if (top != nullptr && h != nullptr && h != widget && top->HasFlag(wxSTAY_ON_TOP) && top->IsShown() &&
+            !top->IsBeingDeleted() && gtk_widget_get_mapped(h) && Watch::Get().Find(h) == nullptr)
+            notes.push_back(h);
+    }
+    return notes;
+}
+
 // A modal window is being shown: it stands over the topmost modal window open below it.
-// The toolkit's message box first brings its program owner forward, which may be a window
-// below the topmost one (the toolkit takes none of its own boxes as an owner): the modal
-// windows open are put back in the order they were shown, and the new one comes over them.
+// The toolkit's message box first brings its program owner forward, and the toolkit takes
+// none of its own boxes as an owner: over one of them that is a window below the topmost
+// one. The boxes of the toolkit's open above the last window it takes as an owner go back
+// over it, and the new window comes over them. While a window of the program is kept above
+// the others (a notice), the new one is kept above as well: a window manager stacks it over
+// the notice then, which it would else leave over it; without one the notice goes back over
+// the window brought forward.
 gboolean OnShown(GSignalInvocationHint*, guint count, const GValue* params, gpointer)
 {
     GtkWidget* widget = HookedWindow(count, params);
@@ -196,11 +217,26 @@ gboolean OnShown(GSignalInvocationHint*, guint count, const GValue* params, gpoi
     }
     if (entry == nullptr)
         return TRUE;
-    if (GtkWindow* owner = OwnerOf(*entry); owner != nullptr && GTK_WIDGET(owner) != widget) {
-        if (gtk_window_get_transient_for(GTK_WINDOW(widget)) != owner)
-            gtk_window_set_transient_for(GTK_WINDOW(widget), owner);
-        Restack(0, widget);
-    }
+    // (A window manager keeps the notices above by itself, and one raised now would take the
+    // focus the new window is to have.)
+    const std::vector<GtkWidget*> notes = KeptAbove(widget);
+    if (!notes.empty())
+        gtk_window_set_keep_above(GTK_WINDOW(widget), TRUE);
+    if (!WindowManagerTellsFrames())
+        for (GtkWidget* note : notes)
+            if (GdkWindow* g = gtk_widget_get_window(note))
+                gdk_window_raise(g);
+    GtkWindow* owner = OwnerOf(*entry);
+    if (owner == nullptr || GTK_WIDGET(owner) == widget)
+        return TRUE;
+    if (gtk_window_get_transient_for(GTK_WINDOW(widget)) != owner)
+        gtk_window_set_transient_for(GTK_WINDOW(widget), owner);
+    const std::vector<Entry> all = watch.Entries();
+    size_t from = all.size();
+    for (size_t i = 0; i < all.size() && HandleOf(all[i].window) != widget; ++i)
+        if (all[i].window && all[i].window->IsShownOnScreen())
+            from = i + 1;
+    Restack(from, widget);
     return TRUE;
 }
 

@@ -308,6 +308,13 @@ void BoxAnswers::State::Tick()
             met.onTop = true;
             if (GtkWindow* under = gtk_window_get_transient_for(GTK_WINDOW(box)))
                 met.owner = gtk_window_get_title(under) ? gtk_window_get_title(under) : "";
+            if (step.instead) {
+                met.clicked = true;
+                const std::function<void()> instead = step.instead;
+                Next();
+                instead();
+                return;
+            }
             if (const std::optional<wxPoint> where = ButtonOf(box, step.response)) {
                 click = ClickOnScreen(*where);
                 phase = clicking;

@@ -61,12 +61,15 @@ public:
     {
         std::string text;  // a part of the box's text
         int response;      // the button clicked: GTK_RESPONSE_OK, _YES, _NO, _CANCEL
+        // When given, run once the box is on top instead of the click: the person leaves the
+        // box open (something else comes over it) and goes on to the next step.
+        std::function<void()> instead = {};
     };
     struct Met
     {
         std::string text;
         bool onTop = false;   // it stood on top of every window
-        bool clicked = false; // the pointer's click on its button answered it
+        bool clicked = false; // the pointer's click on its button answered it (or `instead` ran)
         std::string owner;    // the title of the window it stands over (its transient-for)
         std::string stack;    // the stacking when it was not on top
     };
