@@ -177,8 +177,8 @@ GtkWidget* HookedWindow(guint count, const GValue* params)
     return widget != nullptr && GTK_IS_WINDOW(widget) ? widget : nullptr;
 }
 
-// The shown windows of the program kept above the others that are not modal (the
-// self-closing notices some programs keep there), but `widget`.
+// The shown windows of the program kept above the others that are not modal (a self-closing
+// notice, a main window that stays on top), but `widget`.
 std::vector<GtkWidget*> KeptAbove(const GtkWidget* widget)
 {
     std::vector<GtkWidget*> notes;
@@ -197,9 +197,9 @@ std::vector<GtkWidget*> KeptAbove(const GtkWidget* widget)
 // none of its own boxes as an owner: over one of them that is a window below the topmost
 // one. The boxes of the toolkit's open above the last window it takes as an owner go back
 // over it, and the new window comes over them. While a window of the program is kept above
-// the others (a notice), the new one is kept above as well: a window manager stacks it over
-// the notice then, which it would else leave over it; without one the notice goes back over
-// the window brought forward.
+// the others (a notice, a main window that stays on top), the new one is kept above as well:
+// a window manager stacks it over that window then, which it would else leave over it;
+// without one a notice goes back over the window brought forward.
 gboolean OnShown(GSignalInvocationHint*, guint count, const GValue* params, gpointer)
 {
     GtkWidget* widget = HookedWindow(count, params);
@@ -217,15 +217,21 @@ gboolean OnShown(GSignalInvocationHint*, guint count, const GValue* params, gpoi
     }
     if (entry == nullptr)
         return TRUE;
-    // (A window manager keeps the notices above by itself, and one raised now would take the
-    // focus the new window is to have.)
+    // (A window manager keeps those above by itself, and one raised now would take the focus
+    // the new window is to have.)
     const std::vector<GtkWidget*> notes = KeptAbove(widget);
     if (!notes.empty())
         gtk_window_set_keep_above(GTK_WINDOW(widget), TRUE);
     if (!WindowManagerTellsFrames())
-        for (GtkWidget* note : notes)
-            if (GdkWindow* g = gtk_widget_get_window(note))
+        for (GtkWidget* note : notes) {
+            // One that a modal window stands over (a main window) stays under it.
+            bool under = false;
+            for (const Entry& e : watch.Entries())
+                if (GtkWidget* h = WindowOf(e); h != nullptr && StandsOver(GTK_WINDOW(h), note))
+                    under = true;
+            if (GdkWindow* g = gtk_widget_get_window(note); g != nullptr && !under)
                 gdk_window_raise(g);
+        }
     GtkWindow* owner = OwnerOf(*entry);
     if (owner == nullptr || GTK_WIDGET(owner) == widget)
         return TRUE;
