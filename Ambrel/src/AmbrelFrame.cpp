@@ -352,6 +352,10 @@ void AmbrelFrame::OnSlotMes(const CMes& mes)
         m_Identified = true;
         if (m_Supported)
             return;
+        // The unit has answered: the waiting clock and its mark in the title end, as on the
+        // other links.
+        m_Clock.Stop();
+        SetTitleText();
         if (mes.m_Len > 9 && (mes[3] & 8) != 0) {
             m_Supported = true;
             SendAskBatt();

@@ -1,6 +1,7 @@
 #include "Blankgen.h"
 
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <locale>
 #include <stdexcept>
@@ -49,6 +50,9 @@ int BlankgenMain(int argc, char** argv)
     BlankgenENU_rc();
 
     SetLocale();
+    // Past a file size limit a write would end the program with the table cut short and no
+    // word; ignored, it is a write that fails, told like a full disk (standard output too).
+    std::signal(SIGXFSZ, SIG_IGN);
 
     for (int k = 1; k < argc; ++k)
         Tbl::SetOption(argv[k]);

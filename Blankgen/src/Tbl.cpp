@@ -43,7 +43,7 @@ long AddDigit(long n, wchar_t d)
 
 } // namespace
 
-void ConsoleWrite(const std::wstring& s)
+void ConsoleWrite(const std::wstring& s, std::FILE* to)
 {
     std::string bytes;
     std::mbstate_t st{};
@@ -57,8 +57,8 @@ void ConsoleWrite(const std::wstring& s)
             bytes.append(buf, k);
         }
     }
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    std::fflush(stdout);
+    std::fwrite(bytes.data(), 1, bytes.size(), to);
+    std::fflush(to);
 }
 
 // ---------------------------------------------------------------- InputFile
@@ -231,19 +231,26 @@ bool OutputFile::IsOpen() const
 
 bool OutputFile::Close()
 {
+    if (m_Console)
+        return m_ConsoleError == 0;
     return m_File == nullptr || m_File->Commit();
 }
 
 int OutputFile::Error() const
 {
+    if (m_Console)
+        return m_ConsoleError;
     return m_File != nullptr ? m_File->Error() : 0;
 }
 
 void OutputFile::Write(const std::string& bytes)
 {
     if (m_Console) {
-        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-        std::fflush(stdout);
+        if (m_ConsoleError != 0)
+            return;
+        errno = 0;
+        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
+            m_ConsoleError = errno != 0 ? errno : EIO;
     } else if (IsOpen()) {
         m_File->Write(bytes);
     }
@@ -567,13 +574,16 @@ void WriteLines(Blank& blank, OutputFile& out)
 }
 
 // Puts the output in place and gives the run's status: `status`, or 1 when the output
-// could not be written whole (the old file of that name stays).
+// could not be written whole (the old file of that name stays; what went to standard output
+// stops where its writing failed). Standard output that failed cannot carry the word: it
+// goes to standard error then.
 int Finish(OutputFile& out, int status)
 {
     if (out.Close())
         return status;
     ConsoleWrite(Tbl::Err(Tbl::errWrite) + Tbl::OutFile + L" - " + Utf8ToWide(FileErrorReason(out.Error(), false)) +
-                 L"\n");
+                     L"\n",
+                 out.IsConsole() ? stderr : stdout);
     return 1;
 }
 

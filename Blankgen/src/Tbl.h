@@ -15,8 +15,8 @@
 
 class CAtomicFile;
 
-// Writes a wide text to standard output in the encoding of the locale.
-void ConsoleWrite(const std::wstring& s);
+// Writes a wide text to standard output (or `to`) in the encoding of the locale.
+void ConsoleWrite(const std::wstring& s, std::FILE* to = stdout);
 
 struct FileCloser
 {
@@ -72,6 +72,8 @@ private:
 
 // The single sink of the generated text: a file, or standard output for "CON". A file is
 // written whole or not at all: nothing replaces an old file of that name before Close.
+// Standard output cannot be taken back: a write to it that fails (a full disk, a size limit)
+// ends the writing there, and Close tells it.
 class OutputFile
 {
 public:
@@ -81,7 +83,7 @@ public:
     bool IsConsole() const { return m_Console; }
     bool IsOpen() const;
     // Puts the file in place; false (Error tells why) when it could not be written whole.
-    // The console has nothing to put.
+    // The console has nothing to put, but may have failed on the way.
     bool Close();
     int Error() const;
 
@@ -94,6 +96,7 @@ private:
 
     std::unique_ptr<CAtomicFile> m_File;
     bool m_Console = false;
+    int m_ConsoleError = 0;  // of the first write to standard output that failed
 };
 
 class Tbl

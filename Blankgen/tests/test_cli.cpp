@@ -311,6 +311,42 @@ TEST_F(BlankgenCli, AnOutputThatCannotBeWrittenWholeLeavesTheOldOneAndFails)
     EXPECT_FALSE(std::filesystem::exists(Path("big.tbl")));
 }
 
+// Standard output that takes no more (a size limit, a full disk): the table written so far
+// cannot be taken back, but the run says on standard error that it is cut and fails, instead
+// of being killed without a word or ending as if the table were whole.
+TEST_F(BlankgenCli, AStandardOutputThatTakesNoMoreIsToldAndFails)
+{
+    const std::string data = Data + "/report.lbt";
+    const std::string blank = Data + "/report";
+    const std::string whole = ReadBytes(Data + "/report.golden");
+    ASSERT_GT(whole.size(), 300u);
+    struct Case
+    {
+        const char* what;
+        long maxBytes;
+        const char* stdoutTo;
+        const char* reason;
+        size_t written;  // what standard output took
+    } const cases[] = {
+        {"a file size limit", 300, "", "файл превысил допустимый размер", 300},
+        {"a full disk", 0, "/dev/full", "на диске нет места", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto r = RunBlankgen({"-i" + data, "-b" + blank, "-oCON"}, m_Dir, c.maxBytes, false, c.stdoutTo);
+        EXPECT_EQ(r.status, 1) << "-1: the program died of a signal";
+        EXPECT_EQ(r.err, "Ошибка записи выходного файла:CON - " + std::string(c.reason) + "\n");
+        if (*c.stdoutTo == '\0') {
+            EXPECT_EQ(r.out, whole.substr(0, c.written));
+        }
+    }
+    // Nothing in the way: the whole table, nothing on standard error.
+    const auto r = RunBlankgen({"-i" + data, "-b" + blank, "-oCON"}, m_Dir, 1 << 20);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, whole);
+    EXPECT_EQ(r.err, "");
+}
+
 TEST_F(BlankgenCli, EndPhaseLoopEnds)
 {
     // A conditional backward jump that stays true after all data was read

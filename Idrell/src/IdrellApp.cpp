@@ -185,6 +185,7 @@ bool IdrellApp::OnInit()
             m_BadLog.PutUtf8(line);
         }
         m_Opt.Check();
+        m_FromRelay = 0;
         m_Relay = std::make_unique<CRelayLink>(*m_Pool, *this, m_Opt.liftCode, m_Opt.subnet, m_Opt.relayAddr,
                                                m_Opt.port);
     } catch (ErrorXML& e) {
@@ -232,6 +233,12 @@ void IdrellApp::EndProcess(int code, const std::string& line, unsigned short out
 }
 
 void IdrellApp::RelayLog(const DBString& text, bool box) { m_BadLog.Put(text, box); }
+
+void IdrellApp::RelayLogPack(int rec, const in6_addr&, int, const CPackDisp&)
+{
+    if (rec == 1)
+        ++m_FromRelay;
+}
 
 void IdrellApp::RelayPacket(const CPackMes& packet)
 {

@@ -96,7 +96,7 @@ public:
 
     // CRelayToolHost
     void RelayLog(const DBString& text, bool box) override;
-    void RelayLogPack(int, const in6_addr&, int, const CPackDisp&) override {}
+    void RelayLogPack(int rec, const in6_addr&, int, const CPackDisp&) override;
     void RelayPacket(const CPackMes& packet) override;
     void RelayClosed() override;
 
@@ -111,6 +111,9 @@ public:
     std::unique_ptr<IdrellPool> m_Pool;
     InpMesQueue m_InpMes;
     std::unique_ptr<CRelayLink> m_Relay;
+    // Packets the relay has sent the tool (acknowledgements too): none at all means the
+    // relay is not there or cannot read the tool.
+    std::atomic<long> m_FromRelay{0};
     IdrellDialog* m_Frame = nullptr;
 
 private:

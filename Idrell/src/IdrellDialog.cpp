@@ -7,6 +7,7 @@
 
 #include "base/AppStart.h"
 #include "base/ErrorXML.h"
+#include "base/Utils.h"
 #include "bus/Dev.h"
 #include "bus/Mes.h"
 #include "bus/PackMes.h"
@@ -224,6 +225,18 @@ void IdrellDialog::SendSlotConfig()
 
 DBString IdrellDialog::Text(int id) { return _S_(static_cast<unsigned short>(id)); }
 
+DBString IdrellDialog::NoAnswer(const DBString& text)
+{
+    // Nothing at all came from the starter's relay: the device was never asked. A relay
+    // keyed from other installation keys cannot read the tool's packets, and says nothing.
+    IdrellApp& app = wxGetApp();
+    if (app.m_FromRelay.load() != 0 || app.m_Relay == nullptr)
+        return text;
+    DBString why;
+    why.Format(_S_(IDS_ID_NO_RELAY).c_str(), IPv6ToStr(app.m_Relay->Peer()).c_str(), app.m_Relay->PeerPort());
+    return text + DBString(L": ") + why;
+}
+
 DBString IdrellDialog::JobHead(int id, int page, const std::string& file)
 {
     const CIdrellOpt& o = App().m_Opt;
@@ -263,8 +276,7 @@ wxString IdrellDialog::ErrText()
 void IdrellDialog::OnErrIdrex(wxCommandEvent&)
 {
     std::lock_guard lk(m_LockErr);
-    m_pStaticErr->SetLabel(toWxString(m_ErrText));
-    m_pStaticErr->Wrap(644);
+    CPageRows::ShowErrLine(m_pStaticErr, toWxString(m_ErrText));
 }
 
 bool IdrellDialog::VersionCheck()

@@ -70,6 +70,7 @@ public:
     bool DeviceIdent(CDeviceIdent& out) override;
     void SendWho() override {}
     DBString Text(int id) override;
+    DBString NoAnswer(const DBString& text) override;
     DBString JobHead(int id, int page, const std::string& file) override;
     void Log(const DBString& text, bool box) override;
     void LogErr(const DBString& text, int code, bool box) override;

@@ -128,4 +128,6 @@ void IdrellENU_rc()
     Insert(4216, "firmware not loaded");
     Insert(4217, "not started");
     Insert(4218, "the device runs this version or a newer one");
+    Insert(4219, "the relay (%s, port %d) did not answer: check that the program that started this one runs, and "
+                 "the address, port and installation keys");
 }

@@ -1,4 +1,4 @@
-// Text ids of the V5 firmware programmer (4101..4206 and 4208; 4209 to 4218 are our own).
+// Text ids of the V5 firmware programmer (4101..4206 and 4208; 4209 to 4219 are our own).
 #pragma once
 
 void Idrell_rc();
@@ -36,4 +36,5 @@ enum : unsigned short
     IDS_ID_END_WARNING = 4216,
     IDS_ID_END_NOT_STARTED = 4217,
     IDS_ID_END_ALREADY = 4218,
+    IDS_ID_NO_RELAY = 4219,
 };

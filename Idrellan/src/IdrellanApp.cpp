@@ -131,6 +131,7 @@ void CPortLB::MngPack(CPackV7& pack)
         return;
     if (IsWhoAnswer(pack))
         app.SetEventWaitWho();
+    ++app.m_FromUnit;
     app.m_InpV7.Put(pack);
     Post(MNG_PACK);
 }
@@ -159,9 +160,10 @@ void CReceivNet::LogPut(const CSendV7*, const in6_addr& from, int port, const un
 }
 void CReceivNet::BadPut(const wchar_t* text, bool) { App().m_BadLog.Put(DBString(text), false); }
 void CReceivNet::BadPutErr(const wchar_t* text, int error) { App().m_BadLog.PutErr(text, error, true); }
+// A datagram's bytes, which anyone may have sent with any address, reach the log only.
 void CReceivNet::BadPutMes(const wchar_t* text, const unsigned char* d, int n, bool)
 {
-    App().m_BadLog.PutMes(text, d, n, true);
+    App().m_BadLog.PutMes(text, d, n, false);
 }
 
 CSendV7* CReceivNet::GetSend(const CIdentV7& node)
@@ -195,11 +197,12 @@ void CReceivNet::HandlingData(const CPackV7& pack, const CSendV7*)
     if (!pack.Dst().FullEQ(m_Ident) || !pack.Src().FullEQ(app.m_Send->m_Ident))
         return;
     if ((app.m_TypConnect == 2 || app.m_TypConnect == 3) && pack.IsCloseLink()) {
-        Post(NO_LINK);
+        app.PostNoLink();
         return;
     }
     if (IsWhoAnswer(pack))
         app.SetEventWaitWho();
+    ++app.m_FromUnit;
     app.m_InpV7.Put(pack);
     Post(MNG_PACK);
 }
@@ -208,7 +211,7 @@ void CSendNet::LogPut(const CIdentV7&, const in6_addr& to, int port, const unsig
 {
     App().m_PortLog.Put(2, to, port, b, n);
 }
-void CSendNet::IsNoLink() { Post(NO_LINK); }
+void CSendNet::IsNoLink() { App().PostNoLink(); }
 void CSendNet::BadPut(const wchar_t* text) { App().m_BadLog.Put(DBString(text), false); }
 void CSendNet::BadPutErr(const wchar_t* text, int error) { App().m_BadLog.PutErr(text, error, true); }
 void CSendNet::BadPutMes(const wchar_t* text, const unsigned char* d, int n) { App().m_BadLog.PutMes(text, d, n, true); }
@@ -222,6 +225,15 @@ void CSendNet::Stop()
 }
 
 // ---------------------------------------------------------------- application
+
+void IdrellanApp::PostNoLink()
+{
+    if (IdrellanFrame* f = m_Frame) {
+        auto* e = new wxCommandEvent(NO_LINK, -1);
+        e->SetExtraLong(m_FromUnit.load());
+        f->GetEventHandler()->QueueEvent(e);
+    }
+}
 
 IdrellanApp::IdrellanApp()
     : m_PortLog(PathLogs() + "dat", CToolPacketLog::lineV7, 5), m_BadLog(PathLogs() + "bad", App, 3)

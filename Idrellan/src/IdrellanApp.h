@@ -179,6 +179,11 @@ public:
     CImageIdent m_Image;
     std::atomic<bool> m_CloudAnswered{false};
     std::atomic<bool> m_UnitRefused{false};
+    // Packets the unit has sent the window so far. A notice that the link is lost carries
+    // the count of its moment: the unit has answered since when the count has grown.
+    std::atomic<long> m_FromUnit{0};
+    // Tells the window that the link is lost (receiver and sender threads).
+    void PostNoLink();
 
     CToolPacketLog m_PortLog;
     CToolBadLog m_BadLog;

@@ -229,7 +229,7 @@ bool IdrellanFrame::Start()
             app.ResetEventWaitWho();
             SendWho();
             if (!app.WaitEventWaitWho(s_WhoSeconds))
-                throw ToolError(_S_(IDS_IL_NO_LINK).c_str(), 0);
+                throw ToolError(NoWhoAnswer().c_str(), 0);
             break;
         case 1:
             if (app.m_CmdConnect && IsHexKey(key))
@@ -251,7 +251,7 @@ bool IdrellanFrame::Start()
             app.ResetEventWaitWho();
             SendWho();
             if (!app.WaitEventWaitWho(s_WhoSeconds))
-                throw ToolError(_S_(IDS_IL_NO_LINK).c_str(), 0);
+                throw ToolError(NoWhoAnswer().c_str(), 0);
             break;
         case 2:
         case 3:
@@ -274,6 +274,20 @@ bool IdrellanFrame::Start()
         app.m_BadLog.PutErr(e.m_Text.c_str(), e.m_Code, !e.m_Text.empty());
         return false;
     }
+}
+
+DBString IdrellanFrame::NoWhoAnswer() const
+{
+    // Which unit or port said nothing, and what to check: a unit that cannot read what the
+    // program sends (another key) is as silent as one that is not there.
+    IdrellanApp& app = App();
+    DBString why;
+    if (app.m_TypConnect == 0)
+        why.Format(_S_(IDS_IL_NO_ANSWER_PORT).c_str(), app.m_PortName.c_str());
+    else
+        why.Format(_S_(IDS_IL_NO_ANSWER_UNIT).c_str(), app.m_Node, IPv6ToStr(app.m_UnitAddr).c_str(),
+                   app.m_UnitPort);
+    return _S_(IDS_IL_NO_LINK) + DBString(L": ") + why;
 }
 
 void IdrellanFrame::StartCloud(int kind)
@@ -357,16 +371,23 @@ void IdrellanFrame::Stop()
     }
 }
 
-void IdrellanFrame::OnNoLink(wxCommandEvent&)
+void IdrellanFrame::OnNoLink(wxCommandEvent& e)
 {
     IdrellanApp& app = App();
+    // The notice was raised before the unit's latest packets (it went through a queue, or
+    // counted packets given up before the unit answered again): the link is not lost.
+    const long raisedAt = e.GetExtraLong();
+    if (app.m_FromUnit.load() > raisedAt)
+        return;
     if (app.Batch()) {
         Stop();
         app.EndProcess(3, _S_(IDS_IL_NO_LINK).ToStr() + " - " + Tag() + " stop with warning, exitcode=3",
                        IDS_IL_END_WARNING, _S_(IDS_IL_NO_LINK));
         return;
     }
-    ShowErr(_S_(IDS_IL_NO_LINK));
+    m_NoticeSeq = ShowLine(_S_(IDS_IL_NO_LINK));
+    m_NoticeAt = raisedAt;
+    m_Notice = true;
 }
 
 // ---------------------------------------------------------------- packets
@@ -379,6 +400,13 @@ void IdrellanFrame::OnMngPack(wxCommandEvent&)
     while (App().m_InpV7.Read(p))
         if (!m_Closed)
             MngPack(p);
+    // The unit answers again: the error line no longer says the link is lost, unless
+    // something else has been written there since.
+    if (m_Notice && App().m_FromUnit.load() > m_NoticeAt) {
+        m_Notice = false;
+        if (m_ErrSeq.load() == m_NoticeSeq)
+            ClrErr();
+    }
 }
 
 void IdrellanFrame::MngPack(const CPackV7& p)
@@ -490,33 +518,38 @@ bool IdrellanFrame::WaitRestart(CPage& page)
     return true;
 }
 
+int IdrellanFrame::OwnTextId(int id)
+{
+    // The texts this program shares with the V5 programmer sit 1900 below their ids there,
+    // save those the two tables number differently; a text of neither kind is this
+    // program's own id already.
+    switch (id) {
+    case 4116: return 2215;
+    case 4125: return 2224;
+    case 4134: return 2233;
+    case 4188: return 2291;
+    case 4189: return 2292;
+    case 4190: return 2293;
+    case 4191: return IDS_IL_IFD_CRC;
+    case 4192: return IDS_IL_NO_IFD;
+    case 4193: return 2302;
+    case 4194: return IDS_IL_BAD_LOCAL;
+    case 4195: return IDS_IL_BAD_VARIANT;
+    case 4196: return IDS_IL_BAD_PROC;
+    case 4197: return 2305;
+    case 4198: return 2306;
+    case 4209: return IDS_IL_NOT_CURRENT;
+    case 4210: return IDS_IL_OTHER_DEVICE;
+    case 4211: return IDS_IL_NOT_FILE;
+    case 4212: return IDS_IL_BAD_LENGTH;
+    default: break;
+    }
+    return id >= 4105 && id <= 4187 ? id - 1900 : id;
+}
+
 DBString IdrellanFrame::Text(int id)
 {
-    int own = id;
-    if (id >= 4101 && id <= 4210) {
-        switch (id) {
-        case 4116: own = 2215; break;
-        case 4125: own = 2224; break;
-        case 4134: own = 2233; break;
-        case 4188: own = 2291; break;
-        case 4189: own = 2292; break;
-        case 4190: own = 2293; break;
-        case 4191: own = IDS_IL_IFD_CRC; break;
-        case 4192: own = IDS_IL_NO_IFD; break;
-        case 4193: own = 2302; break;
-        case 4194: own = IDS_IL_BAD_LOCAL; break;
-        case 4195: own = IDS_IL_BAD_VARIANT; break;
-        case 4196: own = IDS_IL_BAD_PROC; break;
-        case 4197: own = 2305; break;
-        case 4198: own = 2306; break;
-        case 4209: own = IDS_IL_NOT_CURRENT; break;
-        case 4210: own = IDS_IL_OTHER_DEVICE; break;
-        case 4211: own = IDS_IL_NOT_FILE; break;
-        case 4212: own = IDS_IL_BAD_LENGTH; break;
-        default: own = id - 1900; break;
-        }
-    }
-    return _S_(static_cast<unsigned short>(own));
+    return _S_(static_cast<unsigned short>(OwnTextId(id)));
 }
 
 DBString IdrellanFrame::JobHead(int id, int page, const std::string& file)
@@ -535,15 +568,20 @@ void IdrellanFrame::LogMes(const DBString& text, const unsigned char* bytes, int
     App().m_BadLog.PutMes(text.c_str(), bytes, n, true);
 }
 
-void IdrellanFrame::ShowErr(const DBString& text)
+void IdrellanFrame::ShowErr(const DBString& text) { ShowLine(text); }
+
+unsigned IdrellanFrame::ShowLine(const DBString& text)
 {
     if (App().Batch())
         App().m_End.Cause(text);
     const wxString t = toWxString(text);
+    // Taken and queued under one lock: the line ends with the text of the last number.
+    std::lock_guard lk(m_ErrMutex);
+    const unsigned seq = ++m_ErrSeq;
     CallAfter([this, t] {
-        m_pStaticErr->SetLabel(t);
-        m_pStaticErr->Wrap(644);
+        CPageRows::ShowErrLine(m_pStaticErr, t);
     });
+    return seq;
 }
 
 wxString IdrellanFrame::ErrText() const { return m_pStaticErr->GetLabel(); }

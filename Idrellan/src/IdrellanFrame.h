@@ -67,6 +67,10 @@ public:
     bool DeviceIdent(CDeviceIdent& out) override;
     void SendWho() override;
     DBString Text(int id) override;
+    // The unit answered the who request before any page job runs: nothing to add.
+    DBString NoAnswer(const DBString& text) override { return text; }
+    // The id in this program's tables of a text the page engine asks for.
+    static int OwnTextId(int engineId);
     DBString JobHead(int id, int page, const std::string& file) override;
     void Log(const DBString& text, bool box) override;
     void LogErr(const DBString& text, int code, bool box) override;
@@ -92,12 +96,24 @@ private:
     void OnBnClickedJob(wxCommandEvent& e);
     void MngPack(const CPackV7& p);
     void StartCloud(int kind);
+    // Why the unit gave no who answer over a serial line or IP.
+    DBString NoWhoAnswer() const;
     in6_addr Resolve(int port);
     void SendWhoRequest(const unsigned char* payload, int n);
     std::string Tag() const;
     void Shutdown();
 
+    // Writes the error line (any thread); the number of this writing.
+    unsigned ShowLine(const DBString& text);
+
     int m_SelPage = 0;
+    // The writings of the error line, and whether the last one shown by OnNoLink (number
+    // m_NoticeSeq, raised when the unit had sent m_NoticeAt packets) may still stand.
+    std::mutex m_ErrMutex;
+    std::atomic<unsigned> m_ErrSeq{0};
+    unsigned m_NoticeSeq = 0;
+    long m_NoticeAt = 0;
+    bool m_Notice = false;
     std::atomic<bool> m_Connected{false};
     wxStaticText* m_pStaticErr = nullptr;
     CPageShared m_Shared;

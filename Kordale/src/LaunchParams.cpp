@@ -82,15 +82,17 @@ void KordaleParams::Bound()
     PortV7 = InRange(PortV7, 0, 65535, 0);
     Bottom = InRange(Bottom, 0, 63, 0);
     Slot = InRange(Slot, -1, 255, -1);
+    SubNet = InRange(SubNet, -1, 65534, -1);
     Addr = InRange(Addr, 0, 255, 0);
     UM = InRange(UM, 0, 255, 0);
 }
 
 DBString ReadLaunchParams(CAppArgs& args, KordaleParams& p)
 {
-    // The ranges the block and the bus address hold (KordaleParams::Bound).
+    // The ranges the block and the bus address hold (KordaleParams::Bound); the subnets of
+    // the bus network are 0 to 65534.
     DBString refusal = args.RangeRefusal(
-        {{'u', 0, 255}, {'s', -1, 255}, {'a', 0, 255}, {'b', 0, 63}, CArgRange::Int32('n'),
+        {{'u', 0, 255}, {'s', -1, 255}, {'a', 0, 255}, {'b', 0, 63}, {'n', 0, 65534},
          CArgRange::Int32('d'), CArgRange::Port('v'), CArgRange::Int32('g'), CArgRange::Port('h'),
          CArgRange::Int32('x')});
     auto integer = [&](char letter, int& member) {

@@ -1,5 +1,7 @@
 #include "ShareBlock.h"
 
+#include "base/AppStart.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -94,18 +96,50 @@ int CShareBlock::OpenBlock(int flags) const
 
 CShareBlock::~CShareBlock() { Close(); }
 
+namespace {
+
+// A folder the user alone may enter, made by the system for the session.
+bool IsPrivateFolder(const std::string& dir)
+{
+    struct stat st {};
+    return !dir.empty() && dir[0] == '/' && lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
+// A folder of the user's that no other user may write: none can put a name in it.
+bool IsOwnFolder(const std::string& dir)
+{
+    struct stat st {};
+    return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 022) == 0;
+}
+
+} // namespace
+
+std::string CShareBlock::HomeFolder()
+{
+    const std::string home = CAppStart::Home();
+    if (home.empty() || home[0] != '/')
+        return {};
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0 || host[0] == '\0')
+        std::strcpy(host, "localhost");
+    const std::string tavr = home + "/TAVR";
+    const std::string run = tavr + "/run";
+    const std::string here = run + "/" + host;
+    for (const std::string& dir : {tavr, run, here})
+        mkdir(dir.c_str(), 0700);
+    return IsOwnFolder(run) && IsOwnFolder(here) ? here : std::string();
+}
+
 std::string CShareBlock::RuntimeFolder()
 {
-    auto own = [](const std::string& dir) {
-        struct stat st {};
-        return !dir.empty() && dir[0] == '/' && lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-               st.st_uid == geteuid() && (st.st_mode & 077) == 0;
-    };
-    if (const char* xdg = getenv("XDG_RUNTIME_DIR"); xdg != nullptr && own(xdg))
+    if (const char* xdg = getenv("XDG_RUNTIME_DIR"); xdg != nullptr && IsPrivateFolder(xdg))
         return xdg;
     const std::string run = "/run/user/" + std::to_string(geteuid());
-    if (own(run))
+    if (IsPrivateFolder(run))
         return run;
+    if (std::string home = HomeFolder(); !home.empty())
+        return home;
     return "/dev/shm";
 }
 

@@ -83,7 +83,8 @@ public:
     };
 
     // `name` is the block's file: a path, or a bare name of a block in /dev/shm (as
-    // shm_open names them). `now` gives seconds since 1970.
+    // shm_open names them). `now` gives seconds since 1970. The file is mapped as a block
+    // of shared memory is, wherever it lies.
     explicit CShareBlock(std::string name);
     CShareBlock(std::string name, std::function<int64_t()> now, Timing timing);
     ~CShareBlock();
@@ -93,11 +94,16 @@ public:
     // The user's block: USER (the account name when USER is not set) and "_Kordale", in
     // the user's own runtime folder (RuntimeFolder).
     static std::string DefaultName();
-    // A folder on this machine that the user alone may enter, so that no other user can
-    // take the block's name first: XDG_RUNTIME_DIR, else /run/user/UID, when it is the
-    // user's own and closed to others; else /dev/shm, shared by all users, where a block
-    // another user made under the name is refused with its path (Result::why).
+    // A folder on this machine where no other user can take the block's name first:
+    // XDG_RUNTIME_DIR, else /run/user/UID, when it is the user's own and closed to others;
+    // else the user's own folder under HOME (HomeFolder). Only when none of them can be had,
+    // /dev/shm, shared by all users, where a block another user made under the name is
+    // refused with its path (Result::why).
     static std::string RuntimeFolder();
+    // HOME/TAVR/run/<host name>/, made (0700) when missing: a folder of the user's that no
+    // other user may write. One of its own for each machine: a HOME that several machines
+    // share holds a running copy for each of them. Empty when it cannot be had.
+    static std::string HomeFolder();
     // The block's file.
     const std::string& Path() const { return m_Name; }
 

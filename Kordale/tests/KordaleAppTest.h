@@ -8,6 +8,7 @@
 #include "KordaleApp.h"
 #include "KordaleFrame.h"
 #include "KordaleInfoMsg.h"
+#include "ShareBlock.h"
 
 #include "ToolGuiTest.h"
 
@@ -36,10 +37,10 @@ protected:
     void SetUp() override
     {
         ::setenv("USER", m_User.c_str(), 1);
-        // The tests' blocks lie in /dev/shm, as on a machine without runtime folders.
+        // The tests' blocks lie in the test's HOME, as on a machine without runtime folders.
         ::unsetenv("XDG_RUNTIME_DIR");
         ::unsetenv("TAVR_UNIT_KEY");
-        shm_unlink(BlockName().c_str());
+        ::unlink(BlockPath().c_str());
     }
     void TearDown() override
     {
@@ -50,12 +51,13 @@ protected:
             App().OnExit();
             m_Running = false;
         }
-        shm_unlink(BlockName().c_str());
+        ::unlink(BlockPath().c_str());
         tavrtest::ResetStringTables();
     }
 
     static KordaleApp& App() { return wxGetApp(); }
-    std::string BlockName() const { return m_User + "_Kordale"; }
+    // The file of the test user's block, as the program finds it.
+    static std::string BlockPath() { return CShareBlock::DefaultName(); }
 
     // Starts the program with these arguments after its name; the frame has added the
     // launched lift (its first event) on return. False when the start-up refused.

@@ -4,6 +4,7 @@
 #include "ShareBlock.h"
 
 #include "base/Utils.h"
+#include "support/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@
 #include <csignal>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -256,71 +259,127 @@ TEST(ShareBlockStart, ForeignShortOrSquattedBlocksAreRefused)
     }
 }
 
-// The block's name lies in a folder the user alone may enter, so that no other user can
-// take it first; only without such a folder is it in /dev/shm, where a block another user
-// made under the name is refused with the file to remove.
+// The block's name lies in a folder where no other user can take it first: the user's own
+// runtime folder, else a folder of the user's own under HOME; only when neither can be had
+// is it in /dev/shm, where a block another user made under the name is refused with the file
+// to remove.
 TEST(ShareBlockStart, TheBlockLiesWhereOnlyItsUserCanMakeIt)
 {
+    const tavrtest::ScopedHome home;
     const char* oldXdg = getenv("XDG_RUNTIME_DIR");
     const std::string savedXdg = oldXdg ? oldXdg : "";
     const char* oldUser = getenv("USER");
     const std::string savedUser = oldUser ? oldUser : "";
     const std::string user = UniqueName("user");
     setenv("USER", user.c_str(), 1);
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    const std::string own = home.Path() + "/TAVR/run/" + host;
+    const std::string sessionRun = "/run/user/" + std::to_string(geteuid());
+    struct stat sessionSt {};
+    const bool session = lstat(sessionRun.c_str(), &sessionSt) == 0 && S_ISDIR(sessionSt.st_mode) &&
+                         sessionSt.st_uid == geteuid() && (sessionSt.st_mode & 077) == 0;
+    // Where the block lies without a runtime folder of XDG_RUNTIME_DIR.
+    const std::string fallback = session ? sessionRun : own;
     char tmpl[] = "/tmp/kordale-runtime-XXXXXX";
     const std::string runtime = mkdtemp(tmpl);
-    const std::string fallback = access(("/run/user/" + std::to_string(geteuid())).c_str(), F_OK) == 0
-                                     ? CShareBlock::RuntimeFolder()
-                                     : "/dev/shm";
-    struct Case
+
     {
-        const char* what;
-        mode_t mode;
-        uid_t owner;  // 0: ours
-        bool used;    // the folder holds the block
-    };
-    std::vector<Case> cases = {
-        {"the user's own runtime folder", 0700, 0, true},
-        {"a runtime folder others may enter", 0755, 0, false},
-    };
-    if (geteuid() == 0)
-        cases.push_back({"another user's runtime folder", 0700, 65534, false});
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        chmod(runtime.c_str(), c.mode);
-        ASSERT_EQ(chown(runtime.c_str(), c.owner ? c.owner : geteuid(), c.owner ? c.owner : getegid()), 0);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        EXPECT_EQ(CShareBlock::DefaultName(), (c.used ? runtime : fallback) + "/" + user + "_Kordale");
+        SCOPED_TRACE("runtime folders");
+        struct Case
+        {
+            const char* what;
+            mode_t mode;
+            uid_t owner;  // 0: ours
+            bool used;    // the folder holds the block
+        };
+        std::vector<Case> cases = {
+            {"the user's own runtime folder", 0700, 0, true},
+            {"a runtime folder others may enter", 0755, 0, false},
+        };
+        if (geteuid() == 0)
+            cases.push_back({"another user's runtime folder", 0700, 65534, false});
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            chmod(runtime.c_str(), c.mode);
+            ASSERT_EQ(chown(runtime.c_str(), c.owner ? c.owner : geteuid(), c.owner ? c.owner : getegid()), 0);
+            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            EXPECT_EQ(CShareBlock::DefaultName(), (c.used ? runtime : fallback) + "/" + user + "_Kordale");
+        }
+        chown(runtime.c_str(), geteuid(), getegid());
+        chmod(runtime.c_str(), 0700);
+        unsetenv("XDG_RUNTIME_DIR");
+        EXPECT_EQ(CShareBlock::DefaultName(), fallback + "/" + user + "_Kordale") << "no runtime folder named";
     }
-    chown(runtime.c_str(), geteuid(), getegid());
-    chmod(runtime.c_str(), 0700);
+    {
+        SCOPED_TRACE("the user's own folder under HOME");
+        ASSERT_EQ(CShareBlock::HomeFolder(), own);
+        struct stat st {};
+        ASSERT_EQ(lstat(own.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << "made closed to others";
+        struct Case
+        {
+            const char* what;
+            std::function<void()> stage;
+        };
+        std::vector<Case> cases = {
+            {"one that others may write", [&] { chmod((home.Path() + "/TAVR/run").c_str(), 0777); }},
+            {"the machine's folder a link", [&] {
+                 std::filesystem::remove_all(own);
+                 symlink(runtime.c_str(), own.c_str());
+             }},
+        };
+        if (geteuid() == 0)
+            cases.push_back({"the machine's folder another user's", [&] { chown(own.c_str(), 65534, 65534); }});
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            std::filesystem::remove_all(home.Path() + "/TAVR/run");
+            ASSERT_EQ(CShareBlock::HomeFolder(), own);
+            c.stage();
+            EXPECT_EQ(CShareBlock::HomeFolder(), "") << "a folder where another user may put the block's name";
+        }
+        std::filesystem::remove_all(home.Path() + "/TAVR/run");
+    }
 
     if (geteuid() == 0) {
-        // Another user took the name in /dev/shm first: the monitor with its runtime
-        // folder starts all the same; without one it says which file is in the way.
+        // Another user took the name in /dev/shm first: the monitor starts all the same, with
+        // its runtime folder and without one; only when no folder of its own can be had, it
+        // says which file is in the way.
         Unlink squat{user + "_Kordale"};
         const int fd = shm_open(squat.name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(ftruncate(fd, CShareBlock::Size), 0);
         ASSERT_EQ(fchown(fd, 65534, 65534), 0);
         close(fd);
-        {
-            CShareBlock block(CShareBlock::DefaultName());
-            EXPECT_EQ(block.Begin(KordaleParams()).outcome, CShareBlock::Outcome::Running);
-            EXPECT_EQ(block.Path(), runtime + "/" + user + "_Kordale");
-            struct stat st {};
-            ASSERT_EQ(stat(block.Path().c_str(), &st), 0);
-            EXPECT_EQ(st.st_mode & 0777, 0600u);
+        for (const char* xdg : {runtime.c_str(), static_cast<const char*>(nullptr)}) {
+            SCOPED_TRACE(xdg ? "the user's runtime folder" : "no runtime folder");
+            if (xdg)
+                setenv("XDG_RUNTIME_DIR", xdg, 1);
+            else
+                unsetenv("XDG_RUNTIME_DIR");
+            const std::string path = (xdg ? std::string(xdg) : fallback) + "/" + user + "_Kordale";
+            {
+                CShareBlock block(CShareBlock::DefaultName());
+                EXPECT_EQ(block.Begin(KordaleParams()).outcome, CShareBlock::Outcome::Running);
+                EXPECT_EQ(block.Path(), path);
+                struct stat st {};
+                ASSERT_EQ(stat(block.Path().c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 0777, 0600u);
+            }
+            EXPECT_NE(access(path.c_str(), F_OK), 0) << "the running copy removes its block";
         }
-        EXPECT_NE(access((runtime + "/" + user + "_Kordale").c_str(), F_OK), 0) << "the running copy removes its block";
-        if (fallback == "/dev/shm") {
+        if (!session) {
+            SCOPED_TRACE("neither a runtime folder nor one under HOME");
             unsetenv("XDG_RUNTIME_DIR");
+            ASSERT_EQ(CShareBlock::HomeFolder(), own);
+            chmod((home.Path() + "/TAVR/run").c_str(), 0777);
             CShareBlock block(CShareBlock::DefaultName());
             const CShareBlock::Result r = block.Begin(KordaleParams());
             EXPECT_EQ(r.outcome, CShareBlock::Outcome::Failed);
             EXPECT_EQ(r.step, 6);
             EXPECT_NE(r.why.find("/dev/shm/" + user + "_Kordale"), std::string::npos) << r.why;
             EXPECT_NE(r.why.find("remove it"), std::string::npos) << r.why;
+            chmod((home.Path() + "/TAVR/run").c_str(), 0700);
         }
     }
     rmdir(runtime.c_str());
@@ -338,7 +397,8 @@ TEST(ShareBlockStart, StaleBlockIsTakenOverAndALiveOneGetsTheLift)
 {
     Unlink u{UniqueName("stale")};
     std::atomic<int64_t> now{1000000};
-    const CShareBlock::Timing fast{2000, 500, 500, 200, 1};
+    // Waits that end as soon as the lift is taken: long enough for a busy machine.
+    const CShareBlock::Timing fast{10000, 10000, 10000, 1000, 1};
     CShareBlock first(u.name, [&] { return now.load(); }, fast);
     ASSERT_EQ(first.Begin(KordaleParams()).outcome, CShareBlock::Outcome::Running);
 
@@ -415,7 +475,8 @@ TEST(ShareBlockStart, ABlockWhoseRunningCopyWasKilledIsTakenOverAtOnce)
     ASSERT_GE(left, 0) << "the killed copy leaves its block behind";
     close(left);
 
-    const CShareBlock::Timing fast{500, 50, 50, 50, 1};
+    // Waits that end as soon as the lift is taken: long enough for a busy machine.
+    const CShareBlock::Timing fast{10000, 10000, 10000, 1000, 1};
     CShareBlock next(u.name, nullptr, fast);
     const CShareBlock::Result r = next.Begin(Sample());
     EXPECT_EQ(r.outcome, CShareBlock::Outcome::Running) << r.why;

@@ -1,5 +1,7 @@
 #include "CfgPort.h"
 
+#include "SaveCheck.h"
+
 #include "MerovaxLogs.h"
 #include "MerovaxRes.h"
 
@@ -482,7 +484,12 @@ bool CCfgPort::RequestHere(const char* command, const char* query, const std::st
 
 bool CCfgPort::SendRequestGET(const char* command, std::string& body, const char* query)
 {
-    return Request(command, query, nullptr, &body);
+    if (!Request(command, query, nullptr, &body))
+        return false;
+    // What the server holds now: a change of it compares with this.
+    if (m_Target.docs != nullptr)
+        m_Target.docs->Read(CServerDocs::Key(command, query != nullptr ? query : ""), body);
+    return true;
 }
 
 bool CCfgPort::SendRequestPOST(const char* command, const std::string& body, const char* query)

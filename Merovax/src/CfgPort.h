@@ -32,6 +32,7 @@
 #include <string>
 
 class CBadLog;
+class CServerDocs;
 
 // Runs a request's work off the window thread while the window stays responsive; `cancel`
 // (called on the window thread) makes the work end early; `done` (any thread) tells how much
@@ -77,6 +78,8 @@ struct CCfgTarget
     int waitMs = 10000;   // one wait cycle
     int totalMs = 60000;  // the whole request, every interim answer included
     CCfgRunner* runner = nullptr;
+    // Where every document read is kept (none: nowhere).
+    CServerDocs* docs = nullptr;
 };
 
 class CCfgPort

@@ -543,19 +543,21 @@ void CDomainCFG::IP6to4()
 
 }  // namespace TAVRDomain
 
+std::string CConfigDomain::Normal(const std::string& text)
+{
+    CConfigDomain d;
+    d.XMLLoadStr(text.c_str());
+    d.SrvState = 0;
+    d.UpdLog = false;
+    d.XMLUpdate();
+    std::string out;
+    d.XMLSaveStr(out);
+    return out;
+}
+
 bool CConfigDomain::SameSettings(const std::string& a, const std::string& b)
 {
-    auto normal = [](const std::string& text) {
-        CConfigDomain d;
-        d.XMLLoadStr(text.c_str());
-        d.SrvState = 0;
-        d.UpdLog = false;
-        d.XMLUpdate();
-        std::string out;
-        d.XMLSaveStr(out);
-        return out;
-    };
-    return normal(a) == normal(b);
+    return Normal(a) == Normal(b);
 }
 
 void CConfigDomain::BadPut(const wchar_t* text)

@@ -310,6 +310,9 @@ public:
     // same way; the hints the server may change on its own (its state, the logging-only
     // mark) are left out. ErrorXML when a text does not load.
     static bool SameSettings(const std::string& a, const std::string& b);
+    // A settings text as the configurator writes it (every setting it knows, what it does not
+    // know kept), without those hints; ErrorXML when it does not load.
+    static std::string Normal(const std::string& text);
     void BadPut(const wchar_t* text) override;
     void BadPutErr(const wchar_t* text, int code) override;
 };

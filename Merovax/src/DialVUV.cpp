@@ -4,6 +4,7 @@
 #include "DrvRes.h"
 #include "MerovaxApp.h"
 #include "MerovaxEvents.h"
+#include "PageLayout.h"
 #include "MerovaxRes.h"
 #include "SaveCheck.h"
 
@@ -138,7 +139,7 @@ void CDialVUV::Load()
     {
         CCfgPort port(app.CfgTarget());
         if (!port.SendRequestGET("GetConfigSlot", answer, Query().c_str()))
-            throw ErrorText(_S_(IDD_ERR_GET_SLOT));
+            throw ErrorText(toDBString(MerovaxPage::WithCause(_W_(IDD_ERR_GET_SLOT), port)));
     }
     app.m_BadLog->Put(L"GetConfigSlot:", false);
     // The network key travels enciphered only under the installation's base key.
@@ -216,14 +217,11 @@ void CDialVUV::Save()
         CSlot::GenKeyNet(phrase.c_str(), m_Config.KeyNet);
     }
     m_Config.m_pSlot->m_TabLinkVUV.XMLUpdate();
-    CChange change;
-    m_Config.Save(change.body);
-    change.set = "SetConfigSlot";
+    std::string body;
+    m_Config.Save(body);
+    CChange change = CChange::Replacing("SetConfigSlot", "GetConfigSlot", std::move(body), _W_(IDS_DOC_SLOT));
     change.query = Query();
-    change.get = "GetConfigSlot";
     change.getQuery = change.query;
-    const std::string& text = change.body;
-    change.holds = [&text](const std::string& read) { return CLostSave::SameStructure(text, read); };
     const COutcome o = CServerChange::Send(wxGetApp().CfgTarget(), change);
     COutcomeBox::Show(o, {_W_(IDS_DOC_SLOT), _W_(IDD_ERR_SET_SLOT), wxString()}, wxGetApp().BadLog(), this);
     if (!o.Held())

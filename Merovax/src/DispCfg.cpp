@@ -2,6 +2,7 @@
 
 #include "CfgPort.h"
 #include "DriverChannel.h"
+#include "DrvRes.h"
 #include "MerovaxLogs.h"
 #include "MerovaxRes.h"
 #include "SaveCheck.h"
@@ -17,7 +18,6 @@ using X = TAVRCloud::CNodeXML;
 
 enum : int
 {
-    IDS_SAVE_ERROR = 10070,
     IDS_NO_SUBNET = 10118,
     IDS_IN_SUBNET = 10119,
     IDS_NO_COMPUTER = 10120,
@@ -337,13 +337,13 @@ void CDispCfg::Check()
 
 bool CDispCfg::Save(const CCfgTarget& target)
 {
-    CChange change;
+    std::string body;
     try
     {
         Check();
         if (m_bModify)
             XMLUpdate();
-        XMLSaveStr(change.body);
+        XMLSaveStr(body);
     }
     catch (ErrorXML& e)
     {
@@ -351,12 +351,8 @@ bool CDispCfg::Save(const CCfgTarget& target)
             log->PutErr(e.m_Text.c_str(), e.m_Code, true);
         return false;
     }
-    change.set = "SetConfigDrv";
-    change.get = "GetConfigDrv";
-    const std::string& text = change.body;
-    change.holds = [&text](const std::string& read) { return CLostSave::SameStructure(text, read); };
+    const CChange change = CChange::Replacing("SetConfigDrv", "GetConfigDrv", std::move(body), _W_(IDS_DOC_DRV));
     const COutcome o = CServerChange::Send(target, change);
-    COutcomeBox::Show(o, {_W_(IDS_DOC_DRV), _W_(IDS_SAVE_ERROR) + " (SetConfigDrv)", wxString()}, MerovaxBadLog(),
-                      nullptr);
+    COutcomeBox::Show(o, {_W_(IDS_DOC_DRV), _W_(IDD_ERR_SET_DRV), wxString()}, MerovaxBadLog(), nullptr);
     return o.Held();
 }

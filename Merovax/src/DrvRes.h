@@ -217,11 +217,12 @@ enum : unsigned short
     IDE_INNER_SLOT = 25056,
 
     // The editor's own texts.
-    IDD_ERR_GET_DRV = 11300,       // "Error GetConfigDrv"
-    IDD_ERR_GET_SLOT = 11301,      // "Error GetConfigSlot"
-    IDD_ERR_SET_SLOT = 11302,      // "Error SetConfigSlot"
-    IDD_ERR_CLONE = 11303,         // "Error CloneConfigSlot"
+    IDD_ERR_GET_DRV = 11300,       // the structure could not be read (GetConfigDrv)
+    IDD_ERR_GET_SLOT = 11301,      // a controller's configuration could not be read (GetConfigSlot)
+    IDD_ERR_SET_SLOT = 11302,      // ... saved (SetConfigSlot)
+    IDD_ERR_CLONE = 11303,         // ... copied (CloneConfigSlot)
     IDD_NOT_IMPLEMENTED = 11304,
+    IDD_ERR_SET_DRV = 11305,       // the structure could not be saved (SetConfigDrv)
     IDD_ADDR = 11306,              // column of the batch list
     IDD_RESTART_UNSENT = 11307,
     IDD_ST_READ_BACK = 11308,      // status: the written records are read back

@@ -5,6 +5,7 @@
 #include "DrvRes.h"
 #include "MerovaxApp.h"
 #include "MerovaxEvents.h"
+#include "PageLayout.h"
 
 #include "text/StringTable.h"
 #include "ui/WxText.h"
@@ -117,7 +118,7 @@ bool InnerBatchLinkVUV::Prepare()
         std::string answer;
         CCfgPort port(app.CfgTarget());
         if (!port.SendRequestGET("GetConfigSlot", answer, query))
-            throw ErrorText(_S_(IDD_ERR_GET_SLOT));
+            throw ErrorText(toDBString(MerovaxPage::WithCause(_W_(IDD_ERR_GET_SLOT), port)));
         app.m_BadLog->Put(L"GetConfigSlot:", false);
         app.m_BadLog->PutUtf8(CCfgPort::MaskSecrets(answer));
         m_Config.Load(m_pSlot->m_pUM->m_Number, m_pSlot->m_Number, answer.c_str());

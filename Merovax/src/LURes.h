@@ -169,7 +169,7 @@ enum : unsigned short
     IDL_TOPIC_VALUE = 11410,        // "LU<ID>"
     IDL_KEY_RECORDS_SENT = 11411,   // the new keys went into the server's unit list
     IDL_WRITE_UNANSWERED = 11412,   // writes sent, not all confirmed before the deadline
-    IDL_GET_ZEVR_FAILED = 11413,    // "GetUnitZevr" refused
+    IDL_GET_ZEVR_FAILED = 11413,    // the server's list could not be read (GetUnitZevr)
     IDL_UNIT_CLOSED = 11414,        // the unit closed the link during a change
     IDL_CHANGE_DONE = 11415,        // a change written and the restart asked
     IDL_ALREADY_SO = 11416,         // the batch row of a unit that already held the values

@@ -56,6 +56,7 @@ void MerovaxApp::MakeMembers()
     m_Domain = std::make_unique<CConfigDomain>();
     m_Cloud = std::make_unique<CCloud>();
     m_Units7 = std::make_unique<Unit7Array>();
+    m_ServerDocs = std::make_unique<CServerDocs>();
     m_UnitsZevr = std::make_unique<UnitZevrArray>();
     m_SendV7 = std::make_unique<CSendNet>(*this, m_Pool.get());
     m_ReceivV7 = std::make_unique<CReceivNet>(*this, m_Pool.get());
@@ -74,6 +75,7 @@ void MerovaxApp::ReleaseMembers()
     m_ReceivV7.reset();
     m_SendV7.reset();
     m_UnitsZevr.reset();
+    m_ServerDocs.reset();
     m_Units7.reset();
     m_Cloud.reset();
     m_Domain.reset();
@@ -230,6 +232,7 @@ CCfgTarget MerovaxApp::CfgTarget()
     t.pool = m_Pool.get();
     t.log = m_BadLog.get();
     t.runner = CfgWindowRunner();
+    t.docs = m_ServerDocs.get();
     return t;
 }
 

@@ -10,6 +10,7 @@
 #include "DriverChannel.h"
 #include "LinkV7.h"
 #include "MerovaxLogs.h"
+#include "SaveCheck.h"
 #include "Units.h"
 
 #include "base/PoolProc.h"
@@ -118,6 +119,8 @@ public:
     std::unique_ptr<CConfigDomain> m_Domain;
     std::unique_ptr<CCloud> m_Cloud;
     std::unique_ptr<Unit7Array> m_Units7;
+    // What the server holds of each document read or changed in this run.
+    std::unique_ptr<CServerDocs> m_ServerDocs;
     std::unique_ptr<UnitZevrArray> m_UnitsZevr;
     std::unique_ptr<CSendNet> m_SendV7;
     std::unique_ptr<CReceivNet> m_ReceivV7;

@@ -173,6 +173,12 @@ void MerovaxDialog::OnOK(wxCommandEvent& /*event*/)
     const CSaveMarks marks = Marks();
     app.m_Domain->UpdLog = CSaveRules::UpdLog(marks);
     const CCfgTarget target = app.CfgTarget();
+    // A document in which the server holds another writer's change is written over it only
+    // when the administrator says so; the question comes before anything is sent.
+    if (target.docs != nullptr &&
+        ((CSaveRules::NeedConfig(marks) && !target.docs->MayOverwrite("GetConfig", _W_(IDS_DOC_SETTINGS))) ||
+         (marks.structure && !target.docs->MayOverwrite("GetStruct", _W_(IDS_DOC_STRUCTURE)))))
+        return;
     // The parts go in their order; each that the server holds (answered, or found taken after
     // a lost answer) loses its mark at once, so that a later Save sends only what it does not
     // hold. The first part that is not held ends the save.
@@ -199,25 +205,23 @@ void MerovaxDialog::OnOK(wxCommandEvent& /*event*/)
         if (CSaveRules::NeedConfig(marks))
         {
             app.m_Domain->XMLUpdate();
-            CChange change;
-            change.set = "SetConfig";
-            app.m_Domain->XMLSaveStr(change.body);
-            change.get = "GetConfig";
-            const std::string& text = change.body;
-            change.holds = [&text](const std::string& read) { return CConfigDomain::SameSettings(text, read); };
-            if (!part(CServerChange::Send(target, change), IDS_DOC_SETTINGS, IDS_SAVE_FAIL_CONFIG))
+            std::string body;
+            app.m_Domain->XMLSaveStr(body);
+            if (!part(CServerChange::Send(target, SettingsChange(std::move(body), _W_(IDS_DOC_SETTINGS))),
+                      IDS_DOC_SETTINGS, IDS_SAVE_FAIL_CONFIG))
                 return;
+            // What the pages stored is on the server now: leaving them again stores nothing.
             app.m_ModifyDomain = app.m_ModifyLog = app.m_ModifyKeys = false;
+            for (PropertySheetPanel* page : m_SaveOrder)
+                if (auto* settings = dynamic_cast<CSettingsPage*>(page))
+                    settings->SettingsTaken();
         }
         if (marks.structure)
         {
-            CChange change;
-            change.set = "SetStruct";
-            app.m_Cloud->XMLStr(change.body);
-            change.get = "GetStruct";
-            const std::string& text = change.body;
-            change.holds = [&text](const std::string& read) { return CLostSave::SameStructure(text, read); };
-            if (!part(CServerChange::Send(target, change), IDS_DOC_STRUCTURE, IDS_SAVE_FAIL_STRUCT))
+            std::string body;
+            app.m_Cloud->XMLStr(body);
+            if (!part(CServerChange::Send(target, StructureChange(std::move(body), _W_(IDS_DOC_STRUCTURE))),
+                      IDS_DOC_STRUCTURE, IDS_SAVE_FAIL_STRUCT))
                 return;
             app.m_Cloud->ClearModify();
         }

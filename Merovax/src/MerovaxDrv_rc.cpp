@@ -12,10 +12,16 @@ void MerovaxDrv_rc()
         const char* rus;
         const char* enu;
     } rows[] = {
-        {IDD_ERR_GET_DRV, "Ошибка GetConfigDrv", "Error GetConfigDrv"},
-        {IDD_ERR_GET_SLOT, "Ошибка GetConfigSlot", "Error GetConfigSlot"},
-        {IDD_ERR_SET_SLOT, "Ошибка SetConfigSlot", "Error SetConfigSlot"},
-        {IDD_ERR_CLONE, "Ошибка CloneConfigSlot", "Error CloneConfigSlot"},
+        {IDD_ERR_GET_DRV, "Сеть \"Зевр\": не удалось прочитать структуру сети",
+         "Net \"Zevr\": the bus network structure could not be read"},
+        {IDD_ERR_GET_SLOT, "Сеть \"Зевр\": не удалось прочитать конфигурацию контроллера",
+         "Net \"Zevr\": the bus controller configuration could not be read"},
+        {IDD_ERR_SET_SLOT, "Сеть \"Зевр\": не удалось сохранить конфигурацию контроллера",
+         "Net \"Zevr\": the bus controller configuration could not be saved"},
+        {IDD_ERR_SET_DRV, "Сеть \"Зевр\": не удалось сохранить структуру сети",
+         "Net \"Zevr\": the bus network structure could not be saved"},
+        {IDD_ERR_CLONE, "Сеть \"Зевр\": не удалось скопировать конфигурацию контроллера",
+         "Net \"Zevr\": the bus controller configuration could not be copied"},
         {IDD_NOT_IMPLEMENTED, "Не реализовано", "Not implemented"},
         {IDD_ADDR, "Адрес", "Addr"},
         {IDD_RESTART_UNSENT, "Драйвер сервера подтвердил не все пакеты, посланные до закрытия канала",

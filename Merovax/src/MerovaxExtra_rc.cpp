@@ -120,6 +120,45 @@ void MerovaxExtra_rc()
     InsertStringENU(IDS_DOC_CONNECTION, "Removal of the connection");
     InsertStringRUS(IDS_DOC_KEYS, "Ключи ЛБ");
     InsertStringENU(IDS_DOC_KEYS, "LU keys");
+    InsertStringRUS(IDS_SAVE_LOST_OTHER,
+                    "Ответ сервера на сохранение потерян. То, что сейчас хранит сервер, — не эти изменения и не "
+                    "то, что было до них: за это время их изменил кто-то другой.");
+    InsertStringENU(IDS_SAVE_LOST_OTHER,
+                    "The server's answer to the save was lost. What the server now holds is neither this change "
+                    "nor what it held before: someone else changed it meanwhile.");
+    InsertStringRUS(IDS_SAVE_NEXT_ASKS, "Следующее сохранение спросит, прежде чем записать изменения поверх.");
+    InsertStringENU(IDS_SAVE_NEXT_ASKS, "The next save asks before it writes over that change.");
+    InsertStringRUS(IDS_SAVE_OTHER_HEAD, "%s: на сервере теперь другое изменение");
+    InsertStringENU(IDS_SAVE_OTHER_HEAD, "%s: the server now holds another change");
+    InsertStringRUS(IDS_SAVE_OVERWRITE,
+                    "%s: на сервере теперь другое изменение, сделанное после того, как конфигуратор прочитал его. "
+                    "Записать изменения, сделанные здесь, поверх него?");
+    InsertStringENU(IDS_SAVE_OVERWRITE,
+                    "%s: the server now holds another change, made since the configurator read it. Write the "
+                    "changes made here over it?");
+    InsertStringRUS(IDS_IMPORT_PARTS_TAKEN,
+                    "Сервер принял: %s. Следующий импорт отправит только то, что он не принял.");
+    InsertStringENU(IDS_IMPORT_PARTS_TAKEN, "The server took: %s. The next import sends only what it has not taken.");
+    InsertStringRUS(IDS_READ_CONFIG_FAILED, "не удалось прочитать настройки сервера");
+    InsertStringENU(IDS_READ_CONFIG_FAILED, "the server's settings could not be read");
+    InsertStringRUS(IDS_READ_STRUCT_FAILED, "не удалось прочитать структуру сервера");
+    InsertStringENU(IDS_READ_STRUCT_FAILED, "the server's structure could not be read");
+    InsertStringRUS(IDS_READ_UNITS_FAILED, "не удалось прочитать список ЛБ сервера");
+    InsertStringENU(IDS_READ_UNITS_FAILED, "the server's LU list could not be read");
+    InsertStringRUS(IDS_READ_SIP_FAILED, "не удалось прочитать параметры SIP");
+    InsertStringENU(IDS_READ_SIP_FAILED, "the SIP settings could not be read");
+    InsertStringRUS(IDS_SAVE_SIP_FAILED, "не удалось сохранить параметры SIP");
+    InsertStringENU(IDS_SAVE_SIP_FAILED, "the SIP settings could not be saved");
+    InsertStringRUS(IDS_READ_CONNECTIONS_FAILED, "не удалось прочитать список подключений");
+    InsertStringENU(IDS_READ_CONNECTIONS_FAILED, "the list of connections could not be read");
+    InsertStringRUS(IDS_IMPORT_UNITS_FAILED, "не удалось импортировать список ЛБ");
+    InsertStringENU(IDS_IMPORT_UNITS_FAILED, "the LU list could not be imported");
+    InsertStringRUS(IDS_IMPORT_STRUCT_FAILED, "не удалось импортировать структуру");
+    InsertStringENU(IDS_IMPORT_STRUCT_FAILED, "the structure could not be imported");
+    InsertStringRUS(IDS_IMPORT_TEAM_FAILED, "не удалось импортировать организацию");
+    InsertStringENU(IDS_IMPORT_TEAM_FAILED, "the team could not be imported");
+    InsertStringRUS(IDS_LOAD_TEAM_FAILED, "не удалось загрузить организацию");
+    InsertStringENU(IDS_LOAD_TEAM_FAILED, "the team could not be loaded");
     InsertStringRUS(IDS_LOADING, "Загрузка файлов организации...");
     InsertStringENU(IDS_LOADING, "Loading the team's files...");
     InsertStringRUS(IDS_LOADING_STRUCT, "Загрузка структуры сервера...");

@@ -116,6 +116,27 @@ enum : unsigned short
     IDS_DOC_TEAM = 11024,
     IDS_DOC_CONNECTION = 11025,
     IDS_DOC_KEYS = 11026,
+    // A save whose answer was lost found another writer's change in what it changes: the
+    // box's text and its headline ("%s" names the document), and the question before the
+    // next save writes over it ("%s" the same).
+    IDS_SAVE_LOST_OTHER = 11027,
+    IDS_SAVE_OTHER_HEAD = 11028,
+    IDS_SAVE_OVERWRITE = 11029,
+    // A whole import that stopped in parts: "%s" lists the parts the server took.
+    IDS_IMPORT_PARTS_TAKEN = 11030,
+    // What failed, after the page's name in a box's headline.
+    IDS_READ_CONFIG_FAILED = 11031,
+    IDS_READ_STRUCT_FAILED = 11032,
+    IDS_READ_UNITS_FAILED = 11033,
+    IDS_READ_SIP_FAILED = 11034,
+    IDS_SAVE_SIP_FAILED = 11035,
+    IDS_READ_CONNECTIONS_FAILED = 11036,
+    IDS_IMPORT_UNITS_FAILED = 11037,
+    IDS_IMPORT_STRUCT_FAILED = 11038,
+    IDS_IMPORT_TEAM_FAILED = 11039,
+    IDS_LOAD_TEAM_FAILED = 11040,
+    // After another writer's change was found: the next save asks first.
+    IDS_SAVE_NEXT_ASKS = 11041,
 };
 
 // Russian rows (10000 to 10555).

@@ -1,4 +1,6 @@
 #include "PageLayout.h"
+
+#include "SaveCheck.h"
 #include "ui/MenuKeys.h"
 
 #include "MerovaxApp.h"
@@ -107,6 +109,22 @@ bool CloseToSave(wxDialog* dialog, wxCloseEvent& event, bool unchanged, const wx
     default:
         return false;
     }
+}
+
+wxString Failed(const wxString& page, int act)
+{
+    return page + ": " + _W_(act);
+}
+
+wxString WithCause(const wxString& text, const CCfgPort& port)
+{
+    const wxString why = CfgWhy(port);
+    return why.empty() ? text : text + "\n" + why;
+}
+
+wxString Failed(const wxString& page, int act, const CCfgPort& port)
+{
+    return WithCause(Failed(page, act), port);
 }
 
 int Box(const wxString& text, long style, wxWindow* parent)

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+class CCfgPort;
 class wxCloseEvent;
 class wxDialog;
 class wxListCtrl;
@@ -41,6 +42,13 @@ inline int Warn(const wxString& text, wxWindow* parent)
 {
     return Box(text, wxOK | wxICON_WARNING, parent);
 }
+
+// The headline of a failed act in a box: the page's name, then what could not be done
+// (a string-table id); with the request that failed, why on the next line.
+wxString Failed(const wxString& page, int act);
+wxString Failed(const wxString& page, int act, const CCfgPort& port);
+// A headline with why the request failed on the next line.
+wxString WithCause(const wxString& text, const CCfgPort& port);
 
 // The row of a list under the mouse; wxNOT_FOUND beside the rows.
 long RowAt(wxListCtrl* list, const wxMouseEvent& event);

@@ -1,5 +1,7 @@
 #include "PanelConnect.h"
 
+#include "PageLayout.h"
+
 #include "CfgPort.h"
 #include "CfgWait.h"
 #include "Cloud.h"
@@ -170,15 +172,13 @@ struct ConnectCancelled
 {
 };
 
-// A request that failed: the step's text and, on the next line, why, in the user's language.
-[[noreturn]] void Refused(const char* step, const CCfgPort& port)
+// A request that failed: what could not be read and, on the next line, why, in the user's
+// language.
+[[noreturn]] void Refused(int act, const CCfgPort& port)
 {
     if (port.Cause() == CfgCause::Cancelled)
         throw ConnectCancelled{};
-    wxString text = step;
-    if (const wxString why = CfgWhy(port); !why.empty())
-        text += "\n" + why;
-    throw ErrorXML(text.utf8_str().data());
+    throw ErrorXML(MerovaxPage::Failed(_W_(IDS_CONNECT), act, port).utf8_str().data());
 }
 
 }  // namespace
@@ -231,12 +231,12 @@ void PanelConnect::Connect()
     CCfgPort port(app.CfgTarget());
     std::string text;
     if (!port.SendRequestGET("GetConfig", text))
-        Refused("Error GetConfig", port);
+        Refused(IDS_READ_CONFIG_FAILED, port);
     app.m_BadLog->PutUtf8("GetConfig:" + CCfgPort::MaskSecrets(text));
     app.m_Domain->XMLLoadStr(text.c_str());
     app.m_Domain->UpdLog = false;
     if (!port.SendRequestGET("GetStruct", text))
-        Refused("Error GetStruct", port);
+        Refused(IDS_READ_STRUCT_FAILED, port);
     app.m_BadLog->PutUtf8("GetStruct:" + CCfgPort::MaskSecrets(text));
     // A large structure takes a while to read: it is read off the window thread into a
     // structure of its own, which then takes the place of the old one (so that nothing of an
@@ -267,7 +267,7 @@ void PanelConnect::Connect()
         throw *read->error;
     app.m_Cloud = std::move(read->cloud);
     if (!port.SendRequestGET("GetUnit", text))
-        Refused("Error GetUnit", port);
+        Refused(IDS_READ_UNITS_FAILED, port);
     app.m_BadLog->PutUtf8("GetUnit:" + CCfgPort::MaskSecrets(text));
     app.m_Units7->XMLLoadUnit(text);
     // 10. The V7 link: a program identifier of its own, any local address, the server's

@@ -74,7 +74,8 @@ void ListConnects::Reload()
     m_Rows.clear();
     std::string text;
     if (!port.SendRequestGET("GetConnection", text))
-        throw ErrorXML("Error GetConnection");
+        throw ErrorXML(
+            MerovaxPage::Failed(_W_(IDS_TAB_CONNECTIONS), IDS_READ_CONNECTIONS_FAILED, port).utf8_str().data());
     m_Rows = CConnRules::Parse(text);
     for (size_t i = 0; i < m_Rows.size(); ++i)
     {

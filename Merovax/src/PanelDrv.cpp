@@ -115,7 +115,7 @@ void PanelDrv::SetActive()
         {
             CCfgPort port(app.CfgTarget());
             if (!port.SendRequestGET("GetConfigDrv", answer))
-                throw ErrorText(_S_(IDD_ERR_GET_DRV));
+                throw ErrorText(toDBString(MerovaxPage::WithCause(_W_(IDD_ERR_GET_DRV), port)));
         }
         // The document held so far goes only once the new one has parsed: a text that does
         // not parse leaves the structure and the tree as they were.

@@ -312,22 +312,19 @@ void PanelKey::OnSaveKeys(wxCommandEvent& /*event*/)
 {
     MerovaxApp& app = wxGetApp();
     TAVRDomain::CDomainCFG& doc = Domain();
-    CChange change;
+    std::string body;
     try
     {
         doc.UpdLog = true;
         doc.XMLUpdate();
-        doc.XMLSaveStr(change.body);
+        doc.XMLSaveStr(body);
     }
     catch (ErrorXML& e)
     {
         app.m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, true);
         return;
     }
-    change.set = "SetConfig";
-    change.get = "GetConfig";
-    const std::string& text = change.body;
-    change.holds = [&text](const std::string& read) { return CConfigDomain::SameSettings(text, read); };
+    const CChange change = SettingsChange(std::move(body), _W_(IDS_DOC_KEYS));
     const COutcome o = CServerChange::Send(app.CfgTarget(), change);
     if (o.Held())
     {

@@ -137,7 +137,7 @@ void PanelMenu::Send(const CChange& change, const COutcomeTexts& texts, const st
     if (o.Held())
         return;
     if (!held.empty())
-        o.why += (o.why.empty() ? "" : "\n") + COutcomeBox::PartsTaken(held);
+        o.why += (o.why.empty() ? "" : "\n") + COutcomeBox::PartsTaken(held, IDS_IMPORT_PARTS_TAKEN);
     COutcomeBox::Show(o, texts, wxGetApp().BadLog(), nullptr);
     throw ErrorXML("");
 }
@@ -189,20 +189,24 @@ std::unique_ptr<CCloud> PanelMenu::LoadTeamFiles(const std::string& structFile, 
     return std::move(result->cloud);
 }
 
-void PanelMenu::SendTeam(CCloud& cloud, const wxString& name, const char* command, const char* failure)
+void PanelMenu::SendTeam(CCloud& cloud, const wxString& name, const char* command)
 {
+    const bool load = std::string(command) == "AddTeam";
     CChange change;
     change.set = command;
     change.body = CMenuFiles::TeamText(cloud, toDBString(name));
     change.get = "GetStruct";
-    const std::string& text = change.body;
-    change.holds = [&text](const std::string& read) { return CLostSave::HoldsTeams(text, read); };
+    // The team joins what the server holds; a team of that name that reads otherwise is
+    // someone else's.
+    change.kind = CChange::Kind::Add;
     // AddTeam is refused when a team of that name exists, ImportStruct when the server has a
     // structure already.
-    change.conflictText = std::string(command) == "AddTeam" ? IDS_TEAM_EXISTS : IDS_STRUCT_DEFINED;
+    change.conflictText = load ? IDS_TEAM_EXISTS : IDS_STRUCT_DEFINED;
     wxString notes;
-    Send(change, {_W_(IDS_DOC_TEAM), failure, wxString()}, {}, notes);
-    Finish(std::string(command) == "AddTeam" ? IDS_UPLOADED : IDS_IMPORTED, notes);
+    const wxString failed =
+        MerovaxPage::Failed(_W_(IDS_TAB_IMPORT), load ? IDS_LOAD_TEAM_FAILED : IDS_IMPORT_TEAM_FAILED);
+    Send(change, {_W_(IDS_DOC_TEAM), failed, wxString()}, {}, notes);
+    Finish(load ? IDS_UPLOADED : IDS_IMPORTED, notes);
 }
 
 void PanelMenu::OnExportAllServer(wxCommandEvent& /*event*/)
@@ -260,10 +264,9 @@ void PanelMenu::ImportAll(const char* structName, const char* unitsName)
             }
             if (read.empty())
             {
-                wxString why = _W_(IDS_UNITS_CHECK_FAILED);
-                if (const wxString cause = CfgWhy(port); !cause.empty())
-                    why += "\n" + cause;
-                throw ErrorXML((wxString::FromUTF8("Error import: " + unitsFile) + "\n" + why).utf8_str().data());
+                const wxString head = MerovaxPage::Failed(_W_(IDS_TAB_IMPORT), IDS_IMPORT_UNITS_FAILED);
+                throw ErrorXML(
+                    (head + "\n" + MerovaxPage::WithCause(_W_(IDS_UNITS_CHECK_FAILED), port)).utf8_str().data());
             }
             m_UnitsUnsure.clear();
             if (there)
@@ -279,7 +282,9 @@ void PanelMenu::ImportAll(const char* structName, const char* unitsName)
             CChangeFate fate = CChangeFate::Done;
             try
             {
-                Send(units, {_W_(IDS_DOC_UNITS), wxString::FromUTF8("Error import: " + unitsFile), wxString()},
+                Send(units,
+                     {_W_(IDS_DOC_UNITS), MerovaxPage::Failed(_W_(IDS_TAB_IMPORT), IDS_IMPORT_UNITS_FAILED),
+                      wxString()},
                      held, notes, &fate);
             }
             catch (ErrorXML&)
@@ -295,10 +300,11 @@ void PanelMenu::ImportAll(const char* structName, const char* unitsName)
         structure.set = "ImportStruct";
         structure.body = structText;
         structure.get = "GetStruct";
-        structure.holds = [&structText](const std::string& read) { return CLostSave::HoldsTeams(structText, read); };
+        structure.kind = CChange::Kind::Add;
         structure.conflictText = IDS_STRUCT_DEFINED;
-        Send(structure, {_W_(IDS_DOC_STRUCTURE), wxString::FromUTF8("Error import: " + structFile), wxString()}, held,
-             notes);
+        Send(structure,
+             {_W_(IDS_DOC_STRUCTURE), MerovaxPage::Failed(_W_(IDS_TAB_IMPORT), IDS_IMPORT_STRUCT_FAILED), wxString()},
+             held, notes);
         m_UnitsTaken.clear();
         Finish(IDS_IMPORTED, notes);
     });
@@ -330,7 +336,7 @@ void PanelMenu::OnImportAllDisp(wxCommandEvent& /*event*/)
         wxString name = toWxString(cloud.Team(0)->m_Name);
         if (!AskName(name))
             throw ErrorXML("");
-        SendTeam(cloud, name, "ImportStruct", "Error import");
+        SendTeam(cloud, name, "ImportStruct");
     });
 }
 
@@ -347,7 +353,7 @@ void PanelMenu::OnLoadDisp(wxCommandEvent& /*event*/)
         CCloud& team = *loaded;
         if (team.TeamCount() != 1)
             throw ErrorXML("Invalid files structure");
-        SendTeam(team, name, "AddTeam", "Error import ");
+        SendTeam(team, name, "AddTeam");
     });
 }
 
@@ -372,7 +378,7 @@ void PanelMenu::OnLoadHubrik(wxCommandEvent& /*event*/)
             throw ErrorXML("");
         if (app.m_Cloud->m_Child.Find(toDBString(name).c_str()) != nullptr)
             throw ErrorXML(IDS_TEAM_EXISTS);
-        SendTeam(team, name, "AddTeam", "Error import ");
+        SendTeam(team, name, "AddTeam");
     });
 }
 

@@ -66,7 +66,7 @@ private:
     // Checks that the two console files can be opened (ErrorXML with path and errno).
     void CheckDispFiles();
     // Loads a team's two files into a separate structure, names it, sends it with AddTeam.
-    void SendTeam(CCloud& team, const wxString& name, const char* command, const char* failure);
+    void SendTeam(CCloud& team, const wxString& name, const char* command);
 
     // The unit list that an earlier whole import of this run got onto the server while its
     // structure did not get there: the next import sends only the structure.

@@ -439,7 +439,7 @@ void PanelSIP::Load()
         m_SIP.XMLRelease();
         std::string text;
         if (!port.SendRequestGET("GetConfigSIP", text))
-            throw ErrorXML("Error GetConfigSIP");
+            throw ErrorXML(MerovaxPage::Failed("SIP", IDS_READ_SIP_FAILED, port).utf8_str().data());
         app.m_BadLog->PutUtf8("GetConfigSIP:" + CCfgPort::MaskSecrets(text));
         m_SIP.XMLLoadStr(text.c_str());
         m_Fetched = true;
@@ -539,22 +539,30 @@ bool PanelSIP::Save()
     if (!getData())
         return false;
     MerovaxApp& app = wxGetApp();
-    CChange change;
+    std::string body;
     try
     {
-        m_SIP.XMLSaveStr(change.body);
+        m_SIP.XMLSaveStr(body);
     }
     catch (ErrorXML& e)
     {
         app.m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, true);
         return false;
     }
-    change.set = "SetConfigSIP";
-    change.get = "GetConfigSIP";
-    const std::string& text = change.body;
-    change.holds = [&text](const std::string& read) { return CLostSave::SameStructure(text, read); };
+    CChange change = CChange::Replacing("SetConfigSIP", "GetConfigSIP", std::move(body), _W_(IDS_DOC_SIP));
+    // Both sides as the page writes them, so that the settings it fills in do not count as
+    // changed where the server leaves them out.
+    change.normal = [](const std::string& text) {
+        CSIPCFG d;
+        d.XMLLoadStr(text.c_str());
+        d.XMLUpdate();
+        std::string out;
+        d.XMLSaveStr(out);
+        return out;
+    };
     const COutcome o = CServerChange::Send(app.CfgTarget(), change);
-    COutcomeBox::Show(o, {_W_(IDS_DOC_SIP), _W_(10070) + " (SetConfigSIP)", wxString()}, app.m_BadLog.get(), this);
+    COutcomeBox::Show(o, {_W_(IDS_DOC_SIP), MerovaxPage::Failed("SIP", IDS_SAVE_SIP_FAILED), wxString()},
+                      app.m_BadLog.get(), this);
     if (!o.Held())
         return false;
     m_Modify = false;

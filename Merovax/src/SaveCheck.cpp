@@ -1,5 +1,6 @@
 #include "SaveCheck.h"
 
+#include "ConfigDomain.h"
 #include "MerovaxLogs.h"
 #include "MerovaxRes.h"
 
@@ -30,7 +31,9 @@ CSaveFate CSaveSettle::Settle(Clock::time_point pendingUntil, int pollMs, const 
         if (held == CHeld::Change)
             return CSaveFate::Taken;
         if (afterBound)
-            return held == CHeld::Old ? CSaveFate::NotTaken : CSaveFate::Unknown;
+            return held == CHeld::Old     ? CSaveFate::NotTaken
+                   : held == CHeld::Other ? CSaveFate::Other
+                                          : CSaveFate::Unknown;
         const auto next = std::min(Clock::now() + std::chrono::milliseconds(std::max(pollMs, 1)), pendingUntil);
         while (Clock::now() < next)
         {
@@ -96,26 +99,14 @@ CSaveFate CLostSave::Settle(const CCfgTarget& target, const CCfgPort& lost, cons
     else
         work();
     if (target.log != nullptr)
-        target.log->PutUtf8(std::string(getCommand) + (fate == CSaveFate::Taken      ? ": the change was taken"
-                                                       : fate == CSaveFate::NotTaken ? ": the change was not taken"
-                                                                                     : ": whether the change was taken "
-                                                                                       "is unknown"));
+        target.log->PutUtf8(std::string(getCommand) +
+                            (fate == CSaveFate::Taken      ? ": the change was taken"
+                             : fate == CSaveFate::NotTaken ? ": the change was not taken"
+                             : fate == CSaveFate::Other    ? ": the server holds another change"
+                                                           : ": whether the change was taken is unknown"));
     if (lastRead != nullptr)
         *lastRead = std::move(last);
     return fate;
-}
-
-bool CLostSave::SendDocument(const CCfgTarget& target, const char* set, const char* get, const std::string& text,
-                             const std::function<bool(const std::string&, const std::string&)>& same, wxString& why)
-{
-    CChange change;
-    change.set = set;
-    change.body = text;
-    change.get = get;
-    change.holds = [&](const std::string& read) { return same(text, read); };
-    const COutcome o = CServerChange::Send(target, change);
-    why = o.why;
-    return o.Held();
 }
 
 wxString CfgWhy(const CCfgPort& port)
@@ -126,13 +117,76 @@ wxString CfgWhy(const CCfgPort& port)
     return cause != 0 ? _W_(cause) : wxString();
 }
 
+CChange CChange::Replacing(const char* set, const char* get, std::string body, const wxString& what)
+{
+    CChange change;
+    change.set = set;
+    change.get = get;
+    change.body = std::move(body);
+    change.kind = Kind::Replace;
+    change.what = what;
+    return change;
+}
+
+CChange SettingsChange(std::string body, const wxString& what)
+{
+    CChange change = CChange::Replacing("SetConfig", "GetConfig", std::move(body), what);
+    // Both sides as the configurator writes them: the settings it fills in where the server
+    // leaves them out, and the server's own hints, do not count as changed.
+    change.normal = &CConfigDomain::Normal;
+    return change;
+}
+
+CChange StructureChange(std::string body, const wxString& what)
+{
+    return CChange::Replacing("SetStruct", "GetStruct", std::move(body), what);
+}
+
+CDocFields::Fields CServerChange::FieldsOf(const CChange& change, const std::string& text)
+{
+    return CDocFields::Of(change.normal ? change.normal(text) : text);
+}
+
 COutcome CServerChange::Send(const CCfgTarget& target, const CChange& change)
 {
     COutcome o;
+    const std::string key = CServerDocs::Key(change.get, change.getQuery);
+    if (target.docs != nullptr && change.kind != CChange::Kind::Own && !target.docs->MayOverwrite(key, change.what))
+    {
+        o.declined = true;
+        return o;
+    }
+    // What the change changes: the fields in which the document the server held before it
+    // differs from the document it holds once it is done.
+    CDocFields::Fields before, after;
+    if (change.kind != CChange::Kind::Own)
+    {
+        std::string known;
+        if (target.docs != nullptr && target.docs->Held(key, known))
+        {
+            try
+            {
+                before = FieldsOf(change, known);
+            }
+            catch (ErrorXML&)
+            {
+                before.clear();
+            }
+        }
+        const CDocFields::Fields sent = FieldsOf(change, change.body);
+        after = change.kind == CChange::Kind::Add ? CDocFields::Over(before, sent) : sent;
+    }
+    auto held = [&](const std::string& read) {
+        if (change.kind == CChange::Kind::Own)
+            return change.holds(read) ? CHeld::Change : CHeld::Old;
+        return CDocFields::Held(before, after, FieldsOf(change, read));
+    };
     CCfgPort port(target);
     if (port.SendRequestPOST(change.set, change.body, change.query.empty() ? nullptr : change.query.c_str()))
     {
         o.fate = CChangeFate::Done;
+        if (target.docs != nullptr && change.kind == CChange::Kind::Replace)
+            target.docs->Read(key, change.body);
         return o;
     }
     if (port.Cause() == CfgCause::Refused)
@@ -160,7 +214,7 @@ COutcome CServerChange::Send(const CCfgTarget& target, const CChange& change)
         [&](const std::string& read) {
             try
             {
-                return change.holds(read) ? CHeld::Change : CHeld::Old;
+                return held(read);
             }
             catch (ErrorXML& e)
             {
@@ -179,6 +233,16 @@ COutcome CServerChange::Send(const CCfgTarget& target, const CChange& change)
     case CSaveFate::NotTaken:
         o.fate = CChangeFate::NotTaken;
         o.why = _W_(IDS_SAVE_LOST_NOT_APPLIED);
+        break;
+    case CSaveFate::Other:
+        o.fate = CChangeFate::Other;
+        o.why = _W_(IDS_SAVE_LOST_OTHER);
+        // Sent again, a whole document would go over that change: not without a question.
+        if (target.docs != nullptr && change.kind == CChange::Kind::Replace)
+        {
+            target.docs->MarkOther(key);
+            o.why += "\n" + _W_(IDS_SAVE_NEXT_ASKS);
+        }
         break;
     case CSaveFate::Unknown:
         o.fate = CChangeFate::Unknown;
@@ -200,6 +264,8 @@ wxString COutcomeBox::Text(const COutcome& o, const COutcomeTexts& t)
     case CChangeFate::NotTaken:
     case CChangeFate::Refused:
         return withWhy(t.failed);
+    case CChangeFate::Other:
+        return withWhy(wxString::Format(_W_(IDS_SAVE_OTHER_HEAD), t.what));
     case CChangeFate::Unknown:
         return withWhy(wxString::Format(_W_(IDS_SAVE_UNKNOWN_HEAD), t.what));
     }
@@ -213,6 +279,7 @@ long COutcomeBox::Icon(CChangeFate fate)
     case CChangeFate::Done:
     case CChangeFate::Taken:
         return wxICON_INFORMATION;
+    case CChangeFate::Other:
     case CChangeFate::Unknown:
         return wxICON_WARNING;
     case CChangeFate::NotTaken:
@@ -225,19 +292,19 @@ long COutcomeBox::Icon(CChangeFate fate)
 void COutcomeBox::Show(const COutcome& o, const COutcomeTexts& t, CBadLog* log, wxWindow* parent)
 {
     const wxString text = Text(o, t);
-    if (text.empty())
+    if (text.empty() || o.declined)
         return;
     if (!o.Held() && log != nullptr)
         log->Put(toDBString(text).c_str(), false);
     TavrMessageBox(text, "Merovax", wxOK | Icon(o.fate), parent);
 }
 
-wxString COutcomeBox::PartsTaken(const std::vector<wxString>& parts)
+wxString COutcomeBox::PartsTaken(const std::vector<wxString>& parts, int text)
 {
     wxString list;
     for (const wxString& p : parts)
         list += (list.empty() ? "" : ", ") + p;
-    return wxString::Format(_W_(IDS_SAVE_PARTS_TAKEN), list);
+    return wxString::Format(_W_(text != 0 ? text : IDS_SAVE_PARTS_TAKEN), list);
 }
 
 namespace {
@@ -266,33 +333,161 @@ bool CLostSave::SameStructure(const std::string& a, const std::string& b)
     return !ca.empty() && ca == Canonical(b);
 }
 
-std::vector<std::string> CLostSave::TeamNames(const std::string& structure)
+// ---- documents as fields ---------------------------------------------------------------------
+
+namespace {
+
+// The attributes that the server keeps for itself.
+bool ServersOwn(const xmlChar* name)
 {
-    xmlDoc* doc = xmlReadMemory(structure.data(), static_cast<int>(structure.size()), nullptr, nullptr,
-                                XML_PARSE_OLD10 | XML_PARSE_NOBLANKS | XML_PARSE_NONET | XML_PARSE_HUGE);
+    static const char* const own[] = {"IdDB", "SrvState", "UpdLog"};
+    for (const char* n : own)
+        if (xmlStrcmp(name, BAD_CAST n) == 0)
+            return true;
+    return false;
+}
+
+std::string Prop(const xmlNode* n, const char* name)
+{
+    xmlChar* v = xmlGetProp(n, BAD_CAST name);
+    std::string s = v != nullptr ? reinterpret_cast<const char*>(v) : "";
+    xmlFree(v);
+    return s;
+}
+
+// An element's name among its siblings: its tag and the first attribute that identifies it,
+// and how many siblings of the same name came before it. A number or a name comes first: two
+// teams of one name are one team to the server, whoever made them.
+std::string NameOf(const xmlNode* n, std::map<std::string, int>& seen)
+{
+    static const char* const ids[] = {"Number", "Name", "GUID", "Hash", "Ident", "IPv6", "CodConn", "Cod"};
+    std::string name = reinterpret_cast<const char*>(n->name);
+    for (const char* id : ids)
+        if (xmlHasProp(n, BAD_CAST id) != nullptr)
+        {
+            name += std::string("[") + id + "=" + Prop(n, id) + "]";
+            break;
+        }
+    const int index = seen[name]++;
+    return index == 0 ? name : name + "#" + std::to_string(index);
+}
+
+void Collect(const xmlNode* n, const std::string& path, CDocFields::Fields& out)
+{
+    out[path] = std::string();
+    for (const xmlAttr* a = n->properties; a != nullptr; a = a->next)
+        if (!ServersOwn(a->name))
+            out[path + "@" + reinterpret_cast<const char*>(a->name)] = Prop(n, reinterpret_cast<const char*>(a->name));
+    std::map<std::string, int> seen;
+    std::string text;
+    for (const xmlNode* c = n->children; c != nullptr; c = c->next)
+        if (c->type == XML_ELEMENT_NODE)
+            Collect(c, path + "/" + NameOf(c, seen), out);
+        else if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content != nullptr)
+            text += reinterpret_cast<const char*>(c->content);
+    if (text.find_first_not_of(" \t\r\n") != std::string::npos)
+        out[path + "#text"] = text;
+}
+
+}  // namespace
+
+CDocFields::Fields CDocFields::Of(const std::string& xml)
+{
+    xmlDoc* doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
+                                XML_PARSE_OLD10 | XML_PARSE_NOBLANKS | XML_PARSE_NONET | XML_PARSE_NOERROR |
+                                    XML_PARSE_NOWARNING | XML_PARSE_HUGE);
     const xmlNode* root = doc != nullptr ? xmlDocGetRootElement(doc) : nullptr;
     if (root == nullptr)
     {
         xmlFreeDoc(doc);
         throw ErrorXML(ERRXML_LOAD);
     }
-    std::vector<std::string> names;
-    for (const xmlNode* n = root->children; n != nullptr; n = n->next)
-        if (n->type == XML_ELEMENT_NODE && xmlStrcmp(n->name, BAD_CAST "PULT") == 0)
-        {
-            xmlChar* name = xmlGetProp(n, BAD_CAST "Name");
-            names.emplace_back(name != nullptr ? reinterpret_cast<const char*>(name) : "");
-            xmlFree(name);
-        }
+    Fields out;
+    std::map<std::string, int> seen;
+    Collect(root, NameOf(root, seen), out);
     xmlFreeDoc(doc);
-    return names;
+    return out;
 }
 
-bool CLostSave::HoldsTeams(const std::string& sent, const std::string& read)
+CDocFields::Fields CDocFields::Over(const Fields& base, const Fields& added)
 {
-    const std::vector<std::string> have = TeamNames(read);
-    for (const std::string& name : TeamNames(sent))
-        if (std::find(have.begin(), have.end(), name) == have.end())
-            return false;
+    Fields out = base;
+    for (const auto& [k, v] : added)
+        out[k] = v;
+    return out;
+}
+
+CHeld CDocFields::Held(const Fields& before, const Fields& after, const Fields& read)
+{
+    auto value = [](const Fields& f, const std::string& k) -> const std::string* {
+        auto it = f.find(k);
+        return it == f.end() ? nullptr : &it->second;
+    };
+    auto same = [](const std::string* a, const std::string* b) {
+        return a == nullptr ? b == nullptr : b != nullptr && *a == *b;
+    };
+    bool change = true, old = true;
+    auto look = [&](const std::string& k) {
+        const std::string* b = value(before, k);
+        const std::string* a = value(after, k);
+        if (same(b, a))
+            return;
+        const std::string* r = value(read, k);
+        change = change && same(r, a);
+        old = old && same(r, b);
+    };
+    for (const auto& [k, v] : after)
+        look(k);
+    for (const auto& [k, v] : before)
+        if (after.count(k) == 0)
+            look(k);
+    if (change)
+        return CHeld::Change;
+    return old ? CHeld::Old : CHeld::Other;
+}
+
+// ---- what the server holds --------------------------------------------------------------------
+
+std::string CServerDocs::Key(const char* get, const std::string& query)
+{
+    return std::string(get != nullptr ? get : "") + (query.empty() ? "" : "?" + query);
+}
+
+void CServerDocs::Read(const std::string& key, const std::string& text)
+{
+    std::lock_guard lk(m_Lock);
+    m_Texts[key] = text;
+}
+
+bool CServerDocs::Held(const std::string& key, std::string& text) const
+{
+    std::lock_guard lk(m_Lock);
+    auto it = m_Texts.find(key);
+    if (it == m_Texts.end())
+        return false;
+    text = it->second;
+    return true;
+}
+
+void CServerDocs::MarkOther(const std::string& key)
+{
+    std::lock_guard lk(m_Lock);
+    m_Other.insert(key);
+}
+
+bool CServerDocs::IsOther(const std::string& key) const
+{
+    std::lock_guard lk(m_Lock);
+    return m_Other.count(key) != 0;
+}
+
+bool CServerDocs::MayOverwrite(const std::string& key, const wxString& what)
+{
+    if (!IsOther(key))
+        return true;
+    if (TavrMessageBox(wxString::Format(_W_(IDS_SAVE_OVERWRITE), what), "Merovax", wxYES_NO | wxICON_QUESTION) != wxYES)
+        return false;
+    std::lock_guard lk(m_Lock);
+    m_Other.erase(key);
     return true;
 }

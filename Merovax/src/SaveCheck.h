@@ -14,16 +14,19 @@
 
 class wxWindow;
 
-#include <vector>
-
 #include <chrono>
 #include <functional>
+#include <map>
+#include <mutex>
+#include <set>
 #include <string>
+#include <vector>
 
 enum class CSaveFate
 {
     Taken,     // what the server holds shows the change
     NotTaken,  // it does not, and the save can no longer be pending
+    Other,     // it holds neither the change nor what it held before: another writer's change
     Unknown,   // the server could not be read, or the waiting was cancelled
 };
 
@@ -31,8 +34,56 @@ enum class CSaveFate
 enum class CHeld
 {
     Change,  // the change as sent
-    Old,     // not the change
+    Old,     // what the server held before the change
+    Other,   // neither: someone else changed what the change changes
     Unread,  // the reading failed
+};
+
+// A document as fields: every element, named by the path of its ancestors and itself (each
+// by its tag and its identifying attribute, or its place among its like), and every attribute
+// of it. Only the fields that a change touches tell whether a reading holds it: what another
+// writer changed elsewhere in the document does not count.
+class CDocFields
+{
+public:
+    using Fields = std::map<std::string, std::string>;
+
+    // The fields of a document; raises ErrorXML when it does not parse. The attributes that
+    // the server keeps for itself (its database numbers, its state, the update hint) are left
+    // out: no change of the configurator sets them.
+    static Fields Of(const std::string& xml);
+    // The fields of `base` with those of `added` laid over them: what the server holds once
+    // it has added a part (a team) to its document.
+    static Fields Over(const Fields& base, const Fields& added);
+    // What a reading shows: every field in which `before` and `after` differ holds its value
+    // of `after` (the change), or every such field still holds its value of `before` (the old
+    // document), or neither (another change). A change that touches nothing is held.
+    static CHeld Held(const Fields& before, const Fields& after, const Fields& read);
+};
+
+// What the configurator knows the server holds, document by document (by the command and
+// query that read it): the text of its last reading or of the last change it took, and
+// whether a reading found another writer's change over one of the configurator's. Every
+// reading of the interface leaves its text here; a change then knows what it changes.
+class CServerDocs
+{
+public:
+    static std::string Key(const char* get, const std::string& query);
+    void Read(const std::string& key, const std::string& text);
+    // The text known; false when the document was never read.
+    bool Held(const std::string& key, std::string& text) const;
+    // The server holds another writer's change of the document (found after a lost answer).
+    void MarkOther(const std::string& key);
+    bool IsOther(const std::string& key) const;
+    // Before a change goes over another writer's: asks whether to send it (`what` names the
+    // document in the question's headline). True when there is nothing to ask or the user said yes; then it is not
+    // asked again.
+    bool MayOverwrite(const std::string& key, const wxString& what);
+
+private:
+    mutable std::mutex m_Lock;
+    std::map<std::string, std::string> m_Texts;
+    std::set<std::string> m_Other;
 };
 
 class CSaveSettle
@@ -54,6 +105,7 @@ enum class CChangeFate
     NotTaken,  // the request never reached the server, or its answer was lost and what the
                // server holds shows that it was not done
     Refused,   // the server answered no
+    Other,     // the answer was lost and what the server holds is another writer's change
     Unknown,   // the answer was lost and what the server holds could not be found out
 };
 
@@ -61,19 +113,43 @@ enum class CChangeFate
 // server holds the change.
 struct CChange
 {
+    // What the change does to the document that `get` reads: replaces it with the body, adds
+    // the body's parts to it (a team), or something that only `holds` can tell.
+    enum class Kind
+    {
+        Replace,
+        Add,
+        Own,
+    };
     const char* set = nullptr;  // the POST command
     std::string query;          // its query; empty: none
     std::string body;
     const char* get = nullptr;  // the GET command that reads what it changes
     std::string getQuery;
-    // Whether a reading shows the change; raises ErrorXML for a reading that cannot be used.
+    Kind kind = Kind::Own;
+    // The document in the user's words, for the question before it goes over another
+    // writer's change.
+    wxString what;
+    // Replace and Add: the document in the form the comparison takes (the settings as the
+    // configurator writes them); none: as it is.
+    std::function<std::string(const std::string&)> normal;
+    // Own: whether a reading shows the change; raises ErrorXML for a reading that cannot be
+    // used.
     std::function<bool(const std::string& read)> holds;
     // A refusal with status 409 (what the request would make exists already): its text for
     // the user (0: the general refusal), or, with `conflictIsDone`, the change is so already
     // (a removal of what is gone).
     int conflictText = 0;
     bool conflictIsDone = false;
+
+    // A whole document sent with POST `set` over what GET `get` reads.
+    static CChange Replacing(const char* set, const char* get, std::string body, const wxString& what);
 };
+
+// The settings document (SetConfig, read by GetConfig) and the structure (SetStruct, read by
+// GetStruct) sent whole.
+CChange SettingsChange(std::string body, const wxString& what);
+CChange StructureChange(std::string body, const wxString& what);
 
 // The outcome of one request: its fate, the cause or what the reading showed (the box's body),
 // and the last reading of the server that arrived after a lost answer.
@@ -81,7 +157,8 @@ struct COutcome
 {
     CChangeFate fate = CChangeFate::NotTaken;
     wxString why;
-    bool lost = false;  // the answer was lost and the server was read back
+    bool lost = false;      // the answer was lost and the server was read back
+    bool declined = false;  // the user chose not to send it over another writer's change
     std::string lastRead;
     bool Held() const { return fate == CChangeFate::Done || fate == CChangeFate::Taken; }
 };
@@ -94,8 +171,11 @@ class CServerChange
 {
 public:
     // Sends the change; a lost or late answer is settled by reading the server back
-    // (CLostSave::Settle) for as long as the server may still be doing the request.
+    // (CLostSave::Settle) for as long as the server may still be doing the request. A change
+    // of a document that holds another writer's change goes only when the user says so.
     static COutcome Send(const CCfgTarget& target, const CChange& change);
+    // The document `get` reads, in the form the change compares.
+    static CDocFields::Fields FieldsOf(const CChange& change, const std::string& text);
 };
 
 // The texts of one request's box: what it changes ("Settings"), its failure's headline
@@ -118,8 +198,9 @@ public:
     static long Icon(CChangeFate fate);
     // Writes a fate other than done or taken to the error log and shows the box.
     static void Show(const COutcome& o, const COutcomeTexts& t, CBadLog* log, wxWindow* parent);
-    // The line of a save in parts that stopped: which parts the server took.
-    static wxString PartsTaken(const std::vector<wxString>& parts);
+    // The line of a save in parts that stopped: which parts the server took, and that the
+    // next run of the same act sends only the rest (`text`: the line naming the act; 0: Save).
+    static wxString PartsTaken(const std::vector<wxString>& parts, int text = 0);
 };
 
 // The configurator's side: the readings are GET requests of the document saved, made with the
@@ -137,19 +218,7 @@ public:
                             const std::function<CHeld(const std::string&)>& holds, std::string* lastRead = nullptr,
                             const char* getQuery = nullptr);
 
-    // Sends a whole document (SetConfig, SetStruct) with POST `set`: true when the server has
-    // it. A lost answer is settled by reading it back with GET `get` (`same` compares the text
-    // sent with the text read). `why` gets the cause, in the user's words, when the result is
-    // false, and when it is true after a lost answer the note that the change was taken.
-    static bool SendDocument(const CCfgTarget& target, const char* set, const char* get, const std::string& text,
-                             const std::function<bool(const std::string& sent, const std::string& read)>& same,
-                             wxString& why);
-
     // Whether two structure documents are the same: both parsed and compared in canonical
     // form, so that blanks between elements and the order of attributes do not count.
     static bool SameStructure(const std::string& a, const std::string& b);
-    // The names of the teams of a structure document; raises ErrorXML when it does not parse.
-    static std::vector<std::string> TeamNames(const std::string& structure);
-    // Whether the structure read holds every team of the structure sent.
-    static bool HoldsTeams(const std::string& sent, const std::string& read);
 };

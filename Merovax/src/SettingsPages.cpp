@@ -36,7 +36,7 @@ StringValidator AnyText(wxString* target)
 
 // ---- database ----------------------------------------------------------------------------------
 
-PanelSQL::PanelSQL(wxWindow* parent) : PropertySheetPanel(parent) {}
+PanelSQL::PanelSQL(wxWindow* parent) : CSettingsPage(parent) {}
 
 void PanelSQL::Init()
 {
@@ -100,7 +100,7 @@ bool PanelSQL::KillActive()
 
 // ---- network -----------------------------------------------------------------------------------
 
-PanelNET::PanelNET(wxWindow* parent) : PropertySheetPanel(parent) {}
+PanelNET::PanelNET(wxWindow* parent) : CSettingsPage(parent) {}
 
 void PanelNET::Init()
 {
@@ -202,7 +202,7 @@ bool PanelNET::KillActive()
 
 // ---- notifications -----------------------------------------------------------------------------
 
-PanelAlert::PanelAlert(wxWindow* parent) : PropertySheetPanel(parent) {}
+PanelAlert::PanelAlert(wxWindow* parent) : CSettingsPage(parent) {}
 
 void PanelAlert::Init()
 {
@@ -328,7 +328,7 @@ bool PanelAlert::KillActive()
 
 // ---- OPC UA ------------------------------------------------------------------------------------
 
-PanelOPC::PanelOPC(wxWindow* parent) : PropertySheetPanel(parent) {}
+PanelOPC::PanelOPC(wxWindow* parent) : CSettingsPage(parent) {}
 
 void PanelOPC::Init()
 {
@@ -404,7 +404,7 @@ bool PanelOPC::KillActive()
 
 // ---- debugging ---------------------------------------------------------------------------------
 
-PanelDebug::PanelDebug(wxWindow* parent) : PropertySheetPanel(parent) {}
+PanelDebug::PanelDebug(wxWindow* parent) : CSettingsPage(parent) {}
 
 void PanelDebug::Init()
 {
@@ -439,6 +439,11 @@ void PanelDebug::SetActive()
     // entry is picked.
     m_LevelList->SetSelection(m_TypLogSQL >= 0 && m_TypLogSQL <= 3 ? m_TypLogSQL : wxNOT_FOUND);
     TransferDataToWindow();
+    m_Modify = m_ModifyLog = false;
+}
+
+void PanelDebug::SettingsTaken()
+{
     m_Modify = m_ModifyLog = false;
 }
 
@@ -488,7 +493,7 @@ bool PanelDebug::KillActive()
 
 // ---- web -------------------------------------------------------------------------------------
 
-PanelWEB::PanelWEB(wxWindow* parent) : PropertySheetPanel(parent) {}
+PanelWEB::PanelWEB(wxWindow* parent) : CSettingsPage(parent) {}
 
 void PanelWEB::Init()
 {

@@ -9,6 +9,21 @@
 
 #include <wx/string.h>
 
+// A page whose edits go into the settings document. Its mark stays from the first edit until
+// it is shown again, so that every leaving stores it again; once the server has taken the
+// settings the page holds nothing more to send.
+class CSettingsPage : public PropertySheetPanel
+{
+public:
+    using PropertySheetPanel::PropertySheetPanel;
+    bool IsModify() const { return m_Modify; }
+    // The server holds the settings as the page stored them.
+    virtual void SettingsTaken() { m_Modify = false; }
+
+protected:
+    bool m_Modify = false;
+};
+
 class wxButton;
 class wxCheckBox;
 class wxChoice;
@@ -16,7 +31,7 @@ class wxTextCtrl;
 
 // The server's database: host, login user and password; a note while the server is in its
 // initial setup or cannot reach its database.
-class PanelSQL : public PropertySheetPanel
+class PanelSQL : public CSettingsPage
 {
 public:
     explicit PanelSQL(wxWindow* parent);
@@ -29,14 +44,12 @@ public:
     wxTextCtrl* UserField() const { return m_UserField; }
     wxTextCtrl* PasswordField() const { return m_PassField; }
     wxTextCtrl* NoteField() const { return m_NoteField; }
-    bool IsModify() const { return m_Modify; }
 
 private:
     wxString m_Host;
     wxString m_User;
     wxString m_Password;
     wxString m_Note;
-    bool m_Modify = false;
     wxTextCtrl* m_HostField = nullptr;
     wxTextCtrl* m_UserField = nullptr;
     wxTextCtrl* m_PassField = nullptr;
@@ -44,7 +57,7 @@ private:
 };
 
 // The server's own ports, its identifier in the unit protocol and the time-zone switch.
-class PanelNET : public PropertySheetPanel
+class PanelNET : public CSettingsPage
 {
 public:
     explicit PanelNET(wxWindow* parent);
@@ -59,7 +72,6 @@ public:
     wxTextCtrl* FieldAt(int row) const { return m_Fields[row]; }
     wxCheckBox* TimeBox() const { return m_TimeBox; }
     wxButton* NewIdentButton() const { return m_NewIdent; }
-    bool IsModify() const { return m_Modify; }
 
 private:
     int m_UDPHubrik = 0;
@@ -70,7 +82,6 @@ private:
     int m_UDPTestSIP = 0;
     int m_OwnIdent = 0;
     bool m_LocalTime = false;
-    bool m_Modify = false;
     wxTextCtrl* m_Fields[7] = {};
     wxCheckBox* m_TimeBox = nullptr;
     wxButton* m_NewIdent = nullptr;
@@ -78,7 +89,7 @@ private:
 
 // Push, HTTP and chat-bot notifications, e-mail with its SMTP account, and the forwarding
 // of unit calls to SIP phones.
-class PanelAlert : public PropertySheetPanel
+class PanelAlert : public CSettingsPage
 {
 public:
     explicit PanelAlert(wxWindow* parent);
@@ -112,7 +123,6 @@ public:
     };
     wxCheckBox* Box(int i) const { return m_Boxes[i]; }
     wxTextCtrl* Field(int i) const { return m_Fields[i]; }
-    bool IsModify() const { return m_Modify; }
 
 private:
     bool EnableGCM = false;
@@ -130,13 +140,12 @@ private:
     wxString LoginSIP;
     wxString PassWDSIP;
     int DelaySIP = 0;
-    bool m_Modify = false;
     wxCheckBox* m_Boxes[totBox] = {};
     wxTextCtrl* m_Fields[totField] = {};
 };
 
 // The server's built-in OPC UA server.
-class PanelOPC : public PropertySheetPanel
+class PanelOPC : public CSettingsPage
 {
 public:
     explicit PanelOPC(wxWindow* parent);
@@ -150,7 +159,6 @@ public:
     wxTextCtrl* UrlField() const { return m_UrlField; }
     wxChoice* ModeList() const { return m_ModeList; }
     wxTextCtrl* PasswordField() const { return m_PassField; }
-    bool IsModify() const { return m_Modify; }
 
 private:
     bool m_Enable = false;
@@ -158,7 +166,6 @@ private:
     int m_Mode = 0;
     wxString m_Name;
     wxString m_Password;
-    bool m_Modify = false;
     wxCheckBox* m_EnableBox = nullptr;
     wxTextCtrl* m_NameField = nullptr;
     wxTextCtrl* m_UrlField = nullptr;
@@ -169,7 +176,7 @@ private:
 // How much the server logs: one device's exchange, detailed logging, the database log
 // level. The device field marks the log settings only, so Save can tell the server that
 // just the logging changed.
-class PanelDebug : public PropertySheetPanel
+class PanelDebug : public CSettingsPage
 {
 public:
     explicit PanelDebug(wxWindow* parent);
@@ -179,6 +186,8 @@ public:
     void OnEnChange(wxCommandEvent& event);
     void OnEnChangeLog(wxCommandEvent& event);
     void OnCbnSelTypLogSQL(wxCommandEvent& event);
+    // The logged device's own mark goes too.
+    void SettingsTaken() override;
 
     wxTextCtrl* DeviceField() const { return m_DeviceField; }
     wxCheckBox* DetailBox() const { return m_DetailBox; }
@@ -188,7 +197,6 @@ private:
     int m_LogForLU = 0;
     bool m_DetailLog = false;
     int m_TypLogSQL = 0;
-    bool m_Modify = false;
     bool m_ModifyLog = false;
     wxTextCtrl* m_DeviceField = nullptr;
     wxCheckBox* m_DetailBox = nullptr;
@@ -197,7 +205,7 @@ private:
 
 // Web access to the server. No window of the configurator shows this page; it is built
 // like the others for a dialog that adds it.
-class PanelWEB : public PropertySheetPanel
+class PanelWEB : public CSettingsPage
 {
 public:
     explicit PanelWEB(wxWindow* parent);
@@ -217,7 +225,6 @@ private:
     bool EnableUnprotected = false;
     int PortHTTP = 0;
     int PortHTTPS = 0;
-    bool m_Modify = false;
     wxCheckBox* m_UseBox = nullptr;
     wxCheckBox* m_UnprotectedBox = nullptr;
     wxTextCtrl* m_HttpField = nullptr;

@@ -37,6 +37,9 @@ TEST(SaveSettle, NotTakenIsSaidOnlyOfAReadingMadeOnceTheSaveCannotBePending)
         {"old, then unreadable at the end", {CHeld::Old, CHeld::Unread}, 200, CSaveFate::Unknown, 0},
         {"unreadable, then taken", {CHeld::Unread, CHeld::Change}, 400, CSaveFate::Taken, 2},
         {"the bound already past: one reading decides", {CHeld::Old}, 0, CSaveFate::NotTaken, 1},
+        // Another writer's change may still be followed by the save: only the bound decides.
+        {"another change until the bound", {CHeld::Other}, 200, CSaveFate::Other, 0},
+        {"another change, then the save lands on it", {CHeld::Other, CHeld::Change}, 400, CSaveFate::Taken, 2},
     };
     for (const Case& c : cases)
     {
@@ -90,6 +93,94 @@ TEST(SaveSettle, StructuresCompareWithoutBlanksOrAttributeOrder)
     EXPECT_FALSE(CLostSave::SameStructure(sent, "<TAVRCLOUD><PULT Name=\"Two\" Language=\"20\"/></TAVRCLOUD>"));
     EXPECT_FALSE(CLostSave::SameStructure(sent, "not a document"));
     EXPECT_FALSE(CLostSave::SameStructure("", ""));
+}
+
+// What a reading after a lost answer shows, from the document the server held before the
+// change, the change, and the reading: only the fields the change touches count.
+TEST(ReadBack, OnlyTheFieldsTheChangeTouchesDecide)
+{
+    const std::string settings = "<TAVRDOMAIN SrvState=\"0\" MSQL=\"db\" UDPLU=\"48000\" PortHTTP=\"40080\">"
+                                 "<Key Hash=\"AA\" Note=\"main\"/><Key Hash=\"BB\" Note=\"spare\"/></TAVRDOMAIN>";
+    const std::string team = "<TAVRCLOUD IdDB=\"1\"><PULT Name=\"One\" Language=\"20\" IdDB=\"10\">"
+                             "<TabUserDisp><User Name=\"admin\" Flags=\"2\"/></TabUserDisp></PULT></TAVRCLOUD>";
+    struct Case
+    {
+        const char* name;
+        std::string before, sent, read;
+        bool add;  // the change adds the sent parts to the document
+        CHeld held;
+    };
+    const Case cases[] = {
+        {"the change as sent", settings,
+         "<TAVRDOMAIN MSQL=\"db\" UDPLU=\"48000\" PortHTTP=\"40081\"><Key Hash=\"AA\" Note=\"main\"/>"
+         "<Key Hash=\"BB\" Note=\"spare\"/></TAVRDOMAIN>",
+         "<TAVRDOMAIN PortHTTP=\"40081\" UDPLU=\"48000\" MSQL=\"db\">\n  <Key Note=\"main\" Hash=\"AA\"/>\n"
+         "  <Key Hash=\"BB\" Note=\"spare\"/>\n</TAVRDOMAIN>",
+         false, CHeld::Change},
+        {"the change, and another writer's elsewhere", settings,
+         "<TAVRDOMAIN MSQL=\"db\" UDPLU=\"48000\" PortHTTP=\"40081\"><Key Hash=\"AA\" Note=\"main\"/>"
+         "<Key Hash=\"BB\" Note=\"spare\"/></TAVRDOMAIN>",
+         "<TAVRDOMAIN MSQL=\"db2\" UDPLU=\"48000\" PortHTTP=\"40081\"><Key Hash=\"AA\" Note=\"main\"/>"
+         "<Key Hash=\"BB\" Note=\"moved\"/><Key Hash=\"CC\"/></TAVRDOMAIN>",
+         false, CHeld::Change},
+        {"the document as before", settings,
+         "<TAVRDOMAIN MSQL=\"db\" UDPLU=\"48000\" PortHTTP=\"40081\"><Key Hash=\"AA\" Note=\"main\"/>"
+         "<Key Hash=\"BB\" Note=\"spare\"/></TAVRDOMAIN>",
+         settings, false, CHeld::Old},
+        {"as before where it touches, another writer's elsewhere", settings,
+         "<TAVRDOMAIN MSQL=\"db\" UDPLU=\"48000\" PortHTTP=\"40081\"><Key Hash=\"AA\" Note=\"main\"/>"
+         "<Key Hash=\"BB\" Note=\"spare\"/></TAVRDOMAIN>",
+         "<TAVRDOMAIN MSQL=\"db2\" UDPLU=\"48000\" PortHTTP=\"40080\"><Key Hash=\"AA\" Note=\"main\"/>"
+         "<Key Hash=\"BB\" Note=\"spare\"/></TAVRDOMAIN>",
+         false, CHeld::Old},
+        {"a third value where it touches", settings,
+         "<TAVRDOMAIN MSQL=\"db\" UDPLU=\"48000\" PortHTTP=\"40081\"><Key Hash=\"AA\" Note=\"main\"/>"
+         "<Key Hash=\"BB\" Note=\"spare\"/></TAVRDOMAIN>",
+         "<TAVRDOMAIN MSQL=\"db\" UDPLU=\"48000\" PortHTTP=\"40082\"><Key Hash=\"AA\" Note=\"main\"/>"
+         "<Key Hash=\"BB\" Note=\"spare\"/></TAVRDOMAIN>",
+         false, CHeld::Other},
+        {"one touched field taken, the other as before", settings,
+         "<TAVRDOMAIN MSQL=\"db\" UDPLU=\"48001\" PortHTTP=\"40081\"><Key Hash=\"AA\" Note=\"main\"/>"
+         "<Key Hash=\"BB\" Note=\"spare\"/></TAVRDOMAIN>",
+         "<TAVRDOMAIN MSQL=\"db\" UDPLU=\"48001\" PortHTTP=\"40080\"><Key Hash=\"AA\" Note=\"main\"/>"
+         "<Key Hash=\"BB\" Note=\"spare\"/></TAVRDOMAIN>",
+         false, CHeld::Other},
+        {"a removed key that someone else edited meanwhile", settings,
+         "<TAVRDOMAIN MSQL=\"db\" UDPLU=\"48000\" PortHTTP=\"40080\"><Key Hash=\"AA\" Note=\"main\"/></TAVRDOMAIN>",
+         "<TAVRDOMAIN MSQL=\"db\" UDPLU=\"48000\" PortHTTP=\"40080\"><Key Hash=\"AA\" Note=\"main\"/>"
+         "<Key Hash=\"BB\" Note=\"other\"/></TAVRDOMAIN>",
+         false, CHeld::Other},
+        {"the removal taken", settings,
+         "<TAVRDOMAIN MSQL=\"db\" UDPLU=\"48000\" PortHTTP=\"40080\"><Key Hash=\"AA\" Note=\"main\"/></TAVRDOMAIN>",
+         "<TAVRDOMAIN MSQL=\"db\" UDPLU=\"48000\" PortHTTP=\"40080\"><Key Hash=\"AA\" Note=\"main\"/></TAVRDOMAIN>",
+         false, CHeld::Change},
+        {"the server's own state, numbers and hint do not count", settings,
+         "<TAVRDOMAIN UpdLog=\"1\" MSQL=\"db\" UDPLU=\"48000\" PortHTTP=\"40080\"><Key Hash=\"AA\" Note=\"main\"/>"
+         "<Key Hash=\"BB\" Note=\"spare\"/></TAVRDOMAIN>",
+         "<TAVRDOMAIN SrvState=\"2\" MSQL=\"db\" UDPLU=\"48000\" PortHTTP=\"40080\"><Key Hash=\"AA\" Note=\"main\"/>"
+         "<Key Hash=\"BB\" Note=\"spare\"/></TAVRDOMAIN>",
+         false, CHeld::Change},
+        {"a team added, numbered by the server", "<TAVRCLOUD IdDB=\"1\"/>", team,
+         "<TAVRCLOUD IdDB=\"1\"><PULT Name=\"Two\"/><PULT IdDB=\"77\" Name=\"One\" Language=\"20\">"
+         "<TabUserDisp><User IdDB=\"78\" Name=\"admin\" Flags=\"2\"/></TabUserDisp></PULT></TAVRCLOUD>",
+         true, CHeld::Change},
+        {"a team of the same name that someone else made", "<TAVRCLOUD IdDB=\"1\"/>", team,
+         "<TAVRCLOUD IdDB=\"1\"><PULT Name=\"One\" Language=\"14\"/></TAVRCLOUD>", true, CHeld::Other},
+        {"no team added", "<TAVRCLOUD IdDB=\"1\"><PULT Name=\"Two\"/></TAVRCLOUD>", team,
+         "<TAVRCLOUD IdDB=\"1\"><PULT Name=\"Two\"/><PULT Name=\"Three\"/></TAVRCLOUD>", true, CHeld::Old},
+        {"a team added next to the others", "<TAVRCLOUD IdDB=\"1\"><PULT Name=\"Two\"/></TAVRCLOUD>", team,
+         "<TAVRCLOUD IdDB=\"1\"><PULT Name=\"Two\"/>" + team.substr(team.find("<PULT")), true, CHeld::Change},
+        {"a change that changes nothing", settings, settings, "<TAVRDOMAIN/>", false, CHeld::Change},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const CDocFields::Fields before = CDocFields::Of(c.before);
+        const CDocFields::Fields sent = CDocFields::Of(c.sent);
+        const CDocFields::Fields after = c.add ? CDocFields::Over(before, sent) : sent;
+        EXPECT_EQ(CDocFields::Held(before, after, CDocFields::Of(c.read)), c.held);
+    }
+    EXPECT_EQ(ErrorOf([] { CDocFields::Of("not a document"); }), ErrorOf([] { throw ErrorXML(ERRXML_LOAD); }));
 }
 
 // ---- the lift-unit list ------------------------------------------------------------------------

@@ -14,8 +14,11 @@
 #include "link/ToolOptions.h"
 #include "text/StringTable.h"
 #include "ui/AppStartUI.h"
+#include "ui/MessageBox.h"
+#include "ui/WxText.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -104,14 +107,20 @@ bool QuenbyApp::Start(const std::vector<std::string>& args)
     m_PortLog->Open("C", "log");
     m_Bad->Open("C", "log");
     m_Bad->PutUtf8(std::string("Start ") + Version + cmd.StartText(lang));
-    // A number outside its range is refused, never used wrapped or cut to its end.
+    // A number outside its range is refused, never used wrapped or cut to its end. The
+    // adapter's device codes on the unit's bus are 32 to 63.
     if (const DBString refusal =
-            cmd.RangeRefusal({CArgRange::Int32('g'), CArgRange::Int32('d'), CArgRange::Port('h')});
+            cmd.RangeRefusal({CArgRange::Int32('g'), {'d', 32, 63}, CArgRange::Port('h')});
         !refusal.empty()) {
-        m_Bad->PutErr(refusal.c_str(), 0, true);
+        m_Bad->PutErr(refusal.c_str(), 0, false);
         m_PortLog->Close();
         m_Bad->Put(L"Stop");
         m_Bad->Close();
+        // This program's error log shows no boxes: the refusal is told here, to whoever
+        // started it and in the start-up box, before the program ends.
+        std::fprintf(stderr, "%s\n", refusal.ToStr().c_str());
+        std::fflush(stderr);
+        TavrMessageBox(toWxString(refusal), wxString::FromUTF8(App), wxOK | wxICON_ERROR);
         return false;
     }
     // The record of the settings file's errors; the connection dialog tells them to the

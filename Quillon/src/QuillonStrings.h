@@ -34,4 +34,6 @@ enum : unsigned short
     IDS_SQL_NO_ANSWER = 3420,      // transit: no whole answer from the dispatch server in time
     IDS_SQL_BAD_ROW = 3421,        // transit: a row record that cannot be read
     IDS_SQL_TOO_LONG = 3422,       // transit: a select too long for its request
+    IDS_NOT_A_DATE = 3423,         // a report's date field that names no day
+    IDS_DATE_TOO_EARLY = 3424,     // a report's date before the first day the times hold
 };

@@ -335,4 +335,6 @@ void QuillonMoreENU_rc()
     Insert(IDS_SQL_NO_ANSWER, "The dispatch server did not answer the database request.");
     Insert(IDS_SQL_BAD_ROW, "The dispatch server sent a data row that could not be read.");
     Insert(IDS_SQL_TOO_LONG, "The database request is too long to be sent through the dispatch server.");
+    Insert(IDS_NOT_A_DATE, "%s: \"%s\" is not a date. Enter the date as %s");
+    Insert(IDS_DATE_TOO_EARLY, "%s: the date %s is out of range. The earliest date is %s");
 }

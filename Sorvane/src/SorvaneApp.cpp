@@ -125,9 +125,10 @@ void CReceivNet::LogPut(const CSendV7*, const in6_addr& from, int port, const un
 }
 void CReceivNet::BadPut(const wchar_t* text, bool) { m_App.m_BadLog.Put(DBString(text), false); }
 void CReceivNet::BadPutErr(const wchar_t* text, int error) { m_App.m_BadLog.PutErr(text, error, true); }
+// A datagram's bytes, which anyone may have sent with any address, reach the log only.
 void CReceivNet::BadPutMes(const wchar_t* text, const unsigned char* d, int n, bool)
 {
-    m_App.m_BadLog.PutMes(text, d, n, true);
+    m_App.m_BadLog.PutMes(text, d, n, false);
 }
 
 CSendV7* CReceivNet::GetSend(const CIdentV7& node)

@@ -1,12 +1,17 @@
 #include "Tabview.h"
 #include "ui/StartDisplay.h"
 
+#include <sys/prctl.h>
+
 #include <cstdio>
 
 wxIMPLEMENT_APP_NO_MAIN(TabviewApp);
 
 int main(int argc, char** argv)
 {
+    // The report's table lives in this process, as every other window program's secrets live
+    // in theirs: no core file of it, and no other process of the user's reads its memory.
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     // Without a display the toolkit would end with its own English words and status 255;
     // the viewer's texts are Russian in either language.
     const CDisplayProbe display;

@@ -1,31 +1,49 @@
-// A year's table of appendix 1 in the viewer: the form generator renders N records (5,000,
-// 50,000 and 100,000) from a data file as the report program writes it, into the blank the
-// report program installs; the viewer then opens the generated table, from the file to the
-// window painted with its last record in view. Prints the viewer's time beside the
-// generator's own time for the same table, their ratio, and the growth of the viewer's
-// resident memory per record; then the print preview's layout of the same table (its
-// pages counted) beside the viewer's open, a page drawn at the start and at the end, and the
-// save of the table as a .tbl document. Needs an X display (Xvfb).
+// A year's table of appendix 1 in the viewer, beside the form generator's own time for the same
+// table.
+//
+// BM_ViewerBesideBlankgen: the viewer is started as a process, as the report program starts it
+// (data file, blank folder, blank, start field): it runs the form generator itself, opens what
+// it made and shows it. Its time runs from its start to the moment it has nothing left to do
+// with the table (its title names the table and it stays idle afterwards: the layouts and
+// paints that the window's sizes bring are done). Beside it the form generator is run alone on
+// the same data, each run of the one paired with a run of the other, in turns, on the same
+// screen; the medians of the runs are printed with their ratio, the viewer's peak memory and
+// its growth per record. Each size runs on an X screen of the benchmark's own, bare and under
+// a window manager (openbox), since users have one: it places the frame and gives it passing
+// sizes while it maps it.
+//
+// BM_PrintLayoutAndSave: inside this process (needs DISPLAY), the table opened in the
+// viewer's window, saved as a .tbl document, then its print preview opened as the menu opens
+// it (the pages laid out), its second and last page drawn.
+//
+// TABVIEW_BENCH_RUNS sets the number of paired runs (5).
 #include <benchmark/benchmark.h>
 
+#include <wx/prntbase.h>
 #include <wx/richtext/richtextctrl.h>
 #include <wx/wx.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "Tabview.h"
 #include "TabviewFrame.h"
-#include "TabviewPrint.h"
 
 wxIMPLEMENT_APP_NO_MAIN(TabviewApp);
 
@@ -37,18 +55,10 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
-long RssKb()
-{
-    std::ifstream in("/proc/self/status");
-    std::string word;
-    while (in >> word)
-        if (word == "VmRSS:") {
-            long kb = 0;
-            in >> kb;
-            return kb;
-        }
-    return 0;
-}
+constexpr double kTargetRatio = 3.0;   // the viewer's time against the generator's, from
+constexpr int kTargetFrom = 83500;     // this many records on (a smaller table's time is
+                                       // mostly the toolkit's start)
+constexpr double kTargetMemory = 1.3;  // the viewer's peak under a window manager against bare
 
 std::string Folder()
 {
@@ -60,11 +70,20 @@ std::string Folder()
     return dir;
 }
 
+int Runs()
+{
+    const char* runs = std::getenv("TABVIEW_BENCH_RUNS");
+    const int n = runs ? std::atoi(runs) : 5;
+    return std::max(1, n);
+}
+
 // Appendix 1's data file: header, N records of a lift's address, start, end, duration and
 // one fault, the closing totals.
 std::string DataFile(int records)
 {
     const std::string path = Folder() + "/pril1-" + std::to_string(records) + ".lbt";
+    if (std::filesystem::exists(path))
+        return path;
     std::ofstream out(path, std::ios::binary);
     out << "&1;01.01.2026\n&2;31.12.2026\n&3;Управляющая компания\n";
     static const char* const faults[] = {"Нет связи с лифтом", "Неисправность цепи безопасности",
@@ -82,33 +101,313 @@ std::string DataFile(int records)
     return path;
 }
 
-// One run of the form generator of this build, as the viewer starts it; its wall time.
-double Blankgen(const std::string& data, const std::string& output)
+const std::string kBlankgen = std::string(TAVR_BINARY_DIR) + "/Blankgen/Blankgen";
+const std::string kViewer = std::string(TAVR_BINARY_DIR) + "/Tabview/Tabview";
+const std::string kBlanks = std::string(TAVR_SOURCE_DIR) + "/Quillon/blanks/";
+
+// The arguments of the report program's start of the viewer, which it hands to the generator.
+std::vector<std::string> ReportArgs(const std::string& data, const std::string& output)
 {
-    std::vector<std::string> args = {std::string(TAVR_BINARY_DIR) + "/Blankgen/Blankgen", "-o" + output,
-                                     "-i" + data, "-p" + std::string(TAVR_SOURCE_DIR) + "/Quillon/blanks/",
-                                     "-bPril1", "-fParDisp.Dat"};
+    return {"-o" + output, "-i" + data, "-p" + kBlanks, "-bPril1", "-fParDisp.Dat"};
+}
+
+// The environment of this process with the given variables replaced.
+class Env
+{
+public:
+    explicit Env(const std::map<std::string, std::string>& set)
+    {
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('='));
+            if (set.count(name) == 0)
+                m_Strings.push_back(entry);
+        }
+        for (const auto& [name, value] : set)
+            m_Strings.push_back(name + "=" + value);
+        for (auto& s : m_Strings)
+            m_Ptrs.push_back(s.data());
+        m_Ptrs.push_back(nullptr);
+    }
+    char** get() { return m_Ptrs.data(); }
+
+private:
+    std::vector<std::string> m_Strings;
+    std::vector<char*> m_Ptrs;
+};
+
+// Starts a program; what it says on its standard error goes to the benchmark's log file (the
+// toolkit's warnings, the screen script's), not between the figures.
+pid_t Spawn(std::vector<std::string> args, Env& env)
+{
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    const auto start = Clock::now();
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    const std::string log = Folder() + "/stderr.log";
+    posix_spawn_file_actions_addopen(&files, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const double s = Seconds(start);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : -1;
+    const int error = posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), env.get());
+    posix_spawn_file_actions_destroy(&files);
+    return error == 0 ? pid : -1;
 }
+
+// Waits for a child; false when it did not exit with status 0. `peakKb` its peak resident memory.
+bool Reap(pid_t pid, long* peakKb = nullptr)
+{
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return false;
+    if (peakKb)
+        *peakKb = usage.ru_maxrss;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// An X screen of the benchmark's own (the suite's screen script), with or without a window
+// manager; stopped when the object goes.
+class Screen
+{
+public:
+    explicit Screen(bool wm)
+    {
+        m_Dir = Folder() + (wm ? "/screen-wm" : "/screen");
+        std::filesystem::create_directories(m_Dir);
+        const std::string file = m_Dir + "/display";
+        std::filesystem::remove(file);
+        std::vector<std::string> args = {std::string(TAVR_SOURCE_DIR) + "/scripts/xvfb-screen"};
+        if (wm)
+            args.push_back("--wm");
+        args.insert(args.end(), {"1366x768", "sh", "-c", "echo \"$DISPLAY $$\" > '" + file + ".part' && mv '" +
+                                                              file + ".part' '" + file + "' && exec sleep 100000"});
+        Env env({});
+        m_Pid = Spawn(args, env);
+        for (int k = 0; k < 300 && m_Pid > 0; ++k) {
+            std::ifstream in(file);
+            if (in >> m_Display >> m_Holder)
+                return;
+            m_Display.clear();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    ~Screen()
+    {
+        // The screen script stops its server (and window manager) once its command has ended.
+        if (m_Holder > 0)
+            kill(m_Holder, SIGTERM);
+        if (m_Pid > 0)
+            Reap(m_Pid);
+    }
+    const std::string& Display() const { return m_Display; }
+
+private:
+    std::string m_Dir;
+    std::string m_Display;
+    pid_t m_Pid = -1;
+    pid_t m_Holder = -1;
+};
+
+// CPU time a process has used, in seconds (its scheduler's count, finer than the tick).
+double CpuSeconds(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+    double ns = 0;
+    in >> ns;
+    return ns / 1e9;
+}
+
+// Whether a window whose title holds `title` is on the screen.
+bool TitleShown(const std::string& display, const std::string& title)
+{
+    Env env({{"DISPLAY", display}});
+    const pid_t pid = Spawn({"sh", "-c", "xdotool search --name '" + title + "' >/dev/null 2>&1"}, env);
+    return pid > 0 && Reap(pid);
+}
+
+struct Timed
+{
+    double seconds = -1;  // below 0: the run failed
+    long peakKb = 0;
+};
+
+Timed BlankgenRun(const std::string& data, const std::string& output)
+{
+    std::vector<std::string> args = {kBlankgen};
+    for (auto& a : ReportArgs(data, output))
+        args.push_back(a);
+    Env env({});
+    const auto start = Clock::now();
+    const pid_t pid = Spawn(args, env);
+    Timed t;
+    if (pid > 0 && Reap(pid, &t.peakKb))
+        t.seconds = Seconds(start);
+    return t;
+}
+
+// The viewer from its start to the moment it is done with the table: its title names the table
+// and then it stays idle for a while (a layout or paint keeps it busy; a blinking caret does not).
+Timed ViewerRun(const std::string& display, const std::string& data, const std::string& output, bool report = true)
+{
+    const std::string home = Folder() + "/home";
+    std::filesystem::create_directories(home);
+    Env env({{"DISPLAY", display},
+             {"HOME", home},
+             {"PATH", std::string(TAVR_BINARY_DIR) + "/Blankgen:" + std::getenv("PATH")}});
+    std::vector<std::string> args = {kViewer};
+    if (report)
+        for (auto& a : ReportArgs(data, output))
+            args.push_back(a);
+    const auto start = Clock::now();
+    const pid_t pid = Spawn(args, env);
+    Timed t;
+    if (pid <= 0)
+        return t;
+    const std::string title = report ? " - Tabview" : "Tabview";
+    bool shown = false;
+    for (int k = 0; k < 4000 && !shown; ++k) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return t;
+        shown = TitleShown(display, title);
+        if (!shown)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (shown) {
+        double ready = Seconds(start);
+        constexpr auto kStep = std::chrono::milliseconds(10);
+        constexpr double kQuiet = 1.5;  // seconds without work that end the run
+        double cpu = CpuSeconds(pid);
+        auto at = Clock::now();
+        for (;;) {
+            std::this_thread::sleep_for(kStep);
+            const double now = CpuSeconds(pid);
+            const double wall = Seconds(at);
+            at = Clock::now();
+            // Busy for a third of the step at least: work, not a caret's blink.
+            if (now - cpu >= wall / 3)
+                ready = Seconds(start);
+            cpu = now;
+            if (Seconds(start) - ready > kQuiet || Seconds(start) > 300)
+                break;
+        }
+        t.seconds = ready;
+    }
+    kill(pid, SIGTERM);
+    long peak = 0;
+    Reap(pid, &peak);
+    t.peakKb = peak;
+    if (!shown)
+        t.seconds = -1;
+    return t;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    if (v.empty())
+        return 0;
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The bare screen's figures of each size, for the window manager's runs.
+struct Figures
+{
+    double ratio = 0;
+    long peakKb = 0;
+};
+std::map<int, Figures>& BareFigures()
+{
+    static std::map<int, Figures> f;
+    return f;
+}
+
+void BM_ViewerBesideBlankgen(benchmark::State& state)
+{
+    const int records = static_cast<int>(state.range(0));
+    const bool wm = state.range(1) != 0;
+    const char* where = wm ? "openbox" : "bare";
+    const Screen screen(wm);
+    if (screen.Display().empty()) {
+        state.SkipWithError("no X screen of its own (Xvfb, openbox)");
+        return;
+    }
+    const std::string data = DataFile(records);
+    const std::string byViewer = Folder() + "/viewer-" + std::to_string(records) + ".tbl";
+    const std::string byBlankgen = Folder() + "/blankgen-" + std::to_string(records) + ".tbl";
+    // The viewer without a table: what every table's memory is counted above.
+    const Timed empty = ViewerRun(screen.Display(), data, byViewer, false);
+    std::vector<double> viewer, blankgen, ratios;
+    std::vector<double> peaks;
+    for (auto _ : state) {
+        for (int run = 0; run < Runs(); ++run) {
+            Timed v, b;
+            // In turns, so that a slower spell of the machine falls on both alike.
+            if (run % 2 == 0) {
+                b = BlankgenRun(data, byBlankgen);
+                v = ViewerRun(screen.Display(), data, byViewer);
+            } else {
+                v = ViewerRun(screen.Display(), data, byViewer);
+                b = BlankgenRun(data, byBlankgen);
+            }
+            if (v.seconds < 0 || b.seconds < 0) {
+                state.SkipWithError("a run failed (the viewer showed no table, or the form generator failed)");
+                return;
+            }
+            viewer.push_back(v.seconds);
+            blankgen.push_back(b.seconds);
+            ratios.push_back(v.seconds / b.seconds);
+            peaks.push_back(static_cast<double>(v.peakKb));
+        }
+        state.SetIterationTime(Median(viewer));
+    }
+    const double v = Median(viewer), b = Median(blankgen), r = Median(ratios);
+    const long peak = static_cast<long>(Median(peaks));
+    const double perRecord = static_cast<double>(peak - empty.peakKb) / records;
+    state.counters["records"] = records;
+    state.counters["viewer_s"] = v;
+    state.counters["blankgen_s"] = b;
+    state.counters["viewer_to_blankgen"] = r;
+    state.counters["peak_mb"] = peak / 1024.0;
+    state.counters["kb_per_record"] = perRecord;
+    std::printf("%7d records, %-7s: viewer %.2f s, Blankgen %.2f s (reference): %.2fx (min %.2f, max %.2f; ",
+                records, where, v, b, r, *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()));
+    if (records >= kTargetFrom)
+        std::printf("target <= %.1fx) [%s]\n", kTargetRatio, r <= kTargetRatio ? "met" : "MISSED");
+    else
+        std::printf("the target of <= %.1fx holds from %d records)\n", kTargetRatio, kTargetFrom);
+    std::printf("%7d records, %-7s: viewer's peak memory %.0f MB, %.2f KB a record above the empty viewer's %.0f MB",
+                records, where, peak / 1024.0, perRecord, empty.peakKb / 1024.0);
+    if (!wm) {
+        BareFigures()[records] = {r, peak};
+        std::printf(" (reference for openbox)\n");
+    } else if (BareFigures().count(records)) {
+        const Figures& bare = BareFigures()[records];
+        const double m = static_cast<double>(peak) / static_cast<double>(bare.peakKb);
+        std::printf("; %.2fx the bare figure %.0f MB (target <= %.1fx) [%s]\n", m, bare.peakKb / 1024.0, kTargetMemory,
+                    m <= kTargetMemory ? "met" : "MISSED");
+        state.counters["peak_to_bare"] = m;
+    } else {
+        std::printf("\n");
+    }
+    std::fflush(stdout);
+}
+
+// Bare before openbox for each size: the window manager's memory is told against the bare one.
+BENCHMARK(BM_ViewerBesideBlankgen)
+    ->Args({20000, 0})->Args({20000, 1})
+    ->Args({83500, 0})->Args({83500, 1})
+    ->Args({167000, 0})->Args({167000, 1})
+    ->ArgNames({"records", "wm"})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ------------------------------------------------------------ inside this process
 
 void Pump()
 {
     for (int k = 0; k < 5; ++k)
         wxTheApp->Yield(true);
 }
-
-long g_BaseKb = 0;  // the viewer's resident memory with no table open
 
 bool StartViewer()
 {
@@ -122,12 +421,11 @@ bool StartViewer()
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
         return false;
     Pump();
-    g_BaseKb = RssKb();
     started = true;
     return true;
 }
 
-void BM_OpenAppendix1(benchmark::State& state)
+void BM_PrintLayoutAndSave(benchmark::State& state)
 {
     if (!std::getenv("DISPLAY") || !StartViewer()) {
         state.SkipWithError("needs an X display");
@@ -135,30 +433,22 @@ void BM_OpenAppendix1(benchmark::State& state)
     }
     const int records = static_cast<int>(state.range(0));
     const std::string data = DataFile(records);
-    const std::string table = Folder() + "/pril1-" + std::to_string(records) + ".tbl";
-    const double blankgen = Blankgen(data, table);
-    if (blankgen < 0) {
+    const std::string table = Folder() + "/inproc-" + std::to_string(records) + ".tbl";
+    if (BlankgenRun(data, table).seconds < 0) {
         state.SkipWithError("the form generator failed");
         return;
     }
     TabviewApp& app = wxGetApp();
-    double viewer = 0, preview = 0, firstPage = 0, lastPage = 0, save = 0;
-    long rss = 0;
+    double preview = 0, firstPage = 0, lastPage = 0, save = 0;
     int pages = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
         app.m_DocManager->CreateDocument(wxString::FromUTF8(table), wxDOC_SILENT);
         wxRichTextCtrl* ctrl = app.m_Frame->GetRCtrl();
         if (ctrl == nullptr) {
             state.SkipWithError("the table was not opened");
             return;
         }
-        ctrl->ShowPosition(ctrl->GetLastPosition());
-        ctrl->Update();
         Pump();
-        viewer = Seconds(start);
-        state.SetIterationTime(viewer);
-        rss = RssKb() - g_BaseKb;
 
         // Saved as a .tbl document: every character's attributes read once, in order.
         const auto saving = Clock::now();
@@ -166,54 +456,46 @@ void BM_OpenAppendix1(benchmark::State& state)
             doc->OnSaveDocument(wxString::FromUTF8(Folder() + "/saved.tbl"));
         save = Seconds(saving);
 
-        // The print preview lays a copy of the whole table out on pages, as the printing
-        // object makes it.
+        // The print preview as the menu opens it: a copy of the whole table laid out on pages
+        // (a box tells how far once it takes a second), the window opened on page 1.
         const auto layout = Clock::now();
-        wxRichTextBuffer copy(ctrl->GetBuffer());
-        TabviewPrintout printout("Tabview");
-        printout.SetRichTextBuffer(&copy);
-        wxBitmap page(800, 1130);
-        wxMemoryDC dc(page);
-        printout.SetDC(&dc);
-        printout.SetPageSizePixels(800, 1130);
-        printout.SetPPIScreen(96, 96);
-        printout.SetPPIPrinter(96, 96);
-        printout.SetPaperRectPixels(wxRect(0, 0, 800, 1130));
-        printout.OnPreparePrinting();
-        int minPage = 0, maxPage = 0, from = 0, to = 0;
-        printout.GetPageInfo(&minPage, &maxPage, &from, &to);
-        pages = maxPage;
+        wxPreviewFrame* frame = nullptr;
+        if (app.m_Printing->PreviewBuffer(ctrl->GetBuffer()))
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* f = wxDynamicCast(w, wxPreviewFrame))
+                    frame = f;
         preview = Seconds(layout);
-        // A page drawn, the first and the last: printing all of them is linear when the last
-        // costs what the first does.
+        state.SetIterationTime(preview);
+        if (frame == nullptr) {
+            state.SkipWithError("the preview did not open");
+            return;
+        }
+        wxPrintPreviewBase* shown = frame->GetControlBar()->GetPrintPreview();
+        pages = shown->GetMaxPage();
+        // A page drawn, the second and the last: printing all of them is linear when the last
+        // costs what the second does.
         auto drawn = Clock::now();
-        printout.OnPrintPage(1);
+        shown->RenderPage(std::min(2, pages));
         firstPage = Seconds(drawn);
         drawn = Clock::now();
-        printout.OnPrintPage(maxPage);
+        shown->RenderPage(pages);
         lastPage = Seconds(drawn);
+        frame->Close(true);
+        Pump();
         app.m_DocManager->CloseDocuments(false);
         Pump();
     }
-    state.counters["records"] = records;
-    state.counters["blankgen_s"] = blankgen;
-    state.counters["viewer_s"] = viewer;
-    state.counters["viewer_to_blankgen"] = viewer / blankgen;
-    state.counters["rss_kb_per_record"] = static_cast<double>(rss) / records;
     state.counters["pages"] = pages;
     state.counters["page_layout_s"] = preview;
-    state.counters["first_page_s"] = firstPage;
     state.counters["save_s"] = save;
-    state.counters["last_page_s"] = lastPage;
-    std::printf("%6d records: viewer %.2f s, Blankgen %.2f s (ratio %.2f, target <= 3); memory %.1f KB a record; "
-                "%d pages laid out in %.2f s (%.1f ms a page), page 1 drawn in %.1f ms, the last in %.1f ms; "
-                "saved in %.2f s (%.2f us a record)\n",
-                records, viewer, blankgen, viewer / blankgen, static_cast<double>(rss) / records, pages, preview,
-                1000 * preview / std::max(1, pages), 1000 * firstPage, 1000 * lastPage, save, 1e6 * save / records);
+    std::printf("%7d records: preview of %d pages open in %.2f s (%.1f ms a page), page 2 drawn in %.1f ms, the last in "
+                "%.1f ms; saved in %.2f s (%.2f us a record)\n",
+                records, pages, preview, 1000 * preview / std::max(1, pages), 1000 * firstPage, 1000 * lastPage, save,
+                1e6 * save / records);
     std::fflush(stdout);
 }
 
-BENCHMARK(BM_OpenAppendix1)->Arg(5000)->Arg(50000)->Arg(100000)->Iterations(1)->UseManualTime()
+BENCHMARK(BM_PrintLayoutAndSave)->Arg(20000)->Arg(83500)->Iterations(1)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <glib.h>
 
 #include <wx/display.h>
+#include <wx/translation.h>
 
 #include "TabviewDoc.h"
 #include "TabviewFrame.h"
@@ -60,6 +61,15 @@ bool TabviewApp::OnInit()
         wxLogNull quiet;  // a system without the language's catalogues is no error here
         m_Locale = std::make_unique<wxLocale>();
         m_Locale->Init(wxLANGUAGE_DEFAULT);
+        // The viewer speaks Russian whatever the system's language, and so do the toolkit's
+        // own windows and texts (the print preview, the formatting and the standard dialogs):
+        // the toolkit's Russian catalogue, and the desktop toolkit's, which gettext finds
+        // through LANGUAGE before the process locale.
+        setenv("LANGUAGE", "ru", 1);
+        auto* russian = new wxTranslations();
+        russian->SetLanguage(wxLANGUAGE_RUSSIAN);
+        russian->AddStdCatalog();
+        wxTranslations::Set(russian);
     }
     std::setlocale(LC_NUMERIC, "C.UTF-8");
 

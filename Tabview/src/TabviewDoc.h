@@ -5,9 +5,6 @@
 #include <wx/docview.h>
 #include <wx/richtext/richtextctrl.h>
 
-class wxProgressDialog;
-
-#include <chrono>
 #include <functional>
 #include <istream>
 #include <ostream>
@@ -36,10 +33,6 @@ public:
     // The same for a save, in characters of the text: false cancels it and the file stays as
     // it was.
     static std::function<bool(long long done, long long total)> s_SaveProgress;
-    // Without those, how long a load or a save runs before its box is shown, and who is told
-    // when the box has been made (the window tests, which press its Cancel with the pointer).
-    static std::chrono::milliseconds s_BoxAfter;
-    static std::function<void(wxProgressDialog& box)> s_BoxOpened;
 
 private:
     wxDECLARE_DYNAMIC_CLASS(TabviewDoc);

@@ -2,10 +2,16 @@
 
 #include <wx/dc.h>
 #include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/graphics.h>
+#include <wx/print.h>
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cmath>
+
+#include "TabviewProgress.h"
+#include "TabviewText.h"
 
 #ifdef __WXGTK3__
 #include <cairo.h>
@@ -30,13 +36,83 @@ void UnroundedTextMetrics(wxDC* dc)
 #endif
 }
 
+wxString PagesProgressText(int pages)
+{
+    return wxString::Format(wxString::FromUTF8("Вёрстка страниц для просмотра: %d"), pages);
+}
+
+bool SheetOriginShift(double xx, double yx, double xy, double yy, double x0, double y0, int ppi, wxPoint& shift)
+{
+    if (ppi <= 0)
+        return false;
+    // Points a unit of the context: nothing but that scale, and a move within the margins a
+    // printer keeps (a quarter of an inch is common, an inch is the most).
+    const double unit = 72.0 / ppi;
+    auto near = [](double a, double b) { return std::abs(a - b) <= 1e-6 * std::max(1.0, std::abs(b)); };
+    if (!near(xx, unit) || !near(yy, unit) || yx != 0.0 || xy != 0.0)
+        return false;
+    if (x0 < 0.0 || y0 < 0.0 || x0 > 72.0 || y0 > 72.0 || (x0 == 0.0 && y0 == 0.0))
+        return false;
+    shift = wxPoint(static_cast<int>(x0 / unit + 0.5), static_cast<int>(y0 / unit + 0.5));
+    return shift != wxPoint(0, 0);
+}
+
+namespace {
+
+// Puts the origin of a printer's context back at the sheet's corner, for the page at hand.
+void OriginAtSheetCorner(wxDC* dc, int ppi)
+{
+#ifdef __WXGTK3__
+    // A printer's context, or a graphics context drawing on cairo.
+    void* native = dc != nullptr ? dc->GetImpl()->GetCairoContext() : nullptr;
+    if (native == nullptr && dc != nullptr && dc->GetGraphicsContext() != nullptr)
+        native = dc->GetGraphicsContext()->GetNativeContext();
+    if (native == nullptr && dc != nullptr)
+        native = dc->GetHandle();
+    auto* cr = static_cast<cairo_t*>(native);
+    if (cr == nullptr)
+        return;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    wxPoint shift;
+    if (SheetOriginShift(m.xx, m.yx, m.xy, m.yy, m.x0, m.y0, ppi, shift))
+        dc->SetDeviceOrigin(-shift.x, -shift.y);
+#else
+    (void)dc;
+    (void)ppi;
+#endif
+}
+
+} // namespace
+
 void TabviewPrintout::OnPreparePrinting()
 {
     // A year's table is laid out on its thousands of pages in some seconds: the pointer
-    // tells that the viewer is at work.
+    // tells that the viewer is at work, and for a preview a box how many pages there are so
+    // far.
     wxBusyCursor busy;
     UnroundedTextMetrics(GetDC());
+    m_Cancelled = false;
+    wxRichTextBuffer* buffer = GetRichTextBuffer();
+    if (!IsPreview() || buffer == nullptr || GetDC() == nullptr) {
+        wxRichTextPrintout::OnPreparePrinting();
+        return;
+    }
+    // The page's text area in the units the layout places the paragraphs in.
+    wxRect text, header, footer;
+    CalculateScaling(GetDC(), text, header, footer);
+    const int top = text.y;
+    const int height = std::max(1, text.height);
+    const long total = static_cast<long>(buffer->GetChildCount());
+    TabviewProgress progress(m_BoxParent, PagesProgressText(1));
+    TabviewLayoutWatch watch(buffer, [&](long laid, int y) {
+        // The box is asked now and then: a paragraph is laid out in a fraction of a millisecond.
+        if (laid % 128 != 0)
+            return true;
+        return progress.Update(laid, total, PagesProgressText(std::max(0, y - top) / height + 1));
+    });
     wxRichTextPrintout::OnPreparePrinting();
+    m_Cancelled = watch.GivenUp();
 }
 
 bool TabviewPrintout::OnPrintPage(int page)
@@ -44,6 +120,10 @@ bool TabviewPrintout::OnPrintPage(int page)
     wxDC* dc = GetDC();
     if (!IsPreview() || dc == nullptr) {
         UnroundedTextMetrics(dc);
+        // The desktop's printing sets each page's context up as the page comes.
+        int ppi = 0, ppiY = 0;
+        GetPPIPrinter(&ppi, &ppiY);
+        OriginAtSheetCorner(dc, ppi);
         return wxRichTextPrintout::OnPrintPage(page);
     }
     // A preview's page is a small bitmap: glyphs drawn at its few pixels each take a whole
@@ -83,14 +163,59 @@ void TabviewPrinting::SetLandscape(bool landscape)
     GetPageSetupData()->GetPrintData().SetOrientation(o);
 }
 
+int FooterRoom(const wxRichTextHeaderFooterData& data)
+{
+    bool any = false;
+    for (const wxRichTextOddEvenPage page : {wxRICHTEXT_PAGE_ODD, wxRICHTEXT_PAGE_EVEN})
+        for (const wxRichTextPageLocation place : {wxRICHTEXT_PAGE_LEFT, wxRICHTEXT_PAGE_CENTRE, wxRICHTEXT_PAGE_RIGHT})
+            any = any || !data.GetFooterText(page, place).empty();
+    if (!any)
+        return 0;
+    // As the library measures it: a line of the footer's font on the screen, and the gap
+    // above it; a millimetre more, for a printer's rounding of the font.
+    wxScreenDC screen;
+    screen.SetFont(data.GetFont().IsOk() ? data.GetFont() : *wxNORMAL_FONT);
+    const int ppi = std::max(1, screen.GetPPI().y);
+    return (screen.GetCharHeight() * 254 + ppi - 1) / ppi + data.GetFooterMargin() + 10;
+}
+
 wxRichTextPrintout* TabviewPrinting::CreatePrintout()
 {
     // As the library makes its own: the header and footer, and the margins of the page
     // setup (millimetres there, tenths of them here).
     auto* p = new TabviewPrintout(GetTitle());
+    p->SetBoxParent(GetParentWindow());
     p->SetHeaderFooterData(GetHeaderFooterData());
+    // The library puts the footer (the page number) below the text, into the bottom margin,
+    // where it stood a few points from the sheet's edge: the text leaves room for it, so that
+    // the footer ends at the margin.
     const wxPageSetupDialogData* setup = GetPageSetupData();
-    p->SetMargins(10 * setup->GetMarginTopLeft().y, 10 * setup->GetMarginBottomRight().y,
+    p->SetMargins(10 * setup->GetMarginTopLeft().y, 10 * setup->GetMarginBottomRight().y + FooterRoom(GetHeaderFooterData()),
                   10 * setup->GetMarginTopLeft().x, 10 * setup->GetMarginBottomRight().x);
     return p;
+}
+
+bool TabviewPrinting::DoPreview(wxRichTextPrintout* preview, wxRichTextPrintout* print)
+{
+    // As the library opens its preview, but for when the pages are laid out: the library lays
+    // them out as the window first paints, and a year's table left it blank, with no count of
+    // pages, for many seconds.
+    wxPrintDialogData data(*GetPrintData());
+    auto* pages = new wxPrintPreview(preview, print, &data);
+    if (!pages->IsOk()) {
+        delete pages;
+        return false;
+    }
+    auto* frame = new wxPreviewFrame(pages, GetParentWindow(), GetTitle() + _(" Preview"), GetPreviewRect().GetPosition(),
+                                     GetPreviewRect().GetSize());
+    frame->Centre(wxBOTH);
+    frame->Initialize();
+    pages->RenderPage(pages->GetCurrentPage());
+    if (auto* own = dynamic_cast<TabviewPrintout*>(preview); own != nullptr && own->Cancelled()) {
+        // As its close box closes it: the other windows are enabled again.
+        frame->Close(true);
+        return false;
+    }
+    frame->Show(true);
+    return true;
 }

@@ -8,13 +8,25 @@
 
 #include <wx/richtext/richtextprint.h>
 
+#include <wx/gdicmn.h>
+
 class TabviewPrintout : public wxRichTextPrintout
 {
 public:
     using wxRichTextPrintout::wxRichTextPrintout;
 
+    // A preview's pages are laid out with a box that tells how many there are so far once it
+    // takes long (a year's table takes many seconds), over `boxParent`, with Cancel.
     void OnPreparePrinting() override;
     bool OnPrintPage(int page) override;
+
+    void SetBoxParent(wxWindow* parent) { m_BoxParent = parent; }
+    // The user gave the layout of the pages up.
+    bool Cancelled() const { return m_Cancelled; }
+
+private:
+    wxWindow* m_BoxParent = nullptr;
+    bool m_Cancelled = false;
 };
 
 class TabviewPrinting : public wxRichTextPrinting
@@ -26,7 +38,30 @@ public:
     void SetLandscape(bool landscape);
     // A printout of this printing object's header, footer and margins.
     wxRichTextPrintout* CreatePrintout() override;
+
+protected:
+    // The preview window opens once its pages are laid out, on its first page with their
+    // count, or not at all when the user cancelled the layout.
+    bool DoPreview(wxRichTextPrintout* preview, wxRichTextPrintout* print) override;
 };
+
+// The text of the box that tells how far the layout of a preview's pages has come, `pages` laid
+// out so far.
+wxString PagesProgressText(int pages);
+
+// How far the origin of a printer's context (the `xx`, `yx`, `xy`, `yy`, `x0`, `y0` of its
+// transformation, in points of the sheet) stands from the sheet's top left corner, in the
+// context's own units at `ppi`: the desktop's printing moves the origin to the corner of the
+// area the printer prints, while the printout lays its pages out on the whole sheet from its
+// corner, so that the margins (and the page number in them) moved right and down by as much
+// and the right and bottom ones ran into the edge where the printer cannot print. False when
+// the origin is the sheet's own, or the transformation is more than that move (several pages
+// to a sheet, a scaled print).
+bool SheetOriginShift(double xx, double yx, double xy, double yy, double x0, double y0, int ppi, wxPoint& shift);
+
+// The room, in tenths of a millimetre, that the footer of `data` takes below the text of a page:
+// a line of its font and the gap above it; 0 without a footer.
+int FooterRoom(const wxRichTextHeaderFooterData& data);
 
 // Text on `dc` measured with the fonts' own advances (metrics not rounded to its pixels);
 // nothing for a context that does not round them.

@@ -10,16 +10,32 @@ bool TabviewParagraph::LayoutToBestSize(wxDC& dc, wxRichTextDrawingContext& cont
                                         int style)
 {
     auto* text = dynamic_cast<TabviewText*>(buffer != nullptr ? buffer->GetRichTextCtrl() : nullptr);
+    // A copy of the control's text (a printout's) is measured whole, as the paper shows it.
+    if (text != nullptr && &text->GetBuffer() != buffer)
+        text = nullptr;
+    if (text == nullptr)
+        if (TabviewLayoutWatch* watch = TabviewLayoutWatch::Of(buffer);
+            watch != nullptr && !watch->Laying(availableParentSpace.y)) {
+            Nothing(availableParentSpace);
+            return true;
+        }
     if (text != nullptr && !text->NearView(availableParentSpace.y, GetCachedSize().y) &&
         Estimate(*text, availableParentSpace)) {
         m_Measured = false;
+        text->Natural(m_Natural);
         return true;
     }
     const bool done = wxRichTextParagraph::LayoutToBestSize(dc, context, buffer, parentAttr, attr, availableParentSpace,
                                                             availableContainerSpace, style);
     m_Measured = true;
-    if (text != nullptr)
+    // Unbroken, its lines would stand in one.
+    m_Natural = 0;
+    for (const wxRichTextLine* line : GetLines())
+        m_Natural += line->GetSize().x;
+    if (text != nullptr) {
         text->Measured(m_StyleKey, *this);
+        text->Natural(m_Natural);
+    }
     return done;
 }
 
@@ -33,6 +49,7 @@ bool TabviewParagraph::Estimate(const TabviewText& text, const wxRect& space)
     const long chars = length - 1;
     const long perLine = std::max(1L, static_cast<long>(space.width / m->advance));
     const long lines = std::max(1L, (chars + perLine - 1) / perLine);
+    m_Natural = static_cast<int>(static_cast<double>(chars) * m->advance + 0.5);
     int width = 0;
     for (long k = 0; k < lines; ++k) {
         wxRichTextLine* line = AllocateLine(static_cast<int>(k));
@@ -54,6 +71,58 @@ bool TabviewParagraph::Estimate(const TabviewText& text, const wxRect& space)
     return true;
 }
 
+void TabviewParagraph::Nothing(const wxRect& space)
+{
+    wxRichTextLine* line = AllocateLine(0);
+    line->SetRange(0, std::max(0L, GetRange().GetLength() - 1));
+    line->SetPosition(wxPoint(0, 0));
+    line->SetSize(wxSize(0, 0));
+    line->SetDescent(0);
+    ClearUnusedLines(1);
+    SetPosition(space.GetPosition());
+    SetCachedSize(wxSize(0, 0));
+    SetMinSize(wxSize(0, 0));
+    SetMaxSize(wxSize(0, 0));
+}
+
+// ---------------------------------------------------------------- layout watch
+
+namespace {
+
+TabviewLayoutWatch* s_Watches = nullptr;  // the newest first
+
+} // namespace
+
+TabviewLayoutWatch::TabviewLayoutWatch(const wxRichTextBuffer* buffer, std::function<bool(long, int)> laid)
+    : m_Buffer(buffer), m_Laid(std::move(laid)), m_Before(s_Watches)
+{
+    s_Watches = this;
+}
+
+TabviewLayoutWatch::~TabviewLayoutWatch()
+{
+    for (TabviewLayoutWatch** w = &s_Watches; *w != nullptr; w = &(*w)->m_Before)
+        if (*w == this) {
+            *w = m_Before;
+            break;
+        }
+}
+
+TabviewLayoutWatch* TabviewLayoutWatch::Of(const wxRichTextBuffer* buffer)
+{
+    for (TabviewLayoutWatch* w = s_Watches; w != nullptr; w = w->m_Before)
+        if (w->m_Buffer == buffer)
+            return w;
+    return nullptr;
+}
+
+bool TabviewLayoutWatch::Laying(int y)
+{
+    if (!m_GivenUp && m_Laid && !m_Laid(++m_Count, y))
+        m_GivenUp = true;
+    return !m_GivenUp;
+}
+
 // -------------------------------------------------------------------- control
 
 TabviewText::TabviewText(wxWindow* parent)
@@ -61,6 +130,90 @@ TabviewText::TabviewText(wxWindow* parent)
 {
     // Ahead of the control's own painting, which lays out what was invalidated.
     Bind(wxEVT_PAINT, &TabviewText::OnPaintFirst, this);
+    // Ahead of the control's own sizing: what was due a layout while the control showed
+    // nothing is due again once it shows text.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        if (m_PassedBy != wxRICHTEXT_NONE &&
+            ShowsText(GetUnscaledSize(GetClientSize()), GetMargins().x, wxSize(GetCharWidth(), GetCharHeight()))) {
+            GetBuffer().Invalidate(m_PassedBy);
+            m_PassedBy = wxRICHTEXT_NONE;
+        }
+    });
+}
+
+bool ShowsText(wxSize client, int margin, wxSize glyph)
+{
+    return client.x - 2 * margin >= std::max(1, glyph.x) && client.y - 2 * margin >= std::max(1, glyph.y);
+}
+
+bool SizeNeedsLayout(bool dirty, int laidOutWidth, int width, int widest, int margin)
+{
+    if (dirty || laidOutWidth < 0)
+        return true;
+    if (width == laidOutWidth)
+        return false;
+    // Text that breaks no line at either width and whose lines all start at the left edge
+    // stands the same at both.
+    return widest < 0 || widest > std::min(width, laidOutWidth) - 2 * margin;
+}
+
+int TabviewText::Widest() const
+{
+    // A line of a centred, right-aligned or indented paragraph stands where the width puts it.
+    for (auto node = GetBuffer().GetChildren().GetFirst(); node; node = node->GetNext()) {
+        const wxRichTextAttr& a = node->GetData()->GetAttributes();
+        if ((a.HasAlignment() && a.GetAlignment() != wxTEXT_ALIGNMENT_LEFT) ||
+            (a.HasLeftIndent() && a.GetLeftIndent() != 0) || (a.HasRightIndent() && a.GetRightIndent() != 0))
+            return -1;
+    }
+    // A character's room to spare: the widths of unmeasured lines are estimates.
+    return m_Widest + GetCharWidth();
+}
+
+void TabviewText::DoLayoutBuffer(wxRichTextBuffer& buffer, wxDC& dc, wxRichTextDrawingContext& context,
+                                 const wxRect& rect, const wxRect& parentRect, int flags)
+{
+    if (!ShowsText(GetUnscaledSize(GetClientSize()), GetMargins().x, wxSize(GetCharWidth(), GetCharHeight()))) {
+        const wxRichTextRange due = buffer.GetInvalidRange();
+        if (due == wxRICHTEXT_ALL || m_PassedBy == wxRICHTEXT_NONE)
+            m_PassedBy = due;
+        else if (due != wxRICHTEXT_NONE && m_PassedBy != wxRICHTEXT_ALL)
+            m_PassedBy = wxRichTextRange(std::min(m_PassedBy.GetStart(), due.GetStart()),
+                                         std::max(m_PassedBy.GetEnd(), due.GetEnd()));
+        return;
+    }
+    // A layout of the visible part at another width leaves the rest at the old one; a whole
+    // layout (all of the text due, or what was due at the width the rest has) leaves all of
+    // it at one.
+    const bool visibleOnly = (flags & wxRICHTEXT_LAYOUT_SPECIFIED_RECT) != 0;
+    const bool whole = buffer.GetInvalidRange() == wxRICHTEXT_ALL || rect.width == m_LaidOutWidth;
+    // The widest line is taken anew over a layout of all of the text; a part laid out again
+    // can only widen it.
+    if (!visibleOnly && buffer.GetInvalidRange() == wxRICHTEXT_ALL)
+        m_Widest = 0;
+    wxRichTextCtrl::DoLayoutBuffer(buffer, dc, context, rect, parentRect, flags);
+    if (visibleOnly)
+        m_LaidOutWidth = rect.width == m_LaidOutWidth ? m_LaidOutWidth : -1;
+    else
+        m_LaidOutWidth = whole ? rect.width : -1;
+}
+
+bool TabviewText::LayoutContent(bool onlyVisibleRect)
+{
+    const int width = GetUnscaledSize(GetClientSize()).x;
+    if (onlyVisibleRect && !GetBuffer().IsDirty() && m_LaidOutWidth >= 0) {
+        const int widest = width == m_LaidOutWidth ? 0 : Widest();
+        if (!SizeNeedsLayout(false, m_LaidOutWidth, width, widest, GetMargins().x)) {
+            m_LaidOutWidth = width;
+            // The sizing that asks for this one would also lay the whole text out a moment later.
+            SetFullLayoutRequired(false);
+            if (!IsFrozen())
+                SetupScrollbars();
+            return true;
+        }
+    }
+    return wxRichTextCtrl::LayoutContent(onlyVisibleRect);
 }
 
 const TabviewText::Measures* TabviewText::MeasuresOf(int key) const

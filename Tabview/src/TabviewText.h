@@ -12,6 +12,8 @@
 
 #include <wx/richtext/richtextctrl.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -23,6 +25,8 @@ class TabviewParagraph : public wxRichTextParagraph
 {
 public:
     TabviewParagraph(wxRichTextObject* parent, int styleKey) : wxRichTextParagraph(parent), m_StyleKey(styleKey) {}
+    // Copies of the text (the printouts', the undo steps', the clipboard's) keep the kind.
+    wxRichTextObject* Clone() const override { return new TabviewParagraph(*this); }
 
     bool LayoutToBestSize(wxDC& dc, wxRichTextDrawingContext& context, wxRichTextBuffer* buffer,
                           const wxRichTextAttr& parentAttr, const wxRichTextAttr& attr,
@@ -36,9 +40,12 @@ public:
 private:
     // From the measures of its style: false when there are none yet.
     bool Estimate(const TabviewText& text, const wxRect& space);
+    // In one line that takes no room (a layout given up).
+    void Nothing(const wxRect& space);
 
     int m_StyleKey;
     bool m_Measured = false;
+    int m_Natural = 0;  // its width unbroken, as its last layout showed it
 };
 
 class TabviewText : public wxRichTextCtrl
@@ -59,17 +66,74 @@ public:
 
     // Whether a paragraph at `y` of `height` (buffer units) is in or near the visible part.
     bool NearView(int y, int height) const;
+    // A paragraph was laid out; `width` is its width unbroken.
+    void Natural(int width) { m_Widest = std::max(m_Widest, width); }
 
     // The key of a character style among those of this text's paragraphs.
     int StyleKey(const wxRichTextAttr& attr);
 
+    // Every layout of the control passes here. A client area that cannot show a character
+    // keeps the layout the text has: a window manager gives the frame such a size for a
+    // moment while it maps it, and a year's table wrapped at nothing took gigabytes of lines
+    // and seconds, to be laid out again at once.
+    void DoLayoutBuffer(wxRichTextBuffer& buffer, wxDC& dc, wxRichTextDrawingContext& context, const wxRect& rect,
+                        const wxRect& parentRect, int flags) override;
+    // A new size of the width the text is laid out at, or of a width at which none of its
+    // lines breaks and none stands by the width, changes none of its lines, only how much of
+    // it is seen: the control's layout for the new size (and the whole layout it would do after
+    // it) is left out. A window manager sizes the frame several times while it maps and
+    // decorates it, and a year's table was laid out whole after each.
+    bool LayoutContent(bool onlyVisibleRect = false) override;
+
 private:
+    // The width of the widest line unbroken, with a character to spare; -1 when a line's place
+    // depends on the width (a paragraph centred, right-aligned or indented).
+    int Widest() const;
     // The visible part of the text, in buffer units.
     void View(int& top, int& height) const;
     void OnPaintFirst(wxPaintEvent& event);
 
     std::vector<Measures> m_Measures;
     std::map<std::tuple<wxString, int, int, int>, int> m_Keys;
+    wxRichTextRange m_PassedBy = wxRICHTEXT_NONE;  // what was due a layout at a size that shows nothing
+    int m_LaidOutWidth = -1;                         // the width the whole text is laid out at, if one
+    int m_Widest = 0;                                // the widest paragraph unbroken, of those laid out
+};
+
+// Whether a client area of `client` pixels, less the text's `margin` on each side, holds one
+// character of `glyph` (a character's width and a line's height) each way.
+bool ShowsText(wxSize client, int margin, wxSize glyph);
+// Whether a text laid out whole at `laidOutWidth` (-1: not whole at one width) needs a layout
+// for a new size of `width`: `dirty` when a part of it is due a layout anyway, `widest` the width
+// of its widest line unbroken (-1 when where a line stands depends on the width), `margin` the
+// text's margin on each side.
+bool SizeNeedsLayout(bool dirty, int laidOutWidth, int width, int widest, int margin);
+
+// Told of each paragraph laid out in a buffer that is no control's own (a printout's copy of the
+// text) while it lives: how far a layout of thousands of pages has come, and whether the user
+// has given it up (the paragraphs left then take no room, and no time).
+class TabviewLayoutWatch
+{
+public:
+    // `laid` has the count of paragraphs laid out so far and the place of the last one (buffer
+    // units); false gives the layout up.
+    TabviewLayoutWatch(const wxRichTextBuffer* buffer, std::function<bool(long laid, int y)> laid);
+    ~TabviewLayoutWatch();
+    TabviewLayoutWatch(const TabviewLayoutWatch&) = delete;
+    TabviewLayoutWatch& operator=(const TabviewLayoutWatch&) = delete;
+
+    // The watch of `buffer`, if one.
+    static TabviewLayoutWatch* Of(const wxRichTextBuffer* buffer);
+    // A paragraph is to be laid out at `y`: false when the layout was given up.
+    bool Laying(int y);
+    bool GivenUp() const { return m_GivenUp; }
+
+private:
+    const wxRichTextBuffer* m_Buffer;
+    std::function<bool(long, int)> m_Laid;
+    TabviewLayoutWatch* m_Before;
+    long m_Count = 0;
+    bool m_GivenUp = false;
 };
 
 // The attributes of the characters of a buffer taken in order of position, each exactly as the

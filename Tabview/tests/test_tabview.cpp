@@ -359,3 +359,93 @@ TEST(TabviewTbl, RoundTrip)
 }
 
 } // namespace
+
+#include "TabviewText.h"
+
+namespace {
+
+// When the text is laid out for the size its window is given. The glyph is 7 by 15 pixels,
+// the margin 5.
+TEST(TabviewLayoutRules, ASizeThatShowsNoCharacterLaysNothingOut)
+{
+    struct Case
+    {
+        wxSize client;
+        bool shows;
+    };
+    const Case cases[] = {
+        {{0, 0}, false},      // the window manager's passing size while it maps the frame
+        {{182, 0}, false},    // as wide as the toolbar, no height
+        {{10, 10}, false},    // what the control takes for a size of nothing
+        {{16, 400}, false},   // a character's width less a pixel between the margins
+        {{17, 25}, true},     // one character, one line
+        {{1000, 24}, false},  // a line's height less a pixel
+        {{1013, 474}, true},  // the frame as the window manager leaves it
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShowsText(c.client, 5, wxSize(7, 15)), c.shows) << c.client.x << "x" << c.client.y;
+}
+
+TEST(TabviewLayoutRules, ANewWidthIsLaidOutOnlyWhereALineBreaksOrStandsByTheWidth)
+{
+    struct Case
+    {
+        bool dirty;
+        int laidOut, width, widest;
+        bool layout;
+    };
+    const Case cases[] = {
+        {true, 1005, 1005, 900, true},    // a part of the text is due anyway
+        {false, -1, 1005, 900, true},     // not laid out whole at one width
+        {false, 1005, 1005, -1, false},   // the same width, whatever the paragraphs
+        {false, 1015, 1013, 900, false},  // the window manager's decoration: no line breaks
+        {false, 1013, 1007, 997, false},  // the widest line just fits both
+        {false, 1013, 1007, 998, true},   // ... and no longer fits the narrower one
+        {false, 700, 1013, 900, true},    // lines broken at the old width
+        {false, 1005, 1013, -1, true},    // a centred or indented paragraph moves
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SizeNeedsLayout(c.dirty, c.laidOut, c.width, c.widest, 5), c.layout)
+            << c.dirty << " " << c.laidOut << " " << c.width << " " << c.widest;
+}
+
+} // namespace
+
+#include "TabviewPrint.h"
+
+namespace {
+
+// Where a printer's context has its origin, by its transformation (in points of the sheet,
+// the context's unit at 300 dots to the inch a 0.24 point): moved to the corner of what the
+// printer prints, the printout moves its pages back; any other transformation is left alone.
+TEST(TabviewPrintRules, APrintersOriginMovedInsideTheSheetIsMovedBack)
+{
+    struct Case
+    {
+        const char* what;
+        double xx, yx, xy, yy, x0, y0;
+        int ppi;
+        bool shifted;
+        wxPoint shift;
+    };
+    const Case cases[] = {
+        {"the sheet's own corner", 0.24, 0, 0, 0.24, 0, 0, 300, false, {}},
+        {"printing to a file: 22.32 points in", 0.24, 0, 0, 0.24, 22.32, 0, 300, true, {93, 0}},
+        {"a quarter of an inch each way", 0.24, 0, 0, 0.24, 18, 18, 300, true, {75, 75}},
+        {"600 dots to the inch", 0.12, 0, 0, 0.12, 18, 18, 600, true, {150, 150}},
+        {"two pages to a sheet (scaled)", 0.17, 0, 0, 0.17, 18, 18, 300, false, {}},
+        {"turned a quarter", 0, 0.24, -0.24, 0, 18, 18, 300, false, {}},
+        {"the second page of a sheet", 0.24, 0, 0, 0.24, 421, 18, 300, false, {}},
+        {"a preview's bitmap", 1, 0, 0, 1, 0, 0, 96, false, {}},
+        {"no resolution", 0.24, 0, 0, 0.24, 18, 18, 0, false, {}},
+    };
+    for (const Case& c : cases) {
+        wxPoint shift;
+        EXPECT_EQ(SheetOriginShift(c.xx, c.yx, c.xy, c.yy, c.x0, c.y0, c.ppi, shift), c.shifted) << c.what;
+        if (c.shifted) {
+            EXPECT_EQ(shift, c.shift) << c.what;
+        }
+    }
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "base/ErrorXML.h"
 #include "base/Utils.h"
 #include "disp/UtilRelay.h"
+#include "v7/ClockV7.h"
 
 // ================================================================== CReceivUtilV7
 
@@ -42,6 +43,11 @@ bool CReceivUtilV7::AcceptSender(const in6_addr& from, int)
 CSendV7* CReceivUtilV7::NewSender(const CIdentV7& src, const in6_addr& from, int port, const CKeySys& key,
                                   const CReceivV7*)
 {
+    bool stopped = false;
+    if (!m_Core.m_RelayV7Links.MakeRoom(CV7Clock::Get().Time(), stopped))
+        return nullptr;  // reported as a sender without a link, through the repeat filter
+    if (stopped)
+        m_Core.PostFrame(CTessarineCore::evClrUtil);  // the window thread removes it
     auto link = std::make_unique<CSendUtilV7>(m_Core);
     CSendUtilV7* p = link.get();
     p->m_AddrLU = from;
@@ -93,7 +99,10 @@ CSendV7* CReceivUtilV7::GetSend(const CIdentV7& node)
 
 // ================================================================== CSendUtilV7
 
-CSendUtilV7::CSendUtilV7(CTessarineCore& core) : CSendV7(&core.m_Pool), m_Core(core) {}
+CSendUtilV7::CSendUtilV7(CTessarineCore& core)
+    : CSendV7(&core.m_Pool), m_Core(core), m_LastHeard(CV7Clock::Get().Time())
+{
+}
 
 CSendUtilV7::~CSendUtilV7()
 {
@@ -112,6 +121,7 @@ void CSendUtilV7::AckTool(CPackV7& pack)
 
 bool CSendUtilV7::Retransmission(CReceivV7*, CPackV7& pack, const in6_addr& from, int port)
 {
+    m_LastHeard = CV7Clock::Get().Time();
     // The window thread sends to the tool meanwhile (the unit's packets, the close at the
     // end): the tool's address changes under the link's send lock only.
     SetAddrLU(from, port);
@@ -205,4 +215,33 @@ void CListSendUtilV7::MngPack(CPackV7 packet, int kindConnect, const CIdentV7& u
         packet.SetID(src, link.m_Ident);
         link.SendSocket(packet);
     });
+}
+
+bool CListSendUtilV7::MakeRoom(time_t now, bool& stopped)
+{
+    stopped = false;
+    std::lock_guard lk(Mutex());
+    int running = 0;
+    CSendUtilV7* quietest = nullptr;
+    ForEach([&](int, CSendUtilV7& link) {
+        if (!link.IsRunning())
+            return;
+        ++running;
+        if (!quietest || link.LastHeard() < quietest->LastHeard())
+            quietest = &link;
+    });
+    if (running < s_MaxLinks)
+        return true;
+    if (!quietest || now - quietest->LastHeard() < s_Idle)
+        return false;
+    quietest->StopOnly();
+    stopped = true;
+    return true;
+}
+
+int CListSendUtilV7::Running()
+{
+    int running = 0;
+    ForEach([&](int, CSendUtilV7& link) { running += link.IsRunning(); });
+    return running;
 }

@@ -10,6 +10,9 @@
 #include "v7/ReceivV7.h"
 #include "v7/SendV7.h"
 
+#include <atomic>
+#include <ctime>
+
 class CTessarineCore;
 
 class CReceivUtilV7 : public CReceivV7
@@ -54,11 +57,15 @@ public:
     // Over IP and the cloud by key the tool is first told that the unit closes the link.
     void Stop();
 
+    // When the tool's last packet was carried (V7 clock), or the link made.
+    time_t LastHeard() const { return m_LastHeard; }
+
 private:
     // Acknowledges a tool's packet at once and clears its ident.
     void AckTool(CPackV7& pack);
 
     CTessarineCore& m_Core;
+    std::atomic<time_t> m_LastHeard{0};
 };
 
 class CListSendUtilV7 : public CRelayTable<CSendUtilV7>
@@ -69,6 +76,18 @@ public:
     CSendUtilV7* Find(const CIdentV7& ident) { return CRelayTable::Find(ident.GetNode()); }
     // A packet of the unit to every tool (serial line and cloud by buttons).
     void MngPack(CPackV7 packet, int kindConnect, const CIdentV7& unit);
+
+    // Each tool's link runs threads of its own, and any decodable packet naming a tool never
+    // seen (a copy of an earlier tool's, say) asks for one: at most s_MaxLinks run at once.
+    static constexpr int s_MaxLinks = 8;
+    // A link silent this long gives its place to a new tool (a tool still there gets a new
+    // link with its next packet).
+    static constexpr int s_Idle = 60;
+    // Whether a new tool's link may run now: there is room, or the link silent longest has
+    // been silent s_Idle seconds and is stopped for it (`stopped`; the window thread is to
+    // remove it). The receive procedure calls this.
+    bool MakeRoom(time_t now, bool& stopped);
+    int Running();
 
 protected:
     bool IsLinkRunning(CSendUtilV7& link) override { return link.IsRunning(); }

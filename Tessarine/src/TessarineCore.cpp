@@ -69,7 +69,8 @@ std::string CTessarineCore::ReadArgs(int argc, const char* const* argv, const st
         const std::string two = a.substr(0, 2);
         const bool number = two == "-i" || two == "-I" || two == "-h" || two == "-H";
         int n = 0;
-        const CArgRange range = two == "-h" || two == "-H" ? CArgRange::Port('h') : CArgRange::Int32('i');
+        // -i is a unit's node number: the range a V7 identifier's node may take.
+        const CArgRange range = two == "-h" || two == "-H" ? CArgRange::Port('h') : CArgRange{'i', 0, 16711678};
         if (number && m_ArgRefusal.empty() && !CAppArgs::ToIntIn(v, range.lo, range.hi, n))
             m_ArgRefusal = {two, v, range};
         // The key typed after -k never goes into the start line.

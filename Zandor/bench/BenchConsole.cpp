@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -114,6 +115,23 @@ void Child::Finish()
         waitpid(m_Pid, &status, 0);
     }
     m_Pid = -1;
+}
+
+std::map<std::string, std::string> RunChild(const std::string& role, const std::vector<std::string>& env,
+                                            const char* what)
+{
+    Child child(role, env);
+    auto r = child.Result();
+    child.Finish();
+    if (r.empty())
+        r["error"] = std::string(what) + " ended without a result";
+    return r;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1 : v[v.size() / 2];
 }
 
 // Waits until the parent closes this child's standard input.

@@ -47,6 +47,20 @@ private:
     FILE* m_Out = nullptr;
 };
 
+// A role run in a child to its end: what it reported, or "error" saying that it reported
+// nothing (`what` names the child in that text).
+std::map<std::string, std::string> RunChild(const std::string& role, const std::vector<std::string>& env,
+                                            const char* what);
+
+// The plain exchange of `parts` datagrams of 513 bytes between two processes on loopback,
+// at most seven unacknowledged, one answer each (no cipher, no session): "ms" it took.
+std::map<std::string, std::string> PlainExchange(int parts);
+// The number of Config parts the stand-in server sends for `gen` (a bare client asks).
+int ConfigParts(const std::string& gen);
+
+// The median of the figures (-1 for none).
+double Median(std::vector<double> v);
+
 // The stand-in server in a child: the login disp / Pass-12 and the structure of `gen`.
 class Server
 {
@@ -65,6 +79,9 @@ void MakeHome();
 // The connection list in HOME: one entry for the server.
 // dataChannel false: the entry has no data port, so the structure comes in Config parts.
 void WriteList(const Server& server, bool dataChannel = true);
+
+// In a child: waits until the parent closes its standard input.
+void WaitForParent();
 
 // The number a child reported under `key`, or -1 when it reported none.
 double Num(std::map<std::string, std::string>& result, const char* key);

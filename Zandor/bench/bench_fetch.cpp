@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -65,7 +66,14 @@ public:
     }
     void Disconnect(const in6_addr&, int) override {}
     void HandlingData(CPackDisp&) override {}
+    void FragConfig(int, int parts) override
+    {
+        if (m_Parts.exchange(parts) == 0)
+            m_First = Clock::now();
+    }
     CReceivDisp* m_Receiver = nullptr;
+    std::atomic<int> m_Parts{0};
+    Clock::time_point m_First;  // the first part came
 };
 
 class BareReceiver : public CReceivDisp
@@ -105,24 +113,33 @@ int BareRole()
     int lifts = 0, flags = 0, bias = 0, count = 0, list[32] = {};
     unsigned crc = 0;
     std::string text;
-    double transfer = 0, load = 0;
+    double transfer = 0, load = 0, parts = 0, first = 0;
     try
     {
         session.GetParCfg(lifts, crc, flags, 2, bias, count, list, 32);
+        const auto tp = Clock::now();
         session.GetConfig(text);
+        parts = Ms(tp);
+        first = std::chrono::duration<double, std::milli>(session.m_First - tp).count();
         transfer = Ms(t0);
-        const auto t1 = Clock::now();
-        // The parts as the server sends them: teams side by side, held under the root.
-        const size_t body = text.find("?>");
-        const std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><TAVRCLOUD>" +
-                                text.substr(body == std::string::npos ? 0 : body + 2) + "</TAVRCLOUD>";
-        std::string().swap(text);
-        PlainCloud cloud;
-        cloud.XMLLoadStr(doc.c_str());
-        for (size_t i = 0; i < cloud.TeamCount(); ++i)
-            cloud.Team(i)->SetStruct();
-        load = Ms(t1);
-        std::printf("lifts=%d\n", cloud.TeamCount() > 0 ? cloud.Team(0)->TotalLift() : 0);
+        // ZANDOR_BENCH_PARTS_ONLY=1: the download alone (a process timed against the plain
+        // exchange's).
+        const char* only = std::getenv("ZANDOR_BENCH_PARTS_ONLY");
+        if (only == nullptr || std::strcmp(only, "1") != 0)
+        {
+            const auto t1 = Clock::now();
+            // The parts as the server sends them: teams side by side, held under the root.
+            const size_t body = text.find("?>");
+            const std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><TAVRCLOUD>" +
+                                    text.substr(body == std::string::npos ? 0 : body + 2) + "</TAVRCLOUD>";
+            std::string().swap(text);
+            PlainCloud cloud;
+            cloud.XMLLoadStr(doc.c_str());
+            for (size_t i = 0; i < cloud.TeamCount(); ++i)
+                cloud.Team(i)->SetStruct();
+            load = Ms(t1);
+            std::printf("lifts=%d\n", cloud.TeamCount() > 0 ? cloud.Team(0)->TotalLift() : 0);
+        }
     }
     catch (const std::exception& e)
     {
@@ -133,7 +150,8 @@ int BareRole()
     session.Stop();
     receiver.Stop();
     pool.Stop();
-    std::printf("ms=%.1f\ntransfer_ms=%.1f\nload_ms=%.1f\nend\n", total, transfer, load);
+    std::printf("ms=%.1f\ntransfer_ms=%.1f\nparts_ms=%.1f\nfirst_part_ms=%.1f\nparts=%d\nload_ms=%.1f\nend\n", total,
+                transfer, parts, first, session.m_Parts.load(), load);
     std::fflush(stdout);
     return 0;
 }
@@ -183,20 +201,9 @@ int ConsoleRole()
 
 const bool g_ConsoleRole = RegisterRole("fetch-console", &ConsoleRole);
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? -1 : v[v.size() / 2];
-}
-
 std::map<std::string, std::string> Run(const char* role, int port)
 {
-    Child child(role, {"ZANDOR_BENCH_PORT=" + std::to_string(port)});
-    auto r = child.Result();
-    child.Finish();
-    if (r.empty())
-        r["error"] = "the child ended without a result";
-    return r;
+    return RunChild(role, {"ZANDOR_BENCH_PORT=" + std::to_string(port)}, "the child");
 }
 
 void ConsoleFetchVersusBareClient(benchmark::State& state)

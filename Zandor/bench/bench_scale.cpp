@@ -1,7 +1,11 @@
 // The console at the scale of a large team, each console in a process of its own against
 // the stand-in server: from the start of the connect to the status window painted, at
 // 20,000 and at 50,000 lifts (a structure too large for the bulk channel, which then comes
-// in Config parts); target at most 2.6 times the time at 20,000 (linear). Beside it the
+// in Config parts); target at most 2.6 times the time at 20,000 (linear), and at 50,000 at
+// most 1.3 times the plain exchange of its parts (two processes, no cipher) plus the same
+// connect from the structure cache, which is the connect without its transfer. The three
+// connects and the plain exchange run in turn, several times, and the medians are given.
+// Beside them the
 // same pair with both in Config parts, which parts the step between the two paths from the
 // console's own growth, and 50,000 lifts with GUIDs random, numbered at the head, at the tail
 // and after a common prefix. Beside them the resident
@@ -27,6 +31,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gdk/gdk.h>
 #include <wx/gdicmn.h>
@@ -168,12 +173,7 @@ std::map<std::string, std::string> RunScale(const std::string& gen, int& lifts, 
     if (!server.Ok())
         return {{"error", "the stand-in server did not start"}};
     WriteList(server, dataChannel);
-    Child child("scale", {warm ? "ZANDOR_BENCH_WARM=1" : "ZANDOR_BENCH_WARM=0"});
-    auto r = child.Result();
-    child.Finish();
-    if (r.empty())
-        r["error"] = "the console ended without a result";
-    return r;
+    return RunChild("scale", {warm ? "ZANDOR_BENCH_WARM=1" : "ZANDOR_BENCH_WARM=0"}, "the console");
 }
 
 void ConsoleConnectAtScale(benchmark::State& state)
@@ -184,23 +184,51 @@ void ConsoleConnectAtScale(benchmark::State& state)
         return;
     }
     MakeHome();
+    // ZANDOR_BENCH_RUNS: how many times the connects are made in turn (at least one).
+    const char* runsText = std::getenv("ZANDOR_BENCH_RUNS");
+    const int runs = runsText != nullptr && std::atoi(runsText) > 0 ? std::atoi(runsText) : 3;
+    const std::string gen20 = "gen teams=1 rooms=10 streets=200 houses=1000 lifts=20000";
+    const std::string gen50 = "gen teams=1 rooms=10 streets=200 houses=1000 lifts=50000";
     for (auto _ : state)
     {
-        int n0 = 0, n1 = 0, n2 = 0;
+        int n0 = 0, n1 = 0, n2 = 0, n3 = 0;
         auto bare = RunScale("gen teams=1 rooms=1 streets=1 houses=1 lifts=1", n0);
-        auto mid = RunScale("gen teams=1 rooms=10 streets=200 houses=1000 lifts=20000", n1);
-        auto big = RunScale("gen teams=1 rooms=10 streets=200 houses=1000 lifts=50000", n2);
-        int n3 = 0;
-        auto warm = RunScale("gen teams=1 rooms=10 streets=200 houses=1000 lifts=50000", n3, true);
-        for (auto* r : {&bare, &mid, &big, &warm})
-            if (r->count("error") != 0)
-                std::printf("console error: %s\n", (*r)["error"].c_str());
-        const double ratio = Num(big, "connect_ms") / Num(mid, "connect_ms");
+        const int parts = ConfigParts(gen50);
+        // In turn, so that the machine's pace falls on each alike: 20,000 lifts (over the
+        // bulk channel), 50,000 (in Config parts), 50,000 again from the cache the cold run
+        // wrote (the connect without its transfer), and the plain exchange of as many parts.
+        std::map<std::string, std::string> mid, big, warm;
+        std::vector<double> mids, bigs, warms, plains, ratios, against;
+        for (int i = 0; i < runs; ++i)
+        {
+            mid = RunScale(gen20, n1);
+            big = RunScale(gen50, n2);
+            warm = RunScale(gen50, n3, true);
+            auto plain = PlainExchange(parts);
+            for (auto* r : {&bare, &mid, &big, &warm, &plain})
+                if (r->count("error") != 0)
+                    std::printf("error: %s\n", (*r)["error"].c_str());
+            mids.push_back(Num(mid, "connect_ms"));
+            bigs.push_back(Num(big, "connect_ms"));
+            warms.push_back(Num(warm, "connect_ms"));
+            plains.push_back(Num(plain, "ms"));
+            ratios.push_back(bigs.back() / mids.back());
+            against.push_back(bigs.back() / (plains.back() + warms.back()));
+            std::printf("  run %d: %d lifts %.0f ms, %d lifts %.0f ms (%.2f); from the cache %.0f ms, plain exchange of "
+                        "%d parts %.0f ms (%.2f of the two)\n",
+                        i + 1, n1, mids.back(), n2, bigs.back(), ratios.back(), warms.back(), parts, plains.back(),
+                        against.back());
+            std::fflush(stdout);
+        }
+        const double ratio = Median(ratios);
+        const double ref = Median(against);
         auto verdict = [](double v, double target) { return v > 0 && v <= target ? "ok" : "ABOVE TARGET"; };
-        std::printf("\nConsole connect to the status window painted, cold start: %d lifts %.0f ms, %d lifts %.0f ms, "
-                    "ratio %.2f (target <= 2.6, linear 2.5) %s; bare frame %.0f ms\n",
-                    n1, Num(mid, "connect_ms"), n2, Num(big, "connect_ms"), ratio, verdict(ratio, 2.6),
-                    Num(bare, "connect_ms"));
+        std::printf("\nConsole connect to the status window painted, cold start, medians of %d runs in turn: %d lifts "
+                    "%.0f ms, %d lifts %.0f ms, ratio %.2f (target <= 2.6, linear 2.5) %s; bare frame %.0f ms\n",
+                    runs, n1, Median(mids), n2, Median(bigs), ratio, verdict(ratio, 2.6), Num(bare, "connect_ms"));
+        std::printf("  %d lifts against the plain exchange of its %d parts (%.0f ms) plus the same connect from the "
+                    "structure cache, without the transfer (%.0f ms): %.2f (target <= 1.3) %s\n",
+                    n2, parts, Median(plains), Median(warms), ref, verdict(ref, 1.3));
         for (auto [r, n] : {std::pair{&mid, n1}, std::pair{&big, n2}})
         {
             const double per = (Num(*r, "rss_kib") - Num(bare, "rss_kib")) * 1024 / n;
@@ -219,8 +247,8 @@ void ConsoleConnectAtScale(benchmark::State& state)
         // above holds the step from the one path to the other; the same pair with both in
         // Config parts shows how the console itself grows.
         int p1 = 0, p2 = 0;
-        auto midParts = RunScale("gen teams=1 rooms=10 streets=200 houses=1000 lifts=20000", p1, false, false);
-        auto bigParts = RunScale("gen teams=1 rooms=10 streets=200 houses=1000 lifts=50000", p2, false, false);
+        auto midParts = RunScale(gen20, p1, false, false);
+        auto bigParts = RunScale(gen50, p2, false, false);
         for (auto* r : {&midParts, &bigParts})
             if (r->count("error") != 0)
                 std::printf("console error: %s\n", (*r)["error"].c_str());
@@ -249,6 +277,7 @@ void ConsoleConnectAtScale(benchmark::State& state)
         }
         std::printf("\n");
         state.counters["connect_ratio"] = ratio;
+        state.counters["against_plain_and_cache"] = ref;
         state.counters["connect_ms_50000"] = Num(big, "connect_ms");
         state.counters["peak_to_settled_50000"] = Num(big, "peak_kib") / Num(big, "rss_kib");
     }

@@ -5,9 +5,12 @@
 
 #include "support/ZandorTestSupport.h"
 
+#include "disp/TextFeed.h"
 #include "file/testing/WriteFaults.h"
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <filesystem>
@@ -347,6 +350,78 @@ TEST_F(ModelStruct, FetchedStructureReadAsAStreamIsTheWholeLoad)
         EXPECT_TRUE(root.IsEmpty());
         EXPECT_FALSE(root.XMLParked());
         EXPECT_FALSE(zandortest::FileExists(dir + "bad.xml"));
+    }
+}
+
+// The structure as its parts come: the load follows the text as it grows, a few bytes at a
+// time from another thread, and ends with what the whole text gives (model, cache file,
+// document, parked or not); a text that breaks off half-way loads nothing and leaves the
+// cache file as it was.
+TEST_F(ModelStruct, FetchedStructureLoadedAsItComesIsTheLoadOfTheWhole)
+{
+    auto cached = Load(fixture);
+    cached->m_team->TreePos = L"tree";
+    const std::string dir = home.Path() + "/TAVR/etc/Zandor/";
+    auto feedIn = [](CTextFeed& feed, const std::string& text, size_t upTo, bool whole) {
+        return std::thread([&feed, &text, upTo, whole] {
+            feed.Reserve(text.size());
+            for (size_t at = 0; at < upTo; at += 97) {
+                const size_t n = std::min<size_t>(97, upTo - at);
+                std::memcpy(feed.Room(n), text.data() + at, n);
+                feed.Commit(n);
+                std::this_thread::yield();
+            }
+            feed.End(whole);
+        });
+    };
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"indented, as the stand-in server sends it", fixture},
+        {"elements alone", WithoutBlanks(fixture)},
+        {"two teams side by side",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PULT Name=\"One\" IdDB=\"5\"><DISP Name=\"R\"/></PULT>\n"
+         "<PULT Name=\"Two\" IdDB=\"6\"><DISP Name=\"Q\"/></PULT>"},
+        {"saved from the document", "<PULT Name=\"T\"><DISP Name=\"R\"/>tail</PULT>"},
+        {"loaded whole", "<!DOCTYPE PULT [<!ENTITY e \"x\">]><PULT Name=\"&e;\"><DISP Name=\"R\"/></PULT>"},
+    };
+    int i = 0;
+    for (const auto& [name, text] : cases)
+    {
+        SCOPED_TRACE(name);
+        const std::string wholePath = dir + "fw" + std::to_string(i) + ".xml";
+        const std::string fedPath = dir + "ff" + std::to_string(i) + ".xml";
+        ++i;
+        CCloud whole;
+        CStructCache::LoadFetched(whole, text, 4242u, cached.get(), false, wholePath);
+        CCloud fed;
+        CTextFeed feed;
+        std::thread writer = feedIn(feed, text, text.size(), true);
+        const bool loaded = CStructCache::LoadFetched(fed, feed, 4242u, cached.get(), false, fedPath);
+        writer.join();
+        ASSERT_TRUE(loaded);
+        ASSERT_NE(fed.m_team, nullptr);
+        EXPECT_EQ(fed.XMLParked(), whole.XMLParked());
+        EXPECT_EQ(Utf8(fed.m_team->TreePos), "tree");
+        EXPECT_EQ(fed.m_Child.size(), whole.m_Child.size());
+        EXPECT_EQ(fed.m_team->TotalLift(nullptr, nullptr, nullptr), whole.m_team->TotalLift(nullptr, nullptr, nullptr));
+        EXPECT_EQ(zandortest::ReadFile(fedPath), zandortest::ReadFile(wholePath));
+        EXPECT_EQ(ElementPlaces(fed), ElementPlaces(whole));
+        EXPECT_EQ(DocumentText(fed), DocumentText(whole));
+    }
+
+    // Broken off half-way: nothing loaded, the old cache file kept.
+    const std::string path = dir + "kept.xml";
+    zandortest::WriteFile(path, "old");
+    for (const std::string& text : {fixture, std::string("<!DOCTYPE PULT><PULT Name=\"x\"><DISP/></PULT>")})
+    {
+        CCloud root;
+        CTextFeed feed;
+        std::thread writer = feedIn(feed, text, text.size() / 2, false);
+        EXPECT_FALSE(CStructCache::LoadFetched(root, feed, 1u, cached.get(), false, path));
+        writer.join();
+        EXPECT_TRUE(root.IsEmpty());
+        EXPECT_EQ(root.m_team, nullptr);
+        EXPECT_FALSE(root.XMLParked());
+        EXPECT_EQ(zandortest::ReadFile(path), "old");
     }
 }
 

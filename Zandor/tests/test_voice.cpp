@@ -25,6 +25,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -465,17 +466,22 @@ TEST_F(VoiceTest, PlayerCountsWholePayloadsAndEndsAfterTheStream)
 
 // ---- alert sounds ---------------------------------------------------------------------
 
+// The player records each sound; while held it keeps playing the one it began until let go,
+// so that a case decides what happens while a sound plays, not the pace of the machine.
 struct SoundRig
 {
     BasePoolThread pool{"ZandorApp"};
     std::mutex m;
+    std::condition_variable let;
     std::vector<std::string> played;
+    int begun = 0;
+    bool held = false;
     std::int64_t now = 1000;
-    std::chrono::milliseconds playTime{0};
     CSound sound{&pool, "/etc/TAVR/Zandor/",
                  [this](const std::string& path) {
-                     std::this_thread::sleep_for(playTime);
-                     std::lock_guard lk(m);
+                     std::unique_lock lk(m);
+                     ++begun;
+                     let.wait(lk, [this] { return !held; });
                      played.push_back(path.substr(path.rfind('/') + 1));
                      return true;
                  },
@@ -485,8 +491,22 @@ struct SoundRig
         std::lock_guard lk(m);
         return played;
     }
+    int Begun()
+    {
+        std::lock_guard lk(m);
+        return begun;
+    }
+    void Hold(bool on)
+    {
+        {
+            std::lock_guard lk(m);
+            held = on;
+        }
+        let.notify_all();
+    }
     ~SoundRig()
     {
+        Hold(false);
         sound.Stop();
         pool.Stop();
     }
@@ -496,14 +516,19 @@ TEST(AlertSounds, IconsRepeatOnTheirIntervalsAndNewWarningsPlayAtOnce)
 {
     SoundRig r;
     r.sound.Start();
-    // A call: every tick at which more than 5 s have passed.
+    // A call: every tick at which more than 5 s have passed since the last sound (the clock
+    // stood at 1000 when the sounds started). Each sound due is played before the next tick:
+    // a request made while one still waits for the player is dropped, and on a loaded
+    // machine the player's thread may take longer than a tick to take it.
+    size_t due = 0;
     for (int t = 0; t <= 12; ++t)
     {
         r.now = 1000 + t;
         r.sound.Put(1, 13);
-        std::this_thread::sleep_for(2ms);
+        if (t == 6 || t == 12)
+            ++due;
+        ASSERT_TRUE(WaitUntil([&] { return r.Played().size() == due; })) << t;
     }
-    ASSERT_TRUE(WaitUntil([&] { return r.Played().size() == 2; }));
     EXPECT_EQ(r.Played(), (std::vector<std::string>{"ringin.wav", "ringin.wav"}));
     // An idle lift (icon 8) alone: only after more than 30 s.
     r.now += 30;
@@ -533,13 +558,13 @@ TEST(AlertSounds, IconsRepeatOnTheirIntervalsAndNewWarningsPlayAtOnce)
 TEST(AlertSounds, OnePendingRequestAtMostAndSilenceDuringATalk)
 {
     SoundRig r;
-    r.playTime = 100ms;
+    r.Hold(true);
     r.sound.Start();
     r.sound.Put(9, 1);  // plays
-    ASSERT_TRUE(WaitUntil([&] { return true; }));
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(WaitUntil([&] { return r.Begun() == 1; }));
     r.sound.Put(9, 2);  // waits
     r.sound.Put(9, 3);  // dropped
+    r.Hold(false);
     ASSERT_TRUE(WaitUntil([&] { return r.Played().size() == 2; }));
     std::this_thread::sleep_for(150ms);
     EXPECT_EQ(r.Played(), (std::vector<std::string>{"ringin.wav", "stunned.wav"}));

@@ -1,5 +1,6 @@
 #include "FirmwareCheck.h"
 
+#include "IapTexts.h"
 #include "ToolLogs.h"
 
 #include "bus/Firmware.h"
@@ -12,18 +13,13 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cwctype>
 
 namespace {
 
 constexpr long long kFrom1900 = 2208988800LL;
 
-enum : int
-{
-    tOtherDevice = 4210,
-    tOtherLocal = 4194,
-    tOtherVariant = 4195,
-    tNoProc = 4196,
-};
+using namespace iaptext;
 
 std::uint32_t U32(const unsigned char* p)
 {
@@ -33,20 +29,30 @@ std::uint32_t U32(const unsigned char* p)
 
 }  // namespace
 
+DBString WithPath(const DBString& text, const std::string& path)
+{
+    DBString s = text;
+    if (!s.empty() && !std::iswspace(static_cast<wint_t>(s.back())))
+        s += L": ";
+    return s + DBString(path);
+}
+
 CImageIdent ReadImageIdent(const std::string& path, const CImageTexts& ids, const std::function<DBString(int)>& text)
 {
     // A pipe would hold the reader until someone writes to it, a device is no image, and a
     // folder has no length: only a regular file is opened, and without waiting.
     struct stat st{};
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        throw ToolError((text(ids.notFile) + DBString(path)).c_str(), 0);
+        throw ToolError(WithPath(text(ids.notFile), path).c_str(), 0);
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        throw ToolError((text(ids.openFile) + DBString(path)).c_str(), errno);
+    if (fd < 0) {
+        const int e = errno;
+        throw ToolError(WithPath(text(ids.openFile), path).c_str(), e);
+    }
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     ::close(fd);
     if (!regular)
-        throw ToolError((text(ids.notFile) + DBString(path)).c_str(), 0);
+        throw ToolError(WithPath(text(ids.notFile), path).c_str(), 0);
     const long long size = static_cast<long long>(st.st_size);
     if (size % 32 != 0)
         throw ToolError(text(ids.not32).c_str(), 0);
@@ -56,16 +62,16 @@ CImageIdent ReadImageIdent(const std::string& path, const CImageTexts& ids, cons
     bool crcOk = false;
     if (!fw.GetIFD(im.created, im.cls, im.platform, im.typ, im.local, im.numProc, im.typProc, im.version, im.hardBoot,
                    im.softBoot, im.name, crcOk))
-        throw ToolError((text(ids.noIfd) + DBString(path)).c_str(), 0);
+        throw ToolError(WithPath(text(ids.noIfd), path).c_str(), 0);
     if (!crcOk)
-        throw ToolError((text(ids.badCrc) + DBString(path)).c_str(), 0);
+        throw ToolError(WithPath(text(ids.badCrc), path).c_str(), 0);
     im.factLen = fw.GetFactLen();
     // The length is what a device records for the page and what a batch run compares with
     // the pages it finds: a descriptor that names another length names another image.
     if (im.factLen != size) {
         DBString t;
         t.Format(text(ids.badLength).c_str(), static_cast<int>(im.factLen), static_cast<int>(size));
-        throw ToolError((t + DBString(path)).c_str(), 0);
+        throw ToolError(WithPath(t, path).c_str(), 0);
     }
     return im;
 }

@@ -42,6 +42,10 @@ struct CImageTexts
     int badLength;  // "%d" the descriptor's length, "%d" the file's; followed by the path
 };
 
+// A refusal that names a file: the text, then the path, with ": " between them when the text
+// ends with its last word (some texts end with a blank or ": " of their own).
+DBString WithPath(const DBString& text, const std::string& path);
+
 // Reads the image file's descriptor. Throws ErrorXML when the file is not a regular file (a
 // pipe, a device or a folder is refused at once, without being read), cannot be opened, is
 // not a multiple of 32 bytes long, ends without a descriptor, with a descriptor whose CRC-32

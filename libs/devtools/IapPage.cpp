@@ -1,5 +1,6 @@
 #include "IapPage.h"
 
+#include "IapTexts.h"
 #include "ToolLogs.h"
 
 #include "base/BaseLog.h"
@@ -18,68 +19,7 @@ namespace {
 
 const wchar_t* const kStars = L"**************";
 
-// Text ids of the V5 programmer; the V7 programmer's window maps them to its own.
-enum : int
-{
-    tCancelled = 4105,
-    tNoOperation = 4106,
-    tCancel = 4107,
-    tFragBroken = 4108,
-    tNoParam = 4109,
-    tSufParam = 4110,
-    tNoAnswer = 4111,
-    tRefreshShort = 4112,
-    tNoState = 4113,
-    tNoIap = 4114,
-    tLogClear = 4116,
-    tBegin = 4117,
-    tSufPage = 4118,
-    tClearing = 4119,
-    tNoClear = 4120,
-    tRefresh = 4121,
-    tNoDescr = 4122,
-    tEnd = 4123,
-    tLogActiv = 4125,
-    tActivation = 4126,
-    tNoActivLoader = 4127,
-    tNoActiv = 4128,
-    tLoading = 4129,
-    tOpenFile = 4130,
-    tNot32 = 4132,
-    tLogLoad = 4134,
-    tShortRead = 4136,
-    tFragOf = 4137,
-    tNoFrag = 4138,
-    tSufState = 4139,
-    tNoRefresh = 4140,
-    tSufDescr = 4141,
-    tRead = 4142,
-    tNoRead = 4143,
-    tActivate = 4144,
-    tParamErr = 4146,
-    tParamBad = 4145,
-    tDescrBad = 4147,
-    tDescrErr = 4148,
-    tClearErr = 4149,
-    tWriteErr = 4150,
-    tActivErr = 4151,
-    tStateErr = 4152,
-    tMissing = 4153,
-    tLoad = 4154,
-    tMenu = 4155,
-    tClear = 4156,
-    tNotFile = 4211,
-    tBadLength = 4212,
-    tGarbage = 4157,
-    tEmpty = 4172,
-    tPageOf = 4171,
-    tIfdCrc = 4191,
-    tNoIfd = 4192,
-    tProcNoAnswer = 4193,
-    tProcBad = 4197,
-    tProcErr = 4198,
-    tNotCurrent = 4209,
-};
+using namespace iaptext;
 
 DBString Fmt(const DBString& format, int a)
 {
@@ -140,6 +80,7 @@ bool CPage::Ask(typAsk job)
     m_typAsk = job;
     m_Break = false;
     m_Touched = false;
+    m_Finished = false;
     // The error line tells the outcome of the job in hand, not of an earlier one.
     m_Host.ShowErr(DBString());
     if (m_pBtnJob != nullptr) {
@@ -160,7 +101,7 @@ bool CPage::Ask(typAsk job)
     return true;
 }
 
-void CPage::Break(bool show)
+void CPage::RequestBreak()
 {
     {
         // Set under the lock a job tests it under before it waits for the intercom.
@@ -169,6 +110,29 @@ void CPage::Break(bool show)
     }
     SetEventAsk();
     m_Shared.s_hOffGGS.notify_all();
+}
+
+void CPage::Cancel()
+{
+    if (!m_Thread.IsStart())
+        return;
+    // The button is greyed before the job may see the request: its end, which gives the
+    // button back, then comes after this in the button's queue.
+    if (m_pBtnJob != nullptr)
+        m_pBtnJob->SafeEnable(false);
+    TextCtrlThreadSafe* field = m_NumPage == 0 ? m_pTextHard : m_pTextSost;
+    if (field != nullptr)
+        field->SafeChangeValue(toWxString(T(tCancelled)));
+    m_Cancelling = true;
+    RequestBreak();
+    // The job ended before it could see the request: nobody else gives the button back.
+    if (m_Finished.load() && m_Cancelling.exchange(false) && m_pBtnJob != nullptr)
+        m_pBtnJob->SafeEnable(true);
+}
+
+void CPage::Break(bool show)
+{
+    RequestBreak();
     TextCtrlThreadSafe* field = m_NumPage == 0 ? m_pTextHard : m_pTextSost;
     if (show && !m_Host.IsV7() && field != nullptr)
         field->SafeChangeValue(toWxString(T(tCancelled)));
@@ -329,7 +293,7 @@ void CPage::WaitAnswMsgIAP(const DBString& text)
         }
         if (!woken || (!v7 && m_Repeat)) {
             if (tries == 4)
-                throw ToolError(text.c_str(), 0);
+                throw ToolError(m_Host.NoAnswer(text).c_str(), 0);
             ++tries;
             SendMsgIAP(m_LastMes, m_LenMes);
             continue;
@@ -726,7 +690,7 @@ void CPage::Find()
             break;
     }
     if (!m_Host.TargetIap())
-        throw ToolError(T(tNoIap).c_str(), 0);
+        throw ToolError(m_Host.NoAnswer(T(tNoIap)).c_str(), 0);
     Init();
 }
 
@@ -857,8 +821,10 @@ void CPage::Load()
         m_pTextSost->SafeChangeValue(toWxString(T(tLoading)));
     CheckImageFile();
     m_File = std::fopen(m_FileName.c_str(), "rb");
-    if (m_File == nullptr)
-        throw ToolError((T(tOpenFile) + DBString(m_FileName)).c_str(), errno);
+    if (m_File == nullptr) {
+        const int e = errno;
+        throw ToolError(WithPath(T(tOpenFile), m_FileName).c_str(), e);
+    }
     std::fseek(m_File, 0, SEEK_END);
     const long length = std::ftell(m_File);
     std::fseek(m_File, 0, SEEK_SET);
@@ -992,6 +958,9 @@ void CPage::Fail(const DBString& text, int code)
 
 void CPage::Ending(bool failed)
 {
+    m_Finished = true;
+    if (m_Cancelling.exchange(false) && m_pBtnJob != nullptr)
+        m_pBtnJob->SafeEnable(true);
     if (m_NumPage == 0 && m_pBtnJob != nullptr) {
         const bool label = m_Host.IsV7() ? (!m_Break && m_Host.Connected()) : m_Host.TargetIap();
         if (label)

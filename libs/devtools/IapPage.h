@@ -122,6 +122,10 @@ public:
 
     // The text of a V5 id (41xx) or of the program's own id in this program's table.
     virtual DBString Text(int id) = 0;
+    // A job gives up on a device that did not answer (`text` says which request): the
+    // text the window tells, with what it knows of why (a link that has heard nothing at
+    // all from its peer names it and what to check).
+    virtual DBString NoAnswer(const DBString& text) = 0;
     // The head of a job's log line: the target and the text of the job (V5 ids 4116, 4125,
     // 4134) for the page (and file).
     virtual DBString JobHead(int id, int page, const std::string& file) = 0;
@@ -176,6 +180,11 @@ public:
     void CurrPage() { Ask(askActiv); }
     // Cancels a running job and waits for its end; `show` writes the cancel text.
     void Break(bool show = true);
+    // Window thread, the person's cancel: the job is told to stop and the row shows it at
+    // once (the cancel text, the button greyed until the job has ended); the job ends by
+    // itself (a cancelled write first waits for the answer to the request in flight), and
+    // the window is not held meanwhile.
+    void Cancel();
     // A running job is cancelled and waited for, and no job starts afterwards (the window
     // closes).
     void Close();
@@ -249,6 +258,8 @@ public:
     int AskSub() const { return m_AskSub; }
 
 private:
+    // Sets the break flag and wakes every wait of the job.
+    void RequestBreak();
     static bool AskLift(void* arg);
     void Run();
     void Find();
@@ -299,6 +310,9 @@ private:
     std::atomic<bool> m_ErrAnsw{false};
     // The device has answered the pending request (its own answer, not a wake-up).
     std::atomic<bool> m_Answered{false};
+    // A person's cancel waits for the job's end (Cancel), and the job has reached its end.
+    std::atomic<bool> m_Cancelling{false};
+    std::atomic<bool> m_Finished{true};
     unsigned char m_LastMes[1100];
     int m_LenMes = 0;
     std::atomic<int> m_AnswFrag{-1};

@@ -3,7 +3,10 @@
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
 
+#include <algorithm>
+
 #include <wx/font.h>
+#include <wx/toplevel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -60,6 +63,16 @@ wxSizer* CPageRows::Build(wxWindow* w, Pages& pages, const CPageRowTexts& t, int
     return top;
 }
 
+void CPageRows::ShowErrLine(wxStaticText* errLine, const wxString& text)
+{
+    errLine->SetLabel(WrappedText(errLine, text, 644));
+    const int height = errLine->GetBestSize().y;
+    errLine->SetMinSize(wxSize(644, std::max(96, height)));
+    errLine->SetSize(wxSize(644, std::max(96, height)));
+    if (wxWindow* top = wxGetTopLevelParent(errLine))
+        top->Fit();
+}
+
 void CPageRows::ClickJob(wxWindow* w, const CPageRowTexts& t, CPageShared& shared, CPage& page, int n, int& sel)
 {
     const wxString caption = wxString::FromUTF8(t.caption);
@@ -71,7 +84,7 @@ void CPageRows::ClickJob(wxWindow* w, const CPageRowTexts& t, CPageShared& share
         sel = n;
         page.ClickedJob();
     } else if (TavrMessageBox(_W_(t.askCancel), caption, wxYES_NO | wxICON_QUESTION, w) == wxYES) {
-        page.Break();
+        page.Cancel();
     }
 }
 
@@ -82,6 +95,6 @@ void CPageRows::ClickLoader(wxWindow* w, const CPageRowTexts& t, CPage& page0, i
         page0.Ask(CPage::askActiv);
     } else if (TavrMessageBox(_W_(t.askCancel), wxString::FromUTF8(t.caption), wxYES_NO | wxICON_QUESTION, w) ==
                wxYES) {
-        page0.Break();
+        page0.Cancel();
     }
 }

@@ -33,4 +33,7 @@ public:
     static void ClickJob(wxWindow* w, const CPageRowTexts& t, CPageShared& shared, CPage& page, int n, int& sel);
     // The loader's button: make the loader current, or cancel the running job.
     static void ClickLoader(wxWindow* w, const CPageRowTexts& t, CPage& page0, int& sel);
+    // Window thread: the error line says `text`, broken into lines of its width (a path
+    // too); the window grows to show it whole, and back when it is short again.
+    static void ShowErrLine(wxStaticText* errLine, const wxString& text);
 };

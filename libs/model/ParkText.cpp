@@ -312,30 +312,48 @@ bool ReadsBack(const std::string& text, const char* url, const CTextShape& shape
 
 bool Compress(const std::string& text, std::vector<unsigned char>& zip)
 {
+    size_t at = 0;
+    auto read = [&](char* dst, size_t max) {
+        const size_t n = std::min(max, text.size() - at);
+        std::memcpy(dst, text.data() + at, n);
+        at += n;
+        return static_cast<long>(n);
+    };
+    return Compress(read, text.size(), zip);
+}
+
+bool Compress(const std::function<long(char* dst, size_t max)>& read, size_t hint, std::vector<unsigned char>& zip)
+{
     zip.clear();
     z_stream z{};
     if (deflateInit(&z, Z_BEST_SPEED) != Z_OK)
         return false;
     // A structure's text packs to a tenth or less; grown by half when that is short.
-    zip.resize(std::max<size_t>(text.size() / 8, 64 * 1024));
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    size_t left = text.size();
+    zip.resize(std::max<size_t>(hint / 8, 64 * 1024));
+    std::vector<char> in(256 * 1024);
+    bool ended = false;
     int rc = Z_OK;
     while (rc == Z_OK)
     {
-        if (z.avail_in == 0 && left > 0)
+        if (z.avail_in == 0 && !ended)
         {
-            const auto n = static_cast<uInt>(std::min<size_t>(left, UINT32_MAX));
-            z.avail_in = n;
-            left -= n;
+            const long n = read(in.data(), in.size());
+            if (n < 0)
+            {
+                deflateEnd(&z);
+                return false;
+            }
+            ended = n == 0;
+            z.next_in = reinterpret_cast<Bytef*>(in.data());
+            z.avail_in = static_cast<uInt>(n);
         }
         if (z.total_out == zip.size())
             zip.resize(zip.size() + zip.size() / 2);
         z.next_out = zip.data() + z.total_out;
         z.avail_out = static_cast<uInt>(std::min<size_t>(zip.size() - z.total_out, UINT32_MAX));
-        rc = deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+        rc = deflate(&z, ended ? Z_FINISH : Z_NO_FLUSH);
         if (rc == Z_BUF_ERROR)
-            rc = Z_OK;  // no room was left: grown above
+            rc = Z_OK;  // no room was left (grown above), or no input yet
     }
     const size_t total = z.total_out;
     deflateEnd(&z);

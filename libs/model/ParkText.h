@@ -8,6 +8,7 @@
 #include <libxml/tree.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,5 +41,9 @@ bool ReadsBack(const std::string& text, const char* url, const CTextShape& shape
 // The text compressed (zlib), grown as it is written rather than sized for the worst case;
 // false when zlib fails.
 bool Compress(const std::string& text, std::vector<unsigned char>& zip);
+// The same for a text read piece by piece as it comes: `read` fills up to `max` bytes and
+// gives their count, 0 at the end, -1 when the text cannot be had (false then); `hint` is
+// what the text's size is expected to be.
+bool Compress(const std::function<long(char* dst, size_t max)>& read, size_t hint, std::vector<unsigned char>& zip);
 
 }  // namespace TAVRCloud::park

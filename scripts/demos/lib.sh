@@ -489,6 +489,45 @@ demo_window() {
   demo_wait_for_ "${2:-30}" "${3:-}" "a window like '$1'" demo_find_window_ "$1"
 }
 
+# The popup menus NAME shows now (a menu, a submenu open from it, a list dropped down), one
+# window id a line.
+demo_menus_() {
+  local pid w
+  pid=$(demo_pid "$1") || return 0
+  [ -n "$pid" ] || return 0
+  for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null |
+      grep -q '_NET_WM_WINDOW_TYPE_\(POPUP_MENU\|DROPDOWN_MENU\|COMBO\)' && echo "$w"
+  done
+  return 0
+}
+
+# demo_wait_menus NAME N [SECS]: waits until NAME shows N menus at once (a menu, then each
+# submenu opened from it). Keys typed before a menu is up go to the window under it, and a
+# loaded machine may take seconds to open one.
+demo_wait_menus() {
+  local secs=${3:-20} i
+  for ((i = 0; i < secs * 10; i++)); do
+    [ "$(demo_menus_ "$1" | wc -l)" -ge "$2" ] && return 0
+    demo_alive "$1" || demo_fail "$1 ended before its menu opened"
+    sleep 0.1
+  done
+  demo_fail "$1 opened no menu ($2 deep) within $secs s"
+}
+
+# demo_wait_menu_moved NAME MENU: after a key that moves along a menu bar, waits until the
+# menu NAME shows is another than MENU (the window id demo_menus_ gave).
+demo_wait_menu_moved() {
+  local secs=20 i now
+  for ((i = 0; i < secs * 10; i++)); do
+    now=$(demo_menus_ "$1")
+    [ -n "$now" ] && ! grep -qx -- "$2" <<<"$now" && return 0
+    demo_alive "$1" || demo_fail "$1 ended before its next menu opened"
+    sleep 0.1
+  done
+  demo_fail "$1 did not move to its next menu within $secs s"
+}
+
 demo_no_window() {
   local regex=$1 secs=${2:-10} i
   for ((i = 0; i < secs * 10; i++)); do
@@ -559,12 +598,25 @@ demo_close() {
   python3 "$DEMO_ROOT/scripts/demos/xclose" "$1" || demo_fail "could not ask window $1 to close"
 }
 
+# demo_import_ FILE: the whole screen into FILE; false when it cannot be read. The demo's
+# screen is a bare X server, which resets when its last client leaves (a program restarting
+# in place was that client) and turns away whoever connects meanwhile: it is tried again for
+# up to five seconds.
+demo_import_() {
+  local i
+  for ((i = 0; i < 50; i++)); do
+    import -display "$DISPLAY" -window root "$1" 2>>"$DEMO/shot.log" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 demo_shot() {
   local f
   DEMO_SHOT_N=$((DEMO_SHOT_N + 1))
   mkdir -p "$DEMO_SHOTS"
   f=$(printf '%s/%02d-%s.png' "$DEMO_SHOTS" "$DEMO_SHOT_N" "$1")
-  import -display "$DISPLAY" -window root "$f" 2>>"$DEMO/shot.log" || demo_fail "import could not take the screenshot $f"
+  demo_import_ "$f" || demo_fail "import could not take the screenshot $f"
   [ -s "$f" ] || demo_fail "the screenshot $f is empty"
   DEMO_SHOT=$f
 }

@@ -21,7 +21,8 @@ protected:
 }  // namespace
 
 // 20,000 datagrams at the relay link's socket and at the V7 link's: no box, small logs, and
-// starting or stopping the test afterwards still reaches the unit.
+// starting or stopping the test afterwards still reaches the unit; then copies never move
+// the V7 link and the unit's acknowledgement from a new port does.
 TEST_F(AmbrelFlood, StrangersDatagramsOpenNoBoxAndTheTestStillStarts)
 {
     m_Model->SetTestMinutes(2);
@@ -36,6 +37,8 @@ TEST_F(AmbrelFlood, StrangersDatagramsOpenNoBoxAndTheTestStillStarts)
             m_Boxes.Answer(wxYES);
         App().Frame()->StartStop();
         ASSERT_TRUE(PumpUntil([&] { return m_Model->BatteryCommands().size() > commands; })) << name;
+        if (v7)
+            ExpectTheLinkRule(name);
         End();
     }
 }

@@ -95,6 +95,15 @@ protected:
     }
 
     std::string State() const { return Frame()->StateField()->GetValue().utf8_string(); }
+    // Stops the frame's waiting clock once its start (an event of its own after the window
+    // shows) has set it going, so that from here on its ticks are the test's own.
+    bool HandClock()
+    {
+        if (!PumpUntil([&] { return Frame() && Frame()->Timer(AmbrelFrame::s_IdClock).IsRunning(); }))
+            return false;
+        Frame()->Timer(AmbrelFrame::s_IdClock).Stop();
+        return true;
+    }
     std::string Log() { return tavrtest::ReadFile(m_Home.Path() + "/TAVR/logs/Ambrel/bad/C0000001.log"); }
 
     tavrtest::ScopedHome m_Home;
@@ -208,13 +217,22 @@ TEST_F(AmbrelGui, StartedByTheServerConfiguratorItAsksTheUnitOverV7)
     EXPECT_EQ(Log().find(kKey), std::string::npos);
 }
 
+// The slot answers only after the waiting clock has ticked (a slow unit, a loaded machine):
+// the clock's mark leaves the title with the answer, as on the other links.
 TEST_F(AmbrelGui, StartedByTheNodeToolItTestsASlotUnit)
 {
+    m_Model->SetSilent(true);
     m_Relay.Start();
     ASSERT_TRUE(Start({"-n1", "-u2", "-s3", "-p" + std::to_string(m_Relay.Port()), "-q::1"}));
+    ASSERT_TRUE(HandClock());
+    const std::string title = " (1:2:3) UDPPort:" + std::to_string(m_Relay.Port());
+    Frame()->TickClock();
+    EXPECT_NE(Frame()->GetTitle().utf8_string(), title) << "the clock's mark while it waits";
+    m_Model->SetSilent(false);
+    Frame()->TickWaitWho();
     ASSERT_TRUE(WaitRecords(1));
     EXPECT_TRUE(Frame()->IsSupported());
-    EXPECT_EQ(Frame()->GetTitle().utf8_string(), " (1:2:3) UDPPort:" + std::to_string(m_Relay.Port()));
+    EXPECT_EQ(Frame()->GetTitle().utf8_string(), title);
     EXPECT_NEAR(Frame()->GetResults().uzar, 190 * 0.0642, 1e-9);
     for (int d : m_Relay.GetStats().destinations)
         EXPECT_EQ(d, 1);
@@ -261,10 +279,11 @@ TEST_F(AmbrelGui, AUnitThatNeverAnswersIsGivenUpAtTheTwentySixthTick)
 {
     m_Relay.SetSilent(true);
     StartByConsole(false, true);
-    Pump();
-    ASSERT_NE(Frame(), nullptr);
-    Frame()->Timer(AmbrelFrame::s_IdClock).Stop();
-    for (int i = 1; i <= 25; ++i)
+    ASSERT_TRUE(HandClock());
+    // The clock may have ticked by itself before it was stopped (a slow start): the hand
+    // ticks go on from where it stands.
+    ASSERT_LT(Frame()->Ticks(), 25);
+    while (Frame()->Ticks() < 25)
         Frame()->TickClock();
     EXPECT_EQ(m_Boxes.Count(), 0u);
     EXPECT_TRUE(Frame()->GetTitle().EndsWith(" \\"));
@@ -285,10 +304,9 @@ TEST_F(AmbrelGui, ASilentUnitIsOneBoxThoughTheLinkGivesItUpToo)
     m_Unit->Stop();
     ::setenv("TAVR_UNIT_KEY", kKey, 1);
     ASSERT_TRUE(Start({"-e::1", "-h" + std::to_string(port), "-g4711"}));
-    ASSERT_NE(Frame(), nullptr);
-    Pump();
-    Frame()->Timer(AmbrelFrame::s_IdClock).Stop();
-    for (int i = 1; i <= 25; ++i)
+    ASSERT_TRUE(HandClock());
+    ASSERT_LT(Frame()->Ticks(), 25);
+    while (Frame()->Ticks() < 25)
         Frame()->TickClock();
     bool askingWhileOpen = true;
     m_Boxes.WhileNextOpen([&] {

@@ -30,10 +30,16 @@ void WriteBytes(const std::string& path, const std::string& bytes)
     out << bytes;
 }
 
-RunResult RunBlankgen(const std::vector<std::string>& args, const std::string& cwd, long maxBytes, bool otherUser)
+RunResult RunBlankgen(const std::vector<std::string>& args, const std::string& cwd, long maxBytes, bool otherUser,
+                      const std::string& stdoutTo)
 {
     const std::string exe = std::string(TAVR_BINARY_DIR) + "/Blankgen/Blankgen";
-    const std::string capture = cwd + "/.stdout";
+    // What the run writes is caught in a folder of this run's own: the runs of other tests
+    // beside it (another user's among them) have theirs.
+    char tmpl[] = "/tmp/blankgen-run-XXXXXX";
+    const std::string caught = mkdtemp(tmpl) ? tmpl : cwd;
+    const std::string capture = stdoutTo.empty() ? caught + "/stdout" : stdoutTo;
+    const std::string captureErr = caught + "/stderr";
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>("Blankgen"));
     for (auto& a : args)
@@ -46,10 +52,13 @@ RunResult RunBlankgen(const std::vector<std::string>& args, const std::string& c
         if (chdir(cwd.c_str()) != 0)
             _exit(126);
         const int fd = open(capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0)
+        const int efd = open(captureErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || efd < 0)
             _exit(126);
         dup2(fd, 1);
+        dup2(efd, 2);
         close(fd);
+        close(efd);
         setenv("LANG", "C.UTF-8", 1);
         alarm(30);
         if (otherUser && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
@@ -68,8 +77,12 @@ RunResult RunBlankgen(const std::vector<std::string>& args, const std::string& c
     int st = 0;
     waitpid(pid, &st, 0);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.out = ReadBytes(capture);
-    std::filesystem::remove(capture);
+    if (stdoutTo.empty())
+        r.out = ReadBytes(capture);
+    r.err = ReadBytes(captureErr);
+    std::error_code ec;
+    if (caught != cwd)
+        std::filesystem::remove_all(caught, ec);
     return r;
 }
 

@@ -14,15 +14,17 @@ struct RunResult
 {
     int status = -1;      // exit status, -1 when it did not exit normally
     std::string out;      // what it wrote to standard output
+    std::string err;      // what it wrote to standard error
 };
 
 // Runs the built Blankgen with these arguments in folder `cwd`. With `maxBytes` the files
 // it writes may not grow past that size (a write past it fails), and it is stopped after
 // 20 s of work: a run that would not end fails the test instead of filling the disk. A run
 // that waits for something is stopped after 30 s. With `otherUser` it runs as an ordinary
-// user when the tests run as root, so that file permissions hold.
+// user when the tests run as root, so that file permissions hold. With `stdoutTo` its
+// standard output is that file (a device, say), and `out` stays empty.
 RunResult RunBlankgen(const std::vector<std::string>& args, const std::string& cwd, long maxBytes = 0,
-                      bool otherUser = false);
+                      bool otherUser = false, const std::string& stdoutTo = "");
 
 // A fresh temporary folder (also HOME) and a reset generator state with the
 // string tables registered.

@@ -6,6 +6,7 @@
 
 #include "LiftUnit.h"
 #include "support/TestHome.h"
+#include "support/V7Packets.h"
 #include "text/StringTable.h"
 
 #include <gtest/gtest.h>
@@ -388,3 +389,33 @@ TEST_F(HolliskController, AnOutOfOrderBlockIsLoggedAndTheWaitGoesOn)
 }
 
 }  // namespace
+
+// The dump tool's UDP link to the unit, once a read has opened it, against copies of what
+// the unit sends and of every acknowledgement, from another port, another IPv4 port and
+// another address, and of the unit's packets to other programs from its own address: each
+// is dropped and the link stays with the unit. The unit answering from a new port is
+// followed once it acknowledges there what the link sent there.
+TEST_F(HolliskController, CopiesNeverMoveTheUnitLinkItsAcknowledgementFromANewPortDoes)
+{
+    Make(false);
+    ASSERT_TRUE(m_Ctl->StartRead(m_Request)) << Log();
+    ASSERT_TRUE(WaitFinished()) << Log();
+    ASSERT_TRUE(m_Recv.IsRunning());
+    CKeySys key;
+    key.SetDefault();
+    const tavrtest::WaitUntil wait = [](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    };
+    auto packet = [&](unsigned char mark) { return tavrtest::UnitStatePacket(m_Send.m_Ident, m_Recv.m_Ident, key, mark); };
+    tavrtest::ExpectCopiesDropped(m_Recv, m_Send, packet(1), key, wait,
+                                  [&](const std::vector<unsigned char>& d) { m_Unit->SendRaw(d); });
+    EXPECT_EQ(tavrtest::LinkPort(m_Send), m_Unit->Port());
+    tavrtest::ExpectTheUnitFollowedOnceItAcknowledges(m_Recv, m_Send, packet(2), key, wait);
+    m_Ctl->FinalizeOperation();
+}

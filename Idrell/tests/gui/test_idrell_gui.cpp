@@ -7,8 +7,11 @@
 #include "IdrellRes.h"
 
 #include "BusRelay.h"
+#include "base/AppStart.h"
+#include "support/LoopbackSocket.h"
 #include "support/TestHome.h"
 #include "testing/FirmwareImage.h"
+#include "testing/IapTextCheck.h"
 #include "testing/ToolGuiTest.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
@@ -17,6 +20,8 @@
 #include "language/LanguageWalk.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <atomic>
 #include <fstream>
@@ -329,7 +334,10 @@ TEST_F(IdrellGui, BatchImageForAnotherModelThanTheUnitIsRefused)
 
 // A person choosing an image that has lost its descriptor (cut short) is told so, with the
 // text the batch check gives, and nothing reaches the unit.
-TEST_F(IdrellGui, InteractiveLoadRefusesAnImageWithoutADescriptor)
+// A person choosing a file is held to the image checks: an image cut short (its descriptor
+// gone), a pipe and one whose descriptor names another length are refused with their
+// reasons on the window's error line, each text parted from its path, and nothing is written.
+TEST_F(IdrellGui, InteractiveLoadRefusesImagesThatCannotNameTheirDevice)
 {
     ASSERT_TRUE(Start({"-i12"}));
     ASSERT_TRUE(Found()) << Log();
@@ -338,18 +346,99 @@ TEST_F(IdrellGui, InteractiveLoadRefusesAnImageWithoutADescriptor)
     const std::vector<unsigned char> bytes = tooltest::MakeImage(whole);
     const std::string cut = m_Home.Path() + "/cut.b05";
     std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), 2048);
-    Frame()->m_DialogAnswer = cut;
-    Frame()->ClickedJob(2);
-    ASSERT_TRUE(PumpUntil([this] { return !Frame()->Page(2).IsRunning(); })) << Log();
-    const wxString error = wxString::FromUTF8(_S_(IDS_ID_NO_IFD).ToStr() + cut);
+    const std::string pipe = m_Home.Path() + "/pipe.b05";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    tooltest::ImageSpec longer;
+    longer.descrLength = 2048;
+    const std::string length = tooltest::WriteImage(m_Home.Path() + "/length.b05", longer);
+    DBString otherLength;
+    otherLength.Format(_S_(IDS_ID_BAD_LENGTH).c_str(), 2048, 1024);
+    const std::pair<std::string, std::string> cases[] = {
+        {cut, _S_(IDS_ID_NO_IFD).ToStr() + ": " + cut},
+        {pipe, _S_(IDS_ID_NOT_FILE).ToStr() + pipe},
+        {length, otherLength.ToStr() + length},
+    };
     auto shown = [this] {
         wxString t = Frame()->ErrText();
+        // The line breaks between words, and after the slashes of a path too long for a line.
+        t.Replace("/\n", "/");
         t.Replace("\n", " ");
         return t;
     };
-    ASSERT_TRUE(PumpUntil([&] { return shown() == error; })) << shown();
+    for (const auto& c : cases) {
+        const std::string& file = c.first;
+        const wxString error = wxString::FromUTF8(c.second);
+        Frame()->m_DialogAnswer = file;
+        Frame()->ClickedJob(2);
+        ASSERT_TRUE(PumpUntil([this] { return !Frame()->Page(2).IsRunning(); })) << Log();
+        ASSERT_TRUE(PumpUntil([&] { return shown() == error; })) << shown();
+    }
     std::lock_guard lk(m_Relay.m_Iap.m_Mutex);
     EXPECT_EQ(m_Relay.m_Iap.m_Writes, 0);
+}
+
+// A device search that nothing at all answers, not even the relay's acknowledgements (no
+// relay there, or one keyed from other installation keys, which cannot read the tool), names
+// the relay and what to check; a relay that answers while its bus stays silent does not.
+// A batch run ends with 2 either way, as it did.
+TEST_F(IdrellGui, ASearchThatTheRelayNeverAnswersNamesTheRelayAndWhatToCheck)
+{
+    tavrtest::LoopbackSocket deaf;
+    struct Case
+    {
+        const char* what;
+        bool relayDeaf;
+        bool batch;
+    };
+    // The log grows from case to case: the one without the hint goes first.
+    const Case cases[] = {{"silent bus, batch", false, true}, {"deaf relay, batch", true, true},
+                          {"deaf relay, by hand", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_Relay.m_Silent = !c.relayDeaf;
+        g_Exit = -100;
+        const int port = c.relayDeaf ? deaf.Port() : m_Relay.Port();
+        std::vector<std::string> args = {"Idrell", "-i12", "-p" + std::to_string(port)};
+        if (c.batch)
+            args.push_back("-m" + Image(tooltest::ImageSpec()));
+        tavrtest::ResetStringTables();
+        m_Args.Set(wxGetApp(), args);
+        m_Running = wxGetApp().OnInit();
+        ASSERT_TRUE(m_Running);
+        DBString why;
+        why.Format(_S_(IDS_ID_NO_RELAY).c_str(), "::1", port);
+        const std::string hint = _S_(4114).ToStr() + ": " + why.ToStr();
+        if (c.batch) {
+            ASSERT_TRUE(Exited()) << Log();
+            EXPECT_EQ(g_Exit, 2);
+            EXPECT_EQ(Log().find(hint) != std::string::npos, c.relayDeaf) << Log();
+            EXPECT_NE(Log().find(_S_(4114).ToStr()), std::string::npos) << Log();
+        } else {
+            auto shown = [this] {
+                wxString t = Frame() != nullptr ? Frame()->ErrText() : wxString();
+                // The line breaks between words, and after the slashes of a path too long for a line.
+                t.Replace("/\n", "/");
+                t.Replace("\n", " ");
+                return t;
+            };
+            ASSERT_TRUE(PumpUntil([&] { return shown() == wxString::FromUTF8(hint); }, 30000)) << shown();
+        }
+        Finish();
+    }
+    m_Relay.m_Silent = false;
+}
+
+// Every text the page engine and the image checks may ask of the window comes out of the
+// program's tables, in both languages, with the conversions the engine fills in (the
+// lookup once stopped short of the image refusals and showed "RUS4211").
+TEST(IdrellTexts, EveryTextThePageEngineAsksForIsInBothTables)
+{
+    tavrtest::ResetStringTables();
+    CAppStart::FillLibTables();
+    Idrell_rc();
+    IdrellENU_rc();
+    tooltest::ExpectEveryEngineTextResolves([](int id) { return _S_(static_cast<unsigned short>(id)); });
+    tavrtest::ResetStringTables();
 }
 
 }  // namespace

@@ -67,6 +67,14 @@ TEST_F(IdrellLayout, WindowWithTheDevicesPagesFitsTheScreenWithEveryTextWhole)
         const std::vector<std::string> problems = tavrlayout::CheckShownWindows();
         EXPECT_TRUE(problems.empty()) << shot << " on " << tavrlayout::ScreenName() << ":\n"
                                       << tavrlayout::Describe(problems);
+        // The error line with a long refusal that names a file: whole, the window grown to it.
+        tooltest::ImageSpec longer;
+        longer.descrLength = 2048;
+        frame->m_DialogAnswer = tooltest::WriteImage(m_Home.Path() + "/an-image-of-a-long-name.b05", longer);
+        frame->ClickedJob(2);
+        EXPECT_TRUE(tooltest::PumpUntil([&] { return !frame->Page(2).IsRunning() && !frame->ErrText().empty(); }));
+        tooltest::PumpFor(200);
+        EXPECT_EQ(tavrlayout::ShotAndCheck(frame, std::string("Idrell-refusal") + (english ? "-enu" : "-rus")), "");
         frame->Close(true);
         tooltest::PumpUntil([] { return wxGetApp().m_Frame == nullptr; }, 5000);
         tooltest::PumpFor(50);

@@ -12,9 +12,11 @@
 #include "base/Secrets.h"
 #include "base/Utils.h"
 #include "support/LoopbackSocket.h"
+#include "base/AppStart.h"
 #include "support/TestHome.h"
 #include "support/V7Packets.h"
 #include "testing/FirmwareImage.h"
+#include "testing/IapTextCheck.h"
 #include "testing/ToolGuiTest.h"
 #include "text/StringTable.h"
 #include "ui/AppStartUI.h"
@@ -22,6 +24,8 @@
 #include "ui/WxText.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cstring>
@@ -115,7 +119,29 @@ protected:
         m_Running = false;
     }
     IdrellanFrame* Frame() { return wxGetApp().m_Frame; }
-    std::string Log() { return tavrtest::ReadFile(m_Home.Path() + "/TAVR/logs/Idrellan/bad/C0000001.log"); }
+    std::string LogPath() const { return m_Home.Path() + "/TAVR/logs/Idrellan/bad/C0000001.log"; }
+    std::string Log() { return tavrtest::ReadFile(LogPath()); }
+    // A run by hand whose window has read the unit's pages (page 2 empty).
+    void StartRead(std::vector<std::string> args)
+    {
+        ASSERT_TRUE(Start(std::move(args)));
+        ASSERT_TRUE(PumpUntil([this] {
+            return !Frame()->Page(0).IsRunning() && Frame()->Shared().s_TotlPage == 2 && Frame()->Page(2).m_Sost == 2;
+        })) << Log();
+    }
+    // A load of page 2 begun, into a unit that falls silent at its second write request.
+    CPage& LoadIntoAUnitFallingSilent()
+    {
+        {
+            std::lock_guard lk(m_Unit->Iap().m_Mutex);
+            m_Unit->Iap().m_SilentAfter = 2;
+        }
+        tooltest::ImageSpec s;
+        s.size = 4096;
+        Frame()->m_DialogAnswer = Image(s);
+        Frame()->ClickedJob(2);
+        return Frame()->Page(2);
+    }
     std::string Image(const tooltest::ImageSpec& s) { return tooltest::WriteImage(m_Home.Path() + "/fw.b05", s); }
     bool Exited(int ms = 30000)
     {
@@ -182,14 +208,13 @@ TEST_F(IdrellanGui, BatchImageForAnotherModelIsRefusedAndNothingIsWritten)
     EXPECT_EQ(m_Unit->Iap().m_Activations, 0);
 }
 
-// A person choosing a file is held to the same checks: an image cut short (its descriptor
-// gone) and one built for another processor variant are refused with their reasons on the
-// window's error line, and the unit is left as it was.
-// The programmer's link to the unit against copies of what the unit sent, from another
-// port of its address and from another address: each is dropped and the link stays with the
-// unit (a copy used to take the link, and every later request went to its sender). A packet
-// the unit has not sent before, from another port, moves the link there.
-TEST_F(IdrellanGui, CopiesOfTheUnitsPacketsNeverMoveTheLinkItsNewPacketsDo)
+// The programmer's link to the unit against copies of what the unit sent and of every
+// acknowledgement, from another port of its address and from another address: each is
+// dropped and the link stays with the unit (a copy used to take the link, and every later
+// request went to its sender). A packet the unit has not sent before, from another port,
+// does not move the link by itself either; the unit's acknowledgement from there of the
+// challenge the link sent there does.
+TEST_F(IdrellanGui, CopiesNeverMoveTheLinkTheUnitsAcknowledgementFromItsNewPortDoes)
 {
     ASSERT_TRUE(Start({"-d0"}));
     ASSERT_TRUE(PumpUntil([this] {
@@ -207,12 +232,19 @@ TEST_F(IdrellanGui, CopiesOfTheUnitsPacketsNeverMoveTheLinkItsNewPacketsDo)
     ASSERT_TRUE(m_Unit->SendRaw(taken));
     tooltest::PumpFor(200);
     const tavrtest::WaitUntil wait = [](const std::function<bool()>& done) { return PumpUntil(done); };
-    tavrtest::ExpectCopiesDropped(recv, link, taken, wait);
+    tavrtest::ExpectCopiesDropped(recv, link, taken, key, wait,
+                                  [&](const std::vector<unsigned char>& d) { m_Unit->SendRaw(d); });
     EXPECT_EQ(port(), unitPort);
     EXPECT_EQ(Log().find("Changed IP:port"), std::string::npos) << Log();
-    tavrtest::ExpectNewPacketMovesTheLink(recv, link, packet(2), wait);
+    tavrtest::ExpectTheUnitFollowedOnceItAcknowledges(recv, link, packet(2), key, wait);
+    // Not one of them opened a box ("Not known recipient: ..." with the bytes did).
+    EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string();
 }
 
+// A person choosing a file is held to the same checks: an image cut short (its descriptor
+// gone), one built for another processor variant, a pipe and one whose descriptor names
+// another length are refused with their reasons on the window's error line, and the unit is
+// left as it was.
 TEST_F(IdrellanGui, InteractiveLoadRefusesAnImageThatDoesNotNameTheUnit)
 {
     ASSERT_TRUE(Start({"-d0"}));
@@ -228,9 +260,21 @@ TEST_F(IdrellanGui, InteractiveLoadRefusesAnImageThatDoesNotNameTheUnit)
     variant.typProc = 4;
     DBString otherVariant;
     otherVariant.Format(_S_(IDS_IL_BAD_VARIANT).c_str(), 2, 4);
+    // A pipe is no image, and neither is one whose descriptor names another length: both
+    // used to show the text's id ("RUS4211") in place of the text.
+    const std::string pipe = m_Home.Path() + "/pipe.b05";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    tooltest::ImageSpec longer;
+    longer.descrLength = 2048;
+    DBString otherLength;
+    otherLength.Format(_S_(IDS_IL_BAD_LENGTH).c_str(), 2048, 1024);
+    const std::string length = tooltest::WriteImage(m_Home.Path() + "/length.b05", longer);
+    // A text that ends with its last word is parted from the path.
     const std::pair<std::string, std::string> cases[] = {
-        {cut, _S_(IDS_IL_NO_IFD).ToStr() + cut},
+        {cut, _S_(IDS_IL_NO_IFD).ToStr() + ": " + cut},
         {Image(variant), otherVariant.ToStr()},
+        {pipe, _S_(IDS_IL_NOT_FILE).ToStr() + pipe},
+        {length, otherLength.ToStr() + length},
     };
     for (const auto& c : cases) {
         // Named copies: a structured binding cannot be captured by the lambdas below in
@@ -243,11 +287,13 @@ TEST_F(IdrellanGui, InteractiveLoadRefusesAnImageThatDoesNotNameTheUnit)
         // The error line wraps its text at its width.
         auto shown = [this] {
             wxString t = Frame()->ErrText();
+            // The line breaks between words, and after the slashes of a path too long for a line.
+            t.Replace("/\n", "/");
             t.Replace("\n", " ");
             return t;
         };
         ASSERT_TRUE(PumpUntil([&] { return shown() == wxString::FromUTF8(error); })) << shown();
-        EXPECT_NE(Log().find(error), std::string::npos) << Log();
+        EXPECT_TRUE(tavrtest::FileComesToHold(LogPath(), error)) << Log();
     }
     std::lock_guard lk(m_Unit->Iap().m_Mutex);
     EXPECT_EQ(m_Unit->Iap().m_Writes, 0);
@@ -260,28 +306,82 @@ TEST_F(IdrellanGui, InteractiveLoadRefusesAnImageThatDoesNotNameTheUnit)
 TEST_F(IdrellanGui, AfterTheUnitFallsSilentInALoadTheRowShowsThePageAndItsButtonClearsIt)
 {
     IdrellanFrame::s_WaitNetMs = 300;
-    ASSERT_TRUE(Start({"-d0"}));
-    ASSERT_TRUE(PumpUntil([this] {
-        return !Frame()->Page(0).IsRunning() && Frame()->Shared().s_TotlPage == 2 && Frame()->Page(2).m_Sost == 2;
-    })) << Log();
-    {
-        std::lock_guard lk(m_Unit->Iap().m_Mutex);
-        m_Unit->Iap().m_SilentAfter = 2;
-    }
-    tooltest::ImageSpec s;
-    s.size = 4096;
-    Frame()->m_DialogAnswer = Image(s);
-    Frame()->ClickedJob(2);
-    CPage& page = Frame()->Page(2);
+    ASSERT_NO_FATAL_FAILURE(StartRead({"-d0"}));
+    CPage& page = LoadIntoAUnitFallingSilent();
     ASSERT_TRUE(PumpUntil([&] { return !page.IsRunning(); }, 30000)) << Log();
     ASSERT_TRUE(PumpUntil([&] { return page.m_pBtnJob->GetLabel() == Frame()->Text(4156).ToStr(); }))
         << page.m_pBtnJob->GetLabel();
     EXPECT_EQ(page.m_Sost, 1);
     EXPECT_EQ(page.m_pTextSost->GetValue(), toWxString(Frame()->Text(4129)));
-    EXPECT_NE(Frame()->ErrText(), wxString()) << "the failure is told";
+    // The job's thread hands the error line to the window thread, which shows it in turn.
+    EXPECT_TRUE(PumpUntil([this] { return Frame()->ErrText() != wxString(); })) << "the failure is told";
     Frame()->m_DialogAnswer.reset();
     Frame()->ClickedJob(2);
     EXPECT_EQ(page.m_typAsk, CPage::askClear) << "the row's button clears the page";
+}
+
+// The error line says that the link is lost only while it is: a notice stands until the
+// unit answers again (a Refresh that went well used to leave it there for good), and a
+// notice raised before the unit's latest answers, delivered after them, is not shown.
+TEST_F(IdrellanGui, ALinkLossNoticeStandsOnlyUntilTheUnitAnswersAgain)
+{
+    // Each packet sent once, so that packets are given up within a tick of the silence; the
+    // refresh asks again after 3 s, long after the unit is back.
+    IdrellanFrame::s_WaitNetMs = 3000;
+    ASSERT_NO_FATAL_FAILURE(StartRead({"-d0", "-r1", "-w2000"}));
+    IdrellanApp& app = wxGetApp();
+    const wxString notice = _W_(IDS_IL_NO_LINK);
+    m_Unit->SetSilent(true);
+    Frame()->SendWho();
+    Frame()->SendWho();
+    ASSERT_TRUE(PumpUntil([&] { return app.m_Send->Wind().Failures() >= 2; }));
+    // The refresh's first request finds the link given up: the notice, while the unit is
+    // silent, is true.
+    Frame()->Page(0).Ask(CPage::askRefresh);
+    ASSERT_TRUE(PumpUntil([&] { return Frame()->ErrText() == notice; })) << Frame()->ErrText();
+    m_Unit->SetSilent(false);
+    ASSERT_TRUE(PumpUntil([&] { return !Frame()->Page(0).IsRunning(); }, 30000)) << Log();
+    tooltest::PumpFor(200);
+    EXPECT_EQ(Frame()->ErrText(), wxString()) << "the unit answered the refresh, the link is not lost";
+
+    // A notice of a moment before the unit's answers to a refresh comes after them.
+    const long before = app.m_FromUnit.load();
+    Frame()->Page(0).Ask(CPage::askRefresh);
+    ASSERT_TRUE(PumpUntil([&] { return !Frame()->Page(0).IsRunning(); }, 30000)) << Log();
+    ASSERT_GT(app.m_FromUnit.load(), before);
+    auto* late = new wxCommandEvent(NO_LINK, -1);
+    late->SetExtraLong(before);
+    Frame()->GetEventHandler()->QueueEvent(late);
+    tooltest::PumpFor(200);
+    EXPECT_EQ(Frame()->ErrText(), wxString()) << "a notice from before the refresh was shown after it";
+}
+
+// "Yes" to the question of a running row closes the question at once: the job is told to
+// stop and the row shows the cancel (its text, the button greyed) while the job waits for the
+// answer to the write in flight. The window is not held meanwhile: it used to wait in the
+// answer's handler, the question painted on the screen, for as long as that wait lasts.
+TEST_F(IdrellanGui, TheCancelQuestionClosesAtOnceAndTheRowShowsTheWait)
+{
+    IdrellanFrame::s_WaitNetMs = 10000;
+    ASSERT_NO_FATAL_FAILURE(StartRead({"-d0"}));
+    CPage& page = LoadIntoAUnitFallingSilent();
+    ASSERT_TRUE(PumpUntil([&] {
+        std::lock_guard lk(m_Unit->Iap().m_Mutex);
+        return page.IsRunning() && m_Unit->Iap().m_SilentAfter < 0;
+    })) << Log();
+    m_Boxes.Answer(wxYES);
+    Frame()->ClickedJob(2);
+    EXPECT_EQ(m_Boxes.LastText(), _W_(IDS_IL_ASK_CANCEL));
+    EXPECT_TRUE(page.IsRunning()) << "the window waited for the job's end";
+    ASSERT_TRUE(PumpUntil([&] {
+        return page.m_pTextSost->GetValue() == toWxString(Frame()->Text(4105)) && !page.m_pBtnJob->IsEnabled();
+    }, 2000)) << page.m_pTextSost->GetValue();
+    ASSERT_TRUE(PumpUntil([&] { return !page.IsRunning(); }, 30000)) << Log();
+    // Once the job has ended the row shows the page as the unit holds it, to be cleared.
+    ASSERT_TRUE(PumpUntil([&] {
+        return page.m_pBtnJob->IsEnabled() && page.m_pBtnJob->GetLabel() == toWxString(Frame()->Text(4156));
+    })) << page.m_pBtnJob->GetLabel();
+    EXPECT_EQ(page.m_Sost, 1);
 }
 
 // The error line tells the outcome of the job in hand: a refusal goes when the next load
@@ -373,23 +473,58 @@ TEST_F(IdrellanGui, BatchOlderImageIsLoaded)
     EXPECT_EQ(g_Exit, 1) << Log();
 }
 
-TEST_F(IdrellanGui, BatchBadImageEndsStartUpAndNoLinkEndsWithThree)
+TEST_F(IdrellanGui, BatchBadImageEndsStartUp)
 {
     tooltest::ImageSpec bad;
     bad.descriptor = false;
     EXPECT_FALSE(Start({"-d0", "-m" + Image(bad)}));
     EXPECT_NE(Log().find(_S_(IDS_IL_NO_IFD).ToStr()), std::string::npos);
     EXPECT_EQ(m_Boxes.Count(), 0u);
+}
 
-    m_Unit->SetSilent(true);
+// A unit that gives no who answer is named with what to check, in the box of a person's run
+// and in the line of a batch run, which ends with 3 as before: a unit with another key is as
+// silent as one that is not there (either used to end with the bare "no link with device").
+TEST_F(IdrellanGui, AUnitThatDoesNotAnswerTheConnectionIsNamedWithWhatToCheck)
+{
     IdrellanFrame::s_WhoSeconds = 1;
-    const bool started = Start({"-d0", "-m" + Image(tooltest::ImageSpec())});
+    struct Case
+    {
+        const char* what;
+        bool wrongKey;
+        bool batch;
+    };
+    const Case cases[] = {{"silent, batch", false, true}, {"another key, batch", true, true},
+                          {"another key, by hand", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_Unit->SetSilent(!c.wrongKey);
+        m_Unit->SetWrongKey(c.wrongKey);
+        g_Exit = -100;
+        m_Boxes.Clear();
+        std::vector<std::string> args = {"-d0"};
+        if (c.batch)
+            args.push_back("-m" + Image(tooltest::ImageSpec()));
+        const bool started = Start(args);
+        DBString why;
+        why.Format(_S_(IDS_IL_NO_ANSWER_UNIT).c_str(), 4321, "::1", m_Unit->Port());
+        const std::string text = _S_(IDS_IL_NO_LINK).ToStr() + ": " + why.ToStr();
+        EXPECT_NE(text.find("ключ"), std::string::npos) << text;
+        if (c.batch) {
+            ASSERT_TRUE(started);
+            ASSERT_TRUE(Exited()) << Log();
+            EXPECT_EQ(g_Exit, 3);
+            EXPECT_NE(Log().find(text + " - 4321.0 stop with warning, exitcode=3"), std::string::npos) << Log();
+        } else {
+            ASSERT_TRUE(PumpUntil([this] { return m_Boxes.Count() > 0; })) << Log();
+            EXPECT_EQ(m_Boxes.LastText().utf8_string(), text);
+            EXPECT_EQ(g_Exit, -100);
+        }
+        Finish();
+    }
+    m_Unit->SetSilent(false);
+    m_Unit->SetWrongKey(false);
     IdrellanFrame::s_WhoSeconds = 5;
-    ASSERT_TRUE(started);
-    ASSERT_TRUE(Exited()) << Log();
-    EXPECT_EQ(g_Exit, 3);
-    EXPECT_NE(Log().find(_S_(IDS_IL_NO_LINK).ToStr() + " - 4321.0 stop with warning, exitcode=3"), std::string::npos)
-        << Log();
 }
 
 TEST_F(IdrellanGui, BatchCancelledByClosingTheWindowEndsWithTwo)
@@ -584,4 +719,44 @@ TEST_F(IdrellanGui, AFixedDialogTakesTheDeviceAloneAndKeepsTheStartersKey)
     app.m_PresetKey.clear();
 }
 
+// "By USB port" with no port chosen in the connection dialog: the window used to open the
+// serial folder itself. It says that the folder holds no port, names the folder, and closes.
+TEST_F(IdrellanGui, AUsbConnectionWithoutAPortSaysThatTheSerialFolderHoldsNone)
+{
+    const std::string folder = m_Home.Path() + "/serial/";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ::setenv("TAVR_SERIAL_DIR", folder.c_str(), 1);
+    const auto dialog = IdrellanApp::s_ConnectDialog;
+    IdrellanApp::s_ConnectDialog = [](IdrellanApp& app, bool) {
+        app.m_TypConnect = 0;
+        app.m_PortName.clear();
+        return true;
+    };
+    m_Args.Set(wxGetApp(), {"Idrellan"});
+    m_Running = wxGetApp().OnInit();
+    IdrellanApp::s_ConnectDialog = dialog;
+    ASSERT_TRUE(m_Running);
+    ASSERT_TRUE(PumpUntil([this] { return m_Boxes.Count() >= 1; })) << Log();
+    DBString text;
+    text.Format(_S_(43972).c_str(), DBString(folder).c_str());
+    EXPECT_EQ(m_Boxes.Calls()[0].text, toWxString(text));
+    EXPECT_TRUE(PumpUntil([this] { return Frame() == nullptr; }, 5000));
+    ::unsetenv("TAVR_SERIAL_DIR");
+}
+
+// Every text the page engine and the image checks may ask of the window comes out of the
+// program's tables, in both languages, with the conversions the engine fills in (the
+// lookup once stopped short of the image refusals and showed "RUS4211").
+TEST(IdrellanTexts, EveryTextThePageEngineAsksForIsInBothTables)
+{
+    tavrtest::ResetStringTables();
+    CAppStart::FillLibTables();
+    Idrellan_rc();
+    IdrellanENU_rc();
+    tooltest::ExpectEveryEngineTextResolves(
+        [](int id) { return _S_(static_cast<unsigned short>(IdrellanFrame::OwnTextId(id))); });
+    tavrtest::ResetStringTables();
+}
+
 }  // namespace
+

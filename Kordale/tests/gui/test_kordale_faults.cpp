@@ -113,13 +113,7 @@ double CpuSeconds()
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-bool BlockExists(const std::string& name)
-{
-    const int fd = shm_open(name.c_str(), O_RDONLY, 0);
-    if (fd >= 0)
-        close(fd);
-    return fd >= 0;
-}
+bool BlockExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 class KordaleFaults : public KordaleAppTest
 {
@@ -141,12 +135,12 @@ protected:
         return PumpUntil([&] { return Log().find(text) != std::string::npos; });
     }
 
-    CLiftUnit& StartUnit()
+    CLiftUnit& StartUnit(int reportMs = 200)
     {
         CLiftUnitOptions uo;
         uo.node = 4711;
         uo.key.Set(DBString(kKey).c_str());
-        uo.reportMs = 200;
+        uo.reportMs = reportMs;
         m_Unit = std::make_unique<CLiftUnit>(uo);
         m_Unit->SetExt(std::make_shared<CMonitorExt>(std::make_shared<CUnitBusModel>()));
         m_Unit->SetSubMessage(1, LiftStatus(5));
@@ -163,9 +157,9 @@ protected:
             Program("Kordale"), std::vector<std::string>{"enu", "-g4711", "-e::1", "-h" + std::to_string(unit.Port()),
                                                          "-lJourney", "-iLB 9"},
             ProgramEnv());
-        if (!monitor->Started() || !PumpUntil([&] { return !unit.Subscriptions().empty(); }, std::chrono::seconds(20)))
+        if (!monitor->Started() || !PumpUntil([&] { return unit.GetStats().received > 0; }, std::chrono::seconds(20)))
             return nullptr;
-        // Its subscription, never acknowledged, is given up twice: the box.
+        // Its requests, never acknowledged, are given up twice: the box.
         if (!PumpUntil([&] { return Log().find("Not lint with device LB 9 Journey") != std::string::npos; },
                        std::chrono::seconds(60)))
             return nullptr;
@@ -252,7 +246,7 @@ TEST_F(KordaleFaults, ALaunchNamingNoReachableLiftSaysSoAndFollowsNone)
         ASSERT_EQ(calls.size(), 1u) << "said once, in a box: nobody else is there to say it";
         EXPECT_TRUE(calls[0].text.StartsWith(wxString::FromUTF8(c.says))) << calls[0].text;
         EXPECT_EQ(App().Frame(), nullptr);
-        EXPECT_FALSE(BlockExists(BlockName())) << "neither the running copy nor a hand-over";
+        EXPECT_FALSE(BlockExists(BlockPath())) << "neither the running copy nor a hand-over";
         EXPECT_TRUE(LogHas(std::string(c.says))) << Log();
         tavrtest::ResetStringTables();
     }
@@ -413,7 +407,7 @@ TEST_F(KordaleFaults, AMissingOrBrokenKeysFileIsRefusedWithTheFileAndTheValue)
         }
         EXPECT_EQ(calls[0].style & wxICON_ERROR, wxICON_ERROR);
         EXPECT_EQ(App().Frame(), nullptr);
-        EXPECT_FALSE(BlockExists(BlockName()));
+        EXPECT_FALSE(BlockExists(BlockPath()));
         ::unlink((m_Home.Path() + "/TAVR/logs/Kordale/bad/C0000001.log").c_str());
         tavrtest::ResetStringTables();
     }
@@ -598,7 +592,7 @@ TEST_F(KordaleFaults, TheProgramEndsOnASignalAndALaunchAfterAKilledOneRunsItself
     size_t mark = 0;
     auto since = [&] { return Log().substr(std::min(mark, Log().size())); };
     auto running = [&](Child& c) {
-        return PumpUntil([&] { return BlockExists(BlockName()) &&
+        return PumpUntil([&] { return BlockExists(BlockPath()) &&
                                       since().find("CReceivDisp::WinSockProc") != std::string::npos; },
                          std::chrono::seconds(20)) &&
                ::kill(c.Pid(), 0) == 0;
@@ -612,7 +606,7 @@ TEST_F(KordaleFaults, TheProgramEndsOnASignalAndALaunchAfterAKilledOneRunsItself
         ::kill(first.Pid(), SIGTERM);
         EXPECT_EQ(first.Wait(std::chrono::seconds(2)), 0) << "ends well, in time";
         EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));
-        EXPECT_FALSE(BlockExists(BlockName()));
+        EXPECT_FALSE(BlockExists(BlockPath()));
         EXPECT_NE(since().find("End asked"), std::string::npos);
         EXPECT_NE(since().rfind("Stop PID"), std::string::npos);
     }
@@ -624,7 +618,7 @@ TEST_F(KordaleFaults, TheProgramEndsOnASignalAndALaunchAfterAKilledOneRunsItself
         ::kill(killed.Pid(), SIGKILL);
         EXPECT_EQ(killed.Wait(), 128 + SIGKILL);
     }
-    ASSERT_TRUE(BlockExists(BlockName())) << "a killed copy leaves its block";
+    ASSERT_TRUE(BlockExists(BlockPath())) << "a killed copy leaves its block";
     mark = Log().size();
     Child next(Program("Kordale"), {"enu", "-d18", relay, "-lNext"}, env);
     EXPECT_TRUE(running(next)) << "the next launch runs itself: " << since();
@@ -632,14 +626,50 @@ TEST_F(KordaleFaults, TheProgramEndsOnASignalAndALaunchAfterAKilledOneRunsItself
     EXPECT_EQ(since().find("did not take"), std::string::npos);
     ::kill(next.Pid(), SIGTERM);
     EXPECT_EQ(next.Wait(std::chrono::seconds(2)), 0);
-    EXPECT_FALSE(BlockExists(BlockName()));
+    EXPECT_FALSE(BlockExists(BlockPath()));
+}
+
+// The real program on a machine without runtime folders: a file another user put in
+// /dev/shm under the block's name, as anyone may, keeps no monitor from starting. Its block
+// lies in a folder of the user's own, and the other user's file is left alone.
+TEST_F(KordaleFaults, AFileAnotherUserPutUnderTheBlocksNameInTheSharedFolderKeepsNoMonitorFromStarting)
+{
+    const std::string squat = "/dev/shm/" + m_User + "_Kordale";
+    struct Remove
+    {
+        std::string path;
+        ~Remove() { ::unlink(path.c_str()); }
+    } const removeSquat{squat};
+    {
+        const int fd = ::open(squat.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, CShareBlock::Size), 0);
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::fchown(fd, 65534, 65534), 0);
+        }
+        ::close(fd);
+    }
+    ASSERT_NE(BlockPath(), squat);
+    const std::vector<std::pair<std::string, std::string>> env = {{"HOME", m_Home.Path()}, {"USER", m_User}};
+    Child monitor(Program("Kordale"), {"enu", "-d17", "-v" + std::to_string(m_Quiet.Port()), "-lFirst"}, env);
+    ASSERT_TRUE(monitor.Started());
+    EXPECT_TRUE(PumpUntil([&] { return BlockExists(BlockPath()) && LogHas("CReceivDisp::WinSockProc"); },
+                          std::chrono::seconds(20)))
+        << Log();
+    EXPECT_FALSE(LogHas("Error while working with shared memory")) << Log();
+    ::kill(monitor.Pid(), SIGTERM);
+    EXPECT_EQ(monitor.Wait(std::chrono::seconds(5)), 0);
+    EXPECT_FALSE(BlockExists(BlockPath()));
+    EXPECT_TRUE(BlockExists(squat)) << "the other user's file was removed";
 }
 
 // The real program following a unit that does not acknowledge it (its box that the unit
-// is lost opens) and that then answers from another port of its address, as after a
-// restart: the monitor follows it there (its packets reach the new port, the old one hears
-// nothing more), and asked to end by a signal while the box is still open it ends within
-// 2 s (a log-out used to hang until OK was clicked).
+// is lost opens; what the unit sends meanwhile is not taken, since it proves nothing) and
+// that then answers again, from another port of its address, as after a restart: the
+// monitor challenges it there, the unit acknowledges, and the monitor follows it (its
+// packets reach the new port, the old one hears nothing more) and subscribes; asked to end
+// by a signal while the box is still open it ends within 2 s (a log-out used to hang until
+// OK was clicked).
 TEST_F(KordaleFaults, TheProgramFollowsAUnitToItsNewPortAndEndsWithItsBoxOpen)
 {
     CLiftUnit& unit = StartUnit();
@@ -648,22 +678,111 @@ TEST_F(KordaleFaults, TheProgramFollowsAUnitToItsNewPortAndEndsWithItsBoxOpen)
     Child& monitor = *started;
 
     const int oldPort = unit.Port();
-    const int before = unit.GetStats().received;
     const int newPort = unit.ChangePort();
     ASSERT_NE(newPort, oldPort);
-    // The unit's reports now come from the new port; the monitor's acknowledgements of them
-    // and its resends go there.
+    const int before = unit.GetStats().received;
+    unit.SetNoAck(false);
+    // The unit's reports now come from the new port, and it acknowledges what reaches it
+    // there: the monitor's acknowledgements of its reports and its resends go there.
     EXPECT_TRUE(PumpUntil([&] { return Log().find("Changed IP:port for device 4711.0") != std::string::npos; },
                           std::chrono::seconds(10)))
         << Log();
     EXPECT_TRUE(PumpUntil([&] { return unit.GetStats().received > before + 3; }, std::chrono::seconds(10)));
+    // The unit, back, told its kind and is subscribed to.
+    EXPECT_TRUE(PumpUntil([&] { return !unit.Subscriptions().empty(); }, std::chrono::seconds(20))) << Log();
 
     const auto begin = std::chrono::steady_clock::now();
     ::kill(monitor.Pid(), SIGTERM);
     EXPECT_EQ(monitor.Wait(std::chrono::seconds(2)), 0) << "ends well, in time, with its box open: " << Log();
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));
     EXPECT_NE(Log().find("End asked"), std::string::npos);
-    EXPECT_FALSE(BlockExists(BlockName()));
+    EXPECT_FALSE(BlockExists(BlockPath()));
+}
+
+// The real program, a second run after an earlier one with the same unit: copies of what the
+// unit sent the earlier run (addressed to it), and of what it sends this run, come from
+// another port of the unit's address and change nothing; after 200 reports (the unit's idents
+// have gone round) the unit's address mapping changes, and the monitor follows it there once
+// it has acknowledged what the monitor sent there. Never a box.
+TEST_F(KordaleFaults, TheMonitorFollowsItsUnitMovedAfter200ReportsAndNotCopiesOfAnEarlierRun)
+{
+    CLiftUnit& unit = StartUnit(10);
+    const std::vector<std::pair<std::string, std::string>> env = {
+        {"HOME", m_Home.Path()}, {"USER", m_User}, {"TAVR_UNIT_KEY", kKey}};
+    const std::vector<std::string> args = {"enu", "-g4711", "-e::1", "-h" + std::to_string(unit.Port()), "-iLB 9"};
+    auto subscriber = [&] {
+        const std::vector<CLiftUnit::Subscription> subs = unit.Subscriptions();
+        return subs.empty() ? CIdentV7() : subs[0].subscriber;
+    };
+    CIdentV7 earlier;
+    {
+        std::vector<std::string> a = args;
+        a.push_back("-lEarlier");
+        Child first(Program("Kordale"), a, env);
+        ASSERT_TRUE(first.Started());
+        ASSERT_TRUE(PumpUntil([&] { return subscriber().GetNode() != 0; }, std::chrono::seconds(20))) << Log();
+        earlier = subscriber();
+        ::kill(first.Pid(), SIGTERM);
+        ASSERT_EQ(first.Wait(std::chrono::seconds(5)), 0);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return subscriber().GetNode() == 0; })) << "the earlier run closed its link";
+
+    const size_t mark = Log().size();
+    auto since = [&] { return Log().substr(std::min(mark, Log().size())); };
+    std::vector<std::string> a = args;
+    a.push_back("-lSecond");
+    Child monitor(Program("Kordale"), a, env);
+    ASSERT_TRUE(monitor.Started());
+    ASSERT_TRUE(PumpUntil([&] { return subscriber().GetNode() != 0; }, std::chrono::seconds(20))) << Log();
+    const CIdentV7 own = subscriber();
+    ASSERT_NE(own.GetNode(), earlier.GetNode());
+    const int reports0 = unit.GetStats().reports;
+    ASSERT_TRUE(PumpUntil([&] { return unit.GetStats().reports >= reports0 + 200; }, std::chrono::seconds(60)));
+    // Every report was acknowledged (but the one on its way): the monitor took them all,
+    // repeating as they do.
+    ASSERT_TRUE(PumpUntil([&] { return unit.Unacked() <= 1; }));
+
+    // The copies, from a stranger on another port of the unit's address.
+    CKeySys key;
+    key.Set(DBString(kKey).c_str());
+    std::vector<unsigned char> chain;
+    for (int t : {0, 1, 2, 3, 4}) {
+        const std::vector<unsigned char> sub = CLiftUnit::BuildSub(t, unit.SubMessage(t));
+        chain.insert(chain.end(), sub.begin(), sub.end());
+    }
+    tavrtest::LoopbackSocket stranger;
+    const int monitorPort = unit.ProgramPort();
+    for (const CIdentV7& to : {earlier, own})
+        for (int ident = 1; ident <= 127; ++ident) {
+            CPackV7 p(unit.Ident(), to);
+            p.SetAsk(CPackV7::typState, CPackV7::askState, CPackV7::dirFromLU, chain.data(),
+                     static_cast<int>(chain.size()));
+            p.SetIdent(ident);
+            std::vector<unsigned char> d(1024);
+            d.resize(static_cast<size_t>(p.ChanCod(d.data(), 1024, key.Data())));
+            stranger.Send(d, monitorPort);
+        }
+    // The monitor stays with the unit: its acknowledgements still reach the unit's port.
+    const int received = unit.GetStats().received;
+    EXPECT_TRUE(PumpUntil([&] { return unit.GetStats().received > received + 10; }, std::chrono::seconds(10)));
+    EXPECT_EQ(since().find("Changed IP:port"), std::string::npos) << since();
+
+    // The unit's mapping changes.
+    const int oldPort = unit.Port();
+    const int newPort = unit.ChangePort();
+    ASSERT_NE(newPort, oldPort);
+    // (A challenge the copier's copies asked for may still wait: the unit's turn comes
+    // within its life.)
+    EXPECT_TRUE(PumpUntil([&] { return since().find("Changed IP:port for device 4711.0") != std::string::npos; },
+                          std::chrono::seconds(20)))
+        << since();
+    const int after = unit.GetStats().received;
+    EXPECT_TRUE(PumpUntil([&] { return unit.GetStats().received > after + 10; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(PumpUntil([&] { return unit.Unacked() <= 1; }));
+    EXPECT_EQ(since().find("Not lint with device"), std::string::npos) << "no lost-link box: " << since();
+
+    ::kill(monitor.Pid(), SIGTERM);
+    EXPECT_EQ(monitor.Wait(std::chrono::seconds(2)), 0) << since();
 }
 
 // A log-out gives a program about two seconds: asked to end by a signal with its box open
@@ -692,5 +811,5 @@ TEST_F(KordaleFaults, TheProgramEndsWithinASecondOfASignalWithItsBoxOpen)
     EXPECT_LT(took, 1.0) << "from the signal to the end";
     EXPECT_NE(Log().find("End asked"), std::string::npos);
     EXPECT_NE(Log().rfind("Stop PID"), std::string::npos);
-    EXPECT_FALSE(BlockExists(BlockName()));
+    EXPECT_FALSE(BlockExists(BlockPath()));
 }

@@ -368,8 +368,8 @@ TEST_F(KordaleGui, ALaterLaunchHandsItsLiftToTheRunningCopy)
 
 TEST_F(KordaleGui, ABlockOthersCanReadIsRefusedWithALoggedError)
 {
-    const std::string name = m_User + "_Kordale";
-    const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    const std::string path = BlockPath();
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(ftruncate(fd, 2736), 0);
     ASSERT_EQ(fchmod(fd, 0644), 0);
@@ -379,7 +379,7 @@ TEST_F(KordaleGui, ABlockOthersCanReadIsRefusedWithALoggedError)
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_TRUE(calls[0].text.StartsWith("Error while working with shared memory 6")) << calls[0].text;
     // It names the file in the way, for whoever may remove it.
-    EXPECT_TRUE(calls[0].text.Contains("Remove the file (its owner or the administrator can):\n/dev/shm/" + name))
+    EXPECT_TRUE(calls[0].text.Contains("Remove the file (its owner or the administrator can):\n" + path))
         << calls[0].text;
     EXPECT_TRUE(PumpUntil([&] { return Log().find("is open to other users") != std::string::npos; })) << Log();
 }
@@ -400,7 +400,7 @@ TEST_F(KordaleGui, RowModeKeepsTheFramesPlaceBetweenRuns)
     EXPECT_EQ(config->ReadLong("width", 0), 310);
     EXPECT_EQ(config->ReadLong("height", 0), 420);
 
-    shm_unlink((m_User + "_Kordale").c_str());
+    unlink(BlockPath().c_str());
     ASSERT_TRUE(Start({"enu", "-d5", "-v7000", "-m"}));
     EXPECT_EQ(App().Frame()->GetSize(), wxSize(310, 420));
 }

@@ -180,9 +180,9 @@ TEST_F(KordaleLinks, ATalkEndsWhenTheLinkComesBack)
     m_Model->PushState({});
     ASSERT_TRUE(PumpUntil([&] { return wxGetApp().PointGgs() == 0; }));
     EXPECT_FALSE(wxGetApp().OpenPoint(0, 1)) << "no lift 0";
-    const std::string log =
-        tavrtest::ReadFile(m_Home.Path() + "/TAVR/logs/Kordale/bad/C0000001.log");
-    EXPECT_NE(log.find("The link with the lift came back; the talk has ended 17"), std::string::npos) << log;
+    const std::string log = m_Home.Path() + "/TAVR/logs/Kordale/bad/C0000001.log";
+    EXPECT_TRUE(tavrtest::FileComesToHold(log, "The link with the lift came back; the talk has ended 17"))
+        << tavrtest::ReadFile(log);
 }
 
 TEST_F(KordaleLinks, MaintenanceAsksForTheServiceKeyAndARestartForTheUnitValue)

@@ -102,6 +102,15 @@ bool PumpUntil(const std::function<bool()>& done, int ms)
     return done();
 }
 
+void Tick(wxCheckBox* box, bool value)
+{
+    box->SetValue(value);
+    wxCommandEvent e(wxEVT_CHECKBOX, box->GetId());
+    e.SetEventObject(box);
+    e.SetInt(value ? 1 : 0);
+    box->GetEventHandler()->ProcessEvent(e);
+}
+
 void Click(wxWindow* button)
 {
     wxCommandEvent event(wxEVT_BUTTON, button->GetId());

@@ -25,6 +25,8 @@
 #include <wx/modalhook.h>
 #include <wx/textctrl.h>
 
+class wxCheckBox;
+
 namespace merovaxgui {
 
 using namespace merovaxtest;
@@ -38,6 +40,8 @@ inline constexpr int kPatienceMs = 30000;
 bool PumpUntil(const std::function<bool()>& done, int ms = kPatienceMs);
 // Sends a button's click event to it.
 void Click(wxWindow* button);
+// Sets a check box as a click does: the value, then its event.
+void Tick(wxCheckBox* box, bool value);
 // A PNG of the window as the screen shows it, in the build folder.
 bool Screenshot(wxWindow* window, const std::string& name);
 

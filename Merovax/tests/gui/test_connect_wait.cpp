@@ -114,8 +114,9 @@ TEST_F(MerovaxWait, ARefusedCertificateIsNamedInTheBox)
         m_Boxes->Clear();
         EXPECT_FALSE(Connect(*server, true));
         ASSERT_EQ(m_Boxes->Count(), 2u);
-        EXPECT_EQ(m_Boxes->Calls()[0].text, "Error GetConfig\n" + _W_(k.cause));
-        EXPECT_EQ(m_Boxes->Calls()[1].text, _W_(IDS_CONNECT_FAILED) + "\nError GetConfig\n" + _W_(k.cause));
+        const wxString head = _W_(IDS_CONNECT) + ": " + _W_(IDS_READ_CONFIG_FAILED);
+        EXPECT_EQ(m_Boxes->Calls()[0].text, head + "\n" + _W_(k.cause));
+        EXPECT_EQ(m_Boxes->Calls()[1].text, _W_(IDS_CONNECT_FAILED) + "\n" + head + "\n" + _W_(k.cause));
         Dialog()->Destroy();
         Stop();
     }
@@ -150,7 +151,8 @@ TEST_F(MerovaxWait, TlsAskedOnTheCommandLineIsUsedOrNoConnectionIsMade)
         {
             // Nothing reached the server as a request: no settings went over plain HTTP.
             ASSERT_EQ(m_Boxes->Count(), 2u);
-            EXPECT_TRUE(m_Boxes->Calls()[0].text.StartsWith("Error GetConfig\n")) << m_Boxes->Calls()[0].text;
+            const wxString head = _W_(IDS_CONNECT) + ": " + _W_(IDS_READ_CONFIG_FAILED) + "\n";
+            EXPECT_TRUE(m_Boxes->Calls()[0].text.StartsWith(head)) << m_Boxes->Calls()[0].text;
             EXPECT_TRUE(server->Records().empty());
             EXPECT_TRUE(page->ConnectButton()->IsEnabled());
             EXPECT_FALSE(page->SslBox()->IsEnabled()) << "the box stays as the command line set it";

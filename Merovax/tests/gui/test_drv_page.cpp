@@ -92,7 +92,7 @@ TEST_F(DrvPage, AnAnswerThatDoesNotParseKeepsTheTree)
     // A refusal of the server says so.
     m_Server->CommandAnswer("GetConfigDrv", 500, "");
     Page()->SetActive();
-    EXPECT_EQ(m_Boxes->LastText(), "Error GetConfigDrv");
+    EXPECT_EQ(m_Boxes->LastText(), _W_(IDD_ERR_GET_DRV) + "\n" + wxString::Format(_W_(IDS_CFG_REFUSED), 500));
     EXPECT_EQ(Items(), before);
     Close();
 }

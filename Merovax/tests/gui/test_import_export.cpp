@@ -131,8 +131,10 @@ TEST_F(ImportExport, ImportFailures)
     Click(Button(1));
     EXPECT_EQ(Summaries(*empty), (std::vector<std::string>{"POST ImportUnits", "POST ImportStruct"}));
     EXPECT_EQ(empty->Records().at(1).body, "<TAVRCLOUD><PULT Name=\"x\"/></TAVRCLOUD>") << "up to the zero byte";
-    EXPECT_EQ(m_Boxes->LastText(), "Error import: " + structFile + "\n" + wxString::Format(_W_(IDS_CFG_REFUSED), 500) +
-                                       "\n" + COutcomeBox::PartsTaken({_W_(IDS_DOC_UNITS)}));
+    // The server refused, not the file: the box names the act, and the next import.
+    EXPECT_EQ(m_Boxes->LastText(), _W_(IDS_TAB_IMPORT) + ": " + _W_(IDS_IMPORT_STRUCT_FAILED) + "\n" +
+                                       wxString::Format(_W_(IDS_CFG_REFUSED), 500) + "\n" +
+                                       COutcomeBox::PartsTaken({_W_(IDS_DOC_UNITS)}, IDS_IMPORT_PARTS_TAKEN));
     EXPECT_FALSE(Gone());
     // The units are on the server: the next import sends only the structure.
     empty->CommandFault("ImportStruct", CfgFault::None);

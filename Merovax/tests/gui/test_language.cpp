@@ -60,12 +60,12 @@ TEST_F(MerovaxLanguage, EveryTextIsInTheProgramsLanguage)
         EXPECT_EQ(CAppStartUI::LanguageEnglish(), english);
         EXPECT_EQ(tavrlang::Describe(tavrlang::CheckShownWindows(english, kAlike)), "") << "the connect page";
 
-        // A server that fails a request: the boxes say why. The failed request is named as
-        // "Error GetStruct" in both languages.
+        // A server that fails a request: the boxes say what failed and why, in the program's
+        // language.
         server->CommandFault("GetStruct", CfgFault::Status500);
         EXPECT_FALSE(Connect(*server, false, "::1"));
         EXPECT_EQ(m_Boxes->Count(), 2u);
-        EXPECT_EQ(tavrlang::Describe(tavrlang::CheckBoxes(m_Boxes->Calls(), english, {L"Error", L"GetStruct"})), "");
+        EXPECT_EQ(tavrlang::Describe(tavrlang::CheckBoxes(m_Boxes->Calls(), english, {})), "");
         m_Boxes->Clear();
         server->CommandFault("GetStruct", CfgFault::None);
 

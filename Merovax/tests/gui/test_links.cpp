@@ -7,6 +7,7 @@
 
 #include "CfgDriver.h"
 #include "LiftUnit.h"
+#include "support/V7Packets.h"
 
 #include "base/Utils.h"
 #include "bus/Pult.h"
@@ -41,29 +42,52 @@ public:
     CPult* m_Subnet = nullptr;
 };
 
-using Links = MerovaxGui;
+const CMsgV7::typMsgv7 kTypes[] = {CMsgV7::tmStatusLift};
+
+class Links : public MerovaxGui
+{
+protected:
+    void TearDown() override
+    {
+        if (m_Unit)
+            m_Unit->Stop();
+        MerovaxGui::TearDown();
+    }
+    // The stand-in unit 1001 behind the stand-in server, the application's V7 link to it
+    // with a dialog linked, and the program's ask of the unit's state (outside the send
+    // window), whose answer comes back to the dialog: the unit has learnt where the program
+    // is.
+    EventDialog* LinkTheUnit()
+    {
+        CLiftUnitOptions o;
+        o.node = 1001;
+        m_Key.Set(L"00112233445566778899AABBCCDDEEFF");
+        o.key = m_Key;
+        m_Unit = std::make_unique<CLiftUnit>(o);
+        m_Unit->Start();
+        m_Server = StartStandIn(false, false, ConfigDoc(0, m_Unit->Port(), 0, kAllowed));
+        Start();
+        // By address: the unit stand-in listens on ::1 only.
+        EXPECT_TRUE(Connect(*m_Server, false, "::1"));
+        auto* dialog = new EventDialog(Dialog());
+        EXPECT_TRUE(App().StartV7(CIdentV7(1001, 0), m_Key, dialog));
+        CPackV7 ask(1, kTypes);
+        EXPECT_TRUE(App().SendSocketV7(ask));
+        EXPECT_TRUE(m_Unit->WaitStats([](const CLiftUnit::Stats& s) { return s.stateAsks >= 1; }));
+        EXPECT_TRUE(PumpUntil([&] { return dialog->m_MngPack >= 1; }));
+        return dialog;
+    }
+
+    CKeySys m_Key;
+    std::unique_ptr<CLiftUnit> m_Unit;
+    std::unique_ptr<CCfgServer> m_Server;
+};
 
 TEST_F(Links, TheV7LinkTakesOnlyTheLinkedUnitsPacketsWhileADialogIsLinked)
 {
-    CLiftUnitOptions o;
-    o.node = 1001;
-    o.key.Set(L"00112233445566778899AABBCCDDEEFF");
-    CLiftUnit unit(o);
-    unit.Start();
-    auto server = StartStandIn(false, false, ConfigDoc(0, unit.Port(), 0, kAllowed));
-    Start();
-    // By address: the unit stand-in listens on ::1 only.
-    ASSERT_TRUE(Connect(*server, false, "::1"));
-    auto* dialog = new EventDialog(Dialog());
-    ASSERT_TRUE(App().StartV7(CIdentV7(1001, 0), o.key, dialog));
-
-    // The program asks the unit's state (outside the send window); the answer comes back
-    // to the dialog, and the unit has learnt where the program is.
-    const CMsgV7::typMsgv7 types[] = {CMsgV7::tmStatusLift};
-    CPackV7 ask(1, types);
-    ASSERT_TRUE(App().SendSocketV7(ask));
-    ASSERT_TRUE(unit.WaitStats([](const CLiftUnit::Stats& s) { return s.stateAsks >= 1; }));
-    EXPECT_TRUE(PumpUntil([&] { return dialog->m_MngPack >= 1; }));
+    EventDialog* dialog = LinkTheUnit();
+    ASSERT_FALSE(HasFailure());
+    CLiftUnit& unit = *m_Unit;
     CPackV7 got;
     ASSERT_TRUE(App().GetPackV7(got));
     EXPECT_EQ(got.Dst().GetNode(), App().m_ReceivV7->m_Ident.GetNode());
@@ -83,9 +107,9 @@ TEST_F(Links, TheV7LinkTakesOnlyTheLinkedUnitsPacketsWhileADialogIsLinked)
 
     // A packet of the unit meant for another program is dropped.
     unit.SetDestination(CIdentV7(12345678, 0));
+    const std::uint64_t dropped = App().m_ReceivV7->Drops().Total();
     ASSERT_TRUE(unit.SendReport({1}));
-    Pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(PumpUntil([&] { return App().m_ReceivV7->Drops().Total() > dropped; }));
     Pump();
     EXPECT_EQ(dialog->m_MngPack, 2);
     EXPECT_FALSE(App().GetPackV7(got));
@@ -107,7 +131,7 @@ TEST_F(Links, TheV7LinkTakesOnlyTheLinkedUnitsPacketsWhileADialogIsLinked)
     EXPECT_FALSE(App().GetPackV7(got));
 
     // A unit that stops answering: NO_LINK.
-    ASSERT_TRUE(App().StartV7(CIdentV7(1001, 0), o.key, dialog));
+    ASSERT_TRUE(App().StartV7(CIdentV7(1001, 0), m_Key, dialog));
     App().m_SendV7->m_TimeRepeat = 100;
     App().m_SendV7->m_MaxSend = 2;
     unit.SetSilent(true);
@@ -115,7 +139,7 @@ TEST_F(Links, TheV7LinkTakesOnlyTheLinkedUnitsPacketsWhileADialogIsLinked)
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (dialog->m_NoLink == 0 && std::chrono::steady_clock::now() < until)
     {
-        CPackV7 tracked(1, types);
+        CPackV7 tracked(1, kTypes);
         tracked.SetID(App().m_ReceivV7->m_Ident, CIdentV7(1001, 0));
         App().m_SendV7->Put(tracked);
         PumpUntil([&] { return dialog->m_NoLink >= 1; }, 300);
@@ -124,7 +148,27 @@ TEST_F(Links, TheV7LinkTakesOnlyTheLinkedUnitsPacketsWhileADialogIsLinked)
     App().StopV7();
     Stop();
     EXPECT_FALSE(LinesWith(ReadLogLines(MerovaxApp::PathLogs() + "lu"), ">").empty()) << "sent packets are logged";
-    unit.Stop();
+}
+
+// The same link against copies of the unit's packets and of every acknowledgement, from
+// another port, another IPv4 port and another address, and of its packets to other
+// programs from its own address: each is dropped and the link stays with the unit. A packet
+// from a new port does not move it by itself; the unit's acknowledgement from there of the
+// challenge sent there does.
+TEST_F(Links, CopiesNeverMoveTheV7LinkTheUnitsAcknowledgementFromANewPortDoes)
+{
+    LinkTheUnit();
+    ASSERT_FALSE(HasFailure());
+    CReceivV7& recv = *App().m_ReceivV7;
+    CSendV7& link = *App().m_SendV7;
+    const tavrtest::WaitUntil wait = [](const std::function<bool()>& done) { return PumpUntil(done); };
+    auto packet = [&](unsigned char mark) { return tavrtest::UnitStatePacket(link.m_Ident, recv.m_Ident, m_Key, mark); };
+    tavrtest::ExpectCopiesDropped(recv, link, packet(1), m_Key, wait,
+                                  [&](const std::vector<unsigned char>& d) { m_Unit->SendRaw(d); });
+    EXPECT_EQ(tavrtest::LinkPort(link), m_Unit->Port());
+    tavrtest::ExpectTheUnitFollowedOnceItAcknowledges(recv, link, packet(2), m_Key, wait);
+    App().StopV7();
+    Stop();
 }
 
 TEST_F(Links, TheDriverChannelCarriesManagementPacketsOfKnownSubnets)

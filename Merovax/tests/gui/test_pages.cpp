@@ -30,15 +30,6 @@ namespace {
 
 const std::string kAllowed = "<CfgIP IPv6=\"::ffff:192.168.1.0\" Pref=\"120\" Note=\"Office\"/>";
 
-void Tick(wxCheckBox* box, bool value)
-{
-    box->SetValue(value);
-    wxCommandEvent e(wxEVT_CHECKBOX, box->GetId());
-    e.SetEventObject(box);
-    e.SetInt(value ? 1 : 0);
-    box->GetEventHandler()->ProcessEvent(e);
-}
-
 void Choose(wxChoice* list, int index)
 {
     list->SetSelection(index);
@@ -525,7 +516,8 @@ TEST_F(Pages, ConnectionsAreListedSortedAndDropped)
     m_Boxes->Clear();
     dlg->Connects()->SetActive();
     ASSERT_TRUE(PumpUntil([&] { return m_Boxes->Count() > 0; }));
-    EXPECT_EQ(m_Boxes->LastText(), "Error GetConnection");
+    EXPECT_EQ(m_Boxes->LastText(), _W_(IDS_TAB_CONNECTIONS) + ": " + _W_(IDS_READ_CONNECTIONS_FAILED) + "\n" +
+                                       wxString::Format(_W_(IDS_CFG_REFUSED), 500));
     EXPECT_EQ(list->GetItemCount(), 0);
 }
 
@@ -584,7 +576,8 @@ TEST_F(Pages, SipForwardingSettingsAreFetchedCheckedAndSaved)
     server->CommandFault("GetConfigSIP", CfgFault::Status500);
     m_Boxes->Clear();
     sip->SetActive();
-    EXPECT_EQ(m_Boxes->LastText(), "Error GetConfigSIP");
+    EXPECT_EQ(m_Boxes->LastText(),
+              "SIP: " + _W_(IDS_READ_SIP_FAILED) + "\n" + wxString::Format(_W_(IDS_CFG_REFUSED), 500));
     EXPECT_FALSE(sip->IsFetched());
     sip->WaitField()->SetValue("100");
     EXPECT_FALSE(sip->SaveButton()->IsEnabled());

@@ -59,6 +59,14 @@ struct Path
     int conflictText = 0;
     // Lines the box adds when the change is not held (the parts an import got onto the server).
     std::function<wxString(CChangeFate)> tail;
+    // Another writer, at the first reading after a lost answer: a change of what this change
+    // does not touch, made once the server has done the held request (the box still says
+    // taken); and a change of what it touches (the box says the server holds another change).
+    // Null: the path checks its own way (the unit lists, a removal, a copy).
+    std::function<void(CCfgServer&)> elsewhere = nullptr;
+    std::function<void(CCfgServer&)> over = nullptr;
+    // The change sends a whole document: after another writer's change its next send asks.
+    bool asks = false;
 };
 
 class ServerChanges : public DrvGui
@@ -131,6 +139,50 @@ public:
     ~ServerChanges() override { PanelMenu::s_ChooseFile = m_Chooser; }
 };
 
+// Another writer sets one attribute of the element the path names (tags from the root down,
+// the first of each, or "tag#n" for the one after n others) in a document of the stand-in.
+void SetAttr(CCfgServer& s, const std::string& name, const std::vector<std::string>& path, const char* attr,
+             const char* value)
+{
+    const std::string text = s.Document(name);
+    xmlDoc* doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, 0);
+    ASSERT_NE(doc, nullptr) << name;
+    xmlNode* n = xmlDocGetRootElement(doc);
+    for (const std::string& step : path)
+    {
+        const std::size_t hash = step.find('#');
+        const std::string tag = step.substr(0, hash);
+        int skip = hash == std::string::npos ? 0 : std::stoi(step.substr(hash + 1));
+        xmlNode* c = n->children;
+        for (;; c = c->next)
+        {
+            if (c == nullptr)
+                break;
+            if (c->type == XML_ELEMENT_NODE && tag == reinterpret_cast<const char*>(c->name) && skip-- == 0)
+                break;
+        }
+        ASSERT_NE(c, nullptr) << step;
+        n = c;
+    }
+    xmlSetProp(n, BAD_CAST attr, BAD_CAST value);
+    xmlChar* out = nullptr;
+    int size = 0;
+    xmlDocDumpMemoryEnc(doc, &out, &size, "utf-8");
+    s.SetDocument(name, std::string(reinterpret_cast<char*>(out), static_cast<std::size_t>(size)));
+    xmlFree(out);
+    xmlFreeDoc(doc);
+}
+
+// The held request done, then another writer's attribute.
+std::function<void(CCfgServer&)> DoneThen(const std::string& name, std::vector<std::string> path, const char* attr,
+                                          const char* value)
+{
+    return [=](CCfgServer& s) {
+        s.ApplyHeld();
+        SetAttr(s, name, path, attr, value);
+    };
+}
+
 MerovaxApp& TheApp()
 {
     return wxGetApp();
@@ -144,11 +196,6 @@ MerovaxDialog* TheDialog()
 bool Has(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
-}
-
-wxString Etc(const char* name)
-{
-    return wxString::FromUTF8(MerovaxApp::PathEtc() + name);
 }
 
 std::vector<Path> Paths()
@@ -171,6 +218,9 @@ std::vector<Path> Paths()
                          TheApp().m_ModifyDomain = true;
                      },
                      mainSave, [](CCfgServer& s) { return Has(s.Document("Config"), "40081"); }, nullptr, 0, nullptr});
+    paths.back().elsewhere = DoneThen("Config", {}, "UDPLU", "48999");
+    paths.back().over = DoneThen("Config", {}, "PortHTTP", "40082");
+    paths.back().asks = true;
     paths.push_back({"the main Save: structure", "SetStruct", "GetStruct", IDS_DOC_STRUCTURE,
                      text(IDS_SAVE_FAIL_STRUCT), text(IDS_SAVED), true, 0, nullptr,
                      [](ServerChanges&) {
@@ -180,6 +230,12 @@ std::vector<Path> Paths()
                      },
                      mainSave, [](CCfgServer& s) { return Has(s.Document("Struct"), "Team Renamed"); }, nullptr, 0,
                      nullptr});
+    paths.back().elsewhere = [](CCfgServer& s) {
+        s.ApplyHeld();
+        ServerChanges::AddTeamOnServer(s, "Team Two");
+    };
+    paths.back().over = DoneThen("Struct", {"PULT"}, "Name", "Team Other");
+    paths.back().asks = true;
     auto editUnit = [](ServerChanges&) {
         Unit7* u = TheApp().m_Units7->FindUnit(1002);
         u->Note = L"shaft";
@@ -208,8 +264,11 @@ std::vector<Path> Paths()
                      },
                      [](ServerChanges&) { Click(TheDialog()->Key()->SaveButton()); },
                      [](CCfgServer& s) { return Has(s.Document("Config"), "40081"); }, nullptr, 0, nullptr});
+    paths.back().elsewhere = DoneThen("Config", {}, "UDPLU", "48999");
+    paths.back().over = DoneThen("Config", {}, "PortHTTP", "40082");
+    paths.back().asks = true;
     paths.push_back({"the SIP page's Save", "SetConfigSIP", "GetConfigSIP", IDS_DOC_SIP,
-                     [] { return _W_(10070) + " (SetConfigSIP)"; }, none, false, 0, nullptr,
+                     [] { return "SIP: " + _W_(IDS_SAVE_SIP_FAILED); }, none, false, 0, nullptr,
                      [](ServerChanges& f) {
                          f.Show(TheDialog()->SIP());
                          TheDialog()->SIP()->WaitField()->SetValue("45");
@@ -217,6 +276,9 @@ std::vector<Path> Paths()
                      [](ServerChanges&) { Click(TheDialog()->SIP()->SaveButton()); },
                      [](CCfgServer& s) { return Has(s.Document("ConfigSIP"), "DialUpSec=\"45\""); }, nullptr, 0,
                      nullptr});
+    paths.back().elsewhere = DoneThen("ConfigSIP", {}, "PublicIP", "203.0.113.9");
+    paths.back().over = DoneThen("ConfigSIP", {}, "DialUpSec", "50");
+    paths.back().asks = true;
     paths.push_back({"the connections page's removal", "DelConnection", "GetConnection", IDS_DOC_CONNECTION,
                      text(10318), none, false, 1, nullptr,
                      [](ServerChanges& f) {
@@ -247,7 +309,7 @@ std::vector<Path> Paths()
                      },
                      0, nullptr});
     paths.push_back({"the bus network structure's Save", "SetConfigDrv", "GetConfigDrv", IDS_DOC_DRV,
-                     [] { return _W_(10070) + " (SetConfigDrv)"; }, none, false, 1, nullptr,
+                     text(IDD_ERR_SET_DRV), none, false, 1, nullptr,
                      [](ServerChanges& f) {
                          f.Show(TheDialog()->Drv());
                          f.Page()->InSlider()->SetValue(3);
@@ -260,6 +322,9 @@ std::vector<Path> Paths()
                          f.Page()->KillActive();
                      },
                      [](CCfgServer& s) { return Has(s.Document("ConfigDrv"), "VolumIn=\"3\""); }, nullptr, 0, nullptr});
+    paths.back().elsewhere = DoneThen("ConfigDrv", {}, "Name", "Zevr elsewhere");
+    paths.back().over = DoneThen("ConfigDrv", {}, "VolumIn", "7");
+    paths.back().asks = true;
     paths.push_back({"the bus controller configuration's Apply", "SetConfigSlot", "GetConfigSlot", IDS_DOC_SLOT,
                      text(IDD_ERR_SET_SLOT), none, false, 0,
                      [](CCfgServer& s) {
@@ -280,6 +345,10 @@ std::vector<Path> Paths()
                      },
                      [](ServerChanges& f) { Click(f.m_Vuv->m_Apply); },
                      [](CCfgServer& s) { return Has(s.SlotDocument(1, 0, 5), "Disable=\"1\""); }, nullptr, 0, nullptr});
+    paths.back().elsewhere = DoneThen("ConfigSlot/1/0/5", {}, "TotInterf", "2");
+    // The link the list's first row shows, link 1.
+    paths.back().over = DoneThen("ConfigSlot/1/0/5", {"LinkVUV#1"}, "Disable", "2");
+    paths.back().asks = true;
     paths.push_back({"the copy of a controller's configuration when its subnet is renumbered", "CloneConfigSlot",
                      "GetConfigSlot", IDS_DOC_CLONE, text(IDD_ERR_CLONE), none, false, 1,
                      [](CCfgServer& s) { s.SetSlotDocument(1, 0, 5, "<TabLinkVUV LimitLog=\"9\"/>"); },
@@ -301,18 +370,37 @@ std::vector<Path> Paths()
                      [](CCfgServer& s) { return s.SlotDocument(7, 0, 5) == "<TabLinkVUV LimitLog=\"9\"/>"; }, nullptr, 0,
                      nullptr});
     paths.push_back({"the whole import: its lift units", "ImportUnits", "GetUnit", IDS_DOC_UNITS,
-                     [] { return "Error import: " + Etc("TAVRServerUnits.xml"); }, text(IDS_IMPORTED), true, 0,
+                     [] { return _W_(IDS_TAB_IMPORT) + ": " + _W_(IDS_IMPORT_UNITS_FAILED); }, text(IDS_IMPORTED),
+                     true, 0,
                      &ServerChanges::EmptyServer, importWhole,
                      [](ServerChanges&) { Click(TheDialog()->Menu()->Button(1)); },
                      [](CCfgServer& s) { return Has(s.Document("Unit"), "Ident=\"7\""); }, nullptr, 0, nullptr});
     paths.push_back({"the whole import: its structure", "ImportStruct", "GetStruct", IDS_DOC_STRUCTURE,
-                     [] { return "Error import: " + Etc("TAVRServerStruct.xml"); }, text(IDS_IMPORTED), true, 0,
+                     [] { return _W_(IDS_TAB_IMPORT) + ": " + _W_(IDS_IMPORT_STRUCT_FAILED); }, text(IDS_IMPORTED),
+                     true, 0,
                      &ServerChanges::EmptyServer, importWhole,
                      [](ServerChanges&) { Click(TheDialog()->Menu()->Button(1)); },
                      [](CCfgServer& s) { return Has(s.Document("Struct"), "Imported"); },
                      [](CCfgServer& s) { ServerChanges::AddTeamOnServer(s, "Elsewhere"); }, IDS_STRUCT_DEFINED,
-                     [](CChangeFate) { return "\n" + COutcomeBox::PartsTaken({_W_(IDS_DOC_UNITS)}); }});
-    paths.push_back({"the import of one team", "ImportStruct", "GetStruct", IDS_DOC_TEAM, [] { return wxString("Error import"); },
+                     [](CChangeFate) {
+                         return "\n" + COutcomeBox::PartsTaken({_W_(IDS_DOC_UNITS)}, IDS_IMPORT_PARTS_TAKEN);
+                     }});
+    // What the import adds, next to a team someone else made.
+    paths.back().elsewhere = [](CCfgServer& s) {
+        s.ApplyHeld();
+        ServerChanges::AddTeamOnServer(s, "Elsewhere");
+    };
+    // A team added next to another writer's, and a team of the same name that someone else made
+    // (it holds nothing of the loaded team's).
+    auto teamNextTo = [](CCfgServer& s) {
+        s.ApplyHeld();
+        ServerChanges::AddTeamOnServer(s, "Elsewhere");
+    };
+    auto sameName = [](const char* name) {
+        return [name](CCfgServer& s) { ServerChanges::AddTeamOnServer(s, name); };
+    };
+    paths.push_back({"the import of one team", "ImportStruct", "GetStruct", IDS_DOC_TEAM,
+                     [] { return _W_(IDS_TAB_IMPORT) + ": " + _W_(IDS_IMPORT_TEAM_FAILED); },
                      text(IDS_IMPORTED), true, 1, &ServerChanges::EmptyServer,
                      [](ServerChanges& f) {
                          f.Show(TheDialog()->Menu());
@@ -323,8 +411,11 @@ std::vector<Path> Paths()
                      [](CCfgServer& s) { return Has(s.Document("Struct"), "Renamed team"); },
                      [](CCfgServer& s) { ServerChanges::AddTeamOnServer(s, "Elsewhere"); }, IDS_STRUCT_DEFINED,
                      nullptr});
-    paths.push_back({"the load of a new team", "AddTeam", "GetStruct", IDS_DOC_TEAM,
-                     [] { return wxString("Error import "); }, text(IDS_UPLOADED), true, 1, nullptr,
+    paths.back().elsewhere = teamNextTo;
+    paths.back().over = sameName("Renamed team");
+    auto loadFailed = [] { return _W_(IDS_TAB_IMPORT) + ": " + _W_(IDS_LOAD_TEAM_FAILED); };
+    paths.push_back({"the load of a new team", "AddTeam", "GetStruct", IDS_DOC_TEAM, loadFailed, text(IDS_UPLOADED),
+                     true, 1, nullptr,
                      [](ServerChanges& f) {
                          f.Show(TheDialog()->Menu());
                          ServerChanges::DispFiles();
@@ -334,8 +425,10 @@ std::vector<Path> Paths()
                      [](CCfgServer& s) { return Has(s.Document("Struct"), "New team"); },
                      // Another configurator loaded a team of that name meanwhile.
                      [](CCfgServer& s) { ServerChanges::AddTeamOnServer(s, "New team"); }, IDS_TEAM_EXISTS, nullptr});
-    paths.push_back({"the load of a team a console downloaded", "AddTeam", "GetStruct", IDS_DOC_TEAM,
-                     [] { return wxString("Error import "); }, text(IDS_UPLOADED), true, 2, nullptr,
+    paths.back().elsewhere = teamNextTo;
+    paths.back().over = sameName("New team");
+    paths.push_back({"the load of a team a console downloaded", "AddTeam", "GetStruct", IDS_DOC_TEAM, loadFailed,
+                     text(IDS_UPLOADED), true, 2, nullptr,
                      [](ServerChanges& f) {
                          f.Show(TheDialog()->Menu());
                          const std::string file = MerovaxApp::PathEtc() + "Downloaded.xml";
@@ -354,6 +447,8 @@ std::vector<Path> Paths()
                      [](CCfgServer& s) { return Has(s.Document("Struct"), "Console team"); },
                      [](CCfgServer& s) { ServerChanges::AddTeamOnServer(s, "Console team"); }, IDS_TEAM_EXISTS,
                      nullptr});
+    paths.back().elsewhere = teamNextTo;
+    paths.back().over = sameName("Console team");
     return paths;
 }
 
@@ -365,6 +460,8 @@ enum class Fault
     LostUnread,  // never done, and the server cannot be read
     Refused,     // status 500
     Conflict,    // 409: what the request would make is in the way, or so already
+    Elsewhere,   // answer lost; at the first reading done, and another writer changed the rest
+    Over,        // answer lost; at the first reading another writer's change of the same fields
 };
 
 struct Case
@@ -377,6 +474,8 @@ const Case kCases[] = {
     {"answer lost, done late", Fault::LateApply}, {"answer late", Fault::LateAnswer},
     {"lost", Fault::Lost},                         {"lost, the server unreadable", Fault::LostUnread},
     {"refused", Fault::Refused},                   {"refused: in the way (409)", Fault::Conflict},
+    {"answer lost; another writer changed the rest", Fault::Elsewhere},
+    {"answer lost; another writer changed the same", Fault::Over},
 };
 
 // The box as the administrator must read it.
@@ -392,6 +491,9 @@ wxString Expected(const Path& p, CChangeFate fate, const wxString& why)
     case CChangeFate::NotTaken:
     case CChangeFate::Refused:
         return p.failed() + "\n" + why + tail;
+    case CChangeFate::Other:
+        return wxString::Format(_W_(IDS_SAVE_OTHER_HEAD), _W_(p.what)) + "\n" + _W_(IDS_SAVE_LOST_OTHER) +
+               (p.asks ? "\n" + _W_(IDS_SAVE_NEXT_ASKS) : wxString()) + tail;
     case CChangeFate::Unknown:
         return wxString::Format(_W_(IDS_SAVE_UNKNOWN_HEAD), _W_(p.what)) + "\n" + _W_(IDS_SAVE_LOST_UNKNOWN) + tail;
     }
@@ -407,7 +509,8 @@ TEST_P(EveryChange, TheBoxSaysWhatTheServerHolds)
     const Path p = Paths().at(static_cast<std::size_t>(GetParam()));
     for (const Case& c : kCases)
     {
-        if (c.fault == Fault::Conflict && !p.conflict)
+        if ((c.fault == Fault::Conflict && !p.conflict) || (c.fault == Fault::Elsewhere && !p.elsewhere) ||
+            (c.fault == Fault::Over && !p.over))
             continue;
         SCOPED_TRACE(std::string(p.name) + ": " + c.name);
         Begin(p);
@@ -443,6 +546,15 @@ TEST_P(EveryChange, TheBoxSaysWhatTheServerHolds)
             p.conflict(*m_Server);
             fate = p.conflictText != 0 ? CChangeFate::Refused : CChangeFate::Done;
             why = p.conflictText != 0 ? _W_(p.conflictText) : wxString();
+            break;
+        case Fault::Elsewhere:
+            m_Server->CommandFaultOnce(p.set, CfgFault::Held);
+            m_Server->BeforeRead(p.get, p.elsewhere);
+            break;
+        case Fault::Over:
+            m_Server->CommandFaultOnce(p.set, CfgFault::Held);
+            m_Server->BeforeRead(p.get, p.over);
+            fate = CChangeFate::Other;
             break;
         }
         p.send(*this);
@@ -485,6 +597,22 @@ TEST_P(EveryChange, TheBoxSaysWhatTheServerHolds)
                 EXPECT_EQ(r.command, p.get) << r.Summary();
             }
         EXPECT_EQ(sets, 1u);
+        if (fate == CChangeFate::Other && p.asks)
+        {
+            // Sent again, it would go over the other writer's change: it asks, and a No sends
+            // nothing.
+            m_Server->ClearRecords();
+            const std::size_t asked = m_Boxes->Count();
+            p.send(*this);
+            Pump();
+            const std::vector<wxString> boxes = Texts(asked + static_cast<std::size_t>(p.boxesBefore));
+            EXPECT_EQ(boxes, std::vector<wxString>{wxString::Format(_W_(IDS_SAVE_OVERWRITE), _W_(p.what))});
+            for (const CCfgRecord& r : m_Server->Records())
+            {
+                EXPECT_NE(r.method, "POST") << r.Summary();
+            }
+            EXPECT_NE(TheDialog(), nullptr);
+        }
         if (m_Vuv != nullptr)
         {
             m_Vuv->Destroy();

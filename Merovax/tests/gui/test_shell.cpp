@@ -5,6 +5,9 @@
 #include "MerovaxEvents.h"
 #include "MerovaxRes.h"
 #include "PanelMenu.h"
+#include "SaveCheck.h"
+#include "PanelTeam.h"
+#include "SettingsPages.h"
 
 #include "model/Team.h"
 #include "base/Utils.h"
@@ -134,8 +137,9 @@ TEST_F(MerovaxShell, AFailedConnectionSaysWhyAndLeavesTheConnectPage)
     EXPECT_EQ(Tabs(), std::vector<std::string>{"Connect"});
     ASSERT_EQ(m_Boxes->Count(), 2u);
     const wxString refused = wxString::Format(_W_(IDS_CFG_REFUSED), 500);
-    EXPECT_EQ(m_Boxes->Calls()[0].text, "Error GetStruct\n" + refused);
-    EXPECT_EQ(m_Boxes->Calls()[1].text, _W_(IDS_CONNECT_FAILED) + "\nError GetStruct\n" + refused);
+    const wxString head = _W_(IDS_CONNECT) + ": " + _W_(IDS_READ_STRUCT_FAILED);
+    EXPECT_EQ(m_Boxes->Calls()[0].text, head + "\n" + refused);
+    EXPECT_EQ(m_Boxes->Calls()[1].text, _W_(IDS_CONNECT_FAILED) + "\n" + head + "\n" + refused);
     EXPECT_TRUE(Dialog()->Connect()->ConnectButton()->IsEnabled());
     EXPECT_EQ(App().m_Domain->UDPLU, 48000) << "the settings stay loaded";
     // A second attempt after the server recovers does not double the structure.
@@ -143,7 +147,8 @@ TEST_F(MerovaxShell, AFailedConnectionSaysWhyAndLeavesTheConnectPage)
     server->CommandFault("GetUnit", CfgFault::Close);
     m_Boxes->Clear();
     EXPECT_FALSE(Connect(*server));
-    EXPECT_EQ(m_Boxes->Calls()[0].text, "Error GetUnit\n" + _W_(IDS_CFG_CLOSED));
+    EXPECT_EQ(m_Boxes->Calls()[0].text,
+              _W_(IDS_CONNECT) + ": " + _W_(IDS_READ_UNITS_FAILED) + "\n" + _W_(IDS_CFG_CLOSED));
     server->CommandFault("GetUnit", CfgFault::None);
     ASSERT_TRUE(Connect(*server));
     EXPECT_EQ(App().m_Cloud->TeamCount(), 1u);
@@ -309,6 +314,75 @@ TEST_F(MerovaxShell, NothingChangedSavesNothingAndAFailedSaveKeepsEverything)
     EXPECT_EQ(server->Document("Unit").find("Ident=\"1001\""), std::string::npos) << "the deleted unit is gone";
 }
 
+// A save in parts through the pages: a setting typed on a page goes into the settings the
+// server takes; the structure is refused. Whether the page is left again or still in front
+// (the page's own mark stays set until it is shown again), and with the Teams page in front,
+// the next Save sends only the structure: never the settings the server took.
+TEST_F(MerovaxShell, ASaveInPartsSendsOnlyWhatTheServerHasNotTaken)
+{
+    struct Edit
+    {
+        const char* name;
+        std::function<wxWindow*()> page;
+        std::function<void()> type;
+        const char* held;  // what the server's settings hold then
+    };
+    const Edit edits[] = {
+        {"database host", [] { return Dialog()->SQL(); }, [] { Dialog()->SQL()->HostField()->SetValue("db2.local"); },
+         "MSQL=\"db2.local\""},
+        {"mail server", [] { return Dialog()->Alert(); },
+         [] { Dialog()->Alert()->Field(PanelAlert::fieldSMTP)->SetValue("smtp.example"); }, "SMTPSrv=\"smtp.example\""},
+        {"OPC UA name", [] { return Dialog()->OPC(); }, [] { Dialog()->OPC()->NameField()->SetValue("Other OPC"); },
+         "NameOPCServ=\"Other OPC\""},
+        {"logged unit alone", [] { return Dialog()->Debug(); },
+         [] { Dialog()->Debug()->DeviceField()->SetValue("1002"); }, "LogForLU=\"1002\""},
+        {"detailed log", [] { return Dialog()->Debug(); }, [] { Tick(Dialog()->Debug()->DetailBox(), true); },
+         "DetailLog=\"1\""},
+    };
+    auto server = StartStandIn(false, false, ConfigDoc(0, 48000, 0, kAllowed));
+    for (const Edit& e : edits)
+        for (const bool teamsInFront : {false, true})
+        {
+            SCOPED_TRACE(std::string(e.name) + (teamsInFront ? ", the Teams page in front" : ", the page in front"));
+            server->SetDocument("Config", ConfigDoc(0, 48000, 0, kAllowed));
+            Start();
+            ASSERT_TRUE(Connect(*server));
+            Book()->SetSelection(static_cast<size_t>(IndexOf(e.page())));
+            Pump();
+            e.type();
+            App().m_Cloud->Team(0)->m_Modify = true;
+            if (teamsInFront)
+            {
+                Book()->SetSelection(static_cast<size_t>(IndexOf(Dialog()->Team())));
+                Pump();
+            }
+            server->ClearRecords();
+            server->CommandFaultOnce("SetStruct", CfgFault::Status500);
+            m_Boxes->Clear();
+            Click(Dialog()->SaveButton());
+            ASSERT_FALSE(Gone());
+            EXPECT_EQ(Summaries(*server), (std::vector<std::string>{"POST SetConfig", "POST SetStruct"}));
+            EXPECT_NE(server->Document("Config").find(e.held), std::string::npos) << server->Document("Config");
+            ASSERT_GE(m_Boxes->Count(), 1u);
+            EXPECT_EQ(m_Boxes->LastText(), _W_(IDS_SAVE_FAIL_STRUCT) + "\n" +
+                                               wxString::Format(_W_(IDS_CFG_REFUSED), 500) + "\n" +
+                                               COutcomeBox::PartsTaken({_W_(IDS_DOC_SETTINGS)}));
+            // Another round through the pages before the next Save changes nothing of it.
+            for (PropertySheetPanel* page : {static_cast<PropertySheetPanel*>(Dialog()->SQL()),
+                                              static_cast<PropertySheetPanel*>(Dialog()->Team())})
+            {
+                Book()->SetSelection(static_cast<size_t>(IndexOf(page)));
+                Pump();
+            }
+            server->ClearRecords();
+            m_Boxes->Clear();
+            Click(Dialog()->SaveButton());
+            EXPECT_TRUE(PumpUntil([] { return Gone(); }));
+            EXPECT_EQ(Summaries(*server), std::vector<std::string>{"POST SetStruct"});
+            Stop();
+        }
+}
+
 TEST_F(MerovaxShell, ClosingAsksWhatToDoWithChanges)
 {
     auto server = StartStandIn(false, false, ConfigDoc(0, 48000, 0, kAllowed));
@@ -368,8 +442,9 @@ TEST_F(MerovaxShell, ConnectOverTlsChecksTheServersCertificate)
     m_Boxes->Clear();
     EXPECT_FALSE(Connect(*wrong, true));
     ASSERT_EQ(m_Boxes->Count(), 2u);
-    EXPECT_EQ(m_Boxes->Calls()[0].text, "Error GetConfig\nThe secure connection was refused: the server's certificate "
-                                        "was issued for another host name.");
+    EXPECT_EQ(m_Boxes->Calls()[0].text, _W_(IDS_CONNECT) + ": " + _W_(IDS_READ_CONFIG_FAILED) +
+                                            "\nThe secure connection was refused: the server's certificate "
+                                            "was issued for another host name.");
     EXPECT_TRUE(wrong->Records().empty());
     Stop();
     EXPECT_EQ(LogWith("CfgPort SSL_connect").size(), 1u);

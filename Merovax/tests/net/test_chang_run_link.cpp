@@ -1,6 +1,7 @@
 // The link of a change run (static links, MQTT settings and the key share it): copies of the
-// unit's packets, sent again from another port or address, never move it; a new packet
-// from another port of the unit's address does.
+// unit's packets and acknowledgements, sent again from another port or address, never move
+// it; the unit's acknowledgement, from another port of its address, of the challenge the
+// link sent there does.
 #include "ChangLinksV7.h"
 
 #include "support/MerovaxTestSupport.h"
@@ -43,7 +44,7 @@ bool WaitFor(const std::function<bool()>& done, int ms = 3000)
     return true;
 }
 
-TEST(ChangRunLink, CopiesOfTheUnitsPacketsNeverMoveTheLinkItsNewPacketsDo)
+TEST(ChangRunLink, CopiesNeverMoveTheLinkTheUnitsAcknowledgementFromItsNewPortDoes)
 {
     Env env;
     CLiftUnitOptions o;
@@ -77,9 +78,10 @@ TEST(ChangRunLink, CopiesOfTheUnitsPacketsNeverMoveTheLinkItsNewPacketsDo)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(run.Receiver().Drops().Total(), before) << "the unit's own packet is taken";
     const tavrtest::WaitUntil wait = [](const std::function<bool()>& done) { return WaitFor(done); };
-    tavrtest::ExpectCopiesDropped(run.Receiver(), run.Link(), taken, wait);
+    tavrtest::ExpectCopiesDropped(run.Receiver(), run.Link(), taken, key, wait,
+                                  [&](const std::vector<unsigned char>& d) { unit.SendRaw(d); });
     EXPECT_EQ(port(), unit.Port());
-    tavrtest::ExpectNewPacketMovesTheLink(run.Receiver(), run.Link(), packet(2), wait);
+    tavrtest::ExpectTheUnitFollowedOnceItAcknowledges(run.Receiver(), run.Link(), packet(2), key, wait);
     // The unit never answered: the run fails by its deadline, as before.
     EXPECT_FALSE(result.get());
     EXPECT_EQ(run.LastOutcome(), CChangRun::Outcome::Failed);

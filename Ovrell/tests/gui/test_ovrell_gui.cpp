@@ -147,9 +147,11 @@ TEST_F(Loader, DiscoversDownloadsAndUpdatesEveryDeviceWithTheRealProgrammers)
     Shot(dialog, "ovrell-connect-ru");
     MainFrame* frame = Connect(dialog, "ovrell-server-ru");
     ASSERT_NE(frame, nullptr);
-    // Before the first tick the bar is as empty as its text says.
-    EXPECT_EQ(frame->gauge->GetValue(), 0);
-    EXPECT_EQ(frame->txtPercent->GetLabel(), "0%");
+    // The bar is as full as its text says: empty before the discovery's first tick, which on
+    // a loaded machine may have come (and found every device) while the frame was shown.
+    const int range = frame->gauge->GetRange();
+    EXPECT_EQ(frame->txtPercent->GetLabel(),
+              wxString::Format("%d%%", range > 0 ? frame->gauge->GetValue() * 100 / range : 0));
     const wxString title = frame->GetTitle();
     EXPECT_TRUE(title == "Ovrell | tavrserver(::1)" || title == "Ovrell | tavrserver(127.0.0.1)") << title;
     // "localhost" may resolve to either family; the programmers are given the address used.

@@ -10,6 +10,7 @@
 
 #include "bus/Slot.h"
 #include "file/testing/WriteFaults.h"
+#include "support/V7Packets.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,18 @@ protected:
         ASSERT_TRUE(loader::FetchServerDocs(dl, loader::BaseUrl(in6addr_loopback, server->CfgPort()), dir))
             << (errors.empty() ? "" : errors.front());
         loader::TakeServer(home.core(), in6addr_loopback);
+    }
+
+    // The installation of `plan`, connected and discovered: every device has answered.
+    std::unique_ptr<DeviceAnswers> Discover(const CFwPlan& plan)
+    {
+        Start(plan);
+        Connect();
+        COvrellCore& core = home.core();
+        loader::StartDiscovery(core);
+        auto answers = std::make_unique<DeviceAnswers>(core, fm, sink);
+        EXPECT_TRUE(Pump(*answers, [&] { return loader::Count(core).answered == loader::Count(core).total; }));
+        return answers;
     }
 
     ovtest::CoreHome home;
@@ -137,12 +150,10 @@ TEST_F(Installation, DiscoveryReachesEveryDeviceAndTheArchiveMakesThemOutdated)
 TEST_F(Installation, EveryRefreshShowsWhatEachUnitRuns)
 {
     // Two V7 units without terminals, one bus subnet of one unit with one device.
-    Start(CFwPlan{1, 1, 1, 2, 0});
-    Connect();
+    const std::unique_ptr<DeviceAnswers> found = Discover(CFwPlan{1, 1, 1, 2, 0});
+    ASSERT_FALSE(HasFailure());
+    DeviceAnswers& answers = *found;
     COvrellCore& core = home.core();
-    loader::StartDiscovery(core);
-    DeviceAnswers answers(core, fm, sink);
-    ASSERT_TRUE(Pump(answers, [&] { return loader::Count(core).answered == loader::Count(core).total; }));
     auto version = [&](int node) {
         std::lock_guard lk(fm.InfoLock());
         const std::shared_ptr<Device> u = core.devV7.FindLU(CIdentV7(node, 0));
@@ -171,6 +182,37 @@ TEST_F(Installation, EveryRefreshShowsWhatEachUnitRuns)
     }
     EXPECT_EQ(wrong, 0) << "1001 shows " << version(1001) << " (runs " << updated << "), 1002 shows "
                         << version(1002) << " (runs " << old << ")";
+}
+
+// The loader's V7 links to the units go through the server's unit port: copies of a
+// unit's packet and of every acknowledgement, from another port of the server's address, from
+// another IPv4 port and from another address, are dropped and leave the unit's link where it
+// was; a Refresh after them still reaches the unit and shows what it runs.
+TEST_F(Installation, CopiesOfAUnitsPacketsNeverMoveItsLink)
+{
+    const std::unique_ptr<DeviceAnswers> found = Discover(CFwPlan{1, 1, 1, 2, 0});
+    ASSERT_FALSE(HasFailure());
+    DeviceAnswers& answers = *found;
+    COvrellCore& core = home.core();
+    const std::shared_ptr<Device> unit = core.devV7.FindLU(CIdentV7(1001, 0));
+    ASSERT_NE(unit, nullptr);
+    const std::vector<CKeySys> keys = core.receiverV7.Keys();
+    ASSERT_FALSE(keys.empty());
+    const int at = tavrtest::LinkPort(unit->sender);
+    const tavrtest::WaitUntil wait = [&](const std::function<bool()>& done) { return Pump(answers, done, 10000); };
+    tavrtest::ExpectCopiesDropped(core.receiverV7, unit->sender,
+                                  tavrtest::UnitStatePacket(unit->sender.m_Ident, core.receiverV7.m_Ident, keys[0], 7),
+                                  keys[0], wait);
+    EXPECT_EQ(tavrtest::LinkPort(unit->sender), at);
+    {
+        std::lock_guard lk(fm.InfoLock());
+        unit->info.cpus.clear();
+    }
+    core.devV7.SendWhoToAnswered();
+    EXPECT_TRUE(Pump(answers, [&] {
+        std::lock_guard lk(fm.InfoLock());
+        return unit->info.cpus.count(1) != 0;
+    }));
 }
 
 // Downloads that must not leave a file behind, each with the reason the operator is told.

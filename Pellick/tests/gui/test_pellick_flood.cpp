@@ -21,7 +21,8 @@ protected:
 }  // namespace
 
 // 20,000 datagrams at the relay link's socket and at the V7 link's: no box, small logs, and
-// a key pressed afterwards still reaches the unit.
+// a key pressed afterwards still reaches the unit; then copies never move the V7 link and
+// the unit's acknowledgement from a new port does.
 TEST_F(PellickFlood, StrangersDatagramsOpenNoBoxAndTheKeypadStillWorks)
 {
     for (bool v7 : {false, true}) {
@@ -32,6 +33,8 @@ TEST_F(PellickFlood, StrangersDatagramsOpenNoBoxAndTheKeypadStillWorks)
         const std::size_t keys = m_Model->Keys().size();
         App().Frame()->Press(rmem::key7);
         ASSERT_TRUE(PumpUntil([&] { return m_Model->Keys().size() > keys; })) << name;
+        if (v7)
+            ExpectTheLinkRule(name);
         End();
     }
 }

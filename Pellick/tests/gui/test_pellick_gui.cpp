@@ -251,13 +251,15 @@ TEST_F(PellickGui, AUnitThatNeverAnswersIsGivenUpAtTheFourteenthTick)
 {
     m_Relay.SetSilent(true);
     StartByConsole();
-    Pump();
-    ASSERT_NE(Frame(), nullptr);
+    // The clock starts with the frame's own start event: stopped once it runs, its ticks are
+    // the test's own, from wherever a slow start left it.
+    ASSERT_TRUE(PumpUntil([&] { return Frame() && Frame()->Timer(CKeypadFrame::s_IdClock).IsRunning(); }));
     Frame()->Timer(CKeypadFrame::s_IdClock).Stop();
-    for (int i = 1; i <= 13; ++i) {
+    ASSERT_LT(Frame()->Ticks(), 13);
+    while (Frame()->Ticks() < 13) {
         Frame()->TickClock();
         EXPECT_EQ(Line(1), "ПОДКЛЮЧЕНИЕ");
-        EXPECT_EQ(Line(2), std::string(static_cast<size_t>(i), '.'));
+        EXPECT_EQ(Line(2), std::string(static_cast<size_t>(Frame()->Ticks()), '.'));
     }
     EXPECT_EQ(m_Boxes.Count(), 0u);
     Frame()->TickClock();

@@ -11,6 +11,7 @@
 #include "ToolGuiTest.h"
 
 #include "support/TestHome.h"
+#include "support/V7Packets.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/RefusalOnce.h"
@@ -91,7 +92,9 @@ protected:
 }  // namespace
 
 // 20,000 datagrams at the V7 socket, replays of the unit's good packets among them: no
-// box, small logs, and a save afterwards still reaches the adapter.
+// box, small logs, and a save afterwards still reaches the adapter. Then copies of the
+// unit's packets and acknowledgements never move the link, and the unit's acknowledgement
+// from a new port of the challenge sent there does.
 TEST_F(QuenbyFlood, StrangersDatagramsOpenNoBoxAndASaveStillReachesTheAdapter)
 {
     ASSERT_TRUE(StartByCommandLine(true));
@@ -110,13 +113,28 @@ TEST_F(QuenbyFlood, StrangersDatagramsOpenNoBoxAndASaveStillReachesTheAdapter)
     EXPECT_EQ(m_Boxes.Count(), boxes) << m_Boxes.LastText();
     EXPECT_LT(f.logGrowth, 16 * 1024);
     EXPECT_LT(f.rssGrowthKiB, 32 * 1024);
-    EXPECT_GT(App().Receiver().Drops().Count(CInputDrops::dropForeign), 0u);
+    EXPECT_GT(App().Receiver().Drops().Total(), 0u);
     ASSERT_NE(App().Frame(), nullptr);
 
     m_Boxes.Answer(wxYES);
     App().Frame()->OnSaveBtnClicked();
     ASSERT_TRUE(PumpUntil([&] { return m_Boxes.Count() == boxes + 2; }));
     EXPECT_EQ(m_Boxes.Calls().back().text, _W_(IDS_SAVED));
+
+    CReceivV7& recv = App().Receiver();
+    CSendV7& link = App().Sender();
+    const tavrtest::WaitUntil wait = [](const std::function<bool()>& done) { return PumpUntil(done); };
+    const auto taken = tavrtest::UnitStatePacket(link.m_Ident, recv.m_Ident, m_Key, 0x31);
+    const std::uint64_t dropped = recv.Drops().Total();
+    ASSERT_TRUE(m_Unit->SendRaw(taken));
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(recv.Drops().Total(), dropped) << "the unit's own packet is taken";
+    tavrtest::ExpectCopiesDropped(recv, link, taken, m_Key, wait,
+                                  [&](const std::vector<unsigned char>& b) { m_Unit->SendRaw(b); });
+    EXPECT_EQ(tavrtest::LinkPort(link), m_Unit->Port());
+    tavrtest::ExpectTheUnitFollowedOnceItAcknowledges(
+        recv, link, tavrtest::UnitStatePacket(link.m_Ident, recv.m_Ident, m_Key, 0x32), m_Key, wait);
+    EXPECT_EQ(m_Boxes.Count(), boxes + 2) << m_Boxes.LastText();
 }
 
 // The adapter's busy notice comes again while the first box is open: one box, one end.

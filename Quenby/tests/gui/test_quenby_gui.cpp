@@ -217,7 +217,8 @@ protected:
 
     static wxSpinCtrl* CodeSpin(int page) { return FindIn<wxSpinCtrl>(Dialog()->Book()->GetPage(page)); }
 
-    std::string Log() { return tavrtest::ReadFile(m_Home.Path() + "/TAVR/logs/Quenby/bad/C0000001.log"); }
+    std::string LogPath() const { return m_Home.Path() + "/TAVR/logs/Quenby/bad/C0000001.log"; }
+    std::string Log() { return tavrtest::ReadFile(LogPath()); }
 
     tavrtest::ScopedHome m_Home;
     const std::string m_Keys = tavrtest::WriteTestKeys();
@@ -485,7 +486,7 @@ TEST_F(QuenbyGui, BadRememberedValuesAreToldWithTheirLinesNotWrapped)
         EXPECT_EQ(d->m_ipIdent, 0u);
         EXPECT_EQ(d->m_ipCode, 40);
         EXPECT_EQ(FindIn<wxSpinCtrl>(d->Book()->GetPage(1))->GetValue(), 46000);
-        EXPECT_NE(Log().find("config.ini: "), std::string::npos);
+        EXPECT_TRUE(tavrtest::FileComesToHold(LogPath(), "config.ini: ")) << Log();
         EXPECT_EQ(Log().find("Adapter8key"), std::string::npos);
         Finish();
     }

@@ -16,9 +16,16 @@
 
 #include <gtest/gtest.h>
 
+#include "base/AppStart.h"
+#include "text/StringTable.h"
+#include "ui/WxText.h"
+
+#include <wx/button.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/notebook.h>
 
 #include <cstdlib>
+#include <thread>
 
 wxIMPLEMENT_APP_NO_MAIN(QuenbyApp);
 
@@ -101,6 +108,65 @@ TEST(QuenbyLayout, DialogAndWindowFitTheScreenWithEveryTextWhole)
         unit.Stop();
         ::unsetenv("TAVR_UNIT_KEY");
     }
+}
+
+// A number outside its range on the command line: the start is refused in the start-up
+// box (no window of the program exists yet), which fits the screen with its text whole and
+// ends the start when its OK is pressed with the pointer.
+TEST(QuenbyLayout, ANumberOutsideItsRangeIsRefusedInTheStartUpBox)
+{
+    const bool english = tavrlayout::Languages().front();
+    const std::string lang = english ? "-enu" : "-rus";
+    tavrtest::ScopedHome home;
+    tavrtest::ResetStringTables();
+    tavrtest::WriteTestKeys();
+    std::vector<std::string> args = {"Quenby", "-d64"};
+    if (english)
+        args.push_back("enu");
+
+    wxString shown;
+    std::string problems = "the box was not seen";
+    bool pressed = false;
+    wxTheApp->CallAfter([&] {
+        for (wxWindow* w : wxTopLevelWindows) {
+            auto* box = dynamic_cast<wxDialog*>(w);
+            if (box == nullptr || !box->IsShown() || !box->IsModal())
+                continue;
+            if (!tavrlayout::AwaitPlaced(box))
+                problems = "the box was not placed";
+            else
+                problems = tavrlayout::ShotAndCheck(box, "Quenby-range-refusal" + lang);
+            if (auto* text = dynamic_cast<wxGenericMessageDialog*>(box))
+                shown = text->GetMessage();
+            auto* ok = dynamic_cast<wxButton*>(box->FindWindow(wxID_OK));
+            if (ok == nullptr) {
+                box->EndModal(wxID_OK);
+                return;
+            }
+            const wxPoint at = ok->GetScreenRect().GetPosition() + ok->GetSize() / 2;
+            pressed = true;
+            std::thread([at] {
+                const std::string click = "xdotool mousemove --sync " + std::to_string(at.x) + " " +
+                                          std::to_string(at.y) + " click 1";
+                [[maybe_unused]] int rc = std::system(click.c_str());
+            }).detach();
+            return;
+        }
+    });
+    // The shared start-up box centres its generic box before the toolkit has made it, which
+    // the toolkit asserts on (the programs run with its assertions off; the box centres
+    // itself when shown): left out here, where the box itself is checked.
+    const wxAssertHandler_t asserts = wxSetAssertHandler(nullptr);
+    const bool started = wxGetApp().Start(args);
+    wxSetAssertHandler(asserts);
+    EXPECT_FALSE(started) << "the start goes on once the box is closed";
+    EXPECT_TRUE(pressed) << "the box has no OK button";
+    EXPECT_EQ(problems, "");
+    g_StringENU = english;
+    EXPECT_EQ(shown, toWxString(CAppArgs::RangeRefusal("-d", "64", {'d', 32, 63})));
+    EXPECT_EQ(wxGetApp().Dialog(), nullptr);
+    EXPECT_EQ(wxGetApp().Frame(), nullptr);
+    tavrtest::ResetStringTables();
 }
 
 }  // namespace

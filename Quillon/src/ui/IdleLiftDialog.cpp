@@ -70,13 +70,9 @@ void IdleLiftDialog::InitOwn()
 
 bool IdleLiftDialog::CheckOwn()
 {
-    // The report has a column per day and room for 31 of them.
+    // The report has a column per day and room for 31 of them (a period that ends before
+    // it starts is refused before, as in every report).
     const int days = rpt::IdleDayCount(m_DatBeg, m_DatEnd);
-    // A period that ends before it starts has no day to report.
-    if (days < 1) {
-        Message(3169);
-        return false;
-    }
     if (days > rpt::IdleDays::s_Max) {
         Message(IDS_PERIOD_TOO_LONG);
         return false;

@@ -106,9 +106,12 @@ void ReportDialog::Build()
     m_EndPicker = new wxDatePickerCtrl(this, wxID_ANY, wxDefaultDateTime, wxDefaultPosition, wxDefaultSize,
                                        wxDP_DROPDOWN | wxDP_SHOWCENTURY, Rpt::DBTimeValidator(&m_DatEnd));
     grid->Add(m_EndPicker, 1, wxEXPAND);
-    // The pickers offer the days that the program's times hold.
-    for (wxDatePickerCtrl* picker : {m_BegPicker, m_EndPicker})
+    // The pickers offer the days that the program's times hold; a day typed outside them
+    // stays in the field, to be refused with its reason.
+    for (wxDatePickerCtrl* picker : {m_BegPicker, m_EndPicker}) {
         picker->SetRange(Rpt::FirstHeldDay(), wxDefaultDateTime);
+        Rpt::KeepTypedText(picker);
+    }
     options->Add(grid, 0, wxEXPAND | wxALL, 4);
     AddOwn(this, options);
     options->AddStretchSpacer(1);
@@ -243,9 +246,22 @@ void ReportDialog::AfterHeader()
     m_DatEnd += DBTimeSpan(0, 23, 59, 59);
 }
 
+bool ReportDialog::CheckPeriod()
+{
+    const Rpt::TypedDate beg = Rpt::ReadPicker(m_BegPicker);
+    const Rpt::TypedDate end = Rpt::ReadPicker(m_EndPicker);
+    const Rpt::typPeriod refusal = Rpt::CheckPeriod(beg, end);
+    if (refusal == Rpt::typPeriod::ok)
+        return true;
+    TavrMessageBox(Rpt::PeriodRefusal(refusal, beg, end, _W_(m_Kind.BegLabel), _W_(m_Kind.EndLabel)), "Quillon",
+                   wxOK | wxCENTRE, nullptr);
+    return false;
+}
+
 void ReportDialog::Execute()
 {
-    if (!TransferDataFromWindow() || !CheckFirst() || !CollectLifts())
+    // The period first: a date the pickers did not take fails the transfer below.
+    if (!CheckPeriod() || !TransferDataFromWindow() || !CheckFirst() || !CollectLifts())
         return;
     if (m_Lifts.empty() && NeedLift()) {
         Message(3165);

@@ -156,6 +156,9 @@ private:
     static bool WorkItemFunc(void* dialog);
     void RunWorker();
     bool CollectLifts();
+    // The period's two dates as typed: each a day the times hold, the start not after the
+    // end; else the box says why and nothing runs.
+    bool CheckPeriod();
 
     Thread m_Thread;
 };

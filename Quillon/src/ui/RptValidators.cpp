@@ -1,5 +1,7 @@
 #include "ui/RptValidators.h"
 
+#include "QuillonStrings.h"
+
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
@@ -7,10 +9,12 @@
 #include <arpa/inet.h>
 
 #include <wx/checkbox.h>
+#include <wx/combo.h>
 #include <wx/datectrl.h>
 #include <wx/datetime.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
+#include <wx/uilocale.h>
 
 #include <cstdlib>
 #include <type_traits>
@@ -232,20 +236,110 @@ wxDateTime FirstHeldDay()
     return wxDateTime(3, wxDateTime::Jan, 1970);
 }
 
+wxString PickerFormat()
+{
+    wxString format = wxUILocale::GetCurrent().GetInfo(wxLOCALE_SHORT_DATE_FMT);
+    format.Replace("%y", "%Y");
+    return format;
+}
+
+TypedDate ReadTypedDate(const wxString& text, const wxString& format, const wxDateTime& first)
+{
+    TypedDate d;
+    d.text = text;
+    const wxString trimmed = wxString(text).Trim(true).Trim(false);
+    wxString::const_iterator end;
+    wxDateTime day;
+    // The whole text must be the date: "1.2.2024x" names none.
+    if (trimmed.empty() || !day.ParseFormat(trimmed, format, &end) || end != trimmed.end() || !day.IsValid()) {
+        d.kind = typDate::notDate;
+        return d;
+    }
+    d.day = day.ResetTime();
+    d.kind = d.day.IsEarlierThan(first) ? typDate::tooEarly : typDate::ok;
+    return d;
+}
+
+namespace {
+
+wxComboCtrl* PickerField(wxDatePickerCtrl* picker)
+{
+    for (wxWindow* child : picker->GetChildren())
+        if (auto* combo = dynamic_cast<wxComboCtrl*>(child))
+            return combo;
+    return nullptr;
+}
+
+}  // namespace
+
+TypedDate ReadPicker(wxDatePickerCtrl* picker)
+{
+    const wxString format = PickerFormat();
+    const wxComboCtrl* field = PickerField(picker);
+    const wxDateTime value = picker->GetValue();
+    const wxString text = field != nullptr ? field->GetValue() : value.IsValid() ? value.Format(format) : wxString();
+    return ReadTypedDate(text, format, FirstHeldDay());
+}
+
+void KeepTypedText(wxDatePickerCtrl* picker)
+{
+    wxComboCtrl* field = PickerField(picker);
+    wxWindow* text = field != nullptr ? static_cast<wxWindow*>(field->GetTextCtrl()) : nullptr;
+    if (text == nullptr)
+        return;
+    // Bound after the picker's own handler, so called before it: a text the picker did not
+    // take is not passed on, and the picker's handler does not put its last date back.
+    text->Bind(wxEVT_KILL_FOCUS, [picker](wxFocusEvent& e) {
+        if (ReadPicker(picker).kind == typDate::ok)
+            e.Skip();
+    });
+}
+
+typPeriod CheckPeriod(const TypedDate& beg, const TypedDate& end)
+{
+    if (beg.kind == typDate::notDate)
+        return typPeriod::begNotDate;
+    if (beg.kind == typDate::tooEarly)
+        return typPeriod::begTooEarly;
+    if (end.kind == typDate::notDate)
+        return typPeriod::endNotDate;
+    if (end.kind == typDate::tooEarly)
+        return typPeriod::endTooEarly;
+    if (beg.day.IsLaterThan(end.day))
+        return typPeriod::begAfterEnd;
+    return typPeriod::ok;
+}
+
+wxString PeriodRefusal(typPeriod refusal, const TypedDate& beg, const TypedDate& end, const wxString& begLabel,
+                       const wxString& endLabel)
+{
+    const wxString format = PickerFormat();
+    auto notDate = [&](const wxString& label, const TypedDate& d) {
+        return wxString::Format(_W_(IDS_NOT_A_DATE), label, d.text, wxDateTime::Today().Format(format));
+    };
+    auto tooEarly = [&](const wxString& label, const TypedDate& d) {
+        return wxString::Format(_W_(IDS_DATE_TOO_EARLY), label, d.day.Format(format), FirstHeldDay().Format(format));
+    };
+    switch (refusal) {
+    case typPeriod::begNotDate: return notDate(begLabel, beg);
+    case typPeriod::endNotDate: return notDate(endLabel, end);
+    case typPeriod::begTooEarly: return tooEarly(begLabel, beg);
+    case typPeriod::endTooEarly: return tooEarly(endLabel, end);
+    case typPeriod::begAfterEnd: return _W_(3169);
+    case typPeriod::ok: break;
+    }
+    return wxString();
+}
+
 bool DBTimeValidator::TransferFromWindow()
 {
     auto* w = dynamic_cast<wxDatePickerCtrl*>(GetWindow());
     if (w == nullptr || m_Value == nullptr)
         return false;
-    wxDateTime v = w->GetValue();
-    if (!v.IsValid())
+    const TypedDate d = ReadPicker(w);
+    if (d.kind != typDate::ok)
         return false;
-    const wxDateTime first = FirstHeldDay();
-    if (v.IsEarlierThan(first)) {
-        v = first;
-        w->SetValue(v);
-    }
-    *m_Value = ToDBTime(v);
+    *m_Value = ToDBTime(d.day);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <wx/string.h>
 #include <wx/validate.h>
 
+class wxDatePickerCtrl;
 class wxDateTime;
 
 // The local date and time of a picker value as the library's time.
@@ -99,8 +100,48 @@ private:
 // earlier date would be the empty time, which a report prints as "00.00.0000".
 wxDateTime FirstHeldDay();
 
-// A date picker bound to a time. A date before the first day that the times hold is taken
-// as that day, and the picker shows it: the report runs from, and prints, the date shown.
+// The dates of a report's period as the person typed them. The toolkit's picker keeps its
+// last date for a text it does not take (a day before its first, or no date at all) and puts
+// that date back into the field when the field loses the focus: the report would run from a
+// day nobody chose. So the field's text is what counts, and it stays as typed.
+enum class typDate
+{
+    ok,
+    notDate,   // the text names no day in the picker's form
+    tooEarly,  // a day before the first day the times hold
+};
+struct TypedDate
+{
+    typDate kind = typDate::ok;
+    wxDateTime day;  // the day named (ok, tooEarly), at 00:00
+    wxString text;   // the field's text
+};
+// The form the pickers show their dates in: the locale's short date, with the century.
+wxString PickerFormat();
+// What `text` names in `format`, against the first day the times hold.
+TypedDate ReadTypedDate(const wxString& text, const wxString& format, const wxDateTime& first);
+// What the picker's field holds now.
+TypedDate ReadPicker(wxDatePickerCtrl* picker);
+// The picker's field keeps a text the picker did not take when it loses the focus.
+void KeepTypedText(wxDatePickerCtrl* picker);
+
+// Whether a period may run: each date a day the times hold, the start not after the end.
+enum class typPeriod
+{
+    ok,
+    begNotDate,
+    endNotDate,
+    begTooEarly,
+    endTooEarly,
+    begAfterEnd,
+};
+typPeriod CheckPeriod(const TypedDate& beg, const TypedDate& end);
+// The refusal as the box says it; the labels name the two fields.
+wxString PeriodRefusal(typPeriod refusal, const TypedDate& beg, const TypedDate& end, const wxString& begLabel,
+                       const wxString& endLabel);
+
+// A date picker bound to a time: the day its field names (ReadPicker). A field that names
+// no day the times hold is not taken (the transfer fails), never replaced by another day.
 class DBTimeValidator : public wxValidator
 {
 public:

@@ -12,6 +12,7 @@
 #include "ui/ConnectionParamsDialog.h"
 #include "ui/InfoWindow.h"
 #include "ui/MainFrame.h"
+#include "ui/ReportDialog.h"
 #include "ui/RptValidators.h"
 
 #include "QuillonStrings.h"
@@ -28,6 +29,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/combo.h>
 #include <wx/combobox.h>
 #include <wx/datectrl.h>
 #include <wx/menu.h>
@@ -597,48 +599,126 @@ TEST_F(Windows, TheInformationWindowShowsItsWholeTextFromItsStart)
     Pump();
 }
 
-TEST_F(Windows, AStartDateBeforeTheFirstHeldDayIsTakenAsThatDayAndPrintedSo)
+// The date rule of the report dialogs: a field's text is the date, as typed. The whole text
+// must name a day in the pickers' form, and a day before the first the times hold (the
+// toolkit's own earliest, 01.01.1900, and every day before 1970) is out of range.
+TEST(ReportDates, AFieldNamesItsDayOnlyWhenItsWholeTextIsADayTheTimesHold)
 {
-    // The report dialogs' pickers start at the first day the program's times hold; a date
-    // typed or kept before it (01.01.1900, the toolkit's own earliest) is taken as that day,
-    // shown so, and the report's header prints it, never "00.00.0000".
-    auto* frame = new MainFrame("Quillon - Centre.oper (transit)");
-    wxDialog* d = frame->MakeDialog(1006);
-    ASSERT_NE(d, nullptr);
-    wxDatePickerCtrl* picker = nullptr;
-    for (wxWindow* w : d->GetChildren())
-        if (auto* p = dynamic_cast<wxDatePickerCtrl*>(w); p != nullptr && picker == nullptr)
-            picker = p;
-    ASSERT_NE(picker, nullptr);
-    wxDateTime low, high;
-    ASSERT_TRUE(picker->GetRange(&low, &high));
-    EXPECT_EQ(low.GetYear(), 1970);
-    const DBTime first = ToDBTime(Rpt::FirstHeldDay());
-    EXPECT_FALSE(first.IsEmpty());
-    struct Case
+    const wxString format = "%d.%m.%Y";
+    const wxDateTime first = Rpt::FirstHeldDay();
+    const struct
     {
-        wxDateTime picked;
-        wxString shown;
+        const char* text;
+        Rpt::typDate kind;
+        const char* day;  // dd.mm.yyyy when one is named
+    } cases[] = {
+        {"05.03.2024", Rpt::typDate::ok, "05.03.2024"},
+        {" 05.03.2024 ", Rpt::typDate::ok, "05.03.2024"},
+        {"5.3.2024", Rpt::typDate::ok, "05.03.2024"},
+        {"31.12.9999", Rpt::typDate::ok, "31.12.9999"},
+        {"01.01.1900", Rpt::typDate::tooEarly, "01.01.1900"},
+        {"31.12.1969", Rpt::typDate::tooEarly, "31.12.1969"},
+        {"", Rpt::typDate::notDate, nullptr},
+        {"31.02.2024", Rpt::typDate::notDate, nullptr},
+        {"01.13.2024", Rpt::typDate::notDate, nullptr},
+        {"05.03.2024x", Rpt::typDate::notDate, nullptr},
+        {"05.03", Rpt::typDate::notDate, nullptr},
     };
-    const Case cases[] = {
-        {wxDateTime(1, wxDateTime::Jan, 1900), first.DatShortString().c_str()},
-        {wxDateTime(31, wxDateTime::Dec, 1969), first.DatShortString().c_str()},
-        {wxDateTime(5, wxDateTime::Mar, 2024), "05.03.2024"},
-    };
-    for (const Case& c : cases) {
-        DBTime value;
-        Rpt::DBTimeValidator v(&value);
-        auto* own = new wxDatePickerCtrl(d, wxID_ANY, c.picked);
-        own->SetValue(c.picked);
-        own->SetValidator(v);
-        ASSERT_TRUE(own->GetValidator()->TransferFromWindow());
-        // The picker shows the day the report uses.
-        EXPECT_EQ(ToDBTime(own->GetValue()).DatShortString(), value.DatShortString());
-        own->Destroy();
-        EXPECT_EQ(wxString(value.DatShortString().c_str()), c.shown) << c.picked.FormatISODate();
-        EXPECT_NE(wxString(value.DatShortString().c_str()), "00.00.0000");
+    for (const auto& c : cases) {
+        const Rpt::TypedDate d = Rpt::ReadTypedDate(c.text, format, first);
+        EXPECT_EQ(d.kind, c.kind) << c.text;
+        EXPECT_EQ(d.text, c.text);
+        if (c.day != nullptr) {
+            EXPECT_EQ(d.day.Format(format), c.day) << c.text;
+            EXPECT_EQ(d.day.GetHour(), 0);
+        }
     }
-    d->Destroy();
+    EXPECT_EQ(Rpt::ReadTypedDate(first.Format(format), format, first).kind, Rpt::typDate::ok);
+    auto typed = [&](const char* text) { return Rpt::ReadTypedDate(text, format, first); };
+    const struct
+    {
+        const char* beg;
+        const char* end;
+        Rpt::typPeriod refusal;
+    } periods[] = {
+        {"01.03.2024", "03.03.2024", Rpt::typPeriod::ok},
+        {"01.03.2024", "01.03.2024", Rpt::typPeriod::ok},
+        {"03.03.2024", "01.03.2024", Rpt::typPeriod::begAfterEnd},
+        {"01.01.1900", "31.03.2024", Rpt::typPeriod::begTooEarly},
+        {"01.03.2024", "31.12.1969", Rpt::typPeriod::endTooEarly},
+        {"x", "31.12.1969", Rpt::typPeriod::begNotDate},
+        {"01.03.2024", "", Rpt::typPeriod::endNotDate},
+    };
+    for (const auto& p : periods)
+        EXPECT_EQ(Rpt::CheckPeriod(typed(p.beg), typed(p.end)), p.refusal) << p.beg << " - " << p.end;
+}
+
+// Every report dialog with dates holds its period to that rule before it runs anything: a
+// date out of range or a text that is no date is refused with its reason and stays in its
+// field as typed (01.01.1900 used to become today, and the report ran from today to the
+// end date with no rows and no word), a start after the end is refused, and a good period
+// is taken as typed.
+TEST_F(Windows, EveryReportDialogRefusesADateOutOfRangeAndAStartAfterTheEnd)
+{
+    auto* frame = new MainFrame("Quillon - Centre.oper (transit)");
+    const wxString format = Rpt::PickerFormat();
+    const wxString first = Rpt::FirstHeldDay().Format(format);
+    auto day = [&](int d, wxDateTime::Month m, int y) { return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(d), m, y).Format(format); };
+    const wxString early = day(1, wxDateTime::Jan, 1900), before = day(31, wxDateTime::Dec, 1969);
+    const wxString mar1 = day(1, wxDateTime::Mar, 2024), mar3 = day(3, wxDateTime::Mar, 2024);
+    auto field = [](wxDatePickerCtrl* picker) {
+        for (wxWindow* w : picker->GetChildren())
+            if (auto* c = dynamic_cast<wxComboCtrl*>(w))
+                return c;
+        return static_cast<wxComboCtrl*>(nullptr);
+    };
+    for (int id = 1000; id <= 1010; ++id) {
+        SCOPED_TRACE("report dialog " + std::to_string(id));
+        auto* d = dynamic_cast<ReportDialog*>(frame->MakeDialog(id));
+        ASSERT_NE(d, nullptr);
+        d->InitDialog();
+        const wxString begLabel = _W_(id == 1008 ? 3267 : 3109), endLabel = _W_(id == 1008 ? 3268 : 3110);
+        wxComboCtrl* beg = field(d->BegPicker());
+        wxComboCtrl* end = field(d->EndPicker());
+        ASSERT_NE(beg, nullptr);
+        ASSERT_NE(end, nullptr);
+        const struct
+        {
+            const char* what;
+            wxString beg, end;
+            wxString box;  // empty: the period is taken
+        } rows[] = {
+            {"a start of 1900", early, mar3, wxString::Format(_W_(IDS_DATE_TOO_EARLY), begLabel, early, first)},
+            {"an end before 1970", mar1, before, wxString::Format(_W_(IDS_DATE_TOO_EARLY), endLabel, before, first)},
+            {"a start that is no date", "99.99.9999", mar3,
+             wxString::Format(_W_(IDS_NOT_A_DATE), begLabel, "99.99.9999", wxDateTime::Today().Format(format))},
+            {"a start after the end", mar3, mar1, _W_(3169)},
+            {"a good period", mar1, mar3, wxString()},
+        };
+        for (const auto& r : rows) {
+            SCOPED_TRACE(r.what);
+            beg->SetValue(r.beg);
+            end->SetValue(r.end);
+            TavrMessageBoxScript boxes;
+            if (r.box.empty()) {
+                // A good period is what the report takes (Execute would run it).
+                ASSERT_TRUE(d->TransferDataFromWindow());
+                EXPECT_EQ(wxString(d->PeriodBeg().DatShortString().c_str()), "01.03.2024");
+                EXPECT_EQ(wxString(d->PeriodEnd().DatShortString().c_str()), "03.03.2024");
+                continue;
+            }
+            d->Execute();
+            EXPECT_FALSE(d->WorkerRuns());
+            ASSERT_GE(boxes.Count(), 1u);
+            EXPECT_EQ(boxes.Calls()[0].text, r.box);
+            EXPECT_EQ(beg->GetValue(), r.beg) << "the field was not left as typed";
+            EXPECT_EQ(end->GetValue(), r.end);
+            // Nor does the transfer replace what the field holds by another day.
+            EXPECT_EQ(d->TransferDataFromWindow(), r.box == _W_(3169));
+        }
+        d->Destroy();
+        Pump();
+    }
     frame->Destroy();
     Pump();
 }

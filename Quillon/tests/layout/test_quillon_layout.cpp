@@ -9,10 +9,12 @@
 #include "ui/InfoWindow.h"
 #include "ui/MainFrame.h"
 #include "ui/ReportDialog.h"
+#include "ui/RptValidators.h"
 
 #include "QuillonStrings.h"
 #include "layout/LayoutCheck.h"
 #include "layout/OnTop.h"
+#include "layout/RealInput.h"
 #include "support/QuillonTestSupport.h"
 #include "ui/ModalWindows.h"
 #include "seed/Seed.h"
@@ -24,12 +26,17 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/combo.h>
 #include <wx/dialog.h>
+#include <wx/datectrl.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
 #include <gtk/gtk.h>
+
+#include <chrono>
+#include <cstdlib>
 
 using namespace qgui;
 
@@ -117,6 +124,112 @@ TEST(QuillonLayout, EveryWindowFitsTheScreenWithEveryTextWhole)
     info->Destroy();
     Pump();
     app.m_Cloud.Clear();
+    g_StringENU = false;
+}
+
+// A start date typed with the keyboard before the first day the report's times hold (the
+// toolkit's own earliest, 1 January 1900), then Tab, then Execute pressed with the pointer,
+// in the dialog shown as the menu shows it (modal): the field keeps the date as typed (the
+// picker used to put today back), the box refuses it with its reason and nothing runs;
+// Cancel, pressed with the pointer, closes the dialog.
+TEST(QuillonLayout, ADateTypedOutOfRangeStaysAsTypedAndExecuteRefusesItWithItsReason)
+{
+    const std::vector<bool> languages = tavrlayout::Languages();
+    ASSERT_EQ(languages.size(), 1u) << "one language per run: set TAVR_LAYOUT_LANG (CTest does)";
+    g_StringENU = languages[0];
+    const std::string lang = languages[0] ? "-enu" : "-rus";
+    auto* frame = new MainFrame("Quillon - Centre.oper (transit)");
+    frame->Show();
+    auto* d = dynamic_cast<ReportDialog*>(frame->MakeDialog(1000));
+    ASSERT_NE(d, nullptr);
+    d->SelectAllLifts(true);
+    wxComboCtrl* field = nullptr;
+    for (wxWindow* w : d->BegPicker()->GetChildren())
+        if (auto* c = dynamic_cast<wxComboCtrl*>(w))
+            field = c;
+    ASSERT_NE(field, nullptr);
+    const wxString format = Rpt::PickerFormat();
+    const wxString typed = wxDateTime(1, wxDateTime::Jan, 1900).Format(format);
+
+    // The person's steps, one at a time as the windows come: each waits for what the one
+    // before brought about, within 10 s.
+    int step = 0;
+    wxString kept, told;
+    bool ranLate = false;
+    auto started = std::chrono::steady_clock::now();
+    auto next = [&] {
+        ++step;
+        started = std::chrono::steady_clock::now();
+    };
+    wxTimer person;
+    person.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        GtkWidget* box = tavrlayout::ShownMessageBox();
+        if (std::chrono::steady_clock::now() - started > std::chrono::seconds(10)) {
+            ADD_FAILURE() << "step " << step << " did not come about";
+            person.Stop();
+            if (box != nullptr)
+                gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+            if (d->IsModal())
+                d->EndModal(wxID_CANCEL);
+            return;
+        }
+        switch (step) {
+        case 0:
+            if (tavrlayout::AwaitPlaced(d, std::chrono::milliseconds(100))) {
+                tavrlayout::PressWithPointer(field->GetTextCtrl());
+                next();
+            }
+            break;
+        case 1:
+            if (field->GetTextCtrl()->HasFocus()) {
+                tavrlayout::Xdotool("key --clearmodifiers ctrl+a BackSpace");
+                tavrlayout::Xdotool("type --delay 40 '" + typed.utf8_string() + "'");
+                next();
+            }
+            break;
+        case 2:
+            if (field->GetValue() == typed) {
+                tavrlayout::Xdotool("key Tab");
+                next();
+            }
+            break;
+        case 3:
+            if (!field->GetTextCtrl()->HasFocus()) {
+                kept = field->GetValue();
+                tavrlayout::PressWithPointer(d->ExecuteButton());
+                next();
+            }
+            break;
+        case 4:
+            if (box != nullptr && tavrlayout::AwaitPlacedDialog(box, std::chrono::milliseconds(100))) {
+                told = wxString::FromUTF8(tavrlayout::MessageBoxText(box));
+                tavrlayout::DialogShot(box, "Quillon-date-refused" + lang);
+                ranLate = d->WorkerRuns();
+                tavrlayout::PressMessageBoxButton(box, tavrlayout::typBoxButton::ok);
+                next();
+            }
+            break;
+        case 5:
+            if (box == nullptr) {
+                tavrlayout::PressWithPointer(d->CancelButton());
+                next();
+            }
+            break;
+        default: break;
+        }
+    });
+    person.Start(100);
+    EXPECT_EQ(d->ShowModal(), wxID_CANCEL);
+    person.Stop();
+    EXPECT_EQ(step, 6);
+    EXPECT_EQ(kept, typed) << "the field did not keep the date as typed";
+    told.Replace("\n", " ");
+    EXPECT_EQ(told, wxString::Format(_W_(IDS_DATE_TOO_EARLY), _W_(3109), typed, Rpt::FirstHeldDay().Format(format)));
+    EXPECT_FALSE(ranLate);
+    EXPECT_EQ(field->GetValue(), typed);
+    d->Destroy();
+    frame->Destroy();
+    Pump();
     g_StringENU = false;
 }
 

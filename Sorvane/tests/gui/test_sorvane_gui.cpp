@@ -10,6 +10,7 @@
 #include "LiftUnitExt.h"
 #include "UnitBusModel.h"
 #include "support/TestHome.h"
+#include "support/V7Packets.h"
 #include "testing/ToolGuiTest.h"
 #include "bus/IapCodec.h"
 #include "bus/Mes.h"
@@ -68,6 +69,8 @@ protected:
         if (m_Running)
             wxGetApp().OnExit();
         m_Relay.Stop();
+        if (m_Unit)
+            m_Unit->Stop();
     }
     bool Start(std::vector<std::string> args)
     {
@@ -77,6 +80,20 @@ protected:
         return m_Running;
     }
     SorvaneFrame* Frame() { return wxGetApp().m_Frame; }
+    static constexpr const char* kUnitKey = "00112233445566778899AABBCCDDEEFF";
+    // The stand-in unit 4711 with the bus of `model`, and the tool started to it over V7 as
+    // the server configurator starts it, idle.
+    bool StartOverV7(const std::shared_ptr<CUnitBusModel>& model)
+    {
+        CLiftUnitOptions uo;
+        uo.node = 4711;
+        uo.key.Set(DBString(kUnitKey).c_str());
+        m_Unit = std::make_unique<CLiftUnit>(uo);
+        m_Unit->SetExt(std::make_shared<CUnitBusExt>(model));
+        m_Unit->Start();
+        ::setenv("TAVR_UNIT_KEY", kUnitKey, 1);
+        return Start({"-e::1", "-h" + std::to_string(m_Unit->Port()), "-g4711"}) && Idle();
+    }
     bool Idle()
     {
         return PumpUntil([this] { return Frame() && Frame()->m_BtnGet->IsEnabled() && !Frame()->IsRunning(); });
@@ -105,6 +122,7 @@ protected:
 
     tavrtest::ScopedHome m_Home;
     CBusRelay m_Relay;
+    std::unique_ptr<CLiftUnit> m_Unit;
     TavrMessageBoxScript m_Boxes;
     tooltest::CommandLine m_Args;
     bool m_Running = false;
@@ -205,18 +223,9 @@ TEST_F(SorvaneGui, MissingPortEndsWithoutAWindow)
 // unit by its node (it read "-1:0:-1:0").
 TEST_F(SorvaneGui, TheWorkerEndsBeforeTheNoLinkBoxOfAUnitOverV7)
 {
-    const char* const key = "00112233445566778899AABBCCDDEEFF";
     auto model = std::make_shared<CUnitBusModel>();
     model->SetWords(CUnitBusModel::ConfiguredWords().words, CUnitBusModel::ConfiguredWords().defaults);
-    CLiftUnitOptions uo;
-    uo.node = 4711;
-    uo.key.Set(DBString(key).c_str());
-    CLiftUnit unit(uo);
-    unit.SetExt(std::make_shared<CUnitBusExt>(model));
-    unit.Start();
-    ::setenv("TAVR_UNIT_KEY", key, 1);
-    ASSERT_TRUE(Start({"-e::1", "-h" + std::to_string(unit.Port()), "-g4711"}));
-    ASSERT_TRUE(Idle()) << Log();
+    ASSERT_TRUE(StartOverV7(model)) << Log();
 
     m_Boxes.Answer(wxYES);  // the unit's memory is not marked active: save it anyway
     model->SetSilent(true);
@@ -242,7 +251,34 @@ TEST_F(SorvaneGui, TheWorkerEndsBeforeTheNoLinkBoxOfAUnitOverV7)
         << log;
     EXPECT_EQ(log.find("-1:0:-1:0"), std::string::npos) << log;
     EXPECT_NE(log.find("Нет связи с устройством"), std::string::npos) << log;
-    unit.Stop();
+}
+
+// The tool's link to the unit against copies of what the unit sent and of every
+// acknowledgement, from another port, another IPv4 port and another address, and against
+// the unit's packets to other programs from the unit's own address: each is dropped, the
+// link stays with the unit and no box opens (a packet for another recipient opened one, with
+// the datagram's bytes). A packet of the unit from a new port does not move the link by
+// itself; the unit's acknowledgement from there of the challenge sent there does.
+TEST_F(SorvaneGui, CopiesNeverMoveTheLinkNorOpenABoxTheUnitsAcknowledgementMovesIt)
+{
+    ASSERT_TRUE(StartOverV7(std::make_shared<CUnitBusModel>())) << Log();
+    CLiftUnit& unit = *m_Unit;
+    CReceivV7& recv = *wxGetApp().m_RecvNet;
+    CSendV7& link = *wxGetApp().m_SendNet;
+    CKeySys k;
+    k.Set(DBString(kUnitKey).c_str());
+    auto packet = [&](unsigned char mark) { return tavrtest::UnitStatePacket(link.m_Ident, recv.m_Ident, k, mark); };
+    const auto taken = packet(1);
+    const std::uint64_t dropped = recv.Drops().Total();
+    ASSERT_TRUE(unit.SendRaw(taken));
+    PumpFor(200);
+    EXPECT_EQ(recv.Drops().Total(), dropped) << "the unit's own packet is taken";
+    const tavrtest::WaitUntil wait = [](const std::function<bool()>& done) { return PumpUntil(done); };
+    tavrtest::ExpectCopiesDropped(recv, link, taken, k, wait,
+                                  [&](const std::vector<unsigned char>& d) { unit.SendRaw(d); });
+    EXPECT_EQ(tavrtest::LinkPort(link), unit.Port());
+    tavrtest::ExpectTheUnitFollowedOnceItAcknowledges(recv, link, packet(2), k, wait);
+    EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string();
 }
 
 TEST_F(SorvaneGui, KeyNeverReachesTheLog)

@@ -187,6 +187,14 @@ TEST(TabviewGui, AReportTheGeneratorCouldNotMakeWholeIsNotShown)
     wxEntryCleanup();
 }
 
+// The viewer started as the report program starts it on appendix 1 of `records` records.
+CollectLog* StartOnAppendix1(const tabviewtest::ViewerHome& home, int records)
+{
+    const std::string data = tabviewtest::Appendix1Data(home.dir, records);
+    return Start({"Tabview", "-o" + home.out, "-i" + data, "-p" + std::string(TAVR_SOURCE_DIR) + "/Quillon/blanks/",
+                  "-bPril1", "-fParDisp.Dat"});
+}
+
 TEST(TabviewGui, AYearsTableOpensWithItsLastRecordShown)
 {
     if (!std::getenv("DISPLAY"))
@@ -194,9 +202,7 @@ TEST(TabviewGui, AYearsTableOpensWithItsLastRecordShown)
     tabviewtest::ViewerHome home;
     ASSERT_FALSE(home.dir.empty());
     const int records = 20000;
-    const std::string data = tabviewtest::Appendix1Data(home.dir, records);
-    CollectLog* log = Start({"Tabview", "-o" + home.out, "-i" + data,
-                             "-p" + std::string(TAVR_SOURCE_DIR) + "/Quillon/blanks/", "-bPril1", "-fParDisp.Dat"});
+    CollectLog* log = StartOnAppendix1(home, records);
     ASSERT_NE(log, nullptr);
     TabviewApp& app = wxGetApp();
     EXPECT_TRUE(log->messages.empty());
@@ -247,6 +253,100 @@ TEST(TabviewGui, AYearsTableOpensWithItsLastRecordShown)
     ctrl->GetStyle(pos + 1, attr);
     EXPECT_EQ(attr.GetFontWeight(), wxFONTWEIGHT_BOLD);
     Pump();
+
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+}
+
+// How the paragraphs of a text are laid out: their count of lines, all together and the most
+// of one.
+struct Lines
+{
+    size_t total = 0;
+    size_t most = 0;
+};
+Lines LinesOf(wxRichTextCtrl& ctrl)
+{
+    Lines l;
+    for (auto node = ctrl.GetBuffer().GetChildren().GetFirst(); node; node = node->GetNext())
+        if (auto* para = wxDynamicCast(node->GetData(), wxRichTextParagraph)) {
+            l.total += para->GetLines().size();
+            l.most = std::max(l.most, para->GetLines().size());
+        }
+    return l;
+}
+
+// The control given a size by its own sizing, as a window manager's configure gives it one,
+// and then the whole layout the control does a moment after a new size.
+void SizeControl(wxRichTextCtrl& ctrl, wxSize size)
+{
+    ctrl.SetSize(size);
+    wxSizeEvent event(size, ctrl.GetId());
+    event.SetEventObject(&ctrl);
+    ctrl.GetEventHandler()->ProcessEvent(event);
+    Pump();
+    ctrl.ForceDelayedLayout();
+    Pump();
+}
+
+// A window manager gives the frame a size of nothing for a moment while it maps it: the table
+// keeps its lines (laid out at nothing, every character of a year's table took a line of its
+// own: gigabytes and seconds), and is laid out again once there is room. A new width lays out
+// again a paragraph whose lines stand by the width (centred), and a narrower one breaks the
+// rows that no longer fit.
+TEST(TabviewGui, APassingSizeOfNothingLeavesTheTableAsItIsLaidOut)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    const int records = 20000;
+    CollectLog* log = StartOnAppendix1(home, records);
+    ASSERT_NE(log, nullptr);
+    TabviewApp& app = wxGetApp();
+    wxRichTextCtrl* ctrl = app.m_Frame->GetRCtrl();
+    ASSERT_NE(ctrl, nullptr);
+    ctrl->ForceDelayedLayout();
+    Pump();
+    const wxSize size = ctrl->GetSize();
+    const Lines before = LinesOf(*ctrl);
+    ASSERT_GT(before.total, static_cast<size_t>(records));
+    ASSERT_LE(before.most, 2u) << "the rows fit the window";
+
+    for (const wxSize passing : {wxSize(0, 0), wxSize(182, 0), wxSize(1, 1)}) {
+        SizeControl(*ctrl, passing);
+        const Lines during = LinesOf(*ctrl);
+        EXPECT_EQ(during.total, before.total) << passing.x << "x" << passing.y;
+        EXPECT_EQ(during.most, before.most) << passing.x << "x" << passing.y;
+    }
+    SizeControl(*ctrl, size);
+    EXPECT_EQ(LinesOf(*ctrl).total, before.total);
+    ctrl->ShowPosition(ctrl->GetLastPosition());
+    Pump();
+    EXPECT_TRUE(ctrl->IsPositionVisible(ctrl->GetLastPosition()));
+
+    // The title centred: a new width where no row breaks moves it by half the difference.
+    ctrl->SetSelection(0, 1);
+    wxCommandEvent centre(wxEVT_MENU, ID_ALIGN_CENTRE);
+    app.m_Frame->OnAlignCentre(centre);
+    ctrl->SelectNone();
+    Pump();
+    ctrl->ForceDelayedLayout();
+    Pump();
+    wxRichTextParagraph* title = ctrl->GetBuffer().GetParagraphAtPosition(0);
+    ASSERT_NE(title, nullptr);
+    ASSERT_FALSE(title->GetLines().empty());
+    const int x = title->GetLines()[0]->GetPosition().x;
+    SizeControl(*ctrl, wxSize(size.x - 40, size.y));
+    ASSERT_FALSE(title->GetLines().empty());
+    EXPECT_NEAR(title->GetLines()[0]->GetPosition().x, x - 20, 5);
+    EXPECT_EQ(LinesOf(*ctrl).total, before.total);
+
+    // Narrower than a row: the rows break.
+    SizeControl(*ctrl, wxSize(size.x / 2, size.y));
+    EXPECT_GT(LinesOf(*ctrl).total, before.total + static_cast<size_t>(records / 2));
+    SizeControl(*ctrl, size);
+    EXPECT_EQ(LinesOf(*ctrl).total, before.total);
 
     wxTheApp->OnExit();
     wxEntryCleanup();

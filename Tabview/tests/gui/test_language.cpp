@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/menu.h>
+#include <wx/prntbase.h>
 #include <wx/toolbar.h>
 #include <wx/wx.h>
 
@@ -80,6 +81,25 @@ TEST(TabviewLanguage, AnEnglishStartShowsTheSameRussianTexts)
             if (p.find(" menu help: ") == std::string::npos)
                 problems.push_back(p);
         EXPECT_EQ(tavrlang::Describe(problems), "");
+        // The print preview is the toolkit's window; it speaks the viewer's language too (its
+        // buttons, tool tips, page count and title; the page shows the report).
+        wxCommandEvent preview(wxEVT_MENU, ID_PREVIEW);
+        app.m_Frame->OnPrintPreview(preview);
+        tavrlang::Pump();
+        wxPreviewFrame* shown = nullptr;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* p = wxDynamicCast(w, wxPreviewFrame))
+                shown = p;
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->GetTitle().EndsWith(wxString::FromUTF8(" Предпросмотр"))) << shown->GetTitle();
+        problems.clear();
+        for (const std::string& p : tavrlang::CheckShownWindows(false))
+            if (p.find(" menu help: ") == std::string::npos)
+                problems.push_back(p);
+        EXPECT_EQ(tavrlang::Describe(problems), "");
+        shown->Close(true);
+        tavrlang::Pump();
+
         const std::vector<wxString> texts = FrameTexts(app.m_Frame);
         EXPECT_EQ(texts.at(1), wxString::FromUTF8("Файл"));
         if (english)

@@ -12,7 +12,12 @@
 #include <wx/print.h>
 #include <wx/richtext/richtextctrl.h>
 #include <wx/wx.h>
+#include <wx/dcgraph.h>
+#include <wx/graphics.h>
 
+#include <cairo.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -167,6 +172,86 @@ std::string ReadAll(const std::string& path)
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+// The bounding box of what a printer is given for a report's first page, in points of the sheet
+// from its top left corner. The printer's context is a cairo context, as the desktop's printing
+// hands it over, whose origin stands `origin` points from the sheet's corner; its unit is the
+// point (72 to the inch, the screen's as well, so that the page is laid out as on the screen).
+struct Ink
+{
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+Ink PrintFirstPage(TabviewApp& app, wxRichTextCtrl* ctrl, bool landscape, wxPoint origin)
+{
+    const int width = landscape ? 842 : 595, height = landscape ? 595 : 842;
+    wxImage sheet(width, height);
+    sheet.SetRGB(wxRect(0, 0, width, height), 255, 255, 255);
+    {
+        wxGraphicsContext* gc = wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromImage(sheet);
+        cairo_translate(static_cast<cairo_t*>(gc->GetNativeContext()), origin.x, origin.y);
+        wxGCDC dc(gc);
+        wxRichTextBuffer copy(ctrl->GetBuffer());
+        std::unique_ptr<wxRichTextPrintout> printout(app.m_Printing->CreatePrintout());
+        printout->SetRichTextBuffer(&copy);
+        printout->SetDC(&dc);
+        printout->SetPPIScreen(72, 72);
+        printout->SetPPIPrinter(72, 72);
+        printout->SetPageSizePixels(width, height);
+        printout->SetPageSizeMM(landscape ? 297 : 210, landscape ? 210 : 297);
+        printout->SetPaperRectPixels(wxRect(0, 0, width, height));
+        printout->OnPreparePrinting();
+        printout->OnBeginDocument(1, 1);
+        printout->OnPrintPage(1);
+        printout->OnEndDocument();
+    }
+    Ink ink{width, height, -1, -1};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (sheet.GetRed(x, y) < 200 || sheet.GetGreen(x, y) < 200 || sheet.GetBlue(x, y) < 200) {
+                ink.left = std::min(ink.left, x);
+                ink.top = std::min(ink.top, y);
+                ink.right = std::max(ink.right, x + 1);
+                ink.bottom = std::max(ink.bottom, y + 1);
+            }
+    return ink;
+}
+
+// Every form as the printer gets it: everything printed (the rows and the page number) lies
+// within the page margins of 10 mm of the sheet, wherever the desktop's printing puts the
+// origin of the printer's context (at the sheet's corner; at the corner of the area the
+// printer prints, as printing to a file does, 22 points in, or a quarter of an inch each
+// way): the page number ends at the right margin and above the bottom one. The printout laid the
+// page out from the moved origin over a whole sheet, and put the page number below its text:
+// the number stood 7 points from the sheet's right edge and 13 from its bottom.
+TEST(TabviewPreview, EveryFormPrintsWithinTheMarginsOfItsSheet)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    Viewer viewer;
+    ASSERT_TRUE(viewer.ok);
+    TabviewApp& app = wxGetApp();
+    const double margin = 10 / 25.4 * 72;  // the viewer's page margins, in points
+    for (const Report& r : kReports) {
+        SCOPED_TRACE(r.blank);
+        wxRichTextCtrl* ctrl = viewer.Open(kQuillon + "/tests/data/reports/" + r.blank + ".lbt", kQuillon + "/blanks",
+                                           r.blank, home.dir + "/" + r.blank + ".txt");
+        ASSERT_NE(ctrl, nullptr);
+        const double width = r.landscape ? 842 : 595, height = r.landscape ? 595 : 842;
+        for (const wxPoint origin : {wxPoint(0, 0), wxPoint(22, 0), wxPoint(18, 18)}) {
+            SCOPED_TRACE(std::to_string(origin.x) + "," + std::to_string(origin.y));
+            const Ink ink = PrintFirstPage(app, ctrl, r.landscape, origin);
+            EXPECT_GE(ink.left, margin - 1);
+            EXPECT_GE(ink.top, margin - 1);
+            EXPECT_LE(ink.right, width - margin + 1);
+            EXPECT_LE(ink.bottom, height - margin + 1);
+            // The page number, right-aligned in the footer at the foot of the page.
+            EXPECT_GE(ink.right, width - margin - 3);
+            EXPECT_GE(ink.bottom, height - margin - 6);
+        }
+    }
 }
 
 TEST(TabviewPreview, EveryReportFitsItsPageInBothLanguages)

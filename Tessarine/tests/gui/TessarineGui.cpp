@@ -159,9 +159,14 @@ TessarineFrame* Frame()
     return App().m_Frame;
 }
 
+std::string ErrorLogPath()
+{
+    return g_Home->Path() + "/TAVR/logs/Tessarine/bad/C0000001.log";
+}
+
 std::string ErrorLog()
 {
-    return tavrtest::ReadFile(g_Home->Path() + "/TAVR/logs/Tessarine/bad/C0000001.log");
+    return tavrtest::ReadFile(ErrorLogPath());
 }
 
 std::string SettingsText()

@@ -34,6 +34,9 @@ void StopApp();
 
 TessarineApp& App();
 TessarineFrame* Frame();
+// The error log while the program runs: its lines come a moment after they are put
+// (tavrtest::FileComesToHold waits for one).
+std::string ErrorLogPath();
 std::string ErrorLog();
 // The text of the settings store.
 std::string SettingsText();

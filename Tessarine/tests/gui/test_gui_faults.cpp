@@ -2,6 +2,10 @@
 // write, and how it guards a save.
 #include "UnitRun.h"
 
+#include "port/PortV7.h"
+
+#include <unistd.h>
+
 using namespace tessgui;
 
 namespace {
@@ -82,6 +86,45 @@ TEST_F(TessFaultRun, ASilentUnitGivesFailedToConnectAfterElevenAndAHalfSeconds)
     // The settings hold the attempt.
     EXPECT_NE(SettingsText().find("TypConnect=1"), std::string::npos);
     EXPECT_NE(SettingsText().find("Ident=1234"), std::string::npos);
+}
+
+// "By USB port" with no port chosen: the folder itself used to be opened, and the box named
+// neither what was missing nor where. Now it says that the serial folder holds no port at
+// all, or that one of its ports is to be chosen, and names the folder; nothing is opened.
+TEST_F(TessFaultRun, AUsbConnectWithoutAPortSaysWhatTheSerialFolderHolds)
+{
+    StartApp();
+    const std::string folder = CPortV7::SerialDir();
+    Choose(0);
+    ASSERT_EQ(Page()->m_ComboPort->GetCount(), 0u);
+    const wxString label = Page()->m_BtnConnect->GetLabel();
+    struct Case
+    {
+        const char* what;
+        bool folderThere;  // the system makes the folder only while a device is plugged in
+        const char* port;  // one put into the folder, or none
+        int text;
+    };
+    const Case cases[] = {{"no device ever plugged in", false, nullptr, 43972},
+                          {"no port plugged in", true, nullptr, 43972},
+                          {"a port not chosen", true, "usb-Other_LU7", 43973}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = c.folderThere ? folder : folder + "by-id/";
+        ::setenv("TAVR_SERIAL_DIR", dir.c_str(), 1);
+        if (c.port != nullptr) {
+            ASSERT_EQ(::symlink("/dev/null", (folder + c.port).c_str()), 0);
+        }
+        m_Boxes.Clear();
+        Click(Page()->m_BtnConnect);
+        ASSERT_TRUE(WaitFor([&] { return m_Boxes.Count() >= 1; })) << ErrorLog();
+        EXPECT_EQ(m_Boxes.Calls()[0].text, wxString::Format(_W_(c.text), wxString::FromUTF8(dir)));
+        EXPECT_FALSE(App().m_Serial.IsOpened());
+        EXPECT_TRUE(Page()->m_BtnConnect->IsEnabled());
+        EXPECT_EQ(Page()->m_BtnConnect->GetLabel(), label);
+    }
+    ::setenv("TAVR_SERIAL_DIR", folder.c_str(), 1);
+    ::unlink((folder + "usb-Other_LU7").c_str());
 }
 
 TEST_F(TessFaultRun, ARefusedWriteIsReportedAndNothingRestarts)

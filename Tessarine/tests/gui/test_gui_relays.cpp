@@ -5,6 +5,8 @@
 #include "UnitRun.h"
 
 #include "base/Utils.h"
+#include "support/LoopbackSocket.h"
+#include "support/ManualV7Clock.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -35,7 +37,7 @@ TEST_F(TessRelayRun, AV7ToolReadsTheUnitThroughTheRelayOverIP)
     EXPECT_EQ(tool.ReadAnswer(1536), std::vector<unsigned char>(img.begin() + 1536, img.begin() + 1600));
     // The answer went to the tool, not to the configurator's own image handling.
     EXPECT_EQ(app.m_RelayV7Links.Count(), 1);
-    EXPECT_NE(ErrorLog().find("UtilV7 connect"), std::string::npos);
+    EXPECT_TRUE(tavrtest::FileComesToHold(ErrorLogPath(), "UtilV7 connect")) << ErrorLog();
 }
 
 TEST_F(TessRelayRun, AV7ToolReadsTheUnitThroughTheRelayOverTheSerialLine)
@@ -81,7 +83,7 @@ TEST_F(TessRelayRun, ADispToolsBusMessageReachesTheUnitAndTheAnswerComesBack)
         EXPECT_EQ(m_Unit->GetStats().busIn, 1);
     }
     pool.Stop();
-    EXPECT_NE(ErrorLog().find("Util connect Port="), std::string::npos);
+    EXPECT_TRUE(tavrtest::FileComesToHold(ErrorLogPath(), "Util connect Port=")) << ErrorLog();
 }
 
 // The launchers, with programs of the same names first on PATH that write down how they
@@ -147,6 +149,57 @@ TEST_F(TessRelayRun, TheV7RelayLooksOnlyAtLoopbackSenders)
     EXPECT_TRUE(app.m_RelayV7.AcceptSender(IP6FromStr("127.0.0.1"), 1));
     EXPECT_FALSE(app.m_RelayV7.AcceptSender(IP6FromStr("192.168.1.20"), 1));
     EXPECT_FALSE(app.m_RelayV7.AcceptSender(IP6FromStr("fe80::1"), 1));
+}
+
+// Copies of tools' packets naming thirty tools that do not run, from a stranger on this
+// machine: each would have made a relay link with threads of its own. At most eight run; a
+// tool still working keeps its link, and a new tool takes the place of the one silent for a
+// minute.
+TEST_F(TessRelayRun, TheV7RelayKeepsItsToolLinksBounded)
+{
+    StartUnit(false);
+    StartApp();
+    ConnectIP();
+    TessarineApp& app = App();
+    tavrtest::ManualV7Clock clock;
+    ToolV7 tool(app.m_RelayV7.m_Key, in6addr_loopback, app.m_RelayV7.BoundPort(), tesstest::kUnitNode);
+    tool.AskRead(1536, 64);
+    ASSERT_TRUE(WaitFor([&] { return !tool.ReadAnswer(1536).empty(); })) << ErrorLog();
+    ASSERT_EQ(app.m_RelayV7Links.Running(), 1);
+
+    tavrtest::LoopbackSocket stranger;
+    const unsigned char read[4] = {0x00, 0x06, 16, 0};
+    auto copy = [&](int node) {
+        CPackV7 p(CIdentV7(node, 0), CIdentV7(tesstest::kUnitNode, 0));
+        p.SetAsk(CPackV7::typAskCmd, 1, CPackV7::dirToLU, read, 4);
+        p.SetIdent(3);
+        std::vector<unsigned char> out(1024);
+        out.resize(static_cast<size_t>(p.ChanCod(out.data(), 1024, app.m_RelayV7.m_Key.Data())));
+        // Taken (a link made for it) or dropped (none).
+        const std::uint64_t dropped = app.m_RelayV7.Drops().Total();
+        stranger.Send(out, app.m_RelayV7.BoundPort());
+        EXPECT_TRUE(WaitFor([&] {
+            return app.m_RelayV7.Drops().Total() > dropped || app.m_RelayV7Links.Find(CIdentV7(node, 0)) != nullptr;
+        })) << node;
+    };
+    for (int i = 0; i < 30; ++i)
+        copy(13000000 + i);
+    EXPECT_EQ(app.m_RelayV7Links.Running(), CListSendUtilV7::s_MaxLinks);
+    EXPECT_NE(app.m_RelayV7Links.Find(tool.Ident()), nullptr);
+
+    // A minute later the tool is still at work; the copies' links are silent.
+    clock.Advance(CListSendUtilV7::s_Idle);
+    tool.AskRead(1600, 32);
+    ASSERT_TRUE(WaitFor([&] { return !tool.ReadAnswer(1600).empty(); })) << ErrorLog();
+    copy(14000000);
+    EXPECT_EQ(app.m_RelayV7Links.Running(), CListSendUtilV7::s_MaxLinks);
+    ASSERT_NE(app.m_RelayV7Links.Find(tool.Ident()), nullptr);
+    EXPECT_TRUE(app.m_RelayV7Links.Find(tool.Ident())->IsRunning());
+    ASSERT_NE(app.m_RelayV7Links.Find(CIdentV7(14000000, 0)), nullptr);
+    EXPECT_TRUE(app.m_RelayV7Links.Find(CIdentV7(14000000, 0))->IsRunning());
+    // The stopped link is removed on the window thread.
+    EXPECT_TRUE(WaitFor([&] { return app.m_RelayV7Links.Count() == CListSendUtilV7::s_MaxLinks; }));
+    EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string();
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ TEST_F(TessStartRun, AKeyTypedOnTheCommandLineStaysOutOfTheStartLine)
     WaitPages();
     EXPECT_TRUE(g_StringENU);
     EXPECT_EQ(ErrorLog().find(key), std::string::npos);
-    EXPECT_NE(ErrorLog().find(" -k"), std::string::npos);
+    EXPECT_TRUE(tavrtest::FileComesToHold(ErrorLogPath(), " -k")) << ErrorLog();
 }
 
 // Started by the console with a key the unit no longer has (it was changed since), the

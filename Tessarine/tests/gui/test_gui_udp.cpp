@@ -18,6 +18,7 @@
 #include "PageWiFi.h"
 #include "TessarineRes.h"
 
+#include "support/V7Packets.h"
 #include "text/StringTable.h"
 #include "ui/WxText.h"
 
@@ -86,6 +87,31 @@ TEST_F(TessUdpRun, ReadsTheImageAndWritesExactlyTheChangedBlocksThenRestarts)
     ExpectSavedValues();
     EXPECT_EQ(std::memcmp(app.m_Image.Data(), app.m_ImageRead.Data(), 2048), 0);
     EXPECT_FALSE(f->m_BtnSave->IsEnabled());
+}
+
+// The unit link over IP against copies of the unit's packets and of every acknowledgement,
+// from another port, another IPv4 port and another address, and of its packets to other
+// programs from its own address: each is dropped, the link stays with the unit and no box
+// opens. A packet of the unit from a new port does not move the link by itself; the unit's
+// acknowledgement from there of the challenge sent there does.
+TEST_F(TessUdpRun, CopiesNeverMoveTheUnitLinkTheUnitsAcknowledgementFromANewPortDoes)
+{
+    StartUnit(false);
+    StartApp();
+    ConnectIP();
+    TessarineApp& app = App();
+    m_Boxes.Clear();
+    CKeySys key;
+    key.Create(kPhrase);
+    const tavrtest::WaitUntil wait = [](const std::function<bool()>& done) { return WaitFor(done); };
+    auto packet = [&](unsigned char mark) {
+        return tavrtest::UnitStatePacket(app.m_Net.m_Ident, app.m_Receiv.m_Ident, key, mark);
+    };
+    tavrtest::ExpectCopiesDropped(app.m_Receiv, app.m_Net, packet(99), key, wait,
+                                  [&](const std::vector<unsigned char>& d) { m_Unit->SendRaw(d); });
+    EXPECT_EQ(tavrtest::LinkPort(app.m_Net), m_Unit->Port());
+    tavrtest::ExpectTheUnitFollowedOnceItAcknowledges(app.m_Receiv, app.m_Net, packet(98), key, wait);
+    EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string();
 }
 
 }  // namespace

@@ -1,11 +1,20 @@
 // The configurator's window in the language of this run (one run per process): every
 // page, as its tab opens it, fits the screen and shows every text whole.
 #include "gui/TessarineGui.h"
+#include "Connect.h"
 #include "layout/LayoutCheck.h"
+#include "layout/RealInput.h"
+#include "port/PortV7.h"
+#include "ui/WxText.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/bookctrl.h>
+#include <wx/button.h>
+#include <wx/radiobut.h>
+#include <wx/timer.h>
+
+#include <chrono>
 
 using namespace tessgui;
 
@@ -30,6 +39,38 @@ TEST(TessarineLayout, EveryPageFitsTheScreenWithEveryTextWhole)
                                       << tavrlayout::ScreenName() << ":\n"
                                       << tavrlayout::Describe(problems);
     }
+
+    // "By USB port" with no device plugged in, Connect pressed with the pointer: the box says
+    // that the serial folder holds no port, and names it; its OK, pressed with the pointer
+    // too, closes it.
+    SelectPage(book->GetPage(0));
+    CConnect* connect = frame->m_PageConnect;
+    connect->m_Radio[0]->SetValue(true);
+    wxCommandEvent usb(wxEVT_RADIOBUTTON, connect->m_Radio[0]->GetId());
+    connect->m_Radio[0]->GetEventHandler()->ProcessEvent(usb);
+    Pump();
+    ASSERT_TRUE(tavrlayout::AwaitPlaced(frame));
+    std::string told;
+    bool pressed = false;
+    wxTimer person;
+    person.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        WXWidget box = tavrlayout::ShownMessageBox();
+        if (pressed || box == nullptr || !tavrlayout::AwaitPlacedDialog(box, std::chrono::milliseconds(100)))
+            return;
+        told = tavrlayout::MessageBoxText(box);
+        tavrlayout::DialogShot(box, std::string("Tessarine-no-usb-port") + (english ? "-enu" : "-rus"));
+        tavrlayout::PressMessageBoxButton(box, tavrlayout::typBoxButton::ok);
+        pressed = true;
+    });
+    person.Start(100);
+    tavrlayout::PressWithPointer(connect->m_BtnConnect);
+    EXPECT_TRUE(WaitFor([&] { return pressed && tavrlayout::ShownMessageBox() == nullptr; }));
+    person.Stop();
+    wxString expected = wxString::Format(_W_(43972), wxString::FromUTF8(CPortV7::SerialDir()));
+    wxString shown = wxString::FromUTF8(told);
+    shown.Replace("\n", " ");
+    EXPECT_EQ(shown, expected);
+    EXPECT_TRUE(connect->m_BtnConnect->IsEnabled());
     StopApp();
 }
 

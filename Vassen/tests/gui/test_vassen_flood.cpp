@@ -28,7 +28,8 @@ protected:
 }  // namespace
 
 // 20,000 datagrams at the relay link's socket and at the V7 link's: no box, small logs, and
-// a key pressed afterwards still reaches the station.
+// a key pressed afterwards still reaches the station; then copies never move the V7 link
+// and the unit's acknowledgement from a new port does.
 TEST_F(VassenFlood, StrangersDatagramsOpenNoBoxAndTheKeypadStillWorks)
 {
     for (bool v7 : {false, true}) {
@@ -39,6 +40,8 @@ TEST_F(VassenFlood, StrangersDatagramsOpenNoBoxAndTheKeypadStillWorks)
         const std::size_t keys = m_Model->Keys().size();
         App().Frame()->Press(mecs::keyOn);
         ASSERT_TRUE(PumpUntil([&] { return m_Model->Keys().size() > keys; })) << name;
+        if (v7)
+            ExpectTheLinkRule(name);
         End();
     }
 }

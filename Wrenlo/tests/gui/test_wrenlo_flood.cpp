@@ -29,7 +29,8 @@ protected:
 }  // namespace
 
 // 20,000 datagrams at the relay link's socket and at the V7 link's while the editor shows
-// the unit's words: no box, small logs, and a change written afterwards reaches the unit.
+// the unit's words: no box, small logs, and a change written afterwards reaches the unit;
+// then copies never move the V7 link and the unit's acknowledgement from a new port does.
 TEST_F(WrenloFlood, StrangersDatagramsOpenNoBoxAndAWriteStillReachesTheUnit)
 {
     int lift = 3;
@@ -45,6 +46,8 @@ TEST_F(WrenloFlood, StrangersDatagramsOpenNoBoxAndAWriteStillReachesTheUnit)
         f->OnWriteNVRAM();
         ASSERT_TRUE(PumpUntil([&] { return (m_Model->Words()[6] & 0xFF) == lift; })) << name;
         ++lift;
+        if (v7)
+            ExpectTheLinkRule(name);
         End();
     }
 }

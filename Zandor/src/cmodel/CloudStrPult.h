@@ -24,6 +24,7 @@
 #include <string>
 
 class CCloud;
+class CTextFeed;
 class CTeam;
 class CPunct;
 class CStreet;
@@ -124,7 +125,10 @@ public:
     // with nothing loaded, when the text is not loaded this way (it does not read as XML, has
     // a document type declaration, or a node cannot be loaded): XMLLoadDispStructStr then
     // loads it whole and reports why.
-    bool XMLLoadDispStream(const std::string& text, CStreamFirst& first);
+    bool XMLLoadDispStream(std::string& text, CStreamFirst& first);
+    // The same from a text that may still be coming: the load follows it as it grows, and
+    // fails (nothing loaded) when it ends broken.
+    bool XMLLoadDispStream(CTextFeed& feed, CStreamFirst& first);
     void XMLLoadDispStructFile(const std::string& path);
     void XMLLoadDisp();
     // A full model document with a "TAVRCLOUD" root element.
@@ -148,7 +152,8 @@ private:
         refused,  // not loaded this way
     };
     struct CStreamRead;
-    typStream XMLLoadStreamOnce(const std::string& source, bool wrapped, CStreamFirst& first);
+    struct CFeedSource;
+    typStream XMLLoadStreamOnce(const CFeedSource& source, CStreamFirst& first);
     // Deletes the teams from the index `before` on (a load given up); the working team is
     // the first one left.
     void DropTeams(size_t before);
@@ -203,6 +208,10 @@ public:
     // checksum, carries the cached team's local settings over (not for an administrator's
     // session, and only for teams whose profile type is at most 1) and saves the cache
     // file. Throws the ErrorXML of a structure that cannot be loaded.
+    // The same from a text that may still be coming (read as it grows): false, with nothing
+    // loaded and the cache file as it was, when the text ends broken.
+    static bool LoadFetched(CCloud& root, CTextFeed& text, unsigned crc, const CCloud* cached, bool admin,
+                            const std::string& path);
     static void LoadFetched(CCloud& root, std::string text, unsigned crc, const CCloud* cached, bool admin,
                             const std::string& path);
 };

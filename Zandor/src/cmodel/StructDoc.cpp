@@ -5,6 +5,7 @@
 
 #include "base/ErrorXML.h"
 #include "base/FileSave.h"
+#include "disp/TextFeed.h"
 #include "file/AtomicFile.h"
 #include "model/ParkText.h"
 #include "text/StringTable.h"
@@ -514,12 +515,134 @@ private:
 
 }  // namespace
 
-bool CCloud::XMLLoadDispStream(const std::string& text, CStreamFirst& first)
+// The text a stream load reads: the feed from `from` on, between `prefix` and `suffix`
+// (the root element that holds teams side by side). `head`: the start of the text as it
+// stands, its declaration with it.
+struct CCloud::CFeedSource
+{
+    explicit CFeedSource(CTextFeed& f) : feed(f) {}
+
+    CTextFeed& feed;
+    std::string head;
+    std::string prefix;
+    size_t from = 0;
+    std::string suffix;
+
+    // One reader from the start: what has come is handed over at once, and the reader
+    // waits only when it has nothing. It fails when the feed breaks or the text grows past
+    // what a document may hold.
+    class Reader
+    {
+    public:
+        explicit Reader(const CFeedSource& s) : m_S(s) {}
+
+        long Read(char* dst, size_t max)
+        {
+            size_t done = 0;
+            while (done < max && m_Phase != phaseDone)
+            {
+                if (m_Phase == phaseFeed)
+                {
+                    if (done > 0)
+                        break;
+                    const long n = m_S.feed.Read(m_S.from + m_At, dst, max);
+                    if (n < 0)
+                        return Fail();
+                    if (n == 0)
+                    {
+                        Next();
+                        continue;
+                    }
+                    m_At += static_cast<size_t>(n);
+                    m_Size += static_cast<size_t>(n);
+                    if (m_Size > static_cast<size_t>(INT32_MAX) - 64)
+                        return Fail();
+                    return n;
+                }
+                const std::string& fixed = m_Phase == phasePrefix ? m_S.prefix : m_S.suffix;
+                const size_t n = std::min(max - done, fixed.size() - m_At);
+                std::memcpy(dst + done, fixed.data() + m_At, n);
+                m_At += n;
+                m_Size += n;
+                done += n;
+                if (m_At == fixed.size())
+                    Next();
+            }
+            return static_cast<long>(done);
+        }
+        // For libxml2's reading.
+        static int Io(void* reader, char* buffer, int len)
+        {
+            return len <= 0 ? 0 : static_cast<int>(static_cast<Reader*>(reader)->Read(buffer, static_cast<size_t>(len)));
+        }
+        bool Failed() const { return m_Failed; }
+        // The bytes read: the whole source's size once read to its end.
+        size_t Size() const { return m_Size; }
+
+    private:
+        enum typPhase
+        {
+            phasePrefix,
+            phaseFeed,
+            phaseSuffix,
+            phaseDone,
+        };
+        void Next()
+        {
+            m_Phase = static_cast<typPhase>(m_Phase + 1);
+            m_At = 0;
+        }
+        long Fail()
+        {
+            m_Failed = true;
+            return -1;
+        }
+        const CFeedSource& m_S;
+        typPhase m_Phase = phasePrefix;
+        size_t m_At = 0;
+        size_t m_Size = 0;
+        bool m_Failed = false;
+    };
+};
+
+namespace {
+
+// The start of the text, with its whole declaration when it has one.
+bool ReadHead(CTextFeed& feed, std::string& head)
+{
+    for (size_t n = 4096;; n *= 2)
+    {
+        if (!feed.Head(n, head))
+            return false;
+        // As AfterDeclaration reads it: a byte-order mark, spaces, then the declaration.
+        size_t at = head.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+        while (at < head.size() && std::isspace(static_cast<unsigned char>(head[at])))
+            ++at;
+        const bool open = at + 5 > head.size() || (head.compare(at, 5, "<?xml") == 0 && head.find("?>", at) == std::string::npos);
+        if (head.size() < n || !open)
+            return true;
+    }
+}
+
+}  // namespace
+
+bool CCloud::XMLLoadDispStream(std::string& text, CStreamFirst& first)
+{
+    CTextFeed feed(std::move(text));
+    const bool loaded = XMLLoadDispStream(feed, first);
+    text = feed.Take();
+    return loaded;
+}
+
+bool CCloud::XMLLoadDispStream(CTextFeed& feed, CStreamFirst& first)
 {
     first.cache = CStreamFirst::cacheNone;
-    if (!m_Child.empty() || text.empty() || text.size() > static_cast<size_t>(INT32_MAX) - 64)
+    if (!m_Child.empty())
         return false;
-    switch (XMLLoadStreamOnce(text, false, first))
+    CFeedSource plain(feed);
+    if (!ReadHead(feed, plain.head) || plain.head.empty())
+        return false;
+    switch (XMLLoadStreamOnce(plain, first))
     {
     case typStream::loaded:
         return true;
@@ -528,16 +651,18 @@ bool CCloud::XMLLoadDispStream(const std::string& text, CStreamFirst& first)
     case typStream::notXml:
         break;
     }
+    if (!feed.WaitEnd())
+        return false;
     // Teams side by side, as the server sends them: held under one root element, declared
     // as UTF-8 as the text is (a document read with that encoding given says the same).
-    const size_t body = AfterDeclaration(text);
-    std::string wrapped;
-    wrapped.reserve(text.size() - body + 96);
-    wrapped.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?><").append(s_Cloud).append(">");
-    wrapped.append(text, body, std::string::npos).append("</").append(s_Cloud).append(">");
+    CFeedSource wrapped(feed);
+    wrapped.prefix.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?><").append(s_Cloud).append(">");
+    wrapped.head = wrapped.prefix;
+    wrapped.from = AfterDeclaration(plain.head);
+    wrapped.suffix.append("</").append(s_Cloud).append(">");
     if (first.cacheFd >= 0 && (::ftruncate(first.cacheFd, 0) != 0 || ::lseek(first.cacheFd, 0, SEEK_SET) != 0))
         first.cacheFd = -1;
-    return XMLLoadStreamOnce(wrapped, true, first) == typStream::loaded;
+    return XMLLoadStreamOnce(wrapped, first) == typStream::loaded;
 }
 
 // The state of one reading of a structure text as a stream. The parser builds the document
@@ -702,17 +827,22 @@ struct CCloud::CStreamRead
 
 thread_local CCloud::CStreamRead* CCloud::CStreamRead::s_Current = nullptr;
 
-CCloud::typStream CCloud::XMLLoadStreamOnce(const std::string& source, bool wrapped, CStreamFirst& first)
+CCloud::typStream CCloud::XMLLoadStreamOnce(const CFeedSource& source, CStreamFirst& first)
 {
+    const bool wrapped = !source.prefix.empty();
     XMLRelease();
     m_wrapped = false;
     m_teamUpdateAtWake = false;
     first.cache = CStreamFirst::cacheNone;
 
-    // Packed beside the reading: the text becomes the parked document.
+    // Packed beside the reading, as it comes: the text becomes the parked document.
     std::vector<unsigned char> zip;
     bool zipped = false;
-    std::thread packer([&] { zipped = park::Compress(source, zip); });
+    CFeedSource::Reader packed(source);
+    std::thread packer([&] {
+        zipped = park::Compress([&packed](char* dst, size_t max) { return packed.Read(dst, max); },
+                                source.feed.Size(), zip);
+    });
     struct Join
     {
         std::thread& t;
@@ -723,7 +853,8 @@ CCloud::typStream CCloud::XMLLoadStreamOnce(const std::string& source, bool wrap
         }
     } join{packer};
 
-    const std::string probe = source.substr(0, AfterDeclaration(source)) + "<x/>";
+    const std::string& head = wrapped ? source.prefix : source.head;
+    const std::string probe = head.substr(0, AfterDeclaration(head)) + "<x/>";
     std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> style(
         xmlReadMemory(probe.data(), static_cast<int>(probe.size()), nullptr, nullptr, s_ParseOptions), xmlFreeDoc);
     std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxt*)> ctxt(xmlNewParserCtxt(), xmlFreeParserCtxt);
@@ -749,6 +880,7 @@ CCloud::typStream CCloud::XMLLoadStreamOnce(const std::string& source, bool wrap
         return why;
     };
     CStreamRead::s_Current = &s;
+    CFeedSource::Reader read(source);
     xmlDoc* doc = nullptr;
     {
         // Each part of the document is freed once loaded, and the next part is built in the
@@ -762,8 +894,14 @@ CCloud::typStream CCloud::XMLLoadStreamOnce(const std::string& source, bool wrap
         } fastBinsOff;
         // The parts are only read and written out, never edited: short texts may live in
         // their nodes.
-        doc = xmlCtxtReadMemory(ctxt.get(), source.data(), static_cast<int>(source.size()), nullptr, nullptr,
-                                s_ParseOptions | XML_PARSE_COMPACT);
+        doc = xmlCtxtReadIO(ctxt.get(), &CFeedSource::Reader::Io, nullptr, &read, nullptr, nullptr,
+                            s_ParseOptions | XML_PARSE_COMPACT);
+    }
+    if (read.Failed())
+    {
+        // The text broke off, or grew past a document: nothing of it stands.
+        xmlFreeDoc(doc);
+        doc = nullptr;
     }
     CStreamRead::s_Current = nullptr;
     // What is left of the document: the elements around the teams and outside them.
@@ -784,7 +922,7 @@ CCloud::typStream CCloud::XMLLoadStreamOnce(const std::string& source, bool wrap
             PutLog(line.text.c_str(), line.show);
     }
     m_wrapped = wrapped;
-    XMLAdoptParked(std::move(zip), source.size());
+    XMLAdoptParked(std::move(zip), packed.Size());
     if (!m_Child.empty() && Team(0)->m_Child.empty())
         cache.Later();  // the control room made for it below is not in the bytes written
     first.cache = cache.State();
@@ -1150,6 +1288,13 @@ bool CStructCache::SameLiftCount(int cachedLifts, int told)
 void CStructCache::LoadFetched(CCloud& root, std::string text, unsigned crc, const CCloud* cached, bool admin,
                                const std::string& path)
 {
+    CTextFeed feed(std::move(text));
+    LoadFetched(root, feed, crc, cached, admin, path);
+}
+
+bool CStructCache::LoadFetched(CCloud& root, CTextFeed& text, unsigned crc, const CCloud* cached, bool admin,
+                               const std::string& path)
+{
     // Read as a stream, the structure's whole document is never in memory beside the model;
     // the cache file is written as the text is read.
     CCloud::CStreamFirst first;
@@ -1185,13 +1330,13 @@ void CStructCache::LoadFetched(CCloud& root, std::string text, unsigned crc, con
         streamed = root.XMLLoadDispStream(text, first);
     if (streamed)
     {
-        std::string().swap(text);
+        text.Take();
         if (root.m_team == nullptr)
-            return;
+            return true;
         if (admin)
         {
             root.m_team->CRC = static_cast<int>(crc);
-            return;
+            return true;
         }
         if (saveFailed)
             root.m_team->PutLog((DBString(L"Error save to ") + DBString(path)).c_str(), false);
@@ -1200,16 +1345,21 @@ void CStructCache::LoadFetched(CCloud& root, std::string text, unsigned crc, con
             root.m_team->XMLUpdateG();
             root.XMLSaveDispStructFile(path);
         }
-        return;
+        return true;
     }
-    root.XMLLoadDispStructStr(std::move(text));
+    // Not loaded as a stream: loaded whole, once it is all there (a text that broke off is
+    // not loaded at all).
+    if (!text.WaitEnd())
+        return false;
+    root.XMLLoadDispStructStr(text.Take());
     if (root.m_team == nullptr)
-        return;
+        return true;
     root.m_team->CRC = static_cast<int>(crc);
     if (admin)
-        return;
+        return true;
     if (cached != nullptr && cached->m_team != nullptr && root.m_team->TypProfil <= 1)
         root.m_team->MoveSettings(*cached->m_team);
     root.m_team->XMLUpdateG();
     root.XMLSaveDispStructFile(path);
+    return true;
 }

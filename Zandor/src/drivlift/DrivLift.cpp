@@ -19,6 +19,7 @@
 #include "base/ErrorXML.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
+#include "ui/PasswordEntry.h"
 #include "ui/WxText.h"
 
 #include <wx/bmpbuttn.h>
@@ -30,7 +31,6 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/textdlg.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -41,11 +41,7 @@ namespace {
 
 bool AskPasswordDialog(wxWindow* parent, const wxString& caption, wxString& value)
 {
-    wxPasswordEntryDialog dlg(parent, wxString(), caption, wxString(), wxOK | wxCANCEL | wxCENTRE);
-    if (dlg.ShowModal() != wxID_OK)
-        return false;
-    value = dlg.GetValue();
-    return true;
+    return AskPasswordEntry(parent, wxString(), caption, 0, value);
 }
 
 }  // namespace

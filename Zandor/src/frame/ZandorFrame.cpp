@@ -22,6 +22,7 @@
 #include "model/MessageCatalogue.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
+#include "ui/PasswordEntry.h"
 #include "ui/WindowFit.h"
 #include "ui/WxText.h"
 #include "views/GrpView.h"
@@ -39,7 +40,6 @@
 #include <wx/splitter.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
-#include <wx/textdlg.h>
 #include <wx/toolbar.h>
 
 #include <algorithm>
@@ -54,13 +54,7 @@ namespace {
 bool AskPasswordDialog(wxWindow* parent, const wxString& message, const wxString& caption, int maxLen,
                        wxString& value)
 {
-    wxPasswordEntryDialog dlg(parent, message, caption, wxString(), wxOK | wxCANCEL | wxCENTRE);
-    if (maxLen > 0)
-        dlg.SetMaxLength(maxLen);
-    if (dlg.ShowModal() != wxID_OK)
-        return false;
-    value = dlg.GetValue();
-    return true;
+    return AskPasswordEntry(parent, message, caption, maxLen, value);
 }
 
 // The pictures of the tools, after their roles.

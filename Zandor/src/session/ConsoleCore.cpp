@@ -11,6 +11,7 @@
 #include "base/ErrorXML.h"
 #include "base/Spawn.h"
 #include "base/Utils.h"
+#include "disp/TextFeed.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
 
@@ -24,7 +25,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <exception>
+#include <functional>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -41,6 +46,47 @@ struct ConnectText
     e.m_Code = 0;
     throw e;
 }
+
+// A load that runs on a thread of its own while the connect's thread downloads what it
+// reads; Join hands its result or its exception to the connect's thread.
+class CFedLoad
+{
+public:
+    explicit CFedLoad(std::function<bool()> load)
+        : m_Thread([this, load = std::move(load)] {
+              try
+              {
+                  m_Loaded = load();
+              }
+              catch (...)
+              {
+                  m_Error = std::current_exception();
+              }
+          })
+    {
+    }
+    ~CFedLoad()
+    {
+        if (m_Thread.joinable())
+            m_Thread.join();
+    }
+    CFedLoad(const CFedLoad&) = delete;
+    CFedLoad& operator=(const CFedLoad&) = delete;
+
+    bool Join()
+    {
+        if (m_Thread.joinable())
+            m_Thread.join();
+        if (m_Error)
+            std::rethrow_exception(std::exchange(m_Error, nullptr));
+        return m_Loaded;
+    }
+
+private:
+    bool m_Loaded = false;
+    std::exception_ptr m_Error;
+    std::thread m_Thread;
+};
 
 [[noreturn]] void FailText(const DBString& text)
 {
@@ -356,21 +402,35 @@ void CConsoleCore::TryAddress(const in6_addr& addr, bool last)
             if (m_Cancel)
                 FailSilent();
         }
-        std::string utf8;
+        const CCloud* carried = compared ? cached.get() : nullptr;
+        const std::string cachePath = admin ? std::string() : path;
         if (text.empty())
         {
-            // Joined from its parts straight into UTF-8: no wide copy of the whole.
-            m_Session->GetConfig(utf8);
+            // In Config parts: the model is loaded from the text as its parts come, beside the
+            // download; a download that fails leaves nothing loaded, and its error stands.
+            CTextFeed feed;
+            CFedLoad load([&] { return CStructCache::LoadFetched(*model, feed, crc, carried, admin, cachePath); });
+            try
+            {
+                m_Session->GetConfig(feed);
+            }
+            catch (...)
+            {
+                feed.End(false);
+                load.Join();
+                throw;
+            }
+            if (!load.Join())
+                throw ErrorXML("Not receive configuration");
         }
         else
         {
-            utf8 = text.ToStr();
+            std::string utf8 = text.ToStr();
             DBString().swap(text);  // four bytes a character: gone before the parse needs its own
+            if (m_Cancel)
+                FailSilent();
+            CStructCache::LoadFetched(*model, std::move(utf8), crc, carried, admin, cachePath);
         }
-        if (m_Cancel)
-            FailSilent();
-        CStructCache::LoadFetched(*model, std::move(utf8), crc, compared ? cached.get() : nullptr, admin,
-                                  admin ? std::string() : path);
         if (m_Cancel)
             FailSilent();
     }

@@ -778,6 +778,64 @@ TEST_F(ConnectSheetGui, TheEyeNeverShowsAGivenPasswordOnlyOneTypedThere)
     EXPECT_TRUE(field->HasFlag(wxTE_PASSWORD));
 }
 
+// Typed over a password the console was given, with the real pointer and keyboard as the X
+// server delivers them: the first keys are what the field holds afterwards, however the field
+// was reached. (The field is emptied on the user's first edit; an edit that came as a change
+// alone, without its key, as an input method hands keys over, used to be emptied with it.)
+TEST_F(ConnectSheetGui, TheFirstKeysTypedOverAGivenPasswordAreWhatTheFieldHolds)
+{
+    // On the shared display of the window tests another test's window may take the keys: this
+    // runs on a screen of its own (Zandor_pointer_tests).
+    if (std::getenv("TAVR_OWN_SCREEN") == nullptr)
+        GTEST_SKIP() << "needs an X screen of its own";
+    AddEntry("Центр", typServerDisp);
+    m_Args.Password = DBString("Pass-12");
+    m_Args.PasswordGiven = true;
+    m_Connector.Mode = FakeConnector::typMode::Fail;
+    Open();
+    wxTextCtrl* field = Page0()->PasswordField();
+    auto x = [](const std::string& command) {
+        [[maybe_unused]] const int rc = std::system(("xdotool " + command).c_str());
+    };
+    auto press = [&](wxWindow* w) {
+        const wxRect r = w->GetScreenRect();
+        x("mousemove --sync " + std::to_string(r.x + r.width / 2) + " " + std::to_string(r.y + r.height / 2) +
+          " click 1");
+    };
+    struct Case
+    {
+        const char* how;
+        std::function<void()> reach;  // the field gets the focus
+        const char* keys;             // then typed
+        const char* holds;
+    };
+    const Case cases[] = {
+        {"clicked", [&] { press(field); }, "type --delay 60 abc", "abc"},
+        // Tab until the field has the focus (the user box's own button may take a stop).
+        {"by Tab from the user name",
+         [&] {
+             press(Page0()->UserBox());
+             for (int k = 0; k < 4 && !PumpUntil([&] { return field->HasFocus(); }, 500); ++k)
+                 x("key Tab");
+         },
+         "type --delay 60 xyz", "xyz"},
+        {"clicked, then End and Backspace", [&] { press(field); }, "key End BackSpace q", "q"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        // Back on the page: the given password again, and the connect that fails with it.
+        m_Sheet->SelectPage(3);
+        Pump();
+        m_Sheet->SelectPage(0);
+        ASSERT_TRUE(PumpUntil([this] { return !Page0()->IsConnecting() && Page0()->PasswordField()->IsEnabled(); }));
+        ASSERT_EQ(field->GetValue(), "Pass-12");
+        c.reach();
+        ASSERT_TRUE(PumpUntil([&] { return field->HasFocus(); })) << "the field did not get the focus";
+        x(c.keys);
+        EXPECT_TRUE(PumpUntil([&] { return field->GetValue() == c.holds; })) << field->GetValue();
+    }
+}
+
 TEST_F(ConnectSheetGui, ChoosingAnotherEntryShowsItsUsersAndMarksTheList)
 {
     AddEntry("A", typServerDisp, "ivan");
@@ -860,3 +918,4 @@ TEST_F(ConnectSheetGui, GeneralPageStoresReasonsAndMapOnlyWhenChanged)
 }
 
 }  // namespace
+

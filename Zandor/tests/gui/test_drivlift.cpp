@@ -65,12 +65,16 @@ protected:
         live.reset();
     }
 
-    // Opens the dialog of a lift (shown, not modal) as the frame host would.
-    DrivLift* Open(int id)
+    // Opens the dialog of a lift (shown, not modal) as the frame host would. With `handClock`
+    // its work clock is stopped before the dialog handles its first event, so that the test's
+    // own ticks are the only ones: on a loaded machine a real second passes before it shows.
+    DrivLift* Open(int id, bool handClock = false)
     {
         CLift* lift = live->Lift(id);
         EXPECT_NE(lift, nullptr);
         dlg = new DrivLift(lift, nullptr, *live->driv);
+        if (handClock)
+            dlg->m_tmDriv->Stop();
         live->Register(dlg);
         dlg->Show();
         Pump();
@@ -375,10 +379,11 @@ TEST_F(DrivLiftGui, WorkClockEndsTheDialogAndATalkWithTheTimeOutNote)
 {
     audiotest::ScopedFakePcm pcm;
     live->Team()->TimeDriv = 2;
-    Open(1009);
+    Open(1009, true);
     wxCommandEvent ev;
     dlg->OnOnGgsmp(ev);
     ASSERT_TRUE(dlg->m_bGGS);
+    dlg->m_tmGGS->Stop();  // the talk's seconds are the test's ticks too
     wxTimerEvent tick(*dlg->m_tmDriv);
     dlg->OnProgrGGS(tick);  // the talk has run a second
     dlg->OnProgrDriv(tick);

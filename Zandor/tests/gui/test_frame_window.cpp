@@ -191,6 +191,10 @@ TEST_F(FrameWindow, WorkModeLayoutMenusToolsAndTimers)
 TEST_F(FrameWindow, StatusBarCountsFollowTheLifts)
 {
     Open(2);
+    // Every tick here is the test's own: a real keep-alive on a slow run would count the
+    // lifts again where the case says nothing has yet.
+    for (wxTimer* t : {frame->BlinkTimer.get(), frame->ClockTimer.get(), frame->KeepAliveTimer.get()})
+        t->Stop();
     Pump();
     wxStatusBar* bar = frame->GetStatusBar();
     EXPECT_TRUE(bar->GetStatusText(0).StartsWith("All LU: 4, call 0, faulty 0")) << bar->GetStatusText(0);
@@ -468,14 +472,18 @@ TEST_F(FrameWindow, ExitInSettingsModeMayBeCancelled)
 TEST_F(FrameWindow, KeepAliveReportsTheLossOnce)
 {
     Open(2);
+    // The ticks are the test's own; a slow start (a sanitizer's) may have had a real one.
+    frame->KeepAliveTimer->Stop();
+    const int sent = host->sentEmpty;
     wxTimerEvent tick(*frame->KeepAliveTimer);
     host->lastSend = std::time(nullptr);
     frame->OnKeepAlive(tick);
-    EXPECT_EQ(host->sentEmpty, 0);
+    EXPECT_EQ(host->sentEmpty, sent);
     host->unanswered = 1;
     frame->OnKeepAlive(tick);
-    EXPECT_EQ(host->sentEmpty, 1);
+    EXPECT_EQ(host->sentEmpty, sent + 1);
     host->unanswered = 3;
+    frame->KeepAliveTimer->Start(5000);  // the loss stops it
     frame->OnKeepAlive(tick);
     EXPECT_EQ(host->clrConnect, std::vector<int>{1});
     EXPECT_FALSE(frame->KeepAliveTimer->IsRunning());

@@ -212,11 +212,12 @@ TEST_F(TermDevices, RefusalsSilenceAndALostLinkEndTheDialogWithTheirTexts)
     }
 }
 
-// The dialog's link to the unit against copies of what the unit sent: from another port of
-// its address, from another address, and after the acknowledgements forgot it; each is
-// dropped and leaves the link with the unit. A packet the unit has not sent before, from
-// another port, moves the link there (a unit restarted on a new port).
-TEST_F(TermDevices, CopiesOfTheUnitsPacketsNeverMoveTheLinkItsNewPacketsDo)
+// The dialog's link to the unit against copies of what the unit sent and of every
+// acknowledgement: from another port of its address, from another address; each is dropped
+// and leaves the link with the unit. A packet the unit has not sent before, from another
+// port, does not move the link by itself either; the unit's acknowledgement from there of
+// the challenge the link sent there does (a unit restarted on a new port).
+TEST_F(TermDevices, CopiesNeverMoveTheLinkTheUnitsAcknowledgementFromItsNewPortDoes)
 {
     Login();
     Open([&](wxDialog& window) {
@@ -234,9 +235,11 @@ TEST_F(TermDevices, CopiesOfTheUnitsPacketsNeverMoveTheLinkItsNewPacketsDo)
         ASSERT_TRUE(unit->SendRaw(taken));
         zandorgui::Until([] { return false; }, 200);
         const tavrtest::WaitUntil wait = [](const std::function<bool()>& done) { return zandorgui::Until(done, 5000); };
-        tavrtest::ExpectCopiesDropped(recv, d.Sender(), taken, wait);
+        tavrtest::ExpectCopiesDropped(recv, d.Sender(), taken, key, wait,
+                                      [&](const std::vector<unsigned char>& b) { unit->SendRaw(b); });
         EXPECT_EQ(port(), unitPort);
-        tavrtest::ExpectNewPacketMovesTheLink(recv, d.Sender(), packet(2), wait);
+        tavrtest::ExpectTheUnitFollowedOnceItAcknowledges(recv, d.Sender(), packet(2), key, wait);
+        EXPECT_TRUE(boxes.Calls().empty()) << boxes.LastText().utf8_string();
         d.Close();
         EXPECT_TRUE(Ended(d));
     });

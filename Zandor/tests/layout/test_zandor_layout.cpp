@@ -20,10 +20,14 @@
 #include "journal/StatWindow.h"
 #include "disp/SendDisp.h"
 #include "ui/InfoMsg.h"
+#include "frame/LocalPassw.h"
 #include "frame/ZandorFrame.h"
 #include "journal/NewErrWindow.h"
 #include "layout/LayoutCheck.h"
 #include "ui/MessageBox.h"
+#include "ui/AppStartUI.h"
+#include "ui/PasswordEntry.h"
+#include "ui/WxText.h"
 #include "ui/WindowFit.h"
 #include "users/TreeUsers.h"
 #include "users/UsersHost.h"
@@ -32,6 +36,7 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/dialog.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 
 #include <algorithm>
@@ -115,15 +120,44 @@ protected:
         const std::string shot = "Zandor-" + name + m_Lang;
         // The X server's picture of the window once it has painted.
         zandorgui::SaveShot(window, "TAVR_LAYOUT_SHOTS", shot + "-" + tavrlayout::ScreenName());
-        std::vector<std::string> problems = tavrlayout::CheckShownWindows();
-        // The unviewed-faults panel floats over the frame's panes.
-        std::erase_if(problems, [](const std::string& p) {
-            return p.find("overlaps") != std::string::npos &&
-                   (p.rfind("wxFrame 'Zandor' / wxWindow:", 0) == 0 ||
-                    p.find("overlaps wxFrame 'Zandor' / wxWindow (") != std::string::npos);
-        });
+        auto look = [] {
+            std::vector<std::string> problems = tavrlayout::CheckShownWindows();
+            // The unviewed-faults panel floats over the frame's panes.
+            std::erase_if(problems, [](const std::string& p) {
+                return p.find("overlaps") != std::string::npos &&
+                       (p.rfind("wxFrame 'Zandor' / wxWindow:", 0) == 0 ||
+                        p.find("overlaps wxFrame 'Zandor' / wxWindow (") != std::string::npos);
+            });
+            return problems;
+        };
+        std::vector<std::string> problems = look();
+        // A layout still on its way (a label the live console's news changed a moment ago,
+        // laid out on a later turn of the loop on a loaded machine) is given time; a fault of
+        // the layout stays.
+        for (int i = 0; i < 40 && !problems.empty(); ++i)
+        {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            problems = look();
+        }
         EXPECT_TRUE(problems.empty()) << shot << " on " << tavrlayout::ScreenName() << ":\n"
                                       << tavrlayout::Describe(problems);
+    }
+
+    // The dialog's title whole in the window manager's bar: openbox (the tests' window manager,
+    // with its own configuration's title font, sans bold 8 points) draws the window's icon, the
+    // title and three buttons in a bar as wide as the dialog. The same width holds it without a
+    // window manager, which draws no bar.
+    void CheckTitleWhole(wxDialog* dialog)
+    {
+        wxFont font(wxFontInfo(8).FaceName("Sans").Bold());
+        int text = 0, height = 0;
+        dialog->GetTextExtent(dialog->GetTitle(), &text, &height, nullptr, nullptr, &font);
+        // Openbox's bar: 4 pictures of about 16 pixels, the spacing between its 5 parts and
+        // the bar's ends.
+        const int bar = text + 4 * 16 + 6 * 4;
+        EXPECT_GE(dialog->GetClientSize().x, bar) << "the title \"" << dialog->GetTitle().utf8_string() << "\" is cut on "
+                                                   << tavrlayout::ScreenName();
     }
 
     // Runs `open`, which shows a modal dialog; inside its modal loop the shown windows are
@@ -433,6 +467,81 @@ TEST_F(ConsoleLayout, WindowsFitTheScreenWithEveryTextWhole)
 
     Rebuild(1);
     Check(windows->Frame(), "settings");
+
+    // The password dialogs: the settings frame's command as the console runs it, then every
+    // title the console asks a password under. Each is as wide as its title in the window
+    // manager's bar. The toolkit speaks the console's language, as the console sets it.
+    CAppStartUI::SetLanguage(languages[0]);
+    EXPECT_TRUE(CheckModal("set-password", [&] {
+        wxCommandEvent ev(wxEVT_MENU, 29003);
+        windows->Frame()->OnSetpasswAdmin(ev);
+    }, [&](wxDialog* dialog) { CheckTitleWhole(dialog); }));
+    // Worked with the pointer and the keys: a password typed into the entry, OK clicked where
+    // the dialog shows it; the console keeps the password.
+    {
+        bool worked = false;
+        std::thread pointer;
+        wxTimer timer, limit;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* dlg = dynamic_cast<wxDialog*>(w); dlg != nullptr && dlg->IsModal() && !worked)
+                {
+                    timer.Stop();
+                    worked = true;
+                    EXPECT_TRUE(tavrlayout::AwaitPlaced(dlg));
+                    wxWindow* ok = dlg->FindWindow(wxID_OK);
+                    wxWindow* entry = nullptr;
+                    for (wxWindow* c : dlg->GetChildren())
+                        if (dynamic_cast<wxTextCtrl*>(c) != nullptr)
+                            entry = c;
+                    ASSERT_NE(ok, nullptr);
+                    ASSERT_NE(entry, nullptr);
+                    const wxPoint e = entry->GetScreenRect().GetPosition() + entry->GetSize() / 2;
+                    const wxPoint o = ok->GetScreenRect().GetPosition() + ok->GetSize() / 2;
+                    // One command a step, at a person's pace.
+                    const std::string keys = "xdotool mousemove " + std::to_string(e.x) + " " + std::to_string(e.y) +
+                                             " click 1; sleep 0.3; xdotool type --delay 50 pointer-7; sleep 0.3; "
+                                             "xdotool mousemove " + std::to_string(o.x) + " " + std::to_string(o.y) +
+                                             " click 1";
+                    pointer = std::thread([keys] { EXPECT_EQ(std::system(keys.c_str()), 0); });
+                    return;
+                }
+        });
+        // A click that misses leaves the dialog open: it is given up after half a minute.
+        limit.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* dlg = dynamic_cast<wxDialog*>(w); dlg != nullptr && dlg->IsModal())
+                    dlg->EndModal(wxID_CANCEL);
+        });
+        timer.Start(100);
+        limit.StartOnce(30000);
+        wxCommandEvent ev(wxEVT_MENU, 29003);
+        windows->Frame()->OnSetpasswAdmin(ev);
+        timer.Stop();
+        limit.Stop();
+        if (pointer.joinable())
+            pointer.join();
+        EXPECT_TRUE(worked);
+        EXPECT_TRUE(VerifyLocalPassword(CLocalPassw::s_KeyAdmin, "pointer-7")) << "OK did not keep the typed password";
+        Pump();
+    }
+    struct Asked
+    {
+        const char* name;
+        unsigned short message;  // 0: none
+        wxString caption;
+    };
+    const Asked asked[] = {
+        {"password-settings-mode", 30038, wxStripMenuCodes(_W_(30029))},
+        {"password-for-settings-mode", 0, _W_(29003)},
+        {"password-for-switching-on", 0, _W_(29004)},
+        {"password-switch-on", 0, _W_(30090)},
+    };
+    for (const Asked& a : asked)
+        EXPECT_TRUE(CheckModal(a.name, [&] {
+            wxString value;
+            AskPasswordEntry(windows->Frame(), a.message ? _W_(a.message) : wxString(), a.caption, 16, value);
+        }, [&](wxDialog* dialog) { CheckTitleWhole(dialog); })) << a.name;
 }
 
 }  // namespace

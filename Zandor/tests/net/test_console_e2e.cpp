@@ -61,6 +61,17 @@ private:
     std::chrono::steady_clock::time_point m_Start = std::chrono::steady_clock::now();
 };
 
+// Request waits that never run out: a case about what the server answers, however long a
+// loaded machine (or a sanitizer) takes the server to give it.
+class StillClock : public CDispClock
+{
+public:
+    time_t Time() override { return m_Base; }
+
+private:
+    time_t m_Base = ::time(nullptr);
+};
+
 struct Events : IConsoleEvents
 {
     std::mutex lock;
@@ -186,7 +197,9 @@ protected:
     }
 
     // Writes the connection list: one TAVRDisp entry with the given addresses.
-    void WriteList(const std::vector<std::string>& addresses, int reconnect = 0, bool reload = false)
+    // dataChannel false: an entry without a data port, so the structure comes in Config parts.
+    void WriteList(const std::vector<std::string>& addresses, int reconnect = 0, bool reload = false,
+                   bool dataChannel = true)
     {
         std::filesystem::remove(ZandorPaths::NameFileListConnects());
         zandortest::ResetStringTables();
@@ -197,7 +210,7 @@ protected:
         e->Name = L"Main";
         e->TypServer = typServerDisp;
         e->PortServ = server->BoundPort();
-        e->PortData = server->DataPort();
+        e->PortData = dataChannel ? server->DataPort() : 0;
         for (const std::string& a : addresses)
             e->IPorDNS.push_back(DBString(a));
         zc.Connects->Reconnect = reconnect;
@@ -556,6 +569,56 @@ TEST_F(ConsoleE2E, FetchedStructureWithABadUserRecord)
     EXPECT_FALSE(c.core->IsConnected());
 }
 
+// In Config parts the model is loaded as the parts come: the same model and the same cache
+// file as over the bulk channel. A part that never comes (sent neither at first nor when
+// asked for again) fails the connect with the download's text: nothing of the parts that
+// came is loaded, and the cache file stays as it was.
+TEST_F(ConsoleE2E, AStructureInConfigPartsIsLoadedAsItComesOrNotAtAll)
+{
+    WriteList({"::1"});
+    std::string overBulk;
+    {
+        Console c({"/opt/Zandor"});
+        c.Request(L"disp", L"Pass-12");
+        ASSERT_TRUE(c.core->Connect(nullptr));
+        EXPECT_EQ(StructFetches(), 1);
+        overBulk = zandortest::ReadFile(c.core->NameFileStruct());
+        std::filesystem::remove(c.core->NameFileStruct());
+        c.core->Exit();
+    }
+    WriteList({"::1"}, 0, false, false);
+    {
+        Console c({"/opt/Zandor"});
+        c.Request(L"disp", L"Pass-12");
+        ASSERT_TRUE(c.core->Connect(nullptr));
+        EXPECT_EQ(StructFetches(), 1);  // not over the bulk channel
+        EXPECT_EQ(c.Team()->TotalLift(nullptr, nullptr, nullptr), 60);
+        EXPECT_EQ(zandortest::ReadFile(c.core->NameFileStruct()), overBulk);
+        c.core->Exit();
+    }
+
+    // One more lift, and its structure's middle part held back for good.
+    Generate(61);
+    const int parts = static_cast<int>(CSendDisp::CutParts(DBString(server->StructureDocument())).size());
+    ASSERT_GT(parts, 4);
+    std::string order;
+    for (int i = 1; i <= parts; ++i)
+        if (i != parts / 2)
+            order += (order.empty() ? "" : ",") + std::to_string(i);
+    ASSERT_EQ(server->Execute("config order=" + order + " norepeat=" + std::to_string(parts / 2)), "OK");
+    {
+        TavrMessageBoxScript answers({wxYES});
+        Console c({"/opt/Zandor"});
+        c.Request(L"disp", L"Pass-12");
+        EXPECT_FALSE(c.core->Connect(nullptr));
+        EXPECT_FALSE(c.core->IsConnected());
+        ASSERT_GE(answers.Count(), 2u);  // the question, then the failure
+        EXPECT_NE(std::string(answers.LastText().utf8_str()).find("Not receive configuration"), std::string::npos)
+            << answers.LastText();
+        EXPECT_EQ(zandortest::ReadFile(c.core->NameFileStruct()), overBulk);
+    }
+}
+
 // A team of 75,000 lifts: too large for the bulk channel's 9,999,999 bytes and needing
 // more Config parts than the 16-bit count carries. The stand-in refuses it, and the
 // operator is told the limit, in the console's language, instead of a configuration that
@@ -565,7 +628,11 @@ TEST_F(ConsoleE2E, TeamAboveThePartCountIsRefusedWithTheLimit)
     Generate(75000);
     WriteList({"::1"});
     TavrMessageBoxScript answers;
+    // The server counts the parts of 75,000 lifts before it refuses: under the thread
+    // sanitizer on a loaded machine that took longer than the request's fifteen seconds.
+    StillClock still;
     Console c({"/opt/Zandor"});
+    c.core->SessionObj().SetClock(&still);
     c.Request(L"disp", L"Pass-12");
     EXPECT_FALSE(c.core->Connect(nullptr));
     ASSERT_EQ(answers.Count(), 1u);

@@ -93,8 +93,9 @@ TEST(IntercomSound, TalkPlaysTheServersVoiceAndPushToTalkSpeaks)
     RecordProperty("push_to_talk_ms", static_cast<int>(flip));
     std::printf("push-to-talk: speaking %lld ms after the key went down\n", static_cast<long long>(flip));
     EXPECT_LE(flip, 1000);
-    // The dialog's picture follows on its next control tick.
-    EXPECT_TRUE(until([&] { return dlg->m_directPic == 1; }, 2000)) << dlg->m_directPic;
+    // The dialog's picture follows on its next control tick: the microphone, lit while it
+    // hears something (the sink's monitor carries the server's voice too).
+    EXPECT_TRUE(until([&] { return dlg->m_directPic == 1 || dlg->m_directPic == 2; }, 2000)) << dlg->m_directPic;
 
     auto speech = [&] {
         int n = 0;

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -81,32 +82,52 @@ enum : unsigned short
     IDS_KEYS_LENGTH = 43906,
     IDS_KEYS_NO_ACCESS_GROUP = 43907,
     IDS_KEYS_NO_ACCESS = 43908,
+    IDS_KEYS_REMEDY = 43909,
 };
 
-// A refusal in the program's language, the key's name and then each value in place of its
-// %s. A program that has not filled its tables (a stand-in, a test of the library) gets the
+// A text of the keys' table in the program's language, each value in place of its %s. A
+// program that has not filled its tables (a stand-in, a test of the library) gets the
 // English text.
-[[noreturn]] void Fail(unsigned short id, const char* name, std::initializer_list<std::string> values)
+std::string KeysText(unsigned short id, const std::vector<std::string>& values)
 {
     const std::map<int, std::string>& table = g_StringENU ? g_StringLocaleENU : g_StringLocale;
     const auto row = table.find(id);
     const std::string format = row != table.end() ? row->second : TAVRKeysLibEnglish(id);
     std::string text;
     auto value = values.begin();
-    bool first = true;
     for (size_t i = 0; i < format.size(); ++i) {
         if (format.compare(i, 2, "%s") == 0) {
-            if (first)
-                text += name ? name : "";
-            else if (value != values.end())
+            if (value != values.end())
                 text += *value++;
-            first = false;
             ++i;
             continue;
         }
         text += format[i];
     }
-    throw ErrorXML(text.c_str());
+    return text;
+}
+
+// A refusal: the key's name, then the values of its case.
+[[noreturn]] void Fail(unsigned short id, const char* name, std::initializer_list<std::string> values)
+{
+    std::vector<std::string> all{name ? name : ""};
+    all.insert(all.end(), values);
+    throw ErrorXML(KeysText(id, all).c_str());
+}
+
+// A file that is there and cannot be used: the refusal, then what to do about it. A new set
+// is the last resort (the installation's server and devices keep the old keys), so the
+// commands that make one are the ones that replace a file only when told to.
+[[noreturn]] void FailBroken(unsigned short id, const char* name, const std::string& file,
+                             std::initializer_list<std::string> values)
+{
+    std::vector<std::string> all{name ? name : "", file};
+    all.insert(all.end(), values);
+    const bool system = file != HomeFile();
+    const std::string remedy =
+        KeysText(IDS_KEYS_REMEDY, {system ? "sudo tavr-make-keys --system --force" : "tavr-make-keys --force",
+                                   system ? "sudo scripts/make-keys --system --force" : "scripts/make-keys --force"});
+    throw ErrorXML((KeysText(id, all) + ". " + remedy).c_str());
 }
 
 // The group whose members may read `file`, when its mode lets the group read it and the
@@ -163,11 +184,11 @@ void Load(KeysCache& c, const char* name)
     std::unique_ptr<xmlDoc, DocFree> doc(
         xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (!doc)
-        Fail(IDS_KEYS_NOT_XML, name, {file});
+        FailBroken(IDS_KEYS_NOT_XML, name, file, {});
     xmlNode* root = xmlDocGetRootElement(doc.get());
     if (root == nullptr || root->type != XML_ELEMENT_NODE ||
         std::strcmp(reinterpret_cast<const char*>(root->name), CInstallKeys::s_Root) != 0)
-        Fail(IDS_KEYS_NO_ROOT, name, {file, CInstallKeys::s_Root});
+        FailBroken(IDS_KEYS_NO_ROOT, name, file, {CInstallKeys::s_Root});
 
     c.Wipe();
     for (xmlAttr* a = root->properties; a != nullptr; a = a->next)
@@ -206,15 +227,15 @@ void CInstallKeys::Get(const char* name, std::uint8_t* out, size_t len)
         Load(c, name);
     auto it = c.hex.find(name ? name : "");
     if (it == c.hex.end())
-        Fail(IDS_KEYS_NO_VALUE, name, {c.file, name ? name : ""});
+        FailBroken(IDS_KEYS_NO_VALUE, name, c.file, {name ? name : ""});
     const std::string& text = it->second;
     if (text.empty() || text.size() % 2 != 0)
-        Fail(IDS_KEYS_ODD_HEX, name, {c.file});
+        FailBroken(IDS_KEYS_ODD_HEX, name, c.file, {});
     for (char ch : text)
         if (HexDigit(ch) < 0)
-            Fail(IDS_KEYS_NOT_HEX, name, {c.file});
+            FailBroken(IDS_KEYS_NOT_HEX, name, c.file, {});
     if (text.size() / 2 != len)
-        Fail(IDS_KEYS_LENGTH, name, {c.file, std::to_string(text.size() / 2), std::to_string(len)});
+        FailBroken(IDS_KEYS_LENGTH, name, c.file, {std::to_string(text.size() / 2), std::to_string(len)});
     for (size_t i = 0; i < len; ++i)
         out[i] = static_cast<std::uint8_t>(HexDigit(text[2 * i]) * 16 + HexDigit(text[2 * i + 1]));
 }

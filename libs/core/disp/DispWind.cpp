@@ -14,7 +14,8 @@ CDispWind::~CDispWind()
     // procedure out of the pool before its memory goes; no CloseLink is sent from here.
     Halt();
     std::lock_guard lk(m_Mutex);
-    FreeAll();
+    clear();
+    m_Holding = false;
     m_Cond.notify_all();
 }
 
@@ -30,6 +31,9 @@ void CDispWind::Halt()
 void CDispWind::FreeAll()
 {
     clear();
+    m_Holding = false;
+    // What queued behind a held packet is the send procedure's again.
+    m_Session->WakeSender();
 }
 
 int CDispWind::InFlight()
@@ -61,6 +65,11 @@ bool CDispWind::Put(CPackDisp& pack)
         pack.DelIdent();
         return m_Session->SendSocket(pack);
     }
+    return SendTracked(pack);
+}
+
+bool CDispWind::SendTracked(CPackDisp& pack)
+{
     pack.SetIdent(m_Session->NextIdent() & 0xFF);
     if (!m_Session->SendSocket(pack))
         return false;
@@ -69,6 +78,38 @@ bool CDispWind::Put(CPackDisp& pack)
     copy->m_TimeRepeat = s_TimeRepeat;
     push_back(std::move(copy));
     return true;
+}
+
+void CDispWind::SendQueued()
+{
+    std::lock_guard lk(m_Mutex);
+    SendQueuedLocked();
+}
+
+void CDispWind::SendQueuedLocked()
+{
+    for (;;) {
+        if (!m_Holding) {
+            if (!m_Session->TakeQueued(m_Held))
+                return;
+            m_Holding = true;
+        }
+        if (static_cast<int>(size()) >= s_MaxInFlight)
+            return;
+        m_Holding = false;
+        // A stopped window lets what it is handed go unsent, as Put does.
+        if (m_Running)
+            SendTracked(m_Held);
+    }
+}
+
+void CDispWind::Freed()
+{
+    if (static_cast<int>(size()) >= s_MaxInFlight)
+        return;
+    SendQueuedLocked();
+    if (static_cast<int>(size()) < s_MaxInFlight)
+        m_Cond.notify_one();
 }
 
 void CDispWind::MngReply(int count, const unsigned char* idents)
@@ -94,15 +135,14 @@ void CDispWind::MngReply(int count, const unsigned char* idents)
             (*older)->m_TimeRepeat = 0;
         it = erase(it);
     }
-    if (static_cast<int>(size()) < s_MaxInFlight)
-        m_Cond.notify_one();
+    Freed();
 }
 
 void CDispWind::Clear()
 {
     std::lock_guard lk(m_Mutex);
-    FreeAll();
-    m_Cond.notify_one();
+    clear();
+    Freed();
 }
 
 void CDispWind::Stop()
@@ -139,8 +179,7 @@ bool CDispWind::Tick()
             }
             ++it;
         }
-        if (static_cast<int>(size()) < s_MaxInFlight)
-            m_Cond.notify_one();
+        Freed();
     }
     if (m_Session->m_Loss <= s_MaxLoss || !m_Session->IsStarted())
         return true;

@@ -7,6 +7,11 @@
 //
 // Its clock is a pool procedure ticking every 500 ms. Tests switch m_HandTicks on before
 // Start and call TimerProc themselves, so the schedule is checked tick by tick.
+//
+// The session's send procedure hands its packets on through SendQueued. A packet it takes
+// while seven are in flight is held here, and whoever frees a place (an acknowledgement,
+// a packet given up, Clear) sends it and what follows in the queue at once, on its own
+// thread: a long transfer then costs no wake-up of the send procedure per packet.
 
 #include "base/PoolThread.h"
 #include "disp/PackDisp.h"
@@ -50,6 +55,11 @@ public:
     // Sends a packet through the window; the packet receives its ident. Blocks while seven
     // packets are in flight. True without sending when the window is stopped.
     bool Put(CPackDisp& pack);
+    // Sends what the session has queued, merged as the send procedure merges it, while
+    // fewer than seven are in flight; the packet taken when the seventh has gone is held.
+    void SendQueued();
+    // A packet is held until a place frees (the send procedure then has nothing to do).
+    bool Holding() const { return m_Holding; }
     // The acknowledgements carried by a received packet.
     void MngReply(int count, const unsigned char* idents);
     void Clear();
@@ -72,6 +82,11 @@ public:
 private:
     bool Tick();
     void FreeAll();  // window lock held
+    // Numbers, sends and keeps one packet with messages; false when the send failed.
+    bool SendTracked(CPackDisp& pack);  // window lock held
+    void SendQueuedLocked();            // window lock held
+    // A place freed: the held packet leaves, and the queue after it while the session runs.
+    void Freed();  // window lock held
 
     std::mutex m_Mutex;
     std::condition_variable m_Cond;
@@ -82,4 +97,6 @@ private:
     void* m_ProcArg;
     BasePoolThread::Thread* m_Handle = nullptr;
     CSendDisp* m_Session;
+    CPackDisp m_Held;                     // taken from the queue, waiting for a place
+    std::atomic<bool> m_Holding{false};
 };

@@ -141,17 +141,17 @@ bool CMesDisp::Get(DBString& text)
         bigEndian = true;
         first = 1;
     }
-    std::u16string units;
-    units.reserve(static_cast<size_t>(n));
+    // Straight into the text, one allocation: a structure comes as tens of thousands of these.
+    text.clear();
+    text.reserve(static_cast<size_t>(n - first));
     for (int i = first; i < n; ++i)
     {
         const u8 a = p[2 * i], b = p[2 * i + 1];
         const char16_t u = bigEndian ? static_cast<char16_t>((a << 8) | b) : static_cast<char16_t>((b << 8) | a);
         if (u == 0)
             break;
-        units.push_back(u);
+        text.push_back(static_cast<wchar_t>(u));
     }
-    text = DBString(units.data(), static_cast<int>(units.size()));
     return true;
 }
 

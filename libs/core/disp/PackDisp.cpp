@@ -600,9 +600,47 @@ bool CPackDisp::DumpHides() const
     return false;
 }
 
-DBString CPackDisp::DumpString(const wchar_t* prefix) const
+namespace {
+
+// The text of a message DumpString does not show byte by byte.
+void AppendHidden(DBString& s, int type, int length)
 {
-    DBString s = prefix ? prefix : L"";
+    DBString hidden;
+    hidden.Format(L" {%s %d, %d bytes}", CMesDisp::TypeName(type), type, length);
+    s += hidden;
+}
+
+void AppendHidden(std::string& s, int type, int length)
+{
+    const char* name = CMesDisp::TypeName(type);
+    s.append(" {").append(name != nullptr ? name : "(null)").append(" ").append(std::to_string(type));
+    s.append(", ").append(std::to_string(length)).append(" bytes}");
+}
+
+void AppendCut(DBString& s, int bytes)
+{
+    DBString rest;
+    rest.Format(L" {%d bytes}", bytes);
+    s += rest;
+}
+
+void AppendCut(std::string& s, int bytes)
+{
+    s += " {" + std::to_string(bytes) + " bytes}";
+}
+
+void AppendHex(std::string& s, std::uint8_t b)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    const char three[3] = {' ', digits[b >> 4], digits[b & 15]};
+    s.append(three, 3);
+}
+
+}  // namespace
+
+template <class Text>
+void CPackDisp::DumpInto(Text& s) const
+{
     const int len = std::min(Len(), ImageSize - 2);
     const int head = std::min(len, int(HeadLen));
     const int end = std::max(len - (m_Data[3] & 0x0F), head);  // messages end where the reply idents start
@@ -616,18 +654,12 @@ DBString CPackDisp::DumpString(const wchar_t* prefix) const
         if (c <= 1 || pos + c > end)
         {
             // Not a message we can delimit: its bytes might belong to a hidden one.
-            DBString rest;
-            rest.Format(L" {%d bytes}", end - pos);
-            s += rest;
+            AppendCut(s, end - pos);
             break;
         }
         const int type = c >= 3 ? m_Data[pos + 2] : 0;
         if (CMesDisp::IsSecret(type))
-        {
-            DBString hidden;
-            hidden.Format(L" {%s %d, %d bytes}", CMesDisp::TypeName(type), type, c);
-            s += hidden;
-        }
+            AppendHidden(s, type, c);
         else
         {
             for (int i = 0; i < c; ++i)
@@ -637,5 +669,18 @@ DBString CPackDisp::DumpString(const wchar_t* prefix) const
     }
     for (int i = end; i < len; ++i)
         AppendHex(s, m_Data[i]);
+}
+
+DBString CPackDisp::DumpString(const wchar_t* prefix) const
+{
+    DBString s = prefix ? prefix : L"";
+    DumpInto(s);
+    return s;
+}
+
+std::string CPackDisp::DumpUtf8(const std::string& prefix) const
+{
+    std::string s = prefix;
+    DumpInto(s);
     return s;
 }

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <string>
 // CPackDisp: one UDP datagram of the client-server (Disp) protocol.
 //
 // Plain datagram, little-endian:
@@ -85,6 +87,9 @@ public:
     // SQL (CMesDisp::IsSecret) show as " {<type name> <type>, <length> bytes}" in place of
     // their bytes; a part that cannot be walked as messages shows as " {<n> bytes}".
     DBString DumpString(const wchar_t* prefix) const;
+    // The same as UTF-8 (the bytes of DumpString's ToStr), made without the wide text: a
+    // peer that logs every datagram of a long transfer writes it at the pace of the wire.
+    std::string DumpUtf8(const std::string& prefix) const;
     // Whether DumpString hides anything, that is, differs from ToString: a message it
     // hides, a part it cannot walk, or an image too long for it.
     bool DumpHides() const;
@@ -97,6 +102,8 @@ public:
     const u8* Data() const { return m_Data; }
 
 private:
+    template <class Text>
+    void DumpInto(Text& s) const;
     void SetLen(int n);
     // Appends the bytes of one message in front of the reply idents, without a CRC.
     void Append(const u8* mes, int n);

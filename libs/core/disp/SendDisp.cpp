@@ -290,7 +290,9 @@ void CSendDisp::Put(CPackDisp& pack)
     }
     std::lock_guard lk(m_QueueMutex);
     push_back(pack);
-    m_QueueCond.notify_one();
+    // A held packet means the window is full: the next place freed sends this one too.
+    if (!m_Wind.Holding())
+        m_QueueCond.notify_one();
 }
 
 void CSendDisp::SendMes(const CMesDisp& mes)
@@ -325,32 +327,43 @@ bool CSendDisp::LinkLimited(CPackDisp& into, CPackDisp& other, int limit)
     return true;
 }
 
+bool CSendDisp::TakeQueued(CPackDisp& pack)
+{
+    std::lock_guard lk(m_QueueMutex);
+    if (!m_Started || empty())
+        return false;
+    pack = front();
+    pop_front();
+    // A stamped session keeps room for its TimeAndGUID in every merged datagram.
+    const int limit = m_Kind == 2 ? CPackDisp::MaxLen - s_StampLen : CPackDisp::MaxLen;
+    while (!empty()) {
+        CPackDisp& next = front();
+        if (!LinkLimited(pack, next, limit))
+            break;
+        if (next.HasMessages())
+            break;
+        pop_front();
+    }
+    return true;
+}
+
+void CSendDisp::WakeSender()
+{
+    std::lock_guard lk(m_QueueMutex);
+    m_QueueCond.notify_one();
+}
+
 bool CSendDisp::Send()
 {
-    CPackDisp pack;
     {
         std::unique_lock lk(m_QueueMutex);
-        while (empty()) {
-            if (!m_Started)
-                return false;
-            m_QueueCond.wait(lk);
-        }
+        // While the window holds a packet, what queues behind it leaves with it when a place
+        // frees, on the thread that frees it; until then there is nothing to do here.
+        m_QueueCond.wait(lk, [this] { return !m_Started || (!empty() && !m_Wind.Holding()); });
         if (!m_Started)
             return false;
-        pack = front();
-        pop_front();
-        // A stamped session keeps room for its TimeAndGUID in every merged datagram.
-        const int limit = m_Kind == 2 ? CPackDisp::MaxLen - s_StampLen : CPackDisp::MaxLen;
-        while (!empty()) {
-            CPackDisp& next = front();
-            if (!LinkLimited(pack, next, limit))
-                break;
-            if (next.HasMessages())
-                break;
-            pop_front();
-        }
     }
-    m_Wind.Put(pack);
+    m_Wind.SendQueued();
     return m_Started;
 }
 

@@ -18,6 +18,7 @@
 #include "disp/DispWind.h"
 #include "disp/MesDisp.h"
 #include "disp/PackDisp.h"
+#include "disp/TextFeed.h"
 #include "text/DBString.h"
 
 #include <netinet/in.h>
@@ -209,6 +210,11 @@ public:
     void SendMes(const CMesDisp& mes);
     bool Send();
     static bool PutProc(void* session);
+    // For the window: the oldest queued packet with what merges into it, while the session
+    // runs; false when nothing is queued.
+    bool TakeQueued(CPackDisp& pack);
+    // For the window: the send procedure looks at the queue again.
+    void WakeSender();
     bool SendSocket(const CPackDisp& pack);
     int NextIdent();
     bool MngIdentInp(int ident);
@@ -260,13 +266,23 @@ public:
     // The same, as UTF-8 (the bytes of the text's ToStr), joined without a wide copy of the
     // whole: for a large structure that is four bytes a character less at its peak.
     void GetConfig(std::string& utf8);
+    // The same, handed on into `feed` as UTF-8, in order, while the parts come (a reader may
+    // load it meanwhile); the feed ends whole, replaced (the text is what GetConfig gives in
+    // UTF-8 and not what came) or broken (the download failed: this throws as GetConfig).
+    void GetConfig(CTextFeed& feed);
     void GetProfile(int parts, DBString& text);
     void SaveStruct(const wchar_t* text, int& result);
     void SaveProfile(int profile, const wchar_t* text, int& result);
     // Cuts a text into its parts of 241 characters (an empty text gives one empty part).
     static std::vector<DBString> CutParts(const DBString& text);
+    // How many parts CutParts makes of a text of `length` characters, and part `part` (from
+    // 1) of it alone.
+    static int CountParts(size_t length);
+    static DBString Part(const DBString& text, int part);
 
-    bool WaitExecution(Ask& ask);
+    // `poll`, when given, runs between the slices of the wait (a download hands on what has
+    // come).
+    bool WaitExecution(Ask& ask, const std::function<void()>& poll = nullptr);
 
     bool IsStarted() const { return m_Started; }
     int Kind() const { return m_Kind; }
@@ -287,7 +303,7 @@ public:
 
 protected:
     // A request: enter, send, wait, remove; false when the wait failed.
-    bool Request(Ask& ask, const CMesDisp& mes);
+    bool Request(Ask& ask, const CMesDisp& mes, const std::function<void()>& poll = nullptr);
     [[noreturn]] static void Fail(const char* text);
     // Offers one received message to the waiting requests.
     void OfferAnswer(CMesDisp& mes);
@@ -301,6 +317,7 @@ protected:
     void AnswerPartRequest(Ask& ask, int part, bool isStruct);
     bool Download(Ask& ask, const CMesDisp& first, DBString& text, const char* failure);
     bool Download(Ask& ask, const CMesDisp& first, std::string& utf8, const char* failure);
+    bool Download(Ask& ask, const CMesDisp& first, CTextFeed& feed, const char* failure);
     void Upload(Ask& ask, const CMesDisp& first, const char* failure);
     // Moves the messages of other into into while into stays within limit bytes.
     static bool LinkLimited(CPackDisp& into, CPackDisp& other, int limit);

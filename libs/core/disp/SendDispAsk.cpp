@@ -13,7 +13,7 @@ void CSendDisp::Fail(const char* text)
     throw ErrorXML(text);
 }
 
-bool CSendDisp::WaitExecution(Ask& ask)
+bool CSendDisp::WaitExecution(Ask& ask, const std::function<void()>& poll)
 {
     const time_t start = Clock().Time();
     while (Clock().Time() - start <= s_WaitSeconds) {
@@ -31,6 +31,10 @@ bool CSendDisp::WaitExecution(Ask& ask)
         }
         if (ask.m_Answered)
             return true;
+        if (poll) {
+            lk.unlock();
+            poll();
+        }
     }
     return false;
 }
@@ -45,11 +49,11 @@ void CSendDisp::PartCame(Ask& ask)
         ask.ExistAnsw();
 }
 
-bool CSendDisp::Request(Ask& ask, const CMesDisp& mes)
+bool CSendDisp::Request(Ask& ask, const CMesDisp& mes, const std::function<void()>& poll)
 {
     m_ListAsk.Insert(&ask);
     SendMes(mes);
-    bool ok = WaitExecution(ask);
+    bool ok = WaitExecution(ask, poll);
     m_ListAsk.Delete(&ask);
     return ok;
 }

@@ -6,17 +6,29 @@
 #include "text/StringTable.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+
+int CSendDisp::CountParts(size_t length)
+{
+    const int len = static_cast<int>(length);
+    int n = len / s_PartChars;
+    if (len % s_PartChars != 0 || len == 0)
+        ++n;
+    return n;
+}
+
+DBString CSendDisp::Part(const DBString& text, int part)
+{
+    return text.SubStr((part - 1) * s_PartChars, s_PartChars);
+}
 
 std::vector<DBString> CSendDisp::CutParts(const DBString& text)
 {
     std::vector<DBString> parts;
-    const int len = static_cast<int>(text.size());
-    int n = len / s_PartChars;
-    if (len % s_PartChars != 0 || len == 0)
-        ++n;
-    for (int i = 0; i < n; ++i)
-        parts.push_back(text.SubStr(i * s_PartChars, s_PartChars));
+    const int n = CountParts(text.size());
+    for (int i = 1; i <= n; ++i)
+        parts.push_back(Part(text, i));
     return parts;
 }
 
@@ -180,6 +192,91 @@ bool CSendDisp::Download(Ask& ask, const CMesDisp& first, std::string& utf8, con
     }
     ask.m_Parts.clear();
     return true;
+}
+
+namespace {
+
+// Whether UTF-8 carries every character of the part (ToStr makes the marker otherwise).
+bool Utf8Carries(const DBString& text)
+{
+    for (wchar_t wc : text) {
+        const auto cp = static_cast<uint32_t>(wc);
+        if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CSendDisp::Download(Ask& ask, const CMesDisp& first, CTextFeed& feed, const char* failure)
+{
+    // The parts are handed on in order as they come, each let go once it is in the feed; a
+    // part that comes before one still missing waits in its place. A part holds at most 255
+    // units of UTF-16 (its count is a byte), each at most 3 bytes of UTF-8: room for the
+    // whole is reserved once from the count the first part tells.
+    size_t next = 0;
+    bool reserved = false;
+    bool marker = false;
+    std::vector<DBString> batch;
+    auto handOn = [&] {
+        {
+            std::lock_guard lk(m_ListAsk.m_Mutex);
+            if (ask.m_Parts.empty() || ask.m_Error)
+                return;
+            if (!reserved) {
+                reserved = true;
+                if (!feed.Reserve(ask.m_Parts.size() * 255 * 3))
+                    return;
+            }
+            while (next < ask.m_Parts.size() && ask.m_Parts[next].m_Part != 0) {
+                batch.push_back(std::move(ask.m_Parts[next].m_Text));
+                ++next;
+            }
+        }
+        size_t written = 0;
+        for (const DBString& part : batch) {
+            if (marker || !Utf8Carries(part)) {
+                marker = true;
+                continue;
+            }
+            const std::string bytes = part.ToStr();
+            char* room = feed.Room(written + bytes.size());
+            if (room == nullptr)
+                break;
+            std::memcpy(room + written, bytes.data(), bytes.size());
+            written += bytes.size();
+        }
+        feed.Commit(written);
+        batch.clear();
+    };
+    bool ok = Request(ask, first, handOn);
+    if (ask.m_OverLimit) {
+        feed.End(false);
+        ThrowText(OverLimitText(true));
+    }
+    if (!ok || !ask.m_Complete || ask.m_Error) {
+        feed.End(false);
+        Fail(failure);
+    }
+    handOn();
+    ask.m_Parts.clear();
+    if (marker)
+        feed.EndReplaced(DBString(L"\xD800").ToStr());
+    else
+        feed.End(true);
+    // Room for the text could not be had: what came is lost to its readers.
+    if (!feed.WaitEnd())
+        Fail(failure);
+    return true;
+}
+
+void CSendDisp::GetConfig(CTextFeed& feed)
+{
+    Ask ask(askGetConfig, 0, 0, this);
+    CMesDisp mes;
+    mes.Create_GetConfig(-1);
+    Download(ask, mes, feed, "Not receive configuration");
 }
 
 void CSendDisp::GetConfig(DBString& text)

@@ -10,11 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
-#include <cctype>
 #include <cstring>
 #include <ctime>
 #include <utility>
@@ -25,87 +25,143 @@ namespace {
 constexpr size_t s_BufferSize = 64 * 1024;
 // Random letters at the end of a temporary file's name.
 constexpr size_t s_SuffixSize = 8;
+// A temporary file changed within this many seconds may still have a writer.
+constexpr time_t s_LeftTempAge = 3600;
 
-std::string FolderOf(const std::string& path)
+// An open descriptor, closed when it goes.
+class CFd
 {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
+public:
+    CFd() = default;
+    explicit CFd(int fd) : m_Fd(fd) {}
+    ~CFd() { Reset(); }
+    CFd(CFd&& other) noexcept : m_Fd(std::exchange(other.m_Fd, -1)) {}
+    CFd& operator=(CFd&& other) noexcept
+    {
+        if (this != &other) {
+            Reset();
+            m_Fd = std::exchange(other.m_Fd, -1);
+        }
+        return *this;
+    }
+    CFd(const CFd&) = delete;
+    CFd& operator=(const CFd&) = delete;
 
-std::string NameOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+    int Get() const { return m_Fd; }
+    explicit operator bool() const { return m_Fd >= 0; }
+    int Release() { return std::exchange(m_Fd, -1); }
+    void Reset()
+    {
+        if (m_Fd >= 0)
+            ::close(m_Fd);
+        m_Fd = -1;
+    }
 
-// Links are written through, as an fopen would: the file a link names is replaced, in that
-// file's folder, and the link stays a link. But a link is followed only when it is the
-// user's own, the administrator's or the folder owner's: another user's link can stand in
-// a folder only if others may write it (sticky, like /tmp) or once could, and anyone could
-// have planted it there, to have our save overwrite a file of ours or put our data where
-// its planter reads it. The kernel refuses such links to open() in sticky folders
-// (fs.protected_symlinks); a rename would not.
+private:
+    int m_Fd = -1;
+};
+
 constexpr int s_MaxLinks = 40;
 
-bool LinkMayBeFollowed(const std::string& folder, const struct stat& link)
+// The test's stand-in for the user whose links are followed; -1: the process's own user.
+std::atomic<long long> s_LinkUser{-1};
+
+uid_t LinkUser()
 {
-    if (link.st_uid == ::geteuid() || link.st_uid == 0)
-        return true;
-    struct stat dir{};
-    return ::stat(folder.c_str(), &dir) == 0 && link.st_uid == dir.st_uid;
+    const long long user = s_LinkUser.load(std::memory_order_relaxed);
+    return user < 0 ? ::geteuid() : static_cast<uid_t>(user);
 }
 
-// The path with every link resolved (the last name may not exist yet); 0, or the error.
-int Resolve(const std::string& path, std::string& out)
+// Where a path leads: the folder that holds its last name, held open, and that name.
+struct CPlace
 {
-    std::string done = path[0] == '/' ? "" : ".";
+    CFd folder;
+    std::string name;
+    bool exists = false;
+    struct stat st{};  // of the entry, when it exists
+};
+
+// Walks the path one name at a time, each folder opened from the one before it and held,
+// never through a name looked up twice: a folder swapped for a link while the save runs
+// is either the folder that was opened or a link the rule is asked about, never a link
+// followed unasked. Each link is read from the entry that was opened and followed only
+// when the rule allows it (CAtomicFile::MayFollowLink). The last name may not exist yet.
+// 0, or the error.
+int Walk(const std::string& path, CPlace& out)
+{
+    CFd at(::open(path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!at)
+        return errno;
     std::string rest = path;
     int links = 0;
-    while (!rest.empty()) {
+    for (;;) {
         const size_t from = rest.find_first_not_of('/');
         if (from == std::string::npos)
-            break;
+            return EISDIR;  // the path names a folder ("/", "a/..")
         const size_t to = rest.find('/', from);
         const std::string part = rest.substr(from, to == std::string::npos ? std::string::npos : to - from);
         rest = to == std::string::npos ? std::string() : rest.substr(to);
-        if (part == ".")
-            continue;
-        if (part == "..") {
-            // Of the folder reached so far, which holds no link any more.
-            if (done == "." || done == ".." || (done.size() >= 3 && done.compare(done.size() - 3, 3, "/..") == 0))
-                done += "/..";
-            else if (!done.empty())
-                done.erase(done.rfind('/'));
-            continue;
-        }
-        const std::string folder = done.empty() ? "/" : done;
-        const std::string next = done + "/" + part;
-        struct stat st{};
-        if (::lstat(next.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            // A missing name: the file to make (or, followed by more names, an error the
-            // open tells).
-            done = next;
+        const bool last = rest.find_first_not_of('/') == std::string::npos;
+        if (part == "." || part == "..") {
+            if (last)
+                return EISDIR;
+            if (part == "..") {
+                CFd up(::openat(at.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                if (!up)
+                    return errno;
+                at = std::move(up);
+            }
             continue;
         }
-        if (++links > s_MaxLinks)
-            return ELOOP;
-        if (!LinkMayBeFollowed(folder, st))
-            return CAtomicFile::errForeignLink;
-        std::string linked(static_cast<size_t>(PATH_MAX), '\0');
-        const ssize_t n = ::readlink(next.c_str(), linked.data(), linked.size());
-        if (n < 0)
+        CFd entry(::openat(at.Get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (!entry) {
+            if (last && errno == ENOENT) {
+                // The file to make.
+                out.folder = std::move(at);
+                out.name = part;
+                out.exists = false;
+                return 0;
+            }
             return errno;
-        linked.resize(static_cast<size_t>(n));
-        if (!linked.empty() && linked[0] == '/')
-            done.clear();
-        rest = linked + rest;
+        }
+        struct stat st{};
+        if (::fstat(entry.Get(), &st) != 0)
+            return errno;
+        if (S_ISLNK(st.st_mode)) {
+            if (++links > s_MaxLinks)
+                return ELOOP;
+            if (!CAtomicFile::MayFollowLink(st.st_uid, LinkUser()))
+                return CAtomicFile::errForeignLink;
+            std::string linked(static_cast<size_t>(PATH_MAX), '\0');
+            const ssize_t n = ::readlinkat(entry.Get(), "", linked.data(), linked.size());
+            if (n < 0)
+                return errno;
+            if (static_cast<size_t>(n) >= linked.size())
+                return ENAMETOOLONG;
+            if (n == 0)
+                return ENOENT;
+            linked.resize(static_cast<size_t>(n));
+            if (linked[0] == '/') {
+                CFd root(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                if (!root)
+                    return errno;
+                at = std::move(root);
+            }
+            // The link's names take its place, in the folder that holds it.
+            rest = linked + rest;
+            continue;
+        }
+        if (last) {
+            out.folder = std::move(at);
+            out.name = part;
+            out.exists = true;
+            out.st = st;
+            return 0;
+        }
+        if (!S_ISDIR(st.st_mode))
+            return ENOTDIR;
+        at = std::move(entry);
     }
-    out = done.empty() ? "/" : done;
-    return 0;
 }
 
 std::string RandomSuffix()
@@ -139,32 +195,47 @@ bool IsTempOf(const char* entry, const std::string& name)
     if (len != name.size() + 2 + s_SuffixSize || entry[0] != '.' || name.compare(0, name.size(), entry + 1, name.size()) != 0 ||
         entry[1 + name.size()] != '.')
         return false;
-    for (size_t i = len - s_SuffixSize; i < len; ++i)
-        if (std::isalnum(static_cast<unsigned char>(entry[i])) == 0)
+    for (size_t i = len - s_SuffixSize; i < len; ++i) {
+        const char c = entry[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
             return false;
+    }
     return true;
 }
 
 // The temporary files of this file that an earlier save left behind when it was killed.
-// Each save holds a lock on its own temporary file for as long as it writes, so a file
-// whose lock is free has no writer any more; one of another user is not ours to remove.
-void RemoveLeftTemps(const std::string& folder, const std::string& name)
+// Each save holds a lock on its own temporary file until it is renamed or given up, so a
+// file whose lock is free has no writer any more. Spared all the same: a file changed in
+// the last hour (a writer whose lock this system cannot see, on a file system shared with
+// another machine), one of another user, and one that is not of this writer's making (not
+// a plain file of one name).
+void RemoveLeftTemps(int folder, const std::string& name)
 {
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0)
         return;
-    const int dirFd = ::dirfd(dir);
+    DIR* dir = ::fdopendir(listed);
+    if (dir == nullptr) {
+        ::close(listed);
+        return;
+    }
+    const time_t now = ::time(nullptr);
     while (const dirent* e = ::readdir(dir)) {
         if (!IsTempOf(e->d_name, name))
             continue;
-        const int fd = ::openat(dirFd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat seen{};
+        if (::fstatat(folder, e->d_name, &seen, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !CAtomicFile::IsLeftTemp(seen.st_mode, seen.st_nlink, seen.st_uid, seen.st_mtime, ::geteuid(), now))
+            continue;
+        const int fd = ::openat(folder, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
-        struct stat st{}, now{};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dirFd, e->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-            now.st_ino == st.st_ino && now.st_dev == st.st_dev)
-            ::unlinkat(dirFd, e->d_name, 0);
+        // The lock, then the name once more: the file removed is the one whose lock was free.
+        struct stat st{}, named{};
+        if (::fstat(fd, &st) == 0 && st.st_ino == seen.st_ino && st.st_dev == seen.st_dev &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(folder, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_ino == st.st_ino && named.st_dev == st.st_dev)
+            ::unlinkat(folder, e->d_name, 0);
         ::close(fd);
     }
     ::closedir(dir);
@@ -212,6 +283,29 @@ CFileSizeSignalHeld::~CFileSizeSignalHeld()
 
 // ---- CAtomicFile ------------------------------------------------------------------------
 
+// Links are written through, as an fopen would: the file a link names is replaced, in that
+// file's folder, and the link stays a link. But only a link the user or the administrator
+// made is followed. Any other user's link can stand on the way only where that user may
+// write, or once could: a folder others may write (sticky, like /tmp), or one of their own
+// that the user's file is reached through; she could have planted it there, to have our save
+// overwrite a file of ours or put our data where she reads it. The kernel's own rule for
+// sticky folders (fs.protected_symlinks) also trusts the folder's owner, which in a drop
+// folder of hers is the planter herself; and it does not cover a rename.
+bool CAtomicFile::MayFollowLink(uid_t linkOwner, uid_t user)
+{
+    return linkOwner == user || linkOwner == 0;
+}
+
+bool CAtomicFile::IsLeftTemp(mode_t mode, nlink_t links, uid_t owner, time_t changed, uid_t user, time_t now)
+{
+    return S_ISREG(mode) && links == 1 && owner == user && changed <= now - s_LeftTempAge;
+}
+
+void CAtomicFile::SetLinkUserForTest(long long user)
+{
+    s_LinkUser.store(user, std::memory_order_relaxed);
+}
+
 CAtomicFile::CAtomicFile(std::string path, typMode mode) : m_Path(std::move(path)), m_Mode(mode) {}
 
 CAtomicFile::~CAtomicFile()
@@ -234,41 +328,45 @@ bool CAtomicFile::Open()
         return false;
     if (m_Path.empty())
         return Keep(ENOENT);
-    if (const int error = Resolve(m_Path, m_Target))
+    CPlace place;
+    if (const int error = Walk(m_Path, place))
         return Keep(error);
 
     mode_t keepMode = 0;
     bool existed = false;
-    struct stat st{};
-    if (::stat(m_Target.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
+    if (place.exists) {
+        if (S_ISDIR(place.st.st_mode))
             return Keep(EISDIR);
-        if (!S_ISREG(st.st_mode))
+        if (!S_ISREG(place.st.st_mode))
             return Keep(errNotRegular);
         // A file we may not write is not replaced behind its owner's back either.
-        if (::faccessat(AT_FDCWD, m_Target.c_str(), W_OK, AT_EACCESS) != 0)
+        if (::faccessat(place.folder.Get(), place.name.c_str(), W_OK, AT_EACCESS) != 0)
             return Keep(errno);
         existed = true;
-        keepMode = st.st_mode & 07777;
-    } else if (errno != ENOENT) {
-        return Keep(errno);
+        keepMode = place.st.st_mode & 07777;
     }
+    // Everything from here on goes through the folder's descriptor. One we may read as well
+    // as pass through is listed for left temporary files and synced after the rename.
+    if (CFd readable(::openat(place.folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)); readable)
+        place.folder = std::move(readable);
+    m_Dir = place.folder.Release();
+    m_Name = place.name;
 
-    const std::string folder = FolderOf(m_Target);
-    std::string name = NameOf(m_Target);
-    RemoveLeftTemps(folder, name);
+    std::string name = m_Name;
+    RemoveLeftTemps(m_Dir, name);
     // Hidden, so that no scan of the folder for the program's own files takes it for one.
     const mode_t createMode = m_Mode == modePrivate ? 0600 : 0666;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string temp = folder + "/." + name + "." + RandomSuffix();
+        std::string temp = "." + name + "." + RandomSuffix();
         // The kernel takes the umask off a new file, as it did for the old writers.
-        m_Fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, createMode);
+        m_Fd = ::openat(m_Dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, createMode);
         if (m_Fd >= 0) {
             // Held until the file is renamed or given up (RemoveLeftTemps). A save that
             // removed the new file before the lock was taken is told by the name's inode.
             struct stat mine{}, named{};
             if (::flock(m_Fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(m_Fd, &mine) == 0 &&
-                ::lstat(temp.c_str(), &named) == 0 && mine.st_ino == named.st_ino && mine.st_dev == named.st_dev) {
+                ::fstatat(m_Dir, temp.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && mine.st_ino == named.st_ino &&
+                mine.st_dev == named.st_dev) {
                 m_Temp = std::move(temp);
                 break;
             }
@@ -278,14 +376,20 @@ bool CAtomicFile::Open()
         }
         if (errno == ENAMETOOLONG && name != "tavr") {
             name = "tavr";
-            RemoveLeftTemps(folder, name);
+            RemoveLeftTemps(m_Dir, name);
             continue;
         }
-        if (errno != EEXIST)
-            return Keep(errno);
+        if (errno != EEXIST) {
+            Keep(errno);
+            Abandon();
+            return false;
+        }
     }
-    if (m_Fd < 0)
-        return Keep(EEXIST);
+    if (m_Fd < 0) {
+        Keep(EEXIST);
+        Abandon();
+        return false;
+    }
     const mode_t finalMode = m_Mode == modePrivate ? 0600 : (existed ? keepMode : 0);
     if (finalMode != 0 && ::fchmod(m_Fd, finalMode) != 0) {
         Keep(errno);
@@ -367,38 +471,43 @@ bool CAtomicFile::Commit()
     // back. EINVAL: the file system cannot sync at all, so there is nothing to wait for.
     if (ok && ::fsync(m_Fd) != 0 && errno != EINVAL)
         ok = Keep(errno);
-    if (m_Fd >= 0) {
-        if (::close(m_Fd) != 0 && ok)
-            ok = Keep(errno);
-        m_Fd = -1;
-    }
-    if (ok && ::rename(m_Temp.c_str(), m_Target.c_str()) != 0)
+    // Renamed while its lock is held: until the temporary name is gone, another save's
+    // clean-up must see it taken.
+    if (ok && ::renameat(m_Dir, m_Temp.c_str(), m_Dir, m_Name.c_str()) != 0)
         ok = Keep(errno);
     if (!ok) {
         Abandon();
         return false;
     }
     m_Temp.clear();
+    // Its bytes are on the disk already (the sync above); a close can tell nothing more.
+    ::close(m_Fd);
+    m_Fd = -1;
     m_Committed = true;
     // The rename itself lasts once the folder is synced. The new file is in place either
-    // way; a folder that cannot be synced changes nothing the caller could act on.
-    const int dir = ::open(FolderOf(m_Target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    // way; a folder that cannot be synced (one we may only pass through) changes nothing
+    // the caller could act on.
+    ::fsync(m_Dir);
+    ::close(m_Dir);
+    m_Dir = -1;
+    m_Buffer.clear();
     return true;
 }
 
 void CAtomicFile::Abandon()
 {
+    // The name goes while the lock is still held.
+    if (!m_Temp.empty()) {
+        ::unlinkat(m_Dir, m_Temp.c_str(), 0);
+        m_Temp.clear();
+    }
     if (m_Fd >= 0) {
         ::close(m_Fd);
         m_Fd = -1;
     }
-    if (!m_Temp.empty()) {
-        ::unlink(m_Temp.c_str());
-        m_Temp.clear();
+    if (m_Dir >= 0) {
+        ::close(m_Dir);
+        m_Dir = -1;
     }
     m_Buffer.clear();
     if (!m_Committed && m_Error == 0)

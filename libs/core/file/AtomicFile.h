@@ -7,9 +7,13 @@
 // the folder is synced after it. Until the rename the old file stays as it was; a failure
 // (a full disk, a missing folder, no permission, a folder in the file's place) leaves it
 // untouched, removes the temporary file and is kept as the system error number for the
-// caller to tell. A temporary file that a killed save left is removed by the next save of
-// the same file; a link that another user made on the way to the file is not followed
-// (errForeignLink); a file size limit is a failed write (EFBIG), not the end of the program.
+// caller to tell. The path is walked once, folder by folder, and the folder of the file is
+// held open from then on: the temporary file is made, renamed and synced in the folder that
+// was checked, whatever is renamed or swapped on the way meanwhile. A link that another
+// user made on the way to the file is not followed (errForeignLink). Saves of one file at
+// once (two copies of a program, two threads) each put their own whole file in place, the
+// last one staying. A temporary file that a killed save left is removed by a later save of
+// the same file; a file size limit is a failed write (EFBIG), not the end of the program.
 //
 // This library needs neither the toolkit nor libxml2: the form generator and the report
 // viewer, which link no other library of the system, write through it as well.
@@ -27,6 +31,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <ctime>
 #include <functional>
 #include <ostream>
 #include <streambuf>
@@ -102,6 +107,18 @@ public:
     static int IoWrite(void* context, const char* data, int length);
     static int IoClose(void* context);
 
+    // May a save go through a link that `linkOwner` made, for `user`? Only the user's own
+    // links and the administrator's are followed, wherever they lie.
+    static bool MayFollowLink(uid_t linkOwner, uid_t user);
+    // Is an entry named like a temporary file of the target one that a killed save of
+    // `user` left, to be removed once its lock is found free? Only a plain file of one name,
+    // of the user's, not changed for an hour (`changed`, `now`: seconds since 1970).
+    static bool IsLeftTemp(mode_t mode, nlink_t links, uid_t owner, time_t changed, uid_t user, time_t now);
+    // Tests that cannot make a link of another user (when they do not run as root) name
+    // another user as the one whose links are followed; -1 gives the rule the process's
+    // own user back.
+    static void SetLinkUserForTest(long long user);
+
     // One-shot forms: 0 when the file was written whole, else the error number.
     static int WriteWhole(const std::string& path, std::string_view bytes, typMode mode = modeKeep);
     // `write` fills the open file; its false (without a failure of the file) counts as
@@ -115,7 +132,9 @@ private:
 
     std::string m_Path;
     typMode m_Mode;
-    std::string m_Target;
+    // The target's folder, held from Open to the end, and the names in it.
+    int m_Dir = -1;
+    std::string m_Name;
     std::string m_Temp;
     std::string m_Buffer;
     int m_Fd = -1;

@@ -4,10 +4,12 @@
 #include "base/PoolThread.h"
 #include "text/StringTable.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +24,8 @@ enum : int
 {
     TXT_OPEN_ERR = 41098,  // " - error open USB port"
     TXT_BUSY = 41104,      // " - USB port is busy"
+    TXT_NO_PORTS = 43972,  // no port chosen, and the folder holds none
+    TXT_NOT_CHOSEN = 43973,
 };
 
 ErrorXML OpenError(const std::string& path, int id, int code)
@@ -30,6 +34,27 @@ ErrorXML OpenError(const std::string& path, int id, int code)
     e.m_Text += _S_(static_cast<unsigned short>(id));
     e.m_Code = code;
     return e;
+}
+
+// A folder in place of a port (the serial folder itself, when no port was chosen): the
+// refusal says so and what the folder holds to choose from. The system makes the serial
+// folder only while a device is plugged in: one that is not there holds no port.
+void RefuseFolder(const std::string& path)
+{
+    struct stat st{};
+    const bool named = !path.empty() && path.back() != '/';
+    if (named && (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+        return;
+    int ports = 0;
+    if (DIR* d = ::opendir(path.c_str())) {
+        while (const dirent* e = ::readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                ++ports;
+        ::closedir(d);
+    }
+    DBString text;
+    text.Format(_S_(ports == 0 ? TXT_NO_PORTS : TXT_NOT_CHOSEN).c_str(), DBString(path).c_str());
+    throw ErrorXML(text.ToStr().c_str());
 }
 
 }  // namespace
@@ -77,6 +102,7 @@ void CPortV7::Open(const char* path)
         Path = p;
     }
 
+    RefuseFolder(p);
     int fd = ::open(p.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
     {

@@ -60,6 +60,9 @@ public:
     // open is stopped first. Throws ErrorXML: the path followed by " - error open USB port"
     // when the device cannot be opened or set up, or " - USB port is busy" when another
     // holds it exclusively; the code is the system error number.
+    // A folder in place of the device (the serial folder itself: no port was chosen) is
+    // refused before anything is opened, with what the folder holds (no port at all, or
+    // ports to choose from), code 0.
     void Open(const char* path);
     // Sends one packet (its ident and reply ident are set to 0). False, after PutErr, when
     // the port is not open, the packet cannot be coded or the frame was not written whole.

@@ -226,6 +226,7 @@ public:
     std::mutex m_Mutex;
     std::condition_variable m_Cond;
     std::vector<CPackDisp> m_Sent;
+    std::vector<std::thread::id> m_SentBy;  // the thread that sent each
     std::atomic<int> m_LogSent{0};  // packets given to the packet log as sent
     std::vector<std::string> m_LogReceive;
     std::vector<std::wstring> m_Bad;
@@ -305,6 +306,7 @@ inline int TestSession::Send(const u8* data, int length, const in6_addr& addr, i
     {
         std::lock_guard lk(m_Mutex);
         m_Sent.push_back(p);
+        m_SentBy.push_back(std::this_thread::get_id());
     }
     if (m_Receiver)
         return m_Receiver->Send(data, length, addr, port);

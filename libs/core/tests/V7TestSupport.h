@@ -6,6 +6,7 @@
 #include "base/Utils.h"
 #include "support/LoopbackSocket.h"
 #include "support/ManualV7Clock.h"
+#include "support/TestHome.h"
 #include "text/StringTable.h"
 #include "v7/ClockV7.h"
 #include "v7/ReceivV7.h"
@@ -43,6 +44,27 @@ inline bool WaitUntil(const std::function<bool()>& pred, std::chrono::millisecon
     }
     return pred();
 }
+
+// The test installation's keys (in the test's HOME, made first) and the core's texts in
+// English, for as long as it lives.
+class EnglishTexts
+{
+public:
+    EnglishTexts()
+    {
+        tavrtest::WriteTestKeys();
+        if (LoadStringFromResourceENU(41095).rfind(L"ENU", 0) == 0)
+            TAVRLibENU_rc();
+        m_Old = g_StringENU;
+        g_StringENU = true;
+    }
+    ~EnglishTexts() { g_StringENU = m_Old; }
+    EnglishTexts(const EnglishTexts&) = delete;
+    EnglishTexts& operator=(const EnglishTexts&) = delete;
+
+private:
+    bool m_Old = false;
+};
 
 // Collected report texts.
 class Texts
@@ -98,12 +120,20 @@ public:
             return m_OnNew(src, from, port, key);
         return nullptr;
     }
-    void BadPut(const wchar_t* text, bool) override { m_Texts.Add(text); }
+    void BadPut(const wchar_t* text, bool show) override
+    {
+        m_Texts.Add(text);
+        m_Shown += show;
+    }
     void BadPutErr(const wchar_t* text, int error) override
     {
         m_Texts.Add(std::wstring(text) + L" " + std::to_wstring(error));
     }
-    void BadPutMes(const wchar_t* text, const unsigned char*, int, bool) override { m_Texts.Add(text); }
+    void BadPutMes(const wchar_t* text, const unsigned char*, int, bool show) override
+    {
+        m_Texts.Add(text);
+        m_Shown += show;
+    }
     void HandlingData(const CPackV7& pack, const CSendV7*) override
     {
         std::lock_guard lk(m_Mutex);
@@ -142,6 +172,7 @@ public:
     std::atomic<int> m_NewSender{0};
     std::atomic<int> m_ChangIP{0};
     std::atomic<int> m_Logged{0};  // packets given to the packet log
+    std::atomic<int> m_Shown{0};   // reports the receiver asked to show
     pthread_t m_Thread{};  // the receive procedure's thread, once it handled a packet
     std::function<CSendV7*(const CIdentV7&, const in6_addr&, int, const CKeySys&)> m_OnNew;
 };
@@ -170,12 +201,56 @@ public:
     }
     void BadPutMes(const wchar_t* text, const unsigned char*, int) override { m_Texts.Add(text); }
     CReceivV7* GetReceiv() override { return m_Recv; }
-    void LogPut(const CIdentV7&, const in6_addr&, int, const unsigned char*, int) override { ++m_Sent; }
+    void LogPut(const CIdentV7&, const in6_addr& to, int port, const unsigned char* packet, int length) override
+    {
+        std::lock_guard lk(m_SentMutex);
+        m_Packets.push_back({to, port, CPackV7(length - 2, packet)});
+        ++m_Sent;
+    }
+    // What the link sent to an address and port, in order.
+    std::vector<CPackV7> SentTo(const in6_addr& to, int port)
+    {
+        std::lock_guard lk(m_SentMutex);
+        std::vector<CPackV7> out;
+        for (auto& s : m_Packets)
+            if (s.port == port && isEqIPv6(s.to, to))
+                out.push_back(s.pack);
+        return out;
+    }
+    // The challenges' packets sent there: state requests for nothing.
+    std::vector<CPackV7> ChallengesTo(const in6_addr& to, int port)
+    {
+        std::vector<CPackV7> out;
+        for (auto& p : SentTo(to, port))
+            if (p.Class() == CPackV7::classData && p.Type() == CPackV7::typState && p.Len() == CPackV7::s_Header + 1 &&
+                p.Ident() != 0)
+                out.push_back(p);
+        return out;
+    }
+    int ChallengesSent()
+    {
+        std::lock_guard lk(m_SentMutex);
+        int n = 0;
+        for (auto& s : m_Packets)
+            n += s.pack.Class() == CPackV7::classData && s.pack.Type() == CPackV7::typState &&
+                 s.pack.Len() == CPackV7::s_Header + 1;
+        return n;
+    }
 
     TestReceiver* m_Recv;
     Texts m_Texts;
     std::atomic<int> m_NoLink{0};
     std::atomic<int> m_Sent{0};
+
+private:
+    struct SentPacket
+    {
+        in6_addr to;
+        int port;
+        CPackV7 pack;
+    };
+    std::mutex m_SentMutex;
+    std::vector<SentPacket> m_Packets;
 };
 
 inline void TestReceiver::AddLink(CSendV7* link)

@@ -7,14 +7,23 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/magic.h>
 #include <signal.h>
+#include <stdio.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <new>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -152,7 +161,9 @@ TEST_F(AtomicFileTest, AnotherUsersLinkInASharedFolderIsNeverFollowed)
     } const cases[] = {
         {"the user's own link in the shared folder", "shared", 0, 0, "f", 0},
         {"another user's link in the shared folder", "shared", other, 0, "f", CAtomicFile::errForeignLink},
-        {"the shared folder's owner's link", "shared", other, other, "f", 0},
+        // A drop folder open to all that she made herself: the kernel's rule follows the
+        // folder owner's links there.
+        {"her link in a drop folder of her own", "shared", other, other, "f", CAtomicFile::errForeignLink},
         {"another user's link in the user's own folder, once open to others", "own", other, 0, "f",
          CAtomicFile::errForeignLink},
         {"the user's own link in the user's own folder", "own", 0, 0, "f", 0},
@@ -186,9 +197,53 @@ TEST_F(AtomicFileTest, AnotherUsersLinkInASharedFolderIsNeverFollowed)
     EXPECT_EQ(FileErrorReason(CAtomicFile::errForeignLink, true), "the file's name is a link that another user made");
 }
 
+TEST(AtomicFileRules, OnlyTheUsersOwnLinksAndTheAdministratorsAreFollowed)
+{
+    struct Case
+    {
+        uid_t linkOwner;
+        uid_t user;
+        bool follow;
+    } const cases[] = {
+        {1000, 1000, true},    // the user's own
+        {0, 1000, true},       // the administrator's
+        {1001, 1000, false},   // another user's, whoever owns the folder it lies in
+        {1001, 0, false},      // another user's, for the administrator
+        {0, 0, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CAtomicFile::MayFollowLink(c.linkOwner, c.user), c.follow) << c.linkOwner << " for " << c.user;
+}
+
+TEST(AtomicFileRules, OnlyAPlainFileOfTheUsersUntouchedForAnHourIsALeftTemporaryFile)
+{
+    const time_t now = 1'800'000'000;
+    struct Case
+    {
+        const char* what;
+        mode_t mode;
+        nlink_t links;
+        uid_t owner;
+        time_t changed;
+        bool left;
+    } const cases[] = {
+        {"a killed save's, two hours old", S_IFREG | 0600, 1, 1000, now - 7200, true},
+        {"an hour old to the second", S_IFREG | 0644, 1, 1000, now - 3600, true},
+        {"changed a minute ago: a writer may still be at it", S_IFREG | 0600, 1, 1000, now - 60, false},
+        {"changed in the future (another machine's clock)", S_IFREG | 0600, 1, 1000, now + 600, false},
+        {"another user's", S_IFREG | 0600, 1, 1001, now - 7200, false},
+        {"a second name of a file", S_IFREG | 0600, 2, 1000, now - 7200, false},
+        {"a folder", S_IFDIR | 0700, 2, 1000, now - 7200, false},
+        {"a link", S_IFLNK | 0777, 1, 1000, now - 7200, false},
+        {"a pipe", S_IFIFO | 0600, 1, 1000, now - 7200, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CAtomicFile::IsLeftTemp(c.mode, c.links, c.owner, c.changed, 1000, now), c.left) << c.what;
+}
+
 // A save killed before its rename leaves its hidden temporary file; the next save of the
-// same file removes it, but never a temporary file that a live save still writes, nor one
-// of another file or another user.
+// same file removes it, but never a temporary file that a live save still writes, one
+// changed lately, nor one of another file or another user.
 TEST_F(AtomicFileTest, TheNextSaveRemovesTheTemporaryFileOfAKilledOne)
 {
     const std::string path = Path("Wrenlo.046");
@@ -208,24 +263,42 @@ TEST_F(AtomicFileTest, TheNextSaveRemovesTheTemporaryFileOfAKilledOne)
         ASSERT_TRUE(WIFSIGNALED(status));
     }
     ASSERT_EQ(Entries(m_Dir).size(), 2u) << "the killed save left its temporary file";
-    // One of another file, one of another user and one a live save holds.
+    // It was killed two hours ago.
+    const auto age = [&](const std::string& name) {
+        const timespec times[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
+        ::utimensat(AT_FDCWD, Path(name.c_str()).c_str(), times, AT_SYMLINK_NOFOLLOW);
+    };
+    std::string killed;
+    for (const std::string& e : Entries(m_Dir))
+        if (e != "Wrenlo.046")
+            killed = e;
+    age(killed);
+    // One of another file, one of another user, a second name of a file of the user's, one
+    // changed a moment ago (its writer may be one whose lock is not seen), and one a live
+    // save holds.
     writefaults::WriteAll(Path(".Wrenlo.047.abcdEFGH"), "x");
     writefaults::WriteAll(Path(".Wrenlo.046.otherUSR"), "x");
+    writefaults::WriteAll(Path("kept.bin"), "x");
+    ASSERT_EQ(::link(Path("kept.bin").c_str(), Path(".Wrenlo.046.linkedAB").c_str()), 0);
+    writefaults::WriteAll(Path(".Wrenlo.046.recentAB"), "x");
+    for (const char* name : {".Wrenlo.047.abcdEFGH", ".Wrenlo.046.otherUSR", ".Wrenlo.046.linkedAB"})
+        age(name);
     const bool root = ::geteuid() == 0;
     if (root) {
         ::chown(Path(".Wrenlo.046.otherUSR").c_str(), writefaults::s_OtherUser, writefaults::s_OtherUser);
     }
-    CAtomicFile live(path);
-    ASSERT_TRUE(live.Open());
+    // What stays: all but the killed save's file (and, when the tests cannot give a file to
+    // another user, the one meant for another user's), and the live save's own.
     std::set<std::string> expected = Entries(m_Dir);
-    for (auto it = expected.begin(); it != expected.end();)
-        it = it->size() == std::string(".Wrenlo.046.12345678").size() && it->rfind(".Wrenlo.046.", 0) == 0 &&
-                     *it != ".Wrenlo.046.otherUSR"
-                 ? expected.erase(it)
-                 : std::next(it);
+    expected.erase(killed);
     if (!root)
         expected.erase(".Wrenlo.046.otherUSR");
-    expected.insert(fs::path(fs::path(path).filename()).string());
+    const std::set<std::string> before = Entries(m_Dir);
+    CAtomicFile live(path);
+    ASSERT_TRUE(live.Open());
+    for (const std::string& e : Entries(m_Dir))
+        if (before.count(e) == 0)
+            expected.insert(e);
 
     // The live save runs in this process: its lock is seen only by another open file, so
     // the next save runs in a child, as the next copy of a program would.
@@ -237,14 +310,217 @@ TEST_F(AtomicFileTest, TheNextSaveRemovesTheTemporaryFileOfAKilledOne)
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(ReadAll(path), "new");
-    std::set<std::string> now = Entries(m_Dir);
-    EXPECT_EQ(now.count(".Wrenlo.047.abcdEFGH"), 1u) << "another file's temporary file was removed";
-    if (root) {
-        EXPECT_EQ(now.count(".Wrenlo.046.otherUSR"), 1u) << "another user's temporary file was removed";
-    }
-    EXPECT_EQ(now.size(), root ? 4u : 3u) << "left: the target, the live save's file and the two others";
+    EXPECT_EQ(Entries(m_Dir), expected) << "left: the target, the live save's file and the spared ones";
     ASSERT_TRUE(live.Write("live") && live.Commit()) << "the live save lost its temporary file";
     EXPECT_EQ(ReadAll(path), "live");
+}
+
+// A folder where a sync costs nothing (a tmpfs), so that thousands of saves take a second:
+// the races below are of names and locks, not of the disk.
+class FastFolder
+{
+public:
+    FastFolder()
+    {
+        struct statfs fs{};
+        const bool tmpfs = ::statfs("/dev/shm", &fs) == 0 && fs.f_type == TMPFS_MAGIC;
+        std::string tmpl = std::string(tmpfs ? "/dev/shm" : "/tmp") + "/tavr-atomic-race-XXXXXX";
+        m_Path = ::mkdtemp(tmpl.data()) ? tmpl : "";
+        // Another user of the tests must reach the folders inside.
+        ::chmod(m_Path.c_str(), 0755);
+    }
+    ~FastFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(m_Path, ec);
+    }
+    const std::string& Path() const { return m_Path; }
+
+private:
+    std::string m_Path;
+};
+
+// One save of many: a whole file of 4 KiB that names its writer and its round.
+std::string Version(char writer, int round)
+{
+    std::string bytes = std::string(1, writer) + std::to_string(round) + "\n";
+    bytes.resize(4096, writer);
+    return bytes;
+}
+
+// The bytes are one whole version of one of the writers.
+bool IsWhole(const std::string& bytes, const std::string& writers)
+{
+    return bytes.size() == 4096 && writers.find(bytes[0]) != std::string::npos &&
+           bytes.find_first_not_of(bytes[0], bytes.find('\n') + 1) == std::string::npos;
+}
+
+// Two copies of a program on one HOME, or two threads of one, save the same file at once,
+// again and again: each save is taken whole (the other's clean-up never takes a temporary
+// file that is about to be renamed), the file is always one whole version, and nothing is
+// left beside it.
+TEST(AtomicFileRaces, TwoWritersOfOneFileEachPutTheirWholeFileInPlace)
+{
+    const FastFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string path = folder.Path() + "/TAVRClient.xml";
+    constexpr int rounds = 10000;
+    // The saves of one writer that failed, and why the first did.
+    struct Tally
+    {
+        int failed = 0;
+        int first = 0;
+    };
+    const auto saves = [&](char writer) {
+        Tally t;
+        for (int i = 0; i < rounds; ++i)
+            if (const int error = CAtomicFile::WriteWhole(path, Version(writer, i)); error != 0 && t.failed++ == 0)
+                t.first = error;
+        return t;
+    };
+    const auto expectAllTaken = [&](char writer, const Tally& t) {
+        EXPECT_EQ(t.failed, 0) << "writer " << writer << ": " << t.failed << " of " << rounds
+                               << " saves failed, the first with \"" << FileErrorReason(t.first, true) << "\"";
+    };
+
+    {
+        SCOPED_TRACE("two processes");
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            char c;
+            ::close(go[1]);
+            const bool started = ::read(go[0], &c, 1) == 1;
+            const Tally t = started ? saves('b') : Tally{1, EIO};
+            ::_exit(std::min(t.failed, 255));
+        }
+        ASSERT_GT(pid, 0);
+        ::close(go[0]);
+        ASSERT_EQ(::write(go[1], "g", 1), 1);
+        ::close(go[1]);
+        const Tally mine = saves('a');
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        expectAllTaken('a', mine);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "saves of the other process failed (at most 255 counted)";
+        EXPECT_TRUE(IsWhole(ReadAll(path), "ab"));
+        EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"TAVRClient.xml"});
+    }
+    {
+        SCOPED_TRACE("two threads");
+        Tally c, d;
+        std::thread other([&] { d = saves('d'); });
+        c = saves('c');
+        other.join();
+        expectAllTaken('c', c);
+        expectAllTaken('d', d);
+        EXPECT_TRUE(IsWhole(ReadAll(path), "cd"));
+        EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"TAVRClient.xml"});
+    }
+}
+
+// Another user swaps a folder of a shared folder for a link of hers, to another folder of
+// the user's, and back, without end (each swap one rename, so the name is always one or the
+// other), while the user saves a file in that folder: each save either lands in the folder
+// it walked to or is refused for her link; none ever goes through the link. In a folder open
+// to all (the folder swapped is the user's) and in a sticky one (only her own entries can be
+// swapped there: the folder is hers, open to the user). As root, she is another uid; else
+// the user herself, with the rule taking the user's links for another's.
+TEST(AtomicFileRaces, AFolderSwappedForALinkDuringSavesNeverRedirectsThem)
+{
+    const bool root = ::geteuid() == 0;
+    const uid_t planter = root ? writefaults::s_OtherUser : ::geteuid();
+    struct LinkUser
+    {
+        explicit LinkUser(bool root)
+        {
+            if (!root)
+                CAtomicFile::SetLinkUserForTest(::geteuid() == 65534 ? 65533 : 65534);
+        }
+        ~LinkUser() { CAtomicFile::SetLinkUserForTest(-1); }
+    } const linkUser(root);
+    struct Case
+    {
+        const char* what;
+        mode_t sharedMode;
+        bool herFolder;  // the folder swapped is hers (else the user's)
+    } const cases[] = {
+        {"a shared folder open to all", 0777, false},
+        {"a sticky shared folder", 01777, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FastFolder folder;
+        ASSERT_FALSE(folder.Path().empty());
+        const std::string shared = folder.Path() + "/shared";
+        const std::string other = folder.Path() + "/private";  // another folder of the user's
+        const std::string dir = shared + "/reports";
+        const std::string link = shared + "/swap";
+        fs::create_directory(shared);
+        fs::create_directory(other);
+        ::chmod(shared.c_str(), c.sharedMode);
+        ::chmod(other.c_str(), 0700);
+        fs::create_directory(dir);
+        ::chmod(dir.c_str(), 0777);
+        if (c.herFolder) {
+            ASSERT_EQ(::chown(dir.c_str(), planter, planter), 0);
+        }
+
+        // The planter, in a child of her own: her link, then swaps for ever, counted.
+        auto* swaps = static_cast<std::atomic<long>*>(
+            ::mmap(nullptr, sizeof(std::atomic<long>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+        ASSERT_NE(swaps, MAP_FAILED);
+        new (swaps) std::atomic<long>(0);
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (root && (::setresgid(planter, planter, planter) != 0 || ::setresuid(planter, planter, planter) != 0))
+                ::_exit(2);
+            if (::symlink(other.c_str(), link.c_str()) != 0)
+                ::_exit(3);
+            for (;;) {
+                if (::renameat2(AT_FDCWD, dir.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE) != 0)
+                    ::_exit(4);
+                swaps->fetch_add(1);
+            }
+        }
+        ASSERT_GT(pid, 0);
+        while (swaps->load() < 100) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the planter ended with " << WEXITSTATUS(status);
+            std::this_thread::yield();
+        }
+
+        // Saves until each outcome was seen often, whatever the machine's pace.
+        int taken = 0, refused = 0, saves = 0, otherError = 0, firstOther = 0;
+        while ((taken < 2000 || refused < 200) && saves < 400000) {
+            const int error = CAtomicFile::WriteWhole(dir + "/day.lbt", Version('a', saves++), CAtomicFile::modePrivate);
+            if (error == 0)
+                ++taken;
+            else if (error == CAtomicFile::errForeignLink)
+                ++refused;
+            else if (otherError++ == 0)
+                firstOther = error;
+            if (!Entries(other).empty())
+                break;
+        }
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        ::munmap(swaps, sizeof(std::atomic<long>));
+
+        EXPECT_EQ(Entries(other), std::set<std::string>{}) << "a save went through her link, into another folder";
+        EXPECT_EQ(otherError, 0) << "saves failed for another reason than her link, the first: \""
+                                 << FileErrorReason(firstOther, true) << "\"";
+        EXPECT_GE(taken, 1) << "no save was taken";
+        EXPECT_GE(refused, 1) << "no save met her link";
+        // The folder, under whichever name the last swap left it.
+        const std::string now = fs::is_symlink(dir) ? link : dir;
+        EXPECT_EQ(Entries(now), std::set<std::string>{"day.lbt"});
+        EXPECT_EQ(ReadAll(now + "/day.lbt").size(), 4096u);
+    }
 }
 
 // Past the file size limit the kernel raises SIGXFSZ, which ends a process that does not

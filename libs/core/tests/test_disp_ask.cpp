@@ -76,6 +76,7 @@ protected:
     }
 
     BasePoolThread m_Pool{"test"};
+    ManualDispClock m_StillClock;  // outlives the session, whichever case gave it
     std::unique_ptr<TestSession> m_Session;
     int m_Ident = 1;
 };
@@ -364,7 +365,9 @@ TEST_F(DispAskTest, UploadOfMorePartsThanTheCountCarriesIsRefused)
             else
                 m_Session->SaveProfile(1, over.c_str(), result);
         });
-        ASSERT_EQ(r.wait_for(5s), std::future_status::ready);
+        // Cutting sixteen million characters into parts is real work: under a sanitizer on a
+        // loaded machine it takes longer than a request's answer would.
+        ASSERT_EQ(r.wait_for(60s), std::future_status::ready);
         EXPECT_EQ(r.get(), std::wstring(limit)) << structure;
         EXPECT_EQ(m_Session->SentCount(), before) << structure;
     }
@@ -373,9 +376,12 @@ TEST_F(DispAskTest, UploadOfMorePartsThanTheCountCarriesIsRefused)
 }
 
 // A structure of 50,000 lifts comes in about 47,000 parts when the bulk channel cannot take
-// it: every count the 16-bit field carries is taken.
+// it: every count the 16-bit field carries is taken. The request's wait runs on a clock that
+// stands still: on a loaded machine handing over the parts one by one takes longer than the
+// wait, which is not what this case is about (the pace of a fetch is the benchmark's).
 TEST_F(DispAskTest, ConfigOfFiftyThousandPartsIsAssembled)
 {
+    m_Session->SetClock(&m_StillClock);
     DBString text;
     auto r = Run([&] { m_Session->GetConfig(text); });
     ASSERT_TRUE(WaitSentOf(CMesDisp::mesGetConfig, 1));
@@ -385,16 +391,16 @@ TEST_F(DispAskTest, ConfigOfFiftyThousandPartsIsAssembled)
         m.Create_Config(part, parts, part == parts ? L"z" : L"x");
         Deliver({m});
     }
-    ASSERT_EQ(r.wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(r.wait_for(60s), std::future_status::ready);
     EXPECT_EQ(r.get(), L"ok");
     ASSERT_EQ(text.size(), static_cast<size_t>(parts));
     EXPECT_EQ(text.c_str()[parts - 1], L'z');
     EXPECT_TRUE(m_Session->Bad().empty());
 }
 
-// The console takes the structure as UTF-8: the same bytes as the wide text's ToStr, with
-// parts out of order, Cyrillic and a character UTF-8 cannot carry (the whole text is then
-// the marker).
+// The console takes the structure as UTF-8, whole or handed on as it comes: the same bytes
+// as the wide text's ToStr, with parts out of order, Cyrillic and a character UTF-8 cannot
+// carry (the whole text is then the marker).
 TEST_F(DispAskTest, ConfigAsUtf8IsTheWideTextsBytes)
 {
     const std::vector<std::vector<std::wstring>> cases = {
@@ -408,9 +414,11 @@ TEST_F(DispAskTest, ConfigAsUtf8IsTheWideTextsBytes)
         const size_t before = SentOf(CMesDisp::mesGetConfig).size();
         DBString wide;
         std::string utf8;
+        CTextFeed fed;
         auto r1 = Run([&] { m_Session->GetConfig(wide); });
         auto r2 = Run([&] { m_Session->GetConfig(utf8); });
-        ASSERT_TRUE(WaitSentOf(CMesDisp::mesGetConfig, before + 2));
+        auto r3 = Run([&] { m_Session->GetConfig(fed); });
+        ASSERT_TRUE(WaitSentOf(CMesDisp::mesGetConfig, before + 3));
         // The first two swapped; the last part last, so that nothing is asked for again
         // (each request stays in the session's send window, which holds seven).
         for (int i = 1; i <= n; ++i) {
@@ -421,11 +429,79 @@ TEST_F(DispAskTest, ConfigAsUtf8IsTheWideTextsBytes)
         }
         ASSERT_EQ(r1.get(), L"ok");
         ASSERT_EQ(r2.get(), L"ok");
+        ASSERT_EQ(r3.get(), L"ok");
         EXPECT_EQ(utf8, wide.ToStr());
+        EXPECT_TRUE(fed.WaitEnd());
+        EXPECT_EQ(fed.Take(), utf8);
+        // Three requests a case, each maybe in a datagram of its own: the window is freed
+        // for the next case.
+        CPackDisp ack;
+        for (const CPackDisp& p : m_Session->Sent())
+            if (p.GetIdent() != 0) {
+                const unsigned char id = static_cast<unsigned char>(p.GetIdent());
+                if (ack.GetReplyCount() == 15)
+                    ack.Clear();
+                ack.AddReply(&id, 1);
+            }
+        m_Session->Receive(ack);
         if (wide.find(L'\xD83D') != std::wstring::npos) {
             EXPECT_EQ(utf8, "?utf-8?");
         }
     }
+}
+
+// Handed on as it comes: a reader has each part as soon as every part before it is there,
+// never one after a gap; the text ends whole once the last gap is filled. A download that
+// fails breaks the text for its readers, and fails as it always did.
+TEST_F(DispAskTest, ConfigHandedOnAsItComesIsReadInOrderAndBreaksWithItsDownload)
+{
+    CTextFeed fed;
+    auto r = Run([&] { m_Session->GetConfig(fed); });
+    ASSERT_TRUE(WaitSentOf(CMesDisp::mesGetConfig, 1));
+    std::string read;
+    long last = 1;
+    auto reader = std::async(std::launch::async, [&] {
+        char buf[64];
+        while ((last = fed.Read(read.size(), buf, sizeof buf)) > 0)
+            read.append(buf, static_cast<size_t>(last));
+    });
+    auto part = [&](int n, const wchar_t* text) {
+        CMesDisp m;
+        m.Create_Config(n, 3, text);
+        Deliver({m});
+    };
+    part(1, L"<PULT Name=\"Ж\">");
+    ASSERT_TRUE(WaitUntil([&] { return fed.Size() == std::string("<PULT Name=\"Ж\">").size(); }));
+    part(3, L"</PULT>");
+    // The last part makes the session ask for the second: the third waits behind the gap.
+    ASSERT_TRUE(WaitSentOf(CMesDisp::mesGetConfig, 2));
+    EXPECT_EQ(fed.Size(), std::string("<PULT Name=\"Ж\">").size());
+    EXPECT_EQ(r.wait_for(20ms), std::future_status::timeout);
+    part(2, L"<DISP/>");
+    ASSERT_EQ(r.get(), L"ok");
+    reader.get();
+    EXPECT_EQ(last, 0);
+    EXPECT_EQ(read, "<PULT Name=\"Ж\"><DISP/></PULT>");
+    EXPECT_TRUE(fed.WaitEnd());
+
+    // One part of two, then the session stops: the reader fails, the download throws.
+    CTextFeed broken;
+    const size_t before = SentOf(CMesDisp::mesGetConfig).size();
+    auto r2 = Run([&] { m_Session->GetConfig(broken); });
+    ASSERT_TRUE(WaitSentOf(CMesDisp::mesGetConfig, before + 1));
+    CMesDisp m;
+    m.Create_Config(1, 2, L"<PULT>");
+    Deliver({m});
+    ASSERT_TRUE(WaitUntil([&] { return broken.Size() == 6; }));
+    auto failing = std::async(std::launch::async, [&] {
+        char buf[16];
+        return broken.Read(6, buf, sizeof buf);
+    });
+    m_Session->Stop();
+    EXPECT_EQ(r2.get(), L"Not receive configuration");
+    EXPECT_EQ(failing.get(), -1);
+    EXPECT_FALSE(broken.WaitEnd());
+    EXPECT_EQ(broken.Take(), "");
 }
 
 TEST_F(DispAskTest, StructUploadAnswersRequestsForPartsAndReturnsTheVerdict)

@@ -620,4 +620,9 @@ TEST(DispPack, DumpsHideSecretsAndShowTheRest)
         EXPECT_EQ(k->DumpHides(), k->DumpString(L"") != k->ToString(L"")) << std::wstring(k->ToString(L""));
     EXPECT_FALSE(plain.DumpHides());
     EXPECT_TRUE(p.DumpHides());
+
+    // Made as UTF-8 straight away, it is the same text's bytes, a Cyrillic prefix too.
+    for (const CPackDisp* k : {&p, &bad, &one, &plain, &empty})
+        for (const wchar_t* prefix : {L"", L"send диспетчер:"})
+            EXPECT_EQ(k->DumpUtf8(DBString(prefix).ToStr()), k->DumpString(prefix).ToStr());
 }

@@ -377,6 +377,124 @@ TEST_F(DispWindTest, QueuedMessagesLeaveMergedAfterTheWindowFrees)
     EXPECT_EQ(Types(sent[9]).size(), 1u);
 }
 
+// A full window holds the packet the send procedure took when the seventh went; whoever
+// frees a place sends it, and what queued behind it, at once on its own thread: nothing
+// waits for the send procedure to wake, and nothing is sent out of its turn.
+TEST_F(DispWindTest, APlaceFreedSendsWhatWaitsAtOnceOnTheThreadThatFreedIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> free;
+        std::vector<std::vector<int>> leave;  // the lifts of each packet that leaves, in order
+        int inFlight;
+    };
+    const std::vector<Case> cases = {
+        {"an acknowledgement of one", [this] { m_Session->Receive(Ack({3})); }, {{8}}, 7},
+        {"an acknowledgement of all", [this] { m_Session->Receive(Ack({1, 2, 3, 4, 5, 6, 7})); },
+         {{8}, {9, 10}}, 2},
+        // Sixteen ticks repeat them; the seventeenth gives them up.
+        {"the seven given up", [this] { Tick(); }, {{8}, {9, 10}}, 2},
+        {"the window cleared", [this] { m_Session->Window().Clear(); }, {{8}, {9, 10}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Session.reset();
+        SetUp();
+        FillAndBlock();
+        ASSERT_TRUE(m_Session->Window().Holding());
+        m_Session->SendMes(TypLU(9));
+        m_Session->SendMes(TypLU(10));
+        EXPECT_EQ(m_Session->QueueSize(), 2);
+        std::this_thread::sleep_for(20ms);
+        ASSERT_EQ(m_Session->SentCount(), 7u);  // the send procedure leaves them be
+
+        if (std::string(c.name) == "the seven given up")
+            Tick(16);
+        const size_t before = m_Session->SentCount();
+        c.free();
+        // Sent before the call returned, by this thread.
+        std::vector<CPackDisp> sent;
+        std::vector<std::thread::id> by;
+        {
+            std::lock_guard lk(m_Session->m_Mutex);
+            sent.assign(m_Session->m_Sent.begin() + static_cast<long>(before), m_Session->m_Sent.end());
+            by.assign(m_Session->m_SentBy.begin() + static_cast<long>(before), m_Session->m_SentBy.end());
+        }
+        ASSERT_EQ(sent.size(), c.leave.size());
+        for (size_t i = 0; i < sent.size(); ++i) {
+            EXPECT_EQ(by[i], std::this_thread::get_id());
+            EXPECT_EQ(sent[i].GetIdent(), static_cast<int>(8 + i));
+            std::vector<int> lifts;
+            CPackDisp p(sent[i]);
+            CMesDisp m;
+            p.BegGet();
+            while (p.GetMes(m)) {
+                int lift = 0;
+                ASSERT_TRUE(m.Parse_GetTypLU(lift));
+                lifts.push_back(lift);
+            }
+            EXPECT_EQ(lifts, c.leave[i]);
+        }
+        EXPECT_EQ(m_Session->QueueSize(), 0);
+        EXPECT_EQ(m_Session->Window().InFlight(), c.inFlight);
+        EXPECT_EQ(m_Session->Window().Holding(), c.inFlight == 7);
+    }
+}
+
+// A long transfer as the stand-in server makes it: everything queued at once, each packet
+// acknowledged by the peer as soon as it leaves. The window's clock stands still, so no
+// repetition can make up for a wake-up that went astray: the stream would stop.
+TEST_F(DispWindTest, AStreamAcknowledgedPacketByPacketLosesNothingAndKeepsItsOrder)
+{
+    constexpr int kPackets = 3000;
+    std::vector<unsigned char> data(250, 0x5A);  // no two messages fit one packet: none merge
+    std::atomic<bool> stop{false};
+    std::atomic<int> most{0};
+    std::thread peer([&] {
+        size_t seen = 0;
+        while (!stop) {
+            std::vector<int> idents;
+            {
+                std::lock_guard lk(m_Session->m_Mutex);
+                for (; seen < m_Session->m_Sent.size(); ++seen)
+                    idents.push_back(m_Session->m_Sent[seen].GetIdent());
+            }
+            most = std::max(most.load(), m_Session->Window().InFlight());
+            for (int id : idents)
+                m_Session->Receive(Ack({id}));
+            if (idents.empty())
+                std::this_thread::yield();
+        }
+    });
+    for (int i = 1; i <= kPackets; ++i) {
+        CMesDisp m;
+        m.Create_Notif(1, i, static_cast<int>(data.size()), data.data());
+        m_Session->SendMes(m);
+    }
+    const bool all = m_Session->WaitSent(kPackets, 60s);
+    // The last ones acknowledged too: nothing is left in flight.
+    const bool answered = all && WaitUntil([&] { return m_Session->Window().InFlight() == 0; });
+    stop = true;
+    peer.join();
+    ASSERT_TRUE(all) << m_Session->SentCount() << " of " << kPackets << " left";
+    EXPECT_TRUE(answered);
+    auto sent = m_Session->Sent();
+    ASSERT_EQ(sent.size(), static_cast<size_t>(kPackets));
+    for (int i = 0; i < kPackets; ++i) {
+        CPackDisp p(sent[static_cast<size_t>(i)]);
+        EXPECT_EQ(p.GetIdent(), i % 255 + 1);
+        CMesDisp m;
+        p.BegGet();
+        ASSERT_TRUE(p.GetMes(m));
+        int kind = 0, lift = 0, len = 0;
+        unsigned char back[400];
+        ASSERT_TRUE(m.Parse_Notif(kind, lift, len, back, sizeof back));
+        ASSERT_EQ(lift, i + 1) << "out of order";
+    }
+    EXPECT_LE(most.load(), CDispWind::s_MaxInFlight);
+}
+
 TEST(DispSession, IdentsRunFromOneTo255AndWrap)
 {
     BasePoolThread pool("test");

@@ -246,7 +246,9 @@ TEST(InstallKeys, AnUnreadableFileIsToldAsAPermissionWithItsGroup)
 }
 
 // A program with its tables filled refuses in its own language; the file and the value are
-// named in both.
+// named in both. A file that is there and cannot be used is told with what to do about it,
+// the commands for the file it is (the account's own or the machine's): it used to be told
+// without any.
 TEST(InstallKeys, RefusalsSpeakTheProgramsLanguage)
 {
     ScopedHome home;
@@ -254,6 +256,19 @@ TEST(InstallKeys, RefusalsSpeakTheProgramsLanguage)
     TAVRKeysLib_rc();
     TAVRKeysLibENU_rc();
     CInstallKeys::SetSystemFile(home.Path() + "/nowhere/TAVRKeys.xml");
+    auto remedyRu = [](const std::string& own, const std::string& sources) {
+        return ". Восстановите его из резервной копии установки: в нём ключи сервера и устройств. Без копии новый "
+               "набор делает " +
+               own + " (установленный пакет) или " + sources +
+               " (сборка из исходников); прежний файл остаётся рядом, но сервер и устройства с прежними ключами "
+               "станут недоступны";
+    };
+    const std::string homeRu = remedyRu("tavr-make-keys --force", "scripts/make-keys --force");
+    const std::string homeEn =
+        ". Restore it from the installation's backup: it holds the keys of the server and the devices. Without a "
+        "backup a new set is made by tavr-make-keys --force (the installed package) or scripts/make-keys --force (a "
+        "build from the sources); the old file stays beside it, but the server and the devices that hold the old "
+        "keys can no longer be reached";
     const struct
     {
         bool english;
@@ -267,11 +282,13 @@ TEST(InstallKeys, RefusalsSpeakTheProgramsLanguage)
                        "/nowhere/TAVRKeys.xml exists. The installation keys are made by sudo tavr-make-keys "
                        "--system (the installed package) or scripts/make-keys (a build from the sources)"},
         {false, "<TAVRKeys DispMask=\"00FF\"/>",
-         "Ключ установки DispMask: значение в файле " + KeysFile(home) + " содержит байтов: 2, ожидается 16"},
+         "Ключ установки DispMask: значение в файле " + KeysFile(home) + " содержит байтов: 2, ожидается 16" + homeRu},
         {true, "<TAVRKeys DispMask=\"00FF\"/>",
-         "Installation key DispMask: value in " + KeysFile(home) + " has 2 bytes, 16 expected"},
+         "Installation key DispMask: value in " + KeysFile(home) + " has 2 bytes, 16 expected" + homeEn},
         {false, "<TAVRKeys KeyNet=\"00FF\"/>",
-         "Ключ установки DispMask: в файле " + KeysFile(home) + " нет атрибута DispMask"},
+         "Ключ установки DispMask: в файле " + KeysFile(home) + " нет атрибута DispMask" + homeRu},
+        {false, "<TAVRKeys DispMask=",
+         "Ключ установки DispMask: файл " + KeysFile(home) + " не читается или не является правильным XML" + homeRu},
     };
     for (const auto& c : cases) {
         std::filesystem::remove(KeysFile(home));
@@ -281,8 +298,17 @@ TEST(InstallKeys, RefusalsSpeakTheProgramsLanguage)
         g_StringENU = c.english;
         EXPECT_EQ(ErrorText("DispMask", 16), c.text);
     }
+    // The machine's file, broken: the commands that write it.
+    std::filesystem::remove(KeysFile(home));
+    const std::string system = home.Path() + "/system/TAVRKeys.xml";
+    tavrtest::WriteFile(system, "<TAVRKey DispMask=\"00\"/>", 0600);
+    CInstallKeys::SetSystemFile(system);
     g_StringENU = false;
+    EXPECT_EQ(ErrorText("DispMask", 16),
+              "Ключ установки DispMask: в файле " + system + " нет корневого элемента TAVRKeys" +
+                  remedyRu("sudo tavr-make-keys --system --force", "sudo scripts/make-keys --system --force"));
     tavrtest::ResetStringTables();
+    CInstallKeys::SetSystemFile("");
     CInstallKeys::Reset();
 }
 

@@ -41,7 +41,7 @@ void TAVRDbLib_rc();     // database, Russian
 void TAVRDbLibENU_rc();  // database, English
 void TAVRUiLib_rc();     // interface controls, Russian
 void TAVRUiLibENU_rc();  // interface controls, English
-// The refusals of the installation keys file (43900 to 43906); filled with the library's
+// The refusals of the installation keys file (43900 to 43909); filled with the library's
 // tables. TAVRKeysLibEnglish: the English text of one of them, "" for another id.
 void TAVRKeysLib_rc();
 void TAVRKeysLibENU_rc();

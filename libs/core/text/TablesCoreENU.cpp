@@ -403,4 +403,6 @@ void TAVRLibENU_rc()
     Insert(43853, "Terminal device 17");
     Insert(43970, "The configuration needs more parts than the protocol's part count carries (at most %d parts of %d characters): it comes only over the data channel");
     Insert(43971, "The text needs more parts than the protocol's part count carries (at most %d parts of %d characters): it was not sent");
+    Insert(43972, "No USB port chosen: the folder %ls holds no port (is the device plugged in?)");
+    Insert(43973, "No USB port chosen: choose one of the ports of the folder %ls");
 }

@@ -1,6 +1,7 @@
 // The refusals of the installation keys file (TAVRKeys.xml), in both languages: a program
-// that cannot read a key says why in its own language. Ids 43900 to 43908; each text takes
-// the key's name and then the values of its case.
+// that cannot read a key says why in its own language. Ids 43900 to 43909; each refusal
+// takes the key's name and then the values of its case, the remedy of a broken file (43909)
+// the two commands that make a new set.
 #include "text/StringTable.h"
 
 namespace {
@@ -35,6 +36,14 @@ const KeyRow s_KeyRows[] = {
      "Installation key %s: no permission to read file %s. The members of the group %s read it: add the account "
      "to that group (sudo usermod -aG %s NAME) and log in again"},
     {43908, "Ключ установки %s: нет права на чтение файла %s", "Installation key %s: no permission to read file %s"},
+    // What to do about a file that is there but cannot be used (43901 to 43906), after them.
+    {43909,
+     "Восстановите его из резервной копии установки: в нём ключи сервера и устройств. Без копии новый набор "
+     "делает %s (установленный пакет) или %s (сборка из исходников); прежний файл остаётся рядом, но сервер и "
+     "устройства с прежними ключами станут недоступны",
+     "Restore it from the installation's backup: it holds the keys of the server and the devices. Without a "
+     "backup a new set is made by %s (the installed package) or %s (a build from the sources); the old file stays "
+     "beside it, but the server and the devices that hold the old keys can no longer be reached"},
 };
 
 }  // namespace

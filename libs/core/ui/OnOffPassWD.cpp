@@ -59,13 +59,31 @@ void COnOffPassWD::OnTargetPaste(wxClipboardTextEvent& event)
     event.Skip();
 }
 
+wxString COnOffPassWD::Typed(const wxString& given, const wxString& now)
+{
+    // What the edit put in: `now` without the given text's unchanged start and end.
+    size_t head = 0;
+    while (head < given.length() && head < now.length() && given[head] == now[head])
+        ++head;
+    size_t tail = 0;
+    while (tail < given.length() - head && tail < now.length() - head &&
+           given[given.length() - 1 - tail] == now[now.length() - 1 - tail])
+        ++tail;
+    return now.Mid(head, now.length() - head - tail);
+}
+
 void COnOffPassWD::OnTargetText(wxCommandEvent& event)
 {
-    // Changed in a way no key told (a drop, a paste of the selection): nothing of the given
-    // text may stay where the eye could show it.
+    // Changed in a way no key told (a drop, a paste of the selection, or the keys an input
+    // method hands over after the key itself was handled): nothing of the given text may stay
+    // where the eye could show it, and what the user put in stays.
     if (m_given)
-        if (auto* entry = dynamic_cast<wxTextCtrl*>(m_target); entry != nullptr && entry->GetValue() != m_givenText)
+        if (auto* entry = dynamic_cast<wxTextCtrl*>(m_target); entry != nullptr && entry->GetValue() != m_givenText) {
+            const wxString typed = Typed(m_givenText, entry->GetValue());
             DropGiven();
+            entry->ChangeValue(typed);
+            entry->SetInsertionPointEnd();
+        }
     event.Skip();
 }
 

@@ -20,6 +20,9 @@ public:
     // the user makes empties the entry and lets the eye show from then on.
     void SetGiven(bool given);
     bool IsGiven() const { return m_given; }
+    // What an edit of the given text `given` that left `now` in the entry put in: the text
+    // between the unchanged start and end of the given one.
+    static wxString Typed(const wxString& given, const wxString& now);
 
     void OnLMouseDown(wxMouseEvent& event);
     void OnPaint(wxPaintEvent& event);

@@ -1,8 +1,13 @@
 #include "ui/StartDisplay.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
+#include <sstream>
+#include <thread>
 
 #include <X11/Xlib.h>
 
@@ -48,7 +53,63 @@ std::string Fill(int id, bool english, std::initializer_list<std::string> values
     return text;
 }
 
+// Whether a listening socket of the local display `display` is there now. Only the kernel's
+// table is read: a connection made to find out would be one more client of the server, and
+// its close the last client's leaving that starts another reset.
+bool XServerListening(const char* display)
+{
+    const int number = LocalDisplayNumber(display);
+    if (number < 0)
+        return false;
+    std::ifstream in("/proc/net/unix");
+    const std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return XSocketListening(table, number);
+}
+
 }  // namespace
+
+int LocalDisplayNumber(const char* display)
+{
+    if (display == nullptr)
+        return -1;
+    const std::string_view value(display);
+    const size_t colon = value.rfind(':');
+    if (colon == std::string_view::npos)
+        return -1;
+    const std::string_view host = value.substr(0, colon);
+    if (!host.empty() && host != "unix")
+        return -1;
+    int number = 0;
+    size_t i = colon + 1;
+    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
+        number = number * 10 + (value[i] - '0');
+        if (number > 65535)
+            return -1;
+    }
+    if (i == colon + 1 || (i < value.size() && value[i] != '.'))
+        return -1;
+    return number;
+}
+
+bool XSocketListening(std::string_view table, int number)
+{
+    // Num RefCount Protocol Flags Type St Inode Path; Flags 00010000 is a listening socket,
+    // Type 0001 a stream.
+    const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+    std::istringstream lines{std::string(table)};
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string num, refs, protocol, flags, type, state, inode, path;
+        if (!(fields >> num >> refs >> protocol >> flags >> type >> state >> inode >> path))
+            continue;
+        if (path.size() > 0 && path[0] == '@')
+            path.erase(0, 1);
+        if (path == name && type == "0001" && (std::strtoul(flags.c_str(), nullptr, 16) & 0x10000u) != 0)
+            return true;
+    }
+    return false;
+}
 
 std::string NoDisplayText(const char* program, const char* display, bool reachable, bool wayland, bool english)
 {
@@ -64,8 +125,17 @@ CDisplayProbe::CDisplayProbe()
     m_Display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     m_Wayland = wayland != nullptr && *wayland != '\0';
-    if (!m_Wayland && m_Display != nullptr && *m_Display != '\0')
+    if (m_Wayland || m_Display == nullptr || *m_Display == '\0')
+        return;
+    // A server that turned the connection away while its socket listens is resetting, and is
+    // tried again for a while; where nothing listens the display is refused at once. (A server
+    // that refuses this user for good is refused after the same wait.)
+    for (int waited = 0;; waited += s_ResetStepMs) {
         m_Connection = XOpenDisplay(m_Display);
+        if (m_Connection != nullptr || waited >= s_ResetWaitMs || !XServerListening(m_Display))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(s_ResetStepMs));
+    }
 }
 
 CDisplayProbe::~CDisplayProbe()

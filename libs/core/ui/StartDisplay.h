@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // The exit status of a window program that found no display.
 constexpr int g_NoDisplayExit = 69;
@@ -14,6 +15,14 @@ constexpr int g_NoDisplayExit = 69;
 // Wayland display is named. Texts 43910 (none named) and 43911 (not answering).
 std::string NoDisplayText(const char* program, const char* display, bool reachable, bool wayland, bool english);
 
+// The number of a display on this machine's own sockets (":N", ":N.S", "unix:N"), -1 for a
+// display elsewhere or a value that names none.
+int LocalDisplayNumber(const char* display);
+
+// Whether `table`, text in the form of /proc/net/unix, lists a listening stream socket of
+// X display `number` (the abstract "@/tmp/.X11-unix/XN" or the file "/tmp/.X11-unix/XN").
+bool XSocketListening(std::string_view table, int number);
+
 // The display of this process as it stands (DISPLAY, WAYLAND_DISPLAY, the X server). The
 // connection that found the X server answering stays open while the probe lives: closed
 // before the toolkit connects, it may be the server's last client, and a server that resets
@@ -21,6 +30,12 @@ std::string NoDisplayText(const char* program, const char* display, bool reachab
 class CDisplayProbe
 {
 public:
+    // How long a server whose socket listens but which turned the connection away is tried
+    // again: a bare X server resets when its last client leaves (this program's own image
+    // before a restart in place) and closes the connections it accepted meanwhile.
+    static constexpr int s_ResetWaitMs = 5000;
+    static constexpr int s_ResetStepMs = 100;
+
     CDisplayProbe();
     ~CDisplayProbe();
     CDisplayProbe(const CDisplayProbe&) = delete;

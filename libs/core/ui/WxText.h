@@ -22,5 +22,6 @@ wxString IPtoWxString(int address);
 class wxWindow;
 
 // `text` broken between words into lines no wider than `width` pixels in the window's
-// font (a word wider than that keeps a line of its own); the text's own breaks stay.
+// font (a word wider than that, a path, is broken after its slashes, else between its
+// characters); the text's own breaks stay.
 wxString WrappedText(wxWindow* window, const wxString& text, int width);

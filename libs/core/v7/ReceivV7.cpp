@@ -85,18 +85,14 @@ void CReceivV7::Drop(CInputDrops::typDrop kind, const in6_addr& from, int port, 
         BadPut(line.c_str(), false);
 }
 
-void CReceivV7::Fault(int reason, CInputDrops::typDrop kind, const in6_addr& from, int port, const DBString& text,
-                      const unsigned char* data, int length)
+void CReceivV7::Fault(int reason, CInputDrops::typDrop kind, const in6_addr& from, int port, const DBString& text)
 {
     if (IsPeer(from, port) && m_Notice.Fault(reason))
     {
-        // The notice is the text; the bytes, which anyone may have sent, go to the log.
-        if (data)
-            BadPutMes(text.c_str(), data, length, false);
         BadPut(text.c_str(), true);
         return;
     }
-    Log(reason, kind, from, text, data, length);
+    Log(reason, kind, from, text);
 }
 
 void CReceivV7::Log(int reason, CInputDrops::typDrop kind, const in6_addr& from, const DBString& text,
@@ -133,9 +129,32 @@ int CReceivV7::Send(const unsigned char* data, int n, const in6_addr& to, int po
     return SendDatagram(data, n, to, port);
 }
 
-void CReceivV7::ReportSendError(int error, int, const in6_addr&, int)
+namespace {
+// Set while this thread sends to an address only claimed (SendQuiet): the failure is
+// reported on the same thread, inside the send.
+thread_local bool t_QuietSend = false;
+}  // namespace
+
+int CReceivV7::SendQuiet(const unsigned char* data, int n, const in6_addr& to, int port)
 {
-    BadPutErr(L"CReceivV7::Send sendto()", error);
+    t_QuietSend = true;
+    const int r = Send(data, n, to, port);
+    t_QuietSend = false;
+    return r;
+}
+
+void CReceivV7::ReportSendError(int error, int, const in6_addr& to, int port)
+{
+    if (!t_QuietSend)
+    {
+        BadPutErr(L"CReceivV7::Send sendto()", error);
+        return;
+    }
+    DBString t = L"CReceivV7::Send sendto() of a challenge to" + IPv6PortToStrW(to, port);
+    t.AppendFormat(L"failed (error %d)", error);
+    const std::wstring line = m_Logged.DropLine(CInputDrops::dropRefused, IPv6ToStr(to), t, s_SendReason);
+    if (!line.empty())
+        BadPut(line.c_str(), false);
 }
 
 bool CReceivV7::ReceiveOne(unsigned char* buf)
@@ -258,200 +277,304 @@ void CReceivV7::Handle(const unsigned char* data, int n, const in6_addr& from, i
         return;
     }
     std::lock_guard handling(m_HandleMutex);
-    const DBString peer = IPv6PortToStrW(from, port);
-    const DBString ip = IPv6ToStrW(from);
     CPackV7 pack;
     CKeySys key = m_Key;
     bool viaCloud = false;
-    if (!pack.ChanDecod(data, n, m_Key.Data()))
-    {
-        CPackV7 other;
-        key = m_Key;
-        viaCloud = false;
-        if (!ChanDecod(data, n, other, key, viaCloud))
-        {
-            DBString t;
-            t.Format(_S_(43308).c_str(), peer.c_str());
-            Fault(43308, CInputDrops::dropUndecodable, from, port, t, data, n);
-            return;
-        }
-        pack = other;
-    }
-    const CIdentV7 src = pack.Src();
-    const CIdentV7 dst = pack.Dst();
-    CSendV7* link = GetSend(src);
-    if (!link)
-    {
-        const int node = src.GetNode();
-        if (!pack.IsCloseLink())
-        {
-            if (node >= CIdentV7::s_ProgBase)
-                link = NewSender(src, from, port, key, this);
-            else if (node <= CIdentV7::s_MaxLU && !viaCloud && src.GetDev() == 0 && dst == m_Ident &&
-                     !(pack.Class() == CPackV7::classLink && pack.Type() == CPackV7::typLink5))
-                link = NewSender(src, from, port, key, this);
-        }
-        if (!link)
-        {
-            ReportUnknown(pack, src, from, port, key);
-            return;
-        }
-    }
-    if (src.GetNode() > 9999999)
-        link->SetKey(key);
-    if (link->m_Disable)
-    {
-        DBString t = L"Pack from disable link Ident " + src.GetString() + L" -" + peer;
-        Drop(CInputDrops::dropRefused, from, port, CBaseLog::CnvMes(t.c_str(), pack.Data(), pack.Len()), 1);
+    if (!Decode(data, n, from, port, pack, key, viaCloud))
         return;
+    CSendV7* link = LinkFor(pack, from, port, key, viaCloud);
+    if (!link || !Admitted(*link, pack, key, viaCloud, from, port))
+        return;
+    const time_t now = CV7Clock::Get().Time();
+    Act(V7LinkStep(Facts(*link, pack, from, port, now)), *link, pack, key, from, port, now);
+}
+
+bool CReceivV7::Decode(const unsigned char* data, int n, const in6_addr& from, int port, CPackV7& pack,
+                       CKeySys& key, bool& viaCloud)
+{
+    if (pack.ChanDecod(data, n, m_Key.Data()))
+        return true;
+    CPackV7 other;
+    key = m_Key;
+    viaCloud = false;
+    if (ChanDecod(data, n, other, key, viaCloud))
+    {
+        pack = other;
+        return true;
+    }
+    // Anyone can send bytes that do not decode, with any sender's address: a line of the
+    // log, never a box.
+    DBString t;
+    t.Format(_S_(43308).c_str(), IPv6PortToStrW(from, port).c_str());
+    Log(43308, CInputDrops::dropUndecodable, from, t, data, n);
+    return false;
+}
+
+CSendV7* CReceivV7::LinkFor(const CPackV7& pack, const in6_addr& from, int port, const CKeySys& key, bool viaCloud)
+{
+    const CIdentV7 src = pack.Src();
+    if (CSendV7* link = GetSend(src))
+        return link;
+    const int node = src.GetNode();
+    CSendV7* link = nullptr;
+    if (!pack.IsCloseLink())
+    {
+        if (node >= CIdentV7::s_ProgBase)
+            link = NewSender(src, from, port, key, this);
+        else if (node <= CIdentV7::s_MaxLU && !viaCloud && src.GetDev() == 0 && pack.Dst() == m_Ident &&
+                 !(pack.Class() == CPackV7::classLink && pack.Type() == CPackV7::typLink5))
+            link = NewSender(src, from, port, key, this);
+    }
+    if (!link)
+        ReportUnknown(pack, src, from, port, key);
+    return link;
+}
+
+bool CReceivV7::Admitted(CSendV7& link, const CPackV7& pack, const CKeySys& key, bool viaCloud, const in6_addr& from,
+                         int port)
+{
+    const DBString src = pack.Src().GetString();
+    const DBString peer = IPv6PortToStrW(from, port);
+    if (link.m_Disable)
+    {
+        DBString t = L"Pack from disable link Ident " + src + L" -" + peer;
+        Drop(CInputDrops::dropRefused, from, port, CBaseLog::CnvMes(t.c_str(), pack.Data(), pack.Len()), 1);
+        return false;
     }
     // A packet the link takes is logged as it comes; one it refuses only as the repeat
     // filter lets it.
-    if (link->m_Ident == m_Ident)
-    {
-        LogRefused(link, pack, from, port, 43307);
-        DBString t;
-        t.Format(_S_(43307).c_str(), (src.GetString() + L"->" + dst.GetString()).c_str(), peer.c_str());
-        Fault(43307, CInputDrops::dropRefused, from, port, t, pack.Data(), pack.Len());
-        return;
-    }
     DBString t;
-    if (link->m_Cloud)
+    if (link.m_Ident == m_Ident)
     {
-        if (!viaCloud)
-        {
-            LogRefused(link, pack, from, port, 43300);
-            t.Format(_S_(43300).c_str(), src.GetString().c_str(), peer.c_str());
-            Fault(43300, CInputDrops::dropRefused, from, port, t);
-            return;
-        }
+        // The program's own packets sent back to it: whoever sent them, not a peer.
+        LogRefused(&link, pack, from, port, 43307);
+        t.Format(_S_(43307).c_str(), (src + L"->" + pack.Dst().GetString()).c_str(), peer.c_str());
+        Log(43307, CInputDrops::dropRefused, from, t, pack.Data(), pack.Len());
+        return false;
     }
+    int refused = 0;
+    if (link.m_Cloud && !viaCloud)
+        refused = 43300;
+    else if (!link.m_Cloud && viaCloud)
+        refused = 43301;
+    else if (!link.m_Cloud && link.m_Ident.IsLU())
+    {
+        const CKeySys own = link.Key();
+        if (own.IsEmpty() ? key != m_Key : key != own)
+            refused = own.IsEmpty() ? 43471 : 43472;
+    }
+    if (refused == 0)
+        return true;
+    LogRefused(&link, pack, from, port, refused);
+    if (refused == 43300 || refused == 43301)
+        t.Format(_S_(refused).c_str(), src.c_str(), peer.c_str());
     else
+        t.Format(_S_(refused).c_str(), src.c_str());
+    Fault(refused, CInputDrops::dropRefused, from, port, t);
+    return false;
+}
+
+CV7LinkFacts CReceivV7::Facts(CSendV7& link, const CPackV7& pack, const in6_addr& from, int port, time_t now)
+{
+    CV7LinkFacts f;
+    in6_addr addr{};
+    int linkPort = 0;
+    link.GetAddrLU(addr, linkPort);
+    f.toOwn = pack.Dst() == m_Ident;
+    f.fromLink = link.IsPeerAddress(from, port);
+    f.fromLinkHost = link.m_Cloud ? f.fromLink : isEqIPv6(from, addr);
+    f.fixedAddress = link.m_FixIP;
+    f.cloud = link.m_Cloud;
+    f.lost = link.IsLost();
+    CChallengeV7& challenge = link.Challenge();
+    const int repl = pack.Repl();
+    f.proof = challenge.Proof(from, port, repl, repl != 0 && link.Wind().IsInFlight(repl), now);
+    f.challenged = challenge.WaitsFor(from, port, now);
+    f.mayChallenge = challenge.Free(now) && MayChallenge(from, port, now);
+    const time_t last = link.m_LastChangIP;
+    f.damped = last != 0 && now - last <= s_ChangIPDamping;
+    return f;
+}
+
+void CReceivV7::Act(typV7Step step, CSendV7& link, CPackV7& pack, const CKeySys& key, const in6_addr& from, int port,
+                    time_t now)
+{
+    const DBString src = pack.Src().GetString();
+    const DBString peer = IPv6PortToStrW(from, port);
+    in6_addr addr{};
+    int linkPort = 0;
+    link.GetAddrLU(addr, linkPort);
+    const DBString linkIP = IPv6ToStrW(addr);
+    const unsigned linkPortU = static_cast<unsigned>(linkPort);
+    DBString t;
+    switch (step)
     {
-        if (viaCloud)
-        {
-            LogRefused(link, pack, from, port, 43301);
-            t.Format(_S_(43301).c_str(), src.GetString().c_str(), peer.c_str());
-            Fault(43301, CInputDrops::dropRefused, from, port, t);
-            return;
-        }
-        if (link->m_Ident.IsLU())
-        {
-            const CKeySys own = link->Key();
-            if (own.IsEmpty() ? key != m_Key : key != own)
-            {
-                const int id = own.IsEmpty() ? 43471 : 43472;
-                LogRefused(link, pack, from, port, id);
-                t.Format(_S_(id).c_str(), src.GetString().c_str());
-                Fault(id, CInputDrops::dropRefused, from, port, t);
-                return;
-            }
-        }
-    }
-    in6_addr addrLU{};
-    int portLU = 0;
-    link->GetAddrLU(addrLU, portLU);
-    // Whether the packet is news to the link; a copy of one it has taken, however old and
-    // from wherever, neither moves the link nor brings a lost link back.
-    const bool isNew = link->IsNewPack(pack);
-    const bool otherIP = !isEqIPv6(from, addrLU);
-    if (link->m_FixIP && otherIP)
-    {
-        LogRefused(link, pack, from, port, 43302);
-        t.Format(_S_(43302).c_str(), src.GetString().c_str(), ip.c_str());
-        t += IPv6ToStrW(addrLU);
-        Fault(43302, CInputDrops::dropRefused, from, port, t);
+    case stepTake:
+        Take(link, pack, key, from, port);
+        return;
+    case stepMove:
+        Move(link, pack, from, port, now);
+        Take(link, pack, key, from, port);
+        return;
+    case stepRevive:
+        link.Challenge().Proven();
+        link.SetLost(false);
+        t.Format(L"CReceivV7: device %ls acknowledged from %ls what was sent to it now: linked again", src.c_str(),
+                 peer.c_str());
+        BadPut(t.c_str(), false);
+        Take(link, pack, key, from, port);
+        return;
+    case stepChallenge:
+        Challenge(link, pack, from, port, now);
+        return;
+    case stepProving:
+    case stepHold:
+        t.Format(L"CReceivV7: packet of device %ls from %ls not taken: the device is to acknowledge there what the "
+                 L"link sent there first; it stays at %ls|%u",
+                 src.c_str(), peer.c_str(), linkIP.c_str(), linkPortU);
+        NotTaken(link, pack, from, port, s_ProvingReason, t);
+        return;
+    case stepWrong:
+        link.Challenge().Failed(now);
+        t.Format(L"CReceivV7: device %ls at %ls acknowledges what was never sent there: not the device; it stays at "
+                 L"%ls|%u",
+                 src.c_str(), peer.c_str(), linkIP.c_str(), linkPortU);
+        NotTaken(link, pack, from, port, s_WrongReason, t);
+        return;
+    case stepDamped:
+        t.Format(_S_(43303).c_str(), src.c_str(), peer.c_str(), linkIP.c_str(), linkPortU);
+        NotTaken(link, pack, from, port, 43303, t);
+        return;
+    case stepForeignDst:
+        t.Format(_S_(43305).c_str(), src.c_str(), peer.c_str(), linkIP.c_str(), linkPortU,
+                 pack.Dst().GetString().c_str());
+        NotTaken(link, pack, from, port, 43305, t);
+        return;
+    case stepFixedHost:
+        t.Format(_S_(43302).c_str(), src.c_str(), IPv6ToStrW(from).c_str());
+        t += linkIP;
+        NotTaken(link, pack, from, port, 43302, t);
+        return;
+    case stepCloudOther:
+        t.Format(L"CReceivV7: packet of device %ls from %ls, whose link goes through the cloud service: not taken",
+                 src.c_str(), peer.c_str());
+        NotTaken(link, pack, from, port, s_CloudReason, t);
         return;
     }
-    if (otherIP || port != portLU)
+}
+
+void CReceivV7::Take(CSendV7& link, CPackV7& pack, const CKeySys& key, const in6_addr& from, int port)
+{
+    if (pack.Src().GetNode() > 9999999)
+        link.SetKey(key);
+    if (pack.Dst() == m_Ident)
     {
-        const DBString oldIP = IPv6ToStrW(addrLU);
-        const unsigned oldPort = static_cast<unsigned>(portLU);
-        if (!isNew)
-        {
-            // Anyone who caught a datagram of the peer can send it again from anywhere: only
-            // a packet the peer has not sent before tells where it is now.
-            LogRefused(link, pack, from, port, s_CopyReason, L"copies of packets from another address of");
-            t.Format(L"CReceivV7: packet of device %ls from %ls repeats one already taken, the device stays at %ls|%u; "
-                     L"dropped",
-                     src.GetString().c_str(), peer.c_str(), oldIP.c_str(), oldPort);
-            Drop(CInputDrops::dropRefused, from, port, t, s_CopyReason);
-            return;
-        }
-        const time_t last = link->m_LastChangIP;
-        if (dst == m_Ident || GetSend(dst) || last == 0)
-        {
-            const time_t now = CV7Clock::Get().Time();
-            if (now - last > s_ChangIPDamping)
-            {
-                link->m_LastChangIP = now;
-                t.Format(_S_(43304).c_str(), src.GetString().c_str(), peer.c_str(), oldIP.c_str(), oldPort);
-                Fault(43304, CInputDrops::reportAddress, from, port, t);
-                link->SetAddrLU(from, port);
-                IsChangIP(link);
-            }
-            else
-            {
-                t.Format(_S_(43303).c_str(), src.GetString().c_str(), peer.c_str(), oldIP.c_str(), oldPort);
-                Fault(43303, CInputDrops::reportAddress, from, port, t);
-            }
-        }
-        else
-        {
-            t.Format(_S_(43305).c_str(), src.GetString().c_str(), peer.c_str(), oldIP.c_str(), oldPort,
-                     dst.GetString().c_str());
-            Fault(43305, CInputDrops::reportAddress, from, port, t);
-        }
-    }
-    if (dst == m_Ident)
-    {
-        // A packet that is no news comes from where the link sends (from elsewhere it was
-        // dropped above): for a given-up peer it counts only when it acknowledges what the
-        // link has in flight.
-        const bool alive = isNew || (link->IsLost() && link->AcknowledgesInFlight(pack));
-        if (link->IsLost() && !alive)
-        {
-            // The peer was given up: a copy of an earlier packet does not make it linked
-            // again (nor count as its acknowledgement); it is only acknowledged again when
-            // it is a repeat still owed one.
-            const bool logged = LogRefused(link, pack, from, port, s_RepeatReason, L"repeated packets of");
-            if (pack.Ident() != 0 && link->IsOwedReply(pack.Ident()))
-            {
-                link->MngIdentInp(static_cast<unsigned char>(pack.Ident()));
-                link->SendReply(logged);
-            }
-            return;
-        }
-        if (alive)
-            link->SetLost(false);
-        link->SeenPack(pack);
         GoodSender(from, port);
-        link->MngReply(pack.Repl());
+        link.MngReply(pack.Repl());
         // A packet handled before is acknowledged again, not handled again.
-        if (pack.Ident() == 0 || link->MngIdentInp(static_cast<unsigned char>(pack.Ident())))
+        if (pack.Ident() == 0 || link.MngIdentInp(static_cast<unsigned char>(pack.Ident())))
         {
-            LogPut(link, from, port, pack.Data(), pack.Len() + 2);
-            HandlingData(pack, link);
-            link->SendReply();
+            LogPut(&link, from, port, pack.Data(), pack.Len() + 2);
+            HandlingData(pack, &link);
+            link.SendReply();
         }
         else
         {
             // The acknowledgement of a repeat reaches the packet log as the repeat does.
-            const bool logged = LogRefused(link, pack, from, port, s_RepeatReason, L"repeated packets of");
-            link->SendReply(logged);
+            const bool logged = LogRefused(&link, pack, from, port, s_RepeatReason, L"repeated packets of");
+            link.SendReply(logged);
         }
         return;
     }
-    link->SeenPack(pack);
     // A packet for another node: logged as it came once the link has taken it on (which may
-    // rewrite it) or refused it.
+    // rewrite it) or refused it; a refusal is a line of the log.
     const CPackV7 received = pack;
-    if (link->Retransmission(this, pack, from, port))
-        LogPut(link, from, port, received.Data(), received.Len() + 2);
-    else
+    if (link.Retransmission(this, pack, from, port))
     {
-        LogRefused(link, received, from, port, 43306);
-        t.Format(_S_(43306).c_str(), src.GetString().c_str(), dst.GetString().c_str(), ip.c_str());
-        Fault(43306, CInputDrops::dropRefused, from, port, t, received.Data(), received.Len());
+        LogPut(&link, from, port, received.Data(), received.Len() + 2);
+        return;
     }
+    LogRefused(&link, received, from, port, 43306);
+    DBString t;
+    t.Format(_S_(43306).c_str(), received.Src().GetString().c_str(), received.Dst().GetString().c_str(),
+             IPv6ToStrW(from).c_str());
+    Log(43306, CInputDrops::dropRefused, from, t, received.Data(), received.Len());
+}
+
+void CReceivV7::Move(CSendV7& link, const CPackV7& pack, const in6_addr& from, int port, time_t now)
+{
+    in6_addr addr{};
+    int linkPort = 0;
+    link.GetAddrLU(addr, linkPort);
+    link.Challenge().Proven();
+    link.m_LastChangIP = now;
+    // Every move is proven by the device, at most one per damping interval: each is told.
+    DBString t;
+    t.Format(_S_(43304).c_str(), pack.Src().GetString().c_str(), IPv6PortToStrW(from, port).c_str(),
+             IPv6ToStrW(addr).c_str(), static_cast<unsigned>(linkPort));
+    BadPut(t.c_str(), false);
+    link.SetAddrLU(from, port);
+    link.SetLost(false);
+    IsChangIP(&link);
+}
+
+void CReceivV7::Challenge(CSendV7& link, const CPackV7& pack, const in6_addr& from, int port, time_t now)
+{
+    in6_addr addr{};
+    int linkPort = 0;
+    link.GetAddrLU(addr, linkPort);
+    const DBString src = pack.Src().GetString();
+    const DBString peer = IPv6PortToStrW(from, port);
+    DBString t;
+    CChallengeV7::Idents idents{};
+    if (!link.Challenge().Begin(from, port, link.Wind().IdentsInFlight(), now, idents))
+    {
+        t.Format(L"CReceivV7: device %ls at %ls cannot be challenged now (no idents free); not taken", src.c_str(),
+                 peer.c_str());
+        NotTaken(link, pack, from, port, s_ProvingReason, t);
+        return;
+    }
+    NoteChallenged(from, port, now);
+    link.SendChallenge(from, port, idents);
+    if (link.IsPeerAddress(from, port))
+        t.Format(L"CReceivV7: device %ls, given up, is heard from %ls: asked to acknowledge what is sent to it now "
+                 L"before it counts; not taken",
+                 src.c_str(), peer.c_str());
+    else
+        t.Format(L"CReceivV7: device %ls is heard from %ls: asked to acknowledge there what is sent there before the "
+                 L"link follows it; it stays at %ls|%u; not taken",
+                 src.c_str(), peer.c_str(), IPv6ToStrW(addr).c_str(), static_cast<unsigned>(linkPort));
+    NotTaken(link, pack, from, port, s_ChallengeReason, t);
+}
+
+void CReceivV7::NotTaken(CSendV7& link, const CPackV7& pack, const in6_addr& from, int port, int reason,
+                         const DBString& text)
+{
+    LogRefused(&link, pack, from, port, reason);
+    Drop(CInputDrops::dropRefused, from, port, text, reason);
+}
+
+bool CReceivV7::MayChallenge(const in6_addr& addr, int port, time_t now) const
+{
+    for (const ChallengedSender& c : m_Challenged)
+        if (c.port == port && isEqIPv6(c.addr, addr) && now - c.at < CChallengeV7::s_Life)
+            return false;
+    return true;
+}
+
+void CReceivV7::NoteChallenged(const in6_addr& addr, int port, time_t now)
+{
+    // The sender's own entry, or else the one challenged longest ago.
+    ChallengedSender* slot = &m_Challenged[0];
+    for (ChallengedSender& c : m_Challenged)
+    {
+        if (c.port == port && isEqIPv6(c.addr, addr))
+        {
+            slot = &c;
+            break;
+        }
+        if (c.at < slot->at)
+            slot = &c;
+    }
+    *slot = ChallengedSender{addr, port, now};
 }

@@ -16,12 +16,13 @@
 // make a program show one box per datagram. Nor is any box ever shown with a datagram's
 // bytes: those reach the log only.
 //
-// Links follow their peer to a new address or port, but only on a packet that is news to
-// the link (CSendV7::IsNewPack): a copy of a packet already taken, sent again from another
-// address or port or however long after, is dropped unhandled and leaves the link where it
-// is; and a link whose window gave the peer up is brought back by such a packet, or by the
-// peer's acknowledgement of a packet the link has in flight (CSendV7::AcknowledgesInFlight):
-// a quiet peer repeats its packets byte for byte once their idents have gone round.
+// Where a link sends, and whether a given-up link is back, is decided for every datagram
+// of a link's peer in one place (V7LinkStep, over facts gathered here): a datagram from
+// another address or port never moves a link by itself, nor does anything bring a given-up
+// link back but the peer's acknowledgement, from there, of a challenge sent there
+// (CChallengeV7). A flood of such datagrams costs at most one challenge per link at a time
+// and per sender every few seconds; what is not taken is counted and logged through the
+// repeat filter, never shown.
 
 #include "base/InputDrops.h"
 #include "base/PoolThread.h"
@@ -29,6 +30,7 @@
 #include "text/DBString.h"
 #include "v7/IdentV7.h"
 #include "v7/KeySys.h"
+#include "v7/LinkRuleV7.h"
 #include "v7/PackV7.h"
 
 #include <netinet/in.h>
@@ -86,6 +88,9 @@ public:
     void Stop();
     // One datagram; the all-zero address sends nothing and returns n; -1 on failure.
     int Send(const unsigned char* data, int n, const in6_addr& to, int port);
+    // The same to an address only claimed by a datagram (a challenge): a failure is a
+    // line of the log through the repeat filter, never a report that may be shown.
+    int SendQuiet(const unsigned char* data, int n, const in6_addr& to, int port);
     // Returns once no received datagram is being handled. A link leaves the receiver in
     // two steps: its owner takes it out of what GetSend finds, then calls this before it
     // stops and destroys the link, so that no receive step still holds it. May be called
@@ -106,12 +111,11 @@ protected:
     bool ReceiveOne(unsigned char* buf);
     // A refused datagram: counted, and a line through BadPut when the filter lets it.
     void Drop(CInputDrops::typDrop kind, const in6_addr& from, int port, const DBString& text, int reason = 0);
-    // A fault of a peer the person may be told of: the report once as a notice for a peer
-    // (see above), else Log. The notice is the text alone, through BadPut: the bytes of a
-    // datagram (`data` non-null), which anyone may have forged, reach the log only, through
-    // BadPutMes without the show flag.
-    void Fault(int reason, CInputDrops::typDrop kind, const in6_addr& from, int port, const DBString& text,
-               const unsigned char* data = nullptr, int length = 0);
+    // A fault of a peer the person may be told of (the unit's key or way does not match
+    // the link's): the report once as a notice for a peer (see above), else Log. The notice
+    // is the text alone, through BadPut; the bytes of a datagram, which anyone may have
+    // forged, reach the log only.
+    void Fault(int reason, CInputDrops::typDrop kind, const in6_addr& from, int port, const DBString& text);
     // A refused datagram's line through the repeat filter, never shown; with `data`,
     // through BadPutMes with the bytes.
     void Log(int reason, CInputDrops::typDrop kind, const in6_addr& from, const DBString& text,
@@ -137,6 +141,25 @@ private:
     void ReportSendError(int error, int length, const in6_addr& to, int port) override;
     void ReportUnknown(const CPackV7& pack, const CIdentV7& src, const in6_addr& from, int port,
                        const CKeySys& key);
+    // The steps of Handle: the packet decoded (with the key and way that decoded it); the
+    // link of its source, made for it or none (reported); whether the link looks at it at
+    // all (disabled, own identifier, the wrong way or key); the facts the rule of the
+    // link's step takes; and what each step does.
+    bool Decode(const unsigned char* data, int n, const in6_addr& from, int port, CPackV7& pack, CKeySys& key,
+                bool& viaCloud);
+    CSendV7* LinkFor(const CPackV7& pack, const in6_addr& from, int port, const CKeySys& key, bool viaCloud);
+    bool Admitted(CSendV7& link, const CPackV7& pack, const CKeySys& key, bool viaCloud, const in6_addr& from,
+                  int port);
+    CV7LinkFacts Facts(CSendV7& link, const CPackV7& pack, const in6_addr& from, int port, time_t now);
+    void Act(typV7Step step, CSendV7& link, CPackV7& pack, const CKeySys& key, const in6_addr& from, int port,
+             time_t now);
+    void Take(CSendV7& link, CPackV7& pack, const CKeySys& key, const in6_addr& from, int port);
+    void Move(CSendV7& link, const CPackV7& pack, const in6_addr& from, int port, time_t now);
+    void Challenge(CSendV7& link, const CPackV7& pack, const in6_addr& from, int port, time_t now);
+    // A datagram of a link's peer not taken: counted, its line and its packet through the
+    // repeat filters.
+    void NotTaken(CSendV7& link, const CPackV7& pack, const in6_addr& from, int port, int reason,
+                  const DBString& text);
     // A packet refused after decoding, or one handled before: in the packet log only as the
     // repeat filter lets it, one line per reason and host and interval, so that a flood of
     // them (replays with a peer's address) cannot turn the log over. With a text, how many
@@ -147,6 +170,23 @@ private:
     CInputDrops m_Logged;
     // The reason the filter of the packet log knows repeated packets by (not a text id).
     static constexpr int s_RepeatReason = 1;
-    // And copies of taken packets from another address or port.
-    static constexpr int s_CopyReason = 2;
+    // Reasons of datagrams of a link's peer not taken by the link's step (not text ids).
+    static constexpr int s_ChallengeReason = 2;  // its sender is challenged
+    static constexpr int s_ProvingReason = 3;    // the proof is not whole, or none may be asked now
+    static constexpr int s_WrongReason = 4;      // a wrong acknowledgement
+    static constexpr int s_CloudReason = 5;      // from anywhere but the cloud server
+    static constexpr int s_SendReason = 6;       // a challenge could not be sent
+
+    // When each of the last senders challenged was challenged: a sender is challenged at
+    // most once per CChallengeV7::s_Life seconds, whichever link it names.
+    static constexpr int s_Challenged = 16;
+    struct ChallengedSender
+    {
+        in6_addr addr;
+        int port;
+        time_t at;
+    };
+    ChallengedSender m_Challenged[s_Challenged]{};
+    bool MayChallenge(const in6_addr& addr, int port, time_t now) const;
+    void NoteChallenged(const in6_addr& addr, int port, time_t now);
 };

@@ -4,8 +4,6 @@
 #include "v7/ClockV7.h"
 #include "v7/ReceivV7.h"
 
-#include <algorithm>
-#include <random>
 
 // ---- acknowledgement bookkeeping ----
 
@@ -59,16 +57,6 @@ bool CSendV7::CReplyForSend::ExistNoSendReply()
     return false;
 }
 
-bool CSendV7::CReplyForSend::Has(int ident)
-{
-    std::lock_guard lk(m_Mutex);
-    const time_t now = CV7Clock::Get().Time();
-    for (auto& e : m_List)
-        if (e.ident == static_cast<unsigned char>(ident) && now - e.arrival <= s_Keep)
-            return true;
-    return false;
-}
-
 void CSendV7::CReplyForSend::Clear()
 {
     std::lock_guard lk(m_Mutex);
@@ -79,53 +67,6 @@ int CSendV7::CReplyForSend::Count()
 {
     std::lock_guard lk(m_Mutex);
     return static_cast<int>(m_List.size());
-}
-
-// ---- packets seen ----
-
-std::uint64_t CSendV7::CSeenPacks::Digest(const CPackV7& pack)
-{
-    // FNV-1a over the packet as decoded, from a seed of this run: one cannot choose
-    // packets that fall together here without knowing it.
-    static const std::uint64_t seed = [] {
-        std::random_device rd;
-        return (static_cast<std::uint64_t>(rd()) << 32) ^ rd() ^ 0xcbf29ce484222325ULL;
-    }();
-    std::uint64_t h = seed;
-    const unsigned char* p = pack.Data();
-    for (int i = 0; i < pack.Len(); ++i)
-    {
-        h ^= p[i];
-        h *= 0x100000001b3ULL;
-    }
-    h ^= static_cast<std::uint64_t>(pack.Len());
-    return h * 0x100000001b3ULL;
-}
-
-bool CSendV7::CSeenPacks::Has(const CPackV7& pack)
-{
-    const std::uint64_t d = Digest(pack);
-    std::lock_guard lk(m_Mutex);
-    return std::find(m_Ring.begin(), m_Ring.end(), d) != m_Ring.end();
-}
-
-void CSendV7::CSeenPacks::Add(const CPackV7& pack)
-{
-    const std::uint64_t d = Digest(pack);
-    std::lock_guard lk(m_Mutex);
-    if (std::find(m_Ring.begin(), m_Ring.end(), d) != m_Ring.end())
-        return;
-    if (m_Ring.size() < s_Max)
-        m_Ring.push_back(d);
-    else
-        m_Ring[m_Next] = d;
-    m_Next = (m_Next + 1) % s_Max;
-}
-
-std::size_t CSendV7::CSeenPacks::Count()
-{
-    std::lock_guard lk(m_Mutex);
-    return m_Ring.size();
 }
 
 // ---- the link ----
@@ -173,6 +114,16 @@ bool CSendV7::IsPeerAddress(const in6_addr& from, int port)
     int peerPort = 0;
     GetAddrLU(addr, peerPort);
     return port == peerPort && isEqIPv6(from, addr);
+}
+
+bool CSendV7::IsPeerHost(const in6_addr& from, int port)
+{
+    if (m_Cloud)
+        return IsPeerAddress(from, port);
+    in6_addr addr{};
+    int peerPort = 0;
+    GetAddrLU(addr, peerPort);
+    return isEqIPv6(from, addr);
 }
 
 void CSendV7::SetKey(const CKeySys& key)
@@ -266,6 +217,7 @@ void CSendV7::Start()
     m_Running = true;
     m_Lost = false;
     m_LastChangIP = 0;
+    m_Challenge.Reset();
     {
         std::lock_guard lk(m_QueueMutex);
         clear();
@@ -320,17 +272,9 @@ bool CSendV7::SendMes(const CMes& mes)
     return Put(p);
 }
 
-bool CSendV7::IsNewPack(const CPackV7& pack)
-{
-    if (m_Seen.Has(pack))
-        return false;
-    return pack.Ident() == 0 || !m_Reply.Has(pack.Ident());
-}
-
 int CSendV7::NextIdent()
 {
-    m_CurIdent = m_CurIdent % 127 + 1;
-    return m_CurIdent;
+    return m_Challenge.NextIdent();
 }
 
 void CSendV7::SendReply(bool log)
@@ -430,4 +374,36 @@ bool CSendV7::SendSocketTranzit(CPackV7& pack, const unsigned char* key16)
     int r = recv->Send(out, n, *to, port);
     LogPut(m_Ident, *to, port, pack.Data(), pack.Len() + 2);
     return r >= 0;
+}
+
+bool CSendV7::SendChallenge(const in6_addr& to, int port, const CChallengeV7::Idents& idents)
+{
+    if (m_Disable || !m_Running)
+        return false;
+    std::lock_guard lk(m_SendMutex);
+    CReceivV7* recv = GetReceiv();
+    if (!recv)
+        return false;
+    const CKeySys& key = m_Key.IsEmpty() ? recv->m_Key : m_Key;
+    bool sent = false;
+    for (int ident : idents)
+    {
+        // A state request for no sub-message, to the unit itself (device 0) whatever device
+        // the link serves: a unit has nothing to do with it but to acknowledge it (with an
+        // empty report).
+        CPackV7 ask(0, static_cast<const CMsgV7::typMsgv7*>(nullptr));
+        ask.SetID(recv->m_Ident, m_Ident.GetNodeIdent());
+        ask.SetIdent(ident);
+        unsigned char out[s_DatagramSize];
+        const in6_addr* linkTo = nullptr;
+        int linkPort = 0;
+        const int n = Code(ask, key.Data(), out, linkTo, linkPort);
+        if (n == 0)
+            return sent;
+        const in6_addr& dest = m_Cloud ? *linkTo : to;
+        const int destPort = m_Cloud ? linkPort : port;
+        sent = recv->SendQuiet(out, n, dest, destPort) >= 0 || sent;
+        LogPut(m_Ident, dest, destPort, ask.Data(), ask.Len() + 2);
+    }
+    return sent;
 }

@@ -9,6 +9,7 @@
 // before Start.
 
 #include "base/PoolThread.h"
+#include "v7/ChallengeV7.h"
 #include "v7/IdentV7.h"
 #include "v7/KeySys.h"
 #include "v7/PackV7.h"
@@ -47,8 +48,6 @@ public:
         // Puts the first ident not yet acknowledged into the packet.
         void AddReplyToPack(CPackV7& pack);
         bool ExistNoSendReply();
-        // Whether the ident is on the list (arrived within 60 s); nothing changes.
-        bool Has(int ident);
         void Clear();
         int Count();
 
@@ -61,25 +60,6 @@ public:
         };
         std::mutex m_Mutex;
         std::list<Entry> m_List;
-    };
-
-    // The peer's packets the link has taken, by digest: the last s_Max of them, whatever
-    // their age. A datagram that repeats one is a copy (a replay, or the peer's own resend)
-    // and proves nothing about where the peer is or whether it is alive.
-    class CSeenPacks
-    {
-    public:
-        static constexpr std::size_t s_Max = 4096;
-
-        bool Has(const CPackV7& pack);
-        void Add(const CPackV7& pack);
-        std::size_t Count();
-
-    private:
-        static std::uint64_t Digest(const CPackV7& pack);
-        std::mutex m_Mutex;
-        std::vector<std::uint64_t> m_Ring;
-        std::size_t m_Next = 0;
     };
 
     explicit CSendV7(BasePoolThread* pool);
@@ -107,25 +87,20 @@ public:
     bool SendMes(const CMes& mes);
     bool SendSocket(CPackV7& pack);
     bool SendSocketTranzit(CPackV7& pack, const unsigned char* key16);
+    // 1 to 127 and round again, passing over the idents a recent challenge holds.
     int NextIdent();
     bool MngIdentInp(unsigned char ident) { return m_Reply.Add(ident); }
-    // Whether a packet of the peer is news to the link: not one it has taken before, however
-    // long ago, and, when it carries an ident, not one still to be acknowledged. Only such a
-    // packet may move the link to another address or port, or bring a lost link back.
-    bool IsNewPack(const CPackV7& pack);
-    // Whether the packet acknowledges one the link has in flight now. A quiet peer repeats
-    // itself byte for byte once its idents have gone round, so that a lost peer answering
-    // again may send nothing new; its acknowledgement of what the link sent since is the
-    // proof that it is there (a copy acknowledges what was in flight when it was taken).
-    bool AcknowledgesInFlight(const CPackV7& pack) { return pack.Repl() != 0 && m_Wind.IsInFlight(pack.Repl()); }
-    // Whether the ident is still to be acknowledged (arrived within 60 s).
-    bool IsOwedReply(int ident) { return m_Reply.Has(ident); }
-    // Remembers a packet the link has taken from its peer.
-    void SeenPack(const CPackV7& pack) { m_Seen.Add(pack); }
-    // The window has given the peer up (IsNoLink was called) and no new packet of the peer
-    // came since.
+    // The window has given the peer up (IsNoLink was called) and the peer has not proven
+    // since that it is there (CReceivV7 decides).
     bool IsLost() const { return m_Lost; }
     void SetLost(bool lost) { m_Lost = lost; }
+    // The proof the link asks of its peer before it follows it elsewhere or takes it back.
+    CChallengeV7& Challenge() { return m_Challenge; }
+    // Sends the challenge's packets to the address and port (a cloud link: to the cloud
+    // server), outside the window; no acknowledgement owed rides on them. A failed send is
+    // a line of the log, never a report that may be shown: the address is only claimed.
+    // False when nothing could be sent.
+    bool SendChallenge(const in6_addr& to, int port, const CChallengeV7::Idents& idents);
     // `log`: whether the acknowledgement goes to the packet log (one answering a copy goes
     // there only as the receiver's repeat filter lets the copy's line through).
     void SendReply(bool log = true);
@@ -147,6 +122,11 @@ public:
     // Whether a datagram from this address and port is the peer's: the cloud server's on a
     // cloud link, else the unit's as last seen.
     bool IsPeerAddress(const in6_addr& from, int port);
+    // Whether a datagram from there may be the peer's, for a receiver that looks at nothing
+    // else: the cloud server's address and port on a cloud link, else the unit's address on
+    // any port (a unit that answers from another port is followed once it proves it is
+    // there; the receiver decides).
+    bool IsPeerHost(const in6_addr& from, int port);
     // The link's own key likewise (the receiver takes a program instance's key from its
     // datagrams).
     void SetKey(const CKeySys& key);
@@ -167,7 +147,6 @@ public:
     bool m_Cloud = false;
 
 protected:
-    int m_CurIdent = 0;
     BasePoolThread* m_Pool;
     std::string m_ProcName = "CSendV7::PutProc";
     BasePoolThread::ThreadProc m_Proc = &CSendV7::PutProc;
@@ -181,7 +160,8 @@ protected:
     CWindV7 m_Wind;
     std::atomic<int> m_CodFail{0};
     std::atomic<bool> m_Lost{false};
-    CSeenPacks m_Seen;
+    // Also gives the window its idents (NextIdent), passing over those a challenge holds.
+    CChallengeV7 m_Challenge;
 
 private:
     bool SendSocket(CPackV7& pack, bool log);

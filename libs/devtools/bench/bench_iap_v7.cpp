@@ -94,6 +94,7 @@ public:
     }
     void SendWho() override {}
     DBString Text(int id) override { return DBString(std::to_string(id)); }
+    DBString NoAnswer(const DBString& text) override { return text; }
     DBString JobHead(int, int, const std::string&) override { return DBString(); }
     void Log(const DBString& t, bool) override { m_Failed = t.ToStr(); }
     void LogErr(const DBString& t, int, bool) override { m_Failed = t.ToStr(); }

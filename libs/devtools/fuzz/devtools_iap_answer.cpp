@@ -33,6 +33,7 @@ public:
     bool DeviceIdent(CDeviceIdent&) override { return false; }
     void SendWho() override {}
     DBString Text(int id) override { return DBString(std::to_string(id)); }
+    DBString NoAnswer(const DBString& text) override { return text; }
     DBString JobHead(int, int, const std::string&) override { return DBString(); }
     void Log(const DBString&, bool) override {}
     void LogErr(const DBString&, int, bool) override {}

@@ -24,6 +24,7 @@ struct ImageSpec
     int cls = 14, platform = 0, typ = 0x1001;  // device type, sub-type and model (bytes 12, 13, 14-15)
     bool descriptor = true;
     bool badCrc = false;
+    int descrLength = 0;             // the length the descriptor names (0: the file's)
 };
 
 inline std::vector<unsigned char> MakeImage(const ImageSpec& s)
@@ -55,7 +56,7 @@ inline std::vector<unsigned char> MakeImage(const ImageSpec& s)
         d[19 + i] = static_cast<unsigned char>(s.version[i]);
     d[23] = 5;
     d[24] = 3;
-    put32(d + 32, static_cast<std::uint32_t>(s.size));
+    put32(d + 32, static_cast<std::uint32_t>(s.descrLength != 0 ? s.descrLength : s.size));
     std::memcpy(d + 36, s.name.data(), std::min<size_t>(8, s.name.size()));
     put32(d + 60, CFirmware::Crc32(d, 60) ^ (s.badCrc ? 1u : 0u));
     return img;

@@ -17,14 +17,15 @@
 
 namespace {
 
-// Texts as the V5 programmer's table would give them, short enough to compare.
+// Texts as the V5 programmer's table would give them, short enough to compare; some end
+// with a blank, others (4191, 4192) with their last word, as the tables' texts do.
 DBString Text(int id)
 {
     switch (id) {
     case 4130: return DBString("open ");
     case 4132: return DBString("not32");
-    case 4191: return DBString("crc ");
-    case 4192: return DBString("noifd ");
+    case 4191: return DBString("crc");
+    case 4192: return DBString("noifd");
     case 4194: return DBString("local %d/%d");
     case 4195: return DBString("variant %d/%d");
     case 4196: return DBString("proc");
@@ -148,8 +149,9 @@ TEST(FirmwareCheck, ImagesThatCannotNameTheirDeviceAreRefusedWithTheirReason)
     tooltest::ImageSpec odd;
     odd.size = 1000;
     EXPECT_EQ(text(tooltest::WriteImage(dir + "/good.b05", good)), "read");
-    EXPECT_EQ(text(dir + "/cut.b05"), "noifd " + dir + "/cut.b05");
-    EXPECT_EQ(text(tooltest::WriteImage(dir + "/crc.b05", bad)), "crc " + dir + "/crc.b05");
+    // A text that ends with its last word is parted from the path.
+    EXPECT_EQ(text(dir + "/cut.b05"), "noifd: " + dir + "/cut.b05");
+    EXPECT_EQ(text(tooltest::WriteImage(dir + "/crc.b05", bad)), "crc: " + dir + "/crc.b05");
     EXPECT_EQ(text(tooltest::WriteImage(dir + "/odd.b05", odd)), "not32");
     EXPECT_EQ(text(dir + "/missing.b05").rfind("open " + dir + "/missing.b05", 0), 0u);
     // Only a regular file is an image: a pipe (refused at once, not waited on), a device, a

@@ -46,6 +46,7 @@ public:
     }
     void SendWho() override {}
     DBString Text(int id) override { return id == 4108 ? DBString("broken %d %d") : DBString(std::to_string(id)); }
+    DBString NoAnswer(const DBString& text) override { return text; }
     DBString JobHead(int, int, const std::string&) override { return DBString(); }
     void LogErr(const DBString& t, int, bool) override { m_Error = t.ToStr(); }
     void Log(const DBString& t, bool) override

@@ -224,18 +224,7 @@ void CReceivNet::BadPutMes(const wchar_t* text, const unsigned char* data, int l
     m_Link.m_Bad.PutMes(text, data, length, flag);
 }
 
-bool CReceivNet::AcceptSender(const in6_addr& from, int port)
-{
-    CSendNet& unit = m_Link.m_SendNet;
-    if (unit.m_Cloud)
-        return unit.IsPeerAddress(from, port);
-    // A unit may answer from another port of its address (restarted, say): the receiver
-    // moves the link there on a packet that is news to it, never on a copy.
-    in6_addr addr{};
-    int unitPort = 0;
-    unit.GetAddrLU(addr, unitPort);
-    return isEqIPv6(from, addr);
-}
+bool CReceivNet::AcceptSender(const in6_addr& from, int port) { return m_Link.m_SendNet.IsPeerHost(from, port); }
 
 bool CReceivNet::IsPeer(const in6_addr& from, int port) { return m_Link.m_SendNet.IsPeerAddress(from, port); }
 

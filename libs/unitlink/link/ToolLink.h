@@ -161,7 +161,8 @@ public:
     // The link for the unit's node and for the null identifier.
     CSendV7* GetSend(const CIdentV7& node) override;
     // Datagrams from the unit's address, any port (the cloud server's address and port on a
-    // cloud link).
+    // cloud link): the unit answering from another port is followed once it proves it is
+    // there.
     bool AcceptSender(const in6_addr& from, int port) override;
     // The unit's faults may be told when they come from where the link sends.
     bool IsPeer(const in6_addr& from, int port) override;

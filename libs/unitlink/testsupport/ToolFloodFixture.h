@@ -15,6 +15,7 @@
 #include "UtilRelay.h"
 
 #include "support/TestHome.h"
+#include "support/V7Packets.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/RefusalOnce.h"
@@ -96,9 +97,7 @@ protected:
 
     // Good V7 datagrams of the link (the unit's data packet to the tool, the tool's own to
     // the unit), for a stranger to replay. Each was sent first: the unit's packet comes from
-    // the stand-in unit and the link takes it, so that what the stranger sends is a copy (a
-    // packet new to the link, from another port of the unit's address, is the unit moved
-    // there, and the link follows it).
+    // the stand-in unit and the link takes it, so that what the stranger sends is a copy.
     std::vector<std::vector<unsigned char>> V7Replays()
     {
         CKeySys key;
@@ -135,6 +134,34 @@ protected:
         EXPECT_LT(f.rssGrowthKiB, 32 * 1024) << name;
         EXPECT_NE(App().Frame(), nullptr) << name;
         return f;
+    }
+
+    // The rule of the tool's V7 link (started by the configurator): copies of the unit's
+    // packets and of every acknowledgement, from another port, another IPv4 port and
+    // another address, and of its packets to other programs from its own address, are
+    // dropped and leave the link with the unit; the unit answering from a new port is
+    // followed once it acknowledges there what the link sent there. No box. The link then
+    // sends to a port nobody listens to any more: the tool's last step in a test.
+    void ExpectTheLinkRule(const std::string& name)
+    {
+        ASSERT_TRUE(m_Unit) << name;
+        CToolLink& link = Link();
+        CKeySys key;
+        key.Set(DBString(kKey).c_str());
+        const std::size_t boxes = m_Boxes.Count();
+        const tavrtest::WaitUntil wait = [](const std::function<bool()>& done) { return PumpUntil(done); };
+        const std::vector<unsigned char> taken = tavrtest::UnitStatePacket(link.UnitIdent(), link.OwnIdent(), key, 0x31);
+        const std::uint64_t dropped = link.m_RecvNet.Drops().Total();
+        ASSERT_TRUE(m_Unit->SendRaw(taken));
+        PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+        EXPECT_EQ(link.m_RecvNet.Drops().Total(), dropped) << name << ": the unit's own packet is taken";
+        tavrtest::ExpectCopiesDropped(link.m_RecvNet, link.m_SendNet, taken, key, wait,
+                                      [&](const std::vector<unsigned char>& d) { m_Unit->SendRaw(d); });
+        EXPECT_EQ(tavrtest::LinkPort(link.m_SendNet), m_Unit->Port()) << name;
+        tavrtest::ExpectTheUnitFollowedOnceItAcknowledges(
+            link.m_RecvNet, link.m_SendNet, tavrtest::UnitStatePacket(link.UnitIdent(), link.OwnIdent(), key, 0x32), key,
+            wait);
+        EXPECT_EQ(m_Boxes.Count(), boxes) << name << ": " << m_Boxes.LastText();
     }
 
     tavrtest::ScopedHome m_Home;

@@ -3,11 +3,11 @@
 
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
+#include "ui/PasswordEntry.h"
 #include "ui/WxText.h"
 
 #include <wx/menu.h>
 #include <wx/sizer.h>
-#include <wx/textdlg.h>
 
 namespace {
 CPasswordScript* g_PasswordScript = nullptr;
@@ -264,9 +264,8 @@ bool CKeypadFrame::CheckPassword(const wxString& password, unsigned short askTex
     if (g_PasswordScript) {
         typed = g_PasswordScript->Take();
     } else {
-        wxPasswordEntryDialog dialog(this, _W_(askText), _W_(askText), wxEmptyString, wxOK | wxCANCEL);
-        if (dialog.ShowModal() == wxID_OK)
-            typed = dialog.GetValue();
+        if (wxString value; AskPasswordEntry(this, _W_(askText), _W_(askText), 0, value))
+            typed = value;
     }
     if (!typed)
         return false;

@@ -103,6 +103,44 @@ TEST_F(PanelsGui, TheExchangeTakesOnlyItsSlotsAnswersAndRereadsAfterARestart)
     tooltest::Pump();
 }
 
+// The service key from the controller's bytes as they come off the bus: the state message
+// (type 24) whose byte 2 bit 0 says a key is inserted, word 1 with the level in its high byte
+// and the region in its low byte, word 2 the number (signed).
+TEST_F(PanelsGui, TheServiceKeyIsReadFromItsBytesAndShownOnlyWhileInserted)
+{
+    CNodeBus bus;
+    bus.m_Node.AddSlot(2, 6).m_Silent = true;
+    CSlot* slot = bus.Slot(2, 6);
+    auto* d = new CParamCLB(slot, nullptr, bus.m_Host);
+    bus.m_Host.SetMngPack(d);
+    auto wire = [](const std::vector<unsigned char>& bytes) {
+        return CPackMes(static_cast<int>(bytes.size()), bytes.data(), 0);
+    };
+    const std::vector<unsigned char> inserted = {0x68, 0x0C, 0x00, 0x26, 0x00, 0x08, 0x00,
+                                                 0x18, 0x00, 0x00, 0x01, 0x00, 0x00};
+    const std::vector<unsigned char> removed = {0x68, 0x0C, 0x00, 0x26, 0x00, 0x08, 0x00,
+                                                0x18, 0x00, 0x00, 0x00, 0x00, 0x00};
+    const std::vector<unsigned char> word1 = {0x68, 0x0B, 0x00, 0x26, 0x00, 0x08, 0x00, 0x0A, 0x01, 0x02, 0x0C, 0x03};
+    const std::vector<unsigned char> word2 = {0x68, 0x0B, 0x00, 0x26, 0x00, 0x08, 0x00, 0x0A, 0x02, 0x3F, 0x3F, 0x3F};
+    bus.m_Disp.Inject(1, wire(inserted));
+    bus.m_Disp.Inject(1, wire(word1));
+    bus.m_Disp.Inject(1, wire(word2));
+    ASSERT_TRUE(tooltest::PumpUntil([&] { return d->m_KeyRegion == 3; }));
+    EXPECT_EQ(d->m_KeyLevel, 2);
+    EXPECT_EQ(d->m_KeyNumber, -1);
+    // The key taken out: the slot keeps what it read, the dialog shows 0.
+    bus.m_Disp.Inject(1, wire(removed));
+    bus.m_Disp.Inject(1, wire(word1));
+    ASSERT_TRUE(tooltest::PumpUntil([&] { return d->m_KeyRegion == 0; }));
+    EXPECT_EQ(d->m_KeyLevel, 0);
+    EXPECT_EQ(d->m_KeyNumber, 0);
+    EXPECT_EQ(slot->m_KeyLevel, 2);
+    EXPECT_EQ(slot->m_KeyRegion, 3);
+    bus.m_Host.SetMngPack(nullptr);
+    d->Destroy();
+    tooltest::Pump();
+}
+
 TEST_F(PanelsGui, TheAlternativeAddressDialogWritesOnlyWhatIsConfirmed)
 {
     CLinkVUV link(3, nullptr);

@@ -78,12 +78,14 @@ void CCfgBus::Load(const std::string& configDrvXml)
                 switch (slot->m_TypSlot)
                 {
                 case 1:
-                    // Service key level 2 in region 3, no key number, signal level 4, the
+                    // A service key inserted (state byte 2, bit 0: the panels show the key
+                    // only then), level 2 in region 3, no key number; signal level 4, the
                     // 60 V supply on, lift units and intercom terminals on the line with
                     // quartz 1, sound mode 2 and display mode 1.
                     // A bus controller's own device code, so that its dialogs are named as
                     // the tree names the slot.
                     s.m_TypDev = 1;
+                    s.m_SostCLB[2] = 1;
                     s.m_Words[1] = 0x0203;
                     s.m_Words[2] = 0xFFFF;
                     s.m_Words[8] = 0x0F00;

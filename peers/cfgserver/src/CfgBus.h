@@ -3,8 +3,9 @@
 // structure the server serves (its "ConfigDrv" document), so that the configurator's node
 // panels read and write real records. Each slot answers its configuration (its device
 // code and firmware 1.7) and state polls; on top of that
-//  - a bus controller (slot type 1, device code 2) keeps its parameter words: service key
-//    level 2 in region 3 (word 1), no key number (2), signal level 4 (8), the 60 V supply on
+//  - a bus controller (slot type 1, device code 1) reports a service key inserted (state
+//    byte 2, bit 0) and keeps its parameter words: service key level 2 in region 3 (word 1),
+//    no key number (2), signal level 4 (8), the 60 V supply on
 //    (13), lift units and intercom terminals on its line with quartz 1 (16), sound mode 2 and
 //    display mode 1 (17);
 //  - a lift-unit controller (a CEU, slot type 22, device code 44) has word 8 pointing at the

@@ -1,5 +1,7 @@
 #include "CfgDriver.h"
 
+#include "base/ErrorXML.h"
+
 #include <chrono>
 
 namespace {
@@ -39,7 +41,7 @@ public:
                 p.bytes.assign(data, data + count);
                 m_Driver->Took(p);
                 if (m_Driver->m_Bus)
-                    for (const auto& answer : m_Driver->m_Bus(p.subnet, p.bytes))
+                    for (const auto& answer : Answers(p))
                     {
                         CMesDisp msg;
                         if (msg.Create_Msg(p.subnet, static_cast<int>(answer.size()), answer.data()))
@@ -58,6 +60,26 @@ public:
     }
 
 private:
+    // The bus's answers to one packet. A packet the bus cannot take is logged and goes
+    // unanswered, as on a real bus: it never ends the stand-in (this runs on the link's
+    // receiving procedure).
+    std::vector<std::vector<std::uint8_t>> Answers(const CCfgDriverPeer::Packet& p)
+    {
+        try
+        {
+            return m_Driver->m_Bus(p.subnet, p.bytes);
+        }
+        catch (const ErrorXML& e)
+        {
+            m_Owner->Log("a management packet the bus did not take: " + e.m_Text.ToStr());
+        }
+        catch (const std::exception& e)
+        {
+            m_Owner->Log(std::string("a management packet the bus did not take: ") + e.what());
+        }
+        return {};
+    }
+
     CCfgDriverPeer* m_Driver;
 };
 

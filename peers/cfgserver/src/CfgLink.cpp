@@ -1,6 +1,7 @@
 #include "CfgLink.h"
 
 #include "base/BaseLog.h"
+#include "base/ErrorXML.h"
 #include "base/Idea.h"
 #include "base/Utils.h"
 
@@ -129,8 +130,19 @@ CSendDisp* CCfgLinkPeer::GetSendRemote(const in6_addr& addr, int port)
 
 CSendDisp* CCfgLinkPeer::Connect(const in6_addr& addr, int port, const unsigned char*, int)
 {
-    std::unique_ptr<CCfgLinkSession> s = MakeSession(addr, port);
-    s->Start();
+    // A session that cannot be made (no link mask installed, say) drops the datagram; it
+    // never ends the stand-in, whose receiving procedure this is.
+    std::unique_ptr<CCfgLinkSession> s;
+    try
+    {
+        s = MakeSession(addr, port);
+        s->Start();
+    }
+    catch (const ErrorXML& e)
+    {
+        Log("no link for " + IPv6PortToStr(addr, port) + ": " + e.m_Text.ToStr());
+        return nullptr;
+    }
     std::unique_ptr<CCfgLinkSession> old;
     CSendDisp* session = nullptr;
     {

@@ -470,9 +470,34 @@ void CCfgServer::Serve(Connection& c)
         return;
     }
     Log("< " + rec.Summary() + " " + std::to_string(rec.body.size()) + " bytes");
+    if (rec.method == "GET")
+    {
+        std::function<void(CCfgServer&)> step;
+        {
+            std::lock_guard lk(m_Lock);
+            auto it = m_BeforeRead.find(rec.command);
+            if (it != m_BeforeRead.end() && !it->second.empty())
+            {
+                step = std::move(it->second.front());
+                it->second.pop_front();
+            }
+        }
+        if (step)
+            step(*this);
+    }
 
     Answer a;
     CfgFault fault = TakeFault(rec.command);
+    if (fault == CfgFault::Held)
+    {
+        Record(rec);
+        Log("> closed without an answer, held");
+        {
+            std::lock_guard lk(m_Lock);
+            m_Held.push_back(rec);
+        }
+        return;
+    }
     if (fault == CfgFault::Drop)
     {
         // The request is lost unread: never done, never answered.
@@ -535,7 +560,7 @@ void CCfgServer::Serve(Connection& c)
         {
             // Scripted header lines take the place of the command's own (NumCanal).
             std::vector<std::string> extra = a.extra;
-            a = Handle(rec);
+            a = HandleSafely(rec);
             if (!extra.empty())
                 a.extra = extra;
         }
@@ -619,6 +644,21 @@ void CCfgServer::SendAnswer(Connection& c, const Answer& a, CfgFault fault)
     else
         c.Write(head + body);
     Log("> " + std::to_string(status) + " " + std::to_string(body.size()) + " bytes");
+}
+
+CCfgServer::Answer CCfgServer::HandleSafely(const CCfgRecord& rec)
+{
+    // A request the stand-in cannot handle is refused as the server refuses what fails it;
+    // it never ends the stand-in.
+    try
+    {
+        return Handle(rec);
+    }
+    catch (const std::exception& e)
+    {
+        Log(std::string("> failed: ") + rec.Summary() + ": " + e.what());
+    }
+    return Answer{500, "text/xml; charset=utf-8", "", {}};
 }
 
 CCfgServer::Answer CCfgServer::Handle(const CCfgRecord& rec)
@@ -897,6 +937,26 @@ CCfgServer::Answer CCfgServer::TestSIP(const std::string& body)
     // The server takes the next testing channel and says which in the answer's head.
     const int canal = m_NextCanal++;
     return Answer{200, "text/xml; charset=utf-8", "", {"NumCanal: " + std::to_string(canal)}};
+}
+
+void CCfgServer::ApplyHeld()
+{
+    std::vector<CCfgRecord> held;
+    {
+        std::lock_guard lk(m_Lock);
+        held.swap(m_Held);
+    }
+    for (const CCfgRecord& rec : held)
+    {
+        const Answer a = HandleSafely(rec);
+        Log("> done, held: " + rec.Summary() + " " + std::to_string(a.status));
+    }
+}
+
+void CCfgServer::BeforeRead(const std::string& command, std::function<void(CCfgServer&)> step)
+{
+    std::lock_guard lk(m_Lock);
+    m_BeforeRead[command].push_back(std::move(step));
 }
 
 void CCfgServer::PushFault(CfgFault fault)

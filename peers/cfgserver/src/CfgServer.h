@@ -24,7 +24,8 @@
 //    answer of length 0, closing without an answer, silence until the client gives up; a
 //    request lost unread (closed, never done), and a request done late: held and then done
 //    and answered (a client that gave up meanwhile misses the answer), or closed at once and
-//    done a while later, so that a read-back in between still finds the old state;
+//    done a while later, so that a read-back in between still finds the old state, or held
+//    until the test has it done; and another writer's change just before a reading;
 //  - optionally it refuses peers outside the settings document's allowed addresses
 //    (CfgIP) with 403, as the server does;
 //  - a malformed request is answered 400, an unknown command 404, a refusal 409.
@@ -73,6 +74,7 @@ enum class CfgFault
     Drop,             // the connection closed without an answer and the request not done
     LateAnswer,       // the request held for the late delay, then done and answered
     LateApply,        // the connection closed without an answer; the request done after the delay
+    Held,             // the connection closed without an answer; the request kept until ApplyHeld
 };
 
 // One request as it arrived.
@@ -118,6 +120,12 @@ public:
     void CommandFault(const std::string& command, CfgFault fault);
     // The next request of that command alone (queued, one each), before CommandFault's.
     void CommandFaultOnce(const std::string& command, CfgFault fault);
+    // Does every request held under CfgFault::Held now, in the order they came.
+    void ApplyHeld();
+    // Another writer: `step` runs once, just before the next GET of the command is answered
+    // (queued, one each), so that a test can change what the server holds between two
+    // readings.
+    void BeforeRead(const std::string& command, std::function<void(CCfgServer&)> step);
     // A fault by its name on the program's command line ("drop", "late-apply", ...);
     // false for an unknown name.
     static bool FaultByName(const std::string& name, CfgFault& fault);
@@ -167,6 +175,7 @@ private:
     void Serve(Connection& c);
     bool ReadRequest(Connection& c, CCfgRecord& rec);
     Answer Handle(const CCfgRecord& rec);
+    Answer HandleSafely(const CCfgRecord& rec);
     void SendAnswer(Connection& c, const Answer& a, CfgFault fault);
     CfgFault TakeFault(const std::string& command);
     void Record(const CCfgRecord& rec);
@@ -202,6 +211,8 @@ private:
     std::map<std::string, std::vector<std::string>> m_CommandHeaders;
     std::map<std::string, std::pair<int, std::string>> m_CommandAnswers;
     std::vector<CCfgRecord> m_Records;
+    std::vector<CCfgRecord> m_Held;
+    std::map<std::string, std::deque<std::function<void(CCfgServer&)>>> m_BeforeRead;
     std::atomic<int> m_Interims{1};
     std::atomic<int> m_LateMs{1000};
     std::atomic<int> m_NextCanal{3};

@@ -208,7 +208,8 @@ constexpr int kMaxDataLen = 9999999;
 
 CServerSession::CServerSession(CDispServer* server, BasePoolThread* pool, const in6_addr& addr, int port,
                                const DBString& login)
-    : CSendDisp(pool, addr, port, 1, nullptr), m_Server(server), m_UserLogin(login)
+    : CSendDisp(pool, addr, port, 1, nullptr), m_Server(server), m_UserLogin(login),
+      m_SendPrefix("send " + login.ToStr() + ":"), m_RecvPrefix("recv " + login.ToStr() + ":")
 {
 }
 
@@ -219,6 +220,7 @@ CServerSession::~CServerSession()
 
 void CServerSession::Shutdown()
 {
+    JoinConfigFeeder();
     Stop();
     // A link the client closed was stopped without its window (StopSendOnly); the window's
     // procedure must leave the pool before the session goes.
@@ -227,7 +229,7 @@ void CServerSession::Shutdown()
 
 void CServerSession::LogSend(const in6_addr&, int, const CPackDisp& pack)
 {
-    m_Server->Log(pack.DumpString((L"send " + m_UserLogin + L":").c_str()).ToStr());
+    m_Server->Log(pack.DumpUtf8(m_SendPrefix));
 }
 
 void CServerSession::LogReceive(const in6_addr&, int, const CPackDisp& pack)
@@ -237,7 +239,7 @@ void CServerSession::LogReceive(const in6_addr&, int, const CPackDisp& pack)
     DBGUID guid;
     if (pack.GetTimeAndGUID(time, guid))
         ++m_Stamped;
-    m_Server->Log(pack.DumpString((L"recv " + m_UserLogin + L":").c_str()).ToStr());
+    m_Server->Log(pack.DumpUtf8(m_RecvPrefix));
 }
 
 void CServerSession::BadPut(const wchar_t* text)
@@ -288,26 +290,35 @@ void CServerSession::Answer(const CMesDisp& mes)
     SendMes(mes);
 }
 
+void CServerSession::JoinConfigFeeder()
+{
+    if (m_ConfigFeeder.joinable())
+        m_ConfigFeeder.join();
+}
+
 void CServerSession::SendConfigParts()
 {
-    CDispScenario sc = m_Server->Scenario();
-    DBString served;
-    m_Server->StructureFor(m_UserLogin, served);
-    m_ConfigParts = CutParts(served);
-    DBString().swap(served);
-    const std::vector<DBString>& parts = m_ConfigParts;
-    const int n = static_cast<int>(parts.size());
-    if (RefuseConfigOverLimit(n))
-        return;
-    std::vector<int> order = sc.m_ConfigOrder;
-    if (order.empty())
-        for (int i = 1; i <= n; ++i)
-            order.push_back(i);
-    for (int p : order) {
-        CMesDisp m;
-        if (p >= 1 && p <= n && m.Create_Config(p, n, parts[p - 1].c_str()))
-            Answer(m);
-    }
+    JoinConfigFeeder();
+    m_ConfigFeeder = std::thread([this] {
+        // Only the order of the parts is read here: the documents stay where they are.
+        CDispScenario sc = m_Server->ScenarioLight();
+        DBString served;
+        m_Server->StructureFor(m_UserLogin, served);
+        const int n = CountParts(served.size());
+        m_ConfigText = std::move(served);
+        m_ConfigCount = n;
+        if (RefuseConfigOverLimit(n))
+            return;
+        std::vector<int> order = sc.m_ConfigOrder;
+        if (order.empty())
+            for (int i = 1; i <= n; ++i)
+                order.push_back(i);
+        for (int p : order) {
+            CMesDisp m;
+            if (p >= 1 && p <= n && m.Create_Config(p, n, Part(m_ConfigText, p).c_str()))
+                Answer(m);
+        }
+    });
 }
 
 bool CServerSession::RefuseConfigOverLimit(int parts)
@@ -630,17 +641,15 @@ void CServerSession::HandleMessage(CMesDisp& mes)
         if (x < 1)
             return SendConfigParts();
         if (std::find(sc.m_ConfigNoRepeat.begin(), sc.m_ConfigNoRepeat.end(), x) == sc.m_ConfigNoRepeat.end()) {
-            std::vector<DBString> fresh;
-            if (m_ConfigParts.empty()) {
-                DBString served;
-                m_Server->StructureFor(m_UserLogin, served);
-                fresh = CutParts(served);
-            }
-            const std::vector<DBString>& parts = m_ConfigParts.empty() ? fresh : m_ConfigParts;
-            if (RefuseConfigOverLimit(static_cast<int>(parts.size())))
+            JoinConfigFeeder();
+            DBString fresh;
+            if (m_ConfigCount == 0)
+                m_Server->StructureFor(m_UserLogin, fresh);
+            const DBString& text = m_ConfigCount == 0 ? fresh : m_ConfigText;
+            const int n = CountParts(text.size());
+            if (RefuseConfigOverLimit(n))
                 return;
-            if (x <= static_cast<int>(parts.size()) &&
-                a.Create_Config(x, static_cast<int>(parts.size()), parts[x - 1].c_str()))
+            if (x <= n && a.Create_Config(x, n, Part(text, x).c_str()))
                 Answer(a);
         }
         return;
@@ -1121,35 +1130,61 @@ void CDispServer::KeepStructure(const DBString& text)
     Log("saved structure kept: " + std::to_string(m_Stored.size()) + " users");
 }
 
+namespace {
+
+bool SameUser(const CStoredUser& a, const CStoredUser& b)
+{
+    return a.m_Login == b.m_Login && a.m_Password == b.m_Password && a.m_Admin == b.m_Admin &&
+           a.m_IdDB == b.m_IdDB && a.m_Masks == b.m_Masks;
+}
+
+}  // namespace
+
 bool CDispServer::StructureFor(const DBString& login, DBString& text, int* lifts, unsigned* crc)
 {
-    std::string whole;
-    CStoredUser user;
+    auto give = [&](const CServed& s) {
+        text = s.m_Text;
+        if (lifts != nullptr)
+            *lifts = s.m_Lifts;
+        if (crc != nullptr)
+            *crc = s.m_Crc;
+        return true;
+    };
+    auto served = std::make_unique<CServed>();
     bool found = false;
     {
         std::lock_guard lk(m_Mutex);
-        text = m_Scenario.m_Config;
-        if (m_Stored.empty())
+        if (m_Stored.empty()) {
+            text = m_Scenario.m_Config;
             return false;
+        }
         for (const CStoredUser& u : m_Stored)
             if (u.m_Login == login) {
-                user = u;
+                served->m_User = u;
                 found = true;
             }
-        whole = text.ToStr();
+        if (!found) {
+            text = m_Scenario.m_Config;
+            return false;
+        }
+        std::lock_guard sk(m_ServedMutex);
+        if (m_Served && m_Served->m_Login == login && SameUser(m_Served->m_User, served->m_User) &&
+            m_Served->m_Source == m_Scenario.m_Config)
+            return give(*m_Served);
+        served->m_Source = m_Scenario.m_Config;
     }
-    if (!found)
-        return false;
-    int count = 0;
-    if (!user.m_Admin) {
-        text = DBString(StructureForUser(whole, user, count));
+    served->m_Login = login;
+    const std::string whole = served->m_Source.ToStr();
+    if (!served->m_User.m_Admin) {
+        served->m_Text = DBString(StructureForUser(whole, served->m_User, served->m_Lifts));
     } else {
-        count = CountLifts(whole);
+        served->m_Text = served->m_Source;
+        served->m_Lifts = CountLifts(whole);
     }
-    if (lifts != nullptr)
-        *lifts = count;
-    if (crc != nullptr)
-        *crc = CSendDisp::CRC32(text);
+    served->m_Crc = CSendDisp::CRC32(served->m_Text);
+    give(*served);
+    std::lock_guard sk(m_ServedMutex);
+    m_Served = std::move(served);
     return true;
 }
 

@@ -217,15 +217,21 @@ private:
 
     CDispServer* m_Server;
     DBString m_UserLogin;
+    std::string m_SendPrefix, m_RecvPrefix;  // what each line of the packet log begins with
     // Texts uploaded in parts
     int m_UpParts = 0;
     bool m_UpStruct = false;
     int m_UpProfile = 0;
     std::map<int, DBString> m_UpReceived;
-    // The parts of the configuration last sent whole: a part asked for again comes from
-    // them (cutting the whole structure again for each missing part makes a transfer that
-    // lost many parts quadratic in the size of the structure).
-    std::vector<DBString> m_ConfigParts;
+    // The configuration last sent whole and its count of parts: a part asked for again is
+    // cut from it (cutting the whole structure again for each missing part makes a transfer
+    // that lost many parts quadratic in the size of the structure).
+    DBString m_ConfigText;
+    int m_ConfigCount = 0;
+    // Queues the parts of a configuration sent whole, so that the receiving thread goes on
+    // with the acknowledgements that let them leave; joined before its text is used again.
+    std::thread m_ConfigFeeder;
+    void JoinConfigFeeder();
     std::map<int, size_t> m_ScanPos;  // NextState cursor per lift
     std::mutex m_SubscMutex;
     std::set<int> m_Subsc;
@@ -369,6 +375,20 @@ private:
     // database id given to a new user.
     std::vector<CStoredUser> m_Stored;
     int m_LastUserId = 990000;
+    // The structure last cut for a login: a connect asks for it with its parameters, then
+    // fetches it, and cutting it is a parse of the whole document. It stands while the
+    // served structure and the user's record are what it was cut from.
+    struct CServed
+    {
+        DBString m_Login;
+        CStoredUser m_User;
+        DBString m_Source;
+        DBString m_Text;
+        int m_Lifts = 0;
+        unsigned m_Crc = 0;
+    };
+    std::mutex m_ServedMutex;  // taken after m_Mutex, never before it
+    std::unique_ptr<CServed> m_Served;
     void KeepStructure(const DBString& text);
     // A changed structure sent from a console's settings mode (profile kind 8): the lifts it
     // holds, by database id, take its attributes into the served structure, which is served

@@ -91,6 +91,12 @@ int CDispVoice::Sent()
     return m_Sent;
 }
 
+int CDispVoice::Streamed()
+{
+    std::lock_guard lk(m_Mutex);
+    return m_Streamed;
+}
+
 int CDispVoice::Talks()
 {
     std::lock_guard lk(m_Mutex);
@@ -365,6 +371,7 @@ void CDispVoice::Loop()
                     out.push_back({s.m_Session, s.m_Lift, 1, Payload(), 0, DBGUID()});
                     done = true;
                 }
+                ++m_Streamed;
                 s.m_Next += std::chrono::milliseconds(s.m_Interval);
             }
             if (done)

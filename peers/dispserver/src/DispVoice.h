@@ -82,6 +82,9 @@ public:
     // What arrived, in order; the number of payloads sent back; recorded talks.
     std::vector<CDispVoiceIn> Received();
     int Sent();
+    // The messages of recorded talks' streams taken for sending: counted as they are taken,
+    // so once a stream has stopped its count is final, sent or not yet.
+    int Streamed();
     int Talks();
     std::vector<int> ActiveStreams();
 
@@ -137,6 +140,7 @@ private:
     std::vector<Talk> m_Talks;
     std::vector<CDispVoiceIn> m_Received;
     int m_Sent = 0;
+    int m_Streamed = 0;
     std::mutex m_CoderMutex;
     std::unique_ptr<CG723Coder> m_Coder;
     std::vector<std::vector<unsigned char>> m_Tone;  // generated payloads, made once

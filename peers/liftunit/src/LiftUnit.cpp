@@ -208,6 +208,12 @@ int CLiftUnit::Unacked()
     return static_cast<int>(m_Own.size());
 }
 
+int CLiftUnit::ProgramPort()
+{
+    std::lock_guard lk(m_Mutex);
+    return m_ProgPort;
+}
+
 std::vector<unsigned char> CLiftUnit::SubMessage(int type)
 {
     std::lock_guard lk(m_Mutex);
@@ -320,6 +326,7 @@ void CLiftUnit::ReportLocked(const CIdentV7& to, const std::vector<int>& types)
     int none = 0;
     SendOwnLocked(rep, none);
     m_Dst = saved;
+    ++m_Stats.reports;
 }
 
 bool CLiftUnit::SendReport(const std::vector<int>& types)

@@ -109,6 +109,7 @@ public:
         int received = 0, handled = 0, repeats = 0, acks = 0, undecoded = 0, misaddressed = 0;
         int restarts = 0, closed = 0, voiceIn = 0, ggsOn = 0, ggsOff = 0, busIn = 0, stateAsks = 0;
         int resends = 0;
+        int reports = 0;      // state reports sent (answers, subscriptions, changes)
         int voiceListen = 0;  // voice packets of a listening monitor (direction 80)
         int voiceDev = -1;    // the device the last voice packet was addressed to
     };
@@ -118,6 +119,8 @@ public:
     bool IsGgs() const { return m_Ggs; }
     // Own tracked packets not yet acknowledged.
     int Unacked();
+    // The port of the program it talks to (that of the last packet addressed to it).
+    int ProgramPort();
     // Waits (at most `ms`) until pred holds on the statistics.
     bool WaitStats(const std::function<bool(const Stats&)>& pred, int ms = 10000);
 

@@ -17,10 +17,11 @@
 //   - "no permission": the folder is closed for writing (run as another user when the
 //     tests run as root), and a read-only file in an open folder;
 //   - "folder in the file's place": a folder stands where the file would go;
-//   - "planted link": in a shared sticky folder (/tmp) another user's link takes the file's
-//     name, pointing at a private file of the user's or into the planter's own folder: the
-//     save is refused and neither is touched (skipped when the tests cannot give a link to
-//     another user, that is when they do not run as root).
+//   - "planted link": in a shared sticky folder (/tmp), and in a drop folder open to all
+//     that the planter made herself, another user's link takes the file's name, pointing at
+//     a private file of the user's or into the planter's own folder: the save is refused and
+//     neither is touched (skipped when the tests cannot give a link to another user, that is
+//     when they do not run as root).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -306,11 +307,15 @@ inline void ExpectPlantedLinkRefused(const Target& t)
     {
         const char* what;
         std::string to;
+        uid_t folderOwner;  // of the sticky folder the link lies in
     } const cases[] = {
-        {"planted link to a private file", secret},
-        {"planted link into the planter's folder", planterDir + "/" + t.name},
+        {"planted link to a private file", secret, 0},
+        {"planted link into the planter's folder", planterDir + "/" + t.name, 0},
+        // The kernel's rule for sticky folders follows a link of the folder's owner.
+        {"planted link to a private file in the planter's own drop folder", secret, s_OtherUser},
     };
     for (const Case& c : cases) {
+        ::chown(s.Folder().c_str(), c.folderOwner, c.folderOwner);
         std::filesystem::remove(s.Path());
         if (::symlink(c.to.c_str(), s.Path().c_str()) != 0 || ::lchown(s.Path().c_str(), s_OtherUser, s_OtherUser) != 0) {
             std::cout << "[ note ] planted link: no link of another user can be made here (not root), case skipped\n";

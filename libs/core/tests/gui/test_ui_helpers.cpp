@@ -136,6 +136,7 @@ TEST_F(PassWDTest, AGivenPasswordIsNeverShownUntilTheUserReplacesIt)
         const char* edit;
         std::function<void()> act;
         bool replaces;
+        const char* left = nullptr;  // what the entry holds then, when it is told
     };
     const Case cases[] = {
         {"a letter", [&] { key('x', 'x'); }, true},
@@ -148,7 +149,12 @@ TEST_F(PassWDTest, AGivenPasswordIsNeverShownUntilTheUserReplacesIt)
              m_entry->ProcessWindowEvent(e);
          },
          true},
-        {"a change no key told", [&] { m_entry->SetValue("secretX"); }, true},
+        // An input method hands the keys over after the key itself was handled: the change
+        // comes without a key, and what it put in stays (it used to go with the given text:
+        // the user's first key was lost).
+        {"a change no key told", [&] { m_entry->SetValue("secretX"); }, true, "X"},
+        {"a change inside no key told", [&] { m_entry->SetValue("secXYret"); }, true, "XY"},
+        {"a deletion no key told", [&] { m_entry->SetValue("secre"); }, true, ""},
         {"Tab", [&] { key(WXK_TAB, WXK_TAB); }, false},
         {"Enter", [&] { key(WXK_RETURN, WXK_RETURN); }, false},
         {"Ctrl+A", [&] { key('A', 1, true); }, false},
@@ -170,6 +176,9 @@ TEST_F(PassWDTest, AGivenPasswordIsNeverShownUntilTheUserReplacesIt)
 
         c.act();
         EXPECT_EQ(m_eye->IsGiven(), !c.replaces) << c.edit;
+        if (c.left != nullptr) {
+            EXPECT_EQ(m_entry->GetValue(), c.left) << c.edit;
+        }
         Click();
         if (c.replaces)
         {
@@ -245,6 +254,39 @@ TEST(WxTextTest, ConversionsKeepEveryCharacter)
     EXPECT_EQ(IPtoWxString(-1), "255.255.255.255");
     EXPECT_EQ(IPtoWxString(0x0100007F), "127.0.0.1");
     EXPECT_EQ(IPtoWxString(static_cast<int>(0xC0A8010Au)), "10.1.168.192");
+}
+
+// Lines no wider than asked, in the window's font: broken between words, and a word longer
+// than a line (a path) after its slashes, else between its characters; nothing is lost.
+TEST(WxTextTest, WrappedLinesAreNoWiderThanAskedAndKeepEveryCharacter)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "wrap");
+    const int width = frame->GetTextExtent("mmmmmmmmmmmmmmmmmmmm").x;  // 20 wide letters
+    const struct
+    {
+        const char* what;
+        wxString text;
+        bool breaksAtSlash;
+    } cases[] = {
+        {"words", "a text of many short words that does not fit on one line of twenty letters", false},
+        {"a path", "refused: /home/dispatcher/TAVR/bin/firmware/unit-of-the-extended-line.b05", true},
+        {"a word without a slash", "refused: " + wxString('w', 80), false},
+        {"the text's own breaks", "one\ntwo", false},
+    };
+    // Every character but the blanks that became breaks.
+    auto bare = [](wxString t) {
+        t.Replace(" ", "");
+        t.Replace("\n", "");
+        return t;
+    };
+    for (const auto& c : cases) {
+        const wxString wrapped = WrappedText(frame, c.text, width);
+        for (const wxString& line : wxSplit(wrapped, '\n', '\0'))
+            EXPECT_LE(frame->GetTextExtent(line).x, width) << c.what << ": '" << line.utf8_string() << "'";
+        EXPECT_EQ(bare(wrapped), bare(c.text)) << c.what;
+        EXPECT_EQ(wrapped.Contains("/\n"), c.breaksAtSlash) << c.what << ": " << wrapped.utf8_string();
+    }
+    frame->Destroy();
 }
 
 TEST(WxTextTest, WAndSGiveTheSameCharactersForEveryRow)

@@ -2,6 +2,7 @@
 // and without one: the dialog is still the one the user works in.
 #include "layout/LayoutCheck.h"
 #include "layout/OnTop.h"
+#include "layout/RealInput.h"
 #include "ui/MessageBox.h"
 #include "ui/ScreenFrame.h"
 #include "ui/WindowFit.h"
@@ -48,17 +49,7 @@ int StackIndex(wxTopLevelWindow* w)
     return tavrlayout::StackPlace(w->GetHandle());
 }
 
-// The toolkit's message box shown now, if any.
-GtkWidget* ShownMessageBox()
-{
-    GtkWidget* found = nullptr;
-    GList* all = gtk_window_list_toplevels();
-    for (GList* i = all; i != nullptr && found == nullptr; i = i->next)
-        if (GTK_IS_MESSAGE_DIALOG(i->data) && gtk_widget_get_mapped(GTK_WIDGET(i->data)))
-            found = GTK_WIDGET(i->data);
-    g_list_free(all);
-    return found;
-}
+using tavrlayout::ShownMessageBox;
 
 // Answers the next real box once it is on the screen, as a person would after reading it.
 void AnswerNextBox()

@@ -1,5 +1,5 @@
-// A box shown before any window exists (a start-up refusal: keys missing or unreadable, a
-// wrong option, a link refused) on a private screen of each size the programs must fit:
+// A box shown before any window exists (a start-up refusal: keys missing, unreadable or
+// broken, a wrong option, a link refused) on a private screen of each size the programs must fit:
 // its text is broken into lines, the whole box stands on the screen, and nothing of the
 // text is cut off, whatever the language.
 #include "layout/LayoutCheck.h"
@@ -35,16 +35,25 @@ wxString KeysRefusal(unsigned short id, bool english)
         values = {L"DispMask", system, L"3", L"4"};
     else if (id == 43907)
         values = {L"DispMask", system, L"tavr", L"tavr"};
-    std::wstring text;
-    const std::wstring f = format.c_str();
-    size_t next = 0;
-    for (size_t i = 0; i < f.size(); ++i) {
-        if (f.compare(i, 2, L"%s") == 0 && next < values.size()) {
-            text += values[next++];
-            ++i;
-            continue;
+    auto fill = [](const std::wstring& f, const std::vector<std::wstring>& values) {
+        std::wstring text;
+        size_t next = 0;
+        for (size_t i = 0; i < f.size(); ++i) {
+            if (f.compare(i, 2, L"%s") == 0 && next < values.size()) {
+                text += values[next++];
+                ++i;
+                continue;
+            }
+            text += f[i];
         }
-        text += f[i];
+        return text;
+    };
+    std::wstring text = fill(format.c_str(), values);
+    // A file that is there and cannot be used is told with what to do about it.
+    if (id >= 43901 && id <= 43906) {
+        const DBString remedy = english ? LoadStringFromResourceENU(43909) : LoadStringFromResource(43909);
+        text += L". " + fill(remedy.c_str(), {L"sudo tavr-make-keys --system --force",
+                                              L"sudo scripts/make-keys --system --force"});
     }
     return wxString(text);
 }
@@ -91,8 +100,8 @@ TEST(StartupBox, TheLongestRefusalsAreBrokenIntoLinesAndStandWhollyOnTheScreen)
     for (const bool english : tavrlayout::Languages()) {
         g_StringENU = english;
         const char* lang = english ? "enu" : "rus";
-        // Every refusal of the keys file, the longest (no permission, with the group and
-        // the command that gives it) first.
+        // Every refusal of the keys file, the longest (a broken file, with what to do about
+        // it; no permission, with the group and the command that gives it) first.
         for (const unsigned short id : {43907, 43900, 43906, 43905, 43904, 43901}) {
             const wxString text = KeysRefusal(id, english);
             const std::string name = "startup-box-" + std::to_string(id) + "-" + lang + "-" + tavrlayout::ScreenName();
@@ -108,7 +117,7 @@ TEST(StartupBox, TheLongestRefusalsAreBrokenIntoLinesAndStandWhollyOnTheScreen)
             wxString joined = seen.message;
             joined.Replace("\n", " ");
             EXPECT_EQ(joined, text) << what;
-            if (id == 43907) {
+            if (id == 43907 || id == 43906) {
                 EXPECT_TRUE(seen.message.Contains("\n")) << what << ": one line";
             }
         }

@@ -1015,9 +1015,15 @@ TEST(DispServerLarge, RefreshOfFiveThousandLiftsArrivesWhole)
     ASSERT_EQ(server.Execute("user login=demo password=pw"), "OK");
     ASSERT_EQ(server.Execute("gen teams=1 rooms=10 streets=50 houses=1000 lifts=5000").substr(0, 13), "OK lifts=5000");
     server.Start();
+    // The structure is fetched on a request clock that stands still: under a sanitizer on a
+    // loaded machine its parts take longer than the request's fifteen seconds, which is not
+    // what this case is about. (The clock outlives the session.)
+    ManualDispClock still;
     Client c(server.BoundPort(), L"demo", L"pw");
+    c.session->SetClock(&still);
     DBString text;
     c.session->GetConfig(text);
+    c.session->SetClock(nullptr);
     EXPECT_EQ(text.ToStr(), server.StructureDocument());
     CMesDisp r;
     r.Create_Refresh();
@@ -1233,7 +1239,10 @@ TEST_F(DispConsoleTest, StopRequestEndsAStreamedTalk)
     stop.Set(talk, sizeof talk);
     c.session->SendMes(ConsoleVoice(1003, 1, stop, 0));
     ASSERT_TRUE(WaitUntil([&] { return m_Server->Voice().ActiveStreams().empty(); }));
-    const size_t n = VoiceMessages(c).size();
+    // What the stream had taken before the stop may still be on its way: it all comes, and
+    // nothing after it.
+    const size_t n = static_cast<size_t>(m_Server->Voice().Streamed());
+    ASSERT_TRUE(WaitUntil([&] { return VoiceMessages(c).size() >= n; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     EXPECT_EQ(VoiceMessages(c).size(), n);
     EXPECT_LT(n, 30u);

@@ -61,7 +61,17 @@ public:
             ++m_Shown;
         m_Texts.Add(text);
     }
+    // With a second key set, datagrams coded with it decode too (as in a program that knows
+    // the keys of several units): the link of a unit with another key refuses them.
+    bool ChanDecod(const unsigned char* data, int n, CPackV7& pack, CKeySys& key, bool&) override
+    {
+        if (m_OtherKey.IsEmpty() || !pack.ChanDecod(data, n, m_OtherKey.Data()))
+            return false;
+        key = m_OtherKey;
+        return true;
+    }
     using TestReceiver::Feed;
+    CKeySys m_OtherKey;
     std::atomic<int> m_Lines{0};
     std::atomic<int> m_Shown{0};
     std::atomic<int> m_ShownBytes{0};
@@ -169,13 +179,12 @@ TEST_F(V7Flood, StrangersNeverReachAShownReport)
     std::printf("V7 flood: %d datagrams sent, %llu dropped, %d report lines, %d shown, %.2f s CPU, %+ld kB RSS\n",
                 sent, static_cast<unsigned long long>(const_cast<CInputDrops&>(drops).Total()), m_Recv.m_Lines.load(),
                 m_Recv.m_Shown.load(), tavrtest::CpuSecondsUsed() - cpu0, tavrtest::ResidentMemoryKiB() - rss0);
-    // The one packet for another node (forged here with the key) moves the link to a
-    // stranger once; its copies do not. The one report that may be shown is that change.
-    EXPECT_LE(m_Recv.m_Shown, 1);
-    EXPECT_LE(m_Recv.Notice().Told(), 1u);
+    // The packets for another node (forged here with the key) from strangers never move the
+    // link, and nothing is shown.
+    EXPECT_EQ(m_Recv.m_Shown, 0);
+    EXPECT_EQ(m_Recv.Notice().Told(), 0u);
     EXPECT_EQ(m_Recv.m_ShownBytes, 0);
-    EXPECT_TRUE(m_Recv.Notice().Last() == 0 || m_Recv.Notice().Last() == 43304 || m_Recv.Notice().Last() == 43303)
-        << m_Recv.Notice().Last();
+    EXPECT_EQ(m_Link.PortLU(), m_Peer.m_Port);
     // One line per kind (and reason) and stranger at most within the interval.
     EXPECT_LE(m_Recv.m_Lines, 2 * 8);
     EXPECT_GT(m_Recv.Drops().Count(CInputDrops::dropEmpty), 0u);
@@ -243,27 +252,32 @@ TEST_F(V7Flood, ReplaysFromThePeerCostABoundedNumberOfLogLines)
     EXPECT_EQ(m_Recv.m_Logged, 5);
 }
 
-// A fault of the peer is told once; the same fault again only after a good packet, another
-// fault at once, and the same kind never twice within the interval. A stranger's faults
-// are lines only.
+// A fault of the peer (its key is not the link's) is told once; the same fault again only
+// after a good packet, another fault at once, and the same kind never twice within the
+// interval. A stranger's faults are lines only; and nobody's undecodable datagram, nor a
+// packet of the peer for another node, is ever more than a line: anyone may send those
+// with the peer's address.
 TEST_F(V7Flood, PeerFaultToldOnceUntilItChanges)
 {
     std::atomic<std::int64_t> now{1700000000};  // the receiving thread reads it
     m_Recv.Notice().Filter().SetClock([&] { return now.load(); });
     m_Recv.Drops().Filter().SetClock([&] { return now.load(); });
+    m_Recv.m_OtherKey.Set(L"FFEEDDCCBBAA99887766554433221100");
     m_Link.Start();
-    const std::vector<unsigned char> bad(40, 0x5A);
+    CPackV7 report(m_Link.m_Ident, m_Recv.m_Ident);
+    const unsigned char mark[2] = {9, 0};
+    report.SetData(10, mark, 2);
+    const std::vector<unsigned char> otherKey = Code(report, m_Recv.m_OtherKey);
+    const std::vector<unsigned char> garbage(40, 0x5A);
+    CPackV7 other(m_Link.m_Ident, CIdentV7(10000099, 0));
+    other.SetData(10, mark, 2);
+    const std::vector<unsigned char> misrouted = Code(other, m_Recv.m_Key);
     const int peer = m_Peer.m_Port;
     const int stranger = peer + 1;
 
     // Never a good packet from anyone yet: nobody is a peer.
-    m_Recv.Feed(bad.data(), 40, in6addr_loopback, peer);
-    // The peer's replayed packets move its link to a stranger and back: the one report
-    // that may be shown is the peer's address change, once.
-    EXPECT_LE(m_Recv.m_Shown, 1);
-    EXPECT_LE(m_Recv.Notice().Told(), 1u);
-    EXPECT_TRUE(m_Recv.Notice().Last() == 0 || m_Recv.Notice().Last() == 43304 || m_Recv.Notice().Last() == 43303)
-        << m_Recv.Notice().Last();
+    m_Recv.Feed(otherKey.data(), static_cast<int>(otherKey.size()), in6addr_loopback, peer);
+    EXPECT_EQ(m_Recv.m_Shown, 0);
 
     auto good = Good(1);
     m_Recv.Feed(good.data(), static_cast<int>(good.size()), in6addr_loopback, peer);
@@ -272,38 +286,42 @@ TEST_F(V7Flood, PeerFaultToldOnceUntilItChanges)
     struct Step
     {
         const char* what;
-        bool good;          // a good packet of the peer first
-        int port;           // sender of the undecodable datagram
-        int advance;        // seconds the clock moves first
-        int shown;          // shown reports after the step
+        bool good;                               // a good packet of the peer first
+        const std::vector<unsigned char>* bytes;  // then this datagram
+        int port;                                // from this port of the peer's address
+        int advance;                             // seconds the clock moves first
+        int shown;                               // shown reports after the step
     };
     const Step steps[] = {
-        {"first fault of the peer", false, peer, 0, 1},
-        {"the same again", false, peer, 0, 1},
-        {"a stranger's garbage", false, stranger, 0, 1},
-        {"after a good packet, within the interval", true, peer, 0, 1},
-        {"after a good packet, past the interval", true, peer, 301, 2},
-        {"the same again", false, peer, 0, 2},
+        {"first fault of the peer", false, &otherKey, peer, 0, 1},
+        {"the same again", false, &otherKey, peer, 0, 1},
+        {"a stranger's packet with another key", false, &otherKey, stranger, 0, 1},
+        {"after a good packet, within the interval", true, &otherKey, peer, 0, 1},
+        {"after a good packet, past the interval", true, &otherKey, peer, 301, 2},
+        {"the same again", false, &otherKey, peer, 0, 2},
+        {"the peer's undecodable datagram", true, &garbage, peer, 301, 2},
+        {"the peer's packet for another node", true, &misrouted, peer, 301, 2},
     };
     for (const Step& s : steps) {
         now += s.advance;
         if (s.good)
             m_Recv.Feed(good.data(), static_cast<int>(good.size()), in6addr_loopback, peer);
-        m_Recv.Feed(bad.data(), 40, in6addr_loopback, s.port);
+        m_Recv.Feed(s.bytes->data(), static_cast<int>(s.bytes->size()), in6addr_loopback, s.port);
         EXPECT_EQ(m_Recv.m_Shown, s.shown) << s.what;
     }
 
-    // Another kind of fault of the peer is told at once: a packet for a node it has no
-    // business with.
-    CPackV7 other(m_Link.m_Ident, CIdentV7(10000099, 0));
-    other.SetData(10, good.data(), 2);
-    auto misrouted = Code(other, m_Recv.m_Key);
-    m_Recv.Feed(misrouted.data(), static_cast<int>(misrouted.size()), in6addr_loopback, peer);
+    // Another kind of fault of the peer is told at once: its key is not the one the link
+    // now has of its own.
+    CKeySys linkKey;
+    linkKey.Set(L"0F0E0D0C0B0A09080706050403020100");
+    m_Link.SetKey(linkKey);
+    m_Recv.Feed(otherKey.data(), static_cast<int>(otherKey.size()), in6addr_loopback, peer);
     EXPECT_EQ(m_Recv.m_Shown, 3);
-    m_Recv.Feed(misrouted.data(), static_cast<int>(misrouted.size()), in6addr_loopback, peer);
+    m_Recv.Feed(otherKey.data(), static_cast<int>(otherKey.size()), in6addr_loopback, peer);
     EXPECT_EQ(m_Recv.m_Shown, 3);
-    // What is told is the text: the datagrams' bytes went to the log only.
+    // What is told is the text: no datagram's bytes were ever shown.
     EXPECT_EQ(m_Recv.m_ShownBytes, 0);
+    EXPECT_GE(m_Recv.Drops().Count(CInputDrops::dropUndecodable), 1u);
 }
 
 // The Disp receiver: strangers' datagrams of every size are dropped and counted, the

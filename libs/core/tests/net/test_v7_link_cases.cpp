@@ -1,9 +1,13 @@
-// Where a V7 link sends, and whether a lost one is back, decided by what its peer sends:
-// a table of senders and packets (a copy of a packet the link has taken, sent again from
-// another port, from another address, long after, to a lost link; a genuine move of the
-// unit after a restart) run against every kind of link the receiver keeps.
+// Where a V7 link sends, and whether a given-up one is back, decided by what its peer
+// sends and proves, against every kind of link the receiver keeps: a unit that moved (a
+// renewed address mapping of a quiet unit, a restart on a new port), copies of every kind,
+// a replayer holding every acknowledgement, a flood of senders, genuine repeats. The test
+// plays the peer datagram by datagram; the window's clock is ticked by hand and the V7
+// clock is moved by hand, so nothing races a timer.
 
+#include "LiftUnit.h"
 #include "V7TestSupport.h"
+#include "support/LoopbackSocket.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -29,16 +33,22 @@ const LinkKind kKinds[] = {
     {"program instance", 10000042, false},
 };
 
+std::string KindName(const ::testing::TestParamInfo<LinkKind>& i)
+{
+    std::string n = i.param.name;
+    for (char& ch : n)
+        if (ch == ' ')
+            ch = '_';
+    return n;
+}
+
+using Datagram = std::vector<unsigned char>;
+
 class V7LinkCases : public ::testing::TestWithParam<LinkKind>
 {
 protected:
     void SetUp() override
     {
-        tavrtest::WriteTestKeys();
-        if (LoadStringFromResourceENU(41095).rfind(L"ENU", 0) == 0)
-            TAVRLibENU_rc();
-        m_OldENU = g_StringENU;
-        g_StringENU = true;
         m_Recv.m_BindAddr = in6addr_any;
         m_Recv.m_Ident.Set(10000005, 0);
         m_Recv.m_Key.Set(kKey);
@@ -47,6 +57,7 @@ protected:
         m_Link.m_FixIP = GetParam().fixIP;
         m_Link.m_AddrLU = m_Unit;
         m_Link.m_PortLU = m_UnitPort;
+        m_Link.Wind().m_HandTicks = true;
         m_Recv.AddLink(&m_Link);
         m_Link.Start();
     }
@@ -55,25 +66,43 @@ protected:
         m_Link.StopOnly();
         m_Recv.Stop();
         m_Pool.Stop();
-        g_StringENU = m_OldENU;
     }
-    // A packet of the peer to the program, with its ident and a mark in its payload.
-    std::vector<unsigned char> Packet(int ident, unsigned char mark)
+    bool Fixed() const { return GetParam().fixIP; }
+    // A packet of the peer to `dst` (the program when none), with its ident, its reply
+    // ident and a mark in its payload: a report.
+    Datagram Packet(int ident, unsigned char mark, int repl = 0, CIdentV7 dst = CIdentV7())
     {
-        CPackV7 p(m_Link.m_Ident, m_Recv.m_Ident);
+        CPackV7 p(m_Link.m_Ident, dst.GetNode() != 0 ? dst : m_Recv.m_Ident);
         const unsigned char b[2] = {mark, 0};
         p.SetData(10, b, 2);
         p.SetIdent(ident);
+        if (repl != 0)
+            p.AddRepl(static_cast<unsigned char>(repl));
         return Code(p, m_Recv.m_Key);
     }
     // The peer's acknowledgement of the link's packet `ident`, alone in its packet.
-    std::vector<unsigned char> Ack(int ident)
+    Datagram Ack(int ident)
     {
         CPackV7 p(m_Link.m_Ident, m_Recv.m_Ident);
         p.AddRepl(static_cast<unsigned char>(ident));
         return Code(p, m_Recv.m_Key);
     }
-    void From(const std::vector<unsigned char>& d, const in6_addr& addr, int port)
+    // The unit's answers to the challenge sent to (addr, port): an empty report per
+    // challenge packet, each carrying its acknowledgement, numbered from `ident` on.
+    std::vector<Datagram> Answers(const in6_addr& addr, int port, int& ident)
+    {
+        std::vector<Datagram> out;
+        for (const CPackV7& c : m_Link.ChallengesTo(addr, port))
+        {
+            CPackV7 p(m_Link.m_Ident, m_Recv.m_Ident);
+            p.SetAsk(CPackV7::typState, CPackV7::askState, CPackV7::dirFromLU, nullptr, 0);
+            p.SetIdent(ident++);
+            p.AddRepl(static_cast<unsigned char>(c.Ident()));
+            out.push_back(Code(p, m_Recv.m_Key));
+        }
+        return out;
+    }
+    void From(const Datagram& d, const in6_addr& addr, int port)
     {
         m_Recv.Feed(d.data(), static_cast<int>(d.size()), addr, port);
     }
@@ -84,145 +113,274 @@ protected:
         m_Link.GetAddrLU(a, p);
         return p == port && isEqIPv6(a, addr);
     }
-    // Moves of the link (their lines go through the repeat filter, so they are not counted).
     int Moves() { return m_Recv.m_ChangIP; }
-    // The window gives the unit up: packets that nobody acknowledges are dropped twice.
+    void Tick() { CWindV7::TimerProc(&m_Link.Wind()); }
+    // A packet of the link's that wants an acknowledgement, once the window has it in flight.
+    void Ask()
+    {
+        const int before = m_Link.Wind().InFlight();
+        CPackV7 p;
+        p.SetAsk(3, 0, 1, nullptr, 0);
+        ASSERT_TRUE(m_Link.Put(p));
+        ASSERT_TRUE(WaitUntil([&] { return m_Link.Wind().InFlight() == before + 1; }));
+    }
+    // The window gives the unit up: three packets nobody acknowledges are dropped at the
+    // first tick (one send each), and the link's next send tells it. One packet stays in
+    // flight.
     void LoseUnit()
     {
         m_Link.m_MaxSend = 1;
         for (int i = 0; i < 3; ++i)
-        {
-            CPackV7 p;
-            p.SetAsk(3, 0, 1, nullptr, 0);
-            ASSERT_TRUE(m_Link.Put(p));
-        }
-        ASSERT_TRUE(WaitUntil([&] {
-            if (m_Link.m_NoLink > 0)
-                return true;
-            CPackV7 p;
-            p.SetAsk(3, 0, 1, nullptr, 0);
-            m_Link.Put(p);
-            std::this_thread::sleep_for(50ms);
-            return false;
-        }));
+            Ask();
+        Tick();
+        ASSERT_EQ(m_Link.Wind().InFlight(), 0);
+        Ask();
+        ASSERT_TRUE(WaitUntil([&] { return m_Link.m_NoLink > 0; }));
         ASSERT_TRUE(m_Link.IsLost());
+        m_Link.m_MaxSend = 5;
     }
 
     ManualV7Clock m_Clock;
     tavrtest::ScopedHome m_Home;
+    EnglishTexts m_English;
     BasePoolThread m_Pool{"v7cases"};
     TestReceiver m_Recv{&m_Pool};
     TestLink m_Link{&m_Pool, &m_Recv};
     const in6_addr m_Unit = IP6FromStr("127.0.0.1");
     const in6_addr m_Other = IP6FromStr("127.0.0.2");
     const int m_UnitPort = 47001;
-    bool m_OldENU = false;
 };
 
 }  // namespace
 
-// One captured packet, sent again from another port or another address, right away or
-// a minute later: the link stays with the unit, the copy is not handled, nothing is
-// acknowledged to its sender. The unit's next packet from there moves the link (on a
-// link with a fixed address: only from the same address).
-TEST_P(V7LinkCases, CopiesNeverMoveTheLinkNewPacketsDo)
+// A unit that answers from another port is followed once it acknowledges there what the
+// link sent there, though everything it sends repeats what the link took before: a quiet
+// unit whose address mapping was renewed after its idents went round (the link still had
+// it), and a unit restarted on a new port whose first packets are those of its previous
+// start (the link had given it up). Until then the link stays where it was.
+TEST_P(V7LinkCases, AUnitThatMovedIsFollowedOnceItAcknowledgesThere)
 {
     struct Case
     {
         const char* what;
-        bool otherAddress;  // else another port of the unit's address
-        int after;          // seconds between the packet and its copy
+        bool restart;
     };
-    const Case cases[] = {
-        {"replay from another port", false, 0},
-        {"replay from another address", true, 0},
-        {"old replay from another port", false, 61},
-        {"old replay from another address", true, 3600},
-    };
-    unsigned char mark = 1;
-    int ident = 1;
-    int moves = 0;
-    for (const Case& c : cases)
+    for (const Case c : {Case{"quiet unit, renewed mapping", false}, Case{"restart, the same first packets", true}})
     {
         SCOPED_TRACE(std::string(GetParam().name) + ": " + c.what);
-        in6_addr home{};
-        int homePort = 0;
-        m_Link.GetAddrLU(home, homePort);
-        const in6_addr there = c.otherAddress ? m_Other : home;
-        const int therePort = homePort + 1;
-        const auto taken = Packet(ident++, mark++);
+        const int home = m_Link.PortLU();
+        const int there = home + 100;
         const size_t before = m_Recv.DataCount();
-        From(taken, home, homePort);
-        ASSERT_EQ(m_Recv.DataCount(), before + 1);
-        m_Clock.Advance(c.after + 3);  // past the damping of address changes
-
-        const int sent = m_Link.m_Sent;
-        From(taken, there, therePort);
-        EXPECT_EQ(m_Link.m_Sent, sent);
-        EXPECT_EQ(m_Recv.DataCount(), before + 1);
-        EXPECT_TRUE(At(home, homePort));
-        EXPECT_EQ(Moves(), moves);
-
-        From(Packet(ident++, mark++), there, therePort);
-        if (c.otherAddress && GetParam().fixIP)
+        if (c.restart)
         {
-            EXPECT_EQ(m_Recv.DataCount(), before + 1);
-            EXPECT_TRUE(At(home, homePort));
-            EXPECT_GE(m_Recv.m_Texts.Count(L"device have IP"), 1);
+            for (int i = 1; i <= 3; ++i)
+                From(Packet(i, static_cast<unsigned char>(i)), m_Unit, home);
+            LoseUnit();
         }
         else
         {
-            EXPECT_EQ(m_Recv.DataCount(), before + 2);
-            EXPECT_TRUE(At(there, therePort));
-            EXPECT_EQ(Moves(), ++moves);
-            // The copy, sent once more from the unit's old place, does not take it back.
-            m_Clock.Advance(3);
-            From(taken, home, homePort);
-            EXPECT_TRUE(At(there, therePort));
-            EXPECT_EQ(m_Recv.DataCount(), before + 2);
+            for (int round = 0; round < 2; ++round)
+                for (int i = 1; i <= 127; ++i)
+                {
+                    m_Clock.Advance(1);
+                    From(Packet(i, 0x41), m_Unit, home);
+                }
         }
+        const size_t taken = m_Recv.DataCount();
+        ASSERT_GT(taken, before);
+        m_Clock.Advance(70);
+
+        // From there, packets equal to those taken: not taken, one challenge there.
+        for (int i = 1; i <= 3; ++i)
+            From(Packet(i, c.restart ? static_cast<unsigned char>(i) : 0x41), m_Unit, there);
+        EXPECT_EQ(m_Recv.DataCount(), taken);
+        EXPECT_TRUE(At(m_Unit, home));
+        EXPECT_EQ(m_Link.IsLost(), c.restart);
+        ASSERT_EQ(m_Link.ChallengesTo(m_Unit, there).size(), 2u);
+        EXPECT_GE(m_Recv.m_Texts.Count(L"asked to acknowledge there"), 1);
+
+        // Its answers from yet another port prove nothing; from there they move the link.
+        int ident = 4;
+        const std::vector<Datagram> answers = Answers(m_Unit, there, ident);
+        From(answers[0], m_Unit, there + 1);
+        From(answers[1], m_Unit, there + 1);
+        EXPECT_TRUE(At(m_Unit, home));
+        From(answers[0], m_Unit, there);
+        EXPECT_TRUE(At(m_Unit, home)) << "half the proof";
+        From(answers[1], m_Unit, there);
+        EXPECT_TRUE(At(m_Unit, there));
+        EXPECT_FALSE(m_Link.IsLost());
+        EXPECT_EQ(Moves(), c.restart ? 2 : 1);
+        EXPECT_EQ(m_Recv.DataCount(), taken + 1) << "the answer that completed the proof is handled";
+
+        // From its new place the unit's packets count, the same as before; its old place
+        // no longer moves the link back by itself.
+        From(Packet(1, 0x41), m_Unit, there);
+        EXPECT_EQ(m_Recv.DataCount(), taken + 2);
         m_Clock.Advance(3);
+        From(Packet(2, 0x41), m_Unit, home);
+        EXPECT_TRUE(At(m_Unit, there));
+        EXPECT_EQ(m_Recv.DataCount(), taken + 2);
+        m_Clock.Advance(CChallengeV7::s_Keep + 60);
+    }
+    EXPECT_EQ(m_Recv.m_Shown, 0);
+}
+
+// Copies never move a link, never bring a given-up one back and never reach a box: copies
+// of an earlier run of the program and of another program's session with the unit (each
+// addressed to that program), a copy of what the unit sent this program, from another
+// address, and a copy addressed to another instance sent to a given-up link from the unit's
+// own address. Only the one addressed to the program asks for a challenge, there.
+TEST_P(V7LinkCases, CopiesNeverMoveOrReviveTheLinkNorReachABox)
+{
+    const CIdentV7 earlierRun(10000004, 0), otherProgram(10000077, 0), otherInstance(12345678, 0);
+    From(Packet(9, 0x41), m_Unit, m_UnitPort);
+    ASSERT_EQ(m_Recv.DataCount(), 1u);
+    struct Copy
+    {
+        const char* what;
+        Datagram bytes;
+        in6_addr addr;
+        int port;
+        bool lose;        // sent after the window gave the unit up
+        bool challenged;  // asks for a challenge there
+    };
+    const Copy copies[] = {
+        {"of an earlier run, from another port", Packet(3, 0x41, 0, earlierRun), m_Unit, m_UnitPort + 1, false, false},
+        {"of an earlier run, from the unit's address and port", Packet(3, 0x41, 0, earlierRun), m_Unit, m_UnitPort,
+         false, false},
+        {"of another program's session, from another address", Packet(4, 0x42, 0, otherProgram), m_Other,
+         m_UnitPort, false, false},
+        {"of the unit's packet to this program, from another address", Packet(9, 0x41), m_Other, m_UnitPort + 2,
+         false, !Fixed()},
+        {"addressed to another instance, to the given-up link from the unit's address",
+         Packet(5, 0x43, 0, otherInstance), m_Unit, m_UnitPort, true, false},
+        {"addressed to another instance, to the given-up link from another port",
+         Packet(6, 0x43, 0, otherInstance), m_Unit, m_UnitPort + 3, true, false},
+    };
+    for (const Copy& c : copies)
+    {
+        SCOPED_TRACE(std::string(GetParam().name) + ": a copy " + c.what);
+        if (c.lose && !m_Link.IsLost())
+            LoseUnit();
+        m_Clock.Advance(CChallengeV7::s_Life);
+        const int challenges = m_Link.ChallengesSent();
+        for (int i = 0; i < 3; ++i)
+            From(c.bytes, c.addr, c.port);
+        EXPECT_EQ(m_Recv.DataCount(), 1u);
+        EXPECT_TRUE(At(m_Unit, m_UnitPort));
+        EXPECT_EQ(m_Link.IsLost(), c.lose);
+        EXPECT_EQ(m_Link.ChallengesSent(), challenges + (c.challenged ? 2 : 0));
+        EXPECT_EQ(m_Link.ChallengesTo(c.addr, c.port).size(), c.challenged ? 2u : 0u);
+    }
+    EXPECT_EQ(Moves(), 0);
+    EXPECT_EQ(m_Recv.m_Shown, 0);
+    if (Fixed())
+    {
+        EXPECT_GE(m_Recv.m_Texts.Count(L"device have IP"), 1);
     }
 }
 
-// A unit the window gave up is not made linked again by a copy of what it sent before,
-// from its own address or another, however old; its next packet brings it back.
-TEST_P(V7LinkCases, CopiesNeverBringALostUnitBack)
+// Whoever holds copies of every acknowledgement the unit ever sent (one of each of the
+// 127 idents) and sends them all from where a challenge went guesses once per challenge:
+// the first wrong one ends it, and the link's next challenge waits twice as long. So the
+// link neither moves to a copier nor takes a dead unit back, nor takes an acknowledgement
+// of the packet it has in flight from anyone.
+TEST_P(V7LinkCases, AReplayerHoldingEveryAcknowledgementGuessesOncePerChallenge)
 {
-    const auto taken = Packet(9, 0x41);
-    From(taken, m_Unit, m_UnitPort);
-    ASSERT_EQ(m_Recv.DataCount(), 1u);
-    LoseUnit();
-    m_Clock.Advance(120);  // past the 60 s the acknowledgements remember
-    struct Sender
+    From(Packet(9, 0x41), m_Unit, m_UnitPort);
+    struct Case
     {
         const char* what;
-        in6_addr addr;
-        int port;
+        bool dead;  // else copies from another port of the unit's address
     };
-    const Sender senders[] = {
-        {"the unit's own address and port", m_Unit, m_UnitPort},
-        {"another port", m_Unit, m_UnitPort + 7},
-        {"another address", m_Other, m_UnitPort},
-    };
-    for (const Sender& s : senders)
+    for (const Case c : {Case{"copier on another port", false}, Case{"dead unit", true}})
     {
-        SCOPED_TRACE(std::string(GetParam().name) + ": " + s.what);
-        From(taken, s.addr, s.port);
-        EXPECT_EQ(m_Recv.DataCount(), 1u);
-        EXPECT_TRUE(m_Link.IsLost());
-        EXPECT_TRUE(At(m_Unit, m_UnitPort));
+        SCOPED_TRACE(std::string(GetParam().name) + ": " + c.what);
+        // Each case on a link started anew, without the waits the other left.
+        m_Link.StopOnly();
+        m_Link.Start();
+        if (c.dead)
+            LoseUnit();
+        const int port = c.dead ? m_UnitPort : m_UnitPort + 5;
+        const std::vector<int> flying = m_Link.Wind().IdentsInFlight();
+        int wait = CChallengeV7::s_Life;
+        for (int challenge = 1; challenge <= 4; ++challenge)
+        {
+            m_Clock.Advance(wait);
+            From(Packet(9, 0x41), m_Unit, port);
+            ASSERT_EQ(m_Link.ChallengesTo(m_Unit, port).size(), 2u * static_cast<size_t>(challenge));
+            // Every acknowledgement, from the link's next ident round to its last.
+            const int next = m_Link.Challenge().CurrentIdent() % 127 + 1;
+            for (int i = 0; i < 127; ++i)
+                From(Ack((next - 1 + i) % 127 + 1), m_Unit, port);
+            From(Packet(9, 0x41), m_Unit, port);
+            EXPECT_EQ(m_Link.ChallengesTo(m_Unit, port).size(), 2u * static_cast<size_t>(challenge))
+                << "no new challenge before its wait";
+            EXPECT_TRUE(At(m_Unit, m_UnitPort));
+            EXPECT_EQ(m_Link.IsLost(), c.dead);
+            EXPECT_EQ(m_Link.Wind().IdentsInFlight(), flying);
+            wait *= 2;
+        }
     }
-    From(Packet(10, 0x42), m_Unit, m_UnitPort);
-    EXPECT_EQ(m_Recv.DataCount(), 2u);
-    EXPECT_FALSE(m_Link.IsLost());
+    EXPECT_EQ(m_Recv.DataCount(), 1u);
+    EXPECT_EQ(Moves(), 0);
+    EXPECT_GE(m_Recv.m_Texts.Count(L"acknowledges what was never sent there"), 1);
+    EXPECT_EQ(m_Recv.m_Shown, 0);
+}
+
+// A flood of copies from a hundred senders within one second costs one challenge of the
+// link (from another address, none on a link with a fixed one), and the next second's
+// flood none until the challenge's life is over.
+TEST_P(V7LinkCases, AFloodOfSendersCostsOneChallengeAtATime)
+{
+    const Datagram copy = Packet(9, 0x41);
+    From(copy, m_Unit, m_UnitPort);
+    for (int second = 0; second < 2 * CChallengeV7::s_Life; ++second)
+    {
+        for (int s = 0; s < 50; ++s)
+        {
+            From(copy, m_Unit, m_UnitPort + 1 + s);
+            From(copy, m_Other, m_UnitPort + 1 + s);
+        }
+        m_Clock.Advance(1);
+    }
+    EXPECT_EQ(m_Link.ChallengesSent(), 2 * 2);
+    EXPECT_EQ(m_Recv.DataCount(), 1u);
+    EXPECT_TRUE(At(m_Unit, m_UnitPort));
+    EXPECT_EQ(m_Recv.m_Shown, 0);
+    // The lines are a few per kind and host, not one per datagram.
+    EXPECT_LT(m_Recv.m_Texts.Lines().size(), 20u);
+}
+
+// Identical genuine reports A, B, A from the unit's own address and port all count: the
+// same ident within 60 s of its last arrival is a repeat (acknowledged again, not handled
+// again), more than 60 s later it is new.
+TEST_P(V7LinkCases, GenuineReportsThatRepeatThemselvesStillCount)
+{
+    const Datagram a = Packet(5, 0x41), b = Packet(6, 0x42);
+    From(a, m_Unit, m_UnitPort);
+    From(b, m_Unit, m_UnitPort);
+    m_Clock.Advance(30);
+    From(a, m_Unit, m_UnitPort);
+    EXPECT_EQ(m_Recv.DataCount(), 2u) << "a repeat within the minute";
+    m_Clock.Advance(61);
+    From(a, m_Unit, m_UnitPort);
+    From(b, m_Unit, m_UnitPort);
+    EXPECT_EQ(m_Recv.DataCount(), 4u);
+    int acks5 = 0;
+    for (const CPackV7& p : m_Link.SentTo(m_Unit, m_UnitPort))
+        acks5 += p.Repl() == 5;
+    EXPECT_EQ(acks5, 3) << "each A acknowledged";
+    EXPECT_EQ(m_Link.ChallengesSent(), 0);
 }
 
 // A quiet unit says the same thing every time: once the idents of its packets and of the
 // link's have gone round, each packet it sends repeats one the link has taken. Given up and
-// answering again, it is back by acknowledging what the link has in flight now, and what it
-// sends then is handled; a copy of an acknowledgement of anything else leaves it lost.
-TEST_P(V7LinkCases, AQuietUnitAnsweringAgainIsBackThoughItRepeatsItself)
+// answering again, it is challenged where it is, and back once it acknowledges what was
+// sent to it then; a copy of an acknowledgement of anything else, or of what the link has
+// in flight, leaves it lost, and what it sends meanwhile is not handled.
+TEST_P(V7LinkCases, AGivenUpUnitIsBackOnceItAcknowledgesWhatIsSentToItNow)
 {
     for (int round = 0; round < 2; ++round)
         for (int i = 1; i <= 127; ++i)
@@ -231,60 +389,171 @@ TEST_P(V7LinkCases, AQuietUnitAnsweringAgainIsBackThoughItRepeatsItself)
             From(Ack(i), m_Unit, m_UnitPort);
         }
     LoseUnit();
-    m_Clock.Advance(120);
-    m_Link.m_MaxSend = 5;
-    CPackV7 ask;
-    ask.SetAsk(3, 0, 1, nullptr, 0);
-    ASSERT_TRUE(m_Link.Put(ask));
     const std::vector<int> flying = m_Link.Wind().IdentsInFlight();
-    ASSERT_FALSE(flying.empty());
-    const int asked = flying.back();
-    int other = asked % 127 + 1;
-    while (m_Link.Wind().IsInFlight(other))
-        other = other % 127 + 1;
-
+    ASSERT_EQ(flying.size(), 1u);
+    m_Clock.Advance(120);
     const size_t handled = m_Recv.DataCount();
-    From(Ack(other), m_Unit, m_UnitPort);
-    EXPECT_TRUE(m_Link.IsLost()) << "a copy of an acknowledgement of nothing in flight";
-    EXPECT_TRUE(m_Link.Wind().IsInFlight(asked));
+
     From(Packet(7, 0x41), m_Unit, m_UnitPort);
+    ASSERT_EQ(m_Link.ChallengesTo(m_Unit, m_UnitPort).size(), 2u);
+    From(Ack(flying[0]), m_Unit, m_UnitPort);
+    EXPECT_TRUE(m_Link.IsLost()) << "a copy of an acknowledgement of what is in flight";
+    EXPECT_TRUE(m_Link.Wind().IsInFlight(flying[0]));
+    From(Ack(m_Link.Challenge().CurrentIdent() % 127 + 1), m_Unit, m_UnitPort);
+    EXPECT_TRUE(m_Link.IsLost()) << "a copy of an acknowledgement of nothing sent now";
+    From(Packet(8, 0x41), m_Unit, m_UnitPort);
     EXPECT_TRUE(m_Link.IsLost()) << "a copy of a state report";
     EXPECT_EQ(m_Recv.DataCount(), handled);
 
-    From(Ack(asked), m_Unit, m_UnitPort);
-    EXPECT_FALSE(m_Link.IsLost());
-    EXPECT_FALSE(m_Link.Wind().IsInFlight(asked));
+    // The next challenge, after its wait, is answered.
+    m_Clock.Advance(2 * CChallengeV7::s_Life);
     From(Packet(8, 0x41), m_Unit, m_UnitPort);
-    EXPECT_EQ(m_Recv.DataCount(), handled + 2) << "the unit's report, the same as before, is handled";
+    ASSERT_EQ(m_Link.ChallengesTo(m_Unit, m_UnitPort).size(), 4u);
+    int ident = 10;
+    std::vector<Datagram> answers = Answers(m_Unit, m_UnitPort, ident);
+    From(answers[2], m_Unit, m_UnitPort);
+    EXPECT_TRUE(m_Link.IsLost());
+    From(answers[3], m_Unit, m_UnitPort);
+    EXPECT_FALSE(m_Link.IsLost());
+    EXPECT_EQ(m_Recv.m_Texts.Count(L"linked again"), 1);
+    From(Ack(flying[0]), m_Unit, m_UnitPort);
+    EXPECT_FALSE(m_Link.Wind().IsInFlight(flying[0]));
+    From(Packet(1, 0x41), m_Unit, m_UnitPort);
+    EXPECT_EQ(m_Recv.DataCount(), handled + 3) << "the answer, the acknowledgement, the report as before";
     EXPECT_TRUE(At(m_Unit, m_UnitPort));
+    EXPECT_EQ(Moves(), 0);
+    EXPECT_EQ(m_Recv.m_Shown, 0);
 }
 
-// The unit restarts and answers from another port of its address: its first packet moves
-// the link, whatever it sent before the restart.
-TEST_P(V7LinkCases, UnitRestartedOnAnotherPortIsFollowed)
+namespace {
+
+// The same kinds of link against the stand-in unit over loopback, the receiver listening on
+// every address so that another host (127.0.0.2) can reach it.
+class V7StandInUnit : public ::testing::TestWithParam<LinkKind>
 {
-    for (int i = 1; i <= 3; ++i)
-        From(Packet(i, static_cast<unsigned char>(i)), m_Unit, m_UnitPort);
-    ASSERT_EQ(m_Recv.DataCount(), 3u);
-    LoseUnit();
-    m_Clock.Advance(70);
-    // Numbered from 1 again, from a port of its own choosing.
-    const int newPort = m_UnitPort + 100;
-    From(Packet(1, 0x51), m_Unit, newPort);
-    EXPECT_EQ(m_Recv.DataCount(), 4u);
-    EXPECT_TRUE(At(m_Unit, newPort));
-    EXPECT_EQ(Moves(), 1);
-    EXPECT_EQ(m_Recv.m_Texts.Count(L"Changed IP:port for device"), 1);
-    EXPECT_FALSE(m_Link.IsLost());
-    From(Packet(2, 0x52), m_Unit, newPort);
-    EXPECT_EQ(m_Recv.DataCount(), 5u);
+protected:
+    void SetUp() override
+    {
+        m_Key.Set(kKey);
+        m_Recv.m_BindAddr = in6addr_any;
+        m_Recv.m_Ident.Set(10000005, 0);
+        m_Recv.m_Key = m_Key;
+        m_Recv.Start();
+        CLiftUnitOptions opt;
+        opt.node = GetParam().node;
+        opt.key = m_Key;
+        opt.resendMs = 600000;  // every report once: the counts are the reports sent
+        m_Unit = std::make_unique<CLiftUnit>(opt);
+        m_Unit->Start();
+        m_Unit->SetProgram(in6addr_loopback, m_Recv.BoundPort(), m_Recv.m_Ident);
+        m_Link.m_Ident = m_Unit->Ident();
+        m_Link.m_AddrLU = in6addr_loopback;
+        m_Link.m_PortLU = m_Unit->Port();
+        m_Link.m_FixIP = GetParam().fixIP;
+        m_Link.Wind().m_HandTicks = true;
+        m_Recv.AddLink(&m_Link);
+        m_Link.Start();
+    }
+    void TearDown() override
+    {
+        m_Link.StopOnly();
+        m_Unit->Stop();
+        m_Recv.Stop();
+        m_Pool.Stop();
+    }
+    // What the unit sends as its report, numbered `ident`: a copy of it.
+    Datagram Report(int ident)
+    {
+        const std::vector<unsigned char> sub = CLiftUnit::BuildSub(2, m_Unit->SubMessage(2));
+        CPackV7 p(m_Unit->Ident(), m_Recv.m_Ident);
+        p.SetAsk(CPackV7::typState, CPackV7::askState, CPackV7::dirFromLU, sub.data(), static_cast<int>(sub.size()));
+        p.SetIdent(ident);
+        return Code(p, m_Key);
+    }
+    Datagram Ack(int ident)
+    {
+        CPackV7 p(m_Unit->Ident(), m_Recv.m_Ident);
+        p.AddRepl(static_cast<unsigned char>(ident));
+        return Code(p, m_Key);
+    }
+    // Waits until the receiver has taken or dropped `n` more datagrams.
+    bool Seen(std::uint64_t before, std::uint64_t n)
+    {
+        return WaitUntil([&] { return m_Recv.Drops().Total() + m_Recv.DataCount() >= before + n; });
+    }
+    std::uint64_t Total() { return m_Recv.Drops().Total() + m_Recv.DataCount(); }
+
+    ManualV7Clock m_Clock;
+    tavrtest::ScopedHome m_Home;
+    EnglishTexts m_English;
+    CKeySys m_Key;
+    BasePoolThread m_Pool{"v7standin"};
+    TestReceiver m_Recv{&m_Pool};
+    TestLink m_Link{&m_Pool, &m_Recv};
+    std::unique_ptr<CLiftUnit> m_Unit;
+};
+
+}  // namespace
+
+// 200 reports of a quiet unit, the same every time (its idents went round): all taken.
+// Copies of them, and of every acknowledgement, from another port and from another host
+// move nothing and are not taken; the copier on another address receives the challenge and
+// cannot answer it. Then the unit's address mapping changes: its next report from the new
+// port is challenged, the unit acknowledges and the link follows it there.
+TEST_P(V7StandInUnit, AUnitMovedAfter200ReportsIsFollowedItsCopiesAreNot)
+{
+    // One at a time: a burst the socket's buffer cannot hold proves nothing.
+    for (size_t i = 0; i < 200; ++i)
+    {
+        ASSERT_TRUE(m_Unit->SendReport({2}));
+        ASSERT_TRUE(WaitUntil([&] { return m_Recv.DataCount() == i + 1; }));
+    }
+    const int home = m_Unit->Port();
+    EXPECT_EQ(m_Link.PortLU(), home);
+
+    tavrtest::LoopbackSocket otherPort;
+    tavrtest::LoopbackSocket4 otherHost("127.0.0.2");
+    const std::function<void(const Datagram&)> copiers[] = {
+        [&](const Datagram& d) { otherPort.Send(d, m_Recv.BoundPort()); },
+        [&](const Datagram& d) {
+            // To 127.0.0.1: the receiver's socket takes IPv4 too.
+            otherHost.Send(d, m_Recv.BoundPort());
+        },
+    };
+    for (const auto& copy : copiers)
+    {
+        m_Clock.Advance(CChallengeV7::s_MaxWait);
+        std::vector<Datagram> copies = {Report(73), Report(74), Report(5)};
+        for (int ident = 1; ident <= 127; ++ident)
+            copies.push_back(Ack(ident));
+        for (const Datagram& d : copies)
+        {
+            const std::uint64_t before = Total();
+            copy(d);
+            ASSERT_TRUE(Seen(before, 1));
+        }
+        EXPECT_EQ(m_Recv.DataCount(), 200u);
+        EXPECT_EQ(m_Link.PortLU(), home);
+    }
+    // The copier on the other host was sent the challenge (unless the link refuses that
+    // host outright), and could not decode, let alone answer it.
+    const in6_addr otherHost6 = IP6FromStr("127.0.0.2");
+    EXPECT_EQ(m_Link.ChallengesTo(otherHost6, otherHost.Port()).size(), GetParam().fixIP ? 0u : 2u);
+
+    m_Clock.Advance(CChallengeV7::s_MaxWait);
+    const int moved = m_Unit->ChangePort();
+    ASSERT_TRUE(m_Unit->SendReport({2}));
+    ASSERT_TRUE(WaitUntil([&] { return m_Link.PortLU() == moved; }));
+    EXPECT_EQ(m_Recv.m_ChangIP, 1);
+    // Of what the unit sent from there, only its answer that completed the proof is taken.
+    ASSERT_TRUE(WaitUntil([&] { return m_Recv.DataCount() == 201; }));
+    ASSERT_TRUE(m_Unit->SendReport({2}));
+    EXPECT_TRUE(WaitUntil([&] { return m_Recv.DataCount() == 202; }));
+    EXPECT_EQ(m_Recv.m_Shown, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, V7StandInUnit, ::testing::ValuesIn(kKinds),
+                         KindName);
 
 INSTANTIATE_TEST_SUITE_P(Kinds, V7LinkCases, ::testing::ValuesIn(kKinds),
-                         [](const ::testing::TestParamInfo<LinkKind>& i) {
-                             std::string n = i.param.name;
-                             for (char& ch : n)
-                                 if (ch == ' ')
-                                     ch = '_';
-                             return n;
-                         });
+                         KindName);

@@ -25,11 +25,6 @@ class V7Net : public ::testing::Test
 protected:
     void SetUp() override
     {
-        tavrtest::WriteTestKeys();
-        if (LoadStringFromResourceENU(41095).rfind(L"ENU", 0) == 0)
-            TAVRLibENU_rc();
-        m_OldENU = g_StringENU;
-        g_StringENU = true;
         m_Recv.m_Ident.Set(10000005, 0);
         m_Recv.m_Key.Set(kUnitKey);
         m_Recv.Start();
@@ -42,7 +37,6 @@ protected:
             u->Stop();
         m_Recv.Stop();
         m_Pool.Stop();
-        g_StringENU = m_OldENU;
     }
     CLiftUnit& Unit(CLiftUnitOptions opt = {})
     {
@@ -90,11 +84,11 @@ protected:
     }
 
     tavrtest::ScopedHome m_Home;
+    EnglishTexts m_English;
     BasePoolThread m_Pool{"v7net"};
     TestReceiver m_Recv{&m_Pool};
     std::vector<std::unique_ptr<CLiftUnit>> m_Units;
     std::vector<std::unique_ptr<TestLink>> m_Links;
-    bool m_OldENU = false;
 };
 
 }  // namespace
@@ -189,7 +183,10 @@ TEST_F(V7Net, RestartSilenceThenNewPort)
     ASSERT_TRUE(WaitOf(4, 10));  // the report it came back with
 }
 
-TEST_F(V7Net, PortChangeAppliedThenDamped)
+// The unit answers from a new port: the link sends a challenge there, the unit
+// acknowledges it from there and the link follows (its answer is handled); a second port
+// within the damping interval is not even challenged, after it the unit is followed again.
+TEST_F(V7Net, PortChangeFollowedOnceProvenThenDamped)
 {
     ManualV7Clock clock;
     CLiftUnit& unit = Unit();
@@ -197,8 +194,9 @@ TEST_F(V7Net, PortChangeAppliedThenDamped)
     const int p0 = unit.Port();
     int p1 = unit.ChangePort();
     unit.SendReport({2});
-    ASSERT_TRUE(WaitOf(4, 10, 1));
-    EXPECT_EQ(link.PortLU(), p1);
+    ASSERT_TRUE(WaitUntil([&] { return link.PortLU() == p1; }));
+    ASSERT_TRUE(WaitOf(4, 10, 1));  // the unit's answer to the challenge
+    EXPECT_EQ(link.ChallengesTo(in6addr_loopback, p1).size(), 2u);
     DBString applied;
     applied.Format(Text(43304).c_str(), L"1234.0", IPv6PortToStrW(in6addr_loopback, p1).c_str(), L"::1",
                    static_cast<unsigned>(p0));
@@ -206,19 +204,19 @@ TEST_F(V7Net, PortChangeAppliedThenDamped)
 
     int p2 = unit.ChangePort();
     unit.SendReport({2});
-    ASSERT_TRUE(WaitOf(4, 10, 2));  // still handled
-    EXPECT_EQ(link.PortLU(), p1);
     DBString damped;
     damped.Format(Text(43303).c_str(), L"1234.0", IPv6PortToStrW(in6addr_loopback, p2).c_str(), L"::1",
                   static_cast<unsigned>(p1));
-    EXPECT_EQ(m_Recv.m_Texts.Count(damped), 1);
+    ASSERT_TRUE(m_Recv.m_Texts.WaitFor(damped));
+    EXPECT_EQ(link.PortLU(), p1);
+    EXPECT_TRUE(link.ChallengesTo(in6addr_loopback, p2).empty());
 
     clock.Advance(3);
     unit.SendReport({2});
-    ASSERT_TRUE(WaitOf(4, 10, 3));
-    EXPECT_EQ(link.PortLU(), p2);
+    ASSERT_TRUE(WaitUntil([&] { return link.PortLU() == p2; }));
     EXPECT_EQ(m_Recv.m_Texts.Count(Head(43304)), 2);
     EXPECT_EQ(m_Recv.m_ChangIP, 2);
+    EXPECT_EQ(m_Recv.m_Shown, 0);
 }
 
 TEST_F(V7Net, FixedAddressRefusesAnotherAddress)
@@ -237,8 +235,9 @@ TEST_F(V7Net, FixedAddressRefusesAnotherAddress)
     EXPECT_EQ(m_Recv.m_Texts.Count(want), 1);
     EXPECT_EQ(m_Recv.DataCount(), 0u);
 
-    // Same address, another port: accepted, and the link follows the port (its answers
-    // would otherwise go to the port the unit left).
+    // Same address, another port: the link follows the port once the unit acknowledges
+    // there what the link sent there (its answers would otherwise go to the port the unit
+    // left).
     link.SetAddrLU(in6addr_loopback, 1);
     unit.SendReport({2});
     ASSERT_TRUE(WaitOf(4, 10));

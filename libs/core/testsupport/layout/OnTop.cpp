@@ -1,5 +1,7 @@
 #include "layout/OnTop.h"
 
+#include "layout/RealInput.h"
+
 #include "layout/LayoutCheck.h"
 
 #include "support/GuiPump.h"
@@ -193,8 +195,7 @@ bool AwaitOnTop(WXWidget window, std::string* why, std::chrono::milliseconds lim
 
 std::future<bool> ClickOnScreen(const wxPoint& at)
 {
-    const std::string command =
-        "xdotool mousemove --sync " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1";
+    const std::string command = "xdotool " + ClickCommand(at.x, at.y);
     return std::async(std::launch::async, [command] { return std::system(command.c_str()) == 0; });
 }
 

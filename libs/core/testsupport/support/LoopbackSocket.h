@@ -15,6 +15,18 @@
 
 namespace tavrtest {
 
+// The next datagram on the socket within `ms`, empty when none came.
+inline std::vector<unsigned char> RecvDatagram(int fd, int ms)
+{
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, ms) <= 0)
+        return {};
+    std::vector<unsigned char> b(2048);
+    const ssize_t n = ::recv(fd, b.data(), b.size(), 0);
+    b.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return b;
+}
+
 class LoopbackSocket
 {
 public:
@@ -43,16 +55,7 @@ public:
         ::sendto(m_Fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
     }
     // The next datagram within `ms`, empty when none came.
-    std::vector<unsigned char> Recv(int ms = 2000) const
-    {
-        pollfd p{m_Fd, POLLIN, 0};
-        if (::poll(&p, 1, ms) <= 0)
-            return {};
-        std::vector<unsigned char> b(2048);
-        const ssize_t n = ::recv(m_Fd, b.data(), b.size(), 0);
-        b.resize(n > 0 ? static_cast<size_t>(n) : 0);
-        return b;
-    }
+    std::vector<unsigned char> Recv(int ms = 2000) const { return RecvDatagram(m_Fd, ms); }
     int Port() const { return m_Port; }
 
 protected:
@@ -88,6 +91,7 @@ public:
         sa.sin_port = htons(static_cast<uint16_t>(port));
         ::sendto(m_Fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
     }
+    std::vector<unsigned char> Recv(int ms = 2000) const { return RecvDatagram(m_Fd, ms); }
     int Port() const { return m_Port; }
 
 private:

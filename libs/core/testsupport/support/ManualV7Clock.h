@@ -1,6 +1,7 @@
 #pragma once
 // The calendar time of the V7 links, moved by the test: while it lives, every link's 60 s
-// memory of received idents and its damping of address changes follow it.
+// memory of received idents, its damping of address changes and its challenges follow it.
+// It starts at the real time, so that links already running see no step back.
 
 #include "v7/ClockV7.h"
 
@@ -18,7 +19,7 @@ public:
     ManualV7Clock& operator=(const ManualV7Clock&) = delete;
     time_t Time() override { return m_Now; }
     void Advance(int s) { m_Now += s; }
-    std::atomic<time_t> m_Now{1700000000};
+    std::atomic<time_t> m_Now{std::time(nullptr)};
 };
 
 }  // namespace tavrtest

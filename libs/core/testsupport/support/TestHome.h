@@ -49,6 +49,11 @@ void WriteFile(const std::string& path, const std::string& text, unsigned mode =
 // The whole content of a file; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
 
+// Whether the file holds `text` within `ms` milliseconds. A log's lines are written by the
+// log's own thread a moment after they are put: a case that reads a log still open waits for
+// the line it looks for rather than reading once.
+bool FileComesToHold(const std::string& path, const std::string& text, int ms = 15000);
+
 bool FileExists(const std::string& path);
 // Permission bits of the file (st_mode & 07777), -1 when it does not exist.
 int FileMode(const std::string& path);

@@ -1,8 +1,11 @@
-// Packets of a unit as a stranger on the network would capture them, for the tests of the
-// rule that copies never move a V7 link and new packets do.
+// Packets of a unit as a stranger on the network would capture them, and the unit's own
+// answer to a link's challenge, for the tests of the rule that nothing moves a V7 link but
+// the unit's acknowledgement, from its new place, of what the link sent there.
 #pragma once
 
 #include "support/LoopbackSocket.h"
+#include "support/ManualV7Clock.h"
+#include "v7/ChallengeV7.h"
 #include "v7/IdentV7.h"
 #include "v7/KeySys.h"
 #include "v7/PackV7.h"
@@ -19,6 +22,13 @@
 
 namespace tavrtest {
 
+inline std::vector<unsigned char> CodeV7(CPackV7 p, const CKeySys& key)
+{
+    std::vector<unsigned char> out(1024);
+    out.resize(static_cast<size_t>(p.ChanCod(out.data(), 1024, key.Data())));
+    return out;
+}
+
 // A state packet of `unit` to `program`, coded with the unit's key as the unit codes it;
 // `mark` makes each packet one of its own.
 inline std::vector<unsigned char> UnitStatePacket(const CIdentV7& unit, const CIdentV7& program, const CKeySys& key,
@@ -27,9 +37,33 @@ inline std::vector<unsigned char> UnitStatePacket(const CIdentV7& unit, const CI
     CPackV7 p(unit, program);
     const unsigned char sub[2] = {2, mark};
     p.SetData(CPackV7::typState, sub, 2);
-    std::vector<unsigned char> out(1024);
-    out.resize(static_cast<size_t>(p.ChanCod(out.data(), 1024, key.Data())));
-    return out;
+    return CodeV7(p, key);
+}
+
+// The unit's acknowledgement of `program`'s packet `ident`, alone in its packet.
+inline std::vector<unsigned char> UnitAck(const CIdentV7& unit, const CIdentV7& program, const CKeySys& key,
+                                          int ident)
+{
+    CPackV7 p(unit, program);
+    p.AddRepl(static_cast<unsigned char>(ident));
+    return CodeV7(p, key);
+}
+
+// The unit's answer, numbered `ident`, to a datagram of a link's challenge (a state request
+// for nothing) as the unit answers it: an empty report carrying the acknowledgement. Empty
+// when the datagram is no such packet.
+inline std::vector<unsigned char> ChallengeAnswer(const std::vector<unsigned char>& datagram, const CKeySys& key,
+                                                  int ident)
+{
+    CPackV7 c;
+    if (datagram.empty() || !c.ChanDecod(datagram.data(), static_cast<int>(datagram.size()), key.Data()) ||
+        c.Ident() == 0 || c.Class() != CPackV7::classData || c.Type() != CPackV7::typState)
+        return {};
+    CPackV7 a(c.Dst(), c.Src());
+    a.SetAsk(CPackV7::typState, CPackV7::askState, CPackV7::dirFromLU, nullptr, 0);
+    a.SetIdent(ident);
+    a.AddRepl(static_cast<unsigned char>(c.Ident()));
+    return CodeV7(a, key);
 }
 
 // The port a link sends to.
@@ -45,10 +79,16 @@ inline int LinkPort(CSendV7& link)
 // says whether it did.
 using WaitUntil = std::function<bool(const std::function<bool()>&)>;
 
+// Sends bytes from the unit's own socket (the stand-in's).
+using FromUnit = std::function<void(const std::vector<unsigned char>&)>;
+
 // `taken`, a packet the link has taken from the unit, sent again from another port, another
-// IPv4 port and another address: each copy is dropped and the link stays on the unit's port.
+// IPv4 port and another address, each followed by a copy of an acknowledgement of every
+// ident the unit ever acknowledged; with `fromUnit`, copies of the unit's packets to another
+// program instance and to an earlier run of this program come from the unit's own address
+// and port as well: each datagram is dropped and the link stays on the unit's port.
 inline void ExpectCopiesDropped(CReceivV7& recv, CSendV7& link, const std::vector<unsigned char>& taken,
-                                const WaitUntil& wait)
+                                const CKeySys& key, const WaitUntil& wait, const FromUnit& fromUnit = {})
 {
     const int unitPort = LinkPort(link);
     const int to = recv.BoundPort();
@@ -57,27 +97,61 @@ inline void ExpectCopiesDropped(CReceivV7& recv, CSendV7& link, const std::vecto
     const struct
     {
         const char* what;
-        std::function<void()> send;
-    } copies[] = {
-        {"a copy from another port", [&] { otherPort.Send(taken, to); }},
-        {"a copy from another IPv4 port", [&] { otherPort4.Send(taken, to); }},
-        {"a copy from another address", [&] { otherHost.Send(taken, to); }},
+        std::function<void(const std::vector<unsigned char>&)> send;
+    } copiers[] = {
+        {"a copy from another port", [&](const std::vector<unsigned char>& d) { otherPort.Send(d, to); }},
+        {"a copy from another IPv4 port", [&](const std::vector<unsigned char>& d) { otherPort4.Send(d, to); }},
+        {"a copy from another address", [&](const std::vector<unsigned char>& d) { otherHost.Send(d, to); }},
     };
-    for (const auto& c : copies) {
+    std::vector<std::vector<unsigned char>> copies = {taken};
+    for (int ident = 1; ident <= 127; ++ident)
+        copies.push_back(UnitAck(link.m_Ident, recv.m_Ident, key, ident));
+    for (const auto& c : copiers)
+        for (const auto& d : copies) {
+            const std::uint64_t dropped = recv.Drops().Total();
+            c.send(d);
+            EXPECT_TRUE(wait([&] { return recv.Drops().Total() > dropped; })) << c.what;
+            EXPECT_EQ(LinkPort(link), unitPort) << c.what;
+        }
+    if (!fromUnit)
+        return;
+    for (const CIdentV7& other : {CIdentV7(12345678, 0), CIdentV7(recv.m_Ident.GetNode() ^ 1, 0)}) {
         const std::uint64_t dropped = recv.Drops().Total();
-        c.send();
-        EXPECT_TRUE(wait([&] { return recv.Drops().Total() > dropped; })) << c.what;
-        EXPECT_EQ(LinkPort(link), unitPort) << c.what;
+        fromUnit(UnitStatePacket(link.m_Ident, other, key, 0x7E));
+        EXPECT_TRUE(wait([&] { return recv.Drops().Total() > dropped; })) << "a copy to " << other.GetString().ToStr();
+        EXPECT_EQ(LinkPort(link), unitPort);
     }
 }
 
-// A packet new to the link, from another port of the unit's address, moves the link there.
-inline void ExpectNewPacketMovesTheLink(CReceivV7& recv, CSendV7& link, const std::vector<unsigned char>& fresh,
-                                        const WaitUntil& wait)
+// The unit answers from another port of its address (its mapping renewed, say) with a
+// packet the link never had: the packet alone does not move the link; the challenge the
+// link sends there does, once the unit acknowledges it from there. The V7 clock is moved
+// past any wait the copies before left, and is the real one again afterwards (a few minutes
+// back), with the link sending to a socket that is gone: a test's last step with the link.
+inline void ExpectTheUnitFollowedOnceItAcknowledges(CReceivV7& recv, CSendV7& link,
+                                                    const std::vector<unsigned char>& fresh, const CKeySys& key,
+                                                    const WaitUntil& wait)
 {
-    const LoopbackSocket otherPort;
-    otherPort.Send(fresh, recv.BoundPort());
-    EXPECT_TRUE(wait([&] { return LinkPort(link) == otherPort.Port(); })) << "a new packet moves the link";
+    ManualV7Clock clock;
+    clock.Advance(CChallengeV7::s_MaxWait);
+    const int unitPort = LinkPort(link);
+    const LoopbackSocket there;
+    const std::uint64_t dropped = recv.Drops().Total();
+    there.Send(fresh, recv.BoundPort());
+    ASSERT_TRUE(wait([&] { return recv.Drops().Total() > dropped; })) << "the packet alone is not taken";
+    EXPECT_EQ(LinkPort(link), unitPort) << "the packet alone does not move the link";
+    // The challenge's packets come there; the unit answers each, as it answers a state
+    // request: an empty report carrying the acknowledgement.
+    int answered = 0;
+    EXPECT_TRUE(wait([&] {
+        const std::vector<unsigned char> answer = ChallengeAnswer(there.Recv(0), key, 100 + answered);
+        if (!answer.empty()) {
+            there.Send(answer, recv.BoundPort());
+            ++answered;
+        }
+        return answered == CChallengeV7::s_Idents;
+    })) << "the challenge came there";
+    EXPECT_TRUE(wait([&] { return LinkPort(link) == there.Port(); })) << "the unit, proven there, is followed";
 }
 
 }  // namespace tavrtest

@@ -12,6 +12,7 @@
 #include "support/LoopbackSocket.h"
 #include "support/ManualV7Clock.h"
 #include "support/TestHome.h"
+#include "support/V7Packets.h"
 
 #include <gtest/gtest.h>
 
@@ -326,10 +327,11 @@ TEST_F(UnitLinkNet, V7ModeCarriesOneMessagePerPacketAndClosesWithTwoPackets)
     unit.Stop();
 }
 
-// What reaches the person from the V7 link when datagrams go wrong: a stranger's never, the
-// unit's own undecipherable data once, and again only after a good packet once the
-// interval has passed.
-TEST_F(UnitLinkNet, OnlyTheUnitsOwnFaultReachesABoxAndOnlyOnce)
+// What reaches the person from the V7 link when datagrams go wrong: nothing, whoever sends
+// them. Undecipherable data, even with the unit's own address and port (anyone may send such
+// bytes with it), is a line of the log through the repeat filter; that the unit is lost
+// is told by the link, once its window gives the unit up.
+TEST_F(UnitLinkNet, NoDatagramReachesABoxTheUnitsGarbageIsALineOfTheLog)
 {
     const tavrtest::LoopbackSocket unit, stranger;
     const std::string port = "-h" + std::to_string(unit.Port());
@@ -362,12 +364,11 @@ TEST_F(UnitLinkNet, OnlyTheUnitsOwnFaultReachesABoxAndOnlyOnce)
         {"a good packet of the unit", &unit, &good, 0, 0},
         {"a stranger replays the unit's packet", &stranger, &good, 0, 0},
         {"the unit's empty datagram", &unit, &empty, 0, 0},
-        {"the unit's garbage: the one notice", &unit, &garbage, 0, 1},
-        {"the unit's garbage again", &unit, &garbage, 0, 1},
-        {"a good packet of the unit", &unit, &good, 0, 1},
-        {"the unit's garbage within the interval", &unit, &garbage, 0, 1},
-        {"a good packet after the interval", &unit, &good, 301, 1},
-        {"the unit's garbage: news again", &unit, &garbage, 0, 2},
+        {"the unit's garbage", &unit, &garbage, 0, 0},
+        {"the unit's garbage again", &unit, &garbage, 0, 0},
+        {"a good packet of the unit", &unit, &good, 0, 0},
+        {"a good packet after the interval", &unit, &good, 301, 0},
+        {"the unit's garbage after it", &unit, &garbage, 0, 0},
     };
     for (const Step& s : steps) {
         now += s.advance;
@@ -382,15 +383,16 @@ TEST_F(UnitLinkNet, OnlyTheUnitsOwnFaultReachesABoxAndOnlyOnce)
         EXPECT_EQ(m_Bad.boxes, s.boxes) << s.what;
     }
     EXPECT_EQ(m_Host.mng, 3);
+    EXPECT_GE(link.m_RecvNet.Drops().Count(CInputDrops::dropUndecodable), 4u);
     link.Stop();
 }
 
 
-// The tools' link (the monitor's lifts, Quenby) follows its unit to another port of the
-// unit's address on a packet the unit has not sent before; a copy of one it sent, from
-// another port or another address, and anything from another address, leave the link
-// where it is and are not handled.
-TEST_F(UnitLinkNet, V7LinkFollowsTheUnitsNewPacketsToAnotherPortNeverACopy)
+// The tools' link (the monitor's lifts) follows its unit to another port of the unit's
+// address once the unit acknowledges from there the challenge the link sent there; no packet
+// moves it by itself, new or a copy, from another port or another address, and none from
+// elsewhere is handled.
+TEST_F(UnitLinkNet, V7LinkFollowsTheUnitOnlyOnceItAcknowledgesFromItsNewPort)
 {
     const tavrtest::LoopbackSocket4 unit("127.0.0.1"), restarted("127.0.0.1"), other("127.0.0.2");
     const std::string port = "-h" + std::to_string(unit.Port());
@@ -404,16 +406,9 @@ TEST_F(UnitLinkNet, V7LinkFollowsTheUnitsNewPacketsToAnotherPortNeverACopy)
         const unsigned char b[2] = {mark, 0};
         p.SetData(10, b, 2);
         p.SetIdent(ident);
-        std::vector<unsigned char> out(1024);
-        out.resize(static_cast<size_t>(p.ChanCod(out.data(), 1024, key.Data())));
-        return out;
+        return tavrtest::CodeV7(p, key);
     };
-    auto at = [&] {
-        in6_addr a{};
-        int p = 0;
-        link.m_SendNet.GetAddrLU(a, p);
-        return p;
-    };
+    auto at = [&] { return tavrtest::LinkPort(link.m_SendNet); };
     const auto first = packet(1, 1);
     struct Step
     {
@@ -428,8 +423,7 @@ TEST_F(UnitLinkNet, V7LinkFollowsTheUnitsNewPacketsToAnotherPortNeverACopy)
         {"its copy from another port", &restarted, first, 1, unit.Port()},
         {"its copy from another address", &other, first, 1, unit.Port()},
         {"a new packet from another address", &other, packet(2, 2), 1, unit.Port()},
-        {"a new packet from another port", &restarted, packet(3, 3), 2, restarted.Port()},
-        {"the old copy from the old port", &unit, first, 2, restarted.Port()},
+        {"a new packet from another port", &restarted, packet(3, 3), 1, unit.Port()},
     };
     for (const Step& s : steps) {
         const std::uint64_t dropped = link.m_RecvNet.Drops().Total();
@@ -440,33 +434,66 @@ TEST_F(UnitLinkNet, V7LinkFollowsTheUnitsNewPacketsToAnotherPortNeverACopy)
         EXPECT_EQ(m_Host.mng, s.taken) << s.what;
         EXPECT_EQ(at(), s.port) << s.what;
     }
+    // The challenge went where the unit answered from (the tool listens to the unit's address
+    // only, so the copier on the other address asked for none); the unit acknowledges it
+    // from there, and its answer is handled.
+    // Those of the challenge the copies asked for never came back (lost on the way), and
+    // their time is over.
+    while (!restarted.Recv(0).empty()) {
+    }
+    tavrtest::ManualV7Clock clock;
+    clock.Advance(CChallengeV7::s_MaxWait);
+    const std::uint64_t dropped = link.m_RecvNet.Drops().Total();
+    restarted.Send(packet(3, 3), to);
+    ASSERT_TRUE(WaitFor([&] { return link.m_RecvNet.Drops().Total() > dropped; }));
+    int answered = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        const std::vector<unsigned char> answer = tavrtest::ChallengeAnswer(restarted.Recv(0), key, 10 + answered);
+        if (!answer.empty()) {
+            restarted.Send(answer, to);
+            ++answered;
+        }
+        return at() == restarted.Port();
+    }));
+    EXPECT_EQ(answered, CChallengeV7::s_Idents);
+    EXPECT_TRUE(WaitFor([&] { return m_Host.mng == 2; })) << "the answer that completed the proof";
+    // The old copy from the old port does not take it back.
+    const std::uint64_t before = link.m_RecvNet.Drops().Total();
+    unit.Send(first, to);
+    ASSERT_TRUE(WaitFor([&] { return link.m_RecvNet.Drops().Total() > before; }));
+    EXPECT_EQ(at(), restarted.Port());
+    EXPECT_EQ(m_Bad.boxes, 0);
     link.Stop();
 }
 
 // The stand-in unit answers the same question with the same bytes once the idents on both
 // sides have gone round. It falls silent; the tool asks it a whole round of idents more, so
-// that its answers, once it is back, repeat earlier ones byte for byte. Given up by the window,
-// the unit is brought back by its answer to the question in flight, and the tool has it.
+// that its answers, once it is back, repeat earlier ones byte for byte. Given up by the
+// window (ticked by hand), the unit is challenged when it is heard again, is back once it
+// acknowledges the challenge, and the tool has its answer.
 TEST_F(UnitLinkNet, AQuietUnitIsBackAfterASilenceThoughEachAnswerRepeatsAnEarlierOne)
 {
     tavrtest::ManualV7Clock clock;
     CLiftUnit& unit = StartUnit();
     CToolLink& link = V7LinkTo(unit);
+    CWindV7& window = link.m_SendNet.Wind();
+    window.m_HandTicks = true;
     CPellmarPult pult(link);
     ASSERT_TRUE(pult.Connect());
     size_t answers = 0;
+    // The unit's answers to the tool (a bus message in each).
+    auto answered = [&] {
+        CPackV7 p;
+        CMes m;
+        while (link.m_InpV7.Read(p))
+            answers += p.GetMes(m);
+        return answers;
+    };
     auto ask = [&](std::chrono::milliseconds limit) {
         pult.Dev()->AddMes(8, CMes::mesDevAsk, CMes::askPar, nullptr, 0, -1);
         pult.Dev()->Put();
         const size_t before = answers;
-        return WaitFor(
-            [&] {
-                CPackV7 p;
-                while (link.m_InpV7.Read(p))
-                    ++answers;
-                return answers > before;
-            },
-            limit);
+        return WaitFor([&] { return answered() > before; }, limit);
     };
     for (int i = 0; i < 260; ++i)
         ASSERT_TRUE(ask(5s)) << i;
@@ -475,7 +502,13 @@ TEST_F(UnitLinkNet, AQuietUnitIsBackAfterASilenceThoughEachAnswerRepeatsAnEarlie
     link.m_SendNet.m_MaxSend = 1;
     for (int i = 0; i < 127; ++i)
         ASSERT_FALSE(ask(1ms));
-    ASSERT_TRUE(WaitFor([&] { return link.m_SendNet.IsLost() && link.m_SendNet.Wind().InFlight() == 0; }, 90s));
+    // Each tick drops the packets in flight, each sent once, and lets the next in.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            CWindV7::TimerProc(&window);
+            return link.m_SendNet.IsLost() && window.InFlight() == 0 && link.m_SendNet.QueueCount() == 0;
+        },
+        60s));
     link.m_SendNet.m_MaxSend = 5;
     clock.Advance(120);
     unit.SetSilent(false);

@@ -7,6 +7,7 @@
 #include "HttpGet.h"
 #include "LinkClient.h"
 
+#include "base/InstallKeys.h"
 #include "support/PeerProcess.h"
 #include "support/TestHome.h"
 
@@ -117,6 +118,48 @@ TEST_P(CfgServerProcess, TheBusNodesBehindTheDriverPortAnswerTheConfiguratorsReq
     EXPECT_EQ(client.OfType(0x2E).size(), std::size(cases));
 }
 
+// The node dialogs' questions as the configurator sends them, in one packet each, and the
+// answers of the slots from the message layouts: the slot parameter dialog of an Ethernet
+// controller (ZIV-E, reached through the server's own Ethernet slot 0:5, hence the packet's
+// destination 5), and the bus controller's service key, shown only while its state says a key
+// is inserted.
+TEST_P(CfgServerProcess, TheSlotAndControllerDialogsAreAnsweredAsTheLayoutsSay)
+{
+    LinkClient client(GetParam(), m_Drv);
+    struct Case
+    {
+        const char* what;
+        Bytes request;
+        Bytes expected;
+    };
+    const Case cases[] = {
+        {"the slot dialog of the Ethernet controller 2:7: its configuration (40), words 13 and 25 (42); "
+         "answered with device code 39, firmware 1.7, the administrator 0:8, and both words 0",
+         {0x22, 0x00, 0x2C, 0x01, 0x00, 0x00, 0x00, 0x08, 0x19, 0x85,
+          0x08, 0x00, 0x08, 0x00, 0x27, 0x00, 0x28, 0x00,
+          0x08, 0x00, 0x08, 0x00, 0x27, 0x00, 0x2A, 0x0D,
+          0x08, 0x00, 0x08, 0x00, 0x27, 0x00, 0x2A, 0x19},
+         {0x2B, 0x00, 0x2E, 0x01, 0x00, 0x00, 0x00, 0x23, 0x58,
+          0x0C, 0x00, 0x27, 0x00, 0x08, 0x00, 0x08, 0x00, 0x08, 0x27, 0x01, 0x07,
+          0x0B, 0x00, 0x27, 0x00, 0x08, 0x00, 0x0A, 0x0D, 0x00, 0x00, 0x03,
+          0x0B, 0x00, 0x27, 0x00, 0x08, 0x00, 0x0A, 0x19, 0x00, 0x00, 0x03}},
+        {"the state of the bus controller 2:6 (56): type 24, byte 2 bit 0 set, a service key inserted",
+         {0x12, 0x00, 0x2C, 0x01, 0x00, 0x00, 0x00, 0x08, 0x09, 0x86, 0x08, 0x00, 0x08, 0x00, 0x26, 0x00, 0x38, 0x00},
+         {0x15, 0x00, 0x2E, 0x01, 0x00, 0x00, 0x00, 0x0D, 0x68,
+          0x0C, 0x00, 0x26, 0x00, 0x08, 0x00, 0x18, 0x00, 0x00, 0x01, 0x00, 0x00}},
+        {"word 1 of that controller: the key's level 2 (high byte) in region 3 (low byte), 0x0203",
+         {0x12, 0x00, 0x2C, 0x01, 0x00, 0x00, 0x00, 0x08, 0x09, 0x86, 0x08, 0x00, 0x08, 0x00, 0x26, 0x00, 0x2A, 0x01},
+         {0x14, 0x00, 0x2E, 0x01, 0x00, 0x00, 0x00, 0x0C,
+          0x68, 0x0B, 0x00, 0x26, 0x00, 0x08, 0x00, 0x0A, 0x01, 0x02, 0x0C, 0x03}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(client.Ask(c.request, 0x2E), c.expected) << c.what;
+    // A packet whose message length byte is out of its range is refused by the bus; the
+    // next question is answered.
+    client.Send({0x0D, 0x00, 0x2C, 0x01, 0x00, 0x00, 0x00, 0x08, 0x04, 0x86, 0x3F, 0x00, 0x08});
+    EXPECT_EQ(client.Ask(cases[2].request, 0x2E), cases[2].expected) << "after a malformed packet";
+}
+
 TEST_P(CfgServerProcess, TheSipTestPortRingsAnswersAndStreamsThePhonesVoice)
 {
     LinkClient client(GetParam(), m_Sip);
@@ -157,6 +200,40 @@ HttpAnswer HttpPost(const std::string& address, int port, const std::string& com
     return HttpRequest(address, port,
                        "POST /cfg/" + command + " HTTP/1.1\r\nHost: localhost\r\nContent-Type: text/xml; charset=utf-8\r\n"
                        "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+}
+
+// An installation without the link mask cannot key the driver channel: the stand-in refuses
+// the link (the datagram is dropped, the log says why) and goes on serving; a request it
+// cannot take never ends it.
+TEST(CfgServerKeys, ALinkItCannotKeyIsRefusedAndTheStandInGoesOn)
+{
+    tavrtest::ScopedHome home;
+    const std::string keys = tavrtest::WriteTestKeys();
+    // The stand-in's own installation: every key but the link mask.
+    const std::string other = home.Path() + "/other";
+    std::string text = tavrtest::ReadFile(keys);
+    const std::size_t at = text.find("DispMask=");
+    ASSERT_NE(at, std::string::npos);
+    text.erase(at, text.find('\n', at) + 1 - at);
+    tavrtest::WriteFile(other + CInstallKeys::s_FileTail, text, 0600);
+    tavrtest::PeerProcess peer(TAVR_BINARY_DIR "/peers/cfgserver/cfgserver", {"-d", kDocs, "-v"}, {"HOME=" + other});
+    ASSERT_TRUE(peer.Started());
+    const std::string line = peer.ReadLineWith("cfgserver ");
+    const int port = tavrtest::PeerProcess::Field(line, "port");
+    const int drv = tavrtest::PeerProcess::Field(line, "drv");
+    ASSERT_GT(drv, 0) << peer.ErrorText();
+    LinkClient client("127.0.0.1", drv);
+    client.Send({0x13, 0x00, 0x2C, 0x01, 0x00, 0x00, 0x00, 0x08, 0x0A,
+                 0x86, 0x09, 0x00, 0x08, 0x00, 0x26, 0x00, 0x28, 0x00, 0x00});
+    EXPECT_TRUE(disptest::WaitUntil([&] { return peer.ErrorText().find("no link for") != std::string::npos; }))
+        << peer.ErrorText();
+    EXPECT_EQ(peer.Wait(0), -1) << "the stand-in runs on: " << peer.ErrorText();
+    EXPECT_EQ(HttpGet("127.0.0.1", port, "/cfg/GetUnit").Status(), 200);
+    // Requests it cannot take are refused with their status.
+    EXPECT_EQ(HttpGet("127.0.0.1", port, "/cfg/GetConfigSlot?net=x").Status(), 400);
+    EXPECT_EQ(HttpGet("127.0.0.1", port, "/cfg/NoSuchCommand").Status(), 400);
+    EXPECT_EQ(HttpGet("127.0.0.1", port, "/elsewhere").Status(), 404);
+    EXPECT_EQ(peer.Wait(0), -1);
 }
 
 // Lost and late saves for the configurator's journeys: -f gives the next request of a

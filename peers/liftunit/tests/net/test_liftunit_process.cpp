@@ -112,6 +112,7 @@ protected:
         ASSERT_TRUE(m_Unit->Started());
         const int port = tavrtest::PeerProcess::Field(m_Unit->ReadLineWith("port "), "port");
         ASSERT_GT(port, 0) << m_Unit->ErrorText();
+        m_UnitPort = port;
         m_Prog = std::make_unique<Program>(GetParam(), port);
     }
     void TearDown() override
@@ -139,6 +140,7 @@ protected:
     tavrtest::ScopedHome m_Home;
     std::unique_ptr<tavrtest::PeerProcess> m_Unit;
     std::unique_ptr<Program> m_Prog;
+    int m_UnitPort = 0;
 };
 
 INSTANTIATE_TEST_SUITE_P(Loopback, LiftUnitProcess, ::testing::Values("::1", "::ffff:127.0.0.1"),
@@ -173,6 +175,20 @@ TEST_P(LiftUnitProcess, AnswersAStateRequestAndTheSubMessagesItHolds)
     m_Prog->Send(Header(0x04, 0, 1, kProg, kUnit, 0x00));  // acknowledges the unit's packet 1
     Expect(Cat({Header(0x04, 7, 0, kProg, kUnit, 0x0A), {0x80, 0x02}}),
            Cat({Header(0x04, 2, 7, kUnit, kProg, 0x0A), {0x00, 0x07, 0x02, 1, 2, 3, 4, 5}}));
+}
+
+// What a program sends to prove the unit is where a datagram came from: a state request
+// for no sub-message. The unit answers it, to whichever address and port asked, with an
+// empty report carrying the acknowledgement, one per request.
+TEST_P(LiftUnitProcess, AnswersAStateRequestForNothingWithItsAcknowledgement)
+{
+    Expect(Cat({Header(0x04, 91, 0, kProg, kUnit, 0x0A), {0x80}}),
+           Cat({Header(0x04, 1, 91, kUnit, kProg, 0x0A), {0x00}}));
+    // From another socket of the program, as after its address mapping changed: the
+    // answer goes there.
+    Program other(GetParam(), m_UnitPort);
+    other.Send(Cat({Header(0x04, 92, 0, kProg, kUnit, 0x0A), {0x80}}));
+    EXPECT_EQ(Hex(other.Receive()), Hex(Cat({Header(0x04, 2, 92, kUnit, kProg, 0x0A), {0x00}})));
 }
 
 TEST_P(LiftUnitProcess, IdentifiesItselfToTheConfigurator)

@@ -1,0 +1,293 @@
+// The rule of a V7 link's step for one datagram of its peer, as a table of the situations
+// a link meets (a unit that moved, copies of every kind, a flood, a dead unit), and the
+// challenge whose proof the rule asks for.
+
+#include "support/ManualV7Clock.h"
+#include "v7/ChallengeV7.h"
+#include "v7/LinkRuleV7.h"
+
+#include "base/Utils.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using F = CV7LinkFacts;
+
+struct Row
+{
+    const char* what;
+    CV7LinkFacts facts;
+    typV7Step step;
+};
+
+// Facts of a datagram addressed to the program, from another port of a live link's address,
+// with no challenge sent there and nothing in the way of one.
+CV7LinkFacts OtherPort()
+{
+    CV7LinkFacts f;
+    f.toOwn = true;
+    f.fromLinkHost = true;
+    f.mayChallenge = true;
+    return f;
+}
+CV7LinkFacts OtherHost()
+{
+    CV7LinkFacts f = OtherPort();
+    f.fromLinkHost = false;
+    return f;
+}
+CV7LinkFacts AtLink()
+{
+    CV7LinkFacts f = OtherPort();
+    f.fromLink = true;
+    return f;
+}
+template <class Change>
+CV7LinkFacts With(CV7LinkFacts f, Change change)
+{
+    change(f);
+    return f;
+}
+
+}  // namespace
+
+TEST(V7LinkRule, EachDatagramOfAPeerTakesTheStepOfItsSituation)
+{
+    const Row rows[] = {
+        // Identical genuine reports A, B, A from where the link sends: each is the link's
+        // (whether one is a repeat is the 60 s list's business, past this rule).
+        {"report A from the unit's address and port", AtLink(), stepTake},
+        {"report B", AtLink(), stepTake},
+        {"report A again", AtLink(), stepTake},
+        {"from the link, for another node (forwarded or refused as the protocol says)",
+         With(AtLink(), [](F& f) { f.toOwn = false; }), stepTake},
+        {"from the link while a challenge elsewhere waits",
+         With(AtLink(), [](F& f) { f.mayChallenge = false; }), stepTake},
+
+        // A quiet unit's mapping renewed after its idents went round: everything it sends
+        // from its new port repeats what the link took, and asks for a challenge there.
+        {"quiet unit, renewed mapping: its report from the new port", OtherPort(), stepChallenge},
+        {"quiet unit: its next reports while the challenge waits",
+         With(OtherPort(), [](F& f) { f.challenged = true; f.mayChallenge = false; }), stepProving},
+        {"quiet unit: its acknowledgement of one challenge packet",
+         With(OtherPort(), [](F& f) { f.challenged = true; f.proof = F::proofPart; }), stepProving},
+        {"quiet unit: its acknowledgement of the last challenge packet",
+         With(OtherPort(), [](F& f) { f.challenged = true; f.proof = F::proofWhole; }), stepMove},
+
+        // A restart on a new port whose first packets equal the previous start's.
+        {"restarted unit, given up, from a new port", With(OtherPort(), [](F& f) { f.lost = true; }),
+         stepChallenge},
+        {"restarted unit acknowledges the challenge there",
+         With(OtherPort(), [](F& f) { f.lost = true; f.challenged = true; f.proof = F::proofWhole; }), stepMove},
+
+        // Copies.
+        {"copy of an earlier run (to that run's identifier) from another port",
+         With(OtherPort(), [](F& f) { f.toOwn = false; }), stepForeignDst},
+        {"copy of another program's session from another address",
+         With(OtherHost(), [](F& f) { f.toOwn = false; }), stepForeignDst},
+        {"copy from another address", OtherHost(), stepChallenge},
+        {"copy from another address while its challenge waits",
+         With(OtherHost(), [](F& f) { f.challenged = true; f.mayChallenge = false; }), stepProving},
+        {"copy of an acknowledgement of nothing sent there",
+         With(OtherHost(), [](F& f) { f.challenged = true; f.proof = F::proofWrong; }), stepWrong},
+        {"copy from another address of a link with a fixed one",
+         With(OtherHost(), [](F& f) { f.fixedAddress = true; }), stepFixedHost},
+        {"another port of a link with a fixed address: challenged like any",
+         With(OtherPort(), [](F& f) { f.fixedAddress = true; }), stepChallenge},
+        {"copy addressed to another instance, to a given-up link from its address",
+         With(AtLink(), [](F& f) { f.lost = true; f.toOwn = false; }), stepForeignDst},
+        {"copy addressed to another instance, with a proof in it",
+         With(OtherPort(), [](F& f) { f.toOwn = false; f.challenged = true; f.proof = F::proofWhole; }),
+         stepForeignDst},
+        {"a cloud link's datagram from anywhere but the cloud server",
+         With(OtherPort(), [](F& f) { f.cloud = true; }), stepCloudOther},
+
+        // Replayed acknowledgements against a dead unit: the first asks for a challenge to
+        // the unit's address, a wrong one ends it, none is the proof.
+        {"dead unit: a replayed acknowledgement", With(AtLink(), [](F& f) { f.lost = true; }), stepChallenge},
+        {"dead unit: replays while its challenge waits",
+         With(AtLink(), [](F& f) { f.lost = true; f.challenged = true; f.mayChallenge = false; }), stepProving},
+        {"dead unit: a replayed acknowledgement of nothing sent now",
+         With(AtLink(), [](F& f) { f.lost = true; f.challenged = true; f.proof = F::proofWrong; }), stepWrong},
+        {"given-up unit acknowledges what was sent to it now",
+         With(AtLink(), [](F& f) { f.lost = true; f.challenged = true; f.proof = F::proofWhole; }), stepRevive},
+        {"dead unit: no challenge may go yet", With(AtLink(), [](F& f) { f.lost = true; f.mayChallenge = false; }),
+         stepHold},
+
+        // A flood of challenges asked for: one at a time per link, one per sender.
+        {"flood: another sender while a challenge waits",
+         With(OtherHost(), [](F& f) { f.mayChallenge = false; }), stepHold},
+        {"flood: a sender challenged just now", With(OtherPort(), [](F& f) { f.mayChallenge = false; }), stepHold},
+
+        // The link moved a moment ago: not followed again yet, not even challenged.
+        {"another port right after a move", With(OtherPort(), [](F& f) { f.damped = true; }), stepDamped},
+        {"the new address right after a move", With(AtLink(), [](F& f) { f.damped = true; }), stepTake},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(V7LinkStep(r.facts), r.step)
+            << r.what << ": " << DBString(V7LinkStepName(V7LinkStep(r.facts))).ToStr() << " instead of "
+            << DBString(V7LinkStepName(r.step)).ToStr();
+}
+
+namespace {
+
+class V7Challenge : public ::testing::Test
+{
+protected:
+    tavrtest::ManualV7Clock m_Clock;
+    CChallengeV7 m_Ch;
+    const in6_addr m_There = IP6FromStr("127.0.0.1");
+    const int m_Port = 47011;
+    time_t Now() { return m_Clock.Time(); }
+    // The window gives out n idents.
+    void Give(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            m_Ch.NextIdent();
+    }
+};
+
+}  // namespace
+
+// The idents of a challenge are never one in flight, one the window gave lately or will
+// give soon, nor one an earlier challenge holds; the window passes over what a challenge
+// holds for its keep and gives it again after.
+TEST_F(V7Challenge, IdentsAvoidTheWindowsAndEarlierChallenges)
+{
+    std::set<int> drawn;
+    for (int round = 0; round < 300; ++round)
+    {
+        Give(1 + round % 37);
+        const int last = m_Ch.CurrentIdent();
+        const std::vector<int> inFlight = {last, 33, 90};
+        CChallengeV7::Idents ids{};
+        ASSERT_TRUE(m_Ch.Begin(m_There, m_Port, inFlight, Now(), ids));
+        EXPECT_NE(ids[0], ids[1]);
+        for (int id : ids)
+        {
+            SCOPED_TRACE("round " + std::to_string(round) + " last " + std::to_string(last) + " drawn " +
+                         std::to_string(id));
+            EXPECT_GE(id, 1);
+            EXPECT_LE(id, 127);
+            EXPECT_EQ(std::count(inFlight.begin(), inFlight.end(), id), 0);
+            const int behind = (last - id + 127) % 127;
+            const int ahead = (id - last + 127) % 127;
+            EXPECT_GE(behind, CChallengeV7::s_Behind);
+            EXPECT_TRUE(ahead == 0 || ahead > CChallengeV7::s_Ahead);
+            drawn.insert(id);
+        }
+        // Within their keep, the window passes over them, and the next challenge too.
+        for (int i = 0; i < 127; ++i)
+        {
+            const int next = m_Ch.NextIdent();
+            ASSERT_NE(next, ids[0]);
+            ASSERT_NE(next, ids[1]);
+        }
+        CChallengeV7::Idents again{};
+        m_Clock.Advance(CChallengeV7::s_Life);
+        ASSERT_TRUE(m_Ch.Free(Now()));
+        ASSERT_TRUE(m_Ch.Begin(m_There, m_Port, {}, Now(), again));
+        for (int id : again)
+        {
+            EXPECT_NE(id, ids[0]);
+            EXPECT_NE(id, ids[1]);
+        }
+        m_Ch.Proven();
+        m_Clock.Advance(CChallengeV7::s_Keep);
+    }
+    // Drawn from the whole range, not a few values.
+    EXPECT_GT(drawn.size(), 60u);
+    // After their keep the window gives every ident again, in order.
+    std::vector<int> given;
+    for (int i = 0; i < 127; ++i)
+        given.push_back(m_Ch.NextIdent());
+    std::sort(given.begin(), given.end());
+    for (int i = 0; i < 127; ++i)
+        EXPECT_EQ(given[static_cast<size_t>(i)], i + 1);
+}
+
+// The proof: each packet's acknowledgement from where it was sent, within the challenge's
+// life; an acknowledgement of anything not ours ends it and the next waits twice as long,
+// up to the longest wait; a whole proof lets the next come at once.
+TEST_F(V7Challenge, ProofPartsWrongAcknowledgementsAndWaits)
+{
+    Give(40);
+    CChallengeV7::Idents ids{};
+    ASSERT_TRUE(m_Ch.Free(Now()));
+    ASSERT_TRUE(m_Ch.Begin(m_There, m_Port, {7}, Now(), ids));
+    EXPECT_FALSE(m_Ch.Free(Now())) << "one challenge at a time";
+    EXPECT_TRUE(m_Ch.WaitsFor(m_There, m_Port, Now()));
+    EXPECT_FALSE(m_Ch.WaitsFor(m_There, m_Port + 1, Now()));
+    EXPECT_FALSE(m_Ch.WaitsFor(IP6FromStr("127.0.0.2"), m_Port, Now()));
+
+    struct Ack
+    {
+        const char* what;
+        in6_addr from;
+        int port;
+        int repl;
+        bool inFlight;
+        F::typProof proof;
+    };
+    const Ack acks[] = {
+        {"its first packet, from another port", m_There, m_Port + 1, ids[0], false, F::proofNone},
+        {"its first packet, from another host", IP6FromStr("127.0.0.2"), m_Port, ids[0], false, F::proofNone},
+        {"no acknowledgement at all", m_There, m_Port, 0, false, F::proofNone},
+        {"a packet of the window in flight", m_There, m_Port, 7, true, F::proofNone},
+        {"its first packet", m_There, m_Port, ids[0], false, F::proofPart},
+        {"its first packet again", m_There, m_Port, ids[0], false, F::proofPart},
+        {"its second packet", m_There, m_Port, ids[1], false, F::proofWhole},
+    };
+    for (const Ack& a : acks)
+        EXPECT_EQ(m_Ch.Proof(a.from, a.port, a.repl, a.inFlight, Now()), a.proof) << a.what;
+    m_Ch.Proven();
+    EXPECT_TRUE(m_Ch.Free(Now())) << "proven: the next may come at once";
+    EXPECT_FALSE(m_Ch.WaitsFor(m_There, m_Port, Now()));
+
+    // Unanswered, a challenge ends with its life and the next may come.
+    ASSERT_TRUE(m_Ch.Begin(m_There, m_Port, {}, Now(), ids));
+    m_Clock.Advance(CChallengeV7::s_Life - 1);
+    EXPECT_FALSE(m_Ch.Free(Now()));
+    m_Clock.Advance(1);
+    EXPECT_EQ(m_Ch.Proof(m_There, m_Port, ids[0], false, Now()), F::proofNone) << "too late";
+    EXPECT_TRUE(m_Ch.Free(Now()));
+
+    // Wrong acknowledgements: each ends its challenge, the waits double to the longest.
+    const CChallengeV7::Idents held = ids;
+    int wait = CChallengeV7::s_Life;
+    for (int wrong = 1; wrong <= 8; ++wrong)
+    {
+        SCOPED_TRACE("wrong acknowledgement " + std::to_string(wrong));
+        ASSERT_TRUE(m_Ch.Free(Now()));
+        const time_t began = Now();
+        ASSERT_TRUE(m_Ch.Begin(m_There, m_Port, {}, began, ids));
+        // An earlier challenge's ident, acknowledged late, is ours: not wrong.
+        if (wrong == 1)
+        {
+            EXPECT_EQ(m_Ch.Proof(m_There, m_Port, held[0], false, Now()), F::proofNone);
+        }
+        const int other = m_Ch.CurrentIdent() % 127 + 1;  // the window's next: never drawn, never held
+        ASSERT_EQ(m_Ch.Proof(m_There, m_Port, other, false, Now()), F::proofWrong);
+        m_Ch.Failed(Now());
+        EXPECT_EQ(m_Ch.Proof(m_There, m_Port, ids[0], false, Now()), F::proofNone) << "it has ended";
+        wait = std::min(wait * 2, CChallengeV7::s_MaxWait);
+        m_Clock.m_Now = began + wait - 1;
+        EXPECT_FALSE(m_Ch.Free(Now()));
+        m_Clock.m_Now = began + wait;
+    }
+    EXPECT_EQ(wait, CChallengeV7::s_MaxWait);
+    // A whole proof ends the waits.
+    ASSERT_TRUE(m_Ch.Begin(m_There, m_Port, {}, Now(), ids));
+    EXPECT_EQ(m_Ch.Proof(m_There, m_Port, ids[1], false, Now()), F::proofPart);
+    EXPECT_EQ(m_Ch.Proof(m_There, m_Port, ids[0], false, Now()), F::proofWhole);
+    m_Ch.Proven();
+    ASSERT_TRUE(m_Ch.Begin(m_There, m_Port, {}, Now(), ids));
+    m_Clock.Advance(CChallengeV7::s_Life);
+    EXPECT_TRUE(m_Ch.Free(Now()));
+}

@@ -1,0 +1,55 @@
+#pragma once
+// What a V7 link does with one decoded datagram of its peer, decided from plain facts.
+//
+// The protocol's packets carry no time and no nonce: a copy of the peer's datagram, sent
+// again from anywhere however long after, is the same bytes as the peer's own. So nothing a
+// datagram holds moves a link to where it came from, nor brings back a link whose window
+// gave the peer up. Either is proven by the peer itself: the link sends a challenge there
+// (CChallengeV7) and the peer acknowledges it from there. A copy cannot acknowledge what it
+// never received; a unit behind a renewed address mapping, or restarted on another port,
+// can. Until then the link keeps sending where it did.
+//
+// From where the link sends, a live link takes what comes as the protocol says (identical
+// reports A, B, A all count); a datagram for another node never moves or revives a link.
+
+class CV7LinkFacts
+{
+public:
+    // What the datagram's acknowledgement says of a challenge sent to its sender.
+    enum typProof
+    {
+        proofNone,   // no challenge was sent there, or it acknowledges nothing of ours
+        proofPart,   // one of the challenge's packets, others still to come
+        proofWhole,  // with this one every packet of the challenge is acknowledged
+        proofWrong,  // an acknowledgement of something never sent there: not the peer
+    };
+
+    bool toOwn = false;         // addressed to the program's own identifier
+    bool fromLink = false;      // from where the link sends (the cloud server on a cloud link)
+    bool fromLinkHost = false;  // from the link's address, whatever the port
+    bool fixedAddress = false;  // the link refuses other addresses
+    bool cloud = false;         // the link goes through the cloud service: it never moves
+    bool lost = false;          // the window gave the peer up
+    typProof proof = proofNone;
+    bool challenged = false;    // a challenge sent to this sender waits for its proof
+    bool mayChallenge = false;  // no challenge of the link waits, and the link's and the sender's waits are over
+    bool damped = false;        // the link moved within the last seconds (s_ChangIPDamping)
+};
+
+enum typV7Step
+{
+    stepTake,       // the link's own: acknowledgements, data or forwarding as the protocol says
+    stepMove,       // proven from another address or port: the link moves there and takes it
+    stepRevive,     // proven from where the link sends: the given-up link is back and takes it
+    stepChallenge,  // the sender is challenged; the datagram is not taken
+    stepProving,    // from the challenged sender, the proof not whole yet: not taken
+    stepWrong,      // a wrong acknowledgement from the challenged sender: the challenge fails
+    stepHold,       // no challenge may go now (one waits, or the rates): not taken
+    stepDamped,     // the link has just moved: not followed again yet
+    stepForeignDst, // for another node and not from the live link: never moves or revives
+    stepFixedHost,  // another address of a link with a fixed one
+    stepCloudOther, // a cloud link's datagram from anywhere but the cloud server
+};
+
+typV7Step V7LinkStep(const CV7LinkFacts& facts);
+const wchar_t* V7LinkStepName(typV7Step step);
