@@ -379,10 +379,10 @@ int ShowLabelled(const wxString& text, const wxString& caption, long style, wxWi
         return AskBox(box, style, yes, no, cancel);
     }
     // No window yet (a start-up error): the desktop's own box would open in a corner of
-    // the screen; this one is centred on it.
+    // the screen; this one centres itself on it as it is made, when it is shown (before that
+    // there is no window to move).
     wxGenericMessageDialog box(nullptr, text, caption, style);
     box.SetMessage(BoxText(&box, text));
-    box.Centre(wxBOTH);
     return AskBox(box, style, yes, no, cancel);
 }
 
