@@ -785,6 +785,18 @@ TEST_F(KordaleFaults, TheMonitorFollowsItsUnitMovedAfter200ReportsAndNotCopiesOf
     EXPECT_EQ(monitor.Wait(std::chrono::seconds(2)), 0) << since();
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kPlainBuild = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kPlainBuild = false;
+#else
+constexpr bool kPlainBuild = true;
+#endif
+#else
+constexpr bool kPlainBuild = true;
+#endif
+
 // A log-out gives a program about two seconds: asked to end by a signal with its box open
 // (a unit that gives no answer, lost) and a lift handed over a moment before to a unit that
 // never answers (its requests and cancelled subscriptions never acknowledged) the real
@@ -808,7 +820,11 @@ TEST_F(KordaleFaults, TheProgramEndsWithinASecondOfASignalWithItsBoxOpen)
     EXPECT_EQ(monitor.Wait(std::chrono::seconds(10)), 0) << "ends well, with its box open: " << Log();
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     RecordProperty("seconds_to_end", std::to_string(took));
-    EXPECT_LT(took, 1.0) << "from the signal to the end";
+    // A sanitizer's build runs the program many times slower, its start and end included: the
+    // bound is the plain program's.
+    if (kPlainBuild) {
+        EXPECT_LT(took, 1.0) << "from the signal to the end";
+    }
     EXPECT_NE(Log().find("End asked"), std::string::npos);
     EXPECT_NE(Log().rfind("Stop PID"), std::string::npos);
     EXPECT_FALSE(BlockExists(BlockPath()));
