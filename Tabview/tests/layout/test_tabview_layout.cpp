@@ -224,16 +224,22 @@ TEST(TabviewLayout, APreviewsPagesAreLaidOutInABoxWithCancel)
     wxEntryCleanup();
 }
 
-// The progress box of a long load, as the viewer opens a report at its start, and of a long
-// save stands above the viewer's frame, with a window manager (which maps the frame of a
-// viewer just started after the box) and without one, and its Cancel pressed with the
-// pointer stops the job: the load opens nothing, the file saved over stays as it was.
+// The progress box of a long load, as the viewer opens a report at its start from the report
+// program (whose window has the focus), and of a long save stands above the viewer's frame,
+// with a window manager (which maps the frame of a viewer just started after the box, and
+// stacked the frame over it) and without one, and its Cancel pressed with the pointer stops
+// the job: the load opens nothing, the file saved over stays as it was.
 TEST(TabviewLayout, TheProgressBoxStandsAboveTheFrameAndItsCancelStopsTheJob)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "window tests need an X display";
     tabviewtest::ViewerHome home;
     ASSERT_FALSE(home.dir.empty());
     const std::string data = tabviewtest::Appendix1Data(home.dir, 5000);
+    // The report program starts the viewer while its own window has the focus.
+    const tavrlayout::OtherProgramWithFocus reportProgram;
+    if (std::getenv("TAVR_LAYOUT_WM")) {
+        ASSERT_TRUE(reportProgram.Holds()) << "no other program took the focus";
+    }
     BoxSeen seen;
     seen.Watch("Tabview-progress-load");
     ASSERT_TRUE(tabviewtest::StartViewer({"Tabview", "-o" + home.out, "-i" + data,

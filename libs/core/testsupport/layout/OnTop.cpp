@@ -14,11 +14,18 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace tavrlayout {
 
@@ -197,6 +204,37 @@ std::future<bool> ClickOnScreen(const wxPoint& at)
 {
     const std::string command = "xdotool " + ClickCommand(at.x, at.y);
     return std::async(std::launch::async, [command] { return std::system(command.c_str()) == 0; });
+}
+
+OtherProgramWithFocus::OtherProgramWithFocus()
+{
+    const char* wm = std::getenv("TAVR_LAYOUT_WM");
+    if (wm == nullptr || *wm == '\0')
+        return;
+    const std::string title = "tavr-focus-" + std::to_string(::getpid());
+    std::vector<std::string> args = {"xmessage", "-center", "-title", title, "Another program"};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "xmessage", nullptr, nullptr, argv.data(), ::environ) != 0)
+        return;
+    m_Pid = pid;
+    // Found once the window manager has mapped it, then given the focus as a person's click
+    // gives it.
+    const std::string activate =
+        "timeout 20 xdotool search --sync --name '^" + title + "$' windowactivate --sync >/dev/null 2>&1";
+    m_Holds = std::system(activate.c_str()) == 0;
+}
+
+OtherProgramWithFocus::~OtherProgramWithFocus()
+{
+    if (m_Pid <= 0)
+        return;
+    ::kill(m_Pid, SIGTERM);
+    int status = 0;
+    ::waitpid(m_Pid, &status, 0);
 }
 
 wxPoint MiddleOnScreen(const wxWindow* control)

@@ -47,6 +47,27 @@ std::future<bool> ClickOnScreen(const wxPoint& at);
 // The middle of a shown control, in screen coordinates.
 wxPoint MiddleOnScreen(const wxWindow* control);
 
+// Another program's window that holds the focus while this lives, as the report program's
+// window does when it starts the viewer: a window manager treats what the program under test
+// maps then as the windows of a program the user is not working in (it stacks a window mapped
+// late over one mapped before it, though that one stands over it). On a screen with a window
+// manager only (scripts/xvfb-screen --wm); nothing on a bare one, where no program takes the
+// focus from another.
+class OtherProgramWithFocus
+{
+public:
+    OtherProgramWithFocus();
+    ~OtherProgramWithFocus();
+    OtherProgramWithFocus(const OtherProgramWithFocus&) = delete;
+    OtherProgramWithFocus& operator=(const OtherProgramWithFocus&) = delete;
+    // Its window was shown and took the focus (false on a bare screen).
+    bool Holds() const { return m_Holds; }
+
+private:
+    int m_Pid = -1;
+    bool m_Holds = false;
+};
+
 // A person at the screen who answers the program's message boxes (the toolkit's) one after
 // the other as they open: waits until the next box stands on top of every window (placed,
 // framed under a window manager, and on top over two rounds through it), then clicks the
