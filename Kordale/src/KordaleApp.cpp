@@ -14,13 +14,13 @@
 #include "text/StringTable.h"
 #include "ui/AppStartUI.h"
 #include "ui/MessageBox.h"
+#include "ui/ModalWindows.h"
 #include "ui/WxText.h"
 
 #include <wx/msgdlg.h>
 #include "v7/KeySys.h"
 
 #include <X11/Xlib.h>
-#include <gtk/gtk.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -41,6 +41,7 @@ void foo(void* /*context*/, const char* format, ...)
 }
 
 const char* KordaleApp::s_SoundDevice = "pulse";
+const std::chrono::milliseconds KordaleApp::s_LastMessages{300};
 
 std::string KordaleApp::PathLogs() { return CAppStart::PathLogs(App); }
 
@@ -159,18 +160,11 @@ bool KordaleApp::OnInit()
     frame->Show();
 
     m_Poll = std::make_unique<wxTimer>();
-    m_Poll->Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-        OnTimerAddNext();
-        EndWhenAsked();
-    });
+    m_Poll->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimerAddNext(); });
     m_Poll->Start(200);
 
     // Asked to end by the session or a service manager, the program ends as its frame's
     // close ends it: the links closed, the logs written out, the shared block removed.
-    if (!m_Modals) {
-        m_Modals = std::make_unique<CModalCount>();
-        m_Modals->Register();
-    }
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         SetSignalHandler(sig, [](int) { wxGetApp().AskToEnd(); });
     return true;
@@ -234,20 +228,6 @@ void KordaleApp::Notice(const DBString& text)
     m_NoticeWindows.emplace_back(new KordaleInfoMsg(frame, text, true, KordaleInfoMsg::s_BoxSeconds));
 }
 
-void CModalCount::EndAll(const wxDialog* closing)
-{
-    for (wxDialog* dialog : std::vector<wxDialog*>(m_Open)) {
-        if (dialog == closing)
-            continue;
-        // The desktop's own message box runs its own loop: it is answered as its close
-        // button would; every other dialog ends its modal loop.
-        if (dynamic_cast<wxMessageDialog*>(dialog) && dialog->GetHandle())
-            gtk_dialog_response(GTK_DIALOG(dialog->GetHandle()), GTK_RESPONSE_CANCEL);
-        else if (dialog->IsModal())
-            dialog->EndModal(wxID_CANCEL);
-    }
-}
-
 void KordaleApp::AskToEnd()
 {
     if (m_Cleaned || m_EndAsked)
@@ -256,23 +236,30 @@ void KordaleApp::AskToEnd()
     if (m_BadLog)
         m_BadLog->Put(L"End asked", false);
     // Modal loops end first: the control dialog closes, questions are answered Cancel,
-    // and the boxes open (a lost unit's, say) are closed.
+    // and the boxes open (a lost unit's, say) are closed. The frame goes once every loop
+    // has returned, not under one.
     if (m_Driv && m_Driv->IsModal() && !m_Driv->Closing())
         m_Driv->Close();
     TavrMessageBoxCancelAll();
-    if (m_Modals)
-        m_Modals->EndAll(m_Driv);
-    EndWhenAsked();
+    TavrModalWindows::EndAll(m_Driv);
+    TavrModalWindows::WhenNoneRunning([] { wxGetApp().EndWhenAsked(); });
 }
 
 void KordaleApp::EndWhenAsked()
 {
-    // A box the user still has open holds the end until it is answered; the poll timer
-    // looks again.
-    if (!m_EndAsked || m_Driv || (m_Modals && m_Modals->Open() > 0))
+    if (!m_EndAsked || m_Cleaned)
         return;
-    if (KordaleFrame* frame = Frame())
+    // A modal loop opened since (a lost unit's box) is ended too; the end waits for it.
+    if (TavrModalWindows::Running() > 0) {
+        TavrModalWindows::EndAll(m_Driv);
+        TavrModalWindows::WhenNoneRunning([] { wxGetApp().EndWhenAsked(); });
+        return;
+    }
+    if (KordaleFrame* frame = Frame()) {
         frame->Destroy();
+        // The frame is deleted when the program is next idle: now, not at the next event.
+        wxWakeUpIdle();
+    }
 }
 
 void KordaleApp::OnTimerAddNext()
@@ -640,8 +627,10 @@ void KordaleApp::Cleanup()
     if (m_Ggs)
         m_Ggs->Stop();
     if (m_Table) {
-        // Every lift's last messages get one second together, whatever its unit does.
-        const auto until = CLiftPoll::Clock::now() + std::chrono::seconds(1);
+        // Every lift's last messages (its subscriptions cancelled) get a moment together,
+        // whatever its unit does: a log-out gives the program about two seconds, and it
+        // ends within one.
+        const auto until = CLiftPoll::Clock::now() + s_LastMessages;
         for (int i = 0; i < m_Table->Count(); ++i)
             if (CLift* lift = m_Table->GetLift(i); lift->Link)
                 lift->Link->Pause(lift->State);
@@ -672,9 +661,6 @@ int KordaleApp::OnRun()
 int KordaleApp::OnExit()
 {
     Cleanup();
-    if (m_Modals)
-        m_Modals->Unregister();
-    m_Modals.reset();
     m_Table.reset();
     CAppStartUI::FlushConfig();
     return wxApp::OnExit();

@@ -16,38 +16,16 @@
 #include "base/PoolThread.h"
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <wx/app.h>
-#include <wx/modalhook.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
 class KordaleFrame;
-
-// Counts the modal dialogs and boxes open now: the program that is asked to end waits
-// until none is, so that no modal loop loses its window under it.
-class CModalCount : public wxModalDialogHook
-{
-public:
-    int Open() const { return static_cast<int>(m_Open.size()); }
-    // Ends every modal box and dialog open now, as Cancel: the program asked to end (a
-    // log-out) does not wait for a person to click OK. `closing`: one that closes itself.
-    void EndAll(const wxDialog* closing = nullptr);
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        m_Open.push_back(dialog);
-        return wxID_NONE;
-    }
-    void Exit(wxDialog* dialog) override { std::erase(m_Open, dialog); }
-
-private:
-    std::vector<wxDialog*> m_Open;
-};
 
 void foo(void* context, const char* format, ...);
 
@@ -111,8 +89,9 @@ public:
     static CNoticeQueue& NoticeQueue();
     // The notice windows open now.
     int NoticesOpen();
-    // Ends the program as its frame's close does, once no modal loop runs (a signal asks
-    // for it; window thread).
+    // Ends the program as its frame's close does, at once: every modal box and dialog open
+    // is ended as Cancel first (a log-out does not wait for a person to click OK), and the
+    // frame goes as soon as their loops have returned (a signal asks for it; window thread).
     void AskToEnd();
     // The intercom. The lift is asked to open its point (1 cabin, 0 machine room, 253 pit,
     // others a terminal device; false without the lift or its link), then the audio runs
@@ -139,6 +118,8 @@ public:
     CKordaleGGS* Intercom() { return m_Ggs.get(); }
     // The sound devices of the intercom ("pulse").
     static const char* s_SoundDevice;
+    // How long the lifts' last messages may take together when the program ends.
+    static const std::chrono::milliseconds s_LastMessages;
     // The connection to the X display (push-to-talk); null without one.
     struct _XDisplay* XDisplay() const { return m_XDisplay; }
     // Shows the lift's control dialog modally; its result (0 when none was shown).
@@ -184,7 +165,6 @@ private:
     bool m_Cleaned = false;
     bool m_HandedOver = false;
     bool m_EndAsked = false;
-    std::unique_ptr<CModalCount> m_Modals;
     CNoticeGate m_NoticeGate;
     std::vector<wxWeakRef<KordaleInfoMsg>> m_NoticeWindows;
     // The texts of the no-link boxes open now: a lift lost again while its box is still

@@ -130,11 +130,11 @@ void CLiftLink::Stop(const CLiftState& state) { Stop(state, CLiftPoll::Clock::no
 void CLiftLink::Stop(const CLiftState& state, CLiftPoll::Clock::time_point flushUntil)
 {
     Pause(state);
-    // What is queued (the cancelled subscriptions) leaves before the link closes.
-    if (m_Connected) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(flushUntil - CLiftPoll::Clock::now());
-        m_Link->Flush(static_cast<int>(std::max<int64_t>(0, left.count())));
-    }
+    // What is queued (the cancelled subscriptions) leaves before the link closes, while the
+    // time all the lifts have together lasts.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(flushUntil - CLiftPoll::Clock::now());
+    if (m_Connected && left.count() > 0)
+        m_Link->Flush(static_cast<int>(left.count()));
     Disconnect();
 }
 

@@ -6,6 +6,7 @@
 #include "base/FileSave.h"
 #include "ui/AppStartUI.h"
 #include "ui/MessageBox.h"
+#include "ui/ModalWindows.h"
 #include "text/StringTable.h"
 #include "ui/WxText.h"
 
@@ -66,9 +67,17 @@ void QuillonApp::OnConnectionRefused(wxCommandEvent&)
     // A second drop while the box is open is the same end.
     m_Ending = true;
     TavrMessageBox(_W_(3191), wxMessageBoxCaptionStr, wxOK | wxCENTRE | wxICON_ERROR, top);
-    if ((top = GetTopWindow()) != nullptr)
-        top->Close(true);
-    m_Ending = false;
+    // What is still open over the main window (a report dialog, the box telling its end
+    // beneath this one) ends as Cancel, and the main window closes once their loops have
+    // returned. Closed under them, it left the report dialog without the window it stands
+    // over: the window manager then kept the dialog above its own box, and the program
+    // waited on a box nobody could reach.
+    TavrModalWindows::EndAll();
+    TavrModalWindows::WhenNoneRunning([this] {
+        if (wxWindow* main = GetTopWindow())
+            main->Close(true);
+        m_Ending = false;
+    });
 }
 
 bool QuillonApp::Report(RepStrmW& stream, const char* blank, const char*)

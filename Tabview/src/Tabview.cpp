@@ -81,7 +81,7 @@ bool TabviewApp::OnInit()
     // GLib's program name, the entry's name, as their instance.
     g_set_prgname("tavr-tabview");
     // Every window the viewer shows, the print preview's included, fits the screen's work
-    // area.
+    // area, and its progress box stands above the frame.
     InstallWindowFit();
 
     std::vector<std::string> args;

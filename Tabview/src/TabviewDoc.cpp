@@ -1,16 +1,14 @@
 #include "TabviewDoc.h"
 
-#include <wx/progdlg.h>
 #include <wx/utils.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <functional>
-#include <memory>
 
 #include "Tabview.h"
 #include "TabviewFrame.h"
+#include "TabviewProgress.h"
 #include "TabviewText.h"
 #include "TabviewView.h"
 #include "TblFormat.h"
@@ -53,42 +51,22 @@ void TabviewDoc::LoadStr(const wxString& text, wxRichTextCtrl* ctrl, const wxRic
 
 namespace {
 
-// How far a long job (a load, a save) has come, told to the user once it has taken a second,
-// in a box with Cancel.
+// How far a long job (a load, a save) has come: told to the test's hook when one is set, else
+// in the viewer's progress box over the frame.
 class LongWork
 {
 public:
     LongWork(const char* text, const std::function<bool(long long, long long)>& hook)
-        : m_Text(text), m_Hook(hook), m_Start(std::chrono::steady_clock::now())
+        : m_Hook(hook), m_Box(wxGetApp().m_Frame, wxString::FromUTF8(text))
     {
     }
 
     // False when the user cancelled.
-    bool Update(long long done, long long total)
-    {
-        if (m_Hook)
-            return m_Hook(done, total);
-        if (!m_Box) {
-            if (std::chrono::steady_clock::now() - m_Start < std::chrono::seconds(1))
-                return true;
-            m_Box = std::make_unique<wxProgressDialog>("Tabview", wxString::FromUTF8(m_Text), kSteps,
-                                                       wxGetApp().m_Frame,
-                                                       wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
-            // The viewer speaks Russian whatever the system's locale; the toolkit would label
-            // the button in the locale's language.
-            if (wxWindow* cancel = m_Box->FindWindow(wxID_CANCEL))
-                cancel->SetLabel(wxString::FromUTF8("Отмена"));
-        }
-        const int step = total > 0 ? static_cast<int>(std::min<long long>(kSteps - 1, done * kSteps / total)) : 0;
-        return m_Box->Update(step);
-    }
+    bool Update(long long done, long long total) { return m_Hook ? m_Hook(done, total) : m_Box.Update(done, total); }
 
 private:
-    static constexpr int kSteps = 1000;
-    const char* m_Text;
     const std::function<bool(long long, long long)>& m_Hook;
-    std::chrono::steady_clock::time_point m_Start;
-    std::unique_ptr<wxProgressDialog> m_Box;
+    TabviewProgress m_Box;
 };
 
 // How far a stream has been read, at most `total` (all of it once it cannot tell).

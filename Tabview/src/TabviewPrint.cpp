@@ -5,14 +5,12 @@
 #include <wx/dcscreen.h>
 #include <wx/graphics.h>
 #include <wx/print.h>
-#include <wx/progdlg.h>
 #include <wx/utils.h>
 
 #include <algorithm>
 #include <cmath>
-#include <chrono>
-#include <memory>
 
+#include "TabviewProgress.h"
 #include "TabviewText.h"
 
 #ifdef __WXGTK3__
@@ -42,48 +40,6 @@ wxString PagesProgressText(int pages)
 {
     return wxString::Format(wxString::FromUTF8("Вёрстка страниц для просмотра: %d"), pages);
 }
-
-namespace {
-
-// How far the layout of a preview's pages has come, told once it has taken a second, in a box
-// with Cancel.
-class PagesProgress
-{
-public:
-    explicit PagesProgress(wxWindow* parent) : m_Parent(parent), m_Start(std::chrono::steady_clock::now()) {}
-
-    // False when the user cancelled.
-    bool Update(long done, long total, int pages)
-    {
-        if (!m_Box) {
-            if (std::chrono::steady_clock::now() - m_Start < TabviewPrintout::s_BoxAfter)
-                return true;
-            m_Box = std::make_unique<wxProgressDialog>("Tabview", PagesProgressText(pages), kSteps, m_Parent,
-                                                       wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
-            // The viewer speaks Russian whatever the system's locale.
-            if (wxWindow* cancel = m_Box->FindWindow(wxID_CANCEL))
-                cancel->SetLabel(wxString::FromUTF8("Отмена"));
-        }
-        const int step = total > 0 ? static_cast<int>(std::min<long>(kSteps - 1, done * kSteps / total)) : 0;
-        bool go = m_Box->Update(step, PagesProgressText(pages));
-        if (TabviewPrintout::s_OnBox) {
-            TabviewPrintout::s_OnBox(*m_Box);
-            go = go && !m_Box->WasCancelled();
-        }
-        return go;
-    }
-
-private:
-    static constexpr int kSteps = 1000;
-    wxWindow* m_Parent;
-    std::chrono::steady_clock::time_point m_Start;
-    std::unique_ptr<wxProgressDialog> m_Box;
-};
-
-} // namespace
-
-std::chrono::milliseconds TabviewPrintout::s_BoxAfter{1000};
-std::function<void(wxProgressDialog&)> TabviewPrintout::s_OnBox;
 
 bool SheetOriginShift(double xx, double yx, double xy, double yy, double x0, double y0, int ppi, wxPoint& shift)
 {
@@ -148,12 +104,12 @@ void TabviewPrintout::OnPreparePrinting()
     const int top = text.y;
     const int height = std::max(1, text.height);
     const long total = static_cast<long>(buffer->GetChildCount());
-    PagesProgress progress(m_BoxParent);
+    TabviewProgress progress(m_BoxParent, PagesProgressText(1));
     TabviewLayoutWatch watch(buffer, [&](long laid, int y) {
         // The box is asked now and then: a paragraph is laid out in a fraction of a millisecond.
         if (laid % 128 != 0)
             return true;
-        return progress.Update(laid, total, std::max(0, y - top) / height + 1);
+        return progress.Update(laid, total, PagesProgressText(std::max(0, y - top) / height + 1));
     });
     wxRichTextPrintout::OnPreparePrinting();
     m_Cancelled = watch.GivenUp();

@@ -8,12 +8,7 @@
 
 #include <wx/richtext/richtextprint.h>
 
-#include <chrono>
-#include <functional>
-
 #include <wx/gdicmn.h>
-
-class wxProgressDialog;
 
 class TabviewPrintout : public wxRichTextPrintout
 {
@@ -28,11 +23,6 @@ public:
     void SetBoxParent(wxWindow* parent) { m_BoxParent = parent; }
     // The user gave the layout of the pages up.
     bool Cancelled() const { return m_Cancelled; }
-
-    // Seams of the tests: how long a layout runs before its box shows, and a look at the box
-    // each time it has been told how far the layout has come.
-    static std::chrono::milliseconds s_BoxAfter;
-    static std::function<void(wxProgressDialog& box)> s_OnBox;
 
 private:
     wxWindow* m_BoxParent = nullptr;

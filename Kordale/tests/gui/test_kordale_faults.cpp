@@ -72,6 +72,12 @@ public:
         m_Fds.push_back(fd);
         return ntohs(a.sin6_port);
     }
+    // Whether a datagram came to the peer of the port `Port` gave last (it is left unread).
+    bool Heard()
+    {
+        char byte = 0;
+        return !m_Fds.empty() && recv(m_Fds.back(), &byte, 1, MSG_DONTWAIT | MSG_PEEK) >= 0;
+    }
 
 private:
     std::vector<int> m_Fds;
@@ -140,6 +146,28 @@ protected:
         m_Unit->SetSubMessage(1, LiftStatus(5));
         m_Unit->Start();
         return *m_Unit;
+    }
+
+    // The real program on the unit of StartUnit, which never acknowledges it, once its box
+    // that the unit is lost is open; null when it did not come that far.
+    std::unique_ptr<Child> StartProgramWithItsBoxOpen(CLiftUnit& unit)
+    {
+        unit.SetNoAck(true);
+        auto monitor = std::make_unique<Child>(
+            Program("Kordale"), std::vector<std::string>{"enu", "-g4711", "-e::1", "-h" + std::to_string(unit.Port()),
+                                                         "-lJourney", "-iLB 9"},
+            ProgramEnv());
+        if (!monitor->Started() || !PumpUntil([&] { return unit.GetStats().received > 0; }, std::chrono::seconds(20)))
+            return nullptr;
+        // Its requests, never acknowledged, are given up twice: the box.
+        if (!PumpUntil([&] { return Log().find("Not lint with device LB 9 Journey") != std::string::npos; },
+                       std::chrono::seconds(60)))
+            return nullptr;
+        return monitor;
+    }
+    std::vector<std::pair<std::string, std::string>> ProgramEnv() const
+    {
+        return {{"HOME", m_Home.Path()}, {"USER", m_User}, {"TAVR_UNIT_KEY", kKey}};
     }
 
     CUtilRelay& StartRelay()
@@ -426,7 +454,9 @@ TEST_F(KordaleFaults, ADatagramThatCannotBeSentIsOneNoticeInPlainWords)
     EXPECT_TRUE(LogHas("CSendDisp::SendSocket: Send(): 22 - ")) << "the log keeps the layer's own words";
 }
 
-// The end waits for no unit: six units that never answer used to hold it a second each.
+// The end waits for no unit: six units that never answer used to hold it a second each; now
+// their last messages get a moment together, and the program's own end takes less than the
+// second a log-out leaves it.
 TEST_F(KordaleFaults, TheProgramEndsInTimeWhateverItsUnitsDoAndShowsNothingMore)
 {
     ::setenv("TAVR_UNIT_KEY", kKey, 1);
@@ -443,7 +473,7 @@ TEST_F(KordaleFaults, TheProgramEndsInTimeWhateverItsUnitsDoAndShowsNothingMore)
     App().OnExit();
     m_Running = false;
     const auto took = std::chrono::steady_clock::now() - begin;
-    EXPECT_LT(took, std::chrono::seconds(2)) << std::chrono::duration<double>(took).count() << " s";
+    EXPECT_LT(took, std::chrono::seconds(1)) << std::chrono::duration<double>(took).count() << " s";
     for (int i = 0; i < 10; ++i)
         Pump();
     EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText();
@@ -643,17 +673,9 @@ TEST_F(KordaleFaults, AFileAnotherUserPutUnderTheBlocksNameInTheSharedFolderKeep
 TEST_F(KordaleFaults, TheProgramFollowsAUnitToItsNewPortAndEndsWithItsBoxOpen)
 {
     CLiftUnit& unit = StartUnit();
-    unit.SetNoAck(true);
-    const std::vector<std::pair<std::string, std::string>> env = {
-        {"HOME", m_Home.Path()}, {"USER", m_User}, {"TAVR_UNIT_KEY", kKey}};
-    Child monitor(Program("Kordale"),
-                  {"enu", "-g4711", "-e::1", "-h" + std::to_string(unit.Port()), "-lJourney", "-iLB 9"}, env);
-    ASSERT_TRUE(monitor.Started());
-    ASSERT_TRUE(PumpUntil([&] { return unit.GetStats().received > 0; }, std::chrono::seconds(20))) << Log();
-    // Its requests, never acknowledged, are given up twice: the box.
-    ASSERT_TRUE(PumpUntil([&] { return Log().find("Not lint with device LB 9 Journey") != std::string::npos; },
-                          std::chrono::seconds(60)))
-        << Log();
+    const std::unique_ptr<Child> started = StartProgramWithItsBoxOpen(unit);
+    ASSERT_NE(started, nullptr) << Log();
+    Child& monitor = *started;
 
     const int oldPort = unit.Port();
     const int newPort = unit.ChangePort();
@@ -761,4 +783,49 @@ TEST_F(KordaleFaults, TheMonitorFollowsItsUnitMovedAfter200ReportsAndNotCopiesOf
 
     ::kill(monitor.Pid(), SIGTERM);
     EXPECT_EQ(monitor.Wait(std::chrono::seconds(2)), 0) << since();
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kPlainBuild = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kPlainBuild = false;
+#else
+constexpr bool kPlainBuild = true;
+#endif
+#else
+constexpr bool kPlainBuild = true;
+#endif
+
+// A log-out gives a program about two seconds: asked to end by a signal with its box open
+// (a unit that gives no answer, lost) and a lift handed over a moment before to a unit that
+// never answers (its requests and cancelled subscriptions never acknowledged) the real
+// program is gone within one second. Its own waits on that path are bounded (the box ended
+// at once, the frame gone as soon as the box's loop has returned, the lifts' last messages
+// 300 ms together), so the second holds on a loaded machine.
+TEST_F(KordaleFaults, TheProgramEndsWithinASecondOfASignalWithItsBoxOpen)
+{
+    CLiftUnit& unit = StartUnit();
+    const std::unique_ptr<Child> started = StartProgramWithItsBoxOpen(unit);
+    ASSERT_NE(started, nullptr) << Log();
+    Child& monitor = *started;
+    const size_t mark = Log().size();
+    Child second(Program("Kordale"), {"enu", "-g4712", "-e::1", "-h" + std::to_string(m_Quiet.Port()), "-lQuiet"},
+                 ProgramEnv());
+    ASSERT_EQ(second.Wait(std::chrono::seconds(20)), 0) << "hands its lift over";
+    ASSERT_TRUE(PumpUntil([&] { return m_Quiet.Heard(); }, std::chrono::seconds(20)))
+        << "the running copy took the lift over: " << Log().substr(mark);
+    const auto begin = std::chrono::steady_clock::now();
+    ::kill(monitor.Pid(), SIGTERM);
+    EXPECT_EQ(monitor.Wait(std::chrono::seconds(10)), 0) << "ends well, with its box open: " << Log();
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    RecordProperty("seconds_to_end", std::to_string(took));
+    // A sanitizer's build runs the program many times slower, its start and end included: the
+    // bound is the plain program's.
+    if (kPlainBuild) {
+        EXPECT_LT(took, 1.0) << "from the signal to the end";
+    }
+    EXPECT_NE(Log().find("End asked"), std::string::npos);
+    EXPECT_NE(Log().rfind("Stop PID"), std::string::npos);
+    EXPECT_FALSE(BlockExists(BlockPath()));
 }

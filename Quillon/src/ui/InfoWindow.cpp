@@ -6,6 +6,9 @@
 #include <wx/app.h>
 #include <wx/display.h>
 #include <wx/thread.h>
+#include <wx/weakref.h>
+
+#include <vector>
 
 InfoWindow::InfoWindow(const wchar_t* text, bool alarm, int seconds)
     : wxFrame(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition,
@@ -40,14 +43,34 @@ InfoWindow::InfoWindow(const wchar_t* text, bool alarm, int seconds)
     Raise();
 }
 
+namespace {
+
+// One window for each text at a time: a request after request failing the same way (a report
+// whose server stopped answering) would open a pile of identical windows over the box that
+// tells the report's end. The same text again keeps the window on screen for its whole time
+// from now.
+void OpenInfoWindow(const DBString& text, bool alarm, int seconds)
+{
+    static std::vector<wxWeakRef<InfoWindow>> open;
+    std::erase_if(open, [](const wxWeakRef<InfoWindow>& w) { return !w || w->IsBeingDeleted() || !w->Msg(); });
+    for (const wxWeakRef<InfoWindow>& w : open)
+        if (w->Msg()->Says(wxString(text.c_str()), alarm)) {
+            w->Msg()->Timer.Start(InfoMsgRules::PeriodMs(seconds), wxTIMER_CONTINUOUS);
+            return;
+        }
+    open.emplace_back(new InfoWindow(text.c_str(), alarm, seconds));
+}
+
+}  // namespace
+
 void ShowInfoWindow(const DBString& text, bool alarm, int seconds)
 {
     if (wxIsMainThread()) {
-        new InfoWindow(text.c_str(), alarm, seconds);
+        OpenInfoWindow(text, alarm, seconds);
         return;
     }
     if (wxTheApp == nullptr)
         return;
     const DBString copy = text;
-    wxTheApp->CallAfter([copy, alarm, seconds] { new InfoWindow(copy.c_str(), alarm, seconds); });
+    wxTheApp->CallAfter([copy, alarm, seconds] { OpenInfoWindow(copy, alarm, seconds); });
 }

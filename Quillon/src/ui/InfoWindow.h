@@ -1,6 +1,8 @@
 // The information window without a parent: the self-closing pop-up (ui/InfoMsg.h) in a
 // frameless window of its own near the middle of the screen, at most 100 pixels off each
-// way. The report program raises it when a request through the server fails.
+// way, kept above the other windows. The report program raises it when a request through
+// the server fails. A box that opens while it is shown (the one that tells why the report
+// was not made) is kept above too, over it (the watch of modal windows does that).
 #pragma once
 
 #include "text/DBString.h"
@@ -21,5 +23,7 @@ private:
     InfoMsg* m_Msg = nullptr;
 };
 
-// From any thread: the window is made on the window thread; the caller does not wait.
+// From any thread: the window is made on the window thread; the caller does not wait. While
+// a window with the same text and colour is on screen no other is opened: that one stays for
+// its whole time from now.
 void ShowInfoWindow(const DBString& text, bool alarm, int seconds);

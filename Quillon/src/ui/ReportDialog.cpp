@@ -376,17 +376,24 @@ void ReportDialog::OnEndReport(wxCommandEvent&)
     // A report whose worker failed is not whole: it is not shown as if it were.
     if (m_Failed) {
         Message(3162);
-        EndModal(wxID_CANCEL);
+        Finish(wxID_CANCEL);
         return;
     }
     EndReport();
+}
+
+void ReportDialog::Finish(int result)
+{
+    // The program's end (a lost link) may have ended the dialog while its box was open.
+    if (IsModal())
+        EndModal(result);
 }
 
 void ReportDialog::EndUnread()
 {
     TavrMessageBox(toWxString(rpt::ReadFailureText(IDS_DB_REPORT_FAILED, m_ReadCause)), "Quillon",
                    wxOK | wxCENTRE | wxICON_ERROR, nullptr);
-    EndModal(wxID_CANCEL);
+    Finish(wxID_CANCEL);
 }
 
 void ReportDialog::EndReport()
@@ -401,7 +408,7 @@ void ReportDialog::EndReport()
         Core().m_ErrorLog.Put(DBString(e.what()).c_str(), false);
         Message(3098);
     }
-    EndModal(wxID_OK);
+    Finish(wxID_OK);
 }
 
 // ---------------------------------------------------------------------------------------

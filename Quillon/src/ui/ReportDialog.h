@@ -116,6 +116,8 @@ protected:
     // The rows could not be read whole (m_ReadCause): no report is made of a part of them;
     // the box tells the cause and the dialog closes.
     virtual void EndUnread();
+    // Ends the modal run with `result` when it still runs.
+    void Finish(int result);
 
     // The filters as the header writes them.
     DBString Filter(int i) const;

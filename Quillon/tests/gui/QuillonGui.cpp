@@ -2,6 +2,7 @@
 
 #include "support/GuiPump.h"
 #include "support/TestHome.h"
+#include "ui/WindowFit.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,9 @@ public:
     {
         const char* argv[] = {"Quillon"};
         StartUp(1, argv);
+        // As the program's start (CAppStartUI::SetNames): windows fitted to the screen, and
+        // every modal window kept above the one it opens over.
+        InstallWindowFit();
         Lift::LoadIcon();
         wxInitAllImageHandlers();
         return true;

@@ -13,7 +13,10 @@
 
 #include "QuillonStrings.h"
 #include "layout/LayoutCheck.h"
+#include "layout/OnTop.h"
 #include "layout/RealInput.h"
+#include "support/QuillonTestSupport.h"
+#include "ui/ModalWindows.h"
 #include "seed/Seed.h"
 #include "seed/SeedStructure.h"
 
@@ -26,7 +29,9 @@
 #include <wx/combo.h>
 #include <wx/dialog.h>
 #include <wx/datectrl.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include <gtk/gtk.h>
 
@@ -225,6 +230,98 @@ TEST(QuillonLayout, ADateTypedOutOfRangeStaysAsTypedAndExecuteRefusesItWithItsRe
     d->Destroy();
     frame->Destroy();
     Pump();
+    g_StringENU = false;
+}
+
+// The information windows on the screen now.
+std::vector<InfoWindow*> InfoWindowsShown()
+{
+    std::vector<InfoWindow*> shown;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* info = dynamic_cast<InfoWindow*>(w); info != nullptr && w->IsShown() && !w->IsBeingDeleted())
+            shown.push_back(info);
+    return shown;
+}
+
+// A report run while the server does not answer, then the link lost, at the user's seat, with
+// a window manager and without one: the box telling why no report was made stands on top, over
+// the report dialog, with one information window of the failure (the report's requests all
+// fail the same way) over the dialog and under the box; the box of the lost link comes on top of it; its OK, pressed with the
+// pointer, ends the program's windows: the box beneath and the report dialog end, then the
+// main window goes (before, the main window went first, the report dialog lost the window it
+// stood over, the window manager stacked it over its own box, and the program waited for ever).
+TEST(QuillonLayout, AStalledServerEndsTheReportAndThenTheProgramWithEachBoxOnTop)
+{
+    const std::vector<bool> languages = tavrlayout::Languages();
+    ASSERT_EQ(languages.size(), 1u) << "one language per run: set TAVR_LAYOUT_LANG (CTest does)";
+    g_StringENU = languages[0];
+    const std::string where = " (" + tavrlayout::ScreenName() + (g_StringENU ? ", enu)" : ", rus)");
+    CloseAll();
+    qtest::StandIn stand;
+    WriteList(stand.Port());
+    App().m_Cloud.m_Sender.SetSQLWait(1000);
+    auto* connect = new ConnectionDialog();
+    connect->CallAfter([connect] {
+        connect->m_PasswordField->SetValue("secret-7");
+        wxCommandEvent click(wxEVT_BUTTON, connect->m_Connect->GetId());
+        click.SetEventObject(connect->m_Connect);
+        connect->m_Connect->ProcessWindowEvent(click);
+    });
+    ASSERT_EQ(connect->ShowModal(), wxID_OK);
+    MainFrame* frame = connect->Frame();
+    connect->Destroy();
+    ASSERT_NE(frame, nullptr);
+    const wxWeakRef<MainFrame> main(frame);
+    ASSERT_TRUE(tavrlayout::AwaitPlaced(frame));
+    stand.Exec("fault mute=1");
+
+    const std::string result = wxString(_W_(IDS_DB_REPORT_FAILED)).Left(20).utf8_string();
+    const std::string lost = wxString(_W_(3191)).utf8_string();
+    auto* report = dynamic_cast<ReportDialog*>(frame->MakeDialog(1000));
+    ASSERT_NE(report, nullptr);
+    size_t infoWindows = 0;
+    bool infoOverDialog = false;
+    tavrlayout::BoxAnswers person({{result, GTK_RESPONSE_OK,
+                                    [&] {
+                                        const std::vector<InfoWindow*> info = InfoWindowsShown();
+                                        infoWindows = info.size();
+                                        infoOverDialog = info.size() == 1 &&
+                                                         tavrlayout::StackPlace(info[0]->GetHandle()) >
+                                                             tavrlayout::StackPlace(report->GetHandle());
+                                        // The keep-alive's third lost packet, or the server's close.
+                                        App().PostClrConnect();
+                                    }},
+                                   {lost, GTK_RESPONSE_OK}},
+                                  std::chrono::seconds(20));
+    report->CallAfter([report] {
+        tavrlayout::AwaitPlaced(report);
+        report->SelectAllLifts(true);
+        // Make, pressed with the pointer.
+        std::future<bool> click = tavrlayout::ClickOnScreen(tavrlayout::MiddleOnScreen(report->ExecuteButton()));
+        tavrlayout::PumpUntil([&] { return click.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    });
+    // Should the program leave the user stuck, the test ends what is open after a minute.
+    bool stuck = false;
+    wxTimer giveUp;
+    giveUp.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        stuck = true;
+        TavrModalWindows::EndAll();
+    });
+    giveUp.StartOnce(60000);
+    EXPECT_EQ(report->ShowModal(), wxID_CANCEL);
+    giveUp.Stop();
+    EXPECT_FALSE(stuck) << "the report dialog stayed open" << where;
+    report->Destroy();
+    EXPECT_TRUE(tavrlayout::PumpUntil([&] { return person.Done(); })) << person.Describe() << where;
+    for (const tavrlayout::BoxAnswers::Met& m : person.Seen())
+        EXPECT_TRUE(m.onTop && m.clicked) << person.Describe() << where;
+    ASSERT_EQ(person.Seen().size(), 2u);
+    EXPECT_EQ(person.Seen()[1].owner, "Quillon") << "the lost link's box stands over the report's" << where;
+    EXPECT_EQ(infoWindows, 1u) << "one information window for one failure" << where;
+    EXPECT_TRUE(infoOverDialog) << "the information window went behind the report dialog" << where;
+    EXPECT_TRUE(tavrlayout::PumpUntil([&] { return !main; })) << "the main window did not go" << where;
+    App().m_Cloud.m_Sender.SetSQLWait(SendRemoteDisp::s_SQLWaitMs);
+    CloseAll();
     g_StringENU = false;
 }
 

@@ -1,14 +1,19 @@
 // What the viewer's window tests share: a home folder of their own, with the form generator
-// of this build first on the search path and the generator's test data at hand, and a log
-// that keeps what the viewer reports instead of showing it in boxes.
+// of this build first on the search path and the generator's test data at hand, a log
+// that keeps what the viewer reports instead of showing it in boxes, and report data.
 #pragma once
 
+#include <wx/app.h>
+#include <wx/init.h>
 #include <wx/log.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "Tabview.h"
 
 namespace tabviewtest {
 
@@ -44,5 +49,41 @@ public:
 protected:
     void DoLogRecord(wxLogLevel, const wxString& msg, const wxLogRecordInfo&) override { messages.push_back(msg); }
 };
+
+// Starts the viewer with these arguments (the program name first) and a log that keeps
+// what it reports; null when it did not start.
+inline CollectLog* StartViewer(std::vector<std::string> args)
+{
+    static std::vector<std::string> kept;
+    kept = std::move(args);
+    static std::vector<char*> argv;
+    argv.clear();
+    for (auto& a : kept)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(kept.size());
+    auto* log = new CollectLog;
+    wxApp::SetInstance(new TabviewApp);
+    if (!wxEntryStart(argc, argv.data()))
+        return nullptr;
+    delete wxLog::SetActiveTarget(log);
+    if (!wxTheApp->CallOnInit())
+        return nullptr;
+    return log;
+}
+
+// Appendix 1's data file as the report program writes it: `records` records of a lift's
+// address, times, duration and one fault, then the closing totals.
+inline std::string Appendix1Data(const std::string& dir, int records)
+{
+    const std::string path = dir + "/pril1.lbt";
+    std::ofstream out(path, std::ios::binary);
+    out << "&1;01.01.2026\n&2;31.12.2026\n&3;Управляющая компания\n";
+    for (int r = 1; r <= records; ++r)
+        out << "$1;" << r << "$2;ул. Садовая, д. " << r % 300 + 1 << ", лифт " << r % 3 + 1
+            << "$3;01.02.2026 10:00$4;01.02.2026 11:15$5;1ч15м\n$6;Нет связи с лифтом\n@\n";
+    out << ">\n$10;" << records << "$50;25000ч@\n";
+    return path;
+}
 
 }  // namespace tabviewtest

@@ -41,26 +41,13 @@ void Pump()
         wxTheApp->Yield(true);
 }
 
-// Starts the viewer with these arguments (the program name first) and a log that keeps
-// what it reports; null when it did not start.
+// Starts the viewer with these arguments (the program name first), its first events
+// handled; null when it did not start.
 CollectLog* Start(std::vector<std::string> args)
 {
-    static std::vector<std::string> kept;
-    kept = std::move(args);
-    static std::vector<char*> argv;
-    argv.clear();
-    for (auto& a : kept)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int argc = static_cast<int>(kept.size());
-    auto* log = new CollectLog;
-    wxApp::SetInstance(new TabviewApp);
-    if (!wxEntryStart(argc, argv.data()))
-        return nullptr;
-    delete wxLog::SetActiveTarget(log);
-    if (!wxTheApp->CallOnInit())
-        return nullptr;
-    Pump();
+    CollectLog* log = tabviewtest::StartViewer(std::move(args));
+    if (log)
+        Pump();
     return log;
 }
 
@@ -200,24 +187,10 @@ TEST(TabviewGui, AReportTheGeneratorCouldNotMakeWholeIsNotShown)
     wxEntryCleanup();
 }
 
-// Appendix 1's data file as the report program writes it: `records` records of a lift's
-// address, times, duration and one fault, then the closing totals.
-std::string Appendix1Data(const std::string& dir, int records)
-{
-    const std::string path = dir + "/pril1.lbt";
-    std::ofstream out(path, std::ios::binary);
-    out << "&1;01.01.2026\n&2;31.12.2026\n&3;Управляющая компания\n";
-    for (int r = 1; r <= records; ++r)
-        out << "$1;" << r << "$2;ул. Садовая, д. " << r % 300 + 1 << ", лифт " << r % 3 + 1
-            << "$3;01.02.2026 10:00$4;01.02.2026 11:15$5;1ч15м\n$6;Нет связи с лифтом\n@\n";
-    out << ">\n$10;" << records << "$50;25000ч@\n";
-    return path;
-}
-
 // The viewer started as the report program starts it on appendix 1 of `records` records.
 CollectLog* StartOnAppendix1(const tabviewtest::ViewerHome& home, int records)
 {
-    const std::string data = Appendix1Data(home.dir, records);
+    const std::string data = tabviewtest::Appendix1Data(home.dir, records);
     return Start({"Tabview", "-o" + home.out, "-i" + data, "-p" + std::string(TAVR_SOURCE_DIR) + "/Quillon/blanks/",
                   "-bPril1", "-fParDisp.Dat"});
 }

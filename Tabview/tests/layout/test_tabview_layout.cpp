@@ -13,15 +13,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Tabview.h"
+#include "TabviewDoc.h"
 #include "TabviewFrame.h"
 #include "TabviewPrint.h"
+#include "TabviewProgress.h"
 #include "gui/ViewerTestHome.h"
 #include "layout/LayoutCheck.h"
+#include "layout/OnTop.h"
+#include "ui/ScreenFrame.h"
 
 wxIMPLEMENT_APP_NO_MAIN(TabviewApp);
 
@@ -83,6 +88,55 @@ TEST(TabviewLayout, WindowWithAReportFitsTheScreenWithEveryTextWhole)
     }
 }
 
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// What the user met in the viewer's progress box (a load's, a save's, a preview's): the box,
+// shown at once, stood on top and held its job until the pointer had pressed its Cancel.
+struct BoxSeen
+{
+    bool opened = false;
+    bool onTop = false;
+    bool clicked = false;
+    bool cancelled = false;
+    std::string stack;  // the windows' stacking when the box was not on top
+
+    void Watch(const std::string& shot)
+    {
+        opened = onTop = clicked = cancelled = false;
+        stack.clear();
+        TabviewProgress::s_BoxAfter = std::chrono::milliseconds(0);
+        TabviewProgress::s_OnBox = [this, shot](wxProgressDialog& box) {
+            if (opened)
+                return;
+            opened = true;
+            // A viewer just started: its frame reaches the screen some moments after it was
+            // shown, under a window manager only after the box.
+            TabviewFrame* frame = wxGetApp().m_Frame;
+            tavrlayout::PumpUntil([frame] { return IsPlacedOnScreen(frame->GetHandle()); });
+            onTop = tavrlayout::AwaitOnTop(box.GetHandle(), &stack);
+            tavrlayout::LayoutShot(&box, shot);
+            wxWindow* cancel = box.FindWindow(wxID_CANCEL);
+            if (cancel == nullptr || cancel->GetLabel() != wxString::FromUTF8("Отмена"))
+                return;
+            std::future<bool> click = tavrlayout::ClickOnScreen(tavrlayout::MiddleOnScreen(cancel));
+            cancelled = tavrlayout::PumpUntil([&box] { return box.WasCancelled(); });
+            tavrlayout::PumpUntil([&click] { return click.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+            clicked = click.get();
+        };
+    }
+    ~BoxSeen()
+    {
+        TabviewProgress::s_BoxAfter = std::chrono::seconds(1);
+        TabviewProgress::s_OnBox = nullptr;
+    }
+};
+
 // The print preview of a long table lays its pages out before its window opens, in a box over
 // the viewer that counts the pages so far and has Cancel, with a window manager and without
 // one: the window then opens on its first page with the count of its pages; Cancel, pressed
@@ -120,12 +174,12 @@ TEST(TabviewLayout, APreviewsPagesAreLaidOutInABoxWithCancel)
         return found;
     };
     // The box shows at once here (a person's machine shows it after a second of layout).
-    TabviewPrintout::s_BoxAfter = std::chrono::milliseconds(0);
+    TabviewProgress::s_BoxAfter = std::chrono::milliseconds(0);
 
     // Laid out to its end: the box told the pages as they came, and went.
     std::vector<wxString> told;
     bool boxPlaced = false;
-    TabviewPrintout::s_OnBox = [&](wxProgressDialog& box) {
+    TabviewProgress::s_OnBox = [&](wxProgressDialog& box) {
         told.push_back(box.GetMessage());
         if (!boxPlaced) {
             boxPlaced = tavrlayout::AwaitPlaced(&box);
@@ -152,37 +206,68 @@ TEST(TabviewLayout, APreviewsPagesAreLaidOutInABoxWithCancel)
 
     // Cancel pressed with the pointer, where the box shows it: the click reaches it only when
     // the box stands above the viewer. The layout waits here until the click has come.
-    bool clicked = false;
-    TabviewPrintout::s_OnBox = [&](wxProgressDialog& box) {
-        if (clicked)
-            return;
-        clicked = true;
-        ASSERT_TRUE(tavrlayout::AwaitPlaced(&box));
-        wxWindow* cancel = box.FindWindow(wxID_CANCEL);
-        ASSERT_NE(cancel, nullptr);
-        EXPECT_EQ(cancel->GetLabel(), wxString::FromUTF8("Отмена"));
-        const wxPoint at = cancel->GetScreenRect().GetPosition() + cancel->GetSize() / 2;
-        std::thread pointer([at] {
-            const std::string click =
-                "xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " click 1";
-            EXPECT_EQ(std::system(click.c_str()), 0);
-        });
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!box.WasCancelled() && std::chrono::steady_clock::now() < until) {
-            wxTheApp->Yield(true);
-            wxMilliSleep(10);
-        }
-        pointer.join();
-        EXPECT_TRUE(box.WasCancelled()) << "the click did not reach Cancel";
-    };
+    BoxSeen seen;
+    seen.Watch("Tabview-progress-preview");
     app.m_Frame->OnPrintPreview(preview);
     Pump();
-    EXPECT_TRUE(clicked);
+    const std::string where = " (" + tavrlayout::ScreenName() + ")";
+    ASSERT_TRUE(seen.opened) << "the layout showed no box" << where;
+    EXPECT_TRUE(seen.onTop) << "the layout's box is not above the frame" << where << ": " << seen.stack;
+    EXPECT_TRUE(seen.clicked) << where;
+    EXPECT_TRUE(seen.cancelled) << "the pointer's click on Cancel did not reach the box" << where;
     EXPECT_TRUE(previews().empty()) << "a cancelled layout opens no preview";
     EXPECT_TRUE(app.m_Frame->IsEnabled());
 
-    TabviewPrintout::s_OnBox = nullptr;
-    TabviewPrintout::s_BoxAfter = std::chrono::milliseconds(1000);
+    EXPECT_TRUE(app.m_Frame->Close());
+    Pump();
+    app.OnExit();
+    wxEntryCleanup();
+}
+
+// The progress box of a long load, as the viewer opens a report at its start from the report
+// program (whose window has the focus), and of a long save stands above the viewer's frame,
+// with a window manager (which maps the frame of a viewer just started after the box, and
+// stacked the frame over it) and without one, and its Cancel pressed with the pointer stops
+// the job: the load opens nothing, the file saved over stays as it was.
+TEST(TabviewLayout, TheProgressBoxStandsAboveTheFrameAndItsCancelStopsTheJob)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "window tests need an X display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    const std::string data = tabviewtest::Appendix1Data(home.dir, 5000);
+    // The report program starts the viewer while its own window has the focus.
+    const tavrlayout::OtherProgramWithFocus reportProgram;
+    if (std::getenv("TAVR_LAYOUT_WM")) {
+        ASSERT_TRUE(reportProgram.Holds()) << "no other program took the focus";
+    }
+    BoxSeen seen;
+    seen.Watch("Tabview-progress-load");
+    ASSERT_TRUE(tabviewtest::StartViewer({"Tabview", "-o" + home.out, "-i" + data,
+                             "-p" + std::string(TAVR_SOURCE_DIR) + "/Quillon/blanks/", "-bPril1", "-fParDisp.Dat"}));
+    TabviewApp& app = wxGetApp();
+    const std::string where = " (" + tavrlayout::ScreenName() + ")";
+    ASSERT_TRUE(seen.opened) << "the load showed no box" << where;
+    EXPECT_TRUE(seen.onTop) << "the load's box is not above the frame" << where << ": " << seen.stack;
+    EXPECT_TRUE(seen.clicked) << where;
+    EXPECT_TRUE(seen.cancelled) << "the pointer's click on Cancel did not reach the box" << where;
+    EXPECT_EQ(app.m_DocManager->GetCurrentDocument(), nullptr) << "a cancelled load opened the table" << where;
+    EXPECT_EQ(app.m_Frame->GetTitle(), "Tabview");
+
+    // The whole report, opened without a box, then saved with one over an older file.
+    TabviewProgress::s_BoxAfter = std::chrono::hours(1);
+    app.m_DocManager->CreateDocument(wxString::FromUTF8(home.out), wxDOC_SILENT);
+    auto* doc = dynamic_cast<TabviewDoc*>(app.m_DocManager->GetCurrentDocument());
+    ASSERT_NE(doc, nullptr);
+    const std::string saved = home.dir + "/saved.tbl";
+    std::ofstream(saved) << "an older table";
+    seen.Watch("Tabview-progress-save");
+    EXPECT_FALSE(doc->OnSaveDocument(wxString::FromUTF8(saved)));
+    ASSERT_TRUE(seen.opened) << "the save showed no box" << where;
+    EXPECT_TRUE(seen.onTop) << "the save's box is not above the frame" << where << ": " << seen.stack;
+    EXPECT_TRUE(seen.clicked) << where;
+    EXPECT_TRUE(seen.cancelled) << "the pointer's click on Cancel did not reach the box" << where;
+    EXPECT_EQ(ReadAll(saved), "an older table");
+
     EXPECT_TRUE(app.m_Frame->Close());
     Pump();
     app.OnExit();

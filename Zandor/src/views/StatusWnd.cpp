@@ -6,6 +6,7 @@
 #include "text/StringTable.h"
 #include "ui/MenuKeys.h"
 #include "ui/MessageBox.h"
+#include "ui/ModalWindows.h"
 #include "ui/WxText.h"
 #include "views/LiftArt.h"
 #include "views/ViewHost.h"
@@ -17,7 +18,6 @@
 #include <wx/graphics.h>
 #include <wx/dcmemory.h>
 #include <wx/menu.h>
-#include <wx/modalhook.h>
 #include <wx/region.h>
 #include <wx/utils.h>
 
@@ -74,15 +74,15 @@ constexpr int s_TipCloseId = 6010;
 // open the views see no mouse: the last position they hold is stale, and a tooltip shown or
 // kept then would stand over the modal window or cover the menu's entries. Every view drops
 // its tooltip and the pointer's place when one opens, and shows none until the last has
-// closed.
-class TipModalHook : public wxModalDialogHook
+// closed (the window library's watches of modal windows and of menus tell).
+class TipModalHook
 {
 public:
     static TipModalHook& Get()
     {
         static TipModalHook* hook = [] {
             auto* h = new TipModalHook;
-            h->Register();
+            TavrModalWindows::Track([h] { h->ForgetAll(); });
             TavrOpenMenus::Track([h] { h->ForgetAll(); });
             return h;
         }();
@@ -90,29 +90,15 @@ public:
     }
     void Add(StatusWnd* view) { m_views.push_back(view); }
     void Remove(StatusWnd* view) { std::erase(m_views, view); }
-    bool Modal() const { return m_depth > 0 || TavrOpenMenus::Any(); }
+    bool Modal() const { return TavrModalWindows::Any() || TavrOpenMenus::Any(); }
     void ForgetAll()
     {
         for (StatusWnd* view : std::vector<StatusWnd*>(m_views))
             view->ForgetPointer();
     }
 
-protected:
-    int Enter(wxDialog* /*dialog*/) override
-    {
-        ++m_depth;
-        ForgetAll();
-        return wxID_NONE;
-    }
-    void Exit(wxDialog* /*dialog*/) override
-    {
-        if (m_depth > 0)
-            --m_depth;
-    }
-
 private:
     std::vector<StatusWnd*> m_views;
-    int m_depth = 0;
 };
 
 std::chrono::steady_clock::time_point Now()

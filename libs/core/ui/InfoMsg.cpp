@@ -153,6 +153,11 @@ void InfoMsg::OnTimerAvtoClose(wxTimerEvent&)
     Dismiss();
 }
 
+bool InfoMsg::Says(const wxString& text, bool red) const
+{
+    return !m_Dismissed && IsShown() && m_Red == red && Text->GetValue() == text;
+}
+
 void InfoMsg::Dismiss()
 {
     if (m_Dismissed)
@@ -205,8 +210,7 @@ void CInfoMsgHost::Create(int handle, const DBString& text, bool red, int second
     for (auto it = m_Open.begin(); it != m_Open.end();)
     {
         InfoMsg* w = it->second.get();
-        if (w != nullptr && w->IsShown() && w->GetParent() == parent && w->IsRed() == red &&
-            w->Text->GetValue() == wxString(text.c_str()))
+        if (w != nullptr && w->GetParent() == parent && w->Says(wxString(text.c_str()), red))
         {
             w->Dismiss();
             it = m_Open.erase(it);

@@ -49,6 +49,9 @@ public:
 
     bool IsRed() const { return m_Red; }
     int Seconds() const { return m_Seconds; }
+    // Whether it is on screen with this text and colour: the same notice again is not
+    // opened over it.
+    bool Says(const wxString& text, bool red) const;
 
     TextInfoMsg* Text = nullptr;
     wxButton* CloseButton = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/MessageBox.h"
 
 #include "text/StringTable.h"
+#include "ui/ModalWindows.h"
 #include "ui/WindowFit.h"
 #include "ui/WxText.h"
 
@@ -326,22 +327,24 @@ int AskBox(Box& box, long style, const wxString& yes, const wxString& no, const 
     }
 }
 
-// The window a box stands over. While a modal dialog is open (the newest one shown, when
-// dialogs are nested) that is the dialog, whatever parent the caller named or left out: a
-// box over the main window gives the focus back to the main window when it closes, and
-// without a window manager the dialog then stays modal behind it, so that the main window
-// ignores every click. Else the caller's parent, or the main window.
+// The window a box stands over. While a modal window is open (the topmost one, when they
+// are nested) that is the modal window, whatever parent its caller named or left out: a box
+// over the main window gives the focus back to the main window when it closes, and without a
+// window manager the dialog then stays modal behind it, so that the main window ignores every
+// click. Else the caller's parent, or the main window. The toolkit takes none of its own
+// message boxes as a parent: over one of them the box is given the modal window below it,
+// and the watch of modal windows makes it the transient of the box on top.
 wxWindow* BoxParent(wxWindow* given)
 {
-    for (auto i = wxTopLevelWindows.rbegin(); i != wxTopLevelWindows.rend(); ++i) {
-        auto* dialog = wxDynamicCast(*i, wxDialog);
-        if (!dialog || !dialog->IsModal() || !dialog->IsShown() || dialog->IsBeingDeleted())
-            continue;
-        // A window of the dialog's own (a child dialog it opened) keeps its box.
+    const std::vector<wxTopLevelWindow*> open = TavrModalWindows::Open();
+    for (auto i = open.rbegin(); i != open.rend(); ++i) {
+        wxTopLevelWindow* modal = *i;
+        // A window of the dialog's own (a child window it opened) keeps its box.
         for (wxWindow* w = given; w != nullptr; w = w->GetParent())
-            if (w == dialog)
+            if (w == modal)
                 return given;
-        return dialog;
+        if (modal->IsShownOnScreen())
+            return modal;
     }
     if (given)
         return given;
@@ -368,6 +371,7 @@ int ShowLabelled(const wxString& text, const wxString& caption, long style, wxWi
     if ((style & (wxOK | wxYES_NO | wxCANCEL)) == 0)
         style |= wxOK;
     style |= wxCENTRE;
+    TavrModalWindows::Install();
     parent = BoxParent(parent);
     if (parent) {
         wxMessageDialog box(parent, text, caption, style);
@@ -375,10 +379,10 @@ int ShowLabelled(const wxString& text, const wxString& caption, long style, wxWi
         return AskBox(box, style, yes, no, cancel);
     }
     // No window yet (a start-up error): the desktop's own box would open in a corner of
-    // the screen; this one is centred on it.
+    // the screen; this one centres itself on it as it is made, when it is shown (before that
+    // there is no window to move).
     wxGenericMessageDialog box(nullptr, text, caption, style);
     box.SetMessage(BoxText(&box, text));
-    box.Centre(wxBOTH);
     return AskBox(box, style, yes, no, cancel);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/WindowFit.h"
 
+#include "ui/ModalWindows.h"
 #include "ui/ScreenFrame.h"
 
 #include <algorithm>
@@ -215,6 +216,7 @@ void InstallWindowFit()
         return;
     filter = new WindowFitFilter;
     wxEvtHandler::AddFilter(filter);
+    TavrModalWindows::Install();
 }
 
 // ---- the toolkit's own dialogs

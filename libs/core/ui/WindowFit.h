@@ -33,8 +33,9 @@ wxRect WorkAreaOf(const wxWindow* w);
 void FitToWorkArea(wxTopLevelWindow* w, bool centre = false);
 
 // Installs the fit for every top-level window each time it is shown, and Escape closing
-// dialogs without a Cancel button and secondary windows (frames with a parent). Calling
-// it again changes nothing.
+// dialogs without a Cancel button and secondary windows (frames with a parent), and starts
+// the watch of modal windows (TavrModalWindows), which keeps each above the window it opens
+// over. Calling it again changes nothing.
 void InstallWindowFit();
 
 // While it lives, the toolkit's own dialogs that open (the file and folder choosers, print,

@@ -1,5 +1,7 @@
 // A box that a modal dialog shows leaves the dialog above its parent, with a window manager
 // and without one: the dialog is still the one the user works in.
+#include "layout/LayoutCheck.h"
+#include "layout/OnTop.h"
 #include "layout/RealInput.h"
 #include "ui/MessageBox.h"
 #include "ui/ScreenFrame.h"
@@ -41,41 +43,10 @@ void Pump(int rounds = 5)
     }
 }
 
-// The child of the root window that holds `w` (its frame under a window manager).
-Window RootChildOf(Display* d, Window w)
-{
-    for (;;) {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(d, w, &root, &parent, &children, &count))
-            return 0;
-        if (children)
-            XFree(children);
-        if (parent == root || parent == 0)
-            return w;
-        w = parent;
-    }
-}
-
-// Where `w` stands in the root's stacking order, bottom first; -1 when not found.
+// Where `w` stands among the screen's shown windows, bottom first; -1 when not shown.
 int StackIndex(wxTopLevelWindow* w)
 {
-    Display* d = gdk_x11_get_default_xdisplay();
-    XSync(d, False);
-    GdkWindow* g = gtk_widget_get_window(w->GetHandle());
-    if (!g)
-        return -1;
-    const Window mine = RootChildOf(d, GDK_WINDOW_XID(g));
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    int found = -1;
-    if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count; ++i)
-            if (children[i] == mine)
-                found = static_cast<int>(i);
-        XFree(children);
-    }
-    return found;
+    return tavrlayout::StackPlace(w->GetHandle());
 }
 
 using tavrlayout::ShownMessageBox;
@@ -145,6 +116,92 @@ TEST(BoxStacking, AModalDialogStaysAboveItsParentAfterItsBox)
         EXPECT_GT(before, beforeMain) << c.what << ": the dialog opened behind its parent";
         EXPECT_GT(after, mainAfter) << c.what << ": the dialog fell behind its parent after the box";
         dialog->Destroy();
+        Pump();
+    }
+    main->Destroy();
+    Pump();
+}
+
+// Every box a person meets while modal windows are open stands on top of them all, over the
+// topmost one (whatever its caller named, and though the toolkit takes none of its own
+// boxes as an owner), and takes the pointer's click; the window it stood over is on top
+// again once it is answered.
+TEST(BoxStacking, EveryBoxStandsOverTheTopmostModalWindowAndTakesThePointersClick)
+{
+    auto* main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(50, 50), wxSize(700, 500));
+    main->Show();
+    wxTheApp->SetTopWindow(main);
+    ASSERT_TRUE(tavrlayout::AwaitPlaced(main));
+    using Step = tavrlayout::BoxAnswers::Step;
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        std::vector<std::string> owners;  // the window each box stands over, by its title
+        // Runs in the dialog's modal loop; `inner` is a dialog made before it.
+        std::function<void(wxDialog* dialog, wxDialog* inner)> run;
+        bool inner = false;
+    } cases[] = {
+        {"two boxes one after the other over a dialog",
+         {{"The first box", GTK_RESPONSE_OK}, {"The second box", GTK_RESPONSE_OK}},
+         {"dialog", "dialog"},
+         [&](wxDialog*, wxDialog*) {
+             TavrMessageBox("The first box", "Merovax", wxOK | wxICON_ERROR);
+             TavrMessageBox("The second box", "Merovax", wxOK | wxICON_ERROR, main);
+         }},
+        {"a worker's notice over a question, and a box after both",
+         {{"does not answer", GTK_RESPONSE_OK}, {"Save the changes", GTK_RESPONSE_YES}, {"Saved", GTK_RESPONSE_OK}},
+         {"Question", "dialog", "dialog"},
+         [&](wxDialog*, wxDialog*) {
+             // Handed over now, shown once the question's loop runs: over the question.
+             std::thread([] { TavrMessageBox("The unit 1001 does not answer", "Kordale", wxOK | wxICON_WARNING); })
+                 .join();
+             EXPECT_EQ(TavrMessageBox("Save the changes?", "Question", wxYES_NO | wxICON_QUESTION), wxYES);
+             TavrMessageBox("Saved", "Merovax", wxOK | wxICON_INFORMATION);
+         }},
+        {"nested dialogs, the inner one made first",
+         {{"In the inner dialog", GTK_RESPONSE_OK}},
+         {"inner"},
+         [&](wxDialog*, wxDialog* inner) {
+             inner->CallAfter([inner] {
+                 TavrMessageBox("In the inner dialog", "Merovax", wxOK | wxICON_ERROR);
+                 std::string why;
+                 EXPECT_TRUE(tavrlayout::AwaitOnTop(inner->GetHandle(), &why))
+                     << "the inner dialog fell behind after its box (" << tavrlayout::ScreenName() << "): " << why;
+                 inner->EndModal(wxID_OK);
+             });
+             inner->ShowModal();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        wxDialog* inner = c.inner ? new wxDialog(main, wxID_ANY, "inner", wxDefaultPosition, wxSize(300, 200)) : nullptr;
+        if (inner)
+            new wxButton(inner, wxID_ANY, "field");
+        auto* dialog = new wxDialog(main, wxID_ANY, "dialog", wxDefaultPosition, wxSize(400, 300));
+        new wxButton(dialog, wxID_ANY, "field");
+        std::string met, after;
+        bool done = false;
+        dialog->CallAfter([&] {
+            tavrlayout::AwaitPlaced(dialog);
+            tavrlayout::BoxAnswers person(c.steps);
+            c.run(dialog, inner);
+            done = tavrlayout::PumpUntil([&] { return person.Done(); });
+            met = person.Describe();
+            for (size_t i = 0; i < c.steps.size(); ++i) {
+                const tavrlayout::BoxAnswers::Met& m = person.Seen()[i];
+                EXPECT_TRUE(m.onTop && m.clicked) << c.what << " (" << tavrlayout::ScreenName() << "): " << met;
+                EXPECT_EQ(m.owner, c.owners[i]) << c.what << ": " << m.text;
+            }
+            if (!tavrlayout::AwaitOnTop(dialog->GetHandle(), &after))
+                ADD_FAILURE() << c.what << ": the dialog fell behind after its boxes (" << tavrlayout::ScreenName()
+                              << "): " << after;
+            dialog->EndModal(wxID_CANCEL);
+        });
+        dialog->ShowModal();
+        EXPECT_TRUE(done) << c.what << ": " << met;
+        dialog->Destroy();
+        if (inner)
+            inner->Destroy();
         Pump();
     }
     main->Destroy();

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,11 +67,33 @@ struct Seen
     std::vector<std::string> problems;
 };
 
+// The toolkit's assertions (a debug build's failures: a window asked to move before it
+// exists, say) while it lives.
+struct Assertions
+{
+    Assertions()
+    {
+        Said().clear();
+        wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                              const wxString& msg) {
+            Said().push_back(file.utf8_string() + ":" + std::to_string(line) + " " + func.utf8_string() + ": " +
+                             cond.utf8_string() + " " + msg.utf8_string());
+        });
+    }
+    ~Assertions() { wxSetAssertHandler(nullptr); }
+    static std::vector<std::string>& Said()
+    {
+        static std::vector<std::string> said;
+        return said;
+    }
+};
+
 // Shows `text` as a start-up box (no window of the program exists) and looks at it while it
 // is open, then closes it as its OK button would.
 Seen ShowStartupBox(const wxString& text, const std::string& shot)
 {
     Seen seen;
+    const Assertions assertions;
     wxTheApp->CallAfter([&seen, shot] {
         for (wxWindow* w : wxTopLevelWindows) {
             auto* box = dynamic_cast<wxGenericMessageDialog*>(w);
@@ -87,6 +110,8 @@ Seen ShowStartupBox(const wxString& text, const std::string& shot)
         }
     });
     EXPECT_EQ(TavrMessageBox(text, "Brannik", wxOK | wxICON_ERROR), wxOK);
+    for (const std::string& said : Assertions::Said())
+        ADD_FAILURE() << "the toolkit asserted: " << said;
     return seen;
 }
 
@@ -112,6 +137,9 @@ TEST(StartupBox, TheLongestRefusalsAreBrokenIntoLinesAndStandWhollyOnTheScreen)
                 << what << ": the box stands at " << seen.rect.x << "," << seen.rect.y << " " << seen.rect.width
                 << "x" << seen.rect.height << ", off the work area";
             EXPECT_LE(seen.rect.width, 640) << what << ": the text was not broken into lines";
+            const wxPoint off = seen.rect.GetPosition() + seen.rect.GetSize() / 2 - (area.GetPosition() + area.GetSize() / 2);
+            EXPECT_LE(std::abs(off.x), 40) << what << ": not centred on the screen";
+            EXPECT_LE(std::abs(off.y), 40) << what << ": not centred on the screen";
             EXPECT_TRUE(seen.problems.empty()) << what << ":\n" << tavrlayout::Describe(seen.problems);
             // Only the breaks between words changed: every word is there, the last one too.
             wxString joined = seen.message;

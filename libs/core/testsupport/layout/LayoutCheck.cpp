@@ -354,7 +354,7 @@ void PumpToolkit()
 
 // One round: the toolkit's events handled, a round trip through the window manager (or,
 // without one, through the X server), the events that came of it handled.
-void SettleRound(Clock::time_point deadline)
+void Settle(Clock::time_point deadline)
 {
     PumpToolkit();
     if (!WmRoundTrip::Get().Run(deadline))
@@ -380,7 +380,7 @@ std::optional<wxRect> AwaitSteady(Placed placed, std::chrono::milliseconds limit
     std::optional<wxRect> last;
     int same = 0;
     while (Clock::now() < deadline) {
-        SettleRound(deadline);
+        Settle(deadline);
         const std::optional<Sample> now = placed();
         same = (now && last && now->rect == *last) ? same + 1 : 0;
         if (now && same >= (now->agreed ? 1 : 7))
@@ -425,6 +425,11 @@ std::vector<std::string> CheckPlaced(wxTopLevelWindow* window, bool placed)
 }
 
 }  // namespace
+
+void SettleRound(std::chrono::milliseconds limit)
+{
+    Settle(Clock::now() + limit);
+}
 
 bool AwaitPlaced(wxTopLevelWindow* window, std::chrono::milliseconds limit)
 {

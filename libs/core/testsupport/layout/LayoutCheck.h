@@ -35,6 +35,11 @@ std::vector<std::string> CheckLayout(wxTopLevelWindow* window);
 // the window did not settle within `limit`; a hidden window has nothing to wait for.
 bool AwaitPlaced(wxTopLevelWindow* window, std::chrono::milliseconds limit = std::chrono::seconds(5));
 
+// One round: the toolkit's events handled, a round trip through the window manager (without
+// one, through the X server), and the events that came of it handled. What the program asked
+// of the window manager before it is done by its end.
+void SettleRound(std::chrono::milliseconds limit = std::chrono::seconds(5));
+
 // The same for a dialog of the toolkit's own (the file chooser behind wxFileDialog, the
 // print dialog), by its widget: the rectangle it covers, frame included, once settled.
 std::optional<wxRect> AwaitPlacedDialog(WXWidget dialog, std::chrono::milliseconds limit = std::chrono::seconds(5));

@@ -8,14 +8,14 @@
 
 namespace tavrlayout {
 
-namespace {
-
-void ClickAt(int x, int y)
+std::string ClickCommand(int x, int y)
 {
-    Xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    // Not --sync: it waits for the pointer to move, and the pointer already there (a second
+    // click on the same button, a box opened where the pointer rests) never does, for the
+    // tool's 15 s. The X server handles the move before the click, which it delivers where
+    // the pointer is then.
+    return "mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1";
 }
-
-}  // namespace
 
 void Xdotool(const std::string& command)
 {
@@ -25,7 +25,7 @@ void Xdotool(const std::string& command)
 void PressWithPointer(wxWindow* window)
 {
     const wxRect r = window->GetScreenRect();
-    ClickAt(r.x + r.width / 2, r.y + r.height / 2);
+    Xdotool(ClickCommand(r.x + r.width / 2, r.y + r.height / 2));
 }
 
 WXWidget ShownMessageBox()
@@ -64,7 +64,7 @@ void PressMessageBoxButton(WXWidget box, typBoxButton which)
     gdk_window_get_origin(gtk_widget_get_window(top), &ox, &oy);
     GtkAllocation a;
     gtk_widget_get_allocation(button, &a);
-    ClickAt(ox + x + a.width / 2, oy + y + a.height / 2);
+    Xdotool(ClickCommand(ox + x + a.width / 2, oy + y + a.height / 2));
 }
 
 }  // namespace tavrlayout

@@ -14,6 +14,8 @@ namespace tavrlayout {
 
 // One xdotool command ("key Tab", "type --delay 40 abc"); waits for it to end.
 void Xdotool(const std::string& command);
+// xdotool's arguments for a click of the first button at the point of the screen.
+std::string ClickCommand(int x, int y);
 // A click of the first button in the middle of the window (of a control).
 void PressWithPointer(wxWindow* window);
 

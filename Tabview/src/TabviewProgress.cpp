@@ -1,0 +1,44 @@
+#include "TabviewProgress.h"
+
+#include <wx/progdlg.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kSteps = 1000;
+
+}  // namespace
+
+const char* const TabviewProgress::s_Cancel = "Отмена";
+std::chrono::milliseconds TabviewProgress::s_BoxAfter{1000};
+std::function<void(wxProgressDialog&)> TabviewProgress::s_OnBox;
+
+TabviewProgress::TabviewProgress(wxWindow* parent, const wxString& text)
+    : m_Parent(parent), m_Text(text), m_Start(std::chrono::steady_clock::now())
+{
+}
+
+TabviewProgress::~TabviewProgress() = default;
+
+bool TabviewProgress::Update(long long done, long long total, const wxString& text)
+{
+    if (!text.empty())
+        m_Text = text;
+    if (!m_Box) {
+        if (std::chrono::steady_clock::now() - m_Start < s_BoxAfter)
+            return true;
+        m_Box = std::make_unique<wxProgressDialog>("Tabview", m_Text, kSteps, m_Parent,
+                                                   wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
+        // The toolkit would label the button in the locale's language.
+        if (wxWindow* cancel = m_Box->FindWindow(wxID_CANCEL))
+            cancel->SetLabel(wxString::FromUTF8(s_Cancel));
+    }
+    const int step = total > 0 ? static_cast<int>(std::clamp<long long>(done * kSteps / total, 0, kSteps - 1)) : 0;
+    bool go = m_Box->Update(step, text);
+    if (s_OnBox) {
+        s_OnBox(*m_Box);
+        go = go && !m_Box->WasCancelled();
+    }
+    return go;
+}

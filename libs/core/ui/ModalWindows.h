@@ -1,0 +1,48 @@
+// The modal windows a program has open now, in the order they were shown: every dialog run
+// with ShowModal (custom dialogs, the toolkit's message boxes, file choosers, print and
+// colour dialogs) and every progress box (it holds the other windows disabled while it
+// runs). One watch serves every part that needs to know: the box helper opens each box over
+// the topmost of them, the console's views show no tooltip while one is open, and a program
+// asked to end (a log-out) ends them all instead of waiting for a person.
+//
+// It also keeps each of them above the window it stands over when a window manager runs:
+//  - a modal window that opens while another is open is made the transient of the topmost
+//    one, whatever owner its caller named (the toolkit refuses one of its own message boxes
+//    as an owner);
+//  - when the window a modal window stands over is mapped or raised after it (a frame whose
+//    first showing the toolkit puts off until the window manager has framed it, so that a
+//    progress box opened at once was mapped first), the modal window is told again whose
+//    transient it is and raised, so the window manager stacks it above.
+//
+// Install() starts the watch (window thread, before the first modal window opens; again
+// changes nothing); InstallWindowFit, which every window program calls at its start, calls
+// it, and so does the box helper before each box.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+class wxTopLevelWindow;
+class wxWindow;
+
+struct TavrModalWindows
+{
+    static void Install();
+    // The modal windows open now, the first shown first and the topmost last.
+    static std::vector<wxTopLevelWindow*> Open();
+    // The topmost modal window open now; null when none is.
+    static wxTopLevelWindow* Top();
+    static bool Any() { return Top() != nullptr; }
+    // Runs `opened` on the window thread each time a modal window opens.
+    static void Track(std::function<void()> opened);
+    // Ends every modal loop open now as its Cancel or close button would, the topmost first;
+    // `except` (one that closes itself) is left. A progress box is left to its job, which
+    // ends it.
+    static void EndAll(const wxWindow* except = nullptr);
+    // The modal loops running now, shown or being closed (a loop ended, but not yet returned
+    // to its caller, still runs: the window it runs over must not go under it).
+    static int Running();
+    // Runs `then` on the window thread as soon as no modal loop runs (posted; at once when
+    // none runs now).
+    static void WhenNoneRunning(std::function<void()> then);
+};
