@@ -13,7 +13,8 @@
 // conversion by the database layer) and the rest, the report's own processing and writing.
 // Beside them: the report's time to its first row (a cursor's select runs whole before the
 // first fetch), the largest growth of the resident memory while it ran (flat: the rows
-// stream) and the MD5 of the data file, the same in every run.
+// stream), the processor time of the program's threads beside psql's (the machine is shared:
+// processor time does not wait its turn) and the MD5 of the data file, the same in every run.
 // Needs the throw-away PostgreSQL of scripts/pg-test (TAVR_PG_DIR); the first run seeds the
 // installation, which takes a while.
 #include "support/QuillonTestSupport.h"
@@ -37,6 +38,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 using namespace qtest;
@@ -217,7 +220,36 @@ std::vector<DBString> Selects(World& w, const DBTime& beg, const DBTime& end,
 // (FETCH_COUNT, as many rows a fetch as the report's driver asks for), in one session set up
 // as the report's sessions are (a cursor planned for all its rows), every row printed to
 // /dev/null as psql's unaligned output.
-double PsqlCursor(const std::string& database, const std::vector<DBString>& selects)
+// The processor time the process has used so far (all its threads), and what its finished
+// children have used.
+double CpuSeconds()
+{
+    std::timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double ThreadCpuSeconds()
+{
+    std::timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double ChildCpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    auto s = [](const timeval& v) { return static_cast<double>(v.tv_sec) + static_cast<double>(v.tv_usec) * 1e-6; };
+    return s(u.ru_utime) + s(u.ru_stime);
+}
+
+struct PsqlRun
+{
+    double wall = 0, cpu = 0;
+};
+
+PsqlRun PsqlCursor(const std::string& database, const std::vector<DBString>& selects)
 {
     const dbtest::PgServer& pg = dbtest::PgServer::Get();
     std::string cmd = "PGOPTIONS='-c cursor_tuple_fraction=1' PGPASSWORD='" + pg.password + "' '" + pg.bin +
@@ -234,10 +266,14 @@ double PsqlCursor(const std::string& database, const std::vector<DBString>& sele
         cmd += " -c \"" + sql + "\"";
     }
     cmd += " > /dev/null";
+    const double c0 = ChildCpuSeconds();
     const auto t0 = Clock::now();
     if (std::system(cmd.c_str()) != 0)
         throw std::runtime_error("psql failed: " + cmd);
-    return std::chrono::duration<double>(Clock::now() - t0).count();
+    PsqlRun r;
+    r.wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    r.cpu = ChildCpuSeconds() - c0;
+    return r;
 }
 
 // One report of the benchmark: its rows, its work, its target against psql and psql's
@@ -302,6 +338,8 @@ const Report kReports[] = {
 struct Pass
 {
     double total = 0, sql = 0, toFirst = 0;
+    double cpu = 0;      // the program's processor time during the run, all its threads
+    double cpuOwn = 0;   // that of the report's own thread (its work, the first block of each select)
     long growKb = 0;
     long long rows = 0, records = 0;
     uint64_t statements = 0;
@@ -335,6 +373,7 @@ Pass RunReport(World& w, const Report& report, bool perLift, bool timed)
     Pass p;
     std::string path;
     {
+        const double c0 = CpuSeconds(), o0 = ThreadCpuSeconds();
         const auto t0 = Clock::now();
         const uint64_t s0 = w.core->m_SQL0.Generation() + w.core->m_SQL1.Generation();
         RepStrmW out;
@@ -352,6 +391,8 @@ Pass RunReport(World& w, const Report& report, bool perLift, bool timed)
         rpt::CloseAppendix(out, run.Records, run.Minutes);
         out.Close();
         p.total = std::chrono::duration<double>(Clock::now() - t0).count();
+        p.cpu = CpuSeconds() - c0;
+        p.cpuOwn = ThreadCpuSeconds() - o0;
         p.sql = std::chrono::duration<double>(rows.m_Spent).count();
         p.toFirst = std::chrono::duration<double>(rows.m_ToFirst).count();
         p.rows = rows.m_Count;
@@ -381,13 +422,13 @@ void ReportYear(benchmark::State& state, const Report& report, bool perLift)
     const DBTime beg = w.seed->m_Options.From;
     const DBTime endDate = rpt::DayStart(w.seed->m_Options.To - DBTimeSpan(1, 0, 0, 0));
     const std::vector<DBString> selects = report.selects(w, beg, rpt::DayEnd(endDate));
-    std::vector<double> totals, firsts, grows, psql, ratios;
+    std::vector<double> totals, firsts, grows, cpus, owns, psql, psqlCpus, ratios;
     Pass plain, split;
     for (auto _ : state) {
         // The report's time as a user has it, paired with psql's; then once more with the
         // split timed.
         for (int k = 0; k < (perLift ? 1 : kPairs); ++k) {
-            double cursor = 0;
+            PsqlRun cursor;
             if (!perLift && k % 2 == 1)
                 cursor = PsqlCursor(w.seed->m_Name, selects);
             plain = RunReport(w, report, perLift, false);
@@ -399,9 +440,12 @@ void ReportYear(benchmark::State& state, const Report& report, bool perLift)
             totals.push_back(plain.total);
             firsts.push_back(plain.toFirst);
             grows.push_back(static_cast<double>(plain.growKb) / 1024.0);
+            cpus.push_back(plain.cpu);
+            owns.push_back(plain.cpuOwn);
             if (!perLift) {
-                psql.push_back(cursor);
-                ratios.push_back(plain.total / cursor);
+                psql.push_back(cursor.wall);
+                psqlCpus.push_back(cursor.cpu);
+                ratios.push_back(plain.total / cursor.wall);
             }
         }
         split = RunReport(w, report, perLift, true);
@@ -414,11 +458,12 @@ void ReportYear(benchmark::State& state, const Report& report, bool perLift)
     state.counters["statements"] = static_cast<double>(plain.statements);
     state.counters["rss_growth_mb"] = grow;
     state.counters["report_s"] = total;
-    std::printf("%s, %zu lifts, one year, %s: %.2f s in all (median of %zu; %.2f s to the first row; one run "
-                "timed: %.2f s, of which %.2f s in the queries, %.2f s ours); %llu statements, %lld rows read, "
-                "%lld records written (data file MD5 %s); memory grew at most %.1f MB\n",
+    std::printf("%s, %zu lifts, one year, %s: %.2f s in all (median of %zu; %.2f s to the first row; %.2f s of "
+                "processor time in the program's threads, %.2f s of it in the report's own; one run timed: %.2f s, of which %.2f s in the queries, "
+                "%.2f s ours); %llu statements, %lld rows read, %lld records written (data file MD5 %s); memory grew "
+                "at most %.1f MB\n",
                 report.name, w.lifts.size(), perLift ? "one select per lift" : "one select", total, totals.size(),
-                Median(firsts), split.total, sql, split.total - sql,
+                Median(firsts), Median(cpus), Median(owns), split.total, sql, split.total - sql,
                 static_cast<unsigned long long>(plain.statements), plain.rows, plain.records, plain.digest.c_str(),
                 grow);
     if (!perLift) {
@@ -431,10 +476,10 @@ void ReportYear(benchmark::State& state, const Report& report, bool perLift)
             std::snprintf(one, sizeof one, "%s%.2f/%.2f", k ? ", " : "", totals[k], psql[k]);
             pairs += one;
         }
-        std::printf("  psql through a cursor, the same selects: %.2f s (median of %zu); report / psql %.2f "
-                    "(median of the pairs' ratios; target %.1f: %s); pairs (s): %s\n",
-                    cursor, psql.size(), ratio, report.target, ratio <= report.target ? "met" : "not met",
-                    pairs.c_str());
+        std::printf("  psql through a cursor, the same selects: %.2f s (median of %zu; %.2f s of processor time in "
+                    "psql); report / psql %.2f (median of the pairs' ratios; target %.1f: %s); pairs (s): %s\n",
+                    cursor, psql.size(), Median(psqlCpus), ratio, report.target,
+                    ratio <= report.target ? "met" : "not met", pairs.c_str());
     }
 }
 
