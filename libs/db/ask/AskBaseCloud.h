@@ -65,7 +65,7 @@ void LiftCondition(SDBOper& q, const DBString& column, int32_t lift, const std::
 class CEventMsg : public AskB<EventB>
 {
 public:
-    explicit CEventMsg(ReportHost& host) : AskB<EventB>(host, 0, L"t") {}
+    explicit CEventMsg(ReportHost& host) : AskB<EventB>(host, 0, L"t") { m_bDatesAsText = true; }
     void order() override;
 
     // Starts the select of the period's events of many lifts at once (the lifts' codes in

@@ -19,6 +19,9 @@ constexpr size_t kBlockBytes = 1 << 20;
 constexpr size_t kBlockRows = 2048;
 // Blocks of a select: the one being read and those read ahead.
 constexpr size_t kBlocks = 4;
+// The room of a time that comes as text (the longest the server writes is
+// "-infinity" or "NNNNN-MM-DD HH:MM:SS.FFFFFF BC").
+constexpr size_t kDateText = 40;
 
 size_t Align8(size_t n)
 {
@@ -307,7 +310,10 @@ void SDBOper::select()
             break;
         if (i)
             m_SQL += L',';
-        m_SQL += f->Name();
+        if (m_bTextDates && f->Type() == SQL_DATETIME)
+            m_SQL += L"(" + f->Name() + L")::text";
+        else
+            m_SQL += f->Name();
     }
     const DBString t = table();
     if (!t.empty())
@@ -319,7 +325,9 @@ void SDBOper::select()
         m_SQL += L" union ";
         if (!m_bUnionNoAll)
             m_SQL += L"all ";
+        m_pUnion->m_bTextDates = m_bTextDates;
         m_pUnion->select();
+        m_pUnion->m_bTextDates = false;
         m_SQL.Append(m_pUnion->m_SQL);
         return;
     }
@@ -401,10 +409,14 @@ bool SDBOper::BindColumns(const std::vector<SDBField*>& fields)
     SQLHSTMT st = c.Stmt();
     m_Bound = fields;
     m_Offset.assign(fields.size(), 0);
+    m_Width.assign(fields.size(), 0);
+    m_AsText.assign(fields.size(), false);
     size_t off = 0;
     for (size_t k = 0; k < fields.size(); ++k) {
+        m_AsText[k] = m_bTextDates && fields[k]->Type() == SQL_DATETIME;
+        m_Width[k] = m_AsText[k] ? kDateText : fields[k]->BufLen();
         m_Offset[k] = off;
-        off = Align8(off + fields[k]->BufLen()) + sizeof(SQLLEN);
+        off = Align8(off + m_Width[k]) + sizeof(SQLLEN);
         off = Align8(off);
     }
     m_RowSize = std::max<size_t>(Align8(off), 8);
@@ -428,9 +440,10 @@ bool SDBOper::BindColumns(const std::vector<SDBField*>& fields)
         SDBField* f = fields[k];
         f->Indicator() = 0;
         unsigned char* value = m_Block.data() + m_Offset[k];
-        auto* ind = reinterpret_cast<SQLLEN*>(value + Align8(f->BufLen()));
-        SQLRETURN r = SQLBindCol(st, static_cast<SQLUSMALLINT>(k + 1), static_cast<SQLSMALLINT>(f->TypBind()), value,
-                                 static_cast<SQLLEN>(f->BufLen()), ind);
+        auto* ind = reinterpret_cast<SQLLEN*>(value + Align8(m_Width[k]));
+        SQLRETURN r = SQLBindCol(st, static_cast<SQLUSMALLINT>(k + 1),
+                                 static_cast<SQLSMALLINT>(m_AsText[k] ? SQL_C_CHAR : f->TypBind()), value,
+                                 static_cast<SQLLEN>(m_Width[k]), ind);
         if (!SQL_SUCCEEDED(r)) {
             GetDiagRecs(st, SQL_HANDLE_STMT);
             m_bFailed = true;
@@ -494,7 +507,18 @@ bool SDBOper::FetchRow()
         SDBField* f = m_Bound[k];
         const unsigned char* value = row + m_Offset[k];
         SQLLEN ind;
-        std::memcpy(&ind, value + Align8(f->BufLen()), sizeof ind);
+        std::memcpy(&ind, value + Align8(m_Width[k]), sizeof ind);
+        if (m_AsText[k]) {
+            // A text the parts cannot be read from (none comes in the server's ISO style)
+            // counts as no value.
+            SQL_TIMESTAMP_STRUCT ts{};
+            const bool ok = ind > 0 && static_cast<size_t>(ind) < m_Width[k] &&
+                            SDBParseStamp(reinterpret_cast<const char*>(value), static_cast<size_t>(ind), ts);
+            if (ok)
+                std::memcpy(f->Buffer(), &ts, sizeof ts);
+            f->Indicator() = ok ? static_cast<SQLLEN>(sizeof ts) : SQL_NULL_DATA;
+            continue;
+        }
         f->Indicator() = ind;
         size_t n = f->BufLen();
         if (f->IsText() || f->Type() == SQL_BINARY)
@@ -514,10 +538,13 @@ bool SDBOper::FetchRow()
 
 bool SDBOper::InitSel()
 {
+    m_bTextDates = m_bDatesAsText && SDBApp::PG();
     select();
     printSQL();
-    if (!execute())
+    if (!execute()) {
+        m_bTextDates = false;
         return false;
+    }
     std::vector<SDBField*> fields;
     for (int i = 0;; ++i) {
         SDBField* f = allField(i);
@@ -525,7 +552,9 @@ bool SDBOper::InitSel()
             break;
         fields.push_back(f);
     }
-    return BindColumns(fields);
+    const bool bound = BindColumns(fields);
+    m_bTextDates = false;
+    return bound;
 }
 
 bool SDBOper::GetSel()

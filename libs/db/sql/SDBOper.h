@@ -222,6 +222,11 @@ protected:
     bool UpdateBy(typUpd type, int how, bool link = true);
 
     std::vector<std::unique_ptr<RemoteField>> m_Remote;
+    // A query that reads the times of many rows has PostgreSQL send them as text when it
+    // runs its select on the program's own connection: the driver's conversion of a
+    // timestamp costs a third of its work on every row, the text is read here at a fraction
+    // of that (the rows are the same; a remote select is not changed).
+    bool m_bDatesAsText = false;
     SDBOper* m_pUnion = nullptr;
     bool m_bWhere = true;
     bool m_bHaving = true;
@@ -239,6 +244,9 @@ private:
     // The block fetch of the local select path.
     std::vector<SDBField*> m_Bound;
     std::vector<size_t> m_Offset;  // per bound column: value offset within a row
+    std::vector<size_t> m_Width;   // per bound column: the bytes bound for its value
+    std::vector<bool> m_AsText;    // per bound column: a time that comes as text
+    bool m_bTextDates = false;     // the select being built and bound asks for times as text
     size_t m_RowSize = 0;
     std::vector<unsigned char> m_Block;  // kBlocks blocks of m_BlockBytes
     size_t m_BlockRows = 0;              // rows a block holds
