@@ -509,7 +509,7 @@ bool SDBOper::FetchRow()
         SQLLEN ind;
         std::memcpy(&ind, value + Align8(m_Width[k]), sizeof ind);
         if (m_AsText[k]) {
-            // A text the parts cannot be read from (none comes in the server's ISO style)
+            // The driver sets the session's date style to ISO; a text in any other form
             // counts as no value.
             SQL_TIMESTAMP_STRUCT ts{};
             const bool ok = ind > 0 && static_cast<size_t>(ind) < m_Width[k] &&
