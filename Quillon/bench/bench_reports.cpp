@@ -216,10 +216,6 @@ std::vector<DBString> Selects(World& w, const DBTime& beg, const DBTime& end,
     return {frs.Of(beg, Codes(w)), msg.Of(beg, end, Codes(w))};
 }
 
-// Wall time of psql reading the report's selects one after the other through a cursor
-// (FETCH_COUNT, as many rows a fetch as the report's driver asks for), in one session set up
-// as the report's sessions are (a cursor planned for all its rows), every row printed to
-// /dev/null as psql's unaligned output.
 // The processor time the process has used so far (all its threads), and what its finished
 // children have used.
 double CpuSeconds()
@@ -249,6 +245,10 @@ struct PsqlRun
     double wall = 0, cpu = 0;
 };
 
+// Wall time of psql reading the report's selects one after the other through a cursor
+// (FETCH_COUNT, as many rows a fetch as the report's driver asks for), in one session set up
+// as the report's sessions are (a cursor planned for all its rows), every row printed to
+// /dev/null as psql's unaligned output.
 PsqlRun PsqlCursor(const std::string& database, const std::vector<DBString>& selects)
 {
     const dbtest::PgServer& pg = dbtest::PgServer::Get();
