@@ -101,6 +101,9 @@ public:
     unsigned char* Buffer() { return m_Buf.get(); }
     const unsigned char* Buffer() const { return m_Buf.get(); }
     bool IsText() const { return m_Type == SQL_CHAR || m_Type == SQL_VARCHAR; }
+    // A text column's characters into `out`, in its own room: a query that reads a row at a
+    // time makes no string of its own per row.
+    void TextTo(DBString& out) const { out.assign(WText()); }
 
 protected:
     // Text columns: the stored characters and their room (buffer length / 4 - 1).
