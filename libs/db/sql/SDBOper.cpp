@@ -16,8 +16,8 @@ namespace {
 constexpr size_t kBlockBytes = 1 << 20;
 constexpr size_t kBlockRows = 2048;
 // Blocks of a select: the one being read and those read ahead, at least this many and,
-// while they fit in the bytes below, enough for the read-ahead to hold two answers of the
-// server.
+// while they fit in the bytes below, enough for the read-ahead to hold a whole answer of
+// the server.
 constexpr size_t kBlocks = 4;
 constexpr size_t kReadAheadBytes = 16 << 20;
 // The room of a time that comes as text (the longest the server writes is
@@ -36,7 +36,7 @@ SDBBlockPlan SDBPlanBlocks(size_t rowBytes, size_t answerRows)
     SDBBlockPlan p;
     rowBytes = std::max<size_t>(rowBytes, 1);
     p.Rows = std::bit_floor(std::clamp<size_t>(kBlockBytes / rowBytes, 1, kBlockRows));
-    const size_t ahead = (2 * answerRows + p.Rows - 1) / p.Rows;
+    const size_t ahead = (answerRows + p.Rows - 1) / p.Rows;
     const size_t fit = kReadAheadBytes / (p.Rows * rowBytes);
     p.Blocks = std::max(kBlocks, std::min(ahead + 1, fit));
     return p;

@@ -23,7 +23,7 @@
 // How a local select's rows of `rowBytes` are fetched: rows a block holds (a power of two, so
 // the driver's answer of `answerRows` from the server is a whole number of blocks; otherwise
 // it asks the server for one block's rows at a time) and the blocks (the one being read and
-// those read ahead). The blocks read ahead hold two answers, so the caller still has a whole
+// those read ahead). The blocks read ahead hold a whole answer, so the caller still has an
 // answer's rows to work on while the reader waits for the server's next one, also when wide
 // rows make the blocks short; their bytes stay bounded whatever the number of rows.
 struct SDBBlockPlan

@@ -317,9 +317,9 @@ TEST(OperText, ConnectionLessQueriesSayWhoTheyAre)
 }
 
 // The blocks a local select is fetched in: a power of two of rows that divides the server's
-// answer, and blocks read ahead that hold two of its answers whatever the row's width (short
+// answer, and blocks read ahead that hold a whole answer whatever the row's width (short
 // blocks of wide rows included), in bytes that stay bounded for the widest rows.
-TEST(OperText, FetchBlocksReadAheadTwoAnswersOfTheServerInBoundedBytes)
+TEST(OperText, FetchBlocksReadAheadAWholeAnswerOfTheServerInBoundedBytes)
 {
     struct Case
     {
@@ -327,16 +327,16 @@ TEST(OperText, FetchBlocksReadAheadTwoAnswersOfTheServerInBoundedBytes)
         size_t rows, blocks;
     };
     const Case cases[] = {
-        {8, 2048, 5},          // narrow rows: whole blocks of 2048
-        {96, 2048, 5},
-        {512, 2048, 5},        // exactly a MiB a block
-        {520, 1024, 9},        // just over: half the rows, twice the blocks
-        {1104, 512, 17},       // a row with a text of 255 characters
+        {8, 2048, 4},          // narrow rows: whole blocks of 2048
+        {96, 2048, 4},
+        {512, 2048, 4},        // exactly a MiB a block
+        {520, 1024, 5},        // just over: half the rows, more blocks
+        {1104, 512, 9},        // a row with a text of 255 characters
         {4096, 256, 16},       // wider still: as many blocks as 16 MiB hold
         {1 << 20, 1, 16},
         {3 << 20, 1, 5},
         {5 << 20, 1, 4},       // one row a block, no fewer blocks than four
-        {0, 2048, 5},
+        {0, 2048, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rowBytes);
@@ -347,8 +347,8 @@ TEST(OperText, FetchBlocksReadAheadTwoAnswersOfTheServerInBoundedBytes)
         if (c.rowBytes > 0 && p.Blocks > 4) {
             EXPECT_LE(p.Blocks * p.Rows * c.rowBytes, size_t{16} << 20);
         }
-        // Fewer than two answers read ahead only where one more block would pass the bound.
-        if ((p.Blocks - 1) * p.Rows < 2 * 4096) {
+        // Less than an answer read ahead only where one more block would pass the bound.
+        if ((p.Blocks - 1) * p.Rows < 4096) {
             EXPECT_GT((p.Blocks + 1) * p.Rows * c.rowBytes, size_t{16} << 20);
         }
     }
