@@ -2,14 +2,19 @@
 // from the dialog's header to the finished data file, on the program's own connections: the
 // report as it reads its rows (one select for the lifts in code order, split between the two
 // connections and read ahead where the report leaves connection 1 free) and, for appendix 1,
-// for reference, with one select per lift. Prints the whole time, then from a second run
-// with the rows timed its split: the time the report waited for its rows (select, fetch,
-// the rows' conversion by the database layer) and the rest, the report's own processing and
-// writing; the growth of the resident memory while it ran beside the rows read (flat: the
-// rows stream); beside them psql's time for the same rows in one select, the median of three
-// runs (written to /dev/null as COPY text, and as psql's unaligned output, once with the parallel
-// workers the server gives a plain select and once without them, as it plans a cursor's), and
-// the report's time to its first row (the cursor's select runs whole before the first fetch).
+// for reference, with one select per lift.
+//
+// The reference is psql reading the same selects (the look-back of all the lifts, the period's
+// events of all of them and, for appendix 6, their fault events) through a cursor, in one
+// session planned as the report's sessions are. The report and psql run in turn, five pairs
+// (which one goes first changes every pair); printed are the medians of both, the median of
+// the pairs' ratios beside the report's target and every pair. Then one run with the rows
+// timed gives the split: the time the report waited for its rows (select, fetch, the rows'
+// conversion by the database layer) and the rest, the report's own processing and writing.
+// Beside them: the report's time to its first row (a cursor's select runs whole before the
+// first fetch), the largest growth of the resident memory while it ran (flat: the rows
+// stream), the processor time of the program's threads beside psql's (the machine is shared:
+// processor time does not wait its turn) and the MD5 of the data file, the same in every run.
 // Needs the throw-away PostgreSQL of scripts/pg-test (TAVR_PG_DIR); the first run seeds the
 // installation, which takes a while.
 #include "support/QuillonTestSupport.h"
@@ -21,6 +26,8 @@
 
 #include "seed/SeedStructure.h"
 
+#include "text/Md5.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -31,6 +38,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 using namespace qtest;
@@ -153,37 +162,39 @@ World& TheWorld()
     return w;
 }
 
-// Wall time of psql running a select, its rows to /dev/null: as COPY text (copy), or as
-// psql's own unaligned output. The median of three runs: the machine is shared.
-double PsqlOnce(const std::string& database, const DBString& select, bool copy, bool serial);
-double PsqlSeconds(const std::string& database, const DBString& select, bool copy, bool serial = false)
+// The report's selects as its queries write them, without running them: the look-back of
+// all the lifts grouped by lift, and the period's events of all the lifts in one select
+// (ordered by lift, time and code), from the period start to the end the report's selects
+// reach. Appendix 6 also reads the fault events of its lifts and period on connection 1.
+template <class Frs>
+struct LookBackText : Frs
 {
-    double t[3];
-    for (double& x : t)
-        x = PsqlOnce(database, select, copy, serial);
-    std::sort(std::begin(t), std::end(t));
-    return t[1];
-}
-
-// `serial`: the server plans the select without parallel workers, as it plans a cursor's.
-double PsqlOnce(const std::string& database, const DBString& select, bool copy, bool serial)
-{
-    const dbtest::PgServer& pg = dbtest::PgServer::Get();
-    std::string sql = select.ToStr();
-    // The driver's escape for a time literal, as the server reads it.
-    for (size_t p; (p = sql.find("{ts ")) != std::string::npos;) {
-        const size_t e = sql.find('}', p);
-        sql = sql.substr(0, p) + sql.substr(p + 4, e - p - 4) + "::timestamp" + sql.substr(e + 1);
+    explicit LookBackText(ReportHost& h) : Frs(h) {}
+    DBString Of(const DBTime& beg, const std::vector<int32_t>& lifts)
+    {
+        this->m_Beg = ToServerTime(beg);
+        this->m_Lifts = lifts;
+        this->m_Sel = {&this->m_CodLift, &this->m_Max};
+        this->select();
+        return this->GetSQL();
     }
-    const std::string cmd = std::string(serial ? "PGOPTIONS='-c max_parallel_workers_per_gather=0' " : "") +
-                            "PGPASSWORD='" + pg.password + "' '" + pg.bin + "/psql' -X -q -A -t -h '" + pg.socket +
-                            "' -p " + pg.port + " -U " + pg.user + " -d " + database + " -c \"" +
-                            (copy ? "copy (" + sql + ") to stdout" : sql) + "\" > /dev/null";
-    const auto t0 = Clock::now();
-    if (std::system(cmd.c_str()) != 0)
-        throw std::runtime_error("psql failed: " + cmd);
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
+};
+
+template <class Msg>
+struct PeriodText : Msg
+{
+    explicit PeriodText(ReportHost& h) : Msg(h) {}
+    DBString Of(const DBTime& beg, const DBTime& end, const std::vector<int32_t>& lifts)
+    {
+        this->m_Beg = ToServerTime(beg);
+        this->m_End = ToServerTime(end);
+        this->m_Lifts = lifts;
+        this->m_Lift = lifts.front();
+        this->m_Sel.push_back(&this->m_CodLift);
+        this->select();
+        return this->GetSQL();
+    }
+};
 
 // The codes of all the installation's lifts.
 std::vector<int32_t> Codes(World& w)
@@ -194,143 +205,281 @@ std::vector<int32_t> Codes(World& w)
     return codes;
 }
 
-// The period's select of one report over all the lifts at once, as the report's query
-// builds it: the same rows the report reads.
-template <class Msg>
-DBString SingleSelect(World& w, const DBTime& beg, const DBTime& end, const std::function<void(Msg&)>& set = {})
+template <class Frs, class Msg>
+std::vector<DBString> Selects(World& w, const DBTime& beg, const DBTime& end,
+                              const std::function<void(Frs&, Msg&)>& set = {})
 {
-    Msg q(*w.core);
+    LookBackText<Frs> frs(*w.core);
+    PeriodText<Msg> msg(*w.core);
     if (set)
-        set(q);
-    q.FindLifts(beg, end, Codes(w));
-    const DBString text = q.GetSQL();
-    q.Cancel();
-    return text;
+        set(frs, msg);
+    return {frs.Of(beg, Codes(w)), msg.Of(beg, end, Codes(w))};
 }
 
-// One report of the benchmark: its rows, its work and psql's select of the same rows over
-// the run's period (from the period start to the end the report's selects reach).
+// The processor time the process has used so far (all its threads), and what its finished
+// children have used.
+double CpuSeconds()
+{
+    std::timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double ThreadCpuSeconds()
+{
+    std::timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double ChildCpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    auto s = [](const timeval& v) { return static_cast<double>(v.tv_sec) + static_cast<double>(v.tv_usec) * 1e-6; };
+    return s(u.ru_utime) + s(u.ru_stime);
+}
+
+struct PsqlRun
+{
+    double wall = 0, cpu = 0;
+};
+
+// Wall time of psql reading the report's selects one after the other through a cursor
+// (FETCH_COUNT, as many rows a fetch as the report's driver asks for), in one session set up
+// as the report's sessions are (a cursor planned for all its rows), every row printed to
+// /dev/null as psql's unaligned output.
+PsqlRun PsqlCursor(const std::string& database, const std::vector<DBString>& selects)
+{
+    const dbtest::PgServer& pg = dbtest::PgServer::Get();
+    std::string cmd = "PGOPTIONS='-c cursor_tuple_fraction=1' PGPASSWORD='" + pg.password + "' '" + pg.bin +
+                      "/psql' -X -q -A -t -h '" + pg.socket + "' -p " + pg.port + " -U " + pg.user + " -d " +
+                      database + " -v ON_ERROR_STOP=1 -c '\\set FETCH_COUNT " +
+                      std::to_string(SDBConnect::s_FetchRows) + "'";
+    for (const DBString& select : selects) {
+        std::string sql = select.ToStr();
+        // The driver's escape for a time literal, as the server reads it.
+        for (size_t p; (p = sql.find("{ts ")) != std::string::npos;) {
+            const size_t e = sql.find('}', p);
+            sql = sql.substr(0, p) + sql.substr(p + 4, e - p - 4) + "::timestamp" + sql.substr(e + 1);
+        }
+        cmd += " -c \"" + sql + "\"";
+    }
+    cmd += " > /dev/null";
+    const double c0 = ChildCpuSeconds();
+    const auto t0 = Clock::now();
+    if (std::system(cmd.c_str()) != 0)
+        throw std::runtime_error("psql failed: " + cmd);
+    PsqlRun r;
+    r.wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    r.cpu = ChildCpuSeconds() - c0;
+    return r;
+}
+
+// One report of the benchmark: its rows, its work, its target against psql and psql's
+// selects of the same rows over the run's period (from the period start to the end the
+// report's selects reach).
 struct Report
 {
     const char* name;
+    double target;
     std::function<std::unique_ptr<rpt::EventRows>(QuillonCore&, bool perLift)> rows;
     std::function<void(rpt::Run&, TimedRows&)> work;
-    std::function<DBString(World&, const DBTime& beg, const DBTime& end)> select;
+    std::function<std::vector<DBString>(World&, const DBTime& beg, const DBTime& end)> selects;
 };
 
 const int kFault = EventA::ConvNum(CSostDev::bitLB(5));
 const int kKey = 1;
 
 const Report kReports[] = {
-    {"appendix 1", [](QuillonCore& c, bool per) { return rpt::Pril1Sql(c, true, per); },
+    {"appendix 1", 1.2, [](QuillonCore& c, bool per) { return rpt::Pril1Sql(c, true, per); },
      [](rpt::Run& r, TimedRows& rows) {
          rpt::Pril1Options o;
          o.Faults = rpt::DefaultFaults();
          rpt::Pril1Work(r, rows, o);
      },
      [](World& w, const DBTime& b, const DBTime& e) {
-         return SingleSelect<CPril1Msg>(w, b, e + DBTimeSpan(0, 9, 0, 0), [](CPril1Msg& q) { q.m_Flag = true; });
+         return Selects<CPril1Frs, CPril1Msg>(w, b, e + DBTimeSpan(0, 9, 0, 0), [](CPril1Frs& f, CPril1Msg& m) {
+             f.m_Flag = m.m_Flag = true;
+         });
      }},
-    {"appendix 2", [](QuillonCore& c, bool per) { return rpt::Pril2Sql(c, per); },
+    {"appendix 2", 1.3, [](QuillonCore& c, bool per) { return rpt::Pril2Sql(c, per); },
      [](rpt::Run& r, TimedRows& rows) {
          rpt::Pril2Options o;
          o.Faults = rpt::DefaultFaults();
          rpt::Pril2Work(r, rows, o);
      },
-     [](World& w, const DBTime& b, const DBTime& e) { return SingleSelect<CPril2Msg>(w, b, e); }},
-    {"appendix 3", [](QuillonCore& c, bool per) { return rpt::Pril3Sql(c, per); },
+     [](World& w, const DBTime& b, const DBTime& e) { return Selects<CPril2Frs, CPril2Msg>(w, b, e); }},
+    {"appendix 3", 1.3, [](QuillonCore& c, bool per) { return rpt::Pril3Sql(c, per); },
      [](rpt::Run& r, TimedRows& rows) { rpt::Pril3Work(r, rows); },
-     [](World& w, const DBTime& b, const DBTime& e) { return SingleSelect<CPril3Msg>(w, b, e); }},
-    {"appendix 4", [](QuillonCore& c, bool per) { return rpt::Pril4Sql(c, kFault, per); },
+     [](World& w, const DBTime& b, const DBTime& e) { return Selects<CPril3Frs, CPril3Msg>(w, b, e); }},
+    {"appendix 4", 1.3, [](QuillonCore& c, bool per) { return rpt::Pril4Sql(c, kFault, per); },
      [](rpt::Run& r, TimedRows& rows) { rpt::Pril4Work(r, rows); },
      [](World& w, const DBTime& b, const DBTime& e) {
-         return SingleSelect<CPril4Msg>(w, b, e, [](CPril4Msg& q) { q.m_NumEvent = kFault; });
+         return Selects<CPril4Frs, CPril4Msg>(w, b, e, [](CPril4Frs& f, CPril4Msg& m) {
+             f.m_NumEvent = m.m_NumEvent = kFault;
+         });
      }},
-    {"appendix 5", [](QuillonCore& c, bool per) { return rpt::Pril5Sql(c, per); },
+    {"appendix 5", 1.3, [](QuillonCore& c, bool per) { return rpt::Pril5Sql(c, per); },
      [](rpt::Run& r, TimedRows& rows) { rpt::Pril5Work(r, rows); },
-     [](World& w, const DBTime& b, const DBTime& e) { return SingleSelect<CPril5Msg>(w, b, e); }},
-    {"appendix 6", [](QuillonCore& c, bool per) -> std::unique_ptr<rpt::EventRows> { return rpt::Pril6Sql(c, kKey, per); },
+     [](World& w, const DBTime& b, const DBTime& e) { return Selects<CPril5Frs, CPril5Msg>(w, b, e); }},
+    {"appendix 6", 1.3,
+     [](QuillonCore& c, bool per) -> std::unique_ptr<rpt::EventRows> { return rpt::Pril6Sql(c, kKey, per); },
      [](rpt::Run& r, TimedRows& rows) { rpt::Pril6Work(r, rows, kKey); },
-     [](World& w, const DBTime& b, const DBTime& e) { return SingleSelect<CPril6Msg>(w, b, e); }},
+     [](World& w, const DBTime& b, const DBTime& e) {
+         std::vector<DBString> s =
+             Selects<CPril6Frs, CPril6Msg>(w, b, e, [](CPril6Frs& f, CPril6Msg&) { f.m_KeySrvNum = kKey; });
+         s.push_back(PeriodText<CPril6Faults>(*w.core).Of(b, e, Codes(w)));
+         return s;
+     }},
 };
 
 // One run of a report to its finished data file.
 struct Pass
 {
     double total = 0, sql = 0, toFirst = 0;
+    double cpu = 0;      // the program's processor time during the run, all its threads
+    double cpuOwn = 0;   // that of the report's own thread (its work, the first block of each select)
     long growKb = 0;
     long long rows = 0, records = 0;
     uint64_t statements = 0;
+    std::string digest;  // MD5 of the data file: the same file from every run
 };
+
+// The MD5 of a file in hexadecimal.
+std::string FileDigest(const std::string& path)
+{
+    md5::md5_context ctx;
+    md5::md5_starts(&ctx);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        throw std::runtime_error("the data file cannot be read: " + path);
+    std::vector<unsigned char> buf(1 << 16);
+    for (size_t n; (n = std::fread(buf.data(), 1, buf.size(), f)) > 0;)
+        md5::md5_update(&ctx, buf.data(), static_cast<unsigned>(n));
+    std::fclose(f);
+    unsigned char d[16];
+    md5::md5_finish(&ctx, d);
+    char hex[33];
+    for (int i = 0; i < 16; ++i)
+        std::snprintf(hex + 2 * i, 3, "%02x", d[i]);
+    return hex;
+}
 
 Pass RunReport(World& w, const Report& report, bool perLift, bool timed)
 {
     const DBTime beg = w.seed->m_Options.From;
     const DBTime endDate = rpt::DayStart(w.seed->m_Options.To - DBTimeSpan(1, 0, 0, 0));
     Pass p;
-    const auto t0 = Clock::now();
-    const uint64_t s0 = w.core->m_SQL0.Generation() + w.core->m_SQL1.Generation();
-    RepStrmW out;
-    rpt::HeadDates(out, beg, endDate, w.core->m_Cloud.m_Team->m_Name);
-    rpt::HeadFilters(out, DBString(), DBString(), DBString());
-    rpt::Run run;
-    run.Lifts = w.lifts;
-    run.Beg = beg;
-    run.End = rpt::DayEnd(endDate);
-    run.Out = &out;
-    TimedRows rows(report.rows(*w.core, perLift), timed);
-    const long before = TimedRows::RssKb();
-    report.work(run, rows);
-    p.growKb = std::max(rows.m_PeakKb, TimedRows::RssKb()) - before;
-    rpt::CloseAppendix(out, run.Records, run.Minutes);
-    out.Close();
-    p.total = std::chrono::duration<double>(Clock::now() - t0).count();
-    p.sql = std::chrono::duration<double>(rows.m_Spent).count();
-    p.toFirst = std::chrono::duration<double>(rows.m_ToFirst).count();
-    p.rows = rows.m_Count;
-    p.records = run.Records;
-    p.statements = w.core->m_SQL0.Generation() + w.core->m_SQL1.Generation() - s0;
+    std::string path;
+    {
+        const double c0 = CpuSeconds(), o0 = ThreadCpuSeconds();
+        const auto t0 = Clock::now();
+        const uint64_t s0 = w.core->m_SQL0.Generation() + w.core->m_SQL1.Generation();
+        RepStrmW out;
+        rpt::HeadDates(out, beg, endDate, w.core->m_Cloud.m_Team->m_Name);
+        rpt::HeadFilters(out, DBString(), DBString(), DBString());
+        rpt::Run run;
+        run.Lifts = w.lifts;
+        run.Beg = beg;
+        run.End = rpt::DayEnd(endDate);
+        run.Out = &out;
+        TimedRows rows(report.rows(*w.core, perLift), timed);
+        const long before = TimedRows::RssKb();
+        report.work(run, rows);
+        p.growKb = std::max(rows.m_PeakKb, TimedRows::RssKb()) - before;
+        rpt::CloseAppendix(out, run.Records, run.Minutes);
+        out.Close();
+        p.total = std::chrono::duration<double>(Clock::now() - t0).count();
+        p.cpu = CpuSeconds() - c0;
+        p.cpuOwn = ThreadCpuSeconds() - o0;
+        p.sql = std::chrono::duration<double>(rows.m_Spent).count();
+        p.toFirst = std::chrono::duration<double>(rows.m_ToFirst).count();
+        p.rows = rows.m_Count;
+        p.records = run.Records;
+        p.statements = w.core->m_SQL0.Generation() + w.core->m_SQL1.Generation() - s0;
+        path = out.Path();
+    }
+    p.digest = FileDigest(path);
+    std::remove(path.c_str());
     return p;
 }
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Pairs of runs: the report, then psql reading the same rows through a cursor (the order
+// turned round every other pair, so neither always finds the other's pages in the cache).
+constexpr int kPairs = 5;
 
 void ReportYear(benchmark::State& state, const Report& report, bool perLift)
 {
     World& w = TheWorld();
     const DBTime beg = w.seed->m_Options.From;
     const DBTime endDate = rpt::DayStart(w.seed->m_Options.To - DBTimeSpan(1, 0, 0, 0));
+    const std::vector<DBString> selects = report.selects(w, beg, rpt::DayEnd(endDate));
+    std::vector<double> totals, firsts, grows, cpus, owns, psql, psqlCpus, ratios;
     Pass plain, split;
     for (auto _ : state) {
-        // The report's time as a user has it, then once more with the split timed.
-        plain = RunReport(w, report, perLift, false);
+        // The report's time as a user has it, paired with psql's; then once more with the
+        // split timed.
+        for (int k = 0; k < (perLift ? 1 : kPairs); ++k) {
+            PsqlRun cursor;
+            if (!perLift && k % 2 == 1)
+                cursor = PsqlCursor(w.seed->m_Name, selects);
+            plain = RunReport(w, report, perLift, false);
+            if (!perLift && k % 2 == 0)
+                cursor = PsqlCursor(w.seed->m_Name, selects);
+            if (!totals.empty() && plain.digest != split.digest)
+                throw std::runtime_error(std::string(report.name) + ": two runs wrote different files");
+            split = plain;
+            totals.push_back(plain.total);
+            firsts.push_back(plain.toFirst);
+            grows.push_back(static_cast<double>(plain.growKb) / 1024.0);
+            cpus.push_back(plain.cpu);
+            owns.push_back(plain.cpuOwn);
+            if (!perLift) {
+                psql.push_back(cursor.wall);
+                psqlCpus.push_back(cursor.cpu);
+                ratios.push_back(plain.total / cursor.wall);
+            }
+        }
         split = RunReport(w, report, perLift, true);
     }
-    const double total = plain.total, sql = split.sql;
-    const long growKb = plain.growKb;
-    const long long rows = plain.rows, records = plain.records;
-    const uint64_t statements = plain.statements;
+    const double total = Median(totals), sql = split.sql;
+    const double grow = *std::max_element(grows.begin(), grows.end());
     state.counters["lifts"] = static_cast<double>(w.lifts.size());
-    state.counters["rows"] = static_cast<double>(rows);
-    state.counters["records"] = static_cast<double>(records);
-    state.counters["statements"] = static_cast<double>(statements);
-    state.counters["rss_growth_mb"] = static_cast<double>(growKb) / 1024.0;
-    std::printf("%s, %zu lifts, one year, %s: %.2f s in all (%.2f s to the first row; timed: %.2f s, of which "
-                "%.2f s in the queries, %.2f s ours); %llu statements, %lld rows read, %lld records written; memory "
-                "grew %.1f MB\n",
-                report.name, w.lifts.size(), perLift ? "one select per lift" : "one select", total, plain.toFirst,
-                split.total, sql, split.total - sql, static_cast<unsigned long long>(statements), rows, records,
-                static_cast<double>(growKb) / 1024.0);
+    state.counters["rows"] = static_cast<double>(plain.rows);
+    state.counters["records"] = static_cast<double>(plain.records);
+    state.counters["statements"] = static_cast<double>(plain.statements);
+    state.counters["rss_growth_mb"] = grow;
+    state.counters["report_s"] = total;
+    std::printf("%s, %zu lifts, one year, %s: %.2f s in all (median of %zu; %.2f s to the first row; %.2f s of "
+                "processor time in the program's threads, %.2f s of it in the report's own; one run timed: %.2f s, of which %.2f s in the queries, "
+                "%.2f s ours); %llu statements, %lld rows read, %lld records written (data file MD5 %s); memory grew "
+                "at most %.1f MB\n",
+                report.name, w.lifts.size(), perLift ? "one select per lift" : "one select", total, totals.size(),
+                Median(firsts), Median(cpus), Median(owns), split.total, sql, split.total - sql,
+                static_cast<unsigned long long>(plain.statements), plain.rows, plain.records, plain.digest.c_str(),
+                grow);
     if (!perLift) {
-        const DBString select = report.select(w, beg, rpt::DayEnd(endDate));
-        const double copy = PsqlSeconds(w.seed->m_Name, select, true);
-        const double plain = PsqlSeconds(w.seed->m_Name, select, false);
-        const double serial = PsqlSeconds(w.seed->m_Name, select, false, true);
-        state.counters["psql_copy_s"] = copy;
-        state.counters["psql_select_s"] = plain;
-        state.counters["psql_serial_s"] = serial;
-        std::printf("  the same single select in psql: %.2f s as COPY text (report / COPY %.2f), %.2f s as psql's "
-                    "output (report / psql %.2f); without parallel workers, as a cursor is planned, %.2f s "
-                    "(report / psql serial %.2f)\n",
-                    copy, total / copy, plain, total / plain, serial, total / serial);
+        const double cursor = Median(psql), ratio = Median(ratios);
+        state.counters["psql_cursor_s"] = cursor;
+        state.counters["report_per_psql"] = ratio;
+        std::string pairs;
+        for (size_t k = 0; k < ratios.size(); ++k) {
+            char one[64];
+            std::snprintf(one, sizeof one, "%s%.2f/%.2f", k ? ", " : "", totals[k], psql[k]);
+            pairs += one;
+        }
+        std::printf("  psql through a cursor, the same selects: %.2f s (median of %zu; %.2f s of processor time in "
+                    "psql); report / psql %.2f (median of the pairs' ratios; target %.1f: %s); pairs (s): %s\n",
+                    cursor, psql.size(), Median(psqlCpus), ratio, report.target,
+                    ratio <= report.target ? "met" : "not met", pairs.c_str());
     }
 }
 

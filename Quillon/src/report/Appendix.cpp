@@ -80,12 +80,6 @@ DBTime Later(const DBTime& a, const DBTime& b)
     return a < b ? b : a;
 }
 
-// "$1;" the next record number, "$2;" the lift's address.
-void RecordHead(Run& run, const CLiftB& lift)
-{
-    *run.Out << "$1;" << ++run.Records << "$2;" << lift.FullAdr();
-}
-
 }  // namespace
 
 namespace {
@@ -258,27 +252,9 @@ void CloseAppendix(RepStrmW& out, long long records, long long minutes)
 }
 
 // ---------------------------------------------------------------------------------------
-// appendix 1
+// the records
 
 namespace {
-
-bool InNight(int hour)
-{
-    return hour == 23 || hour <= 7;
-}
-
-// Both ends within one night (23:00 to 07:59:59 of the next morning).
-bool NightOnly(LocalClock& clock, const DBTime& start, const DBTime& end)
-{
-    const LocalClock::Parts s = clock.Of(start);
-    if (!InNight(s.Hour) || !InNight(clock.Of(end).Hour))
-        return false;
-    DBTime night = clock.HourOf(s.Year, s.Mon, s.Day, 23);
-    if (s.Hour <= 7)
-        night = night - DBTimeSpan(1, 0, 0, 0);
-    const DBTime nightEnd = night + DBTimeSpan(0, 8, 59, 59);
-    return night <= start && start <= nightEnd && night <= end && end <= nightEnd;
-}
 
 // The texts that the records of a run repeat, each made once: the faults' names and the
 // durations of up to a week (a string-table text formatted for every record costs more
@@ -322,13 +298,86 @@ private:
     std::string m_Other;
 };
 
+// What every appendix writes of its records, through one writer for the whole run: the
+// record's number and the lift's address (converted once a lift), times as ConvertTime's
+// mode 0 writes them (from the clock's hour offsets, not the C library's conversion of
+// every time), durations and fault names made once a run, and an event's text converted
+// once while it repeats (a lift's records mostly carry the same one).
+class RecordWriter
+{
+public:
+    explicit RecordWriter(Run& run) : m_Run(run) {}
+
+    // "$1;" the next record number, "$2;" the lift's address.
+    RecordWriter& Head(const CLiftB& lift)
+    {
+        if (m_Lift != &lift) {
+            m_Address = lift.FullAdr().ToStr();
+            m_Lift = &lift;
+        }
+        *m_Run.Out << "$1;" << ++m_Run.Records << "$2;" << m_Address;
+        return *this;
+    }
+    const std::string& Time(const DBTime& t)
+    {
+        m_Time = m_Clock.Text(t);
+        return m_Time;
+    }
+    const std::string& Interval(long long minutes) { return m_Texts.Interval(minutes); }
+    const std::string& Fault(int bit) { return m_Texts.Fault(bit); }
+    const std::string& Name(const DBString& text)
+    {
+        if (!m_HaveName || text != m_NameWide) {
+            m_NameWide = text;
+            m_Name = text.ToStr();
+            m_HaveName = true;
+        }
+        return m_Name;
+    }
+    LocalClock& Clock() { return m_Clock; }
+    RepStrmW& Out() { return *m_Run.Out; }
+
+private:
+    Run& m_Run;
+    LocalClock m_Clock;
+    RunTexts m_Texts;
+    const CLiftB* m_Lift = nullptr;
+    std::string m_Address;
+    std::string m_Time;
+    bool m_HaveName = false;
+    DBString m_NameWide;
+    std::string m_Name;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// appendix 1
+
+namespace {
+
+bool InNight(int hour)
+{
+    return hour == 23 || hour <= 7;
+}
+
+// Both ends within one night (23:00 to 07:59:59 of the next morning).
+bool NightOnly(LocalClock& clock, const DBTime& start, const DBTime& end)
+{
+    const LocalClock::Parts s = clock.Of(start);
+    if (!InNight(s.Hour) || !InNight(clock.Of(end).Hour))
+        return false;
+    DBTime night = clock.HourOf(s.Year, s.Mon, s.Day, 23);
+    if (s.Hour <= 7)
+        night = night - DBTimeSpan(1, 0, 0, 0);
+    const DBTime nightEnd = night + DBTimeSpan(0, 8, 59, 59);
+    return night <= start && start <= nightEnd && night <= end && end <= nightEnd;
+}
+
 // The incidents of one lift; false when the run is to stop.
 bool Pril1Incidents(Run& run, EventRows& rows, const Pril1Options& o, const ChosenFaults& chosen,
-                    const CLiftB& lift, LocalClock& clock, RunTexts& texts)
+                    const CLiftB& lift, RecordWriter& out)
 {
-    // The lift's address as the records write it, made once for all its records.
-    std::string address;
-    bool haveAddress = false;
     const DBTime after = run.End + DBTimeSpan(0, 9, 0, 0);
     EventA row;
     bool have = rows.Next(row);
@@ -356,29 +405,25 @@ bool Pril1Incidents(Run& run, EventRows& rows, const Pril1Options& o, const Chos
         }
         if (have)
             have = rows.Next(row);
-        if (shownEnd <= run.Beg || NightOnly(clock, start, end))
+        if (shownEnd <= run.Beg || NightOnly(out.Clock(), start, end))
             continue;
         if (o.MinDuration != 0 && Minutes(start, end) <= o.MinDuration)
             continue;
         const long long shown = Minutes(shownStart, shownEnd);
-        if (!haveAddress) {
-            address = lift.FullAdr().ToStr();
-            haveAddress = true;
-        }
-        *run.Out << "$1;" << ++run.Records << "$2;" << address;
-        *run.Out << "$3;" << clock.Text(shownStart) << "$4;" << clock.Text(shownEnd) << "$5;"
-                 << texts.Interval(shown) << RepStrmW::endl;
+        out.Head(lift);
+        out.Out() << "$3;" << out.Time(shownStart);
+        out.Out() << "$4;" << out.Time(shownEnd) << "$5;" << out.Interval(shown) << RepStrmW::endl;
         for (int b = 0; b <= 42; ++b)
             if (o.Faults[static_cast<size_t>(b)] && LiftShows(lift, state, b))
-                *run.Out << "$6;" << texts.Fault(b) << RepStrmW::endl;
-        *run.Out << "@" << RepStrmW::endl;
+                out.Out() << "$6;" << out.Fault(b) << RepStrmW::endl;
+        out.Out() << "@" << RepStrmW::endl;
         run.Minutes += shown;
     }
     return !run.Stopped();
 }
 
 // A record for a lift without any chosen fault in the period; false when the run is to stop.
-bool Pril1Absence(Run& run, EventRows& rows, const ChosenFaults& chosen, const CLiftB& lift)
+bool Pril1Absence(Run& run, EventRows& rows, const ChosenFaults& chosen, const CLiftB& lift, RecordWriter& out)
 {
     bool key = false, clean = true;
     const int keyCode = EventA::ConvNum(CSostDev::bitKeyServ);
@@ -412,10 +457,8 @@ bool Pril1Absence(Run& run, EventRows& rows, const ChosenFaults& chosen, const C
     }
     if (run.Stopped())
         return false;
-    if (clean) {
-        RecordHead(run, lift);
-        *run.Out << "@" << RepStrmW::endl;
-    }
+    if (clean)
+        out.Head(lift).Out() << "@" << RepStrmW::endl;
     return true;
 }
 
@@ -423,8 +466,7 @@ bool Pril1Absence(Run& run, EventRows& rows, const ChosenFaults& chosen, const C
 
 void Pril1Work(Run& run, EventRows& rows, const Pril1Options& o)
 {
-    LocalClock clock;
-    RunTexts texts;
+    RecordWriter out(run);
     const ChosenFaults chosen(o.Faults);
     PlanRows(rows, run);
     for (size_t i = 0; i < run.Lifts.size(); ++i) {
@@ -435,7 +477,7 @@ void Pril1Work(Run& run, EventRows& rows, const Pril1Options& o)
         rows.Select(LookBack(rows, run, lift.m_IdDB), run.End + DBTimeSpan(0, 9, 0, 0), lift.m_IdDB);
         if (run.Stopped())
             return;
-        if (!(o.Absence ? Pril1Absence(run, rows, chosen, lift) : Pril1Incidents(run, rows, o, chosen, lift, clock, texts)))
+        if (!(o.Absence ? Pril1Absence(run, rows, chosen, lift, out) : Pril1Incidents(run, rows, o, chosen, lift, out)))
             return;
     }
 }
@@ -470,6 +512,7 @@ size_t ErrTab::TotalIntervals() const
 
 void Pril2Work(Run& run, EventRows& rows, const Pril2Options& o)
 {
+    RecordWriter out(run);
     const ChosenFaults chosen(o.Faults);
     PlanRows(rows, run);
     for (size_t i = 0; i < run.Lifts.size(); ++i) {
@@ -517,9 +560,9 @@ void Pril2Work(Run& run, EventRows& rows, const Pril2Options& o)
                 continue;
             for (const InervItem& v : e.Interv) {
                 const long long m = Minutes(v.Beg, v.End);
-                RecordHead(run, lift);
-                *run.Out << "$3;" << ConvertTime(v.Beg, 0) << "$4;" << ConvertTime(v.End, 0) << "$5;"
-                         << IntervStr(static_cast<long>(m)) << "$6;" << e.Name << "@" << RepStrmW::endl;
+                out.Head(lift).Out() << "$3;" << out.Time(v.Beg);
+                out.Out() << "$4;" << out.Time(v.End) << "$5;" << out.Interval(m) << "$6;" << out.Name(e.Name)
+                          << "@" << RepStrmW::endl;
                 run.Minutes += m;
             }
         }
@@ -586,15 +629,16 @@ void EachLift(Run& run, EventRows& rows, PerLift stays)
 
 void Pril3Work(Run& run, EventRows& rows)
 {
+    RecordWriter out(run);
     EachLift(run, rows, [&](const CLiftB& lift) {
         return Stays(
             run, rows, [](const EventA& r) { return (r.Flags & 6) == 6; },
             [](const EventA& r) { return (r.Flags & 2) == 0; },
             [&](const DBTime& beg, const DBTime& end, const EventA& first) {
                 const long long m = Minutes(beg, end);
-                RecordHead(run, lift);
-                *run.Out << "$3;" << ConvertTime(beg, 0) << "$4;" << ConvertTime(end, 0) << "$5;"
-                         << IntervStr(static_cast<long>(m)) << "$6;" << first.Name << "@" << RepStrmW::endl;
+                out.Head(lift).Out() << "$3;" << out.Time(beg);
+                out.Out() << "$4;" << out.Time(end) << "$5;" << out.Interval(m) << "$6;" << out.Name(first.Name)
+                          << "@" << RepStrmW::endl;
                 run.Minutes += m;
             });
     });
@@ -602,6 +646,7 @@ void Pril3Work(Run& run, EventRows& rows)
 
 void Pril4Work(Run& run, EventRows& rows)
 {
+    RecordWriter out(run);
     EachLift(run, rows, [&](const CLiftB& lift) {
         return Stays(
             run, rows, [](const EventA& r) { return (r.Flags & 2) != 0; },
@@ -610,9 +655,8 @@ void Pril4Work(Run& run, EventRows& rows)
                 const long long m = Minutes(beg, end);
                 if (m <= 10)
                     return;
-                RecordHead(run, lift);
-                *run.Out << "$3;" << ConvertTime(beg, 0) << "$6;" << first.Name << RepStrmW::endl << "$4;"
-                         << ConvertTime(end, 0) << "$5;" << IntervStr(static_cast<long>(m)) << "@" << RepStrmW::endl;
+                out.Head(lift).Out() << "$3;" << out.Time(beg) << "$6;" << out.Name(first.Name) << RepStrmW::endl;
+                out.Out() << "$4;" << out.Time(end) << "$5;" << out.Interval(m) << "@" << RepStrmW::endl;
                 run.Minutes += m;
             });
     });
@@ -620,20 +664,19 @@ void Pril4Work(Run& run, EventRows& rows)
 
 void Pril5Work(Run& run, EventRows& rows)
 {
-    RunTexts texts;
+    RecordWriter out(run);
     EachLift(run, rows, [&](const CLiftB& lift) {
         return Stays(
             run, rows, [](const EventA& r) { return (r.Flags & 4) != 0 && Dangerous(r.Sost); },
             [](const EventA& r) { return !Dangerous(r.Sost); },
             [&](const DBTime& beg, const DBTime& end, const EventA& first) {
                 const long long m = Minutes(beg, end);
-                RecordHead(run, lift);
-                *run.Out << "$3;" << ConvertTime(beg, 0) << "$4;" << ConvertTime(end, 0) << "$5;"
-                         << texts.Interval(m);
+                out.Head(lift).Out() << "$3;" << out.Time(beg);
+                out.Out() << "$4;" << out.Time(end) << "$5;" << out.Interval(m);
                 for (int b : kDanger)
                     if (first.Sost.tstBit(b))
-                        *run.Out << "$6;" << texts.Fault(b) << RepStrmW::endl;
-                *run.Out << "@" << RepStrmW::endl;
+                        out.Out() << "$6;" << out.Fault(b) << RepStrmW::endl;
+                out.Out() << "@" << RepStrmW::endl;
                 run.Minutes += m;
             });
     });
@@ -641,6 +684,7 @@ void Pril5Work(Run& run, EventRows& rows)
 
 void Pril6Work(Run& run, Pril6Rows& rows, int key)
 {
+    RecordWriter out(run);
     PlanRows(rows, run);
     for (size_t i = 0; i < run.Lifts.size(); ++i) {
         if (run.Stopped())
@@ -656,9 +700,9 @@ void Pril6Work(Run& run, Pril6Rows& rows, int key)
             [&](const DBTime& beg, const DBTime& end, const EventA&) {
                 const long long m = Minutes(beg, end);
                 const long long faults = rows.Faults(beg, end, lift.m_IdDB);
-                RecordHead(run, lift);
-                *run.Out << "$3;" << ConvertTime(beg, 0) << "$4;" << ConvertTime(end, 0) << "$5;"
-                         << IntervStr(static_cast<long>(m)) << "$7;" << faults << "@" << RepStrmW::endl;
+                out.Head(lift).Out() << "$3;" << out.Time(beg);
+                out.Out() << "$4;" << out.Time(end) << "$5;" << out.Interval(m) << "$7;" << faults << "@"
+                          << RepStrmW::endl;
                 run.Minutes += m;
             });
         if (!go)

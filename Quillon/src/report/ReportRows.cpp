@@ -333,7 +333,9 @@ private:
             Stream& st = m_Streams[h];
             st.HavePending = false;
             st.Exhausted = false;
-            started[h] = st.Query->FindLifts(from, to, halves[h]);
+            // Each half is planned as the select of all the batch's lifts and keeps its
+            // own lifts' rows: the two take as long as that one select and run at once.
+            started[h] = st.Query->FindLifts(from, to, lifts, m_Split ? halves[h] : std::vector<int32_t>());
         };
         {
             std::jthread second;

@@ -74,6 +74,11 @@ bool CEventFrs::FindAll(const DBTime& beg, const std::vector<int32_t>& lifts, st
 
 void LiftCondition(SDBOper& q, SDBField& column, int32_t lift, const std::vector<int32_t>& lifts)
 {
+    LiftCondition(q, column.Name(), lift, lifts);
+}
+
+void LiftCondition(SDBOper& q, const DBString& column, int32_t lift, const std::vector<int32_t>& lifts)
+{
     if (lifts.empty()) {
         q << column << L"=" << static_cast<int>(lift);
         return;
@@ -130,16 +135,19 @@ void CEventMsg::order()
     *this << m_DataEvent << L"," << m_CodEvent;
 }
 
-bool CEventMsg::FindLifts(const DBTime& beg, const DBTime& end, const std::vector<int32_t>& lifts)
+bool CEventMsg::FindLifts(const DBTime& beg, const DBTime& end, const std::vector<int32_t>& lifts,
+                          const std::vector<int32_t>& part)
 {
     if (m_Lifts.empty())
         m_Sel.push_back(&m_CodLift);
     m_Lifts = lifts;
+    m_Part = part;
     return FindPeriod(beg, end, lifts.empty() ? 0 : lifts.front());
 }
 
 void CEventMsg::OneLift()
 {
+    m_Part.clear();
     if (m_Lifts.empty())
         return;
     m_Lifts.clear();
@@ -159,6 +167,14 @@ void CEventMsg::LiftBetween()
 {
     BegWhere();
     LiftCondition(*this, m_CodLift, m_Lift, m_Lifts);
+    // A part of the lifts is chosen by an expression of the code, which no index answers:
+    // the database plans the select as it plans the one of all the lifts. A list of half of
+    // a thousand lifts on the lift index would have it visit nearly every page of the table
+    // through a bitmap, slower than the scan of the table it chooses for all of them.
+    if (!m_Part.empty()) {
+        *this << L" and ";
+        LiftCondition(*this, L"(" + m_CodLift.Name() + L"+0)", 0, m_Part);
+    }
     *this << L" and " << m_DataEvent << L" between " << m_Beg << L" and " << m_End;
 }
 

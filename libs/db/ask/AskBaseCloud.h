@@ -57,19 +57,22 @@ protected:
 };
 
 // The lift condition of a query for one lift or for a set of them ("t.CodLift=[L]" or
-// "t.CodLift in (...)", runs of consecutive codes as ranges).
+// "t.CodLift in (...)", runs of consecutive codes as ranges); `column` may be an expression.
 void LiftCondition(SDBOper& q, SDBField& column, int32_t lift, const std::vector<int32_t>& lifts);
+void LiftCondition(SDBOper& q, const DBString& column, int32_t lift, const std::vector<int32_t>& lifts);
 
 // The events of a lift within a period, in time order.
 class CEventMsg : public AskB<EventB>
 {
 public:
-    explicit CEventMsg(ReportHost& host) : AskB<EventB>(host, 0, L"t") {}
+    explicit CEventMsg(ReportHost& host) : AskB<EventB>(host, 0, L"t") { m_bDatesAsText = true; }
     void order() override;
 
     // Starts the select of the period's events of many lifts at once (the lifts' codes in
-    // ascending order), ordered by lift, time and code; each row carries its CodLift.
-    bool FindLifts(const DBTime& beg, const DBTime& end, const std::vector<int32_t>& lifts);
+    // ascending order), ordered by lift, time and code; each row carries its CodLift. With
+    // `part`, only the rows of those of the lifts.
+    bool FindLifts(const DBTime& beg, const DBTime& end, const std::vector<int32_t>& lifts,
+                   const std::vector<int32_t>& part = {});
     // Back to the select of one lift.
     void OneLift();
 
@@ -77,6 +80,8 @@ public:
     DBTime m_End;
     int32_t m_Lift = 0;
     std::vector<int32_t> m_Lifts;
+    // The lifts of m_Lifts whose rows the select reads; empty for all of them.
+    std::vector<int32_t> m_Part;
 
 protected:
     bool FindPeriod(const DBTime& beg, const DBTime& end, long lift);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cwchar>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -408,6 +409,70 @@ void SDBField::AssignText(const wchar_t* text)
     std::memset(m_Buf.get(), 0, m_BufLen);
     std::wcsncpy(WText(), text, room);
     SetModified();
+}
+
+bool SDBParseStamp(const char* text, size_t length, SQL_TIMESTAMP_STRUCT& out)
+{
+    const std::string_view t(text, length);
+    if (t == "infinity") {
+        out = SQL_TIMESTAMP_STRUCT{9999, 12, 31, 23, 59, 59, 0};
+        return true;
+    }
+    if (t == "-infinity") {
+        out = SQL_TIMESTAMP_STRUCT{-9999, 1, 1, 0, 0, 0, 0};
+        return true;
+    }
+    size_t p = 0;
+    // A number of exactly `digits` digits (at least `digits` when `more`).
+    auto number = [&](size_t digits, bool more, long& v) {
+        const size_t from = p;
+        v = 0;
+        while (p < t.size() && t[p] >= '0' && t[p] <= '9' && (more || p - from < digits) && v <= 99999) {
+            v = v * 10 + (t[p] - '0');
+            ++p;
+        }
+        return p - from >= digits && (p >= t.size() || t[p] < '0' || t[p] > '9');
+    };
+    auto sep = [&](char c) {
+        if (p >= t.size() || t[p] != c)
+            return false;
+        ++p;
+        return true;
+    };
+    long year, mon, day, hour, min, sec;
+    if (!number(4, true, year) || !sep('-') || !number(2, false, mon) || !sep('-') || !number(2, false, day) ||
+        !sep(' ') || !number(2, false, hour) || !sep(':') || !number(2, false, min) || !sep(':') ||
+        !number(2, false, sec) || year > 32767)
+        return false;
+    SQLUINTEGER fraction = 0;
+    if (p < t.size() && t[p] == '.') {
+        ++p;
+        size_t digits = 0;
+        while (p < t.size() && t[p] >= '0' && t[p] <= '9' && digits < 9) {
+            fraction = fraction * 10 + static_cast<SQLUINTEGER>(t[p] - '0');
+            ++p;
+            ++digits;
+        }
+        if (digits == 0)
+            return false;
+        for (; digits < 9; ++digits)
+            fraction *= 10;
+    }
+    bool bc = false;
+    if (t.substr(p) == " BC") {
+        bc = true;
+        p = t.size();
+    }
+    if (p != t.size())
+        return false;
+    out.year = static_cast<SQLSMALLINT>(bc ? -year : year);
+    out.month = static_cast<SQLUSMALLINT>(mon);
+    out.day = static_cast<SQLUSMALLINT>(day);
+    out.hour = static_cast<SQLUSMALLINT>(hour);
+    out.minute = static_cast<SQLUSMALLINT>(min);
+    out.second = static_cast<SQLUSMALLINT>(sec);
+    out.fraction = fraction;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -16,6 +16,12 @@
 #include <cstdint>
 #include <memory>
 
+// A timestamp as PostgreSQL writes it in its ISO style ("2024-01-01 10:00:00", a fraction of
+// up to six digits, " BC", "infinity", "-infinity"), into the parts the driver gives for the
+// same value bound as a timestamp (infinity as 9999-12-31 23:59:59, -infinity as the year
+// -9999, a year before Christ negative). False, the parts untouched, for any other text.
+bool SDBParseStamp(const char* text, size_t length, SQL_TIMESTAMP_STRUCT& out);
+
 class SDBField
 {
 public:
@@ -95,6 +101,9 @@ public:
     unsigned char* Buffer() { return m_Buf.get(); }
     const unsigned char* Buffer() const { return m_Buf.get(); }
     bool IsText() const { return m_Type == SQL_CHAR || m_Type == SQL_VARCHAR; }
+    // A text column's characters into `out`, in its own room: a query that reads a row at a
+    // time makes no string of its own per row.
+    void TextTo(DBString& out) const { out.assign(WText()); }
 
 protected:
     // Text columns: the stored characters and their room (buffer length / 4 - 1).

@@ -12,13 +12,17 @@ int SDBOper::s_TypDebug = SDBOper::debNone;
 
 namespace {
 
-// A block of fetched rows stays below this many bytes (and 2048 rows): the blocks read ahead
-// then hold more than one answer of the server (4096 rows), so the caller still has rows to
-// work on while the reader waits for the server's next answer.
+// A block of fetched rows stays below this many bytes (and 2048 rows).
 constexpr size_t kBlockBytes = 1 << 20;
 constexpr size_t kBlockRows = 2048;
-// Blocks of a select: the one being read and those read ahead.
+// Blocks of a select: the one being read and those read ahead, at least this many and,
+// while they fit in the bytes below, enough for the read-ahead to hold a whole answer of
+// the server.
 constexpr size_t kBlocks = 4;
+constexpr size_t kReadAheadBytes = 16 << 20;
+// The room of a time that comes as text (the longest the server writes is
+// "-infinity" or "NNNNN-MM-DD HH:MM:SS.FFFFFF BC").
+constexpr size_t kDateText = 40;
 
 size_t Align8(size_t n)
 {
@@ -26,6 +30,17 @@ size_t Align8(size_t n)
 }
 
 }  // namespace
+
+SDBBlockPlan SDBPlanBlocks(size_t rowBytes, size_t answerRows)
+{
+    SDBBlockPlan p;
+    rowBytes = std::max<size_t>(rowBytes, 1);
+    p.Rows = std::bit_floor(std::clamp<size_t>(kBlockBytes / rowBytes, 1, kBlockRows));
+    const size_t ahead = (answerRows + p.Rows - 1) / p.Rows;
+    const size_t fit = kReadAheadBytes / (p.Rows * rowBytes);
+    p.Blocks = std::max(kBlocks, std::min(ahead + 1, fit));
+    return p;
+}
 
 SDBOper::SDBOper(const wchar_t* name, SDBConnect* connect) : m_OperName(name ? name : L""), m_pConnect(connect) {}
 
@@ -307,7 +322,10 @@ void SDBOper::select()
             break;
         if (i)
             m_SQL += L',';
-        m_SQL += f->Name();
+        if (m_bTextDates && f->Type() == SQL_DATETIME)
+            m_SQL += L"(" + f->Name() + L")::text";
+        else
+            m_SQL += f->Name();
     }
     const DBString t = table();
     if (!t.empty())
@@ -319,7 +337,9 @@ void SDBOper::select()
         m_SQL += L" union ";
         if (!m_bUnionNoAll)
             m_SQL += L"all ";
+        m_pUnion->m_bTextDates = m_bTextDates;
         m_pUnion->select();
+        m_pUnion->m_bTextDates = false;
         m_SQL.Append(m_pUnion->m_SQL);
         return;
     }
@@ -401,19 +421,27 @@ bool SDBOper::BindColumns(const std::vector<SDBField*>& fields)
     SQLHSTMT st = c.Stmt();
     m_Bound = fields;
     m_Offset.assign(fields.size(), 0);
+    m_Width.assign(fields.size(), 0);
+    m_AsText.assign(fields.size(), false);
     size_t off = 0;
     for (size_t k = 0; k < fields.size(); ++k) {
+        m_AsText[k] = m_bTextDates && fields[k]->Type() == SQL_DATETIME;
+        m_Width[k] = m_AsText[k] ? kDateText : fields[k]->BufLen();
         m_Offset[k] = off;
-        off = Align8(off + fields[k]->BufLen()) + sizeof(SQLLEN);
+        off = Align8(off + m_Width[k]) + sizeof(SQLLEN);
         off = Align8(off);
     }
     m_RowSize = std::max<size_t>(Align8(off), 8);
-    // A power of two, so the driver's fetch of 4096 rows from the server is a whole number of
-    // blocks: otherwise it asks the server for one block's rows at a time.
-    m_BlockRows = std::bit_floor(std::clamp<size_t>(kBlockBytes / m_RowSize, 1, kBlockRows));
+    const SDBBlockPlan plan = SDBPlanBlocks(m_RowSize, SDBConnect::s_FetchRows);
+    m_BlockRows = plan.Rows;
+    m_Blocks = plan.Blocks;
     m_BlockBytes = m_BlockRows * m_RowSize;
-    if (m_Block.size() < kBlocks * m_BlockBytes)
-        m_Block.resize(kBlocks * m_BlockBytes);
+    // Left uninitialised: the pages of blocks a short select never fills are never touched
+    // and so take no memory.
+    if (m_BlockRoom < m_Blocks * m_BlockBytes) {
+        m_BlockRoom = m_Blocks * m_BlockBytes;
+        m_Block.reset(new unsigned char[m_BlockRoom]);
+    }
     *c.FetchedRows() = 0;
     m_BlockPos = 0;
     m_BlockFilled = 0;
@@ -427,10 +455,11 @@ bool SDBOper::BindColumns(const std::vector<SDBField*>& fields)
     for (size_t k = 0; k < fields.size(); ++k) {
         SDBField* f = fields[k];
         f->Indicator() = 0;
-        unsigned char* value = m_Block.data() + m_Offset[k];
-        auto* ind = reinterpret_cast<SQLLEN*>(value + Align8(f->BufLen()));
-        SQLRETURN r = SQLBindCol(st, static_cast<SQLUSMALLINT>(k + 1), static_cast<SQLSMALLINT>(f->TypBind()), value,
-                                 static_cast<SQLLEN>(f->BufLen()), ind);
+        unsigned char* value = m_Block.get() + m_Offset[k];
+        auto* ind = reinterpret_cast<SQLLEN*>(value + Align8(m_Width[k]));
+        SQLRETURN r = SQLBindCol(st, static_cast<SQLUSMALLINT>(k + 1),
+                                 static_cast<SQLSMALLINT>(m_AsText[k] ? SQL_C_CHAR : f->TypBind()), value,
+                                 static_cast<SQLLEN>(m_Width[k]), ind);
         if (!SQL_SUCCEEDED(r)) {
             GetDiagRecs(st, SQL_HANDLE_STMT);
             m_bFailed = true;
@@ -485,16 +514,27 @@ bool SDBOper::FetchRow()
         // A full first block: the select has more rows, which are read ahead from now on.
         if (!m_ReadAhead && m_BlockFilled == m_BlockRows) {
             m_ReadAhead = true;
-            c.StartFetch(m_Fetch, kBlocks, m_BlockBytes, 1);
+            c.StartFetch(m_Fetch, m_Blocks, m_BlockBytes, 1);
         }
     }
-    const unsigned char* row = m_Block.data() + m_BlockAt * m_BlockBytes + m_BlockPos * m_RowSize;
+    const unsigned char* row = m_Block.get() + m_BlockAt * m_BlockBytes + m_BlockPos * m_RowSize;
     ++m_BlockPos;
     for (size_t k = 0; k < m_Bound.size(); ++k) {
         SDBField* f = m_Bound[k];
         const unsigned char* value = row + m_Offset[k];
         SQLLEN ind;
-        std::memcpy(&ind, value + Align8(f->BufLen()), sizeof ind);
+        std::memcpy(&ind, value + Align8(m_Width[k]), sizeof ind);
+        if (m_AsText[k]) {
+            // The driver sets the session's date style to ISO; a text in any other form
+            // counts as no value.
+            SQL_TIMESTAMP_STRUCT ts{};
+            const bool ok = ind > 0 && static_cast<size_t>(ind) < m_Width[k] &&
+                            SDBParseStamp(reinterpret_cast<const char*>(value), static_cast<size_t>(ind), ts);
+            if (ok)
+                std::memcpy(f->Buffer(), &ts, sizeof ts);
+            f->Indicator() = ok ? static_cast<SQLLEN>(sizeof ts) : SQL_NULL_DATA;
+            continue;
+        }
         f->Indicator() = ind;
         size_t n = f->BufLen();
         if (f->IsText() || f->Type() == SQL_BINARY)
@@ -514,10 +554,13 @@ bool SDBOper::FetchRow()
 
 bool SDBOper::InitSel()
 {
+    m_bTextDates = m_bDatesAsText && SDBApp::PG();
     select();
     printSQL();
-    if (!execute())
+    if (!execute()) {
+        m_bTextDates = false;
         return false;
+    }
     std::vector<SDBField*> fields;
     for (int i = 0;; ++i) {
         SDBField* f = allField(i);
@@ -525,7 +568,9 @@ bool SDBOper::InitSel()
             break;
         fields.push_back(f);
     }
-    return BindColumns(fields);
+    const bool bound = BindColumns(fields);
+    m_bTextDates = false;
+    return bound;
 }
 
 bool SDBOper::GetSel()

@@ -20,6 +20,19 @@
 #include <memory>
 #include <vector>
 
+// How a local select's rows of `rowBytes` are fetched: rows a block holds (a power of two, so
+// the driver's answer of `answerRows` from the server is a whole number of blocks; otherwise
+// it asks the server for one block's rows at a time) and the blocks (the one being read and
+// those read ahead). The blocks read ahead hold a whole answer, so the caller still has an
+// answer's rows to work on while the reader waits for the server's next one, also when wide
+// rows make the blocks short; their bytes stay bounded whatever the number of rows.
+struct SDBBlockPlan
+{
+    size_t Rows = 0;
+    size_t Blocks = 0;
+};
+SDBBlockPlan SDBPlanBlocks(size_t rowBytes, size_t answerRows);
+
 class SDBOper
 {
 public:
@@ -222,6 +235,11 @@ protected:
     bool UpdateBy(typUpd type, int how, bool link = true);
 
     std::vector<std::unique_ptr<RemoteField>> m_Remote;
+    // A query that reads the times of many rows has PostgreSQL send them as text when it
+    // runs its select on the program's own connection: the driver's conversion of a
+    // timestamp costs a third of its work on every row, the text is read here at a fraction
+    // of that (the rows are the same; a remote select is not changed).
+    bool m_bDatesAsText = false;
     SDBOper* m_pUnion = nullptr;
     bool m_bWhere = true;
     bool m_bHaving = true;
@@ -239,8 +257,13 @@ private:
     // The block fetch of the local select path.
     std::vector<SDBField*> m_Bound;
     std::vector<size_t> m_Offset;  // per bound column: value offset within a row
+    std::vector<size_t> m_Width;   // per bound column: the bytes bound for its value
+    std::vector<bool> m_AsText;    // per bound column: a time that comes as text
+    bool m_bTextDates = false;     // the select being built and bound asks for times as text
     size_t m_RowSize = 0;
-    std::vector<unsigned char> m_Block;  // kBlocks blocks of m_BlockBytes
+    std::unique_ptr<unsigned char[]> m_Block;  // m_Blocks blocks of m_BlockBytes
+    size_t m_BlockRoom = 0;                     // its bytes
+    size_t m_Blocks = 0;
     size_t m_BlockRows = 0;              // rows a block holds
     size_t m_BlockBytes = 0;
     size_t m_BlockAt = 0;                // the block being read

@@ -61,7 +61,7 @@ void EventB::unLink()
     Flags = m_Flags;
     Num = m_Num;
     Icon = m_Icon;
-    Name = m_Name;
+    m_Name.TextTo(Name);
     Mode = m_Mode;
     Floor = m_Floor;
     Unpack();

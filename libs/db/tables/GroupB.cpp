@@ -57,7 +57,7 @@ void GroupB::unLink()
     CodOwnGroup = m_CodOwnGroup;
     CodPunct = m_CodPunct;
     Number = m_Number;
-    Name = m_Name;
+    m_Name.TextTo(Name);
     RectLeft = m_RectLeft;
     RectTop = m_RectTop;
     RectRight = m_RectRight;
@@ -201,7 +201,7 @@ void ProfileB::Link()
 void ProfileB::unLink()
 {
     CodProfile = m_CodProfile;
-    Name = m_Name;
+    m_Name.TextTo(Name);
     CodTeam = m_CodTeam;
     CodUser = m_CodUser;
     Win = m_Win;

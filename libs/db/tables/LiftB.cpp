@@ -140,7 +140,7 @@ void LiftB::unLink()
     IDPro = m_IDPro;
     KeyLU.Set(static_cast<const unsigned char*>(m_KeyLU));
     ID = static_cast<const unsigned char*>(m_ID);
-    Name = m_Name;
+    m_Name.TextTo(Name);
     ShortName = m_ShortName;
     Access = m_Access;
     Flags = m_Flags;
@@ -239,7 +239,7 @@ void TermDevB::unLink()
 {
     CodTermDev = m_CodTermDev;
     CodLift = m_CodLift;
-    Name = m_Name;
+    m_Name.TextTo(Name);
     ShortName = m_ShortName;
     Address = m_Address;
     TypTerm = m_TypTerm;

@@ -105,7 +105,7 @@ void TeamB::Link()
 void TeamB::unLink()
 {
     CodTeam = m_CodTeam;
-    Name = m_Name;
+    m_Name.TextTo(Name);
     TimeDriv = m_TimeDriv;
     TimeGGS = m_TimeGGS;
     Timer = m_Timer;
@@ -196,7 +196,7 @@ void PunctB::unLink()
 {
     CodPunct = m_CodPunct;
     CodTeam = m_CodTeam;
-    Name = m_Name;
+    m_Name.TextTo(Name);
     Flags = m_Flags;
     SetSizeLiftGrp(m_SizeLiftGrp);
     FonGrp = m_FonGrp;
@@ -239,7 +239,7 @@ void StreetB::unLink()
 {
     CodStreet = m_CodStreet;
     CodPunct = m_CodPunct;
-    Name = m_Name;
+    m_Name.TextTo(Name);
     FonStreet = static_cast<int>(m_FonStreet) == 0 ? 0xFFFFFF : static_cast<int>(m_FonStreet);
     Flags = m_Flags;
 }
@@ -287,7 +287,7 @@ void HouseB::unLink()
 {
     CodHouse = m_CodHouse;
     CodStreet = m_CodStreet;
-    Name = m_Name;
+    m_Name.TextTo(Name);
     Flags = m_Flags;
     Latitude = m_Latitude;
     Longitude = m_Longitude;

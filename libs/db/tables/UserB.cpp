@@ -87,7 +87,7 @@ void UserB::unLink()
     CodUser = m_CodUser;
     CodUserSrc = m_CodUserSrc;
     CodTeam = m_CodTeam;
-    Name = m_Name;
+    m_Name.TextTo(Name);
     PassWd = m_PassWd;
     Comment = m_Comment;
     Profil = m_Profil;
@@ -178,7 +178,7 @@ void GroupUserB::unLink()
     CodGroupUser = m_CodGroupUser;
     CodTeam = m_CodTeam;
     Number = m_Number;
-    Name = m_Name;
+    m_Name.TextTo(Name);
     Comm = m_Comm;
     Flags = m_Flags;
 }

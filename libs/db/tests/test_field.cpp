@@ -313,3 +313,42 @@ TEST(Field, RemoteValuesAreUtf16ForTextsAndRawOtherwise)
     i.setValue(four, 5);  // cut to the buffer
     EXPECT_EQ(static_cast<int>(i), 0x12345678);
 }
+
+// The server's ISO text of a timestamp read into its parts; anything else is refused and
+// leaves the parts as they were.
+TEST(Field, TimestampTextsOfTheServerAndWhatIsRefused)
+{
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        SQL_TIMESTAMP_STRUCT parts;
+    };
+    const SQL_TIMESTAMP_STRUCT untouched{7, 7, 7, 7, 7, 7, 7};
+    const Case cases[] = {
+        {"2024-01-01 10:00:00", true, {2024, 1, 1, 10, 0, 0, 0}},
+        {"2024-12-31 23:59:59.5", true, {2024, 12, 31, 23, 59, 59, 500000000}},
+        {"2024-06-30 08:07:06.123456", true, {2024, 6, 30, 8, 7, 6, 123456000}},
+        {"1900-01-01 00:00:00", true, {1900, 1, 1, 0, 0, 0, 0}},
+        {"0001-01-01 00:00:00", true, {1, 1, 1, 0, 0, 0, 0}},
+        {"0044-03-15 10:00:00 BC", true, {-44, 3, 15, 10, 0, 0, 0}},
+        {"12345-01-01 00:00:00", true, {12345, 1, 1, 0, 0, 0, 0}},
+        {"infinity", true, {9999, 12, 31, 23, 59, 59, 0}},
+        {"-infinity", true, {-9999, 1, 1, 0, 0, 0, 0}},
+        {"", false, untouched},
+        {"2024-1-01 10:00:00", false, untouched},
+        {"2024-01-01T10:00:00", false, untouched},
+        {"2024-01-01 10:00", false, untouched},
+        {"2024-01-01 10:00:00.", false, untouched},
+        {"2024-01-01 10:00:00+03", false, untouched},
+        {"2024-01-01 10:00:000", false, untouched},
+        {"40000-01-01 00:00:00", false, untouched},
+        {"Infinity", false, untouched},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SQL_TIMESTAMP_STRUCT got = untouched;
+        EXPECT_EQ(SDBParseStamp(c.text, std::strlen(c.text), got), c.ok);
+        EXPECT_EQ(dbtest::StampText(got), dbtest::StampText(c.parts));
+    }
+}

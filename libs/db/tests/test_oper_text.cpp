@@ -315,3 +315,41 @@ TEST(OperText, ConnectionLessQueriesSayWhoTheyAre)
     EXPECT_FALSE(q.IsValidConnect());
     EXPECT_FALSE(q.GetSel());
 }
+
+// The blocks a local select is fetched in: a power of two of rows that divides the server's
+// answer, and blocks read ahead that hold a whole answer whatever the row's width (short
+// blocks of wide rows included), in bytes that stay bounded for the widest rows.
+TEST(OperText, FetchBlocksReadAheadAWholeAnswerOfTheServerInBoundedBytes)
+{
+    struct Case
+    {
+        size_t rowBytes;
+        size_t rows, blocks;
+    };
+    const Case cases[] = {
+        {8, 2048, 4},          // narrow rows: whole blocks of 2048
+        {96, 2048, 4},
+        {512, 2048, 4},        // exactly a MiB a block
+        {520, 1024, 5},        // just over: half the rows, more blocks
+        {1104, 512, 9},        // a row with a text of 255 characters
+        {4096, 256, 16},       // wider still: as many blocks as 16 MiB hold
+        {1 << 20, 1, 16},
+        {3 << 20, 1, 5},
+        {5 << 20, 1, 4},       // one row a block, no fewer blocks than four
+        {0, 2048, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rowBytes);
+        const SDBBlockPlan p = SDBPlanBlocks(c.rowBytes, 4096);
+        EXPECT_EQ(p.Rows, c.rows);
+        EXPECT_EQ(p.Blocks, c.blocks);
+        EXPECT_EQ(4096 % p.Rows, 0u);
+        if (c.rowBytes > 0 && p.Blocks > 4) {
+            EXPECT_LE(p.Blocks * p.Rows * c.rowBytes, size_t{16} << 20);
+        }
+        // Less than an answer read ahead only where one more block would pass the bound.
+        if ((p.Blocks - 1) * p.Rows < 4096) {
+            EXPECT_GT((p.Blocks + 1) * p.Rows * c.rowBytes, size_t{16} << 20);
+        }
+    }
+}

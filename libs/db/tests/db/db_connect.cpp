@@ -37,6 +37,27 @@ public:
     SDBStringV m_Value;
 };
 
+// Times of a list of values, in their order: as the driver converts a timestamp, or sent as
+// text by the server and read by the layer.
+class StampQuery : public SDBOper
+{
+public:
+    StampQuery(SDBConnect* c, const wchar_t* values, bool asText)
+        : SDBOper(values, c), m_N(L"v", L"n"), m_T(L"v", L"t")
+    {
+        m_bDatesAsText = asText;
+    }
+    SDBField* allField(int i) override
+    {
+        if (i == 0)
+            return &m_N;
+        return i == 1 ? &m_T : nullptr;
+    }
+    void order() override { *this << L" order by v.n"; }
+    SDBInt m_N;
+    SDBDate m_T;
+};
+
 // A PostgreSQL of the test's own (the restart must not disturb other tests).
 class PrivateServer
 {
@@ -105,6 +126,49 @@ TEST(DbConnect, OpensWithAPasswordHoldingSemicolonAndBraceAndSetsTheSessionUp)
     c.Close();
     EXPECT_FALSE(c.IsOpen());
     EXPECT_TRUE(c.Ident().IsNul());
+}
+
+// Times a query reads as the server's text come out as the driver gives them when it
+// converts the timestamp itself: fractions, the first and the last years, before Christ,
+// both infinities and no value.
+TEST(DbConnect, TimesReadAsTextAreTheDriversTimes)
+{
+    LogApp app(true);
+    SDBConnect c(0);
+    ASSERT_TRUE(OpenConnect(c, "postgres"));
+    const wchar_t* values =
+        L"(values (1, timestamp '2024-01-01 10:00:00'), (2, timestamp '2024-12-31 23:59:59.5'), "
+        L"(3, timestamp '2024-06-30 08:07:06.123456'), (4, timestamp '1900-01-01 00:00:00'), "
+        L"(5, timestamp '0001-01-01 00:00:00'), (6, timestamp '0044-03-15 10:00:00 BC'), "
+        L"(7, timestamp 'infinity'), (8, timestamp '-infinity'), (9, null::timestamp), "
+        L"(10, timestamp '2024-03-31 02:30:00')) as v(n, t)";
+    StampQuery driver(&c, values, false);
+    StampQuery text(&c, values, true);
+    struct Row
+    {
+        SQLLEN ind;
+        SQL_TIMESTAMP_STRUCT parts;
+        std::time_t time;
+    };
+    std::vector<Row> expected;
+    ASSERT_TRUE(driver.InitSel());
+    while (driver.GetSel())
+        expected.push_back({driver.m_T.Indicator(), driver.m_T.Stamp(), static_cast<DBTime>(driver.m_T).GetTime()});
+    ASSERT_EQ(expected.size(), 10u);
+    ASSERT_TRUE(text.InitSel());
+    EXPECT_TRUE(text.GetSQL().Find(L"(v.t)::text") >= 0) << text.GetSQL().ToStr();
+    for (const Row& r : expected) {
+        const SQLLEN ind = r.ind;
+        const SQL_TIMESTAMP_STRUCT& e = r.parts;
+        ASSERT_TRUE(text.GetSel());
+        SCOPED_TRACE(static_cast<int>(text.m_N));
+        EXPECT_EQ(text.m_T.Indicator() > 0, ind > 0);
+        if (ind <= 0)
+            continue;
+        EXPECT_EQ(StampText(text.m_T.Stamp()), StampText(e));
+        EXPECT_EQ(static_cast<DBTime>(text.m_T).GetTime(), r.time);
+    }
+    EXPECT_FALSE(text.GetSel());
 }
 
 TEST(DbConnect, EmptyDatabaseNameOpensPostgres)

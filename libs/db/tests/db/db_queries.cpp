@@ -265,6 +265,62 @@ TEST_P(QueriesTest, AppendixPeriodQueries)
     EXPECT_GE(err.Find(kBeg, kEnd, 1), 1);
 }
 
+// The period's events of many lifts in one select, and of a part of them (the lifts at
+// every other place, as a report splits its lifts over its two connections, or a part with
+// a run of codes): the rows of exactly those lifts, by lift, time and code, for runs of
+// codes, codes with gaps and a single code.
+TEST_P(QueriesTest, ManyLiftsInOneSelectAndAPartOfThem)
+{
+    const std::vector<int> all = Lifts();
+    ASSERT_GE(all.size(), 9u);
+    std::vector<int32_t> gaps;
+    for (size_t k = 0; k < all.size(); k += 3)
+        gaps.push_back(all[k]);
+    const std::vector<int32_t> run(all.begin(), all.begin() + 9);
+    const std::vector<int32_t> mixed = {all[0], all[1], all[2], all[3], all[5], all[7]};
+    const std::vector<int32_t> one = {all[2]};
+    auto everyOther = [](const std::vector<int32_t>& lifts, size_t from) {
+        std::vector<int32_t> r;
+        for (size_t k = from; k < lifts.size(); k += 2)
+            r.push_back(lifts[k]);
+        return r;
+    };
+    struct Case
+    {
+        std::vector<int32_t> lifts, part;  // no part: all the lifts
+    };
+    const Case cases[] = {
+        {run, {}},
+        {run, everyOther(run, 0)},
+        {run, everyOther(run, 1)},
+        {run, {all[0], all[1], all[2], all[3], all[6], all[8]}},
+        {gaps, {}},
+        {gaps, everyOther(gaps, 1)},
+        {mixed, everyOther(mixed, 0)},
+        {mixed, everyOther(mixed, 1)},
+        {one, {}},
+        {one, one},
+    };
+    CPril2Msg q(*m_Host);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.lifts.size() << " lifts, " << c.part.size() << " of them read");
+        ASSERT_TRUE(q.FindLifts(kBeg, kEnd, c.lifts, c.part));
+        for (int32_t lift : c.part.empty() ? c.lifts : c.part)
+            for (const EventA* e : Within(D(), lift, kBeg, kEnd, [](const EventA& v) {
+                     return !(Stored(v) & 1) && (Stored(v) & 16);
+                 })) {
+                ASSERT_TRUE(q.GetSel());
+                EXPECT_EQ(q.CodLift, lift);
+                EXPECT_EQ(T(q.DataEvent), T(e->DataEvent));
+                EXPECT_EQ(q.Num, e->Num);
+            }
+        EXPECT_FALSE(q.GetSel());
+        ExpectNoFailure(q);
+        q.Cancel();
+        q.OneLift();
+    }
+}
+
 TEST_P(QueriesTest, DownTimeQueries)
 {
     struct Opt

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -24,6 +25,14 @@ extern "C" const char* __lsan_default_suppressions()
 }
 
 namespace dbtest {
+
+std::string StampText(const SQL_TIMESTAMP_STRUCT& t)
+{
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "%d-%02u-%02u %02u:%02u:%02u.%09u", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second, static_cast<unsigned>(t.fraction));
+    return buf;
+}
 
 void LogApp::PutLog(const DBString& text, bool)
 {

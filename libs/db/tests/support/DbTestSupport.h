@@ -43,6 +43,9 @@ private:
     std::vector<DBString> m_Errors;
 };
 
+// The parts of a timestamp as one text ("2024-01-01 10:00:00.500000000"), to compare and print.
+std::string StampText(const SQL_TIMESTAMP_STRUCT& t);
+
 struct PgServer
 {
     std::string host, port, user, password, socket, log, bin, odbcsysini, dir;
