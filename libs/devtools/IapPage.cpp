@@ -77,6 +77,11 @@ bool CPage::Ask(typAsk job)
 {
     if (m_Closed)
         return false;
+    // A batch's next step is handed on from the end of the job before it, and may come
+    // before that job's thread has gone back to the pool; the pool would take the new job
+    // for the one still running and start nothing, and the batch would wait for ever.
+    if (m_Finished && m_Thread.IsStart())
+        m_Thread.Stop();
     m_typAsk = job;
     m_Break = false;
     m_Touched = false;
