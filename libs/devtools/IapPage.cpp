@@ -77,6 +77,11 @@ bool CPage::Ask(typAsk job)
 {
     if (m_Closed)
         return false;
+    // A batch's next step is handed on from the end of the job before it, and may come
+    // before that job's thread has gone back to the pool; the pool would take the new job
+    // for the one still running and start nothing, and the batch would wait for ever.
+    if (m_Finished && m_Thread.IsStart())
+        m_Thread.Stop();
     m_typAsk = job;
     m_Break = false;
     m_Touched = false;
@@ -185,22 +190,27 @@ void CPage::Run()
 
 void CPage::SendMsgIAP(const unsigned char* req, int n)
 {
-    // The request the answers are matched against changes before the wake is cleared: a
-    // late answer to the previous request (a repeat) then no longer matches, and cannot wake
-    // the wait for this one as if it were its answer.
-    m_AskTyp = 17;
-    if (m_Host.IsV7()) {
-        m_AskSub = req[0] & 0x7F;
-        m_AskPage = req[1];
-    } else {
-        m_AskSub = req[0] & 0x1F;
-        m_AskPage = req[1] & 0x0F;
+    // The request the answers are matched against changes, with its number, before the
+    // wake is cleared: a late answer to the previous request (a repeat) then no longer
+    // matches, and one matched just before cannot wake the wait for this one as if it were
+    // its answer (MngIAP).
+    {
+        std::lock_guard ask(m_AskMutex);
+        ++m_AskGen;
+        m_AskTyp = 17;
+        if (m_Host.IsV7()) {
+            m_AskSub = req[0] & 0x7F;
+            m_AskPage = req[1];
+        } else {
+            m_AskSub = req[0] & 0x1F;
+            m_AskPage = req[1] & 0x0F;
+        }
+        m_BadAnsw = false;
+        m_Repeat = false;
+        m_ErrAnsw = false;
+        m_Answered = false;
+        ResetEventAsk();
     }
-    m_BadAnsw = false;
-    m_Repeat = false;
-    m_ErrAnsw = false;
-    m_Answered = false;
-    ResetEventAsk();
     if (!m_Host.IsV7())
         WaitGGS();
     if (m_Break)
@@ -392,7 +402,13 @@ void CPage::MngFound(bool repeat)
 void CPage::MngIAP(int sub, int page, int value, const DBString& errText, const unsigned char* data, int n,
                    bool pending, const unsigned char* raw, int rawLen)
 {
-    const bool own = pending && sub == m_AskSub && page == m_AskPage;
+    bool own;
+    unsigned gen;
+    {
+        std::lock_guard ask(m_AskMutex);
+        own = pending && sub == m_AskSub && page == m_AskPage;
+        gen = m_AskGen;
+    }
     const bool err = !errText.empty() || m_ErrAnsw;
     if (!own) {
         if (m_Thread.IsStart() || err)
@@ -404,8 +420,18 @@ void CPage::MngIAP(int sub, int page, int value, const DBString& errText, const 
         return;
     }
     auto logMes = [&](int id) { m_Host.LogMes(T(id) + errText, raw, rawLen); };
-    // The page's own answer, once what it carries is stored.
-    auto answered = [this] {
+    // The page's own answer, once what it carries is stored; `bad` when it cannot be used.
+    // The job may have sent its next request since the answer was matched (it woke on an
+    // earlier copy of this one): then it is that request's wait, and this answer is no part
+    // of it.
+    auto answered = [this, gen](bool bad = false, int frag = -1) {
+        std::lock_guard ask(m_AskMutex);
+        if (gen != m_AskGen)
+            return;
+        if (bad)
+            m_BadAnsw = true;
+        if (frag >= 0)
+            m_AnswFrag = frag;
         m_Answered = true;
         SetEventAsk();
     };
@@ -415,8 +441,7 @@ void CPage::MngIAP(int sub, int page, int value, const DBString& errText, const 
             answered();
             logMes(tParamErr);
         } else if (n < 4) {
-            m_BadAnsw = true;
-            answered();
+            answered(true);
             logMes(tParamBad);
         } else {
             const bool v7 = m_Host.IsV7();
@@ -432,9 +457,7 @@ void CPage::MngIAP(int sub, int page, int value, const DBString& errText, const 
                 if (v7)
                     m_Shared.s_MaxTotFrag = frag;
             }
-            if (!v7 && !m_Host.OnParam(*this))
-                m_BadAnsw = true;
-            answered();
+            answered(!v7 && !m_Host.OnParam(*this));
             if (m_NumPage == 0)
                 DisplayIAPTotal(data);
         }
@@ -444,8 +467,7 @@ void CPage::MngIAP(int sub, int page, int value, const DBString& errText, const 
             answered();
             logMes(tDescrErr);
         } else if (n < 16) {
-            m_BadAnsw = true;
-            answered();
+            answered(true);
             logMes(tDescrBad);
         } else if (page < 1 || page > 8) {
             answered();
@@ -463,8 +485,7 @@ void CPage::MngIAP(int sub, int page, int value, const DBString& errText, const 
             logMes(sub == iap::iapClear ? tClearErr : sub == iap::iapActiv ? tActivErr : tStateErr);
         break;
     case iap::iapWrite:
-        m_AnswFrag = value;
-        answered();
+        answered(false, value);
         if (err)
             logMes(tWriteErr);
         break;
@@ -475,13 +496,10 @@ void CPage::MngIAP(int sub, int page, int value, const DBString& errText, const 
             m_Host.LogMes(T(tProcErr) + errText, raw, rawLen);
             answered();
         } else if (n < 5 || n < 5 * data[4] + 5) {
-            m_BadAnsw = true;
             m_Host.LogMes(T(tProcBad), raw, rawLen);
-            answered();
+            answered(true);
         } else {
-            if (!m_Host.OnProc(*this, data, n, raw, rawLen))
-                m_BadAnsw = true;
-            answered();
+            answered(!m_Host.OnProc(*this, data, n, raw, rawLen));
         }
         break;
     default:

@@ -310,6 +310,10 @@ private:
     std::atomic<bool> m_ErrAnsw{false};
     // The device has answered the pending request (its own answer, not a wake-up).
     std::atomic<bool> m_Answered{false};
+    // Each request's number, changed with the request under m_AskMutex: an answer matched
+    // against one request wakes the job only while that request is still the pending one.
+    std::mutex m_AskMutex;
+    unsigned m_AskGen = 0;
     // A person's cancel waits for the job's end (Cancel), and the job has reached its end.
     std::atomic<bool> m_Cancelling{false};
     std::atomic<bool> m_Finished{true};

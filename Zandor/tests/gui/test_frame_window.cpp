@@ -288,11 +288,15 @@ TEST_F(FrameWindow, SashesComeBackAfterAPassingTinySize)
     ASSERT_GT(tree, 20);
     ASSERT_GT(tab, 20);
     const wxSize size = frame->GetSize();
+    // Each size comes back from the X server, and each splitter takes its own in the pass
+    // after its parent's: on a loaded machine that is more than a few passes.
     frame->SetSize(wxSize(4, 26));
-    Pump();
-    EXPECT_LT(frame->SplitMain->GetSashPosition(), tree) << "squeezed for the moment";
+    EXPECT_TRUE(zandorgui::Until([&] { return frame->SplitMain->GetSashPosition() < tree; }, 10000))
+        << "squeezed for the moment";
     frame->SetSize(size);
-    Pump();
+    zandorgui::Until(
+        [&] { return frame->SplitMain->GetSashPosition() == tree && frame->SplitRight->GetSashPosition() == tab; },
+        10000);
     EXPECT_EQ(frame->SplitMain->GetSashPosition(), tree);
     EXPECT_EQ(frame->SplitRight->GetSashPosition(), tab);
 }

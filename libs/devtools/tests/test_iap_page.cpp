@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -71,10 +72,14 @@ public:
     {
         m_Failed = failed;
         m_Done = true;
+        if (m_OnEnd)
+            m_OnEnd();
     }
     std::optional<std::string> AskImageFile() override { return std::nullopt; }
     void PopupPageMenu(CPage&) override {}
 
+    // Called on the job's thread as its end is told (a batch hands on its next step there).
+    std::function<void()> m_OnEnd;
     // The requests sent so far.
     std::vector<std::vector<unsigned char>> Sent()
     {
@@ -437,6 +442,44 @@ TEST(IapPage, AnImageThatDoesNotNameTheDeviceIsRefusedBeforeAnyFragment)
         EXPECT_TRUE(f.host.m_Failed);
         EXPECT_EQ(f.host.m_Error.substr(0, 4), c.error);
         EXPECT_TRUE(f.Writes().empty()) << c.error;
+    }
+}
+
+// A batch hands its next step on from the end of the job before it; the window thread may
+// ask for it before that job's thread has gone back to the pool. The next job runs all the
+// same: here the first job's thread stays in its end until the window's ask has returned, or
+// for half a second, which an ask that waits for that thread's return needs.
+TEST(IapPage, AJobAskedForAtTheEndOfTheOneBeforeRuns)
+{
+    for (const bool v7 : {false, true}) {
+        Fixture f(v7);
+        f.page.m_FileName = f.File(33);  // each load is refused at once
+        std::mutex m;
+        std::condition_variable cv;
+        int ended = 0;
+        bool asked = false;
+        std::thread window;
+        f.host.m_OnEnd = [&] {
+            std::unique_lock lk(m);
+            if (++ended > 1) {
+                cv.notify_all();
+                return;
+            }
+            window = std::thread([&] {
+                f.page.Ask(CPage::askLoad);
+                std::lock_guard g(m);
+                asked = true;
+                cv.notify_all();
+            });
+            cv.wait_for(lk, std::chrono::milliseconds(500), [&] { return asked; });
+        };
+        f.page.Ask(CPage::askLoad);
+        std::unique_lock lk(m);
+        const bool second = cv.wait_for(lk, std::chrono::seconds(30), [&] { return ended == 2; });
+        lk.unlock();
+        if (window.joinable())
+            window.join();
+        EXPECT_TRUE(second) << (v7 ? "V7" : "bus") << ": the second job never ran";
     }
 }
 
