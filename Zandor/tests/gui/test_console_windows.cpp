@@ -51,6 +51,7 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -162,6 +163,10 @@ private:
 // its menu is open closes the menu, so the window thread leaves it.
 TEST_F(ConsoleWindows, AMenuOutlivesNoWindowAndTheFrameIsRebuiltAfterItCloses)
 {
+    // Run on a screen of its own (Zandor_menu_tests): an open menu holds the pointer and the
+    // keyboard, and on the shared display another test's grab turned it away at once.
+    if (std::getenv("TAVR_OWN_SCREEN") == nullptr)
+        GTEST_SKIP() << "runs on a screen of its own (Zandor_menu_tests)";
     Connect([](CServerCFG& e) { e.TestGroup = true; });
     CPunct* groups = Team()->Punct(0);
     CPunct* streets = Team()->Punct(1);

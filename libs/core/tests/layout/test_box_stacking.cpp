@@ -329,10 +329,17 @@ TEST(BoxStacking, ABoxOpenedOverAnotherStandsOffIt)
             g_list_free(all);
             if (open.size() < 2)
                 return ++s->ticks < 300;
-            if (++s->settled < 10)  // let the window manager place and frame both
-                return TRUE;
+            // The window manager places and frames both, and the second is moved off the
+            // first, each in its own time: on a loaded machine that is more than half a
+            // second. What is seen is taken once they stand apart, or after ten seconds.
+            std::vector<wxRect> rects;
             for (GtkWidget* box : open)
-                s->boxes.push_back(FramedRectOf(box).value_or(wxRect()));
+                rects.push_back(FramedRectOf(box).value_or(wxRect()));
+            const bool apart =
+                std::abs(rects[0].x - rects[1].x) >= 16 || std::abs(rects[0].y - rects[1].y) >= 16;
+            if (++s->settled < 10 || (!apart && s->settled < 200))
+                return TRUE;
+            s->boxes = rects;
             for (GtkWidget* box : open)
                 gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
             return FALSE;
