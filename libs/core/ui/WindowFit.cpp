@@ -241,6 +241,7 @@ struct DialogFit
     int width = -1;
     int height = -1;
     bool stepped = false;  // looked for a box it would cover (StepOffTwin)
+    unsigned shown = 0;    // the order in which the dialogs were shown
 };
 
 constexpr const char* kDialogFitKey = "tavr-standard-dialog-fit";
@@ -283,7 +284,9 @@ gboolean OnDialogConfigure(GtkWidget* widget, GdkEvent*, gpointer)
 
 // A message box that opens while another is open (two notices handed over one after the
 // other, a question asked over a notice) would stand exactly over it, hiding it: it stands a
-// step down and to the right of the box it would cover.
+// step down and to the right of the box it would cover. Only the later of two steps off the
+// earlier: both are placed about the same moment, each would see the other where it was
+// before the other's move is done, and the two would step onto the same place.
 void StepOffTwin(GtkWindow* dialog, DialogFit& fit)
 {
     if (fit.stepped || !GTK_IS_MESSAGE_DIALOG(dialog))
@@ -300,6 +303,8 @@ void StepOffTwin(GtkWindow* dialog, DialogFit& fit)
         for (GList* i = all; i != nullptr; i = i->next) {
             auto* other = static_cast<GtkWidget*>(i->data);
             if (other == GTK_WIDGET(dialog) || !GTK_IS_MESSAGE_DIALOG(other) || !gtk_widget_get_mapped(other))
+                continue;
+            if (const DialogFit* theirFit = FitOf(other); theirFit != nullptr && theirFit->shown > fit.shown)
                 continue;
             const std::optional<wxRect> theirs = FramedRectOf(other);
             if (theirs && std::abs(theirs->x - to.x) < kStep / 2 && std::abs(theirs->y - to.y) < kStep / 2) {
@@ -396,6 +401,8 @@ void FitDialogOnShow(GtkWindow* dialog)
     fit->parent = (parent ? FramedRectOf(GTK_WIDGET(parent)) : std::nullopt).value_or(wxRect());
     fit->width = fit->height = -1;
     fit->stepped = false;
+    static unsigned s_Shown = 0;
+    fit->shown = ++s_Shown;
     // Before the window manager has framed the dialog, its frame is taken to be that of
     // the window it opens over.
     const FrameExtents frame = ExpectedFrame(GTK_WIDGET(dialog), parent ? GTK_WIDGET(parent) : nullptr);
