@@ -14,6 +14,7 @@
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/datectrl.h>
@@ -22,6 +23,7 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/valgen.h>
+#include <wx/weakref.h>
 
 #include <exception>
 
@@ -370,7 +372,14 @@ void ReportDialog::OnEndReport(wxCommandEvent&)
     // to let go of it before the next report or the destruction.
     m_Thread.Stop();
     if (m_ReadFailed) {
-        EndUnread();
+        // The failed request handed its information window to the application's queue before
+        // the worker ended; this dialog's own events may be taken before that queue's, and the
+        // window would then open over the box. The box waits its turn in the same queue.
+        const wxWeakRef<ReportDialog> self(this);
+        wxTheApp->CallAfter([self] {
+            if (self)
+                self->EndUnread();
+        });
         return;
     }
     // A report whose worker failed is not whole: it is not shown as if it were.
