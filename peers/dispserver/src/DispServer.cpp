@@ -919,10 +919,22 @@ void CDispServer::Start()
     if (!samePort)
         StartData();
     m_DelayThread = std::thread(&CDispServer::DelayProc, this);
-    m_Twin.StartBoth(m_Port);
-    if (samePort) {
+    for (int attempt = 0;; ++attempt) {
+        m_Twin.StartBoth(m_Port);
+        if (!samePort)
+            break;
+        // The data channel takes the datagram port's number over TCP. A number the system
+        // chose may be taken for TCP (by another program's connection): then both are
+        // chosen again.
         m_DataPortWanted = BoundPort();
-        StartData();
+        try {
+            StartData();
+            break;
+        } catch (const ErrorXML&) {
+            if (m_Port != 0 || attempt >= 20)
+                throw;
+            m_Twin.StopBoth();
+        }
     }
     m_Voice->Start();
     m_PlayThread = std::thread(&CDispServer::ScenarioProc, this);
