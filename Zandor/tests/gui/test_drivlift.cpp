@@ -80,7 +80,10 @@ protected:
         Pump();
         return dlg;
     }
-    bool Until(const std::function<bool()>& done, int ms = 5000)
+    // Every wait here is for something that comes (none waits for a thing not to happen): the
+    // limit only ends a failing case, and under the thread sanitizer on a loaded machine the
+    // server's news took more than five seconds to reach the lift.
+    bool Until(const std::function<bool()>& done, int ms = 30000)
     {
         return live->Until(done, ms, [] { PumpOnce(); });
     }
