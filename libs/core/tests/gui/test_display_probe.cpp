@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xauth.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -18,7 +19,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -146,6 +149,7 @@ public:
     }
     bool Up() const { return m_Thread.joinable(); }
     std::string Display() const { return ":" + std::to_string(m_Number); }
+    int Number() const { return m_Number; }
 
     std::atomic<int> m_Dropped{0}, m_Served{0};
 
@@ -203,6 +207,59 @@ private:
     std::string m_Old;
 };
 
+// An X server with access control (xvfb-run's, a desktop's) asks every client for the cookie
+// of the display the client named, and the stand-in's number has none in the user's
+// authority file. For as long as it lives, this gives the probe a copy of that file with the
+// real display's cookies also under the stand-in's number.
+class CCookieFor
+{
+public:
+    CCookieFor(int real, int number) : m_Old(std::getenv("XAUTHORITY") ? std::getenv("XAUTHORITY") : "")
+    {
+        const char* from = XauFileName();
+        FILE* in = from != nullptr ? std::fopen(from, "rb") : nullptr;
+        if (in == nullptr)
+            return;  // no file: the server asks for nothing the probe could give
+        char path[] = "/tmp/tavr-xauth.XXXXXX";
+        const int fd = ::mkstemp(path);
+        FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+        if (out != nullptr) {
+            m_Path = path;
+            const std::string realNumber = std::to_string(real), newNumber = std::to_string(number);
+            while (Xauth* a = XauReadAuth(in)) {
+                XauWriteAuth(out, a);
+                if (std::string(a->number, a->number_length) == realNumber) {
+                    Xauth copy = *a;
+                    copy.number = const_cast<char*>(newNumber.c_str());
+                    copy.number_length = static_cast<unsigned short>(newNumber.size());
+                    XauWriteAuth(out, &copy);
+                }
+                XauDisposeAuth(a);
+            }
+            std::fclose(out);
+            ::setenv("XAUTHORITY", m_Path.c_str(), 1);
+        } else if (fd >= 0) {
+            ::close(fd);
+        }
+        std::fclose(in);
+    }
+    ~CCookieFor()
+    {
+        if (m_Path.empty())
+            return;
+        if (m_Old.empty())
+            ::unsetenv("XAUTHORITY");
+        else
+            ::setenv("XAUTHORITY", m_Old.c_str(), 1);
+        ::unlink(m_Path.c_str());
+    }
+    CCookieFor(const CCookieFor&) = delete;
+    CCookieFor& operator=(const CCookieFor&) = delete;
+
+private:
+    std::string m_Old, m_Path;
+};
+
 int RealDisplay()
 {
     return std::getenv("WAYLAND_DISPLAY") != nullptr ? -1 : LocalDisplayNumber(std::getenv("DISPLAY"));
@@ -218,6 +275,7 @@ TEST(DisplayProbe, AServerResettingIsWaitedForAndOneThatNeverAnswersIsRefused)
     {
         CResettingServer resetting(real, 1);
         ASSERT_TRUE(resetting.Up());
+        const CCookieFor cookie(real, resetting.Number());
         const DisplayEnv env(resetting.Display());
         const CDisplayProbe probe;
         EXPECT_EQ(probe.Refusal("Zandor", true), "") << "a server that reset is there again";
@@ -229,6 +287,7 @@ TEST(DisplayProbe, AServerResettingIsWaitedForAndOneThatNeverAnswersIsRefused)
         // wait, then refused.
         CResettingServer broken(real, 1 << 30);
         ASSERT_TRUE(broken.Up());
+        const CCookieFor cookie(real, broken.Number());
         const DisplayEnv env(broken.Display());
         const CDisplayProbe probe;
         EXPECT_NE(probe.Refusal("Zandor", true).find("does not answer"), std::string::npos);
