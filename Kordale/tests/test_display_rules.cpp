@@ -274,7 +274,7 @@ TEST(KordaleFrameFit, EveryLiftHandedOverIsInsideTheFrameAndTheFrameOnTheScreen)
         }
     }
 
-    // The cases of the issue, each one fitting.
+    // A frame moved off the screen's edge or grown to fit its lifts: each one ends inside the screen.
     struct Case
     {
         const char* what;
