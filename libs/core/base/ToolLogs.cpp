@@ -2,7 +2,6 @@
 
 #include "base/DBTime.h"
 #include "base/SysErrorText.h"
-#include "disp/PackDisp.h"
 
 namespace {
 
@@ -85,20 +84,9 @@ std::string CToolPacketLog::Line(int rec, const in6_addr& address, int port, con
     return Line(m_Layout, rec, address, port, bytes, length, DBTime::CurDateTime().DatTimForLog());
 }
 
-int CToolPacketLog::PackLength(const CPackDisp& pack)
-{
-    const int n = pack.Len() + 2;
-    return n < CPackDisp::ImageSize ? n : CPackDisp::ImageSize;
-}
-
 void CToolPacketLog::Put(int rec, const in6_addr& address, int port, const unsigned char* bytes, int length)
 {
     if (length <= 0 || bytes == nullptr)
         return;
     PutDirect(Line(rec, address, port, bytes, length));
-}
-
-void CToolPacketLog::Put(int rec, const in6_addr& address, int port, const CPackDisp& pack)
-{
-    Put(rec, address, port, pack.Data(), PackLength(pack));
 }
