@@ -465,6 +465,14 @@ bool SDBParseStamp(const char* text, size_t length, SQL_TIMESTAMP_STRUCT& out)
     }
     if (p != t.size())
         return false;
+    // A calendar day and a time of day: the year before Christ numbered as the server
+    // counts (1 BC is the astronomers' year 0, a leap year).
+    const long astro = bc ? 1 - year : year;
+    const bool leap = (astro % 4 == 0 && astro % 100 != 0) || astro % 400 == 0;
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if ((bc && year == 0) || mon < 1 || mon > 12 || day < 1 || day > days[mon - 1] + (mon == 2 && leap ? 1 : 0) ||
+        hour > 23 || min > 59 || sec > 59)
+        return false;
     out.year = static_cast<SQLSMALLINT>(bc ? -year : year);
     out.month = static_cast<SQLUSMALLINT>(mon);
     out.day = static_cast<SQLUSMALLINT>(day);

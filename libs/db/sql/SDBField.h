@@ -19,7 +19,8 @@
 // A timestamp as PostgreSQL writes it in its ISO style ("2024-01-01 10:00:00", a fraction of
 // up to six digits, " BC", "infinity", "-infinity"), into the parts the driver gives for the
 // same value bound as a timestamp (infinity as 9999-12-31 23:59:59, -infinity as the year
-// -9999, a year before Christ negative). False, the parts untouched, for any other text.
+// -9999, a year before Christ negative). False, the parts untouched, for any other text, a
+// day the calendar does not have (month 13, 30 February) and a time past 23:59:59 among them.
 bool SDBParseStamp(const char* text, size_t length, SQL_TIMESTAMP_STRUCT& out);
 
 class SDBField

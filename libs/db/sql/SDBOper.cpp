@@ -447,6 +447,7 @@ bool SDBOper::BindColumns(const std::vector<SDBField*>& fields)
     m_BlockFilled = 0;
     m_BlockAt = 0;
     m_ReadAhead = false;
+    m_StampRefused = false;
     SQLSetStmtAttr(st, SQL_ATTR_ROW_BIND_OFFSET_PTR, nullptr, 0);
     SQLSetStmtAttr(st, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(m_RowSize), 0);
     SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(m_BlockRows), 0);
@@ -532,6 +533,16 @@ bool SDBOper::FetchRow()
                             SDBParseStamp(reinterpret_cast<const char*>(value), static_cast<size_t>(ind), ts);
             if (ok)
                 std::memcpy(f->Buffer(), &ts, sizeof ts);
+            else if (ind > 0 && !m_StampRefused) {
+                // Said once a select: the column then reads as no value, and a table of
+                // such rows would bury the log.
+                m_StampRefused = true;
+                const size_t n = std::min(static_cast<size_t>(ind), m_Width[k] - 1);
+                SDBApp::LogErr(IDConnect() + L" the column " + f->Name() + L" gave a time that is not one: \"" +
+                                   DBString(std::string(reinterpret_cast<const char*>(value), n)) +
+                                   L"\"; read as no value",
+                               0, false);
+            }
             f->Indicator() = ok ? static_cast<SQLLEN>(sizeof ts) : SQL_NULL_DATA;
             continue;
         }

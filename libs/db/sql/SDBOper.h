@@ -270,6 +270,7 @@ private:
     SQLULEN m_BlockFilled = 0;           // its rows
     size_t m_BlockPos = 0;               // the next of them
     bool m_ReadAhead = false;            // the select's rows are read ahead
+    bool m_StampRefused = false;         // a time column's text was refused (logged once a select)
     SDBFetch m_Fetch;
     uint64_t m_Generation = 0;  // the connection's statement count when the select started
     bool m_bFailed = false;

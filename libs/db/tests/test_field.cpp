@@ -344,6 +344,20 @@ TEST(Field, TimestampTextsOfTheServerAndWhatIsRefused)
         {"2024-01-01 10:00:000", false, untouched},
         {"40000-01-01 00:00:00", false, untouched},
         {"Infinity", false, untouched},
+        {"2024-13-45 25:61:61", false, untouched},
+        {"2024-00-10 10:00:00", false, untouched},
+        {"2024-01-00 10:00:00", false, untouched},
+        {"2023-02-29 10:00:00", false, untouched},
+        {"2024-02-29 23:59:59", true, {2024, 2, 29, 23, 59, 59, 0}},
+        {"1900-02-29 10:00:00", false, untouched},
+        {"2000-02-29 10:00:00", true, {2000, 2, 29, 10, 0, 0, 0}},
+        {"2024-04-31 10:00:00", false, untouched},
+        {"2024-01-01 24:00:00", false, untouched},
+        {"2024-01-01 10:60:00", false, untouched},
+        {"2024-01-01 10:00:60", false, untouched},
+        {"0001-02-29 10:00:00 BC", true, {-1, 2, 29, 10, 0, 0, 0}},
+        {"0002-02-29 10:00:00 BC", false, untouched},
+        {"0000-01-01 10:00:00 BC", false, untouched},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
