@@ -168,11 +168,6 @@ void CLiftMenu::MenuRButtonN(CLift& lift, wxWindow* window)
     Popup(ItemsN(lift, CLiftMenuEnv::FromHost()), window);
 }
 
-void CLiftMenu::MenuRButton(CLift& lift, wxWindow* window)
-{
-    Popup(Items(CLiftHost::Get().Mode(), lift, CLiftMenuEnv::FromHost()), window);
-}
-
 bool CLiftMenu::IsLiftCommand(int command)
 {
     switch (command)

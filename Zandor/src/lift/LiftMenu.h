@@ -7,10 +7,10 @@
 // wx part makes a wxMenu of plain items whose ids are the command numbers and pops it up in
 // the clicked window; the window's event table maps the ids back through DoCommand.
 //
-// The status window and the group view call, from their right-click handler:
-//     CLiftMenu::MenuRButton(*lift, this);          // the menu of the console's mode
-// (or MenuRButtonO / MenuRButtonM / MenuRButtonN for one menu), remember the lift, and in
-// their menu handler for the ids of IsLiftCommand:
+// The status window and the group view call, from their right-click handler, the menu of
+// the console's mode (through the frame's lift-menu host):
+//     CLiftMenu::MenuRButtonO(*lift, this);         // or MenuRButtonM / MenuRButtonN
+// remember the lift, and in their menu handler for the ids of IsLiftCommand:
 //     int result = 0;
 //     CLiftMenu::DoCommand(*lift, event.GetId(), this, &result);
 // where result is the lift editor's result for 30145 and 30188 (5100: refresh the tree
@@ -95,8 +95,6 @@ public:
     static void MenuRButtonO(CLift& lift, wxWindow* window);
     static void MenuRButtonM(CLift& lift, wxWindow* window);
     static void MenuRButtonN(CLift& lift, wxWindow* window);
-    // The menu of the console's current mode.
-    static void MenuRButton(CLift& lift, wxWindow* window);
 
     // One of the commands the lift menus post.
     static bool IsLiftCommand(int command);
