@@ -43,6 +43,8 @@
 #   --keep        keeps the demo folder (keys, settings, logs, what the stand-ins wrote)
 #   --shots DIR   headless: where the screenshots go
 #                 (default <build dir>/demo-shots/PROGRAM, PROGRAM-enu in English)
+#   --display N   headless: the virtual display's number (:N); the demo fails when it is
+#                 taken (by default Xvfb takes the lowest free number)
 #   -h, --help    prints the demo's header comment
 #
 # Variables a demo may read after demo_init:
@@ -137,7 +139,7 @@
 #   demo_done                     the demo succeeded: exits 0 (the cleanup runs)
 
 DEMO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-DEMO="" DEMO_SHOTS_GIVEN=0 DEMO_NAME="" DEMO_ENU=0 DEMO_HEADLESS=0 DEMO_BUILD_ON=1 DEMO_KEEP=0 DEMO_SHOTS=""
+DEMO="" DEMO_XDISPLAY="" DEMO_SHOTS_GIVEN=0 DEMO_NAME="" DEMO_ENU=0 DEMO_HEADLESS=0 DEMO_BUILD_ON=1 DEMO_KEEP=0 DEMO_SHOTS=""
 DEMO_LANG=rus DEMO_LOCALE=C.UTF-8 DEMO_BUILD="" DEMO_SETTLE=${DEMO_SETTLE:-1}
 DEMO_ARGS=()
 DEMO_OPTIONS=""
@@ -158,6 +160,17 @@ demo_init() {
       --keep) DEMO_KEEP=1 ;;
       --shots) [ $# -ge 2 ] || { echo "demo: --shots needs a folder" >&2; exit 2; }; DEMO_SHOTS=$2; DEMO_SHOTS_GIVEN=1; shift ;;
       --shots=*) DEMO_SHOTS=${1#*=}; DEMO_SHOTS_GIVEN=1 ;;
+      --display|--display=*)
+        if [ "$1" = --display ]; then
+          [ $# -ge 2 ] || { echo "demo: --display needs a display number" >&2; exit 2; }
+          DEMO_XDISPLAY=$2; shift
+        else
+          DEMO_XDISPLAY=${1#*=}
+        fi
+        DEMO_XDISPLAY=${DEMO_XDISPLAY#:}
+        [[ "$DEMO_XDISPLAY" =~ ^[0-9]{1,5}$ ]] && [ "$((10#$DEMO_XDISPLAY))" -le 65535 ] ||
+          { echo "demo: --display takes a display number 0...65535, not \"$DEMO_XDISPLAY\"" >&2; exit 2; }
+        DEMO_XDISPLAY=$((10#$DEMO_XDISPLAY)) ;;
       -h|--help)
         sed -n '2,/^set -euo/p' "$0" | sed '$d; /^# journey-/d; s/^# \{0,1\}//'
         sed -n '/^# Common options/,/^#$/p' "${BASH_SOURCE[0]}" | sed '/^#$/d; s/^# \{0,1\}//'
@@ -284,15 +297,23 @@ demo_display() {
   command -v Xvfb >/dev/null || demo_fail "Xvfb is missing (scripts/setup installs it)"
   unset WAYLAND_DISPLAY
   local num="" i
-  # Xvfb picks a free display number itself and reports it once it accepts clients.
-  # The file exists before Xvfb starts, so the wait below never reads a missing one.
+  # Xvfb picks a free display number itself (or takes the one given) and reports it once it
+  # accepts clients. The file exists before Xvfb starts, so the wait below never reads a
+  # missing one.
   : >"$DEMO/xvfb.display"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$DEMO/xvfb.display" >"$DEMO/xvfb.log" 2>&1 &
+  local which=()
+  [ -n "$DEMO_XDISPLAY" ] && which=(":$DEMO_XDISPLAY")
+  Xvfb ${which[@]+"${which[@]}"} -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$DEMO/xvfb.display" \
+    >"$DEMO/xvfb.log" 2>&1 &
   demo_track_ xvfb $!
   for ((i = 0; i < 100; i++)); do
     num=$(tr -dc '0-9' 2>/dev/null <"$DEMO/xvfb.display" || true)
     [ -n "$num" ] && break
-    demo_alive xvfb || demo_fail "Xvfb did not start (see $DEMO/xvfb.log)"
+    if ! demo_alive xvfb; then
+      [ -n "$DEMO_XDISPLAY" ] && grep -q "already active" "$DEMO/xvfb.log" 2>/dev/null &&
+        demo_fail "display :$DEMO_XDISPLAY is taken by another X server; give another --display"
+      demo_fail "Xvfb did not start (see $DEMO/xvfb.log)"
+    fi
     sleep 0.1
   done
   [ -n "$num" ] || demo_fail "Xvfb reported no display"
