@@ -13,6 +13,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include <wx/button.h>
@@ -131,7 +133,11 @@ bool Screenshot(wxWindow* window, const std::string& name)
     const wxRect r = window->GetScreenRect();
     const std::string geometry = std::to_string(r.width) + "x" + std::to_string(r.height) + "+" +
                                  std::to_string(r.x) + "+" + std::to_string(r.y);
-    const std::string file = std::string(TAVR_BINARY_DIR) + "/" + name;
+    // The pictures have a folder of their own, out of the build's root.
+    const std::string dir = std::string(TAVR_BINARY_DIR) + "/screenshots/Merovax";
+    std::error_code made;
+    std::filesystem::create_directories(dir, made);
+    const std::string file = dir + "/" + name;
     std::vector<std::string> args = {"import", "-window", "root", "-crop", geometry, "+repage", file};
     std::vector<char*> argv;
     for (std::string& a : args)

@@ -17,6 +17,7 @@
 #include "ui/MessageBox.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <wx/artprov.h>
@@ -566,7 +567,8 @@ TEST_F(FrameWindow, Screenshot)
     mem.Blit(0, 0, rect.width, rect.height, &dc, rect.x, rect.y);
     mem.SelectObject(wxNullBitmap);
     wxImage::AddHandler(new wxPNGHandler);
-    EXPECT_TRUE(shot.SaveFile(TAVR_BINARY_DIR "/frame-work.png", wxBITMAP_TYPE_PNG));
+    std::filesystem::create_directories(TAVR_BINARY_DIR "/screenshots/Zandor");
+    EXPECT_TRUE(shot.SaveFile(TAVR_BINARY_DIR "/screenshots/Zandor/frame-work.png", wxBITMAP_TYPE_PNG));
 }
 
 }  // namespace
