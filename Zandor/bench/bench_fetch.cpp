@@ -62,6 +62,7 @@ public:
     void BadPutMes(const wchar_t*, const u8*, int) override {}
     int Send(const u8* data, int length, const in6_addr& addr, int port) override
     {
+        ++m_Sent;
         return m_Receiver->Send(data, length, addr, port);
     }
     void Disconnect(const in6_addr&, int) override {}
@@ -73,6 +74,7 @@ public:
     }
     CReceivDisp* m_Receiver = nullptr;
     std::atomic<int> m_Parts{0};
+    std::atomic<int> m_Sent{0};  // datagrams the client sent (its acknowledgements among them)
     Clock::time_point m_First;  // the first part came
 };
 
@@ -150,8 +152,8 @@ int BareRole()
     session.Stop();
     receiver.Stop();
     pool.Stop();
-    std::printf("ms=%.1f\ntransfer_ms=%.1f\nparts_ms=%.1f\nfirst_part_ms=%.1f\nparts=%d\nload_ms=%.1f\nend\n", total,
-                transfer, parts, first, session.m_Parts.load(), load);
+    std::printf("ms=%.1f\ntransfer_ms=%.1f\nparts_ms=%.1f\nfirst_part_ms=%.1f\nparts=%d\nsent=%d\nload_ms=%.1f\nend\n",
+                total, transfer, parts, first, session.m_Parts.load(), session.m_Sent.load(), load);
     std::fflush(stdout);
     return 0;
 }

@@ -7,7 +7,9 @@
 // the system: the bare client's download of the same structure from the stand-in server
 // (GetConfig alone, after the login and the parameters). The two pairs run in turn, the
 // figures are medians, and the ratio is the median of the pairs' ratios against the plain
-// exchange plus the cipher (target at most 1.5).
+// exchange plus the cipher (target at most 1.5), on the machine as it is and again beside one
+// busy loop per core. The plain exchange answers every datagram; the client's own count of
+// datagrams sent is printed beside it (the protocol acknowledges several parts at once).
 #include "BenchConsole.h"
 
 #include "base/Idea.h"
@@ -21,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +31,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -243,6 +247,34 @@ std::map<std::string, std::string> Bare(int port)
     return RunChild("fetch-bare", {"ZANDOR_BENCH_PORT=" + std::to_string(port)}, "the bare client");
 }
 
+// One thread per core spinning until it is told to stop: the pairs timed on a machine whose
+// every core is taken, as a busy build server's are.
+class BusyLoops
+{
+public:
+    BusyLoops()
+    {
+        const unsigned n = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < n; ++i)
+            m_Threads.emplace_back([this] {
+                volatile unsigned long x = 0;
+                while (!m_Stop.load(std::memory_order_relaxed))
+                    x = x + 1;
+            });
+    }
+    ~BusyLoops()
+    {
+        m_Stop = true;
+        for (std::thread& t : m_Threads)
+            t.join();
+    }
+    size_t Count() const { return m_Threads.size(); }
+
+private:
+    std::atomic<bool> m_Stop{false};
+    std::vector<std::thread> m_Threads;
+};
+
 void ConfigPartsVersusPlainExchange(benchmark::State& state)
 {
     MakeHome();
@@ -264,35 +296,61 @@ void ConfigPartsVersusPlainExchange(benchmark::State& state)
             return;
         }
         const double cipher = CipherMicrosPerPart();
-        std::vector<double> plain, path, ratio;
-        for (int i = 0; i < runs; ++i)
+        std::printf("Reference: two processes on loopback exchanging as many 513-byte datagrams, seven in flight, "
+                    "each answered, plus the cipher's cost of a part; no session, no log.\n");
+        // The pairs in turn, `runs` times; the medians of the plain exchange, of the parts'
+        // path, of their ratios, and of the client's datagrams sent.
+        struct Medians
         {
-            auto p = PlainExchange(parts);
-            auto b = Bare(server.port);
-            for (auto* r : {&p, &b})
-                if (r->count("error") != 0)
-                    std::printf("error: %s\n", (*r)["error"].c_str());
-            const double ref = Num(p, "ms") + parts * cipher / 1000.0;
-            plain.push_back(Num(p, "ms"));
-            path.push_back(Num(b, "parts_ms"));
-            ratio.push_back(Num(b, "parts_ms") / ref);
-            std::printf("  run %d: plain exchange %.0f ms, parts' path %.0f ms (%.2f of plain + cipher)\n", i + 1,
-                        Num(p, "ms"), Num(b, "parts_ms"), ratio.back());
-            std::fflush(stdout);
+            double plain, path, ratio, sent;
+        };
+        auto pairs = [&](const char* what) {
+            std::vector<double> plain, path, ratio, sent;
+            for (int i = 0; i < runs; ++i)
+            {
+                auto p = PlainExchange(parts);
+                auto b = Bare(server.port);
+                for (auto* r : {&p, &b})
+                    if (r->count("error") != 0)
+                        std::printf("error: %s\n", (*r)["error"].c_str());
+                const double ref = Num(p, "ms") + parts * cipher / 1000.0;
+                plain.push_back(Num(p, "ms"));
+                path.push_back(Num(b, "parts_ms"));
+                ratio.push_back(Num(b, "parts_ms") / ref);
+                sent.push_back(Num(b, "sent"));
+                std::printf("  %s run %d: plain exchange %.0f ms, parts' path %.0f ms (%.2f of plain + cipher), the "
+                            "client sent %.0f datagrams\n",
+                            what, i + 1, Num(p, "ms"), Num(b, "parts_ms"), ratio.back(), sent.back());
+                std::fflush(stdout);
+            }
+            return Medians{Median(plain), Median(path), Median(ratio), Median(sent)};
+        };
+        const Medians quiet = pairs("quiet");
+        Medians busy{};
+        size_t loops = 0;
+        {
+            const BusyLoops spin;
+            loops = spin.Count();
+            busy = pairs("busy");
         }
-        const double mp = Median(plain), mb = Median(path), mr = Median(ratio);
-        const double ref = mp + parts * cipher / 1000.0;
+        auto verdict = [](double v) { return v > 0 && v <= 1.5 ? "ok" : "ABOVE TARGET"; };
+        const double ref = quiet.plain + parts * cipher / 1000.0;
         std::printf("\n%d lifts in %d Config parts, medians of %d runs in turn:\n"
                     "  plain exchange (two processes, loopback, %d in flight, %d-byte datagrams, one answer each) "
                     "%.0f ms, %.1f us a part\n"
-                    "  cipher of a part and its acknowledgement %.2f us; plain + cipher %.0f ms, %.1f us a part\n"
+                    "  cipher of a part and of one acknowledgement %.2f us; plain + cipher %.0f ms, %.1f us a part\n"
                     "  parts' path (bare client and stand-in server, GetConfig alone) %.0f ms, %.1f us a part: "
-                    "%.2f of plain + cipher (target <= 1.5) %s\n",
-                    server.lifts, parts, runs, kWindow, kDatagram, mp, mp * 1000 / parts, cipher, ref,
-                    ref * 1000 / parts, mb, mb * 1000 / parts, mr, mr > 0 && mr <= 1.5 ? "ok" : "ABOVE TARGET");
-        state.counters["plain_ms"] = mp;
-        state.counters["path_ms"] = mb;
-        state.counters["ratio"] = mr;
+                    "%.2f of plain + cipher (target <= 1.5) %s; the client sent %.0f datagrams for the %d parts "
+                    "(its acknowledgements answer several parts at once)\n"
+                    "  beside %zu busy loops (one a core): plain exchange %.0f ms, parts' path %.0f ms: %.2f of plain "
+                    "+ cipher (target <= 1.5) %s\n",
+                    server.lifts, parts, runs, kWindow, kDatagram, quiet.plain, quiet.plain * 1000 / parts, cipher, ref,
+                    ref * 1000 / parts, quiet.path, quiet.path * 1000 / parts, quiet.ratio, verdict(quiet.ratio),
+                    quiet.sent, parts, loops, busy.plain, busy.path, busy.ratio, verdict(busy.ratio));
+        state.counters["plain_ms"] = quiet.plain;
+        state.counters["path_ms"] = quiet.path;
+        state.counters["ratio"] = quiet.ratio;
+        state.counters["busy_ratio"] = busy.ratio;
     }
 }
 BENCHMARK(ConfigPartsVersusPlainExchange)->Iterations(1)->Unit(benchmark::kSecond);

@@ -192,15 +192,18 @@ void ConsoleConnectAtScale(benchmark::State& state)
     for (auto _ : state)
     {
         int n0 = 0, n1 = 0, n2 = 0, n3 = 0;
-        auto bare = RunScale("gen teams=1 rooms=1 streets=1 houses=1 lifts=1", n0);
+        const std::string gen1 = "gen teams=1 rooms=1 streets=1 houses=1 lifts=1";
         const int parts = ConfigParts(gen50);
-        // In turn, so that the machine's pace falls on each alike: 20,000 lifts (over the
-        // bulk channel), 50,000 (in Config parts), 50,000 again from the cache the cold run
-        // wrote (the connect without its transfer), and the plain exchange of as many parts.
-        std::map<std::string, std::string> mid, big, warm;
-        std::vector<double> mids, bigs, warms, plains, ratios, against;
+        // In turn, so that the machine's pace falls on each alike: the bare frame (one lift),
+        // 20,000 lifts (over the bulk channel), 50,000 (in Config parts), 50,000 again from
+        // the cache the cold run wrote (the connect without its transfer), and the plain
+        // exchange of as many parts. The bare frame is measured every round, so that what a
+        // round's lifts cost is its total less its own bare frame.
+        std::map<std::string, std::string> bare, mid, big, warm;
+        std::vector<double> bares, mids, bigs, warms, plains, ratios, liftRatios, against;
         for (int i = 0; i < runs; ++i)
         {
+            bare = RunScale(gen1, n0);
             mid = RunScale(gen20, n1);
             big = RunScale(gen50, n2);
             warm = RunScale(gen50, n3, true);
@@ -208,24 +211,32 @@ void ConsoleConnectAtScale(benchmark::State& state)
             for (auto* r : {&bare, &mid, &big, &warm, &plain})
                 if (r->count("error") != 0)
                     std::printf("error: %s\n", (*r)["error"].c_str());
+            bares.push_back(Num(bare, "connect_ms"));
             mids.push_back(Num(mid, "connect_ms"));
             bigs.push_back(Num(big, "connect_ms"));
             warms.push_back(Num(warm, "connect_ms"));
             plains.push_back(Num(plain, "ms"));
             ratios.push_back(bigs.back() / mids.back());
+            liftRatios.push_back((bigs.back() - bares.back()) / (mids.back() - bares.back()));
             against.push_back(bigs.back() / (plains.back() + warms.back()));
-            std::printf("  run %d: %d lifts %.0f ms, %d lifts %.0f ms (%.2f); from the cache %.0f ms, plain exchange of "
-                        "%d parts %.0f ms (%.2f of the two)\n",
-                        i + 1, n1, mids.back(), n2, bigs.back(), ratios.back(), warms.back(), parts, plains.back(),
-                        against.back());
+            std::printf("  run %d: bare frame %.0f ms, %d lifts %.0f ms, %d lifts %.0f ms (%.2f; less the bare frame "
+                        "%.2f); from the cache %.0f ms, plain exchange of %d parts %.0f ms (%.2f of the two)\n",
+                        i + 1, bares.back(), n1, mids.back(), n2, bigs.back(), ratios.back(), liftRatios.back(),
+                        warms.back(), parts, plains.back(), against.back());
             std::fflush(stdout);
         }
         const double ratio = Median(ratios);
+        const double liftRatio = Median(liftRatios);
         const double ref = Median(against);
         auto verdict = [](double v, double target) { return v > 0 && v <= target ? "ok" : "ABOVE TARGET"; };
+        std::printf("Reference: the same console and stand-in server with one lift (the bare frame, every round), "
+                    "and the plain exchange of the Config parts without the console.\n");
         std::printf("\nConsole connect to the status window painted, cold start, medians of %d runs in turn: %d lifts "
-                    "%.0f ms, %d lifts %.0f ms, ratio %.2f (target <= 2.6, linear 2.5) %s; bare frame %.0f ms\n",
-                    runs, n1, Median(mids), n2, Median(bigs), ratio, verdict(ratio, 2.6), Num(bare, "connect_ms"));
+                    "%.0f ms, %d lifts %.0f ms, ratio %.2f (target <= 2.6, linear 2.5) %s; bare frame %.0f ms; "
+                    "what the lifts cost (each total less its round's bare frame): ratio %.2f for %.2fx the lifts "
+                    "(target <= 2.75) %s\n",
+                    runs, n1, Median(mids), n2, Median(bigs), ratio, verdict(ratio, 2.6), Median(bares), liftRatio,
+                    static_cast<double>(n2) / n1, verdict(liftRatio, 2.75));
         std::printf("  %d lifts against the plain exchange of its %d parts (%.0f ms) plus the same connect from the "
                     "structure cache, without the transfer (%.0f ms): %.2f (target <= 1.3) %s\n",
                     n2, parts, Median(plains), Median(warms), ref, verdict(ref, 1.3));
