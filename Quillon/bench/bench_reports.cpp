@@ -4,11 +4,15 @@
 // connections and read ahead where the report leaves connection 1 free) and, for appendix 1,
 // for reference, with one select per lift.
 //
-// The reference is psql reading the same selects (the look-back of all the lifts, the period's
-// events of all of them and, for appendix 6, their fault events) through a cursor, in one
-// session planned as the report's sessions are. The report and psql run in turn, five pairs
-// (which one goes first changes every pair); printed are the medians of both, the median of
-// the pairs' ratios beside the report's target and every pair. Then one run with the rows
+// The reference is psql doing what the report does: the same selects (the look-back of all
+// the lifts, then the period's events split in the same two halves, the lifts at even places
+// and those at odd places, and for appendix 6 their fault events), the halves on two
+// sessions at once over TCP as on the report's two connections, each reading through a cursor planned as the report's
+// sessions are (cursor_tuple_fraction 1, as many rows a fetch as the driver asks for). Beside
+// it psql reading the same rows unsplit in one session, to show what the split itself costs
+// or saves. The report and the two psql runs take turns, five rounds (which goes first
+// changes every round); printed are the medians, the median of the rounds' ratios beside the
+// report's target and every round. Then one run with the rows
 // timed gives the split: the time the report waited for its rows (select, fetch, the rows'
 // conversion by the database layer) and the rest, the report's own processing and writing.
 // Beside them: the report's time to its first row (a cursor's select runs whole before the
@@ -37,6 +41,8 @@
 #include <functional>
 #include <iterator>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include <sys/resource.h>
 #include <time.h>
@@ -184,11 +190,15 @@ template <class Msg>
 struct PeriodText : Msg
 {
     explicit PeriodText(ReportHost& h) : Msg(h) {}
-    DBString Of(const DBTime& beg, const DBTime& end, const std::vector<int32_t>& lifts)
+    // `part`: the lifts whose rows the select keeps, as one half of a split select does
+    // (empty: all of them).
+    DBString Of(const DBTime& beg, const DBTime& end, const std::vector<int32_t>& lifts,
+                const std::vector<int32_t>& part = {})
     {
         this->m_Beg = ToServerTime(beg);
         this->m_End = ToServerTime(end);
         this->m_Lifts = lifts;
+        this->m_Part = part;
         this->m_Lift = lifts.front();
         this->m_Sel.push_back(&this->m_CodLift);
         this->select();
@@ -205,15 +215,38 @@ std::vector<int32_t> Codes(World& w)
     return codes;
 }
 
-template <class Frs, class Msg>
-std::vector<DBString> Selects(World& w, const DBTime& beg, const DBTime& end,
-                              const std::function<void(Frs&, Msg&)>& set = {})
+// The report's selects: for one session (the look-back, then the period's events of all the
+// lifts), and as the report reads them on its two connections: the look-back first, then at
+// once the half of the lifts at even places on one and the half at odd places on the other.
+struct SelectTexts
 {
-    LookBackText<Frs> frs(*w.core);
-    PeriodText<Msg> msg(*w.core);
-    if (set)
-        set(frs, msg);
-    return {frs.Of(beg, Codes(w)), msg.Of(beg, end, Codes(w))};
+    std::vector<DBString> one;
+    std::vector<DBString> first;
+    std::vector<DBString> two[2];
+};
+
+template <class Frs, class Msg>
+SelectTexts Selects(World& w, const DBTime& beg, const DBTime& end, const std::function<void(Frs&, Msg&)>& set = {})
+{
+    const std::vector<int32_t> codes = Codes(w);
+    std::vector<int32_t> halves[2];
+    for (size_t k = 0; k < codes.size(); ++k)
+        halves[k % 2].push_back(codes[k]);
+    auto texts = [&](const std::vector<int32_t>& part) {
+        LookBackText<Frs> frs(*w.core);
+        PeriodText<Msg> msg(*w.core);
+        if (set)
+            set(frs, msg);
+        return std::pair{frs.Of(beg, codes), msg.Of(beg, end, codes, part)};
+    };
+    SelectTexts t;
+    const auto all = texts({});
+    t.one = {all.first, all.second};
+    const auto even = texts(halves[0]), odd = texts(halves[1]);
+    t.first = {even.first};
+    t.two[0] = {even.second};
+    t.two[1] = {odd.second};
+    return t;
 }
 
 // The processor time the process has used so far (all its threads), and what its finished
@@ -245,15 +278,25 @@ struct PsqlRun
     double wall = 0, cpu = 0;
 };
 
-// Wall time of psql reading the report's selects one after the other through a cursor
-// (FETCH_COUNT, as many rows a fetch as the report's driver asks for), in one session set up
-// as the report's sessions are (a cursor planned for all its rows), every row printed to
-// /dev/null as psql's unaligned output.
-PsqlRun PsqlCursor(const std::string& database, const std::vector<DBString>& selects)
+// `text` as one word of the shell.
+std::string ShellQuoted(const std::string& text)
+{
+    std::string q = "'";
+    for (char c : text)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// The command of psql reading `selects` one after the other through a cursor (FETCH_COUNT,
+// as many rows a fetch as the report's driver asks for), in one session set up as the
+// report's sessions are (a cursor planned for all its rows), every row printed to /dev/null
+// as psql's unaligned output. `host`: the server's TCP address, as the report's driver
+// reaches it, or the Unix socket's folder.
+std::string PsqlCommand(const std::string& database, const std::vector<DBString>& selects, const std::string& host)
 {
     const dbtest::PgServer& pg = dbtest::PgServer::Get();
     std::string cmd = "PGOPTIONS='-c cursor_tuple_fraction=1' PGPASSWORD='" + pg.password + "' '" + pg.bin +
-                      "/psql' -X -q -A -t -h '" + pg.socket + "' -p " + pg.port + " -U " + pg.user + " -d " +
+                      "/psql' -X -q -A -t -h '" + host + "' -p " + pg.port + " -U " + pg.user + " -d " +
                       database + " -v ON_ERROR_STOP=1 -c '\\set FETCH_COUNT " +
                       std::to_string(SDBConnect::s_FetchRows) + "'";
     for (const DBString& select : selects) {
@@ -265,10 +308,34 @@ PsqlRun PsqlCursor(const std::string& database, const std::vector<DBString>& sel
         }
         cmd += " -c \"" + sql + "\"";
     }
-    cmd += " > /dev/null";
+    return cmd + " > /dev/null";
+}
+
+// Wall and processor time of psql in one session over the Unix socket, the selects unsplit.
+PsqlRun PsqlCursor(const std::string& database, const std::vector<DBString>& selects)
+{
+    const std::string cmd = PsqlCommand(database, selects, dbtest::PgServer::Get().socket);
     const double c0 = ChildCpuSeconds();
     const auto t0 = Clock::now();
     if (std::system(cmd.c_str()) != 0)
+        throw std::runtime_error("psql failed: " + cmd);
+    PsqlRun r;
+    r.wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    r.cpu = ChildCpuSeconds() - c0;
+    return r;
+}
+
+// The same as the report does it, over TCP: the look-back, then two sessions at once, each
+// with its half.
+PsqlRun PsqlSplit(const std::string& database, const SelectTexts& texts)
+{
+    const std::string& host = dbtest::PgServer::Get().host;
+    const std::string cmd = PsqlCommand(database, texts.first, host) + " && { " +
+                            PsqlCommand(database, texts.two[0], host) + " & a=$!; " +
+                            PsqlCommand(database, texts.two[1], host) + " & b=$!; wait $a && wait $b; }";
+    const double c0 = ChildCpuSeconds();
+    const auto t0 = Clock::now();
+    if (std::system(("bash -c " + ShellQuoted(cmd)).c_str()) != 0)
         throw std::runtime_error("psql failed: " + cmd);
     PsqlRun r;
     r.wall = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -285,7 +352,7 @@ struct Report
     double target;
     std::function<std::unique_ptr<rpt::EventRows>(QuillonCore&, bool perLift)> rows;
     std::function<void(rpt::Run&, TimedRows&)> work;
-    std::function<std::vector<DBString>(World&, const DBTime& beg, const DBTime& end)> selects;
+    std::function<SelectTexts(World&, const DBTime& beg, const DBTime& end)> selects;
 };
 
 const int kFault = EventA::ConvNum(CSostDev::bitLB(5));
@@ -327,9 +394,12 @@ const Report kReports[] = {
      [](QuillonCore& c, bool per) -> std::unique_ptr<rpt::EventRows> { return rpt::Pril6Sql(c, kKey, per); },
      [](rpt::Run& r, TimedRows& rows) { rpt::Pril6Work(r, rows, kKey); },
      [](World& w, const DBTime& b, const DBTime& e) {
-         std::vector<DBString> s =
+         SelectTexts s =
              Selects<CPril6Frs, CPril6Msg>(w, b, e, [](CPril6Frs& f, CPril6Msg&) { f.m_KeySrvNum = kKey; });
-         s.push_back(PeriodText<CPril6Faults>(*w.core).Of(b, e, Codes(w)));
+         // The fault events, read on connection 1.
+         const DBString faults = PeriodText<CPril6Faults>(*w.core).Of(b, e, Codes(w));
+         s.one.push_back(faults);
+         s.two[1].push_back(faults);
          return s;
      }},
 };
@@ -421,19 +491,23 @@ void ReportYear(benchmark::State& state, const Report& report, bool perLift)
     World& w = TheWorld();
     const DBTime beg = w.seed->m_Options.From;
     const DBTime endDate = rpt::DayStart(w.seed->m_Options.To - DBTimeSpan(1, 0, 0, 0));
-    const std::vector<DBString> selects = report.selects(w, beg, rpt::DayEnd(endDate));
-    std::vector<double> totals, firsts, grows, cpus, owns, psql, psqlCpus, ratios;
+    const SelectTexts selects = report.selects(w, beg, rpt::DayEnd(endDate));
+    std::vector<double> totals, firsts, grows, cpus, owns, psql, psqlCpus, ratios, halves, halvesCpus, halfRatios;
     Pass plain, split;
     for (auto _ : state) {
-        // The report's time as a user has it, paired with psql's; then once more with the
-        // split timed.
+        // The report's time as a user has it, in turn with psql's two ways; then once more
+        // with the split timed.
         for (int k = 0; k < (perLift ? 1 : kPairs); ++k) {
-            PsqlRun cursor;
-            if (!perLift && k % 2 == 1)
-                cursor = PsqlCursor(w.seed->m_Name, selects);
+            PsqlRun cursor, twoSessions;
+            if (!perLift && k % 2 == 1) {
+                twoSessions = PsqlSplit(w.seed->m_Name, selects);
+                cursor = PsqlCursor(w.seed->m_Name, selects.one);
+            }
             plain = RunReport(w, report, perLift, false);
-            if (!perLift && k % 2 == 0)
-                cursor = PsqlCursor(w.seed->m_Name, selects);
+            if (!perLift && k % 2 == 0) {
+                cursor = PsqlCursor(w.seed->m_Name, selects.one);
+                twoSessions = PsqlSplit(w.seed->m_Name, selects);
+            }
             if (!totals.empty() && plain.digest != split.digest)
                 throw std::runtime_error(std::string(report.name) + ": two runs wrote different files");
             split = plain;
@@ -446,6 +520,9 @@ void ReportYear(benchmark::State& state, const Report& report, bool perLift)
                 psql.push_back(cursor.wall);
                 psqlCpus.push_back(cursor.cpu);
                 ratios.push_back(plain.total / cursor.wall);
+                halves.push_back(twoSessions.wall);
+                halvesCpus.push_back(twoSessions.cpu);
+                halfRatios.push_back(plain.total / twoSessions.wall);
             }
         }
         split = RunReport(w, report, perLift, true);
@@ -468,18 +545,26 @@ void ReportYear(benchmark::State& state, const Report& report, bool perLift)
                 grow);
     if (!perLift) {
         const double cursor = Median(psql), ratio = Median(ratios);
+        const double two = Median(halves), twoRatio = Median(halfRatios);
         state.counters["psql_cursor_s"] = cursor;
-        state.counters["report_per_psql"] = ratio;
-        std::string pairs;
+        state.counters["psql_split_s"] = two;
+        state.counters["report_per_psql"] = twoRatio;
+        std::string rounds;
         for (size_t k = 0; k < ratios.size(); ++k) {
-            char one[64];
-            std::snprintf(one, sizeof one, "%s%.2f/%.2f", k ? ", " : "", totals[k], psql[k]);
-            pairs += one;
+            char one[96];
+            std::snprintf(one, sizeof one, "%s%.2f/%.2f/%.2f", k ? ", " : "", totals[k], halves[k], psql[k]);
+            rounds += one;
         }
-        std::printf("  psql through a cursor, the same selects: %.2f s (median of %zu; %.2f s of processor time in "
-                    "psql); report / psql %.2f (median of the pairs' ratios; target %.1f: %s); pairs (s): %s\n",
-                    cursor, psql.size(), Median(psqlCpus), ratio, report.target,
-                    ratio <= report.target ? "met" : "not met", pairs.c_str());
+        std::printf("  reference: psql doing what the report does, the same halves on two sessions at once over TCP, "
+                    "each through a cursor: %.2f s (median of %zu; %.2f s of processor time in psql); report / psql "
+                    "%.2f (median of the rounds' ratios; target %.1f: %s)\n",
+                    two, halves.size(), Median(halvesCpus), twoRatio, report.target,
+                    twoRatio <= report.target ? "met" : "not met");
+        std::printf("  beside it psql in one session over the Unix socket, unsplit: %.2f s (%.2f s of processor "
+                    "time); report / that %.2f%s\n",
+                    cursor, Median(psqlCpus), ratio,
+                    two > cursor ? "; the split itself costs more than one session here" : "");
+        std::printf("  rounds (report/psql split/psql one session, s): %s\n", rounds.c_str());
     }
 }
 
