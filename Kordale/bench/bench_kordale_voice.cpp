@@ -13,6 +13,9 @@
 
 namespace {
 
+// What this benchmark is measured against, printed in the run's header.
+[[maybe_unused]] const bool g_Reference = (benchmark::AddCustomContext("reference of the intercom capture", "no second program, the figure is its own: the pack's cost against its own 120 ms of speech on one core"), true);
+
 double g_PackNs = 0;
 
 struct Report

@@ -25,6 +25,9 @@
 
 namespace {
 
+// What this benchmark is measured against, printed in the run's header.
+[[maybe_unused]] const bool g_Reference = (benchmark::AddCustomContext("reference of the team file import", "libxml2 parsing the same team file alone, each in a fresh process, in turn"), true);
+
 struct Shape
 {
     const char* name;

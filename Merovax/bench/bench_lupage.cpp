@@ -25,6 +25,9 @@
 
 namespace {
 
+// What this benchmark is measured against, printed in the run's header.
+[[maybe_unused]] const bool g_Reference = (benchmark::AddCustomContext("reference of the lift-unit page", "std::sort of the same keys plus the list control's refresh alone"), true);
+
 constexpr int kUnits = 20000;
 
 struct LUFixture

@@ -25,6 +25,9 @@ wxIMPLEMENT_APP_NO_MAIN(MerovaxApp);
 
 namespace {
 
+// What this benchmark is measured against, printed in the run's header.
+[[maybe_unused]] const bool g_Reference = (benchmark::AddCustomContext("reference of the driver page tree", "libxml2 parsing the structure document alone"), true);
+
 const std::string& Doc()
 {
     static const std::string text = [] {

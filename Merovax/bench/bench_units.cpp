@@ -22,6 +22,9 @@
 
 namespace {
 
+// What this benchmark is measured against, printed in the run's header.
+[[maybe_unused]] const bool g_Reference = (benchmark::AddCustomContext("reference of the lift-unit list", "libxml2 parsing the same bytes of the unit list alone"), true);
+
 const std::string& Units()
 {
     static const std::string text = [] {

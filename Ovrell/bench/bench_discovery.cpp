@@ -20,6 +20,9 @@
 
 namespace {
 
+// What this benchmark is measured against, printed in the run's header.
+[[maybe_unused]] const bool g_Reference = (benchmark::AddCustomContext("reference of the device discovery", "no second program, the figure is its own: the discovery's time and datagrams per device"), true);
+
 class NullSink : public AnswerSink
 {
 public:

@@ -17,6 +17,9 @@ using namespace TAVRCloud;
 
 namespace {
 
+// What this benchmark is measured against, printed in the run's header.
+[[maybe_unused]] const bool g_Reference = (benchmark::AddCustomContext("reference of the transit select", "the same select on the program's own connection to the database"), true);
+
 constexpr int kRows = 100000;
 
 struct World

@@ -36,6 +36,9 @@
 
 namespace {
 
+// What this benchmark is measured against, printed in the run's header.
+[[maybe_unused]] const bool g_Reference = (benchmark::AddCustomContext("reference of the running console", "the same console with a single lift (the bare frame)"), true);
+
 using namespace zbench;
 
 StatusWnd* FindView(wxWindow* w)

@@ -33,6 +33,9 @@
 
 namespace {
 
+// What this benchmark is measured against, printed in the run's header.
+[[maybe_unused]] const bool g_Reference = (benchmark::AddCustomContext("reference of the console fetch", "a bare client that logs in over the same protocol, asks the same parameters and loads the same parts into the plain model"), true);
+
 using namespace zbench;
 using Clock = std::chrono::steady_clock;
 

@@ -22,6 +22,9 @@
 
 namespace {
 
+// What this benchmark is measured against, printed in the run's header.
+[[maybe_unused]] const bool g_Reference = (benchmark::AddCustomContext("reference of the journal append", "the pane's own first thousand records against its last thousand"), true);
+
 constexpr int kRecords = 100000;
 
 void BM_JournalAppend100k(benchmark::State& state)

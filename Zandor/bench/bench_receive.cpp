@@ -35,6 +35,9 @@
 
 namespace {
 
+// What this benchmark is measured against, printed in the run's header.
+[[maybe_unused]] const bool g_Reference = (benchmark::AddCustomContext("reference of the console receive", "a bare receive loop on a plain socket fed the same way"), true);
+
 constexpr int kPackets = 200000;
 constexpr int kInFlight = 64;
 

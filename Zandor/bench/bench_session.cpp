@@ -19,6 +19,9 @@
 
 namespace {
 
+// What this benchmark is measured against, printed in the run's header.
+[[maybe_unused]] const bool g_Reference = (benchmark::AddCustomContext("reference of the console session", "no second program, the figure is its own: the time from the connect to the model loaded and the states applied"), true);
+
 struct Events : IConsoleEvents
 {
     std::atomic<int> redraw{0};

@@ -27,6 +27,9 @@
 
 namespace {
 
+// What this benchmark is measured against, printed in the run's header.
+[[maybe_unused]] const bool g_Reference = (benchmark::AddCustomContext("reference of the structure tree", "the model's own load of the same structure (the tree build's vs_load)"), true);
+
 class TreeBenchApp : public wxApp
 {
 public:

@@ -28,6 +28,9 @@
 
 namespace {
 
+// What this benchmark is measured against, printed in the run's header.
+[[maybe_unused]] const bool g_Reference = (benchmark::AddCustomContext("reference of the users window", "building the same window alone, without showing it"), true);
+
 using zandorbench::StartToolkit;
 
 constexpr int s_Users = 2000;

@@ -40,6 +40,9 @@
 
 namespace {
 
+// What this benchmark is measured against, printed in the run's header.
+[[maybe_unused]] const bool g_Reference = (benchmark::AddCustomContext("reference of the status window", "a window whose paint only blits one cell-sized picture, invalidated and painted the same way"), true);
+
 using zbench::Settle;
 
 // Whatever the window has invalidated painted at once (for setting a scene up).

@@ -38,6 +38,9 @@
 
 namespace {
 
+// What this benchmark is measured against, printed in the run's header.
+[[maybe_unused]] const bool g_Reference = (benchmark::AddCustomContext("reference of the intercom delay", "no second program, the figure is its own: the click's delay with its parts, the packing and the network measured apart"), true);
+
 using Clock = std::chrono::steady_clock;
 
 struct NoEvents : IConsoleEvents

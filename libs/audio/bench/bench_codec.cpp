@@ -16,6 +16,9 @@
 
 namespace {
 
+// What this benchmark is measured against, printed in the run's header.
+[[maybe_unused]] const bool g_Reference = (benchmark::AddCustomContext("reference of the G.723.1 codec", "no second program, the figure is its own: the frame's cost against its own 30 ms of real time on one core"), true);
+
 struct CodecTimings
 {
     std::map<std::string, double> ns;  // per frame

@@ -16,6 +16,9 @@
 
 namespace {
 
+// What this benchmark is measured against, printed in the run's header.
+[[maybe_unused]] const bool g_Reference = (benchmark::AddCustomContext("reference of the one writer", "no second program, the figure is its own: one save on a tmpfs (the writer's own work) and on the disk of /tmp"), true);
+
 namespace fs = std::filesystem;
 
 // The folder of the saves: a fresh one in `root`, the program's settings folder inside it

@@ -20,6 +20,9 @@
 
 namespace {
 
+// What this benchmark is measured against, printed in the run's header.
+[[maybe_unused]] const bool g_Reference = (benchmark::AddCustomContext("reference of the ciphers", "libgcrypt's and Botan's IDEA and OpenSSL's MD5 on the same 64 KiB buffer"), true);
+
 constexpr size_t kBuf = 64 * 1024;
 
 const std::vector<unsigned char>& Input()

@@ -14,6 +14,9 @@
 
 namespace {
 
+// What this benchmark is measured against, printed in the run's header.
+[[maybe_unused]] const bool g_Reference = (benchmark::AddCustomContext("reference of the Disp packet", "the IDEA encipherment and decipherment of the same 65 blocks alone"), true);
+
 CIdeaCtx& Ctx()
 {
     static CIdeaCtx ctx = [] {

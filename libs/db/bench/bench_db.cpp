@@ -35,6 +35,9 @@ using namespace TAVRCloud;
 
 namespace {
 
+// What this benchmark is measured against, printed in the run's header.
+[[maybe_unused]] const bool g_Reference = (benchmark::AddCustomContext("reference of the SQL layer", "psql's COPY of the same select to /dev/null, and of the same rows into the same empty table"), true);
+
 struct Env
 {
     std::string host, port, user, password, socket, bin;

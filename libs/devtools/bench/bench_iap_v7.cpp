@@ -19,6 +19,9 @@
 
 namespace {
 
+// What this benchmark is measured against, printed in the run's header.
+[[maybe_unused]] const bool g_Reference = (benchmark::AddCustomContext("reference of the IAP over V7", "no second program, the figure is its own: one load's time and the bytes on the wire per image byte"), true);
+
 struct Wire
 {
     std::atomic<long long> bytes{0};

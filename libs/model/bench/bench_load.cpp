@@ -18,6 +18,9 @@
 
 namespace {
 
+// What this benchmark is measured against, printed in the run's header.
+[[maybe_unused]] const bool g_Reference = (benchmark::AddCustomContext("reference of the structure load", "libxml2 parsing the same text alone"), true);
+
 const std::string& Structure()
 {
     static const std::string text = [] {

@@ -20,6 +20,9 @@
 
 namespace {
 
+// What this benchmark is measured against, printed in the run's header.
+[[maybe_unused]] const bool g_Reference = (benchmark::AddCustomContext("reference of the rooms", "libxml2 parsing the same text alone, and the same lifts in ten rooms"), true);
+
 constexpr int s_Lifts = 20000;
 
 // The generated text (teams side by side) under the cloud element the model loads.

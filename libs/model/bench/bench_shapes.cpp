@@ -20,6 +20,9 @@
 
 namespace {
 
+// What this benchmark is measured against, printed in the run's header.
+[[maybe_unused]] const bool g_Reference = (benchmark::AddCustomContext("reference of the structure shapes", "libxml2 parsing the same text alone, each in a fresh process, in turn"), true);
+
 struct Shape
 {
     const char* name;

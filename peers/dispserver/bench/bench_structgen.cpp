@@ -10,6 +10,9 @@
 
 namespace {
 
+// What this benchmark is measured against, printed in the run's header.
+[[maybe_unused]] const bool g_Reference = (benchmark::AddCustomContext("reference of the stand-in structure", "no second program, the figure is its own: the cost of making the structure and its documents"), true);
+
 void BM_GenerateStructure(benchmark::State& state)
 {
     CGenSpec spec{1, 10, 50, 1000, static_cast<int>(state.range(0))};
