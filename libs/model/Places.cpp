@@ -32,13 +32,6 @@ constexpr const char* s_ColorPattern = "%d,%d,%d";
 
 }  // namespace
 
-unsigned CPunctB::ColorFromText(const DBString& text)
-{
-    int rgb[3] = {};
-    NumbersOf(text.ToStr().c_str(), s_ColorPattern, rgb, 3);
-    return ColorOf(rgb);
-}
-
 unsigned CPunctB::XMLLoadColor(xmlNode* e, const char* element, const char* attribute)
 {
     int rgb[3] = {};

@@ -78,7 +78,6 @@ public:
 
     // Colour as text: red, green and blue of the low three bytes joined by commas.
     static DBString ColorText(unsigned color);
-    static unsigned ColorFromText(const DBString& text);
     // The colour in the attribute (black when it is absent).
     static unsigned XMLLoadColor(xmlNode* element, const char* elementName, const char* attribute);
 

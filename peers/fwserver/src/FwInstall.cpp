@@ -184,18 +184,6 @@ CIapDevice* CFwInstall::FindV7(int node, int dev)
     return nullptr;
 }
 
-int CFwInstall::DeviceCount() const
-{
-    int n = 0;
-    for (const auto& s : subnets)
-        for (const auto& u : s.units)
-            for (const auto& sl : u.slots)
-                n += static_cast<int>(sl.devices.size()) + (sl.iap ? 1 : 0);
-    for (const auto& u : v7)
-        n += 1 + static_cast<int>(u.terms.size());
-    return n;
-}
-
 std::string CFwInstall::ConfigXml(int udpLU, int udpDrv) const
 {
     std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TAVRDOMAIN UDPLU=\"" + std::to_string(udpLU) +

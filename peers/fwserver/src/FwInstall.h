@@ -105,9 +105,6 @@ public:
     // The IAP pages of (node, dev); null when there is no such device.
     CIapDevice* FindV7(int node, int dev);
 
-    // Devices of every kind, slots included.
-    int DeviceCount() const;
-
     // The documents: ServerCfg (root TAVRDOMAIN with the ports and keys), Unit, ConfigDrv,
     // UnitZevr.
     std::string ConfigXml(int udpLU, int udpDrv) const;

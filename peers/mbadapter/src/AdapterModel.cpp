@@ -179,13 +179,6 @@ std::array<unsigned char, CAdapterExt::s_Size> CAdapterExt::Memory()
     return m_Mem;
 }
 
-void CAdapterExt::SetMemory(int address, const std::vector<unsigned char>& bytes)
-{
-    std::lock_guard lk(m_Mutex);
-    for (size_t i = 0; i < bytes.size() && address + static_cast<int>(i) < s_Size; ++i)
-        m_Mem[static_cast<size_t>(address) + i] = bytes[i];
-}
-
 CAdapterExt::Stats CAdapterExt::GetStats()
 {
     std::lock_guard lk(m_Mutex);
@@ -219,9 +212,3 @@ void CAdapterExt::SetStatusMode(int mode)
     m_StatusMode = mode;
 }
 
-void CAdapterExt::SetCounters(std::uint32_t accepted, std::uint32_t transferred)
-{
-    std::lock_guard lk(m_Mutex);
-    m_Accepted = accepted;
-    m_Transferred = transferred;
-}

@@ -46,7 +46,6 @@ public:
     int Code() const { return m_Code; }
     // The memory (settings area seeded on construction).
     std::array<unsigned char, s_Size> Memory();
-    void SetMemory(int address, const std::vector<unsigned char>& bytes);
     Stats GetStats();
 
     void SetIgnoreWrites(bool on);
@@ -55,7 +54,6 @@ public:
     // A who carrying a key is answered only when it carries this one (empty: any).
     void ExpectKey(const std::vector<unsigned char>& key16);
     void SetStatusMode(int mode);
-    void SetCounters(std::uint32_t accepted, std::uint32_t transferred);
 
 private:
     void Seed();
