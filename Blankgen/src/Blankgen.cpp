@@ -1,5 +1,10 @@
 #include "Blankgen.h"
 
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -38,10 +43,40 @@ void SetLocale()
     std::setlocale(LC_NUMERIC, "C.UTF-8");
 }
 
+// A standard descriptor the starter left closed is opened on /dev/null before anything
+// else: the next file opened would take its number, and the program's own messages would
+// go into it (into the table it writes, say). False when it cannot be had.
+bool OpenStandardDescriptors()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened < 0)
+            return false;
+        if (opened != fd) {
+            const bool moved = ::dup2(opened, fd) == fd;
+            ::close(opened);
+            if (!moved)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int BlankgenMain(int argc, char** argv)
 {
+    if (!OpenStandardDescriptors())
+        return 1;
+    // The report's data passes through this process: no core file may keep it (the
+    // viewer that starts it is not dumpable for the same reason).
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    // A reader of standard output that goes away is a write that fails, told on standard
+    // error and ending with status 1, not a silent death by the signal.
+    std::signal(SIGPIPE, SIG_IGN);
+
     TAVRLib_rc();
     TAVRDbLib_rc();
     TAVRLibENU_rc();

@@ -57,8 +57,13 @@ void ConsoleWrite(const std::wstring& s, std::FILE* to)
             bytes.append(buf, k);
         }
     }
-    std::fwrite(bytes.data(), 1, bytes.size(), to);
-    std::fflush(to);
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), to) == bytes.size() && std::fflush(to) == 0;
+    // A message that standard output no longer takes (its reader went away) is still said.
+    if (!written && to == stdout) {
+        std::clearerr(stdout);
+        std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+        std::fflush(stderr);
+    }
 }
 
 // ---------------------------------------------------------------- InputFile

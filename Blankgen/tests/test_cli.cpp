@@ -1,10 +1,15 @@
 // The form generator run end to end: the built program on our own blanks and
 // data files, checked byte for byte against golden outputs, with its exit
 // status and what it writes to standard output.
+#include <sys/prctl.h>
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include <filesystem>
 
+#include "Blankgen.h"
+#include "file/AtomicFile.h"
 #include "file/testing/WriteFaults.h"
 
 #include "support/BlankgenTest.h"
@@ -345,6 +350,55 @@ TEST_F(BlankgenCli, AStandardOutputThatTakesNoMoreIsToldAndFails)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, whole);
     EXPECT_EQ(r.err, "");
+}
+
+// Started with standard descriptors closed, the program opens them before any file: the
+// table it writes does not take descriptor 1, and its messages stay out of the table.
+TEST_F(BlankgenCli, ClosedStandardDescriptorsLeaveTheTableItsOwn)
+{
+    for (const std::string& closed : {StdoutClosed, StdAllClosed}) {
+        SCOPED_TRACE(closed);
+        auto r = RunBlankgen({"-o" + Path("out.tbl"), "-i" + Path("absent.lbt")}, m_Dir, 0, false, closed);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(ReadBytes(Path("out.tbl")), "Не найден входной файл:" + Path("absent.lbt") + "\n")
+            << "the message meant for standard output went into the table";
+        r = RunBlankgen({"-o" + Path("out.tbl"), "-i" + Data + "/report.lbt", "-bform.txt"}, m_Dir, 0, false, closed);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(ReadBytes(Path("out.tbl")), ErrLoad + "form.txt.1\n");
+        r = RunBlankgen({"-o" + Path("out.tbl"), "-i" + Data + "/report.lbt", "-b" + Data + "/report"}, m_Dir, 0, false,
+                        closed);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(ReadBytes(Path("out.tbl")), ReadBytes(Data + "/report.golden"));
+    }
+}
+
+// A reader of standard output that goes away (a pipe into a program that ended) is a write
+// that failed: said on standard error, status 1, never a silent death by SIGPIPE.
+TEST_F(BlankgenCli, AReaderThatGoesAwayIsToldAndFails)
+{
+    const std::string cut = "Ошибка записи выходного файла:CON - " + FileErrorReason(EPIPE, false) + "\n";
+    auto r = RunBlankgen({"-i" + Data + "/report.lbt", "-b" + Data + "/report", "-oCON"}, m_Dir, 0, false,
+                         StdoutNoReader);
+    EXPECT_EQ(r.signal, 0) << "ended by signal " << r.signal;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, cut);
+    // Its own messages, which standard output no longer takes, are said on standard error.
+    r = RunBlankgen({}, m_Dir, 0, false, StdoutNoReader);
+    EXPECT_EQ(r.signal, 0) << "ended by signal " << r.signal;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Не найден входной файл:NULL\n" + cut);
+}
+
+// The report's data passes through the program: no core file of it may keep it.
+TEST_F(BlankgenCli, TheProgramIsNotDumpable)
+{
+    const int code = writefaults::RunChild([&] {
+        std::string a0 = "Blankgen", a1 = "-i" + Path("absent.lbt"), a2 = "-o" + Path("out.tbl");
+        char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
+        const int status = BlankgenMain(3, argv);
+        return status == 1 && ::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) == 0 ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
 }
 
 TEST_F(BlankgenCli, EndPhaseLoopEnds)

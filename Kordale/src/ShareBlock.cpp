@@ -1,6 +1,7 @@
 #include "ShareBlock.h"
 
 #include "base/AppStart.h"
+#include "file/AtomicFile.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -194,7 +195,16 @@ CShareBlock::Result CShareBlock::Begin(const KordaleParams& params)
     }
     Encode(params, m_Block);
     NewLiftOf(m_Block).store(1, std::memory_order_release);
-    const bool taken = WaitNewLift(0, m_Timing.takenMs);
+    bool taken = WaitNewLift(0, m_Timing.takenMs);
+    if (!taken) {
+        // Not taken in time: the lift is withdrawn, and its key with it. A running copy that
+        // has begun to take it meanwhile finishes (and wipes it itself).
+        int32_t waiting = 1;
+        if (NewLiftOf(m_Block).compare_exchange_strong(waiting, 0, std::memory_order_acq_rel))
+            Wipe(m_Block);
+        else
+            taken = WaitNewLift(0, m_Timing.takenMs);
+    }
     close(fd);  // releases the lock
     Close();
     if (!taken)
@@ -206,8 +216,15 @@ CShareBlock::Result CShareBlock::Create(int fd)
 {
     // Launchers that open the block wait for this lock, so none sees it half made.
     flock(fd, LOCK_EX);
-    if (ftruncate(fd, Size) != 0) {
-        const int e = errno;
+    int e = 0;
+    {
+        // Under a file size limit below the block's size the sizing fails (EFBIG) instead of
+        // ending the program by SIGXFSZ.
+        CFileSizeSignalHeld held;
+        if (ftruncate(fd, Size) != 0)
+            e = errno;
+    }
+    if (e != 0) {
         close(fd);
         unlink(m_Name.c_str());
         return Fail(1, e, "ftruncate " + m_Name);
@@ -317,9 +334,14 @@ bool CShareBlock::Poll(KordaleParams& params)
     if (!m_Block)
         return false;
     bool took = false;
-    if (NewLiftOf(m_Block).load(std::memory_order_acquire) != 0) {
-        // Copy first, then clear: the writer leaves the fields alone until NewLift is 0.
+    int32_t waiting = 1;
+    // Claimed first, so that a launcher that gives up meanwhile cannot withdraw the lift
+    // in the middle of the copy.
+    if (NewLiftOf(m_Block).compare_exchange_strong(waiting, newLiftTaking, std::memory_order_acq_rel)) {
+        // Copy, wipe, then clear: the writer leaves the fields alone until NewLift is 0, and
+        // the block keeps no unit key (nor anything else of the lift) once it is taken.
         Decode(m_Block, params);
+        Wipe(m_Block);
         NewLiftOf(m_Block).store(0, std::memory_order_release);
         took = true;
     }
@@ -338,6 +360,15 @@ void CShareBlock::Close()
         m_Fd = -1;
         unlink(m_Name.c_str());
     }
+}
+
+void CShareBlock::Wipe(unsigned char* block)
+{
+    // Through a volatile pointer: a plain memset of memory nobody reads afterwards in this
+    // process may be left out by the compiler.
+    volatile unsigned char* p = block + offSubNet;
+    for (size_t i = 0; i < Size - offSubNet; ++i)
+        p[i] = 0;
 }
 
 void CShareBlock::Encode(const KordaleParams& p, unsigned char* b)

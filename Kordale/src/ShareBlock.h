@@ -7,9 +7,11 @@
 // Hand-over: launchers take turns (an exclusive lock on the block's descriptor, which the
 // system releases when a launcher dies); a launcher writes the fields only while no lift
 // waits, publishes them by setting NewLift last (release), and reports success only once
-// the running copy has taken the lift (NewLift back to 0). The running copy copies the
-// fields after seeing NewLift (acquire) and clears it only after the copy, so a lift is
-// never torn and never silently replaced.
+// the running copy has taken the lift (NewLift back to 0). The running copy claims the lift
+// (NewLift 1 to 2), copies the fields, wipes them and only then clears NewLift, so a lift is
+// never torn and never silently replaced, and the unit key is in the block only while its
+// lift waits: a launcher that gives up on the running copy withdraws its lift (1 to 0) and
+// wipes it. The block may lie on the user's disk and outlive a killed copy.
 //
 // The running copy holds a write lock on its open block (an open-file-description lock,
 // which the system drops when the process ends, however it ends). A block whose lock
@@ -53,6 +55,8 @@ public:
         offStructFile = 2480,
     };
 
+    // NewLift while the running copy copies the waiting lift out.
+    static constexpr int32_t newLiftTaking = 2;
     // A block running copy that polled at most this many seconds ago is alive.
     static constexpr int64_t AliveSeconds = 4;
 
@@ -125,6 +129,8 @@ public:
 
     bool IsMapped() const { return m_Block != nullptr; }
 
+    // Clears every field of the lift (NewLift and Heartbeat are left alone).
+    static void Wipe(unsigned char* block);
     // The block part of the parameters into a block of Size bytes (fields only: NewLift
     // and Heartbeat are left alone); texts cut to their fields, zero behind.
     static void Encode(const KordaleParams& params, unsigned char* block);

@@ -20,6 +20,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <set>
 #include <thread>
@@ -83,6 +85,20 @@ int WaitChild(pid_t pid)
     int status = 0;
     waitpid(pid, &status, 0);
     return status;
+}
+
+// Every byte of the block behind NewLift and Heartbeat is zero: no lift, no key.
+::testing::AssertionResult LiftFieldsClear(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() != CShareBlock::Size)
+        return ::testing::AssertionFailure() << path << " holds " << bytes.size() << " bytes";
+    const size_t at = bytes.find_first_not_of('\0', CShareBlock::offSubNet);
+    if (at == std::string::npos)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "byte " << at << " is not zero"
+                                         << (at >= CShareBlock::offKey && at < CShareBlock::offCloudHost ? " (the key)" : "");
 }
 
 KordaleParams Sample()
@@ -424,6 +440,9 @@ TEST(ShareBlockStart, StaleBlockIsTakenOverAndALiveOneGetsTheLift)
     ASSERT_TRUE(taken);
     EXPECT_EQ(got.Ident, 123456);
     EXPECT_EQ(got.Key, Sample().Key);
+    // Taken, the lift leaves nothing in the block, which may lie on the user's disk and
+    // outlive the running copy: no key above all.
+    EXPECT_TRUE(LiftFieldsClear(first.Path()));
 
     // The running copy stops polling; 5 s after its last poll the next launch takes over.
     now = 1000004 + 5;
@@ -441,10 +460,11 @@ TEST(ShareBlockStart, ALiftNobodyTakesIsReportedNotClaimed)
     const CShareBlock::Result r = second.Begin(Sample());
     EXPECT_EQ(r.outcome, CShareBlock::Outcome::Failed);
     EXPECT_EQ(r.step, 7);
-    // The lift still waits and the running copy takes it whole at its next poll.
+    // The launch that reported the failure has withdrawn its lift and its key: the running
+    // copy does not add later a lift the dispatcher was told was not added.
+    EXPECT_TRUE(LiftFieldsClear(first.Path()));
     KordaleParams p;
-    ASSERT_TRUE(first.Poll(p));
-    EXPECT_EQ(p.Ident, 123456);
+    EXPECT_FALSE(first.Poll(p));
 }
 
 // The running copy of the test below: it makes the block and is killed while its

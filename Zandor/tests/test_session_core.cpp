@@ -9,7 +9,12 @@
 #include "base/ErrorXML.h"
 #include "support/TestHome.h"
 
+#include <csignal>
 #include <cstdlib>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <openssl/err.h>
 
@@ -259,4 +264,20 @@ TEST_F(CoreFixture, TlsErrorFile)
     const std::string after = zandortest::ReadFile(ZandorPaths::PathLogs() + "SSL.Log");
     EXPECT_NE(after.find("verify:\r\nerror:0A000086:"), std::string::npos) << after;
     EXPECT_EQ(ERR_peek_error(), 0u);
+
+    // A file at the size limit takes no more lines, and the console goes on.
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_DFL);
+        const rlim_t size = static_cast<rlim_t>(after.size());
+        const rlimit limit{size, size};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        plain.PutErrSSL(L"limit");
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(zandortest::ReadFile(ZandorPaths::PathLogs() + "SSL.Log"), after);
 }

@@ -38,7 +38,13 @@ RunResult RunBlankgen(const std::vector<std::string>& args, const std::string& c
     // beside it (another user's among them) have theirs.
     char tmpl[] = "/tmp/blankgen-run-XXXXXX";
     const std::string caught = mkdtemp(tmpl) ? tmpl : cwd;
-    const std::string capture = stdoutTo.empty() ? caught + "/stdout" : stdoutTo;
+    const bool closed = stdoutTo == StdoutClosed || stdoutTo == StdAllClosed;
+    const bool noReader = stdoutTo == StdoutNoReader;
+    const bool special = closed || noReader;
+    const std::string capture = stdoutTo.empty() || special ? caught + "/stdout" : stdoutTo;
+    int gone[2] = {-1, -1};
+    if (noReader && (pipe(gone) != 0 || close(gone[0]) != 0))
+        return RunResult{};
     const std::string captureErr = caught + "/stderr";
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>("Blankgen"));
@@ -55,10 +61,20 @@ RunResult RunBlankgen(const std::vector<std::string>& args, const std::string& c
         const int efd = open(captureErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd < 0 || efd < 0)
             _exit(126);
-        dup2(fd, 1);
+        dup2(noReader ? gone[1] : fd, 1);
         dup2(efd, 2);
         close(fd);
         close(efd);
+        if (noReader)
+            close(gone[1]);
+        if (closed)
+            close(1);
+        if (stdoutTo == StdAllClosed) {
+            close(0);
+            close(2);
+        }
+        // As a shell starts it: a write to a pipe without a reader raises SIGPIPE.
+        signal(SIGPIPE, SIG_DFL);
         setenv("LANG", "C.UTF-8", 1);
         alarm(30);
         if (otherUser && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
@@ -74,11 +90,15 @@ RunResult RunBlankgen(const std::vector<std::string>& args, const std::string& c
         execv(exe.c_str(), argv.data());
         _exit(127);
     }
+    if (noReader)
+        close(gone[1]);
     int st = 0;
     waitpid(pid, &st, 0);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     if (stdoutTo.empty())
         r.out = ReadBytes(capture);
+    if (WIFSIGNALED(st))
+        r.signal = WTERMSIG(st);
     r.err = ReadBytes(captureErr);
     std::error_code ec;
     if (caught != cwd)

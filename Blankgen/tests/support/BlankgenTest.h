@@ -15,14 +15,22 @@ struct RunResult
     int status = -1;      // exit status, -1 when it did not exit normally
     std::string out;      // what it wrote to standard output
     std::string err;      // what it wrote to standard error
+    int signal = 0;       // the signal that ended it, 0 when none
 };
+
+// Special values of RunBlankgen's `stdoutTo`: standard output closed; standard input, output
+// and error all closed (`err` stays empty); standard output a pipe whose reader is gone.
+inline const std::string StdoutClosed = "<closed>";
+inline const std::string StdAllClosed = "<all closed>";
+inline const std::string StdoutNoReader = "<no reader>";
 
 // Runs the built Blankgen with these arguments in folder `cwd`. With `maxBytes` the files
 // it writes may not grow past that size (a write past it fails), and it is stopped after
 // 20 s of work: a run that would not end fails the test instead of filling the disk. A run
 // that waits for something is stopped after 30 s. With `otherUser` it runs as an ordinary
 // user when the tests run as root, so that file permissions hold. With `stdoutTo` its
-// standard output is that file (a device, say), and `out` stays empty.
+// standard output is that file (a device, say), or one of the special values below, and
+// `out` stays empty.
 RunResult RunBlankgen(const std::vector<std::string>& args, const std::string& cwd, long maxBytes = 0,
                       bool otherUser = false, const std::string& stdoutTo = "");
 

@@ -6,6 +6,7 @@
 
 #include "base/DBTime.h"
 #include "base/Spawn.h"
+#include "file/AtomicFile.h"
 #include "text/StringTable.h"
 
 #include <openssl/err.h>
@@ -209,6 +210,8 @@ bool CConsoleServices::PutErrSSL(const DBString& text)
         return false;
     }
     const std::string line = DBTime::CurDateTime().DatString().ToStr() + text.ToStr() + ":\r\n";
+    // Past the file size limit the write fails; SIGXFSZ would end the console for a log line.
+    CFileSizeSignalHeld held;
     std::fputs(line.c_str(), f);
     if (m_TlsErrors)
         for (const std::string& e : m_TlsErrors())

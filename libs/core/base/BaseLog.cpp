@@ -1,10 +1,12 @@
 #include "base/BaseLog.h"
 
 #include "base/DBTime.h"
+#include "file/AtomicFile.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -186,6 +188,8 @@ void CBaseLog::close()
 {
     if (!m_File)
         return;
+    // What is still buffered goes out here, on whichever thread closes the log.
+    CFileSizeSignalHeld held;
     flush();
     // The stream goes back to the file stream's own buffer, which is never open: a write
     // without a file fails instead of reaching a freed buffer.
@@ -263,8 +267,36 @@ void CBaseLog::WriteLine(const std::string& line)
     }
 }
 
+bool CBaseLog::AtSizeLimit(int error)
+{
+    if (error == EFBIG)
+        return true;
+    rlimit limit{};
+    struct stat st{};
+    return m_File && ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+           ::fstat(m_File->fd(), &st) == 0 && static_cast<rlim_t>(st.st_size) >= limit.rlim_cur;
+}
+
+void CBaseLog::StopAtSizeLimit()
+{
+    m_SizeStopped = true;
+    const std::string name = NameFile(m_NumFile).ToStr();
+    close();
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    Error("the log stops: its file " + name + " has reached the file size limit of the process (" +
+          std::to_string(static_cast<unsigned long long>(limit.rlim_cur)) +
+          " bytes, ulimit -f); the program goes on without it");
+}
+
 void CBaseLog::PutInner(const std::string& line)
 {
+    // Past the file size limit nothing more can be written (a new file could not hold a
+    // line either): the log has said so once and is silent from then on.
+    if (m_SizeStopped)
+        return;
+    // A write past the limit raises SIGXFSZ, which would end the program for a log line.
+    CFileSizeSignalHeld held;
     if (!is_open() && !OpenNew(m_NumFile))
         ReportErr(L"CBaseLog::OpenNew 2", errno);
     if (!is_open())
@@ -282,15 +314,23 @@ void CBaseLog::PutInner(const std::string& line)
         }
     }
 
+    errno = 0;
     WriteLine(line);
     if (!good()) {
+        if (AtSizeLimit(errno)) {
+            StopAtSizeLimit();
+            return;
+        }
         ReportErr(L"CBaseLog::PutInner !good()", errno);
         close();
         if (!OpenNew(m_NumFile)) {
             ReportErr(L"CBaseLog::OpenNew 4", errno);
             return;
         }
+        errno = 0;
         WriteLine(line);
+        if (!good() && AtSizeLimit(errno))
+            StopAtSizeLimit();
     }
 }
 

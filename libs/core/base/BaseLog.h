@@ -1,6 +1,8 @@
 // Numbered log files: one log is a series of files <prefix><7 digits>.<extension> in one
 // directory. Lines are time-stamped and queued by any thread and written by the log's own
 // writer thread; a new file is begun past 999,999 bytes and only the newest files are kept.
+// A log whose file meets the process's file size limit (ulimit -f) stops writing and says
+// so once (Error); the program goes on.
 #pragma once
 
 #include "base/StringQueue.h"
@@ -115,6 +117,9 @@ protected:
 
 private:
     void WriteLine(const std::string& line);
+    // Whether a write that failed with `error` met the process's file size limit.
+    bool AtSizeLimit(int error);
+    void StopAtSizeLimit();
     void ReportErr(const wchar_t* text, int code);
 
     std::unique_ptr<__gnu_cxx::stdio_filebuf<char>> m_File;
@@ -123,6 +128,8 @@ private:
     std::atomic<int> m_Run{0};
     DelayMsg m_DelayMsg;
     std::atomic<bool> m_FilterEvery{false};
+    // The file met the file size limit: the writer drops every line from then on.
+    bool m_SizeStopped = false;
     std::thread m_Writer;
     DBString m_Prefix;
     int m_PrefixLen = 0;

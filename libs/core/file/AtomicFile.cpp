@@ -14,9 +14,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -25,6 +27,10 @@ namespace {
 constexpr size_t s_BufferSize = 64 * 1024;
 // Random letters at the end of a temporary file's name.
 constexpr size_t s_SuffixSize = 8;
+// What a temporary file's name carries between the target's name and its random letters:
+// the writer's own mark, which no person gives a file, so that the clean-up never takes a
+// file of the user's that happens to look like ".name.letters" (a dated ".report.tbl.20261228").
+constexpr std::string_view s_TempMark = ".tavr-save~";
 // A temporary file changed within this many seconds may still have a writer.
 constexpr time_t s_LeftTempAge = 3600;
 
@@ -65,6 +71,12 @@ constexpr int s_MaxLinks = 40;
 
 // The test's stand-in for the user whose links are followed; -1: the process's own user.
 std::atomic<long long> s_LinkUser{-1};
+
+std::function<void(const std::string&)>& MadeHook()
+{
+    static std::function<void(const std::string&)> s_Hook;
+    return s_Hook;
+}
 
 uid_t LinkUser()
 {
@@ -189,11 +201,17 @@ std::string RandomSuffix()
     return out;
 }
 
+std::string TempName(const std::string& name)
+{
+    return "." + name + std::string(s_TempMark) + RandomSuffix();
+}
+
 bool IsTempOf(const char* entry, const std::string& name)
 {
-    const size_t len = std::strlen(entry);
-    if (len != name.size() + 2 + s_SuffixSize || entry[0] != '.' || name.compare(0, name.size(), entry + 1, name.size()) != 0 ||
-        entry[1 + name.size()] != '.')
+    const std::string_view e(entry);
+    const size_t len = e.size();
+    if (len != 1 + name.size() + s_TempMark.size() + s_SuffixSize || e[0] != '.' || e.substr(1, name.size()) != name ||
+        e.substr(1 + name.size(), s_TempMark.size()) != s_TempMark)
         return false;
     for (size_t i = len - s_SuffixSize; i < len; ++i) {
         const char c = entry[i];
@@ -239,6 +257,51 @@ void RemoveLeftTemps(int folder, const std::string& name)
         ::close(fd);
     }
     ::closedir(dir);
+}
+
+// The umask, read without changing it: umask(2) can only be read by setting it, which
+// would change what every other thread of the program creates meanwhile.
+mode_t CurrentUmask()
+{
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found)
+            return static_cast<mode_t>(mask & 0777);
+    }
+    static std::mutex s_Mutex;
+    std::lock_guard lock(s_Mutex);
+    const mode_t mask = ::umask(077);
+    ::umask(mask);
+    return mask;
+}
+
+// The mode a save gives its file: 0600 for a secret, the old file's mode, or for a new file
+// 0666 less the process's umask, as an fopen for writing made it.
+mode_t FinalMode(bool secret, bool existed, mode_t oldMode)
+{
+    if (secret)
+        return 0600;
+    return existed ? (oldMode & 07777) : (0666 & ~CurrentUmask());
+}
+
+// Gives the open file its final group (-1: the one it was made with) and mode; 0 or the
+// error number.
+int SetFinalOwnership(int fd, mode_t mode, int group)
+{
+    struct stat st{};
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    if (group >= 0 && st.st_gid != static_cast<gid_t>(group) && ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(group)) != 0) {
+        // A group the user is not in: the file's group becomes the user's own, to which the
+        // old group's rights were never given.
+        mode &= ~static_cast<mode_t>(S_IRWXG | S_ISGID);
+    }
+    return ::fchmod(fd, mode) == 0 ? 0 : errno;
 }
 
 bool WriteAll(int fd, const char* data, size_t size, int& error)
@@ -306,6 +369,11 @@ void CAtomicFile::SetLinkUserForTest(long long user)
     s_LinkUser.store(user, std::memory_order_relaxed);
 }
 
+void CAtomicFile::SetMadeHookForTest(std::function<void(const std::string& name)> hook)
+{
+    MadeHook() = std::move(hook);
+}
+
 CAtomicFile::CAtomicFile(std::string path, typMode mode) : m_Path(std::move(path)), m_Mode(mode) {}
 
 CAtomicFile::~CAtomicFile()
@@ -354,13 +422,16 @@ bool CAtomicFile::Open()
 
     std::string name = m_Name;
     RemoveLeftTemps(m_Dir, name);
-    // Hidden, so that no scan of the folder for the program's own files takes it for one.
-    const mode_t createMode = m_Mode == modePrivate ? 0600 : 0666;
+    // Made for its owner alone whatever the umask, and given its final mode and group
+    // before its first byte: a neighbour who watches the folder gets no descriptor to a file
+    // that will hold what the old file kept from her, nor one to write into what we rename.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string temp = "." + name + "." + RandomSuffix();
-        // The kernel takes the umask off a new file, as it did for the old writers.
-        m_Fd = ::openat(m_Dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, createMode);
+        // Hidden, so that no scan of the folder for the program's own files takes it for one.
+        std::string temp = TempName(name);
+        m_Fd = ::openat(m_Dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (m_Fd >= 0) {
+            if (MadeHook())
+                MadeHook()(temp);
             // Held until the file is renamed or given up (RemoveLeftTemps). A save that
             // removed the new file before the lock was taken is told by the name's inode.
             struct stat mine{}, named{};
@@ -390,9 +461,10 @@ bool CAtomicFile::Open()
         Abandon();
         return false;
     }
-    const mode_t finalMode = m_Mode == modePrivate ? 0600 : (existed ? keepMode : 0);
-    if (finalMode != 0 && ::fchmod(m_Fd, finalMode) != 0) {
-        Keep(errno);
+    const int keptGroup = m_Mode == modeKeep && existed ? static_cast<int>(place.st.st_gid) : -1;
+    const int error = SetFinalOwnership(m_Fd, FinalMode(m_Mode == modePrivate, existed, keepMode), keptGroup);
+    if (error != 0) {
+        Keep(error);
         Abandon();
         return false;
     }

@@ -12,8 +12,12 @@
 // was checked, whatever is renamed or swapped on the way meanwhile. A link that another
 // user made on the way to the file is not followed (errForeignLink). Saves of one file at
 // once (two copies of a program, two threads) each put their own whole file in place, the
-// last one staying. A temporary file that a killed save left is removed by a later save of
-// the same file; a file size limit is a failed write (EFBIG), not the end of the program.
+// last one staying. The temporary file is made for its owner alone and has its final mode
+// and group before its first byte, so nobody else gets a descriptor to it that the finished
+// file would not give her. A temporary file that a killed save left is removed by a later
+// save of the same file, known by the writer's own mark in its name (never a file of the
+// user's that only looks like one); a file size limit is a failed write (EFBIG), not the
+// end of the program.
 //
 // This library needs neither the toolkit nor libxml2: the form generator and the report
 // viewer, which link no other library of the system, write through it as well.
@@ -42,8 +46,8 @@ class CAtomicFile
 {
 public:
     enum typMode {
-        // The old file's permissions; a new file gets 0666 less the process's umask (what
-        // an fopen for writing gave).
+        // The old file's permissions and group; a new file gets 0666 less the process's
+        // umask (what an fopen for writing gave).
         modeKeep,
         // 0600 whatever the old file had: the file holds passwords or keys.
         modePrivate,
@@ -118,6 +122,11 @@ public:
     // another user as the one whose links are followed; -1 gives the rule the process's
     // own user back.
     static void SetLinkUserForTest(long long user);
+
+    // Tests that stand where a neighbour watching the folder stands: `hook` is called with
+    // the temporary file's name the moment it is made, before anything else is done to it
+    // (an empty one: none).
+    static void SetMadeHookForTest(std::function<void(const std::string& name)> hook);
 
     // One-shot forms: 0 when the file was written whole, else the error number.
     static int WriteWhole(const std::string& path, std::string_view bytes, typMode mode = modeKeep);

@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/magic.h>
 #include <signal.h>
 #include <stdio.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -92,35 +95,107 @@ TEST_F(AtomicFileTest, AFileNotCommittedLeavesTheOldOneAndNothingElse)
     EXPECT_EQ(Entries(m_Dir), std::set<std::string>{"TAVRClient.xml"});
 }
 
-TEST_F(AtomicFileTest, ModesAreKeptOrNarrowed)
+// The temporary file is its owner's alone the moment it is made, whatever the umask, and has
+// its final mode before its first byte. At that first moment a neighbour of another user (as
+// root the test stages one) opens it neither to read nor to write.
+TEST_F(AtomicFileTest, ModesAreKeptOrNarrowedFromTheFirstMoment)
 {
-    const mode_t mask = ::umask(022);
+    ::chmod(m_Dir.c_str(), 0755);
+    mode_t made = 07777;
+    int neighbour = -1;
+    CAtomicFile::SetMadeHookForTest([&](const std::string& name) {
+        struct stat st{};
+        made = ::stat(Path(name.c_str()).c_str(), &st) == 0 ? st.st_mode & 07777 : 07777;
+        if (::geteuid() == 0) {
+            neighbour = writefaults::RunChild([&] {
+                if (::setgroups(0, nullptr) != 0 || !writefaults::BecomeOtherUser())
+                    return 2;
+                const int r = ::open(Path(name.c_str()).c_str(), O_RDONLY | O_NONBLOCK);
+                const int w = ::open(Path(name.c_str()).c_str(), O_WRONLY | O_NONBLOCK);
+                return r < 0 && w < 0 ? 0 : 1;
+            });
+        }
+    });
     struct Case
     {
         const char* name;
+        mode_t umask;
         bool old;
         mode_t oldMode;
         CAtomicFile::typMode mode;
         mode_t expected;
     } cases[] = {
-        {"new plain file: 0666 less the umask", false, 0, CAtomicFile::modeKeep, 0644},
-        {"old file's mode kept", true, 0640, CAtomicFile::modeKeep, 0640},
-        {"new file with secrets", false, 0, CAtomicFile::modePrivate, 0600},
-        {"old open file with secrets narrowed", true, 0644, CAtomicFile::modePrivate, 0600},
+        {"new plain file: 0666 less the umask", 022, false, 0, CAtomicFile::modeKeep, 0644},
+        {"new plain file, umask 000", 0, false, 0, CAtomicFile::modeKeep, 0666},
+        {"new plain file, umask 077", 077, false, 0, CAtomicFile::modeKeep, 0600},
+        {"old file's mode kept", 022, true, 0640, CAtomicFile::modeKeep, 0640},
+        {"old private file kept private, umask 000", 0, true, 0600, CAtomicFile::modeKeep, 0600},
+        {"old file wider than the umask kept", 077, true, 0664, CAtomicFile::modeKeep, 0664},
+        {"new file with secrets", 022, false, 0, CAtomicFile::modePrivate, 0600},
+        {"new file with secrets, umask 000", 0, false, 0, CAtomicFile::modePrivate, 0600},
+        {"old open file with secrets narrowed", 022, true, 0644, CAtomicFile::modePrivate, 0600},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const mode_t mask = ::umask(c.umask);
         const std::string path = Path("f");
         fs::remove(path);
         if (c.old) {
             writefaults::WriteAll(path, "old");
             ::chmod(path.c_str(), c.oldMode);
         }
-        EXPECT_EQ(CAtomicFile::WriteWhole(path, "new", c.mode), 0);
+        CAtomicFile file(path, c.mode);
+        ASSERT_TRUE(file.Open());
+        EXPECT_EQ(made & 0177, 0u) << "made open to others: " << std::oct << made;
+        if (::geteuid() == 0) {
+            EXPECT_EQ(neighbour, 0) << "a neighbour opened the file made a moment ago (2: she could not be staged)";
+        }
+        struct stat first{};
+        ASSERT_EQ(::fstat(file.Fd(), &first), 0);
+        EXPECT_EQ(first.st_mode & 07777, c.expected) << "the temporary file before its first byte";
+        EXPECT_EQ(first.st_size, 0);
+        EXPECT_TRUE(file.Write("new") && file.Commit());
+        ::umask(mask);
         EXPECT_EQ(ModeOf(path), c.expected);
         EXPECT_EQ(ReadAll(path), "new");
     }
-    ::umask(mask);
+    CAtomicFile::SetMadeHookForTest(nullptr);
+}
+
+// A team's file (0660, the team's group) stays the team's after a save: the group is the old
+// file's from the temporary file's first moment, not the saving user's own.
+TEST_F(AtomicFileTest, KeepModeKeepsTheGroup)
+{
+    gid_t team = 0;
+    if (::geteuid() == 0) {
+        team = writefaults::s_OtherUser;
+    } else {
+        gid_t groups[256];
+        const int n = ::getgroups(256, groups);
+        for (int k = 0; k < n && team == 0; ++k)
+            if (groups[k] != ::getegid())
+                team = groups[k];
+        if (team == 0)
+            GTEST_SKIP() << "the user is in no second group to give a file";
+    }
+    const std::string path = Path("team.xml");
+    writefaults::WriteAll(path, "old");
+    ASSERT_EQ(::chown(path.c_str(), static_cast<uid_t>(-1), team), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0660), 0);
+    CAtomicFile file(path);
+    ASSERT_TRUE(file.Open());
+    struct stat first{};
+    ASSERT_EQ(::fstat(file.Fd(), &first), 0);
+    EXPECT_EQ(first.st_gid, team) << "the temporary file before its first byte";
+    EXPECT_EQ(first.st_mode & 07777, 0660u);
+    ASSERT_TRUE(file.Write("new") && file.Commit());
+    struct stat st{};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, team);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    // A secret is the owner's alone, whatever group it is in.
+    ASSERT_EQ(CAtomicFile::WriteWhole(path, "secret", CAtomicFile::modePrivate), 0);
+    EXPECT_EQ(ModeOf(path), 0600u);
 }
 
 TEST_F(AtomicFileTest, ALinkIsWrittenThroughAndStaysALink)
@@ -242,9 +317,10 @@ TEST(AtomicFileRules, OnlyAPlainFileOfTheUsersUntouchedForAnHourIsALeftTemporary
 }
 
 // A save killed before its rename leaves its hidden temporary file; the next save of the
-// same file removes it, but never a temporary file that a live save still writes, one
-// changed lately, nor one of another file or another user.
-TEST_F(AtomicFileTest, TheNextSaveRemovesTheTemporaryFileOfAKilledOne)
+// same file removes it, and nothing else: not a file of the user's named like one (a dated
+// copy), nor one of another file or another user, a link or a second name of a file, one
+// changed lately, nor the file of a save that still runs.
+TEST_F(AtomicFileTest, TheNextSaveRemovesTheTemporaryFileOfAKilledOneAndNothingElse)
 {
     const std::string path = Path("Wrenlo.046");
     writefaults::WriteAll(path, "old");
@@ -263,42 +339,57 @@ TEST_F(AtomicFileTest, TheNextSaveRemovesTheTemporaryFileOfAKilledOne)
         ASSERT_TRUE(WIFSIGNALED(status));
     }
     ASSERT_EQ(Entries(m_Dir).size(), 2u) << "the killed save left its temporary file";
-    // It was killed two hours ago.
-    const auto age = [&](const std::string& name) {
-        const timespec times[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
-        ::utimensat(AT_FDCWD, Path(name.c_str()).c_str(), times, AT_SYMLINK_NOFOLLOW);
-    };
     std::string killed;
     for (const std::string& e : Entries(m_Dir))
         if (e != "Wrenlo.046")
             killed = e;
-    age(killed);
-    // One of another file, one of another user, a second name of a file of the user's, one
-    // changed a moment ago (its writer may be one whose lock is not seen), and one a live
-    // save holds.
-    writefaults::WriteAll(Path(".Wrenlo.047.abcdEFGH"), "x");
-    writefaults::WriteAll(Path(".Wrenlo.046.otherUSR"), "x");
-    writefaults::WriteAll(Path("kept.bin"), "x");
-    ASSERT_EQ(::link(Path("kept.bin").c_str(), Path(".Wrenlo.046.linkedAB").c_str()), 0);
-    writefaults::WriteAll(Path(".Wrenlo.046.recentAB"), "x");
-    for (const char* name : {".Wrenlo.047.abcdEFGH", ".Wrenlo.046.otherUSR", ".Wrenlo.046.linkedAB"})
-        age(name);
+    // The killed save's name less its random letters: what a name made to look like a
+    // temporary file of this target begins with.
+    const std::string like = killed.substr(0, killed.size() - 8);
+    const std::string other = killed.substr(0, 1) + "Wrenlo.047" + like.substr(std::string(".Wrenlo.046").size());
     const bool root = ::geteuid() == 0;
-    if (root) {
-        ::chown(Path(".Wrenlo.046.otherUSR").c_str(), writefaults::s_OtherUser, writefaults::s_OtherUser);
+    writefaults::WriteAll(Path("kept.bin"), "x");
+
+    enum typKind { kindFile, kindOtherUsers, kindHardLink, kindSymLink, kindRecent };
+    struct Case
+    {
+        const char* what;
+        std::string name;
+        typKind kind;
+        bool removed;
+    } cases[] = {
+        {"the killed save's temporary file", killed, kindFile, true},
+        {"the user's dated copy", ".Wrenlo.046.20261228", kindFile, false},
+        {"the user's file of eight letters", ".Wrenlo.046.abcdEFGH", kindFile, false},
+        {"a temporary file of another file", other + "abcdEFGH", kindFile, false},
+        {"another user's temporary file", like + "otherUSR", kindOtherUsers, false},
+        {"a second name of a file of the user's", like + "linkedAB", kindHardLink, false},
+        {"a link named like one", like + "symlinkA", kindSymLink, false},
+        {"one changed a moment ago (its writer's lock may be out of sight)", like + "recentAB", kindRecent, false},
+    };
+    for (const Case& c : cases) {
+        if (c.kind == kindOtherUsers && !root)
+            continue;  // no file can be given to another user
+        const std::string at = Path(c.name.c_str());
+        if (c.kind == kindHardLink) {
+            ASSERT_EQ(::link(Path("kept.bin").c_str(), at.c_str()), 0);
+        } else if (c.kind == kindSymLink) {
+            ASSERT_EQ(::symlink("kept.bin", at.c_str()), 0);
+        } else if (c.name != killed) {
+            writefaults::WriteAll(at, "x");
+        }
+        if (c.kind == kindOtherUsers) {
+            ASSERT_EQ(::chown(at.c_str(), writefaults::s_OtherUser, writefaults::s_OtherUser), 0);
+        }
+        if (c.kind != kindRecent) {
+            // Left two hours ago.
+            const timespec times[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, at.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+        }
     }
-    // What stays: all but the killed save's file (and, when the tests cannot give a file to
-    // another user, the one meant for another user's), and the live save's own.
-    std::set<std::string> expected = Entries(m_Dir);
-    expected.erase(killed);
-    if (!root)
-        expected.erase(".Wrenlo.046.otherUSR");
     const std::set<std::string> before = Entries(m_Dir);
     CAtomicFile live(path);
     ASSERT_TRUE(live.Open());
-    for (const std::string& e : Entries(m_Dir))
-        if (before.count(e) == 0)
-            expected.insert(e);
 
     // The live save runs in this process: its lock is seen only by another open file, so
     // the next save runs in a child, as the next copy of a program would.
@@ -310,7 +401,13 @@ TEST_F(AtomicFileTest, TheNextSaveRemovesTheTemporaryFileOfAKilledOne)
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(ReadAll(path), "new");
-    EXPECT_EQ(Entries(m_Dir), expected) << "left: the target, the live save's file and the spared ones";
+    const std::set<std::string> after = Entries(m_Dir);
+    for (const Case& c : cases) {
+        if (before.count(c.name) != 0) {
+            EXPECT_EQ(after.count(c.name) == 0, c.removed) << c.what << ": " << c.name;
+        }
+    }
+    EXPECT_EQ(ReadAll(Path("kept.bin")), "x");
     ASSERT_TRUE(live.Write("live") && live.Commit()) << "the live save lost its temporary file";
     EXPECT_EQ(ReadAll(path), "live");
 }
@@ -429,6 +526,100 @@ TEST(AtomicFileRaces, TwoWritersOfOneFileEachPutTheirWholeFileInPlace)
 // to all (the folder swapped is the user's) and in a sticky one (only her own entries can be
 // swapped there: the folder is hers, open to the user). As root, she is another uid; else
 // the user herself, with the rule taking the user's links for another's.
+// A neighbour who watches the folder opens every file that appears in it, to read it and to
+// write into it. Saves of a private file, under the usual umask and under umask 000, give her
+// nothing: no temporary file is ever open to her, and what is renamed into place is ours.
+TEST(AtomicFileRaces, ANeighbourWatchingTheFolderOpensNoTemporaryFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a neighbour of another user can be staged only as root";
+    FastFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string path = folder.Path() + "/keys.xml";
+    writefaults::WriteAll(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+
+    int ready[2], stop[2], result[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(stop), 0);
+    ASSERT_EQ(::pipe(result), 0);
+    std::fflush(nullptr);
+    const pid_t watcher = ::fork();
+    if (watcher == 0) {
+        ::close(ready[0]);
+        ::close(stop[1]);
+        ::close(result[0]);
+        if (::setgroups(0, nullptr) != 0 || !writefaults::BecomeOtherUser())
+            ::_exit(2);
+        const int in = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (in < 0 || ::inotify_add_watch(in, folder.Path().c_str(), IN_CREATE) < 0)
+            ::_exit(3);
+        ::write(ready[1], "r", 1);
+        int reads = 0, writes = 0;
+        bool stopping = false;
+        for (;;) {
+            pollfd fds[2] = {{in, POLLIN, 0}, {stop[0], POLLIN, 0}};
+            ::poll(fds, 2, -1);
+            alignas(inotify_event) char buf[64 * 1024];
+            ssize_t n;
+            while ((n = ::read(in, buf, sizeof buf)) > 0) {
+                for (ssize_t at = 0; at < n;) {
+                    const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+                    if (e->len == 0)
+                        continue;
+                    const std::string name = folder.Path() + "/" + e->name;
+                    if (const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK); fd >= 0) {
+                        ++reads;
+                        ::close(fd);
+                    }
+                    if (const int fd = ::open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK); fd >= 0) {
+                        ++writes;
+                        ::write(fd, "planted", 7);
+                        ::close(fd);
+                    }
+                }
+            }
+            if (stopping)
+                break;
+            stopping = (fds[1].revents & (POLLIN | POLLHUP)) != 0;
+        }
+        const int counts[2] = {reads, writes};
+        ::write(result[1], counts, sizeof counts);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(stop[0]);
+    ::close(result[1]);
+    char r = 0;
+    ASSERT_EQ(::read(ready[0], &r, 1), 1) << "the neighbour could not watch the folder";
+
+    int saves = 0;
+    for (const mode_t mask : {mode_t(022), mode_t(0)}) {
+        const mode_t was = ::umask(mask);
+        for (const CAtomicFile::typMode mode : {CAtomicFile::modeKeep, CAtomicFile::modePrivate}) {
+            for (int k = 0; k < 500; ++k, ++saves) {
+                const std::string bytes = "secret " + std::to_string(saves) + "\n";
+                ASSERT_EQ(CAtomicFile::WriteWhole(path, bytes, mode), 0);
+                ASSERT_EQ(ReadAll(path), bytes) << "umask " << mask << ", save " << k;
+            }
+        }
+        ::umask(was);
+    }
+    ::close(stop[1]);
+    int counts[2] = {-1, -1};
+    EXPECT_EQ(::read(result[0], counts, sizeof counts), static_cast<ssize_t>(sizeof counts));
+    int status = 0;
+    ::waitpid(watcher, &status, 0);
+    ::close(ready[0]);
+    ::close(result[0]);
+    EXPECT_EQ(counts[0], 0) << "temporary files the neighbour opened for reading, of " << saves;
+    EXPECT_EQ(counts[1], 0) << "temporary files the neighbour opened for writing, of " << saves;
+    struct stat st{};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
 TEST(AtomicFileRaces, AFolderSwappedForALinkDuringSavesNeverRedirectsThem)
 {
     const bool root = ::geteuid() == 0;

@@ -3,10 +3,13 @@
 
 #include "base/BaseLog.h"
 #include "base/DBTime.h"
+#include "file/testing/WriteFaults.h"
 #include "support/TestHome.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -297,6 +300,43 @@ TEST_F(BaseLogTest, FailuresAreReportedAndLinesRetried)
     const std::string why = std::string(": ") + std::to_string(ENOTDIR) + " - " + std::strerror(ENOTDIR);
     EXPECT_EQ(errors[0], "CBaseLog::OpenNew 1" + why);
     EXPECT_EQ(errors[1], "CBaseLog::OpenNew 2" + why);
+}
+
+// Past the process's file size limit a write raises SIGXFSZ, which ends a program that does
+// not hold it: the log stops writing at the limit, says so once, and the program goes on.
+TEST_F(BaseLogTest, AtTheFileSizeLimitTheLogStopsAndSaysSoOnce)
+{
+    for (const rlim_t limit : {rlim_t(0), rlim_t(4096)}) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        fs::remove_all(dir);
+        const int code = writefaults::RunChild([&] {
+            ::signal(SIGXFSZ, SIG_DFL);
+            TestLog log(dir);
+            if (!log.Open("C", "log"))
+                return 10;
+            rlimit small{limit, limit};
+            if (::setrlimit(RLIMIT_FSIZE, &small) != 0)
+                return int(writefaults::childSkip);
+            // Lines of both kinds: written at once, and gathered until the buffer is full.
+            for (int k = 0; k < 500; ++k) {
+                log.PutUtf8("line " + std::to_string(k) + " " + std::string(100, 'x'));
+                log.PutDirect("whole " + std::to_string(k) + " " + std::string(100, 'y') + "\n");
+            }
+            log.Close();
+            const std::vector<std::string> said = log.Errors();
+            if (said.size() != 1)
+                return 12;
+            return said[0].find("file size limit") != std::string::npos &&
+                           said[0].find("C0000001.log") != std::string::npos
+                       ? 0
+                       : 13;
+        });
+        ASSERT_NE(code, -1) << "the program died of the file size limit";
+        if (code == writefaults::childSkip)
+            GTEST_SKIP() << "no file size limit can be set here";
+        EXPECT_EQ(code, 0) << "10: no log; 12: not one word of the limit; 13: a word that names neither limit nor file";
+        EXPECT_LE(fs::file_size(File(1)), limit);
+    }
 }
 
 TEST(BaseLogDelayMsgTest, RepeatsPassOncePerInterval)
