@@ -334,6 +334,14 @@ CParamETH::CParamETH(wxWindow* parent, CSlot* slot, const std::string& fileName,
     m_StatusRefresh->Bind(wxEVT_BUTTON, &CParamETH::OnBnClickedOwnRefresh, this);
     m_StatRefresh->Bind(wxEVT_BUTTON, &CParamETH::OnBnClickedRefreshStatIo, this);
     m_StatClear->Bind(wxEVT_BUTTON, &CParamETH::OnBnClickedClearStatIo, this);
+    // A live node is read as the dialog opens, as the bus controller's dialog is: the rows show
+    // the node's records, not the empty ones the dialog starts with. The reading waits between
+    // its groups, so it begins once the dialog is up.
+    Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) {
+        event.Skip();
+        if (m_FileName.empty())
+            CallAfter([this] { AskList(); });
+    });
 
     // Until the answers come, only the rows' own fields follow their check boxes.
     m_Ctrl[0].um->Disable();
