@@ -195,30 +195,35 @@ COutcome CServerChange::Send(const CCfgTarget& target, const CChange& change)
     if (merges)
     {
         // What the server holds now, with the changes made here laid over it: whatever
-        // another writer changed meanwhile stays. The window left is the time between this
-        // reading and the request's arrival: the interface has no version to refuse a stale
-        // document with.
+        // another writer changed meanwhile stays. The window left is the time between the
+        // last reading and the request's arrival: the interface has no version to refuse a
+        // stale document with.
         CCfgPort reader(target);
-        std::string now;
-        if (!reader.SendRequestGET(change.get, now, change.getQuery.empty() ? nullptr : change.getQuery.c_str()))
-        {
+        auto read = [&](std::string& text) {
+            if (reader.SendRequestGET(change.get, text, change.getQuery.empty() ? nullptr : change.getQuery.c_str()))
+                return true;
             o.fate = CChangeFate::NotTaken;
             o.why = _W_(IDS_SAVE_READ_NOW_FAILED);
             if (const wxString cause = CfgWhy(reader); !cause.empty())
                 o.why += "\n" + cause;
+            return false;
+        };
+        std::string now;
+        if (!read(now))
             return o;
-        }
         try
         {
             auto form = [&change](const std::string& text) { return change.written ? change.written(text) : text; };
-            const std::string b = form(base), t = form(now);
+            const std::string b = form(base);
             std::vector<CMergeClash> clashes;
-            body = CDocMerge::Merge(b, change.body, t, CDocMerge::Side::Theirs, &clashes);
+            body = CDocMerge::Merge(b, change.body, form(now), CDocMerge::Side::Theirs, &clashes);
             if (!clashes.empty())
+            {
+                CDocMerge::Side side = CDocMerge::Side::Theirs;
                 switch (AskClashes(change.what, clashes))
                 {
                 case wxYES:
-                    body = CDocMerge::Merge(b, change.body, t, CDocMerge::Side::Mine, nullptr);
+                    side = CDocMerge::Side::Mine;
                     break;
                 case wxNO:
                     break;
@@ -226,6 +231,14 @@ COutcome CServerChange::Send(const CCfgTarget& target, const CChange& change)
                     o.declined = true;
                     return o;
                 }
+                // The question took the user's time: what the server holds is read again, so
+                // that nothing changed meanwhile is written over unseen; a clash there takes
+                // the side chosen.
+                std::string again;
+                if (!read(again))
+                    return o;
+                body = CDocMerge::Merge(b, change.body, form(again), side, nullptr);
+            }
         }
         catch (ErrorXML& e)
         {

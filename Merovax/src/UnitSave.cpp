@@ -147,35 +147,43 @@ CUnitSend CUnitSave::Send(const CCfgTarget& target, Unit7Array& units, const std
     {
         // What the server holds now, and the edits laid over it.
         CCfgPort reader(target);
-        std::string now;
         Unit7Array server, sent;
-        if (!reader.SendRequestGET("GetUnit", now))
-        {
-            why = _W_(IDS_SAVE_READ_NOW_FAILED);
-            if (const wxString cause = CfgWhy(reader); !cause.empty())
-                why += "\n" + cause;
+        // False, with `why` told, when the list cannot be read or does not load.
+        auto read = [&](Unit7Array& list) {
+            std::string text;
+            if (!reader.SendRequestGET("GetUnit", text))
+            {
+                why = _W_(IDS_SAVE_READ_NOW_FAILED);
+                if (const wxString cause = CfgWhy(reader); !cause.empty())
+                    why += "\n" + cause;
+                return false;
+            }
+            try
+            {
+                list.XMLLoadUnit(text);
+                return true;
+            }
+            catch (ErrorXML& e)
+            {
+                if (target.log != nullptr)
+                    target.log->PutErr(e.m_Text.c_str(), e.m_Code, false);
+                why = wxString::Format(_W_(IDS_DOC_UNREADABLE), _W_(IDS_DOC_UNITS));
+                return false;
+            }
+        };
+        if (!read(server))
             return CUnitSend::NotTaken;
-        }
-        try
-        {
-            server.XMLLoadUnit(now);
-            sent.XMLLoadUnit(edits);
-        }
-        catch (ErrorXML& e)
-        {
-            if (target.log != nullptr)
-                target.log->PutErr(e.m_Text.c_str(), e.m_Code, false);
-            why = wxString::Format(_W_(IDS_DOC_UNREADABLE), _W_(IDS_DOC_UNITS));
-            return CUnitSend::NotTaken;
-        }
+        sent.XMLLoadUnit(edits);  // written by the list itself
         std::vector<CMergeClash> clashes;
         std::vector<int> gone;
         merged = Merged(sent, units.m_Read, server, CDocMerge::Side::Theirs, &clashes, &gone);
         if (!clashes.empty())
+        {
+            CDocMerge::Side side = CDocMerge::Side::Theirs;
             switch (CServerChange::AskClashes(_W_(IDS_DOC_UNITS), clashes))
             {
             case wxYES:
-                merged = Merged(sent, units.m_Read, server, CDocMerge::Side::Mine, nullptr, nullptr);
+                side = CDocMerge::Side::Mine;
                 break;
             case wxNO:
                 break;
@@ -184,6 +192,14 @@ CUnitSend CUnitSave::Send(const CCfgTarget& target, Unit7Array& units, const std
                     notes->declined = true;
                 return CUnitSend::NotTaken;
             }
+            // The question took the user's time: the list is read again, and a clash there
+            // takes the side chosen.
+            Unit7Array again;
+            if (!read(again))
+                return CUnitSend::NotTaken;
+            gone.clear();
+            merged = Merged(sent, units.m_Read, again, side, nullptr, &gone);
+        }
         // A unit deleted meanwhile is not brought back: its edit goes, and so does its row.
         for (int node : gone)
         {

@@ -301,6 +301,28 @@ TEST_F(OtherWriter, NothingTheOtherWriterDidIsLost)
         }
 }
 
+// A question waits for the administrator while the server goes on: what another writer
+// changes while it is open is not written over either.
+TEST_F(OtherWriter, WhatChangesWhileTheQuestionIsOpenStays)
+{
+    auto server = StartStandIn();
+    Start();
+    ASSERT_TRUE(Connect(*server));
+    m_Boxes->Clear();
+    Replace(*server, "Config", "UDPLU=\"48000\"", "UDPLU=\"48000\" UDPVoice=\"48777\"");
+    TheApp().m_Domain->UDPVoice = 48002;
+    TheApp().m_ModifyDomain = true;
+    m_Boxes->WhileNextOpen([&] { Replace(*server, "Config", "UDPLU=\"48000\"", "UDPLU=\"48000\" PortMail=\"27\""); });
+    m_Boxes->Answer(wxYES);
+    TheApp().SetModified(true);
+    Click(Dialog()->SaveButton());
+    ASSERT_TRUE(PumpUntil([] { return Gone(); }));
+    const std::string doc = server->Document("Config");
+    EXPECT_TRUE(Has(doc, "UDPVoice=\"48002\"")) << doc;
+    EXPECT_TRUE(Has(doc, "PortMail=\"27\"")) << doc;
+    Stop();
+}
+
 // The configurator reads the server's document once more just before a save, so that it
 // overwrites nothing it has not seen; when even that reading fails, nothing is sent.
 TEST_F(OtherWriter, ASaveThatCannotReadTheServerSendsNothing)
