@@ -301,6 +301,87 @@ TEST_F(OtherWriter, NothingTheOtherWriterDidIsLost)
         }
 }
 
+// A save whose answer was lost and that the server never did: the readings that settle it
+// find another writer's change, and the next save still carries only the administrator's
+// own (what those readings showed is not taken for a change made here).
+TEST_F(OtherWriter, AfterALostSaveTheNextKeepsWhatTheReadingsShowed)
+{
+    struct Case
+    {
+        const char* name;
+        const char* set;
+        const char* get;
+        bool apply;
+        std::function<void(CCfgServer&)> other;
+        std::function<void()> mine;
+        std::function<void(CCfgServer&)> holds;
+    };
+    const Case cases[] = {
+        {"settings", "SetConfig", "GetConfig", false,
+         [](CCfgServer& s) { Replace(s, "Config", "UDPLU=\"48000\"", "UDPLU=\"48000\" UDPVoice=\"48777\""); },
+         [] {
+             TheApp().m_Domain->UDPLU = 48002;
+             TheApp().m_ModifyDomain = true;
+         },
+         [](CCfgServer& s) {
+             EXPECT_TRUE(Has(s.Document("Config"), "UDPVoice=\"48777\"")) << s.Document("Config");
+             EXPECT_TRUE(Has(s.Document("Config"), "UDPLU=\"48002\""));
+         }},
+        {"a unit", "SetUnit", "GetUnit", true,
+         [](CCfgServer& s) { Replace(s, "Unit", "Note=\"hall\"", "Note=\"Yard (changed by B)\""); },
+         [] {
+             Unit7* u = TheApp().m_Units7->FindUnit(1002);
+             u->Flags |= Unit7::flCloud;
+             u->Status = Unit7::stChanged;
+         },
+         [](CCfgServer& s) {
+             EXPECT_TRUE(Has(s.Document("Unit"), "Note=\"Yard (changed by B)\"")) << s.Document("Unit");
+             EXPECT_TRUE(Has(s.Document("Unit"), "Flags=\"4\""));
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto server = StartStandIn();
+        Start();
+        ASSERT_TRUE(Connect(*server));
+        m_Boxes->Clear();
+        c.mine();
+        server->CommandFaultOnce(c.set, CfgFault::Drop);
+        // The reading before the save finds nothing new; the first after the lost answer
+        // finds the other writer's change.
+        server->BeforeRead(c.get, [](CCfgServer&) {});
+        server->BeforeRead(c.get, c.other);
+        auto send = [&] {
+            if (c.apply)
+            {
+                wxCommandEvent apply(wxEVT_MENU, IDL_APPLY);
+                Dialog()->LU()->List()->GetEventHandler()->ProcessEvent(apply);
+            }
+            else
+            {
+                TheApp().SetModified(true);
+                Click(Dialog()->SaveButton());
+            }
+            Pump();
+        };
+        send();
+        ASSERT_NE(Dialog(), nullptr);
+        ASSERT_GE(m_Boxes->Count(), 1u);
+        EXPECT_NE(m_Boxes->LastText().Find(_W_(IDS_SAVE_LOST_NOT_APPLIED)), wxNOT_FOUND) << m_Boxes->LastText();
+        m_Boxes->Clear();
+        send();
+        if (!c.apply)
+        {
+            ASSERT_TRUE(PumpUntil([] { return Gone(); }));
+        }
+        c.holds(*server);
+        if (Dialog() != nullptr)
+            Dialog()->Destroy();
+        Stop();
+    }
+}
+
 // A question waits for the administrator while the server goes on: what another writer
 // changes while it is open is not written over either.
 TEST_F(OtherWriter, WhatChangesWhileTheQuestionIsOpenStays)

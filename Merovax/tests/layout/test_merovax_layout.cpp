@@ -162,15 +162,9 @@ TEST_F(MerovaxLayout, TheBusTreeAndEveryNodePanelFitWithEveryTextWhole)
           [&](wxDialog* d) { return static_cast<CParamCEU*>(d)->m_Save->IsEnabled(); });
     panel(Model().FindBlok(1, 3, 2), IDM_PAR_SLOT, "ceu-slot",
           [&](wxDialog* d) { return static_cast<CParSlot*>(d)->m_AdmSlot != 15; });
-    // Read, so that every field shows what the node holds; all of it within reach.
-    bool read = false;
+    // Read as it opens, so that every field shows what the node holds; all of it within reach.
     panel(Model().FindBlok(1, 3, 7), IDM_LINK_ADR_ETH, "eth", [&](wxDialog* d) {
         auto* e = static_cast<CParamETH*>(d);
-        if (!read)
-        {
-            read = true;
-            Click(e->m_Read);
-        }
         return e->m_Save->IsEnabled() && e->m_StatFields[3]->GetValue() == "400";
     }, [](wxDialog* d) -> wxBookCtrlBase* { return static_cast<CParamETH*>(d)->m_Book; });
     Close();
