@@ -543,16 +543,33 @@ void CDomainCFG::IP6to4()
 
 }  // namespace TAVRDomain
 
-std::string CConfigDomain::Normal(const std::string& text)
+namespace {
+
+std::string Written(const std::string& text, bool withoutHints)
 {
     CConfigDomain d;
     d.XMLLoadStr(text.c_str());
-    d.SrvState = 0;
-    d.UpdLog = false;
+    if (withoutHints)
+    {
+        d.SrvState = 0;
+        d.UpdLog = false;
+    }
     d.XMLUpdate();
     std::string out;
     d.XMLSaveStr(out);
     return out;
+}
+
+}  // namespace
+
+std::string CConfigDomain::Normal(const std::string& text)
+{
+    return Written(text, true);
+}
+
+std::string CConfigDomain::AsWritten(const std::string& text)
+{
+    return Written(text, false);
 }
 
 bool CConfigDomain::SameSettings(const std::string& a, const std::string& b)

@@ -313,6 +313,8 @@ public:
     // A settings text as the configurator writes it (every setting it knows, what it does not
     // know kept), without those hints; ErrorXML when it does not load.
     static std::string Normal(const std::string& text);
+    // The same with the hints as they are.
+    static std::string AsWritten(const std::string& text);
     void BadPut(const wchar_t* text) override;
     void BadPutErr(const wchar_t* text, int code) override;
 };

@@ -173,12 +173,6 @@ void MerovaxDialog::OnOK(wxCommandEvent& /*event*/)
     const CSaveMarks marks = Marks();
     app.m_Domain->UpdLog = CSaveRules::UpdLog(marks);
     const CCfgTarget target = app.CfgTarget();
-    // A document in which the server holds another writer's change is written over it only
-    // when the administrator says so; the question comes before anything is sent.
-    if (target.docs != nullptr &&
-        ((CSaveRules::NeedConfig(marks) && !target.docs->MayOverwrite("GetConfig", _W_(IDS_DOC_SETTINGS))) ||
-         (marks.structure && !target.docs->MayOverwrite("GetStruct", _W_(IDS_DOC_STRUCTURE)))))
-        return;
     // The parts go in their order; each that the server holds (answered, or found taken after
     // a lost answer) loses its mark at once, so that a later Save sends only what it does not
     // hold. The first part that is not held ends the save.
@@ -237,7 +231,11 @@ void MerovaxDialog::OnOK(wxCommandEvent& /*event*/)
             {
                 std::string text;
                 app.m_Units7->XMLSaveUnit(text);
-                o.fate = CUnitSave::Send(target, *app.m_Units7, text, o.why);
+                CUnitNotes left;
+                o.fate = CUnitSave::Send(target, *app.m_Units7, text, o.why, &left);
+                o.declined = left.declined;
+                if (!left.gone.empty())
+                    notes += "\n" + left.gone;
             }
             // The records may have been replaced by the server's.
             m_LU->List()->UnitsReplaced();

@@ -163,4 +163,27 @@ void MerovaxExtra_rc()
     InsertStringENU(IDS_LOADING, "Loading the team's files...");
     InsertStringRUS(IDS_LOADING_STRUCT, "Загрузка структуры сервера...");
     InsertStringENU(IDS_LOADING_STRUCT, "Loading the server's structure...");
+    InsertStringRUS(IDS_SAVE_CLASH, "%s: с тех пор как они были прочитаны, на сервере изменено то же, что и здесь:\n%s\n\n"
+                                    "Да: записать сделанное здесь. Нет: оставить там значения сервера (остальное "
+                                    "сохранится). Отмена: ничего не сохранять.");
+    InsertStringENU(IDS_SAVE_CLASH, "%s: since they were read, the server's copy was changed where it was changed here "
+                                    "too:\n%s\n\nYes: save what was made here. No: keep the server's values there "
+                                    "(the rest is saved). Cancel: save nothing.");
+    InsertStringRUS(IDS_CLASH_LINE, "%s: здесь %s, на сервере %s");
+    InsertStringENU(IDS_CLASH_LINE, "%s: here %s, on the server %s");
+    InsertStringRUS(IDS_CLASH_GONE, "удалено");
+    InsertStringENU(IDS_CLASH_GONE, "removed");
+    InsertStringRUS(IDS_CLASH_MORE, "... и ещё %d");
+    InsertStringENU(IDS_CLASH_MORE, "... and %d more");
+    InsertStringRUS(IDS_SAVE_READ_NOW_FAILED,
+                    "Не удалось прочитать, что сервер хранит сейчас, поэтому ничего не отправлено.");
+    InsertStringENU(IDS_SAVE_READ_NOW_FAILED, "What the server holds now could not be read, so nothing was sent.");
+    InsertStringRUS(IDS_DOC_UNREADABLE,
+                    "%s: сервер прислал документ, который не удаётся прочитать. Проверьте версию сервера и его журнал.");
+    InsertStringENU(IDS_DOC_UNREADABLE,
+                    "%s: the server sent a document that cannot be read. Check the server's version and its log.");
+    InsertStringRUS(IDS_UNIT_GONE, "ЛБ %d удалён на сервере другим пользователем: его изменение не отправлено.");
+    InsertStringENU(IDS_UNIT_GONE, "LU %d was deleted on the server by someone else: its change was not sent.");
+    InsertStringRUS(IDS_UNIT_PLACE, "ЛБ %d");
+    InsertStringENU(IDS_UNIT_PLACE, "LU %d");
 }

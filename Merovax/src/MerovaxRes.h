@@ -137,6 +137,21 @@ enum : unsigned short
     IDS_LOAD_TEAM_FAILED = 11040,
     // After another writer's change was found: the next save asks first.
     IDS_SAVE_NEXT_ASKS = 11041,
+    // Before a whole document goes, what the server holds now is read and the changes made
+    // here are laid over it: the question where both changed the same ("%s" the document,
+    // then the lines), one line ("%s" the place, here, on the server), a value that is gone,
+    // the lines not shown ("%d" of them), a reading that failed, and a document that does
+    // not parse ("%s" the document).
+    IDS_SAVE_CLASH = 11120,
+    IDS_CLASH_LINE = 11121,
+    IDS_CLASH_GONE = 11122,
+    IDS_CLASH_MORE = 11123,
+    IDS_SAVE_READ_NOW_FAILED = 11124,
+    IDS_DOC_UNREADABLE = 11125,
+    // A unit changed here that someone else deleted meanwhile ("%d" its number), and a unit
+    // as a place in the question.
+    IDS_UNIT_GONE = 11126,
+    IDS_UNIT_PLACE = 11127,
 };
 
 // Russian rows (10000 to 10555).

@@ -181,6 +181,31 @@ struct ConnectCancelled
     throw ErrorXML(MerovaxPage::Failed(_W_(IDS_CONNECT), act, port).utf8_str().data());
 }
 
+// The server answered, but with a document that does not load: it is running, so the box
+// names the document rather than a server that is away.
+struct BadDocument
+{
+    wxString text;
+};
+
+template <class Load>
+void Loaded(int act, Load load)
+{
+    try
+    {
+        load();
+    }
+    catch (ErrorXML& e)
+    {
+        if (CBadLog* log = wxGetApp().BadLog())
+            log->PutErr(e.m_Text.c_str(), e.m_Code, false);
+        throw BadDocument{MerovaxPage::Failed(_W_(IDS_CONNECT), act) + "\n" +
+                          wxString::Format(_W_(IDS_DOC_UNREADABLE), _W_(act == IDS_READ_CONFIG_FAILED   ? IDS_DOC_SETTINGS
+                                                                       : act == IDS_READ_STRUCT_FAILED ? IDS_DOC_STRUCTURE
+                                                                                                        : IDS_DOC_UNITS))};
+    }
+}
+
 }  // namespace
 
 void PanelConnect::OnBnClickedConnect(wxCommandEvent& /*event*/)
@@ -213,6 +238,11 @@ void PanelConnect::OnBnClickedConnect(wxCommandEvent& /*event*/)
         TavrMessageBox(_W_(IDS_CONNECT_FAILED) + "\n" + toWxString(e.m_Text), MerovaxApp::App, wxOK | wxICON_ERROR);
         EnableControls(true);
     }
+    catch (BadDocument& d)
+    {
+        TavrMessageBox(d.text, MerovaxApp::App, wxOK | wxICON_ERROR);
+        EnableControls(true);
+    }
     catch (ConnectCancelled&)
     {
         EnableControls(true);
@@ -233,8 +263,10 @@ void PanelConnect::Connect()
     if (!port.SendRequestGET("GetConfig", text))
         Refused(IDS_READ_CONFIG_FAILED, port);
     app.m_BadLog->PutUtf8("GetConfig:" + CCfgPort::MaskSecrets(text));
-    app.m_Domain->XMLLoadStr(text.c_str());
+    Loaded(IDS_READ_CONFIG_FAILED, [&] { app.m_Domain->XMLLoadStr(text.c_str()); });
     app.m_Domain->UpdLog = false;
+    // What a save changes is what differs from these.
+    app.m_ServerDocs->SetBase("GetConfig", text);
     if (!port.SendRequestGET("GetStruct", text))
         Refused(IDS_READ_STRUCT_FAILED, port);
     app.m_BadLog->PutUtf8("GetStruct:" + CCfgPort::MaskSecrets(text));
@@ -264,12 +296,13 @@ void PanelConnect::Connect()
     if (!ended)
         throw ConnectCancelled{};
     if (read->error)
-        throw *read->error;
+        Loaded(IDS_READ_STRUCT_FAILED, [&] { throw *read->error; });
     app.m_Cloud = std::move(read->cloud);
+    app.m_ServerDocs->SetBase("GetStruct", read->text);
     if (!port.SendRequestGET("GetUnit", text))
         Refused(IDS_READ_UNITS_FAILED, port);
     app.m_BadLog->PutUtf8("GetUnit:" + CCfgPort::MaskSecrets(text));
-    app.m_Units7->XMLLoadUnit(text);
+    Loaded(IDS_READ_UNITS_FAILED, [&] { app.m_Units7->XMLLoadUnit(text); });
     // 10. The V7 link: a program identifier of its own, any local address, the server's
     // port for lift units.
     app.m_ReceivV7->m_Ident.SetUnique();

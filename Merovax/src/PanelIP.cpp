@@ -57,6 +57,7 @@ void CListIPs::Init()
 void CListIPs::ReInit()
 {
     DeleteAllItems();
+    m_pCurrent = nullptr;
     const TAVRDomain::CDomainCFG& doc = Domain();
     for (size_t i = 0; i < doc.IPCount(); ++i)
     {

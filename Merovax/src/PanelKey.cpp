@@ -4,6 +4,8 @@
 #include "Cloud.h"
 #include "ConfigDomain.h"
 #include "MerovaxApp.h"
+#include "MerovaxDialog.h"
+#include "PanelIP.h"
 #include "MerovaxRes.h"
 #include "PageLayout.h"
 #include "PageRules.h"
@@ -85,6 +87,7 @@ void KeyList::Init()
 void KeyList::ReInit()
 {
     DeleteAllItems();
+    m_pCurrent = nullptr;
     TAVRDomain::CDomainCFG& doc = Domain();
     doc.SortKeyByWeight();
     for (size_t i = 0; i < doc.KeyCount(); ++i)
@@ -330,8 +333,30 @@ void PanelKey::OnSaveKeys(wxCommandEvent& /*event*/)
     {
         app.m_ModifyKeys = false;
         m_Save->Disable();
+        if (!o.sent.empty())
+            TakeSent(o.sent);
     }
     COutcomeBox::Show(o, {_W_(IDS_DOC_KEYS), _W_(10362), wxString()}, app.m_BadLog.get(), this);
+}
+
+void PanelKey::TakeSent(const std::string& sent)
+{
+    // The settings as they went, another writer's keys and addresses among them: the page
+    // shows what the server holds, and the next save changes only what is changed after this.
+    MerovaxApp& app = wxGetApp();
+    try
+    {
+        app.m_Domain->XMLLoadStr(sent.c_str());
+        app.m_Domain->UpdLog = false;
+        app.m_ServerDocs->SetBase("GetConfig", sent);
+    }
+    catch (ErrorXML& e)
+    {
+        app.m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, false);
+    }
+    m_List->ReInit();
+    if (MerovaxDialog* dialog = app.Dialog(); dialog != nullptr && dialog->IP() != nullptr)
+        dialog->IP()->SetActive();
 }
 
 // ---- the key dialog --------------------------------------------------------------------------

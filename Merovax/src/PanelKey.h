@@ -9,6 +9,7 @@
 #include "ui/PropertySheetPanel.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <wx/dialog.h>
@@ -65,6 +66,8 @@ public:
     bool KillActive() override { return true; }
     void OnInsertKey(wxCommandEvent& event);
     void OnSaveKeys(wxCommandEvent& event);
+    // The settings document a save sent becomes the page's.
+    void TakeSent(const std::string& sent);
 
     KeyList* List() const { return m_List; }
     wxButton* AddButton() const { return m_Add; }

@@ -458,13 +458,19 @@ bool LUList::ApplyUnits()
     // server holds already is not sent again.
     const bool checked = CUnitSave::CheckUnsure(target, *app.m_Units7, why);
     bool any = checked && !app.m_Units7->OnlyExisting();
+    CUnitNotes left;
     if (any)
     {
         std::string body;
         app.m_Units7->XMLSaveUnit(body);
-        result = CUnitSave::Send(target, *app.m_Units7, body, why);
+        result = CUnitSave::Send(target, *app.m_Units7, body, why, &left);
     }
     UnitsReplaced();
+    if (left.declined)
+        return false;
+    // Edits that could not go because their unit is gone are told whatever became of the rest.
+    if (!left.gone.empty())
+        MerovaxPage::Box(left.gone, wxOK | wxICON_WARNING, this);
     if (!checked)
         result = CUnitSend::NotTaken;
     if (result != CUnitSend::Done)
@@ -744,7 +750,10 @@ void LUList::KeysChanged(const std::vector<int>& nodes, const CKeySys& key)
     {
         std::string body;
         Unit7Array::XMLSaveUnits(changed, body);
-        result = CUnitSave::Send(target, *app.m_Units7, body, why);
+        CUnitNotes left;
+        result = CUnitSave::Send(target, *app.m_Units7, body, why, &left);
+        if (!left.gone.empty())
+            app.m_BadLog->Put(toDBString(left.gone).c_str(), true);
         if (result == CUnitSend::Done)
             for (int node : nodes)
                 if (Unit7* u = app.m_Units7->FindUnit(node))

@@ -1,6 +1,8 @@
 #include "SaveCheck.h"
 
+#include "Cloud.h"
 #include "ConfigDomain.h"
+#include "DocMerge.h"
 #include "MerovaxLogs.h"
 #include "MerovaxRes.h"
 
@@ -134,12 +136,48 @@ CChange SettingsChange(std::string body, const wxString& what)
     // Both sides as the configurator writes them: the settings it fills in where the server
     // leaves them out, and the server's own hints, do not count as changed.
     change.normal = &CConfigDomain::Normal;
+    change.merges = true;
+    change.written = &CConfigDomain::AsWritten;
     return change;
 }
 
 CChange StructureChange(std::string body, const wxString& what)
 {
-    return CChange::Replacing("SetStruct", "GetStruct", std::move(body), what);
+    CChange change = CChange::Replacing("SetStruct", "GetStruct", std::move(body), what);
+    change.merges = true;
+    change.written = [](const std::string& text) {
+        CCloud cloud;
+        cloud.XMLLoadStr(text.c_str());
+        std::string out;
+        cloud.XMLStr(out);
+        return out;
+    };
+    return change;
+}
+
+wxString CServerChange::ClashText(const wxString& what, const std::vector<CMergeClash>& clashes)
+{
+    // A question longer than a screen helps nobody: the first lines, and how many more.
+    constexpr std::size_t shown = 12;
+    auto value = [](const std::string& v, bool gone) {
+        return gone ? _W_(IDS_CLASH_GONE) : "\"" + wxString::FromUTF8(v) + "\"";
+    };
+    wxString lines;
+    for (std::size_t i = 0; i < clashes.size() && i < shown; ++i)
+    {
+        const CMergeClash& c = clashes[i];
+        lines += (lines.empty() ? "" : "\n") + wxString::Format(_W_(IDS_CLASH_LINE), wxString::FromUTF8(c.where),
+                                                                 value(c.mine, c.mineGone),
+                                                                 value(c.theirs, c.theirsGone));
+    }
+    if (clashes.size() > shown)
+        lines += "\n" + wxString::Format(_W_(IDS_CLASH_MORE), static_cast<int>(clashes.size() - shown));
+    return wxString::Format(_W_(IDS_SAVE_CLASH), what, lines);
+}
+
+int CServerChange::AskClashes(const wxString& what, const std::vector<CMergeClash>& clashes)
+{
+    return TavrMessageBox(ClashText(what, clashes), "Merovax", wxYES_NO | wxCANCEL | wxICON_QUESTION);
 }
 
 CDocFields::Fields CServerChange::FieldsOf(const CChange& change, const std::string& text)
@@ -151,7 +189,68 @@ COutcome CServerChange::Send(const CCfgTarget& target, const CChange& change)
 {
     COutcome o;
     const std::string key = CServerDocs::Key(change.get, change.getQuery);
-    if (target.docs != nullptr && change.kind != CChange::Kind::Own && !target.docs->MayOverwrite(key, change.what))
+    std::string body = change.body;
+    std::string base;
+    const bool merges = change.merges && target.docs != nullptr && target.docs->Base(key, base);
+    if (merges)
+    {
+        // What the server holds now, with the changes made here laid over it: whatever
+        // another writer changed meanwhile stays. The window left is the time between the
+        // last reading and the request's arrival: the interface has no version to refuse a
+        // stale document with.
+        CCfgPort reader(target);
+        auto read = [&](std::string& text) {
+            if (reader.SendRequestGET(change.get, text, change.getQuery.empty() ? nullptr : change.getQuery.c_str()))
+                return true;
+            o.fate = CChangeFate::NotTaken;
+            o.why = _W_(IDS_SAVE_READ_NOW_FAILED);
+            if (const wxString cause = CfgWhy(reader); !cause.empty())
+                o.why += "\n" + cause;
+            return false;
+        };
+        std::string now;
+        if (!read(now))
+            return o;
+        try
+        {
+            auto form = [&change](const std::string& text) { return change.written ? change.written(text) : text; };
+            const std::string b = form(base);
+            std::vector<CMergeClash> clashes;
+            body = CDocMerge::Merge(b, change.body, form(now), CDocMerge::Side::Theirs, &clashes);
+            if (!clashes.empty())
+            {
+                CDocMerge::Side side = CDocMerge::Side::Theirs;
+                switch (AskClashes(change.what, clashes))
+                {
+                case wxYES:
+                    side = CDocMerge::Side::Mine;
+                    break;
+                case wxNO:
+                    break;
+                default:
+                    o.declined = true;
+                    return o;
+                }
+                // The question took the user's time: what the server holds is read again, so
+                // that nothing changed meanwhile is written over unseen; a clash there takes
+                // the side chosen.
+                std::string again;
+                if (!read(again))
+                    return o;
+                body = CDocMerge::Merge(b, change.body, form(again), side, nullptr);
+            }
+        }
+        catch (ErrorXML& e)
+        {
+            if (target.log != nullptr)
+                target.log->PutErr(e.m_Text.c_str(), e.m_Code, false);
+            o.fate = CChangeFate::NotTaken;
+            o.why = wxString::Format(_W_(IDS_DOC_UNREADABLE), change.what);
+            return o;
+        }
+        o.sent = body;
+    }
+    else if (target.docs != nullptr && change.kind != CChange::Kind::Own && !target.docs->MayOverwrite(key, change.what))
     {
         o.declined = true;
         return o;
@@ -173,7 +272,7 @@ COutcome CServerChange::Send(const CCfgTarget& target, const CChange& change)
                 before.clear();
             }
         }
-        const CDocFields::Fields sent = FieldsOf(change, change.body);
+        const CDocFields::Fields sent = FieldsOf(change, body);
         after = change.kind == CChange::Kind::Add ? CDocFields::Over(before, sent) : sent;
     }
     auto held = [&](const std::string& read) {
@@ -182,11 +281,11 @@ COutcome CServerChange::Send(const CCfgTarget& target, const CChange& change)
         return CDocFields::Held(before, after, FieldsOf(change, read));
     };
     CCfgPort port(target);
-    if (port.SendRequestPOST(change.set, change.body, change.query.empty() ? nullptr : change.query.c_str()))
+    if (port.SendRequestPOST(change.set, body, change.query.empty() ? nullptr : change.query.c_str()))
     {
         o.fate = CChangeFate::Done;
         if (target.docs != nullptr && change.kind == CChange::Kind::Replace)
-            target.docs->Read(key, change.body);
+            target.docs->Read(key, body);
         return o;
     }
     if (port.Cause() == CfgCause::Refused)
@@ -237,10 +336,12 @@ COutcome CServerChange::Send(const CCfgTarget& target, const CChange& change)
     case CSaveFate::Other:
         o.fate = CChangeFate::Other;
         o.why = _W_(IDS_SAVE_LOST_OTHER);
-        // Sent again, a whole document would go over that change: not without a question.
+        // Sent again, a whole document would go over that change: not without a question
+        // (a merged one asks where the changes meet).
         if (target.docs != nullptr && change.kind == CChange::Kind::Replace)
         {
-            target.docs->MarkOther(key);
+            if (!merges)
+                target.docs->MarkOther(key);
             o.why += "\n" + _W_(IDS_SAVE_NEXT_ASKS);
         }
         break;
@@ -337,52 +438,17 @@ bool CLostSave::SameStructure(const std::string& a, const std::string& b)
 
 namespace {
 
-// The attributes that the server keeps for itself.
-bool ServersOwn(const xmlChar* name)
-{
-    static const char* const own[] = {"IdDB", "SrvState", "UpdLog"};
-    for (const char* n : own)
-        if (xmlStrcmp(name, BAD_CAST n) == 0)
-            return true;
-    return false;
-}
-
-std::string Prop(const xmlNode* n, const char* name)
-{
-    xmlChar* v = xmlGetProp(n, BAD_CAST name);
-    std::string s = v != nullptr ? reinterpret_cast<const char*>(v) : "";
-    xmlFree(v);
-    return s;
-}
-
-// An element's name among its siblings: its tag and the first attribute that identifies it,
-// and how many siblings of the same name came before it. A number or a name comes first: two
-// teams of one name are one team to the server, whoever made them.
-std::string NameOf(const xmlNode* n, std::map<std::string, int>& seen)
-{
-    static const char* const ids[] = {"Number", "Name", "GUID", "Hash", "Ident", "IPv6", "CodConn", "Cod"};
-    std::string name = reinterpret_cast<const char*>(n->name);
-    for (const char* id : ids)
-        if (xmlHasProp(n, BAD_CAST id) != nullptr)
-        {
-            name += std::string("[") + id + "=" + Prop(n, id) + "]";
-            break;
-        }
-    const int index = seen[name]++;
-    return index == 0 ? name : name + "#" + std::to_string(index);
-}
-
 void Collect(const xmlNode* n, const std::string& path, CDocFields::Fields& out)
 {
     out[path] = std::string();
     for (const xmlAttr* a = n->properties; a != nullptr; a = a->next)
-        if (!ServersOwn(a->name))
-            out[path + "@" + reinterpret_cast<const char*>(a->name)] = Prop(n, reinterpret_cast<const char*>(a->name));
+        if (!CDocMerge::ServersOwn(a->name))
+            out[path + "@" + reinterpret_cast<const char*>(a->name)] = CDocMerge::Prop(n, reinterpret_cast<const char*>(a->name));
     std::map<std::string, int> seen;
     std::string text;
     for (const xmlNode* c = n->children; c != nullptr; c = c->next)
         if (c->type == XML_ELEMENT_NODE)
-            Collect(c, path + "/" + NameOf(c, seen), out);
+            Collect(c, path + "/" + CDocMerge::NameOf(c, seen), out);
         else if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content != nullptr)
             text += reinterpret_cast<const char*>(c->content);
     if (text.find_first_not_of(" \t\r\n") != std::string::npos)
@@ -404,7 +470,7 @@ CDocFields::Fields CDocFields::Of(const std::string& xml)
     }
     Fields out;
     std::map<std::string, int> seen;
-    Collect(root, NameOf(root, seen), out);
+    Collect(root, CDocMerge::NameOf(root, seen), out);
     xmlFreeDoc(doc);
     return out;
 }
@@ -459,14 +525,31 @@ void CServerDocs::Read(const std::string& key, const std::string& text)
     m_Texts[key] = text;
 }
 
-bool CServerDocs::Held(const std::string& key, std::string& text) const
+bool CServerDocs::Find(const std::map<std::string, std::string>& texts, const std::string& key,
+                       std::string& text) const
 {
     std::lock_guard lk(m_Lock);
-    auto it = m_Texts.find(key);
-    if (it == m_Texts.end())
+    auto it = texts.find(key);
+    if (it == texts.end())
         return false;
     text = it->second;
     return true;
+}
+
+bool CServerDocs::Held(const std::string& key, std::string& text) const
+{
+    return Find(m_Texts, key, text);
+}
+
+void CServerDocs::SetBase(const std::string& key, const std::string& text)
+{
+    std::lock_guard lk(m_Lock);
+    m_Bases[key] = text;
+}
+
+bool CServerDocs::Base(const std::string& key, std::string& text) const
+{
+    return Find(m_Bases, key, text);
 }
 
 void CServerDocs::MarkOther(const std::string& key)

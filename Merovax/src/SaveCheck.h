@@ -9,6 +9,7 @@
 // end of the waiting. A reading that fails, or a cancel, leaves it "unknown".
 
 #include "CfgPort.h"
+#include "DocMerge.h"
 
 #include <wx/string.h>
 
@@ -72,6 +73,11 @@ public:
     void Read(const std::string& key, const std::string& text);
     // The text known; false when the document was never read.
     bool Held(const std::string& key, std::string& text) const;
+    // The document that the configurator's own copy was made from: what it changed is what
+    // differs from this (kept apart from the readings, which may show another writer's
+    // change the copy does not hold).
+    void SetBase(const std::string& key, const std::string& text);
+    bool Base(const std::string& key, std::string& text) const;
     // The server holds another writer's change of the document (found after a lost answer).
     void MarkOther(const std::string& key);
     bool IsOther(const std::string& key) const;
@@ -81,8 +87,11 @@ public:
     bool MayOverwrite(const std::string& key, const wxString& what);
 
 private:
+    bool Find(const std::map<std::string, std::string>& texts, const std::string& key, std::string& text) const;
+
     mutable std::mutex m_Lock;
     std::map<std::string, std::string> m_Texts;
+    std::map<std::string, std::string> m_Bases;
     std::set<std::string> m_Other;
 };
 
@@ -141,6 +150,11 @@ struct CChange
     // (a removal of what is gone).
     int conflictText = 0;
     bool conflictIsDone = false;
+    // Replace: the body holds only the configurator's changes of the document it was made
+    // from; they are laid over what the server holds just before the request goes
+    // (CDocMerge), each document first in the form the configurator writes (none: as it is).
+    bool merges = false;
+    std::function<std::string(const std::string&)> written;
 
     // A whole document sent with POST `set` over what GET `get` reads.
     static CChange Replacing(const char* set, const char* get, std::string body, const wxString& what);
@@ -160,6 +174,8 @@ struct COutcome
     bool lost = false;      // the answer was lost and the server was read back
     bool declined = false;  // the user chose not to send it over another writer's change
     std::string lastRead;
+    // A merged change: the document as it went (what the server holds once it is held).
+    std::string sent;
     bool Held() const { return fate == CChangeFate::Done || fate == CChangeFate::Taken; }
 };
 
@@ -176,6 +192,10 @@ public:
     static COutcome Send(const CCfgTarget& target, const CChange& change);
     // The document `get` reads, in the form the change compares.
     static CDocFields::Fields FieldsOf(const CChange& change, const std::string& text);
+    // The question where both writers changed the same (`what` names the document).
+    static wxString ClashText(const wxString& what, const std::vector<CMergeClash>& clashes);
+    // Asks it: wxYES takes the configurator's side, wxNO the server's, wxCANCEL sends nothing.
+    static int AskClashes(const wxString& what, const std::vector<CMergeClash>& clashes);
 };
 
 // The texts of one request's box: what it changes ("Settings"), its failure's headline

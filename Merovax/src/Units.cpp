@@ -281,12 +281,16 @@ void Unit7Array::LoadStream(xmlTextReader* reader)
 void Unit7Array::XMLLoadUnit(const std::string& text)
 {
     Clear();
+    m_Read.clear();
     LoadStream(xmlReaderForMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, XML_PARSE_OLD10));
+    for (const Unit7* u : *this)
+        m_Read.emplace(u->Ident.GetNode(), *u);
 }
 
 void Unit7Array::XMLLoadUnitFromFile(const char* path)
 {
     Clear();
+    m_Read.clear();
     LoadStream(path ? xmlReaderForFile(path, nullptr, XML_PARSE_OLD10) : nullptr);
     for (Unit7* u : *this)
         u->Status = Unit7::stNew;
@@ -449,10 +453,16 @@ void Unit7Array::TakeServer(Unit7Array& server)
         }
         else
             server.push_back(mine);
+        // The pending record was made from what was read before: its changes are still the
+        // differences from that, not from what the server holds now.
+        if (auto was = m_Read.find(mine->Ident.GetNode()); was != m_Read.end())
+            server.m_Read.insert_or_assign(was->first, was->second);
         mine = nullptr;
     }
     Clear();
     std::vector<Unit7*>::swap(server);
+    m_Read.swap(server.m_Read);
+    server.m_Read.clear();
     m_Unsure = false;
 }
 

@@ -140,6 +140,9 @@ public:
     // The fate of the last send of pending edits is unknown: before they go again they are
     // checked against what the server holds.
     bool m_Unsure = false;
+    // The units as the server last sent them, by node number: what an edit changed is what
+    // differs from these (a unit added here or read from a file has none).
+    std::map<int, Unit7> m_Read;
 
 private:
     // Reads the document as a stream (no tree is built): a list of many thousand units

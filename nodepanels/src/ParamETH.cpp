@@ -334,6 +334,14 @@ CParamETH::CParamETH(wxWindow* parent, CSlot* slot, const std::string& fileName,
     m_StatusRefresh->Bind(wxEVT_BUTTON, &CParamETH::OnBnClickedOwnRefresh, this);
     m_StatRefresh->Bind(wxEVT_BUTTON, &CParamETH::OnBnClickedRefreshStatIo, this);
     m_StatClear->Bind(wxEVT_BUTTON, &CParamETH::OnBnClickedClearStatIo, this);
+    // A live node is read as the dialog opens, as the bus controller's dialog is: the rows show
+    // the node's records, not the empty ones the dialog starts with. The reading waits between
+    // its groups, so it begins once the dialog is up.
+    Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) {
+        event.Skip();
+        if (m_FileName.empty())
+            CallAfter([this] { AskList(); });
+    });
 
     // Until the answers come, only the rows' own fields follow their check boxes.
     m_Ctrl[0].um->Disable();
@@ -377,6 +385,11 @@ void CParamETH::AddRead(int address, int count)
 
 void CParamETH::AskList()
 {
+    if (m_Asking)
+        return;
+    m_Asking = true;
+    if (m_FileName.empty())
+        m_Read->Disable();
     // The reads of the list, in the order they are asked: the sound, the timing, the records
     // (own first, then the links), the alternative addresses, the mode, login and password.
     std::vector<std::pair<int, int>> reads = {{CEthRules::AddrSound, 4}, {CEthRules::AddrTiming, 10}};
@@ -421,9 +434,20 @@ void CParamETH::AskList()
                 SleepAndMsg(1000);
         }
     }
-    const auto lock = LockSlot();
-    m_pSlot->AddMes(StatusPriority, CMes::serv5, nullptr, 0);
-    m_pSlot->Put();
+    {
+        const auto lock = LockSlot();
+        m_pSlot->AddMes(StatusPriority, CMes::serv5, nullptr, 0);
+        m_pSlot->Put();
+    }
+    if (m_FileName.empty())
+        m_Read->Enable();
+    m_Asking = false;
+    // The node restarted meanwhile and forgot what it was asked: everything again.
+    if (m_AskAgain)
+    {
+        m_AskAgain = false;
+        AskList();
+    }
 }
 
 void CParamETH::OnEthAsk(wxCommandEvent&)
@@ -533,7 +557,10 @@ void CParamETH::Handle(const CMes& m)
             EnablDisabl(n - 1);
         }
         TransferDataToWindow();
-        AskList();
+        if (m_Asking)
+            m_AskAgain = true;
+        else
+            AskList();
     }
     else if (m.m_Typ == CMes::mesServiceReply)
     {

@@ -65,6 +65,11 @@ public:
     bool m_TitleSet = false;
     // The memory reads asked and not yet answered, by address: Save waits for all of them.
     std::set<int> m_Unread;
+    // A reading is being asked (its waits handle events, a click among them): another one
+    // begun meanwhile would bring a second set of answers after Save is offered, over what
+    // the user typed.
+    bool m_Asking = false;
+    bool m_AskAgain = false;
     std::array<std::array<std::uint32_t, 4>, Links> m_Stat{};  // per link: data out, in, voice out, in
 
     // The controls of each row, in the order UM, slot, IP, mask, gateway, MAC, data port,

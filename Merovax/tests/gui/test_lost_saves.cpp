@@ -114,7 +114,11 @@ TEST_F(LostSaves, TheBoxSaysWhatTheServerHolds)
             App().SetModified(true);
             server->CommandFaultOnce(doc.set, c.fault);
             if (c.unreadable)
+            {
+                // The reading just before the save still finds the server.
+                server->CommandFaultOnce(doc.get, CfgFault::None);
                 server->CommandFault(doc.get, CfgFault::Status500);
+            }
             Click(Dialog()->SaveButton());
             if (c.fate == CSaveFate::Taken)
             {
@@ -140,13 +144,13 @@ TEST_F(LostSaves, TheBoxSaysWhatTheServerHolds)
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 EXPECT_FALSE(doc.holds(*server));
             }
-            // One save, then only readings.
+            // What the server holds, read just before; one save, then only readings.
             const std::vector<std::string> asked = Summaries(*server);
-            ASSERT_FALSE(asked.empty());
-            EXPECT_EQ(asked[0], std::string("POST ") + doc.set);
-            for (std::size_t i = 1; i < asked.size(); ++i)
+            ASSERT_GE(asked.size(), 3u);
+            EXPECT_EQ(asked[0], std::string("GET ") + doc.get);
+            EXPECT_EQ(asked[1], std::string("POST ") + doc.set);
+            for (std::size_t i = 2; i < asked.size(); ++i)
                 EXPECT_EQ(asked[i], std::string("GET ") + doc.get) << i;
-            EXPECT_GE(asked.size(), 2u);
             if (Dialog() != nullptr)
                 Dialog()->Destroy();
             Stop();
@@ -216,7 +220,7 @@ TEST_F(LostApply, TheListShowsWhatTheServerHoldsAndNothingIsSentTwice)
         server->ClearRecords();
         m_Boxes->Clear();
         Apply();
-        EXPECT_EQ(Summaries(*server), (std::vector<std::string>{"POST SetUnit", "GET GetUnit"}));
+        EXPECT_EQ(Summaries(*server), (std::vector<std::string>{"GET GetUnit", "POST SetUnit", "GET GetUnit"}));
         EXPECT_EQ(Count(server->Document("Unit"), "Ident=\"1005\""), 1);
         EXPECT_TRUE(App().m_Units7->OnlyExisting());
         Dialog()->Destroy();
@@ -228,6 +232,7 @@ TEST_F(LostApply, TheListShowsWhatTheServerHoldsAndNothingIsSentTwice)
         auto server = Open();
         Edit();
         server->CommandFaultOnce("SetUnit", CfgFault::LateApply);
+        server->CommandFaultOnce("GetUnit", CfgFault::None);
         server->CommandFault("GetUnit", CfgFault::Status500);
         Apply();
         EXPECT_EQ(Texts(), std::vector<wxString>{wxString::Format(_W_(IDS_SAVE_UNKNOWN_HEAD), _W_(IDS_DOC_UNITS)) +

@@ -67,7 +67,20 @@ struct Path
     std::function<void(CCfgServer&)> over = nullptr;
     // The change sends a whole document: after another writer's change its next send asks.
     bool asks = false;
+    // The change is laid over what the server holds, read just before it goes: the faults
+    // of the readings after a lost answer begin after that reading. Where the next send asks,
+    // its question names the clash in this line.
+    bool reads = false;
+    std::function<wxString()> clash = nullptr;
 };
+
+// The line of the question where both changed the same.
+std::function<wxString()> ClashLine(const char* where, const char* here, const char* there)
+{
+    return [=] {
+        return wxString::Format(_W_(IDS_CLASH_LINE), where, "\"" + wxString(here) + "\"", "\"" + wxString(there) + "\"");
+    };
+}
 
 class ServerChanges : public DrvGui
 {
@@ -221,6 +234,8 @@ std::vector<Path> Paths()
     paths.back().elsewhere = DoneThen("Config", {}, "UDPLU", "48999");
     paths.back().over = DoneThen("Config", {}, "PortHTTP", "40082");
     paths.back().asks = true;
+    paths.back().reads = true;
+    paths.back().clash = ClashLine("PortHTTP", "40081", "40082");
     paths.push_back({"the main Save: structure", "SetStruct", "GetStruct", IDS_DOC_STRUCTURE,
                      text(IDS_SAVE_FAIL_STRUCT), text(IDS_SAVED), true, 0, nullptr,
                      [](ServerChanges&) {
@@ -236,6 +251,8 @@ std::vector<Path> Paths()
     };
     paths.back().over = DoneThen("Struct", {"PULT"}, "Name", "Team Other");
     paths.back().asks = true;
+    paths.back().reads = true;
+    paths.back().clash = ClashLine("PULT \"Team One\" / Name", "Team Renamed", "Team Other");
     auto editUnit = [](ServerChanges&) {
         Unit7* u = TheApp().m_Units7->FindUnit(1002);
         u->Note = L"shaft";
@@ -247,6 +264,7 @@ std::vector<Path> Paths()
     auto unitHeld = [](CCfgServer& s) { return Has(s.Document("Unit"), "Note=\"shaft\""); };
     paths.push_back({"the main Save: lift units", "SetUnit", "GetUnit", IDS_DOC_UNITS, text(IDS_SAVE_FAIL_UNITS),
                      text(IDS_SAVED), true, 0, nullptr, editUnit, mainSave, unitHeld, nullptr, 0, unitsTail});
+    paths.back().reads = true;
     paths.push_back({"the lift-unit list's Apply", "SetUnit", "GetUnit", IDS_DOC_UNITS, text(IDL_APPLY_FAILED), none,
                      false, 0, nullptr, editUnit,
                      [](ServerChanges&) {
@@ -254,6 +272,7 @@ std::vector<Path> Paths()
                          TheDialog()->LU()->List()->GetEventHandler()->ProcessEvent(apply);
                      },
                      unitHeld, nullptr, 0, unitsTail});
+    paths.back().reads = true;
     paths.push_back({"the unit keys page's Save", "SetConfig", "GetConfig", IDS_DOC_KEYS, text(10362), none, false, 0,
                      nullptr,
                      [](ServerChanges& f) {
@@ -267,6 +286,8 @@ std::vector<Path> Paths()
     paths.back().elsewhere = DoneThen("Config", {}, "UDPLU", "48999");
     paths.back().over = DoneThen("Config", {}, "PortHTTP", "40082");
     paths.back().asks = true;
+    paths.back().reads = true;
+    paths.back().clash = ClashLine("PortHTTP", "40081", "40082");
     paths.push_back({"the SIP page's Save", "SetConfigSIP", "GetConfigSIP", IDS_DOC_SIP,
                      [] { return "SIP: " + _W_(IDS_SAVE_SIP_FAILED); }, none, false, 0, nullptr,
                      [](ServerChanges& f) {
@@ -534,6 +555,9 @@ TEST_P(EveryChange, TheBoxSaysWhatTheServerHolds)
             break;
         case Fault::LostUnread:
             m_Server->CommandFaultOnce(p.set, CfgFault::Drop);
+            // The reading before the save still finds the server.
+            if (p.reads)
+                m_Server->CommandFaultOnce(p.get, CfgFault::None);
             m_Server->CommandFault(p.get, CfgFault::Status500);
             fate = CChangeFate::Unknown;
             break;
@@ -549,10 +573,15 @@ TEST_P(EveryChange, TheBoxSaysWhatTheServerHolds)
             break;
         case Fault::Elsewhere:
             m_Server->CommandFaultOnce(p.set, CfgFault::Held);
+            // The other writer comes after the reading before the save.
+            if (p.reads)
+                m_Server->BeforeRead(p.get, [](CCfgServer&) {});
             m_Server->BeforeRead(p.get, p.elsewhere);
             break;
         case Fault::Over:
             m_Server->CommandFaultOnce(p.set, CfgFault::Held);
+            if (p.reads)
+                m_Server->BeforeRead(p.get, [](CCfgServer&) {});
             m_Server->BeforeRead(p.get, p.over);
             fate = CChangeFate::Other;
             break;
@@ -606,7 +635,17 @@ TEST_P(EveryChange, TheBoxSaysWhatTheServerHolds)
             p.send(*this);
             Pump();
             const std::vector<wxString> boxes = Texts(asked + static_cast<std::size_t>(p.boxesBefore));
-            EXPECT_EQ(boxes, std::vector<wxString>{wxString::Format(_W_(IDS_SAVE_OVERWRITE), _W_(p.what))});
+            if (p.clash)
+            {
+                // Laid over what the server holds, it asks where both changed the same, and
+                // shows both.
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_TRUE(boxes[0].StartsWith(wxString::Format(_W_(IDS_SAVE_CLASH), _W_(p.what), "").BeforeFirst('\n')))
+                    << boxes[0];
+                EXPECT_NE(boxes[0].Find(p.clash()), wxNOT_FOUND) << boxes[0];
+            }
+            else
+                EXPECT_EQ(boxes, std::vector<wxString>{wxString::Format(_W_(IDS_SAVE_OVERWRITE), _W_(p.what))});
             for (const CCfgRecord& r : m_Server->Records())
             {
                 EXPECT_NE(r.method, "POST") << r.Summary();

@@ -202,7 +202,8 @@ TEST_F(MerovaxShell, RecentHosts)
     EXPECT_EQ(config->Read("IPServer"), "localhost;somewhere.example;other");
 }
 
-// Save: the requests the marks call for, in their order, with the right update flag.
+// Save: the requests the marks call for, in their order (each after a reading of what the
+// server holds now), with the right update flag.
 TEST_F(MerovaxShell, SaveSendsWhatChangedInOrder)
 {
     struct Case
@@ -213,14 +214,17 @@ TEST_F(MerovaxShell, SaveSendsWhatChangedInOrder)
         const char* updLog;  // the SetConfig body's UpdLog; null: no SetConfig
     };
     const Case cases[] = {
-        {"log settings only", {false, true, false, false, false}, {"POST SetConfig"}, "UpdLog=\"1\""},
-        {"keys only", {false, false, true, false, false}, {"POST SetConfig"}, "UpdLog=\"1\""},
-        {"a setting and the log", {true, true, false, false, false}, {"POST SetConfig"}, ""},
-        {"units only", {false, false, false, false, true}, {"POST SetUnit"}, nullptr},
-        {"structure and units", {false, false, false, true, true}, {"POST SetStruct", "POST SetUnit"}, nullptr},
+        {"log settings only", {false, true, false, false, false}, {"GET GetConfig", "POST SetConfig"}, "UpdLog=\"1\""},
+        {"keys only", {false, false, true, false, false}, {"GET GetConfig", "POST SetConfig"}, "UpdLog=\"1\""},
+        {"a setting and the log", {true, true, false, false, false}, {"GET GetConfig", "POST SetConfig"}, ""},
+        {"units only", {false, false, false, false, true}, {"GET GetUnit", "POST SetUnit"}, nullptr},
+        {"structure and units",
+         {false, false, false, true, true},
+         {"GET GetStruct", "POST SetStruct", "GET GetUnit", "POST SetUnit"},
+         nullptr},
         {"everything",
          {true, false, false, true, true},
-         {"POST SetConfig", "POST SetStruct", "POST SetUnit"},
+         {"GET GetConfig", "POST SetConfig", "GET GetStruct", "POST SetStruct", "GET GetUnit", "POST SetUnit"},
          ""},
     };
     for (const Case& c : cases)
@@ -246,7 +250,7 @@ TEST_F(MerovaxShell, SaveSendsWhatChangedInOrder)
         const std::vector<CCfgRecord> records = server->Records();
         if (c.updLog != nullptr)
         {
-            const std::string& body = records.at(0).body;
+            const std::string& body = records.at(1).body;
             if (*c.updLog)
             {
                 EXPECT_NE(body.find(c.updLog), std::string::npos) << body;
@@ -301,7 +305,8 @@ TEST_F(MerovaxShell, NothingChangedSavesNothingAndAFailedSaveKeepsEverything)
     App().SetModified(true);
     Click(Dialog()->SaveButton());
     EXPECT_FALSE(Gone());
-    EXPECT_EQ(Summaries(*server), (std::vector<std::string>{"POST SetConfig", "POST SetStruct"}));
+    EXPECT_EQ(Summaries(*server),
+              (std::vector<std::string>{"GET GetConfig", "POST SetConfig", "GET GetStruct", "POST SetStruct"}));
     ASSERT_EQ(m_Boxes->Count(), 1u);
     EXPECT_EQ(m_Boxes->LastText(), "Failed to save changes to structure\nThe server refused the request (answer status "
                                    "500).\nThe server took: Settings. The next Save sends only what it has not taken.");
@@ -310,7 +315,8 @@ TEST_F(MerovaxShell, NothingChangedSavesNothingAndAFailedSaveKeepsEverything)
     server->ClearRecords();
     Click(Dialog()->SaveButton());
     EXPECT_TRUE(PumpUntil([] { return Gone(); }));
-    EXPECT_EQ(Summaries(*server), (std::vector<std::string>{"POST SetStruct", "POST SetUnit"}));
+    EXPECT_EQ(Summaries(*server),
+              (std::vector<std::string>{"GET GetStruct", "POST SetStruct", "GET GetUnit", "POST SetUnit"}));
     EXPECT_EQ(server->Document("Unit").find("Ident=\"1001\""), std::string::npos) << "the deleted unit is gone";
 }
 
@@ -361,7 +367,8 @@ TEST_F(MerovaxShell, ASaveInPartsSendsOnlyWhatTheServerHasNotTaken)
             m_Boxes->Clear();
             Click(Dialog()->SaveButton());
             ASSERT_FALSE(Gone());
-            EXPECT_EQ(Summaries(*server), (std::vector<std::string>{"POST SetConfig", "POST SetStruct"}));
+            EXPECT_EQ(Summaries(*server),
+                      (std::vector<std::string>{"GET GetConfig", "POST SetConfig", "GET GetStruct", "POST SetStruct"}));
             EXPECT_NE(server->Document("Config").find(e.held), std::string::npos) << server->Document("Config");
             ASSERT_GE(m_Boxes->Count(), 1u);
             EXPECT_EQ(m_Boxes->LastText(), _W_(IDS_SAVE_FAIL_STRUCT) + "\n" +
@@ -378,7 +385,7 @@ TEST_F(MerovaxShell, ASaveInPartsSendsOnlyWhatTheServerHasNotTaken)
             m_Boxes->Clear();
             Click(Dialog()->SaveButton());
             EXPECT_TRUE(PumpUntil([] { return Gone(); }));
-            EXPECT_EQ(Summaries(*server), std::vector<std::string>{"POST SetStruct"});
+            EXPECT_EQ(Summaries(*server), (std::vector<std::string>{"GET GetStruct", "POST SetStruct"}));
             Stop();
         }
 }
@@ -398,7 +405,8 @@ TEST_F(MerovaxShell, ClosingAsksWhatToDoWithChanges)
     const Case cases[] = {
         {"units, No", false, false, true, wxNO, "Save changes?", true, {}},
         {"structure, Cancel", false, true, false, wxCANCEL, "Save changes and restart the server?", false, {}},
-        {"settings, Yes", true, false, false, wxYES, "Save changes and restart the server?", true, {"POST SetConfig"}},
+        {"settings, Yes", true, false, false, wxYES, "Save changes and restart the server?", true,
+         {"GET GetConfig", "POST SetConfig"}},
     };
     for (const Case& c : cases)
     {
@@ -427,6 +435,37 @@ TEST_F(MerovaxShell, ClosingAsksWhatToDoWithChanges)
 }  // namespace
 
 namespace {
+
+// A server that answers with a document that does not load is running: the box names the
+// document it could not read, not a server that is away.
+TEST_F(MerovaxShell, ADocumentThatDoesNotLoadIsNamed)
+{
+    struct Case
+    {
+        const char* document;
+        int act, what;
+    };
+    const Case cases[] = {
+        {"Config", IDS_READ_CONFIG_FAILED, IDS_DOC_SETTINGS},
+        {"Struct", IDS_READ_STRUCT_FAILED, IDS_DOC_STRUCTURE},
+        {"Unit", IDS_READ_UNITS_FAILED, IDS_DOC_UNITS},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.document);
+        auto server = StartStandIn(false, false, ConfigDoc(0, 48000, 0, kAllowed));
+        server->SetDocument(c.document, "<?xml version=\"1.0\"?>\n<Half Name=\"cut off");
+        Start();
+        m_Boxes->Clear();
+        EXPECT_FALSE(Connect(*server));
+        EXPECT_EQ(Tabs(), std::vector<std::string>{"Connect"});
+        ASSERT_EQ(m_Boxes->Count(), 1u);
+        EXPECT_EQ(m_Boxes->Calls()[0].text, _W_(IDS_CONNECT) + ": " + _W_(c.act) + "\n" +
+                                                wxString::Format(_W_(IDS_DOC_UNREADABLE), _W_(c.what)));
+        EXPECT_TRUE(Dialog()->Connect()->ConnectButton()->IsEnabled());
+        Stop();
+    }
+}
 
 TEST_F(MerovaxShell, ConnectOverTlsChecksTheServersCertificate)
 {

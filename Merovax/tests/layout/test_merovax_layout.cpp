@@ -14,6 +14,8 @@
 #include "ParamETH.h"
 
 #include "layout/LayoutCheck.h"
+#include "layout/OnTop.h"
+#include "layout/RealInput.h"
 
 #include <wx/button.h>
 #include <wx/notebook.h>
@@ -162,18 +164,56 @@ TEST_F(MerovaxLayout, TheBusTreeAndEveryNodePanelFitWithEveryTextWhole)
           [&](wxDialog* d) { return static_cast<CParamCEU*>(d)->m_Save->IsEnabled(); });
     panel(Model().FindBlok(1, 3, 2), IDM_PAR_SLOT, "ceu-slot",
           [&](wxDialog* d) { return static_cast<CParSlot*>(d)->m_AdmSlot != 15; });
-    // Read, so that every field shows what the node holds; all of it within reach.
-    bool read = false;
+    // Read as it opens, so that every field shows what the node holds; all of it within reach.
     panel(Model().FindBlok(1, 3, 7), IDM_LINK_ADR_ETH, "eth", [&](wxDialog* d) {
         auto* e = static_cast<CParamETH*>(d);
-        if (!read)
-        {
-            read = true;
-            Click(e->m_Read);
-        }
         return e->m_Save->IsEnabled() && e->m_StatFields[3]->GetValue() == "400";
     }, [](wxDialog* d) -> wxBookCtrlBase* { return static_cast<CParamETH*>(d)->m_Book; });
     Close();
+}
+
+// The question where the administrator and another writer changed the same settings: both
+// values of each, whole, over the dialog; Cancel, pressed with the pointer, sends nothing.
+TEST_F(MerovaxLayout, TheQuestionWhereBothChangedShowsBothValues)
+{
+    const std::string lang = Lang();
+    auto server = StartStandIn(false, false, ConfigDoc(0, 48000, 0, "<CfgIP IPv6=\"::1\" Pref=\"128\"/>"));
+    Start(English() ? std::vector<std::string>{"enu"} : std::vector<std::string>{});
+    ASSERT_TRUE(Connect(*server));
+    std::string doc = server->Document("Config");
+    const std::string from = "MSQL=\"db.local\"";
+    ASSERT_NE(doc.find(from), std::string::npos);
+    doc.replace(doc.find(from), from.size(), from + " PortHTTP=\"40082\" UDPVoice=\"48777\"");
+    server->SetDocument("Config", doc);
+    App().m_Domain->PortHTTP = 40081;
+    App().m_Domain->UDPVoice = 48002;
+    App().m_ModifyDomain = true;
+    App().SetModified(true);
+    m_Boxes.reset();  // the boxes are the toolkit's, answered at the screen
+    ASSERT_TRUE(tavrlayout::AwaitPlaced(Dialog()));
+    std::string told;
+    bool pressed = false;
+    wxTimer person;
+    person.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        WXWidget box = tavrlayout::ShownMessageBox();
+        if (pressed || box == nullptr || !tavrlayout::AwaitPlacedDialog(box, std::chrono::milliseconds(100)))
+            return;
+        told = tavrlayout::MessageBoxText(box);
+        tavrlayout::DialogShot(box, "Merovax-clash" + lang);
+        tavrlayout::PressMessageBoxButton(box, tavrlayout::typBoxButton::cancel);
+        pressed = true;
+    });
+    person.Start(100);
+    server->ClearRecords();
+    tavrlayout::PressWithPointer(Dialog()->SaveButton());
+    EXPECT_TRUE(PumpUntil([&] { return pressed && tavrlayout::ShownMessageBox() == nullptr; }));
+    person.Stop();
+    for (const char* part : {"40082", "40081", "48777", "48002"})
+        EXPECT_NE(told.find(part), std::string::npos) << part << " in " << told;
+    EXPECT_EQ(Summaries(*server), std::vector<std::string>{"GET GetConfig"}) << "Cancel sends nothing";
+    ASSERT_NE(Dialog(), nullptr);
+    Dialog()->Destroy();
+    Stop();
 }
 
 TEST_F(MerovaxLayout, TheLiftUnitDialogsAndTheWaitWindowFitWithEveryTextWhole)

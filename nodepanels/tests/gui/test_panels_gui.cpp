@@ -298,6 +298,42 @@ TEST_F(PanelsGui, TheEthernetDialogsTitleNamesItsNode)
     }
 }
 
+// A live node is read as its dialog opens, with no Read pressed: its own record and its
+// links fill the rows before anything can be saved from the dialog.
+TEST_F(PanelsGui, TheEthernetDialogShowsTheNodesRecordsAsItOpens)
+{
+    CNodeBus bus;
+    CBusNode::Slot& node = bus.m_Node.AddSlot(3, 7);
+    node.m_TypDev = 39;
+    // Records of the layout: in use, unit, slot, 0xFF, address, mask, gateway, MAC, ports.
+    auto record = [&](int address, unsigned char um, unsigned char slot, unsigned char last) {
+        const unsigned char r[32] = {0,    um,   slot, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 10,
+                                     0,    0,    last, 255,  255,  255,  0,    10,   0,    0,    1,
+                                     0x02, 0,    0,    um,   0,    slot, 0x17, 0x70, 0x17, 0x71};
+        for (int i = 0; i < 32; ++i)
+            node.m_Memory[address + i] = r[i];
+    };
+    record(128, 3, 7, 3);
+    record(160, 0, 5, 9);
+    CSlot* slot = bus.Slot(3, 7);
+    auto* d = new CParamETH(nullptr, slot, "", bus.m_Host);
+    bus.m_Disp.m_pDialog = d->GetEventHandler();
+    d->CallAfter([&] {
+        EXPECT_FALSE(d->m_Save->IsEnabled()) << "nothing read yet, nothing to save";
+        EXPECT_TRUE(tooltest::PumpUntil([&] { return d->m_Save->IsEnabled(); }));
+        EXPECT_EQ(d->m_Ctrl[0].ip->GetValue(), "10.0.0.3");
+        EXPECT_EQ(d->m_Ctrl[0].dataPort->GetValue(), "6000");
+        EXPECT_TRUE(d->m_Ctrl[1].on->GetValue());
+        EXPECT_EQ(d->m_Ctrl[1].ip->GetValue(), "10.0.0.9");
+        EXPECT_EQ(d->m_Ctrl[1].voicePort->GetValue(), "6001");
+        EXPECT_FALSE(d->m_Ctrl[2].on->GetValue()) << "an empty record is no link";
+        d->EndModal(wxID_CANCEL);
+    });
+    d->ShowModal();
+    d->Destroy();
+    tooltest::Pump();
+}
+
 TEST_F(PanelsGui, TheEthernetDialogOffersSaveOnlyWhenEveryReadIsAnswered)
 {
     CNodeBus bus;

@@ -32,14 +32,34 @@ void Put(CBusNode::Slot& s, int address, const std::vector<unsigned char>& bytes
         s.m_Memory[address + static_cast<int>(i)] = bytes[i];
 }
 
-void ScriptEth(CBusNode::Slot& s, const CSlot& slot, int um)
+// The nodes a slot is linked with over Ethernet: those its own links name, and those whose
+// links name it (a link joins both ends: the far node holds the way back), each once, at most
+// the sixteen records a node has.
+std::vector<std::pair<int, int>> EthLinks(const CPult& pult, int um, const CSlot& slot)
+{
+    std::vector<std::pair<int, int>> links;
+    auto add = [&links](int u, int n) {
+        if (links.size() < 16 && std::find(links.begin(), links.end(), std::pair{u, n}) == links.end())
+            links.emplace_back(u, n);
+    };
+    for (const auto& link : slot.m_TabLinkNet)
+        add(link->m_UM, link->m_Slot);
+    for (const auto& other : pult.m_TabUM)
+        for (const auto& far : other->m_TabSlot)
+            for (const auto& link : far->m_TabLinkNet)
+                if (link->m_UM == um && link->m_Slot == slot.m_Number)
+                    add(other->m_Number, far->m_Number);
+    return links;
+}
+
+void ScriptEth(CBusNode::Slot& s, const CSlot& slot, int um, const std::vector<std::pair<int, int>>& links)
 {
     s.m_TypDev = 39;
     Put(s, 128, EthRecord(um, slot.m_Number));
     int at = 160;
-    for (const auto& link : slot.m_TabLinkNet)
+    for (const auto& [u, n] : links)
     {
-        Put(s, at, EthRecord(link->m_UM, link->m_Slot));
+        Put(s, at, EthRecord(u, n));
         at += 32;
     }
     Put(s, 22, {0x00, 0x50, 0x00, 0x30});
@@ -100,7 +120,7 @@ void CCfgBus::Load(const std::string& configDrvXml)
                     break;
                 case 12:
                 case 13:
-                    ScriptEth(s, *slot, um->m_Number);
+                    ScriptEth(s, *slot, um->m_Number, EthLinks(*pult, um->m_Number, *slot));
                     break;
                 default:
                     break;

@@ -11,7 +11,8 @@
 //  - a lift-unit controller (a CEU, slot type 22, device code 44) has word 8 pointing at the
 //    first bus controller of its subnet (unit in the low byte, slot in the high);
 //  - an Ethernet controller (types 12 and 13) keeps its memory: its own record at 128 and
-//    one record per linked node from 160 on (address 10.0.0.<unit>, mask 255.255.255.0,
+//    one record from 160 on per node it is linked with, whichever end draws the link
+//    (address 10.0.0.<unit>, mask 255.255.255.0,
 //    gateway 10.0.0.1, ports 6000 and 6001), sound levels, the link timing, static
 //    addressing and a login; its status (PPPoE offered) and the counters of link 1.
 // What the nodes take in is kept per subnet; a subnet the structure lacks answers nothing.

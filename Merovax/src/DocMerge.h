@@ -1,0 +1,50 @@
+#pragma once
+// Another writer's change survives a save: a document the configurator sends whole is first
+// laid over what the server holds at that moment. Of the three documents, what the
+// configurator read (the base), what it has now (its own) and what the server holds now
+// (theirs), the result keeps theirs wherever the configurator changed nothing, and takes the
+// configurator's value wherever only the configurator changed it. Where both changed the same
+// attribute, or both made an element of the same name, or one changed what the other removed,
+// it is a clash: the user chooses a side for all of them.
+//
+// Elements are matched among their siblings by their tag and the first identifying attribute
+// they carry (a number or a name first: two teams of one name are one team to the server),
+// then by their place among their like.
+
+#include <libxml/tree.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+// One place where both writers changed the same thing.
+struct CMergeClash
+{
+    std::string where;   // the element (tags and names from below the root) and the attribute
+    std::string mine;    // the configurator's value, or the element's attributes
+    std::string theirs;  // the server's
+    bool mineGone = false;
+    bool theirsGone = false;
+};
+
+class CDocMerge
+{
+public:
+    enum class Side
+    {
+        Theirs,  // a clash keeps what the server holds
+        Mine,    // a clash takes the configurator's
+    };
+
+    // The merged document (UTF-8, no indentation). Raises ErrorXML when one of the three does
+    // not parse. `clashes` (may be null) gets every clash, resolved by `side`.
+    static std::string Merge(const std::string& base, const std::string& mine, const std::string& theirs, Side side,
+                             std::vector<CMergeClash>* clashes);
+
+    // The attributes that the server keeps for itself (its database numbers, its state, the
+    // update hint).
+    static bool ServersOwn(const xmlChar* name);
+    static std::string Prop(const xmlNode* n, const char* name);
+    // An element's name among its siblings; `seen` counts the names met before it.
+    static std::string NameOf(const xmlNode* n, std::map<std::string, int>& seen);
+};

@@ -1,0 +1,183 @@
+// The three-way merge of a document sent whole: what the configurator read, what it holds now
+// and what the server holds now. Whatever only the other writer changed stays, whatever only
+// the configurator changed goes, and where both changed the same thing the clash is told and
+// resolved by the side chosen.
+#include "DocMerge.h"
+
+#include "base/ErrorXML.h"
+
+#include <gtest/gtest.h>
+
+#include <libxml/parser.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The attributes of the element at `path` (tags from below the root, each the first of its
+// name unless "tag#n"), or "gone".
+std::string At(const std::string& doc, const std::vector<std::string>& path)
+{
+    xmlDoc* d = xmlReadMemory(doc.data(), static_cast<int>(doc.size()), nullptr, nullptr, XML_PARSE_NOBLANKS);
+    if (d == nullptr)
+        return "unparsed";
+    xmlNode* n = xmlDocGetRootElement(d);
+    for (const std::string& step : path)
+    {
+        const std::size_t hash = step.find('#');
+        const std::string tag = step.substr(0, hash);
+        int skip = hash == std::string::npos ? 0 : std::stoi(step.substr(hash + 1));
+        xmlNode* c = n->children;
+        for (; c != nullptr; c = c->next)
+            if (c->type == XML_ELEMENT_NODE && tag == reinterpret_cast<const char*>(c->name) && skip-- == 0)
+                break;
+        if (c == nullptr)
+        {
+            xmlFreeDoc(d);
+            return "gone";
+        }
+        n = c;
+    }
+    std::string out;
+    for (xmlAttr* a = n->properties; a != nullptr; a = a->next)
+    {
+        xmlChar* v = xmlGetProp(n, a->name);
+        out += (out.empty() ? "" : " ") + std::string(reinterpret_cast<const char*>(a->name)) + "=" +
+               reinterpret_cast<const char*>(v);
+        xmlFree(v);
+    }
+    xmlFreeDoc(d);
+    return out;
+}
+
+const std::string kBase = "<TAVRDOMAIN SrvState=\"0\" UDPLU=\"48000\" UDPVoice=\"48001\" PassWD=\"old\">"
+                          "<Key Hash=\"AA\" Note=\"main\" Weight=\"3\"/></TAVRDOMAIN>";
+
+const std::string kTeams = "<TAVRCLOUD IdDB=\"1\"><PULT Name=\"Team A\" IdDB=\"10\"><DISP Name=\"Room\" IdDB=\"100\"/>"
+                           "</PULT></TAVRCLOUD>";
+
+struct Case
+{
+    const char* name;
+    std::string base, mine, theirs;
+    std::vector<std::string> path;  // where to look in the result
+    std::string theirsSide;         // the element there when a clash keeps the server's
+    std::string mineSide;           // when it takes the configurator's
+    std::vector<std::string> clashes;  // the places told
+};
+
+TEST(DocMerge, EachWriterKeepsWhatOnlyItChanged)
+{
+    const std::string other =
+        "<TAVRDOMAIN SrvState=\"2\" UDPLU=\"48000\" UDPVoice=\"48777\" PassWD=\"old\">"
+        "<Key Hash=\"AA\" Note=\"main\" Weight=\"3\"/></TAVRDOMAIN>";
+    const Case cases[] = {
+        {"another field: theirs stays, mine goes, the server's state is the server's", kBase,
+         "<TAVRDOMAIN SrvState=\"0\" UDPLU=\"48002\" UDPVoice=\"48001\" PassWD=\"old\" UpdLog=\"1\">"
+         "<Key Hash=\"AA\" Note=\"main\" Weight=\"3\"/></TAVRDOMAIN>",
+         other, {}, "SrvState=2 UDPLU=48002 UDPVoice=48777 PassWD=old UpdLog=1",
+         "SrvState=2 UDPLU=48002 UDPVoice=48777 PassWD=old UpdLog=1", {}},
+        {"the same field, each to its own value", kBase,
+         "<TAVRDOMAIN SrvState=\"0\" UDPLU=\"48000\" UDPVoice=\"48002\" PassWD=\"old\">"
+         "<Key Hash=\"AA\" Note=\"main\" Weight=\"3\"/></TAVRDOMAIN>",
+         other, {}, "SrvState=2 UDPLU=48000 UDPVoice=48777 PassWD=old",
+         "SrvState=2 UDPLU=48000 UDPVoice=48002 PassWD=old", {"UDPVoice"}},
+        {"the same field, the same value: no clash", kBase,
+         "<TAVRDOMAIN SrvState=\"0\" UDPLU=\"48000\" UDPVoice=\"48777\" PassWD=\"old\"/>",
+         other, {"Key"}, "gone", "gone", {}},
+        {"an attribute of a child both changed", kBase,
+         "<TAVRDOMAIN UDPLU=\"48000\" UDPVoice=\"48001\" PassWD=\"old\"><Key Hash=\"AA\" Note=\"mine\" Weight=\"3\"/>"
+         "</TAVRDOMAIN>",
+         "<TAVRDOMAIN UDPLU=\"48000\" UDPVoice=\"48001\" PassWD=\"old\"><Key Hash=\"AA\" Note=\"theirs\" Weight=\"4\"/>"
+         "</TAVRDOMAIN>",
+         {"Key"}, "Hash=AA Note=theirs Weight=4", "Hash=AA Note=mine Weight=4", {"Key \"main\" / Note"}},
+        {"a team of a new name on each side: both stay, mine after the one it follows", kTeams,
+         "<TAVRCLOUD IdDB=\"1\"><PULT Name=\"Team A\" IdDB=\"10\"><DISP Name=\"Room\" IdDB=\"100\"/></PULT>"
+         "<PULT Name=\"Team B\"/></TAVRCLOUD>",
+         "<TAVRCLOUD IdDB=\"1\"><PULT Name=\"Team A\" IdDB=\"10\"><DISP Name=\"Room\" IdDB=\"100\"/></PULT>"
+         "<PULT Name=\"Team C\" IdDB=\"11\"/></TAVRCLOUD>",
+         {"PULT#1"}, "Name=Team B", "Name=Team B", {}},
+        {"a team of the same name made on both sides", kTeams,
+         "<TAVRCLOUD IdDB=\"1\"><PULT Name=\"Team A\" IdDB=\"10\"><DISP Name=\"Room\" IdDB=\"100\"/></PULT>"
+         "<PULT Name=\"Team B\" Language=\"20\"/></TAVRCLOUD>",
+         "<TAVRCLOUD IdDB=\"1\"><PULT Name=\"Team A\" IdDB=\"10\"><DISP Name=\"Room\" IdDB=\"100\"/></PULT>"
+         "<PULT Name=\"Team B\" Language=\"10\" IdDB=\"11\"/></TAVRCLOUD>",
+         {"PULT#1"}, "Name=Team B Language=10 IdDB=11", "Name=Team B Language=20", {"PULT \"Team B\""}},
+        {"removed here, untouched there: gone", kTeams, "<TAVRCLOUD IdDB=\"1\"/>",
+         "<TAVRCLOUD IdDB=\"1\"><PULT Name=\"Team A\" IdDB=\"10\"><DISP Name=\"Room\" IdDB=\"100\"/></PULT>"
+         "<PULT Name=\"Team C\" IdDB=\"11\"/></TAVRCLOUD>",
+         {"PULT"}, "Name=Team C IdDB=11", "Name=Team C IdDB=11", {}},
+        {"removed here, changed there", kTeams, "<TAVRCLOUD IdDB=\"1\"/>",
+         "<TAVRCLOUD IdDB=\"1\"><PULT Name=\"Team A\" IdDB=\"10\"><DISP Name=\"Hall\" IdDB=\"101\"/></PULT>"
+         "</TAVRCLOUD>",
+         {"PULT"}, "Name=Team A IdDB=10", "gone", {"PULT \"Team A\""}},
+        {"changed here, removed there", kTeams,
+         "<TAVRCLOUD IdDB=\"1\"><PULT Name=\"Team A\" IdDB=\"10\"><DISP Name=\"Room\" IdDB=\"100\"/>"
+         "<DISP Name=\"Hall\"/></PULT></TAVRCLOUD>",
+         "<TAVRCLOUD IdDB=\"1\"/>", {"PULT"}, "gone", "Name=Team A IdDB=10", {"PULT \"Team A\""}},
+        {"renamed here, a room added there: the same team by its number", kTeams,
+         "<TAVRCLOUD IdDB=\"1\"><PULT Name=\"Team R\" IdDB=\"10\"><DISP Name=\"Room\" IdDB=\"100\"/></PULT>"
+         "</TAVRCLOUD>",
+         "<TAVRCLOUD IdDB=\"1\"><PULT Name=\"Team A\" IdDB=\"10\"><DISP Name=\"Room\" IdDB=\"100\"/>"
+         "<DISP Name=\"Hall\" IdDB=\"101\"/></PULT></TAVRCLOUD>",
+         {"PULT", "DISP#1"}, "Name=Hall IdDB=101", "Name=Hall IdDB=101", {}},
+        {"renamed on both sides", kTeams,
+         "<TAVRCLOUD IdDB=\"1\"><PULT Name=\"Team R\" IdDB=\"10\"><DISP Name=\"Room\" IdDB=\"100\"/></PULT>"
+         "</TAVRCLOUD>",
+         "<TAVRCLOUD IdDB=\"1\"><PULT Name=\"Team S\" IdDB=\"10\"><DISP Name=\"Room\" IdDB=\"100\"/></PULT>"
+         "</TAVRCLOUD>",
+         {"PULT"}, "Name=Team S IdDB=10", "Name=Team R IdDB=10", {"PULT \"Team A\" / Name"}},
+        {"two teams that share a name but not their numbers are two", kTeams, kTeams,
+         "<TAVRCLOUD IdDB=\"1\"><PULT Name=\"Team A\" IdDB=\"12\"/></TAVRCLOUD>", {"PULT"}, "Name=Team A IdDB=12",
+         "Name=Team A IdDB=12", {}},
+        {"untouched here, removed there: stays removed", kTeams, kTeams, "<TAVRCLOUD IdDB=\"2\"/>", {"PULT"}, "gone",
+         "gone", {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<CMergeClash> clashes;
+        const std::string kept = CDocMerge::Merge(c.base, c.mine, c.theirs, CDocMerge::Side::Theirs, &clashes);
+        EXPECT_EQ(At(kept, c.path), c.theirsSide);
+        std::vector<std::string> where;
+        for (const CMergeClash& k : clashes)
+            where.push_back(k.where);
+        EXPECT_EQ(where, c.clashes);
+        const std::string taken = CDocMerge::Merge(c.base, c.mine, c.theirs, CDocMerge::Side::Mine, nullptr);
+        EXPECT_EQ(At(taken, c.path), c.mineSide);
+    }
+}
+
+TEST(DocMerge, AClashShowsBothValuesButNeverASecret)
+{
+    // The password both changed; a key both made with other notes; a key removed here that
+    // the other writer changed.
+    const std::string mine = "<TAVRDOMAIN UDPLU=\"48000\" UDPVoice=\"48001\" PassWD=\"mine-secret\">"
+                             "<Key Hash=\"BB\" Note=\"new\"/></TAVRDOMAIN>";
+    const std::string theirs = "<TAVRDOMAIN UDPLU=\"48000\" UDPVoice=\"48001\" PassWD=\"their-secret\">"
+                               "<Key Hash=\"AA\" Note=\"main\" Weight=\"4\"/><Key Hash=\"BB\" Note=\"other\"/>"
+                               "</TAVRDOMAIN>";
+    std::vector<CMergeClash> clashes;
+    CDocMerge::Merge(kBase, mine, theirs, CDocMerge::Side::Theirs, &clashes);
+    ASSERT_EQ(clashes.size(), 3u);
+    EXPECT_EQ(clashes[0].where, "PassWD");
+    EXPECT_EQ(clashes[0].mine, "***");
+    EXPECT_EQ(clashes[0].theirs, "***");
+    // A key is named by its note, its value masked; of two made alike, what differs is shown.
+    EXPECT_EQ(clashes[1].where, "Key \"main\"");
+    EXPECT_TRUE(clashes[1].mineGone);
+    EXPECT_EQ(clashes[1].theirs, "Hash=\"***\" Note=\"main\" Weight=\"4\"");
+    EXPECT_EQ(clashes[2].where, "Key \"new\"");
+    EXPECT_EQ(clashes[2].mine, "Note=\"new\"");
+    EXPECT_EQ(clashes[2].theirs, "Note=\"other\"");
+}
+
+TEST(DocMerge, ADocumentThatDoesNotParseIsRefused)
+{
+    EXPECT_THROW(CDocMerge::Merge(kBase, kBase, "<TAVRDOMAIN UDPLU=", CDocMerge::Side::Theirs, nullptr), ErrorXML);
+    EXPECT_THROW(CDocMerge::Merge("", kBase, kBase, CDocMerge::Side::Theirs, nullptr), ErrorXML);
+}
+
+}  // namespace
