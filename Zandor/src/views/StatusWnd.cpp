@@ -969,7 +969,10 @@ void StatusWnd::DrawNoFit(wxDC& dc)
     const int top = HighBookMark();
     const int margin = FromDIP(8);
     dc.SetFont(GetFont());
-    dc.SetTextForeground(*wxBLACK);
+    // Readable on whatever colour the room's background was given.
+    const wxColour back = GetBackgroundColour();
+    const int light = (back.Red() * 299 + back.Green() * 587 + back.Blue() * 114) / 1000;
+    dc.SetTextForeground(light < 128 ? *wxWHITE : *wxBLACK);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     const int step = dc.GetCharHeight() + FromDIP(2);
     const int room = std::max(1, (client.y - top - 2 * margin) / std::max(1, step));

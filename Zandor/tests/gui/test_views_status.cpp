@@ -646,6 +646,8 @@ TEST_F(StatusView, ARoomWhoseLiftsDoNotFitSaysSoWithWhatToDoAndListsItsCalls)
     for (const Screen s : {Screen{1024, 768}, Screen{1366, 768}, Screen{1600, 1000}}) {
         for (const bool english : {false, true}) {
             g_StringENU = english;
+            // The room's background: none of its own (black), or a light one.
+            big->FonGrp = english ? 0xE0F0F0 : 0;
             const std::string name = std::to_string(s.w) + "x" + std::to_string(s.h) + (english ? " enu" : " rus");
             m_root->m_team->SetCurPult(big);
             m_frame = new wxFrame(nullptr, wxID_ANY, wxS("views"), wxPoint(0, 0), wxSize(s.w, s.h));
@@ -666,7 +668,7 @@ TEST_F(StatusView, ARoomWhoseLiftsDoNotFitSaysSoWithWhatToDoAndListsItsCalls)
             EXPECT_EQ(lines[4], wxString((Lift(17)->Adr() + Lift(17)->NetAddr()).c_str())) << name;
             EXPECT_EQ(lines[5], wxString((Lift(4321)->Adr() + Lift(4321)->NetAddr()).c_str())) << name;
 
-            // The text is drawn: the first lines hold dark pixels, below the bookmark strip.
+            // The text is drawn below the bookmark strip, readable on the room's background.
             wxBitmap bmp(s.w, s.h, 24);
             {
                 wxMemoryDC dc(bmp);
@@ -676,12 +678,16 @@ TEST_F(StatusView, ARoomWhoseLiftsDoNotFitSaysSoWithWhatToDoAndListsItsCalls)
             }
             const wxImage img = bmp.ConvertToImage();
             const int top = StatusWnd::HighBookMark();
-            int dark = 0;
+            const wxColour back = Pixel(img, s.w - 2, s.h - 2);
+            int text = 0;
             for (int y = top + 4; y < top + 80 && y < s.h; ++y)
-                for (int x = 0; x < std::min(600, s.w); ++x)
-                    if (img.GetRed(x, y) < 100 && img.GetGreen(x, y) < 100 && img.GetBlue(x, y) < 100)
-                        ++dark;
-            EXPECT_GT(dark, 200) << name << ": no text in the status window";
+                for (int x = 0; x < std::min(600, s.w); ++x) {
+                    const wxColour c = Pixel(img, x, y);
+                    if (std::abs(c.Red() - back.Red()) + std::abs(c.Green() - back.Green()) +
+                            std::abs(c.Blue() - back.Blue()) > 300)
+                        ++text;
+                }
+            EXPECT_GT(text, 200) << name << ": no text to read in the status window";
 
             // A call that comes now is listed.
             Lift(2500)->m_numIcon = 1;
