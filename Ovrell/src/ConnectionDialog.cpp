@@ -106,6 +106,10 @@ ConnectionDialog::ConnectionDialog()
     btnClose = new wxBitmapButton(header, wxID_ANY, OvrellClose(), wxDefaultPosition, wxSize(48, 48), wxBORDER_NONE);
     btnClose->SetBackgroundColour(kBack);
     btnClose->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Destroy(); });
+    // The window manager's close (Alt+F4, a taskbar's close) ends the program as the close
+    // button does: a modeless dialog left to the toolkit would only hide, and the program
+    // would run on with no window.
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Destroy(); });
     hs->Add(btnClose, 0, wxALIGN_CENTER_VERTICAL | wxALL, 10);
     header->SetSizer(hs);
     main->Add(header, 0, wxEXPAND);

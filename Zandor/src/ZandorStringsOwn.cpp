@@ -34,6 +34,15 @@ const OwnRow g_Own[] = {
      "пустым списком;\nсписок, сохранённый теперь, сохранит прежний файл как нумерованную резервную копию.",
      "The connection list cannot be read: the file is damaged (line %d).\n%ls\nThe file is left as it is. The "
      "console starts with an empty list;\na list saved now keeps the old file as a numbered backup."},
+    // The status window of a control room whose lifts do not fit in it.
+    {36201, "Лифты пульта «%ls» (%d) не помещаются в окне: их значки были бы меньше 8 точек.",
+     "The lifts of the control room \"%ls\" (%d) do not fit in the window: their icons would be smaller than 8 "
+     "pixels."},
+    {36202, "Разделите лифты на несколько пультов (меньше лифтов на пульт) или увеличьте окно.",
+     "Split the lifts among more control rooms (fewer lifts a room) or make the window larger."},
+    {36203, "Вызывают (%d):", "Calling (%d):"},
+    {36204, "Вызовов нет.", "No calls."},
+    {36205, "... и ещё %d", "... and %d more"},
     // The intercom.
     {36101, "Звуковое устройство отсутствует или занято: голосовая связь недоступна. Остальные функции пульта работают.",
      "The sound device is missing or busy: voice is not available. The rest of the console works."},

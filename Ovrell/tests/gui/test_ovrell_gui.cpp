@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
+#include <wx/panel.h>
 #include <wx/combobox.h>
 #include <wx/config.h>
 #include <wx/gauge.h>
@@ -430,6 +431,24 @@ TEST_F(Loader, AServerThatCannotBeReachedIsReportedAndTheDialogStays)
     EXPECT_EQ(dialog->txtError->GetLabel(), wxString::Format(_W_(IDS_OV_RESOLVE_FAILED), "127.0.0.1"));
     EXPECT_TRUE(dialog->btnConnect->IsEnabled());
     Shot(dialog, "ovrell-unresolved-ru");
+}
+
+// The window manager's close (Alt+F4, a taskbar's close) reaches the dialog as a close
+// request: on either page it goes as its own close button makes it go, and with it the
+// program, instead of hiding and leaving the program running without a window.
+TEST_F(Loader, TheWindowManagersCloseEndsTheConnectionDialogOnEitherPage)
+{
+    for (const bool serverPage : {false, true}) {
+        ConnectionDialog* dialog = StartLoader(false);
+        if (serverPage)
+            Click(dialog->btnServer);
+        ASSERT_EQ(dialog->pageServer->IsShown(), serverPage);
+        dialog->Close();
+        Pump();
+        EXPECT_EQ(FindTop<ConnectionDialog>(), nullptr) << (serverPage ? "server page" : "start page");
+        wxGetApp().OnExit();
+        wxGetApp().core.reset();
+    }
 }
 
 }  // namespace

@@ -521,6 +521,8 @@ public:
 
     // ---- icon, state word, rights
     bool IsSlotLift() const;
+    // The lift shows a call now (the status bar counts it among the calls).
+    bool ShowsCall() const { return !IsSlotLift() && m_numIcon == 1; }
     bool SlotFault() const;
     int Icon() const;
     int IconGood() const { return m_iconGood; }

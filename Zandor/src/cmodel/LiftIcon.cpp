@@ -300,7 +300,7 @@ int CPunct::TotalLift(int* calls, int* faults, int* controlled) const
                 if (l->IsSlotLift())
                     continue;
                 int icon = l->m_numIcon;
-                if (icon == 1)
+                if (l->ShowsCall())
                     ++c;
                 else if ((icon >= 2 && icon <= 8) || icon == 10)
                     ++f;

@@ -202,6 +202,7 @@ void StatusWnd::ReInsertDoc(bool refresh)
 {
     CPunct* punct = CurPunct();
     m_ready = false;
+    m_noFit = false;
     if (punct == nullptr)
     {
         IndexCells();
@@ -240,6 +241,9 @@ void StatusWnd::ReInsertDoc(bool refresh)
         m_cell = m_streets.m_sizeCell;
     }
     m_ready = placed;
+    // A layout fails only when there is something to place (an empty room is placed); a
+    // window too small to hold anything yet (being made) says nothing.
+    m_noFit = !placed && w > 0 && h > 1;
     if (punct->FonGrp != 0xFFFFFF)
         SetBackgroundColour(ColourOf(punct->FonGrp));
     IndexCells();
@@ -517,6 +521,8 @@ void StatusWnd::OnDraw(wxDC& dc)
     if (!m_ready || punct == nullptr)
     {
         PaintBackground(dc);
+        if (m_noFit && punct != nullptr)
+            DrawNoFit(dc);
         m_paintDC = nullptr;
         return;
     }
@@ -919,8 +925,82 @@ views::LiftPaint StatusWnd::DrawnPaint(const CLift* lift) const
     return it == m_drawn.end() ? LiftPaint() : it->second;
 }
 
+std::vector<wxString> StatusWnd::NoFitLines() const
+{
+    std::vector<wxString> lines;
+    CPunct* punct = CurPunct();
+    if (m_ready || !m_noFit || punct == nullptr)
+        return lines;
+    int lifts = 0;
+    std::vector<const CLift*> calling;
+    punct->ForLifts([&](CLift* l) {
+        ++lifts;
+        if (l->ShowsCall())
+            calling.push_back(l);
+        return false;
+    });
+    DBString head;
+    head.Format(_S_(36201).c_str(), punct->m_Name.c_str(), lifts);
+    lines.emplace_back(head.c_str());
+    lines.emplace_back(_S_(36202).c_str());
+    lines.emplace_back();
+    if (calling.empty())
+    {
+        lines.emplace_back(_S_(36204).c_str());
+        return lines;
+    }
+    DBString calls;
+    calls.Format(_S_(36203).c_str(), static_cast<int>(calling.size()));
+    lines.emplace_back(calls.c_str());
+    for (const CLift* l : calling)
+        lines.emplace_back((l->Adr() + l->NetAddr()).c_str());
+    return lines;
+}
+
+// The lifts of the room do not fit: instead of an empty window the dispatcher reads why and
+// what to do, and which lifts call, so that no call goes unseen. The lines that do not fit
+// the window are counted in the last one.
+void StatusWnd::DrawNoFit(wxDC& dc)
+{
+    const std::vector<wxString> lines = NoFitLines();
+    if (lines.empty())
+        return;
+    const wxSize client = GetClientSize();
+    const int top = HighBookMark();
+    const int margin = FromDIP(8);
+    dc.SetFont(GetFont());
+    // Readable on whatever colour the room's background was given.
+    const wxColour back = GetBackgroundColour();
+    const int light = (back.Red() * 299 + back.Green() * 587 + back.Blue() * 114) / 1000;
+    dc.SetTextForeground(light < 128 ? *wxWHITE : *wxBLACK);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    const int step = dc.GetCharHeight() + FromDIP(2);
+    const int room = std::max(1, (client.y - top - 2 * margin) / std::max(1, step));
+    int y = top + margin;
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        const int left = static_cast<int>(lines.size() - i);
+        if (static_cast<int>(i) + 1 == room && left > 1)
+        {
+            DBString more;
+            more.Format(_S_(36205).c_str(), left);
+            dc.DrawText(wxString(more.c_str()), margin, y);
+            break;
+        }
+        dc.DrawText(lines[i], margin, y);
+        y += step;
+    }
+}
+
 void StatusWnd::ReSetIcon(CLift* lift, bool refresh)
 {
+    // A lift's call shows in the list of the window that could not place the icons.
+    if (lift != nullptr && !m_ready && m_noFit && lift->PunctZ() == CurPunct())
+    {
+        if (refresh)
+            Refresh(false);
+        return;
+    }
     if (lift == nullptr || !m_ready)
         return;
     const wxRect r = RectOf(RectLift(lift));

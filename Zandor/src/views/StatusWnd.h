@@ -84,6 +84,9 @@ public:
 
     // ---- queries for the frame, tests and benchmarks
     bool IsReady() const { return m_ready; }
+    // What the window says instead of the icons when the lifts of the room do not fit in it:
+    // that they do not fit, what to do, and the lifts that call now (empty when they fit).
+    std::vector<wxString> NoFitLines() const;
     CSize CellSize() const { return m_cell; }
     CSize IconSize() const { return CSize(m_iconW, m_iconH); }
     wxPoint IconOffset() const { return wxPoint(m_offX, m_offY); }
@@ -150,6 +153,7 @@ protected:
     CSize m_cell;
     int m_iconW = 0, m_iconH = 0;
     bool m_ready = false;
+    bool m_noFit = false;  // the room has lifts and the last layout could not place them
     bool m_shift = false;
     bool m_ctrl = false;
 
@@ -226,6 +230,7 @@ private:
     std::vector<PlacedText>& PlaceHouseLabel(wxDC& dc, CHome* home, const CRect& rect, bool calc);
     void DrawPlaced(wxDC& dc, PlacedText& t);
     void DrawBookMarkOn(wxDC& dc);
+    void DrawNoFit(wxDC& dc);
     wxFont Font(double factor) const;
 
     LabelFonts m_fonts;

@@ -600,3 +600,114 @@ TEST_F(StatusView, LayoutCommandsSwitchTheView)
 }
 
 }  // namespace
+
+namespace {
+
+// A team of two control rooms, the first of `lifts` lifts in streets of 100 houses of one.
+std::string BigRoomStructure(int lifts)
+{
+    std::string xml = "<PULT Name=\"Team\" IdDB=\"77\"><DISP Name=\"Большой\" IdDB=\"1\" TypViewLift=\"6\">";
+    int id = 1;
+    for (int s = 0; id <= lifts; ++s) {
+        xml += "<STREET Name=\"ул. " + std::to_string(s + 1) + "\" IdDB=\"" + std::to_string(100000 + s) + "\">";
+        for (int h = 0; h < 100 && id <= lifts; ++h) {
+            xml += "<HOME Name=\"д. " + std::to_string(h + 1) + "\" IdDB=\"" + std::to_string(200000 + s * 100 + h) +
+                   "\">";
+            for (int l = 0; l < 1 && id <= lifts; ++l, ++id)
+                xml += "<LIFT Name=\"" + std::to_string(l + 1) + "\" ID=\"" + std::to_string(id) + "\" IdDB=\"" +
+                       std::to_string(id) + "\" Typ=\"0\" InsContr=\"1\" Ident=\"" + std::to_string(id) + "\"/>";
+            xml += "</HOME>";
+        }
+        xml += "</STREET>";
+    }
+    xml += "</DISP><DISP Name=\"Малый\" IdDB=\"2\" TypViewLift=\"6\"><STREET Name=\"ул. Малая\" IdDB=\"99\">"
+           "<HOME Name=\"д. 1\" IdDB=\"98\"><LIFT Name=\"1\" ID=\"900001\" IdDB=\"900001\" Typ=\"0\" InsContr=\"1\" "
+           "Ident=\"900001\"/></HOME></STREET></DISP></PULT>";
+    return xml;
+}
+
+// A room of 5,000 lifts, in the status window as large as each screen the console is used
+// on: the icons cannot be placed, and instead of an empty window the dispatcher reads that
+// they do not fit, what to do, and which lifts call, drawn in the window; a new call joins
+// the list. The room next door, which fits, shows its icons as ever.
+TEST_F(StatusView, ARoomWhoseLiftsDoNotFitSaysSoWithWhatToDoAndListsItsCalls)
+{
+    m_root = LoadText(BigRoomStructure(5000));
+    CPunct* big = m_root->m_team->Punct(0);
+    int count = 0;
+    big->ForLifts([&](CLift*) { return ++count, false; });
+    ASSERT_EQ(count, 5000);
+    Lift(17)->m_numIcon = 1;
+    Lift(4321)->m_numIcon = 1;
+    struct Screen
+    {
+        int w, h;
+    };
+    for (const Screen s : {Screen{1024, 768}, Screen{1366, 768}, Screen{1600, 1000}}) {
+        for (const bool english : {false, true}) {
+            g_StringENU = english;
+            // The room's background: none of its own (black), or a light one.
+            big->FonGrp = english ? 0xE0F0F0 : 0;
+            const std::string name = std::to_string(s.w) + "x" + std::to_string(s.h) + (english ? " enu" : " rus");
+            m_root->m_team->SetCurPult(big);
+            m_frame = new wxFrame(nullptr, wxID_ANY, wxS("views"), wxPoint(0, 0), wxSize(s.w, s.h));
+            m_frame->SetClientSize(s.w, s.h);
+            auto* v = new StatusWnd(m_frame);
+            v->SetSize(0, 0, s.w, s.h);
+            m_frame->Show();
+            Pump();
+            v->ReInsertDoc(true);
+            m_view = v;
+            EXPECT_FALSE(v->IsReady()) << name << " cell " << v->CellSize().cx << "x" << v->CellSize().cy << " client " << v->GetClientSize().x << "x" << v->GetClientSize().y;
+            const std::vector<wxString> lines = v->NoFitLines();
+            ASSERT_GE(lines.size(), 6u) << name;
+            EXPECT_TRUE(lines[0].Contains("5000")) << name << ": " << lines[0];
+            EXPECT_TRUE(lines[0].Contains(wxString::FromUTF8("Большой"))) << name << ": " << lines[0];
+            EXPECT_EQ(lines[1], wxString(_S_(36202).c_str())) << name;
+            EXPECT_TRUE(lines[3].Contains("(2)")) << name << ": " << lines[3];
+            EXPECT_EQ(lines[4], wxString((Lift(17)->Adr() + Lift(17)->NetAddr()).c_str())) << name;
+            EXPECT_EQ(lines[5], wxString((Lift(4321)->Adr() + Lift(4321)->NetAddr()).c_str())) << name;
+
+            // The text is drawn below the bookmark strip, readable on the room's background.
+            wxBitmap bmp(s.w, s.h, 24);
+            {
+                wxMemoryDC dc(bmp);
+                dc.SetBackground(*wxWHITE_BRUSH);
+                dc.Clear();
+                v->RenderTo(dc);
+            }
+            const wxImage img = bmp.ConvertToImage();
+            const int top = StatusWnd::HighBookMark();
+            const wxColour back = Pixel(img, s.w - 2, s.h - 2);
+            int text = 0;
+            for (int y = top + 4; y < top + 80 && y < s.h; ++y)
+                for (int x = 0; x < std::min(600, s.w); ++x) {
+                    const wxColour c = Pixel(img, x, y);
+                    if (std::abs(c.Red() - back.Red()) + std::abs(c.Green() - back.Green()) +
+                            std::abs(c.Blue() - back.Blue()) > 300)
+                        ++text;
+                }
+            EXPECT_GT(text, 200) << name << ": no text to read in the status window";
+
+            // A call that comes now is listed.
+            Lift(2500)->m_numIcon = 1;
+            v->ReSetIcon(Lift(2500), true);
+            const std::vector<wxString> after = v->NoFitLines();
+            EXPECT_TRUE(after[3].Contains("(3)")) << name << ": " << after[3];
+            Lift(2500)->m_numIcon = 0;
+
+            // The small room fits and says nothing of the kind.
+            m_root->m_team->SetCurPult(m_root->m_team->Punct(1));
+            v->ReInsertDoc(true);
+            EXPECT_TRUE(v->IsReady()) << name;
+            EXPECT_TRUE(v->NoFitLines().empty()) << name;
+            m_frame->Destroy();
+            m_frame = nullptr;
+            m_view = nullptr;
+            Pump();
+        }
+    }
+    g_StringENU = false;
+}
+
+}  // namespace

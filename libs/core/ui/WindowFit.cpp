@@ -19,7 +19,9 @@
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <X11/Xutil.h>
 
 wxRect FitRect(const wxRect& window, const wxRect& area, const wxRect* parent)
 {
@@ -112,6 +114,53 @@ void RefitWhenOutside(wxTopLevelWindow* w)
     });
 }
 
+// The place a program gave a window before it was first shown (the monitor at the screen's
+// right edge, a tool centred on the screen) is lost under a window manager: the window is
+// placed at the top left, where several programs started together stand over each other
+// (a tool kept on top hides another's title bar). It is remembered as the window is shown,
+// and once the window manager has placed and framed it, a window that asked for a place of
+// its own (its size hints say so) and stands elsewhere is moved there, as a bare screen
+// shows it. A window that asked for none is left where the window manager put it.
+constexpr const char* kAskedPlaceKey = "tavr-asked-place";
+
+void RememberAskedPlace(wxTopLevelWindow* w)
+{
+    GtkWidget* h = w->GetHandle();
+    if (h == nullptr || !WindowManagerTellsFrames() || g_object_get_data(G_OBJECT(h), kAskedPlaceKey) != nullptr ||
+        IsPlacedOnScreen(h))
+        return;
+    g_object_set_data_full(G_OBJECT(h), kAskedPlaceKey, new wxPoint(w->GetScreenPosition()),
+                           [](gpointer p) { delete static_cast<wxPoint*>(p); });
+}
+
+// True when the window's size hints name a place the program or the user asked for.
+bool AskedForAPlace(GtkWidget* h)
+{
+    GdkWindow* g = gtk_widget_get_window(h);
+    if (g == nullptr || !GDK_IS_X11_WINDOW(g))
+        return false;
+    XSizeHints hints{};
+    long supplied = 0;
+    if (!XGetWMNormalHints(GDK_WINDOW_XDISPLAY(g), GDK_WINDOW_XID(g), &hints, &supplied))
+        return false;
+    return (hints.flags & (PPosition | USPosition)) != 0;
+}
+
+void KeepAskedPlace(wxTopLevelWindow* w)
+{
+    GtkWidget* h = w->GetHandle();
+    auto* asked = h != nullptr ? static_cast<wxPoint*>(g_object_get_data(G_OBJECT(h), kAskedPlaceKey)) : nullptr;
+    if (asked == nullptr || !IsPlacedOnScreen(h))
+        return;
+    const wxPoint to = *asked;
+    const std::optional<wxRect> framed = FramedRectOf(h);
+    const bool move = framed && AskedForAPlace(h) && framed->GetPosition() != to;
+    // Once: what the window manager or the user does with the window afterwards stands.
+    g_object_set_data(G_OBJECT(h), kAskedPlaceKey, nullptr);
+    if (move && !w->IsMaximized() && !w->IsFullScreen() && !w->IsIconized())
+        w->Move(to);
+}
+
 // Escape closes a dialog that has no Cancel button of its own (the toolkit handles those)
 // and a secondary window (a frame with a parent); the main window stays.
 bool EscapeMayClose(wxWindow* top)
@@ -168,16 +217,20 @@ public:
             }
             return Event_Skip;
         }
-        if (type == wxEVT_SIZE) {
+        if (type == wxEVT_SIZE || type == wxEVT_MOVE) {
             // The window's own size, not one of its children's.
-            if (auto* w = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow); w && !IsToolkitDialog(w))
-                RefitWhenOutside(w);
+            if (auto* w = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow); w && !IsToolkitDialog(w)) {
+                KeepAskedPlace(w);
+                if (type == wxEVT_SIZE)
+                    RefitWhenOutside(w);
+            }
             return Event_Skip;
         }
         if (type != wxEVT_SHOW || !static_cast<wxShowEvent&>(event).IsShown())
             return Event_Skip;
         if (auto* w = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow); w && !IsToolkitDialog(w)) {
             FitToWorkArea(w, false);
+            RememberAskedPlace(w);
             TakeFocusWhenEmpty(w);
         }
         return Event_Skip;
@@ -241,6 +294,7 @@ struct DialogFit
     int width = -1;
     int height = -1;
     bool stepped = false;  // looked for a box it would cover (StepOffTwin)
+    wxRect placed;         // where it stood before it stepped off another (StepOffTwin)
     unsigned shown = 0;    // the order in which the dialogs were shown
 };
 
@@ -282,11 +336,12 @@ gboolean OnDialogConfigure(GtkWidget* widget, GdkEvent*, gpointer)
     return FALSE;
 }
 
-// A message box that opens while another is open (two notices handed over one after the
-// other, a question asked over a notice) would stand exactly over it, hiding it: it stands a
-// step down and to the right of the box it would cover. Only the later of two steps off the
-// earlier: both are placed about the same moment, each would see the other where it was
-// before the other's move is done, and the two would step onto the same place.
+// A message box that opens while others are open (notices handed over one after the other,
+// a question asked over a notice, a monitor losing three lifts at once) would stand exactly
+// over the one placed where it was placed, hiding it: it stands a step down and to the right
+// for each box shown before it that was placed where it was. Only where the boxes were first
+// placed counts, never where another stands now: boxes placed about the same moment would
+// each see the others where they stood before their own steps, and step onto one place.
 void StepOffTwin(GtkWindow* dialog, DialogFit& fit)
 {
     if (fit.stepped || !GTK_IS_MESSAGE_DIALOG(dialog))
@@ -295,33 +350,59 @@ void StepOffTwin(GtkWindow* dialog, DialogFit& fit)
     if (!mine || !IsPlacedOnScreen(GTK_WIDGET(dialog)))
         return;
     fit.stepped = true;
-    wxRect to = *mine;
+    fit.placed = *mine;
     constexpr int kStep = 32;
-    for (bool moved = true; moved;) {
-        moved = false;
-        GList* all = gtk_window_list_toplevels();
-        for (GList* i = all; i != nullptr; i = i->next) {
-            auto* other = static_cast<GtkWidget*>(i->data);
-            if (other == GTK_WIDGET(dialog) || !GTK_IS_MESSAGE_DIALOG(other) || !gtk_widget_get_mapped(other))
-                continue;
-            if (const DialogFit* theirFit = FitOf(other); theirFit != nullptr && theirFit->shown > fit.shown)
-                continue;
-            const std::optional<wxRect> theirs = FramedRectOf(other);
-            if (theirs && std::abs(theirs->x - to.x) < kStep / 2 && std::abs(theirs->y - to.y) < kStep / 2) {
-                to.Offset(kStep, kStep);
-                moved = true;
-            }
-        }
-        g_list_free(all);
+    int before = 0;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* i = all; i != nullptr; i = i->next) {
+        auto* other = static_cast<GtkWidget*>(i->data);
+        if (other == GTK_WIDGET(dialog) || !GTK_IS_MESSAGE_DIALOG(other) || !gtk_widget_get_mapped(other))
+            continue;
+        const DialogFit* theirs = FitOf(other);
+        if (theirs == nullptr || !theirs->stepped || theirs->shown > fit.shown)
+            continue;
+        if (std::abs(theirs->placed.x - mine->x) < kStep / 2 && std::abs(theirs->placed.y - mine->y) < kStep / 2)
+            ++before;
     }
-    if (to == *mine)
+    g_list_free(all);
+    if (before == 0)
         return;
-    to = FitRect(to, fit.area, nullptr);
+    // The steps go down and to the right, or back the other way where the screen ends there
+    // (a box of a frame at the screen's right edge); the box stays wholly on the screen.
+    const int by = kStep * before;
+    wxRect to = *mine;
+    to.x = mine->x + by + mine->width <= fit.area.GetRight() + 1 ? mine->x + by : mine->x - by;
+    to.y = mine->y + by + mine->height <= fit.area.GetBottom() + 1 ? mine->y + by : mine->y - by;
+    to.x = std::clamp(to.x, fit.area.x, std::max(fit.area.x, fit.area.GetRight() + 1 - to.width));
+    to.y = std::clamp(to.y, fit.area.y, std::max(fit.area.y, fit.area.GetBottom() + 1 - to.height));
     gtk_window_move(dialog, to.x, to.y);
+}
+
+// Without a window manager nothing keeps the toolkit's dialogs over their owners but the
+// order of mapping and raising, and a box that opens brings its owner forward (over the
+// boxes open before it), as does a window kept on top (a monitor's frame) raised while a box
+// was being shown. Each time one is mapped, the open ones are raised again in the order they
+// were shown, the newest last.
+void RaiseDialogsInOrder()
+{
+    std::vector<std::pair<unsigned, GdkWindow*>> open;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* i = all; i != nullptr; i = i->next) {
+        auto* w = static_cast<GtkWidget*>(i->data);
+        if (const DialogFit* fit = FitOf(w); fit != nullptr && gtk_widget_get_mapped(w))
+            if (GdkWindow* g = gtk_widget_get_window(w))
+                open.emplace_back(fit->shown, g);
+    }
+    g_list_free(all);
+    std::sort(open.begin(), open.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [shown, g] : open)
+        gdk_window_raise(g);
 }
 
 gboolean OnDialogMapped(GtkWidget* widget, GdkEvent*, gpointer)
 {
+    if (!WindowManagerTellsFrames())
+        RaiseDialogsInOrder();
     if (DialogFit* fit = FitOf(widget)) {
         KeepDialogInside(GTK_WINDOW(widget), *fit, true);
         StepOffTwin(GTK_WINDOW(widget), *fit);

@@ -304,6 +304,18 @@ TEST(BoxTitle, AShortMessageLeavesTheTitleWhole)
     Pump();
 }
 
+// The toolkit's message boxes on the screen now.
+std::vector<GtkWidget*> OpenMessageBoxes()
+{
+    std::vector<GtkWidget*> open;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* i = all; i != nullptr; i = i->next)
+        if (GTK_IS_MESSAGE_DIALOG(i->data) && gtk_widget_get_mapped(GTK_WIDGET(i->data)))
+            open.push_back(GTK_WIDGET(i->data));
+    g_list_free(all);
+    return open;
+}
+
 // Two notices handed to the window thread one after the other: the second opens while the
 // first is still open, and stands off it instead of exactly over it.
 TEST(BoxStacking, ABoxOpenedOverAnotherStandsOffIt)
@@ -321,12 +333,7 @@ TEST(BoxStacking, ABoxOpenedOverAnotherStandsOffIt)
         50,
         [](gpointer data) -> gboolean {
             auto* s = static_cast<Seen*>(data);
-            std::vector<GtkWidget*> open;
-            GList* all = gtk_window_list_toplevels();
-            for (GList* i = all; i != nullptr; i = i->next)
-                if (GTK_IS_MESSAGE_DIALOG(i->data) && gtk_widget_get_mapped(GTK_WIDGET(i->data)))
-                    open.push_back(GTK_WIDGET(i->data));
-            g_list_free(all);
+            const std::vector<GtkWidget*> open = OpenMessageBoxes();
             if (open.size() < 2)
                 return ++s->ticks < 300;
             // The window manager places and frames both, and the second is moved off the
@@ -358,6 +365,92 @@ TEST(BoxStacking, ABoxOpenedOverAnotherStandsOffIt)
         << "one box stands exactly over the other";
     main->Destroy();
     Pump();
+}
+
+// Boxes of one owner asked for in the same turn of the window thread (a monitor losing three
+// lifts at once, each lift's box over the frame), on a frame that stands at the screen's
+// right edge as the monitor's does, kept on top or not: each box is on a place of its own
+// and above its owner, bare and under a window manager.
+TEST(BoxStacking, BoxesOfOneOwnerOpenedTogetherEachStandApartAboveTheOwner)
+{
+    struct Case
+    {
+        bool ownerOnTop;
+        int boxes;
+    };
+    const Case cases[] = {{false, 1}, {false, 2}, {false, 3}, {true, 1}, {true, 2}, {true, 3}};
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.ownerOnTop ? "owner on top" : "owner") + ", " +
+                                 std::to_string(c.boxes) + " boxes, " + tavrlayout::ScreenName();
+        const wxRect area = WorkAreaOf(nullptr);
+        auto* owner = new wxFrame(nullptr, wxID_ANY, "owner", wxPoint(area.GetRight() + 1 - 200, area.y),
+                                  wxSize(200, std::min(600, area.height)),
+                                  wxDEFAULT_FRAME_STYLE | (c.ownerOnTop ? wxSTAY_ON_TOP : 0));
+        owner->Show();
+        wxTheApp->SetTopWindow(owner);
+        ASSERT_TRUE(tavrlayout::AwaitPlaced(owner)) << name;
+        struct Seen
+        {
+            int want = 0;
+            WXWidget owner = nullptr;
+            std::vector<wxRect> rects;
+            std::vector<int> places;
+            int ownerPlace = -1;
+            std::vector<wxRect> last;
+            int steady = 0;
+            int ticks = 0;
+        } seen;
+        seen.want = c.boxes;
+        seen.owner = owner->GetHandle();
+        g_timeout_add(
+            50,
+            [](gpointer data) -> gboolean {
+                auto* s = static_cast<Seen*>(data);
+                const std::vector<GtkWidget*> open = OpenMessageBoxes();
+                if (static_cast<int>(open.size()) < s->want)
+                    return ++s->ticks < 400;
+                // Taken once they have stood still for half a second (the window manager
+                // places, frames and moves each in its own time), or after ten seconds.
+                std::vector<wxRect> rects;
+                for (GtkWidget* box : open)
+                    rects.push_back(IsPlacedOnScreen(box) ? FramedRectOf(box).value_or(wxRect()) : wxRect());
+                s->steady = rects == s->last ? s->steady + 1 : 0;
+                s->last = rects;
+                if (s->steady < 10 && ++s->ticks < 600)
+                    return TRUE;
+                s->rects = rects;
+                for (GtkWidget* box : open)
+                    s->places.push_back(tavrlayout::StackPlace(box));
+                s->ownerPlace = tavrlayout::StackPlace(s->owner);
+                for (GtkWidget* box : open)
+                    gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+                return FALSE;
+            },
+            &seen);
+        // All asked for in one turn: each box's loop takes the next request.
+        for (int i = 0; i < c.boxes; ++i)
+            wxTheApp->CallAfter([owner, i] {
+                TavrMessageBox(wxString::Format("No link with the device: unit %d", 1001 + i), "Kordale",
+                               wxOK | wxICON_ERROR, owner);
+            });
+        for (int i = 0; i < 800 && seen.rects.empty(); ++i)
+            Pump(1);
+        for (int i = 0; i < 100 && ShownMessageBox() != nullptr; ++i)
+            Pump(1);
+        ASSERT_EQ(static_cast<int>(seen.rects.size()), c.boxes) << name << ": the boxes were not open together";
+        for (int i = 0; i < c.boxes; ++i) {
+            EXPECT_FALSE(seen.rects[i].IsEmpty()) << name << ": box " << i << " not placed";
+            EXPECT_TRUE(area.Contains(seen.rects[i])) << name << ": box " << i << " off the work area";
+            EXPECT_GT(seen.places[i], seen.ownerPlace) << name << ": box " << i << " under its owner";
+            for (int j = 0; j < i; ++j)
+                EXPECT_TRUE(std::abs(seen.rects[i].x - seen.rects[j].x) >= 16 ||
+                            std::abs(seen.rects[i].y - seen.rects[j].y) >= 16)
+                    << name << ": box " << i << " stands on box " << j << " at " << seen.rects[i].x << ","
+                    << seen.rects[i].y;
+        }
+        owner->Destroy();
+        Pump();
+    }
 }
 
 }  // namespace
