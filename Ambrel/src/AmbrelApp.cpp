@@ -18,10 +18,7 @@ bool AmbrelApp::Start(const std::vector<std::string>& args)
     const CAppArgs cmd = m_Core.Begin(*this, args);
     try {
         CToolOptions& o = m_Core.Link()->m_Opt;
-        o.Read(cmd, 'p', 0);
-        if (const DBString refusal = cmd.RangeRefusal({CArgRange::Int32('t')}); !refusal.empty())
-            throw ErrorXML(refusal.ToStr().c_str());
-        o.m_Dev = cmd.Int('t', 0);
+        battery::ReadOptions(cmd, o);
         const battery::Setup setup = battery::Decide(o, cmd.Has('m'));
         auto* frame = new AmbrelFrame(*m_Core.Link(), m_Core.Host(), setup, DBString(cmd.Value('l').c_str()));
         m_Frame = frame;

@@ -9,6 +9,15 @@
 
 namespace battery {
 
+void ReadOptions(const CAppArgs& args, CToolOptions& o)
+{
+    o.Read(args, 'p', 0);
+    CArgRefusal refusal;
+    o.m_Dev = args.Number(CArgRange::Device('t'), 0, refusal);
+    if (!refusal.empty())
+        throw ErrorXML(refusal.Say().ToStr().c_str());
+}
+
 Setup Decide(CToolOptions& o, bool mFlag)
 {
     Setup s;

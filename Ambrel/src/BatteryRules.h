@@ -32,6 +32,10 @@ struct Setup
 // user starts the test only with -m); else the bus address checked (-a 0: the slot
 // itself). Throws ErrorXML.
 Setup Decide(CToolOptions& o, bool mFlag);
+// The command line into `o`: the options the tools share (CToolOptions::Read, the relay
+// port under -p) and the device code -t, the first byte of the unit's V7 identifier.
+// Throws ErrorXML, naming the option, when a value is not a number of its field.
+void ReadOptions(const CAppArgs& args, CToolOptions& o);
 // The fixed part of the window title.
 DBString TitleText(const DBString& l, typMode mode, const CToolOptions& o, int ownNode);
 // The spinner of the clock's tick count: " -", " \", " |", " /".

@@ -26,8 +26,7 @@ Decision DecideFor(std::vector<const char*> words)
     const CAppArgs args(static_cast<int>(words.size()), words.data(), "nusaipqmlgtehk");
     Decision d;
     try {
-        d.opt.Read(args, 'p', 0);
-        d.opt.m_Dev = args.Int('t', 0);
+        ReadOptions(args, d.opt);
         d.setup = Decide(d.opt, args.Has('m'));
     } catch (ErrorXML& e) {
         d.error = e.m_Text.ToStr();
@@ -61,8 +60,6 @@ TEST(Battery, CommandLineDecidesTheWayToTheUnit)
     tavrtest::ResetStringTables();
     EXPECT_EQ(DecideFor({}).error, "RUS16500");
     EXPECT_EQ(DecideFor({"-i5"}).error, "Missing -p<Hubrik port>");
-    EXPECT_EQ(DecideFor({"-n1", "-u0", "-s2", "-a-1", "-p4000"}).error, "RUS16503");
-    EXPECT_EQ(DecideFor({"-n1", "-u-2", "-p4000"}).error, "RUS16501");
 
     const Decision console = DecideFor({"-i5", "-p40000", "-n9", "-u9", "-s9", "-a9"});
     ASSERT_TRUE(console.error.empty());
@@ -80,10 +77,14 @@ TEST(Battery, CommandLineDecidesTheWayToTheUnit)
     EXPECT_EQ(v7.setup.mode, typMode::V7);
     EXPECT_TRUE(v7.setup.mayStart);
     // A relay port outside its range is refused (it once passed, and no request was ever
-    // sent), as is any number outside its range.
+    // sent), as is any number outside its field: the device code is one byte.
     EXPECT_EQ(DecideFor({"-i5", "-p-3"}).error, "RUS41401");
     EXPECT_EQ(DecideFor({"-i5", "-p99999999"}).error, "RUS41401");
     EXPECT_EQ(DecideFor({"-i99999999999", "-p4000"}).error, "RUS41401");
+    EXPECT_EQ(DecideFor({"-n1", "-u0", "-s2", "-a-1", "-p4000"}).error, "RUS41401");
+    EXPECT_EQ(DecideFor({"-g77", "-t255", "-e::1", "-h2875"}).opt.m_Dev, 255);
+    EXPECT_EQ(DecideFor({"-g77", "-t256", "-e::1", "-h2875"}).error, "RUS41401");
+    EXPECT_EQ(DecideFor({"-g77", "-t5x", "-e::1", "-h2875"}).error, "RUS41402");
 }
 
 TEST(Battery, TitleTexts)
@@ -92,7 +93,7 @@ TEST(Battery, TitleTexts)
     EXPECT_EQ(TitleText(L"ул. Ленина, 3", d.setup.mode, d.opt, 0).ToStr(), "ул. Ленина, 3 (UDPPort:40000 LU:5)");
     d = DecideFor({"-n1", "-u2", "-s3", "-a4", "-p4000"});
     EXPECT_EQ(TitleText(L"L", d.setup.mode, d.opt, 0).ToStr(), "L (1:2:3:4) UDPPort:4000");
-    d = DecideFor({"-n1", "-u2", "-s3", "-p0"});
+    d = DecideFor({"-n1", "-u2", "-s3"});
     EXPECT_EQ(TitleText(L"L", d.setup.mode, d.opt, 0).ToStr(), "L (1:2:3)");
     d = DecideFor({"-g77", "-t5"});
     EXPECT_EQ(TitleText(L"", d.setup.mode, d.opt, 12345678).ToStr(), " 12345678 (77.5)");

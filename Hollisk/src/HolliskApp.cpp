@@ -37,14 +37,13 @@ CHolliskOpt CHolliskOpt::Parse(const std::vector<std::string>& args)
             continue;
         }
         switch (CToolArgs::Letter(a)) {
-        case 'g': o.node = CToolArgs::Int(a); o.network = true; break;
+        case 'g': o.node = CToolArgs::Number(a, CArgRange::Node('g'), o.node, o.refusal); o.network = true; break;
         case 'e': o.address = CToolArgs::Addr(a); o.network = true; break;
-        case 'h': o.port = CToolArgs::Int(a); o.network = true; break;
+        case 'h': o.port = CToolArgs::Number(a, CArgRange::Port('h'), o.port, o.refusal); o.network = true; break;
         case 'k': o.key = a.substr(2); o.network = true; break;
         default: break;
         }
     }
-    o.refusal = CToolArgs::RangeRefusal(args, {CArgRange::Int32('g'), CArgRange::Port('h')});
     return o;
 }
 
@@ -150,7 +149,7 @@ bool HolliskApp::OnInit()
 
     if (!opt.refusal.empty()) {
         m_ErrorLog.Open("C", "log");
-        m_ErrorLog.PutErr(opt.refusal.Text().c_str(), 0, true);
+        m_ErrorLog.PutErr(opt.refusal.Say().c_str(), 0, true);
         m_ErrorLog.Close();
         std::fill(opt.key.begin(), opt.key.end(), '\0');
         Release();

@@ -28,7 +28,8 @@ struct CHolliskOpt
     in6_addr address{};
     int port = 0;
     std::string key;
-    // A number given outside its range: the start is refused with it.
+    // The first number option whose value is not a number of its field (CArgRange): the
+    // start is refused with it.
     CArgRefusal refusal;
 
     static CHolliskOpt Parse(const std::vector<std::string>& args);

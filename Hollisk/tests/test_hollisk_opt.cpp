@@ -26,17 +26,24 @@ TEST(HolliskOpt, NetworkModeEnglishAndValues)
         std::vector<std::string> args;
         bool network, enu;
         int node, port;
+        const char* refused;  // the option refused, "" when none
     } cases[] = {
-        {{}, false, false, 0, 0},
-        {{"enu"}, false, true, 0, 0},
-        {{"enux"}, false, false, 0, 0},
-        {{"xenu"}, false, false, 0, 0},
-        {{"-h4000"}, true, false, 0, 4000},
-        {{"-g"}, true, false, 0, 0},
-        {{"-G12", "-H7", "-g13"}, true, false, 13, 7},
-        {{"-gabc", "-h5"}, true, false, 0, 5},
-        {{"-kx"}, true, false, 0, 0},
-        {{"-x1", "other"}, false, false, 0, 0},
+        {{}, false, false, 0, 0, ""},
+        {{"enu"}, false, true, 0, 0, ""},
+        {{"enux"}, false, false, 0, 0, ""},
+        {{"xenu"}, false, false, 0, 0, ""},
+        {{"-h4000"}, true, false, 0, 4000, ""},
+        {{"-G12", "-H7", "-g13"}, true, false, 13, 7, ""},
+        {{"-g16711678", "-h65535"}, true, false, 16711678, 65535, ""},
+        {{"-kx"}, true, false, 0, 0, ""},
+        {{"-x1", "other"}, false, false, 0, 0, ""},
+        // A node or port that is not a number of its field is refused, and not used.
+        {{"-g"}, true, false, 0, 0, "-g"},
+        {{"-gabc", "-h5"}, true, false, 0, 5, "-g"},
+        {{"-g-1", "-h5"}, true, false, 0, 5, "-g"},
+        {{"-g16711679", "-h5"}, true, false, 0, 5, "-g"},
+        {{"-g5", "-H65536"}, true, false, 5, 0, "-H"},
+        {{"-g5", "-h0"}, true, false, 5, 0, "-h"},
     };
     for (const Case& c : cases) {
         const CHolliskOpt o = Parse(c.args);
@@ -44,6 +51,7 @@ TEST(HolliskOpt, NetworkModeEnglishAndValues)
         EXPECT_EQ(o.enu, c.enu);
         EXPECT_EQ(o.node, c.node);
         EXPECT_EQ(o.port, c.port);
+        EXPECT_EQ(o.refusal.option, c.refused);
     }
     const CHolliskOpt o = Parse({"-g1", "-h2"});
     EXPECT_TRUE(IN6_IS_ADDR_UNSPECIFIED(&o.address));

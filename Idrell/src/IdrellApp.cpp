@@ -47,12 +47,12 @@ CIdrellOpt CIdrellOpt::Parse(const std::vector<std::string>& args)
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         switch (CToolArgs::Letter(a)) {
-        case 'u': o.unit = CToolArgs::Int(a); break;
-        case 's': o.slot = CToolArgs::Int(a); break;
-        case 'a': o.addr = CToolArgs::Int(a); o.unitMode = true; break;
-        case 'n': o.subnet = CToolArgs::Int(a); break;
-        case 'i': o.liftCode = CToolArgs::Int(a); o.unitMode = true; break;
-        case 'p': o.port = CToolArgs::Int(a); break;
+        case 'u': o.unit = CToolArgs::Number(a, CArgRange::Unit('u'), o.unit, o.refusal); break;
+        case 's': o.slot = CToolArgs::Number(a, CArgRange::Slot('s'), o.slot, o.refusal); break;
+        case 'a': o.addr = CToolArgs::Number(a, CArgRange::Address('a'), o.addr, o.refusal); o.unitMode = true; break;
+        case 'n': o.subnet = CToolArgs::Number(a, CArgRange::Subnet('n'), o.subnet, o.refusal); break;
+        case 'i': o.liftCode = CToolArgs::Number(a, CArgRange::LiftCode('i'), o.liftCode, o.refusal); o.unitMode = true; break;
+        case 'p': o.port = CToolArgs::Number(a, CArgRange::Port('p'), o.port, o.refusal); break;
         case 'q': o.relayAddr = CToolArgs::Addr(a); break;
         case 'm': o.batchFile = a.substr(2); break;
         default:
@@ -61,15 +61,13 @@ CIdrellOpt CIdrellOpt::Parse(const std::vector<std::string>& args)
             break;
         }
     }
-    o.refusal = CToolArgs::RangeRefusal(args, {CArgRange::Int32('u'), CArgRange::Int32('s'), CArgRange::Int32('a'),
-                                               CArgRange::Int32('n'), CArgRange::Int32('i'), CArgRange::Port('p')});
     return o;
 }
 
 void CIdrellOpt::Check()
 {
     if (!refusal.empty())
-        throw ErrorXML(refusal.Text().ToStr().c_str());
+        throw ErrorXML(refusal.Say().ToStr().c_str());
     if (liftCode > 0) {
         unitMode = true;
         subnet = 0;

@@ -38,7 +38,8 @@ struct CIdrellOpt
     in6_addr relayAddr{};
     std::string batchFile;
     bool enu = false;
-    // A number given outside its range: the start is refused with it (Check).
+    // The first number option whose value is not a number of its field (CArgRange): the
+    // start is refused with it (Check).
     CArgRefusal refusal;
 
     static CIdrellOpt Parse(const std::vector<std::string>& args);

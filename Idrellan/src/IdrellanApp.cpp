@@ -72,20 +72,24 @@ bool IsWhoAnswer(const CPackV7& p)
 
 CIdrellanOpt CIdrellanOpt::Parse(const std::vector<std::string>& args)
 {
+    // Each number is read once, within the values its option takes (a device code of
+    // 2^32 + 5 is not the device 5): the node of a V7 identifier, the device codes 0 to
+    // 254 that a command line may choose, a port, 1 to 10 sends of a packet and a resend
+    // interval of 2 to 10 s.
     CIdrellanOpt o;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         switch (CToolArgs::Letter(a)) {
-        case 'i': o.node = CToolArgs::Int(a); break;
-        case 'd': o.cmdDev = CToolArgs::Int(a); break;
+        case 'i': o.node = CToolArgs::Number(a, CArgRange::Node('i'), o.node, o.refusal); break;
+        case 'd': o.cmdDev = CToolArgs::Number(a, {'d', 0, 254}, o.cmdDev, o.refusal); break;
         case 'l': o.addr = CToolArgs::Addr(a); break;
-        case 'h': o.port = CToolArgs::Int(a); break;
+        case 'h': o.port = CToolArgs::Number(a, CArgRange::Port('h'), o.port, o.refusal); break;
         case 'k': o.key = a.substr(2); o.keyGiven = true; break;
         case 'p': o.presetKey = a.substr(2); break;
         case 'c': o.cloudHost = a.substr(2); break;
         case 'u': o.cloud = true; break;
-        case 'r': o.sends = CToolArgs::Int(a); break;
-        case 'w': o.resendMs = CToolArgs::Int(a); break;
+        case 'r': o.sends = CToolArgs::Number(a, {'r', 1, 10}, o.sends, o.refusal); break;
+        case 'w': o.resendMs = CToolArgs::Number(a, {'w', 2000, 10000}, o.resendMs, o.refusal); break;
         case 'm': o.batchFile = a.substr(2); break;
         default:
             if (a.compare(0, 3, "enu") == 0)
@@ -93,10 +97,6 @@ CIdrellanOpt CIdrellanOpt::Parse(const std::vector<std::string>& args)
             break;
         }
     }
-    // No number may wrap into the values an option takes (a device code of 2^32 + 5 is
-    // not the device 5).
-    o.refusal = CToolArgs::RangeRefusal(args, {CArgRange::Int32('i'), CArgRange::Int32('d'), CArgRange::Port('h'),
-                                               CArgRange::Int32('r'), CArgRange::Int32('w')});
     return o;
 }
 
@@ -396,7 +396,7 @@ bool IdrellanApp::OnInit()
 
     try {
         if (!m_Opt.refusal.empty())
-            throw ErrorXML(m_Opt.refusal.Text().ToStr().c_str());
+            throw ErrorXML(m_Opt.refusal.Say().ToStr().c_str());
         unsigned char base[16];
         try {
             CInstallKeys::Get(CInstallKeys::s_GuestKey, base, sizeof base);

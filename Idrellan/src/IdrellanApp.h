@@ -51,7 +51,8 @@ struct CIdrellanOpt
     int sends = 0, resendMs = 0;
     std::string batchFile;
     bool enu = false;
-    // A number given outside its range: the start is refused with it.
+    // The first number option whose value is not a number of its field (CArgRange): the
+    // start is refused with it.
     CArgRefusal refusal;
 
     static CIdrellanOpt Parse(const std::vector<std::string>& args);

@@ -79,7 +79,7 @@ bool KordaleApp::OnInit()
     if (args.Enu())
         g_StringENU = true;
     CAppStartUI::SetLanguage(g_StringENU);  // the toolkit speaks the program's language
-    const DBString argRefusal = ReadLaunchParams(args, m_Params);
+    const CArgRefusal argRefusal = ReadLaunchParams(args, m_Params);
     const std::string startText = args.StartText(lang);
 
     CAppStart::SetNumericLocale();
@@ -105,7 +105,7 @@ bool KordaleApp::OnInit()
 
     // A launch that names no lift the monitor can reach says so; it neither shows nor
     // hands over a made-up lift.
-    if (const DBString refusal = argRefusal.empty() ? LaunchRefusal(m_Params) : argRefusal; !refusal.empty()) {
+    if (const DBString refusal = argRefusal.empty() ? LaunchRefusal(m_Params) : argRefusal.Say(); !refusal.empty()) {
         m_BadLog->Put(refusal, true);
         Cleanup();
         return false;

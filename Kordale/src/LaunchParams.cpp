@@ -87,35 +87,31 @@ void KordaleParams::Bound()
     UM = InRange(UM, 0, 255, 0);
 }
 
-DBString ReadLaunchParams(CAppArgs& args, KordaleParams& p)
+CArgRefusal ReadLaunchParams(CAppArgs& args, KordaleParams& p)
 {
-    // The ranges the block and the bus address hold (KordaleParams::Bound); the subnets of
-    // the bus network are 0 to 65534.
-    DBString refusal = args.RangeRefusal(
-        {{'u', 0, 255}, {'s', -1, 255}, {'a', 0, 255}, {'b', 0, 63}, {'n', 0, 65534},
-         CArgRange::Int32('d'), CArgRange::Port('v'), CArgRange::Int32('g'), CArgRange::Port('h'),
-         CArgRange::Int32('x')});
-    auto integer = [&](char letter, int& member) {
-        if (args.Has(letter))
-            member = CAppArgs::ToInt(args.Value(letter));
-    };
+    // Each number within the field that holds it: the bus address as the bus carries it,
+    // the unit's V7 node, the ports, the floors below the main one as the block holds
+    // them. A value that is not such a number leaves the member as it was, and the launch
+    // is refused with it.
+    CArgRefusal refusal;
+    auto integer = [&](const CArgRange& range, int& member) { member = args.Number(range, member, refusal); };
     auto wide = [&](char letter, DBString& member) {
         if (args.Has(letter))
             member = DBString(args.Value(letter));
     };
-    integer('u', p.UM);
-    integer('s', p.Slot);
-    integer('a', p.Addr);
-    integer('b', p.Bottom);
-    integer('n', p.SubNet);
-    integer('d', p.CodLift);
-    integer('v', p.PortDisp);
+    integer(CArgRange::Unit('u'), p.UM);
+    integer(CArgRange::Slot('s'), p.Slot);
+    integer(CArgRange::Address('a'), p.Addr);
+    integer({'b', 0, 63}, p.Bottom);
+    integer(CArgRange::Subnet('n'), p.SubNet);
+    integer(CArgRange::LiftCode('d'), p.CodLift);
+    integer(CArgRange::Port('v'), p.PortDisp);
     if (args.Has('q'))
         p.AddrDisp = IP6FromStr(args.Value('q'));
-    integer('g', p.Ident);
+    integer(CArgRange::Node('g'), p.Ident);
     if (args.Has('e'))
         p.AddrV7 = IP6FromStr(args.Value('e'));
-    integer('h', p.PortV7);
+    integer(CArgRange::Port('h'), p.PortV7);
     std::string secret = args.Secret('k', CSecretArgs::s_EnvUnitKey);
     if (!secret.empty())
         p.Key = DBString(secret);
@@ -131,7 +127,8 @@ DBString ReadLaunchParams(CAppArgs& args, KordaleParams& p)
         p.CloudHost = args.Value('c');
     if (args.Has('o'))
         p.Cloud = true;
-    integer('x', p.Mask);
+    // The rights are bits: any 32-bit pattern, the sign bit included.
+    integer(CArgRange::Int32('x'), p.Mask);
     if (args.Has('w'))
         p.StructFile = args.Value('w');
     if (args.Has('m'))

@@ -1,6 +1,7 @@
 // The lift a launch of the monitor names, and the options it is read from.
 #pragma once
 
+#include "base/AppStart.h"
 #include "text/DBString.h"
 
 #include <netinet/in.h>
@@ -52,16 +53,15 @@ extern const char* const g_DefaultCloudHost;
 // The environment variables a starter hands the unit key and its pass phrase in.
 extern const char* const g_EnvKeyPhrase;
 
-class CAppArgs;
 
 // Reads the options of the command line into `params` (the letters of the monitor, case
 // free, values glued to them; numbers as decimal, addresses IPv4 or IPv6, texts UTF-8).
 // The key and the phrase come from the environment first (TAVR_UNIT_KEY,
 // TAVR_UNIT_PHRASE), else from -k and -p, which are then wiped from the process's
-// command line. Texts are cut to their block fields. Returns the refusal of a number given
-// outside its range (empty when all are within): the launch is refused with it, the
-// number is never used wrapped or replaced.
-DBString ReadLaunchParams(CAppArgs& args, KordaleParams& params);
+// command line. Texts are cut to their block fields. Returns the first number option whose
+// value is not a number of its field (empty when there is none): the launch is refused
+// with it, and that value is never used, wrapped or replaced.
+CArgRefusal ReadLaunchParams(CAppArgs& args, KordaleParams& params);
 
 // What keeps the parameters from naming a lift the monitor can reach: 0 when nothing
 // does; IDS_NO_LIFT when they name neither a relay port nor a unit's node (a launch

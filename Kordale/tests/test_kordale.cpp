@@ -18,15 +18,21 @@ using namespace tavrtest;
 
 namespace {
 
-KordaleParams Parse(std::vector<std::string> words)
+// The launch's options read into `p`; the refusal ReadLaunchParams returns.
+CArgRefusal Read(std::vector<std::string> words, KordaleParams& p)
 {
     words.insert(words.begin(), "Kordale");
     std::vector<const char*> argv;
     for (const auto& w : words)
         argv.push_back(w.c_str());
     CAppArgs args(static_cast<int>(argv.size()), argv.data(), g_KordaleLetters);
+    return ReadLaunchParams(args, p);
+}
+
+KordaleParams Parse(std::vector<std::string> words)
+{
     KordaleParams p;
-    ReadLaunchParams(args, p);
+    Read(std::move(words), p);
     return p;
 }
 
@@ -65,11 +71,44 @@ TEST(KordaleOptions, LettersValuesAndDefaults)
     EXPECT_EQ(p.StructFile, "/tmp/s.xml");
     EXPECT_TRUE(p.RowMode);
 
-    // A value without digits reads as 0; numbers stop at the first non-digit.
-    const KordaleParams z = Parse({"-n", "-gabc", "-d12x"});
-    EXPECT_EQ(z.SubNet, 0);
-    EXPECT_EQ(z.Ident, 0);
-    EXPECT_EQ(z.CodLift, 12);
+}
+
+// Each number within the field that holds it, its bounds included; one past a bound, a
+// sign, a blank or a letter refuses the launch with the first such option, and its value
+// is never used (-u256 was the unit 0, -g above 16711678 another node).
+TEST(KordaleOptions, NumbersOutsideTheirFieldsRefuseTheLaunch)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string refused;  // "" when taken
+    };
+    const std::vector<Case> cases = {
+        {{"-n65534", "-u255", "-s15", "-a255", "-d2147483647", "-v65535", "-g16711678", "-h1", "-b63",
+          "-x-2147483648"},
+         ""},
+        {{"-n0", "-u0", "-s0", "-a0", "-d0", "-v1", "-g0", "-b0", "-x2147483647"}, ""},
+        {{"-n65535"}, "-n"},      {{"-u256"}, "-u"},       {{"-s16"}, "-s"},     {{"-s-1"}, "-s"},
+        {{"-a999"}, "-a"},        {{"-d-1"}, "-d"},        {{"-v0"}, "-v"},      {{"-v65536"}, "-v"},
+        {{"-g16711679"}, "-g"},   {{"-h65536"}, "-h"},     {{"-b64"}, "-b"},     {{"-x2147483648"}, "-x"},
+        {{"-n"}, "-n"},           {{"-gabc"}, "-g"},       {{"-d12x"}, "-d"},    {{"-v 4000"}, "-v"},
+        {{"-u+5"}, "-u"},         {{"-g100000000000000000000"}, "-g"},
+        {{"-a999", "-b70"}, "-a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        KordaleParams p;
+        const KordaleParams defaults;
+        EXPECT_EQ(Read(c.args, p).option, c.refused);
+        // A refused value is not used.
+        if (c.refused == "-u") {
+            EXPECT_EQ(p.UM, defaults.UM);
+        } else if (c.refused == "-a") {
+            EXPECT_EQ(p.Addr, defaults.Addr);
+        } else if (c.refused == "-g") {
+            EXPECT_EQ(p.Ident, defaults.Ident);
+        }
+    }
 }
 
 // A launch without options used to follow the made-up lift "-1:0:-1:0" through a relay on

@@ -136,8 +136,11 @@ bool MerovaxApp::OnInit()
     m_PortGiven = args.Has('p');
     if (m_HostGiven)
         m_IPServer = args.Value('u');
+    // The port is checked here, once: a port that is no port refuses the start rather
+    // than leave the connect page on another one without a word.
+    CArgRefusal refusal;
     if (m_PortGiven)
-        m_PortServer = args.Value('p');
+        m_PortServer = std::to_string(args.Number(CArgRange::Port('p'), 40080, refusal));
     m_UseSSL = args.Has('s');
     m_EditLinks = args.Has('e');
     if (args.Enu())
@@ -152,6 +155,20 @@ bool MerovaxApp::OnInit()
     m_BadLog->PutUtf8(std::string("Start ") + Version + tail);
     if (!settingsRead)
         m_BadLog->Put(settingsError, false);
+    // A start that ends here closes what it opened.
+    auto stop = [this] {
+        m_PortLog->Close();
+        m_DispLog->Close();
+        m_BadLog->Put(L"Stop", false);
+        m_BadLog->Close();
+        ReleaseMembers();
+        return false;
+    };
+    if (!refusal.empty())
+    {
+        m_BadLog->Put(refusal.Say(), true);
+        return stop();
+    }
     // 12. The TLS client context: the server's chain and name are verified.
     if (!m_TLS.Create())
     {
@@ -159,12 +176,7 @@ bool MerovaxApp::OnInit()
         const std::string why = CHttpTlsContext::TakeErrors();
         if (!why.empty())
             m_BadLog->PutUtf8(why);
-        m_PortLog->Close();
-        m_DispLog->Close();
-        m_BadLog->Put(L"Stop", false);
-        m_BadLog->Close();
-        ReleaseMembers();
-        return false;
+        return stop();
     }
     // 13. The main dialog, modeless; a top-level window destroys itself.
     auto* dialog = new MerovaxDialog();

@@ -14,6 +14,7 @@
 #include "base/ErrorXML.h"
 #include "base/Spawn.h"
 #include "base/Utils.h"
+#include "text/NumberText.h"
 #include "ui/MessageBox.h"
 #include "ui/Validators.h"
 #include "ui/WxText.h"
@@ -76,8 +77,9 @@ PanelConnect::PanelConnect(wxWindow* parent) : PropertySheetPanel(parent)
     const MerovaxApp& app = wxGetApp();
     if (app.m_HostGiven && !app.m_IPServer.empty())
         m_Host = wxString::FromUTF8(app.m_IPServer);
-    long port = 0;
-    if (app.m_PortGiven && wxString::FromUTF8(app.m_PortServer).ToLong(&port) && port >= 1 && port <= 65535)
+    // Start-up has refused any -p that is not a port.
+    long long port = 0;
+    if (app.m_PortGiven && ReadNumber(app.m_PortServer, 1, 65535, port))
         m_Port = static_cast<int>(port);
     // A secure connection asked for on the command line is made secure or not at all: the
     // box is ticked and stays so, whatever the stored choice was.

@@ -62,10 +62,13 @@ bool QuenbyApp::Start(const std::vector<std::string>& args)
     if (cmd.Enu())
         g_StringENU = true;
     CAppStartUI::SetLanguage(g_StringENU);  // the toolkit speaks the program's language
-    m_CmdIdent = cmd.Int('g', 0);
-    m_DevCode = cmd.Int('d', -1);
+    // Each number read once, within its field: the unit's V7 node, the adapter's device
+    // codes on the unit's bus (32 to 63), a port.
+    CArgRefusal refusal;
+    m_CmdIdent = cmd.Number(CArgRange::Node('g'), 0, refusal);
+    m_DevCode = cmd.Number({'d', 32, 63}, -1, refusal);
     m_CmdAddr = cmd.Has('e') ? IP6FromStr(cmd.Value('e')) : in6_addr{};
-    m_CmdPort = cmd.Int('h', 0);
+    m_CmdPort = cmd.Number(CArgRange::Port('h'), 0, refusal);
     // The environment first, as every tool takes its key; a typed -k is wiped where the
     // system shows the command line.
     std::string key = cmd.Secret('k', CSecretArgs::s_EnvUnitKey);
@@ -107,20 +110,16 @@ bool QuenbyApp::Start(const std::vector<std::string>& args)
     m_PortLog->Open("C", "log");
     m_Bad->Open("C", "log");
     m_Bad->PutUtf8(std::string("Start ") + Version + cmd.StartText(lang));
-    // A number outside its range is refused, never used wrapped or cut to its end. The
-    // adapter's device codes on the unit's bus are 32 to 63.
-    if (const DBString refusal =
-            cmd.RangeRefusal({CArgRange::Int32('g'), {'d', 32, 63}, CArgRange::Port('h')});
-        !refusal.empty()) {
-        m_Bad->PutErr(refusal.c_str(), 0, false);
+    // A number outside its field is refused, never used wrapped or cut to its end.
+    if (!refusal.empty()) {
+        // This program's error log shows no boxes: the refusal is told to whoever started
+        // it and in the start-up box, before the program ends.
+        const DBString text = refusal.Say();
+        m_Bad->PutErr(text.c_str(), 0, false);
         m_PortLog->Close();
         m_Bad->Put(L"Stop");
         m_Bad->Close();
-        // This program's error log shows no boxes: the refusal is told here, to whoever
-        // started it and in the start-up box, before the program ends.
-        std::fprintf(stderr, "%s\n", refusal.ToStr().c_str());
-        std::fflush(stderr);
-        TavrMessageBox(toWxString(refusal), wxString::FromUTF8(App), wxOK | wxICON_ERROR);
+        TavrMessageBox(toWxString(text), wxString::FromUTF8(App), wxOK | wxICON_ERROR);
         return false;
     }
     // The record of the settings file's errors; the connection dialog tells them to the

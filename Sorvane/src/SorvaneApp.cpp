@@ -58,24 +58,24 @@ CSorvaneOpt CSorvaneOpt::Parse(const std::vector<std::string>& args)
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         switch (CToolArgs::Letter(a)) {
-        case 'n': o.subnet = CToolArgs::Int(a); break;
-        case 'u': o.unit = CToolArgs::Int(a); break;
-        case 's': o.slot = CToolArgs::Int(a); break;
-        case 'a': o.addr = CToolArgs::Int(a); o.unitMode = true; break;
+        case 'n': o.subnet = CToolArgs::Number(a, CArgRange::Subnet('n'), o.subnet, o.refusal); break;
+        case 'u': o.unit = CToolArgs::Number(a, CArgRange::Unit('u'), o.unit, o.refusal); break;
+        case 's': o.slot = CToolArgs::Number(a, CArgRange::Slot('s'), o.slot, o.refusal); break;
+        case 'a': o.addr = CToolArgs::Number(a, CArgRange::Address('a'), o.addr, o.refusal); o.unitMode = true; break;
         case 'i':
-            o.liftCode = CToolArgs::Int(a);
+            o.liftCode = CToolArgs::Number(a, CArgRange::LiftCode('i'), o.liftCode, o.refusal);
             if (o.liftCode > 0)
                 o.unitMode = true;
             break;
-        case 'p': o.port = CToolArgs::Int(a); break;
+        case 'p': o.port = CToolArgs::Number(a, CArgRange::Port('p'), o.port, o.refusal); break;
         case 'q': o.relayAddr = CToolArgs::Addr(a); break;
         case 'g':
-            o.node = CToolArgs::Int(a);
+            o.node = CToolArgs::Number(a, CArgRange::Node('g'), o.node, o.refusal);
             if (o.node > 0)
                 o.unitMode = true;
             break;
         case 'e': o.unitAddr = CToolArgs::Addr(a); break;
-        case 'h': o.unitPort = CToolArgs::Int(a); break;
+        case 'h': o.unitPort = CToolArgs::Number(a, CArgRange::Port('h'), o.unitPort, o.refusal); break;
         case 'k': o.key = a.substr(2); break;
         default:
             if (a.compare(0, 3, "enu") == 0)
@@ -83,9 +83,6 @@ CSorvaneOpt CSorvaneOpt::Parse(const std::vector<std::string>& args)
             break;
         }
     }
-    o.refusal = CToolArgs::RangeRefusal(args, {CArgRange::Int32('n'), CArgRange::Int32('u'), CArgRange::Int32('s'),
-                                               CArgRange::Int32('a'), CArgRange::Int32('i'), CArgRange::Port('p'),
-                                               CArgRange::Int32('g'), CArgRange::Port('h')});
     return o;
 }
 
@@ -98,7 +95,7 @@ bool CSorvaneOpt::HasRelayAddr() const
 void CSorvaneOpt::Check()
 {
     if (!refusal.empty())
-        throw ErrorXML(refusal.Text().ToStr().c_str());
+        throw ErrorXML(refusal.Say().ToStr().c_str());
     if (V7()) {
         unitMode = true;
         return;

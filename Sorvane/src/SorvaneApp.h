@@ -37,7 +37,8 @@ struct CSorvaneOpt
     int unitPort = 0;
     std::string key;
     bool enu = false;
-    // A number given outside its range: the start is refused with it (Check).
+    // The first number option whose value is not a number of its field (CArgRange): the
+    // start is refused with it (Check).
     CArgRefusal refusal;
 
     static CSorvaneOpt Parse(const std::vector<std::string>& args);

@@ -59,6 +59,38 @@ TEST(SorvaneOpt, ConsoleFormAndChecks)
     EXPECT_FALSE(Parse({"-g-3", "-p1", "-s0"}).unitMode);
 }
 
+// Each part of a bus address within the field the bus carries it in, the node and ports
+// within theirs: a value past its field or no number at all refuses the start, and the
+// value is never used (-u256 was unit 0, -a999 address 231).
+TEST(SorvaneOpt, NumbersOutsideTheirFieldsRefuseTheStart)
+{
+    tavrtest::ResetStringTables();
+    struct Case
+    {
+        std::vector<std::string> args;
+        const char* option;  // "" when the start goes on
+        const char* text;
+    } cases[] = {
+        {{"-n65534", "-u255", "-s15", "-a255", "-p65535"}, "", ""},
+        {{"-n1", "-u256", "-s3", "-a4", "-p40000"}, "-u", "RUS41401"},
+        {{"-n1", "-u2", "-s3", "-a999", "-p40000"}, "-a", "RUS41401"},
+        {{"-n1", "-u2", "-s16", "-a4", "-p40000"}, "-s", "RUS41401"},
+        {{"-n65535", "-u2", "-s3", "-a4", "-p40000"}, "-n", "RUS41401"},
+        {{"-i-1", "-p40000"}, "-i", "RUS41401"},
+        {{"-i12", "-p0"}, "-p", "RUS41401"},
+        {{"-G16711679", "-e::1", "-h5000"}, "-G", "RUS41401"},
+        {{"-g77", "-e::1", "-h65536"}, "-h", "RUS41401"},
+        {{"-n1", "-u12abc", "-s3", "-p40000"}, "-u", "RUS41402"},
+        {{"-i 12", "-p40000"}, "-i", "RUS41402"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        const CSorvaneOpt o = Parse(c.args);
+        EXPECT_EQ(o.refusal.option, c.option);
+        EXPECT_EQ(CheckText(o), c.text);
+    }
+}
+
 TEST(SorvaneOpt, TablesHoldTheSameIds)
 {
     tavrtest::ResetStringTables();

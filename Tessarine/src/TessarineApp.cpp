@@ -55,7 +55,7 @@ bool TessarineApp::OnInit()
     m_BadLog.PutUtf8(std::string("Start ") + Version + startText);
     if (!m_ArgRefusal.empty())
     {
-        m_BadLog.PutErr(m_ArgRefusal.Text().c_str(), 0, true);
+        m_BadLog.PutErr(m_ArgRefusal.Say().c_str(), 0, true);
         CloseLogs();
         m_Pool.Stop();
         return false;

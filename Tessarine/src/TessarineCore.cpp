@@ -67,20 +67,15 @@ std::string CTessarineCore::ReadArgs(int argc, const char* const* argv, const st
         const std::string a = argv[i] ? argv[i] : "";
         const std::string v = a.size() > 2 ? a.substr(2) : std::string();
         const std::string two = a.substr(0, 2);
-        const bool number = two == "-i" || two == "-I" || two == "-h" || two == "-H";
-        int n = 0;
-        // -i is a unit's node number: the range a V7 identifier's node may take.
-        const CArgRange range = two == "-h" || two == "-H" ? CArgRange::Port('h') : CArgRange{'i', 0, 16711678};
-        if (number && m_ArgRefusal.empty() && !CAppArgs::ToIntIn(v, range.lo, range.hi, n))
-            m_ArgRefusal = {two, v, range};
         // The key typed after -k never goes into the start line.
         text += " " + (two == "-k" || two == "-K" ? two : a);
+        // -i is a unit's node number, -h a port: each read once, within its field.
         if (two == "-i" || two == "-I")
-            m_Node = static_cast<int>(std::strtol(v.c_str(), nullptr, 10));
+            m_Node = CArgRange::Node('i').Read(two, v, m_Node, m_ArgRefusal);
         else if (two == "-l" || two == "-L")
             m_ServerAddr = IP6FromStr(v);
         else if (two == "-h" || two == "-H")
-            m_ServerPort = static_cast<int>(std::strtol(v.c_str(), nullptr, 10));
+            m_ServerPort = CArgRange::Port('h').Read(two, v, m_ServerPort, m_ArgRefusal);
         else if (two == "-k" || two == "-K")
             typedKey = v;
         else if (two == "-c" || two == "-C")

@@ -95,13 +95,49 @@ TEST_F(TessProgram, CommandLineOptions)
     EXPECT_EQ(Args({"enu", "-i5"}), "/opt/Tessarine ru_RU.UTF-8  enu -i5");
     EXPECT_TRUE(g_StringENU);
     EXPECT_EQ(m_Core->m_Node, 5);
+    EXPECT_TRUE(m_Core->m_ArgRefusal.empty());
     Args({"-I7", "-ix"});
-    EXPECT_EQ(m_Core->m_Node, 0);
+    EXPECT_EQ(m_Core->m_Node, 7) << "a value that is no number is not used";
+    EXPECT_EQ(m_Core->m_ArgRefusal.option, "-i");
     Args({"-l10.1.2.3", "-h46010", "-uanything", "-cCloud.example"});
     EXPECT_EQ(IPv6ToStr(m_Core->m_ServerAddr), "::ffff:10.1.2.3");
     EXPECT_EQ(m_Core->m_ServerPort, 46010);
     EXPECT_TRUE(m_Core->m_Cloud);
     EXPECT_EQ(m_Core->m_CloudHost, "Cloud.example");
+}
+
+// The value checked is the value used: a blank after the letter once passed the check as 0
+// and connected to port 12000 (77536 cut to 16 bits), and 99999999999 became the node
+// 1215752191.
+TEST_F(TessProgram, NumbersAreCheckedAndUsedFromTheSameText)
+{
+    struct Case
+    {
+        std::vector<const char*> words;
+        const char* refused;  // "" when taken
+        int node, port;
+    };
+    const Case cases[] = {
+        {{"-i16711678", "-h65535"}, "", 16711678, 65535},
+        {{"-i0", "-h1"}, "", 0, 1},
+        {{"-h 77536"}, "-h", 0, 0},
+        {{"-i 99999999999"}, "-i", 0, 0},
+        {{"-i99999999999"}, "-i", 0, 0},
+        {{"-i16711679"}, "-i", 0, 0},
+        {{"-H65536"}, "-H", 0, 0},
+        {{"-h0"}, "-h", 0, 0},
+        {{"-h+5"}, "-h", 0, 0},
+        {{"-i5", "-h12abc"}, "-h", 5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words[0]);
+        m_Core->m_Node = 0;
+        m_Core->m_ServerPort = 0;
+        Args(c.words);
+        EXPECT_EQ(m_Core->m_ArgRefusal.option, c.refused);
+        EXPECT_EQ(m_Core->m_Node, c.node);
+        EXPECT_EQ(m_Core->m_ServerPort, c.port);
+    }
 }
 
 TEST_F(TessProgram, TheKeyComesFromTheEnvironmentFirstAndNeverReachesTheStartLine)

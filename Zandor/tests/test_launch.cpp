@@ -354,7 +354,7 @@ TEST_F(MonitorLaunch, FormsByServerKindNodeKeyAndBusPort)
         {"cloud", 2, 4997, 0, 1234, s_Key, 'A',
          with({"-e::ffff:10.0.0.1", "-h4997", "-g1234", "-b1", adr, "-x0", "-o", "-ccloud.example"}), true},
         {"cloud without a unit port", 2, 0, 0, 1234, s_Key, 'A',
-         with({"-e::ffff:10.0.0.1", "-h0", "-g1234", "-b1", adr, "-x0", "-o", "-ccloud.example"}), true},
+         with({"-e::ffff:10.0.0.1", "-g1234", "-b1", adr, "-x0", "-o", "-ccloud.example"}), true},
         {"server, direct", 4, 5000, 6000, 1234, s_Key, 'A',
          with({"-e::ffff:10.0.0.1", "-h5000", "-g1234", "-b1", adr, "-x0"}), true},
         {"server, node but zero key: not the bus form", 4, 5000, 6000, 1234, "00000000000000000000000000000000",

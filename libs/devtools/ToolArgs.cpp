@@ -33,21 +33,9 @@ std::string CToolArgs::StartText(const std::vector<std::string>& args, const std
     return s;
 }
 
-int CToolArgs::Int(const std::string& arg)
+int CToolArgs::Number(const std::string& arg, const CArgRange& range, int fallback, CArgRefusal& refusal)
 {
-    return arg.size() > 2 ? static_cast<int>(std::strtol(arg.c_str() + 2, nullptr, 10)) : 0;
-}
-
-CArgRefusal CToolArgs::RangeRefusal(const std::vector<std::string>& args, std::initializer_list<CArgRange> ranges)
-{
-    for (size_t i = 1; i < args.size(); ++i) {
-        const char letter = Letter(args[i]);
-        int n = 0;
-        for (const CArgRange& r : ranges)
-            if (r.letter == letter && !CAppArgs::ToIntIn(args[i].substr(2), r.lo, r.hi, n))
-                return {args[i].substr(0, 2), args[i].substr(2), r};
-    }
-    return {};
+    return range.Read(arg.substr(0, 2), arg.size() > 2 ? arg.substr(2) : std::string(), fallback, refusal);
 }
 
 in6_addr CToolArgs::Addr(const std::string& arg)

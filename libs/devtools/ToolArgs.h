@@ -24,13 +24,11 @@ public:
     static std::string StartText(const std::vector<std::string>& args, const std::string& lang, const char* masked);
     // The option letter of an argument ("-x..." in either case), or 0.
     static char Letter(const std::string& arg);
-    // The rest of the argument after "-x", read as a decimal number (no digits: 0).
-    static int Int(const std::string& arg);
+    // The rest of the argument after "-x", read as a number of `range` (CArgRange::Read):
+    // the number, or `fallback` when it is none; the first argument refused is kept in
+    // `refusal`, and the program refuses to start with it rather than use another number.
+    static int Number(const std::string& arg, const CArgRange& range, int fallback, CArgRefusal& refusal);
     // The rest of the argument after "-x" as an IPv4 (mapped) or IPv6 address; all zero
     // when it is neither.
     static in6_addr Addr(const std::string& arg);
-    // The first argument that gives a number option of `ranges` a value outside its range
-    // (CAppArgs::RangeRefusal); empty when there is none. The program refuses to start
-    // with it rather than use a wrapped number.
-    static CArgRefusal RangeRefusal(const std::vector<std::string>& args, std::initializer_list<CArgRange> ranges);
 };

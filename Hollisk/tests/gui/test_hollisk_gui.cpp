@@ -104,7 +104,7 @@ TEST_F(HolliskGui, NetworkOptionsWithoutNodeOrPortEndWithoutAWindow)
         const char* text;
     } cases[] = {
         {{"-h4000"}, "Missing -g<Ident>"},
-        {{"-g"}, "Missing -g<Ident>"},
+        {{"-g0"}, "Missing -g<Ident>"},
         {{"-G12", "-e::1"}, "Missing -h<Port>"},
     };
     for (const Case& c : cases) {

@@ -170,12 +170,23 @@ TEST_F(MerovaxWait, TheCommandLinesHostAndPortFillTheConnectPage)
     EXPECT_EQ(Dialog()->Connect()->PortField()->GetValue(), "4321");
     Dialog()->Destroy();
     Stop();
-    // A port that is no port leaves the stored one.
-    Start({"-p99999", "enu"});
-    EXPECT_EQ(Dialog()->Connect()->HostBox()->GetValue(), "localhost");
-    EXPECT_EQ(Dialog()->Connect()->PortField()->GetValue(), "40080");
-    Dialog()->Destroy();
-    Stop();
+    // A port that is no port refuses the start in a box that names it, rather than leave
+    // the connect page on another port without a word.
+    for (const char* word : {"-p99999", "-p0", "-p80x", "-p"}) {
+        SCOPED_TRACE(word);
+        std::string program = "Merovax", port = word, english = "enu";
+        char* argv[] = {program.data(), port.data(), english.data()};
+        App().argc = 3;
+        App().argv.Init(3, argv);
+        tavrtest::ResetStringTables();
+        m_Boxes->Clear();
+        EXPECT_FALSE(App().OnInit());
+        Pump();
+        EXPECT_EQ(Dialog(), nullptr);
+        ASSERT_EQ(m_Boxes->Count(), 1u);
+        EXPECT_TRUE(m_Boxes->Calls()[0].text.StartsWith("Option -p: the value ")) << m_Boxes->Calls()[0].text;
+        EXPECT_TRUE(m_Boxes->Calls()[0].text.EndsWith("1...65535")) << m_Boxes->Calls()[0].text;
+    }
 }
 
 }  // namespace

@@ -214,7 +214,11 @@ TEST_F(PellickGui, StartsRefusedWithTheirTexts)
         {{}, "Missing -v<Hubrik port>"},
         {{"-n1", "-u2", "-s3", "-v4000"}, "Не указан ключ -a<адрес_ЛБ_на_ЛШ>"},
         {{"enu", "-n1", "-u2", "-s3", "-v4000"}, "Not defined parameter -a<number_LU_in_LB>"},
-        {{"-n-1", "-u-1", "-v4000"}, "Не указан ключ -n<номер_подсети>"},
+        {{"-u1", "-s3", "-a1", "-v4000"}, "Не указан ключ -n<номер_подсети>"},
+        // A number past its field is refused in the same box, naming it.
+        {{"enu", "-n1", "-u256", "-s3", "-a1", "-v4000"}, "Option -u: the value 256 is outside its range 0...255"},
+        {{"enu", "-n-1", "-u-1", "-v4000"}, "Option -n: the value -1 is outside its range 0...65534"},
+        {{"enu", "-i7", "-v12abc"}, "Option -v: the value \"12abc\" is not a number; its range is 1...65535"},
     };
     for (const Case& c : cases) {
         m_Boxes.Clear();

@@ -163,7 +163,8 @@ TEST(QuenbyLayout, ANumberOutsideItsRangeIsRefusedInTheStartUpBox)
     EXPECT_TRUE(pressed) << "the box has no OK button";
     EXPECT_EQ(problems, "");
     g_StringENU = english;
-    EXPECT_EQ(shown, toWxString(CAppArgs::RangeRefusal("-d", "64", {'d', 32, 63})));
+    const CArgRefusal refusal{"-d", "64", {'d', 32, 63}};
+    EXPECT_EQ(shown, toWxString(refusal.Text()));
     EXPECT_EQ(wxGetApp().Dialog(), nullptr);
     EXPECT_EQ(wxGetApp().Frame(), nullptr);
     tavrtest::ResetStringTables();

@@ -392,7 +392,10 @@ TEST_F(WrenloGui, StartsRefusedWithTheirTexts)
     EXPECT_EQ(m_Boxes.LastText().utf8_string(), "Missing -v<Hubrik port>");
     m_Boxes.Clear();
     EXPECT_FALSE(Start({"enu", "-n2", "-u-1", "-v4000"}));
-    EXPECT_EQ(m_Boxes.LastText().utf8_string(), "Not defined parameter -u<number_NM>");
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(), "Option -u: the value -1 is outside its range 0...255");
+    m_Boxes.Clear();
+    EXPECT_FALSE(Start({"enu", "-u1", "-s3", "-a4", "-v4000"}));
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(), "Not defined parameter -n<number_subnet>");
     EXPECT_NE(Log().find("Start v1.1.2"), std::string::npos);
 }
 

@@ -29,6 +29,14 @@ std::string Opt(char letter, long long value)
     return Opt(letter, std::to_string(value));
 }
 
+// A port option: none for port 0, which the tools refuse as a port; without one a tool
+// goes by its other options (the cloud) or says which port it misses.
+void AddPort(std::vector<std::string>& args, char letter, int port)
+{
+    if (port != 0)
+        args.push_back(Opt(letter, port));
+}
+
 // Unicode characters of a UTF-8 text (continuation bytes not counted).
 size_t Utf8Chars(const std::string& s)
 {
@@ -54,7 +62,7 @@ CLaunchCmd RelayTool(const char* program, char portLetter, const CLaunchLift& l,
 {
     CLaunchCmd cmd = Head(program, c);
     cmd.args.push_back(Opt('i', l.idDB));
-    cmd.args.push_back(Opt(portLetter, c.relayPort));
+    AddPort(cmd.args, portLetter, c.relayPort);
     cmd.relayLift = l.idDB;
     return cmd;
 }
@@ -64,7 +72,7 @@ CLaunchCmd DirectTool(const char* program, bool unitItself, const CLaunchLift& l
 {
     CLaunchCmd cmd = Head(program, c);
     cmd.args.push_back(Opt('l', c.serverAddr));
-    cmd.args.push_back(Opt('h', c.unitPort));
+    AddPort(cmd.args, 'h', c.unitPort);
     cmd.args.push_back(Opt('i', l.node));
     cmd.env.emplace_back(s_EnvUnitKey, l.key.empty() ? std::string(s_ZeroKey) : l.key);
     if (unitItself)
@@ -176,7 +184,7 @@ CLaunchCmd CLaunchArgs::TermBattery(const CLaunchLift& l, const CLaunchConsole& 
 {
     CLaunchCmd cmd = Head("Ambrel", c);
     cmd.args.push_back(Opt('e', c.serverAddr));
-    cmd.args.push_back(Opt('h', c.unitPort));
+    AddPort(cmd.args, 'h', c.unitPort);
     cmd.args.push_back(Opt('g', l.node));
     cmd.env.emplace_back(s_EnvUnitKey, l.key.empty() ? std::string(s_ZeroKey) : l.key);
     cmd.args.push_back(Opt('t', device));
@@ -207,7 +215,7 @@ CLaunchCmd CLaunchArgs::Monitor(const CLaunchLift& l, const CLaunchConsole& c)
     {
     case 'A':
         a.push_back(Opt('e', c.serverAddr));
-        a.push_back(Opt('h', c.unitPort));
+        AddPort(a, 'h', c.unitPort);
         a.push_back(Opt('g', l.node));
         cmd.env.emplace_back(s_EnvUnitKey, l.key);
         a.push_back(Opt('b', l.levelsUnder));
@@ -224,7 +232,7 @@ CLaunchCmd CLaunchArgs::Monitor(const CLaunchLift& l, const CLaunchConsole& c)
         a.push_back(Opt('u', l.routingNode));
         a.push_back(Opt('s', l.slot));
         a.push_back(Opt('a', l.unitAddr));
-        a.push_back(Opt('v', c.busUnitPort));
+        AddPort(a, 'v', c.busUnitPort);
         a.push_back(Opt('q', c.serverAddr));
         a.push_back(Opt('b', l.levelsUnder));
         a.push_back(Opt('l', l.address));
@@ -232,7 +240,7 @@ CLaunchCmd CLaunchArgs::Monitor(const CLaunchLift& l, const CLaunchConsole& c)
         break;
     default:
         a.push_back(Opt('d', l.idDB));
-        a.push_back(Opt('v', c.relayPort));
+        AddPort(a, 'v', c.relayPort);
         a.push_back(Opt('b', l.levelsUnder));
         a.push_back(Opt('l', l.address));
         a.push_back(Opt('x', l.rights));

@@ -3,6 +3,7 @@
 #include "base/ClientCFG.h"
 #include "base/ErrorXML.h"
 #include "base/Secrets.h"
+#include "text/NumberText.h"
 #include "text/StringTable.h"
 
 #include <libxml/parser.h>
@@ -246,67 +247,40 @@ std::string CAppArgs::Secret(char letter, const char* envName)
     return value;
 }
 
-int CAppArgs::Int(char letter, int absent) const { return Has(letter) ? ToInt(Value(letter)) : absent; }
-
-int CAppArgs::ToInt(const std::string& value)
+int CAppArgs::Number(const CArgRange& range, int absent, CArgRefusal& refusal) const
 {
-    size_t i = 0;
-    bool negative = false;
-    if (i < value.size() && (value[i] == '-' || value[i] == '+'))
-        negative = value[i++] == '-';
-    long long n = 0;
-    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
-        n = n * 10 + (value[i] - '0');
-        if (n > static_cast<long long>(INT_MAX) + 1)
-            n = static_cast<long long>(INT_MAX) + 1;  // saturate; no wrap-around
-    }
-    if (negative)
-        n = -n;
-    if (n > INT_MAX)
-        n = INT_MAX;
-    return static_cast<int>(n);
+    return Has(range.letter) ? range.Read(std::string{'-', range.letter}, Value(range.letter), absent, refusal) : absent;
 }
 
-bool CAppArgs::ToIntIn(const std::string& value, long long lo, long long hi, int& out)
+int CArgRange::Read(const std::string& option, const std::string& value, int fallback, CArgRefusal& refusal) const
 {
-    size_t i = 0;
-    bool negative = false;
-    if (i < value.size() && (value[i] == '-' || value[i] == '+'))
-        negative = value[i++] == '-';
-    // Far beyond any 32-bit range, and far from overflowing itself.
-    constexpr long long s_Beyond = 1000000000000000LL;
     long long n = 0;
-    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
-        if (n < s_Beyond)
-            n = n * 10 + (value[i] - '0');
-    if (negative)
-        n = -n;
-    if (n < lo || n > hi || n < INT_MIN || n > INT_MAX)
-        return false;
-    out = static_cast<int>(n);
-    return true;
-}
-
-DBString CAppArgs::RangeRefusal(const std::string& option, const std::string& value, const CArgRange& range)
-{
-    int n = 0;
-    if (ToIntIn(value, range.lo, range.hi, n))
-        return DBString();
-    DBString text;
-    text.Format(_S_(41401).c_str(), DBString(option).c_str(), DBString(value).c_str(), range.lo, range.hi);
-    return text;
+    if (ReadNumber(value, lo, hi, n) && n >= INT_MIN && n <= INT_MAX)
+        return static_cast<int>(n);
+    if (refusal.empty())
+        refusal = {option, value, *this};
+    return fallback;
 }
 
 DBString CArgRefusal::Text() const
 {
-    return empty() ? DBString() : CAppArgs::RangeRefusal(option, value, range);
+    if (empty())
+        return DBString();
+    // A number outside the range (a sign too: "-1" of a port), or no number at all.
+    long long n = 0;
+    const bool number = ReadNumber(value, LLONG_MIN + 1, LLONG_MAX, n);
+    DBString text;
+    text.Format(_S_(number ? 41401 : 41402).c_str(), DBString(option).c_str(), DBString(value).c_str(), range.lo,
+                range.hi);
+    return text;
 }
 
-DBString CAppArgs::RangeRefusal(std::initializer_list<CArgRange> ranges) const
+DBString CArgRefusal::Say() const
 {
-    for (const CArgRange& r : ranges)
-        if (Has(r.letter))
-            if (DBString text = RangeRefusal(std::string{'-', r.letter}, Value(r.letter), r); !text.empty())
-                return text;
-    return DBString();
+    const DBString text = Text();
+    if (!text.empty()) {
+        std::fprintf(stderr, "%s\n", text.ToStr().c_str());
+        std::fflush(stderr);
+    }
+    return text;
 }

@@ -77,32 +77,60 @@ public:
     static bool SetDefLanguage(DBString* error = nullptr);
 };
 
-// The command line of a window program: options of a dash, a letter and a value glued
-// to it ("-v4000"), and the word "enu", which chooses English.
-// A number option and the values it may take.
+// A number option and the values it may take: the range of the field that holds it, so
+// that no value wraps into another address, node or port.
+struct CArgRefusal;
 struct CArgRange
 {
     char letter;     // lower case
     long long lo;
     long long hi;
-    // A UDP or TCP port; 0 stands for "not given".
-    static CArgRange Port(char letter) { return {letter, 0, 65535}; }
-    // A number the program keeps in a 32-bit field (lift codes, node numbers, counts).
+
+    // A UDP or TCP port.
+    static CArgRange Port(char letter) { return {letter, 1, 65535}; }
+    // The node number of a V7 identifier: the low three bytes of its wire form, up to
+    // 0xFEFFFE.
+    static CArgRange Node(char letter) { return {letter, 0, 16711678}; }
+    // A device code, the first byte of a V7 identifier.
+    static CArgRange Device(char letter) { return {letter, 0, 255}; }
+    // The parts of a bus address, as the bus messages and the bus network hold them: the
+    // subnet (0 to 65534; 65535 names none), the unit (routing node, one byte), the slot
+    // (four bits) and the address on the lift line (one byte).
+    static CArgRange Subnet(char letter) { return {letter, 0, 65534}; }
+    static CArgRange Unit(char letter) { return {letter, 0, 255}; }
+    static CArgRange Slot(char letter) { return {letter, 0, 15}; }
+    static CArgRange Address(char letter) { return {letter, 0, 255}; }
+    // A lift code of the console: the 32-bit destination of the relay's messages; 0 is
+    // none.
+    static CArgRange LiftCode(char letter) { return {letter, 0, 2147483647LL}; }
+    // A number the program keeps in a 32-bit field of any sign (a mask of rights).
     static CArgRange Int32(char letter) { return {letter, -2147483648LL, 2147483647LL}; }
+
+    // `value`, the value of the option `option` as typed ("-u"), read as a number of
+    // this range (ReadNumber): the number, or `fallback` when it is none. The first value
+    // refused is kept in `refusal`, so the program can refuse to start with it.
+    int Read(const std::string& option, const std::string& value, int fallback, CArgRefusal& refusal) const;
 };
 
-// A number option given outside its range, as typed: told (Text) once the program's
-// language is known.
+// A number option given with a value that is not a number of its range, as typed: told
+// (Text) once the program's language is known.
 struct CArgRefusal
 {
     std::string option;  // "-p", as typed
     std::string value;
     CArgRange range{};
     bool empty() const { return option.empty(); }
-    // CAppArgs::RangeRefusal of the option, in the program's language.
+    // In the program's language: "Option -p: the value 99999999 is outside its range
+    // 1...65535", or, for a value that is no number, "Option -u: the value "12abc" is not
+    // a number; its range is 0...255".
     DBString Text() const;
+    // Text() on the standard error, for whoever started the program, besides its log and
+    // its box. Returns Text().
+    DBString Say() const;
 };
 
+// The command line of a window program: options of a dash, a letter and a value glued
+// to it ("-v4000"), and the word "enu", which chooses English.
 class CAppArgs
 {
 public:
@@ -127,25 +155,12 @@ public:
     // from what the system shows of the process (CSecretArgs), and the copy kept here is
     // cleared: ask once.
     std::string Secret(char letter, const char* envName);
-    // The value read as a decimal integer: an optional sign and the digits after it;
-    // `absent` when the option was not given, 0 when the value has no digits.
-    int Int(char letter, int absent = 0) const;
+    // The value of a number option (CArgRange::Read, the option named "-" and its
+    // letter): `absent` when it was not given, or when its value is not a number of
+    // `range`; that value is then kept in `refusal` unless an earlier one is there.
+    int Number(const CArgRange& range, int absent, CArgRefusal& refusal) const;
     // "enu" was given.
     bool Enu() const { return m_Enu; }
-
-    // A value read as a decimal integer, as Int reads it.
-    static int ToInt(const std::string& value);
-
-    // The value read as ToInt reads it, when it lies within lo...hi: a number outside is
-    // never wrapped or cut to the nearest end (false, `out` untouched).
-    static bool ToIntIn(const std::string& value, long long lo, long long hi, int& out);
-    // The refusal of a number outside its range, naming the option as it was typed ("-p"),
-    // in the program's language: "Option -p: the value 99999999 is outside its range
-    // 0...65535". Empty when `value` lies within the range.
-    static DBString RangeRefusal(const std::string& option, const std::string& value, const CArgRange& range);
-    // The refusal of the first option of `ranges` given with a value outside its range;
-    // empty when every one is within.
-    DBString RangeRefusal(std::initializer_list<CArgRange> ranges) const;
 
 private:
     std::vector<std::string> m_Words;

@@ -3,6 +3,7 @@
 #include "base/AppStart.h"
 #include "base/ClientCFG.h"
 #include "support/TestHome.h"
+#include "text/NumberText.h"
 #include "text/StringTable.h"
 
 #include <gtest/gtest.h>
@@ -67,14 +68,13 @@ TEST(AppArgs, OptionsAndEnglish)
 {
     const char* argv[] = {"/usr/bin/Pellick", "-n1", "-U2", "-s-3", "-n7", "-x9", "enus", "ENU", "-v", "word"};
     CAppArgs args(10, argv, "nusv");
-    EXPECT_EQ(args.Int('n'), 7);  // the later occurrence wins
-    EXPECT_EQ(args.Int('u'), 2);  // either case
-    EXPECT_EQ(args.Int('s'), -3);
+    EXPECT_EQ(args.Value('n'), "7");  // the later occurrence wins
+    EXPECT_EQ(args.Value('u'), "2");  // either case
+    EXPECT_EQ(args.Value('s'), "-3");
     EXPECT_TRUE(args.Has('v'));
     EXPECT_EQ(args.Value('v'), "");
-    EXPECT_EQ(args.Int('v', 5), 0);
     EXPECT_FALSE(args.Has('x'));  // not an option of this program
-    EXPECT_EQ(args.Int('x', -1), -1);
+    EXPECT_EQ(args.Value('x'), "");
     EXPECT_TRUE(args.Enu());
 
     const char* plain[] = {"Fennor", "ENU", "-e", "en"};
@@ -83,74 +83,138 @@ TEST(AppArgs, OptionsAndEnglish)
     EXPECT_TRUE(CAppArgs(2, english).Enu());
 }
 
-TEST(AppArgs, DecimalValues)
+// A number from outside is all digits, with a sign only where its field takes one, and
+// lies inside the field: "12abc" is not 12, " 5" is not 5, and 10^20 is not the wrapped
+// number a 32-bit reader made of it.
+TEST(NumberText, OnlyWholeNumbersOfTheRangeAreRead)
 {
     struct Case
     {
         const char* text;
-        int value;
+        long long lo, hi;
+        bool read;
+        long long value;
     };
     const Case cases[] = {
-        {"", 0},       {"42", 42},   {"-17", -17},  {"+8", 8},   {"12ab", 12},  {"ab", 0},
-        {"-", 0},      {" 5", 0},    {"0x10", 0},   {"2147483647", 2147483647},
-        {"99999999999999999999", 2147483647},      {"-99999999999999999999", -2147483647 - 1},
+        {"0", 0, 255, true, 0},
+        {"255", 0, 255, true, 255},
+        {"256", 0, 255, false, 0},
+        {"-1", 0, 255, false, 0},
+        {"007", 0, 255, true, 7},
+        {"abc", 0, 255, false, 0},
+        {"12abc", 0, 255, false, 0},
+        {"", 0, 255, false, 0},
+        {"-", -5, 5, false, 0},
+        {" 5", 0, 255, false, 0},
+        {"5 ", 0, 255, false, 0},
+        {"+5", 0, 255, false, 0},
+        {"+5", -5, 5, false, 0},
+        {"-0", 0, 255, false, 0},   // no sign where the field has none
+        {"-0", -5, 5, true, 0},
+        {"-5", -5, 5, true, -5},
+        {"-6", -5, 5, false, 0},
+        {"--5", -5, 5, false, 0},
+        {"0x10", 0, 255, false, 0},
+        {"1", 1, 65535, true, 1},
+        {"0", 1, 65535, false, 0},
+        {"65535", 1, 65535, true, 65535},
+        {"65536", 1, 65535, false, 0},
+        {"16711678", 0, 16711678, true, 16711678},
+        {"16711679", 0, 16711678, false, 0},
+        {"4294967296", 0, 255, false, 0},          // 2^32 is no 0
+        {"99999999999", 0, 2147483647, false, 0},  // no 1215752191
+        {"100000000000000000000", 0, 2147483647, false, 0},
+        {"-100000000000000000000", -2147483648LL, 2147483647, false, 0},
+        {"2147483647", -2147483648LL, 2147483647, true, 2147483647},
+        {"-2147483648", -2147483648LL, 2147483647, true, -2147483648LL},
+        {"2147483648", -2147483648LL, 2147483647, false, 0},
+        {"-2147483649", -2147483648LL, 2147483647, false, 0},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(CAppArgs::ToInt(c.text), c.value) << c.text;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\" in " + std::to_string(c.lo) + "..." + std::to_string(c.hi));
+        long long n = -77;
+        EXPECT_EQ(ReadNumber(c.text, c.lo, c.hi, n), c.read);
+        EXPECT_EQ(n, c.read ? c.value : -77) << "a refused text leaves the value as it was";
+    }
 }
 
-// A number outside its option's range is refused, naming the option: never wrapped (the
-// 32-bit wrap made -i99999999999 the lift 1215752191) nor cut to the range's end.
-TEST(AppArgs, NumbersOutsideTheirRangeAreRefusedNamingTheOption)
+// Each field's range, its bounds and one past each; what an option reads is what was
+// checked, and a refused value is never used: the member keeps what it had and the
+// refusal names the option, its value and its range.
+TEST(AppArgs, NumberOptionsAreReadWithinTheirFields)
 {
-    if (g_StringLocaleENU.count(41401) == 0)
+    struct Case
+    {
+        CArgRange range;
+        long long lo, hi;
+    };
+    const Case cases[] = {
+        {CArgRange::Port('p'), 1, 65535},        {CArgRange::Node('g'), 0, 16711678},
+        {CArgRange::Device('t'), 0, 255},        {CArgRange::Subnet('n'), 0, 65534},
+        {CArgRange::Unit('u'), 0, 255},          {CArgRange::Slot('s'), 0, 15},
+        {CArgRange::Address('a'), 0, 255},       {CArgRange::LiftCode('i'), 0, 2147483647},
+        {CArgRange::Int32('x'), -2147483648LL, 2147483647},
+    };
+    for (const Case& c : cases) {
+        for (const long long v : {c.lo, c.hi, c.lo - 1, c.hi + 1}) {
+            const std::string value = std::to_string(v);
+            const std::string word = std::string{'-', c.range.letter} + value;
+            SCOPED_TRACE(word);
+            const char* argv[] = {"prog", word.c_str()};
+            const CAppArgs args(2, argv, "pgtnusaix");
+            CArgRefusal refusal;
+            const bool inside = v >= c.lo && v <= c.hi;
+            EXPECT_EQ(args.Number(c.range, -9, refusal), inside ? v : -9);
+            EXPECT_EQ(refusal.empty(), inside);
+            if (!inside) {
+                EXPECT_EQ(refusal.option, word.substr(0, 2));
+                EXPECT_EQ(refusal.value, value);
+                EXPECT_EQ(refusal.range.lo, c.lo);
+                EXPECT_EQ(refusal.range.hi, c.hi);
+            }
+        }
+    }
+    // The first refusal of a command line is the one told; an option not given keeps
+    // its default without a word.
+    const char* argv[] = {"prog", "-u256", "-a999", "-g5", "enu"};
+    const CAppArgs args(5, argv, "uagh");
+    CArgRefusal refusal;
+    EXPECT_EQ(args.Number(CArgRange::Unit('u'), 0, refusal), 0);
+    EXPECT_EQ(args.Number(CArgRange::Address('a'), 1, refusal), 1);
+    EXPECT_EQ(args.Number(CArgRange::Node('g'), 0, refusal), 5);
+    EXPECT_EQ(args.Number(CArgRange::Port('h'), 0, refusal), 0);
+    EXPECT_EQ(refusal.option, "-u");
+    EXPECT_EQ(refusal.value, "256");
+}
+
+TEST(AppArgs, RefusalsNameTheOptionItsValueAndItsRange)
+{
+    if (g_StringLocaleENU.count(41402) == 0)
         TAVRLibENU_rc();
     const bool english = g_StringENU;
     g_StringENU = true;
-    struct Case
-    {
-        const char* value;
-        CArgRange range;
-        bool within;
-        int read;
-    };
-    const Case cases[] = {
-        {"65535", CArgRange::Port('p'), true, 65535},
-        {"0", CArgRange::Port('p'), true, 0},
-        {"", CArgRange::Port('p'), true, 0},
-        {"4996x", CArgRange::Port('p'), true, 4996},
-        {"65536", CArgRange::Port('p'), false, 0},
-        {"99999999", CArgRange::Port('p'), false, 0},
-        {"-1", CArgRange::Port('p'), false, 0},
-        {"2147483647", CArgRange::Int32('i'), true, 2147483647},
-        {"-2147483648", CArgRange::Int32('i'), true, -2147483647 - 1},
-        {"2147483648", CArgRange::Int32('i'), false, 0},
-        {"99999999999", CArgRange::Int32('i'), false, 0},
-        {"-99999999999999999999999", CArgRange::Int32('i'), false, 0},
-        {"255", {'a', 0, 255}, true, 255},
-        {"256", {'a', 0, 255}, false, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.value);
-        int n = -5;
-        EXPECT_EQ(CAppArgs::ToIntIn(c.value, c.range.lo, c.range.hi, n), c.within);
-        EXPECT_EQ(n, c.within ? c.read : -5) << "a refused value is left unused";
-        const std::string option{'-', c.range.letter};
-        EXPECT_EQ(CAppArgs::RangeRefusal(option, c.value, c.range).empty(), c.within);
+    CArgRefusal refusal;
+    CArgRange::Port('h').Read("-H", "99999999", 0, refusal);
+    EXPECT_EQ(refusal.Text().ToStr(), "Option -H: the value 99999999 is outside its range 1...65535");
+    refusal = {};
+    CArgRange::Unit('u').Read("-u", "-1", 0, refusal);
+    EXPECT_EQ(refusal.Text().ToStr(), "Option -u: the value -1 is outside its range 0...255");
+    for (const char* word : {"12abc", "", " 5", "+5"}) {
+        refusal = {};
+        CArgRange::Unit('u').Read("-u", word, 0, refusal);
+        EXPECT_EQ(refusal.Text().ToStr(),
+                  std::string("Option -u: the value \"") + word + "\" is not a number; its range is 0...255");
     }
-    EXPECT_EQ(CAppArgs::RangeRefusal("-P", "99999999", CArgRange::Port('p')).ToStr(),
-              "Option -P: the value 99999999 is outside its range 0...65535");
-    // Over a command line: the first option out of range, as typed; none when all fit.
-    const char* argv[] = {"prog", "-h4996", "-I99999999999", "-p70000", "enu"};
-    const CAppArgs args(5, argv, "hip");
-    EXPECT_EQ(args.RangeRefusal({CArgRange::Port('h'), CArgRange::Int32('i'), CArgRange::Port('p')}).ToStr(),
-              "Option -i: the value 99999999999 is outside its range -2147483648...2147483647");
-    EXPECT_TRUE(args.RangeRefusal({CArgRange::Port('h')}).empty());
+    EXPECT_TRUE(CArgRefusal().Text().empty());
     g_StringENU = false;
-    if (g_StringLocale.count(41401) == 0)
+    if (g_StringLocale.count(41402) == 0)
         TAVRLib_rc();
-    EXPECT_EQ(CAppArgs::RangeRefusal("-p", "99999999", CArgRange::Port('p')).ToStr(),
-              "Параметр -p: значение 99999999 вне допустимого диапазона 0...65535");
+    refusal = {};
+    CArgRange::Port('p').Read("-p", "99999999", 0, refusal);
+    EXPECT_EQ(refusal.Text().ToStr(), "Параметр -p: значение 99999999 вне допустимого диапазона 1...65535");
+    refusal = {};
+    CArgRange::Port('p').Read("-p", "x", 0, refusal);
+    EXPECT_EQ(refusal.Text().ToStr(), "Параметр -p: значение \"x\" не является числом; допустимый диапазон 1...65535");
     g_StringENU = english;
 }
 

@@ -110,7 +110,7 @@ TEST(SecretArgs, WindowProgramOptionComesFromTheKeptVector)
     EXPECT_EQ(process.Raw(1), std::string("-p\0\0\0\0\0\0\0", 9));
     EXPECT_EQ(args.Value('p'), "");
     EXPECT_EQ(args.StartText("C"), " C /usr/bin/Prog -p -v4000");
-    EXPECT_EQ(args.Int('v'), 4000);
+    EXPECT_EQ(args.Value('v'), "4000");
 
     ::setenv(CSecretArgs::s_EnvPassword, "from-env", 1);
     CAppArgs again(3, copy, "pv");

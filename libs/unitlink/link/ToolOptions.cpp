@@ -11,18 +11,21 @@
 
 void CToolOptions::Read(const CAppArgs& args, char portLetter, char passwordLetter)
 {
-    m_SubNet = args.Int('n', m_SubNet);
-    m_UM = args.Int('u', m_UM);
-    m_Slot = args.Int('s', m_Slot);
-    m_Addr = args.Int('a', m_Addr);
-    m_CodLift = args.Int('i', m_CodLift);
-    m_PortUtil = args.Int(portLetter, m_PortUtil);
+    // Each number is read once, within the field that carries it; a value that is not
+    // such a number is refused, never used wrapped or cut to its end.
+    CArgRefusal refusal;
+    m_SubNet = args.Number(CArgRange::Subnet('n'), m_SubNet, refusal);
+    m_UM = args.Number(CArgRange::Unit('u'), m_UM, refusal);
+    m_Slot = args.Number(CArgRange::Slot('s'), m_Slot, refusal);
+    m_Addr = args.Number(CArgRange::Address('a'), m_Addr, refusal);
+    m_CodLift = args.Number(CArgRange::LiftCode('i'), m_CodLift, refusal);
+    m_PortUtil = args.Number(CArgRange::Port(portLetter), m_PortUtil, refusal);
     if (args.Has('q'))
         m_AddrUtil = IP6FromStr(args.Value('q'));
-    m_Ident = args.Int('g', m_Ident);
+    m_Ident = args.Number(CArgRange::Node('g'), m_Ident, refusal);
     if (args.Has('e'))
         m_IpAddr = IP6FromStr(args.Value('e'));
-    m_IpPort = args.Int('h', m_IpPort);
+    m_IpPort = args.Number(CArgRange::Port('h'), m_IpPort, refusal);
     if (!TakeSecret(s_EnvUnitKey, m_KeyText) && args.Has('k'))
         m_KeyText = DBString(args.Value('k').c_str());
     if (passwordLetter != 0 && !TakeSecret(s_EnvPassword, m_Password) && args.Has(passwordLetter))
@@ -35,13 +38,8 @@ void CToolOptions::Read(const CAppArgs& args, char portLetter, char passwordLett
         const char passCap[] = {'-', static_cast<char>(std::toupper(static_cast<unsigned char>(passwordLetter))), 0};
         CSecretArgs::WipeOptions({pass, passCap});
     }
-    // A number outside its range is refused, never used wrapped or cut to its end.
-    const DBString refusal =
-        args.RangeRefusal({CArgRange::Int32('n'), CArgRange::Int32('u'), CArgRange::Int32('s'), CArgRange::Int32('a'),
-                           CArgRange::Int32('i'), CArgRange::Port(portLetter), CArgRange::Int32('g'),
-                           CArgRange::Port('h')});
     if (!refusal.empty())
-        throw ErrorXML(refusal.ToStr().c_str());
+        throw ErrorXML(refusal.Say().ToStr().c_str());
 }
 
 bool CToolOptions::TakeSecret(const char* name, DBString& value)

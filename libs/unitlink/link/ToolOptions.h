@@ -49,10 +49,11 @@ public:
     DBString m_Password;   // TAVR_PASSWORD, else -p (the keypads)
 
     // Reads the options the tools share: -n -u -s -a -i -q -g -e -h -k, the relay port
-    // under `portLetter` and, when `passwordLetter` is not 0, the password. Values are
-    // read as C's strtol reads base 10 (no digits: 0); addresses by IP6FromStr. Throws
-    // ErrorXML, naming the option, when a number lies outside its range (the secrets are
-    // taken and wiped first).
+    // under `portLetter` and, when `passwordLetter` is not 0, the password. Numbers are
+    // read within their fields (CArgRange: subnet, unit, slot, address, lift code, node,
+    // ports); addresses by IP6FromStr. Throws ErrorXML, naming the option, its value and
+    // its range, when a value is not a number of its field; the refusal is also written to
+    // the standard error (the secrets are taken and wiped first).
     void Read(const CAppArgs& args, char portLetter, char passwordLetter);
     // Takes the value of an environment variable when it is set and not empty, and
     // removes the variable, so nothing the tool starts inherits it. False: not set.

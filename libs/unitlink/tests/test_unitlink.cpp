@@ -39,6 +39,18 @@ std::string Check(CToolOptions o)
     }
 }
 
+// The command line read and, in relay mode, checked: the title suffix, or "! " and the
+// refusal.
+std::string Start(const std::vector<const char*>& words)
+{
+    try {
+        const CToolOptions o = Read(words);
+        return o.IsV7() ? o.SuffixV7().ToStr() : Check(o);
+    } catch (ErrorXML& e) {
+        return "! " + e.m_Text.ToStr();
+    }
+}
+
 }  // namespace
 
 TEST(ToolOptions, RelayChecksInOrderAndTheLiftCodeForcesTheAddress)
@@ -54,15 +66,39 @@ TEST(ToolOptions, RelayChecksInOrderAndTheLiftCodeForcesTheAddress)
         {{"-i7", "-v4000"}, " CodLift:7"},
         {{"-n1", "-u2", "-s3", "-a4", "-v4000"}, " 1:2:3:4"},
         {{"-n1", "-u2", "-s3", "-v4000"}, "! RUS1105"},
-        {{"-n-1", "-u-1", "-v4000"}, "! RUS1102"},
-        {{"-n0", "-u-3", "-s0", "-a3", "-v4000"}, "! RUS1103"},
+        {{"-u2", "-s3", "-a4", "-v4000"}, "! RUS1102"},
         {{"-n0", "-a3", "-v4000"}, "! RUS1104"},
         {{"-n0", "-s0", "-a3", "-v4000"}, " 0:0:0:3"},
         {{"-N2", "-U0", "-S3", "-A4", "-V9", "-V4001"}, " 2:0:3:4"},
-        {{"-n5x", "-s+2", "-a 3", "-v1"}, "! RUS1105"},
+        // Each number within the field that carries it, its bounds included; one past a
+        // bound, a sign, a blank or a letter is refused, never wrapped into another unit.
+        {{"-n65534", "-u255", "-s15", "-a255", "-v65535"}, " 65534:255:15:255"},
+        {{"-n0", "-u0", "-s0", "-a1", "-v1"}, " 0:0:0:1"},
+        {{"-i2147483647", "-v4000"}, " CodLift:2147483647"},
+        {{"-g16711678", "-e::1", "-h1"}, " ID:16711678"},
+        {{"-n1", "-u256", "-s3", "-a4", "-v4000"}, "! RUS41401"},
+        {{"-n1", "-u2", "-s3", "-a999", "-v4000"}, "! RUS41401"},
+        {{"-n1", "-u2", "-s16", "-a4", "-v4000"}, "! RUS41401"},
+        {{"-n65535", "-u2", "-s3", "-a4", "-v4000"}, "! RUS41401"},
+        {{"-n-1", "-u-1", "-v4000"}, "! RUS41401"},
+        {{"-n0", "-u-3", "-s0", "-a3", "-v4000"}, "! RUS41401"},
+        {{"-i-1", "-v4000"}, "! RUS41401"},
+        {{"-i7", "-v0"}, "! RUS41401"},
+        {{"-i7", "-v65536"}, "! RUS41401"},
+        {{"-g16711679", "-e::1", "-h4000"}, "! RUS41401"},
+        {{"-g5", "-e::1", "-h0"}, "! RUS41401"},
+        {{"-i99999999999", "-v4000"}, "! RUS41401"},
+        {{"-n5x", "-s+2", "-a 3", "-v1"}, "! RUS41402"},
+        {{"-i7", "-vabc"}, "! RUS41402"},
+        {{"-i7", "-v"}, "! RUS41402"},
+        {{"-g 5", "-e::1", "-h4000"}, "! RUS41402"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Check(Read(c.words)), c.result) << c.words.size();
+    for (const Case& c : cases) {
+        std::string line;
+        for (const char* w : c.words)
+            line += std::string(w) + " ";
+        EXPECT_EQ(Start(c.words), c.result) << line;
+    }
 
     CToolOptions lift = Read({"-i7", "-n9", "-u9", "-s9", "-a9", "-v4000"});
     Check(lift);
