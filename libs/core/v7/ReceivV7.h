@@ -155,7 +155,8 @@ private:
              time_t now);
     void Take(CSendV7& link, CPackV7& pack, const CKeySys& key, const in6_addr& from, int port);
     void Move(CSendV7& link, const CPackV7& pack, const in6_addr& from, int port, time_t now);
-    void Challenge(CSendV7& link, const CPackV7& pack, const in6_addr& from, int port, time_t now);
+    void Challenge(CSendV7& link, const CPackV7& pack, const CKeySys& key, const in6_addr& from, int port,
+                   time_t now);
     // A datagram of a link's peer not taken: counted, its line and its packet through the
     // repeat filters.
     void NotTaken(CSendV7& link, const CPackV7& pack, const in6_addr& from, int port, int reason,
@@ -179,7 +180,7 @@ private:
 
     // When each of the last senders challenged was challenged: a sender is challenged at
     // most once per CChallengeV7::s_Life seconds, whichever link it names.
-    static constexpr int s_Challenged = 16;
+    static constexpr int s_Challenged = 256;
     struct ChallengedSender
     {
         in6_addr addr;
