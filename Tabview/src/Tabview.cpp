@@ -98,7 +98,8 @@ bool TabviewApp::OnInit()
 
     m_DocManager = new wxDocManager;
     m_DocManager->SetMaxDocsOpen(1);
-    new wxDocTemplate(m_DocManager, "Text", "*.*", "", "txt;text", "Text Doc", "Text View",
+    // The description names the type in the open and save dialogs, which speak Russian.
+    new wxDocTemplate(m_DocManager, wxString::FromUTF8("Текст"), "*.*", "", "txt;text", "Text Doc", "Text View",
                       CLASSINFO(TabviewDoc), CLASSINFO(TabviewView));
     new wxDocTemplate(m_DocManager, "", "*.tbl", "", "tbl", "Tabview Doc", "Tabview View",
                       CLASSINFO(TabviewDoc), CLASSINFO(TabviewView));
