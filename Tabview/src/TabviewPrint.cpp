@@ -41,26 +41,43 @@ wxString PagesProgressText(int pages)
     return wxString::Format(wxString::FromUTF8("Вёрстка страниц для просмотра: %d"), pages);
 }
 
-bool SheetOriginShift(double xx, double yx, double xy, double yy, double x0, double y0, int ppi, wxPoint& shift)
+bool SheetOriginShift(double xx, double yx, double xy, double yy, double x0, double y0, int ppi, wxSize sheet,
+                      wxPoint& shift)
 {
-    if (ppi <= 0)
+    if (ppi <= 0 || sheet.x <= 0 || sheet.y <= 0)
         return false;
-    // Points a unit of the context: nothing but that scale, and a move within the margins a
-    // printer keeps (a quarter of an inch is common, an inch is the most).
+    // Points a unit of the context: nothing but that scale, the page upright or turned a
+    // quarter either way (a landscape page), and a move within the margins a printer keeps
+    // (a quarter of an inch is common, an inch is the most).
     const double unit = 72.0 / ppi;
     auto near = [](double a, double b) { return std::abs(a - b) <= 1e-6 * std::max(1.0, std::abs(b)); };
-    if (!near(xx, unit) || !near(yy, unit) || yx != 0.0 || xy != 0.0)
+    const bool upright = near(xx, unit) && near(yy, unit) && yx == 0.0 && xy == 0.0;
+    const bool turned = xx == 0.0 && yy == 0.0 && ((near(xy, unit) && near(yx, -unit)) || (near(xy, -unit) && near(yx, unit)));
+    if (!upright && !turned)
         return false;
-    if (x0 < 0.0 || y0 < 0.0 || x0 > 72.0 || y0 > 72.0 || (x0 == 0.0 && y0 == 0.0))
+    // Where the sheet's corner belongs on the device: the page, turned as the context turns
+    // it, lies on the sheet from there, inside it.
+    double cx = 0, cy = 0;
+    for (const double px : {0.0, static_cast<double>(sheet.x)})
+        for (const double py : {0.0, static_cast<double>(sheet.y)}) {
+            cx = std::max(cx, -(xx * px + xy * py));
+            cy = std::max(cy, -(yx * px + yy * py));
+        }
+    // How far the context's origin stands from there, in the context's own units (the
+    // inverse of the turn, which is its transpose over the scale squared).
+    const double dx = x0 - cx, dy = y0 - cy;
+    if (std::abs(dx) > 72.0 || std::abs(dy) > 72.0)
         return false;
-    shift = wxPoint(static_cast<int>(x0 / unit + 0.5), static_cast<int>(y0 / unit + 0.5));
+    const double ux = (xx * dx + yx * dy) / (unit * unit);
+    const double uy = (xy * dx + yy * dy) / (unit * unit);
+    shift = wxPoint(static_cast<int>(std::lround(ux)), static_cast<int>(std::lround(uy)));
     return shift != wxPoint(0, 0);
 }
 
 namespace {
 
 // Puts the origin of a printer's context back at the sheet's corner, for the page at hand.
-void OriginAtSheetCorner(wxDC* dc, int ppi)
+void OriginAtSheetCorner(wxDC* dc, int ppi, wxSize sheet)
 {
 #ifdef __WXGTK3__
     // A printer's context, or a graphics context drawing on cairo.
@@ -75,11 +92,12 @@ void OriginAtSheetCorner(wxDC* dc, int ppi)
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     wxPoint shift;
-    if (SheetOriginShift(m.xx, m.yx, m.xy, m.yy, m.x0, m.y0, ppi, shift))
+    if (SheetOriginShift(m.xx, m.yx, m.xy, m.yy, m.x0, m.y0, ppi, sheet, shift))
         dc->SetDeviceOrigin(-shift.x, -shift.y);
 #else
     (void)dc;
     (void)ppi;
+    (void)sheet;
 #endif
 }
 
@@ -123,7 +141,9 @@ bool TabviewPrintout::OnPrintPage(int page)
         // The desktop's printing sets each page's context up as the page comes.
         int ppi = 0, ppiY = 0;
         GetPPIPrinter(&ppi, &ppiY);
-        OriginAtSheetCorner(dc, ppi);
+        int w = 0, h = 0;
+        GetPageSizePixels(&w, &h);
+        OriginAtSheetCorner(dc, ppi, wxSize(w, h));
         return wxRichTextPrintout::OnPrintPage(page);
     }
     // A preview's page is a small bitmap: glyphs drawn at its few pixels each take a whole

@@ -50,14 +50,16 @@ protected:
 wxString PagesProgressText(int pages);
 
 // How far the origin of a printer's context (the `xx`, `yx`, `xy`, `yy`, `x0`, `y0` of its
-// transformation, in points of the sheet) stands from the sheet's top left corner, in the
-// context's own units at `ppi`: the desktop's printing moves the origin to the corner of the
-// area the printer prints, while the printout lays its pages out on the whole sheet from its
-// corner, so that the margins (and the page number in them) moved right and down by as much
-// and the right and bottom ones ran into the edge where the printer cannot print. False when
-// the origin is the sheet's own, or the transformation is more than that move (several pages
-// to a sheet, a scaled print).
-bool SheetOriginShift(double xx, double yx, double xy, double yy, double x0, double y0, int ppi, wxPoint& shift);
+// transformation, in points of the sheet) stands from where the corner of the page belongs, in
+// the context's own units at `ppi`, for a page of `sheet` units (as the printout is told it,
+// turned for landscape). The desktop's printing moves the origin to the corner of the area the
+// printer prints, and for a landscape page turns the page about a height short of the sheet's,
+// while the printout lays its pages out on the whole sheet from its corner: the margins (and
+// the page number in them) moved by as much, and one ran into the edge where the printer
+// cannot print. False when the origin is where it belongs, or the transformation is more than
+// that move and a quarter turn (several pages to a sheet, a scaled print).
+bool SheetOriginShift(double xx, double yx, double xy, double yy, double x0, double y0, int ppi, wxSize sheet,
+                      wxPoint& shift);
 
 // The room, in tenths of a millimetre, that the footer of `data` takes below the text of a page:
 // a line of its font and the gap above it; 0 without a footer.

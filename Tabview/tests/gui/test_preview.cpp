@@ -10,12 +10,15 @@
 
 #include <wx/dcmemory.h>
 #include <wx/print.h>
+#include <wx/gtk/print.h>
 #include <wx/richtext/richtextctrl.h>
 #include <wx/wx.h>
 #include <wx/dcgraph.h>
 #include <wx/graphics.h>
 
 #include <cairo.h>
+#include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -27,6 +30,7 @@
 
 #include "Tabview.h"
 #include "TabviewFrame.h"
+#include "TabviewPrint.h"
 #include "ViewerTestHome.h"
 
 namespace {
@@ -339,6 +343,143 @@ TEST(TabviewPreview, EveryReportFitsItsPageInBothLanguages)
         const Laid laid = Preview(app, ctrl, 70, shots != nullptr ? std::string(shots) + "/preview_plain.png" : "");
         EXPECT_FALSE(laid.landscape);
         EXPECT_GT(laid.broken, 5);
+    }
+}
+
+
+// The edges of what a PostScript file's first page prints, in points from the edges of the
+// page as it is read (turned for landscape): from the page's clip, which the file gives as
+// its bounding box, in points of the upright sheet from its bottom left corner.
+struct Edges
+{
+    double left = -1, top = -1, right = -1, bottom = -1;
+    bool landscape = false;
+};
+Edges FirstPageEdges(const std::string& ps)
+{
+    Edges e;
+    const size_t page = ps.find("%%Page: 1 1");
+    if (page == std::string::npos)
+        return e;
+    const size_t turn = ps.find("%%PageOrientation: ", page);
+    e.landscape = turn != std::string::npos && ps.compare(turn + 19, 9, "Landscape") == 0;
+    const size_t box = ps.find("%%PageBoundingBox: ", page);
+    if (box == std::string::npos)
+        return e;
+    double llx = 0, lly = 0, urx = 0, ury = 0;
+    if (std::sscanf(ps.c_str() + box + 19, "%lf %lf %lf %lf", &llx, &lly, &urx, &ury) != 4)
+        return e;
+    const double width = 595, height = 842;  // A4, upright
+    if (!e.landscape) {
+        e.left = llx, e.right = width - urx, e.bottom = lly, e.top = height - ury;
+    } else {
+        // Turned a quarter: the page's left edge is the sheet's bottom, its top the sheet's
+        // left.
+        e.left = lly, e.right = height - ury, e.top = llx, e.bottom = width - urx;
+    }
+    return e;
+}
+
+// The name of the desktop's printer that prints to a file (in the viewer's language).
+std::string FilePrinter()
+{
+    static std::string name;
+    gtk_enumerate_printers(
+        [](GtkPrinter* printer, gpointer) -> gboolean {
+            if (gtk_printer_is_virtual(printer) && gtk_printer_accepts_ps(printer) && name.empty())
+                name = gtk_printer_get_name(printer);
+            return FALSE;
+        },
+        nullptr, nullptr, TRUE);
+    return name;
+}
+
+// Presses Print in the desktop's print dialog once it has chosen its printer, as a person
+// would, and answers what the dialog asks then. (Each answer from a source of its own: the
+// dialog's answer runs a loop of its own, in which this one is not called again.)
+gboolean PressPrint(gpointer ticks)
+{
+    GList* all = gtk_window_list_toplevels();
+    for (GList* w = all; w != nullptr; w = w->next) {
+        if (!GTK_IS_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data)))
+            continue;
+        const bool ready = !GTK_IS_PRINT_UNIX_DIALOG(w->data) ||
+                           gtk_print_unix_dialog_get_selected_printer(GTK_PRINT_UNIX_DIALOG(w->data)) != nullptr;
+        if (ready && ++*static_cast<int*>(ticks) > 2) {
+            *static_cast<int*>(ticks) = 0;
+            g_idle_add(
+                [](gpointer dialog) -> gboolean {
+                    // Print; anything else it asks (to replace a file elsewhere) is refused.
+                    gtk_dialog_response(GTK_DIALOG(dialog),
+                                        GTK_IS_PRINT_UNIX_DIALOG(dialog) ? GTK_RESPONSE_OK : GTK_RESPONSE_CANCEL);
+                    return FALSE;
+                },
+                w->data);
+            break;
+        }
+    }
+    g_list_free(all);
+    return TRUE;
+}
+
+// Every form printed by the desktop's printing to a PostScript file, upright and turned: what
+// the page prints (its rows and the page number) keeps the band the upright page keeps, the
+// margins of 10 mm, on every edge; the page number ends at the right and bottom margins. A
+// turned page was printed 22 points along its long side: its text 50 points from one edge and
+// the number 6 from the other, where a printer's own margin cuts it off.
+TEST(TabviewPreview, PrintedToAFileEveryEdgeKeepsTheMarginInBothOrientations)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    Viewer viewer;
+    ASSERT_TRUE(viewer.ok);
+    TabviewApp& app = wxGetApp();
+    // The printers of the file back end only: a test has no print server to ask.
+    g_object_set(gtk_settings_get_default(), "gtk-print-backends", "file", nullptr);
+    const std::string printer = FilePrinter();
+    ASSERT_FALSE(printer.empty()) << "the desktop has no printer that prints to a file";
+    const double margin = 10 / 25.4 * 72;
+    const struct
+    {
+        const char* blank;
+        bool landscape;
+    } forms[] = {{"Pril1NoErr", false}, {"Pril1", true}, {"Pril3", true}, {"StatLift", true}};
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.blank);
+        wxRichTextCtrl* ctrl = viewer.Open(kQuillon + "/tests/data/reports/" + f.blank + ".lbt", kQuillon + "/blanks",
+                                           f.blank, home.dir + "/" + f.blank + ".txt");
+        ASSERT_NE(ctrl, nullptr);
+        const std::string file = home.dir + "/" + f.blank + ".ps";
+        // The dialog takes its printer and file from the desktop's settings of the print.
+        wxPrintData* data = app.m_Printing->GetPrintData();
+        data->SetPrinterName(wxString::FromUTF8(printer));
+        data->SetPrintMode(wxPRINT_MODE_FILE);
+        data->SetFilename(wxString::FromUTF8(file));
+        GtkPrintSettings* settings = static_cast<wxGtkPrintNativeData*>(data->GetNativeData())->GetPrintConfig();
+        gtk_print_settings_set_printer(settings, printer.c_str());
+        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, ("file://" + file).c_str());
+        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "ps");
+        int ticks = 0;
+        const guint press = g_timeout_add(100, PressPrint, &ticks);
+        wxCommandEvent print(wxEVT_MENU, ID_PRINT);
+        app.m_Frame->OnPrint(print);
+        g_source_remove(press);
+        Pump();
+        const Edges e = FirstPageEdges(ReadAll(file));
+        ASSERT_GE(e.left, 0) << "no page in " << file << " (" << printer << "): " << ReadAll(file).substr(0, 300);
+        EXPECT_EQ(e.landscape, f.landscape);
+        SCOPED_TRACE(wxString::Format("left %.1f top %.1f right %.1f bottom %.1f", e.left, e.top, e.right, e.bottom)
+                         .utf8_string());
+        for (const double edge : {e.left, e.top, e.right, e.bottom})
+            EXPECT_GE(edge, margin - 1);
+        // The first row's letters stand a little below the line's top.
+        EXPECT_LE(e.left, margin + 3);
+        EXPECT_LE(e.top, margin + 6);
+        // The page number, right-aligned in the footer at the foot of the page.
+        EXPECT_LE(e.right, margin + 3);
+        EXPECT_LE(e.bottom, margin + 6);
     }
 }
 
