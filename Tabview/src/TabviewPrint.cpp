@@ -13,6 +13,8 @@
 #include "TabviewProgress.h"
 #include "TabviewText.h"
 
+#include <wx/app.h>
+
 #ifdef __WXGTK3__
 #include <cairo.h>
 #endif
@@ -215,6 +217,47 @@ wxRichTextPrintout* TabviewPrinting::CreatePrintout()
     return p;
 }
 
+bool TabviewPrinting::PreviewText(TabviewText& text)
+{
+    // What an earlier preview or print of a copy left goes first.
+    SetRichTextBufferPreview(nullptr);
+    SetRichTextBufferPrinting(nullptr);
+    wxRichTextPrintout* preview = CreatePrintout();
+    preview->SetRichTextBuffer(&text.GetBuffer());
+    wxRichTextPrintout* print = CreatePrintout();
+    print->SetRichTextBuffer(&text.GetBuffer());
+    m_OnPaper = &text;
+    text.OnPaper(true);
+    const bool shown = DoPreview(preview, print);
+    if (!shown)
+        EndPaper();
+    return shown;
+}
+
+bool TabviewPrinting::PrintText(TabviewText& text, bool showPrintDialog)
+{
+    SetRichTextBufferPrinting(nullptr);
+    wxRichTextPrintout* print = CreatePrintout();
+    print->SetRichTextBuffer(&text.GetBuffer());
+    // A print started from the preview lays out the same text the preview shows.
+    const bool own = m_OnPaper == nullptr;
+    if (own) {
+        m_OnPaper = &text;
+        text.OnPaper(true);
+    }
+    const bool printed = DoPrint(print, showPrintDialog);
+    if (own)
+        EndPaper();
+    return printed;
+}
+
+void TabviewPrinting::EndPaper()
+{
+    if (TabviewText* text = m_OnPaper.get())
+        text->OnPaper(false);
+    m_OnPaper = nullptr;
+}
+
 bool TabviewPrinting::DoPreview(wxRichTextPrintout* preview, wxRichTextPrintout* print)
 {
     // As the library opens its preview, but for when the pages are laid out: the library lays
@@ -229,6 +272,12 @@ bool TabviewPrinting::DoPreview(wxRichTextPrintout* preview, wxRichTextPrintout*
     auto* frame = new wxPreviewFrame(pages, GetParentWindow(), GetTitle() + _(" Preview"), GetPreviewRect().GetPosition(),
                                      GetPreviewRect().GetSize());
     frame->Centre(wxBOTH);
+    // The text is the window's again once the preview, and the printouts it owns, are gone.
+    frame->Bind(wxEVT_DESTROY, [this, frame](wxWindowDestroyEvent& event) {
+        event.Skip();
+        if (event.GetEventObject() == frame)
+            wxTheApp->CallAfter([this] { EndPaper(); });
+    });
     frame->Initialize();
     pages->RenderPage(pages->GetCurrentPage());
     if (auto* own = dynamic_cast<TabviewPrintout*>(preview); own != nullptr && own->Cancelled()) {

@@ -9,6 +9,9 @@
 #include <wx/richtext/richtextprint.h>
 
 #include <wx/gdicmn.h>
+#include <wx/weakref.h>
+
+class TabviewText;
 
 class TabviewPrintout : public wxRichTextPrintout
 {
@@ -36,6 +39,11 @@ public:
 
     // The orientation of both the print data and the page setup's copy of it.
     void SetLandscape(bool landscape);
+    // The preview (with its print) and the print of the viewer's text: both lay the text
+    // itself out on the pages, and it is laid out for the window again once the preview has
+    // closed or the print is done.
+    bool PreviewText(TabviewText& text);
+    bool PrintText(TabviewText& text, bool showPrintDialog);
     // A printout of this printing object's header, footer and margins.
     wxRichTextPrintout* CreatePrintout() override;
 
@@ -43,6 +51,12 @@ protected:
     // The preview window opens once its pages are laid out, on its first page with their
     // count, or not at all when the user cancelled the layout.
     bool DoPreview(wxRichTextPrintout* preview, wxRichTextPrintout* print) override;
+
+private:
+    // The text is laid out for the window again.
+    void EndPaper();
+
+    wxWeakRef<TabviewText> m_OnPaper;  // the text on the pages now, if one
 };
 
 // The text of the box that tells how far the layout of a preview's pages has come, `pages` laid

@@ -170,12 +170,45 @@ private:
     std::vector<char*> argv;
 };
 
+// A test of the viewer started without a report in a home of its own.
+class ViewerPrint : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no display";
+        ASSERT_FALSE(home.dir.empty());
+        viewer = std::make_unique<Viewer>();
+        ASSERT_TRUE(viewer->ok);
+    }
+    void TearDown() override { viewer.reset(); }
+
+    tabviewtest::ViewerHome home;
+    std::unique_ptr<Viewer> viewer;
+};
+
 std::string ReadAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+// The appendix 1 data file with `rows` more records, in `dir`: a report of several pages.
+std::string LongReport(const std::string& dir, int rows)
+{
+    std::string data = ReadAll(kQuillon + "/tests/data/reports/Pril1.lbt");
+    const size_t close = data.rfind(">\n");
+    std::string records;
+    for (int n = 1; n <= rows; ++n)
+        records += "$1;" + std::to_string(n) + "$2;Tverskaya st., h. " + std::to_string(n) +
+                   " - Lift 1$3;01.03.2024 10:00$4;01.03.2024 11:00$5;1 hour 0 min.\n$6;Break of the safety circuit\n@\n";
+    data.insert(close, records);
+    const std::string file = dir + "/long.lbt";
+    std::ofstream(file, std::ios::binary) << data;
+    return file;
 }
 
 // The bounding box of what a printer is given for a report's first page, in points of the sheet
@@ -228,19 +261,13 @@ Ink PrintFirstPage(TabviewApp& app, wxRichTextCtrl* ctrl, bool landscape, wxPoin
 // way): the page number ends at the right margin and above the bottom one. The printout laid the
 // page out from the moved origin over a whole sheet, and put the page number below its text:
 // the number stood 7 points from the sheet's right edge and 13 from its bottom.
-TEST(TabviewPreview, EveryFormPrintsWithinTheMarginsOfItsSheet)
+TEST_F(ViewerPrint, EveryFormPrintsWithinTheMarginsOfItsSheet)
 {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no display";
-    tabviewtest::ViewerHome home;
-    ASSERT_FALSE(home.dir.empty());
-    Viewer viewer;
-    ASSERT_TRUE(viewer.ok);
     TabviewApp& app = wxGetApp();
     const double margin = 10 / 25.4 * 72;  // the viewer's page margins, in points
     for (const Report& r : kReports) {
         SCOPED_TRACE(r.blank);
-        wxRichTextCtrl* ctrl = viewer.Open(kQuillon + "/tests/data/reports/" + r.blank + ".lbt", kQuillon + "/blanks",
+        wxRichTextCtrl* ctrl = viewer->Open(kQuillon + "/tests/data/reports/" + r.blank + ".lbt", kQuillon + "/blanks",
                                            r.blank, home.dir + "/" + r.blank + ".txt");
         ASSERT_NE(ctrl, nullptr);
         const double width = r.landscape ? 842 : 595, height = r.landscape ? 595 : 842;
@@ -305,15 +332,7 @@ TEST(TabviewPreview, EveryReportFitsItsPageInBothLanguages)
 
     // A long report: its pages, none of its rows broken, alike at every zoom.
     {
-        std::string data = ReadAll(kQuillon + "/tests/data/reports/Pril1.lbt");
-        const size_t close = data.rfind(">\n");
-        std::string records;
-        for (int n = 1; n <= 300; ++n)
-            records += "$1;" + std::to_string(n) + "$2;Tverskaya st., h. " + std::to_string(n) +
-                       " - Lift 1$3;01.03.2024 10:00$4;01.03.2024 11:00$5;1 hour 0 min.\n$6;Break of the safety circuit\n@\n";
-        data.insert(close, records);
-        const std::string file = home.dir + "/long.lbt";
-        std::ofstream(file, std::ios::binary) << data;
+        const std::string file = LongReport(home.dir, 300);
         wxRichTextCtrl* ctrl = viewer.Open(file, kQuillon + "/blanks", "Pril1", home.dir + "/long.txt");
         ASSERT_NE(ctrl, nullptr);
         const Laid first = Preview(app, ctrl, 70, "");
@@ -425,16 +444,10 @@ gboolean PressPrint(gpointer ticks)
 // Every form printed by the desktop's printing to a PostScript file, upright and turned: what
 // the page prints (its rows and the page number) keeps the band the upright page keeps, the
 // margins of 10 mm, on every edge; the page number ends at the right and bottom margins. A
-// turned page was printed 22 points along its long side: its text 50 points from one edge and
-// the number 6 from the other, where a printer's own margin cuts it off.
-TEST(TabviewPreview, PrintedToAFileEveryEdgeKeepsTheMarginInBothOrientations)
+// turned page was printed 22 points along its long side: its text 53 points from one edge and
+// the number 7 from the other, where a printer's own margin cuts it off.
+TEST_F(ViewerPrint, PrintedToAFileEveryEdgeKeepsTheMarginInBothOrientations)
 {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no display";
-    tabviewtest::ViewerHome home;
-    ASSERT_FALSE(home.dir.empty());
-    Viewer viewer;
-    ASSERT_TRUE(viewer.ok);
     TabviewApp& app = wxGetApp();
     // The printers of the file back end only: a test has no print server to ask.
     g_object_set(gtk_settings_get_default(), "gtk-print-backends", "file", nullptr);
@@ -448,7 +461,7 @@ TEST(TabviewPreview, PrintedToAFileEveryEdgeKeepsTheMarginInBothOrientations)
     } forms[] = {{"Pril1NoErr", false}, {"Pril1", true}, {"Pril3", true}, {"StatLift", true}};
     for (const auto& f : forms) {
         SCOPED_TRACE(f.blank);
-        wxRichTextCtrl* ctrl = viewer.Open(kQuillon + "/tests/data/reports/" + f.blank + ".lbt", kQuillon + "/blanks",
+        wxRichTextCtrl* ctrl = viewer->Open(kQuillon + "/tests/data/reports/" + f.blank + ".lbt", kQuillon + "/blanks",
                                            f.blank, home.dir + "/" + f.blank + ".txt");
         ASSERT_NE(ctrl, nullptr);
         const std::string file = home.dir + "/" + f.blank + ".ps";
@@ -481,6 +494,61 @@ TEST(TabviewPreview, PrintedToAFileEveryEdgeKeepsTheMarginInBothOrientations)
         EXPECT_LE(e.right, margin + 3);
         EXPECT_LE(e.bottom, margin + 6);
     }
+}
+
+
+// The preview the menu opens lays the viewer's own text out on its pages, not a copy of it (a
+// year's table took as much memory again as the viewer held, twice: the preview's copy and its
+// print's): the pages are those a copy gives, every row laid out whole, and once the preview has
+// closed the text is laid out for the window again as it was.
+TEST_F(ViewerPrint, ThePreviewLaysTheViewersOwnTextOutAndGivesItBack)
+{
+    TabviewApp& app = wxGetApp();
+    const std::string file = LongReport(home.dir, 400);
+    wxRichTextCtrl* ctrl = viewer->Open(file, kQuillon + "/blanks", "Pril1", home.dir + "/long.txt");
+    ASSERT_NE(ctrl, nullptr);
+    const Laid copy = Preview(app, ctrl, 70, "");
+    ASSERT_GT(copy.pages, 3);
+    // Where the window has its rows before.
+    auto places = [&] {
+        std::vector<int> y;
+        for (auto node = ctrl->GetBuffer().GetChildren().GetFirst(); node; node = node->GetNext())
+            if (auto* p = wxDynamicCast(node->GetData(), wxRichTextParagraph))
+                y.push_back(p->GetPosition().y);
+        return y;
+    };
+    const std::vector<int> before = places();
+    const wxString text = ctrl->GetValue();
+
+    wxCommandEvent open(wxEVT_MENU, ID_PREVIEW);
+    app.m_Frame->OnPrintPreview(open);
+    Pump();
+    wxPreviewFrame* frame = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* f = wxDynamicCast(w, wxPreviewFrame))
+            frame = f;
+    ASSERT_NE(frame, nullptr);
+    wxPrintPreviewBase* shown = frame->GetControlBar()->GetPrintPreview();
+    auto* printout = dynamic_cast<wxRichTextPrintout*>(shown->GetPrintout());
+    ASSERT_NE(printout, nullptr);
+    EXPECT_EQ(printout->GetRichTextBuffer(), &ctrl->GetBuffer()) << "the preview made a copy";
+    auto* print = dynamic_cast<wxRichTextPrintout*>(shown->GetPrintoutForPrinting());
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(print->GetRichTextBuffer(), &ctrl->GetBuffer()) << "its print made a copy";
+    EXPECT_EQ(shown->GetMaxPage(), copy.pages);
+    int broken = 0, unlaid = 0;
+    for (auto node = ctrl->GetBuffer().GetChildren().GetFirst(); node; node = node->GetNext())
+        if (auto* p = wxDynamicCast(node->GetData(), wxRichTextParagraph)) {
+            unlaid += p->GetLines().empty() ? 1 : 0;
+            broken += p->GetLines().size() > 1 ? 1 : 0;
+        }
+    EXPECT_EQ(unlaid, 0);
+    EXPECT_EQ(broken, 0);
+
+    frame->Close(true);
+    Pump();
+    EXPECT_EQ(places(), before) << "the window's layout did not come back";
+    EXPECT_EQ(ctrl->GetValue(), text);
 }
 
 }  // namespace
