@@ -363,6 +363,10 @@ bool TabviewStyleCursor::At(long pos, wxRichTextAttr& attr)
         m_Child = m_Child->GetNext();
     if (!m_Child || m_Child->GetData()->GetRange().GetStart() > pos)
         return false;
+    if (m_Child->GetData() == m_StyleOf) {
+        attr = m_Style;
+        return true;
+    }
     // As the buffer's own style query of a one-character range collects them: the
     // paragraph's attributes, then those of the text object.
     wxRichTextAttr style, clashPara, absentPara, clashChar, absentChar;
@@ -373,6 +377,8 @@ bool TabviewStyleCursor::At(long pos, wxRichTextAttr& attr)
     charStyle.SetFlags(charStyle.GetFlags() & wxTEXT_ATTR_CHARACTER);
     m_Box.CollectStyle(style, charStyle, clashChar, absentChar);
     attr = style;
+    m_Style = style;
+    m_StyleOf = m_Child->GetData();
     return true;
 }
 

@@ -161,6 +161,10 @@ private:
     wxRichTextObjectList::compatibility_iterator m_Para;
     wxRichTextObjectList::compatibility_iterator m_Child;
     const wxRichTextObject* m_ChildOf = nullptr;
+    // Every character of one text object has the same attributes: those of the last one
+    // asked for, and whose they are.
+    const wxRichTextObject* m_StyleOf = nullptr;
+    wxRichTextAttr m_Style;
 };
 
 // Builds a loaded text into the (empty) buffer of a control: text pieces with the attributes

@@ -427,12 +427,16 @@ TEST(TabviewGui, ALoadTheUserCancelledShowsNothing)
             left.push_back(e.path().filename().string());
     EXPECT_TRUE(left.empty()) << "a cancelled save leaves no temporary file: " << left.front();
     told.clear();
+    // The table stays on screen while it is saved (frozen, the window showed nothing).
+    bool frozen = false;
     TabviewDoc::s_SaveProgress = [&](long long done, long long) {
         told.push_back(done);
+        frozen = frozen || app.m_Frame->GetRCtrl()->IsFrozen();
         return true;
     };
     EXPECT_TRUE(doc->OnSaveDocument(wxString::FromUTF8(saved)));
     TabviewDoc::s_SaveProgress = nullptr;
+    EXPECT_FALSE(frozen);
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told.back(), chars) << "the last word is the whole text";
     EXPECT_NE(ReadAll(saved).find("line 29999"), std::string::npos);
