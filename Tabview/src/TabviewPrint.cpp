@@ -217,6 +217,19 @@ wxRichTextPrintout* TabviewPrinting::CreatePrintout()
     return p;
 }
 
+TabviewPrinting* TabviewPrinting::s_Live = nullptr;
+
+TabviewPrinting::TabviewPrinting(const wxString& name, wxWindow* parent) : wxRichTextPrinting(name, parent)
+{
+    s_Live = this;
+}
+
+TabviewPrinting::~TabviewPrinting()
+{
+    if (s_Live == this)
+        s_Live = nullptr;
+}
+
 bool TabviewPrinting::PreviewText(TabviewText& text)
 {
     // What an earlier preview or print of a copy left goes first.
@@ -273,10 +286,14 @@ bool TabviewPrinting::DoPreview(wxRichTextPrintout* preview, wxRichTextPrintout*
                                      GetPreviewRect().GetSize());
     frame->Centre(wxBOTH);
     // The text is the window's again once the preview, and the printouts it owns, are gone.
-    frame->Bind(wxEVT_DESTROY, [this, frame](wxWindowDestroyEvent& event) {
+    // (Not through this object: a viewer ending with its preview open has none left by then.)
+    frame->Bind(wxEVT_DESTROY, [frame](wxWindowDestroyEvent& event) {
         event.Skip();
         if (event.GetEventObject() == frame)
-            wxTheApp->CallAfter([this] { EndPaper(); });
+            wxTheApp->CallAfter([] {
+                if (s_Live != nullptr)
+                    s_Live->EndPaper();
+            });
     });
     frame->Initialize();
     pages->RenderPage(pages->GetCurrentPage());

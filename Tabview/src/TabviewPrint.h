@@ -35,7 +35,8 @@ private:
 class TabviewPrinting : public wxRichTextPrinting
 {
 public:
-    using wxRichTextPrinting::wxRichTextPrinting;
+    explicit TabviewPrinting(const wxString& name = "Printing", wxWindow* parent = nullptr);
+    ~TabviewPrinting() override;
 
     // The orientation of both the print data and the page setup's copy of it.
     void SetLandscape(bool landscape);
@@ -57,6 +58,7 @@ private:
     void EndPaper();
 
     wxWeakRef<TabviewText> m_OnPaper;  // the text on the pages now, if one
+    static TabviewPrinting* s_Live;     // the viewer's one printing object, while it lives
 };
 
 // The text of the box that tells how far the layout of a preview's pages has come, `pages` laid
