@@ -49,6 +49,9 @@
 
 #include "Tabview.h"
 #include "TabviewFrame.h"
+#include "TabviewProgress.h"
+
+#include <wx/progdlg.h>
 
 wxIMPLEMENT_APP_NO_MAIN(TabviewApp);
 
@@ -469,6 +472,7 @@ void BM_PrintLayoutAndSave(benchmark::State& state)
     TabviewApp& app = wxGetApp();
     double preview = 0, firstPage = 0, lastPage = 0, save = 0;
     long holdsKb = 0, previewPeakKb = 0, afterKb = 0;
+    double boxShown = -1;
     int pages = 0;
     for (auto _ : state) {
         app.m_DocManager->CreateDocument(wxString::FromUTF8(table), wxDOC_SILENT);
@@ -492,6 +496,11 @@ void BM_PrintLayoutAndSave(benchmark::State& state)
         holdsKb = Resident("VmRSS");
         ResetPeak();
         const auto layout = Clock::now();
+        double boxAfter = -1;
+        TabviewProgress::s_OnBox = [&](wxProgressDialog&) {
+            if (boxAfter < 0)
+                boxAfter = Seconds(layout);
+        };
         wxPreviewFrame* frame = nullptr;
         wxCommandEvent open(wxEVT_MENU, ID_PREVIEW);
         app.m_Frame->OnPrintPreview(open);
@@ -499,6 +508,8 @@ void BM_PrintLayoutAndSave(benchmark::State& state)
             if (auto* f = wxDynamicCast(w, wxPreviewFrame))
                 frame = f;
         preview = Seconds(layout);
+        TabviewProgress::s_OnBox = nullptr;
+        boxShown = boxAfter;
         state.SetIterationTime(preview);
         if (frame == nullptr) {
             state.SkipWithError("the preview did not open");
@@ -527,6 +538,7 @@ void BM_PrintLayoutAndSave(benchmark::State& state)
     state.counters["save_s"] = save;
     state.counters["save_to_generator"] = save / generator;
     state.counters["preview_peak_to_held"] = static_cast<double>(previewPeakKb) / static_cast<double>(holdsKb);
+    std::printf("%7d records: the preview's box came %.2f s after the click\n", records, boxShown);
     std::printf("%7d records: the viewer holds %.0f MB, %.0f MB at most with its preview (%.2fx, target <= %.2fx), "
                 "%.0f MB after it closed; saved in %.2f s, %.2fx the form generator's %.2f s (target <= %.1fx)\n",
                 records, holdsKb / 1024.0, previewPeakKb / 1024.0, static_cast<double>(previewPeakKb) / holdsKb,
