@@ -241,20 +241,14 @@ void KordaleApp::AskToEnd()
     if (m_Driv && m_Driv->IsModal() && !m_Driv->Closing())
         m_Driv->Close();
     TavrMessageBoxCancelAll();
-    TavrModalWindows::EndAll(m_Driv);
-    TavrModalWindows::WhenNoneRunning([] { wxGetApp().EndWhenAsked(); });
+    // A loop opened before the frame goes (a lost unit's box) is ended too and waited out.
+    TavrModalWindows::EndAllThen([] { wxGetApp().EndWhenAsked(); }, m_Driv);
 }
 
 void KordaleApp::EndWhenAsked()
 {
     if (!m_EndAsked || m_Cleaned)
         return;
-    // A modal loop opened since (a lost unit's box) is ended too; the end waits for it.
-    if (TavrModalWindows::Running() > 0) {
-        TavrModalWindows::EndAll(m_Driv);
-        TavrModalWindows::WhenNoneRunning([] { wxGetApp().EndWhenAsked(); });
-        return;
-    }
     if (KordaleFrame* frame = Frame()) {
         frame->Destroy();
         // The frame is deleted when the program is next idle: now, not at the next event.

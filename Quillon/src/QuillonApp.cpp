@@ -72,8 +72,7 @@ void QuillonApp::OnConnectionRefused(wxCommandEvent&)
     // returned. Closed under them, it left the report dialog without the window it stands
     // over: the window manager then kept the dialog above its own box, and the program
     // waited on a box nobody could reach.
-    TavrModalWindows::EndAll();
-    TavrModalWindows::WhenNoneRunning([this] {
+    TavrModalWindows::EndAllThen([this] {
         if (wxWindow* main = GetTopWindow())
             main->Close(true);
         m_Ending = false;

@@ -36,4 +36,7 @@ enum : unsigned short
     IDS_SQL_TOO_LONG = 3422,       // transit: a select too long for its request
     IDS_NOT_A_DATE = 3423,         // a report's date field that names no day
     IDS_DATE_TOO_EARLY = 3424,     // a report's date before the first day the times hold
+    IDS_TRANSIT_MARK = 3425,       // the main window's title names transit mode so
+    IDS_CACHE_SET_ASIDE = 3426,    // a structure cache that could not be read was set aside
+    IDS_SQL_BROKEN = 3427,         // transit: a request the person broke off
 };

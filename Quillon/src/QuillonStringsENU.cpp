@@ -337,4 +337,7 @@ void QuillonMoreENU_rc()
     Insert(IDS_SQL_TOO_LONG, "The database request is too long to be sent through the dispatch server.");
     Insert(IDS_NOT_A_DATE, "%s: \"%s\" is not a date. Enter the date as %s");
     Insert(IDS_DATE_TOO_EARLY, "%s: the date %s is out of range. The earliest date is %s");
+    Insert(IDS_SQL_BROKEN, "The database request was broken off.");
+    Insert(IDS_TRANSIT_MARK, "transit");
+    Insert(IDS_CACHE_SET_ASIDE, "The saved structure of the server is damaged and cannot be read; it was set aside as %s, and the structure was fetched from the server again.");
 }

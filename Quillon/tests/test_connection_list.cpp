@@ -225,6 +225,13 @@ TEST_F(ConnectionList, ConnectionDialogRules)
     b->TypServer = typServerServer;
     EXPECT_FALSE(ConnectRules::RunAttempts(*b, L"oper", L"B", L"p/", [](int) { return true; }, [](const DBString&) {},
                                            [&](const DBString&) { ADD_FAILURE() << "no attempt, no line"; }));
-    EXPECT_EQ(ConnectRules::MainTitle(L"Centre", L"oper", true, L"db"), "Quillon - Centre.oper (transit)");
-    EXPECT_EQ(ConnectRules::MainTitle(L"Centre", L"oper", false, L"db"), "Quillon - Centre.oper (db)");
+    // The title names transit mode in the program's language.
+    const bool wasEnglish = g_StringENU;
+    for (const bool english : {false, true}) {
+        g_StringENU = english;
+        EXPECT_EQ(ConnectRules::MainTitle(L"Centre", L"oper", true, L"db"),
+                  wxString::FromUTF8(english ? "Quillon - Centre.oper (transit)" : "Quillon - Centre.oper (транзит)"));
+        EXPECT_EQ(ConnectRules::MainTitle(L"Centre", L"oper", false, L"db"), "Quillon - Centre.oper (db)");
+    }
+    g_StringENU = wasEnglish;
 }

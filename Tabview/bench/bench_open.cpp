@@ -13,8 +13,10 @@
 // sizes while it maps it.
 //
 // BM_PrintLayoutAndSave: inside this process (needs DISPLAY), the table opened in the
-// viewer's window, saved as a .tbl document, then its print preview opened as the menu opens
-// it (the pages laid out), its second and last page drawn.
+// viewer's window, saved as a .tbl document (its time beside the form generator's for the same
+// table), then its print preview opened as the menu opens it (the pages laid out), its second
+// and last page drawn; the process's peak memory with the preview open beside what it held
+// before, and what it holds once the preview has closed.
 //
 // TABVIEW_BENCH_RUNS sets the number of paired runs (5).
 #include <benchmark/benchmark.h>
@@ -41,9 +43,15 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <malloc.h>
+
+#include <cstring>
 
 #include "Tabview.h"
 #include "TabviewFrame.h"
+#include "TabviewProgress.h"
+
+#include <wx/progdlg.h>
 
 wxIMPLEMENT_APP_NO_MAIN(TabviewApp);
 
@@ -425,6 +433,24 @@ bool StartViewer()
     return true;
 }
 
+// A figure of this process's memory from /proc (VmRSS: resident now; VmHWM: its peak), in KB.
+long Resident(const char* field)
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(std::string(field) + ":", 0) == 0)
+            return std::atol(line.c_str() + std::strlen(field) + 1);
+    return 0;
+}
+
+// The peak from here on (the kernel starts it again at what is resident now).
+void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+constexpr double kTargetPreviewMemory = 4.0 / 3.0;  // a preview's peak against what the viewer holds
+
 void BM_PrintLayoutAndSave(benchmark::State& state)
 {
     if (!std::getenv("DISPLAY") || !StartViewer()) {
@@ -438,8 +464,15 @@ void BM_PrintLayoutAndSave(benchmark::State& state)
         state.SkipWithError("the form generator failed");
         return;
     }
+    const double generator = BlankgenRun(data, table).seconds;
+    if (generator < 0) {
+        state.SkipWithError("the form generator failed");
+        return;
+    }
     TabviewApp& app = wxGetApp();
     double preview = 0, firstPage = 0, lastPage = 0, save = 0;
+    long holdsKb = 0, previewPeakKb = 0, afterKb = 0;
+    double boxShown = -1;
     int pages = 0;
     for (auto _ : state) {
         app.m_DocManager->CreateDocument(wxString::FromUTF8(table), wxDOC_SILENT);
@@ -456,15 +489,27 @@ void BM_PrintLayoutAndSave(benchmark::State& state)
             doc->OnSaveDocument(wxString::FromUTF8(Folder() + "/saved.tbl"));
         save = Seconds(saving);
 
-        // The print preview as the menu opens it: a copy of the whole table laid out on pages
-        // (a box tells how far once it takes a second), the window opened on page 1.
+        // The print preview as the menu opens it: the whole table laid out on pages (a box
+        // tells how far once it takes a second), the window opened on page 1. What the viewer
+        // holds before, its peak while the preview is open, and what it holds once it has closed.
+        Pump();
+        holdsKb = Resident("VmRSS");
+        ResetPeak();
         const auto layout = Clock::now();
+        double boxAfter = -1;
+        TabviewProgress::s_OnBox = [&](wxProgressDialog&) {
+            if (boxAfter < 0)
+                boxAfter = Seconds(layout);
+        };
         wxPreviewFrame* frame = nullptr;
-        if (app.m_Printing->PreviewBuffer(ctrl->GetBuffer()))
-            for (wxWindow* w : wxTopLevelWindows)
-                if (auto* f = wxDynamicCast(w, wxPreviewFrame))
-                    frame = f;
+        wxCommandEvent open(wxEVT_MENU, ID_PREVIEW);
+        app.m_Frame->OnPrintPreview(open);
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* f = wxDynamicCast(w, wxPreviewFrame))
+                frame = f;
         preview = Seconds(layout);
+        TabviewProgress::s_OnBox = nullptr;
+        boxShown = boxAfter;
         state.SetIterationTime(preview);
         if (frame == nullptr) {
             state.SkipWithError("the preview did not open");
@@ -480,14 +525,24 @@ void BM_PrintLayoutAndSave(benchmark::State& state)
         drawn = Clock::now();
         shown->RenderPage(pages);
         lastPage = Seconds(drawn);
+        previewPeakKb = Resident("VmHWM");
         frame->Close(true);
         Pump();
+        malloc_trim(0);
+        afterKb = Resident("VmRSS");
         app.m_DocManager->CloseDocuments(false);
         Pump();
     }
     state.counters["pages"] = pages;
     state.counters["page_layout_s"] = preview;
     state.counters["save_s"] = save;
+    state.counters["save_to_generator"] = save / generator;
+    state.counters["preview_peak_to_held"] = static_cast<double>(previewPeakKb) / static_cast<double>(holdsKb);
+    std::printf("%7d records: the preview's box came %.2f s after the click\n", records, boxShown);
+    std::printf("%7d records: the viewer holds %.0f MB, %.0f MB at most with its preview (%.2fx, target <= %.2fx), "
+                "%.0f MB after it closed; saved in %.2f s, %.2fx the form generator's %.2f s (target <= %.1fx)\n",
+                records, holdsKb / 1024.0, previewPeakKb / 1024.0, static_cast<double>(previewPeakKb) / holdsKb,
+                kTargetPreviewMemory, afterKb / 1024.0, save, save / generator, generator, kTargetRatio);
     std::printf("%7d records: preview of %d pages open in %.2f s (%.1f ms a page), page 2 drawn in %.1f ms, the last in "
                 "%.1f ms; saved in %.2f s (%.2f us a record)\n",
                 records, pages, preview, 1000 * preview / std::max(1, pages), 1000 * firstPage, 1000 * lastPage, save,
@@ -495,7 +550,7 @@ void BM_PrintLayoutAndSave(benchmark::State& state)
     std::fflush(stdout);
 }
 
-BENCHMARK(BM_PrintLayoutAndSave)->Arg(20000)->Arg(83500)->Iterations(1)->UseManualTime()
+BENCHMARK(BM_PrintLayoutAndSave)->Arg(20000)->Arg(83500)->Arg(167000)->Iterations(1)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -12,8 +12,12 @@
 
 #include "TabviewDoc.h"
 #include "TabviewFrame.h"
+#include "TabviewProgress.h"
 #include "TabviewView.h"
+#include "ui/ModalWindows.h"
 #include "ui/WindowFit.h"
+
+#include <csignal>
 
 TabviewApp::~TabviewApp()
 {
@@ -98,7 +102,8 @@ bool TabviewApp::OnInit()
 
     m_DocManager = new wxDocManager;
     m_DocManager->SetMaxDocsOpen(1);
-    new wxDocTemplate(m_DocManager, "Text", "*.*", "", "txt;text", "Text Doc", "Text View",
+    // The description names the type in the open and save dialogs, which speak Russian.
+    new wxDocTemplate(m_DocManager, wxString::FromUTF8("Текст"), "*.*", "", "txt;text", "Text Doc", "Text View",
                       CLASSINFO(TabviewDoc), CLASSINFO(TabviewView));
     new wxDocTemplate(m_DocManager, "", "*.tbl", "", "tbl", "Tabview Doc", "Tabview View",
                       CLASSINFO(TabviewDoc), CLASSINFO(TabviewView));
@@ -112,10 +117,38 @@ bool TabviewApp::OnInit()
     m_Frame->Centre(wxBOTH);
     m_Frame->Show(true);
 
+    // Ended by a log-out or a service manager, the viewer ends as its frame's close ends it:
+    // what -d made its own is removed.
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        SetSignalHandler(sig, [](int) { wxGetApp().EndOnSignal(); });
+    m_EndTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { CloseWhenNoJob(); });
+
     // A report the generator could not make whole is not shown as if it were one.
     if (OpensOutput(converted))
         m_DocManager->CreateDocument(wxString::FromUTF8(m_OutFile), wxDOC_SILENT);
     return true;
+}
+
+void TabviewApp::EndOnSignal()
+{
+    // The files first: whatever happens to the windows after, nothing is left behind.
+    RemoveFiles();
+    TabviewProgress::s_Ending = true;
+    TavrModalWindows::EndAllThen([this] { CloseWhenNoJob(); });
+}
+
+void TabviewApp::CloseWhenNoJob()
+{
+    // A job's box runs no loop of its own: the job gives up at its next step and returns;
+    // closed under it, the frame would go while the job still works on its document.
+    if (TabviewProgress::Running() > 0) {
+        m_EndTimer.StartOnce(100);
+        return;
+    }
+    if (m_Frame != nullptr)
+        m_Frame->Close(true);
+    else
+        ExitMainLoop();
 }
 
 int TabviewApp::OnExit()

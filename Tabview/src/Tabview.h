@@ -29,6 +29,10 @@ public:
     // After a document was loaded: its pages are turned as its header record says (the
     // landscape flag), so that a report prints the way its blank lays it out.
     void ApplyLandscape();
+    // Asked to end by a signal (a log-out, a service manager): the report files it owns go at
+    // once, a job running gives up as its Cancel would, the modal windows end, and the frame
+    // closes as its own close does.
+    void EndOnSignal();
 
     TabviewFrame* m_Frame = nullptr;
     wxDocManager* m_DocManager = nullptr;
@@ -37,7 +41,11 @@ public:
     wxPoint m_MarginBottomRight{10, 10};
 
 private:
+    // The frame closes once no job runs (a job's box gives up at its next step).
+    void CloseWhenNoJob();
+
     std::unique_ptr<wxLocale> m_Locale;
+    wxTimer m_EndTimer;
 };
 
 wxDECLARE_APP(TabviewApp);

@@ -141,23 +141,24 @@ bool TabviewDoc::SaveObj(std::ostream& out)
     TabviewApp& app = wxGetApp();
     // A year's table takes some seconds to write: the pointer tells that the viewer is at
     // work, and a box how far it has come once it takes long.
+    // The table stays on screen meanwhile (frozen, the window showed nothing for the whole
+    // save); the save changes nothing in it.
     wxBusyCursor busy;
-    ctrl->Freeze();
     TblWriter writer(app.m_Landscape, app.m_HdrSize);
     TabviewStyleCursor styles(ctrl->GetBuffer());
     LongWork progress("Сохранение таблицы...", s_SaveProgress);
     const bool whole = writer.Write(
         out, ctrl->GetValue(),
         [ctrl, &styles](long pos, wxRichTextAttr& attr) {
-            wxRichTextAttr a;
-            if (!styles.At(pos, a))
+            if (!styles.At(pos, attr)) {
+                wxRichTextAttr a;
                 ctrl->GetStyleForRange(wxRichTextRange(pos, pos + 1), a);
-            attr = a;
+                attr = a;
+            }
         },
         [&progress](long done, long total) { return progress.Update(done, total); });
     ctrl->SetInsertionPoint(0);
     ctrl->SelectNone();
-    ctrl->Thaw();
     return whole;
 }
 

@@ -1,4 +1,5 @@
 #include "TabviewFrame.h"
+#include "TabviewText.h"
 
 #include <wx/aboutdlg.h>
 #include <wx/colordlg.h>
@@ -232,14 +233,14 @@ void TabviewFrame::OnSelectColour(wxCommandEvent&)
 void TabviewFrame::OnPrint(wxCommandEvent&)
 {
     StandardDialogFit fit(this);
-    if (auto* c = GetRCtrl())
-        wxGetApp().m_Printing->PrintBuffer(c->GetBuffer(), true);
+    if (auto* c = dynamic_cast<TabviewText*>(GetRCtrl()))
+        wxGetApp().m_Printing->PrintText(*c, true);
 }
 
 void TabviewFrame::OnPrintPreview(wxCommandEvent&)
 {
-    auto* c = GetRCtrl();
-    if (!c || !wxGetApp().m_Printing->PreviewBuffer(c->GetBuffer()))
+    auto* c = dynamic_cast<TabviewText*>(GetRCtrl());
+    if (!c || !wxGetApp().m_Printing->PreviewText(*c))
         return;
     // The preview just opened is the newest window; its Print button opens the toolkit's
     // print dialog.

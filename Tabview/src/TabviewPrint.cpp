@@ -13,6 +13,8 @@
 #include "TabviewProgress.h"
 #include "TabviewText.h"
 
+#include <wx/app.h>
+
 #ifdef __WXGTK3__
 #include <cairo.h>
 #endif
@@ -41,26 +43,43 @@ wxString PagesProgressText(int pages)
     return wxString::Format(wxString::FromUTF8("Вёрстка страниц для просмотра: %d"), pages);
 }
 
-bool SheetOriginShift(double xx, double yx, double xy, double yy, double x0, double y0, int ppi, wxPoint& shift)
+bool SheetOriginShift(double xx, double yx, double xy, double yy, double x0, double y0, int ppi, wxSize sheet,
+                      wxPoint& shift)
 {
-    if (ppi <= 0)
+    if (ppi <= 0 || sheet.x <= 0 || sheet.y <= 0)
         return false;
-    // Points a unit of the context: nothing but that scale, and a move within the margins a
-    // printer keeps (a quarter of an inch is common, an inch is the most).
+    // Points a unit of the context: nothing but that scale, the page upright or turned a
+    // quarter either way (a landscape page), and a move within the margins a printer keeps
+    // (a quarter of an inch is common, an inch is the most).
     const double unit = 72.0 / ppi;
     auto near = [](double a, double b) { return std::abs(a - b) <= 1e-6 * std::max(1.0, std::abs(b)); };
-    if (!near(xx, unit) || !near(yy, unit) || yx != 0.0 || xy != 0.0)
+    const bool upright = near(xx, unit) && near(yy, unit) && yx == 0.0 && xy == 0.0;
+    const bool turned = xx == 0.0 && yy == 0.0 && ((near(xy, unit) && near(yx, -unit)) || (near(xy, -unit) && near(yx, unit)));
+    if (!upright && !turned)
         return false;
-    if (x0 < 0.0 || y0 < 0.0 || x0 > 72.0 || y0 > 72.0 || (x0 == 0.0 && y0 == 0.0))
+    // Where the sheet's corner belongs on the device: the page, turned as the context turns
+    // it, lies on the sheet from there, inside it.
+    double cx = 0, cy = 0;
+    for (const double px : {0.0, static_cast<double>(sheet.x)})
+        for (const double py : {0.0, static_cast<double>(sheet.y)}) {
+            cx = std::max(cx, -(xx * px + xy * py));
+            cy = std::max(cy, -(yx * px + yy * py));
+        }
+    // How far the context's origin stands from there, in the context's own units (the
+    // inverse of the turn, which is its transpose over the scale squared).
+    const double dx = x0 - cx, dy = y0 - cy;
+    if (std::abs(dx) > 72.0 || std::abs(dy) > 72.0)
         return false;
-    shift = wxPoint(static_cast<int>(x0 / unit + 0.5), static_cast<int>(y0 / unit + 0.5));
+    const double ux = (xx * dx + yx * dy) / (unit * unit);
+    const double uy = (xy * dx + yy * dy) / (unit * unit);
+    shift = wxPoint(static_cast<int>(std::lround(ux)), static_cast<int>(std::lround(uy)));
     return shift != wxPoint(0, 0);
 }
 
 namespace {
 
 // Puts the origin of a printer's context back at the sheet's corner, for the page at hand.
-void OriginAtSheetCorner(wxDC* dc, int ppi)
+void OriginAtSheetCorner(wxDC* dc, int ppi, wxSize sheet)
 {
 #ifdef __WXGTK3__
     // A printer's context, or a graphics context drawing on cairo.
@@ -75,11 +94,12 @@ void OriginAtSheetCorner(wxDC* dc, int ppi)
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     wxPoint shift;
-    if (SheetOriginShift(m.xx, m.yx, m.xy, m.yy, m.x0, m.y0, ppi, shift))
+    if (SheetOriginShift(m.xx, m.yx, m.xy, m.yy, m.x0, m.y0, ppi, sheet, shift))
         dc->SetDeviceOrigin(-shift.x, -shift.y);
 #else
     (void)dc;
     (void)ppi;
+    (void)sheet;
 #endif
 }
 
@@ -123,7 +143,9 @@ bool TabviewPrintout::OnPrintPage(int page)
         // The desktop's printing sets each page's context up as the page comes.
         int ppi = 0, ppiY = 0;
         GetPPIPrinter(&ppi, &ppiY);
-        OriginAtSheetCorner(dc, ppi);
+        int w = 0, h = 0;
+        GetPageSizePixels(&w, &h);
+        OriginAtSheetCorner(dc, ppi, wxSize(w, h));
         return wxRichTextPrintout::OnPrintPage(page);
     }
     // A preview's page is a small bitmap: glyphs drawn at its few pixels each take a whole
@@ -195,6 +217,60 @@ wxRichTextPrintout* TabviewPrinting::CreatePrintout()
     return p;
 }
 
+TabviewPrinting* TabviewPrinting::s_Live = nullptr;
+
+TabviewPrinting::TabviewPrinting(const wxString& name, wxWindow* parent) : wxRichTextPrinting(name, parent)
+{
+    s_Live = this;
+}
+
+TabviewPrinting::~TabviewPrinting()
+{
+    if (s_Live == this)
+        s_Live = nullptr;
+}
+
+bool TabviewPrinting::PreviewText(TabviewText& text)
+{
+    // What an earlier preview or print of a copy left goes first.
+    SetRichTextBufferPreview(nullptr);
+    SetRichTextBufferPrinting(nullptr);
+    wxRichTextPrintout* preview = CreatePrintout();
+    preview->SetRichTextBuffer(&text.GetBuffer());
+    wxRichTextPrintout* print = CreatePrintout();
+    print->SetRichTextBuffer(&text.GetBuffer());
+    m_OnPaper = &text;
+    text.OnPaper(true);
+    const bool shown = DoPreview(preview, print);
+    if (!shown)
+        EndPaper();
+    return shown;
+}
+
+bool TabviewPrinting::PrintText(TabviewText& text, bool showPrintDialog)
+{
+    SetRichTextBufferPrinting(nullptr);
+    wxRichTextPrintout* print = CreatePrintout();
+    print->SetRichTextBuffer(&text.GetBuffer());
+    // A print started from the preview lays out the same text the preview shows.
+    const bool own = m_OnPaper == nullptr;
+    if (own) {
+        m_OnPaper = &text;
+        text.OnPaper(true);
+    }
+    const bool printed = DoPrint(print, showPrintDialog);
+    if (own)
+        EndPaper();
+    return printed;
+}
+
+void TabviewPrinting::EndPaper()
+{
+    if (TabviewText* text = m_OnPaper.get())
+        text->OnPaper(false);
+    m_OnPaper = nullptr;
+}
+
 bool TabviewPrinting::DoPreview(wxRichTextPrintout* preview, wxRichTextPrintout* print)
 {
     // As the library opens its preview, but for when the pages are laid out: the library lays
@@ -209,6 +285,16 @@ bool TabviewPrinting::DoPreview(wxRichTextPrintout* preview, wxRichTextPrintout*
     auto* frame = new wxPreviewFrame(pages, GetParentWindow(), GetTitle() + _(" Preview"), GetPreviewRect().GetPosition(),
                                      GetPreviewRect().GetSize());
     frame->Centre(wxBOTH);
+    // The text is the window's again once the preview, and the printouts it owns, are gone.
+    // (Not through this object: a viewer ending with its preview open has none left by then.)
+    frame->Bind(wxEVT_DESTROY, [frame](wxWindowDestroyEvent& event) {
+        event.Skip();
+        if (event.GetEventObject() == frame)
+            wxTheApp->CallAfter([] {
+                if (s_Live != nullptr)
+                    s_Live->EndPaper();
+            });
+    });
     frame->Initialize();
     pages->RenderPage(pages->GetCurrentPage());
     if (auto* own = dynamic_cast<TabviewPrintout*>(preview); own != nullptr && own->Cancelled()) {

@@ -13,16 +13,24 @@ constexpr int kSteps = 1000;
 const char* const TabviewProgress::s_Cancel = "Отмена";
 std::chrono::milliseconds TabviewProgress::s_BoxAfter{1000};
 std::function<void(wxProgressDialog&)> TabviewProgress::s_OnBox;
+bool TabviewProgress::s_Ending = false;
+int TabviewProgress::s_Running = 0;
 
 TabviewProgress::TabviewProgress(wxWindow* parent, const wxString& text)
     : m_Parent(parent), m_Text(text), m_Start(std::chrono::steady_clock::now())
 {
+    ++s_Running;
 }
 
-TabviewProgress::~TabviewProgress() = default;
+TabviewProgress::~TabviewProgress()
+{
+    --s_Running;
+}
 
 bool TabviewProgress::Update(long long done, long long total, const wxString& text)
 {
+    if (s_Ending)
+        return false;
     if (!text.empty())
         m_Text = text;
     if (!m_Box) {

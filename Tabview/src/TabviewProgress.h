@@ -34,8 +34,13 @@ public:
     // the pointer there).
     static std::chrono::milliseconds s_BoxAfter;
     static std::function<void(wxProgressDialog& box)> s_OnBox;
+    // The viewer is ending: every job gives up at its next step.
+    static bool s_Ending;
+    // The jobs running now (each with its box or before it).
+    static int Running() { return s_Running; }
 
 private:
+    static int s_Running;
     wxWindow* m_Parent;
     wxString m_Text;
     std::chrono::steady_clock::time_point m_Start;

@@ -10,8 +10,9 @@ bool TabviewParagraph::LayoutToBestSize(wxDC& dc, wxRichTextDrawingContext& cont
                                         int style)
 {
     auto* text = dynamic_cast<TabviewText*>(buffer != nullptr ? buffer->GetRichTextCtrl() : nullptr);
-    // A copy of the control's text (a printout's) is measured whole, as the paper shows it.
-    if (text != nullptr && &text->GetBuffer() != buffer)
+    // A copy of the control's text, or the text itself laid out on pages, is measured whole,
+    // as the paper shows it.
+    if (text != nullptr && (&text->GetBuffer() != buffer || text->IsOnPaper()))
         text = nullptr;
     if (text == nullptr)
         if (TabviewLayoutWatch* watch = TabviewLayoutWatch::Of(buffer);
@@ -199,8 +200,29 @@ void TabviewText::DoLayoutBuffer(wxRichTextBuffer& buffer, wxDC& dc, wxRichTextD
         m_LaidOutWidth = whole ? rect.width : -1;
 }
 
+void TabviewText::OnPaper(bool on)
+{
+    if (on == m_OnPaper)
+        return;
+    m_OnPaper = on;
+    if (on) {
+        Freeze();
+        return;
+    }
+    // The lines are the pages' now: all of them are laid out for the window again.
+    m_LaidOutWidth = -1;
+    GetBuffer().Invalidate(wxRICHTEXT_ALL);
+    Thaw();
+    if (GetBuffer().IsDirty())
+        LayoutContent();
+    Refresh();
+}
+
 bool TabviewText::LayoutContent(bool onlyVisibleRect)
 {
+    // The pages' layout stands until they are done with.
+    if (m_OnPaper)
+        return true;
     const int width = GetUnscaledSize(GetClientSize()).x;
     if (onlyVisibleRect && !GetBuffer().IsDirty() && m_LaidOutWidth >= 0) {
         const int widest = width == m_LaidOutWidth ? 0 : Widest();
@@ -341,6 +363,10 @@ bool TabviewStyleCursor::At(long pos, wxRichTextAttr& attr)
         m_Child = m_Child->GetNext();
     if (!m_Child || m_Child->GetData()->GetRange().GetStart() > pos)
         return false;
+    if (m_Child->GetData() == m_StyleOf) {
+        attr = m_Style;
+        return true;
+    }
     // As the buffer's own style query of a one-character range collects them: the
     // paragraph's attributes, then those of the text object.
     wxRichTextAttr style, clashPara, absentPara, clashChar, absentChar;
@@ -351,6 +377,8 @@ bool TabviewStyleCursor::At(long pos, wxRichTextAttr& attr)
     charStyle.SetFlags(charStyle.GetFlags() & wxTEXT_ATTR_CHARACTER);
     m_Box.CollectStyle(style, charStyle, clashChar, absentChar);
     attr = style;
+    m_Style = style;
+    m_StyleOf = m_Child->GetData();
     return true;
 }
 

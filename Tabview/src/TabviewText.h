@@ -85,6 +85,13 @@ public:
     // decorates it, and a year's table was laid out whole after each.
     bool LayoutContent(bool onlyVisibleRect = false) override;
 
+    // While a preview or a print lays this text out on its pages (its own text, not a copy:
+    // a copy of a year's table took as much memory again as the viewer held), the text is
+    // measured whole as the paper shows it, the control neither lays it out nor draws it, and
+    // when the pages are done with, it is laid out for the window again.
+    void OnPaper(bool on);
+    bool IsOnPaper() const { return m_OnPaper; }
+
 private:
     // The width of the widest line unbroken, with a character to spare; -1 when a line's place
     // depends on the width (a paragraph centred, right-aligned or indented).
@@ -98,6 +105,7 @@ private:
     wxRichTextRange m_PassedBy = wxRICHTEXT_NONE;  // what was due a layout at a size that shows nothing
     int m_LaidOutWidth = -1;                         // the width the whole text is laid out at, if one
     int m_Widest = 0;                                // the widest paragraph unbroken, of those laid out
+    bool m_OnPaper = false;
 };
 
 // Whether a client area of `client` pixels, less the text's `margin` on each side, holds one
@@ -153,6 +161,10 @@ private:
     wxRichTextObjectList::compatibility_iterator m_Para;
     wxRichTextObjectList::compatibility_iterator m_Child;
     const wxRichTextObject* m_ChildOf = nullptr;
+    // Every character of one text object has the same attributes: those of the last one
+    // asked for, and whose they are.
+    const wxRichTextObject* m_StyleOf = nullptr;
+    wxRichTextAttr m_Style;
 };
 
 // Builds a loaded text into the (empty) buffer of a control: text pieces with the attributes

@@ -416,32 +416,43 @@ TEST(TabviewLayoutRules, ANewWidthIsLaidOutOnlyWhereALineBreaksOrStandsByTheWidt
 namespace {
 
 // Where a printer's context has its origin, by its transformation (in points of the sheet,
-// the context's unit at 300 dots to the inch a 0.24 point): moved to the corner of what the
-// printer prints, the printout moves its pages back; any other transformation is left alone.
-TEST(TabviewPrintRules, APrintersOriginMovedInsideTheSheetIsMovedBack)
+// the context's unit at 300 dots to the inch a 0.24 point) and the page it is told (A4 at 300
+// dots: 2480 by 3508, turned for landscape): moved off the corner where the page belongs, the
+// printout moves its pages back; any other transformation is left alone. The desktop turns a
+// landscape page about a height 22 points short of the sheet's (its origin 819.57 points down
+// the sheet, not 841.92), and the page printed that much along its long side.
+TEST(TabviewPrintRules, APrintersOriginMovedOffThePagesCornerIsMovedBack)
 {
+    const wxSize portrait(2480, 3508), landscape(3508, 2480);
     struct Case
     {
         const char* what;
         double xx, yx, xy, yy, x0, y0;
         int ppi;
+        wxSize sheet;
         bool shifted;
         wxPoint shift;
     };
     const Case cases[] = {
-        {"the sheet's own corner", 0.24, 0, 0, 0.24, 0, 0, 300, false, {}},
-        {"printing to a file: 22.32 points in", 0.24, 0, 0, 0.24, 22.32, 0, 300, true, {93, 0}},
-        {"a quarter of an inch each way", 0.24, 0, 0, 0.24, 18, 18, 300, true, {75, 75}},
-        {"600 dots to the inch", 0.12, 0, 0, 0.12, 18, 18, 600, true, {150, 150}},
-        {"two pages to a sheet (scaled)", 0.17, 0, 0, 0.17, 18, 18, 300, false, {}},
-        {"turned a quarter", 0, 0.24, -0.24, 0, 18, 18, 300, false, {}},
-        {"the second page of a sheet", 0.24, 0, 0, 0.24, 421, 18, 300, false, {}},
-        {"a preview's bitmap", 1, 0, 0, 1, 0, 0, 96, false, {}},
-        {"no resolution", 0.24, 0, 0, 0.24, 18, 18, 0, false, {}},
+        {"the sheet's own corner", 0.24, 0, 0, 0.24, 0, 0, 300, portrait, false, {}},
+        {"printing to a file: 22.32 points in", 0.24, 0, 0, 0.24, 22.32, 0, 300, portrait, true, {93, 0}},
+        {"a quarter of an inch each way", 0.24, 0, 0, 0.24, 18, 18, 300, portrait, true, {75, 75}},
+        {"600 dots to the inch", 0.12, 0, 0, 0.12, 18, 18, 600, {4960, 7016}, true, {150, 150}},
+        {"landscape, turned at the sheet's height", 0, -0.24, 0.24, 0, 0, 841.92, 300, landscape, false, {}},
+        {"landscape, as the desktop turns it", 0, -0.24, 0.24, 0, 0, 819.57, 300, landscape, true, {93, 0}},
+        {"landscape, and a quarter inch in", 0, -0.24, 0.24, 0, 18, 823.92, 300, landscape, true, {75, 75}},
+        {"landscape turned the other way", 0, 0.24, -0.24, 0, 595.2, 22.35, 300, landscape, true, {93, 0}},
+        {"two pages to a sheet (scaled)", 0.17, 0, 0, 0.17, 18, 18, 300, portrait, false, {}},
+        {"turned and scaled", 0, -0.17, 0.17, 0, 0, 819.57, 300, landscape, false, {}},
+        {"turned, the origin far off", 0, 0.24, -0.24, 0, 18, 18, 300, landscape, false, {}},
+        {"the second page of a sheet", 0.24, 0, 0, 0.24, 421, 18, 300, portrait, false, {}},
+        {"a preview's bitmap", 1, 0, 0, 1, 0, 0, 96, {794, 1123}, false, {}},
+        {"no resolution", 0.24, 0, 0, 0.24, 18, 18, 0, portrait, false, {}},
+        {"no page size", 0.24, 0, 0, 0.24, 18, 18, 300, {0, 0}, false, {}},
     };
     for (const Case& c : cases) {
         wxPoint shift;
-        EXPECT_EQ(SheetOriginShift(c.xx, c.yx, c.xy, c.yy, c.x0, c.y0, c.ppi, shift), c.shifted) << c.what;
+        EXPECT_EQ(SheetOriginShift(c.xx, c.yx, c.xy, c.yy, c.x0, c.y0, c.ppi, c.sheet, shift), c.shifted) << c.what;
         if (c.shifted) {
             EXPECT_EQ(shift, c.shift) << c.what;
         }

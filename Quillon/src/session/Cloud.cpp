@@ -347,6 +347,28 @@ void Cloud::WriteCache(const std::string& path)
         throw SaveError(path, error);
 }
 
+std::string SetCacheAside(const std::string& path)
+{
+    // Beside the cache, under a name of its own that takes no earlier copy's place: the
+    // rename refuses a name that is taken, so a name another user planted is passed by.
+    const std::filesystem::path p(path);
+    const std::string dir = p.parent_path().string();
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    const std::string name = p.filename().string();
+    std::string result;
+    for (int n = 0; n < 100 && result.empty(); ++n) {
+        const std::string aside = name + ".damaged" + (n == 0 ? std::string() : "-" + std::to_string(n));
+        if (::renameat2(fd, name.c_str(), fd, aside.c_str(), RENAME_NOREPLACE) == 0)
+            result = (p.parent_path() / aside).string();
+        else if (errno != EEXIST)
+            break;
+    }
+    ::close(fd);
+    return result;
+}
+
 void Cloud::XMLLoadFile(const char* path)
 {
     Parse(nullptr, 0, path);
@@ -419,9 +441,20 @@ bool Cloud::ConnectInner(int addressIndex, const DBString& login, const DBString
             cached.XMLLoadDispStructFile(cachePath.c_str());
             cacheLoaded = true;
         } catch (const ErrorXML& e) {
-            // A damaged cache is reported and then replaced by what the server sends; kept
-            // as it was, it would refuse every later connection of this user.
-            core.m_ErrorLog.PutErr((e.m_Text + L" - " + DBString(cachePath)).c_str(), e.m_Code, true);
+            // A damaged cache is set aside, the structure is fetched as if there were none, and
+            // the user is told once (the next attempt finds no cache). Kept where it was, it
+            // would refuse every later connection of this user; deleted, the administrator
+            // could not see what damaged it.
+            core.m_ErrorLog.PutErr((e.m_Text + L" - " + DBString(cachePath)).c_str(), e.m_Code, false);
+            const std::string aside = SetCacheAside(cachePath);
+            if (aside.empty())
+                core.m_ErrorLog.Put(L"The damaged structure cache could not be set aside: " + DBString(cachePath), false);
+            else
+            {
+                DBString told = _S_(IDS_CACHE_SET_ASIDE);
+                told.Replace(L"%s", DBString(aside).c_str());
+                core.m_ErrorLog.Put(told, true);
+            }
         }
     }
 

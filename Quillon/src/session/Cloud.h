@@ -25,6 +25,11 @@
 #include <string>
 
 class Cloud;
+
+// Renames a structure cache that cannot be read to a name of its own beside it; the new path,
+// or empty when it could not be moved.
+std::string SetCacheAside(const std::string& path);
+
 class QuillonCore;
 
 // One SQL channel's request and the server's answer to it.
@@ -92,6 +97,11 @@ public:
     DBString LastSQLError(int channel);
     // The limit of one SQL wait (tests shorten it).
     void SetSQLWait(int ms) { m_SQLWaitMs = ms; }
+    // The person broke the report off: a request waiting now ends at once, and until
+    // ResumeRequests none is sent or waited for (an end of a select is still sent, without
+    // waiting for its answer, so that the server lets go of it).
+    void BreakRequests();
+    void ResumeRequests();
 
     // ---- hooks of the Disp client
     void LogSend(const in6_addr& addr, int port, const CPackDisp& pack) override;
@@ -127,6 +137,8 @@ private:
     // bytes when given, `shown` in the information window.
     void SQLFailure(const DBString& text, const DBString& shown, const unsigned char* data, int length);
     void SetSQLError(int channel, const DBString& text);
+    // A request that was broken off (or not made, being broken off): false.
+    bool Broken(int channel);
     // A request sent from the requesting thread (not the receive procedure).
     void SendNow(const CMesDisp& mes);
     // Under the SQL mutex: a request was sent / something of an answer came.
@@ -140,6 +152,7 @@ private:
     AskSQL m_SQL[2];
     DBString m_SQLError[2];
     int m_SQLWaitMs = s_SQLWaitMs;
+    std::atomic<bool> m_Broken{false};
     // Since when the server owes an answer and has said nothing (no time when it owes none):
     // set when a request is sent, moved on whenever the server speaks, kept after a request
     // that got no answer. A request of either channel waits for the server at most the one

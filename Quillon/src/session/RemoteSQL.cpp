@@ -142,6 +142,18 @@ void SendRemoteDisp::Wake()
     m_SQLCond.notify_all();
 }
 
+void SendRemoteDisp::BreakRequests()
+{
+    std::lock_guard lk(m_SQLMutex);
+    m_Broken = true;
+    m_SQLCond.notify_all();
+}
+
+void SendRemoteDisp::ResumeRequests()
+{
+    m_Broken = false;
+}
+
 bool SendRemoteDisp::WaitExecution(int channel)
 {
     if (!ValidChannel(channel))
@@ -158,10 +170,10 @@ bool SendRemoteDisp::WaitExecution(int channel)
     };
     size_t seen = a.m_Answ.size();
     auto quietUntil = clock::now() + std::chrono::milliseconds(s_RefetchMs);
-    while (!a.m_Done) {
+    while (!a.m_Done && !m_Broken) {
         const auto until = std::min(deadline(), quietUntil);
-        if (m_SQLCond.wait_until(lk, until, [&] { return a.m_Done.load() || a.m_Answ.size() != seen; })) {
-            if (a.m_Done)
+        if (m_SQLCond.wait_until(lk, until, [&] { return a.m_Done.load() || m_Broken || a.m_Answ.size() != seen; })) {
+            if (a.m_Done || m_Broken)
                 break;
             // A fragment came: the answer is still moving.
             seen = a.m_Answ.size();
@@ -233,13 +245,19 @@ bool SendRemoteDisp::ExecuteSQL(int channel, CMesDisp::typAskSQL kind, const cha
         return false;
     }
     AskSQL& a = m_SQL[channel];
+    CMesDisp mes;
+    mes.Create_AcceptSQLAsk(channel, kind, 1, 0, nullptr);
+    if (m_Broken) {
+        // Broken off: the server is told to end the select, and nobody waits for its word.
+        if (kind == CMesDisp::askCancelSel)
+            SendNow(mes);
+        return Broken(channel);
+    }
     {
         std::lock_guard lk(m_SQLMutex);
         a.SetExecute();
         Owed();
     }
-    CMesDisp mes;
-    mes.Create_AcceptSQLAsk(channel, kind, 1, 0, nullptr);
     SendNow(mes);
     return Finish(channel, DBString(std::string("SendRemoteDisp::Disp::Exec") + name + " elements "), nullptr, 0);
 }
@@ -265,6 +283,8 @@ bool SendRemoteDisp::Finish(int channel, const DBString& failure, const unsigned
         if (complete && result == 0)
             error = a.GetErrString();
     }
+    if (!complete && m_Broken)
+        return Broken(channel);
     if (!complete) {
         // No whole answer in time: the server is away, or the link to it.
         const DBString shown = _S_(IDS_SQL_NO_ANSWER);
@@ -281,6 +301,16 @@ bool SendRemoteDisp::Finish(int channel, const DBString& failure, const unsigned
     }
     SetSQLError(channel, DBString());
     return true;
+}
+
+bool SendRemoteDisp::Broken(int channel)
+{
+    // The person's own act: the log has it, no window tells it back.
+    SetSQLError(channel, _S_(IDS_SQL_BROKEN));
+    QuillonCore::Get().m_Log.Put(DBString("SendRemoteDisp: request on channel ") + DBString(std::to_string(channel)) +
+                                     DBString(" broken off"),
+                                 false);
+    return false;
 }
 
 void SendRemoteDisp::SetSQLError(int channel, const DBString& text)
@@ -322,6 +352,8 @@ bool SendRemoteDisp::InitSel(int channel, int length, const unsigned char* data)
         SQLFailure(DBString("Bad NumConnect"), DBString("Bad NumConnect"), data, length);
         return false;
     }
+    if (m_Broken)
+        return Broken(channel);
     AskSQL& a = m_SQL[channel];
     const int total = length + 1;
     const int full = total / s_FragSQL;

@@ -1,5 +1,6 @@
 #include "ui/ConnectRules.h"
 
+#include "QuillonStrings.h"
 #include "text/StringTable.h"
 #include "ui/WxText.h"
 
@@ -186,7 +187,7 @@ bool RunAttempts(const CServerCFG& entry, const DBString& user, const DBString& 
 wxString MainTitle(const DBString& name, const DBString& user, bool transit, const DBString& sqlServer)
 {
     wxString t = "Quillon - " + toWxString(name) + "." + toWxString(user) + " (";
-    t += transit ? wxString("transit") : toWxString(sqlServer);
+    t += transit ? _W_(IDS_TRANSIT_MARK) : toWxString(sqlServer);
     return t + ")";
 }
 

@@ -27,6 +27,7 @@ protected:
     void AfterHeader() override;
     void Work(rpt::Run& run) override;
     void WriteClosing() override;
+    void FreshRun() override { m_Totals = {}; }
     std::string Blank() override { return "DownTime"; }
 
 private:

@@ -275,6 +275,14 @@ void ReportDialog::Execute()
     m_Gauge->SetRange(std::max<int>(1, static_cast<int>(m_Lifts.size())));
     m_Gauge->SetValue(1);
     try {
+        // A run broken off before left its data file written in part: this one starts anew.
+        if (m_Kind.Stream && m_Written)
+            m_Out = std::make_unique<RepStrmW>();
+        m_Written = m_Kind.Stream;
+        m_Records = 0;
+        m_Minutes = 0;
+        FreshRun();
+        Core().m_Cloud.m_Sender.ResumeRequests();
         WriteHeader();
         AfterHeader();
         m_Abort = false;
@@ -300,6 +308,8 @@ void ReportDialog::Execute()
 void ReportDialog::Break()
 {
     m_Abort = true;
+    // A request the server is silent on would hold the worker for the whole of its wait.
+    Core().m_Cloud.m_Sender.BreakRequests();
     m_Execute->Disable();
     m_Break->Disable();
     m_Cancel->Disable();
@@ -371,6 +381,12 @@ void ReportDialog::OnEndReport(wxCommandEvent&)
     // The worker has returned (its last act was to post this event); wait for the pool
     // to let go of it before the next report or the destruction.
     m_Thread.Stop();
+    if (m_Abort) {
+        // Broken off by the person: nothing of the run is shown, and the dialog is back with
+        // the lifts, the period and the options chosen, for another run.
+        Choosing();
+        return;
+    }
     if (m_ReadFailed) {
         // The failed request handed its information window to the application's queue before
         // the worker ended; this dialog's own events may be taken before that queue's, and the
@@ -402,7 +418,19 @@ void ReportDialog::EndUnread()
 {
     TavrMessageBox(toWxString(rpt::ReadFailureText(IDS_DB_REPORT_FAILED, m_ReadCause)), "Quillon",
                    wxOK | wxCENTRE | wxICON_ERROR, nullptr);
-    Finish(wxID_CANCEL);
+    // The box says to ask again later: the choices stay for that.
+    Choosing();
+}
+
+void ReportDialog::Choosing()
+{
+    // The program's end (a lost link) may have ended the dialog while its box was open.
+    if (!IsModal())
+        return;
+    m_Gauge->SetValue(0);
+    m_Execute->Enable();
+    m_Break->Disable();
+    m_Cancel->Enable();
 }
 
 void ReportDialog::EndReport()

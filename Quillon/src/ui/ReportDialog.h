@@ -4,8 +4,10 @@
 // data file's header and starts the report's worker on the program's pool; the worker
 // reads the database lift by lift, writes the records and posts its progress and its end;
 // at the end the dialog writes the closing records, hands the data file to the viewer and
-// closes (5100; Cancel closes with 5101). The dialog cannot be closed while its worker
-// runs, and its destruction waits for the worker.
+// closes (5100; Cancel closes with 5101). Break ends the run at once (a request waiting on
+// the server included) and leaves the dialog with its choices, as does a run whose rows
+// could not be read. The dialog cannot be closed while its worker runs, and its destruction
+// waits for the worker.
 //
 // Each report is a subclass that adds its controls, checks, header, worker and closing
 // records (PrilDialogs, DownTimeDialog, IdleLiftDialog, StatLiftDialog, SavedVoiceDialog,
@@ -114,8 +116,13 @@ protected:
     // The end: the closing records and the viewer (the journal opens its view instead).
     virtual void EndReport();
     // The rows could not be read whole (m_ReadCause): no report is made of a part of them;
-    // the box tells the cause and the dialog closes.
+    // the box tells the cause and the dialog stays with its choices.
     virtual void EndUnread();
+    // What a run adds up, emptied before each run (a dialog may run again after a run that
+    // was broken off or could not read its rows).
+    virtual void FreshRun() {}
+    // Back to the choice after a run that made no report: Execute and Cancel, not Break.
+    void Choosing();
     // Ends the modal run with `result` when it still runs.
     void Finish(int result);
 
@@ -130,6 +137,7 @@ protected:
     DBTime m_DatEnd;
     std::vector<TAVRCloud::CLiftB*> m_Lifts;
     std::unique_ptr<RepStrmW> m_Out;
+    bool m_Written = false;  // a run has written into m_Out
     std::atomic<bool> m_Abort{false};
     std::atomic<bool> m_Failed{false};
     // The rows could not be read whole: the cause (written by the worker before its end

@@ -54,10 +54,9 @@ protected:
 
 TEST_F(QuillonLanguage, EveryTextIsInTheProgramsLanguage)
 {
-    // The connection's name and user are the test's data; "transit" is the title's word
-    // for a database reached through the server and TAVRDomain the name of a kind of
-    // server, both written alike in either language.
-    const std::set<std::wstring> extra = {L"Centre", L"oper", L"transit", L"TAVRDomain"};
+    // The connection's name and user are the test's data; TAVRDomain is the name of a kind
+    // of server, written alike in either language.
+    const std::set<std::wstring> extra = {L"Centre", L"oper", L"TAVRDomain"};
     for (const bool english : {false, true}) {
         SCOPED_TRACE(english ? "English under ru_RU.UTF-8" : "Russian under C.UTF-8");
         tavrlang::StartLanguage(english);
@@ -81,7 +80,8 @@ TEST_F(QuillonLanguage, EveryTextIsInTheProgramsLanguage)
         d->Destroy();
         Pump();
         ASSERT_NE(frame, nullptr);
-        EXPECT_EQ(frame->GetTitle(), "Quillon - Centre.oper (transit)");
+        EXPECT_EQ(frame->GetTitle(),
+                  wxString::FromUTF8(english ? "Quillon - Centre.oper (transit)" : "Quillon - Centre.oper (транзит)"));
         EXPECT_EQ(tavrlang::Describe(tavrlang::CheckShownWindows(english, extra)), "");
 
         // A new entry's parameters, saved empty: the question and the refusal.

@@ -9,9 +9,16 @@
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/ReportDialog.h"
+#include "ui/MainFrame.h"
+#include "ui/TreeLiftRpt.h"
+#include "support/QuillonTestSupport.h"
 #include "ui/WxText.h"
 
 #include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/datectrl.h>
+#include <wx/gauge.h>
 
 #include <unistd.h>
 
@@ -121,4 +128,89 @@ TEST_F(ReportWhole, ADataFileThatCannotBeWrittenWholeIsToldAndNotHandedToTheView
     EXPECT_TRUE(std::filesystem::is_empty(path));
     EXPECT_FALSE(viewer.Started());
     std::filesystem::remove_all(path);
+}
+
+namespace {
+
+int CheckedItems(TreeLiftRpt* tree)
+{
+    int n = 0;
+    for (wxTreeListItem i = tree->GetFirstItem(); i.IsOk(); i = tree->GetNextItem(i))
+        n += tree->IsChecked(i) ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+// Break while the server is silent on a request of the report (the database through the
+// dispatch server): the request ends at once, not after its whole wait, nothing is told or
+// shown, and the dialog is back with the lifts and the period chosen, ready to run again.
+// The request waited out its 16 seconds, and the failure then closed the dialog.
+TEST_F(ReportWhole, BreakEndsARequestTheServerIsSilentOnAndKeepsTheChoice)
+{
+    qtest::StandIn stand;
+    QuillonApp& app = App();
+    // The connection list as the program holds it once read (the first window test of a run
+    // may find none).
+    if (app.m_Connects.m_Node == nullptr) {
+        app.m_Connects.m_ReportSQL = true;
+        app.m_Connects.XMLCreate();
+    }
+    qtest::Entry(app, "Main", {"::1"}, stand.Port());
+    app.m_Cloud.m_Sender.SetSQLWait(30000);
+    ASSERT_TRUE(app.m_Cloud.Connect(0, L"oper", L"secret-7", L"Main"));
+    ASSERT_TRUE(app.m_Transit);
+    ViewerMark viewer;
+    TavrMessageBoxScript boxes;
+    auto* frame = new MainFrame("Quillon - test");
+    auto* d = dynamic_cast<ReportDialog*>(frame->MakeDialog(1000));
+    ASSERT_NE(d, nullptr);
+    const wxDateTime beg(1, wxDateTime::Mar, 2024), end(3, wxDateTime::Mar, 2024);
+    int checked = 0, checkedAfter = -1;
+    bool ended = false, runsAgain = false;
+    long long brokeMs = -1;
+    wxDateTime begAfter, endAfter;
+    bool execute = false, breakOn = true, cancel = false;
+    d->CallAfter([&] {
+        d->SelectAllLifts(true);
+        d->BegPicker()->SetValue(beg);
+        d->EndPicker()->SetValue(end);
+        checked = CheckedItems(d->Tree());
+        stand.Exec("sqlfault mode=silent");
+        const int asked = stand.Server().CountReceived(CMesDisp::mesAcceptSQLAsk);
+        d->Execute();
+        // The report's first request is on its way to the silent server.
+        Until([&] { return stand.Server().CountReceived(CMesDisp::mesAcceptSQLAsk) > asked; }, 10000);
+        const auto at = std::chrono::steady_clock::now();
+        d->Break();
+        ended = Until([&] { return !d->WorkerRuns() && d->ExecuteButton()->IsEnabled(); }, 25000);
+        brokeMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - at).count();
+        Pump();
+        checkedAfter = CheckedItems(d->Tree());
+        begAfter = d->BegPicker()->GetValue();
+        endAfter = d->EndPicker()->GetValue();
+        execute = d->ExecuteButton()->IsEnabled();
+        breakOn = d->BreakButton()->IsEnabled();
+        cancel = d->CancelButton()->IsEnabled();
+        // Run again with the server back: the report is made.
+        stand.Exec("sqlfault mode=none");
+        d->Execute();
+        runsAgain = Until([&] { return viewer.Started(); }, 20000);
+    });
+    const int result = d->ShowModal();
+    d->Destroy();
+    frame->Destroy();
+    Pump();
+    EXPECT_TRUE(ended) << "the run did not end";
+    EXPECT_LT(brokeMs, 5000) << "the request waited for the server";
+    EXPECT_GT(checked, 0);
+    EXPECT_EQ(checkedAfter, checked) << "the lifts chosen were dropped";
+    EXPECT_TRUE(begAfter.IsSameDate(beg));
+    EXPECT_TRUE(endAfter.IsSameDate(end));
+    EXPECT_TRUE(execute);
+    EXPECT_FALSE(breakOn);
+    EXPECT_TRUE(cancel);
+    EXPECT_EQ(boxes.Count(), 0u) << "the person's own break was told back";
+    EXPECT_TRUE(runsAgain) << "the dialog could not run its report again";
+    EXPECT_EQ(result, wxID_OK);
 }

@@ -126,7 +126,7 @@ TEST_F(Windows, ConnectingOpensTheMainWindowWithItsTitleAndKeepAlive)
     MainFrame* frame = d->Frame();
     d->Destroy();
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->GetTitle(), "Quillon - Centre.oper (transit)");
+    EXPECT_EQ(frame->GetTitle(), "Quillon - Centre.oper (" + _W_(IDS_TRANSIT_MARK) + ")");
     EXPECT_TRUE(frame->Timer().IsRunning());
     EXPECT_EQ(frame->Timer().GetInterval(), MainFrame::s_TickMs);
     // The file now holds the user, and the console's own attribute is still there.

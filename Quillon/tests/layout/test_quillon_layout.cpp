@@ -4,6 +4,7 @@
 // and shows every text whole.
 #include "gui/QuillonGui.h"
 
+#include "ui/ConnectRules.h"
 #include "ui/ConnectionDialog.h"
 #include "ui/ConnectionParamsDialog.h"
 #include "ui/InfoWindow.h"
@@ -92,7 +93,7 @@ TEST(QuillonLayout, EveryWindowFitsTheScreenWithEveryTextWhole)
     params->Destroy();
     Pump();
 
-    auto* frame = new MainFrame("Quillon - Centre.oper (transit)");
+    auto* frame = new MainFrame(ConnectRules::MainTitle(L"Centre", L"oper", true, L""));
     frame->Show();
     Check(frame, "Quillon-main" + lang);
     for (int menu = 1000; menu <= 1010; ++menu) {
@@ -138,7 +139,7 @@ TEST(QuillonLayout, ADateTypedOutOfRangeStaysAsTypedAndExecuteRefusesItWithItsRe
     ASSERT_EQ(languages.size(), 1u) << "one language per run: set TAVR_LAYOUT_LANG (CTest does)";
     g_StringENU = languages[0];
     const std::string lang = languages[0] ? "-enu" : "-rus";
-    auto* frame = new MainFrame("Quillon - Centre.oper (transit)");
+    auto* frame = new MainFrame(ConnectRules::MainTitle(L"Centre", L"oper", true, L""));
     frame->Show();
     auto* d = dynamic_cast<ReportDialog*>(frame->MakeDialog(1000));
     ASSERT_NE(d, nullptr);

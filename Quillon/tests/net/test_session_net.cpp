@@ -13,6 +13,8 @@
 
 #include <thread>
 
+#include <wx/log.h>
+
 #include <sys/stat.h>
 
 #include <cstring>
@@ -20,8 +22,19 @@
 #include <fstream>
 
 using namespace qtest;
+using namespace std::string_literals;
 
 namespace {
+
+// What the toolkit's log was given to show, one text a message.
+struct ShownMessages : wxLog
+{
+    ShownMessages() : old(wxLog::SetActiveTarget(this)) {}
+    ~ShownMessages() override { wxLog::SetActiveTarget(old); }
+    void DoLogTextAtLevel(wxLogLevel, const wxString& text) override { texts.push_back(text.utf8_string()); }
+    std::vector<std::string> texts;
+    wxLog* old;
+};
 
 class SessionNet : public ::testing::Test
 {
@@ -135,18 +148,53 @@ TEST_F(SessionNet, TheCacheIsUsedWhileCountAndChecksumMatch)
     EXPECT_EQ(m_Core->m_Cloud.m_Team->TotalLift(), 13);
 }
 
-TEST_F(SessionNet, ADamagedCacheIsReportedAndReplaced)
+// A cache that cannot be read is set aside beside it (for the administrator to look at), the
+// structure is fetched again and the user is told so once; the next connection uses the new
+// cache. Kept in place, it made every connection of the user fail.
+TEST_F(SessionNet, ADamagedCacheIsSetAsideAndTheStructureFetchedAgain)
 {
     Entry(*m_Core, "Main", {"::1"}, m_Stand->Port());
-    tavrtest::WriteFile(m_Core->m_Cloud.GetStructPath().empty() ? "" :
-                            QuillonCore::GetPath(QuillonCore::pathConsoleEtc) + "Main_oper_Quillon.XML",
-                        "<PULT Name=\"broken", 0600);
     ASSERT_TRUE(Connect("Main"));
-    const std::string bad = m_Core->LogText("bad");
-    EXPECT_NE(bad.find("Ошибка loadXML"), std::string::npos) << bad;
-    EXPECT_NE(bad.find("Main_oper_Quillon.XML"), std::string::npos);
-    EXPECT_EQ(Count(CMesDisp::mesTCPData), 1);
-    EXPECT_NE(tavrtest::ReadFile(m_Core->m_Cloud.GetStructPath()).find("<PULT"), std::string::npos);
+    m_Core->m_Cloud.Disconnect();
+    const std::string cache = m_Core->m_Cloud.GetStructPath();
+    const std::string whole = tavrtest::ReadFile(cache);
+    ASSERT_GT(whole.size(), 100u);
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"garbage", std::string("\x01\xff\xfe garbage \x00 not XML"s)},
+        {"half a document", whole.substr(0, whole.size() / 2)},
+        {"an open tag", "<PULT Name=\"broken"},
+    };
+    ShownMessages shown;
+    int fetched = Count(CMesDisp::mesTCPData);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(cache + ".damaged");
+        tavrtest::WriteFile(cache, c.text, 0600);
+        shown.texts.clear();
+        ASSERT_TRUE(Connect("Main"));
+        m_Core->m_Cloud.Disconnect();
+        EXPECT_EQ(Count(CMesDisp::mesTCPData), ++fetched) << "fetched again";
+        EXPECT_EQ(tavrtest::ReadFile(cache + ".damaged"), c.text) << "kept as it was";
+        EXPECT_EQ(tavrtest::ReadFile(cache), whole) << "the cache is the server's structure again";
+        ASSERT_EQ(shown.texts.size(), 1u) << "told once";
+        EXPECT_NE(shown.texts[0].find("она отложена в файл " + cache + ".damaged,"), std::string::npos)
+            << shown.texts[0];
+        // The next connection takes the new cache without a word.
+        ASSERT_TRUE(Connect("Main"));
+        m_Core->m_Cloud.Disconnect();
+        EXPECT_EQ(Count(CMesDisp::mesTCPData), fetched) << "the new cache was current";
+        EXPECT_EQ(shown.texts.size(), 1u);
+    }
+    // The parser's own words are for the administrator, in the error log.
+    EXPECT_NE(m_Core->LogText("bad").find("Ошибка loadXML - " + cache), std::string::npos);
+    // An earlier copy set aside keeps its place: the next one takes a name of its own.
+    tavrtest::WriteFile(cache, "<again", 0600);
+    ASSERT_TRUE(Connect("Main"));
+    EXPECT_EQ(tavrtest::ReadFile(cache + ".damaged-1"), "<again");
+    EXPECT_EQ(tavrtest::ReadFile(cache + ".damaged"), cases[2].text);
 }
 
 TEST_F(SessionNet, ACutBulkTransferFallsBackToTheDispFetch)

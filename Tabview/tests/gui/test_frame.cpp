@@ -20,6 +20,14 @@
 #include "TabviewText.h"
 #include "TabviewView.h"
 #include "ViewerTestHome.h"
+#include "support/PeerProcess.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <csignal>
+#include <thread>
+#include <sys/wait.h>
 
 wxIMPLEMENT_APP_NO_MAIN(TabviewApp);
 
@@ -419,12 +427,16 @@ TEST(TabviewGui, ALoadTheUserCancelledShowsNothing)
             left.push_back(e.path().filename().string());
     EXPECT_TRUE(left.empty()) << "a cancelled save leaves no temporary file: " << left.front();
     told.clear();
+    // The table stays on screen while it is saved (frozen, the window showed nothing).
+    bool frozen = false;
     TabviewDoc::s_SaveProgress = [&](long long done, long long) {
         told.push_back(done);
+        frozen = frozen || app.m_Frame->GetRCtrl()->IsFrozen();
         return true;
     };
     EXPECT_TRUE(doc->OnSaveDocument(wxString::FromUTF8(saved)));
     TabviewDoc::s_SaveProgress = nullptr;
+    EXPECT_FALSE(frozen);
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told.back(), chars) << "the last word is the whole text";
     EXPECT_NE(ReadAll(saved).find("line 29999"), std::string::npos);
@@ -489,3 +501,91 @@ TEST(TabviewGui, TheSavesStyleOfEachCharacterIsTheControlsOwn)
 }
 
 } // namespace
+
+namespace {
+
+// Whether a shown window of process `pid` has a title ending with `end` (its frame with its
+// document open).
+bool ShowsWindow(pid_t pid, const std::string& end)
+{
+    Display* x = XOpenDisplay(nullptr);
+    if (x == nullptr)
+        return false;
+    bool found = false;
+    const Atom pidAtom = XInternAtom(x, "_NET_WM_PID", True);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (pidAtom != None && XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !found; ++i) {
+            // Under a window manager the program's window is a child of its frame.
+            std::vector<Window> look{children[i]};
+            Window r2 = 0, p2 = 0, *inner = nullptr;
+            unsigned n2 = 0;
+            if (XQueryTree(x, children[i], &r2, &p2, &inner, &n2)) {
+                look.insert(look.end(), inner, inner + n2);
+                XFree(inner);
+            }
+            for (Window w : look) {
+                Atom type = 0;
+                int format = 0;
+                unsigned long items = 0, after = 0;
+                unsigned char* data = nullptr;
+                if (XGetWindowProperty(x, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) !=
+                        Success ||
+                    data == nullptr)
+                    continue;
+                const bool his = items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
+                XFree(data);
+                char* name = nullptr;
+                XWindowAttributes a{};
+                if (his && XFetchName(x, w, &name) && name != nullptr) {
+                    const std::string title = name;
+                    XFree(name);
+                    found = title.size() >= end.size() && title.compare(title.size() - end.size(), end.size(), end) == 0 &&
+                            XGetWindowAttributes(x, w, &a) && a.map_state == IsViewable;
+                }
+                if (found)
+                    break;
+            }
+        }
+        XFree(children);
+    }
+    XCloseDisplay(x);
+    return found;
+}
+
+}  // namespace
+
+// Ended by a signal as a log-out or a service manager ends it, the viewer started with -d
+// removes the report's data file and its text, as its own close does, and ends with status 0.
+// It left both in ~/TAVR/.tmp.
+TEST(TabviewGui, EndedByASignalItRemovesTheFilesItOwns)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    const std::string tmp = home.dir + "/TAVR/.tmp";
+    std::filesystem::create_directories(tmp);
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        const std::string data = tmp + "/report.lbt", out = tmp + "/report.txt";
+        std::filesystem::copy_file(home.data + "/report.lbt", data, std::filesystem::copy_options::overwrite_existing);
+        tavrtest::PeerProcess viewer(std::string(TAVR_BINARY_DIR) + "/Tabview/Tabview",
+                           {"-o" + out, "-i" + data, "-p" + home.data + "/", "-breport", "-d"}, {"HOME=" + home.dir});
+        ASSERT_TRUE(viewer.Started());
+        bool shown = false;
+        for (int i = 0; i < 600 && !shown; ++i) {
+            shown = ShowsWindow(viewer.Pid(), "report.txt - Tabview");
+            if (!shown)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(shown) << "the viewer did not show its report";
+        EXPECT_TRUE(std::filesystem::exists(out));
+        const int status = viewer.Stop(sig, 10000);
+        ASSERT_NE(status, -1) << "the viewer did not end";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_FALSE(std::filesystem::exists(data));
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}

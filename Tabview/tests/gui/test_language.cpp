@@ -100,6 +100,14 @@ TEST(TabviewLanguage, AnEnglishStartShowsTheSameRussianTexts)
         shown->Close(true);
         tavrlang::Pump();
 
+        // The open and save dialogs name their file types by the templates' descriptions.
+        for (wxObjectList::compatibility_iterator n = app.m_DocManager->GetTemplates().GetFirst(); n; n = n->GetNext()) {
+            auto* t = static_cast<wxDocTemplate*>(n->GetData());
+            if (t->IsVisible() && !t->GetDescription().empty()) {
+                EXPECT_EQ(tavrlang::TextProblem(t->GetDescription() + " (" + t->GetFileFilter() + ")", false), "");
+            }
+        }
+
         const std::vector<wxString> texts = FrameTexts(app.m_Frame);
         EXPECT_EQ(texts.at(1), wxString::FromUTF8("Файл"));
         if (english)

@@ -10,12 +10,15 @@
 
 #include <wx/dcmemory.h>
 #include <wx/print.h>
+#include <wx/gtk/print.h>
 #include <wx/richtext/richtextctrl.h>
 #include <wx/wx.h>
 #include <wx/dcgraph.h>
 #include <wx/graphics.h>
 
 #include <cairo.h>
+#include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -27,6 +30,7 @@
 
 #include "Tabview.h"
 #include "TabviewFrame.h"
+#include "TabviewPrint.h"
 #include "ViewerTestHome.h"
 
 namespace {
@@ -166,12 +170,45 @@ private:
     std::vector<char*> argv;
 };
 
+// A test of the viewer started without a report in a home of its own.
+class ViewerPrint : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no display";
+        ASSERT_FALSE(home.dir.empty());
+        viewer = std::make_unique<Viewer>();
+        ASSERT_TRUE(viewer->ok);
+    }
+    void TearDown() override { viewer.reset(); }
+
+    tabviewtest::ViewerHome home;
+    std::unique_ptr<Viewer> viewer;
+};
+
 std::string ReadAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+// The appendix 1 data file with `rows` more records, in `dir`: a report of several pages.
+std::string LongReport(const std::string& dir, int rows)
+{
+    std::string data = ReadAll(kQuillon + "/tests/data/reports/Pril1.lbt");
+    const size_t close = data.rfind(">\n");
+    std::string records;
+    for (int n = 1; n <= rows; ++n)
+        records += "$1;" + std::to_string(n) + "$2;Tverskaya st., h. " + std::to_string(n) +
+                   " - Lift 1$3;01.03.2024 10:00$4;01.03.2024 11:00$5;1 hour 0 min.\n$6;Break of the safety circuit\n@\n";
+    data.insert(close, records);
+    const std::string file = dir + "/long.lbt";
+    std::ofstream(file, std::ios::binary) << data;
+    return file;
 }
 
 // The bounding box of what a printer is given for a report's first page, in points of the sheet
@@ -224,19 +261,13 @@ Ink PrintFirstPage(TabviewApp& app, wxRichTextCtrl* ctrl, bool landscape, wxPoin
 // way): the page number ends at the right margin and above the bottom one. The printout laid the
 // page out from the moved origin over a whole sheet, and put the page number below its text:
 // the number stood 7 points from the sheet's right edge and 13 from its bottom.
-TEST(TabviewPreview, EveryFormPrintsWithinTheMarginsOfItsSheet)
+TEST_F(ViewerPrint, EveryFormPrintsWithinTheMarginsOfItsSheet)
 {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no display";
-    tabviewtest::ViewerHome home;
-    ASSERT_FALSE(home.dir.empty());
-    Viewer viewer;
-    ASSERT_TRUE(viewer.ok);
     TabviewApp& app = wxGetApp();
     const double margin = 10 / 25.4 * 72;  // the viewer's page margins, in points
     for (const Report& r : kReports) {
         SCOPED_TRACE(r.blank);
-        wxRichTextCtrl* ctrl = viewer.Open(kQuillon + "/tests/data/reports/" + r.blank + ".lbt", kQuillon + "/blanks",
+        wxRichTextCtrl* ctrl = viewer->Open(kQuillon + "/tests/data/reports/" + r.blank + ".lbt", kQuillon + "/blanks",
                                            r.blank, home.dir + "/" + r.blank + ".txt");
         ASSERT_NE(ctrl, nullptr);
         const double width = r.landscape ? 842 : 595, height = r.landscape ? 595 : 842;
@@ -301,15 +332,7 @@ TEST(TabviewPreview, EveryReportFitsItsPageInBothLanguages)
 
     // A long report: its pages, none of its rows broken, alike at every zoom.
     {
-        std::string data = ReadAll(kQuillon + "/tests/data/reports/Pril1.lbt");
-        const size_t close = data.rfind(">\n");
-        std::string records;
-        for (int n = 1; n <= 300; ++n)
-            records += "$1;" + std::to_string(n) + "$2;Tverskaya st., h. " + std::to_string(n) +
-                       " - Lift 1$3;01.03.2024 10:00$4;01.03.2024 11:00$5;1 hour 0 min.\n$6;Break of the safety circuit\n@\n";
-        data.insert(close, records);
-        const std::string file = home.dir + "/long.lbt";
-        std::ofstream(file, std::ios::binary) << data;
+        const std::string file = LongReport(home.dir, 300);
         wxRichTextCtrl* ctrl = viewer.Open(file, kQuillon + "/blanks", "Pril1", home.dir + "/long.txt");
         ASSERT_NE(ctrl, nullptr);
         const Laid first = Preview(app, ctrl, 70, "");
@@ -340,6 +363,192 @@ TEST(TabviewPreview, EveryReportFitsItsPageInBothLanguages)
         EXPECT_FALSE(laid.landscape);
         EXPECT_GT(laid.broken, 5);
     }
+}
+
+
+// The edges of what a PostScript file's first page prints, in points from the edges of the
+// page as it is read (turned for landscape): from the page's clip, which the file gives as
+// its bounding box, in points of the upright sheet from its bottom left corner.
+struct Edges
+{
+    double left = -1, top = -1, right = -1, bottom = -1;
+    bool landscape = false;
+};
+Edges FirstPageEdges(const std::string& ps)
+{
+    Edges e;
+    const size_t page = ps.find("%%Page: 1 1");
+    if (page == std::string::npos)
+        return e;
+    const size_t turn = ps.find("%%PageOrientation: ", page);
+    e.landscape = turn != std::string::npos && ps.compare(turn + 19, 9, "Landscape") == 0;
+    const size_t box = ps.find("%%PageBoundingBox: ", page);
+    if (box == std::string::npos)
+        return e;
+    double llx = 0, lly = 0, urx = 0, ury = 0;
+    if (std::sscanf(ps.c_str() + box + 19, "%lf %lf %lf %lf", &llx, &lly, &urx, &ury) != 4)
+        return e;
+    const double width = 595, height = 842;  // A4, upright
+    if (!e.landscape) {
+        e.left = llx, e.right = width - urx, e.bottom = lly, e.top = height - ury;
+    } else {
+        // Turned a quarter: the page's left edge is the sheet's bottom, its top the sheet's
+        // left.
+        e.left = lly, e.right = height - ury, e.top = llx, e.bottom = width - urx;
+    }
+    return e;
+}
+
+// The name of the desktop's printer that prints to a file (in the viewer's language).
+std::string FilePrinter()
+{
+    static std::string name;
+    gtk_enumerate_printers(
+        [](GtkPrinter* printer, gpointer) -> gboolean {
+            if (gtk_printer_is_virtual(printer) && gtk_printer_accepts_ps(printer) && name.empty())
+                name = gtk_printer_get_name(printer);
+            return FALSE;
+        },
+        nullptr, nullptr, TRUE);
+    return name;
+}
+
+// Presses Print in the desktop's print dialog once it has chosen its printer, as a person
+// would, and answers what the dialog asks then. (Each answer from a source of its own: the
+// dialog's answer runs a loop of its own, in which this one is not called again.)
+gboolean PressPrint(gpointer ticks)
+{
+    GList* all = gtk_window_list_toplevels();
+    for (GList* w = all; w != nullptr; w = w->next) {
+        if (!GTK_IS_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data)))
+            continue;
+        const bool ready = !GTK_IS_PRINT_UNIX_DIALOG(w->data) ||
+                           gtk_print_unix_dialog_get_selected_printer(GTK_PRINT_UNIX_DIALOG(w->data)) != nullptr;
+        if (ready && ++*static_cast<int*>(ticks) > 2) {
+            *static_cast<int*>(ticks) = 0;
+            g_idle_add(
+                [](gpointer dialog) -> gboolean {
+                    // Print; anything else it asks (to replace a file elsewhere) is refused.
+                    gtk_dialog_response(GTK_DIALOG(dialog),
+                                        GTK_IS_PRINT_UNIX_DIALOG(dialog) ? GTK_RESPONSE_OK : GTK_RESPONSE_CANCEL);
+                    return FALSE;
+                },
+                w->data);
+            break;
+        }
+    }
+    g_list_free(all);
+    return TRUE;
+}
+
+// Every form printed by the desktop's printing to a PostScript file, upright and turned: what
+// the page prints (its rows and the page number) keeps the band the upright page keeps, the
+// margins of 10 mm, on every edge; the page number ends at the right and bottom margins. A
+// turned page was printed 22 points along its long side: its text 53 points from one edge and
+// the number 7 from the other, where a printer's own margin cuts it off.
+TEST_F(ViewerPrint, PrintedToAFileEveryEdgeKeepsTheMarginInBothOrientations)
+{
+    TabviewApp& app = wxGetApp();
+    // The printers of the file back end only: a test has no print server to ask.
+    g_object_set(gtk_settings_get_default(), "gtk-print-backends", "file", nullptr);
+    const std::string printer = FilePrinter();
+    ASSERT_FALSE(printer.empty()) << "the desktop has no printer that prints to a file";
+    const double margin = 10 / 25.4 * 72;
+    const struct
+    {
+        const char* blank;
+        bool landscape;
+    } forms[] = {{"Pril1NoErr", false}, {"Pril1", true}, {"Pril3", true}, {"StatLift", true}};
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.blank);
+        wxRichTextCtrl* ctrl = viewer->Open(kQuillon + "/tests/data/reports/" + f.blank + ".lbt", kQuillon + "/blanks",
+                                           f.blank, home.dir + "/" + f.blank + ".txt");
+        ASSERT_NE(ctrl, nullptr);
+        const std::string file = home.dir + "/" + f.blank + ".ps";
+        // The dialog takes its printer and file from the desktop's settings of the print.
+        wxPrintData* data = app.m_Printing->GetPrintData();
+        data->SetPrinterName(wxString::FromUTF8(printer));
+        data->SetPrintMode(wxPRINT_MODE_FILE);
+        data->SetFilename(wxString::FromUTF8(file));
+        GtkPrintSettings* settings = static_cast<wxGtkPrintNativeData*>(data->GetNativeData())->GetPrintConfig();
+        gtk_print_settings_set_printer(settings, printer.c_str());
+        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, ("file://" + file).c_str());
+        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "ps");
+        int ticks = 0;
+        const guint press = g_timeout_add(100, PressPrint, &ticks);
+        wxCommandEvent print(wxEVT_MENU, ID_PRINT);
+        app.m_Frame->OnPrint(print);
+        g_source_remove(press);
+        Pump();
+        const Edges e = FirstPageEdges(ReadAll(file));
+        ASSERT_GE(e.left, 0) << "no page in " << file << " (" << printer << "): " << ReadAll(file).substr(0, 300);
+        EXPECT_EQ(e.landscape, f.landscape);
+        SCOPED_TRACE(wxString::Format("left %.1f top %.1f right %.1f bottom %.1f", e.left, e.top, e.right, e.bottom)
+                         .utf8_string());
+        for (const double edge : {e.left, e.top, e.right, e.bottom})
+            EXPECT_GE(edge, margin - 1);
+        // The first row's letters stand a little below the line's top.
+        EXPECT_LE(e.left, margin + 3);
+        EXPECT_LE(e.top, margin + 6);
+        // The page number, right-aligned in the footer at the foot of the page.
+        EXPECT_LE(e.right, margin + 3);
+        EXPECT_LE(e.bottom, margin + 6);
+    }
+}
+
+
+// The preview the menu opens lays the viewer's own text out on its pages, not a copy of it (a
+// year's table took as much memory again as the viewer held, twice: the preview's copy and its
+// print's): the pages are those a copy gives, every row laid out whole, and once the preview has
+// closed the text is laid out for the window again as it was.
+TEST_F(ViewerPrint, ThePreviewLaysTheViewersOwnTextOutAndGivesItBack)
+{
+    TabviewApp& app = wxGetApp();
+    const std::string file = LongReport(home.dir, 400);
+    wxRichTextCtrl* ctrl = viewer->Open(file, kQuillon + "/blanks", "Pril1", home.dir + "/long.txt");
+    ASSERT_NE(ctrl, nullptr);
+    const Laid copy = Preview(app, ctrl, 70, "");
+    ASSERT_GT(copy.pages, 3);
+    // Where the window has its rows before.
+    auto places = [&] {
+        std::vector<int> y;
+        for (auto node = ctrl->GetBuffer().GetChildren().GetFirst(); node; node = node->GetNext())
+            if (auto* p = wxDynamicCast(node->GetData(), wxRichTextParagraph))
+                y.push_back(p->GetPosition().y);
+        return y;
+    };
+    const std::vector<int> before = places();
+    const wxString text = ctrl->GetValue();
+
+    wxCommandEvent open(wxEVT_MENU, ID_PREVIEW);
+    app.m_Frame->OnPrintPreview(open);
+    Pump();
+    wxPreviewFrame* frame = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* f = wxDynamicCast(w, wxPreviewFrame))
+            frame = f;
+    ASSERT_NE(frame, nullptr);
+    wxPrintPreviewBase* shown = frame->GetControlBar()->GetPrintPreview();
+    auto* printout = dynamic_cast<wxRichTextPrintout*>(shown->GetPrintout());
+    ASSERT_NE(printout, nullptr);
+    EXPECT_EQ(printout->GetRichTextBuffer(), &ctrl->GetBuffer()) << "the preview made a copy";
+    auto* print = dynamic_cast<wxRichTextPrintout*>(shown->GetPrintoutForPrinting());
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(print->GetRichTextBuffer(), &ctrl->GetBuffer()) << "its print made a copy";
+    EXPECT_EQ(shown->GetMaxPage(), copy.pages);
+    int broken = 0, unlaid = 0;
+    for (auto node = ctrl->GetBuffer().GetChildren().GetFirst(); node; node = node->GetNext())
+        if (auto* p = wxDynamicCast(node->GetData(), wxRichTextParagraph)) {
+            unlaid += p->GetLines().empty() ? 1 : 0;
+            broken += p->GetLines().size() > 1 ? 1 : 0;
+        }
+    EXPECT_EQ(unlaid, 0);
+    EXPECT_EQ(broken, 0);
+
+    frame->Close(true);
+    Pump();
+    EXPECT_EQ(places(), before) << "the window's layout did not come back";
+    EXPECT_EQ(ctrl->GetValue(), text);
 }
 
 }  // namespace

@@ -17,6 +17,13 @@
 
 namespace {
 
+struct Pending
+{
+    std::function<void()> then;
+    bool end = false;              // loops found open before `then` runs are ended too
+    wxWeakRef<wxWindow> except;    // one that closes itself
+};
+
 struct Entry
 {
     wxWeakRef<wxTopLevelWindow> window;
@@ -72,7 +79,7 @@ public:
             f();
     }
     std::vector<std::function<void()>> m_Opened;
-    std::vector<std::function<void()>> m_WhenNone;
+    std::vector<Pending> m_WhenNone;
 
     int Running()
     {
@@ -84,8 +91,30 @@ public:
         wxAppConsole* app = wxTheApp;
         if (app == nullptr)
             return;
-        for (std::function<void()>& then : std::exchange(m_WhenNone, {}))
-            app->CallAfter(std::move(then));
+        for (Pending& p : std::exchange(m_WhenNone, {}))
+            app->CallAfter([this, p = std::move(p)]() mutable { RunWhenNone(std::move(p)); });
+    }
+    // The posted call may be taken by a loop that opened after it was posted (a box queued
+    // just before it): run inside that loop, it would pull the windows from under the box.
+    // It waits for that loop's end instead, when it is posted again.
+    void RunWhenNone(Pending p)
+    {
+        if (Running() == 0) {
+            if (p.then)
+                p.then();
+            return;
+        }
+        const bool end = p.end;
+        const wxWindow* except = p.except.get();
+        m_WhenNone.push_back(std::move(p));
+        if (end)
+            TavrModalWindows::EndAll(except);
+    }
+    void Add(Pending p)
+    {
+        m_WhenNone.push_back(std::move(p));
+        if (Running() == 0)
+            PostWhenNone();
     }
 
 protected:
@@ -114,8 +143,14 @@ protected:
                     Remove(box);
             }
         } else if (type == wxEVT_DESTROY) {
-            if (auto* w = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow))
+            if (auto* w = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow)) {
+                // A modal window destroyed without its loop's end told must not hold the
+                // waiting calls for ever.
+                const int before = Running();
                 Remove(w);
+                if (before > 0 && Running() == 0 && !m_WhenNone.empty())
+                    PostWhenNone();
+            }
         }
         return Event_Skip;
     }
@@ -319,10 +354,14 @@ int TavrModalWindows::Running()
 void TavrModalWindows::WhenNoneRunning(std::function<void()> then)
 {
     Install();
-    Watch& watch = Watch::Get();
-    watch.m_WhenNone.push_back(std::move(then));
-    if (watch.Running() == 0)
-        watch.PostWhenNone();
+    Watch::Get().Add({std::move(then), false, nullptr});
+}
+
+void TavrModalWindows::EndAllThen(std::function<void()> then, const wxWindow* except)
+{
+    Install();
+    EndAll(except);
+    Watch::Get().Add({std::move(then), true, const_cast<wxWindow*>(except)});
 }
 
 void TavrModalWindows::EndAll(const wxWindow* except)

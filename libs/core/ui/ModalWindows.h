@@ -42,7 +42,12 @@ struct TavrModalWindows
     // The modal loops running now, shown or being closed (a loop ended, but not yet returned
     // to its caller, still runs: the window it runs over must not go under it).
     static int Running();
-    // Runs `then` on the window thread as soon as no modal loop runs (posted; at once when
-    // none runs now).
+    // Runs `then` on the window thread once no modal loop runs (posted). A loop that opens
+    // before it is run (a box queued just before) is waited out: `then` is queued again and
+    // runs after that loop has returned to its caller, never inside it.
     static void WhenNoneRunning(std::function<void()> then);
+    // Ends every modal loop (as EndAll) and runs `then` once none runs; a loop that opens
+    // before then (a worker's notice queued just before) is ended too and waited out. The
+    // way a program ends with its windows, whatever is open over them.
+    static void EndAllThen(std::function<void()> then, const wxWindow* except = nullptr);
 };
