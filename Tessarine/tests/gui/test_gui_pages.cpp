@@ -191,8 +191,9 @@ TEST_F(TessPageRun, TheSpeechInformerPageKeepsTheUnitsOutOfRangeValueUntilItIsCh
     EXPECT_EQ(f->m_PageRIN->m_EditFloors->GetValue(), wxS("255"));
     EXPECT_TRUE(f->m_PageRIN->m_NoteFloors->IsShown());
     EXPECT_FALSE(f->m_BtnSave->IsEnabled()) << "nothing was changed yet";
-    if (const char* dir = std::getenv("TESSARINE_SHOT_DIR"))
+    if (const char* dir = std::getenv("TESSARINE_SHOT_DIR")) {
         EXPECT_TRUE(Shot(f, std::string(dir) + "/rin-unit-value.png"));
+    }
     SelectPage(f->m_PageVoice);
     EXPECT_EQ(f->CurrentPage(), f->m_PageVoice);
     EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string();
