@@ -717,6 +717,8 @@ void MainFrame::OnUpdateButtonClicked(wxCommandEvent&)
             Core().badLog.PutUtf8("Update run failed: " + failure);
         link->Post([this, failed = !failure.empty(), devicesFailed, count = m_RunCount] {
             txtStatus->SetLabel(loader::RunOutcomeText(failed, devicesFailed, count));
+            // A longer word than the run's own: the strip's row makes room for it.
+            txtStatus->GetParent()->Layout();
             ShowRunProgress();
             RoundButtonChanged();
             EndBusy();
