@@ -5,6 +5,7 @@
 #pragma once
 
 #include "BatteryRules.h"
+#include "DeviceSilence.h"
 
 #include "link/PellmarPult.h"
 #include "ui/RefusalOnce.h"
@@ -39,6 +40,8 @@ public:
     void DrainBus();
     void DrainV7();
     void NoLink();
+    // Who a silent unit is, from the tool's command line.
+    static devsilence::ToolPeer SilentPeer(const CToolOptions& o);
     // The start button: aborts a running test after a question, else starts one.
     void StartStop();
 

@@ -3,6 +3,9 @@
 #include "base/Utils.h"
 #include "text/StringTable.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 struct Row
@@ -25,6 +28,11 @@ const Row s_Rows[] = {
      "the device %s (relay %s, port %d) did not answer: check the device's address on the bus and that it is on"},
     {devsilence::IDS_PORT_SILENT, "устройство на порту %s не ответило: проверьте кабель и порт",
      "the device on port %s did not answer: check the cable and the port"},
+    {devsilence::IDS_LIFT_SILENT,
+     "ЛБ лифта с кодом %d (ретранслятор %s, порт %d) не ответил: проверьте, что запустившая программа работает и "
+     "лифт на связи",
+     "the LU of lift code %d (relay %s, port %d) did not answer: check that the program that started this one runs "
+     "and the lift is online"},
 };
 
 }  // namespace
@@ -63,6 +71,21 @@ DBString devsilence::Port(const std::string& port)
     DBString s;
     s.Format(_S_(IDS_PORT_SILENT).c_str(), port.c_str());
     return s;
+}
+
+DBString devsilence::Peer(const ToolPeer& p)
+{
+    if (p.node > 0)
+        return Unit(p.node, p.address, p.port);
+    const bool anyRelay = std::all_of(std::begin(p.relay.s6_addr), std::end(p.relay.s6_addr),
+                                      [](unsigned char b) { return b == 0; });
+    const in6_addr relay = anyRelay ? in6addr_loopback : p.relay;
+    if (p.liftCode > 0) {
+        DBString s;
+        s.Format(_S_(IDS_LIFT_SILENT).c_str(), p.liftCode, IPv6ToStr(relay).c_str(), p.relayPort);
+        return s;
+    }
+    return Device(BusAddress(p.subnet, p.unit, p.slot, p.device), relay, p.relayPort);
 }
 
 std::string devsilence::BusAddress(int subnet, int unit, int slot, int device)

@@ -19,6 +19,7 @@ enum : unsigned short
     IDS_RELAY_SILENT = 43921,   // the starter's relay: address, port
     IDS_DEVICE_SILENT = 43922,  // a bus device behind a relay that answers: device, address, port
     IDS_PORT_SILENT = 43923,    // a device on a serial port: the port's name
+    IDS_LIFT_SILENT = 43924,    // the unit of a console's lift code behind its relay: code, address, port
 };
 
 // Inserts the texts into both string tables; a program calls it with its own tables.
@@ -32,6 +33,21 @@ DBString Relay(const in6_addr& address, int port);
 DBString Device(const std::string& device, const in6_addr& relay, int port);
 // Nothing came back on the serial port `port` (its name in the serial folder).
 DBString Port(const std::string& port);
+
+// A service tool's unit as its command line names it: over V7 (node above 0) the unit at
+// its address and port; else behind the starter's relay (its address, :: for loopback),
+// by the console's lift code or by its bus address.
+struct ToolPeer
+{
+    int node = 0;
+    in6_addr address{};
+    int port = 0;
+    int liftCode = 0;
+    int subnet = -1, unit = 0, slot = -1, device = 0;
+    in6_addr relay{};
+    int relayPort = 0;
+};
+DBString Peer(const ToolPeer& peer);
 
 // The bus address of a device as the tools write it: subnet, unit, slot and device
 // joined by colons; a part below 0 is left out with what follows it.
