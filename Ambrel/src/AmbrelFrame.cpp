@@ -3,6 +3,7 @@
 #include "AmbrelApp.h"
 #include "AmbrelArt.h"
 #include "AmbrelRes.h"
+#include "ToolPeerText.h"
 
 #include "base/ErrorXML.h"
 
@@ -227,7 +228,7 @@ void AmbrelFrame::Refuse(unsigned short text)
     // A unit that says nothing is named with what to check, in the words every device
     // tool uses.
     if (text == IDS_NO_REPLY || text == IDS_NO_LINK)
-        shown += wxS(": ") + toWxString(devsilence::Peer(SilentPeer(m_Link.m_Opt)));
+        shown += wxS(": ") + toWxString(devsilence::Peer(m_Link.m_Opt));
     m_Refusal.Run(
         [&] {
             // Nothing more is asked of the unit while the box is open.
@@ -238,22 +239,6 @@ void AmbrelFrame::Refuse(unsigned short text)
             TavrMessageBox(shown, AmbrelApp::App, wxOK | wxICON_ERROR, this);
         },
         [&] { Destroy(); });
-}
-
-devsilence::ToolPeer AmbrelFrame::SilentPeer(const CToolOptions& o)
-{
-    devsilence::ToolPeer p;
-    p.node = o.m_Ident;
-    p.address = o.m_IpAddr;
-    p.port = o.m_IpPort;
-    p.liftCode = o.m_CodLift;
-    p.subnet = o.m_SubNet;
-    p.unit = o.m_UM;
-    p.slot = o.m_Slot;
-    p.device = o.m_Addr;
-    p.relay = o.m_AddrUtil;
-    p.relayPort = o.m_PortUtil;
-    return p;
 }
 
 // ---- replies ------------------------------------------------------------------------------

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "BatteryRules.h"
-#include "DeviceSilence.h"
 
 #include "link/PellmarPult.h"
 #include "ui/RefusalOnce.h"
@@ -40,8 +39,6 @@ public:
     void DrainBus();
     void DrainV7();
     void NoLink();
-    // Who a silent unit is, from the tool's command line.
-    static devsilence::ToolPeer SilentPeer(const CToolOptions& o);
     // The start button: aborts a running test after a question, else starts one.
     void StartStop();
 
