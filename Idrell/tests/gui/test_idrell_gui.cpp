@@ -385,7 +385,8 @@ TEST_F(IdrellGui, InteractiveLoadRefusesImagesThatCannotNameTheirDevice)
 
 // A device search that nothing at all answers, not even the relay's acknowledgements (no
 // relay there, or one keyed from other installation keys, which cannot read the tool), names
-// the relay and what to check; a relay that answers while its bus stays silent does not.
+// the relay and what to check; a relay that answers while its bus stays silent names the
+// device behind it instead.
 // A batch run ends with 2 either way, as it did.
 TEST_F(IdrellGui, ASearchThatTheRelayNeverAnswersNamesTheRelayAndWhatToCheck)
 {
@@ -418,6 +419,12 @@ TEST_F(IdrellGui, ASearchThatTheRelayNeverAnswersNamesTheRelayAndWhatToCheck)
             EXPECT_EQ(g_Exit, 2);
             EXPECT_EQ(Log().find(hint) != std::string::npos, c.relayDeaf) << Log();
             EXPECT_NE(Log().find(_S_(4114).ToStr()), std::string::npos) << Log();
+            // A relay that answers for a silent bus: the device behind it is named instead.
+            const CIdrellOpt& o = wxGetApp().m_Opt;
+            const std::string device =
+                devsilence::Device(devsilence::BusAddress(o.subnet, o.unit, o.slot, o.addr), in6addr_loopback, port)
+                    .ToStr();
+            EXPECT_EQ(Log().find(device) != std::string::npos, !c.relayDeaf) << device << "\n" << Log();
         } else {
             auto shown = [this] {
                 wxString t = Frame() != nullptr ? Frame()->ErrText() : wxString();
