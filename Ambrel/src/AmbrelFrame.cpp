@@ -3,6 +3,7 @@
 #include "AmbrelApp.h"
 #include "AmbrelArt.h"
 #include "AmbrelRes.h"
+#include "ToolPeerText.h"
 
 #include "base/ErrorXML.h"
 
@@ -223,6 +224,11 @@ void AmbrelFrame::TickAskBatt() { SendAskBatt(); }
 
 void AmbrelFrame::Refuse(unsigned short text)
 {
+    wxString shown = _W_(text);
+    // A unit that says nothing is named with what to check, in the words every device
+    // tool uses.
+    if (text == IDS_NO_REPLY || text == IDS_NO_LINK)
+        shown += wxS(": ") + toWxString(devsilence::Peer(m_Link.m_Opt));
     m_Refusal.Run(
         [&] {
             // Nothing more is asked of the unit while the box is open.
@@ -230,7 +236,7 @@ void AmbrelFrame::Refuse(unsigned short text)
             m_WaitWho.Stop();
             m_WaitServ.Stop();
             m_AskBatt.Stop();
-            TavrMessageBox(_W_(text), AmbrelApp::App, wxOK | wxICON_ERROR, this);
+            TavrMessageBox(shown, AmbrelApp::App, wxOK | wxICON_ERROR, this);
         },
         [&] { Destroy(); });
 }

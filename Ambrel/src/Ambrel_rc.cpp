@@ -1,5 +1,6 @@
 // Russian texts of the battery test tool.
 #include "AmbrelRes.h"
+#include "DeviceSilence.h"
 
 #include "text/StringTable.h"
 
@@ -9,6 +10,8 @@ void Insert(int id, const char* text) { InsertStringRUS(id, text); }
 
 void Ambrel_rc()
 {
+    // The words every device tool uses for a unit that does not answer.
+    devsilence::Tables_rc();
     Insert(16500, "Не указан ключ -n<номер_подсети>");
     Insert(16501, "Не указан ключ -u<номер_УМ>");
     Insert(16502, "Не указан ключ -s<номер_слота_ЛБ>");

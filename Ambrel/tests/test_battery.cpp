@@ -236,8 +236,9 @@ TEST(Battery, TablesHoldTwentyRowsInBothLanguages)
     tavrtest::ResetStringTables();
     Ambrel_rc();
     AmbrelENU_rc();
-    EXPECT_EQ(g_StringLocale.size(), 20u);
-    EXPECT_EQ(g_StringLocaleENU.size(), 20u);
+    // Its twenty and the five the device tools share for a unit that does not answer.
+    EXPECT_EQ(g_StringLocale.size(), 25u);
+    EXPECT_EQ(g_StringLocaleENU.size(), 25u);
     EXPECT_EQ(g_StringLocale.count(16518), 0u);
     g_StringENU = true;
     EXPECT_EQ(_S_(16513).ToStr(), " The execution time of the next test: ");

@@ -20,4 +20,5 @@ void BrannikENU_rc()
     InsertStringENU(16600, "Not implemented");
     InsertStringENU(16601, "Cannot start the program %s: %s");
     InsertStringENU(16602, "USB port lost %ls");
+    InsertStringENU(16603, "No node answered (%s): check the adapter, the speed and the connection to the bus");
 }

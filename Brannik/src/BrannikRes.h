@@ -52,6 +52,7 @@ enum : unsigned short
     IDS_NOT_IMPLEMENTED = 16600,
     IDS_TOOL_FAILED = 16601,
     IDS_PORT_LOST = 16602,
+    IDS_NO_NODE = 16603,
 };
 
 void Brannik_rc();

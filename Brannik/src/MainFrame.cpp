@@ -7,6 +7,7 @@
 #include "logo.xpm.h"
 
 #include "bus/UM.h"
+#include "ui/MessageBox.h"
 #include "ui/WxText.h"
 #include "ui/WindowFit.h"
 
@@ -198,15 +199,27 @@ void MainFrame::OnTimer(wxTimerEvent&)
 void MainFrame::TryTick()
 {
     CBrannikCore& core = wxGetApp().Core();
-    if (tryList.empty())
-    {
-        tryTimer.Stop();
-        return;
-    }
     if (core.m_DataReceived)
     {
         tryTimer.Stop();
         tryList.clear();
+        trying = false;
+        return;
+    }
+    if (tryList.empty())
+    {
+        tryTimer.Stop();
+        // Every adapter was asked and nothing answered: the engineer is told so, with the
+        // adapters asked, instead of an empty tree and no word.
+        if (trying)
+        {
+            trying = false;
+            wxString ports;
+            for (const std::string& p : triedPorts)
+                ports += (ports.empty() ? wxString() : wxString(wxS(", "))) + wxString::FromUTF8(p);
+            noNodeText = wxString::Format(_W_(IDS_NO_NODE), ports.empty() ? wxString(wxS("-")) : ports);
+            TavrMessageBox(noNodeText, _W_(IDS_TITLE), wxOK | wxICON_WARNING, this);
+        }
         return;
     }
     if (core.m_Port.IsRunning())
@@ -216,9 +229,15 @@ void MainFrame::TryTick()
     if (!core.m_Port.Open(name, speed))
         return;
     core.Scan();
+    if (std::find(triedPorts.begin(), triedPorts.end(), name) == triedPorts.end())
+        triedPorts.push_back(name);
+    // The field names the adapter in use, listed or not (a search also tries adapters the
+    // list leaves out).
     const int index = portCombo->FindString(wxString::FromUTF8(name), false);
     if (index != wxNOT_FOUND)
         portCombo->SetSelection(index);
+    else
+        portCombo->SetValue(wxString::FromUTF8(name));
     if (speed >= 0 && speed <= 2)
         speedCombo->SetSelection(speed);
 }
@@ -232,6 +251,7 @@ void MainFrame::OnBtnConnect(wxCommandEvent&)
         // remaining adapters behind the engineer's back.
         tryTimer.Stop();
         tryList.clear();
+        trying = false;
         UpdateBtnState(false);
         core.Disconnect();
         return;
@@ -240,7 +260,7 @@ void MainFrame::OnBtnConnect(wxCommandEvent&)
     const int speed = speedCombo->GetSelection();
     UpdateBtnState(true);
     tryList.assign(1, {name, speed});
-    tryTimer.Start(s_TryMs);
+    StartTries();
 }
 
 void MainFrame::OnBtnFind(wxCommandEvent&)
@@ -251,6 +271,14 @@ void MainFrame::OnBtnFind(wxCommandEvent&)
     const auto list = SearchList(AllSerialEntries());
     tryList.insert(tryList.end(), list.begin(), list.end());
     std::stable_sort(tryList.begin(), tryList.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    StartTries();
+}
+
+void MainFrame::StartTries()
+{
+    triedPorts.clear();
+    noNodeText.clear();
+    trying = true;
     tryTimer.Start(s_TryMs);
 }
 

@@ -48,6 +48,8 @@ public:
     void OnCmbPortDropdown(wxCommandEvent& event);
     // One tick of the try timer (tests call it directly).
     void TryTick();
+    // A connect or search begins its tries at the timer's ticks.
+    void StartTries();
     void FillPorts();
 
     wxComboBox* portCombo = nullptr;
@@ -58,6 +60,12 @@ public:
     PanelDrv* driverPage = nullptr;
     wxTimer tryTimer;
     std::vector<std::pair<std::string, int>> tryList;
+    // The adapters a connect or search has opened and asked, for the word when none of
+    // them had a node that answered.
+    std::vector<std::string> triedPorts;
+    bool trying = false;
+    // The word shown when a connect or search ended with no node answering (empty: none).
+    wxString noNodeText;
 };
 
 // Gives the frame and every window below it the desktop theme's colours.

@@ -1,5 +1,7 @@
 #include "IdrellApp.h"
 
+#include "DeviceSilence.h"
+
 #include "IdrellDialog.h"
 #include "IdrellRes.h"
 #include "ToolArgs.h"
@@ -150,6 +152,7 @@ bool IdrellApp::OnInit()
     CAppStart::FillLibTables();
     Idrell_rc();
     IdrellENU_rc();
+    devsilence::Tables_rc();
     m_BadLog.SetDir(PathLogs() + "bad");
     m_Relay.reset();
     m_Pool = std::make_unique<IdrellPool>("IdrellApp", m_BadLog);

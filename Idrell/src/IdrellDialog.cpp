@@ -1,4 +1,6 @@
 #include "IdrellDialog.h"
+
+#include "DeviceSilence.h"
 #include "ui/MenuKeys.h"
 
 #include "IdrellApp.h"
@@ -229,12 +231,17 @@ DBString IdrellDialog::NoAnswer(const DBString& text)
 {
     // Nothing at all came from the starter's relay: the device was never asked. A relay
     // keyed from other installation keys cannot read the tool's packets, and says nothing.
+    // A relay that answers and a device behind it that does not: the device is named, with
+    // what to check on the bus.
     IdrellApp& app = wxGetApp();
-    if (app.m_FromRelay.load() != 0 || app.m_Relay == nullptr)
+    if (app.m_Relay == nullptr)
         return text;
-    DBString why;
-    why.Format(_S_(IDS_ID_NO_RELAY).c_str(), IPv6ToStr(app.m_Relay->Peer()).c_str(), app.m_Relay->PeerPort());
-    return text + DBString(L": ") + why;
+    const in6_addr& peer = app.m_Relay->Peer();
+    const int port = app.m_Relay->PeerPort();
+    if (app.m_FromRelay.load() == 0)
+        return text + DBString(L": ") + devsilence::Relay(peer, port);
+    const CIdrellOpt& o = app.m_Opt;
+    return text + DBString(L": ") + devsilence::Device(devsilence::BusAddress(o.subnet, o.unit, o.slot, o.addr), peer, port);
 }
 
 DBString IdrellDialog::JobHead(int id, int page, const std::string& file)
@@ -279,29 +286,52 @@ void IdrellDialog::OnErrIdrex(wxCommandEvent&)
     CPageRows::ShowErrLine(m_pStaticErr, toWxString(m_ErrText));
 }
 
+IdrellDialog::Verdict IdrellDialog::VersionVerdict(const int file[3], const DBTime& fileDate, const int unit[3],
+                                                   const DBTime& unitDate)
+{
+    const int v1 = file[0], v2 = file[1], v3 = file[2];
+    const int major = unit[0], minor = unit[1], build = unit[2];
+    Verdict v;
+    char line[256];
+    DBString cause;
+    if (v1 != major) {
+        // Another major version is another firmware line: neither older nor newer.
+        std::snprintf(line, sizeof line, "Version in file %d != in LU %d  - stop with warning, exitcode=3 ", v1, major);
+        cause.Format(_S_(IDS_ID_OTHER_MAJOR).c_str(), v1, major);
+    } else if (v2 < minor || (v2 == minor && v3 < build)) {
+        if (v2 < minor)
+            std::snprintf(line, sizeof line, "Version in file %d.%d < in LU %d.%d  - stop with warning, exitcode=3 ", v1,
+                          v2, major, minor);
+        else
+            std::snprintf(line, sizeof line,
+                          "Version in file %d.%d.%d < in LU %d.%d.%d  - stop with warning, exitcode=3 ", v1, v2, v3,
+                          major, minor, build);
+        cause.Format(_S_(IDS_ID_OLDER).c_str(), v1, v2, v3, major, minor, build);
+    } else if (v2 == minor && v3 == build && fileDate <= unitDate && !unitDate.IsEmpty()) {
+        std::snprintf(line, sizeof line, "Data in file %s <= in LU %s - stop with warning,exitcode=3",
+                      fileDate.DatShortString().ToStr().c_str(), unitDate.DatShortString().ToStr().c_str());
+        cause = _S_(IDS_ID_END_ALREADY);
+    } else {
+        return v;
+    }
+    v.load = false;
+    v.line = line;
+    v.cause = cause;
+    return v;
+}
+
 bool IdrellDialog::VersionCheck()
 {
     IdrellApp& app = App();
     const CImageInfo& im = app.m_Image;
     if (!Batch() || !UnitMode() || im.local < 0 || im.numProc < 0 || im.typProc < 0)
         return true;
-    const int v1 = im.version[1], v2 = im.version[2], v3 = im.version[3];
-    const int major = app.VersionLB(0), minor = app.VersionLB(1), build = app.VersionLB(2);
-    char line[256];
-    if (v1 != major)
-        std::snprintf(line, sizeof line, "Version in file %d != in LU %d  - stop with warning, exitcode=3 ", v1, major);
-    else if (v2 < minor)
-        std::snprintf(line, sizeof line, "Version in file %d.%d < in LU %d.%d  - stop with warning, exitcode=3 ", v1, v2,
-                      major, minor);
-    else if (v2 == minor && v3 < build)
-        std::snprintf(line, sizeof line, "Version in file %d.%d.%d < in LU %d.%d.%d  - stop with warning, exitcode=3 ",
-                      v1, v2, v3, major, minor, build);
-    else if (v2 == minor && v3 == build && im.date <= app.m_DatLU && !app.m_DatLU.IsEmpty())
-        std::snprintf(line, sizeof line, "Data in file %s <= in LU %s - stop with warning,exitcode=3",
-                      im.date.DatShortString().ToStr().c_str(), app.m_DatLU.DatShortString().ToStr().c_str());
-    else
+    const int file[3] = {im.version[1], im.version[2], im.version[3]};
+    const int unit[3] = {app.VersionLB(0), app.VersionLB(1), app.VersionLB(2)};
+    const Verdict v = VersionVerdict(file, im.date, unit, app.m_DatLU);
+    if (v.load)
         return true;
-    app.EndProcess(3, line, IDS_ID_END_WARNING, _S_(IDS_ID_END_ALREADY));
+    app.EndProcess(3, v.line, IDS_ID_END_WARNING, v.cause);
     return false;
 }
 

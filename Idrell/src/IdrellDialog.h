@@ -83,6 +83,16 @@ public:
 
     // Window thread: the version check of a batch run against the unit (true: go on).
     bool VersionCheck();
+    // The check itself: an image of version file[0..2] dated fileDate against a unit that
+    // runs unit[0..2] dated unitDate (empty: not told). `load` when the image goes in;
+    // else the log line and the cause told to whoever started the run, each case its own.
+    struct Verdict
+    {
+        bool load = true;
+        std::string line;
+        DBString cause;
+    };
+    static Verdict VersionVerdict(const int file[3], const DBTime& fileDate, const int unit[3], const DBTime& unitDate);
     // Window thread: a batch image against what the device told of itself (true: go on).
     bool DeviceCheck();
     // The batch choice of the page to clear, write or make current.

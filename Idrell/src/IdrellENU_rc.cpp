@@ -128,6 +128,7 @@ void IdrellENU_rc()
     Insert(4216, "firmware not loaded");
     Insert(4217, "not started");
     Insert(4218, "the device runs this version or a newer one");
-    Insert(4219, "the relay (%s, port %d) did not answer: check that the program that started this one runs, and "
-                 "the address, port and installation keys");
+    Insert(4220, "Partly written");
+    Insert(4221, "the image is of another major version (%d), the device runs %d");
+    Insert(4222, "the image is older than the device's firmware: %d.%d.%d, the device runs %d.%d.%d");
 }

@@ -1,5 +1,7 @@
 #include "IdrellanApp.h"
 
+#include "DeviceSilence.h"
+
 #include "Connect.h"
 #include "IdrellanFrame.h"
 #include "IdrellanRes.h"
@@ -344,6 +346,7 @@ bool IdrellanApp::OnInit()
     CAppStart::FillLibTables();
     Idrellan_rc();
     IdrellanENU_rc();
+    devsilence::Tables_rc();
 
     std::vector<std::string> args;
     for (int i = 0; i < argc; ++i)

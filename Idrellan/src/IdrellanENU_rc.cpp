@@ -160,8 +160,5 @@ void IdrellanENU_rc()
     Insert(2343, "firmware not loaded");
     Insert(2344, "not started");
     Insert(2345, "the device runs this version or a newer one");
-    // Not in the original tables: who did not answer the connection, and what to check (the
-    // words of the lift-unit configurator's own).
-    Insert(2346, "the device on port %s did not answer");
-    Insert(2347, "the LU %d (%s, port %d) did not answer: check the address, port and key");
+    Insert(2348, "Partly written");
 }

@@ -2,6 +2,7 @@
 #include "ui/MenuKeys.h"
 
 #include "IdrellanApp.h"
+#include "DeviceSilence.h"
 #include "IdrellanRes.h"
 #include "PageRows.h"
 
@@ -281,12 +282,8 @@ DBString IdrellanFrame::NoWhoAnswer() const
     // Which unit or port said nothing, and what to check: a unit that cannot read what the
     // program sends (another key) is as silent as one that is not there.
     IdrellanApp& app = App();
-    DBString why;
-    if (app.m_TypConnect == 0)
-        why.Format(_S_(IDS_IL_NO_ANSWER_PORT).c_str(), app.m_PortName.c_str());
-    else
-        why.Format(_S_(IDS_IL_NO_ANSWER_UNIT).c_str(), app.m_Node, IPv6ToStr(app.m_UnitAddr).c_str(),
-                   app.m_UnitPort);
+    const DBString why = app.m_TypConnect == 0 ? devsilence::Port(app.m_PortName)
+                                               : devsilence::Unit(app.m_Node, app.m_UnitAddr, app.m_UnitPort);
     return _S_(IDS_IL_NO_LINK) + DBString(L": ") + why;
 }
 
@@ -542,6 +539,7 @@ int IdrellanFrame::OwnTextId(int id)
     case 4210: return IDS_IL_OTHER_DEVICE;
     case 4211: return IDS_IL_NOT_FILE;
     case 4212: return IDS_IL_BAD_LENGTH;
+    case 4220: return IDS_IL_PARTIAL;
     default: break;
     }
     return id >= 4105 && id <= 4187 ? id - 1900 : id;

@@ -1,4 +1,4 @@
-// Text ids of the V7 firmware programmer (2081..2335 with gaps; 2336 to 2347 are our own).
+// Text ids of the V7 firmware programmer (2081..2335 with gaps; 2336 to 2348 are our own).
 #pragma once
 
 void Idrellan_rc();
@@ -73,6 +73,5 @@ enum : unsigned short
     IDS_IL_END_WARNING = 2343,
     IDS_IL_END_NOT_STARTED = 2344,
     IDS_IL_END_ALREADY = 2345,
-    IDS_IL_NO_ANSWER_PORT = 2346,
-    IDS_IL_NO_ANSWER_UNIT = 2347,
+    IDS_IL_PARTIAL = 2348,
 };

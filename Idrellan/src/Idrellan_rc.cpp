@@ -160,8 +160,5 @@ void Idrellan_rc()
     Insert(2343, "прошивка не загружена");
     Insert(2344, "не запущено");
     Insert(2345, "в устройстве эта версия или новее");
-    // Not in the original tables: who did not answer the connection, and what to check (the
-    // words of the lift-unit configurator's own).
-    Insert(2346, "устройство на порту %s не ответило");
-    Insert(2347, "ЛБ %d (%s, порт %d) не ответил: проверьте адрес, порт и ключ");
+    Insert(2348, "Записана частично");
 }

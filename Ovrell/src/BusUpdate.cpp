@@ -33,7 +33,7 @@ std::vector<Cpu> Snapshot(const DeviceInfo& info, std::recursive_mutex* lock)
 
 // Sets the state after one run; a failed run of any processor is not hidden by a later
 // good one. The outcome stands against the device's later answers.
-void Apply(StateCell& state, int code, bool& failed)
+void Apply(StateCell& state, int code, const std::string& cause, bool& failed)
 {
     switch (ResultOf(code)) {
     case RunResult::Programmed:
@@ -42,7 +42,7 @@ void Apply(StateCell& state, int code, bool& failed)
         break;
     case RunResult::Failed:
         failed = true;
-        state.SetRun(Error, code);
+        state.SetRun(Error, code, cause);
         break;
     case RunResult::Warning:
         break;
@@ -53,16 +53,18 @@ struct RunCode
 {
     int cpu = 0;
     int code = 0;
+    std::string cause;  // what the programmer told of its outcome
 };
 
 void Run(const ProgrammerCall& call, int cpu, StateCell& state, bool& failed, std::vector<RunCode>& runs,
          const std::function<void(const std::string&)>& report)
 {
-    const int code = RunProgrammer(call, Core().timing.programmerLimitSeconds);
+    std::string cause;
+    const int code = RunProgrammer(call, Core().timing.programmerLimitSeconds, &cause);
     if (report)
         report(call.ReportLine(code));
-    Apply(state, code, failed);
-    runs.push_back({cpu, code});
+    Apply(state, code, cause, failed);
+    runs.push_back({cpu, code, cause});
 }
 
 }  // namespace
@@ -107,6 +109,14 @@ void Settle(const wxString& address, StateCell& state, const DeviceInfo& info, c
     if (lock != nullptr)
         lk = std::unique_lock(*lock);
     SettleRuns(state, info, Pairs(runs), identified);
+    // A run judged a failure afterwards (a warning the device does not bear out) shows the
+    // cause its programmer told.
+    if (state == Error && state.HasRun() && state.Cause().empty())
+        for (const RunCode& r : runs)
+            if (r.code == state.RunCode() && !r.cause.empty()) {
+                state.SetRun(Error, r.code, r.cause);
+                break;
+            }
     if (report)
         report(OutcomeLine(address, info, state).utf8_string());
 }

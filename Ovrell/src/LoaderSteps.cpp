@@ -2,10 +2,12 @@
 
 #include "FileDownloader.h"
 #include "OvrellCore.h"
+#include "OvrellRes.h"
 
 #include "bus/Pult.h"
 #include "bus/Slot.h"
 #include "bus/UM.h"
+#include "ui/WxText.h"
 
 #include <wx/treelist.h>
 
@@ -159,6 +161,33 @@ void RunUpdate(FirmwareManager& fm, const UpdateMaps& maps)
         fm.UpgradeV5(maps.v5);
     if (!maps.slots.empty())
         fm.UpgradeSlot(maps.slots);
+}
+
+int FailedCount(const UpdateMaps& maps)
+{
+    auto failed = [](const StateCell& s) { return s == Error && s.HasRun(); };
+    int n = 0;
+    for (const auto& [unit, nodes] : maps.v7)
+        for (const auto& node : nodes)
+            n += node && failed(node->state) ? 1 : 0;
+    for (const auto& [slot, devs] : maps.v5)
+        for (const CDev* dev : devs)
+            if (const ParamCDev* p = DevParam(dev))
+                n += failed(p->state) ? 1 : 0;
+    for (const auto& [key, slots] : maps.slots)
+        for (const CSlot* slot : slots)
+            if (const ParamCSlot* p = SlotParam(slot))
+                n += failed(p->state) ? 1 : 0;
+    return n;
+}
+
+wxString RunOutcomeText(bool runFailed, int failed, int count)
+{
+    if (runFailed)
+        return _W_(IDS_OV_UPDATE_FAILED);
+    if (failed > 0)
+        return wxString::Format(_W_(IDS_OV_UPDATE_SOME_FAILED), failed, count);
+    return _W_(IDS_OV_UPDATE_DONE);
 }
 
 }  // namespace loader

@@ -6,6 +6,7 @@
 #include "FirmwareManager.h"
 
 #include <netinet/in.h>
+#include <wx/string.h>
 
 #include <functional>
 #include <string>
@@ -60,5 +61,10 @@ UpdateMaps CollectUpdate(COvrellCore& core, const std::function<bool(const wxTre
 // Runs the three upgrades of a collected run in their order, each only when it has
 // devices.
 void RunUpdate(FirmwareManager& fm, const UpdateMaps& maps);
+// The devices of a run that its outcome left in error (the rows that say why).
+int FailedCount(const UpdateMaps& maps);
+// The progress strip's word after a run: finished, finished with `failed` of `count`
+// devices not updated, or the run itself failed.
+wxString RunOutcomeText(bool runFailed, int failed, int count);
 
 }  // namespace loader

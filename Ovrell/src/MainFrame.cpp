@@ -692,16 +692,21 @@ void MainFrame::OnUpdateButtonClicked(wxCommandEvent&)
     txtStatus->SetLabel(_W_(IDS_OV_DEVICE_UPDATE));
     SetPercent(0);
     m_RunHandled = 0;
+    m_RunCount = maps.count;
     gauge->SetRange(maps.count);
     gauge->SetValue(0);
     panelTop->Layout();
     std::shared_ptr<FrameLink> link = m_Link;
-    std::future<void> task =
-        std::async(std::launch::async, [this, maps = std::move(maps)] { loader::RunUpdate(firmwareManager, maps); });
+    // After the run: how many of its devices it left in error, for the strip's word.
+    std::future<int> task = std::async(std::launch::async, [this, maps = std::move(maps)] {
+        loader::RunUpdate(firmwareManager, maps);
+        return loader::FailedCount(maps);
+    });
     std::thread([this, link, task = std::move(task)]() mutable {
         std::string failure;
+        int devicesFailed = 0;
         try {
-            task.get();
+            devicesFailed = task.get();
         } catch (const std::exception& e) {
             failure = e.what();
         } catch (...) {
@@ -710,8 +715,10 @@ void MainFrame::OnUpdateButtonClicked(wxCommandEvent&)
         // A run that ends by an exception is not passed over in silence.
         if (!failure.empty())
             Core().badLog.PutUtf8("Update run failed: " + failure);
-        link->Post([this, failed = !failure.empty()] {
-            txtStatus->SetLabel(_W_(failed ? IDS_OV_UPDATE_FAILED : IDS_OV_UPDATE_DONE));
+        link->Post([this, failed = !failure.empty(), devicesFailed, count = m_RunCount] {
+            txtStatus->SetLabel(loader::RunOutcomeText(failed, devicesFailed, count));
+            // A longer word than the run's own: the strip's row makes room for it.
+            txtStatus->GetParent()->Layout();
             ShowRunProgress();
             RoundButtonChanged();
             EndBusy();

@@ -122,6 +122,7 @@ private:
     std::shared_ptr<FrameLink> m_Link;
     std::atomic<bool> m_Busy{false};
     int m_RunHandled = 0;  // devices of the update run handled so far
+    int m_RunCount = 0;    // the devices of the run under way
     bool m_CloseWhenIdle = false;
     std::mutex m_DownloadLock;
     FileDownloader* m_Download = nullptr;

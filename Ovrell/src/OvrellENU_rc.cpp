@@ -93,4 +93,5 @@ void OvrellENU_rc()
     Insert(16578, "Yes");
     Insert(16579, "No");
     Insert(16580, "Nothing to update");
+    Insert(16581, "Finished, not updated: %d of %d");
 }

@@ -28,8 +28,13 @@ wxString GetStateWxStr(int state)
 wxString GetStateWxStr(const StateCell& state)
 {
     const FirmwareState s = state;
-    if (s == Error && state.HasRun())
-        return GetStateWxStr(static_cast<int>(s)) + wxString::Format(" (%d)", state.RunCode());
+    if (s == Error && state.HasRun()) {
+        wxString text = GetStateWxStr(static_cast<int>(s)) + wxString::Format(" (%d)", state.RunCode());
+        const std::string cause = state.Cause();
+        if (!cause.empty())
+            text += wxS(": ") + wxString::FromUTF8(cause);
+        return text;
+    }
     return GetStateWxStr(static_cast<int>(s));
 }
 

@@ -65,10 +65,20 @@ public:
         }
         return *this;
     }
-    // The outcome of an update run, with the programmer's exit code.
-    void SetRun(FirmwareState s, int code)
+    // The outcome of an update run, with the programmer's exit code and, for a failure, the
+    // cause the programmer told (its last line; empty when it told none).
+    void SetRun(FirmwareState s, int code, const std::string& cause = {})
     {
+        {
+            std::lock_guard lk(m_CauseMutex);
+            m_Cause = s == Error ? cause : std::string();
+        }
         m_Value = static_cast<std::uint32_t>(s) | kRun | (static_cast<std::uint32_t>(code & 0xFFFF) << 16);
+    }
+    std::string Cause() const
+    {
+        std::lock_guard lk(m_CauseMutex);
+        return m_Cause;
     }
     // The device goes into another run, or is judged against a new index.
     void ClearRun() { m_Value &= 0xFFu; }
@@ -81,9 +91,12 @@ public:
 private:
     static constexpr std::uint32_t kRun = 0x100;
     std::atomic<std::uint32_t> m_Value{NotLink};
+    mutable std::mutex m_CauseMutex;
+    std::string m_Cause;
 };
 
-// The state's text; an error that an update run left names the programmer's exit code.
+// The state's text; an error that an update run left names the programmer's exit code and
+// the cause it told.
 wxString GetStateWxStr(const StateCell& state);
 
 struct DeviceInfo

@@ -88,4 +88,5 @@ enum : unsigned short
     IDS_OV_YES = 16578,
     IDS_OV_NO = 16579,
     IDS_OV_NOTHING_TO_UPDATE = 16580,
+    IDS_OV_UPDATE_SOME_FAILED = 16581,
 };

@@ -61,13 +61,34 @@ ProgrammerCall IdrellanCall(bool enu, const std::string& link, int port, int nod
     return c;
 }
 
-int RunProgrammer(const ProgrammerCall& call, int limitSeconds)
+std::string LastLine(const std::string& text)
+{
+    size_t end = text.size();
+    while (end > 0) {
+        const size_t start = text.rfind('\n', end - 1);
+        const size_t from = start == std::string::npos ? 0 : start + 1;
+        std::string line = text.substr(from, end - from);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.find_first_not_of(" \t") != std::string::npos)
+            return line;
+        if (start == std::string::npos)
+            break;
+        end = start;
+    }
+    return {};
+}
+
+int RunProgrammer(const ProgrammerCall& call, int limitSeconds, std::string* cause)
 {
     CToolCmd cmd;
     cmd.program = call.program;
     cmd.args = call.args;
     cmd.env = call.env;
+    cmd.keepErr = cause != nullptr;
     const CToolExit r = CToolStart::RunAndWait(cmd, limitSeconds < 0 ? -1 : limitSeconds * 1000);
+    if (cause != nullptr)
+        *cause = LastLine(r.errText);
     if (r.error != 0)
         return r.error == ENOENT || r.error == EACCES ? 127 : -1;
     if (r.timedOut)

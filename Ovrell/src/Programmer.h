@@ -32,8 +32,13 @@ ProgrammerCall IdrellanCall(bool enu, const std::string& link, int port, int nod
 
 // Runs the programmer and waits for it (at most limitSeconds; negative: no limit). The
 // exit code: the programmer's own (a signed byte), 127 when the program was not found,
-// -1 when it could not be started or had to be ended, 0 when a signal ended it.
-int RunProgrammer(const ProgrammerCall& call, int limitSeconds);
+// -1 when it could not be started or had to be ended, 0 when a signal ended it. `cause`
+// (when given) gets the last line the programmer wrote on its standard error: an
+// unattended run's outcome and cause, in the loader's language.
+int RunProgrammer(const ProgrammerCall& call, int limitSeconds, std::string* cause = nullptr);
+// The last line of a programmer's standard error that holds more than blanks, without its
+// line end; empty when there is none.
+std::string LastLine(const std::string& text);
 
 // What one run makes of the device's state: 1 (programmed) gives Actual; 3 (a warning: the
 // device refused the image as not newer, or the link to it was lost) leaves the state to

@@ -2,12 +2,14 @@
 // runs, their command lines and report lines, and what each exit code makes of a device.
 #include "FirmwareManager.h"
 #include "LoaderSteps.h"
+#include "OvrellRes.h"
 #include "support/OvrellTest.h"
 
 #include "bus/Pult.h"
 #include "bus/Slot.h"
 #include "bus/UM.h"
 #include "text/StringTable.h"
+#include "ui/WxText.h"
 
 #include <gtest/gtest.h>
 
@@ -326,6 +328,53 @@ TEST_F(UpdateRun, AMissingProgrammerAndADeviceThatNeverAnswersAreHandledAndRepor
     EXPECT_NE(reports[0].find("-a1 -q::1 -p4996 -m\"/fw/p1\" ExitCode=127"), std::string::npos) << reports[0];
     EXPECT_EQ(reports[1], "1:2:3:1 CPU1=0.0.0.0 " + GetStateWxStr(DevParam(d1)->state).utf8_string());
     EXPECT_NE(reports[1].find("(127)"), std::string::npos) << reports[1];
+}
+
+// A failed row says why in the programmer's words (its last line on the standard error),
+// not only "Ошибка (2)"; the run counts the devices it left in error, and the strip says
+// how many of the run's devices were not updated instead of a plain "finished".
+TEST_F(UpdateRun, FailedRowsShowTheProgrammersCauseAndTheRunCountsThem)
+{
+    LoadBus("<Um Number=\"2\"><Slot Number=\"3\" TypSlot=\"2\"/></Um>",
+            "<Unit SubNet=\"1\" UM=\"2\" Slot=\"3\" Address=\"1\"/><Unit SubNet=\"1\" UM=\"2\" Slot=\"3\" "
+            "Address=\"2\"/><Unit SubNet=\"1\" UM=\"2\" Slot=\"3\" Address=\"3\"/>");
+    struct Case
+    {
+        int address;
+        int code;
+        const char* cause;  // what the programmer writes last on its standard error
+        std::string row;    // the row's state
+    };
+    const std::string silent = "Idrell 1:2:3:1: загрузка не удалась: устройство 1:2:3:1 не ответило";
+    const Case cases[] = {
+        {1, 2, silent.c_str(), _S_(IDS_OV_ST_ERROR).ToStr() + " (2): " + silent},
+        {2, -1, "", _S_(IDS_OV_ST_ERROR).ToStr() + " (-1)"},
+        {3, 1, "Idrell 1:2:3:3: загрузка выполнена", _S_(IDS_OV_ST_ACTUAL).ToStr()},
+    };
+    std::vector<CDev*> devs;
+    for (const Case& c : cases) {
+        CDev* d = home.core().devV5.FindDev(1, 2, 3, c.address);
+        ASSERT_NE(d, nullptr);
+        devs.push_back(d);
+        Outdate(DevParam(d)->state, DevParam(d)->info, {1}, "/fw/p");
+        prog.Script("u2s3a" + std::to_string(c.address), c.code == -1 ? 255 : c.code, 0, c.cause);
+    }
+    // Each device comes back running the new image.
+    home.core().onWhoAskedV5 = [](ParamCDev* d) {
+        for (auto& [n, cpu] : d->info.cpus)
+            cpu.file.clear();
+        d->SetWaitWho();
+    };
+    loader::UpdateMaps maps;
+    maps.v5 = {{"1:2:3", devs}};
+    maps.count = 3;
+    loader::RunUpdate(fm, maps);
+    for (size_t i = 0; i < devs.size(); ++i)
+        EXPECT_EQ(GetStateWxStr(DevParam(devs[i])->state).utf8_string(), cases[i].row) << cases[i].address;
+    EXPECT_EQ(loader::FailedCount(maps), 2);
+    EXPECT_EQ(loader::RunOutcomeText(false, 2, 3), wxString::Format(_W_(IDS_OV_UPDATE_SOME_FAILED), 2, 3));
+    EXPECT_EQ(loader::RunOutcomeText(false, 0, 3), _W_(IDS_OV_UPDATE_DONE));
+    EXPECT_EQ(loader::RunOutcomeText(true, 0, 3), _W_(IDS_OV_UPDATE_FAILED));
 }
 
 TEST_F(UpdateRun, ASpecialProcessorIsNeverRunAndASlotRunsOnlyItsFirstProcessor)

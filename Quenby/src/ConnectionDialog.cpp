@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include <wx/bmpbuttn.h>
 #include <wx/fileconf.h>
@@ -339,7 +340,18 @@ void ConnectionDialog::NewOwnIdent()
 
 void ConnectionDialog::StartLink()
 {
-    App().Receiver().Start();
+    QuenbyApp& app = App();
+    app.m_UnitHeard = false;
+    app.m_PortRefused = std::make_shared<std::atomic<bool>>(false);
+    if (!app.Sender().m_Cloud) {
+        // Whether anything listens at the unit's port, asked beside the link: the link's own
+        // socket is not told when the address refuses its datagrams.
+        std::thread([flag = app.m_PortRefused, addr = app.Sender().m_AddrLU, port = app.Sender().m_PortLU] {
+            if (quenby::NothingListens(addr, port, 2000))
+                *flag = true;
+        }).detach();
+    }
+    app.Receiver().Start();
     App().Sender().Start();
     App().m_Read.Clear();
 }
@@ -706,5 +718,19 @@ void ConnectionDialog::OnConnectionTimer()
         app.Port().Close();
     }
     app.m_Read.Clear();
-    ShowErr(_W_(IDS_CODE_NO_RESPONSE));
+    ShowErr(SilenceText(app.m_Kind == 1, app.m_PortRefused->load(), app.m_UnitHeard, static_cast<int>(m_ipIdent),
+                        app.Sender().m_AddrLU, app.Sender().m_PortLU));
+}
+
+wxString ConnectionDialog::SilenceText(bool direct, bool refused, bool heard, int node, const in6_addr& address,
+                                       int port)
+{
+    // The unit answers (its key is right) but nothing comes from the adapter: the adapter's
+    // number on the unit's CAN bus has no device. Without any answer, a port that refused
+    // the datagrams has nothing listening; one that took them silently has a unit that
+    // cannot read them.
+    if (!direct || heard)
+        return _W_(IDS_CODE_NO_RESPONSE);
+    const wxString where = wxString::FromUTF8(IPv6ToStr(address));
+    return wxString::Format(_W_(refused ? IDS_IP_NOTHING_AT_PORT : IDS_IP_WRONG_KEY), node, where, port);
 }

@@ -34,6 +34,10 @@ public:
     // The command-line connection; true when it handled the request.
     bool StartCmdConnection();
     void OnConnectionTimer();
+    // What a connection that timed out tells: over IP (`direct`), the port refused the
+    // datagrams, or the unit was heard (its key is right: the adapter's number has no
+    // device), or neither (the unit cannot read them: the key); else the adapter's silence.
+    static wxString SilenceText(bool direct, bool refused, bool heard, int node, const in6_addr& address, int port);
     // A reply of the adapter keeps the connection alive.
     void NotifyConnectionActivity();
     // The whole memory was read: the dialog goes (at once, or after a wait that runs).

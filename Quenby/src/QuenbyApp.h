@@ -75,6 +75,11 @@ public:
     std::atomic<int> m_Kind{0};
     std::atomic<bool> m_CloudAnswered{false};
     std::atomic<bool> m_LinkConfirmed{false};
+    // Since the link started: a packet of the unit came in (its key is right and it is
+    // there); the unit's address refused a probe (nothing listens at the port), set by the
+    // probe's own thread (window thread: the pointer).
+    std::atomic<bool> m_UnitHeard{false};
+    std::shared_ptr<std::atomic<bool>> m_PortRefused = std::make_shared<std::atomic<bool>>(false);
     bool m_CmdLine = false;
     int m_CmdIdent = 0;
     int m_DevCode = -1;

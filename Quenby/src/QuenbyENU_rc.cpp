@@ -295,4 +295,6 @@ void QuenbyENU_rc()
     Insert(11030, "allowed values %ld...%ld");
     Insert(11031, "not an IP address");
     Insert(11032, "the line cannot be read");
+    Insert(11033, "the LU %d (%s, port %d): nothing answers at this port: check the address and the port");
+    Insert(11034, "the LU %d (%s, port %d) did not answer though the port is open: check the key");
 }

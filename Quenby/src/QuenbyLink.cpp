@@ -5,6 +5,11 @@
 #include "link/ToolLink.h"
 #include "text/StringTable.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 
 // ---- serial -------------------------------------------------------------------------------
@@ -103,8 +108,12 @@ bool CReceivNet::UnknownSender(const CIdentV7& src, const in6_addr&, int, const 
 
 void CReceivNet::LogPut(const CSendV7*, const in6_addr& from, int port, const unsigned char* packet, int length)
 {
+    // Every packet logged here was deciphered with the unit's key and came from where the
+    // link looks for the unit.
+    m_App.m_UnitHeard = true;
     m_App.PortLog().Put(typRecReceive, from, port, packet, length);
 }
+
 
 void CReceivNet::BadPut(const wchar_t* text, bool) { m_App.Bad().Put(DBString(text), false); }
 
@@ -159,6 +168,27 @@ void CReceivNet::HandlingData(const CPackV7& pack, const CSendV7*)
     if (pack.Class() == CPackV7::classData && pack.Type() == CPackV7::typAskCmd && pack.Ask() == 0 && pack.Dir() == 0)
         m_App.SetEventWaitWho();
     m_App.Deliver(pack);
+}
+
+bool NothingListens(const in6_addr& address, int port, int ms)
+{
+    const int fd = ::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in6 to{};
+    to.sin6_family = AF_INET6;
+    to.sin6_addr = address;
+    to.sin6_port = htons(static_cast<uint16_t>(port));
+    bool refused = false;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0 && ::send(fd, "", 0, 0) == 0) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, ms) > 0) {
+            char b;
+            refused = ::recv(fd, &b, 1, MSG_DONTWAIT) < 0 && errno == ECONNREFUSED;
+        }
+    }
+    ::close(fd);
+    return refused;
 }
 
 }  // namespace quenby

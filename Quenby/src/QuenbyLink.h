@@ -89,4 +89,10 @@ private:
     QuenbyApp& m_App;
 };
 
+// Whether nothing listens at the UDP port: an empty datagram from a socket of its own,
+// connected to the address, is refused by the system there within `ms` (a listening
+// program, or a network that drops the refusal, gives no answer). The unit drops an empty
+// datagram unread.
+bool NothingListens(const in6_addr& address, int port, int ms);
+
 }  // namespace quenby

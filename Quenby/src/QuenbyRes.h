@@ -73,6 +73,9 @@ enum : unsigned short
     IDS_CONFIG_RANGE = 11030,
     IDS_CONFIG_ADDRESS = 11031,
     IDS_CONFIG_UNREADABLE = 11032,
+    // Why a unit over IP said nothing, each cause its own.
+    IDS_IP_NOTHING_AT_PORT = 11033,
+    IDS_IP_WRONG_KEY = 11034,
 };
 
 void Quenby_rc();

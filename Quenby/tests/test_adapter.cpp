@@ -368,10 +368,10 @@ TEST(QuenbyTexts, BothTablesHoldTheSameRows)
     tavrtest::ResetStringTables();
     Quenby_rc();
     QuenbyENU_rc();
-    // The configurator's 278 rows and eight of its own (the save's outcome, the prefix rule,
-    // the settings file's errors).
-    EXPECT_EQ(g_StringLocale.size(), 286u);
-    EXPECT_EQ(g_StringLocaleENU.size(), 286u);
+    // The configurator's 278 rows and ten of its own (the save's outcome, the prefix rule,
+    // the settings file's errors, the causes of a silence over IP).
+    EXPECT_EQ(g_StringLocale.size(), 288u);
+    EXPECT_EQ(g_StringLocaleENU.size(), 288u);
     for (const auto& [id, text] : g_StringLocale)
         EXPECT_TRUE(g_StringLocaleENU.count(id)) << id;
     g_StringENU = true;

@@ -1,5 +1,6 @@
 #include "SorvaneApp.h"
 
+#include "DeviceSilence.h"
 #include "SorvaneFrame.h"
 #include "SorvaneRes.h"
 #include "ToolArgs.h"
@@ -223,6 +224,7 @@ bool SorvaneApp::OnInit()
     CAppStart::FillLibTables();
     Sorvane_rc();
     SorvaneENU_rc();
+    devsilence::Tables_rc();
 
     std::vector<std::string> args;
     for (int i = 0; i < argc; ++i)

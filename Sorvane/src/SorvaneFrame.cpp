@@ -324,10 +324,30 @@ void SorvaneFrame::Busy(int id)
     Stop();
     m_Thread.Stop();
     if (id != 0) {
-        app.m_BadLog.Put(_S_(static_cast<unsigned short>(id)), false);
-        TavrMessageBox(_W_(static_cast<unsigned short>(id)), "Sorvane", wxOK | wxICON_ERROR, this);
+        DBString text = _S_(static_cast<unsigned short>(id));
+        // A unit that stopped answering is named with what to check.
+        if (id == IDS_SV_NO_LINK)
+            text += DBString(L": ") + devsilence::Peer(SilentPeer(app.m_Opt));
+        app.m_BadLog.Put(text, false);
+        TavrMessageBox(toWxString(text), "Sorvane", wxOK | wxICON_ERROR, this);
     }
     Destroy();
+}
+
+devsilence::ToolPeer SorvaneFrame::SilentPeer(const CSorvaneOpt& o)
+{
+    devsilence::ToolPeer p;
+    p.node = o.node;
+    p.address = o.unitAddr;
+    p.port = o.unitPort;
+    p.liftCode = o.liftCode;
+    p.subnet = o.subnet;
+    p.unit = o.unit;
+    p.slot = o.slot;
+    p.device = o.addr;
+    p.relay = o.relayAddr;
+    p.relayPort = o.port;
+    return p;
 }
 
 void SorvaneFrame::OnNoLink(wxCommandEvent&) { Busy(IDS_SV_NO_LINK); }

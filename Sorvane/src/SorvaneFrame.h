@@ -3,6 +3,7 @@
 // of the application's pool that reaches the window only through thread-safe calls.
 #pragma once
 
+#include "DeviceSilence.h"
 #include "OneDevPult.h"
 #include "ThreadSafeCtrl.h"
 #include "ToolThread.h"
@@ -19,6 +20,7 @@
 #include <wx/frame.h>
 
 class CPackMes;
+struct CSorvaneOpt;
 
 // The one-device structure with the program's link.
 class CSorvixPult : public COneDevPult
@@ -103,6 +105,8 @@ private:
     void OnStart(wxCommandEvent& e);
     void OnMngPack(wxCommandEvent& e);
     void OnNoLink(wxCommandEvent& e);
+    // Who the tool's unit is, from its command line.
+    static devsilence::ToolPeer SilentPeer(const CSorvaneOpt& o);
     void OnBnClickedGetNvram(wxCommandEvent& e);
     void OnBnClickedPutNvram(wxCommandEvent& e);
     void Busy(int id);

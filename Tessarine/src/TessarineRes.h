@@ -224,6 +224,7 @@ enum : unsigned short
     IDS_WIFI_NOT_KEPT = 10323,
     IDS_NO_ANSWER_PORT = 10324,
     IDS_NO_ANSWER_UNIT = 10325,
+    IDS_RIN_UNIT_VALUE = 10326,
 };
 
 void Tessarine_rc();

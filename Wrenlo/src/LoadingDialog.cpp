@@ -1,5 +1,6 @@
 #include "LoadingDialog.h"
 
+#include "ToolPeerText.h"
 #include "WrenloRes.h"
 
 #include "text/StringTable.h"
@@ -111,9 +112,14 @@ void LoadingDialog::GiveUp(unsigned short text, bool stopLink, bool log)
     m_timer.Stop();
     if (stopLink)
         m_Pult.Link().Stop();
+    // A unit that does not answer is named with what to check.
+    DBString shown = _S_(text);
+    if (text == IDS_NOT_RESPONDING || text == IDS_NO_LINK)
+        shown += DBString(L": ") + devsilence::Peer(m_Pult.Link().m_Opt);
     if (log)
-        m_Pult.Link().Bad().Put(_S_(text), true);
+        m_Pult.Link().Bad().Put(shown, true);
     else
-        TavrMessageBox(_W_(text), "Wrenlo", wxOK | wxICON_ERROR);
+        TavrMessageBox(toWxString(shown), "Wrenlo", wxOK | wxICON_ERROR);
+    m_Told = true;
     EndModal(wxID_CANCEL);
 }

@@ -14,6 +14,8 @@
 class LoadingDialog : public wxDialog
 {
 public:
+    // The load gave up and said why (in a box): nothing more is to be shown of it.
+    bool Told() const { return m_Told; }
     static constexpr int s_IdTimer = 500;
     // The period of the repeat timer; tests shorten it.
     static int s_TickMs;
@@ -43,4 +45,5 @@ private:
     wxGauge* m_gauge = nullptr;
     wxTimer m_timer;
     bool m_Ended = false;
+    bool m_Told = false;  // the failure has been shown to the person
 };

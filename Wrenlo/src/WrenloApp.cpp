@@ -29,15 +29,18 @@ bool WrenloApp::Start(const std::vector<std::string>& args)
             return false;
         }
         int result = wxID_CANCEL;
+        bool told = false;
         {
             LoadingDialog dialog(nullptr, toWxString(suffix), *m_Pult, m_lastSavedWords, m_defaultWords);
             m_Core.Host().SetFrame(&dialog);
             dialog.Centre(wxBOTH);
             result = dialog.ShowModal();
+            told = dialog.Told();
             m_Core.Host().ClearFrame();
         }
-        if (result == wxID_ABORT) {
-            // The starter ended the link while the words were loading: nothing to say.
+        // The starter ended the link while the words were loading (nothing to say), or the
+        // load has said why it gave up: one failure, one box.
+        if (result == wxID_ABORT || (result != wxID_OK && told)) {
             m_Pult.reset();
             m_Core.Finish();
             return false;

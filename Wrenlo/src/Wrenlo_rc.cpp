@@ -1,4 +1,5 @@
 // Russian texts of the lift-unit parameter editor.
+#include "DeviceSilence.h"
 #include "WrenloRes.h"
 
 #include "text/StringTable.h"
@@ -9,6 +10,8 @@ void Insert(int id, const char* text) { InsertStringRUS(id, text); }
 
 void Wrenlo_rc()
 {
+    // The words every device tool uses for a unit that does not answer.
+    devsilence::Tables_rc();
     Insert(1100, "Не указан ключ -n<номер_подсети>");
     Insert(1101, "Не указан ключ -u<номер_УМ>");
     Insert(1102, "Не указан ключ -s<номер_слота_ЛБ>");

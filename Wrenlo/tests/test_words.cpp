@@ -524,9 +524,10 @@ TEST(WrenloTexts, TheEditorsRowsInBothLanguages)
     Wrenlo_rc();
     WrenloENU_rc();
     // 203 rows of the editor and nine of its own (write and file failures, file filter,
-    // refused files, a file value out of its range, a write with nothing to send).
-    EXPECT_EQ(g_StringLocale.size(), 212u);
-    EXPECT_EQ(g_StringLocaleENU.size(), 212u);
+    // refused files, a file value out of its range, a write with nothing to send), and the
+    // five the device tools share for a unit that does not answer.
+    EXPECT_EQ(g_StringLocale.size(), 217u);
+    EXPECT_EQ(g_StringLocaleENU.size(), 217u);
     g_StringENU = true;
     EXPECT_EQ(_S_(1109).ToStr(), "&Reset to last\n saved values");
     EXPECT_EQ(_S_(1928).ToStr(), "‘STOP’  button clamped");

@@ -419,7 +419,9 @@ void CPage::MngIAP(int sub, int page, int value, const DBString& errText, const 
             DisplayIAPPage(data);
         return;
     }
-    auto logMes = [&](int id) { m_Host.LogMes(T(id) + errText, raw, rawLen); };
+    // The device's refusal names the act (the text of `id`) and the page it was asked of;
+    // the answer's bytes go to the log only.
+    auto logMes = [&](int id) { m_Host.LogMes(OnPage(T(id) + errText), raw, rawLen); };
     // The page's own answer, once what it carries is stored; `bad` when it cannot be used.
     // The job may have sent its next request since the answer was matched (it woke on an
     // earlier copy of this one): then it is that request's wait, and this answer is no part
@@ -493,7 +495,7 @@ void CPage::MngIAP(int sub, int page, int value, const DBString& errText, const 
         if (!m_Host.IsV7())
             break;
         if (err) {
-            m_Host.LogMes(T(tProcErr) + errText, raw, rawLen);
+            m_Host.LogMes(OnPage(T(tProcErr) + errText), raw, rawLen);
             answered();
         } else if (n < 5 || n < 5 * data[4] + 5) {
             m_Host.LogMes(T(tProcBad), raw, rawLen);
@@ -505,6 +507,13 @@ void CPage::MngIAP(int sub, int page, int value, const DBString& errText, const 
     default:
         break;
     }
+}
+
+DBString CPage::OnPage(const DBString& text)
+{
+    if (m_NumPage < 1)
+        return text;
+    return Fmt(T(tPageOf), m_NumPage) + DBString(": ") + text;
 }
 
 DBString CPage::mesErrorIAP(CPageHost& host, int code)
@@ -558,7 +567,9 @@ void CPage::DisplayIAPPage(const unsigned char* d)
         enable = !r.activ;
         break;
     case 0xBB:
-        text = T(tLoading);
+        // The device's own word for the page: written part way and left so. "Loading" here
+        // read as a load still running, with a Clear button beside it.
+        text = T(tPartial);
         break;
     default:
         text = T(tGarbage);

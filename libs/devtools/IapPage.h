@@ -218,6 +218,8 @@ public:
     void PageInUse();
 
     static DBString mesErrorIAP(CPageHost& host, int code);
+    // `text` headed by the page it is about ("стр.3: "); row 0's own texts stand alone.
+    DBString OnPage(const DBString& text);
 
     // Row controls (owned by the window); row 0 has no state and name fields.
     CheckBoxThreadSafe* m_pCheckActiv = nullptr;

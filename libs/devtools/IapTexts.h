@@ -70,7 +70,8 @@
     X(tNotCurrent, 4209, "%d")              \
     X(tOtherDevice, 4210, "%d%d%d%d%d%d")   \
     X(tNotFile, 4211, "")                   \
-    X(tBadLength, 4212, "%d%d")
+    X(tBadLength, 4212, "%d%d")             \
+    X(tPartial, 4220, "")
 
 namespace iaptext {
 

@@ -289,7 +289,10 @@ TEST_F(AmbrelGui, AUnitThatNeverAnswersIsGivenUpAtTheTwentySixthTick)
     EXPECT_TRUE(Frame()->GetTitle().EndsWith(" \\"));
     Frame()->TickClock();
     ASSERT_EQ(m_Boxes.Count(), 1u);
-    EXPECT_EQ(m_Boxes.LastText().utf8_string(), "Устройство не отвечает");
+    // Who did not answer, behind which relay, and what to check.
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(),
+              "Устройство не отвечает: ЛБ лифта с кодом 5 (ретранслятор ::1, порт " + std::to_string(m_Relay.Port()) +
+                  ") не ответил: проверьте, что запустившая программа работает и лифт на связи");
     Pump();
     EXPECT_EQ(Frame(), nullptr);
 }
@@ -315,7 +318,8 @@ TEST_F(AmbrelGui, ASilentUnitIsOneBoxThoughTheLinkGivesItUpToo)
     });
     Frame()->TickClock();
     ASSERT_EQ(m_Boxes.Count(), 1u);
-    EXPECT_EQ(m_Boxes.LastText().utf8_string(), "Устройство не отвечает");
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(), "Устройство не отвечает: ЛБ 4711 (::1, порт " + std::to_string(port) +
+                                                    ") не ответил: проверьте адрес, порт и ключ");
     EXPECT_FALSE(askingWhileOpen);
     ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
     EXPECT_EQ(m_Boxes.Count(), 1u);

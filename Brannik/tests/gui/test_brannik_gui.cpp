@@ -13,6 +13,7 @@
 
 #include "base/PoolThread.h"
 #include "base/Utils.h"
+#include "ui/WxText.h"
 #include "disp/UtilRelay.h"
 #include "bus/Slot.h"
 #include "bus/UM.h"
@@ -304,6 +305,50 @@ TEST_F(BrannikGui, ASearchFindsTheNodeAndTheTreeShowsItsUnitsAndSlots)
     EXPECT_FALSE(App().Core().m_Port.IsRunning());
     EXPECT_TRUE(Frame()->portCombo->IsEnabled());
     EXPECT_TRUE(Frame()->searchButton->IsEnabled());
+}
+
+// A bus whose node says nothing: a connect and a search each end with one word that names
+// the adapters asked and what to check, not with an empty tree and no word; the Port field
+// names the adapter in use even when its list does not show it.
+TEST_F(BrannikGui, WhenNoNodeAnswersTheConnectAndTheSearchSaySo)
+{
+    m_Node->m_Mute = true;
+    Start();
+    for (bool search : {false, true}) {
+        SCOPED_TRACE(search ? "search" : "connect");
+        m_Boxes.Clear();
+        wxCommandEvent click(wxEVT_BUTTON);
+        if (search) {
+            Frame()->OnBtnFind(click);
+        } else {
+            Frame()->portCombo->SetValue(wxS("usb-STM32_node-if00"));
+            Frame()->OnBtnConnect(click);
+        }
+        for (int i = 0; i < 20 && Frame()->trying; ++i)
+            Frame()->TryTick();
+        ASSERT_FALSE(Frame()->trying);
+        EXPECT_FALSE(App().Core().m_DataReceived.load());
+        const wxString want = wxString::Format(_W_(IDS_NO_NODE), wxS("usb-STM32_node-if00"));
+        EXPECT_EQ(Frame()->noNodeText, want);
+        ASSERT_GE(m_Boxes.Count(), 1u);
+        EXPECT_EQ(m_Boxes.LastText(), want);
+        EXPECT_EQ(Frame()->portCombo->GetValue(), "usb-STM32_node-if00");
+        // Told once: later ticks of the stopped search say nothing more.
+        const size_t boxes = m_Boxes.Count();
+        Frame()->TryTick();
+        EXPECT_EQ(m_Boxes.Count(), boxes);
+        if (App().Core().m_Port.IsRunning())
+            Frame()->OnBtnConnect(click);  // disconnects
+        else
+            Frame()->UpdateBtnState(false);
+        ASSERT_FALSE(App().Core().m_Port.IsRunning());
+    }
+    // A node that answers is no case for the word.
+    m_Node->m_Mute = false;
+    m_Boxes.Clear();
+    Connect();
+    Frame()->TryTick();
+    EXPECT_TRUE(Frame()->noNodeText.empty());
 }
 
 TEST_F(BrannikGui, ToolsStartWithTheSlotAndTheRelayAndNeverThroughAShell)

@@ -6,6 +6,8 @@
 #include "IdrellDialog.h"
 #include "IdrellRes.h"
 
+#include "DeviceSilence.h"
+
 #include "BusRelay.h"
 #include "base/AppStart.h"
 #include "support/LoopbackSocket.h"
@@ -145,6 +147,7 @@ TEST_F(IdrellGui, BatchStopsWithAWarningForTheSameOrAnOlderImage)
     } cases[] = {
         {3, 1, 6, "Data in file 01.06.2024 <= in LU 01.06.2024 - stop with warning,exitcode=3"},
         {1, 1, 1, "Version in file 1.2.1 < in LU 1.2.3  - stop with warning, exitcode=3"},
+        {-7, 1, 1, "Version in file 7 != in LU 1  - stop with warning, exitcode=3"},
     };
     for (const Case& c : cases) {
         if (c.build == 3) {
@@ -155,7 +158,10 @@ TEST_F(IdrellGui, BatchStopsWithAWarningForTheSameOrAnOlderImage)
         m_Relay.m_Lu.day = c.unitDay;
         m_Relay.m_Lu.mon = c.unitMon;
         tooltest::ImageSpec s;
-        s.version[3] = c.build;
+        if (c.build < 0)
+            s.version[1] = -c.build;  // another major version
+        else
+            s.version[3] = c.build;
         g_Exit = -100;
         ASSERT_TRUE(Start({"-i12", "-m" + Image(s)}));
         ASSERT_TRUE(Exited()) << Log();
@@ -379,7 +385,8 @@ TEST_F(IdrellGui, InteractiveLoadRefusesImagesThatCannotNameTheirDevice)
 
 // A device search that nothing at all answers, not even the relay's acknowledgements (no
 // relay there, or one keyed from other installation keys, which cannot read the tool), names
-// the relay and what to check; a relay that answers while its bus stays silent does not.
+// the relay and what to check; a relay that answers while its bus stays silent names the
+// device behind it instead.
 // A batch run ends with 2 either way, as it did.
 TEST_F(IdrellGui, ASearchThatTheRelayNeverAnswersNamesTheRelayAndWhatToCheck)
 {
@@ -405,14 +412,19 @@ TEST_F(IdrellGui, ASearchThatTheRelayNeverAnswersNamesTheRelayAndWhatToCheck)
         m_Args.Set(wxGetApp(), args);
         m_Running = wxGetApp().OnInit();
         ASSERT_TRUE(m_Running);
-        DBString why;
-        why.Format(_S_(IDS_ID_NO_RELAY).c_str(), "::1", port);
+        const DBString why = devsilence::Relay(in6addr_loopback, port);
         const std::string hint = _S_(4114).ToStr() + ": " + why.ToStr();
         if (c.batch) {
             ASSERT_TRUE(Exited()) << Log();
             EXPECT_EQ(g_Exit, 2);
             EXPECT_EQ(Log().find(hint) != std::string::npos, c.relayDeaf) << Log();
             EXPECT_NE(Log().find(_S_(4114).ToStr()), std::string::npos) << Log();
+            // A relay that answers for a silent bus: the device behind it is named instead.
+            const CIdrellOpt& o = wxGetApp().m_Opt;
+            const std::string device =
+                devsilence::Device(devsilence::BusAddress(o.subnet, o.unit, o.slot, o.addr), in6addr_loopback, port)
+                    .ToStr();
+            EXPECT_EQ(Log().find(device) != std::string::npos, !c.relayDeaf) << device << "\n" << Log();
         } else {
             auto shown = [this] {
                 wxString t = Frame() != nullptr ? Frame()->ErrText() : wxString();
@@ -426,6 +438,59 @@ TEST_F(IdrellGui, ASearchThatTheRelayNeverAnswersNamesTheRelayAndWhatToCheck)
         Finish();
     }
     m_Relay.m_Silent = false;
+}
+
+// Each outcome of the version check tells its own cause: another major version is neither
+// older nor newer, an older image is older, only the same version not newer than the
+// unit's says the device already runs it; a newer image goes in.
+TEST(IdrellTexts, TheVersionCheckTellsEachCaseItsOwnCause)
+{
+    tavrtest::ResetStringTables();
+    Idrell_rc();
+    IdrellENU_rc();
+    const DBTime june(2024, 6, 1, 0, 0, 0), may(2024, 5, 1, 0, 0, 0);
+    struct Case
+    {
+        int file[3];
+        DBTime fileDate;
+        int unit[3];
+        DBTime unitDate;
+        bool load;
+        const char* line;
+        const char* cause;
+    } cases[] = {
+        {{7, 0, 0}, june, {1, 2, 3}, may, false, "Version in file 7 != in LU 1  - stop with warning, exitcode=3 ",
+         "образ другой основной версии (7), в устройстве 1"},
+        {{1, 9, 9}, june, {2, 0, 0}, may, false, "Version in file 1 != in LU 2  - stop with warning, exitcode=3 ",
+         "образ другой основной версии (1), в устройстве 2"},
+        {{1, 1, 9}, june, {1, 2, 3}, may, false, "Version in file 1.1 < in LU 1.2  - stop with warning, exitcode=3 ",
+         "образ старее прошивки устройства: 1.1.9, в устройстве 1.2.3"},
+        {{1, 2, 1}, june, {1, 2, 3}, may, false,
+         "Version in file 1.2.1 < in LU 1.2.3  - stop with warning, exitcode=3 ",
+         "образ старее прошивки устройства: 1.2.1, в устройстве 1.2.3"},
+        {{1, 2, 3}, may, {1, 2, 3}, june, false, "Data in file 01.05.2024 <= in LU 01.06.2024 - stop with warning,exitcode=3",
+         "в устройстве эта версия или новее"},
+        {{1, 2, 3}, june, {1, 2, 3}, june, false,
+         "Data in file 01.06.2024 <= in LU 01.06.2024 - stop with warning,exitcode=3", "в устройстве эта версия или новее"},
+        {{1, 2, 3}, june, {1, 2, 3}, may, true, "", ""},
+        {{1, 2, 3}, june, {1, 2, 3}, DBTime(), true, "", ""},
+        {{1, 2, 4}, june, {1, 2, 3}, june, true, "", ""},
+        {{1, 3, 0}, may, {1, 2, 3}, june, true, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const IdrellDialog::Verdict v = IdrellDialog::VersionVerdict(c.file, c.fileDate, c.unit, c.unitDate);
+        EXPECT_EQ(v.load, c.load);
+        EXPECT_EQ(v.line, c.line);
+        EXPECT_EQ(v.cause.ToStr(), c.cause);
+    }
+    // The English causes are worded too.
+    g_StringENU = true;
+    const int other[3] = {7, 0, 0}, unit[3] = {1, 2, 3};
+    EXPECT_EQ(IdrellDialog::VersionVerdict(other, june, unit, may).cause.ToStr(),
+              "the image is of another major version (7), the device runs 1");
+    g_StringENU = false;
+    tavrtest::ResetStringTables();
 }
 
 // Every text the page engine and the image checks may ask of the window comes out of the

@@ -8,6 +8,9 @@
 #include "IdrellanFrame.h"
 #include "IdrellanRes.h"
 
+#include "DeviceSilence.h"
+#include "IapTexts.h"
+
 #include "LiftUnit.h"
 #include "base/Secrets.h"
 #include "base/Utils.h"
@@ -312,7 +315,9 @@ TEST_F(IdrellanGui, AfterTheUnitFallsSilentInALoadTheRowShowsThePageAndItsButton
     ASSERT_TRUE(PumpUntil([&] { return page.m_pBtnJob->GetLabel() == Frame()->Text(4156).ToStr(); }))
         << page.m_pBtnJob->GetLabel();
     EXPECT_EQ(page.m_Sost, 1);
-    EXPECT_EQ(page.m_pTextSost->GetValue(), toWxString(Frame()->Text(4129)));
+    // Partly written, in the unit's words: "Loading" read as a load still running.
+    EXPECT_EQ(page.m_pTextSost->GetValue(), toWxString(Frame()->Text(iaptext::tPartial)));
+    EXPECT_NE(page.m_pTextSost->GetValue(), toWxString(Frame()->Text(4129)));
     // The job's thread hands the error line to the window thread, which shows it in turn.
     EXPECT_TRUE(PumpUntil([this] { return Frame()->ErrText() != wxString(); })) << "the failure is told";
     Frame()->m_DialogAnswer.reset();
@@ -506,8 +511,7 @@ TEST_F(IdrellanGui, AUnitThatDoesNotAnswerTheConnectionIsNamedWithWhatToCheck)
         if (c.batch)
             args.push_back("-m" + Image(tooltest::ImageSpec()));
         const bool started = Start(args);
-        DBString why;
-        why.Format(_S_(IDS_IL_NO_ANSWER_UNIT).c_str(), 4321, "::1", m_Unit->Port());
+        const DBString why = devsilence::Unit(4321, in6addr_loopback, m_Unit->Port());
         const std::string text = _S_(IDS_IL_NO_LINK).ToStr() + ": " + why.ToStr();
         EXPECT_NE(text.find("ключ"), std::string::npos) << text;
         if (c.batch) {

@@ -279,7 +279,10 @@ TEST_F(Loader, AFailingProgrammerShowsItsOutcomeAndTheRunEndsWithBarAndTextAgree
     EXPECT_TRUE(PumpUntil([&] { return loader::CountRings(Core()).actual == 6; }, std::chrono::seconds(40)));
     EXPECT_EQ(failed->state.Get(), Error);
     EXPECT_EQ(loader::CountRings(Core()).errors, 1);
-    EXPECT_EQ(frame->deviceTree->GetItemText(failed->treeItem, frame->deviceTree->colState), _W_(IDS_OV_ST_ERROR) + " (2)");
+    // The row says why in the programmer's own words, and the strip how many failed.
+    const wxString row = frame->deviceTree->GetItemText(failed->treeItem, frame->deviceTree->colState);
+    EXPECT_TRUE(row.StartsWith(_W_(IDS_OV_ST_ERROR) + " (2): Idrellan 1002")) << row.utf8_string();
+    EXPECT_EQ(frame->txtStatus->GetLabel(), wxString::Format(_W_(IDS_OV_UPDATE_SOME_FAILED), 1, 7));
     const std::string log = tavrtest::ReadFile(home.Path() + "/TAVR/logs/Ovrell/bad/C0000001.log");
     EXPECT_NE(log.find("-i1002 -k********************************"), std::string::npos) << log;
     EXPECT_NE(log.find("ExitCode=2"), std::string::npos) << log;

@@ -70,14 +70,17 @@ line=$(grep "^${key}m$file=" "$dir/script" 2>/dev/null | tail -n 1)
 if [ -z "$line" ]; then line=$(grep "^$key=" "$dir/script" 2>/dev/null | tail -n 1); fi
 code=1
 ms=0
+cause=""
 if [ -n "$line" ]; then
   v=${line#*=}
+  case "$v" in *"|"*) cause=${v#*|}; v=${v%%|*};; esac
   code=${v% *}
   ms=${v#* }
 fi
 echo "start $name $* key=$TAVR_UNIT_KEY" >> "$dir/record"
 if [ "$ms" -gt 0 ]; then sleep $(awk "BEGIN{print $ms/1000}"); fi
 echo "end $name $*" >> "$dir/record"
+if [ -n "$cause" ]; then printf 'a line before the last\n%s\n\n' "$cause" >&2; fi
 exit $code
 )";
 
@@ -103,9 +106,10 @@ FakeProgrammers::FakeProgrammers(const std::string& dir) : m_Dir(dir)
 
 FakeProgrammers::~FakeProgrammers() { ::setenv("PATH", m_OldPath.c_str(), 1); }
 
-void FakeProgrammers::Script(const std::string& key, int code, int ms)
+void FakeProgrammers::Script(const std::string& key, int code, int ms, const std::string& cause)
 {
-    std::ofstream(m_Dir + "/script", std::ios::app) << key << "=" << code << " " << ms << "\n";
+    std::ofstream(m_Dir + "/script", std::ios::app) << key << "=" << code << " " << ms
+                                                    << (cause.empty() ? "" : "|" + cause) << "\n";
 }
 
 std::vector<std::string> FakeProgrammers::Record() const

@@ -49,8 +49,10 @@ public:
     explicit FakeProgrammers(const std::string& dir);
     ~FakeProgrammers();
     // key: "i1200d0", "u2s7a3", "u2s7" ..., optionally followed by "m" and the firmware
-    // file's name ("u2s7a3mfw1"), which is tried first; the default is exit 1 at once.
-    void Script(const std::string& key, int code, int ms = 0);
+    // file's name ("u2s7a3mfw1"), which is tried first; the default is exit 1 at once. With
+    // `cause` the programmer ends its standard error with that line, as an unattended run
+    // tells its outcome.
+    void Script(const std::string& key, int code, int ms = 0, const std::string& cause = {});
     std::vector<std::string> Record() const;
 
 private:

@@ -388,6 +388,47 @@ TEST_F(QuenbyGui, ADeviceThatNeverAnswersTimesTheConnectionOut)
         EXPECT_EQ(a.dst.GetDev(), 40);
 }
 
+// Over IP a connection that hears nothing from the adapter tells why, each cause its own:
+// the unit's key is not the one given (the unit drops what it cannot read and says
+// nothing), nothing listens at the port (the address refuses the datagrams), or the unit
+// answers but no device has the adapter's number on its CAN bus.
+TEST_F(QuenbyGui, AnAdapterThatSaysNothingOverIPIsToldByItsCause)
+{
+    ConnectionDialog::s_TickMs = 20;
+    struct Case
+    {
+        const char* name;
+        const char* key;  // the key the program is given
+        int code;         // the adapter's number asked for
+        bool nobody;      // nothing listens at the port
+        unsigned short text;
+    } cases[] = {
+        {"a wrong key", "FFEEDDCCBBAA99887766554433221100", kCode, false, IDS_IP_WRONG_KEY},
+        {"nothing at the port", kKeyHex, kCode, true, IDS_IP_NOTHING_AT_PORT},
+        {"no such adapter on the bus", kKeyHex, kCode + 7, false, IDS_CODE_NO_RESPONSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Boxes.Clear();
+        StartUnit(HexKey());
+        const int port = m_Unit->Port();
+        if (c.nobody)
+            m_Unit->Stop();
+        ::setenv("TAVR_UNIT_KEY", c.key, 1);
+        ASSERT_TRUE(Start({"-a", "-e::1", "-h" + std::to_string(port), "-g" + std::to_string(kNode),
+                           "-d" + std::to_string(c.code)}));
+        ASSERT_TRUE(PumpUntil([&] { return m_Boxes.Count() >= 1; }, std::chrono::seconds(30))) << Log();
+        const wxString want = c.text == IDS_CODE_NO_RESPONSE
+                                  ? _W_(IDS_CODE_NO_RESPONSE)
+                                  : wxString::Format(_W_(c.text), kNode, wxS("::1"), port);
+        EXPECT_EQ(m_Boxes.LastText(), want);
+        Finish();
+        if (!c.nobody)
+            m_Unit->Stop();
+        m_Unit.reset();
+    }
+}
+
 TEST_F(QuenbyGui, APortThatCannotBeOpenedIsReportedAndLogged)
 {
     const std::string dir = m_Home.Path() + "/serial";

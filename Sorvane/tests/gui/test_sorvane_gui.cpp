@@ -5,6 +5,8 @@
 #include "SorvaneFrame.h"
 #include "SorvaneRes.h"
 
+#include "DeviceSilence.h"
+
 #include "BusRelay.h"
 #include "LiftUnit.h"
 #include "LiftUnitExt.h"
@@ -243,7 +245,9 @@ TEST_F(SorvaneGui, TheWorkerEndsBeforeTheNoLinkBoxOfAUnitOverV7)
     wxQueueEvent(Frame(), new wxCommandEvent(NO_LINK, wxID_ANY));
     ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
     ASSERT_GE(m_Boxes.Count(), 1u);
-    EXPECT_EQ(m_Boxes.LastText(), _W_(IDS_SV_NO_LINK));
+    // The unit is named, with what to check.
+    EXPECT_EQ(m_Boxes.LastText(), _W_(IDS_SV_NO_LINK) + ": " +
+                                      toWxString(devsilence::Unit(4711, in6addr_loopback, m_Unit->Port())));
     EXPECT_FALSE(workingWhileOpen);
     EXPECT_EQ(asksWhileOpen, 0);
     const std::string log = Log();

@@ -175,6 +175,53 @@ TEST_F(TessPageRun, APageWithAValueOutOfRangeIsNotLeft)
     EXPECT_EQ(m_Unit->GetStats().restarts, 0);
 }
 
+// A unit whose stored number of negative floors is out of the page's range (255: never
+// set): the page shows the unit's value as the unit's, may be left with it untouched (the
+// byte stays as it was, and Save stays off), and checks only what the person types.
+TEST_F(TessPageRun, TheSpeechInformerPageKeepsTheUnitsOutOfRangeValueUntilItIsChanged)
+{
+    StartUnit(false);
+    m_Unit->Memory().SetBytes(1123, {255});
+    StartApp();
+    ConnectIP();
+    TessarineFrame* f = Frame();
+    TessarineApp& app = wxGetApp();
+    EXPECT_FALSE(f->m_BtnSave->IsEnabled());
+    SelectPage(f->m_PageRIN);
+    EXPECT_EQ(f->m_PageRIN->m_EditFloors->GetValue(), wxS("255"));
+    EXPECT_TRUE(f->m_PageRIN->m_NoteFloors->IsShown());
+    EXPECT_FALSE(f->m_BtnSave->IsEnabled()) << "nothing was changed yet";
+    if (const char* dir = std::getenv("TESSARINE_SHOT_DIR")) {
+        EXPECT_TRUE(Shot(f, std::string(dir) + "/rin-unit-value.png"));
+    }
+    SelectPage(f->m_PageVoice);
+    EXPECT_EQ(f->CurrentPage(), f->m_PageVoice);
+    EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string();
+    EXPECT_EQ(app.m_Image.Data()[1123], 255);
+    EXPECT_FALSE(f->m_BtnSave->IsEnabled());
+
+    // What the person types is checked: 6 is refused with the range, 3 is taken.
+    struct Case
+    {
+        const wchar_t* typed;
+        bool left;
+        int stored;
+    } cases[] = {{L"6", false, 255}, {L"255", false, 255}, {L"3", true, 3}};
+    for (const Case& c : cases) {
+        SelectPage(f->m_PageRIN);
+        ASSERT_EQ(f->CurrentPage(), f->m_PageRIN);
+        Type(f->m_PageRIN->m_EditFloors, c.typed);
+        SelectPage(f->m_PageVoice);
+        EXPECT_EQ(f->CurrentPage() == f->m_PageVoice, c.left) << c.typed;
+        EXPECT_EQ(app.m_Image.Data()[1123], c.stored) << c.typed;
+        if (!c.left) {
+            EXPECT_NE(m_Boxes.LastText().Find(wxS("0...5")), wxNOT_FOUND) << m_Boxes.LastText().utf8_string();
+        }
+        EXPECT_TRUE(f->m_BtnSave->IsEnabled()) << c.typed;
+    }
+    EXPECT_FALSE(f->m_PageRIN->m_NoteFloors->IsShown()) << "the value is the person's now";
+}
+
 TEST_F(TessPageRun, LinkStatesAreAskedRecordByRecordAndShownOnceAllAreIn)
 {
     StartUnit(false);

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cstdlib>
 
 wxIMPLEMENT_APP_NO_MAIN(VassenApp);
@@ -155,6 +157,31 @@ TEST_F(VassenGui, StartedByTheConsoleItWorksTheStationThroughTheRelay)
     const std::string log = Log();
     EXPECT_NE(log.find(" Vassen -i12 -v" + std::to_string(m_Relay.Port()) + "\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("Enter42"), std::string::npos);
+}
+
+// A unit that falls silent: its last display does not stand as if it were alive. Once
+// nothing has come for longer than a subscription's round, the display says the link is
+// lost without a key being pressed; the unit's next display shows again.
+TEST_F(VassenGui, AUnitThatFallsSilentIsShownLostWithoutAKeyPress)
+{
+    StartByConsole();
+    ASSERT_TRUE(WaitLinked());
+    ASSERT_TRUE(PumpUntil([&] { return Line(1) == "KEY 77          "; })) << Line(1);
+    const auto now = std::chrono::steady_clock::now();
+    m_Model->SetSilent(true);
+    Frame()->WatchSilence(now + std::chrono::seconds(VassenFrame::s_SilenceSeconds - 2));
+    EXPECT_FALSE(Frame()->ShowsLost()) << "a round of the subscription is no silence yet";
+    EXPECT_EQ(Line(1), "KEY 77          ");
+    Frame()->WatchSilence(now + std::chrono::seconds(VassenFrame::s_SilenceSeconds + 2));
+    EXPECT_TRUE(Frame()->ShowsLost());
+    EXPECT_EQ(Line(1), _W_(IDS_NO_LINK).utf8_string());
+    EXPECT_EQ(m_Model->Keys().size(), 1u) << "no key was pressed";
+    EXPECT_EQ(m_Boxes.Count(), 0u);
+    // The unit answers the next subscription: its display is back.
+    m_Model->SetSilent(false);
+    Frame()->TickReSubscrib();
+    ASSERT_TRUE(PumpUntil([&] { return !Frame()->ShowsLost(); }));
+    ASSERT_TRUE(PumpUntil([&] { return Line(2) == "COUNT 1         "; })) << Line(2);
 }
 
 TEST_F(VassenGui, StartedByTheServerConfiguratorItReachesTheStationOverV7)

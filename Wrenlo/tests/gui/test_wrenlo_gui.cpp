@@ -361,10 +361,13 @@ TEST_F(WrenloGui, ASilentUnitEndsTheStart)
     m_Relay.Start();
     EXPECT_FALSE(Start({"-i15", "-v" + std::to_string(m_Relay.Port())}));
     EXPECT_EQ(Frame(), nullptr);
-    ASSERT_EQ(m_Boxes.Count(), 2u);
-    EXPECT_EQ(m_Boxes.Calls()[0].text.utf8_string(), "Устройство не отвечает");
-    EXPECT_EQ(m_Boxes.Calls()[1].text.utf8_string(), "Нет связи с устройством");
-    EXPECT_EQ(m_Boxes.Calls()[1].caption, "Wrenlo");
+    // One failure, one box: who did not answer, behind which relay, and what to check (a
+    // second box, "no link", used to follow it).
+    ASSERT_EQ(m_Boxes.Count(), 1u);
+    EXPECT_EQ(m_Boxes.Calls()[0].text.utf8_string(),
+              "Устройство не отвечает: ЛБ лифта с кодом 15 (ретранслятор ::1, порт " + std::to_string(m_Relay.Port()) +
+                  ") не ответил: проверьте, что запустившая программа работает и лифт на связи");
+    EXPECT_EQ(m_Boxes.Calls()[0].caption, "Wrenlo");
 }
 
 TEST_F(WrenloGui, TheStarterEndingTheLinkWhileLoadingEndsTheStartQuietly)

@@ -9,9 +9,12 @@
 
 extern char** environ;
 
-CSpawnActions::CSpawnActions()
+CSpawnActions::CSpawnActions(int errFd)
 {
     posix_spawn_file_actions_init(&m_Actions);
+    // Before the starter's own descriptors are closed: the one given is among them.
+    if (errFd >= 0)
+        posix_spawn_file_actions_adddup2(&m_Actions, errFd, 2);
     posix_spawn_file_actions_addclosefrom_np(&m_Actions, 3);
 }
 

@@ -18,7 +18,8 @@
 class CSpawnActions
 {
 public:
-    CSpawnActions();
+    // `errFd` (not negative): the program's standard error is that descriptor of the starter.
+    explicit CSpawnActions(int errFd = -1);
     ~CSpawnActions();
     CSpawnActions(const CSpawnActions&) = delete;
     CSpawnActions& operator=(const CSpawnActions&) = delete;

@@ -57,7 +57,12 @@ int CToolErrorLog::PutErr(const wchar_t* text, int code, bool box)
 
 int CToolErrorLog::PutMes(const wchar_t* text, const unsigned char* bytes, int count, bool box)
 {
-    return Put(CnvMes(text, bytes, count), box);
+    // The bytes are for whoever reads the log afterwards; a person at the box can do
+    // nothing with a run of hex pairs, so the box tells the text alone.
+    Write(CnvMes(text, bytes, count));
+    if (box)
+        ShowBox(DBString(text ? text : L""));
+    return 1;
 }
 
 CToolPacketLog::CToolPacketLog(const std::string& dir, typLine layout, int keep)

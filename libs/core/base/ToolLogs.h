@@ -40,7 +40,7 @@ public:
     // CnvErr(text, code) into the log when not empty; its box words the code in the
     // program's language (CnvErrShown). 1.
     int PutErr(const wchar_t* text, int code, bool box);
-    // CnvMes(text, bytes, count) through Put. 1.
+    // CnvMes(text, bytes, count) into the log; its box shows the text without the bytes. 1.
     int PutMes(const wchar_t* text, const unsigned char* bytes, int count, bool box);
 
     // Boxes not shown because one of this log's boxes was still open (see TakeBox).

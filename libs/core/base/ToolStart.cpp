@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <csignal>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <system_error>
 #include <thread>
 
@@ -62,7 +64,7 @@ std::vector<std::string> CToolStart::Environment(const CToolCmd& cmd)
 namespace {
 
 // Starts the program; the pid, or 0 with the system error number in `error`.
-pid_t SpawnChild(const CToolCmd& cmd, int& error)
+pid_t SpawnChild(const CToolCmd& cmd, int& error, int errFd = -1)
 {
     error = 0;
     if (cmd.program.empty())
@@ -83,7 +85,7 @@ pid_t SpawnChild(const CToolCmd& cmd, int& error)
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
     pid_t pid = 0;
-    const CSpawnActions files;  // the standard streams and nothing else of the starter
+    const CSpawnActions files(errFd);  // the standard streams and nothing else of the starter
     const int rc = posix_spawnp(&pid, cmd.program.c_str(), files.Get(), &attr, pa.data(), pe.data());
     posix_spawnattr_destroy(&attr);
     // The copies of the environment may hold a key: wipe them before they are freed.
@@ -99,10 +101,48 @@ pid_t SpawnChild(const CToolCmd& cmd, int& error)
 
 }  // namespace
 
+namespace {
+
+// A file in memory for a program's standard error: no name anyone else could take first.
+struct ErrCapture
+{
+    int fd = -1;
+    explicit ErrCapture(bool on)
+    {
+        if (on)
+            fd = ::memfd_create("tool-stderr", MFD_CLOEXEC);
+    }
+    ~ErrCapture()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ErrCapture(const ErrCapture&) = delete;
+    ErrCapture& operator=(const ErrCapture&) = delete;
+    std::string Text() const
+    {
+        constexpr off_t kKeep = 64 * 1024;
+        std::string out;
+        if (fd < 0)
+            return out;
+        const off_t size = ::lseek(fd, 0, SEEK_END);
+        if (size <= 0)
+            return out;
+        const off_t from = size > kKeep ? size - kKeep : 0;
+        out.resize(static_cast<size_t>(size - from));
+        const ssize_t n = ::pread(fd, out.data(), out.size(), from);
+        out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        return out;
+    }
+};
+
+}  // namespace
+
 CToolExit CToolStart::RunAndWait(const CToolCmd& cmd, int limitMs)
 {
     CToolExit r;
-    const pid_t pid = SpawnChild(cmd, r.error);
+    const ErrCapture err(cmd.keepErr);
+    const pid_t pid = SpawnChild(cmd, r.error, err.fd);
     if (pid == 0)
         return r;
     using Clock = std::chrono::steady_clock;
@@ -143,6 +183,7 @@ CToolExit CToolStart::RunAndWait(const CToolCmd& cmd, int limitMs)
     }
     else if (WIFSIGNALED(status))
         r.signal = WTERMSIG(status);
+    r.errText = err.Text();
     return r;
 }
 

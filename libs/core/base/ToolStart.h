@@ -24,6 +24,9 @@ struct CToolCmd
     std::string program;
     std::vector<std::string> args;
     std::vector<std::pair<std::string, std::string>> env;
+    // RunAndWait keeps what the program writes on its standard error (the last 64 KiB) in
+    // CToolExit::errText instead of passing it to the starter's.
+    bool keepErr = false;
 
     // The full argument vector: the program name first.
     std::vector<std::string> Argv() const;
@@ -37,6 +40,7 @@ struct CToolExit
     int status = 0;
     int signal = 0;         // the signal that ended it, when it did not exit
     bool timedOut = false;  // it ran past its limit and was ended
+    std::string errText;    // its standard error, when the command asked to keep it
 
     // The exit status read as the signed byte the programs return (-1 is 255).
     int SignedStatus() const { return static_cast<signed char>(static_cast<unsigned char>(status)); }

@@ -4,6 +4,7 @@
 #include "base/AppStart.h"
 #include "base/Secrets.h"
 #include "base/Spawn.h"
+#include "base/ToolStart.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -152,6 +154,39 @@ TEST(SpawnActions, StartedProgramInheritsOnlyTheStandardStreams)
     EXPECT_EQ(std::count(fds.begin(), fds.end(), "200"), 0);
     EXPECT_EQ(std::count(fds.begin(), fds.end(), std::to_string(leaked)), 0);
     EXPECT_EQ(std::count(fds.begin(), fds.end(), "1"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A program waited for may have its standard error kept for the starter (a programmer's
+// last line is its outcome and cause): all of it, in order, and nothing leaks to the
+// program but the standard streams; without the ask nothing is kept.
+TEST(SpawnActions, AWaitedProgramsStandardErrorIsKeptWhenAsked)
+{
+    CToolCmd cmd;
+    cmd.program = "/bin/sh";
+    // ls lists what it holds itself: the streams and the folder it reads (3).
+    cmd.args = {"-c", "echo first >&2; echo out; printf 'last line\\n' >&2; exec ls /proc/self/fd >&2"};
+    for (bool keep : {false, true}) {
+        cmd.keepErr = keep;
+        const CToolExit r = CToolStart::RunAndWait(cmd, 10000);
+        ASSERT_TRUE(r.exited) << keep;
+        EXPECT_EQ(r.status, 0) << keep;
+        if (!keep) {
+            EXPECT_TRUE(r.errText.empty());
+            continue;
+        }
+        ASSERT_EQ(r.errText.rfind("first\nlast line\n", 0), 0u) << r.errText;
+        // The memory file is the program's standard error and nothing more.
+        std::istringstream fds(r.errText.substr(std::string("first\nlast line\n").size()));
+        std::vector<int> open;
+        for (int fd; fds >> fd;)
+            open.push_back(fd);
+        EXPECT_LE(open.size(), 4u) << r.errText;
+        EXPECT_TRUE(std::all_of(open.begin(), open.end(), [](int fd) { return fd <= 3; })) << r.errText;
+    }
 }
 
 }  // namespace

@@ -57,6 +57,24 @@ TEST(ToolErrorLogTest, FilterAndBoxes)
     DBTime::SetClockForTest(nullptr);
 }
 
+// A message with the bytes it came with: the log keeps them after the text, the box shows
+// the text alone (nobody at a box can use a run of hex pairs).
+TEST(ToolErrorLogTest, AMessagesBytesGoToTheLogNotToItsBox)
+{
+    DBTime::SetClockForTest(&FixedClock);
+    const std::string s = DBTime(FixedClock()).DatTimStr();
+    ScopedHome home;
+    const std::string dir = home.Path() + "/TAVR/logs/Tool/bad";
+    BoxLog log(dir, false);
+    ASSERT_TRUE(log.Open("C", "log"));
+    const unsigned char bytes[] = {0x04, 0x43, 0x00, 0xD2};
+    log.PutMes(L"Write refused (7)", bytes, 4, true);
+    log.Close();
+    EXPECT_EQ(ReadFile(dir + "/C0000001.log"), s + "Write refused (7) 04 43 00 D2\n");
+    EXPECT_EQ(log.boxes, std::vector<std::string>{"Write refused (7)"});
+    DBTime::SetClockForTest(nullptr);
+}
+
 // A failure's box is worded in the program's language whatever the process's locale says
 // (a Russian desktop used to put its own words for the code into an English box); the log
 // keeps the library's words.

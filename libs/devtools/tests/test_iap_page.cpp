@@ -46,7 +46,14 @@ public:
         return m_Told;
     }
     void SendWho() override {}
-    DBString Text(int id) override { return id == 4108 ? DBString("broken %d %d") : DBString(std::to_string(id)); }
+    DBString Text(int id) override
+    {
+        if (id == 4108)
+            return DBString("broken %d %d");
+        if (id == 4171)
+            return DBString("page %d");
+        return DBString(std::to_string(id));
+    }
     DBString NoAnswer(const DBString& text) override { return text; }
     DBString JobHead(int, int, const std::string&) override { return DBString(); }
     void LogErr(const DBString& t, int, bool) override { m_Error = t.ToStr(); }
@@ -55,7 +62,11 @@ public:
         if (m_V7)
             m_Error = t.ToStr();
     }
-    void LogMes(const DBString&, const unsigned char*, int) override {}
+    void LogMes(const DBString& t, const unsigned char*, int n) override
+    {
+        std::lock_guard lk(m_Mutex);
+        m_Mes.push_back({t.ToStr(), n});
+    }
     void ShowErr(const DBString& t) override
     {
         std::lock_guard lk(m_Mutex);
@@ -91,6 +102,8 @@ public:
     std::atomic<bool> m_Done{false}, m_Failed{false};
     std::string m_Error;
     std::vector<std::string> m_Shown;  // the error line, each time it is set
+    // Each LogMes: its text and how many bytes went with it to the log.
+    std::vector<std::pair<std::string, int>> m_Mes;
     bool m_V7 = false;
     // What the device has told of itself.
     CDeviceIdent m_Device;
@@ -196,7 +209,8 @@ TEST(IapPage, DescriptorsBecomeRows)
         {{0x55, 0, 0, 0, 5, 3, 0, 0}, 2, false, "4172", ""},
         {{0xAA, 0x55, 0x00, 0x10, 5, 3, 0xFF, 0, 'A', 'B', 'C', 0}, 3, true, "4096", "ABC"},
         {{0xAA, 0, 0x00, 0x00, 5, 3, 0x01, 0, 'N', 'A', 'M', 'E', '1', '2', '3', '4'}, 3, false, "65536", "NAME1234"},
-        {{0xBB}, 1, false, "4129", ""},
+        // Partly written, as the device says: not "Loading", which reads as a load running.
+        {{0xBB}, 1, false, "4220", ""},
         {{0x12}, 1, false, "4157", ""},
     };
     for (const Case& c : cases) {
@@ -240,6 +254,51 @@ TEST(IapPage, ARequestIsSentFiveTimesThenTheJobFails)
     ASSERT_GE(sent.size(), 5u);
     for (size_t i = 0; i < 5; ++i)
         EXPECT_EQ(iap::GetHeader(sent[i].data()).sub, iap::iapClear);
+}
+
+// The device refuses a request with one of its error codes: the text told names the page
+// and the act, then the code and the device's own words for it; the answer's bytes go to
+// the log with it, never into the text (a box once showed a run of hex pairs).
+TEST(IapPage, AnErrorAnswerNamesThePageAndTheActAndLeavesItsBytesToTheLog)
+{
+    struct Job
+    {
+        CPage::typAsk ask;
+        int sub;
+        int act;  // the text of the act refused
+    };
+    const Job jobs[] = {{CPage::askClear, iap::iapClear, 4149}, {CPage::askLoad, iap::iapWrite, 4150}};
+    for (bool v7 : {false, true})
+        for (const Job& j : jobs)
+            for (int code = 1; code <= 12; ++code) {
+                SCOPED_TRACE(std::string(v7 ? "V7" : "V5") + " act " + std::to_string(j.act) + " code " +
+                             std::to_string(code));
+                Fixture f(v7);
+                f.shared.s_MaxTotFrag = 1;
+                if (v7) {
+                    ASSERT_TRUE(f.TellUnit());
+                }
+                f.page.m_FileName = f.Image(4 * 32);
+                f.page.Ask(j.ask);
+                // Answered once its request is out: a load clears nothing first.
+                ASSERT_TRUE(f.WaitSent(1));
+                for (int i = 0; i < 400; ++i) {
+                    const auto sent = f.host.Sent();
+                    const int sub = v7 ? (sent.back()[0] & 0x7F) : iap::GetHeader(sent.back().data()).sub;
+                    if (sub == j.sub)
+                        break;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+                f.Answer(j.sub, 1, true, code);
+                ASSERT_TRUE(f.WaitDone());
+                EXPECT_TRUE(f.host.m_Failed);
+                std::lock_guard lk(f.host.m_Mutex);
+                ASSERT_EQ(f.host.m_Mes.size(), 1u);
+                const std::string words = std::to_string(iap::ErrorTextId(code));
+                EXPECT_EQ(f.host.m_Mes[0].first,
+                          "page 2: " + std::to_string(j.act) + " (" + std::to_string(code) + ") " + words);
+                EXPECT_GT(f.host.m_Mes[0].second, 0);
+            }
 }
 
 TEST(IapPage, AFileOfTheWrongLengthIsRefusedBeforeAnyFragment)
@@ -377,7 +436,7 @@ TEST(IapPage, AFailedLoadLeavesTheRowAsTheDeviceHoldsThePage)
         ASSERT_TRUE(f.WaitDone()) << c.name;
         EXPECT_TRUE(f.host.m_Failed) << c.name;
         EXPECT_EQ(f.page.m_Sost, 1) << c.name << ": partly written, it needs clearing";
-        EXPECT_EQ(f.page.m_TextSost.ToStr(), "4129") << c.name;
+        EXPECT_EQ(f.page.m_TextSost.ToStr(), "4220") << c.name;
         const auto sent = f.host.Sent();
         ASSERT_GE(sent.size(), 2u);
         EXPECT_EQ(sent[sent.size() - 2][0], iap::iapState) << c.name << ": the page is asked for again";

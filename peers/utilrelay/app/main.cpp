@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -44,13 +45,18 @@ int main(int argc, char** argv)
     auto model = std::make_shared<CUnitBusModel>(opt);
     const CUnitBusModel::WordSet words = CUnitBusModel::ConfiguredWords();
     model->SetWords(words.words, words.defaults);
-    CUtilRelay relay(model);
+    // The relay's key is made from the installation's link mask as it is built, so a keys
+    // file that cannot give it must end here with its text (the file and what to do), not
+    // as an exception nobody catches.
+    std::unique_ptr<CUtilRelay> owned;
     try {
-        relay.Start(port);
-    } catch (ErrorXML& e) {
+        owned = std::make_unique<CUtilRelay>(model);
+        owned->Start(port);
+    } catch (const ErrorXML& e) {
         std::fprintf(stderr, "%s\n", e.m_Text.ToStr().c_str());
         return 1;
     }
+    CUtilRelay& relay = *owned;
     std::printf("port %d\n", relay.Port());
     std::fflush(stdout);
     std::string line;

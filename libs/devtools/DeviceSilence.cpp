@@ -1,0 +1,102 @@
+#include "DeviceSilence.h"
+
+#include "base/Utils.h"
+#include "text/StringTable.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+struct Row
+{
+    unsigned short id;
+    const char* rus;
+    const char* enu;
+};
+
+const Row s_Rows[] = {
+    {devsilence::IDS_UNIT_SILENT, "ЛБ %d (%s, порт %d) не ответил: проверьте адрес, порт и ключ",
+     "the LU %d (%s, port %d) did not answer: check the address, port and key"},
+    {devsilence::IDS_RELAY_SILENT,
+     "ретранслятор (%s, порт %d) не ответил: проверьте, что запустившая программа работает, и адрес, порт и "
+     "ключи установки",
+     "the relay (%s, port %d) did not answer: check that the program that started this one runs, and the address, "
+     "port and installation keys"},
+    {devsilence::IDS_DEVICE_SILENT,
+     "устройство %s (ретранслятор %s, порт %d) не ответило: проверьте адрес устройства на шине и что оно включено",
+     "the device %s (relay %s, port %d) did not answer: check the device's address on the bus and that it is on"},
+    {devsilence::IDS_PORT_SILENT, "устройство на порту %s не ответило: проверьте кабель и порт",
+     "the device on port %s did not answer: check the cable and the port"},
+    {devsilence::IDS_LIFT_SILENT,
+     "ЛБ лифта с кодом %d (ретранслятор %s, порт %d) не ответил: проверьте, что запустившая программа работает и "
+     "лифт на связи",
+     "the LU of lift code %d (relay %s, port %d) did not answer: check that the program that started this one runs "
+     "and the lift is online"},
+};
+
+}  // namespace
+
+void devsilence::Tables_rc()
+{
+    for (const Row& r : s_Rows) {
+        InsertStringRUS(r.id, r.rus);
+        InsertStringENU(r.id, r.enu);
+    }
+}
+
+DBString devsilence::Unit(int node, const in6_addr& address, int port)
+{
+    DBString s;
+    s.Format(_S_(IDS_UNIT_SILENT).c_str(), node, IPv6ToStr(address).c_str(), port);
+    return s;
+}
+
+DBString devsilence::Relay(const in6_addr& address, int port)
+{
+    DBString s;
+    s.Format(_S_(IDS_RELAY_SILENT).c_str(), IPv6ToStr(address).c_str(), port);
+    return s;
+}
+
+DBString devsilence::Device(const std::string& device, const in6_addr& relay, int port)
+{
+    DBString s;
+    s.Format(_S_(IDS_DEVICE_SILENT).c_str(), device.c_str(), IPv6ToStr(relay).c_str(), port);
+    return s;
+}
+
+DBString devsilence::Port(const std::string& port)
+{
+    DBString s;
+    s.Format(_S_(IDS_PORT_SILENT).c_str(), port.c_str());
+    return s;
+}
+
+DBString devsilence::Peer(const ToolPeer& p)
+{
+    if (p.node > 0)
+        return Unit(p.node, p.address, p.port);
+    const bool anyRelay = std::all_of(std::begin(p.relay.s6_addr), std::end(p.relay.s6_addr),
+                                      [](unsigned char b) { return b == 0; });
+    const in6_addr relay = anyRelay ? in6addr_loopback : p.relay;
+    if (p.liftCode > 0) {
+        DBString s;
+        s.Format(_S_(IDS_LIFT_SILENT).c_str(), p.liftCode, IPv6ToStr(relay).c_str(), p.relayPort);
+        return s;
+    }
+    return Device(BusAddress(p.subnet, p.unit, p.slot, p.device), relay, p.relayPort);
+}
+
+std::string devsilence::BusAddress(int subnet, int unit, int slot, int device)
+{
+    std::string s;
+    for (const int part : {subnet, unit, slot, device}) {
+        if (part < 0)
+            break;
+        if (!s.empty())
+            s += ':';
+        s += std::to_string(part);
+    }
+    return s;
+}
