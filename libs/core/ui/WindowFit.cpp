@@ -19,9 +19,7 @@
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
-#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
-#include <X11/Xutil.h>
 
 wxRect FitRect(const wxRect& window, const wxRect& area, const wxRect* parent)
 {
@@ -114,53 +112,6 @@ void RefitWhenOutside(wxTopLevelWindow* w)
     });
 }
 
-// The place a program gave a window before it was first shown (the monitor at the screen's
-// right edge, a tool centred on the screen) is lost under a window manager: the window is
-// placed at the top left, where several programs started together stand over each other
-// (a tool kept on top hides another's title bar). It is remembered as the window is shown,
-// and once the window manager has placed and framed it, a window that asked for a place of
-// its own (its size hints say so) and stands elsewhere is moved there, as a bare screen
-// shows it. A window that asked for none is left where the window manager put it.
-constexpr const char* kAskedPlaceKey = "tavr-asked-place";
-
-void RememberAskedPlace(wxTopLevelWindow* w)
-{
-    GtkWidget* h = w->GetHandle();
-    if (h == nullptr || !WindowManagerTellsFrames() || g_object_get_data(G_OBJECT(h), kAskedPlaceKey) != nullptr ||
-        IsPlacedOnScreen(h))
-        return;
-    g_object_set_data_full(G_OBJECT(h), kAskedPlaceKey, new wxPoint(w->GetScreenPosition()),
-                           [](gpointer p) { delete static_cast<wxPoint*>(p); });
-}
-
-// True when the window's size hints name a place the program or the user asked for.
-bool AskedForAPlace(GtkWidget* h)
-{
-    GdkWindow* g = gtk_widget_get_window(h);
-    if (g == nullptr || !GDK_IS_X11_WINDOW(g))
-        return false;
-    XSizeHints hints{};
-    long supplied = 0;
-    if (!XGetWMNormalHints(GDK_WINDOW_XDISPLAY(g), GDK_WINDOW_XID(g), &hints, &supplied))
-        return false;
-    return (hints.flags & (PPosition | USPosition)) != 0;
-}
-
-void KeepAskedPlace(wxTopLevelWindow* w)
-{
-    GtkWidget* h = w->GetHandle();
-    auto* asked = h != nullptr ? static_cast<wxPoint*>(g_object_get_data(G_OBJECT(h), kAskedPlaceKey)) : nullptr;
-    if (asked == nullptr || !IsPlacedOnScreen(h))
-        return;
-    const wxPoint to = *asked;
-    const std::optional<wxRect> framed = FramedRectOf(h);
-    const bool move = framed && AskedForAPlace(h) && framed->GetPosition() != to;
-    // Once: what the window manager or the user does with the window afterwards stands.
-    g_object_set_data(G_OBJECT(h), kAskedPlaceKey, nullptr);
-    if (move && !w->IsMaximized() && !w->IsFullScreen() && !w->IsIconized())
-        w->Move(to);
-}
-
 // Escape closes a dialog that has no Cancel button of its own (the toolkit handles those)
 // and a secondary window (a frame with a parent); the main window stays.
 bool EscapeMayClose(wxWindow* top)
@@ -217,20 +168,16 @@ public:
             }
             return Event_Skip;
         }
-        if (type == wxEVT_SIZE || type == wxEVT_MOVE) {
+        if (type == wxEVT_SIZE) {
             // The window's own size, not one of its children's.
-            if (auto* w = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow); w && !IsToolkitDialog(w)) {
-                KeepAskedPlace(w);
-                if (type == wxEVT_SIZE)
-                    RefitWhenOutside(w);
-            }
+            if (auto* w = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow); w && !IsToolkitDialog(w))
+                RefitWhenOutside(w);
             return Event_Skip;
         }
         if (type != wxEVT_SHOW || !static_cast<wxShowEvent&>(event).IsShown())
             return Event_Skip;
         if (auto* w = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow); w && !IsToolkitDialog(w)) {
             FitToWorkArea(w, false);
-            RememberAskedPlace(w);
             TakeFocusWhenEmpty(w);
         }
         return Event_Skip;
