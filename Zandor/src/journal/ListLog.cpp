@@ -33,6 +33,7 @@ ListLog::ListLog(wxWindow* parent, IFrameHost& host)
     for (int c = 0; c < CColLog::s_Columns; ++c)
         InsertColumn(c, _W_(captions[c]), wxLIST_FORMAT_LEFT, widths[c]);
 
+    Bind(wxEVT_SIZE, &ListLog::OnSize, this);
     Bind(wxEVT_LEFT_DOWN, &ListLog::OnLMouseDown, this);
     Bind(wxEVT_RIGHT_DOWN, &ListLog::OnRMouseDown, this);
     Bind(wxEVT_LEFT_DCLICK, &ListLog::OnLButtonDblClk, this);
@@ -95,6 +96,23 @@ void ListLog::ColumnWidths(int widths[4])
         widths[c] = GetColumnWidth(c);
 }
 
+void ListLog::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    FitColumns();
+}
+
+void ListLog::FitColumns()
+{
+    int widths[CColLog::s_Columns];
+    for (int c = 0; c < CColLog::s_Columns; ++c)
+        widths[c] = GetColumnWidth(c);
+    CColLog::Fit(widths, GetClientSize().GetWidth());
+    for (int c = 0; c < CColLog::s_Columns; ++c)
+        if (widths[c] != GetColumnWidth(c))
+            SetColumnWidth(c, widths[c]);
+}
+
 wxString ListLog::OnGetItemText(long item, long column) const
 {
     CJourFile* journal = m_Host.Journal();
@@ -113,7 +131,7 @@ wxString ListLog::GetValue(int column) const
     case 0: return toWxString(journal->m_Event.DataEvent.DatTimString());
     case 1: return toWxString(journal->LiftID());
     case 2: return toWxString(journal->MesRec());
-    case 3: return toWxString(journal->m_Event.Name);
+    case 3: return toWxString(journal->Message());
     default: return wxT("?");
     }
 }

@@ -34,6 +34,9 @@ public:
     // The text of one column of the journal's current record.
     wxString GetValue(int column) const;
 
+    void OnSize(wxSizeEvent& event);
+    // The columns as CColLog::Fit lays them out in the list's present width.
+    void FitColumns();
     void OnLMouseDown(wxMouseEvent& event);
     void OnRMouseDown(wxMouseEvent& event);
     void OnLButtonDblClk(wxMouseEvent& event);

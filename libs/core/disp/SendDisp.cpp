@@ -198,6 +198,18 @@ void CSendDisp::GivenUp(const CPackDisp&) {}
 void CSendDisp::PeerGap() {}
 void CSendDisp::Alive() {}
 
+void CSendDisp::CheckGaps()
+{
+    const auto now = m_Steady ? m_Steady() : std::chrono::steady_clock::now();
+    int overdue = 0;
+    {
+        std::lock_guard gk(m_GapMutex);
+        overdue = m_Gaps.Overdue(now);
+    }
+    if (overdue > 0)
+        PeerGap();
+}
+
 std::uint64_t CSendDisp::Digest(const CPackDisp& pack)
 {
     // FNV-1a over the messages; the copy leaves the caller's read position alone.
@@ -270,7 +282,10 @@ void CSendDisp::Start()
     m_Started = true;
     m_LastIdentInp = 0;
     m_Reply.Clear();
-    m_Gaps.Reset();
+    {
+        std::lock_guard gk(m_GapMutex);
+        m_Gaps.Reset();
+    }
     m_Handle = m_Pool->StartProc(m_ProcName, m_Proc, m_ProcArg, 0, 0);
     m_Wind.Start();
 }
@@ -535,6 +550,7 @@ void CSendDisp::Handling(u8* data, int length)
                     if (m_HoldReply)
                         SendReply();
                     m_Reply.Clear();
+                    std::lock_guard gk(m_GapMutex);
                     m_Gaps.Reset();
                     break;
                 }
@@ -544,8 +560,12 @@ void CSendDisp::Handling(u8* data, int length)
         if (d > 0 && !m_Reply.Add(d, Digest(pack)))
             handle = false;
         const auto now = m_Steady ? m_Steady() : std::chrono::steady_clock::now();
-        bool gap = m_Gaps.Received(d, now);
-        gap = m_Gaps.Overdue(now) > 0 || gap;
+        bool gap = false;
+        {
+            std::lock_guard gk(m_GapMutex);
+            gap = m_Gaps.Received(d, now);
+            gap = m_Gaps.Overdue(now) > 0 || gap;
+        }
         if (gap)
             PeerGap();
     }

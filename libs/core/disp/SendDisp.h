@@ -229,6 +229,9 @@ public:
     virtual void PeerGap();
     // A valid packet came from the peer: a sign of life (receiving thread).
     virtual void Alive();
+    // Looks for idents the peer skipped that are now past the horizon, for a peer that has
+    // gone quiet since (PeerGap when there are); any thread.
+    void CheckGaps();
 
     // ---- link
     // Keys the session from the user's texts and the installation's link mask (throws
@@ -394,7 +397,8 @@ protected:
     std::atomic<CDispClock*> m_Clock;
     CDispWind m_Wind;
     CInputDrops m_Repeats;  // the repeat filter of repeated packets (receiving thread)
-    CIdentGaps m_Gaps;      // idents the peer skipped (receiving thread)
+    std::mutex m_GapMutex;
+    CIdentGaps m_Gaps;      // idents the peer skipped, under m_GapMutex
     CReplyForSend::Clock m_Steady;
     // What the owed acknowledgement answers (receiving thread): any packet, and one that
     // was handled or written to the packet log.

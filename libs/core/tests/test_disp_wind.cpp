@@ -412,6 +412,14 @@ TEST_F(DispWindTest, AGapInThePeersIdentsIsToldToTheSession)
     p.SetIdent(5);
     m_Session->Receive(p);
     EXPECT_EQ(m_Session->m_Gaps, 1);
+    // A peer that fell quiet after the skip: the session looks for itself.
+    p.SetIdent(7);
+    m_Session->Receive(p);
+    m_Session->CheckGaps();
+    EXPECT_EQ(m_Session->m_Gaps, 1);
+    now += std::chrono::milliseconds(CIdentGaps::s_HorizonMs + 500);
+    m_Session->CheckGaps();
+    EXPECT_EQ(m_Session->m_Gaps, 2);
 }
 
 // A datagram that could not leave (a full socket buffer) is kept and repeated like one the
