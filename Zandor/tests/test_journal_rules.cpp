@@ -43,11 +43,12 @@ TEST(JournalRules, ColumnsLeaveTheMessageReadableInANarrowPane)
         int expected[4];
     };
     const Case cases[] = {
-        {"defaults at 1024 x 768", {240, 240, 90, 340}, 600, {150, 110, 80, 260}},
+        {"defaults at 1024 x 768", {240, 240, 90, 340}, 600, {170, 110, 70, 260}},
         {"defaults at 1366 x 768", {240, 240, 90, 340}, 940, {240, 240, 90, 370}},
         {"wide: the message takes the rest", {240, 240, 90, 340}, 1400, {240, 240, 90, 830}},
         {"a dispatcher's narrow columns are kept", {150, 100, 80, 500}, 600, {150, 100, 80, 270}},
-        {"too narrow for all: minima, then the message at its least", {240, 240, 90, 340}, 400, {150, 110, 70, 260}},
+        {"the pane of the frame at 1024 x 768", {240, 240, 90, 340}, 756, {240, 166, 90, 260}},
+        {"too narrow for all: minima, then the message at its least", {240, 240, 90, 340}, 400, {170, 110, 70, 260}},
     };
     for (const Case& c : cases)
     {

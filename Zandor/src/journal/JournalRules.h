@@ -32,7 +32,7 @@ public:
     // minimum (what a date, or a lift's address, needs), then the source column; the
     // message takes what is left. Widths that fit are kept as the dispatcher set them.
     static constexpr int s_MinMessage = 260;
-    static constexpr int s_Min[s_Columns] = {150, 110, 70, 0};
+    static constexpr int s_Min[s_Columns] = {170, 110, 70, 0};
     static void Fit(int widths[s_Columns], int client);
 };
 

@@ -12,6 +12,8 @@
 
 #include <wx/msgdlg.h>
 
+#include <algorithm>
+
 ListLog::ListLog(wxWindow* parent, IFrameHost& host)
     : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                  wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES),
@@ -31,9 +33,13 @@ ListLog::ListLog(wxWindow* parent, IFrameHost& host)
     CColLog::Parse(team != nullptr ? team->ColLog : DBString(), widths);
     static const unsigned short captions[CColLog::s_Columns] = {33120, 42000, 33123, 33124};
     for (int c = 0; c < CColLog::s_Columns; ++c)
+    {
         InsertColumn(c, _W_(captions[c]), wxLIST_FORMAT_LEFT, widths[c]);
+        m_Wanted[c] = widths[c];
+    }
 
     Bind(wxEVT_SIZE, &ListLog::OnSize, this);
+    Bind(wxEVT_LIST_COL_END_DRAG, &ListLog::OnColumnDragged, this);
     Bind(wxEVT_LEFT_DOWN, &ListLog::OnLMouseDown, this);
     Bind(wxEVT_RIGHT_DOWN, &ListLog::OnRMouseDown, this);
     Bind(wxEVT_LEFT_DCLICK, &ListLog::OnLButtonDblClk, this);
@@ -92,8 +98,9 @@ void ListLog::SetTitle()
 
 void ListLog::ColumnWidths(int widths[4])
 {
-    for (int c = 0; c < CColLog::s_Columns; ++c)
-        widths[c] = GetColumnWidth(c);
+    // What the dispatcher asked for, not what a narrow pane made of it: a console started on
+    // a wider screen gets them back.
+    std::copy(m_Wanted, m_Wanted + CColLog::s_Columns, widths);
 }
 
 void ListLog::OnSize(wxSizeEvent& event)
@@ -102,11 +109,25 @@ void ListLog::OnSize(wxSizeEvent& event)
     FitColumns();
 }
 
+void ListLog::OnColumnDragged(wxListEvent& event)
+{
+    event.Skip();
+    // The message's own width is whatever the rest of the pane is: only the columns before
+    // it are the dispatcher's to set.
+    auto take = [this] {
+        for (int c = 0; c + 1 < CColLog::s_Columns; ++c)
+            m_Wanted[c] = GetColumnWidth(c);
+        FitColumns();
+    };
+    take();
+    // And once more after the control has settled the width, whichever it does first.
+    CallAfter(take);
+}
+
 void ListLog::FitColumns()
 {
     int widths[CColLog::s_Columns];
-    for (int c = 0; c < CColLog::s_Columns; ++c)
-        widths[c] = GetColumnWidth(c);
+    std::copy(m_Wanted, m_Wanted + CColLog::s_Columns, widths);
     CColLog::Fit(widths, GetClientSize().GetWidth());
     for (int c = 0; c < CColLog::s_Columns; ++c)
         if (widths[c] != GetColumnWidth(c))

@@ -193,7 +193,12 @@ void CSendRemoteDisp::Refresh()
         }
         if (to == 0 || !IsStarted() || m_Host->IsClosing())
             break;
-        FetchEvents(from, to);
+        if (!FetchEvents(from, to))
+        {
+            // Asked again at the next look, not at once: the server may still be away.
+            WantEvents(from, to);
+            break;
+        }
     }
 }
 
@@ -272,7 +277,7 @@ void CSendRemoteDisp::Tell(const DBString& text)
     m_Host->Queue().Put(rec);
 }
 
-void CSendRemoteDisp::FetchEvents(std::time_t from, std::time_t to)
+bool CSendRemoteDisp::FetchEvents(std::time_t from, std::time_t to)
 {
     try
     {
@@ -301,12 +306,14 @@ void CSendRemoteDisp::FetchEvents(std::time_t from, std::time_t to)
         CMesDisp close;
         close.Create_CloseLog();
         CSendDisp::SendMes(close);
+        return true;
     }
     catch (const ErrorXML& e)
     {
-        // The live events still come; what the journal would have added is told in the log.
+        // The live events still come; the span is asked for again.
         if (CBadLog* log = m_Host->BadLog())
             log->PutErr(e.m_Text.c_str(), e.m_Code, false);
+        return false;
     }
 }
 

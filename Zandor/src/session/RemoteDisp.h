@@ -118,8 +118,8 @@ public:
     void CheckStale();
     CStalePicture& Stale() { return m_Stale; }
     // Events of the server's journal in [from, to] that the console has not taken go into the
-    // input queue marked as away (refresh thread).
-    void FetchEvents(std::time_t from, std::time_t to);
+    // input queue marked as away (refresh thread); false when the server did not answer.
+    bool FetchEvents(std::time_t from, std::time_t to);
     // Loads a fetched status document into the host's model under the model's lock, then
     // asks for a redraw.
     static void LoadStatus(ISessionHost& host, const std::string& text);
