@@ -12,6 +12,7 @@
 #include "frame/FrameHostCore.h"
 #include "session/ConsoleCore.h"
 #include "support/ZandorTestSupport.h"
+#include "test_session_support.h"
 
 #include "base/ErrorXML.h"
 #include "base/Utils.h"
@@ -835,4 +836,74 @@ TEST_F(ConsoleE2E, CallsRaisedWhileTheConsoleWasAwayAreJournaledMarked)
         return Shown(again->core->Journal(), "#live-").rows.size() == 1;
     }));
     EXPECT_EQ(Shown(again->core->Journal(), "#live-").away, 0);
+}
+
+// Two consoles of one control room after the server fell silent while calls came: each is
+// stale, asks again once the server is back, and they show the same calling lifts.
+TEST_F(ConsoleE2E, TwoConsolesShowTheSameCallsAfterASilence)
+{
+    WriteList({"::1"});
+    ASSERT_EQ(server->Execute("journal").rfind("OK", 0), 0u);
+    auto console = std::make_unique<Console>(std::vector<std::string>{"/opt/Zandor", "-udisp"});
+    console->Request(L"disp", L"Pass-12");
+    ASSERT_TRUE(console->core->Connect(nullptr));
+    CFrameHostCore frameHost(*console->zc, *console->core, nullptr, [](int) {});
+    CEventPump pump(frameHost);
+
+    // The second console: its session over a socket of its own, with a host that keeps what
+    // reaches its input queue.
+    sessiontest::FakeHost host;
+    PoolThread pool{"ZandorApp", nullptr};
+    CSendRemoteDisp other(&host, &pool);
+    CReceivRemoteDisp receiver(&other, &pool);
+    other.SetReceiver(&receiver);
+    other.SetPeer(LocalHostIPv6(), server->BoundPort());
+    receiver.Start();
+    ASSERT_TRUE(other.Connect(L"", L"disp", L"Pass-12", L""));
+    other.GenIDConnect();
+    other.Start();
+    int lifts = 0, flags = 0, bias = 0, count = 0, list[CSendRemoteDisp::s_ParamCount] = {};
+    unsigned crc2 = 0;
+    other.GetParCfg(lifts, crc2, flags, CSendRemoteDisp::s_ClientKind, bias, count, list, CSendRemoteDisp::s_ParamCount);
+    other.StartRefresh();
+    std::map<std::string, int> otherRows;
+    auto drain = [&] {
+        EventPult rec;
+        while (host.queue.Read(rec))
+        {
+            const std::string name = rec.Event.Name.ToStr();
+            if (name.rfind("#two-", 0) == 0)
+                ++otherRows[name.substr(0, name.find(' '))];
+        }
+    };
+
+    ASSERT_EQ(server->Execute("fault mute=1"), "OK");
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(server->Execute("call lift=" + std::to_string(1030 + i) + " text=\"#two-" + std::to_string(i) + "\""),
+                  "OK");
+    std::this_thread::sleep_for(std::chrono::milliseconds(12000));
+    ASSERT_EQ(server->Execute("fault mute=0"), "OK");
+
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            pump.Tick();
+            console->RunPosted();
+            drain();
+            return Shown(console->core->Journal(), "#two-").rows.size() == 5 && otherRows.size() == 5;
+        },
+        60000));
+    const CallsShown mine = Shown(console->core->Journal(), "#two-");
+    EXPECT_EQ(mine.rows, otherRows);
+    for (const auto& [text, n] : otherRows)
+        EXPECT_EQ(n, 1) << text;
+    // Which of them came live (still in the server's window when it spoke again) and which
+    // were fetched differs between the two; that each came once does not.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(WaitFor([&] {
+            console->RunPosted();
+            pump.Tick();
+            return static_cast<CLift*>(console->Team()->FindLift(1030 + i))->Icon() == 1;
+        })) << 1030 + i;
+    other.Stop();
+    receiver.Stop();
 }
