@@ -76,6 +76,9 @@ bool CSendRemoteDisp::Connect(const wchar_t* loginPrefix, const wchar_t* user, c
 
 void CSendRemoteDisp::StartRefresh()
 {
+    // The receiving thread (a server that opens the link anew), the connecting one and the
+    // staleness check all start it.
+    std::lock_guard lk(m_StartMutex);
     if (!m_StaleThread->IsStart())
     {
         // A connect: whatever came while the console was down or reconnecting is in the
@@ -262,8 +265,12 @@ void CSendRemoteDisp::CheckStale()
         wanted = m_WantTo != 0;
     }
     // A span asked for while a refresh was ending waits for the next look.
-    if (wanted && !m_RefreshThread->IsStart())
-        m_RefreshThread->Start(0, 0);
+    if (wanted)
+    {
+        std::lock_guard lk(m_StartMutex);
+        if (!m_RefreshThread->IsStart())
+            m_RefreshThread->Start(0, 0);
+    }
 }
 
 void CSendRemoteDisp::Tell(const DBString& text)

@@ -250,6 +250,7 @@ private:
     CReceivRemoteDisp* m_Receiver = nullptr;
     std::unique_ptr<Thread> m_RefreshThread;
     std::unique_ptr<Thread> m_StaleThread;
+    std::mutex m_StartMutex;  // starting the refresh and the staleness check
     CStalePicture m_Stale;
     CSeenEvents m_Seen;
     std::mutex m_WantMutex;
