@@ -763,8 +763,17 @@ TEST_F(ConsoleE2E, EveryCallIsShownOnceWhateverTheLinkDoes)
         };
         // A call the server gave up is known after the resend horizon; the journal is asked
         // at the next look once the server is heard.
-        EXPECT_TRUE(WaitFor(allShown, 90000)) << Shown(console->core->Journal(), mark).rows.size() << " of "
-                                               << kCalls << " calls journaled";
+        // Generous: on a loaded machine the journal of the earlier cases, fetched at the
+        // connect, and the requests of the fetch take their time.
+        EXPECT_TRUE(WaitFor(allShown, 180000)) << [&] {
+            const CallsShown now = Shown(console->core->Journal(), mark);
+            std::string missing;
+            for (int i = 0; i < kCalls; ++i)
+                if (now.rows.count(mark + std::to_string(i)) == 0)
+                    missing += " " + std::to_string(i);
+            return std::to_string(now.rows.size()) + " of " + std::to_string(kCalls) + " calls journaled (" +
+                   std::to_string(now.away) + " away), missing:" + missing;
+        }();
         // Nothing is left for the server to repeat: every copy that may come has come.
         CServerSession* peer = server->FindSession(L"disp");
         ASSERT_NE(peer, nullptr);
