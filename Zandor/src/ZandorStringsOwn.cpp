@@ -43,6 +43,13 @@ const OwnRow g_Own[] = {
     {36203, "Вызывают (%d):", "Calling (%d):"},
     {36204, "Вызовов нет.", "No calls."},
     {36205, "... и ещё %d", "... and %d more"},
+    // The link with the server.
+    {36790, "Связь с сервером ненадёжна с %ls: пакеты теряются или сервер молчит; состояние лифтов и события будут запрошены снова",
+     "The link with the server is unreliable since %ls: packets are lost or the server is silent; the lifts' states and events will be asked for again"},
+    {36791, "Связь с сервером была ненадёжной с %ls по %ls: состояние лифтов и события за это время запрошены снова, пропущенные вызовы показаны с пометкой",
+     "The link with the server was unreliable from %ls to %ls: the lifts' states and the events of that time were asked for again, missed calls are shown marked"},
+    {36792, "[пока пульт был не на связи] ", "[while the console was away] "},
+    {36793, "код %d", "code %d"},
     // The intercom.
     {36101, "Звуковое устройство отсутствует или занято: голосовая связь недоступна. Остальные функции пульта работают.",
      "The sound device is missing or busy: voice is not available. The rest of the console works."},

@@ -31,6 +31,34 @@ TEST(JournalRules, ColumnWidthsFromTheTeamSetting)
     EXPECT_EQ(CColLog::Format(w).ToStr(), "10,20,30,40");
 }
 
+// At 1024 x 768 the journal's pane is about 600 pixels wide: with the default widths the
+// message began at 570 and was cut at the frame's edge.
+TEST(JournalRules, ColumnsLeaveTheMessageReadableInANarrowPane)
+{
+    struct Case
+    {
+        const char* name;
+        int given[4];
+        int client;
+        int expected[4];
+    };
+    const Case cases[] = {
+        {"defaults at 1024 x 768", {240, 240, 90, 340}, 600, {170, 110, 70, 260}},
+        {"defaults at 1366 x 768", {240, 240, 90, 340}, 940, {240, 240, 90, 370}},
+        {"wide: the message takes the rest", {240, 240, 90, 340}, 1400, {240, 240, 90, 830}},
+        {"a dispatcher's narrow columns are kept", {150, 100, 80, 500}, 600, {150, 100, 80, 270}},
+        {"the pane of the frame at 1024 x 768", {240, 240, 90, 340}, 756, {240, 166, 90, 260}},
+        {"too narrow for all: minima, then the message at its least", {240, 240, 90, 340}, 400, {170, 110, 70, 260}},
+    };
+    for (const Case& c : cases)
+    {
+        int w[4];
+        std::copy(c.given, c.given + 4, w);
+        CColLog::Fit(w, c.client);
+        EXPECT_EQ(std::vector<int>(w, w + 4), std::vector<int>(c.expected, c.expected + 4)) << c.name;
+    }
+}
+
 TEST(JournalRules, PicturesOfJournalRows)
 {
     // The table: set, icon, then entries for states 1, 2, 0.

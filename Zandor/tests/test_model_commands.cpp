@@ -285,7 +285,9 @@ TEST_F(ModelCommands, JournalQueryAndCache)
     EXPECT_TRUE(team->EventLog(3, rec));
     EXPECT_EQ(rec.m_Lift, nullptr);
     EXPECT_EQ(Utf8(rec.MesRec()), "Лифт");
-    EXPECT_EQ(Utf8(rec.LiftID()), "");
+    // Its code names it.
+    ASSERT_NE(rec.CodLift, 0);
+    EXPECT_EQ(Utf8(rec.LiftID()), "код " + std::to_string(rec.CodLift));
 
     // Fetch failures are logged and asked again next time.
     team->CloseLog();

@@ -3,6 +3,7 @@
 
 #include "base/ErrorXML.h"
 #include "cmodel/CloudStrPult.h"
+#include "session/StalePicture.h"
 
 #include <fstream>
 #include <sstream>
@@ -166,7 +167,9 @@ TEST_F(QueueFixture, JournalColumns)
     EXPECT_EQ(j.LiftID().ToStr(), "12a");
     ASSERT_TRUE(j.Get(2));
     EXPECT_EQ(j.MesRec().ToStr(), "Лифт");
-    EXPECT_EQ(j.LiftID().ToStr(), "");
+    // A call from a lift the structure does not hold still says where it came from.
+    EXPECT_EQ(j.LiftID().ToStr(), "код 99999");
+    EXPECT_EQ(CJour(Ev(0, 0, "no lift")).LiftID().ToStr(), "");
 
     CJour k(Ev(1001, 0, "key"));
     k.m_Event.Sost.setBit(static_cast<CSostDev::bitLB>(0));
@@ -178,4 +181,123 @@ TEST_F(QueueFixture, JournalColumns)
     k.m_Event.Sost.Clear();
     k.m_Event.KeySrv = 5;
     EXPECT_FALSE(k.IsKeyServ());
+}
+
+// Events overtaken on the way, or fetched from the server's journal after a stale span, take
+// their place by the server's time; those of the span are marked as come while away.
+TEST_F(QueueFixture, JournalListsEventsInTheServersTimeOrderAndMarksTheAwayOnes)
+{
+    CJourFile j;
+    j.SetTeam(team);
+    const DBTime base(std::time_t{1767000000});
+    struct Row
+    {
+        int second;
+        const char* name;
+        bool away;
+    };
+    const Row put[] = {{10, "b", false}, {30, "d", false}, {20, "c", true}, {5, "a", true}, {30, "e", false}};
+    for (const Row& r : put)
+    {
+        TAVRCloud::EventA e = Ev(1001, 0, r.name);
+        e.DataEvent = base + DBTimeSpan(r.second);
+        j.Put(e, r.away);
+    }
+    std::string order, shown;
+    for (int i = 0; i < j.TotRecord(); ++i)
+    {
+        ASSERT_TRUE(j.Get(i));
+        order += j.m_Event.Name.ToStr();
+        shown += j.Message().ToStr() + "|";
+    }
+    EXPECT_EQ(order, "abcde");  // of equal times the one that came first stays first
+    EXPECT_EQ(shown, "[пока пульт был не на связи] a|b|[пока пульт был не на связи] c|d|e|");
+}
+
+TEST(SessionSeenEvents, EachKeyIsTakenOnceAndTheOldestAreForgotten)
+{
+    CSeenEvents seen;
+    EXPECT_TRUE(seen.First(7));
+    EXPECT_FALSE(seen.First(7));
+    EXPECT_TRUE(seen.First(0));
+    EXPECT_TRUE(seen.First(0));  // no key: never a repeat
+    for (unsigned long long k = 100; k < 100 + CSeenEvents::s_Keep; ++k)
+        ASSERT_TRUE(seen.First(k));
+    EXPECT_EQ(seen.Size(), CSeenEvents::s_Keep);
+    EXPECT_TRUE(seen.First(7));    // the oldest went
+    EXPECT_FALSE(seen.First(150));
+}
+
+// When the console's picture may be stale, what it does, and that the dispatcher is told
+// once for the span.
+TEST(SessionStalePicture, EachSignMarksTheSpanAsksAgainOnceHeardAndTellsOnce)
+{
+    enum Op
+    {
+        heard,
+        givenUp,
+        gap,  // since 20 s before
+        tick,
+    };
+    struct Step
+    {
+        int t;
+        Op op;
+        // For a tick: "M<from>" marked, "P" probe the server, "A<from>-<to>" ask again,
+        // "T<from>-<to>" tell the dispatcher.
+        const char* expect;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"a clean link: nothing", {{1, heard, ""}, {5, tick, ""}, {9, heard, ""}, {20, tick, ""}, {21, heard, ""},
+                                   {30, tick, ""}}},
+        {"a packet given up while the server is heard",
+         {{100, givenUp, ""}, {100, tick, "M91P"}, {101, heard, ""}, {101, tick, "A81-101"}, {110, tick, ""},
+          {121, heard, ""}, {121, tick, "T91-101"}, {140, heard, ""}, {140, tick, ""}}},
+        {"a silence longer than the keep-alive, then back",
+         {{1000, heard, ""}, {1012, tick, ""}, {1013, tick, "M1000P"}, {1014, tick, ""}, {1020, tick, "P"}, {1030, heard, ""},
+          {1030, tick, "A990-1030"}, {1045, heard, ""}, {1050, tick, "T1000-1030"},
+          {1051, heard, ""}, {1060, tick, ""}}},
+        {"a silence that goes on is marked once",
+         {{1000, heard, ""}, {1013, tick, "M1000P"}, {1026, tick, "P"}, {1040, tick, "P"}}},
+        {"signs within one span are told once, from the first to the last recovery",
+         {{100, givenUp, ""}, {100, tick, "M91P"}, {101, heard, ""}, {101, tick, "A81-101"}, {110, gap, ""},
+          {110, tick, "P"}, {111, heard, ""}, {111, tick, "A80-111"}, {125, heard, ""}, {125, tick, ""},
+          {131, heard, ""}, {131, tick, "T91-111"}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CStalePicture p;
+        p.Reset(c.steps.front().t);
+        for (const Step& st : c.steps)
+        {
+            SCOPED_TRACE(st.t);
+            switch (st.op)
+            {
+            case heard: p.Heard(st.t); break;
+            case givenUp: p.GivenUp(st.t); break;
+            case gap: p.Doubt(st.t - 20, st.t); break;
+            case tick:
+            {
+                const CStalePicture::Action a = p.Tick(st.t);
+                std::string got;
+                if (a.m_Mark)
+                    got += "M" + std::to_string(a.m_From);
+                if (a.m_Probe)
+                    got += "P";
+                if (a.m_Ask)
+                    got += "A" + std::to_string(a.m_AskFrom) + "-" + std::to_string(a.m_AskTo);
+                if (a.m_Tell)
+                    got += "T" + std::to_string(a.m_From) + "-" + std::to_string(a.m_To);
+                EXPECT_EQ(got, st.expect);
+                break;
+            }
+            }
+        }
+    }
 }

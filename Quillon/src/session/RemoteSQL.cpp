@@ -224,7 +224,7 @@ void SendRemoteDisp::SendNow(const CMesDisp& mes)
     if (!IsStarted())
         return;
     CPackDisp pack(mes);
-    Window().Put(pack);
+    PutNow(pack);
 }
 
 void SendRemoteDisp::SQLFailure(const DBString& text, const DBString& shown, const unsigned char* data, int length)

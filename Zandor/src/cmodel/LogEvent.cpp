@@ -4,6 +4,7 @@
 
 #include "base/ErrorXML.h"
 #include "disp/MesDisp.h"
+#include "session/EventQueue.h"
 #include "text/StringTable.h"
 
 using namespace TAVRCloud;
@@ -59,7 +60,7 @@ DBString LogEvent::MesRec() const
 DBString LogEvent::LiftID() const
 {
     if (m_Lift == nullptr)
-        return DBString();
+        return UnknownLift(CodLift);
     CTeamB* team = m_Lift->Team();
     if (team != nullptr && team->AdrLift != 0)
     {

@@ -6,6 +6,7 @@
 #include "model/MessageCatalogue.h"
 #include "text/StringTable.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cwchar>
 
@@ -26,6 +27,23 @@ DBString CColLog::Format(const int widths[s_Columns])
     DBString text;
     text.Format(L"%d,%d,%d,%d", widths[0], widths[1], widths[2], widths[3]);
     return text;
+}
+
+void CColLog::Fit(int widths[s_Columns], int client)
+{
+    if (client <= 0)
+        return;
+    auto before = [&] { return widths[0] + widths[1] + widths[2]; };
+    // Lift first, then date, then source: the message matters most, its lift next.
+    for (int c : {1, 0, 2})
+    {
+        const int over = before() + s_MinMessage - client;
+        if (over <= 0)
+            break;
+        widths[c] = std::max(s_Min[c], widths[c] - over);
+    }
+    // The message takes the rest of the line, however wide the pane.
+    widths[3] = std::max(s_MinMessage, client - before());
 }
 
 int CLogImages::StateOfEntry(int entry)

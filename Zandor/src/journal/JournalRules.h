@@ -25,6 +25,15 @@ public:
     // its default.
     static void Parse(const DBString& text, int widths[s_Columns]);
     static DBString Format(const int widths[s_Columns]);
+
+    // The message must stay readable in a narrow pane (the frame at 1024 x 768 leaves the
+    // journal about 600 pixels): when the columns before it would leave it less than
+    // s_MinMessage of `client`, the date and lift columns give way down to their own
+    // minimum (what a date, or a lift's address, needs), then the source column; the
+    // message takes what is left. Widths that fit are kept as the dispatcher set them.
+    static constexpr int s_MinMessage = 260;
+    static constexpr int s_Min[s_Columns] = {170, 110, 70, 0};
+    static void Fit(int widths[s_Columns], int client);
 };
 
 // The picture table of the journal list: for icon set s (0 lifts, 1 escalators), icon

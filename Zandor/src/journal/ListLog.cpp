@@ -12,6 +12,8 @@
 
 #include <wx/msgdlg.h>
 
+#include <algorithm>
+
 ListLog::ListLog(wxWindow* parent, IFrameHost& host)
     : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                  wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES),
@@ -31,8 +33,13 @@ ListLog::ListLog(wxWindow* parent, IFrameHost& host)
     CColLog::Parse(team != nullptr ? team->ColLog : DBString(), widths);
     static const unsigned short captions[CColLog::s_Columns] = {33120, 42000, 33123, 33124};
     for (int c = 0; c < CColLog::s_Columns; ++c)
+    {
         InsertColumn(c, _W_(captions[c]), wxLIST_FORMAT_LEFT, widths[c]);
+        m_Wanted[c] = widths[c];
+    }
 
+    Bind(wxEVT_SIZE, &ListLog::OnSize, this);
+    Bind(wxEVT_LIST_COL_END_DRAG, &ListLog::OnColumnDragged, this);
     Bind(wxEVT_LEFT_DOWN, &ListLog::OnLMouseDown, this);
     Bind(wxEVT_RIGHT_DOWN, &ListLog::OnRMouseDown, this);
     Bind(wxEVT_LEFT_DCLICK, &ListLog::OnLButtonDblClk, this);
@@ -91,8 +98,40 @@ void ListLog::SetTitle()
 
 void ListLog::ColumnWidths(int widths[4])
 {
+    // What the dispatcher asked for, not what a narrow pane made of it: a console started on
+    // a wider screen gets them back.
+    std::copy(m_Wanted, m_Wanted + CColLog::s_Columns, widths);
+}
+
+void ListLog::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    FitColumns();
+}
+
+void ListLog::OnColumnDragged(wxListEvent& event)
+{
+    event.Skip();
+    // The message's own width is whatever the rest of the pane is: only the columns before
+    // it are the dispatcher's to set.
+    auto take = [this] {
+        for (int c = 0; c + 1 < CColLog::s_Columns; ++c)
+            m_Wanted[c] = GetColumnWidth(c);
+        FitColumns();
+    };
+    take();
+    // And once more after the control has settled the width, whichever it does first.
+    CallAfter(take);
+}
+
+void ListLog::FitColumns()
+{
+    int widths[CColLog::s_Columns];
+    std::copy(m_Wanted, m_Wanted + CColLog::s_Columns, widths);
+    CColLog::Fit(widths, GetClientSize().GetWidth());
     for (int c = 0; c < CColLog::s_Columns; ++c)
-        widths[c] = GetColumnWidth(c);
+        if (widths[c] != GetColumnWidth(c))
+            SetColumnWidth(c, widths[c]);
 }
 
 wxString ListLog::OnGetItemText(long item, long column) const
@@ -113,7 +152,7 @@ wxString ListLog::GetValue(int column) const
     case 0: return toWxString(journal->m_Event.DataEvent.DatTimString());
     case 1: return toWxString(journal->LiftID());
     case 2: return toWxString(journal->MesRec());
-    case 3: return toWxString(journal->m_Event.Name);
+    case 3: return toWxString(journal->Message());
     default: return wxT("?");
     }
 }

@@ -34,6 +34,10 @@ public:
     // The text of one column of the journal's current record.
     wxString GetValue(int column) const;
 
+    void OnSize(wxSizeEvent& event);
+    void OnColumnDragged(wxListEvent& event);
+    // The columns as CColLog::Fit lays them out in the list's present width.
+    void FitColumns();
     void OnLMouseDown(wxMouseEvent& event);
     void OnRMouseDown(wxMouseEvent& event);
     void OnLButtonDblClk(wxMouseEvent& event);
@@ -54,5 +58,8 @@ private:
     IFrameHost& m_Host;
     wxImageList m_Images;
     int m_Index[2 * 13 * 3] = {};
+    // The widths the team's setting or the dispatcher's drag asked for; what the pane's
+    // width lets them be is laid out from these, so a pane that grows gives them back.
+    int m_Wanted[4] = {};
     CLift* m_MenuLift = nullptr;
 };

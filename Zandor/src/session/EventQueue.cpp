@@ -106,14 +106,30 @@ DBString CJour::MesRec() const
     return _S_(42000);
 }
 
+DBString UnknownLift(int codLift)
+{
+    if (codLift == 0)
+        return DBString();
+    return DBString().Format(_S_(36793).c_str(), codLift);
+}
+
 DBString CJour::LiftID() const
 {
     if (m_Lift == nullptr)
-        return DBString();
+        return UnknownLift(m_Event.CodLift);
     const CTeam* team = m_Lift->TeamZ();
     if (team != nullptr && team->AdrLift != 0)
         return m_Lift->RAdr();
     return m_Lift->m_ID;
+}
+
+DBString CJour::Message() const
+{
+    if (!m_Away)
+        return m_Event.Name;
+    DBString text = _S_(36792);
+    text += m_Event.Name;
+    return text;
 }
 
 bool CJour::IsKeyServ() const
@@ -139,16 +155,41 @@ void CJourFile::SetLimit(int limit)
     m_Limit = limit;
 }
 
-bool CJourFile::Put(const TAVRCloud::EventA& event)
+bool CJourFile::Put(const TAVRCloud::EventA& event, bool away)
 {
     std::lock_guard lk(m_Mutex);
     while (static_cast<int>(m_Records.size()) > m_Limit)
         m_Records.pop_front();
-    CJour rec(event);
+    CJour rec(event, away);
     if (event.CodLift != 0 && m_Team != nullptr)
         rec.m_Lift = static_cast<CLift*>(m_Team->FindLift(event.CodLift));
-    m_Records.push_back(std::move(rec));
+    // Nearly always the newest: the search runs from the end.
+    auto at = m_Records.end();
+    while (at != m_Records.begin() && event.DataEvent < std::prev(at)->m_Event.DataEvent)
+        --at;
+    m_Records.insert(at, std::move(rec));
     return true;
+}
+
+bool CSeenEvents::First(unsigned long long key)
+{
+    if (key == 0)
+        return true;
+    std::lock_guard lk(m_Mutex);
+    if (!m_Keys.insert(key).second)
+        return false;
+    m_Order.push_back(key);
+    if (m_Order.size() > s_Keep) {
+        m_Keys.erase(m_Order.front());
+        m_Order.pop_front();
+    }
+    return true;
+}
+
+size_t CSeenEvents::Size()
+{
+    std::lock_guard lk(m_Mutex);
+    return m_Keys.size();
 }
 
 bool CJourFile::Get(int n)

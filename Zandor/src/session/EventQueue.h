@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <unordered_set>
 
 class CLift;
 class CLiftWarn;
@@ -23,6 +24,9 @@ struct EventPult
     static constexpr int s_MaxData = 128;
 
     TAVRCloud::EventA Event;
+    // The event came while the console was away or its picture stale: fetched from the
+    // server's journal afterwards, not live.
+    bool Away = false;
     int NotifKind = 0;
     int NotifLen = 0;
     unsigned char NotifData[s_MaxData] = {};
@@ -44,6 +48,26 @@ private:
     std::mutex m_Mutex;
     std::deque<EventPult> m_Queue;
     size_t m_Backlog = 0;  // the most records held since the queue was last drained
+};
+
+// The server's events the console has taken, by their key in the server's journal. A packet
+// whose acknowledgement was lost comes again, and the protocol's idents cannot always tell
+// it from a new one; what is fetched again after a stale span overlaps what came live. Each
+// event is taken once whichever way it came. Events without a key (0) are always new.
+class CSeenEvents
+{
+public:
+    // Keys remembered; the oldest go first (a day of a busy room's calls).
+    static constexpr size_t s_Keep = 200000;
+
+    // True the first time a key is offered.
+    bool First(unsigned long long key);
+    size_t Size();
+
+private:
+    std::mutex m_Mutex;
+    std::unordered_set<unsigned long long> m_Keys;
+    std::deque<unsigned long long> m_Order;
 };
 
 // Calls whose lifts enter the warning list only when still calling after a delay.
@@ -74,24 +98,35 @@ private:
     std::map<const CLift*, Call> m_Calls;
 };
 
+// The Lift column of an event whose lift the structure does not hold: its code (empty for
+// code 0, a record of no lift).
+DBString UnknownLift(int codLift);
+
 // One journal record: a copy of an event and the lift it belongs to (null when unknown).
 class CJour
 {
 public:
     CJour() = default;
-    explicit CJour(const TAVRCloud::EventA& event) : m_Event(event) {}
+    explicit CJour(const TAVRCloud::EventA& event, bool away = false) : m_Event(event), m_Away(away) {}
 
     // Source column: the operator, else the lift's device type, else "Lift".
     DBString MesRec() const;
-    // Lift column: empty for an unknown lift; the address or the ID by the team's setting.
+    // Lift column: the address or the ID by the team's setting; for a lift the structure
+    // does not hold, its code (a call from it must still say where it came from).
     DBString LiftID() const;
+    // Message column: the event's text, marked when it came while the console was away.
+    DBString Message() const;
     bool IsKeyServ() const;
 
     TAVRCloud::EventA m_Event;
     CLift* m_Lift = nullptr;
+    bool m_Away = false;
 };
 
-// The in-memory journal, oldest first. The CJour part holds the record last read by Get.
+// The in-memory journal in the server's time order, oldest first: an event fetched after a
+// stale span, or overtaken on the way, takes its place among the others by its time (of
+// equal times, the one that came first stays first). The CJour part holds the record last
+// read by Get.
 class CJourFile : public CJour
 {
 public:
@@ -100,7 +135,7 @@ public:
     // The team whose lifts new records are looked up in (null: none).
     void SetTeam(CTeam* team);
     void SetLimit(int limit);
-    bool Put(const TAVRCloud::EventA& event);
+    bool Put(const TAVRCloud::EventA& event, bool away = false);
     bool Get(int n);
     int TotRecord();
     void Clear();

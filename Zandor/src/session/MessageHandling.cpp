@@ -87,6 +87,9 @@ void CSendRemoteDisp::OnEvent(CMesDisp& mes)
     // Events with a query number are pages of a journal request, answered elsewhere.
     if (record != 0 || codEvent == 0)
         return;
+    // A repeat the idents could not tell, or an event already fetched from the journal.
+    if (!m_Seen.First(codEvent))
+        return;
     EventPult rec;
     rec.Event.Clear();
     rec.Event.CodEvent = static_cast<int64_t>(codEvent);

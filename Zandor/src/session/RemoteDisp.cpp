@@ -32,10 +32,12 @@ CSendRemoteDisp::CSendRemoteDisp(ISessionHost* host, PoolThread* pool)
     : CSendDisp(pool, in6_addr{}, 0, s_ClientKind, nullptr), LastSend(::time(nullptr)), m_Host(host), m_PoolZ(pool)
 {
     m_RefreshThread = std::make_unique<Thread>(pool, "CSendRemoteDisp::Refresh", &CSendRemoteDisp::RefreshProc, this);
+    m_StaleThread = std::make_unique<Thread>(pool, "CSendRemoteDisp::StaleProc", &CSendRemoteDisp::StaleProc, this);
 }
 
 CSendRemoteDisp::~CSendRemoteDisp()
 {
+    m_StaleThread->Stop();
     m_RefreshThread->Stop();
     CSendDisp::Stop();
     std::lock_guard lk(m_SelMutex);
@@ -74,12 +76,25 @@ bool CSendRemoteDisp::Connect(const wchar_t* loginPrefix, const wchar_t* user, c
 
 void CSendRemoteDisp::StartRefresh()
 {
+    // The receiving thread (a server that opens the link anew), the connecting one and the
+    // staleness check all start it.
+    std::lock_guard lk(m_StartMutex);
+    if (!m_StaleThread->IsStart())
+    {
+        // A connect: whatever came while the console was down or reconnecting is in the
+        // server's journal, not in ours.
+        const std::time_t now = Clock().Time();
+        m_Stale.Reset(now);
+        WantEvents(now - s_AwaySeconds, now);
+        m_StaleThread->Start(1000, 1000);
+    }
     m_RefreshThread->Start(0, 0);
 }
 
 void CSendRemoteDisp::Stop()
 {
     AbortTransfers();
+    m_StaleThread->Stop();
     m_RefreshThread->Stop();
     CSendDisp::Stop();
 }
@@ -170,6 +185,143 @@ void CSendRemoteDisp::Refresh()
     CMesDisp m;
     m.Create_Refresh();
     CSendDisp::SendMes(m);
+    // Spans asked for while this ran are fetched too.
+    for (;;)
+    {
+        std::time_t from = 0, to = 0;
+        {
+            std::lock_guard lk(m_WantMutex);
+            std::swap(from, m_WantFrom);
+            std::swap(to, m_WantTo);
+        }
+        if (to == 0 || !IsStarted() || m_Host->IsClosing())
+            break;
+        if (!FetchEvents(from, to))
+        {
+            // Asked again at the next look, not at once: the server may still be away.
+            WantEvents(from, to);
+            break;
+        }
+    }
+}
+
+// ------------------------------------------------------------------ a stale picture
+
+void CSendRemoteDisp::GivenUp(const CPackDisp&)
+{
+    m_Stale.GivenUp(Clock().Time());
+}
+
+void CSendRemoteDisp::PeerGap()
+{
+    // The idents went missing a horizon ago; their packets were first sent before that.
+    const std::time_t now = Clock().Time();
+    m_Stale.Doubt(now - CIdentGaps::s_HorizonMs / 1000 - CStalePicture::s_GivenUpSeconds, now);
+}
+
+void CSendRemoteDisp::Alive()
+{
+    m_Stale.Heard(Clock().Time());
+}
+
+bool CSendRemoteDisp::StaleProc(void* session)
+{
+    static_cast<CSendRemoteDisp*>(session)->CheckStale();
+    return true;
+}
+
+void CSendRemoteDisp::WantEvents(std::time_t from, std::time_t to)
+{
+    std::lock_guard lk(m_WantMutex);
+    if (m_WantTo == 0)
+    {
+        m_WantFrom = from;
+        m_WantTo = to;
+        return;
+    }
+    m_WantFrom = std::min(m_WantFrom, from);
+    m_WantTo = std::max(m_WantTo, to);
+}
+
+void CSendRemoteDisp::CheckStale()
+{
+    if (!IsStarted() || m_Host->IsClosing())
+        return;
+    CheckGaps();
+    const CStalePicture::Action a = m_Stale.Tick(Clock().Time());
+    if (a.m_Probe)
+        CSendDisp::SendMes(CMesDisp());
+    if (a.m_Mark)
+        if (CBadLog* log = m_Host->BadLog())
+            log->Put(DBString().Format(_S_(36790).c_str(), DBTime(a.m_From).DatTimString().c_str()), false);
+    if (a.m_Ask)
+        WantEvents(a.m_AskFrom, a.m_AskTo);
+    if (a.m_Tell)
+        Tell(DBString().Format(_S_(36791).c_str(), DBTime(a.m_From).DatTimString().c_str(),
+                               DBTime(a.m_To).DatTimString().c_str()));
+    bool wanted = false;
+    {
+        std::lock_guard lk(m_WantMutex);
+        wanted = m_WantTo != 0;
+    }
+    // A span asked for while a refresh was ending waits for the next look.
+    if (wanted)
+    {
+        std::lock_guard lk(m_StartMutex);
+        if (!m_RefreshThread->IsStart())
+            m_RefreshThread->Start(0, 0);
+    }
+}
+
+void CSendRemoteDisp::Tell(const DBString& text)
+{
+    if (CBadLog* log = m_Host->BadLog())
+        log->Put(text, false);
+    EventPult rec;
+    rec.Event.Clear();
+    rec.Event.DataEvent = DBTime(Clock().Time());
+    rec.Event.Name = text;
+    m_Host->Queue().Put(rec);
+}
+
+bool CSendRemoteDisp::FetchEvents(std::time_t from, std::time_t to)
+{
+    try
+    {
+        int count = 0;
+        CSendDisp::OpenLog(count, DBTime(from), DBTime(to), 0, -1, 0, 0, 0, 0, L"", L"", L"");
+        count = std::min(count, s_MaxFetch);
+        for (int n = 1; n <= count && IsStarted() && !m_Host->IsClosing(); ++n)
+        {
+            TAVRCloud::EventA ev;
+            CSendDisp::EventLog(n, ev);
+            // Only what the span holds, as the server keys it: a server that answers
+            // something else (or no journal at all) adds nothing.
+            const std::time_t t = ev.DataEvent.GetTime();
+            if (ev.CodEvent == 0 || t < from || t > to || (ev.Flags & 1) != 0)
+                continue;
+            if (!m_Seen.First(static_cast<unsigned long long>(ev.CodEvent)))
+                continue;
+            EventPult rec;
+            rec.Event = ev;
+            // History, not the present: the status document fetched with it tells the lift's
+            // state now, which an old state event must not overwrite.
+            rec.Event.Flags &= ~0x10;
+            rec.Away = true;
+            m_Host->Queue().Put(rec);
+        }
+        CMesDisp close;
+        close.Create_CloseLog();
+        CSendDisp::SendMes(close);
+        return true;
+    }
+    catch (const ErrorXML& e)
+    {
+        // The live events still come; the span is asked for again.
+        if (CBadLog* log = m_Host->BadLog())
+            log->PutErr(e.m_Text.c_str(), e.m_Code, false);
+        return false;
+    }
 }
 
 void ISessionHost::TakeStatus(std::string text)

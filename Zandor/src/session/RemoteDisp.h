@@ -7,6 +7,8 @@
 #pragma once
 
 #include "ZandorThreads.h"
+#include "session/EventQueue.h"
+#include "session/StalePicture.h"
 #include "cmodel/ModelHost.h"
 #include "disp/BulkTCP.h"
 #include "disp/ReceivDisp.h"
@@ -104,7 +106,20 @@ public:
     bool Connect(const wchar_t* loginPrefix, const wchar_t* user, const wchar_t* password, const wchar_t* profile);
     using CSendDisp::Connect;
 
+    // Fetches the status document again and asks the server for what it sent meanwhile;
+    // after a connect the events of the last s_AwaySeconds (the console was away).
     void StartRefresh();
+    // How far back a console that connects asks for the events it was away for.
+    static constexpr int s_AwaySeconds = 600;
+    // Most events one fetch of a span takes from the server's journal.
+    static constexpr int s_MaxFetch = 5000;
+    // One look at the picture's staleness (the session's own procedure runs it every second;
+    // tests call it with their clock).
+    void CheckStale();
+    CStalePicture& Stale() { return m_Stale; }
+    // Events of the server's journal in [from, to] that the console has not taken go into the
+    // input queue marked as away (refresh thread); false when the server did not answer.
+    bool FetchEvents(std::time_t from, std::time_t to);
     // Loads a fetched status document into the host's model under the model's lock, then
     // asks for a redraw.
     static void LoadStatus(ISessionHost& host, const std::string& text);
@@ -137,6 +152,9 @@ public:
     void HandlingData(CPackDisp& pack) override;
     void FragConfig(int, int) override {}
     void DispatchEventLoop() override;
+    void GivenUp(const CPackDisp& pack) override;
+    void PeerGap() override;
+    void Alive() override;
     // Where DispatchEventLoop goes (the window build installs the wx event loop). Set and
     // cleared by the window thread while requests may be waiting on other threads.
     static void SetEventLoop(void (*dispatch)()) { s_Dispatch.store(dispatch); }
@@ -208,6 +226,11 @@ public:
 
 private:
     static bool RefreshProc(void* session);
+    static bool StaleProc(void* session);
+    // Asks for the events of a span at the next refresh (merged with one still asked).
+    void WantEvents(std::time_t from, std::time_t to);
+    // A line for the dispatcher's journal and the error log.
+    void Tell(const DBString& text);
     void Refresh();
     void Select(typSel kind, int query, int total, void* dialog, const CMesDisp& request);
     // Selection replies (receive thread).
@@ -226,6 +249,12 @@ private:
     PoolThread* m_PoolZ;
     CReceivRemoteDisp* m_Receiver = nullptr;
     std::unique_ptr<Thread> m_RefreshThread;
+    std::unique_ptr<Thread> m_StaleThread;
+    std::mutex m_StartMutex;  // starting the refresh and the staleness check
+    CStalePicture m_Stale;
+    CSeenEvents m_Seen;
+    std::mutex m_WantMutex;
+    std::time_t m_WantFrom = 0, m_WantTo = 0;  // 0: no span asked for
 
     std::mutex m_SelMutex;
     std::condition_variable m_SelCond;

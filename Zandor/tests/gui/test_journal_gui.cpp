@@ -123,8 +123,14 @@ TEST_F(JournalPane, ColumnWidthsComeFromTheTeamAndGoBackWithTheLayout)
     EXPECT_EQ(list->GetColumnWidth(0), 100);
     EXPECT_EQ(list->GetColumnWidth(1), 50);
     EXPECT_EQ(list->GetColumnWidth(2), 90);
-    EXPECT_EQ(list->GetColumnWidth(3), 340);
+    // The message takes the rest of the pane.
+    const int client = list->GetClientSize().GetWidth();
+    EXPECT_EQ(list->GetColumnWidth(3), std::max(CColLog::s_MinMessage, client - 240));
+    // A column the dispatcher drags keeps its width, and goes back with the layout.
     list->SetColumnWidth(2, 77);
+    wxListEvent drag(wxEVT_LIST_COL_END_DRAG, list->GetId());
+    drag.SetEventObject(list);
+    list->GetEventHandler()->ProcessEvent(drag);
     int w[4];
     list->ColumnWidths(w);
     EXPECT_EQ(CColLog::Format(w).ToStr(), "100,50,77,340");

@@ -12,6 +12,7 @@
 #include "frame/FrameHostCore.h"
 #include "session/ConsoleCore.h"
 #include "support/ZandorTestSupport.h"
+#include "test_session_support.h"
 
 #include "base/ErrorXML.h"
 #include "base/Utils.h"
@@ -30,6 +31,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 namespace {
@@ -667,4 +669,250 @@ TEST_F(ConsoleE2E, AnUploadAboveThePartCountIsRefusedWithTheLimit)
     EXPECT_NE(notices.back().find("[red]"), std::string::npos) << notices.back();
     EXPECT_EQ(server->CountReceived(CMesDisp::mesAcceptProfil), before) << "nothing was announced";
     EXPECT_TRUE(c.core->IsConnected());
+}
+
+namespace {
+
+// What the console's journal and status view show of the calls raised with one mark.
+struct CallsShown
+{
+    std::map<std::string, int> rows;  // call text, journal rows with it
+    int away = 0;                      // of them, marked as come while away
+    bool ordered = true;               // the whole journal in the server's time order
+};
+
+CallsShown Shown(CJourFile& j, const std::string& mark)
+{
+    CallsShown s;
+    DBTime last;
+    for (int i = 0; i < j.TotRecord(); ++i)
+    {
+        if (!j.Get(i))
+            continue;
+        if (i > 0 && j.m_Event.DataEvent < last)
+            s.ordered = false;
+        last = j.m_Event.DataEvent;
+        const std::string name = j.m_Event.Name.ToStr();
+        const size_t at = name.find(mark);
+        if (at == std::string::npos)
+            continue;
+        ++s.rows[name.substr(at, name.find(' ', at) - at)];
+        s.away += j.m_Away;
+    }
+    return s;
+}
+
+}  // namespace
+
+// The server's own faults as a dispatcher's shift meets them. Each case raises calls with
+// texts of their own and looks at the console's journal and status view as they are, no
+// copy removed: every call is shown, once, in the server's order; what the link lost is
+// fetched again once it is back, marked as come while away, and the error log says from
+// when the picture was stale.
+TEST_F(ConsoleE2E, EveryCallIsShownOnceWhateverTheLinkDoes)
+{
+    struct Case
+    {
+        const char* name;
+        const char* fault;
+        int muteMs;  // the link silent this long while the calls are raised
+    };
+    const Case cases[] = {
+        {"loss50", "fault loss=50 seed=3", 0},
+        {"loss60inloss60", "fault loss=60 inloss=60 seed=4", 0},
+        {"inloss20", "fault inloss=20 seed=5", 0},
+        {"inloss40", "fault inloss=40 seed=6", 0},
+        {"delay2500", "fault delay=2500", 0},
+        {"mute12s", "fault mute=1", 12000},
+    };
+    constexpr int kCalls = 50;
+    WriteList({"::1"});
+    ASSERT_EQ(server->Execute("journal").rfind("OK", 0), 0u);  // the server keeps its journal
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto console = std::make_unique<Console>(std::vector<std::string>{"/opt/Zandor", "-udisp"});
+        console->Request(L"disp", L"Pass-12");
+        ASSERT_TRUE(console->core->Connect(nullptr));
+        CFrameHostCore frameHost(*console->zc, *console->core, nullptr, [](int) {});
+        CEventPump pump(frameHost);
+        ASSERT_TRUE(WaitFor([&] { return server->CountReceived(CMesDisp::mesRefresh) > 0; }));
+
+        ASSERT_EQ(server->Execute(c.fault), "OK");
+        const std::string mark = std::string("#") + c.name + "-";
+        for (int i = 0; i < kCalls; ++i)
+        {
+            const std::string cmd =
+                "call lift=" + std::to_string(1001 + i) + " text=\"" + mark + std::to_string(i) + "\"";
+            ASSERT_EQ(server->Execute(cmd), "OK") << cmd;
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.muteMs > 0 ? c.muteMs / kCalls : 20));
+            pump.Tick();
+        }
+        ASSERT_EQ(server->Execute("fault loss=0 inloss=0 delay=0 mute=0"), "OK");
+
+        auto allShown = [&] {
+            console->RunPosted();
+            pump.Tick();
+            const CallsShown s = Shown(console->core->Journal(), mark);
+            if (static_cast<int>(s.rows.size()) < kCalls)
+                return false;
+            for (int i = 0; i < kCalls; ++i)
+                if (static_cast<CLift*>(console->Team()->FindLift(1001 + i))->Icon() != 1)
+                    return false;
+            return true;
+        };
+        // A call the server gave up is known after the resend horizon; the journal is asked
+        // at the next look once the server is heard.
+        // Generous: on a loaded machine the journal of the earlier cases, fetched at the
+        // connect, and the requests of the fetch take their time.
+        EXPECT_TRUE(WaitFor(allShown, 180000)) << [&] {
+            const CallsShown now = Shown(console->core->Journal(), mark);
+            std::string missing;
+            for (int i = 0; i < kCalls; ++i)
+                if (now.rows.count(mark + std::to_string(i)) == 0)
+                    missing += " " + std::to_string(i);
+            return std::to_string(now.rows.size()) + " of " + std::to_string(kCalls) + " calls journaled (" +
+                   std::to_string(now.away) + " away), missing:" + missing;
+        }();
+        // Nothing is left for the server to repeat: every copy that may come has come.
+        CServerSession* peer = server->FindSession(L"disp");
+        ASSERT_NE(peer, nullptr);
+        EXPECT_TRUE(WaitFor([&] { return peer->Window().InFlight() == 0 && peer->QueueSize() == 0; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        pump.Tick();
+        const CallsShown s = Shown(console->core->Journal(), mark);
+        EXPECT_EQ(static_cast<int>(s.rows.size()), kCalls);
+        for (const auto& [text, n] : s.rows)
+            EXPECT_EQ(n, 1) << text;
+        EXPECT_TRUE(s.ordered);
+        if (s.away > 0 || c.muteMs > 0)
+        {
+            EXPECT_TRUE(WaitFor([&] { return AllLogs(home.Path()).find("ненадёжна с") != std::string::npos; }));
+        }
+
+        console.reset();
+        for (int i = 0; i < kCalls; ++i)
+            server->Execute("clear lift=" + std::to_string(1001 + i));
+    }
+}
+
+// Calls raised while the console is down or reconnecting come into its journal once it is
+// back, marked as such: before, they showed on the status view only and its journal began
+// empty.
+TEST_F(ConsoleE2E, CallsRaisedWhileTheConsoleWasAwayAreJournaledMarked)
+{
+    WriteList({"::1"});
+    ASSERT_EQ(server->Execute("journal").rfind("OK", 0), 0u);
+    auto connect = [&] {
+        auto console = std::make_unique<Console>(std::vector<std::string>{"/opt/Zandor", "-udisp"});
+        console->Request(L"disp", L"Pass-12");
+        EXPECT_TRUE(console->core->Connect(nullptr));
+        return console;
+    };
+    auto first = connect();
+    ASSERT_EQ(server->Execute("call lift=1002 text=\"#before-1\""), "OK");
+    {
+        CFrameHostCore frameHost(*first->zc, *first->core, nullptr, [](int) {});
+        CEventPump pump(frameHost);
+        ASSERT_TRUE(WaitFor([&] {
+            pump.Tick();
+            return Shown(first->core->Journal(), "#before-").rows.size() == 1;
+        }));
+        EXPECT_EQ(Shown(first->core->Journal(), "#before-").away, 0);
+    }
+    first.reset();
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(server->Execute("call lift=" + std::to_string(1010 + i) + " text=\"#away-" + std::to_string(i) + "\""),
+                  "OK");
+
+    auto again = connect();
+    CFrameHostCore frameHost(*again->zc, *again->core, nullptr, [](int) {});
+    CEventPump pump(frameHost);
+    ASSERT_TRUE(WaitFor([&] {
+        pump.Tick();
+        return Shown(again->core->Journal(), "#away-").rows.size() == 5 &&
+               Shown(again->core->Journal(), "#before-").rows.size() == 1;
+    }));
+    const CallsShown s = Shown(again->core->Journal(), "#away-");
+    EXPECT_EQ(s.away, 5);
+    for (const auto& [text, n] : s.rows)
+        EXPECT_EQ(n, 1) << text;
+    EXPECT_TRUE(s.ordered);
+    // A call raised now is live, not away.
+    ASSERT_EQ(server->Execute("call lift=1020 text=\"#live-1\""), "OK");
+    ASSERT_TRUE(WaitFor([&] {
+        pump.Tick();
+        return Shown(again->core->Journal(), "#live-").rows.size() == 1;
+    }));
+    EXPECT_EQ(Shown(again->core->Journal(), "#live-").away, 0);
+}
+
+// Two consoles of one control room after the server fell silent while calls came: each is
+// stale, asks again once the server is back, and they show the same calling lifts.
+TEST_F(ConsoleE2E, TwoConsolesShowTheSameCallsAfterASilence)
+{
+    WriteList({"::1"});
+    ASSERT_EQ(server->Execute("journal").rfind("OK", 0), 0u);
+    auto console = std::make_unique<Console>(std::vector<std::string>{"/opt/Zandor", "-udisp"});
+    console->Request(L"disp", L"Pass-12");
+    ASSERT_TRUE(console->core->Connect(nullptr));
+    CFrameHostCore frameHost(*console->zc, *console->core, nullptr, [](int) {});
+    CEventPump pump(frameHost);
+
+    // The second console: its session over a socket of its own, with a host that keeps what
+    // reaches its input queue.
+    sessiontest::FakeHost host;
+    PoolThread pool{"ZandorApp", nullptr};
+    CSendRemoteDisp other(&host, &pool);
+    CReceivRemoteDisp receiver(&other, &pool);
+    other.SetReceiver(&receiver);
+    other.SetPeer(LocalHostIPv6(), server->BoundPort());
+    receiver.Start();
+    ASSERT_TRUE(other.Connect(L"", L"disp", L"Pass-12", L""));
+    other.GenIDConnect();
+    other.Start();
+    int lifts = 0, flags = 0, bias = 0, count = 0, list[CSendRemoteDisp::s_ParamCount] = {};
+    unsigned crc2 = 0;
+    other.GetParCfg(lifts, crc2, flags, CSendRemoteDisp::s_ClientKind, bias, count, list, CSendRemoteDisp::s_ParamCount);
+    other.StartRefresh();
+    std::map<std::string, int> otherRows;
+    auto drain = [&] {
+        EventPult rec;
+        while (host.queue.Read(rec))
+        {
+            const std::string name = rec.Event.Name.ToStr();
+            if (name.rfind("#two-", 0) == 0)
+                ++otherRows[name.substr(0, name.find(' '))];
+        }
+    };
+
+    ASSERT_EQ(server->Execute("fault mute=1"), "OK");
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(server->Execute("call lift=" + std::to_string(1030 + i) + " text=\"#two-" + std::to_string(i) + "\""),
+                  "OK");
+    std::this_thread::sleep_for(std::chrono::milliseconds(12000));
+    ASSERT_EQ(server->Execute("fault mute=0"), "OK");
+
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            pump.Tick();
+            console->RunPosted();
+            drain();
+            return Shown(console->core->Journal(), "#two-").rows.size() == 5 && otherRows.size() == 5;
+        },
+        60000));
+    const CallsShown mine = Shown(console->core->Journal(), "#two-");
+    EXPECT_EQ(mine.rows, otherRows);
+    for (const auto& [text, n] : otherRows)
+        EXPECT_EQ(n, 1) << text;
+    // Which of them came live (still in the server's window when it spoke again) and which
+    // were fetched differs between the two; that each came once does not.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(WaitFor([&] {
+            console->RunPosted();
+            pump.Tick();
+            return static_cast<CLift*>(console->Team()->FindLift(1030 + i))->Icon() == 1;
+        })) << 1030 + i;
+    other.Stop();
+    receiver.Stop();
 }

@@ -54,30 +54,42 @@ void CDispWind::Start()
 bool CDispWind::Put(CPackDisp& pack)
 {
     std::unique_lock lk(m_Mutex);
-    while (static_cast<int>(size()) >= s_MaxInFlight) {
+    if (!pack.HasMessages() || pack.IsVoice()) {
         if (!m_Running)
             return true;
-        m_Cond.wait(lk);
-    }
-    if (!m_Running)
-        return true;
-    if (!pack.HasMessages() || pack.IsVoice()) {
         pack.DelIdent();
         return m_Session->SendSocket(pack);
     }
-    return SendTracked(pack);
+    // Whatever the session queued first, and the packet held for a place, leave before this
+    // one: a request put here directly must not overtake them (an answer would come before
+    // the question it follows, a row before its select).
+    for (;;) {
+        if (!m_Running)
+            return true;
+        SendQueuedLocked();
+        if (!m_Holding && static_cast<int>(size()) < s_MaxInFlight)
+            break;
+        m_Cond.wait(lk);
+    }
+    const bool sent = SendTracked(pack);
+    // Room may be left for another caller waiting here.
+    if (static_cast<int>(size()) < s_MaxInFlight)
+        m_Cond.notify_one();
+    return sent;
 }
 
 bool CDispWind::SendTracked(CPackDisp& pack)
 {
     pack.SetIdent(m_Session->NextIdent() & 0xFF);
-    if (!m_Session->SendSocket(pack))
-        return false;
+    const bool sent = m_Session->SendSocket(pack);
+    // A first send that failed (a full socket buffer, a route not up yet) is kept and repeated
+    // like one the network lost: dropped here, its messages would be gone without a word, since
+    // no caller of the queue looks at the result.
     auto copy = std::make_unique<CPackDispWind>(pack, this);
     copy->m_Sends = 1;
     copy->m_TimeRepeat = s_TimeRepeat;
     push_back(std::move(copy));
-    return true;
+    return sent;
 }
 
 void CDispWind::SendQueued()
@@ -168,6 +180,7 @@ bool CDispWind::Tick()
             CPackDispWind& p = **it;
             if (p.m_Sends >= s_MaxSends) {
                 ++m_Session->m_Loss;
+                m_Session->GivenUp(p);
                 it = erase(it);
                 continue;
             }

@@ -52,8 +52,10 @@ public:
     virtual ~CDispWind();
 
     void Start();
-    // Sends a packet through the window; the packet receives its ident. Blocks while seven
-    // packets are in flight. True without sending when the window is stopped.
+    // Sends a packet through the window; the packet receives its ident. It leaves behind what
+    // the session queued and the packet held, and blocks while seven packets are in flight.
+    // A packet whose first send failed is kept for its repeats (the result is then false).
+    // True without sending when the window is stopped.
     bool Put(CPackDisp& pack);
     // Sends what the session has queued, merged as the send procedure merges it, while
     // fewer than seven are in flight; the packet taken when the seventh has gone is held.

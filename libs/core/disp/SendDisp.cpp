@@ -95,19 +95,47 @@ void CSendDisp::ListAsk::Close()
 
 CSendDisp::CReplyForSend::~CReplyForSend() = default;
 
-bool CSendDisp::CReplyForSend::Add(int ident)
+void CSendDisp::CReplyForSend::Expire(std::chrono::steady_clock::time_point now)
+{
+    const auto horizon = std::chrono::milliseconds(s_HorizonMs);
+    // An entry whose acknowledgement is still owed stays until it has gone out.
+    for (auto it = m_List.begin(); it != m_List.end();) {
+        if (it->m_Sent && now - it->m_Seen > horizon) {
+            it = m_List.erase(it);
+            --m_Count;
+        } else
+            ++it;
+    }
+}
+
+bool CSendDisp::CReplyForSend::Add(int ident, std::uint64_t digest)
 {
     std::lock_guard lk(m_Mutex);
-    for (Entry& e : m_List)
-        if (e.m_Ident == static_cast<u8>(ident)) {
+    const auto now = m_Clock ? m_Clock() : std::chrono::steady_clock::now();
+    Expire(now);
+    const u8 id = static_cast<u8>(ident);
+    for (auto it = m_List.begin(); it != m_List.end(); ++it) {
+        Entry& e = *it;
+        if (e.m_Ident != id)
+            continue;
+        if (digest == 0 || e.m_Digest == 0 || e.m_Digest == digest) {
             e.m_Sent = false;
+            e.m_Seen = now;
+            if (e.m_Digest == 0)
+                e.m_Digest = digest;
             return false;
         }
-    if (m_Count >= s_MaxReply) {
+        // The idents wrapped: a new packet under an ident used before. The old one is no
+        // longer in flight at the peer (it reuses an ident only after it left its window).
+        m_List.erase(it);
+        --m_Count;
+        break;
+    }
+    if (m_Count >= s_MaxEntries) {
         m_List.pop_front();
         --m_Count;
     }
-    m_List.push_back({static_cast<u8>(ident), false});
+    m_List.push_back({id, false, digest, now});
     ++m_Count;
     return true;
 }
@@ -166,6 +194,40 @@ CSendDisp::~CSendDisp()
 }
 
 void CSendDisp::FragConfig(int, int) {}
+void CSendDisp::GivenUp(const CPackDisp&) {}
+void CSendDisp::PeerGap() {}
+void CSendDisp::Alive() {}
+
+void CSendDisp::CheckGaps()
+{
+    const auto now = m_Steady ? m_Steady() : std::chrono::steady_clock::now();
+    int overdue = 0;
+    {
+        std::lock_guard gk(m_GapMutex);
+        overdue = m_Gaps.Overdue(now);
+    }
+    if (overdue > 0)
+        PeerGap();
+}
+
+std::uint64_t CSendDisp::Digest(const CPackDisp& pack)
+{
+    // FNV-1a over the messages; the copy leaves the caller's read position alone.
+    CPackDisp copy(pack);
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    CMesDisp m;
+    copy.BegGet();
+    while (copy.GetMes(m)) {
+        if (m.TypMes() == CMesDisp::mesTimeAndGUID)
+            continue;
+        const int len = m.Len();
+        for (int i = 0; i < len; ++i) {
+            h ^= m.Data()[i];
+            h *= 0x100000001B3ull;
+        }
+    }
+    return h == 0 ? 1 : h;
+}
 void CSendDisp::PartNodeConfig(int, int, int, const wchar_t*, bool) {}
 void CSendDisp::DispatchEventLoop() {}
 
@@ -220,6 +282,10 @@ void CSendDisp::Start()
     m_Started = true;
     m_LastIdentInp = 0;
     m_Reply.Clear();
+    {
+        std::lock_guard gk(m_GapMutex);
+        m_Gaps.Reset();
+    }
     m_Handle = m_Pool->StartProc(m_ProcName, m_Proc, m_ProcArg, 0, 0);
     m_Wind.Start();
 }
@@ -293,6 +359,14 @@ void CSendDisp::Put(CPackDisp& pack)
     // A held packet means the window is full: the next place freed sends this one too.
     if (!m_Wind.Holding())
         m_QueueCond.notify_one();
+}
+
+void CSendDisp::PutNow(CPackDisp& pack)
+{
+    // The window lets a packet without messages (or a voice packet) straight through, as Put
+    // does; every other one leaves in its turn behind the queue.
+    if (m_Started)
+        m_Wind.Put(pack);
 }
 
 void CSendDisp::SendMes(const CMesDisp& mes)
@@ -447,6 +521,7 @@ void CSendDisp::Handling(u8* data, int length)
     if (!pack.IsValid())
         return;
     m_Loss = 0;
+    Alive();
     int count = 0;
     const u8* replies = pack.GetReply(count);
     if (replies && count > 0)
@@ -462,12 +537,8 @@ void CSendDisp::Handling(u8* data, int length)
     };
     const int d = pack.GetIdent();
     bool handle = true;
-    if (d != 0 && d == m_LastIdentInp) {
-        m_Reply.Add(d);
-        handle = false;
-    } else {
-        if (d != 0)
-            m_LastIdentInp = d;
+    if (d != 0) {
+        m_LastIdentInp = d;
         if (d == 1) {
             CMesDisp m;
             pack.BegGet();
@@ -479,11 +550,24 @@ void CSendDisp::Handling(u8* data, int length)
                     if (m_HoldReply)
                         SendReply();
                     m_Reply.Clear();
+                    std::lock_guard gk(m_GapMutex);
+                    m_Gaps.Reset();
                     break;
                 }
         }
-        if (d > 0 && !m_Reply.Add(d))
+        // The same ident with the same messages within the resend horizon: a repeat, whether
+        // it follows its first copy at once or a burst later.
+        if (d > 0 && !m_Reply.Add(d, Digest(pack)))
             handle = false;
+        const auto now = m_Steady ? m_Steady() : std::chrono::steady_clock::now();
+        bool gap = false;
+        {
+            std::lock_guard gk(m_GapMutex);
+            gap = m_Gaps.Received(d, now);
+            gap = m_Gaps.Overdue(now) > 0 || gap;
+        }
+        if (gap)
+            PeerGap();
     }
     // The acknowledgement of a repeat reaches the packet log as the repeat does.
     bool logAck = true;

@@ -16,6 +16,7 @@
 #include "base/PoolThread.h"
 #include "bus/SostDev.h"
 #include "disp/DispWind.h"
+#include "disp/IdentGaps.h"
 #include "disp/MesDisp.h"
 #include "disp/PackDisp.h"
 #include "disp/TextFeed.h"
@@ -24,6 +25,7 @@
 #include <netinet/in.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <ctime>
 #include <functional>
@@ -150,30 +152,53 @@ public:
         std::mutex m_Mutex;
     };
 
-    // Received idents and whether their acknowledgement has gone out.
+    // Received idents and whether their acknowledgement has gone out. An ident is kept for
+    // as long as the peer may still send its packet again (the resend horizon: five sends two
+    // seconds apart, and what the network may hold them back), not for a fixed count of
+    // idents: in a burst more than a dozen idents pass before a lost acknowledgement's repeat
+    // comes. Idents run to 255 and wrap within the horizon on a busy link, so a packet is the
+    // repeat of one remembered only when its messages are the same too.
     class CReplyForSend
     {
     public:
+        using Clock = std::function<std::chrono::steady_clock::time_point()>;
+        // The resend horizon after the last copy of a packet was received.
+        static constexpr int s_HorizonMs = 12000;
+        // Memory bound: more entries than this drop the oldest (about 35 packets a second,
+        // each a different one, within the horizon).
+        static constexpr int s_MaxEntries = 4096;
+
         virtual ~CReplyForSend();
-        // False when the ident is among those remembered (a packet received before).
-        bool Add(int ident);
+        // False when a packet with this ident (and these messages, when a digest is given) was
+        // received within the horizon: a packet received before.
+        bool Add(int ident, std::uint64_t digest = 0);
         // Appends the pending idents to the packet, as many as it takes; room keeps that
         // many bytes free below the packet limit.
         void AddReplyToPack(CPackDisp& pack, int room = 0);
         bool ExistNoSendReply();
         void Clear();
         int Count();
+        // Tests give their own clock; the steady clock otherwise.
+        void SetClock(Clock clock) { m_Clock = std::move(clock); }
 
     private:
         struct Entry
         {
             u8 m_Ident;
             bool m_Sent;
+            std::uint64_t m_Digest;
+            std::chrono::steady_clock::time_point m_Seen;
         };
+        void Expire(std::chrono::steady_clock::time_point now);  // lock held
         std::mutex m_Mutex;
         std::list<Entry> m_List;
         int m_Count = 0;
+        Clock m_Clock;
     };
+
+    // What tells one received packet from another with the same ident: its messages, less the
+    // sender's time stamp (which a repeat carries anew).
+    static std::uint64_t Digest(const CPackDisp& pack);
 
     CSendDisp(BasePoolThread* pool, const in6_addr& addr, int port, int kind, const DBGUID* guid);
     CSendDisp(const CSendDisp&) = delete;
@@ -195,6 +220,18 @@ public:
     virtual void FragConfig(int part, int parts);
     virtual void PartNodeConfig(int, int, int, const wchar_t*, bool);
     virtual void DispatchEventLoop();
+    // The window gave a packet up unanswered (its pool procedure, window lock held: only note
+    // it). Its messages may never have reached the peer, so whatever the session keeps of the
+    // peer's picture may be stale.
+    virtual void GivenUp(const CPackDisp& pack);
+    // The peer skipped idents that did not come within the resend horizon: packets it gave
+    // up, whose messages never came (receiving thread).
+    virtual void PeerGap();
+    // A valid packet came from the peer: a sign of life (receiving thread).
+    virtual void Alive();
+    // Looks for idents the peer skipped that are now past the horizon, for a peer that has
+    // gone quiet since (PeerGap when there are); any thread.
+    void CheckGaps();
 
     // ---- link
     // Keys the session from the user's texts and the installation's link mask (throws
@@ -207,6 +244,9 @@ public:
     void Clear();
     void ClearAsk();
     void Put(CPackDisp& pack);
+    // The same, sent on the caller's thread without waking the send procedure: behind what is
+    // queued and held, waiting here while the window is full. Never from the receiving thread.
+    void PutNow(CPackDisp& pack);
     void SendMes(const CMesDisp& mes);
     bool Send();
     static bool PutProc(void* session);
@@ -293,6 +333,12 @@ public:
     CReplyForSend& Replies() { return m_Reply; }
     // The repeat filter of repeated packets (tests replace its clock).
     CInputDrops& Repeats() { return m_Repeats; }
+    // Tests give the resend horizon's clock (repeats and gaps); the steady clock otherwise.
+    void SetSteadyClock(CReplyForSend::Clock clock)
+    {
+        m_Reply.SetClock(clock);
+        m_Steady = std::move(clock);
+    }
     const DBGUID& ConnectGuid() const { return m_Guid; }
     int QueueSize();
 
@@ -351,6 +397,9 @@ protected:
     std::atomic<CDispClock*> m_Clock;
     CDispWind m_Wind;
     CInputDrops m_Repeats;  // the repeat filter of repeated packets (receiving thread)
+    std::mutex m_GapMutex;
+    CIdentGaps m_Gaps;      // idents the peer skipped, under m_GapMutex
+    CReplyForSend::Clock m_Steady;
     // What the owed acknowledgement answers (receiving thread): any packet, and one that
     // was handled or written to the packet log.
     bool m_OwedAny = false;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -175,6 +176,12 @@ public:
         m_Frags.push_back({part, parts});
     }
     void DispatchEventLoop() override { ++m_Dispatch; }
+    void PeerGap() override { ++m_Gaps; }
+    void GivenUp(const CPackDisp& pack) override
+    {
+        std::lock_guard lk(m_Mutex);
+        m_GivenUp.push_back(pack.GetIdent());
+    }
 
     // A datagram for this session from its peer, enciphered with its key.
     std::vector<u8> Datagram(const CPackDisp& pack)
@@ -238,6 +245,9 @@ public:
     in6_addr m_DiscAddr{};
     int m_DiscPort = 0;
     TestReceiver* m_Receiver = nullptr;
+    std::vector<int> m_GivenUp;     // idents the window gave up
+    std::atomic<int> m_Gaps{0};     // gaps in the peer's idents
+    std::atomic<int> m_FailSends{0};  // so many next datagrams fail to leave (-1, ENOBUFS)
     unsigned char m_Key[16] = {};
     CIdeaCtx m_Check;
 };
@@ -301,6 +311,11 @@ public:
 
 inline int TestSession::Send(const u8* data, int length, const in6_addr& addr, int port)
 {
+    if (m_FailSends > 0) {
+        --m_FailSends;
+        errno = ENOBUFS;
+        return -1;
+    }
     CPackDisp p;
     p.Decoding(data, length, &m_Check);
     {

@@ -264,29 +264,223 @@ TEST_F(DispWindTest, OpenLinkExWithIdentOneStartsTheNumberingAnew)
     EXPECT_EQ(m_Session->DataCount(), 4u);
 }
 
-TEST(DispReplyList, KeepsFourteenIdentsAndDropsTheOldest)
+// A repeat is known for as long as the peer may send it again, however many idents passed
+// meanwhile; an ident that wrapped round with other messages is a new packet.
+TEST(DispReplyList, RemembersIdentsOverTheResendHorizon)
 {
+    auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
     CSendDisp::CReplyForSend list;
-    for (int i = 1; i <= 14; ++i)
-        EXPECT_TRUE(list.Add(i));
-    EXPECT_FALSE(list.Add(5));
-    EXPECT_EQ(list.Count(), 14);
-    EXPECT_TRUE(list.Add(15));  // drops 1
-    EXPECT_EQ(list.Count(), 14);
-    EXPECT_FALSE(list.Add(2));
-    EXPECT_TRUE(list.Add(1));
+    list.SetClock([&] { return now; });
+    struct Step
+    {
+        int advanceMs;
+        int ident;
+        std::uint64_t digest;
+        bool isNew;
+        const char* why;
+    };
+    const Step steps[] = {
+        {0, 7, 70, true, "first copy"},
+        {500, 7, 70, false, "its repeat half a second later"},
+        {0, 8, 80, true, "the next packet"},
+        {0, 7, 71, true, "ident 7 again with other messages: the idents wrapped"},
+        {2000, 7, 71, false, "and that one's repeat"},
+        {0, 7, 70, true, "the first 7 is no longer remembered once replaced"},
+        {11900, 8, 80, false, "8 was last seen 14.4 s ago but its ack is still owed"},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.why);
+        now += std::chrono::milliseconds(st.advanceMs);
+        EXPECT_EQ(list.Add(st.ident, st.digest), st.isNew);
+    }
+    // A burst: far more than fourteen idents between a packet and its repeat.
+    for (int i = 20; i < 120; ++i)
+        ASSERT_TRUE(list.Add(i, 1000u + static_cast<unsigned>(i)));
+    now += std::chrono::milliseconds(1500);
+    EXPECT_FALSE(list.Add(25, 1025));
+    EXPECT_FALSE(list.Add(119, 1119));
+    // Acknowledged and quiet past the horizon: forgotten.
+    while (list.ExistNoSendReply()) {
+        CPackDisp p;
+        list.AddReplyToPack(p);
+        ASSERT_GT(p.GetReplyCount(), 0);
+    }
+    now += std::chrono::milliseconds(CSendDisp::CReplyForSend::s_HorizonMs + 1);
+    EXPECT_TRUE(list.Add(25, 1025));
+    EXPECT_EQ(list.Count(), 1);
 
-    // Only idents whose acknowledgement is pending are appended, at most 15 per packet.
-    CPackDisp p;
-    list.AddReplyToPack(p);
-    EXPECT_EQ(p.GetReplyCount(), 14);
-    EXPECT_FALSE(list.ExistNoSendReply());
+    // Only idents whose acknowledgement is pending are appended; a repeat is pending again.
     CPackDisp q;
     list.AddReplyToPack(q);
-    EXPECT_EQ(q.GetReplyCount(), 0);
-    EXPECT_FALSE(list.Add(1));  // received again: pending again
-    list.AddReplyToPack(q);
-    EXPECT_EQ(Replies(q), std::vector<int>{1});
+    EXPECT_EQ(Replies(q), std::vector<int>{25});
+    EXPECT_FALSE(list.ExistNoSendReply());
+    EXPECT_FALSE(list.Add(25, 1025));
+    CPackDisp r;
+    list.AddReplyToPack(r);
+    EXPECT_EQ(Replies(r), std::vector<int>{25});
+}
+
+// The console's fault: in a burst of more than fourteen packets a repeat whose
+// acknowledgement was lost came back as new, and its event was handled twice.
+TEST_F(DispWindTest, RepeatAfterABurstIsHandledOnceAndAWrappedIdentIsNew)
+{
+    auto event = [](unsigned long long cod) {
+        CMesDisp ev;
+        CSostDev sost;
+        ev.Create_Event(0, cod, 5, DBTime(2026, 1, 1, 10, 0, 0), 0, 0, 1, 2, 3, 4, sost, L"x");
+        CPackDisp p(ev);
+        return p;
+    };
+    for (int id = 1; id <= 40; ++id) {
+        CPackDisp p = event(100u + static_cast<unsigned>(id));
+        p.SetIdent(id + 1);
+        m_Session->Receive(p);
+    }
+    CPackDisp again = event(103);
+    again.SetIdent(4);
+    m_Session->Receive(again);
+    EXPECT_EQ(m_Session->DataCount(), 40u);
+    // The same ident with another event: the peer's idents came round.
+    CPackDisp other = event(999);
+    other.SetIdent(4);
+    m_Session->Receive(other);
+    EXPECT_EQ(m_Session->DataCount(), 41u);
+    // A repeat carries a fresh time stamp and other acknowledgements: still the same packet.
+    CPackDisp stamped = event(999);
+    CMesDisp stamp;
+    DBGUID g;
+    g.Generate();
+    stamp.Create_TimeAndGUID(12345, g);
+    stamped.AddMes(stamp);
+    unsigned char ack = 9;
+    stamped.AddReply(&ack, 1);
+    stamped.SetIdent(4);
+    m_Session->Receive(stamped);
+    EXPECT_EQ(m_Session->DataCount(), 41u);
+}
+
+// Idents the peer skipped and never sent within the resend horizon are packets it gave up.
+TEST(DispIdentGaps, SkippedIdentsAreAGapOnlyWhenTheyDoNotComeInTime)
+{
+    using namespace std::chrono;
+    const auto t0 = steady_clock::time_point{} + hours(1);
+    const auto late = t0 + milliseconds(CIdentGaps::s_HorizonMs + 1);
+    struct Case
+    {
+        const char* name;
+        std::vector<int> idents;  // received at t0
+        int missing;              // still missing then
+        int overdue;              // a gap after the horizon
+    };
+    const Case cases[] = {
+        {"in order", {1, 2, 3, 4}, 0, 0},
+        {"one overtaken, then come", {1, 2, 4, 3, 5}, 0, 0},
+        {"repeats and late copies", {5, 6, 5, 7, 6, 7}, 0, 0},
+        {"one never came", {1, 2, 4, 5}, 1, 1},
+        {"two never came across the wrap", {253, 255, 3, 1}, 2, 2},
+        {"a jump far ahead is a gap at once, not idents to wait for", {10, 11, 100}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CIdentGaps gaps;
+        for (int id : c.idents)
+            gaps.Received(id, t0);
+        EXPECT_EQ(gaps.Missing(), c.missing);
+        EXPECT_EQ(gaps.Overdue(t0 + milliseconds(CIdentGaps::s_HorizonMs - 1)), 0);
+        EXPECT_EQ(gaps.Overdue(late), c.overdue);
+        EXPECT_EQ(gaps.Overdue(late), 0);  // told once
+    }
+    CIdentGaps gaps;
+    gaps.Received(10, t0);
+    EXPECT_TRUE(gaps.Received(10 + CIdentGaps::s_MaxAhead + 1, t0));
+}
+
+TEST_F(DispWindTest, AGapInThePeersIdentsIsToldToTheSession)
+{
+    auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    m_Session->SetSteadyClock([&] { return now; });
+    CMesDisp ev;
+    ev.Create_Refresh();
+    for (int id : {1, 2, 4}) {
+        CPackDisp p(ev);
+        p.SetIdent(id);
+        m_Session->Receive(p);
+    }
+    EXPECT_EQ(m_Session->m_Gaps, 0);
+    now += std::chrono::milliseconds(CIdentGaps::s_HorizonMs + 500);
+    CPackDisp p(ev);
+    p.SetIdent(5);
+    m_Session->Receive(p);
+    EXPECT_EQ(m_Session->m_Gaps, 1);
+    // A peer that fell quiet after the skip: the session looks for itself.
+    p.SetIdent(7);
+    m_Session->Receive(p);
+    m_Session->CheckGaps();
+    EXPECT_EQ(m_Session->m_Gaps, 1);
+    now += std::chrono::milliseconds(CIdentGaps::s_HorizonMs + 500);
+    m_Session->CheckGaps();
+    EXPECT_EQ(m_Session->m_Gaps, 2);
+}
+
+// A datagram that could not leave (a full socket buffer) is kept and repeated like one the
+// network lost; before, it was gone without a word and nobody looked at the result.
+TEST_F(DispWindTest, FailedFirstSendIsKeptAndRepeated)
+{
+    m_Session->m_FailSends = 1;
+    m_Session->SendMes(TypLU(1));
+    ASSERT_TRUE(WaitUntil([&] { return m_Session->Window().InFlight() == 1; }));
+    EXPECT_EQ(m_Session->SentCount(), 0u);
+    ASSERT_EQ(m_Session->Bad().size(), 1u);
+    EXPECT_EQ(m_Session->Bad()[0], L"CSendDisp::SendSocket: Send() " + std::to_wstring(ENOBUFS));
+    Tick(4);
+    ASSERT_EQ(m_Session->SentCount(), 1u);
+    EXPECT_EQ(m_Session->Sent()[0].GetIdent(), 1);
+    EXPECT_EQ(Types(m_Session->Sent()[0]), std::vector<int>{CMesDisp::mesGetTypLU});
+    m_Session->Receive(Ack({1}));
+    EXPECT_EQ(m_Session->Window().InFlight(), 0);
+}
+
+// What the window gives up is told to its session, so that whoever relies on the peer's
+// picture knows it may be stale.
+TEST_F(DispWindTest, APacketGivenUpIsToldToTheSession)
+{
+    SendTracked(TypLU(1));
+    SendTracked(TypLU(2));
+    Tick(2);
+    m_Session->Receive(Ack({2}));  // 1 goes out again at once, and is given up sooner
+    Tick(13);
+    EXPECT_TRUE(m_Session->m_GivenUp.empty());
+    Tick();
+    EXPECT_EQ(m_Session->m_GivenUp, std::vector<int>{1});
+}
+
+// A packet put into the window directly (a request thread, a worker answering rows) leaves
+// behind what the session queued and what the full window holds: it used to overtake them.
+TEST_F(DispWindTest, APacketPutDirectlyLeavesBehindWhatWasQueuedAndHeld)
+{
+    FillAndBlock();
+    m_Session->SendMes(TypLU(9));
+    auto direct = std::async(std::launch::async, [this] {
+        CPackDisp p(TypLU(20));
+        m_Session->PutNow(p);
+    });
+    EXPECT_EQ(direct.wait_for(50ms), std::future_status::timeout);  // the window is full
+    m_Session->Receive(Ack({1, 2, 3, 4, 5, 6, 7}));
+    direct.get();
+    ASSERT_TRUE(m_Session->WaitSent(10));
+    auto sent = m_Session->Sent();
+    std::vector<int> lifts;
+    for (size_t i = 7; i < sent.size(); ++i) {
+        CPackDisp p(sent[i]);
+        CMesDisp m;
+        p.BegGet();
+        while (p.GetMes(m)) {
+            int lift = 0;
+            ASSERT_TRUE(m.Parse_GetTypLU(lift));
+            lifts.push_back(lift);
+        }
+    }
+    EXPECT_EQ(lifts, (std::vector<int>{8, 9, 20}));
 }
 
 TEST_F(DispWindTest, VoiceLeavesAloneAtOnceWithIdentZero)

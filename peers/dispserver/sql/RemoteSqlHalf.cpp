@@ -285,7 +285,7 @@ void CRemoteSqlHalf::Answer(CServerSession& s, int channel, int kind, bool ok, c
     if (!s.IsStarted())
         return;
     CPackDisp pack(first);
-    s.Window().Put(pack);
+    s.PutNow(pack);
 }
 
 bool CRemoteSqlHalf::AnswerAhead(CServerSession& s, int channel)

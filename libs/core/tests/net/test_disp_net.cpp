@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <future>
+#include <map>
+#include <set>
 
 using namespace disptest;
 
@@ -348,20 +350,22 @@ TEST_F(DispNetTest, MutedServerLeadsToTheDisconnect)
     EXPECT_EQ(c.session->Bad()[0], expected);
 }
 
-TEST_F(DispNetTest, InjectedLossAndDuplicationLoseNoRequestAndNoEvent)
+TEST_F(DispNetTest, InjectedLossAndDuplicationLoseNoRequestAndTakeNoEventTwice)
 {
-    ASSERT_EQ(m_Server->Execute("fault loss=5 dup=5 inloss=5 indup=5 seed=7"), "OK");
+    // Every sixth acknowledgement lost: the server repeats packets the client has taken,
+    // often after more than fourteen newer ones got through.
+    ASSERT_EQ(m_Server->Execute("fault loss=5 dup=5 inloss=15 indup=5 seed=7"), "OK");
     Client& c = Connect();
     // The first datagram logs in; keep trying until the server knows the session.
     int lifts = 0, flags, bias, count, list[23];
     unsigned crc;
     c.session->GetParCfg(lifts, crc, flags, 2, bias, count, list, 23);
     ASSERT_EQ(lifts, 12);
-    constexpr int kEvents = 30;
+    constexpr int kEvents = 60;
     auto pusher = std::async(std::launch::async, [&] {
         for (int i = 1; i <= kEvents; ++i) {
             m_Server->PushEvent(11, L"событие", static_cast<unsigned long long>(i));
-            std::this_thread::sleep_for(10ms);
+            std::this_thread::sleep_for(5ms);
         }
     });
     for (int i = 0; i < 30; ++i) {
@@ -370,22 +374,26 @@ TEST_F(DispNetTest, InjectedLossAndDuplicationLoseNoRequestAndNoEvent)
         ASSERT_EQ(state, 9) << i;
     }
     pusher.get();
+    CServerSession* s = m_Server->FindSession(L"disp");
+    ASSERT_NE(s, nullptr);
+    // Until the server has nothing left to repeat, every copy that may come has come.
     ASSERT_TRUE(WaitUntil(
         [&] {
-            auto e = c.session->Events();
-            std::sort(e.begin(), e.end());
-            return std::unique(e.begin(), e.end()) - e.begin() == kEvents;
+            std::set<unsigned long long> got;
+            for (unsigned long long e : c.session->Events())
+                got.insert(e);
+            return got.size() == static_cast<size_t>(kEvents) && s->Window().InFlight() == 0 &&
+                   s->QueueSize() == 0;
         },
         60s));
-    // A packet whose acknowledgement was lost is repeated; when more than 14 newer packets
-    // got through meanwhile, the receiver no longer knows its ident and takes it again. So
-    // an event may come twice, never not at all.
+    // Counted as they came: none twice.
     auto events = c.session->Events();
-    std::sort(events.begin(), events.end());
-    events.erase(std::unique(events.begin(), events.end()), events.end());
-    ASSERT_EQ(events.size(), static_cast<size_t>(kEvents));
-    for (int i = 0; i < kEvents; ++i)
-        EXPECT_EQ(events[static_cast<size_t>(i)], static_cast<unsigned long long>(i + 1));
+    std::map<unsigned long long, int> times;
+    for (unsigned long long e : events)
+        ++times[e];
+    for (const auto& [event, n] : times)
+        EXPECT_EQ(n, 1) << "event " << event;
+    EXPECT_EQ(events.size(), static_cast<size_t>(kEvents));
 }
 
 TEST_F(DispNetTest, StampedSessionStampsEveryDatagram)

@@ -1,0 +1,79 @@
+#include "session/StalePicture.h"
+
+#include <algorithm>
+
+void CStalePicture::Reset(std::time_t now)
+{
+    std::lock_guard lk(m_Mutex);
+    m_LastHeard = now;
+    m_SilenceDoubted = 0;
+    m_Doubted = false;
+    m_HeardSince = false;
+    m_DoubtFrom = m_LastDoubt = 0;
+    m_InSpan = false;
+    m_SpanFrom = 0;
+    m_AskedAt = 0;
+    m_ProbedAt = 0;
+}
+
+void CStalePicture::Heard(std::time_t now)
+{
+    std::lock_guard lk(m_Mutex);
+    m_LastHeard = std::max(m_LastHeard, now);
+    m_HeardSince = true;
+}
+
+void CStalePicture::Doubt(std::time_t since, std::time_t now)
+{
+    std::lock_guard lk(m_Mutex);
+    DoubtLocked(since, now);
+}
+
+void CStalePicture::DoubtLocked(std::time_t since, std::time_t now)
+{
+    m_DoubtFrom = m_Doubted ? std::min(m_DoubtFrom, since) : since;
+    m_Doubted = true;
+    m_HeardSince = false;
+    m_LastDoubt = now;
+}
+
+bool CStalePicture::IsStale()
+{
+    std::lock_guard lk(m_Mutex);
+    return m_InSpan;
+}
+
+CStalePicture::Action CStalePicture::Tick(std::time_t now)
+{
+    std::lock_guard lk(m_Mutex);
+    Action a;
+    if (m_LastHeard != 0 && now - m_LastHeard > s_SilenceSeconds && m_SilenceDoubted != m_LastHeard) {
+        m_SilenceDoubted = m_LastHeard;
+        DoubtLocked(m_LastHeard, now);
+    }
+    if (m_Doubted && !m_InSpan) {
+        m_InSpan = true;
+        m_SpanFrom = m_DoubtFrom;
+        a.m_Mark = true;
+        a.m_From = m_SpanFrom;
+    }
+    if (m_Doubted && !m_HeardSince && now - m_ProbedAt >= s_ProbeSeconds) {
+        a.m_Probe = true;
+        m_ProbedAt = now;
+    }
+    if (m_Doubted && m_HeardSince) {
+        a.m_Ask = true;
+        a.m_AskFrom = m_DoubtFrom - s_AskMarginSeconds;
+        a.m_AskTo = now;
+        m_Doubted = false;
+        m_AskedAt = now;
+    }
+    if (m_InSpan && !m_Doubted && m_HeardSince && now - m_LastDoubt >= s_CleanSeconds &&
+        now - m_LastHeard <= s_SilenceSeconds) {
+        a.m_Tell = true;
+        a.m_From = m_SpanFrom;
+        a.m_To = m_AskedAt;
+        m_InSpan = false;
+    }
+    return a;
+}

@@ -1,0 +1,68 @@
+// Whether what the console shows of the lifts may be stale. The protocol gives a packet up
+// without a word to either end, so the console watches for the signs itself: a packet of
+// its own given up, a silence of the server longer than the keep-alive, a gap in the
+// server's idents. Each marks the picture stale; once the server is heard again the console
+// asks it again for the lifts' states and for the events of the span, and when the link has
+// stayed clean for a while it tells the dispatcher once, from when to when.
+//
+// A plain rule over calendar seconds: the session feeds it from its threads and acts on
+// what Tick returns.
+#pragma once
+
+#include <ctime>
+#include <mutex>
+
+class CStalePicture
+{
+public:
+    // The keep-alive speaks after 8 s of quiet and is repeated 2 s later: a server heard
+    // from less often than this is not answering.
+    static constexpr int s_SilenceSeconds = 12;
+    // A packet given up was first sent this long before (five sends two seconds apart): the
+    // span starts there.
+    static constexpr int s_GivenUpSeconds = 9;
+    // Events are asked from this long before the span, for what the server sent just then.
+    static constexpr int s_AskMarginSeconds = 10;
+    // A span ends once the link has been heard without doubt this long.
+    static constexpr int s_CleanSeconds = 20;
+    // A server not heard since a doubt is sent a keep-alive this often: its answer is what
+    // tells the link is back.
+    static constexpr int s_ProbeSeconds = 3;
+
+    struct Action
+    {
+        bool m_Mark = false;  // the picture just became stale, from m_From
+        bool m_Probe = false; // not heard since the doubt: send the server something to answer
+        bool m_Ask = false;   // ask again for the states, and the events of [m_AskFrom, m_AskTo]
+        std::time_t m_AskFrom = 0, m_AskTo = 0;
+        bool m_Tell = false;  // the span is over: tell the dispatcher of [m_From, m_To]
+        std::time_t m_From = 0, m_To = 0;
+    };
+
+    // A valid packet came from the server.
+    void Heard(std::time_t now);
+    // A sign that something the server sent or was sent may be lost, since `since`.
+    void Doubt(std::time_t since, std::time_t now);
+    // The console's own packet was given up now.
+    void GivenUp(std::time_t now) { Doubt(now - s_GivenUpSeconds, now); }
+    // Once a second or so: the silence rule, and what is to be done.
+    Action Tick(std::time_t now);
+    bool IsStale();
+    // A new session: nothing doubted, heard now.
+    void Reset(std::time_t now);
+
+private:
+    void DoubtLocked(std::time_t since, std::time_t now);
+
+    std::mutex m_Mutex;
+    std::time_t m_LastHeard = 0;
+    std::time_t m_SilenceDoubted = 0;  // the last heard time whose silence was doubted
+    bool m_Doubted = false;            // a doubt not asked about yet
+    bool m_HeardSince = false;         // the server was heard after the last doubt
+    std::time_t m_DoubtFrom = 0;
+    std::time_t m_LastDoubt = 0;
+    bool m_InSpan = false;
+    std::time_t m_SpanFrom = 0;
+    std::time_t m_AskedAt = 0;
+    std::time_t m_ProbedAt = 0;
+};
