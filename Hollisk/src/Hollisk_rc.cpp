@@ -1,5 +1,6 @@
 // Russian texts of the enciphered memory dump tool.
 #include "HolliskRes.h"
+#include "DeviceSilence.h"
 
 #include "text/StringTable.h"
 
@@ -9,6 +10,8 @@ void Insert(int id, const char* text) { InsertStringRUS(id, text); }
 
 void Hollisk_rc()
 {
+    // The words every device tool uses for a unit that does not answer.
+    devsilence::Tables_rc();
     Insert(11000, "Hollisk");
     Insert(11001, "Чтение NVRAM");
     Insert(11002, "Запись NVRAM");

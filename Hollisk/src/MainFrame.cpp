@@ -411,7 +411,7 @@ void MainFrame::HandleDetectDevice(bool ok, const std::optional<std::string>& me
     }
     // The controller writes its detection failures in English; those the tables carry are
     // shown in the program's language, the others as written.
-    wxString text = _W_(IDS_HK_DEVICE_TIMEOUT);
+    wxString text = controller.Silent(_W_(IDS_HK_DEVICE_TIMEOUT));
     if (message && *message == "Controller is busy")
         text = _W_(IDS_HK_BUSY);
     else if (message && *message != "Device response timeout")

@@ -2,6 +2,8 @@
 
 #include "HolliskRes.h"
 
+#include "DeviceSilence.h"
+
 #include "base/ErrorXML.h"
 #include "base/FileSave.h"
 #include "ui/WxText.h"
@@ -126,6 +128,7 @@ bool MainFrameController::OpenPort(const std::string& port)
             return true;
         }
         Log("OpenPort: " + port);
+        m_PortName = port;
         com->Open(port.c_str());
         return true;
     } catch (ErrorXML& e) {
@@ -405,19 +408,32 @@ void MainFrameController::CheckTimeout()
             } else if (m_Active && m_WaitState == Wait::Device) {
                 ResetOperationState();
                 Log("CheckTimeout: device response timeout");
-                NotifyFinished(false, Text(IDS_HK_DEVICE_TIMEOUT), op);
+                NotifyFinished(false, SilentLocked(Text(IDS_HK_DEVICE_TIMEOUT)), op);
             } else if (m_WaitState == Wait::ReadBlock) {
                 ResetOperationState();
                 Log("CheckTimeout: read block timeout");
-                NotifyFinished(false, Text(IDS_HK_READ_TIMEOUT), op);
+                NotifyFinished(false, SilentLocked(Text(IDS_HK_READ_TIMEOUT)), op);
             } else if (m_WaitState == Wait::WriteBlock) {
                 ResetOperationState();
                 Log("CheckTimeout: write block timeout");
-                NotifyFinished(false, Text(IDS_HK_WRITE_TIMEOUT), op);
+                NotifyFinished(false, SilentLocked(Text(IDS_HK_WRITE_TIMEOUT)), op);
             }
         }
     }
     RunPendingClose();
+}
+
+wxString MainFrameController::Silent(const wxString& text)
+{
+    std::lock_guard lk(m_Mutex);
+    return SilentLocked(text);
+}
+
+wxString MainFrameController::SilentLocked(const wxString& text) const
+{
+    const auto* net = std::get_if<NetworkLink>(&m_Context.transport);
+    const DBString who = net ? devsilence::Unit(net->node, net->address, net->port) : devsilence::Port(m_PortName);
+    return text + wxS(": ") + toWxString(who);
 }
 
 // ---------------------------------------------------------------- answers

@@ -77,6 +77,10 @@ public:
     bool IsActive();
     bool IsDetecting();
 
+    // `text`, then who did not answer (the unit of the network link, else the serial port
+    // last opened) and what to check, in the words every device tool uses.
+    wxString Silent(const wxString& text);
+
 private:
     void ConfigureCallbacks();
     void ResetCallbacks();
@@ -101,6 +105,7 @@ private:
     void NotifyProgress(int percent, OperationType type);
     void NotifyFinished(bool ok, const wxString& text, OperationType type);
     void Log(const std::string& line);
+    wxString SilentLocked(const wxString& text) const;
 
     AppContext& m_Context;
     wxEvtHandler& m_Handler;
@@ -117,6 +122,7 @@ private:
     // the receiving procedure, which may be waiting for the lock.
     bool m_ClosePending = false;
     Clock m_Now;
+    std::string m_PortName;  // the serial port last opened
 };
 
 const char* OperationWord(MainFrameController::OperationType type);

@@ -1,5 +1,6 @@
 // Russian texts of the lift-unit keypad.
 #include "PellickRes.h"
+#include "DeviceSilence.h"
 
 #include "text/StringTable.h"
 
@@ -9,6 +10,8 @@ void Insert(int id, const char* text) { InsertStringRUS(id, text); }
 
 void Pellick_rc()
 {
+    // The words every device tool uses for a unit that does not answer.
+    devsilence::Tables_rc();
     Insert(1101, "&О Pellmar...");
     Insert(1102, "Не указан ключ -n<номер_подсети>");
     Insert(1103, "Не указан ключ -u<номер_УМ>");

@@ -219,6 +219,7 @@ void SorvaneFrame::OnStart(wxCommandEvent&)
     SafeSetLabel(BegTitle());
     m_Kind = askIdent;
     m_Stop = false;
+    m_SilenceTold = false;
     m_Thread.Start(0, 0);
 }
 
@@ -299,6 +300,7 @@ void SorvaneFrame::StartSave(const std::string& path)
     m_BtnPut->SafeEnable(false);
     m_Kind = askSave;
     m_Stop = false;
+    m_SilenceTold = false;
     m_Thread.Start(0, 0);
 }
 
@@ -309,6 +311,7 @@ void SorvaneFrame::StartLoad(const std::string& path)
     m_BtnPut->SafeSetLabel(_W_(IDS_SV_CANCEL));
     m_Kind = askLoad;
     m_Stop = false;
+    m_SilenceTold = false;
     m_Thread.Start(0, 0);
 }
 
@@ -324,14 +327,26 @@ void SorvaneFrame::Busy(int id)
     Stop();
     m_Thread.Stop();
     if (id != 0) {
-        DBString text = _S_(static_cast<unsigned short>(id));
-        // A unit that stopped answering is named with what to check.
-        if (id == IDS_SV_NO_LINK)
-            text += DBString(L": ") + devsilence::Peer(SilentPeer(app.m_Opt));
+        const bool silent = id == IDS_SV_NO_LINK;
+        const DBString text = silent ? Silent(_S_(IDS_SV_NO_LINK)) : _S_(static_cast<unsigned short>(id));
         app.m_BadLog.Put(text, false);
-        TavrMessageBox(toWxString(text), "Sorvane", wxOK | wxICON_ERROR, this);
+        // The worker may have told the same silence already: the person closes one box.
+        if (!silent || !m_SilenceTold.exchange(true))
+            TavrMessageBox(toWxString(text), "Sorvane", wxOK | wxICON_ERROR, this);
     }
     Destroy();
+}
+
+DBString SorvaneFrame::Silent(const DBString& text) const
+{
+    // A unit that stopped answering is named with what to check.
+    return text + DBString(L": ") + devsilence::Peer(SilentPeer(App().m_Opt));
+}
+
+void SorvaneFrame::FailSilent(const DBString& text)
+{
+    m_SilentFail = true;
+    Fail(Silent(text));
 }
 
 devsilence::ToolPeer SorvaneFrame::SilentPeer(const CSorvaneOpt& o)
@@ -620,7 +635,7 @@ void SorvaneFrame::WaitAnswLB(const DBString& text, bool write)
             }
         }
         if (sends >= 5)
-            Fail(text);
+            FailSilent(text);
         write ? SendPutLB(m_AwIndex, m_ByteVal) : SendGetLB(m_AwIndex);
         ++sends;
     }
@@ -657,7 +672,7 @@ void SorvaneFrame::WaitAnswKSL(const DBString& text, bool write)
         if (m_Stop)
             Cancelled();
         if (sends >= 5)
-            Fail(text);
+            FailSilent(text);
         write ? SendPutKSL(m_AwIndex, m_AwCount) : SendGetKSL(m_AwIndex);
         ++sends;
     }
@@ -744,8 +759,10 @@ void SorvaneFrame::Run()
         SorvaneApp& app = App();
         if (m_Stop && !m_HeaderText.empty())
             app.m_BadLog.Put(m_HeaderText + _S_(IDS_SV_CANCEL_LOG));
+        // A silence the link has told already is only logged.
+        const bool told = m_SilentFail.exchange(false) && m_SilenceTold.exchange(true);
         if (!e.m_Text.empty())
-            app.m_BadLog.PutErr(e.m_Text.c_str(), e.m_Code, !m_Closing);
+            app.m_BadLog.PutErr(e.m_Text.c_str(), e.m_Code, !m_Closing && !told);
         if (kind == askIdent && !m_Closing) {
             CallAfter([this] { Destroy(); });
             return;
@@ -794,7 +811,7 @@ void SorvaneFrame::Identify()
     }
     if (unit) {
         if (!found)
-            Fail(_S_(IDS_SV_NO_NVRAM));
+            FailSilent(_S_(IDS_SV_NO_NVRAM));
         SendGetLB(0);
         WaitAnswLB(_S_(IDS_SV_NO_WORD0), false);
         m_VersWord = WordVal();
@@ -806,7 +823,7 @@ void SorvaneFrame::Identify()
         WaitAnswLB(_S_(IDS_SV_NO_WORD8), false);
         m_ActivMark = WordVal() & 0xFF00;
     } else if (!found) {
-        Fail(_S_(IDS_SV_NOT_KSL));
+        FailSilent(_S_(IDS_SV_NOT_KSL));
     }
 }
 

@@ -110,6 +110,10 @@ private:
     void OnBnClickedGetNvram(wxCommandEvent& e);
     void OnBnClickedPutNvram(wxCommandEvent& e);
     void Busy(int id);
+    // `text`, then who the unit is and what to check.
+    DBString Silent(const DBString& text) const;
+    // Ends the worker's run with a unit that did not answer.
+    [[noreturn]] void FailSilent(const DBString& text);
 
     std::string m_FileName;
     std::atomic<int> m_AwTyp{-1}, m_AwAsk{-1}, m_AwIndex{0}, m_AwCount{0};
@@ -127,6 +131,9 @@ private:
     std::atomic<int> m_Kind{askNone};
     std::atomic<bool> m_Faulty{false}, m_Stop{false}, m_Undecod{false}, m_GgsBusy{false};
     std::atomic<bool> m_Closing{false};
+    // The worker's run ends with a unit that did not answer; a box told a silent unit
+    // (the worker's or the lost link's: one of them is shown).
+    std::atomic<bool> m_SilentFail{false}, m_SilenceTold{false};
     // A line controller answered the identification: the worker is to ask for its MAC.
     std::atomic<bool> m_MacWanted{false};
     CToolEvent m_EvAsk, m_EvGGS;

@@ -248,7 +248,9 @@ TEST_F(HolliskGui, DetectionThatFailsShowsWhyAndCloses)
     f->Controller().SetClock([now] { return *now; });
     *now += std::chrono::seconds(6);
     ASSERT_TRUE(PumpUntil([this] { return m_Boxes.Count() == 1; }));
-    EXPECT_EQ(m_Boxes.LastText(), _W_(IDS_HK_DEVICE_TIMEOUT));
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(), "Тайм-аут ожидания ответа устройства: ЛБ 77 (::1, порт " +
+                                                    std::to_string(m_Unit->Port()) +
+                                                    ") не ответил: проверьте адрес, порт и ключ");
     EXPECT_TRUE(PumpUntil([this] { return Frame() == nullptr; }));
 }
 

@@ -1,6 +1,7 @@
 // The dump tool's read/write controller against the stand-in unit, over UDP and over the
 // serial framing on a pseudo-terminal, with the program's own transports and logs. The
 // window is replaced by a handler that records the controller's reports.
+#include "DeviceSilence.h"
 #include "HolliskRes.h"
 #include "MainFrameController.h"
 
@@ -82,6 +83,7 @@ protected:
         g_StringENU = true;
         TAVRLibENU_rc();
         HolliskENU_rc();
+        devsilence::Tables_rc();
         tavrtest::WriteTestKeys();
         m_Bad.Open("C", "log");
         m_Dat.Open("C", "log");
@@ -345,7 +347,9 @@ TEST_F(HolliskController, TimeOutsAfterFiveSecondsOfTheControllersClock)
     m_Ctl->CheckTimeout();
     Drain();
     ASSERT_NE(m_Rec.Finished(), nullptr);
-    EXPECT_EQ(m_Rec.Finished()->text, T(IDS_HK_DEVICE_TIMEOUT));
+    EXPECT_EQ(m_Rec.Finished()->text, T(IDS_HK_DEVICE_TIMEOUT) + ": the LU 4321 (::1, port " +
+                                          std::to_string(m_Unit->Port()) +
+                                          ") did not answer: check the address, port and key");
     EXPECT_TRUE(m_Recv.IsRunning());
     m_Ctl->FinalizeOperation();
     EXPECT_FALSE(m_Recv.IsRunning());
@@ -385,7 +389,26 @@ TEST_F(HolliskController, AnOutOfOrderBlockIsLoggedAndTheWaitGoesOn)
     m_Ctl->CheckTimeout();
     Drain();
     ASSERT_NE(m_Rec.Finished(), nullptr);
-    EXPECT_EQ(m_Rec.Finished()->text, T(IDS_HK_READ_TIMEOUT));
+    EXPECT_EQ(m_Rec.Finished()->text, T(IDS_HK_READ_TIMEOUT) + ": the LU 4321 (::1, port " +
+                                          std::to_string(m_Unit->Port()) +
+                                          ") did not answer: check the address, port and key");
+}
+
+// Over the serial line the port is who fell silent, named as the user picked it.
+TEST_F(HolliskController, ASilentUnitOnTheSerialLineNamesThePort)
+{
+    Make(true);
+    auto now = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+    m_Ctl->SetClock([now] { return *now; });
+    m_Unit->SetSilent(true);
+    ASSERT_TRUE(m_Ctl->StartRead(m_Request));
+    *now += 5s;
+    m_Ctl->CheckTimeout();
+    Drain();
+    ASSERT_NE(m_Rec.Finished(), nullptr);
+    EXPECT_EQ(m_Rec.Finished()->text, T(IDS_HK_DEVICE_TIMEOUT) + ": the device on port " + m_Request.port +
+                                          " did not answer: check the cable and the port");
+    m_Ctl->FinalizeOperation();
 }
 
 }  // namespace

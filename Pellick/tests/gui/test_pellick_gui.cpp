@@ -268,11 +268,28 @@ TEST_F(PellickGui, AUnitThatNeverAnswersIsGivenUpAtTheFourteenthTick)
     EXPECT_EQ(m_Boxes.Count(), 0u);
     Frame()->TickClock();
     ASSERT_EQ(m_Boxes.Count(), 1u);
-    EXPECT_EQ(m_Boxes.LastText().utf8_string(), "Устройство не отвечает");
+    // Who was asked, through which relay, and what to check.
+    const std::string why = "Устройство не отвечает: ЛБ лифта с кодом 15 (ретранслятор ::1, порт " +
+                            std::to_string(m_Relay.Port()) +
+                            ") не ответил: проверьте, что запустившая программа работает и лифт на связи";
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(), why);
     Pump();
     EXPECT_EQ(Frame(), nullptr);
     App().OnExit();
-    EXPECT_NE(Log().find("Устройство не отвечает"), std::string::npos);
+    EXPECT_NE(Log().find(why), std::string::npos);
+}
+
+TEST_F(PellickGui, ALostV7LinkNamesTheUnitAndWhatToCheck)
+{
+    StartByConfigurator();
+    ASSERT_TRUE(WaitLinked());
+    Frame()->NoLink();
+    ASSERT_EQ(m_Boxes.Count(), 1u);
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(), "Нет связи с устройством: ЛБ 4711 (::1, порт " +
+                                                    std::to_string(m_Unit->Port()) +
+                                                    ") не ответил: проверьте адрес, порт и ключ");
+    Pump();
+    EXPECT_EQ(Frame(), nullptr);
 }
 
 TEST_F(PellickGui, TheRelayClosingTheLinkEndsTheKeypad)

@@ -54,6 +54,14 @@ std::vector<unsigned char> ReadBytes(const std::string& path)
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(f), {});
 }
 
+// The worker's wait for one answer, shortened for a test.
+struct WaitMs
+{
+    int old = SorvaneFrame::s_WaitMs;
+    explicit WaitMs(int ms) { SorvaneFrame::s_WaitMs = ms; }
+    ~WaitMs() { SorvaneFrame::s_WaitMs = old; }
+};
+
 class SorvaneGui : public ::testing::Test
 {
 protected:
@@ -244,7 +252,8 @@ TEST_F(SorvaneGui, TheWorkerEndsBeforeTheNoLinkBoxOfAUnitOverV7)
     });
     wxQueueEvent(Frame(), new wxCommandEvent(NO_LINK, wxID_ANY));
     ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
-    ASSERT_GE(m_Boxes.Count(), 1u);
+    Pump();
+    ASSERT_EQ(m_Boxes.Count(), 1u);
     // The unit is named, with what to check.
     EXPECT_EQ(m_Boxes.LastText(), _W_(IDS_SV_NO_LINK) + ": " +
                                       toWxString(devsilence::Unit(4711, in6addr_loopback, m_Unit->Port())));
@@ -516,12 +525,7 @@ TEST_F(SorvaneGui, SaveAgainDuringTheSameCallWaitsQuietly)
 // the save ends with the text of the first word.
 TEST_F(SorvaneGui, UnansweredRequestIsSentAgainOnlyAfterEachWait)
 {
-    struct WaitMs
-    {
-        int old = SorvaneFrame::s_WaitMs;
-        explicit WaitMs(int ms) { SorvaneFrame::s_WaitMs = ms; }
-        ~WaitMs() { SorvaneFrame::s_WaitMs = old; }
-    } wait(200);
+    const WaitMs wait(200);
     m_Relay.m_Number = 12;
     ASSERT_TRUE(Start({"-i12", "-p" + std::to_string(m_Relay.Port())}));
     ASSERT_TRUE(Idle()) << Log();
@@ -535,7 +539,37 @@ TEST_F(SorvaneGui, UnansweredRequestIsSentAgainOnlyAfterEachWait)
     EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(4 * 200));
     EXPECT_EQ(SentSinceCall(), 5);
     ASSERT_TRUE(PumpUntil([this] { return m_Boxes.Count() > 0; }, 2000));
-    EXPECT_EQ(m_Boxes.LastText(), wxString::Format(_W_(IDS_SV_NO_WORD), 1));
+    // The relay and the lift code are named, with what to check.
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(),
+              "Нет ответа на запрос слова 1: ЛБ лифта с кодом 12 (ретранслятор ::1, порт " +
+                  std::to_string(m_Relay.Port()) +
+                  ") не ответил: проверьте, что запустившая программа работает и лифт на связи");
+}
+
+// The worker gives up on a silent unit and, while its box is open, the link reports the
+// unit lost too: the person is told once, and the tool ends.
+TEST_F(SorvaneGui, AUnitSilentOverV7IsToldInOneBox)
+{
+    const WaitMs wait(50);
+    auto model = std::make_shared<CUnitBusModel>();
+    model->SetWords(CUnitBusModel::ConfiguredWords().words, CUnitBusModel::ConfiguredWords().defaults);
+    ASSERT_TRUE(StartOverV7(model)) << Log();
+    model->SetSilent(true);
+    bool ended = false;
+    m_Boxes.WhileNextOpen([&] {
+        wxQueueEvent(Frame(), new wxCommandEvent(NO_LINK, wxID_ANY));
+        ended = PumpUntil([&] { return Frame() == nullptr; });
+    });
+    Frame()->StartSave(m_Home.Path() + "/4711.N1400253");
+    ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; })) << Log();
+    EXPECT_TRUE(ended);
+    Pump();
+    ASSERT_EQ(m_Boxes.Count(), 1u) << m_Boxes.LastText().utf8_string();
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(), "Нет ответа на запрос слова 1: ЛБ 4711 (::1, порт " +
+                                                    std::to_string(m_Unit->Port()) +
+                                                    ") не ответил: проверьте адрес, порт и ключ");
+    const std::string log = Log();
+    EXPECT_NE(log.find("Нет связи с устройством: ЛБ 4711"), std::string::npos) << log;
 }
 
 // The running button stops a save within a second whatever the worker waits for: a unit's
@@ -710,12 +744,7 @@ TEST_F(SorvaneGui, StaleAnswerIsNotTakenForTheNextWordOrBlock)
 // zeros into the controller.
 TEST_F(SorvaneGui, LateAcknowledgementNeverZeroesTheBlockToSend)
 {
-    struct WaitMs
-    {
-        int old = SorvaneFrame::s_WaitMs;
-        explicit WaitMs(int ms) { SorvaneFrame::s_WaitMs = ms; }
-        ~WaitMs() { SorvaneFrame::s_WaitMs = old; }
-    } wait(500);
+    const WaitMs wait(500);
     struct Case
     {
         const char* what;

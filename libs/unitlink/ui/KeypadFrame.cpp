@@ -1,6 +1,8 @@
 #include "ui/KeypadFrame.h"
 #include "ui/MenuKeys.h"
 
+#include "ToolPeerText.h"
+
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/PasswordEntry.h"
@@ -199,7 +201,7 @@ void CKeypadFrame::TickClock()
         return;
     }
     if (m_Ticks > s_MaxTicks) {
-        Fail(m_Texts.notReady);
+        Fail(Silent(m_Texts.notReady));
         return;
     }
     ++m_Ticks;
@@ -207,23 +209,32 @@ void CKeypadFrame::TickClock()
     m_Display->SetTextLine2(wxString('.', static_cast<size_t>(m_Ticks)));
 }
 
-void CKeypadFrame::Fail(unsigned short text)
+DBString CKeypadFrame::Silent(unsigned short text) const
+{
+    return _S_(text) + DBString(L": ") + devsilence::Peer(m_Link.m_Opt);
+}
+
+void CKeypadFrame::Fail(unsigned short text) { Fail(_S_(text)); }
+
+void CKeypadFrame::Fail(const DBString& text)
 {
     m_Refusal.Run(
         [&] {
             StopTimers();
-            m_Link.Bad().Put(_S_(text), true);
+            m_Link.Bad().Put(text, true);
         },
         [&] { Destroy(); });
 }
 
-void CKeypadFrame::FailV7(unsigned short text)
+void CKeypadFrame::FailV7(unsigned short text) { FailV7(_S_(text)); }
+
+void CKeypadFrame::FailV7(const DBString& text)
 {
     m_Refusal.Run(
         [&] {
             StopTimers();
             m_Link.Stop();
-            TavrMessageBox(_W_(text), wxString::FromUTF8(m_Link.Bad().App().c_str()), wxOK | wxICON_ERROR);
+            TavrMessageBox(toWxString(text), wxString::FromUTF8(m_Link.Bad().App().c_str()), wxOK | wxICON_ERROR);
         },
         [&] { Destroy(); });
 }
@@ -255,7 +266,7 @@ void CKeypadFrame::NoLink()
 {
     if (m_Destroying)
         return;
-    FailV7(m_Texts.noLink);
+    FailV7(Silent(m_Texts.noLink));
 }
 
 bool CKeypadFrame::CheckPassword(const wxString& password, unsigned short askText, unsigned short wrongText)

@@ -43,7 +43,7 @@ public:
     struct Texts
     {
         unsigned short connecting;  // display line 1 while the clock counts
-        unsigned short notReady;    // no answer, or a start answer with the error flag
+        unsigned short notReady;    // no answer (the unit named after it), or a start answer with the error flag
         unsigned short busy;        // the unit's links are all busy
         unsigned short noLink;      // the V7 link is lost
     };
@@ -100,8 +100,13 @@ protected:
     // Gives up: timers stopped, the text in the error log and a box, the window goes.
     // Once: a report of either kind while the box is open does nothing.
     void Fail(unsigned short text);
+    void Fail(const DBString& text);
     // The V7 link stopped, the text in a box, the window goes.
     void FailV7(unsigned short text);
+    void FailV7(const DBString& text);
+    // A unit that fell silent: `text`, then who the unit is and what to check, in the words
+    // every device tool uses.
+    DBString Silent(unsigned short text) const;
     void StopTimers();
     // Creates the sixteen keys with `make` (key index, its event type), binds each key's
     // command to `press` (key index), lays the display and four rows of four keys out,
