@@ -102,7 +102,9 @@ CSendV7* CReceivUtilV7::GetSend(const CIdentV7& node)
 
 bool CReceivUtilV7::ForProgram(const CIdentV7& dst) const
 {
-    return dst == m_Ident || dst == RelayUnitForTools(m_Core.m_KindConnect, m_Core.m_Net.m_Ident);
+    // Over the serial line the tools may name the unit by node 1 or by the link's node.
+    const CIdentV7 unit = m_Core.m_Net.m_Ident;
+    return dst == m_Ident || dst == unit || dst == RelayUnitForTools(m_Core.m_KindConnect, unit);
 }
 
 CIdentV7 RelayUnitForTools(int kindConnect, const CIdentV7& unit)
