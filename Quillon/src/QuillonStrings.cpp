@@ -340,9 +340,9 @@ void QuillonMore_rc()
     Insert(IDS_SQL_BROKEN, "Запрос к базе данных прерван.");
     Insert(IDS_TRANSIT_MARK, "транзит");
     Insert(IDS_CACHE_SET_ASIDE, "Сохранённая структура сервера повреждена и не может быть прочитана; она отложена в файл %s, структура получена с сервера заново.");
-    Insert(IDS_STEP_PARAMS, "запрос параметров у сервера диспетчеризации");
-    Insert(IDS_STEP_STRUCTURE, "получение структуры с сервера диспетчеризации");
-    Insert(IDS_STEP_DATABASE, "подключение к базе данных");
+    Insert(IDS_STEP_PARAMS, "параметры сервера");
+    Insert(IDS_STEP_STRUCTURE, "структура");
+    Insert(IDS_STEP_DATABASE, "база данных");
     Insert(IDS_CONNECT_EXPIRED, "Подключение не завершилось за %d с: нет ответа на шаге «%s». Подключение прервано.");
     Insert(IDS_CHECK_PARAMS, "Проверьте, что сервер диспетчеризации запущен и доступен по адресу и порту UDP соединения.");
     Insert(IDS_CHECK_STRUCTURE, "Проверьте, что порт данных (TCP) сервера диспетчеризации открыт для этого компьютера.");
