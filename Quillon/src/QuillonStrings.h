@@ -39,4 +39,13 @@ enum : unsigned short
     IDS_TRANSIT_MARK = 3425,       // the main window's title names transit mode so
     IDS_CACHE_SET_ASIDE = 3426,    // a structure cache that could not be read was set aside
     IDS_SQL_BROKEN = 3427,         // transit: a request the person broke off
+    // The steps of a connect, as the connection dialog names them while it waits, and what
+    // to check when one did not answer in the connect's time.
+    IDS_STEP_PARAMS = 3440,
+    IDS_STEP_STRUCTURE = 3441,
+    IDS_STEP_DATABASE = 3442,
+    IDS_CONNECT_EXPIRED = 3443,  // the connect took longer than its limit (seconds, step)
+    IDS_CHECK_PARAMS = 3444,
+    IDS_CHECK_STRUCTURE = 3445,
+    IDS_CHECK_DATABASE = 3446,
 };

@@ -340,4 +340,11 @@ void QuillonMoreENU_rc()
     Insert(IDS_SQL_BROKEN, "The database request was broken off.");
     Insert(IDS_TRANSIT_MARK, "transit");
     Insert(IDS_CACHE_SET_ASIDE, "The saved structure of the server is damaged and cannot be read; it was set aside as %s, and the structure was fetched from the server again.");
+    Insert(IDS_STEP_PARAMS, "server parameters");
+    Insert(IDS_STEP_STRUCTURE, "structure");
+    Insert(IDS_STEP_DATABASE, "database");
+    Insert(IDS_CONNECT_EXPIRED, "The connection did not complete within %d s: no answer at the step \"%s\". The connection was broken off.");
+    Insert(IDS_CHECK_PARAMS, "Check that the dispatch server is running and can be reached at the connection's address and UDP port.");
+    Insert(IDS_CHECK_STRUCTURE, "Check that the dispatch server's data port (TCP) is open to this computer.");
+    Insert(IDS_CHECK_DATABASE, "Check that the database server is running and can be reached (in transit mode, by the dispatch server), and the connection's database parameters.");
 }

@@ -410,8 +410,9 @@ bool Cloud::Connect(int addressIndex, const DBString& login, const DBString& pas
         Clear();
         m_Team = nullptr;
         if (!e.m_Text.empty())
-            Core().m_ErrorLog.PutErr(e.m_Text.c_str(), e.m_Code, true);
+            Core().m_ErrorLog.PutErr(e.m_Text.c_str(), e.m_Code, !m_ConnectExpired);
     }
+    m_ConnectStep = stepNone;
     if (!Core().m_Transit)
         Disconnect();
     return ok;
@@ -491,6 +492,7 @@ bool Cloud::ConnectInner(int addressIndex, const DBString& login, const DBString
     try {
         if (!inRange)
             throw ErrorXML("");
+        m_ConnectStep = stepParams;
         m_Sender.GetParCfg(lifts, crc, flags, 7, bias, count, params, SendRemoteDisp::s_ParamRoom);
         if (flags & 1)
             throw ErrorXML("Подключение из-под администратора запрещено");
@@ -532,11 +534,15 @@ bool Cloud::ConnectInner(int addressIndex, const DBString& login, const DBString
         static_cast<unsigned>(cached.m_Team->CRC) == crc) {
         XMLLoadDispStructFile(cachePath.c_str());
     } else {
+        m_ConnectStep = stepStructure;
         DBString text;
         if (m_TCPPort != 0) {
             ReceiveData bulk(*this);
             text = bulk.Get(CMesDisp::tcpStruct);
         }
+        // A transfer ended by the connect's own time limit is not tried again over Disp.
+        if (text.empty() && m_ConnectExpired)
+            throw ErrorXML("");
         if (text.empty())
             m_Sender.GetConfig(text);
         XMLLoadDispStructStr(text.ToStr().c_str());
@@ -549,6 +555,7 @@ bool Cloud::ConnectInner(int addressIndex, const DBString& login, const DBString
         throw ErrorXML(_S_(IDS_NO_TEAM).ToStr().c_str());
     core.m_UserTeam = m_Team->m_IdDB;
     SortByName();
+    m_ConnectStep = stepDatabase;
     if (!core.OpenDB())
         throw ErrorXML((_S_(3198) + L"\n" + DbCauseText(core.OpenDBCause(), IDS_DBC_OTHER)).ToStr().c_str());
     std::error_code ec;

@@ -118,7 +118,8 @@ public:
     BasePoolThread* BulkPool() const override { return m_PoolQ; }
     void EncryptBlocks(unsigned char* data, int blocks) override;
     void DecryptBlocks(unsigned char* data, int blocks) override;
-    bool TransfersAborted() const override { return false; }
+    // A broken-off connect or report also ends a structure transfer under way.
+    bool TransfersAborted() const override { return m_Broken; }
     void RegisterTransfer(int) override {}
     void UnregisterTransfer(int) override {}
 
@@ -208,6 +209,20 @@ public:
 
     // Set by the main window once it starts closing: packets are then ignored.
     std::atomic<bool> m_Closing{false};
+
+    // What a connect is waiting for now (the connection dialog tells it and, when the
+    // connect takes too long, names it).
+    enum ConnectStep : int
+    {
+        stepNone = 0,
+        stepParams,     // the server's parameters (lift count, flags)
+        stepStructure,  // the structure over the data channel
+        stepDatabase,   // the database (in transit through the server's SQL channels)
+    };
+    std::atomic<int> m_ConnectStep{stepNone};
+    // Set when the connect's time ran out: the attempt ends without a box of its own, the
+    // dialog tells why.
+    std::atomic<bool> m_ConnectExpired{false};
 
     ::Team* m_Team = nullptr;  // the first team loaded; every report works on it
     SendRemoteDisp m_Sender;

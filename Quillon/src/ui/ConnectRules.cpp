@@ -1,6 +1,7 @@
 #include "ui/ConnectRules.h"
 
 #include "QuillonStrings.h"
+#include "session/Cloud.h"
 #include "text/StringTable.h"
 #include "ui/WxText.h"
 
@@ -182,6 +183,49 @@ bool RunAttempts(const CServerCFG& entry, const DBString& user, const DBString& 
             return true;
     }
     return false;
+}
+
+bool ConnectBound::Tick(int ms)
+{
+    const bool before = Expired();
+    m_WaitedMs += ms;
+    return !before && Expired();
+}
+
+namespace {
+
+struct StepTexts
+{
+    unsigned short name, check;
+};
+
+StepTexts TextsOf(int step)
+{
+    switch (step) {
+    case Cloud::stepStructure:
+        return {IDS_STEP_STRUCTURE, IDS_CHECK_STRUCTURE};
+    case Cloud::stepDatabase:
+        return {IDS_STEP_DATABASE, IDS_CHECK_DATABASE};
+    default:
+        // Before the first request is made, the server's address is what does not answer.
+        return {IDS_STEP_PARAMS, IDS_CHECK_PARAMS};
+    }
+}
+
+}  // namespace
+
+wxString StepTitle(const wxString& attempt, int step)
+{
+    if (step == Cloud::stepNone)
+        return attempt;
+    return attempt + wxS(" - ") + _W_(TextsOf(step).name);
+}
+
+wxString ExpiredText(int step, int limitMs)
+{
+    const StepTexts t = TextsOf(step);
+    return wxString::Format(_W_(IDS_CONNECT_EXPIRED), (limitMs + 999) / 1000, _W_(t.name)) + wxS("\n") +
+           _W_(t.check);
 }
 
 wxString MainTitle(const DBString& name, const DBString& user, bool transit, const DBString& sqlServer)

@@ -65,6 +65,30 @@ bool RunAttempts(const CServerCFG& entry, const DBString& user, const DBString& 
                  const std::function<bool(int)>& connect, const std::function<void(const DBString&)>& title,
                  const std::function<void(const DBString&)>& log);
 
+// The time one connect may take, all its steps and attempts together, counted in the
+// dialog's ticks: past it the connect is broken off and the step it waited on is named.
+class ConnectBound
+{
+public:
+    static constexpr int s_LimitMs = 45000;
+    explicit ConnectBound(int limitMs = s_LimitMs) : m_LimitMs(limitMs) {}
+    void Start() { m_WaitedMs = 0; }
+    // Another tick of ms while the connect runs: true on the tick that passes the limit.
+    bool Tick(int ms);
+    bool Expired() const { return m_WaitedMs >= m_LimitMs; }
+    int LimitMs() const { return m_LimitMs; }
+
+private:
+    int m_LimitMs;
+    int m_WaitedMs = 0;
+};
+
+// The dialog's title while a connect waits: the attempt's title and the step (a
+// Cloud::ConnectStep), the attempt's title alone while no step is under way.
+wxString StepTitle(const wxString& attempt, int step);
+// The box of a connect that ran out of time at the step: what did not answer, what to check.
+wxString ExpiredText(int step, int limitMs);
+
 // The main window's title after a successful connect.
 wxString MainTitle(const DBString& name, const DBString& user, bool transit, const DBString& sqlServer);
 

@@ -309,7 +309,7 @@ void ConnectionDialog::OnConnectBtnClicked(wxCommandEvent&)
     m_New->Disable();
     m_Update->Disable();
     m_Delete->Disable();
-    m_Timer.Start(500, wxTIMER_CONTINUOUS);
+    m_Timer.Start(s_TickMs, wxTIMER_CONTINUOUS);
     m_LogPrefix = _S_(3209) + toDBString(m_ConnectionName) + L"/" + toDBString(m_User) + L"/";
     core.m_Log.Put(m_LogPrefix + _S_(3211), false);
     SetTitle(_W_(3216));
@@ -317,6 +317,11 @@ void ConnectionDialog::OnConnectBtnClicked(wxCommandEvent&)
     m_JobUser = toDBString(m_User);
     m_JobPassword = toDBString(m_Password);
     m_JobName = toDBString(m_ConnectionName);
+    m_Bound.Start();
+    m_AttemptTitle = GetTitle();
+    m_ShownStep = -1;
+    core.m_Cloud.m_ConnectExpired = false;
+    core.m_Cloud.m_Sender.ResumeRequests();
     m_Connecting = true;
     m_Worker->Start(0, 0);
 }
@@ -327,7 +332,12 @@ bool ConnectionDialog::ConnectionFunc(void* arg)
     QuillonCore& core = Core();
     const bool ok = ConnectRules::RunAttempts(
         *self->m_Entry, self->m_JobUser, self->m_JobName, self->m_LogPrefix,
-        [&](int index) { return core.m_Cloud.Connect(index, self->m_JobUser, self->m_JobPassword, self->m_JobName); },
+        [&](int index) {
+            // Out of time: the addresses left are not tried.
+            if (core.m_Cloud.m_ConnectExpired)
+                return false;
+            return core.m_Cloud.Connect(index, self->m_JobUser, self->m_JobPassword, self->m_JobName);
+        },
         [self](const DBString& title) {
             auto* ev = new wxCommandEvent(CONNECTION_TITLE);
             ev->SetString(toWxString(title).Clone());
@@ -342,7 +352,18 @@ bool ConnectionDialog::ConnectionFunc(void* arg)
 
 void ConnectionDialog::OnTitle(wxCommandEvent& event)
 {
-    SetTitle(event.GetString());
+    m_AttemptTitle = event.GetString();
+    m_ShownStep = -1;
+    ShowStep();
+}
+
+void ConnectionDialog::ShowStep()
+{
+    const int step = Core().m_Cloud.m_ConnectStep;
+    if (step == m_ShownStep)
+        return;
+    m_ShownStep = step;
+    SetTitle(ConnectRules::StepTitle(m_AttemptTitle, step));
 }
 
 void ConnectionDialog::OnTimerTick(wxTimerEvent& event)
@@ -352,6 +373,17 @@ void ConnectionDialog::OnTimerTick(wxTimerEvent& event)
     if (++m_Tick >= 17)
         m_Tick = 0;
     m_Progress->SetValue(m_Tick);
+    if (!m_Connecting)
+        return;
+    ShowStep();
+    if (m_Bound.Tick(s_TickMs)) {
+        // Every wait of the attempt ends now (a Disp request within its own limit); the
+        // end of the attempt tells why.
+        Cloud& cloud = Core().m_Cloud;
+        m_ExpiredStep = cloud.m_ConnectStep;
+        cloud.m_ConnectExpired = true;
+        cloud.m_Sender.BreakRequests();
+    }
 }
 
 void ConnectionDialog::Choosing()
@@ -370,12 +402,20 @@ void ConnectionDialog::OnConnectingEnd(wxCommandEvent& event)
 {
     m_Worker->Stop();
     m_Connecting = false;
+    QuillonCore& core = Core();
+    const bool expired = core.m_Cloud.m_ConnectExpired.exchange(false);
+    core.m_Cloud.m_Sender.ResumeRequests();
     if (event.GetInt() != 1) {
         Choosing();
+        if (expired) {
+            const wxString text = ConnectRules::ExpiredText(m_ExpiredStep, m_Bound.LimitMs());
+            core.m_Log.Put(m_LogPrefix + toDBString(text), false);
+            SetTitle(_W_(3235));
+            TavrMessageBox(text, "Quillon", wxOK | wxICON_WARNING | wxCENTRE, this);
+        }
         return;
     }
     m_Timer.Stop();
-    QuillonCore& core = Core();
     m_Frame = new MainFrame("Quillon");
     m_Frame->Show();
     m_Frame->SetTitle(ConnectRules::MainTitle(core.m_Cloud.m_ServerName, core.m_Cloud.m_Login, core.m_Transit,

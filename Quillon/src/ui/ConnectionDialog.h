@@ -8,6 +8,7 @@
 
 #include "base/PoolProc.h"
 #include "text/DBString.h"
+#include "ui/ConnectRules.h"
 
 #include <wx/dialog.h>
 #include <wx/timer.h>
@@ -30,6 +31,7 @@ class ConnectionDialog : public wxDialog
 {
 public:
     static constexpr int s_TimerId = 12345;
+    static constexpr int s_TickMs = 500;
 
     ConnectionDialog();
     ~ConnectionDialog() override;
@@ -53,6 +55,8 @@ public:
     bool IsConnecting() const { return m_Connecting; }
     // The main window made by a successful connect (the application takes it over).
     MainFrame* Frame() const { return m_Frame; }
+    // The time a whole connect may take (tests shorten it).
+    void SetConnectLimit(int ms) { m_Bound = ConnectRules::ConnectBound(ms); }
 
     // Controls and values (the tests drive them).
     wxComboBox* m_UserField = nullptr;
@@ -71,6 +75,8 @@ public:
 private:
     void OnTitle(wxCommandEvent& event);
     void Choosing();
+    // Shows the step the connect waits on now in the title.
+    void ShowStep();
 
     wxTimer m_Timer;
     std::unique_ptr<Thread> m_Worker;
@@ -80,4 +86,8 @@ private:
     DBString m_JobUser, m_JobPassword, m_JobName;
     bool m_Connecting = false;
     MainFrame* m_Frame = nullptr;
+    ConnectRules::ConnectBound m_Bound;
+    wxString m_AttemptTitle;
+    int m_ShownStep = -1;
+    int m_ExpiredStep = 0;
 };

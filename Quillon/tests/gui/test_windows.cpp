@@ -222,6 +222,63 @@ TEST_F(Windows, AFailedConnectReturnsToChoosingAndCanThenClose)
     App().m_Cloud.m_Sender.SetClock(nullptr);
 }
 
+// A connect whose database channel never answers is broken off once its time has passed:
+// while it waits the title names the step, the box names it with what to check, and the
+// dialog, ready again at once, connects with the next click. The time passes in the
+// dialog's own ticks, given here by hand.
+TEST_F(Windows, AConnectThatWaitsTooLongIsBrokenOffNamingItsStep)
+{
+    StandIn stand;
+    WriteList(stand.Port());
+    stand.Exec("sqlfault mode=silent kind=1");
+    auto* d = new ConnectionDialog();
+    const int limit = 20000;
+    d->SetConnectLimit(limit);
+    const wxString first = d->GetTitle();
+    TavrMessageBoxScript boxes;
+    d->CallAfter([&] {
+        d->m_PasswordField->SetValue("secret-7");
+        Click(d->m_Connect);
+    });
+    int state = 0;
+    wxString waitingTitle, endTitle, told;
+    bool readyAgain = false;
+    wxTimer driver;
+    driver.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (state == 0 && d->IsConnecting() && d->GetTitle().Contains(_W_(IDS_STEP_DATABASE))) {
+            waitingTitle = d->GetTitle();
+            wxTimer hand(d, ConnectionDialog::s_TimerId);
+            for (int ms = 0; ms < limit; ms += ConnectionDialog::s_TickMs) {
+                wxTimerEvent tick(hand);
+                d->OnTimerTick(tick);
+            }
+            state = 1;
+        } else if (state == 1 && !d->IsConnecting()) {
+            told = boxes.LastText();
+            endTitle = d->GetTitle();
+            readyAgain = d->m_Connect->IsEnabled() && d->m_New->IsEnabled();
+            stand.Exec("sqlfault mode=none");
+            state = 2;
+            Click(d->m_Connect);
+        }
+    });
+    driver.Start(20);
+    EXPECT_EQ(d->ShowModal(), wxID_OK);
+    driver.Stop();
+    EXPECT_EQ(state, 2);
+    EXPECT_TRUE(waitingTitle.StartsWith(_W_(3214) + "::1")) << waitingTitle;
+    EXPECT_EQ(told, ConnectRules::ExpiredText(Cloud::stepDatabase, limit));
+    EXPECT_TRUE(told.Contains(_W_(IDS_CHECK_DATABASE))) << told;
+    EXPECT_TRUE(told.Contains("20")) << told;
+    EXPECT_EQ(endTitle, first);
+    EXPECT_TRUE(readyAgain);
+    // The broken-off attempt showed no box of its own: only the one that says why.
+    EXPECT_EQ(boxes.Calls().size(), 1u);
+    MainFrame* frame = d->Frame();
+    d->Destroy();
+    ASSERT_NE(frame, nullptr);
+}
+
 TEST_F(Windows, ParametersDialogEnablesChecksAndAsksBeforeSaving)
 {
     CConnectCFG& list = App().m_Connects;

@@ -233,6 +233,46 @@ TEST_F(FrameWindow, StatusBarCountsFollowTheLifts)
     EXPECT_TRUE(bar->GetStatusText(0).StartsWith("All LU: 4, call 0, faulty 0")) << bar->GetStatusText(0);
 }
 
+// A room whose lifts do not fit the status area (which says so) keeps its part of the status
+// line, its counts and calls as for a room that fits: the dispatcher still reads them there.
+TEST_F(FrameWindow, TheStatusLineKeepsItsRoomPartWhenTheRoomsLiftsDoNotFit)
+{
+    host->model = std::make_unique<CCloud>();
+    host->model->XMLLoadDispStructStr(modeltest::BigRoomStructure(5000));
+    CTeam* team = host->model->m_team;
+    ASSERT_NE(team, nullptr);
+    team->SetStruct();
+    host->journal.SetTeam(team);
+    host->Lift(17)->m_numIcon = 1;
+    team->SetCurPult(team->Punct(0));
+    Open(2);
+    auto* view = dynamic_cast<StatusWnd*>(frame->Status);
+    ASSERT_NE(view, nullptr);
+    ASSERT_FALSE(view->IsReady());
+    ASSERT_FALSE(view->NoFitLines().empty());
+    wxStatusBar* bar = frame->GetStatusBar();
+    const wxString big = wxString::FromUTF8("All LU: 5001, call 1, faulty 0 (Большой: all LU: 5000, controlled 5000)");
+    EXPECT_EQ(bar->GetStatusText(0), big);
+    // A new call of that room counts in its part.
+    host->Lift(2500)->m_numIcon = 1;
+    frame->ReSetIcon(host->Lift(2500));
+    Pump();
+    EXPECT_EQ(bar->GetStatusText(0),
+              wxString::FromUTF8("All LU: 5001, call 2, faulty 0 (Большой: all LU: 5000, controlled 5000)"));
+    // The room that fits, and back.
+    team->SetCurPult(team->Punct(1));
+    frame->ReInsertDoc();
+    Pump();
+    EXPECT_TRUE(view->IsReady());
+    EXPECT_EQ(bar->GetStatusText(0), wxString::FromUTF8("All LU: 5001, call 2, faulty 0 (Малый: all LU: 1, controlled 1)"));
+    team->SetCurPult(team->Punct(0));
+    frame->ReInsertDoc();
+    Pump();
+    EXPECT_FALSE(view->IsReady());
+    EXPECT_EQ(bar->GetStatusText(0),
+              wxString::FromUTF8("All LU: 5001, call 2, faulty 0 (Большой: all LU: 5000, controlled 5000)"));
+}
+
 TEST_F(FrameWindow, GroupViewForAGroupRoomWithGroupsOn)
 {
     host->Team()->CurPult()->SetTypViewLift(TAVRCloud::CPunctB::viewGroups);

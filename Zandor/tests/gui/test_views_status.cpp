@@ -603,36 +603,13 @@ TEST_F(StatusView, LayoutCommandsSwitchTheView)
 
 namespace {
 
-// A team of two control rooms, the first of `lifts` lifts in streets of 100 houses of one.
-std::string BigRoomStructure(int lifts)
-{
-    std::string xml = "<PULT Name=\"Team\" IdDB=\"77\"><DISP Name=\"Большой\" IdDB=\"1\" TypViewLift=\"6\">";
-    int id = 1;
-    for (int s = 0; id <= lifts; ++s) {
-        xml += "<STREET Name=\"ул. " + std::to_string(s + 1) + "\" IdDB=\"" + std::to_string(100000 + s) + "\">";
-        for (int h = 0; h < 100 && id <= lifts; ++h) {
-            xml += "<HOME Name=\"д. " + std::to_string(h + 1) + "\" IdDB=\"" + std::to_string(200000 + s * 100 + h) +
-                   "\">";
-            for (int l = 0; l < 1 && id <= lifts; ++l, ++id)
-                xml += "<LIFT Name=\"" + std::to_string(l + 1) + "\" ID=\"" + std::to_string(id) + "\" IdDB=\"" +
-                       std::to_string(id) + "\" Typ=\"0\" InsContr=\"1\" Ident=\"" + std::to_string(id) + "\"/>";
-            xml += "</HOME>";
-        }
-        xml += "</STREET>";
-    }
-    xml += "</DISP><DISP Name=\"Малый\" IdDB=\"2\" TypViewLift=\"6\"><STREET Name=\"ул. Малая\" IdDB=\"99\">"
-           "<HOME Name=\"д. 1\" IdDB=\"98\"><LIFT Name=\"1\" ID=\"900001\" IdDB=\"900001\" Typ=\"0\" InsContr=\"1\" "
-           "Ident=\"900001\"/></HOME></STREET></DISP></PULT>";
-    return xml;
-}
-
 // A room of 5,000 lifts, in the status window as large as each screen the console is used
 // on: the icons cannot be placed, and instead of an empty window the dispatcher reads that
 // they do not fit, what to do, and which lifts call, drawn in the window; a new call joins
 // the list. The room next door, which fits, shows its icons as ever.
 TEST_F(StatusView, ARoomWhoseLiftsDoNotFitSaysSoWithWhatToDoAndListsItsCalls)
 {
-    m_root = LoadText(BigRoomStructure(5000));
+    m_root = LoadText(modeltest::BigRoomStructure(5000));
     CPunct* big = m_root->m_team->Punct(0);
     int count = 0;
     big->ForLifts([&](CLift*) { return ++count, false; });
