@@ -179,12 +179,14 @@ std::string Shown(const std::string& name, const std::string& value)
 }
 
 // An element as the user reads it in a question: its attributes.
+// Each value is masked by its own attribute's name before the text is joined: a value may
+// hold quotes, and a mask run over the joined text would stop at the first of them.
 std::string Summary(const xmlNode* n)
 {
     std::string out;
     for (const auto& [k, v] : Attrs(n))
-        out += (out.empty() ? "" : " ") + k + "=\"" + v + "\"";
-    return CCfgPort::MaskSecrets(" " + out).substr(1);
+        out += (out.empty() ? "" : " ") + k + "=\"" + Shown(k, v) + "\"";
+    return out;
 }
 
 // Two elements of one name as the user reads them in a question: the attributes in which
@@ -196,12 +198,12 @@ std::pair<std::string, std::string> Summaries(const xmlNode* a, const xmlNode* b
     for (const auto& [k, v] : aa)
         if (auto it = ba.find(k); it != ba.end() && it->second != v)
         {
-            sa += (sa.empty() ? "" : " ") + k + "=\"" + v + "\"";
-            sb += (sb.empty() ? "" : " ") + k + "=\"" + it->second + "\"";
+            sa += (sa.empty() ? "" : " ") + k + "=\"" + Shown(k, v) + "\"";
+            sb += (sb.empty() ? "" : " ") + k + "=\"" + Shown(k, it->second) + "\"";
         }
     if (sa.empty())
         return {Summary(a), Summary(b)};
-    return {CCfgPort::MaskSecrets(" " + sa).substr(1), CCfgPort::MaskSecrets(" " + sb).substr(1)};
+    return {sa, sb};
 }
 
 // One step of a place: the tag and the element's name (a key's by its note).

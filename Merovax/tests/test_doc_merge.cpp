@@ -172,6 +172,19 @@ TEST(DocMerge, AClashShowsBothValuesButNeverASecret)
     EXPECT_EQ(clashes[2].where, "Key \"new\"");
     EXPECT_EQ(clashes[2].mine, "Note=\"new\"");
     EXPECT_EQ(clashes[2].theirs, "Note=\"other\"");
+
+    // A user of one name made by both, each with a password holding a quote: no part of
+    // either password is shown.
+    const std::string users = "<TAVRDOMAIN/>";
+    clashes.clear();
+    CDocMerge::Merge(users, "<TAVRDOMAIN><User Name=\"eve\" PassWd=\"mine&quot;SECRETTAIL\"/></TAVRDOMAIN>",
+                     "<TAVRDOMAIN><User Name=\"eve\" PassWd=\"theirs&quot;OTHERSECRET\"/></TAVRDOMAIN>",
+                     CDocMerge::Side::Theirs, &clashes);
+    ASSERT_FALSE(clashes.empty());
+    for (const CMergeClash& c : clashes) {
+        EXPECT_EQ((c.where + c.mine + c.theirs).find("SECRET"), std::string::npos) << c.mine << " / " << c.theirs;
+        EXPECT_NE(c.mine.find("***"), std::string::npos) << c.mine;
+    }
 }
 
 TEST(DocMerge, ADocumentThatDoesNotParseIsRefused)
