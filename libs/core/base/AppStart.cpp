@@ -249,7 +249,20 @@ std::string CAppArgs::Secret(char letter, const char* envName)
 
 int CAppArgs::Number(const CArgRange& range, int absent, CArgRefusal& refusal) const
 {
-    return Has(range.letter) ? range.Read(std::string{'-', range.letter}, Value(range.letter), absent, refusal) : absent;
+    // Every occurrence is read, named as typed: the later one is the one used, but a value
+    // out of its range is never passed over because another follows it.
+    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(range.letter)));
+    int value = absent;
+    for (size_t i = 1; i < m_Words.size(); ++i) {
+        const std::string& w = m_Words[i];
+        if (w.size() < 2 || w[0] != '-' || std::tolower(static_cast<unsigned char>(w[1])) != letter)
+            continue;
+        const bool before = refusal.empty();
+        value = range.Read(w.substr(0, 2), w.substr(2), absent, refusal);
+        if (before && !refusal.empty())
+            return absent;
+    }
+    return value;
 }
 
 int CArgRange::Read(const std::string& option, const std::string& value, int fallback, CArgRefusal& refusal) const

@@ -155,9 +155,10 @@ public:
     // from what the system shows of the process (CSecretArgs), and the copy kept here is
     // cleared: ask once.
     std::string Secret(char letter, const char* envName);
-    // The value of a number option (CArgRange::Read, the option named "-" and its
-    // letter): `absent` when it was not given, or when its value is not a number of
-    // `range`; that value is then kept in `refusal` unless an earlier one is there.
+    // The value of a number option (CArgRange::Read, the option named as typed): `absent`
+    // when it was not given, or when any of its occurrences is not a number of `range`;
+    // that value is then kept in `refusal` unless an earlier one is there. Of several
+    // good occurrences the later is used.
     int Number(const CArgRange& range, int absent, CArgRefusal& refusal) const;
     // "enu" was given.
     bool Enu() const { return m_Enu; }

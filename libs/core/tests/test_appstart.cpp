@@ -185,6 +185,30 @@ TEST(AppArgs, NumberOptionsAreReadWithinTheirFields)
     EXPECT_EQ(args.Number(CArgRange::Port('h'), 0, refusal), 0);
     EXPECT_EQ(refusal.option, "-u");
     EXPECT_EQ(refusal.value, "256");
+
+    // An option given twice: a value out of its range is refused wherever it stands, and
+    // named as typed; of two good ones the later is used.
+    const struct
+    {
+        const char* first;
+        const char* second;
+        int used;
+        const char* option;
+        const char* value;
+    } twice[] = {
+        {"-u256", "-u5", -9, "-u", "256"},
+        {"-u5", "-U256", -9, "-U", "256"},
+        {"-Uabc", "-u5", -9, "-U", "abc"},
+        {"-u5", "-u7", 7, "", ""},
+    };
+    for (const auto& t : twice) {
+        const char* line[] = {"prog", t.first, t.second};
+        const CAppArgs two(3, line, "u");
+        CArgRefusal told;
+        EXPECT_EQ(two.Number(CArgRange::Unit('u'), -9, told), t.used) << t.first << " " << t.second;
+        EXPECT_EQ(told.option, t.option) << t.first << " " << t.second;
+        EXPECT_EQ(told.value, t.value) << t.first << " " << t.second;
+    }
 }
 
 TEST(AppArgs, RefusalsNameTheOptionItsValueAndItsRange)
