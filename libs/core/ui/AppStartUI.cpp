@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -32,6 +33,21 @@ int CAppStartUI::Main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", display.Refusal(argv0, english).c_str());
         return g_NoDisplayExit;
     }
+    // The toolkit drops an argument it cannot read as UTF-8 with a warning only, and the
+    // program would start without it (on unit 0, with every right): such a start is refused.
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] != nullptr && !g_utf8_validate(argv[i], -1, nullptr)) {
+            const bool english = ArgsEnglish(argc, argv) || CClientCFG::IsEnglishFile();
+            std::fprintf(stderr,
+                         english ? "Command line argument %d is not UTF-8 text: the start is refused\n"
+                                 : "Параметр командной строки %d не в кодировке UTF-8: запуск отменён\n",
+                         i);
+            return 255;
+        }
+    // A write past the file size limit ends a process by SIGXFSZ; the libraries beneath
+    // (the sound server's client sizing its shared memory) meet it too. Ignored, the write
+    // fails with EFBIG, which every writer of ours tells.
+    std::signal(SIGXFSZ, SIG_IGN);
     // The memory the system shows as the command line: a secret option is wiped there
     // once the program has read it (CAppArgs::Secret).
     CSecretArgs::KeepProcessArgs(argc, argv);
