@@ -144,7 +144,13 @@ void CDialVUV::Load()
     app.m_BadLog->Put(L"GetConfigSlot:", false);
     // The network key travels enciphered only under the installation's base key.
     app.m_BadLog->PutUtf8(CCfgPort::MaskSecrets(answer));
-    m_Config.Load(m_pSlot->m_pUM->m_Number, m_pSlot->m_Number, answer.c_str());
+    Take(answer);
+}
+
+void CDialVUV::Take(const std::string& text)
+{
+    m_Config.Load(m_pSlot->m_pUM->m_Number, m_pSlot->m_Number, text.c_str());
+    wxGetApp().m_ServerDocs->SetBase(CServerDocs::Key("GetConfigSlot", Query()), text);
     CLinkVUVTab& tab = m_Config.m_pSlot->m_TabLinkVUV;
     m_pLink0 = tab.Find(0);
     if (m_pLink0 == nullptr)
@@ -222,10 +228,42 @@ void CDialVUV::Save()
     CChange change = CChange::Replacing("SetConfigSlot", "GetConfigSlot", std::move(body), _W_(IDS_DOC_SLOT));
     change.query = Query();
     change.getQuery = change.query;
+    change.merges = true;
+    change.written = [um = m_pSlot->m_pUM->m_Number, slot = m_pSlot->m_Number](const std::string& text) {
+        return AsWritten(um, slot, text);
+    };
     const COutcome o = CServerChange::Send(wxGetApp().CfgTarget(), change);
     COutcomeBox::Show(o, {_W_(IDS_DOC_SLOT), _W_(IDD_ERR_SET_SLOT), wxString()}, wxGetApp().BadLog(), this);
     if (!o.Held())
         throw ErrorText(DBString());  // the box has told it
+    if (!o.sent.empty())
+    {
+        // The configuration as it went, another writer's links among them: the dialog shows
+        // what the server holds, and the next save changes only what is changed after this.
+        try
+        {
+            Take(o.sent);
+        }
+        catch (ErrorXML& e)
+        {
+            Report(e);
+            return;
+        }
+        m_pList->ReInit();
+        TransferDataToWindow();
+        ShowInterfaces();
+        m_pList->Sort(m_pList->m_nSort);
+    }
+}
+
+std::string CDialVUV::AsWritten(int um, int slot, const std::string& text)
+{
+    CDispVUV driver;
+    CPultVUV config(&driver);
+    config.Load(um, slot, text.c_str());
+    std::string out;
+    config.Save(out);
+    return out;
 }
 
 void CDialVUV::ClearModify()

@@ -24,6 +24,11 @@ public:
     ~CDialVUV() override;
 
     void Load();
+    // Shows the configuration's document as the server sends it; ErrorXML when it does not
+    // parse.
+    void Take(const std::string& text);
+    // The configuration of unit `um`, slot `slot` in the form Save writes it.
+    static std::string AsWritten(int um, int slot, const std::string& text);
     // Checks the fields and sends the configuration; ErrorXML (with an empty text when a
     // message has already been shown).
     void Save();
