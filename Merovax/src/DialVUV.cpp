@@ -20,6 +20,9 @@
 #include <wx/textctrl.h>
 #include <wx/valgen.h>
 
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +36,33 @@ wxString Title(const CSlot* slot)
     if (p != nullptr)
         t += toWxString(p->m_Name) + wxString::Format(" %d:%d:%d", p->m_Number, slot->m_pUM->m_Number, slot->m_Number);
     return t;
+}
+
+
+// The network key goes out enciphered with a fresh random half, so the same key reads
+// differently at every writing: a document is compared with its key enciphered without one,
+// so that only a key someone set counts as changed, and the document laid over the server's
+// gets a fresh half again before it goes.
+std::string WithKey(const std::string& text, const std::string& key)
+{
+    xmlDoc* doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                                XML_PARSE_OLD10 | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlNode* root = doc != nullptr ? xmlDocGetRootElement(doc) : nullptr;
+    if (root == nullptr)
+    {
+        xmlFreeDoc(doc);
+        throw ErrorXML(ERRXML_LOAD);
+    }
+    if (!key.empty())
+        xmlSetProp(root, BAD_CAST "KeyNet", BAD_CAST key.c_str());
+    xmlChar* out = nullptr;
+    int size = 0;
+    xmlDocDumpMemoryEnc(doc, &out, &size, "utf-8");
+    std::string result = out != nullptr ? std::string(reinterpret_cast<char*>(out), static_cast<std::size_t>(size))
+                                        : std::string();
+    xmlFree(out);
+    xmlFreeDoc(doc);
+    return result;
 }
 
 }  // namespace
@@ -225,13 +255,14 @@ void CDialVUV::Save()
     m_Config.m_pSlot->m_TabLinkVUV.XMLUpdate();
     std::string body;
     m_Config.Save(body);
+    body = WithKey(body, m_Config.KeyText(false));
     CChange change = CChange::Replacing("SetConfigSlot", "GetConfigSlot", std::move(body), _W_(IDS_DOC_SLOT));
     change.query = Query();
     change.getQuery = change.query;
     change.merges = true;
-    change.written = [um = m_pSlot->m_pUM->m_Number, slot = m_pSlot->m_Number](const std::string& text) {
-        return AsWritten(um, slot, text);
-    };
+    const int um = m_pSlot->m_pUM->m_Number, slot = m_pSlot->m_Number;
+    change.written = [um, slot](const std::string& text) { return AsWritten(um, slot, text, false); };
+    change.sending = [um, slot](const std::string& text) { return AsWritten(um, slot, text, true); };
     const COutcome o = CServerChange::Send(wxGetApp().CfgTarget(), change);
     COutcomeBox::Show(o, {_W_(IDS_DOC_SLOT), _W_(IDD_ERR_SET_SLOT), wxString()}, wxGetApp().BadLog(), this);
     if (!o.Held())
@@ -256,14 +287,14 @@ void CDialVUV::Save()
     }
 }
 
-std::string CDialVUV::AsWritten(int um, int slot, const std::string& text)
+std::string CDialVUV::AsWritten(int um, int slot, const std::string& text, bool freshHalf)
 {
     CDispVUV driver;
     CPultVUV config(&driver);
     config.Load(um, slot, text.c_str());
     std::string out;
     config.Save(out);
-    return out;
+    return freshHalf ? out : WithKey(out, config.KeyText(false));
 }
 
 void CDialVUV::ClearModify()

@@ -239,6 +239,8 @@ COutcome CServerChange::Send(const CCfgTarget& target, const CChange& change)
                     return o;
                 body = CDocMerge::Merge(b, change.body, form(again), side, nullptr);
             }
+            if (change.sending)
+                body = change.sending(body);
         }
         catch (ErrorXML& e)
         {
@@ -254,6 +256,21 @@ COutcome CServerChange::Send(const CCfgTarget& target, const CChange& change)
     {
         o.declined = true;
         return o;
+    }
+    else if (change.sending)
+    {
+        try
+        {
+            body = change.sending(body);
+        }
+        catch (ErrorXML& e)
+        {
+            if (target.log != nullptr)
+                target.log->PutErr(e.m_Text.c_str(), e.m_Code, false);
+            o.fate = CChangeFate::NotTaken;
+            o.why = wxString::Format(_W_(IDS_DOC_UNREADABLE), change.what);
+            return o;
+        }
     }
     // What the change changes: the fields in which the document the server held before it
     // differs from the document it holds once it is done.
