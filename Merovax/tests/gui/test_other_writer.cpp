@@ -261,7 +261,9 @@ std::vector<Row> Rows()
                     },
                     [] { return wxString::Format(_W_(IDS_UNIT_GONE), 1002); }});
     rows.push_back({"another SIP setting", "SetConfigSIP", Act::SipSave,
-                    [](CCfgServer& s) { Replace(s, "ConfigSIP", "PublicIP=\"203.0.113.7\"", "PublicIP=\"203.0.113.9\""); },
+                    [](CCfgServer& s) {
+                        Replace(s, "ConfigSIP", "PublicIP=\"203.0.113.7\"", "PublicIP=\"203.0.113.9\"");
+                    },
                     [] { TheApp().Dialog()->SIP()->WaitField()->SetValue("45"); }, 0, "", "", "",
                     [](CCfgServer& s) {
                         const std::string doc = s.Document("ConfigSIP");
@@ -286,7 +288,9 @@ std::vector<Row> Rows()
         in->GetEventHandler()->ProcessEvent(moved);
     };
     rows.push_back({"a subnet added to the bus network", "SetConfigDrv", Act::DrvSave,
-                    [](CCfgServer& s) { Replace(s, "ConfigDrv", "</Disp>", "<Pult Number=\"3\" Name=\"East\"/></Disp>"); },
+                    [](CCfgServer& s) {
+                        Replace(s, "ConfigDrv", "</Disp>", "<Pult Number=\"3\" Name=\"East\"/></Disp>");
+                    },
                     inLevel, 0, "", "", "",
                     [](CCfgServer& s) {
                         const std::string doc = s.Document("ConfigDrv");
