@@ -20,6 +20,9 @@
 #include <wx/textctrl.h>
 #include <wx/valgen.h>
 
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +36,33 @@ wxString Title(const CSlot* slot)
     if (p != nullptr)
         t += toWxString(p->m_Name) + wxString::Format(" %d:%d:%d", p->m_Number, slot->m_pUM->m_Number, slot->m_Number);
     return t;
+}
+
+
+// The network key goes out enciphered with a fresh random half, so the same key reads
+// differently at every writing: a document is compared with its key enciphered without one,
+// so that only a key someone set counts as changed, and the document laid over the server's
+// gets a fresh half again before it goes.
+std::string WithKey(const std::string& text, const std::string& key)
+{
+    xmlDoc* doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                                XML_PARSE_OLD10 | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlNode* root = doc != nullptr ? xmlDocGetRootElement(doc) : nullptr;
+    if (root == nullptr)
+    {
+        xmlFreeDoc(doc);
+        throw ErrorXML(ERRXML_LOAD);
+    }
+    if (!key.empty())
+        xmlSetProp(root, BAD_CAST "KeyNet", BAD_CAST key.c_str());
+    xmlChar* out = nullptr;
+    int size = 0;
+    xmlDocDumpMemoryEnc(doc, &out, &size, "utf-8");
+    std::string result = out != nullptr ? std::string(reinterpret_cast<char*>(out), static_cast<std::size_t>(size))
+                                        : std::string();
+    xmlFree(out);
+    xmlFreeDoc(doc);
+    return result;
 }
 
 }  // namespace
@@ -144,7 +174,13 @@ void CDialVUV::Load()
     app.m_BadLog->Put(L"GetConfigSlot:", false);
     // The network key travels enciphered only under the installation's base key.
     app.m_BadLog->PutUtf8(CCfgPort::MaskSecrets(answer));
-    m_Config.Load(m_pSlot->m_pUM->m_Number, m_pSlot->m_Number, answer.c_str());
+    Take(answer);
+}
+
+void CDialVUV::Take(const std::string& text)
+{
+    m_Config.Load(m_pSlot->m_pUM->m_Number, m_pSlot->m_Number, text.c_str());
+    wxGetApp().m_ServerDocs->SetBase(CServerDocs::Key("GetConfigSlot", Query()), text);
     CLinkVUVTab& tab = m_Config.m_pSlot->m_TabLinkVUV;
     m_pLink0 = tab.Find(0);
     if (m_pLink0 == nullptr)
@@ -219,13 +255,46 @@ void CDialVUV::Save()
     m_Config.m_pSlot->m_TabLinkVUV.XMLUpdate();
     std::string body;
     m_Config.Save(body);
+    body = WithKey(body, m_Config.KeyText(false));
     CChange change = CChange::Replacing("SetConfigSlot", "GetConfigSlot", std::move(body), _W_(IDS_DOC_SLOT));
     change.query = Query();
     change.getQuery = change.query;
+    change.merges = true;
+    const int um = m_pSlot->m_pUM->m_Number, slot = m_pSlot->m_Number;
+    change.written = [um, slot](const std::string& text) { return AsWritten(um, slot, text, false); };
+    change.sending = [um, slot](const std::string& text) { return AsWritten(um, slot, text, true); };
     const COutcome o = CServerChange::Send(wxGetApp().CfgTarget(), change);
     COutcomeBox::Show(o, {_W_(IDS_DOC_SLOT), _W_(IDD_ERR_SET_SLOT), wxString()}, wxGetApp().BadLog(), this);
     if (!o.Held())
         throw ErrorText(DBString());  // the box has told it
+    if (!o.sent.empty())
+    {
+        // The configuration as it went, another writer's links among them: the dialog shows
+        // what the server holds, and the next save changes only what is changed after this.
+        try
+        {
+            Take(o.sent);
+        }
+        catch (ErrorXML& e)
+        {
+            Report(e);
+            return;
+        }
+        m_pList->ReInit();
+        TransferDataToWindow();
+        ShowInterfaces();
+        m_pList->Sort(m_pList->m_nSort);
+    }
+}
+
+std::string CDialVUV::AsWritten(int um, int slot, const std::string& text, bool freshHalf)
+{
+    CDispVUV driver;
+    CPultVUV config(&driver);
+    config.Load(um, slot, text.c_str());
+    std::string out;
+    config.Save(out);
+    return freshHalf ? out : WithKey(out, config.KeyText(false));
 }
 
 void CDialVUV::ClearModify()

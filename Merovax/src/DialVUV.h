@@ -12,6 +12,8 @@
 
 #include <wx/dialog.h>
 
+#include <string>
+
 class wxButton;
 class wxCheckBox;
 class wxTextCtrl;
@@ -24,6 +26,12 @@ public:
     ~CDialVUV() override;
 
     void Load();
+    // Shows the configuration's document as the server sends it; ErrorXML when it does not
+    // parse.
+    void Take(const std::string& text);
+    // The configuration of unit `um`, slot `slot` in the form Save writes it: its key with a
+    // fresh half, or without one (to compare).
+    static std::string AsWritten(int um, int slot, const std::string& text, bool freshHalf);
     // Checks the fields and sends the configuration; ErrorXML (with an empty text when a
     // message has already been shown).
     void Save();

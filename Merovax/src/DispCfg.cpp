@@ -335,7 +335,27 @@ void CDispCfg::Check()
     }
 }
 
-bool CDispCfg::Save(const CCfgTarget& target)
+void CDispCfg::LoadServers(const std::string& text)
+{
+    XMLLoadStr(text.c_str());
+    AddParam(false);
+    XMLPostLoad();
+    SetLink();
+    AddParam(false);
+    ClearModify();
+}
+
+std::string CDispCfg::AsWritten(const std::string& text)
+{
+    CDispCfg d;
+    d.LoadServers(text);
+    d.XMLUpdate();
+    std::string out;
+    d.XMLSaveStr(out);
+    return out;
+}
+
+bool CDispCfg::Save(const CCfgTarget& target, std::string* sent)
 {
     std::string body;
     try
@@ -351,8 +371,12 @@ bool CDispCfg::Save(const CCfgTarget& target)
             log->PutErr(e.m_Text.c_str(), e.m_Code, true);
         return false;
     }
-    const CChange change = CChange::Replacing("SetConfigDrv", "GetConfigDrv", std::move(body), _W_(IDS_DOC_DRV));
+    CChange change = CChange::Replacing("SetConfigDrv", "GetConfigDrv", std::move(body), _W_(IDS_DOC_DRV));
+    change.merges = true;
+    change.written = &CDispCfg::AsWritten;
     const COutcome o = CServerChange::Send(target, change);
+    if (sent != nullptr)
+        *sent = o.Held() ? o.sent : std::string();
     COutcomeBox::Show(o, {_W_(IDS_DOC_DRV), _W_(IDD_ERR_SET_DRV), wxString()}, MerovaxBadLog(), nullptr);
     return o.Held();
 }

@@ -149,8 +149,15 @@ public:
     // The structure's checks; the first failure as ErrorXML.
     void Check();
     // Checks, writes the "Disp" element when the structure itself changed, and sends the
-    // document with SetConfigDrv. A failure is logged and shown; false.
-    bool Save(const CCfgTarget& target);
+    // document with SetConfigDrv, laid over what the server holds then. A failure is logged
+    // and shown; false. `sent` (may be null) gets the document as it went when it was laid
+    // over the server's (empty when it went as it is).
+    bool Save(const CCfgTarget& target, std::string* sent = nullptr);
+    // The structure's document in the form Save writes it.
+    static std::string AsWritten(const std::string& text);
+    // Reads the structure's document as the server sends it; ErrorXML when it does not parse
+    // (the structure held so far then stays).
+    void LoadServers(const std::string& text);
 
     // The blocks of a node (null when it has none of that kind).
     static CMParPult* Par(const CPult* p);

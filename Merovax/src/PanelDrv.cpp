@@ -108,7 +108,6 @@ void PanelDrv::Init()
 void PanelDrv::SetActive()
 {
     MerovaxApp& app = wxGetApp();
-    CDispCfg& d = *app.m_DispCfg;
     try
     {
         std::string answer;
@@ -117,35 +116,59 @@ void PanelDrv::SetActive()
             if (!port.SendRequestGET("GetConfigDrv", answer))
                 throw ErrorText(toDBString(MerovaxPage::WithCause(_W_(IDD_ERR_GET_DRV), port)));
         }
-        // The document held so far goes only once the new one has parsed: a text that does
-        // not parse leaves the structure and the tree as they were.
-        d.XMLLoadStr(answer.c_str());
-        d.AddParam(false);
-        d.XMLPostLoad();
-        d.SetLink();
-        d.AddParam(false);
-        d.ClearModify();
-        m_Tree->ReInsertTree(nullptr);
-        m_Tree->m_Modify = false;
-        m_Loaded = true;
+        Take(answer);
         wxConfigBase* config = wxConfigBase::Get();
         config->SetPath(wxString("/") + s_Group);
         m_Tree->SetFocusStr(config->Read(s_FocusItem, wxString()));
         m_Tree->SetFirstStr(config->Read(s_FirstItem, wxString()));
-        m_Port = toWxString(d.Port);
-        m_VolumIn = d.VolumIn;
-        m_VolumOut = d.VolumOut;
-        m_PortList->Clear();
-        std::vector<DBString> pieces;
-        d.DevSerial.Parse(L";", pieces);
-        for (const DBString& p : pieces)
-            m_PortList->Append(toWxString(p));
-        TransferDataToWindow();
     }
     catch (ErrorXML& e)
     {
         app.m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, true);
     }
+}
+
+void PanelDrv::Take(const std::string& text)
+{
+    MerovaxApp& app = wxGetApp();
+    CDispCfg& d = *app.m_DispCfg;
+    // The document held so far goes only once the new one has parsed: a text that does not
+    // parse leaves the structure and the tree as they were.
+    d.LoadServers(text);
+    app.m_ServerDocs->SetBase("GetConfigDrv", text);
+    m_Tree->ReInsertTree(nullptr);
+    m_Tree->m_Modify = false;
+    m_Loaded = true;
+    m_Port = toWxString(d.Port);
+    m_VolumIn = d.VolumIn;
+    m_VolumOut = d.VolumOut;
+    m_PortList->Clear();
+    std::vector<DBString> pieces;
+    d.DevSerial.Parse(L";", pieces);
+    for (const DBString& p : pieces)
+        m_PortList->Append(toWxString(p));
+    TransferDataToWindow();
+}
+
+void PanelDrv::TakeSent(const std::string& sent)
+{
+    // The structure as it went, another writer's changes among them: the page shows what the
+    // server holds, and the next save changes only what is changed after this. The tree keeps
+    // its place.
+    if (sent.empty())
+        return;
+    const wxString focus = m_Tree->GetFocusStr(), first = m_Tree->GetFirstStr();
+    try
+    {
+        Take(sent);
+    }
+    catch (ErrorXML& e)
+    {
+        wxGetApp().m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, false);
+        return;
+    }
+    m_Tree->SetFocusStr(focus);
+    m_Tree->SetFirstStr(first);
 }
 
 bool PanelDrv::getContr()
@@ -173,10 +196,12 @@ bool PanelDrv::getContr()
 bool PanelDrv::Save()
 {
     CDispCfg& d = *wxGetApp().m_DispCfg;
-    if (!getContr() || !d.Save(wxGetApp().CfgTarget()))
+    std::string sent;
+    if (!getContr() || !d.Save(wxGetApp().CfgTarget(), &sent))
         return false;
     m_Tree->m_Modify = false;
     d.ClearModify();
+    TakeSent(sent);
     return true;
 }
 

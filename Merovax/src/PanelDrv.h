@@ -9,6 +9,8 @@
 
 #include <wx/string.h>
 
+#include <string>
+
 class CTreeDev;
 class wxButton;
 class wxComboBox;
@@ -33,6 +35,12 @@ public:
     void OnSliderScroll(wxScrollEvent& event);
     void OnUpdateSave(wxUpdateUIEvent& event);
     void OnBnClickedSave(wxCommandEvent& event);
+
+    // Shows the structure's document as the server sends it; ErrorXML when it does not parse.
+    void Take(const std::string& text);
+    // After a save laid over the server's document: shows it as it went (`sent`; empty: the
+    // page stays as it is).
+    void TakeSent(const std::string& sent);
 
     CTreeDev* Tree() const { return m_Tree; }
     wxComboBox* PortList() const { return m_PortList; }

@@ -443,6 +443,7 @@ void PanelSIP::Load()
         app.m_BadLog->PutUtf8("GetConfigSIP:" + CCfgPort::MaskSecrets(text));
         m_SIP.XMLLoadStr(text.c_str());
         m_Fetched = true;
+        app.m_ServerDocs->SetBase("GetConfigSIP", text);
     }
     catch (ErrorXML& e)
     {
@@ -458,6 +459,12 @@ void PanelSIP::Load()
             app.m_BadLog->PutErr(again.m_Text.c_str(), again.m_Code, true);
         }
     }
+    Fill();
+    m_HangupBtn->Disable();
+}
+
+void PanelSIP::Fill()
+{
     m_Conf = m_SIP.UseConf;
     Tick(0, m_SIP.CodDTMF);
     m_Clear = m_SIP.OnAfterConf ? 1 : 0;
@@ -470,7 +477,6 @@ void PanelSIP::Load()
     EnableProlongDTMF();
     m_Modify = false;
     m_Save->Disable();
-    m_HangupBtn->Disable();
 }
 
 void PanelSIP::EnableDTMF()
@@ -551,15 +557,10 @@ bool PanelSIP::Save()
     }
     CChange change = CChange::Replacing("SetConfigSIP", "GetConfigSIP", std::move(body), _W_(IDS_DOC_SIP));
     // Both sides as the page writes them, so that the settings it fills in do not count as
-    // changed where the server leaves them out.
-    change.normal = [](const std::string& text) {
-        CSIPCFG d;
-        d.XMLLoadStr(text.c_str());
-        d.XMLUpdate();
-        std::string out;
-        d.XMLSaveStr(out);
-        return out;
-    };
+    // changed where the server leaves them out; laid over what the server holds when it goes.
+    change.normal = &PanelSIP::AsWritten;
+    change.merges = true;
+    change.written = &PanelSIP::AsWritten;
     const COutcome o = CServerChange::Send(app.CfgTarget(), change);
     COutcomeBox::Show(o, {_W_(IDS_DOC_SIP), MerovaxPage::Failed("SIP", IDS_SAVE_SIP_FAILED), wxString()},
                       app.m_BadLog.get(), this);
@@ -567,7 +568,37 @@ bool PanelSIP::Save()
         return false;
     m_Modify = false;
     m_Save->Disable();
+    if (!o.sent.empty())
+        TakeSent(o.sent);
     return true;
+}
+
+std::string PanelSIP::AsWritten(const std::string& text)
+{
+    CSIPCFG d;
+    d.XMLLoadStr(text.c_str());
+    d.XMLUpdate();
+    std::string out;
+    d.XMLSaveStr(out);
+    return out;
+}
+
+void PanelSIP::TakeSent(const std::string& sent)
+{
+    // The document as it went, another writer's settings among them: the page shows what the
+    // server holds, and the next save changes only what is changed after this.
+    MerovaxApp& app = wxGetApp();
+    try
+    {
+        m_SIP.XMLLoadStr(sent.c_str());
+        app.m_ServerDocs->SetBase("GetConfigSIP", sent);
+    }
+    catch (ErrorXML& e)
+    {
+        app.m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, false);
+        return;
+    }
+    Fill();
 }
 
 void PanelSIP::OnBnClickedSave(wxCommandEvent& /*event*/)

@@ -100,7 +100,12 @@ private:
     // Steps 1 to 3 of ending a call (the notification, the wait, the link and sound stopped).
     void EndCall();
     void Load();
+    // The fields from the document held.
+    void Fill();
     bool Save();
+    void TakeSent(const std::string& sent);
+    // The settings document in the form the page writes it.
+    static std::string AsWritten(const std::string& text);
     // The ticked key's character, 0 when none is ticked.
     int Ticked(int pad) const;
     void Tick(int pad, int character);

@@ -192,6 +192,14 @@ COutcome CServerChange::Send(const CCfgTarget& target, const CChange& change)
     std::string body = change.body;
     std::string base;
     const bool merges = change.merges && target.docs != nullptr && target.docs->Base(key, base);
+    // A document that cannot be read is not sent.
+    auto unreadable = [&](ErrorXML& e) {
+        if (target.log != nullptr)
+            target.log->PutErr(e.m_Text.c_str(), e.m_Code, false);
+        o.fate = CChangeFate::NotTaken;
+        o.why = wxString::Format(_W_(IDS_DOC_UNREADABLE), change.what);
+        return o;
+    };
     if (merges)
     {
         // What the server holds now, with the changes made here laid over it: whatever
@@ -239,14 +247,12 @@ COutcome CServerChange::Send(const CCfgTarget& target, const CChange& change)
                     return o;
                 body = CDocMerge::Merge(b, change.body, form(again), side, nullptr);
             }
+            if (change.sending)
+                body = change.sending(body);
         }
         catch (ErrorXML& e)
         {
-            if (target.log != nullptr)
-                target.log->PutErr(e.m_Text.c_str(), e.m_Code, false);
-            o.fate = CChangeFate::NotTaken;
-            o.why = wxString::Format(_W_(IDS_DOC_UNREADABLE), change.what);
-            return o;
+            return unreadable(e);
         }
         o.sent = body;
     }
@@ -254,6 +260,17 @@ COutcome CServerChange::Send(const CCfgTarget& target, const CChange& change)
     {
         o.declined = true;
         return o;
+    }
+    else if (change.sending)
+    {
+        try
+        {
+            body = change.sending(body);
+        }
+        catch (ErrorXML& e)
+        {
+            return unreadable(e);
+        }
     }
     // What the change changes: the fields in which the document the server held before it
     // differs from the document it holds once it is done.

@@ -155,6 +155,8 @@ struct CChange
     // (CDocMerge), each document first in the form the configurator writes (none: as it is).
     bool merges = false;
     std::function<std::string(const std::string&)> written;
+    // A merged change: the document laid over the server's as it is to go (none: as it is).
+    std::function<std::string(const std::string&)> sending;
 
     // A whole document sent with POST `set` over what GET `get` reads.
     static CChange Replacing(const char* set, const char* get, std::string body, const wxString& what);

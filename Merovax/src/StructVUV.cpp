@@ -246,14 +246,14 @@ void CPultVUV::SetKeyText(const std::string& text)
     std::memcpy(KeyNet, block, 4);
 }
 
-std::string CPultVUV::KeyText() const
+std::string CPultVUV::KeyText(bool freshHalf) const
 {
     if (!IsKeySet())
         return std::string();
     unsigned char block[8];
     std::memcpy(block, KeyNet, 4);
     for (int i = 4; i < 8; ++i)
-        block[i] = static_cast<unsigned char>(CIdeaKey::rand());
+        block[i] = freshHalf ? static_cast<unsigned char>(CIdeaKey::rand()) : 0;
     CSlot::LoadBaseKey();
     CIdeaCtx ctx;
     ctx.Key(CSlot::s_KeyNet);

@@ -83,7 +83,8 @@ public:
     bool IsKeySet() const { return KeyNet[0] != 0x00 && KeyNet[0] != 0xFF; }
     // The key as the document carries it (16 upper-case hex digits), empty when not set;
     // and the key read back from such a text.
-    std::string KeyText() const;
+    // Without a fresh half, the same key gives the same text (for comparing, never to send).
+    std::string KeyText(bool freshHalf = true) const;
     void SetKeyText(const std::string& text);
 
     std::recursive_mutex m_LockXML;

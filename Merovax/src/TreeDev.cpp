@@ -13,6 +13,7 @@
 #include "MerovaxApp.h"
 #include "MerovaxRes.h"
 #include "NodePanels.h"
+#include "PanelDrv.h"
 #include "SaveCheck.h"
 #include "ui/TreeIcons.h"
 #include "TreeRules.h"
@@ -490,11 +491,14 @@ void CTreeDev::OnBnClickedApply(wxCommandEvent&)
     if (Ask(_W_(IDQ_SAVE_STRUCT)) != wxYES)
         return;
     CDispCfg& d = Disp();
-    if (!d.Save(wxGetApp().CfgTarget()))
+    std::string sent;
+    if (!d.Save(wxGetApp().CfgTarget(), &sent))
         return;
     d.ClearNewSlot();
     m_Modify = false;
     d.ClearModify();
+    if (auto* page = dynamic_cast<PanelDrv*>(GetParent()); page != nullptr)
+        page->TakeSent(sent);
 }
 
 // ---- structure editing ----------------------------------------------------------------------------

@@ -1,27 +1,67 @@
 // Another writer changes what the server holds after the configurator has read it, and the
 // administrator then saves a change of their own: the settings (the main Save and the keys
-// page's), the structure and the lift-unit list. Whatever only the other writer changed stays
+// page's), the structure, the lift-unit list, the SIP settings, the bus network and a bus
+// controller's configuration. Whatever only the other writer changed stays
 // on the server, what only the administrator changed goes, and where both changed the same
 // thing the administrator is asked, shown both values. The same holds when the answer to the
 // save is lost and the server is read back.
-#include "MerovaxGuiSupport.h"
+#include "DrvGuiSupport.h"
 
+#include "DialVUV.h"
+#include "ListVuvLink.h"
 #include "LURes.h"
 #include "MerovaxRes.h"
 #include "PanelKey.h"
 #include "PanelLU.h"
+#include "PanelSIP.h"
 #include "SaveCheck.h"
 
 #include "model/Team.h"
 #include "ui/WxText.h"
 
 #include <wx/button.h>
+#include <wx/slider.h>
 
 #include <algorithm>
 
 using namespace merovaxgui;
 
 namespace {
+
+// The bus controller's configuration that the stand-in serves for subnet 1, unit 0, slot 5:
+// its own link and a link to unit 4.
+const char* const kSlotDoc = "<TabLinkVUV TotInterf=\"1\"><LinkVUV Number=\"0\" UM=\"0\" Slot=\"5\" IP=\"10.0.0.1\" "
+                             "DataPort=\"6000\" VoicePort=\"6001\"/>"
+                             "<LinkVUV Number=\"1\" UM=\"4\" Slot=\"7\" IP=\"10.0.0.4\"/></TabLinkVUV>";
+
+// The network key another writer sets, as the server holds it.
+const std::string& OthersKey()
+{
+    static const std::string key = [] {
+        CDispVUV driver;
+        CPultVUV config(&driver);
+        config.Load(0, 5, "<TabLinkVUV/>");
+        CSlot::GenKeyNet("other", config.KeyNet);
+        return config.KeyText();
+    }();
+    return key;
+}
+
+// The key a configuration holds, whatever half it was enciphered with.
+std::string KeyOf(const std::string& doc)
+{
+    CDispVUV driver;
+    CPultVUV config(&driver);
+    config.Load(0, 5, doc.c_str());
+    return config.KeyText(false);
+}
+
+// The controller's configuration dialog while a row has it open.
+CDialVUV*& Vuv()
+{
+    static CDialVUV* v = nullptr;
+    return v;
+}
 
 // The stand-in's document with one text replaced (the whole text must be there).
 void Replace(CCfgServer& s, const std::string& name, const std::string& from, const std::string& to)
@@ -69,6 +109,9 @@ enum class Act
     MainSave,
     KeysSave,
     Apply,
+    SipSave,
+    DrvSave,
+    SlotApply,
 };
 
 struct Row
@@ -217,6 +260,104 @@ std::vector<Row> Rows()
                         EXPECT_TRUE(TheApp().m_Units7->OnlyExisting());
                     },
                     [] { return wxString::Format(_W_(IDS_UNIT_GONE), 1002); }});
+    rows.push_back({"another SIP setting", "SetConfigSIP", Act::SipSave,
+                    [](CCfgServer& s) {
+                        Replace(s, "ConfigSIP", "PublicIP=\"203.0.113.7\"", "PublicIP=\"203.0.113.9\"");
+                    },
+                    [] { TheApp().Dialog()->SIP()->WaitField()->SetValue("45"); }, 0, "", "", "",
+                    [](CCfgServer& s) {
+                        const std::string doc = s.Document("ConfigSIP");
+                        EXPECT_TRUE(Has(doc, "PublicIP=\"203.0.113.9\"")) << doc;
+                        EXPECT_TRUE(Has(doc, "DialUpSec=\"45\""));
+                    }});
+    rows.push_back({"the same SIP setting: the server's value is kept", "SetConfigSIP", Act::SipSave,
+                    [](CCfgServer& s) { Replace(s, "ConfigSIP", "DialUpSec=\"60\"", "DialUpSec=\"50\""); },
+                    [] { TheApp().Dialog()->SIP()->WaitField()->SetValue("45"); }, wxNO, "DialUpSec", "45", "50",
+                    [](CCfgServer& s) {
+                        EXPECT_TRUE(Has(s.Document("ConfigSIP"), "DialUpSec=\"50\"")) << s.Document("ConfigSIP");
+                    },
+                    [] {
+                        // The page shows what the server holds, and has nothing left to save.
+                        EXPECT_EQ(TheApp().Dialog()->SIP()->WaitField()->GetValue(), "50");
+                        EXPECT_FALSE(TheApp().Dialog()->SIP()->SaveButton()->IsEnabled());
+                    }});
+    auto inLevel = [] {
+        wxSlider* in = TheApp().Dialog()->Drv()->InSlider();
+        in->SetValue(3);
+        wxCommandEvent moved(wxEVT_SLIDER, in->GetId());
+        in->GetEventHandler()->ProcessEvent(moved);
+    };
+    rows.push_back({"a subnet added to the bus network", "SetConfigDrv", Act::DrvSave,
+                    [](CCfgServer& s) {
+                        Replace(s, "ConfigDrv", "</Disp>", "<Pult Number=\"3\" Name=\"East\"/></Disp>");
+                    },
+                    inLevel, 0, "", "", "",
+                    [](CCfgServer& s) {
+                        const std::string doc = s.Document("ConfigDrv");
+                        EXPECT_TRUE(Has(doc, "Name=\"East\"")) << doc;
+                        EXPECT_TRUE(Has(doc, "VolumIn=\"3\""));
+                        EXPECT_TRUE(Has(doc, "Name=\"South\""));
+                    },
+                    [] {
+                        // The tree holds the subnet the server holds.
+                        EXPECT_NE(TheApp().m_DispCfg->FindPult(3), nullptr);
+                    }});
+    rows.push_back({"the same setting of the bus network: the administrator's value is chosen", "SetConfigDrv",
+                    Act::DrvSave, [](CCfgServer& s) { 
+                        Replace(s, "ConfigDrv", "VolumIn=\"5\" VolumOut=\"9\"", "VolumIn=\"8\" VolumOut=\"2\"");
+                    },
+                    inLevel, wxYES, "VolumIn", "3", "8",
+                    [](CCfgServer& s) {
+                        const std::string doc = s.Document("ConfigDrv");
+                        EXPECT_TRUE(Has(doc, "VolumIn=\"3\"")) << doc;
+                        EXPECT_TRUE(Has(doc, "VolumOut=\"2\""));
+                    }});
+    auto disableLink = [] {
+        CListVuvLink* list = Vuv()->m_pList;
+        ASSERT_GE(list->GetItemCount(), 1);
+        list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        wxCommandEvent none;
+        list->OnDisableLinks(none);
+    };
+    rows.push_back({"another setting of the bus controller", "SetConfigSlot", Act::SlotApply,
+                    [](CCfgServer& s) {
+                        std::string doc = s.SlotDocument(1, 0, 5);
+                        doc.replace(doc.find("TotInterf=\"1\""), 13, "TotInterf=\"2\"");
+                        s.SetSlotDocument(1, 0, 5, doc);
+                    },
+                    disableLink, 0, "", "", "",
+                    [](CCfgServer& s) {
+                        const std::string doc = s.SlotDocument(1, 0, 5);
+                        EXPECT_TRUE(Has(doc, "TotInterf=\"2\"")) << doc;
+                        EXPECT_TRUE(Has(doc, "Disable=\"1\""));
+                    },
+                    [] { EXPECT_TRUE(Vuv()->m_Enable1) << "the dialog shows the interfaces the server holds"; }});
+    auto setOthersKey = [](CCfgServer& s) {
+        std::string doc = s.SlotDocument(1, 0, 5);
+        doc.replace(doc.find("TotInterf"), 9, "KeyNet=\"" + OthersKey() + "\" TotInterf");
+        s.SetSlotDocument(1, 0, 5, doc);
+    };
+    // The key reads differently at every writing; only a key someone set is a change.
+    rows.push_back({"the bus controller's key set elsewhere, a link here", "SetConfigSlot", Act::SlotApply,
+                    setOthersKey, disableLink, 0, "", "", "",
+                    [](CCfgServer& s) {
+                        const std::string doc = s.SlotDocument(1, 0, 5);
+                        EXPECT_EQ(KeyOf(doc), KeyOf("<TabLinkVUV KeyNet=\"" + OthersKey() + "\"/>")) << doc;
+                        EXPECT_TRUE(Has(doc, "Disable=\"1\""));
+                    }});
+    // A key is never shown, not even in the question.
+    rows.push_back({"the bus controller's key: the server's is kept", "SetConfigSlot", Act::SlotApply,
+                    setOthersKey,
+                    [] {
+                        Vuv()->m_KeyField->SetValue("pass42");
+                        wxCommandEvent typed(wxEVT_TEXT, Vuv()->m_KeyField->GetId());
+                        Vuv()->OnEnChangeKeyNet(typed);
+                    },
+                    wxNO, "KeyNet", "***", "***",
+                    [](CCfgServer& s) {
+                        EXPECT_EQ(KeyOf(s.SlotDocument(1, 0, 5)), KeyOf("<TabLinkVUV KeyNet=\"" + OthersKey() + "\"/>"))
+                            << s.SlotDocument(1, 0, 5);
+                    }});
     return rows;
 }
 
@@ -234,18 +375,42 @@ TEST_F(OtherWriter, NothingTheOtherWriterDidIsLost)
             SCOPED_TRACE(std::string(r.name) + (lost ? ": the answer lost" : ": the answer arrives"));
             auto server = StartStandIn();
             server->SetLateMs(1200);
+            server->SetDocument("ConfigDrv", DrvDoc());
+            server->SetSlotDocument(1, 0, 5, kSlotDoc);
             Start();
             ASSERT_TRUE(Connect(*server));
             m_Boxes->Clear();
-            server->ClearRecords();
-            if (r.act == Act::KeysSave)
-            {
-                Book()->SetSelection(static_cast<size_t>(IndexOf(Dialog()->Key())));
+            auto show = [this](wxWindow* page) {
+                Book()->SetSelection(static_cast<size_t>(IndexOf(page)));
                 Pump();
+            };
+            switch (r.act)
+            {
+            case Act::KeysSave:
+                show(Dialog()->Key());
+                break;
+            case Act::SipSave:
+                show(Dialog()->SIP());
+                break;
+            case Act::DrvSave:
+                show(Dialog()->Drv());
+                break;
+            case Act::SlotApply:
+                show(Dialog()->Drv());
+                Vuv() = new CDialVUV(TheApp().m_DispCfg->FindBlok(1, 0, 5), Dialog());
+                Vuv()->Show();
+                Pump();
+                break;
+            default:
+                break;
             }
+            server->ClearRecords();
             // The configurator has read everything: the other writer comes now.
             r.other(*server);
             r.mine();
+            // The structure's Save asks first whether to save.
+            if (r.act == Act::DrvSave)
+                m_Boxes->Answer(wxYES);
             if (r.answer != 0)
                 m_Boxes->Answer(r.answer);
             if (lost)
@@ -265,6 +430,15 @@ TEST_F(OtherWriter, NothingTheOtherWriterDidIsLost)
                 Dialog()->LU()->List()->GetEventHandler()->ProcessEvent(apply);
                 break;
             }
+            case Act::SipSave:
+                Click(Dialog()->SIP()->SaveButton());
+                break;
+            case Act::DrvSave:
+                Click(Dialog()->Drv()->SaveButton());
+                break;
+            case Act::SlotApply:
+                Click(Vuv()->m_Apply);
+                break;
             }
             Pump();
             const auto calls = m_Boxes->Calls();
@@ -292,9 +466,19 @@ TEST_F(OtherWriter, NothingTheOtherWriterDidIsLost)
                 r.shows();
             // The save read what the server holds just before it went, and went at most once.
             const std::vector<std::string> asked = Summaries(*server);
-            const auto post = std::find(asked.begin(), asked.end(), std::string("POST ") + r.set);
-            EXPECT_EQ(std::count(asked.begin(), asked.end(), std::string("POST ") + r.set), r.told ? 0 : 1);
+            // (with its query, if it has one)
+            auto isPost = [&r](const std::string& a) {
+                const std::string post = std::string("POST ") + r.set;
+                return a == post || a.rfind(post + "?", 0) == 0;
+            };
+            const auto post = std::find_if(asked.begin(), asked.end(), isPost);
+            EXPECT_EQ(std::count_if(asked.begin(), asked.end(), isPost), r.told ? 0 : 1);
             EXPECT_TRUE(post == asked.end() || (post != asked.begin() && (post - 1)->rfind("GET ", 0) == 0));
+            if (Vuv() != nullptr)
+            {
+                Vuv()->Destroy();
+                Vuv() = nullptr;
+            }
             if (Dialog() != nullptr)
                 Dialog()->Destroy();
             Stop();

@@ -300,6 +300,8 @@ std::vector<Path> Paths()
     paths.back().elsewhere = DoneThen("ConfigSIP", {}, "PublicIP", "203.0.113.9");
     paths.back().over = DoneThen("ConfigSIP", {}, "DialUpSec", "50");
     paths.back().asks = true;
+    paths.back().reads = true;
+    paths.back().clash = ClashLine("DialUpSec", "45", "50");
     paths.push_back({"the connections page's removal", "DelConnection", "GetConnection", IDS_DOC_CONNECTION,
                      text(10318), none, false, 1, nullptr,
                      [](ServerChanges& f) {
@@ -346,6 +348,8 @@ std::vector<Path> Paths()
     paths.back().elsewhere = DoneThen("ConfigDrv", {}, "Name", "Zevr elsewhere");
     paths.back().over = DoneThen("ConfigDrv", {}, "VolumIn", "7");
     paths.back().asks = true;
+    paths.back().reads = true;
+    paths.back().clash = ClashLine("VolumIn", "3", "7");
     paths.push_back({"the bus controller configuration's Apply", "SetConfigSlot", "GetConfigSlot", IDS_DOC_SLOT,
                      text(IDD_ERR_SET_SLOT), none, false, 0,
                      [](CCfgServer& s) {
@@ -370,6 +374,8 @@ std::vector<Path> Paths()
     // The link the list's first row shows, link 1.
     paths.back().over = DoneThen("ConfigSlot/1/0/5", {"LinkVUV#1"}, "Disable", "2");
     paths.back().asks = true;
+    paths.back().reads = true;
+    paths.back().clash = ClashLine("LinkVUV \"1\" / Disable", "1", "2");
     paths.push_back({"the copy of a controller's configuration when its subnet is renumbered", "CloneConfigSlot",
                      "GetConfigSlot", IDS_DOC_CLONE, text(IDD_ERR_CLONE), none, false, 1,
                      [](CCfgServer& s) { s.SetSlotDocument(1, 0, 5, "<TabLinkVUV LimitLog=\"9\"/>"); },
