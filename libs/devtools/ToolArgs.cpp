@@ -28,7 +28,7 @@ std::string CToolArgs::StartText(const std::vector<std::string>& args, const std
     for (size_t i = 0; i < args.size(); ++i) {
         s += " ";
         const char l = i == 0 ? 0 : Letter(args[i]);
-        s += Masked(l, masked) ? args[i].substr(0, 2) + "****" : args[i];
+        s += Masked(l, masked) ? args[i].substr(0, 2) + "****" : ArgForLog(args[i]);
     }
     return s;
 }

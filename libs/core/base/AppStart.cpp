@@ -210,7 +210,7 @@ std::string CAppArgs::StartText(const std::string& lang, const char* secretLette
         const bool secret =
             i > 0 && w.size() > 2 && w[0] == '-' &&
             letters.find(static_cast<char>(std::tolower(static_cast<unsigned char>(w[1])))) != std::string::npos;
-        text += secret ? w.substr(0, 2) : w;
+        text += secret ? w.substr(0, 2) : ArgForLog(w);
     }
     return text;
 }
@@ -275,16 +275,34 @@ int CArgRange::Read(const std::string& option, const std::string& value, int fal
     return fallback;
 }
 
+std::string ArgForLog(const std::string& word)
+{
+    std::string out;
+    out.reserve(word.size());
+    for (const char c : word) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F) {
+            char esc[5];
+            std::snprintf(esc, sizeof esc, "\\x%02X", b);
+            out += esc;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 DBString CArgRefusal::Text() const
 {
     if (empty())
         return DBString();
-    // A number outside the range (a sign too: "-1" of a port), or no number at all.
+    // A number outside the range (a sign too: "-1" of a port), or no number at all ("-0"
+    // reads as 0, inside the range, and is no number of its field).
     long long n = 0;
-    const bool number = ReadNumber(value, LLONG_MIN + 1, LLONG_MAX, n);
+    const bool number = ReadNumber(value, LLONG_MIN + 1, LLONG_MAX, n) && (n < range.lo || n > range.hi);
     DBString text;
-    text.Format(_S_(number ? 41401 : 41402).c_str(), DBString(option).c_str(), DBString(value).c_str(), range.lo,
-                range.hi);
+    text.Format(_S_(number ? 41401 : 41402).c_str(), DBString(ArgForLog(option)).c_str(),
+                DBString(ArgForLog(value)).c_str(), range.lo, range.hi);
     return text;
 }
 

@@ -129,6 +129,10 @@ struct CArgRefusal
     DBString Say() const;
 };
 
+// A word of a command line as a log line or a box shows it: a control character (a line
+// break typed into an option would start a forged line of the log) is written as \xNN.
+std::string ArgForLog(const std::string& word);
+
 // The command line of a window program: options of a dash, a letter and a value glued
 // to it ("-v4000"), and the word "enu", which chooses English.
 class CAppArgs

@@ -229,6 +229,17 @@ TEST(AppArgs, RefusalsNameTheOptionItsValueAndItsRange)
         EXPECT_EQ(refusal.Text().ToStr(),
                   std::string("Option -u: the value \"") + word + "\" is not a number; its range is 0...255");
     }
+    // "-0" is no number of a field that takes no sign; a line break in a value cannot start
+    // a line of its own in the log or the box.
+    refusal = {};
+    CArgRange::Unit('u').Read("-u", "-0", 0, refusal);
+    EXPECT_EQ(refusal.Text().ToStr(), "Option -u: the value \"-0\" is not a number; its range is 0...255");
+    refusal = {};
+    CArgRange::Unit('u').Read("-u", "5\n29.12.2026 13:00:00 Stop", 0, refusal);
+    EXPECT_EQ(refusal.Text().ToStr(),
+              "Option -u: the value \"5\\x0A29.12.2026 13:00:00 Stop\" is not a number; its range is 0...255");
+    const char* forged[] = {"prog", "-u5\nStop", "enu"};
+    EXPECT_EQ(CAppArgs(3, forged, "u").StartText("C"), " C prog -u5\\x0AStop enu");
     EXPECT_TRUE(CArgRefusal().Text().empty());
     g_StringENU = false;
     if (g_StringLocale.count(41402) == 0)
