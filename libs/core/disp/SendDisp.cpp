@@ -118,15 +118,18 @@ bool CSendDisp::CReplyForSend::Add(int ident, std::uint64_t digest)
         Entry& e = *it;
         if (e.m_Ident != id)
             continue;
-        if (digest == 0 || e.m_Digest == 0 || e.m_Digest == digest) {
+        const bool wrapped = m_New - e.m_Order >= s_WrapAfter;
+        if (!wrapped && (digest == 0 || e.m_Digest == 0 || e.m_Digest == digest)) {
             e.m_Sent = false;
             e.m_Seen = now;
+            e.m_Order = m_New;
             if (e.m_Digest == 0)
                 e.m_Digest = digest;
             return false;
         }
-        // The idents wrapped: a new packet under an ident used before. The old one is no
-        // longer in flight at the peer (it reuses an ident only after it left its window).
+        // The idents wrapped: a new packet under an ident used before (other messages, or
+        // half the idents' range of new packets since its last copy). The old one is no longer in flight at the peer
+        // (it reuses an ident only after it left its window).
         m_List.erase(it);
         --m_Count;
         break;
@@ -135,7 +138,7 @@ bool CSendDisp::CReplyForSend::Add(int ident, std::uint64_t digest)
         m_List.pop_front();
         --m_Count;
     }
-    m_List.push_back({id, false, digest, now});
+    m_List.push_back({id, false, digest, now, m_New++});
     ++m_Count;
     return true;
 }

@@ -182,17 +182,25 @@ public:
         void SetClock(Clock clock) { m_Clock = std::move(clock); }
 
     private:
+        // A busy link wraps its idents well within the horizon, and a poll repeats its
+        // messages word for word: once half the idents' range of new packets came after the
+        // last copy of one, its ident names a new packet even with the same messages. A true
+        // repeat comes within one resend of the peer, far fewer packets later.
+        static constexpr std::uint64_t s_WrapAfter = 128;
+
         struct Entry
         {
             u8 m_Ident;
             bool m_Sent;
             std::uint64_t m_Digest;
             std::chrono::steady_clock::time_point m_Seen;
+            std::uint64_t m_Order;  // how many new packets had come before its last copy
         };
         void Expire(std::chrono::steady_clock::time_point now);  // lock held
         std::mutex m_Mutex;
         std::list<Entry> m_List;
         int m_Count = 0;
+        std::uint64_t m_New = 0;  // new packets taken
         Clock m_Clock;
     };
 

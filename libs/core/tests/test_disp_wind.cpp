@@ -299,6 +299,11 @@ TEST(DispReplyList, RemembersIdentsOverTheResendHorizon)
     now += std::chrono::milliseconds(1500);
     EXPECT_FALSE(list.Add(25, 1025));
     EXPECT_FALSE(list.Add(119, 1119));
+    // A poll of the same words under an ident the busy link has wrapped round to: new.
+    for (int i = 120; i < 250; ++i)
+        ASSERT_TRUE(list.Add(i, 1000u + static_cast<unsigned>(i)));
+    EXPECT_TRUE(list.Add(25, 1025));
+    EXPECT_FALSE(list.Add(25, 1025)) << "and that one's repeat";
     // Acknowledged and quiet past the horizon: forgotten.
     while (list.ExistNoSendReply()) {
         CPackDisp p;
