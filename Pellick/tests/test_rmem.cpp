@@ -3,6 +3,7 @@
 #include "PellickRes.h"
 #include "RmemRules.h"
 
+#include "DeviceSilence.h"
 #include "support/TestHome.h"
 #include "text/StringTable.h"
 
@@ -130,11 +131,15 @@ TEST(Rmem, OnlyEighteenCharacterMessagesAreDisplays)
 
 TEST(PellickTexts, FortyFiveRowsInBothLanguages)
 {
+    // Its own forty-five beside the device tools' shared texts of a silent unit.
+    tavrtest::ResetStringTables();
+    devsilence::Tables_rc();
+    const size_t shared = g_StringLocale.size(), sharedENU = g_StringLocaleENU.size();
     tavrtest::ResetStringTables();
     Pellick_rc();
     PellickENU_rc();
-    EXPECT_EQ(g_StringLocale.size(), 45u);
-    EXPECT_EQ(g_StringLocaleENU.size(), 45u);
+    EXPECT_EQ(g_StringLocale.size(), 45u + shared);
+    EXPECT_EQ(g_StringLocaleENU.size(), 45u + sharedENU);
     EXPECT_EQ(g_StringLocale.count(1142), 0u);
     EXPECT_EQ(_S_(1142).ToStr(), "RUS1142");
     g_StringENU = true;

@@ -2,6 +2,7 @@
 #include "MecsRules.h"
 #include "VassenRes.h"
 
+#include "DeviceSilence.h"
 #include "support/TestHome.h"
 #include "text/StringTable.h"
 
@@ -83,6 +84,9 @@ TEST(Mecs, DisplayMessageOfFiftyFourCharacters)
 TEST(Mecs, TablesHoldSeventeenRowsInBothLanguages)
 {
     tavrtest::ResetStringTables();
+    devsilence::Tables_rc();
+    const size_t shared = g_StringLocale.size();
+    tavrtest::ResetStringTables();
     Vassen_rc();
     VassenENU_rc();
     for (int id = 1101; id <= 1118; ++id) {
@@ -91,7 +95,8 @@ TEST(Mecs, TablesHoldSeventeenRowsInBothLanguages)
         EXPECT_EQ(g_StringLocale.count(id), 1u) << id;
         EXPECT_EQ(g_StringLocaleENU.count(id), 1u) << id;
     }
-    EXPECT_EQ(g_StringLocale.size(), 17u);
+    // Its own seventeen beside the device tools' shared texts of a silent unit.
+    EXPECT_EQ(g_StringLocale.size(), 17u + shared);
     EXPECT_EQ(_S_(1114).ToStr(), "RUS1114");
     g_StringENU = true;
     EXPECT_EQ(_S_(1115).ToStr(), "Service device");
