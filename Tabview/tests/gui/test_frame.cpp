@@ -506,11 +506,16 @@ namespace {
 
 // Whether a shown window of process `pid` has a title ending with `end` (its frame with its
 // document open).
+// Another program on the display may close a window while it is looked at: the error
+// that then comes is no fault of the viewer's.
+int IgnoreGoneWindow(Display*, XErrorEvent*) { return 0; }
+
 bool ShowsWindow(pid_t pid, const std::string& end)
 {
     Display* x = XOpenDisplay(nullptr);
     if (x == nullptr)
         return false;
+    const auto before = XSetErrorHandler(IgnoreGoneWindow);
     bool found = false;
     const Atom pidAtom = XInternAtom(x, "_NET_WM_PID", True);
     Window root = 0, parent = 0, *children = nullptr;
@@ -550,6 +555,8 @@ bool ShowsWindow(pid_t pid, const std::string& end)
         }
         XFree(children);
     }
+    XSync(x, False);
+    XSetErrorHandler(before);
     XCloseDisplay(x);
     return found;
 }
