@@ -191,25 +191,12 @@ TEST_F(MerovaxLayout, TheQuestionWhereBothChangedShowsBothValues)
     App().SetModified(true);
     m_Boxes.reset();  // the boxes are the toolkit's, answered at the screen
     ASSERT_TRUE(tavrlayout::AwaitPlaced(Dialog()));
-    std::string told;
-    bool pressed = false;
-    wxTimer person;
-    person.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        WXWidget box = tavrlayout::ShownMessageBox();
-        if (pressed || box == nullptr || !tavrlayout::AwaitPlacedDialog(box, std::chrono::milliseconds(100)))
-            return;
-        told = tavrlayout::MessageBoxText(box);
-        tavrlayout::DialogShot(box, "Merovax-clash" + lang);
-        tavrlayout::PressMessageBoxButton(box, tavrlayout::typBoxButton::cancel);
-        pressed = true;
-    });
-    person.Start(100);
+    tavrlayout::CBoxAnswerer person("Merovax-clash" + lang, tavrlayout::typBoxButton::cancel);
     server->ClearRecords();
     tavrlayout::PressWithPointer(Dialog()->SaveButton());
-    EXPECT_TRUE(PumpUntil([&] { return pressed && tavrlayout::ShownMessageBox() == nullptr; }));
-    person.Stop();
+    EXPECT_TRUE(PumpUntil([&] { return person.Pressed() && tavrlayout::ShownMessageBox() == nullptr; }));
     for (const char* part : {"40082", "40081", "48777", "48002"})
-        EXPECT_NE(told.find(part), std::string::npos) << part << " in " << told;
+        EXPECT_NE(person.Told().find(part), std::string::npos) << part << " in " << person.Told();
     EXPECT_EQ(Summaries(*server), std::vector<std::string>{"GET GetConfig"}) << "Cancel sends nothing";
     ASSERT_NE(Dialog(), nullptr);
     Dialog()->Destroy();

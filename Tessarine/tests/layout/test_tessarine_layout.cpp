@@ -50,24 +50,12 @@ TEST(TessarineLayout, EveryPageFitsTheScreenWithEveryTextWhole)
     connect->m_Radio[0]->GetEventHandler()->ProcessEvent(usb);
     Pump();
     ASSERT_TRUE(tavrlayout::AwaitPlaced(frame));
-    std::string told;
-    bool pressed = false;
-    wxTimer person;
-    person.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        WXWidget box = tavrlayout::ShownMessageBox();
-        if (pressed || box == nullptr || !tavrlayout::AwaitPlacedDialog(box, std::chrono::milliseconds(100)))
-            return;
-        told = tavrlayout::MessageBoxText(box);
-        tavrlayout::DialogShot(box, std::string("Tessarine-no-usb-port") + (english ? "-enu" : "-rus"));
-        tavrlayout::PressMessageBoxButton(box, tavrlayout::typBoxButton::ok);
-        pressed = true;
-    });
-    person.Start(100);
+    tavrlayout::CBoxAnswerer person(std::string("Tessarine-no-usb-port") + (english ? "-enu" : "-rus"),
+                                    tavrlayout::typBoxButton::ok);
     tavrlayout::PressWithPointer(connect->m_BtnConnect);
-    EXPECT_TRUE(WaitFor([&] { return pressed && tavrlayout::ShownMessageBox() == nullptr; }));
-    person.Stop();
+    EXPECT_TRUE(WaitFor([&] { return person.Pressed() && tavrlayout::ShownMessageBox() == nullptr; }));
     wxString expected = wxString::Format(_W_(43972), wxString::FromUTF8(CPortV7::SerialDir()));
-    wxString shown = wxString::FromUTF8(told);
+    wxString shown = wxString::FromUTF8(person.Told());
     shown.Replace("\n", " ");
     EXPECT_EQ(shown, expected);
     EXPECT_TRUE(connect->m_BtnConnect->IsEnabled());

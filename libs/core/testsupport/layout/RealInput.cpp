@@ -1,9 +1,13 @@
 #include "layout/RealInput.h"
+#include "layout/LayoutCheck.h"
 
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <utility>
 
+#include <wx/timer.h>
 #include <wx/window.h>
 
 namespace tavrlayout {
@@ -66,5 +70,22 @@ void PressMessageBoxButton(WXWidget box, typBoxButton which)
     gtk_widget_get_allocation(button, &a);
     Xdotool(ClickCommand(ox + x + a.width / 2, oy + y + a.height / 2));
 }
+
+CBoxAnswerer::CBoxAnswerer(std::string shot, typBoxButton button)
+    : m_Shot(std::move(shot)), m_Button(button), m_Timer(std::make_unique<wxTimer>())
+{
+    m_Timer->Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        WXWidget box = ShownMessageBox();
+        if (m_Pressed || box == nullptr || !AwaitPlacedDialog(box, std::chrono::milliseconds(100)))
+            return;
+        m_Told = MessageBoxText(box);
+        DialogShot(box, m_Shot);
+        PressMessageBoxButton(box, m_Button);
+        m_Pressed = true;
+    });
+    m_Timer->Start(100);
+}
+
+CBoxAnswerer::~CBoxAnswerer() { m_Timer->Stop(); }
 
 }  // namespace tavrlayout

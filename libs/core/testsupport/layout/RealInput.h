@@ -4,11 +4,13 @@
 // test shares the display (the layout tests' private screens).
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <wx/defs.h>
 
 class wxWindow;
+class wxTimer;
 
 namespace tavrlayout {
 
@@ -31,5 +33,28 @@ enum class typBoxButton
 WXWidget ShownMessageBox();
 std::string MessageBoxText(WXWidget box);
 void PressMessageBoxButton(WXWidget box, typBoxButton button);
+
+// A person at the screen who, once the next message box stands placed, reads it, takes its
+// picture as `shot` and presses `button` with the pointer; looked for every 100 ms from
+// construction on, by the window thread's event loop.
+class CBoxAnswerer
+{
+public:
+    CBoxAnswerer(std::string shot, typBoxButton button);
+    ~CBoxAnswerer();
+    CBoxAnswerer(const CBoxAnswerer&) = delete;
+    CBoxAnswerer& operator=(const CBoxAnswerer&) = delete;
+
+    bool Pressed() const { return m_Pressed; }
+    // The text of the box it pressed.
+    const std::string& Told() const { return m_Told; }
+
+private:
+    std::string m_Shot;
+    typBoxButton m_Button;
+    bool m_Pressed = false;
+    std::string m_Told;
+    std::unique_ptr<wxTimer> m_Timer;
+};
 
 }  // namespace tavrlayout
