@@ -50,6 +50,11 @@ const OwnRow g_Own[] = {
      "The link with the server was unreliable from %ls to %ls: the lifts' states and the events of that time were asked for again, missed calls are shown marked"},
     {36792, "[пока пульт был не на связи] ", "[while the console was away] "},
     {36793, "код %d", "code %d"},
+    {36794, "Состояние лифтов может быть устаревшим с %ls: %ls. Проверьте связь с сервером; состояние будет запрошено снова",
+     "The lifts' states may be stale since %ls: %ls. Check the link with the server; the states will be asked for again"},
+    {36795, "пакет пульта не дошёл до сервера", "a packet of the console did not reach the server"},
+    {36796, "сервер не отвечает", "the server does not answer"},
+    {36797, "пакеты сервера потеряны", "packets of the server were lost"},
     // The intercom.
     {36101, "Звуковое устройство отсутствует или занято: голосовая связь недоступна. Остальные функции пульта работают.",
      "The sound device is missing or busy: voice is not available. The rest of the console works."},

@@ -57,6 +57,7 @@ public:
     int unanswered = 0;
     std::time_t lastSend = 0;
     bool serverClosed = false;
+    DBString staleMark;
 
     // ---- owned containers
     std::unique_ptr<CCloud> model;
@@ -105,6 +106,7 @@ public:
     std::time_t LastSend() override { return lastSend; }
     void SendEmpty() override { ++sentEmpty; }
     bool ServerClosed() override { return serverClosed; }
+    DBString StaleMark() override { return staleMark; }
     DBString User() override { return DBString(L"op"); }
     void SetClosing() override { closing = true; }
     void LogPut(const DBString& t) override { log.push_back(t.ToStr()); }

@@ -230,15 +230,40 @@ TEST(SessionSeenEvents, EachKeyIsTakenOnceAndTheOldestAreForgotten)
 
 // When the console's picture may be stale, what it does, and that the dispatcher is told
 // once for the span.
+namespace {
+
+enum StaleOp
+{
+    heard,
+    givenUp,
+    gap,    // since 20 s before
+    tick,
+    begin,  // a refresh begins
+    came,   // the refresh begun last came whole
+    reset,
+};
+
+// One step on the picture; what a tick decided.
+CStalePicture::Action Apply(CStalePicture& p, StaleOp op, int t, unsigned long long& generation)
+{
+    switch (op)
+    {
+    case heard: p.Heard(t); break;
+    case givenUp: p.GivenUp(t); break;
+    case gap: p.Doubt(t - 20, t); break;
+    case tick: return p.Tick(t);
+    case begin: generation = p.Generation(); break;
+    case came: p.Refreshed(generation); break;
+    case reset: p.Reset(t); break;
+    }
+    return {};
+}
+
+}  // namespace
+
 TEST(SessionStalePicture, EachSignMarksTheSpanAsksAgainOnceHeardAndTellsOnce)
 {
-    enum Op
-    {
-        heard,
-        givenUp,
-        gap,  // since 20 s before
-        tick,
-    };
+    using Op = StaleOp;
     struct Step
     {
         int t;
@@ -274,30 +299,103 @@ TEST(SessionStalePicture, EachSignMarksTheSpanAsksAgainOnceHeardAndTellsOnce)
         SCOPED_TRACE(c.name);
         CStalePicture p;
         p.Reset(c.steps.front().t);
+        unsigned long long generation = 0;
         for (const Step& st : c.steps)
         {
             SCOPED_TRACE(st.t);
-            switch (st.op)
-            {
-            case heard: p.Heard(st.t); break;
-            case givenUp: p.GivenUp(st.t); break;
-            case gap: p.Doubt(st.t - 20, st.t); break;
-            case tick:
-            {
-                const CStalePicture::Action a = p.Tick(st.t);
-                std::string got;
-                if (a.m_Mark)
-                    got += "M" + std::to_string(a.m_From);
-                if (a.m_Probe)
-                    got += "P";
-                if (a.m_Ask)
-                    got += "A" + std::to_string(a.m_AskFrom) + "-" + std::to_string(a.m_AskTo);
-                if (a.m_Tell)
-                    got += "T" + std::to_string(a.m_From) + "-" + std::to_string(a.m_To);
-                EXPECT_EQ(got, st.expect);
-                break;
-            }
-            }
+            const CStalePicture::Action a = Apply(p, st.op, st.t, generation);
+            std::string got;
+            if (a.m_Mark)
+                got += "M" + std::to_string(a.m_From);
+            if (a.m_Probe)
+                got += "P";
+            if (a.m_Ask)
+                got += "A" + std::to_string(a.m_AskFrom) + "-" + std::to_string(a.m_AskTo);
+            if (a.m_Tell)
+                got += "T" + std::to_string(a.m_From) + "-" + std::to_string(a.m_To);
+            EXPECT_EQ(got, st.expect);
         }
     }
+}
+
+// The mark on the status line: on from the first sign, with that sign and since when; off
+// only once a refresh begun after the last sign was asked about has come. A refresh begun
+// before a sign, or before its ask, leaves the mark on; so does one that failed (never
+// reported as come).
+TEST(SessionStalePicture, TheMarkStaysUntilARefreshAfterTheLastSignCame)
+{
+    using Op = StaleOp;
+    struct Step
+    {
+        int t;
+        Op op;
+        const char* mark;  // after the step: "-" off, else "<sign>@<since>"
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"a packet given up, then asked again",
+         {{100, givenUp, "1@91"}, {100, tick, "1@91"}, {101, heard, "1@91"}, {101, begin, "1@91"}, {101, came, "1@91"},
+          {101, tick, "1@91"}, {101, begin, "1@91"}, {103, came, "-"}}},
+        {"a silence; a gap while the refresh runs keeps the mark, its own refresh clears it",
+         {{1000, heard, "-"}, {1012, tick, "-"}, {1013, tick, "2@1000"}, {1020, heard, "2@1000"},
+          {1020, tick, "2@1000"}, {1020, begin, "2@1000"}, {1021, gap, "2@1000"}, {1022, came, "2@1000"},
+          {1022, heard, "2@1000"}, {1022, tick, "2@1000"}, {1022, begin, "2@1000"}, {1024, came, "-"}}},
+        {"a gap marks from its own start, an earlier sign of the span widens it",
+         {{500, gap, "3@480"}, {501, givenUp, "3@480"}, {502, heard, "3@480"}, {502, tick, "3@480"},
+          {502, begin, "3@480"}, {503, came, "-"}, {600, givenUp, "1@591"}}},
+        {"a new session starts clean", {{50, givenUp, "1@41"}, {51, reset, "-"}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CStalePicture p;
+        p.Reset(c.steps.front().t);
+        unsigned long long generation = 0;
+        for (const Step& st : c.steps)
+        {
+            SCOPED_TRACE(st.t);
+            Apply(p, st.op, st.t, generation);
+            const CStalePicture::Shown s = p.GetShown();
+            const std::string got =
+                s.m_On ? std::to_string(s.m_Sign) + "@" + std::to_string(s.m_Since) : std::string("-");
+            EXPECT_EQ(got, st.mark);
+        }
+    }
+}
+
+TEST(SessionStalePicture, TheMarkSaysItsCauseAndSinceWhen)
+{
+    LoadTables();
+    const std::time_t since = DBTime(2026, 3, 5, 14, 7, 9).GetTime();
+    EXPECT_EQ(CStalePicture::Text(CStalePicture::Shown()).ToStr(), "");
+    struct Row
+    {
+        bool english;
+        CStalePicture::typSign sign;
+        const char* text;
+    };
+    const Row rows[] = {
+        {true, CStalePicture::signGivenUp,
+         "The lifts' states may be stale since 05.03.2026 14:07:09: a packet of the console did not reach the server. "
+         "Check the link with the server; the states will be asked for again"},
+        {true, CStalePicture::signSilence,
+         "The lifts' states may be stale since 05.03.2026 14:07:09: the server does not answer. Check the link with "
+         "the server; the states will be asked for again"},
+        {true, CStalePicture::signGap,
+         "The lifts' states may be stale since 05.03.2026 14:07:09: packets of the server were lost. Check the link "
+         "with the server; the states will be asked for again"},
+        {false, CStalePicture::signSilence,
+         "Состояние лифтов может быть устаревшим с 05.03.2026 14:07:09: сервер не отвечает. Проверьте связь с "
+         "сервером; состояние будет запрошено снова"},
+    };
+    for (const Row& r : rows)
+    {
+        g_StringENU = r.english;
+        EXPECT_EQ(CStalePicture::Text({true, r.sign, since}).ToStr(), r.text);
+    }
+    g_StringENU = false;
 }

@@ -63,6 +63,9 @@ public:
     // One empty message through the send window.
     virtual void SendEmpty() = 0;
     virtual bool ServerClosed() = 0;
+    // While what the console shows of the lifts may be stale: since when and why (empty
+    // otherwise). Any thread may change it; read on the window thread.
+    virtual DBString StaleMark() = 0;
     virtual DBString User() = 0;
     // The model's closing flag.
     virtual void SetClosing() = 0;

@@ -102,6 +102,11 @@ int CFrameHostCore::Unanswered()
     return m_Console.SessionObj().m_Loss;
 }
 
+DBString CFrameHostCore::StaleMark()
+{
+    return CStalePicture::Text(m_Console.SessionObj().Stale().GetShown());
+}
+
 std::time_t CFrameHostCore::LastSend()
 {
     return static_cast<std::time_t>(m_Console.SessionObj().LastSend.load());

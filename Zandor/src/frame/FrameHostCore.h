@@ -43,6 +43,7 @@ public:
     CLiftWarn* Warn() override;
 
     int Unanswered() override;
+    DBString StaleMark() override;
     std::time_t LastSend() override;
     void SendEmpty() override;
     bool ServerClosed() override;

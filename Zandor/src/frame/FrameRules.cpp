@@ -140,6 +140,13 @@ DBString CFrameTexts::Clock(const DBTime& now)
     return now.DatShort2String() + DBString(L" ") + now.TimShortString();
 }
 
+DBString CFrameTexts::StatusLine(const DBString& counts, const DBString& staleMark)
+{
+    if (staleMark.empty())
+        return counts;
+    return staleMark + DBString(L"   |   ") + counts;
+}
+
 DBString CFrameTexts::Status(CTeam* team)
 {
     if (team == nullptr)

@@ -119,6 +119,8 @@ public:
     // The status bar: the team's counters, and the current room's when the team has more
     // than one room.
     static DBString Status(CTeam* team);
+    // The status line: a stale mark first, where it is not cut off, then the counts.
+    static DBString StatusLine(const DBString& counts, const DBString& staleMark);
 };
 
 class CKeepAlive

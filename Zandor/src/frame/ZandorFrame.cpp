@@ -937,12 +937,23 @@ void ZandorFrame::OnIdle(wxIdleEvent& event)
     if (team != m_StatusTeam || room != m_StatusRoom)
         m_StatusStale = true;
     wxStatusBar* bar = GetStatusBar();
-    if (bar != nullptr && m_StatusStale)
+    if (bar == nullptr)
+    {
+        event.Skip();
+        return;
+    }
+    // The mark is the session's, changed on its threads: looked at on every idle.
+    const DBString mark = m_Host.StaleMark();
+    if (mark != m_StatusMark)
+        m_StatusStale = true;
+    if (m_StatusStale)
     {
         m_StatusStale = false;
         m_StatusTeam = team;
         m_StatusRoom = room;
-        const wxString text = CFrameTexts::Status(team).c_str();
+        m_StatusCounts = CFrameTexts::Status(team);
+        m_StatusMark = mark;
+        const wxString text = CFrameTexts::StatusLine(m_StatusCounts, m_StatusMark).c_str();
         if (bar->GetStatusText(0) != text)
             bar->SetStatusText(text, 0);
     }

@@ -176,6 +176,8 @@ private:
     // Whether the status bar's counts are to be made again at the next idle moment, and
     // the team and room they were made for.
     bool m_StatusStale = true;
+    DBString m_StatusCounts;  // the counts last made; the mark comes apart, from the session
+    DBString m_StatusMark;
     const CTeam* m_StatusTeam = nullptr;
     const void* m_StatusRoom = nullptr;
     // The last answer of Modified, for the team and the mark generation it was walked at.

@@ -1,4 +1,5 @@
 #include "session/ConsoleCore.h"
+#include "drivlift/DrivLiftRules.h"
 
 #include "disp/ConnectCFG.h"
 #include "ZandorPaths.h"
@@ -750,7 +751,24 @@ bool CConsoleCore::PutLogMes(int flags, int icon, int lift, int numMes, const DB
     rec.Num = numMes;
     rec.Name = text;
     rec.Sost = state;
-    return team->PutLogMes(rec);
+    if (!team->PutLogMes(rec))
+        return false;
+    // The server keeps the record with the console's login but sends it to no console: the
+    // dispatcher's own journal holds a talk by its copy, who and when.
+    if (IsTalkRecord(numMes) && lift != 0)
+    {
+        EventPult own;
+        own.Event = rec;
+        own.Event.Name = text + DBString(L" - ") + m_Request.User;
+        m_Queue.Put(own);
+    }
+    return true;
+}
+
+bool CConsoleCore::IsTalkRecord(int numMes)
+{
+    return numMes == CDrivLiftRules::mesGgsLift || numMes == CDrivLiftRules::mesGgsMP ||
+           numMes == CDrivLiftRules::mesGgsOff;
 }
 
 bool CConsoleCore::PutLogMes(int flags, int icon, int lift, int numMes, const CSostDev& state)

@@ -116,6 +116,9 @@ public:
                                    bool isQuiet);
 
     // The operator journal record (flags 1 or 3), sent through the team.
+    // A record of the intercom (on with the cabin, the machine room or pit, and off), which
+    // the console journals itself as well as sending it.
+    static bool IsTalkRecord(int numMes);
     bool PutLogMes(int flags, int icon, int lift, int numMes, const DBString& text, const CSostDev& state);
     bool PutLogMes(int flags, int icon, int lift, int numMes, const CSostDev& state);
 

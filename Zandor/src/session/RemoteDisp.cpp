@@ -157,6 +157,8 @@ bool CSendRemoteDisp::RefreshProc(void* session)
 
 void CSendRemoteDisp::Refresh()
 {
+    const unsigned long long generation = m_Stale.Generation();
+    bool came = true;
     if (m_Host->PortData() > 0)
     {
         try
@@ -176,6 +178,7 @@ void CSendRemoteDisp::Refresh()
         }
         catch (const ErrorXML& e)
         {
+            came = false;
             if (e.m_Code > 0)
                 if (CBadLog* log = m_Host->BadLog())
                     log->PutErr(e.m_Text.c_str(), e.m_Code, true);
@@ -200,9 +203,12 @@ void CSendRemoteDisp::Refresh()
         {
             // Asked again at the next look, not at once: the server may still be away.
             WantEvents(from, to);
+            came = false;
             break;
         }
     }
+    if (came && IsStarted() && !m_Host->IsClosing())
+        m_Stale.Refreshed(generation);
 }
 
 // ------------------------------------------------------------------ a stale picture
@@ -216,7 +222,8 @@ void CSendRemoteDisp::PeerGap()
 {
     // The idents went missing a horizon ago; their packets were first sent before that.
     const std::time_t now = Clock().Time();
-    m_Stale.Doubt(now - CIdentGaps::s_HorizonMs / 1000 - CStalePicture::s_GivenUpSeconds, now);
+    m_Stale.Doubt(now - CIdentGaps::s_HorizonMs / 1000 - CStalePicture::s_GivenUpSeconds, now,
+                  CStalePicture::signGap);
 }
 
 void CSendRemoteDisp::Alive()

@@ -1,6 +1,22 @@
 #include "session/StalePicture.h"
+#include "base/DBTime.h"
+#include "text/StringTable.h"
 
 #include <algorithm>
+
+DBString CStalePicture::Text(const Shown& shown)
+{
+    if (!shown.m_On)
+        return DBString();
+    int cause = 36795;
+    if (shown.m_Sign == signSilence)
+        cause = 36796;
+    else if (shown.m_Sign == signGap)
+        cause = 36797;
+    DBString since = DBTime(shown.m_Since).DatTimString();
+    since.Trim();
+    return DBString().Format(_S_(36794).c_str(), since.c_str(), _S_(cause).c_str());
+}
 
 void CStalePicture::Reset(std::time_t now)
 {
@@ -14,6 +30,8 @@ void CStalePicture::Reset(std::time_t now)
     m_SpanFrom = 0;
     m_AskedAt = 0;
     m_ProbedAt = 0;
+    m_Shown = Shown();
+    ++m_Generation;
 }
 
 void CStalePicture::Heard(std::time_t now)
@@ -23,14 +41,19 @@ void CStalePicture::Heard(std::time_t now)
     m_HeardSince = true;
 }
 
-void CStalePicture::Doubt(std::time_t since, std::time_t now)
+void CStalePicture::Doubt(std::time_t since, std::time_t now, typSign sign)
 {
     std::lock_guard lk(m_Mutex);
-    DoubtLocked(since, now);
+    DoubtLocked(since, now, sign);
 }
 
-void CStalePicture::DoubtLocked(std::time_t since, std::time_t now)
+void CStalePicture::DoubtLocked(std::time_t since, std::time_t now, typSign sign)
 {
+    if (!m_Shown.m_On)
+        m_Shown = Shown{true, sign, since};
+    else
+        m_Shown.m_Since = std::min(m_Shown.m_Since, since);
+    ++m_Generation;
     m_DoubtFrom = m_Doubted ? std::min(m_DoubtFrom, since) : since;
     m_Doubted = true;
     m_HeardSince = false;
@@ -43,13 +66,33 @@ bool CStalePicture::IsStale()
     return m_InSpan;
 }
 
+CStalePicture::Shown CStalePicture::GetShown()
+{
+    std::lock_guard lk(m_Mutex);
+    return m_Shown;
+}
+
+unsigned long long CStalePicture::Generation()
+{
+    std::lock_guard lk(m_Mutex);
+    return m_Generation;
+}
+
+void CStalePicture::Refreshed(unsigned long long generation)
+{
+    std::lock_guard lk(m_Mutex);
+    // A sign not asked about yet is not answered by this refresh.
+    if (generation == m_Generation && !m_Doubted)
+        m_Shown = Shown();
+}
+
 CStalePicture::Action CStalePicture::Tick(std::time_t now)
 {
     std::lock_guard lk(m_Mutex);
     Action a;
     if (m_LastHeard != 0 && now - m_LastHeard > s_SilenceSeconds && m_SilenceDoubted != m_LastHeard) {
         m_SilenceDoubted = m_LastHeard;
-        DoubtLocked(m_LastHeard, now);
+        DoubtLocked(m_LastHeard, now, signSilence);
     }
     if (m_Doubted && !m_InSpan) {
         m_InSpan = true;

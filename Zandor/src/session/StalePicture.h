@@ -9,6 +9,8 @@
 // what Tick returns.
 #pragma once
 
+#include "text/DBString.h"
+
 #include <ctime>
 #include <mutex>
 
@@ -29,6 +31,26 @@ public:
     // tells the link is back.
     static constexpr int s_ProbeSeconds = 3;
 
+    // What made the picture doubtful first in a span.
+    enum typSign : int
+    {
+        signNone = 0,
+        signGivenUp = 1,  // a packet of the console's own went unanswered through its sends
+        signSilence = 2,  // the server silent longer than the keep-alive
+        signGap = 3,      // packets of the server missing
+    };
+
+    // The mark the dispatcher sees while the picture may be stale: on from the first sign
+    // until the states and events were asked again after the last sign and came.
+    struct Shown
+    {
+        bool m_On = false;
+        typSign m_Sign = signNone;
+        std::time_t m_Since = 0;
+    };
+    // The status line's text of the mark; empty while it is off.
+    static DBString Text(const Shown& shown);
+
     struct Action
     {
         bool m_Mark = false;  // the picture just became stale, from m_From
@@ -42,17 +64,22 @@ public:
     // A valid packet came from the server.
     void Heard(std::time_t now);
     // A sign that something the server sent or was sent may be lost, since `since`.
-    void Doubt(std::time_t since, std::time_t now);
+    void Doubt(std::time_t since, std::time_t now, typSign sign = signGap);
     // The console's own packet was given up now.
-    void GivenUp(std::time_t now) { Doubt(now - s_GivenUpSeconds, now); }
+    void GivenUp(std::time_t now) { Doubt(now - s_GivenUpSeconds, now, signGivenUp); }
     // Once a second or so: the silence rule, and what is to be done.
     Action Tick(std::time_t now);
     bool IsStale();
+    Shown GetShown();
+    // Taken when a refresh of the states begins; Refreshed with it once the status document
+    // and every span asked for came. A sign meanwhile keeps the mark: what came may predate it.
+    unsigned long long Generation();
+    void Refreshed(unsigned long long generation);
     // A new session: nothing doubted, heard now.
     void Reset(std::time_t now);
 
 private:
-    void DoubtLocked(std::time_t since, std::time_t now);
+    void DoubtLocked(std::time_t since, std::time_t now, typSign sign);
 
     std::mutex m_Mutex;
     std::time_t m_LastHeard = 0;
@@ -65,4 +92,6 @@ private:
     std::time_t m_SpanFrom = 0;
     std::time_t m_AskedAt = 0;
     std::time_t m_ProbedAt = 0;
+    Shown m_Shown;
+    unsigned long long m_Generation = 0;
 };

@@ -1,6 +1,7 @@
 // The main frame under Xvfb: its menus, tools, placement, colours and timers per mode, the
 // vetoed close button, entering settings mode with the local password, the way back, the
 // panel reset, "Exit", the password commands and the keep-alive's single loss report.
+#include "session/StalePicture.h"
 #include "cmodel/CloudStrPult.h"
 #include "frame/EventPump.h"
 #include "frame/FrameEvents.h"
@@ -231,6 +232,35 @@ TEST_F(FrameWindow, StatusBarCountsFollowTheLifts)
     Pump();
     EXPECT_EQ(lift->m_numIcon, 0);
     EXPECT_TRUE(bar->GetStatusText(0).StartsWith("All LU: 4, call 0, faulty 0")) << bar->GetStatusText(0);
+}
+
+// While the session holds the picture stale the status line leads with it (cause and since
+// when), the counts still following the lifts; once the states came again it is the counts
+// alone. The mark changes on the session's threads, with nothing else to redraw.
+TEST_F(FrameWindow, TheStatusLineLeadsWithAStaleMarkUntilItClears)
+{
+    Open(2);
+    for (wxTimer* t : {frame->BlinkTimer.get(), frame->ClockTimer.get(), frame->KeepAliveTimer.get()})
+        t->Stop();
+    Pump();
+    wxStatusBar* bar = frame->GetStatusBar();
+    const std::time_t since = DBTime(2026, 3, 5, 14, 7, 9).GetTime();
+    host->staleMark = CStalePicture::Text({true, CStalePicture::signSilence, since});
+    Pump();
+    const wxString mark = wxString::FromUTF8("The lifts' states may be stale since 05.03.2026 14:07:09: the server does "
+                                             "not answer. Check the link with the server; the states will be asked for again");
+    const wxString room = " (Room A: all LU: 3, controlled 3)";
+    EXPECT_EQ(bar->GetStatusText(0), mark + "   |   All LU: 4, call 0, faulty 0" + room);
+
+    auto* lift = static_cast<CLift*>(host->Team()->m_LiftList.front());
+    lift->m_numIcon = 1;
+    frame->ReSetIcon(lift);
+    Pump();
+    EXPECT_EQ(bar->GetStatusText(0), mark + "   |   All LU: 4, call 1, faulty 0" + room);
+
+    host->staleMark = DBString();
+    Pump();
+    EXPECT_EQ(bar->GetStatusText(0), "All LU: 4, call 1, faulty 0" + room);
 }
 
 // A room whose lifts do not fit the status area (which says so) keeps its part of the status

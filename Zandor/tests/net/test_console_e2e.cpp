@@ -8,6 +8,7 @@
 #include "ZandorPaths.h"
 #include "ZandorStrings.h"
 #include "connect/ConnectRules.h"
+#include "drivlift/DrivLiftRules.h"
 #include "frame/EventPump.h"
 #include "frame/FrameHostCore.h"
 #include "session/ConsoleCore.h"
@@ -24,6 +25,11 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -32,6 +38,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -223,6 +231,15 @@ protected:
 
     int StructFetches() { return Count(server->LogLines(), "transfer of kind 1,"); }
 };
+
+// A console logged in as disp (see IsConnected for the outcome).
+std::unique_ptr<Console> Connected()
+{
+    auto c = std::make_unique<Console>(std::vector<std::string>{"/opt/Zandor", "-udisp"});
+    c->Request(L"disp", L"Pass-12");
+    c->core->Connect(nullptr);
+    return c;
+}
 
 }  // namespace
 
@@ -731,9 +748,8 @@ TEST_F(ConsoleE2E, EveryCallIsShownOnceWhateverTheLinkDoes)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        auto console = std::make_unique<Console>(std::vector<std::string>{"/opt/Zandor", "-udisp"});
-        console->Request(L"disp", L"Pass-12");
-        ASSERT_TRUE(console->core->Connect(nullptr));
+        auto console = Connected();
+        ASSERT_TRUE(console->core->IsConnected());
         CFrameHostCore frameHost(*console->zc, *console->core, nullptr, [](int) {});
         CEventPump pump(frameHost);
         ASSERT_TRUE(WaitFor([&] { return server->CountReceived(CMesDisp::mesRefresh) > 0; }));
@@ -804,9 +820,8 @@ TEST_F(ConsoleE2E, CallsRaisedWhileTheConsoleWasAwayAreJournaledMarked)
     WriteList({"::1"});
     ASSERT_EQ(server->Execute("journal").rfind("OK", 0), 0u);
     auto connect = [&] {
-        auto console = std::make_unique<Console>(std::vector<std::string>{"/opt/Zandor", "-udisp"});
-        console->Request(L"disp", L"Pass-12");
-        EXPECT_TRUE(console->core->Connect(nullptr));
+        auto console = Connected();
+        EXPECT_TRUE(console->core->IsConnected());
         return console;
     };
     auto first = connect();
@@ -853,9 +868,8 @@ TEST_F(ConsoleE2E, TwoConsolesShowTheSameCallsAfterASilence)
 {
     WriteList({"::1"});
     ASSERT_EQ(server->Execute("journal").rfind("OK", 0), 0u);
-    auto console = std::make_unique<Console>(std::vector<std::string>{"/opt/Zandor", "-udisp"});
-    console->Request(L"disp", L"Pass-12");
-    ASSERT_TRUE(console->core->Connect(nullptr));
+    auto console = Connected();
+    ASSERT_TRUE(console->core->IsConnected());
     CFrameHostCore frameHost(*console->zc, *console->core, nullptr, [](int) {});
     CEventPump pump(frameHost);
 
@@ -915,4 +929,317 @@ TEST_F(ConsoleE2E, TwoConsolesShowTheSameCallsAfterASilence)
         })) << 1030 + i;
     other.Stop();
     receiver.Stop();
+}
+
+// The status line's mark of a stale picture, end to end: the server falls silent while a
+// call comes; the mark goes on with its cause and since when, and off only once the server
+// is back and the states and events were asked again and came, the call shown by then.
+TEST_F(ConsoleE2E, AStalePictureIsMarkedUntilTheStatesCameAgain)
+{
+    WriteList({"::1"});
+    ASSERT_EQ(server->Execute("journal").rfind("OK", 0), 0u);
+    auto console = Connected();
+    ASSERT_TRUE(console->core->IsConnected());
+    CFrameHostCore frameHost(*console->zc, *console->core, nullptr, [](int) {});
+    CEventPump pump(frameHost);
+    ASSERT_TRUE(WaitFor([&] { return server->CountReceived(CMesDisp::mesRefresh) > 0; }));
+    EXPECT_EQ(frameHost.StaleMark(), DBString());
+
+    const std::time_t muted = ::time(nullptr);
+    ASSERT_EQ(server->Execute("fault mute=1"), "OK");
+    ASSERT_EQ(server->Execute("call lift=1040 text=\"#stale-1\""), "OK");
+    ASSERT_TRUE(WaitFor([&] { return !frameHost.StaleMark().empty(); }, 60000));
+    const CStalePicture::Shown shown = console->core->SessionObj().Stale().GetShown();
+    EXPECT_EQ(shown.m_Sign, CStalePicture::signSilence);
+    EXPECT_LE(shown.m_Since, muted + 1);
+    EXPECT_EQ(frameHost.StaleMark(), CStalePicture::Text(shown));
+    auto called = [&] {
+        return static_cast<CLift*>(console->Team()->FindLift(1040))->Icon() == 1 &&
+               Shown(console->core->Journal(), "#stale-").rows.size() == 1;
+    };
+    pump.Tick();
+    EXPECT_FALSE(called()) << "the silent server's call came";
+    EXPECT_FALSE(frameHost.StaleMark().empty()) << "the mark went while the server was silent";
+
+    ASSERT_EQ(server->Execute("fault mute=0"), "OK");
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            console->RunPosted();
+            pump.Tick();
+            return frameHost.StaleMark().empty();
+        },
+        60000));
+    EXPECT_TRUE(WaitFor([&] {
+        console->RunPosted();
+        pump.Tick();
+        return called();
+    }));
+    EXPECT_EQ(Shown(console->core->Journal(), "#stale-").rows.begin()->second, 1);
+}
+
+// A talk leaves its rows in the console's own journal: who answered and when, and when it
+// ended, as the records the console sends to the server say; other records of the dispatcher
+// stay the server's.
+TEST_F(ConsoleE2E, ATalkIsJournaledWithWhoAndWhen)
+{
+    WriteList({"::1"});
+    auto console = Connected();
+    ASSERT_TRUE(console->core->IsConnected());
+    CFrameHostCore frameHost(*console->zc, *console->core, nullptr, [](int) {});
+    CEventPump pump(frameHost);
+    const int sent = server->CountReceived(CMesDisp::mesEvent);
+    struct Row
+    {
+        int num;
+        const char* text;
+        bool journaled;
+    };
+    const Row rows[] = {
+        {CDrivLiftRules::mesGgsLift, "#talk-on", true},
+        {CDrivLiftRules::mesOperMsg, "#talk-note", false},
+        {CDrivLiftRules::mesGgsOff, "#talk-off", true},
+    };
+    const DBTime before = DBTime::CurDateTime();
+    for (const Row& r : rows)
+        ASSERT_TRUE(console->core->PutLogMes(3, 0, 1001, r.num, DBString(r.text), CSostDev()));
+    ASSERT_TRUE(WaitFor([&] { return server->CountReceived(CMesDisp::mesEvent) == sent + 3; }));
+    ASSERT_TRUE(WaitFor([&] {
+        pump.Tick();
+        return Shown(console->core->Journal(), "#talk-").rows.size() == 2;
+    }));
+    CJourFile& j = console->core->Journal();
+    std::vector<std::string> got;
+    for (int i = 0; i < j.TotRecord(); ++i)
+    {
+        ASSERT_TRUE(j.Get(i));
+        const std::string name = j.m_Event.Name.ToStr();
+        if (name.rfind("#talk-", 0) != 0)
+            continue;
+        got.push_back(name);
+        EXPECT_EQ(j.m_Event.CodLift, 1001);
+        EXPECT_NE(j.m_Event.Flags & 1, 0) << "an operator's record";
+        EXPECT_EQ(j.MesRec(), _S_(33122));
+        EXPECT_FALSE(j.LiftID().empty());
+        EXPECT_GE(j.m_Event.DataEvent.GetTime(), before.GetTime());
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"#talk-on - disp", "#talk-off - disp"}));
+}
+
+namespace {
+
+// A console in a process of its own: this test program again, running ConsoleHost.Serve in
+// its own HOME. It answers "dump" on its standard input with what its journal and status
+// view show ("row <text>", "calling <lift>", "stale 0|1", then "end") and ends when its
+// input closes.
+class ConsoleChild
+{
+public:
+    explicit ConsoleChild(const std::string& home)
+    {
+        int in[2], out[2];
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e)
+            if (std::string(*e).rfind("HOME=", 0) != 0 && std::string(*e).rfind("GTEST_", 0) != 0)
+                env.emplace_back(*e);
+        env.push_back("HOME=" + home);
+        env.push_back("ZANDOR_TEST_SERVE=1");
+        std::vector<char*> envp;
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        std::string filter = "--gtest_filter=ConsoleHost.Serve";
+        char* argv[] = {self.data(), filter.data(), nullptr};
+        if (::posix_spawn(&m_Pid, self.c_str(), &fa, nullptr, argv, envp.data()) != 0)
+            m_Pid = -1;
+        posix_spawn_file_actions_destroy(&fa);
+        ::close(in[0]);
+        ::close(out[1]);
+        m_In = in[1];
+        m_Out = ::fdopen(out[0], "r");
+    }
+    ~ConsoleChild()
+    {
+        if (m_In >= 0)
+            ::close(m_In);
+        if (m_Pid > 0)
+        {
+            // A child that does not end on its closed input within a while is ended.
+            for (int i = 0; i < 500; ++i)
+            {
+                int status = 0;
+                if (::waitpid(m_Pid, &status, WNOHANG) == m_Pid)
+                {
+                    m_Pid = -1;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            if (m_Pid > 0)
+            {
+                ::kill(m_Pid, SIGKILL);
+                ::waitpid(m_Pid, nullptr, 0);
+            }
+        }
+        if (m_Out != nullptr)
+            std::fclose(m_Out);
+    }
+    ConsoleChild(const ConsoleChild&) = delete;
+    ConsoleChild& operator=(const ConsoleChild&) = delete;
+
+    struct Picture
+    {
+        std::map<std::string, int> rows;  // marked call text, rows with it
+        std::set<int> calling;
+        bool stale = false;
+        bool ok = false;  // the child answered
+    };
+    Picture Dump(const std::string& mark)
+    {
+        Picture p;
+        if (m_In < 0 || m_Out == nullptr || ::write(m_In, "dump\n", 5) != 5)
+            return p;
+        char line[4096];
+        while (std::fgets(line, sizeof line, m_Out) != nullptr)
+        {
+            std::string l(line);
+            if (!l.empty() && l.back() == '\n')
+                l.pop_back();
+            if (l == "end")
+            {
+                p.ok = true;
+                break;
+            }
+            if (l.rfind("row ", 0) == 0)
+            {
+                const size_t at = l.find(mark);
+                if (at != std::string::npos)
+                    ++p.rows[l.substr(at, l.find(' ', at) - at)];
+            }
+            else if (l.rfind("calling ", 0) == 0)
+                p.calling.insert(std::atoi(l.c_str() + 8));
+            else if (l == "stale 1")
+                p.stale = true;
+        }
+        return p;
+    }
+
+private:
+    pid_t m_Pid = -1;
+    int m_In = -1;
+    FILE* m_Out = nullptr;
+};
+
+}  // namespace
+
+// The child's side of ConsoleChild: skipped when run as a test of its own.
+TEST(ConsoleHost, Serve)
+{
+    if (std::getenv("ZANDOR_TEST_SERVE") == nullptr)
+        GTEST_SKIP() << "the console of a child process; the process cases start it";
+    ::unsetenv("ZANDOR_TEST_SERVE");
+    auto console = Connected();
+    ASSERT_TRUE(console->core->IsConnected());
+    CFrameHostCore frameHost(*console->zc, *console->core, nullptr, [](int) {});
+    CEventPump pump(frameHost);
+    std::string pending;
+    for (;;)
+    {
+        pollfd pfd{0, POLLIN, 0};
+        const int n = ::poll(&pfd, 1, 20);
+        console->RunPosted();
+        pump.Tick();
+        if (n <= 0)
+            continue;
+        char buf[256];
+        const ssize_t got = ::read(0, buf, sizeof buf);
+        if (got <= 0)
+            break;
+        pending.append(buf, static_cast<size_t>(got));
+        for (size_t at = pending.find('\n'); at != std::string::npos; at = pending.find('\n'))
+        {
+            pending.erase(0, at + 1);
+            std::ostringstream out;
+            CJourFile& j = console->core->Journal();
+            for (int i = 0; i < j.TotRecord(); ++i)
+                if (j.Get(i))
+                    out << "row " << j.m_Event.Name.ToStr() << "\n";
+            for (TAVRCloud::CLiftB* l : console->Team()->m_LiftList)
+                if (static_cast<CLift*>(l)->Icon() == 1)
+                    out << "calling " << l->m_IdDB << "\n";
+            out << "stale " << (frameHost.StaleMark().empty() ? 0 : 1) << "\nend\n";
+            const std::string text = out.str();
+            if (::write(1, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+                return;
+        }
+    }
+}
+
+// Three consoles of one room, each a process of its own, on one server that falls silent
+// while calls come: each marks its picture stale, and once the server is back each shows
+// every call once and the three show the same calling lifts.
+TEST_F(ConsoleE2E, ConsolesInProcessesOfTheirOwnShowTheSameCallsAfterASilence)
+{
+    WriteList({"::1"});
+    ASSERT_EQ(server->Execute("journal").rfind("OK", 0), 0u);
+    const std::string list = ZandorPaths::NameFileListConnects();
+    ASSERT_EQ(list.rfind(home.Path(), 0), 0u);
+    std::vector<std::unique_ptr<ConsoleChild>> consoles;
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string own = home.Path() + "/console" + std::to_string(i);
+        tavrtest::WriteTestKeys(own);
+        const std::string ownList = own + list.substr(home.Path().size());
+        std::filesystem::create_directories(std::filesystem::path(ownList).parent_path());
+        std::filesystem::copy_file(list, ownList);
+        consoles.push_back(std::make_unique<ConsoleChild>(own));
+    }
+    const std::string mark = "#proc-";
+    // Each is connected and has taken the states once it answers.
+    for (auto& c : consoles)
+        ASSERT_TRUE(c->Dump(mark).ok);
+    ASSERT_TRUE(WaitFor([&] { return server->CountReceived(CMesDisp::mesRefresh) >= 3; }));
+
+    ASSERT_EQ(server->Execute("fault mute=1"), "OK");
+    constexpr int kCalls = 5;
+    for (int i = 0; i < kCalls; ++i)
+        ASSERT_EQ(server->Execute("call lift=" + std::to_string(1050 + i) + " text=\"" + mark + std::to_string(i) + "\""),
+                  "OK");
+    // The silence lasts until every console has noticed it.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return std::all_of(consoles.begin(), consoles.end(), [&](auto& c) { return c->Dump(mark).stale; });
+        },
+        60000));
+    ASSERT_EQ(server->Execute("fault mute=0"), "OK");
+
+    std::vector<ConsoleChild::Picture> seen(consoles.size());
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            for (size_t i = 0; i < consoles.size(); ++i)
+            {
+                seen[i] = consoles[i]->Dump(mark);
+                if (seen[i].rows.size() < kCalls || seen[i].stale)
+                    return false;
+                for (int k = 0; k < kCalls; ++k)
+                    if (seen[i].calling.count(1050 + k) == 0)
+                        return false;
+            }
+            return true;
+        },
+        90000));
+    for (size_t i = 0; i < consoles.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].rows.size(), static_cast<size_t>(kCalls));
+        for (const auto& [text, n] : seen[i].rows)
+            EXPECT_EQ(n, 1) << text;
+        EXPECT_EQ(seen[i].calling, seen[0].calling);
+    }
 }
