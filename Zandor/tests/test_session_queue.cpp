@@ -380,17 +380,13 @@ TEST(SessionStalePicture, TheMarkSaysItsCauseAndSinceWhen)
     };
     const Row rows[] = {
         {true, CStalePicture::signGivenUp,
-         "The lifts' states may be stale since 05.03.2026 14:07:09: a packet of the console did not reach the server. "
-         "Check the link with the server; the states will be asked for again"},
+         "The lifts' states may be stale since 05.03.2026 14:07:09: a packet of the console did not reach the server"},
         {true, CStalePicture::signSilence,
-         "The lifts' states may be stale since 05.03.2026 14:07:09: the server does not answer. Check the link with "
-         "the server; the states will be asked for again"},
+         "The lifts' states may be stale since 05.03.2026 14:07:09: the server does not answer"},
         {true, CStalePicture::signGap,
-         "The lifts' states may be stale since 05.03.2026 14:07:09: packets of the server were lost. Check the link "
-         "with the server; the states will be asked for again"},
+         "The lifts' states may be stale since 05.03.2026 14:07:09: packets of the server were lost"},
         {false, CStalePicture::signSilence,
-         "Состояние лифтов может быть устаревшим с 05.03.2026 14:07:09: сервер не отвечает. Проверьте связь с "
-         "сервером; состояние будет запрошено снова"},
+         "Состояние лифтов может быть устаревшим с 05.03.2026 14:07:09: сервер не отвечает"},
     };
     for (const Row& r : rows)
     {

@@ -248,7 +248,7 @@ TEST_F(FrameWindow, TheStatusLineLeadsWithAStaleMarkUntilItClears)
     host->staleMark = CStalePicture::Text({true, CStalePicture::signSilence, since});
     Pump();
     const wxString mark = wxString::FromUTF8("The lifts' states may be stale since 05.03.2026 14:07:09: the server does "
-                                             "not answer. Check the link with the server; the states will be asked for again");
+                                             "not answer");
     const wxString room = " (Room A: all LU: 3, controlled 3)";
     EXPECT_EQ(bar->GetStatusText(0), mark + "   |   All LU: 4, call 0, faulty 0" + room);
 
@@ -257,6 +257,16 @@ TEST_F(FrameWindow, TheStatusLineLeadsWithAStaleMarkUntilItClears)
     frame->ReSetIcon(lift);
     Pump();
     EXPECT_EQ(bar->GetStatusText(0), mark + "   |   All LU: 4, call 1, faulty 0" + room);
+    zandorgui::SaveShot(frame, "FRAME_SHOT_DIR", "frame-stale-enu");
+    // Russian: the texts of the language set now.
+    g_StringENU = false;
+    host->staleMark = CStalePicture::Text({true, CStalePicture::signSilence, since});
+    Pump();
+    EXPECT_TRUE(bar->GetStatusText(0).StartsWith(wxString::FromUTF8("Состояние лифтов может быть устаревшим с 05.03.2026 "
+                                                                    "14:07:09: сервер не отвечает   |   ")))
+        << bar->GetStatusText(0);
+    zandorgui::SaveShot(frame, "FRAME_SHOT_DIR", "frame-stale-rus");
+    g_StringENU = true;
 
     host->staleMark = DBString();
     Pump();

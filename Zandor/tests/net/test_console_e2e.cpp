@@ -987,6 +987,7 @@ TEST_F(ConsoleE2E, ATalkIsJournaledWithWhoAndWhen)
     ASSERT_TRUE(console->core->IsConnected());
     CFrameHostCore frameHost(*console->zc, *console->core, nullptr, [](int) {});
     CEventPump pump(frameHost);
+    // The console's own start record may go before or after this count.
     const int sent = server->CountReceived(CMesDisp::mesEvent);
     struct Row
     {
@@ -1002,7 +1003,7 @@ TEST_F(ConsoleE2E, ATalkIsJournaledWithWhoAndWhen)
     const DBTime before = DBTime::CurDateTime();
     for (const Row& r : rows)
         ASSERT_TRUE(console->core->PutLogMes(3, 0, 1001, r.num, DBString(r.text), CSostDev()));
-    ASSERT_TRUE(WaitFor([&] { return server->CountReceived(CMesDisp::mesEvent) == sent + 3; }));
+    ASSERT_TRUE(WaitFor([&] { return server->CountReceived(CMesDisp::mesEvent) >= sent + 3; }));
     ASSERT_TRUE(WaitFor([&] {
         pump.Tick();
         return Shown(console->core->Journal(), "#talk-").rows.size() == 2;
@@ -1022,7 +1023,11 @@ TEST_F(ConsoleE2E, ATalkIsJournaledWithWhoAndWhen)
         EXPECT_FALSE(j.LiftID().empty());
         EXPECT_GE(j.m_Event.DataEvent.GetTime(), before.GetTime());
     }
-    EXPECT_EQ(got, (std::vector<std::string>{"#talk-on - disp", "#talk-off - disp"}));
+    std::vector<std::string> expected;
+    for (const Row& r : rows)
+        if (r.journaled)
+            expected.push_back(std::string(r.text) + " - disp");
+    EXPECT_EQ(got, expected);
 }
 
 namespace {
