@@ -4,7 +4,7 @@
 #include "DispTestSupport.h"
 
 #include "base/ErrorXML.h"
-#include "base/EventA.h"
+#include "bus/EventA.h"
 #include "base/Utils.h"
 #include "support/TestHome.h"
 
