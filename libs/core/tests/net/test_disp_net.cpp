@@ -1,7 +1,7 @@
 // The Disp client classes against the stand-in dispatch server over loopback.
 
 #include "DispServer.h"
-#include "DispTestSupport.h"
+#include "support/DispTestSupport.h"
 
 #include "base/ErrorXML.h"
 #include "bus/EventA.h"
