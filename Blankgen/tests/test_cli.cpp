@@ -10,7 +10,7 @@
 
 #include "Blankgen.h"
 #include "file/AtomicFile.h"
-#include "file/testing/WriteFaults.h"
+#include "support/WriteFaults.h"
 
 #include "support/BlankgenTest.h"
 

@@ -4,7 +4,7 @@
 #include "Crypto.h"
 
 #include "base/InstallKeys.h"
-#include "file/testing/WriteFaults.h"
+#include "support/WriteFaults.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>

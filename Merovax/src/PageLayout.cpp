@@ -7,6 +7,7 @@
 
 #include "ui/MessageBox.h"
 #include "ui/OnOffPassWD.h"
+#include "ui/SaveOnClose.h"
 #include "ui/WxText.h"
 
 #include <wx/dialog.h>
@@ -92,23 +93,7 @@ void PopupIds(wxWindow* window, const std::vector<int>& ids, const wxPoint& at)
 
 bool CloseToSave(wxDialog* dialog, wxCloseEvent& event, bool unchanged, const wxString& question)
 {
-    if (!event.CanVeto())
-        return false;
-    if (unchanged)
-    {
-        dialog->EndModal(wxID_CANCEL);
-        return false;
-    }
-    switch (Box(question, wxYES_NO | wxCANCEL | wxICON_QUESTION, dialog))
-    {
-    case wxYES:
-        return true;
-    case wxNO:
-        dialog->EndModal(wxID_CANCEL);
-        return false;
-    default:
-        return false;
-    }
+    return TavrSaveOnClose(*dialog, event, !unchanged, question, MerovaxApp::App, wxID_CANCEL) == saveYes;
 }
 
 wxString Failed(const wxString& page, int act)

@@ -58,8 +58,9 @@ void FitColumnHeads(wxListCtrl* list);
 // separator. Nothing for no entries.
 void PopupIds(wxWindow* window, const std::vector<int>& ids, const wxPoint& at);
 // The close box of an entry dialog, which has no OK or Cancel: true when the administrator
-// wants the entry saved (Yes to the question). Otherwise the dialog has ended with Cancel
-// (nothing changed, or No) or stays open (Cancel, or a close that cannot be refused).
+// wants the entry saved (Yes to the question, TavrSaveOnClose's). Otherwise the dialog has
+// ended with Cancel (nothing changed, No, or a close that cannot be refused) or stays open
+// (Cancel).
 bool CloseToSave(wxDialog* dialog, wxCloseEvent& event, bool unchanged, const wxString& question);
 
 // The application's settings document.

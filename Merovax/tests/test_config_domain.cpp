@@ -5,7 +5,7 @@
 #include "support/MerovaxTestSupport.h"
 
 #include "base/Utils.h"
-#include "file/testing/WriteFaults.h"
+#include "support/WriteFaults.h"
 #include "text/StringTable.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "support/MerovaxTestSupport.h"
 
 #include "base/FileSave.h"
-#include "file/testing/WriteFaults.h"
+#include "support/WriteFaults.h"
 #include "ui/MessageBox.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "QuenbyRes.h"
 #include "QuenbyValidators.h"
 
-#include "file/testing/WriteFaults.h"
+#include "support/WriteFaults.h"
 #include "support/TestHome.h"
 #include "text/StringTable.h"
 

@@ -5,7 +5,7 @@
 #include "support/ReportTestSupport.h"
 
 #include "QuillonUtil.h"
-#include "file/testing/WriteFaults.h"
+#include "support/WriteFaults.h"
 #include "text/StringTable.h"
 
 #include <gtest/gtest.h>

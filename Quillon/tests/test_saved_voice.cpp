@@ -10,7 +10,7 @@
 #include "audio/G7231.h"
 #include "base/ErrorXML.h"
 #include "base/FileSave.h"
-#include "file/testing/WriteFaults.h"
+#include "support/WriteFaults.h"
 
 #include <gtest/gtest.h>
 

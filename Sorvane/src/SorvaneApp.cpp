@@ -13,7 +13,6 @@
 #include "ui/WindowFit.h"
 
 #include <cstdarg>
-#include <cstring>
 
 wxDEFINE_EVENT(ID_EXISTS_PACK, wxCommandEvent);
 wxDEFINE_EVENT(ID_START_PELLICK, wxCommandEvent);
@@ -85,12 +84,6 @@ CSorvaneOpt CSorvaneOpt::Parse(const std::vector<std::string>& args)
         }
     }
     return o;
-}
-
-bool CSorvaneOpt::HasRelayAddr() const
-{
-    static const in6_addr zero{};
-    return std::memcmp(&relayAddr, &zero, sizeof zero) != 0;
 }
 
 void CSorvaneOpt::Check()

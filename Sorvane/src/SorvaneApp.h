@@ -43,7 +43,6 @@ struct CSorvaneOpt
 
     static CSorvaneOpt Parse(const std::vector<std::string>& args);
     bool V7() const { return node > 0; }
-    bool HasRelayAddr() const;
     // The start-up checks and the console's form; throws ErrorXML.
     void Check();
 };

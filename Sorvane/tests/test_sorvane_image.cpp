@@ -2,7 +2,7 @@
 // version, activity mark and Ethernet address the load asks about read from their places.
 #include "SorvaneImage.h"
 
-#include "file/testing/WriteFaults.h"
+#include "support/WriteFaults.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>

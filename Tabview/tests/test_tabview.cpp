@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "TabviewSettings.h"
-#include "file/testing/WriteFaults.h"
+#include "support/WriteFaults.h"
 #include "TblFormat.h"
 #include "Utils.h"
 

@@ -172,11 +172,6 @@ PropertySheetPanel* TessarineFrame::CurrentPage()
     return dynamic_cast<PropertySheetPanel*>(GetBookCtrl()->GetCurrentPage());
 }
 
-bool TessarineFrame::IsPageShown(PropertySheetPanel* page)
-{
-    return GetBookCtrl()->FindPage(page) != wxNOT_FOUND;
-}
-
 void TessarineFrame::AddPage(PropertySheetPanel* page, unsigned short text, bool select)
 {
     // The toolkit's notebook does not switch to a page whose window is hidden.

@@ -88,7 +88,6 @@ public:
     static const int s_ToolItems[6];
 
     PropertySheetPanel* CurrentPage();
-    bool IsPageShown(PropertySheetPanel* page);
 
     CConnect* m_PageConnect = nullptr;
     CSystem* m_PageSystem = nullptr;

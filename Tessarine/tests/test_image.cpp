@@ -1,7 +1,7 @@
 // The unit memory image and its record of known bytes.
 #include "support/TessTestSupport.h"
 
-#include "file/testing/WriteFaults.h"
+#include "support/WriteFaults.h"
 
 #include <fstream>
 

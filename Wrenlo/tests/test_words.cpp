@@ -6,7 +6,7 @@
 #include "WrenloRes.h"
 
 #include "bus/Dev.h"
-#include "file/testing/WriteFaults.h"
+#include "support/WriteFaults.h"
 #include "support/TestHome.h"
 #include "text/StringTable.h"
 

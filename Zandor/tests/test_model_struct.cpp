@@ -6,7 +6,7 @@
 #include "support/ZandorTestSupport.h"
 
 #include "disp/TextFeed.h"
-#include "file/testing/WriteFaults.h"
+#include "support/WriteFaults.h"
 
 #include <algorithm>
 #include <csignal>

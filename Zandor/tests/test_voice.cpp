@@ -18,7 +18,7 @@
 #include "base/FileSave.h"
 #include "base/PoolThread.h"
 #include "disp/MesDisp.h"
-#include "file/testing/WriteFaults.h"
+#include "support/WriteFaults.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>

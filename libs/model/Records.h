@@ -3,7 +3,7 @@
 // named after the columns, no virtual operations, no pointers between records (rows refer
 // to each other by their Cod... key fields). A record is cleared before it is filled.
 
-#include "base/EventA.h"
+#include "bus/EventA.h"
 #include "base/DBGUID.h"
 #include "base/DBTime.h"
 #include "bus/SostDev.h"

@@ -9,7 +9,7 @@
 #include "support/OvrellTest.h"
 
 #include "bus/Slot.h"
-#include "file/testing/WriteFaults.h"
+#include "support/WriteFaults.h"
 #include "support/V7Packets.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "ask/AskBaseCloud.h"
 
 #include "base/DBTime.h"
-#include "base/EventA.h"
+#include "bus/EventA.h"
 #include "model/Lift.h"
 #include "model/Team.h"
 

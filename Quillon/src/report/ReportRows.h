@@ -9,7 +9,7 @@
 #include "ask/AskBaseCloud.h"
 
 #include "base/DBTime.h"
-#include "base/EventA.h"
+#include "bus/EventA.h"
 #include "model/Records.h"
 
 #include <cstdint>

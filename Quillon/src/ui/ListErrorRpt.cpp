@@ -2,7 +2,7 @@
 
 #include "QuillonCore.h"
 
-#include "base/EventA.h"
+#include "bus/EventA.h"
 #include "bus/SostDev.h"
 #include "text/StringTable.h"
 #include "ui/WxText.h"

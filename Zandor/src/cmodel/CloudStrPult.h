@@ -7,7 +7,7 @@
 
 #include "base/DBGUID.h"
 #include "base/DBTime.h"
-#include "base/EventA.h"
+#include "bus/EventA.h"
 #include "bus/SostDev.h"
 #include "cmodel/ModelHost.h"
 #include "cmodel/SuppSrvB.h"

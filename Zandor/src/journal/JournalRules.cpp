@@ -1,6 +1,6 @@
 #include "journal/JournalRules.h"
 
-#include "base/EventA.h"
+#include "bus/EventA.h"
 #include "bus/SostDev.h"
 #include "cmodel/CloudStrPult.h"
 #include "model/MessageCatalogue.h"

@@ -1,6 +1,6 @@
 #include "relay/SendUtil.h"
 
-#include "base/EventA.h"
+#include "bus/EventA.h"
 #include "bus/PackMes.h"
 #include "relay/ReceivUtil.h"
 #include "relay/RelayHost.h"

@@ -8,7 +8,7 @@
 #include "bus/Dev.h"
 #include "cmodel/CloudStrPult.h"
 #include "lift/LiftLaunch.h"
-#include "base/EventA.h"
+#include "bus/EventA.h"
 #include "service/ServiceEvents.h"
 #include "service/ServiceHost.h"
 #include "service/ServiceOpen.h"

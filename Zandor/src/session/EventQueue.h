@@ -3,7 +3,7 @@
 // held back before their lift enters the warning list, and the in-memory journal.
 #pragma once
 
-#include "base/EventA.h"
+#include "bus/EventA.h"
 #include "text/DBString.h"
 
 #include <ctime>

@@ -1,6 +1,6 @@
 #include "users/DialAddRight.h"
 
-#include "base/EventA.h"
+#include "bus/EventA.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
 

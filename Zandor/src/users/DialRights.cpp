@@ -1,6 +1,6 @@
 #include "users/DialRights.h"
 
-#include "base/EventA.h"
+#include "bus/EventA.h"
 #include "cmodel/AccessRule.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"

@@ -1,6 +1,5 @@
 #include "users/ModalRun.h"
 
-#include "ui/MessageBox.h"
 #include "ui/WxText.h"
 
 #include <wx/app.h>
@@ -16,19 +15,7 @@ CModalScript* g_Script = nullptr;
 
 typSaveAnswer CloseEditor(wxDialog& dialog, wxCloseEvent& event, bool changed, int noSave)
 {
-    int answer = wxNO;
-    if (event.CanVeto() && changed)
-        answer = TavrMessageBox(_W_(30099), wxT("Zandor"), wxYES_NO | wxCANCEL | wxICON_QUESTION, &dialog);
-    if (answer == wxCANCEL)
-    {
-        event.Veto();
-        return saveStay;
-    }
-    if (answer == wxYES)
-        return saveYes;
-    if (dialog.IsModal())
-        dialog.EndModal(noSave);
-    return saveNo;
+    return TavrSaveOnClose(dialog, event, changed, _W_(30099), wxT("Zandor"), noSave);
 }
 
 int RunModal(wxDialog& dialog)

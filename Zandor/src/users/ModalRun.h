@@ -4,6 +4,8 @@
 // (set controls, click, close), so every dialog and every nested dialog is the real one.
 #pragma once
 
+#include "ui/SaveOnClose.h"
+
 #include <wx/string.h>
 
 #include <deque>
@@ -15,17 +17,12 @@ class wxDialog;
 
 namespace users {
 
-// What closing a save-on-close editor comes to: stay open (Cancel, the close vetoed), end
-// without saving (No), or save (Yes).
-enum typSaveAnswer : int
-{
-    saveStay = 0,
-    saveNo = 1,
-    saveYes = 2,
-};
-// The close of a save-on-close editor: without a change, or when the close cannot be
-// refused, the dialog ends with `noSave`; otherwise "Save ?" with Yes, No and Cancel is
-// asked: Cancel vetoes the close, No ends with `noSave`, Yes is for the caller to save.
+using ::typSaveAnswer;
+using ::saveStay;
+using ::saveNo;
+using ::saveYes;
+// The console's close of a save-on-close editor (TavrSaveOnClose): "Save ?" when there is a
+// change to lose.
 typSaveAnswer CloseEditor(wxDialog& dialog, wxCloseEvent& event, bool changed, int noSave);
 
 // The result a scripted dialog ends with when its step left it open.

@@ -1,6 +1,6 @@
 #include "users/UserRules.h"
 
-#include "base/EventA.h"
+#include "bus/EventA.h"
 #include "base/Utils.h"
 #include "bus/SostDev.h"
 #include "cmodel/AccessRule.h"

@@ -10,7 +10,7 @@
 #include "relay/SendUtil.h"
 
 #include "support/ZandorTestSupport.h"
-#include "base/EventA.h"
+#include "bus/EventA.h"
 #include "base/Utils.h"
 #include "bus/PackMes.h"
 #include "disp/ReceivDisp.h"

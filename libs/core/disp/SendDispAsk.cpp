@@ -2,7 +2,7 @@
 // answers it and returns its fields, or throws ErrorXML with the request's fixed text.
 
 #include "base/ErrorXML.h"
-#include "base/EventA.h"
+#include "bus/EventA.h"
 #include "disp/SendDisp.h"
 
 #include <cstring>

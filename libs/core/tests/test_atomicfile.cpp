@@ -2,7 +2,7 @@
 #include "base/FileSave.h"
 #include "file/AtomicFile.h"
 #include "file/ErrnoText.h"
-#include "file/testing/WriteFaults.h"
+#include "support/WriteFaults.h"
 #include "text/StringTable.h"
 
 #include <gtest/gtest.h>

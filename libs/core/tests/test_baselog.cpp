@@ -3,7 +3,7 @@
 
 #include "base/BaseLog.h"
 #include "base/DBTime.h"
-#include "file/testing/WriteFaults.h"
+#include "support/WriteFaults.h"
 #include "support/TestHome.h"
 
 #include <arpa/inet.h>

@@ -13,7 +13,7 @@
 #include "base/ErrorXML.h"
 #include "base/NodeXML.h"
 #include "bus/Disp.h"
-#include "file/testing/WriteFaults.h"
+#include "support/WriteFaults.h"
 #include "support/TestHome.h"
 #include "test_busstruct_support.h"
 #include "text/StringTable.h"

@@ -4,7 +4,7 @@
 #include "base/ClientCFG.h"
 #include "base/DBTime.h"
 #include "base/ErrorXML.h"
-#include "file/testing/WriteFaults.h"
+#include "support/WriteFaults.h"
 #include "support/TestHome.h"
 #include "text/StringTable.h"
 

@@ -3,7 +3,7 @@
 #include "base/ErrorXML.h"
 #include "base/InstallKeys.h"
 #include "disp/ConnectCFG.h"
-#include "file/testing/WriteFaults.h"
+#include "support/WriteFaults.h"
 #include "support/TestHome.h"
 #include "text/StringTable.h"
 

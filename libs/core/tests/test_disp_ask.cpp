@@ -1,6 +1,6 @@
 // Requests and text transfers of the Disp session, answered by hand-made packets.
 
-#include "DispTestSupport.h"
+#include "support/DispTestSupport.h"
 
 #include "base/ErrorXML.h"
 #include "base/Utils.h"

@@ -1,7 +1,7 @@
 // Send window and client session, with the window's clock ticked by hand and the session's
 // datagrams recorded instead of sent.
 
-#include "DispTestSupport.h"
+#include "support/DispTestSupport.h"
 
 #include "base/ErrorXML.h"
 #include "base/Utils.h"

@@ -1,6 +1,6 @@
 // Thread pool: registration, schedule, overrun, reuse of workers, stopping and watchdogs.
 
-#include "ThreadTestClock.h"
+#include "support/ThreadTestClock.h"
 #include "base/PoolThread.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Named thread: schedule, stop, restart, tracing and the stop watchdog.
 
-#include "ThreadTestClock.h"
+#include "support/ThreadTestClock.h"
 #include "base/BaseThread.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Timer lists: countdowns and periods in ticks, immediate first runs, duplicates, removal,
 // the minute alignment, the slow-tick listing and the lock watchdog.
 
-#include "ThreadTestClock.h"
+#include "support/ThreadTestClock.h"
 #include "base/ListTimers.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // V7 links: queue, send window, acknowledgements and failure counting. The window's clock
 // is driven by hand; the peer is a plain socket on ::1 that decodes what it receives.
 
-#include "V7TestSupport.h"
+#include "support/V7TestSupport.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>

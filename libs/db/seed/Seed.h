@@ -10,7 +10,7 @@
 
 #include "sql/SDBConnect.h"
 
-#include "base/EventA.h"
+#include "bus/EventA.h"
 #include "model/Notifications.h"
 #include "model/Records.h"
 #include "model/UserGroups.h"

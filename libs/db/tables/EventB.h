@@ -5,7 +5,7 @@
 
 #include "tables/RootB.h"
 
-#include "base/EventA.h"
+#include "bus/EventA.h"
 
 namespace TAVRCloud {
 

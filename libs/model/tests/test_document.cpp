@@ -3,7 +3,7 @@
 #include "ModelTest.h"
 
 #include "base/ErrorXML.h"
-#include "file/testing/WriteFaults.h"
+#include "support/WriteFaults.h"
 #include "text/StringTable.h"
 
 #include <gtest/gtest.h>

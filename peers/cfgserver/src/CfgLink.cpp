@@ -159,12 +159,6 @@ CSendDisp* CCfgLinkPeer::Connect(const in6_addr& addr, int port, const unsigned 
     return session;
 }
 
-bool CCfgLinkPeer::HasPeer()
-{
-    std::lock_guard lk(m_Lock);
-    return m_Last != nullptr;
-}
-
 bool CCfgLinkPeer::SendMessages(const std::vector<CMesDisp>& messages)
 {
     std::lock_guard lk(m_Lock);

@@ -56,8 +56,6 @@ public:
     int Port() const { return BoundPort(); }
     // One datagram to a peer through the socket of its address family.
     int SendTo(const unsigned char* data, int length, const in6_addr& addr, int port);
-    // The last peer's session has started (it has spoken).
-    bool HasPeer();
     // One datagram holding the messages in order, to the last peer; false when none has
     // spoken yet.
     bool SendMessages(const std::vector<CMesDisp>& messages);

@@ -179,11 +179,6 @@ void CCfgSipPeer::Hangup()
     m_Cond.notify_all();
 }
 
-void CCfgSipPeer::StopVoice()
-{
-    Hangup();
-}
-
 void CCfgSipPeer::Stream()
 {
     std::unique_lock lk(m_Lock);
@@ -256,12 +251,6 @@ int CCfgSipPeer::LastDirect()
 {
     std::lock_guard lk(m_Lock);
     return m_LastDirect;
-}
-
-int CCfgSipPeer::VoicesSent()
-{
-    std::lock_guard lk(m_Lock);
-    return m_VoicesSent;
 }
 
 bool CCfgSipPeer::Closed()

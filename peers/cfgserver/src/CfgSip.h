@@ -51,7 +51,6 @@ public:
     int LastDirect();
     // The direction byte of the phone's voice.
     static constexpr int s_Direct = 80;
-    int VoicesSent();
     bool Closed();
     // Waits until the condition on the peer holds (false on time-out).
     bool WaitFor(const std::function<bool()>& done, int ms = 10000);
@@ -59,9 +58,6 @@ public:
     // To the last peer: a notification, the close of the link.
     bool SendNotif(int typ, int cod, int canal);
     bool SendClose();
-    // Stops streaming voice (as if the phone had gone quiet).
-    void StopVoice();
-
     // Voice messages sent after a join before the stream stops by itself (0: until hang-up).
     std::atomic<int> m_MaxVoices{0};
 

@@ -78,7 +78,6 @@ public:
     // A voice message to every tool (code 1 ends the talk).
     void SendVoice(int subnet, int code, const std::vector<unsigned char>& bytes, int point = 0,
                    const DBGUID& talk = DBGUID());
-    int VoicesOut();
 
     Stats GetStats();
     int Tools();
@@ -112,7 +111,6 @@ private:
     std::vector<Voice> m_Voices;
     std::vector<std::vector<unsigned char>> m_VoiceReply;
     size_t m_VoiceNext = 0;
-    int m_VoicesOut = 0;
     std::atomic<bool> m_VoiceAnswer{true};
     std::atomic<bool> m_Silent{false};
     std::atomic<bool> m_Running{false};

@@ -30,9 +30,6 @@ void CUtilRelay::OnVoice(CSendDisp& tool, CMesDisp& mes)
     if (!reply.Create_VoiceExt(v.subnet, 0, static_cast<int>(answer.size()), answer.data(), v.point, v.talk))
         return;
     tool.SendMes(reply);
-    std::lock_guard lk(m_Mutex);
-    ++m_VoicesOut;
-    m_Cond.notify_all();
 }
 
 std::vector<CUtilRelay::Voice> CUtilRelay::Voices()
@@ -61,10 +58,4 @@ void CUtilRelay::SendVoice(int subnet, int code, const std::vector<unsigned char
     if (!m.Create_VoiceExt(subnet, code, static_cast<int>(bytes.size()), bytes.data(), point, talk))
         return;
     EachTool([&](CSendDisp& tool) { tool.SendMes(m); });
-}
-
-int CUtilRelay::VoicesOut()
-{
-    std::lock_guard lk(m_Mutex);
-    return m_VoicesOut;
 }

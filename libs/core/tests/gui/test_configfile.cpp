@@ -11,7 +11,7 @@
 #include <wx/log.h>
 
 #include "base/FileSave.h"
-#include "file/testing/WriteFaults.h"
+#include "support/WriteFaults.h"
 #include "support/TestHome.h"
 #include "text/StringTable.h"
 #include "ui/ConfigFile.h"

@@ -1,10 +1,10 @@
 // The Disp client classes against the stand-in dispatch server over loopback.
 
 #include "DispServer.h"
-#include "DispTestSupport.h"
+#include "support/DispTestSupport.h"
 
 #include "base/ErrorXML.h"
-#include "base/EventA.h"
+#include "bus/EventA.h"
 #include "base/Utils.h"
 #include "support/TestHome.h"
 

@@ -1,7 +1,7 @@
 // The Disp receiving end on loopback: binding, dispatch by length, stopping, and the
 // receive loop's handling of signals and oversized datagrams.
 
-#include "DispTestSupport.h"
+#include "support/DispTestSupport.h"
 
 #include "base/ErrorXML.h"
 #include "base/Utils.h"

@@ -4,7 +4,7 @@
 // message layouts; the rest runs over loopback with the core client classes.
 
 #include "DispServer.h"
-#include "DispTestSupport.h"
+#include "support/DispTestSupport.h"
 #include "StructGen.h"
 
 #include "base/ErrorXML.h"

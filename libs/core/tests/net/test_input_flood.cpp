@@ -4,8 +4,8 @@
 // The notice of a peer's persistent fault is told once, and again only after a good
 // packet or a change of fault.
 
-#include "DispTestSupport.h"
-#include "V7TestSupport.h"
+#include "support/DispTestSupport.h"
+#include "support/V7TestSupport.h"
 #include "support/LoopbackSocket.h"
 #include "support/TestHome.h"
 

@@ -6,7 +6,7 @@
 // clock is moved by hand, so nothing races a timer.
 
 #include "LiftUnit.h"
-#include "V7TestSupport.h"
+#include "support/V7TestSupport.h"
 #include "support/LoopbackSocket.h"
 #include "support/TestHome.h"
 

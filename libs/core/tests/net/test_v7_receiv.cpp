@@ -1,7 +1,7 @@
 // The V7 receiver and links against the stand-in lift unit over loopback.
 
 #include "LiftUnit.h"
-#include "V7TestSupport.h"
+#include "support/V7TestSupport.h"
 #include "support/TestHome.h"
 
 #include <arpa/inet.h>

@@ -4,7 +4,7 @@
 // driver channel and its SIP test call. It sends messages given as their wire bytes and keeps
 // the wire bytes of every message it receives.
 
-#include "DispTestSupport.h"
+#include "support/DispTestSupport.h"
 
 #include "disp/UtilRelay.h"
 

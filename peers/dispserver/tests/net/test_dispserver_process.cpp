@@ -4,7 +4,7 @@
 // tables ("Вызов диспетчера", or "Dispatcher call" with -e), never a placeholder, and the
 // call's event reads in that language too. The messages expected are written out byte by
 // byte from the message layout.
-#include "DispTestSupport.h"
+#include "support/DispTestSupport.h"
 
 #include "support/PeerProcess.h"
 #include "support/TestHome.h"

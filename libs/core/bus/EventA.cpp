@@ -1,4 +1,4 @@
-#include "base/EventA.h"
+#include "bus/EventA.h"
 
 #include "text/StringTable.h"
 
