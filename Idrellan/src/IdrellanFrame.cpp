@@ -37,6 +37,7 @@ const CPageRowTexts IdrellanFrame::s_Texts = {IDS_IL_HDR_LENGTH, IDS_IL_HDR_HARD
                                               IDS_IL_PAGE,       IDS_IL_ACTIVATE,   IDS_IL_NO_OPERATION,
                                               IDS_IL_ASK_CANCEL, IDS_IL_PAGE_MISSING, "Idrellan"};
 int IdrellanFrame::s_WaitNetMs = 10000;
+int IdrellanFrame::s_HorizonMs = devsilence::s_HorizonMs;
 int IdrellanFrame::s_WhoSeconds = 5;
 int IdrellanFrame::s_WhoCloudSeconds = 10;
 

@@ -27,6 +27,8 @@ public:
     // One wait for an IAP answer (ms) per link kind; tests shorten them.
     static int s_WaitSerialMs;
     static int s_WaitNetMs;
+    // The longest a request goes unanswered before its job ends; tests shorten it.
+    static int s_HorizonMs;
     // The waits for the who answer (s): serial or IP, and through the cloud.
     static int s_WhoSeconds;
     static int s_WhoCloudSeconds;
@@ -57,6 +59,7 @@ public:
     bool TargetIap() override { return true; }
     bool Connected() override { return m_Connected; }
     int WaitMs() override;
+    int HorizonMs() override { return s_HorizonMs; }
     bool Batch() const override;
     bool SendIap(const unsigned char* request, int n) override;
     void SendUnitQueries() override {}
