@@ -71,7 +71,7 @@ public:
     void SendWho() override;
     DBString Text(int id) override;
     // The unit answered the who request before any page job runs: nothing to add.
-    DBString NoAnswer(const DBString& text) override { return text; }
+    DBString NoAnswer(const DBString& text) override;
     // The id in this program's tables of a text the page engine asks for.
     static int OwnTextId(int engineId);
     DBString JobHead(int id, int page, const std::string& file) override;
@@ -101,6 +101,8 @@ private:
     void StartCloud(int kind);
     // Why the unit gave no who answer over a serial line or IP.
     DBString NoWhoAnswer() const;
+    // The unit or port that fell silent, with what to check.
+    DBString SilentUnit() const;
     in6_addr Resolve(int port);
     void SendWhoRequest(const unsigned char* payload, int n);
     std::string Tag() const;
@@ -118,6 +120,8 @@ private:
     long m_NoticeAt = 0;
     bool m_Notice = false;
     std::atomic<bool> m_Connected{false};
+    // The job in hand gave up on a unit that stopped answering: the link is lost.
+    std::atomic<bool> m_SilentJob{false};
     wxStaticText* m_pStaticErr = nullptr;
     CPageShared m_Shared;
     std::array<std::unique_ptr<CPage>, 9> m_Page;
