@@ -2,6 +2,8 @@
 // write, and how it guards a save.
 #include "UnitRun.h"
 
+#include "DeviceSilence.h"
+
 #include "port/PortV7.h"
 
 #include <unistd.h>
@@ -74,8 +76,8 @@ TEST_F(TessFaultRun, ASilentUnitGivesFailedToConnectAfterElevenAndAHalfSeconds)
     wxString told = page->ErrText();
     told.Replace("\n", " ");
     EXPECT_EQ(told.utf8_string(), (_W_(IDS_FAILED_CONNECT) + ": " +
-                                   wxString::Format(_W_(IDS_NO_ANSWER_UNIT), tesstest::kUnitNode, wxS("::1"),
-                                                    m_Unit->Port()))
+                                   toWxString(devsilence::Unit(tesstest::kUnitNode, in6addr_loopback,
+                                                                                m_Unit->Port())))
                                       .utf8_string());
     // The automatic press found the link up and closed it.
     EXPECT_FALSE(App().m_Receiv.IsRunning());
