@@ -4,6 +4,8 @@
 // adapter's memory, shows and changes the settings, writes them, has them confirmed and
 // restarts the adapter.
 #include "ConnectionDialog.h"
+
+#include "DeviceSilence.h"
 #include "QuenbyApp.h"
 #include "QuenbyFrame.h"
 #include "QuenbyRes.h"
@@ -310,6 +312,22 @@ TEST_F(QuenbyGui, WithoutADeviceCodeTheUnitIsAskedAndTheUserChoosesOne)
     EXPECT_EQ(s.reads, 16);
 }
 
+// The unit itself falls silent during a save: the box names the unit and what to check, as
+// every device tool does, not the adapter.
+TEST_F(QuenbyGui, ASaveIntoAUnitThatFellSilentNamesTheUnit)
+{
+    StartByCommandLine();
+    ASSERT_TRUE(WaitRead());
+    QuenbyFrame::s_ConfirmMs = 300;
+    m_Unit->SetSilent(true);
+    Frame()->PortSpin()->SetValue(2000);
+    Save();
+    EXPECT_EQ(m_Boxes.Calls()[1].text,
+              _W_(IDS_NOT_CONFIRMED) + ": " + toWxString(devsilence::Unit(kNode, in6addr_loopback, m_Unit->Port())));
+    EXPECT_EQ(m_Ext->GetStats().restarts, 0);
+    m_Unit->SetSilent(false);
+}
+
 TEST_F(QuenbyGui, WritesTheAdapterDoesNotConfirmAreReportedAndNotRestarted)
 {
     StartByCommandLine();
@@ -318,7 +336,8 @@ TEST_F(QuenbyGui, WritesTheAdapterDoesNotConfirmAreReportedAndNotRestarted)
     m_Ext->SetIgnoreWrites(true);
     Frame()->PortSpin()->SetValue(2000);
     Save();
-    EXPECT_EQ(m_Boxes.Calls()[1].text, _W_(IDS_NOT_CONFIRMED));
+    // The unit answers, the adapter behind it does not confirm: the adapter is named.
+    EXPECT_EQ(m_Boxes.Calls()[1].text, _W_(IDS_NOT_CONFIRMED) + ": " + _W_(IDS_CODE_NO_RESPONSE));
     EXPECT_TRUE(m_Boxes.Calls()[1].style & wxICON_ERROR);
     EXPECT_EQ(m_Ext->GetStats().restarts, 0);
     EXPECT_TRUE(Frame()->SaveButton()->IsEnabled());
