@@ -312,34 +312,27 @@ TEST_F(QuenbyGui, WithoutADeviceCodeTheUnitIsAskedAndTheUserChoosesOne)
     EXPECT_EQ(s.reads, 16);
 }
 
-// The unit itself falls silent during a save: the box names the unit and what to check, as
-// every device tool does, not the adapter.
-TEST_F(QuenbyGui, ASaveIntoAUnitThatFellSilentNamesTheUnit)
-{
-    StartByCommandLine();
-    ASSERT_TRUE(WaitRead());
-    QuenbyFrame::s_ConfirmMs = 300;
-    m_Unit->SetSilent(true);
-    Frame()->PortSpin()->SetValue(2000);
-    Save();
-    EXPECT_EQ(m_Boxes.Calls()[1].text,
-              _W_(IDS_NOT_CONFIRMED) + ": " + toWxString(devsilence::Unit(kNode, in6addr_loopback, m_Unit->Port())));
-    EXPECT_EQ(m_Ext->GetStats().restarts, 0);
-    m_Unit->SetSilent(false);
-}
-
+// Writes nobody confirms are reported, with who fell silent and what to check, and nothing
+// restarts: the adapter behind a unit that answers, or the unit itself (named as every
+// device tool names it).
 TEST_F(QuenbyGui, WritesTheAdapterDoesNotConfirmAreReportedAndNotRestarted)
 {
     StartByCommandLine();
     ASSERT_TRUE(WaitRead());
     QuenbyFrame::s_ConfirmMs = 300;
-    m_Ext->SetIgnoreWrites(true);
-    Frame()->PortSpin()->SetValue(2000);
-    Save();
-    // The unit answers, the adapter behind it does not confirm: the adapter is named.
-    EXPECT_EQ(m_Boxes.Calls()[1].text, _W_(IDS_NOT_CONFIRMED) + ": " + _W_(IDS_CODE_NO_RESPONSE));
-    EXPECT_TRUE(m_Boxes.Calls()[1].style & wxICON_ERROR);
-    EXPECT_EQ(m_Ext->GetStats().restarts, 0);
+    const wxString unitSilent = toWxString(devsilence::Unit(kNode, in6addr_loopback, m_Unit->Port()));
+    for (const bool unit : {true, false}) {
+        SCOPED_TRACE(unit ? "the unit silent" : "the adapter silent");
+        m_Unit->SetSilent(unit);
+        m_Ext->SetIgnoreWrites(!unit);
+        Frame()->PortSpin()->SetValue(2000);
+        Save();
+        EXPECT_EQ(m_Boxes.Calls()[1].text,
+                  _W_(IDS_NOT_CONFIRMED) + ": " + (unit ? unitSilent : _W_(IDS_CODE_NO_RESPONSE)));
+        EXPECT_TRUE(m_Boxes.Calls()[1].style & wxICON_ERROR);
+        EXPECT_EQ(m_Ext->GetStats().restarts, 0);
+    }
+    m_Unit->SetSilent(false);
     EXPECT_TRUE(Frame()->SaveButton()->IsEnabled());
     // The read image still holds what the adapter confirmed, so the next save tries again.
     EXPECT_EQ(adapter::GetPort(App().m_Read, adapter::aModbusPort), 502);
