@@ -300,6 +300,23 @@ TEST(IapPage, ARequestGoesAgainOnlyWithinTheHorizon)
     EXPECT_EQ(iap::GetHeader(sent[0].data()).sub, iap::iapClear);
     EXPECT_EQ(iap::GetHeader(sent[1].data()).sub, iap::iapClear);
     EXPECT_NE(iap::GetHeader(sent[2].data()).sub, iap::iapClear) << "a third clear went out";
+
+    // Replies the unit marks faulty are no silence: they are asked again up to five sends,
+    // however short the horizon.
+    Fixture g;
+    g.host.m_HorizonMs = 300;
+    g.page.Ask(CPage::askClear);
+    for (size_t k = 1; k <= 4; ++k) {
+        ASSERT_TRUE(g.WaitSent(k));
+        unsigned char c[64];
+        const int n = iap::Answer(c, sizeof c, iap::iapClear, false, 2, 0, 0, nullptr, 0);
+        g.page.MngAskChars(c, n, false, c, n);
+    }
+    ASSERT_TRUE(g.WaitDone());
+    int clears = 0;
+    for (const auto& r : g.host.Sent())
+        clears += iap::GetHeader(r.data()).sub == iap::iapClear ? 1 : 0;
+    EXPECT_EQ(clears, 5);
 }
 
 // The device refuses a request with one of its error codes: the text told names the page
