@@ -24,6 +24,7 @@ LoadingDialog::LoadingDialog(wxWindow* parent, const wxString& caption, CPellmar
     // A unit that keeps silent holds the dialog up to 18 s: the person sees what it waits for.
     m_wait = new wxStaticText(panel, wxID_ANY, wxString(), wxPoint(20, 52), wxSize(250, 60), wxST_NO_AUTORESIZE);
     m_since = wxDateTime::Now();
+    ShowWait();
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimerTick(); }, s_IdTimer);
     Bind(ID_EXISTS_PACK, [this](wxCommandEvent&) { DrainBus(); });
     Bind(MNG_PACK, [this](wxCommandEvent&) { DrainV7(); });
