@@ -26,6 +26,21 @@ protected:
         EXPECT_TRUE(Frame() == nullptr || Frame()->m_Closing);
     }
 
+    // A connection to a unit that keeps silent, over the serial line or IP, its time-out
+    // ticks given by the test: the connection page.
+    CConnect* ConnectToASilentUnit(bool serial)
+    {
+        CConnect::s_TickMs = 1000000;
+        StartUnit(serial);
+        m_Unit->SetSilent(true);
+        StartApp();
+        if (serial)
+            ConnectSerial(false);
+        else
+            ConnectIP(false);
+        return Page();
+    }
+
     // One change on the System page, then Save with Yes.
     void ChangeAndSave()
     {
@@ -55,15 +70,25 @@ TEST_F(TessFaultRun, AUnitThatRefusesTheIdentifierSaysSo)
     ExpectEnds(IDS_INVALID_LU_IDENT);
 }
 
+// A unit silent on the serial line: the port is named, with what to check, in the words
+// every device tool uses, at the same tick.
+TEST_F(TessFaultRun, ASilentUnitOnTheSerialLineNamesThePort)
+{
+    CConnect* page = ConnectToASilentUnit(true);
+    for (int i = 0; i < CConnect::s_TimeoutTicks; ++i)
+        page->Tick();
+    Pump();
+    wxString told = page->ErrText();
+    told.Replace("\n", " ");
+    EXPECT_EQ(told.utf8_string(),
+              (_W_(IDS_FAILED_CONNECT) + ": " + toWxString(devsilence::Port("usb-TAVR_LU7"))).utf8_string());
+    EXPECT_TRUE(page->m_BtnConnect->IsEnabled());
+}
+
 // The time-out counts the page's 500 ms ticks; the test gives them itself.
 TEST_F(TessFaultRun, ASilentUnitGivesFailedToConnectAfterElevenAndAHalfSeconds)
 {
-    CConnect::s_TickMs = 1000000;
-    StartUnit(false);
-    m_Unit->SetSilent(true);
-    StartApp();
-    ConnectIP(false);
-    CConnect* page = Page();
+    CConnect* page = ConnectToASilentUnit(false);
     ASSERT_TRUE(App().m_Receiv.IsRunning());
     for (int i = 0; i < CConnect::s_TimeoutTicks - 1; ++i)
         page->Tick();
