@@ -194,7 +194,11 @@ void AmbrelFrame::SendCommand(int command)
     }
 }
 
-void AmbrelFrame::SendAskBatt() { SendCommand(0); }
+void AmbrelFrame::SendAskBatt()
+{
+    ++m_BattAsks;
+    SendCommand(0);
+}
 
 // ---- timers -------------------------------------------------------------------------------
 
@@ -220,7 +224,16 @@ void AmbrelFrame::TickWaitServ()
         SendServ();
 }
 
-void AmbrelFrame::TickAskBatt() { SendAskBatt(); }
+void AmbrelFrame::TickAskBatt()
+{
+    // A unit that falls silent in the middle of a test is given up within the horizon, with
+    // who and what to check: the window went on asking, its last state standing, for ever.
+    if (!devsilence::SendAgain(m_BattAsks, s_AskBattMs, devsilence::s_HorizonMs)) {
+        Refuse(IDS_NO_REPLY);
+        return;
+    }
+    SendAskBatt();
+}
 
 void AmbrelFrame::Refuse(unsigned short text)
 {
@@ -288,7 +301,7 @@ void AmbrelFrame::OnV7Reply(const CPackV7& pack)
         return;
     }
     SendAskBatt();
-    m_AskBatt.Start(2000);
+    m_AskBatt.Start(s_AskBattMs);
 }
 
 void AmbrelFrame::DrainBus()
@@ -344,7 +357,7 @@ void AmbrelFrame::OnDeviceMes(const CMes& mes)
             return;
         }
         SendAskBatt();
-        m_AskBatt.Start(2000);
+        m_AskBatt.Start(s_AskBattMs);
         return;
     }
     if (mes[2] == CMes::serv18Sub11)
@@ -365,7 +378,7 @@ void AmbrelFrame::OnSlotMes(const CMes& mes)
         if (mes.m_Len > 9 && (mes[3] & 8) != 0) {
             m_Supported = true;
             SendAskBatt();
-            m_AskBatt.Start(2000);
+            m_AskBatt.Start(s_AskBattMs);
         } else {
             m_Supported = false;
             Refuse(IDS_NOT_SUPPORTED);
@@ -378,6 +391,7 @@ void AmbrelFrame::OnSlotMes(const CMes& mes)
 
 void AmbrelFrame::Record(const battery::Record& r)
 {
+    m_BattAsks = 0;
     m_Samples.push_back({DBTime::CurDateTime(), r});
     m_InProgress = (r.state & 1) != 0;
     const double k = Scale(Mode(), m_TypeCode);

@@ -23,6 +23,7 @@ public:
     static constexpr int s_IdWaitServ = 6001;
     static constexpr int s_IdAskBatt = 6002;
     static constexpr int s_MaxTicks = 24;  // the clock gives up at the tick after this count
+    static constexpr int s_AskBattMs = 2000;  // the battery's state is asked this often
 
     AmbrelFrame(CToolLink& link, CToolFrameHost& host, const battery::Setup& setup, const DBString& lift);
     ~AmbrelFrame() override;
@@ -90,6 +91,8 @@ private:
     wxTextCtrl* m_State = nullptr;
     bool m_Identified = false, m_Supported = false, m_InProgress = false;
     int m_Ticks = 0;
+    // Battery asks sent since the unit's last record.
+    int m_BattAsks = 0;
     int m_TypeCode = 12;
     DBString m_Title;
     battery::ArrSamplTest m_Samples;

@@ -29,7 +29,11 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-int IdrellDialog::s_WaitMs = 30000;
+// The relay's window sends each bus packet five times before it gives it up: one wait
+// covers all of them, and a job on a silent bus ends within the horizon (it used to wait
+// five times 30 s).
+int IdrellDialog::s_WaitMs = devsilence::s_WindowGiveUpMs;
+int IdrellDialog::s_HorizonMs = devsilence::s_HorizonMs;
 
 const CPageRowTexts IdrellDialog::s_Texts = {IDS_ID_HDR_LENGTH, IDS_ID_HDR_HARD, IDS_ID_HDR_SOFT, IDS_ID_HDR_DESCR,
                                             IDS_ID_REFRESH,    IDS_ID_LOADER,   IDS_ID_PAGE,     IDS_ID_ACTIVATE,

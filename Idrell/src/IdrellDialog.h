@@ -33,8 +33,10 @@ public:
 class IdrellDialog : public wxFrame, public CPageHost
 {
 public:
-    // One wait for an IAP answer (ms); tests shorten it.
+    // One wait for an IAP answer (ms), and the longest a request goes unanswered before its
+    // job ends; tests shorten both.
     static int s_WaitMs;
+    static int s_HorizonMs;
     static const struct CPageRowTexts s_Texts;
 
     explicit IdrellDialog(const wxString& title);
@@ -60,6 +62,7 @@ public:
     bool TargetIap() override;
     bool Connected() override { return true; }
     int WaitMs() override { return s_WaitMs; }
+    int HorizonMs() override { return s_HorizonMs; }
     bool Batch() const override;
     bool SendIap(const unsigned char* request, int n) override;
     void SendUnitQueries() override;

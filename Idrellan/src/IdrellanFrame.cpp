@@ -37,6 +37,7 @@ const CPageRowTexts IdrellanFrame::s_Texts = {IDS_IL_HDR_LENGTH, IDS_IL_HDR_HARD
                                               IDS_IL_PAGE,       IDS_IL_ACTIVATE,   IDS_IL_NO_OPERATION,
                                               IDS_IL_ASK_CANCEL, IDS_IL_PAGE_MISSING, "Idrellan"};
 int IdrellanFrame::s_WaitNetMs = 10000;
+int IdrellanFrame::s_HorizonMs = devsilence::s_HorizonMs;
 int IdrellanFrame::s_WhoSeconds = 5;
 int IdrellanFrame::s_WhoCloudSeconds = 10;
 
@@ -277,14 +278,23 @@ bool IdrellanFrame::Start()
     }
 }
 
-DBString IdrellanFrame::NoWhoAnswer() const
+DBString IdrellanFrame::SilentUnit() const
 {
     // Which unit or port said nothing, and what to check: a unit that cannot read what the
     // program sends (another key) is as silent as one that is not there.
     IdrellanApp& app = App();
-    const DBString why = app.m_TypConnect == 0 ? devsilence::Port(app.m_PortName)
-                                               : devsilence::Unit(app.m_Node, app.m_UnitAddr, app.m_UnitPort);
-    return _S_(IDS_IL_NO_LINK) + DBString(L": ") + why;
+    return app.m_TypConnect == 0 ? devsilence::Port(app.m_PortName)
+                                 : devsilence::Unit(app.m_Node, app.m_UnitAddr, app.m_UnitPort);
+}
+
+DBString IdrellanFrame::NoWhoAnswer() const { return _S_(IDS_IL_NO_LINK) + DBString(L": ") + SilentUnit(); }
+
+DBString IdrellanFrame::NoAnswer(const DBString& text)
+{
+    // The page gives up within the link's horizon: the unit has stopped answering, and the
+    // run ends as for a lost link, with the unit named.
+    m_SilentJob = true;
+    return text + DBString(L": ") + SilentUnit();
 }
 
 void IdrellanFrame::StartCloud(int kind)
@@ -378,11 +388,11 @@ void IdrellanFrame::OnNoLink(wxCommandEvent& e)
         return;
     if (app.Batch()) {
         Stop();
-        app.EndProcess(3, _S_(IDS_IL_NO_LINK).ToStr() + " - " + Tag() + " stop with warning, exitcode=3",
-                       IDS_IL_END_WARNING, _S_(IDS_IL_NO_LINK));
+        app.EndProcess(3, NoWhoAnswer().ToStr() + " - " + Tag() + " stop with warning, exitcode=3", IDS_IL_END_WARNING,
+                       NoWhoAnswer());
         return;
     }
-    m_NoticeSeq = ShowLine(_S_(IDS_IL_NO_LINK));
+    m_NoticeSeq = ShowLine(NoWhoAnswer());
     m_NoticeAt = raisedAt;
     m_Notice = true;
 }
@@ -626,6 +636,14 @@ void IdrellanFrame::JobEnded(CPage& page, int job, bool cancelled, bool failed)
     if (cancelled) {
         Stop();
         app.EndProcess(2, Tag() + " stop due to cancellation, exitcode=2", IDS_IL_END_CANCELLED, DBString());
+        return;
+    }
+    // A job that gave up on a silent unit has lost the link: the run ends as the link's loss
+    // ends it, whichever of the two is told first.
+    if (failed && m_SilentJob.exchange(false)) {
+        Stop();
+        const DBString cause = app.m_End.LastCause();
+        app.EndProcess(3, cause.ToStr() + " - " + Tag() + " stop with warning, exitcode=3", IDS_IL_END_WARNING, cause);
         return;
     }
     // A failed job ends the run: nothing after it may report the firmware as loaded.

@@ -27,6 +27,8 @@ public:
     // One wait for an IAP answer (ms) per link kind; tests shorten them.
     static int s_WaitSerialMs;
     static int s_WaitNetMs;
+    // The longest a request goes unanswered before its job ends; tests shorten it.
+    static int s_HorizonMs;
     // The waits for the who answer (s): serial or IP, and through the cloud.
     static int s_WhoSeconds;
     static int s_WhoCloudSeconds;
@@ -57,6 +59,7 @@ public:
     bool TargetIap() override { return true; }
     bool Connected() override { return m_Connected; }
     int WaitMs() override;
+    int HorizonMs() override { return s_HorizonMs; }
     bool Batch() const override;
     bool SendIap(const unsigned char* request, int n) override;
     void SendUnitQueries() override {}
@@ -68,7 +71,7 @@ public:
     void SendWho() override;
     DBString Text(int id) override;
     // The unit answered the who request before any page job runs: nothing to add.
-    DBString NoAnswer(const DBString& text) override { return text; }
+    DBString NoAnswer(const DBString& text) override;
     // The id in this program's tables of a text the page engine asks for.
     static int OwnTextId(int engineId);
     DBString JobHead(int id, int page, const std::string& file) override;
@@ -98,6 +101,8 @@ private:
     void StartCloud(int kind);
     // Why the unit gave no who answer over a serial line or IP.
     DBString NoWhoAnswer() const;
+    // The unit or port that fell silent, with what to check.
+    DBString SilentUnit() const;
     in6_addr Resolve(int port);
     void SendWhoRequest(const unsigned char* payload, int n);
     std::string Tag() const;
@@ -115,6 +120,8 @@ private:
     long m_NoticeAt = 0;
     bool m_Notice = false;
     std::atomic<bool> m_Connected{false};
+    // The job in hand gave up on a unit that stopped answering: the link is lost.
+    std::atomic<bool> m_SilentJob{false};
     wxStaticText* m_pStaticErr = nullptr;
     CPageShared m_Shared;
     std::array<std::unique_ptr<CPage>, 9> m_Page;

@@ -5,6 +5,8 @@
 #include "OvrellCore.h"
 #include "Programmer.h"
 
+#include "DeviceSilence.h"
+
 #include "bus/Dev.h"
 #include "bus/Pult.h"
 #include "bus/Slot.h"
@@ -65,6 +67,17 @@ void Run(const ProgrammerCall& call, int cpu, StateCell& state, bool& failed, st
         report(call.ReportLine(code));
     Apply(state, code, cause, failed);
     runs.push_back({cpu, code, cause});
+}
+
+// A device that did not answer its Who before a run: nothing was run for the processor, and
+// the row says so, with who did not answer and what to check, as a failure of the
+// programmers' code; it used to keep its old state as if the run had never been asked for.
+void Unanswered(int cpu, const DBString& who, StateCell& state, bool& failed, std::vector<RunCode>& runs)
+{
+    constexpr int kFailed = 2;
+    const std::string cause = who.ToStr();
+    Apply(state, kFailed, cause, failed);
+    runs.push_back({cpu, kFailed, cause});
 }
 
 }  // namespace
@@ -144,8 +157,11 @@ void UpgradeDevice(const std::shared_ptr<BaseDevice>& node, const std::function<
         if (c.variant == 15 || c.file.empty())
             continue;
         node->ResetWaitWho();
-        if (!node->WaitWho(core.timing.whoBeforeRunSeconds))
+        if (!node->WaitWho(core.timing.whoBeforeRunSeconds)) {
+            Unanswered(c.cpu, devsilence::Unit(node->ident.GetNode(), unit->sender.m_AddrLU, port), node->state,
+                       failed, runs);
             continue;
+        }
         Run(IdrellanCall(g_StringENU, link, port, node->ident.GetNode(), node->key, node->ident.GetDev(), c.file),
             c.cpu, node->state, failed, runs, report);
     }
@@ -173,8 +189,14 @@ void UpgradeDevice(CDev* dev, const std::function<void(const std::string&)>& rep
         if (c.variant == 15 || c.file.empty())
             continue;
         param->ResetWaitWho();
-        if (!param->WaitWho(core.timing.whoBeforeRunSeconds))
+        if (!param->WaitWho(core.timing.whoBeforeRunSeconds)) {
+            Unanswered(c.cpu,
+                       devsilence::Device(devsilence::BusAddress(pult->m_Number, slot->m_pUM->m_Number, slot->m_Number,
+                                                                 dev->m_Addr),
+                                          core.serverAddr, core.serverCfg.UDPDrv),
+                       param->state, failed, runs);
             continue;
+        }
         Run(IdrellCall(g_StringENU, pult->m_Number, slot->m_pUM->m_Number, slot->m_Number, dev->m_Addr, server,
                        core.serverCfg.UDPDrv, c.file),
             c.cpu, param->state, failed, runs, report);

@@ -4,6 +4,8 @@
 #include "OvrellArt.h"
 #include "OvrellRes.h"
 
+#include "DeviceSilence.h"
+
 #include "base/AppStart.h"
 #include "text/StringTable.h"
 #include "ui/AppStartUI.h"
@@ -82,6 +84,7 @@ bool Application::Start(const std::vector<std::string>& args)
     CAppStart::FillLibTables();
     Ovrell_rc();
     OvrellENU_rc();
+    devsilence::Tables_rc();
     CAppStartUI::SetLocales();
     if (CAppStart::Home().empty()) {
         std::fprintf(stderr, "Ovrell: HOME is not set; the loader keeps its files there\n");

@@ -5,6 +5,8 @@
 #include "OvrellRes.h"
 #include "support/OvrellTest.h"
 
+#include "DeviceSilence.h"
+
 #include "bus/Pult.h"
 #include "bus/Slot.h"
 #include "bus/UM.h"
@@ -309,7 +311,8 @@ TEST_F(UpdateRun, AMissingProgrammerAndADeviceThatNeverAnswersAreHandledAndRepor
     CDev* d2 = home.core().devV5.FindDev(1, 2, 3, 2);
     Outdate(DevParam(d1)->state, DevParam(d1)->info, {1}, "/fw/p");
     Outdate(DevParam(d2)->state, DevParam(d2)->info, {1}, "/fw/p");
-    // Device 2 never answers Who: nothing is run for it and its state stays.
+    // Device 2 never answers Who: nothing is run for it, and its row says who did not answer
+    // and what to check (it used to keep its old state, as if untouched).
     home.core().onWhoAskedV5 = [&](ParamCDev* p) {
         if (p->dev == d1)
             p->SetWaitWho();
@@ -322,12 +325,16 @@ TEST_F(UpdateRun, AMissingProgrammerAndADeviceThatNeverAnswersAreHandledAndRepor
     ::setenv("PATH", old.c_str(), 1);
     EXPECT_EQ(handled, 2);
     EXPECT_EQ(DevParam(d1)->state.Get(), Error);
-    EXPECT_EQ(DevParam(d2)->state.Get(), Outdated);
-    // d1's run and what it came to (d1 answers, still on its old firmware); nothing of d2.
-    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(DevParam(d2)->state.Get(), Error);
+    const std::string silent =
+        devsilence::Device("1:2:3:2", home.core().serverAddr, home.core().serverCfg.UDPDrv).ToStr();
+    EXPECT_EQ(DevParam(d2)->state.Cause(), silent);
+    // d1's run and what it came to (d1 answers, still on its old firmware); d2's outcome.
+    ASSERT_EQ(reports.size(), 3u);
     EXPECT_NE(reports[0].find("-a1 -q::1 -p4996 -m\"/fw/p1\" ExitCode=127"), std::string::npos) << reports[0];
     EXPECT_EQ(reports[1], "1:2:3:1 CPU1=0.0.0.0 " + GetStateWxStr(DevParam(d1)->state).utf8_string());
     EXPECT_NE(reports[1].find("(127)"), std::string::npos) << reports[1];
+    EXPECT_NE(reports[2].find(silent), std::string::npos) << reports[2];
 }
 
 // A failed row says why in the programmer's words (its last line on the standard error),

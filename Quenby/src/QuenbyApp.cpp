@@ -1,5 +1,7 @@
 #include "QuenbyApp.h"
 
+#include "DeviceSilence.h"
+
 #include "ConnectionDialog.h"
 #include "QuenbyConfig.h"
 #include "QuenbyFrame.h"
@@ -53,6 +55,7 @@ bool QuenbyApp::Start(const std::vector<std::string>& args)
     CAppStart::FillLibTables();
     Quenby_rc();
     QuenbyENU_rc();
+    devsilence::Tables_rc();
     const std::string lang = CAppStartUI::SetLocales();
 
     std::vector<const char*> argv;

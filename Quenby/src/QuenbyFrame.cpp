@@ -6,6 +6,8 @@
 #include "QuenbyRes.h"
 #include "QuenbyValidators.h"
 
+#include "DeviceSilence.h"
+
 #include "link/ToolLink.h"
 #include "text/StringTable.h"
 #include "ui/WxText.h"
@@ -398,6 +400,9 @@ void QuenbyFrame::StartSave()
     // The edit image is refilled from the read image by every block reply; the tracker
     // keeps what this save sends.
     const std::vector<int> blocks = m_saveTracker.Begin(app.m_Edit, app.m_Read);
+    // What comes from the unit during the save tells, if the adapter does not confirm,
+    // whether the unit or the adapter behind it fell silent.
+    app.m_UnitHeard = false;
     for (int a : blocks)
         SendAsk(adapter::BlockWrite(own, unit, a, app.m_Edit.Image() + a));
     if (!m_saveTracker.Pending()) {
@@ -428,7 +433,16 @@ void QuenbyFrame::OnConfirmTimeout()
                     false);
     m_saveTracker.End();
     m_save->Enable();
-    TavrMessageBox(_W_(IDS_NOT_CONFIRMED), _W_(IDS_TITLE), wxOK | wxICON_ERROR, this);
+    QuenbyApp& app = App();
+    wxString text = _W_(IDS_NOT_CONFIRMED);
+    // Who fell silent, and what to check: the unit itself, or the adapter on its CAN bus
+    // while the unit still answered.
+    if (app.m_Kind != 0 && app.m_UnitHeard)
+        text += wxS(": ") + _W_(IDS_CODE_NO_RESPONSE);
+    else if (app.m_Kind == 1)
+        text += wxS(": ") + toWxString(devsilence::Unit(app.Sender().m_Ident.GetNode(), app.Sender().m_AddrLU,
+                                                          app.Sender().m_PortLU));
+    TavrMessageBox(text, _W_(IDS_TITLE), wxOK | wxICON_ERROR, this);
 }
 
 // ---- the dispatcher ------------------------------------------------------------------------

@@ -23,7 +23,11 @@
 #include <chrono>
 #include <cstring>
 
-int SorvaneFrame::s_WaitMs = 30000;
+// Each request goes through a send window that repeats it five times before it gives it
+// up: one wait covers them, and a job on a silent unit ends within the horizon (five waits
+// of 30 s once held it for 150 s).
+int SorvaneFrame::s_WaitMs = devsilence::s_WindowGiveUpMs;
+int SorvaneFrame::s_HorizonMs = devsilence::s_HorizonMs;
 int SorvaneFrame::s_IdentMs = 2000;
 std::function<void()> SorvaneFrame::s_OnReset;
 
@@ -634,7 +638,7 @@ void SorvaneFrame::WaitAnswLB(const DBString& text, bool write)
                 continue;
             }
         }
-        if (sends >= 5)
+        if (!devsilence::SendAgain(sends, s_WaitMs, s_HorizonMs))
             FailSilent(text);
         write ? SendPutLB(m_AwIndex, m_ByteVal) : SendGetLB(m_AwIndex);
         ++sends;
@@ -671,7 +675,7 @@ void SorvaneFrame::WaitAnswKSL(const DBString& text, bool write)
         }
         if (m_Stop)
             Cancelled();
-        if (sends >= 5)
+        if (!devsilence::SendAgain(sends, s_WaitMs, s_HorizonMs))
             FailSilent(text);
         write ? SendPutKSL(m_AwIndex, m_AwCount) : SendGetKSL(m_AwIndex);
         ++sends;

@@ -39,6 +39,8 @@ public:
 
     // Waits of one request (ms); tests shorten them.
     static int s_WaitMs;
+    // The longest a request goes unanswered before the job ends.
+    static int s_HorizonMs;
     static int s_IdentMs;
     // Called on the worker each time it has cleared the answer event for a word or block
     // request, before that request goes out; tests hold the worker there while a late

@@ -1,5 +1,7 @@
 #include "Connect.h"
 
+#include "DeviceSilence.h"
+
 #include "PageData.h"
 #include "PageOwn.h"
 #include "PageUtil.h"
@@ -228,10 +230,11 @@ wxString CConnect::TimeOutText() const
     wxString why = m_Reason;
     if (why.empty())
     {
+        // In the words every device tool uses for a unit that does not answer.
         if (App().m_KindConnect == 0)
-            why = wxString::Format(_W_(IDS_NO_ANSWER_PORT), m_PortName);
+            why = toWxString(devsilence::Port(toDBString(m_PortName).ToStr()));
         else
-            why = wxString::Format(_W_(IDS_NO_ANSWER_UNIT), m_Node, wxString::FromUTF8(IPv6ToStr(m_Addr)), m_Port);
+            why = toWxString(devsilence::Unit(m_Node, m_Addr, m_Port));
     }
     return _W_(IDS_FAILED_CONNECT) + ": " + why;
 }

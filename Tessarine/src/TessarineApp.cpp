@@ -1,5 +1,7 @@
 #include "TessarineApp.h"
 
+#include "DeviceSilence.h"
+
 #include "TessarineFrame.h"
 #include "TessarineRes.h"
 
@@ -39,6 +41,7 @@ bool TessarineApp::OnInit()
     CAppStart::FillLibTables();
     Tessarine_rc();
     TessarineENU_rc();
+    devsilence::Tables_rc();
 
     std::vector<std::string> words;
     for (int i = 0; i < argc; ++i)

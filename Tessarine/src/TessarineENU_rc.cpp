@@ -312,7 +312,5 @@ void TessarineENU_rc()
     Insert(10321, "not defined");
     Insert(10322, "Reconnect");
     Insert(10323, "In this LU's memory \"Specified network\" and \"Static connection\" have no effect: they cannot be chosen");
-    Insert(10324, "the device on port %s did not answer");
-    Insert(10325, "the LU %d (%s, port %d) did not answer: check the address, port and key");
     Insert(10326, "the unit holds %d: outside 0...5");
 }

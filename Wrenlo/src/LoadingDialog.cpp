@@ -14,13 +14,17 @@ int LoadingDialog::s_TickMs = 3000;
 
 LoadingDialog::LoadingDialog(wxWindow* parent, const wxString& caption, CPellmarPult& pult, words::WordMap& values,
                              words::WordMap& defaults)
-    : wxDialog(parent, wxID_ANY, caption, wxDefaultPosition, wxSize(300, 100),
+    : wxDialog(parent, wxID_ANY, caption, wxDefaultPosition, wxSize(300, 150),
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       m_Pult(pult), m_Loader(values, defaults), m_timer(this, s_IdTimer)
 {
     auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
     m_gauge = new wxGauge(panel, wxID_ANY, 100, wxPoint(20, 20), wxSize(250, 25), wxGA_HORIZONTAL);
     m_gauge->SetValue(0);
+    // A unit that keeps silent holds the dialog up to 18 s: the person sees what it waits for.
+    m_wait = new wxStaticText(panel, wxID_ANY, wxString(), wxPoint(20, 52), wxSize(250, 60), wxST_NO_AUTORESIZE);
+    m_since = wxDateTime::Now();
+    ShowWait();
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimerTick(); }, s_IdTimer);
     Bind(ID_EXISTS_PACK, [this](wxCommandEvent&) { DrainBus(); });
     Bind(MNG_PACK, [this](wxCommandEvent&) { DrainV7(); });
@@ -42,10 +46,37 @@ void LoadingDialog::SendRequest(int ask)
     }
 }
 
+wxString LoadingDialog::WaitLine(int words, const wxDateTime& since, int silentTicks, int tickMs)
+{
+    const std::string at = since.Format("%H:%M:%S").utf8_string();
+    const int seconds = static_cast<int>(static_cast<long long>(silentTicks) * tickMs / 1000);
+    DBString s;
+    if (words < 0)
+        s.Format(_S_(IDS_WAIT_PARAMS).c_str(), at.c_str(), seconds);
+    else
+        s.Format(_S_(IDS_WAIT_WORDS).c_str(), words, at.c_str(), seconds);
+    return toWxString(s);
+}
+
+void LoadingDialog::ShowWait()
+{
+    const int words = m_Loader.ParamsReceived() ? m_Loader.Words() : -1;
+    const wxString line = WaitLine(words, m_since, m_Loader.Silent(), s_TickMs);
+    if (line != m_wait->GetLabel()) {
+        m_wait->SetLabel(line);
+        m_wait->Wrap(250);
+    }
+}
+
 void LoadingDialog::Apply(const words::CWordLoader::Step& step)
 {
+    // An answer that moved the load starts the wait for the next one.
+    if (step.gauge > 0)
+        m_since = wxDateTime::Now();
     if (step.gauge >= 0)
         m_gauge->SetValue(step.gauge);
+    if (!m_Ended && step.fail == 0)
+        ShowWait();
     if (step.fail != 0) {
         GiveUp(step.fail, false, true);
         return;

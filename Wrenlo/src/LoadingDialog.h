@@ -7,8 +7,10 @@
 
 #include "link/PellmarPult.h"
 
+#include <wx/datetime.h>
 #include <wx/dialog.h>
 #include <wx/gauge.h>
+#include <wx/stattext.h>
 #include <wx/timer.h>
 
 class LoadingDialog : public wxDialog
@@ -32,6 +34,11 @@ public:
     void MngMsg(const CMes& mes);
 
     int Gauge() const { return m_gauge->GetValue(); }
+    // What the load waits for, since when and how long without an answer.
+    wxString WaitText() const { return m_wait->GetLabel(); }
+    // The line itself: the words in so far (below 0: the device parameters are awaited), the
+    // time the wait began, and the silent ticks of the tick's period.
+    static wxString WaitLine(int words, const wxDateTime& since, int silentTicks, int tickMs);
 
 private:
     void Apply(const words::CWordLoader::Step& step);
@@ -39,10 +46,14 @@ private:
     // Gives up: the links stopped when asked, the text in a box (and the error log), the
     // dialog ended without OK.
     void GiveUp(unsigned short text, bool stopLink, bool log);
+    void ShowWait();
 
     CPellmarPult& m_Pult;
     words::CWordLoader m_Loader;
     wxGauge* m_gauge = nullptr;
+    wxStaticText* m_wait = nullptr;
+    // When the load last heard from the unit (or began).
+    wxDateTime m_since;
     wxTimer m_timer;
     bool m_Ended = false;
     bool m_Told = false;  // the failure has been shown to the person

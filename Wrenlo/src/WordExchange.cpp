@@ -20,10 +20,15 @@ CWordLoader::Step CWordLoader::Tick()
     if (m_Ended)
         return s;
     if (m_Params) {
+        if (++m_WordSilence >= s_SilentTicks) {
+            m_Ended = true;
+            s.fail = IDS_NOT_RESPONDING;
+            return s;
+        }
         s.askWords = true;
         return s;
     }
-    if (m_Tries > 4) {
+    if (m_Tries >= s_SilentTicks - 1) {
         m_Ended = true;
         s.fail = IDS_NOT_RESPONDING;
         return s;
@@ -61,6 +66,7 @@ CWordLoader::Step CWordLoader::Reply(const CMes& mes, CDev& dev)
         s.askWords = true;
         return s;
     }
+    m_WordSilence = 0;
     m_Values[index] = value;
     if (second)
         m_Defaults[index] = def;

@@ -10,7 +10,8 @@ namespace words {
 
 // The loading: the device-parameter request every tick (3 s) until the unit answers,
 // giving up at the sixth silent tick; then the parameter-word request until all 32 words
-// are in.
+// are in, giving up likewise at the sixth tick without a word (a unit that fell silent
+// after its parameters once kept the load asking for ever).
 class CWordLoader
 {
 public:
@@ -23,6 +24,8 @@ public:
         unsigned short fail = 0;    // a text id: give up with it
         int gauge = -1;             // the gauge's new value, -1 unchanged
     };
+    // Ticks without an answer (six end the load); the wait's text counts them.
+    static constexpr int s_SilentTicks = 6;
 
     CWordLoader(WordMap& values, WordMap& defaults) : m_Values(values), m_Defaults(defaults) {}
 
@@ -33,11 +36,15 @@ public:
 
     bool ParamsReceived() const { return m_Params; }
     int Tries() const { return m_Tries; }
+    // Ticks since the last answer that moved the load.
+    int Silent() const { return m_Params ? m_WordSilence : m_Tries; }
+    int Words() const { return static_cast<int>(m_Values.size()); }
 
 private:
     WordMap& m_Values;
     WordMap& m_Defaults;
     int m_Tries = 0;
+    int m_WordSilence = 0;
     bool m_Params = false;
     bool m_Ended = false;
 };

@@ -35,6 +35,8 @@ void WrenloENU_rc()
     Insert(1123, "E&xit");
     Insert(1124, "The file %s: the parameter \"%s\" holds %d, its values are %s. The file was not loaded");
     Insert(1125, "F&unc");
+    Insert(1130, "Waiting for the device parameters since %s, %d s without an answer");
+    Insert(1131, "Waiting for the parameter words (%d of 32 in) since %s, %d s without an answer");
     Insert(1570, "sec.");
     Insert(1580, "INPUT");
     Insert(1581, "OUTPUT");

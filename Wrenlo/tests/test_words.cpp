@@ -498,6 +498,42 @@ TEST(Exchange, LoadingGivesUpOnSilenceOrAFault)
     EXPECT_TRUE(d2.empty());
 }
 
+// A unit silent after its parameters, or after some words, ends the load at the sixth tick
+// without a word (18 s), as a silent unit does before its parameters; a word that comes
+// starts the count again. The load once asked for words for ever.
+TEST(Exchange, LoadingGivesUpOnAUnitSilentAfterSomeWords)
+{
+    struct Case
+    {
+        const char* what;
+        int words;  // answered before the silence
+    };
+    const Case cases[] = {{"after the parameters", 0}, {"after three words", 3}, {"after 31 words", 31}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WordMap values, defaults;
+        CWordLoader loader(values, defaults);
+        CDev dev(true);
+        loader.Start();
+        EXPECT_TRUE(loader.Tick().askParams);
+        EXPECT_TRUE(loader.Reply(Reply(0, {14, 8, 4, 0, 0}), dev).askWords);
+        // Ticks between the words do not add up.
+        for (int i = 0; i < c.words; ++i) {
+            EXPECT_TRUE(loader.Tick().askWords);
+            loader.Reply(WordReply(i, i, i), dev);
+            EXPECT_EQ(loader.Silent(), 0);
+        }
+        for (int t = 1; t < CWordLoader::s_SilentTicks; ++t) {
+            const CWordLoader::Step s = loader.Tick();
+            EXPECT_TRUE(s.askWords) << t;
+            EXPECT_EQ(s.fail, 0) << t;
+            EXPECT_EQ(loader.Silent(), t);
+        }
+        EXPECT_EQ(loader.Tick().fail, IDS_NOT_RESPONDING);
+        EXPECT_FALSE(loader.Tick().askWords) << "an ended load asks nothing more";
+    }
+}
+
 TEST(Exchange, AWriteIsSavedOnlyWhenEveryByteIsConfirmed)
 {
     WordMap saved = Full();
@@ -524,10 +560,11 @@ TEST(WrenloTexts, TheEditorsRowsInBothLanguages)
     Wrenlo_rc();
     WrenloENU_rc();
     // 203 rows of the editor and nine of its own (write and file failures, file filter,
-    // refused files, a file value out of its range, a write with nothing to send), and the
-    // five the device tools share for a unit that does not answer.
-    EXPECT_EQ(g_StringLocale.size(), 217u);
-    EXPECT_EQ(g_StringLocaleENU.size(), 217u);
+    // refused files, a file value out of its range, a write with nothing to send), the
+    // five the device tools share for a unit that does not answer, and the two lines of the
+    // load's wait.
+    EXPECT_EQ(g_StringLocale.size(), 219u);
+    EXPECT_EQ(g_StringLocaleENU.size(), 219u);
     g_StringENU = true;
     EXPECT_EQ(_S_(1109).ToStr(), "&Reset to last\n saved values");
     EXPECT_EQ(_S_(1928).ToStr(), "‘STOP’  button clamped");

@@ -4,6 +4,7 @@
 // in the box, the error line or a row's state, and an unattended run ends with it.
 #pragma once
 
+#include "disp/DispWind.h"
 #include "text/DBString.h"
 
 #include <netinet/in.h>
@@ -11,6 +12,30 @@
 #include <string>
 
 namespace devsilence {
+
+// The send window (the relay's Disp window and a V7 link's alike: five sends two seconds
+// apart, the packet dropped at the tick after the last) gives a packet up this long after
+// its first send. A job that waits longer for its answer waits on a peer already given up.
+constexpr int s_WindowGiveUpMs = CDispWind::s_MaxSends * CDispWind::s_TimeRepeat + CDispWind::s_Tick;
+// The longest a job waits on a silent peer before it ends and says so: the window's
+// give-up, and one more try of the request after it.
+constexpr int s_HorizonMs = 2 * s_WindowGiveUpMs;
+
+// Whether a request that has gone out `sends` times without an answer, each send waited
+// for `waitMs`, goes once more: only while the next wait still ends within `horizonMs`, and
+// at most five sends (on a link without a window below, a serial line, every send is one).
+constexpr bool SendAgain(int sends, int waitMs, int horizonMs)
+{
+    return sends < 5 && (sends + 1) * static_cast<long long>(waitMs) <= horizonMs;
+}
+// How long a request that nobody answers holds its job: every wait SendAgain allows.
+constexpr long long LongestWait(int waitMs, int horizonMs)
+{
+    int sends = 1;
+    while (SendAgain(sends, waitMs, horizonMs))
+        ++sends;
+    return sends * static_cast<long long>(waitMs);
+}
 
 // Texts of the device tools' library (both languages; see Tables_rc).
 enum : unsigned short

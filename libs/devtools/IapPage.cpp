@@ -1,5 +1,6 @@
 #include "IapPage.h"
 
+#include "DeviceSilence.h"
 #include "IapTexts.h"
 #include "ToolLogs.h"
 
@@ -265,7 +266,8 @@ void CPage::WaitGGS()
 void CPage::WaitAnswMsgIAP(const DBString& text)
 {
     const bool v7 = m_Host.IsV7();
-    int tries = 0;
+    // Sends of the pending request so far, and its waits that ran out without an answer.
+    int sends = 1, silent = 0;
     for (;;) {
         bool woken;
         {
@@ -302,9 +304,14 @@ void CPage::WaitAnswMsgIAP(const DBString& text)
             Silent();
         }
         if (!woken || (!v7 && m_Repeat)) {
-            if (tries == 4)
+            // A reply the unit marked faulty is asked again, five sends at most. Silence: the
+            // link below has already sent the request again and again, and past its horizon
+            // nothing more comes; the job ends with the device named.
+            if (!woken)
+                ++silent;
+            if (sends >= 5 || (!woken && !devsilence::SendAgain(silent, m_Host.WaitMs(), m_Host.HorizonMs())))
                 throw ToolError(m_Host.NoAnswer(text).c_str(), 0);
-            ++tries;
+            ++sends;
             SendMsgIAP(m_LastMes, m_LenMes);
             continue;
         }

@@ -96,6 +96,9 @@ public:
     virtual bool Connected() = 0;
     // One wait for an answer, in ms.
     virtual int WaitMs() = 0;
+    // The longest a request may go unanswered before its job ends on a silent device (ms):
+    // the link's horizon (devsilence::s_HorizonMs; tests shorten it with WaitMs).
+    virtual int HorizonMs() = 0;
     // An unattended run (a firmware file on the command line).
     virtual bool Batch() const = 0;
 

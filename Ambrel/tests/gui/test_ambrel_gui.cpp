@@ -297,6 +297,30 @@ TEST_F(AmbrelGui, AUnitThatNeverAnswersIsGivenUpAtTheTwentySixthTick)
     EXPECT_EQ(Frame(), nullptr);
 }
 
+// The unit falls silent in the middle of its battery's watch: the sixth ask without a record
+// (12 s) gives it up with who and what to check, and the window goes; it used to ask on for
+// ever under the last state.
+TEST_F(AmbrelGui, AUnitSilentAfterItsRecordsIsGivenUpWithinTheHorizon)
+{
+    StartByConsole(false, true);
+    ASSERT_TRUE(PumpUntil([&] { return Frame()->IsSupported(); }));
+    ASSERT_TRUE(WaitRecords(1));
+    Frame()->Timer(AmbrelFrame::s_IdAskBatt).Stop();
+    m_Relay.SetSilent(true);
+    PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    for (int i = 0; i < 5; ++i)
+        Frame()->TickAskBatt();
+    EXPECT_EQ(m_Boxes.Count(), 0u);
+    Frame()->TickAskBatt();
+    ASSERT_EQ(m_Boxes.Count(), 1u);
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(),
+              "Устройство не отвечает: ЛБ лифта с кодом 5 (ретранслятор ::1, порт " + std::to_string(m_Relay.Port()) +
+                  ") не ответил: проверьте, что запустившая программа работает и лифт на связи");
+    Pump();
+    EXPECT_EQ(Frame(), nullptr);
+    m_Relay.SetSilent(false);
+}
+
 // A unit that never answers over V7: the clock gives it up with "not responding" while the
 // V7 sender gives it up too ("no link"). One failure, one box: the second report used to
 // open its own box over the first.

@@ -215,6 +215,43 @@ TEST_F(IdrellGui, BatchFailedWriteEndsWithAFailureCodeAndNoActivation)
     EXPECT_EQ(m_Relay.m_Iap.m_Current, 1);
 }
 
+// The bus falls silent after three fragments of a batch load: the fragment goes once more
+// within the horizon, not five times 30 s, and the run ends with the device named and what to
+// check; the row shows the page as the device holds it, not the load's progress.
+TEST_F(IdrellGui, BatchOnABusSilentAfterThreeFragmentsEndsWithinTheHorizonNamingTheDevice)
+{
+    // Two waits in the horizon, as the window's give-up twice in 21 s.
+    const int waitMs = IdrellDialog::s_WaitMs, horizonMs = IdrellDialog::s_HorizonMs;
+    IdrellDialog::s_HorizonMs = 2 * waitMs;
+    {
+        std::lock_guard lk(m_Relay.m_Iap.m_Mutex);
+        m_Relay.m_Iap.m_SilentAfter = 4;
+    }
+    ASSERT_TRUE(Start({"-i12", "-m" + Image(tooltest::ImageSpec())}));
+    ASSERT_TRUE(Exited()) << Log();
+    IdrellDialog::s_HorizonMs = horizonMs;
+    EXPECT_EQ(g_Exit, 2);
+    {
+        std::lock_guard lk(m_Relay.m_Iap.m_Mutex);
+        EXPECT_EQ(m_Relay.m_Iap.m_Writes, 4) << "three answered, the fourth taken in silence";
+    }
+    // The fourth fragment once more, then the page's state and descriptor as the job ends
+    // (the run's end may close the link before the last of them has gone); five sends of
+    // the fragment made six.
+    EXPECT_GE(m_Relay.Unanswered(), 2);
+    EXPECT_LE(m_Relay.Unanswered(), 3);
+    const CIdrellOpt& o = wxGetApp().m_Opt;
+    const std::string device =
+        devsilence::Device(devsilence::BusAddress(o.subnet, o.unit, o.slot, o.addr), in6addr_loopback, m_Relay.Port())
+            .ToStr();
+    EXPECT_NE(Log().find(device), std::string::npos) << device << "\n" << Log();
+    CPage& page = Frame()->Page(2);
+    ASSERT_TRUE(PumpUntil([&] { return page.m_pTextSost->GetValue() != toWxString(Frame()->Text(4129)) &&
+                                       !page.m_pTextSost->GetValue().Contains("/"); }))
+        << page.m_pTextSost->GetValue();
+    EXPECT_FALSE(page.IsRunning());
+}
+
 TEST_F(IdrellGui, BatchCancelledByClosingTheWindowEndsWithTwo)
 {
     tooltest::ImageSpec s;

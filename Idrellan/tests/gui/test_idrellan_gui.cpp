@@ -335,7 +335,14 @@ TEST_F(IdrellanGui, ALinkLossNoticeStandsOnlyUntilTheUnitAnswersAgain)
     IdrellanFrame::s_WaitNetMs = 3000;
     ASSERT_NO_FATAL_FAILURE(StartRead({"-d0", "-r1", "-w2000"}));
     IdrellanApp& app = wxGetApp();
-    const wxString notice = _W_(IDS_IL_NO_LINK);
+    // The notice names the unit and what to check.
+    const wxString notice =
+        _W_(IDS_IL_NO_LINK) + ": " + toWxString(devsilence::Unit(app.m_Node, app.m_UnitAddr, app.m_UnitPort));
+    auto shown = [this] {
+        wxString t = Frame()->ErrText();
+        t.Replace("\n", " ");
+        return t;
+    };
     m_Unit->SetSilent(true);
     Frame()->SendWho();
     Frame()->SendWho();
@@ -343,7 +350,7 @@ TEST_F(IdrellanGui, ALinkLossNoticeStandsOnlyUntilTheUnitAnswersAgain)
     // The refresh's first request finds the link given up: the notice, while the unit is
     // silent, is true.
     Frame()->Page(0).Ask(CPage::askRefresh);
-    ASSERT_TRUE(PumpUntil([&] { return Frame()->ErrText() == notice; })) << Frame()->ErrText();
+    ASSERT_TRUE(PumpUntil([&] { return shown() == notice; })) << shown();
     m_Unit->SetSilent(false);
     ASSERT_TRUE(PumpUntil([&] { return !Frame()->Page(0).IsRunning(); }, 30000)) << Log();
     tooltest::PumpFor(200);

@@ -92,7 +92,12 @@ TEST(IdrellanProcess, EachBatchRunTellsItsOutcomeAndCauseInOneLine)
         std::function<void()> stage;
         int code;
         std::string line;  // what the one line says after "Idrellan 4321.0: "
+        // When given, the line only begins with `line` and ends with this (a silent unit: the
+        // page's request or the link, whichever gives up first, and the unit named).
+        std::string ends = {};
     };
+    const std::string silentUnit =
+        ": ЛБ 4321 (::1, порт " + std::to_string(unit.Port()) + ") не ответил: проверьте адрес, порт и ключ";
     auto silent = [&unit] {
         std::lock_guard lk(unit.Iap().m_Mutex);
         unit.Iap().m_SilentAfter = 2;
@@ -113,7 +118,7 @@ TEST(IdrellanProcess, EachBatchRunTellsItsOutcomeAndCauseInOneLine)
              s.version[3] = 9;
              return s;
          }()),
-         false, silent, 3, "прошивка не загружена: Нет связи с устройством"},
+         false, silent, 3, "прошивка не загружена: ", silentUnit},
     };
     const std::string program = std::string(TAVR_BINARY_DIR) + "/Idrellan/Idrellan";
     for (const Case& c : cases) {
@@ -132,7 +137,15 @@ TEST(IdrellanProcess, EachBatchRunTellsItsOutcomeAndCauseInOneLine)
         for (std::string l; std::getline(in, l);)
             if (l.rfind("Idrellan 4321.0: ", 0) == 0)
                 lines.push_back(l.substr(17));
-        EXPECT_EQ(lines, std::vector<std::string>{c.line}) << c.what;
+        if (c.ends.empty()) {
+            EXPECT_EQ(lines, std::vector<std::string>{c.line}) << c.what;
+        } else {
+            ASSERT_EQ(lines.size(), 1u) << c.what;
+            EXPECT_EQ(lines[0].rfind(c.line, 0), 0u) << lines[0];
+            EXPECT_TRUE(lines[0].size() >= c.ends.size() &&
+                        lines[0].compare(lines[0].size() - c.ends.size(), c.ends.size(), c.ends) == 0)
+                << lines[0];
+        }
         // The unit answers again, restarted, for the next run.
         {
             std::lock_guard lk(unit.Iap().m_Mutex);

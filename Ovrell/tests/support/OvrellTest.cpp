@@ -1,5 +1,7 @@
 #include "OvrellTest.h"
 
+#include "DeviceSilence.h"
+
 #include "testing/FirmwareImage.h"
 
 #include "base/AppStart.h"
@@ -24,6 +26,7 @@ CoreHome::CoreHome()
         CAppStart::FillLibTables();
         Ovrell_rc();
         OvrellENU_rc();
+        devsilence::Tables_rc();
         tables = true;
     }
     g_StringENU = true;

@@ -4,6 +4,8 @@
 // adapter's memory, shows and changes the settings, writes them, has them confirmed and
 // restarts the adapter.
 #include "ConnectionDialog.h"
+
+#include "DeviceSilence.h"
 #include "QuenbyApp.h"
 #include "QuenbyFrame.h"
 #include "QuenbyRes.h"
@@ -310,17 +312,27 @@ TEST_F(QuenbyGui, WithoutADeviceCodeTheUnitIsAskedAndTheUserChoosesOne)
     EXPECT_EQ(s.reads, 16);
 }
 
+// Writes nobody confirms are reported, with who fell silent and what to check, and nothing
+// restarts: the adapter behind a unit that answers, or the unit itself (named as every
+// device tool names it).
 TEST_F(QuenbyGui, WritesTheAdapterDoesNotConfirmAreReportedAndNotRestarted)
 {
     StartByCommandLine();
     ASSERT_TRUE(WaitRead());
     QuenbyFrame::s_ConfirmMs = 300;
-    m_Ext->SetIgnoreWrites(true);
-    Frame()->PortSpin()->SetValue(2000);
-    Save();
-    EXPECT_EQ(m_Boxes.Calls()[1].text, _W_(IDS_NOT_CONFIRMED));
-    EXPECT_TRUE(m_Boxes.Calls()[1].style & wxICON_ERROR);
-    EXPECT_EQ(m_Ext->GetStats().restarts, 0);
+    const wxString unitSilent = toWxString(devsilence::Unit(kNode, in6addr_loopback, m_Unit->Port()));
+    for (const bool unit : {true, false}) {
+        SCOPED_TRACE(unit ? "the unit silent" : "the adapter silent");
+        m_Unit->SetSilent(unit);
+        m_Ext->SetIgnoreWrites(!unit);
+        Frame()->PortSpin()->SetValue(2000);
+        Save();
+        EXPECT_EQ(m_Boxes.Calls()[1].text,
+                  _W_(IDS_NOT_CONFIRMED) + ": " + (unit ? unitSilent : _W_(IDS_CODE_NO_RESPONSE)));
+        EXPECT_TRUE(m_Boxes.Calls()[1].style & wxICON_ERROR);
+        EXPECT_EQ(m_Ext->GetStats().restarts, 0);
+    }
+    m_Unit->SetSilent(false);
     EXPECT_TRUE(Frame()->SaveButton()->IsEnabled());
     // The read image still holds what the adapter confirmed, so the next save tries again.
     EXPECT_EQ(adapter::GetPort(App().m_Read, adapter::aModbusPort), 502);

@@ -521,11 +521,15 @@ TEST_F(SorvaneGui, SaveAgainDuringTheSameCallWaitsQuietly)
     EXPECT_EQ(ReadBytes(file).size(), 64u);
 }
 
-// A unit that stops answering gets each request 5 times, one wait apart, never faster; then
-// the save ends with the text of the first word.
+// A unit that stops answering gets each request once more after a wait, never faster, and
+// only while the wait ends within the horizon (a wait the window's give-up, the horizon two of
+// them: as in use, where five waits of 30 s held a save for 150 s); then the save ends with
+// the text of the first word.
 TEST_F(SorvaneGui, UnansweredRequestIsSentAgainOnlyAfterEachWait)
 {
     const WaitMs wait(200);
+    const int horizon = SorvaneFrame::s_HorizonMs;
+    SorvaneFrame::s_HorizonMs = 2 * 200;
     m_Relay.m_Number = 12;
     ASSERT_TRUE(Start({"-i12", "-p" + std::to_string(m_Relay.Port())}));
     ASSERT_TRUE(Idle()) << Log();
@@ -533,11 +537,12 @@ TEST_F(SorvaneGui, UnansweredRequestIsSentAgainOnlyAfterEachWait)
     m_CallFrom = m_Relay.Types().size();
     const auto t0 = std::chrono::steady_clock::now();
     Frame()->StartSave(m_Home.Path() + "/unit.N0700135");
-    PumpFor(500);
-    EXPECT_LE(SentSinceCall(), 3) << "sent again before the wait was over";
+    PumpFor(100);
+    EXPECT_LE(SentSinceCall(), 1) << "sent again before the wait was over";
     ASSERT_TRUE(Idle());
-    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(4 * 200));
-    EXPECT_EQ(SentSinceCall(), 5);
+    SorvaneFrame::s_HorizonMs = horizon;
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2 * 200));
+    EXPECT_EQ(SentSinceCall(), 2);
     ASSERT_TRUE(PumpUntil([this] { return m_Boxes.Count() > 0; }, 2000));
     // The relay and the lift code are named, with what to check.
     EXPECT_EQ(m_Boxes.LastText().utf8_string(),

@@ -2,6 +2,8 @@
 // write, and how it guards a save.
 #include "UnitRun.h"
 
+#include "DeviceSilence.h"
+
 #include "port/PortV7.h"
 
 #include <unistd.h>
@@ -22,6 +24,21 @@ protected:
         // The link is closed and the program ends with its window.
         EXPECT_FALSE(App().m_Receiv.IsRunning());
         EXPECT_TRUE(Frame() == nullptr || Frame()->m_Closing);
+    }
+
+    // A connection to a unit that keeps silent, over the serial line or IP, its time-out
+    // ticks given by the test: the connection page.
+    CConnect* ConnectToASilentUnit(bool serial)
+    {
+        CConnect::s_TickMs = 1000000;
+        StartUnit(serial);
+        m_Unit->SetSilent(true);
+        StartApp();
+        if (serial)
+            ConnectSerial(false);
+        else
+            ConnectIP(false);
+        return Page();
     }
 
     // One change on the System page, then Save with Yes.
@@ -53,15 +70,25 @@ TEST_F(TessFaultRun, AUnitThatRefusesTheIdentifierSaysSo)
     ExpectEnds(IDS_INVALID_LU_IDENT);
 }
 
+// A unit silent on the serial line: the port is named, with what to check, in the words
+// every device tool uses, at the same tick.
+TEST_F(TessFaultRun, ASilentUnitOnTheSerialLineNamesThePort)
+{
+    CConnect* page = ConnectToASilentUnit(true);
+    for (int i = 0; i < CConnect::s_TimeoutTicks; ++i)
+        page->Tick();
+    Pump();
+    wxString told = page->ErrText();
+    told.Replace("\n", " ");
+    EXPECT_EQ(told.utf8_string(),
+              (_W_(IDS_FAILED_CONNECT) + ": " + toWxString(devsilence::Port("usb-TAVR_LU7"))).utf8_string());
+    EXPECT_TRUE(page->m_BtnConnect->IsEnabled());
+}
+
 // The time-out counts the page's 500 ms ticks; the test gives them itself.
 TEST_F(TessFaultRun, ASilentUnitGivesFailedToConnectAfterElevenAndAHalfSeconds)
 {
-    CConnect::s_TickMs = 1000000;
-    StartUnit(false);
-    m_Unit->SetSilent(true);
-    StartApp();
-    ConnectIP(false);
-    CConnect* page = Page();
+    CConnect* page = ConnectToASilentUnit(false);
     ASSERT_TRUE(App().m_Receiv.IsRunning());
     for (int i = 0; i < CConnect::s_TimeoutTicks - 1; ++i)
         page->Tick();
@@ -74,8 +101,8 @@ TEST_F(TessFaultRun, ASilentUnitGivesFailedToConnectAfterElevenAndAHalfSeconds)
     wxString told = page->ErrText();
     told.Replace("\n", " ");
     EXPECT_EQ(told.utf8_string(), (_W_(IDS_FAILED_CONNECT) + ": " +
-                                   wxString::Format(_W_(IDS_NO_ANSWER_UNIT), tesstest::kUnitNode, wxS("::1"),
-                                                    m_Unit->Port()))
+                                   toWxString(devsilence::Unit(tesstest::kUnitNode, in6addr_loopback,
+                                                                                m_Unit->Port())))
                                       .utf8_string());
     // The automatic press found the link up and closed it.
     EXPECT_FALSE(App().m_Receiv.IsRunning());

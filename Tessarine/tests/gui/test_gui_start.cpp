@@ -3,6 +3,8 @@
 // reaches the start line; the switches of the settings store are off after every run.
 #include "UnitRun.h"
 
+#include "DeviceSilence.h"
+
 #include "text/StringTable.h"
 
 #include <cstdlib>
@@ -85,7 +87,7 @@ TEST_F(TessStartRun, StartedByTheConsoleAKeyTypedIntoTheFieldIsUsed)
     wxString told = page->ErrText();
     told.Replace("\n", " ");
     EXPECT_EQ(told, _W_(IDS_FAILED_CONNECT) + ": " +
-                        wxString::Format(_W_(IDS_NO_ANSWER_UNIT), 1234, wxS("::1"), m_Unit->Port()));
+                        toWxString(devsilence::Unit(1234, in6addr_loopback, m_Unit->Port())));
     ASSERT_TRUE(page->m_EditKey->IsEnabled());
 
     Type(page->m_EditKey, kPhrase);

@@ -370,6 +370,44 @@ TEST_F(WrenloGui, ASilentUnitEndsTheStart)
     EXPECT_EQ(m_Boxes.Calls()[0].caption, "Wrenlo");
 }
 
+// The unit falls silent after a few words: the load ends at its sixth tick without a word,
+// with one box that names the unit and what to check (it used to ask for words for ever,
+// behind an empty wait window).
+TEST_F(WrenloGui, AUnitSilentAfterSomeWordsEndsTheStartNamingIt)
+{
+    LoadingDialog::s_TickMs = 20;
+    m_Relay.Start();
+    std::thread silence([&] {
+        m_Relay.WaitStats([&](const CUtilRelay::Stats&) { return m_Model->WordAsks() >= 3; }, 10000);
+        m_Relay.SetSilent(true);
+    });
+    const bool started = Start({"-i15", "-v" + std::to_string(m_Relay.Port())});
+    silence.join();
+    EXPECT_FALSE(started);
+    EXPECT_EQ(Frame(), nullptr);
+    ASSERT_EQ(m_Boxes.Count(), 1u);
+    EXPECT_EQ(m_Boxes.Calls()[0].text.utf8_string(),
+              "Устройство не отвечает: ЛБ лифта с кодом 15 (ретранслятор ::1, порт " + std::to_string(m_Relay.Port()) +
+                  ") не ответил: проверьте, что запустившая программа работает и лифт на связи");
+    m_Relay.SetSilent(false);
+}
+
+// While it waits the dialog says for what, since when and how long nothing came.
+TEST(WrenloWait, TheWaitLineSaysWhatSinceWhenAndHowLong)
+{
+    tavrtest::ResetStringTables();
+    Wrenlo_rc();
+    WrenloENU_rc();
+    const wxDateTime since(29, wxDateTime::Dec, 2026, 15, 2, 11);
+    EXPECT_EQ(LoadingDialog::WaitLine(-1, since, 2, 3000).utf8_string(),
+              "Ожидание параметров устройства с 15:02:11, без ответа 6 с");
+    g_StringENU = true;
+    EXPECT_EQ(LoadingDialog::WaitLine(7, since, 5, 3000).utf8_string(),
+              "Waiting for the parameter words (7 of 32 in) since 15:02:11, 15 s without an answer");
+    g_StringENU = false;
+    tavrtest::ResetStringTables();
+}
+
 TEST_F(WrenloGui, TheStarterEndingTheLinkWhileLoadingEndsTheStartQuietly)
 {
     m_Relay.Start();

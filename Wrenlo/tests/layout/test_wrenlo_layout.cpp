@@ -7,6 +7,10 @@
 
 #include "ToolGuiTest.h"
 #include "UtilRelay.h"
+#include "WrenloRes.h"
+
+#include "text/StringTable.h"
+#include "ui/WxText.h"
 
 #include "layout/LayoutCheck.h"
 #include "support/TestHome.h"
@@ -112,6 +116,10 @@ TEST(WrenloLayout, LoadingDialogFitsTheScreenWithEveryTextWhole)
             for (wxWindow* w : wxTopLevelWindows)
                 if (auto* dialog = dynamic_cast<LoadingDialog*>(w); dialog && dialog->IsShown()) {
                     seen = true;
+                    // A unit that does not answer: the line under the gauge says what is awaited.
+                    wxString wait = dialog->WaitText();
+                    wait.Replace("\n", " ");
+                    EXPECT_TRUE(wait.StartsWith(toWxString(_S_(IDS_WAIT_PARAMS)).BeforeFirst('%'))) << wait;
                     EXPECT_EQ(tavrlayout::ShotAndCheck(dialog, "Wrenlo-loading" + lang), "");
                     dialog->Close();
                     return;

@@ -2,6 +2,7 @@
 // page engine and the V7 link (write requests of 31 fragments, each acknowledged), as the V7
 // programmer does it. Reported: the time of one load and the bytes on the wire (datagrams
 // both ways) per image byte.
+#include "DeviceSilence.h"
 #include "IapPage.h"
 #include "LiftUnit.h"
 #include "support/TestHome.h"
@@ -75,6 +76,7 @@ public:
     bool TargetIap() override { return true; }
     bool Connected() override { return true; }
     int WaitMs() override { return 10000; }
+    int HorizonMs() override { return devsilence::s_HorizonMs; }
     bool Batch() const override { return false; }
     bool SendIap(const unsigned char* r, int n) override
     {

@@ -23,6 +23,7 @@ public:
     bool TargetIap() override { return true; }
     bool Connected() override { return true; }
     int WaitMs() override { return 10; }
+    int HorizonMs() override { return 50; }
     bool Batch() const override { return false; }
     bool SendIap(const unsigned char*, int) override { return true; }
     void SendUnitQueries() override {}

@@ -2,6 +2,8 @@
 // descriptor gives, the acknowledgement rules of fragment writes, the tries of a request.
 #include "IapPage.h"
 
+#include "DeviceSilence.h"
+
 #include "support/TestHome.h"
 #include "testing/FirmwareImage.h"
 #include "v7/PackV7.h"
@@ -26,6 +28,7 @@ public:
     bool TargetIap() override { return true; }
     bool Connected() override { return true; }
     int WaitMs() override { return 150; }
+    int HorizonMs() override { return m_HorizonMs; }
     bool Batch() const override { return false; }
     bool SendIap(const unsigned char* r, int n) override
     {
@@ -105,6 +108,7 @@ public:
     // Each LogMes: its text and how many bytes went with it to the log.
     std::vector<std::pair<std::string, int>> m_Mes;
     bool m_V7 = false;
+    int m_HorizonMs = devsilence::s_HorizonMs;
     // What the device has told of itself.
     CDeviceIdent m_Device;
     bool m_Told = false;
@@ -254,6 +258,65 @@ TEST(IapPage, ARequestIsSentFiveTimesThenTheJobFails)
     ASSERT_GE(sent.size(), 5u);
     for (size_t i = 0; i < 5; ++i)
         EXPECT_EQ(iap::GetHeader(sent[i].data()).sub, iap::iapClear);
+}
+
+// A request nobody answers goes again only while its next wait still ends within the
+// link's horizon: the window below has resent it already, and a sixth wait used to keep a job
+// on a silent bus for 152 s.
+TEST(IapPage, ARequestGoesAgainOnlyWithinTheHorizon)
+{
+    struct Case
+    {
+        const char* link;
+        int waitMs;
+        int sends;
+        long long longest;
+    };
+    // One wait the window's give-up (the relay), 10 s (a V7 link), 2 s (a serial line, no
+    // window below: five sends).
+    const Case cases[] = {{"relay", devsilence::s_WindowGiveUpMs, 2, 21000},
+                          {"V7", 10000, 2, 20000},
+                          {"serial", 2000, 5, 10000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        int sends = 1;
+        while (devsilence::SendAgain(sends, c.waitMs, devsilence::s_HorizonMs))
+            ++sends;
+        EXPECT_EQ(sends, c.sends);
+        EXPECT_EQ(devsilence::LongestWait(c.waitMs, devsilence::s_HorizonMs), c.longest);
+    }
+    EXPECT_EQ(devsilence::s_HorizonMs, 21000);
+    EXPECT_LE(devsilence::LongestWait(devsilence::s_WindowGiveUpMs, devsilence::s_HorizonMs),
+              devsilence::s_HorizonMs);
+
+    // The engine keeps to it: twice within a horizon of two waits, then the job fails.
+    Fixture f;
+    f.host.m_HorizonMs = 300;
+    f.page.Ask(CPage::askClear);
+    ASSERT_TRUE(f.WaitDone());
+    EXPECT_TRUE(f.host.m_Failed);
+    const auto sent = f.host.Sent();
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(iap::GetHeader(sent[0].data()).sub, iap::iapClear);
+    EXPECT_EQ(iap::GetHeader(sent[1].data()).sub, iap::iapClear);
+    EXPECT_NE(iap::GetHeader(sent[2].data()).sub, iap::iapClear) << "a third clear went out";
+
+    // Replies the unit marks faulty are no silence: they are asked again up to five sends,
+    // however short the horizon.
+    Fixture g;
+    g.host.m_HorizonMs = 300;
+    g.page.Ask(CPage::askClear);
+    for (size_t k = 1; k <= 4; ++k) {
+        ASSERT_TRUE(g.WaitSent(k));
+        unsigned char c[64];
+        const int n = iap::Answer(c, sizeof c, iap::iapClear, false, 2, 0, 0, nullptr, 0);
+        g.page.MngAskChars(c, n, false, c, n);
+    }
+    ASSERT_TRUE(g.WaitDone());
+    int clears = 0;
+    for (const auto& r : g.host.Sent())
+        clears += iap::GetHeader(r.data()).sub == iap::iapClear ? 1 : 0;
+    EXPECT_EQ(clears, 5);
 }
 
 // The device refuses a request with one of its error codes: the text told names the page

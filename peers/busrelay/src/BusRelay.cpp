@@ -106,6 +106,12 @@ int CBusRelay::IapAnswers()
     return m_IapAnswers;
 }
 
+int CBusRelay::Unanswered()
+{
+    std::lock_guard lk(m_Mutex);
+    return m_Unanswered;
+}
+
 std::vector<int> CBusRelay::Types()
 {
     std::lock_guard lk(m_Mutex);
@@ -135,12 +141,15 @@ void CBusRelay::HandleSendMsg(CSendDisp& session, int dest, const unsigned char*
     CMes m;
     m_Writes = 0;
     while (in.GetMes(m)) {
+        // A silent bus still takes every message in (and counts it) but answers none.
+        const bool silent = m_Silent;
         {
             std::lock_guard lk(m_Mutex);
             m_Types.push_back(m.m_Mes[5]);
+            if (silent)
+                ++m_Unanswered;
         }
-        // A silent bus still takes every message in (and counts it) but answers none.
-        if (!m_Silent)
+        if (!silent)
             Answer(m, out);
     }
     const int number = m_Number != 0 ? m_Number : dest;

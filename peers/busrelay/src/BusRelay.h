@@ -93,6 +93,7 @@ public:
     int Restarts();
     int Links();
     int IapAnswers();  // IAP requests answered, the unit's and the slot's
+    int Unanswered();  // bus messages the silent bus took in
     std::vector<int> Types();  // types of the bus messages received, in order
 
     // Used by the relay's session.
@@ -129,4 +130,5 @@ private:
     std::vector<int> m_Types;
     int m_Restarts = 0;
     int m_IapAnswers = 0;
+    int m_Unanswered = 0;
 };
