@@ -282,7 +282,7 @@ void ReportDialog::Execute()
         m_Records = 0;
         m_Minutes = 0;
         FreshRun();
-        Core().m_Cloud.m_Sender.ResumeRequests();
+        Core().ResumeRequests();
         WriteHeader();
         AfterHeader();
         m_Abort = false;
@@ -308,8 +308,9 @@ void ReportDialog::Execute()
 void ReportDialog::Break()
 {
     m_Abort = true;
-    // A request the server is silent on would hold the worker for the whole of its wait.
-    Core().m_Cloud.m_Sender.BreakRequests();
+    // A request the server is silent on would hold the worker for the whole of its wait, and
+    // a query the database is slow on (a direct connection) for as long as the database takes.
+    Core().BreakRequests();
     m_Execute->Disable();
     m_Break->Disable();
     m_Cancel->Disable();

@@ -20,7 +20,10 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
+#include <thread>
 
 using namespace qtest;
 using namespace TAVRCloud;
@@ -205,6 +208,68 @@ TEST_F(DbLoss, AReportWhoseSessionsAreKilledFailsWithTheServersCauseOrIsWholeAnd
         EXPECT_EQ(Appendix1(*again), expected);
         EXPECT_TRUE(Core().m_SQL0.IsOpen());
     }
+}
+
+// A person's break while the database keeps the report waiting (another session holds the
+// events table locked): the report's select ends at once instead of waiting for as long as the
+// lock is held, and the next run, once the table is free again, is whole. The break reached only
+// a request on the server's SQL channel; a select on a direct connection ran on.
+TEST_F(DbLoss, ABreakEndsAReportWaitingOnTheDatabaseAndTheNextRunIsWhole)
+{
+    auto whole = rpt::Pril1Sql(Core(), true);
+    const std::string expected = Appendix1(*whole);
+    ASSERT_NE(expected.find("$1;"), std::string::npos);
+    const dbtest::PgServer& pg = dbtest::PgServer::Get();
+    const std::string db = m_Seed->m_Name;
+    const std::string locker = "tavr-lock-" + std::to_string(getpid());
+    std::thread lock([&] {
+        pg.Psql(db, "set application_name = '" + locker +
+                        "'; begin; lock table events in access exclusive mode; select pg_sleep(600);");
+    });
+    const auto count = [&](const std::string& where) {
+        return pg.Psql(db, "select count(*) from pg_stat_activity where datname = current_database() and " + where);
+    };
+    const auto until = [&](const std::string& where) {
+        for (int k = 0; k < 1200; ++k) {
+            if (count(where) != "0\n")
+                return true;
+            usleep(50 * 1000);
+        }
+        return false;
+    };
+    // Holding the lock (not waiting for it behind another copy of this test).
+    EXPECT_TRUE(until("application_name = '" + locker + "' and wait_event = 'PgSleep'"));
+    const std::string mine = "application_name in ('Quillon: " + Core().m_SQL0.Ident().ToString().ToStr() +
+                             "', 'Quillon: " + Core().m_SQL1.Ident().ToString().ToStr() + "')";
+    std::atomic<bool> abort{false};
+    std::promise<void> done;
+    std::future<void> ended = done.get_future();
+    std::thread report([&] {
+        RunFile f(m_Model->Lifts(), kBeg, kEnd);
+        f.R.Abort = &abort;
+        rpt::Pril1Options o;
+        o.Faults = rpt::DefaultFaults();
+        try {
+            rpt::Pril1Work(f.R, *rpt::Pril1Sql(Core(), true), o);
+        } catch (const rpt::ReadFailure&) {
+        }
+        done.set_value();
+    });
+    const bool waited = until(mine + " and wait_event_type = 'Lock'");
+    EXPECT_TRUE(waited) << "the report did not wait on the locked table";
+    // As the dialog's break does it.
+    abort = true;
+    Core().BreakRequests();
+    const bool broke = ended.wait_for(std::chrono::seconds(120)) == std::future_status::ready;
+    EXPECT_TRUE(broke) << "the report waited on for the database";
+    pg.Psql(db, "select pg_terminate_backend(pid) from pg_stat_activity where application_name = '" + locker + "'");
+    lock.join();
+    report.join();
+    EXPECT_EQ(count(mine + " and state = 'active'"), "0\n");
+    // The next run, as the dialog's next Execute starts it.
+    Core().ResumeRequests();
+    auto again = rpt::Pril1Sql(Core(), true);
+    EXPECT_EQ(Appendix1(*again), expected);
 }
 
 // The select that a report starts on connection 1 together with the one on connection 0
