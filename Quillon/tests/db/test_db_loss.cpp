@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -221,6 +223,16 @@ TEST_F(DbLoss, ABreakEndsAReportWaitingOnTheDatabaseAndTheNextRunIsWhole)
     ASSERT_NE(expected.find("$1;"), std::string::npos);
     const dbtest::PgServer& pg = dbtest::PgServer::Get();
     const std::string db = m_Seed->m_Name;
+    // The seeded database is shared by the test programs that run at once: one copy of this
+    // test at a time holds its events table, or the copies' locks queue behind each other.
+    const int turn = open((pg.dir + "/" + db + ".events-lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    ASSERT_GE(turn, 0);
+    ASSERT_EQ(flock(turn, LOCK_EX), 0);
+    struct Turn
+    {
+        int fd;
+        ~Turn() { close(fd); }
+    } ownTurn{turn};
     const std::string locker = "tavr-lock-" + std::to_string(getpid());
     std::thread lock([&] {
         pg.Psql(db, "set application_name = '" + locker +
