@@ -33,6 +33,7 @@
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/menu.h>
+#include <wx/utils.h>
 #include <wx/splitter.h>
 #include <wx/toolbar.h>
 
@@ -248,6 +249,9 @@ TEST_F(FrameWindow, TheStatusLineKeepsItsRoomPartWhenTheRoomsLiftsDoNotFit)
     Open(2);
     auto* view = dynamic_cast<StatusWnd*>(frame->Status);
     ASSERT_NE(view, nullptr);
+    // A window manager gives the frame its size a moment after it maps it.
+    zandorgui::Until([&] { return view->GetClientSize().y > 100; }, 10000);
+    view->ReInsertDoc(true);
     ASSERT_FALSE(view->IsReady());
     ASSERT_FALSE(view->NoFitLines().empty());
     // The text in the status area as the frame leaves it room, in both languages on the small
@@ -278,10 +282,16 @@ TEST_F(FrameWindow, TheStatusLineKeepsItsRoomPartWhenTheRoomsLiftsDoNotFit)
                 EXPECT_GT(rows.size(), view->NoFitLines().size()) << name << ": the case breaks no line";
             }
             dc.SelectObject(wxNullBitmap);
-            if (const char* shots = std::getenv("ZANDOR_NOFIT_SHOTS"))
-                bmp.SaveFile(wxString::FromUTF8(std::string(shots) + "/frame-nofit-" + std::to_string(screen.x) +
-                                                (english ? "-enu" : "-rus") + ".png"),
-                             wxBITMAP_TYPE_PNG);
+            // ZANDOR_NOFIT_SHOTS names a folder for the screen as it shows the frame, to look at.
+            if (const char* shots = std::getenv("ZANDOR_NOFIT_SHOTS")) {
+                view->Refresh();
+                view->Update();
+                Pump();
+                const std::string file = std::string(shots) + "/frame-nofit-" + std::to_string(screen.x) +
+                                         (english ? "-enu" : "-rus") + ".png";
+                const char* const argv[] = {"import", "-window", "root", file.c_str(), nullptr};
+                wxExecute(argv, wxEXEC_SYNC);
+            }
         }
     g_StringENU = wasEnglish;
     team->Punct(0)->m_Name = shortName;
