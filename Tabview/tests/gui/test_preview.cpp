@@ -78,6 +78,19 @@ std::vector<std::array<int, 3>> Rows(const wxRichTextBuffer& buffer)
     return rows;
 }
 
+// The page as the preview's canvas shows it, saved as a picture.
+void SaveShownPage(wxPrintPreviewBase* preview, const std::string& shot)
+{
+    wxPreviewCanvas* canvas = preview->GetCanvas();
+    wxBitmap picture(canvas->GetClientSize());
+    wxMemoryDC mem(picture);
+    mem.SetBackground(*wxLIGHT_GREY_BRUSH);
+    mem.Clear();
+    preview->PaintPage(canvas, mem);
+    mem.SelectObject(wxNullBitmap);
+    picture.SaveFile(wxString::FromUTF8(shot), wxBITMAP_TYPE_PNG);
+}
+
 Laid Preview(TabviewApp& app, wxRichTextCtrl* ctrl, int zoom, const std::string& shot)
 {
     auto buffer = std::make_unique<wxRichTextBuffer>(ctrl->GetBuffer());
@@ -111,17 +124,8 @@ Laid Preview(TabviewApp& app, wxRichTextCtrl* ctrl, int zoom, const std::string&
             ++laid.broken;
     }
     laid.rows = Rows(*buffer);
-    if (!shot.empty()) {
-        // The page as the preview's canvas shows it.
-        wxPreviewCanvas* canvas = preview->GetCanvas();
-        wxBitmap picture(canvas->GetClientSize());
-        wxMemoryDC mem(picture);
-        mem.SetBackground(*wxLIGHT_GREY_BRUSH);
-        mem.Clear();
-        preview->PaintPage(canvas, mem);
-        mem.SelectObject(wxNullBitmap);
-        picture.SaveFile(wxString::FromUTF8(shot), wxBITMAP_TYPE_PNG);
-    }
+    if (!shot.empty())
+        SaveShownPage(preview, shot);
     frame->Destroy();
     Pump();
     return laid;
@@ -603,9 +607,17 @@ TEST_F(ViewerPrint, PagesLaidFromTheStylesMeasuresAreThoseOfEveryRowMeasured)
         for (auto node = ctrl->GetBuffer().GetChildren().GetFirst(); node; node = node->GetNext())
             if (auto* p = dynamic_cast<TabviewParagraph*>(node->GetData()))
                 estimated += p->Measured() ? 0 : 1;
+        if (const char* shots = std::getenv("TABVIEW_PREVIEW_SHOTS")) {
+            SaveShownPage(shown, std::string(shots) + "/preview_own_" + (styled ? "styled" : "plain") + "_1.png");
+            shown->SetCurrentPage(2);
+            shown->RenderPage(2);
+            SaveShownPage(shown, std::string(shots) + "/preview_own_" + (styled ? "styled" : "plain") + "_2.png");
+        }
         frame->Close(true);
         Pump();
-        const Laid copy = Preview(app, ctrl, zoom, "");
+        const char* shots = std::getenv("TABVIEW_PREVIEW_SHOTS");
+        const Laid copy = Preview(app, ctrl, zoom,
+                                  shots != nullptr ? std::string(shots) + "/preview_copy_" + (styled ? "styled" : "plain") + "_1.png" : "");
         EXPECT_GT(copy.pages, 3);
         EXPECT_EQ(pages, copy.pages);
         // The plain text's rows are mostly too wide for the upright page, and measured.
