@@ -6,6 +6,7 @@
 #include "support/ReportTestSupport.h"
 
 #include "support/DbTestSupport.h"
+#include "support/EventsLock.h"
 
 #include "QuillonStrings.h"
 #include "report/Journal.h"
@@ -18,8 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -221,64 +220,34 @@ TEST_F(DbLoss, ABreakEndsAReportWaitingOnTheDatabaseAndTheNextRunIsWhole)
     auto whole = rpt::Pril1Sql(Core(), true);
     const std::string expected = Appendix1(*whole);
     ASSERT_NE(expected.find("$1;"), std::string::npos);
-    const dbtest::PgServer& pg = dbtest::PgServer::Get();
-    const std::string db = m_Seed->m_Name;
-    // The seeded database is shared by the test programs that run at once: one copy of this
-    // test at a time holds its events table, or the copies' locks queue behind each other.
-    const int turn = open((pg.dir + "/" + db + ".events-lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-    ASSERT_GE(turn, 0);
-    ASSERT_EQ(flock(turn, LOCK_EX), 0);
-    struct Turn
     {
-        int fd;
-        ~Turn() { close(fd); }
-    } ownTurn{turn};
-    const std::string locker = "tavr-lock-" + std::to_string(getpid());
-    std::thread lock([&] {
-        pg.Psql(db, "set application_name = '" + locker +
-                        "'; begin; lock table events in access exclusive mode; select pg_sleep(600);");
-    });
-    const auto count = [&](const std::string& where) {
-        return pg.Psql(db, "select count(*) from pg_stat_activity where datname = current_database() and " + where);
-    };
-    const auto until = [&](const std::string& where) {
-        for (int k = 0; k < 1200; ++k) {
-            if (count(where) != "0\n")
-                return true;
-            usleep(50 * 1000);
-        }
-        return false;
-    };
-    // Holding the lock (not waiting for it behind another copy of this test).
-    EXPECT_TRUE(until("application_name = '" + locker + "' and wait_event = 'PgSleep'"));
-    const std::string mine = "application_name in ('Quillon: " + Core().m_SQL0.Ident().ToString().ToStr() +
-                             "', 'Quillon: " + Core().m_SQL1.Ident().ToString().ToStr() + "')";
-    std::atomic<bool> abort{false};
-    std::promise<void> done;
-    std::future<void> ended = done.get_future();
-    std::thread report([&] {
-        RunFile f(m_Model->Lifts(), kBeg, kEnd);
-        f.R.Abort = &abort;
-        rpt::Pril1Options o;
-        o.Faults = rpt::DefaultFaults();
-        try {
-            rpt::Pril1Work(f.R, *rpt::Pril1Sql(Core(), true), o);
-        } catch (const rpt::ReadFailure&) {
-        }
-        done.set_value();
-    });
-    const bool waited = until(mine + " and wait_event_type = 'Lock'");
-    EXPECT_TRUE(waited) << "the report did not wait on the locked table";
-    // As the dialog's break does it.
-    abort = true;
-    Core().BreakRequests();
-    const bool broke = ended.wait_for(std::chrono::seconds(120)) == std::future_status::ready;
-    EXPECT_TRUE(broke) << "the report waited on for the database";
-    pg.Psql(db, "select pg_terminate_backend(pid) from pg_stat_activity where application_name = '" + locker + "'");
-    lock.join();
-    report.join();
-    EXPECT_EQ(count(mine + " and state = 'active'"), "0\n");
-    // The next run, as the dialog's next Execute starts it.
+        EventsLock lock(m_Seed->m_Name);
+        EXPECT_TRUE(lock.Holds());
+        const std::string mine = EventsLock::Sessions(Core().m_SQL0, Core().m_SQL1);
+        std::atomic<bool> abort{false};
+        std::promise<void> done;
+        std::future<void> ended = done.get_future();
+        std::thread report([&] {
+            RunFile f(m_Model->Lifts(), kBeg, kEnd);
+            f.R.Abort = &abort;
+            rpt::Pril1Options o;
+            o.Faults = rpt::DefaultFaults();
+            try {
+                rpt::Pril1Work(f.R, *rpt::Pril1Sql(Core(), true), o);
+            } catch (const rpt::ReadFailure&) {
+            }
+            done.set_value();
+        });
+        EXPECT_TRUE(lock.Until(mine + " and wait_event_type = 'Lock'")) << "the report did not wait on the locked table";
+        // As the dialog's break does it.
+        abort = true;
+        Core().BreakRequests();
+        EXPECT_TRUE(ended.wait_for(std::chrono::seconds(120)) == std::future_status::ready)
+            << "the report waited on for the database";
+        report.join();
+        EXPECT_EQ(lock.Count(mine + " and state = 'active'"), "0\n");
+    }
+    // The next run, once the table is free, as the dialog's next Execute starts it.
     Core().ResumeRequests();
     auto again = rpt::Pril1Sql(Core(), true);
     EXPECT_EQ(Appendix1(*again), expected);
