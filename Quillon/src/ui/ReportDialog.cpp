@@ -384,7 +384,10 @@ void ReportDialog::OnEndReport(wxCommandEvent&)
     m_Thread.Stop();
     if (m_Abort) {
         // Broken off by the person: nothing of the run is shown, and the dialog is back with
-        // the lifts, the period and the options chosen, for another run.
+        // the lifts, the period and the options chosen, for another run. Nothing runs now: the
+        // connections take statements again (a connect or another window's query may come
+        // before the next run).
+        Core().ResumeRequests();
         Choosing();
         return;
     }

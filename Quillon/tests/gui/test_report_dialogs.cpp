@@ -257,7 +257,7 @@ TEST_F(ReportDialogs, BreakEndsAReportTheDatabaseKeepsWaitingAndKeepsTheChoice)
     ASSERT_TRUE(lock->Holds());
     const std::string mine = EventsLock::Sessions(app.m_SQL0, app.m_SQL1);
     int checked = 0, checkedAfter = -1;
-    bool waited = false, ended = false, execute = false, breakOn = true, cancel = false;
+    bool waited = false, ended = false, takesStatements = false, execute = false, breakOn = true, cancel = false;
     wxDateTime begAfter, endAfter;
     d->CallAfter([&] {
         Choose(d);
@@ -267,6 +267,7 @@ TEST_F(ReportDialogs, BreakEndsAReportTheDatabaseKeepsWaitingAndKeepsTheChoice)
         d->Break();
         ended = Until([&] { return !d->WorkerRuns() && d->ExecuteButton()->IsEnabled(); }, 60000);
         Pump();
+        takesStatements = !app.m_SQL0.StatementsBroken() && !app.m_SQL1.StatementsBroken();
         checkedAfter = checkedOf();
         begAfter = d->BegPicker()->GetValue();
         endAfter = d->EndPicker()->GetValue();
@@ -283,6 +284,7 @@ TEST_F(ReportDialogs, BreakEndsAReportTheDatabaseKeepsWaitingAndKeepsTheChoice)
     Pump();
     EXPECT_TRUE(waited) << "the report did not wait on the table";
     EXPECT_TRUE(ended) << "the report waited on for the database";
+    EXPECT_TRUE(takesStatements) << "the connections refuse statements once the run has ended";
     EXPECT_GT(checked, 0);
     EXPECT_EQ(checkedAfter, checked) << "the lifts chosen were dropped";
     EXPECT_TRUE(begAfter.IsSameDate(wxDateTime(1, wxDateTime::Mar, 2024)));
