@@ -195,6 +195,20 @@ DBString QuillonCore::OpenDBCause()
     return DBString();
 }
 
+void QuillonCore::BreakRequests()
+{
+    m_Cloud.m_Sender.BreakRequests();
+    m_SQL0.BreakStatements();
+    m_SQL1.BreakStatements();
+}
+
+void QuillonCore::ResumeRequests()
+{
+    m_Cloud.m_Sender.ResumeRequests();
+    m_SQL0.ResumeStatements();
+    m_SQL1.ResumeStatements();
+}
+
 void QuillonCore::CloseDB()
 {
     m_SQL0.Close(false);

@@ -59,6 +59,11 @@ public:
     // Why OpenDB failed: the first connection's or channel's cause that is known.
     DBString OpenDBCause();
     void CloseDB();
+    // A person's break of a report: the request waiting on the server's SQL channel, and the
+    // query the database is running on a direct connection, end at once; the requests after
+    // it are refused until ResumeRequests (the next run).
+    void BreakRequests();
+    void ResumeRequests();
     // The local host name, a backslash and the user name (as built by OpenDB).
     DBString Workstation() const { return m_Workstation; }
     static DBString MakeWorkstation();

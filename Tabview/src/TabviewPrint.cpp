@@ -114,6 +114,9 @@ void TabviewPrintout::OnPreparePrinting()
     UnroundedTextMetrics(GetDC());
     m_Cancelled = false;
     wxRichTextBuffer* buffer = GetRichTextBuffer();
+    // Measures taken on another context (the preview's, where this is the printer's) do not hold here.
+    if (auto* text = dynamic_cast<TabviewText*>(buffer != nullptr ? buffer->GetRichTextCtrl() : nullptr))
+        text->StartPaperLayout();
     if (!IsPreview() || buffer == nullptr || GetDC() == nullptr) {
         wxRichTextPrintout::OnPreparePrinting();
         return;

@@ -1,6 +1,7 @@
 #include "TabviewText.h"
 
 #include <algorithm>
+#include <tuple>
 
 // ------------------------------------------------------------------ paragraph
 
@@ -10,9 +11,12 @@ bool TabviewParagraph::LayoutToBestSize(wxDC& dc, wxRichTextDrawingContext& cont
                                         int style)
 {
     auto* text = dynamic_cast<TabviewText*>(buffer != nullptr ? buffer->GetRichTextCtrl() : nullptr);
-    // A copy of the control's text, or the text itself laid out on pages, is measured whole,
-    // as the paper shows it.
-    if (text != nullptr && (&text->GetBuffer() != buffer || text->IsOnPaper()))
+    // A copy of the control's text is measured whole; the text itself laid out on pages is
+    // measured where paper may break its lines otherwise than its style's measures say.
+    if (text != nullptr && &text->GetBuffer() != buffer)
+        text = nullptr;
+    TabviewText* paper = text != nullptr && text->IsOnPaper() ? text : nullptr;
+    if (paper != nullptr)
         text = nullptr;
     if (text == nullptr)
         if (TabviewLayoutWatch* watch = TabviewLayoutWatch::Of(buffer);
@@ -20,6 +24,12 @@ bool TabviewParagraph::LayoutToBestSize(wxDC& dc, wxRichTextDrawingContext& cont
             Nothing(availableParentSpace);
             return true;
         }
+    // A year's table on thousands of pages: measuring each of its paragraphs on the page's
+    // context took a minute before the preview opened.
+    if (paper != nullptr && EstimateOnPaper(*paper, attr, availableParentSpace)) {
+        m_Measured = false;
+        return true;
+    }
     if (text != nullptr && !text->NearView(availableParentSpace.y, GetCachedSize().y) &&
         Estimate(*text, availableParentSpace)) {
         m_Measured = false;
@@ -37,6 +47,8 @@ bool TabviewParagraph::LayoutToBestSize(wxDC& dc, wxRichTextDrawingContext& cont
         text->Measured(m_StyleKey, *this);
         text->Natural(m_Natural);
     }
+    if (paper != nullptr && !m_Mixed)
+        paper->MeasuredOnPaper(m_StyleKey, attr, *this);
     return done;
 }
 
@@ -46,30 +58,57 @@ bool TabviewParagraph::Estimate(const TabviewText& text, const wxRect& space)
     if (m == nullptr || m->lineHeight <= 0 || m->advance <= 0.0)
         return false;
     // The range holds the paragraph's end as its last position.
-    const long length = std::max(1L, GetRange().GetLength());
-    const long chars = length - 1;
+    const long chars = std::max(1L, GetRange().GetLength()) - 1;
     const long perLine = std::max(1L, static_cast<long>(space.width / m->advance));
     const long lines = std::max(1L, (chars + perLine - 1) / perLine);
     m_Natural = static_cast<int>(static_cast<double>(chars) * m->advance + 0.5);
+    Lines(*m, lines, perLine, space);
+    return true;
+}
+
+bool TabviewParagraph::EstimateOnPaper(const TabviewText& text, const wxRichTextAttr& attr, const wxRect& space)
+{
+    if (m_Mixed || (attr.HasLeftIndent() && attr.GetLeftIndent() != 0) ||
+        (attr.HasRightIndent() && attr.GetRightIndent() != 0) || attr.HasPageBreak() ||
+        (attr.HasAlignment() && attr.GetAlignment() != wxTEXT_ALIGNMENT_LEFT))
+        return false;
+    const TabviewText::Measures* m = text.PaperMeasuresOf(m_StyleKey, attr);
+    if (m == nullptr || m->lineHeight <= 0)
+        return false;
+    const long chars = std::max(1L, GetRange().GetLength()) - 1;
+    // An empty line stands as high as the paragraph's font, not its style's.
+    if (chars == 0)
+        return false;
+    // Room to spare (a character, and a tenth for characters wider than any measured): a line
+    // that might just reach the edge is measured.
+    if (m->widest <= 0.0 || static_cast<double>(chars + 1) * m->widest * 1.1 > space.width - m->first.x)
+        return false;
+    Lines(*m, 1, std::max(1L, chars), space);
+    return true;
+}
+
+void TabviewParagraph::Lines(const TabviewMeasures& m, long lines, long perLine, const wxRect& space)
+{
+    const long length = std::max(1L, GetRange().GetLength());
+    const long chars = length - 1;
     int width = 0;
     for (long k = 0; k < lines; ++k) {
         wxRichTextLine* line = AllocateLine(static_cast<int>(k));
         const long from = k * perLine;
         const long to = k + 1 == lines ? length - 1 : from + perLine - 1;
         line->SetRange(from, to);
-        line->SetPosition(wxPoint(0, static_cast<int>(k) * m->lineHeight));
-        const int w = static_cast<int>(static_cast<double>(std::min(chars - from, perLine)) * m->advance + 0.5);
-        line->SetSize(wxSize(w, m->lineHeight));
-        line->SetDescent(m->descent);
+        line->SetPosition(wxPoint(m.first.x, m.first.y + static_cast<int>(k) * m.lineHeight));
+        const int w = static_cast<int>(static_cast<double>(std::min(chars - from, perLine)) * m.advance + 0.5);
+        line->SetSize(wxSize(w, m.lineHeight));
+        line->SetDescent(m.descent);
         width = std::max(width, w);
     }
     ClearUnusedLines(static_cast<int>(lines));
     SetPosition(space.GetPosition());
-    const wxSize size(width, static_cast<int>(lines) * m->lineHeight + m->extra);
+    const wxSize size(width, static_cast<int>(lines) * m.lineHeight + m.extra);
     SetCachedSize(size);
     SetMinSize(size);
     SetMaxSize(size);
-    return true;
 }
 
 void TabviewParagraph::Nothing(const wxRect& space)
@@ -205,6 +244,7 @@ void TabviewText::OnPaper(bool on)
     if (on == m_OnPaper)
         return;
     m_OnPaper = on;
+    StartPaperLayout();
     if (on) {
         Freeze();
         return;
@@ -245,14 +285,13 @@ const TabviewText::Measures* TabviewText::MeasuresOf(int key) const
     return &m_Measures[static_cast<size_t>(key)];
 }
 
-void TabviewText::Measured(int key, const TabviewParagraph& para)
+namespace {
+
+// What a measured paragraph shows of its style: the height of its lines, the room around
+// them, and the width of a character.
+void TakeMeasures(TabviewText::Measures& m, const TabviewParagraph& para)
 {
-    if (key < 0 || static_cast<size_t>(key) >= m_Measures.size())
-        return;
     const wxRichTextLineVector& lines = para.GetLines();
-    if (lines.empty())
-        return;
-    Measures& m = m_Measures[static_cast<size_t>(key)];
     int height = 0;
     long widest = 0;
     int widestWidth = 0;
@@ -265,13 +304,48 @@ void TabviewText::Measured(int key, const TabviewParagraph& para)
             widest = chars;
             widestWidth = line->GetSize().x;
         }
+        if (chars > 0)
+            m.widest = std::max(m.widest, static_cast<double>(line->GetSize().x) / static_cast<double>(chars));
     }
     m.lineHeight = lines[0]->GetSize().y;
     m.descent = lines[0]->GetDescent();
+    m.first = lines[0]->GetPosition();
     m.extra = std::max(0, para.GetCachedSize().y - height);
     // A short line tells the advance poorly; it serves until a longer one is measured.
     if (widest >= 8 || (m.advance <= 0.0 && widest > 0))
         m.advance = static_cast<double>(widestWidth) / static_cast<double>(widest);
+}
+
+std::tuple<int, int, int, int> PaperKey(int key, const wxRichTextAttr& attr)
+{
+    return {key, attr.HasParagraphSpacingBefore() ? attr.GetParagraphSpacingBefore() : 0,
+            attr.HasParagraphSpacingAfter() ? attr.GetParagraphSpacingAfter() : 0,
+            attr.HasLineSpacing() ? attr.GetLineSpacing() : 0};
+}
+
+} // namespace
+
+void TabviewText::Measured(int key, const TabviewParagraph& para)
+{
+    if (key < 0 || static_cast<size_t>(key) >= m_Measures.size() || para.GetLines().empty())
+        return;
+    TakeMeasures(m_Measures[static_cast<size_t>(key)], para);
+}
+
+const TabviewText::Measures* TabviewText::PaperMeasuresOf(int key, const wxRichTextAttr& attr) const
+{
+    const auto found = m_PaperMeasures.find(PaperKey(key, attr));
+    return found == m_PaperMeasures.end() ? nullptr : &found->second;
+}
+
+void TabviewText::MeasuredOnPaper(int key, const wxRichTextAttr& attr, const TabviewParagraph& para)
+{
+    if (para.GetLines().empty())
+        return;
+    // Only a paragraph in one line tells how high one line of its kind stands on its own.
+    if (para.GetLines().size() != 1)
+        return;
+    TakeMeasures(m_PaperMeasures[PaperKey(key, attr)], para);
 }
 
 void TabviewText::View(int& top, int& height) const
@@ -423,12 +497,17 @@ void TabviewTextBuilder::Piece(const wxString& text, const wxRichTextAttr& attr,
             m_Para->AppendChild(new wxRichTextPlainText(text.substr(start, end - start), m_Para, &m_CharAttr));
             if (!m_ParaHasText)
                 m_Para->SetStyleKey(m_Key);
+            else if (m_Para->StyleKey() != m_Key)
+                m_Para->SetMixed();
             m_ParaHasText = true;
         }
         if (lf == wxString::npos)
             return;
-        if (m_Para->GetChildCount() == 0)
+        if (m_Para->GetChildCount() == 0) {
+            // An empty line stands as high as the font of its one (empty) piece.
             m_Para->AppendChild(new wxRichTextPlainText(wxEmptyString, m_Para, &m_CharAttr));
+            m_Para->SetStyleKey(m_Key);
+        }
         NewParagraph();
         start = lf + 1;
     }
@@ -436,8 +515,10 @@ void TabviewTextBuilder::Piece(const wxString& text, const wxRichTextAttr& attr,
 
 void TabviewTextBuilder::Finish()
 {
-    if (m_Para->GetChildCount() == 0)
+    if (m_Para->GetChildCount() == 0) {
         m_Para->AppendChild(new wxRichTextPlainText(wxEmptyString, m_Para, &m_CharAttr));
+        m_Para->SetStyleKey(m_Key);
+    }
     m_Buffer.UpdateRanges();
     m_Buffer.Invalidate(wxRICHTEXT_ALL);
 }

@@ -20,6 +20,17 @@
 
 class TabviewText;
 
+// Measures of the paragraphs of one style, as the last measured one showed them.
+struct TabviewMeasures
+{
+    int lineHeight = 0;
+    int descent = 0;
+    int extra = 0;          // paragraph spacing beyond its lines
+    double advance = 0.0;  // width of one character
+    double widest = 0.0;   // width of one character, the most any measured line showed
+    wxPoint first;         // where its first line stands in the paragraph
+};
+
 // A paragraph of a loaded table.
 class TabviewParagraph : public wxRichTextParagraph
 {
@@ -36,14 +47,23 @@ public:
     // Laid out by measuring its text (not from its style's measures).
     bool Measured() const { return m_Measured; }
     void SetStyleKey(int key) { m_StyleKey = key; }
+    int StyleKey() const { return m_StyleKey; }
+    // Its text is in more than one character style: its lines' height is not its first style's.
+    void SetMixed() { m_Mixed = true; }
 
 private:
     // From the measures of its style: false when there are none yet.
     bool Estimate(const TabviewText& text, const wxRect& space);
+    // On paper, in one line from the measures of its style and paragraph spacing, where the
+    // widest characters of the style put in that line still fit it: false when they might not.
+    bool EstimateOnPaper(const TabviewText& text, const wxRichTextAttr& attr, const wxRect& space);
+    // Its lines as `lines` lines of `m`, in `space`.
+    void Lines(const TabviewMeasures& m, long lines, long perLine, const wxRect& space);
     // In one line that takes no room (a layout given up).
     void Nothing(const wxRect& space);
 
     int m_StyleKey;
+    bool m_Mixed = false;
     bool m_Measured = false;
     int m_Natural = 0;  // its width unbroken, as its last layout showed it
 };
@@ -53,16 +73,14 @@ class TabviewText : public wxRichTextCtrl
 public:
     TabviewText(wxWindow* parent);
 
-    // Measures of the paragraphs of one style, as the last measured one showed them.
-    struct Measures
-    {
-        int lineHeight = 0;
-        int descent = 0;
-        int extra = 0;          // paragraph spacing beyond its lines
-        double advance = 0.0;  // width of one character
-    };
+    using Measures = TabviewMeasures;
     const Measures* MeasuresOf(int key) const;
     void Measured(int key, const TabviewParagraph& para);
+    // The same on paper, where they are taken anew for each layout of the pages (a printer's
+    // context measures otherwise than the preview's) and per paragraph spacing as well.
+    const Measures* PaperMeasuresOf(int key, const wxRichTextAttr& attr) const;
+    void MeasuredOnPaper(int key, const wxRichTextAttr& attr, const TabviewParagraph& para);
+    void StartPaperLayout() { m_PaperMeasures.clear(); }
 
     // Whether a paragraph at `y` of `height` (buffer units) is in or near the visible part.
     bool NearView(int y, int height) const;
@@ -102,6 +120,7 @@ private:
 
     std::vector<Measures> m_Measures;
     std::map<std::tuple<wxString, int, int, int>, int> m_Keys;
+    std::map<std::tuple<int, int, int, int>, Measures> m_PaperMeasures;
     wxRichTextRange m_PassedBy = wxRICHTEXT_NONE;  // what was due a layout at a size that shows nothing
     int m_LaidOutWidth = -1;                         // the width the whole text is laid out at, if one
     int m_Widest = 0;                                // the widest paragraph unbroken, of those laid out

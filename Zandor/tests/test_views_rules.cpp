@@ -348,4 +348,53 @@ TEST_F(ViewRules, GroupViewMenus)
     EXPECT_EQ(MenuIds(GrpSelectionMenu(3)), (V{29017, sep, 29013, 29014, sep, 29015, 29016, sep, 29023}));
 }
 
+// The no-fit text broken to the window's width (a character a pixel here): at spaces, a word
+// longer than a line cut, and no character lost.
+TEST_F(ViewRules, NoFitTextBreaksAtSpacesAndKeepsEveryCharacter)
+{
+    const auto measure = [](const DBString& t) { return static_cast<int>(t.size()); };
+    struct Case
+    {
+        const wchar_t* text;
+        int width;
+        std::vector<DBString> rows;
+    };
+    for (const Case& c : {
+             Case{L"Calling (3):", 40, {L"Calling (3):"}},
+             Case{L"Split the lifts among more rooms", 12, {L"Split the", L"lifts among", L"more rooms"}},
+             Case{L"ab  cd", 3, {L"ab", L"cd"}},
+             Case{L"Лифтыпульта «Большой»", 8, {L"Лифтыпул", L"ьта", L"«Большой", L"»"}},
+             Case{L"", 10, {L""}},
+             Case{L"x y", 0, {L"x", L"y"}},
+         }) {
+        const std::vector<DBString> rows = WrapText(c.text, c.width, measure);
+        EXPECT_EQ(rows, c.rows) << DBString(c.text).ToStr();
+        for (const DBString& r : rows)
+            EXPECT_LE(static_cast<int>(r.size()), std::max(1, c.width)) << DBString(c.text).ToStr();
+    }
+}
+
+// The calling list keeps the newest call on top whatever its address: the calls of the first
+// look in the order given, a call that comes later above them, one that ends leaves.
+TEST_F(ViewRules, CallingListShowsTheNewestCallFirst)
+{
+    const auto* a = reinterpret_cast<const CLift*>(0x10);
+    const auto* b = reinterpret_cast<const CLift*>(0x20);
+    const auto* c = reinterpret_cast<const CLift*>(0x30);
+    const auto* d = reinterpret_cast<const CLift*>(0x40);
+    using L = std::vector<const CLift*>;
+    L order;
+    struct Step
+    {
+        L now;      // calling now, by address
+        L shown;    // the list, newest first
+    };
+    for (const Step& s : {Step{{a, c}, {a, c}}, Step{{a, b, c}, {b, a, c}}, Step{{a, b, c, d}, {d, b, a, c}},
+                          Step{{a, b, c, d}, {d, b, a, c}}, Step{{b, c, d}, {d, b, c}}, Step{{a, b, c, d}, {a, d, b, c}},
+                          Step{{}, {}}, Step{{c, d}, {c, d}}}) {
+        KeepNewestFirst(order, s.now);
+        EXPECT_EQ(order, s.shown);
+    }
+}
+
 }  // namespace

@@ -282,7 +282,7 @@ void ReportDialog::Execute()
         m_Records = 0;
         m_Minutes = 0;
         FreshRun();
-        Core().m_Cloud.m_Sender.ResumeRequests();
+        Core().ResumeRequests();
         WriteHeader();
         AfterHeader();
         m_Abort = false;
@@ -308,8 +308,9 @@ void ReportDialog::Execute()
 void ReportDialog::Break()
 {
     m_Abort = true;
-    // A request the server is silent on would hold the worker for the whole of its wait.
-    Core().m_Cloud.m_Sender.BreakRequests();
+    // A request the server is silent on would hold the worker for the whole of its wait, and
+    // a query the database is slow on (a direct connection) for as long as the database takes.
+    Core().BreakRequests();
     m_Execute->Disable();
     m_Break->Disable();
     m_Cancel->Disable();
@@ -383,7 +384,10 @@ void ReportDialog::OnEndReport(wxCommandEvent&)
     m_Thread.Stop();
     if (m_Abort) {
         // Broken off by the person: nothing of the run is shown, and the dialog is back with
-        // the lifts, the period and the options chosen, for another run.
+        // the lifts, the period and the options chosen, for another run. Nothing runs now: the
+        // connections take statements again (a connect or another window's query may come
+        // before the next run).
+        Core().ResumeRequests();
         Choosing();
         return;
     }

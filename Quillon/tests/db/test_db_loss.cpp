@@ -6,6 +6,7 @@
 #include "support/ReportTestSupport.h"
 
 #include "support/DbTestSupport.h"
+#include "support/EventsLock.h"
 
 #include "QuillonStrings.h"
 #include "report/Journal.h"
@@ -20,7 +21,10 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
+#include <thread>
 
 using namespace qtest;
 using namespace TAVRCloud;
@@ -205,6 +209,48 @@ TEST_F(DbLoss, AReportWhoseSessionsAreKilledFailsWithTheServersCauseOrIsWholeAnd
         EXPECT_EQ(Appendix1(*again), expected);
         EXPECT_TRUE(Core().m_SQL0.IsOpen());
     }
+}
+
+// A person's break while the database keeps the report waiting (another session holds the
+// events table locked): the report's select ends at once instead of waiting for as long as the
+// lock is held, and the next run, once the table is free again, is whole. The break reached only
+// a request on the server's SQL channel; a select on a direct connection ran on.
+TEST_F(DbLoss, ABreakEndsAReportWaitingOnTheDatabaseAndTheNextRunIsWhole)
+{
+    auto whole = rpt::Pril1Sql(Core(), true);
+    const std::string expected = Appendix1(*whole);
+    ASSERT_NE(expected.find("$1;"), std::string::npos);
+    {
+        EventsLock lock(m_Seed->m_Name);
+        EXPECT_TRUE(lock.Holds());
+        const std::string mine = EventsLock::Sessions(Core().m_SQL0, Core().m_SQL1);
+        std::atomic<bool> abort{false};
+        std::promise<void> done;
+        std::future<void> ended = done.get_future();
+        std::thread report([&] {
+            RunFile f(m_Model->Lifts(), kBeg, kEnd);
+            f.R.Abort = &abort;
+            rpt::Pril1Options o;
+            o.Faults = rpt::DefaultFaults();
+            try {
+                rpt::Pril1Work(f.R, *rpt::Pril1Sql(Core(), true), o);
+            } catch (const rpt::ReadFailure&) {
+            }
+            done.set_value();
+        });
+        EXPECT_TRUE(lock.Until(mine + " and wait_event_type = 'Lock'")) << "the report did not wait on the locked table";
+        // As the dialog's break does it.
+        abort = true;
+        Core().BreakRequests();
+        EXPECT_TRUE(ended.wait_for(std::chrono::seconds(120)) == std::future_status::ready)
+            << "the report waited on for the database";
+        report.join();
+        EXPECT_EQ(lock.Count(mine + " and state = 'active'"), "0\n");
+    }
+    // The next run, once the table is free, as the dialog's next Execute starts it.
+    Core().ResumeRequests();
+    auto again = rpt::Pril1Sql(Core(), true);
+    EXPECT_EQ(Appendix1(*again), expected);
 }
 
 // The select that a report starts on connection 1 together with the one on connection 0

@@ -8,6 +8,7 @@
 #include "QuillonGui.h"
 
 #include "support/DbTestSupport.h"
+#include "support/EventsLock.h"
 #include "support/ReportTestSupport.h"
 
 #include "ui/MainFrame.h"
@@ -230,6 +231,70 @@ TEST_F(ReportDialogs, EachAppendixRunsFromItsMenuItemToTheViewer)
     }
     frame->Destroy();
     Pump();
+}
+
+// Break while the database keeps the report waiting (another session holds the events table;
+// the database on a direct connection): the report ends at once, nothing is told, and the
+// dialog is back with the lifts and the period chosen; run again once the table is free, the
+// report is made. The break reached only a request on the server's SQL channel, and the report
+// waited for as long as the table was held.
+TEST_F(ReportDialogs, BreakEndsAReportTheDatabaseKeepsWaitingAndKeepsTheChoice)
+{
+    ViewerStandIn viewer;
+    TavrMessageBoxScript boxes;
+    QuillonApp& app = App();
+    ASSERT_FALSE(app.m_Transit);
+    auto* frame = new MainFrame("Quillon - test");
+    auto* d = dynamic_cast<ReportDialog*>(frame->MakeDialog(1000));
+    ASSERT_NE(d, nullptr);
+    const auto checkedOf = [d] {
+        int n = 0;
+        for (wxTreeListItem i = d->Tree()->GetFirstItem(); i.IsOk(); i = d->Tree()->GetNextItem(i))
+            n += d->Tree()->IsChecked(i) ? 1 : 0;
+        return n;
+    };
+    auto lock = std::make_unique<EventsLock>(s_Seed->m_Name);
+    ASSERT_TRUE(lock->Holds());
+    const std::string mine = EventsLock::Sessions(app.m_SQL0, app.m_SQL1);
+    int checked = 0, checkedAfter = -1;
+    bool waited = false, ended = false, takesStatements = false, execute = false, breakOn = true, cancel = false;
+    wxDateTime begAfter, endAfter;
+    d->CallAfter([&] {
+        Choose(d);
+        checked = checkedOf();
+        d->Execute();
+        waited = Until([&] { return lock->Count(mine + " and wait_event_type = 'Lock'") != "0\n"; }, 60000);
+        d->Break();
+        ended = Until([&] { return !d->WorkerRuns() && d->ExecuteButton()->IsEnabled(); }, 60000);
+        Pump();
+        takesStatements = !app.m_SQL0.StatementsBroken() && !app.m_SQL1.StatementsBroken();
+        checkedAfter = checkedOf();
+        begAfter = d->BegPicker()->GetValue();
+        endAfter = d->EndPicker()->GetValue();
+        execute = d->ExecuteButton()->IsEnabled();
+        breakOn = d->BreakButton()->IsEnabled();
+        cancel = d->CancelButton()->IsEnabled();
+        // The table free again: the same choice makes its report.
+        lock.reset();
+        d->Execute();
+    });
+    const int result = d->ShowModal();
+    d->Destroy();
+    frame->Destroy();
+    Pump();
+    EXPECT_TRUE(waited) << "the report did not wait on the table";
+    EXPECT_TRUE(ended) << "the report waited on for the database";
+    EXPECT_TRUE(takesStatements) << "the connections refuse statements once the run has ended";
+    EXPECT_GT(checked, 0);
+    EXPECT_EQ(checkedAfter, checked) << "the lifts chosen were dropped";
+    EXPECT_TRUE(begAfter.IsSameDate(wxDateTime(1, wxDateTime::Mar, 2024)));
+    EXPECT_TRUE(endAfter.IsSameDate(wxDateTime(3, wxDateTime::Mar, 2024)));
+    EXPECT_TRUE(execute);
+    EXPECT_FALSE(breakOn);
+    EXPECT_TRUE(cancel);
+    EXPECT_EQ(boxes.Count(), 0u) << "the person's own break was told back";
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_EQ(viewer.Args(0).size(), 6u) << "the second run made no report";
 }
 
 TEST_F(ReportDialogs, PicturesInBothLanguages)

@@ -21,6 +21,7 @@
 #include <gtk/gtkunixprint.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,7 @@
 #include "Tabview.h"
 #include "TabviewFrame.h"
 #include "TabviewPrint.h"
+#include "TabviewText.h"
 #include "ViewerTestHome.h"
 
 namespace {
@@ -64,7 +66,30 @@ struct Laid
     int broken = 0;  // paragraphs laid out on more than one line
     int unlaid = 0;  // paragraphs the preview did not lay out
     bool landscape = false;
+    std::vector<std::array<int, 3>> rows;  // each paragraph's place, height and lines
 };
+
+std::vector<std::array<int, 3>> Rows(const wxRichTextBuffer& buffer)
+{
+    std::vector<std::array<int, 3>> rows;
+    for (auto node = buffer.GetChildren().GetFirst(); node; node = node->GetNext())
+        if (auto* p = wxDynamicCast(node->GetData(), wxRichTextParagraph))
+            rows.push_back({p->GetPosition().y, p->GetCachedSize().y, static_cast<int>(p->GetLines().size())});
+    return rows;
+}
+
+// The page as the preview's canvas shows it, saved as a picture.
+void SaveShownPage(wxPrintPreviewBase* preview, const std::string& shot)
+{
+    wxPreviewCanvas* canvas = preview->GetCanvas();
+    wxBitmap picture(canvas->GetClientSize());
+    wxMemoryDC mem(picture);
+    mem.SetBackground(*wxLIGHT_GREY_BRUSH);
+    mem.Clear();
+    preview->PaintPage(canvas, mem);
+    mem.SelectObject(wxNullBitmap);
+    picture.SaveFile(wxString::FromUTF8(shot), wxBITMAP_TYPE_PNG);
+}
 
 Laid Preview(TabviewApp& app, wxRichTextCtrl* ctrl, int zoom, const std::string& shot)
 {
@@ -98,17 +123,9 @@ Laid Preview(TabviewApp& app, wxRichTextCtrl* ctrl, int zoom, const std::string&
         if (paragraph->GetLines().size() > 1)
             ++laid.broken;
     }
-    if (!shot.empty()) {
-        // The page as the preview's canvas shows it.
-        wxPreviewCanvas* canvas = preview->GetCanvas();
-        wxBitmap picture(canvas->GetClientSize());
-        wxMemoryDC mem(picture);
-        mem.SetBackground(*wxLIGHT_GREY_BRUSH);
-        mem.Clear();
-        preview->PaintPage(canvas, mem);
-        mem.SelectObject(wxNullBitmap);
-        picture.SaveFile(wxString::FromUTF8(shot), wxBITMAP_TYPE_PNG);
-    }
+    laid.rows = Rows(*buffer);
+    if (!shot.empty())
+        SaveShownPage(preview, shot);
     frame->Destroy();
     Pump();
     return laid;
@@ -497,6 +514,19 @@ TEST_F(ViewerPrint, PrintedToAFileEveryEdgeKeepsTheMarginInBothOrientations)
 }
 
 
+// The preview as its menu entry opens it, or null.
+wxPreviewFrame* MenuPreview(TabviewApp& app)
+{
+    wxCommandEvent open(wxEVT_MENU, ID_PREVIEW);
+    app.m_Frame->OnPrintPreview(open);
+    Pump();
+    wxPreviewFrame* frame = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* f = wxDynamicCast(w, wxPreviewFrame))
+            frame = f;
+    return frame;
+}
+
 // The preview the menu opens lays the viewer's own text out on its pages, not a copy of it (a
 // year's table took as much memory again as the viewer held, twice: the preview's copy and its
 // print's): the pages are those a copy gives, every row laid out whole, and once the preview has
@@ -520,13 +550,7 @@ TEST_F(ViewerPrint, ThePreviewLaysTheViewersOwnTextOutAndGivesItBack)
     const std::vector<int> before = places();
     const wxString text = ctrl->GetValue();
 
-    wxCommandEvent open(wxEVT_MENU, ID_PREVIEW);
-    app.m_Frame->OnPrintPreview(open);
-    Pump();
-    wxPreviewFrame* frame = nullptr;
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* f = wxDynamicCast(w, wxPreviewFrame))
-            frame = f;
+    wxPreviewFrame* frame = MenuPreview(app);
     ASSERT_NE(frame, nullptr);
     wxPrintPreviewBase* shown = frame->GetControlBar()->GetPrintPreview();
     auto* printout = dynamic_cast<wxRichTextPrintout*>(shown->GetPrintout());
@@ -549,6 +573,69 @@ TEST_F(ViewerPrint, ThePreviewLaysTheViewersOwnTextOutAndGivesItBack)
     Pump();
     EXPECT_EQ(places(), before) << "the window's layout did not come back";
     EXPECT_EQ(ctrl->GetValue(), text);
+}
+
+// The pages of the viewer's own text are laid out from the measures of each style and paragraph
+// spacing where a row surely fits its line, and measured where it might not (a year's table
+// took a minute to measure row by row): every paragraph stands where, as high and in as many
+// lines as a copy measured whole puts it, so the pages break alike; for a report in its blank
+// (centred titles, rows of several styles) and for the same text whose widest rows break.
+TEST_F(ViewerPrint, PagesLaidFromTheStylesMeasuresAreThoseOfEveryRowMeasured)
+{
+    TabviewApp& app = wxGetApp();
+    const std::string file = LongReport(home.dir, 400);
+    wxRichTextCtrl* ctrl = viewer->Open(file, kQuillon + "/blanks", "Pril1", home.dir + "/long.txt");
+    ASSERT_NE(ctrl, nullptr);
+    const std::string text =
+        std::regex_replace(ReadAll(home.dir + "/long.txt"), std::regex("\\{\\{[^}]*\\}\\}"), "");
+    const std::string plain = home.dir + "/plain.txt";
+    std::ofstream(plain, std::ios::binary) << text;
+    for (const bool styled : {true, false}) {
+        SCOPED_TRACE(styled ? "in its blank" : "plain, upright");
+        if (!styled) {
+            app.m_Landscape = 0;
+            ctrl = viewer->OpenText(plain);
+            ASSERT_NE(ctrl, nullptr);
+        }
+        wxPreviewFrame* frame = MenuPreview(app);
+        ASSERT_NE(frame, nullptr);
+        wxPrintPreviewBase* shown = frame->GetControlBar()->GetPrintPreview();
+        const int zoom = shown->GetZoom();
+        const int pages = shown->GetMaxPage();
+        const std::vector<std::array<int, 3>> own = Rows(ctrl->GetBuffer());
+        int estimated = 0;
+        for (auto node = ctrl->GetBuffer().GetChildren().GetFirst(); node; node = node->GetNext())
+            if (auto* p = dynamic_cast<TabviewParagraph*>(node->GetData()))
+                estimated += p->Measured() ? 0 : 1;
+        if (const char* shots = std::getenv("TABVIEW_PREVIEW_SHOTS")) {
+            SaveShownPage(shown, std::string(shots) + "/preview_own_" + (styled ? "styled" : "plain") + "_1.png");
+            shown->SetCurrentPage(2);
+            shown->RenderPage(2);
+            SaveShownPage(shown, std::string(shots) + "/preview_own_" + (styled ? "styled" : "plain") + "_2.png");
+        }
+        frame->Close(true);
+        Pump();
+        const char* shots = std::getenv("TABVIEW_PREVIEW_SHOTS");
+        const Laid copy = Preview(app, ctrl, zoom,
+                                  shots != nullptr ? std::string(shots) + "/preview_copy_" + (styled ? "styled" : "plain") + "_1.png" : "");
+        EXPECT_GT(copy.pages, 3);
+        EXPECT_EQ(pages, copy.pages);
+        // The plain text's rows are mostly too wide for the upright page, and measured.
+        if (styled) {
+            EXPECT_GT(estimated, static_cast<int>(own.size()) / 2) << "the rows were measured one by one";
+        }
+        ASSERT_EQ(own.size(), copy.rows.size());
+        int differ = 0;
+        for (size_t k = 0; k < own.size(); ++k)
+            if (own[k] != copy.rows[k] && differ++ < 5)
+                ADD_FAILURE() << "paragraph " << k << " of " << own.size() << ": at " << own[k][0] << ", " << own[k][1] << " high, "
+                              << own[k][2] << " lines; measured whole at " << copy.rows[k][0] << ", "
+                              << copy.rows[k][1] << " high, " << copy.rows[k][2] << " lines";
+        EXPECT_EQ(differ, 0);
+        if (!styled) {
+            EXPECT_GT(copy.broken, 5) << "no row of the plain text breaks: the case shows nothing";
+        }
+    }
 }
 
 }  // namespace

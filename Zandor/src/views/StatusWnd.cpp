@@ -952,42 +952,69 @@ std::vector<wxString> StatusWnd::NoFitLines() const
     DBString calls;
     calls.Format(_S_(36203).c_str(), static_cast<int>(calling.size()));
     lines.emplace_back(calls.c_str());
-    for (const CLift* l : calling)
+    // The newest call on top: the list is cut to the window's lines, and a call added in its
+    // place by address among fifty others would only be counted, not seen.
+    if (m_callRoom != punct)
+        m_callOrder.clear();
+    m_callRoom = punct;
+    views::KeepNewestFirst(m_callOrder, calling);
+    for (const CLift* l : m_callOrder)
         lines.emplace_back((l->Adr() + l->NetAddr()).c_str());
     return lines;
 }
 
 // The lifts of the room do not fit: instead of an empty window the dispatcher reads why and
-// what to do, and which lifts call, so that no call goes unseen. The lines that do not fit
-// the window are counted in the last one.
-void StatusWnd::DrawNoFit(wxDC& dc)
+// what to do, and which lifts call, so that no call goes unseen.
+std::vector<wxString> StatusWnd::NoFitRows(wxDC& dc) const
 {
+    std::vector<wxString> out;
     const std::vector<wxString> lines = NoFitLines();
     if (lines.empty())
-        return;
+        return out;
     const wxSize client = GetClientSize();
-    const int top = HighBookMark();
     const int margin = FromDIP(8);
     dc.SetFont(GetFont());
+    const int step = dc.GetCharHeight() + FromDIP(2);
+    const int room = std::max(1, (client.y - HighBookMark() - 2 * margin) / std::max(1, step));
+    // Each line broken to the window's width (English text ran past the edge at 1024
+    // pixels), each row remembering the line it came from.
+    const int width = std::max(1, client.x - 2 * margin);
+    const auto measure = [&dc](const DBString& t) { return dc.GetTextExtent(wxString(t.c_str())).GetWidth(); };
+    std::vector<std::pair<wxString, size_t>> rows;
+    for (size_t i = 0; i < lines.size(); ++i)
+        for (const DBString& row : views::WrapText(DBString(lines[i].ToStdWstring()), width, measure))
+            rows.emplace_back(wxString(row.c_str()), i);
+    for (size_t r = 0; r < rows.size(); ++r)
+    {
+        // The rows that do not fit are counted in the last one, by the lines they came from.
+        if (static_cast<int>(r) + 1 == room && r + 1 < rows.size())
+        {
+            DBString more;
+            more.Format(_S_(36205).c_str(), static_cast<int>(lines.size() - rows[r].second));
+            out.emplace_back(more.c_str());
+            break;
+        }
+        out.push_back(rows[r].first);
+    }
+    return out;
+}
+
+void StatusWnd::DrawNoFit(wxDC& dc)
+{
+    const std::vector<wxString> rows = NoFitRows(dc);
+    if (rows.empty())
+        return;
+    const int margin = FromDIP(8);
     // Readable on whatever colour the room's background was given.
     const wxColour back = GetBackgroundColour();
     const int light = (back.Red() * 299 + back.Green() * 587 + back.Blue() * 114) / 1000;
     dc.SetTextForeground(light < 128 ? *wxWHITE : *wxBLACK);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     const int step = dc.GetCharHeight() + FromDIP(2);
-    const int room = std::max(1, (client.y - top - 2 * margin) / std::max(1, step));
-    int y = top + margin;
-    for (size_t i = 0; i < lines.size(); ++i)
+    int y = HighBookMark() + margin;
+    for (const wxString& row : rows)
     {
-        const int left = static_cast<int>(lines.size() - i);
-        if (static_cast<int>(i) + 1 == room && left > 1)
-        {
-            DBString more;
-            more.Format(_S_(36205).c_str(), left);
-            dc.DrawText(wxString(more.c_str()), margin, y);
-            break;
-        }
-        dc.DrawText(lines[i], margin, y);
+        dc.DrawText(row, margin, y);
         y += step;
     }
 }

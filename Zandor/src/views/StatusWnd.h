@@ -85,8 +85,12 @@ public:
     // ---- queries for the frame, tests and benchmarks
     bool IsReady() const { return m_ready; }
     // What the window says instead of the icons when the lifts of the room do not fit in it:
-    // that they do not fit, what to do, and the lifts that call now (empty when they fit).
+    // that they do not fit, what to do, and the lifts that call now, the newest call first
+    // (empty when they fit).
     std::vector<wxString> NoFitLines() const;
+    // The same as drawn on `dc`: broken to the window's width, and cut to its height with the
+    // lines left counted in the last row.
+    std::vector<wxString> NoFitRows(wxDC& dc) const;
     CSize CellSize() const { return m_cell; }
     CSize IconSize() const { return CSize(m_iconW, m_iconH); }
     wxPoint IconOffset() const { return wxPoint(m_offX, m_offY); }
@@ -154,6 +158,9 @@ protected:
     int m_iconW = 0, m_iconH = 0;
     bool m_ready = false;
     bool m_noFit = false;  // the room has lifts and the last layout could not place them
+    // The calling lifts of that room as its list shows them, the newest call first, and whose.
+    mutable std::vector<const CLift*> m_callOrder;
+    mutable const CPunct* m_callRoom = nullptr;
     bool m_shift = false;
     bool m_ctrl = false;
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <unordered_set>
 #include <utility>
 
 using namespace TAVRCloud;
@@ -518,6 +519,64 @@ std::vector<int> MenuIds(const MenuSpec& spec)
             out.push_back(e.id);
     }
     return out;
+}
+
+// ---------------------------------------------------------------------------------------
+// A room whose lifts do not fit
+
+std::vector<DBString> WrapText(const DBString& text, int width, const std::function<int(const DBString&)>& measure)
+{
+    std::vector<DBString> lines;
+    DBString line;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        // The next word with the spaces before it.
+        size_t end = pos;
+        while (end < text.size() && text[end] == L' ')
+            ++end;
+        while (end < text.size() && text[end] != L' ')
+            ++end;
+        const DBString word = text.substr(pos, end - pos);
+        if (line.empty() || measure(line + word) <= width) {
+            line += word;
+            pos = end;
+        } else {
+            lines.push_back(line);
+            line.clear();
+            // The spaces that broke the line are not carried to the next one.
+            while (pos < text.size() && text[pos] == L' ')
+                ++pos;
+            continue;
+        }
+        // A word wider than a whole line: as much of it as fits, the rest on the next.
+        while (measure(line) > width && line.size() > 1) {
+            size_t fits = 1;
+            while (fits < line.size() && measure(line.substr(0, fits + 1)) <= width)
+                ++fits;
+            lines.push_back(line.substr(0, fits));
+            line.erase(0, fits);
+        }
+    }
+    if (!line.empty() || lines.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+void KeepNewestFirst(std::vector<const CLift*>& order, const std::vector<const CLift*>& now)
+{
+    // Sets: a storm of calls in a room of thousands of lifts is sorted at every paint.
+    const std::unordered_set<const CLift*> calling(now.begin(), now.end());
+    std::vector<const CLift*> kept;
+    for (const CLift* l : order)
+        if (calling.count(l) != 0)
+            kept.push_back(l);
+    const std::unordered_set<const CLift*> known(kept.begin(), kept.end());
+    std::vector<const CLift*> fresh;
+    for (const CLift* l : now)
+        if (known.count(l) == 0)
+            fresh.push_back(l);
+    fresh.insert(fresh.end(), kept.begin(), kept.end());
+    order = std::move(fresh);
 }
 
 }  // namespace views

@@ -126,6 +126,17 @@ void SplitLabel(const DBString& text, int lw, typFont font, const MeasureFn& mea
 HouseLabel CalcHouseLabel(const DBString& shortName, int lw, int f24Points, const MeasureFn& measure);
 
 // ---------------------------------------------------------------------------------------
+// A room whose lifts do not fit
+
+// The text in lines no wider than `width` (`measure` gives a text's width), broken at spaces;
+// a word wider than a whole line is broken where it no longer fits. Every character is kept.
+std::vector<DBString> WrapText(const DBString& text, int width, const std::function<int(const DBString&)>& measure);
+// The calling lifts in the order the list shows them, the newest call first: `order` is the
+// list as last shown; a lift that no longer calls leaves it, and those that call since join
+// its top, in `now`'s order among themselves (`now`: the lifts calling now).
+void KeepNewestFirst(std::vector<const CLift*>& order, const std::vector<const CLift*>& now);
+
+// ---------------------------------------------------------------------------------------
 // Bookmark strip
 
 constexpr int s_hBookMark = 18;

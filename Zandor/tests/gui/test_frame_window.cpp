@@ -34,6 +34,7 @@
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/menu.h>
+#include <wx/utils.h>
 #include <wx/splitter.h>
 #include <wx/toolbar.h>
 
@@ -288,8 +289,53 @@ TEST_F(FrameWindow, TheStatusLineKeepsItsRoomPartWhenTheRoomsLiftsDoNotFit)
     Open(2);
     auto* view = dynamic_cast<StatusWnd*>(frame->Status);
     ASSERT_NE(view, nullptr);
+    // A window manager gives the frame its size a moment after it maps it.
+    zandorgui::Until([&] { return view->GetClientSize().y > 100; }, 10000);
+    view->ReInsertDoc(true);
     ASSERT_FALSE(view->IsReady());
     ASSERT_FALSE(view->NoFitLines().empty());
+    // The text in the status area as the frame leaves it room, in both languages on the small
+    // screens: every row within it (the English text ran past its right edge at 1024x768).
+    // A room of a longer name, as rooms are named.
+    const bool wasEnglish = g_StringENU;
+    const DBString shortName = team->Punct(0)->m_Name;
+    team->Punct(0)->m_Name = DBString("Центральная диспетчерская Северо-Западного района");
+    for (const wxSize screen : {wxSize(1024, 768), wxSize(1366, 768)})
+        for (const bool english : {false, true}) {
+            g_StringENU = english;
+            frame->SetSize(0, 0, screen.x, screen.y);
+            Pump();
+            view->ReInsertDoc(true);
+            const std::string name = std::to_string(screen.x) + "x" + std::to_string(screen.y) + (english ? " enu" : " rus");
+            const wxSize area = view->GetClientSize();
+            ASSERT_GT(area.x, 100) << name;
+            wxBitmap bmp(area.x, area.y, 24);
+            wxMemoryDC dc(bmp);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            view->RenderTo(dc);
+            const std::vector<wxString> rows = view->NoFitRows(dc);
+            ASSERT_GE(rows.size(), view->NoFitLines().size()) << name;
+            for (const wxString& r : rows)
+                EXPECT_LE(dc.GetTextExtent(r).GetWidth(), area.x - 2 * view->FromDIP(8)) << name << ": " << r;
+            if (english && screen.x == 1024) {
+                EXPECT_GT(rows.size(), view->NoFitLines().size()) << name << ": the case breaks no line";
+            }
+            dc.SelectObject(wxNullBitmap);
+            // ZANDOR_NOFIT_SHOTS names a folder for the screen as it shows the frame, to look at.
+            if (const char* shots = std::getenv("ZANDOR_NOFIT_SHOTS")) {
+                view->Refresh();
+                view->Update();
+                Pump();
+                const std::string file = std::string(shots) + "/frame-nofit-" + std::to_string(screen.x) +
+                                         (english ? "-enu" : "-rus") + ".png";
+                const char* const argv[] = {"import", "-window", "root", file.c_str(), nullptr};
+                wxExecute(argv, wxEXEC_SYNC);
+            }
+        }
+    g_StringENU = wasEnglish;
+    team->Punct(0)->m_Name = shortName;
+    view->ReInsertDoc(true);
     wxStatusBar* bar = frame->GetStatusBar();
     const wxString big = wxString::FromUTF8("All LU: 5001, call 1, faulty 0 (Большой: all LU: 5000, controlled 5000)");
     EXPECT_EQ(bar->GetStatusText(0), big);

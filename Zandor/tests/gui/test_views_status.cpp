@@ -654,6 +654,11 @@ TEST_F(StatusView, ARoomWhoseLiftsDoNotFitSaysSoWithWhatToDoAndListsItsCalls)
                 v->RenderTo(dc);
             }
             const wxImage img = bmp.ConvertToImage();
+            // ZANDOR_NOFIT_SHOTS names a folder for the pictures of the window, to look at.
+            if (const char* shots = std::getenv("ZANDOR_NOFIT_SHOTS"))
+                img.SaveFile(wxString::FromUTF8(std::string(shots) + "/nofit-" + std::to_string(s.w) + "x" +
+                                                std::to_string(s.h) + (english ? "-enu" : "-rus") + ".png"),
+                             wxBITMAP_TYPE_PNG);
             const int top = StatusWnd::HighBookMark();
             const wxColour back = Pixel(img, s.w - 2, s.h - 2);
             int text = 0;
@@ -665,12 +670,42 @@ TEST_F(StatusView, ARoomWhoseLiftsDoNotFitSaysSoWithWhatToDoAndListsItsCalls)
                         ++text;
                 }
             EXPECT_GT(text, 200) << name << ": no text to read in the status window";
+            // Every row within the window, none cut at its right edge.
+            {
+                wxMemoryDC dc(bmp);
+                const int width = v->GetClientSize().x - 2 * v->FromDIP(8);
+                const std::vector<wxString> rows = v->NoFitRows(dc);
+                ASSERT_GE(rows.size(), lines.size()) << name;
+                for (const wxString& r : rows)
+                    EXPECT_LE(dc.GetTextExtent(r).GetWidth(), width) << name << ": " << r;
+            }
+            int atEdge = 0;
+            for (int y = top; y < s.h; ++y)
+                for (int x = v->GetClientSize().x - v->FromDIP(8) + 1; x < std::min(s.w, v->GetClientSize().x); ++x) {
+                    const wxColour c = Pixel(img, x, y);
+                    if (std::abs(c.Red() - back.Red()) + std::abs(c.Green() - back.Green()) +
+                            std::abs(c.Blue() - back.Blue()) > 300)
+                        ++atEdge;
+                }
+            EXPECT_EQ(atEdge, 0) << name << ": text runs into the window's right edge";
 
-            // A call that comes now is listed.
+            // A call that comes now is listed on top, above those of lower addresses; one that
+            // ends leaves the list.
             Lift(2500)->m_numIcon = 1;
             v->ReSetIcon(Lift(2500), true);
             const std::vector<wxString> after = v->NoFitLines();
             EXPECT_TRUE(after[3].Contains("(3)")) << name << ": " << after[3];
+            ASSERT_GE(after.size(), 7u) << name;
+            EXPECT_EQ(after[4], wxString((Lift(2500)->Adr() + Lift(2500)->NetAddr()).c_str())) << name;
+            EXPECT_EQ(after[5], lines[4]) << name;
+            EXPECT_EQ(after[6], lines[5]) << name;
+            Lift(17)->m_numIcon = 0;
+            v->ReSetIcon(Lift(17), true);
+            const std::vector<wxString> ended = v->NoFitLines();
+            ASSERT_EQ(ended.size(), 6u) << name;
+            EXPECT_EQ(ended[4], after[4]) << name;
+            EXPECT_EQ(ended[5], lines[5]) << name;
+            Lift(17)->m_numIcon = 1;
             Lift(2500)->m_numIcon = 0;
 
             // The small room fits and says nothing of the kind.

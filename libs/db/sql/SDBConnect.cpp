@@ -323,14 +323,122 @@ void SDBConnect::StartFetch(SDBFetch& fetch, size_t blocks, size_t blockBytes, s
         return;
     fetch.Start(m_hStmt, blocks, blockBytes, &m_Fetched, first);
     m_ActiveFetch = &fetch;
+    std::lock_guard lk(m_BreakMutex);
+    m_Reading = true;
 }
 
 void SDBConnect::StopFetch()
 {
     if (m_ActiveFetch == nullptr)
         return;
+    // A break meanwhile still reaches the fetch the reader is waiting in.
     m_ActiveFetch->Stop();
+    {
+        std::lock_guard lk(m_BreakMutex);
+        m_Reading = false;
+    }
     m_ActiveFetch = nullptr;
+}
+
+// The driver at work on the statement handle for as long as it lives, where a break can reach it.
+class SDBConnect::DriverCall
+{
+public:
+    explicit DriverCall(SDBConnect& c) : m_C(c)
+    {
+        std::lock_guard lk(m_C.m_BreakMutex);
+        m_C.m_InDriver = true;
+    }
+    ~DriverCall()
+    {
+        std::lock_guard lk(m_C.m_BreakMutex);
+        m_C.m_InDriver = false;
+    }
+    DriverCall(const DriverCall&) = delete;
+    DriverCall& operator=(const DriverCall&) = delete;
+
+private:
+    SDBConnect& m_C;
+};
+
+void SDBConnect::BreakStatements()
+{
+    DBString cs, forLog, reason, session;
+    {
+        std::lock_guard lk(m_BreakMutex);
+        m_Broken = true;
+        // SQLCancel is the one call ODBC takes from another thread while a statement runs; on
+        // a handle the driver is not at work on it would close the caller's cursor instead.
+        if ((m_InDriver || m_Reading) && m_hStmt != SQL_NULL_HSTMT) {
+            SDBApp::Log(IDConnect() + L" the statement under way is cancelled (break)");
+            SQLCancel(m_hStmt);
+        }
+        // psqlODBC cancels only a statement it is executing, not the fetch of a later block of
+        // a cursor (a slow select stalls there as well): the server is asked to cancel this
+        // session's query on a session of its own.
+        if (!m_Reading || !SDBApp::PG() ||
+            !BuildConnectString(m_Server, m_User, m_Password, m_Database, m_Driver, true, cs, forLog, reason))
+            return;
+        session = m_AppName + L": " + m_Ident.ToString();
+    }
+    CancelAtServer(cs, session);
+    std::fill(cs.begin(), cs.end(), L'\0');
+}
+
+bool SDBConnect::CancelAtServer(const DBString& connect, const DBString& session)
+{
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    SQLHSTMT st = SQL_NULL_HSTMT;
+    bool connected = false, cancelled = false;
+    if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)) &&
+        SQL_SUCCEEDED(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0)) &&
+        SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
+        SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(s_LoginTimeout)),
+                          0);
+        std::u16string wcs;
+        SDBToUtf16(connect, wcs);
+        connected = SQL_SUCCEEDED(SQLDriverConnectW(dbc, nullptr, reinterpret_cast<SQLWCHAR*>(wcs.data()),
+                                                    static_cast<SQLSMALLINT>(wcs.size()), nullptr, 0, nullptr,
+                                                    SQL_DRIVER_NOPROMPT));
+        std::fill(wcs.begin(), wcs.end(), u'\0');
+        std::u16string sql;
+        if (connected && SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st)) &&
+            SDBToUtf16(L"select pg_cancel_backend(pid) from pg_stat_activity where application_name = " +
+                           SDBQuote(session, false),
+                       sql))
+            cancelled = SQL_SUCCEEDED(
+                SQLExecDirectW(st, reinterpret_cast<SQLWCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size())));
+    }
+    if (st != SQL_NULL_HSTMT)
+        SQLFreeHandle(SQL_HANDLE_STMT, st);
+    if (connected)
+        SQLDisconnect(dbc);
+    if (dbc != SQL_NULL_HDBC)
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    if (env != SQL_NULL_HENV)
+        SQLFreeHandle(SQL_HANDLE_ENV, env);
+    SDBApp::Log(session + (cancelled ? L": the server cancels the query under way (break)"
+                                     : L": the server could not be asked to cancel the query under way (break)"));
+    return cancelled;
+}
+
+SQLRETURN SDBConnect::Fetch()
+{
+    DriverCall call(*this);
+    return SQLFetch(m_hStmt);
+}
+
+void SDBConnect::ResumeStatements()
+{
+    std::lock_guard lk(m_BreakMutex);
+    m_Broken = false;
+}
+
+bool SDBConnect::StatementsBroken() const
+{
+    std::lock_guard lk(m_BreakMutex);
+    return m_Broken;
 }
 
 void SDBConnect::Close(bool forReconnect)
@@ -633,6 +741,13 @@ SQLRETURN SDBConnect::ExecText(const SDBText& text, bool& refused)
         }
         if (!SQL_SUCCEEDED(b))
             return b;
+    }
+    // A break from now on finds the call under way and cancels it; one before it refuses it.
+    DriverCall call(*this);
+    if (StatementsBroken()) {
+        refused = true;
+        m_LastError = L"Error SDBConnect::ExecText - the statement was not run: the work was broken off";
+        return SQL_ERROR;
     }
     return SQLExecDirectW(m_hStmt, reinterpret_cast<SQLWCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size()));
 }

@@ -92,6 +92,13 @@ public:
 
     DBString IDConnect() const;
     bool Cancel();
+    // A person's break, from any thread: the statement the driver is running or reading on
+    // the handle now is cancelled at the server (a stalled query would hold its caller for as
+    // long as the server takes), and every statement after it is refused, not run, until
+    // ResumeStatements. The connection stays open.
+    void BreakStatements();
+    void ResumeStatements();
+    bool StatementsBroken() const;
     static void PutLogSQL(const DBString& text);
 
     bool Start();
@@ -103,6 +110,8 @@ public:
     // Runs a statement on the statement handle (bound form, values as parameters). A text
     // that cannot be sent is refused before the driver sees it: SQL_ERROR with `refused` set.
     SQLRETURN ExecText(const SDBText& text, bool& refused);
+    // The next block of the select on the statement handle (where a break can reach it).
+    SQLRETURN Fetch();
 
     bool IsOpen() const { return m_Open; }
     bool IsRunning() const { return m_Running; }
@@ -140,6 +149,9 @@ public:
 private:
     void FreeHandles();
     bool RunSetup(const DBString& text);
+    // Asks the server, on a session of its own (`connect`), to cancel the query of the session
+    // named `session`.
+    static bool CancelAtServer(const DBString& connect, const DBString& session);
     bool ConnectionDead();
 
     BaseTimedLock m_Lock{true};
@@ -173,4 +185,12 @@ private:
     uint64_t m_Generation = 0;
     SQLULEN m_Fetched = 0;
     SDBFetch* m_ActiveFetch = nullptr;
+
+    // What a break from another thread may touch: whether the driver is at work on the
+    // handle (a statement or the read-ahead), and whether statements are refused.
+    class DriverCall;
+    mutable std::mutex m_BreakMutex;
+    bool m_InDriver = false;
+    bool m_Reading = false;
+    bool m_Broken = false;
 };

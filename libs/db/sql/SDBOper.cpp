@@ -491,7 +491,7 @@ bool SDBOper::FetchRow()
             m_BlockFilled = b.Rows;
             m_BlockAt = b.Index;
         } else {
-            r = SQLFetch(c.Stmt());
+            r = c.Fetch();
             m_BlockFilled = SQL_SUCCEEDED(r) ? *c.FetchedRows() : 0;
             m_BlockAt = 0;
         }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <cstdlib>
 #include <thread>
 #include <unistd.h>
@@ -473,4 +474,88 @@ TEST(DbConnect, TwoConnectionsHoldTwoSelectsAndASecondSelectEndsTheFirst)
     s0.Cancel();
     ASSERT_TRUE(other.GetSel());
     EXPECT_EQ(static_cast<DBString>(other.m_Value), L"20");
+}
+
+namespace {
+
+// Whether the connection's session is in a pg_sleep on the server (in a statement, or in the
+// fetch of a cursor's later block, whose text is the fetch's).
+bool Sleeps(const TestDatabase& db, SDBConnect& c)
+{
+    const std::string n = PgServer::Get().Psql(
+        db.Name(), "select count(*) from pg_stat_activity where wait_event = 'PgSleep' and application_name = 'Quillon: " +
+                       c.Ident().ToString().ToStr() + "'");
+    return n == "1\n";
+}
+
+}  // namespace
+
+// A person's break while the database is slow: the query stalled in its execution, or in a
+// later block the read-ahead is fetching, ends at once with the select failed, a statement
+// after the break is refused without reaching the server, and once resumed the same session
+// (not a reopened one) runs statements again. A stalled query held the report for as long
+// as the database took.
+TEST(DbConnect, ABreakEndsAStalledQueryAndRefusesTheNextUntilResumed)
+{
+    LogApp app(true);
+    TestDatabase db;
+    struct Case
+    {
+        const char* name;
+        const wchar_t* value;
+        const wchar_t* table;
+        int rowsBefore;  // rows read before the stall
+    };
+    class Stalled : public ValueQuery
+    {
+    public:
+        Stalled(SDBConnect* c, const wchar_t* value, const wchar_t* table) : ValueQuery(c, value), m_Table(table) {}
+        DBString table() override { return m_Table; }
+        DBString m_Table;
+    };
+    for (const Case k : {Case{"in its execution", L"pg_sleep(600)::text", L"generate_series(1,1) g", 0},
+                         Case{"in a later block", L"case when g = 30000 then pg_sleep(600)::text else g::text end",
+                              L"generate_series(1,40000) g", 29999}}) {
+        SDBConnect c(0);
+        ASSERT_TRUE(OpenConnect(c, db.Name())) << k.name;
+        const DBString ident = c.Ident().ToString();
+        Stalled q(&c, k.value, k.table);
+        std::promise<int> rows;
+        std::future<int> read = rows.get_future();
+        std::thread reader([&] {
+            int n = 0;
+            if (q.InitSel())
+                while (q.GetSel())
+                    ++n;
+            rows.set_value(n);
+        });
+        bool stalled = false;
+        for (int i = 0; i < 600 && !stalled; ++i) {
+            stalled = Sleeps(db, c);
+            if (!stalled)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_TRUE(stalled) << k.name;
+        c.BreakStatements();
+        // Bounded by far less than the stall: a break that did not reach the server fails here.
+        const bool ended = read.wait_for(std::chrono::seconds(120)) == std::future_status::ready;
+        EXPECT_TRUE(ended) << k.name << ": the stalled query was not broken off";
+        if (!ended) {
+            PgServer::Get().Psql(db.Name(), "select pg_cancel_backend(pid) from pg_stat_activity where application_name = "
+                                            "'Quillon: " + ident.ToStr() + "'");
+        }
+        reader.join();
+        EXPECT_LE(read.get(), k.rowsBefore) << k.name;
+        EXPECT_TRUE(q.SelFailed()) << k.name;
+        EXPECT_FALSE(Sleeps(db, c)) << k.name;
+        // Broken: nothing more reaches the server.
+        ValueQuery after(&c, L"'after the break'");
+        EXPECT_EQ(after.Read(), L"<none>") << k.name;
+        EXPECT_TRUE(c.StatementsBroken()) << k.name;
+        c.ResumeStatements();
+        ValueQuery again(&c, L"'alive'");
+        EXPECT_EQ(again.Read(), L"alive") << k.name;
+        EXPECT_EQ(c.Ident().ToString(), ident) << k.name << ": the session was reopened";
+        c.Close();
+    }
 }

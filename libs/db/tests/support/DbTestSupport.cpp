@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <fcntl.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -91,7 +92,9 @@ namespace {
 std::string RunCapture(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv)
 {
     int out[2];
-    if (pipe(out) != 0)
+    // Close-on-exec: a psql started meanwhile by another thread would hold this pipe open, and
+    // the read below would wait for that psql to end.
+    if (pipe2(out, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe");
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
