@@ -234,10 +234,11 @@ std::string Numbered(const xmlNode* n)
 // the server gave it one, else the place of its parent and its name there.
 std::string Identity(const xmlNode* n)
 {
-    if (const std::string own = Numbered(n); !own.empty())
-        return own;
+    // (the root is the root, whatever number the server gives it)
     if (n->parent == nullptr || n->parent->type != XML_ELEMENT_NODE)
         return "/";
+    if (const std::string own = Numbered(n); !own.empty())
+        return own;
     std::map<std::string, int> seen;
     std::string name;
     for (const xmlNode* c = n->parent->children; c != nullptr; c = c->next)
@@ -261,15 +262,34 @@ xmlNode* FindIdentity(xmlNode* n, const std::string& identity)
     return nullptr;
 }
 
-void Number(xmlNode* n, std::map<std::string, xmlNode*>& out)
+// Every numbered element below `n`, by its tag and number (an element inside one met twice is
+// met twice too, and goes with it).
+void Collect(xmlNode* n, std::map<std::string, std::vector<xmlNode*>>& out)
 {
     for (xmlNode* c = n->children; c != nullptr; c = c->next)
         if (c->type == XML_ELEMENT_NODE)
         {
             if (const std::string key = Numbered(c); !key.empty())
-                out.emplace(key, c);
-            Number(c, out);
+            {
+                out[key].push_back(c);
+                if (out[key].size() > 1)
+                    continue;
+            }
+            Collect(c, out);
         }
+}
+
+// The numbered elements below `n` whose number is theirs alone in the document: a number met
+// twice (the same record shown in two places) tells no move.
+std::map<std::string, xmlNode*> Number(xmlNode* n)
+{
+    std::map<std::string, std::vector<xmlNode*>> all;
+    Collect(n, all);
+    std::map<std::string, xmlNode*> out;
+    for (const auto& [key, nodes] : all)
+        if (nodes.size() == 1)
+            out.emplace(key, nodes.front());
+    return out;
 }
 
 // The place of an element as the user reads it: the names of its parents and its own.
@@ -294,12 +314,14 @@ public:
     // addition in the other, and the element could end up in both.
     void Relocate(xmlNode* b, xmlNode* m, xmlNode* t)
     {
-        std::map<std::string, xmlNode*> bn, mn, tn;
-        Number(b, bn);
-        Number(m, mn);
-        Number(t, tn);
+        const std::map<std::string, xmlNode*> bn = Number(b), mn = Number(m), tn = Number(t);
+        std::map<std::string, std::vector<xmlNode*>> mAll, tAll;
+        Collect(m, mAll);
+        Collect(t, tAll);
         for (const auto& [key, be] : bn)
         {
+            if (mAll[key].size() > 1 || tAll[key].size() > 1)
+                continue;
             const auto mi = mn.find(key), ti = tn.find(key);
             xmlNode* me = mi != mn.end() ? mi->second : nullptr;
             xmlNode* te = ti != tn.end() ? ti->second : nullptr;
@@ -314,6 +336,7 @@ public:
                 to = tp;
             // A move is a change: removed by the other writer, it is asked.
             m_Moved.insert(be);
+            m_Dest[key] = to;
             for (auto [root, e] : {std::pair{b, be}, std::pair{m, me}, std::pair{t, te}})
                 if (e != nullptr && Identity(e->parent) != to)
                     if (xmlNode* parent = FindIdentity(root, to))
@@ -321,6 +344,31 @@ public:
                         xmlUnlinkNode(e);
                         xmlAddChild(parent, e);
                     }
+        }
+    }
+
+    // A moved element whose place is gone on one side can come back with that place (the
+    // other writer removed the team it was moved to, and the user kept the team): it is kept
+    // where it was moved to, and nowhere else.
+    void OncePerNumber(xmlNode* t)
+    {
+        std::map<std::string, std::vector<xmlNode*>> all;
+        Collect(t, all);
+        for (auto& [key, nodes] : all)
+        {
+            const auto dest = m_Dest.find(key);
+            if (nodes.size() < 2 || dest == m_Dest.end())
+                continue;
+            xmlNode* keep = nodes.front();
+            for (xmlNode* n : nodes)
+                if (Identity(n->parent) == dest->second)
+                    keep = n;
+            for (xmlNode* n : nodes)
+                if (n != keep)
+                {
+                    xmlUnlinkNode(n);
+                    xmlFreeNode(n);
+                }
         }
     }
 
@@ -352,9 +400,17 @@ private:
         return where.empty() ? step : where + " / " + step;
     }
 
-    bool Unchanged(const xmlNode* base, const xmlNode* now) const
+    // The same as read, with nothing moved into it or out of it.
+    bool Unchanged(const xmlNode* base, const xmlNode* now) const { return !HoldsMoved(base) && Same(base, now); }
+
+    bool HoldsMoved(const xmlNode* n) const
     {
-        return m_Moved.count(base) == 0 && Same(base, now);
+        if (m_Moved.count(n) != 0)
+            return true;
+        for (const xmlNode* c = n->children; c != nullptr; c = c->next)
+            if (c->type == XML_ELEMENT_NODE && HoldsMoved(c))
+                return true;
+        return false;
     }
 
     void MergeAttrs(const xmlNode* b, const xmlNode* m, xmlNode* t, const std::string& where)
@@ -588,7 +644,8 @@ private:
 
     CDocMerge::Side m_Side;
     std::vector<CMergeClash>* m_Clashes;
-    std::set<const xmlNode*> m_Moved;  // of the base: elements that a writer moved
+    std::set<const xmlNode*> m_Moved;         // of the base: elements that a writer moved
+    std::map<std::string, std::string> m_Dest;  // and where each went
 };
 
 }  // namespace
@@ -600,6 +657,7 @@ std::string CDocMerge::Merge(const std::string& base, const std::string& mine, c
     Merger merger(side, clashes);
     merger.Relocate(xmlDocGetRootElement(b.d), xmlDocGetRootElement(m.d), xmlDocGetRootElement(t.d));
     merger.Node(xmlDocGetRootElement(b.d), xmlDocGetRootElement(m.d), xmlDocGetRootElement(t.d), "");
+    merger.OncePerNumber(xmlDocGetRootElement(t.d));
     xmlChar* out = nullptr;
     int size = 0;
     xmlDocDumpMemoryEnc(t.d, &out, &size, "UTF-8");
