@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <utility>
 
 bool CDocMerge::ServersOwn(const xmlChar* name)
@@ -85,22 +86,6 @@ Kids KidsOf(const xmlNode* n)
 std::string IdOf(const xmlNode* n)
 {
     return xmlHasProp(n, BAD_CAST "IdDB") != nullptr ? CDocMerge::Prop(n, "IdDB") : std::string();
-}
-
-// The element of `kids` that is `n` (named `name` among its own siblings): one of the same
-// server number first, so that a renamed element is still itself; else one of the same name,
-// unless both carry numbers (then they are two elements that happen to share a name).
-xmlNode* Counterpart(const Kids& kids, const std::string& name, const xmlNode* n)
-{
-    const std::string id = IdOf(n);
-    if (!id.empty())
-        for (const auto& [k, c] : kids)
-            if (xmlStrcmp(c->name, n->name) == 0 && IdOf(c) == id)
-                return c;
-    for (const auto& [k, c] : kids)
-        if (k == name && (id.empty() || IdOf(c).empty()))
-            return c;
-    return nullptr;
 }
 
 std::optional<std::string> Attr(const xmlNode* n, const xmlChar* name)
@@ -221,10 +206,171 @@ std::string Step(const xmlNode* n)
     return step;
 }
 
+// An element's name among its siblings without its place among its like: two elements of
+// one such name are one to the server.
+std::string KeyOf(const xmlNode* n)
+{
+    std::map<std::string, int> none;
+    return CDocMerge::NameOf(n, none);
+}
+
+// The attribute that names an element among its siblings; empty when it has none.
+const char* IdAttr(const xmlNode* n)
+{
+    for (const char* id : kIds)
+        if (xmlHasProp(n, BAD_CAST id) != nullptr)
+            return id;
+    return "";
+}
+
+// An element that the server numbers, by its tag and its number.
+std::string Numbered(const xmlNode* n)
+{
+    const std::string id = IdOf(n);
+    return id.empty() ? std::string() : std::string(reinterpret_cast<const char*>(n->name)) + "#" + id;
+}
+
+// Where an element is, in terms that hold in each of the three documents: its number when
+// the server gave it one, else the place of its parent and its name there.
+std::string Identity(const xmlNode* n)
+{
+    // (the root is the root, whatever number the server gives it)
+    if (n->parent == nullptr || n->parent->type != XML_ELEMENT_NODE)
+        return "/";
+    if (const std::string own = Numbered(n); !own.empty())
+        return own;
+    std::map<std::string, int> seen;
+    std::string name;
+    for (const xmlNode* c = n->parent->children; c != nullptr; c = c->next)
+        if (c->type == XML_ELEMENT_NODE)
+        {
+            name = CDocMerge::NameOf(c, seen);
+            if (c == n)
+                break;
+        }
+    return Identity(n->parent) + "/" + name;
+}
+
+xmlNode* FindIdentity(xmlNode* n, const std::string& identity)
+{
+    if (Identity(n) == identity)
+        return n;
+    for (xmlNode* c = n->children; c != nullptr; c = c->next)
+        if (c->type == XML_ELEMENT_NODE)
+            if (xmlNode* found = FindIdentity(c, identity))
+                return found;
+    return nullptr;
+}
+
+// Every numbered element below `n`, by its tag and number (an element inside one met twice is
+// met twice too, and goes with it).
+void Collect(xmlNode* n, std::map<std::string, std::vector<xmlNode*>>& out)
+{
+    for (xmlNode* c = n->children; c != nullptr; c = c->next)
+        if (c->type == XML_ELEMENT_NODE)
+        {
+            if (const std::string key = Numbered(c); !key.empty())
+            {
+                out[key].push_back(c);
+                if (out[key].size() > 1)
+                    continue;
+            }
+            Collect(c, out);
+        }
+}
+
+// The numbered elements below `n` whose number is theirs alone in the document: a number met
+// twice (the same record shown in two places) tells no move.
+std::map<std::string, xmlNode*> Number(xmlNode* n)
+{
+    std::map<std::string, std::vector<xmlNode*>> all;
+    Collect(n, all);
+    std::map<std::string, xmlNode*> out;
+    for (const auto& [key, nodes] : all)
+        if (nodes.size() == 1)
+            out.emplace(key, nodes.front());
+    return out;
+}
+
+// The place of an element as the user reads it: the names of its parents and its own.
+std::string PlaceOf(const xmlNode* n)
+{
+    std::string place;
+    for (; n != nullptr && n->type == XML_ELEMENT_NODE && n->parent != nullptr &&
+           n->parent->type == XML_ELEMENT_NODE;
+         n = n->parent)
+        place = place.empty() ? Step(n) : Step(n) + " / " + place;
+    return place;
+}
+
 class Merger
 {
 public:
     Merger(CDocMerge::Side side, std::vector<CMergeClash>* clashes) : m_Side(side), m_Clashes(clashes) {}
+
+    // An element that one writer moved to another parent is moved there in the other
+    // documents too before they are compared sibling by sibling; moved by both to two
+    // places, it is a clash. Otherwise a move would read as a removal in one place and an
+    // addition in the other, and the element could end up in both.
+    void Relocate(xmlNode* b, xmlNode* m, xmlNode* t)
+    {
+        const std::map<std::string, xmlNode*> bn = Number(b), mn = Number(m), tn = Number(t);
+        std::map<std::string, std::vector<xmlNode*>> mAll, tAll;
+        Collect(m, mAll);
+        Collect(t, tAll);
+        for (const auto& [key, be] : bn)
+        {
+            if (mAll[key].size() > 1 || tAll[key].size() > 1)
+                continue;
+            const auto mi = mn.find(key), ti = tn.find(key);
+            xmlNode* me = mi != mn.end() ? mi->second : nullptr;
+            xmlNode* te = ti != tn.end() ? ti->second : nullptr;
+            const std::string was = Identity(be->parent);
+            const std::string mp = me != nullptr ? Identity(me->parent) : was;
+            const std::string tp = te != nullptr ? Identity(te->parent) : was;
+            if (mp == was && tp == was)
+                continue;
+            std::string to = mp != was ? mp : tp;
+            if (mp != was && tp != was && mp != tp &&
+                !Clash(PlaceOf(be), PlaceOf(me->parent), false, PlaceOf(te->parent), false))
+                to = tp;
+            // A move is a change: removed by the other writer, it is asked.
+            m_Moved.insert(be);
+            m_Dest[key] = to;
+            for (auto [root, e] : {std::pair{b, be}, std::pair{m, me}, std::pair{t, te}})
+                if (e != nullptr && Identity(e->parent) != to)
+                    if (xmlNode* parent = FindIdentity(root, to))
+                    {
+                        xmlUnlinkNode(e);
+                        xmlAddChild(parent, e);
+                    }
+        }
+    }
+
+    // A moved element whose place is gone on one side can come back with that place (the
+    // other writer removed the team it was moved to, and the user kept the team): it is kept
+    // where it was moved to, and nowhere else.
+    void OncePerNumber(xmlNode* t)
+    {
+        std::map<std::string, std::vector<xmlNode*>> all;
+        Collect(t, all);
+        for (auto& [key, nodes] : all)
+        {
+            const auto dest = m_Dest.find(key);
+            if (nodes.size() < 2 || dest == m_Dest.end())
+                continue;
+            xmlNode* keep = nodes.front();
+            for (xmlNode* n : nodes)
+                if (Identity(n->parent) == dest->second)
+                    keep = n;
+            for (xmlNode* n : nodes)
+                if (n != keep)
+                {
+                    xmlUnlinkNode(n);
+                    xmlFreeNode(n);
+                }
+        }
+    }
 
     // `t` is the element of the result (the server's document), `b` and `m` its like in the
     // base and in the configurator's.
@@ -252,6 +398,19 @@ private:
     static std::string Place(const std::string& where, const std::string& step)
     {
         return where.empty() ? step : where + " / " + step;
+    }
+
+    // The same as read, with nothing moved into it or out of it.
+    bool Unchanged(const xmlNode* base, const xmlNode* now) const { return !HoldsMoved(base) && Same(base, now); }
+
+    bool HoldsMoved(const xmlNode* n) const
+    {
+        if (m_Moved.count(n) != 0)
+            return true;
+        for (const xmlNode* c = n->children; c != nullptr; c = c->next)
+            if (c->type == XML_ELEMENT_NODE && HoldsMoved(c))
+                return true;
+        return false;
     }
 
     void MergeAttrs(const xmlNode* b, const xmlNode* m, xmlNode* t, const std::string& where)
@@ -285,74 +444,208 @@ private:
         }
     }
 
+    // One element as each of the three holds it among its siblings, and where it stands in
+    // the result (null: not there).
+    struct Trio
+    {
+        const xmlNode* b = nullptr;
+        const xmlNode* m = nullptr;
+        xmlNode* t = nullptr;
+        xmlNode* out = nullptr;
+        bool restored = false;  // removed on the server, put back from the configurator's
+    };
+
+    // The element of `kids` that is `n`, not yet taken: of the same server number (pass 0),
+    // of the same name unless both carry numbers (1), of the same name (2: what one writer
+    // removed and made again is still the one element of that name the other changed).
+    static const xmlNode* Take(const Kids& kids, std::vector<bool>& taken, const std::string& name,
+                               const xmlNode* n, int pass)
+    {
+        const std::string id = IdOf(n);
+        for (std::size_t i = 0; i < kids.size(); ++i)
+        {
+            const xmlNode* c = kids[i].second;
+            if (taken[i] || xmlStrcmp(c->name, n->name) != 0)
+                continue;
+            const bool same = pass == 0 ? !id.empty() && IdOf(c) == id
+                                        : kids[i].first == name && (pass == 2 || id.empty() || IdOf(c).empty());
+            if (same)
+            {
+                taken[i] = true;
+                return c;
+            }
+        }
+        return nullptr;
+    }
+
+    // Each element once: matched by number first, so that a renamed element is still
+    // itself, then by name.
+    static std::vector<Trio> Match(const Kids& bk, const Kids& mk, const Kids& tk)
+    {
+        std::vector<Trio> trios(tk.size());
+        std::vector<bool> bt(bk.size()), mt(mk.size());
+        for (const int pass : {0, 1})
+            for (std::size_t i = 0; i < tk.size(); ++i)
+            {
+                trios[i].t = tk[i].second;
+                if (trios[i].b == nullptr)
+                    trios[i].b = Take(bk, bt, tk[i].first, tk[i].second, pass);
+                if (trios[i].m == nullptr)
+                    trios[i].m = Take(mk, mt, tk[i].first, tk[i].second, pass);
+            }
+        std::vector<Trio> mine(mk.size());
+        for (const int pass : {0, 1})
+            for (std::size_t i = 0; i < mk.size(); ++i)
+                if (!mt[i] && mine[i].b == nullptr)
+                    mine[i].b = Take(bk, bt, mk[i].first, mk[i].second, pass);
+        // An element of the server's that nothing matched is the one of its name that the
+        // configurator still has, or the base had.
+        for (std::size_t i = 0; i < tk.size(); ++i)
+        {
+            if (trios[i].b != nullptr || trios[i].m != nullptr)
+                continue;
+            for (std::size_t j = 0; j < mk.size(); ++j)
+                if (!mt[j] && mk[j].first == tk[i].first && xmlStrcmp(mk[j].second->name, tk[i].second->name) == 0)
+                {
+                    mt[j] = true;
+                    trios[i].m = mk[j].second;
+                    trios[i].b = mine[j].b;
+                    break;
+                }
+            if (trios[i].m == nullptr)
+                trios[i].b = Take(bk, bt, tk[i].first, tk[i].second, 2);
+        }
+        for (std::size_t i = 0; i < mk.size(); ++i)
+            if (!mt[i])
+            {
+                mine[i].m = mk[i].second;
+                trios.push_back(mine[i]);
+            }
+        return trios;
+    }
+
     void MergeKids(const xmlNode* b, const xmlNode* m, xmlNode* t, const std::string& where)
     {
-        const Kids bk = KidsOf(b), mk = KidsOf(m), tk = KidsOf(t);
-        // The configurator's elements met among the server's, and where each now stands.
-        std::map<const xmlNode*, xmlNode*> placed;
-        for (const auto& [name, tc] : tk)
+        std::vector<Trio> trios = Match(KidsOf(b), KidsOf(m), KidsOf(t));
+        std::map<const xmlNode*, Trio*> byMine;
+        for (Trio& k : trios)
         {
-            const xmlNode* bc = Counterpart(bk, name, tc);
-            const xmlNode* mc = Counterpart(mk, name, tc);
+            if (k.m != nullptr)
+                byMine[k.m] = &k;
+            if (k.t == nullptr)
+                continue;
+            k.out = k.t;
             // Named as it was read, so that the place is the one the user changed.
-            const std::string place = Place(where, Step(bc != nullptr ? bc : mc != nullptr ? mc : tc));
-            if (mc != nullptr)
-                placed[mc] = tc;
-            if (mc != nullptr && bc != nullptr)
-                Node(bc, mc, tc, place);
-            else if (mc != nullptr)
+            const std::string place = Place(where, Step(k.b != nullptr ? k.b : k.m != nullptr ? k.m : k.t));
+            if (k.m != nullptr && k.b != nullptr)
+                Node(k.b, k.m, k.t, place);
+            else if (k.m != nullptr)
             {
                 // Both made one of this name.
-                if (!Same(mc, tc))
+                if (!Same(k.m, k.t))
                 {
-                    const auto [here, there] = Summaries(mc, tc);
+                    const auto [here, there] = Summaries(k.m, k.t);
                     if (Clash(place, here, false, there, false))
                     {
-                        xmlNode* copy = xmlDocCopyNode(const_cast<xmlNode*>(mc), t->doc, 1);
-                        xmlReplaceNode(tc, copy);
-                        xmlFreeNode(tc);
-                        placed[mc] = copy;
+                        xmlNode* copy = xmlDocCopyNode(const_cast<xmlNode*>(k.m), t->doc, 1);
+                        xmlReplaceNode(k.t, copy);
+                        xmlFreeNode(k.t);
+                        k.t = k.out = copy;
                     }
                 }
             }
-            else if (bc != nullptr)
+            else if (k.b != nullptr)
             {
                 // Removed here: gone unless the server's was changed meanwhile.
-                if (Same(bc, tc) || Clash(place, "", true, Summary(tc), false))
+                if (Unchanged(k.b, k.t) || Clash(place, "", true, Summary(k.t), false))
                 {
-                    xmlUnlinkNode(tc);
-                    xmlFreeNode(tc);
+                    xmlUnlinkNode(k.t);
+                    xmlFreeNode(k.t);
+                    k.t = k.out = nullptr;
                 }
             }
         }
         // What only the configurator has goes after the element it follows here.
         xmlNode* after = nullptr;
-        for (const auto& [name, mc] : mk)
+        for (const auto& [name, mc] : KidsOf(m))
         {
-            if (auto it = placed.find(mc); it != placed.end())
+            Trio& k = *byMine[mc];
+            if (k.t != nullptr)
             {
-                after = it->second;
+                after = k.out;
                 continue;
             }
-            if (const xmlNode* bc = Counterpart(bk, name, mc); bc != nullptr)
+            if (k.b != nullptr)
             {
                 // Removed on the server: it stays removed unless it was changed here.
-                if (Same(bc, mc) || !Clash(Place(where, Step(bc)), Summary(mc), false, "", true))
+                if (Unchanged(k.b, mc) || !Clash(Place(where, Step(k.b)), Summary(mc), false, "", true))
                     continue;
+                k.restored = true;
             }
-            xmlNode* copy = xmlDocCopyNode(mc, t->doc, 1);
+            xmlNode* copy = xmlDocCopyNode(const_cast<xmlNode*>(mc), t->doc, 1);
             if (after != nullptr)
                 xmlAddNextSibling(after, copy);
             else if (t->children != nullptr)
                 xmlAddPrevSibling(t->children, copy);
             else
                 xmlAddChild(t, copy);
-            after = copy;
+            after = k.out = copy;
         }
+        OneOfEachName(trios, where);
+    }
+
+    // Whether the element's name in the result is one this writer gave it: made by it alone,
+    // renamed by it, or put back by it.
+    static bool NamedByMine(const Trio& k)
+    {
+        if (k.m == nullptr)
+            return false;
+        if (k.b == nullptr)
+            return k.t == nullptr;
+        return k.restored || KeyOf(k.m) != KeyOf(k.b);
+    }
+
+    static bool NamedByTheirs(const Trio& k)
+    {
+        if (k.t == nullptr || k.restored)
+            return false;
+        if (k.b == nullptr)
+            return k.m == nullptr;
+        return KeyOf(k.t) != KeyOf(k.b);
+    }
+
+    // Two siblings of one name are one element to the server: where one writer gave an
+    // element the name that the other gave another (each made one, or renamed one), it is a
+    // clash. The side not taken loses the name: its element goes back to the name it was
+    // read with, or, made anew, is not kept.
+    void OneOfEachName(std::vector<Trio>& trios, const std::string& where)
+    {
+        for (Trio& x : trios)
+            for (Trio& y : trios)
+            {
+                if (x.out == nullptr || y.out == nullptr || &x == &y || !NamedByMine(x) || !NamedByTheirs(y) ||
+                    *IdAttr(x.out) == '\0' || KeyOf(x.out) != KeyOf(y.out))
+                    continue;
+                const auto [here, there] = Summaries(x.m, y.t);
+                Trio& loser = Clash(Place(where, Step(x.out)), here, false, there, false) ? y : x;
+                if (loser.b != nullptr && !loser.restored)
+                {
+                    const char* id = IdAttr(loser.b);
+                    xmlSetProp(loser.out, BAD_CAST id, BAD_CAST CDocMerge::Prop(loser.b, id).c_str());
+                }
+                else
+                {
+                    xmlUnlinkNode(loser.out);
+                    xmlFreeNode(loser.out);
+                    loser.out = nullptr;
+                }
+            }
     }
 
     CDocMerge::Side m_Side;
     std::vector<CMergeClash>* m_Clashes;
+    std::set<const xmlNode*> m_Moved;         // of the base: elements that a writer moved
+    std::map<std::string, std::string> m_Dest;  // and where each went
 };
 
 }  // namespace
@@ -361,7 +654,10 @@ std::string CDocMerge::Merge(const std::string& base, const std::string& mine, c
                              std::vector<CMergeClash>* clashes)
 {
     DocHold b{Parse(base)}, m{Parse(mine)}, t{Parse(theirs)};
-    Merger(side, clashes).Node(xmlDocGetRootElement(b.d), xmlDocGetRootElement(m.d), xmlDocGetRootElement(t.d), "");
+    Merger merger(side, clashes);
+    merger.Relocate(xmlDocGetRootElement(b.d), xmlDocGetRootElement(m.d), xmlDocGetRootElement(t.d));
+    merger.Node(xmlDocGetRootElement(b.d), xmlDocGetRootElement(m.d), xmlDocGetRootElement(t.d), "");
+    merger.OncePerNumber(xmlDocGetRootElement(t.d));
     xmlChar* out = nullptr;
     int size = 0;
     xmlDocDumpMemoryEnc(t.d, &out, &size, "UTF-8");

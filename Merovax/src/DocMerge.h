@@ -7,9 +7,13 @@
 // attribute, or both made an element of the same name, or one changed what the other removed,
 // it is a clash: the user chooses a side for all of them.
 //
-// Elements are matched among their siblings by their tag and the first identifying attribute
-// they carry (a number or a name first: two teams of one name are one team to the server),
-// then by their place among their like.
+// Elements are matched among their siblings by the server's number first (a renamed team is
+// still itself), then by their tag and the first identifying attribute they carry (a number or
+// a name first: two teams of one name are one team to the server), then by their place among
+// their like. Each element is matched once. An element one writer moved to another parent is
+// merged where it went (moved by both to two places, it is a clash), so that it is never in
+// two places; where one writer gave an element the name the other gave another, that is a
+// clash too, and the side not taken loses the name.
 
 #include <libxml/tree.h>
 
@@ -25,6 +29,8 @@ struct CMergeClash
     std::string theirs;  // the server's
     bool mineGone = false;
     bool theirsGone = false;
+
+    bool operator==(const CMergeClash&) const = default;
 };
 
 class CDocMerge

@@ -180,6 +180,27 @@ int CServerChange::AskClashes(const wxString& what, const std::vector<CMergeClas
     return TavrMessageBox(ClashText(what, clashes), "Merovax", wxYES_NO | wxCANCEL | wxICON_QUESTION);
 }
 
+int CServerChange::AskUntilSettled(const wxString& what, std::vector<CMergeClash> clashes,
+                                    const std::function<bool(CDocMerge::Side, std::vector<CMergeClash>&)>& merge)
+{
+    for (;;)
+    {
+        const int answer = AskClashes(what, clashes);
+        if (answer != wxYES && answer != wxNO)
+            return wxCANCEL;
+        std::vector<CMergeClash> met;
+        if (!merge(answer == wxYES ? CDocMerge::Side::Mine : CDocMerge::Side::Theirs, met))
+            return 0;
+        // The answer holds for what the user was shown, and for nothing else.
+        const bool seen = std::all_of(met.begin(), met.end(), [&clashes](const CMergeClash& c) {
+            return std::find(clashes.begin(), clashes.end(), c) != clashes.end();
+        });
+        if (seen)
+            return answer;
+        clashes = std::move(met);
+    }
+}
+
 CDocFields::Fields CServerChange::FieldsOf(const CChange& change, const std::string& text)
 {
     return CDocFields::Of(change.normal ? change.normal(text) : text);
@@ -227,25 +248,25 @@ COutcome CServerChange::Send(const CCfgTarget& target, const CChange& change)
             body = CDocMerge::Merge(b, change.body, form(now), CDocMerge::Side::Theirs, &clashes);
             if (!clashes.empty())
             {
-                CDocMerge::Side side = CDocMerge::Side::Theirs;
-                switch (AskClashes(change.what, clashes))
+                // The question took the user's time: what the server holds is read again, so
+                // that nothing changed meanwhile is written over unseen.
+                switch (AskUntilSettled(change.what, clashes, [&](CDocMerge::Side side, std::vector<CMergeClash>& met) {
+                    std::string again;
+                    if (!read(again))
+                        return false;
+                    body = CDocMerge::Merge(b, change.body, form(again), side, &met);
+                    return true;
+                }))
                 {
                 case wxYES:
-                    side = CDocMerge::Side::Mine;
-                    break;
                 case wxNO:
                     break;
-                default:
+                case wxCANCEL:
                     o.declined = true;
                     return o;
-                }
-                // The question took the user's time: what the server holds is read again, so
-                // that nothing changed meanwhile is written over unseen; a clash there takes
-                // the side chosen.
-                std::string again;
-                if (!read(again))
+                default:
                     return o;
-                body = CDocMerge::Merge(b, change.body, form(again), side, nullptr);
+                }
             }
             if (change.sending)
                 body = change.sending(body);

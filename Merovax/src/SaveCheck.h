@@ -198,6 +198,13 @@ public:
     static wxString ClashText(const wxString& what, const std::vector<CMergeClash>& clashes);
     // Asks it: wxYES takes the configurator's side, wxNO the server's, wxCANCEL sends nothing.
     static int AskClashes(const wxString& what, const std::vector<CMergeClash>& clashes);
+    // Asks, then merges again with the side chosen over a new reading (`merge`, which fills
+    // the clashes it met; false when the reading failed); while that reading meets a clash
+    // the user was not shown (the other writer saved again while the question was open), it
+    // asks again, showing what the server holds now. wxYES or wxNO: merged with that side;
+    // wxCANCEL: the user chose to send nothing; 0: a reading failed.
+    static int AskUntilSettled(const wxString& what, std::vector<CMergeClash> clashes,
+                               const std::function<bool(CDocMerge::Side, std::vector<CMergeClash>&)>& merge);
 };
 
 // The texts of one request's box: what it changes ("Settings"), its failure's headline

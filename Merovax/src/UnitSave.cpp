@@ -9,6 +9,7 @@
 #include "ui/WxText.h"
 
 #include <cstring>
+#include <utility>
 
 bool CUnitSave::CheckUnsure(const CCfgTarget& target, Unit7Array& units, wxString& why)
 {
@@ -82,11 +83,29 @@ std::string FlagsText(int flags)
     return Utf8(wxString::Format("0x%X", static_cast<unsigned>(flags)));
 }
 
+// Two records of one unit as the user reads them in a question: the fields in which they
+// differ, each by its name.
+std::pair<std::string, std::string> Differences(const Unit7& a, const Unit7& b)
+{
+    std::string sa, sb;
+    auto add = [&](const char* name, const std::string& va, const std::string& vb) {
+        sa += (sa.empty() ? "" : " ") + std::string(name) + "=\"" + va + "\"";
+        sb += (sb.empty() ? "" : " ") + std::string(name) + "=\"" + vb + "\"";
+    };
+    for (const Field& f : kFields)
+        if (!f.same(a, b))
+            add(f.name, f.shown(a), f.shown(b));
+    if (a.Flags != b.Flags)
+        add(Unit7::s_Flags, FlagsText(a.Flags), FlagsText(b.Flags));
+    return {sa, sb};
+}
+
 }  // namespace
 
 std::vector<Unit7> CUnitSave::Merged(const Unit7Array& edits, const std::map<int, Unit7>& read,
                                      const Unit7Array& server, CDocMerge::Side side,
-                                     std::vector<CMergeClash>* clashes, std::vector<int>* gone)
+                                     std::vector<CMergeClash>* clashes, std::vector<int>* gone,
+                                     std::vector<Unit7>* kept)
 {
     const bool mine = side == CDocMerge::Side::Mine;
     std::vector<Unit7> out;
@@ -95,8 +114,39 @@ std::vector<Unit7> CUnitSave::Merged(const Unit7Array& edits, const std::map<int
         const int node = e->Ident.GetNode();
         const Unit7* there = server.FindUnit(node);
         const auto was = read.find(node);
+        const std::string place = Utf8(wxString::Format(_W_(IDS_UNIT_PLACE), node));
+        // A clash of the whole unit; true when the configurator's side is taken, else the
+        // server's unit stays as it is.
+        auto whole = [&](std::string here, bool hereGone, std::string theirs) {
+            if (clashes != nullptr)
+                clashes->push_back({place, std::move(here), std::move(theirs), hereGone, false});
+            if (!mine && kept != nullptr)
+                kept->push_back(*there);
+            return mine;
+        };
         if (e->Status == Unit7::stDelete && there == nullptr)
             continue;  // gone already
+        if (e->Status == Unit7::stDelete && was != read.end() && !there->SameSent(was->second))
+        {
+            // Changed there since it was read: deleted only when the user says so.
+            if (whole("", true, Differences(was->second, *there).second))
+                out.push_back(*e);
+            continue;
+        }
+        if (e->Status == Unit7::stNew && there != nullptr)
+        {
+            // The other writer added a unit of this number meanwhile: both are shown.
+            if (there->SameSent(*e))
+                continue;
+            const auto [here, theirs] = Differences(*e, *there);
+            if (whole(here, false, theirs))
+            {
+                Unit7 over = *e;
+                over.Status = Unit7::stChanged;
+                out.push_back(std::move(over));
+            }
+            continue;
+        }
         if (e->Status != Unit7::stChanged || was == read.end())
         {
             out.push_back(*e);
@@ -109,7 +159,6 @@ std::vector<Unit7> CUnitSave::Merged(const Unit7Array& edits, const std::map<int
             continue;
         }
         const Unit7& base = was->second;
-        const std::string place = Utf8(wxString::Format(_W_(IDS_UNIT_PLACE), node));
         auto clash = [&](const char* name, std::string here, std::string theirs) {
             if (clashes != nullptr)
                 clashes->push_back({place + ": " + name, std::move(here), std::move(theirs)});
@@ -176,29 +225,47 @@ CUnitSend CUnitSave::Send(const CCfgTarget& target, Unit7Array& units, const std
         sent.XMLLoadUnit(edits);  // written by the list itself
         std::vector<CMergeClash> clashes;
         std::vector<int> gone;
+        std::vector<Unit7> kept;
         merged = Merged(sent, units.m_Read, server, CDocMerge::Side::Theirs, &clashes, &gone);
         if (!clashes.empty())
         {
-            CDocMerge::Side side = CDocMerge::Side::Theirs;
-            switch (CServerChange::AskClashes(_W_(IDS_DOC_UNITS), clashes))
+            // The question took the user's time: the list is read again, and what it meets
+            // that the user was not shown is asked again.
+            switch (CServerChange::AskUntilSettled(
+                _W_(IDS_DOC_UNITS), clashes, [&](CDocMerge::Side side, std::vector<CMergeClash>& met) {
+                    Unit7Array again;
+                    if (!read(again))
+                        return false;
+                    gone.clear();
+                    kept.clear();
+                    merged = Merged(sent, units.m_Read, again, side, &met, &gone, &kept);
+                    return true;
+                }))
             {
             case wxYES:
-                side = CDocMerge::Side::Mine;
-                break;
             case wxNO:
                 break;
-            default:
+            case wxCANCEL:
                 if (notes != nullptr)
                     notes->declined = true;
                 return CUnitSend::NotTaken;
-            }
-            // The question took the user's time: the list is read again, and a clash there
-            // takes the side chosen.
-            Unit7Array again;
-            if (!read(again))
+            default:
                 return CUnitSend::NotTaken;
-            gone.clear();
-            merged = Merged(sent, units.m_Read, again, side, nullptr, &gone);
+            }
+        }
+        // Where the user kept the server's unit, the list shows it, with nothing pending.
+        for (const Unit7& k : kept)
+        {
+            const int node = k.Ident.GetNode();
+            if (Unit7* u = units.FindUnit(node))
+            {
+                // (the key's name chosen here went with the edit)
+                const int row = u->m_Row;
+                *u = k;
+                u->m_Row = row;
+                u->Status = Unit7::stUnchanged;
+            }
+            units.m_Read.insert_or_assign(node, k);
         }
         // A unit deleted meanwhile is not brought back: its edit goes, and so does its row.
         for (int node : gone)

@@ -49,8 +49,13 @@ public:
     // The edits as they go: a changed unit is the server's unit now (`server`) with what was
     // changed here since `read` laid over it (the flags bit by bit); a field that both
     // changed, each to its own value, is a clash, resolved by `side`. A changed unit the server no longer has
-    // is left out and named in `gone`; so is a deletion of a unit already gone.
+    // is left out and named in `gone`; so is a deletion of a unit already gone. A unit added
+    // here of a number the server now holds otherwise, and a deletion of a unit changed there
+    // meanwhile, are clashes too: the server's side leaves the edit out and puts the server's
+    // unit in `kept` (may be null); the configurator's sends the unit added here over the
+    // server's (as a change), or the deletion.
     static std::vector<Unit7> Merged(const Unit7Array& edits, const std::map<int, Unit7>& read,
                                      const Unit7Array& server, CDocMerge::Side side,
-                                     std::vector<CMergeClash>* clashes, std::vector<int>* gone);
+                                     std::vector<CMergeClash>* clashes, std::vector<int>* gone,
+                                     std::vector<Unit7>* kept = nullptr);
 };

@@ -150,6 +150,115 @@ TEST(DocMerge, EachWriterKeepsWhatOnlyItChanged)
     }
 }
 
+// The elements below the root as names, each with its note in brackets and its children in
+// braces: "Team A{Room(x)},Team C".
+std::string Tree(const xmlNode* n)
+{
+    std::string out;
+    for (const xmlNode* c = n->children; c != nullptr; c = c->next)
+    {
+        if (c->type != XML_ELEMENT_NODE)
+            continue;
+        xmlChar* name = xmlGetProp(c, BAD_CAST "Name");
+        xmlChar* note = xmlGetProp(c, BAD_CAST "Note");
+        out += (out.empty() ? "" : ",") + std::string(name ? reinterpret_cast<const char*>(name) : "?");
+        if (note != nullptr)
+            out += "(" + std::string(reinterpret_cast<const char*>(note)) + ")";
+        xmlFree(name);
+        xmlFree(note);
+        if (const std::string below = Tree(c); !below.empty())
+            out += "{" + below + "}";
+    }
+    return out;
+}
+
+std::string Tree(const std::string& doc)
+{
+    xmlDoc* d = xmlReadMemory(doc.data(), static_cast<int>(doc.size()), nullptr, nullptr, XML_PARSE_NOBLANKS);
+    if (d == nullptr)
+        return "unparsed";
+    const std::string out = Tree(xmlDocGetRootElement(d));
+    xmlFreeDoc(d);
+    return out;
+}
+
+std::string Cloud(const std::string& teams)
+{
+    return "<TAVRCLOUD IdDB=\"1\">" + teams + "</TAVRCLOUD>";
+}
+
+// Two teams of one name are one team to the server, and an element is in one place only:
+// a rename meeting an addition, and a move or a removal meeting a change, end with each
+// element once, asked where the writers met.
+TEST(DocMerge, NoNameTwiceAndNoElementInTwoPlaces)
+{
+    const std::string room = "<DISP Name=\"Room\" IdDB=\"100\"/>";
+    const std::string a = "<PULT Name=\"Team A\" IdDB=\"10\">" + room + "</PULT>";
+    const std::string aEmpty = "<PULT Name=\"Team A\" IdDB=\"10\"/>";
+    const std::string c = "<PULT Name=\"Team C\" IdDB=\"11\"/>";
+    const std::string d = "<PULT Name=\"Team D\" IdDB=\"12\"/>";
+    auto team = [](const char* name, const char* id, const std::string& kids) {
+        return std::string("<PULT Name=\"") + name + "\" IdDB=\"" + id + "\">" + kids + "</PULT>";
+    };
+    struct Named
+    {
+        const char* name;
+        std::string base, mine, theirs;
+        std::string theirsSide, mineSide;  // Tree of the result
+        std::vector<std::string> clashes;
+    };
+    const Named cases[] = {
+        {"renamed here to the name of a team added there", Cloud(a), Cloud(team("Team B", "10", room)),
+         Cloud(a + "<PULT Name=\"Team B\"/>"), "Team A{Room},Team B", "Team B{Room}", {"PULT \"Team B\""}},
+        {"the same with the server's number on the added team", Cloud(a), Cloud(team("Team B", "10", room)),
+         Cloud(a + "<PULT Name=\"Team B\" IdDB=\"13\"/>"), "Team A{Room},Team B", "Team B{Room}",
+         {"PULT \"Team B\""}},
+        {"added here, a team renamed to its name there", Cloud(a), Cloud(a + "<PULT Name=\"Team B\"/>"),
+         Cloud(team("Team B", "10", room)), "Team B{Room}", "Team A{Room},Team B", {"PULT \"Team B\""}},
+        {"two teams renamed to one name", Cloud(a + c), Cloud(team("Team B", "10", room) + c),
+         Cloud(a + team("Team B", "11", "")), "Team A{Room},Team B", "Team B{Room},Team C", {"PULT \"Team B\""}},
+        {"removed here, the root numbered otherwise there: no move, no question", Cloud(a + c), Cloud(c),
+         "<TAVRCLOUD IdDB=\"2\">" + a + c + "</TAVRCLOUD>", "Team C", "Team C", {}},
+        {"moved here, untouched there", Cloud(a + c), Cloud(aEmpty + team("Team C", "11", room)), Cloud(a + c),
+         "Team A,Team C{Room}", "Team A,Team C{Room}", {}},
+        {"moved here, changed there", Cloud(a + c), Cloud(aEmpty + team("Team C", "11", room)),
+         Cloud(team("Team A", "10", "<DISP Name=\"Room\" Note=\"x\" IdDB=\"100\"/>") + c), "Team A,Team C{Room(x)}",
+         "Team A,Team C{Room(x)}", {}},
+        {"changed here, moved there", Cloud(a + c),
+         Cloud(team("Team A", "10", "<DISP Name=\"Room\" Note=\"y\" IdDB=\"100\"/>") + c),
+         Cloud(aEmpty + team("Team C", "11", room)), "Team A,Team C{Room(y)}", "Team A,Team C{Room(y)}", {}},
+        {"moved to two places", Cloud(a + c + d), Cloud(aEmpty + team("Team C", "11", room) + d),
+         Cloud(aEmpty + c + team("Team D", "12", room)), "Team A,Team C,Team D{Room}", "Team A,Team C{Room},Team D",
+         {"PULT \"Team A\" / DISP \"Room\""}},
+        {"moved here, removed there", Cloud(a + c), Cloud(aEmpty + team("Team C", "11", room)), Cloud(aEmpty + c),
+         "Team A,Team C", "Team A,Team C{Room}", {"PULT \"Team C\" / DISP \"Room\""}},
+        {"moved here to a team removed there", Cloud(a + c), Cloud(aEmpty + team("Team C", "11", room)), Cloud(a),
+         "Team A{Room}", "Team A,Team C{Room}", {"PULT \"Team C\""}},
+        {"removed here, moved there", Cloud(a + c), Cloud(aEmpty + c), Cloud(aEmpty + team("Team C", "11", room)),
+         "Team A,Team C{Room}", "Team A,Team C", {"PULT \"Team C\" / DISP \"Room\""}},
+        {"removed and made again there, changed here", Cloud(a),
+         Cloud(team("Team A", "10", "<DISP Name=\"Room\" Note=\"y\" IdDB=\"100\"/>")),
+         Cloud(team("Team A", "10", "<DISP Name=\"Room\" IdDB=\"105\"/>")), "Team A{Room(y)}",
+         "Team A{Room(y)}", {}},
+        {"removed and made again here, changed there", Cloud(a), Cloud(team("Team A", "10", "<DISP Name=\"Room\"/>")),
+         Cloud(team("Team A", "10", "<DISP Name=\"Room\" Note=\"x\" IdDB=\"100\"/>")), "Team A{Room(x)}",
+         "Team A{Room(x)}", {}},
+    };
+    for (const Named& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        std::vector<CMergeClash> clashes;
+        EXPECT_EQ(Tree(CDocMerge::Merge(k.base, k.mine, k.theirs, CDocMerge::Side::Theirs, &clashes)), k.theirsSide);
+        std::vector<std::string> where;
+        for (const CMergeClash& x : clashes)
+            where.push_back(x.where);
+        EXPECT_EQ(where, k.clashes);
+        clashes.clear();
+        EXPECT_EQ(Tree(CDocMerge::Merge(k.base, k.mine, k.theirs, CDocMerge::Side::Mine, &clashes)), k.mineSide);
+        EXPECT_EQ(clashes.size(), k.clashes.size()) << "the same question on either side";
+    }
+}
+
 TEST(DocMerge, AClashShowsBothValuesButNeverASecret)
 {
     // The password both changed; a key both made with other notes; a key removed here that

@@ -1,11 +1,13 @@
 // The unit documents: loading, the edit states, the SetUnit body and the export file, the
 // bus-network units.
 #include "Units.h"
+#include "UnitSave.h"
 
 #include "support/MerovaxTestSupport.h"
 
 #include "base/ErrorXML.h"
 #include "ui/MessageBox.h"
+#include "ui/WxText.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +155,80 @@ TEST(Units, BusNetworkUnits)
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(boxes.LastText(), "Error loadXML");
     EXPECT_EQ(env.LogWith("Error loadXML"), std::vector<std::string>{"Error loadXML"});
+}
+
+}  // namespace
+
+namespace {
+
+// The list's edits laid over what the server holds now, the list having read `kRead`: what
+// goes (node, state, note), the units the server keeps as they are, and those gone.
+const char* const kRead = "<Status><Unit Ident=\"1001\" Note=\"a\"/><Unit Ident=\"1002\" Note=\"b\"/></Status>";
+
+struct UnitMerge
+{
+    const char* name;
+    const char* edits;   // a SetUnit body
+    const char* server;  // GetUnit now
+    // Outcomes when a clash keeps the server's unit, and when it takes the edit.
+    std::string theirsSent, theirsKept, mineSent;
+    std::size_t clashes;
+    std::string gone = "";
+};
+
+std::string Sent(const std::vector<Unit7>& units)
+{
+    std::string out;
+    for (const Unit7& u : units)
+        out += (out.empty() ? "" : " ") + std::to_string(u.Ident.GetNode()) + ":" + std::to_string(u.Status) + ":" +
+               std::string(toWxString(u.Note).utf8_str());
+    return out;
+}
+
+TEST(UnitSave, EachEditMeetsWhatTheServerHoldsNow)
+{
+    const UnitMerge cases[] = {
+        {"added here, the same number added there otherwise", "<Status><Unit Ident=\"1003\" Status=\"3\" Note=\"m\"/></Status>",
+         "<Status><Unit Ident=\"1001\" Note=\"a\"/><Unit Ident=\"1002\" Note=\"b\"/><Unit Ident=\"1003\" Note=\"t\"/></Status>",
+         "", "1003:0:t", "1003:2:m", 1},
+        {"added here, the same unit added there", "<Status><Unit Ident=\"1003\" Status=\"3\" Note=\"m\"/></Status>",
+         "<Status><Unit Ident=\"1003\" Note=\"m\"/></Status>", "", "", "", 0},
+        {"added here alone", "<Status><Unit Ident=\"1003\" Status=\"3\" Note=\"m\"/></Status>", kRead, "1003:3:m", "",
+         "1003:3:m", 0},
+        {"deleted here, changed there", "<Status><Unit Ident=\"1002\" Status=\"1\" Note=\"b\"/></Status>",
+         "<Status><Unit Ident=\"1001\" Note=\"a\"/><Unit Ident=\"1002\" Note=\"t\"/></Status>", "", "1002:0:t",
+         "1002:1:b", 1},
+        {"deleted here, untouched there", "<Status><Unit Ident=\"1002\" Status=\"1\" Note=\"b\"/></Status>", kRead,
+         "1002:1:b", "", "1002:1:b", 0},
+        {"deleted here, gone there", "<Status><Unit Ident=\"1002\" Status=\"1\" Note=\"b\"/></Status>",
+         "<Status><Unit Ident=\"1001\" Note=\"a\"/></Status>", "", "", "", 0},
+        {"changed here, deleted there", "<Status><Unit Ident=\"1002\" Status=\"2\" Note=\"m\"/></Status>",
+         "<Status><Unit Ident=\"1001\" Note=\"a\"/></Status>", "", "", "", 0, "1002"},
+    };
+    Unit7Array read;
+    read.XMLLoadUnit(kRead);
+    for (const UnitMerge& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Unit7Array edits, server;
+        edits.XMLLoadUnit(c.edits);
+        server.XMLLoadUnit(c.server);
+        std::vector<CMergeClash> clashes;
+        std::vector<int> gone;
+        std::vector<Unit7> kept;
+        EXPECT_EQ(Sent(CUnitSave::Merged(edits, read.m_Read, server, CDocMerge::Side::Theirs, &clashes, &gone, &kept)),
+                  c.theirsSent);
+        EXPECT_EQ(Sent(kept), c.theirsKept);
+        EXPECT_EQ(clashes.size(), c.clashes);
+        std::string goneText;
+        for (int n : gone)
+            goneText += std::to_string(n);
+        EXPECT_EQ(goneText, c.gone);
+        kept.clear();
+        EXPECT_EQ(Sent(CUnitSave::Merged(edits, read.m_Read, server, CDocMerge::Side::Mine, nullptr, nullptr, &kept)),
+                  c.mineSent);
+        EXPECT_TRUE(kept.empty());
+    }
 }
 
 }  // namespace

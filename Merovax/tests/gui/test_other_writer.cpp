@@ -23,6 +23,7 @@
 #include <wx/slider.h>
 
 #include <algorithm>
+#include <memory>
 
 using namespace merovaxgui;
 
@@ -91,6 +92,35 @@ MerovaxApp& TheApp()
     return wxGetApp();
 }
 
+// Merovax renames its first team, as the team dialog does.
+void RenameTeam(const wchar_t* name)
+{
+    TAVRCloud::CTeamB* team = TheApp().m_Cloud->Team(0);
+    team->m_Name = name;
+    team->m_Modify = true;
+    team->XMLUpdateG();
+    TheApp().SetModified(true);
+}
+
+// The list gets a unit added here, as the unit dialog does.
+void AddUnit(int node, const wchar_t* note)
+{
+    auto added = std::make_unique<Unit7>();
+    added->Ident = CIdentV7(node, 0);
+    added->KeyLU = TheApp().m_Units7->FindUnit(1002)->KeyLU;
+    added->Note = note;
+    added->Status = Unit7::stNew;
+    TheApp().m_Units7->push_back(added.release());
+}
+
+// The other writer adds a unit of that number with that note.
+void AddServerUnit(CCfgServer& s, int node, const char* note)
+{
+    Replace(s, "Unit", "</Status>",
+            "<Unit Ident=\"" + std::to_string(node) + "\" Key=\"00112233445566778899AABBCCDDEEFF\" Note=\"" + note +
+                "\"/></Status>");
+}
+
 // Merovax adds a team to its structure, as the team dialog does.
 void AddTeam(const wchar_t* name)
 {
@@ -133,6 +163,8 @@ struct Row
     std::function<void()> shows = nullptr;
     // Lines the administrator is told besides the question.
     std::function<wxString()> told = nullptr;
+    // False: the server's side was kept for everything, so nothing is sent.
+    bool sends = true;
 };
 
 std::vector<Row> Rows()
@@ -184,6 +216,38 @@ std::vector<Row> Rows()
                         EXPECT_TRUE(Has(doc, "Name=\"Team B\" Language=\"10\""));
                         EXPECT_EQ(Count(doc, "Name=\"Team One\""), 1);
                     }});
+    // One question, either answer: one team of the name stays.
+    auto renamedOverAdded = [](const char* name, int answer, std::function<void(CCfgServer&)> holds) {
+        return Row{.name = name,
+                   .set = "SetStruct",
+                   .act = Act::MainSave,
+                   .other = [](CCfgServer& s) {
+                       Replace(s, "Struct", "</TAVRCLOUD>", "<PULT Name=\"Team B\" Language=\"10\"/></TAVRCLOUD>");
+                   },
+                   .mine = [] { RenameTeam(L"Team B"); },
+                   .answer = answer,
+                   .where = "PULT \"Team B\"",
+                   .here = "Language=\"20\"",
+                   .there = "Language=\"10\"",
+                   .holds = [holds](CCfgServer& s) {
+                       EXPECT_EQ(Count(s.Document("Struct"), "Name=\"Team B\""), 1) << s.Document("Struct");
+                       holds(s);
+                   }};
+    };
+    rows.push_back(renamedOverAdded("a team renamed here to the name of a team added there: the server's is kept", wxNO,
+                                    [](CCfgServer& s) {
+                                        const std::string doc = s.Document("Struct");
+                                        EXPECT_TRUE(Has(doc, "Name=\"Team B\" Language=\"10\""));
+                                        EXPECT_EQ(Count(doc, "Name=\"Team One\""), 1);
+                                    }));
+    rows.push_back(renamedOverAdded("a team renamed here to the name of a team added there: the administrator's is chosen",
+                                    wxYES, [](CCfgServer& s) {
+                                        const std::string doc = s.Document("Struct");
+                                        EXPECT_FALSE(Has(doc, "Team One"));
+                                        // The renamed team, with its rooms.
+                                        EXPECT_TRUE(Has(doc, "IdDB=\"10\""));
+                                        EXPECT_TRUE(Has(doc, "Name=\"Room\""));
+                                    }));
     rows.push_back({"a key added while the keys page changes another", "SetConfig", Act::KeysSave,
                     [](CCfgServer& s) {
                         Replace(s, "Config", "</TAVRDOMAIN>",
@@ -260,6 +324,74 @@ std::vector<Row> Rows()
                         EXPECT_TRUE(TheApp().m_Units7->OnlyExisting());
                     },
                     [] { return wxString::Format(_W_(IDS_UNIT_GONE), 1002); }});
+    // The same number added on both sides; a unit deleted here that was changed there.
+    auto unitRow = [](const char* name, int answer, bool added, std::function<void(CCfgServer&)> holds,
+                      std::function<void()> shows) {
+        Row r{.name = name,
+              .set = "SetUnit",
+              .act = Act::Apply,
+              .other = nullptr,
+              .mine = nullptr,
+              .answer = answer,
+              .where = "",
+              .here = "",
+              .there = "",
+              .holds = std::move(holds)};
+        if (added)
+        {
+            r.other = [](CCfgServer& s) { AddServerUnit(s, 1003, "theirs"); };
+            r.mine = [] { AddUnit(1003, L"mine"); };
+            r.where = "LU 1003";
+            r.here = "Note=\"mine\"";
+            r.there = "Note=\"theirs\"";
+        }
+        else
+        {
+            r.other = [](CCfgServer& s) { Replace(s, "Unit", "Note=\"hall\"", "Note=\"Yard (changed by B)\""); };
+            r.mine = [] { TheApp().m_Units7->FindUnit(1002)->Status = Unit7::stDelete; };
+            r.where = "LU 1002";
+            r.there = "Note=\"Yard (changed by B)\"";
+        }
+        // The server's unit kept: nothing goes, and the list shows the server's unit.
+        if (shows)
+        {
+            r.shows = std::move(shows);
+            r.sends = false;
+        }
+        return r;
+    };
+    auto listShows = [](int node, const char* note) {
+        return [node, note] {
+            const Unit7* u = TheApp().m_Units7->FindUnit(node);
+            ASSERT_NE(u, nullptr) << "the list shows the unit the server kept";
+            EXPECT_EQ(toWxString(u->Note), note);
+            EXPECT_TRUE(TheApp().m_Units7->OnlyExisting());
+        };
+    };
+    rows.push_back(unitRow(
+        "a unit added here of a number added there: the server's is kept", wxNO, true,
+        [](CCfgServer& s) {
+            EXPECT_EQ(Count(s.Document("Unit"), "Ident=\"1003\""), 1) << s.Document("Unit");
+            EXPECT_TRUE(Has(s.Document("Unit"), "Note=\"theirs\""));
+        },
+        listShows(1003, "theirs")));
+    rows.push_back(unitRow(
+        "a unit added here of a number added there: the administrator's is chosen", wxYES, true,
+        [](CCfgServer& s) {
+            EXPECT_EQ(Count(s.Document("Unit"), "Ident=\"1003\""), 1) << s.Document("Unit");
+            EXPECT_TRUE(Has(s.Document("Unit"), "Note=\"mine\""));
+        },
+        nullptr));
+    rows.push_back(unitRow(
+        "a unit deleted here that was changed there: the server's is kept", wxNO, false,
+        [](CCfgServer& s) {
+            EXPECT_TRUE(Has(s.Document("Unit"), "Note=\"Yard (changed by B)\"")) << s.Document("Unit");
+        },
+        listShows(1002, "Yard (changed by B)")));
+    rows.push_back(unitRow(
+        "a unit deleted here that was changed there: the administrator's is chosen", wxYES, false,
+        [](CCfgServer& s) { EXPECT_FALSE(Has(s.Document("Unit"), "Ident=\"1002\"")) << s.Document("Unit"); },
+        nullptr));
     rows.push_back({"another SIP setting", "SetConfigSIP", Act::SipSave,
                     [](CCfgServer& s) {
                         Replace(s, "ConfigSIP", "PublicIP=\"203.0.113.7\"", "PublicIP=\"203.0.113.9\"");
@@ -363,6 +495,32 @@ std::vector<Row> Rows()
 
 class OtherWriter : public MerovaxGui
 {
+public:
+    // A stand-in, and the configurator connected to it with no box shown yet.
+    auto Connected()
+    {
+        auto server = StartStandIn();
+        Start();
+        EXPECT_TRUE(Connect(*server));
+        m_Boxes->Clear();
+        return server;
+    }
+
+    // The lift-unit list's Apply, or the main Save.
+    void ApplyOrSave(bool apply)
+    {
+        if (apply)
+        {
+            wxCommandEvent event(wxEVT_MENU, IDL_APPLY);
+            Dialog()->LU()->List()->GetEventHandler()->ProcessEvent(event);
+        }
+        else
+        {
+            TheApp().SetModified(true);
+            Click(Dialog()->SaveButton());
+        }
+    }
+
 protected:
     ShortSaveBounds m_Bounds;
 };
@@ -447,9 +605,10 @@ TEST_F(OtherWriter, NothingTheOtherWriterDidIsLost)
                 if ((c.style & wxCANCEL) != 0)
                 {
                     ++questions;
-                    // Both values, each where it is.
-                    const wxString line = wxString::Format(_W_(IDS_CLASH_LINE), wxString::FromUTF8(r.where),
-                                                           "\"" + wxString::FromUTF8(r.here) + "\"",
+                    // Both values, each where it is (none here: removed here).
+                    const wxString here =
+                        r.here.empty() ? _W_(IDS_CLASH_GONE) : "\"" + wxString::FromUTF8(r.here) + "\"";
+                    const wxString line = wxString::Format(_W_(IDS_CLASH_LINE), wxString::FromUTF8(r.where), here,
                                                            "\"" + wxString::FromUTF8(r.there) + "\"");
                     EXPECT_NE(c.text.Find(line), wxNOT_FOUND) << c.text << "\n" << line;
                 }
@@ -472,7 +631,7 @@ TEST_F(OtherWriter, NothingTheOtherWriterDidIsLost)
                 return a == post || a.rfind(post + "?", 0) == 0;
             };
             const auto post = std::find_if(asked.begin(), asked.end(), isPost);
-            EXPECT_EQ(std::count_if(asked.begin(), asked.end(), isPost), r.told ? 0 : 1);
+            EXPECT_EQ(std::count_if(asked.begin(), asked.end(), isPost), r.told || !r.sends ? 0 : 1);
             EXPECT_TRUE(post == asked.end() || (post != asked.begin() && (post - 1)->rfind("GET ", 0) == 0));
             if (Vuv() != nullptr)
             {
@@ -526,10 +685,7 @@ TEST_F(OtherWriter, AfterALostSaveTheNextKeepsWhatTheReadingsShowed)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        auto server = StartStandIn();
-        Start();
-        ASSERT_TRUE(Connect(*server));
-        m_Boxes->Clear();
+        auto server = Connected();
         c.mine();
         server->CommandFaultOnce(c.set, CfgFault::Drop);
         // The reading before the save finds nothing new; the first after the lost answer
@@ -537,16 +693,7 @@ TEST_F(OtherWriter, AfterALostSaveTheNextKeepsWhatTheReadingsShowed)
         server->BeforeRead(c.get, [](CCfgServer&) {});
         server->BeforeRead(c.get, c.other);
         auto send = [&] {
-            if (c.apply)
-            {
-                wxCommandEvent apply(wxEVT_MENU, IDL_APPLY);
-                Dialog()->LU()->List()->GetEventHandler()->ProcessEvent(apply);
-            }
-            else
-            {
-                TheApp().SetModified(true);
-                Click(Dialog()->SaveButton());
-            }
+            ApplyOrSave(c.apply);
             Pump();
         };
         send();
@@ -570,10 +717,7 @@ TEST_F(OtherWriter, AfterALostSaveTheNextKeepsWhatTheReadingsShowed)
 // changes while it is open is not written over either.
 TEST_F(OtherWriter, WhatChangesWhileTheQuestionIsOpenStays)
 {
-    auto server = StartStandIn();
-    Start();
-    ASSERT_TRUE(Connect(*server));
-    m_Boxes->Clear();
+    auto server = Connected();
     Replace(*server, "Config", "UDPLU=\"48000\"", "UDPLU=\"48000\" UDPVoice=\"48777\"");
     TheApp().m_Domain->UDPVoice = 48002;
     TheApp().m_ModifyDomain = true;
@@ -588,14 +732,81 @@ TEST_F(OtherWriter, WhatChangesWhileTheQuestionIsOpenStays)
     Stop();
 }
 
+// The other writer saves again while the question is open, over the very field asked about:
+// the answer given was to values the administrator no longer sees, so the question comes
+// again with what the server holds now, and only that answer is applied.
+TEST_F(OtherWriter, AClashThatAppearsWhileTheQuestionIsOpenIsAskedAgain)
+{
+    struct Case
+    {
+        const char* name;
+        bool apply;
+        std::function<void(CCfgServer&)> other, again;
+        std::function<void()> mine;
+        std::vector<const char*> first, second;  // a line of each question: where, here, there
+        std::function<void(CCfgServer&)> holds;
+    };
+    // (made once the program's language is set)
+    auto line = [](const std::vector<const char*>& v) {
+        return std::string(wxString::Format(_W_(IDS_CLASH_LINE), v[0], wxString("\"") + v[1] + "\"",
+                                            wxString("\"") + v[2] + "\"")
+                               .utf8_str());
+    };
+    const Case cases[] = {
+        {"settings", false,
+         [](CCfgServer& s) { Replace(s, "Config", "UDPLU=\"48000\"", "UDPLU=\"48000\" UDPVoice=\"48777\""); },
+         [](CCfgServer& s) { Replace(s, "Config", "UDPVoice=\"48777\"", "UDPVoice=\"48999\""); },
+         [] {
+             TheApp().m_Domain->UDPVoice = 48002;
+             TheApp().m_ModifyDomain = true;
+         },
+         {"UDPVoice", "48002", "48777"}, {"UDPVoice", "48002", "48999"},
+         [](CCfgServer& s) { EXPECT_TRUE(Has(s.Document("Config"), "UDPVoice=\"48999\"")) << s.Document("Config"); }},
+        {"a unit", true, [](CCfgServer& s) { Replace(s, "Unit", "Note=\"hall\"", "Note=\"Yard\""); },
+         [](CCfgServer& s) { Replace(s, "Unit", "Note=\"Yard\"", "Note=\"Cellar\""); },
+         [] {
+             Unit7* u = TheApp().m_Units7->FindUnit(1002);
+             u->Note = L"shaft";
+             u->Status = Unit7::stChanged;
+         },
+         {"LU 1002: Note", "shaft", "Yard"}, {"LU 1002: Note", "shaft", "Cellar"},
+         [](CCfgServer& s) { EXPECT_TRUE(Has(s.Document("Unit"), "Note=\"Cellar\"")) << s.Document("Unit"); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto server = Connected();
+        c.other(*server);
+        c.mine();
+        m_Boxes->WhileNextOpen([&] { c.again(*server); });
+        // The first answer takes the administrator's value; seeing the new one, they keep it.
+        m_Boxes->Answer(wxYES);
+        m_Boxes->Answer(wxNO);
+        ApplyOrSave(c.apply);
+        if (!c.apply)
+        {
+            ASSERT_TRUE(PumpUntil([] { return Gone(); })) << "a save the server holds ends the program";
+        }
+        Pump();
+        std::vector<std::string> questions;
+        for (const auto& call : m_Boxes->Calls())
+            if ((call.style & wxCANCEL) != 0)
+                questions.emplace_back(call.text.utf8_str());
+        ASSERT_EQ(questions.size(), 2u);
+        EXPECT_TRUE(Has(questions[0], line(c.first))) << questions[0];
+        EXPECT_TRUE(Has(questions[1], line(c.second))) << questions[1];
+        c.holds(*server);
+        if (Dialog() != nullptr)
+            Dialog()->Destroy();
+        Stop();
+    }
+}
+
 // The configurator reads the server's document once more just before a save, so that it
 // overwrites nothing it has not seen; when even that reading fails, nothing is sent.
 TEST_F(OtherWriter, ASaveThatCannotReadTheServerSendsNothing)
 {
-    auto server = StartStandIn();
-    Start();
-    ASSERT_TRUE(Connect(*server));
-    m_Boxes->Clear();
+    auto server = Connected();
     server->ClearRecords();
     TheApp().m_Domain->UDPLU = 48002;
     TheApp().m_ModifyDomain = true;
