@@ -13,10 +13,28 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <X11/Xlib.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -144,6 +162,178 @@ TEST(WindowPlace, AHiddenWindowLeavesItsPlace)
     first->Destroy();
     second->Destroy();
     wxTheApp->ProcessPendingEvents();
+}
+
+// ---- tools started together, each a program of its own
+
+// One tool: this test program run again with TAVR_PLACE_TOOL="<width> <height> <kept on top
+// 0|1> <centred 0|1>" opens one such main window, writes its X window once it is placed, and
+// keeps it open until its standard input ends.
+TEST(WindowPlaceTool, OpensOneMainWindow)
+{
+    const char* spec = std::getenv("TAVR_PLACE_TOOL");
+    if (spec == nullptr)
+        GTEST_SKIP() << "run by WindowPlace.ProgramsStartedTogether";
+    int width = 0, height = 0, onTop = 0, centred = 0;
+    ASSERT_EQ(std::sscanf(spec, "%d %d %d %d", &width, &height, &onTop, &centred), 4) << spec;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "tool", wxDefaultPosition, wxSize(width, height),
+                              wxDEFAULT_FRAME_STYLE | (onTop ? wxSTAY_ON_TOP : 0));
+    if (centred)
+        frame->Centre(wxBOTH);
+    frame->Show();
+    ASSERT_TRUE(tavrlayout::AwaitPlaced(frame));
+    std::printf("window %lu\n", static_cast<unsigned long>(GDK_WINDOW_XID(gtk_widget_get_window(frame->GetHandle()))));
+    std::fflush(stdout);
+    char c = 0;
+    while (::read(STDIN_FILENO, &c, 1) > 0) {
+    }
+    frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
+}
+
+struct ToolProcess {
+    pid_t pid = -1;
+    int in = -1;   // its standard input: closed, it ends
+    int out = -1;  // its standard output
+    unsigned long window = 0;
+};
+
+ToolProcess StartTool(const std::string& spec)
+{
+    int toChild[2], fromChild[2];
+    EXPECT_EQ(::pipe2(toChild, O_CLOEXEC), 0);
+    EXPECT_EQ(::pipe2(fromChild, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, toChild[1]);
+    posix_spawn_file_actions_addclose(&actions, fromChild[0]);
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "TAVR_PLACE_TOOL=", 16) != 0)
+            env.emplace_back(*e);
+    env.push_back("TAVR_PLACE_TOOL=" + spec);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string self = "/proc/self/exe", filter = "--gtest_filter=WindowPlaceTool.OpensOneMainWindow";
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    ToolProcess p;
+    EXPECT_EQ(posix_spawn(&p.pid, self.c_str(), &actions, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    p.in = toChild[1];
+    p.out = fromChild[0];
+    return p;
+}
+
+// Reads the tool's X window from its output; false when it wrote none within `limit`.
+bool ReadWindow(ToolProcess& p, std::chrono::milliseconds limit)
+{
+    std::string text;
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+        pollfd f{p.out, POLLIN, 0};
+        if (::poll(&f, 1, 100) <= 0)
+            continue;
+        char buf[256];
+        const ssize_t n = ::read(p.out, buf, sizeof buf);
+        if (n <= 0)
+            return false;
+        text.append(buf, static_cast<size_t>(n));
+        const size_t at = text.find("window ");
+        if (at != std::string::npos && text.find('\n', at) != std::string::npos) {
+            std::istringstream(text.substr(at + 7)) >> p.window;
+            return p.window != 0;
+        }
+    }
+    return false;
+}
+
+// The window's place among the screen's windows, the bottom one 0, by the child of the root
+// that holds it (the window manager's frame).
+int StackOfXWindow(Display* d, Window x)
+{
+    Window root = None, parent = None, *children = nullptr;
+    unsigned count = 0;
+    for (Window w = x;; w = parent) {
+        if (!XQueryTree(d, w, &root, &parent, &children, &count))
+            return -1;
+        if (children != nullptr)
+            XFree(children);
+        if (parent == root) {
+            x = w;
+            break;
+        }
+    }
+    if (!XQueryTree(d, root, &root, &parent, &children, &count))
+        return -1;
+    int at = -1;
+    for (unsigned i = 0; i < count; ++i)
+        if (children[i] == x)
+            at = static_cast<int>(i);
+    if (children != nullptr)
+        XFree(children);
+    return at;
+}
+
+// Three programs started at the same moment, each with its main window: the memory tool
+// kept on top with no place of its own, the dump tool centred, a keypad kept on top with no
+// place of its own. They see each other's claims through the X server only.
+TEST(WindowPlace, ProgramsStartedTogetherEachOpenOnAPlaceOfTheirOwn)
+{
+    if (std::getenv("TAVR_PLACE_TOOL") != nullptr)
+        GTEST_SKIP();
+    const wxRect area = WorkAreaOf(nullptr);
+    const char* names[] = {"memory", "dump", "keypad"};
+    std::vector<ToolProcess> tools{StartTool("576 110 1 0"), StartTool("500 280 0 1"), StartTool("300 420 1 0")};
+    for (size_t i = 0; i < tools.size(); ++i)
+        EXPECT_TRUE(ReadWindow(tools[i], std::chrono::seconds(30))) << names[i] << " showed no window";
+    Display* d = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    XSync(d, False);
+    std::vector<std::optional<wxRect>> seen;
+    std::vector<int> stack;
+    for (const ToolProcess& t : tools) {
+        seen.push_back(t.window ? FramedRectOfXWindow(t.window) : std::nullopt);
+        stack.push_back(t.window ? StackOfXWindow(d, t.window) : -1);
+    }
+    const std::string screen = tavrlayout::ScreenName();
+    for (size_t a = 0; a < tools.size(); ++a) {
+        ASSERT_TRUE(seen[a].has_value()) << names[a];
+        EXPECT_TRUE(area.Contains(*seen[a])) << screen << ": " << names[a] << " at " << Text(*seen[a]);
+        for (size_t b = 0; b < tools.size(); ++b) {
+            if (a == b || !seen[b])
+                continue;
+            EXPECT_NE(seen[a]->GetPosition(), seen[b]->GetPosition())
+                << screen << ": " << names[a] << " and " << names[b] << " both at " << Text(*seen[a]);
+            if (stack[b] > stack[a]) {
+                EXPECT_FALSE(seen[b]->Intersects(wxRect(seen[a]->x, seen[a]->y, seen[a]->width, 24)))
+                    << screen << ": " << names[b] << " at " << Text(*seen[b]) << " covers the title bar of "
+                    << names[a] << " at " << Text(*seen[a]);
+            }
+        }
+    }
+    // The centred tool stands where it centred itself, unless a tool kept on top that
+    // opened first stands over the title bar it would have there.
+    if (seen[1]) {
+        const wxRect centred(area.x + (area.width - seen[1]->width) / 2, area.y + (area.height - seen[1]->height) / 2,
+                             seen[1]->width, 24);
+        const bool covered = (seen[0] && seen[0]->Intersects(centred)) || (seen[2] && seen[2]->Intersects(centred));
+        if (!covered) {
+            EXPECT_LE(std::abs(seen[1]->x - centred.x), 16) << screen << ": dump at " << Text(*seen[1]);
+            EXPECT_LE(std::abs(seen[1]->y - centred.y), 16) << screen << ": dump at " << Text(*seen[1]);
+        }
+    }
+    for (ToolProcess& t : tools) {
+        ::close(t.in);
+        int status = 0;
+        ::waitpid(t.pid, &status, 0);
+        ::close(t.out);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a tool ended with " << status;
+    }
 }
 
 }  // namespace
