@@ -32,12 +32,14 @@ int Wrongs(const wxRect& r, bool onTop, const std::vector<PlaceClaim>& others, i
     for (const PlaceClaim& o : others) {
         if (std::abs(o.rect.x - r.x) < kStep / 2 && std::abs(o.rect.y - r.y) < kStep / 2)
             ++wrongs;
-        // A window kept on top stands over a later one that is not; one kept on top opened
-        // later stands over every window there.
-        if (o.onTop && !onTop && o.rect.Intersects(TitleBarOf(r, titleBar)))
+        // A window opened later stands over those there, but for those kept on top when it
+        // is not: whichever stands over the other must leave the other's title bar free.
+        if (o.onTop && !onTop) {
+            if (o.rect.Intersects(TitleBarOf(r, titleBar)))
+                ++wrongs;
+        } else if (r.Intersects(TitleBarOf(o.rect, titleBar))) {
             ++wrongs;
-        if (onTop && r.Intersects(TitleBarOf(o.rect, titleBar)))
-            ++wrongs;
+        }
     }
     return wrongs;
 }
@@ -76,6 +78,15 @@ namespace {
 // pixels), 1 when it is kept on top, 1 while it is not yet mapped.
 constexpr const char* kClaimAtom = "_TAVR_WINDOW_PLACE";
 constexpr const char* kClaimedKey = "tavr-place-claimed";
+
+// What a main window claimed: where the program wanted it, where it was put, and whether it
+// has been mapped since (a claim holds until then).
+struct ClaimState
+{
+    wxPoint wanted;
+    wxPoint chosen;
+    bool mapped = false;
+};
 using Claim = std::array<long, 6>;
 
 Atom ClaimAtom(Display* d) { return XInternAtom(d, kClaimAtom, False); }
@@ -151,6 +162,8 @@ gboolean OnClaimedMapped(GtkWidget* widget, GdkEvent*, gpointer)
     GdkWindow* g = gtk_widget_get_window(widget);
     if (g == nullptr || !GDK_IS_X11_WINDOW(g))
         return FALSE;
+    if (auto* state = static_cast<ClaimState*>(g_object_get_data(G_OBJECT(widget), kClaimedKey)))
+        state->mapped = true;
     GdkDisplay* display = gdk_window_get_display(g);
     gdk_x11_display_error_trap_push(display);
     Claim claim{};
@@ -215,7 +228,10 @@ void OnAllocated(GtkWidget* widget, GdkRectangle*, gpointer) { PlaceBeforeMap(wi
 gboolean OnRealized(GSignalInvocationHint*, guint count, const GValue* params, gpointer)
 {
     auto* object = count > 0 ? static_cast<GObject*>(g_value_get_object(&params[0])) : nullptr;
-    if (object != nullptr && GTK_IS_WINDOW(object) && !GTK_IS_DIALOG(object)) {
+    // Menus, tooltips and pop-ups are placed by the toolkit against their owners.
+    if (object != nullptr && GTK_IS_WINDOW(object) && !GTK_IS_DIALOG(object) &&
+        gtk_window_get_window_type(GTK_WINDOW(object)) == GTK_WINDOW_TOPLEVEL &&
+        WxWindowOf(GTK_WIDGET(object)) != nullptr) {
         g_signal_connect_after(object, "size-allocate", G_CALLBACK(OnAllocated), nullptr);
         PlaceBeforeMap(GTK_WIDGET(object));
     }
@@ -242,10 +258,25 @@ bool ClaimFirstPlace(wxTopLevelWindow* w)
         return false;
     GdkWindow* g = X11WindowOf(w);
     GtkWidget* h = w->GetHandle();
-    if (g == nullptr || g_object_get_data(G_OBJECT(h), kClaimedKey) != nullptr)
+    if (g == nullptr)
         return false;
-    g_object_set_data(G_OBJECT(h), kClaimedKey, GINT_TO_POINTER(1));
-    const wxRect wanted = w->GetScreenRect();
+    auto* state = static_cast<ClaimState*>(g_object_get_data(G_OBJECT(h), kClaimedKey));
+    const bool first = state == nullptr;
+    if (first) {
+        state = new ClaimState;
+        g_object_set_data_full(G_OBJECT(h), kClaimedKey, state, [](gpointer p) { delete static_cast<ClaimState*>(p); });
+        gtk_widget_add_events(h, GDK_STRUCTURE_MASK);
+        g_signal_connect_after(h, "map-event", G_CALLBACK(OnClaimedMapped), nullptr);
+    } else if (state->mapped) {
+        return false;
+    }
+    // Claimed again each time the toolkit sizes the window before the map, the last time just
+    // before it: programs started together are mapped, and stacked, in the order they last
+    // claimed. A move the program made since the last claim names the place it wants.
+    const wxPoint now = w->GetScreenPosition();
+    if (first || now != state->chosen)
+        state->wanted = now;
+    const wxRect wanted(state->wanted, w->GetSize());
     const wxRect area = WorkAreaOf(w);
     const bool onTop = w->HasFlag(wxSTAY_ON_TOP);
     // A bare screen has no title bars, but the top of a window holds its menu.
@@ -265,14 +296,14 @@ bool ClaimFirstPlace(wxTopLevelWindow* w)
     gdk_x11_display_error_trap_pop_ignored(display);
     gdk_x11_display_ungrab(display);
     gdk_display_flush(display);
-    gtk_widget_add_events(h, GDK_STRUCTURE_MASK);
-    g_signal_connect_after(h, "map-event", G_CALLBACK(OnClaimedMapped), nullptr);
+    state->chosen = at;
     // Given explicitly even where it is already: a window manager places a window that names
     // no place of its own by rules of its own, and the toolkit passes over a move to the
     // place a window reports.
-    if (at == w->GetScreenPosition())
+    if (first && at == now)
         w->Move(at + wxPoint(1, 1));
-    w->Move(at);
+    if (first || at != now)
+        w->Move(at);
     return true;
 }
 

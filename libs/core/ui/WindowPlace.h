@@ -28,9 +28,9 @@ struct PlaceClaim
 
 // Where a window of rectangle `wanted` (frame included) opens among `others` on work area
 // `area`: at `wanted` when nothing is wrong there, else at the first step of a cascade (from
-// the wanted place, then from the area's corner) where it stands on no other's place, no
-// window kept on top covers its title bar (`titleBar` high) and, kept on top itself, it
-// covers no other's. Where every step is wrong, the one with the fewest wrongs (a window as
+// the wanted place, then from the area's corner) where it stands on no other's place, and
+// neither a window kept on top covers its title bar (`titleBar` high) nor it, standing over
+// the others as it opens, covers theirs. Where every step is wrong, the one with the fewest wrongs (a window as
 // large as the screen has nowhere else to go).
 wxPoint PlaceApart(const wxRect& wanted, bool onTop, const std::vector<PlaceClaim>& others, const wxRect& area,
                    int titleBar);
@@ -40,8 +40,8 @@ wxPoint PlaceApart(const wxRect& wanted, bool onTop, const std::vector<PlaceClai
 std::vector<PlaceClaim> ClaimsOnDisplay(const wxTopLevelWindow* self);
 
 // Claims a place for a main window (one without a parent) about to be mapped for the first
-// time and moves it there; false when it claimed none (a window with a parent, one claimed
-// before, one not on X).
+// time and moves it there; false when it claimed none (a window with a parent, one mapped
+// before, one not on X). Claiming again before the map renews the claim.
 bool ClaimFirstPlace(wxTopLevelWindow* w);
 
 // Installs, once, for every window of the program's own (not the toolkit's dialogs) about to

@@ -1,7 +1,7 @@
 // Where the programs' main windows open, with a window manager and without one: a window
 // given a place before it is shown (the monitor at the screen's right edge, a tool centred)
 // opens there, and tools started together each open on a place of their own, with no
-// title bar under a tool kept on top.
+// title bar under another window.
 #include "layout/LayoutCheck.h"
 #include "layout/OnTop.h"
 #include "ui/ScreenFrame.h"
@@ -67,6 +67,8 @@ TEST(PlaceApart, KeepsAFreePlaceAndStepsOffATakenOne)
          wxPoint(32, 32)},
         {"kept on top over the title bar of another kept on top", wxRect(100, 0, 300, 300), true, {onTop},
          wxPoint(132, 32)},
+        {"over the title bar of one opened before, as it stands over it: below that title bar", tool, false,
+         {{wxRect(100, 100, 400, 300), false}}, wxPoint(128, 128)},
         {"two taken places: the first free step", tool, false, {plain, {wxRect(32, 32, 400, 300), false}},
          wxPoint(64, 64)},
         {"the steps meet the screen's end: from the corner", wxRect(624, 468, 400, 300), false,
@@ -316,13 +318,13 @@ TEST(WindowPlace, ProgramsStartedTogetherEachOpenOnAPlaceOfTheirOwn)
             }
         }
     }
-    // The centred tool stands where it centred itself, unless a tool kept on top that
-    // opened first stands over the title bar it would have there.
+    // The centred tool stands where it centred itself, unless a tool that opened first
+    // stands there.
     if (seen[1]) {
         const wxRect centred(area.x + (area.width - seen[1]->width) / 2, area.y + (area.height - seen[1]->height) / 2,
-                             seen[1]->width, 24);
-        const bool covered = (seen[0] && seen[0]->Intersects(centred)) || (seen[2] && seen[2]->Intersects(centred));
-        if (!covered) {
+                             seen[1]->width, seen[1]->height);
+        const bool taken = (seen[0] && seen[0]->Intersects(centred)) || (seen[2] && seen[2]->Intersects(centred));
+        if (!taken) {
             EXPECT_LE(std::abs(seen[1]->x - centred.x), 16) << screen << ": dump at " << Text(*seen[1]);
             EXPECT_LE(std::abs(seen[1]->y - centred.y), 16) << screen << ": dump at " << Text(*seen[1]);
         }
