@@ -56,19 +56,27 @@ wxPoint Inside(wxPoint p, const wxSize& size, const wxRect& area)
 wxPoint PlaceApart(const wxRect& wanted, bool onTop, const std::vector<PlaceClaim>& others, const wxRect& area,
                    int titleBar)
 {
+    // The cascade from the wanted place, then from the area's corner, then every place of
+    // the area a step apart, row by row.
+    std::vector<wxPoint> places;
+    for (const wxPoint from : {wanted.GetPosition(), area.GetPosition()})
+        for (int k = 0; k < kSteps; ++k)
+            places.push_back(from + wxPoint(k * kStep, k * kStep));
+    for (int y = area.y; y + wanted.height <= area.GetBottom() + 1; y += kStep)
+        for (int x = area.x; x + wanted.width <= area.GetRight() + 1; x += kStep)
+            places.emplace_back(x, y);
     wxPoint best = wanted.GetPosition();
     int fewest = std::numeric_limits<int>::max();
-    for (const wxPoint from : {wanted.GetPosition(), area.GetPosition()})
-        for (int k = 0; k < kSteps; ++k) {
-            const wxPoint p = Inside(from + wxPoint(k * kStep, k * kStep), wanted.GetSize(), area);
-            const int wrongs = Wrongs(wxRect(p, wanted.GetSize()), onTop, others, titleBar);
-            if (wrongs == 0)
-                return k == 0 && from == wanted.GetPosition() ? wanted.GetPosition() : p;
-            if (wrongs < fewest) {
-                fewest = wrongs;
-                best = p;
-            }
+    for (size_t i = 0; i < places.size(); ++i) {
+        const wxPoint p = Inside(places[i], wanted.GetSize(), area);
+        const int wrongs = Wrongs(wxRect(p, wanted.GetSize()), onTop, others, titleBar);
+        if (wrongs == 0)
+            return i == 0 ? wanted.GetPosition() : p;
+        if (wrongs < fewest) {
+            fewest = wrongs;
+            best = i == 0 ? wanted.GetPosition() : p;
         }
+    }
     return best;
 }
 
@@ -84,6 +92,7 @@ constexpr const char* kClaimedKey = "tavr-place-claimed";
 struct ClaimState
 {
     wxPoint wanted;
+    wxSize size;
     wxPoint chosen;
     bool mapped = false;
 };
@@ -125,9 +134,12 @@ void CollectClaims(Display* d, Window parent, Window self, int depth, int scale,
         const Window x = children[i];
         Claim claim{};
         if (x != self && ReadClaim(d, x, claim)) {
-            // A window hidden again stands nowhere; one not yet mapped where it claimed.
+            // A window hidden again stands nowhere; one not yet mapped where it claimed. A window
+            // just mapped may still have the provisional size the toolkit maps it at.
             if (const std::optional<wxRect> r = FramedRectOfXWindow(x))
-                out.push_back({wxRect(r->x / scale, r->y / scale, r->width / scale, r->height / scale), claim[4] != 0});
+                out.push_back({wxRect(r->x / scale, r->y / scale, static_cast<int>(std::max<long>(r->width, claim[2])) / scale,
+                                      static_cast<int>(std::max<long>(r->height, claim[3])) / scale),
+                               claim[4] != 0});
             else if (claim[5] != 0)
                 out.push_back({wxRect(static_cast<int>(claim[0]) / scale, static_cast<int>(claim[1]) / scale,
                                       static_cast<int>(claim[2]) / scale, static_cast<int>(claim[3]) / scale),
@@ -272,11 +284,16 @@ bool ClaimFirstPlace(wxTopLevelWindow* w)
     }
     // Claimed again each time the toolkit sizes the window before the map, the last time just
     // before it: programs started together are mapped, and stacked, in the order they last
-    // claimed. A move the program made since the last claim names the place it wants.
+    // claimed. The place the program wanted is the one it gave before the first: the toolkit
+    // takes the window's place from the server as it sizes it, where it stands before our move.
     const wxPoint now = w->GetScreenPosition();
-    if (first || now != state->chosen)
+    if (first)
         state->wanted = now;
-    const wxRect wanted(state->wanted, w->GetSize());
+    // Sized again before the map, a window may have the provisional size the toolkit maps it
+    // at (a few pixels), not the one it will have.
+    const wxSize size = w->GetSize();
+    state->size = wxSize(std::max(state->size.x, size.x), std::max(state->size.y, size.y));
+    const wxRect wanted(state->wanted, state->size);
     const wxRect area = WorkAreaOf(w);
     const bool onTop = w->HasFlag(wxSTAY_ON_TOP);
     // A bare screen has no title bars, but the top of a window holds its menu.
@@ -289,21 +306,22 @@ bool ClaimFirstPlace(wxTopLevelWindow* w)
     // claim: two started at the same moment cannot choose one place.
     gdk_x11_display_grab(display);
     gdk_x11_display_error_trap_push(display);
-    const wxPoint at = PlaceApart(wanted, onTop, ClaimsOn(g), area, titleBar);
+    const std::vector<PlaceClaim> others = ClaimsOn(g);
+    const wxPoint at = PlaceApart(wanted, onTop, others, area, titleBar);
     WriteClaim(d, GDK_WINDOW_XID(g),
                Claim{at.x * scale, at.y * scale, wanted.width * scale, wanted.height * scale, onTop ? 1 : 0, 1});
     XSync(d, False);
     gdk_x11_display_error_trap_pop_ignored(display);
     gdk_x11_display_ungrab(display);
     gdk_display_flush(display);
-    state->chosen = at;
     // Given explicitly even where it is already: a window manager places a window that names
     // no place of its own by rules of its own, and the toolkit passes over a move to the
     // place a window reports.
     if (first && at == now)
         w->Move(at + wxPoint(1, 1));
-    if (first || at != now)
+    if (first || at != state->chosen)
         w->Move(at);
+    state->chosen = at;
     return true;
 }
 

@@ -28,7 +28,7 @@ struct PlaceClaim
 
 // Where a window of rectangle `wanted` (frame included) opens among `others` on work area
 // `area`: at `wanted` when nothing is wrong there, else at the first step of a cascade (from
-// the wanted place, then from the area's corner) where it stands on no other's place, and
+// the wanted place, then from the area's corner; then any place of the area a step apart) where it stands on no other's place, and
 // neither a window kept on top covers its title bar (`titleBar` high) nor it, standing over
 // the others as it opens, covers theirs. Where every step is wrong, the one with the fewest wrongs (a window as
 // large as the screen has nowhere else to go).
