@@ -16,6 +16,8 @@
 #include "base/InstallKeys.h"
 #include "layout/LayoutCheck.h"
 #include "text/StringTable.h"
+#include "ui/ScreenFrame.h"
+#include "ui/WindowFit.h"
 
 #include <gtk/gtk.h>
 
@@ -23,6 +25,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -350,6 +353,16 @@ TEST_F(KordaleLayout, TheFrameShowsEveryLiftOnTheScreenAsLiftsAreHandedOver)
             problems.push_back(std::move(p));
         EXPECT_TRUE(problems.empty()) << shot << " on " << tavrlayout::ScreenName() << ":\n"
                                       << tavrlayout::Describe(problems);
+        // It opens at the top right corner of the screen, under a window manager as on a bare
+        // screen (more lifts then widen it to the left).
+        const wxRect area = WorkAreaOf(App().Frame());
+        const std::optional<wxRect> framed = FramedRectOf(App().Frame()->GetHandle());
+        ASSERT_TRUE(framed.has_value());
+        if (count == 1) {
+            EXPECT_EQ(framed->GetRight(), area.GetRight()) << shot << " on " << tavrlayout::ScreenName() << ": at "
+                                                           << framed->x << "," << framed->y;
+            EXPECT_EQ(framed->y, area.y) << shot << " on " << tavrlayout::ScreenName();
+        }
 
         // And as they go again, one by one, down to one.
         while (App().Table().Count() > 1) {

@@ -59,29 +59,59 @@ std::optional<FrameExtents> FrameExtentsOf(WXWidget window)
     return ok ? std::optional<FrameExtents>(e) : std::nullopt;
 }
 
+namespace {
+
+// The rectangle a mapped X window covers, the frame its window manager told included, in X
+// pixels.
+bool FramedInX(Display* d, Window x, wxRect& r)
+{
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, x, &a) || a.map_state != IsViewable)
+        return false;
+    int rx = 0, ry = 0;
+    Window child = None;
+    if (!XTranslateCoordinates(d, x, a.root, 0, 0, &rx, &ry, &child))
+        return false;
+    r = wxRect(rx, ry, a.width, a.height);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, x, XInternAtom(d, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL, &type,
+                           &format, &items, &after, &data) == Success &&
+        data != nullptr && format == 32 && items == 4) {
+        const long* e = reinterpret_cast<const long*>(data);
+        r = wxRect(r.x - static_cast<int>(e[0]), r.y - static_cast<int>(e[2]), r.width + static_cast<int>(e[0] + e[1]),
+                   r.height + static_cast<int>(e[2] + e[3]));
+    }
+    if (data != nullptr)
+        XFree(data);
+    return true;
+}
+
+}  // namespace
+
 std::optional<wxRect> FramedRectOf(WXWidget window)
 {
     wxRect r;
     const bool ok = ReadX(window, [&](Display* d, Window x, int scale) {
-        XWindowAttributes a;
-        if (!XGetWindowAttributes(d, x, &a) || a.map_state != IsViewable)
+        if (!FramedInX(d, x, r))
             return false;
-        int rx = 0, ry = 0;
-        Window child = None;
-        if (!XTranslateCoordinates(d, x, a.root, 0, 0, &rx, &ry, &child))
-            return false;
-        r = wxRect(rx / scale, ry / scale, a.width / scale, a.height / scale);
+        r = wxRect(r.x / scale, r.y / scale, r.width / scale, r.height / scale);
         return true;
     });
-    if (!ok)
+    return ok ? std::optional<wxRect>(r) : std::nullopt;
+}
+
+std::optional<wxRect> FramedRectOfXWindow(unsigned long window)
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr || !GDK_IS_X11_DISPLAY(display))
         return std::nullopt;
-    if (const std::optional<FrameExtents> e = FrameExtentsOf(window)) {
-        r.x -= e->left;
-        r.y -= e->top;
-        r.width += e->left + e->right;
-        r.height += e->top + e->bottom;
-    }
-    return r;
+    wxRect r;
+    gdk_x11_display_error_trap_push(display);
+    const bool ok = FramedInX(GDK_DISPLAY_XDISPLAY(display), window, r);
+    return gdk_x11_display_error_trap_pop(display) == 0 && ok ? std::optional<wxRect>(r) : std::nullopt;
 }
 
 bool IsPlacedOnScreen(WXWidget window)

@@ -35,6 +35,10 @@ std::optional<FrameExtents> FrameExtentsOf(WXWidget window);
 // window is not shown.
 std::optional<wxRect> FramedRectOf(WXWidget window);
 
+// The same for an X window of any program on the default display, by its X window, in X
+// pixels; none while it is not mapped.
+std::optional<wxRect> FramedRectOfXWindow(unsigned long window);
+
 // True once the window is on the screen as the user sees it: shown and, under a window
 // manager that tells frames, framed by it.
 bool IsPlacedOnScreen(WXWidget window);

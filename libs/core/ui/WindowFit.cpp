@@ -2,6 +2,7 @@
 
 #include "ui/ModalWindows.h"
 #include "ui/ScreenFrame.h"
+#include "ui/WindowPlace.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -216,6 +217,7 @@ void InstallWindowFit()
         return;
     filter = new WindowFitFilter;
     wxEvtHandler::AddFilter(filter);
+    KeepAskedPlaceOnMap();
     TavrModalWindows::Install();
 }
 

@@ -33,8 +33,10 @@ wxRect WorkAreaOf(const wxWindow* w);
 void FitToWorkArea(wxTopLevelWindow* w, bool centre = false);
 
 // Installs the fit for every top-level window each time it is shown, and Escape closing
-// dialogs without a Cancel button and secondary windows (frames with a parent), and starts
-// the watch of modal windows (TavrModalWindows), which keeps each above the window it opens
+// dialogs without a Cancel button and secondary windows (frames with a parent), the place
+// of windows before they are mapped (KeepAskedPlaceOnMap: the program's own place under a
+// window manager, a place of its own for each main window on the display), and starts the
+// watch of modal windows (TavrModalWindows), which keeps each above the window it opens
 // over. Calling it again changes nothing.
 void InstallWindowFit();
 

@@ -1,0 +1,333 @@
+#include "ui/WindowPlace.h"
+
+#include "ui/ScreenFrame.h"
+#include "ui/WindowFit.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+
+#include <wx/toplevel.h>
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+// Windows whose corners lie closer than half a step stand on one place.
+constexpr int kStep = 32;
+constexpr int kSteps = 16;
+
+wxRect TitleBarOf(const wxRect& r, int titleBar) { return wxRect(r.x, r.y, r.width, std::max(1, titleBar)); }
+
+// How much is wrong with a window of rectangle `r` among `others`.
+int Wrongs(const wxRect& r, bool onTop, const std::vector<PlaceClaim>& others, int titleBar)
+{
+    int wrongs = 0;
+    for (const PlaceClaim& o : others) {
+        if (std::abs(o.rect.x - r.x) < kStep / 2 && std::abs(o.rect.y - r.y) < kStep / 2)
+            ++wrongs;
+        // A window opened later stands over those there, but for those kept on top when it
+        // is not: whichever stands over the other must leave the other's title bar free.
+        if (o.onTop && !onTop) {
+            if (o.rect.Intersects(TitleBarOf(r, titleBar)))
+                ++wrongs;
+        } else if (r.Intersects(TitleBarOf(o.rect, titleBar))) {
+            ++wrongs;
+        }
+    }
+    return wrongs;
+}
+
+wxPoint Inside(wxPoint p, const wxSize& size, const wxRect& area)
+{
+    p.x = std::clamp(p.x, area.x, std::max(area.x, area.GetRight() + 1 - size.x));
+    p.y = std::clamp(p.y, area.y, std::max(area.y, area.GetBottom() + 1 - size.y));
+    return p;
+}
+
+}  // namespace
+
+wxPoint PlaceApart(const wxRect& wanted, bool onTop, const std::vector<PlaceClaim>& others, const wxRect& area,
+                   int titleBar)
+{
+    // The cascade from the wanted place, then from the area's corner, then every place of
+    // the area a step apart, row by row.
+    std::vector<wxPoint> places;
+    for (const wxPoint from : {wanted.GetPosition(), area.GetPosition()})
+        for (int k = 0; k < kSteps; ++k)
+            places.push_back(from + wxPoint(k * kStep, k * kStep));
+    for (int y = area.y; y + wanted.height <= area.GetBottom() + 1; y += kStep)
+        for (int x = area.x; x + wanted.width <= area.GetRight() + 1; x += kStep)
+            places.emplace_back(x, y);
+    wxPoint best = wanted.GetPosition();
+    int fewest = std::numeric_limits<int>::max();
+    for (size_t i = 0; i < places.size(); ++i) {
+        const wxPoint p = Inside(places[i], wanted.GetSize(), area);
+        const int wrongs = Wrongs(wxRect(p, wanted.GetSize()), onTop, others, titleBar);
+        if (wrongs == 0)
+            return i == 0 ? wanted.GetPosition() : p;
+        if (wrongs < fewest) {
+            fewest = wrongs;
+            best = i == 0 ? wanted.GetPosition() : p;
+        }
+    }
+    return best;
+}
+
+namespace {
+
+// The claim on a main window's X window: x, y, width and height (frame included, in X
+// pixels), 1 when it is kept on top, 1 while it is not yet mapped.
+constexpr const char* kClaimAtom = "_TAVR_WINDOW_PLACE";
+constexpr const char* kClaimedKey = "tavr-place-claimed";
+
+// What a main window claimed: where the program wanted it, where it was put, and whether it
+// has been mapped since (a claim holds until then).
+struct ClaimState
+{
+    wxPoint wanted;
+    wxSize size;
+    wxPoint chosen;
+    bool mapped = false;
+};
+using Claim = std::array<long, 6>;
+
+Atom ClaimAtom(Display* d) { return XInternAtom(d, kClaimAtom, False); }
+
+bool ReadClaim(Display* d, Window x, Claim& claim)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool got = XGetWindowProperty(d, x, ClaimAtom(d), 0, claim.size(), False, XA_CARDINAL, &type, &format,
+                                        &items, &after, &data) == Success &&
+                     data != nullptr && format == 32 && items == claim.size();
+    if (got)
+        std::copy_n(reinterpret_cast<const long*>(data), claim.size(), claim.begin());
+    if (data != nullptr)
+        XFree(data);
+    return got;
+}
+
+void WriteClaim(Display* d, Window x, const Claim& claim)
+{
+    XChangeProperty(d, x, ClaimAtom(d), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(claim.data()), static_cast<int>(claim.size()));
+}
+
+// The claims below `parent`, down to the client windows inside a window manager's frames.
+void CollectClaims(Display* d, Window parent, Window self, int depth, int scale, std::vector<PlaceClaim>& out)
+{
+    Window root = None, up = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, parent, &root, &up, &children, &count))
+        return;
+    for (unsigned i = 0; i < count; ++i) {
+        const Window x = children[i];
+        Claim claim{};
+        if (x != self && ReadClaim(d, x, claim)) {
+            // A window hidden again stands nowhere; one not yet mapped where it claimed. A window
+            // just mapped may still have the provisional size the toolkit maps it at.
+            if (const std::optional<wxRect> r = FramedRectOfXWindow(x))
+                out.push_back({wxRect(r->x / scale, r->y / scale, static_cast<int>(std::max<long>(r->width, claim[2])) / scale,
+                                      static_cast<int>(std::max<long>(r->height, claim[3])) / scale),
+                               claim[4] != 0});
+            else if (claim[5] != 0)
+                out.push_back({wxRect(static_cast<int>(claim[0]) / scale, static_cast<int>(claim[1]) / scale,
+                                      static_cast<int>(claim[2]) / scale, static_cast<int>(claim[3]) / scale),
+                               claim[4] != 0});
+        } else if (depth > 0) {
+            CollectClaims(d, x, self, depth - 1, scale, out);
+        }
+    }
+    if (children != nullptr)
+        XFree(children);
+}
+
+GdkWindow* X11WindowOf(const wxTopLevelWindow* w)
+{
+    GtkWidget* h = w ? w->GetHandle() : nullptr;
+    GdkWindow* g = h ? gtk_widget_get_window(h) : nullptr;
+    return g != nullptr && GDK_IS_X11_WINDOW(g) ? g : nullptr;
+}
+
+std::vector<PlaceClaim> ClaimsOn(GdkWindow* g)
+{
+    std::vector<PlaceClaim> out;
+    Display* d = GDK_WINDOW_XDISPLAY(g);
+    const int scale = std::max(1, gdk_window_get_scale_factor(g));
+    // A window manager's frames hold the client windows, some in a window of their own.
+    CollectClaims(d, DefaultRootWindow(d), GDK_WINDOW_XID(g), 3, scale, out);
+    return out;
+}
+
+gboolean OnClaimedMapped(GtkWidget* widget, GdkEvent*, gpointer)
+{
+    GdkWindow* g = gtk_widget_get_window(widget);
+    if (g == nullptr || !GDK_IS_X11_WINDOW(g))
+        return FALSE;
+    if (auto* state = static_cast<ClaimState*>(g_object_get_data(G_OBJECT(widget), kClaimedKey)))
+        state->mapped = true;
+    GdkDisplay* display = gdk_window_get_display(g);
+    gdk_x11_display_error_trap_push(display);
+    Claim claim{};
+    if (ReadClaim(GDK_WINDOW_XDISPLAY(g), GDK_WINDOW_XID(g), claim) && claim[5] != 0) {
+        claim[5] = 0;
+        WriteClaim(GDK_WINDOW_XDISPLAY(g), GDK_WINDOW_XID(g), claim);
+    }
+    gdk_x11_display_error_trap_pop_ignored(display);
+    return FALSE;
+}
+
+// The wx window of a top-level widget of the toolkit's.
+wxTopLevelWindow* WxWindowOf(GtkWidget* widget)
+{
+    for (wxWindow* w : wxTopLevelWindows)
+        if (w->GetHandle() == widget)
+            return wxDynamicCast(w, wxTopLevelWindow);
+    return nullptr;
+}
+
+// The toolkit keeps a place given before the map as a request of its own and moves the X
+// window there only with the map or after it (with the deferred show of a window manager
+// that tells frames, not at all before the map): the window manager then finds the window
+// at the top left, the place its size hints say the program chose. A window not yet mapped
+// is moved there on the server as it is created and each time the toolkit sizes it (last
+// before it maps it); a main window first claims its place.
+void PlaceBeforeMap(GtkWidget* widget)
+{
+    GdkWindow* g = gtk_widget_get_window(widget);
+    if (gtk_widget_get_mapped(widget) || !gtk_widget_get_realized(widget) || g == nullptr || !GDK_IS_X11_WINDOW(g))
+        return;
+    const bool claimed = ClaimFirstPlace(WxWindowOf(widget));
+    Display* d = GDK_WINDOW_XDISPLAY(g);
+    const Window x = GDK_WINDOW_XID(g);
+    GdkDisplay* display = gdk_window_get_display(g);
+    gdk_x11_display_error_trap_push(display);
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d, x, &a)) {
+        // Without a place in its size hints the window manager places the window by rules
+        // of its own wherever the window stands.
+        int at_x = 0, at_y = 0;
+        gtk_window_get_position(GTK_WINDOW(widget), &at_x, &at_y);
+        const int scale = std::max(1, gdk_window_get_scale_factor(g));
+        if (a.x != at_x * scale || a.y != at_y * scale)
+            XMoveWindow(d, x, at_x * scale, at_y * scale);
+    }
+    XSizeHints hints{};
+    long supplied = 0;
+    // The place was chosen among the suite's windows: the window manager keeps it (the
+    // toolkit says so too once it next sets the hints).
+    if (claimed && XGetWMNormalHints(d, x, &hints, &supplied) && (hints.flags & (PPosition | USPosition)) == 0) {
+        hints.flags |= PPosition;
+        XSetWMNormalHints(d, x, &hints);
+    }
+    gdk_x11_display_error_trap_pop_ignored(display);
+}
+
+void OnAllocated(GtkWidget* widget, GdkRectangle*, gpointer) { PlaceBeforeMap(widget); }
+
+// The toolkit emits no size signal to a window without a handler of its own: each window of
+// the program's own is given one as it is created on the server.
+gboolean OnRealized(GSignalInvocationHint*, guint count, const GValue* params, gpointer)
+{
+    auto* object = count > 0 ? static_cast<GObject*>(g_value_get_object(&params[0])) : nullptr;
+    // Menus, tooltips and pop-ups are placed by the toolkit against their owners.
+    if (object != nullptr && GTK_IS_WINDOW(object) && !GTK_IS_DIALOG(object) &&
+        gtk_window_get_window_type(GTK_WINDOW(object)) == GTK_WINDOW_TOPLEVEL &&
+        WxWindowOf(GTK_WIDGET(object)) != nullptr) {
+        g_signal_connect_after(object, "size-allocate", G_CALLBACK(OnAllocated), nullptr);
+        PlaceBeforeMap(GTK_WIDGET(object));
+    }
+    return TRUE;  // stays installed
+}
+
+}  // namespace
+
+std::vector<PlaceClaim> ClaimsOnDisplay(const wxTopLevelWindow* self)
+{
+    GdkWindow* g = X11WindowOf(self);
+    if (g == nullptr)
+        return {};
+    GdkDisplay* display = gdk_window_get_display(g);
+    gdk_x11_display_error_trap_push(display);
+    std::vector<PlaceClaim> out = ClaimsOn(g);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    return out;
+}
+
+bool ClaimFirstPlace(wxTopLevelWindow* w)
+{
+    if (w == nullptr || w->GetParent() != nullptr || w->IsMaximized() || w->IsFullScreen())
+        return false;
+    GdkWindow* g = X11WindowOf(w);
+    GtkWidget* h = w->GetHandle();
+    if (g == nullptr)
+        return false;
+    auto* state = static_cast<ClaimState*>(g_object_get_data(G_OBJECT(h), kClaimedKey));
+    const bool first = state == nullptr;
+    if (first) {
+        state = new ClaimState;
+        g_object_set_data_full(G_OBJECT(h), kClaimedKey, state, [](gpointer p) { delete static_cast<ClaimState*>(p); });
+        gtk_widget_add_events(h, GDK_STRUCTURE_MASK);
+        g_signal_connect_after(h, "map-event", G_CALLBACK(OnClaimedMapped), nullptr);
+    } else if (state->mapped) {
+        return false;
+    }
+    // Claimed again each time the toolkit sizes the window before the map, the last time just
+    // before it: programs started together are mapped, and stacked, in the order they last
+    // claimed. The place the program wanted is the one it gave before the first: the toolkit
+    // takes the window's place from the server as it sizes it, where it stands before our move.
+    const wxPoint now = w->GetScreenPosition();
+    if (first)
+        state->wanted = now;
+    // Sized again before the map, a window may have the provisional size the toolkit maps it
+    // at (a few pixels), not the one it will have.
+    const wxSize size = w->GetSize();
+    state->size = wxSize(std::max(state->size.x, size.x), std::max(state->size.y, size.y));
+    const wxRect wanted(state->wanted, state->size);
+    const wxRect area = WorkAreaOf(w);
+    const bool onTop = w->HasFlag(wxSTAY_ON_TOP);
+    // A bare screen has no title bars, but the top of a window holds its menu.
+    constexpr int kBareTitle = 24;
+    const int titleBar = std::max(kBareTitle, ExpectedFrame(h, nullptr).top);
+    Display* d = GDK_WINDOW_XDISPLAY(g);
+    const int scale = std::max(1, gdk_window_get_scale_factor(g));
+    GdkDisplay* display = gdk_window_get_display(g);
+    // Under the grab no other program reads or writes a claim between our look and our
+    // claim: two started at the same moment cannot choose one place.
+    gdk_x11_display_grab(display);
+    gdk_x11_display_error_trap_push(display);
+    const std::vector<PlaceClaim> others = ClaimsOn(g);
+    const wxPoint at = PlaceApart(wanted, onTop, others, area, titleBar);
+    WriteClaim(d, GDK_WINDOW_XID(g),
+               Claim{at.x * scale, at.y * scale, wanted.width * scale, wanted.height * scale, onTop ? 1 : 0, 1});
+    XSync(d, False);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    gdk_x11_display_ungrab(display);
+    gdk_display_flush(display);
+    // Given explicitly even where it is already: a window manager places a window that names
+    // no place of its own by rules of its own, and the toolkit passes over a move to the
+    // place a window reports.
+    if (first && at == now)
+        w->Move(at + wxPoint(1, 1));
+    if (first || at != state->chosen)
+        w->Move(at);
+    state->chosen = at;
+    return true;
+}
+
+void KeepAskedPlaceOnMap()
+{
+    static gulong hook = 0;
+    if (hook == 0)
+        hook = g_signal_add_emission_hook(g_signal_lookup("realize", GTK_TYPE_WIDGET), 0, OnRealized, nullptr, nullptr);
+}

@@ -1,0 +1,50 @@
+// Where a program's main window opens on X, among the suite's other windows on the display.
+//
+// A window manager places a window where the program put it only when the window stands
+// there as it is mapped (its size hints then say the program chose the place): the toolkit
+// moves the window there only once it is mapped, too late, and the window manager puts it
+// at the top left instead. KeepAskedPlaceOnMap moves it on the server before the map.
+//
+// Programs of the suite started together (a monitor and the device tools a service
+// engineer opens at once) would each open where their code puts them, the same place for
+// most (the top left, the centre), and a tool kept on top would hide the title bar of the
+// one under it. Each main window claims the place it opens at on the display, under a grab
+// of the X server, so that two started at the same moment see each other's claim: the
+// claim is a property of its own X window, gone with it.
+#pragma once
+
+#include <vector>
+
+#include <wx/gdicmn.h>
+
+class wxTopLevelWindow;
+
+// A window of the suite's that stands, or is about to stand, on the display.
+struct PlaceClaim
+{
+    wxRect rect;         // frame included
+    bool onTop = false;  // kept above the other windows
+};
+
+// Where a window of rectangle `wanted` (frame included) opens among `others` on work area
+// `area`: at `wanted` when nothing is wrong there, else at the first step of a cascade (from
+// the wanted place, then from the area's corner; then any place of the area a step apart) where it stands on no other's place, and
+// neither a window kept on top covers its title bar (`titleBar` high) nor it, standing over
+// the others as it opens, covers theirs. Where every step is wrong, the one with the fewest wrongs (a window as
+// large as the screen has nowhere else to go).
+wxPoint PlaceApart(const wxRect& wanted, bool onTop, const std::vector<PlaceClaim>& others, const wxRect& area,
+                   int titleBar);
+
+// The suite's windows that stand or are about to stand on the window's display, itself left
+// out, by their claims.
+std::vector<PlaceClaim> ClaimsOnDisplay(const wxTopLevelWindow* self);
+
+// Claims a place for a main window (one without a parent) about to be mapped for the first
+// time and moves it there; false when it claimed none (a window with a parent, one mapped
+// before, one not on X). Claiming again before the map renews the claim.
+bool ClaimFirstPlace(wxTopLevelWindow* w);
+
+// Installs, once, for every window of the program's own (not the toolkit's dialogs) about to
+// be mapped: a main window's claim, and the move on the server to the place the program gave
+// it. Called by InstallWindowFit.
+void KeepAskedPlaceOnMap();
