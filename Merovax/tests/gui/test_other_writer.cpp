@@ -817,6 +817,30 @@ TEST_F(OtherWriter, AfterASaveThePageShowsWhatTheServerHolds)
         }
 }
 
+// The save was answered but reading it back fails: it is still a save the server took, and the
+// page keeps the document as it went.
+TEST_F(OtherWriter, ASaveWhoseReadingBackFailsIsStillTaken)
+{
+    auto server = Connected();
+    Book()->SetSelection(static_cast<size_t>(IndexOf(Dialog()->Key())));
+    Pump();
+    TheApp().m_Domain->Key(0)->Note = L"renamed";
+    TheApp().m_Domain->Key(0)->XMLUpdate();
+    TheApp().m_ModifyKeys = true;
+    Dialog()->Key()->SaveButton()->Enable();
+    server->ClearRecords();
+    server->CommandFaultOnce("GetConfig", CfgFault::None);
+    server->CommandFaultOnce("GetConfig", CfgFault::Status500);
+    Click(Dialog()->Key()->SaveButton());
+    Pump();
+    EXPECT_EQ(Summaries(*server), (std::vector<std::string>{"GET GetConfig", "POST SetConfig", "GET GetConfig"}));
+    EXPECT_TRUE(Has(server->Document("Config"), "Note=\"renamed\""));
+    EXPECT_EQ(m_Boxes->Count(), 0u) << m_Boxes->LastText();
+    EXPECT_FALSE(Dialog()->Key()->SaveButton()->IsEnabled());
+    EXPECT_EQ(toWxString(TheApp().m_Domain->Key(0)->Note), "renamed");
+    CloseAll();
+}
+
 // A save whose answer was lost and that the server never did: the readings that settle it
 // find another writer's change, and the next save still carries only the administrator's
 // own (what those readings showed is not taken for a change made here).
