@@ -66,7 +66,6 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, con
     buttons->Add(scanButton, 1, wxALL | wxEXPAND, 5);
     top->Add(buttons, 0, wxEXPAND);
     silenceLine = new wxStaticText(this, wxID_ANY, wxEmptyString);
-    silenceLine->SetForegroundColour(wxColour(176, 0, 0));
     silenceLine->Hide();
     top->Add(silenceLine, 0, wxLEFT | wxRIGHT | wxEXPAND, 10);
 

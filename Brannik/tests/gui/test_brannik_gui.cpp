@@ -679,6 +679,10 @@ TEST_F(BrannikGui, ScreenshotsInBothLanguages)
         Frame()->SetSize(wxSize(520, 520));
         PumpFor(200);
         Screenshot(Frame(), std::string("brannik-") + (english ? "en" : "ru"));
+        // A node fallen silent: its line under the buttons.
+        Frame()->NodeSilence(1, true, toWxString(devsilence::Node(1, "usb-STM32_node-if00")));
+        PumpFor(200);
+        Screenshot(Frame(), std::string("brannik-silent-") + (english ? "en" : "ru"));
         Stop();
         g_StringENU = false;
     }
