@@ -104,6 +104,19 @@ void Application::PostUpdateUI()
         wxQueueEvent(frame, new wxCommandEvent(UPDATE_UI, wxID_ANY));
 }
 
+void Application::PostNodeSilence(int node, bool silent, const DBString& text)
+{
+    std::lock_guard lk(m_FrameLock);
+    if (MainFrame* frame = m_MainFrame)
+    {
+        auto* event = new wxThreadEvent(NODE_SILENCE);
+        event->SetInt(node);
+        event->SetExtraLong(silent ? 1 : 0);
+        event->SetString(toWxString(text));
+        wxQueueEvent(frame, event);
+    }
+}
+
 void Application::PostClrUtil()
 {
     wxQueueEvent(this, new wxCommandEvent(TAVR_CLR_UTIL, wxID_ANY));

@@ -30,6 +30,7 @@ public:
     void PostUpdateUI() override;
     void PostClrUtil() override;
     void PostMngPack(void* dialog, CPult* pult) override;
+    void PostNodeSilence(int node, bool silent, const DBString& text) override;
 
     bool PackV5Received() { return m_Core->PackV5Received(); }
     bool MngPack(const CPackMes& packet) { return m_Core->MngPack(packet); }

@@ -78,6 +78,12 @@ void SendSlot::BadPutMes(const wchar_t* text, const unsigned char* bytes, int le
     m_Core.m_Log.PutMes(text, bytes, length, false);
 }
 
+void SendSlot::OnSilence(bool silent, const DBString& text)
+{
+    if (!m_Core.Stopping())
+        m_Core.m_Host.PostNodeSilence(Address(), silent, text);
+}
+
 ReceivMMI& SendSlot::GetReceiv()
 {
     return m_Core.m_Port;

@@ -36,6 +36,9 @@ public:
     virtual void PostClrUtil() = 0;
     // Tell the registered node panel (`dialog`) that packets wait in the subnet's queue.
     virtual void PostMngPack(void* dialog, CPult* pult) = 0;
+    // A node has stopped answering (`silent`, with the words that name it and what to check)
+    // or is heard again: shown on the window thread.
+    virtual void PostNodeSilence(int /*node*/, bool /*silent*/, const DBString& /*text*/) {}
 };
 
 class ReceiveSlot : public ReceivMMI
@@ -65,6 +68,7 @@ public:
     void BadPutMes(const wchar_t* text, const unsigned char* bytes, int length) override;
     ReceivMMI& GetReceiv() override;
     void HandlingData(CPackMes& packet) override;
+    void OnSilence(bool silent, const DBString& text) override;
 
 private:
     CBrannikCore& m_Core;

@@ -2,3 +2,4 @@
 
 wxDEFINE_EVENT(UPDATE_UI, wxCommandEvent);
 wxDEFINE_EVENT(TAVR_CLR_UTIL, wxCommandEvent);
+wxDEFINE_EVENT(NODE_SILENCE, wxThreadEvent);

@@ -8,3 +8,6 @@
 
 wxDECLARE_EVENT(UPDATE_UI, wxCommandEvent);
 wxDECLARE_EVENT(TAVR_CLR_UTIL, wxCommandEvent);
+// A node stopped answering or is heard again: its address (GetInt), whether it is silent
+// (GetExtraLong) and the words that name it (GetString).
+wxDECLARE_EVENT(NODE_SILENCE, wxThreadEvent);

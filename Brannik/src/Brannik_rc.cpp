@@ -1,11 +1,14 @@
 // Russian texts of the node tool.
 #include "BrannikRes.h"
+#include "DeviceSilence.h"
 
 #include "text/StringTable.h"
 
 void Brannik_rc()
 {
     NodeCfg_rc();
+    // The shared texts of a device that does not answer (both languages).
+    devsilence::Tables_rc();
     InsertStringRUS(10480, "Скорость");
     InsertStringRUS(10481, "Поиск");
     InsertStringRUS(10482, "Сканирование");

@@ -1,6 +1,7 @@
 #include "MMI.h"
 
 #include "BrannikRes.h"
+#include "DeviceSilence.h"
 
 #include "base/PoolThread.h"
 #include "text/DBString.h"
@@ -585,7 +586,20 @@ void WindMMI::Tick()
     }
     windowCond.notify_all();
     if (lost)
-        owner.BadPut(DBString().Format(L"Slot %d not receiving data", owner.Address()).c_str());
+    {
+        silent = true;
+        owner.Silence(true);
+    }
+}
+
+void SendMMI::Silence(bool silent)
+{
+    // Once per loss, in the shared wording, with the adapter's port: a node that stops
+    // answering is the bus's matter, not the link's.
+    const DBString text = devsilence::Node(Address(), GetReceiv().PortName());
+    if (silent)
+        BadPut(text.c_str());
+    OnSilence(silent, text);
 }
 
 bool WindMMI::TimerProc(void* arg)
@@ -598,6 +612,8 @@ void WindMMI::MngReply(const unsigned char* idents, int count)
 {
     linkUp = true;
     failCount = 0;
+    if (silent.exchange(false))
+        owner.Silence(false);
     if (count <= 0)
         return;
     bool empty;
@@ -633,6 +649,7 @@ void WindMMI::Start()
         running = true;
     }
     linkUp = false;
+    silent = false;
     failCount = 0;
     dropCount = 0;
     if (!m_ManualTick)

@@ -13,6 +13,7 @@
 
 #include "bus/Mes.h"
 #include "bus/PackMes.h"
+#include "text/DBString.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -201,6 +202,8 @@ private:
     std::atomic<int> failCount{0};
     int dropCount = 0;
     std::atomic<bool> linkUp{false};
+    // The loss of contact has been told and the address not heard since.
+    std::atomic<bool> silent{false};
     SendMMI& owner;
 };
 
@@ -218,6 +221,11 @@ public:
     virtual void BadPutMes(const wchar_t* text, const unsigned char* bytes, int length) = 0;
     virtual ReceivMMI& GetReceiv() = 0;
     virtual void HandlingData(CPackMes& packet) = 0;
+    // The address has stopped answering (`silent`) or is heard again; `text` names it and
+    // what to check. Called once per change, from the window's timer or the reader.
+    virtual void OnSilence(bool /*silent*/, const DBString& /*text*/) {}
+    // Logs a loss once and tells OnSilence.
+    void Silence(bool silent);
 
     bool Put(const PackMMI& packet);
     void Start();

@@ -65,6 +65,9 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, con
     buttons->Add(searchButton, 1, wxALL | wxEXPAND, 5);
     buttons->Add(scanButton, 1, wxALL | wxEXPAND, 5);
     top->Add(buttons, 0, wxEXPAND);
+    silenceLine = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    silenceLine->Hide();
+    top->Add(silenceLine, 0, wxLEFT | wxRIGHT | wxEXPAND, 10);
 
     driverPage = new PanelDrv(this);
     driverPage->Init();
@@ -83,6 +86,7 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, con
 
     Bind(wxEVT_MENU, &MainFrame::OnMenuBar, this);
     Bind(UPDATE_UI, &MainFrame::OnUpdateUIEvent, this);
+    Bind(NODE_SILENCE, &MainFrame::OnNodeSilence, this);
     Bind(wxEVT_TIMER, &MainFrame::OnTimer, this);
     connectButton->Bind(wxEVT_BUTTON, &MainFrame::OnBtnConnect, this);
     searchButton->Bind(wxEVT_BUTTON, &MainFrame::OnBtnFind, this);
@@ -191,6 +195,26 @@ void MainFrame::OnUpdateUIEvent(wxCommandEvent&)
     driverPage->SetActive();
 }
 
+void MainFrame::OnNodeSilence(wxThreadEvent& event)
+{
+    NodeSilence(event.GetInt(), event.GetExtraLong() != 0, event.GetString());
+}
+
+void MainFrame::NodeSilence(int node, bool silent, const wxString& text)
+{
+    if (silent)
+        silentNodes[node] = text;
+    else
+        silentNodes.erase(node);
+    wxString lines;
+    for (const auto& [n, t] : silentNodes)
+        lines += (lines.empty() ? wxString() : wxString(wxS("\n"))) + t;
+    silenceLine->SetLabel(lines);
+    silenceLine->Wrap(std::max(GetClientSize().x - 20, 200));
+    silenceLine->Show(!lines.empty());
+    Layout();
+}
+
 void MainFrame::OnTimer(wxTimerEvent&)
 {
     TryTick();
@@ -254,6 +278,9 @@ void MainFrame::OnBtnConnect(wxCommandEvent&)
         trying = false;
         UpdateBtnState(false);
         core.Disconnect();
+        // The nodes of this connection are nobody's concern once it is closed.
+        silentNodes.clear();
+        NodeSilence(-1, false, wxString());
         return;
     }
     const std::string name = portCombo->GetValue().utf8_string();

@@ -7,6 +7,7 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,8 @@
 class PanelDrv;
 class wxButton;
 class wxComboBox;
+class wxStaticText;
+class wxThreadEvent;
 
 class MainFrame : public wxFrame
 {
@@ -51,6 +54,10 @@ public:
     // A connect or search begins its tries at the timer's ticks.
     void StartTries();
     void FillPorts();
+    // A node stopped answering (`silent`) or is heard again: the line under the buttons
+    // shows every node silent now, each in the shared words, and goes when none is.
+    void NodeSilence(int node, bool silent, const wxString& text);
+    void OnNodeSilence(wxThreadEvent& event);
 
     wxComboBox* portCombo = nullptr;
     wxComboBox* speedCombo = nullptr;
@@ -66,6 +73,8 @@ public:
     bool trying = false;
     // The word shown when a connect or search ended with no node answering (empty: none).
     wxString noNodeText;
+    wxStaticText* silenceLine = nullptr;
+    std::map<int, wxString> silentNodes;
 };
 
 // Gives the frame and every window below it the desktop theme's colours.

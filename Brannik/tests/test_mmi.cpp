@@ -1,6 +1,7 @@
 // The MMI line: the frame reader's rules fed byte by byte, then the senders' idents,
 // acknowledgements, resends and drops over a pseudo-terminal, with the reply list's clock
 // and the send window's tick driven by the test.
+#include "DeviceSilence.h"
 #include "MMI.h"
 #include "support/PtyLine.h"
 
@@ -49,6 +50,9 @@ public:
         std::lock_guard lk(m_Mutex);
         m_Handled.push_back(packet);
     }
+    void OnSilence(bool silent, const DBString&) override { m_Silences.push_back(silent); }
+    // Every change told to the program: true lost, false heard again.
+    std::vector<bool> m_Silences;
     int Handled()
     {
         std::lock_guard lk(m_Mutex);
@@ -402,8 +406,9 @@ TEST(MmiWindow, AcknowledgementFreesTheWindowAndLetsAWaitingPutGoOn)
     port.Close();
 }
 
-TEST(MmiWindow, LostContactIsReportedOnceAfterElevenDrops)
+TEST(MmiWindow, LostContactIsReportedOnceAfterElevenDropsAndClearedWhenHeardAgain)
 {
+    devsilence::Tables_rc();
     RecPort port(TestPool());
     RecSender& s = port.Sender(4);
     // A closed port fails every write: a packet in flight needs a successful first write, so
@@ -419,13 +424,27 @@ TEST(MmiWindow, LostContactIsReportedOnceAfterElevenDrops)
             s.window.Tick();
         ASSERT_EQ(s.window.InFlight(), 0);
     };
+    // The shared words: the node and its port, and what to check.
+    const std::wstring lost = devsilence::Node(4, "usb-node-if00").c_str();
+    ASSERT_NE(lost.find(L"usb-node-if00"), std::wstring::npos) << lost;
     for (int i = 0; i < 10; ++i)
         dropOne();
-    EXPECT_EQ(port.Reports(L"Slot 4 not receiving data"), 0);
+    EXPECT_EQ(port.Reports(lost), 0);
+    EXPECT_TRUE(s.m_Silences.empty());
     dropOne();
-    EXPECT_EQ(port.Reports(L"Slot 4 not receiving data"), 1);
+    EXPECT_EQ(port.Reports(lost), 1);
+    EXPECT_EQ(s.m_Silences, std::vector<bool>{true});
     for (int i = 0; i < 11; ++i)
         dropOne();
-    EXPECT_EQ(port.Reports(L"Slot 4 not receiving data"), 1) << "once per loss of contact";
+    EXPECT_EQ(port.Reports(lost), 1) << "once per loss of contact";
+    EXPECT_EQ(s.m_Silences, std::vector<bool>{true});
+    // Heard again: cleared once, however often it answers; a new loss is told again.
+    s.MngReply(nullptr, 0);
+    s.MngReply(nullptr, 0);
+    EXPECT_EQ(s.m_Silences, (std::vector<bool>{true, false}));
+    for (int i = 0; i < 11; ++i)
+        dropOne();
+    EXPECT_EQ(port.Reports(lost), 2);
+    EXPECT_EQ(s.m_Silences, (std::vector<bool>{true, false, true}));
     port.Close();
 }

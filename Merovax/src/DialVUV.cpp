@@ -267,13 +267,14 @@ void CDialVUV::Save()
     COutcomeBox::Show(o, {_W_(IDS_DOC_SLOT), _W_(IDD_ERR_SET_SLOT), wxString()}, wxGetApp().BadLog(), this);
     if (!o.Held())
         throw ErrorText(DBString());  // the box has told it
-    if (!o.sent.empty())
+    if (!o.serverCopy.empty())
     {
-        // The configuration as it went, another writer's links among them: the dialog shows
-        // what the server holds, and the next save changes only what is changed after this.
+        // The server's configuration after the save, another writer's links among them: the
+        // dialog shows what the server holds, and the next save changes only what is changed
+        // after this.
         try
         {
-            Take(o.sent);
+            Take(o.serverCopy);
         }
         catch (ErrorXML& e)
         {

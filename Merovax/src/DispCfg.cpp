@@ -355,7 +355,7 @@ std::string CDispCfg::AsWritten(const std::string& text)
     return out;
 }
 
-bool CDispCfg::Save(const CCfgTarget& target, std::string* sent)
+bool CDispCfg::Save(const CCfgTarget& target, std::string* held)
 {
     std::string body;
     try
@@ -375,8 +375,8 @@ bool CDispCfg::Save(const CCfgTarget& target, std::string* sent)
     change.merges = true;
     change.written = &CDispCfg::AsWritten;
     const COutcome o = CServerChange::Send(target, change);
-    if (sent != nullptr)
-        *sent = o.Held() ? o.sent : std::string();
+    if (held != nullptr)
+        *held = o.Held() ? o.serverCopy : std::string();
     COutcomeBox::Show(o, {_W_(IDS_DOC_DRV), _W_(IDD_ERR_SET_DRV), wxString()}, MerovaxBadLog(), nullptr);
     return o.Held();
 }

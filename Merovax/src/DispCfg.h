@@ -150,9 +150,9 @@ public:
     void Check();
     // Checks, writes the "Disp" element when the structure itself changed, and sends the
     // document with SetConfigDrv, laid over what the server holds then. A failure is logged
-    // and shown; false. `sent` (may be null) gets the document as it went when it was laid
+    // and shown; false. `held` (may be null) gets what the server holds after a save laid
     // over the server's (empty when it went as it is).
-    bool Save(const CCfgTarget& target, std::string* sent = nullptr);
+    bool Save(const CCfgTarget& target, std::string* held = nullptr);
     // The structure's document in the form Save writes it.
     static std::string AsWritten(const std::string& text);
     // Reads the structure's document as the server sends it; ErrorXML when it does not parse

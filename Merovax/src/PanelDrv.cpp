@@ -150,17 +150,17 @@ void PanelDrv::Take(const std::string& text)
     TransferDataToWindow();
 }
 
-void PanelDrv::TakeSent(const std::string& sent)
+void PanelDrv::TakeServers(const std::string& text)
 {
-    // The structure as it went, another writer's changes among them: the page shows what the
-    // server holds, and the next save changes only what is changed after this. The tree keeps
-    // its place.
-    if (sent.empty())
+    // The server's structure after the save, another writer's changes among them: the page
+    // shows what the server holds, and the next save changes only what is changed after this.
+    // The tree keeps its place.
+    if (text.empty())
         return;
     const wxString focus = m_Tree->GetFocusStr(), first = m_Tree->GetFirstStr();
     try
     {
-        Take(sent);
+        Take(text);
     }
     catch (ErrorXML& e)
     {
@@ -196,12 +196,12 @@ bool PanelDrv::getContr()
 bool PanelDrv::Save()
 {
     CDispCfg& d = *wxGetApp().m_DispCfg;
-    std::string sent;
-    if (!getContr() || !d.Save(wxGetApp().CfgTarget(), &sent))
+    std::string held;
+    if (!getContr() || !d.Save(wxGetApp().CfgTarget(), &held))
         return false;
     m_Tree->m_Modify = false;
     d.ClearModify();
-    TakeSent(sent);
+    TakeServers(held);
     return true;
 }
 

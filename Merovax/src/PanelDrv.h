@@ -38,9 +38,9 @@ public:
 
     // Shows the structure's document as the server sends it; ErrorXML when it does not parse.
     void Take(const std::string& text);
-    // After a save laid over the server's document: shows it as it went (`sent`; empty: the
-    // page stays as it is).
-    void TakeSent(const std::string& sent);
+    // After a save laid over the server's document: shows what the server holds after it
+    // (`text`; empty: the page stays as it is).
+    void TakeServers(const std::string& text);
 
     CTreeDev* Tree() const { return m_Tree; }
     wxComboBox* PortList() const { return m_PortList; }

@@ -333,22 +333,23 @@ void PanelKey::OnSaveKeys(wxCommandEvent& /*event*/)
     {
         app.m_ModifyKeys = false;
         m_Save->Disable();
-        if (!o.sent.empty())
-            TakeSent(o.sent);
+        if (!o.serverCopy.empty())
+            TakeServers(o.serverCopy);
     }
     COutcomeBox::Show(o, {_W_(IDS_DOC_KEYS), _W_(10362), wxString()}, app.m_BadLog.get(), this);
 }
 
-void PanelKey::TakeSent(const std::string& sent)
+void PanelKey::TakeServers(const std::string& text)
 {
-    // The settings as they went, another writer's keys and addresses among them: the page
-    // shows what the server holds, and the next save changes only what is changed after this.
+    // The server's settings after the save, another writer's keys and addresses among them:
+    // the page shows what the server holds, and the next save changes only what is changed
+    // after this.
     MerovaxApp& app = wxGetApp();
     try
     {
-        app.m_Domain->XMLLoadStr(sent.c_str());
+        app.m_Domain->XMLLoadStr(text.c_str());
         app.m_Domain->UpdLog = false;
-        app.m_ServerDocs->SetBase("GetConfig", sent);
+        app.m_ServerDocs->SetBase("GetConfig", text);
     }
     catch (ErrorXML& e)
     {

@@ -66,8 +66,8 @@ public:
     bool KillActive() override { return true; }
     void OnInsertKey(wxCommandEvent& event);
     void OnSaveKeys(wxCommandEvent& event);
-    // The settings document a save sent becomes the page's.
-    void TakeSent(const std::string& sent);
+    // The settings document the server holds after a save becomes the page's.
+    void TakeServers(const std::string& text);
 
     KeyList* List() const { return m_List; }
     wxButton* AddButton() const { return m_Add; }

@@ -568,8 +568,8 @@ bool PanelSIP::Save()
         return false;
     m_Modify = false;
     m_Save->Disable();
-    if (!o.sent.empty())
-        TakeSent(o.sent);
+    if (!o.serverCopy.empty())
+        TakeServers(o.serverCopy);
     return true;
 }
 
@@ -583,15 +583,15 @@ std::string PanelSIP::AsWritten(const std::string& text)
     return out;
 }
 
-void PanelSIP::TakeSent(const std::string& sent)
+void PanelSIP::TakeServers(const std::string& text)
 {
-    // The document as it went, another writer's settings among them: the page shows what the
-    // server holds, and the next save changes only what is changed after this.
+    // The server's document after the save, another writer's settings among them: the page
+    // shows what the server holds, and the next save changes only what is changed after this.
     MerovaxApp& app = wxGetApp();
     try
     {
-        m_SIP.XMLLoadStr(sent.c_str());
-        app.m_ServerDocs->SetBase("GetConfigSIP", sent);
+        m_SIP.XMLLoadStr(text.c_str());
+        app.m_ServerDocs->SetBase("GetConfigSIP", text);
     }
     catch (ErrorXML& e)
     {

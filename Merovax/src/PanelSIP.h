@@ -103,7 +103,8 @@ private:
     // The fields from the document held.
     void Fill();
     bool Save();
-    void TakeSent(const std::string& sent);
+    // The server's document after a save becomes the page's.
+    void TakeServers(const std::string& text);
     // The settings document in the form the page writes it.
     static std::string AsWritten(const std::string& text);
     // The ticked key's character, 0 when none is ticked.

@@ -206,6 +206,33 @@ CDocFields::Fields CServerChange::FieldsOf(const CChange& change, const std::str
     return CDocFields::Of(change.normal ? change.normal(text) : text);
 }
 
+std::string CServerChange::ReadBack(const CCfgTarget& target, const CChange& change, const std::string& sent)
+{
+    // The merge was made over a reading, and another writer may have saved between that
+    // reading and the request's arrival: what the page shows, and the next save is made
+    // from, is what the server holds now, not what went.
+    CCfgPort reader(target);
+    std::string text;
+    if (reader.SendRequestGET(change.get, text, change.getQuery.empty() ? nullptr : change.getQuery.c_str()))
+    {
+        try
+        {
+            CDocFields::Of(text);
+            return text;
+        }
+        catch (ErrorXML& e)
+        {
+            if (target.log != nullptr)
+                target.log->PutErr(e.m_Text.c_str(), e.m_Code, false);
+        }
+    }
+    // The save itself was answered: the document as it went is the best known.
+    if (target.log != nullptr)
+        target.log->PutUtf8(std::string(change.get) + ": the save was taken, reading it back failed; "
+                                                      "the page keeps the document as it went");
+    return sent;
+}
+
 COutcome CServerChange::Send(const CCfgTarget& target, const CChange& change)
 {
     COutcome o;
@@ -275,7 +302,6 @@ COutcome CServerChange::Send(const CCfgTarget& target, const CChange& change)
         {
             return unreadable(e);
         }
-        o.sent = body;
     }
     else if (target.docs != nullptr && change.kind != CChange::Kind::Own && !target.docs->MayOverwrite(key, change.what))
     {
@@ -322,8 +348,13 @@ COutcome CServerChange::Send(const CCfgTarget& target, const CChange& change)
     if (port.SendRequestPOST(change.set, body, change.query.empty() ? nullptr : change.query.c_str()))
     {
         o.fate = CChangeFate::Done;
+        std::string held = body;
+        if (merges)
+            held = ReadBack(target, change, body);
         if (target.docs != nullptr && change.kind == CChange::Kind::Replace)
-            target.docs->Read(key, body);
+            target.docs->Read(key, held);
+        if (merges)
+            o.serverCopy = std::move(held);
         return o;
     }
     if (port.Cause() == CfgCause::Refused)
@@ -366,6 +397,9 @@ COutcome CServerChange::Send(const CCfgTarget& target, const CChange& change)
     case CSaveFate::Taken:
         o.fate = CChangeFate::Taken;
         o.why = _W_(IDS_SAVE_LOST_APPLIED);
+        // The reading that settled it is what the server holds.
+        if (merges)
+            o.serverCopy = o.lastRead.empty() ? body : o.lastRead;
         break;
     case CSaveFate::NotTaken:
         o.fate = CChangeFate::NotTaken;

@@ -176,8 +176,10 @@ struct COutcome
     bool lost = false;      // the answer was lost and the server was read back
     bool declined = false;  // the user chose not to send it over another writer's change
     std::string lastRead;
-    // A merged change: the document as it went (what the server holds once it is held).
-    std::string sent;
+    // A merged change that was held: what the server holds after it (read back once the
+    // save was answered, or the reading that settled a lost answer; the document as it went
+    // when that reading failed). Empty otherwise.
+    std::string serverCopy;
     bool Held() const { return fate == CChangeFate::Done || fate == CChangeFate::Taken; }
 };
 
@@ -192,6 +194,8 @@ public:
     // (CLostSave::Settle) for as long as the server may still be doing the request. A change
     // of a document that holds another writer's change goes only when the user says so.
     static COutcome Send(const CCfgTarget& target, const CChange& change);
+    // What the server holds once a merged change was answered (`sent`, when it cannot be read).
+    static std::string ReadBack(const CCfgTarget& target, const CChange& change, const std::string& sent);
     // The document `get` reads, in the form the change compares.
     static CDocFields::Fields FieldsOf(const CChange& change, const std::string& text);
     // The question where both writers changed the same (`what` names the document).

@@ -491,14 +491,14 @@ void CTreeDev::OnBnClickedApply(wxCommandEvent&)
     if (Ask(_W_(IDQ_SAVE_STRUCT)) != wxYES)
         return;
     CDispCfg& d = Disp();
-    std::string sent;
-    if (!d.Save(wxGetApp().CfgTarget(), &sent))
+    std::string held;
+    if (!d.Save(wxGetApp().CfgTarget(), &held))
         return;
     d.ClearNewSlot();
     m_Modify = false;
     d.ClearModify();
     if (auto* page = dynamic_cast<PanelDrv*>(GetParent()); page != nullptr)
-        page->TakeSent(sent);
+        page->TakeServers(held);
 }
 
 // ---- structure editing ----------------------------------------------------------------------------

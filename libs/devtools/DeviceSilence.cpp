@@ -28,6 +28,9 @@ const Row s_Rows[] = {
      "the device %s (relay %s, port %d) did not answer: check the device's address on the bus and that it is on"},
     {devsilence::IDS_PORT_SILENT, "устройство на порту %s не ответило: проверьте кабель и порт",
      "the device on port %s did not answer: check the cable and the port"},
+    {devsilence::IDS_NODE_SILENT,
+     "узел %d (порт %s) не ответил: проверьте, что он включён, его адрес на шине и кабель шины",
+     "the node %d (port %s) did not answer: check that it is on, its address on the bus and the bus cable"},
     {devsilence::IDS_LIFT_SILENT,
      "ЛБ лифта с кодом %d (ретранслятор %s, порт %d) не ответил: проверьте, что запустившая программа работает и "
      "лифт на связи",
@@ -70,6 +73,13 @@ DBString devsilence::Port(const std::string& port)
 {
     DBString s;
     s.Format(_S_(IDS_PORT_SILENT).c_str(), port.c_str());
+    return s;
+}
+
+DBString devsilence::Node(int node, const std::string& port)
+{
+    DBString s;
+    s.Format(_S_(IDS_NODE_SILENT).c_str(), node, port.c_str());
     return s;
 }
 

@@ -45,6 +45,7 @@ enum : unsigned short
     IDS_DEVICE_SILENT = 43922,  // a bus device behind a relay that answers: device, address, port
     IDS_PORT_SILENT = 43923,    // a device on a serial port: the port's name
     IDS_LIFT_SILENT = 43924,    // the unit of a console's lift code behind its relay: code, address, port
+    IDS_NODE_SILENT = 43925,    // a node on the bus behind a serial adapter: its bus address, the port's name
 };
 
 // Inserts the texts into both string tables; a program calls it with its own tables.
@@ -58,6 +59,9 @@ DBString Relay(const in6_addr& address, int port);
 DBString Device(const std::string& device, const in6_addr& relay, int port);
 // Nothing came back on the serial port `port` (its name in the serial folder).
 DBString Port(const std::string& port);
+// A node (its address on the bus) that the adapter on the serial port `port` reaches has
+// stopped answering while the adapter still does.
+DBString Node(int node, const std::string& port);
 
 // A service tool's unit as its command line names it: over V7 (node above 0) the unit at
 // its address and port; else behind the starter's relay (its address, :: for loopback),

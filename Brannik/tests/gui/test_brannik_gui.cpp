@@ -4,6 +4,7 @@
 // screenshots in both languages.
 #include "BrannikApp.h"
 #include "BrannikRes.h"
+#include "DeviceSilence.h"
 #include "MainFrame.h"
 #include "MmiNode.h"
 #include "PanelDrv.h"
@@ -28,6 +29,7 @@
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <atomic>
@@ -351,6 +353,52 @@ TEST_F(BrannikGui, WhenNoNodeAnswersTheConnectAndTheSearchSaySo)
     EXPECT_TRUE(Frame()->noNodeText.empty());
 }
 
+// A node that stops answering after the connect is named on screen in the shared words, with
+// what to check: once per loss however many packets it lets drop, gone once it is heard again.
+TEST_F(BrannikGui, ANodeThatFallsSilentIsNamedOnScreenUntilItIsHeardAgain)
+{
+    Start();
+    Connect();
+    Frame()->TryTick();
+    m_Boxes.Clear();
+    SendSlot& slot = App().Core().GetSender(1);
+    ASSERT_TRUE(slot.window.LinkUp()) << "the scan's answers came from address 1";
+    // An address-only packet with an ident: the node acknowledges it unless muted.
+    auto put = [&] {
+        CPackMes p(8, 1, 0);
+        PackMMI packet(p, true);
+        ASSERT_TRUE(slot.window.Put(packet));
+    };
+    auto drop = [&] {
+        put();
+        for (int t = 0; t < 41 && slot.window.InFlight() > 0; ++t)
+            slot.window.Tick();
+        ASSERT_EQ(slot.window.InFlight(), 0);
+    };
+    m_Node->m_Mute = true;
+    const wxString lost = toWxString(devsilence::Node(1, "usb-STM32_node-if00"));
+    ASSERT_NE(lost.Find(wxS("usb-STM32_node-if00")), wxNOT_FOUND) << lost;
+    for (int i = 0; i < 22; ++i)
+        drop();
+    ASSERT_TRUE(PumpUntil([&] { return Frame()->silenceLine->IsShown(); }, 3000));
+    // (wrapped to the window's width)
+    wxString shown = Frame()->silenceLine->GetLabel();
+    shown.Replace(wxS("\n"), wxS(" "));
+    EXPECT_EQ(shown, lost);
+    EXPECT_EQ(m_Boxes.Count(), 0u) << "a line, not a box per packet";
+    const std::string bad = LogText("bad");
+    const std::string words = lost.utf8_string();
+    std::size_t told = 0;
+    for (std::size_t at = bad.find(words); at != std::string::npos; at = bad.find(words, at + 1))
+        ++told;
+    EXPECT_EQ(told, 1u) << bad;
+    // Heard again: the line goes.
+    m_Node->m_Mute = false;
+    put();
+    ASSERT_TRUE(PumpUntil([&] { return !Frame()->silenceLine->IsShown(); }, 5000)) << LogText("com");
+    EXPECT_TRUE(Frame()->silentNodes.empty());
+}
+
 TEST_F(BrannikGui, ToolsStartWithTheSlotAndTheRelayAndNeverThroughAShell)
 {
     Start({"Brannik", "enu"});
@@ -631,6 +679,10 @@ TEST_F(BrannikGui, ScreenshotsInBothLanguages)
         Frame()->SetSize(wxSize(520, 520));
         PumpFor(200);
         Screenshot(Frame(), std::string("brannik-") + (english ? "en" : "ru"));
+        // A node fallen silent: its line under the buttons.
+        Frame()->NodeSilence(1, true, toWxString(devsilence::Node(1, "usb-STM32_node-if00")));
+        PumpFor(200);
+        Screenshot(Frame(), std::string("brannik-silent-") + (english ? "en" : "ru"));
         Stop();
         g_StringENU = false;
     }

@@ -251,6 +251,14 @@ std::vector<std::string> MerovaxGui::Summaries(CCfgServer& server)
     return out;
 }
 
+std::vector<std::string> MerovaxGui::LastSummaries(CCfgServer& server, std::size_t n)
+{
+    std::vector<std::string> all = Summaries(server);
+    if (all.size() > n)
+        all.erase(all.begin(), all.end() - static_cast<std::ptrdiff_t>(n));
+    return all;
+}
+
 ShortSaveBounds::ShortSaveBounds()
 {
     MerovaxApp::s_CfgWaitMs = 700;

@@ -124,6 +124,8 @@ protected:
     static bool Gone() { return Dialog() == nullptr; }
     // The requests the stand-in recorded, as "METHOD command".
     static std::vector<std::string> Summaries(CCfgServer& server);
+    // The last `n` of them (fewer when fewer were made).
+    static std::vector<std::string> LastSummaries(CCfgServer& server, std::size_t n);
     // After connecting: the entry dialogs as the administrator opens them (a new key, the
     // first team, a new address, the import of a team), one after the other.
     static void OpenEntryDialogs();

@@ -319,7 +319,9 @@ TEST_F(DrvLinks, TheSoftwareControllerDialogEditsItsConfigurationAndRestartsALin
     EXPECT_NE(sent.find("Disable=\"1\""), std::string::npos);
     EXPECT_EQ(sent.find(key), std::string::npos) << "the key goes out with a fresh half";
     EXPECT_NE(sent.find("KeyNet=\""), std::string::npos);
-    EXPECT_EQ(Summaries(*m_Server).back(), "POST SetConfigSlot?net=1&um=0&slot=5");
+    // The save, then what the server holds after it, read back.
+    EXPECT_EQ(LastSummaries(*m_Server, 2), (std::vector<std::string>{"POST SetConfigSlot?net=1&um=0&slot=5",
+                                                                    "GET GetConfigSlot?net=1&um=0&slot=5"}));
     {
         std::lock_guard lk(m_NodeLock);
         const Taken t = TakenBy(m_Node.m_Received, 4, 7);

@@ -74,7 +74,8 @@ TEST_F(DrvPage, ActivationLoadsTheStructureIntoTheTree)
     EXPECT_TRUE(Model().IsModify());
     m_Boxes->Answer(wxYES);
     ASSERT_TRUE(Page()->KillActive());
-    ASSERT_EQ(Summaries(*m_Server).back(), "POST SetConfigDrv");
+    // The save, then what the server holds after it, read back.
+    ASSERT_EQ(LastSummaries(*m_Server, 2), (std::vector<std::string>{"POST SetConfigDrv", "GET GetConfigDrv"}));
     EXPECT_NE(m_Server->Document("ConfigDrv").find("VolumIn=\"3\""), std::string::npos);
     EXPECT_FALSE(Model().IsModify());
     Close();
@@ -214,7 +215,8 @@ TEST_F(DrvPage, StructureCommandsEditAndApplySendsTheStructure)
     EXPECT_EQ(Tree()->MenuOfFocus().back(), IDM_APPLY);
     m_Boxes->Answer(wxYES);
     Tree()->RunCommand(IDM_APPLY);
-    ASSERT_EQ(Summaries(*m_Server).back(), "POST SetConfigDrv");
+    // The save, then what the server holds after it, read back.
+    ASSERT_EQ(LastSummaries(*m_Server, 2), (std::vector<std::string>{"POST SetConfigDrv", "GET GetConfigDrv"}));
     EXPECT_FALSE(Tree()->m_Modify);
     EXPECT_FALSE(CDispCfg::Par(Model().FindBlok(3, 0, 8))->m_NewSlot);
     CDispCfg sent;

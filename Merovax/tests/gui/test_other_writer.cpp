@@ -521,6 +521,19 @@ public:
         }
     }
 
+    // The controller's dialog, the configurator's and the program.
+    void CloseAll()
+    {
+        if (Vuv() != nullptr)
+        {
+            Vuv()->Destroy();
+            Vuv() = nullptr;
+        }
+        if (Dialog() != nullptr)
+            Dialog()->Destroy();
+        Stop();
+    }
+
 protected:
     ShortSaveBounds m_Bounds;
 };
@@ -633,15 +646,199 @@ TEST_F(OtherWriter, NothingTheOtherWriterDidIsLost)
             const auto post = std::find_if(asked.begin(), asked.end(), isPost);
             EXPECT_EQ(std::count_if(asked.begin(), asked.end(), isPost), r.told || !r.sends ? 0 : 1);
             EXPECT_TRUE(post == asked.end() || (post != asked.begin() && (post - 1)->rfind("GET ", 0) == 0));
-            if (Vuv() != nullptr)
-            {
-                Vuv()->Destroy();
-                Vuv() = nullptr;
-            }
-            if (Dialog() != nullptr)
-                Dialog()->Destroy();
-            Stop();
+            CloseAll();
         }
+}
+
+// The interface has no version, so a save can still meet another writer's change that lands
+// between the save's own reading and its write, or right after the write. After the save the
+// page shows what the server then holds, not the document as it went, and the next save is
+// laid over that: a field the other writer changed is the page's to change again, without a
+// question, and it goes.
+TEST_F(OtherWriter, AfterASaveThePageShowsWhatTheServerHolds)
+{
+    struct Page
+    {
+        const char* name;
+        const char* get;
+        Act act;
+        std::function<void()> mine;            // the first change
+        std::function<void(CCfgServer&)> other;  // the other writer's change of one field
+        std::function<void(bool theirs)> shows;  // the page shows that field as the server holds it
+        std::function<void()> again;           // the administrator changes that field
+        std::function<void(CCfgServer&)> holds;  // after the second save
+    };
+    auto key = [] { return TheApp().m_Domain->Key(0); };
+    auto slide = [](wxSlider* slider, int value) {
+        slider->SetValue(value);
+        wxCommandEvent moved(wxEVT_SLIDER, slider->GetId());
+        slider->GetEventHandler()->ProcessEvent(moved);
+    };
+    const Page pages[] = {
+        {"keys", "GetConfig", Act::KeysSave,
+         [key] {
+             key()->Note = L"renamed";
+             key()->XMLUpdate();
+             TheApp().m_ModifyKeys = true;
+             TheApp().Dialog()->Key()->SaveButton()->Enable();
+         },
+         [](CCfgServer& s) { Replace(s, "Config", "Weight=\"3\"", "Weight=\"7\""); },
+         [key](bool theirs) {
+             EXPECT_EQ(key()->Weight, theirs ? 7 : 3);
+             EXPECT_EQ(TheApp().Dialog()->Key()->List()->GetItemText(0, 1).Trim(false), theirs ? "7" : "3");
+         },
+         [key] {
+             key()->Weight = 5;
+             key()->XMLUpdate();
+             TheApp().m_ModifyKeys = true;
+             TheApp().Dialog()->Key()->SaveButton()->Enable();
+         },
+         [](CCfgServer& s) {
+             const std::string doc = s.Document("Config");
+             EXPECT_TRUE(Has(doc, "Weight=\"5\"")) << doc;
+             EXPECT_TRUE(Has(doc, "Note=\"renamed\""));
+         }},
+        {"SIP", "GetConfigSIP", Act::SipSave, [] { TheApp().Dialog()->SIP()->WaitField()->SetValue("45"); },
+         [](CCfgServer& s) { Replace(s, "ConfigSIP", "CallDurSec=\"240\"", "CallDurSec=\"300\""); },
+         [](bool theirs) { EXPECT_EQ(TheApp().Dialog()->SIP()->DurationField()->GetValue(), theirs ? "300" : "240"); },
+         [] { TheApp().Dialog()->SIP()->DurationField()->SetValue("200"); },
+         [](CCfgServer& s) {
+             const std::string doc = s.Document("ConfigSIP");
+             EXPECT_TRUE(Has(doc, "CallDurSec=\"200\"")) << doc;
+             EXPECT_TRUE(Has(doc, "DialUpSec=\"45\""));
+         }},
+        {"bus network", "GetConfigDrv", Act::DrvSave, [slide] { slide(TheApp().Dialog()->Drv()->InSlider(), 3); },
+         [](CCfgServer& s) { Replace(s, "ConfigDrv", "VolumOut=\"9\"", "VolumOut=\"2\""); },
+         [](bool theirs) {
+             EXPECT_EQ(TheApp().m_DispCfg->VolumOut, theirs ? 2 : 9);
+             EXPECT_EQ(TheApp().Dialog()->Drv()->OutSlider()->GetValue(), theirs ? 2 : 9);
+         },
+         [slide] { slide(TheApp().Dialog()->Drv()->OutSlider(), 4); },
+         [](CCfgServer& s) {
+             const std::string doc = s.Document("ConfigDrv");
+             EXPECT_TRUE(Has(doc, "VolumOut=\"4\"")) << doc;
+             EXPECT_TRUE(Has(doc, "VolumIn=\"3\""));
+         }},
+        {"bus controller", "GetConfigSlot", Act::SlotApply,
+         [] {
+             CListVuvLink* list = Vuv()->m_pList;
+             ASSERT_GE(list->GetItemCount(), 1);
+             list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+             wxCommandEvent none;
+             list->OnDisableLinks(none);
+         },
+         [](CCfgServer& s) {
+             std::string doc = s.SlotDocument(1, 0, 5);
+             doc.replace(doc.find("TotInterf=\"1\""), 13, "TotInterf=\"2\"");
+             // The controller's own link (the first) gets a second interface's address.
+             const std::size_t second = doc.find("<LinkVUV", doc.find("<LinkVUV") + 1);
+             const std::size_t dop = doc.find("IPDop1=\"0.0.0.0\"");
+             if (dop < second)
+                 doc.replace(dop, 16, "IPDop1=\"10.0.0.2\"");
+             else
+                 doc.replace(doc.find("IP=\"10.0.0.1\""), 13, "IP=\"10.0.0.1\" IPDop1=\"10.0.0.2\"");
+             s.SetSlotDocument(1, 0, 5, doc);
+         },
+         [](bool theirs) { EXPECT_EQ(Vuv()->m_Enable1, theirs); },
+         [] { Vuv()->m_Check1->SetValue(false); },
+         [](CCfgServer& s) {
+             const std::string doc = s.SlotDocument(1, 0, 5);
+             EXPECT_TRUE(Has(doc, "TotInterf=\"1\"")) << doc;
+             EXPECT_TRUE(Has(doc, "Disable=\"1\""));
+         }},
+    };
+    for (const Page& p : pages)
+        // Inside the window the other writer's change is written over: the interface cannot
+        // refuse a stale document. Right after the write it stays, and the page shows it.
+        for (const bool afterWrite : {false, true})
+        {
+            SCOPED_TRACE(std::string(p.name) + (afterWrite ? ": right after the write" : ": before the write"));
+            auto server = StartStandIn();
+            server->SetDocument("ConfigDrv", DrvDoc());
+            server->SetSlotDocument(1, 0, 5, kSlotDoc);
+            Start();
+            ASSERT_TRUE(Connect(*server));
+            m_Boxes->Clear();
+            Book()->SetSelection(static_cast<size_t>(
+                IndexOf(p.act == Act::KeysSave  ? static_cast<wxWindow*>(Dialog()->Key())
+                        : p.act == Act::SipSave ? static_cast<wxWindow*>(Dialog()->SIP())
+                                                : static_cast<wxWindow*>(Dialog()->Drv()))));
+            Pump();
+            if (p.act == Act::SlotApply)
+            {
+                Vuv() = new CDialVUV(TheApp().m_DispCfg->FindBlok(1, 0, 5), Dialog());
+                Vuv()->Show();
+                Pump();
+            }
+            auto save = [&] {
+                switch (p.act)
+                {
+                case Act::KeysSave:
+                    Click(Dialog()->Key()->SaveButton());
+                    break;
+                case Act::SipSave:
+                    Click(Dialog()->SIP()->SaveButton());
+                    break;
+                case Act::DrvSave:
+                    m_Boxes->Answer(wxYES);  // whether to save the structure
+                    Click(Dialog()->Drv()->SaveButton());
+                    break;
+                default:
+                    Click(Vuv()->m_Apply);
+                    break;
+                }
+                Pump();
+            };
+            p.mine();
+            if (afterWrite)
+            {
+                // The save's own reading finds nothing new; the one after the write does.
+                server->BeforeRead(p.get, [](CCfgServer&) {});
+                server->BeforeRead(p.get, p.other);
+            }
+            else
+                server->AfterRead(p.get, p.other);
+            server->ClearRecords();
+            save();
+            const std::vector<std::string> asked = Summaries(*server);
+            ASSERT_GE(asked.size(), 3u);
+            EXPECT_EQ(asked.back().rfind(std::string("GET ") + p.get, 0), 0u) << "the save is read back";
+            ASSERT_NE(Dialog(), nullptr);
+            p.shows(afterWrite);
+            // The next save is laid over what was read back.
+            p.again();
+            save();
+            p.holds(*server);
+            for (const auto& c : m_Boxes->Calls())
+            {
+                EXPECT_EQ(c.style & wxCANCEL, 0) << "no question: " << c.text;
+            }
+            CloseAll();
+        }
+}
+
+// The save was answered but reading it back fails: it is still a save the server took, and the
+// page keeps the document as it went.
+TEST_F(OtherWriter, ASaveWhoseReadingBackFailsIsStillTaken)
+{
+    auto server = Connected();
+    Book()->SetSelection(static_cast<size_t>(IndexOf(Dialog()->Key())));
+    Pump();
+    TheApp().m_Domain->Key(0)->Note = L"renamed";
+    TheApp().m_Domain->Key(0)->XMLUpdate();
+    TheApp().m_ModifyKeys = true;
+    Dialog()->Key()->SaveButton()->Enable();
+    server->ClearRecords();
+    server->CommandFaultOnce("GetConfig", CfgFault::None);
+    server->CommandFaultOnce("GetConfig", CfgFault::Status500);
+    Click(Dialog()->Key()->SaveButton());
+    Pump();
+    EXPECT_EQ(Summaries(*server), (std::vector<std::string>{"GET GetConfig", "POST SetConfig", "GET GetConfig"}));
+    EXPECT_TRUE(Has(server->Document("Config"), "Note=\"renamed\""));
+    EXPECT_EQ(m_Boxes->Count(), 0u) << m_Boxes->LastText();
+    EXPECT_FALSE(Dialog()->Key()->SaveButton()->IsEnabled());
+    EXPECT_EQ(toWxString(TheApp().m_Domain->Key(0)->Note), "renamed");
+    CloseAll();
 }
 
 // A save whose answer was lost and that the server never did: the readings that settle it

@@ -227,7 +227,7 @@ TEST_F(Pages, EveryPageEditedAndSavedInOneSettingsDocument)
     server->ClearRecords();
     Click(dlg->SaveButton());
     ASSERT_TRUE(PumpUntil([] { return Gone(); }));
-    EXPECT_EQ(Summaries(*server), (std::vector<std::string>{"GET GetConfig", "POST SetConfig"}));
+    EXPECT_EQ(Summaries(*server), (std::vector<std::string>{"GET GetConfig", "POST SetConfig", "GET GetConfig"}));
     std::vector<wxString> texts;
     for (const auto& c : m_Boxes->Calls())
         texts.push_back(c.text);
@@ -341,7 +341,7 @@ TEST_F(Pages, TeamsAndUsersGoIntoTheStructure)
     m_Boxes->Clear();
     Click(dlg->SaveButton());
     ASSERT_TRUE(PumpUntil([] { return Gone(); }));
-    EXPECT_EQ(Summaries(*server), (std::vector<std::string>{"GET GetStruct", "POST SetStruct"}));
+    EXPECT_EQ(Summaries(*server), (std::vector<std::string>{"GET GetStruct", "POST SetStruct", "GET GetStruct"}));
     const std::string doc = server->Document("Struct");
     const std::string pult = ElementNamed(doc, "PULT", "Team Two");
     ASSERT_FALSE(pult.empty()) << doc;

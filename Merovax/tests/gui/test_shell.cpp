@@ -203,7 +203,8 @@ TEST_F(MerovaxShell, RecentHosts)
 }
 
 // Save: the requests the marks call for, in their order (each after a reading of what the
-// server holds now), with the right update flag.
+// server holds now, and a whole document read back once it is taken), with the right update
+// flag.
 TEST_F(MerovaxShell, SaveSendsWhatChangedInOrder)
 {
     struct Case
@@ -214,17 +215,17 @@ TEST_F(MerovaxShell, SaveSendsWhatChangedInOrder)
         const char* updLog;  // the SetConfig body's UpdLog; null: no SetConfig
     };
     const Case cases[] = {
-        {"log settings only", {false, true, false, false, false}, {"GET GetConfig", "POST SetConfig"}, "UpdLog=\"1\""},
-        {"keys only", {false, false, true, false, false}, {"GET GetConfig", "POST SetConfig"}, "UpdLog=\"1\""},
-        {"a setting and the log", {true, true, false, false, false}, {"GET GetConfig", "POST SetConfig"}, ""},
+        {"log settings only", {false, true, false, false, false}, {"GET GetConfig", "POST SetConfig", "GET GetConfig"}, "UpdLog=\"1\""},
+        {"keys only", {false, false, true, false, false}, {"GET GetConfig", "POST SetConfig", "GET GetConfig"}, "UpdLog=\"1\""},
+        {"a setting and the log", {true, true, false, false, false}, {"GET GetConfig", "POST SetConfig", "GET GetConfig"}, ""},
         {"units only", {false, false, false, false, true}, {"GET GetUnit", "POST SetUnit"}, nullptr},
         {"structure and units",
          {false, false, false, true, true},
-         {"GET GetStruct", "POST SetStruct", "GET GetUnit", "POST SetUnit"},
+         {"GET GetStruct", "POST SetStruct", "GET GetStruct", "GET GetUnit", "POST SetUnit"},
          nullptr},
         {"everything",
          {true, false, false, true, true},
-         {"GET GetConfig", "POST SetConfig", "GET GetStruct", "POST SetStruct", "GET GetUnit", "POST SetUnit"},
+         {"GET GetConfig", "POST SetConfig", "GET GetConfig", "GET GetStruct", "POST SetStruct", "GET GetStruct", "GET GetUnit", "POST SetUnit"},
          ""},
     };
     for (const Case& c : cases)
@@ -306,7 +307,7 @@ TEST_F(MerovaxShell, NothingChangedSavesNothingAndAFailedSaveKeepsEverything)
     Click(Dialog()->SaveButton());
     EXPECT_FALSE(Gone());
     EXPECT_EQ(Summaries(*server),
-              (std::vector<std::string>{"GET GetConfig", "POST SetConfig", "GET GetStruct", "POST SetStruct"}));
+              (std::vector<std::string>{"GET GetConfig", "POST SetConfig", "GET GetConfig", "GET GetStruct", "POST SetStruct"}));
     ASSERT_EQ(m_Boxes->Count(), 1u);
     EXPECT_EQ(m_Boxes->LastText(), "Failed to save changes to structure\nThe server refused the request (answer status "
                                    "500).\nThe server took: Settings. The next Save sends only what it has not taken.");
@@ -316,7 +317,7 @@ TEST_F(MerovaxShell, NothingChangedSavesNothingAndAFailedSaveKeepsEverything)
     Click(Dialog()->SaveButton());
     EXPECT_TRUE(PumpUntil([] { return Gone(); }));
     EXPECT_EQ(Summaries(*server),
-              (std::vector<std::string>{"GET GetStruct", "POST SetStruct", "GET GetUnit", "POST SetUnit"}));
+              (std::vector<std::string>{"GET GetStruct", "POST SetStruct", "GET GetStruct", "GET GetUnit", "POST SetUnit"}));
     EXPECT_EQ(server->Document("Unit").find("Ident=\"1001\""), std::string::npos) << "the deleted unit is gone";
 }
 
@@ -368,7 +369,7 @@ TEST_F(MerovaxShell, ASaveInPartsSendsOnlyWhatTheServerHasNotTaken)
             Click(Dialog()->SaveButton());
             ASSERT_FALSE(Gone());
             EXPECT_EQ(Summaries(*server),
-                      (std::vector<std::string>{"GET GetConfig", "POST SetConfig", "GET GetStruct", "POST SetStruct"}));
+                      (std::vector<std::string>{"GET GetConfig", "POST SetConfig", "GET GetConfig", "GET GetStruct", "POST SetStruct"}));
             EXPECT_NE(server->Document("Config").find(e.held), std::string::npos) << server->Document("Config");
             ASSERT_GE(m_Boxes->Count(), 1u);
             EXPECT_EQ(m_Boxes->LastText(), _W_(IDS_SAVE_FAIL_STRUCT) + "\n" +
@@ -385,7 +386,7 @@ TEST_F(MerovaxShell, ASaveInPartsSendsOnlyWhatTheServerHasNotTaken)
             m_Boxes->Clear();
             Click(Dialog()->SaveButton());
             EXPECT_TRUE(PumpUntil([] { return Gone(); }));
-            EXPECT_EQ(Summaries(*server), (std::vector<std::string>{"GET GetStruct", "POST SetStruct"}));
+            EXPECT_EQ(Summaries(*server), (std::vector<std::string>{"GET GetStruct", "POST SetStruct", "GET GetStruct"}));
             Stop();
         }
 }
@@ -406,7 +407,7 @@ TEST_F(MerovaxShell, ClosingAsksWhatToDoWithChanges)
         {"units, No", false, false, true, wxNO, "Save changes?", true, {}},
         {"structure, Cancel", false, true, false, wxCANCEL, "Save changes and restart the server?", false, {}},
         {"settings, Yes", true, false, false, wxYES, "Save changes and restart the server?", true,
-         {"GET GetConfig", "POST SetConfig"}},
+         {"GET GetConfig", "POST SetConfig", "GET GetConfig"}},
     };
     for (const Case& c : cases)
     {

@@ -470,21 +470,8 @@ void CCfgServer::Serve(Connection& c)
         return;
     }
     Log("< " + rec.Summary() + " " + std::to_string(rec.body.size()) + " bytes");
-    if (rec.method == "GET")
-    {
-        std::function<void(CCfgServer&)> step;
-        {
-            std::lock_guard lk(m_Lock);
-            auto it = m_BeforeRead.find(rec.command);
-            if (it != m_BeforeRead.end() && !it->second.empty())
-            {
-                step = std::move(it->second.front());
-                it->second.pop_front();
-            }
-        }
-        if (step)
-            step(*this);
-    }
+    if (auto step = TakeStep(m_BeforeRead, rec))
+        step(*this);
 
     Answer a;
     CfgFault fault = TakeFault(rec.command);
@@ -567,6 +554,8 @@ void CCfgServer::Serve(Connection& c)
     }
     if (!late)
         Record(rec);
+    if (auto step = TakeStep(m_AfterRead, rec))
+        step(*this);
     if (m_ServedSink)
         m_ServedSink(rec.Summary(), a.status, a.status == 200 ? a.body.size() : 0);
     if (fault == CfgFault::LateApply)
@@ -957,6 +946,28 @@ void CCfgServer::BeforeRead(const std::string& command, std::function<void(CCfgS
 {
     std::lock_guard lk(m_Lock);
     m_BeforeRead[command].push_back(std::move(step));
+}
+
+void CCfgServer::AfterRead(const std::string& command, std::function<void(CCfgServer&)> step)
+{
+    std::lock_guard lk(m_Lock);
+    m_AfterRead[command].push_back(std::move(step));
+}
+
+std::function<void(CCfgServer&)> CCfgServer::TakeStep(
+    std::map<std::string, std::deque<std::function<void(CCfgServer&)>>>& steps, const CCfgRecord& rec)
+{
+    std::function<void(CCfgServer&)> step;
+    if (rec.method != "GET")
+        return step;
+    std::lock_guard lk(m_Lock);
+    auto it = steps.find(rec.command);
+    if (it != steps.end() && !it->second.empty())
+    {
+        step = std::move(it->second.front());
+        it->second.pop_front();
+    }
+    return step;
 }
 
 void CCfgServer::PushFault(CfgFault fault)

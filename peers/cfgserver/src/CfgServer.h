@@ -126,6 +126,11 @@ public:
     // (queued, one each), so that a test can change what the server holds between two
     // readings.
     void BeforeRead(const std::string& command, std::function<void(CCfgServer&)> step);
+    // Another writer inside the client's window: `step` runs once, right after the next GET
+    // of the command has its answer made and before that answer goes out (queued, one
+    // each), so the client reads the document as it was and whatever it sends next meets
+    // the change.
+    void AfterRead(const std::string& command, std::function<void(CCfgServer&)> step);
     // A fault by its name on the program's command line ("drop", "late-apply", ...);
     // false for an unknown name.
     static bool FaultByName(const std::string& name, CfgFault& fault);
@@ -181,6 +186,10 @@ private:
     void Record(const CCfgRecord& rec);
     void Log(const std::string& line);
 
+    // The next step queued for a GET of the command in `steps` (none: empty).
+    std::function<void(CCfgServer&)> TakeStep(std::map<std::string, std::deque<std::function<void(CCfgServer&)>>>& steps,
+                                              const CCfgRecord& rec);
+
     // Document operations (under m_DocLock).
     Answer SetUnits(const std::string& body);
     Answer ImportUnits(const std::string& body);
@@ -213,6 +222,7 @@ private:
     std::vector<CCfgRecord> m_Records;
     std::vector<CCfgRecord> m_Held;
     std::map<std::string, std::deque<std::function<void(CCfgServer&)>>> m_BeforeRead;
+    std::map<std::string, std::deque<std::function<void(CCfgServer&)>>> m_AfterRead;
     std::atomic<int> m_Interims{1};
     std::atomic<int> m_LateMs{1000};
     std::atomic<int> m_NextCanal{3};
