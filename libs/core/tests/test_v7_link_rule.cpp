@@ -120,8 +120,21 @@ TEST(V7LinkRule, EachDatagramOfAPeerTakesTheStepOfItsSituation)
         {"dead unit: no challenge may go yet", With(AtLink(), [](F& f) { f.lost = true; f.mayChallenge = false; }),
          stepHold},
 
-        // A flood of challenges asked for: one at a time per link, one per sender.
-        {"flood: another sender while a challenge waits",
+        // A unit moved to another address, of either family: challenged there, followed on
+        // its proof, whatever other senders are being challenged meanwhile.
+        {"unit on a new address", OtherHost(), stepChallenge},
+        {"unit on a new address proves", With(OtherHost(), [](F& f) { f.challenged = true; f.proof = F::proofWhole; }),
+         stepMove},
+        {"given up at a relay that went away: the unit proves at its earlier address",
+         With(OtherHost(), [](F& f) { f.lost = true; f.challenged = true; f.proof = F::proofWhole; }), stepMove},
+        {"a bystander's wrong acknowledgement ends only its own challenge",
+         With(OtherHost(), [](F& f) { f.challenged = true; f.proof = F::proofWrong; }), stepWrong},
+        {"copy to another node carrying the idents of a challenge sent there",
+         With(OtherHost(), [](F& f) { f.toOwn = false; f.challenged = true; f.proof = F::proofPart; }),
+         stepForeignDst},
+
+        // A flood of challenges asked for: bounded per link, one at a time per sender.
+        {"flood: the link's challenges all taken",
          With(OtherHost(), [](F& f) { f.mayChallenge = false; }), stepHold},
         {"flood: a sender challenged just now", With(OtherPort(), [](F& f) { f.mayChallenge = false; }), stepHold},
 
@@ -190,15 +203,17 @@ TEST_F(V7Challenge, IdentsAvoidTheWindowsAndEarlierChallenges)
             ASSERT_NE(next, ids[1]);
         }
         CChallengeV7::Idents again{};
-        m_Clock.Advance(CChallengeV7::s_Life);
-        ASSERT_TRUE(m_Ch.Free(Now()));
+        m_Clock.Advance(2 * CChallengeV7::s_Life);
+        ASSERT_TRUE(m_Ch.Free(m_There, m_Port, Now()));
         ASSERT_TRUE(m_Ch.Begin(m_There, m_Port, {}, Now(), again));
         for (int id : again)
         {
             EXPECT_NE(id, ids[0]);
             EXPECT_NE(id, ids[1]);
         }
-        m_Ch.Proven();
+        CPackV7 start;
+        CKeySys key;
+        m_Ch.Proven(m_There, m_Port, Now(), start, key);
         m_Clock.Advance(CChallengeV7::s_Keep);
     }
     // Drawn from the whole range, not a few values.
@@ -213,18 +228,22 @@ TEST_F(V7Challenge, IdentsAvoidTheWindowsAndEarlierChallenges)
 }
 
 // The proof: each packet's acknowledgement from where it was sent, within the challenge's
-// life; an acknowledgement of anything not ours ends it and the next waits twice as long,
-// up to the longest wait; a whole proof lets the next come at once.
-TEST_F(V7Challenge, ProofPartsWrongAcknowledgementsAndWaits)
+// life, counted only once acknowledged (reading what an acknowledgement would be changes
+// nothing); an acknowledgement of anything not sent there, or none, ends that sender's
+// challenge and its next waits twice as long, up to the longest wait, while other senders
+// are challenged as before; a whole proof lets the next come at once.
+TEST_F(V7Challenge, ProofPartsWrongAcknowledgementsAndWaitsPerSender)
 {
     Give(40);
+    const in6_addr elsewhere = IP6FromStr("127.0.0.2");
     CChallengeV7::Idents ids{};
-    ASSERT_TRUE(m_Ch.Free(Now()));
+    ASSERT_TRUE(m_Ch.Free(m_There, m_Port, Now()));
     ASSERT_TRUE(m_Ch.Begin(m_There, m_Port, {7}, Now(), ids));
-    EXPECT_FALSE(m_Ch.Free(Now())) << "one challenge at a time";
+    EXPECT_FALSE(m_Ch.Free(m_There, m_Port, Now())) << "one challenge at a time per sender";
+    EXPECT_TRUE(m_Ch.Free(elsewhere, m_Port, Now())) << "another sender may be challenged beside it";
     EXPECT_TRUE(m_Ch.WaitsFor(m_There, m_Port, Now()));
     EXPECT_FALSE(m_Ch.WaitsFor(m_There, m_Port + 1, Now()));
-    EXPECT_FALSE(m_Ch.WaitsFor(IP6FromStr("127.0.0.2"), m_Port, Now()));
+    EXPECT_FALSE(m_Ch.WaitsFor(elsewhere, m_Port, Now()));
 
     struct Ack
     {
@@ -233,61 +252,123 @@ TEST_F(V7Challenge, ProofPartsWrongAcknowledgementsAndWaits)
         int port;
         int repl;
         bool inFlight;
+        bool taken;  // acknowledged in a step that takes it
         F::typProof proof;
     };
     const Ack acks[] = {
-        {"its first packet, from another port", m_There, m_Port + 1, ids[0], false, F::proofNone},
-        {"its first packet, from another host", IP6FromStr("127.0.0.2"), m_Port, ids[0], false, F::proofNone},
-        {"no acknowledgement at all", m_There, m_Port, 0, false, F::proofNone},
-        {"a packet of the window in flight", m_There, m_Port, 7, true, F::proofNone},
-        {"its first packet", m_There, m_Port, ids[0], false, F::proofPart},
-        {"its first packet again", m_There, m_Port, ids[0], false, F::proofPart},
-        {"its second packet", m_There, m_Port, ids[1], false, F::proofWhole},
+        {"its first packet, from another port", m_There, m_Port + 1, ids[0], false, true, F::proofNone},
+        {"its first packet, from another host", elsewhere, m_Port, ids[0], false, true, F::proofNone},
+        {"no acknowledgement at all", m_There, m_Port, 0, false, true, F::proofNone},
+        {"a packet of the window in flight", m_There, m_Port, 7, true, true, F::proofNone},
+        {"its second packet, only read", m_There, m_Port, ids[1], false, false, F::proofPart},
+        {"its first packet, read again: the second was never taken", m_There, m_Port, ids[0], false, true,
+         F::proofPart},
+        {"its first packet again", m_There, m_Port, ids[0], false, true, F::proofPart},
+        {"its second packet", m_There, m_Port, ids[1], false, true, F::proofWhole},
     };
     for (const Ack& a : acks)
+    {
         EXPECT_EQ(m_Ch.Proof(a.from, a.port, a.repl, a.inFlight, Now()), a.proof) << a.what;
-    m_Ch.Proven();
-    EXPECT_TRUE(m_Ch.Free(Now())) << "proven: the next may come at once";
+        if (a.taken && !a.inFlight)
+            m_Ch.Acknowledge(a.from, a.port, a.repl, Now());
+    }
+    CPackV7 start;
+    CKeySys key;
+    m_Ch.Proven(m_There, m_Port, Now(), start, key);
+    EXPECT_TRUE(m_Ch.Free(m_There, m_Port, Now())) << "proven: the next may come at once";
     EXPECT_FALSE(m_Ch.WaitsFor(m_There, m_Port, Now()));
 
-    // Unanswered, a challenge ends with its life and the next may come.
-    ASSERT_TRUE(m_Ch.Begin(m_There, m_Port, {}, Now(), ids));
+    // Unanswered, a challenge ends with its life, and that sender's next waits longer.
+    time_t began = Now();
+    ASSERT_TRUE(m_Ch.Begin(m_There, m_Port, {}, began, ids));
     m_Clock.Advance(CChallengeV7::s_Life - 1);
-    EXPECT_FALSE(m_Ch.Free(Now()));
+    EXPECT_FALSE(m_Ch.Free(m_There, m_Port, Now()));
     m_Clock.Advance(1);
     EXPECT_EQ(m_Ch.Proof(m_There, m_Port, ids[0], false, Now()), F::proofNone) << "too late";
-    EXPECT_TRUE(m_Ch.Free(Now()));
+    EXPECT_FALSE(m_Ch.Free(m_There, m_Port, Now()));
+    m_Clock.m_Now = began + 2 * CChallengeV7::s_Life;
+    EXPECT_TRUE(m_Ch.Free(m_There, m_Port, Now()));
 
-    // Wrong acknowledgements: each ends its challenge, the waits double to the longest.
+    // Wrong acknowledgements: each ends its challenge, that sender's waits double to the
+    // longest; a bystander challenged beside it each time is never held by them.
     const CChallengeV7::Idents held = ids;
-    int wait = CChallengeV7::s_Life;
+    int wait = 2 * CChallengeV7::s_Life;
     for (int wrong = 1; wrong <= 8; ++wrong)
     {
         SCOPED_TRACE("wrong acknowledgement " + std::to_string(wrong));
-        ASSERT_TRUE(m_Ch.Free(Now()));
-        const time_t began = Now();
+        ASSERT_TRUE(m_Ch.Free(m_There, m_Port, Now()));
+        began = Now();
         ASSERT_TRUE(m_Ch.Begin(m_There, m_Port, {}, began, ids));
-        // An earlier challenge's ident, acknowledged late, is ours: not wrong.
+        // Its earlier challenge's ident, acknowledged late, is ours: not wrong.
         if (wrong == 1)
         {
             EXPECT_EQ(m_Ch.Proof(m_There, m_Port, held[0], false, Now()), F::proofNone);
         }
         const int other = m_Ch.CurrentIdent() % 127 + 1;  // the window's next: never drawn, never held
         ASSERT_EQ(m_Ch.Proof(m_There, m_Port, other, false, Now()), F::proofWrong);
-        m_Ch.Failed(Now());
+        m_Ch.Failed(m_There, m_Port, Now());
         EXPECT_EQ(m_Ch.Proof(m_There, m_Port, ids[0], false, Now()), F::proofNone) << "it has ended";
+        CChallengeV7::Idents theirs{};
+        ASSERT_TRUE(m_Ch.Begin(elsewhere, m_Port + wrong, {}, Now(), theirs)) << "the bystander's own";
+        EXPECT_EQ(m_Ch.Acknowledge(elsewhere, m_Port + wrong, theirs[0], Now()), F::proofPart);
+        EXPECT_EQ(m_Ch.Acknowledge(elsewhere, m_Port + wrong, theirs[1], Now()), F::proofWhole);
+        m_Ch.Proven(elsewhere, m_Port + wrong, Now(), start, key);
         wait = std::min(wait * 2, CChallengeV7::s_MaxWait);
         m_Clock.m_Now = began + wait - 1;
-        EXPECT_FALSE(m_Ch.Free(Now()));
+        EXPECT_FALSE(m_Ch.Free(m_There, m_Port, Now()));
         m_Clock.m_Now = began + wait;
     }
     EXPECT_EQ(wait, CChallengeV7::s_MaxWait);
     // A whole proof ends the waits.
     ASSERT_TRUE(m_Ch.Begin(m_There, m_Port, {}, Now(), ids));
-    EXPECT_EQ(m_Ch.Proof(m_There, m_Port, ids[1], false, Now()), F::proofPart);
-    EXPECT_EQ(m_Ch.Proof(m_There, m_Port, ids[0], false, Now()), F::proofWhole);
-    m_Ch.Proven();
-    ASSERT_TRUE(m_Ch.Begin(m_There, m_Port, {}, Now(), ids));
+    EXPECT_EQ(m_Ch.Acknowledge(m_There, m_Port, ids[1], Now()), F::proofPart);
+    EXPECT_EQ(m_Ch.Acknowledge(m_There, m_Port, ids[0], Now()), F::proofWhole);
+    m_Ch.Proven(m_There, m_Port, Now(), start, key);
+    EXPECT_TRUE(m_Ch.Free(m_There, m_Port, Now()));
+}
+
+// An ident held for another sender's challenge was never sent to this one: wrong from it.
+// The challenges at once are bounded; once one ends another sender takes its place. The
+// datagram that began a challenge comes back with its proof.
+TEST_F(V7Challenge, SendersAtOnceAndTheDatagramThatBeganTheProof)
+{
+    Give(40);
+    CChallengeV7::Idents a{}, b{};
+    ASSERT_TRUE(m_Ch.Begin(m_There, m_Port, {}, Now(), a));
+    m_Clock.Advance(CChallengeV7::s_Life);  // the idents of the moment change
+    ASSERT_TRUE(m_Ch.Begin(m_There, m_Port + 1, {}, Now(), b));
+    ASSERT_NE(a, b);
+    EXPECT_EQ(m_Ch.Proof(m_There, m_Port + 1, a[0], false, Now()), F::proofWrong);
+
+    for (int s = 2; s < CChallengeV7::s_Live + 1; ++s)
+    {
+        CChallengeV7::Idents x{};
+        ASSERT_TRUE(m_Ch.Begin(IP6FromStr("127.0.1.1"), m_Port + s, {}, Now(), x)) << s;
+    }
+    EXPECT_FALSE(m_Ch.Free(m_There, m_Port + 1000, Now())) << "the bound";
     m_Clock.Advance(CChallengeV7::s_Life);
-    EXPECT_TRUE(m_Ch.Free(Now()));
+    EXPECT_TRUE(m_Ch.Free(m_There, m_Port + 1000, Now()));
+    // More senders than it remembers: the place of the one heard longest ago is taken.
+    for (int s = 0; s < 3 * CChallengeV7::s_Senders; ++s)
+    {
+        CChallengeV7::Idents x{};
+        m_Clock.Advance(CChallengeV7::s_Life);
+        ASSERT_TRUE(m_Ch.Begin(IP6FromStr("127.0.2.1"), m_Port + s, {}, Now(), x)) << s;
+    }
+
+    // The datagram that asked for a challenge comes back with its proof, once.
+    CPackV7 began(CIdentV7(1234, 0), CIdentV7(10000005, 0));
+    began.SetIdent(77);
+    CKeySys key;
+    key.Set(L"00112233445566778899AABBCCDDEEFF");
+    m_Clock.Advance(CChallengeV7::s_MaxWait);
+    CChallengeV7::Idents x{};
+    ASSERT_TRUE(m_Ch.Begin(m_There, m_Port + 500, {}, Now(), x, &began, &key));
+    m_Clock.Advance(CChallengeV7::s_Life - 1);
+    CPackV7 start;
+    CKeySys startKey;
+    ASSERT_TRUE(m_Ch.Proven(m_There, m_Port + 500, Now(), start, startKey));
+    EXPECT_EQ(start.Ident(), 77);
+    EXPECT_TRUE(startKey == key);
+    EXPECT_FALSE(m_Ch.Proven(m_There, m_Port + 500, Now(), start, startKey)) << "handled once";
 }

@@ -20,9 +20,10 @@
 // of a link's peer in one place (V7LinkStep, over facts gathered here): a datagram from
 // another address or port never moves a link by itself, nor does anything bring a given-up
 // link back but the peer's acknowledgement, from there, of a challenge sent there
-// (CChallengeV7). A flood of such datagrams costs at most one challenge per link at a time
-// and per sender every few seconds; what is not taken is counted and logged through the
-// repeat filter, never shown.
+// (CChallengeV7). Any address of either family may be the peer's once proven, unless the
+// link's address is fixed. A flood of such datagrams costs at most CChallengeV7::s_Live
+// challenges per link at a time, and per sender one every few seconds, longer for each it
+// failed; what is not taken is counted and logged through the repeat filter, never shown.
 
 #include "base/InputDrops.h"
 #include "base/PoolThread.h"
@@ -155,7 +156,8 @@ private:
              time_t now);
     void Take(CSendV7& link, CPackV7& pack, const CKeySys& key, const in6_addr& from, int port);
     void Move(CSendV7& link, const CPackV7& pack, const in6_addr& from, int port, time_t now);
-    void Challenge(CSendV7& link, const CPackV7& pack, const in6_addr& from, int port, time_t now);
+    void Challenge(CSendV7& link, const CPackV7& pack, const CKeySys& key, const in6_addr& from, int port,
+                   time_t now);
     // A datagram of a link's peer not taken: counted, its line and its packet through the
     // repeat filters.
     void NotTaken(CSendV7& link, const CPackV7& pack, const in6_addr& from, int port, int reason,
@@ -178,8 +180,9 @@ private:
     static constexpr int s_SendReason = 6;       // a challenge could not be sent
 
     // When each of the last senders challenged was challenged: a sender is challenged at
-    // most once per CChallengeV7::s_Life seconds, whichever link it names.
-    static constexpr int s_Challenged = 16;
+    // most once per CChallengeV7::s_Life seconds, whichever link it names (a forged source
+    // gets its victim no more than that).
+    static constexpr int s_Challenged = 256;
     struct ChallengedSender
     {
         in6_addr addr;

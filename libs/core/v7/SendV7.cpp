@@ -4,6 +4,8 @@
 #include "v7/ClockV7.h"
 #include "v7/ReceivV7.h"
 
+#include <algorithm>
+
 
 // ---- acknowledgement bookkeeping ----
 
@@ -116,14 +118,64 @@ bool CSendV7::IsPeerAddress(const in6_addr& from, int port)
     return port == peerPort && isEqIPv6(from, addr);
 }
 
-bool CSendV7::IsPeerHost(const in6_addr& from, int port)
+bool CSendV7::MayBePeer(const in6_addr& from, int port)
 {
     if (m_Cloud)
         return IsPeerAddress(from, port);
+    if (!m_FixIP)
+        return true;
     in6_addr addr{};
     int peerPort = 0;
     GetAddrLU(addr, peerPort);
     return isEqIPv6(from, addr);
+}
+
+std::vector<CSendV7::Place> CSendV7::ProvenPlaces()
+{
+    std::lock_guard lk(m_SendMutex);
+    std::vector<Place> out = m_Proven;
+    const bool started = std::any_of(out.begin(), out.end(), [&](const Place& p) {
+        return p.port == m_Started.port && isEqIPv6(p.addr, m_Started.addr);
+    });
+    if (!started && !isNulIPv6(m_Started.addr))
+        out.push_back(m_Started);
+    return out;
+}
+
+void CSendV7::NoteProven(const in6_addr& addr, int port)
+{
+    std::lock_guard lk(m_SendMutex);
+    std::erase_if(m_Proven, [&](const Place& p) { return p.port == port && isEqIPv6(p.addr, addr); });
+    m_Proven.insert(m_Proven.begin(), Place{addr, port});
+    // The start's place is kept beside these: s_Proven in all.
+    if (m_Proven.size() > static_cast<size_t>(s_Proven - 1))
+        m_Proven.resize(s_Proven - 1);
+}
+
+void CSendV7::ProbeProven()
+{
+    if (m_Cloud || !m_Lost || !m_Running)
+        return;
+    const time_t now = CV7Clock::Get().Time();
+    for (const Place& p : ProvenPlaces())
+    {
+        {
+            std::lock_guard lk(m_ProbeMutex);
+            auto it = std::find_if(m_Probed.begin(), m_Probed.end(), [&](const Probe& q) {
+                return q.place.port == p.port && isEqIPv6(q.place.addr, p.addr);
+            });
+            if (it != m_Probed.end() && now - it->at < s_ProbeEvery)
+                continue;
+            if (it == m_Probed.end())
+                it = m_Probed.insert(m_Probed.end(), Probe{p, now});
+            it->at = now;
+            if (m_Probed.size() > static_cast<size_t>(2 * s_Proven))
+                m_Probed.erase(m_Probed.begin());
+        }
+        CChallengeV7::Idents idents{};
+        if (m_Challenge.Begin(p.addr, p.port, m_Wind.IdentsInFlight(), now, idents, nullptr, nullptr, true))
+            SendChallenge(p.addr, p.port, idents);
+    }
 }
 
 void CSendV7::SetKey(const CKeySys& key)
@@ -199,7 +251,9 @@ bool CSendV7::Send()
     CIdentV7 dst = m_Ident.GetNodeIdent();
     dst.SetDev(pack.Dst().GetDev() != 0 ? pack.Dst().GetDev() : m_Ident.GetDev());
     pack.SetID(recv ? recv->m_Ident : CIdentV7(), dst);
-    return m_Wind.Put(pack);
+    const bool put = m_Wind.Put(pack);
+    ProbeProven();
+    return put;
 }
 
 bool CSendV7::PutProc(void* send)
@@ -218,6 +272,15 @@ void CSendV7::Start()
     m_Lost = false;
     m_LastChangIP = 0;
     m_Challenge.Reset();
+    {
+        std::lock_guard lk(m_SendMutex);
+        m_Started = Place{m_AddrLU, m_PortLU};
+        m_Proven.clear();
+    }
+    {
+        std::lock_guard lk(m_ProbeMutex);
+        m_Probed.clear();
+    }
     {
         std::lock_guard lk(m_QueueMutex);
         clear();

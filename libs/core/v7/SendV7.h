@@ -123,10 +123,26 @@ public:
     // cloud link, else the unit's as last seen.
     bool IsPeerAddress(const in6_addr& from, int port);
     // Whether a datagram from there may be the peer's, for a receiver that looks at nothing
-    // else: the cloud server's address and port on a cloud link, else the unit's address on
-    // any port (a unit that answers from another port is followed once it proves it is
-    // there; the receiver decides).
-    bool IsPeerHost(const in6_addr& from, int port);
+    // else: the cloud server's address and port on a cloud link, the unit's address on any
+    // port where the address was fixed (m_FixIP), else any address and port of either
+    // family (a unit that moved is followed once it proves it is there; the receiver
+    // decides).
+    bool MayBePeer(const in6_addr& from, int port);
+    // Where the peer was proven to be, the latest first; the address the link was started
+    // with always among them. A given-up link challenges each of them (the peer may have
+    // been there all along, behind a relay that went away).
+    static constexpr int s_Proven = 4;
+    struct Place
+    {
+        in6_addr addr;
+        int port;
+    };
+    std::vector<Place> ProvenPlaces();
+    void NoteProven(const in6_addr& addr, int port);
+    // A given-up link asks each place its peer was proven at whether it is there, each at
+    // most once per s_ProbeEvery seconds; called by the window's clock and after each send
+    // of the link, never under the window's lock.
+    void ProbeProven();
     // The link's own key likewise (the receiver takes a program instance's key from its
     // datagrams).
     void SetKey(const CKeySys& key);
@@ -165,6 +181,16 @@ protected:
 
 private:
     bool SendSocket(CPackV7& pack, bool log);
+    static constexpr int s_ProbeEvery = 2 * CChallengeV7::s_Life;
+    Place m_Started{};            // under m_SendMutex, as the proven places
+    std::vector<Place> m_Proven;  // the latest first, without the start's
+    struct Probe
+    {
+        Place place;
+        time_t at;
+    };
+    std::vector<Probe> m_Probed;  // under m_ProbeMutex
+    std::mutex m_ProbeMutex;
     // Codes a packet with the link's channel; 0 when it cannot be coded whole.
     int Code(CPackV7& pack, const unsigned char* key16, unsigned char* out, const in6_addr*& to, int& port);
 };
