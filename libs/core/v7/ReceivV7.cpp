@@ -380,7 +380,7 @@ CV7LinkFacts CReceivV7::Facts(CSendV7& link, const CPackV7& pack, const in6_addr
     in6_addr addr{};
     int linkPort = 0;
     link.GetAddrLU(addr, linkPort);
-    f.toOwn = pack.Dst() == m_Ident;
+    f.toOwn = ForProgram(pack.Dst());
     f.fromLink = link.IsPeerAddress(from, port);
     f.fromLinkHost = link.m_Cloud ? f.fromLink : isEqIPv6(from, addr);
     f.fixedAddress = link.m_FixIP;

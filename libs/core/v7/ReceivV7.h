@@ -75,6 +75,10 @@ public:
     // The base: one of the last s_GoodSenders senders whose packets reached the program.
     virtual bool IsPeer(const in6_addr& from, int port);
     static constexpr int s_GoodSenders = 16;
+    // Whether a packet to `dst` is meant for the program, so that its acknowledgements may
+    // prove its sender: the program's own identifier; a relay that stands for a unit also
+    // takes the unit's.
+    virtual bool ForProgram(const CIdentV7& dst) const { return dst == m_Ident; }
 
     // What was dropped, by kind; the notice latch of the peers' faults; the repeat filter of
     // the packet log's lines of refused and repeated packets.

@@ -439,6 +439,11 @@ bool CSendV7::SendSocketTranzit(CPackV7& pack, const unsigned char* key16)
     return r >= 0;
 }
 
+CIdentV7 CSendV7::ChallengeSource(const CReceivV7& receiver)
+{
+    return receiver.m_Ident;
+}
+
 bool CSendV7::SendChallenge(const in6_addr& to, int port, const CChallengeV7::Idents& idents)
 {
     if (m_Disable || !m_Running)
@@ -455,7 +460,7 @@ bool CSendV7::SendChallenge(const in6_addr& to, int port, const CChallengeV7::Id
         // the link serves: a unit has nothing to do with it but to acknowledge it (with an
         // empty report).
         CPackV7 ask(0, static_cast<const CMsgV7::typMsgv7*>(nullptr));
-        ask.SetID(recv->m_Ident, m_Ident.GetNodeIdent());
+        ask.SetID(ChallengeSource(*recv), m_Ident.GetNodeIdent());
         ask.SetIdent(ident);
         unsigned char out[s_DatagramSize];
         const in6_addr* linkTo = nullptr;

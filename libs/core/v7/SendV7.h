@@ -101,6 +101,9 @@ public:
     // a line of the log, never a report that may be shown: the address is only claimed.
     // False when nothing could be sent.
     bool SendChallenge(const in6_addr& to, int port, const CChallengeV7::Idents& idents);
+    // Whom the challenge's packets come from: the program's own identifier; a relay's link
+    // to a tool, the unit the relay stands for (the tool acknowledges only its unit's packets).
+    virtual CIdentV7 ChallengeSource(const CReceivV7& receiver);
     // `log`: whether the acknowledgement goes to the packet log (one answering a copy goes
     // there only as the receiver's repeat filter lets the copy's line through).
     void SendReply(bool log = true);
