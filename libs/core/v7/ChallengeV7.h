@@ -5,23 +5,37 @@
 // acknowledges every packet it receives, with its answer or alone).
 //
 // The only thing a unit gives back of a packet is its ident (7 bits), so the idents of a
-// challenge are drawn at random, each from those that are not in flight, that the window
-// gave out lately or will give out soon, so that whoever holds copies of every
-// acknowledgement the peer ever sent has to guess them. The window leaves a challenge's
-// idents alone for s_Keep seconds, so that a late acknowledgement of the challenge is never
-// taken for one of the window's packets, and the unit's memory of the idents it received
-// (the last ten, for a minute) has moved past them before the window gives them out.
+// challenge are drawn at random, each challenge its own, from those that are not in
+// flight, that the window gave out lately or will give out soon, and that no other
+// challenge holds: whoever holds copies of every acknowledgement the peer ever sent has to
+// guess them, and one challenge's guess tells nothing of another's. The window leaves a
+// challenge's idents alone for s_Life + s_Keep seconds, so that a late acknowledgement of
+// the challenge is never taken for one of the window's packets, and the unit's memory of
+// the idents it received (the last ten, for a minute) has moved past them before the
+// window gives them out.
 //
-// Several senders are challenged at once (at most s_Live, of the s_Senders whose waits are
-// remembered), each on its own: a wrong acknowledgement, or none within s_Life seconds,
-// ends that sender's challenge and doubles that sender's wait for its next (up to
-// s_MaxWait), until it proves whole. Nobody's failures delay another sender. The challenges
-// begun within s_Life seconds of each other share their idents: nobody can read them (they
-// are coded with the key), and the idents a challenge holds stay few however many senders
-// there are.
+// A guess is a wrong acknowledgement, so what a guesser can try is bounded by the wrong
+// acknowledgements a link lets pass. Senders fall in three kinds (typKind), each with its
+// own room and its own budget, so that nobody spends the genuine unit's:
+//   kindProven  a place (address and port) where the peer was proven this session, or the
+//               one the link was started with: that sender's own wait only, short and
+//               capped (s_ProvenMaxWait); a guess there would only take the link back to
+//               where the peer was.
+//   kindFresh   a sender whose datagram is new to the link (not among those it took this
+//               session, s_Digests of them remembered): a unit that moved sends these.
+//   kindCopy    a sender whose datagram is a copy of one the link already took.
+// Each kind has room for s_PerKind challenges at once and begins at most one a second (but
+// for the link's own probes of where its peer was proven, see CSendV7::ProbeProven). A
+// challenge keeps its room for its whole life whatever is acknowledged (a wrong
+// acknowledgement only ends its chance of proof), so the room is also the bound on guesses
+// in flight. Each wrong acknowledgement doubles the wait of its sender and (but for
+// kindProven) of its kind, up to s_MaxWait: once a kind has failed, it begins one challenge
+// per wait, until a whole proof in it, or s_Forget seconds without a failure. An unanswered
+// challenge doubles its sender's wait only (copies and a lossy path are not guesses).
 //
-// Reading what an acknowledgement would be (Proof) changes nothing; only Acknowledge and
-// Failed, called for a step that takes them, do.
+// Reading what an acknowledgement would be (Proof), or whether a challenge may begin
+// (Free), changes nothing; only Begin, Acknowledge, Proven and Failed, called for a step
+// that takes them, do.
 //
 // Times are the V7 clock's (CV7Clock), in seconds.
 
@@ -32,8 +46,10 @@
 #include <netinet/in.h>
 
 #include <array>
-#include <memory>
+#include <cstdint>
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -43,29 +59,50 @@ public:
     static constexpr int s_Idents = 2;
     static constexpr int s_Life = 5;
     static constexpr int s_MaxWait = 320;
+    static constexpr int s_ProvenMaxWait = 10;
+    static constexpr int s_Forget = 2 * s_MaxWait;
     static constexpr int s_Keep = 15;
     // Idents next to the window's last one that are never drawn: the last ones it gave
     // (the unit may still be answering them) and the next ones it will give.
     static constexpr int s_Behind = 10;
     static constexpr int s_Ahead = 20;
-    static constexpr int s_MaxReserved = 16;
-    // Challenges waiting for their proof at once, and senders whose waits are remembered.
-    static constexpr int s_Live = 32;
+    enum typKind
+    {
+        kindProven,
+        kindFresh,
+        kindCopy,
+    };
+    static constexpr int s_Kinds = 3;
+    // Challenges waiting for their proof at once, per kind and in all; senders whose waits
+    // are remembered; idents held for challenges (live or in their keep).
+    static constexpr int s_PerKind = 4;
+    static constexpr int s_Live = s_Kinds * s_PerKind;
     static constexpr int s_Senders = 64;
+    static constexpr int s_MaxReserved = 2 * s_Idents * s_Live;
+    // Datagrams taken this session that are remembered to know copies by.
+    static constexpr int s_Digests = 512;
     // A unit sends a report again for this long; the datagram that began a challenge is
     // handled after the proof only if it is younger.
     static constexpr int s_Horizon = 10;
 
     using Idents = std::array<int, s_Idents>;
 
+    CChallengeV7();
+
     // The window's next ident after `current`, 1 to 127 and round again, passing over the
     // idents a challenge holds; `current` becomes it.
     int NextIdent();
     int CurrentIdent();
 
-    // Whether a challenge to this sender may start now: none waits for it, its wait after
-    // its last is over, and fewer than s_Live wait.
-    bool Free(const in6_addr& to, int port, time_t now);
+    // The datagram was taken by the link: a later copy of it is kindCopy.
+    void Took(const CPackV7& pack);
+    // The kind of a sender whose datagram is `pack`; `provenPlace`: the sender is at a
+    // place where the peer was proven.
+    typKind KindOf(const CPackV7& pack, bool provenPlace);
+
+    // Whether a challenge to this sender may start now: none waits for it, its wait and
+    // its kind's are over, and its kind has room and did not begin one this second.
+    bool Free(const in6_addr& to, int port, typKind kind, time_t now);
     // Whether a challenge sent to this address and port waits for its proof.
     bool WaitsFor(const in6_addr& addr, int port, time_t now);
     // Starts a challenge to the address and port: its idents, none of them in `inFlight`.
@@ -73,8 +110,8 @@ public:
     // handled once the proof comes. `probe`: sent unasked to where the peer was proven (an
     // unanswered one does not lengthen the wait there). False (and nothing starts) when the
     // sender may not be challenged now or the idents to draw from run out.
-    bool Begin(const in6_addr& to, int port, const std::vector<int>& inFlight, time_t now, Idents& idents,
-               const CPackV7* start = nullptr, const CKeySys* key = nullptr, bool probe = false);
+    bool Begin(const in6_addr& to, int port, typKind kind, const std::vector<int>& inFlight, time_t now,
+               Idents& idents, const CPackV7* start = nullptr, const CKeySys* key = nullptr, bool probe = false);
     // What an acknowledgement `repl` from this address and port would be to the challenge
     // waiting there; nothing changes. `inFlight`: whether the window has a packet of that
     // ident in flight (its acknowledgement proves nothing and is not wrong either).
@@ -82,56 +119,81 @@ public:
     // Marks the acknowledgement as the challenge's; proofWhole when with it every packet of
     // the challenge is acknowledged.
     CV7LinkFacts::typProof Acknowledge(const in6_addr& from, int port, int repl, time_t now);
-    // The proof came whole from there: that sender's challenge and waits end. True when the
-    // datagram that began it is to be handled now (within s_Horizon): `start` and `key` are it.
+    // The proof came whole from there: that sender's challenge and waits end, and its
+    // kind's. True when the datagram that began it is to be handled now (within
+    // s_Horizon): `start` and `key` are it.
     bool Proven(const in6_addr& from, int port, time_t now, CPackV7& start, CKeySys& key);
-    // A wrong acknowledgement from there: that challenge ends, and that sender's next waits
-    // longer.
+    // A wrong acknowledgement from there: that challenge can no longer be proven (it keeps
+    // its room for its life), and that sender's and its kind's next wait longer.
     void Failed(const in6_addr& from, int port, time_t now);
-    // Forgets every challenge and wait (a link that starts anew).
+    // Forgets every challenge, wait and datagram taken (a link that starts anew).
     void Reset();
+    // The draw of the idents (tests give a seeded one); by default the system's random device.
+    void SetSource(std::function<std::uint32_t()> source);
+
+    // For tests and diagnostics: the time before which a challenge of the kind may not begin.
+    time_t KindUntil(typKind kind);
 
 private:
+    struct Live
+    {
+        bool used = false;
+        in6_addr addr{};
+        int port = 0;
+        typKind kind = kindFresh;
+        bool probe = false;
+        bool failed = false;  // a wrong acknowledgement came: it proves nothing more
+        Idents idents{};
+        std::array<bool, s_Idents> acked{};
+        time_t began = 0;
+        // The datagram that asked for it, while it waits.
+        std::unique_ptr<CPackV7> start;
+        CKeySys key;
+    };
     struct Sender
     {
         bool used = false;
         in6_addr addr{};
         int port = 0;
-        bool live = false;
-        bool probe = false;
-        Idents idents{};
-        Idents earlier{};  // of its challenge before: acknowledged late, not wrong
-        std::array<bool, s_Idents> acked{};
-        time_t began = 0;
+        typKind kind = kindFresh;
+        Idents last{};     // of its latest challenge
+        Idents earlier{};  // of the one before: acknowledged late, not wrong
         time_t until = 0;  // its next challenge not before
         time_t seen = 0;
         int misses = 0;  // wrong or unanswered challenges since its last whole proof
-        // The datagram that asked for the live challenge, while it waits.
-        std::unique_ptr<CPackV7> start;
-        CKeySys key;
     };
-    bool Reserved(int ident, time_t now) const;
-    // Ends the challenges whose life is over (unanswered: a miss of their sender).
-    void Expire(time_t now);
-    Sender* Find(const in6_addr& addr, int port);
-    Sender* Live(const in6_addr& addr, int port, time_t now);
-    int LiveCount() const;
-    // A place for a new sender: a free one, or the one not waiting whose last datagram is oldest.
-    Sender& Place(const in6_addr& addr, int port, time_t now);
-    bool Draw(const std::vector<int>& inFlight, time_t now);
-    static int Wait(int misses);
-    CV7LinkFacts::typProof Classify(Sender* s, int repl, bool inFlight, time_t now) const;
-    void Miss(Sender& s, time_t now);
-
-    std::mutex m_Mutex;
-    int m_Current = 0;  // the window's last ident
-    std::array<Sender, s_Senders> m_Senders{};
-    Idents m_Pair{};       // the idents the challenges of the moment share
-    time_t m_PairDrawn = -1000000;
+    struct Kind
+    {
+        int misses = 0;  // wrong acknowledgements since its last whole proof
+        time_t until = 0;
+        time_t failedAt = 0;
+        time_t begun = -1;  // the second of its last challenge
+    };
     struct Held
     {
         int ident;
         time_t until;
     };
+    bool Reserved(int ident, time_t now) const;
+    Live* Find(const in6_addr& addr, int port, time_t now);
+    const Live* FindLive(const in6_addr& addr, int port, time_t now) const;
+    Sender* FindSender(const in6_addr& addr, int port, typKind kind);
+    const Sender* FindSender(const in6_addr& addr, int port, typKind kind) const;
+    Sender& PlaceSender(const in6_addr& addr, int port, typKind kind, time_t now);
+    int LiveCount(typKind kind, time_t now) const;
+    bool MayBegin(const in6_addr& to, int port, typKind kind, time_t now, bool probe) const;
+    bool Draw(const std::vector<int>& inFlight, time_t now, Idents& idents);
+    static int Wait(int misses, typKind kind);
+    CV7LinkFacts::typProof Classify(const Live* c, int repl, bool inFlight, time_t now) const;
+    static std::uint64_t Digest(const CPackV7& pack);
+
+    std::mutex m_Mutex;
+    int m_Current = 0;  // the window's last ident
+    std::array<Live, s_Live> m_Live{};
+    std::array<Sender, s_Senders> m_Senders{};
+    std::array<Kind, s_Kinds> m_Kinds{};
     std::array<Held, s_MaxReserved> m_Held{};
+    std::vector<std::uint64_t> m_Digests;  // a ring of s_Digests
+    std::size_t m_DigestNext = 0;
+    std::function<std::uint32_t()> m_Source;
 };

@@ -390,7 +390,7 @@ CV7LinkFacts CReceivV7::Facts(CSendV7& link, const CPackV7& pack, const in6_addr
     const int repl = pack.Repl();
     f.proof = challenge.Proof(from, port, repl, repl != 0 && link.Wind().IsInFlight(repl), now);
     f.challenged = challenge.WaitsFor(from, port, now);
-    f.mayChallenge = challenge.Free(from, port, now) && MayChallenge(from, port, now);
+    f.mayChallenge = challenge.Free(from, port, KindOf(link, pack, from, port), now) && MayChallenge(from, port, now);
     const time_t last = link.m_LastChangIP;
     f.damped = last != 0 && now - last <= s_ChangIPDamping;
     return f;
@@ -478,8 +478,16 @@ void CReceivV7::Act(typV7Step step, CSendV7& link, CPackV7& pack, const CKeySys&
     }
 }
 
+CChallengeV7::typKind CReceivV7::KindOf(CSendV7& link, const CPackV7& pack, const in6_addr& from, int port)
+{
+    return link.Challenge().KindOf(pack, link.IsProvenPlace(from, port));
+}
+
 void CReceivV7::Take(CSendV7& link, CPackV7& pack, const CKeySys& key, const in6_addr& from, int port)
 {
+    // What the link took: a copy of it later is known as one, and the link has heard its peer.
+    link.Challenge().Took(pack);
+    link.Heard();
     if (pack.Src().GetNode() > 9999999)
         link.SetKey(key);
     if (pack.Dst() == m_Ident)
@@ -543,7 +551,8 @@ void CReceivV7::Challenge(CSendV7& link, const CPackV7& pack, const CKeySys& key
     const DBString peer = IPv6PortToStrW(from, port);
     DBString t;
     CChallengeV7::Idents idents{};
-    if (!link.Challenge().Begin(from, port, link.Wind().IdentsInFlight(), now, idents, &pack, &key))
+    if (!link.Challenge().Begin(from, port, KindOf(link, pack, from, port), link.Wind().IdentsInFlight(), now, idents,
+                                &pack, &key))
     {
         t.Format(L"CReceivV7: device %ls at %ls cannot be challenged now (no idents free); not taken", src.c_str(),
                  peer.c_str());

@@ -22,13 +22,15 @@
 // link back but the peer's acknowledgement, from there, of a challenge sent there
 // (CChallengeV7). Any address of either family may be the peer's once proven, unless the
 // link's address is fixed. A flood of such datagrams costs at most CChallengeV7::s_Live
-// challenges per link at a time, and per sender one every few seconds, longer for each it
-// failed; what is not taken is counted and logged through the repeat filter, never shown.
+// challenges per link at a time, one a second of each kind of sender, and per sender one
+// every few seconds, longer for each it failed; what is not taken is counted and logged
+// through the repeat filter, never shown.
 
 #include "base/InputDrops.h"
 #include "base/PoolThread.h"
 #include "base/UdpEndpoint.h"
 #include "text/DBString.h"
+#include "v7/ChallengeV7.h"
 #include "v7/IdentV7.h"
 #include "v7/KeySys.h"
 #include "v7/LinkRuleV7.h"
@@ -158,6 +160,8 @@ private:
     CV7LinkFacts Facts(CSendV7& link, const CPackV7& pack, const in6_addr& from, int port, time_t now);
     void Act(typV7Step step, CSendV7& link, CPackV7& pack, const CKeySys& key, const in6_addr& from, int port,
              time_t now);
+    // The kind of challenge a datagram of the link's peer from there would be (see CChallengeV7).
+    static CChallengeV7::typKind KindOf(CSendV7& link, const CPackV7& pack, const in6_addr& from, int port);
     void Take(CSendV7& link, CPackV7& pack, const CKeySys& key, const in6_addr& from, int port);
     void Move(CSendV7& link, const CPackV7& pack, const in6_addr& from, int port, time_t now);
     void Challenge(CSendV7& link, const CPackV7& pack, const CKeySys& key, const in6_addr& from, int port,

@@ -142,6 +142,24 @@ std::vector<CSendV7::Place> CSendV7::ProvenPlaces()
     return out;
 }
 
+bool CSendV7::IsProvenPlace(const in6_addr& addr, int port)
+{
+    const std::vector<Place> places = ProvenPlaces();
+    return std::any_of(places.begin(), places.end(),
+                       [&](const Place& p) { return p.port == port && isEqIPv6(p.addr, addr); });
+}
+
+void CSendV7::Heard()
+{
+    m_Heard = CV7Clock::Get().Time();
+}
+
+bool CSendV7::IsSilent()
+{
+    const time_t horizon = static_cast<time_t>(m_MaxSend) * m_TimeRepeat / 1000;
+    return CV7Clock::Get().Time() - m_Heard.load() > horizon;
+}
+
 void CSendV7::NoteProven(const in6_addr& addr, int port)
 {
     std::lock_guard lk(m_SendMutex);
@@ -154,27 +172,39 @@ void CSendV7::NoteProven(const in6_addr& addr, int port)
 
 void CSendV7::ProbeProven()
 {
-    if (m_Cloud || !m_Lost || !m_Running)
+    if (m_Cloud || !m_Running)
+        return;
+    const bool lost = m_Lost;
+    if (!lost && !IsSilent())
         return;
     const time_t now = CV7Clock::Get().Time();
+    // One caller at a time (the window's clock and the send procedure both call it); a
+    // place counts as asked only once its challenge went (a kind begins one a second).
+    std::lock_guard lk(m_ProbeMutex);
     for (const Place& p : ProvenPlaces())
     {
-        {
-            std::lock_guard lk(m_ProbeMutex);
-            auto it = std::find_if(m_Probed.begin(), m_Probed.end(), [&](const Probe& q) {
-                return q.place.port == p.port && isEqIPv6(q.place.addr, p.addr);
-            });
-            if (it != m_Probed.end() && now - it->at < s_ProbeEvery)
-                continue;
-            if (it == m_Probed.end())
-                it = m_Probed.insert(m_Probed.end(), Probe{p, now});
-            it->at = now;
-            if (m_Probed.size() > static_cast<size_t>(2 * s_Proven))
-                m_Probed.erase(m_Probed.begin());
-        }
+        // Silent but not given up: where it sends, the peer answers the window's packets
+        // when it is there; a link that never moved asks nothing.
+        if (!lost && IsPeerAddress(p.addr, p.port))
+            continue;
+        auto it = std::find_if(m_Probed.begin(), m_Probed.end(), [&](const Probe& q) {
+            return q.place.port == p.port && isEqIPv6(q.place.addr, p.addr);
+        });
+        if (it != m_Probed.end() && now - it->at < s_ProbeEvery)
+            continue;
         CChallengeV7::Idents idents{};
-        if (m_Challenge.Begin(p.addr, p.port, m_Wind.IdentsInFlight(), now, idents, nullptr, nullptr, true))
-            SendChallenge(p.addr, p.port, idents);
+        if (!m_Challenge.Begin(p.addr, p.port, CChallengeV7::kindProven, m_Wind.IdentsInFlight(), now, idents,
+                               nullptr, nullptr, true))
+            continue;
+        if (it == m_Probed.end())
+        {
+            if (m_Probed.size() >= static_cast<size_t>(2 * s_Proven))
+                m_Probed.erase(m_Probed.begin());
+            m_Probed.push_back(Probe{p, now});
+        }
+        else
+            it->at = now;
+        SendChallenge(p.addr, p.port, idents);
     }
 }
 
@@ -271,6 +301,7 @@ void CSendV7::Start()
     m_Running = true;
     m_Lost = false;
     m_LastChangIP = 0;
+    m_Heard = CV7Clock::Get().Time();
     m_Challenge.Reset();
     {
         std::lock_guard lk(m_SendMutex);

@@ -141,10 +141,18 @@ public:
         int port;
     };
     std::vector<Place> ProvenPlaces();
+    bool IsProvenPlace(const in6_addr& addr, int port);
     void NoteProven(const in6_addr& addr, int port);
-    // A given-up link asks each place its peer was proven at whether it is there, each at
-    // most once per s_ProbeEvery seconds; called by the window's clock and after each send
-    // of the link, never under the window's lock.
+    // A datagram of the peer was taken (CReceivV7): the link is not silent.
+    void Heard();
+    // Whether nothing was taken from the peer for the horizon in which the window gives a
+    // packet up (its sends times its resend interval): a peer that only pushes, whose
+    // pushes stopped, is not answering there.
+    bool IsSilent();
+    // A given-up link asks each place its peer was proven at whether it is there, a silent
+    // one each such place but where it sends, each at most once per s_ProbeEvery seconds;
+    // called by the window's clock and after each send of the link, never under the
+    // window's lock.
     void ProbeProven();
     // The link's own key likewise (the receiver takes a program instance's key from its
     // datagrams).
@@ -179,6 +187,7 @@ protected:
     CWindV7 m_Wind;
     std::atomic<int> m_CodFail{0};
     std::atomic<bool> m_Lost{false};
+    std::atomic<time_t> m_Heard{0};
     // Also gives the window its idents (NextIdent), passing over those a challenge holds.
     CChallengeV7 m_Challenge;
 

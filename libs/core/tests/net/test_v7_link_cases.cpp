@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace v7test;
@@ -357,29 +358,36 @@ TEST_P(V7LinkCases, AReplayerHoldingEveryAcknowledgementGuessesOncePerChallenge)
     EXPECT_EQ(m_Recv.m_Shown, 0);
 }
 
-// A flood of copies from a hundred senders, each once a second for ten seconds, costs a
-// bounded number of challenges: at most CChallengeV7::s_Live at a time, each sender's next
-// after its wait (on a link with a fixed address, none to another address).
+// A flood of copies of what the link took, from a thousand forged senders each second for
+// twenty seconds, costs a bounded number of challenges: at most one a second of each kind,
+// and of copies at most CChallengeV7::s_PerKind per challenge's life (on a link with a
+// fixed address, none to another address). A report that is new to the link from forged
+// senders (a capture of an earlier session) has its own kind, no more.
 TEST_P(V7LinkCases, AFloodOfSendersCostsABoundedNumberOfChallenges)
 {
     const Datagram copy = Packet(9, 0x41);
     From(copy, m_Unit, m_UnitPort);
-    for (int second = 0; second < 2 * CChallengeV7::s_Life; ++second)
+    const Datagram earlier = Packet(90, 0x43);
+    const int seconds = 4 * CChallengeV7::s_Life;
+    int most = 0;
+    for (int second = 0; second < seconds; ++second)
     {
-        for (int s = 0; s < 50; ++s)
+        const int before = m_Link.ChallengesSent();
+        for (int s = 0; s < 500; ++s)
         {
             From(copy, m_Unit, m_UnitPort + 1 + s);
-            From(copy, m_Other, m_UnitPort + 1 + s);
+            From(second % 2 ? earlier : copy, m_Other, m_UnitPort + 1 + s);
         }
+        most = std::max(most, m_Link.ChallengesSent() - before);
         m_Clock.Advance(1);
     }
-    const int senders = Fixed() ? 50 : 100;
-    const int lives = 2;
-    EXPECT_LE(m_Link.ChallengesSent(), CChallengeV7::s_Idents * std::min(senders, CChallengeV7::s_Live * lives));
-    EXPECT_GE(m_Link.ChallengesSent(), CChallengeV7::s_Idents * CChallengeV7::s_Live);
+    const int perLife = CChallengeV7::s_Idents * CChallengeV7::s_PerKind * (seconds / CChallengeV7::s_Life);
+    EXPECT_LE(most, CChallengeV7::s_Idents * 2) << "a second: one of copies, one of the earlier capture";
+    EXPECT_LE(m_Link.ChallengesSent(), 2 * perLife);
+    EXPECT_GE(m_Link.ChallengesSent(), perLife / 2);
     if (Fixed())
     {
-        for (int s = 0; s < 50; ++s)
+        for (int s = 0; s < 500; ++s)
             EXPECT_TRUE(m_Link.ChallengesTo(m_Other, m_UnitPort + 1 + s).empty());
     }
     EXPECT_EQ(m_Recv.DataCount(), 1u);
@@ -573,7 +581,8 @@ TEST_P(V7LinkCases, ManySendersOfCopiesHoldNoMoveOut)
     };
     int ident = 40;
     int base = m_UnitPort;
-    for (const Case c : {Case{1, false}, Case{16, false}, Case{17, false}, Case{40, false}, Case{3, true}})
+    for (const Case c :
+         {Case{1, false}, Case{16, false}, Case{17, false}, Case{40, false}, Case{100, false}, Case{3, true}})
     {
         SCOPED_TRACE(std::string(GetParam().name) + ": " + std::to_string(c.senders) + " senders" +
                      (c.wrongAcks ? ", wrong acknowledgements" : ""));
@@ -581,7 +590,13 @@ TEST_P(V7LinkCases, ManySendersOfCopiesHoldNoMoveOut)
         m_Link.SetAddrLU(m_Unit, base);
         m_Link.Start();
         const int moved = base + 1000;
+        // A datagram the link took from the unit: what the copiers send.
         const Datagram copy = Packet(9, 0x41);
+        From(copy, m_Unit, base);
+        // And every acknowledgement: the bystander's are copies of what the unit sent.
+        if (c.wrongAcks)
+            for (int i = 1; i <= 127; ++i)
+                From(Ack(i), m_Unit, base);
         size_t seen = 0;
         int second = 0;
         for (; second < 3 * CChallengeV7::s_Life && !At(m_Unit, moved); ++second)
