@@ -567,6 +567,111 @@ TEST_P(V7LinkCases, ARelayingNeighbourThatGoesAwayLeavesTheLinkBackAtTheUnit)
     EXPECT_EQ(m_Recv.m_Shown, 0);
 }
 
+// A unit that only pushes, its link moved to a relaying neighbour that then stops: the link
+// sends nothing, so its window never gives the unit up; silent for the window's horizon, it
+// asks the places the unit was proven at (not where it sends) and is back at the unit once
+// the unit acknowledges there. Nothing of this is shown as a lost link. A link that never
+// moved asks nothing however long it is silent.
+TEST_P(V7LinkCases, ASilentLinkAsksWhereItsUnitWasProvenAndComesBack)
+{
+    const int neighbour = m_UnitPort + 60;
+    m_Clock.Advance(3 * CChallengeV7::s_Life);
+    Tick();
+    EXPECT_EQ(m_Link.ChallengesSent(), 0) << "a link that never moved";
+
+    From(Packet(9, 0x41), m_Unit, m_UnitPort);
+    m_Clock.Advance(CChallengeV7::s_Life);
+    From(Packet(10, 0x41), m_Unit, neighbour);
+    int ident = 30;
+    for (const Datagram& d : LastAnswers(m_Unit, neighbour, ident))
+        From(d, m_Unit, neighbour);
+    ASSERT_TRUE(At(m_Unit, neighbour));
+    const int noLink = m_Link.m_NoLink;
+
+    // The neighbour stops; within the horizon nothing is asked.
+    const int horizon = m_Link.m_MaxSend * m_Link.m_TimeRepeat / 1000;
+    m_Clock.Advance(horizon);
+    Tick();
+    EXPECT_TRUE(m_Link.ChallengesTo(m_Unit, m_UnitPort).empty());
+    m_Clock.Advance(1);
+    Tick();
+    ASSERT_EQ(m_Link.ChallengesTo(m_Unit, m_UnitPort).size(), 2u) << "the unit's proven place is asked";
+    EXPECT_EQ(m_Link.ChallengesTo(m_Unit, neighbour).size(), 2u) << "not where the link sends";
+    Tick();
+    EXPECT_EQ(m_Link.ChallengesTo(m_Unit, m_UnitPort).size(), 2u) << "once per its pace";
+    for (const Datagram& d : LastAnswers(m_Unit, m_UnitPort, ident))
+        From(d, m_Unit, m_UnitPort);
+    EXPECT_TRUE(At(m_Unit, m_UnitPort));
+    EXPECT_EQ(Moves(), 2);
+    EXPECT_EQ(m_Link.m_NoLink, noLink);
+    EXPECT_FALSE(m_Link.IsLost());
+    EXPECT_EQ(m_Recv.m_Shown, 0);
+}
+
+// Wrong acknowledgements forged from the unit's new address, each time a challenge waits
+// there, hold the move out while they go on (without a nonce nothing tells them from the
+// unit's); once they stop the unit is followed within the longest wait. At a place the unit
+// was proven at, within the short cap.
+TEST_P(V7LinkCases, SpoofedWrongAcknowledgementsDelayTheUnitOnlyBoundedlyAfterTheyStop)
+{
+    struct Case
+    {
+        const char* what;
+        bool proven;
+        int bound;
+    };
+    int ident = 10;
+    for (const Case c : {Case{"a new address", false, CChallengeV7::s_MaxWait},
+                         Case{"a proven place", true, CChallengeV7::s_ProvenMaxWait}})
+    {
+        SCOPED_TRACE(std::string(GetParam().name) + ": " + c.what);
+        const int home = m_Link.PortLU();
+        const int there = home + 300;
+        if (c.proven)
+        {
+            // The unit was proven there, and the link has moved on since.
+            m_Clock.Advance(CChallengeV7::s_MaxWait);
+            From(Packet(ident++ % 127 + 1, 0x44), m_Unit, there);
+            for (const Datagram& d : LastAnswers(m_Unit, there, ident))
+                From(d, m_Unit, there);
+            ASSERT_TRUE(At(m_Unit, there));
+            m_Clock.Advance(CChallengeV7::s_MaxWait);
+            From(Packet(ident++ % 127 + 1, 0x44), m_Unit, home);
+            for (const Datagram& d : LastAnswers(m_Unit, home, ident))
+                From(d, m_Unit, home);
+            ASSERT_TRUE(At(m_Unit, home));
+        }
+        m_Clock.Advance(CChallengeV7::s_MaxWait);
+        // For a minute the unit reports from there each second, and each of its challenges
+        // gets a wrong acknowledgement first.
+        for (int second = 0; second < 60; ++second)
+        {
+            const size_t asked = m_Link.ChallengesTo(m_Unit, there).size();
+            From(Packet(ident++ % 127 + 1, 0x45), m_Unit, there);
+            if (m_Link.ChallengesTo(m_Unit, there).size() > asked)
+                From(Ack(m_Link.Challenge().CurrentIdent() % 127 + 1), m_Unit, there);
+            m_Clock.Advance(1);
+        }
+        EXPECT_TRUE(At(m_Unit, home));
+        // They stop: the unit, answering what comes, is followed within the bound.
+        size_t seen = m_Link.ChallengesTo(m_Unit, there).size();
+        int waited = 0;
+        for (; waited <= c.bound + CChallengeV7::s_Life && !At(m_Unit, there); ++waited)
+        {
+            From(Packet(ident++ % 127 + 1, 0x46), m_Unit, there);
+            AnswerNew(m_Unit, there, seen, ident);
+            m_Clock.Advance(1);
+        }
+        EXPECT_TRUE(At(m_Unit, there));
+        EXPECT_LE(waited, c.bound + 1);
+        m_Clock.Advance(CChallengeV7::s_MaxWait);
+        m_Link.StopOnly();
+        m_Link.SetAddrLU(m_Unit, home);
+        m_Link.Start();
+    }
+    EXPECT_EQ(m_Recv.m_Shown, 0);
+}
+
 // Copies of the unit's datagram from many ports, one a second each, while the unit moves to
 // a new port and sends a report a second from there (each second after every copy, the
 // worst order): the unit is followed within a challenge's life, however many copiers are
