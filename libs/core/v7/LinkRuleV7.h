@@ -32,7 +32,7 @@ public:
     bool lost = false;          // the window gave the peer up
     typProof proof = proofNone;
     bool challenged = false;    // a challenge sent to this sender waits for its proof
-    bool mayChallenge = false;  // none to this sender waits, its wait is over, and the link has room for one
+    bool mayChallenge = false;  // none to this sender waits, its wait and its kind's are over, its kind has room
     bool damped = false;        // the link moved within the last seconds (s_ChangIPDamping)
 };
 
