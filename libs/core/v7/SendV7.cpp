@@ -156,8 +156,7 @@ void CSendV7::Heard()
 
 bool CSendV7::IsSilent()
 {
-    const time_t horizon = static_cast<time_t>(m_MaxSend) * m_TimeRepeat / 1000;
-    return CV7Clock::Get().Time() - m_Heard.load() > horizon;
+    return CV7Clock::Get().Time() - m_Heard.load() > m_SilentAfter.load();
 }
 
 void CSendV7::NoteProven(const in6_addr& addr, int port)
@@ -172,10 +171,11 @@ void CSendV7::NoteProven(const in6_addr& addr, int port)
 
 void CSendV7::ProbeProven()
 {
-    if (m_Cloud || !m_Running)
+    if (!m_Running)
         return;
     const bool lost = m_Lost;
-    if (!lost && !IsSilent())
+    // A cloud link's peer is the cloud server, which never moves.
+    if ((!lost && !IsSilent()) || m_Cloud)
         return;
     const time_t now = CV7Clock::Get().Time();
     // One caller at a time (the window's clock and the send procedure both call it); a
@@ -302,6 +302,8 @@ void CSendV7::Start()
     m_Lost = false;
     m_LastChangIP = 0;
     m_Heard = CV7Clock::Get().Time();
+    // Read here, on the owner's thread: the sends and the resend interval are set before Start.
+    m_SilentAfter = static_cast<time_t>(m_MaxSend) * m_TimeRepeat / 1000;
     m_Challenge.Reset();
     {
         std::lock_guard lk(m_SendMutex);

@@ -188,6 +188,7 @@ protected:
     std::atomic<int> m_CodFail{0};
     std::atomic<bool> m_Lost{false};
     std::atomic<time_t> m_Heard{0};
+    std::atomic<time_t> m_SilentAfter{10};
     // Also gives the window its idents (NextIdent), passing over those a challenge holds.
     CChallengeV7 m_Challenge;
 
