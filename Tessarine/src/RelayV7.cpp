@@ -172,8 +172,9 @@ bool CSendUtilV7::Retransmission(CReceivV7*, CPackV7& pack, const in6_addr& from
         }
     }
     // The tool's acknowledgements of what the relay asked it to prove itself carry nothing
-    // for the unit.
-    if (pack.Class() == CPackV7::classData && pack.Type() == 0 && pack.PayloadLen() == 0 && pack.Ident() == 0)
+    // for the unit; its acknowledgements of the unit's packets are the unit's.
+    if (pack.Class() == CPackV7::classData && pack.Type() == 0 && pack.PayloadLen() == 0 && pack.Ident() == 0 &&
+        Challenge().Asked(from, port, pack.Repl(), now))
         return true;
     m_LastHeard = now;
     // The window thread sends to the tool meanwhile (the unit's packets, the close at the

@@ -100,7 +100,7 @@ int CChallengeV7::Wait(int misses, typKind kind)
 CChallengeV7::Live* CChallengeV7::Find(const in6_addr& addr, int port, time_t now)
 {
     for (Live& c : m_Live)
-        if (c.used && now - c.began < s_Life && c.port == port && isEqIPv6(c.addr, addr))
+        if (c.used && !c.proven && now - c.began < s_Life && c.port == port && isEqIPv6(c.addr, addr))
             return &c;
     return nullptr;
 }
@@ -108,7 +108,7 @@ CChallengeV7::Live* CChallengeV7::Find(const in6_addr& addr, int port, time_t no
 const CChallengeV7::Live* CChallengeV7::FindLive(const in6_addr& addr, int port, time_t now) const
 {
     for (const Live& c : m_Live)
-        if (c.used && !c.failed && now - c.began < s_Life && c.port == port && isEqIPv6(c.addr, addr))
+        if (c.used && !c.proven && !c.failed && now - c.began < s_Life && c.port == port && isEqIPv6(c.addr, addr))
             return &c;
     return nullptr;
 }
@@ -161,14 +161,14 @@ CChallengeV7::Sender& CChallengeV7::PlaceSender(const in6_addr& addr, int port, 
 int CChallengeV7::LiveCount(typKind kind, time_t now) const
 {
     return static_cast<int>(std::count_if(m_Live.begin(), m_Live.end(), [&](const Live& c) {
-        return c.used && c.kind == kind && now - c.began < s_Life;
+        return c.used && !c.proven && c.kind == kind && now - c.began < s_Life;
     }));
 }
 
 bool CChallengeV7::MayBegin(const in6_addr& to, int port, typKind kind, time_t now, bool probe) const
 {
     for (const Live& c : m_Live)
-        if (c.used && now - c.began < s_Life && c.port == port && isEqIPv6(c.addr, to))
+        if (c.used && !c.proven && now - c.began < s_Life && c.port == port && isEqIPv6(c.addr, to))
             return false;
     const Sender* s = FindSender(to, port, kind);
     if (s && now < s->until)
@@ -190,6 +190,15 @@ bool CChallengeV7::WaitsFor(const in6_addr& addr, int port, time_t now)
 {
     std::lock_guard lk(m_Mutex);
     return FindLive(addr, port, now) != nullptr;
+}
+
+bool CChallengeV7::Asked(const in6_addr& from, int port, int ident, time_t now)
+{
+    std::lock_guard lk(m_Mutex);
+    for (const Live& c : m_Live)
+        if (c.used && now - c.began < s_Life && c.port == port && isEqIPv6(c.addr, from) && Has(c.idents, ident))
+            return true;
+    return false;
 }
 
 time_t CChallengeV7::KindUntil(typKind kind)
@@ -247,7 +256,7 @@ bool CChallengeV7::Begin(const in6_addr& to, int port, typKind kind, const std::
         return false;
     // The room of a challenge whose life is over (at most s_PerKind of each kind live).
     auto room = std::find_if(m_Live.begin(), m_Live.end(),
-                             [&](const Live& c) { return !c.used || now - c.began >= s_Life; });
+                             [&](const Live& c) { return !c.used || c.proven || now - c.began >= s_Life; });
     if (room == m_Live.end())
         return false;
     Live& c = *room;
@@ -353,8 +362,9 @@ bool CChallengeV7::Proven(const in6_addr& from, int port, time_t now, CPackV7& s
     k.misses = 0;
     k.until = 0;
     // Its room is free again; its idents stay held for their keep (a late copy of the
-    // acknowledgement is never taken for a packet of the window).
-    c->used = false;
+    // acknowledgement is never taken for a packet of the window), and for its life it is
+    // known what it asked (Asked).
+    c->proven = true;
     c->start.reset();
     return handle;
 }

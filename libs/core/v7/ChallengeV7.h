@@ -131,6 +131,9 @@ public:
     // The draw of the idents (tests give a seeded one); by default the system's random device.
     void SetSource(std::function<std::uint32_t()> source);
 
+    // Whether `ident` is one of a challenge sent to there within its life (proven or not):
+    // an acknowledgement of it answers the link, not anyone the link carries packets for.
+    bool Asked(const in6_addr& from, int port, int ident, time_t now);
     // For tests and diagnostics: the time before which a challenge of the kind may not begin.
     time_t KindUntil(typKind kind);
 
@@ -143,6 +146,7 @@ private:
         typKind kind = kindFresh;
         bool probe = false;
         bool failed = false;  // a wrong acknowledgement came: it proves nothing more
+        bool proven = false;  // its proof came whole: its room is free
         Idents idents{};
         std::array<bool, s_Idents> acked{};
         time_t began = 0;
