@@ -54,6 +54,8 @@ CSendV7* CReceivUtilV7::NewSender(const CIdentV7& src, const in6_addr& from, int
     p->m_PortLU = port;
     p->m_Ident = src;
     p->m_Key = key;
+    // The challenge it is given below speaks for the unit, in the unit's run of idents.
+    p->Challenge().SourceGave(m_Core.m_RelayV7Links.UnitIdent());
     m_Core.m_BadLog.Put(DBString().Format(L"UtilV7 connect Port=%d, Ident=%d", port, src.GetNode()), false);
     p->Start();
     // Anyone on this machine can send a copy of an earlier tool's packet: the link counts
@@ -325,6 +327,14 @@ bool CListSendUtilV7::TakePlace(CSendUtilV7& link, time_t now, bool& stopped)
     }
     link.SetPlaced();
     return true;
+}
+
+void CListSendUtilV7::UnitGave(int ident)
+{
+    if (ident == 0)
+        return;
+    m_UnitIdent = ident;
+    ForEach([&](int, CSendUtilV7& link) { link.Challenge().SourceGave(ident); });
 }
 
 int CListSendUtilV7::Running()

@@ -109,8 +109,16 @@ public:
     int Running();
     // Running links that hold a place.
     int Placed();
+    // The unit gave a packet under this ident (to the configurator or to a tool): the
+    // relay's challenges to the tools, which come from the unit, draw idents the unit
+    // will not give soon, a new tool's link too.
+    void UnitGave(int ident);
+    int UnitIdent() const { return m_UnitIdent; }
 
 protected:
     bool IsLinkRunning(CSendUtilV7& link) override { return link.IsRunning(); }
     void StopLink(CSendUtilV7& link) override { link.Stop(); }
+
+private:
+    std::atomic<int> m_UnitIdent{0};
 };

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sys/stat.h>
 
 using namespace tessgui;
@@ -194,6 +195,39 @@ TEST_F(TessRelayRun, CopiesOfToolsPacketsNeverHoldTheV7RelaysPlaces)
         CPackV7 got;
         ASSERT_TRUE(got.ChanDecod(d.data(), static_cast<int>(d.size()), app.m_RelayV7.m_Key.Data()));
         EXPECT_NE(got.Type(), 3) << "a read answer reached the stranger";
+    }
+    EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string();
+}
+
+// The relay's challenge to a new tool speaks for the unit, under idents of the unit's run;
+// the tool takes a second packet under an ident it received lately as a repeat and never
+// handles it. Tools one after another, each challenged wherever the unit's idents stand
+// by then, get the answer to every read they ask, and no challenge ident is one the unit
+// gave the tool after it.
+TEST_F(TessRelayRun, ToolsOneAfterAnotherGetEveryAnswerThroughTheV7Relay)
+{
+    StartUnit(false);
+    StartApp();
+    ConnectIP();
+    TessarineApp& app = App();
+    const std::vector<unsigned char> img = tesstest::ProgrammedImage();
+    for (int t = 0; t < CListSendUtilV7::s_MaxLinks - 1; ++t)
+    {
+        ToolV7 tool(app.m_RelayV7.m_Key, in6addr_loopback, app.m_RelayV7.BoundPort(), tesstest::kUnitNode);
+        for (int r = 0; r < 14; ++r)
+        {
+            const int offset = 1536 + 4 * r;
+            tool.AskRead(offset, 4);
+            ASSERT_TRUE(WaitFor([&] { return !tool.ReadAnswer(offset).empty(); }))
+                << "tool " << t << " read " << r << ErrorLog();
+            EXPECT_EQ(tool.ReadAnswer(offset), std::vector<unsigned char>(img.begin() + offset, img.begin() + offset + 4));
+        }
+        // The challenge came before anything of the unit, and nothing after it reused its idents.
+        std::set<int> asked, later;
+        for (const CPackV7& p : tool.Got())
+            (p.Class() == CPackV7::classData && p.Type() == 3 && p.Ask() == 1 ? later : asked).insert(p.Ident());
+        for (int id : asked)
+            EXPECT_EQ(later.count(id), 0u) << "tool " << t << ": ident " << id << " of the challenge came again";
     }
     EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string();
 }

@@ -248,6 +248,55 @@ TEST_F(V7Challenge, IdentsAvoidTheWindowsAndEarlierChallenges)
         EXPECT_EQ(given[static_cast<size_t>(i)], i + 1);
 }
 
+// A relay's link to a tool speaks for the unit, in the unit's run of idents: a challenge
+// never takes an ident the unit gives next (the tool would take the unit's packet under it
+// for a repeat of the challenge's and never handle it), also while the link's own window
+// gave nothing and round the end of the range; and once the relay carried the unit's
+// packet of a challenge's ident, the tool's acknowledgement of it is the unit's.
+TEST_F(V7Challenge, ARelaysChallengesPassOverTheIdentsTheUnitGivesNext)
+{
+    for (const int unit : {1, 14, 21, 90, 120, 127})
+    {
+        SCOPED_TRACE("the unit's latest ident " + std::to_string(unit));
+        CChallengeV7 ch;
+        ch.SetSource([this] { return static_cast<std::uint32_t>(m_Draw()); });
+        ch.SourceGave(unit);
+        std::set<int> drawn;
+        for (int round = 0; round < 100; ++round)
+        {
+            CChallengeV7::Idents ids{};
+            ASSERT_TRUE(ch.Begin(m_There, m_Port + round, K::kindProven, {}, Now(), ids, nullptr, nullptr, true));
+            for (int id : ids)
+            {
+                const int ahead = (id - unit + 127) % 127;
+                const int behind = (unit - id + 127) % 127;
+                EXPECT_GT(ahead, CChallengeV7::s_SourceAhead) << "drawn " << id;
+                EXPECT_GE(behind, CChallengeV7::s_Behind) << "drawn " << id;
+                drawn.insert(id);
+            }
+            m_Clock.Advance(CChallengeV7::s_Life + CChallengeV7::s_Keep);
+        }
+        EXPECT_GT(drawn.size(), 40u);
+    }
+
+    CChallengeV7 ch;
+    ch.SetSource([this] { return static_cast<std::uint32_t>(m_Draw()); });
+    ch.SourceGave(14);
+    CChallengeV7::Idents ids{};
+    ASSERT_TRUE(ch.Begin(m_There, m_Port, K::kindFresh, {}, Now(), ids));
+    EXPECT_TRUE(ch.Asked(m_There, m_Port, ids[0], Now()));
+    EXPECT_TRUE(ch.Asked(m_There, m_Port, ids[1], Now()));
+    ch.Carried(ids[0]);
+    EXPECT_FALSE(ch.Asked(m_There, m_Port, ids[0], Now()));
+    EXPECT_TRUE(ch.Asked(m_There, m_Port, ids[1], Now()));
+    // Carrying moved the unit's run on: the next challenge passes over what follows it.
+    m_Clock.Advance(CChallengeV7::s_Life + 1);
+    CChallengeV7::Idents next{};
+    ASSERT_TRUE(ch.Begin(m_There, m_Port + 1, K::kindFresh, {}, Now(), next));
+    for (int id : next)
+        EXPECT_GT((id - ids[0] + 127) % 127, CChallengeV7::s_SourceAhead) << "drawn " << id;
+}
+
 // The proof: each packet's acknowledgement from where it was sent, within the challenge's
 // life, counted only once acknowledged (reading what an acknowledgement would be changes
 // nothing); an acknowledgement of anything not sent there ends that challenge's chance and

@@ -196,9 +196,34 @@ bool CChallengeV7::Asked(const in6_addr& from, int port, int ident, time_t now)
 {
     std::lock_guard lk(m_Mutex);
     for (const Live& c : m_Live)
-        if (c.used && now - c.began < s_Life && c.port == port && isEqIPv6(c.addr, from) && Has(c.idents, ident))
-            return true;
+    {
+        if (!c.used || now - c.began >= s_Life || c.port != port || !isEqIPv6(c.addr, from))
+            continue;
+        for (int k = 0; k < s_Idents; ++k)
+            if (c.idents[k] == ident && !c.carried[k])
+                return true;
+    }
     return false;
+}
+
+void CChallengeV7::SourceGave(int ident)
+{
+    if (ident < 1 || ident > kIdents)
+        return;
+    std::lock_guard lk(m_Mutex);
+    m_SourceIdent = ident;
+}
+
+void CChallengeV7::Carried(int ident)
+{
+    if (ident < 1 || ident > kIdents)
+        return;
+    SourceGave(ident);
+    std::lock_guard lk(m_Mutex);
+    for (Live& c : m_Live)
+        for (int k = 0; k < s_Idents; ++k)
+            if (c.used && c.idents[k] == ident)
+                c.carried[k] = true;
 }
 
 time_t CChallengeV7::KindUntil(typKind kind)
@@ -218,6 +243,9 @@ bool CChallengeV7::Draw(const std::vector<int>& inFlight, time_t now, Idents& id
         if (m_Current != 0 && (behind < s_Behind || (ahead > 0 && ahead <= s_Ahead)))
             continue;
         if (m_Current == 0 && i <= s_Ahead)
+            continue;
+        if (m_SourceIdent != 0 && ((m_SourceIdent - i + kIdents) % kIdents < s_Behind ||
+                                   (i - m_SourceIdent + kIdents) % kIdents <= s_SourceAhead))
             continue;
         if (Reserved(i, now) || std::find(inFlight.begin(), inFlight.end(), i) != inFlight.end())
             continue;

@@ -66,6 +66,13 @@ public:
     // (the unit may still be answering them) and the next ones it will give.
     static constexpr int s_Behind = 10;
     static constexpr int s_Ahead = 20;
+    // A relay's link to a tool speaks for the unit, whose packets it passes on under the
+    // unit's own idents, and the unit goes on through them passing over nothing. A tool
+    // takes a packet under an ident among the last ten it received (for a minute) as a
+    // repeat and never handles it: so the idents the unit gives next (SourceGave) are
+    // not drawn either, for enough packets to push a challenge's idents out of the tool's
+    // memory several times over.
+    static constexpr int s_SourceAhead = 40;
     enum typKind
     {
         kindProven,
@@ -133,7 +140,16 @@ public:
 
     // Whether `ident` is one of a challenge sent to there within its life (proven or not):
     // an acknowledgement of it answers the link, not anyone the link carries packets for.
+    // Once the link carried a packet of that ident there (Carried), the acknowledgement is
+    // that packet's.
     bool Asked(const in6_addr& from, int port, int ident, time_t now);
+    // The one this link's challenges speak for gave a packet under that ident (a relay's
+    // link to a tool speaks for the unit, and passes the unit's packets on as they are):
+    // the draw passes over the idents near the latest of them as it does over the window's.
+    void SourceGave(int ident);
+    // The link carried such a packet to its peer: SourceGave, and a challenge's ident that
+    // it was is no longer the challenge's to claim (Asked).
+    void Carried(int ident);
     // For tests and diagnostics: the time before which a challenge of the kind may not begin.
     time_t KindUntil(typKind kind);
 
@@ -149,6 +165,7 @@ private:
         bool proven = false;  // its proof came whole: its room is free
         Idents idents{};
         std::array<bool, s_Idents> acked{};
+        std::array<bool, s_Idents> carried{};  // a carried packet went there under it since
         time_t began = 0;
         // The datagram that asked for it, while it waits.
         std::unique_ptr<CPackV7> start;
@@ -193,6 +210,7 @@ private:
 
     std::mutex m_Mutex;
     int m_Current = 0;  // the window's last ident
+    int m_SourceIdent = 0;  // the latest ident the one the challenges speak for gave, 0: none
     std::array<Live, s_Live> m_Live{};
     std::array<Sender, s_Senders> m_Senders{};
     std::array<Kind, s_Kinds> m_Kinds{};
