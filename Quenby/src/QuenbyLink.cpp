@@ -132,7 +132,7 @@ CSendV7* CReceivNet::GetSend(const CIdentV7& node)
     return nullptr;
 }
 
-bool CReceivNet::AcceptSender(const in6_addr& from, int port) { return m_App.Sender().IsPeerHost(from, port); }
+bool CReceivNet::AcceptSender(const in6_addr& from, int port) { return m_App.Sender().MayBePeer(from, port); }
 
 bool CReceivNet::IsPeer(const in6_addr& from, int port) { return m_App.Sender().IsPeerAddress(from, port); }
 

@@ -70,10 +70,10 @@ public:
     void BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool flag) override;
     void HandlingData(const CPackV7& pack, const CSendV7* link) override;
     CSendV7* GetSend(const CIdentV7& node) override;
-    // Datagrams from the unit's address, any port (the cloud server's address and port
-    // through the cloud): a stranger's are dropped before anything else is looked at. A
-    // unit answering from another port is followed once it proves it is there (the
-    // receiver's rule); its faults are told when they come from where the link sends.
+    // Datagrams from any address and port (the cloud server's address and port through the
+    // cloud, a stranger's dropped before anything else is looked at). A unit answering from
+    // another port or address is followed once it proves it is there (the receiver's rule);
+    // its faults are told when they come from where the link sends.
     bool AcceptSender(const in6_addr& from, int port) override;
     bool IsPeer(const in6_addr& from, int port) override;
     // Through the cloud: the cloud decoding, which yields the unit's key.

@@ -35,6 +35,9 @@ public:
     void BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool flag) override;
     void HandlingData(const CPackV7& pack, const CSendV7* link) override;
     CSendV7* GetSend(const CIdentV7& node) override;
+    // The relay stands for the unit: a tool's packets to the unit are the relay's to take,
+    // and their acknowledgements prove the tool.
+    bool ForProgram(const CIdentV7& dst) const override;
 
 private:
     CTessarineCore& m_Core;
@@ -53,12 +56,16 @@ public:
     void BadPutErr(const wchar_t* text, int error) override;
     void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
     CReceivV7* GetReceiv() override;
+    CIdentV7 ChallengeSource(const CReceivV7& receiver) override;
 
     // Over IP and the cloud by key the tool is first told that the unit closes the link.
     void Stop();
 
     // When the tool's last packet was carried (V7 clock), or the link made.
     time_t LastHeard() const { return m_LastHeard; }
+    // Whether the tool holds one of the relay's places (it proved itself and there was room).
+    bool Placed() const { return m_Placed; }
+    void SetPlaced() { m_Placed = true; }
 
 private:
     // Acknowledges a tool's packet at once and clears its ident.
@@ -66,7 +73,14 @@ private:
 
     CTessarineCore& m_Core;
     std::atomic<time_t> m_LastHeard{0};
+    std::atomic<bool> m_Placed{false};
 };
+
+// Who the unit is to the tools behind the relay: the serial line's unit is node 1.
+CIdentV7 RelayUnitForTools(int kindConnect, const CIdentV7& unit);
+// The notice that tells a tool its link is refused because every place is taken: a link
+// packet of type 5, payload 1, the tool's identifier and the unit's.
+CPackV7 RelayBusyNotice(const CIdentV7& unit, const CIdentV7& tool);
 
 class CListSendUtilV7 : public CRelayTable<CSendUtilV7>
 {
@@ -77,19 +91,34 @@ public:
     // A packet of the unit to every tool (serial line and cloud by buttons).
     void MngPack(CPackV7 packet, int kindConnect, const CIdentV7& unit);
 
-    // Each tool's link runs threads of its own, and any decodable packet naming a tool never
-    // seen (a copy of an earlier tool's, say) asks for one: at most s_MaxLinks run at once.
+    // A tool's link takes one of s_MaxLinks places only once the tool acknowledged from
+    // its port what the relay sent there (copies of an earlier tool's packets cannot), so
+    // copies never hold a place. Links still to be proven run threads of their own as well:
+    // at most s_MaxProving at once, and one unproven for a challenge's life gives way.
     static constexpr int s_MaxLinks = 8;
-    // A link silent this long gives its place to a new tool (a tool still there gets a new
-    // link with its next packet).
+    static constexpr int s_MaxProving = 8;
+    // A placed link silent this long gives its place to a new tool (a tool still there gets
+    // a new link with its next packet).
     static constexpr int s_Idle = 60;
-    // Whether a new tool's link may run now: there is room, or the link silent longest has
-    // been silent s_Idle seconds and is stopped for it (`stopped`; the window thread is to
-    // remove it). The receive procedure calls this.
+    // Whether a link to be proven may run now (`stopped`: one was stopped for it; the window
+    // thread is to remove it). The receive procedure calls this for every new tool.
     bool MakeRoom(time_t now, bool& stopped);
+    // Gives the proven link a place: there is room, or the placed link silent longest has
+    // been silent s_Idle seconds and is stopped for it. False: every place is taken.
+    bool TakePlace(CSendUtilV7& link, time_t now, bool& stopped);
     int Running();
+    // Running links that hold a place.
+    int Placed();
+    // The unit gave a packet under this ident (to the configurator or to a tool): the
+    // relay's challenges to the tools, which come from the unit, draw idents the unit
+    // will not give soon, a new tool's link too.
+    void UnitGave(int ident);
+    int UnitIdent() const { return m_UnitIdent; }
 
 protected:
     bool IsLinkRunning(CSendUtilV7& link) override { return link.IsRunning(); }
     void StopLink(CSendUtilV7& link) override { link.Stop(); }
+
+private:
+    std::atomic<int> m_UnitIdent{0};
 };

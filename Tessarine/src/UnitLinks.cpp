@@ -24,9 +24,12 @@ bool CSendNet::Retransmission(CReceivV7*, CPackV7& pack, const in6_addr&, int)
     // The table's mutex is held while the tool's link is used, so it cannot be removed
     // meanwhile.
     std::lock_guard lk(m_Core.m_RelayV7Links.Mutex());
+    m_Core.m_RelayV7Links.UnitGave(pack.Ident());
     CSendUtilV7* tool = m_Core.m_RelayV7Links.Find(pack.Dst());
     if (tool == nullptr)
         return false;
+    // The tool's acknowledgement of this ident is the unit's from now on.
+    tool->Challenge().Carried(pack.Ident());
     tool->SendSocket(pack);
     return true;
 }
@@ -206,6 +209,8 @@ void CReceivNet::AdoptKey(const CKeySys& key)
 
 void CReceivNet::HandlingData(const CPackV7& pack, const CSendV7*)
 {
+    if (pack.Src().GetNode() == m_Core.m_Net.m_Ident.GetNode())
+        m_Core.m_RelayV7Links.UnitGave(pack.Ident());
     if (!m_Core.HasFrame())
         return;
     if (!pack.Dst().FullEQ(m_Ident) || !pack.Src().FullEQ(m_Core.m_Net.m_Ident))

@@ -17,6 +17,7 @@
 #include "ToolGuiTest.h"
 #include "UtilRelay.h"
 
+#include "support/AddressTranslator.h"
 #include "support/LoopbackSocket.h"
 #include "support/TestHome.h"
 #include "base/InstallKeys.h"
@@ -783,6 +784,42 @@ TEST_F(KordaleFaults, TheMonitorFollowsItsUnitMovedAfter200ReportsAndNotCopiesOf
 
     ::kill(monitor.Pid(), SIGTERM);
     EXPECT_EQ(monitor.Wait(std::chrono::seconds(2)), 0) << since();
+}
+
+// The real program with its unit behind a small address translator, whose outer address
+// changes twice (a mobile network, a NAT renewing its address): the monitor follows the unit
+// to each new address once the unit has acknowledged there what the monitor sent there, and
+// the unit's reports keep coming. Never a lost-link box.
+TEST_F(KordaleFaults, TheMonitorFollowsItsUnitBehindATranslatorWhoseAddressChanges)
+{
+    CLiftUnit& unit = StartUnit(200);
+    tavrtest::AddressTranslator nat("127.0.0.1", unit.Port(), "127.0.0.2");
+    Child monitor(Program("Kordale"),
+                  {"enu", "-g4711", "-e127.0.0.2", "-h" + std::to_string(nat.OuterPort()), "-iLB 9", "-lNat"},
+                  ProgramEnv());
+    ASSERT_TRUE(monitor.Started());
+    ASSERT_TRUE(PumpUntil([&] { return !unit.Subscriptions().empty(); }, std::chrono::seconds(20))) << Log();
+    auto moves = [&] {
+        const std::string log = Log();
+        size_t n = 0;
+        for (size_t at = log.find("Changed IP:port for device 4711.0"); at != std::string::npos;
+             at = log.find("Changed IP:port for device 4711.0", at + 1))
+            ++n;
+        return n;
+    };
+    for (const char* outer : {"127.0.0.3", "127.0.0.4"}) {
+        SCOPED_TRACE(outer);
+        const size_t before = moves();
+        nat.Rebind(outer);
+        EXPECT_TRUE(PumpUntil([&] { return moves() > before; }, std::chrono::seconds(20))) << Log();
+        EXPECT_NE(Log().find(std::string(outer)), std::string::npos);
+        const int received = unit.GetStats().received;
+        EXPECT_TRUE(PumpUntil([&] { return unit.GetStats().received > received + 5; }, std::chrono::seconds(10)))
+            << "the monitor's packets reach the unit through the new address";
+    }
+    EXPECT_EQ(Log().find("Not lint with device"), std::string::npos) << "no lost-link box: " << Log();
+    ::kill(monitor.Pid(), SIGTERM);
+    EXPECT_EQ(monitor.Wait(std::chrono::seconds(5)), 0);
 }
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -749,3 +749,27 @@ TEST_F(QuenbyGui, TheProgramStartedByACommandLineReadsAndEndsWithItsWindow)
     EXPECT_EQ(Log().find(kKeyHex), std::string::npos);
     ASSERT_TRUE(m_Unit->WaitStats([](const CLiftUnit::Stats& st) { return st.closed >= 1; }));
 }
+
+// The adapter's unit answering from a new port (its address mapping renewed) is followed
+// once it acknowledges there what the configurator sent there: the next request reaches it
+// at its new port, and nothing of it is a box.
+TEST_F(QuenbyGui, TheUnitAnsweringFromANewPortIsFollowedOnceItProvesItIsThere)
+{
+    StartByCommandLine();
+    ASSERT_TRUE(WaitRead());
+    QuenbyFrame* f = Frame();
+    const int moved = m_Unit->ChangePort();
+    ASSERT_TRUE(m_Unit->SendReport({2}));
+    const auto at = [&] {
+        in6_addr addr{};
+        int port = 0;
+        App().Sender().GetAddrLU(addr, port);
+        return port;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return at() == moved; })) << Log();
+    const int asked = m_Ext->GetStats().statusAsks;
+    wxCommandEvent press(wxEVT_BUTTON);
+    f->RefreshButton(0)->GetEventHandler()->ProcessEvent(press);
+    EXPECT_TRUE(PumpUntil([&] { return m_Ext->GetStats().statusAsks == asked + 1; }));
+    EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string();
+}

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sys/stat.h>
 
 using namespace tessgui;
@@ -151,22 +152,17 @@ TEST_F(TessRelayRun, TheV7RelayLooksOnlyAtLoopbackSenders)
     EXPECT_FALSE(app.m_RelayV7.AcceptSender(IP6FromStr("fe80::1"), 1));
 }
 
-// Copies of tools' packets naming thirty tools that do not run, from a stranger on this
-// machine: each would have made a relay link with threads of its own. At most eight run; a
-// tool still working keeps its link, and a new tool takes the place of the one silent for a
-// minute.
-TEST_F(TessRelayRun, TheV7RelayKeepsItsToolLinksBounded)
+// A stranger on this machine sends, from one port, copies of packets naming thirty tools
+// that do not run. None of them is proven, so none takes a relay place or gets the unit's
+// packets, and the links waiting for a proof stay bounded; a genuine tool still gets a place
+// at once, and one silent for a minute gives its place to a new tool.
+TEST_F(TessRelayRun, CopiesOfToolsPacketsNeverHoldTheV7RelaysPlaces)
 {
     StartUnit(false);
     StartApp();
     ConnectIP();
     TessarineApp& app = App();
     tavrtest::ManualV7Clock clock;
-    ToolV7 tool(app.m_RelayV7.m_Key, in6addr_loopback, app.m_RelayV7.BoundPort(), tesstest::kUnitNode);
-    tool.AskRead(1536, 64);
-    ASSERT_TRUE(WaitFor([&] { return !tool.ReadAnswer(1536).empty(); })) << ErrorLog();
-    ASSERT_EQ(app.m_RelayV7Links.Running(), 1);
-
     tavrtest::LoopbackSocket stranger;
     const unsigned char read[4] = {0x00, 0x06, 16, 0};
     auto copy = [&](int node) {
@@ -175,30 +171,119 @@ TEST_F(TessRelayRun, TheV7RelayKeepsItsToolLinksBounded)
         p.SetIdent(3);
         std::vector<unsigned char> out(1024);
         out.resize(static_cast<size_t>(p.ChanCod(out.data(), 1024, app.m_RelayV7.m_Key.Data())));
-        // Taken (a link made for it) or dropped (none).
         const std::uint64_t dropped = app.m_RelayV7.Drops().Total();
         stranger.Send(out, app.m_RelayV7.BoundPort());
-        EXPECT_TRUE(WaitFor([&] {
-            return app.m_RelayV7.Drops().Total() > dropped || app.m_RelayV7Links.Find(CIdentV7(node, 0)) != nullptr;
-        })) << node;
+        EXPECT_TRUE(WaitFor([&] { return app.m_RelayV7.Drops().Total() > dropped; })) << node;
     };
     for (int i = 0; i < 30; ++i)
         copy(13000000 + i);
-    EXPECT_EQ(app.m_RelayV7Links.Running(), CListSendUtilV7::s_MaxLinks);
-    EXPECT_NE(app.m_RelayV7Links.Find(tool.Ident()), nullptr);
+    EXPECT_LE(app.m_RelayV7Links.Running(), CListSendUtilV7::s_MaxProving);
+    EXPECT_EQ(app.m_RelayV7Links.Placed(), 0);
 
-    // A minute later the tool is still at work; the copies' links are silent.
-    clock.Advance(CListSendUtilV7::s_Idle);
-    tool.AskRead(1600, 32);
-    ASSERT_TRUE(WaitFor([&] { return !tool.ReadAnswer(1600).empty(); })) << ErrorLog();
-    copy(14000000);
-    EXPECT_EQ(app.m_RelayV7Links.Running(), CListSendUtilV7::s_MaxLinks);
+    // Past a challenge's life the copies' links give way to new senders.
+    clock.Advance(CChallengeV7::s_Life + 1);
+    ToolV7 tool(app.m_RelayV7.m_Key, in6addr_loopback, app.m_RelayV7.BoundPort(), tesstest::kUnitNode);
+    tool.AskRead(1536, 64);
+    ASSERT_TRUE(WaitFor([&] { return !tool.ReadAnswer(1536).empty(); })) << ErrorLog();
+    EXPECT_EQ(app.m_RelayV7Links.Placed(), 1);
     ASSERT_NE(app.m_RelayV7Links.Find(tool.Ident()), nullptr);
-    EXPECT_TRUE(app.m_RelayV7Links.Find(tool.Ident())->IsRunning());
-    ASSERT_NE(app.m_RelayV7Links.Find(CIdentV7(14000000, 0)), nullptr);
-    EXPECT_TRUE(app.m_RelayV7Links.Find(CIdentV7(14000000, 0))->IsRunning());
-    // The stopped link is removed on the window thread.
-    EXPECT_TRUE(WaitFor([&] { return app.m_RelayV7Links.Count() == CListSendUtilV7::s_MaxLinks; }));
+    EXPECT_TRUE(app.m_RelayV7Links.Find(tool.Ident())->Placed());
+
+    // The stranger got challenges only, never the unit's answer.
+    for (std::vector<unsigned char> d = stranger.Recv(200); !d.empty(); d = stranger.Recv(200))
+    {
+        CPackV7 got;
+        ASSERT_TRUE(got.ChanDecod(d.data(), static_cast<int>(d.size()), app.m_RelayV7.m_Key.Data()));
+        EXPECT_NE(got.Type(), 3) << "a read answer reached the stranger";
+    }
+    EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string();
+}
+
+// The relay's challenge to a new tool speaks for the unit, under idents of the unit's run;
+// the tool takes a second packet under an ident it received lately as a repeat and never
+// handles it. Tools one after another, each challenged wherever the unit's idents stand
+// by then, get the answer to every read they ask, and no challenge ident is one the unit
+// gave the tool after it.
+TEST_F(TessRelayRun, ToolsOneAfterAnotherGetEveryAnswerThroughTheV7Relay)
+{
+    StartUnit(false);
+    StartApp();
+    ConnectIP();
+    TessarineApp& app = App();
+    const std::vector<unsigned char> img = tesstest::ProgrammedImage();
+    for (int t = 0; t < CListSendUtilV7::s_MaxLinks - 1; ++t)
+    {
+        ToolV7 tool(app.m_RelayV7.m_Key, in6addr_loopback, app.m_RelayV7.BoundPort(), tesstest::kUnitNode);
+        for (int r = 0; r < 14; ++r)
+        {
+            const int offset = 1536 + 4 * r;
+            tool.AskRead(offset, 4);
+            ASSERT_TRUE(WaitFor([&] { return !tool.ReadAnswer(offset).empty(); }))
+                << "tool " << t << " read " << r << ErrorLog();
+            EXPECT_EQ(tool.ReadAnswer(offset), std::vector<unsigned char>(img.begin() + offset, img.begin() + offset + 4));
+        }
+        // The challenge came before anything of the unit, and nothing after it reused its idents.
+        std::set<int> asked, later;
+        for (const CPackV7& p : tool.Got())
+            (p.Class() == CPackV7::classData && p.Type() == 3 && p.Ask() == 1 ? later : asked).insert(p.Ident());
+        for (int id : asked)
+            EXPECT_EQ(later.count(id), 0u) << "tool " << t << ": ident " << id << " of the challenge came again";
+    }
+    EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string();
+}
+
+// Eight tools hold the relay's places; a ninth is told so by a busy notice naming it and the
+// unit, and the configurator's log names the relay, not the unit. A minute later, a tool
+// silent all that time gives its place to a new one.
+TEST_F(TessRelayRun, ANinthToolIsToldTheV7RelaysPlacesAreTaken)
+{
+    StartUnit(false);
+    StartApp();
+    ConnectIP();
+    TessarineApp& app = App();
+    tavrtest::ManualV7Clock clock;
+    std::vector<std::unique_ptr<ToolV7>> tools;
+    auto newTool = [&] {
+        tools.push_back(std::make_unique<ToolV7>(app.m_RelayV7.m_Key, in6addr_loopback, app.m_RelayV7.BoundPort(),
+                                                 tesstest::kUnitNode));
+        tools.back()->AskRead(1536, 64);
+        return tools.back().get();
+    };
+    for (int i = 0; i < CListSendUtilV7::s_MaxLinks; ++i)
+    {
+        ToolV7* t = newTool();
+        ASSERT_TRUE(WaitFor([&] { return !t->ReadAnswer(1536).empty(); })) << i << ErrorLog();
+    }
+    EXPECT_EQ(app.m_RelayV7Links.Placed(), CListSendUtilV7::s_MaxLinks);
+
+    ToolV7* ninth = newTool();
+    auto busy = [](ToolV7& t) {
+        for (const CPackV7& p : t.Got())
+            if (p.Class() == CPackV7::classLink && p.Type() == CPackV7::typLink5 && p.PayloadLen() >= 9 &&
+                p.Payload()[0] == 1)
+            {
+                CIdentV7 who, unit;
+                who.SetValue(p.Payload() + 1);
+                unit.SetValue(p.Payload() + 5);
+                return who.FullEQ(t.Ident()) && unit.GetNode() == tesstest::kUnitNode;
+            }
+        return false;
+    };
+    ASSERT_TRUE(WaitFor([&] { return busy(*ninth); })) << ErrorLog();
+    EXPECT_TRUE(ninth->ReadAnswer(1536).empty());
+    const std::string relay = "places of the relay at ::1|" + std::to_string(app.m_RelayV7.BoundPort());
+    EXPECT_TRUE(tavrtest::FileComesToHold(ErrorLogPath(), relay)) << ErrorLog();
+    EXPECT_EQ(app.m_RelayV7Links.Placed(), CListSendUtilV7::s_MaxLinks);
+
+    // A minute on, the first tool is still at work; the others have been silent.
+    clock.Advance(CListSendUtilV7::s_Idle);
+    tools.front()->AskRead(1600, 32);
+    ASSERT_TRUE(WaitFor([&] { return !tools.front()->ReadAnswer(1600).empty(); })) << ErrorLog();
+    ToolV7* tenth = newTool();
+    ASSERT_TRUE(WaitFor([&] { return !tenth->ReadAnswer(1536).empty(); })) << ErrorLog();
+    EXPECT_EQ(app.m_RelayV7Links.Placed(), CListSendUtilV7::s_MaxLinks);
+    ASSERT_NE(app.m_RelayV7Links.Find(tools.front()->Ident()), nullptr);
+    EXPECT_TRUE(app.m_RelayV7Links.Find(tools.front()->Ident())->IsRunning());
     EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string();
 }
 

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -120,8 +122,21 @@ TEST(V7LinkRule, EachDatagramOfAPeerTakesTheStepOfItsSituation)
         {"dead unit: no challenge may go yet", With(AtLink(), [](F& f) { f.lost = true; f.mayChallenge = false; }),
          stepHold},
 
-        // A flood of challenges asked for: one at a time per link, one per sender.
-        {"flood: another sender while a challenge waits",
+        // A unit moved to another address, of either family: challenged there, followed on
+        // its proof, whatever other senders are being challenged meanwhile.
+        {"unit on a new address", OtherHost(), stepChallenge},
+        {"unit on a new address proves", With(OtherHost(), [](F& f) { f.challenged = true; f.proof = F::proofWhole; }),
+         stepMove},
+        {"given up at a relay that went away: the unit proves at its earlier address",
+         With(OtherHost(), [](F& f) { f.lost = true; f.challenged = true; f.proof = F::proofWhole; }), stepMove},
+        {"a bystander's wrong acknowledgement ends only its own challenge",
+         With(OtherHost(), [](F& f) { f.challenged = true; f.proof = F::proofWrong; }), stepWrong},
+        {"copy to another node carrying the idents of a challenge sent there",
+         With(OtherHost(), [](F& f) { f.toOwn = false; f.challenged = true; f.proof = F::proofPart; }),
+         stepForeignDst},
+
+        // A flood of challenges asked for: bounded per link, one at a time per sender.
+        {"flood: the link's challenges all taken",
          With(OtherHost(), [](F& f) { f.mayChallenge = false; }), stepHold},
         {"flood: a sender challenged just now", With(OtherPort(), [](F& f) { f.mayChallenge = false; }), stepHold},
 
@@ -137,10 +152,18 @@ TEST(V7LinkRule, EachDatagramOfAPeerTakesTheStepOfItsSituation)
 
 namespace {
 
+using K = CChallengeV7;
+
 class V7Challenge : public ::testing::Test
 {
 protected:
+    V7Challenge()
+    {
+        // A seeded draw: the same idents every run.
+        m_Ch.SetSource([this] { return static_cast<std::uint32_t>(m_Draw()); });
+    }
     tavrtest::ManualV7Clock m_Clock;
+    std::mt19937 m_Draw{20261229};
     CChallengeV7 m_Ch;
     const in6_addr m_There = IP6FromStr("127.0.0.1");
     const int m_Port = 47011;
@@ -151,13 +174,25 @@ protected:
         for (int i = 0; i < n; ++i)
             m_Ch.NextIdent();
     }
+    // An ident that is never drawn nor held: the window's next.
+    int Never() { return m_Ch.CurrentIdent() % 127 + 1; }
+    bool Prove(const in6_addr& at, int port, const CChallengeV7::Idents& ids)
+    {
+        m_Ch.Acknowledge(at, port, ids[0], Now());
+        if (m_Ch.Acknowledge(at, port, ids[1], Now()) != F::proofWhole)
+            return false;
+        CPackV7 start;
+        CKeySys key;
+        m_Ch.Proven(at, port, Now(), start, key);
+        return true;
+    }
 };
 
 }  // namespace
 
 // The idents of a challenge are never one in flight, one the window gave lately or will
-// give soon, nor one an earlier challenge holds; the window passes over what a challenge
-// holds for its keep and gives it again after.
+// give soon, nor one another challenge holds; the window passes over what a challenge
+// holds for its life and keep and gives it again after.
 TEST_F(V7Challenge, IdentsAvoidTheWindowsAndEarlierChallenges)
 {
     std::set<int> drawn;
@@ -167,7 +202,7 @@ TEST_F(V7Challenge, IdentsAvoidTheWindowsAndEarlierChallenges)
         const int last = m_Ch.CurrentIdent();
         const std::vector<int> inFlight = {last, 33, 90};
         CChallengeV7::Idents ids{};
-        ASSERT_TRUE(m_Ch.Begin(m_There, m_Port, inFlight, Now(), ids));
+        ASSERT_TRUE(m_Ch.Begin(m_There, m_Port, K::kindFresh, inFlight, Now(), ids));
         EXPECT_NE(ids[0], ids[1]);
         for (int id : ids)
         {
@@ -190,20 +225,21 @@ TEST_F(V7Challenge, IdentsAvoidTheWindowsAndEarlierChallenges)
             ASSERT_NE(next, ids[1]);
         }
         CChallengeV7::Idents again{};
-        m_Clock.Advance(CChallengeV7::s_Life);
-        ASSERT_TRUE(m_Ch.Free(Now()));
-        ASSERT_TRUE(m_Ch.Begin(m_There, m_Port, {}, Now(), again));
+        m_Clock.Advance(2 * CChallengeV7::s_Life);
+        ASSERT_TRUE(m_Ch.Free(m_There, m_Port, K::kindFresh, Now()));
+        ASSERT_TRUE(m_Ch.Begin(m_There, m_Port, K::kindFresh, {}, Now(), again));
         for (int id : again)
         {
             EXPECT_NE(id, ids[0]);
             EXPECT_NE(id, ids[1]);
         }
-        m_Ch.Proven();
+        ASSERT_TRUE(Prove(m_There, m_Port, again));
         m_Clock.Advance(CChallengeV7::s_Keep);
     }
     // Drawn from the whole range, not a few values.
     EXPECT_GT(drawn.size(), 60u);
     // After their keep the window gives every ident again, in order.
+    m_Clock.Advance(CChallengeV7::s_Life + CChallengeV7::s_Keep);
     std::vector<int> given;
     for (int i = 0; i < 127; ++i)
         given.push_back(m_Ch.NextIdent());
@@ -212,19 +248,73 @@ TEST_F(V7Challenge, IdentsAvoidTheWindowsAndEarlierChallenges)
         EXPECT_EQ(given[static_cast<size_t>(i)], i + 1);
 }
 
+// A relay's link to a tool speaks for the unit, in the unit's run of idents: a challenge
+// never takes an ident the unit gives next (the tool would take the unit's packet under it
+// for a repeat of the challenge's and never handle it), also while the link's own window
+// gave nothing and round the end of the range; and once the relay carried the unit's
+// packet of a challenge's ident, the tool's acknowledgement of it is the unit's.
+TEST_F(V7Challenge, ARelaysChallengesPassOverTheIdentsTheUnitGivesNext)
+{
+    for (const int unit : {1, 14, 21, 90, 120, 127})
+    {
+        SCOPED_TRACE("the unit's latest ident " + std::to_string(unit));
+        CChallengeV7 ch;
+        ch.SetSource([this] { return static_cast<std::uint32_t>(m_Draw()); });
+        ch.SourceGave(unit);
+        std::set<int> drawn;
+        for (int round = 0; round < 100; ++round)
+        {
+            CChallengeV7::Idents ids{};
+            ASSERT_TRUE(ch.Begin(m_There, m_Port + round, K::kindProven, {}, Now(), ids, nullptr, nullptr, true));
+            for (int id : ids)
+            {
+                const int ahead = (id - unit + 127) % 127;
+                const int behind = (unit - id + 127) % 127;
+                EXPECT_GT(ahead, CChallengeV7::s_SourceAhead) << "drawn " << id;
+                EXPECT_GE(behind, CChallengeV7::s_Behind) << "drawn " << id;
+                drawn.insert(id);
+            }
+            m_Clock.Advance(CChallengeV7::s_Life + CChallengeV7::s_Keep);
+        }
+        EXPECT_GT(drawn.size(), 40u);
+    }
+
+    CChallengeV7 ch;
+    ch.SetSource([this] { return static_cast<std::uint32_t>(m_Draw()); });
+    ch.SourceGave(14);
+    CChallengeV7::Idents ids{};
+    ASSERT_TRUE(ch.Begin(m_There, m_Port, K::kindFresh, {}, Now(), ids));
+    EXPECT_TRUE(ch.Asked(m_There, m_Port, ids[0], Now()));
+    EXPECT_TRUE(ch.Asked(m_There, m_Port, ids[1], Now()));
+    ch.Carried(ids[0]);
+    EXPECT_FALSE(ch.Asked(m_There, m_Port, ids[0], Now()));
+    EXPECT_TRUE(ch.Asked(m_There, m_Port, ids[1], Now()));
+    // Carrying moved the unit's run on: the next challenge passes over what follows it.
+    m_Clock.Advance(CChallengeV7::s_Life + 1);
+    CChallengeV7::Idents next{};
+    ASSERT_TRUE(ch.Begin(m_There, m_Port + 1, K::kindFresh, {}, Now(), next));
+    for (int id : next)
+        EXPECT_GT((id - ids[0] + 127) % 127, CChallengeV7::s_SourceAhead) << "drawn " << id;
+}
+
 // The proof: each packet's acknowledgement from where it was sent, within the challenge's
-// life; an acknowledgement of anything not ours ends it and the next waits twice as long,
-// up to the longest wait; a whole proof lets the next come at once.
-TEST_F(V7Challenge, ProofPartsWrongAcknowledgementsAndWaits)
+// life, counted only once acknowledged (reading what an acknowledgement would be changes
+// nothing); an acknowledgement of anything not sent there ends that challenge's chance and
+// its sender's next waits twice as long, up to the longest wait, while other senders are
+// challenged as before; a whole proof lets the next come at once.
+TEST_F(V7Challenge, ProofPartsWrongAcknowledgementsAndWaitsPerSender)
 {
     Give(40);
+    const in6_addr elsewhere = IP6FromStr("127.0.0.2");
     CChallengeV7::Idents ids{};
-    ASSERT_TRUE(m_Ch.Free(Now()));
-    ASSERT_TRUE(m_Ch.Begin(m_There, m_Port, {7}, Now(), ids));
-    EXPECT_FALSE(m_Ch.Free(Now())) << "one challenge at a time";
+    ASSERT_TRUE(m_Ch.Free(m_There, m_Port, K::kindFresh, Now()));
+    ASSERT_TRUE(m_Ch.Begin(m_There, m_Port, K::kindFresh, {7}, Now(), ids));
+    EXPECT_FALSE(m_Ch.Free(m_There, m_Port, K::kindCopy, Now())) << "one challenge at a time per sender";
+    EXPECT_FALSE(m_Ch.Free(elsewhere, m_Port, K::kindFresh, Now())) << "its kind began one this second";
+    EXPECT_TRUE(m_Ch.Free(elsewhere, m_Port, K::kindCopy, Now())) << "another kind may, beside it";
     EXPECT_TRUE(m_Ch.WaitsFor(m_There, m_Port, Now()));
     EXPECT_FALSE(m_Ch.WaitsFor(m_There, m_Port + 1, Now()));
-    EXPECT_FALSE(m_Ch.WaitsFor(IP6FromStr("127.0.0.2"), m_Port, Now()));
+    EXPECT_FALSE(m_Ch.WaitsFor(elsewhere, m_Port, Now()));
 
     struct Ack
     {
@@ -233,61 +323,215 @@ TEST_F(V7Challenge, ProofPartsWrongAcknowledgementsAndWaits)
         int port;
         int repl;
         bool inFlight;
+        bool taken;  // acknowledged in a step that takes it
         F::typProof proof;
     };
     const Ack acks[] = {
-        {"its first packet, from another port", m_There, m_Port + 1, ids[0], false, F::proofNone},
-        {"its first packet, from another host", IP6FromStr("127.0.0.2"), m_Port, ids[0], false, F::proofNone},
-        {"no acknowledgement at all", m_There, m_Port, 0, false, F::proofNone},
-        {"a packet of the window in flight", m_There, m_Port, 7, true, F::proofNone},
-        {"its first packet", m_There, m_Port, ids[0], false, F::proofPart},
-        {"its first packet again", m_There, m_Port, ids[0], false, F::proofPart},
-        {"its second packet", m_There, m_Port, ids[1], false, F::proofWhole},
+        {"its first packet, from another port", m_There, m_Port + 1, ids[0], false, true, F::proofNone},
+        {"its first packet, from another host", elsewhere, m_Port, ids[0], false, true, F::proofNone},
+        {"no acknowledgement at all", m_There, m_Port, 0, false, true, F::proofNone},
+        {"a packet of the window in flight", m_There, m_Port, 7, true, true, F::proofNone},
+        {"its second packet, only read", m_There, m_Port, ids[1], false, false, F::proofPart},
+        {"its first packet, read again: the second was never taken", m_There, m_Port, ids[0], false, true,
+         F::proofPart},
+        {"its first packet again", m_There, m_Port, ids[0], false, true, F::proofPart},
+        {"its second packet", m_There, m_Port, ids[1], false, true, F::proofWhole},
     };
     for (const Ack& a : acks)
+    {
         EXPECT_EQ(m_Ch.Proof(a.from, a.port, a.repl, a.inFlight, Now()), a.proof) << a.what;
-    m_Ch.Proven();
-    EXPECT_TRUE(m_Ch.Free(Now())) << "proven: the next may come at once";
+        if (a.taken && !a.inFlight)
+            m_Ch.Acknowledge(a.from, a.port, a.repl, Now());
+    }
+    CPackV7 start;
+    CKeySys key;
+    m_Ch.Proven(m_There, m_Port, Now(), start, key);
+    m_Clock.Advance(1);
+    EXPECT_TRUE(m_Ch.Free(m_There, m_Port, K::kindFresh, Now())) << "proven: the next may come at once";
     EXPECT_FALSE(m_Ch.WaitsFor(m_There, m_Port, Now()));
 
-    // Unanswered, a challenge ends with its life and the next may come.
-    ASSERT_TRUE(m_Ch.Begin(m_There, m_Port, {}, Now(), ids));
+    // Unanswered, a challenge ends with its life, and that sender's next waits longer; its
+    // kind does not (copies and lost answers are no guesses).
+    time_t began = Now();
+    ASSERT_TRUE(m_Ch.Begin(m_There, m_Port, K::kindFresh, {}, began, ids));
     m_Clock.Advance(CChallengeV7::s_Life - 1);
-    EXPECT_FALSE(m_Ch.Free(Now()));
+    EXPECT_FALSE(m_Ch.Free(m_There, m_Port, K::kindFresh, Now()));
     m_Clock.Advance(1);
     EXPECT_EQ(m_Ch.Proof(m_There, m_Port, ids[0], false, Now()), F::proofNone) << "too late";
-    EXPECT_TRUE(m_Ch.Free(Now()));
+    EXPECT_FALSE(m_Ch.Free(m_There, m_Port, K::kindFresh, Now()));
+    EXPECT_TRUE(m_Ch.Free(elsewhere, m_Port, K::kindFresh, Now()));
+    m_Clock.m_Now = began + 2 * CChallengeV7::s_Life;
+    EXPECT_TRUE(m_Ch.Free(m_There, m_Port, K::kindFresh, Now()));
 
-    // Wrong acknowledgements: each ends its challenge, the waits double to the longest.
+    // Wrong acknowledgements from a copier: each ends its challenge's chance, that sender's
+    // and that kind's waits double to the longest; a bystander of another kind challenged
+    // beside it each time is never held by them.
     const CChallengeV7::Idents held = ids;
     int wait = CChallengeV7::s_Life;
     for (int wrong = 1; wrong <= 8; ++wrong)
     {
         SCOPED_TRACE("wrong acknowledgement " + std::to_string(wrong));
-        ASSERT_TRUE(m_Ch.Free(Now()));
-        const time_t began = Now();
-        ASSERT_TRUE(m_Ch.Begin(m_There, m_Port, {}, began, ids));
-        // An earlier challenge's ident, acknowledged late, is ours: not wrong.
+        ASSERT_TRUE(m_Ch.Free(m_There, m_Port, K::kindCopy, Now()));
+        began = Now();
+        ASSERT_TRUE(m_Ch.Begin(m_There, m_Port, K::kindCopy, {}, began, ids));
+        // Its earlier challenge's ident, acknowledged late, is ours: not wrong.
         if (wrong == 1)
         {
             EXPECT_EQ(m_Ch.Proof(m_There, m_Port, held[0], false, Now()), F::proofNone);
         }
-        const int other = m_Ch.CurrentIdent() % 127 + 1;  // the window's next: never drawn, never held
-        ASSERT_EQ(m_Ch.Proof(m_There, m_Port, other, false, Now()), F::proofWrong);
-        m_Ch.Failed(Now());
+        ASSERT_EQ(m_Ch.Proof(m_There, m_Port, Never(), false, Now()), F::proofWrong);
+        m_Ch.Failed(m_There, m_Port, Now());
         EXPECT_EQ(m_Ch.Proof(m_There, m_Port, ids[0], false, Now()), F::proofNone) << "it has ended";
+        EXPECT_EQ(m_Ch.Acknowledge(m_There, m_Port, ids[0], Now()), F::proofNone) << "the right guess too late";
+        CChallengeV7::Idents theirs{};
+        ASSERT_TRUE(m_Ch.Begin(elsewhere, m_Port + wrong, K::kindFresh, {}, Now(), theirs)) << "the bystander's";
+        ASSERT_TRUE(Prove(elsewhere, m_Port + wrong, theirs));
         wait = std::min(wait * 2, CChallengeV7::s_MaxWait);
         m_Clock.m_Now = began + wait - 1;
-        EXPECT_FALSE(m_Ch.Free(Now()));
+        EXPECT_FALSE(m_Ch.Free(m_There, m_Port, K::kindCopy, Now()));
+        EXPECT_FALSE(m_Ch.Free(m_There, m_Port + 5000, K::kindCopy, Now())) << "the kind waits too";
         m_Clock.m_Now = began + wait;
     }
     EXPECT_EQ(wait, CChallengeV7::s_MaxWait);
-    // A whole proof ends the waits.
-    ASSERT_TRUE(m_Ch.Begin(m_There, m_Port, {}, Now(), ids));
-    EXPECT_EQ(m_Ch.Proof(m_There, m_Port, ids[1], false, Now()), F::proofPart);
-    EXPECT_EQ(m_Ch.Proof(m_There, m_Port, ids[0], false, Now()), F::proofWhole);
-    m_Ch.Proven();
-    ASSERT_TRUE(m_Ch.Begin(m_There, m_Port, {}, Now(), ids));
-    m_Clock.Advance(CChallengeV7::s_Life);
-    EXPECT_TRUE(m_Ch.Free(Now()));
+    // A whole proof ends the waits, of the sender and of its kind.
+    ASSERT_TRUE(m_Ch.Begin(m_There, m_Port, K::kindCopy, {}, Now(), ids));
+    EXPECT_EQ(m_Ch.Acknowledge(m_There, m_Port, ids[1], Now()), F::proofPart);
+    EXPECT_EQ(m_Ch.Acknowledge(m_There, m_Port, ids[0], Now()), F::proofWhole);
+    m_Ch.Proven(m_There, m_Port, Now(), start, key);
+    m_Clock.Advance(1);
+    EXPECT_TRUE(m_Ch.Free(m_There, m_Port, K::kindCopy, Now()));
+    EXPECT_TRUE(m_Ch.Free(m_There, m_Port + 5000, K::kindCopy, Now()));
+
+    // At a place where the peer was proven, only that sender waits, never longer than the
+    // short cap: a spoofer there holds the unit at most that long after it stops.
+    for (int wrong = 0; wrong < 10; ++wrong)
+    {
+        m_Clock.Advance(CChallengeV7::s_ProvenMaxWait);
+        ASSERT_TRUE(m_Ch.Begin(m_There, m_Port + 9, K::kindProven, {}, Now(), ids)) << wrong;
+        m_Ch.Failed(m_There, m_Port + 9, Now());
+        EXPECT_TRUE(m_Ch.Free(m_There, m_Port + 10, K::kindProven, Now() + 1));
+    }
+    EXPECT_FALSE(m_Ch.Free(m_There, m_Port + 9, K::kindProven, Now() + CChallengeV7::s_ProvenMaxWait - 1));
+    EXPECT_TRUE(m_Ch.Free(m_There, m_Port + 9, K::kindProven, Now() + CChallengeV7::s_ProvenMaxWait));
+}
+
+// Many sockets guessing: each challenge draws its own idents (those live at once never
+// share one), a wrong acknowledgement never frees its room early, and a kind that failed
+// begins one challenge per wait: in an hour of 3,000 sockets sending copies and guessing
+// the acknowledgements (from every port, every second) nobody moves anything, each kind
+// gave at most the stated number of chances, and the link sent at most its cap a second.
+TEST_F(V7Challenge, ManySocketsGuessingGetFewChancesAndNoneTakesTheLink)
+{
+    Give(50);
+    const in6_addr copier = IP6FromStr("127.0.0.9");
+    int begun[K::s_Kinds] = {};
+    int perSecondMax = 0;
+    int proofs = 0;
+    std::mt19937 guess(7);
+    for (int second = 0; second < 3600; ++second)
+    {
+        int thisSecond = 0;
+        std::vector<int> live;
+        for (int socket = 0; socket < 3000; ++socket)
+        {
+            const int port = 20000 + (second * 7 + socket) % 3000;
+            for (const K::typKind kind : {K::kindFresh, K::kindCopy})
+            {
+                CChallengeV7::Idents ids{};
+                if (!m_Ch.Free(copier, port, kind, Now()))
+                    continue;
+                ASSERT_TRUE(m_Ch.Begin(copier, port, kind, {}, Now(), ids));
+                ++begun[kind];
+                ++thisSecond;
+                for (int id : ids)
+                {
+                    EXPECT_EQ(std::count(live.begin(), live.end(), id), 0) << "shared with a live challenge";
+                    live.push_back(id);
+                }
+                // Two guesses out of what could have been drawn: right ones would prove.
+                const int a = 1 + static_cast<int>(guess() % 127);
+                const int b = 1 + static_cast<int>(guess() % 127);
+                const F::typProof first = m_Ch.Acknowledge(copier, port, a, Now());
+                if (first == F::proofWrong)
+                {
+                    m_Ch.Failed(copier, port, Now());
+                    continue;
+                }
+                const F::typProof second2 = m_Ch.Acknowledge(copier, port, b, Now());
+                if (second2 == F::proofWrong)
+                    m_Ch.Failed(copier, port, Now());
+                if (second2 == F::proofWhole)
+                    ++proofs;
+            }
+        }
+        perSecondMax = std::max(perSecondMax, thisSecond);
+        m_Clock.Advance(1);
+    }
+    // A kind that fails waits 10, 20, 40, 80, 160, then 320 s a challenge.
+    const int hourBound = K::s_PerKind + 6 + 3600 / K::s_MaxWait;
+    EXPECT_LE(begun[K::kindFresh], hourBound);
+    EXPECT_LE(begun[K::kindCopy], hourBound);
+    EXPECT_GE(begun[K::kindFresh], 3600 / K::s_MaxWait);
+    EXPECT_LE(perSecondMax, K::s_Kinds);
+    EXPECT_EQ(proofs, 0) << "with this seed no guess comes right";
+}
+
+// The rooms of each kind are bounded and a wrong acknowledgement keeps its room for its
+// life; copies of what the link took are known as such; the datagram that began a
+// challenge comes back with its proof.
+TEST_F(V7Challenge, RoomsPerKindCopiesAndTheDatagramThatBeganTheProof)
+{
+    Give(40);
+    const in6_addr copier = IP6FromStr("127.0.1.1");
+    // Wrong acknowledgements keep their rooms: four failed within a life fill the kind,
+    // whose rooms free only as their lives end; other kinds keep theirs.
+    for (int s = 0; s < CChallengeV7::s_PerKind; ++s)
+    {
+        CChallengeV7::Idents x{};
+        ASSERT_TRUE(m_Ch.Begin(copier, m_Port + s, K::kindProven, {}, Now(), x)) << s;
+        m_Ch.Failed(copier, m_Port + s, Now());
+        m_Clock.Advance(1);
+    }
+    EXPECT_FALSE(m_Ch.Free(copier, m_Port + 10, K::kindProven, Now())) << "the bound";
+    EXPECT_TRUE(m_Ch.Free(copier, m_Port + 10, K::kindFresh, Now()));
+    EXPECT_TRUE(m_Ch.Free(copier, m_Port + 10, K::kindCopy, Now()));
+    m_Clock.Advance(CChallengeV7::s_Life - CChallengeV7::s_PerKind);
+    EXPECT_TRUE(m_Ch.Free(copier, m_Port + 10, K::kindProven, Now())) << "the first one's life is over";
+
+    // Copies: a datagram the link took is known again by its bytes, whatever came since
+    // (up to s_Digests), and a place where the peer was proven comes first.
+    CPackV7 took(CIdentV7(1234, 0), CIdentV7(10000005, 0));
+    took.SetIdent(12);
+    CPackV7 other = took;
+    other.SetIdent(13);
+    EXPECT_EQ(m_Ch.KindOf(took, false), K::kindFresh);
+    m_Ch.Took(took);
+    for (int i = 0; i < K::s_Digests - 1; ++i)
+    {
+        CPackV7 filler(CIdentV7(1234, 0), CIdentV7(10000005, 0));
+        const unsigned char b[2] = {static_cast<unsigned char>(i), static_cast<unsigned char>(i >> 8)};
+        filler.SetData(10, b, 2);
+        m_Ch.Took(filler);
+    }
+    EXPECT_EQ(m_Ch.KindOf(took, false), K::kindCopy);
+    EXPECT_EQ(m_Ch.KindOf(took, true), K::kindProven);
+    EXPECT_EQ(m_Ch.KindOf(other, false), K::kindFresh);
+
+    // The datagram that asked for a challenge comes back with its proof, once.
+    CPackV7 began(CIdentV7(1234, 0), CIdentV7(10000005, 0));
+    began.SetIdent(77);
+    CKeySys key;
+    key.Set(L"00112233445566778899AABBCCDDEEFF");
+    m_Clock.Advance(CChallengeV7::s_MaxWait);
+    CChallengeV7::Idents x{};
+    ASSERT_TRUE(m_Ch.Begin(m_There, m_Port + 500, K::kindFresh, {}, Now(), x, &began, &key));
+    m_Clock.Advance(CChallengeV7::s_Life - 1);
+    m_Ch.Acknowledge(m_There, m_Port + 500, x[0], Now());
+    ASSERT_EQ(m_Ch.Acknowledge(m_There, m_Port + 500, x[1], Now()), F::proofWhole);
+    CPackV7 start;
+    CKeySys startKey;
+    ASSERT_TRUE(m_Ch.Proven(m_There, m_Port + 500, Now(), start, startKey));
+    EXPECT_EQ(start.Ident(), 77);
+    EXPECT_TRUE(startKey == key);
+    EXPECT_FALSE(m_Ch.Proven(m_There, m_Port + 500, Now(), start, startKey)) << "handled once";
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace v7test;
 
 namespace {
@@ -37,15 +39,20 @@ protected:
         p.SetData(10, d, n);
         return p;
     }
-    // Puts n tracked packets and waits until they are in flight.
+    // Puts n tracked packets and waits until they are in flight. A link given up challenges
+    // the places its unit was proven at, this peer among them: those requests, which carry
+    // another payload, are passed over.
     std::vector<int> Fill(int n)
     {
         std::vector<int> idents;
+        const CPackV7 mine = Data();
         for (int i = 0; i < n; ++i)
         {
             CPackV7 p = Data();
             EXPECT_TRUE(m_Link.Put(p));
             CPackV7 got = m_Peer.RecvPack(m_Recv.m_Key.Data());
+            while (got.IsValid() && std::memcmp(got.Payload(), mine.Payload(), 3) != 0)
+                got = m_Peer.RecvPack(m_Recv.m_Key.Data());
             EXPECT_TRUE(got.IsValid());
             idents.push_back(got.Ident());
         }

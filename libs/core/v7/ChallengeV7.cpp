@@ -16,7 +16,23 @@ int Step(int from, int d)
     return ((from - 1 + d) % kIdents + kIdents) % kIdents + 1;
 }
 
+bool Has(const CChallengeV7::Idents& idents, int ident)
+{
+    return std::find(idents.begin(), idents.end(), ident) != idents.end();
+}
+
 }  // namespace
+
+CChallengeV7::CChallengeV7()
+{
+    m_Digests.assign(s_Digests, 0);
+}
+
+void CChallengeV7::SetSource(std::function<std::uint32_t()> source)
+{
+    std::lock_guard lk(m_Mutex);
+    m_Source = std::move(source);
+}
 
 bool CChallengeV7::Reserved(int ident, time_t now) const
 {
@@ -43,28 +59,181 @@ int CChallengeV7::CurrentIdent()
     return m_Current;
 }
 
-int CChallengeV7::Wait() const
+std::uint64_t CChallengeV7::Digest(const CPackV7& pack)
 {
-    return std::min(s_Life << std::min(m_Wrong, 6), s_MaxWait);
+    // FNV-1a over the decoded packet as it came: a copy is the same bytes.
+    std::uint64_t h = 1469598103934665603ull;
+    const int n = std::min(pack.Len() + 2, static_cast<int>(CPackV7::s_MaxPack));
+    for (int i = 0; i < n; ++i)
+    {
+        h ^= pack.Data()[i];
+        h *= 1099511628211ull;
+    }
+    return h == 0 ? 1 : h;
 }
 
-bool CChallengeV7::Free(time_t now)
+void CChallengeV7::Took(const CPackV7& pack)
+{
+    const std::uint64_t d = Digest(pack);
+    std::lock_guard lk(m_Mutex);
+    if (std::find(m_Digests.begin(), m_Digests.end(), d) != m_Digests.end())
+        return;
+    m_Digests[m_DigestNext] = d;
+    m_DigestNext = (m_DigestNext + 1) % m_Digests.size();
+}
+
+CChallengeV7::typKind CChallengeV7::KindOf(const CPackV7& pack, bool provenPlace)
+{
+    if (provenPlace)
+        return kindProven;
+    const std::uint64_t d = Digest(pack);
+    std::lock_guard lk(m_Mutex);
+    return std::find(m_Digests.begin(), m_Digests.end(), d) != m_Digests.end() ? kindCopy : kindFresh;
+}
+
+int CChallengeV7::Wait(int misses, typKind kind)
+{
+    const int wait = std::min(s_Life << std::min(misses, 6), s_MaxWait);
+    return kind == kindProven ? std::min(wait, s_ProvenMaxWait) : wait;
+}
+
+CChallengeV7::Live* CChallengeV7::Find(const in6_addr& addr, int port, time_t now)
+{
+    for (Live& c : m_Live)
+        if (c.used && !c.proven && now - c.began < s_Life && c.port == port && isEqIPv6(c.addr, addr))
+            return &c;
+    return nullptr;
+}
+
+const CChallengeV7::Live* CChallengeV7::FindLive(const in6_addr& addr, int port, time_t now) const
+{
+    for (const Live& c : m_Live)
+        if (c.used && !c.proven && !c.failed && now - c.began < s_Life && c.port == port && isEqIPv6(c.addr, addr))
+            return &c;
+    return nullptr;
+}
+
+CChallengeV7::Sender* CChallengeV7::FindSender(const in6_addr& addr, int port, typKind kind)
+{
+    for (Sender& s : m_Senders)
+        if (s.used && s.kind == kind && s.port == port && isEqIPv6(s.addr, addr))
+            return &s;
+    return nullptr;
+}
+
+const CChallengeV7::Sender* CChallengeV7::FindSender(const in6_addr& addr, int port, typKind kind) const
+{
+    for (const Sender& s : m_Senders)
+        if (s.used && s.kind == kind && s.port == port && isEqIPv6(s.addr, addr))
+            return &s;
+    return nullptr;
+}
+
+CChallengeV7::Sender& CChallengeV7::PlaceSender(const in6_addr& addr, int port, typKind kind, time_t now)
+{
+    if (Sender* s = FindSender(addr, port, kind))
+        return *s;
+    // A free place, or else the one whose wait is over and which was heard from longest
+    // ago; failing that, the one heard from longest ago (its wait is forgotten: the kind's
+    // wait still bounds what a guesser with many senders can try).
+    Sender* place = nullptr;
+    for (Sender& s : m_Senders)
+    {
+        if (!s.used)
+        {
+            place = &s;
+            break;
+        }
+        const bool over = s.until <= now;
+        const bool placeOver = place && place->until <= now;
+        if (!place || (over && !placeOver) || (over == placeOver && s.seen < place->seen))
+            place = &s;
+    }
+    *place = Sender{};
+    place->used = true;
+    place->addr = addr;
+    place->port = port;
+    place->kind = kind;
+    place->seen = now;
+    return *place;
+}
+
+int CChallengeV7::LiveCount(typKind kind, time_t now) const
+{
+    return static_cast<int>(std::count_if(m_Live.begin(), m_Live.end(), [&](const Live& c) {
+        return c.used && !c.proven && c.kind == kind && now - c.began < s_Life;
+    }));
+}
+
+bool CChallengeV7::MayBegin(const in6_addr& to, int port, typKind kind, time_t now, bool probe) const
+{
+    for (const Live& c : m_Live)
+        if (c.used && !c.proven && now - c.began < s_Life && c.port == port && isEqIPv6(c.addr, to))
+            return false;
+    const Sender* s = FindSender(to, port, kind);
+    if (s && now < s->until)
+        return false;
+    const Kind& k = m_Kinds[kind];
+    if (kind != kindProven && now < k.until)
+        return false;
+    // Unasked probes go at their own pace (a few places, each once per several seconds).
+    return (probe || k.begun != now) && LiveCount(kind, now) < s_PerKind;
+}
+
+bool CChallengeV7::Free(const in6_addr& to, int port, typKind kind, time_t now)
 {
     std::lock_guard lk(m_Mutex);
-    if (m_Waiting && now - m_Began >= s_Life)
-        m_Waiting = false;
-    return !m_Waiting && now >= m_Until;
+    return MayBegin(to, port, kind, now, false);
 }
 
 bool CChallengeV7::WaitsFor(const in6_addr& addr, int port, time_t now)
 {
     std::lock_guard lk(m_Mutex);
-    return m_Waiting && now - m_Began < s_Life && port == m_Port && isEqIPv6(addr, m_To);
+    return FindLive(addr, port, now) != nullptr;
 }
 
-bool CChallengeV7::Begin(const in6_addr& to, int port, const std::vector<int>& inFlight, time_t now, Idents& idents)
+bool CChallengeV7::Asked(const in6_addr& from, int port, int ident, time_t now)
 {
     std::lock_guard lk(m_Mutex);
+    for (const Live& c : m_Live)
+    {
+        if (!c.used || now - c.began >= s_Life || c.port != port || !isEqIPv6(c.addr, from))
+            continue;
+        for (int k = 0; k < s_Idents; ++k)
+            if (c.idents[k] == ident && !c.carried[k])
+                return true;
+    }
+    return false;
+}
+
+void CChallengeV7::SourceGave(int ident)
+{
+    if (ident < 1 || ident > kIdents)
+        return;
+    std::lock_guard lk(m_Mutex);
+    m_SourceIdent = ident;
+}
+
+void CChallengeV7::Carried(int ident)
+{
+    if (ident < 1 || ident > kIdents)
+        return;
+    SourceGave(ident);
+    std::lock_guard lk(m_Mutex);
+    for (Live& c : m_Live)
+        for (int k = 0; k < s_Idents; ++k)
+            if (c.used && c.idents[k] == ident)
+                c.carried[k] = true;
+}
+
+time_t CChallengeV7::KindUntil(typKind kind)
+{
+    std::lock_guard lk(m_Mutex);
+    return m_Kinds[kind].until;
+}
+
+bool CChallengeV7::Draw(const std::vector<int>& inFlight, time_t now, Idents& idents)
+{
     std::vector<int> free;
     free.reserve(kIdents);
     for (int i = 1; i <= kIdents; ++i)
@@ -75,74 +244,187 @@ bool CChallengeV7::Begin(const in6_addr& to, int port, const std::vector<int>& i
             continue;
         if (m_Current == 0 && i <= s_Ahead)
             continue;
+        if (m_SourceIdent != 0 && ((m_SourceIdent - i + kIdents) % kIdents < s_Behind ||
+                                   (i - m_SourceIdent + kIdents) % kIdents <= s_SourceAhead))
+            continue;
         if (Reserved(i, now) || std::find(inFlight.begin(), inFlight.end(), i) != inFlight.end())
             continue;
         free.push_back(i);
     }
     if (static_cast<int>(free.size()) < s_Idents)
         return false;
-    std::random_device rd;
+    if (!m_Source)
+    {
+        auto device = std::make_shared<std::random_device>();
+        m_Source = [device] { return static_cast<std::uint32_t>((*device)()); };
+    }
     for (int k = 0; k < s_Idents; ++k)
     {
-        std::uniform_int_distribution<std::size_t> pick(0, free.size() - 1);
-        const std::size_t at = pick(rd);
+        // Each draw on its own: nothing of one challenge's idents follows from another's.
+        const std::size_t at = static_cast<std::size_t>(m_Source() % free.size());
         idents[k] = free[at];
         free.erase(free.begin() + static_cast<std::ptrdiff_t>(at));
-        // Held in the place of an expired ident, or else of the one held longest.
+        // Held in the place of an expired ident, or else of the one held longest (at most
+        // s_Live challenges live, and the table holds twice their idents).
         auto slot = std::min_element(m_Held.begin(), m_Held.end(),
                                      [](const Held& a, const Held& b) { return a.until < b.until; });
-        *slot = Held{idents[k], now + s_Keep};
+        *slot = Held{idents[k], now + s_Life + s_Keep};
     }
-    m_Waiting = true;
-    m_To = to;
-    m_Port = port;
-    m_Idents = idents;
-    m_Acked.fill(false);
-    m_Began = now;
-    m_Until = now + Wait();
     return true;
+}
+
+bool CChallengeV7::Begin(const in6_addr& to, int port, typKind kind, const std::vector<int>& inFlight, time_t now,
+                         Idents& idents, const CPackV7* start, const CKeySys* key, bool probe)
+{
+    std::lock_guard lk(m_Mutex);
+    if (!MayBegin(to, port, kind, now, probe))
+        return false;
+    Idents drawn{};
+    if (!Draw(inFlight, now, drawn))
+        return false;
+    // The room of a challenge whose life is over (at most s_PerKind of each kind live).
+    auto room = std::find_if(m_Live.begin(), m_Live.end(),
+                             [&](const Live& c) { return !c.used || c.proven || now - c.began >= s_Life; });
+    if (room == m_Live.end())
+        return false;
+    Live& c = *room;
+    c = Live{};
+    c.used = true;
+    c.addr = to;
+    c.port = port;
+    c.kind = kind;
+    c.probe = probe;
+    c.idents = drawn;
+    c.began = now;
+    if (start)
+    {
+        c.start = std::make_unique<CPackV7>(*start);
+        c.key = key ? *key : CKeySys();
+    }
+    Sender& s = PlaceSender(to, port, kind, now);
+    s.earlier = s.last;
+    s.last = drawn;
+    s.seen = now;
+    // Counted as missed until its proof comes (an unasked probe is no one's miss).
+    if (!probe)
+    {
+        if (s.misses < 6)
+            ++s.misses;
+        s.until = std::max(s.until, now + Wait(s.misses, kind));
+    }
+    else
+        s.until = std::max(s.until, now + s_Life);
+    Kind& k = m_Kinds[kind];
+    if (k.misses > 0 && now - k.failedAt >= s_Forget)
+        k.misses = 0;
+    if (!probe)
+        k.begun = now;
+    // A kind that failed begins one challenge per wait.
+    if (kind != kindProven && k.misses > 0)
+        k.until = std::max(k.until, now + Wait(k.misses, kind));
+    idents = drawn;
+    return true;
+}
+
+CV7LinkFacts::typProof CChallengeV7::Classify(const Live* c, int repl, bool inFlight, time_t now) const
+{
+    if (!c || repl == 0)
+        return CV7LinkFacts::proofNone;
+    for (int k = 0; k < s_Idents; ++k)
+        if (c->idents[k] == repl)
+        {
+            for (int j = 0; j < s_Idents; ++j)
+                if (j != k && !c->acked[j])
+                    return CV7LinkFacts::proofPart;
+            return CV7LinkFacts::proofWhole;
+        }
+    // The window's packets and what was sent there before are ours: late, not wrong. An
+    // ident held for another challenge was never sent here: wrong.
+    if (inFlight)
+        return CV7LinkFacts::proofNone;
+    for (const Sender& s : m_Senders)
+        if (s.used && s.port == c->port && isEqIPv6(s.addr, c->addr) && (Has(s.last, repl) || Has(s.earlier, repl)) &&
+            Reserved(repl, now))
+            return CV7LinkFacts::proofNone;
+    return CV7LinkFacts::proofWrong;
 }
 
 CV7LinkFacts::typProof CChallengeV7::Proof(const in6_addr& from, int port, int repl, bool inFlight, time_t now)
 {
     std::lock_guard lk(m_Mutex);
-    if (!m_Waiting || now - m_Began >= s_Life || port != m_Port || !isEqIPv6(from, m_To) || repl == 0)
-        return CV7LinkFacts::proofNone;
-    for (int k = 0; k < s_Idents; ++k)
-        if (m_Idents[k] == repl)
-        {
-            m_Acked[k] = true;
-            const bool whole = std::all_of(m_Acked.begin(), m_Acked.end(), [](bool a) { return a; });
-            return whole ? CV7LinkFacts::proofWhole : CV7LinkFacts::proofPart;
-        }
-    // The window's packets and those of earlier challenges are ours: late, not wrong.
-    if (inFlight || Reserved(repl, now))
-        return CV7LinkFacts::proofNone;
-    return CV7LinkFacts::proofWrong;
+    return Classify(FindLive(from, port, now), repl, inFlight, now);
 }
 
-void CChallengeV7::Proven()
+CV7LinkFacts::typProof CChallengeV7::Acknowledge(const in6_addr& from, int port, int repl, time_t now)
 {
     std::lock_guard lk(m_Mutex);
-    m_Waiting = false;
-    m_Wrong = 0;
-    m_Until = 0;
+    Live* c = Find(from, port, now);
+    if (c && c->failed)
+        c = nullptr;
+    const CV7LinkFacts::typProof proof = Classify(c, repl, false, now);
+    if (proof == CV7LinkFacts::proofPart || proof == CV7LinkFacts::proofWhole)
+        for (int k = 0; k < s_Idents; ++k)
+            if (c->idents[k] == repl)
+                c->acked[k] = true;
+    return proof;
 }
 
-void CChallengeV7::Failed(time_t now)
+bool CChallengeV7::Proven(const in6_addr& from, int port, time_t now, CPackV7& start, CKeySys& key)
 {
     std::lock_guard lk(m_Mutex);
-    m_Waiting = false;
-    if (m_Wrong < 6)
-        ++m_Wrong;
-    m_Until = std::max(m_Until, std::max(now, m_Began) + Wait());
+    Live* c = Find(from, port, now);
+    if (!c || c->failed)
+        return false;
+    const bool handle = c->start && now - c->began <= s_Horizon;
+    if (handle)
+    {
+        start = *c->start;
+        key = c->key;
+    }
+    if (Sender* s = FindSender(from, port, c->kind))
+    {
+        s->misses = 0;
+        s->until = 0;
+    }
+    Kind& k = m_Kinds[c->kind];
+    k.misses = 0;
+    k.until = 0;
+    // Its room is free again; its idents stay held for their keep (a late copy of the
+    // acknowledgement is never taken for a packet of the window), and for its life it is
+    // known what it asked (Asked).
+    c->proven = true;
+    c->start.reset();
+    return handle;
+}
+
+void CChallengeV7::Failed(const in6_addr& from, int port, time_t now)
+{
+    std::lock_guard lk(m_Mutex);
+    Live* c = Find(from, port, now);
+    if (!c || c->failed)
+        return;
+    c->failed = true;
+    c->start.reset();
+    if (Sender* s = FindSender(from, port, c->kind))
+        s->until = std::max(s->until, now + Wait(s->misses, c->kind));
+    if (c->kind == kindProven)
+        return;
+    Kind& k = m_Kinds[c->kind];
+    if (k.misses < 6)
+        ++k.misses;
+    k.failedAt = now;
+    k.until = std::max(k.until, now + Wait(k.misses, c->kind));
 }
 
 void CChallengeV7::Reset()
 {
     std::lock_guard lk(m_Mutex);
-    m_Waiting = false;
-    m_Wrong = 0;
-    m_Until = 0;
+    for (Live& c : m_Live)
+        c = Live{};
+    for (Sender& s : m_Senders)
+        s = Sender{};
+    m_Kinds.fill(Kind{});
     m_Held.fill(Held{0, 0});
+    m_Digests.assign(s_Digests, 0);
+    m_DigestNext = 0;
 }

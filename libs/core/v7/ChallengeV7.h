@@ -1,28 +1,55 @@
 #pragma once
-// The proof a V7 link asks of its peer before it sends anywhere new, or takes a given-up
-// peer back: s_Idents state requests asking for nothing, sent to where the peer claims to
-// be; the peer is there when it acknowledges each of them from there (a unit acknowledges
-// every packet it receives, with its answer or alone).
+// The proof a V7 link asks of a sender before it sends there, or takes a given-up peer
+// back: s_Idents state requests asking for nothing, sent to where the sender claims the
+// peer is; the peer is there when it acknowledges each of them from there (a unit
+// acknowledges every packet it receives, with its answer or alone).
 //
 // The only thing a unit gives back of a packet is its ident (7 bits), so the idents of a
-// challenge are drawn at random, each from those that are not in flight, that the window
-// gave out lately or will give out soon, so that whoever holds copies of every
-// acknowledgement the peer ever sent has to guess them: a wrong acknowledgement from the
-// challenged sender ends the challenge, and the link's next challenge waits twice as long
-// as the last (up to s_MaxWait) until a proof comes whole. A link has one challenge at a
-// time, waiting s_Life seconds for its proof. The window leaves a challenge's idents alone
-// for s_Keep seconds, so that a late acknowledgement of the challenge is never taken for
-// one of the window's packets, and the unit's memory of the idents it received (the last
-// ten, for a minute) has moved past them before the window gives them out.
+// challenge are drawn at random, each challenge its own, from those that are not in
+// flight, that the window gave out lately or will give out soon, and that no other
+// challenge holds: whoever holds copies of every acknowledgement the peer ever sent has to
+// guess them, and one challenge's guess tells nothing of another's. The window leaves a
+// challenge's idents alone for s_Life + s_Keep seconds, so that a late acknowledgement of
+// the challenge is never taken for one of the window's packets, and the unit's memory of
+// the idents it received (the last ten, for a minute) has moved past them before the
+// window gives them out.
+//
+// A guess is a wrong acknowledgement, so what a guesser can try is bounded by the wrong
+// acknowledgements a link lets pass. Senders fall in three kinds (typKind), each with its
+// own room and its own budget, so that nobody spends the genuine unit's:
+//   kindProven  a place (address and port) where the peer was proven this session, or the
+//               one the link was started with: that sender's own wait only, short and
+//               capped (s_ProvenMaxWait); a guess there would only take the link back to
+//               where the peer was.
+//   kindFresh   a sender whose datagram is new to the link (not among those it took this
+//               session, s_Digests of them remembered): a unit that moved sends these.
+//   kindCopy    a sender whose datagram is a copy of one the link already took.
+// Each kind has room for s_PerKind challenges at once and begins at most one a second (but
+// for the link's own probes of where its peer was proven, see CSendV7::ProbeProven). A
+// challenge keeps its room for its whole life whatever is acknowledged (a wrong
+// acknowledgement only ends its chance of proof), so the room is also the bound on guesses
+// in flight. Each wrong acknowledgement doubles the wait of its sender and (but for
+// kindProven) of its kind, up to s_MaxWait: once a kind has failed, it begins one challenge
+// per wait, until a whole proof in it, or s_Forget seconds without a failure. An unanswered
+// challenge doubles its sender's wait only (copies and a lossy path are not guesses).
+//
+// Reading what an acknowledgement would be (Proof), or whether a challenge may begin
+// (Free), changes nothing; only Begin, Acknowledge, Proven and Failed, called for a step
+// that takes them, do.
 //
 // Times are the V7 clock's (CV7Clock), in seconds.
 
+#include "v7/KeySys.h"
 #include "v7/LinkRuleV7.h"
+#include "v7/PackV7.h"
 
 #include <netinet/in.h>
 
 #include <array>
+#include <cstdint>
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -32,58 +59,163 @@ public:
     static constexpr int s_Idents = 2;
     static constexpr int s_Life = 5;
     static constexpr int s_MaxWait = 320;
+    static constexpr int s_ProvenMaxWait = 10;
+    static constexpr int s_Forget = 2 * s_MaxWait;
     static constexpr int s_Keep = 15;
     // Idents next to the window's last one that are never drawn: the last ones it gave
     // (the unit may still be answering them) and the next ones it will give.
     static constexpr int s_Behind = 10;
     static constexpr int s_Ahead = 20;
-    static constexpr int s_MaxReserved = 16;
+    // A relay's link to a tool speaks for the unit, whose packets it passes on under the
+    // unit's own idents, and the unit goes on through them passing over nothing. A tool
+    // takes a packet under an ident among the last ten it received (for a minute) as a
+    // repeat and never handles it: so the idents the unit gives next (SourceGave) are
+    // not drawn either, for enough packets to push a challenge's idents out of the tool's
+    // memory several times over.
+    static constexpr int s_SourceAhead = 40;
+    enum typKind
+    {
+        kindProven,
+        kindFresh,
+        kindCopy,
+    };
+    static constexpr int s_Kinds = 3;
+    // Challenges waiting for their proof at once, per kind and in all; senders whose waits
+    // are remembered; idents held for challenges (live or in their keep).
+    static constexpr int s_PerKind = 4;
+    static constexpr int s_Live = s_Kinds * s_PerKind;
+    static constexpr int s_Senders = 64;
+    static constexpr int s_MaxReserved = 2 * s_Idents * s_Live;
+    // Datagrams taken this session that are remembered to know copies by.
+    static constexpr int s_Digests = 512;
+    // A unit sends a report again for this long; the datagram that began a challenge is
+    // handled after the proof only if it is younger.
+    static constexpr int s_Horizon = 10;
 
     using Idents = std::array<int, s_Idents>;
+
+    CChallengeV7();
 
     // The window's next ident after `current`, 1 to 127 and round again, passing over the
     // idents a challenge holds; `current` becomes it.
     int NextIdent();
     int CurrentIdent();
 
-    // Whether a challenge may start now (none waits, and the wait after the last is over).
-    bool Free(time_t now);
+    // The datagram was taken by the link: a later copy of it is kindCopy.
+    void Took(const CPackV7& pack);
+    // The kind of a sender whose datagram is `pack`; `provenPlace`: the sender is at a
+    // place where the peer was proven.
+    typKind KindOf(const CPackV7& pack, bool provenPlace);
+
+    // Whether a challenge to this sender may start now: none waits for it, its wait and
+    // its kind's are over, and its kind has room and did not begin one this second.
+    bool Free(const in6_addr& to, int port, typKind kind, time_t now);
     // Whether a challenge sent to this address and port waits for its proof.
     bool WaitsFor(const in6_addr& addr, int port, time_t now);
-    // Starts a challenge to the address and port: draws its idents, none of them in
-    // `inFlight`. False (and nothing starts) when the idents to draw from run out.
-    bool Begin(const in6_addr& to, int port, const std::vector<int>& inFlight, time_t now, Idents& idents);
-    // What an acknowledgement `repl` from this address and port is to the challenge waiting
-    // there (an ident of the challenge is marked as acknowledged); `inFlight`: whether the
-    // window has a packet of that ident in flight (its acknowledgement proves nothing and
-    // is not wrong either).
+    // Starts a challenge to the address and port: its idents, none of them in `inFlight`.
+    // `start`: the datagram that asked for it (with the key that decoded it), kept to be
+    // handled once the proof comes. `probe`: sent unasked to where the peer was proven (an
+    // unanswered one does not lengthen the wait there). False (and nothing starts) when the
+    // sender may not be challenged now or the idents to draw from run out.
+    bool Begin(const in6_addr& to, int port, typKind kind, const std::vector<int>& inFlight, time_t now,
+               Idents& idents, const CPackV7* start = nullptr, const CKeySys* key = nullptr, bool probe = false);
+    // What an acknowledgement `repl` from this address and port would be to the challenge
+    // waiting there; nothing changes. `inFlight`: whether the window has a packet of that
+    // ident in flight (its acknowledgement proves nothing and is not wrong either).
     CV7LinkFacts::typProof Proof(const in6_addr& from, int port, int repl, bool inFlight, time_t now);
-    // The proof came whole: the challenge ends, and the next may come at once.
-    void Proven();
-    // A wrong acknowledgement: the challenge ends, and the next waits longer.
-    void Failed(time_t now);
-    // Forgets the challenge and its waits (a link that starts anew).
+    // Marks the acknowledgement as the challenge's; proofWhole when with it every packet of
+    // the challenge is acknowledged.
+    CV7LinkFacts::typProof Acknowledge(const in6_addr& from, int port, int repl, time_t now);
+    // The proof came whole from there: that sender's challenge and waits end, and its
+    // kind's. True when the datagram that began it is to be handled now (within
+    // s_Horizon): `start` and `key` are it.
+    bool Proven(const in6_addr& from, int port, time_t now, CPackV7& start, CKeySys& key);
+    // A wrong acknowledgement from there: that challenge can no longer be proven (it keeps
+    // its room for its life), and that sender's and its kind's next wait longer.
+    void Failed(const in6_addr& from, int port, time_t now);
+    // Forgets every challenge, wait and datagram taken (a link that starts anew).
     void Reset();
+    // The draw of the idents (tests give a seeded one); by default the system's random device.
+    void SetSource(std::function<std::uint32_t()> source);
+
+    // Whether `ident` is one of a challenge sent to there within its life (proven or not):
+    // an acknowledgement of it answers the link, not anyone the link carries packets for.
+    // Once the link carried a packet of that ident there (Carried), the acknowledgement is
+    // that packet's.
+    bool Asked(const in6_addr& from, int port, int ident, time_t now);
+    // The one this link's challenges speak for gave a packet under that ident (a relay's
+    // link to a tool speaks for the unit, and passes the unit's packets on as they are):
+    // the draw passes over the idents near the latest of them as it does over the window's.
+    void SourceGave(int ident);
+    // The link carried such a packet to its peer: SourceGave, and a challenge's ident that
+    // it was is no longer the challenge's to claim (Asked).
+    void Carried(int ident);
+    // For tests and diagnostics: the time before which a challenge of the kind may not begin.
+    time_t KindUntil(typKind kind);
 
 private:
-    bool Reserved(int ident, time_t now) const;
-    // Seconds the link's next challenge waits after the last one began.
-    int Wait() const;
-
-    std::mutex m_Mutex;
-    int m_Current = 0;  // the window's last ident
-    bool m_Waiting = false;
-    in6_addr m_To{};
-    int m_Port = 0;
-    Idents m_Idents{};
-    std::array<bool, s_Idents> m_Acked{};
-    time_t m_Began = 0;
-    time_t m_Until = 0;  // no challenge begins before
-    int m_Wrong = 0;     // wrong acknowledgements since the last whole proof
+    struct Live
+    {
+        bool used = false;
+        in6_addr addr{};
+        int port = 0;
+        typKind kind = kindFresh;
+        bool probe = false;
+        bool failed = false;  // a wrong acknowledgement came: it proves nothing more
+        bool proven = false;  // its proof came whole: its room is free
+        Idents idents{};
+        std::array<bool, s_Idents> acked{};
+        std::array<bool, s_Idents> carried{};  // a carried packet went there under it since
+        time_t began = 0;
+        // The datagram that asked for it, while it waits.
+        std::unique_ptr<CPackV7> start;
+        CKeySys key;
+    };
+    struct Sender
+    {
+        bool used = false;
+        in6_addr addr{};
+        int port = 0;
+        typKind kind = kindFresh;
+        Idents last{};     // of its latest challenge
+        Idents earlier{};  // of the one before: acknowledged late, not wrong
+        time_t until = 0;  // its next challenge not before
+        time_t seen = 0;
+        int misses = 0;  // wrong or unanswered challenges since its last whole proof
+    };
+    struct Kind
+    {
+        int misses = 0;  // wrong acknowledgements since its last whole proof
+        time_t until = 0;
+        time_t failedAt = 0;
+        time_t begun = -1;  // the second of its last challenge
+    };
     struct Held
     {
         int ident;
         time_t until;
     };
+    bool Reserved(int ident, time_t now) const;
+    Live* Find(const in6_addr& addr, int port, time_t now);
+    const Live* FindLive(const in6_addr& addr, int port, time_t now) const;
+    Sender* FindSender(const in6_addr& addr, int port, typKind kind);
+    const Sender* FindSender(const in6_addr& addr, int port, typKind kind) const;
+    Sender& PlaceSender(const in6_addr& addr, int port, typKind kind, time_t now);
+    int LiveCount(typKind kind, time_t now) const;
+    bool MayBegin(const in6_addr& to, int port, typKind kind, time_t now, bool probe) const;
+    bool Draw(const std::vector<int>& inFlight, time_t now, Idents& idents);
+    static int Wait(int misses, typKind kind);
+    CV7LinkFacts::typProof Classify(const Live* c, int repl, bool inFlight, time_t now) const;
+    static std::uint64_t Digest(const CPackV7& pack);
+
+    std::mutex m_Mutex;
+    int m_Current = 0;  // the window's last ident
+    int m_SourceIdent = 0;  // the latest ident the one the challenges speak for gave, 0: none
+    std::array<Live, s_Live> m_Live{};
+    std::array<Sender, s_Senders> m_Senders{};
+    std::array<Kind, s_Kinds> m_Kinds{};
     std::array<Held, s_MaxReserved> m_Held{};
+    std::vector<std::uint64_t> m_Digests;  // a ring of s_Digests
+    std::size_t m_DigestNext = 0;
+    std::function<std::uint32_t()> m_Source;
 };

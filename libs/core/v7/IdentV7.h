@@ -14,7 +14,7 @@
 class CIdentV7
 {
 public:
-    // Highest node number a checked setter accepts (0xFEFFFE).
+    // Highest node number a checked setter accepts (0xFEFEFE).
     static constexpr unsigned s_MaxNode = 16711422u;
     // Lift units are 1 .. s_MaxLU; program instances lie above s_ProgBase.
     static constexpr int s_MaxLU = 9999899;

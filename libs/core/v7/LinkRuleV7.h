@@ -27,12 +27,12 @@ public:
     bool toOwn = false;         // addressed to the program's own identifier
     bool fromLink = false;      // from where the link sends (the cloud server on a cloud link)
     bool fromLinkHost = false;  // from the link's address, whatever the port
-    bool fixedAddress = false;  // the link refuses other addresses
+    bool fixedAddress = false;  // the user fixed the link's address: it refuses other addresses
     bool cloud = false;         // the link goes through the cloud service: it never moves
     bool lost = false;          // the window gave the peer up
     typProof proof = proofNone;
     bool challenged = false;    // a challenge sent to this sender waits for its proof
-    bool mayChallenge = false;  // no challenge of the link waits, and the link's and the sender's waits are over
+    bool mayChallenge = false;  // none to this sender waits, its wait and its kind's are over, its kind has room
     bool damped = false;        // the link moved within the last seconds (s_ChangIPDamping)
 };
 

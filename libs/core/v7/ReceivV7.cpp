@@ -380,7 +380,7 @@ CV7LinkFacts CReceivV7::Facts(CSendV7& link, const CPackV7& pack, const in6_addr
     in6_addr addr{};
     int linkPort = 0;
     link.GetAddrLU(addr, linkPort);
-    f.toOwn = pack.Dst() == m_Ident;
+    f.toOwn = ForProgram(pack.Dst());
     f.fromLink = link.IsPeerAddress(from, port);
     f.fromLinkHost = link.m_Cloud ? f.fromLink : isEqIPv6(from, addr);
     f.fixedAddress = link.m_FixIP;
@@ -390,7 +390,7 @@ CV7LinkFacts CReceivV7::Facts(CSendV7& link, const CPackV7& pack, const in6_addr
     const int repl = pack.Repl();
     f.proof = challenge.Proof(from, port, repl, repl != 0 && link.Wind().IsInFlight(repl), now);
     f.challenged = challenge.WaitsFor(from, port, now);
-    f.mayChallenge = challenge.Free(now) && MayChallenge(from, port, now);
+    f.mayChallenge = challenge.Free(from, port, KindOf(link, pack, from, port), now) && MayChallenge(from, port, now);
     const time_t last = link.m_LastChangIP;
     f.damped = last != 0 && now - last <= s_ChangIPDamping;
     return f;
@@ -413,21 +413,36 @@ void CReceivV7::Act(typV7Step step, CSendV7& link, CPackV7& pack, const CKeySys&
         Take(link, pack, key, from, port);
         return;
     case stepMove:
-        Move(link, pack, from, port, now);
-        Take(link, pack, key, from, port);
-        return;
     case stepRevive:
-        link.Challenge().Proven();
-        link.SetLost(false);
-        t.Format(L"CReceivV7: device %ls acknowledged from %ls what was sent to it now: linked again", src.c_str(),
-                 peer.c_str());
-        BadPut(t.c_str(), false);
+    {
+        // The acknowledgement is the challenge's only in a step that takes the proof.
+        if (link.Challenge().Acknowledge(from, port, pack.Repl(), now) != CV7LinkFacts::proofWhole)
+            return;
+        CPackV7 start;
+        CKeySys startKey;
+        const bool handleStart = link.Challenge().Proven(from, port, now, start, startKey);
+        if (step == stepMove)
+            Move(link, pack, from, port, now);
+        else
+        {
+            link.SetLost(false);
+            link.NoteProven(from, port);
+            t.Format(L"CReceivV7: device %ls acknowledged from %ls what was sent to it now: linked again",
+                     src.c_str(), peer.c_str());
+            BadPut(t.c_str(), false);
+        }
+        // The datagram that asked for the proof came first, and the unit may never send it again.
+        if (handleStart)
+            Take(link, start, startKey, from, port);
         Take(link, pack, key, from, port);
         return;
+    }
     case stepChallenge:
-        Challenge(link, pack, from, port, now);
+        Challenge(link, pack, key, from, port, now);
         return;
     case stepProving:
+        link.Challenge().Acknowledge(from, port, pack.Repl(), now);
+        [[fallthrough]];
     case stepHold:
         t.Format(L"CReceivV7: packet of device %ls from %ls not taken: the device is to acknowledge there what the "
                  L"link sent there first; it stays at %ls|%u",
@@ -435,7 +450,7 @@ void CReceivV7::Act(typV7Step step, CSendV7& link, CPackV7& pack, const CKeySys&
         NotTaken(link, pack, from, port, s_ProvingReason, t);
         return;
     case stepWrong:
-        link.Challenge().Failed(now);
+        link.Challenge().Failed(from, port, now);
         t.Format(L"CReceivV7: device %ls at %ls acknowledges what was never sent there: not the device; it stays at "
                  L"%ls|%u",
                  src.c_str(), peer.c_str(), linkIP.c_str(), linkPortU);
@@ -463,8 +478,16 @@ void CReceivV7::Act(typV7Step step, CSendV7& link, CPackV7& pack, const CKeySys&
     }
 }
 
+CChallengeV7::typKind CReceivV7::KindOf(CSendV7& link, const CPackV7& pack, const in6_addr& from, int port)
+{
+    return link.Challenge().KindOf(pack, link.IsProvenPlace(from, port));
+}
+
 void CReceivV7::Take(CSendV7& link, CPackV7& pack, const CKeySys& key, const in6_addr& from, int port)
 {
+    // What the link took: a copy of it later is known as one, and the link has heard its peer.
+    link.Challenge().Took(pack);
+    link.Heard();
     if (pack.Src().GetNode() > 9999999)
         link.SetKey(key);
     if (pack.Dst() == m_Ident)
@@ -506,7 +529,6 @@ void CReceivV7::Move(CSendV7& link, const CPackV7& pack, const in6_addr& from, i
     in6_addr addr{};
     int linkPort = 0;
     link.GetAddrLU(addr, linkPort);
-    link.Challenge().Proven();
     link.m_LastChangIP = now;
     // Every move is proven by the device, at most one per damping interval: each is told.
     DBString t;
@@ -514,11 +536,13 @@ void CReceivV7::Move(CSendV7& link, const CPackV7& pack, const in6_addr& from, i
              IPv6ToStrW(addr).c_str(), static_cast<unsigned>(linkPort));
     BadPut(t.c_str(), false);
     link.SetAddrLU(from, port);
+    link.NoteProven(from, port);
     link.SetLost(false);
     IsChangIP(&link);
 }
 
-void CReceivV7::Challenge(CSendV7& link, const CPackV7& pack, const in6_addr& from, int port, time_t now)
+void CReceivV7::Challenge(CSendV7& link, const CPackV7& pack, const CKeySys& key, const in6_addr& from, int port,
+                          time_t now)
 {
     in6_addr addr{};
     int linkPort = 0;
@@ -527,7 +551,8 @@ void CReceivV7::Challenge(CSendV7& link, const CPackV7& pack, const in6_addr& fr
     const DBString peer = IPv6PortToStrW(from, port);
     DBString t;
     CChallengeV7::Idents idents{};
-    if (!link.Challenge().Begin(from, port, link.Wind().IdentsInFlight(), now, idents))
+    if (!link.Challenge().Begin(from, port, KindOf(link, pack, from, port), link.Wind().IdentsInFlight(), now, idents,
+                                &pack, &key))
     {
         t.Format(L"CReceivV7: device %ls at %ls cannot be challenged now (no idents free); not taken", src.c_str(),
                  peer.c_str());

@@ -20,14 +20,17 @@
 // of a link's peer in one place (V7LinkStep, over facts gathered here): a datagram from
 // another address or port never moves a link by itself, nor does anything bring a given-up
 // link back but the peer's acknowledgement, from there, of a challenge sent there
-// (CChallengeV7). A flood of such datagrams costs at most one challenge per link at a time
-// and per sender every few seconds; what is not taken is counted and logged through the
-// repeat filter, never shown.
+// (CChallengeV7). Any address of either family may be the peer's once proven, unless the
+// link's address is fixed. A flood of such datagrams costs at most CChallengeV7::s_Live
+// challenges per link at a time, one a second of each kind of sender, and per sender one
+// every few seconds, longer for each it failed; what is not taken is counted and logged
+// through the repeat filter, never shown.
 
 #include "base/InputDrops.h"
 #include "base/PoolThread.h"
 #include "base/UdpEndpoint.h"
 #include "text/DBString.h"
+#include "v7/ChallengeV7.h"
 #include "v7/IdentV7.h"
 #include "v7/KeySys.h"
 #include "v7/LinkRuleV7.h"
@@ -74,6 +77,10 @@ public:
     // The base: one of the last s_GoodSenders senders whose packets reached the program.
     virtual bool IsPeer(const in6_addr& from, int port);
     static constexpr int s_GoodSenders = 16;
+    // Whether a packet to `dst` is meant for the program, so that its acknowledgements may
+    // prove its sender: the program's own identifier; a relay that stands for a unit also
+    // takes the unit's.
+    virtual bool ForProgram(const CIdentV7& dst) const { return dst == m_Ident; }
 
     // What was dropped, by kind; the notice latch of the peers' faults; the repeat filter of
     // the packet log's lines of refused and repeated packets.
@@ -153,9 +160,12 @@ private:
     CV7LinkFacts Facts(CSendV7& link, const CPackV7& pack, const in6_addr& from, int port, time_t now);
     void Act(typV7Step step, CSendV7& link, CPackV7& pack, const CKeySys& key, const in6_addr& from, int port,
              time_t now);
+    // The kind of challenge a datagram of the link's peer from there would be (see CChallengeV7).
+    static CChallengeV7::typKind KindOf(CSendV7& link, const CPackV7& pack, const in6_addr& from, int port);
     void Take(CSendV7& link, CPackV7& pack, const CKeySys& key, const in6_addr& from, int port);
     void Move(CSendV7& link, const CPackV7& pack, const in6_addr& from, int port, time_t now);
-    void Challenge(CSendV7& link, const CPackV7& pack, const in6_addr& from, int port, time_t now);
+    void Challenge(CSendV7& link, const CPackV7& pack, const CKeySys& key, const in6_addr& from, int port,
+                   time_t now);
     // A datagram of a link's peer not taken: counted, its line and its packet through the
     // repeat filters.
     void NotTaken(CSendV7& link, const CPackV7& pack, const in6_addr& from, int port, int reason,
@@ -178,8 +188,9 @@ private:
     static constexpr int s_SendReason = 6;       // a challenge could not be sent
 
     // When each of the last senders challenged was challenged: a sender is challenged at
-    // most once per CChallengeV7::s_Life seconds, whichever link it names.
-    static constexpr int s_Challenged = 16;
+    // most once per CChallengeV7::s_Life seconds, whichever link it names (a forged source
+    // gets its victim no more than that).
+    static constexpr int s_Challenged = 256;
     struct ChallengedSender
     {
         in6_addr addr;

@@ -4,6 +4,8 @@
 #include "v7/ClockV7.h"
 #include "v7/ReceivV7.h"
 
+#include <algorithm>
+
 
 // ---- acknowledgement bookkeeping ----
 
@@ -116,14 +118,94 @@ bool CSendV7::IsPeerAddress(const in6_addr& from, int port)
     return port == peerPort && isEqIPv6(from, addr);
 }
 
-bool CSendV7::IsPeerHost(const in6_addr& from, int port)
+bool CSendV7::MayBePeer(const in6_addr& from, int port)
 {
     if (m_Cloud)
         return IsPeerAddress(from, port);
+    if (!m_FixIP)
+        return true;
     in6_addr addr{};
     int peerPort = 0;
     GetAddrLU(addr, peerPort);
     return isEqIPv6(from, addr);
+}
+
+std::vector<CSendV7::Place> CSendV7::ProvenPlaces()
+{
+    std::lock_guard lk(m_SendMutex);
+    std::vector<Place> out = m_Proven;
+    const bool started = std::any_of(out.begin(), out.end(), [&](const Place& p) {
+        return p.port == m_Started.port && isEqIPv6(p.addr, m_Started.addr);
+    });
+    if (!started && !isNulIPv6(m_Started.addr))
+        out.push_back(m_Started);
+    return out;
+}
+
+bool CSendV7::IsProvenPlace(const in6_addr& addr, int port)
+{
+    const std::vector<Place> places = ProvenPlaces();
+    return std::any_of(places.begin(), places.end(),
+                       [&](const Place& p) { return p.port == port && isEqIPv6(p.addr, addr); });
+}
+
+void CSendV7::Heard()
+{
+    m_Heard = CV7Clock::Get().Time();
+}
+
+bool CSendV7::IsSilent()
+{
+    return CV7Clock::Get().Time() - m_Heard.load() > m_SilentAfter.load();
+}
+
+void CSendV7::NoteProven(const in6_addr& addr, int port)
+{
+    std::lock_guard lk(m_SendMutex);
+    std::erase_if(m_Proven, [&](const Place& p) { return p.port == port && isEqIPv6(p.addr, addr); });
+    m_Proven.insert(m_Proven.begin(), Place{addr, port});
+    // The start's place is kept beside these: s_Proven in all.
+    if (m_Proven.size() > static_cast<size_t>(s_Proven - 1))
+        m_Proven.resize(s_Proven - 1);
+}
+
+void CSendV7::ProbeProven()
+{
+    if (!m_Running)
+        return;
+    const bool lost = m_Lost;
+    // A cloud link's peer is the cloud server, which never moves.
+    if ((!lost && !IsSilent()) || m_Cloud)
+        return;
+    const time_t now = CV7Clock::Get().Time();
+    // One caller at a time (the window's clock and the send procedure both call it); a
+    // place counts as asked only once its challenge went (a kind begins one a second).
+    std::lock_guard lk(m_ProbeMutex);
+    for (const Place& p : ProvenPlaces())
+    {
+        // Silent but not given up: where it sends, the peer answers the window's packets
+        // when it is there; a link that never moved asks nothing.
+        if (!lost && IsPeerAddress(p.addr, p.port))
+            continue;
+        auto it = std::find_if(m_Probed.begin(), m_Probed.end(), [&](const Probe& q) {
+            return q.place.port == p.port && isEqIPv6(q.place.addr, p.addr);
+        });
+        if (it != m_Probed.end() && now - it->at < s_ProbeEvery)
+            continue;
+        CChallengeV7::Idents idents{};
+        if (!m_Challenge.Begin(p.addr, p.port, CChallengeV7::kindProven, m_Wind.IdentsInFlight(), now, idents,
+                               nullptr, nullptr, true))
+            continue;
+        if (it == m_Probed.end())
+        {
+            if (m_Probed.size() >= static_cast<size_t>(2 * s_Proven))
+                m_Probed.erase(m_Probed.begin());
+            m_Probed.push_back(Probe{p, now});
+        }
+        else
+            it->at = now;
+        SendChallenge(p.addr, p.port, idents);
+    }
 }
 
 void CSendV7::SetKey(const CKeySys& key)
@@ -199,7 +281,9 @@ bool CSendV7::Send()
     CIdentV7 dst = m_Ident.GetNodeIdent();
     dst.SetDev(pack.Dst().GetDev() != 0 ? pack.Dst().GetDev() : m_Ident.GetDev());
     pack.SetID(recv ? recv->m_Ident : CIdentV7(), dst);
-    return m_Wind.Put(pack);
+    const bool put = m_Wind.Put(pack);
+    ProbeProven();
+    return put;
 }
 
 bool CSendV7::PutProc(void* send)
@@ -217,7 +301,19 @@ void CSendV7::Start()
     m_Running = true;
     m_Lost = false;
     m_LastChangIP = 0;
+    m_Heard = CV7Clock::Get().Time();
+    // Read here, on the owner's thread: the sends and the resend interval are set before Start.
+    m_SilentAfter = static_cast<time_t>(m_MaxSend) * m_TimeRepeat / 1000;
     m_Challenge.Reset();
+    {
+        std::lock_guard lk(m_SendMutex);
+        m_Started = Place{m_AddrLU, m_PortLU};
+        m_Proven.clear();
+    }
+    {
+        std::lock_guard lk(m_ProbeMutex);
+        m_Probed.clear();
+    }
     {
         std::lock_guard lk(m_QueueMutex);
         clear();
@@ -376,6 +472,11 @@ bool CSendV7::SendSocketTranzit(CPackV7& pack, const unsigned char* key16)
     return r >= 0;
 }
 
+CIdentV7 CSendV7::ChallengeSource(const CReceivV7& receiver)
+{
+    return receiver.m_Ident;
+}
+
 bool CSendV7::SendChallenge(const in6_addr& to, int port, const CChallengeV7::Idents& idents)
 {
     if (m_Disable || !m_Running)
@@ -392,7 +493,7 @@ bool CSendV7::SendChallenge(const in6_addr& to, int port, const CChallengeV7::Id
         // the link serves: a unit has nothing to do with it but to acknowledge it (with an
         // empty report).
         CPackV7 ask(0, static_cast<const CMsgV7::typMsgv7*>(nullptr));
-        ask.SetID(recv->m_Ident, m_Ident.GetNodeIdent());
+        ask.SetID(ChallengeSource(*recv), m_Ident.GetNodeIdent());
         ask.SetIdent(ident);
         unsigned char out[s_DatagramSize];
         const in6_addr* linkTo = nullptr;

@@ -101,6 +101,9 @@ public:
     // a line of the log, never a report that may be shown: the address is only claimed.
     // False when nothing could be sent.
     bool SendChallenge(const in6_addr& to, int port, const CChallengeV7::Idents& idents);
+    // Whom the challenge's packets come from: the program's own identifier; a relay's link
+    // to a tool, the unit the relay stands for (the tool acknowledges only its unit's packets).
+    virtual CIdentV7 ChallengeSource(const CReceivV7& receiver);
     // `log`: whether the acknowledgement goes to the packet log (one answering a copy goes
     // there only as the receiver's repeat filter lets the copy's line through).
     void SendReply(bool log = true);
@@ -123,10 +126,34 @@ public:
     // cloud link, else the unit's as last seen.
     bool IsPeerAddress(const in6_addr& from, int port);
     // Whether a datagram from there may be the peer's, for a receiver that looks at nothing
-    // else: the cloud server's address and port on a cloud link, else the unit's address on
-    // any port (a unit that answers from another port is followed once it proves it is
-    // there; the receiver decides).
-    bool IsPeerHost(const in6_addr& from, int port);
+    // else: the cloud server's address and port on a cloud link, the unit's address on any
+    // port where the address was fixed (m_FixIP), else any address and port of either
+    // family (a unit that moved is followed once it proves it is there; the receiver
+    // decides).
+    bool MayBePeer(const in6_addr& from, int port);
+    // Where the peer was proven to be, the latest first; the address the link was started
+    // with always among them. A given-up link challenges each of them (the peer may have
+    // been there all along, behind a relay that went away).
+    static constexpr int s_Proven = 4;
+    struct Place
+    {
+        in6_addr addr;
+        int port;
+    };
+    std::vector<Place> ProvenPlaces();
+    bool IsProvenPlace(const in6_addr& addr, int port);
+    void NoteProven(const in6_addr& addr, int port);
+    // A datagram of the peer was taken (CReceivV7): the link is not silent.
+    void Heard();
+    // Whether nothing was taken from the peer for the horizon in which the window gives a
+    // packet up (its sends times its resend interval): a peer that only pushes, whose
+    // pushes stopped, is not answering there.
+    bool IsSilent();
+    // A given-up link asks each place its peer was proven at whether it is there, a silent
+    // one each such place but where it sends, each at most once per s_ProbeEvery seconds;
+    // called by the window's clock and after each send of the link, never under the
+    // window's lock.
+    void ProbeProven();
     // The link's own key likewise (the receiver takes a program instance's key from its
     // datagrams).
     void SetKey(const CKeySys& key);
@@ -160,11 +187,23 @@ protected:
     CWindV7 m_Wind;
     std::atomic<int> m_CodFail{0};
     std::atomic<bool> m_Lost{false};
+    std::atomic<time_t> m_Heard{0};
+    std::atomic<time_t> m_SilentAfter{10};
     // Also gives the window its idents (NextIdent), passing over those a challenge holds.
     CChallengeV7 m_Challenge;
 
 private:
     bool SendSocket(CPackV7& pack, bool log);
+    static constexpr int s_ProbeEvery = 2 * CChallengeV7::s_Life;
+    Place m_Started{};            // under m_SendMutex, as the proven places
+    std::vector<Place> m_Proven;  // the latest first, without the start's
+    struct Probe
+    {
+        Place place;
+        time_t at;
+    };
+    std::vector<Probe> m_Probed;  // under m_ProbeMutex
+    std::mutex m_ProbeMutex;
     // Codes a packet with the link's channel; 0 when it cannot be coded whole.
     int Code(CPackV7& pack, const unsigned char* key16, unsigned char* out, const in6_addr*& to, int& port);
 };

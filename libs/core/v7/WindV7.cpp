@@ -147,7 +147,12 @@ bool CWindV7::Tick()
 
 bool CWindV7::TimerProc(void* window)
 {
-    return static_cast<CWindV7*>(window)->Tick();
+    auto* self = static_cast<CWindV7*>(window);
+    const bool more = self->Tick();
+    // A given-up link asks where its peer was proven, outside the window's lock.
+    if (self->m_Send)
+        self->m_Send->ProbeProven();
+    return more;
 }
 
 void CWindV7::MngReply(unsigned char ident)

@@ -224,7 +224,7 @@ void CReceivNet::BadPutMes(const wchar_t* text, const unsigned char* data, int l
     m_Link.m_Bad.PutMes(text, data, length, flag);
 }
 
-bool CReceivNet::AcceptSender(const in6_addr& from, int port) { return m_Link.m_SendNet.IsPeerHost(from, port); }
+bool CReceivNet::AcceptSender(const in6_addr& from, int port) { return m_Link.m_SendNet.MayBePeer(from, port); }
 
 bool CReceivNet::IsPeer(const in6_addr& from, int port) { return m_Link.m_SendNet.IsPeerAddress(from, port); }
 

@@ -160,9 +160,9 @@ public:
     void HandlingData(const CPackV7& pack, const CSendV7* link) override;
     // The link for the unit's node and for the null identifier.
     CSendV7* GetSend(const CIdentV7& node) override;
-    // Datagrams from the unit's address, any port (the cloud server's address and port on a
-    // cloud link): the unit answering from another port is followed once it proves it is
-    // there.
+    // Datagrams from any address and port (the cloud server's address and port on a cloud
+    // link): the unit answering from another port or address, of either family, is followed
+    // once it proves it is there.
     bool AcceptSender(const in6_addr& from, int port) override;
     // The unit's faults may be told when they come from where the link sends.
     bool IsPeer(const in6_addr& from, int port) override;

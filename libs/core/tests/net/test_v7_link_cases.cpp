@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace v7test;
@@ -102,6 +103,24 @@ protected:
         }
         return out;
     }
+    // The unit's answers to the last challenge sent to (addr, port) only.
+    std::vector<Datagram> LastAnswers(const in6_addr& addr, int port, int& ident)
+    {
+        std::vector<Datagram> all = Answers(addr, port, ident);
+        if (all.size() > static_cast<size_t>(CChallengeV7::s_Idents))
+            all.erase(all.begin(), all.end() - CChallengeV7::s_Idents);
+        return all;
+    }
+    // The unit at (addr, port) answers whatever challenges came there since it last looked.
+    void AnswerNew(const in6_addr& addr, int port, size_t& seen, int& ident)
+    {
+        const size_t now = m_Link.ChallengesTo(addr, port).size();
+        if (now == seen)
+            return;
+        seen = now;
+        for (const Datagram& d : LastAnswers(addr, port, ident))
+            From(d, addr, port);
+    }
     void From(const Datagram& d, const in6_addr& addr, int port)
     {
         m_Recv.Feed(d.data(), static_cast<int>(d.size()), addr, port);
@@ -125,8 +144,8 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return m_Link.Wind().InFlight() == before + 1; }));
     }
     // The window gives the unit up: three packets nobody acknowledges are dropped at the
-    // first tick (one send each), and the link's next send tells it. One packet stays in
-    // flight.
+    // first tick (one send each), and the link's next send tells it and challenges the
+    // unit where the link sends. One packet stays in flight.
     void LoseUnit()
     {
         m_Link.m_MaxSend = 1;
@@ -134,9 +153,15 @@ protected:
             Ask();
         Tick();
         ASSERT_EQ(m_Link.Wind().InFlight(), 0);
+        in6_addr addr{};
+        int port = 0;
+        m_Link.GetAddrLU(addr, port);
+        const size_t asked = m_Link.ChallengesTo(addr, port).size();
+        const int noLink = m_Link.m_NoLink;
         Ask();
-        ASSERT_TRUE(WaitUntil([&] { return m_Link.m_NoLink > 0; }));
+        ASSERT_TRUE(WaitUntil([&] { return m_Link.m_NoLink > noLink; }));
         ASSERT_TRUE(m_Link.IsLost());
+        ASSERT_TRUE(WaitUntil([&] { return m_Link.ChallengesTo(addr, port).size() == asked + 2; }));
         m_Link.m_MaxSend = 5;
     }
 
@@ -211,16 +236,17 @@ TEST_P(V7LinkCases, AUnitThatMovedIsFollowedOnceItAcknowledgesThere)
         EXPECT_TRUE(At(m_Unit, there));
         EXPECT_FALSE(m_Link.IsLost());
         EXPECT_EQ(Moves(), c.restart ? 2 : 1);
-        EXPECT_EQ(m_Recv.DataCount(), taken + 1) << "the answer that completed the proof is handled";
+        EXPECT_EQ(m_Recv.DataCount(), taken + 2)
+            << "the report that asked for the challenge and the answer that completed the proof are handled";
 
         // From its new place the unit's packets count, the same as before; its old place
         // no longer moves the link back by itself.
-        From(Packet(1, 0x41), m_Unit, there);
-        EXPECT_EQ(m_Recv.DataCount(), taken + 2);
+        From(Packet(7, 0x41), m_Unit, there);
+        EXPECT_EQ(m_Recv.DataCount(), taken + 3);
         m_Clock.Advance(3);
         From(Packet(2, 0x41), m_Unit, home);
         EXPECT_TRUE(At(m_Unit, there));
-        EXPECT_EQ(m_Recv.DataCount(), taken + 2);
+        EXPECT_EQ(m_Recv.DataCount(), taken + 3);
         m_Clock.Advance(CChallengeV7::s_Keep + 60);
     }
     EXPECT_EQ(m_Recv.m_Shown, 0);
@@ -265,13 +291,14 @@ TEST_P(V7LinkCases, CopiesNeverMoveOrReviveTheLinkNorReachABox)
             LoseUnit();
         m_Clock.Advance(CChallengeV7::s_Life);
         const int challenges = m_Link.ChallengesSent();
+        const size_t there = m_Link.ChallengesTo(c.addr, c.port).size();
         for (int i = 0; i < 3; ++i)
             From(c.bytes, c.addr, c.port);
         EXPECT_EQ(m_Recv.DataCount(), 1u);
         EXPECT_TRUE(At(m_Unit, m_UnitPort));
         EXPECT_EQ(m_Link.IsLost(), c.lose);
         EXPECT_EQ(m_Link.ChallengesSent(), challenges + (c.challenged ? 2 : 0));
-        EXPECT_EQ(m_Link.ChallengesTo(c.addr, c.port).size(), c.challenged ? 2u : 0u);
+        EXPECT_EQ(m_Link.ChallengesTo(c.addr, c.port).size(), there + (c.challenged ? 2u : 0u));
     }
     EXPECT_EQ(Moves(), 0);
     EXPECT_EQ(m_Recv.m_Shown, 0);
@@ -303,19 +330,21 @@ TEST_P(V7LinkCases, AReplayerHoldingEveryAcknowledgementGuessesOncePerChallenge)
         if (c.dead)
             LoseUnit();
         const int port = c.dead ? m_UnitPort : m_UnitPort + 5;
+        // A given-up link has asked the unit's place once by itself.
+        const size_t asked = m_Link.ChallengesTo(m_Unit, port).size();
         const std::vector<int> flying = m_Link.Wind().IdentsInFlight();
         int wait = CChallengeV7::s_Life;
         for (int challenge = 1; challenge <= 4; ++challenge)
         {
             m_Clock.Advance(wait);
             From(Packet(9, 0x41), m_Unit, port);
-            ASSERT_EQ(m_Link.ChallengesTo(m_Unit, port).size(), 2u * static_cast<size_t>(challenge));
+            ASSERT_EQ(m_Link.ChallengesTo(m_Unit, port).size(), asked + 2u * static_cast<size_t>(challenge));
             // Every acknowledgement, from the link's next ident round to its last.
             const int next = m_Link.Challenge().CurrentIdent() % 127 + 1;
             for (int i = 0; i < 127; ++i)
                 From(Ack((next - 1 + i) % 127 + 1), m_Unit, port);
             From(Packet(9, 0x41), m_Unit, port);
-            EXPECT_EQ(m_Link.ChallengesTo(m_Unit, port).size(), 2u * static_cast<size_t>(challenge))
+            EXPECT_EQ(m_Link.ChallengesTo(m_Unit, port).size(), asked + 2u * static_cast<size_t>(challenge))
                 << "no new challenge before its wait";
             EXPECT_TRUE(At(m_Unit, m_UnitPort));
             EXPECT_EQ(m_Link.IsLost(), c.dead);
@@ -329,23 +358,38 @@ TEST_P(V7LinkCases, AReplayerHoldingEveryAcknowledgementGuessesOncePerChallenge)
     EXPECT_EQ(m_Recv.m_Shown, 0);
 }
 
-// A flood of copies from a hundred senders within one second costs one challenge of the
-// link (from another address, none on a link with a fixed one), and the next second's
-// flood none until the challenge's life is over.
-TEST_P(V7LinkCases, AFloodOfSendersCostsOneChallengeAtATime)
+// A flood of copies of what the link took, from a thousand forged senders each second for
+// twenty seconds, costs a bounded number of challenges: at most one a second of each kind,
+// and of copies at most CChallengeV7::s_PerKind per challenge's life (on a link with a
+// fixed address, none to another address). A report that is new to the link from forged
+// senders (a capture of an earlier session) has its own kind, no more.
+TEST_P(V7LinkCases, AFloodOfSendersCostsABoundedNumberOfChallenges)
 {
     const Datagram copy = Packet(9, 0x41);
     From(copy, m_Unit, m_UnitPort);
-    for (int second = 0; second < 2 * CChallengeV7::s_Life; ++second)
+    const Datagram earlier = Packet(90, 0x43);
+    const int seconds = 4 * CChallengeV7::s_Life;
+    int most = 0;
+    for (int second = 0; second < seconds; ++second)
     {
-        for (int s = 0; s < 50; ++s)
+        const int before = m_Link.ChallengesSent();
+        for (int s = 0; s < 500; ++s)
         {
             From(copy, m_Unit, m_UnitPort + 1 + s);
-            From(copy, m_Other, m_UnitPort + 1 + s);
+            From(second % 2 ? earlier : copy, m_Other, m_UnitPort + 1 + s);
         }
+        most = std::max(most, m_Link.ChallengesSent() - before);
         m_Clock.Advance(1);
     }
-    EXPECT_EQ(m_Link.ChallengesSent(), 2 * 2);
+    const int perLife = CChallengeV7::s_Idents * CChallengeV7::s_PerKind * (seconds / CChallengeV7::s_Life);
+    EXPECT_LE(most, CChallengeV7::s_Idents * 2) << "a second: one of copies, one of the earlier capture";
+    EXPECT_LE(m_Link.ChallengesSent(), 2 * perLife);
+    EXPECT_GE(m_Link.ChallengesSent(), perLife / 2);
+    if (Fixed())
+    {
+        for (int s = 0; s < 500; ++s)
+            EXPECT_TRUE(m_Link.ChallengesTo(m_Other, m_UnitPort + 1 + s).empty());
+    }
     EXPECT_EQ(m_Recv.DataCount(), 1u);
     EXPECT_TRUE(At(m_Unit, m_UnitPort));
     EXPECT_EQ(m_Recv.m_Shown, 0);
@@ -391,11 +435,13 @@ TEST_P(V7LinkCases, AGivenUpUnitIsBackOnceItAcknowledgesWhatIsSentToItNow)
     LoseUnit();
     const std::vector<int> flying = m_Link.Wind().IdentsInFlight();
     ASSERT_EQ(flying.size(), 1u);
+    // The link asked the unit by itself as it gave it up; that challenge's life is over.
+    const size_t probed = m_Link.ChallengesTo(m_Unit, m_UnitPort).size();
     m_Clock.Advance(120);
     const size_t handled = m_Recv.DataCount();
 
     From(Packet(7, 0x41), m_Unit, m_UnitPort);
-    ASSERT_EQ(m_Link.ChallengesTo(m_Unit, m_UnitPort).size(), 2u);
+    ASSERT_EQ(m_Link.ChallengesTo(m_Unit, m_UnitPort).size(), probed + 2);
     From(Ack(flying[0]), m_Unit, m_UnitPort);
     EXPECT_TRUE(m_Link.IsLost()) << "a copy of an acknowledgement of what is in flight";
     EXPECT_TRUE(m_Link.Wind().IsInFlight(flying[0]));
@@ -408,21 +454,307 @@ TEST_P(V7LinkCases, AGivenUpUnitIsBackOnceItAcknowledgesWhatIsSentToItNow)
     // The next challenge, after its wait, is answered.
     m_Clock.Advance(2 * CChallengeV7::s_Life);
     From(Packet(8, 0x41), m_Unit, m_UnitPort);
-    ASSERT_EQ(m_Link.ChallengesTo(m_Unit, m_UnitPort).size(), 4u);
+    ASSERT_EQ(m_Link.ChallengesTo(m_Unit, m_UnitPort).size(), probed + 4);
     int ident = 10;
-    std::vector<Datagram> answers = Answers(m_Unit, m_UnitPort, ident);
-    From(answers[2], m_Unit, m_UnitPort);
+    std::vector<Datagram> answers = LastAnswers(m_Unit, m_UnitPort, ident);
+    From(answers[0], m_Unit, m_UnitPort);
     EXPECT_TRUE(m_Link.IsLost());
-    From(answers[3], m_Unit, m_UnitPort);
+    From(answers[1], m_Unit, m_UnitPort);
     EXPECT_FALSE(m_Link.IsLost());
     EXPECT_EQ(m_Recv.m_Texts.Count(L"linked again"), 1);
     From(Ack(flying[0]), m_Unit, m_UnitPort);
     EXPECT_FALSE(m_Link.Wind().IsInFlight(flying[0]));
     From(Packet(1, 0x41), m_Unit, m_UnitPort);
-    EXPECT_EQ(m_Recv.DataCount(), handled + 3) << "the answer, the acknowledgement, the report as before";
+    EXPECT_EQ(m_Recv.DataCount(), handled + 4)
+        << "the report that asked for the challenge, the answer, the acknowledgement, the report as before";
     EXPECT_TRUE(At(m_Unit, m_UnitPort));
     EXPECT_EQ(Moves(), 0);
     EXPECT_EQ(m_Recv.m_Shown, 0);
+}
+
+// A unit whose address changes, not only its port, and to the other family (a link made
+// on 127.0.0.1 and the unit's datagrams from ::1, and back from 127.0.0.1 as the dual
+// socket sees it, v4-mapped): followed once it proves at each, unless the user fixed the
+// address. The report that asked for the challenge is handled with the proof, not lost.
+TEST_P(V7LinkCases, AUnitMovedToAnotherAddressOfEitherFamilyIsFollowedOnceItProves)
+{
+    struct Place
+    {
+        const char* what;
+        const char* addr;
+    };
+    const Place places[] = {
+        {"another IPv4 address", "127.0.0.2"},
+        {"IPv6", "::1"},
+        {"back on IPv4, v4-mapped", "::ffff:127.0.0.1"},
+    };
+    int ident = 20;
+    int moves = 0;
+    for (const Place& p : places)
+    {
+        SCOPED_TRACE(std::string(GetParam().name) + ": " + p.what);
+        const in6_addr to = IP6FromStr(p.addr);
+        const int port = m_UnitPort + 10 + moves;
+        m_Clock.Advance(CChallengeV7::s_MaxWait);
+        const size_t before = m_Recv.DataCount();
+        From(Packet(ident++, 0x51), to, port);
+        if (Fixed() && !isEqIPv6(to, m_Unit))
+        {
+            EXPECT_TRUE(m_Link.ChallengesTo(to, port).empty());
+            EXPECT_EQ(m_Recv.DataCount(), before);
+            continue;
+        }
+        ASSERT_EQ(m_Link.ChallengesTo(to, port).size(), 2u);
+        EXPECT_EQ(m_Recv.DataCount(), before) << "not taken before the proof";
+        for (const Datagram& d : LastAnswers(to, port, ident))
+            From(d, to, port);
+        ++moves;
+        EXPECT_TRUE(At(to, port));
+        EXPECT_EQ(m_Recv.DataCount(), before + 2) << "the report that asked, then the answer";
+        EXPECT_EQ(m_Recv.Data()[before].Data()[CPackV7::s_Header], 0x51);
+    }
+    EXPECT_EQ(Moves(), moves);
+    EXPECT_EQ(m_Recv.m_Shown, 0);
+}
+
+// A neighbour who relays: it sends a copy of the unit's datagram from its own port, passes
+// the challenge on to the unit and the unit's acknowledgement back, and the link moves to it
+// (the proof cannot tell a relay from the unit). When it goes away the link gives the unit
+// up, challenges the places the unit was proven at (the one it started with among them) as
+// well as the latest, and is back at the unit once the unit acknowledges there.
+TEST_P(V7LinkCases, ARelayingNeighbourThatGoesAwayLeavesTheLinkBackAtTheUnit)
+{
+    const int neighbour = m_UnitPort + 50;
+    From(Packet(9, 0x41), m_Unit, m_UnitPort);
+    m_Clock.Advance(CChallengeV7::s_Life);
+    From(Packet(9, 0x41), m_Unit, neighbour);
+    int ident = 30;
+    for (const Datagram& d : LastAnswers(m_Unit, neighbour, ident))
+        From(d, m_Unit, neighbour);
+    ASSERT_TRUE(At(m_Unit, neighbour));
+
+    // The neighbour stops: nothing answers the link any more.
+    m_Clock.Advance(70);
+    const size_t toUnit = m_Link.ChallengesTo(m_Unit, m_UnitPort).size();
+    LoseUnit();
+    // Asked by the send that gave the unit up, on the link's own thread.
+    ASSERT_TRUE(WaitUntil([&] { return m_Link.ChallengesTo(m_Unit, m_UnitPort).size() == toUnit + 2; }))
+        << "the unit's own place is asked";
+    EXPECT_TRUE(WaitUntil([&] { return m_Link.ChallengesTo(m_Unit, neighbour).size() == 2u + 2u; }))
+        << "and the latest";
+    for (const Datagram& d : LastAnswers(m_Unit, m_UnitPort, ident))
+        From(d, m_Unit, m_UnitPort);
+    EXPECT_TRUE(At(m_Unit, m_UnitPort));
+    EXPECT_FALSE(m_Link.IsLost());
+    EXPECT_EQ(Moves(), 2);
+
+    // Unanswered, the asking goes on at its pace while the link stays given up.
+    m_Clock.Advance(70);
+    const size_t before = m_Link.ChallengesTo(m_Unit, m_UnitPort).size();
+    LoseUnit();
+    ASSERT_TRUE(WaitUntil([&] { return m_Link.ChallengesTo(m_Unit, m_UnitPort).size() == before + 2; }));
+    // Each send of the link, once it is out, has asked what it asks.
+    const auto sendOnce = [&] {
+        const size_t sent = m_Link.SentTo(m_Unit, m_UnitPort).size();
+        Ask();
+        ASSERT_TRUE(WaitUntil([&] { return m_Link.SentTo(m_Unit, m_UnitPort).size() > sent; }));
+    };
+    sendOnce();
+    EXPECT_EQ(m_Link.ChallengesTo(m_Unit, m_UnitPort).size(), before + 2) << "not at every send";
+    m_Clock.Advance(2 * CChallengeV7::s_Life);
+    sendOnce();
+    EXPECT_TRUE(WaitUntil([&] { return m_Link.ChallengesTo(m_Unit, m_UnitPort).size() == before + 4; }));
+    EXPECT_EQ(m_Recv.m_Shown, 0);
+}
+
+// A unit that only pushes, its link moved to a relaying neighbour that then stops: the link
+// sends nothing, so its window never gives the unit up; silent for the window's horizon, it
+// asks the places the unit was proven at (not where it sends) and is back at the unit once
+// the unit acknowledges there. Nothing of this is shown as a lost link. A link that never
+// moved asks nothing however long it is silent.
+TEST_P(V7LinkCases, ASilentLinkAsksWhereItsUnitWasProvenAndComesBack)
+{
+    const int neighbour = m_UnitPort + 60;
+    m_Clock.Advance(3 * CChallengeV7::s_Life);
+    Tick();
+    EXPECT_EQ(m_Link.ChallengesSent(), 0) << "a link that never moved";
+
+    From(Packet(9, 0x41), m_Unit, m_UnitPort);
+    m_Clock.Advance(CChallengeV7::s_Life);
+    From(Packet(10, 0x41), m_Unit, neighbour);
+    int ident = 30;
+    for (const Datagram& d : LastAnswers(m_Unit, neighbour, ident))
+        From(d, m_Unit, neighbour);
+    ASSERT_TRUE(At(m_Unit, neighbour));
+    const int noLink = m_Link.m_NoLink;
+
+    // The neighbour stops; within the horizon nothing is asked.
+    const int horizon = m_Link.m_MaxSend * m_Link.m_TimeRepeat / 1000;
+    m_Clock.Advance(horizon);
+    Tick();
+    EXPECT_TRUE(m_Link.ChallengesTo(m_Unit, m_UnitPort).empty());
+    m_Clock.Advance(1);
+    Tick();
+    ASSERT_EQ(m_Link.ChallengesTo(m_Unit, m_UnitPort).size(), 2u) << "the unit's proven place is asked";
+    EXPECT_EQ(m_Link.ChallengesTo(m_Unit, neighbour).size(), 2u) << "not where the link sends";
+    Tick();
+    EXPECT_EQ(m_Link.ChallengesTo(m_Unit, m_UnitPort).size(), 2u) << "once per its pace";
+    for (const Datagram& d : LastAnswers(m_Unit, m_UnitPort, ident))
+        From(d, m_Unit, m_UnitPort);
+    EXPECT_TRUE(At(m_Unit, m_UnitPort));
+    EXPECT_EQ(Moves(), 2);
+    EXPECT_EQ(m_Link.m_NoLink, noLink);
+    EXPECT_FALSE(m_Link.IsLost());
+    EXPECT_EQ(m_Recv.m_Shown, 0);
+}
+
+// Wrong acknowledgements forged from the unit's new address, each time a challenge waits
+// there, hold the move out while they go on (without a nonce nothing tells them from the
+// unit's); once they stop the unit is followed within the longest wait. At a place the unit
+// was proven at, within the short cap.
+TEST_P(V7LinkCases, SpoofedWrongAcknowledgementsDelayTheUnitOnlyBoundedlyAfterTheyStop)
+{
+    struct Case
+    {
+        const char* what;
+        bool proven;
+        int bound;
+    };
+    int ident = 10;
+    for (const Case c : {Case{"a new address", false, CChallengeV7::s_MaxWait},
+                         Case{"a proven place", true, CChallengeV7::s_ProvenMaxWait}})
+    {
+        SCOPED_TRACE(std::string(GetParam().name) + ": " + c.what);
+        const int home = m_Link.PortLU();
+        const int there = home + 300;
+        if (c.proven)
+        {
+            // The unit was proven there, and the link has moved on since.
+            m_Clock.Advance(CChallengeV7::s_MaxWait);
+            From(Packet(ident++ % 127 + 1, 0x44), m_Unit, there);
+            for (const Datagram& d : LastAnswers(m_Unit, there, ident))
+                From(d, m_Unit, there);
+            ASSERT_TRUE(At(m_Unit, there));
+            m_Clock.Advance(CChallengeV7::s_MaxWait);
+            From(Packet(ident++ % 127 + 1, 0x44), m_Unit, home);
+            for (const Datagram& d : LastAnswers(m_Unit, home, ident))
+                From(d, m_Unit, home);
+            ASSERT_TRUE(At(m_Unit, home));
+        }
+        m_Clock.Advance(CChallengeV7::s_MaxWait);
+        // For a minute the unit reports from there each second, and each of its challenges
+        // gets a wrong acknowledgement first.
+        for (int second = 0; second < 60; ++second)
+        {
+            const size_t asked = m_Link.ChallengesTo(m_Unit, there).size();
+            From(Packet(ident++ % 127 + 1, 0x45), m_Unit, there);
+            if (m_Link.ChallengesTo(m_Unit, there).size() > asked)
+                From(Ack(m_Link.Challenge().CurrentIdent() % 127 + 1), m_Unit, there);
+            m_Clock.Advance(1);
+        }
+        EXPECT_TRUE(At(m_Unit, home));
+        // They stop: the unit, answering what comes, is followed within the bound.
+        size_t seen = m_Link.ChallengesTo(m_Unit, there).size();
+        int waited = 0;
+        for (; waited <= c.bound + CChallengeV7::s_Life && !At(m_Unit, there); ++waited)
+        {
+            From(Packet(ident++ % 127 + 1, 0x46), m_Unit, there);
+            AnswerNew(m_Unit, there, seen, ident);
+            m_Clock.Advance(1);
+        }
+        EXPECT_TRUE(At(m_Unit, there));
+        EXPECT_LE(waited, c.bound + 1);
+        m_Clock.Advance(CChallengeV7::s_MaxWait);
+        m_Link.StopOnly();
+        m_Link.SetAddrLU(m_Unit, home);
+        m_Link.Start();
+    }
+    EXPECT_EQ(m_Recv.m_Shown, 0);
+}
+
+// Copies of the unit's datagram from many ports, one a second each, while the unit moves to
+// a new port and sends a report a second from there (each second after every copy, the
+// worst order): the unit is followed within a challenge's life, however many copiers are
+// challenged meanwhile. A bystander failing its own challenges with wrong acknowledgements
+// delays nobody else's proof.
+TEST_P(V7LinkCases, ManySendersOfCopiesHoldNoMoveOut)
+{
+    struct Case
+    {
+        int senders;
+        bool wrongAcks;
+    };
+    int ident = 40;
+    int base = m_UnitPort;
+    for (const Case c :
+         {Case{1, false}, Case{16, false}, Case{17, false}, Case{40, false}, Case{100, false}, Case{3, true}})
+    {
+        SCOPED_TRACE(std::string(GetParam().name) + ": " + std::to_string(c.senders) + " senders" +
+                     (c.wrongAcks ? ", wrong acknowledgements" : ""));
+        m_Link.StopOnly();
+        m_Link.SetAddrLU(m_Unit, base);
+        m_Link.Start();
+        const int moved = base + 1000;
+        // A datagram the link took from the unit: what the copiers send.
+        const Datagram copy = Packet(9, 0x41);
+        From(copy, m_Unit, base);
+        // And every acknowledgement: the bystander's are copies of what the unit sent.
+        if (c.wrongAcks)
+            for (int i = 1; i <= 127; ++i)
+                From(Ack(i), m_Unit, base);
+        size_t seen = 0;
+        int second = 0;
+        for (; second < 3 * CChallengeV7::s_Life && !At(m_Unit, moved); ++second)
+        {
+            for (int s = 0; s < c.senders; ++s)
+            {
+                const int port = base + 100 + s;
+                From(copy, m_Unit, port);
+                if (c.wrongAcks)
+                    for (int i = 1; i <= 127; ++i)
+                        From(Ack(i), m_Unit, port);
+            }
+            From(Packet(ident++ % 127 + 1, 0x42), m_Unit, moved);
+            AnswerNew(m_Unit, moved, seen, ident);
+            m_Clock.Advance(1);
+        }
+        EXPECT_TRUE(At(m_Unit, moved));
+        EXPECT_LE(second, c.wrongAcks ? 1 : CChallengeV7::s_Life + 1);
+        base += 2000;
+        m_Clock.Advance(CChallengeV7::s_MaxWait);
+    }
+    EXPECT_EQ(m_Recv.m_Shown, 0);
+}
+
+// Copies addressed to another node carrying every ident 1..127 from a challenged sender
+// acknowledge nothing of its challenge; so the one true guess after them, addressed to the
+// program, is half a proof, not a move, and a wrong one makes that sender wait longer.
+TEST_P(V7LinkCases, CopiesToAnotherNodeCarryingEveryIdentAcknowledgeNothing)
+{
+    const CIdentV7 otherNode(12345678, 0);
+    const int copier = m_UnitPort + 7;
+    From(Packet(9, 0x41), m_Unit, m_UnitPort);
+    m_Clock.Advance(CChallengeV7::s_Life);
+    From(Packet(9, 0x41), m_Unit, copier);
+    const std::vector<CPackV7> sent = m_Link.ChallengesTo(m_Unit, copier);
+    ASSERT_EQ(sent.size(), 2u);
+    for (int i = 1; i <= 127; ++i)
+        From(Packet(0, 0x41, i, otherNode), m_Unit, copier);
+    From(Ack(sent[0].Ident()), m_Unit, copier);
+    EXPECT_TRUE(At(m_Unit, m_UnitPort)) << "half a proof";
+    const int wrong = m_Link.Challenge().CurrentIdent() % 127 + 1;
+    From(Ack(wrong), m_Unit, copier);
+    EXPECT_TRUE(At(m_Unit, m_UnitPort));
+    From(Ack(sent[1].Ident()), m_Unit, copier);
+    EXPECT_TRUE(At(m_Unit, m_UnitPort)) << "the challenge ended with the wrong one";
+    m_Clock.Advance(CChallengeV7::s_Life);
+    From(Packet(9, 0x41), m_Unit, copier);
+    EXPECT_EQ(m_Link.ChallengesTo(m_Unit, copier).size(), 2u) << "its wait grew";
+    m_Clock.Advance(CChallengeV7::s_Life);
+    From(Packet(9, 0x41), m_Unit, copier);
+    EXPECT_EQ(m_Link.ChallengesTo(m_Unit, copier).size(), 4u);
+    EXPECT_EQ(Moves(), 0);
+    EXPECT_EQ(m_Recv.DataCount(), 1u);
 }
 
 namespace {
@@ -545,10 +877,11 @@ TEST_P(V7StandInUnit, AUnitMovedAfter200ReportsIsFollowedItsCopiesAreNot)
     ASSERT_TRUE(m_Unit->SendReport({2}));
     ASSERT_TRUE(WaitUntil([&] { return m_Link.PortLU() == moved; }));
     EXPECT_EQ(m_Recv.m_ChangIP, 1);
-    // Of what the unit sent from there, only its answer that completed the proof is taken.
-    ASSERT_TRUE(WaitUntil([&] { return m_Recv.DataCount() == 201; }));
+    // Of what the unit sent from there, the report that asked for the challenge and the
+    // answer that completed the proof are taken, at once: this unit sends a report once.
+    ASSERT_TRUE(WaitUntil([&] { return m_Recv.DataCount() == 202; }));
     ASSERT_TRUE(m_Unit->SendReport({2}));
-    EXPECT_TRUE(WaitUntil([&] { return m_Recv.DataCount() == 202; }));
+    EXPECT_TRUE(WaitUntil([&] { return m_Recv.DataCount() == 203; }));
     EXPECT_EQ(m_Recv.m_Shown, 0);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "support/LoopbackSocket.h"
+#include "base/Utils.h"
 #include "support/ManualV7Clock.h"
 #include "v7/ChallengeV7.h"
 #include "v7/IdentV7.h"
@@ -125,33 +126,48 @@ inline void ExpectCopiesDropped(CReceivV7& recv, CSendV7& link, const std::vecto
 
 // The unit answers from another port of its address (its mapping renewed, say) with a
 // packet the link never had: the packet alone does not move the link; the challenge the
-// link sends there does, once the unit acknowledges it from there. The V7 clock is moved
-// past any wait the copies before left, and is the real one again afterwards (a few minutes
-// back), with the link sending to a socket that is gone: a test's last step with the link.
+// link sends there does, once the unit acknowledges it from there. Then the same from
+// another address (127.0.0.2), where the link takes any address (none fixed, a receiver
+// that hears IPv4). The V7 clock is moved past any wait the copies before left, and is the
+// real one again afterwards (a few minutes back), with the link sending to a socket that
+// is gone: a test's last step with the link.
 inline void ExpectTheUnitFollowedOnceItAcknowledges(CReceivV7& recv, CSendV7& link,
                                                     const std::vector<unsigned char>& fresh, const CKeySys& key,
                                                     const WaitUntil& wait)
 {
     ManualV7Clock clock;
-    clock.Advance(CChallengeV7::s_MaxWait);
-    const int unitPort = LinkPort(link);
+    const auto follow = [&](const auto& there, const char* where) {
+        clock.Advance(CChallengeV7::s_MaxWait);
+        const int unitPort = LinkPort(link);
+        const std::uint64_t dropped = recv.Drops().Total();
+        there.Send(fresh, recv.BoundPort());
+        ASSERT_TRUE(wait([&] { return recv.Drops().Total() > dropped; })) << where << ": the packet alone is not taken";
+        EXPECT_EQ(LinkPort(link), unitPort) << where << ": the packet alone does not move the link";
+        // The challenge's packets come there; the unit answers each, as it answers a state
+        // request: an empty report carrying the acknowledgement.
+        int answered = 0;
+        EXPECT_TRUE(wait([&] {
+            const std::vector<unsigned char> answer = ChallengeAnswer(there.Recv(0), key, 100 + answered);
+            if (!answer.empty()) {
+                there.Send(answer, recv.BoundPort());
+                ++answered;
+            }
+            return answered == CChallengeV7::s_Idents;
+        })) << where << ": the challenge came there";
+        EXPECT_TRUE(wait([&] { return LinkPort(link) == there.Port(); }))
+            << where << ": the unit, proven there, is followed";
+    };
     const LoopbackSocket there;
-    const std::uint64_t dropped = recv.Drops().Total();
-    there.Send(fresh, recv.BoundPort());
-    ASSERT_TRUE(wait([&] { return recv.Drops().Total() > dropped; })) << "the packet alone is not taken";
-    EXPECT_EQ(LinkPort(link), unitPort) << "the packet alone does not move the link";
-    // The challenge's packets come there; the unit answers each, as it answers a state
-    // request: an empty report carrying the acknowledgement.
-    int answered = 0;
-    EXPECT_TRUE(wait([&] {
-        const std::vector<unsigned char> answer = ChallengeAnswer(there.Recv(0), key, 100 + answered);
-        if (!answer.empty()) {
-            there.Send(answer, recv.BoundPort());
-            ++answered;
-        }
-        return answered == CChallengeV7::s_Idents;
-    })) << "the challenge came there";
-    EXPECT_TRUE(wait([&] { return LinkPort(link) == there.Port(); })) << "the unit, proven there, is followed";
+    follow(there, "another port");
+    const in6_addr bound = recv.m_BindAddr;
+    if (link.m_FixIP || link.m_Cloud || !(isNulIPv6(bound) || IN6_IS_ADDR_V4MAPPED(&bound)))
+        return;
+    const LoopbackSocket4 elsewhere("127.0.0.2");
+    follow(elsewhere, "another address");
+    in6_addr addr{};
+    int port = 0;
+    link.GetAddrLU(addr, port);
+    EXPECT_TRUE(isEqIPv6(addr, IP6FromStr("127.0.0.2")));
 }
 
 }  // namespace tavrtest

@@ -388,11 +388,12 @@ TEST_F(UnitLinkNet, NoDatagramReachesABoxTheUnitsGarbageIsALineOfTheLog)
 }
 
 
-// The tools' link (the monitor's lifts) follows its unit to another port of the unit's
-// address once the unit acknowledges from there the challenge the link sent there; no packet
-// moves it by itself, new or a copy, from another port or another address, and none from
-// elsewhere is handled.
-TEST_F(UnitLinkNet, V7LinkFollowsTheUnitOnlyOnceItAcknowledgesFromItsNewPort)
+// The tools' link (the monitor's lifts) follows its unit to another port, and to another
+// address, once the unit acknowledges from there the challenge the link sent there; no
+// packet moves it by itself, new or a copy, from another port or another address, and none
+// from elsewhere is handled before the proof. The report that asked for the challenge is
+// handled with it.
+TEST_F(UnitLinkNet, V7LinkFollowsTheUnitOnlyOnceItAcknowledgesFromItsNewPlace)
 {
     const tavrtest::LoopbackSocket4 unit("127.0.0.1"), restarted("127.0.0.1"), other("127.0.0.2");
     const std::string port = "-h" + std::to_string(unit.Port());
@@ -434,34 +435,50 @@ TEST_F(UnitLinkNet, V7LinkFollowsTheUnitOnlyOnceItAcknowledgesFromItsNewPort)
         EXPECT_EQ(m_Host.mng, s.taken) << s.what;
         EXPECT_EQ(at(), s.port) << s.what;
     }
-    // The challenge went where the unit answered from (the tool listens to the unit's address
-    // only, so the copier on the other address asked for none); the unit acknowledges it
-    // from there, and its answer is handled.
-    // Those of the challenge the copies asked for never came back (lost on the way), and
-    // their time is over.
-    while (!restarted.Recv(0).empty()) {
-    }
+    // The challenges went where the copies came from; those never came back (lost on the
+    // way), and their time is over. Then the unit is at the other port, later at the other
+    // address: it acknowledges each challenge from there, and its report that asked for it
+    // and its answer are handled.
     tavrtest::ManualV7Clock clock;
-    clock.Advance(CChallengeV7::s_MaxWait);
-    const std::uint64_t dropped = link.m_RecvNet.Drops().Total();
-    restarted.Send(packet(3, 3), to);
-    ASSERT_TRUE(WaitFor([&] { return link.m_RecvNet.Drops().Total() > dropped; }));
+    struct Move
+    {
+        const char* what;
+        const tavrtest::LoopbackSocket4* to;
+        int ident;
+    };
     int answered = 0;
-    ASSERT_TRUE(WaitFor([&] {
-        const std::vector<unsigned char> answer = tavrtest::ChallengeAnswer(restarted.Recv(0), key, 10 + answered);
-        if (!answer.empty()) {
-            restarted.Send(answer, to);
-            ++answered;
+    int taken = m_Host.mng;
+    for (const Move mv : {Move{"another port", &restarted, 3}, Move{"another address", &other, 20}}) {
+        SCOPED_TRACE(mv.what);
+        while (!mv.to->Recv(0).empty()) {
         }
-        return at() == restarted.Port();
-    }));
-    EXPECT_EQ(answered, CChallengeV7::s_Idents);
-    EXPECT_TRUE(WaitFor([&] { return m_Host.mng == 2; })) << "the answer that completed the proof";
-    // The old copy from the old port does not take it back.
+        clock.Advance(CChallengeV7::s_MaxWait);
+        const std::uint64_t dropped = link.m_RecvNet.Drops().Total();
+        mv.to->Send(packet(mv.ident, static_cast<unsigned char>(mv.ident)), to);
+        ASSERT_TRUE(WaitFor([&] { return link.m_RecvNet.Drops().Total() > dropped; }));
+        const int before = answered;
+        ASSERT_TRUE(WaitFor([&] {
+            const std::vector<unsigned char> answer = tavrtest::ChallengeAnswer(mv.to->Recv(0), key, 10 + answered);
+            if (!answer.empty()) {
+                mv.to->Send(answer, to);
+                ++answered;
+            }
+            return at() == mv.to->Port();
+        }));
+        EXPECT_EQ(answered - before, CChallengeV7::s_Idents);
+        EXPECT_TRUE(WaitFor([&] { return m_Host.mng == taken + 2; }))
+            << "the report that asked for the challenge and the answer that completed the proof";
+        taken = m_Host.mng;
+    }
+    in6_addr addr{};
+    int linkPort = 0;
+    link.m_SendNet.GetAddrLU(addr, linkPort);
+    EXPECT_TRUE(isEqIPv6(addr, IP6FromStr("127.0.0.2")));
+    // The old copy from the old place does not take it back.
     const std::uint64_t before = link.m_RecvNet.Drops().Total();
-    unit.Send(first, to);
+    restarted.Send(first, to);
     ASSERT_TRUE(WaitFor([&] { return link.m_RecvNet.Drops().Total() > before; }));
-    EXPECT_EQ(at(), restarted.Port());
+    EXPECT_EQ(at(), other.Port());
     EXPECT_EQ(m_Bad.boxes, 0);
     link.Stop();
 }
