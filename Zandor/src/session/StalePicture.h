@@ -30,6 +30,9 @@ public:
     // A server not heard since a doubt is sent a keep-alive this often: its answer is what
     // tells the link is back.
     static constexpr int s_ProbeSeconds = 3;
+    // A server quiet this long is sent a keep-alive it acknowledges, so that a quiet room is
+    // heard well within s_SilenceSeconds.
+    static constexpr int s_QuietSeconds = 6;
 
     // What made the picture doubtful first in a span.
     enum typSign : int
@@ -38,6 +41,7 @@ public:
         signGivenUp = 1,  // a packet of the console's own went unanswered through its sends
         signSilence = 2,  // the server silent longer than the keep-alive
         signGap = 3,      // packets of the server missing
+        signRestart = 4,  // the server numbers its journal anew: what it sent before may be gone
     };
 
     // The mark the dispatcher sees while the picture may be stale: on from the first sign
@@ -54,7 +58,7 @@ public:
     struct Action
     {
         bool m_Mark = false;  // the picture just became stale, from m_From
-        bool m_Probe = false; // not heard since the doubt: send the server something to answer
+        bool m_Probe = false; // not heard for a while, or since the doubt: send the server something to answer
         bool m_Ask = false;   // ask again for the states, and the events of [m_AskFrom, m_AskTo]
         std::time_t m_AskFrom = 0, m_AskTo = 0;
         bool m_Tell = false;  // the span is over: tell the dispatcher of [m_From, m_To]
@@ -75,7 +79,8 @@ public:
     // and every span asked for came. A sign meanwhile keeps the mark: what came may predate it.
     unsigned long long Generation();
     void Refreshed(unsigned long long generation);
-    // A new session: nothing doubted, heard now.
+    // A new session: nothing doubted, heard now. A span still open (the link was lost in it)
+    // stays open, to be told once the new session has stayed clean.
     void Reset(std::time_t now);
 
 private:
