@@ -362,15 +362,13 @@ TEST(SessionStalePicture, EachSignMarksTheSpanAsksAgainOnceHeardAndTellsOnce)
         std::vector<Step> steps;
     };
     const std::vector<Case> cases = {
-        // A quiet server is sent a keep-alive it answers, well within the silence.
-        {"a clean link: only the keep-alive of a quiet server",
-         {{1, heard, ""}, {5, tick, ""}, {9, heard, ""}, {14, tick, ""}, {15, tick, "P"}, {16, tick, ""}, {17, heard, ""},
-          {22, tick, ""}, {23, tick, "P"}, {24, heard, ""}, {29, tick, ""}}},
+        {"a clean link: nothing", {{1, heard, ""}, {5, tick, ""}, {9, heard, ""}, {20, tick, ""}, {21, heard, ""},
+                                   {30, tick, ""}}},
         {"a packet given up while the server is heard",
-         {{100, givenUp, ""}, {100, tick, "M91P"}, {101, heard, ""}, {101, tick, "A81-101"}, {110, tick, "P"},
+         {{100, givenUp, ""}, {100, tick, "M91P"}, {101, heard, ""}, {101, tick, "A81-101"}, {110, tick, ""},
           {121, heard, ""}, {121, tick, "T91-101"}, {140, heard, ""}, {140, tick, ""}}},
         {"a silence longer than the keep-alive, then back",
-         {{1000, heard, ""}, {1011, tick, "P"}, {1013, tick, "M1000"}, {1014, tick, "P"}, {1015, tick, ""}, {1020, tick, "P"}, {1030, heard, ""},
+         {{1000, heard, ""}, {1012, tick, ""}, {1013, tick, "M1000P"}, {1014, tick, ""}, {1020, tick, "P"}, {1030, heard, ""},
           {1030, tick, "A990-1030"}, {1045, heard, ""}, {1050, tick, "T1000-1030"},
           {1051, heard, ""}, {1056, tick, ""}}},
         {"a silence that goes on is marked once",

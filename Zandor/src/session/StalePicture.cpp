@@ -109,8 +109,7 @@ CStalePicture::Action CStalePicture::Tick(std::time_t now)
         a.m_Mark = true;
         a.m_From = m_SpanFrom;
     }
-    const bool quiet = m_LastHeard != 0 && now - m_LastHeard >= s_QuietSeconds;
-    if (((m_Doubted && !m_HeardSince) || quiet) && now - m_ProbedAt >= s_ProbeSeconds) {
+    if (m_Doubted && !m_HeardSince && now - m_ProbedAt >= s_ProbeSeconds) {
         a.m_Probe = true;
         m_ProbedAt = now;
     }

@@ -30,9 +30,6 @@ public:
     // A server not heard since a doubt is sent a keep-alive this often: its answer is what
     // tells the link is back.
     static constexpr int s_ProbeSeconds = 3;
-    // A server quiet this long is sent a keep-alive it acknowledges, so that a quiet room is
-    // heard well within s_SilenceSeconds.
-    static constexpr int s_QuietSeconds = 6;
 
     // What made the picture doubtful first in a span.
     enum typSign : int
@@ -58,7 +55,7 @@ public:
     struct Action
     {
         bool m_Mark = false;  // the picture just became stale, from m_From
-        bool m_Probe = false; // not heard for a while, or since the doubt: send the server something to answer
+        bool m_Probe = false; // not heard since the doubt: send the server something to answer
         bool m_Ask = false;   // ask again for the states, and the events of [m_AskFrom, m_AskTo]
         std::time_t m_AskFrom = 0, m_AskTo = 0;
         bool m_Tell = false;  // the span is over: tell the dispatcher of [m_From, m_To]

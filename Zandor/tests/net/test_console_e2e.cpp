@@ -787,8 +787,13 @@ TEST_F(ConsoleE2E, EveryCallIsShownOnceWhateverTheLinkDoes)
             for (int i = 0; i < kCalls; ++i)
                 if (now.rows.count(mark + std::to_string(i)) == 0)
                     missing += " " + std::to_string(i);
+            std::string idle;
+            for (int i = 0; i < kCalls; ++i)
+                if (static_cast<CLift*>(console->Team()->FindLift(1001 + i))->Icon() != 1)
+                    idle += " " + std::to_string(1001 + i) + ":" +
+                            std::to_string(static_cast<CLift*>(console->Team()->FindLift(1001 + i))->Icon());
             return std::to_string(now.rows.size()) + " of " + std::to_string(kCalls) + " calls journaled (" +
-                   std::to_string(now.away) + " away), missing:" + missing;
+                   std::to_string(now.away) + " away), missing:" + missing + "; not calling:" + idle;
         }();
         // Nothing is left for the server to repeat: every copy that may come has come.
         CServerSession* peer = server->FindSession(L"disp");
@@ -1099,8 +1104,18 @@ TEST_F(ConsoleE2E, CallsASilenceHidAreFetchedInTheServersTime)
                   "OK");
     ASSERT_TRUE(WaitFor([&] { return !w.frameHost.StaleMark().empty(); }, 60000));
     ASSERT_EQ(server->Execute("fault mute=0"), "OK");
+    // A busy room: the server speaks every few seconds, so the link is heard clean after it.
+    std::time_t lastCall = 0;
+    int busy = 0;
     EXPECT_TRUE(WaitFor(
         [&] {
+            if (::time(nullptr) - lastCall >= 3)
+            {
+                lastCall = ::time(nullptr);
+                server->Execute("call lift=" + std::to_string(1040 + busy % 10) + " text=\"#busy-" +
+                                std::to_string(busy) + "\"");
+                ++busy;
+            }
             w.Tick();
             bool tell = false;
             CJourFile& j = w.console->core->Journal();
@@ -1109,7 +1124,7 @@ TEST_F(ConsoleE2E, CallsASilenceHidAreFetchedInTheServersTime)
             return Shown(j, "#skew-").rows.size() == 4 && tell;
         },
         90000))
-        << w.Calls("#skew-").rows.size() << " of 4 calls journaled\n" << AllLogs(home.Path());
+        << w.Calls("#skew-").rows.size() << " of 4 calls journaled";
     const CallsShown s = w.Calls("#skew-");
     EXPECT_EQ(s.away, 3);
     EXPECT_TRUE(s.ordered) << "the console's own rows stand apart from the server's";
