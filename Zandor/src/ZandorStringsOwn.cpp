@@ -54,6 +54,10 @@ const OwnRow g_Own[] = {
     {36795, "пакет пульта не дошёл до сервера", "a packet of the console did not reach the server"},
     {36796, "сервер не отвечает", "the server does not answer"},
     {36797, "пакеты сервера потеряны", "packets of the server were lost"},
+    {36798, "[пришло с опозданием: связь была ненадёжной] ", "[came late: the link was unreliable] "},
+    {36799, "сервер перезапущен", "the server was restarted"},
+    {36800, "Связь с сервером была ненадёжной с %ls по %ls: состояние лифтов и события за это время запрошены снова, пропущенных вызовов нет",
+     "The link with the server was unreliable from %ls to %ls: the lifts' states and the events of that time were asked for again, no call was missed"},
     // The intercom.
     {36101, "Звуковое устройство отсутствует или занято: голосовая связь недоступна. Остальные функции пульта работают.",
      "The sound device is missing or busy: voice is not available. The rest of the console works."},

@@ -177,11 +177,15 @@ TEST_F(SessionFixture, LiveEventsIntoTheQueueInPacketOrder)
     CPackDisp p = Pack({Event(0, 11, 1001, L"first"), Event(5, 12, 1001, L"journal page"), Event(0, 0, 1001, L"no id"),
                         Event(0, 13, 1002, L"second")});
     s.HandlingData(p);
-    ASSERT_EQ(host.queue.Size(), 2u);
-    EventPult a, b, none;
+    // A journal page is answered elsewhere; an event without a key is taken like any other.
+    ASSERT_EQ(host.queue.Size(), 3u);
+    EventPult a, keyless, b, none;
     ASSERT_TRUE(host.queue.Read(a));
+    ASSERT_TRUE(host.queue.Read(keyless));
     ASSERT_TRUE(host.queue.Read(b));
     EXPECT_FALSE(host.queue.Read(none));
+    EXPECT_EQ(keyless.Event.CodEvent, 0);
+    EXPECT_EQ(keyless.Event.Name.ToStr(), "no id");
     EXPECT_EQ(a.Event.CodEvent, 11);
     EXPECT_EQ(a.Event.CodLift, 1001);
     EXPECT_EQ(a.Event.Name.ToStr(), "first");

@@ -214,6 +214,90 @@ TEST_F(QueueFixture, JournalListsEventsInTheServersTimeOrderAndMarksTheAwayOnes)
     EXPECT_EQ(shown, "[пока пульт был не на связи] a|b|[пока пульт был не на связи] c|d|e|");
 }
 
+// A burst within one second lists in the server's key order whatever order it came in; a
+// record without a key (the console's own) goes after the server's of its second.
+TEST_F(QueueFixture, JournalOfOneSecondFollowsTheServersKeys)
+{
+    CJourFile j;
+    j.SetTeam(team);
+    const DBTime at(std::time_t{1767000000});
+    struct Row
+    {
+        int second;
+        long long key;
+        const char* name;
+    };
+    const Row put[] = {{0, 3, "3"}, {0, 1, "1"}, {0, 7, "7"}, {0, 2, "2"}, {0, 0, "own"}, {0, 5, "5"},
+                       {0, 4, "4"}, {1, 8, "8"}, {0, 6, "6"}, {-1, 9, "early"}};
+    for (const Row& r : put)
+    {
+        TAVRCloud::EventA e = Ev(1001, 0, r.name);
+        e.DataEvent = at + DBTimeSpan(r.second);
+        e.CodEvent = r.key;
+        j.Put(e);
+    }
+    std::string order;
+    for (int i = 0; i < j.TotRecord(); ++i)
+    {
+        ASSERT_TRUE(j.Get(i));
+        order += j.m_Event.Name.ToStr() + " ";
+    }
+    EXPECT_EQ(order, "early 1 2 3 4 5 6 7 own 8 ");
+}
+
+// The words of a row fetched afterwards say why it came late.
+TEST_F(QueueFixture, JournalSaysWhyARowCameLate)
+{
+    struct Row
+    {
+        bool english;
+        int away;
+        const char* text;
+    };
+    const Row rows[] = {
+        {true, CJour::awayNone, "call"},
+        {true, CJour::awayGone, "[while the console was away] call"},
+        {true, CJour::awayLate, "[came late: the link was unreliable] call"},
+        {false, CJour::awayLate, "[пришло с опозданием: связь была ненадёжной] call"},
+    };
+    for (const Row& r : rows)
+    {
+        g_StringENU = r.english;
+        EXPECT_EQ(CJour(Ev(1001, 0, "call"), r.away).Message().ToStr(), r.text);
+    }
+    g_StringENU = false;
+}
+
+// A copy of an event carries its first's time; the same key with another time is a server
+// that numbers its journal anew, after which nothing seen of its earlier run holds.
+TEST(SessionSeenEvents, ACopyIsARepeatAndAKeyWithAnotherTimeIsARestart)
+{
+    struct Step
+    {
+        unsigned long long key;
+        std::time_t time;
+        CSeenEvents::typSeen seen;
+    };
+    const Step steps[] = {
+        {1, 100, CSeenEvents::seenNew},     {2, 100, CSeenEvents::seenNew},
+        {1, 100, CSeenEvents::seenRepeat},  {3, 101, CSeenEvents::seenNew},
+        {3, 102, CSeenEvents::seenRepeat},  // the journal's copy, its time rounded up
+        {1, 500, CSeenEvents::seenRestart}, {1, 500, CSeenEvents::seenRepeat},
+        {2, 501, CSeenEvents::seenNew},     // the earlier run's key 2 was forgotten
+        {3, 101, CSeenEvents::seenNew},     // and so was its key 3
+        {2, 900, CSeenEvents::seenRestart}, // a third run
+        {0, 600, CSeenEvents::seenNew},     {0, 600, CSeenEvents::seenNew},
+    };
+    CSeenEvents seen;
+    int i = 0;
+    for (const Step& st : steps)
+    {
+        SCOPED_TRACE(i++);
+        EXPECT_EQ(seen.Offer(st.key, st.time), st.seen);
+    }
+    EXPECT_EQ(seen.Size(), 1u);
+}
+
 TEST(SessionSeenEvents, EachKeyIsTakenOnceAndTheOldestAreForgotten)
 {
     CSeenEvents seen;
@@ -286,9 +370,16 @@ TEST(SessionStalePicture, EachSignMarksTheSpanAsksAgainOnceHeardAndTellsOnce)
         {"a silence longer than the keep-alive, then back",
          {{1000, heard, ""}, {1012, tick, ""}, {1013, tick, "M1000P"}, {1014, tick, ""}, {1020, tick, "P"}, {1030, heard, ""},
           {1030, tick, "A990-1030"}, {1045, heard, ""}, {1050, tick, "T1000-1030"},
-          {1051, heard, ""}, {1060, tick, ""}}},
+          {1051, heard, ""}, {1056, tick, ""}}},
         {"a silence that goes on is marked once",
          {{1000, heard, ""}, {1013, tick, "M1000P"}, {1026, tick, "P"}, {1040, tick, "P"}}},
+        // The link declared lost within the span: the new session's connect asks for what was
+        // missed, and the span ends, told once, when the new session has stayed clean.
+        {"a span the link was lost in is told by the next session",
+         {{1000, heard, ""}, {1013, tick, "M1000P"}, {1026, tick, "P"}, {1040, reset, ""}, {1041, heard, ""},
+          {1041, tick, ""}, {1055, heard, ""}, {1060, tick, "T1000-1040"}, {1070, heard, ""}, {1075, tick, ""}}},
+        {"a new session outside a span starts clean",
+         {{1000, heard, ""}, {1005, reset, ""}, {1006, heard, ""}, {1010, tick, ""}, {1016, heard, ""}, {1021, tick, ""}}},
         {"signs within one span are told once, from the first to the last recovery",
          {{100, givenUp, ""}, {100, tick, "M91P"}, {101, heard, ""}, {101, tick, "A81-101"}, {110, gap, ""},
           {110, tick, "P"}, {111, heard, ""}, {111, tick, "A80-111"}, {125, heard, ""}, {125, tick, ""},
@@ -385,6 +476,8 @@ TEST(SessionStalePicture, TheMarkSaysItsCauseAndSinceWhen)
          "The lifts' states may be stale since 05.03.2026 14:07:09: the server does not answer"},
         {true, CStalePicture::signGap,
          "The lifts' states may be stale since 05.03.2026 14:07:09: packets of the server were lost"},
+        {true, CStalePicture::signRestart,
+         "The lifts' states may be stale since 05.03.2026 14:07:09: the server was restarted"},
         {false, CStalePicture::signSilence,
          "Состояние лифтов может быть устаревшим с 05.03.2026 14:07:09: сервер не отвечает"},
     };

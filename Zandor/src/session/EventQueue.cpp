@@ -125,9 +125,9 @@ DBString CJour::LiftID() const
 
 DBString CJour::Message() const
 {
-    if (!m_Away)
+    if (m_Away == awayNone)
         return m_Event.Name;
-    DBString text = _S_(36792);
+    DBString text = _S_(m_Away == awayLate ? 36798 : 36792);
     text += m_Event.Name;
     return text;
 }
@@ -155,7 +155,7 @@ void CJourFile::SetLimit(int limit)
     m_Limit = limit;
 }
 
-bool CJourFile::Put(const TAVRCloud::EventA& event, bool away)
+bool CJourFile::Put(const TAVRCloud::EventA& event, int away)
 {
     std::lock_guard lk(m_Mutex);
     while (static_cast<int>(m_Records.size()) > m_Limit)
@@ -164,26 +164,56 @@ bool CJourFile::Put(const TAVRCloud::EventA& event, bool away)
     if (event.CodLift != 0 && m_Team != nullptr)
         rec.m_Lift = static_cast<CLift*>(m_Team->FindLift(event.CodLift));
     // Nearly always the newest: the search runs from the end.
+    auto before = [&event](const TAVRCloud::EventA& other) {
+        if (event.DataEvent < other.DataEvent)
+            return true;
+        if (!(event.DataEvent == other.DataEvent))
+            return false;
+        // The console's own rows carry no key: the server's rows of their second go ahead.
+        return event.CodEvent != 0 && (other.CodEvent == 0 || event.CodEvent < other.CodEvent);
+    };
     auto at = m_Records.end();
-    while (at != m_Records.begin() && event.DataEvent < std::prev(at)->m_Event.DataEvent)
+    while (at != m_Records.begin() && before(std::prev(at)->m_Event))
         --at;
     m_Records.insert(at, std::move(rec));
     return true;
 }
 
-bool CSeenEvents::First(unsigned long long key)
+CSeenEvents::typSeen CSeenEvents::Offer(unsigned long long key, std::time_t time)
 {
     if (key == 0)
-        return true;
+        return seenNew;
     std::lock_guard lk(m_Mutex);
-    if (!m_Keys.insert(key).second)
-        return false;
+    typSeen result = seenNew;
+    auto it = m_Keys.find(key);
+    if (it != m_Keys.end())
+    {
+        // A server's journal may round the time its live event carried to the next second.
+        if (time == 0 || it->second == 0 || (time >= it->second - 1 && time <= it->second + 1))
+            return seenRepeat;
+        m_Keys.clear();
+        m_Order.clear();
+        result = seenRestart;
+    }
+    m_Keys.emplace(key, time);
     m_Order.push_back(key);
     if (m_Order.size() > s_Keep) {
         m_Keys.erase(m_Order.front());
         m_Order.pop_front();
     }
-    return true;
+    return result;
+}
+
+bool CSeenEvents::First(unsigned long long key)
+{
+    return Offer(key, 0) != seenRepeat;
+}
+
+void CSeenEvents::Forget()
+{
+    std::lock_guard lk(m_Mutex);
+    m_Keys.clear();
+    m_Order.clear();
 }
 
 size_t CSeenEvents::Size()

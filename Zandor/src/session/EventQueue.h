@@ -11,7 +11,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <unordered_set>
+#include <unordered_map>
 
 class CLift;
 class CLiftWarn;
@@ -24,9 +24,9 @@ struct EventPult
     static constexpr int s_MaxData = 128;
 
     TAVRCloud::EventA Event;
-    // The event came while the console was away or its picture stale: fetched from the
-    // server's journal afterwards, not live.
-    bool Away = false;
+    // Fetched from the server's journal afterwards, not live: while the console was away
+    // (awayGone) or while the link was unreliable (awayLate). See CJour::typAway.
+    int Away = 0;
     int NotifKind = 0;
     int NotifLen = 0;
     unsigned char NotifData[s_MaxData] = {};
@@ -54,19 +54,32 @@ private:
 // whose acknowledgement was lost comes again, and the protocol's idents cannot always tell
 // it from a new one; what is fetched again after a stale span overlaps what came live. Each
 // event is taken once whichever way it came. Events without a key (0) are always new.
+// A copy carries the time of its first (within a second); a key that comes again with another time is the
+// server numbering its journal anew (it was restarted): what was seen of its earlier run
+// says nothing of the new one.
 class CSeenEvents
 {
 public:
     // Keys remembered; the oldest go first (a day of a busy room's calls).
     static constexpr size_t s_Keep = 200000;
 
-    // True the first time a key is offered.
+    enum typSeen : int
+    {
+        seenNew = 0,
+        seenRepeat = 1,
+        seenRestart = 2,  // a known key with another time: everything seen was forgotten
+    };
+    // The key's first offer is new; a copy (same time) a repeat. A restart forgets every
+    // key before it takes this one as new.
+    typSeen Offer(unsigned long long key, std::time_t time);
+    // True the first time a key is offered (an offer without a time to compare).
     bool First(unsigned long long key);
+    void Forget();
     size_t Size();
 
 private:
     std::mutex m_Mutex;
-    std::unordered_set<unsigned long long> m_Keys;
+    std::unordered_map<unsigned long long, std::time_t> m_Keys;
     std::deque<unsigned long long> m_Order;
 };
 
@@ -106,27 +119,37 @@ DBString UnknownLift(int codLift);
 class CJour
 {
 public:
+    // Why a record came from the server's journal and not live.
+    enum typAway : int
+    {
+        awayNone = 0,
+        awayGone = 1,  // the console was down or connecting
+        awayLate = 2,  // the link lost or held it back
+    };
+
     CJour() = default;
-    explicit CJour(const TAVRCloud::EventA& event, bool away = false) : m_Event(event), m_Away(away) {}
+    explicit CJour(const TAVRCloud::EventA& event, int away = awayNone) : m_Event(event), m_Away(away) {}
 
     // Source column: the operator, else the lift's device type, else "Lift".
     DBString MesRec() const;
     // Lift column: the address or the ID by the team's setting; for a lift the structure
     // does not hold, its code (a call from it must still say where it came from).
     DBString LiftID() const;
-    // Message column: the event's text, marked when it came while the console was away.
+    // Message column: the event's text, marked when it came from the server's journal: with
+    // the console away, or with the link's words when the link held it back.
     DBString Message() const;
     bool IsKeyServ() const;
 
     TAVRCloud::EventA m_Event;
     CLift* m_Lift = nullptr;
-    bool m_Away = false;
+    int m_Away = awayNone;
 };
 
 // The in-memory journal in the server's time order, oldest first: an event fetched after a
-// stale span, or overtaken on the way, takes its place among the others by its time (of
-// equal times, the one that came first stays first). The CJour part holds the record last
-// read by Get.
+// stale span, or overtaken on the way, takes its place among the others by its time. Times
+// are whole seconds: of equal times the server's key (rising) decides, and a record without
+// a key (the console's own) goes after the server's records of its second. The CJour part holds the record last read by
+// Get.
 class CJourFile : public CJour
 {
 public:
@@ -135,7 +158,7 @@ public:
     // The team whose lifts new records are looked up in (null: none).
     void SetTeam(CTeam* team);
     void SetLimit(int limit);
-    bool Put(const TAVRCloud::EventA& event, bool away = false);
+    bool Put(const TAVRCloud::EventA& event, int away = awayNone);
     bool Get(int n);
     int TotRecord();
     void Clear();

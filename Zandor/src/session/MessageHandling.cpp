@@ -85,24 +85,45 @@ void CSendRemoteDisp::OnEvent(CMesDisp& mes)
     if (!mes.Parse_Event(record, codEvent, codLift, time, flags, extra, icon, num, tbl, keySrv, sost, name))
         return;
     // Events with a query number are pages of a journal request, answered elsewhere.
-    if (record != 0 || codEvent == 0)
+    if (record != 0)
         return;
-    // A repeat the idents could not tell, or an event already fetched from the journal.
-    if (!m_Seen.First(codEvent))
+    TAVRCloud::EventA ev;
+    ev.Clear();
+    ev.CodEvent = static_cast<int64_t>(codEvent);
+    ev.CodLift = codLift;
+    ev.DataEvent = time;
+    ev.Flags = flags;
+    ev.Extra = extra;
+    ev.Icon = icon;
+    ev.Num = num;
+    ev.Tbl = tbl;
+    ev.KeySrv = keySrv;
+    ev.Sost = sost;
+    ev.Name = name;
+    TakeEvent(ev);
+}
+
+void CSendRemoteDisp::TakeEvent(const TAVRCloud::EventA& event)
+{
+    const std::time_t t = event.DataEvent.GetTime();
+    if (t > 0)
+    {
+        // Sent at once, so at most the way's delay older than now in the server's clock.
+        const std::time_t sample = t - Clock().Time();
+        std::lock_guard lk(m_OffsetMutex);
+        if (!m_OffsetKnown || sample > m_Offset)
+            m_Offset = sample;
+        m_OffsetKnown = true;
+    }
+    // A repeat the idents could not tell, or an event already fetched from the journal. A
+    // keyless event cannot be told from another: it is always taken.
+    const CSeenEvents::typSeen seen = m_Seen.Offer(static_cast<unsigned long long>(event.CodEvent), t);
+    if (seen == CSeenEvents::seenRepeat)
         return;
+    if (seen == CSeenEvents::seenRestart)
+        ServerRestarted();
     EventPult rec;
-    rec.Event.Clear();
-    rec.Event.CodEvent = static_cast<int64_t>(codEvent);
-    rec.Event.CodLift = codLift;
-    rec.Event.DataEvent = time;
-    rec.Event.Flags = flags;
-    rec.Event.Extra = extra;
-    rec.Event.Icon = icon;
-    rec.Event.Num = num;
-    rec.Event.Tbl = tbl;
-    rec.Event.KeySrv = keySrv;
-    rec.Event.Sost = sost;
-    rec.Event.Name = name;
+    rec.Event = event;
     m_Host->Queue().Put(rec);
 }
 

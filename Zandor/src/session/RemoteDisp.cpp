@@ -85,6 +85,12 @@ void CSendRemoteDisp::StartRefresh()
         // server's journal, not in ours.
         const std::time_t now = Clock().Time();
         m_Stale.Reset(now);
+        m_ConnectedAt = now;
+        {
+            // The server may have been changed or set meanwhile: its clock is learnt anew.
+            std::lock_guard ok(m_OffsetMutex);
+            m_OffsetKnown = false;
+        }
         WantEvents(now - s_AwaySeconds, now);
         m_StaleThread->Start(1000, 1000);
     }
@@ -231,6 +237,30 @@ void CSendRemoteDisp::Alive()
     m_Stale.Heard(Clock().Time());
 }
 
+void CSendRemoteDisp::ServerRestarted()
+{
+    // Its first events after the start went out before it knew of the console, at most a
+    // keep-alive's silence before it was heard again.
+    const std::time_t now = Clock().Time();
+    if (CBadLog* log = m_Host->BadLog())
+        log->Put(DBString(L"The server numbers its events anew: it was restarted"), false);
+    m_Stale.Doubt(now - CStalePicture::s_SilenceSeconds, now, CStalePicture::signRestart);
+}
+
+void CSendRemoteDisp::Probe()
+{
+    CMesDisp stamp;
+    stamp.Create_TimeAndGUID(static_cast<long>(Clock().Time()), ConnectGuid());
+    CSendDisp::SendMes(stamp);
+}
+
+bool CSendRemoteDisp::ServerOffset(std::time_t& offset)
+{
+    std::lock_guard lk(m_OffsetMutex);
+    offset = m_Offset;
+    return m_OffsetKnown;
+}
+
 bool CSendRemoteDisp::StaleProc(void* session)
 {
     static_cast<CSendRemoteDisp*>(session)->CheckStale();
@@ -257,15 +287,19 @@ void CSendRemoteDisp::CheckStale()
     CheckGaps();
     const CStalePicture::Action a = m_Stale.Tick(Clock().Time());
     if (a.m_Probe)
-        CSendDisp::SendMes(CMesDisp());
+        Probe();
     if (a.m_Mark)
         if (CBadLog* log = m_Host->BadLog())
             log->Put(DBString().Format(_S_(36790).c_str(), DBTime(a.m_From).DatTimString().c_str()), false);
     if (a.m_Ask)
         WantEvents(a.m_AskFrom, a.m_AskTo);
     if (a.m_Tell)
-        Tell(DBString().Format(_S_(36791).c_str(), DBTime(a.m_From).DatTimString().c_str(),
+    {
+        // Only a call that came is said to be shown.
+        const bool came = m_SpanFetched.exchange(0) > 0;
+        Tell(DBString().Format(_S_(came ? 36791 : 36800).c_str(), DBTime(a.m_From).DatTimString().c_str(),
                                DBTime(a.m_To).DatTimString().c_str()));
+    }
     bool wanted = false;
     {
         std::lock_guard lk(m_WantMutex);
@@ -286,13 +320,31 @@ void CSendRemoteDisp::Tell(const DBString& text)
         log->Put(text, false);
     EventPult rec;
     rec.Event.Clear();
-    rec.Event.DataEvent = DBTime(Clock().Time());
+    // In the server's time, to stand among its records where it happened.
+    std::time_t offset = 0;
+    ServerOffset(offset);
+    rec.Event.DataEvent = DBTime(Clock().Time() + offset);
     rec.Event.Name = text;
     m_Host->Queue().Put(rec);
 }
 
 bool CSendRemoteDisp::FetchEvents(std::time_t from, std::time_t to)
 {
+    // The server keys its journal by its own clock.
+    std::time_t offset = 0;
+    std::time_t awayUntil = m_ConnectedAt.load();
+    if (ServerOffset(offset))
+    {
+        from += offset;
+        to += offset;
+        awayUntil += offset;
+    }
+    else
+    {
+        from -= s_ClockMargin;
+        to += s_ClockMargin;
+        awayUntil += s_ClockMargin;
+    }
     try
     {
         int count = 0;
@@ -307,14 +359,19 @@ bool CSendRemoteDisp::FetchEvents(std::time_t from, std::time_t to)
             const std::time_t t = ev.DataEvent.GetTime();
             if (ev.CodEvent == 0 || t < from || t > to || (ev.Flags & 1) != 0)
                 continue;
-            if (!m_Seen.First(static_cast<unsigned long long>(ev.CodEvent)))
+            const CSeenEvents::typSeen seen = m_Seen.Offer(static_cast<unsigned long long>(ev.CodEvent), t);
+            if (seen == CSeenEvents::seenRepeat)
                 continue;
+            if (seen == CSeenEvents::seenRestart)
+                ServerRestarted();
             EventPult rec;
             rec.Event = ev;
             // History, not the present: the status document fetched with it tells the lift's
             // state now, which an old state event must not overwrite.
             rec.Event.Flags &= ~0x10;
-            rec.Away = true;
+            // Before the connect the console was away; after it the link held the event back.
+            rec.Away = t < awayUntil ? CJour::awayGone : CJour::awayLate;
+            ++m_SpanFetched;
             m_Host->Queue().Put(rec);
         }
         CMesDisp close;

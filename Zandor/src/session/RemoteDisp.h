@@ -113,13 +113,25 @@ public:
     static constexpr int s_AwaySeconds = 600;
     // Most events one fetch of a span takes from the server's journal.
     static constexpr int s_MaxFetch = 5000;
+    // A keep-alive the server acknowledges: the session's stamp in a tracked packet (an empty
+    // packet goes out untracked, or not at all, and draws no answer).
+    void Probe();
     // One look at the picture's staleness (the session's own procedure runs it every second;
     // tests call it with their clock).
     void CheckStale();
     CStalePicture& Stale() { return m_Stale; }
-    // Events of the server's journal in [from, to] that the console has not taken go into the
-    // input queue marked as away (refresh thread); false when the server did not answer.
+    // Events of the server's journal in [from, to] (the console's clock) that the console has
+    // not taken go into the input queue marked as fetched (refresh thread); false when the
+    // server did not answer. The span is asked in the server's time, by the offset its live
+    // events showed, or widened by s_ClockMargin while none came.
     bool FetchEvents(std::time_t from, std::time_t to);
+    // How far the server's clock may stand from the console's before one of its events came.
+    static constexpr int s_ClockMargin = 900;
+    // The server's clock less the console's, as its live events show it (the least delayed
+    // event tells it best); false while none came.
+    bool ServerOffset(std::time_t& offset);
+    // A live event of the server's, as the receive thread takes it from an Event message.
+    void TakeEvent(const TAVRCloud::EventA& event);
     // Loads a fetched status document into the host's model under the model's lock, then
     // asks for a redraw.
     static void LoadStatus(ISessionHost& host, const std::string& text);
@@ -251,8 +263,16 @@ private:
     std::unique_ptr<Thread> m_RefreshThread;
     std::unique_ptr<Thread> m_StaleThread;
     std::mutex m_StartMutex;  // starting the refresh and the staleness check
+    // A key that came again with another time: the server was restarted.
+    void ServerRestarted();
+
     CStalePicture m_Stale;
     CSeenEvents m_Seen;
+    std::mutex m_OffsetMutex;
+    bool m_OffsetKnown = false;
+    std::time_t m_Offset = 0;
+    std::atomic<std::time_t> m_ConnectedAt{0};  // console time of the connect: earlier events were missed away
+    std::atomic<long long> m_SpanFetched{0};  // events fetched since the last tell
     std::mutex m_WantMutex;
     std::time_t m_WantFrom = 0, m_WantTo = 0;  // 0: no span asked for
 

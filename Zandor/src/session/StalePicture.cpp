@@ -13,6 +13,8 @@ DBString CStalePicture::Text(const Shown& shown)
         cause = 36796;
     else if (shown.m_Sign == signGap)
         cause = 36797;
+    else if (shown.m_Sign == signRestart)
+        cause = 36799;
     DBString since = DBTime(shown.m_Since).DatTimString();
     since.Trim();
     return DBString().Format(_S_(36794).c_str(), since.c_str(), _S_(cause).c_str());
@@ -24,14 +26,21 @@ void CStalePicture::Reset(std::time_t now)
     m_LastHeard = now;
     m_SilenceDoubted = 0;
     m_Doubted = false;
+    m_ProbedAt = 0;
+    ++m_Generation;
+    if (m_InSpan)
+    {
+        // The connect asks for the states and the events the console missed: the span is
+        // asked about and ends once the new session has been clean for a while.
+        m_HeardSince = true;
+        m_LastDoubt = m_AskedAt = now;
+        return;
+    }
     m_HeardSince = false;
     m_DoubtFrom = m_LastDoubt = 0;
-    m_InSpan = false;
     m_SpanFrom = 0;
     m_AskedAt = 0;
-    m_ProbedAt = 0;
     m_Shown = Shown();
-    ++m_Generation;
 }
 
 void CStalePicture::Heard(std::time_t now)

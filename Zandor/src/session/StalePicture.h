@@ -38,6 +38,7 @@ public:
         signGivenUp = 1,  // a packet of the console's own went unanswered through its sends
         signSilence = 2,  // the server silent longer than the keep-alive
         signGap = 3,      // packets of the server missing
+        signRestart = 4,  // the server numbers its journal anew: what it sent before may be gone
     };
 
     // The mark the dispatcher sees while the picture may be stale: on from the first sign
@@ -75,7 +76,8 @@ public:
     // and every span asked for came. A sign meanwhile keeps the mark: what came may predate it.
     unsigned long long Generation();
     void Refreshed(unsigned long long generation);
-    // A new session: nothing doubted, heard now.
+    // A new session: nothing doubted, heard now. A span still open (the link was lost in it)
+    // stays open, to be told once the new session has stayed clean.
     void Reset(std::time_t now);
 
 private:

@@ -714,7 +714,7 @@ CallsShown Shown(CJourFile& j, const std::string& mark)
         if (at == std::string::npos)
             continue;
         ++s.rows[name.substr(at, name.find(' ', at) - at)];
-        s.away += j.m_Away;
+        s.away += j.m_Away != CJour::awayNone ? 1 : 0;
     }
     return s;
 }
@@ -787,8 +787,13 @@ TEST_F(ConsoleE2E, EveryCallIsShownOnceWhateverTheLinkDoes)
             for (int i = 0; i < kCalls; ++i)
                 if (now.rows.count(mark + std::to_string(i)) == 0)
                     missing += " " + std::to_string(i);
+            std::string idle;
+            for (int i = 0; i < kCalls; ++i)
+                if (static_cast<CLift*>(console->Team()->FindLift(1001 + i))->Icon() != 1)
+                    idle += " " + std::to_string(1001 + i) + ":" +
+                            std::to_string(static_cast<CLift*>(console->Team()->FindLift(1001 + i))->Icon());
             return std::to_string(now.rows.size()) + " of " + std::to_string(kCalls) + " calls journaled (" +
-                   std::to_string(now.away) + " away), missing:" + missing;
+                   std::to_string(now.away) + " away), missing:" + missing + "; not calling:" + idle;
         }();
         // Nothing is left for the server to repeat: every copy that may come has come.
         CServerSession* peer = server->FindSession(L"disp");
@@ -975,6 +980,178 @@ TEST_F(ConsoleE2E, AStalePictureIsMarkedUntilTheStatesCameAgain)
         return called();
     }));
     EXPECT_EQ(Shown(console->core->Journal(), "#stale-").rows.begin()->second, 1);
+}
+
+namespace {
+// A console with the frame's host and event pump over it, as the main frame runs them.
+struct Watched
+{
+    std::unique_ptr<Console> console;
+    CFrameHostCore frameHost;
+    CEventPump pump;
+
+    explicit Watched(std::unique_ptr<Console> c)
+        : console(std::move(c)), frameHost(*console->zc, *console->core, nullptr, [](int) {}), pump(frameHost)
+    {
+    }
+    void Tick()
+    {
+        console->RunPosted();
+        pump.Tick();
+    }
+    CallsShown Calls(const std::string& mark) { return Shown(console->core->Journal(), mark); }
+    CLift* Lift(int id) { return static_cast<CLift*>(console->Team()->FindLift(id)); }
+};
+}  // namespace
+
+// The server killed and started again on the same ports numbers its idents and its events
+// from 1 again. The console takes that for a restart, not for copies of what it saw: its
+// picture is marked stale, the states and the events of the span are asked again, every new
+// call is journaled once (those raised before the server knew of the console too), and the
+// status view follows the new server's states.
+TEST_F(ConsoleE2E, AServerRestartedOnItsPortsIsNoticedAndEveryNewCallShown)
+{
+    WriteList({"::1"});
+    ASSERT_EQ(server->Execute("journal").rfind("OK", 0), 0u);
+    Watched w(Connected());
+    ASSERT_TRUE(w.console->core->IsConnected());
+    ASSERT_TRUE(WaitFor([&] { return server->CountReceived(CMesDisp::mesRefresh) > 0; }));
+    for (int i = 0; i < 8; ++i)
+        ASSERT_EQ(server->Execute("call lift=" + std::to_string(1001 + i) + " text=\"#old-" + std::to_string(i) + "\""),
+                  "OK");
+    ASSERT_TRUE(WaitFor([&] {
+        w.Tick();
+        return w.Calls("#old-").rows.size() == 8;
+    }));
+    ASSERT_EQ(w.Lift(1001)->Icon(), 1);
+    // The new run's events fall two seconds or more after the old run's of the same keys.
+    const std::time_t oldRun = ::time(nullptr);
+    ASSERT_TRUE(WaitFor([&] { return ::time(nullptr) > oldRun + 1; }));
+
+    const int port = server->BoundPort(), data = server->DataPort();
+    server.reset();
+    server = std::make_unique<CDispServer>(CDispScenario{}, port, data);
+    for (const char* line : {"user login=disp password=\"Pass-12\"", "user login=chief password=\"Chief-34\" admin=1",
+                             "journal"})
+        ASSERT_EQ(server->Execute(line).substr(0, 2), "OK") << line;
+    Generate(60);
+    server->Start();
+    // Raised before the console's next packet: the new server does not know it yet.
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(server->Execute("call lift=" + std::to_string(1011 + i) + " text=\"#new-" + std::to_string(i) + "\""),
+                  "OK");
+    ASSERT_TRUE(WaitFor([&] { return server->FindSession(L"disp") != nullptr; }, 30000));
+    for (int i = 2; i < 10; ++i)
+        ASSERT_EQ(server->Execute("call lift=" + std::to_string(1011 + i) + " text=\"#new-" + std::to_string(i) + "\""),
+                  "OK");
+
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            w.Tick();
+            return w.Calls("#new-").rows.size() == 10 &&
+                   w.Lift(1001)->Icon() != 1;
+        },
+        90000))
+        << w.Calls("#new-").rows.size() << " of 10 new calls journaled";
+    EXPECT_NE(AllLogs(home.Path()).find("it was restarted"), std::string::npos);
+    EXPECT_NE(AllLogs(home.Path()).find("ненадёжна с"), std::string::npos);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(w.Lift(1011 + i)->Icon(), 1) << 1011 + i;
+    CServerSession* peer = server->FindSession(L"disp");
+    ASSERT_NE(peer, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return peer->Window().InFlight() == 0 && peer->QueueSize() == 0; }));
+    w.Tick();
+    const CallsShown s = w.Calls("#new-");
+    for (const auto& [text, n] : s.rows)
+        EXPECT_EQ(n, 1) << text;
+    EXPECT_TRUE(s.ordered);
+    EXPECT_EQ(w.Calls("#old-").away, 0);
+}
+
+namespace {
+// The console's clock five minutes behind the server's.
+class BehindClock : public CDispClock
+{
+public:
+    time_t Time() override { return ::time(nullptr) - 300; }
+};
+}  // namespace
+
+// The server's clock five minutes ahead of the console's: what a silence hid is asked for in
+// the server's time and shown, the dispatcher is told the calls came, and the console's own
+// row of it stands among the server's rows in one time order.
+TEST_F(ConsoleE2E, CallsASilenceHidAreFetchedInTheServersTime)
+{
+    WriteList({"::1"});
+    ASSERT_EQ(server->Execute("journal").rfind("OK", 0), 0u);
+    BehindClock behind;
+    auto console = std::make_unique<Console>(std::vector<std::string>{"/opt/Zandor", "-udisp"});
+    console->core->SessionObj().SetClock(&behind);
+    console->Request(L"disp", L"Pass-12");
+    console->core->Connect(nullptr);
+    ASSERT_TRUE(console->core->IsConnected());
+    Watched w(std::move(console));
+    ASSERT_TRUE(WaitFor([&] { return server->CountReceived(CMesDisp::mesRefresh) > 0; }));
+    ASSERT_EQ(server->Execute("call lift=1030 text=\"#skew-live\""), "OK");
+    ASSERT_TRUE(WaitFor([&] {
+        w.Tick();
+        return w.Calls("#skew-").rows.size() == 1;
+    }));
+
+    ASSERT_EQ(server->Execute("fault mute=1"), "OK");
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(server->Execute("call lift=" + std::to_string(1031 + i) + " text=\"#skew-m" + std::to_string(i) + "\""),
+                  "OK");
+    ASSERT_TRUE(WaitFor([&] { return !w.frameHost.StaleMark().empty(); }, 60000));
+    ASSERT_EQ(server->Execute("fault mute=0"), "OK");
+    // A busy room: the server speaks every few seconds, so the link is heard clean after it.
+    std::time_t lastCall = 0;
+    int busy = 0;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            if (::time(nullptr) - lastCall >= 3)
+            {
+                lastCall = ::time(nullptr);
+                server->Execute("call lift=" + std::to_string(1040 + busy % 10) + " text=\"#busy-" +
+                                std::to_string(busy) + "\"");
+                ++busy;
+            }
+            w.Tick();
+            bool tell = false;
+            CJourFile& j = w.console->core->Journal();
+            for (int i = 0; i < j.TotRecord() && !tell; ++i)
+                tell = j.Get(i) && j.m_Event.Name.ToStr().find("ненадёжной с") != std::string::npos;
+            return Shown(j, "#skew-").rows.size() == 4 && tell;
+        },
+        90000))
+        << w.Calls("#skew-").rows.size() << " of 4 calls journaled";
+    const CallsShown s = w.Calls("#skew-");
+    EXPECT_EQ(s.away, 3);
+    EXPECT_TRUE(s.ordered) << "the console's own rows stand apart from the server's";
+    const std::string logs = AllLogs(home.Path());
+    EXPECT_NE(logs.find("пропущенные вызовы показаны"), std::string::npos);
+    EXPECT_EQ(logs.find("пропущенных вызовов нет"), std::string::npos);
+    w.console->core->SessionObj().SetClock(nullptr);
+}
+
+// An event without a key (0) cannot be told from another: it is taken, never dropped.
+TEST_F(ConsoleE2E, AKeylessEventIsJournaled)
+{
+    WriteList({"::1"});
+    Watched w(Connected());
+    ASSERT_TRUE(w.console->core->IsConnected());
+    // An Event message as the server sends it, with key 0: record 0, key 0, lift 1003.
+    CMesDisp ev;
+    ASSERT_TRUE(ev.Create_Event(0, 0, 1003, DBTime::CurDateTime(), 0, 0, 1, 2, 0, 0, CSostDev(), L"#keyless-1"));
+    CPackDisp pack;
+    ASSERT_TRUE(pack.AddMes(ev));
+    for (int copy = 0; copy < 2; ++copy)
+        w.console->core->SessionObj().HandlingData(pack);
+    ASSERT_TRUE(WaitFor([&] {
+        w.Tick();
+        return !w.Calls("#keyless-").rows.empty();
+    }));
+    EXPECT_EQ(w.Calls("#keyless-").rows.begin()->second, 2);
 }
 
 // A talk leaves its rows in the console's own journal: who answered and when, and when it
