@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cwctype>
-#include <unordered_set>
 #include <utility>
 
 using namespace TAVRCloud;
