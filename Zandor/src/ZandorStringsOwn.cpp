@@ -43,6 +43,9 @@ const OwnRow g_Own[] = {
     {36203, "Вызывают (%d):", "Calling (%d):"},
     {36204, "Вызовов нет.", "No calls."},
     {36205, "... и ещё %d", "... and %d more"},
+    {36206, "... выше ещё %d", "... %d more above"},
+    {36207, "(листайте колесом мыши или клавишами ↑ ↓ PgUp PgDn)",
+     "(scroll with the mouse wheel or the ↑ ↓ PgUp PgDn keys)"},
     // The link with the server.
     {36790, "Связь с сервером ненадёжна с %ls: пакеты теряются или сервер молчит; состояние лифтов и события будут запрошены снова",
      "The link with the server is unreliable since %ls: packets are lost or the server is silent; the lifts' states and events will be asked for again"},

@@ -374,8 +374,9 @@ TEST_F(ViewRules, NoFitTextBreaksAtSpacesAndKeepsEveryCharacter)
     }
 }
 
-// The calling list keeps the newest call on top whatever its address: the calls of the first
-// look in the order given, a call that comes later above them, one that ends leaves.
+// The calling list by the calls' own times, newest first: of equal times the news that came
+// later first; calls known alike (the first look after a start, all stamped by the status
+// document at once) in the order given.
 TEST_F(ViewRules, CallingListShowsTheNewestCallFirst)
 {
     const auto* a = reinterpret_cast<const CLift*>(0x10);
@@ -383,17 +384,78 @@ TEST_F(ViewRules, CallingListShowsTheNewestCallFirst)
     const auto* c = reinterpret_cast<const CLift*>(0x30);
     const auto* d = reinterpret_cast<const CLift*>(0x40);
     using L = std::vector<const CLift*>;
-    L order;
-    struct Step
+    using S = std::map<const CLift*, CallStamp>;
+    struct Case
     {
-        L now;      // calling now, by address
-        L shown;    // the list, newest first
+        const char* what;
+        S stamps;
+        L shown;  // `now` is by address: a, b, c, d
     };
-    for (const Step& s : {Step{{a, c}, {a, c}}, Step{{a, b, c}, {b, a, c}}, Step{{a, b, c, d}, {d, b, a, c}},
-                          Step{{a, b, c, d}, {d, b, a, c}}, Step{{b, c, d}, {d, b, c}}, Step{{a, b, c, d}, {a, d, b, c}},
-                          Step{{}, {}}, Step{{c, d}, {c, d}}}) {
-        KeepNewestFirst(order, s.now);
-        EXPECT_EQ(order, s.shown);
+    for (const Case& k : {
+             Case{"by time", {{a, {100, 0}}, {b, {300, 0}}, {c, {200, 0}}, {d, {50, 0}}}, {b, c, a, d}},
+             Case{"one paint's calls of one second by their news",
+                  {{a, {100, 4}}, {b, {100, 2}}, {c, {100, 3}}, {d, {100, 1}}}, {a, c, b, d}},
+             Case{"the first look after a start", {{a, {100, 0}}, {b, {100, 0}}, {c, {100, 0}}, {d, {100, 0}}},
+                  {a, b, c, d}},
+             Case{"calls since the first look above it",
+                  {{a, {100, 0}}, {b, {101, 1}}, {c, {100, 0}}, {d, {101, 2}}}, {d, b, a, c}},
+             Case{"an earlier call told later stays below by its time",
+                  {{a, {200, 1}}, {b, {150, 2}}, {c, {100, 0}}, {d, {200, 0}}}, {a, d, b, c}},
+         }) {
+        const auto stamp = [&](const CLift* l) { return k.stamps.at(l); };
+        EXPECT_EQ(KeepNewestFirst(L{a, b, c, d}, stamp), k.shown) << k.what;
+    }
+    EXPECT_TRUE(KeepNewestFirst(L{}, [](const CLift*) { return CallStamp{}; }).empty());
+}
+
+// A list taller than its rows: the part shown from each first item, with rows counting those
+// above and below, and every item shown from one first item or another.
+TEST_F(ViewRules, ALongListIsShownAPageAtATimeAndEveryItemIsReached)
+{
+    struct Case
+    {
+        std::vector<int> heights;
+        int room;
+        size_t first;
+        ListPage page;
+    };
+    const std::vector<int> ten(10, 1);
+    for (const Case& k : {
+             Case{{1, 1, 1}, 3, 0, {0, 3, false, false}},
+             Case{{1, 1, 1}, 3, 2, {0, 3, false, false}},
+             Case{ten, 5, 0, {0, 4, false, true}},
+             Case{ten, 5, 3, {3, 3, true, true}},
+             Case{ten, 5, 6, {6, 4, true, false}},
+             Case{ten, 5, 40, {6, 4, true, false}},
+             Case{{2, 1, 2, 1}, 4, 0, {0, 2, false, true}},
+             Case{{2, 1, 2, 1}, 4, 1, {1, 1, true, true}},
+             Case{{2, 1, 2, 1}, 4, 2, {2, 2, true, false}},
+             Case{{}, 3, 5, {0, 0, false, false}},
+         }) {
+        const ListPage p = PageList(k.heights, k.room, k.first);
+        const std::string at = std::to_string(k.heights.size()) + " items, room " + std::to_string(k.room) +
+                               ", first " + std::to_string(k.first);
+        EXPECT_EQ(p.first, k.page.first) << at;
+        EXPECT_EQ(p.count, k.page.count) << at;
+        EXPECT_EQ(p.above, k.page.above) << at;
+        EXPECT_EQ(p.below, k.page.below) << at;
+    }
+    for (const std::vector<int>& heights : {ten, std::vector<int>{3, 1, 1, 2, 1, 1, 4, 1}}) {
+        for (const int room : {6, 9}) {
+            std::vector<bool> seen(heights.size(), false);
+            for (size_t first = 0; first <= heights.size(); ++first) {
+                const ListPage p = PageList(heights, room, first);
+                int used = (p.above ? 1 : 0) + (p.below ? 1 : 0);
+                for (size_t i = p.first; i < p.first + p.count; ++i) {
+                    seen[i] = true;
+                    used += heights[i];
+                }
+                EXPECT_LE(used, room) << "room " << room << " first " << first;
+                EXPECT_EQ(p.above, p.first > 0);
+                EXPECT_EQ(p.below, p.first + p.count < heights.size());
+            }
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), false), 0) << "room " << room;
+        }
     }
 }
 

@@ -144,6 +144,7 @@ wxBEGIN_EVENT_TABLE(StatusWnd, wxScrolledWindow)
     EVT_LEFT_DOWN(StatusWnd::OnLMouseDown)
     EVT_LEFT_DCLICK(StatusWnd::OnLMouseDblClk)
     EVT_MOUSE_EVENTS(StatusWnd::OnMouseEvent)
+    EVT_KEY_DOWN(StatusWnd::OnKeyDown)
     EVT_MENU_RANGE(29000, 30299, StatusWnd::OnMenu)
     EVT_TIMER(s_TipTimerId, StatusWnd::OnToolTip)
 wxEND_EVENT_TABLE()
@@ -936,7 +937,14 @@ std::vector<wxString> StatusWnd::NoFitLines() const
     punct->ForLifts([&](CLift* l) {
         ++lifts;
         if (l->ShowsCall())
+        {
             calling.push_back(l);
+            // A call the view was not told of came before it looked: its time is the lift's
+            // state's, and it has no place among the news.
+            m_callSeen.try_emplace(l, views::CallStamp{l->m_TimeSost.GetTime(), 0});
+        }
+        else if (!m_callSeen.empty())
+            m_callSeen.erase(l);
         return false;
     });
     DBString head;
@@ -944,6 +952,9 @@ std::vector<wxString> StatusWnd::NoFitLines() const
     lines.emplace_back(head.c_str());
     lines.emplace_back(_S_(36202).c_str());
     lines.emplace_back();
+    if (m_callRoom != punct)
+        m_callFirst = 0;
+    m_callRoom = punct;
     if (calling.empty())
     {
         lines.emplace_back(_S_(36204).c_str());
@@ -952,15 +963,22 @@ std::vector<wxString> StatusWnd::NoFitLines() const
     DBString calls;
     calls.Format(_S_(36203).c_str(), static_cast<int>(calling.size()));
     lines.emplace_back(calls.c_str());
-    // The newest call on top: the list is cut to the window's lines, and a call added in its
-    // place by address among fifty others would only be counted, not seen.
-    if (m_callRoom != punct)
-        m_callOrder.clear();
-    m_callRoom = punct;
-    views::KeepNewestFirst(m_callOrder, calling);
-    for (const CLift* l : m_callOrder)
+    // The newest call on top by the calls' own times: the list is cut to the window's lines,
+    // and a call placed by its address among fifty others would only be counted, not seen.
+    const auto stamp = [this](const CLift* l) { return m_callSeen[l]; };
+    for (const CLift* l : views::KeepNewestFirst(calling, stamp))
         lines.emplace_back((l->Adr() + l->NetAddr()).c_str());
     return lines;
+}
+
+void StatusWnd::NoteCall(const CLift* lift)
+{
+    if (!lift->ShowsCall())
+        m_callSeen.erase(lift);
+    else if (auto [it, fresh] = m_callSeen.try_emplace(lift); fresh)
+        // The call is news now: a call told by its icon alone leaves the lift's state time
+        // as it was, which may be hours old.
+        it->second = views::CallStamp{DBTime::CurDateTime().GetTime(), ++m_callSeq};
 }
 
 // The lifts of the room do not fit: instead of an empty window the dispatcher reads why and
@@ -980,23 +998,64 @@ std::vector<wxString> StatusWnd::NoFitRows(wxDC& dc) const
     // pixels), each row remembering the line it came from.
     const int width = std::max(1, client.x - 2 * margin);
     const auto measure = [&dc](const DBString& t) { return dc.GetTextExtent(wxString(t.c_str())).GetWidth(); };
+    const auto wrap = [&](const wxString& line) {
+        std::vector<wxString> rows;
+        for (const DBString& row : views::WrapText(DBString(line.ToStdWstring()), width, measure))
+            rows.emplace_back(row.c_str());
+        return rows;
+    };
+    // What the room is and what to do stay on top; the calls below them scroll.
+    const size_t head = std::min<size_t>(4, lines.size());
     std::vector<std::pair<wxString, size_t>> rows;
-    for (size_t i = 0; i < lines.size(); ++i)
-        for (const DBString& row : views::WrapText(DBString(lines[i].ToStdWstring()), width, measure))
-            rows.emplace_back(wxString(row.c_str()), i);
-    for (size_t r = 0; r < rows.size(); ++r)
+    for (size_t i = 0; i < head; ++i)
+        for (const wxString& row : wrap(lines[i]))
+            rows.emplace_back(row, i);
+    if (static_cast<int>(rows.size()) >= room && rows.size() + (lines.size() - head) > static_cast<size_t>(room))
     {
-        // The rows that do not fit are counted in the last one, by the lines they came from.
-        if (static_cast<int>(r) + 1 == room && r + 1 < rows.size())
-        {
-            DBString more;
-            more.Format(_S_(36205).c_str(), static_cast<int>(lines.size() - rows[r].second));
-            out.emplace_back(more.c_str());
-            break;
-        }
-        out.push_back(rows[r].first);
+        // Not even the head fits: the lines that do not are counted in the last row.
+        for (size_t r = 0; r + 1 < static_cast<size_t>(room); ++r)
+            out.push_back(rows[r].first);
+        DBString more;
+        more.Format(_S_(36205).c_str(), static_cast<int>(lines.size() - rows[static_cast<size_t>(room) - 1].second));
+        out.emplace_back(more.c_str());
+        return out;
+    }
+    for (const auto& r : rows)
+        out.push_back(r.first);
+    std::vector<std::vector<wxString>> calls;
+    std::vector<int> heights;
+    for (size_t i = head; i < lines.size(); ++i)
+    {
+        calls.push_back(wrap(lines[i]));
+        heights.push_back(static_cast<int>(calls.back().size()));
+    }
+    const views::ListPage page = views::PageList(heights, room - static_cast<int>(rows.size()), m_callFirst);
+    m_callFirst = page.first;
+    m_callPage = std::max<size_t>(1, page.count);
+    const wxString hint = wxString(L" ") + _S_(36207).c_str();
+    if (page.above)
+    {
+        DBString more;
+        more.Format(_S_(36206).c_str(), static_cast<int>(page.first));
+        out.push_back(wxString(more.c_str()) + (page.below ? wxString() : hint));
+    }
+    for (size_t i = page.first; i < page.first + page.count; ++i)
+        out.insert(out.end(), calls[i].begin(), calls[i].end());
+    if (page.below)
+    {
+        DBString more;
+        more.Format(_S_(36205).c_str(), static_cast<int>(calls.size() - page.first - page.count));
+        out.push_back(wxString(more.c_str()) + hint);
     }
     return out;
+}
+
+void StatusWnd::ScrollCalls(long calls)
+{
+    const long first = static_cast<long>(m_callFirst) + calls;
+    // Kept within the list when it is next laid out.
+    m_callFirst = first < 0 ? 0 : static_cast<size_t>(first);
+    Refresh(false);
 }
 
 void StatusWnd::DrawNoFit(wxDC& dc)
@@ -1021,6 +1080,8 @@ void StatusWnd::DrawNoFit(wxDC& dc)
 
 void StatusWnd::ReSetIcon(CLift* lift, bool refresh)
 {
+    if (lift != nullptr)
+        NoteCall(lift);
     // A lift's call shows in the list of the window that could not place the icons.
     if (lift != nullptr && !m_ready && m_noFit && lift->PunctZ() == CurPunct())
     {
@@ -1415,6 +1476,13 @@ void StatusWnd::OnMouseEvent(wxMouseEvent& event)
             ForgetPointer();
         return;
     }
+    if (event.GetEventType() == wxEVT_MOUSEWHEEL && !m_ready && m_noFit)
+    {
+        // A notch moves the list of calls by as many as the toolkit scrolls lines.
+        const int notches = event.GetWheelRotation() / std::max(1, event.GetWheelDelta());
+        ScrollCalls(-static_cast<long>(notches) * std::max(1, event.GetLinesPerAction()));
+        return;
+    }
     if (event.Moving() || event.Dragging())
         TavrOpenMenus::PointerMoved();
     m_lastMouse = event.GetPosition();
@@ -1428,9 +1496,32 @@ void StatusWnd::ForgetPointer()
     m_lastTipItem = nullptr;
 }
 
+void StatusWnd::OnKeyDown(wxKeyEvent& event)
+{
+    if (m_ready || !m_noFit)
+    {
+        event.Skip();
+        return;
+    }
+    const long page = static_cast<long>(m_callPage);
+    switch (event.GetKeyCode())
+    {
+    case WXK_UP: ScrollCalls(-1); break;
+    case WXK_DOWN: ScrollCalls(1); break;
+    case WXK_PAGEUP: ScrollCalls(-page); break;
+    case WXK_PAGEDOWN: ScrollCalls(page); break;
+    case WXK_HOME: ScrollCalls(-static_cast<long>(m_callFirst)); break;
+    case WXK_END: ScrollCalls(static_cast<long>(m_callSeen.size()) + 1); break;
+    default: event.Skip(); break;
+    }
+}
+
 void StatusWnd::OnLMouseDown(wxMouseEvent& event)
 {
     ClearToolTip();
+    // The list of calls of a room that does not fit answers the keys once clicked.
+    if (!m_ready && m_noFit)
+        SetFocus();
     const wxPoint p = event.GetPosition();
     if (CLift* lift = FindLift(p))
     {

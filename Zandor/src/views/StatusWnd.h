@@ -88,9 +88,12 @@ public:
     // that they do not fit, what to do, and the lifts that call now, the newest call first
     // (empty when they fit).
     std::vector<wxString> NoFitLines() const;
-    // The same as drawn on `dc`: broken to the window's width, and cut to its height with the
-    // lines left counted in the last row.
+    // The same as drawn on `dc`: broken to the window's width and cut to its height. The calls
+    // that do not fit are counted in a row above and one below those shown, and the list
+    // scrolls by calls (ScrollCalls, the wheel, the arrow and page keys, Home and End).
     std::vector<wxString> NoFitRows(wxDC& dc) const;
+    // Moves that list by `calls` (negative: towards the newest), kept within it.
+    void ScrollCalls(long calls);
     CSize CellSize() const { return m_cell; }
     CSize IconSize() const { return CSize(m_iconW, m_iconH); }
     wxPoint IconOffset() const { return wxPoint(m_offX, m_offY); }
@@ -121,6 +124,7 @@ public:
     void OnMouseEvent(wxMouseEvent& event);
     void OnToolTip(wxTimerEvent& event);
     void OnMenu(wxCommandEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
 
 protected:
     CTeam* Team() const;
@@ -158,9 +162,16 @@ protected:
     int m_iconW = 0, m_iconH = 0;
     bool m_ready = false;
     bool m_noFit = false;  // the room has lifts and the last layout could not place them
-    // The calling lifts of that room as its list shows them, the newest call first, and whose.
-    mutable std::vector<const CLift*> m_callOrder;
+    // When each calling lift's call was first seen (any room's), and how much news of calls
+    // came: the list of a room that does not fit is ordered by these.
+    mutable std::unordered_map<const CLift*, views::CallStamp> m_callSeen;
+    std::uint64_t m_callSeq = 0;
+    // The first call that list shows, the calls a page of it shows, and whose list it is.
+    mutable std::size_t m_callFirst = 0;
+    mutable std::size_t m_callPage = 1;
     mutable const CPunct* m_callRoom = nullptr;
+    // Keeps the lift's call stamp up to date with its state.
+    void NoteCall(const CLift* lift);
     bool m_shift = false;
     bool m_ctrl = false;
 

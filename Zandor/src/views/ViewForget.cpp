@@ -35,11 +35,14 @@ void StatusWnd::ForgetNode(const CNodeB* node)
         m_rStreet = nullptr;
     if (m_lastTipItem != nullptr && Below(m_lastTipItem, node))
         m_lastTipItem = nullptr;
+    if (m_callRoom != nullptr && Below(m_callRoom, node))
+        m_callRoom = nullptr;
     std::unordered_set<const CLift*> gone;
     for (CLift* lift : CTreeEdit::LiftsBelow(const_cast<CNodeB*>(node)))
     {
         m_drawn.erase(lift);
         m_cellOf.erase(lift);
+        m_callSeen.erase(lift);
         gone.insert(lift);
     }
     if (!gone.empty())

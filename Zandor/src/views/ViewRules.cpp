@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cwctype>
-#include <unordered_set>
 #include <utility>
 
 using namespace TAVRCloud;
@@ -562,21 +561,57 @@ std::vector<DBString> WrapText(const DBString& text, int width, const std::funct
     return lines;
 }
 
-void KeepNewestFirst(std::vector<const CLift*>& order, const std::vector<const CLift*>& now)
+std::vector<const CLift*> KeepNewestFirst(const std::vector<const CLift*>& now,
+                                          const std::function<CallStamp(const CLift*)>& stamp)
 {
-    // Sets: a storm of calls in a room of thousands of lifts is sorted at every paint.
-    const std::unordered_set<const CLift*> calling(now.begin(), now.end());
-    std::vector<const CLift*> kept;
-    for (const CLift* l : order)
-        if (calling.count(l) != 0)
-            kept.push_back(l);
-    const std::unordered_set<const CLift*> known(kept.begin(), kept.end());
-    std::vector<const CLift*> fresh;
+    std::vector<std::pair<CallStamp, const CLift*>> keyed;
+    keyed.reserve(now.size());
     for (const CLift* l : now)
-        if (known.count(l) == 0)
-            fresh.push_back(l);
-    fresh.insert(fresh.end(), kept.begin(), kept.end());
-    order = std::move(fresh);
+        keyed.emplace_back(stamp(l), l);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        if (a.first.time != b.first.time)
+            return a.first.time > b.first.time;
+        return a.first.seq > b.first.seq;
+    });
+    std::vector<const CLift*> order;
+    order.reserve(keyed.size());
+    for (const auto& k : keyed)
+        order.push_back(k.second);
+    return order;
+}
+
+ListPage PageList(const std::vector<int>& heights, int room, std::size_t first)
+{
+    ListPage page;
+    const std::size_t n = heights.size();
+    long total = 0;
+    for (int h : heights)
+        total += std::max(1, h);
+    if (total <= room)
+    {
+        page.count = n;
+        return page;
+    }
+    // The last place to begin: the tail from there fills the rows below the count above.
+    std::size_t last = n;
+    for (long used = 0; last > 0 && used + std::max(1, heights[last - 1]) <= room - 1;)
+        used += std::max(1, heights[--last]);
+    if (last == n && n > 0)
+        last = n - 1;
+    page.first = std::min(first, last);
+    page.above = page.first > 0;
+    long left = room - (page.above ? 1 : 0);
+    long rest = 0;
+    for (std::size_t i = page.first; i < n; ++i)
+        rest += std::max(1, heights[i]);
+    if (rest > left)
+    {
+        page.below = true;
+        --left;
+    }
+    for (std::size_t i = page.first; i < n && std::max(1, heights[i]) <= left; ++i, ++page.count)
+        left -= std::max(1, heights[i]);
+    return page;
 }
 
 }  // namespace views

@@ -8,6 +8,9 @@
 #include "base/CRect.h"
 #include "text/DBString.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -131,10 +134,31 @@ HouseLabel CalcHouseLabel(const DBString& shortName, int lw, int f24Points, cons
 // The text in lines no wider than `width` (`measure` gives a text's width), broken at spaces;
 // a word wider than a whole line is broken where it no longer fits. Every character is kept.
 std::vector<DBString> WrapText(const DBString& text, int width, const std::function<int(const DBString&)>& measure);
-// The calling lifts in the order the list shows them, the newest call first: `order` is the
-// list as last shown; a lift that no longer calls leaves it, and those that call since join
-// its top, in `now`'s order among themselves (`now`: the lifts calling now).
-void KeepNewestFirst(std::vector<const CLift*>& order, const std::vector<const CLift*>& now);
+// When a lift's call came as the console knows it: the time of the lift's state when its call
+// was first seen, and the place of that news among all the console was told (0: the call was
+// already there at the first look, after a start or before the view was made).
+struct CallStamp
+{
+    std::time_t time = 0;
+    std::uint64_t seq = 0;
+};
+// The calling lifts `now` in the order the list shows them, the newest call first: by the
+// calls' times, of equal times the news that came later first, and calls alike in both in
+// `now`'s order. The order follows from the stamps alone, so a room looked at again, or a
+// list made anew, reads as it did.
+std::vector<const CLift*> KeepNewestFirst(const std::vector<const CLift*>& now,
+                                          const std::function<CallStamp(const CLift*)>& stamp);
+
+// The part of a list of items `heights` rows high that `room` rows show when it begins at
+// item `first`: the items shown, and whether a row above them counts those before and one
+// below those after. `first` is kept where the end of the list would leave rows empty, and
+// every item is shown at one `first` or another.
+struct ListPage
+{
+    std::size_t first = 0, count = 0;
+    bool above = false, below = false;
+};
+ListPage PageList(const std::vector<int>& heights, int room, std::size_t first);
 
 // ---------------------------------------------------------------------------------------
 // Bookmark strip

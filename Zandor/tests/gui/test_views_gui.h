@@ -60,14 +60,14 @@ protected:
         m_warn.m_Map.clear();
     }
 
-    // Hosts the view of the kind the current control room asks for.
+    // Hosts the view of the kind the current control room asks for, w x h large.
     template <class View>
-    View* Host()
+    View* Host(int w = s_W, int h = s_H)
     {
-        m_frame = new wxFrame(nullptr, wxID_ANY, wxS("views"), wxPoint(0, 0), wxSize(s_W + 40, s_H + 80));
-        m_frame->SetClientSize(s_W, s_H);
+        m_frame = new wxFrame(nullptr, wxID_ANY, wxS("views"), wxPoint(0, 0), wxSize(w + 40, h + 80));
+        m_frame->SetClientSize(w, h);
         auto* v = new View(m_frame);
-        v->SetSize(0, 0, s_W, s_H);
+        v->SetSize(0, 0, w, h);
         m_frame->Show();
         Pump();
         v->ReInsertDoc(true);

@@ -32,6 +32,14 @@ namespace {
 
 class StatusView : public ViewFixture
 {
+protected:
+    void CloseSized()
+    {
+        m_frame->Destroy();
+        m_frame = nullptr;
+        m_view = nullptr;
+        Pump();
+    }
 };
 
 std::string Pic(StatusWnd* v, CLift* l)
@@ -627,14 +635,7 @@ TEST_F(StatusView, ARoomWhoseLiftsDoNotFitSaysSoWithWhatToDoAndListsItsCalls)
             big->FonGrp = english ? 0xE0F0F0 : 0;
             const std::string name = std::to_string(s.w) + "x" + std::to_string(s.h) + (english ? " enu" : " rus");
             m_root->m_team->SetCurPult(big);
-            m_frame = new wxFrame(nullptr, wxID_ANY, wxS("views"), wxPoint(0, 0), wxSize(s.w, s.h));
-            m_frame->SetClientSize(s.w, s.h);
-            auto* v = new StatusWnd(m_frame);
-            v->SetSize(0, 0, s.w, s.h);
-            m_frame->Show();
-            Pump();
-            v->ReInsertDoc(true);
-            m_view = v;
+            StatusWnd* v = Host<StatusWnd>(s.w, s.h);
             EXPECT_FALSE(v->IsReady()) << name << " cell " << v->CellSize().cx << "x" << v->CellSize().cy << " client " << v->GetClientSize().x << "x" << v->GetClientSize().y;
             const std::vector<wxString> lines = v->NoFitLines();
             ASSERT_GE(lines.size(), 6u) << name;
@@ -713,11 +714,177 @@ TEST_F(StatusView, ARoomWhoseLiftsDoNotFitSaysSoWithWhatToDoAndListsItsCalls)
             v->ReInsertDoc(true);
             EXPECT_TRUE(v->IsReady()) << name;
             EXPECT_TRUE(v->NoFitLines().empty()) << name;
-            m_frame->Destroy();
-            m_frame = nullptr;
-            m_view = nullptr;
-            Pump();
+            CloseSized();
         }
+    }
+    g_StringENU = false;
+}
+
+}  // namespace
+
+namespace {
+
+wxString CallLine(const CLift* l)
+{
+    return wxString((l->Adr() + l->NetAddr()).c_str());
+}
+
+// The status window of the big room at 1024x768 and the rows it draws.
+struct NoFitWindow
+{
+    StatusWnd* view = nullptr;
+    std::vector<wxString> Rows() const
+    {
+        wxBitmap bmp(1024, 768, 24);
+        wxMemoryDC dc(bmp);
+        return view->NoFitRows(dc);
+    }
+    // The calls the rows show, from the first after "Calling (N):" to the last before a
+    // count of those below.
+    std::vector<wxString> CallsShown(size_t head) const
+    {
+        std::vector<wxString> rows = Rows();
+        std::vector<wxString> calls;
+        for (size_t i = head; i < rows.size(); ++i)
+            if (!rows[i].StartsWith("..."))
+                calls.push_back(rows[i]);
+        return calls;
+    }
+    void Key(int code)
+    {
+        wxKeyEvent k(wxEVT_KEY_DOWN);
+        k.m_keyCode = code;
+        view->OnKeyDown(k);
+    }
+    void Wheel(int notches)
+    {
+        wxMouseEvent m(wxEVT_MOUSEWHEEL);
+        m.m_wheelRotation = 120 * notches;
+        m.m_wheelDelta = 120;
+        m.m_linesPerAction = 3;
+        view->OnMouseEvent(m);
+    }
+};
+
+// Sixty calls in the room of 5,000 lifts at 1024x768: twenty there when the window first
+// looks, forty that come one after another within one paint, by addresses in no order. The
+// list shows the newest call on top, and the calls that came later above the others; after
+// looking at another room it reads as before, a call that came meanwhile on top. The calls
+// the window cannot hold are counted with what to do, and every one is reached by the page
+// keys, the arrows and the wheel.
+TEST_F(StatusView, SixtyCallsOfARoomThatDoesNotFitNewestFirstAndEveryOneReached)
+{
+    m_root = LoadText(modeltest::BigRoomStructure(5000));
+    CPunct* big = m_root->m_team->Punct(0);
+    for (const bool english : {false, true}) {
+        g_StringENU = english;
+        const char* lang = english ? "enu" : "rus";
+        big->ForLifts([](CLift* l) { return l->m_numIcon = 0, false; });
+        // Those of the first look: the later the lift's state came, the higher.
+        std::vector<CLift*> early;
+        for (int i = 0; i < 20; ++i) {
+            CLift* l = Lift(4901 - i * 211);
+            l->m_numIcon = 1;
+            l->m_TimeSost = DBTime(static_cast<std::time_t>(1'700'000'000 + (i % 4)));
+            early.push_back(l);
+        }
+        m_root->m_team->SetCurPult(big);
+        NoFitWindow w;
+        w.view = Host<StatusWnd>(1024, 768);
+        // ZANDOR_NOFIT_SHOTS names a folder for the pictures of the window, to look at.
+        const auto shot = [&](const std::string& what) {
+            const char* shots = std::getenv("ZANDOR_NOFIT_SHOTS");
+            if (shots == nullptr)
+                return;
+            wxBitmap bmp(1024, 768, 24);
+            {
+                wxMemoryDC dc(bmp);
+                w.view->RenderTo(dc);
+            }
+            bmp.ConvertToImage().SaveFile(
+                wxString::FromUTF8(std::string(shots) + "/calls60-" + what + "-" + lang + ".png"), wxBITMAP_TYPE_PNG);
+        };
+        ASSERT_FALSE(w.view->IsReady());
+        ASSERT_FALSE(w.view->NoFitLines().empty());
+        // Forty calls, each told as the event pump tells it, none painted in between.
+        std::vector<CLift*> late;
+        for (int i = 0; i < 40; ++i) {
+            CLift* l = Lift(1 + (i * 1237) % 4000);
+            l->m_numIcon = 1;
+            w.view->ReSetIcon(l, true);
+            late.push_back(l);
+        }
+        std::vector<wxString> expected;
+        for (auto it = late.rbegin(); it != late.rend(); ++it)
+            expected.push_back(CallLine(*it));
+        // The first look by the lifts' state times, of equal times by address.
+        std::vector<CLift*> byState = early;
+        std::stable_sort(byState.begin(), byState.end(), [](const CLift* a, const CLift* b) {
+            if (a->m_TimeSost.GetTime() != b->m_TimeSost.GetTime())
+                return a->m_TimeSost.GetTime() > b->m_TimeSost.GetTime();
+            return a->m_IdDB < b->m_IdDB;
+        });
+        for (const CLift* l : byState)
+            expected.push_back(CallLine(l));
+        const std::vector<wxString> lines = w.view->NoFitLines();
+        ASSERT_EQ(lines.size(), 4 + expected.size()) << lang;
+        EXPECT_TRUE(lines[3].Contains("(60)")) << lang << ": " << lines[3];
+        EXPECT_EQ(std::vector<wxString>(lines.begin() + 4, lines.end()), expected) << lang;
+
+        // On screen: the head, then the newest calls, and the rest counted with what to do.
+        const std::vector<wxString> rows = w.Rows();
+        size_t head = 0;
+        while (head < rows.size() && rows[head] != lines[3])
+            ++head;
+        ASSERT_LT(head + 1, rows.size()) << lang;
+        ++head;
+        EXPECT_EQ(rows[head], expected[0]) << lang << ": the newest call is the first listed";
+        ASSERT_TRUE(rows.back().StartsWith("...")) << lang;
+        EXPECT_TRUE(rows.back().Contains(_S_(36207).c_str())) << lang << ": " << rows.back();
+        {
+            DBString more;
+            more.Format(_S_(36205).c_str(), static_cast<int>(60 - w.CallsShown(head).size()));
+            EXPECT_TRUE(rows.back().StartsWith(more.c_str())) << lang << ": " << rows.back();
+        }
+        shot("top");
+
+        // Page by page to the end: every call once, in the list's order.
+        std::vector<wxString> reached = w.CallsShown(head);
+        const wxString belowMark = wxString(_S_(36205).c_str()).BeforeFirst('%');
+        for (int guard = 0; guard < 60 && w.Rows().back().StartsWith(belowMark); ++guard) {
+            w.Key(WXK_PAGEDOWN);
+            for (const wxString& c : w.CallsShown(head))
+                if (std::find(reached.begin(), reached.end(), c) == reached.end())
+                    reached.push_back(c);
+        }
+        EXPECT_FALSE(w.Rows().back().StartsWith(belowMark)) << lang << ": the end of the list is reached";
+        EXPECT_EQ(reached, expected) << lang;
+        shot("end");
+        // Home: the newest on top again; the wheel and the arrows move by calls.
+        w.Key(WXK_HOME);
+        EXPECT_EQ(w.Rows()[head], expected[0]) << lang;
+        w.Wheel(-1);
+        EXPECT_EQ(w.Rows()[head + 1], expected[3]) << lang << ": a notch down, three calls on";
+        w.Key(WXK_UP);
+        EXPECT_EQ(w.Rows()[head + 1], expected[2]) << lang;
+        w.Wheel(2);
+        EXPECT_EQ(w.Rows()[head], expected[0]) << lang << ": kept at the newest";
+
+        // Another room and back: the same list, and a call told meanwhile on top.
+        m_root->m_team->SetCurPult(m_root->m_team->Punct(1));
+        w.view->ReInsertDoc(true);
+        ASSERT_TRUE(w.view->IsReady());
+        CLift* meanwhile = Lift(4999);
+        meanwhile->m_numIcon = 1;
+        w.view->ReSetIcon(meanwhile, true);
+        m_root->m_team->SetCurPult(big);
+        w.view->ReInsertDoc(true);
+        const std::vector<wxString> back = w.view->NoFitLines();
+        ASSERT_EQ(back.size(), lines.size() + 1) << lang;
+        EXPECT_EQ(back[4], CallLine(meanwhile)) << lang;
+        EXPECT_EQ(std::vector<wxString>(back.begin() + 5, back.end()), expected) << lang;
+        meanwhile->m_numIcon = 0;
+        CloseSized();
     }
     g_StringENU = false;
 }
