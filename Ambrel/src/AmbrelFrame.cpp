@@ -226,9 +226,12 @@ void AmbrelFrame::TickWaitServ()
 
 void AmbrelFrame::TickAskBatt()
 {
-    // A unit that falls silent in the middle of a test is given up within the horizon, with
-    // who and what to check: the window went on asking, its last state standing, for ever.
-    if (!devsilence::SendAgain(m_BattAsks, s_AskBattMs, devsilence::s_HorizonMs)) {
+    // A unit that falls silent in the middle of a test is given up once the horizon has
+    // passed, with who and what to check: the window went on asking, its last state
+    // standing, for ever. Each ask is a new request the link sends on through its own window,
+    // not a resend of the last: they are counted against the horizon alone, so that a unit
+    // the link has not given up yet (back after 13 s) is not given up here either.
+    if ((m_BattAsks + 1) * static_cast<long long>(s_AskBattMs) > devsilence::s_HorizonMs) {
         Refuse(IDS_NO_REPLY);
         return;
     }

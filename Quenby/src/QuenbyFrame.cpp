@@ -425,6 +425,17 @@ void QuenbyFrame::FinishSave()
     TavrMessageBox(_W_(IDS_SAVED), _W_(IDS_TITLE), wxOK | wxICON_INFORMATION, this);
 }
 
+namespace {
+
+// A serial port as the person picked it: its name in the serial folder.
+std::string SerialName(const std::string& path)
+{
+    const std::string dir = CPortV7::SerialDir();
+    return path.compare(0, dir.size(), dir) == 0 ? path.substr(dir.size()) : path;
+}
+
+}  // namespace
+
 void QuenbyFrame::OnConfirmTimeout()
 {
     if (!m_saveTracker.Active())
@@ -435,13 +446,18 @@ void QuenbyFrame::OnConfirmTimeout()
     m_save->Enable();
     QuenbyApp& app = App();
     wxString text = _W_(IDS_NOT_CONFIRMED);
-    // Who fell silent, and what to check: the unit itself, or the adapter on its CAN bus
-    // while the unit still answered.
+    // Who fell silent, and what to check: the adapter on its CAN bus while the unit still
+    // answered; else the unit at the address the datagrams went to (its own, or the cloud's
+    // it is reached through), or whatever is on the serial port.
     if (app.m_Kind != 0 && app.m_UnitHeard)
         text += wxS(": ") + _W_(IDS_CODE_NO_RESPONSE);
-    else if (app.m_Kind == 1)
-        text += wxS(": ") + toWxString(devsilence::Unit(app.Sender().m_Ident.GetNode(), app.Sender().m_AddrLU,
-                                                          app.Sender().m_PortLU));
+    else if (app.m_Kind != 0) {
+        const quenby::CSendNet& to = app.Sender();
+        text += wxS(": ") + toWxString(to.m_Cloud ? devsilence::Unit(to.m_Ident.GetNode(), to.m_AddrCloud, to.m_PortCloud)
+                                                  : devsilence::Unit(to.m_Ident.GetNode(), to.m_AddrLU, to.m_PortLU));
+    }
+    else
+        text += wxS(": ") + toWxString(devsilence::Port(SerialName(app.Port().GetPath())));
     TavrMessageBox(text, _W_(IDS_TITLE), wxOK | wxICON_ERROR, this);
 }
 

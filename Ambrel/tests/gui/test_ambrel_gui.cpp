@@ -297,20 +297,32 @@ TEST_F(AmbrelGui, AUnitThatNeverAnswersIsGivenUpAtTheTwentySixthTick)
     EXPECT_EQ(Frame(), nullptr);
 }
 
-// The unit falls silent in the middle of its battery's watch: the sixth ask without a record
-// (12 s) gives it up with who and what to check, and the window goes; it used to ask on for
-// ever under the last state.
-TEST_F(AmbrelGui, AUnitSilentAfterItsRecordsIsGivenUpWithinTheHorizon)
+// The unit falls silent in the middle of its battery's watch. Back before the link's
+// horizon (13 s: six asks unanswered) it is watched on and its silence counted afresh; silent
+// past the horizon (the eleventh ask, 22 s after its last record) it is given up with who and
+// what to check, and the window goes. It used to be given up after 12 s, before the link
+// itself would have given the unit up, and before that asked on for ever under the last state.
+TEST_F(AmbrelGui, AUnitSilentPastTheHorizonIsGivenUpAndOneBackWithinItIsNot)
 {
     StartByConsole(false, true);
     ASSERT_TRUE(PumpUntil([&] { return Frame()->IsSupported(); }));
     ASSERT_TRUE(WaitRecords(1));
     Frame()->Timer(AmbrelFrame::s_IdAskBatt).Stop();
-    m_Relay.SetSilent(true);
-    PumpUntil([] { return false; }, std::chrono::milliseconds(200));
-    for (int i = 0; i < 5; ++i)
-        Frame()->TickAskBatt();
+    const auto silentTicks = [&](int ticks) {
+        m_Relay.SetSilent(true);
+        PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+        for (int i = 0; i < ticks; ++i)
+            Frame()->TickAskBatt();
+    };
+    silentTicks(6);
     EXPECT_EQ(m_Boxes.Count(), 0u);
+    m_Relay.SetSilent(false);
+    Frame()->TickAskBatt();
+    ASSERT_TRUE(WaitRecords(2)) << "the unit back within the horizon is no longer watched";
+    EXPECT_EQ(m_Boxes.Count(), 0u);
+    silentTicks(10);
+    EXPECT_EQ(m_Boxes.Count(), 0u) << "given up before the horizon";
+    ASSERT_NE(Frame(), nullptr);
     Frame()->TickAskBatt();
     ASSERT_EQ(m_Boxes.Count(), 1u);
     EXPECT_EQ(m_Boxes.LastText().utf8_string(),

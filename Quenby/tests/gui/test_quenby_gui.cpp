@@ -217,6 +217,17 @@ protected:
         EXPECT_EQ(m_Boxes.Calls()[0].caption, _W_(IDS_TITLE));
     }
 
+    // A change saved while the unit says nothing: the box nobody's confirmation closes.
+    wxString SaveUnitSilent()
+    {
+        QuenbyFrame::s_ConfirmMs = 300;
+        m_Unit->SetSilent(true);
+        Frame()->PortSpin()->SetValue(Frame()->PortSpin()->GetValue() == 2001 ? 2002 : 2001);
+        Save();
+        m_Unit->SetSilent(false);
+        return m_Boxes.Count() == 2 ? m_Boxes.Calls()[1].text : wxString();
+    }
+
     static wxSpinCtrl* CodeSpin(int page) { return FindIn<wxSpinCtrl>(Dialog()->Book()->GetPage(page)); }
 
     std::string LogPath() const { return m_Home.Path() + "/TAVR/logs/Quenby/bad/C0000001.log"; }
@@ -377,6 +388,8 @@ TEST_F(QuenbyGui, OverTheSerialLineEveryRequestLeavesFromDevice1)
     EXPECT_EQ(m_Ext->Memory()[1280], 1);
     EXPECT_EQ(m_Ext->Memory()[1285], 10);
     EXPECT_EQ(m_Ext->Memory()[1288], 5);
+    // Writes nobody confirms name the port and what to check.
+    EXPECT_EQ(SaveUnitSilent(), _W_(IDS_NOT_CONFIRMED) + ": " + toWxString(devsilence::Port("usb-TAVR_Adapter-if00")));
 }
 
 TEST_F(QuenbyGui, ADeviceThatNeverAnswersTimesTheConnectionOut)
@@ -576,6 +589,9 @@ TEST_F(QuenbyGui, ThroughTheCloudWithTheUnitsKey)
     const std::uint32_t sent = m_Ext->GetStats().lastKeepAlive;
     const std::uint32_t now = static_cast<std::uint32_t>(std::time(nullptr) + 2208988800LL);
     EXPECT_LE(now - sent, 5u);
+    // Writes nobody confirms, the unit not heard meanwhile: the unit behind the cloud is named.
+    EXPECT_EQ(SaveUnitSilent().utf8_string(), (_W_(IDS_NOT_CONFIRMED) + ": " +
+                                    toWxString(devsilence::Unit(kNode, in6addr_loopback, m_Cloud->Port()))).utf8_string());
     f->Close();
     ASSERT_TRUE(PumpUntil([] { return Frame() == nullptr; }));
     App().OnExit();
@@ -608,6 +624,8 @@ TEST_F(QuenbyGui, ThroughTheCloudAuthorisedByTheUnitsButtons)
     EXPECT_EQ(m_Boxes.Calls()[1].text, _W_(IDS_AUTHORISED));
     EXPECT_TRUE(App().m_CloudAnswered);
     EXPECT_TRUE(Frame()->LinkRunning());
+    EXPECT_EQ(SaveUnitSilent(), _W_(IDS_NOT_CONFIRMED) + ": " +
+                                    toWxString(devsilence::Unit(kNode, in6addr_loopback, m_Cloud->Port())));
 }
 
 TEST_F(QuenbyGui, AnAdapterThatClosesTheLinkEndsTheProgramWithItsReason)
