@@ -220,9 +220,12 @@ TEST_F(IdrellGui, BatchFailedWriteEndsWithAFailureCodeAndNoActivation)
 // check; the row shows the page as the device holds it, not the load's progress.
 TEST_F(IdrellGui, BatchOnABusSilentAfterThreeFragmentsEndsWithinTheHorizonNamingTheDevice)
 {
-    // Two waits in the horizon, as the window's give-up twice in 21 s.
+    // Two waits in the horizon, as the window's give-up twice in 21 s; the relay answers,
+    // so the device is waited for up to the answer wait (two waits here, 30 s in a run).
     const int waitMs = IdrellDialog::s_WaitMs, horizonMs = IdrellDialog::s_HorizonMs;
+    const int answerMs = IdrellDialog::s_AnswerMs;
     IdrellDialog::s_HorizonMs = 2 * waitMs;
+    IdrellDialog::s_AnswerMs = 2 * waitMs;
     {
         std::lock_guard lk(m_Relay.m_Iap.m_Mutex);
         m_Relay.m_Iap.m_SilentAfter = 4;
@@ -230,16 +233,17 @@ TEST_F(IdrellGui, BatchOnABusSilentAfterThreeFragmentsEndsWithinTheHorizonNaming
     ASSERT_TRUE(Start({"-i12", "-m" + Image(tooltest::ImageSpec())}));
     ASSERT_TRUE(Exited()) << Log();
     IdrellDialog::s_HorizonMs = horizonMs;
+    IdrellDialog::s_AnswerMs = answerMs;
     EXPECT_EQ(g_Exit, 2);
     {
         std::lock_guard lk(m_Relay.m_Iap.m_Mutex);
         EXPECT_EQ(m_Relay.m_Iap.m_Writes, 4) << "three answered, the fourth taken in silence";
     }
-    // The fourth fragment once more, then the page's state and descriptor as the job ends
-    // (the run's end may close the link before the last of them has gone); five sends of
-    // the fragment made six.
-    EXPECT_GE(m_Relay.Unanswered(), 2);
-    EXPECT_LE(m_Relay.Unanswered(), 3);
+    // The relay took the fourth fragment: it is not sent again into the unit; the page's
+    // state and descriptor follow as the job ends (the run's end may close the link before
+    // the last of them has gone); five sends of the fragment made six.
+    EXPECT_GE(m_Relay.Unanswered(), 1);
+    EXPECT_LE(m_Relay.Unanswered(), 2);
     const CIdrellOpt& o = wxGetApp().m_Opt;
     const std::string device =
         devsilence::Device(devsilence::BusAddress(o.subnet, o.unit, o.slot, o.addr), in6addr_loopback, m_Relay.Port())
