@@ -380,7 +380,10 @@ void IdrellDialog::JobEnded(CPage& page, int job, bool cancelled, bool failed)
     }
     // A failed job ends the run: nothing after it may report the image as loaded.
     if (failed) {
-        app.EndProcess(2, "stop due to failure, exitcode=2", IDS_ID_END_FAILED, app.m_End.LastCause());
+        // Silent after the restart of an activation, the unit may already run the image.
+        const bool unconfirmed = job == CPage::askActiv && !page.m_EndRowText.empty();
+        app.EndProcess(2, "stop due to failure, exitcode=2", unconfirmed ? IDS_ID_END_UNCONFIRMED : IDS_ID_END_FAILED,
+                       app.m_End.LastCause());
         return;
     }
     switch (job) {

@@ -647,11 +647,14 @@ void IdrellanFrame::JobEnded(CPage& page, int job, bool cancelled, bool failed)
         return;
     }
     // A job that gave up on a silent unit has lost the link: the run ends as the link's loss
-    // ends it, whichever of the two is told first.
+    // ends it, whichever of the two is told first. Silent after the restart of an
+    // activation, the unit may already run the image: the run says it was not confirmed.
     if (failed && m_SilentJob.exchange(false)) {
         Stop();
         const DBString cause = app.m_End.LastCause();
-        app.EndProcess(3, cause.ToStr() + " - " + Tag() + " stop with warning, exitcode=3", IDS_IL_END_WARNING, cause);
+        const bool unconfirmed = job == CPage::askActiv && !page.m_EndRowText.empty();
+        app.EndProcess(3, cause.ToStr() + " - " + Tag() + " stop with warning, exitcode=3",
+                       unconfirmed ? IDS_IL_END_UNCONFIRMED : IDS_IL_END_WARNING, cause);
         return;
     }
     // A failed job ends the run: nothing after it may report the firmware as loaded.

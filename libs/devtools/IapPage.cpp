@@ -273,7 +273,6 @@ void CPage::WaitGGS()
     // An intercom session holds every request of the line until its end alert. An alert
     // lost on the way would hold the job for ever: past the link's horizon it ends, and
     // says why, and meanwhile the row says what it waits for.
-    Progress(devsilence::IntercomWait());
     m_Host.ShowErr(devsilence::IntercomWait());
     const int bound = m_Host.HorizonMs();
     if (!m_Shared.s_hOffGGS.wait_for(lk, std::chrono::milliseconds(bound),
@@ -609,6 +608,17 @@ DBString CPage::OnPage(const DBString& text)
     if (m_NumPage < 1)
         return text;
     return Fmt(T(tPageOf), m_NumPage) + DBString(": ") + text;
+}
+
+std::vector<DBString> CPage::StateTexts()
+{
+    std::vector<DBString> out;
+    for (const int id : {tEmpty, tPartial, tGarbage, tLoading, tClearing, tRefresh, tRefreshShort, tRead, tActivation,
+                         tCancelled})
+        out.push_back(T(id));
+    out.push_back(Fmt(T(tFragOf), 9999, 9999));
+    out.push_back(devsilence::UnconfirmedRow());
+    return out;
 }
 
 DBString CPage::mesErrorIAP(CPageHost& host, int code)

@@ -29,6 +29,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CMes;
 class CPackV7;
@@ -229,6 +230,8 @@ public:
     void PageInUse();
 
     static DBString mesErrorIAP(CPageHost& host, int code);
+    // Every text a page row's state field may show (the field is made to fit them).
+    std::vector<DBString> StateTexts();
     // `text` headed by the page it is about ("стр.3: "); row 0's own texts stand alone.
     DBString OnPage(const DBString& text);
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -696,3 +697,42 @@ TEST(IapPage, AJobAskedForAtTheEndOfTheOneBeforeRuns)
 }
 
 }  // namespace
+
+// An intercom session whose end alert never comes: the row's error line says the job waits
+// for the line, and past the link's horizon the job ends with that cause.
+TEST(IapPage, AnIntercomSessionLeftOnIsToldAndEndsTheJobPastTheHorizon)
+{
+    Fixture f;
+    f.host.m_HorizonMs = 300;
+    f.shared.SetIntercom(true);
+    f.page.Ask(CPage::askClear);
+    ASSERT_TRUE(f.WaitDone());
+    EXPECT_TRUE(f.host.m_Failed);
+    EXPECT_TRUE(f.host.Sent().empty() || iap::GetHeader(f.host.Sent()[0].data()).sub != iap::iapClear)
+        << "nothing went out while the line was held";
+    std::lock_guard lk(f.host.m_Mutex);
+    EXPECT_NE(std::find(f.host.m_Shown.begin(), f.host.m_Shown.end(), devsilence::IntercomWait().ToStr()),
+              f.host.m_Shown.end());
+    EXPECT_EQ(f.host.m_Error, devsilence::IntercomHeld(1).ToStr());
+}
+
+// The unit took the activation and then says nothing after its restart: the job ends within
+// the horizon, and neither the end nor the row says the image is not loaded; it may run.
+TEST(IapPage, AUnitSilentAfterItsRestartLeavesTheActivationUnconfirmed)
+{
+    Fixture f(true);
+    f.host.m_HorizonMs = 300;
+    f.page.Ask(CPage::askActiv);
+    ASSERT_TRUE(f.WaitSent(1));
+    f.Answer(iap::iapActiv, 0);
+    const auto answered = std::chrono::steady_clock::now();
+    ASSERT_TRUE(f.WaitDone());
+    EXPECT_LT(std::chrono::steady_clock::now() - answered, std::chrono::milliseconds(2000));
+    EXPECT_TRUE(f.host.m_Failed);
+    int params = 0;
+    for (const auto& r : f.host.Sent())
+        params += (r[0] & 0x7F) == iap::iapParam ? 1 : 0;
+    EXPECT_EQ(params, 2) << "the general parameters, once more within the horizon";
+    EXPECT_EQ(f.host.m_Error, devsilence::ActivUnconfirmed(2, DBString("4109 [link silent]")).ToStr());
+    EXPECT_EQ(f.page.m_TextSost.ToStr(), devsilence::UnconfirmedRow().ToStr());
+}
