@@ -361,6 +361,12 @@ void CPage::WaitAnswMsgIAP(const DBString& text)
         if (woken && (m_BadAnsw || (v7 && !m_Host.Connected())))
             Silent();
         if (!woken) {
+            if (busy && sends > 1 && m_AskSub == iap::iapWrite) {
+                // The device refused a copy of the write as one it is past: it took an
+                // earlier copy, whose answer was lost in its silence. The write stands (the
+                // read-back at the end of the load tells a page that is not whole).
+                return;
+            }
             const unsigned long now = m_Host.Heard();
             if (now != heardAt)
                 heardEver = true;

@@ -256,6 +256,43 @@ TEST_F(IdrellGui, BatchOnABusSilentAfterThreeFragmentsEndsWithinTheHorizonNaming
     EXPECT_FALSE(page.IsRunning());
 }
 
+// The relay acknowledges each fragment at once and the unit answers later than one wait (12 s
+// against 10.5 s in a run): nothing is sent again into the busy unit and the image loads.
+TEST_F(IdrellGui, BatchOnASlowUnitIsWaitedForAndLoads)
+{
+    const int waitMs = IdrellDialog::s_WaitMs, answerMs = IdrellDialog::s_AnswerMs;
+    IdrellDialog::s_WaitMs = 200;
+    IdrellDialog::s_AnswerMs = 800;
+    m_Relay.m_FragMs = 280;
+    tooltest::ImageSpec s;
+    s.size = 4 * 32;
+    ASSERT_TRUE(Start({"-i12", "-m" + Image(s)}));
+    ASSERT_TRUE(Exited()) << Log();
+    IdrellDialog::s_WaitMs = waitMs;
+    IdrellDialog::s_AnswerMs = answerMs;
+    EXPECT_EQ(g_Exit, 1) << Log();
+    EXPECT_EQ(Log().find("(7)"), std::string::npos) << Log();
+    std::lock_guard lk(m_Relay.m_Iap.m_Mutex);
+    EXPECT_EQ(m_Relay.m_Iap.m_Writes, 4) << "a fragment went again into a busy unit";
+    EXPECT_EQ(m_Relay.m_Iap.m_Current, 2);
+}
+
+// Who was silent while the job waited: the relay itself (stopped, or keyed otherwise), or
+// the device behind a relay that answers.
+TEST_F(IdrellGui, ASilentJobNamesTheRelayWhenTheRelayItselfSaidNothing)
+{
+    ASSERT_TRUE(Start({"-i12"}));
+    ASSERT_TRUE(Found()) << Log();
+    const CIdrellOpt& o = wxGetApp().m_Opt;
+    const DBString ask("ask");
+    EXPECT_EQ(Frame()->NoAnswer(ask, false).ToStr(),
+              "ask: " + devsilence::Relay(in6addr_loopback, m_Relay.Port()).ToStr());
+    EXPECT_EQ(Frame()->NoAnswer(ask, true).ToStr(),
+              "ask: " + devsilence::Device(devsilence::BusAddress(o.subnet, o.unit, o.slot, o.addr), in6addr_loopback,
+                                           m_Relay.Port())
+                            .ToStr());
+}
+
 TEST_F(IdrellGui, BatchCancelledByClosingTheWindowEndsWithTwo)
 {
     tooltest::ImageSpec s;
