@@ -229,6 +229,7 @@ void CPage::SendMsgIAP(const unsigned char* req, int n)
         std::memcpy(m_LastMes, req, static_cast<size_t>(n));
     m_LenMes = n;
     std::lock_guard lk(m_Shared.m_SendMutex);
+    m_HeardAtSend = m_Host.Heard();
     m_Host.SendIap(m_LastMes, m_LenMes);
 }
 
@@ -304,7 +305,7 @@ void CPage::WaitAnswMsgIAP(const DBString& text)
     // the link; what the link had heard when the request last went; the first send; the
     // device answered a send again "previous request not done".
     int sends = 1, silent = 0;
-    unsigned long heardAt = m_Host.Heard();
+    unsigned long heardAt = m_HeardAtSend;
     bool heardEver = false;
     const Clock::time_point first = Clock::now();
     bool busy = false;
@@ -331,7 +332,7 @@ void CPage::WaitAnswMsgIAP(const DBString& text)
                     Silent();
                 if (!m_Answered) {
                     SendMsgIAP(m_LastMes, m_LenMes);
-                    heardAt = m_Host.Heard();
+                    heardAt = m_HeardAtSend;
                     continue;
                 }
             }
@@ -388,6 +389,7 @@ void CPage::WaitAnswMsgIAP(const DBString& text)
                 throw ToolError(m_Host.NoAnswer(text, false).c_str(), 0);
             ++sends;
             SendMsgIAP(m_LastMes, m_LenMes);
+            heardAt = m_HeardAtSend;
             continue;
         }
         if (!v7 && m_Repeat) {

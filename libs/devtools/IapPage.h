@@ -336,6 +336,9 @@ private:
     // The silence horizon of the next waits (ms; 0: the host's). After a restart the time
     // the unit was given to restart counts against it.
     int m_HorizonLeft = 0;
+    // What the link had heard when the pending request last went (its acknowledgement may
+    // come before the job begins to wait).
+    unsigned long m_HeardAtSend = 0;
     // The job ends on the device's own refusal: whoever works the window is shown it in a
     // box (a silent device is told on the error line).
     bool m_RefusedEnd = false;

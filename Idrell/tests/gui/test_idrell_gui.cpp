@@ -261,11 +261,12 @@ TEST_F(IdrellGui, BatchOnABusSilentAfterThreeFragmentsEndsWithinTheHorizonNaming
 TEST_F(IdrellGui, BatchOnASlowUnitIsWaitedForAndLoads)
 {
     const int waitMs = IdrellDialog::s_WaitMs, answerMs = IdrellDialog::s_AnswerMs;
-    IdrellDialog::s_WaitMs = 200;
-    IdrellDialog::s_AnswerMs = 800;
-    m_Relay.m_FragMs = 280;
+    // Waits well above the relay's tick, on which its acknowledgements go.
+    IdrellDialog::s_WaitMs = 1000;
+    IdrellDialog::s_AnswerMs = 4000;
+    m_Relay.m_FragMs = 1400;
     tooltest::ImageSpec s;
-    s.size = 4 * 32;
+    s.size = 2 * 32;
     ASSERT_TRUE(Start({"-i12", "-m" + Image(s)}));
     ASSERT_TRUE(Exited()) << Log();
     IdrellDialog::s_WaitMs = waitMs;
@@ -273,7 +274,7 @@ TEST_F(IdrellGui, BatchOnASlowUnitIsWaitedForAndLoads)
     EXPECT_EQ(g_Exit, 1) << Log();
     EXPECT_EQ(Log().find("(7)"), std::string::npos) << Log();
     std::lock_guard lk(m_Relay.m_Iap.m_Mutex);
-    EXPECT_EQ(m_Relay.m_Iap.m_Writes, 4) << "a fragment went again into a busy unit";
+    EXPECT_EQ(m_Relay.m_Iap.m_Writes, 2) << "a fragment went again into a busy unit";
     EXPECT_EQ(m_Relay.m_Iap.m_Current, 2);
 }
 

@@ -197,13 +197,13 @@ TEST_F(IdrellanGui, BatchLoadSurvivesALostLastFragment)
 // fragments are written, later than one wait (12 to 14 s against 10 s in a run). The batch
 // sends nothing again into it (the resend was refused "previous request not done" and the
 // run given up) and loads; a unit that falls silent and is back within the horizon goes on.
-// fragMs: per fragment, four to a request (105: 1.4 waits a request); silentAfter: write
+// fragMs: per fragment, four to a request (350: 1.4 waits a request); silentAfter: write
 // requests before the unit falls silent (-1: never), back 1.3 waits later.
 void IdrellanGui::SlowOrSilentBatchLoads(int fragMs, int silentAfter)
 {
     const int waitMs = IdrellanFrame::s_WaitNetMs, answerMs = IdrellanFrame::s_AnswerMs;
-    IdrellanFrame::s_WaitNetMs = 300;
-    IdrellanFrame::s_AnswerMs = 1200;
+    IdrellanFrame::s_WaitNetMs = 1000;
+    IdrellanFrame::s_AnswerMs = 4000;
     {
         std::lock_guard lk(m_Unit->Iap().m_Mutex);
         m_Unit->Iap().m_Frags = 4;
@@ -211,14 +211,14 @@ void IdrellanGui::SlowOrSilentBatchLoads(int fragMs, int silentAfter)
         m_Unit->Iap().m_SilentAfter = silentAfter;
     }
     tooltest::ImageSpec s;
-    s.size = 32 * 16;  // four requests of four fragments
+    s.size = 32 * 12;  // three requests of four fragments
     ASSERT_TRUE(Start({"-d0", "-m" + Image(s)}));
     if (silentAfter > 0) {
         ASSERT_TRUE(PumpUntil([&] {
             std::lock_guard lk(m_Unit->Iap().m_Mutex);
             return m_Unit->Iap().m_SilentAfter < 0;
         })) << Log();
-        tooltest::PumpFor(390);
+        tooltest::PumpFor(1300);
         m_Unit->SetSilent(false);
     }
     ASSERT_TRUE(Exited()) << Log();
@@ -234,11 +234,11 @@ void IdrellanGui::SlowOrSilentBatchLoads(int fragMs, int silentAfter)
     EXPECT_EQ(m_Unit->Iap().m_Pages[1].data, tooltest::MakeImage(s));
     EXPECT_EQ(m_Unit->Iap().m_Current, 2);
     if (silentAfter < 0) {
-        EXPECT_EQ(m_Unit->Iap().m_Writes, 4) << "a write went again into a busy unit";
+        EXPECT_EQ(m_Unit->Iap().m_Writes, 3) << "a write went again into a busy unit";
     }
 }
 
-TEST_F(IdrellanGui, BatchOnASlowUnitLoadsWithoutSendingAgain) { SlowOrSilentBatchLoads(105, -1); }
+TEST_F(IdrellanGui, BatchOnASlowUnitLoadsWithoutSendingAgain) { SlowOrSilentBatchLoads(350, -1); }
 
 TEST_F(IdrellanGui, BatchOnAUnitBackWithinTheHorizonLoads) { SlowOrSilentBatchLoads(0, 2); }
 
