@@ -34,6 +34,7 @@
 // five times 30 s).
 int IdrellDialog::s_WaitMs = devsilence::s_WindowGiveUpMs;
 int IdrellDialog::s_HorizonMs = devsilence::s_HorizonMs;
+int IdrellDialog::s_AnswerMs = devsilence::s_AnswerMs;
 
 const CPageRowTexts IdrellDialog::s_Texts = {IDS_ID_HDR_LENGTH, IDS_ID_HDR_HARD, IDS_ID_HDR_SOFT, IDS_ID_HDR_DESCR,
                                             IDS_ID_REFRESH,    IDS_ID_LOADER,   IDS_ID_PAGE,     IDS_ID_ACTIVATE,
@@ -231,10 +232,12 @@ void IdrellDialog::SendSlotConfig()
 
 DBString IdrellDialog::Text(int id) { return _S_(static_cast<unsigned short>(id)); }
 
-DBString IdrellDialog::NoAnswer(const DBString& text)
+unsigned long IdrellDialog::Heard() { return static_cast<unsigned long>(App().m_FromRelay.load()); }
+
+DBString IdrellDialog::NoAnswer(const DBString& text, bool heard)
 {
-    // Nothing at all came from the starter's relay: the device was never asked. A relay
-    // keyed from other installation keys cannot read the tool's packets, and says nothing.
+    // Nothing came from the starter's relay while the job waited: the device was never
+    // asked (a relay stopped mid-job, or keyed from other installation keys, says nothing).
     // A relay that answers and a device behind it that does not: the device is named, with
     // what to check on the bus.
     IdrellApp& app = wxGetApp();
@@ -242,7 +245,7 @@ DBString IdrellDialog::NoAnswer(const DBString& text)
         return text;
     const in6_addr& peer = app.m_Relay->Peer();
     const int port = app.m_Relay->PeerPort();
-    if (app.m_FromRelay.load() == 0)
+    if (!heard)
         return text + DBString(L": ") + devsilence::Relay(peer, port);
     const CIdrellOpt& o = app.m_Opt;
     return text + DBString(L": ") + devsilence::Device(devsilence::BusAddress(o.subnet, o.unit, o.slot, o.addr), peer, port);
@@ -262,7 +265,8 @@ void IdrellDialog::LogErr(const DBString& text, int code, bool box) { App().m_Ba
 
 void IdrellDialog::LogMes(const DBString& text, const unsigned char* bytes, int n)
 {
-    App().m_BadLog.PutMes(text.c_str(), bytes, n, true);
+    // The job's end tells the refusal with its cause; its bytes are for the log.
+    App().m_BadLog.PutMes(text.c_str(), bytes, n, false);
 }
 
 void IdrellDialog::ShowErr(const DBString& text)
@@ -376,7 +380,10 @@ void IdrellDialog::JobEnded(CPage& page, int job, bool cancelled, bool failed)
     }
     // A failed job ends the run: nothing after it may report the image as loaded.
     if (failed) {
-        app.EndProcess(2, "stop due to failure, exitcode=2", IDS_ID_END_FAILED, app.m_End.LastCause());
+        // Silent after the restart of an activation, the unit may already run the image.
+        const bool unconfirmed = job == CPage::askActiv && !page.m_EndRowText.empty();
+        app.EndProcess(2, "stop due to failure, exitcode=2", unconfirmed ? IDS_ID_END_UNCONFIRMED : IDS_ID_END_FAILED,
+                       app.m_End.LastCause());
         return;
     }
     switch (job) {

@@ -37,6 +37,7 @@ public:
     // job ends; tests shorten both.
     static int s_WaitMs;
     static int s_HorizonMs;
+    static int s_AnswerMs;
     static const struct CPageRowTexts s_Texts;
 
     explicit IdrellDialog(const wxString& title);
@@ -63,6 +64,8 @@ public:
     bool Connected() override { return true; }
     int WaitMs() override { return s_WaitMs; }
     int HorizonMs() override { return s_HorizonMs; }
+    int AnswerMs() override { return s_AnswerMs; }
+    unsigned long Heard() override;
     bool Batch() const override;
     bool SendIap(const unsigned char* request, int n) override;
     void SendUnitQueries() override;
@@ -73,7 +76,7 @@ public:
     bool DeviceIdent(CDeviceIdent& out) override;
     void SendWho() override {}
     DBString Text(int id) override;
-    DBString NoAnswer(const DBString& text) override;
+    DBString NoAnswer(const DBString& text, bool heard) override;
     DBString JobHead(int id, int page, const std::string& file) override;
     void Log(const DBString& text, bool box) override;
     void LogErr(const DBString& text, int code, bool box) override;

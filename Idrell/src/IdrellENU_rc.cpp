@@ -129,6 +129,7 @@ void IdrellENU_rc()
     Insert(4217, "not started");
     Insert(4218, "the device runs this version or a newer one");
     Insert(4220, "Partly written");
+    Insert(4223, "firmware loaded, activation not confirmed");
     Insert(4221, "the image is of another major version (%d), the device runs %d");
     Insert(4222, "the image is older than the device's firmware: %d.%d.%d, the device runs %d.%d.%d");
 }

@@ -1,4 +1,4 @@
-// Text ids of the V5 firmware programmer (4101..4206 and 4208; 4209 to 4222 are our own).
+// Text ids of the V5 firmware programmer (4101..4206 and 4208; 4209 to 4223 are our own).
 #pragma once
 
 void Idrell_rc();
@@ -38,5 +38,6 @@ enum : unsigned short
     IDS_ID_END_ALREADY = 4218,
     IDS_ID_PARTIAL = 4220,
     IDS_ID_OTHER_MAJOR = 4221,
+    IDS_ID_END_UNCONFIRMED = 4223,
     IDS_ID_OLDER = 4222,
 };

@@ -214,6 +214,11 @@ void CSendNet::LogPut(const CIdentV7&, const in6_addr& to, int port, const unsig
     App().m_PortLog.Put(2, to, port, b, n);
 }
 void CSendNet::IsNoLink() { App().PostNoLink(); }
+void CSendNet::MngReply(int replyIdent)
+{
+    ++App().m_HeardFromUnit;
+    CSendV7::MngReply(replyIdent);
+}
 void CSendNet::BadPut(const wchar_t* text) { App().m_BadLog.Put(DBString(text), false); }
 void CSendNet::BadPutErr(const wchar_t* text, int error) { App().m_BadLog.PutErr(text, error, true); }
 void CSendNet::BadPutMes(const wchar_t* text, const unsigned char* d, int n) { App().m_BadLog.PutMes(text, d, n, true); }

@@ -114,6 +114,7 @@ public:
     void BadPutErr(const wchar_t* text, int error) override;
     void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
     CReceivV7* GetReceiv() override { return m_Receiv; }
+    void MngReply(int replyIdent) override;
     CReceivV7* m_Receiv = nullptr;
     // For a direct or key-authorised link first tells the unit (and identifier 0) that the
     // link ends, then stops.
@@ -183,6 +184,9 @@ public:
     // Packets the unit has sent the window so far. A notice that the link is lost carries
     // the count of its moment: the unit has answered since when the count has grown.
     std::atomic<long> m_FromUnit{0};
+    // Every packet the link took from the unit, a bare acknowledgement or a repeat too (a
+    // unit that works on a long request acknowledges it at once and answers later).
+    std::atomic<long> m_HeardFromUnit{0};
     // Tells the window that the link is lost (receiver and sender threads).
     void PostNoLink();
 

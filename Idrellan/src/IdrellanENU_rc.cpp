@@ -159,6 +159,7 @@ void IdrellanENU_rc()
     Insert(2342, "load failed");
     Insert(2343, "firmware not loaded");
     Insert(2344, "not started");
+    Insert(2346, "firmware loaded, activation not confirmed");
     Insert(2345, "the device runs this version or a newer one");
     Insert(2348, "Partly written");
 }

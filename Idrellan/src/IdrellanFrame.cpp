@@ -38,6 +38,7 @@ const CPageRowTexts IdrellanFrame::s_Texts = {IDS_IL_HDR_LENGTH, IDS_IL_HDR_HARD
                                               IDS_IL_ASK_CANCEL, IDS_IL_PAGE_MISSING, "Idrellan"};
 int IdrellanFrame::s_WaitNetMs = 10000;
 int IdrellanFrame::s_HorizonMs = devsilence::s_HorizonMs;
+int IdrellanFrame::s_AnswerMs = devsilence::s_AnswerMs;
 int IdrellanFrame::s_WhoSeconds = 5;
 int IdrellanFrame::s_WhoCloudSeconds = 10;
 
@@ -289,7 +290,13 @@ DBString IdrellanFrame::SilentUnit() const
 
 DBString IdrellanFrame::NoWhoAnswer() const { return _S_(IDS_IL_NO_LINK) + DBString(L": ") + SilentUnit(); }
 
-DBString IdrellanFrame::NoAnswer(const DBString& text)
+unsigned long IdrellanFrame::Heard()
+{
+    IdrellanApp& app = App();
+    return static_cast<unsigned long>(app.m_FromUnit.load() + app.m_HeardFromUnit.load());
+}
+
+DBString IdrellanFrame::NoAnswer(const DBString& text, bool)
 {
     // The page gives up within the link's horizon: the unit has stopped answering, and the
     // run ends as for a lost link, with the unit named.
@@ -573,7 +580,8 @@ void IdrellanFrame::LogErr(const DBString& text, int code, bool box) { App().m_B
 
 void IdrellanFrame::LogMes(const DBString& text, const unsigned char* bytes, int n)
 {
-    App().m_BadLog.PutMes(text.c_str(), bytes, n, true);
+    // The job's end tells the refusal with its cause; its bytes are for the log.
+    App().m_BadLog.PutMes(text.c_str(), bytes, n, false);
 }
 
 void IdrellanFrame::ShowErr(const DBString& text) { ShowLine(text); }
@@ -639,11 +647,14 @@ void IdrellanFrame::JobEnded(CPage& page, int job, bool cancelled, bool failed)
         return;
     }
     // A job that gave up on a silent unit has lost the link: the run ends as the link's loss
-    // ends it, whichever of the two is told first.
+    // ends it, whichever of the two is told first. Silent after the restart of an
+    // activation, the unit may already run the image: the run says it was not confirmed.
     if (failed && m_SilentJob.exchange(false)) {
         Stop();
         const DBString cause = app.m_End.LastCause();
-        app.EndProcess(3, cause.ToStr() + " - " + Tag() + " stop with warning, exitcode=3", IDS_IL_END_WARNING, cause);
+        const bool unconfirmed = job == CPage::askActiv && !page.m_EndRowText.empty();
+        app.EndProcess(3, cause.ToStr() + " - " + Tag() + " stop with warning, exitcode=3",
+                       unconfirmed ? IDS_IL_END_UNCONFIRMED : IDS_IL_END_WARNING, cause);
         return;
     }
     // A failed job ends the run: nothing after it may report the firmware as loaded.

@@ -29,6 +29,7 @@ public:
     static int s_WaitNetMs;
     // The longest a request goes unanswered before its job ends; tests shorten it.
     static int s_HorizonMs;
+    static int s_AnswerMs;
     // The waits for the who answer (s): serial or IP, and through the cloud.
     static int s_WhoSeconds;
     static int s_WhoCloudSeconds;
@@ -60,6 +61,8 @@ public:
     bool Connected() override { return m_Connected; }
     int WaitMs() override;
     int HorizonMs() override { return s_HorizonMs; }
+    int AnswerMs() override { return s_AnswerMs; }
+    unsigned long Heard() override;
     bool Batch() const override;
     bool SendIap(const unsigned char* request, int n) override;
     void SendUnitQueries() override {}
@@ -71,7 +74,7 @@ public:
     void SendWho() override;
     DBString Text(int id) override;
     // The unit answered the who request before any page job runs: nothing to add.
-    DBString NoAnswer(const DBString& text) override;
+    DBString NoAnswer(const DBString& text, bool heard) override;
     // The id in this program's tables of a text the page engine asks for.
     static int OwnTextId(int engineId);
     DBString JobHead(int id, int page, const std::string& file) override;

@@ -36,6 +36,21 @@ const Row s_Rows[] = {
      "лифт на связи",
      "the LU of lift code %d (relay %s, port %d) did not answer: check that the program that started this one runs "
      "and the lift is online"},
+    {devsilence::IDS_OTHER_TOOL,
+     "блок занят другим запросом: возможно, его загружает другая программа; дождитесь её конца и повторите",
+     "the unit is busy with another request: another program may be loading it; wait for it to end and try again"},
+    {devsilence::IDS_ACTIV_UNCONFIRMED,
+     "активация страницы %d не подтверждена: после перезапуска %ls; новая прошивка может уже работать, "
+     "обновите состояние, когда блок снова на связи",
+     "the activation of page %d was not confirmed: after the restart %ls; the new image may already run, "
+     "refresh when the unit is back online"},
+    {devsilence::IDS_UNCONFIRMED_ROW, "Не подтверждена", "Not confirmed"},
+    {devsilence::IDS_INTERCOM_WAIT, "ожидание конца переговоров по линии ГГС",
+     "waiting for the intercom session on the line to end"},
+    {devsilence::IDS_INTERCOM_HELD,
+     "линия занята переговорами ГГС дольше %d с: задание прервано; проверьте, закончен ли разговор",
+     "the line has been held by an intercom session for more than %d s: the job stopped; check that the call "
+     "has ended"},
 };
 
 }  // namespace
@@ -66,6 +81,26 @@ DBString devsilence::Device(const std::string& device, const in6_addr& relay, in
 {
     DBString s;
     s.Format(_S_(IDS_DEVICE_SILENT).c_str(), device.c_str(), IPv6ToStr(relay).c_str(), port);
+    return s;
+}
+
+DBString devsilence::OtherTool() { return _S_(IDS_OTHER_TOOL); }
+
+DBString devsilence::ActivUnconfirmed(int page, const DBString& cause)
+{
+    DBString s;
+    s.Format(_S_(IDS_ACTIV_UNCONFIRMED).c_str(), page, cause.c_str());
+    return s;
+}
+
+DBString devsilence::UnconfirmedRow() { return _S_(IDS_UNCONFIRMED_ROW); }
+
+DBString devsilence::IntercomWait() { return _S_(IDS_INTERCOM_WAIT); }
+
+DBString devsilence::IntercomHeld(int seconds)
+{
+    DBString s;
+    s.Format(_S_(IDS_INTERCOM_HELD).c_str(), seconds);
     return s;
 }
 

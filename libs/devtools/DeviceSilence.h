@@ -20,6 +20,10 @@ constexpr int s_WindowGiveUpMs = CDispWind::s_MaxSends * CDispWind::s_TimeRepeat
 // The longest a job waits on a silent peer before it ends and says so: the window's
 // give-up, and one more try of the request after it.
 constexpr int s_HorizonMs = 2 * s_WindowGiveUpMs;
+// The longest a device that has taken a request (its link heard from it) works on it before
+// a job gives it up: the programmers' one wait of 30 s. A slow unit answers a fragment in
+// 12 to 14 s; sending the request again into it meets "previous request not done".
+constexpr int s_AnswerMs = 30000;
 
 // Whether a request that has gone out `sends` times without an answer, each send waited
 // for `waitMs`, goes once more: only while the next wait still ends within `horizonMs`, and
@@ -45,7 +49,12 @@ enum : unsigned short
     IDS_DEVICE_SILENT = 43922,  // a bus device behind a relay that answers: device, address, port
     IDS_PORT_SILENT = 43923,    // a device on a serial port: the port's name
     IDS_LIFT_SILENT = 43924,    // the unit of a console's lift code behind its relay: code, address, port
-    IDS_NODE_SILENT = 43925,    // a node on the bus behind a serial adapter: its bus address, the port's name
+    IDS_OTHER_TOOL = 43925,     // the unit is busy with another's request or refuses as if loaded elsewhere
+    IDS_ACTIV_UNCONFIRMED = 43926,  // page; the unit said nothing after its restart
+    IDS_INTERCOM_WAIT = 43927,  // a job waits for the intercom session to end
+    IDS_INTERCOM_HELD = 43928,  // seconds; the session did not end
+    IDS_UNCONFIRMED_ROW = 43929,  // a page row after an activation the unit did not confirm
+    IDS_NODE_SILENT = 43930,    // a node on the bus behind a serial adapter: its bus address, the port's name
 };
 
 // Inserts the texts into both string tables; a program calls it with its own tables.
@@ -57,6 +66,16 @@ DBString Unit(int node, const in6_addr& address, int port);
 DBString Relay(const in6_addr& address, int port);
 // The relay answers, the device behind it (its bus address, as "1:2:3:4") does not.
 DBString Device(const std::string& device, const in6_addr& relay, int port);
+// Another program may be loading the unit (it refused a request as busy or as a write into
+// its running page).
+DBString OtherTool();
+// The activation of `page` was not confirmed: the unit said nothing after its restart, and
+// the new image may already run; `cause` names who was silent.
+DBString ActivUnconfirmed(int page, const DBString& cause);
+DBString UnconfirmedRow();
+// The job waits for the intercom line; the wait ended after `seconds` without its end.
+DBString IntercomWait();
+DBString IntercomHeld(int seconds);
 // Nothing came back on the serial port `port` (its name in the serial folder).
 DBString Port(const std::string& port);
 // A node (its address on the bus) that the adapter on the serial port `port` reaches has

@@ -36,6 +36,12 @@ DBString Fmt(const DBString& format, int a, int b)
     return s;
 }
 
+// The device's error codes the job reads: a write into the page it runs (another program
+// has just loaded and activated it), and a request refused while an earlier one is still
+// being done.
+constexpr int kErrActivePage = 3;
+constexpr int kErrBusy = 7;
+
 // Cancel, or a fault already reported: the job ends without a further report.
 [[noreturn]] void Silent() { throw ErrorXML(""); }
 
@@ -84,6 +90,8 @@ bool CPage::Ask(typAsk job)
     if (m_Finished && m_Thread.IsStart())
         m_Thread.Stop();
     m_typAsk = job;
+    m_EndRowText = DBString();
+    m_RefusedEnd = false;
     m_Break = false;
     m_Touched = false;
     m_Finished = false;
@@ -221,6 +229,7 @@ void CPage::SendMsgIAP(const unsigned char* req, int n)
         std::memcpy(m_LastMes, req, static_cast<size_t>(n));
     m_LenMes = n;
     std::lock_guard lk(m_Shared.m_SendMutex);
+    m_HeardAtSend = m_Host.Heard();
     m_Host.SendIap(m_LastMes, m_LenMes);
 }
 
@@ -260,14 +269,46 @@ void CPage::SendFragment(const unsigned char* bytes, int n, int page, int frag, 
 void CPage::WaitGGS()
 {
     std::unique_lock lk(m_Shared.s_forOffGGS);
-    m_Shared.s_hOffGGS.wait(lk, [this] { return !m_Shared.m_GgsBusy || m_Break; });
+    if (!m_Shared.m_GgsBusy || m_Break)
+        return;
+    // An intercom session holds every request of the line until its end alert. An alert
+    // lost on the way would hold the job for ever: past the link's horizon it ends, and
+    // says why, and meanwhile the row says what it waits for.
+    m_Host.ShowErr(devsilence::IntercomWait());
+    const int bound = m_Host.HorizonMs();
+    if (!m_Shared.s_hOffGGS.wait_for(lk, std::chrono::milliseconds(bound),
+                                     [this] { return !m_Shared.m_GgsBusy || m_Break; }))
+        throw ToolError(devsilence::IntercomHeld((bound + 999) / 1000).c_str(), 0);
+    m_Host.ShowErr(DBString());
+}
+
+DBString CPage::Refusal(int code)
+{
+    m_RefusedEnd = true;
+    DBString text;
+    {
+        std::lock_guard lk(m_ErrMutex);
+        text = m_ErrText;
+    }
+    if (code == kErrBusy || code == kErrActivePage)
+        text += DBString(L": ") + devsilence::OtherTool();
+    return text;
 }
 
 void CPage::WaitAnswMsgIAP(const DBString& text)
 {
     const bool v7 = m_Host.IsV7();
-    // Sends of the pending request so far, and its waits that ran out without an answer.
+    using Clock = std::chrono::steady_clock;
+    const int horizon = m_HorizonLeft > 0 ? m_HorizonLeft : m_Host.HorizonMs();
+    m_HorizonLeft = 0;
+    // Sends of the pending request so far; its waits that ran out with nothing heard from
+    // the link; what the link had heard when the request last went; the first send; the
+    // device answered a send again "previous request not done".
     int sends = 1, silent = 0;
+    unsigned long heardAt = m_HeardAtSend;
+    bool heardEver = false;
+    const Clock::time_point first = Clock::now();
+    bool busy = false;
     for (;;) {
         bool woken;
         {
@@ -276,12 +317,12 @@ void CPage::WaitAnswMsgIAP(const DBString& text)
                                          [this] { return m_EventAsk.load(); });
         }
         if (woken && !v7) {
-            bool busy;
+            bool ggs;
             {
                 std::lock_guard lk(m_Shared.s_forOffGGS);
-                busy = m_Shared.m_GgsBusy;
+                ggs = m_Shared.m_GgsBusy;
             }
-            if (busy && !m_Break) {
+            if (ggs && !m_Break) {
                 // An intercom session holds the line. The device may have taken the request
                 // before it began, and its answer may come while it runs: once it has ended,
                 // an answer that is there is taken, and only a request without one goes
@@ -291,26 +332,70 @@ void CPage::WaitAnswMsgIAP(const DBString& text)
                     Silent();
                 if (!m_Answered) {
                     SendMsgIAP(m_LastMes, m_LenMes);
+                    heardAt = m_HeardAtSend;
                     continue;
                 }
             }
         }
-        if (woken) {
-            if (m_BadAnsw || m_ErrAnsw || (v7 && !m_Host.Connected()))
-                Silent();
-            if (m_Break)
-                Silent();
-        } else if (m_Break) {
+        if (m_Break)
             Silent();
+        if (woken && m_ErrAnsw) {
+            const int code = m_ErrCode;
+            if (code == kErrBusy) {
+                // The device still works on a request it took before (this one's first
+                // send, or the last request's copy): its answer is waited for, never taken
+                // for a failure.
+                busy = true;
+                heardEver = true;
+                {
+                    std::lock_guard ask(m_AskMutex);
+                    m_ErrAnsw = false;
+                    m_Answered = false;
+                    ResetEventAsk();
+                }
+                if (Clock::now() - first >= std::chrono::milliseconds(m_Host.AnswerMs()))
+                    throw ToolError(Refusal(kErrBusy).c_str(), 0);
+                continue;
+            }
+            throw ToolError(Refusal(code).c_str(), 0);
         }
-        if (!woken || (!v7 && m_Repeat)) {
-            // A reply the unit marked faulty is asked again, five sends at most. Silence: the
-            // link below has already sent the request again and again, and past its horizon
-            // nothing more comes; the job ends with the device named.
-            if (!woken)
-                ++silent;
-            if (sends >= 5 || (!woken && !devsilence::SendAgain(silent, m_Host.WaitMs(), m_Host.HorizonMs())))
-                throw ToolError(m_Host.NoAnswer(text).c_str(), 0);
+        if (woken && (m_BadAnsw || (v7 && !m_Host.Connected())))
+            Silent();
+        if (!woken) {
+            if (busy && sends > 1 && m_AskSub == iap::iapWrite) {
+                // The device refused a copy of the write as one it is past: it took an
+                // earlier copy, whose answer was lost in its silence. The write stands (the
+                // read-back at the end of the load tells a page that is not whole).
+                return;
+            }
+            const unsigned long now = m_Host.Heard();
+            if (now != heardAt)
+                heardEver = true;
+            heardAt = now;
+            if (heardEver) {
+                // The link heard from its peer since the request went: the device took it and
+                // works on it. A request sent again into a busy unit is refused; its answer
+                // is waited for up to the answer wait.
+                if (Clock::now() - first < std::chrono::milliseconds(m_Host.AnswerMs()))
+                    continue;
+                if (busy)
+                    throw ToolError(Refusal(kErrBusy).c_str(), 0);
+                throw ToolError(m_Host.NoAnswer(text, true).c_str(), 0);
+            }
+            // Nothing at all: the link below has already sent the request again and again,
+            // and past its horizon nothing more comes; the job ends with the silent peer named.
+            ++silent;
+            if (sends >= 5 || !devsilence::SendAgain(silent, m_Host.WaitMs(), horizon))
+                throw ToolError(m_Host.NoAnswer(text, false).c_str(), 0);
+            ++sends;
+            SendMsgIAP(m_LastMes, m_LenMes);
+            heardAt = m_HeardAtSend;
+            continue;
+        }
+        if (!v7 && m_Repeat) {
+            // A reply the unit marked faulty is asked again, five sends at most.
+            if (sends >= 5)
+                throw ToolError(m_Host.NoAnswer(text, true).c_str(), 0);
             ++sends;
             SendMsgIAP(m_LastMes, m_LenMes);
             continue;
@@ -372,6 +457,7 @@ void CPage::MngAskChars(const unsigned char* c, int n, bool good, const unsigned
         return;
     }
     m_ErrAnsw = h.flag;
+    m_ErrCode = h.flag && n > 4 ? c[4] : 0;
     DBString err;
     if (h.flag) {
         const int code = n > 4 ? c[4] : 0;
@@ -390,6 +476,7 @@ void CPage::MngAskServ(const CPackV7& pack)
     if (!iap::DecodeV7(p, n, a))
         return;
     m_ErrAnsw = a.err;
+    m_ErrCode = a.err ? a.errorCode : 0;
     DBString err;
     if (a.err)
         err.Format(L" (%d) %ls", a.errorCode, mesErrorIAP(m_Host, a.errorCode).c_str());
@@ -428,7 +515,15 @@ void CPage::MngIAP(int sub, int page, int value, const DBString& errText, const 
     }
     // The device's refusal names the act (the text of `id`) and the page it was asked of;
     // the answer's bytes go to the log only.
-    auto logMes = [&](int id) { m_Host.LogMes(OnPage(T(id) + errText), raw, rawLen); };
+    // Kept for the job's end before the job is woken.
+    auto logMes = [&](int id) {
+        const DBString text = OnPage(T(id) + errText);
+        {
+            std::lock_guard lk(m_ErrMutex);
+            m_ErrText = text;
+        }
+        m_Host.LogMes(text, raw, rawLen);
+    };
     // The page's own answer, once what it carries is stored; `bad` when it cannot be used.
     // The job may have sent its next request since the answer was matched (it woke on an
     // earlier copy of this one): then it is that request's wait, and this answer is no part
@@ -447,8 +542,8 @@ void CPage::MngIAP(int sub, int page, int value, const DBString& errText, const 
     switch (sub) {
     case iap::iapParam:
         if (err) {
-            answered();
             logMes(tParamErr);
+            answered();
         } else if (n < 4) {
             answered(true);
             logMes(tParamBad);
@@ -473,8 +568,8 @@ void CPage::MngIAP(int sub, int page, int value, const DBString& errText, const 
         break;
     case iap::iapDescr:
         if (err) {
-            answered();
             logMes(tDescrErr);
+            answered();
         } else if (n < 16) {
             answered(true);
             logMes(tDescrBad);
@@ -489,20 +584,20 @@ void CPage::MngIAP(int sub, int page, int value, const DBString& errText, const 
     case iap::iapClear:
     case iap::iapActiv:
     case iap::iapState:
-        answered();
         if (err)
             logMes(sub == iap::iapClear ? tClearErr : sub == iap::iapActiv ? tActivErr : tStateErr);
+        answered();
         break;
     case iap::iapWrite:
-        answered(false, value);
         if (err)
             logMes(tWriteErr);
+        answered(false, value);
         break;
     case iap::iapProc:
         if (!m_Host.IsV7())
             break;
         if (err) {
-            m_Host.LogMes(OnPage(T(tProcErr) + errText), raw, rawLen);
+            logMes(tProcErr);
             answered();
         } else if (n < 5 || n < 5 * data[4] + 5) {
             m_Host.LogMes(T(tProcBad), raw, rawLen);
@@ -521,6 +616,17 @@ DBString CPage::OnPage(const DBString& text)
     if (m_NumPage < 1)
         return text;
     return Fmt(T(tPageOf), m_NumPage) + DBString(": ") + text;
+}
+
+std::vector<DBString> CPage::StateTexts()
+{
+    std::vector<DBString> out;
+    for (const int id : {tEmpty, tPartial, tGarbage, tLoading, tClearing, tRefresh, tRefreshShort, tRead, tActivation,
+                         tCancelled})
+        out.push_back(T(id));
+    out.push_back(Fmt(T(tFragOf), 9999, 9999));
+    out.push_back(devsilence::UnconfirmedRow());
+    return out;
 }
 
 DBString CPage::mesErrorIAP(CPageHost& host, int code)
@@ -614,6 +720,16 @@ void CPage::RestoreRow()
 {
     if (m_NumPage < 1 || m_Closed)
         return;
+    if (!m_EndRowText.empty()) {
+        // What the job knows is better than the last report: the page may run already.
+        if (m_pTextSost != nullptr)
+            m_pTextSost->SafeChangeValue(toWxString(m_EndRowText));
+        {
+            std::lock_guard lk(m_Shared.m_DataMutex);
+            m_TextSost = m_EndRowText;
+        }
+        return;
+    }
     // The device reported the page after the job last wrote or erased it (the failed job's
     // own read-back of a bus device, say, handed over before this): that report stands.
     if (m_Touched && m_Reports.load() != m_ReportsAtTouch.load())
@@ -697,6 +813,7 @@ void CPage::Find()
     }
     PageInUse();
     Progress(DBString("IAP ?"));
+    const unsigned long heardAt = m_Host.Heard();
     int attempts = 0;
     while (attempts < 5) {
         ResetEventAsk();
@@ -726,7 +843,7 @@ void CPage::Find()
             break;
     }
     if (!m_Host.TargetIap())
-        throw ToolError(m_Host.NoAnswer(T(tNoIap)).c_str(), 0);
+        throw ToolError(m_Host.NoAnswer(T(tNoIap), m_Host.Heard() != heardAt).c_str(), 0);
     Init();
 }
 
@@ -824,6 +941,7 @@ void CPage::Activ()
     WaitAnswMsgIAP(p == 0 ? T(tNoActivLoader) : T(tNoActiv) + Fmt(T(tSufPage), p));
     if (m_Break)
         Silent();
+    const auto restart = std::chrono::steady_clock::now();
     if (m_Host.IsV7()) {
         if (!m_Host.WaitRestart(*this))
             Silent();
@@ -833,8 +951,22 @@ void CPage::Activ()
             Silent();
     }
     // The device is asked again which page it runs: an activation counts only when the page
-    // it names is the one made current.
-    GetParamIAP();
+    // it names is the one made current. The time the unit was given to restart counts
+    // against the silence horizon: a unit that stays silent ends the job within it.
+    const long long spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - restart).count();
+    m_HorizonLeft = static_cast<int>(std::max<long long>(m_Host.WaitMs(), m_Host.HorizonMs() - spent));
+    try {
+        GetParamIAP();
+    } catch (ErrorXML& e) {
+        if (m_Break || e.m_Text.empty())
+            throw;
+        // The unit took the activation and restarted: the new image may already run. Its
+        // silence after the restart leaves the activation unconfirmed, not the image unloaded.
+        const DBString text = devsilence::ActivUnconfirmed(p, e.m_Text);
+        m_EndRowText = devsilence::UnconfirmedRow();
+        throw ToolError(text.c_str(), 0);
+    }
     if (!m_Host.IsV7()) {
         if (m_Host.UnitMode())
             SendQueries(&CPageHost::SendUnitQueries);
@@ -968,7 +1100,7 @@ void CPage::Fail(const DBString& text, int code)
             if (code != 0)
                 m_Host.LogErr(text, code, true);
             else
-                m_Host.Log(text, false);
+                m_Host.Log(text, m_RefusedEnd);
             // Whoever works the window is told why the job stopped.
             m_Host.ShowErr(CBaseLog::CnvErr(text.c_str(), code));
         }
@@ -988,7 +1120,7 @@ void CPage::Fail(const DBString& text, int code)
     }
     if (!text.empty()) {
         m_Host.ShowErr(CBaseLog::CnvErr(text.c_str(), code));
-        m_Host.LogErr(text, code, false);
+        m_Host.LogErr(text, code, m_RefusedEnd);
     }
 }
 

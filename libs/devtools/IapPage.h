@@ -29,6 +29,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CMes;
 class CPackV7;
@@ -99,6 +100,13 @@ public:
     // The longest a request may go unanswered before its job ends on a silent device (ms):
     // the link's horizon (devsilence::s_HorizonMs; tests shorten it with WaitMs).
     virtual int HorizonMs() = 0;
+    // The longest a device that has taken a request (the link heard from it since) may work
+    // on it before its job ends (ms): devsilence::s_AnswerMs.
+    virtual int AnswerMs() = 0;
+    // Everything the link has heard back from its peer so far, acknowledgements included
+    // (any thread): a count that grows while the peer lives. A request after which it has
+    // grown reached a device that works on it; one after which it has not, nobody took.
+    virtual unsigned long Heard() = 0;
     // An unattended run (a firmware file on the command line).
     virtual bool Batch() const = 0;
 
@@ -126,9 +134,10 @@ public:
     // The text of a V5 id (41xx) or of the program's own id in this program's table.
     virtual DBString Text(int id) = 0;
     // A job gives up on a device that did not answer (`text` says which request): the
-    // text the window tells, with what it knows of why (a link that has heard nothing at
-    // all from its peer names it and what to check).
-    virtual DBString NoAnswer(const DBString& text) = 0;
+    // text the window tells, with what it knows of why. `heard`: the link heard from its
+    // peer while the job waited (a relay that answers for a silent device); else the peer
+    // itself (the relay, or the unit on a direct link) is named as silent.
+    virtual DBString NoAnswer(const DBString& text, bool heard) = 0;
     // The head of a job's log line: the target and the text of the job (V5 ids 4116, 4125,
     // 4134) for the page (and file).
     virtual DBString JobHead(int id, int page, const std::string& file) = 0;
@@ -221,6 +230,8 @@ public:
     void PageInUse();
 
     static DBString mesErrorIAP(CPageHost& host, int code);
+    // Every text a page row's state field may show (the field is made to fit them).
+    std::vector<DBString> StateTexts();
     // `text` headed by the page it is about ("стр.3: "); row 0's own texts stand alone.
     DBString OnPage(const DBString& text);
 
@@ -250,6 +261,9 @@ public:
     // Window thread: the page's last descriptor as reported (16 bytes), if any.
     unsigned char m_LastDescr[16] = {};
     bool m_HaveDescr = false;
+    // Window thread: what the row's state says after a failed job in place of the
+    // device's last report (an activation the unit did not confirm), empty when none.
+    DBString m_EndRowText;
     // The device's reports of the page shown so far (DisplayIAPPage), and their number when
     // the job last wrote or erased it: a report that came after that is the page as the
     // device holds it, better than the row's guess.
@@ -286,6 +300,8 @@ private:
     void SendQueries(void (CPageHost::*send)());
     void SendFragment(const unsigned char* bytes, int n, int page, int frag, bool last, int count);
     void WaitAnswMsgIAP(const DBString& text);
+    // The device refused the pending request with `code`: the text the job ends with.
+    DBString Refusal(int code);
     // A cancelled job: the answer to the request in flight (if one is) is waited for, at
     // most one wait, so that nothing sent next meets a request the device still works on.
     void WaitInFlight();
@@ -313,6 +329,19 @@ private:
     std::atomic<bool> m_BadAnsw{false};
     std::atomic<bool> m_Repeat{false};
     std::atomic<bool> m_ErrAnsw{false};
+    std::atomic<int> m_ErrCode{0};  // the device's error code of the last error answer
+    // The act and page of the last error answer, its text for the job's end.
+    std::mutex m_ErrMutex;
+    DBString m_ErrText;
+    // The silence horizon of the next waits (ms; 0: the host's). After a restart the time
+    // the unit was given to restart counts against it.
+    int m_HorizonLeft = 0;
+    // What the link had heard when the pending request last went (its acknowledgement may
+    // come before the job begins to wait).
+    unsigned long m_HeardAtSend = 0;
+    // The job ends on the device's own refusal: whoever works the window is shown it in a
+    // box (a silent device is told on the error line).
+    bool m_RefusedEnd = false;
     // The device has answered the pending request (its own answer, not a wake-up).
     std::atomic<bool> m_Answered{false};
     // Each request's number, changed with the request under m_AskMutex: an answer matched

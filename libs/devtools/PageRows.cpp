@@ -15,6 +15,12 @@ wxSizer* CPageRows::Build(wxWindow* w, Pages& pages, const CPageRowTexts& t, int
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
     const wxSize cell(96, 32);
+    // The state column fits the longest state a row can show ("Записана частично" was cut
+    // to "Записана ч" and read as something else), in either language.
+    int stateWidth = cell.x;
+    for (const DBString& s : pages[1]->StateTexts())
+        stateWidth = std::max(stateWidth, w->GetTextExtent(toWxString(s)).x + 24);
+    const wxSize stateCell(stateWidth, cell.y);
     auto field = [w](const wxSize& size) {
         return new TextCtrlThreadSafe(w, wxID_ANY, wxEmptyString, wxDefaultPosition, size, wxTE_READONLY);
     };
@@ -22,8 +28,9 @@ wxSizer* CPageRows::Build(wxWindow* w, Pages& pages, const CPageRowTexts& t, int
     const unsigned short heads[] = {t.length, t.hard, t.soft, t.descr};
     for (size_t i = 0; i < 4; ++i) {
         // A heading over its column of fields, in two lines where one is too wide.
-        auto* head = new wxStaticText(w, wxID_ANY, _W_(heads[i]), wxDefaultPosition, wxSize(96, 48));
-        head->Wrap(96);
+        const int width = i == 0 ? stateWidth : 96;
+        auto* head = new wxStaticText(w, wxID_ANY, _W_(heads[i]), wxDefaultPosition, wxSize(width, 48));
+        head->Wrap(width);
         header->Add(head, 0, i == 0 ? wxLEFT : 0, 132);
     }
     refresh = new ButtonThreadSafe(w, idRefresh, _W_(t.refresh), wxDefaultPosition, wxSize(128, 32));
@@ -40,11 +47,11 @@ wxSizer* CPageRows::Build(wxWindow* w, Pages& pages, const CPageRowTexts& t, int
         p.m_pCheckActiv = new CheckBoxThreadSafe(w, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(32, 32));
         row->Add(p.m_pCheckActiv);
         if (i != 0) {
-            p.m_pTextSost = field(cell);
+            p.m_pTextSost = field(stateCell);
             row->Add(p.m_pTextSost);
         }
         p.m_pTextHard = field(cell);
-        row->Add(p.m_pTextHard, 0, i == 0 ? wxLEFT : 0, 96);
+        row->Add(p.m_pTextHard, 0, i == 0 ? wxLEFT : 0, stateWidth);
         p.m_pTextSoft = field(cell);
         row->Add(p.m_pTextSoft);
         if (i != 0) {

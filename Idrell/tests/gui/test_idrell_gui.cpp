@@ -220,9 +220,12 @@ TEST_F(IdrellGui, BatchFailedWriteEndsWithAFailureCodeAndNoActivation)
 // check; the row shows the page as the device holds it, not the load's progress.
 TEST_F(IdrellGui, BatchOnABusSilentAfterThreeFragmentsEndsWithinTheHorizonNamingTheDevice)
 {
-    // Two waits in the horizon, as the window's give-up twice in 21 s.
+    // Two waits in the horizon, as the window's give-up twice in 21 s; the relay answers,
+    // so the device is waited for up to the answer wait (two waits here, 30 s in a run).
     const int waitMs = IdrellDialog::s_WaitMs, horizonMs = IdrellDialog::s_HorizonMs;
+    const int answerMs = IdrellDialog::s_AnswerMs;
     IdrellDialog::s_HorizonMs = 2 * waitMs;
+    IdrellDialog::s_AnswerMs = 2 * waitMs;
     {
         std::lock_guard lk(m_Relay.m_Iap.m_Mutex);
         m_Relay.m_Iap.m_SilentAfter = 4;
@@ -230,16 +233,17 @@ TEST_F(IdrellGui, BatchOnABusSilentAfterThreeFragmentsEndsWithinTheHorizonNaming
     ASSERT_TRUE(Start({"-i12", "-m" + Image(tooltest::ImageSpec())}));
     ASSERT_TRUE(Exited()) << Log();
     IdrellDialog::s_HorizonMs = horizonMs;
+    IdrellDialog::s_AnswerMs = answerMs;
     EXPECT_EQ(g_Exit, 2);
     {
         std::lock_guard lk(m_Relay.m_Iap.m_Mutex);
         EXPECT_EQ(m_Relay.m_Iap.m_Writes, 4) << "three answered, the fourth taken in silence";
     }
-    // The fourth fragment once more, then the page's state and descriptor as the job ends
-    // (the run's end may close the link before the last of them has gone); five sends of
-    // the fragment made six.
-    EXPECT_GE(m_Relay.Unanswered(), 2);
-    EXPECT_LE(m_Relay.Unanswered(), 3);
+    // The relay took the fourth fragment: it is not sent again into the unit; the page's
+    // state and descriptor follow as the job ends (the run's end may close the link before
+    // the last of them has gone); five sends of the fragment made six.
+    EXPECT_GE(m_Relay.Unanswered(), 1);
+    EXPECT_LE(m_Relay.Unanswered(), 2);
     const CIdrellOpt& o = wxGetApp().m_Opt;
     const std::string device =
         devsilence::Device(devsilence::BusAddress(o.subnet, o.unit, o.slot, o.addr), in6addr_loopback, m_Relay.Port())
@@ -250,6 +254,44 @@ TEST_F(IdrellGui, BatchOnABusSilentAfterThreeFragmentsEndsWithinTheHorizonNaming
                                        !page.m_pTextSost->GetValue().Contains("/"); }))
         << page.m_pTextSost->GetValue();
     EXPECT_FALSE(page.IsRunning());
+}
+
+// The relay acknowledges each fragment at once and the unit answers later than one wait (12 s
+// against 10.5 s in a run): nothing is sent again into the busy unit and the image loads.
+TEST_F(IdrellGui, BatchOnASlowUnitIsWaitedForAndLoads)
+{
+    const int waitMs = IdrellDialog::s_WaitMs, answerMs = IdrellDialog::s_AnswerMs;
+    // Waits well above the relay's tick, on which its acknowledgements go.
+    IdrellDialog::s_WaitMs = 1000;
+    IdrellDialog::s_AnswerMs = 4000;
+    m_Relay.m_FragMs = 1400;
+    tooltest::ImageSpec s;
+    s.size = 2 * 32;
+    ASSERT_TRUE(Start({"-i12", "-m" + Image(s)}));
+    ASSERT_TRUE(Exited()) << Log();
+    IdrellDialog::s_WaitMs = waitMs;
+    IdrellDialog::s_AnswerMs = answerMs;
+    EXPECT_EQ(g_Exit, 1) << Log();
+    EXPECT_EQ(Log().find("(7)"), std::string::npos) << Log();
+    std::lock_guard lk(m_Relay.m_Iap.m_Mutex);
+    EXPECT_EQ(m_Relay.m_Iap.m_Writes, 2) << "a fragment went again into a busy unit";
+    EXPECT_EQ(m_Relay.m_Iap.m_Current, 2);
+}
+
+// Who was silent while the job waited: the relay itself (stopped, or keyed otherwise), or
+// the device behind a relay that answers.
+TEST_F(IdrellGui, ASilentJobNamesTheRelayWhenTheRelayItselfSaidNothing)
+{
+    ASSERT_TRUE(Start({"-i12"}));
+    ASSERT_TRUE(Found()) << Log();
+    const CIdrellOpt& o = wxGetApp().m_Opt;
+    const DBString ask("ask");
+    EXPECT_EQ(Frame()->NoAnswer(ask, false).ToStr(),
+              "ask: " + devsilence::Relay(in6addr_loopback, m_Relay.Port()).ToStr());
+    EXPECT_EQ(Frame()->NoAnswer(ask, true).ToStr(),
+              "ask: " + devsilence::Device(devsilence::BusAddress(o.subnet, o.unit, o.slot, o.addr), in6addr_loopback,
+                                           m_Relay.Port())
+                            .ToStr());
 }
 
 TEST_F(IdrellGui, BatchCancelledByClosingTheWindowEndsWithTwo)

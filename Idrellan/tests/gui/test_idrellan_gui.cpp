@@ -146,6 +146,7 @@ protected:
         return Frame()->Page(2);
     }
     std::string Image(const tooltest::ImageSpec& s) { return tooltest::WriteImage(m_Home.Path() + "/fw.b05", s); }
+    void SlowOrSilentBatchLoads(int fragMs, int silentAfter);
     bool Exited(int ms = 30000)
     {
         return PumpUntil([] { return g_Exit != -100; }, ms);
@@ -191,6 +192,55 @@ TEST_F(IdrellanGui, BatchLoadSurvivesALostLastFragment)
     EXPECT_EQ(m_Unit->Iap().m_Pages[1].data, tooltest::MakeImage(s));
     EXPECT_EQ(m_Unit->Iap().m_Current, 2);
 }
+
+// A slow unit is no silent one: it acknowledges each write at once and answers when the
+// fragments are written, later than one wait (12 to 14 s against 10 s in a run). The batch
+// sends nothing again into it (the resend was refused "previous request not done" and the
+// run given up) and loads; a unit that falls silent and is back within the horizon goes on.
+// fragMs: per fragment, four to a request (350: 1.4 waits a request); silentAfter: write
+// requests before the unit falls silent (-1: never), back 1.3 waits later.
+void IdrellanGui::SlowOrSilentBatchLoads(int fragMs, int silentAfter)
+{
+    const int waitMs = IdrellanFrame::s_WaitNetMs, answerMs = IdrellanFrame::s_AnswerMs;
+    IdrellanFrame::s_WaitNetMs = 1000;
+    IdrellanFrame::s_AnswerMs = 4000;
+    {
+        std::lock_guard lk(m_Unit->Iap().m_Mutex);
+        m_Unit->Iap().m_Frags = 4;
+        m_Unit->Iap().m_FragMs = fragMs;
+        m_Unit->Iap().m_SilentAfter = silentAfter;
+    }
+    tooltest::ImageSpec s;
+    s.size = 32 * 12;  // three requests of four fragments
+    ASSERT_TRUE(Start({"-d0", "-m" + Image(s)}));
+    if (silentAfter > 0) {
+        ASSERT_TRUE(PumpUntil([&] {
+            std::lock_guard lk(m_Unit->Iap().m_Mutex);
+            return m_Unit->Iap().m_SilentAfter < 0;
+        })) << Log();
+        tooltest::PumpFor(1300);
+        m_Unit->SetSilent(false);
+    }
+    ASSERT_TRUE(Exited()) << Log();
+    IdrellanFrame::s_WaitNetMs = waitMs;
+    IdrellanFrame::s_AnswerMs = answerMs;
+    EXPECT_EQ(g_Exit, 1) << Log();
+    // Back from its silence the unit refuses the copy of a write it already has: logged,
+    // and the load goes on.
+    if (silentAfter < 0) {
+        EXPECT_EQ(Log().find("(7)"), std::string::npos) << Log();
+    }
+    std::lock_guard lk(m_Unit->Iap().m_Mutex);
+    EXPECT_EQ(m_Unit->Iap().m_Pages[1].data, tooltest::MakeImage(s));
+    EXPECT_EQ(m_Unit->Iap().m_Current, 2);
+    if (silentAfter < 0) {
+        EXPECT_EQ(m_Unit->Iap().m_Writes, 3) << "a write went again into a busy unit";
+    }
+}
+
+TEST_F(IdrellanGui, BatchOnASlowUnitLoadsWithoutSendingAgain) { SlowOrSilentBatchLoads(350, -1); }
+
+TEST_F(IdrellanGui, BatchOnAUnitBackWithinTheHorizonLoads) { SlowOrSilentBatchLoads(0, 2); }
 
 // Each programmer checks the image against what the unit names itself, in a batch run
 // before it clears or writes anything.

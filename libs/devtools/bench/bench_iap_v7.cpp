@@ -77,6 +77,8 @@ public:
     bool Connected() override { return true; }
     int WaitMs() override { return 10000; }
     int HorizonMs() override { return devsilence::s_HorizonMs; }
+    int AnswerMs() override { return devsilence::s_AnswerMs; }
+    unsigned long Heard() override { return 0; }
     bool Batch() const override { return false; }
     bool SendIap(const unsigned char* r, int n) override
     {
@@ -99,7 +101,7 @@ public:
     }
     void SendWho() override {}
     DBString Text(int id) override { return DBString(std::to_string(id)); }
-    DBString NoAnswer(const DBString& text) override { return text; }
+    DBString NoAnswer(const DBString& text, bool) override { return text; }
     DBString JobHead(int, int, const std::string&) override { return DBString(); }
     void Log(const DBString& t, bool) override { m_Failed = t.ToStr(); }
     void LogErr(const DBString& t, int, bool) override { m_Failed = t.ToStr(); }

@@ -24,6 +24,8 @@ public:
     bool Connected() override { return true; }
     int WaitMs() override { return 10; }
     int HorizonMs() override { return 50; }
+    int AnswerMs() override { return 100; }
+    unsigned long Heard() override { return 0; }
     bool Batch() const override { return false; }
     bool SendIap(const unsigned char*, int) override { return true; }
     void SendUnitQueries() override {}
@@ -34,7 +36,7 @@ public:
     bool DeviceIdent(CDeviceIdent&) override { return false; }
     void SendWho() override {}
     DBString Text(int id) override { return DBString(std::to_string(id)); }
-    DBString NoAnswer(const DBString& text) override { return text; }
+    DBString NoAnswer(const DBString& text, bool) override { return text; }
     DBString JobHead(int, int, const std::string&) override { return DBString(); }
     void Log(const DBString&, bool) override {}
     void LogErr(const DBString&, int, bool) override {}

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -29,6 +30,25 @@ public:
     bool Connected() override { return true; }
     int WaitMs() override { return 150; }
     int HorizonMs() override { return m_HorizonMs; }
+    int AnswerMs() override { return m_AnswerMs; }
+    unsigned long Heard() override
+    {
+        {
+            std::lock_guard lk(m_Mutex);
+            ++m_HeardCalls;
+        }
+        m_HeardAsked.notify_all();
+        return m_Heard;
+    }
+    // The engine asks what the link heard as a request goes and each time a wait runs out:
+    // after its n-th question it has waited n - 1 times in vain.
+    bool WaitHeardCalls(int n)
+    {
+        std::unique_lock lk(m_Mutex);
+        return m_HeardAsked.wait_for(lk, std::chrono::seconds(10), [&] { return m_HeardCalls >= n; });
+    }
+    int m_HeardCalls = 0;
+    std::condition_variable m_HeardAsked;
     bool Batch() const override { return false; }
     bool SendIap(const unsigned char* r, int n) override
     {
@@ -57,7 +77,10 @@ public:
             return DBString("page %d");
         return DBString(std::to_string(id));
     }
-    DBString NoAnswer(const DBString& text) override { return text; }
+    DBString NoAnswer(const DBString& text, bool heard) override
+    {
+        return text + DBString(heard ? " [device silent]" : " [link silent]");
+    }
     DBString JobHead(int, int, const std::string&) override { return DBString(); }
     void LogErr(const DBString& t, int, bool) override { m_Error = t.ToStr(); }
     void Log(const DBString& t, bool) override
@@ -109,6 +132,9 @@ public:
     std::vector<std::pair<std::string, int>> m_Mes;
     bool m_V7 = false;
     int m_HorizonMs = devsilence::s_HorizonMs;
+    int m_AnswerMs = 600;
+    // What the link has heard from its peer (a test raises it as the peer acknowledges).
+    std::atomic<unsigned long> m_Heard{0};
     // What the device has told of itself.
     CDeviceIdent m_Device;
     bool m_Told = false;
@@ -361,7 +387,72 @@ TEST(IapPage, AnErrorAnswerNamesThePageAndTheActAndLeavesItsBytesToTheLog)
                 EXPECT_EQ(f.host.m_Mes[0].first,
                           "page 2: " + std::to_string(j.act) + " (" + std::to_string(code) + ") " + words);
                 EXPECT_GT(f.host.m_Mes[0].second, 0);
+                // The job ends with the refusal itself; a busy unit or a write into the
+                // running page tells that another program may be loading it.
+                std::string end = f.host.m_Mes[0].first;
+                if (code == 3 || code == 7)
+                    end += ": " + devsilence::OtherTool().ToStr();
+                EXPECT_EQ(f.host.m_Error, end);
             }
+}
+
+// Silence and slowness told apart by what the link heard after the request went: a unit
+// that took a request (its link acknowledged it) is waited for up to the answer wait and
+// never sent the request again; one that took nothing is sent it again within the horizon,
+// and the job ends naming the peer that was silent.
+TEST(IapPage, ASlowUnitIsWaitedForAndASilentOneEndsWithinTheHorizon)
+{
+    struct Case
+    {
+        const char* unit;
+        bool acks;         // the link hears from the unit as soon as the clear goes
+        int vainWaits;     // waits that run out before the unit answers (-1: it never does)
+        bool busyFirst;    // after the resend it says "previous request not done" first
+        bool failed;
+        int clears;
+        std::string end;   // the end's text after the request's own
+    };
+    // Waits of 150 ms, a horizon of two and an answer wait of four.
+    const Case cases[] = {
+        {"answers after 1.2 waits (12 s)", true, 1, false, false, 1, ""},
+        {"answers after 3 waits, within the answer wait", true, 3, false, false, 1, ""},
+        {"silent from the start", false, -1, false, true, 2, " [link silent]"},
+        {"back after the resend", false, 1, false, false, 2, ""},
+        {"busy answer to the resend", false, 1, true, false, 2, ""},
+        {"took the request and never answers", true, -1, false, true, 1, " [device silent]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit);
+        Fixture f;
+        f.host.m_HorizonMs = 300;
+        f.page.Ask(CPage::askClear);
+        ASSERT_TRUE(f.WaitSent(1));
+        if (c.acks)
+            ++f.host.m_Heard;
+        if (c.vainWaits >= 0) {
+            ASSERT_TRUE(f.host.WaitHeardCalls(1 + c.vainWaits));
+            if (!c.acks)
+                ++f.host.m_Heard;
+            if (c.busyFirst) {
+                ASSERT_TRUE(f.WaitSent(2));
+                f.Answer(iap::iapClear, 0, true, 7);
+                ASSERT_TRUE(f.host.WaitHeardCalls(2 + c.vainWaits));
+            }
+            const size_t before = f.host.Sent().size();
+            f.Answer(iap::iapClear, 0);
+            ASSERT_TRUE(f.WaitSent(before + 1));
+            f.AnswerRows(iap::iapDescr, 2, {0x55, 0, 0, 0, 5, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        }
+        ASSERT_TRUE(f.WaitDone());
+        EXPECT_EQ(f.host.m_Failed, c.failed);
+        int clears = 0;
+        for (const auto& r : f.host.Sent())
+            clears += iap::GetHeader(r.data()).sub == iap::iapClear ? 1 : 0;
+        EXPECT_EQ(clears, c.clears);
+        if (c.failed) {
+            EXPECT_EQ(f.host.m_Error, "4120" + std::string("4118") + c.end);
+        }
+    }
 }
 
 TEST(IapPage, AFileOfTheWrongLengthIsRefusedBeforeAnyFragment)
@@ -606,3 +697,42 @@ TEST(IapPage, AJobAskedForAtTheEndOfTheOneBeforeRuns)
 }
 
 }  // namespace
+
+// An intercom session whose end alert never comes: the row's error line says the job waits
+// for the line, and past the link's horizon the job ends with that cause.
+TEST(IapPage, AnIntercomSessionLeftOnIsToldAndEndsTheJobPastTheHorizon)
+{
+    Fixture f;
+    f.host.m_HorizonMs = 300;
+    f.shared.SetIntercom(true);
+    f.page.Ask(CPage::askClear);
+    ASSERT_TRUE(f.WaitDone());
+    EXPECT_TRUE(f.host.m_Failed);
+    EXPECT_TRUE(f.host.Sent().empty() || iap::GetHeader(f.host.Sent()[0].data()).sub != iap::iapClear)
+        << "nothing went out while the line was held";
+    std::lock_guard lk(f.host.m_Mutex);
+    EXPECT_NE(std::find(f.host.m_Shown.begin(), f.host.m_Shown.end(), devsilence::IntercomWait().ToStr()),
+              f.host.m_Shown.end());
+    EXPECT_EQ(f.host.m_Error, devsilence::IntercomHeld(1).ToStr());
+}
+
+// The unit took the activation and then says nothing after its restart: the job ends within
+// the horizon, and neither the end nor the row says the image is not loaded; it may run.
+TEST(IapPage, AUnitSilentAfterItsRestartLeavesTheActivationUnconfirmed)
+{
+    Fixture f(true);
+    f.host.m_HorizonMs = 300;
+    f.page.Ask(CPage::askActiv);
+    ASSERT_TRUE(f.WaitSent(1));
+    f.Answer(iap::iapActiv, 0);
+    const auto answered = std::chrono::steady_clock::now();
+    ASSERT_TRUE(f.WaitDone());
+    EXPECT_LT(std::chrono::steady_clock::now() - answered, std::chrono::milliseconds(2000));
+    EXPECT_TRUE(f.host.m_Failed);
+    int params = 0;
+    for (const auto& r : f.host.Sent())
+        params += (r[0] & 0x7F) == iap::iapParam ? 1 : 0;
+    EXPECT_EQ(params, 2) << "the general parameters, once more within the horizon";
+    EXPECT_EQ(f.host.m_Error, devsilence::ActivUnconfirmed(2, DBString("4109 [link silent]")).ToStr());
+    EXPECT_EQ(f.page.m_TextSost.ToStr(), devsilence::UnconfirmedRow().ToStr());
+}
