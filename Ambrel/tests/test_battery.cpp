@@ -2,6 +2,7 @@
 // variants, and the drawing data of the voltage curve.
 #include "AmbrelRes.h"
 #include "BatteryRules.h"
+#include "DeviceSilence.h"
 
 #include "base/ErrorXML.h"
 #include "support/TestHome.h"
@@ -234,11 +235,14 @@ TEST(Battery, ChartDrawingData)
 TEST(Battery, TablesHoldTwentyRowsInBothLanguages)
 {
     tavrtest::ResetStringTables();
+    devsilence::Tables_rc();
+    const size_t shared = g_StringLocale.size(), sharedENU = g_StringLocaleENU.size();
+    tavrtest::ResetStringTables();
     Ambrel_rc();
     AmbrelENU_rc();
-    // Its twenty and the five the device tools share for a unit that does not answer.
-    EXPECT_EQ(g_StringLocale.size(), 25u);
-    EXPECT_EQ(g_StringLocaleENU.size(), 25u);
+    // Its twenty and those the device tools share for a peer that does not answer.
+    EXPECT_EQ(g_StringLocale.size(), 20u + shared);
+    EXPECT_EQ(g_StringLocaleENU.size(), 20u + sharedENU);
     EXPECT_EQ(g_StringLocale.count(16518), 0u);
     g_StringENU = true;
     EXPECT_EQ(_S_(16513).ToStr(), " The execution time of the next test: ");

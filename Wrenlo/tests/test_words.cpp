@@ -5,6 +5,7 @@
 #include "WordExchange.h"
 #include "WrenloRes.h"
 
+#include "DeviceSilence.h"
 #include "bus/Dev.h"
 #include "support/WriteFaults.h"
 #include "support/TestHome.h"
@@ -557,14 +558,17 @@ TEST(Exchange, AWriteIsSavedOnlyWhenEveryByteIsConfirmed)
 TEST(WrenloTexts, TheEditorsRowsInBothLanguages)
 {
     tavrtest::ResetStringTables();
+    devsilence::Tables_rc();
+    const size_t shared = g_StringLocale.size(), sharedENU = g_StringLocaleENU.size();
+    tavrtest::ResetStringTables();
     Wrenlo_rc();
     WrenloENU_rc();
     // 203 rows of the editor and nine of its own (write and file failures, file filter,
     // refused files, a file value out of its range, a write with nothing to send), the
-    // five the device tools share for a unit that does not answer, and the two lines of the
-    // load's wait.
-    EXPECT_EQ(g_StringLocale.size(), 219u);
-    EXPECT_EQ(g_StringLocaleENU.size(), 219u);
+    // two lines of the load's wait, and those the device tools share for a peer that does
+    // not answer.
+    EXPECT_EQ(g_StringLocale.size(), 214u + shared);
+    EXPECT_EQ(g_StringLocaleENU.size(), 214u + sharedENU);
     g_StringENU = true;
     EXPECT_EQ(_S_(1109).ToStr(), "&Reset to last\n saved values");
     EXPECT_EQ(_S_(1928).ToStr(), "‘STOP’  button clamped");

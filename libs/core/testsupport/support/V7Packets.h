@@ -138,11 +138,12 @@ inline void ExpectTheUnitFollowedOnceItAcknowledges(CReceivV7& recv, CSendV7& li
     ManualV7Clock clock;
     const auto follow = [&](const auto& there, const char* where) {
         clock.Advance(CChallengeV7::s_MaxWait);
-        const int unitPort = LinkPort(link);
         const std::uint64_t dropped = recv.Drops().Total();
         there.Send(fresh, recv.BoundPort());
         ASSERT_TRUE(wait([&] { return recv.Drops().Total() > dropped; })) << where << ": the packet alone is not taken";
-        EXPECT_EQ(LinkPort(link), unitPort) << where << ": the packet alone does not move the link";
+        // The clock's step leaves the link silent, so it may meanwhile go back to a place
+        // where its unit was proven and answers; it never goes there on the packet alone.
+        EXPECT_NE(LinkPort(link), there.Port()) << where << ": the packet alone does not move the link there";
         // The challenge's packets come there; the unit answers each, as it answers a state
         // request: an empty report carrying the acknowledgement.
         int answered = 0;
