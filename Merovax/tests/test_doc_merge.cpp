@@ -16,14 +16,10 @@
 
 namespace {
 
-// The attributes of the element at `path` (tags from below the root, each the first of its
-// name unless "tag#n"), or "gone".
-std::string At(const std::string& doc, const std::vector<std::string>& path)
+// The element at `path` (tags from below the root, each the first of its name unless "tag#n"),
+// or null.
+xmlNode* Walk(xmlNode* n, const std::vector<std::string>& path)
 {
-    xmlDoc* d = xmlReadMemory(doc.data(), static_cast<int>(doc.size()), nullptr, nullptr, XML_PARSE_NOBLANKS);
-    if (d == nullptr)
-        return "unparsed";
-    xmlNode* n = xmlDocGetRootElement(d);
     for (const std::string& step : path)
     {
         const std::size_t hash = step.find('#');
@@ -34,12 +30,14 @@ std::string At(const std::string& doc, const std::vector<std::string>& path)
             if (c->type == XML_ELEMENT_NODE && tag == reinterpret_cast<const char*>(c->name) && skip-- == 0)
                 break;
         if (c == nullptr)
-        {
-            xmlFreeDoc(d);
-            return "gone";
-        }
+            return nullptr;
         n = c;
     }
+    return n;
+}
+
+std::string AttrsOf(xmlNode* n)
+{
     std::string out;
     for (xmlAttr* a = n->properties; a != nullptr; a = a->next)
     {
@@ -48,6 +46,24 @@ std::string At(const std::string& doc, const std::vector<std::string>& path)
                reinterpret_cast<const char*>(v);
         xmlFree(v);
     }
+    return out;
+}
+
+// The attributes of the element at `path`, or of each of its children joined by ";"; or
+// "gone".
+std::string At(const std::string& doc, const std::vector<std::string>& path, bool children = false)
+{
+    xmlDoc* d = xmlReadMemory(doc.data(), static_cast<int>(doc.size()), nullptr, nullptr, XML_PARSE_NOBLANKS);
+    if (d == nullptr)
+        return "unparsed";
+    xmlNode* n = Walk(xmlDocGetRootElement(d), path);
+    std::string out = n == nullptr ? "gone" : "";
+    if (n != nullptr && !children)
+        out = AttrsOf(n);
+    else if (n != nullptr)
+        for (xmlNode* c = n->children; c != nullptr; c = c->next)
+            if (c->type == XML_ELEMENT_NODE)
+                out += (out.empty() ? "" : ";") + AttrsOf(c);
     xmlFreeDoc(d);
     return out;
 }
@@ -306,44 +322,6 @@ TEST(DocMerge, ADocumentThatDoesNotParseIsRefused)
 
 namespace {
 
-// The attributes of each child of the element at `path`, joined by ";".
-std::string Below(const std::string& doc, const std::vector<std::string>& path)
-{
-    xmlDoc* d = xmlReadMemory(doc.data(), static_cast<int>(doc.size()), nullptr, nullptr, XML_PARSE_NOBLANKS);
-    if (d == nullptr)
-        return "unparsed";
-    xmlNode* n = xmlDocGetRootElement(d);
-    for (const std::string& step : path)
-    {
-        xmlNode* c = n->children;
-        while (c != nullptr && (c->type != XML_ELEMENT_NODE || step != reinterpret_cast<const char*>(c->name)))
-            c = c->next;
-        if (c == nullptr)
-        {
-            xmlFreeDoc(d);
-            return "gone";
-        }
-        n = c;
-    }
-    std::string out;
-    for (xmlNode* c = n->children; c != nullptr; c = c->next)
-    {
-        if (c->type != XML_ELEMENT_NODE)
-            continue;
-        std::string one;
-        for (xmlAttr* a = c->properties; a != nullptr; a = a->next)
-        {
-            xmlChar* v = xmlGetProp(c, a->name);
-            one += (one.empty() ? "" : " ") + std::string(reinterpret_cast<const char*>(a->name)) + "=" +
-                   reinterpret_cast<const char*>(v);
-            xmlFree(v);
-        }
-        out += (out.empty() ? "" : ";") + one;
-    }
-    xmlFreeDoc(d);
-    return out;
-}
-
 std::string Links(const std::string& rows)
 {
     return "<Disp Number=\"1\"><Pult Number=\"1\"><Um Number=\"0\"><Slot Number=\"5\" TypSlot=\"12\"><TabLinkNet>" +
@@ -393,9 +371,9 @@ TEST(DocMerge, RowsWithoutANameAreKnownByWhatTheyHold)
             const std::string out = CDocMerge::Merge(r.base, r.mine, r.theirs, side, &clashes);
             EXPECT_EQ(clashes.size(), r.clashes);
             if (r.clashes == 0)
-                EXPECT_EQ(Below(out, table), r.result);
+                EXPECT_EQ(At(out, table, true), r.result);
             else
-                EXPECT_EQ(Below(out, table), side == CDocMerge::Side::Mine ? "UM=2 Slot=7;UM=3 Slot=8"
+                EXPECT_EQ(At(out, table, true), side == CDocMerge::Side::Mine ? "UM=2 Slot=7;UM=3 Slot=8"
                                                                             : "UM=2 Slot=7;UM=3 Slot=9");
         }
     }
