@@ -152,6 +152,8 @@ enum : unsigned short
     // as a place in the question.
     IDS_UNIT_GONE = 11126,
     IDS_UNIT_PLACE = 11127,
+    // The wait window while the changes made here are laid over the server's document.
+    IDS_SAVE_MERGING = 11128,
 };
 
 // Russian rows (10000 to 10555).

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 int CLostSave::s_PollMs = 1000;
@@ -271,8 +272,35 @@ COutcome CServerChange::Send(const CCfgTarget& target, const CChange& change)
         {
             auto form = [&change](const std::string& text) { return change.written ? change.written(text) : text; };
             const std::string b = form(base);
+            // A structure of tens of thousands of lifts takes seconds to merge: the window
+            // keeps painting, and after a moment says what it is waiting for. Cancel there
+            // saves nothing; the merge itself runs to its end unseen.
+            auto merge = [&](const std::string& theirs, CDocMerge::Side side, std::vector<CMergeClash>* clashes) {
+                std::optional<ErrorXML> failed;
+                std::atomic<bool> stopped{false};
+                auto work = [&] {
+                    try
+                    {
+                        body = CDocMerge::Merge(b, change.body, form(theirs), side, clashes);
+                    }
+                    catch (ErrorXML& e)
+                    {
+                        failed = e;
+                    }
+                };
+                if (target.runner != nullptr)
+                    target.runner->Run(work, [&stopped] { stopped = true; }, [] { return -1.0; }, IDS_SAVE_MERGING);
+                else
+                    work();
+                if (failed)
+                    throw *failed;
+                if (stopped)
+                    o.declined = true;
+                return !stopped;
+            };
             std::vector<CMergeClash> clashes;
-            body = CDocMerge::Merge(b, change.body, form(now), CDocMerge::Side::Theirs, &clashes);
+            if (!merge(now, CDocMerge::Side::Theirs, &clashes))
+                return o;
             if (!clashes.empty())
             {
                 // The question took the user's time: what the server holds is read again, so
@@ -281,8 +309,7 @@ COutcome CServerChange::Send(const CCfgTarget& target, const CChange& change)
                     std::string again;
                     if (!read(again))
                         return false;
-                    body = CDocMerge::Merge(b, change.body, form(again), side, &met);
-                    return true;
+                    return merge(again, side, &met);
                 }))
                 {
                 case wxYES:
