@@ -497,9 +497,47 @@ private:
     bool Clash(const std::string& where, const std::string& mine, bool mineGone, const std::string& theirs,
                bool theirsGone)
     {
+        CMergeClash c;
+        c.where = where;
+        c.mine = mine;
+        c.theirs = theirs;
+        c.mineGone = mineGone;
+        c.theirsGone = theirsGone;
+        return Clash(std::move(c));
+    }
+
+    bool Clash(CMergeClash clash)
+    {
         if (m_Clashes != nullptr)
-            m_Clashes->push_back({where, mine, theirs, mineGone, theirsGone});
+            m_Clashes->push_back(std::move(clash));
         return Mine();
+    }
+
+    // Two elements, each as one writer left it (`now`) and as it was read (`read`, null for
+    // one made anew), that ended with one name.
+    bool NameClash(const std::string& where, const xmlNode* mineRead, const xmlNode* mine, const xmlNode* theirsRead,
+                   const xmlNode* theirs)
+    {
+        const auto [here, there] = Summaries(mine, theirs);
+        CMergeClash c;
+        c.where = where;
+        c.mine = here;
+        c.theirs = there;
+        auto was = [](const xmlNode* read, const xmlNode* now) {
+            if (read == nullptr || KeyOf(read) == KeyOf(now))
+                return std::string();
+            const char* id = IdAttr(read);
+            return Secret(id) ? CDocMerge::Prop(read, "Note") : CDocMerge::Prop(read, id);
+        };
+        auto number = [](const xmlNode* read, const xmlNode* now) {
+            const std::string id = IdOf(now);
+            return !id.empty() || read == nullptr ? id : IdOf(read);
+        };
+        c.mineWas = was(mineRead, mine);
+        c.theirsWas = was(theirsRead, theirs);
+        c.mineNumber = number(mineRead, mine);
+        c.theirsNumber = number(theirsRead, theirs);
+        return Clash(std::move(c));
     }
 
     static std::string Place(const std::string& where, const std::string& step)
@@ -777,8 +815,7 @@ private:
                 // Both made one of this name.
                 if (!Same(k.m, k.t))
                 {
-                    const auto [here, there] = Summaries(k.m, k.t);
-                    if (Clash(place, here, false, there, false))
+                    if (NameClash(place, nullptr, k.m, nullptr, k.t))
                     {
                         xmlNode* copy = xmlDocCopyNode(const_cast<xmlNode*>(k.m), t->doc, 1);
                         xmlReplaceNode(k.t, copy);
@@ -870,8 +907,7 @@ private:
             {
                 if (x.out == nullptr || y->out == nullptr || &x == y || KeyOf(x.out) != KeyOf(y->out))
                     continue;
-                const auto [here, there] = Summaries(x.m, y->t);
-                Trio& loser = Clash(Place(where, Step(x.out)), here, false, there, false) ? *y : x;
+                Trio& loser = NameClash(Place(where, Step(x.out)), x.b, x.m, y->b, y->t) ? *y : x;
                 if (loser.b != nullptr && !loser.restored)
                 {
                     const char* id = IdAttr(loser.b);

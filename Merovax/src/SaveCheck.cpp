@@ -163,13 +163,26 @@ wxString CServerChange::ClashText(const wxString& what, const std::vector<CMerge
     auto value = [](const std::string& v, bool gone) {
         return gone ? _W_(IDS_CLASH_GONE) : "\"" + wxString::FromUTF8(v) + "\"";
     };
+    // Two elements that ended with one name look alike: each is told by what it was.
+    auto which = [](const CMergeClash& c, const std::string& was, const std::string& number) {
+        if (c.mineWas.empty() && c.theirsWas.empty() && c.mineNumber.empty() && c.theirsNumber.empty())
+            return wxString();
+        wxString parts;
+        if (!was.empty())
+            parts = wxString::Format(_W_(IDS_CLASH_WAS), wxString::FromUTF8(was));
+        if (!number.empty())
+            parts += (parts.empty() ? "" : ", ") + wxString::Format(_W_(IDS_CLASH_NUMBER), wxString::FromUTF8(number));
+        return " (" + (parts.empty() ? _W_(IDS_CLASH_NEW) : parts) + ")";
+    };
     wxString lines;
     for (std::size_t i = 0; i < clashes.size() && i < shown; ++i)
     {
         const CMergeClash& c = clashes[i];
         lines += (lines.empty() ? "" : "\n") + wxString::Format(_W_(IDS_CLASH_LINE), wxString::FromUTF8(c.where),
-                                                                 value(c.mine, c.mineGone),
-                                                                 value(c.theirs, c.theirsGone));
+                                                                 value(c.mine, c.mineGone) +
+                                                                     which(c, c.mineWas, c.mineNumber),
+                                                                 value(c.theirs, c.theirsGone) +
+                                                                     which(c, c.theirsWas, c.theirsNumber));
     }
     if (clashes.size() > shown)
         lines += "\n" + wxString::Format(_W_(IDS_CLASH_MORE), static_cast<int>(clashes.size() - shown));
