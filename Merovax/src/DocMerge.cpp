@@ -7,8 +7,11 @@
 #include <libxml/parser.h>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <set>
+#include <tuple>
+#include <unordered_map>
 #include <utility>
 
 bool CDocMerge::ServersOwn(const xmlChar* name)
@@ -251,16 +254,48 @@ std::string Identity(const xmlNode* n)
     return Identity(n->parent) + "/" + name;
 }
 
-xmlNode* FindIdentity(xmlNode* n, const std::string& identity)
+// Every element below `n` by its identity, and each identity by element, made in one walk:
+// an identity found element by element would walk the siblings of each step again.
+struct Identities
 {
-    if (Identity(n) == identity)
-        return n;
-    for (xmlNode* c = n->children; c != nullptr; c = c->next)
-        if (c->type == XML_ELEMENT_NODE)
-            if (xmlNode* found = FindIdentity(c, identity))
-                return found;
-    return nullptr;
-}
+    std::unordered_map<std::string, xmlNode*> byName;
+    std::unordered_map<const xmlNode*, std::string> byNode;
+
+    explicit Identities(xmlNode* root)
+    {
+        byName.emplace("/", root);
+        byNode.emplace(root, "/");
+        Walk(root, "/");
+    }
+
+    void Walk(xmlNode* n, const std::string& identity)
+    {
+        std::map<std::string, int> seen;
+        for (xmlNode* c = n->children; c != nullptr; c = c->next)
+            if (c->type == XML_ELEMENT_NODE)
+            {
+                const std::string name = CDocMerge::NameOf(c, seen);
+                std::string own = Numbered(c);
+                if (own.empty())
+                    own = identity + "/" + name;
+                byName.emplace(own, c);  // the first in document order
+                byNode.emplace(c, own);
+                Walk(c, own);
+            }
+    }
+
+    xmlNode* Find(const std::string& identity) const
+    {
+        const auto it = byName.find(identity);
+        return it != byName.end() ? it->second : nullptr;
+    }
+
+    std::string Of(const xmlNode* n) const
+    {
+        const auto it = byNode.find(n);
+        return it != byNode.end() ? it->second : Identity(n);
+    }
+};
 
 // Every numbered element below `n`, by its tag and number (an element inside one met twice is
 // met twice too, and goes with it).
@@ -318,16 +353,17 @@ public:
         std::map<std::string, std::vector<xmlNode*>> mAll, tAll;
         Collect(m, mAll);
         Collect(t, tAll);
+        const Identities bi(b), mi(m), ti(t);
         for (const auto& [key, be] : bn)
         {
             if (mAll[key].size() > 1 || tAll[key].size() > 1)
                 continue;
-            const auto mi = mn.find(key), ti = tn.find(key);
-            xmlNode* me = mi != mn.end() ? mi->second : nullptr;
-            xmlNode* te = ti != tn.end() ? ti->second : nullptr;
-            const std::string was = Identity(be->parent);
-            const std::string mp = me != nullptr ? Identity(me->parent) : was;
-            const std::string tp = te != nullptr ? Identity(te->parent) : was;
+            const auto mfound = mn.find(key), tfound = tn.find(key);
+            xmlNode* me = mfound != mn.end() ? mfound->second : nullptr;
+            xmlNode* te = tfound != tn.end() ? tfound->second : nullptr;
+            const std::string was = bi.Of(be->parent);
+            const std::string mp = me != nullptr ? mi.Of(me->parent) : was;
+            const std::string tp = te != nullptr ? ti.Of(te->parent) : was;
             if (mp == was && tp == was)
                 continue;
             std::string to = mp != was ? mp : tp;
@@ -337,13 +373,84 @@ public:
             // A move is a change: removed by the other writer, it is asked.
             m_Moved.insert(be);
             m_Dest[key] = to;
-            for (auto [root, e] : {std::pair{b, be}, std::pair{m, me}, std::pair{t, te}})
-                if (e != nullptr && Identity(e->parent) != to)
-                    if (xmlNode* parent = FindIdentity(root, to))
-                    {
-                        xmlUnlinkNode(e);
-                        xmlAddChild(parent, e);
-                    }
+            xmlNode* bTo = bi.Find(to);
+            xmlNode* mTo = mi.Find(to);
+            xmlNode* tTo = ti.Find(to);
+            // Moved into a place that only the mover made: the element is not in the other two
+            // where it went. It is taken out of them and merged once the place stands in the
+            // result, so that it is neither "removed" where it was nor a change lost.
+            if (bTo == nullptr && (mTo == nullptr) != (tTo == nullptr) && (tTo != nullptr || te != nullptr))
+            {
+                Pending p{key, be, me, te, tTo == nullptr};
+                xmlUnlinkNode(be);
+                if (p.theirsOut)
+                {
+                    if (te != nullptr)
+                        xmlUnlinkNode(te);
+                }
+                else if (me != nullptr)
+                    xmlUnlinkNode(me);
+                m_Pending.push_back(p);
+                continue;
+            }
+            for (auto [e, parent, ids] : {std::tuple{be, bTo, &bi}, std::tuple{me, mTo, &mi}, std::tuple{te, tTo, &ti}})
+                if (e != nullptr && parent != nullptr && ids->Of(e->parent) != to)
+                {
+                    xmlUnlinkNode(e);
+                    xmlAddChild(parent, e);
+                }
+        }
+    }
+
+    // The elements set aside by Relocate, merged where they went in the result.
+    void Settle(xmlNode* t)
+    {
+        for (Pending& p : m_Pending)
+        {
+            std::map<std::string, std::vector<xmlNode*>> all;
+            Collect(t, all);
+            const auto found = all.find(p.key);
+            xmlNode* there = found != all.end() && found->second.size() == 1 ? found->second.front() : nullptr;
+            if (there != nullptr && p.theirsOut)
+            {
+                // The result holds the configurator's copy: the server's own takes its place,
+                // so that what the other writer changed in it is merged and not overwritten.
+                if (p.t != nullptr)
+                {
+                    xmlReplaceNode(there, p.t);
+                    xmlFreeNode(there);
+                    there = p.t;
+                    p.t = nullptr;
+                }
+            }
+            if (there != nullptr && p.m != nullptr)
+                Node(p.b, p.m, there, PlaceOf(there));
+            else if (there != nullptr && p.m == nullptr && !Unchanged(p.b, there))
+            {
+                // Removed here, moved and changed there.
+                if (Clash(PlaceOf(there), "", true, Summary(there), false))
+                {
+                    xmlUnlinkNode(there);
+                    xmlFreeNode(there);
+                }
+            }
+            else if (there != nullptr && p.m == nullptr)
+            {
+                xmlUnlinkNode(there);
+                xmlFreeNode(there);
+            }
+        }
+    }
+
+    ~Merger()
+    {
+        for (Pending& p : m_Pending)
+        {
+            xmlFreeNode(p.b);
+            if (p.theirsOut)
+                xmlFreeNode(p.t);
+            else
+                xmlFreeNode(p.m);
         }
     }
 
@@ -390,9 +497,47 @@ private:
     bool Clash(const std::string& where, const std::string& mine, bool mineGone, const std::string& theirs,
                bool theirsGone)
     {
+        CMergeClash c;
+        c.where = where;
+        c.mine = mine;
+        c.theirs = theirs;
+        c.mineGone = mineGone;
+        c.theirsGone = theirsGone;
+        return Clash(std::move(c));
+    }
+
+    bool Clash(CMergeClash clash)
+    {
         if (m_Clashes != nullptr)
-            m_Clashes->push_back({where, mine, theirs, mineGone, theirsGone});
+            m_Clashes->push_back(std::move(clash));
         return Mine();
+    }
+
+    // Two elements, each as one writer left it (`now`) and as it was read (`read`, null for
+    // one made anew), that ended with one name.
+    bool NameClash(const std::string& where, const xmlNode* mineRead, const xmlNode* mine, const xmlNode* theirsRead,
+                   const xmlNode* theirs)
+    {
+        const auto [here, there] = Summaries(mine, theirs);
+        CMergeClash c;
+        c.where = where;
+        c.mine = here;
+        c.theirs = there;
+        auto was = [](const xmlNode* read, const xmlNode* now) {
+            if (read == nullptr || KeyOf(read) == KeyOf(now))
+                return std::string();
+            const char* id = IdAttr(read);
+            return Secret(id) ? CDocMerge::Prop(read, "Note") : CDocMerge::Prop(read, id);
+        };
+        auto number = [](const xmlNode* read, const xmlNode* now) {
+            const std::string id = IdOf(now);
+            return !id.empty() || read == nullptr ? id : IdOf(read);
+        };
+        c.mineWas = was(mineRead, mine);
+        c.theirsWas = was(theirsRead, theirs);
+        c.mineNumber = number(mineRead, mine);
+        c.theirsNumber = number(theirsRead, theirs);
+        return Clash(std::move(c));
     }
 
     static std::string Place(const std::string& where, const std::string& step)
@@ -455,27 +600,141 @@ private:
         bool restored = false;  // removed on the server, put back from the configurator's
     };
 
-    // The element of `kids` that is `n`, not yet taken: of the same server number (pass 0),
-    // of the same name unless both carry numbers (1), of the same name (2: what one writer
-    // removed and made again is still the one element of that name the other changed).
-    static const xmlNode* Take(const Kids& kids, std::vector<bool>& taken, const std::string& name,
-                               const xmlNode* n, int pass)
+    // Siblings by what names them, so that each is found at once however many there are.
+    struct Index
     {
-        const std::string id = IdOf(n);
-        for (std::size_t i = 0; i < kids.size(); ++i)
+        const Kids& kids;
+        std::vector<std::string> ids;
+        std::vector<bool> taken;
+        std::unordered_map<std::string, std::vector<std::size_t>> byId, byName;
+
+        explicit Index(const Kids& k) : kids(k), ids(k.size()), taken(k.size())
         {
-            const xmlNode* c = kids[i].second;
-            if (taken[i] || xmlStrcmp(c->name, n->name) != 0)
-                continue;
-            const bool same = pass == 0 ? !id.empty() && IdOf(c) == id
-                                        : kids[i].first == name && (pass == 2 || id.empty() || IdOf(c).empty());
-            if (same)
+            for (std::size_t i = 0; i < k.size(); ++i)
             {
-                taken[i] = true;
-                return c;
+                if (Nameless(k[i].second))
+                    continue;
+                ids[i] = IdOf(k[i].second);
+                if (!ids[i].empty())
+                    byId[Tagged(k[i].second, ids[i])].push_back(i);
+                byName[k[i].first].push_back(i);
             }
         }
-        return nullptr;
+
+        static std::string Tagged(const xmlNode* n, const std::string& id)
+        {
+            return std::string(reinterpret_cast<const char*>(n->name)) + "#" + id;
+        }
+
+        // The element that is `n`, not yet taken: of the same server number (pass 0), of the
+        // same name unless both carry numbers (1), of the same name (2: what one writer
+        // removed and made again is still the one element of that name the other changed).
+        const xmlNode* Take(const std::string& name, const xmlNode* n, const std::string& id, int pass)
+        {
+            const std::vector<std::size_t>* among = nullptr;
+            if (pass == 0)
+            {
+                if (id.empty())
+                    return nullptr;
+                const auto it = byId.find(Tagged(n, id));
+                among = it != byId.end() ? &it->second : nullptr;
+            }
+            else
+            {
+                const auto it = byName.find(name);
+                among = it != byName.end() ? &it->second : nullptr;
+            }
+            if (among == nullptr)
+                return nullptr;
+            for (const std::size_t i : *among)
+                if (!taken[i] && (pass != 1 || id.empty() || ids[i].empty()))
+                {
+                    taken[i] = true;
+                    return kids[i].second;
+                }
+            return nullptr;
+        }
+    };
+
+    // An element that nothing names among its siblings (a link row): it is known by what it
+    // holds, never by its place among its like.
+    static bool Nameless(const xmlNode* n) { return *IdAttr(n) == '\0' && IdOf(n).empty(); }
+
+    // Nameless siblings of one tag: an element unchanged on one side is the same element;
+    // what is left is paired in order.
+    static void MatchNameless(const Kids& bk, const Kids& mk, const Kids& tk, std::vector<Trio>& trios,
+                              std::vector<Trio>& mine, std::vector<bool>& mt)
+    {
+        std::map<std::string, std::array<std::vector<std::size_t>, 3>> groups;
+        for (auto [kids, side] : {std::pair{&bk, 0}, std::pair{&mk, 1}, std::pair{&tk, 2}})
+            for (std::size_t i = 0; i < kids->size(); ++i)
+                if (Nameless((*kids)[i].second))
+                    groups[reinterpret_cast<const char*>((*kids)[i].second->name)][side].push_back(i);
+        constexpr std::size_t none = static_cast<std::size_t>(-1);
+        for (auto& [tag, g] : groups)
+        {
+            const auto& [B, M, T] = g;
+            std::vector<std::size_t> bT(B.size(), none), bM(B.size(), none), mT(M.size(), none);
+            std::vector<bool> tUsed(T.size()), mUsed(M.size());
+            auto pair = [](const Kids& from, const std::vector<std::size_t>& fromIdx, std::vector<std::size_t>& link,
+                           const Kids& to, const std::vector<std::size_t>& toIdx, std::vector<bool>& used,
+                           const std::vector<bool>* skip) {
+                for (std::size_t k = 0; k < fromIdx.size(); ++k)
+                    for (std::size_t i = 0; i < toIdx.size() && link[k] == none; ++i)
+                        if (!used[i] && (skip == nullptr || !(*skip)[k]) &&
+                            Same(from[fromIdx[k]].second, to[toIdx[i]].second))
+                        {
+                            used[i] = true;
+                            link[k] = i;
+                        }
+            };
+            pair(bk, B, bT, tk, T, tUsed, nullptr);
+            pair(bk, B, bM, mk, M, mUsed, nullptr);
+            // Made alike by both.
+            std::vector<bool> mFromBase(M.size());
+            for (const std::size_t j : bM)
+                if (j != none)
+                    mFromBase[j] = true;
+            pair(mk, M, mT, tk, T, tUsed, &mFromBase);
+            for (std::size_t j = 0; j < M.size(); ++j)
+                if (mT[j] != none)
+                    mUsed[j] = true;
+            auto inOrder = [](std::vector<std::size_t>& link, std::vector<bool>& used) {
+                std::size_t i = 0;
+                for (std::size_t& l : link)
+                    if (l == none)
+                    {
+                        while (i < used.size() && used[i])
+                            ++i;
+                        if (i == used.size())
+                            return;
+                        used[i] = true;
+                        l = i;
+                    }
+            };
+            inOrder(bT, tUsed);
+            inOrder(bM, mUsed);
+            for (std::size_t k = 0; k < B.size(); ++k)
+            {
+                const xmlNode* bn = bk[B[k]].second;
+                const xmlNode* mn = bM[k] != none ? mk[M[bM[k]]].second : nullptr;
+                if (bT[k] != none)
+                {
+                    trios[T[bT[k]]].b = bn;
+                    trios[T[bT[k]]].m = mn;
+                    if (mn != nullptr)
+                        mt[M[bM[k]]] = true;
+                }
+                else if (mn != nullptr)
+                    mine[M[bM[k]]].b = bn;
+            }
+            for (std::size_t j = 0; j < M.size(); ++j)
+                if (mT[j] != none)
+                {
+                    trios[T[mT[j]]].m = mk[M[j]].second;
+                    mt[M[j]] = true;
+                }
+        }
     }
 
     // Each element once: matched by number first, so that a renamed element is still
@@ -483,37 +742,49 @@ private:
     static std::vector<Trio> Match(const Kids& bk, const Kids& mk, const Kids& tk)
     {
         std::vector<Trio> trios(tk.size());
-        std::vector<bool> bt(bk.size()), mt(mk.size());
+        std::vector<Trio> mine(mk.size());
+        Index bi(bk), mi(mk);
+        std::vector<bool>& mt = mi.taken;
+        std::vector<std::string> tIds(tk.size());
+        std::vector<bool> tNameless(tk.size());
+        for (std::size_t i = 0; i < tk.size(); ++i)
+        {
+            trios[i].t = tk[i].second;
+            tNameless[i] = Nameless(tk[i].second);
+            tIds[i] = IdOf(tk[i].second);
+        }
+        MatchNameless(bk, mk, tk, trios, mine, mt);
         for (const int pass : {0, 1})
             for (std::size_t i = 0; i < tk.size(); ++i)
             {
-                trios[i].t = tk[i].second;
+                if (tNameless[i])
+                    continue;
                 if (trios[i].b == nullptr)
-                    trios[i].b = Take(bk, bt, tk[i].first, tk[i].second, pass);
+                    trios[i].b = bi.Take(tk[i].first, tk[i].second, tIds[i], pass);
                 if (trios[i].m == nullptr)
-                    trios[i].m = Take(mk, mt, tk[i].first, tk[i].second, pass);
+                    trios[i].m = mi.Take(tk[i].first, tk[i].second, tIds[i], pass);
             }
-        std::vector<Trio> mine(mk.size());
         for (const int pass : {0, 1})
             for (std::size_t i = 0; i < mk.size(); ++i)
-                if (!mt[i] && mine[i].b == nullptr)
-                    mine[i].b = Take(bk, bt, mk[i].first, mk[i].second, pass);
+                if (!mt[i] && mine[i].b == nullptr && !Nameless(mk[i].second))
+                    mine[i].b = bi.Take(mk[i].first, mk[i].second, mi.ids[i], pass);
         // An element of the server's that nothing matched is the one of its name that the
         // configurator still has, or the base had.
         for (std::size_t i = 0; i < tk.size(); ++i)
         {
-            if (trios[i].b != nullptr || trios[i].m != nullptr)
+            if (tNameless[i] || trios[i].b != nullptr || trios[i].m != nullptr)
                 continue;
-            for (std::size_t j = 0; j < mk.size(); ++j)
-                if (!mt[j] && mk[j].first == tk[i].first && xmlStrcmp(mk[j].second->name, tk[i].second->name) == 0)
-                {
-                    mt[j] = true;
-                    trios[i].m = mk[j].second;
-                    trios[i].b = mine[j].b;
-                    break;
-                }
+            if (const auto it = mi.byName.find(tk[i].first); it != mi.byName.end())
+                for (const std::size_t j : it->second)
+                    if (!mt[j])
+                    {
+                        mt[j] = true;
+                        trios[i].m = mk[j].second;
+                        trios[i].b = mine[j].b;
+                        break;
+                    }
             if (trios[i].m == nullptr)
-                trios[i].b = Take(bk, bt, tk[i].first, tk[i].second, 2);
+                trios[i].b = bi.Take(tk[i].first, tk[i].second, tIds[i], 2);
         }
         for (std::size_t i = 0; i < mk.size(); ++i)
             if (!mt[i])
@@ -544,8 +815,7 @@ private:
                 // Both made one of this name.
                 if (!Same(k.m, k.t))
                 {
-                    const auto [here, there] = Summaries(k.m, k.t);
-                    if (Clash(place, here, false, there, false))
+                    if (NameClash(place, nullptr, k.m, nullptr, k.t))
                     {
                         xmlNode* copy = xmlDocCopyNode(const_cast<xmlNode*>(k.m), t->doc, 1);
                         xmlReplaceNode(k.t, copy);
@@ -620,14 +890,24 @@ private:
     // read with, or, made anew, is not kept.
     void OneOfEachName(std::vector<Trio>& trios, const std::string& where)
     {
+        std::unordered_map<std::string, std::vector<Trio*>> theirs;
+        for (Trio& y : trios)
+            if (y.out != nullptr && NamedByTheirs(y))
+                theirs[KeyOf(y.out)].push_back(&y);
+        if (theirs.empty())
+            return;
         for (Trio& x : trios)
-            for (Trio& y : trios)
+        {
+            if (x.out == nullptr || !NamedByMine(x) || *IdAttr(x.out) == '\0')
+                continue;
+            const auto it = theirs.find(KeyOf(x.out));
+            if (it == theirs.end())
+                continue;
+            for (Trio* y : it->second)
             {
-                if (x.out == nullptr || y.out == nullptr || &x == &y || !NamedByMine(x) || !NamedByTheirs(y) ||
-                    *IdAttr(x.out) == '\0' || KeyOf(x.out) != KeyOf(y.out))
+                if (x.out == nullptr || y->out == nullptr || &x == y || KeyOf(x.out) != KeyOf(y->out))
                     continue;
-                const auto [here, there] = Summaries(x.m, y.t);
-                Trio& loser = Clash(Place(where, Step(x.out)), here, false, there, false) ? y : x;
+                Trio& loser = NameClash(Place(where, Step(x.out)), x.b, x.m, y->b, y->t) ? *y : x;
                 if (loser.b != nullptr && !loser.restored)
                 {
                     const char* id = IdAttr(loser.b);
@@ -640,12 +920,22 @@ private:
                     loser.out = nullptr;
                 }
             }
+        }
     }
 
     CDocMerge::Side m_Side;
     std::vector<CMergeClash>* m_Clashes;
     std::set<const xmlNode*> m_Moved;         // of the base: elements that a writer moved
     std::map<std::string, std::string> m_Dest;  // and where each went
+    struct Pending
+    {
+        std::string key;
+        xmlNode* b;
+        xmlNode* m;
+        xmlNode* t;
+        bool theirsOut;  // the server's copy was taken out (else the configurator's)
+    };
+    std::vector<Pending> m_Pending;
 };
 
 }  // namespace
@@ -657,6 +947,7 @@ std::string CDocMerge::Merge(const std::string& base, const std::string& mine, c
     Merger merger(side, clashes);
     merger.Relocate(xmlDocGetRootElement(b.d), xmlDocGetRootElement(m.d), xmlDocGetRootElement(t.d));
     merger.Node(xmlDocGetRootElement(b.d), xmlDocGetRootElement(m.d), xmlDocGetRootElement(t.d), "");
+    merger.Settle(xmlDocGetRootElement(t.d));
     merger.OncePerNumber(xmlDocGetRootElement(t.d));
     xmlChar* out = nullptr;
     int size = 0;

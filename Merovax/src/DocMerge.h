@@ -29,6 +29,11 @@ struct CMergeClash
     std::string theirs;  // the server's
     bool mineGone = false;
     bool theirsGone = false;
+    // For two elements that ended with one name: which each is, so that the user can tell
+    // them apart. The name it was read with when that writer renamed it (empty otherwise),
+    // and the server's number (empty for one made anew).
+    std::string mineWas, theirsWas;
+    std::string mineNumber, theirsNumber;
 
     bool operator==(const CMergeClash&) const = default;
 };

@@ -169,6 +169,14 @@ void MerovaxExtra_rc()
     InsertStringENU(IDS_SAVE_CLASH, "%s: since they were read, the server's copy was changed where it was changed here "
                                     "too:\n%s\n\nYes: save what was made here. No: keep the server's values there "
                                     "(the rest is saved). Cancel: save nothing.");
+    InsertStringRUS(IDS_SAVE_MERGING, "Изменения накладываются на то, что сейчас хранит сервер...");
+    InsertStringENU(IDS_SAVE_MERGING, "Laying the changes over what the server holds now...");
+    InsertStringRUS(IDS_CLASH_WAS, "переименовано из \"%s\"");
+    InsertStringENU(IDS_CLASH_WAS, "renamed from \"%s\"");
+    InsertStringRUS(IDS_CLASH_NUMBER, "номер на сервере %s");
+    InsertStringENU(IDS_CLASH_NUMBER, "the server's number %s");
+    InsertStringRUS(IDS_CLASH_NEW, "новое");
+    InsertStringENU(IDS_CLASH_NEW, "made anew");
     InsertStringRUS(IDS_CLASH_LINE, "%s: здесь %s, на сервере %s");
     InsertStringENU(IDS_CLASH_LINE, "%s: here %s, on the server %s");
     InsertStringRUS(IDS_CLASH_GONE, "удалено");

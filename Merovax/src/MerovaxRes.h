@@ -152,6 +152,13 @@ enum : unsigned short
     // as a place in the question.
     IDS_UNIT_GONE = 11126,
     IDS_UNIT_PLACE = 11127,
+    // The wait window while the changes made here are laid over the server's document.
+    IDS_SAVE_MERGING = 11128,
+    // Which element a side of a name clash is: renamed from "%s", the server's number "%s",
+    // made anew.
+    IDS_CLASH_WAS = 11129,
+    IDS_CLASH_NUMBER = 11130,
+    IDS_CLASH_NEW = 11131,
 };
 
 // Russian rows (10000 to 10555).

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 int CLostSave::s_PollMs = 1000;
@@ -162,13 +163,26 @@ wxString CServerChange::ClashText(const wxString& what, const std::vector<CMerge
     auto value = [](const std::string& v, bool gone) {
         return gone ? _W_(IDS_CLASH_GONE) : "\"" + wxString::FromUTF8(v) + "\"";
     };
+    // Two elements that ended with one name look alike: each is told by what it was.
+    auto which = [](const CMergeClash& c, const std::string& was, const std::string& number) {
+        if (c.mineWas.empty() && c.theirsWas.empty() && c.mineNumber.empty() && c.theirsNumber.empty())
+            return wxString();
+        wxString parts;
+        if (!was.empty())
+            parts = wxString::Format(_W_(IDS_CLASH_WAS), wxString::FromUTF8(was));
+        if (!number.empty())
+            parts += (parts.empty() ? "" : ", ") + wxString::Format(_W_(IDS_CLASH_NUMBER), wxString::FromUTF8(number));
+        return " (" + (parts.empty() ? _W_(IDS_CLASH_NEW) : parts) + ")";
+    };
     wxString lines;
     for (std::size_t i = 0; i < clashes.size() && i < shown; ++i)
     {
         const CMergeClash& c = clashes[i];
         lines += (lines.empty() ? "" : "\n") + wxString::Format(_W_(IDS_CLASH_LINE), wxString::FromUTF8(c.where),
-                                                                 value(c.mine, c.mineGone),
-                                                                 value(c.theirs, c.theirsGone));
+                                                                 value(c.mine, c.mineGone) +
+                                                                     which(c, c.mineWas, c.mineNumber),
+                                                                 value(c.theirs, c.theirsGone) +
+                                                                     which(c, c.theirsWas, c.theirsNumber));
     }
     if (clashes.size() > shown)
         lines += "\n" + wxString::Format(_W_(IDS_CLASH_MORE), static_cast<int>(clashes.size() - shown));
@@ -271,8 +285,35 @@ COutcome CServerChange::Send(const CCfgTarget& target, const CChange& change)
         {
             auto form = [&change](const std::string& text) { return change.written ? change.written(text) : text; };
             const std::string b = form(base);
+            // A structure of tens of thousands of lifts takes seconds to merge: the window
+            // keeps painting, and after a moment says what it is waiting for. Cancel there
+            // saves nothing; the merge itself runs to its end unseen.
+            auto merge = [&](const std::string& theirs, CDocMerge::Side side, std::vector<CMergeClash>* clashes) {
+                std::optional<ErrorXML> failed;
+                std::atomic<bool> stopped{false};
+                auto work = [&] {
+                    try
+                    {
+                        body = CDocMerge::Merge(b, change.body, form(theirs), side, clashes);
+                    }
+                    catch (ErrorXML& e)
+                    {
+                        failed = e;
+                    }
+                };
+                if (target.runner != nullptr)
+                    target.runner->Run(work, [&stopped] { stopped = true; }, [] { return -1.0; }, IDS_SAVE_MERGING);
+                else
+                    work();
+                if (failed)
+                    throw *failed;
+                if (stopped)
+                    o.declined = true;
+                return !stopped;
+            };
             std::vector<CMergeClash> clashes;
-            body = CDocMerge::Merge(b, change.body, form(now), CDocMerge::Side::Theirs, &clashes);
+            if (!merge(now, CDocMerge::Side::Theirs, &clashes))
+                return o;
             if (!clashes.empty())
             {
                 // The question took the user's time: what the server holds is read again, so
@@ -281,8 +322,7 @@ COutcome CServerChange::Send(const CCfgTarget& target, const CChange& change)
                     std::string again;
                     if (!read(again))
                         return false;
-                    body = CDocMerge::Merge(b, change.body, form(again), side, &met);
-                    return true;
+                    return merge(again, side, &met);
                 }))
                 {
                 case wxYES:

@@ -16,14 +16,10 @@
 
 namespace {
 
-// The attributes of the element at `path` (tags from below the root, each the first of its
-// name unless "tag#n"), or "gone".
-std::string At(const std::string& doc, const std::vector<std::string>& path)
+// The element at `path` (tags from below the root, each the first of its name unless "tag#n"),
+// or null.
+xmlNode* Walk(xmlNode* n, const std::vector<std::string>& path)
 {
-    xmlDoc* d = xmlReadMemory(doc.data(), static_cast<int>(doc.size()), nullptr, nullptr, XML_PARSE_NOBLANKS);
-    if (d == nullptr)
-        return "unparsed";
-    xmlNode* n = xmlDocGetRootElement(d);
     for (const std::string& step : path)
     {
         const std::size_t hash = step.find('#');
@@ -34,12 +30,14 @@ std::string At(const std::string& doc, const std::vector<std::string>& path)
             if (c->type == XML_ELEMENT_NODE && tag == reinterpret_cast<const char*>(c->name) && skip-- == 0)
                 break;
         if (c == nullptr)
-        {
-            xmlFreeDoc(d);
-            return "gone";
-        }
+            return nullptr;
         n = c;
     }
+    return n;
+}
+
+std::string AttrsOf(xmlNode* n)
+{
     std::string out;
     for (xmlAttr* a = n->properties; a != nullptr; a = a->next)
     {
@@ -48,6 +46,24 @@ std::string At(const std::string& doc, const std::vector<std::string>& path)
                reinterpret_cast<const char*>(v);
         xmlFree(v);
     }
+    return out;
+}
+
+// The attributes of the element at `path`, or of each of its children joined by ";"; or
+// "gone".
+std::string At(const std::string& doc, const std::vector<std::string>& path, bool children = false)
+{
+    xmlDoc* d = xmlReadMemory(doc.data(), static_cast<int>(doc.size()), nullptr, nullptr, XML_PARSE_NOBLANKS);
+    if (d == nullptr)
+        return "unparsed";
+    xmlNode* n = Walk(xmlDocGetRootElement(d), path);
+    std::string out = n == nullptr ? "gone" : "";
+    if (n != nullptr && !children)
+        out = AttrsOf(n);
+    else if (n != nullptr)
+        for (xmlNode* c = n->children; c != nullptr; c = c->next)
+            if (c->type == XML_ELEMENT_NODE)
+                out += (out.empty() ? "" : ";") + AttrsOf(c);
     xmlFreeDoc(d);
     return out;
 }
@@ -303,3 +319,111 @@ TEST(DocMerge, ADocumentThatDoesNotParseIsRefused)
 }
 
 }  // namespace
+
+namespace {
+
+std::string Links(const std::string& rows)
+{
+    return "<Disp Number=\"1\"><Pult Number=\"1\"><Um Number=\"0\"><Slot Number=\"5\" TypSlot=\"12\"><TabLinkNet>" +
+           rows + "</TabLinkNet><TabLinkVUV/></Slot></Um></Pult></Disp>";
+}
+
+std::string Link(int um, int slot)
+{
+    return "<LinkNet UM=\"" + std::to_string(um) + "\" Slot=\"" + std::to_string(slot) + "\"/>";
+}
+
+}  // namespace
+
+// Link rows carry no name: a row is known by what it holds, never by its place among the
+// rows, so a row one writer removed is not taken for the one the other changed.
+TEST(DocMerge, RowsWithoutANameAreKnownByWhatTheyHold)
+{
+    struct Row
+    {
+        const char* name;
+        std::string base, mine, theirs;
+        std::string result;  // on either side
+        std::size_t clashes;
+    };
+    const std::string both = Links(Link(2, 7) + Link(3, 7));
+    const Row rows[] = {
+        {"the first removed here, the second changed there", both, Links(Link(3, 7)), Links(Link(2, 7) + Link(3, 9)),
+         "UM=3 Slot=9", 0},
+        {"the second changed here, the first removed there", both, Links(Link(2, 7) + Link(3, 9)), Links(Link(3, 7)),
+         "UM=3 Slot=9", 0},
+        {"the first removed on both sides", both, Links(Link(3, 7)), Links(Link(3, 7)), "UM=3 Slot=7", 0},
+        {"a row added before the rest here, the last changed there", both,
+         Links(Link(4, 1) + Link(2, 7) + Link(3, 7)), Links(Link(2, 7) + Link(3, 9)),
+         "UM=4 Slot=1;UM=2 Slot=7;UM=3 Slot=9", 0},
+        {"one row added alike by both", both, Links(Link(2, 7) + Link(3, 7) + Link(5, 5)),
+         Links(Link(2, 7) + Link(3, 7) + Link(5, 5)), "UM=2 Slot=7;UM=3 Slot=7;UM=5 Slot=5", 0},
+        {"the same row changed to two values: asked", both, Links(Link(2, 7) + Link(3, 8)),
+         Links(Link(2, 7) + Link(3, 9)), "", 1},
+    };
+    const std::vector<std::string> table = {"Pult", "Um", "Slot", "TabLinkNet"};
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.name);
+        for (const auto side : {CDocMerge::Side::Theirs, CDocMerge::Side::Mine})
+        {
+            std::vector<CMergeClash> clashes;
+            const std::string out = CDocMerge::Merge(r.base, r.mine, r.theirs, side, &clashes);
+            EXPECT_EQ(clashes.size(), r.clashes);
+            if (r.clashes == 0)
+                EXPECT_EQ(At(out, table, true), r.result);
+            else
+                EXPECT_EQ(At(out, table, true), side == CDocMerge::Side::Mine ? "UM=2 Slot=7;UM=3 Slot=8"
+                                                                            : "UM=2 Slot=7;UM=3 Slot=9");
+        }
+    }
+}
+
+// A lift moved by one writer into a team that writer alone made is merged where it went:
+// what the other changed in it is kept there, and nothing is asked.
+TEST(DocMerge, ALiftMovedIntoATeamOnlyOneSideMadeKeepsTheOthersChange)
+{
+    auto lift = [](const char* name, const char* note) {
+        return std::string("<LIFT Name=\"") + name + "\" Ident=\"1002\"" +
+               (note != nullptr ? std::string(" Note=\"") + note + "\"" : std::string()) + " IdDB=\"410\"/>";
+    };
+    const std::string one = "<LIFT Name=\"Lift 1\" Ident=\"1001\" IdDB=\"400\"/>";
+    auto demo = [&](const std::string& lifts) {
+        return "<PULT Name=\"Demo team\" IdDB=\"10\"><HOME Name=\"5\" IdDB=\"300\">" + one + lifts + "</HOME></PULT>";
+    };
+    auto team = [](const char* name, const char* ids, const std::string& lifts) {
+        const bool numbered = std::string(ids) == "numbered";
+        return std::string("<PULT Name=\"") + name + "\"" + (numbered ? " IdDB=\"20\"" : "") + "><HOME Name=\"1\"" +
+               (numbered ? " IdDB=\"320\"" : "") + ">" + lifts + "</HOME></PULT>";
+    };
+    struct Move
+    {
+        const char* name;
+        std::string base, mine, theirs, result;
+    };
+    const std::string base = Cloud(demo(lift("Lift 2", nullptr)));
+    const Move moves[] = {
+        {"moved there into a new team with its numbers, renamed here", base, Cloud(demo(lift("Lift 2b", nullptr))),
+         Cloud(demo("") + team("Team T", "numbered", lift("Lift 2", nullptr))), "Demo team{5{Lift 1}},Team T{1{Lift 2b}}"},
+        {"moved there into a new team not yet numbered, renamed here", base, Cloud(demo(lift("Lift 2b", nullptr))),
+         Cloud(demo("") + team("Team T", "", lift("Lift 2", nullptr))), "Demo team{5{Lift 1}},Team T{1{Lift 2b}}"},
+        {"moved and noted there, renamed here", base, Cloud(demo(lift("Lift 2b", nullptr))),
+         Cloud(demo("") + team("Team T", "", lift("Lift 2", "x"))), "Demo team{5{Lift 1}},Team T{1{Lift 2b(x)}}"},
+        {"moved here into a team made here, untouched there", base,
+         Cloud(demo("") + team("Team C", "", lift("Lift 2", nullptr))), base,
+         "Demo team{5{Lift 1}},Team C{1{Lift 2}}"},
+        {"moved here into a team made here, noted there", base,
+         Cloud(demo("") + team("Team C", "", lift("Lift 2", nullptr))), Cloud(demo(lift("Lift 2", "x"))),
+         "Demo team{5{Lift 1}},Team C{1{Lift 2(x)}}"},
+    };
+    for (const Move& k : moves)
+    {
+        SCOPED_TRACE(k.name);
+        for (const auto side : {CDocMerge::Side::Theirs, CDocMerge::Side::Mine})
+        {
+            std::vector<CMergeClash> clashes;
+            EXPECT_EQ(Tree(CDocMerge::Merge(k.base, k.mine, k.theirs, side, &clashes)), k.result);
+            EXPECT_TRUE(clashes.empty()) << clashes.front().where;
+        }
+    }
+}

@@ -281,3 +281,44 @@ TEST(UnitsReadBack, TheListBecomesTheServersWithWhatItHasNotTakenStillPending)
 }
 
 }  // namespace
+
+namespace {
+
+// Two teams that end with one name are told apart in the question: which was renamed from
+// what, which is the server's by its number, which was made anew; a key's value stays masked.
+TEST(ClashQuestion, TwoElementsOfOneNameSayWhichEachIs)
+{
+    Env env(true, false);
+    const std::string base =
+        "<TAVRCLOUD IdDB=\"1\"><PULT Name=\"Demo team\" Language=\"20\" IdDB=\"10\"/></TAVRCLOUD>";
+    const std::string mine = "<TAVRCLOUD IdDB=\"1\"><PULT Name=\"Demo team\" Language=\"20\" IdDB=\"10\"/>"
+                             "<PULT Name=\"Team B\"/></TAVRCLOUD>";
+    const std::string theirs =
+        "<TAVRCLOUD IdDB=\"1\"><PULT Name=\"Team B\" Language=\"20\" IdDB=\"10\"/></TAVRCLOUD>";
+    std::vector<CMergeClash> clashes;
+    CDocMerge::Merge(base, mine, theirs, CDocMerge::Side::Theirs, &clashes);
+    ASSERT_EQ(clashes.size(), 1u);
+    EXPECT_EQ(clashes[0].theirsWas, "Demo team");
+    EXPECT_EQ(clashes[0].theirsNumber, "10");
+    EXPECT_EQ(clashes[0].mineWas, "");
+    EXPECT_EQ(clashes[0].mineNumber, "");
+    const wxString text = CServerChange::ClashText("Structure", clashes);
+    EXPECT_NE(text.Find("here \"Name=\"Team B\"\" (made anew), on the server \"Language=\"20\" Name=\"Team B\"\" "
+                        "(renamed from \"Demo team\", the server's number 10)"),
+              wxNOT_FOUND)
+        << text;
+
+    // Keys carry no number: each writer's key of one value reads as made anew, and its value
+    // stays masked.
+    const std::string keys = "<TAVRDOMAIN><Key Hash=\"AA\" Note=\"main\"/><Key Hash=\"BB\" Note=\"spare\"/></TAVRDOMAIN>";
+    clashes.clear();
+    CDocMerge::Merge(keys, "<TAVRDOMAIN><Key Hash=\"CC\" Note=\"main\"/><Key Hash=\"BB\" Note=\"spare\"/></TAVRDOMAIN>",
+                     "<TAVRDOMAIN><Key Hash=\"AA\" Note=\"main\"/><Key Hash=\"CC\" Note=\"spare\"/></TAVRDOMAIN>",
+                     CDocMerge::Side::Theirs, &clashes);
+    ASSERT_EQ(clashes.size(), 1u);
+    const std::string shown = std::string(CServerChange::ClashText("Keys", clashes).utf8_str());
+    EXPECT_EQ(shown.find("AA"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("CC"), std::string::npos) << shown;
+}
+
+}  // namespace

@@ -163,6 +163,8 @@ struct Row
     std::function<void()> shows = nullptr;
     // Lines the administrator is told besides the question.
     std::function<wxString()> told = nullptr;
+    // Of two elements that ended with one name: which each is, as the question says it.
+    std::string hereIs = "", thereIs = "";
     // False: the server's side was kept for everything, so nothing is sent.
     bool sends = true;
 };
@@ -232,7 +234,9 @@ std::vector<Row> Rows()
                    .holds = [holds](CCfgServer& s) {
                        EXPECT_EQ(Count(s.Document("Struct"), "Name=\"Team B\""), 1) << s.Document("Struct");
                        holds(s);
-                   }};
+                   },
+                   .hereIs = " (renamed from \"Team One\", the server's number 10)",
+                   .thereIs = " (made anew)"};
     };
     rows.push_back(renamedOverAdded("a team renamed here to the name of a team added there: the server's is kept", wxNO,
                                     [](CCfgServer& s) {
@@ -621,8 +625,10 @@ TEST_F(OtherWriter, NothingTheOtherWriterDidIsLost)
                     // Both values, each where it is (none here: removed here).
                     const wxString here =
                         r.here.empty() ? _W_(IDS_CLASH_GONE) : "\"" + wxString::FromUTF8(r.here) + "\"";
-                    const wxString line = wxString::Format(_W_(IDS_CLASH_LINE), wxString::FromUTF8(r.where), here,
-                                                           "\"" + wxString::FromUTF8(r.there) + "\"");
+                    const wxString line =
+                        wxString::Format(_W_(IDS_CLASH_LINE), wxString::FromUTF8(r.where),
+                                         here + wxString::FromUTF8(r.hereIs),
+                                         "\"" + wxString::FromUTF8(r.there) + "\"" + wxString::FromUTF8(r.thereIs));
                     EXPECT_NE(c.text.Find(line), wxNOT_FOUND) << c.text << "\n" << line;
                 }
             EXPECT_EQ(questions, r.answer != 0 ? 1u : 0u);
