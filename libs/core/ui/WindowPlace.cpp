@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -57,24 +58,29 @@ wxPoint PlaceApart(const wxRect& wanted, bool onTop, const std::vector<PlaceClai
                    int titleBar)
 {
     // The cascade from the wanted place, then from the area's corner, then every place of
-    // the area a step apart, row by row.
+    // the area a step apart, row by row. Each is judged where the window will stand, inside
+    // the area, and that is the place given: the claim is where the window stands.
     std::vector<wxPoint> places;
     for (const wxPoint from : {wanted.GetPosition(), area.GetPosition()})
         for (int k = 0; k < kSteps; ++k)
-            places.push_back(from + wxPoint(k * kStep, k * kStep));
+            places.push_back(Inside(from + wxPoint(k * kStep, k * kStep), wanted.GetSize(), area));
     for (int y = area.y; y + wanted.height <= area.GetBottom() + 1; y += kStep)
         for (int x = area.x; x + wanted.width <= area.GetRight() + 1; x += kStep)
             places.emplace_back(x, y);
-    wxPoint best = wanted.GetPosition();
+    // A window larger than the area stands at its corner wherever it is wanted: a second such
+    // window steps off the corner over the area's far edge rather than onto the first.
+    if (wanted.width > area.width || wanted.height > area.height)
+        for (int k = 1; k < kSteps; ++k)
+            places.push_back(area.GetPosition() + wxPoint(k * kStep, k * kStep));
+    wxPoint best = places.front();
     int fewest = std::numeric_limits<int>::max();
-    for (size_t i = 0; i < places.size(); ++i) {
-        const wxPoint p = Inside(places[i], wanted.GetSize(), area);
+    for (const wxPoint& p : places) {
         const int wrongs = Wrongs(wxRect(p, wanted.GetSize()), onTop, others, titleBar);
         if (wrongs == 0)
-            return i == 0 ? wanted.GetPosition() : p;
+            return p;
         if (wrongs < fewest) {
             fewest = wrongs;
-            best = i == 0 ? wanted.GetPosition() : p;
+            best = p;
         }
     }
     return best;
@@ -109,8 +115,11 @@ bool ReadClaim(Display* d, Window x, Claim& claim)
     const bool got = XGetWindowProperty(d, x, ClaimAtom(d), 0, claim.size(), False, XA_CARDINAL, &type, &format,
                                         &items, &after, &data) == Success &&
                      data != nullptr && format == 32 && items == claim.size();
+    // Each value is 32 bits on the wire, a place left of or above the screen's origin
+    // negative.
     if (got)
-        std::copy_n(reinterpret_cast<const long*>(data), claim.size(), claim.begin());
+        std::transform(reinterpret_cast<const long*>(data), reinterpret_cast<const long*>(data) + claim.size(),
+                       claim.begin(), [](long v) { return static_cast<long>(static_cast<int32_t>(v)); });
     if (data != nullptr)
         XFree(data);
     return got;
@@ -167,6 +176,45 @@ std::vector<PlaceClaim> ClaimsOn(GdkWindow* g)
     // A window manager's frames hold the client windows, some in a window of their own.
     CollectClaims(d, DefaultRootWindow(d), GDK_WINDOW_XID(g), 3, scale, out);
     return out;
+}
+
+// The frame, in X pixels, the window manager will draw around a window it has not framed
+// yet: the window's own once told, else that of the other windows it frames (the toolkit
+// knows the frames of some kinds of window only, not of a dialog's). The window manager is
+// asked for the window's own too (`ask`), for the claims renewed before the map.
+FrameExtents FrameToCome(GdkWindow* g, bool ask)
+{
+    Display* d = GDK_WINDOW_XDISPLAY(g);
+    const Window x = GDK_WINDOW_XID(g);
+    if (const std::optional<FrameExtents> own = FrameExtentsOfXWindow(x))
+        return *own;
+    if (!WindowManagerTellsFrames())
+        return FrameExtents{};
+    GdkScreen* screen = gdk_window_get_screen(g);
+    if (ask && gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_REQUEST_FRAME_EXTENTS"))) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = x;
+        e.xclient.message_type = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
+        e.xclient.format = 32;
+        XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    }
+    FrameExtents seen;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_CLIENT_LIST", False), 0, 4096, False,
+                           XA_WINDOW, &type, &format, &items, &after, &data) == Success &&
+        data != nullptr && format == 32) {
+        const long* clients = reinterpret_cast<const long*>(data);
+        for (unsigned long i = 0; i < items && seen.top == 0; ++i)
+            if (const std::optional<FrameExtents> e = FrameExtentsOfXWindow(static_cast<Window>(clients[i])))
+                seen = *e;
+    }
+    if (data != nullptr)
+        XFree(data);
+    return seen;
 }
 
 gboolean OnClaimedMapped(GtkWidget* widget, GdkEvent*, gpointer)
@@ -290,17 +338,21 @@ bool ClaimFirstPlace(wxTopLevelWindow* w)
     if (first)
         state->wanted = now;
     // Sized again before the map, a window may have the provisional size the toolkit maps it
-    // at (a few pixels), not the one it will have.
+    // at (a few pixels), not the one it will have. The claim counts the frame the window
+    // will have: the toolkit's size of a window counts it only where it knows it.
+    Display* d = GDK_WINDOW_XDISPLAY(g);
+    const int scale = std::max(1, gdk_window_get_scale_factor(g));
+    const FrameExtents frame = FrameToCome(g, first);
     const wxSize size = w->GetSize();
-    state->size = wxSize(std::max(state->size.x, size.x), std::max(state->size.y, size.y));
+    const wxSize framed((gdk_window_get_width(g) * scale + frame.left + frame.right) / scale,
+                        (gdk_window_get_height(g) * scale + frame.top + frame.bottom) / scale);
+    state->size = wxSize(std::max({state->size.x, size.x, framed.x}), std::max({state->size.y, size.y, framed.y}));
     const wxRect wanted(state->wanted, state->size);
     const wxRect area = WorkAreaOf(w);
     const bool onTop = w->HasFlag(wxSTAY_ON_TOP);
     // A bare screen has no title bars, but the top of a window holds its menu.
     constexpr int kBareTitle = 24;
-    const int titleBar = std::max(kBareTitle, ExpectedFrame(h, nullptr).top);
-    Display* d = GDK_WINDOW_XDISPLAY(g);
-    const int scale = std::max(1, gdk_window_get_scale_factor(g));
+    const int titleBar = std::max(kBareTitle, frame.top / scale);
     GdkDisplay* display = gdk_window_get_display(g);
     // Under the grab no other program reads or writes a claim between our look and our
     // claim: two started at the same moment cannot choose one place.

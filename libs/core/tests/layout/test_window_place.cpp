@@ -80,6 +80,32 @@ TEST(PlaceApart, KeepsAFreePlaceAndStepsOffATakenOne)
         EXPECT_EQ(PlaceApart(c.wanted, c.onTop, c.others, area, 24), c.expected) << c.what;
 }
 
+// A screen smaller than the window: the window stands at the area's corner and that is the
+// place given (never one off the screen's near edge); a second such window steps off the
+// first over the far edge rather than standing exactly on it.
+TEST(PlaceApart, OnAScreenSmallerThanTheWindow)
+{
+    const wxRect area(0, 0, 640, 480);
+    const wxSize framed(802, 625);
+    struct Case {
+        const char* what;
+        wxRect wanted;
+        std::vector<PlaceClaim> others;
+        wxPoint expected;
+    } cases[] = {
+        {"centred, alone: at the corner", wxRect(wxPoint(-81, -72), framed), {}, wxPoint(0, 0)},
+        {"at the corner, alone", wxRect(wxPoint(0, 0), framed), {}, wxPoint(0, 0)},
+        {"a second one centred: a step off the first", wxRect(wxPoint(-81, -72), framed),
+         {{wxRect(wxPoint(0, 0), framed), false}}, wxPoint(32, 32)},
+        {"a third: the next step", wxRect(wxPoint(-81, -72), framed),
+         {{wxRect(wxPoint(0, 0), framed), false}, {wxRect(wxPoint(32, 32), framed), false}}, wxPoint(64, 64)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlaceApart(c.wanted, false, c.others, area, 24), c.expected) << c.what;
+    // A work area that does not start at the screen's origin (a panel on the left, on top).
+    EXPECT_EQ(PlaceApart(wxRect(wxPoint(-100, -100), framed), false, {}, wxRect(40, 30, 600, 450), 24), wxPoint(40, 30));
+}
+
 // The top of a window where the user takes it: its title bar under a window manager, its
 // menu bar on a bare screen.
 wxRect TitleBarOf(const wxRect& framed, WXWidget window)
