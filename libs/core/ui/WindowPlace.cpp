@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -64,11 +65,6 @@ wxPoint PlaceApart(const wxRect& wanted, bool onTop, const std::vector<PlaceClai
     for (int y = area.y; y + wanted.height <= area.GetBottom() + 1; y += kStep)
         for (int x = area.x; x + wanted.width <= area.GetRight() + 1; x += kStep)
             places.emplace_back(x, y);
-    // A window larger than the area stands at its corner wherever it is wanted: a second such
-    // window steps off the corner over the area's far edge rather than onto the first.
-    if (wanted.width > area.width || wanted.height > area.height)
-        for (int k = 1; k < kSteps; ++k)
-            places.push_back(area.GetPosition() + wxPoint(k * kStep, k * kStep));
     wxPoint best = places.front();
     int fewest = std::numeric_limits<int>::max();
     for (const wxPoint& p : places) {
@@ -275,6 +271,15 @@ FrameExtents FrameToCome(GdkWindow* g, bool ask)
     return seen;
 }
 
+// The wx window of a top-level widget of the toolkit's.
+wxTopLevelWindow* WxWindowOf(GtkWidget* widget)
+{
+    for (wxWindow* w : wxTopLevelWindows)
+        if (w->GetHandle() == widget)
+            return wxDynamicCast(w, wxTopLevelWindow);
+    return nullptr;
+}
+
 gboolean OnClaimedMapped(GtkWidget* widget, GdkEvent*, gpointer)
 {
     GdkWindow* g = gtk_widget_get_window(widget);
@@ -287,21 +292,23 @@ gboolean OnClaimedMapped(GtkWidget* widget, GdkEvent*, gpointer)
     Claim claim{};
     if (ReadClaim(GDK_WINDOW_XDISPLAY(g), GDK_WINDOW_XID(g), claim) && claim[5] != 0) {
         claim[5] = 0;
+        // Mapped, the window has the frame the window manager drew and stands where it put
+        // it (a frame it told only now, a window larger than the screen shrunk to it): the
+        // claim names that.
+        if (const std::optional<wxRect> r = FramedRectOfXWindow(GDK_WINDOW_XID(g))) {
+            const int scale = std::max(1, gdk_window_get_scale_factor(g));
+            const wxRect area = WorkAreaOf(WxWindowOf(widget));
+            claim[0] = r->x;
+            claim[1] = r->y;
+            claim[2] = std::min(r->width, area.width * scale);
+            claim[3] = std::min(r->height, area.height * scale);
+        }
         WriteClaim(GDK_WINDOW_XDISPLAY(g), GDK_WINDOW_XID(g), claim);
         StackByClaim(g, claim);
         gdk_display_flush(display);
     }
     gdk_x11_display_error_trap_pop_ignored(display);
     return FALSE;
-}
-
-// The wx window of a top-level widget of the toolkit's.
-wxTopLevelWindow* WxWindowOf(GtkWidget* widget)
-{
-    for (wxWindow* w : wxTopLevelWindows)
-        if (w->GetHandle() == widget)
-            return wxDynamicCast(w, wxTopLevelWindow);
-    return nullptr;
 }
 
 // The toolkit keeps a place given before the map as a request of its own and moves the X
@@ -406,8 +413,9 @@ bool ClaimFirstPlace(wxTopLevelWindow* w)
     const wxSize framed((gdk_window_get_width(g) * scale + frame.left + frame.right) / scale,
                         (gdk_window_get_height(g) * scale + frame.top + frame.bottom) / scale);
     state->size = wxSize(std::max({state->size.x, size.x, framed.x}), std::max({state->size.y, size.y, framed.y}));
-    const wxRect wanted(state->wanted, state->size);
+    // The toolkit shrinks a window larger than the screen to it, and keeps it at its corner.
     const wxRect area = WorkAreaOf(w);
+    const wxRect wanted(state->wanted, wxSize(std::min(state->size.x, area.width), std::min(state->size.y, area.height)));
     const bool onTop = w->HasFlag(wxSTAY_ON_TOP);
     // A bare screen has no title bars, but the top of a window holds its menu.
     constexpr int kBareTitle = 24;
@@ -423,7 +431,15 @@ bool ClaimFirstPlace(wxTopLevelWindow* w)
         for (const PlaceClaim& o : others)
             state->order = std::max(state->order, o.order + 1);
     }
-    const wxPoint at = PlaceApart(wanted, onTop, others, area, titleBar, state->order);
+    // Renewed, a claim keeps its place while those claimed before it leave it free: those
+    // claimed after it chose theirs around it.
+    std::vector<PlaceClaim> before;
+    std::copy_if(others.begin(), others.end(), std::back_inserter(before),
+                 [&](const PlaceClaim& o) { return o.order < state->order; });
+    const wxRect kept(state->chosen, wanted.GetSize());
+    const wxPoint at = !first && PlaceApart(kept, onTop, before, area, titleBar, state->order) == state->chosen
+                           ? state->chosen
+                           : PlaceApart(wanted, onTop, others, area, titleBar, state->order);
     WriteClaim(d, GDK_WINDOW_XID(g),
                Claim{at.x * scale, at.y * scale, wanted.width * scale, wanted.height * scale, onTop ? 1 : 0, 1,
                      state->order});
