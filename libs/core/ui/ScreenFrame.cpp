@@ -26,6 +26,37 @@ bool ReadX(WXWidget window, Read read)
     return gdk_x11_display_error_trap_pop(display) == 0 && ok;
 }
 
+// Calls `read` with the default X display under an error trap; false off X or on an error.
+template <typename Read>
+bool ReadDefaultX(Read read)
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr || !GDK_IS_X11_DISPLAY(display))
+        return false;
+    gdk_x11_display_error_trap_push(display);
+    const bool ok = read(GDK_DISPLAY_XDISPLAY(display));
+    return gdk_x11_display_error_trap_pop(display) == 0 && ok;
+}
+
+// The extents a window manager has set on an X window, in X pixels.
+bool ExtentsInX(Display* d, Window x, FrameExtents& e)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool got = XGetWindowProperty(d, x, XInternAtom(d, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL,
+                                        &type, &format, &items, &after, &data) == Success &&
+                     data != nullptr && format == 32 && items == 4;
+    if (got) {
+        const long* p = reinterpret_cast<const long*>(data);
+        e = FrameExtents{static_cast<int>(p[0]), static_cast<int>(p[1]), static_cast<int>(p[2]), static_cast<int>(p[3])};
+    }
+    if (data != nullptr)
+        XFree(data);
+    return got;
+}
+
 }  // namespace
 
 bool WindowManagerTellsFrames()
@@ -39,24 +70,20 @@ std::optional<FrameExtents> FrameExtentsOf(WXWidget window)
 {
     FrameExtents e;
     const bool ok = ReadX(window, [&](Display* d, Window x, int scale) {
-        Atom type = None;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        const bool got = XGetWindowProperty(d, x, XInternAtom(d, "_NET_FRAME_EXTENTS", False), 0, 4, False,
-                                            XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
-                         data != nullptr && format == 32 && items == 4;
-        if (got) {
-            // The extents are in X pixels; the toolkit counts in its own (scaled) units.
-            const long* p = reinterpret_cast<const long*>(data);
-            e = FrameExtents{static_cast<int>(p[0]) / scale, static_cast<int>(p[1]) / scale,
-                             static_cast<int>(p[2]) / scale, static_cast<int>(p[3]) / scale};
-        }
-        if (data != nullptr)
-            XFree(data);
-        return got;
+        if (!ExtentsInX(d, x, e))
+            return false;
+        // The extents are in X pixels; the toolkit counts in its own (scaled) units.
+        e = FrameExtents{e.left / scale, e.right / scale, e.top / scale, e.bottom / scale};
+        return true;
     });
     return ok ? std::optional<FrameExtents>(e) : std::nullopt;
+}
+
+std::optional<FrameExtents> FrameExtentsOfXWindow(unsigned long window)
+{
+    FrameExtents e;
+    return ReadDefaultX([&](Display* d) { return ExtentsInX(d, window, e); }) ? std::optional<FrameExtents>(e)
+                                                                                : std::nullopt;
 }
 
 namespace {
@@ -73,19 +100,8 @@ bool FramedInX(Display* d, Window x, wxRect& r)
     if (!XTranslateCoordinates(d, x, a.root, 0, 0, &rx, &ry, &child))
         return false;
     r = wxRect(rx, ry, a.width, a.height);
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, x, XInternAtom(d, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL, &type,
-                           &format, &items, &after, &data) == Success &&
-        data != nullptr && format == 32 && items == 4) {
-        const long* e = reinterpret_cast<const long*>(data);
-        r = wxRect(r.x - static_cast<int>(e[0]), r.y - static_cast<int>(e[2]), r.width + static_cast<int>(e[0] + e[1]),
-                   r.height + static_cast<int>(e[2] + e[3]));
-    }
-    if (data != nullptr)
-        XFree(data);
+    if (FrameExtents e; ExtentsInX(d, x, e))
+        r = wxRect(r.x - e.left, r.y - e.top, r.width + e.left + e.right, r.height + e.top + e.bottom);
     return true;
 }
 
@@ -105,13 +121,8 @@ std::optional<wxRect> FramedRectOf(WXWidget window)
 
 std::optional<wxRect> FramedRectOfXWindow(unsigned long window)
 {
-    GdkDisplay* display = gdk_display_get_default();
-    if (display == nullptr || !GDK_IS_X11_DISPLAY(display))
-        return std::nullopt;
     wxRect r;
-    gdk_x11_display_error_trap_push(display);
-    const bool ok = FramedInX(GDK_DISPLAY_XDISPLAY(display), window, r);
-    return gdk_x11_display_error_trap_pop(display) == 0 && ok ? std::optional<wxRect>(r) : std::nullopt;
+    return ReadDefaultX([&](Display* d) { return FramedInX(d, window, r); }) ? std::optional<wxRect>(r) : std::nullopt;
 }
 
 bool IsPlacedOnScreen(WXWidget window)

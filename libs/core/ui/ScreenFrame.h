@@ -31,6 +31,9 @@ bool WindowManagerTellsFrames();
 // window manager, or while the window is not on X.
 std::optional<FrameExtents> FrameExtentsOf(WXWidget window);
 
+// The same for an X window of any program on the default display, in X pixels.
+std::optional<FrameExtents> FrameExtentsOfXWindow(unsigned long window);
+
 // The rectangle the window covers on the screen now, its frame included; none while the
 // window is not shown.
 std::optional<wxRect> FramedRectOf(WXWidget window);

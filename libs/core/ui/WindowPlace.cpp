@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include <wx/toplevel.h>
 
@@ -25,21 +28,17 @@ constexpr int kSteps = 16;
 
 wxRect TitleBarOf(const wxRect& r, int titleBar) { return wxRect(r.x, r.y, r.width, std::max(1, titleBar)); }
 
-// How much is wrong with a window of rectangle `r` among `others`.
-int Wrongs(const wxRect& r, bool onTop, const std::vector<PlaceClaim>& others, int titleBar)
+// How much is wrong with a window of rectangle `r`, claimed `order`th, among `others`.
+int Wrongs(const wxRect& r, bool onTop, long order, const std::vector<PlaceClaim>& others, int titleBar)
 {
     int wrongs = 0;
     for (const PlaceClaim& o : others) {
         if (std::abs(o.rect.x - r.x) < kStep / 2 && std::abs(o.rect.y - r.y) < kStep / 2)
             ++wrongs;
-        // A window opened later stands over those there, but for those kept on top when it
-        // is not: whichever stands over the other must leave the other's title bar free.
-        if (o.onTop && !onTop) {
-            if (o.rect.Intersects(TitleBarOf(r, titleBar)))
-                ++wrongs;
-        } else if (r.Intersects(TitleBarOf(o.rect, titleBar))) {
+        // Whichever stands over the other must leave the other's title bar free.
+        const bool over = o.onTop != onTop ? onTop : order > o.order;
+        if (over ? r.Intersects(TitleBarOf(o.rect, titleBar)) : o.rect.Intersects(TitleBarOf(r, titleBar)))
             ++wrongs;
-        }
     }
     return wrongs;
 }
@@ -54,27 +53,27 @@ wxPoint Inside(wxPoint p, const wxSize& size, const wxRect& area)
 }  // namespace
 
 wxPoint PlaceApart(const wxRect& wanted, bool onTop, const std::vector<PlaceClaim>& others, const wxRect& area,
-                   int titleBar)
+                   int titleBar, long order)
 {
     // The cascade from the wanted place, then from the area's corner, then every place of
-    // the area a step apart, row by row.
+    // the area a step apart, row by row. Each is judged where the window will stand, inside
+    // the area, and that is the place given: the claim is where the window stands.
     std::vector<wxPoint> places;
     for (const wxPoint from : {wanted.GetPosition(), area.GetPosition()})
         for (int k = 0; k < kSteps; ++k)
-            places.push_back(from + wxPoint(k * kStep, k * kStep));
+            places.push_back(Inside(from + wxPoint(k * kStep, k * kStep), wanted.GetSize(), area));
     for (int y = area.y; y + wanted.height <= area.GetBottom() + 1; y += kStep)
         for (int x = area.x; x + wanted.width <= area.GetRight() + 1; x += kStep)
             places.emplace_back(x, y);
-    wxPoint best = wanted.GetPosition();
+    wxPoint best = places.front();
     int fewest = std::numeric_limits<int>::max();
-    for (size_t i = 0; i < places.size(); ++i) {
-        const wxPoint p = Inside(places[i], wanted.GetSize(), area);
-        const int wrongs = Wrongs(wxRect(p, wanted.GetSize()), onTop, others, titleBar);
+    for (const wxPoint& p : places) {
+        const int wrongs = Wrongs(wxRect(p, wanted.GetSize()), onTop, order, others, titleBar);
         if (wrongs == 0)
-            return i == 0 ? wanted.GetPosition() : p;
+            return p;
         if (wrongs < fewest) {
             fewest = wrongs;
-            best = i == 0 ? wanted.GetPosition() : p;
+            best = p;
         }
     }
     return best;
@@ -83,7 +82,7 @@ wxPoint PlaceApart(const wxRect& wanted, bool onTop, const std::vector<PlaceClai
 namespace {
 
 // The claim on a main window's X window: x, y, width and height (frame included, in X
-// pixels), 1 when it is kept on top, 1 while it is not yet mapped.
+// pixels), 1 when it is kept on top, 1 while it is not yet mapped, the order it claimed in.
 constexpr const char* kClaimAtom = "_TAVR_WINDOW_PLACE";
 constexpr const char* kClaimedKey = "tavr-place-claimed";
 
@@ -94,9 +93,18 @@ struct ClaimState
     wxPoint wanted;
     wxSize size;
     wxPoint chosen;
+    long order = 0;
     bool mapped = false;
 };
-using Claim = std::array<long, 6>;
+using Claim = std::array<long, 7>;
+
+// A claim seen on the display, by the X window that holds it.
+struct SeenClaim
+{
+    PlaceClaim place;
+    Window x = None;
+    bool mapped = false;
+};
 
 Atom ClaimAtom(Display* d) { return XInternAtom(d, kClaimAtom, False); }
 
@@ -109,8 +117,11 @@ bool ReadClaim(Display* d, Window x, Claim& claim)
     const bool got = XGetWindowProperty(d, x, ClaimAtom(d), 0, claim.size(), False, XA_CARDINAL, &type, &format,
                                         &items, &after, &data) == Success &&
                      data != nullptr && format == 32 && items == claim.size();
+    // Each value is 32 bits on the wire, a place left of or above the screen's origin
+    // negative.
     if (got)
-        std::copy_n(reinterpret_cast<const long*>(data), claim.size(), claim.begin());
+        std::transform(reinterpret_cast<const long*>(data), reinterpret_cast<const long*>(data) + claim.size(),
+                       claim.begin(), [](long v) { return static_cast<long>(static_cast<int32_t>(v)); });
     if (data != nullptr)
         XFree(data);
     return got;
@@ -123,7 +134,7 @@ void WriteClaim(Display* d, Window x, const Claim& claim)
 }
 
 // The claims below `parent`, down to the client windows inside a window manager's frames.
-void CollectClaims(Display* d, Window parent, Window self, int depth, int scale, std::vector<PlaceClaim>& out)
+void CollectClaims(Display* d, Window parent, Window self, int depth, int scale, std::vector<SeenClaim>& out)
 {
     Window root = None, up = None;
     Window* children = nullptr;
@@ -136,14 +147,16 @@ void CollectClaims(Display* d, Window parent, Window self, int depth, int scale,
         if (x != self && ReadClaim(d, x, claim)) {
             // A window hidden again stands nowhere; one not yet mapped where it claimed. A window
             // just mapped may still have the provisional size the toolkit maps it at.
-            if (const std::optional<wxRect> r = FramedRectOfXWindow(x))
-                out.push_back({wxRect(r->x / scale, r->y / scale, static_cast<int>(std::max<long>(r->width, claim[2])) / scale,
-                                      static_cast<int>(std::max<long>(r->height, claim[3])) / scale),
-                               claim[4] != 0});
-            else if (claim[5] != 0)
-                out.push_back({wxRect(static_cast<int>(claim[0]) / scale, static_cast<int>(claim[1]) / scale,
-                                      static_cast<int>(claim[2]) / scale, static_cast<int>(claim[3]) / scale),
-                               claim[4] != 0});
+            const std::optional<wxRect> r = FramedRectOfXWindow(x);
+            const wxRect at = r ? wxRect(r->x, r->y, static_cast<int>(std::max<long>(r->width, claim[2])),
+                                         static_cast<int>(std::max<long>(r->height, claim[3])))
+                                : wxRect(static_cast<int>(claim[0]), static_cast<int>(claim[1]),
+                                         static_cast<int>(claim[2]), static_cast<int>(claim[3]));
+            if (r || claim[5] != 0)
+                out.push_back({{wxRect(at.x / scale, at.y / scale, at.width / scale, at.height / scale), claim[4] != 0,
+                                claim[6]},
+                               x,
+                               r.has_value()});
         } else if (depth > 0) {
             CollectClaims(d, x, self, depth - 1, scale, out);
         }
@@ -159,14 +172,112 @@ GdkWindow* X11WindowOf(const wxTopLevelWindow* w)
     return g != nullptr && GDK_IS_X11_WINDOW(g) ? g : nullptr;
 }
 
-std::vector<PlaceClaim> ClaimsOn(GdkWindow* g)
+std::vector<SeenClaim> SeenOn(GdkWindow* g)
 {
-    std::vector<PlaceClaim> out;
+    std::vector<SeenClaim> out;
     Display* d = GDK_WINDOW_XDISPLAY(g);
     const int scale = std::max(1, gdk_window_get_scale_factor(g));
     // A window manager's frames hold the client windows, some in a window of their own.
     CollectClaims(d, DefaultRootWindow(d), GDK_WINDOW_XID(g), 3, scale, out);
     return out;
+}
+
+std::vector<PlaceClaim> ClaimsOn(GdkWindow* g)
+{
+    std::vector<PlaceClaim> out;
+    for (const SeenClaim& c : SeenOn(g))
+        out.push_back(c.place);
+    return out;
+}
+
+// Stacks a window just mapped under the windows that stand already and claimed after it in
+// its layer (or are kept on top when it is not): programs started together map their windows
+// in another order than they claimed, and each claim left free the title bars of the windows
+// it would stand over by its order only. Once, at the map: the user stacks the windows
+// afterwards. A window manager restacks a window only to the top or the bottom of its layer
+// (openbox takes no sibling): those claimed later are raised, in their order.
+void StackByClaim(GdkWindow* g, const Claim& own)
+{
+    Display* d = GDK_WINDOW_XDISPLAY(g);
+    const Window self = GDK_WINDOW_XID(g);
+    const auto rank = [](bool onTop, long order) { return std::pair<int, long>(onTop ? 1 : 0, order); };
+    const std::pair<int, long> mine = rank(own[4] != 0, own[6]);
+    std::vector<SeenClaim> later;
+    for (const SeenClaim& c : SeenOn(g))
+        if (c.mapped && rank(c.place.onTop, c.place.order) > mine)
+            later.push_back(c);
+    if (later.empty())
+        return;
+    std::sort(later.begin(), later.end(), [&](const SeenClaim& a, const SeenClaim& b) {
+        return rank(a.place.onTop, a.place.order) < rank(b.place.onTop, b.place.order);
+    });
+    if (!WindowManagerTellsFrames()) {
+        Window order[2] = {later.front().x, self};
+        XRestackWindows(d, order, 2);
+        return;
+    }
+    if (!gdk_x11_screen_supports_net_wm_hint(gdk_window_get_screen(g),
+                                             gdk_atom_intern_static_string("_NET_RESTACK_WINDOW")))
+        return;
+    for (const SeenClaim& c : later) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = c.x;
+        e.xclient.message_type = XInternAtom(d, "_NET_RESTACK_WINDOW", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = 2;  // as a pager asks: a window manager obeys it at once
+        e.xclient.data.l[1] = None;
+        e.xclient.data.l[2] = Above;
+        XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    }
+}
+
+// The frame, in X pixels, the window manager will draw around a window it has not framed
+// yet: the window's own once told, else that of the other windows it frames (the toolkit
+// knows the frames of some kinds of window only, not of a dialog's). The window manager is
+// asked for the window's own too (`ask`), for the claims renewed before the map.
+FrameExtents FrameToCome(GdkWindow* g, bool ask)
+{
+    Display* d = GDK_WINDOW_XDISPLAY(g);
+    const Window x = GDK_WINDOW_XID(g);
+    if (const std::optional<FrameExtents> own = FrameExtentsOfXWindow(x))
+        return *own;
+    if (!WindowManagerTellsFrames())
+        return FrameExtents{};
+    GdkScreen* screen = gdk_window_get_screen(g);
+    if (ask && gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_REQUEST_FRAME_EXTENTS"))) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = x;
+        e.xclient.message_type = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
+        e.xclient.format = 32;
+        XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    }
+    FrameExtents seen;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_CLIENT_LIST", False), 0, 4096, False,
+                           XA_WINDOW, &type, &format, &items, &after, &data) == Success &&
+        data != nullptr && format == 32) {
+        const long* clients = reinterpret_cast<const long*>(data);
+        for (unsigned long i = 0; i < items && seen.top == 0; ++i)
+            if (const std::optional<FrameExtents> e = FrameExtentsOfXWindow(static_cast<Window>(clients[i])))
+                seen = *e;
+    }
+    if (data != nullptr)
+        XFree(data);
+    return seen;
+}
+
+// The wx window of a top-level widget of the toolkit's.
+wxTopLevelWindow* WxWindowOf(GtkWidget* widget)
+{
+    for (wxWindow* w : wxTopLevelWindows)
+        if (w->GetHandle() == widget)
+            return wxDynamicCast(w, wxTopLevelWindow);
+    return nullptr;
 }
 
 gboolean OnClaimedMapped(GtkWidget* widget, GdkEvent*, gpointer)
@@ -181,19 +292,23 @@ gboolean OnClaimedMapped(GtkWidget* widget, GdkEvent*, gpointer)
     Claim claim{};
     if (ReadClaim(GDK_WINDOW_XDISPLAY(g), GDK_WINDOW_XID(g), claim) && claim[5] != 0) {
         claim[5] = 0;
+        // Mapped, the window has the frame the window manager drew and stands where it put
+        // it (a frame it told only now, a window larger than the screen shrunk to it): the
+        // claim names that.
+        if (const std::optional<wxRect> r = FramedRectOfXWindow(GDK_WINDOW_XID(g))) {
+            const int scale = std::max(1, gdk_window_get_scale_factor(g));
+            const wxRect area = WorkAreaOf(WxWindowOf(widget));
+            claim[0] = r->x;
+            claim[1] = r->y;
+            claim[2] = std::min(r->width, area.width * scale);
+            claim[3] = std::min(r->height, area.height * scale);
+        }
         WriteClaim(GDK_WINDOW_XDISPLAY(g), GDK_WINDOW_XID(g), claim);
+        StackByClaim(g, claim);
+        gdk_display_flush(display);
     }
     gdk_x11_display_error_trap_pop_ignored(display);
     return FALSE;
-}
-
-// The wx window of a top-level widget of the toolkit's.
-wxTopLevelWindow* WxWindowOf(GtkWidget* widget)
-{
-    for (wxWindow* w : wxTopLevelWindows)
-        if (w->GetHandle() == widget)
-            return wxDynamicCast(w, wxTopLevelWindow);
-    return nullptr;
 }
 
 // The toolkit keeps a place given before the map as a request of its own and moves the X
@@ -283,33 +398,51 @@ bool ClaimFirstPlace(wxTopLevelWindow* w)
         return false;
     }
     // Claimed again each time the toolkit sizes the window before the map, the last time just
-    // before it: programs started together are mapped, and stacked, in the order they last
-    // claimed. The place the program wanted is the one it gave before the first: the toolkit
+    // before it, in the order of the first claim. The place the program wanted is the one it gave before the first: the toolkit
     // takes the window's place from the server as it sizes it, where it stands before our move.
     const wxPoint now = w->GetScreenPosition();
     if (first)
         state->wanted = now;
     // Sized again before the map, a window may have the provisional size the toolkit maps it
-    // at (a few pixels), not the one it will have.
+    // at (a few pixels), not the one it will have. The claim counts the frame the window
+    // will have: the toolkit's size of a window counts it only where it knows it.
+    Display* d = GDK_WINDOW_XDISPLAY(g);
+    const int scale = std::max(1, gdk_window_get_scale_factor(g));
+    const FrameExtents frame = FrameToCome(g, first);
     const wxSize size = w->GetSize();
-    state->size = wxSize(std::max(state->size.x, size.x), std::max(state->size.y, size.y));
-    const wxRect wanted(state->wanted, state->size);
+    const wxSize framed((gdk_window_get_width(g) * scale + frame.left + frame.right) / scale,
+                        (gdk_window_get_height(g) * scale + frame.top + frame.bottom) / scale);
+    state->size = wxSize(std::max({state->size.x, size.x, framed.x}), std::max({state->size.y, size.y, framed.y}));
+    // The toolkit shrinks a window larger than the screen to it, and keeps it at its corner.
     const wxRect area = WorkAreaOf(w);
+    const wxRect wanted(state->wanted, wxSize(std::min(state->size.x, area.width), std::min(state->size.y, area.height)));
     const bool onTop = w->HasFlag(wxSTAY_ON_TOP);
     // A bare screen has no title bars, but the top of a window holds its menu.
     constexpr int kBareTitle = 24;
-    const int titleBar = std::max(kBareTitle, ExpectedFrame(h, nullptr).top);
-    Display* d = GDK_WINDOW_XDISPLAY(g);
-    const int scale = std::max(1, gdk_window_get_scale_factor(g));
+    const int titleBar = std::max(kBareTitle, frame.top / scale);
     GdkDisplay* display = gdk_window_get_display(g);
     // Under the grab no other program reads or writes a claim between our look and our
     // claim: two started at the same moment cannot choose one place.
     gdk_x11_display_grab(display);
     gdk_x11_display_error_trap_push(display);
     const std::vector<PlaceClaim> others = ClaimsOn(g);
-    const wxPoint at = PlaceApart(wanted, onTop, others, area, titleBar);
+    if (first) {
+        state->order = 1;
+        for (const PlaceClaim& o : others)
+            state->order = std::max(state->order, o.order + 1);
+    }
+    // Renewed, a claim keeps its place while those claimed before it leave it free: those
+    // claimed after it chose theirs around it.
+    std::vector<PlaceClaim> before;
+    std::copy_if(others.begin(), others.end(), std::back_inserter(before),
+                 [&](const PlaceClaim& o) { return o.order < state->order; });
+    const wxRect kept(state->chosen, wanted.GetSize());
+    const wxPoint at = !first && PlaceApart(kept, onTop, before, area, titleBar, state->order) == state->chosen
+                           ? state->chosen
+                           : PlaceApart(wanted, onTop, others, area, titleBar, state->order);
     WriteClaim(d, GDK_WINDOW_XID(g),
-               Claim{at.x * scale, at.y * scale, wanted.width * scale, wanted.height * scale, onTop ? 1 : 0, 1});
+               Claim{at.x * scale, at.y * scale, wanted.width * scale, wanted.height * scale, onTop ? 1 : 0, 1,
+                     state->order});
     XSync(d, False);
     gdk_x11_display_error_trap_pop_ignored(display);
     gdk_x11_display_ungrab(display);

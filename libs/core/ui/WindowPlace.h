@@ -13,6 +13,7 @@
 // claim is a property of its own X window, gone with it.
 #pragma once
 
+#include <limits>
 #include <vector>
 
 #include <wx/gdicmn.h>
@@ -24,16 +25,19 @@ struct PlaceClaim
 {
     wxRect rect;         // frame included
     bool onTop = false;  // kept above the other windows
+    long order = 0;      // the order it claimed in: it stands over those of its layer claimed before it
 };
 
-// Where a window of rectangle `wanted` (frame included) opens among `others` on work area
-// `area`: at `wanted` when nothing is wrong there, else at the first step of a cascade (from
-// the wanted place, then from the area's corner; then any place of the area a step apart) where it stands on no other's place, and
-// neither a window kept on top covers its title bar (`titleBar` high) nor it, standing over
-// the others as it opens, covers theirs. Where every step is wrong, the one with the fewest wrongs (a window as
-// large as the screen has nowhere else to go).
+// Where a window of rectangle `wanted` (frame included), claimed `order`th, opens among
+// `others` on work area `area`: at `wanted` (inside the area) when nothing is wrong there,
+// else at the first step of a cascade (from the wanted place, then from the area's corner;
+// then any place of the area a step apart) where it stands on no other's place and no
+// window standing over another covers that one's title bar (`titleBar` high). A window
+// stands over those of its layer (kept on top or not) claimed before it, under those claimed
+// after it. Where every step is wrong, the one with the fewest wrongs (a window as large as
+// the screen has nowhere else to go).
 wxPoint PlaceApart(const wxRect& wanted, bool onTop, const std::vector<PlaceClaim>& others, const wxRect& area,
-                   int titleBar);
+                   int titleBar, long order = std::numeric_limits<long>::max());
 
 // The suite's windows that stand or are about to stand on the window's display, itself left
 // out, by their claims.
@@ -41,7 +45,9 @@ std::vector<PlaceClaim> ClaimsOnDisplay(const wxTopLevelWindow* self);
 
 // Claims a place for a main window (one without a parent) about to be mapped for the first
 // time and moves it there; false when it claimed none (a window with a parent, one mapped
-// before, one not on X). Claiming again before the map renews the claim.
+// before, one not on X). Claiming again before the map renews the claim in its first order.
+// Programs started together map their windows in any order: as it is mapped, a window is
+// stacked once under the windows of its layer that claimed after it and stand already.
 bool ClaimFirstPlace(wxTopLevelWindow* w);
 
 // Installs, once, for every window of the program's own (not the toolkit's dialogs) about to

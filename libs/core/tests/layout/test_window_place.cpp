@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 
 #include <gdk/gdkx.h>
@@ -78,6 +79,43 @@ TEST(PlaceApart, KeepsAFreePlaceAndStepsOffATakenOne)
     };
     for (const Case& c : cases)
         EXPECT_EQ(PlaceApart(c.wanted, c.onTop, c.others, area, 24), c.expected) << c.what;
+}
+
+// Programs started together map their windows in any order: a window is judged by the order
+// it claimed in, against every claim on the display, those made after its own included.
+TEST(PlaceApart, JudgesByClaimOrderAgainstEveryClaim)
+{
+    const wxRect area(0, 0, 1024, 768);
+    const PlaceClaim later{wxRect(0, 0, 400, 300), false, 2};
+    const PlaceClaim laterOnTop{wxRect(0, 0, 400, 300), true, 2};
+    struct Case {
+        const char* what;
+        bool onTop;
+        long order;
+        PlaceClaim other;
+        wxPoint expected;
+    } cases[] = {
+        {"claimed before the other: under it, its title bar out from under the other", false, 1, later,
+         wxPoint(324, 324)},
+        {"claimed after the other: over it, clear of its title bar", false, 3, later, wxPoint(100, 100)},
+        {"kept on top, claimed before a plain one: over it all the same", true, 1, later, wxPoint(100, 100)},
+        {"plain, claimed after one kept on top: under it all the same", false, 3, laterOnTop, wxPoint(324, 324)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlaceApart(wxRect(100, 100, 400, 300), c.onTop, {c.other}, area, 24, c.order), c.expected) << c.what;
+}
+
+// A screen smaller than the window: the window stands inside the area, at its corner, and
+// that is the place given, never one off the screen's near edge.
+TEST(PlaceApart, OnAScreenSmallerThanTheWindow)
+{
+    const wxRect area(0, 0, 640, 480);
+    const wxSize framed(802, 625);
+    EXPECT_EQ(PlaceApart(wxRect(wxPoint(-81, -72), framed), false, {}, area, 24), wxPoint(0, 0));
+    EXPECT_EQ(PlaceApart(wxRect(wxPoint(0, 0), framed), false, {{wxRect(wxPoint(0, 0), framed), false}}, area, 24),
+              wxPoint(0, 0));
+    // A work area that does not start at the screen's origin (a panel on the left, on top).
+    EXPECT_EQ(PlaceApart(wxRect(wxPoint(-100, -100), framed), false, {}, wxRect(40, 30, 600, 450), 24), wxPoint(40, 30));
 }
 
 // The top of a window where the user takes it: its title bar under a window manager, its
@@ -169,25 +207,38 @@ TEST(WindowPlace, AHiddenWindowLeavesItsPlace)
 // ---- tools started together, each a program of its own
 
 // One tool: this test program run again with TAVR_PLACE_TOOL="<width> <height> <kept on top
-// 0|1> <centred 0|1>" opens one such main window, writes its X window once it is placed, and
-// keeps it open until its standard input ends.
+// 0|1> <centred 0|1> [<a dialog 0|1>]" makes one such main window and claims its place
+// (writes "claimed"), shows it once a byte comes on its standard input, writes its X window
+// once it is placed, and keeps it open until its standard input ends.
 TEST(WindowPlaceTool, OpensOneMainWindow)
 {
     const char* spec = std::getenv("TAVR_PLACE_TOOL");
     if (spec == nullptr)
         GTEST_SKIP() << "run by WindowPlace.ProgramsStartedTogether";
-    int width = 0, height = 0, onTop = 0, centred = 0;
-    ASSERT_EQ(std::sscanf(spec, "%d %d %d %d", &width, &height, &onTop, &centred), 4) << spec;
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "tool", wxDefaultPosition, wxSize(width, height),
-                              wxDEFAULT_FRAME_STYLE | (onTop ? wxSTAY_ON_TOP : 0));
+    int width = 0, height = 0, onTop = 0, centred = 0, dialog = 0;
+    ASSERT_GE(std::sscanf(spec, "%d %d %d %d %d", &width, &height, &onTop, &centred, &dialog), 4) << spec;
+    wxTopLevelWindow* frame = nullptr;
+    if (dialog)
+        frame = new wxDialog(nullptr, wxID_ANY, "tool", wxDefaultPosition, wxSize(width, height),
+                             wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | (onTop ? wxSTAY_ON_TOP : 0));
+    else
+        frame = new wxFrame(nullptr, wxID_ANY, "tool", wxDefaultPosition, wxSize(width, height),
+                            wxDEFAULT_FRAME_STYLE | (onTop ? wxSTAY_ON_TOP : 0));
     if (centred)
         frame->Centre(wxBOTH);
-    frame->Show();
-    ASSERT_TRUE(tavrlayout::AwaitPlaced(frame));
-    std::printf("window %lu\n", static_cast<unsigned long>(GDK_WINDOW_XID(gtk_widget_get_window(frame->GetHandle()))));
+    // Created on the server, the window claims its place.
+    gtk_widget_realize(frame->GetHandle());
+    std::printf("claimed\n");
     std::fflush(stdout);
     char c = 0;
-    while (::read(STDIN_FILENO, &c, 1) > 0) {
+    if (::read(STDIN_FILENO, &c, 1) == 1) {
+        frame->Show();
+        ASSERT_TRUE(tavrlayout::AwaitPlaced(frame));
+        std::printf("window %lu\n",
+                    static_cast<unsigned long>(GDK_WINDOW_XID(gtk_widget_get_window(frame->GetHandle()))));
+        std::fflush(stdout);
+        while (::read(STDIN_FILENO, &c, 1) > 0) {
+        }
     }
     frame->Destroy();
     wxTheApp->ProcessPendingEvents();
@@ -198,6 +249,7 @@ struct ToolProcess {
     int in = -1;   // its standard input: closed, it ends
     int out = -1;  // its standard output
     unsigned long window = 0;
+    std::string text;  // read from its output, not yet taken
 };
 
 ToolProcess StartTool(const std::string& spec)
@@ -232,27 +284,51 @@ ToolProcess StartTool(const std::string& spec)
     return p;
 }
 
-// Reads the tool's X window from its output; false when it wrote none within `limit`.
-bool ReadWindow(ToolProcess& p, std::chrono::milliseconds limit)
+// Reads the tool's output up to a line that starts with `word`; its rest, or none when the
+// tool wrote none within `limit`.
+std::optional<std::string> ReadLine(ToolProcess& p, const std::string& word, std::chrono::milliseconds limit)
 {
-    std::string text;
     const auto until = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < until) {
+        const size_t at = p.text.find(word);
+        const size_t end = at == std::string::npos ? at : p.text.find('\n', at);
+        if (end != std::string::npos) {
+            std::string rest = p.text.substr(at + word.size(), end - at - word.size());
+            p.text.erase(0, end + 1);
+            return rest;
+        }
         pollfd f{p.out, POLLIN, 0};
         if (::poll(&f, 1, 100) <= 0)
             continue;
         char buf[256];
         const ssize_t n = ::read(p.out, buf, sizeof buf);
         if (n <= 0)
-            return false;
-        text.append(buf, static_cast<size_t>(n));
-        const size_t at = text.find("window ");
-        if (at != std::string::npos && text.find('\n', at) != std::string::npos) {
-            std::istringstream(text.substr(at + 7)) >> p.window;
-            return p.window != 0;
-        }
+            return std::nullopt;
+        p.text.append(buf, static_cast<size_t>(n));
     }
-    return false;
+    return std::nullopt;
+}
+
+// Shows the tool's window; false when it showed none within `limit`.
+bool ShowTool(ToolProcess& p, std::chrono::milliseconds limit)
+{
+    if (::write(p.in, "s", 1) != 1)
+        return false;
+    const std::optional<std::string> window = ReadLine(p, "window ", limit);
+    if (window)
+        std::istringstream(*window) >> p.window;
+    return p.window != 0;
+}
+
+void EndTools(std::vector<ToolProcess>& tools)
+{
+    for (ToolProcess& t : tools) {
+        ::close(t.in);
+        int status = 0;
+        ::waitpid(t.pid, &status, 0);
+        ::close(t.out);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a tool ended with " << status;
+    }
 }
 
 // The window's place among the screen's windows, the bottom one 0, by the child of the root
@@ -293,7 +369,7 @@ TEST(WindowPlace, ProgramsStartedTogetherEachOpenOnAPlaceOfTheirOwn)
     const char* names[] = {"memory", "dump", "keypad"};
     std::vector<ToolProcess> tools{StartTool("576 110 1 0"), StartTool("500 280 0 1"), StartTool("300 420 1 0")};
     for (size_t i = 0; i < tools.size(); ++i)
-        EXPECT_TRUE(ReadWindow(tools[i], std::chrono::seconds(30))) << names[i] << " showed no window";
+        EXPECT_TRUE(ShowTool(tools[i], std::chrono::seconds(30))) << names[i] << " showed no window";
     Display* d = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
     XSync(d, False);
     std::vector<std::optional<wxRect>> seen;
@@ -329,12 +405,136 @@ TEST(WindowPlace, ProgramsStartedTogetherEachOpenOnAPlaceOfTheirOwn)
             EXPECT_LE(std::abs(seen[1]->y - centred.y), 16) << screen << ": dump at " << Text(*seen[1]);
         }
     }
-    for (ToolProcess& t : tools) {
-        ::close(t.in);
-        int status = 0;
-        ::waitpid(t.pid, &status, 0);
-        ::close(t.out);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a tool ended with " << status;
+    EndTools(tools);
+}
+
+// The claim a window holds on the display: x, y, width and height.
+std::optional<wxRect> ClaimOf(Display* d, unsigned long x)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<wxRect> claim;
+    if (XGetWindowProperty(d, x, XInternAtom(d, "_TAVR_WINDOW_PLACE", False), 0, 16, False, AnyPropertyType, &type,
+                           &format, &items, &after, &data) == Success &&
+        data != nullptr && format == 32 && items >= 4) {
+        const long* v = reinterpret_cast<const long*>(data);
+        claim = wxRect(static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]), static_cast<int32_t>(v[2]),
+                       static_cast<int32_t>(v[3]));
+    }
+    if (data != nullptr)
+        XFree(data);
+    return claim;
+}
+
+// True when a window of the suite's other than the tools stands on the display (one the tests
+// before left open): the tools would step around it.
+bool OthersShown(Display* d, Window parent, int depth)
+{
+    Window root = None, up = None, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, parent, &root, &up, &children, &count))
+        return false;
+    bool shown = false;
+    for (unsigned i = 0; i < count && !shown; ++i)
+        shown = (ClaimOf(d, children[i]) && FramedRectOfXWindow(children[i])) ||
+                (depth > 0 && OthersShown(d, children[i], depth - 1));
+    if (children != nullptr)
+        XFree(children);
+    return shown;
+}
+
+bool Fills(const wxRect& r, const wxRect& area) { return r.width >= area.width && r.height >= area.height; }
+
+// Programs that claimed their places one after another and map their windows in another
+// order (as programs started together do): whatever the order of the maps, each window
+// stands where it claimed, its frame counted, on a place of its own, and no window stacked
+// over another covers its title bar. Main windows made of a dialog have a frame the toolkit
+// does not know before the map; a screen smaller than the window leaves a corner and
+// cascade steps over its far edge.
+TEST(WindowPlace, ProgramsMappedInAnotherOrderThanTheyClaimed)
+{
+    if (std::getenv("TAVR_PLACE_TOOL") != nullptr)
+        GTEST_SKIP();
+    const wxRect area = WorkAreaOf(nullptr);
+    struct Started {
+        const char* name;
+        const char* spec;
+    };
+    const Started memory{"memory", "576 110 1 0 0"}, keypad{"keypad", "300 420 1 0 0"},
+        editor{"editor", "800 600 0 1 0"}, editor2{"editor 2", "800 600 0 1 0"}, editor3{"editor 3", "800 600 0 1 0"},
+        form{"form", "800 600 0 1 1"}, form2{"form 2", "800 600 0 1 1"}, panel{"panel", "400 300 0 0 0"},
+        panel2{"panel 2", "400 300 0 0 0"};
+    struct Case {
+        const char* what;
+        int minWidth;  // the narrowest screen the windows fit on together
+        int maxWidth;
+        std::vector<Started> tools;
+        std::vector<size_t> mapOrder;
+    } cases[] = {
+        {"two forms on a screen smaller than they, the second mapped first", 0, 799, {form, form2}, {1, 0}},
+        {"two editors, the second mapped first", 0, 99999, {editor, editor2}, {1, 0}},
+        {"three editors, mapped in reverse", 1024, 99999, {editor, editor2, editor3}, {2, 1, 0}},
+        {"four tools, two kept on top, mapped out of order", 1024, 99999, {memory, panel, keypad, panel2}, {3, 0, 2, 1}},
+    };
+    Display* d = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    if (OthersShown(d, DefaultRootWindow(d), 3))
+        GTEST_SKIP() << "windows of the tests before stand on the display: run on a display of its own (*_places)";
+    const std::string screen = tavrlayout::ScreenName();
+    for (const Case& c : cases) {
+        if (area.width < c.minWidth || area.width > c.maxWidth)
+            continue;
+        SCOPED_TRACE(std::string(c.what) + " on " + screen);
+        std::vector<ToolProcess> tools;
+        for (const Started& s : c.tools) {
+            tools.push_back(StartTool(s.spec));
+            ASSERT_TRUE(ReadLine(tools.back(), "claimed", std::chrono::seconds(30))) << s.name << " claimed nothing";
+        }
+        for (size_t i : c.mapOrder)
+            EXPECT_TRUE(ShowTool(tools[i], std::chrono::seconds(30))) << c.tools[i].name << " showed no window";
+        const size_t n = tools.size();
+        std::vector<std::optional<wxRect>> seen(n);
+        std::vector<int> stack(n);
+        // The window manager restacks the windows as it reads its messages: the rule holds
+        // once it has read them all.
+        std::vector<std::string> wrongs;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        do {
+            XSync(d, False);
+            wrongs.clear();
+            for (size_t a = 0; a < n; ++a) {
+                seen[a] = tools[a].window ? FramedRectOfXWindow(tools[a].window) : std::nullopt;
+                stack[a] = tools[a].window ? StackOfXWindow(d, tools[a].window) : -1;
+            }
+            // A window as large as the screen covers every other: it has nowhere else to go.
+            for (size_t a = 0; a < n; ++a)
+                for (size_t b = 0; b < n; ++b)
+                    if (a != b && seen[a] && seen[b] && stack[b] > stack[a] && !Fills(*seen[b], area) &&
+                        seen[b]->Intersects(wxRect(seen[a]->x, seen[a]->y, seen[a]->width, 24)))
+                        wrongs.push_back(std::string(c.tools[b].name) + " at " + Text(*seen[b]) +
+                                         " covers the title bar of " + c.tools[a].name + " at " + Text(*seen[a]));
+        } while (!wrongs.empty() && std::chrono::steady_clock::now() < until &&
+                 ::poll(nullptr, 0, 20) == 0);
+        for (const std::string& w : wrongs)
+            ADD_FAILURE() << w;
+        for (size_t a = 0; a < n; ++a) {
+            ASSERT_TRUE(seen[a].has_value()) << c.tools[a].name;
+            const std::optional<wxRect> claim = ClaimOf(d, tools[a].window);
+            ASSERT_TRUE(claim.has_value()) << c.tools[a].name;
+            EXPECT_EQ(Text(*claim), Text(*seen[a])) << c.tools[a].name << ": its claim is not where it stands";
+            if (seen[a]->width <= area.width && seen[a]->height <= area.height)
+                EXPECT_TRUE(area.Contains(*seen[a])) << c.tools[a].name << " at " << Text(*seen[a]);
+            else
+                EXPECT_TRUE(area.Contains(seen[a]->GetPosition())) << c.tools[a].name << " at " << Text(*seen[a]);
+            for (size_t b = a + 1; b < n; ++b) {
+                if (!Fills(*seen[a], area) || !Fills(*seen[b], area)) {
+                    EXPECT_NE(seen[a]->GetPosition(), seen[b]->GetPosition())
+                        << c.tools[a].name << " and " << c.tools[b].name << " both at " << Text(*seen[a]);
+                }
+            }
+        }
+        EndTools(tools);
     }
 }
 
