@@ -401,18 +401,165 @@ TEST_F(V7Challenge, ProofPartsWrongAcknowledgementsAndWaitsPerSender)
     m_Clock.Advance(1);
     EXPECT_TRUE(m_Ch.Free(m_There, m_Port, K::kindCopy, Now()));
     EXPECT_TRUE(m_Ch.Free(m_There, m_Port + 5000, K::kindCopy, Now()));
+}
 
-    // At a place where the peer was proven, only that sender waits, never longer than the
-    // short cap: a spoofer there holds the unit at most that long after it stops.
-    for (int wrong = 0; wrong < 10; ++wrong)
+// At a place where the peer was proven only that place waits: a wrong acknowledgement there
+// doubles its wait up to the longest, as anywhere (a guess there every few seconds would
+// take the link to whoever stands there), while a challenge nobody answers waits at most the
+// short cap and an unasked probe nobody answers only its life. Another proven place is never
+// held, and a whole proof ends the place's wait.
+TEST_F(V7Challenge, AtAProvenPlaceOnlyWrongAcknowledgementsLengthenThatPlacesWait)
+{
+    Give(40);
+    enum typEnd
     {
-        m_Clock.Advance(CChallengeV7::s_ProvenMaxWait);
-        ASSERT_TRUE(m_Ch.Begin(m_There, m_Port + 9, K::kindProven, {}, Now(), ids)) << wrong;
-        m_Ch.Failed(m_There, m_Port + 9, Now());
-        EXPECT_TRUE(m_Ch.Free(m_There, m_Port + 10, K::kindProven, Now() + 1));
+        endWrong,
+        endUnanswered,
+        endProbe,
+    };
+    struct Case
+    {
+        const char* what;
+        typEnd end;
+        std::vector<int> waits;  // after each challenge there
+    };
+    const Case cases[] = {
+        {"wrong acknowledgements", endWrong, {10, 20, 40, 80, 160, 320, 320, 320}},
+        {"unanswered challenges", endUnanswered, {10, 10, 10, 10}},
+        {"unanswered probes", endProbe, {5, 5, 5}},
+    };
+    int port = m_Port;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        port += 10;
+        for (size_t i = 0; i < c.waits.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(m_Ch.Free(m_There, port, K::kindProven, Now()));
+            const time_t began = Now();
+            CChallengeV7::Idents ids{};
+            ASSERT_TRUE(m_Ch.Begin(m_There, port, K::kindProven, {}, began, ids, nullptr, nullptr, c.end == endProbe));
+            if (c.end == endWrong)
+            {
+                ASSERT_EQ(m_Ch.Proof(m_There, port, Never(), false, Now()), F::proofWrong);
+                m_Ch.Failed(m_There, port, Now());
+            }
+            m_Clock.Advance(1);
+            EXPECT_TRUE(m_Ch.Free(m_There, port + 1, K::kindProven, Now())) << "another proven place";
+            m_Clock.m_Now = began + c.waits[i] - 1;
+            EXPECT_FALSE(m_Ch.Free(m_There, port, K::kindProven, Now()));
+            m_Clock.m_Now = began + c.waits[i];
+        }
     }
-    EXPECT_FALSE(m_Ch.Free(m_There, m_Port + 9, K::kindProven, Now() + CChallengeV7::s_ProvenMaxWait - 1));
-    EXPECT_TRUE(m_Ch.Free(m_There, m_Port + 9, K::kindProven, Now() + CChallengeV7::s_ProvenMaxWait));
+    // The unit back at the place the guesses came to proves there, and its wait is over.
+    const int guessed = m_Port + 10;
+    CChallengeV7::Idents ids{};
+    ASSERT_TRUE(m_Ch.Begin(m_There, guessed, K::kindProven, {}, Now(), ids));
+    ASSERT_TRUE(Prove(m_There, guessed, ids));
+    m_Clock.Advance(1);
+    EXPECT_TRUE(m_Ch.Free(m_There, guessed, K::kindProven, Now()));
+}
+
+// A bystander failing its own challenges from its own address, on every port it likes,
+// doubles its kind's wait; when the wait is over the opening goes to a sender of an address
+// that never failed and was held back meanwhile, not to the bystander, however early it
+// asks. So a unit that moved to another address is followed within one kind's wait.
+TEST_F(V7Challenge, AnAddressThatFailedLatelyYieldsTheKindsOpeningToACleanOne)
+{
+    Give(40);
+    const in6_addr bystander = IP6FromStr("127.0.0.11");
+    const in6_addr unit = IP6FromStr("127.0.0.13");
+    const in6_addr other = IP6FromStr("::ffff:127.0.0.14");
+    int port = 30000;
+    // Fails until its kind waits the longest.
+    auto fail = [&] {
+        m_Clock.m_Now = std::max(Now(), m_Ch.KindUntil(K::kindFresh));
+        ++port;
+        CChallengeV7::Idents ids{};
+        ASSERT_TRUE(m_Ch.Begin(bystander, port, K::kindFresh, {}, Now(), ids));
+        m_Ch.Failed(bystander, port, Now());
+    };
+    for (int i = 0; i < 8; ++i)
+        fail();
+    ASSERT_EQ(m_Ch.KindUntil(K::kindFresh), Now() + CChallengeV7::s_MaxWait);
+
+    struct Case
+    {
+        const char* what;
+        int heldAgo;      // the clean sender was last held back this long before the opening, -1: never
+        int failedAgo;    // the bystander's failure this long before the opening
+        bool bystanderFree;
+    };
+    const int over = 2 * CChallengeV7::s_Life;  // the kind's wait after one failure
+    const Case cases[] = {
+        {"a clean sender held back just now", 1, over, false},
+        {"a clean sender held back at the horizon", CChallengeV7::s_Horizon, over, false},
+        {"a clean sender held back before the horizon", CChallengeV7::s_Horizon + 1, over, true},
+        {"nobody else waits", -1, over, true},
+        {"the failure is forgotten", 1, CChallengeV7::s_Forget, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CChallengeV7 ch;
+        ch.SetSource([this] { return static_cast<std::uint32_t>(m_Draw()); });
+        const time_t opening = 100000;
+        CChallengeV7::Idents ids{};
+        ASSERT_TRUE(ch.Begin(bystander, port, K::kindFresh, {}, opening - c.failedAgo, ids));
+        ch.Failed(bystander, port, opening - c.failedAgo);
+        if (c.heldAgo >= 0)
+            ch.Wanted(other, 4000, K::kindFresh, opening - c.heldAgo);
+        EXPECT_EQ(ch.Free(bystander, port + 1, K::kindFresh, opening), c.bystanderFree);
+        EXPECT_TRUE(ch.Free(other, 4000, K::kindFresh, opening));
+    }
+    // A sender of a failed address, or one held by its own wait, claims no opening.
+    {
+        CChallengeV7 ch;
+        ch.SetSource([this] { return static_cast<std::uint32_t>(m_Draw()); });
+        CChallengeV7::Idents ids{};
+        ASSERT_TRUE(ch.Begin(bystander, port, K::kindFresh, {}, 1000, ids));
+        ch.Failed(bystander, port, 1000);
+        ASSERT_TRUE(ch.Begin(other, 4000, K::kindFresh, {}, 1000 + over, ids));
+        ch.Wanted(other, 4000, K::kindFresh, 1000 + over + CChallengeV7::s_Life + 1);
+        ch.Wanted(bystander, port + 2, K::kindFresh, 1000 + over + CChallengeV7::s_Life + 1);
+        EXPECT_TRUE(ch.Free(bystander, port + 1, K::kindFresh, 1000 + 2 * over));
+    }
+
+    // The unit reports from its new address every two seconds while the bystander sends
+    // from new ports every second and fails whenever challenged: the unit takes the opening.
+    const time_t arrived = Now();
+    CChallengeV7::Idents ids{};
+    time_t proven = 0;
+    int chances = 0;  // the bystander's, meanwhile
+    for (int second = 0; second <= CChallengeV7::s_Life + CChallengeV7::s_MaxWait + 2 && proven == 0; ++second)
+    {
+        ++port;
+        if (m_Ch.Free(bystander, port, K::kindFresh, Now()))
+        {
+            ++chances;
+            ASSERT_TRUE(m_Ch.Begin(bystander, port, K::kindFresh, {}, Now(), ids));
+            m_Ch.Failed(bystander, port, Now());
+        }
+        if (second % 2 == 0)
+        {
+            if (!m_Ch.Free(unit, 5000, K::kindFresh, Now()))
+                m_Ch.Wanted(unit, 5000, K::kindFresh, Now());
+            else
+            {
+                ASSERT_TRUE(m_Ch.Begin(unit, 5000, K::kindFresh, {}, Now(), ids));
+                ASSERT_TRUE(Prove(unit, 5000, ids));
+                proven = Now();
+            }
+        }
+        m_Clock.Advance(1);
+    }
+    ASSERT_NE(proven, 0);
+    EXPECT_LE(proven - arrived, CChallengeV7::s_MaxWait + 2);
+    EXPECT_EQ(chances, 0);
+    // The kind's budget is as before: after the proof its next opening is at once, for the
+    // bystander too (nobody clean waits).
+    EXPECT_TRUE(m_Ch.Free(bystander, port + 1, K::kindFresh, Now()));
 }
 
 // Many sockets guessing: each challenge draws its own idents (those live at once never

@@ -91,10 +91,10 @@ CChallengeV7::typKind CChallengeV7::KindOf(const CPackV7& pack, bool provenPlace
     return std::find(m_Digests.begin(), m_Digests.end(), d) != m_Digests.end() ? kindCopy : kindFresh;
 }
 
-int CChallengeV7::Wait(int misses, typKind kind)
+int CChallengeV7::Wait(int misses, typKind kind, bool failed)
 {
     const int wait = std::min(s_Life << std::min(misses, 6), s_MaxWait);
-    return kind == kindProven ? std::min(wait, s_ProvenMaxWait) : wait;
+    return kind == kindProven && !failed ? std::min(wait, s_ProvenMaxWait) : wait;
 }
 
 CChallengeV7::Live* CChallengeV7::Find(const in6_addr& addr, int port, time_t now)
@@ -165,16 +165,31 @@ int CChallengeV7::LiveCount(typKind kind, time_t now) const
     }));
 }
 
-bool CChallengeV7::MayBegin(const in6_addr& to, int port, typKind kind, time_t now, bool probe) const
+bool CChallengeV7::SenderFree(const in6_addr& to, int port, typKind kind, time_t now) const
 {
     for (const Live& c : m_Live)
         if (c.used && !c.proven && now - c.began < s_Life && c.port == port && isEqIPv6(c.addr, to))
             return false;
     const Sender* s = FindSender(to, port, kind);
-    if (s && now < s->until)
+    return !s || now >= s->until;
+}
+
+bool CChallengeV7::FailedLately(const in6_addr& addr, time_t now) const
+{
+    for (const FailedAddr& f : m_Failed)
+        if (f.at != 0 && now - f.at < s_Forget && isEqIPv6(f.addr, addr))
+            return true;
+    return false;
+}
+
+bool CChallengeV7::MayBegin(const in6_addr& to, int port, typKind kind, time_t now, bool probe) const
+{
+    if (!SenderFree(to, port, kind, now))
         return false;
     const Kind& k = m_Kinds[kind];
     if (kind != kindProven && now < k.until)
+        return false;
+    if (!probe && k.wanted != 0 && now - k.wanted <= s_Horizon && FailedLately(to, now))
         return false;
     // Unasked probes go at their own pace (a few places, each once per several seconds).
     return (probe || k.begun != now) && LiveCount(kind, now) < s_PerKind;
@@ -318,7 +333,11 @@ bool CChallengeV7::Begin(const in6_addr& to, int port, typKind kind, const std::
     if (k.misses > 0 && now - k.failedAt >= s_Forget)
         k.misses = 0;
     if (!probe)
+    {
         k.begun = now;
+        if (!FailedLately(to, now))
+            k.wanted = 0;
+    }
     // A kind that failed begins one challenge per wait.
     if (kind != kindProven && k.misses > 0)
         k.until = std::max(k.until, now + Wait(k.misses, kind));
@@ -406,7 +425,20 @@ void CChallengeV7::Failed(const in6_addr& from, int port, time_t now)
     c->failed = true;
     c->start.reset();
     if (Sender* s = FindSender(from, port, c->kind))
-        s->until = std::max(s->until, now + Wait(s->misses, c->kind));
+        s->until = std::max(s->until, now + Wait(s->misses, c->kind, true));
+    // The address is remembered whatever the port: a bystander has many.
+    FailedAddr* slot = &m_Failed[0];
+    for (FailedAddr& f : m_Failed)
+    {
+        if (f.at != 0 && isEqIPv6(f.addr, from))
+        {
+            slot = &f;
+            break;
+        }
+        if (f.at < slot->at)
+            slot = &f;
+    }
+    *slot = FailedAddr{from, now};
     if (c->kind == kindProven)
         return;
     Kind& k = m_Kinds[c->kind];
@@ -416,9 +448,17 @@ void CChallengeV7::Failed(const in6_addr& from, int port, time_t now)
     k.until = std::max(k.until, now + Wait(k.misses, c->kind));
 }
 
+void CChallengeV7::Wanted(const in6_addr& from, int port, typKind kind, time_t now)
+{
+    std::lock_guard lk(m_Mutex);
+    if (!FailedLately(from, now) && SenderFree(from, port, kind, now))
+        m_Kinds[kind].wanted = now;
+}
+
 void CChallengeV7::Reset()
 {
     std::lock_guard lk(m_Mutex);
+    m_Failed.fill(FailedAddr{});
     for (Live& c : m_Live)
         c = Live{};
     for (Sender& s : m_Senders)

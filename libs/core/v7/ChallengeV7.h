@@ -18,9 +18,9 @@
 // acknowledgements a link lets pass. Senders fall in three kinds (typKind), each with its
 // own room and its own budget, so that nobody spends the genuine unit's:
 //   kindProven  a place (address and port) where the peer was proven this session, or the
-//               one the link was started with: that sender's own wait only, short and
-//               capped (s_ProvenMaxWait); a guess there would only take the link back to
-//               where the peer was.
+//               one the link was started with: that sender's own wait only; a guess there
+//               would take the link back to where the peer was, and a place where a relay
+//               once stood is such a place too.
 //   kindFresh   a sender whose datagram is new to the link (not among those it took this
 //               session, s_Digests of them remembered): a unit that moved sends these.
 //   kindCopy    a sender whose datagram is a copy of one the link already took.
@@ -31,11 +31,23 @@
 // in flight. Each wrong acknowledgement doubles the wait of its sender and (but for
 // kindProven) of its kind, up to s_MaxWait: once a kind has failed, it begins one challenge
 // per wait, until a whole proof in it, or s_Forget seconds without a failure. An unanswered
-// challenge doubles its sender's wait only (copies and a lossy path are not guesses).
+// challenge doubles its sender's wait only (copies and a lossy path are not guesses), and at
+// a proven place never beyond s_ProvenMaxWait (an unasked probe nobody answers is no one's
+// miss at all): a spoofer who stops holds the unit out of a proven place at most s_MaxWait.
+//
+// The kind's opening goes to a sender whose address (whatever its port) gave no wrong
+// acknowledgement lately (s_Forget; the last s_FailedAddrs such addresses are remembered)
+// before one whose address did: while a sender of a clean address was held back by the
+// kind's wait (Wanted, within s_Horizon), a failed address is not challenged in that kind.
+// A bystander failing on and on from its own address then holds a unit that moved to
+// another address out for at most one kind's wait after its last failure: s_Life + s_MaxWait
+// seconds of the unit's first datagram there, plus the unit's resend and a round trip. The
+// kind's budget is the same as before, so guesses from many ports of one address stay
+// bounded by it.
 //
 // Reading what an acknowledgement would be (Proof), or whether a challenge may begin
-// (Free), changes nothing; only Begin, Acknowledge, Proven and Failed, called for a step
-// that takes them, do.
+// (Free), changes nothing; only Begin, Acknowledge, Proven, Failed and Wanted, called for a
+// step that takes them, do.
 //
 // Times are the V7 clock's (CV7Clock), in seconds.
 
@@ -85,6 +97,7 @@ public:
     static constexpr int s_PerKind = 4;
     static constexpr int s_Live = s_Kinds * s_PerKind;
     static constexpr int s_Senders = 64;
+    static constexpr int s_FailedAddrs = 16;
     static constexpr int s_MaxReserved = 2 * s_Idents * s_Live;
     // Datagrams taken this session that are remembered to know copies by.
     static constexpr int s_Digests = 512;
@@ -133,6 +146,10 @@ public:
     // A wrong acknowledgement from there: that challenge can no longer be proven (it keeps
     // its room for its life), and that sender's and its kind's next wait longer.
     void Failed(const in6_addr& from, int port, time_t now);
+    // A sender was held back: when its address gave no wrong acknowledgement lately and only
+    // its kind keeps it waiting, the kind's next opening is its (an address that failed
+    // lately gets none in that kind for s_Horizon seconds unless it asks again).
+    void Wanted(const in6_addr& from, int port, typKind kind, time_t now);
     // Forgets every challenge, wait and datagram taken (a link that starts anew).
     void Reset();
     // The draw of the idents (tests give a seeded one); by default the system's random device.
@@ -189,6 +206,12 @@ private:
         time_t until = 0;
         time_t failedAt = 0;
         time_t begun = -1;  // the second of its last challenge
+        time_t wanted = 0;  // a clean address was held back by it then, 0: none waits
+    };
+    struct FailedAddr
+    {
+        in6_addr addr{};
+        time_t at = 0;  // 0: a free place
     };
     struct Held
     {
@@ -202,9 +225,12 @@ private:
     const Sender* FindSender(const in6_addr& addr, int port, typKind kind) const;
     Sender& PlaceSender(const in6_addr& addr, int port, typKind kind, time_t now);
     int LiveCount(typKind kind, time_t now) const;
+    bool SenderFree(const in6_addr& to, int port, typKind kind, time_t now) const;
+    bool FailedLately(const in6_addr& addr, time_t now) const;
     bool MayBegin(const in6_addr& to, int port, typKind kind, time_t now, bool probe) const;
     bool Draw(const std::vector<int>& inFlight, time_t now, Idents& idents);
-    static int Wait(int misses, typKind kind);
+    // `failed`: after a wrong acknowledgement (at a proven place too, uncapped).
+    static int Wait(int misses, typKind kind, bool failed = false);
     CV7LinkFacts::typProof Classify(const Live* c, int repl, bool inFlight, time_t now) const;
     static std::uint64_t Digest(const CPackV7& pack);
 
@@ -214,6 +240,7 @@ private:
     std::array<Live, s_Live> m_Live{};
     std::array<Sender, s_Senders> m_Senders{};
     std::array<Kind, s_Kinds> m_Kinds{};
+    std::array<FailedAddr, s_FailedAddrs> m_Failed{};
     std::array<Held, s_MaxReserved> m_Held{};
     std::vector<std::uint64_t> m_Digests;  // a ring of s_Digests
     std::size_t m_DigestNext = 0;

@@ -444,6 +444,8 @@ void CReceivV7::Act(typV7Step step, CSendV7& link, CPackV7& pack, const CKeySys&
         link.Challenge().Acknowledge(from, port, pack.Repl(), now);
         [[fallthrough]];
     case stepHold:
+        if (step == stepHold)
+            link.Challenge().Wanted(from, port, KindOf(link, pack, from, port), now);
         t.Format(L"CReceivV7: packet of device %ls from %ls not taken: the device is to acknowledge there what the "
                  L"link sent there first; it stays at %ls|%u",
                  src.c_str(), peer.c_str(), linkIP.c_str(), linkPortU);

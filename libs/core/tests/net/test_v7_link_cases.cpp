@@ -610,8 +610,8 @@ TEST_P(V7LinkCases, ASilentLinkAsksWhereItsUnitWasProvenAndComesBack)
 
 // Wrong acknowledgements forged from the unit's new address, each time a challenge waits
 // there, hold the move out while they go on (without a nonce nothing tells them from the
-// unit's); once they stop the unit is followed within the longest wait. At a place the unit
-// was proven at, within the short cap.
+// unit's); once they stop the unit is followed within the longest wait, at a place the unit
+// was proven at as anywhere (a guess there is a guess at the link too).
 TEST_P(V7LinkCases, SpoofedWrongAcknowledgementsDelayTheUnitOnlyBoundedlyAfterTheyStop)
 {
     struct Case
@@ -622,7 +622,7 @@ TEST_P(V7LinkCases, SpoofedWrongAcknowledgementsDelayTheUnitOnlyBoundedlyAfterTh
     };
     int ident = 10;
     for (const Case c : {Case{"a new address", false, CChallengeV7::s_MaxWait},
-                         Case{"a proven place", true, CChallengeV7::s_ProvenMaxWait}})
+                         Case{"a proven place", true, CChallengeV7::s_MaxWait}})
     {
         SCOPED_TRACE(std::string(GetParam().name) + ": " + c.what);
         const int home = m_Link.PortLU();
@@ -723,6 +723,63 @@ TEST_P(V7LinkCases, ManySendersOfCopiesHoldNoMoveOut)
         base += 2000;
         m_Clock.Advance(CChallengeV7::s_MaxWait);
     }
+    EXPECT_EQ(m_Recv.m_Shown, 0);
+}
+
+// A bystander on another address sends its own packets from a new port every second and
+// fails each challenge it gets with a wrong acknowledgement, so that its kind waits the
+// longest; the unit moves to yet another address and reports every two seconds. The
+// bystander gets no challenge while the unit waits, and the unit is followed within one
+// kind's wait (and its resend) of its first report there. A fixed address takes neither.
+TEST_P(V7LinkCases, ABystanderFailingFromItsOwnAddressHoldsAUnitAtANewAddressOneWaitAtMost)
+{
+    const in6_addr bystander = IP6FromStr("127.0.0.11");
+    const in6_addr moved = IP6FromStr("127.0.0.13");
+    From(Packet(9, 0x41), m_Unit, m_UnitPort);
+    int ident = 20;
+    int port = 40000;
+    int chances = 0;  // the bystander's
+    // One second of the bystander: its packet, and a wrong acknowledgement of what came.
+    auto bystanderSends = [&] {
+        ++port;
+        const size_t asked = m_Link.ChallengesTo(bystander, port).size();
+        From(Packet(ident++ % 127 + 1, 0x47), bystander, port);
+        if (m_Link.ChallengesTo(bystander, port).size() > asked)
+        {
+            ++chances;
+            From(Ack(m_Link.Challenge().CurrentIdent() % 127 + 1), bystander, port);
+        }
+    };
+    for (int second = 0; second < 4 * CChallengeV7::s_MaxWait; ++second)
+    {
+        bystanderSends();
+        m_Clock.Advance(1);
+    }
+    if (Fixed())
+        ASSERT_EQ(chances, 0);
+    else
+        ASSERT_GT(m_Link.Challenge().KindUntil(CChallengeV7::kindFresh) - m_Clock.Time(), CChallengeV7::s_MaxWait / 2)
+            << "its kind waits the longest";
+    const int before = chances;
+    size_t seen = 0;
+    int second = 0;
+    const int bound = CChallengeV7::s_Life + CChallengeV7::s_MaxWait + 2;
+    for (; second <= bound + 2 && !At(moved, m_UnitPort); ++second)
+    {
+        bystanderSends();
+        if (second % 2 == 0)
+            From(Packet(ident++ % 127 + 1, 0x42), moved, m_UnitPort);
+        AnswerNew(moved, m_UnitPort, seen, ident);
+        m_Clock.Advance(1);
+    }
+    if (Fixed())
+    {
+        EXPECT_TRUE(At(m_Unit, m_UnitPort));
+        return;
+    }
+    EXPECT_TRUE(At(moved, m_UnitPort));
+    EXPECT_LE(second, bound);
+    EXPECT_EQ(chances, before) << "no challenge for the bystander while the unit waits";
     EXPECT_EQ(m_Recv.m_Shown, 0);
 }
 
