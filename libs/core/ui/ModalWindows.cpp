@@ -143,8 +143,6 @@ protected:
                     Remove(box);
             }
         } else if (type == wxEVT_DESTROY) {
-            if (auto* gone = wxDynamicCast(event.GetEventObject(), wxWindow))
-                Outlive(gone);
             if (auto* w = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow)) {
                 // A modal window destroyed without its loop's end told must not hold the
                 // waiting calls for ever.
@@ -158,32 +156,6 @@ protected:
     }
 
 private:
-    // A window goes while a modal window stands over it (a frame closed from inside a box's
-    // loop: by a posted end, a timer, the answer of a box nested in it). The modal window
-    // stays for its person and ends its loop as usual, so it must not go with its owner:
-    // the owner would delete it from under its caller (a box made on the caller's stack),
-    // or leave it pointing to a window that is no more, which the toolkit looks at when the
-    // box returns and again when it is deleted. It is set free of its owner first.
-    void Outlive(wxWindow* gone)
-    {
-        for (const Entry& e : Entries()) {
-            wxTopLevelWindow* w = e.window.get();
-            if (w == nullptr || w == gone)
-                continue;
-            wxWindow* owner = w->GetParent();
-            bool over = false;
-            for (wxWindow* p = owner; p != nullptr && !over; p = p->GetParent())
-                over = p == gone;
-            if (!over)
-                continue;
-            // The toolkit's own box is no child of its owner's, only told of it.
-            if (owner->GetChildren().Find(w))
-                owner->RemoveChild(w);
-            else
-                w->SetParent(nullptr);
-        }
-    }
-
     std::vector<Entry> m_Entries;
     bool m_Started = false;
 };
