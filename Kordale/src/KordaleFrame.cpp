@@ -11,6 +11,7 @@
 #include "base/Utils.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
+#include "ui/WindowPlace.h"
 #include "ui/WindowFit.h"
 #include "ui/WxText.h"
 
@@ -491,6 +492,8 @@ KordaleFrame::KordaleFrame(const wxString& title)
     : wxFrame(nullptr, wxID_ANY, title, StartPosition(), wxSize(200, StartHeight()), wxDEFAULT_FRAME_STYLE | wxSTAY_ON_TOP)
 {
     SetIcon(CLiftImages::ProgramIcon());
+    // The monitor stands at the top right: tools started beside it step off its place.
+    KeepOwnPlace(this);
     auto* menu = new wxMenu;
     menu->Append(5001, "&" + Text(25005) + "\tCtrl+Q");
     menu->Append(5014, Text(IDS_ABOUT));

@@ -85,6 +85,7 @@ namespace {
 // pixels), 1 when it is kept on top, 1 while it is not yet mapped, the order it claimed in.
 constexpr const char* kClaimAtom = "_TAVR_WINDOW_PLACE";
 constexpr const char* kClaimedKey = "tavr-place-claimed";
+constexpr const char* kOwnPlaceKey = "tavr-place-own";
 
 // What a main window claimed: where the program wanted it, where it was put, and whether it
 // has been mapped since (a claim holds until then).
@@ -437,7 +438,11 @@ bool ClaimFirstPlace(wxTopLevelWindow* w)
     std::copy_if(others.begin(), others.end(), std::back_inserter(before),
                  [&](const PlaceClaim& o) { return o.order < state->order; });
     const wxRect kept(state->chosen, wanted.GetSize());
-    const wxPoint at = !first && PlaceApart(kept, onTop, before, area, titleBar, state->order) == state->chosen
+    // A window whose place is its program's rule (the monitor at the top right) keeps it;
+    // the others step off its claim.
+    const bool own = g_object_get_data(G_OBJECT(h), kOwnPlaceKey) != nullptr;
+    const wxPoint at = own ? PlaceApart(wanted, onTop, {}, area, titleBar, state->order)
+                       : !first && PlaceApart(kept, onTop, before, area, titleBar, state->order) == state->chosen
                            ? state->chosen
                            : PlaceApart(wanted, onTop, others, area, titleBar, state->order);
     WriteClaim(d, GDK_WINDOW_XID(g),
@@ -456,6 +461,12 @@ bool ClaimFirstPlace(wxTopLevelWindow* w)
         w->Move(at);
     state->chosen = at;
     return true;
+}
+
+void KeepOwnPlace(wxTopLevelWindow* w)
+{
+    if (w != nullptr && w->GetHandle() != nullptr)
+        g_object_set_data(G_OBJECT(w->GetHandle()), kOwnPlaceKey, GINT_TO_POINTER(1));
 }
 
 void KeepAskedPlaceOnMap()

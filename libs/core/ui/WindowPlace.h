@@ -49,6 +49,9 @@ std::vector<PlaceClaim> ClaimsOnDisplay(const wxTopLevelWindow* self);
 // Programs started together map their windows in any order: as it is mapped, a window is
 // stacked once under the windows of its layer that claimed after it and stand already.
 bool ClaimFirstPlace(wxTopLevelWindow* w);
+// The window's place is its program's own rule: it claims the place it opens at whatever
+// the others claimed, and they step off it. Called before the window is first shown.
+void KeepOwnPlace(wxTopLevelWindow* w);
 
 // Installs, once, for every window of the program's own (not the toolkit's dialogs) about to
 // be mapped: a main window's claim, and the move on the server to the place the program gave
