@@ -204,6 +204,30 @@ TEST(WindowPlace, AHiddenWindowLeavesItsPlace)
     wxTheApp->ProcessPendingEvents();
 }
 
+// A window whose place is its program's rule (the monitor's) keeps it over another's claim;
+// one opened after it steps off both.
+TEST(WindowPlace, AWindowKeepingItsOwnPlaceStaysAndTheNextStepsOff)
+{
+    auto* first = new wxFrame(nullptr, wxID_ANY, "first", wxPoint(100, 100), wxSize(400, 300));
+    first->Show();
+    ASSERT_TRUE(tavrlayout::AwaitPlaced(first));
+    auto* own = new wxFrame(nullptr, wxID_ANY, "own", wxPoint(100, 100), wxSize(400, 300));
+    KeepOwnPlace(own);
+    own->Show();
+    ASSERT_TRUE(tavrlayout::AwaitPlaced(own));
+    auto* next = new wxFrame(nullptr, wxID_ANY, "next", wxPoint(100, 100), wxSize(400, 300));
+    next->Show();
+    ASSERT_TRUE(tavrlayout::AwaitPlaced(next));
+    const std::optional<wxRect> kept = FramedRectOf(own->GetHandle());
+    const std::optional<wxRect> stepped = FramedRectOf(next->GetHandle());
+    ASSERT_TRUE(kept.has_value() && stepped.has_value());
+    EXPECT_EQ(kept->GetPosition(), wxPoint(100, 100)) << tavrlayout::ScreenName() << ": at " << Text(*kept);
+    EXPECT_NE(stepped->GetPosition(), wxPoint(100, 100)) << tavrlayout::ScreenName() << ": at " << Text(*stepped);
+    for (wxFrame* f : {first, own, next})
+        f->Destroy();
+    wxTheApp->ProcessPendingEvents();
+}
+
 // ---- tools started together, each a program of its own
 
 // One tool: this test program run again with TAVR_PLACE_TOOL="<width> <height> <kept on top
