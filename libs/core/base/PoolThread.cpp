@@ -261,6 +261,17 @@ void BasePoolThread::StopProc(ThreadProc proc, void* arg)
         PutLog("Stop  " + last + " removed from pool " + m_Name);
 }
 
+void BasePoolThread::StopProc(std::atomic<Thread*>& handle, ThreadProc proc, void* arg)
+{
+    // Stopped before: the pool may be gone by now (an owner's destructor stops again).
+    if (!handle.load())
+        return;
+    // Two callers at once both wait here; the handle is dropped only once the procedure
+    // has left the pool, so neither returns while it still runs.
+    StopProc(proc, arg);
+    handle.store(nullptr);
+}
+
 void BasePoolThread::Stop()
 {
     Lock("BasePoolThread::Stop");

@@ -70,6 +70,10 @@ public:
                       int interval);
     // Ends the procedure of the pair and returns once no worker runs it.
     void StopProc(ThreadProc proc, void* arg);
+    // The same for an owner whose procedure more than one thread may stop at once (a window
+    // and a job that ends on its own thread): every caller returns only once no worker runs
+    // the procedure, and a handle already dropped leaves the pool untouched.
+    void StopProc(std::atomic<Thread*>& handle, ThreadProc proc, void* arg);
     // The worker running the pair, or null; name receives its Name(). With brk the worker
     // is asked to end the procedure at its next wait.
     Thread* IsStartProc(ThreadProc proc, void* arg, std::string& name, bool brk);

@@ -93,10 +93,8 @@ void CUdpEndpoint::StopEndpoint()
         if (s > 0)
             ::shutdown(s, SHUT_RDWR);
     }
-    if (m_Handle) {
-        m_Pool->StopProc(m_Proc, m_ProcArg);
-        m_Handle = nullptr;
-    }
+    if (m_Pool)
+        m_Pool->StopProc(m_Handle, m_Proc, m_ProcArg);
     std::lock_guard lk(m_SendMutex);
     int s = m_Socket.exchange(-1);
     CloseSocket(s);

@@ -74,7 +74,7 @@ protected:
     std::string m_ProcName;
     BasePoolThread::ThreadProc m_Proc;
     void* m_ProcArg;
-    BasePoolThread::Thread* m_Handle = nullptr;
+    std::atomic<BasePoolThread::Thread*> m_Handle{nullptr};
     std::atomic<int> m_BoundPort{0};
     std::atomic<int> m_Socket{-1};
 

@@ -22,10 +22,8 @@ CDispWind::~CDispWind()
 void CDispWind::Halt()
 {
     m_Running = false;
-    if (m_Handle) {
-        m_Pool->StopProc(m_Proc, m_ProcArg);
-        m_Handle = nullptr;
-    }
+    if (m_Pool)
+        m_Pool->StopProc(m_Handle, m_Proc, m_ProcArg);
 }
 
 void CDispWind::FreeAll()

@@ -97,7 +97,7 @@ private:
     std::string m_ProcName = "CDispWind::TimerProc";
     BasePoolThread::ThreadProc m_Proc = &CDispWind::TimerProc;
     void* m_ProcArg;
-    BasePoolThread::Thread* m_Handle = nullptr;
+    std::atomic<BasePoolThread::Thread*> m_Handle{nullptr};
     CSendDisp* m_Session;
     CPackDisp m_Held;                     // taken from the queue, waiting for a place
     std::atomic<bool> m_Holding{false};

@@ -303,10 +303,8 @@ void CSendDisp::Stop()
         std::lock_guard lk(m_QueueMutex);
         m_QueueCond.notify_all();
     }
-    if (m_Handle) {
-        m_Pool->StopProc(m_Proc, m_ProcArg);
-        m_Handle = nullptr;
-    }
+    if (m_Pool)
+        m_Pool->StopProc(m_Handle, m_Proc, m_ProcArg);
     m_Wind.Stop();
     m_Reply.Clear();
 }
@@ -321,10 +319,8 @@ void CSendDisp::StopSendOnly()
         std::lock_guard lk(m_QueueMutex);
         m_QueueCond.notify_all();
     }
-    if (m_Handle) {
-        m_Pool->StopProc(m_Proc, m_ProcArg);
-        m_Handle = nullptr;
-    }
+    if (m_Pool)
+        m_Pool->StopProc(m_Handle, m_Proc, m_ProcArg);
     m_Reply.Clear();
 }
 

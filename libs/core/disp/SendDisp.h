@@ -391,7 +391,7 @@ protected:
     std::string m_ProcName = "CSendDisp::PutProc";
     BasePoolThread::ThreadProc m_Proc = &CSendDisp::PutProc;
     void* m_ProcArg;
-    BasePoolThread::Thread* m_Handle = nullptr;
+    std::atomic<BasePoolThread::Thread*> m_Handle{nullptr};
     std::mutex m_CtxMutex;
     ListAsk m_ListAsk;
     DBGUID m_Guid;

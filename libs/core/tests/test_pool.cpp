@@ -231,6 +231,38 @@ TEST(BasePoolThreadTest, StopProcWhileWaitingReturnsPromptly)
     EXPECT_EQ(removed.back().substr(removed.back().size() - tail.size()), tail);
 }
 
+// An owner whose procedure a window and a job may stop at once: neither caller returns
+// while the procedure still runs.
+TEST(BasePoolThreadTest, StopProcOfAHandleFromTwoThreadsWaitsInBoth)
+{
+    Gate entered;
+    Gate release;
+    Ctx ctx;
+    ctx.entered = &entered;
+    ctx.release = &release;
+    TestPool pool;
+    std::atomic<BasePoolThread::Thread*> handle{pool.StartProc("Owner", &CtxProc, &ctx, 0, 60000)};
+    entered.Wait();
+    std::atomic<bool> released{false};
+    std::atomic<int> earlyReturns{0};
+    auto stop = [&] {
+        pool.StopProc(handle, &CtxProc, &ctx);
+        if (!released)
+            ++earlyReturns;
+        std::string name;
+        EXPECT_EQ(pool.IsStartProc(&CtxProc, &ctx, name, false), nullptr);
+    };
+    std::thread a(stop);
+    std::thread b(stop);
+    released = true;
+    release.Open();
+    a.join();
+    b.join();
+    EXPECT_EQ(earlyReturns, 0);
+    EXPECT_EQ(handle.load(), nullptr);
+    EXPECT_EQ(ctx.runs.Count(), 1u);
+}
+
 TEST(BasePoolThreadTest, NullArgumentIsNeverCalled)
 {
     TestPool pool;

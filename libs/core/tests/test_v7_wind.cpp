@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 using namespace v7test;
 
@@ -351,4 +352,22 @@ TEST_F(V7Window, StopSendsCloseLink)
     EXPECT_EQ(who, m_Recv.m_Ident);
     EXPECT_EQ(got.Len(), 17);
     EXPECT_FALSE(m_Link.IsRunning());
+}
+
+// A window and a job that ends on its own thread may stop one link at once: both return
+// with the link, its window and its socket stopped, and neither frees what the other still
+// stops.
+TEST_F(V7Window, TwoThreadsStoppingTheLinkAtOnceBothReturnItStopped)
+{
+    m_Link.Wind().m_HandTicks = false;  // the window's own procedure runs as well
+    m_Link.Start();
+    auto stop = [this] {
+        m_Link.Stop();
+        m_Recv.Stop();
+    };
+    std::thread other(stop);
+    stop();
+    other.join();
+    EXPECT_FALSE(m_Link.IsRunning());
+    EXPECT_FALSE(m_Recv.IsRunning());
 }

@@ -334,11 +334,8 @@ void CSendV7::StopOnly()
     }
     m_Wind.Clear();
     m_QueueCond.notify_all();
-    if (m_Handle)
-    {
-        m_Pool->StopProc(m_Proc, m_ProcArg);
-        m_Handle = nullptr;
-    }
+    if (m_Pool)
+        m_Pool->StopProc(m_Handle, m_Proc, m_ProcArg);
     m_Wind.Stop();
     {
         std::lock_guard lk(m_QueueMutex);

@@ -178,7 +178,7 @@ protected:
     std::string m_ProcName = "CSendV7::PutProc";
     BasePoolThread::ThreadProc m_Proc = &CSendV7::PutProc;
     void* m_ProcArg;
-    BasePoolThread::Thread* m_Handle = nullptr;
+    std::atomic<BasePoolThread::Thread*> m_Handle{nullptr};
     std::mutex m_SendMutex;
     std::mutex m_QueueMutex;
     std::condition_variable m_QueueCond;

@@ -24,11 +24,8 @@ void CWindV7::Stop()
 {
     m_Running = false;
     Clear();
-    if (m_Handle)
-    {
-        m_Pool->StopProc(m_Proc, m_ProcArg);
-        m_Handle = nullptr;
-    }
+    if (m_Pool)
+        m_Pool->StopProc(m_Handle, m_Proc, m_ProcArg);
 }
 
 void CWindV7::Clear()

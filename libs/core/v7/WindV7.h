@@ -77,7 +77,7 @@ private:
     std::string m_ProcName = "CWindV7::TimerProc";
     BasePoolThread::ThreadProc m_Proc = &CWindV7::TimerProc;
     void* m_ProcArg;
-    BasePoolThread::Thread* m_Handle = nullptr;
+    std::atomic<BasePoolThread::Thread*> m_Handle{nullptr};
     std::atomic<bool> m_Running{false};
     std::atomic<int> m_Fail{0};
     std::atomic<int> m_Drop{0};
