@@ -82,7 +82,8 @@ wxArrayString Texts(unsigned short first, unsigned short last)
     return a;
 }
 
-bool DefaultAskParams(CGrafStatictic& owner, DBTime& begin, DBTime& end, int& kind, int& point)
+// The parameters dialog: OK fills the four values.
+bool AskParams(CGrafStatictic& owner, DBTime& begin, DBTime& end, int& kind, int& point)
 {
     CParamGraf dialog(&owner);
     if (dialog.ShowModal() != wxID_OK)
@@ -105,13 +106,6 @@ DBTime DayEnd(const DBTime& t)
 }
 
 }  // namespace
-
-CGrafStatictic::AskParams CGrafStatictic::s_AskParams = &DefaultAskParams;
-
-void CGrafStatictic::SetAskParams(AskParams ask)
-{
-    s_AskParams = ask ? std::move(ask) : AskParams(&DefaultAskParams);
-}
 
 // ---- the chart ---------------------------------------------------------------------------
 
@@ -371,7 +365,7 @@ void CGrafStatictic::OnBnClickedParamGrafStat(wxCommandEvent&)
         return;
     DBTime begin, end;
     int kind = typGraf, newPoint = point;
-    if (s_AskParams(*this, begin, end, kind, newPoint))
+    if (AskParams(*this, begin, end, kind, newPoint))
         TakeParams(begin, end, kind, newPoint);
 }
 

@@ -87,10 +87,6 @@ public:
     wxButton* StopButton = nullptr;
     wxBitmapButton* Buttons[5] = {};
 
-    // How the parameters dialog runs (tests give their own): OK fills the four values.
-    using AskParams = std::function<bool(CGrafStatictic& owner, DBTime& begin, DBTime& end, int& kind, int& point)>;
-    static void SetAskParams(AskParams ask);
-
 private:
     // Loads the series for the period with the controls held back meanwhile.
     void Load();
@@ -100,7 +96,6 @@ private:
     bool m_Fetching = false;
     bool m_Cancelled = false;
     bool m_CloseAsked = false;
-    static AskParams s_AskParams;
 };
 
 class CParamGraf : public wxDialog

@@ -118,12 +118,6 @@ CGridCell CAutoGroup::SizeGrid(const CNodeB* node) const
     return it == m_blocks.end() ? CGridCell{} : it->second.size;
 }
 
-CGridCell CAutoGroup::PosGrid(const CNodeB* node) const
-{
-    auto it = m_blocks.find(node);
-    return it == m_blocks.end() ? CGridCell{0, -1} : it->second.pos;
-}
-
 CGridCell CAutoGroup::PosInHome(const CLiftB* lift) const
 {
     auto it = m_inHome.find(lift);

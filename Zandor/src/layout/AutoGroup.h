@@ -68,7 +68,6 @@ public:
     void RePlace(TAVRCloud::CStreetB* street, double k, bool oneRow);
 
     CGridCell SizeGrid(const TAVRCloud::CNodeB* node) const;
-    CGridCell PosGrid(const TAVRCloud::CNodeB* node) const;
     CGridCell PosInHome(const TAVRCloud::CLiftB* lift) const;
 
 private:

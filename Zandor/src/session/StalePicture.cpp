@@ -69,12 +69,6 @@ void CStalePicture::DoubtLocked(std::time_t since, std::time_t now, typSign sign
     m_LastDoubt = now;
 }
 
-bool CStalePicture::IsStale()
-{
-    std::lock_guard lk(m_Mutex);
-    return m_InSpan;
-}
-
 CStalePicture::Shown CStalePicture::GetShown()
 {
     std::lock_guard lk(m_Mutex);

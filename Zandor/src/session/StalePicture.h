@@ -70,7 +70,6 @@ public:
     void GivenUp(std::time_t now) { Doubt(now - s_GivenUpSeconds, now, signGivenUp); }
     // Once a second or so: the silence rule, and what is to be done.
     Action Tick(std::time_t now);
-    bool IsStale();
     Shown GetShown();
     // Taken when a refresh of the states begins; Refreshed with it once the status document
     // and every span asked for came. A sign meanwhile keeps the mark: what came may predate it.

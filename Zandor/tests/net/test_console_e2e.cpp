@@ -955,7 +955,10 @@ TEST_F(ConsoleE2E, AStalePictureIsMarkedUntilTheStatesCameAgain)
     ASSERT_EQ(server->Execute("call lift=1040 text=\"#stale-1\""), "OK");
     ASSERT_TRUE(WaitFor([&] { return !frameHost.StaleMark().empty(); }, 60000));
     const CStalePicture::Shown shown = console->core->SessionObj().Stale().GetShown();
-    EXPECT_EQ(shown.m_Sign, CStalePicture::signSilence);
+    // The first sign is the silence, or one of the console's own packets given up in it
+    // (which of the two comes first depends on when the console last sent).
+    EXPECT_TRUE(shown.m_Sign == CStalePicture::signSilence || shown.m_Sign == CStalePicture::signGivenUp)
+        << shown.m_Sign;
     EXPECT_LE(shown.m_Since, muted + 1);
     EXPECT_EQ(frameHost.StaleMark(), CStalePicture::Text(shown));
     auto called = [&] {

@@ -69,7 +69,8 @@ void CMonitorBusModel::Answer(const CMes& req, std::vector<CMes>& out)
         m_HaveRequest = true;
         if (type == CMes::mesStatePoll) {
             ++m_SlotRequests;
-            const unsigned char s[5] = {0, 0, 0, static_cast<unsigned char>((m_SlotSubscribe ? 2 : 0) | 8), 0};
+            // The slot takes subscriptions (2) and is ready (8).
+            const unsigned char s[5] = {0, 0, 0, 2 | 8, 0};
             out.emplace_back(req.m_OrigUM, req.m_OrigSlot, req.m_DestUM, req.m_DestSlot, CMes::mesStateCLB, s, 5);
             return;
         }
@@ -147,10 +148,9 @@ void CMonitorBusModel::Tick(std::vector<CMes>& out)
         const auto now = std::chrono::steady_clock::now();
         if (m_Active.empty() || now < m_NextPush)
             return;
-        m_NextPush = now + m_Period;
+        m_NextPush = now + s_PushPeriod;
         for (const auto& [ask, req] : m_Active)
             pushes.push_back(req);
-        m_Pushes += static_cast<int>(pushes.size());
     }
     // The pushes are the replies to the subscribed requests.
     for (const CMes& req : pushes) {
@@ -185,23 +185,11 @@ void CMonitorBusModel::SetUnitValue(int value)
     m_UnitValue = value;
 }
 
-void CMonitorBusModel::SetSlotSubscribe(bool on)
-{
-    std::lock_guard lk(m_Lock);
-    m_SlotSubscribe = on;
-}
-
 void CMonitorBusModel::PushState(const std::vector<int>& bits)
 {
     std::lock_guard lk(m_Lock);
     m_Bits = bits;
     m_StatePending = true;
-}
-
-void CMonitorBusModel::SetPushPeriod(std::chrono::milliseconds period)
-{
-    std::lock_guard lk(m_Lock);
-    m_Period = period;
 }
 
 int CMonitorBusModel::Asks(int code)
@@ -220,12 +208,6 @@ int CMonitorBusModel::SlotRequests()
 {
     std::lock_guard lk(m_Lock);
     return m_SlotRequests;
-}
-
-int CMonitorBusModel::Pushes()
-{
-    std::lock_guard lk(m_Lock);
-    return m_Pushes;
 }
 
 std::vector<CMonitorBusModel::Subscription> CMonitorBusModel::Subscriptions()

@@ -46,18 +46,13 @@ public:
     // the request characters.
     void SetKeyReplies(const std::vector<std::vector<unsigned char>>& replies);
     void SetUnitValue(int value);
-    // The slot's reply says it takes subscriptions.
-    void SetSlotSubscribe(bool on);
     // The unit's state bits (0 to 40; 41 and 42 in the information bytes), sent as a state
     // message at the next tick and used in the replies to 7 and 8.
     void PushState(const std::vector<int>& bits);
-    // Period of the subscription pushes.
-    void SetPushPeriod(std::chrono::milliseconds period);
 
     int Asks(int code);
     int DevStates();
     int SlotRequests();
-    int Pushes();
     std::vector<Subscription> Subscriptions();
     std::vector<Output> Outputs();
 
@@ -70,15 +65,15 @@ private:
     std::vector<std::vector<unsigned char>> m_KeyReplies;
     size_t m_KeyNext = 0;
     int m_UnitValue = 0;
-    bool m_SlotSubscribe = true;
     std::vector<int> m_Bits;
     bool m_StatePending = false;
     CMes m_LastRequest;
     bool m_HaveRequest = false;
-    std::chrono::milliseconds m_Period{200};
+    // Period of the subscription pushes.
+    static constexpr std::chrono::milliseconds s_PushPeriod{200};
     std::chrono::steady_clock::time_point m_NextPush{};
     std::map<int, int> m_Asks;
-    int m_DevStates = 0, m_SlotRequests = 0, m_Pushes = 0;
+    int m_DevStates = 0, m_SlotRequests = 0;
     std::vector<Subscription> m_Subscriptions;
     std::map<int, CMes> m_Active;  // by request code: the subscription message (for its addresses)
     std::vector<Output> m_Outputs;

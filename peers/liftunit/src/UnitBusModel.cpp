@@ -121,7 +121,6 @@ void CUnitBusModel::Answer(const CMes& req, std::vector<CMes>& out)
 
     switch (ask) {
     case 0: {
-        ++m_StartAsks;
         const unsigned char opt3 = static_cast<unsigned char>((m_Opt.rmem ? 8 : 0) | (m_Opt.mecs ? 4 : 0));
         const unsigned char opt4 =
             static_cast<unsigned char>((m_Opt.nvram ? 8 : 0) | (m_Opt.battery ? 4 : 0));
@@ -132,7 +131,6 @@ void CUnitBusModel::Answer(const CMes& req, std::vector<CMes>& out)
         return;
     }
     case 10:
-        ++m_StatusAsks;
         if (!m_LiftStatus.empty())
             out.push_back(Reply(req, dev, 10, m_LiftStatus, true));
         return;
@@ -287,7 +285,7 @@ CUnitBusModel::Battery CUnitBusModel::PollLocked()
         m_Battery.ucur = std::max(0, m_Battery.ucur - 3);
         if (m_Battery.minutes <= 0) {
             m_Battery.minutes = 0;
-            m_Battery.state = m_EndsBad ? 4 : 2;
+            m_Battery.state = 2;
             m_Battery.ufinish = m_Battery.ucur;
             m_Battery.ucur = m_Battery.ustart;
         }
@@ -422,18 +420,6 @@ std::vector<std::array<int, 4>> CUnitBusModel::Keys()
     return m_Keys;
 }
 
-int CUnitBusModel::StartAsks()
-{
-    std::lock_guard lk(m_Mutex);
-    return m_StartAsks;
-}
-
-void CUnitBusModel::SetBattery(const Battery& battery)
-{
-    std::lock_guard lk(m_Mutex);
-    m_Battery = battery;
-}
-
 CUnitBusModel::Battery CUnitBusModel::GetBattery()
 {
     std::lock_guard lk(m_Mutex);
@@ -446,12 +432,6 @@ std::vector<int> CUnitBusModel::BatteryCommands()
     return m_BatteryCommands;
 }
 
-void CUnitBusModel::SetBatteryEndsBad(bool on)
-{
-    std::lock_guard lk(m_Mutex);
-    m_EndsBad = on;
-}
-
 void CUnitBusModel::SetTestMinutes(int minutes)
 {
     std::lock_guard lk(m_Mutex);
@@ -462,10 +442,4 @@ void CUnitBusModel::SetLiftStatus(const std::vector<unsigned char>& chars)
 {
     std::lock_guard lk(m_Mutex);
     m_LiftStatus = chars;
-}
-
-int CUnitBusModel::StatusAsks()
-{
-    std::lock_guard lk(m_Mutex);
-    return m_StatusAsks;
 }

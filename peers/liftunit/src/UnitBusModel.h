@@ -94,19 +94,14 @@ public:
     int Ends();
     // The four data characters of each key message, in order.
     std::vector<std::array<int, 4>> Keys();
-    int StartAsks();
 
     // The lift's status: the characters of the reply to the status request (58/10) after
     // its request characters; none: the request is not answered.
     void SetLiftStatus(const std::vector<unsigned char>& chars);
-    int StatusAsks();
     // Battery test.
-    void SetBattery(const Battery& battery);
     Battery GetBattery();
     // Commands received: 1 start, 2 abort.
     std::vector<int> BatteryCommands();
-    // The running test ends bad instead of good.
-    void SetBatteryEndsBad(bool on);
     // The test after a start lasts this many state requests.
     void SetTestMinutes(int minutes);
     // One state request of the running test (V7 asks use it as well).
@@ -131,7 +126,6 @@ private:
     CUnitBusOptions m_Opt;
     bool m_Silent = false, m_NotReady = false, m_WriteFault = false;
     std::vector<unsigned char> m_LiftStatus;
-    int m_StatusAsks = 0;
     std::array<std::uint16_t, 32> m_Words{}, m_Defaults{};
     int m_NextWord = 0, m_WordAsks = 0, m_Restarts = 0;
     std::vector<Write> m_Writes;
@@ -139,13 +133,12 @@ private:
     std::array<int, 6> m_Rmem{'A', 0, 0, 0, 0, 0};
     std::string m_Mecs1 = "MECS READY", m_Mecs2;
     bool m_Subscribed = false, m_Dirty = false;
-    int m_Subscriptions = 0, m_Ends = 0, m_StartAsks = 0;
+    int m_Subscriptions = 0, m_Ends = 0;
     CMes m_Keypad;  // the last keypad request: where pushes go
     int m_KeypadDev = 0;
     std::vector<std::array<int, 4>> m_Keys;
 
     Battery m_Battery;
-    bool m_EndsBad = false;
     int m_TestMinutes = 5;
     std::vector<int> m_BatteryCommands;
 };

@@ -70,10 +70,7 @@ bool CUnitMemory::Handle(const CPackV7& p, std::vector<CPackV7>& out)
     const unsigned char* d = p.Data() + CPackV7::s_Header + 1;
     const int n = p.Len() - CPackV7::s_Header - 1;
     if (p.Type() == typSoundCheck && p.Len() > CPackV7::s_Header && p.Data()[CPackV7::s_Header] == 0x81)
-    {
-        m_Sound.emplace_back(d, d + std::max(n, 0));
-        return true;
-    }
+        return true;  // taken; the unit plays it and answers nothing
     if (p.Type() != CPackV7::typAskCmd || p.Dir() != 1)
         return false;
     const int kind = p.Ask();
@@ -217,12 +214,6 @@ void CUnitMemory::SetStatus(int kind, const std::vector<unsigned char>& data)
         m_Status[kind] = data;
 }
 
-void CUnitMemory::SetLinkStates(const std::vector<std::vector<unsigned char>>& records)
-{
-    std::lock_guard lk(m_Mutex);
-    m_LinkStates = records;
-}
-
 void CUnitMemory::SetRefusal(int code)
 {
     std::lock_guard lk(m_Mutex);
@@ -253,18 +244,11 @@ std::vector<std::pair<int, int>> CUnitMemory::Asks()
     return m_Asks;
 }
 
-std::vector<std::vector<unsigned char>> CUnitMemory::SoundChecks()
-{
-    std::lock_guard lk(m_Mutex);
-    return m_Sound;
-}
-
 void CUnitMemory::ClearRecords()
 {
     std::lock_guard lk(m_Mutex);
     m_Writes.clear();
     m_Asks.clear();
-    m_Sound.clear();
 }
 
 std::vector<unsigned char> CUnitMemory::DefaultEthernet()

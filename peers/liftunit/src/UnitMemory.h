@@ -64,8 +64,6 @@ public:
     Identity GetIdentity();
     // The data bytes (after the ask byte) answered to an ask of this kind (4, 7, 8, 9, 28, 36).
     void SetStatus(int kind, const std::vector<unsigned char>& data);
-    // The records answered to ask 5, record k (from 1) at index k - 1.
-    void SetLinkStates(const std::vector<std::vector<unsigned char>>& records);
 
     // A link refusal (1 all links busy, 7 invalid identifier; 0 none) answered to the
     // identification ask.
@@ -78,8 +76,6 @@ public:
     std::vector<Write> Writes();
     // Asks received: kind and first data byte (-1 without data), in order.
     std::vector<std::pair<int, int>> Asks();
-    // Sound checks received: their 11 data bytes.
-    std::vector<std::vector<unsigned char>> SoundChecks();
     void ClearRecords();
 
     // Default status records of a unit that works: Ethernet up with a static address,
@@ -105,5 +101,4 @@ private:
     bool m_WriteSilent = false;
     std::vector<Write> m_Writes;
     std::vector<std::pair<int, int>> m_Asks;
-    std::vector<std::vector<unsigned char>> m_Sound;
 };
