@@ -257,11 +257,6 @@ bool CReceivV7::LogRefused(const CSendV7* link, const CPackV7& pack, const in6_a
     return true;
 }
 
-void CReceivV7::WaitHandling()
-{
-    std::lock_guard lk(m_HandleMutex);
-}
-
 void CReceivV7::Handle(const unsigned char* data, int n, const in6_addr& from, int port)
 {
     if (!AcceptSender(from, port))
@@ -276,7 +271,6 @@ void CReceivV7::Handle(const unsigned char* data, int n, const in6_addr& from, i
         m_Drops.Drop(CInputDrops::dropShort, IPv6ToStr(from), since);
         return;
     }
-    std::lock_guard handling(m_HandleMutex);
     CPackV7 pack;
     CKeySys key = m_Key;
     bool viaCloud = false;
