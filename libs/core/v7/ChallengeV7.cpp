@@ -194,11 +194,12 @@ const CChallengeV7::Waiter* CChallengeV7::FindWaiter(const in6_addr& addr, int p
 
 const CChallengeV7::Waiter* CChallengeV7::Head(typKind kind, time_t now) const
 {
-    // Only a sender that asks again holds the opening: one that asked once and went (a new
-    // port each time, say) would hold it for nobody.
+    // Only a sender that asks again, and may be challenged itself, holds the opening: one
+    // that asked once and went (a new port each time, say) would hold it for nobody.
     const Waiter* head = nullptr;
     for (const Waiter& w : m_Line[kind])
-        if (w.since != 0 && w.again && now - w.seen <= s_Horizon && (!head || w.since < head->since))
+        if (w.since != 0 && w.again && now - w.seen <= s_Horizon && (!head || w.since < head->since) &&
+            SenderFree(w.addr, w.port, kind, now))
             head = &w;
     return head;
 }
