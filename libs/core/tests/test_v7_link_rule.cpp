@@ -140,6 +140,18 @@ TEST(V7LinkRule, EachDatagramOfAPeerTakesTheStepOfItsSituation)
          With(OtherHost(), [](F& f) { f.mayChallenge = false; }), stepHold},
         {"flood: a sender challenged just now", With(OtherPort(), [](F& f) { f.mayChallenge = false; }), stepHold},
 
+        // A unit at an address where a bystander failed its challenges: first in the kind's
+        // line, it is challenged; a new port of the bystander meanwhile waits behind it.
+        {"unit at the bystander's address, first in line", OtherHost(), stepChallenge},
+        {"the bystander's new port while the unit waits in line",
+         With(OtherHost(), [](F& f) { f.mayChallenge = false; }), stepHold},
+        // The unit's answer to one packet of its challenge: kept with the challenge, taken
+        // (and acknowledged) with the proof.
+        {"the unit's first answer, the proof not whole yet",
+         With(OtherHost(), [](F& f) { f.challenged = true; f.proof = F::proofPart; f.mayChallenge = false; }),
+         stepProving},
+        {"a quiet unit's report from the link after its idents went round", AtLink(), stepTake},
+
         // The link moved a moment ago: not followed again yet, not even challenged.
         {"another port right after a move", With(OtherPort(), [](F& f) { f.damped = true; }), stepDamped},
         {"the new address right after a move", With(AtLink(), [](F& f) { f.damped = true; }), stepTake},
@@ -181,9 +193,7 @@ protected:
         m_Ch.Acknowledge(at, port, ids[0], Now());
         if (m_Ch.Acknowledge(at, port, ids[1], Now()) != F::proofWhole)
             return false;
-        CPackV7 start;
-        CKeySys key;
-        m_Ch.Proven(at, port, Now(), start, key);
+        m_Ch.Proven(at, port, Now());
         return true;
     }
 };
@@ -343,9 +353,7 @@ TEST_F(V7Challenge, ProofPartsWrongAcknowledgementsAndWaitsPerSender)
         if (a.taken && !a.inFlight)
             m_Ch.Acknowledge(a.from, a.port, a.repl, Now());
     }
-    CPackV7 start;
-    CKeySys key;
-    m_Ch.Proven(m_There, m_Port, Now(), start, key);
+    m_Ch.Proven(m_There, m_Port, Now());
     m_Clock.Advance(1);
     EXPECT_TRUE(m_Ch.Free(m_There, m_Port, K::kindFresh, Now())) << "proven: the next may come at once";
     EXPECT_FALSE(m_Ch.WaitsFor(m_There, m_Port, Now()));
@@ -397,7 +405,7 @@ TEST_F(V7Challenge, ProofPartsWrongAcknowledgementsAndWaitsPerSender)
     ASSERT_TRUE(m_Ch.Begin(m_There, m_Port, K::kindCopy, {}, Now(), ids));
     EXPECT_EQ(m_Ch.Acknowledge(m_There, m_Port, ids[1], Now()), F::proofPart);
     EXPECT_EQ(m_Ch.Acknowledge(m_There, m_Port, ids[0], Now()), F::proofWhole);
-    m_Ch.Proven(m_There, m_Port, Now(), start, key);
+    m_Ch.Proven(m_There, m_Port, Now());
     m_Clock.Advance(1);
     EXPECT_TRUE(m_Ch.Free(m_There, m_Port, K::kindCopy, Now()));
     EXPECT_TRUE(m_Ch.Free(m_There, m_Port + 5000, K::kindCopy, Now()));
@@ -461,43 +469,35 @@ TEST_F(V7Challenge, AtAProvenPlaceOnlyWrongAcknowledgementsLengthenThatPlacesWai
     EXPECT_TRUE(m_Ch.Free(m_There, guessed, K::kindProven, Now()));
 }
 
-// A bystander failing its own challenges from its own address, on every port it likes,
-// doubles its kind's wait; when the wait is over the opening goes to a sender of an address
-// that never failed and was held back meanwhile, not to the bystander, however early it
-// asks. So a unit that moved to another address is followed within one kind's wait.
-TEST_F(V7Challenge, AnAddressThatFailedLatelyYieldsTheKindsOpeningToACleanOne)
+// A bystander failing its own challenges, on every port it likes, doubles its kind's wait;
+// when the wait is over the opening goes to the sender that was held back first and asked
+// again, wherever it is: at another address, or at the bystander's own (a unit behind the
+// same translator), not to the bystander however early it asks from a new port. A sender
+// that asked once, or stopped asking, or is held by its own wait holds nobody back. So a unit
+// that moved is followed within one kind's wait.
+TEST_F(V7Challenge, TheKindsOpeningGoesToWhoWaitedLongestWhateverTheAddress)
 {
-    Give(40);
     const in6_addr bystander = IP6FromStr("127.0.0.11");
-    const in6_addr unit = IP6FromStr("127.0.0.13");
+    const in6_addr elsewhere = IP6FromStr("127.0.0.13");
     const in6_addr other = IP6FromStr("::ffff:127.0.0.14");
     int port = 30000;
-    // Fails until its kind waits the longest.
-    auto fail = [&] {
-        m_Clock.m_Now = std::max(Now(), m_Ch.KindUntil(K::kindFresh));
-        ++port;
-        CChallengeV7::Idents ids{};
-        ASSERT_TRUE(m_Ch.Begin(bystander, port, K::kindFresh, {}, Now(), ids));
-        m_Ch.Failed(bystander, port, Now());
-    };
-    for (int i = 0; i < 8; ++i)
-        fail();
-    ASSERT_EQ(m_Ch.KindUntil(K::kindFresh), Now() + CChallengeV7::s_MaxWait);
+    const int over = 2 * CChallengeV7::s_Life;  // the kind's wait after one failure
 
     struct Case
     {
         const char* what;
-        int heldAgo;      // the clean sender was last held back this long before the opening, -1: never
-        int failedAgo;    // the bystander's failure this long before the opening
-        bool bystanderFree;
+        in6_addr waiter;
+        int asks;     // times the waiter was held back, a second apart
+        int lastAgo;  // the last of them this long before the opening
+        bool newcomerFree;
     };
-    const int over = 2 * CChallengeV7::s_Life;  // the kind's wait after one failure
     const Case cases[] = {
-        {"a clean sender held back just now", 1, over, false},
-        {"a clean sender held back at the horizon", CChallengeV7::s_Horizon, over, false},
-        {"a clean sender held back before the horizon", CChallengeV7::s_Horizon + 1, over, true},
-        {"nobody else waits", -1, over, true},
-        {"the failure is forgotten", 1, CChallengeV7::s_Forget, true},
+        {"a sender held back twice, just now", other, 2, 1, false},
+        {"a sender held back twice, the last at the horizon", other, 2, CChallengeV7::s_Horizon, false},
+        {"a sender held back twice, the last before the horizon", other, 2, CChallengeV7::s_Horizon + 1, true},
+        {"a sender held back once only", other, 1, 1, true},
+        {"nobody waits", other, 0, 1, true},
+        {"a sender at the bystander's own address held back twice", bystander, 2, 1, false},
     };
     for (const Case& c : cases)
     {
@@ -506,60 +506,82 @@ TEST_F(V7Challenge, AnAddressThatFailedLatelyYieldsTheKindsOpeningToACleanOne)
         ch.SetSource([this] { return static_cast<std::uint32_t>(m_Draw()); });
         const time_t opening = 100000;
         CChallengeV7::Idents ids{};
-        ASSERT_TRUE(ch.Begin(bystander, port, K::kindFresh, {}, opening - c.failedAgo, ids));
-        ch.Failed(bystander, port, opening - c.failedAgo);
-        if (c.heldAgo >= 0)
-            ch.Wanted(other, 4000, K::kindFresh, opening - c.heldAgo);
-        EXPECT_EQ(ch.Free(bystander, port + 1, K::kindFresh, opening), c.bystanderFree);
-        EXPECT_TRUE(ch.Free(other, 4000, K::kindFresh, opening));
+        ASSERT_TRUE(ch.Begin(bystander, port, K::kindFresh, {}, opening - over, ids));
+        ch.Failed(bystander, port, opening - over);
+        for (int i = 0; i < c.asks; ++i)
+            ch.Wanted(c.waiter, 4000, K::kindFresh, opening - c.lastAgo - (c.asks - 1 - i));
+        ch.Wanted(bystander, port + 1, K::kindFresh, opening);
+        EXPECT_EQ(ch.Free(bystander, port + 1, K::kindFresh, opening), c.newcomerFree);
+        EXPECT_TRUE(ch.Free(c.waiter, 4000, K::kindFresh, opening));
     }
-    // A sender of a failed address, or one held by its own wait, claims no opening.
+    // A sender held by its own wait does not join the line.
     {
         CChallengeV7 ch;
         ch.SetSource([this] { return static_cast<std::uint32_t>(m_Draw()); });
         CChallengeV7::Idents ids{};
-        ASSERT_TRUE(ch.Begin(bystander, port, K::kindFresh, {}, 1000, ids));
-        ch.Failed(bystander, port, 1000);
-        ASSERT_TRUE(ch.Begin(other, 4000, K::kindFresh, {}, 1000 + over, ids));
-        ch.Wanted(other, 4000, K::kindFresh, 1000 + over + CChallengeV7::s_Life + 1);
-        ch.Wanted(bystander, port + 2, K::kindFresh, 1000 + over + CChallengeV7::s_Life + 1);
-        EXPECT_TRUE(ch.Free(bystander, port + 1, K::kindFresh, 1000 + 2 * over));
+        ASSERT_TRUE(ch.Begin(other, 4000, K::kindFresh, {}, 1000, ids));
+        ch.Wanted(other, 4000, K::kindFresh, 1000 + CChallengeV7::s_Life + 1);
+        ch.Wanted(other, 4000, K::kindFresh, 1000 + CChallengeV7::s_Life + 2);
+        EXPECT_TRUE(ch.Free(bystander, port + 1, K::kindFresh, 1000 + CChallengeV7::s_Life + 2));
     }
 
-    // The unit reports from its new address every two seconds while the bystander sends
-    // from new ports every second and fails whenever challenged: the unit takes the opening.
-    const time_t arrived = Now();
-    CChallengeV7::Idents ids{};
-    time_t proven = 0;
-    int chances = 0;  // the bystander's, meanwhile
-    for (int second = 0; second <= CChallengeV7::s_Life + CChallengeV7::s_MaxWait + 2 && proven == 0; ++second)
+    // The unit reports every two seconds from where it moved while the bystander sends from
+    // a new port every second and fails whenever challenged: the unit takes the opening.
+    for (const in6_addr& unit : {elsewhere, bystander})
     {
-        ++port;
-        if (m_Ch.Free(bystander, port, K::kindFresh, Now()))
+        SCOPED_TRACE(isEqIPv6(unit, bystander) ? "the unit at the bystander's address" : "the unit elsewhere");
+        CChallengeV7 ch;
+        ch.SetSource([this] { return static_cast<std::uint32_t>(m_Draw()); });
+        for (int i = 0; i < 40; ++i)
+            ch.NextIdent();
+        // Fails until its kind waits the longest.
+        for (int i = 0; i < 8; ++i)
         {
-            ++chances;
-            ASSERT_TRUE(m_Ch.Begin(bystander, port, K::kindFresh, {}, Now(), ids));
-            m_Ch.Failed(bystander, port, Now());
+            m_Clock.m_Now = std::max(Now(), ch.KindUntil(K::kindFresh));
+            ++port;
+            CChallengeV7::Idents ids{};
+            ASSERT_TRUE(ch.Begin(bystander, port, K::kindFresh, {}, Now(), ids));
+            ch.Failed(bystander, port, Now());
         }
-        if (second % 2 == 0)
+        ASSERT_EQ(ch.KindUntil(K::kindFresh), Now() + CChallengeV7::s_MaxWait);
+        const time_t arrived = Now();
+        CChallengeV7::Idents ids{};
+        time_t proven = 0;
+        int chances = 0;  // the bystander's, meanwhile
+        for (int second = 0; second <= CChallengeV7::s_Life + CChallengeV7::s_MaxWait + 2 && proven == 0; ++second)
         {
-            if (!m_Ch.Free(unit, 5000, K::kindFresh, Now()))
-                m_Ch.Wanted(unit, 5000, K::kindFresh, Now());
-            else
+            ++port;
+            if (ch.Free(bystander, port, K::kindFresh, Now()))
             {
-                ASSERT_TRUE(m_Ch.Begin(unit, 5000, K::kindFresh, {}, Now(), ids));
-                ASSERT_TRUE(Prove(unit, 5000, ids));
-                proven = Now();
+                ++chances;
+                ASSERT_TRUE(ch.Begin(bystander, port, K::kindFresh, {}, Now(), ids));
+                ch.Failed(bystander, port, Now());
             }
+            else
+                ch.Wanted(bystander, port, K::kindFresh, Now());
+            if (second % 2 == 0)
+            {
+                if (!ch.Free(unit, 5000, K::kindFresh, Now()))
+                    ch.Wanted(unit, 5000, K::kindFresh, Now());
+                else
+                {
+                    ASSERT_TRUE(ch.Begin(unit, 5000, K::kindFresh, {}, Now(), ids));
+                    ch.Acknowledge(unit, 5000, ids[0], Now());
+                    ASSERT_EQ(ch.Acknowledge(unit, 5000, ids[1], Now()), F::proofWhole);
+                    ch.Proven(unit, 5000, Now());
+                    proven = Now();
+                }
+            }
+            m_Clock.Advance(1);
         }
-        m_Clock.Advance(1);
+        ASSERT_NE(proven, 0);
+        EXPECT_LE(proven - arrived, CChallengeV7::s_MaxWait + 2);
+        EXPECT_EQ(chances, 0);
+        // The kind's budget is as before: after the proof its next opening is at once, for the
+        // bystander too (nobody waits).
+        EXPECT_TRUE(ch.Free(bystander, port + 1, K::kindFresh, Now()));
+        m_Clock.Advance(CChallengeV7::s_Forget);
     }
-    ASSERT_NE(proven, 0);
-    EXPECT_LE(proven - arrived, CChallengeV7::s_MaxWait + 2);
-    EXPECT_EQ(chances, 0);
-    // The kind's budget is as before: after the proof its next opening is at once, for the
-    // bystander too (nobody clean waits).
-    EXPECT_TRUE(m_Ch.Free(bystander, port + 1, K::kindFresh, Now()));
 }
 
 // Many sockets guessing: each challenge draws its own idents (those live at once never
@@ -664,6 +686,30 @@ TEST_F(V7Challenge, RoomsPerKindCopiesAndTheDatagramThatBeganTheProof)
     EXPECT_EQ(m_Ch.KindOf(took, true), K::kindProven);
     EXPECT_EQ(m_Ch.KindOf(other, false), K::kindFresh);
 
+    // A quiet unit says the same under every ident: once its idents went round, what it
+    // sends next is what the link took, under the idents after its latest. Those are its
+    // own; the same bytes under an ident it gave before its latest are a copy.
+    auto report = [](int ident) {
+        CPackV7 p(CIdentV7(1234, 0), CIdentV7(10000005, 0));
+        const unsigned char b[2] = {0x41, 0};
+        p.SetData(10, b, 2);
+        p.SetIdent(ident);
+        return p;
+    };
+    for (int i = 1; i <= 127; ++i)
+        m_Ch.Took(report(i));
+    struct Kind
+    {
+        int ident;
+        K::typKind kind;
+    };
+    for (const Kind& k : {Kind{1, K::kindFresh}, Kind{K::s_PeerAhead, K::kindFresh}, Kind{K::s_PeerAhead + 1, K::kindCopy},
+                          Kind{100, K::kindCopy}, Kind{127, K::kindCopy}})
+        EXPECT_EQ(m_Ch.KindOf(report(k.ident), false), k.kind) << "after 127: " << k.ident;
+    m_Ch.Took(report(1));
+    for (const Kind& k : {Kind{2, K::kindFresh}, Kind{1, K::kindCopy}, Kind{127, K::kindCopy}})
+        EXPECT_EQ(m_Ch.KindOf(report(k.ident), false), k.kind) << "after 1: " << k.ident;
+
     // The datagram that asked for a challenge comes back with its proof, once.
     CPackV7 began(CIdentV7(1234, 0), CIdentV7(10000005, 0));
     began.SetIdent(77);
@@ -673,12 +719,27 @@ TEST_F(V7Challenge, RoomsPerKindCopiesAndTheDatagramThatBeganTheProof)
     CChallengeV7::Idents x{};
     ASSERT_TRUE(m_Ch.Begin(m_There, m_Port + 500, K::kindFresh, {}, Now(), x, &began, &key));
     m_Clock.Advance(CChallengeV7::s_Life - 1);
-    m_Ch.Acknowledge(m_There, m_Port + 500, x[0], Now());
+    // The unit's answer to the first packet, sent twice (its acknowledgement lost), is kept
+    // once, and comes back after the datagram that began the challenge.
+    CPackV7 answer(CIdentV7(1234, 0), CIdentV7(10000005, 0));
+    answer.SetIdent(78);
+    answer.AddRepl(static_cast<unsigned char>(x[0]));
+    ASSERT_EQ(m_Ch.Acknowledge(m_There, m_Port + 500, x[0], Now(), &answer, &key), F::proofPart);
+    ASSERT_EQ(m_Ch.Acknowledge(m_There, m_Port + 500, x[0], Now(), &answer, &key), F::proofPart);
     ASSERT_EQ(m_Ch.Acknowledge(m_There, m_Port + 500, x[1], Now()), F::proofWhole);
-    CPackV7 start;
-    CKeySys startKey;
-    ASSERT_TRUE(m_Ch.Proven(m_There, m_Port + 500, Now(), start, startKey));
-    EXPECT_EQ(start.Ident(), 77);
-    EXPECT_TRUE(startKey == key);
-    EXPECT_FALSE(m_Ch.Proven(m_There, m_Port + 500, Now(), start, startKey)) << "handled once";
+    std::vector<CChallengeV7::Kept> kept = m_Ch.Proven(m_There, m_Port + 500, Now());
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].pack.Ident(), 77);
+    EXPECT_TRUE(kept[0].key == key);
+    EXPECT_EQ(kept[1].pack.Ident(), 78);
+    EXPECT_TRUE(kept[1].key == key);
+    EXPECT_TRUE(m_Ch.Proven(m_There, m_Port + 500, Now()).empty()) << "handled once";
+
+    // A challenge that fails keeps nothing of what came before.
+    m_Clock.Advance(CChallengeV7::s_MaxWait);
+    ASSERT_TRUE(m_Ch.Begin(m_There, m_Port + 600, K::kindFresh, {}, Now(), x, &began, &key));
+    answer.SetIdent(79);
+    ASSERT_EQ(m_Ch.Acknowledge(m_There, m_Port + 600, x[0], Now(), &answer, &key), F::proofPart);
+    m_Ch.Failed(m_There, m_Port + 600, Now());
+    EXPECT_TRUE(m_Ch.Proven(m_There, m_Port + 600, Now()).empty());
 }

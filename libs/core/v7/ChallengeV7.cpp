@@ -76,6 +76,9 @@ void CChallengeV7::Took(const CPackV7& pack)
 {
     const std::uint64_t d = Digest(pack);
     std::lock_guard lk(m_Mutex);
+    const int ident = pack.Ident();
+    if (ident >= 1 && ident <= kIdents)
+        m_PeerIdent = ident;
     if (std::find(m_Digests.begin(), m_Digests.end(), d) != m_Digests.end())
         return;
     m_Digests[m_DigestNext] = d;
@@ -88,7 +91,14 @@ CChallengeV7::typKind CChallengeV7::KindOf(const CPackV7& pack, bool provenPlace
         return kindProven;
     const std::uint64_t d = Digest(pack);
     std::lock_guard lk(m_Mutex);
-    return std::find(m_Digests.begin(), m_Digests.end(), d) != m_Digests.end() ? kindCopy : kindFresh;
+    if (std::find(m_Digests.begin(), m_Digests.end(), d) == m_Digests.end())
+        return kindFresh;
+    // The same bytes under an ident the peer gives next: the peer's own, its idents gone
+    // round since (a copy comes from what it gave, behind its latest).
+    const int ident = pack.Ident();
+    const int ahead = (ident - m_PeerIdent + kIdents) % kIdents;
+    const bool next = ident >= 1 && ident <= kIdents && m_PeerIdent != 0 && ahead >= 1 && ahead <= s_PeerAhead;
+    return next ? kindFresh : kindCopy;
 }
 
 int CChallengeV7::Wait(int misses, typKind kind, bool failed)
@@ -174,12 +184,24 @@ bool CChallengeV7::SenderFree(const in6_addr& to, int port, typKind kind, time_t
     return !s || now >= s->until;
 }
 
-bool CChallengeV7::FailedLately(const in6_addr& addr, time_t now) const
+const CChallengeV7::Waiter* CChallengeV7::FindWaiter(const in6_addr& addr, int port, typKind kind, time_t now) const
 {
-    for (const FailedAddr& f : m_Failed)
-        if (f.at != 0 && now - f.at < s_Forget && isEqIPv6(f.addr, addr))
-            return true;
-    return false;
+    for (const Waiter& w : m_Line[kind])
+        if (w.since != 0 && now - w.seen <= s_Horizon && w.port == port && isEqIPv6(w.addr, addr))
+            return &w;
+    return nullptr;
+}
+
+const CChallengeV7::Waiter* CChallengeV7::Head(typKind kind, time_t now) const
+{
+    // Only a sender that asks again, and may be challenged itself, holds the opening: one
+    // that asked once and went (a new port each time, say) would hold it for nobody.
+    const Waiter* head = nullptr;
+    for (const Waiter& w : m_Line[kind])
+        if (w.since != 0 && w.again && now - w.seen <= s_Horizon && (!head || w.since < head->since) &&
+            SenderFree(w.addr, w.port, kind, now))
+            head = &w;
+    return head;
 }
 
 bool CChallengeV7::MayBegin(const in6_addr& to, int port, typKind kind, time_t now, bool probe) const
@@ -189,8 +211,17 @@ bool CChallengeV7::MayBegin(const in6_addr& to, int port, typKind kind, time_t n
     const Kind& k = m_Kinds[kind];
     if (kind != kindProven && now < k.until)
         return false;
-    if (!probe && k.wanted != 0 && now - k.wanted <= s_Horizon && FailedLately(to, now))
-        return false;
+    if (!probe)
+    {
+        const Waiter* head = Head(kind, now);
+        if (head && !(head->port == port && isEqIPv6(head->addr, to)))
+        {
+            // Who joined the line as early as the head goes too.
+            const Waiter* self = FindWaiter(to, port, kind, now);
+            if (!self || !self->again || self->since > head->since)
+                return false;
+        }
+    }
     // Unasked probes go at their own pace (a few places, each once per several seconds).
     return (probe || k.begun != now) && LiveCount(kind, now) < s_PerKind;
 }
@@ -335,8 +366,10 @@ bool CChallengeV7::Begin(const in6_addr& to, int port, typKind kind, const std::
     if (!probe)
     {
         k.begun = now;
-        if (!FailedLately(to, now))
-            k.wanted = 0;
+        // It has its challenge: out of the line.
+        for (Waiter& w : m_Line[kind])
+            if (w.since != 0 && w.port == port && isEqIPv6(w.addr, to))
+                w = Waiter{};
     }
     // A kind that failed begins one challenge per wait.
     if (kind != kindProven && k.misses > 0)
@@ -374,7 +407,8 @@ CV7LinkFacts::typProof CChallengeV7::Proof(const in6_addr& from, int port, int r
     return Classify(FindLive(from, port, now), repl, inFlight, now);
 }
 
-CV7LinkFacts::typProof CChallengeV7::Acknowledge(const in6_addr& from, int port, int repl, time_t now)
+CV7LinkFacts::typProof CChallengeV7::Acknowledge(const in6_addr& from, int port, int repl, time_t now,
+                                                 const CPackV7* answer, const CKeySys* key)
 {
     std::lock_guard lk(m_Mutex);
     Live* c = Find(from, port, now);
@@ -385,21 +419,26 @@ CV7LinkFacts::typProof CChallengeV7::Acknowledge(const in6_addr& from, int port,
         for (int k = 0; k < s_Idents; ++k)
             if (c->idents[k] == repl)
                 c->acked[k] = true;
+    // An answer sent again (its acknowledgement lost) is kept once.
+    if (proof == CV7LinkFacts::proofPart && answer &&
+        std::none_of(c->answers.begin(), c->answers.end(), [&](const Kept& a) { return a.pack.Repl() == repl; }) &&
+        static_cast<int>(c->answers.size()) < s_Idents - 1)
+        c->answers.push_back(Kept{*answer, key ? *key : CKeySys()});
     return proof;
 }
 
-bool CChallengeV7::Proven(const in6_addr& from, int port, time_t now, CPackV7& start, CKeySys& key)
+std::vector<CChallengeV7::Kept> CChallengeV7::Proven(const in6_addr& from, int port, time_t now)
 {
     std::lock_guard lk(m_Mutex);
     Live* c = Find(from, port, now);
+    std::vector<Kept> handle;
     if (!c || c->failed)
-        return false;
-    const bool handle = c->start && now - c->began <= s_Horizon;
-    if (handle)
-    {
-        start = *c->start;
-        key = c->key;
-    }
+        return handle;
+    if (c->start && now - c->began <= s_Horizon)
+        handle.push_back(Kept{*c->start, c->key});
+    for (Kept& a : c->answers)
+        handle.push_back(std::move(a));
+    c->answers.clear();
     if (Sender* s = FindSender(from, port, c->kind))
     {
         s->misses = 0;
@@ -424,21 +463,9 @@ void CChallengeV7::Failed(const in6_addr& from, int port, time_t now)
         return;
     c->failed = true;
     c->start.reset();
+    c->answers.clear();
     if (Sender* s = FindSender(from, port, c->kind))
         s->until = std::max(s->until, now + Wait(s->misses, c->kind, true));
-    // The address is remembered whatever the port: a bystander has many.
-    FailedAddr* slot = &m_Failed[0];
-    for (FailedAddr& f : m_Failed)
-    {
-        if (f.at != 0 && isEqIPv6(f.addr, from))
-        {
-            slot = &f;
-            break;
-        }
-        if (f.at < slot->at)
-            slot = &f;
-    }
-    *slot = FailedAddr{from, now};
     if (c->kind == kindProven)
         return;
     Kind& k = m_Kinds[c->kind];
@@ -451,14 +478,36 @@ void CChallengeV7::Failed(const in6_addr& from, int port, time_t now)
 void CChallengeV7::Wanted(const in6_addr& from, int port, typKind kind, time_t now)
 {
     std::lock_guard lk(m_Mutex);
-    if (!FailedLately(from, now) && SenderFree(from, port, kind, now))
-        m_Kinds[kind].wanted = now;
+    // A sender held by its own wait (or whose challenge waits) is not waiting for the kind.
+    if (!SenderFree(from, port, kind, now))
+        return;
+    if (Waiter* w = const_cast<Waiter*>(FindWaiter(from, port, kind, now)))
+    {
+        w->again = w->again || now > w->seen;
+        w->seen = now;
+        return;
+    }
+    // A free place, or one that stopped asking; else the latest to join gives its place up
+    // (a crowd of newcomers takes no earlier sender's place).
+    auto& line = m_Line[kind];
+    Waiter* place = nullptr;
+    for (Waiter& w : line)
+        if (w.since == 0 || now - w.seen > s_Horizon)
+        {
+            place = &w;
+            break;
+        }
+    if (!place)
+        place = &*std::max_element(line.begin(), line.end(),
+                                   [](const Waiter& a, const Waiter& b) { return a.since < b.since; });
+    *place = Waiter{from, port, now, now, false};
 }
 
 void CChallengeV7::Reset()
 {
     std::lock_guard lk(m_Mutex);
-    m_Failed.fill(FailedAddr{});
+    for (auto& line : m_Line)
+        line.fill(Waiter{});
     for (Live& c : m_Live)
         c = Live{};
     for (Sender& s : m_Senders)
@@ -467,4 +516,5 @@ void CChallengeV7::Reset()
     m_Held.fill(Held{0, 0});
     m_Digests.assign(s_Digests, 0);
     m_DigestNext = 0;
+    m_PeerIdent = 0;
 }

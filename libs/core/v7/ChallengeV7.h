@@ -21,9 +21,16 @@
 //               one the link was started with: that sender's own wait only; a guess there
 //               would take the link back to where the peer was, and a place where a relay
 //               once stood is such a place too.
-//   kindFresh   a sender whose datagram is new to the link (not among those it took this
-//               session, s_Digests of them remembered): a unit that moved sends these.
-//   kindCopy    a sender whose datagram is a copy of one the link already took.
+//   kindFresh   a sender whose datagram is new to the link: not among those it took this
+//               session (s_Digests of them remembered), or one of them under an ident
+//               among the next s_PeerAhead after the latest the link took of its peer. A
+//               quiet unit says the same thing every time, so once its idents went round
+//               its genuine next packet is byte for byte one the link took before; what
+//               tells it from a copy is where its ident stands: ahead of what the unit
+//               gave, not behind it. A unit that moved sends these.
+//   kindCopy    a sender whose datagram is a copy of one the link took, under an ident the
+//               peer has already given (a unit that moved sends these only once its
+//               idents went on by more than s_PeerAhead where the link heard nothing).
 // Each kind has room for s_PerKind challenges at once and begins at most one a second (but
 // for the link's own probes of where its peer was proven, see CSendV7::ProbeProven). A
 // challenge keeps its room for its whole life whatever is acknowledged (a wrong
@@ -35,15 +42,21 @@
 // a proven place never beyond s_ProvenMaxWait (an unasked probe nobody answers is no one's
 // miss at all): a spoofer who stops holds the unit out of a proven place at most s_MaxWait.
 //
-// The kind's opening goes to a sender whose address (whatever its port) gave no wrong
-// acknowledgement lately (s_Forget; the last s_FailedAddrs such addresses are remembered)
-// before one whose address did: while a sender of a clean address was held back by the
-// kind's wait (Wanted, within s_Horizon), a failed address is not challenged in that kind.
-// A bystander failing on and on from its own address then holds a unit that moved to
-// another address out for at most one kind's wait after its last failure: s_Life + s_MaxWait
-// seconds of the unit's first datagram there, plus the unit's resend and a round trip. The
-// kind's budget is the same as before, so guesses from many ports of one address stay
-// bounded by it.
+// The kind's opening goes to whoever has waited for it longest: a sender held back by the
+// kind alone (not by a wait of its own) joins the kind's line (Wanted), and one that asks
+// again within s_Horizon, as a unit does with every resend, keeps its place in it; while
+// such a sender waits, nobody who joined the line later, or never, begins a challenge in
+// that kind. Where a sender stands is its own doing, whatever others did from its address:
+// a bystander that failed, on any number of ports, gives a unit that moved to the same
+// address (behind one translator, say) no later place, and a bystander asking once from
+// each new port never gets ahead of a unit that asks again. So a failing bystander holds a
+// unit out for at most one kind's wait after the unit first asked: s_Life + s_MaxWait
+// seconds, plus the unit's resend and a round trip. The line changes no kind's budget, so
+// guesses from many ports of one address stay bounded by it.
+//
+// The answers a challenge gets before its proof is whole are kept with it, and come back
+// with the proof with the datagram that began it (Proven): they are the unit's packets,
+// and taken then they are acknowledged at once, not sent again by the unit.
 //
 // Reading what an acknowledgement would be (Proof), or whether a challenge may begin
 // (Free), changes nothing; only Begin, Acknowledge, Proven, Failed and Wanted, called for a
@@ -97,10 +110,12 @@ public:
     static constexpr int s_PerKind = 4;
     static constexpr int s_Live = s_Kinds * s_PerKind;
     static constexpr int s_Senders = 64;
-    static constexpr int s_FailedAddrs = 16;
+    static constexpr int s_Waiters = 16;
     static constexpr int s_MaxReserved = 2 * s_Idents * s_Live;
-    // Datagrams taken this session that are remembered to know copies by.
+    // Datagrams taken this session that are remembered to know copies by; the idents after
+    // the peer's latest that are its next, not what it gave (half the round).
     static constexpr int s_Digests = 512;
+    static constexpr int s_PeerAhead = 63;
     // A unit sends a report again for this long; the datagram that began a challenge is
     // handled after the proof only if it is younger.
     static constexpr int s_Horizon = 10;
@@ -114,7 +129,8 @@ public:
     int NextIdent();
     int CurrentIdent();
 
-    // The datagram was taken by the link: a later copy of it is kindCopy.
+    // The datagram was taken by the link: a later copy of it is kindCopy, and its ident is
+    // the latest the peer gave.
     void Took(const CPackV7& pack);
     // The kind of a sender whose datagram is `pack`; `provenPlace`: the sender is at a
     // place where the peer was proven.
@@ -137,18 +153,25 @@ public:
     // ident in flight (its acknowledgement proves nothing and is not wrong either).
     CV7LinkFacts::typProof Proof(const in6_addr& from, int port, int repl, bool inFlight, time_t now);
     // Marks the acknowledgement as the challenge's; proofWhole when with it every packet of
-    // the challenge is acknowledged.
-    CV7LinkFacts::typProof Acknowledge(const in6_addr& from, int port, int repl, time_t now);
+    // the challenge is acknowledged. `answer` (with the key that decoded it): the datagram
+    // that carried it, kept while the proof is not whole (proofPart).
+    CV7LinkFacts::typProof Acknowledge(const in6_addr& from, int port, int repl, time_t now,
+                                       const CPackV7* answer = nullptr, const CKeySys* key = nullptr);
+    // A datagram kept by a challenge, with the key that decoded it.
+    struct Kept
+    {
+        CPackV7 pack;
+        CKeySys key;
+    };
     // The proof came whole from there: that sender's challenge and waits end, and its
-    // kind's. True when the datagram that began it is to be handled now (within
-    // s_Horizon): `start` and `key` are it.
-    bool Proven(const in6_addr& from, int port, time_t now, CPackV7& start, CKeySys& key);
+    // kind's. What is to be handled now, in the order it came: the datagram that began it
+    // (when within s_Horizon), then the answers kept before the proof was whole.
+    std::vector<Kept> Proven(const in6_addr& from, int port, time_t now);
     // A wrong acknowledgement from there: that challenge can no longer be proven (it keeps
     // its room for its life), and that sender's and its kind's next wait longer.
     void Failed(const in6_addr& from, int port, time_t now);
-    // A sender was held back: when its address gave no wrong acknowledgement lately and only
-    // its kind keeps it waiting, the kind's next opening is its (an address that failed
-    // lately gets none in that kind for s_Horizon seconds unless it asks again).
+    // A sender was held back: when only its kind keeps it waiting it joins the kind's line,
+    // or keeps its place there when it asks again within s_Horizon (see above).
     void Wanted(const in6_addr& from, int port, typKind kind, time_t now);
     // Forgets every challenge, wait and datagram taken (a link that starts anew).
     void Reset();
@@ -184,9 +207,10 @@ private:
         std::array<bool, s_Idents> acked{};
         std::array<bool, s_Idents> carried{};  // a carried packet went there under it since
         time_t began = 0;
-        // The datagram that asked for it, while it waits.
+        // The datagram that asked for it, and the answers before the proof was whole.
         std::unique_ptr<CPackV7> start;
         CKeySys key;
+        std::vector<Kept> answers;
     };
     struct Sender
     {
@@ -206,12 +230,15 @@ private:
         time_t until = 0;
         time_t failedAt = 0;
         time_t begun = -1;  // the second of its last challenge
-        time_t wanted = 0;  // a clean address was held back by it then, 0: none waits
     };
-    struct FailedAddr
+    // A sender in a kind's line.
+    struct Waiter
     {
         in6_addr addr{};
-        time_t at = 0;  // 0: a free place
+        int port = 0;
+        time_t since = 0;  // joined the line then, 0: a free place
+        time_t seen = 0;   // asked last then
+        bool again = false;  // asked again since it joined
     };
     struct Held
     {
@@ -226,7 +253,10 @@ private:
     Sender& PlaceSender(const in6_addr& addr, int port, typKind kind, time_t now);
     int LiveCount(typKind kind, time_t now) const;
     bool SenderFree(const in6_addr& to, int port, typKind kind, time_t now) const;
-    bool FailedLately(const in6_addr& addr, time_t now) const;
+    // The sender that has the kind's next opening: the one waiting longest that asked
+    // again; none when nobody such waits.
+    const Waiter* Head(typKind kind, time_t now) const;
+    const Waiter* FindWaiter(const in6_addr& addr, int port, typKind kind, time_t now) const;
     bool MayBegin(const in6_addr& to, int port, typKind kind, time_t now, bool probe) const;
     bool Draw(const std::vector<int>& inFlight, time_t now, Idents& idents);
     // `failed`: after a wrong acknowledgement (at a proven place too, uncapped).
@@ -240,9 +270,10 @@ private:
     std::array<Live, s_Live> m_Live{};
     std::array<Sender, s_Senders> m_Senders{};
     std::array<Kind, s_Kinds> m_Kinds{};
-    std::array<FailedAddr, s_FailedAddrs> m_Failed{};
+    std::array<std::array<Waiter, s_Waiters>, s_Kinds> m_Line{};
     std::array<Held, s_MaxReserved> m_Held{};
     std::vector<std::uint64_t> m_Digests;  // a ring of s_Digests
     std::size_t m_DigestNext = 0;
+    int m_PeerIdent = 0;  // the latest ident of the peer's the link took, 0: none
     std::function<std::uint32_t()> m_Source;
 };

@@ -257,11 +257,6 @@ bool CReceivV7::LogRefused(const CSendV7* link, const CPackV7& pack, const in6_a
     return true;
 }
 
-void CReceivV7::WaitHandling()
-{
-    std::lock_guard lk(m_HandleMutex);
-}
-
 void CReceivV7::Handle(const unsigned char* data, int n, const in6_addr& from, int port)
 {
     if (!AcceptSender(from, port))
@@ -276,7 +271,6 @@ void CReceivV7::Handle(const unsigned char* data, int n, const in6_addr& from, i
         m_Drops.Drop(CInputDrops::dropShort, IPv6ToStr(from), since);
         return;
     }
-    std::lock_guard handling(m_HandleMutex);
     CPackV7 pack;
     CKeySys key = m_Key;
     bool viaCloud = false;
@@ -418,9 +412,7 @@ void CReceivV7::Act(typV7Step step, CSendV7& link, CPackV7& pack, const CKeySys&
         // The acknowledgement is the challenge's only in a step that takes the proof.
         if (link.Challenge().Acknowledge(from, port, pack.Repl(), now) != CV7LinkFacts::proofWhole)
             return;
-        CPackV7 start;
-        CKeySys startKey;
-        const bool handleStart = link.Challenge().Proven(from, port, now, start, startKey);
+        const std::vector<CChallengeV7::Kept> kept = link.Challenge().Proven(from, port, now);
         if (step == stepMove)
             Move(link, pack, from, port, now);
         else
@@ -431,9 +423,15 @@ void CReceivV7::Act(typV7Step step, CSendV7& link, CPackV7& pack, const CKeySys&
                      src.c_str(), peer.c_str());
             BadPut(t.c_str(), false);
         }
-        // The datagram that asked for the proof came first, and the unit may never send it again.
-        if (handleStart)
-            Take(link, start, startKey, from, port);
+        // The datagram that asked for the proof came first, and the unit may never send it
+        // again; the answers before this one are the unit's too: taken now, each is
+        // acknowledged now (the unit would send it again otherwise), and a copy of one that
+        // comes later is a repeat.
+        for (const CChallengeV7::Kept& k : kept)
+        {
+            CPackV7 earlier = k.pack;
+            Take(link, earlier, k.key, from, port);
+        }
         Take(link, pack, key, from, port);
         return;
     }
@@ -441,7 +439,7 @@ void CReceivV7::Act(typV7Step step, CSendV7& link, CPackV7& pack, const CKeySys&
         Challenge(link, pack, key, from, port, now);
         return;
     case stepProving:
-        link.Challenge().Acknowledge(from, port, pack.Repl(), now);
+        link.Challenge().Acknowledge(from, port, pack.Repl(), now, &pack, &key);
         [[fallthrough]];
     case stepHold:
         if (step == stepHold)

@@ -98,12 +98,6 @@ public:
     // The same to an address only claimed by a datagram (a challenge): a failure is a
     // line of the log through the repeat filter, never a report that may be shown.
     int SendQuiet(const unsigned char* data, int n, const in6_addr& to, int port);
-    // Returns once no received datagram is being handled. A link leaves the receiver in
-    // two steps: its owner takes it out of what GetSend finds, then calls this before it
-    // stops and destroys the link, so that no receive step still holds it. May be called
-    // from the receive procedure itself (from HandlingData, say).
-    void WaitHandling();
-
     static bool WinSockProc(void* receiver);
 
     time_t LastCloudTime() const { return m_LastCloud; }
@@ -131,8 +125,6 @@ protected:
     std::atomic<time_t> m_LastCloud{0};
 
 private:
-    // Held by the receive step from the lookup of the sender's link to its last use.
-    std::recursive_mutex m_HandleMutex;
     void GoodSender(const in6_addr& from, int port);
     CInputDrops m_Drops;
     CFaultNotice m_Notice;

@@ -236,17 +236,28 @@ TEST_P(V7LinkCases, AUnitThatMovedIsFollowedOnceItAcknowledgesThere)
         EXPECT_TRUE(At(m_Unit, there));
         EXPECT_FALSE(m_Link.IsLost());
         EXPECT_EQ(Moves(), c.restart ? 2 : 1);
-        EXPECT_EQ(m_Recv.DataCount(), taken + 2)
-            << "the report that asked for the challenge and the answer that completed the proof are handled";
+        EXPECT_EQ(m_Recv.DataCount(), taken + 3)
+            << "the report that asked for the challenge and both answers are handled";
+        // Each of them is acknowledged there once, at the move: the unit sends none again.
+        for (const int answered : {1, 4, 5})
+        {
+            const std::vector<CPackV7> sent = m_Link.SentTo(m_Unit, there);
+            EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [&](const CPackV7& p) { return p.Repl() == answered; }),
+                      1)
+                << answered;
+        }
+        // The first answer again (its acknowledgement lost): a repeat, acknowledged again.
+        From(answers[0], m_Unit, there);
+        EXPECT_EQ(m_Recv.DataCount(), taken + 3);
 
         // From its new place the unit's packets count, the same as before; its old place
         // no longer moves the link back by itself.
         From(Packet(7, 0x41), m_Unit, there);
-        EXPECT_EQ(m_Recv.DataCount(), taken + 3);
+        EXPECT_EQ(m_Recv.DataCount(), taken + 4);
         m_Clock.Advance(3);
         From(Packet(2, 0x41), m_Unit, home);
         EXPECT_TRUE(At(m_Unit, there));
-        EXPECT_EQ(m_Recv.DataCount(), taken + 3);
+        EXPECT_EQ(m_Recv.DataCount(), taken + 4);
         m_Clock.Advance(CChallengeV7::s_Keep + 60);
     }
     EXPECT_EQ(m_Recv.m_Shown, 0);
@@ -465,8 +476,8 @@ TEST_P(V7LinkCases, AGivenUpUnitIsBackOnceItAcknowledgesWhatIsSentToItNow)
     From(Ack(flying[0]), m_Unit, m_UnitPort);
     EXPECT_FALSE(m_Link.Wind().IsInFlight(flying[0]));
     From(Packet(1, 0x41), m_Unit, m_UnitPort);
-    EXPECT_EQ(m_Recv.DataCount(), handled + 4)
-        << "the report that asked for the challenge, the answer, the acknowledgement, the report as before";
+    EXPECT_EQ(m_Recv.DataCount(), handled + 5)
+        << "the report that asked for the challenge, both answers, the acknowledgement, the report as before";
     EXPECT_TRUE(At(m_Unit, m_UnitPort));
     EXPECT_EQ(Moves(), 0);
     EXPECT_EQ(m_Recv.m_Shown, 0);
@@ -510,7 +521,7 @@ TEST_P(V7LinkCases, AUnitMovedToAnotherAddressOfEitherFamilyIsFollowedOnceItProv
             From(d, to, port);
         ++moves;
         EXPECT_TRUE(At(to, port));
-        EXPECT_EQ(m_Recv.DataCount(), before + 2) << "the report that asked, then the answer";
+        EXPECT_EQ(m_Recv.DataCount(), before + 3) << "the report that asked, then the answers";
         EXPECT_EQ(m_Recv.Data()[before].Data()[CPackV7::s_Header], 0x51);
     }
     EXPECT_EQ(Moves(), moves);
@@ -726,60 +737,141 @@ TEST_P(V7LinkCases, ManySendersOfCopiesHoldNoMoveOut)
     EXPECT_EQ(m_Recv.m_Shown, 0);
 }
 
-// A bystander on another address sends its own packets from a new port every second and
-// fails each challenge it gets with a wrong acknowledgement, so that its kind waits the
-// longest; the unit moves to yet another address and reports every two seconds. The
-// bystander gets no challenge while the unit waits, and the unit is followed within one
-// kind's wait (and its resend) of its first report there. A fixed address takes neither.
-TEST_P(V7LinkCases, ABystanderFailingFromItsOwnAddressHoldsAUnitAtANewAddressOneWaitAtMost)
+// A bystander sends its own packets from a new port every second and fails each challenge
+// it gets with a wrong acknowledgement, so that its kind waits the longest; the unit moves
+// to yet another address, or to the bystander's own (both behind one translator), and
+// reports every two seconds. The bystander gets no challenge while the unit waits, and the
+// unit is followed within one kind's wait (and its resend) of its first report there,
+// whatever the bystander did from that address. A fixed address takes neither.
+TEST_P(V7LinkCases, ABystanderFailingItsChallengesHoldsAMovedUnitOneWaitAtMost)
 {
     const in6_addr bystander = IP6FromStr("127.0.0.11");
-    const in6_addr moved = IP6FromStr("127.0.0.13");
-    From(Packet(9, 0x41), m_Unit, m_UnitPort);
+    struct Case
+    {
+        const char* what;
+        in6_addr moved;
+    };
     int ident = 20;
     int port = 40000;
-    int chances = 0;  // the bystander's
-    // One second of the bystander: its packet, and a wrong acknowledgement of what came.
-    auto bystanderSends = [&] {
-        ++port;
-        const size_t asked = m_Link.ChallengesTo(bystander, port).size();
-        From(Packet(ident++ % 127 + 1, 0x47), bystander, port);
-        if (m_Link.ChallengesTo(bystander, port).size() > asked)
+    for (const Case& c : {Case{"another address", IP6FromStr("127.0.0.13")}, Case{"the bystander's address", bystander}})
+    {
+        SCOPED_TRACE(std::string(GetParam().name) + ": the unit moves to " + c.what);
+        m_Link.StopOnly();
+        m_Link.SetAddrLU(m_Unit, m_UnitPort);
+        m_Link.Start();
+        From(Packet(ident++ % 127 + 1, 0x41), m_Unit, m_UnitPort);
+        int chances = 0;  // the bystander's
+        // One second of the bystander: its packet, and a wrong acknowledgement of what came.
+        auto bystanderSends = [&] {
+            ++port;
+            const size_t asked = m_Link.ChallengesTo(bystander, port).size();
+            From(Packet(ident++ % 127 + 1, 0x47), bystander, port);
+            if (m_Link.ChallengesTo(bystander, port).size() > asked)
+            {
+                ++chances;
+                From(Ack(m_Link.Challenge().CurrentIdent() % 127 + 1), bystander, port);
+            }
+        };
+        for (int second = 0; second < 4 * CChallengeV7::s_MaxWait; ++second)
         {
-            ++chances;
-            From(Ack(m_Link.Challenge().CurrentIdent() % 127 + 1), bystander, port);
+            bystanderSends();
+            m_Clock.Advance(1);
         }
+        if (Fixed())
+            ASSERT_EQ(chances, 0);
+        else
+            ASSERT_GT(m_Link.Challenge().KindUntil(CChallengeV7::kindFresh) - m_Clock.Time(),
+                      CChallengeV7::s_MaxWait / 2)
+                << "its kind waits the longest";
+        const int before = chances;
+        size_t seen = 0;
+        int second = 0;
+        const int bound = CChallengeV7::s_Life + CChallengeV7::s_MaxWait + 2;
+        for (; second <= bound + 2 && !At(c.moved, m_UnitPort); ++second)
+        {
+            bystanderSends();
+            if (second % 2 == 0)
+                From(Packet(ident++ % 127 + 1, 0x42), c.moved, m_UnitPort);
+            AnswerNew(c.moved, m_UnitPort, seen, ident);
+            m_Clock.Advance(1);
+        }
+        if (Fixed())
+        {
+            EXPECT_TRUE(At(m_Unit, m_UnitPort));
+            continue;
+        }
+        EXPECT_TRUE(At(c.moved, m_UnitPort));
+        EXPECT_LE(second, bound);
+        EXPECT_EQ(chances, before) << "no challenge for the bystander while the unit waits";
+        m_Clock.Advance(CChallengeV7::s_Forget);
+    }
+    EXPECT_EQ(m_Recv.m_Shown, 0);
+}
+
+// A quiet unit says the same thing every time: once its idents went round, or after a
+// silence, its next report is byte for byte one the link took. Moved, it is the unit's own,
+// not a copy of it: while copiers that fail every challenge hold the copy kind at its
+// longest wait, the unit is followed within a challenge's life of its first report there.
+// A copy of what the unit gave before its latest, from any port, still gets no challenge.
+TEST_P(V7LinkCases, AQuietUnitThatMovedIsNotTakenForItsOwnCopy)
+{
+    struct Case
+    {
+        const char* what;
+        int rounds;   // of the unit's idents, all taken
+        int silence;  // seconds before it moves
     };
-    for (int second = 0; second < 4 * CChallengeV7::s_MaxWait; ++second)
+    int base = m_UnitPort;
+    for (const Case c : {Case{"its idents went round twice", 2, 1}, Case{"an hour's silence", 1, 3600}})
     {
-        bystanderSends();
-        m_Clock.Advance(1);
+        SCOPED_TRACE(std::string(GetParam().name) + ": " + c.what);
+        m_Link.StopOnly();
+        m_Link.SetAddrLU(m_Unit, base);
+        m_Link.Start();
+        const size_t before = m_Recv.DataCount();
+        for (int round = 0; round < c.rounds; ++round)
+            for (int i = 1; i <= 127; ++i)
+            {
+                m_Clock.Advance(1);
+                From(Packet(i, 0x41), m_Unit, base);
+            }
+        ASSERT_EQ(m_Recv.DataCount(), before + 127u * static_cast<size_t>(c.rounds));
+        m_Clock.Advance(c.silence);
+        // Copiers on ports of their own send what the unit sent and fail each challenge.
+        int copier = base + 500;
+        for (int n = 0; n < 8; ++n)
+        {
+            m_Clock.m_Now = std::max(m_Clock.Time(), m_Link.Challenge().KindUntil(CChallengeV7::kindCopy));
+            ++copier;
+            From(Packet(100, 0x41), m_Unit, copier);
+            ASSERT_EQ(m_Link.ChallengesTo(m_Unit, copier).size(), 2u) << n;
+            From(Ack(m_Link.Challenge().CurrentIdent() % 127 + 1), m_Unit, copier);
+        }
+        ASSERT_GT(m_Link.Challenge().KindUntil(CChallengeV7::kindCopy) - m_Clock.Time(), CChallengeV7::s_MaxWait / 2)
+            << "the copy kind waits the longest";
+        const size_t handled = m_Recv.DataCount();
+
+        // The unit goes on from a new port with its next idents, the same reports as ever.
+        const int moved = base + 1000;
+        size_t seen = 0;
+        int ident = 1;
+        int second = 0;
+        for (; second <= CChallengeV7::s_Life + 1 && !At(m_Unit, moved); ++second)
+        {
+            From(Packet(ident, 0x41), m_Unit, moved);
+            ++ident;
+            // A copy of an earlier report, from a port of its own: no challenge in its kind now.
+            From(Packet(100 - second, 0x41), m_Unit, copier + 1 + second);
+            EXPECT_TRUE(m_Link.ChallengesTo(m_Unit, copier + 1 + second).empty());
+            AnswerNew(m_Unit, moved, seen, ident);
+            m_Clock.Advance(1);
+        }
+        EXPECT_TRUE(At(m_Unit, moved));
+        EXPECT_LE(second, CChallengeV7::s_Life + 1);
+        EXPECT_GT(m_Recv.DataCount(), handled) << "its report that asked for the challenge is handled";
+        base += 2000;
+        m_Clock.Advance(CChallengeV7::s_MaxWait);
     }
-    if (Fixed())
-        ASSERT_EQ(chances, 0);
-    else
-        ASSERT_GT(m_Link.Challenge().KindUntil(CChallengeV7::kindFresh) - m_Clock.Time(), CChallengeV7::s_MaxWait / 2)
-            << "its kind waits the longest";
-    const int before = chances;
-    size_t seen = 0;
-    int second = 0;
-    const int bound = CChallengeV7::s_Life + CChallengeV7::s_MaxWait + 2;
-    for (; second <= bound + 2 && !At(moved, m_UnitPort); ++second)
-    {
-        bystanderSends();
-        if (second % 2 == 0)
-            From(Packet(ident++ % 127 + 1, 0x42), moved, m_UnitPort);
-        AnswerNew(moved, m_UnitPort, seen, ident);
-        m_Clock.Advance(1);
-    }
-    if (Fixed())
-    {
-        EXPECT_TRUE(At(m_Unit, m_UnitPort));
-        return;
-    }
-    EXPECT_TRUE(At(moved, m_UnitPort));
-    EXPECT_LE(second, bound);
-    EXPECT_EQ(chances, before) << "no challenge for the bystander while the unit waits";
     EXPECT_EQ(m_Recv.m_Shown, 0);
 }
 
@@ -934,11 +1026,13 @@ TEST_P(V7StandInUnit, AUnitMovedAfter200ReportsIsFollowedItsCopiesAreNot)
     ASSERT_TRUE(m_Unit->SendReport({2}));
     ASSERT_TRUE(WaitUntil([&] { return m_Link.PortLU() == moved; }));
     EXPECT_EQ(m_Recv.m_ChangIP, 1);
-    // Of what the unit sent from there, the report that asked for the challenge and the
-    // answer that completed the proof are taken, at once: this unit sends a report once.
-    ASSERT_TRUE(WaitUntil([&] { return m_Recv.DataCount() == 202; }));
+    // Of what the unit sent from there, the report that asked for the challenge and both
+    // answers are taken, at once, and acknowledged: this unit sends a report once, and has
+    // nothing left to send again.
+    ASSERT_TRUE(WaitUntil([&] { return m_Recv.DataCount() == 203; }));
+    EXPECT_TRUE(WaitUntil([&] { return m_Unit->Unacked() == 0; }));
     ASSERT_TRUE(m_Unit->SendReport({2}));
-    EXPECT_TRUE(WaitUntil([&] { return m_Recv.DataCount() == 203; }));
+    EXPECT_TRUE(WaitUntil([&] { return m_Recv.DataCount() == 204; }));
     EXPECT_EQ(m_Recv.m_Shown, 0);
 }
 

@@ -266,7 +266,15 @@ inline void TestReceiver::RemoveLink(CSendV7* link)
         for (auto it = m_Links.begin(); it != m_Links.end();)
             it = it->second == link ? m_Links.erase(it) : std::next(it);
     }
-    WaitHandling();
+    // A receive step that found the link before may still use it. The receive procedure
+    // handles one datagram at a time, so once a datagram sent now has been seen (too short
+    // to be read, it is only counted), every step begun before it is over.
+    if (!IsRunning() || BoundPort() == 0)
+        return;
+    const std::uint64_t before = Drops().Count(CInputDrops::dropShort);
+    tavrtest::LoopbackSocket marker;
+    marker.Send(std::vector<unsigned char>(1, 0), BoundPort());
+    WaitUntil([&] { return !IsRunning() || Drops().Count(CInputDrops::dropShort) > before; });
 }
 
 // A UDP socket on ::1 standing for the peer.
