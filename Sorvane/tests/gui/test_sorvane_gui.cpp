@@ -34,7 +34,9 @@
 #include <memory>
 #include <thread>
 
+#include <wx/dialog.h>
 #include <wx/evtloop.h>
+#include <wx/weakref.h>
 #include <wx/init.h>
 
 wxIMPLEMENT_APP_NO_MAIN(SorvaneApp);
@@ -292,6 +294,53 @@ TEST_F(SorvaneGui, CopiesNeverMoveTheLinkNorOpenABoxTheUnitsAcknowledgementMoves
     EXPECT_EQ(tavrtest::LinkPort(link), unit.Port());
     tavrtest::ExpectTheUnitFollowedOnceItAcknowledges(recv, link, packet(2), k, wait);
     EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string();
+}
+
+// The tool's end often comes while a box or dialog stands over the window (the link ends
+// or is lost while the person reads one): the window goes only once that box's loop has
+// returned; gone inside it, the box came back to a parent that no longer existed and the
+// program died. The person's own close ends the box as its Cancel would, then the window goes.
+TEST_F(SorvaneGui, TheWindowGoesOnlyAfterTheBoxOverItReturns)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> end;
+        bool endsTheBox;  // the box is ended for the person
+    };
+    const Case cases[] = {
+        {"the relay ends the link", [] { wxGetApp().RelayClosed(); }, false},
+        {"the link is lost", [] { wxQueueEvent(wxGetApp().m_Frame, new wxCommandEvent(NO_LINK, wxID_ANY)); }, false},
+        {"the person closes the window", [] { wxGetApp().m_Frame->Close(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Relay.m_Number = 12;
+        ASSERT_TRUE(Start({"-i12", "-p" + std::to_string(m_Relay.Port())}));
+        ASSERT_TRUE(Idle()) << Log();
+        wxWeakRef<SorvaneFrame> frame(Frame());
+        auto* box = new wxDialog(Frame(), wxID_ANY, "Sorvane");
+        bool stayedUnder = false;
+        int answer = 0;
+        wxTheApp->CallAfter([&] {
+            c.end();
+            PumpFor(500);
+            stayedUnder = frame && box->IsModal();
+            if (box->IsModal())
+                box->EndModal(wxID_OK);
+        });
+        answer = box->ShowModal();
+        if (c.endsTheBox) {
+            EXPECT_EQ(answer, wxID_CANCEL);
+        } else {
+            EXPECT_TRUE(stayedUnder);
+            EXPECT_EQ(answer, wxID_OK);
+        }
+        box->Destroy();
+        EXPECT_TRUE(PumpUntil([&] { return !frame && Frame() == nullptr; }));
+        wxGetApp().OnExit();
+        m_Running = false;
+    }
 }
 
 TEST_F(SorvaneGui, KeyNeverReachesTheLog)
