@@ -2,10 +2,12 @@
 
 #include "SorvaneApp.h"
 #include "SorvaneImage.h"
+#include "SorvaneNotice.h"
 #include "SorvaneRes.h"
 
 #include "base/ErrorXML.h"
 #include "base/FileSave.h"
+#include "base/Utils.h"
 #include "bus/Dev.h"
 #include "bus/PackMes.h"
 #include "bus/Slot.h"
@@ -359,13 +361,23 @@ void SorvaneFrame::Busy(int id)
     m_Thread.Stop();
     if (id != 0) {
         const bool silent = id == IDS_SV_NO_LINK;
-        const DBString text = silent ? Silent(_S_(IDS_SV_NO_LINK)) : _S_(static_cast<unsigned short>(id));
+        const DBString text = silent                    ? Silent(_S_(IDS_SV_NO_LINK))
+                              : id == IDS_SV_RELAY_FULL ? RelayFull(app.m_Opt)
+                                                        : _S_(static_cast<unsigned short>(id));
         app.m_BadLog.Put(text, false);
         // The worker may have told the same silence already: the person closes one box.
         if (!silent || !m_SilenceTold.exchange(true))
             TavrMessageBox(toWxString(text), "Sorvane", wxOK | wxICON_ERROR, this);
     }
     End(false);
+}
+
+DBString SorvaneFrame::RelayFull(const CSorvaneOpt& o)
+{
+    // The relay is where the starter told the tool its unit is.
+    DBString t;
+    t.Format(_S_(IDS_SV_RELAY_FULL).c_str(), IPv6ToStr(o.unitAddr).c_str(), o.unitPort);
+    return t;
 }
 
 DBString SorvaneFrame::Silent(const DBString& text) const
@@ -493,18 +505,10 @@ void SorvaneFrame::OnMngPack(wxCommandEvent&)
                 Busy(0);
                 return;
             }
-            if (p.Type() == CPackV7::typLink5 && p.PayloadLen() > 0 && p.Payload()[0] == 1) {
-                bool take = true;
-                if (p.Len() > 21) {
-                    CIdentV7 a, b;
-                    a.SetValue(p.Payload() + 1);
-                    b.SetValue(p.Payload() + 5);
-                    take = a.GetDev() == app.m_RecvNet->m_Ident.GetDev() && b.GetDev() == app.m_Opt.node;
-                }
-                if (take) {
-                    Busy(IDS_SV_BUSY);
-                    return;
-                }
+            switch (sorvane::BusyNotice(p, app.m_RecvNet->m_Ident, app.m_Opt.node, app.m_Opt.unitAddr)) {
+            case sorvane::typBusy::none: break;
+            case sorvane::typBusy::unit: Busy(IDS_SV_BUSY); return;
+            case sorvane::typBusy::relay: Busy(IDS_SV_RELAY_FULL); return;
             }
             continue;
         }
