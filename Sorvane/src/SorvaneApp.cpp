@@ -295,6 +295,6 @@ void SorvaneApp::RelayClosed()
     if (m_Frame != nullptr)
         CallAfter([this] {
             if (m_Frame != nullptr)
-                m_Frame->Close(true);
+                m_Frame->Leave();
         });
 }

@@ -2,15 +2,18 @@
 
 #include "SorvaneApp.h"
 #include "SorvaneImage.h"
+#include "SorvaneNotice.h"
 #include "SorvaneRes.h"
 
 #include "base/ErrorXML.h"
 #include "base/FileSave.h"
+#include "base/Utils.h"
 #include "bus/Dev.h"
 #include "bus/PackMes.h"
 #include "bus/Slot.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
+#include "ui/ModalWindows.h"
 #include "ui/WindowFit.h"
 #include "ui/WxText.h"
 
@@ -18,6 +21,7 @@
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
+#include <wx/weakref.h>
 
 #include <cerrno>
 #include <chrono>
@@ -163,15 +167,36 @@ SorvaneFrame::SorvaneFrame()
 
 bool SorvaneFrame::Destroy()
 {
+    End(true);
+    return true;
+}
+
+void SorvaneFrame::Leave() { End(false); }
+
+void SorvaneFrame::End(bool endBoxes)
+{
     if (m_Closing.exchange(true))
-        return true;
+        return;
     Stop();
     m_Pult.Disconnect();
     // The worker may be waiting for a question's answer or a send: it must be gone before
     // the window. The stop mark answers its question with Cancel.
     m_Thread.Stop();
-    App().m_Frame = nullptr;
-    return wxFrame::Destroy();
+    // A box may be open over the window now (the end often comes inside one: the failed
+    // identification's, a lost link's) or queued to open: the window goes only once every
+    // modal loop has returned, or the box would come back to a parent that is gone.
+    wxWeakRef<SorvaneFrame> self(this);
+    auto go = [self] {
+        if (!self)
+            return;
+        if (wxTheApp != nullptr && App().m_Frame == self.get())
+            App().m_Frame = nullptr;
+        self->wxFrame::Destroy();
+    };
+    if (endBoxes)
+        TavrModalWindows::EndAllThen(go);
+    else
+        TavrModalWindows::WhenNoneRunning(go);
 }
 
 bool SorvaneFrame::IsKSL(int k) { return k == 37 || k == 38 || k == 39 || k == 41 || (k >= 50 && k <= 59); }
@@ -217,7 +242,7 @@ void SorvaneFrame::OnStart(wxCommandEvent&)
     if (m_Closing)
         return;
     if (!m_Pult.Connect()) {
-        Destroy();
+        End(false);
         return;
     }
     SafeSetLabel(BegTitle());
@@ -273,12 +298,13 @@ void SorvaneFrame::OnBnClickedGetNvram(wxCommandEvent&)
         return;
     }
     if (App().m_Opt.unitMode && (m_ActivMark >> 8) != 0x55 &&
-        TavrMessageBox(_W_(IDS_SV_ASK_UNLOAD), "Sorvane", wxYES_NO | wxICON_QUESTION, this) != wxYES)
+        (TavrMessageBox(_W_(IDS_SV_ASK_UNLOAD), "Sorvane", wxYES_NO | wxICON_QUESTION, this) != wxYES || m_Closing))
         return;
     wxFileDialog dlg(this, _W_(IDS_SV_DLG_SAVE), wxString::FromUTF8(SorvaneApp::PathFile()),
                      wxString::FromUTF8(ProposedName()), Filter(true), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     StandardDialogFit fit(this);
-    if (dlg.ShowModal() != wxID_OK)
+    // The link may have ended while the dialog was open.
+    if (dlg.ShowModal() != wxID_OK || m_Closing)
         return;
     StartSave(dlg.GetPath().utf8_string());
 }
@@ -292,7 +318,7 @@ void SorvaneFrame::OnBnClickedPutNvram(wxCommandEvent&)
     wxFileDialog dlg(this, _W_(IDS_SV_DLG_LOAD), wxString::FromUTF8(SorvaneApp::PathFile()), wxEmptyString,
                      Filter(false), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     StandardDialogFit fit(this);
-    if (dlg.ShowModal() != wxID_OK)
+    if (dlg.ShowModal() != wxID_OK || m_Closing)
         return;
     StartLoad(dlg.GetPath().utf8_string());
 }
@@ -321,6 +347,9 @@ void SorvaneFrame::StartLoad(const std::string& path)
 
 void SorvaneFrame::Busy(int id)
 {
+    // The window is going already: what the link says now changes nothing.
+    if (m_Closing)
+        return;
     SorvaneApp& app = App();
     if (app.m_Opt.V7()) {
         app.m_SendNet->CSendV7::Stop();
@@ -332,13 +361,23 @@ void SorvaneFrame::Busy(int id)
     m_Thread.Stop();
     if (id != 0) {
         const bool silent = id == IDS_SV_NO_LINK;
-        const DBString text = silent ? Silent(_S_(IDS_SV_NO_LINK)) : _S_(static_cast<unsigned short>(id));
+        const DBString text = silent                    ? Silent(_S_(IDS_SV_NO_LINK))
+                              : id == IDS_SV_RELAY_FULL ? RelayFull(app.m_Opt)
+                                                        : _S_(static_cast<unsigned short>(id));
         app.m_BadLog.Put(text, false);
         // The worker may have told the same silence already: the person closes one box.
         if (!silent || !m_SilenceTold.exchange(true))
             TavrMessageBox(toWxString(text), "Sorvane", wxOK | wxICON_ERROR, this);
     }
-    Destroy();
+    End(false);
+}
+
+DBString SorvaneFrame::RelayFull(const CSorvaneOpt& o)
+{
+    // The relay is where the starter told the tool its unit is.
+    DBString t;
+    t.Format(_S_(IDS_SV_RELAY_FULL).c_str(), IPv6ToStr(o.unitAddr).c_str(), o.unitPort);
+    return t;
 }
 
 DBString SorvaneFrame::Silent(const DBString& text) const
@@ -381,9 +420,10 @@ void SorvaneFrame::OnAbout(wxCommandEvent&)
     ShowAboutBox(info, this);
 }
 
-void SorvaneFrame::OnQuit(wxCommandEvent&) { Destroy(); }
+// The person's close: what is open over the window ends as its Cancel would.
+void SorvaneFrame::OnQuit(wxCommandEvent&) { End(true); }
 
-void SorvaneFrame::OnClose(wxCloseEvent&) { Destroy(); }
+void SorvaneFrame::OnClose(wxCloseEvent&) { End(true); }
 
 // ---------------------------------------------------------------- answers (window thread)
 
@@ -465,18 +505,10 @@ void SorvaneFrame::OnMngPack(wxCommandEvent&)
                 Busy(0);
                 return;
             }
-            if (p.Type() == CPackV7::typLink5 && p.PayloadLen() > 0 && p.Payload()[0] == 1) {
-                bool take = true;
-                if (p.Len() > 21) {
-                    CIdentV7 a, b;
-                    a.SetValue(p.Payload() + 1);
-                    b.SetValue(p.Payload() + 5);
-                    take = a.GetDev() == app.m_RecvNet->m_Ident.GetDev() && b.GetDev() == app.m_Opt.node;
-                }
-                if (take) {
-                    Busy(IDS_SV_BUSY);
-                    return;
-                }
+            switch (sorvane::BusyNotice(p, app.m_RecvNet->m_Ident, app.m_Opt.node, app.m_Opt.unitAddr)) {
+            case sorvane::typBusy::none: break;
+            case sorvane::typBusy::unit: Busy(IDS_SV_BUSY); return;
+            case sorvane::typBusy::relay: Busy(IDS_SV_RELAY_FULL); return;
             }
             continue;
         }
@@ -768,7 +800,8 @@ void SorvaneFrame::Run()
         if (!e.m_Text.empty())
             app.m_BadLog.PutErr(e.m_Text.c_str(), e.m_Code, !m_Closing && !told);
         if (kind == askIdent && !m_Closing) {
-            CallAfter([this] { Destroy(); });
+            // Posted after the box that tells why: the window waits for its answer.
+            CallAfter([this] { End(false); });
             return;
         }
     }

@@ -48,7 +48,11 @@ public:
     static std::function<void()> s_OnReset;
 
     SorvaneFrame();
+    // Closes the window as its Close does: the boxes open over it end as their Cancel would.
     bool Destroy() override;
+    // The tool's end that the link decides (the relay closed it or stopped answering): the
+    // window goes once the boxes open over it have been answered.
+    void Leave();
 
     wxString BegTitle() const;
     void SafeSetLabel(const wxString& text);
@@ -112,6 +116,11 @@ private:
     void OnBnClickedGetNvram(wxCommandEvent& e);
     void OnBnClickedPutNvram(wxCommandEvent& e);
     void Busy(int id);
+    // Stops the worker and the link now; the window goes once no modal loop runs, the open
+    // ones ended first when `endBoxes` (the person closes it), else left to be answered.
+    void End(bool endBoxes);
+    // The starter's relay, where the unit was to be, has no place left for this tool.
+    static DBString RelayFull(const CSorvaneOpt& o);
     // `text`, then who the unit is and what to check.
     DBString Silent(const DBString& text) const;
     // Ends the worker's run with a unit that did not answer.

@@ -96,7 +96,7 @@ TEST(SorvaneOpt, TablesHoldTheSameIds)
     tavrtest::ResetStringTables();
     Sorvane_rc();
     SorvaneENU_rc();
-    for (int id = 3101; id <= 3150; ++id) {
+    for (int id = 3101; id <= 3151; ++id) {
         g_StringENU = false;
         const std::string ru = _S_(static_cast<unsigned short>(id)).ToStr();
         g_StringENU = true;

@@ -34,7 +34,9 @@
 #include <memory>
 #include <thread>
 
+#include <wx/dialog.h>
 #include <wx/evtloop.h>
+#include <wx/weakref.h>
 #include <wx/init.h>
 
 wxIMPLEMENT_APP_NO_MAIN(SorvaneApp);
@@ -292,6 +294,110 @@ TEST_F(SorvaneGui, CopiesNeverMoveTheLinkNorOpenABoxTheUnitsAcknowledgementMoves
     EXPECT_EQ(tavrtest::LinkPort(link), unit.Port());
     tavrtest::ExpectTheUnitFollowedOnceItAcknowledges(recv, link, packet(2), k, wait);
     EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string();
+}
+
+// Started through the lift-unit configurator's relay (its unit on loopback), the tool may
+// find every place of the relay taken: the relay refuses it with the long busy notice that
+// names the tool and its unit. The box says so and names the relay; the notice used to be
+// passed over, and the tool then blamed the unit as silent. The unit's own notice still says
+// that the unit's links are busy, and a notice that names another tool changes nothing.
+TEST_F(SorvaneGui, BusyNoticesTellTheRelayOrTheUnitAndEndTheTool)
+{
+    struct Case
+    {
+        const char* name;
+        bool longForm;
+        bool thisTool;
+        std::string told;  // empty: nothing is told and the tool goes on
+    };
+    const Case cases[] = {
+        {"the relay has no place", true, true,
+         "У ретранслятора (::1, порт %d) заняты все места для программ, подключение невозможно: закройте одну "
+         "из запущенных через него программ и повторите"},
+        {"the unit's links are busy", false, true, "В ЛБ заняты все связи, подключение невозможно"},
+        {"another tool is refused", true, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(StartOverV7(std::make_shared<CUnitBusModel>())) << Log();
+        const size_t boxes = m_Boxes.Count();
+        unsigned char body[9] = {1};
+        CIdentV7 tool = wxGetApp().m_RecvNet->m_Ident;
+        if (!c.thisTool)
+            tool.Set(tool.GetNode() + 1, 0);
+        tool.GetValue(body + 1);
+        CIdentV7(4711, 0).GetValue(body + 5);
+        CPackV7 notice;
+        notice.SetLink(CPackV7::typLink5, body, c.longForm ? 9 : 1);
+        ASSERT_TRUE(m_Unit->SendPacket(notice));
+        if (c.told.empty()) {
+            PumpFor(500);
+            EXPECT_NE(Frame(), nullptr);
+            EXPECT_EQ(m_Boxes.Count(), boxes) << m_Boxes.LastText().utf8_string();
+        } else {
+            ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; })) << Log();
+            ASSERT_EQ(m_Boxes.Count(), boxes + 1);
+            char told[512];
+            std::snprintf(told, sizeof told, c.told.c_str(), m_Unit->Port());
+            EXPECT_EQ(m_Boxes.LastText().utf8_string(), told);
+            // The log's writer has its own thread.
+            EXPECT_TRUE(PumpUntil([&] { return Log().find(told) != std::string::npos; }, 5000)) << Log();
+        }
+        if (SorvaneFrame* f = Frame())
+            f->Destroy();
+        ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
+        wxGetApp().OnExit();
+        m_Running = false;
+        m_Unit->Stop();
+        m_Unit.reset();
+    }
+}
+
+// The tool's end often comes while a box or dialog stands over the window (the link ends
+// or is lost while the person reads one): the window goes only once that box's loop has
+// returned; gone inside it, the box came back to a parent that no longer existed and the
+// program died. The person's own close ends the box as its Cancel would, then the window goes.
+TEST_F(SorvaneGui, TheWindowGoesOnlyAfterTheBoxOverItReturns)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> end;
+        bool endsTheBox;  // the box is ended for the person
+    };
+    const Case cases[] = {
+        {"the relay ends the link", [] { wxGetApp().RelayClosed(); }, false},
+        {"the link is lost", [] { wxQueueEvent(wxGetApp().m_Frame, new wxCommandEvent(NO_LINK, wxID_ANY)); }, false},
+        {"the person closes the window", [] { wxGetApp().m_Frame->Close(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Relay.m_Number = 12;
+        ASSERT_TRUE(Start({"-i12", "-p" + std::to_string(m_Relay.Port())}));
+        ASSERT_TRUE(Idle()) << Log();
+        wxWeakRef<SorvaneFrame> frame(Frame());
+        auto* box = new wxDialog(Frame(), wxID_ANY, "Sorvane");
+        bool stayedUnder = false;
+        int answer = 0;
+        wxTheApp->CallAfter([&] {
+            c.end();
+            PumpFor(500);
+            stayedUnder = frame && box->IsModal();
+            if (box->IsModal())
+                box->EndModal(wxID_OK);
+        });
+        answer = box->ShowModal();
+        if (c.endsTheBox) {
+            EXPECT_EQ(answer, wxID_CANCEL);
+        } else {
+            EXPECT_TRUE(stayedUnder);
+            EXPECT_EQ(answer, wxID_OK);
+        }
+        box->Destroy();
+        EXPECT_TRUE(PumpUntil([&] { return !frame && Frame() == nullptr; }));
+        wxGetApp().OnExit();
+        m_Running = false;
+    }
 }
 
 TEST_F(SorvaneGui, KeyNeverReachesTheLog)

@@ -20,6 +20,7 @@
 // stack a box on one still open.
 #pragma once
 
+#include "link/BusyNotice.h"
 #include "link/ToolLogs.h"
 #include "link/ToolOptions.h"
 
@@ -38,14 +39,6 @@
 #include <string>
 
 class CToolLink;
-
-// A link packet of type 5 whose first payload byte is 1: the unit's notice that all its
-// links are busy.
-bool IsBusyNotice(const CPackV7& pack);
-// Whether a busy notice concerns this tool: one of at most 21 bytes always; a longer one
-// carries two identifiers (payload bytes 1 to 4 and 5 to 8) and concerns the tool when the
-// first is the tool's own identifier and the second names the unit's node.
-bool BusyNoticeApplies(const CPackV7& pack, const CIdentV7& own, int unitNode);
 
 // What a tool's link needs from the program. Called from the link's pool threads (except
 // FrameExists, which may be called from any thread); none may block or touch a window:

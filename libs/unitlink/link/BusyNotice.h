@@ -1,0 +1,14 @@
+// The busy notice of a V7 link, as every tool that reaches a unit reads it. Its own object in
+// the library: a tool with a link of its own (the memory image tool) takes these alone.
+#pragma once
+
+class CIdentV7;
+class CPackV7;
+
+// A link packet of type 5 whose first payload byte is 1: the unit's notice that all its
+// links are busy.
+bool IsBusyNotice(const CPackV7& pack);
+// Whether a busy notice concerns this tool: one of at most 21 bytes always; a longer one
+// carries two identifiers (payload bytes 1 to 4 and 5 to 8) and concerns the tool when the
+// first is the tool's own identifier and the second names the unit's node.
+bool BusyNoticeApplies(const CPackV7& pack, const CIdentV7& own, int unitNode);
