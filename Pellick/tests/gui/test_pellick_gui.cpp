@@ -9,6 +9,7 @@
 #include "LiftUnitExt.h"
 #include "ToolGuiTest.h"
 #include "ui/ToolWindow.h"
+#include "DeviceSilence.h"
 #include "UtilRelay.h"
 
 #include "support/TestHome.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -57,6 +59,7 @@ protected:
 
     static PellickApp& App() { return wxGetApp(); }
     static PellickFrame* Frame() { return wxGetApp().Frame(); }
+    static CToolLink& Link() { return *wxGetApp().Core().Link(); }
 
     bool Start(std::vector<std::string> args)
     {
@@ -76,7 +79,7 @@ protected:
     }
 
     // The V7 unit stand-in and a start as the server configurator starts the keypad.
-    void StartByConfigurator()
+    void StartByConfigurator(bool english = false)
     {
         CLiftUnitOptions uo;
         uo.node = 4711;
@@ -86,7 +89,10 @@ protected:
         m_Unit->SetExt(m_Ext);
         m_Unit->Start();
         ::setenv("TAVR_UNIT_KEY", kKey, 1);
-        ASSERT_TRUE(Start({"-e::1", "-h" + std::to_string(m_Unit->Port()), "-g4711"}));
+        std::vector<std::string> args{"-e::1", "-h" + std::to_string(m_Unit->Port()), "-g4711"};
+        if (english)
+            args.insert(args.begin(), "enu");
+        ASSERT_TRUE(Start(args));
         ASSERT_NE(Frame(), nullptr);
     }
 
@@ -279,17 +285,122 @@ TEST_F(PellickGui, AUnitThatNeverAnswersIsGivenUpAtTheFourteenthTick)
     EXPECT_NE(Log().find(why), std::string::npos);
 }
 
+// A unit that falls silent, over V7 and behind the console's relay, and a relay that falls
+// silent itself: without a key press the display stops showing the unit's last picture as
+// if it were live, a line under the keys names who is silent and what to check, no box
+// comes and the keypad stays; once the peer answers again the unit's display is back.
+TEST_F(PellickGui, ASilentUnitOrRelayIsShownLostWithoutAKeyPressAndComesBack)
+{
+    using std::chrono::milliseconds;
+    enum typSilent { unitV7, unitBehindRelay, relayItself };
+    struct Case
+    {
+        const char* name;
+        typSilent silent;
+        bool english;
+    };
+    const Case cases[] = {
+        {"V7 unit", unitV7, false},
+        {"V7 unit, English", unitV7, true},
+        {"unit behind the relay", unitBehindRelay, false},
+        {"the relay itself", relayItself, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.silent == unitV7)
+            StartByConfigurator(c.english);
+        else
+            StartByConsole(c.english);
+        ASSERT_TRUE(WaitLinked());
+        // The version query the linking sent is answered on the display.
+        ASSERT_TRUE(PumpUntil([&] { return Line(1).rfind("V: ", 0) == 0; })) << Line(1);
+        const std::string shown = Line(1);
+        const std::size_t keys = m_Model->Keys().size();
+        const auto now = std::chrono::steady_clock::now();
+        switch (c.silent) {
+        case unitV7: m_Unit->SetSilent(true); break;
+        case unitBehindRelay: m_Model->SetSilent(true); break;
+        case relayItself: m_Relay.SetSilent(true); break;
+        }
+        // Shorter than the send window's give-up is no silence; past it the unit is asked
+        // for its display again, and past the horizon it is lost.
+        Frame()->WatchSilence(now + milliseconds(devsilence::s_WindowGiveUpMs - 1000));
+        EXPECT_FALSE(Frame()->ShowsLost());
+        Frame()->WatchSilence(now + milliseconds(devsilence::s_WindowGiveUpMs + 100));
+        EXPECT_FALSE(Frame()->ShowsLost());
+        EXPECT_EQ(Line(1), shown);
+        if (c.silent == relayItself) {
+            // The relay acknowledges nothing: the window gives the ask up.
+            ASSERT_TRUE(PumpUntil([&] { return Link().RelaySilent(); }, std::chrono::seconds(20)));
+        }
+        Frame()->WatchSilence(now + milliseconds(devsilence::s_HorizonMs + 100));
+        ASSERT_TRUE(Frame()->ShowsLost());
+        EXPECT_EQ(Line(1), _W_(IDS_NO_LINK).utf8_string());
+        EXPECT_EQ(Line(2), "");
+        std::string why;
+        const std::string relayPort = std::to_string(m_Relay.Port());
+        switch (c.silent) {
+        case unitV7:
+            why = c.english ? "Not lint with device: the LU 4711 (::1, port " + std::to_string(m_Unit->Port()) +
+                                  ") did not answer: check the address, port and key"
+                            : "Нет связи с устройством: ЛБ 4711 (::1, порт " + std::to_string(m_Unit->Port()) +
+                                  ") не ответил: проверьте адрес, порт и ключ";
+            break;
+        case unitBehindRelay:
+            why = "Нет связи с устройством: ЛБ лифта с кодом 15 (ретранслятор ::1, порт " + relayPort +
+                  ") не ответил: проверьте, что запустившая программа работает и лифт на связи";
+            break;
+        case relayItself:
+            why = "Not lint with device: the relay (::1, port " + relayPort +
+                  ") did not answer: check that the program that started this one runs, and the address, port and "
+                  "installation keys";
+            break;
+        }
+        EXPECT_EQ(Frame()->LostLine().utf8_string(), why);
+        EXPECT_NE(Log().find(why), std::string::npos);
+        EXPECT_EQ(m_Boxes.Count(), 0u);
+        EXPECT_EQ(m_Model->Keys().size(), keys) << "no key was pressed";
+
+        // The peer answers again: the watch's next ask brings the unit's display back.
+        if (m_Unit)
+            m_Unit->SetSilent(false);
+        m_Model->SetSilent(false);
+        m_Relay.SetSilent(false);
+        Frame()->WatchSilence(now + milliseconds(2 * devsilence::s_HorizonMs + 200));
+        ASSERT_TRUE(PumpUntil([&] { return !Frame()->ShowsLost(); }, std::chrono::seconds(20)));
+        ASSERT_TRUE(PumpUntil([&] { return Line(1) == shown; })) << Line(1);
+        EXPECT_EQ(Frame()->LostLine(), wxString());
+        EXPECT_EQ(m_Boxes.Count(), 0u);
+        EXPECT_NE(Frame(), nullptr);
+
+        Frame()->Destroy();
+        Pump();
+        App().OnExit();
+        m_Relay.Stop();
+        if (m_Unit)
+            m_Unit->Stop();
+        m_Unit.reset();
+        tavrtest::ResetStringTables();
+    }
+}
+
+// The V7 link giving the unit's packets up once the keypad is linked is the same loss: the
+// keypad stays and says who is silent; before the unit answered it is the end.
 TEST_F(PellickGui, ALostV7LinkNamesTheUnitAndWhatToCheck)
 {
     StartByConfigurator();
     ASSERT_TRUE(WaitLinked());
     Frame()->NoLink();
-    ASSERT_EQ(m_Boxes.Count(), 1u);
-    EXPECT_EQ(m_Boxes.LastText().utf8_string(), "Нет связи с устройством: ЛБ 4711 (::1, порт " +
-                                                    std::to_string(m_Unit->Port()) +
-                                                    ") не ответил: проверьте адрес, порт и ключ");
-    Pump();
-    EXPECT_EQ(Frame(), nullptr);
+    EXPECT_TRUE(Frame()->ShowsLost());
+    EXPECT_EQ(m_Boxes.Count(), 0u);
+    EXPECT_EQ(Frame()->LostLine().utf8_string(), "Нет связи с устройством: ЛБ 4711 (::1, порт " +
+                                                     std::to_string(m_Unit->Port()) +
+                                                     ") не ответил: проверьте адрес, порт и ключ");
+    EXPECT_EQ(Line(1), "Нет связи с устройством");
+    // The unit's next word brings it back.
+    Frame()->SendSubscription();
+    ASSERT_TRUE(PumpUntil([&] { return !Frame()->ShowsLost(); }));
+    EXPECT_EQ(Frame()->LostLine(), wxString());
 }
 
 TEST_F(PellickGui, TheRelayClosingTheLinkEndsTheKeypad)

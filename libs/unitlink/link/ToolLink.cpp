@@ -75,6 +75,10 @@ void CSendUtil::Disconnect(const in6_addr&, int)
     m_Link.m_Host.PostCloseFrame();
 }
 
+void CSendUtil::GivenUp(const CPackDisp&) { m_Link.m_RelayGaveUp = true; }
+
+void CSendUtil::Alive() { m_Link.m_RelayGaveUp = false; }
+
 bool CSendUtil::Accept(const CToolOptions& opt, int source, int& subnet)
 {
     return UtilRelayAccept(opt.m_CodLift, opt.m_SubNet, opt.HasRelayPeer(), source, subnet);
@@ -317,6 +321,7 @@ void CToolLink::Start()
             std::lock_guard lk(m_RelayGate);
             m_RelayLeaving = false;
         }
+        m_RelayGaveUp = false;
         m_RecvUtil.Start();
         m_SendUtil.Start();
         m_DispLog.Open("C", "log");
