@@ -397,18 +397,46 @@ TEST_F(WrenloGui, AUnitSilentAfterSomeWordsEndsTheStartNamingIt)
 }
 
 // The starter's relay itself falls silent: it acknowledges nothing, and the send window
-// gives the requests up well within the load's six ticks. The load ends naming the relay
-// and what to check, not a unit that was never asked.
-TEST_F(WrenloGui, ASilentRelayEndsTheStartNamingTheRelay)
+// gives the requests up well within the load's six ticks and the write's wait. The load
+// (from its start, or after some words) and a write end naming the relay and what to check,
+// not a unit that was never asked.
+TEST_F(WrenloGui, ASilentRelayIsNamedByTheLoadAndByAWrite)
 {
+    const auto relayText = [&] {
+        return "ретранслятор (::1, порт " + std::to_string(m_Relay.Port()) +
+               ") не ответил: проверьте, что запустившая программа работает, и адрес, порт и ключи установки";
+    };
+    for (int words : {0, 3}) {
+        SCOPED_TRACE(words);
+        m_Boxes.Clear();
+        m_Relay.Start();
+        std::thread silence([&] {
+            m_Relay.WaitStats([&](const CUtilRelay::Stats&) { return m_Model->WordAsks() >= words; }, 10000);
+            m_Relay.SetSilent(true);
+        });
+        if (words == 0)
+            silence.join();
+        EXPECT_FALSE(Start({"-i15", "-v" + std::to_string(m_Relay.Port())}));
+        if (silence.joinable())
+            silence.join();
+        EXPECT_EQ(Frame(), nullptr);
+        ASSERT_EQ(m_Boxes.Count(), 1u);
+        EXPECT_EQ(m_Boxes.Calls()[0].text.utf8_string(), "Устройство не отвечает: " + relayText());
+        m_Relay.SetSilent(false);
+        App().OnExit();
+        m_Relay.Stop();
+    }
+    // A write into a relay fallen silent after the load.
+    StartByConsole();
+    WrenloFrame* f = Frame();
+    ASSERT_NE(f, nullptr);
+    m_Boxes.Clear();
     m_Relay.SetSilent(true);
-    m_Relay.Start();
-    EXPECT_FALSE(Start({"-i15", "-v" + std::to_string(m_Relay.Port())}));
-    EXPECT_EQ(Frame(), nullptr);
-    ASSERT_EQ(m_Boxes.Count(), 1u);
-    EXPECT_EQ(m_Boxes.Calls()[0].text.utf8_string(),
-              "Устройство не отвечает: ретранслятор (::1, порт " + std::to_string(m_Relay.Port()) +
-                  ") не ответил: проверьте, что запустившая программа работает, и адрес, порт и ключи установки");
+    f->ServiceChanged(idFloors, 20);
+    f->OnWriteNVRAM();
+    ASSERT_TRUE(PumpUntil([&] { return m_Boxes.Count() == 1; }, std::chrono::seconds(30)));
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(),
+              "ЛБ не подтвердил запись параметров; запишите их ещё раз: " + relayText());
     m_Relay.SetSilent(false);
 }
 
