@@ -188,6 +188,11 @@ bool WrenloFrame::Destroy()
 {
     if (m_destroying)
         return true;
+    // The send window dropped a silent relay: the editor cannot reach the unit any more.
+    if (m_Pult.Link().TakeRelayDropped()) {
+        Fail(IDS_NO_LINK);
+        return true;
+    }
     m_destroying = true;
     m_confirm.Stop();
     m_Host.ClearFrame();

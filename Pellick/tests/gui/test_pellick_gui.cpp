@@ -384,6 +384,26 @@ TEST_F(PellickGui, ASilentUnitOrRelayIsShownLostWithoutAKeyPressAndComesBack)
     }
 }
 
+// Keys pressed into a relay that acknowledges nothing: once the send window has given more
+// of them up than it bears, it drops the relay, and the keypad cannot ask on. It ends with
+// one box that names the relay and what to check (it used to vanish without a word).
+TEST_F(PellickGui, ARelayTheSendWindowDropsEndsTheKeypadNamingIt)
+{
+    StartByConsole(true);
+    ASSERT_TRUE(WaitLinked());
+    m_Relay.SetSilent(true);
+    // What the window's procedure does when its losses pass what it bears.
+    Link().m_SendUtil.Disconnect(in6addr_loopback, m_Relay.Port());
+    ASSERT_TRUE(PumpUntil([&] { return m_Boxes.Count() > 0 || Frame() == nullptr; }));
+    ASSERT_EQ(m_Boxes.Count(), 1u);
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(),
+              "Not lint with device: the relay (::1, port " + std::to_string(m_Relay.Port()) +
+                  ") did not answer: check that the program that started this one runs, and the address, port and "
+                  "installation keys");
+    ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
+    m_Relay.SetSilent(false);
+}
+
 // The V7 link giving the unit's packets up once the keypad is linked is the same loss: the
 // keypad stays and says who is silent; before the unit answered it is the end.
 TEST_F(PellickGui, ALostV7LinkNamesTheUnitAndWhatToCheck)
@@ -537,4 +557,83 @@ TEST_F(PellickGui, TheProgramStartedAsTheConsoleStartsItEndsWhenTheRelayCloses)
     EXPECT_NE(log.find("Start v1.0.2"), std::string::npos) << log;
     EXPECT_NE(log.find("Stop"), std::string::npos) << log;
     EXPECT_EQ(log.find("Secret7"), std::string::npos);
+}
+
+// The keypad as its own process, started as the console starts it (its relay) and as the
+// server configurator starts it (V7 to the unit): the unit falls silent and no key is
+// pressed. Within the horizon and a margin for a busy machine the keypad has said who is
+// silent and what to check, once; it keeps running, and once the unit answers it is heard
+// again: the keypad asks for its display at once (a lost unit is otherwise asked only once
+// per horizon). It ends cleanly when its starter closes the link.
+TEST_F(PellickGui, TheProgramTellsASilentUnitAndTakesItBack)
+{
+    const auto waitFor = [](const std::function<bool()>& done, std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    };
+    const auto horizon = std::chrono::milliseconds(devsilence::s_HorizonMs);
+    for (bool v7 : {false, true}) {
+        SCOPED_TRACE(v7 ? "V7" : "relay");
+        tavrtest::ScopedHome home;
+        tavrtest::WriteTestKeys();
+        const std::string log = home.Path() + "/TAVR/logs/Pellick/bad/C0000001.log";
+        auto model = std::make_shared<CUnitBusModel>();
+        CUtilRelay relay(model);
+        std::unique_ptr<CLiftUnit> unit;
+        std::vector<std::string> args;
+        std::string why;
+        if (v7) {
+            CLiftUnitOptions uo;
+            uo.node = 4711;
+            uo.key.Set(DBString(kKey).c_str());
+            unit = std::make_unique<CLiftUnit>(uo);
+            unit->SetExt(std::make_shared<CUnitBusExt>(model));
+            unit->Start();
+            args = {"-e::1", "-h" + std::to_string(unit->Port()), "-g4711"};
+            why = "Нет связи с устройством: ЛБ 4711 (::1, порт " + std::to_string(unit->Port()) +
+                  ") не ответил: проверьте адрес, порт и ключ";
+        } else {
+            relay.Start();
+            args = {"-i15", "-v" + std::to_string(relay.Port())};
+            why = "Нет связи с устройством: ЛБ лифта с кодом 15 (ретранслятор ::1, порт " +
+                  std::to_string(relay.Port()) +
+                  ") не ответил: проверьте, что запустившая программа работает и лифт на связи";
+        }
+        Child child(Program("Pellick"), args, {{"HOME", home.Path()}, {"TAVR_UNIT_KEY", kKey}});
+        ASSERT_TRUE(child.Started());
+        ASSERT_TRUE(waitFor([&] { return model->Subscriptions() > 0 && !model->Keys().empty(); },
+                            std::chrono::seconds(20)));
+        const std::size_t keys = model->Keys().size();
+        if (v7)
+            unit->SetSilent(true);
+        else
+            model->SetSilent(true);
+        EXPECT_TRUE(waitFor([&] { return tavrtest::ReadFile(log).find(why) != std::string::npos; },
+                            horizon + std::chrono::seconds(10)))
+            << tavrtest::ReadFile(log);
+        const int asked = model->Subscriptions();
+        if (v7)
+            unit->SetSilent(false);
+        else
+            model->SetSilent(false);
+        // The watch's next ask, its answer, and the keypad's ask for the display at once.
+        EXPECT_TRUE(waitFor([&] { return model->Subscriptions() >= asked + 2; }, horizon + std::chrono::seconds(10)));
+        EXPECT_EQ(model->Keys().size(), keys) << "no key was pressed";
+        const std::string text = tavrtest::ReadFile(log);
+        EXPECT_EQ(text.find(why), text.rfind(why)) << "told once for the span: " << text;
+        if (v7)
+            unit->SendCloseLink();
+        else
+            relay.CloseAll();
+        EXPECT_EQ(child.Wait(), 0);
+        EXPECT_NE(tavrtest::ReadFile(log).find("Stop"), std::string::npos);
+        relay.Stop();
+        if (unit)
+            unit->Stop();
+    }
 }

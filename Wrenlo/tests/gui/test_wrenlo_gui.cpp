@@ -440,6 +440,23 @@ TEST_F(WrenloGui, ASilentRelayIsNamedByTheLoadAndByAWrite)
     m_Relay.SetSilent(false);
 }
 
+// The send window drops a relay that acknowledged nothing: the editor cannot reach the unit
+// any more and ends with one box naming the relay (it used to vanish without a word).
+TEST_F(WrenloGui, ARelayTheSendWindowDropsEndsTheEditorNamingIt)
+{
+    StartByConsole();
+    m_Boxes.Clear();
+    m_Relay.SetSilent(true);
+    // What the window's procedure does when its losses pass what it bears.
+    App().Core().Link()->m_SendUtil.Disconnect(in6addr_loopback, m_Relay.Port());
+    ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
+    ASSERT_EQ(m_Boxes.Count(), 1u);
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(),
+              "Нет связи с устройством: ретранслятор (::1, порт " + std::to_string(m_Relay.Port()) +
+                  ") не ответил: проверьте, что запустившая программа работает, и адрес, порт и ключи установки");
+    m_Relay.SetSilent(false);
+}
+
 // While it waits the dialog says for what, since when and how long nothing came.
 TEST(WrenloWait, TheWaitLineSaysWhatSinceWhenAndHowLong)
 {

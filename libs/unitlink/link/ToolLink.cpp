@@ -70,8 +70,10 @@ int CSendUtil::Send(const u8* data, int length, const in6_addr& address, int por
 void CSendUtil::Disconnect(const in6_addr&, int)
 {
     // The window's own procedure calls this: stop only the sending here; the window thread
-    // stops the rest when the frame goes.
+    // stops the rest when the frame goes, and says that the relay was silent.
     StopSendOnly();
+    m_Link.m_RelayGaveUp = true;
+    m_Link.m_RelayDropped = true;
     m_Link.m_Host.PostCloseFrame();
 }
 
@@ -322,6 +324,7 @@ void CToolLink::Start()
             m_RelayLeaving = false;
         }
         m_RelayGaveUp = false;
+        m_RelayDropped = false;
         m_RecvUtil.Start();
         m_SendUtil.Start();
         m_DispLog.Open("C", "log");

@@ -132,6 +132,11 @@ bool CKeypadFrame::Destroy()
 {
     if (m_Destroying)
         return true;
+    // The send window dropped a silent relay: the keypad cannot ask on, and says so.
+    if (m_Link.TakeRelayDropped()) {
+        Fail(Silent(m_Texts.noLink));
+        return true;
+    }
     m_Destroying = true;
     StopTimers();
     if (m_Subscribed) {
