@@ -335,8 +335,8 @@ TEST_F(PellickGui, ASilentUnitOrRelayIsShownLostWithoutAKeyPressAndComesBack)
         }
         Frame()->WatchSilence(now + milliseconds(devsilence::s_HorizonMs + 100));
         ASSERT_TRUE(Frame()->ShowsLost());
-        EXPECT_EQ(Line(1), _W_(IDS_NO_LINK).utf8_string());
-        EXPECT_EQ(Line(2), "");
+        // The keypad's own text over the display's two lines, whole.
+        EXPECT_EQ(Line(1) + " " + Line(2), _W_(IDS_NO_LINK).utf8_string());
         std::string why;
         const std::string relayPort = std::to_string(m_Relay.Port());
         switch (c.silent) {
@@ -416,7 +416,8 @@ TEST_F(PellickGui, ALostV7LinkNamesTheUnitAndWhatToCheck)
     EXPECT_EQ(Frame()->LostLine().utf8_string(), "Нет связи с устройством: ЛБ 4711 (::1, порт " +
                                                      std::to_string(m_Unit->Port()) +
                                                      ") не ответил: проверьте адрес, порт и ключ");
-    EXPECT_EQ(Line(1), "Нет связи с устройством");
+    EXPECT_EQ(Line(1), "Нет связи с");
+    EXPECT_EQ(Line(2), "устройством");
     // The unit's next word brings it back.
     Frame()->SendSubscription();
     ASSERT_TRUE(PumpUntil([&] { return !Frame()->ShowsLost(); }));

@@ -186,8 +186,8 @@ TEST_F(VassenGui, AUnitThatFallsSilentIsShownLostWithoutAKeyPress)
         EXPECT_EQ(Line(1), "KEY 77          ");
         Frame()->WatchSilence(now + milliseconds(devsilence::s_HorizonMs + 100));
         ASSERT_TRUE(Frame()->ShowsLost());
-        EXPECT_EQ(Line(1), _W_(IDS_NO_LINK).utf8_string());
-        EXPECT_EQ(Line(2), "");
+        // The keypad's own text over the display's two lines, whole.
+        EXPECT_EQ(Line(1) + " " + Line(2), _W_(IDS_NO_LINK).utf8_string());
         const std::string why =
             v7 ? "Нет связи с устройством: ЛБ 4711 (::1, порт " + std::to_string(m_Unit->Port()) +
                      ") не ответил: проверьте адрес, порт и ключ"

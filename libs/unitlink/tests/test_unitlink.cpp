@@ -355,3 +355,26 @@ TEST(UnitWatch, AsksOnceThenLosesThenAsksAtTheHorizonUntilHeard)
     EXPECT_EQ(w.Tick(t0 + seconds(110)), CUnitWatch::stepNone);
     EXPECT_EQ(w.Tick(t0 + seconds(111)), CUnitWatch::stepProbe);
 }
+
+TEST(KeypadDisplay, AKeypadTextIsSplitOverTheTwoLinesAtABlank)
+{
+    struct Row
+    {
+        const wchar_t* text;
+        const wchar_t* line1;
+        const wchar_t* line2;
+    };
+    const Row rows[] = {
+        {L"Нет связи с устройством", L"Нет связи с", L"устройством"},
+        {L"Not lint with device", L"Not lint with", L"device"},
+        {L"Подключено", L"Подключено", L""},
+        {L"0123456789ABCDEF", L"0123456789ABCDEF", L""},
+        {L"0123456789ABCDEFGH", L"0123456789ABCDEF", L"GH"},
+        {L"0123456789ABCDE FGH", L"0123456789ABCDE", L"FGH"},
+    };
+    for (const Row& r : rows) {
+        const std::array<std::wstring, 2> lines = SplitTwoLines(r.text);
+        EXPECT_EQ(lines[0], r.line1);
+        EXPECT_EQ(lines[1], r.line2);
+    }
+}

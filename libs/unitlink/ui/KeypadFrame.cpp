@@ -275,8 +275,9 @@ void CKeypadFrame::ShowLost()
 {
     // What the display showed is the picture of a unit that no longer answers.
     m_Display->SetGrafic(false);
-    m_Display->SetTextLine1(_W_(m_Texts.noLink));
-    m_Display->SetTextLine2(wxString());
+    const std::array<std::wstring, 2> lines = SplitTwoLines(_S_(m_Texts.noLink).c_str());
+    m_Display->SetTextLine1(wxString(lines[0]));
+    m_Display->SetTextLine2(wxString(lines[1]));
     OnLost();
     TellLost(Silent(m_Texts.noLink));
 }
