@@ -357,7 +357,8 @@ TEST_F(PellickGui, ASilentUnitOrRelayIsShownLostWithoutAKeyPressAndComesBack)
             break;
         }
         EXPECT_EQ(Frame()->LostLine().utf8_string(), why);
-        EXPECT_NE(Log().find(why), std::string::npos);
+        // The error log's lines are written by its own thread.
+        EXPECT_TRUE(PumpUntil([&] { return Log().find(why) != std::string::npos; }));
         EXPECT_EQ(m_Boxes.Count(), 0u);
         EXPECT_EQ(m_Model->Keys().size(), keys) << "no key was pressed";
 
