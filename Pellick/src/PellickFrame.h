@@ -30,6 +30,8 @@ public:
 protected:
     void MngMsg(const CMes& mes) override;
     void OnLinkedTick() override;
+    // The chart of a lost unit is not pushed on as if it were live.
+    void OnLost() override { m_Chart = false; }
 
 private:
     void SendPair(const rmem::Pair& pair);

@@ -28,18 +28,6 @@ VassenFrame::VassenFrame(const wxString& title, CToolLink& link, CToolFrameHost&
             return new CShift(this, type, typKeypad::Station);
         },
         [this](int k) { Press(static_cast<typKey>(k)); });
-    m_TimerSilence.SetOwner(this, s_IdSilence);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { WatchSilence(std::chrono::steady_clock::now()); }, s_IdSilence);
-    m_TimerSilence.Start(1000);
-}
-
-void VassenFrame::WatchSilence(std::chrono::steady_clock::time_point now)
-{
-    if (!m_Linked || m_ShownLost || now - m_LastHeard <= std::chrono::seconds(s_SilenceSeconds))
-        return;
-    m_ShownLost = true;
-    Display()->SetTextLine1(_W_(IDS_NO_LINK));
-    Display()->SetTextLine2(wxString());
 }
 
 void VassenFrame::PutKey(int code)
@@ -75,7 +63,6 @@ void VassenFrame::OnLinkedTick()
 
 void VassenFrame::Linked()
 {
-    m_LastHeard = std::chrono::steady_clock::now();
     m_Linked = true;
     Display()->SetTextLine1(_W_(IDS_CONNECTED));
     Display()->SetTextLine2(_W_(IDS_MECS));
@@ -95,8 +82,6 @@ void VassenFrame::MngMsg(const CMes& mes)
 {
     if (mes.m_Typ != CMes::mesDevReply)
         return;
-    m_LastHeard = std::chrono::steady_clock::now();
-    m_ShownLost = false;
     if (mes.m_Ask == CMes::askPar) {
         if (m_Linked)
             return;

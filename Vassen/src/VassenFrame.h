@@ -7,10 +7,6 @@
 
 #include "ui/KeypadFrame.h"
 
-#include <wx/timer.h>
-
-#include <chrono>
-
 class VassenFrame : public CKeypadFrame
 {
 public:
@@ -24,15 +20,6 @@ public:
     bool IsShift() const { return m_Shift; }
     wxWindow* KeyWindow(mecs::typKey key) const { return m_Keys[key]; }
 
-    // The unit answers every subscription (each 20 s) with its display: once nothing has
-    // come from it for longer than that and the answer's margin, the display is no longer
-    // the unit's and says the link is lost, without waiting for a key to be pressed. The
-    // next message of the unit shows its display again. A 1 s timer calls it; tests too.
-    static constexpr int s_SilenceSeconds = 25;
-    static constexpr int s_IdSilence = s_IdScroll + 1;
-    void WatchSilence(std::chrono::steady_clock::time_point now);
-    bool ShowsLost() const { return m_ShownLost; }
-
 protected:
     void MngMsg(const CMes& mes) override;
     void OnLinkedTick() override;
@@ -40,8 +27,4 @@ protected:
 
 private:
     void Linked();
-
-    std::chrono::steady_clock::time_point m_LastHeard{};
-    bool m_ShownLost = false;
-    wxTimer m_TimerSilence;
 };

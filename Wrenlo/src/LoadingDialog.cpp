@@ -146,7 +146,7 @@ void LoadingDialog::GiveUp(unsigned short text, bool stopLink, bool log)
     // A unit that does not answer is named with what to check.
     DBString shown = _S_(text);
     if (text == IDS_NOT_RESPONDING || text == IDS_NO_LINK)
-        shown += DBString(L": ") + devsilence::Peer(m_Pult.Link().m_Opt);
+        shown = devsilence::Told(shown, m_Pult.Link().m_Opt, m_Pult.Link().RelaySilent());
     if (log)
         m_Pult.Link().Bad().Put(shown, true);
     else

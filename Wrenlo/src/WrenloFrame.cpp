@@ -1,4 +1,6 @@
 #include "WrenloFrame.h"
+
+#include "ToolPeerText.h"
 #include "WrenloApp.h"
 
 #include "WrenloIcon.h"
@@ -186,6 +188,11 @@ bool WrenloFrame::Destroy()
 {
     if (m_destroying)
         return true;
+    // The send window dropped a silent relay: the editor cannot reach the unit any more.
+    if (m_Pult.Link().TakeRelayDropped()) {
+        Fail(IDS_NO_LINK);
+        return true;
+    }
     m_destroying = true;
     m_confirm.Stop();
     m_Host.ClearFrame();
@@ -646,7 +653,8 @@ void WrenloFrame::ConfirmTimeout()
         return;
     m_write.Clear();
     CheckButtonsEnabled();
-    m_Pult.Link().Bad().Put(_S_(IDS_WRITE_UNCONFIRMED), true);
+    // Nothing came back for some byte: who was silent is named.
+    m_Pult.Link().Bad().Put(Told(IDS_WRITE_UNCONFIRMED), true);
 }
 
 // ---- packets ------------------------------------------------------------------------------
@@ -679,9 +687,16 @@ void WrenloFrame::NoLink()
 void WrenloFrame::Fail(unsigned short text)
 {
     m_confirm.Stop();
+    // The link is stopped first: whether the relay went silent is read before.
+    const DBString shown = text == IDS_NO_LINK ? Told(text) : _S_(text);
     m_Pult.Link().Stop();
-    TavrMessageBox(_W_(text), "Wrenlo", wxOK | wxICON_ERROR, this);
+    TavrMessageBox(toWxString(shown), "Wrenlo", wxOK | wxICON_ERROR, this);
     Destroy();
+}
+
+DBString WrenloFrame::Told(unsigned short text)
+{
+    return devsilence::Told(_S_(text), m_Pult.Link().m_Opt, m_Pult.Link().RelaySilent());
 }
 
 // ---- files --------------------------------------------------------------------------------

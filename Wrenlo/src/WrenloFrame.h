@@ -54,6 +54,8 @@ public:
     void DrainBus();
     void DrainV7();
     void NoLink();
+    // A failure's text, then who fell silent and what to check.
+    DBString Told(unsigned short text);
     void ConfirmTimeout();
 
     const words::WordMap& Words() const { return m_words; }

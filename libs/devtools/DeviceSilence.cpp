@@ -118,13 +118,24 @@ DBString devsilence::Node(int node, const std::string& port)
     return s;
 }
 
+namespace {
+
+in6_addr RelayAddress(const devsilence::ToolPeer& p)
+{
+    const bool anyRelay = std::all_of(std::begin(p.relay.s6_addr), std::end(p.relay.s6_addr),
+                                      [](unsigned char b) { return b == 0; });
+    return anyRelay ? in6addr_loopback : p.relay;
+}
+
+}  // namespace
+
+DBString devsilence::RelayOf(const ToolPeer& p) { return Relay(RelayAddress(p), p.relayPort); }
+
 DBString devsilence::Peer(const ToolPeer& p)
 {
     if (p.node > 0)
         return Unit(p.node, p.address, p.port);
-    const bool anyRelay = std::all_of(std::begin(p.relay.s6_addr), std::end(p.relay.s6_addr),
-                                      [](unsigned char b) { return b == 0; });
-    const in6_addr relay = anyRelay ? in6addr_loopback : p.relay;
+    const in6_addr relay = RelayAddress(p);
     if (p.liftCode > 0) {
         DBString s;
         s.Format(_S_(IDS_LIFT_SILENT).c_str(), p.liftCode, IPv6ToStr(relay).c_str(), p.relayPort);

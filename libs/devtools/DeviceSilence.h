@@ -96,6 +96,8 @@ struct ToolPeer
     int relayPort = 0;
 };
 DBString Peer(const ToolPeer& peer);
+// The starter's relay of a tool on a relay (its address, :: for loopback) as the silent one.
+DBString RelayOf(const ToolPeer& peer);
 
 // The bus address of a device as the tools write it: subnet, unit, slot and device
 // joined by colons; a part below 0 is left out with what follows it.

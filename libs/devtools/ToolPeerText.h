@@ -9,7 +9,7 @@
 
 namespace devsilence {
 
-inline DBString Peer(const CToolOptions& o)
+inline ToolPeer PeerOf(const CToolOptions& o)
 {
     ToolPeer p;
     p.node = o.m_Ident;
@@ -22,7 +22,23 @@ inline DBString Peer(const CToolOptions& o)
     p.device = o.m_Addr;
     p.relay = o.m_AddrUtil;
     p.relayPort = o.m_PortUtil;
-    return Peer(p);
+    return p;
+}
+
+inline DBString Peer(const CToolOptions& o) { return Peer(PeerOf(o)); }
+
+// The silent peer of a tool's link: the starter's relay when it is the relay that stopped
+// answering (relay mode, `relaySilent`), else the unit as the command line names it.
+inline DBString Silent(const CToolOptions& o, bool relaySilent)
+{
+    const ToolPeer p = PeerOf(o);
+    return relaySilent && p.node <= 0 ? RelayOf(p) : Peer(p);
+}
+
+// A tool's failure `text` followed by who was silent and what to check.
+inline DBString Told(const DBString& text, const CToolOptions& o, bool relaySilent)
+{
+    return text + DBString(L": ") + Silent(o, relaySilent);
 }
 
 }  // namespace devsilence

@@ -9,6 +9,7 @@
 #include "LiftUnitExt.h"
 #include "ToolGuiTest.h"
 #include "ui/ToolWindow.h"
+#include "DeviceSilence.h"
 #include "UtilRelay.h"
 
 #include "support/TestHome.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -57,6 +59,7 @@ protected:
 
     static PellickApp& App() { return wxGetApp(); }
     static PellickFrame* Frame() { return wxGetApp().Frame(); }
+    static CToolLink& Link() { return *wxGetApp().Core().Link(); }
 
     bool Start(std::vector<std::string> args)
     {
@@ -76,7 +79,7 @@ protected:
     }
 
     // The V7 unit stand-in and a start as the server configurator starts the keypad.
-    void StartByConfigurator()
+    void StartByConfigurator(bool english = false)
     {
         CLiftUnitOptions uo;
         uo.node = 4711;
@@ -86,7 +89,10 @@ protected:
         m_Unit->SetExt(m_Ext);
         m_Unit->Start();
         ::setenv("TAVR_UNIT_KEY", kKey, 1);
-        ASSERT_TRUE(Start({"-e::1", "-h" + std::to_string(m_Unit->Port()), "-g4711"}));
+        std::vector<std::string> args{"-e::1", "-h" + std::to_string(m_Unit->Port()), "-g4711"};
+        if (english)
+            args.insert(args.begin(), "enu");
+        ASSERT_TRUE(Start(args));
         ASSERT_NE(Frame(), nullptr);
     }
 
@@ -279,17 +285,144 @@ TEST_F(PellickGui, AUnitThatNeverAnswersIsGivenUpAtTheFourteenthTick)
     EXPECT_NE(Log().find(why), std::string::npos);
 }
 
+// A unit that falls silent, over V7 and behind the console's relay, and a relay that falls
+// silent itself: without a key press the display stops showing the unit's last picture as
+// if it were live, a line under the keys names who is silent and what to check, no box
+// comes and the keypad stays; once the peer answers again the unit's display is back.
+TEST_F(PellickGui, ASilentUnitOrRelayIsShownLostWithoutAKeyPressAndComesBack)
+{
+    using std::chrono::milliseconds;
+    enum typSilent { unitV7, unitBehindRelay, relayItself };
+    struct Case
+    {
+        const char* name;
+        typSilent silent;
+        bool english;
+    };
+    const Case cases[] = {
+        {"V7 unit", unitV7, false},
+        {"V7 unit, English", unitV7, true},
+        {"unit behind the relay", unitBehindRelay, false},
+        {"the relay itself", relayItself, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.silent == unitV7)
+            StartByConfigurator(c.english);
+        else
+            StartByConsole(c.english);
+        ASSERT_TRUE(WaitLinked());
+        // The version query the linking sent is answered on the display.
+        ASSERT_TRUE(PumpUntil([&] { return Line(1).rfind("V: ", 0) == 0; })) << Line(1);
+        const std::string shown = Line(1);
+        const std::size_t keys = m_Model->Keys().size();
+        const auto now = std::chrono::steady_clock::now();
+        switch (c.silent) {
+        case unitV7: m_Unit->SetSilent(true); break;
+        case unitBehindRelay: m_Model->SetSilent(true); break;
+        case relayItself: m_Relay.SetSilent(true); break;
+        }
+        // Shorter than the send window's give-up is no silence; past it the unit is asked
+        // for its display again, and past the horizon it is lost.
+        Frame()->WatchSilence(now + milliseconds(devsilence::s_WindowGiveUpMs - 1000));
+        EXPECT_FALSE(Frame()->ShowsLost());
+        Frame()->WatchSilence(now + milliseconds(devsilence::s_WindowGiveUpMs + 100));
+        EXPECT_FALSE(Frame()->ShowsLost());
+        EXPECT_EQ(Line(1), shown);
+        if (c.silent == relayItself) {
+            // The relay acknowledges nothing: the window gives the ask up.
+            ASSERT_TRUE(PumpUntil([&] { return Link().RelaySilent(); }, std::chrono::seconds(20)));
+        }
+        Frame()->WatchSilence(now + milliseconds(devsilence::s_HorizonMs + 100));
+        ASSERT_TRUE(Frame()->ShowsLost());
+        // The keypad's own text over the display's two lines, whole.
+        EXPECT_EQ(Line(1) + " " + Line(2), _W_(IDS_NO_LINK).utf8_string());
+        std::string why;
+        const std::string relayPort = std::to_string(m_Relay.Port());
+        switch (c.silent) {
+        case unitV7:
+            why = c.english ? "Not lint with device: the LU 4711 (::1, port " + std::to_string(m_Unit->Port()) +
+                                  ") did not answer: check the address, port and key"
+                            : "Нет связи с устройством: ЛБ 4711 (::1, порт " + std::to_string(m_Unit->Port()) +
+                                  ") не ответил: проверьте адрес, порт и ключ";
+            break;
+        case unitBehindRelay:
+            why = "Нет связи с устройством: ЛБ лифта с кодом 15 (ретранслятор ::1, порт " + relayPort +
+                  ") не ответил: проверьте, что запустившая программа работает и лифт на связи";
+            break;
+        case relayItself:
+            why = "Not lint with device: the relay (::1, port " + relayPort +
+                  ") did not answer: check that the program that started this one runs, and the address, port and "
+                  "installation keys";
+            break;
+        }
+        EXPECT_EQ(Frame()->LostLine().utf8_string(), why);
+        // The error log's lines are written by its own thread.
+        EXPECT_TRUE(PumpUntil([&] { return Log().find(why) != std::string::npos; }));
+        EXPECT_EQ(m_Boxes.Count(), 0u);
+        EXPECT_EQ(m_Model->Keys().size(), keys) << "no key was pressed";
+
+        // The peer answers again: the watch's next ask brings the unit's display back.
+        if (m_Unit)
+            m_Unit->SetSilent(false);
+        m_Model->SetSilent(false);
+        m_Relay.SetSilent(false);
+        Frame()->WatchSilence(now + milliseconds(2 * devsilence::s_HorizonMs + 200));
+        ASSERT_TRUE(PumpUntil([&] { return !Frame()->ShowsLost(); }, std::chrono::seconds(20)));
+        ASSERT_TRUE(PumpUntil([&] { return Line(1) == shown; })) << Line(1);
+        EXPECT_EQ(Frame()->LostLine(), wxString());
+        EXPECT_EQ(m_Boxes.Count(), 0u);
+        EXPECT_NE(Frame(), nullptr);
+
+        Frame()->Destroy();
+        Pump();
+        App().OnExit();
+        m_Relay.Stop();
+        if (m_Unit)
+            m_Unit->Stop();
+        m_Unit.reset();
+        tavrtest::ResetStringTables();
+    }
+}
+
+// Keys pressed into a relay that acknowledges nothing: once the send window has given more
+// of them up than it bears, it drops the relay, and the keypad cannot ask on. It ends with
+// one box that names the relay and what to check (it used to vanish without a word).
+TEST_F(PellickGui, ARelayTheSendWindowDropsEndsTheKeypadNamingIt)
+{
+    StartByConsole(true);
+    ASSERT_TRUE(WaitLinked());
+    m_Relay.SetSilent(true);
+    // What the window's procedure does when its losses pass what it bears.
+    Link().m_SendUtil.Disconnect(in6addr_loopback, m_Relay.Port());
+    ASSERT_TRUE(PumpUntil([&] { return m_Boxes.Count() > 0 || Frame() == nullptr; }));
+    ASSERT_EQ(m_Boxes.Count(), 1u);
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(),
+              "Not lint with device: the relay (::1, port " + std::to_string(m_Relay.Port()) +
+                  ") did not answer: check that the program that started this one runs, and the address, port and "
+                  "installation keys");
+    ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
+    m_Relay.SetSilent(false);
+}
+
+// The V7 link giving the unit's packets up once the keypad is linked is the same loss: the
+// keypad stays and says who is silent; before the unit answered it is the end.
 TEST_F(PellickGui, ALostV7LinkNamesTheUnitAndWhatToCheck)
 {
     StartByConfigurator();
     ASSERT_TRUE(WaitLinked());
     Frame()->NoLink();
-    ASSERT_EQ(m_Boxes.Count(), 1u);
-    EXPECT_EQ(m_Boxes.LastText().utf8_string(), "Нет связи с устройством: ЛБ 4711 (::1, порт " +
-                                                    std::to_string(m_Unit->Port()) +
-                                                    ") не ответил: проверьте адрес, порт и ключ");
-    Pump();
-    EXPECT_EQ(Frame(), nullptr);
+    EXPECT_TRUE(Frame()->ShowsLost());
+    EXPECT_EQ(m_Boxes.Count(), 0u);
+    EXPECT_EQ(Frame()->LostLine().utf8_string(), "Нет связи с устройством: ЛБ 4711 (::1, порт " +
+                                                     std::to_string(m_Unit->Port()) +
+                                                     ") не ответил: проверьте адрес, порт и ключ");
+    EXPECT_EQ(Line(1), "Нет связи с");
+    EXPECT_EQ(Line(2), "устройством");
+    // The unit's next word brings it back.
+    Frame()->SendSubscription();
+    ASSERT_TRUE(PumpUntil([&] { return !Frame()->ShowsLost(); }));
+    EXPECT_EQ(Frame()->LostLine(), wxString());
 }
 
 TEST_F(PellickGui, TheRelayClosingTheLinkEndsTheKeypad)
@@ -426,4 +559,83 @@ TEST_F(PellickGui, TheProgramStartedAsTheConsoleStartsItEndsWhenTheRelayCloses)
     EXPECT_NE(log.find("Start v1.0.2"), std::string::npos) << log;
     EXPECT_NE(log.find("Stop"), std::string::npos) << log;
     EXPECT_EQ(log.find("Secret7"), std::string::npos);
+}
+
+// The keypad as its own process, started as the console starts it (its relay) and as the
+// server configurator starts it (V7 to the unit): the unit falls silent and no key is
+// pressed. Within the horizon and a margin for a busy machine the keypad has said who is
+// silent and what to check, once; it keeps running, and once the unit answers it is heard
+// again: the keypad asks for its display at once (a lost unit is otherwise asked only once
+// per horizon). It ends cleanly when its starter closes the link.
+TEST_F(PellickGui, TheProgramTellsASilentUnitAndTakesItBack)
+{
+    const auto waitFor = [](const std::function<bool()>& done, std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    };
+    const auto horizon = std::chrono::milliseconds(devsilence::s_HorizonMs);
+    for (bool v7 : {false, true}) {
+        SCOPED_TRACE(v7 ? "V7" : "relay");
+        tavrtest::ScopedHome home;
+        tavrtest::WriteTestKeys();
+        const std::string log = home.Path() + "/TAVR/logs/Pellick/bad/C0000001.log";
+        auto model = std::make_shared<CUnitBusModel>();
+        CUtilRelay relay(model);
+        std::unique_ptr<CLiftUnit> unit;
+        std::vector<std::string> args;
+        std::string why;
+        if (v7) {
+            CLiftUnitOptions uo;
+            uo.node = 4711;
+            uo.key.Set(DBString(kKey).c_str());
+            unit = std::make_unique<CLiftUnit>(uo);
+            unit->SetExt(std::make_shared<CUnitBusExt>(model));
+            unit->Start();
+            args = {"-e::1", "-h" + std::to_string(unit->Port()), "-g4711"};
+            why = "Нет связи с устройством: ЛБ 4711 (::1, порт " + std::to_string(unit->Port()) +
+                  ") не ответил: проверьте адрес, порт и ключ";
+        } else {
+            relay.Start();
+            args = {"-i15", "-v" + std::to_string(relay.Port())};
+            why = "Нет связи с устройством: ЛБ лифта с кодом 15 (ретранслятор ::1, порт " +
+                  std::to_string(relay.Port()) +
+                  ") не ответил: проверьте, что запустившая программа работает и лифт на связи";
+        }
+        Child child(Program("Pellick"), args, {{"HOME", home.Path()}, {"TAVR_UNIT_KEY", kKey}});
+        ASSERT_TRUE(child.Started());
+        ASSERT_TRUE(waitFor([&] { return model->Subscriptions() > 0 && !model->Keys().empty(); },
+                            std::chrono::seconds(20)));
+        const std::size_t keys = model->Keys().size();
+        if (v7)
+            unit->SetSilent(true);
+        else
+            model->SetSilent(true);
+        EXPECT_TRUE(waitFor([&] { return tavrtest::ReadFile(log).find(why) != std::string::npos; },
+                            horizon + std::chrono::seconds(10)))
+            << tavrtest::ReadFile(log);
+        const int asked = model->Subscriptions();
+        if (v7)
+            unit->SetSilent(false);
+        else
+            model->SetSilent(false);
+        // The watch's next ask, its answer, and the keypad's ask for the display at once.
+        EXPECT_TRUE(waitFor([&] { return model->Subscriptions() >= asked + 2; }, horizon + std::chrono::seconds(10)));
+        EXPECT_EQ(model->Keys().size(), keys) << "no key was pressed";
+        const std::string text = tavrtest::ReadFile(log);
+        EXPECT_EQ(text.find(why), text.rfind(why)) << "told once for the span: " << text;
+        if (v7)
+            unit->SendCloseLink();
+        else
+            relay.CloseAll();
+        EXPECT_EQ(child.Wait(), 0);
+        EXPECT_NE(tavrtest::ReadFile(log).find("Stop"), std::string::npos);
+        relay.Stop();
+        if (unit)
+            unit->Stop();
+    }
 }

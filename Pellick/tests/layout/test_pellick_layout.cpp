@@ -5,6 +5,7 @@
 #include "PellickApp.h"
 #include "PellickFrame.h"
 
+#include "DeviceSilence.h"
 #include "ToolGuiTest.h"
 #include "UtilRelay.h"
 #include "ui/KeypadWidgets.h"
@@ -80,6 +81,19 @@ TEST(PellickLayout, WindowFitsTheScreenWithEveryTextAndKeyLabelWhole)
             EXPECT_TRUE(problems.empty()) << shot << " on " << tavrlayout::ScreenName() << ":\n"
                                           << tavrlayout::Describe(problems);
             EXPECT_EQ(CutKeys(frame), "") << shot;
+        }
+        if (kind == 0) {
+            // The unit silent past the horizon: the line under the keys that names it is whole.
+            model->SetSilent(true);
+            frame->WatchSilence(std::chrono::steady_clock::now() +
+                                std::chrono::milliseconds(devsilence::s_HorizonMs + 100));
+            ASSERT_TRUE(frame->ShowsLost());
+            PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+            const std::string shot = "Pellick-lost" + lang;
+            tavrlayout::LayoutShot(frame, shot);
+            const std::vector<std::string> problems = tavrlayout::CheckShownWindows();
+            EXPECT_TRUE(problems.empty()) << shot << " on " << tavrlayout::ScreenName() << ":\n"
+                                          << tavrlayout::Describe(problems);
         }
         frame->Destroy();
         Pump();

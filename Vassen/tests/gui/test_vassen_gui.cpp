@@ -4,6 +4,7 @@
 #include "VassenApp.h"
 #include "VassenFrame.h"
 #include "VassenRes.h"
+#include "DeviceSilence.h"
 
 #include "LiftUnit.h"
 #include "LiftUnitExt.h"
@@ -159,29 +160,60 @@ TEST_F(VassenGui, StartedByTheConsoleItWorksTheStationThroughTheRelay)
     EXPECT_EQ(log.find("Enter42"), std::string::npos);
 }
 
-// A unit that falls silent: its last display does not stand as if it were alive. Once
-// nothing has come for longer than a subscription's round, the display says the link is
-// lost without a key being pressed; the unit's next display shows again.
+// A unit that falls silent, over V7 and behind the console's relay: its last display does
+// not stand as if it were alive. Past the horizon the display says the link is lost without
+// a key being pressed, the line under the keys names the unit and what to check, and the
+// unit's next display shows again once it answers.
 TEST_F(VassenGui, AUnitThatFallsSilentIsShownLostWithoutAKeyPress)
 {
-    StartByConsole();
-    ASSERT_TRUE(WaitLinked());
-    ASSERT_TRUE(PumpUntil([&] { return Line(1) == "KEY 77          "; })) << Line(1);
-    const auto now = std::chrono::steady_clock::now();
-    m_Model->SetSilent(true);
-    Frame()->WatchSilence(now + std::chrono::seconds(VassenFrame::s_SilenceSeconds - 2));
-    EXPECT_FALSE(Frame()->ShowsLost()) << "a round of the subscription is no silence yet";
-    EXPECT_EQ(Line(1), "KEY 77          ");
-    Frame()->WatchSilence(now + std::chrono::seconds(VassenFrame::s_SilenceSeconds + 2));
-    EXPECT_TRUE(Frame()->ShowsLost());
-    EXPECT_EQ(Line(1), _W_(IDS_NO_LINK).utf8_string());
-    EXPECT_EQ(m_Model->Keys().size(), 1u) << "no key was pressed";
-    EXPECT_EQ(m_Boxes.Count(), 0u);
-    // The unit answers the next subscription: its display is back.
-    m_Model->SetSilent(false);
-    Frame()->TickReSubscrib();
-    ASSERT_TRUE(PumpUntil([&] { return !Frame()->ShowsLost(); }));
-    ASSERT_TRUE(PumpUntil([&] { return Line(2) == "COUNT 1         "; })) << Line(2);
+    using std::chrono::milliseconds;
+    for (bool v7 : {false, true}) {
+        SCOPED_TRACE(v7 ? "V7" : "relay");
+        if (v7)
+            StartByConfigurator();
+        else
+            StartByConsole(true);
+        ASSERT_TRUE(WaitLinked());
+        ASSERT_TRUE(PumpUntil([&] { return Line(1) == "KEY 77          "; })) << Line(1);
+        const std::size_t keys = m_Model->Keys().size();
+        const auto now = std::chrono::steady_clock::now();
+        if (v7)
+            m_Unit->SetSilent(true);
+        else
+            m_Model->SetSilent(true);
+        Frame()->WatchSilence(now + milliseconds(devsilence::s_WindowGiveUpMs + 100));
+        EXPECT_FALSE(Frame()->ShowsLost()) << "the unit is only asked again";
+        EXPECT_EQ(Line(1), "KEY 77          ");
+        Frame()->WatchSilence(now + milliseconds(devsilence::s_HorizonMs + 100));
+        ASSERT_TRUE(Frame()->ShowsLost());
+        // The keypad's own text over the display's two lines, whole.
+        EXPECT_EQ(Line(1) + " " + Line(2), _W_(IDS_NO_LINK).utf8_string());
+        const std::string why =
+            v7 ? "Нет связи с устройством: ЛБ 4711 (::1, порт " + std::to_string(m_Unit->Port()) +
+                     ") не ответил: проверьте адрес, порт и ключ"
+               : "Not lint with device: the LU of lift code 12 (relay ::1, port " + std::to_string(m_Relay.Port()) +
+                     ") did not answer: check that the program that started this one runs and the lift is online";
+        EXPECT_EQ(Frame()->LostLine().utf8_string(), why);
+        EXPECT_EQ(m_Model->Keys().size(), keys) << "no key was pressed";
+        EXPECT_EQ(m_Boxes.Count(), 0u);
+        // The unit answers the watch's next ask: its display is back.
+        if (v7)
+            m_Unit->SetSilent(false);
+        m_Model->SetSilent(false);
+        Frame()->WatchSilence(now + milliseconds(2 * devsilence::s_HorizonMs + 200));
+        ASSERT_TRUE(PumpUntil([&] { return !Frame()->ShowsLost(); }));
+        ASSERT_TRUE(PumpUntil([&] { return Line(1) == "KEY 77          "; })) << Line(1);
+        EXPECT_EQ(Frame()->LostLine(), wxString());
+
+        Frame()->Destroy();
+        Pump();
+        App().OnExit();
+        m_Relay.Stop();
+        if (m_Unit)
+            m_Unit->Stop();
+        m_Unit.reset();
+        tavrtest::ResetStringTables();
+    }
 }
 
 TEST_F(VassenGui, StartedByTheServerConfiguratorItReachesTheStationOverV7)

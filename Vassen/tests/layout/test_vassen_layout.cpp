@@ -4,6 +4,7 @@
 #include "VassenApp.h"
 #include "VassenFrame.h"
 
+#include "DeviceSilence.h"
 #include "ToolGuiTest.h"
 #include "UtilRelay.h"
 
@@ -49,6 +50,12 @@ TEST(VassenLayout, WindowFitsTheScreenWithEveryTextWhole)
             const std::string shot = std::string("Vassen") + (shift ? "-shift" : "") + lang;
             EXPECT_EQ(tavrlayout::ShotAndCheck(frame, shot), "");
         }
+        // The unit silent past the horizon: the line under the keys that names it is whole.
+        model->SetSilent(true);
+        frame->WatchSilence(std::chrono::steady_clock::now() + std::chrono::milliseconds(devsilence::s_HorizonMs + 100));
+        ASSERT_TRUE(frame->ShowsLost());
+        PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+        EXPECT_EQ(tavrlayout::ShotAndCheck(frame, "Vassen-lost" + lang), "");
         frame->Destroy();
         Pump();
         wxGetApp().OnExit();

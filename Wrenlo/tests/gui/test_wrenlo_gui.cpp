@@ -223,11 +223,15 @@ TEST_F(WrenloGui, AWriteTheUnitRefusesOrLeavesUnconfirmedIsReportedNotSaved)
     EXPECT_TRUE(f->MenuItem(293)->IsEnabled());
 
     m_Model->SetWriteFault(false);
-    m_Relay.SetSilent(true);
+    m_Model->SetSilent(true);
     WrenloFrame::s_ConfirmMs = 50;
     f->OnWriteNVRAM();
     ASSERT_TRUE(PumpUntil([&] { return m_Boxes.Count() == 2; }));
-    EXPECT_EQ(m_Boxes.LastText().utf8_string(), "The unit did not confirm the parameters written; write them again");
+    // Who left it unconfirmed is named, with what to check.
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(),
+              "The unit did not confirm the parameters written; write them again: the LU of lift code 15 (relay ::1, "
+              "port " + std::to_string(m_Relay.Port()) +
+                  ") did not answer: check that the program that started this one runs and the lift is online");
     EXPECT_EQ(GetHighByte(App().LastSaved(), 4), 12);
     EXPECT_TRUE(f->MenuItem(293)->IsEnabled());
 }
@@ -357,7 +361,7 @@ TEST_F(WrenloGui, StartedFromTheBusNetworkListItTalksToItsSubnet)
 TEST_F(WrenloGui, ASilentUnitEndsTheStart)
 {
     LoadingDialog::s_TickMs = 20;
-    m_Relay.SetSilent(true);
+    m_Model->SetSilent(true);
     m_Relay.Start();
     EXPECT_FALSE(Start({"-i15", "-v" + std::to_string(m_Relay.Port())}));
     EXPECT_EQ(Frame(), nullptr);
@@ -379,7 +383,7 @@ TEST_F(WrenloGui, AUnitSilentAfterSomeWordsEndsTheStartNamingIt)
     m_Relay.Start();
     std::thread silence([&] {
         m_Relay.WaitStats([&](const CUtilRelay::Stats&) { return m_Model->WordAsks() >= 3; }, 10000);
-        m_Relay.SetSilent(true);
+        m_Model->SetSilent(true);
     });
     const bool started = Start({"-i15", "-v" + std::to_string(m_Relay.Port())});
     silence.join();
@@ -389,6 +393,67 @@ TEST_F(WrenloGui, AUnitSilentAfterSomeWordsEndsTheStartNamingIt)
     EXPECT_EQ(m_Boxes.Calls()[0].text.utf8_string(),
               "Устройство не отвечает: ЛБ лифта с кодом 15 (ретранслятор ::1, порт " + std::to_string(m_Relay.Port()) +
                   ") не ответил: проверьте, что запустившая программа работает и лифт на связи");
+    m_Model->SetSilent(false);
+}
+
+// The starter's relay itself falls silent: it acknowledges nothing, and the send window
+// gives the requests up well within the load's six ticks and the write's wait. The load
+// (from its start, or after some words) and a write end naming the relay and what to check,
+// not a unit that was never asked.
+TEST_F(WrenloGui, ASilentRelayIsNamedByTheLoadAndByAWrite)
+{
+    const auto relayText = [&] {
+        return "ретранслятор (::1, порт " + std::to_string(m_Relay.Port()) +
+               ") не ответил: проверьте, что запустившая программа работает, и адрес, порт и ключи установки";
+    };
+    for (int words : {0, 3}) {
+        SCOPED_TRACE(words);
+        m_Boxes.Clear();
+        m_Relay.Start();
+        std::thread silence([&] {
+            m_Relay.WaitStats([&](const CUtilRelay::Stats&) { return m_Model->WordAsks() >= words; }, 10000);
+            m_Relay.SetSilent(true);
+        });
+        if (words == 0)
+            silence.join();
+        EXPECT_FALSE(Start({"-i15", "-v" + std::to_string(m_Relay.Port())}));
+        if (silence.joinable())
+            silence.join();
+        EXPECT_EQ(Frame(), nullptr);
+        ASSERT_EQ(m_Boxes.Count(), 1u);
+        EXPECT_EQ(m_Boxes.Calls()[0].text.utf8_string(), "Устройство не отвечает: " + relayText());
+        m_Relay.SetSilent(false);
+        App().OnExit();
+        m_Relay.Stop();
+    }
+    // A write into a relay fallen silent after the load.
+    StartByConsole();
+    WrenloFrame* f = Frame();
+    ASSERT_NE(f, nullptr);
+    m_Boxes.Clear();
+    m_Relay.SetSilent(true);
+    f->ServiceChanged(idFloors, 20);
+    f->OnWriteNVRAM();
+    ASSERT_TRUE(PumpUntil([&] { return m_Boxes.Count() == 1; }, std::chrono::seconds(30)));
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(),
+              "ЛБ не подтвердил запись параметров; запишите их ещё раз: " + relayText());
+    m_Relay.SetSilent(false);
+}
+
+// The send window drops a relay that acknowledged nothing: the editor cannot reach the unit
+// any more and ends with one box naming the relay (it used to vanish without a word).
+TEST_F(WrenloGui, ARelayTheSendWindowDropsEndsTheEditorNamingIt)
+{
+    StartByConsole();
+    m_Boxes.Clear();
+    m_Relay.SetSilent(true);
+    // What the window's procedure does when its losses pass what it bears.
+    App().Core().Link()->m_SendUtil.Disconnect(in6addr_loopback, m_Relay.Port());
+    ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
+    ASSERT_EQ(m_Boxes.Count(), 1u);
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(),
+              "Нет связи с устройством: ретранслятор (::1, порт " + std::to_string(m_Relay.Port()) +
+                  ") не ответил: проверьте, что запустившая программа работает, и адрес, порт и ключи установки");
     m_Relay.SetSilent(false);
 }
 

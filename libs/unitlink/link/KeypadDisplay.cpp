@@ -97,3 +97,14 @@ std::string CDisplayState::Header() const
     std::snprintf(buf, sizeof buf, "%c: %d", m_Qualifier, m_NumBit);
     return buf;
 }
+
+std::array<std::wstring, 2> SplitTwoLines(const std::wstring& text)
+{
+    constexpr std::size_t width = 16;
+    if (text.size() <= width)
+        return {text, std::wstring()};
+    std::size_t cut = text.rfind(L' ', width);
+    if (cut == std::wstring::npos || cut == 0)
+        return {text.substr(0, width), text.substr(width)};
+    return {text.substr(0, cut), text.substr(cut + 1)};
+}

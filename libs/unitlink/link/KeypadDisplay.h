@@ -32,6 +32,11 @@ struct CChartGeom
     int ColumnAt(int x, int y) const;
 };
 
+// A text of the keypad's own on its two lines of 16 characters (the device's lines): what
+// fits line 1, cut at its last blank; the rest on line 2. A text without a blank to cut at is
+// cut at 16.
+std::array<std::wstring, 2> SplitTwoLines(const std::wstring& text);
+
 class CDisplayState
 {
 public:

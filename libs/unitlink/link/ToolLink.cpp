@@ -52,10 +52,16 @@ int CSendUtil::Send(const u8* data, int length, const in6_addr& address, int por
 void CSendUtil::Disconnect(const in6_addr&, int)
 {
     // The window's own procedure calls this: stop only the sending here; the window thread
-    // stops the rest when the frame goes.
+    // stops the rest when the frame goes, and says that the relay was silent.
     StopSendOnly();
+    m_Link.m_RelayGaveUp = true;
+    m_Link.m_RelayDropped = true;
     m_Link.m_Host.PostCloseFrame();
 }
+
+void CSendUtil::GivenUp(const CPackDisp&) { m_Link.m_RelayGaveUp = true; }
+
+void CSendUtil::Alive() { m_Link.m_RelayGaveUp = false; }
 
 bool CSendUtil::Accept(const CToolOptions& opt, int source, int& subnet)
 {
@@ -299,6 +305,8 @@ void CToolLink::Start()
             std::lock_guard lk(m_RelayGate);
             m_RelayLeaving = false;
         }
+        m_RelayGaveUp = false;
+        m_RelayDropped = false;
         m_RecvUtil.Start();
         m_SendUtil.Start();
         m_DispLog.Open("C", "log");

@@ -85,6 +85,9 @@ public:
     int Send(const u8* data, int length, const in6_addr& address, int port) override;
     void Disconnect(const in6_addr& address, int port) override;
     void HandlingData(CPackDisp& pack) override;
+    // The relay's own signs: a packet it never acknowledged, any valid packet from it.
+    void GivenUp(const CPackDisp& pack) override;
+    void Alive() override;
 
     // Whether a Msg from `source` is the tool's, and the subnet its packet belongs to.
     static bool Accept(const CToolOptions& opt, int source, int& subnet);
@@ -223,6 +226,14 @@ public:
     // Drains the V7 queue (window thread), each packet to `handle` until it returns false.
     void DrainV7(const std::function<bool(typV7, const CPackV7&, const CMes&)>& handle);
 
+    // Relay mode: the relay has let a packet go unacknowledged since it last sent anything,
+    // so what is silent is the relay itself, not (only) the unit behind it.
+    bool RelaySilent() const { return !m_Opt.IsV7() && m_RelayGaveUp; }
+    // Relay mode: the send window dropped the relay (more packets given up than it bears)
+    // and asked for the tool's window to go. Read once: the window that goes tells why;
+    // a relay that closed the link itself leaves it false.
+    bool TakeRelayDropped() { return m_RelayDropped.exchange(false); }
+
     const CIdentV7& OwnIdent() const { return m_RecvNet.m_Ident; }
     const CIdentV7& UnitIdent() const { return m_SendNet.m_Ident; }
     // The local port of the mode's socket (0 before Start).
@@ -265,6 +276,8 @@ private:
     // report the tool's own end as a fault of the link, with a box that keeps it open.
     std::mutex m_RelayGate;
     bool m_RelayLeaving = false;  // under m_RelayGate
+    std::atomic<bool> m_RelayGaveUp{false};
+    std::atomic<bool> m_RelayDropped{false};
     CFaultNotice m_Notice;
 
 public:

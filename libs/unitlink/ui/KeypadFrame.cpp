@@ -1,6 +1,7 @@
 #include "ui/KeypadFrame.h"
 #include "ui/MenuKeys.h"
 
+#include "DeviceSilence.h"
 #include "ToolPeerText.h"
 
 #include "text/StringTable.h"
@@ -37,13 +38,15 @@ CKeypadFrame::CKeypadFrame(const wxString& title, CToolLink& link, CToolFrameHos
                            typKeypad variant)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE | wxSTAY_ON_TOP),
       m_Link(link), m_Host(host), m_Texts(texts), m_Pult(link), m_TimerInit(this, s_IdStart),
-      m_TimerReSubscrib(this, s_IdReSubscrib), m_TimerClock(this, s_IdClock), m_TimerScroll(this, s_IdScroll)
+      m_TimerReSubscrib(this, s_IdReSubscrib), m_TimerClock(this, s_IdClock), m_TimerScroll(this, s_IdScroll),
+      m_Watch(devsilence::s_WindowGiveUpMs, devsilence::s_HorizonMs), m_TimerWatch(this, s_IdWatch)
 {
     m_Display = new CDisplay(this, variant);
     Bind(wxEVT_CLOSE_WINDOW, &CKeypadFrame::OnClose, this);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { TickStart(); }, s_IdStart);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { TickReSubscrib(); }, s_IdReSubscrib);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { TickClock(); }, s_IdClock);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { WatchSilence(std::chrono::steady_clock::now()); }, s_IdWatch);
     Bind(ID_EXISTS_PACK, [this](wxCommandEvent&) { DrainBus(); });
     Bind(MNG_PACK, [this](wxCommandEvent&) { DrainV7(); });
     Bind(NO_LINK, [this](wxCommandEvent&) { NoLink(); });
@@ -63,6 +66,7 @@ wxTimer& CKeypadFrame::Timer(int id)
     case s_IdStart: return m_TimerInit;
     case s_IdReSubscrib: return m_TimerReSubscrib;
     case s_IdClock: return m_TimerClock;
+    case s_IdWatch: return m_TimerWatch;
     default: return m_TimerScroll;
     }
 }
@@ -94,6 +98,9 @@ void CKeypadFrame::BuildKeypad(const std::function<wxWindow*(int, wxEventType)>&
         }
         column->Add(line, 0, 0, 0);
     }
+    m_LostLine = new wxStaticText(this, wxID_ANY, wxString());
+    m_LostLine->Hide();
+    column->Add(m_LostLine, 0, wxALL, 4);
     SetSizerAndFit(column);
     SetMinSize(GetSize());
     GetEventHandler()->QueueEvent(new wxCommandEvent(ID_START_PELLICK, wxID_ANY));
@@ -118,12 +125,18 @@ void CKeypadFrame::StopTimers()
     m_TimerReSubscrib.Stop();
     m_TimerClock.Stop();
     m_TimerScroll.Stop();
+    m_TimerWatch.Stop();
 }
 
 bool CKeypadFrame::Destroy()
 {
     if (m_Destroying)
         return true;
+    // The send window dropped a silent relay: the keypad cannot ask on, and says so.
+    if (m_Link.TakeRelayDropped()) {
+        Fail(Silent(m_Texts.noLink));
+        return true;
+    }
     m_Destroying = true;
     StopTimers();
     if (m_Subscribed) {
@@ -183,11 +196,17 @@ void CKeypadFrame::OnStart()
     SendStart();
     m_TimerInit.Start(5000);
     m_TimerClock.Start(1000);
+    m_TimerWatch.Start(1000);
 }
 
 void CKeypadFrame::TickStart() { SendStart(); }
 
-void CKeypadFrame::TickReSubscrib() { SendSubscription(); }
+void CKeypadFrame::TickReSubscrib()
+{
+    // A lost unit is asked by the watch alone, no oftener than its horizon.
+    if (!m_Watch.IsLost())
+        SendSubscription();
+}
 
 void CKeypadFrame::TickClock()
 {
@@ -211,7 +230,77 @@ void CKeypadFrame::TickClock()
 
 DBString CKeypadFrame::Silent(unsigned short text) const
 {
-    return _S_(text) + DBString(L": ") + devsilence::Peer(m_Link.m_Opt);
+    return devsilence::Told(_S_(text), m_Link.m_Opt, m_Link.RelaySilent());
+}
+
+void CKeypadFrame::WatchSilence(std::chrono::steady_clock::time_point now)
+{
+    if (m_Destroying || !m_Linked)
+        return;
+    switch (m_Watch.Tick(now)) {
+    case CUnitWatch::stepLost:
+        ShowLost();
+        SendSubscription();
+        return;
+    case CUnitWatch::stepProbe:
+        SendSubscription();
+        break;
+    case CUnitWatch::stepNone:
+        break;
+    }
+    // The relay may have given its packets up only since the unit was shown lost.
+    if (m_Watch.IsLost())
+        TellLost(Silent(m_Texts.noLink));
+}
+
+wxString CKeypadFrame::LostLine() const
+{
+    return m_LostText;
+}
+
+void CKeypadFrame::Heard()
+{
+    if (!m_Watch.Heard(std::chrono::steady_clock::now()) || m_Destroying)
+        return;
+    m_LostText.clear();
+    m_LostLine->SetLabel(wxString());
+    m_LostLine->Hide();
+    Refit();
+    // The unit may have forgotten the subscription meanwhile: its display is asked at once.
+    if (m_Subscribed)
+        SendSubscription();
+}
+
+void CKeypadFrame::ShowLost()
+{
+    // What the display showed is the picture of a unit that no longer answers.
+    m_Display->SetGrafic(false);
+    const std::array<std::wstring, 2> lines = SplitTwoLines(_S_(m_Texts.noLink).c_str());
+    m_Display->SetTextLine1(wxString(lines[0]));
+    m_Display->SetTextLine2(wxString(lines[1]));
+    OnLost();
+    TellLost(Silent(m_Texts.noLink));
+}
+
+void CKeypadFrame::TellLost(const DBString& text)
+{
+    const wxString line = toWxString(text);
+    if (line == m_LostText)
+        return;
+    m_Link.Bad().Put(text, false);
+    m_LostText = line;
+    m_LostLine->SetLabel(line);
+    m_LostLine->Wrap(m_Display->GetSize().GetWidth());
+    m_LostLine->Show();
+    Refit();
+}
+
+void CKeypadFrame::Refit()
+{
+    SetMinSize(wxDefaultSize);
+    Layout();
+    Fit();
+    SetMinSize(GetSize());
 }
 
 void CKeypadFrame::Fail(unsigned short text) { Fail(_S_(text)); }
@@ -242,6 +331,7 @@ void CKeypadFrame::FailV7(const DBString& text)
 void CKeypadFrame::DrainBus()
 {
     m_Link.DrainBus([this](const CMes& mes) {
+        Heard();
         MngMsg(mes);
         return !m_Destroying;
     });
@@ -250,6 +340,7 @@ void CKeypadFrame::DrainBus()
 void CKeypadFrame::DrainV7()
 {
     m_Link.DrainV7([this](CToolLink::typV7 kind, const CPackV7& pack, const CMes& mes) {
+        Heard();
         switch (kind) {
         case CToolLink::v7Mes: MngMsg(mes); break;
         case CToolLink::v7Close: Destroy(); break;
@@ -266,6 +357,11 @@ void CKeypadFrame::NoLink()
 {
     if (m_Destroying)
         return;
+    if (m_Linked) {
+        if (m_Watch.Lose(std::chrono::steady_clock::now()))
+            ShowLost();
+        return;
+    }
     FailV7(Silent(m_Texts.noLink));
 }
 

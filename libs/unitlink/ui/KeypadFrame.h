@@ -6,16 +6,19 @@
 #pragma once
 
 #include "link/PellmarPult.h"
+#include "link/UnitWatch.h"
 #include "ui/KeypadWidgets.h"
 #include "ui/RefusalOnce.h"
 #include "ui/ToolWindow.h"
 
 #include <array>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <optional>
 
 #include <wx/frame.h>
+#include <wx/stattext.h>
 #include <wx/timer.h>
 
 // Test hook for the password question: while one exists no dialog is shown; each question
@@ -52,6 +55,7 @@ public:
     static constexpr int s_IdReSubscrib = 6000;
     static constexpr int s_IdClock = 6001;
     static constexpr int s_IdScroll = 6002;
+    static constexpr int s_IdWatch = 6003;
     static constexpr int s_MaxTicks = 12;  // the clock gives up at the tick after this count
 
     CKeypadFrame(const wxString& title, CToolLink& link, CToolFrameHost& host, const Texts& texts,
@@ -68,7 +72,18 @@ public:
     void TickReSubscrib();
     void DrainBus();
     void DrainV7();
+    // The V7 link gave the unit's packets up: before the unit answered, the end; once
+    // linked, the unit is shown lost (the keypad stays and asks on).
     void NoLink();
+    // Once linked, the unit's silence is watched: a subscription goes when it has said
+    // nothing for the window's give-up, and past the horizon the display no longer shows
+    // its last picture but that the link is lost, with a line under the keys that names who
+    // is silent (the unit, or the starter's relay) and what to check; the unit's next word
+    // brings it back. A 1 s timer calls it; tests too.
+    void WatchSilence(std::chrono::steady_clock::time_point now);
+    bool ShowsLost() const { return m_Watch.IsLost(); }
+    // The line under the keys while the unit is lost (empty otherwise).
+    wxString LostLine() const;
 
     // Messages to the unit: type 58, priority 8, sent at once.
     void SendStart();
@@ -96,6 +111,8 @@ protected:
     virtual void OnLinkedTick() = 0;
     // A V7 packet the common rules do not take; the base ignores it.
     virtual void OnOtherV7(const CPackV7& pack);
+    // The unit has just been shown lost: what the keypad keeps of its picture goes too.
+    virtual void OnLost() {}
 
     // Gives up: timers stopped, the text in the error log and a box, the window goes.
     // Once: a report of either kind while the box is open does nothing.
@@ -127,6 +144,13 @@ protected:
 
 private:
     void OnClose(wxCloseEvent& event);
+    // Something came from the unit (or, in relay mode, from the relay for the unit).
+    void Heard();
+    void ShowLost();
+    // The lost line, with the name of who is silent as the link knows it now.
+    void TellLost(const DBString& text);
+    // The frame's size follows the lost line showing or going.
+    void Refit();
 
     CToolLink& m_Link;
     CToolFrameHost& m_Host;
@@ -136,4 +160,8 @@ private:
     int m_Ticks = 0;
     bool m_Destroying = false;
     CRefusalOnce m_Refusal;
+    CUnitWatch m_Watch;
+    wxTimer m_TimerWatch;
+    wxStaticText* m_LostLine = nullptr;
+    wxString m_LostText;  // the lost line before it was wrapped to the keys' width
 };
