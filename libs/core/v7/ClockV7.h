@@ -10,7 +10,6 @@ public:
     virtual ~CV7Clock() = default;
     virtual time_t Time();
     static CV7Clock& Get();
-    // nullptr restores the real clock. A clock that is set may be read by the links' threads
-    // until Set replaces it: Set returns only once no reading of it runs.
+    // nullptr restores the real clock.
     static void Set(CV7Clock* clock);
 };
