@@ -840,7 +840,10 @@ TEST_F(KordaleGui, TheFrameFitsTheLiftsToTheScreen)
 {
     for (const char* lang : {"ru", "en"}) {
         SCOPED_TRACE(lang);
-        KordaleFrame::s_ScreenArea = [](const wxWindow*) { return wxRect(0, 0, 1600, 520); };
+        // As wide as the display the test runs on (its right edge is where the frame goes),
+        // lower than any.
+        const int width = wxGetDisplaySize().x;
+        KordaleFrame::s_ScreenArea = [](const wxWindow*) { return wxRect(0, 0, wxGetDisplaySize().x, 520); };
         std::vector<std::string> args = {"-d5", QuietPort(), "-lЛифт 1", "-f-1;1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18",
                                          "-b1"};
         if (std::string(lang) == "en")
@@ -848,7 +851,7 @@ TEST_F(KordaleGui, TheFrameFitsTheLiftsToTheScreen)
         ASSERT_TRUE(Start(args));
         KordaleFrame* frame = App().Frame();
         EXPECT_TRUE(frame->HasFlag(wxSTAY_ON_TOP));
-        EXPECT_EQ(frame->GetPosition(), wxPoint(1400, 0));
+        EXPECT_EQ(frame->GetPosition(), wxPoint(width - 200, 0));
         EXPECT_EQ(frame->GetSize(), wxSize(200, 520)) << "600 high, but not taller than the screen";
         CLift* lift = App().Table().GetLift(0);
         Show(lift, {19, 4, 3, 4, 1, 1, 0, {}, 1 << 5, 1 << 9, 0, 0, (1 << 12) | (1 << 2)});
