@@ -104,6 +104,27 @@ endfunction()
 # both languages and checks them (testsupport/layout), run once on a screen of each size
 # the programs must fit, each a private Xvfb of that size (scripts/xvfb-screen).
 set(TAVR_LAYOUT_SCREENS 1024x768 1366x768)
+
+# A test run on a private screen of each size given (scripts/xvfb-screen), bare and with a
+# window manager: <PREFIX><screen><SUFFIX> and <PREFIX><screen>wm<SUFFIX>.
+function(tavr_screen_tests)
+  cmake_parse_arguments(S "" "PREFIX;SUFFIX;TIMEOUT" "SCREENS;COMMAND;LABELS;ENVIRONMENT" ${ARGN})
+  foreach(screen ${S_SCREENS})
+    foreach(wm "" wm)
+      if(wm)
+        set(wmopt --wm)
+      else()
+        set(wmopt)
+      endif()
+      set(test ${S_PREFIX}${screen}${wm}${S_SUFFIX})
+      add_test(NAME ${test} COMMAND ${CMAKE_SOURCE_DIR}/scripts/xvfb-screen ${wmopt} ${screen} ${S_COMMAND})
+      set_tests_properties(${test} PROPERTIES LABELS "${S_LABELS}" TIMEOUT ${S_TIMEOUT})
+      if(S_ENVIRONMENT)
+        set_tests_properties(${test} PROPERTIES ENVIRONMENT "${S_ENVIRONMENT}")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
 function(tavr_layout_test name)
   cmake_parse_arguments(L "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${L_SOURCES})

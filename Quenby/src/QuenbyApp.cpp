@@ -148,8 +148,10 @@ bool QuenbyApp::Start(const std::vector<std::string>& args)
     auto* dialog = new ConnectionDialog();
     m_Dialog = dialog;
     dialog->Prepare();
-    dialog->Show();
+    // Centred before it is shown: shown, it claims its place among the other programs'
+    // windows, and a move afterwards would take it off that place.
     dialog->Centre(wxBOTH);
+    dialog->Show();
     return true;
 }
 

@@ -547,8 +547,9 @@ void QuenbyFrame::OnBlock(const CPackV7& pack)
         app.m_Edit = app.m_Read;
         if (ConnectionDialog* dialog = app.Dialog())
             dialog->Finished();
-        Show();
+        // Centred before it is shown, where it then claims its place.
         Centre(wxBOTH);
+        Show();
         UpdateValues();
     }
     if (confirmed && !m_saveTracker.Pending())

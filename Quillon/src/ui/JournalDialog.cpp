@@ -187,7 +187,7 @@ void JournalDialog::EndReport()
     h.CntLift = static_cast<int32_t>(m_Entries.size());
     h.Partial = m_ReadFailed;
     m_View = new JournalView(GetParent(), h, std::move(m_Rows));
-    m_View->Show();
     m_View->Centre(wxBOTH);
+    m_View->Show();
     EndModal(wxID_OK);
 }

@@ -12,6 +12,8 @@
 #include <optional>
 #include <utility>
 
+#include <poll.h>
+
 #include <wx/toplevel.h>
 
 #include <gdk/gdkx.h>
@@ -24,22 +26,84 @@ namespace {
 
 // Windows whose corners lie closer than half a step stand on one place.
 constexpr int kStep = 32;
-constexpr int kSteps = 16;
+constexpr size_t kSteps = 64;
+// The least of a title bar that must stay free for the user to take the window by (what a
+// cascade's step leaves of it), and the right end of the bar, which holds its buttons.
+constexpr int kGrab = kStep;
+constexpr int kButtons = 2 * kStep;
 
 wxRect TitleBarOf(const wxRect& r, int titleBar) { return wxRect(r.x, r.y, r.width, std::max(1, titleBar)); }
 
-// How much is wrong with a window of rectangle `r`, claimed `order`th, among `others`.
-int Wrongs(const wxRect& r, bool onTop, long order, const std::vector<PlaceClaim>& others, int titleBar)
+// True when the window of `a` stands over that of `b`: a window kept on top over one that is
+// not, else the one claimed later.
+bool Over(bool aOnTop, long aOrder, bool bOnTop, long bOrder) { return aOnTop != bOnTop ? aOnTop : aOrder > bOrder; }
+
+// The widest stretch of the title bar's middle line, its buttons left out, that none of
+// `over` covers.
+int FreeStretch(wxRect bar, const std::vector<const wxRect*>& over)
 {
-    int wrongs = 0;
+    bar.width = std::max(1, bar.width - kButtons);
+    const int y = bar.y + bar.height / 2;
+    std::vector<std::pair<int, int>> taken;
+    for (const wxRect* o : over)
+        if (o->y <= y && y <= o->GetBottom())
+            taken.emplace_back(o->x, o->GetRight() + 1);
+    std::sort(taken.begin(), taken.end());
+    int widest = 0, from = bar.x;
+    for (const auto& [left, right] : taken) {
+        widest = std::max(widest, std::min(left, bar.GetRight() + 1) - from);
+        from = std::max(from, right);
+    }
+    return std::max(widest, bar.GetRight() + 1 - from);
+}
+
+// What is wrong with a window of rectangle `r`, claimed `order`th, among `others`: places it
+// shares with another (a window piled on another hides it whole) and title bars it leaves
+// with too little to be taken by (its own under those over it included), the worst first;
+// and title bars it covers a part of or has a part of its own covered, which only a place
+// with nothing wrong avoids: where the screen has no room for that, the cascade's order
+// decides among the places with the fewest of the others.
+struct Wrongs
+{
+    int shared = 0;
+    int hidden = 0;
+    int covered = 0;
+    bool Clean() const { return hidden == 0 && shared == 0 && covered == 0; }
+    bool operator<(const Wrongs& o) const { return std::pair(shared, hidden) < std::pair(o.shared, o.hidden); }
+};
+
+Wrongs WrongsAt(const wxRect& r, bool onTop, long order, const std::vector<PlaceClaim>& others, int titleBar)
+{
+    Wrongs wrongs;
+    // The windows over one of the others, this one among them where it stands over it.
+    const auto hiddenUnder = [&](const PlaceClaim& o, bool withThis) {
+        std::vector<const wxRect*> over;
+        for (const PlaceClaim& p : others)
+            if (&p != &o && Over(p.onTop, p.order, o.onTop, o.order))
+                over.push_back(&p.rect);
+        if (withThis)
+            over.push_back(&r);
+        return FreeStretch(TitleBarOf(o.rect, titleBar), over) < std::min(kGrab, o.rect.width - kButtons);
+    };
+    std::vector<const wxRect*> overThis;
     for (const PlaceClaim& o : others) {
         if (std::abs(o.rect.x - r.x) < kStep / 2 && std::abs(o.rect.y - r.y) < kStep / 2)
-            ++wrongs;
-        // Whichever stands over the other must leave the other's title bar free.
-        const bool over = o.onTop != onTop ? onTop : order > o.order;
-        if (over ? r.Intersects(TitleBarOf(o.rect, titleBar)) : o.rect.Intersects(TitleBarOf(r, titleBar)))
-            ++wrongs;
+            ++wrongs.shared;
+        if (Over(onTop, order, o.onTop, o.order)) {
+            if (r.Intersects(TitleBarOf(o.rect, titleBar))) {
+                ++wrongs.covered;
+                // Counted only where this window takes the last of it.
+                if (hiddenUnder(o, true) && !hiddenUnder(o, false))
+                    ++wrongs.hidden;
+            }
+        } else {
+            overThis.push_back(&o.rect);
+            if (o.rect.Intersects(TitleBarOf(r, titleBar)))
+                ++wrongs.covered;
+        }
     }
+    if (FreeStretch(TitleBarOf(r, titleBar), overThis) < std::min(kGrab, r.width - kButtons))
+        ++wrongs.hidden;
     return wrongs;
 }
 
@@ -50,28 +114,50 @@ wxPoint Inside(wxPoint p, const wxSize& size, const wxRect& area)
     return p;
 }
 
+// The places of a cascade along one axis of the area, from `at` (inside it) on: a step at a
+// time up to the far edge (`room` past `start`), the edge itself where the steps miss it,
+// then wrapped round to the near edge, on the same steps, back up to `at`.
+std::vector<int> CascadeAxis(int at, int start, int room)
+{
+    const int far = start + std::max(0, room);
+    std::vector<int> places;
+    for (int v = at; v <= far; v += kStep)
+        places.push_back(v);
+    if (places.back() < far)
+        places.push_back(far);
+    for (int v = start + (at - start) % kStep; v < at; v += kStep)
+        places.push_back(v);
+    return places;
+}
+
 }  // namespace
 
 wxPoint PlaceApart(const wxRect& wanted, bool onTop, const std::vector<PlaceClaim>& others, const wxRect& area,
                    int titleBar, long order)
 {
-    // The cascade from the wanted place, then from the area's corner, then every place of
-    // the area a step apart, row by row. Each is judged where the window will stand, inside
-    // the area, and that is the place given: the claim is where the window stands.
+    // The cascade from the wanted place, then from the area's corner, then every place of the
+    // area a step apart, row by row. Each is judged where the window will stand, inside the
+    // area, and that is the place given: the claim is where the window stands.
     std::vector<wxPoint> places;
-    for (const wxPoint from : {wanted.GetPosition(), area.GetPosition()})
-        for (int k = 0; k < kSteps; ++k)
-            places.push_back(Inside(from + wxPoint(k * kStep, k * kStep), wanted.GetSize(), area));
+    const wxSize size = wanted.GetSize();
+    for (const wxPoint from : {Inside(wanted.GetPosition(), size, area), area.GetPosition()}) {
+        // Where a step would take the window over the area's far edge, the cascade wraps to a
+        // new column (from the top) or a new row (from the left).
+        const std::vector<int> xs = CascadeAxis(from.x, area.x, area.width - size.x);
+        const std::vector<int> ys = CascadeAxis(from.y, area.y, area.height - size.y);
+        for (size_t k = 0; k < kSteps; ++k)
+            places.emplace_back(xs[k % xs.size()], ys[k % ys.size()]);
+    }
     for (int y = area.y; y + wanted.height <= area.GetBottom() + 1; y += kStep)
         for (int x = area.x; x + wanted.width <= area.GetRight() + 1; x += kStep)
             places.emplace_back(x, y);
     wxPoint best = places.front();
-    int fewest = std::numeric_limits<int>::max();
+    std::optional<Wrongs> fewest;
     for (const wxPoint& p : places) {
-        const int wrongs = Wrongs(wxRect(p, wanted.GetSize()), onTop, order, others, titleBar);
-        if (wrongs == 0)
+        const Wrongs wrongs = WrongsAt(wxRect(p, size), onTop, order, others, titleBar);
+        if (wrongs.Clean())
             return p;
-        if (wrongs < fewest) {
+        if (!fewest || wrongs < *fewest) {
             fewest = wrongs;
             best = p;
         }
@@ -191,39 +277,44 @@ std::vector<PlaceClaim> ClaimsOn(GdkWindow* g)
     return out;
 }
 
-// Stacks a window just mapped under the windows that stand already and claimed after it in
-// its layer (or are kept on top when it is not): programs started together map their windows
-// in another order than they claimed, and each claim left free the title bars of the windows
-// it would stand over by its order only. Once, at the map: the user stacks the windows
-// afterwards. A window manager restacks a window only to the top or the bottom of its layer
-// (openbox takes no sibling): those claimed later are raised, in their order.
+// Stacks a window just mapped over the windows that stand already and claimed before it in
+// its layer, and under those that claimed after it (or are kept on top when it is not):
+// programs started together map their windows in another order than they claimed, and each
+// claim left free the title bars of the windows it would stand over by its order only. A
+// window manager may also keep a new window under the one that has the focus. Once, at the
+// map: the user stacks the windows afterwards. A window manager restacks a window only to
+// the top or the bottom of its layer (openbox takes no sibling): the window is raised, then
+// those claimed after it, in their order, as they are on a bare screen.
 void StackByClaim(GdkWindow* g, const Claim& own)
 {
     Display* d = GDK_WINDOW_XDISPLAY(g);
-    const Window self = GDK_WINDOW_XID(g);
     const auto rank = [](bool onTop, long order) { return std::pair<int, long>(onTop ? 1 : 0, order); };
     const std::pair<int, long> mine = rank(own[4] != 0, own[6]);
     std::vector<SeenClaim> later;
     for (const SeenClaim& c : SeenOn(g))
         if (c.mapped && rank(c.place.onTop, c.place.order) > mine)
             later.push_back(c);
-    if (later.empty())
-        return;
     std::sort(later.begin(), later.end(), [&](const SeenClaim& a, const SeenClaim& b) {
         return rank(a.place.onTop, a.place.order) < rank(b.place.onTop, b.place.order);
     });
+    std::vector<Window> raised{GDK_WINDOW_XID(g)};
+    for (const SeenClaim& c : later)
+        raised.push_back(c.x);
+    // Without a window manager the windows are raised on the server: restacking this one
+    // alone under the first of them would leave those mapped before it, and claimed after
+    // it, under it.
     if (!WindowManagerTellsFrames()) {
-        Window order[2] = {later.front().x, self};
-        XRestackWindows(d, order, 2);
+        for (const Window x : raised)
+            XRaiseWindow(d, x);
         return;
     }
     if (!gdk_x11_screen_supports_net_wm_hint(gdk_window_get_screen(g),
                                              gdk_atom_intern_static_string("_NET_RESTACK_WINDOW")))
         return;
-    for (const SeenClaim& c : later) {
+    for (const Window x : raised) {
         XEvent e{};
         e.xclient.type = ClientMessage;
-        e.xclient.window = c.x;
+        e.xclient.window = x;
         e.xclient.message_type = XInternAtom(d, "_NET_RESTACK_WINDOW", False);
         e.xclient.format = 32;
         e.xclient.data.l[0] = 2;  // as a pager asks: a window manager obeys it at once
@@ -236,7 +327,10 @@ void StackByClaim(GdkWindow* g, const Claim& own)
 // The frame, in X pixels, the window manager will draw around a window it has not framed
 // yet: the window's own once told, else that of the other windows it frames (the toolkit
 // knows the frames of some kinds of window only, not of a dialog's). The window manager is
-// asked for the window's own too (`ask`), for the claims renewed before the map.
+// asked for the window's own (`ask`), and its answer awaited a moment: a claim made without
+// the frame (the first window on the display, with none framed to go by) is short of it,
+// and the window manager would push a window claimed at the screen's far edge back inside,
+// off its claim.
 FrameExtents FrameToCome(GdkWindow* g, bool ask)
 {
     Display* d = GDK_WINDOW_XDISPLAY(g);
@@ -253,6 +347,14 @@ FrameExtents FrameToCome(GdkWindow* g, bool ask)
         e.xclient.message_type = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
         e.xclient.format = 32;
         XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        constexpr int kAnswerWaitMs = 500;
+        constexpr int kAnswerPollMs = 5;
+        for (int waited = 0; waited < kAnswerWaitMs; waited += kAnswerPollMs) {
+            XSync(d, False);
+            if (const std::optional<FrameExtents> own = FrameExtentsOfXWindow(x))
+                return *own;
+            ::poll(nullptr, 0, kAnswerPollMs);
+        }
     }
     FrameExtents seen;
     Atom type = None;
@@ -295,17 +397,32 @@ gboolean OnClaimedMapped(GtkWidget* widget, GdkEvent*, gpointer)
         claim[5] = 0;
         // Mapped, the window has the frame the window manager drew and stands where it put
         // it (a frame it told only now, a window larger than the screen shrunk to it): the
-        // claim names that.
-        if (const std::optional<wxRect> r = FramedRectOfXWindow(GDK_WINDOW_XID(g))) {
+        // claim names that. A window placed elsewhere between its claim and its map (moved
+        // again by its program once shown, or put aside by the frame's decoration) goes back
+        // to its claim wherever it fits there with the frame it has now, as the others chose
+        // their places around that.
+        if (std::optional<wxRect> r = FramedRectOfXWindow(GDK_WINDOW_XID(g))) {
             const int scale = std::max(1, gdk_window_get_scale_factor(g));
-            const wxRect area = WorkAreaOf(WxWindowOf(widget));
+            wxTopLevelWindow* w = WxWindowOf(widget);
+            const wxRect area = WorkAreaOf(w);
+            const wxRect areaX(area.x * scale, area.y * scale, area.width * scale, area.height * scale);
+            const wxRect claimed(static_cast<int>(claim[0]), static_cast<int>(claim[1]), r->width, r->height);
+            if (w != nullptr && r->GetPosition() != claimed.GetPosition() && areaX.Contains(claimed)) {
+                w->Move(wxPoint(claimed.x / scale, claimed.y / scale));
+                r = claimed;
+            }
             claim[0] = r->x;
             claim[1] = r->y;
-            claim[2] = std::min(r->width, area.width * scale);
-            claim[3] = std::min(r->height, area.height * scale);
+            claim[2] = std::min(r->width, areaX.width);
+            claim[3] = std::min(r->height, areaX.height);
         }
         WriteClaim(GDK_WINDOW_XDISPLAY(g), GDK_WINDOW_XID(g), claim);
+        // Under a grab of the server: the windows another program raises meanwhile, by what
+        // it saw mapped a moment before, would come over those raised here after them.
+        gdk_x11_display_grab(display);
         StackByClaim(g, claim);
+        XSync(GDK_WINDOW_XDISPLAY(g), False);
+        gdk_x11_display_ungrab(display);
         gdk_display_flush(display);
     }
     gdk_x11_display_error_trap_pop_ignored(display);

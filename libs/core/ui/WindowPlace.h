@@ -34,8 +34,10 @@ struct PlaceClaim
 // then any place of the area a step apart) where it stands on no other's place and no
 // window standing over another covers that one's title bar (`titleBar` high). A window
 // stands over those of its layer (kept on top or not) claimed before it, under those claimed
-// after it. Where every step is wrong, the one with the fewest wrongs (a window as large as
-// the screen has nowhere else to go).
+// after it. A cascade that meets the area's far edge wraps to a new column or row. Where
+// every step is wrong, the first that stands on the fewest others' places, then leaves the
+// fewest title bars with nothing to take them by (a window as large as the screen has
+// nowhere else to go).
 wxPoint PlaceApart(const wxRect& wanted, bool onTop, const std::vector<PlaceClaim>& others, const wxRect& area,
                    int titleBar, long order = std::numeric_limits<long>::max());
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
 
@@ -72,8 +73,8 @@ TEST(PlaceApart, KeepsAFreePlaceAndStepsOffATakenOne)
          {{wxRect(100, 100, 400, 300), false}}, wxPoint(128, 128)},
         {"two taken places: the first free step", tool, false, {plain, {wxRect(32, 32, 400, 300), false}},
          wxPoint(64, 64)},
-        {"the steps meet the screen's end: from the corner", wxRect(624, 468, 400, 300), false,
-         {{wxRect(624, 468, 400, 300), false}}, wxPoint(0, 0)},
+        {"the steps meet the screen's end: a new column and row, on the same steps", wxRect(624, 468, 400, 300),
+         false, {{wxRect(624, 468, 400, 300), false}}, wxPoint(16, 20)},
         {"as large as the screen under one kept on top: nowhere better", wxRect(0, 0, 1024, 768), false, {onTop},
          wxPoint(0, 0)},
     };
@@ -230,17 +231,39 @@ TEST(WindowPlace, AWindowKeepingItsOwnPlaceStaysAndTheNextStepsOff)
 
 // ---- tools started together, each a program of its own
 
+// The claim a window holds on the display: x, y, width and height.
+std::optional<wxRect> ClaimOf(Display* d, unsigned long x)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<wxRect> claim;
+    if (XGetWindowProperty(d, x, XInternAtom(d, "_TAVR_WINDOW_PLACE", False), 0, 16, False, AnyPropertyType, &type,
+                           &format, &items, &after, &data) == Success &&
+        data != nullptr && format == 32 && items >= 4) {
+        const long* v = reinterpret_cast<const long*>(data);
+        claim = wxRect(static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]), static_cast<int32_t>(v[2]),
+                       static_cast<int32_t>(v[3]));
+    }
+    if (data != nullptr)
+        XFree(data);
+    return claim;
+}
+
+
 // One tool: this test program run again with TAVR_PLACE_TOOL="<width> <height> <kept on top
-// 0|1> <centred 0|1> [<a dialog 0|1>]" makes one such main window and claims its place
-// (writes "claimed"), shows it once a byte comes on its standard input, writes its X window
-// once it is placed, and keeps it open until its standard input ends.
+// 0|1> <centred 0|1> [<a dialog 0, 1, or 2 shown modally> [<centred again once shown 0|1>]]"
+// makes one such main window and claims its place (writes "claimed"), shows it once a byte
+// comes on its standard input, writes its claim as it is mapped and its X window once it is
+// placed, and keeps it open until its standard input ends.
 TEST(WindowPlaceTool, OpensOneMainWindow)
 {
     const char* spec = std::getenv("TAVR_PLACE_TOOL");
     if (spec == nullptr)
         GTEST_SKIP() << "run by WindowPlace.ProgramsStartedTogether";
-    int width = 0, height = 0, onTop = 0, centred = 0, dialog = 0;
-    ASSERT_GE(std::sscanf(spec, "%d %d %d %d %d", &width, &height, &onTop, &centred, &dialog), 4) << spec;
+    int width = 0, height = 0, onTop = 0, centred = 0, dialog = 0, again = 0;
+    ASSERT_GE(std::sscanf(spec, "%d %d %d %d %d %d", &width, &height, &onTop, &centred, &dialog, &again), 4) << spec;
     wxTopLevelWindow* frame = nullptr;
     if (dialog)
         frame = new wxDialog(nullptr, wxID_ANY, "tool", wxDefaultPosition, wxSize(width, height),
@@ -248,6 +271,8 @@ TEST(WindowPlaceTool, OpensOneMainWindow)
     else
         frame = new wxFrame(nullptr, wxID_ANY, "tool", wxDefaultPosition, wxSize(width, height),
                             wxDEFAULT_FRAME_STYLE | (onTop ? wxSTAY_ON_TOP : 0));
+    // A control to hold the focus, as the programs' windows have.
+    new wxButton(frame, wxID_OK, "OK");
     if (centred)
         frame->Centre(wxBOTH);
     // Created on the server, the window claims its place.
@@ -256,12 +281,40 @@ TEST(WindowPlaceTool, OpensOneMainWindow)
     std::fflush(stdout);
     char c = 0;
     if (::read(STDIN_FILENO, &c, 1) == 1) {
-        frame->Show();
-        ASSERT_TRUE(tavrlayout::AwaitPlaced(frame));
-        std::printf("window %lu\n",
-                    static_cast<unsigned long>(GDK_WINDOW_XID(gtk_widget_get_window(frame->GetHandle()))));
-        std::fflush(stdout);
-        while (::read(STDIN_FILENO, &c, 1) > 0) {
+        // What the window claimed last before its map (as the toolkit maps it), then where
+        // it stands once placed.
+        static std::string s_Claimed = "none";
+        g_signal_connect(frame->GetHandle(), "map", G_CALLBACK(+[](GtkWidget* widget, gpointer) {
+                             const std::optional<wxRect> claim =
+                                 ClaimOf(GDK_DISPLAY_XDISPLAY(gdk_display_get_default()),
+                                         GDK_WINDOW_XID(gtk_widget_get_window(widget)));
+                             s_Claimed = claim ? Text(*claim) : "none";
+                         }),
+                         nullptr);
+        const auto report = [frame] {
+            const Window x = GDK_WINDOW_XID(gtk_widget_get_window(frame->GetHandle()));
+            std::printf("claim %s\n", s_Claimed.c_str());
+            std::fflush(stdout);
+            const bool placed = tavrlayout::AwaitPlaced(frame);
+            std::printf("window %lu\n", placed ? static_cast<unsigned long>(x) : 0UL);
+            std::fflush(stdout);
+            char rest = 0;
+            while (::read(STDIN_FILENO, &rest, 1) > 0) {
+            }
+        };
+        if (dialog == 2) {
+            // A dialog main window shown modally, as the programs that ask for a link first do.
+            auto* modal = static_cast<wxDialog*>(frame);
+            modal->CallAfter([modal, report] {
+                report();
+                modal->EndModal(wxID_OK);
+            });
+            modal->ShowModal();
+        } else {
+            frame->Show();
+            if (again)
+                frame->Centre(wxBOTH);
+            report();
         }
     }
     frame->Destroy();
@@ -273,7 +326,8 @@ struct ToolProcess {
     int in = -1;   // its standard input: closed, it ends
     int out = -1;  // its standard output
     unsigned long window = 0;
-    std::string text;  // read from its output, not yet taken
+    std::string claimed;  // its claim as it was mapped
+    std::string text;     // read from its output, not yet taken
 };
 
 ToolProcess StartTool(const std::string& spec)
@@ -333,16 +387,24 @@ std::optional<std::string> ReadLine(ToolProcess& p, const std::string& word, std
     return std::nullopt;
 }
 
-// Shows the tool's window; false when it showed none within `limit`.
-bool ShowTool(ToolProcess& p, std::chrono::milliseconds limit)
+// Asks the tool to show its window.
+bool AskShow(ToolProcess& p) { return ::write(p.in, "s", 1) == 1; }
+
+// Waits for the tool's window asked for: false when it showed none within `limit`. Its last
+// claim before the map is kept.
+bool AwaitShown(ToolProcess& p, std::chrono::milliseconds limit)
 {
-    if (::write(p.in, "s", 1) != 1)
-        return false;
+    const std::optional<std::string> claim = ReadLine(p, "claim ", limit);
+    if (claim)
+        p.claimed = *claim;
     const std::optional<std::string> window = ReadLine(p, "window ", limit);
     if (window)
         std::istringstream(*window) >> p.window;
     return p.window != 0;
 }
+
+// Shows the tool's window; false when it showed none within `limit`.
+bool ShowTool(ToolProcess& p, std::chrono::milliseconds limit) { return AskShow(p) && AwaitShown(p, limit); }
 
 void EndTools(std::vector<ToolProcess>& tools)
 {
@@ -432,24 +494,21 @@ TEST(WindowPlace, ProgramsStartedTogetherEachOpenOnAPlaceOfTheirOwn)
     EndTools(tools);
 }
 
-// The claim a window holds on the display: x, y, width and height.
-std::optional<wxRect> ClaimOf(Display* d, unsigned long x)
+// The order a window claimed its place in, by its X window (0 when it holds no claim).
+long ClaimOrderOf(Display* d, unsigned long x)
 {
     Atom type = None;
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    std::optional<wxRect> claim;
+    long order = 0;
     if (XGetWindowProperty(d, x, XInternAtom(d, "_TAVR_WINDOW_PLACE", False), 0, 16, False, AnyPropertyType, &type,
                            &format, &items, &after, &data) == Success &&
-        data != nullptr && format == 32 && items >= 4) {
-        const long* v = reinterpret_cast<const long*>(data);
-        claim = wxRect(static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]), static_cast<int32_t>(v[2]),
-                       static_cast<int32_t>(v[3]));
-    }
+        data != nullptr && format == 32 && items >= 7)
+        order = reinterpret_cast<const long*>(data)[6];
     if (data != nullptr)
         XFree(data);
-    return claim;
+    return order;
 }
 
 // True when a window of the suite's other than the tools stands on the display (one the tests
@@ -469,7 +528,69 @@ bool OthersShown(Display* d, Window parent, int depth)
     return shown;
 }
 
+// While it lives, X errors of the test's own requests are ignored: a window of a tool that
+// ends goes away while the test asks after it.
+struct XErrorsIgnored {
+    XErrorsIgnored() { gdk_x11_display_error_trap_push(gdk_display_get_default()); }
+    ~XErrorsIgnored() { gdk_x11_display_error_trap_pop_ignored(gdk_display_get_default()); }
+    XErrorsIgnored(const XErrorsIgnored&) = delete;
+    XErrorsIgnored& operator=(const XErrorsIgnored&) = delete;
+};
+
 bool Fills(const wxRect& r, const wxRect& area) { return r.width >= area.width && r.height >= area.height; }
+
+// The top of a window where it is taken, by its X window: its title bar under a window
+// manager, its menu bar on a bare screen.
+wxRect TitleStripOf(const wxRect& framed, unsigned long x)
+{
+    const int top = std::max(24, FrameExtentsOfXWindow(x).value_or(FrameExtents{}).top);
+    return wxRect(framed.x, framed.y, framed.width, top);
+}
+
+// A tool of a test: its name in the test's messages and its TAVR_PLACE_TOOL.
+struct Started {
+    const char* name;
+    const char* spec;
+};
+
+// Where the tools' windows stand, frame included, and their places in the stacking order.
+struct Standing {
+    std::vector<std::optional<wxRect>> seen;
+    std::vector<int> stack;
+    std::vector<std::string> covers;  // windows stacked over another that cover its title bar
+};
+
+// The tools' windows as they stand once the window manager has read its messages (it
+// restacks the windows as it reads them): with `covers`, waited for until no window stacked
+// over another covers a part of its title bar, or for 5 s, and each cover then left fails
+// the test. A window as large as the screen covers every other: it has nowhere else to go.
+Standing AwaitStanding(Display* d, const std::vector<ToolProcess>& tools, const std::vector<Started>& started,
+                       const wxRect& area, bool covers)
+{
+    const auto name = [&](size_t i) { return std::string(started[i].name); };
+    const size_t n = tools.size();
+    Standing s{std::vector<std::optional<wxRect>>(n), std::vector<int>(n), {}};
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    do {
+        XSync(d, False);
+        s.covers.clear();
+        for (size_t a = 0; a < n; ++a) {
+            s.seen[a] = tools[a].window ? FramedRectOfXWindow(tools[a].window) : std::nullopt;
+            s.stack[a] = tools[a].window ? StackOfXWindow(d, tools[a].window) : -1;
+        }
+        for (size_t a = 0; a < n && covers; ++a)
+            for (size_t b = 0; b < n; ++b)
+                if (a != b && s.seen[a] && s.seen[b] && s.stack[b] > s.stack[a] && !Fills(*s.seen[b], area) &&
+                    s.seen[b]->Intersects(TitleStripOf(*s.seen[a], tools[a].window)))
+                    s.covers.push_back(name(b) + " at " + Text(*s.seen[b]) + " (claimed " +
+                                       std::to_string(ClaimOrderOf(d, tools[b].window)) + ") covers the title bar of " +
+                                       name(a) + " at " + Text(*s.seen[a]) + " (claimed " +
+                                       std::to_string(ClaimOrderOf(d, tools[a].window)) + ")");
+    } while (!s.covers.empty() && std::chrono::steady_clock::now() < until && ::poll(nullptr, 0, 20) == 0);
+    for (const std::string& w : s.covers)
+        ADD_FAILURE() << w;
+    return s;
+}
 
 // Programs that claimed their places one after another and map their windows in another
 // order (as programs started together do): whatever the order of the maps, each window
@@ -482,10 +603,6 @@ TEST(WindowPlace, ProgramsMappedInAnotherOrderThanTheyClaimed)
     if (std::getenv("TAVR_PLACE_TOOL") != nullptr)
         GTEST_SKIP();
     const wxRect area = WorkAreaOf(nullptr);
-    struct Started {
-        const char* name;
-        const char* spec;
-    };
     const Started memory{"memory", "576 110 1 0 0"}, keypad{"keypad", "300 420 1 0 0"},
         editor{"editor", "800 600 0 1 0"}, editor2{"editor 2", "800 600 0 1 0"}, editor3{"editor 3", "800 600 0 1 0"},
         form{"form", "800 600 0 1 1"}, form2{"form 2", "800 600 0 1 1"}, panel{"panel", "400 300 0 0 0"},
@@ -503,6 +620,7 @@ TEST(WindowPlace, ProgramsMappedInAnotherOrderThanTheyClaimed)
         {"four tools, two kept on top, mapped out of order", 1024, 99999, {memory, panel, keypad, panel2}, {3, 0, 2, 1}},
     };
     Display* d = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    const XErrorsIgnored trap;
     if (OthersShown(d, DefaultRootWindow(d), 3))
         GTEST_SKIP() << "windows of the tests before stand on the display: run on a display of its own (*_places)";
     const std::string screen = tavrlayout::ScreenName();
@@ -518,30 +636,8 @@ TEST(WindowPlace, ProgramsMappedInAnotherOrderThanTheyClaimed)
         for (size_t i : c.mapOrder)
             EXPECT_TRUE(ShowTool(tools[i], std::chrono::seconds(30))) << c.tools[i].name << " showed no window";
         const size_t n = tools.size();
-        std::vector<std::optional<wxRect>> seen(n);
-        std::vector<int> stack(n);
-        // The window manager restacks the windows as it reads its messages: the rule holds
-        // once it has read them all.
-        std::vector<std::string> wrongs;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        do {
-            XSync(d, False);
-            wrongs.clear();
-            for (size_t a = 0; a < n; ++a) {
-                seen[a] = tools[a].window ? FramedRectOfXWindow(tools[a].window) : std::nullopt;
-                stack[a] = tools[a].window ? StackOfXWindow(d, tools[a].window) : -1;
-            }
-            // A window as large as the screen covers every other: it has nowhere else to go.
-            for (size_t a = 0; a < n; ++a)
-                for (size_t b = 0; b < n; ++b)
-                    if (a != b && seen[a] && seen[b] && stack[b] > stack[a] && !Fills(*seen[b], area) &&
-                        seen[b]->Intersects(wxRect(seen[a]->x, seen[a]->y, seen[a]->width, 24)))
-                        wrongs.push_back(std::string(c.tools[b].name) + " at " + Text(*seen[b]) +
-                                         " covers the title bar of " + c.tools[a].name + " at " + Text(*seen[a]));
-        } while (!wrongs.empty() && std::chrono::steady_clock::now() < until &&
-                 ::poll(nullptr, 0, 20) == 0);
-        for (const std::string& w : wrongs)
-            ADD_FAILURE() << w;
+        const Standing standing = AwaitStanding(d, tools, c.tools, area, true);
+        const std::vector<std::optional<wxRect>>& seen = standing.seen;
         for (size_t a = 0; a < n; ++a) {
             ASSERT_TRUE(seen[a].has_value()) << c.tools[a].name;
             const std::optional<wxRect> claim = ClaimOf(d, tools[a].window);
@@ -563,3 +659,83 @@ TEST(WindowPlace, ProgramsMappedInAnotherOrderThanTheyClaimed)
 }
 
 }  // namespace
+
+// Programs started together on one display, as a service engineer opens them: each main
+// window a frame, a dialog shown modally (a program that asks for its link first) or a
+// window kept on top. Each lands on the place it claimed, inside the screen, on a place of
+// its own (a cascade that runs out of room wraps, it does not pile windows on its last
+// step); where the screen has room for every window a step apart, no window covers any part
+// of the title bar of one under it.
+TEST(WindowPlace, ProgramsStartedTogetherOnASmallScreen)
+{
+    if (std::getenv("TAVR_PLACE_TOOL") != nullptr)
+        GTEST_SKIP();
+    const wxRect area = WorkAreaOf(nullptr);
+    const Started memory{"memory (on top)", "576 110 1 0 0"}, dump{"dump (frame)", "500 280 0 1 0"},
+        keypad{"keypad (on top)", "300 420 1 0 0"}, keypad2{"keypad 2 (on top)", "300 420 1 0 0"},
+        battery{"battery (frame)", "640 300 0 0 0"}, connect{"connect (modal dialog)", "540 330 0 1 2"},
+        form{"form (dialog)", "500 400 0 1 1"}, editor{"editor (frame)", "800 600 0 1 0"},
+        panel{"panel", "400 280 0 1 0"}, query{"query", "400 280 0 1 2"}, recentred{"recentred", "400 280 0 1 1 1"};
+    const auto many = [](const Started& s, const char* base) {
+        static std::vector<std::string> names;
+        std::vector<Started> out;
+        names.reserve(64);
+        for (int i = 1; i <= 8; ++i) {
+            names.push_back(std::string(base) + " " + std::to_string(i));
+            out.push_back({names.back().c_str(), s.spec});
+        }
+        return out;
+    };
+    struct Case {
+        const char* what;
+        int roomHeight;  // the lowest screen with room for every window a step apart
+        std::vector<Started> tools;
+        bool bare = false;  // on a bare screen only
+    } cases[] = {
+        {"eight frames", 768, many(panel, "panel")},
+        {"eight dialogs shown modally", 768, many(query, "query")},
+        // A window moved between its claim and its map goes back to its claim. (A window
+        // manager does a move asked of a shown window once it has placed it, after the map:
+        // the programs place their windows before they show them.)
+        {"eight dialogs centred again by their programs once shown", 768, many(recentred, "recentred"), true},
+        {"eight tools of three kinds, more than the screen has room for", 99999,
+         {memory, dump, keypad, keypad2, battery, connect, form, editor}},
+        {"eight editors, more than the screen has room for", 99999, many(editor, "editor")},
+    };
+    Display* d = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    const XErrorsIgnored trap;
+    if (OthersShown(d, DefaultRootWindow(d), 3))
+        GTEST_SKIP() << "windows of the tests before stand on the display: run on a display of its own (*_places)";
+    const std::string screen = tavrlayout::ScreenName();
+    for (const Case& c : cases) {
+        if (c.bare && WindowManagerTellsFrames())
+            continue;
+        SCOPED_TRACE(std::string(c.what) + " on " + screen);
+        const bool room = area.height >= c.roomHeight;
+        std::vector<ToolProcess> tools;
+        for (const Started& s : c.tools)
+            tools.push_back(StartTool(s.spec));
+        // Started together: each claims as it comes, and all are shown at once.
+        for (size_t i = 0; i < tools.size(); ++i)
+            ASSERT_TRUE(ReadLine(tools[i], "claimed", std::chrono::seconds(30))) << c.tools[i].name << " claimed nothing";
+        for (ToolProcess& t : tools)
+            EXPECT_TRUE(AskShow(t));
+        for (size_t i = 0; i < tools.size(); ++i)
+            EXPECT_TRUE(AwaitShown(tools[i], std::chrono::seconds(30))) << c.tools[i].name << " showed no window";
+        const size_t n = tools.size();
+        const Standing standing = AwaitStanding(d, tools, c.tools, area, room);
+        const std::vector<std::optional<wxRect>>& seen = standing.seen;
+        for (size_t a = 0; a < n; ++a) {
+            ASSERT_TRUE(seen[a].has_value()) << c.tools[a].name;
+            EXPECT_EQ(tools[a].claimed, Text(*seen[a])) << c.tools[a].name << " did not land on its claim";
+            EXPECT_TRUE(area.Contains(*seen[a])) << c.tools[a].name << " at " << Text(*seen[a]);
+            // A window as large as the screen has nowhere else to go.
+            for (size_t b = a + 1; b < n; ++b)
+                EXPECT_FALSE(std::abs(seen[a]->x - seen[b]->x) < 16 && std::abs(seen[a]->y - seen[b]->y) < 16 &&
+                             !Fills(*seen[a], area) && !Fills(*seen[b], area))
+                    << c.tools[a].name << " at " << Text(*seen[a]) << " and " << c.tools[b].name << " at "
+                    << Text(*seen[b]) << " stand on one place";
+        }
+        EndTools(tools);
+    }
+}
