@@ -297,6 +297,10 @@ void StackByClaim(GdkWindow* g, const Claim& own)
     std::sort(later.begin(), later.end(), [&](const SeenClaim& a, const SeenClaim& b) {
         return rank(a.place.onTop, a.place.order) < rank(b.place.onTop, b.place.order);
     });
+    // Nothing claimed after it stands: the window manager's own stacking holds (a window
+    // raised here would go over a modal window of its program mapped before it).
+    if (later.empty())
+        return;
     std::vector<Window> raised{GDK_WINDOW_XID(g)};
     for (const SeenClaim& c : later)
         raised.push_back(c.x);

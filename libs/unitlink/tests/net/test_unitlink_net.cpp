@@ -466,8 +466,10 @@ TEST_F(UnitLinkNet, V7LinkFollowsTheUnitOnlyOnceItAcknowledgesFromItsNewPlace)
             return at() == mv.to->Port();
         }));
         EXPECT_EQ(answered - before, CChallengeV7::s_Idents);
-        EXPECT_TRUE(WaitFor([&] { return m_Host.mng == taken + 2; }))
-            << "the report that asked for the challenge and the answer that completed the proof";
+        // The unit's answers are reports of its own: those that came before the proof was
+        // whole are kept with the challenge and handled with it, none twice.
+        EXPECT_TRUE(WaitFor([&] { return m_Host.mng == taken + 1 + CChallengeV7::s_Idents; }))
+            << "the report that asked for the challenge and each answer, got " << m_Host.mng - taken;
         taken = m_Host.mng;
     }
     in6_addr addr{};
