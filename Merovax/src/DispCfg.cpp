@@ -355,7 +355,7 @@ std::string CDispCfg::AsWritten(const std::string& text)
     return out;
 }
 
-bool CDispCfg::Save(const CCfgTarget& target, std::string* held)
+bool CDispCfg::Save(const CCfgTarget& target, std::string* held, std::string* base)
 {
     std::string body;
     try
@@ -376,7 +376,9 @@ bool CDispCfg::Save(const CCfgTarget& target, std::string* held)
     change.written = &CDispCfg::AsWritten;
     const COutcome o = CServerChange::Send(target, change);
     if (held != nullptr)
-        *held = o.Held() ? o.serverCopy : std::string();
+        *held = o.serverCopy;
+    if (base != nullptr)
+        *base = o.serverBase;
     COutcomeBox::Show(o, {_W_(IDS_DOC_DRV), _W_(IDD_ERR_SET_DRV), wxString()}, MerovaxBadLog(), nullptr);
     return o.Held();
 }

@@ -150,9 +150,10 @@ public:
     void Check();
     // Checks, writes the "Disp" element when the structure itself changed, and sends the
     // document with SetConfigDrv, laid over what the server holds then. A failure is logged
-    // and shown; false. `held` (may be null) gets what the server holds after a save laid
-    // over the server's (empty when it went as it is).
-    bool Save(const CCfgTarget& target, std::string* held = nullptr);
+    // and shown; false. `held` (may be null) gets what the page shows after a save laid over
+    // the server's, whatever became of it (COutcome::serverCopy; empty when nothing tells it),
+    // and `base` (may be null) what the next save counts its changes from (empty: `held`).
+    bool Save(const CCfgTarget& target, std::string* held = nullptr, std::string* base = nullptr);
     // The structure's document in the form Save writes it.
     static std::string AsWritten(const std::string& text);
     // Reads the structure's document as the server sends it; ErrorXML when it does not parse

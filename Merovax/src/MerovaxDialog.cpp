@@ -1,6 +1,7 @@
 #include "MerovaxDialog.h"
 
 #include "CfgPort.h"
+#include "Cloud.h"
 #include "Merovax.xpm.h"
 #include "MerovaxApp.h"
 #include "MerovaxEvents.h"
@@ -26,6 +27,9 @@
 #include <wx/button.h>
 #include <wx/icon.h>
 #include <wx/sizer.h>
+
+#include <memory>
+#include <string>
 
 wxBEGIN_EVENT_TABLE(MerovaxDialog, CSheetDialog)
     EVT_CLOSE(MerovaxDialog::OnClose)
@@ -201,8 +205,10 @@ void MerovaxDialog::OnOK(wxCommandEvent& /*event*/)
             app.m_Domain->XMLUpdate();
             std::string body;
             app.m_Domain->XMLSaveStr(body);
-            if (!part(CServerChange::Send(target, SettingsChange(std::move(body), _W_(IDS_DOC_SETTINGS))),
-                      IDS_DOC_SETTINGS, IDS_SAVE_FAIL_CONFIG))
+            const COutcome o = CServerChange::Send(target, SettingsChange(std::move(body), _W_(IDS_DOC_SETTINGS)));
+            if (!o.serverCopy.empty())
+                TakeServersSettings(o);
+            if (!part(o, IDS_DOC_SETTINGS, IDS_SAVE_FAIL_CONFIG))
                 return;
             // What the pages stored is on the server now: leaving them again stores nothing.
             app.m_ModifyDomain = app.m_ModifyLog = app.m_ModifyKeys = false;
@@ -214,8 +220,10 @@ void MerovaxDialog::OnOK(wxCommandEvent& /*event*/)
         {
             std::string body;
             app.m_Cloud->XMLStr(body);
-            if (!part(CServerChange::Send(target, StructureChange(std::move(body), _W_(IDS_DOC_STRUCTURE))),
-                      IDS_DOC_STRUCTURE, IDS_SAVE_FAIL_STRUCT))
+            const COutcome o = CServerChange::Send(target, StructureChange(std::move(body), _W_(IDS_DOC_STRUCTURE)));
+            if (!o.serverCopy.empty())
+                TakeServersStructure(o);
+            if (!part(o, IDS_DOC_STRUCTURE, IDS_SAVE_FAIL_STRUCT))
                 return;
             app.m_Cloud->ClearModify();
         }
@@ -252,6 +260,65 @@ void MerovaxDialog::OnOK(wxCommandEvent& /*event*/)
     if (sent)
         TavrMessageBox(_W_(IDS_SAVED) + notes, MerovaxApp::App, wxOK | wxICON_INFORMATION, this);
     Destroy();
+}
+
+void MerovaxDialog::TakeServersSettings(const COutcome& o)
+{
+    MerovaxApp& app = wxGetApp();
+    try
+    {
+        app.m_Domain->XMLLoadStr(o.serverCopy.c_str());
+    }
+    catch (ErrorXML& e)
+    {
+        app.m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, false);
+        return;
+    }
+    app.m_Domain->UpdLog = false;
+    app.m_ServerDocs->SetBase("GetConfig", o.serverBase.empty() ? o.serverCopy : o.serverBase);
+    // Held, nothing the pages stored is left to send; not, the document carries it still. A
+    // page left again must not store its old fields over the document either way.
+    if (o.Held())
+        app.m_ModifyDomain = app.m_ModifyLog = app.m_ModifyKeys = false;
+    for (PropertySheetPanel* page : m_SaveOrder)
+        if (auto* settings = dynamic_cast<CSettingsPage*>(page))
+            settings->SettingsTaken();
+    // The keys and the allowed addresses list the document's own records.
+    m_Key->SetActive();
+    m_IP->SetActive();
+    ShowAgain();
+}
+
+void MerovaxDialog::TakeServersStructure(const COutcome& o)
+{
+    MerovaxApp& app = wxGetApp();
+    auto cloud = std::make_unique<CCloud>();
+    try
+    {
+        cloud->XMLLoadStr(o.serverCopy.c_str());
+    }
+    catch (ErrorXML& e)
+    {
+        app.m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, false);
+        return;
+    }
+    // Not held: the structure carries the changes made here still, for the next Save.
+    if (!o.Held())
+        cloud->m_Modify = true;
+    app.m_Cloud = std::move(cloud);
+    app.m_ServerDocs->SetBase("GetStruct", o.serverBase.empty() ? o.serverCopy : o.serverBase);
+    m_Team->SetActive();
+    ShowAgain();
+}
+
+void MerovaxDialog::ShowAgain()
+{
+    const int shown = GetBookCtrl()->GetSelection();
+    if (shown == wxNOT_FOUND)
+        return;
+    if (auto* page = dynamic_cast<PropertySheetPanel*>(GetBookCtrl()->GetPage(static_cast<size_t>(shown))))
+        if (page != m_Key && page != m_IP && page != m_Team)
+            page->SetActive();
 }
 
 void MerovaxDialog::OnClose(wxCloseEvent& /*event*/)

@@ -4,6 +4,7 @@
 // state allows. Save checks every page, sends every changed document (SetConfig, SetStruct,
 // SetUnit, in this order) and ends the program; Close asks what to do with unsaved changes.
 
+#include "SaveCheck.h"
 #include "SaveRules.h"
 
 #include "ui/SheetDialog.h"
@@ -68,8 +69,17 @@ public:
     // The pages in the order SaveAll asks them.
     const std::vector<PropertySheetPanel*>& SavePages() const { return m_SaveOrder; }
 
+    // After a save of the settings or of the structure, whatever became of it (taken, not
+    // taken, merged over another writer's change): the pages show what the server holds, with
+    // the changes made here that it did not take still over it, and the next save changes
+    // only what is changed here.
+    void TakeServersSettings(const COutcome& o);
+    void TakeServersStructure(const COutcome& o);
+
 private:
     void LogPage(const wxString& line) override;
+    // The page on show loads itself again from the documents.
+    void ShowAgain();
 
     PanelConnect* m_Connect = nullptr;
     PanelKey* m_Key = nullptr;

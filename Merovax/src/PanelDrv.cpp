@@ -128,14 +128,14 @@ void PanelDrv::SetActive()
     }
 }
 
-void PanelDrv::Take(const std::string& text)
+void PanelDrv::Take(const std::string& text, const std::string& base)
 {
     MerovaxApp& app = wxGetApp();
     CDispCfg& d = *app.m_DispCfg;
     // The document held so far goes only once the new one has parsed: a text that does not
     // parse leaves the structure and the tree as they were.
     d.LoadServers(text);
-    app.m_ServerDocs->SetBase("GetConfigDrv", text);
+    app.m_ServerDocs->SetBase("GetConfigDrv", base.empty() ? text : base);
     m_Tree->ReInsertTree(nullptr);
     m_Tree->m_Modify = false;
     m_Loaded = true;
@@ -150,7 +150,7 @@ void PanelDrv::Take(const std::string& text)
     TransferDataToWindow();
 }
 
-void PanelDrv::TakeServers(const std::string& text)
+void PanelDrv::TakeServers(const std::string& text, const std::string& base, bool pending)
 {
     // The server's structure after the save, another writer's changes among them: the page
     // shows what the server holds, and the next save changes only what is changed after this.
@@ -160,13 +160,15 @@ void PanelDrv::TakeServers(const std::string& text)
     const wxString focus = m_Tree->GetFocusStr(), first = m_Tree->GetFirstStr();
     try
     {
-        Take(text);
+        Take(text, base);
     }
     catch (ErrorXML& e)
     {
         wxGetApp().m_BadLog->PutErr(e.m_Text.c_str(), e.m_Code, false);
         return;
     }
+    // Not taken: the structure carries the changes made here still, for the next save.
+    m_Tree->m_Modify = pending;
     m_Tree->SetFocusStr(focus);
     m_Tree->SetFirstStr(first);
 }
@@ -196,13 +198,18 @@ bool PanelDrv::getContr()
 bool PanelDrv::Save()
 {
     CDispCfg& d = *wxGetApp().m_DispCfg;
-    std::string held;
-    if (!getContr() || !d.Save(wxGetApp().CfgTarget(), &held))
+    std::string held, base;
+    if (!getContr())
         return false;
-    m_Tree->m_Modify = false;
-    d.ClearModify();
-    TakeServers(held);
-    return true;
+    const bool saved = d.Save(wxGetApp().CfgTarget(), &held, &base);
+    if (saved)
+    {
+        m_Tree->m_Modify = false;
+        d.ClearModify();
+    }
+    // Whatever became of it, the page shows what the server holds after it.
+    TakeServers(held, base, !saved);
+    return saved;
 }
 
 bool PanelDrv::AskAndSave()

@@ -37,10 +37,12 @@ public:
     void OnBnClickedSave(wxCommandEvent& event);
 
     // Shows the structure's document as the server sends it; ErrorXML when it does not parse.
-    void Take(const std::string& text);
+    // `base` (empty: `text`) is what the next save counts the page's changes from.
+    void Take(const std::string& text, const std::string& base = std::string());
     // After a save laid over the server's document: shows what the server holds after it
-    // (`text`; empty: the page stays as it is).
-    void TakeServers(const std::string& text);
+    // (`text`; empty: the page stays as it is), with the changes made here still over it
+    // when it did not take them (`pending`).
+    void TakeServers(const std::string& text, const std::string& base = std::string(), bool pending = false);
 
     CTreeDev* Tree() const { return m_Tree; }
     wxComboBox* PortList() const { return m_PortList; }

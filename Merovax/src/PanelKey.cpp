@@ -336,6 +336,12 @@ void PanelKey::OnSaveKeys(wxCommandEvent& /*event*/)
         if (!o.serverCopy.empty())
             TakeServers(o.serverCopy);
     }
+    else if (MerovaxDialog* dialog = app.Dialog(); dialog != nullptr && !o.serverCopy.empty())
+    {
+        // Not done, and the server read: the pages show what it holds, with the keys changed
+        // here still to send.
+        dialog->TakeServersSettings(o);
+    }
     COutcomeBox::Show(o, {_W_(IDS_DOC_KEYS), _W_(10362), wxString()}, app.m_BadLog.get(), this);
 }
 

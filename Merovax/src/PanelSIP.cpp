@@ -564,12 +564,21 @@ bool PanelSIP::Save()
     const COutcome o = CServerChange::Send(app.CfgTarget(), change);
     COutcomeBox::Show(o, {_W_(IDS_DOC_SIP), MerovaxPage::Failed("SIP", IDS_SAVE_SIP_FAILED), wxString()},
                       app.m_BadLog.get(), this);
+    // Whatever became of it, the page shows what the server holds after it; not taken, with
+    // the changes made here still over it, to send again.
+    if (!o.serverCopy.empty())
+        TakeServers(o.serverCopy, o.serverBase);
     if (!o.Held())
+    {
+        if (!o.serverCopy.empty())
+        {
+            m_Modify = true;
+            m_Save->Enable();
+        }
         return false;
+    }
     m_Modify = false;
     m_Save->Disable();
-    if (!o.serverCopy.empty())
-        TakeServers(o.serverCopy);
     return true;
 }
 
@@ -583,7 +592,7 @@ std::string PanelSIP::AsWritten(const std::string& text)
     return out;
 }
 
-void PanelSIP::TakeServers(const std::string& text)
+void PanelSIP::TakeServers(const std::string& text, const std::string& base)
 {
     // The server's document after the save, another writer's settings among them: the page
     // shows what the server holds, and the next save changes only what is changed after this.
@@ -591,7 +600,7 @@ void PanelSIP::TakeServers(const std::string& text)
     try
     {
         m_SIP.XMLLoadStr(text.c_str());
-        app.m_ServerDocs->SetBase("GetConfigSIP", text);
+        app.m_ServerDocs->SetBase("GetConfigSIP", base.empty() ? text : base);
     }
     catch (ErrorXML& e)
     {

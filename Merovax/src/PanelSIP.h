@@ -103,8 +103,9 @@ private:
     // The fields from the document held.
     void Fill();
     bool Save();
-    // The server's document after a save becomes the page's.
-    void TakeServers(const std::string& text);
+    // The server's document after a save becomes the page's; `base` (empty: the document) is
+    // what the next save counts the page's changes from.
+    void TakeServers(const std::string& text, const std::string& base = std::string());
     // The settings document in the form the page writes it.
     static std::string AsWritten(const std::string& text);
     // The ticked key's character, 0 when none is ticked.

@@ -342,6 +342,8 @@ void TeamList::Init()
 void TeamList::ReInit()
 {
     DeleteAllItems();
+    // The rows go, and the structure they pointed into may have been replaced.
+    m_pCurrent = nullptr;
     const CCloud& cloud = *wxGetApp().m_Cloud;
     for (size_t i = 0; i < cloud.TeamCount(); ++i)
     {

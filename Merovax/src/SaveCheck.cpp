@@ -247,6 +247,35 @@ std::string CServerChange::ReadBack(const CCfgTarget& target, const CChange& cha
     return sent;
 }
 
+namespace {
+
+// Not done, but the server was read: the page shows what it holds, with the configurator's own
+// changes (what `change` has against `base`) still laid over it; where both changed the same,
+// the configurator's stays, and the next save asks. Their base is that reading with the
+// configurator's changes undone.
+void StillPending(const CCfgTarget& target, const CChange& change, const std::string& base, COutcome& o)
+{
+    if (o.lastRead.empty())
+        return;
+    try
+    {
+        auto form = [&change](const std::string& text) { return change.written ? change.written(text) : text; };
+        const std::string b = form(base), mine = form(change.body), read = form(o.lastRead);
+        o.serverCopy = CDocMerge::Merge(b, mine, read, CDocMerge::Side::Mine, nullptr);
+        o.serverBase = CDocMerge::Merge(mine, b, read, CDocMerge::Side::Mine, nullptr);
+    }
+    catch (ErrorXML& e)
+    {
+        // The page keeps what it has.
+        if (target.log != nullptr)
+            target.log->PutErr(e.m_Text.c_str(), e.m_Code, false);
+        o.serverCopy.clear();
+        o.serverBase.clear();
+    }
+}
+
+}  // namespace
+
 COutcome CServerChange::Send(const CCfgTarget& target, const CChange& change)
 {
     COutcome o;
@@ -444,10 +473,14 @@ COutcome CServerChange::Send(const CCfgTarget& target, const CChange& change)
     case CSaveFate::NotTaken:
         o.fate = CChangeFate::NotTaken;
         o.why = _W_(IDS_SAVE_LOST_NOT_APPLIED);
+        if (merges)
+            StillPending(target, change, base, o);
         break;
     case CSaveFate::Other:
         o.fate = CChangeFate::Other;
         o.why = _W_(IDS_SAVE_LOST_OTHER);
+        if (merges)
+            StillPending(target, change, base, o);
         // Sent again, a whole document would go over that change: not without a question
         // (a merged one asks where the changes meet).
         if (target.docs != nullptr && change.kind == CChange::Kind::Replace)

@@ -176,10 +176,18 @@ struct COutcome
     bool lost = false;      // the answer was lost and the server was read back
     bool declined = false;  // the user chose not to send it over another writer's change
     std::string lastRead;
-    // A merged change that was held: what the server holds after it (read back once the
-    // save was answered, or the reading that settled a lost answer; the document as it went
-    // when that reading failed). Empty otherwise.
+    // A merged change: what the page shows after it, whatever became of it. Held: what the
+    // server holds (read back once the save was answered, or the reading that settled a lost
+    // answer; the document as it went when that reading failed). A lost answer found not
+    // done, or over another writer's change: the reading that settled it with the
+    // configurator's own changes still laid over it, for the next save to send. Empty when
+    // nothing read after the request tells it (refused, never sent, unknown) and for a change
+    // that does not merge.
     std::string serverCopy;
+    // With such a reading: what the next save counts the configurator's changes from (the
+    // reading wherever they changed nothing, so that what it showed is not taken for a change
+    // made here). Empty: serverCopy itself.
+    std::string serverBase;
     bool Held() const { return fate == CChangeFate::Done || fate == CChangeFate::Taken; }
 };
 

@@ -491,14 +491,17 @@ void CTreeDev::OnBnClickedApply(wxCommandEvent&)
     if (Ask(_W_(IDQ_SAVE_STRUCT)) != wxYES)
         return;
     CDispCfg& d = Disp();
-    std::string held;
-    if (!d.Save(wxGetApp().CfgTarget(), &held))
-        return;
-    d.ClearNewSlot();
-    m_Modify = false;
-    d.ClearModify();
+    std::string held, base;
+    const bool saved = d.Save(wxGetApp().CfgTarget(), &held, &base);
+    if (saved)
+    {
+        d.ClearNewSlot();
+        m_Modify = false;
+        d.ClearModify();
+    }
+    // Whatever became of it, the tree shows what the server holds after it.
     if (auto* page = dynamic_cast<PanelDrv*>(GetParent()); page != nullptr)
-        page->TakeServers(held);
+        page->TakeServers(held, base, !saved);
 }
 
 // ---- structure editing ----------------------------------------------------------------------------

@@ -121,6 +121,15 @@ void Click(wxWindow* button)
     Pump();
 }
 
+void Replace(CCfgServer& s, const std::string& name, const std::string& from, const std::string& to)
+{
+    std::string doc = s.Document(name);
+    const std::size_t at = doc.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    doc.replace(at, from.size(), to);
+    s.SetDocument(name, doc);
+}
+
 bool Screenshot(wxWindow* window, const std::string& name)
 {
     window->Raise();

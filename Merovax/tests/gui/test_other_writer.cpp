@@ -64,16 +64,6 @@ CDialVUV*& Vuv()
     return v;
 }
 
-// The stand-in's document with one text replaced (the whole text must be there).
-void Replace(CCfgServer& s, const std::string& name, const std::string& from, const std::string& to)
-{
-    std::string doc = s.Document(name);
-    const std::size_t at = doc.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    doc.replace(at, from.size(), to);
-    s.SetDocument(name, doc);
-}
-
 bool Has(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
