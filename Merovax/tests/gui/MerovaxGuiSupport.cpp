@@ -1,10 +1,10 @@
 #include "MerovaxGuiSupport.h"
 
-#include "PanelIP.h"
-#include "PanelKey.h"
-#include "PanelMenu.h"
-#include "PanelTeam.h"
-#include "SaveCheck.h"
+#include "pages/PanelIP.h"
+#include "pages/PanelKey.h"
+#include "pages/PanelMenu.h"
+#include "pages/PanelTeam.h"
+#include "server/SaveCheck.h"
 
 #include "model/Team.h"
 

@@ -4,10 +4,10 @@
 // connect page, works the dialog by its events, and ends it (OnExit), with a temporary HOME,
 // the test installation keys and scripted message boxes.
 
-#include "MerovaxApp.h"
-#include "MerovaxDialog.h"
-#include "PanelConnect.h"
-#include "PanelMenu.h"
+#include "shell/MerovaxApp.h"
+#include "shell/MerovaxDialog.h"
+#include "pages/PanelConnect.h"
+#include "pages/PanelMenu.h"
 
 #include "support/CfgStandIn.h"
 #include "support/MerovaxTestSupport.h"

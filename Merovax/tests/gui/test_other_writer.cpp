@@ -7,14 +7,14 @@
 // save is lost and the server is read back.
 #include "DrvGuiSupport.h"
 
-#include "DialVUV.h"
-#include "ListVuvLink.h"
-#include "LURes.h"
-#include "MerovaxRes.h"
-#include "PanelKey.h"
-#include "PanelLU.h"
-#include "PanelSIP.h"
-#include "SaveCheck.h"
+#include "network/DialVUV.h"
+#include "network/ListVuvLink.h"
+#include "strings/LURes.h"
+#include "strings/MerovaxRes.h"
+#include "pages/PanelKey.h"
+#include "pages/PanelLU.h"
+#include "pages/PanelSIP.h"
+#include "server/SaveCheck.h"
 
 #include "model/Team.h"
 #include "ui/WxText.h"
