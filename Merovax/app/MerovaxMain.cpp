@@ -1,5 +1,5 @@
 // The process entry of the server configurator.
-#include "MerovaxApp.h"
+#include "shell/MerovaxApp.h"
 
 #include "ui/AppStartUI.h"
 

@@ -8,7 +8,7 @@
 // lifts' GUIDs random, numbered at the head, numbered at the tail and sharing a long common
 // prefix, as a server's database may make them.
 
-#include "Cloud.h"
+#include "documents/Cloud.h"
 
 #include "BenchCloud.h"
 #include "BenchFresh.h"

@@ -2,11 +2,11 @@
 // re-sort by the note column (the sort plus the list control's refresh), against std::sort
 // of the same keys plus the refresh alone. Needs an X display (the list is a real control).
 
-#include "ConfigDomain.h"
-#include "LURes.h"
-#include "MerovaxApp.h"
-#include "MerovaxRes.h"
-#include "PanelLU.h"
+#include "documents/ConfigDomain.h"
+#include "strings/LURes.h"
+#include "shell/MerovaxApp.h"
+#include "strings/MerovaxRes.h"
+#include "pages/PanelLU.h"
 
 #include "base/AppStart.h"
 

@@ -2,10 +2,10 @@
 // slots (35,000 items), against libxml2 parsing the structure document alone, and the
 // structure's own loading. Needs an X display (the tree is a real control).
 
-#include "DispCfg.h"
-#include "MerovaxApp.h"
-#include "MerovaxRes.h"
-#include "TreeDev.h"
+#include "network/DispCfg.h"
+#include "shell/MerovaxApp.h"
+#include "strings/MerovaxRes.h"
+#include "network/TreeDev.h"
 
 #include "base/AppStart.h"
 

@@ -2,9 +2,9 @@
 // configuration-interface client from the stand-in over loopback, then the unit list's
 // loading), against libxml2 parsing the same bytes alone. Reports the ratio of the two times.
 
-#include "CfgPort.h"
-#include "MerovaxLogs.h"
-#include "Units.h"
+#include "server/CfgPort.h"
+#include "shell/MerovaxLogs.h"
+#include "documents/Units.h"
 
 #include "CfgServer.h"
 

@@ -3,9 +3,9 @@
 // installed, so nothing is written or shown.
 #pragma once
 
-#include "DrvRes.h"
-#include "LURes.h"
-#include "MerovaxRes.h"
+#include "strings/DrvRes.h"
+#include "strings/LURes.h"
+#include "strings/MerovaxRes.h"
 
 #include "base/ErrorXML.h"
 #include "fuzz/FuzzHome.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "CfgPort.h"
+#include "server/CfgPort.h"
 #include "base/PoolProc.h"
 #include "fuzz/FuzzServer.h"
 

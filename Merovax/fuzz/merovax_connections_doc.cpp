@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "MerovaxFuzz.h"
-#include "PageRules.h"
+#include "pages/PageRules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

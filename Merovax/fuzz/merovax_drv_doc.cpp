@@ -2,7 +2,7 @@
 // reader, with the steps the driver page takes after it: the blocks' parameters, the links
 // between them and the structure's checks. A text that does not parse is refused with
 // ErrorXML.
-#include "DispCfg.h"
+#include "network/DispCfg.h"
 #include "MerovaxFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -13,10 +13,10 @@
 #include <memory>
 #include <string>
 
-#include "Cloud.h"
-#include "ConfigDomain.h"
+#include "documents/Cloud.h"
+#include "documents/ConfigDomain.h"
 #include "MerovaxFuzz.h"
-#include "PageRules.h"
+#include "pages/PageRules.h"
 
 #include "fuzz/FuzzRecords.h"
 #include "model/Team.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "DispAdrEth.h"
+#include "network/DispAdrEth.h"
 #include "EthRules.h"
 #include "MerovaxFuzz.h"
 

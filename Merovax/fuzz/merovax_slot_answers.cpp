@@ -16,7 +16,7 @@
 
 #include "ClbRules.h"
 #include "CellRules.h"
-#include "DispCfg.h"
+#include "network/DispCfg.h"
 #include "EthRules.h"
 #include "MerovaxFuzz.h"
 #include "NodeExchange.h"

@@ -2,7 +2,7 @@
 // configurator's reader, as the slot dialog and the batch of links load them. A text that
 // does not parse is refused with ErrorXML and leaves the slot as it was.
 #include "MerovaxFuzz.h"
-#include "StructVUV.h"
+#include "network/StructVUV.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -4,7 +4,7 @@
 // key import does.
 #include <map>
 
-#include "Cloud.h"
+#include "documents/Cloud.h"
 #include "MerovaxFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

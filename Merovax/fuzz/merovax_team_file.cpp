@@ -5,10 +5,10 @@
 #include <ctime>
 #include <map>
 
-#include "Cloud.h"
-#include "ConfigDomain.h"
+#include "documents/Cloud.h"
+#include "documents/ConfigDomain.h"
 #include "MerovaxFuzz.h"
-#include "PageRules.h"
+#include "pages/PageRules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,7 +1,7 @@
 // Feeds a console's users file, as the team import reads it, to the configurator: the
 // team's users, user groups and profiles are loaded into the one team of a small structure
 // file loaded first. A file that does not parse is refused with ErrorXML.
-#include "Cloud.h"
+#include "documents/Cloud.h"
 #include "MerovaxFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -1,7 +1,7 @@
 // The configurator's error log writes a line that keeps coming back once per 5 minutes,
 // whoever writes it (the pool's messages, the plain text writers, the error writers), not
 // only through its own Put.
-#include "MerovaxLogs.h"
+#include "shell/MerovaxLogs.h"
 
 #include "support/LogRepeats.h"
 #include "support/MerovaxTestSupport.h"

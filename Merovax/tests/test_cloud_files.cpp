@@ -1,6 +1,6 @@
 // The configurator's model: a console's team files, model files and the file without
 // users, and the two searches over the lifts.
-#include "Cloud.h"
+#include "documents/Cloud.h"
 
 #include "support/MerovaxTestSupport.h"
 

@@ -1,6 +1,6 @@
 // The server settings document: fresh and absent values, clamps, the round trip that keeps
 // what the configurator does not handle, keys, allowed addresses and their conversions.
-#include "ConfigDomain.h"
+#include "documents/ConfigDomain.h"
 
 #include "support/MerovaxTestSupport.h"
 

@@ -1,6 +1,6 @@
 // The driver channel's packet log keeps no secret: the memory-job writes of a node's network
 // key and PPPoE login and password show zeros for their data, everything else as sent.
-#include "DriverChannel.h"
+#include "network/DriverChannel.h"
 
 #include "bus/PackMes.h"
 #include "disp/MesDisp.h"

@@ -2,8 +2,8 @@
 // checks before it is saved, the structure's news taken out of received packets, and the
 // editing commands' changes of subnets, units, slots and external links with the document
 // kept in step.
-#include "DispCfg.h"
-#include "StructEdit.h"
+#include "network/DispCfg.h"
+#include "network/StructEdit.h"
 
 #include "support/DrvFixtures.h"
 #include "support/MerovaxTestSupport.h"

@@ -1,10 +1,10 @@
 // The rules behind the device tree and the link editors: item texts and icons, node paths,
 // context menus, tool command lines; the internal-link records and decisions; a memory copy
 // answering a node dialog, and the driver that reaches a far controller through a near one.
-#include "DispAdrEth.h"
-#include "DrvRes.h"
-#include "InnerLinkRules.h"
-#include "TreeRules.h"
+#include "network/DispAdrEth.h"
+#include "strings/DrvRes.h"
+#include "network/InnerLinkRules.h"
+#include "network/TreeRules.h"
 
 #include "BusNode.h"
 #include "support/DrvFixtures.h"

@@ -1,7 +1,7 @@
 // The configuration of a software bus controller: reading its parameters and link blocks,
 // the corrections made on reading, the network key enciphered under the installation's base
 // key with a fresh second half, the interface order, and what survives a load and a save.
-#include "StructVUV.h"
+#include "network/StructVUV.h"
 
 #include "support/MerovaxTestSupport.h"
 

@@ -2,9 +2,9 @@
 // ranges and port clashes, the notifications, OPC UA, web and SIP ranges, the unit key rules
 // and the key dialog's checks, the naming of imported keys, users and teams, the allowed
 // addresses, the connection list and the test call's request.
-#include "Cloud.h"
-#include "ConfigDomain.h"
-#include "PageRules.h"
+#include "documents/Cloud.h"
+#include "documents/ConfigDomain.h"
+#include "pages/PageRules.h"
 
 #include "support/MerovaxTestSupport.h"
 #include "support/StandInDocs.h"

@@ -1,7 +1,7 @@
 // A save whose answer was lost: how long what the server holds is read, what each run of
 // readings says, and what the lift-unit list becomes with the server's list read back.
-#include "SaveCheck.h"
-#include "Units.h"
+#include "server/SaveCheck.h"
+#include "documents/Units.h"
 
 #include "support/MerovaxTestSupport.h"
 

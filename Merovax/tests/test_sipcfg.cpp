@@ -1,5 +1,5 @@
 // The SIP forwarding document.
-#include "SIPCFG.h"
+#include "documents/SIPCFG.h"
 
 #include "support/MerovaxTestSupport.h"
 

@@ -1,7 +1,7 @@
 // The configurator's string tables, the masking of secrets and the request heads of the
 // configuration interface, and the shapes of the packet-log lines.
-#include "CfgPort.h"
-#include "MerovaxLogs.h"
+#include "server/CfgPort.h"
+#include "shell/MerovaxLogs.h"
 
 #include "support/MerovaxTestSupport.h"
 

@@ -1,7 +1,7 @@
 // The unit documents: loading, the edit states, the SetUnit body and the export file, the
 // bus-network units.
-#include "Units.h"
-#include "UnitSave.h"
+#include "documents/Units.h"
+#include "server/UnitSave.h"
 
 #include "support/MerovaxTestSupport.h"
 

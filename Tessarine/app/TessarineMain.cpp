@@ -1,5 +1,5 @@
 // The process entry of the lift-unit configurator.
-#include "TessarineApp.h"
+#include "shell/TessarineApp.h"
 
 #include "ui/AppStartUI.h"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "PageData.h"
+#include "pages/PageData.h"
 
 namespace {
 

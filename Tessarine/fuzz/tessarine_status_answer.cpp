@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "PageData.h"
-#include "TessarineRes.h"
+#include "pages/PageData.h"
+#include "strings/TessarineRes.h"
 #include "base/AppStart.h"
 #include "text/StringTable.h"
 

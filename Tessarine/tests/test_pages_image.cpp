@@ -1,6 +1,6 @@
 // What each page reads from the image and writes back, checked byte for byte against the
 // layouts of the unit's memory.
-#include "PageData.h"
+#include "pages/PageData.h"
 #include "support/TessTestSupport.h"
 
 using namespace tesstest;

@@ -1,8 +1,8 @@
 // The configurator's texts, command line, logs, tool command lines and the bookkeeping of a
 // save.
-#include "SaveRules.h"
-#include "TessarineCore.h"
-#include "ToolLaunch.h"
+#include "image/SaveRules.h"
+#include "shell/TessarineCore.h"
+#include "link/ToolLaunch.h"
 #include "support/TessTestSupport.h"
 
 #include "base/Secrets.h"

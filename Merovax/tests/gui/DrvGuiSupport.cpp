@@ -1,6 +1,6 @@
 #include "DrvGuiSupport.h"
 
-#include "InnerLinkVUV.h"
+#include "network/InnerLinkVUV.h"
 
 #include <algorithm>
 

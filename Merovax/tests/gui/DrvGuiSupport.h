@@ -5,11 +5,11 @@
 
 #include "MerovaxGuiSupport.h"
 
-#include "DispCfg.h"
-#include "MerovaxEvents.h"
-#include "MerovaxDialog.h"
-#include "PanelDrv.h"
-#include "TreeDev.h"
+#include "network/DispCfg.h"
+#include "shell/MerovaxEvents.h"
+#include "shell/MerovaxDialog.h"
+#include "pages/PanelDrv.h"
+#include "network/TreeDev.h"
 
 #include "BusNode.h"
 #include "CfgDriver.h"

@@ -1,10 +1,10 @@
 #include "MerovaxGuiSupport.h"
 
-#include "PanelIP.h"
-#include "PanelKey.h"
-#include "PanelMenu.h"
-#include "PanelTeam.h"
-#include "SaveCheck.h"
+#include "pages/PanelIP.h"
+#include "pages/PanelKey.h"
+#include "pages/PanelMenu.h"
+#include "pages/PanelTeam.h"
+#include "server/SaveCheck.h"
 
 #include "model/Team.h"
 
@@ -119,6 +119,15 @@ void Click(wxWindow* button)
     event.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(event);
     Pump();
+}
+
+void Replace(CCfgServer& s, const std::string& name, const std::string& from, const std::string& to)
+{
+    std::string doc = s.Document(name);
+    const std::size_t at = doc.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    doc.replace(at, from.size(), to);
+    s.SetDocument(name, doc);
 }
 
 bool Screenshot(wxWindow* window, const std::string& name)

@@ -4,10 +4,10 @@
 // connect page, works the dialog by its events, and ends it (OnExit), with a temporary HOME,
 // the test installation keys and scripted message boxes.
 
-#include "MerovaxApp.h"
-#include "MerovaxDialog.h"
-#include "PanelConnect.h"
-#include "PanelMenu.h"
+#include "shell/MerovaxApp.h"
+#include "shell/MerovaxDialog.h"
+#include "pages/PanelConnect.h"
+#include "pages/PanelMenu.h"
 
 #include "support/CfgStandIn.h"
 #include "support/MerovaxTestSupport.h"
@@ -44,6 +44,9 @@ void Click(wxWindow* button);
 void Tick(wxCheckBox* box, bool value);
 // A PNG of the window as the screen shows it, in the build folder.
 bool Screenshot(wxWindow* window, const std::string& name);
+// Another writer: the stand-in's document `name` with one text replaced (the whole text must
+// be there).
+void Replace(CCfgServer& s, const std::string& name, const std::string& from, const std::string& to);
 
 // Answers the modal dialogs that open meanwhile: the handler decides per dialog
 // (wxID_NONE shows the dialog for real).

@@ -3,8 +3,8 @@
 // host, port and TLS fill the connect page. (Lost save answers: test_lost_saves.cpp.)
 #include "MerovaxGuiSupport.h"
 
-#include "CfgWait.h"
-#include "MerovaxRes.h"
+#include "server/CfgWait.h"
+#include "strings/MerovaxRes.h"
 
 #include "support/CfgStandIn.h"
 #include "support/HandServer.h"

@@ -5,15 +5,15 @@
 // every dialog in both languages.
 #include "DrvGuiSupport.h"
 
-#include "DialLink.h"
-#include "DialNetLink.h"
-#include "DialSlot.h"
-#include "DialSubNet.h"
-#include "DialUM.h"
-#include "DialVUV.h"
-#include "DrvRes.h"
-#include "InnerBatchLinkVUV.h"
-#include "InnerLinkVUV.h"
+#include "network/DialLink.h"
+#include "network/DialNetLink.h"
+#include "network/DialSlot.h"
+#include "network/DialSubNet.h"
+#include "network/DialUM.h"
+#include "network/DialVUV.h"
+#include "strings/DrvRes.h"
+#include "network/InnerBatchLinkVUV.h"
+#include "network/InnerLinkVUV.h"
 
 #include <wx/button.h>
 #include <wx/textctrl.h>

@@ -3,11 +3,11 @@
 // commands that change the structure through their dialogs and send it with Apply.
 #include "DrvGuiSupport.h"
 
-#include "DialNetLink.h"
-#include "DialSlot.h"
-#include "DialSubNet.h"
-#include "DialUM.h"
-#include "DrvRes.h"
+#include "network/DialNetLink.h"
+#include "network/DialSlot.h"
+#include "network/DialSubNet.h"
+#include "network/DialUM.h"
+#include "strings/DrvRes.h"
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>

@@ -5,8 +5,8 @@
 #include "DrvGuiSupport.h"
 
 #include "AlterIP.h"
-#include "DrvRes.h"
-#include "NodePanels.h"
+#include "strings/DrvRes.h"
+#include "panels/NodePanels.h"
 #include "PanelCLB.h"
 #include "ParSlot.h"
 #include "ParamCEU.h"

@@ -2,10 +2,10 @@
 // team from a console's files with its name dialog, and a console's downloaded structure.
 #include "MerovaxGuiSupport.h"
 
-#include "CfgWait.h"
-#include "MerovaxRes.h"
-#include "PanelMenu.h"
-#include "SaveCheck.h"
+#include "server/CfgWait.h"
+#include "strings/MerovaxRes.h"
+#include "pages/PanelMenu.h"
+#include "server/SaveCheck.h"
 
 #include "text/StringTable.h"
 #include "ui/WxText.h"

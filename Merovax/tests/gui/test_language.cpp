@@ -5,10 +5,10 @@
 #include "DrvGuiSupport.h"
 #include "MerovaxGuiSupport.h"
 
-#include "PanelIP.h"
-#include "PanelKey.h"
-#include "PanelTeam.h"
-#include "SettingsPages.h"
+#include "pages/PanelIP.h"
+#include "pages/PanelKey.h"
+#include "pages/PanelTeam.h"
+#include "pages/SettingsPages.h"
 
 #include "language/LanguageWalk.h"
 

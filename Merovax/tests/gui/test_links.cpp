@@ -2,8 +2,8 @@
 // driver, each against its stand-in over loopback, driven through the application object.
 #include "MerovaxGuiSupport.h"
 
-#include "MerovaxEvents.h"
-#include "MerovaxRes.h"
+#include "shell/MerovaxEvents.h"
+#include "strings/MerovaxRes.h"
 
 #include "CfgDriver.h"
 #include "LiftUnit.h"

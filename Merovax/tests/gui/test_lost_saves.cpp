@@ -3,13 +3,19 @@
 // once and takes it a while later (a read-back in between finds the old state), or loses it. What
 // the box says (taken, not taken, unknown) must be what the server holds, for the settings, the
 // structure and the unit list alike; the lift-unit list then shows what the server holds, and
-// nothing is ever sent twice.
-#include "MerovaxGuiSupport.h"
+// nothing is ever sent twice. Every page that saves shows, after any save, what the server
+// holds, with the changes it did not take still over it for the next save.
+#include "DrvGuiSupport.h"
 
-#include "LURes.h"
-#include "MerovaxRes.h"
-#include "PanelLU.h"
-#include "SaveCheck.h"
+#include "strings/LURes.h"
+#include "strings/MerovaxRes.h"
+#include "pages/PanelDrv.h"
+#include "pages/PanelKey.h"
+#include "pages/PanelLU.h"
+#include "pages/PanelSIP.h"
+#include "pages/PanelTeam.h"
+#include "pages/SettingsPages.h"
+#include "server/SaveCheck.h"
 
 #include "model/Team.h"
 #include "ui/WxText.h"
@@ -17,6 +23,8 @@
 #include <libxml/tree.h>
 
 #include <wx/button.h>
+#include <wx/slider.h>
+#include <wx/textctrl.h>
 
 #include <chrono>
 #include <thread>
@@ -35,6 +43,7 @@ protected:
     {
         auto server = StartStandIn(false, false, ConfigDoc(0, 48000, 0, kAllowed));
         server->SetLateMs(1200);
+        server->SetDocument("ConfigDrv", DrvDoc());
         Start();
         EXPECT_TRUE(Connect(*server));
         server->ClearRecords();
@@ -255,4 +264,242 @@ TEST_F(LostApply, TheListShowsWhatTheServerHoldsAndNothingIsSentTwice)
     }
 }
 
+// ---- the pages after a save ---------------------------------------------------------------------
+
+// The first team renamed, as the team dialog does.
+TAVRCloud::CTeamB* TheTeam()
+{
+    return wxGetApp().m_Cloud->Team(0);
+}
+
+void RenameTeam()
+{
+    TAVRCloud::CTeamB* team = TheTeam();
+    team->m_Name = L"Team Renamed";
+    team->m_Modify = true;
+    team->XMLUpdateG();
+}
+
+class PageAfterSave : public LostApply
+{
+protected:
+    CCfgServer* m_Server = nullptr;
+    void Show(wxWindow* page)
+    {
+        const int at = IndexOf(page);
+        ASSERT_NE(at, wxNOT_FOUND);
+        Book()->SetSelection(static_cast<size_t>(at));
+    }
+    std::vector<wxString> Teams() const
+    {
+        std::vector<wxString> out;
+        TeamList* list = Dialog()->Team()->List();
+        for (long i = 0; i < list->GetItemCount(); ++i)
+            out.push_back(list->GetItemText(i));
+        return out;
+    }
+};
+
+// What became of the administrator's own change once the save is over.
+enum class After
+{
+    Mine,     // the server took it
+    Pending,  // it did not: the page still has it, and the next save sends it
+    Theirs,   // both changed it, and the other writer's value was kept
+};
+
+// Whatever became of a save (answered, its answer lost, merged over another writer's change, or
+// asked where both changed the same), each page that saved shows what the server holds once it
+// is over: the change another writer made meanwhile, with the administrator's own over it where
+// the server did not take it, still to send; leaving the page then stores nothing old over it.
+// The main Save's settings and structure stay on view only when a later part of the Save
+// fails, so each is followed by a refused part.
+TEST_F(PageAfterSave, ThePageShowsWhatTheServerHolds)
+{
+    struct Kind
+    {
+        const char* name;
+        const char* set;
+        std::function<void(CCfgServer&)> other;  // another writer, after the configurator read
+        std::function<void(CCfgServer&)> same;   // another writer, of what the administrator changes
+        std::function<void()> mine;              // the administrator's edit, on the page
+        const char* later;                       // the part after it, refused
+        std::function<void()> laterEdit;
+        std::function<void()> save;
+        std::function<void(After)> shows;
+        bool asksFirst = false;  // the save asks whether to save
+    };
+    auto* self = this;
+    const Kind kinds[] = {
+        {"settings", "SetConfig",
+         [](CCfgServer& s) { Replace(s, "Config", "User=\"postgres\"", "User=\"operator\""); },
+         [](CCfgServer& s) { Replace(s, "Config", "MSQL=\"db.local\"", "MSQL=\"db.other\""); },
+         [self] {
+             self->Show(Dialog()->SQL());
+             Dialog()->SQL()->HostField()->SetValue("db.renamed");
+         },
+         "SetStruct", [] { RenameTeam(); }, [] { Click(Dialog()->SaveButton()); },
+         [self](After after) {
+             const wxString host = after == After::Theirs ? "db.other" : "db.renamed";
+             PanelSQL* sql = Dialog()->SQL();
+             EXPECT_EQ(sql->HostField()->GetValue(), host);
+             EXPECT_EQ(sql->UserField()->GetValue(), "operator");
+             EXPECT_EQ(App().m_ModifyDomain, after == After::Pending);
+             // Leaving the page stores nothing of what it showed before.
+             self->Show(Dialog()->NET());
+             EXPECT_EQ(toWxString(App().m_Domain->MSQL), host);
+             EXPECT_EQ(toWxString(App().m_Domain->User), "operator");
+             EXPECT_EQ(App().m_ModifyDomain, after == After::Pending);
+         }},
+        {"structure", "SetStruct",
+         [](CCfgServer& s) { Replace(s, "Struct", "</TAVRCLOUD>", "<PULT Name=\"Team C\"/></TAVRCLOUD>"); },
+         [](CCfgServer& s) { Replace(s, "Struct", "Name=\"Team One\" Language=\"20\"", "Name=\"Team One\" Language=\"10\""); },
+         [self] {
+             self->Show(Dialog()->Team());
+             RenameTeam();
+             TheTeam()->Language = 30;
+             TheTeam()->XMLUpdateG();
+             Dialog()->Team()->SetActive();
+         },
+         "SetUnit", [self] { self->Edit(); }, [] { Click(Dialog()->SaveButton()); },
+         [self](After after) {
+             EXPECT_EQ(self->Teams(), (std::vector<wxString>{"Team Renamed", "Team C"}));
+             EXPECT_EQ(TheTeam()->Language, after == After::Theirs ? 10 : 30);
+             EXPECT_EQ(App().m_Cloud->IsModify(), after == After::Pending);
+         }},
+        {"unit list", "SetUnit",
+         [](CCfgServer& s) {
+             Replace(s, "Unit", "Note=\"lobby\"", "Note=\"lobby (changed by B)\"");
+             Replace(s, "Unit", "</Status>",
+                     "<Unit Ident=\"1003\" Key=\"00112233445566778899AABBCCDDEEFF\" Note=\"added by B\"/></Status>");
+         },
+         [](CCfgServer& s) { Replace(s, "Unit", "Note=\"hall\"", "Note=\"yard\""); },
+         [self] {
+             self->Show(Dialog()->LU());
+             self->Edit();
+         },
+         nullptr, nullptr, [self] { self->Apply(); },
+         [self](After after) {
+             Unit7Array& units = *App().m_Units7;
+             ASSERT_NE(units.FindUnit(1001), nullptr);
+             EXPECT_EQ(toWxString(units.FindUnit(1001)->Note), "lobby (changed by B)");
+             ASSERT_NE(units.FindUnit(1003), nullptr) << "the other writer's unit is listed";
+             // Not done: the list's own edits stay pending over the server's records.
+             EXPECT_EQ(toWxString(units.FindUnit(1002)->Note), after == After::Theirs ? "yard" : "shaft");
+             EXPECT_EQ(units.FindUnit(1002)->Status, after == After::Pending ? Unit7::stChanged : Unit7::stUnchanged);
+             ASSERT_NE(units.FindUnit(1005), nullptr);
+             EXPECT_EQ(units.FindUnit(1005)->Status, after == After::Pending ? Unit7::stNew : Unit7::stUnchanged);
+             EXPECT_EQ(self->List()->GetItemCount(), 4);
+         }},
+        {"unit keys", "SetConfig",
+         [](CCfgServer& s) {
+             Replace(s, "Config", "</TAVRDOMAIN>",
+                     "<Key Hash=\"FFEEDDCCBBAA99887766554433221100\" Note=\"other\" Weight=\"1\"/></TAVRDOMAIN>");
+         },
+         [](CCfgServer& s) { Replace(s, "Config", "Note=\"main\"", "Note=\"theirs\""); },
+         [self] {
+             self->Show(Dialog()->Key());
+             // As the key dialog leaves it.
+             App().m_Domain->Key(0)->Note = L"renamed";
+             App().m_Domain->Key(0)->XMLUpdate();
+             App().m_ModifyKeys = true;
+             Dialog()->Key()->SaveButton()->Enable();
+             Dialog()->Key()->SetActive();
+         },
+         nullptr, nullptr, [] { Click(Dialog()->Key()->SaveButton()); },
+         [](After after) {
+             KeyList* list = Dialog()->Key()->List();
+             std::vector<wxString> notes;
+             for (long i = 0; i < list->GetItemCount(); ++i)
+                 notes.push_back(list->GetItemText(i, 2));
+             EXPECT_EQ(notes, (std::vector<wxString>{after == After::Theirs ? "theirs" : "renamed", "other"}));
+             EXPECT_EQ(App().m_ModifyKeys, after == After::Pending);
+             EXPECT_EQ(Dialog()->Key()->SaveButton()->IsEnabled(), after == After::Pending);
+         }},
+        {"SIP", "SetConfigSIP",
+         [](CCfgServer& s) { Replace(s, "ConfigSIP", "PublicIP=\"203.0.113.7\"", "PublicIP=\"203.0.113.9\""); },
+         [](CCfgServer& s) { Replace(s, "ConfigSIP", "DialUpSec=\"60\"", "DialUpSec=\"50\""); },
+         [self] {
+             self->Show(Dialog()->SIP());
+             Dialog()->SIP()->WaitField()->SetValue("45");
+         },
+         nullptr, nullptr, [] { Click(Dialog()->SIP()->SaveButton()); },
+         [self](After after) {
+             EXPECT_EQ(Dialog()->SIP()->WaitField()->GetValue(), after == After::Theirs ? "50" : "45");
+             EXPECT_EQ(Dialog()->SIP()->SaveButton()->IsEnabled(), after == After::Pending);
+         }},
+        {"bus network", "SetConfigDrv",
+         [](CCfgServer& s) { Replace(s, "ConfigDrv", "Note=\"Hall\"", "Note=\"Hall (by B)\""); },
+         [](CCfgServer& s) { Replace(s, "ConfigDrv", "VolumIn=\"5\"", "VolumIn=\"8\""); },
+         [self] {
+             self->Show(Dialog()->Drv());
+             wxSlider* in = Dialog()->Drv()->InSlider();
+             in->SetValue(3);
+             wxCommandEvent moved(wxEVT_SLIDER, in->GetId());
+             in->GetEventHandler()->ProcessEvent(moved);
+         },
+         nullptr, nullptr, [] { Click(Dialog()->Drv()->SaveButton()); },
+         [](After after) {
+             std::string doc;
+             App().m_DispCfg->XMLSaveStr(doc);
+             EXPECT_NE(doc.find("Note=\"Hall (by B)\""), std::string::npos) << doc;
+             EXPECT_EQ(Dialog()->Drv()->InSlider()->GetValue(), after == After::Theirs ? 8 : 3);
+             EXPECT_EQ(App().m_DispCfg->VolumIn, after == After::Theirs ? 8 : 3);
+             EXPECT_EQ(Dialog()->Drv()->Tree()->m_Modify, after == After::Pending);
+         },
+         true},
+    };
+    struct Answer
+    {
+        const char* name;
+        CfgFault fault;
+        bool same;  // the other writer changed what the administrator changes too
+        After after;
+    };
+    const Answer answers[] = {
+        {"the answer arrives", CfgFault::None, false, After::Mine},
+        {"the answer is lost and the save never done", CfgFault::Drop, false, After::Pending},
+        {"the answer is lost and the save done", CfgFault::Close, false, After::Mine},
+        {"both changed the same and the server's value is kept", CfgFault::None, true, After::Theirs},
+    };
+    for (const Kind& k : kinds)
+        for (const Answer& a : answers)
+        {
+            SCOPED_TRACE(std::string(k.name) + ": " + a.name);
+            auto server = Open();
+            m_Server = server.get();
+            k.mine();
+            App().SetModified(true);
+            k.other(*server);
+            if (k.asksFirst)
+                m_Boxes->Answer(wxYES);
+            if (a.same)
+            {
+                k.same(*server);
+                m_Boxes->Answer(wxNO);
+            }
+            if (a.fault != CfgFault::None)
+                server->CommandFaultOnce(k.set, a.fault);
+            if (k.later != nullptr)
+            {
+                k.laterEdit();
+                App().SetModified(true);
+                server->CommandFault(k.later, CfgFault::Status500);
+            }
+            k.save();
+            ASSERT_NE(Dialog(), nullptr) << "the dialog stays";
+            k.shows(a.after);
+            if (a.after == After::Pending)
+            {
+                // The next save sends it, over the other writer's change.
+                if (k.asksFirst)
+                    m_Boxes->Answer(wxYES);
+                k.save();
+                ASSERT_NE(Dialog(), nullptr);
+                k.shows(After::Mine);
+            }
+            Dialog()->Destroy();
+            Stop();
+        }
+}
 }  // namespace

@@ -7,14 +7,14 @@
 // save is lost and the server is read back.
 #include "DrvGuiSupport.h"
 
-#include "DialVUV.h"
-#include "ListVuvLink.h"
-#include "LURes.h"
-#include "MerovaxRes.h"
-#include "PanelKey.h"
-#include "PanelLU.h"
-#include "PanelSIP.h"
-#include "SaveCheck.h"
+#include "network/DialVUV.h"
+#include "network/ListVuvLink.h"
+#include "strings/LURes.h"
+#include "strings/MerovaxRes.h"
+#include "pages/PanelKey.h"
+#include "pages/PanelLU.h"
+#include "pages/PanelSIP.h"
+#include "server/SaveCheck.h"
 
 #include "model/Team.h"
 #include "ui/WxText.h"
@@ -62,16 +62,6 @@ CDialVUV*& Vuv()
 {
     static CDialVUV* v = nullptr;
     return v;
-}
-
-// The stand-in's document with one text replaced (the whole text must be there).
-void Replace(CCfgServer& s, const std::string& name, const std::string& from, const std::string& to)
-{
-    std::string doc = s.Document(name);
-    const std::size_t at = doc.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    doc.replace(at, from.size(), to);
-    s.SetDocument(name, doc);
 }
 
 bool Has(const std::string& text, const std::string& part)

@@ -4,14 +4,14 @@
 // drop, and the SIP forwarding settings.
 #include "MerovaxGuiSupport.h"
 
-#include "MerovaxRes.h"
-#include "PageRules.h"
-#include "PanelConnects.h"
-#include "PanelIP.h"
-#include "PanelKey.h"
-#include "PanelSIP.h"
-#include "PanelTeam.h"
-#include "SettingsPages.h"
+#include "strings/MerovaxRes.h"
+#include "pages/PageRules.h"
+#include "pages/PanelConnects.h"
+#include "pages/PanelIP.h"
+#include "pages/PanelKey.h"
+#include "pages/PanelSIP.h"
+#include "pages/PanelTeam.h"
+#include "pages/SettingsPages.h"
 
 #include "model/Team.h"
 #include "model/Users.h"

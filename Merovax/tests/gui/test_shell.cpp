@@ -2,12 +2,12 @@
 // with its requests in order, and closing.
 #include "MerovaxGuiSupport.h"
 
-#include "MerovaxEvents.h"
-#include "MerovaxRes.h"
-#include "PanelMenu.h"
-#include "SaveCheck.h"
-#include "PanelTeam.h"
-#include "SettingsPages.h"
+#include "shell/MerovaxEvents.h"
+#include "strings/MerovaxRes.h"
+#include "pages/PanelMenu.h"
+#include "server/SaveCheck.h"
+#include "pages/PanelTeam.h"
+#include "pages/SettingsPages.h"
 
 #include "model/Team.h"
 #include "base/Utils.h"

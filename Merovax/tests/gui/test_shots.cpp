@@ -3,11 +3,11 @@
 // the entry dialogs. The PNG files go to the build folder to be looked at.
 #include "MerovaxGuiSupport.h"
 
-#include "PanelIP.h"
-#include "PanelKey.h"
-#include "PanelMenu.h"
-#include "PanelTeam.h"
-#include "SettingsPages.h"
+#include "pages/PanelIP.h"
+#include "pages/PanelKey.h"
+#include "pages/PanelMenu.h"
+#include "pages/PanelTeam.h"
+#include "pages/SettingsPages.h"
 
 #include "model/Team.h"
 

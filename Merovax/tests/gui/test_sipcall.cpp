@@ -5,12 +5,12 @@
 // leaving the page), each with its exact log lines; then the refusals before a call.
 #include "MerovaxGuiSupport.h"
 
-#include "MerovaxEvents.h"
-#include "PanelSIP.h"
-#include "PageRules.h"
-#include "SettingsPages.h"
-#include "MerovaxRes.h"
-#include "SipSecret.h"
+#include "shell/MerovaxEvents.h"
+#include "pages/PanelSIP.h"
+#include "pages/PageRules.h"
+#include "pages/SettingsPages.h"
+#include "strings/MerovaxRes.h"
+#include "sip/SipSecret.h"
 
 #include "audiotest/FakePcm.h"
 #include "CfgSip.h"

@@ -4,8 +4,8 @@
 // PATH. Screenshots in both languages.
 #include "MerovaxGuiSupport.h"
 
-#include "LURes.h"
-#include "PanelZevrLU.h"
+#include "strings/LURes.h"
+#include "pages/PanelZevrLU.h"
 
 #include <sys/stat.h>
 

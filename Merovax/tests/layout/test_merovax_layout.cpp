@@ -5,10 +5,10 @@
 // window. Each fits the screen and shows every text whole.
 #include "gui/DrvGuiSupport.h"
 
-#include "CfgWait.h"
-#include "DrvRes.h"
-#include "LURes.h"
-#include "PanelLU.h"
+#include "server/CfgWait.h"
+#include "strings/DrvRes.h"
+#include "strings/LURes.h"
+#include "pages/PanelLU.h"
 #include "ParSlot.h"
 #include "ParamCEU.h"
 #include "ParamETH.h"

@@ -1,7 +1,7 @@
 // The configuration-interface client against the stand-in over loopback: every way an
 // answer can come (or not), what the stand-in recorded of each request, TLS and its
 // certificate checks, and what reaches the error log.
-#include "CfgPort.h"
+#include "server/CfgPort.h"
 
 #include "support/CfgStandIn.h"
 #include "support/MerovaxTestSupport.h"

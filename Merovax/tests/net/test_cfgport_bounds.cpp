@@ -1,8 +1,8 @@
 // The configuration-interface client against hand-made servers for the answers that must
 // fail, and say why: a server that only ever says "still working", a body shorter than its
 // Content-Length, refused certificates, a save whose answer is lost, and a cancel.
-#include "CfgPort.h"
-#include "ConfigDomain.h"
+#include "server/CfgPort.h"
+#include "documents/ConfigDomain.h"
 
 #include "support/CfgStandIn.h"
 #include "support/HandServer.h"

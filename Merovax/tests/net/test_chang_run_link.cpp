@@ -2,7 +2,7 @@
 // unit's packets and acknowledgements, sent again from another port or address, never move
 // it; the unit's acknowledgement, from another port of its address, of the challenge the
 // link sent there does.
-#include "ChangLinksV7.h"
+#include "v7link/ChangLinksV7.h"
 
 #include "support/MerovaxTestSupport.h"
 

@@ -3,7 +3,7 @@
 // (every subnet, unit, slot and external link with what the editor keeps of them) so a
 // model can be compared with the document it wrote.
 
-#include "DispCfg.h"
+#include "network/DispCfg.h"
 
 #include <algorithm>
 #include <map>

@@ -3,10 +3,10 @@
 // installation keys and the string tables filled as at start-up, an error log the
 // configurator's documents and links write to, and small readers of the logs.
 
-#include "DrvRes.h"
-#include "LURes.h"
-#include "MerovaxLogs.h"
-#include "MerovaxRes.h"
+#include "strings/DrvRes.h"
+#include "strings/LURes.h"
+#include "shell/MerovaxLogs.h"
+#include "strings/MerovaxRes.h"
 
 #include "base/AppStart.h"
 #include "base/ErrorXML.h"

@@ -3,8 +3,8 @@
 // live once per process, so a run is started once and ended once.
 #pragma once
 
-#include "TessarineApp.h"
-#include "TessarineFrame.h"
+#include "shell/TessarineApp.h"
+#include "shell/TessarineFrame.h"
 
 #include "support/TestHome.h"
 

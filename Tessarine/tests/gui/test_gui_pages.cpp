@@ -1,6 +1,6 @@
 // Page behaviours that need the window: the link editor from the list, a page that refuses
 // to be left, the link states asked record by record, and closing the connection.
-#include "OneDirect.h"
+#include "pages/OneDirect.h"
 #include "UnitRun.h"
 
 #include <wx/checkbox.h>

@@ -1,6 +1,6 @@
 // Pictures of every page, the link editor and the connection page, in Russian and English,
 // for a person to look at. Runs only when TESSARINE_SHOT_DIR names a folder to write them to.
-#include "OneDirect.h"
+#include "pages/OneDirect.h"
 #include "UnitRun.h"
 
 #include <cstdlib>

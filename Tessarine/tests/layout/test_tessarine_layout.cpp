@@ -1,7 +1,7 @@
 // The configurator's window in the language of this run (one run per process): every
 // page, as its tab opens it, fits the screen and shows every text whole.
 #include "gui/TessarineGui.h"
-#include "Connect.h"
+#include "pages/Connect.h"
 #include "layout/LayoutCheck.h"
 #include "layout/RealInput.h"
 #include "port/PortV7.h"

@@ -2,8 +2,8 @@
 // chosen bytes.
 #pragma once
 
-#include "LBNVRAM.h"
-#include "TessarineRes.h"
+#include "image/LBNVRAM.h"
+#include "strings/TessarineRes.h"
 
 #include "support/TestHome.h"
 #include "text/StringTable.h"

@@ -1,0 +1,721 @@
+#include "server/SaveCheck.h"
+
+#include "documents/Cloud.h"
+#include "documents/ConfigDomain.h"
+#include "server/DocMerge.h"
+#include "shell/MerovaxLogs.h"
+#include "strings/MerovaxRes.h"
+
+#include "ui/MessageBox.h"
+#include "ui/WxText.h"
+
+#include <libxml/c14n.h>
+#include <libxml/parser.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+int CLostSave::s_PollMs = 1000;
+
+CSaveFate CSaveSettle::Settle(Clock::time_point pendingUntil, int pollMs, const std::function<CHeld()>& read,
+                              const std::function<bool()>& cancelled)
+{
+    for (;;)
+    {
+        if (cancelled())
+            return CSaveFate::Unknown;
+        // Decided before the reading begins: a reading that starts while the save may still
+        // be pending proves nothing by not showing it.
+        const bool afterBound = Clock::now() >= pendingUntil;
+        const CHeld held = read();
+        if (held == CHeld::Change)
+            return CSaveFate::Taken;
+        if (afterBound)
+            return held == CHeld::Old     ? CSaveFate::NotTaken
+                   : held == CHeld::Other ? CSaveFate::Other
+                                          : CSaveFate::Unknown;
+        const auto next = std::min(Clock::now() + std::chrono::milliseconds(std::max(pollMs, 1)), pendingUntil);
+        while (Clock::now() < next)
+        {
+            if (cancelled())
+                return CSaveFate::Unknown;
+            std::this_thread::sleep_for(std::min<Clock::duration>(next - Clock::now(), std::chrono::milliseconds(20)));
+        }
+    }
+}
+
+CSaveFate CLostSave::Settle(const CCfgTarget& target, const CCfgPort& lost, const char* getCommand,
+                            const std::function<CHeld(const std::string&)>& holds, std::string* lastRead,
+                            const char* getQuery)
+{
+    using Clock = CSaveSettle::Clock;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point until = lost.SentAt() + std::chrono::milliseconds(target.totalMs);
+    // The readings run where the waiting runs; they need no window of their own.
+    CCfgTarget quiet = target;
+    quiet.runner = nullptr;
+    std::mutex lock;
+    CCfgPort* current = nullptr;
+    std::atomic<bool> cancelled{false};
+    CSaveFate fate = CSaveFate::Unknown;
+    std::string last;
+    auto read = [&] {
+        CCfgPort port(quiet);
+        {
+            std::lock_guard lk(lock);
+            if (cancelled)
+                return CHeld::Unread;
+            current = &port;
+        }
+        std::string text;
+        const bool ok = port.SendRequestGET(getCommand, text, getQuery);
+        {
+            std::lock_guard lk(lock);
+            current = nullptr;
+        }
+        if (!ok)
+            return CHeld::Unread;
+        last = text;
+        return holds(text);
+    };
+    auto work = [&] { fate = CSaveSettle::Settle(until, s_PollMs, read, [&] { return cancelled.load(); }); };
+    auto cancel = [&] {
+        std::lock_guard lk(lock);
+        cancelled = true;
+        if (current != nullptr)
+            current->Cancel();
+    };
+    // The bar runs out with the time the save may still be pending.
+    auto done = [&] {
+        const double whole = std::chrono::duration<double>(until - start).count();
+        if (whole <= 0)
+            return 1.0;
+        return std::clamp(std::chrono::duration<double>(Clock::now() - start).count() / whole, 0.0, 1.0);
+    };
+    if (target.log != nullptr)
+        target.log->PutUtf8(std::string(getCommand) + ": the answer to the save was lost; reading back");
+    if (target.runner != nullptr)
+        target.runner->Run(work, cancel, done, IDS_SAVE_CHECKING);
+    else
+        work();
+    if (target.log != nullptr)
+        target.log->PutUtf8(std::string(getCommand) +
+                            (fate == CSaveFate::Taken      ? ": the change was taken"
+                             : fate == CSaveFate::NotTaken ? ": the change was not taken"
+                             : fate == CSaveFate::Other    ? ": the server holds another change"
+                                                           : ": whether the change was taken is unknown"));
+    if (lastRead != nullptr)
+        *lastRead = std::move(last);
+    return fate;
+}
+
+wxString CfgWhy(const CCfgPort& port)
+{
+    if (port.Cause() == CfgCause::Refused)
+        return wxString::Format(_W_(IDS_CFG_REFUSED), port.Status());
+    const int cause = CCfgPort::CauseText(port.Cause());
+    return cause != 0 ? _W_(cause) : wxString();
+}
+
+CChange CChange::Replacing(const char* set, const char* get, std::string body, const wxString& what)
+{
+    CChange change;
+    change.set = set;
+    change.get = get;
+    change.body = std::move(body);
+    change.kind = Kind::Replace;
+    change.what = what;
+    return change;
+}
+
+CChange SettingsChange(std::string body, const wxString& what)
+{
+    CChange change = CChange::Replacing("SetConfig", "GetConfig", std::move(body), what);
+    // Both sides as the configurator writes them: the settings it fills in where the server
+    // leaves them out, and the server's own hints, do not count as changed.
+    change.normal = &CConfigDomain::Normal;
+    change.merges = true;
+    change.written = &CConfigDomain::AsWritten;
+    return change;
+}
+
+CChange StructureChange(std::string body, const wxString& what)
+{
+    CChange change = CChange::Replacing("SetStruct", "GetStruct", std::move(body), what);
+    change.merges = true;
+    change.written = [](const std::string& text) {
+        CCloud cloud;
+        cloud.XMLLoadStr(text.c_str());
+        std::string out;
+        cloud.XMLStr(out);
+        return out;
+    };
+    return change;
+}
+
+wxString CServerChange::ClashText(const wxString& what, const std::vector<CMergeClash>& clashes)
+{
+    // A question longer than a screen helps nobody: the first lines, and how many more.
+    constexpr std::size_t shown = 12;
+    auto value = [](const std::string& v, bool gone) {
+        return gone ? _W_(IDS_CLASH_GONE) : "\"" + wxString::FromUTF8(v) + "\"";
+    };
+    // Two elements that ended with one name look alike: each is told by what it was.
+    auto which = [](const CMergeClash& c, const std::string& was, const std::string& number) {
+        if (c.mineWas.empty() && c.theirsWas.empty() && c.mineNumber.empty() && c.theirsNumber.empty())
+            return wxString();
+        wxString parts;
+        if (!was.empty())
+            parts = wxString::Format(_W_(IDS_CLASH_WAS), wxString::FromUTF8(was));
+        if (!number.empty())
+            parts += (parts.empty() ? "" : ", ") + wxString::Format(_W_(IDS_CLASH_NUMBER), wxString::FromUTF8(number));
+        return " (" + (parts.empty() ? _W_(IDS_CLASH_NEW) : parts) + ")";
+    };
+    wxString lines;
+    for (std::size_t i = 0; i < clashes.size() && i < shown; ++i)
+    {
+        const CMergeClash& c = clashes[i];
+        lines += (lines.empty() ? "" : "\n") + wxString::Format(_W_(IDS_CLASH_LINE), wxString::FromUTF8(c.where),
+                                                                 value(c.mine, c.mineGone) +
+                                                                     which(c, c.mineWas, c.mineNumber),
+                                                                 value(c.theirs, c.theirsGone) +
+                                                                     which(c, c.theirsWas, c.theirsNumber));
+    }
+    if (clashes.size() > shown)
+        lines += "\n" + wxString::Format(_W_(IDS_CLASH_MORE), static_cast<int>(clashes.size() - shown));
+    return wxString::Format(_W_(IDS_SAVE_CLASH), what, lines);
+}
+
+int CServerChange::AskClashes(const wxString& what, const std::vector<CMergeClash>& clashes)
+{
+    return TavrMessageBox(ClashText(what, clashes), "Merovax", wxYES_NO | wxCANCEL | wxICON_QUESTION);
+}
+
+int CServerChange::AskUntilSettled(const wxString& what, std::vector<CMergeClash> clashes,
+                                    const std::function<bool(CDocMerge::Side, std::vector<CMergeClash>&)>& merge)
+{
+    for (;;)
+    {
+        const int answer = AskClashes(what, clashes);
+        if (answer != wxYES && answer != wxNO)
+            return wxCANCEL;
+        std::vector<CMergeClash> met;
+        if (!merge(answer == wxYES ? CDocMerge::Side::Mine : CDocMerge::Side::Theirs, met))
+            return 0;
+        // The answer holds for what the user was shown, and for nothing else.
+        const bool seen = std::all_of(met.begin(), met.end(), [&clashes](const CMergeClash& c) {
+            return std::find(clashes.begin(), clashes.end(), c) != clashes.end();
+        });
+        if (seen)
+            return answer;
+        clashes = std::move(met);
+    }
+}
+
+CDocFields::Fields CServerChange::FieldsOf(const CChange& change, const std::string& text)
+{
+    return CDocFields::Of(change.normal ? change.normal(text) : text);
+}
+
+std::string CServerChange::ReadBack(const CCfgTarget& target, const CChange& change, const std::string& sent)
+{
+    // The merge was made over a reading, and another writer may have saved between that
+    // reading and the request's arrival: what the page shows, and the next save is made
+    // from, is what the server holds now, not what went.
+    CCfgPort reader(target);
+    std::string text;
+    if (reader.SendRequestGET(change.get, text, change.getQuery.empty() ? nullptr : change.getQuery.c_str()))
+    {
+        try
+        {
+            CDocFields::Of(text);
+            return text;
+        }
+        catch (ErrorXML& e)
+        {
+            if (target.log != nullptr)
+                target.log->PutErr(e.m_Text.c_str(), e.m_Code, false);
+        }
+    }
+    // The save itself was answered: the document as it went is the best known.
+    if (target.log != nullptr)
+        target.log->PutUtf8(std::string(change.get) + ": the save was taken, reading it back failed; "
+                                                      "the page keeps the document as it went");
+    return sent;
+}
+
+namespace {
+
+// Not done, but the server was read: the page shows what it holds, with the configurator's own
+// changes (what `change` has against `base`) still laid over it; where both changed the same,
+// the configurator's stays, and the next save asks. Their base is that reading with the
+// configurator's changes undone.
+void StillPending(const CCfgTarget& target, const CChange& change, const std::string& base, COutcome& o)
+{
+    if (o.lastRead.empty())
+        return;
+    try
+    {
+        auto form = [&change](const std::string& text) { return change.written ? change.written(text) : text; };
+        const std::string b = form(base), mine = form(change.body), read = form(o.lastRead);
+        o.serverCopy = CDocMerge::Merge(b, mine, read, CDocMerge::Side::Mine, nullptr);
+        o.serverBase = CDocMerge::Merge(mine, b, read, CDocMerge::Side::Mine, nullptr);
+    }
+    catch (ErrorXML& e)
+    {
+        // The page keeps what it has.
+        if (target.log != nullptr)
+            target.log->PutErr(e.m_Text.c_str(), e.m_Code, false);
+        o.serverCopy.clear();
+        o.serverBase.clear();
+    }
+}
+
+}  // namespace
+
+COutcome CServerChange::Send(const CCfgTarget& target, const CChange& change)
+{
+    COutcome o;
+    const std::string key = CServerDocs::Key(change.get, change.getQuery);
+    std::string body = change.body;
+    std::string base;
+    const bool merges = change.merges && target.docs != nullptr && target.docs->Base(key, base);
+    // A document that cannot be read is not sent.
+    auto unreadable = [&](ErrorXML& e) {
+        if (target.log != nullptr)
+            target.log->PutErr(e.m_Text.c_str(), e.m_Code, false);
+        o.fate = CChangeFate::NotTaken;
+        o.why = wxString::Format(_W_(IDS_DOC_UNREADABLE), change.what);
+        return o;
+    };
+    if (merges)
+    {
+        // What the server holds now, with the changes made here laid over it: whatever
+        // another writer changed meanwhile stays. The window left is the time between the
+        // last reading and the request's arrival: the interface has no version to refuse a
+        // stale document with.
+        CCfgPort reader(target);
+        auto read = [&](std::string& text) {
+            if (reader.SendRequestGET(change.get, text, change.getQuery.empty() ? nullptr : change.getQuery.c_str()))
+                return true;
+            o.fate = CChangeFate::NotTaken;
+            o.why = _W_(IDS_SAVE_READ_NOW_FAILED);
+            if (const wxString cause = CfgWhy(reader); !cause.empty())
+                o.why += "\n" + cause;
+            return false;
+        };
+        std::string now;
+        if (!read(now))
+            return o;
+        try
+        {
+            auto form = [&change](const std::string& text) { return change.written ? change.written(text) : text; };
+            const std::string b = form(base);
+            // A structure of tens of thousands of lifts takes seconds to merge: the window
+            // keeps painting, and after a moment says what it is waiting for. Cancel there
+            // saves nothing; the merge itself runs to its end unseen.
+            auto merge = [&](const std::string& theirs, CDocMerge::Side side, std::vector<CMergeClash>* clashes) {
+                std::optional<ErrorXML> failed;
+                std::atomic<bool> stopped{false};
+                auto work = [&] {
+                    try
+                    {
+                        body = CDocMerge::Merge(b, change.body, form(theirs), side, clashes);
+                    }
+                    catch (ErrorXML& e)
+                    {
+                        failed = e;
+                    }
+                };
+                if (target.runner != nullptr)
+                    target.runner->Run(work, [&stopped] { stopped = true; }, [] { return -1.0; }, IDS_SAVE_MERGING);
+                else
+                    work();
+                if (failed)
+                    throw *failed;
+                if (stopped)
+                    o.declined = true;
+                return !stopped;
+            };
+            std::vector<CMergeClash> clashes;
+            if (!merge(now, CDocMerge::Side::Theirs, &clashes))
+                return o;
+            if (!clashes.empty())
+            {
+                // The question took the user's time: what the server holds is read again, so
+                // that nothing changed meanwhile is written over unseen.
+                switch (AskUntilSettled(change.what, clashes, [&](CDocMerge::Side side, std::vector<CMergeClash>& met) {
+                    std::string again;
+                    if (!read(again))
+                        return false;
+                    return merge(again, side, &met);
+                }))
+                {
+                case wxYES:
+                case wxNO:
+                    break;
+                case wxCANCEL:
+                    o.declined = true;
+                    return o;
+                default:
+                    return o;
+                }
+            }
+            if (change.sending)
+                body = change.sending(body);
+        }
+        catch (ErrorXML& e)
+        {
+            return unreadable(e);
+        }
+    }
+    else if (target.docs != nullptr && change.kind != CChange::Kind::Own && !target.docs->MayOverwrite(key, change.what))
+    {
+        o.declined = true;
+        return o;
+    }
+    else if (change.sending)
+    {
+        try
+        {
+            body = change.sending(body);
+        }
+        catch (ErrorXML& e)
+        {
+            return unreadable(e);
+        }
+    }
+    // What the change changes: the fields in which the document the server held before it
+    // differs from the document it holds once it is done.
+    CDocFields::Fields before, after;
+    if (change.kind != CChange::Kind::Own)
+    {
+        std::string known;
+        if (target.docs != nullptr && target.docs->Held(key, known))
+        {
+            try
+            {
+                before = FieldsOf(change, known);
+            }
+            catch (ErrorXML&)
+            {
+                before.clear();
+            }
+        }
+        const CDocFields::Fields sent = FieldsOf(change, body);
+        after = change.kind == CChange::Kind::Add ? CDocFields::Over(before, sent) : sent;
+    }
+    auto held = [&](const std::string& read) {
+        if (change.kind == CChange::Kind::Own)
+            return change.holds(read) ? CHeld::Change : CHeld::Old;
+        return CDocFields::Held(before, after, FieldsOf(change, read));
+    };
+    CCfgPort port(target);
+    if (port.SendRequestPOST(change.set, body, change.query.empty() ? nullptr : change.query.c_str()))
+    {
+        o.fate = CChangeFate::Done;
+        std::string held = body;
+        if (merges)
+            held = ReadBack(target, change, body);
+        if (target.docs != nullptr && change.kind == CChange::Kind::Replace)
+            target.docs->Read(key, held);
+        if (merges)
+            o.serverCopy = std::move(held);
+        return o;
+    }
+    if (port.Cause() == CfgCause::Refused)
+    {
+        // The server answered: it did not do the request, or it held the change already.
+        if (port.Status() == 409 && change.conflictIsDone)
+        {
+            o.fate = CChangeFate::Done;
+            return o;
+        }
+        o.fate = CChangeFate::Refused;
+        o.why = port.Status() == 409 && change.conflictText != 0 ? _W_(change.conflictText) : CfgWhy(port);
+        return o;
+    }
+    if (!port.AnswerLost())
+    {
+        // It never reached the server whole.
+        o.fate = CChangeFate::NotTaken;
+        o.why = CfgWhy(port);
+        return o;
+    }
+    o.lost = true;
+    const CSaveFate fate = CLostSave::Settle(
+        target, port, change.get,
+        [&](const std::string& read) {
+            try
+            {
+                return held(read);
+            }
+            catch (ErrorXML& e)
+            {
+                if (target.log != nullptr)
+                    target.log->PutErr(e.m_Text.c_str(), e.m_Code, false);
+                return CHeld::Unread;
+            }
+        },
+        &o.lastRead, change.getQuery.empty() ? nullptr : change.getQuery.c_str());
+    switch (fate)
+    {
+    case CSaveFate::Taken:
+        o.fate = CChangeFate::Taken;
+        o.why = _W_(IDS_SAVE_LOST_APPLIED);
+        // The reading that settled it is what the server holds.
+        if (merges)
+            o.serverCopy = o.lastRead.empty() ? body : o.lastRead;
+        break;
+    case CSaveFate::NotTaken:
+        o.fate = CChangeFate::NotTaken;
+        o.why = _W_(IDS_SAVE_LOST_NOT_APPLIED);
+        if (merges)
+            StillPending(target, change, base, o);
+        break;
+    case CSaveFate::Other:
+        o.fate = CChangeFate::Other;
+        o.why = _W_(IDS_SAVE_LOST_OTHER);
+        if (merges)
+            StillPending(target, change, base, o);
+        // Sent again, a whole document would go over that change: not without a question
+        // (a merged one asks where the changes meet).
+        if (target.docs != nullptr && change.kind == CChange::Kind::Replace)
+        {
+            if (!merges)
+                target.docs->MarkOther(key);
+            o.why += "\n" + _W_(IDS_SAVE_NEXT_ASKS);
+        }
+        break;
+    case CSaveFate::Unknown:
+        o.fate = CChangeFate::Unknown;
+        o.why = _W_(IDS_SAVE_LOST_UNKNOWN);
+        break;
+    }
+    return o;
+}
+
+wxString COutcomeBox::Text(const COutcome& o, const COutcomeTexts& t)
+{
+    auto withWhy = [&o](const wxString& head) { return o.why.empty() ? head : head + "\n" + o.why; };
+    switch (o.fate)
+    {
+    case CChangeFate::Done:
+        return t.done;
+    case CChangeFate::Taken:
+        return (t.done.empty() ? wxString() : t.done + "\n") + t.what + ": " + o.why;
+    case CChangeFate::NotTaken:
+    case CChangeFate::Refused:
+        return withWhy(t.failed);
+    case CChangeFate::Other:
+        return withWhy(wxString::Format(_W_(IDS_SAVE_OTHER_HEAD), t.what));
+    case CChangeFate::Unknown:
+        return withWhy(wxString::Format(_W_(IDS_SAVE_UNKNOWN_HEAD), t.what));
+    }
+    return wxString();
+}
+
+long COutcomeBox::Icon(CChangeFate fate)
+{
+    switch (fate)
+    {
+    case CChangeFate::Done:
+    case CChangeFate::Taken:
+        return wxICON_INFORMATION;
+    case CChangeFate::Other:
+    case CChangeFate::Unknown:
+        return wxICON_WARNING;
+    case CChangeFate::NotTaken:
+    case CChangeFate::Refused:
+        break;
+    }
+    return wxICON_ERROR;
+}
+
+void COutcomeBox::Show(const COutcome& o, const COutcomeTexts& t, CBadLog* log, wxWindow* parent)
+{
+    const wxString text = Text(o, t);
+    if (text.empty() || o.declined)
+        return;
+    if (!o.Held() && log != nullptr)
+        log->Put(toDBString(text).c_str(), false);
+    TavrMessageBox(text, "Merovax", wxOK | Icon(o.fate), parent);
+}
+
+wxString COutcomeBox::PartsTaken(const std::vector<wxString>& parts, int text)
+{
+    wxString list;
+    for (const wxString& p : parts)
+        list += (list.empty() ? "" : ", ") + p;
+    return wxString::Format(_W_(text != 0 ? text : IDS_SAVE_PARTS_TAKEN), list);
+}
+
+namespace {
+
+// The canonical text of a document; empty when it does not parse.
+std::string Canonical(const std::string& text)
+{
+    xmlDoc* doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                                XML_PARSE_OLD10 | XML_PARSE_NOBLANKS | XML_PARSE_NONET | XML_PARSE_HUGE);
+    if (doc == nullptr)
+        return std::string();
+    xmlChar* out = nullptr;
+    const int n = xmlC14NDocDumpMemory(doc, nullptr, XML_C14N_1_0, nullptr, 0, &out);
+    std::string canonical = n > 0 && out != nullptr ? std::string(reinterpret_cast<char*>(out), static_cast<std::size_t>(n))
+                                                    : std::string();
+    xmlFree(out);
+    xmlFreeDoc(doc);
+    return canonical;
+}
+
+}  // namespace
+
+bool CLostSave::SameStructure(const std::string& a, const std::string& b)
+{
+    const std::string ca = Canonical(a);
+    return !ca.empty() && ca == Canonical(b);
+}
+
+// ---- documents as fields ---------------------------------------------------------------------
+
+namespace {
+
+void Collect(const xmlNode* n, const std::string& path, CDocFields::Fields& out)
+{
+    out[path] = std::string();
+    for (const xmlAttr* a = n->properties; a != nullptr; a = a->next)
+        if (!CDocMerge::ServersOwn(a->name))
+            out[path + "@" + reinterpret_cast<const char*>(a->name)] = CDocMerge::Prop(n, reinterpret_cast<const char*>(a->name));
+    std::map<std::string, int> seen;
+    std::string text;
+    for (const xmlNode* c = n->children; c != nullptr; c = c->next)
+        if (c->type == XML_ELEMENT_NODE)
+            Collect(c, path + "/" + CDocMerge::NameOf(c, seen), out);
+        else if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content != nullptr)
+            text += reinterpret_cast<const char*>(c->content);
+    if (text.find_first_not_of(" \t\r\n") != std::string::npos)
+        out[path + "#text"] = text;
+}
+
+}  // namespace
+
+CDocFields::Fields CDocFields::Of(const std::string& xml)
+{
+    xmlDoc* doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
+                                XML_PARSE_OLD10 | XML_PARSE_NOBLANKS | XML_PARSE_NONET | XML_PARSE_NOERROR |
+                                    XML_PARSE_NOWARNING | XML_PARSE_HUGE);
+    const xmlNode* root = doc != nullptr ? xmlDocGetRootElement(doc) : nullptr;
+    if (root == nullptr)
+    {
+        xmlFreeDoc(doc);
+        throw ErrorXML(ERRXML_LOAD);
+    }
+    Fields out;
+    std::map<std::string, int> seen;
+    Collect(root, CDocMerge::NameOf(root, seen), out);
+    xmlFreeDoc(doc);
+    return out;
+}
+
+CDocFields::Fields CDocFields::Over(const Fields& base, const Fields& added)
+{
+    Fields out = base;
+    for (const auto& [k, v] : added)
+        out[k] = v;
+    return out;
+}
+
+CHeld CDocFields::Held(const Fields& before, const Fields& after, const Fields& read)
+{
+    auto value = [](const Fields& f, const std::string& k) -> const std::string* {
+        auto it = f.find(k);
+        return it == f.end() ? nullptr : &it->second;
+    };
+    auto same = [](const std::string* a, const std::string* b) {
+        return a == nullptr ? b == nullptr : b != nullptr && *a == *b;
+    };
+    bool change = true, old = true;
+    auto look = [&](const std::string& k) {
+        const std::string* b = value(before, k);
+        const std::string* a = value(after, k);
+        if (same(b, a))
+            return;
+        const std::string* r = value(read, k);
+        change = change && same(r, a);
+        old = old && same(r, b);
+    };
+    for (const auto& [k, v] : after)
+        look(k);
+    for (const auto& [k, v] : before)
+        if (after.count(k) == 0)
+            look(k);
+    if (change)
+        return CHeld::Change;
+    return old ? CHeld::Old : CHeld::Other;
+}
+
+// ---- what the server holds --------------------------------------------------------------------
+
+std::string CServerDocs::Key(const char* get, const std::string& query)
+{
+    return std::string(get != nullptr ? get : "") + (query.empty() ? "" : "?" + query);
+}
+
+void CServerDocs::Read(const std::string& key, const std::string& text)
+{
+    std::lock_guard lk(m_Lock);
+    m_Texts[key] = text;
+}
+
+bool CServerDocs::Find(const std::map<std::string, std::string>& texts, const std::string& key,
+                       std::string& text) const
+{
+    std::lock_guard lk(m_Lock);
+    auto it = texts.find(key);
+    if (it == texts.end())
+        return false;
+    text = it->second;
+    return true;
+}
+
+bool CServerDocs::Held(const std::string& key, std::string& text) const
+{
+    return Find(m_Texts, key, text);
+}
+
+void CServerDocs::SetBase(const std::string& key, const std::string& text)
+{
+    std::lock_guard lk(m_Lock);
+    m_Bases[key] = text;
+}
+
+bool CServerDocs::Base(const std::string& key, std::string& text) const
+{
+    return Find(m_Bases, key, text);
+}
+
+void CServerDocs::MarkOther(const std::string& key)
+{
+    std::lock_guard lk(m_Lock);
+    m_Other.insert(key);
+}
+
+bool CServerDocs::IsOther(const std::string& key) const
+{
+    std::lock_guard lk(m_Lock);
+    return m_Other.count(key) != 0;
+}
+
+bool CServerDocs::MayOverwrite(const std::string& key, const wxString& what)
+{
+    if (!IsOther(key))
+        return true;
+    if (TavrMessageBox(wxString::Format(_W_(IDS_SAVE_OVERWRITE), what), "Merovax", wxYES_NO | wxICON_QUESTION) != wxYES)
+        return false;
+    std::lock_guard lk(m_Lock);
+    m_Other.erase(key);
+    return true;
+}
