@@ -9,6 +9,7 @@
 #include "base/SysErrorText.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
+#include "ui/ModalWindows.h"
 #include "ui/SaveFailure.h"
 #include "ui/ToolWindow.h"
 #include "ui/WxText.h"
@@ -196,7 +197,10 @@ bool WrenloFrame::Destroy()
     m_destroying = true;
     m_confirm.Stop();
     m_Host.ClearFrame();
-    return wxFrame::Destroy();
+    // The relay's close may come while the file chooser or a box stands over the editor:
+    // it is ended and returns first.
+    TavrModalWindows::DestroyWhenFree(this, true);
+    return true;
 }
 
 wxMenuItem* WrenloFrame::MenuItem(int id) const

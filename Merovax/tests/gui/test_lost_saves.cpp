@@ -424,7 +424,7 @@ TEST_F(PageAfterSave, ThePageShowsWhatTheServerHolds)
              Dialog()->SIP()->WaitField()->SetValue("45");
          },
          nullptr, nullptr, [] { Click(Dialog()->SIP()->SaveButton()); },
-         [self](After after) {
+         [](After after) {
              EXPECT_EQ(Dialog()->SIP()->WaitField()->GetValue(), after == After::Theirs ? "50" : "45");
              EXPECT_EQ(Dialog()->SIP()->SaveButton()->IsEnabled(), after == After::Pending);
          }},

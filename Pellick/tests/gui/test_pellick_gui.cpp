@@ -15,6 +15,7 @@
 #include "support/TestHome.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
+#include "ui/ModalWindows.h"
 #include "ui/WxText.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/weakref.h>
 
@@ -432,6 +434,31 @@ TEST_F(PellickGui, TheRelayClosingTheLinkEndsTheKeypad)
     m_Relay.CloseAll();
     ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
     EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string() << "\n" << Log();
+}
+
+// The relay closes the link while a modal window stands over the keypad (its password
+// question, say): the window is ended and returns to its caller with the keypad still there,
+// and the keypad goes after it (it was destroyed inside the loop, and the program aborted
+// freeing the window that lived on its caller's stack).
+TEST_F(PellickGui, TheRelayClosingTheLinkUnderAModalWindowEndsTheKeypadOnceItReturns)
+{
+    TavrModalWindows::Install();
+    StartByConsole();
+    ASSERT_TRUE(WaitLinked());
+    wxWeakRef<PellickFrame> frame(Frame());
+    bool returned = false;
+    bool frameOnReturn = false;
+    int answer = 0;
+    wxTheApp->CallAfter([&] {
+        wxDialog question(frame.get(), wxID_ANY, "Пароль", wxDefaultPosition, wxSize(300, 160));
+        question.CallAfter([this] { m_Relay.CloseAll(); });
+        answer = question.ShowModal();
+        frameOnReturn = frame;
+        returned = true;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return returned && !frame; }));
+    EXPECT_EQ(answer, wxID_CANCEL);
+    EXPECT_TRUE(frameOnReturn) << "the keypad went from under its question";
 }
 
 // Regression: while the keypad's link ended, its receiver was still acknowledging the

@@ -17,6 +17,7 @@
 #include "support/TestHome.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
+#include "ui/ModalWindows.h"
 #include "ui/WxText.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,9 @@
 
 #include <cstdlib>
 #include <thread>
+
+#include <wx/dialog.h>
+#include <wx/weakref.h>
 
 wxIMPLEMENT_APP_NO_MAIN(WrenloApp);
 
@@ -489,6 +493,31 @@ TEST_F(WrenloGui, TheStarterEndingTheLinkWhileLoadingEndsTheStartQuietly)
     EXPECT_EQ(Frame(), nullptr);
     EXPECT_EQ(m_Boxes.Count(), 0u);
     EXPECT_NE(Log().find("Stop"), std::string::npos);
+}
+
+// The relay closes the link while the file chooser or a box stands over the editor: the
+// window is ended and returns to its caller with the editor still there, and the editor goes
+// after it (destroyed inside the chooser's loop, it took the chooser with it and the program
+// died of SIGSEGV when the chooser was answered).
+TEST_F(WrenloGui, TheRelayClosingTheLinkUnderAModalWindowEndsTheEditorOnceItReturns)
+{
+    TavrModalWindows::Install();
+    StartByConsole();
+    wxWeakRef<WrenloFrame> frame(Frame());
+    ASSERT_TRUE(frame);
+    bool returned = false;
+    bool frameOnReturn = false;
+    int answer = 0;
+    wxTheApp->CallAfter([&] {
+        wxDialog chooser(frame.get(), wxID_ANY, "Wrenlo", wxDefaultPosition, wxSize(300, 160));
+        chooser.CallAfter([this] { m_Relay.CloseAll(); });
+        answer = chooser.ShowModal();
+        frameOnReturn = frame;
+        returned = true;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return returned && !frame; }));
+    EXPECT_EQ(answer, wxID_CANCEL);
+    EXPECT_TRUE(frameOnReturn) << "the editor went from under its chooser";
 }
 
 TEST_F(WrenloGui, StartsRefusedWithTheirTexts)

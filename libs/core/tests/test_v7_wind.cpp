@@ -371,3 +371,28 @@ TEST_F(V7Window, TwoThreadsStoppingTheLinkAtOnceBothReturnItStopped)
     EXPECT_FALSE(m_Link.IsRunning());
     EXPECT_FALSE(m_Recv.IsRunning());
 }
+
+// Two packets given up in a silence of the unit count toward the link's loss; the unit heard
+// again after the silence starts the count anew (its next send does not end the link that
+// just came back), while the unit heard in the middle of the give-ups (a path that works one
+// way only) leaves the count as it is.
+TEST_F(V7Window, AUnitHeardAgainAfterASilenceCountsTheLossAnew)
+{
+    tavrtest::ManualV7Clock clock;
+    m_Link.Start();
+    m_Link.Heard();
+    m_Link.m_MaxSend = 1;
+    for (int i = 0; i < 2; ++i) {
+        Fill(1);
+        Tick();
+    }
+    EXPECT_EQ(m_Link.Wind().Failures(), 2);
+    m_Link.Heard();
+    EXPECT_EQ(m_Link.Wind().Failures(), 2) << "heard without a silence: the one-way path still counts";
+    clock.Advance(60);
+    m_Link.Heard();
+    EXPECT_EQ(m_Link.Wind().Failures(), 0);
+    m_Link.m_MaxSend = 5;
+    Fill(1);
+    EXPECT_EQ(m_Link.m_NoLink, 0) << "the first send after the unit came back ended the link";
+}

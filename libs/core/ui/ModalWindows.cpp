@@ -382,3 +382,17 @@ void TavrModalWindows::EndAll(const wxWindow* except)
             gtk_dialog_response(GTK_DIALOG(h), GTK_RESPONSE_CANCEL);
     }
 }
+
+void TavrModalWindows::DestroyWhenFree(wxTopLevelWindow* window, bool endOpen)
+{
+    wxWeakRef<wxTopLevelWindow> alive(window);
+    // The toolkit's own end of the window, not the program's override that called this.
+    auto go = [alive] {
+        if (alive)
+            alive->wxTopLevelWindow::Destroy();
+    };
+    if (endOpen)
+        EndAllThen(go);
+    else
+        WhenNoneRunning(go);
+}

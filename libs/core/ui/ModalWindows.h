@@ -50,4 +50,10 @@ struct TavrModalWindows
     // before then (a worker's notice queued just before) is ended too and waited out. The
     // way a program ends with its windows, whatever is open over them.
     static void EndAllThen(std::function<void()> then, const wxWindow* except = nullptr);
+    // Destroys a program's window once no modal loop runs: the loops open now are ended
+    // first (as EndAllThen) when `endOpen`, else waited out (as WhenNoneRunning). A box or
+    // dialog over the window (a password question, a file chooser, a notice) returns to its
+    // caller while the window is still there; destroyed inside its loop, the window took the
+    // box with it from under its caller.
+    static void DestroyWhenFree(wxTopLevelWindow* window, bool endOpen);
 };

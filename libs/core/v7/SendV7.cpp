@@ -151,6 +151,11 @@ bool CSendV7::IsProvenPlace(const in6_addr& addr, int port)
 
 void CSendV7::Heard()
 {
+    // The unit heard again after a silence: the packets given up in it were the silence's
+    // (whoever relied on them was told then); the loss is counted anew from here, or the
+    // first send after the unit came back would end the link that just came back.
+    if (IsSilent())
+        m_Wind.ForgetFailures();
     m_Heard = CV7Clock::Get().Time();
 }
 

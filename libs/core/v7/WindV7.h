@@ -64,6 +64,7 @@ public:
     int InFlight();
     std::vector<int> IdentsInFlight();
     int Failures() const { return m_Fail; }
+    void ForgetFailures() { m_Fail = 0; }
     int Drops() const { return m_Drop; }
 
     // Test seam: when set before Start, the procedure is not put into the pool.

@@ -6,6 +6,7 @@
 
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
+#include "ui/ModalWindows.h"
 #include "ui/PasswordEntry.h"
 #include "ui/WxText.h"
 
@@ -145,7 +146,10 @@ bool CKeypadFrame::Destroy()
     }
     m_Pult.Disconnect();
     m_Host.ClearFrame();
-    return wxFrame::Destroy();
+    // The end often comes while a box stands over the keypad (its password question when
+    // the unit or the relay closes the link): the box is ended and returns first.
+    TavrModalWindows::DestroyWhenFree(this, true);
+    return true;
 }
 
 void CKeypadFrame::OnClose(wxCloseEvent&) { Destroy(); }
