@@ -1,6 +1,7 @@
 #include "frame/DocParking.h"
 
 #include "cmodel/CloudStrPult.h"
+#include "ui/ModalWindows.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -9,31 +10,15 @@
 
 CDocParking::CDocParking()
 {
-    Register();
-}
-
-CDocParking::~CDocParking()
-{
-    Unregister();
-}
-
-int CDocParking::Enter(wxDialog*)
-{
-    ++m_Modal;
-    return wxID_NONE;
-}
-
-void CDocParking::Exit(wxDialog*)
-{
-    if (m_Modal > 0)
-        --m_Modal;
+    // Counting from here on, whether or not the window fit has started the watch yet.
+    TavrModalWindows::Install();
 }
 
 bool CDocParking::AtIdle(CCloud& model, bool edits)
 {
     m_Working = false;
     const xmlDoc* live = model.XMLLiveDoc();
-    if (live == nullptr || edits || m_Modal > 0)
+    if (live == nullptr || edits || TavrModalWindows::Running() > 0)
         return false;
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive(); loop != nullptr && loop->IsYielding())
         return false;

@@ -3,21 +3,20 @@
 // mostly only watches. The window thread parks it at an idle moment when it is live, no
 // edit waits to be saved (an editing administrator would only bring it back at once), and
 // no modal dialog or yield is under way, so that no caller up the stack can be holding one
-// of its elements. The first save, send or edit brings it back.
+// of its elements. The first save, send or edit brings it back. The modal loops under way
+// are those the watch of modal windows counts (TavrModalWindows::Running), the toolkit's
+// own boxes included.
 #pragma once
-
-#include <wx/modalhook.h>
 
 #include <cstdint>
 
 class CCloud;
 struct _xmlDoc;
 
-class CDocParking : private wxModalDialogHook
+class CDocParking
 {
 public:
     CDocParking();
-    ~CDocParking() override;
     CDocParking(const CDocParking&) = delete;
     CDocParking& operator=(const CDocParking&) = delete;
 
@@ -28,10 +27,6 @@ public:
     bool Working() const { return m_Working; }
 
 private:
-    int Enter(wxDialog*) override;
-    void Exit(wxDialog*) override;
-
-    int m_Modal = 0;  // modal dialogs shown now, the toolkit's own boxes included
     bool m_Working = false;
     // A document whose text would not read back the same is not tried again until the
     // structure changes.

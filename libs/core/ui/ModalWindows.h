@@ -2,8 +2,9 @@
 // with ShowModal (custom dialogs, the toolkit's message boxes, file choosers, print and
 // colour dialogs) and every progress box (it holds the other windows disabled while it
 // runs). One watch serves every part that needs to know: the box helper opens each box over
-// the topmost of them, the console's views show no tooltip while one is open, and a program
-// asked to end (a log-out) ends them all instead of waiting for a person.
+// the topmost of them, the console's views show no tooltip while one is open, the console
+// parks its structure document only while no modal loop runs, and a program asked to end (a
+// log-out) ends them all instead of waiting for a person.
 //
 // It also keeps each of them above the window it stands over when a window manager runs:
 //  - a modal window that opens while another is open is made the transient of the topmost
@@ -16,7 +17,7 @@
 //
 // Install() starts the watch (window thread, before the first modal window opens; again
 // changes nothing); InstallWindowFit, which every window program calls at its start, calls
-// it, and so does the box helper before each box.
+// it, and so does the box helper before each box and the console's document parking.
 #pragma once
 
 #include <functional>
