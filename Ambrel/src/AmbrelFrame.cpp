@@ -77,6 +77,12 @@ bool AmbrelFrame::Destroy()
 {
     if (m_Destroying)
         return true;
+    // The send window dropped a silent relay: the test cannot go on, and the window says why
+    // before it goes (unless a refusal already said why, and this is its end).
+    if (!m_Refusal.Begun() && m_Link.TakeRelayDropped()) {
+        Refuse(IDS_NO_LINK);
+        return true;
+    }
     m_Destroying = true;
     m_Clock.Stop();
     m_WaitWho.Stop();
@@ -241,10 +247,10 @@ void AmbrelFrame::TickAskBatt()
 void AmbrelFrame::Refuse(unsigned short text)
 {
     wxString shown = _W_(text);
-    // A unit that says nothing is named with what to check, in the words every device
-    // tool uses.
+    // Whoever says nothing is named with what to check, in the words every device tool
+    // uses: the starter's relay when it is the relay that acknowledges nothing, else the unit.
     if (text == IDS_NO_REPLY || text == IDS_NO_LINK)
-        shown += wxS(": ") + toWxString(devsilence::Peer(m_Link.m_Opt));
+        shown = toWxString(devsilence::Told(_S_(text), m_Link.m_Opt, m_Link.RelaySilent()));
     m_Refusal.Run(
         [&] {
             // Nothing more is asked of the unit while the box is open.

@@ -277,7 +277,8 @@ TEST_F(AmbrelGui, UnitsThatCannotRunTheTestAreRefused)
 
 TEST_F(AmbrelGui, AUnitThatNeverAnswersIsGivenUpAtTheTwentySixthTick)
 {
-    m_Relay.SetSilent(true);
+    // The relay acknowledges the asks; the unit behind it answers none.
+    m_Model->SetSilent(true);
     StartByConsole(false, true);
     ASSERT_TRUE(HandClock());
     // The clock may have ticked by itself before it was stopped (a slow start): the hand
@@ -295,6 +296,7 @@ TEST_F(AmbrelGui, AUnitThatNeverAnswersIsGivenUpAtTheTwentySixthTick)
                   ") не ответил: проверьте, что запустившая программа работает и лифт на связи");
     Pump();
     EXPECT_EQ(Frame(), nullptr);
+    m_Model->SetSilent(false);
 }
 
 // The unit falls silent in the middle of its battery's watch. Back before the link's
@@ -309,14 +311,14 @@ TEST_F(AmbrelGui, AUnitSilentPastTheHorizonIsGivenUpAndOneBackWithinItIsNot)
     ASSERT_TRUE(WaitRecords(1));
     Frame()->Timer(AmbrelFrame::s_IdAskBatt).Stop();
     const auto silentTicks = [&](int ticks) {
-        m_Relay.SetSilent(true);
+        m_Model->SetSilent(true);
         PumpUntil([] { return false; }, std::chrono::milliseconds(200));
         for (int i = 0; i < ticks; ++i)
             Frame()->TickAskBatt();
     };
     silentTicks(6);
     EXPECT_EQ(m_Boxes.Count(), 0u);
-    m_Relay.SetSilent(false);
+    m_Model->SetSilent(false);
     Frame()->TickAskBatt();
     ASSERT_TRUE(WaitRecords(2)) << "the unit back within the horizon is no longer watched";
     EXPECT_EQ(m_Boxes.Count(), 0u);
@@ -330,7 +332,78 @@ TEST_F(AmbrelGui, AUnitSilentPastTheHorizonIsGivenUpAndOneBackWithinItIsNot)
                   ") не ответил: проверьте, что запустившая программа работает и лифт на связи");
     Pump();
     EXPECT_EQ(Frame(), nullptr);
-    m_Relay.SetSilent(false);
+    m_Model->SetSilent(false);
+}
+
+// The starter's relay itself falls silent: it acknowledges nothing, and its send window gives
+// the asks up. Whether the unit never answered the start, fell silent in the middle of the
+// watch, or the window dropped the relay altogether, the one box names the relay and what to
+// check, not a unit that was never reached; the window used to vanish without a word when the
+// relay was dropped.
+TEST_F(AmbrelGui, ASilentRelayIsNamedNotTheUnit)
+{
+    enum typWhen { atStart, midWatch, dropped };
+    struct Case
+    {
+        const char* name;
+        typWhen when;
+        bool english;
+    };
+    const Case cases[] = {
+        {"silent from the start", atStart, false},
+        {"silent in the middle of the watch", midWatch, true},
+        {"dropped by the send window", dropped, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Boxes.Clear();
+        if (c.when == atStart)
+            m_Relay.SetSilent(true);
+        StartByConsole(c.english, true);
+        CToolLink& link = *App().Core().Link();
+        switch (c.when) {
+        case atStart:
+            ASSERT_TRUE(HandClock());
+            ASSERT_LT(Frame()->Ticks(), 25);
+            ASSERT_TRUE(PumpUntil([&] { return link.RelaySilent(); }, std::chrono::seconds(20)));
+            while (Frame() != nullptr && Frame()->Ticks() <= 25 && m_Boxes.Count() == 0)
+                Frame()->TickClock();
+            break;
+        case midWatch:
+            ASSERT_TRUE(PumpUntil([&] { return Frame()->IsSupported(); }));
+            ASSERT_TRUE(WaitRecords(1));
+            Frame()->Timer(AmbrelFrame::s_IdAskBatt).Stop();
+            m_Relay.SetSilent(true);
+            Frame()->TickAskBatt();
+            ASSERT_TRUE(PumpUntil([&] { return link.RelaySilent(); }, std::chrono::seconds(20)));
+            for (int i = 0; i < 20 && Frame() != nullptr && m_Boxes.Count() == 0; ++i)
+                Frame()->TickAskBatt();
+            break;
+        case dropped:
+            ASSERT_TRUE(PumpUntil([&] { return Frame()->IsSupported(); }));
+            m_Relay.SetSilent(true);
+            // What the window's procedure does when its losses pass what it bears.
+            link.m_SendUtil.Disconnect(in6addr_loopback, m_Relay.Port());
+            ASSERT_TRUE(PumpUntil([&] { return m_Boxes.Count() >= 1; }));
+            break;
+        }
+        ASSERT_EQ(m_Boxes.Count(), 1u);
+        const std::string port = std::to_string(m_Relay.Port());
+        const std::string relay =
+            c.english ? "the relay (::1, port " + port +
+                            ") did not answer: check that the program that started this one runs, and the address, "
+                            "port and installation keys"
+                      : "ретранслятор (::1, порт " + port +
+                            ") не ответил: проверьте, что запустившая программа работает, и адрес, порт и ключи "
+                            "установки";
+        const std::string head = (c.when == dropped ? _W_(IDS_NO_LINK) : _W_(IDS_NO_REPLY)).utf8_string();
+        EXPECT_EQ(m_Boxes.LastText().utf8_string(), head + ": " + relay);
+        ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
+        EXPECT_EQ(m_Boxes.Count(), 1u);
+        App().OnExit();
+        m_Relay.SetSilent(false);
+        m_Relay.Stop();
+    }
 }
 
 // A unit that never answers over V7: the clock gives it up with "not responding" while the

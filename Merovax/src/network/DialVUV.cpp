@@ -177,10 +177,10 @@ void CDialVUV::Load()
     Take(answer);
 }
 
-void CDialVUV::Take(const std::string& text)
+void CDialVUV::Take(const std::string& text, const std::string& base)
 {
     m_Config.Load(m_pSlot->m_pUM->m_Number, m_pSlot->m_Number, text.c_str());
-    wxGetApp().m_ServerDocs->SetBase(CServerDocs::Key("GetConfigSlot", Query()), text);
+    wxGetApp().m_ServerDocs->SetBase(CServerDocs::Key("GetConfigSlot", Query()), base.empty() ? text : base);
     CLinkVUVTab& tab = m_Config.m_pSlot->m_TabLinkVUV;
     m_pLink0 = tab.Find(0);
     if (m_pLink0 == nullptr)
@@ -265,27 +265,27 @@ void CDialVUV::Save()
     change.sending = [um, slot](const std::string& text) { return AsWritten(um, slot, text, true); };
     const COutcome o = CServerChange::Send(wxGetApp().CfgTarget(), change);
     COutcomeBox::Show(o, {_W_(IDS_DOC_SLOT), _W_(IDD_ERR_SET_SLOT), wxString()}, wxGetApp().BadLog(), this);
-    if (!o.Held())
-        throw ErrorText(DBString());  // the box has told it
     if (!o.serverCopy.empty())
     {
         // The server's configuration after the save, another writer's links among them: the
         // dialog shows what the server holds, and the next save changes only what is changed
-        // after this.
+        // after this. Not taken, the changes made here are still over it (a key among them
+        // only enciphered, and shown as stars), and Apply sends them again.
         try
         {
-            Take(o.serverCopy);
+            Take(o.serverCopy, o.Base());
+            m_pList->ReInit();
+            TransferDataToWindow();
+            ShowInterfaces();
+            m_pList->Sort(m_pList->m_nSort);
         }
         catch (ErrorXML& e)
         {
             Report(e);
-            return;
         }
-        m_pList->ReInit();
-        TransferDataToWindow();
-        ShowInterfaces();
-        m_pList->Sort(m_pList->m_nSort);
     }
+    if (!o.Held())
+        throw ErrorText(DBString());  // the box has told it
 }
 
 std::string CDialVUV::AsWritten(int um, int slot, const std::string& text, bool freshHalf)
@@ -293,6 +293,14 @@ std::string CDialVUV::AsWritten(int um, int slot, const std::string& text, bool 
     CDispVUV driver;
     CPultVUV config(&driver);
     config.Load(um, slot, text.c_str());
+    // The controller's own link written as Save always writes it: the writer leaves out a
+    // number of 0, so link 0 read with Number="0" and written without it would count as one
+    // link removed and another added, and laid over another writer's change of it, the
+    // server would hold the link twice. The other links stay as read.
+    CLinkVUVTab& tab = config.m_pSlot->m_TabLinkVUV;
+    if (CLinkVUV* own = tab.Find(0))
+        own->XMLUpdate();
+    tab.XMLUpdate();
     std::string out;
     config.Save(out);
     return freshHalf ? out : WithKey(out, config.KeyText(false));

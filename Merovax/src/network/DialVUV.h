@@ -27,8 +27,8 @@ public:
 
     void Load();
     // Shows the configuration's document as the server sends it; ErrorXML when it does not
-    // parse.
-    void Take(const std::string& text);
+    // parse. `base` is what the next save counts the changes made here from (empty: `text`).
+    void Take(const std::string& text, const std::string& base = std::string());
     // The configuration of unit `um`, slot `slot` in the form Save writes it: its key with a
     // fresh half, or without one (to compare).
     static std::string AsWritten(int um, int slot, const std::string& text, bool freshHalf);

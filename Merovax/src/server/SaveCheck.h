@@ -188,6 +188,8 @@ struct COutcome
     // reading wherever they changed nothing, so that what it showed is not taken for a change
     // made here). Empty: serverCopy itself.
     std::string serverBase;
+    // What the next save counts from, once the page has taken serverCopy.
+    const std::string& Base() const { return serverBase.empty() ? serverCopy : serverBase; }
     bool Held() const { return fate == CChangeFate::Done || fate == CChangeFate::Taken; }
 };
 

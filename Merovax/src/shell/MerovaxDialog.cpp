@@ -275,7 +275,7 @@ void MerovaxDialog::TakeServersSettings(const COutcome& o)
         return;
     }
     app.m_Domain->UpdLog = false;
-    app.m_ServerDocs->SetBase("GetConfig", o.serverBase.empty() ? o.serverCopy : o.serverBase);
+    app.m_ServerDocs->SetBase("GetConfig", o.Base());
     // Held, nothing the pages stored is left to send; not, the document carries it still. A
     // page left again must not store its old fields over the document either way.
     if (o.Held())
@@ -306,7 +306,7 @@ void MerovaxDialog::TakeServersStructure(const COutcome& o)
     if (!o.Held())
         cloud->m_Modify = true;
     app.m_Cloud = std::move(cloud);
-    app.m_ServerDocs->SetBase("GetStruct", o.serverBase.empty() ? o.serverCopy : o.serverBase);
+    app.m_ServerDocs->SetBase("GetStruct", o.Base());
     m_Team->SetActive();
     ShowAgain();
 }

@@ -7,6 +7,7 @@
 // holds, with the changes it did not take still over it for the next save.
 #include "DrvGuiSupport.h"
 
+#include "network/DialVUV.h"
 #include "strings/LURes.h"
 #include "strings/MerovaxRes.h"
 #include "pages/PanelDrv.h"
@@ -23,6 +24,7 @@
 #include <libxml/tree.h>
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/slider.h>
 #include <wx/textctrl.h>
 
@@ -280,10 +282,35 @@ void RenameTeam()
     team->XMLUpdateG();
 }
 
+// A bus controller's configuration with its second interface on and a link to another one.
+const char* const kSlot = "<TabLinkVUV TotInterf=\"2\"><LinkVUV Number=\"0\" UM=\"0\" Slot=\"5\" IP=\"10.0.0.1\" "
+                          "IPDop1=\"10.1.0.1\" DataPort=\"6000\" VoicePort=\"6001\"/>"
+                          "<LinkVUV Number=\"1\" UM=\"4\" Slot=\"7\" IP=\"10.0.0.4\"/></TabLinkVUV>";
+
+// The network key a configuration holds, whatever half it was enciphered with; empty: none.
+std::string KeyOf(const std::string& doc)
+{
+    CDispVUV driver;
+    CPultVUV config(&driver);
+    config.Load(0, 5, doc.c_str());
+    return config.KeyText(false);
+}
+
+// The key of a pass-phrase, as KeyOf gives it.
+std::string KeyOfPhrase(const char* phrase)
+{
+    CDispVUV driver;
+    CPultVUV config(&driver);
+    config.Load(0, 5, "<TabLinkVUV/>");
+    CSlot::GenKeyNet(phrase, config.KeyNet);
+    return config.KeyText(false);
+}
+
 class PageAfterSave : public LostApply
 {
 protected:
     CCfgServer* m_Server = nullptr;
+    CDialVUV* m_Vuv = nullptr;
     void Show(wxWindow* page)
     {
         const int at = IndexOf(page);
@@ -328,6 +355,7 @@ TEST_F(PageAfterSave, ThePageShowsWhatTheServerHolds)
         std::function<void()> save;
         std::function<void(After)> shows;
         bool asksFirst = false;  // the save asks whether to save
+        std::function<void()> close = nullptr;  // a window of its own to close
     };
     auto* self = this;
     const Kind kinds[] = {
@@ -448,6 +476,48 @@ TEST_F(PageAfterSave, ThePageShowsWhatTheServerHolds)
              EXPECT_EQ(Dialog()->Drv()->Tree()->m_Modify, after == After::Pending);
          },
          true},
+        {"bus controller", "SetConfigSlot",
+         [](CCfgServer& s) { Replace(s, "ConfigSlot/1/0/5", "IP=\"10.0.0.4\"", "IP=\"10.0.0.9\""); },
+         [](CCfgServer& s) { Replace(s, "ConfigSlot/1/0/5", "IPDop1=\"10.1.0.1\"", "IPDop1=\"10.1.0.8\""); },
+         [self] {
+             self->m_Server->SetSlotDocument(1, 0, 5, kSlot);
+             self->Show(Dialog()->Drv());
+             self->m_Vuv = new CDialVUV(App().m_DispCfg->FindBlok(1, 0, 5), Dialog());
+             self->m_Vuv->Show();
+             Pump();
+             self->m_Vuv->m_Field1->SetValue("10.1.0.7");
+             self->m_Vuv->m_KeyField->SetValue("pass42");
+         },
+         nullptr, nullptr, [self] { Click(self->m_Vuv->m_Apply); },
+         [self](After after) {
+             CDialVUV* vuv = self->m_Vuv;
+             EXPECT_TRUE(vuv->m_Check1->GetValue());
+             EXPECT_EQ(vuv->m_Field1->GetValue(), after == After::Theirs ? "10.1.0.8" : "10.1.0.7");
+             const CLinkVUV* other = vuv->m_Config.m_pSlot->m_TabLinkVUV.Find(1);
+             ASSERT_NE(other, nullptr) << "the other controller's link is listed";
+             EXPECT_EQ(other->m_IP.GetString().ToStr(), "10.0.0.9");
+             // The key set here, pending or not, is shown only as stars and never logged.
+             EXPECT_EQ(vuv->m_KeyField->GetValue(), "********");
+             EXPECT_EQ(vuv->m_Config.KeyText(false), KeyOfPhrase("pass42"));
+             const std::string held = self->m_Server->SlotDocument(1, 0, 5);
+             // The controller's own link, read with its number 0 and written without it, is
+             // still one link however the changes met.
+             EXPECT_EQ(self->Count(held, "<LinkVUV"), 2) << held;
+             EXPECT_EQ(KeyOf(held), after == After::Pending ? std::string() : KeyOfPhrase("pass42")) << held;
+             // Neither the key as it went (with its fresh half) nor without the half is logged.
+             if (const std::size_t at = held.find("KeyNet=\""); at != std::string::npos)
+             {
+                 EXPECT_TRUE(LogWith(held.substr(at + 8, 16)).empty());
+             }
+             EXPECT_TRUE(LogWith(KeyOfPhrase("pass42")).empty());
+             EXPECT_EQ(vuv->IsModify(), after == After::Pending);
+             EXPECT_EQ(vuv->m_Apply->IsEnabled(), after == After::Pending);
+         },
+         false,
+         [self] {
+             self->m_Vuv->Destroy();
+             self->m_Vuv = nullptr;
+         }},
     };
     struct Answer
     {
@@ -498,6 +568,8 @@ TEST_F(PageAfterSave, ThePageShowsWhatTheServerHolds)
                 ASSERT_NE(Dialog(), nullptr);
                 k.shows(After::Mine);
             }
+            if (k.close)
+                k.close();
             Dialog()->Destroy();
             Stop();
         }
