@@ -245,6 +245,11 @@ void AmbrelFrame::Refuse(unsigned short text)
     // tool uses.
     if (text == IDS_NO_REPLY || text == IDS_NO_LINK)
         shown += wxS(": ") + toWxString(devsilence::Peer(m_Link.m_Opt));
+    Refuse(shown);
+}
+
+void AmbrelFrame::Refuse(const wxString& shown)
+{
     m_Refusal.Run(
         [&] {
             // Nothing more is asked of the unit while the box is open.
@@ -267,6 +272,9 @@ void AmbrelFrame::DrainV7()
         } else if (kind == CToolLink::v7Busy) {
             m_Link.Stop();
             Refuse(IDS_BUSY);
+        } else if (kind == CToolLink::v7RelayFull) {
+            m_Link.Stop();
+            Refuse(toWxString(devsilence::RelayFull(m_Link.m_Opt)));
         } else if (kind == CToolLink::v7Other && pack.Class() == CPackV7::classData &&
                    pack.Type() == CPackV7::typAskCmd && pack.Dir() == 0) {
             OnV7Reply(pack);

@@ -2,7 +2,7 @@
 
 #include "SorvaneApp.h"
 #include "SorvaneImage.h"
-#include "SorvaneNotice.h"
+#include "link/BusyNotice.h"
 #include "SorvaneRes.h"
 
 #include "base/ErrorXML.h"
@@ -361,23 +361,17 @@ void SorvaneFrame::Busy(int id)
     m_Thread.Stop();
     if (id != 0) {
         const bool silent = id == IDS_SV_NO_LINK;
-        const DBString text = silent                    ? Silent(_S_(IDS_SV_NO_LINK))
-                              : id == IDS_SV_RELAY_FULL ? RelayFull(app.m_Opt)
-                                                        : _S_(static_cast<unsigned short>(id));
+        // The relay is where the starter told the tool its unit is.
+        const DBString text = silent ? Silent(_S_(IDS_SV_NO_LINK))
+                              : id == devsilence::IDS_RELAY_FULL
+                                  ? devsilence::RelayFull(app.m_Opt.unitAddr, app.m_Opt.unitPort)
+                                  : _S_(static_cast<unsigned short>(id));
         app.m_BadLog.Put(text, false);
         // The worker may have told the same silence already: the person closes one box.
         if (!silent || !m_SilenceTold.exchange(true))
             TavrMessageBox(toWxString(text), "Sorvane", wxOK | wxICON_ERROR, this);
     }
     End(false);
-}
-
-DBString SorvaneFrame::RelayFull(const CSorvaneOpt& o)
-{
-    // The relay is where the starter told the tool its unit is.
-    DBString t;
-    t.Format(_S_(IDS_SV_RELAY_FULL).c_str(), IPv6ToStr(o.unitAddr).c_str(), o.unitPort);
-    return t;
 }
 
 DBString SorvaneFrame::Silent(const DBString& text) const
@@ -505,10 +499,10 @@ void SorvaneFrame::OnMngPack(wxCommandEvent&)
                 Busy(0);
                 return;
             }
-            switch (sorvane::BusyNotice(p, app.m_RecvNet->m_Ident, app.m_Opt.node, app.m_Opt.unitAddr)) {
-            case sorvane::typBusy::none: break;
-            case sorvane::typBusy::unit: Busy(IDS_SV_BUSY); return;
-            case sorvane::typBusy::relay: Busy(IDS_SV_RELAY_FULL); return;
+            switch (BusyNoticeOf(p, app.m_RecvNet->m_Ident, app.m_Opt.node, app.m_Opt.unitAddr)) {
+            case typBusy::none: break;
+            case typBusy::unit: Busy(IDS_SV_BUSY); return;
+            case typBusy::relay: Busy(devsilence::IDS_RELAY_FULL); return;
             }
             continue;
         }
