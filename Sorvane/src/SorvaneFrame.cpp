@@ -376,8 +376,12 @@ void SorvaneFrame::Busy(int id)
 
 DBString SorvaneFrame::Silent(const DBString& text) const
 {
-    // A unit that stopped answering is named with what to check.
-    return text + DBString(L": ") + devsilence::Peer(SilentPeer(App().m_Opt));
+    // A unit that stopped answering is named with what to check; the starter's relay when
+    // it is the relay that stopped answering.
+    const SorvaneApp& app = App();
+    const devsilence::ToolPeer peer = SilentPeer(app.m_Opt);
+    const bool relaySilent = !app.m_Opt.V7() && app.m_Relay && app.m_Relay->RelaySilent();
+    return text + DBString(L": ") + (relaySilent ? devsilence::RelayOf(peer) : devsilence::Peer(peer));
 }
 
 void SorvaneFrame::FailSilent(const DBString& text)
