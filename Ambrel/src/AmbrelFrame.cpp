@@ -251,6 +251,11 @@ void AmbrelFrame::Refuse(unsigned short text)
     // uses: the starter's relay when it is the relay that acknowledges nothing, else the unit.
     if (text == IDS_NO_REPLY || text == IDS_NO_LINK)
         shown = toWxString(devsilence::Told(_S_(text), m_Link.m_Opt, m_Link.RelaySilent()));
+    Refuse(shown);
+}
+
+void AmbrelFrame::Refuse(const wxString& shown)
+{
     m_Refusal.Run(
         [&] {
             // Nothing more is asked of the unit while the box is open.
@@ -273,6 +278,9 @@ void AmbrelFrame::DrainV7()
         } else if (kind == CToolLink::v7Busy) {
             m_Link.Stop();
             Refuse(IDS_BUSY);
+        } else if (kind == CToolLink::v7RelayFull) {
+            m_Link.Stop();
+            Refuse(toWxString(devsilence::RelayFull(m_Link.m_Opt)));
         } else if (kind == CToolLink::v7Other && pack.Class() == CPackV7::classData &&
                    pack.Type() == CPackV7::typAskCmd && pack.Dir() == 0) {
             OnV7Reply(pack);

@@ -73,6 +73,8 @@ private:
     void SendCommand(int command);
     void Record(const battery::Record& r);
     void Refuse(unsigned short text);
+    // The box with `shown` as it is; the window goes once it is answered.
+    void Refuse(const wxString& shown);
     void ReDraw();
     void SetTitleText(const wxString& extra = wxString());
     void OnPaint(wxPaintEvent& event);

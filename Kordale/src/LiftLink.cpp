@@ -300,6 +300,7 @@ CLiftLink::Taken CLiftLink::TakeV7(CLiftState& state, const std::function<void(c
             t.gone = true;
             return false;
         case CToolLink::v7Busy:
+        case CToolLink::v7RelayFull:
             t.busy = true;
             return false;
         case CToolLink::v7Mes:

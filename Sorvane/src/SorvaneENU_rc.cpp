@@ -58,6 +58,4 @@ void SorvaneENU_rc()
     Insert(3148, "In LU busy all links, connection impossible");
     Insert(3149, "Not lint with device");
     Insert(3150, "The file %s is %d bytes long, the device memory is %d bytes; the file was not loaded");
-    Insert(3151, "All places of the relay (%s, port %d) for tools are taken, connection impossible: close one of the "
-                 "tools started through it and try again");
 }

@@ -2,7 +2,7 @@
 
 #include "SorvaneApp.h"
 #include "SorvaneImage.h"
-#include "SorvaneNotice.h"
+#include "link/BusyNotice.h"
 #include "SorvaneRes.h"
 
 #include "base/ErrorXML.h"
@@ -361,9 +361,11 @@ void SorvaneFrame::Busy(int id)
     m_Thread.Stop();
     if (id != 0) {
         const bool silent = id == IDS_SV_NO_LINK;
-        const DBString text = silent                    ? Silent(_S_(IDS_SV_NO_LINK))
-                              : id == IDS_SV_RELAY_FULL ? RelayFull(app.m_Opt)
-                                                        : _S_(static_cast<unsigned short>(id));
+        // The relay is where the starter told the tool its unit is.
+        const DBString text = silent ? Silent(_S_(IDS_SV_NO_LINK))
+                              : id == devsilence::IDS_RELAY_FULL
+                                  ? devsilence::RelayFull(app.m_Opt.unitAddr, app.m_Opt.unitPort)
+                                  : _S_(static_cast<unsigned short>(id));
         app.m_BadLog.Put(text, false);
         // The worker may have told the same silence already: the person closes one box.
         if (!silent || !m_SilenceTold.exchange(true))
@@ -372,18 +374,14 @@ void SorvaneFrame::Busy(int id)
     End(false);
 }
 
-DBString SorvaneFrame::RelayFull(const CSorvaneOpt& o)
-{
-    // The relay is where the starter told the tool its unit is.
-    DBString t;
-    t.Format(_S_(IDS_SV_RELAY_FULL).c_str(), IPv6ToStr(o.unitAddr).c_str(), o.unitPort);
-    return t;
-}
-
 DBString SorvaneFrame::Silent(const DBString& text) const
 {
-    // A unit that stopped answering is named with what to check.
-    return text + DBString(L": ") + devsilence::Peer(SilentPeer(App().m_Opt));
+    // A unit that stopped answering is named with what to check; the starter's relay when
+    // it is the relay that stopped answering.
+    const SorvaneApp& app = App();
+    const devsilence::ToolPeer peer = SilentPeer(app.m_Opt);
+    const bool relaySilent = !app.m_Opt.V7() && app.m_Relay && app.m_Relay->RelaySilent();
+    return text + DBString(L": ") + (relaySilent ? devsilence::RelayOf(peer) : devsilence::Peer(peer));
 }
 
 void SorvaneFrame::FailSilent(const DBString& text)
@@ -505,10 +503,10 @@ void SorvaneFrame::OnMngPack(wxCommandEvent&)
                 Busy(0);
                 return;
             }
-            switch (sorvane::BusyNotice(p, app.m_RecvNet->m_Ident, app.m_Opt.node, app.m_Opt.unitAddr)) {
-            case sorvane::typBusy::none: break;
-            case sorvane::typBusy::unit: Busy(IDS_SV_BUSY); return;
-            case sorvane::typBusy::relay: Busy(IDS_SV_RELAY_FULL); return;
+            switch (BusyNoticeOf(p, app.m_RecvNet->m_Ident, app.m_Opt.node, app.m_Opt.unitAddr)) {
+            case typBusy::none: break;
+            case typBusy::unit: Busy(IDS_SV_BUSY); return;
+            case typBusy::relay: Busy(devsilence::IDS_RELAY_FULL); return;
             }
             continue;
         }

@@ -119,9 +119,7 @@ private:
     // Stops the worker and the link now; the window goes once no modal loop runs, the open
     // ones ended first when `endBoxes` (the person closes it), else left to be answered.
     void End(bool endBoxes);
-    // The starter's relay, where the unit was to be, has no place left for this tool.
-    static DBString RelayFull(const CSorvaneOpt& o);
-    // `text`, then who the unit is and what to check.
+    // `text`, then who was silent (the unit, or the starter's relay itself) and what to check.
     DBString Silent(const DBString& text) const;
     // Ends the worker's run with a unit that did not answer.
     [[noreturn]] void FailSilent(const DBString& text);

@@ -1,4 +1,4 @@
-// Text ids of the memory image tool (3101..3151; 3146 is not used).
+// Text ids of the memory image tool (3101..3150; 3146 is not used).
 #pragma once
 
 void Sorvane_rc();
@@ -49,5 +49,4 @@ enum : unsigned short
     IDS_SV_BUSY = 3148,
     IDS_SV_NO_LINK = 3149,
     IDS_SV_BAD_LENGTH = 3150,
-    IDS_SV_RELAY_FULL = 3151,
 };

@@ -125,6 +125,8 @@ void LoadingDialog::DrainV7()
             MngMsg(mes);
         else if (kind == CToolLink::v7Busy)
             GiveUp(IDS_BUSY, true, false);
+        else if (kind == CToolLink::v7RelayFull)
+            GiveUp(devsilence::IDS_RELAY_FULL, true, false);
         return !m_Ended;
     });
 }
@@ -147,6 +149,8 @@ void LoadingDialog::GiveUp(unsigned short text, bool stopLink, bool log)
     DBString shown = _S_(text);
     if (text == IDS_NOT_RESPONDING || text == IDS_NO_LINK)
         shown = devsilence::Told(shown, m_Pult.Link().m_Opt, m_Pult.Link().RelaySilent());
+    else if (text == devsilence::IDS_RELAY_FULL)
+        shown = devsilence::RelayFull(m_Pult.Link().m_Opt);
     if (log)
         m_Pult.Link().Bad().Put(shown, true);
     else

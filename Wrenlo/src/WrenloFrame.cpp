@@ -678,6 +678,8 @@ void WrenloFrame::DrainV7()
             MngMsg(mes);
         else if (kind == CToolLink::v7Busy)
             Fail(IDS_BUSY);
+        else if (kind == CToolLink::v7RelayFull)
+            Fail(devsilence::IDS_RELAY_FULL);
         return !m_destroying;
     });
 }
@@ -692,7 +694,9 @@ void WrenloFrame::Fail(unsigned short text)
 {
     m_confirm.Stop();
     // The link is stopped first: whether the relay went silent is read before.
-    const DBString shown = text == IDS_NO_LINK ? Told(text) : _S_(text);
+    const DBString shown = text == IDS_NO_LINK                ? Told(text)
+                           : text == devsilence::IDS_RELAY_FULL ? devsilence::RelayFull(m_Pult.Link().m_Opt)
+                                                                : _S_(text);
     m_Pult.Link().Stop();
     TavrMessageBox(toWxString(shown), "Wrenlo", wxOK | wxICON_ERROR, this);
     Destroy();

@@ -23,6 +23,11 @@ const Row s_Rows[] = {
      "ключи установки",
      "the relay (%s, port %d) did not answer: check that the program that started this one runs, and the address, "
      "port and installation keys"},
+    {devsilence::IDS_RELAY_FULL,
+     "У ретранслятора (%s, порт %d) заняты все места для программ, подключение невозможно: закройте одну из "
+     "запущенных через него программ и повторите",
+     "All places of the relay (%s, port %d) for tools are taken, connection impossible: close one of the tools "
+     "started through it and try again"},
     {devsilence::IDS_DEVICE_SILENT,
      "устройство %s (ретранслятор %s, порт %d) не ответило: проверьте адрес устройства на шине и что оно включено",
      "the device %s (relay %s, port %d) did not answer: check the device's address on the bus and that it is on"},
@@ -67,6 +72,13 @@ DBString devsilence::Unit(int node, const in6_addr& address, int port)
 {
     DBString s;
     s.Format(_S_(IDS_UNIT_SILENT).c_str(), node, IPv6ToStr(address).c_str(), port);
+    return s;
+}
+
+DBString devsilence::RelayFull(const in6_addr& address, int port)
+{
+    DBString s;
+    s.Format(_S_(IDS_RELAY_FULL).c_str(), IPv6ToStr(address).c_str(), port);
     return s;
 }
 

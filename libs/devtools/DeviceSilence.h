@@ -55,6 +55,7 @@ enum : unsigned short
     IDS_INTERCOM_HELD = 43928,  // seconds; the session did not end
     IDS_UNCONFIRMED_ROW = 43929,  // a page row after an activation the unit did not confirm
     IDS_NODE_SILENT = 43930,    // a node on the bus behind a serial adapter: its bus address, the port's name
+    IDS_RELAY_FULL = 43931,     // the starter's relay has no place left for another tool: address, port
 };
 
 // Inserts the texts into both string tables; a program calls it with its own tables.
@@ -64,6 +65,9 @@ void Tables_rc();
 DBString Unit(int node, const in6_addr& address, int port);
 // The relay of the program that started the tool has sent nothing back at all.
 DBString Relay(const in6_addr& address, int port);
+// The starter's relay at `address`, `port` refused the tool: all its places for tools are
+// taken (a whole sentence, told as it is).
+DBString RelayFull(const in6_addr& address, int port);
 // The relay answers, the device behind it (its bus address, as "1:2:3:4") does not.
 DBString Device(const std::string& device, const in6_addr& relay, int port);
 // Another program may be loading the unit (it refused a request as busy or as a write into

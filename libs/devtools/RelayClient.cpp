@@ -86,10 +86,15 @@ int CRelaySend::Send(const u8* data, int length, const in6_addr& address, int po
     return m_Link.Receiver().CReceivDisp::Send(data, length, address, port);
 }
 
+void CRelaySend::GivenUp(const CPackDisp&) { m_Link.m_RelayGaveUp = true; }
+
+void CRelaySend::Alive() { m_Link.m_RelayGaveUp = false; }
+
 void CRelaySend::Disconnect(const in6_addr&, int)
 {
     // On the send window's own procedure: Stop() would wait for it.
     StopSendOnly();
+    m_Link.m_RelayGaveUp = true;
     m_Link.Host().RelayClosed();
 }
 

@@ -13,6 +13,7 @@
 #include "disp/ReceivDisp.h"
 #include "disp/SendDisp.h"
 
+#include <atomic>
 #include <memory>
 
 class CPackMes;
@@ -61,6 +62,9 @@ public:
     int Send(const u8* data, int length, const in6_addr& address, int port) override;
     void Disconnect(const in6_addr& address, int port) override;
     void HandlingData(CPackDisp& pack) override;
+    // The relay's own signs: a packet it never acknowledged, any valid packet from it.
+    void GivenUp(const CPackDisp& pack) override;
+    void Alive() override;
 
 private:
     CRelayLink& m_Link;
@@ -93,6 +97,9 @@ public:
     CRelaySend& Sender() { return m_Send; }
     const in6_addr& Peer() const { return m_Peer; }
     int PeerPort() const { return m_PeerPort; }
+    // The relay has let a packet go unacknowledged since it last sent anything: what is
+    // silent is the relay itself, not (only) the unit behind it.
+    bool RelaySilent() const { return m_RelayGaveUp; }
 
 private:
     BasePoolThread& m_Pool;
@@ -105,4 +112,7 @@ private:
     int m_PeerPort;
     CRelayRecv m_Recv;
     CRelaySend m_Send;
+    std::atomic<bool> m_RelayGaveUp{false};
+
+    friend class CRelaySend;
 };

@@ -27,6 +27,9 @@ inline ToolPeer PeerOf(const CToolOptions& o)
 
 inline DBString Peer(const CToolOptions& o) { return Peer(PeerOf(o)); }
 
+// The starter's relay of a tool on a V7 link (-e, -h) refused it: no place left for tools.
+inline DBString RelayFull(const CToolOptions& o) { return RelayFull(o.m_IpAddr, o.m_IpPort); }
+
 // The silent peer of a tool's link: the starter's relay when it is the relay that stopped
 // answering (relay mode, `relaySilent`), else the unit as the command line names it.
 inline DBString Silent(const CToolOptions& o, bool relaySilent)

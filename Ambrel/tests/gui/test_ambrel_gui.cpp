@@ -217,6 +217,19 @@ TEST_F(AmbrelGui, StartedByTheServerConfiguratorItAsksTheUnitOverV7)
     EXPECT_EQ(Log().find(kKey), std::string::npos);
 }
 
+// The starter's relay without a place for another tool refuses it with the long busy notice
+// (it names the tool and its unit): the box names the relay, not the unit's links.
+TEST_F(AmbrelGui, TheRelaysRefusalEndsTheTestNamingTheRelay)
+{
+    StartByConfigurator();
+    ASSERT_TRUE(PumpUntil([&] { return m_Ext->InfoAsks() >= 1; }));
+    const CPackV7 notice = tooltest::BusyNotice(App().Core().Link()->OwnIdent(), 4711, true);
+    m_Unit->SendPacket(notice);
+    ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
+    ASSERT_EQ(m_Boxes.Count(), 1u);
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(), tooltest::RelayFullText(m_Unit->Port(), false));
+}
+
 // The slot answers only after the waiting clock has ticked (a slow unit, a loaded machine):
 // the clock's mark leaves the title with the answer, as on the other links.
 TEST_F(AmbrelGui, StartedByTheNodeToolItTestsASlotUnit)

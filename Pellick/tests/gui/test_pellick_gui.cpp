@@ -520,17 +520,38 @@ TEST_F(PellickGui, AStarterEndingTheLinkBeforeTheWindowRegistersEndsItWhenItDoes
     Pump();
 }
 
-TEST_F(PellickGui, ABusyNoticeOfTheUnitEndsTheKeypad)
+// A busy notice ends the keypad: the unit's own (the short form) says that the unit's links
+// are busy; the starter's relay without a place for another tool refuses it in the long form
+// that names the tool and its unit, and the box names the relay (it used to blame the unit).
+TEST_F(PellickGui, ABusyNoticeEndsTheKeypadNamingTheUnitOrTheRelay)
 {
-    StartByConfigurator();
-    ASSERT_TRUE(WaitLinked());
-    const unsigned char busy[] = {1};
-    CPackV7 notice;
-    notice.SetLink(CPackV7::typLink5, busy, 1);
-    m_Unit->SendPacket(notice);
-    ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
-    ASSERT_EQ(m_Boxes.Count(), 1u);
-    EXPECT_EQ(m_Boxes.LastText().utf8_string(), "В ЛБ заняты все связи, подключение невозможно");
+    struct Case
+    {
+        const char* name;
+        bool relay;
+        bool english;
+    };
+    const Case cases[] = {
+        {"the unit's links are busy", false, false},
+        {"the relay has no place", true, false},
+        {"the relay has no place, English", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartByConfigurator(c.english);
+        ASSERT_TRUE(WaitLinked());
+        const CPackV7 notice = tooltest::BusyNotice(Link().OwnIdent(), 4711, c.relay);
+        const size_t boxes = m_Boxes.Count();
+        m_Unit->SendPacket(notice);
+        ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
+        ASSERT_EQ(m_Boxes.Count(), boxes + 1);
+        EXPECT_EQ(m_Boxes.LastText().utf8_string(), c.relay ? tooltest::RelayFullText(m_Unit->Port(), c.english)
+                                                             : "В ЛБ заняты все связи, подключение невозможно");
+        App().OnExit();
+        m_Unit->Stop();
+        m_Unit.reset();
+        tavrtest::ResetStringTables();
+    }
 }
 
 TEST_F(PellickGui, KindSixteenRelabelsFiveKeys)

@@ -34,6 +34,10 @@
 #include <memory>
 #include <thread>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/weakref.h>
@@ -655,6 +659,32 @@ TEST_F(SorvaneGui, UnansweredRequestIsSentAgainOnlyAfterEachWait)
               "Нет ответа на запрос слова 1: ЛБ лифта с кодом 12 (ретранслятор ::1, порт " +
                   std::to_string(m_Relay.Port()) +
                   ") не ответил: проверьте, что запустившая программа работает и лифт на связи");
+}
+
+// Started through a relay that never answers (the port is bound, nothing comes back): the
+// send window gives the relay's packets up, and the box names the relay as the silent one
+// with what to check, not the unit behind it (it used to blame the lift code's unit).
+TEST_F(SorvaneGui, ARelaySilentFromTheStartIsNamedNotTheUnit)
+{
+    const int fd = ::socket(AF_INET6, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in6 a{};
+    a.sin6_family = AF_INET6;
+    a.sin6_addr = in6addr_loopback;
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    const int port = ntohs(a.sin6_port);
+    ASSERT_TRUE(Start({"-i15", "-p" + std::to_string(port)}));
+    // The unit's kind asked for at the start goes unanswered; the worker's last wait ends past
+    // the window's give-up (the real waits).
+    ASSERT_TRUE(PumpUntil([this] { return m_Boxes.Count() > 0; }, 4 * SorvaneFrame::s_HorizonMs)) << Log();
+    ASSERT_EQ(m_Boxes.Count(), 1u);
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(),
+              "Устройство не поддерживает чтение/запись NVRAM или не отвечает: ретранслятор (::1, порт " +
+                  std::to_string(port) +
+                  ") не ответил: проверьте, что запустившая программа работает, и адрес, порт и ключи установки");
+    ::close(fd);
 }
 
 // The worker gives up on a silent unit and, while its box is open, the link reports the

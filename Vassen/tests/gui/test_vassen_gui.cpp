@@ -233,6 +233,19 @@ TEST_F(VassenGui, StartedByTheServerConfiguratorItReachesTheStationOverV7)
     EXPECT_EQ(m_Model->Ends(), 1);
 }
 
+// The starter's relay without a place for another tool refuses it with the long busy notice
+// (it names the tool and its unit): the box names the relay, not the unit's links.
+TEST_F(VassenGui, TheRelaysRefusalEndsTheKeypadNamingTheRelay)
+{
+    StartByConfigurator();
+    ASSERT_TRUE(WaitLinked());
+    const CPackV7 notice = tooltest::BusyNotice(Frame()->Link().OwnIdent(), 4711, true);
+    m_Unit->SendPacket(notice);
+    ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
+    ASSERT_EQ(m_Boxes.Count(), 1u);
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(), tooltest::RelayFullText(m_Unit->Port(), false));
+}
+
 TEST_F(VassenGui, StartsRefusedWithTheirTexts)
 {
     struct Case

@@ -352,6 +352,22 @@ TEST_F(WrenloGui, StartedByTheServerConfiguratorItReachesTheUnitOverV7)
     EXPECT_EQ(Log().find(kKey), std::string::npos);
 }
 
+// The starter's relay without a place for another tool refuses it with the long busy notice
+// (it names the tool and its unit): the box names the relay, not the unit's links.
+TEST_F(WrenloGui, TheRelaysRefusalEndsTheEditorNamingTheRelay)
+{
+    StartUnit();
+    ::setenv("TAVR_UNIT_KEY", kKey, 1);
+    ASSERT_TRUE(Start({"enu", "-e::1", "-h" + std::to_string(m_Unit->Port()), "-g4711"}));
+    ASSERT_NE(Frame(), nullptr);
+    const CPackV7 notice = tooltest::BusyNotice(App().Pult()->Link().OwnIdent(), 4711, true);
+    const size_t boxes = m_Boxes.Count();
+    m_Unit->SendPacket(notice);
+    ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
+    ASSERT_EQ(m_Boxes.Count(), boxes + 1);
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(), tooltest::RelayFullText(m_Unit->Port(), true));
+}
+
 TEST_F(WrenloGui, StartedFromTheBusNetworkListItTalksToItsSubnet)
 {
     m_Relay.Start();

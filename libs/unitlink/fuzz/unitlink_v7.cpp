@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::abort();
             if (kind == CToolLink::v7Mes && (m.m_Len < 0 || m.m_Len > CMes::MaxLen))
                 std::abort();
-            if (kind == CToolLink::v7Busy && !IsBusyNotice(p))
+            if ((kind == CToolLink::v7Busy || kind == CToolLink::v7RelayFull) && !IsBusyNotice(p))
                 std::abort();
             return true;
         });

@@ -1,5 +1,6 @@
 #include "link/BusyNotice.h"
 
+#include "disp/UtilRelay.h"
 #include "v7/PackV7.h"
 
 bool IsBusyNotice(const CPackV7& pack)
@@ -18,4 +19,12 @@ bool BusyNoticeApplies(const CPackV7& pack, const CIdentV7& own, int unitNode)
     first.SetValue(pack.Payload() + 1);
     second.SetValue(pack.Payload() + 5);
     return first.FullEQ(own) && second.GetNode() == unitNode;
+}
+
+typBusy BusyNoticeOf(const CPackV7& pack, const CIdentV7& own, int unitNode, const in6_addr& peer)
+{
+    if (!IsBusyNotice(pack) || !BusyNoticeApplies(pack, own, unitNode))
+        return typBusy::none;
+    // The short form (21 bytes) names nobody: only a unit sends it.
+    return pack.Len() > 21 && IsLoopbackIPv6(peer) ? typBusy::relay : typBusy::unit;
 }

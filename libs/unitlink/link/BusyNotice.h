@@ -2,6 +2,8 @@
 // the library: a tool with a link of its own (the memory image tool) takes these alone.
 #pragma once
 
+#include <netinet/in.h>
+
 class CIdentV7;
 class CPackV7;
 
@@ -12,3 +14,16 @@ bool IsBusyNotice(const CPackV7& pack);
 // carries two identifiers (payload bytes 1 to 4 and 5 to 8) and concerns the tool when the
 // first is the tool's own identifier and the second names the unit's node.
 bool BusyNoticeApplies(const CPackV7& pack, const CIdentV7& own, int unitNode);
+
+// Whose refusal a packet that reached the tool over V7 is.
+enum class typBusy
+{
+    none,   // no busy notice, or one that concerns another tool or unit
+    unit,   // the unit's links are all busy
+    relay,  // the starter's relay has no free place for another tool
+};
+// `own`: the tool's identifier; `unitNode`: the unit's node; `peer`: where the tool sends
+// to. The starters' relays listen on loopback, and a relay that has no place left refuses
+// the tool in the long form, which names the tool and its unit; the unit's own notice passes
+// the relay as the unit sent it.
+typBusy BusyNoticeOf(const CPackV7& pack, const CIdentV7& own, int unitNode, const in6_addr& peer);

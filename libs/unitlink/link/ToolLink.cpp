@@ -412,9 +412,10 @@ void CToolLink::DrainV7(const std::function<bool(typV7, const CPackV7&, const CM
         } else if (pack.IsCloseLink()) {
             kind = v7Close;
         } else if (IsBusyNotice(pack)) {
-            if (!BusyNoticeApplies(pack, OwnIdent(), m_Opt.m_Ident))
+            const typBusy busy = BusyNoticeOf(pack, OwnIdent(), m_Opt.m_Ident, m_Opt.m_IpAddr);
+            if (busy == typBusy::none)
                 continue;
-            kind = v7Busy;
+            kind = busy == typBusy::relay ? v7RelayFull : v7Busy;
         }
         if (!handle(kind, pack, m))
             return;

@@ -221,6 +221,7 @@ public:
         v7Mes,    // a data packet carrying a local-bus message (given as well)
         v7Close,  // the unit ends the link
         v7Busy,   // the unit's links are all busy (a notice that concerns this tool)
+        v7RelayFull,  // the starter's relay (-e, -h) has no place left for this tool
         v7Other,  // anything else (busy notices for other tools are dropped)
     };
     // Drains the V7 queue (window thread), each packet to `handle` until it returns false.

@@ -1,6 +1,8 @@
 #include "ToolGuiTest.h"
 
 #include "support/GuiPump.h"
+#include "v7/IdentV7.h"
+#include "v7/PackV7.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +80,28 @@ bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limi
     }
     Pump();
     return pred();
+}
+
+CPackV7 BusyNotice(const CIdentV7& tool, int unitNode, bool relay)
+{
+    unsigned char body[9] = {1};
+    tool.GetValue(body + 1);
+    CIdentV7(unitNode, 0).GetValue(body + 5);
+    CPackV7 notice;
+    notice.SetLink(CPackV7::typLink5, body, relay ? 9 : 1);
+    return notice;
+}
+
+std::string RelayFullText(int port, bool english)
+{
+    const std::string p = std::to_string(port);
+    if (english)
+        return "All places of the relay (::1, port " + p +
+               ") for tools are taken, connection impossible: close one of the tools started through it and try "
+               "again";
+    return "У ретранслятора (::1, порт " + p +
+           ") заняты все места для программ, подключение невозможно: закройте одну из запущенных через него "
+           "программ и повторите";
 }
 
 bool Shot(wxWindow* window, const std::string& name)

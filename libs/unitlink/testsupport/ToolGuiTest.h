@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class CIdentV7;
+class CPackV7;
 class wxWindow;
 
 namespace tooltest {
@@ -19,6 +21,12 @@ void StartToolkit(const char* program);
 void Pump();
 // Pumps until pred holds or the limit passes; the result of pred.
 bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+// A busy notice to the tool `tool`: the unit's own (the short form) or, `relay`, the long
+// form in which a starter's relay without a free place refuses the tool and names its unit.
+CPackV7 BusyNotice(const CIdentV7& tool, int unitNode, bool relay);
+// The box of a tool that such a relay (on ::1, at `port`) refused, in Russian or English.
+std::string RelayFullText(int port, bool english);
 
 // Saves a picture of the window's screen area as PNG under $TOOL_SHOT_DIR; false (and
 // nothing written) when the variable is not set.

@@ -349,6 +349,7 @@ void CKeypadFrame::DrainV7()
         case CToolLink::v7Mes: MngMsg(mes); break;
         case CToolLink::v7Close: Destroy(); break;
         case CToolLink::v7Busy: FailV7(m_Texts.busy); break;
+        case CToolLink::v7RelayFull: FailV7(devsilence::RelayFull(m_Link.m_Opt)); break;
         case CToolLink::v7Other: OnOtherV7(pack); break;
         }
         return !m_Destroying;

@@ -1,6 +1,6 @@
 // What a busy notice that reached the tool over V7 is: the unit's links all busy, the
 // starter's relay without a free place, or nothing for this tool.
-#include "SorvaneNotice.h"
+#include "link/BusyNotice.h"
 
 #include "v7/IdentV7.h"
 #include "v7/PackV7.h"
@@ -37,9 +37,8 @@ CPackV7 Notice(unsigned char reason, const CIdentV7* tool = nullptr, const CIden
 
 }  // namespace
 
-TEST(SorvaneNotice, TheLongFormFromALoopbackPeerIsTheRelaysTheShortOneTheUnits)
+TEST(BusyNotice, TheLongFormFromALoopbackPeerIsTheRelaysTheShortOneTheUnits)
 {
-    using sorvane::typBusy;
     const CIdentV7 own(12345678, 0), unit(4711, 0), otherTool(12345679, 0), otherUnit(4712, 0);
     const in6_addr loop6 = Addr("::1"), loop4 = Addr("::ffff:127.0.0.1"), far = Addr("2001:db8::7");
     struct Case
@@ -62,10 +61,10 @@ TEST(SorvaneNotice, TheLongFormFromALoopbackPeerIsTheRelaysTheShortOneTheUnits)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(sorvane::BusyNotice(c.pack, own, 4711, c.peer), c.want);
+        EXPECT_EQ(BusyNoticeOf(c.pack, own, 4711, c.peer), c.want);
     }
     CPackV7 close;
     const unsigned char value[4] = {};
     close.SetLink(CPackV7::typCloseLink, value, 4);
-    EXPECT_EQ(sorvane::BusyNotice(close, own, 4711, loop6), typBusy::none);
+    EXPECT_EQ(BusyNoticeOf(close, own, 4711, loop6), typBusy::none);
 }
