@@ -665,7 +665,7 @@ demo_port_for_later() {
 }
 
 demo_fail() {
-  echo "demo: $*" >&2
+  echo "demo: failed: $*" >&2
   local f
   for f in "$DEMO"/home/TAVR/logs/*/*.log "$DEMO"/home/TAVR/logs/*/*/*.log "$DEMO"/*.err "$DEMO"/*.out; do
     [ -s "$f" ] && { echo "---- last lines of $f" >&2; tail -n 15 "$f" | cut -c1-300 >&2; }

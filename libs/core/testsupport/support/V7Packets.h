@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace tavrtest {
@@ -107,12 +108,24 @@ inline void ExpectCopiesDropped(CReceivV7& recv, CSendV7& link, const std::vecto
     std::vector<std::vector<unsigned char>> copies = {taken};
     for (int ident = 1; ident <= 127; ++ident)
         copies.push_back(UnitAck(link.m_Ident, recv.m_Ident, key, ident));
+    // The first datagram not dropped ends the round with what the link had in flight: every
+    // later copy would only wait out its own time.
     for (const auto& c : copiers)
-        for (const auto& d : copies) {
+        for (std::size_t i = 0; i < copies.size(); ++i) {
             const std::uint64_t dropped = recv.Drops().Total();
-            c.send(d);
-            EXPECT_TRUE(wait([&] { return recv.Drops().Total() > dropped; })) << c.what;
-            EXPECT_EQ(LinkPort(link), unitPort) << c.what;
+            c.send(copies[i]);
+            const bool wasDropped = wait([&] { return recv.Drops().Total() > dropped; });
+            const int port = LinkPort(link);
+            if (wasDropped && port == unitPort)
+                continue;
+            std::string inFlight;
+            for (const int ident : link.Wind().IdentsInFlight())
+                inFlight += " " + std::to_string(ident);
+            ADD_FAILURE() << c.what << ", datagram " << i << (i == 0 ? " (the taken packet)" : " (acknowledging that ident)")
+                          << (wasDropped ? " dropped" : " not dropped") << ", the link at port " << port << ", not "
+                          << unitPort << "; in flight:" << inFlight << "; the window's last ident "
+                          << link.Challenge().CurrentIdent();
+            return;
         }
     if (!fromUnit)
         return;
