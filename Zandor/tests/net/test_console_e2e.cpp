@@ -1056,8 +1056,11 @@ TEST_F(ConsoleE2E, AServerRestartedOnItsPortsIsNoticedAndEveryNewCallShown)
         },
         90000))
         << w.Calls("#new-").rows.size() << " of 10 new calls journaled";
-    EXPECT_NE(AllLogs(home.Path()).find("it was restarted"), std::string::npos);
-    EXPECT_NE(AllLogs(home.Path()).find("ненадёжна с"), std::string::npos);
+    // The error log is written behind the journal.
+    EXPECT_TRUE(WaitFor([&] {
+        const std::string logs = AllLogs(home.Path());
+        return logs.find("it was restarted") != std::string::npos && logs.find("ненадёжна с") != std::string::npos;
+    })) << AllLogs(home.Path());
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(w.Lift(1011 + i)->Icon(), 1) << 1011 + i;
     CServerSession* peer = server->FindSession(L"disp");
@@ -1131,7 +1134,12 @@ TEST_F(ConsoleE2E, CallsASilenceHidAreFetchedInTheServersTime)
     const CallsShown s = w.Calls("#skew-");
     EXPECT_EQ(s.away, 3);
     EXPECT_TRUE(s.ordered) << "the console's own rows stand apart from the server's";
-    const std::string logs = AllLogs(home.Path());
+    // The error log is written behind the journal: its line is waited for.
+    std::string logs;
+    EXPECT_TRUE(WaitFor([&] {
+        logs = AllLogs(home.Path());
+        return logs.find("Связь с сервером была ненадёжной с") != std::string::npos;
+    }));
     EXPECT_NE(logs.find("пропущенные вызовы показаны"), std::string::npos);
     EXPECT_EQ(logs.find("пропущенных вызовов нет"), std::string::npos);
     w.console->core->SessionObj().SetClock(nullptr);
