@@ -38,7 +38,7 @@ CHolliskOpt CHolliskOpt::Parse(const std::vector<std::string>& args)
         }
         switch (CToolArgs::Letter(a)) {
         case 'g': o.node = CToolArgs::Number(a, CArgRange::Node('g'), o.node, o.refusal); o.network = true; break;
-        case 'e': o.address = CToolArgs::Addr(a); o.network = true; break;
+        case 'e': o.address = CToolArgs::Addr(a, o.address, o.refusal); o.network = true; break;
         case 'h': o.port = CToolArgs::Number(a, CArgRange::Port('h'), o.port, o.refusal); o.network = true; break;
         case 'k': o.key = a.substr(2); o.network = true; break;
         default: break;

@@ -44,6 +44,11 @@ TEST(HolliskOpt, NetworkModeEnglishAndValues)
         {{"-g16711679", "-h5"}, true, false, 0, 5, "-g"},
         {{"-g5", "-H65536"}, true, false, 5, 0, "-H"},
         {{"-g5", "-h0"}, true, false, 5, 0, "-h"},
+        // The address, or a name that resolves; anything else is refused, never ::.
+        {{"-g5", "-elocalhost"}, true, false, 5, 0, ""},
+        {{"-g5", "-emyhost.invalid"}, true, false, 5, 0, "-e"},
+        {{"-g5", "-E"}, true, false, 5, 0, "-E"},
+        {{"-g5", "-e10.0.0.5:4000"}, true, false, 5, 0, "-e"},
     };
     for (const Case& c : cases) {
         const CHolliskOpt o = Parse(c.args);
@@ -57,6 +62,11 @@ TEST(HolliskOpt, NetworkModeEnglishAndValues)
     EXPECT_TRUE(IN6_IS_ADDR_UNSPECIFIED(&o.address));
     const CHolliskOpt m = Parse({"-e10.0.0.5"});
     EXPECT_TRUE(IN6_IS_ADDR_V4MAPPED(&m.address));
+    const CHolliskOpt named = Parse({"-elocalhost"});
+    EXPECT_TRUE(IN6_IS_ADDR_LOOPBACK(&named.address) ||
+                (IN6_IS_ADDR_V4MAPPED(&named.address) && named.address.s6_addr[12] == 127));
+    const CHolliskOpt refused = Parse({"-emyhost.invalid"});
+    EXPECT_TRUE(IN6_IS_ADDR_UNSPECIFIED(&refused.address));
 }
 
 TEST(HolliskOpt, StartLineMasksTheKey)

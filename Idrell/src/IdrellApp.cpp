@@ -55,7 +55,7 @@ CIdrellOpt CIdrellOpt::Parse(const std::vector<std::string>& args)
         case 'n': o.subnet = CToolArgs::Number(a, CArgRange::Subnet('n'), o.subnet, o.refusal); break;
         case 'i': o.liftCode = CToolArgs::Number(a, CArgRange::LiftCode('i'), o.liftCode, o.refusal); o.unitMode = true; break;
         case 'p': o.port = CToolArgs::Number(a, CArgRange::Port('p'), o.port, o.refusal); break;
-        case 'q': o.relayAddr = CToolArgs::Addr(a); break;
+        case 'q': o.relayAddr = CToolArgs::Addr(a, o.relayAddr, o.refusal); break;
         case 'm': o.batchFile = a.substr(2); break;
         default:
             if (a.compare(0, 3, "enu") == 0)

@@ -3,6 +3,7 @@
 #include "IdrellanApp.h"
 #include "IdrellanRes.h"
 
+#include "base/AppStart.h"
 #include "base/Utils.h"
 #include "port/PortV7.h"
 #include "ui/OnOffPassWD.h"
@@ -93,7 +94,9 @@ CConnect::CConnect(bool fixed)
     cfg->SetPath("/Param");
     m_PortName = cfg->Read("Port", wxString());
     m_TypConnect = static_cast<int>(cfg->ReadLong("TypConnect", 0));
-    m_Addr = IP6FromStr(toDBString(cfg->Read("IPAddr", wxString())).ToStr());
+    // The remembered address, as an option would give it (a name typed into the settings
+    // is resolved); one that is no address leaves the field empty of it.
+    ReadAddress(toDBString(cfg->Read("IPAddr", wxString())).ToStr(), m_Addr);
     m_Port = static_cast<int>(cfg->ReadLong("IPPort", 46000));
     m_Node = static_cast<int>(cfg->ReadLong("Ident", 2));
     m_CodDev = static_cast<int>(cfg->ReadLong("CodDev", 0));

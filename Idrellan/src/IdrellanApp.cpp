@@ -84,7 +84,7 @@ CIdrellanOpt CIdrellanOpt::Parse(const std::vector<std::string>& args)
         switch (CToolArgs::Letter(a)) {
         case 'i': o.node = CToolArgs::Number(a, CArgRange::Node('i'), o.node, o.refusal); break;
         case 'd': o.cmdDev = CToolArgs::Number(a, {'d', 0, 254}, o.cmdDev, o.refusal); break;
-        case 'l': o.addr = CToolArgs::Addr(a); break;
+        case 'l': o.addr = CToolArgs::Addr(a, o.addr, o.refusal); break;
         case 'h': o.port = CToolArgs::Number(a, CArgRange::Port('h'), o.port, o.refusal); break;
         case 'k': o.key = a.substr(2); o.keyGiven = true; break;
         case 'p': o.presetKey = a.substr(2); break;
@@ -393,8 +393,9 @@ bool IdrellanApp::OnInit()
     m_Port = std::make_unique<CPortLB>(*m_Pool);
     m_Send->m_Receiv = m_Receiv.get();
 
-    // Nobody is there to close a box in an unattended run.
-    m_BadLog.m_NoBox = m_Opt.HasAddr() && !m_Opt.batchFile.empty();
+    // Nobody is there to close a box in an unattended run, one whose address was refused
+    // too: it ends with its one line.
+    m_BadLog.m_NoBox = (m_Opt.HasAddr() || m_Opt.refusal.address) && !m_Opt.batchFile.empty();
     m_PortLog.Open("C", "log");
     m_BadLog.Open("C", "log");
     m_BadLog.PutUtf8(std::string("Start ") + Version + CIdrellanOpt::StartText(args, lang));

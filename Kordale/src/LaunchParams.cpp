@@ -62,7 +62,10 @@ int LaunchProblem(const KordaleParams& p)
 
 DBString LaunchPeerText(const KordaleParams& p)
 {
-    return p.Ident > 0 ? IPv6PortToStrW(p.AddrV7, p.PortV7) : IPv6PortToStrW(p.AddrDisp, p.PortDisp);
+    // A box names the peer as the person typed it: an IPv4 address as IPv4.
+    const bool v7 = p.Ident > 0;
+    const std::string peer = IPv6ToUserStr(v7 ? p.AddrV7 : p.AddrDisp);
+    return DBString(" " + peer + "|" + std::to_string(v7 ? p.PortV7 : p.PortDisp) + " ");
 }
 
 void KordaleParams::Bound()
@@ -106,11 +109,9 @@ CArgRefusal ReadLaunchParams(CAppArgs& args, KordaleParams& p)
     integer(CArgRange::Subnet('n'), p.SubNet);
     integer(CArgRange::LiftCode('d'), p.CodLift);
     integer(CArgRange::Port('v'), p.PortDisp);
-    if (args.Has('q'))
-        p.AddrDisp = IP6FromStr(args.Value('q'));
+    p.AddrDisp = args.Address('q', p.AddrDisp, refusal);
     integer(CArgRange::Node('g'), p.Ident);
-    if (args.Has('e'))
-        p.AddrV7 = IP6FromStr(args.Value('e'));
+    p.AddrV7 = args.Address('e', p.AddrV7, refusal);
     integer(CArgRange::Port('h'), p.PortV7);
     std::string secret = args.Secret('k', CSecretArgs::s_EnvUnitKey);
     if (!secret.empty())

@@ -146,6 +146,30 @@ TEST(KordaleLaunch, ALiftIsFollowedOnlyWhereItsDatagramsCanGo)
         EXPECT_EQ(LaunchProblem(Parse(c.args)), c.problem);
     }
     EXPECT_EQ(LaunchPeerText(Parse({"-g4711", "-e::1", "-h4997"})), LaunchPeerText(Parse({"-e::1", "-h4997", "-g1"})));
+    // The box names the peer as typed: IPv4 as IPv4.
+    EXPECT_EQ(LaunchPeerText(Parse({"-g4711", "-e127.0.0.1", "-h4997"})).ToStr(), " 127.0.0.1|4997 ");
+    EXPECT_EQ(LaunchPeerText(Parse({"-d17", "-v40123", "-q::ffff:224.0.0.1"})).ToStr(), " 224.0.0.1|40123 ");
+}
+
+// An address option takes IPv6, IPv4 or a name, resolved once; anything else refuses the
+// launch with the option and what was typed, and leaves the address as it was.
+TEST(KordaleOptions, AddressesAreReadOnceOrRefused)
+{
+    for (const char* letter : {"-e", "-q"}) {
+        SCOPED_TRACE(letter);
+        KordaleParams named;
+        EXPECT_TRUE(Read({"-g4711", "-h4997", "-d17", "-v40123", std::string(letter) + "localhost"}, named).empty());
+        const in6_addr& a = letter[1] == 'e' ? named.AddrV7 : named.AddrDisp;
+        EXPECT_TRUE(IN6_IS_ADDR_LOOPBACK(&a) || (IN6_IS_ADDR_V4MAPPED(&a) && a.s6_addr[12] == 127)) << IPv6ToStr(a);
+        for (const char* bad : {"myhost.invalid", "", "10.0.0.1:4997", "[::1]"}) {
+            KordaleParams p;
+            const CArgRefusal r = Read({"-g4711", "-h4997", std::string(letter) + bad}, p);
+            EXPECT_TRUE(r.address) << bad;
+            EXPECT_EQ(r.option, letter);
+            EXPECT_EQ(r.value, bad);
+            EXPECT_TRUE(isNulIPv6(letter[1] == 'e' ? p.AddrV7 : p.AddrDisp));
+        }
+    }
 }
 
 TEST(KordaleOptions, TextsAreCutToTheirBlockFieldsAndNumbersKeptInRange)

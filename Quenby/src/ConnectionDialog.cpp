@@ -731,6 +731,6 @@ wxString ConnectionDialog::SilenceText(bool direct, bool refused, bool heard, in
     // cannot read them.
     if (!direct || heard)
         return _W_(IDS_CODE_NO_RESPONSE);
-    const wxString where = wxString::FromUTF8(IPv6ToStr(address));
+    const wxString where = wxString::FromUTF8(IPv6ToUserStr(address));
     return wxString::Format(_W_(refused ? IDS_IP_NOTHING_AT_PORT : IDS_IP_WRONG_KEY), node, where, port);
 }

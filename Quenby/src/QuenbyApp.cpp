@@ -70,7 +70,7 @@ bool QuenbyApp::Start(const std::vector<std::string>& args)
     CArgRefusal refusal;
     m_CmdIdent = cmd.Number(CArgRange::Node('g'), 0, refusal);
     m_DevCode = cmd.Number({'d', 32, 63}, -1, refusal);
-    m_CmdAddr = cmd.Has('e') ? IP6FromStr(cmd.Value('e')) : in6_addr{};
+    m_CmdAddr = cmd.Address('e', in6_addr{}, refusal);
     m_CmdPort = cmd.Number(CArgRange::Port('h'), 0, refusal);
     // The environment first, as every tool takes its key; a typed -k is wiped where the
     // system shows the command line.

@@ -4,6 +4,7 @@
 #include "QuenbyRes.h"
 #include "QuenbyValidators.h"
 
+#include "base/AppStart.h"
 #include "ui/WxText.h"
 #include "v7/IdentV7.h"
 
@@ -127,7 +128,8 @@ public:
         if (!m_Config.Read(key, &text))
             return;
         in6_addr address{};
-        if (entry::ReadIPv6(text.Trim(true).Trim(false).utf8_string(), address))
+        // As an option would give it: a host name is resolved once, here.
+        if (ReadAddress(text.Trim(true).Trim(false).utf8_string(), address))
             out = address;
         else
             Tell(ConfigProblem::Address, key, text, 0, 0);

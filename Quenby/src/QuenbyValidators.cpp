@@ -3,6 +3,7 @@
 #include "QuenbyApp.h"
 #include "QuenbyRes.h"
 
+#include "base/Utils.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
@@ -48,33 +49,12 @@ std::string IPv4Text(const std::array<std::uint8_t, 4>& a)
 bool ReadIPv6(const std::string& text, in6_addr& out)
 {
     const std::string t = TrimRight(text);
-    if (t.empty())
-        return false;
-    in_addr v4{};
-    if (inet_pton(AF_INET, t.c_str(), &v4) == 1) {
-        in6_addr a{};
-        a.s6_addr[10] = 0xFF;
-        a.s6_addr[11] = 0xFF;
-        std::memcpy(a.s6_addr + 12, &v4, 4);
-        out = a;
-        return true;
-    }
-    in6_addr a{};
-    if (inet_pton(AF_INET6, t.c_str(), &a) != 1)
-        return false;
-    out = a;
-    return true;
+    return !t.empty() && IP6FromStr(t, out);
 }
 
 std::string IPv6Text(const in6_addr& a)
 {
-    char buf[INET6_ADDRSTRLEN] = {};
-    if (IN6_IS_ADDR_V4MAPPED(&a)) {
-        inet_ntop(AF_INET, a.s6_addr + 12, buf, sizeof buf);
-        return buf;
-    }
-    inet_ntop(AF_INET6, &a, buf, sizeof buf);
-    return buf;
+    return IPv6ToUserStr(a);
 }
 
 bool ReadNumber(const std::string& text, unsigned long long min, unsigned long long max, unsigned long long& out)

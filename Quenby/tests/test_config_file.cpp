@@ -147,3 +147,26 @@ TEST(ConfigFile, BadValuesKeepTheirDefaultsAndAreKept)
         EXPECT_EQ(p.max, want[i].max) << i;
     }
 }
+
+// The adapter's address as an option would give it: a host name is resolved once when the
+// file is read; one that does not resolve, or an address with a port, is told and not used.
+TEST(ConfigFile, AnAddressMayBeANameThatResolves)
+{
+    wxInitializer toolkit;
+    tavrtest::ScopedHome home;
+    const std::string path = home.EtcDir() + "/Quenby/config.ini";
+    tavrtest::WriteFile(path, "[ByIp]\nIp=localhost\n");
+    const quenby::ConfigFile named = quenby::ReadConfigFile(wxString::FromUTF8(path));
+    EXPECT_TRUE(named.problems.empty());
+    const std::string shown = entry::IPv6Text(named.ipAddress);
+    EXPECT_TRUE(shown == "::1" || shown.rfind("127.", 0) == 0) << shown;
+    for (const char* bad : {"myhost.invalid", "10.0.0.1:46000", "[::1]"}) {
+        SCOPED_TRACE(bad);
+        tavrtest::WriteFile(path, std::string("[ByIp]\nIp=") + bad + "\n");
+        const quenby::ConfigFile c = quenby::ReadConfigFile(wxString::FromUTF8(path));
+        EXPECT_EQ(entry::IPv6Text(c.ipAddress), "0.0.0.0");
+        ASSERT_EQ(c.problems.size(), 1u);
+        EXPECT_EQ(c.problems[0].kind, quenby::ConfigProblem::Address);
+        EXPECT_EQ(c.problems[0].value, bad);
+    }
+}

@@ -68,13 +68,13 @@ CSorvaneOpt CSorvaneOpt::Parse(const std::vector<std::string>& args)
                 o.unitMode = true;
             break;
         case 'p': o.port = CToolArgs::Number(a, CArgRange::Port('p'), o.port, o.refusal); break;
-        case 'q': o.relayAddr = CToolArgs::Addr(a); break;
+        case 'q': o.relayAddr = CToolArgs::Addr(a, o.relayAddr, o.refusal); break;
         case 'g':
             o.node = CToolArgs::Number(a, CArgRange::Node('g'), o.node, o.refusal);
             if (o.node > 0)
                 o.unitMode = true;
             break;
-        case 'e': o.unitAddr = CToolArgs::Addr(a); break;
+        case 'e': o.unitAddr = CToolArgs::Addr(a, o.unitAddr, o.refusal); break;
         case 'h': o.unitPort = CToolArgs::Number(a, CArgRange::Port('h'), o.unitPort, o.refusal); break;
         case 'k': o.key = a.substr(2); break;
         default:

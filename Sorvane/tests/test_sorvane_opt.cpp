@@ -56,6 +56,10 @@ TEST(SorvaneOpt, ConsoleFormAndChecks)
     EXPECT_TRUE(v.unitMode);
     EXPECT_TRUE(v.enu);
     EXPECT_FALSE(Parse({"-g0", "-p1", "-s0"}).V7());
+    // A name is resolved once, here: the link sends to the address.
+    const CSorvaneOpt named = Parse({"-g77", "-elocalhost", "-h5000", "-qlocalhost"});
+    for (const in6_addr& a : {named.unitAddr, named.relayAddr})
+        EXPECT_TRUE(IN6_IS_ADDR_LOOPBACK(&a) || (IN6_IS_ADDR_V4MAPPED(&a) && a.s6_addr[12] == 127));
     EXPECT_FALSE(Parse({"-g-3", "-p1", "-s0"}).unitMode);
 }
 
@@ -82,6 +86,12 @@ TEST(SorvaneOpt, NumbersOutsideTheirFieldsRefuseTheStart)
         {{"-g77", "-e::1", "-h65536"}, "-h", "RUS41401"},
         {{"-n1", "-u12abc", "-s3", "-p40000"}, "-u", "RUS41402"},
         {{"-i 12", "-p40000"}, "-i", "RUS41402"},
+        // An address, IPv4, IPv6 or a name that resolves, or the start is refused.
+        {{"-g77", "-elocalhost", "-h5000"}, "", ""},
+        {{"-g77", "-emyhost.invalid", "-h5000"}, "-e", "RUS41403"},
+        {{"-g77", "-e", "-h5000"}, "-e", "RUS41403"},
+        {{"-n1", "-u2", "-s3", "-a4", "-p40000", "-q127.0.0.1:40000"}, "-q", "RUS41403"},
+        {{"-n1", "-u2", "-s3", "-a4", "-p40000", "-Q[::1]"}, "-Q", "RUS41403"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[1]);

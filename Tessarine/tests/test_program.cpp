@@ -106,6 +106,24 @@ TEST_F(TessProgram, CommandLineOptions)
     EXPECT_EQ(m_Core->m_CloudHost, "Cloud.example");
 }
 
+// -l is an address or a name resolved once; anything else refuses the start with the
+// option and what was typed, and the address is never left at ::.
+TEST_F(TessProgram, TheAddressIsReadOnceOrRefused)
+{
+    Args({"-llocalhost"});
+    const in6_addr a = m_Core->m_ServerAddr;
+    EXPECT_TRUE(m_Core->m_ArgRefusal.empty());
+    EXPECT_TRUE(IN6_IS_ADDR_LOOPBACK(&a) || (IN6_IS_ADDR_V4MAPPED(&a) && a.s6_addr[12] == 127)) << IPv6ToStr(a);
+    for (const char* bad : {"-lmyhost.invalid", "-L", "-l10.1.2.3:46010", "-l[::1]"}) {
+        SCOPED_TRACE(bad);
+        m_Core->m_ServerAddr = in6_addr{};
+        Args({bad});
+        EXPECT_TRUE(m_Core->m_ArgRefusal.address);
+        EXPECT_EQ(m_Core->m_ArgRefusal.option, std::string(bad).substr(0, 2));
+        EXPECT_TRUE(isNulIPv6(m_Core->m_ServerAddr));
+    }
+}
+
 // The value checked is the value used: a blank after the letter once passed the check as 0
 // and connected to port 12000 (77536 cut to 16 bits), and 99999999999 became the node
 // 1215752191.

@@ -71,28 +71,28 @@ void devsilence::Tables_rc()
 DBString devsilence::Unit(int node, const in6_addr& address, int port)
 {
     DBString s;
-    s.Format(_S_(IDS_UNIT_SILENT).c_str(), node, IPv6ToStr(address).c_str(), port);
+    s.Format(_S_(IDS_UNIT_SILENT).c_str(), node, IPv6ToUserStr(address).c_str(), port);
     return s;
 }
 
 DBString devsilence::RelayFull(const in6_addr& address, int port)
 {
     DBString s;
-    s.Format(_S_(IDS_RELAY_FULL).c_str(), IPv6ToStr(address).c_str(), port);
+    s.Format(_S_(IDS_RELAY_FULL).c_str(), IPv6ToUserStr(address).c_str(), port);
     return s;
 }
 
 DBString devsilence::Relay(const in6_addr& address, int port)
 {
     DBString s;
-    s.Format(_S_(IDS_RELAY_SILENT).c_str(), IPv6ToStr(address).c_str(), port);
+    s.Format(_S_(IDS_RELAY_SILENT).c_str(), IPv6ToUserStr(address).c_str(), port);
     return s;
 }
 
 DBString devsilence::Device(const std::string& device, const in6_addr& relay, int port)
 {
     DBString s;
-    s.Format(_S_(IDS_DEVICE_SILENT).c_str(), device.c_str(), IPv6ToStr(relay).c_str(), port);
+    s.Format(_S_(IDS_DEVICE_SILENT).c_str(), device.c_str(), IPv6ToUserStr(relay).c_str(), port);
     return s;
 }
 
@@ -150,7 +150,7 @@ DBString devsilence::Peer(const ToolPeer& p)
     const in6_addr relay = RelayAddress(p);
     if (p.liftCode > 0) {
         DBString s;
-        s.Format(_S_(IDS_LIFT_SILENT).c_str(), p.liftCode, IPv6ToStr(relay).c_str(), p.relayPort);
+        s.Format(_S_(IDS_LIFT_SILENT).c_str(), p.liftCode, IPv6ToUserStr(relay).c_str(), p.relayPort);
         return s;
     }
     return Device(BusAddress(p.subnet, p.unit, p.slot, p.device), relay, p.relayPort);

@@ -1,7 +1,5 @@
 #include "ToolArgs.h"
 
-#include "base/Utils.h"
-
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -38,7 +36,7 @@ int CToolArgs::Number(const std::string& arg, const CArgRange& range, int fallba
     return range.Read(arg.substr(0, 2), arg.size() > 2 ? arg.substr(2) : std::string(), fallback, refusal);
 }
 
-in6_addr CToolArgs::Addr(const std::string& arg)
+in6_addr CToolArgs::Addr(const std::string& arg, const in6_addr& fallback, CArgRefusal& refusal)
 {
-    return IP6FromStr(arg.size() > 2 ? arg.substr(2) : std::string());
+    return ReadArgAddress(arg.substr(0, 2), arg.size() > 2 ? arg.substr(2) : std::string(), fallback, refusal);
 }

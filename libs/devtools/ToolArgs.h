@@ -28,7 +28,8 @@ public:
     // the number, or `fallback` when it is none; the first argument refused is kept in
     // `refusal`, and the program refuses to start with it rather than use another number.
     static int Number(const std::string& arg, const CArgRange& range, int fallback, CArgRefusal& refusal);
-    // The rest of the argument after "-x" as an IPv4 (mapped) or IPv6 address; all zero
-    // when it is neither.
-    static in6_addr Addr(const std::string& arg);
+    // The rest of the argument after "-x" as an address (ReadArgAddress: IPv6, IPv4 held
+    // mapped, or a host name resolved once): the address, or `fallback` when it is none;
+    // the first argument refused is kept in `refusal`, as Number does.
+    static in6_addr Addr(const std::string& arg, const in6_addr& fallback, CArgRefusal& refusal);
 };

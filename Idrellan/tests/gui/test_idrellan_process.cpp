@@ -95,9 +95,19 @@ TEST(IdrellanProcess, EachBatchRunTellsItsOutcomeAndCauseInOneLine)
         // When given, the line only begins with `line` and ends with this (a silent unit: the
         // page's request or the link, whichever gives up first, and the unit named).
         std::string ends = {};
+        std::string address = "-l::1";  // the unit as the command line gives it
     };
     const std::string silentUnit =
         ": ЛБ 4321 (::1, порт " + std::to_string(unit.Port()) + ") не ответил: проверьте адрес, порт и ключ";
+    // An IPv4 address is named as the person typed it.
+    const std::string silentIPv4 =
+        ": ЛБ 4321 (127.0.0.1, порт " + std::to_string(unit.Port()) + ") не ответил: проверьте адрес, порт и ключ";
+    auto version = [&dir](const char* name, int v) {
+        tooltest::ImageSpec s;
+        s.size = 4096;
+        s.version[3] = v;
+        return tooltest::WriteImage(dir + "/" + name, s);
+    };
     auto silent = [&unit] {
         std::lock_guard lk(unit.Iap().m_Mutex);
         unit.Iap().m_SilentAfter = 2;
@@ -119,6 +129,15 @@ TEST(IdrellanProcess, EachBatchRunTellsItsOutcomeAndCauseInOneLine)
              return s;
          }()),
          false, silent, 3, "прошивка не загружена: ", silentUnit},
+        {"the link lost at an IPv4 address", version("v8.b05", 8), false, silent, 3, "прошивка не загружена: ",
+         silentIPv4, "-l127.0.0.1"},
+        // A name is resolved once and the unit at its address is loaded; one that does not
+        // resolve ends the run before any link, told with the option and what was typed.
+        {"the unit by name", version("v7.b05", 7), false, {}, 1, "прошивка загружена и активирована", {}, "-llocalhost"},
+        {"a name that does not resolve", version("v6.b05", 6), true, {}, 255,
+         "not started: Option -l: the value \"myhost.invalid\" is neither an IPv4 or IPv6 address nor a host name "
+         "that resolves",
+         {}, "-lmyhost.invalid"},
     };
     const std::string program = std::string(TAVR_BINARY_DIR) + "/Idrellan/Idrellan";
     for (const Case& c : cases) {
@@ -127,7 +146,7 @@ TEST(IdrellanProcess, EachBatchRunTellsItsOutcomeAndCauseInOneLine)
         std::vector<std::string> args;
         if (c.enu)
             args.push_back("enu");
-        for (const std::string& a : {std::string("-l::1"), "-h" + std::to_string(unit.Port()), std::string("-i4321"),
+        for (const std::string& a : {c.address, "-h" + std::to_string(unit.Port()), std::string("-i4321"),
                                      std::string("-d0"), "-m" + c.image})
             args.push_back(a);
         const std::string err = dir + "/err.txt";

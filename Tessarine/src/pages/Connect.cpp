@@ -7,6 +7,7 @@
 #include "pages/PageUtil.h"
 #include "strings/TessarineRes.h"
 
+#include "base/AppStart.h"
 #include "base/ErrorXML.h"
 #include "base/SysErrorText.h"
 #include "base/Utils.h"
@@ -66,7 +67,9 @@ CConnect::CConnect(wxWindow* parent) : PropertySheetPanel(parent), m_Timer(this,
     long kind = 0, port = 46000, node = 2;
     cfg->Read(kKey + wxS("TypConnect"), &kind, 0L);
     m_PortName = cfg->Read(kKey + wxS("Port"), wxString());
-    m_Addr = IP6FromStr(cfg->Read(kKey + wxS("IPAddr"), wxString()).utf8_string());
+    // The remembered address, as the option -l gives it (a name typed into the settings
+    // is resolved); one that is no address is none.
+    ReadAddress(cfg->Read(kKey + wxS("IPAddr"), wxString()).utf8_string(), m_Addr);
     cfg->Read(kKey + wxS("IPPort"), &port, 46000L);
     cfg->Read(kKey + wxS("Ident"), &node, 2L);
     m_Port = static_cast<int>(port);

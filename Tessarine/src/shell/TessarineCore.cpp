@@ -73,7 +73,7 @@ std::string CTessarineCore::ReadArgs(int argc, const char* const* argv, const st
         if (two == "-i" || two == "-I")
             m_Node = CArgRange::Node('i').Read(two, v, m_Node, m_ArgRefusal);
         else if (two == "-l" || two == "-L")
-            m_ServerAddr = IP6FromStr(v);
+            m_ServerAddr = ReadArgAddress(two, v, m_ServerAddr, m_ArgRefusal);
         else if (two == "-h" || two == "-H")
             m_ServerPort = CArgRange::Port('h').Read(two, v, m_ServerPort, m_ArgRefusal);
         else if (two == "-k" || two == "-K")

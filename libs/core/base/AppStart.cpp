@@ -3,11 +3,15 @@
 #include "base/ClientCFG.h"
 #include "base/ErrorXML.h"
 #include "base/Secrets.h"
+#include "base/Utils.h"
 #include "text/NumberText.h"
 #include "text/StringTable.h"
 
+#include <arpa/inet.h>
 #include <libxml/parser.h>
+#include <netdb.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +22,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <locale>
 #include <stdexcept>
 #include <string>
@@ -265,6 +270,87 @@ int CAppArgs::Number(const CArgRange& range, int absent, CArgRefusal& refusal) c
     return value;
 }
 
+in6_addr CAppArgs::Address(char letter, const in6_addr& absent, CArgRefusal& refusal) const
+{
+    const char l = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+    std::string option;
+    for (size_t i = 1; i < m_Words.size(); ++i) {
+        const std::string& w = m_Words[i];
+        if (w.size() >= 2 && w[0] == '-' && std::tolower(static_cast<unsigned char>(w[1])) == l)
+            option = w.substr(0, 2);
+    }
+    if (option.empty())
+        return absent;
+    return ReadArgAddress(option, Value(l), absent, refusal);
+}
+
+namespace {
+
+// A host name as the resolver takes it: letters, digits, hyphens, underscores and dots,
+// at most 253 characters. Blanks, brackets, colons (a port) and control characters are
+// never part of one.
+bool HostNameText(const std::string& text)
+{
+    if (text.empty() || text.size() > 253 || text.front() == '-' || text.front() == '.')
+        return false;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (!std::isalnum(b) && c != '-' && c != '.' && c != '_')
+            return false;
+    }
+    // Digits and dots alone are a mistyped address, never a name; the old numeric forms
+    // ("127.1", "10", "0x7f.1") are read by the resolver as addresses nobody typed.
+    if (text.find_first_not_of("0123456789.") == std::string::npos)
+        return false;
+    in_addr legacy{};
+    return ::inet_aton(text.c_str(), &legacy) == 0;
+}
+
+}  // namespace
+
+bool ReadAddress(const std::string& text, in6_addr& addr)
+{
+    if (text.find('\0') != std::string::npos)
+        return false;
+    if (IP6FromStr(text, addr))
+        return true;
+    if (!HostNameText(text))
+        return false;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(text.c_str(), nullptr, &hints, &found) != 0 || found == nullptr)
+        return false;
+    bool ok = false;
+    for (const addrinfo* a = found; a != nullptr && !ok; a = a->ai_next) {
+        if (a->ai_family == AF_INET6 && a->ai_addrlen >= sizeof(sockaddr_in6)) {
+            addr = reinterpret_cast<const sockaddr_in6*>(a->ai_addr)->sin6_addr;
+            ok = true;
+        } else if (a->ai_family == AF_INET && a->ai_addrlen >= sizeof(sockaddr_in)) {
+            int raw;
+            std::memcpy(&raw, &reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr, 4);
+            addr = ToIPv6(raw);
+            ok = true;
+        }
+    }
+    ::freeaddrinfo(found);
+    return ok;
+}
+
+in6_addr ReadArgAddress(const std::string& option, const std::string& value, const in6_addr& fallback,
+                        CArgRefusal& refusal)
+{
+    in6_addr addr{};
+    if (ReadAddress(value, addr))
+        return addr;
+    if (refusal.empty()) {
+        refusal = {option, value, CArgRange{}};
+        refusal.address = true;
+    }
+    return fallback;
+}
+
 int CArgRange::Read(const std::string& option, const std::string& value, int fallback, CArgRefusal& refusal) const
 {
     long long n = 0;
@@ -296,11 +382,15 @@ DBString CArgRefusal::Text() const
 {
     if (empty())
         return DBString();
+    DBString text;
+    if (address) {
+        text.Format(_S_(41403).c_str(), DBString(ArgForLog(option)).c_str(), DBString(ArgForLog(value)).c_str());
+        return text;
+    }
     // A number outside the range (a sign too: "-1" of a port), or no number at all ("-0"
     // reads as 0, inside the range, and is no number of its field).
     long long n = 0;
     const bool number = ReadNumber(value, LLONG_MIN + 1, LLONG_MAX, n) && (n < range.lo || n > range.hi);
-    DBString text;
     text.Format(_S_(number ? 41401 : 41402).c_str(), DBString(ArgForLog(option)).c_str(),
                 DBString(ArgForLog(value)).c_str(), range.lo, range.hi);
     return text;

@@ -23,6 +23,7 @@
 #include "text/DBString.h"
 
 #include <libxml/xmlerror.h>
+#include <netinet/in.h>
 
 #include <cstdarg>
 #include <initializer_list>
@@ -112,22 +113,38 @@ struct CArgRange
     int Read(const std::string& option, const std::string& value, int fallback, CArgRefusal& refusal) const;
 };
 
-// A number option given with a value that is not a number of its range, as typed: told
-// (Text) once the program's language is known.
+// A number option given with a value that is not a number of its range, or an address
+// option with a value that is no address, as typed: told (Text) once the program's
+// language is known.
 struct CArgRefusal
 {
     std::string option;  // "-p", as typed
     std::string value;
     CArgRange range{};
+    bool address = false;  // an address option (ReadArgAddress); `range` is unused
     bool empty() const { return option.empty(); }
     // In the program's language: "Option -p: the value 99999999 is outside its range
     // 1...65535", or, for a value that is no number, "Option -u: the value "12abc" is not
-    // a number; its range is 0...255".
+    // a number; its range is 0...255", or, for an address, "Option -e: the value "x y" is
+    // neither an IPv4 or IPv6 address nor a host name that resolves".
     DBString Text() const;
     // Text() on the standard error, for whoever started the program, besides its log and
     // its box. Returns Text().
     DBString Say() const;
 };
+
+// An address given from outside (an option, a value of a settings file): IPv6 text,
+// dotted IPv4 text (held IPv4-mapped, as every address of the system) or a host name,
+// resolved once through the system's resolver (its first IPv6 or IPv4 address, IPv4
+// mapped). Nothing else is an address: empty text, a port or brackets, the old numeric
+// forms ("127.1", "0x7f000001") and a name that does not resolve give false and leave
+// `addr` as it was. Runs nothing and touches no file of its own.
+bool ReadAddress(const std::string& text, in6_addr& addr);
+// `value`, the value of the address option `option` as typed ("-e"), read by
+// ReadAddress: the address, or `fallback` when it is none; the first value refused is
+// kept in `refusal`, so the program refuses to start with it rather than use ::.
+in6_addr ReadArgAddress(const std::string& option, const std::string& value, const in6_addr& fallback,
+                        CArgRefusal& refusal);
 
 // A word of a command line as a log line or a box shows it: a control character (a line
 // break typed into an option would start a forged line of the log) is written as \xNN.
@@ -164,6 +181,10 @@ public:
     // that value is then kept in `refusal` unless an earlier one is there. Of several
     // good occurrences the later is used.
     int Number(const CArgRange& range, int absent, CArgRefusal& refusal) const;
+    // The value of an address option (ReadArgAddress, the later occurrence): `absent`
+    // when it was not given or is no address; a refused value is kept in `refusal`
+    // unless an earlier one is there.
+    in6_addr Address(char letter, const in6_addr& absent, CArgRefusal& refusal) const;
     // "enu" was given.
     bool Enu() const { return m_Enu; }
 

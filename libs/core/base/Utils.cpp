@@ -53,6 +53,16 @@ std::string IPv6ToStr(const in6_addr& addr)
     return buf;
 }
 
+std::string IPv6ToUserStr(const in6_addr& addr)
+{
+    if (!IN6_IS_ADDR_V4MAPPED(&addr))
+        return IPv6ToStr(addr);
+    char buf[INET_ADDRSTRLEN] = {};
+    if (!inet_ntop(AF_INET, &addr.s6_addr[12], buf, sizeof buf))
+        return std::string();
+    return buf;
+}
+
 DBString IPv6ToStrW(const in6_addr& addr)
 {
     return DBString(IPv6ToStr(addr));
@@ -60,16 +70,26 @@ DBString IPv6ToStrW(const in6_addr& addr)
 
 in6_addr IP6FromStr(const std::string& text)
 {
+    in6_addr a{};
+    IP6FromStr(text, a);
+    return a;
+}
+
+bool IP6FromStr(const std::string& text, in6_addr& addr)
+{
     in_addr v4{};
     if (inet_pton(AF_INET, text.c_str(), &v4) == 1) {
         int raw;
         std::memcpy(&raw, &v4.s_addr, 4);
-        return ToIPv6(raw);
+        addr = ToIPv6(raw);
+        return true;
     }
     in6_addr v6{};
-    if (inet_pton(AF_INET6, text.c_str(), &v6) == 1)
-        return v6;
-    return in6_addr{};
+    if (inet_pton(AF_INET6, text.c_str(), &v6) == 1) {
+        addr = v6;
+        return true;
+    }
+    return false;
 }
 
 std::string IPv6PortToStr(const in6_addr& addr, int port)

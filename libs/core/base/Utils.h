@@ -25,6 +25,12 @@ std::string IPv6ToStr(const in6_addr& addr);
 DBString IPv6ToStrW(const in6_addr& addr);
 // A dotted quad gives the IPv4-mapped address, else IPv6 text; anything else gives ::.
 in6_addr IP6FromStr(const std::string& text);
+// The same reading that tells: false, and `addr` left as it was, for text that is
+// neither a dotted quad nor IPv6 text.
+bool IP6FromStr(const std::string& text, in6_addr& addr);
+// The address as a person reads it: an IPv4-mapped one as its dotted IPv4 text
+// ("127.0.0.1"), any other as IPv6 text. For titles and boxes; logs keep IPv6ToStr.
+std::string IPv6ToUserStr(const in6_addr& addr);
 // The way peers are named in logs and lists: " <address>|<port> ".
 std::string IPv6PortToStr(const in6_addr& addr, int port);
 DBString IPv6PortToStrW(const in6_addr& addr, int port);

@@ -2,16 +2,19 @@
 // command line and the start line, libxml2 messages.
 #include "base/AppStart.h"
 #include "base/ClientCFG.h"
+#include "base/Utils.h"
 #include "support/TestHome.h"
 #include "text/NumberText.h"
 #include "text/StringTable.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <sys/stat.h>
 
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -250,6 +253,112 @@ TEST(AppArgs, RefusalsNameTheOptionItsValueAndItsRange)
     refusal = {};
     CArgRange::Port('p').Read("-p", "x", 0, refusal);
     EXPECT_EQ(refusal.Text().ToStr(), "Параметр -p: значение \"x\" не является числом; допустимый диапазон 1...65535");
+    g_StringENU = english;
+}
+
+// An address from outside: IPv6 and dotted IPv4 text as they are written (IPv4 held
+// mapped), a host name resolved once; everything else is no address and leaves what
+// was there, never ::.
+TEST(AppArgs, AddressesAreIPv6IPv4OrNamesThatResolve)
+{
+    const auto mapped = [](const char* v4) {
+        in_addr a{};
+        EXPECT_EQ(::inet_pton(AF_INET, v4, &a), 1);
+        in6_addr m{};
+        m.s6_addr[10] = m.s6_addr[11] = 0xFF;
+        std::memcpy(&m.s6_addr[12], &a, 4);
+        return m;
+    };
+    const auto v6 = [](const char* text) {
+        in6_addr a{};
+        EXPECT_EQ(::inet_pton(AF_INET6, text, &a), 1);
+        return a;
+    };
+    in6_addr before{};
+    before.s6_addr[0] = 0xFD;
+    before.s6_addr[15] = 0x77;
+    const struct
+    {
+        const char* text;
+        bool read;
+        in6_addr want;
+    } cases[] = {
+        {"::1", true, v6("::1")},
+        {"2001:db8::7", true, v6("2001:db8::7")},
+        {"fe80::1", true, v6("fe80::1")},
+        {"::", true, in6_addr{}},
+        {"127.0.0.1", true, mapped("127.0.0.1")},
+        {"192.168.1.10", true, mapped("192.168.1.10")},
+        {"::ffff:10.0.0.5", true, mapped("10.0.0.5")},
+        {"", false, before},
+        {" ", false, before},
+        {"garbage text", false, before},
+        {"no-such-host.invalid", false, before},
+        {"127.0.0.1:14101", false, before},
+        {"[::1]", false, before},
+        {"[::1]:14101", false, before},
+        {"::1%lo", false, before},
+        {"127.1", false, before},
+        {"1234", false, before},
+        {"0x7f000001", false, before},
+        {"256.1.1.1", false, before},
+        {"-host", false, before},
+        {"local\nhost", false, before},
+        {"localhost;id", false, before},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        in6_addr got = before;
+        EXPECT_EQ(ReadAddress(c.text, got), c.read);
+        EXPECT_EQ(std::memcmp(&got, &c.want, sizeof got), 0) << IPv6ToStr(got);
+    }
+    const std::string embedded("::1\0x", 5);
+    in6_addr got = before;
+    EXPECT_FALSE(ReadAddress(embedded, got));
+
+    // A name: the resolver's first address, a loopback one for "localhost" whichever
+    // family the system lists first; IPv4 held mapped.
+    for (const char* name : {"localhost", "LocalHost"}) {
+        in6_addr local{};
+        ASSERT_TRUE(ReadAddress(name, local)) << name;
+        const bool loop4 = IN6_IS_ADDR_V4MAPPED(&local) && local.s6_addr[12] == 127;
+        EXPECT_TRUE(IN6_IS_ADDR_LOOPBACK(&local) || loop4) << IPv6ToStr(local);
+    }
+
+    // The option: the later occurrence, named as typed; absent keeps the default without
+    // a word; a refused one keeps the default and is told.
+    const char* argv[] = {"prog", "-e::1", "-Elocalhost", "-qno-such-host.invalid", "-l"};
+    const CAppArgs args(5, argv, "eqlh");
+    CArgRefusal refusal;
+    in6_addr e = args.Address('e', before, refusal);
+    EXPECT_TRUE(refusal.empty());
+    EXPECT_FALSE(std::memcmp(&e, &before, sizeof e) == 0);
+    in6_addr h = args.Address('h', before, refusal);
+    EXPECT_EQ(std::memcmp(&h, &before, sizeof h), 0);
+    EXPECT_TRUE(refusal.empty());
+    in6_addr q = args.Address('q', before, refusal);
+    EXPECT_EQ(std::memcmp(&q, &before, sizeof q), 0);
+    EXPECT_EQ(refusal.option, "-q");
+    EXPECT_EQ(refusal.value, "no-such-host.invalid");
+    EXPECT_TRUE(refusal.address);
+    in6_addr l = args.Address('l', before, refusal);
+    EXPECT_EQ(std::memcmp(&l, &before, sizeof l), 0);
+    EXPECT_EQ(refusal.option, "-q");  // the first refusal is the one told
+
+    // Told in the program's language, what was typed shown as the log shows it.
+    if (g_StringLocaleENU.count(41403) == 0)
+        TAVRLibENU_rc();
+    if (g_StringLocale.count(41403) == 0)
+        TAVRLib_rc();
+    const bool english = g_StringENU;
+    refusal = {};
+    ReadArgAddress("-E", "myhost\n", before, refusal);
+    g_StringENU = true;
+    EXPECT_EQ(refusal.Text().ToStr(),
+              "Option -E: the value \"myhost\\x0A\" is neither an IPv4 or IPv6 address nor a host name that resolves");
+    g_StringENU = false;
+    EXPECT_EQ(refusal.Text().ToStr(),
+              "Параметр -E: значение \"myhost\\x0A\" не является ни адресом IPv4 или IPv6, ни известным именем узла");
     g_StringENU = english;
 }
 

@@ -58,21 +58,34 @@ TEST(Utils, IsNulIPv6)
 
 TEST(Utils, AddressTextForms)
 {
+    // The log form keeps the mapped prefix; the form a person reads gives IPv4 as IPv4.
     struct Case {
         const char* in;
         const char* addr; // IPv6ToStr of IP6FromStr(in)
+        const char* user; // IPv6ToUserStr of it
     } cases[] = {
-        {"192.168.1.10", "::ffff:192.168.1.10"},
-        {"fe80::1", "fe80::1"},
-        {"::ffff:10.0.0.5", "::ffff:10.0.0.5"},
-        {"FD00:0:0::5", "fd00::5"},
-        {"lift-server.local", "::"},
-        {"", "::"},
-        {"10.0.0", "::"},
-        {"10.0.0.256", "::"},
+        {"192.168.1.10", "::ffff:192.168.1.10", "192.168.1.10"},
+        {"127.0.0.1", "::ffff:127.0.0.1", "127.0.0.1"},
+        {"fe80::1", "fe80::1", "fe80::1"},
+        {"::ffff:10.0.0.5", "::ffff:10.0.0.5", "10.0.0.5"},
+        {"::ffff:0.0.0.0", "::ffff:0.0.0.0", "0.0.0.0"},
+        {"::1", "::1", "::1"},
+        {"::7f00:1", "::127.0.0.1", "::127.0.0.1"},  // IPv4-compatible, not mapped
+        {"FD00:0:0::5", "fd00::5", "fd00::5"},
+        {"lift-server.local", "::", "::"},
+        {"", "::", "::"},
+        {"10.0.0", "::", "::"},
+        {"10.0.0.256", "::", "::"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(IPv6ToStr(IP6FromStr(c.in)), c.addr) << c.in;
+        EXPECT_EQ(IPv6ToUserStr(IP6FromStr(c.in)), c.user) << c.in;
+        in6_addr kept = V6("fd00::77");
+        EXPECT_EQ(IP6FromStr(c.in, kept), std::string(c.addr) != "::") << c.in;
+        if (std::string(c.addr) == "::") {
+            EXPECT_EQ(IPv6ToStr(kept), "fd00::77") << c.in;
+        }
+    }
 
     EXPECT_EQ(IPv6PortToStr(V6("::1"), 80), " ::1|80 ");
     EXPECT_EQ(IPv6PortToStr(ToIPv6(V4("10.0.0.5")), 4996), " ::ffff:10.0.0.5|4996 ");

@@ -251,6 +251,7 @@ void TAVRLibENU_rc()
     Insert(41400, "The file was not saved");
     Insert(41401, "Option %ls: the value %ls is outside its range %lld...%lld");
     Insert(41402, "Option %ls: the value \"%ls\" is not a number; its range is %lld...%lld");
+    Insert(41403, "Option %ls: the value \"%ls\" is neither an IPv4 or IPv6 address nor a host name that resolves");
     Insert(43006, "Terminal device 2");
     Insert(43007, "Terminal device 3");
     Insert(43008, "Terminal device 18");

@@ -20,11 +20,9 @@ void CToolOptions::Read(const CAppArgs& args, char portLetter, char passwordLett
     m_Addr = args.Number(CArgRange::Address('a'), m_Addr, refusal);
     m_CodLift = args.Number(CArgRange::LiftCode('i'), m_CodLift, refusal);
     m_PortUtil = args.Number(CArgRange::Port(portLetter), m_PortUtil, refusal);
-    if (args.Has('q'))
-        m_AddrUtil = IP6FromStr(args.Value('q'));
+    m_AddrUtil = args.Address('q', m_AddrUtil, refusal);
     m_Ident = args.Number(CArgRange::Node('g'), m_Ident, refusal);
-    if (args.Has('e'))
-        m_IpAddr = IP6FromStr(args.Value('e'));
+    m_IpAddr = args.Address('e', m_IpAddr, refusal);
     m_IpPort = args.Number(CArgRange::Port('h'), m_IpPort, refusal);
     if (!TakeSecret(s_EnvUnitKey, m_KeyText) && args.Has('k'))
         m_KeyText = DBString(args.Value('k').c_str());

@@ -51,8 +51,9 @@ public:
     // Reads the options the tools share: -n -u -s -a -i -q -g -e -h -k, the relay port
     // under `portLetter` and, when `passwordLetter` is not 0, the password. Numbers are
     // read within their fields (CArgRange: subnet, unit, slot, address, lift code, node,
-    // ports); addresses by IP6FromStr. Throws ErrorXML, naming the option, its value and
-    // its range, when a value is not a number of its field; the refusal is also written to
+    // ports); addresses by ReadArgAddress (IPv6, IPv4, or a host name resolved once).
+    // Throws ErrorXML, naming the option and its value (and a number's range), when a
+    // value is not a number of its field or no address; the refusal is also written to
     // the standard error (the secrets are taken and wiped first).
     void Read(const CAppArgs& args, char portLetter, char passwordLetter);
     // Takes the value of an environment variable when it is set and not empty, and

@@ -94,6 +94,13 @@ TEST(ToolOptions, RelayChecksInOrderAndTheLiftCodeForcesTheAddress)
         {{"-i7", "-vabc"}, "! RUS41402"},
         {{"-i7", "-v"}, "! RUS41402"},
         {{"-g 5", "-e::1", "-h4000"}, "! RUS41402"},
+        // An address, or a name that resolves; anything else is refused, never ::.
+        {{"-g5", "-elocalhost", "-h4000"}, " ID:5"},
+        {{"-g5", "-e", "-h4000"}, "! RUS41403"},
+        {{"-g5", "-eno-such-host.invalid", "-h4000"}, "! RUS41403"},
+        {{"-g5", "-e127.0.0.1:4000", "-h4000"}, "! RUS41403"},
+        {{"-n1", "-u2", "-s3", "-a4", "-v4000", "-q[::1]"}, "! RUS41403"},
+        {{"-n1", "-u2", "-s3", "-a4", "-v4000", "-qlocalhost"}, " 1:2:3:4"},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -130,7 +137,12 @@ TEST(ToolOptions, ModesDestinationsAndAddresses)
     EXPECT_EQ(remote.RelayDestination(), 2);
     // The unspecified IPv4 address counts as no peer.
     EXPECT_FALSE(Read({"-q0.0.0.0"}).HasRelayPeer());
-    EXPECT_FALSE(Read({"-qnonsense"}).HasRelayPeer());
+    EXPECT_EQ(Start({"-i5", "-v4000", "-qnonsense.invalid"}), "! RUS41403");
+    // A name is resolved once, at start: what the tool sends to is the address.
+    const CToolOptions named = Read({"-g5", "-elocalhost", "-h5000", "-qlocalhost"});
+    EXPECT_TRUE(named.HasRelayPeer());
+    for (const in6_addr& a : {named.m_IpAddr, named.m_AddrUtil})
+        EXPECT_TRUE(IN6_IS_ADDR_LOOPBACK(&a) || (IN6_IS_ADDR_V4MAPPED(&a) && a.s6_addr[12] == 127)) << IPv6ToStr(a);
 }
 
 TEST(ToolOptions, SecretsComeFromTheEnvironmentFirstAndDoNotStayThere)

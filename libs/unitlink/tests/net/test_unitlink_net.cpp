@@ -102,10 +102,10 @@ protected:
         m_Unit->Start();
         return *m_Unit;
     }
-    CToolLink& V7LinkTo(const CLiftUnit& unit)
+    CToolLink& V7LinkTo(const CLiftUnit& unit, const char* address = "-e::1")
     {
         const std::string port = "-h" + std::to_string(unit.Port());
-        CToolLink& link = MakeLink({"-g4711", "-e::1", port.c_str()});
+        CToolLink& link = MakeLink({"-g4711", address, port.c_str()});
         link.PrepareV7(CToolOptions::KeyHex(kUnitKey));
         return link;
     }
@@ -324,6 +324,22 @@ TEST_F(UnitLinkNet, V7ModeCarriesOneMessagePerPacketAndClosesWithTwoPackets)
 
     pult.Disconnect();
     ASSERT_TRUE(unit.WaitStats([](const CLiftUnit::Stats& s) { return s.closed == 1 && s.misaddressed == 1; }));
+    unit.Stop();
+}
+
+// A unit named by a host name: the name is resolved once, at start, and the unit at that
+// address answers; whatever family the resolver gives first, the stand-in listens on both.
+TEST_F(UnitLinkNet, AUnitGivenByNameIsReached)
+{
+    CLiftUnit& unit = StartUnit();
+    CToolLink& link = V7LinkTo(unit, "-elocalhost");
+    CPellmarPult pult(link);
+    ASSERT_TRUE(pult.Connect());
+    pult.Dev()->AddMes(8, CMes::mesDevAsk, CMes::askPar, nullptr, 0, -1);
+    pult.Dev()->Put();
+    ASSERT_TRUE(WaitFor([&] { return link.m_InpV7.Count() >= 1; }));
+    EXPECT_TRUE(unit.WaitStats([](const CLiftUnit::Stats& s) { return s.handled >= 1; }));
+    pult.Disconnect();
     unit.Stop();
 }
 
