@@ -9,6 +9,7 @@
 #include "support/V7TestSupport.h"
 #include "support/LoopbackSocket.h"
 #include "support/TestHome.h"
+#include "support/V7Packets.h"
 
 #include <gtest/gtest.h>
 
@@ -366,6 +367,27 @@ TEST_P(V7LinkCases, AReplayerHoldingEveryAcknowledgementGuessesOncePerChallenge)
     EXPECT_EQ(m_Recv.DataCount(), 1u);
     EXPECT_EQ(Moves(), 0);
     EXPECT_GE(m_Recv.m_Texts.Count(L"acknowledges what was never sent there"), 1);
+    EXPECT_EQ(m_Recv.m_Shown, 0);
+}
+
+// A copier's acknowledgements of every ident in turn guess the challenge sent to it, and
+// the guess is right when the draw gave the two idents the sweep meets first: here the
+// window gave 40 idents, so 1 and 2 are the lowest the draw may give, and the draw gives
+// the lowest. The round of copies every program's tests play stays the same at this draw
+// too: its copiers answer nothing they were asked, and each of its datagrams is dropped.
+TEST_P(V7LinkCases, TheProgramsRoundOfCopiesHoldsAtADrawItsSweepWouldGuess)
+{
+    const Datagram taken = Packet(9, 0x41);
+    From(taken, m_Unit, m_UnitPort);
+    for (int i = 0; i < 40; ++i)
+        m_Link.NextIdent();
+    m_Link.Challenge().SetSource([] { return 0u; });
+    const tavrtest::WaitUntil wait = [](const std::function<bool()>& done) { return WaitUntil(done); };
+    tavrtest::ExpectCopiesDropped(m_Recv, m_Link, taken, m_Recv.m_Key, wait);
+    EXPECT_TRUE(At(m_Unit, m_UnitPort));
+    EXPECT_EQ(Moves(), 0);
+    // A copier was challenged (on a fixed address, the one on the link's address).
+    EXPECT_GE(m_Link.ChallengesSent(), CChallengeV7::s_Idents);
     EXPECT_EQ(m_Recv.m_Shown, 0);
 }
 

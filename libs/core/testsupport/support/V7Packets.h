@@ -51,15 +51,22 @@ inline std::vector<unsigned char> UnitAck(const CIdentV7& unit, const CIdentV7& 
     return CodeV7(p, key);
 }
 
-// The unit's answer, numbered `ident`, to a datagram of a link's challenge (a state request
-// for nothing) as the unit answers it: an empty report carrying the acknowledgement. Empty
-// when the datagram is no such packet.
+// A datagram of a link's challenge (a state request for nothing) as it came there, decoded;
+// false when the datagram is no such packet.
+inline bool ChallengePacket(const std::vector<unsigned char>& datagram, const CKeySys& key, CPackV7& c)
+{
+    return !datagram.empty() && c.ChanDecod(datagram.data(), static_cast<int>(datagram.size()), key.Data()) &&
+           c.Ident() != 0 && c.Class() == CPackV7::classData && c.Type() == CPackV7::typState;
+}
+
+// The unit's answer, numbered `ident`, to a datagram of a link's challenge as the unit
+// answers it: an empty report carrying the acknowledgement. Empty when the datagram is no
+// such packet.
 inline std::vector<unsigned char> ChallengeAnswer(const std::vector<unsigned char>& datagram, const CKeySys& key,
                                                   int ident)
 {
     CPackV7 c;
-    if (datagram.empty() || !c.ChanDecod(datagram.data(), static_cast<int>(datagram.size()), key.Data()) ||
-        c.Ident() == 0 || c.Class() != CPackV7::classData || c.Type() != CPackV7::typState)
+    if (!ChallengePacket(datagram, key, c))
         return {};
     CPackV7 a(c.Dst(), c.Src());
     a.SetAsk(CPackV7::typState, CPackV7::askState, CPackV7::dirFromLU, nullptr, 0);
@@ -86,9 +93,19 @@ using FromUnit = std::function<void(const std::vector<unsigned char>&)>;
 
 // `taken`, a packet the link has taken from the unit, sent again from another port, another
 // IPv4 port and another address, each followed by a copy of an acknowledgement of every
-// ident the unit ever acknowledged; with `fromUnit`, copies of the unit's packets to another
-// program instance and to an earlier run of this program come from the unit's own address
-// and port as well: each datagram is dropped and the link stays on the unit's port.
+// ident the unit ever acknowledged but those the link asked that copier (see below); with
+// `fromUnit`, copies of the unit's packets to another program instance and to an earlier run
+// of this program come from the unit's own address and port as well: each datagram is
+// dropped and the link stays on the unit's port.
+//
+// Acknowledgements of every ident in turn, from where a challenge went, guess its idents:
+// right when the draw gave the two the sweep meets first (once in about 4,600 challenges
+// where the window's last ident leaves the lowest idents to the draw), a guess the rule
+// bounds per challenge and per wait (the link's own cases test that). A round that a slow
+// machine stretches past a challenge's life guesses again with each challenge begun in it.
+// So that every round is the same whatever the draw and the pace, a copier leaves out the
+// acknowledgement of anything the link asked it: the challenge is on the copier's socket
+// before the datagram that asked for it counts as dropped.
 inline void ExpectCopiesDropped(CReceivV7& recv, CSendV7& link, const std::vector<unsigned char>& taken,
                                 const CKeySys& key, const WaitUntil& wait, const FromUnit& fromUnit = {})
 {
@@ -96,22 +113,35 @@ inline void ExpectCopiesDropped(CReceivV7& recv, CSendV7& link, const std::vecto
     const int to = recv.BoundPort();
     const LoopbackSocket otherPort;
     const LoopbackSocket4 otherPort4("127.0.0.1"), otherHost("127.0.0.2");
+    using Bytes = std::vector<unsigned char>;
     const struct
     {
         const char* what;
-        std::function<void(const std::vector<unsigned char>&)> send;
+        std::function<void(const Bytes&)> send;
+        std::function<Bytes()> received;  // the next datagram already there, empty when none
     } copiers[] = {
-        {"a copy from another port", [&](const std::vector<unsigned char>& d) { otherPort.Send(d, to); }},
-        {"a copy from another IPv4 port", [&](const std::vector<unsigned char>& d) { otherPort4.Send(d, to); }},
-        {"a copy from another address", [&](const std::vector<unsigned char>& d) { otherHost.Send(d, to); }},
+        {"a copy from another port", [&](const Bytes& d) { otherPort.Send(d, to); },
+         [&] { return otherPort.Recv(0); }},
+        {"a copy from another IPv4 port", [&](const Bytes& d) { otherPort4.Send(d, to); },
+         [&] { return otherPort4.Recv(0); }},
+        {"a copy from another address", [&](const Bytes& d) { otherHost.Send(d, to); },
+         [&] { return otherHost.Recv(0); }},
     };
-    std::vector<std::vector<unsigned char>> copies = {taken};
+    std::vector<Bytes> copies = {taken};
     for (int ident = 1; ident <= 127; ++ident)
         copies.push_back(UnitAck(link.m_Ident, recv.m_Ident, key, ident));
     // The first datagram not dropped ends the round with what the link had in flight: every
     // later copy would only wait out its own time.
-    for (const auto& c : copiers)
+    for (const auto& c : copiers) {
+        std::vector<bool> asked(copies.size(), false);
         for (std::size_t i = 0; i < copies.size(); ++i) {
+            for (Bytes d = c.received(); !d.empty(); d = c.received()) {
+                CPackV7 challenge;
+                if (ChallengePacket(d, key, challenge) && static_cast<std::size_t>(challenge.Ident()) < asked.size())
+                    asked[static_cast<std::size_t>(challenge.Ident())] = true;
+            }
+            if (asked[i])
+                continue;
             const std::uint64_t dropped = recv.Drops().Total();
             c.send(copies[i]);
             const bool wasDropped = wait([&] { return recv.Drops().Total() > dropped; });
@@ -127,6 +157,7 @@ inline void ExpectCopiesDropped(CReceivV7& recv, CSendV7& link, const std::vecto
                           << link.Challenge().CurrentIdent();
             return;
         }
+    }
     if (!fromUnit)
         return;
     for (const CIdentV7& other : {CIdentV7(12345678, 0), CIdentV7(recv.m_Ident.GetNode() ^ 1, 0)}) {
