@@ -195,7 +195,8 @@ bool CSendUtilV7::Retransmission(CReceivV7*, CPackV7& pack, const in6_addr& from
         return false;
     if (kind == 1 || kind == 3)
     {
-        m_Core.m_Net.SendSocket(pack);
+        // Outside the unit link's window: the link watches that the unit answers.
+        m_Core.m_Net.SendCarried(pack);
         return true;
     }
     if (pack.IsCloseLink())

@@ -34,6 +34,13 @@ bool CSendNet::Retransmission(CReceivV7*, CPackV7& pack, const in6_addr&, int)
     return true;
 }
 
+bool CSendNet::Carries(const CIdentV7& node)
+{
+    std::lock_guard lk(m_Core.m_RelayV7Links.Mutex());
+    CSendUtilV7* tool = m_Core.m_RelayV7Links.Find(node);
+    return tool != nullptr && tool->IsRunning() && tool->Placed();
+}
+
 void CSendNet::LogPut(const CIdentV7&, const in6_addr& to, int port, const unsigned char* packet, int length)
 {
     m_Core.m_PortLog.Put(typRecSend, to, port, packet, length);

@@ -28,6 +28,9 @@ public:
 
     // A packet of the unit for a tool: to that tool's relay link, at once.
     bool Retransmission(CReceivV7* receiver, CPackV7& pack, const in6_addr& from, int port) override;
+    // The tools that hold a place on the V7 relay (each proved itself to the relay): a unit
+    // that moved while only they talk to it is followed from its packets to them too.
+    bool Carries(const CIdentV7& node) override;
     void LogPut(const CIdentV7& unit, const in6_addr& to, int port, const unsigned char* packet, int length) override;
     // The send window counts the unit as lost: the window thread is told (the link stays up).
     void IsNoLink() override;

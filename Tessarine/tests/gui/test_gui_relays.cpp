@@ -7,6 +7,7 @@
 #include "base/Utils.h"
 #include "support/LoopbackSocket.h"
 #include "support/ManualV7Clock.h"
+#include "support/V7Packets.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -284,6 +285,114 @@ TEST_F(TessRelayRun, ANinthToolIsToldTheV7RelaysPlacesAreTaken)
     EXPECT_EQ(app.m_RelayV7Links.Placed(), CListSendUtilV7::s_MaxLinks);
     ASSERT_NE(app.m_RelayV7Links.Find(tools.front()->Ident()), nullptr);
     EXPECT_TRUE(app.m_RelayV7Links.Find(tools.front()->Ident())->IsRunning());
+    EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string();
+}
+
+// The unit moves to another port while a tool works through the relay, and from there
+// writes to the tool alone (the last to speak to it). The unit link challenges the new port
+// from the unit's packet to the tool and follows the unit once it acknowledges there; the
+// tool's read asked while the unit was away is answered, and so is its next. Copies of the
+// unit's answers to the tool, and of an acknowledgement of every ident, from a stranger's
+// port move nothing, before the move or after it, and reach no tool.
+TEST_F(TessRelayRun, AUnitThatMovesWhileAToolWorksIsFollowedOnceItProvesThere)
+{
+    StartUnit(false);
+    StartApp();
+    ConnectIP();
+    TessarineApp& app = App();
+    m_Boxes.Clear();
+    CKeySys key;
+    key.Create(kPhrase);
+    const std::vector<unsigned char> img = tesstest::ProgrammedImage();
+    ToolV7 tool(app.m_RelayV7.m_Key, in6addr_loopback, app.m_RelayV7.BoundPort(), tesstest::kUnitNode);
+    auto read = [&](int offset, int count) {
+        EXPECT_TRUE(WaitFor([&] { return !tool.ReadAnswer(offset).empty(); })) << offset << ErrorLog() << UnitLog();
+        EXPECT_EQ(tool.ReadAnswer(offset), std::vector<unsigned char>(img.begin() + offset, img.begin() + offset + count));
+    };
+    tool.AskRead(1536, 64);
+    read(1536, 64);
+    const int home = m_Unit->Port();
+    ASSERT_EQ(tavrtest::LinkPort(app.m_Net), home);
+
+    tavrtest::LoopbackSocket stranger;
+    auto copies = [&] {
+        const size_t got = tool.Got().size();
+        std::vector<std::vector<unsigned char>> out;
+        for (const CPackV7& p : tool.Got())
+            if (p.Class() == CPackV7::classData && p.Type() == 3 && p.Ask() == 1)
+                out.push_back(tavrtest::CodeV7(p, key));
+        ASSERT_FALSE(out.empty());
+        for (int ident = 1; ident <= 127; ++ident)
+            out.push_back(tavrtest::UnitAck(app.m_Net.m_Ident, tool.Ident(), key, ident));
+        for (const std::vector<unsigned char>& d : out)
+        {
+            const std::uint64_t dropped = app.m_Receiv.Drops().Total();
+            stranger.Send(d, app.m_Receiv.BoundPort());
+            ASSERT_TRUE(WaitFor([&] { return app.m_Receiv.Drops().Total() > dropped; })) << ErrorLog();
+        }
+        EXPECT_EQ(tool.Got().size(), got) << "a copy reached the tool";
+    };
+    copies();
+    EXPECT_EQ(tavrtest::LinkPort(app.m_Net), home);
+
+    // The unit on a new port; the tool's read goes where the unit was, and the unit writes
+    // to the tool from where it is now.
+    const int moved = m_Unit->ChangePort();
+    ASSERT_NE(moved, home);
+    tool.AskRead(1600, 32);
+    m_Unit->SetProgram(in6addr_loopback, app.m_Receiv.BoundPort(), tool.Ident());
+    ASSERT_TRUE(m_Unit->SendReport({2}));
+    ASSERT_TRUE(WaitFor([&] { return tavrtest::LinkPort(app.m_Net) == moved; })) << ErrorLog() << UnitLog();
+    read(1600, 32);
+    EXPECT_TRUE(WaitFor([&] {
+        for (const CPackV7& p : tool.Got())
+            if (p.Class() == CPackV7::classData && p.Type() == CPackV7::typState && p.Dir() == 0 && p.Ask() == 0)
+                return true;
+        return false;
+    })) << "the report that asked for the challenge was not carried";
+
+    copies();
+    EXPECT_EQ(tavrtest::LinkPort(app.m_Net), moved);
+    tool.AskRead(1664, 16);
+    read(1664, 16);
+    EXPECT_FALSE(app.m_Net.IsLost());
+    EXPECT_EQ(Page()->ErrText(), wxString()) << Page()->ErrText().utf8_string();
+    EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string();
+}
+
+// The unit stops answering while only a tool talks to it: the configurator's own window has
+// nothing in flight, but the unit link sees that the unit took up none of what it carried
+// for the tool, and the connection page says the link is lost. Back again, the unit answers
+// what the link asks where it was, and the tool's next read is answered.
+TEST_F(TessRelayRun, AUnitThatStopsAnsweringWhileAToolWorksIsShownLost)
+{
+    StartUnit(false);
+    StartApp();
+    ConnectIP();
+    TessarineApp& app = App();
+    m_Boxes.Clear();
+    tavrtest::ManualV7Clock clock;
+    ToolV7 tool(app.m_RelayV7.m_Key, in6addr_loopback, app.m_RelayV7.BoundPort(), tesstest::kUnitNode);
+    tool.AskRead(1536, 64);
+    ASSERT_TRUE(WaitFor([&] { return !tool.ReadAnswer(1536).empty(); })) << ErrorLog();
+    EXPECT_EQ(Page()->ErrText(), wxString());
+
+    m_Unit->SetSilent(true);
+    const int received = m_Unit->GetStats().received;
+    tool.AskRead(1600, 32);
+    ASSERT_TRUE(WaitFor([&] { return m_Unit->GetStats().received > received; }));
+    const int horizon = app.m_Net.m_MaxSend * app.m_Net.m_TimeRepeat / 1000;
+    clock.Advance(horizon + 1);
+    ASSERT_TRUE(WaitFor([&] { return Page()->ErrText() == _W_(IDS_LOST_LINK); }))
+        << Page()->ErrText().utf8_string() << ErrorLog();
+    EXPECT_TRUE(app.m_Net.IsLost());
+
+    m_Unit->SetSilent(false);
+    clock.Advance(2 * CChallengeV7::s_Life + 1);
+    ASSERT_TRUE(WaitFor([&] { return !app.m_Net.IsLost(); })) << ErrorLog() << UnitLog();
+    tool.AskRead(1664, 16);
+    ASSERT_TRUE(WaitFor([&] { return !tool.ReadAnswer(1664).empty(); })) << ErrorLog() << UnitLog();
+    EXPECT_EQ(tavrtest::LinkPort(app.m_Net), m_Unit->Port());
     EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string();
 }
 

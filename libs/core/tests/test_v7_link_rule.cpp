@@ -50,6 +50,13 @@ CV7LinkFacts AtLink()
     f.fromLink = true;
     return f;
 }
+// The same, addressed to a node the link carries packets for (a tool behind a relay).
+CV7LinkFacts Carried(CV7LinkFacts f)
+{
+    f.toOwn = false;
+    f.toCarried = true;
+    return f;
+}
 template <class Change>
 CV7LinkFacts With(CV7LinkFacts f, Change change)
 {
@@ -134,6 +141,32 @@ TEST(V7LinkRule, EachDatagramOfAPeerTakesTheStepOfItsSituation)
         {"copy to another node carrying the idents of a challenge sent there",
          With(OtherHost(), [](F& f) { f.toOwn = false; f.challenged = true; f.proof = F::proofPart; }),
          stepForeignDst},
+
+        // A relay's unit link, for a tool behind the relay: a unit that moved while only the
+        // tools talk to it asks for the challenge with its packets to them; what they
+        // acknowledge is the tool's, neither proof nor wrong.
+        {"for a carried node, from the unit's new port", Carried(OtherPort()), stepChallenge},
+        {"for a carried node, from another address", Carried(OtherHost()), stepChallenge},
+        {"for a carried node, from where a given-up link sends",
+         With(Carried(AtLink()), [](F& f) { f.lost = true; }), stepChallenge},
+        {"for a carried node, while the challenge waits",
+         With(Carried(OtherPort()), [](F& f) { f.challenged = true; f.mayChallenge = false; }), stepProving},
+        {"for a carried node, its acknowledgement matching the challenge's whole",
+         With(Carried(OtherPort()), [](F& f) { f.challenged = true; f.proof = F::proofWhole; }), stepProving},
+        {"for a carried node, its acknowledgement of nothing sent there",
+         With(Carried(OtherHost()), [](F& f) { f.challenged = true; f.proof = F::proofWrong; }), stepProving},
+        {"for a carried node, to a given-up link, a whole proof in it",
+         With(Carried(AtLink()), [](F& f) { f.lost = true; f.challenged = true; f.proof = F::proofWhole; }),
+         stepProving},
+        {"for a carried node, no challenge may go now",
+         With(Carried(OtherPort()), [](F& f) { f.mayChallenge = false; }), stepHold},
+        {"for a carried node, right after a move", With(Carried(OtherPort()), [](F& f) { f.damped = true; }),
+         stepDamped},
+        {"for a carried node, another address of a link with a fixed one",
+         With(Carried(OtherHost()), [](F& f) { f.fixedAddress = true; }), stepFixedHost},
+        {"for a carried node, on a cloud link from anywhere but the cloud server",
+         With(Carried(OtherPort()), [](F& f) { f.cloud = true; }), stepCloudOther},
+        {"for a carried node, from the live link", Carried(AtLink()), stepTake},
 
         // A flood of challenges asked for: bounded per link, one at a time per sender.
         {"flood: the link's challenges all taken",

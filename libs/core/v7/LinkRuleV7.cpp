@@ -9,10 +9,12 @@ typV7Step V7LinkStep(const CV7LinkFacts& f)
     if (f.fromLink && !f.lost)
         return stepTake;
     // From elsewhere, or to a given-up link: only the peer's proof counts, and only a
-    // packet meant for the program asks for one.
-    if (!f.toOwn)
+    // packet meant for the program, or for a node the link carries, asks for one.
+    if (!f.toOwn && !f.toCarried)
         return stepForeignDst;
-    switch (f.proof)
+    // What a carried node's packet acknowledges is that node's, not the challenge's.
+    const CV7LinkFacts::typProof proof = f.toOwn ? f.proof : CV7LinkFacts::proofNone;
+    switch (proof)
     {
     case CV7LinkFacts::proofWhole:
         return f.fromLink ? stepRevive : stepMove;

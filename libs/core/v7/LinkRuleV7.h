@@ -11,6 +11,13 @@
 //
 // From where the link sends, a live link takes what comes as the protocol says (identical
 // reports A, B, A all count); a datagram for another node never moves or revives a link.
+//
+// A link may carry packets for other nodes (a relay's unit link, for the tools behind the
+// relay): what the peer sends them asks for the link's challenge to where it came from
+// just as a packet for the program does, for a unit that moved while only the tools talk
+// to it writes to nobody else. Its acknowledgement is of that node's packets, never of the
+// link's challenge: it proves nothing, and is not wrong either. The proof is still the
+// peer's acknowledgement, to the program, of what the link sent there.
 
 class CV7LinkFacts
 {
@@ -25,6 +32,7 @@ public:
     };
 
     bool toOwn = false;         // addressed to the program's own identifier
+    bool toCarried = false;     // addressed to a node the link carries packets for
     bool fromLink = false;      // from where the link sends (the cloud server on a cloud link)
     bool fromLinkHost = false;  // from the link's address, whatever the port
     bool fixedAddress = false;  // the user fixed the link's address: it refuses other addresses
@@ -46,7 +54,7 @@ enum typV7Step
     stepWrong,      // a wrong acknowledgement from the challenged sender: the challenge fails
     stepHold,       // no challenge may go now (one waits, or the rates): not taken
     stepDamped,     // the link has just moved: not followed again yet
-    stepForeignDst, // for another node and not from the live link: never moves or revives
+    stepForeignDst, // for a node the link does not carry, not from the live link: never moves or revives
     stepFixedHost,  // another address of a link with a fixed one
     stepCloudOther, // a cloud link's datagram from anywhere but the cloud server
 };

@@ -375,6 +375,7 @@ CV7LinkFacts CReceivV7::Facts(CSendV7& link, const CPackV7& pack, const in6_addr
     int linkPort = 0;
     link.GetAddrLU(addr, linkPort);
     f.toOwn = ForProgram(pack.Dst());
+    f.toCarried = !f.toOwn && link.Carries(pack.Dst());
     f.fromLink = link.IsPeerAddress(from, port);
     f.fromLinkHost = link.m_Cloud ? f.fromLink : isEqIPv6(from, addr);
     f.fixedAddress = link.m_FixIP;
@@ -382,7 +383,9 @@ CV7LinkFacts CReceivV7::Facts(CSendV7& link, const CPackV7& pack, const in6_addr
     f.lost = link.IsLost();
     CChallengeV7& challenge = link.Challenge();
     const int repl = pack.Repl();
-    f.proof = challenge.Proof(from, port, repl, repl != 0 && link.Wind().IsInFlight(repl), now);
+    // A carried node's acknowledgement is of that node's packets: none of the link's.
+    if (f.toOwn)
+        f.proof = challenge.Proof(from, port, repl, repl != 0 && link.Wind().IsInFlight(repl), now);
     f.challenged = challenge.WaitsFor(from, port, now);
     f.mayChallenge = challenge.Free(from, port, KindOf(link, pack, from, port), now) && MayChallenge(from, port, now);
     const time_t last = link.m_LastChangIP;
@@ -439,7 +442,8 @@ void CReceivV7::Act(typV7Step step, CSendV7& link, CPackV7& pack, const CKeySys&
         Challenge(link, pack, key, from, port, now);
         return;
     case stepProving:
-        link.Challenge().Acknowledge(from, port, pack.Repl(), now, &pack, &key);
+        if (ForProgram(pack.Dst()))
+            link.Challenge().Acknowledge(from, port, pack.Repl(), now, &pack, &key);
         [[fallthrough]];
     case stepHold:
         if (step == stepHold)

@@ -79,7 +79,8 @@ public:
     static constexpr int s_GoodSenders = 16;
     // Whether a packet to `dst` is meant for the program, so that its acknowledgements may
     // prove its sender: the program's own identifier; a relay that stands for a unit also
-    // takes the unit's.
+    // takes the unit's. A packet to a node the link carries for (CSendV7::Carries) may ask
+    // for a challenge, but its acknowledgement proves nothing.
     virtual bool ForProgram(const CIdentV7& dst) const { return dst == m_Ident; }
 
     // What was dropped, by kind; the notice latch of the peers' faults; the repeat filter of

@@ -87,6 +87,11 @@ bool CSendV7::Retransmission(CReceivV7*, CPackV7&, const in6_addr&, int)
     return false;
 }
 
+bool CSendV7::Carries(const CIdentV7&)
+{
+    return false;
+}
+
 void CSendV7::LogPut(const CIdentV7&, const in6_addr&, int, const unsigned char*, int) {}
 
 void CSendV7::MngReply(int replyIdent)
@@ -157,6 +162,31 @@ void CSendV7::Heard()
     if (IsSilent())
         m_Wind.ForgetFailures();
     m_Heard = CV7Clock::Get().Time();
+    m_CarriedSince = 0;
+}
+
+bool CSendV7::SendCarried(CPackV7& pack)
+{
+    if (pack.Ident() != 0)
+    {
+        time_t none = 0;
+        m_CarriedSince.compare_exchange_strong(none, CV7Clock::Get().Time());
+    }
+    return SendSocket(pack);
+}
+
+void CSendV7::WatchCarried()
+{
+    time_t since = m_CarriedSince.load();
+    if (since == 0 || !m_Running)
+        return;
+    if (CV7Clock::Get().Time() - since <= m_SilentAfter.load())
+        return;
+    // Only one caller ends the watch; a datagram taken meanwhile ended it already.
+    if (!m_CarriedSince.compare_exchange_strong(since, 0) || m_Lost)
+        return;
+    m_Lost = true;
+    IsNoLink();
 }
 
 bool CSendV7::IsSilent()
@@ -307,6 +337,7 @@ void CSendV7::Start()
     m_Lost = false;
     m_LastChangIP = 0;
     m_Heard = CV7Clock::Get().Time();
+    m_CarriedSince = 0;
     // Read here, on the owner's thread: the sends and the resend interval are set before Start.
     m_SilentAfter = static_cast<time_t>(m_MaxSend) * m_TimeRepeat / 1000;
     m_Challenge.Reset();

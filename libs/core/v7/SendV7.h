@@ -69,6 +69,10 @@ public:
 
     // Forwards a packet meant for another node; false: not forwarded.
     virtual bool Retransmission(CReceivV7* receiver, CPackV7& pack, const in6_addr& from, int port);
+    // Whether the link carries the peer's packets to this node (a relay's unit link, for a
+    // tool that proved itself to the relay): what the peer sends it may ask for the link's
+    // challenge (see V7LinkStep). The base carries for nobody.
+    virtual bool Carries(const CIdentV7& node);
     // After every datagram sent: the packet bytes and its length + 2.
     virtual void LogPut(const CIdentV7& unit, const in6_addr& to, int port, const unsigned char* packet,
                         int length);
@@ -86,6 +90,14 @@ public:
     void Stop();
     bool SendMes(const CMes& mes);
     bool SendSocket(CPackV7& pack);
+    // A packet of another node, sent on as it is, outside the window (a relay carries a
+    // tool's packets so). The window never sees it, so the link watches it instead: when
+    // it wants the peer's acknowledgement and nothing is taken from the peer for the
+    // horizon in which the window gives a packet up, the peer counts as lost, as the
+    // window would count it (IsNoLink), and the link asks where its peer was proven.
+    bool SendCarried(CPackV7& pack);
+    // The watch of the carried packets; called by the window's clock.
+    void WatchCarried();
     bool SendSocketTranzit(CPackV7& pack, const unsigned char* key16);
     // 1 to 127 and round again, passing over the idents a recent challenge holds.
     int NextIdent();
@@ -189,6 +201,9 @@ protected:
     std::atomic<bool> m_Lost{false};
     std::atomic<time_t> m_Heard{0};
     std::atomic<time_t> m_SilentAfter{10};
+    // When the oldest carried packet that wants an acknowledgement went with nothing of
+    // the peer's taken since; 0: none.
+    std::atomic<time_t> m_CarriedSince{0};
     // Also gives the window its idents (NextIdent), passing over those a challenge holds.
     CChallengeV7 m_Challenge;
 

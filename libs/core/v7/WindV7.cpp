@@ -146,9 +146,13 @@ bool CWindV7::TimerProc(void* window)
 {
     auto* self = static_cast<CWindV7*>(window);
     const bool more = self->Tick();
-    // A given-up link asks where its peer was proven, outside the window's lock.
+    // What the link carried outside the window, then (a peer given up just now too) where
+    // a given-up link's peer was proven: outside the window's lock.
     if (self->m_Send)
+    {
+        self->m_Send->WatchCarried();
         self->m_Send->ProbeProven();
+    }
     return more;
 }
 

@@ -928,6 +928,123 @@ TEST_P(V7LinkCases, CopiesToAnotherNodeCarryingEveryIdentAcknowledgeNothing)
     EXPECT_EQ(m_Recv.DataCount(), 1u);
 }
 
+// A link that carries the peer's packets to a tool (a relay's unit link) follows a unit that
+// moved while it writes to the tool alone: the unit's packet to the tool from its new port
+// asks for the challenge there, and the unit's acknowledgement of it moves the link; the
+// datagram that asked is carried then. Copies of the unit's packets to the tool from a
+// stranger's port, and packets to the tool acknowledging every ident, neither prove nor
+// fail a challenge: what a tool's packet acknowledges is the tool's.
+TEST_P(V7LinkCases, AUnitThatMovedWritingOnlyToACarriedToolIsFollowedOnceItAcknowledges)
+{
+    const CIdentV7 tool(12345678, 0);
+    m_Link.m_CarriedNode = tool.GetNode();
+    const int stranger = m_UnitPort + 7;
+    const int moved = m_UnitPort + 8;
+    From(Packet(9, 0x41, 0, tool), m_Unit, m_UnitPort);
+    ASSERT_EQ(m_Link.Carried().size(), 1u);
+    m_Clock.Advance(CChallengeV7::s_Life);
+
+    // The stranger's copies: challenged, never answered there, nothing carried or moved.
+    From(Packet(9, 0x41, 0, tool), m_Unit, stranger);
+    ASSERT_EQ(m_Link.ChallengesTo(m_Unit, stranger).size(), 2u);
+    for (int i = 1; i <= 127; ++i)
+        From(Packet(0, 0x41, i, tool), m_Unit, stranger);
+    EXPECT_TRUE(At(m_Unit, m_UnitPort));
+    EXPECT_EQ(m_Link.Carried().size(), 1u);
+
+    // The unit from its new port: its next packet to the tool, then its packets to the tool
+    // acknowledging every ident (the tool's); the challenge stands all along.
+    From(Packet(10, 0x42, 0, tool), m_Unit, moved);
+    const std::vector<CPackV7> sent = m_Link.ChallengesTo(m_Unit, moved);
+    ASSERT_EQ(sent.size(), 2u);
+    for (int i = 1; i <= 127; ++i)
+        From(Packet(0, 0x43, i, tool), m_Unit, moved);
+    EXPECT_TRUE(At(m_Unit, m_UnitPort)) << "a tool's acknowledgement is no proof";
+    EXPECT_EQ(m_Link.Carried().size(), 1u);
+    EXPECT_EQ(m_Link.ChallengesTo(m_Unit, moved).size(), 2u);
+    From(Ack(sent[0].Ident()), m_Unit, moved);
+    EXPECT_TRUE(At(m_Unit, m_UnitPort)) << "half a proof";
+    From(Ack(sent[1].Ident()), m_Unit, moved);
+    EXPECT_TRUE(At(m_Unit, moved)) << "the challenge failed on a tool's acknowledgement";
+    EXPECT_EQ(Moves(), 1);
+    const std::vector<CPackV7> carried = m_Link.Carried();
+    ASSERT_EQ(carried.size(), 2u);
+    EXPECT_EQ(carried[1].Ident(), 10);
+    EXPECT_EQ(carried[1].Dst(), tool);
+
+    // From there on the unit's packets to the tool are carried as they come; the
+    // stranger's still move nothing.
+    From(Packet(11, 0x44, 0, tool), m_Unit, moved);
+    EXPECT_EQ(m_Link.Carried().size(), 3u);
+    m_Clock.Advance(CChallengeV7::s_MaxWait);
+    From(Packet(11, 0x44, 0, tool), m_Unit, stranger);
+    EXPECT_TRUE(At(m_Unit, moved));
+    EXPECT_EQ(m_Link.Carried().size(), 3u);
+    EXPECT_EQ(m_Recv.m_Shown, 0);
+}
+
+// The link carries a tool's packets outside its window: when the unit takes none of them
+// up (nothing of the unit's is taken for the window's give-up horizon) the link counts the
+// unit as lost, once, as the window would. A unit that answers in time keeps it up; the
+// unit's packet to the tool from where the link sends then asks for the challenge, and the
+// unit's acknowledgement brings the link back.
+TEST_P(V7LinkCases, ACarriedPacketTheUnitNeverTakesUpLosesTheLink)
+{
+    const CIdentV7 tool(12345678, 0);
+    m_Link.m_CarriedNode = tool.GetNode();
+    auto toolsAsk = [&](int ident) {
+        CPackV7 p(tool, m_Link.m_Ident);
+        p.SetAsk(3, 1, 1, nullptr, 0);
+        p.SetIdent(ident);
+        ASSERT_TRUE(m_Link.SendCarried(p));
+    };
+    const time_t horizon = static_cast<time_t>(m_Link.m_MaxSend) * m_Link.m_TimeRepeat / 1000;
+
+    // Answered in time: nothing lost, however long after.
+    toolsAsk(3);
+    m_Clock.Advance(horizon);
+    From(Packet(20, 0x41, 3, tool), m_Unit, m_UnitPort);
+    m_Clock.Advance(horizon + 1);
+    Tick();
+    EXPECT_EQ(m_Link.m_NoLink, 0);
+    EXPECT_FALSE(m_Link.IsLost());
+
+    // An acknowledgement alone carries nothing: the watch does not start.
+    CPackV7 ack(tool, m_Link.m_Ident);
+    ack.AddRepl(20);
+    ASSERT_TRUE(m_Link.SendCarried(ack));
+    m_Clock.Advance(horizon + 1);
+    Tick();
+    EXPECT_EQ(m_Link.m_NoLink, 0);
+
+    // Never taken up: lost once, at the window's clock past the horizon.
+    toolsAsk(4);
+    toolsAsk(5);
+    m_Clock.Advance(horizon);
+    Tick();
+    EXPECT_EQ(m_Link.m_NoLink, 0);
+    m_Clock.Advance(1);
+    Tick();
+    Tick();
+    EXPECT_EQ(m_Link.m_NoLink, 1);
+    EXPECT_TRUE(m_Link.IsLost());
+
+    // The unit, back where the link sends, answers the tool: challenged there, and back once
+    // it acknowledges; the tool gets the answer then.
+    m_Clock.Advance(CChallengeV7::s_MaxWait);
+    const size_t before = m_Link.ChallengesTo(m_Unit, m_UnitPort).size();
+    From(Packet(21, 0x42, 5, tool), m_Unit, m_UnitPort);
+    const std::vector<CPackV7> sent = m_Link.ChallengesTo(m_Unit, m_UnitPort);
+    ASSERT_GE(sent.size(), before + 2);
+    EXPECT_EQ(m_Link.Carried().size(), 1u);
+    From(Ack(sent[sent.size() - 2].Ident()), m_Unit, m_UnitPort);
+    From(Ack(sent.back().Ident()), m_Unit, m_UnitPort);
+    EXPECT_FALSE(m_Link.IsLost());
+    ASSERT_EQ(m_Link.Carried().size(), 2u);
+    EXPECT_EQ(m_Link.Carried()[1].Ident(), 21);
+    EXPECT_EQ(Moves(), 0);
+}
+
 namespace {
 
 // The same kinds of link against the stand-in unit over loopback, the receiver listening on

@@ -194,6 +194,22 @@ public:
         return port;
     }
     void IsNoLink() override { ++m_NoLink; }
+    // A link that carries the peer's packets to one other node (a relay's, for its tool),
+    // when m_CarriedNode is set; what it carried is kept.
+    bool Carries(const CIdentV7& node) override { return m_CarriedNode != 0 && node.GetNode() == m_CarriedNode; }
+    bool Retransmission(CReceivV7*, CPackV7& pack, const in6_addr&, int) override
+    {
+        if (!Carries(pack.Dst()))
+            return false;
+        std::lock_guard lk(m_SentMutex);
+        m_Carried.push_back(pack);
+        return true;
+    }
+    std::vector<CPackV7> Carried()
+    {
+        std::lock_guard lk(m_SentMutex);
+        return m_Carried;
+    }
     void BadPut(const wchar_t* text) override { m_Texts.Add(text); }
     void BadPutErr(const wchar_t* text, int error) override
     {
@@ -241,6 +257,7 @@ public:
     Texts m_Texts;
     std::atomic<int> m_NoLink{0};
     std::atomic<int> m_Sent{0};
+    std::atomic<int> m_CarriedNode{0};
 
 private:
     struct SentPacket
@@ -251,6 +268,7 @@ private:
     };
     std::mutex m_SentMutex;
     std::vector<SentPacket> m_Packets;
+    std::vector<CPackV7> m_Carried;
 };
 
 inline void TestReceiver::AddLink(CSendV7* link)
