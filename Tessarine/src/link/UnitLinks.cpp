@@ -51,6 +51,11 @@ void CSendNet::IsNoLink()
     m_Core.PostFrame(CTessarineCore::evNoLink);
 }
 
+void CSendNet::IsLinkBack()
+{
+    m_Core.PostFrame(CTessarineCore::evLinkBack);
+}
+
 void CSendNet::BadPut(const wchar_t* text)
 {
     m_Core.m_BadLog.Put(DBString(text), false);

@@ -34,6 +34,8 @@ public:
     void LogPut(const CIdentV7& unit, const in6_addr& to, int port, const unsigned char* packet, int length) override;
     // The send window counts the unit as lost: the window thread is told (the link stays up).
     void IsNoLink() override;
+    // The unit heard again after the loss: the page takes the loss back.
+    void IsLinkBack() override;
     void BadPut(const wchar_t* text) override;
     void BadPutErr(const wchar_t* text, int error) override;
     void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;

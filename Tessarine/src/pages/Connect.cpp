@@ -222,6 +222,17 @@ void CConnect::ClrErr()
     m_Status->SetLabel(wxEmptyString);
 }
 
+void CConnect::ClrErr(const wxString& text)
+{
+    // The label holds the text as wrapped.
+    wxString shown = m_Status->GetLabel();
+    shown.Replace("\n", " ");
+    wxString wanted = text;
+    wanted.Replace("\n", " ");
+    if (shown == wanted)
+        ClrErr();
+}
+
 void CConnect::Fail(const wxString& reason)
 {
     m_Reason = reason;

@@ -40,6 +40,8 @@ public:
     void EnableButton();
     void ShowErr(const wxString& text);
     void ClrErr();
+    // Clears the line when it shows `text`.
+    void ClrErr(const wxString& text);
     wxString ErrText() const;
     void OnBnClickedRead();
 

@@ -128,6 +128,8 @@ bool TessarineApp::PostFrame(typFrameEvent event)
     wxEventType type = MNG_PACK;
     if (event == evNoLink)
         type = NO_LINK;
+    else if (event == evLinkBack)
+        type = LINK_BACK;
     else if (event == evClrUtil)
         type = TAVR_CLR_UTIL;
 

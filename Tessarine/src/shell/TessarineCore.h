@@ -50,6 +50,7 @@ public:
     {
         evMngPack,
         evNoLink,
+        evLinkBack,
         evClrUtil,
     };
 

@@ -33,6 +33,7 @@
 wxDEFINE_EVENT(MNG_PACK, wxCommandEvent);
 wxDEFINE_EVENT(ID_CMD_CONNECT, wxCommandEvent);
 wxDEFINE_EVENT(NO_LINK, wxCommandEvent);
+wxDEFINE_EVENT(LINK_BACK, wxCommandEvent);
 wxDEFINE_EVENT(ID_REFR_DIRECT, wxCommandEvent);
 wxDEFINE_EVENT(TAVR_CLR_UTIL, wxCommandEvent);
 
@@ -110,6 +111,7 @@ TessarineFrame::TessarineFrame() : m_TimerLink(this, s_TimerLinkId), m_TimerSave
     Bind(wxEVT_TIMER, &TessarineFrame::OnTimerSave, this, s_TimerSaveId);
     Bind(MNG_PACK, &TessarineFrame::OnMngPack, this);
     Bind(NO_LINK, &TessarineFrame::OnNoLink, this);
+    Bind(LINK_BACK, &TessarineFrame::OnLinkBack, this);
     Bind(TAVR_CLR_UTIL, &TessarineFrame::OnClrUtil, this);
 
     LayoutDialog();
@@ -421,6 +423,12 @@ void TessarineFrame::OnTimerSendLink(wxTimerEvent&)
 void TessarineFrame::OnNoLink(wxCommandEvent&)
 {
     m_PageConnect->ShowErr(_W_(IDS_LOST_LINK));
+}
+
+void TessarineFrame::OnLinkBack(wxCommandEvent&)
+{
+    // Only the loss is taken back: a text the page showed since stays.
+    m_PageConnect->ClrErr(_W_(IDS_LOST_LINK));
 }
 
 void TessarineFrame::OnClrUtil(wxCommandEvent&)

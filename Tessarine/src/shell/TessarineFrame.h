@@ -33,6 +33,7 @@ class wxBookCtrlEvent;
 wxDECLARE_EVENT(MNG_PACK, wxCommandEvent);
 wxDECLARE_EVENT(ID_CMD_CONNECT, wxCommandEvent);
 wxDECLARE_EVENT(NO_LINK, wxCommandEvent);
+wxDECLARE_EVENT(LINK_BACK, wxCommandEvent);
 wxDECLARE_EVENT(ID_REFR_DIRECT, wxCommandEvent);
 wxDECLARE_EVENT(TAVR_CLR_UTIL, wxCommandEvent);
 
@@ -72,6 +73,7 @@ public:
     void OnDisp(wxCommandEvent& event);
     void OnMngPack(wxCommandEvent& event);
     void OnNoLink(wxCommandEvent& event);
+    void OnLinkBack(wxCommandEvent& event);
     void OnClrUtil(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnCloseButton(wxCommandEvent& event);

@@ -363,7 +363,8 @@ TEST_F(TessRelayRun, AUnitThatMovesWhileAToolWorksIsFollowedOnceItProvesThere)
 // The unit stops answering while only a tool talks to it: the configurator's own window has
 // nothing in flight, but the unit link sees that the unit took up none of what it carried
 // for the tool, and the connection page says the link is lost. Back again, the unit answers
-// what the link asks where it was, and the tool's next read is answered.
+// what the link asks where it was, the page no longer says it is lost, and the tool's next
+// read is answered.
 TEST_F(TessRelayRun, AUnitThatStopsAnsweringWhileAToolWorksIsShownLost)
 {
     StartUnit(false);
@@ -390,6 +391,8 @@ TEST_F(TessRelayRun, AUnitThatStopsAnsweringWhileAToolWorksIsShownLost)
     m_Unit->SetSilent(false);
     clock.Advance(2 * CChallengeV7::s_Life + 1);
     ASSERT_TRUE(WaitFor([&] { return !app.m_Net.IsLost(); })) << ErrorLog() << UnitLog();
+    // The page takes the loss back once the unit is linked again.
+    EXPECT_TRUE(WaitFor([&] { return Page()->ErrText().empty(); })) << Page()->ErrText().utf8_string();
     tool.AskRead(1664, 16);
     ASSERT_TRUE(WaitFor([&] { return !tool.ReadAnswer(1664).empty(); })) << ErrorLog() << UnitLog();
     EXPECT_EQ(tavrtest::LinkPort(app.m_Net), m_Unit->Port());

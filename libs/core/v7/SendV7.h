@@ -105,7 +105,16 @@ public:
     // The window has given the peer up (IsNoLink was called) and the peer has not proven
     // since that it is there (CReceivV7 decides).
     bool IsLost() const { return m_Lost; }
-    void SetLost(bool lost) { m_Lost = lost; }
+    // A link given up and taken back (its unit proven where it sends, or at a new place) says
+    // so once (IsLinkBack).
+    void SetLost(bool lost)
+    {
+        if (m_Lost.exchange(lost) && !lost)
+            IsLinkBack();
+    }
+    // The unit given up is heard again: nothing by default (a window that showed the loss
+    // takes it back). Called on the receiver's thread.
+    virtual void IsLinkBack() {}
     // The proof the link asks of its peer before it follows it elsewhere or takes it back.
     CChallengeV7& Challenge() { return m_Challenge; }
     // Sends the challenge's packets to the address and port (a cloud link: to the cloud
