@@ -198,6 +198,10 @@ TEST(PellickLayout, GrownPastTheBottomItStepsOffAnotherKeypad)
     EXPECT_FALSE(upper.Intersects(wxRect(lower.x, lower.y, lower.width, top)))
         << screen << ": at " << Text(mine) << ", the other at " << Text(theirs) << " (" << tavrlayout::StackText()
         << ")";
+    // It stands where it claims, the others' rule for stepping off it.
+    tooltest::Child checker(std::string(TAVR_BINARY_DIR) + "/libs/core/tavr_place_check", {"check"}, {});
+    ASSERT_TRUE(checker.Started());
+    EXPECT_EQ(checker.Wait(), 0) << screen << ": the place check's faults are above";
 
     other->Destroy();
     frame->Destroy();
