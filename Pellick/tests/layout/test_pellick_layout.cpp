@@ -129,6 +129,15 @@ std::string Text(const wxRect& r)
            std::to_string(r.y);
 }
 
+// The place check of the windows on the display (tavr_place_check check): 0 when every
+// window stands on the place it claimed, at the size it has, inside the screen, none on
+// another's place; its faults are in the test's output.
+int PlaceCheck()
+{
+    tooltest::Child checker(std::string(TAVR_BINARY_DIR) + "/libs/core/tavr_place_check", {"check"}, {});
+    return checker.Started() ? checker.Wait() : -1;
+}
+
 // The keypad's window as it stands now, frame included (empty when it stands nowhere).
 wxRect FramedNow(wxTopLevelWindow* w) { return FramedRectOf(w->GetHandle()).value_or(wxRect()); }
 
@@ -160,6 +169,8 @@ TEST(PellickLayout, GrownPastTheBottomItStepsOffAnotherKeypad)
     ASSERT_TRUE(PumpUntil([&] { return FramedNow(frame).height > plain.height; })) << screen;
     ASSERT_TRUE(tavrlayout::AwaitPlaced(frame));
     const wxSize grown = FramedNow(frame).GetSize();
+    // Grown where it stands, it claims its new size there.
+    EXPECT_EQ(PlaceCheck(), 0) << screen << ": the place check's faults are above";
     model->SetSilent(false);
     frame->SendSubscription();
     ASSERT_TRUE(PumpUntil([&] { return !frame->ShowsLost() && FramedNow(frame).height == plain.height; }))
@@ -199,9 +210,7 @@ TEST(PellickLayout, GrownPastTheBottomItStepsOffAnotherKeypad)
         << screen << ": at " << Text(mine) << ", the other at " << Text(theirs) << " (" << tavrlayout::StackText()
         << ")";
     // It stands where it claims, the others' rule for stepping off it.
-    tooltest::Child checker(std::string(TAVR_BINARY_DIR) + "/libs/core/tavr_place_check", {"check"}, {});
-    ASSERT_TRUE(checker.Started());
-    EXPECT_EQ(checker.Wait(), 0) << screen << ": the place check's faults are above";
+    EXPECT_EQ(PlaceCheck(), 0) << screen << ": the place check's faults are above";
 
     other->Destroy();
     frame->Destroy();

@@ -114,13 +114,15 @@ bool IsToolkitDialog(const wxTopLevelWindow* w)
 // a provisional size, the window manager places that, and the real size and the frame
 // arrive afterwards. A window the user only moves is left where the user put it. A main
 // window already on the display moves the least that brings it inside, and off the places
-// of the suite's other windows (RefitClaimedPlace).
+// of the suite's other windows (RefitClaimedPlace); one that grew inside claims its new size.
 void RefitWhenOutside(wxTopLevelWindow* w)
 {
     if (!w->IsShown() || w->IsBeingDeleted() || w->IsIconized() || w->IsMaximized() || w->IsFullScreen())
         return;
-    if (WorkAreaOf(w).Contains(w->GetScreenRect()))
+    if (WorkAreaOf(w).Contains(w->GetScreenRect())) {
+        ClaimNewSize(w);
         return;
+    }
     // Events pending for a window are dropped when it is destroyed.
     w->CallAfter([w] {
         if (w->IsShown() && !w->IsBeingDeleted() && !w->IsIconized() && !w->IsMaximized() && !w->IsFullScreen())

@@ -637,6 +637,32 @@ std::optional<wxRect> RefitClaimedPlace(wxTopLevelWindow* w, const wxRect& windo
     return to;
 }
 
+void ClaimNewSize(wxTopLevelWindow* w)
+{
+    GdkWindow* g = X11WindowOf(w);
+    if (g == nullptr || w->GetParent() != nullptr)
+        return;
+    const auto* state = static_cast<const ClaimState*>(g_object_get_data(G_OBJECT(w->GetHandle()), kClaimedKey));
+    if (state == nullptr || !state->mapped)
+        return;
+    Display* d = GDK_WINDOW_XDISPLAY(g);
+    GdkDisplay* display = gdk_window_get_display(g);
+    gdk_x11_display_error_trap_push(display);
+    // The window's own claim alone, no place chosen: no grab. Its place stays the claimed one,
+    // so that a window placed again after its map still shows as placed elsewhere. The size is
+    // the toolkit's, frame included: the server may not have resized the window yet.
+    Claim claim{};
+    const int scale = std::max(1, gdk_window_get_scale_factor(g));
+    const wxSize size = w->GetSize() * scale;
+    if (ReadClaim(d, GDK_WINDOW_XID(g), claim) && claim[5] == 0 && (claim[2] != size.x || claim[3] != size.y)) {
+        claim[2] = size.x;
+        claim[3] = size.y;
+        WriteClaim(d, GDK_WINDOW_XID(g), claim);
+        gdk_display_flush(display);
+    }
+    gdk_x11_display_error_trap_pop_ignored(display);
+}
+
 void KeepOwnPlace(wxTopLevelWindow* w)
 {
     if (w != nullptr && w->GetHandle() != nullptr)

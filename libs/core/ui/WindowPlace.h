@@ -57,6 +57,10 @@ wxRect RefitApart(const wxRect& window, bool onTop, const std::vector<PlaceClaim
 // that holds no claim or has not been mapped yet (those are fitted as every other window).
 std::optional<wxRect> RefitClaimedPlace(wxTopLevelWindow* w, const wxRect& window, const wxRect& area);
 
+// A main window standing on the display whose size changed inside the work area (a keypad
+// that grew its line under the keys) claims the size it has now, at the place it claimed.
+void ClaimNewSize(wxTopLevelWindow* w);
+
 // The suite's windows that stand or are about to stand on the window's display, itself left
 // out, by their claims.
 std::vector<PlaceClaim> ClaimsOnDisplay(const wxTopLevelWindow* self);
