@@ -176,8 +176,8 @@ TEST(PellickLayout, GrownPastTheBottomItStepsOffAnotherKeypad)
     ASSERT_TRUE(PumpUntil([&] { return !frame->ShowsLost() && FramedNow(frame).height == plain.height; }))
         << screen << ": at " << Text(FramedNow(frame));
 
-    // Where a grown keypad is centred, another stands (as it grew and was centred before); this
-    // one stands at the bottom, under it.
+    // Where a grown keypad is centred, another stands (one that grew and was centred before),
+    // there whatever this one claimed, as centred it was; this one stands at the bottom, under it.
     const wxPoint centre(area.x + (area.width - grown.x) / 2, area.y + (area.height - grown.y) / 2);
     const wxPoint bottom(centre.x, area.GetBottom() + 1 - plain.height);
     frame->Move(bottom);
