@@ -50,7 +50,10 @@ wxRect WorkAreaOf(const wxWindow* w)
     return area;
 }
 
-void FitToWorkArea(wxTopLevelWindow* w, bool centre)
+namespace {
+
+// `refit`: the window's size changed while it stands partly off the work area.
+void FitInside(wxTopLevelWindow* w, bool centre, bool refit)
 {
     if (!w || w->IsBeingDeleted())
         return;
@@ -71,7 +74,13 @@ void FitToWorkArea(wxTopLevelWindow* w, bool centre)
         // Moved off the area so that FitRect centres it.
         current.x = area.GetRight() + 1;
     }
-    const wxRect fitted = FitRect(current, area, parentRect.IsEmpty() ? nullptr : &parentRect);
+    // A main window standing among the suite's others keeps as near its place as it can, and
+    // off theirs: centred, one keypad grown past the screen's bottom would land on another
+    // that grew before it.
+    std::optional<wxRect> claimed;
+    if (refit && !centre)
+        claimed = RefitClaimedPlace(w, current, area);
+    const wxRect fitted = claimed ? *claimed : FitRect(current, area, parentRect.IsEmpty() ? nullptr : &parentRect);
     const bool resized = fitted.GetSize() != w->GetSize();
     if (resized)
         w->SetSize(fitted.GetSize());
@@ -86,6 +95,10 @@ void FitToWorkArea(wxTopLevelWindow* w, bool centre)
         w->Move(fitted.GetPosition());
 }
 
+}  // namespace
+
+void FitToWorkArea(wxTopLevelWindow* w, bool centre) { FitInside(w, centre, false); }
+
 namespace {
 
 // The toolkit's own dialogs behind wx's file and colour dialogs are not fitted by their wx
@@ -99,17 +112,21 @@ bool IsToolkitDialog(const wxTopLevelWindow* w)
 // again once the toolkit has dealt with the change. Under a window manager this is how a
 // window comes inside after it is placed and framed: the toolkit shows a window first at
 // a provisional size, the window manager places that, and the real size and the frame
-// arrive afterwards. A window the user only moves is left where the user put it.
+// arrive afterwards. A window the user only moves is left where the user put it. A main
+// window already on the display moves the least that brings it inside, and off the places
+// of the suite's other windows (RefitClaimedPlace); one that grew inside claims its new size.
 void RefitWhenOutside(wxTopLevelWindow* w)
 {
     if (!w->IsShown() || w->IsBeingDeleted() || w->IsIconized() || w->IsMaximized() || w->IsFullScreen())
         return;
-    if (WorkAreaOf(w).Contains(w->GetScreenRect()))
+    if (WorkAreaOf(w).Contains(w->GetScreenRect())) {
+        ClaimNewSize(w);
         return;
+    }
     // Events pending for a window are dropped when it is destroyed.
     w->CallAfter([w] {
         if (w->IsShown() && !w->IsBeingDeleted() && !w->IsIconized() && !w->IsMaximized() && !w->IsFullScreen())
-            FitToWorkArea(w, false);
+            FitInside(w, false, true);
     });
 }
 

@@ -1,9 +1,11 @@
 // Every top-level window and dialog of the programs fits the work area of the screen it
 // opens on: a window larger than the work area is shrunk to it (its sizers then scroll or
 // squeeze), and a window that would stand partly off the work area is centred on its
-// parent, or on the work area when it has none, and kept inside it. The window manager's
-// frame counts: the toolkit's sizes of a top-level window include the frame once the
-// window manager has told it.
+// parent, or on the work area when it has none, and kept inside it; a main window already on
+// the display whose size changed (a keypad that grew a line) moves instead the least that
+// brings it inside, and steps off the places of the suite's other windows on the display as
+// its first place did (RefitClaimedPlace). The window manager's frame counts: the toolkit's
+// sizes of a top-level window include the frame once the window manager has told it.
 //
 // InstallWindowFit() makes this happen for every top-level window the program shows, when
 // it is created on the screen, each time it is shown, and each time its size changes while

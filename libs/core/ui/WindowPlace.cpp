@@ -165,6 +165,17 @@ wxPoint PlaceApart(const wxRect& wanted, bool onTop, const std::vector<PlaceClai
     return best;
 }
 
+wxRect RefitApart(const wxRect& window, bool onTop, const std::vector<PlaceClaim>& others, const wxRect& area,
+                  int titleBar, long order)
+{
+    wxRect r(window.GetPosition(), wxSize(std::min(window.width, area.width), std::min(window.height, area.height)));
+    if (area.Contains(r))
+        return r;
+    r.SetPosition(Inside(r.GetPosition(), r.GetSize(), area));
+    r.SetPosition(PlaceApart(r, onTop, others, area, titleBar, order));
+    return r;
+}
+
 namespace {
 
 // The claim on a main window's X window: x, y, width and height (frame included, in X
@@ -378,6 +389,30 @@ FrameExtents FrameToCome(GdkWindow* g, bool ask)
     return seen;
 }
 
+// The top of a window where the user takes it, in the toolkit's pixels: its title bar under a
+// window manager; a bare screen has no title bars, but the top of a window holds its menu.
+int TitleBarHeight(const FrameExtents& frame, int scale)
+{
+    constexpr int kBareTitle = 24;
+    return std::max(kBareTitle, frame.top / scale);
+}
+
+// Runs `look` (which reads the claims and writes the window's own) under a grab of the X
+// server: no other program reads or writes a claim between the look and the claim, so two
+// windows placed at the same moment cannot choose one place.
+template <class Look>
+void ClaimUnderGrab(GdkWindow* g, Look&& look)
+{
+    GdkDisplay* display = gdk_window_get_display(g);
+    gdk_x11_display_grab(display);
+    gdk_x11_display_error_trap_push(display);
+    look();
+    XSync(GDK_WINDOW_XDISPLAY(g), False);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    gdk_x11_display_ungrab(display);
+    gdk_display_flush(display);
+}
+
 // The wx window of a top-level widget of the toolkit's.
 wxTopLevelWindow* WxWindowOf(GtkWidget* widget)
 {
@@ -539,40 +574,32 @@ bool ClaimFirstPlace(wxTopLevelWindow* w)
     const wxRect area = WorkAreaOf(w);
     const wxRect wanted(state->wanted, wxSize(std::min(state->size.x, area.width), std::min(state->size.y, area.height)));
     const bool onTop = w->HasFlag(wxSTAY_ON_TOP);
-    // A bare screen has no title bars, but the top of a window holds its menu.
-    constexpr int kBareTitle = 24;
-    const int titleBar = std::max(kBareTitle, frame.top / scale);
-    GdkDisplay* display = gdk_window_get_display(g);
-    // Under the grab no other program reads or writes a claim between our look and our
-    // claim: two started at the same moment cannot choose one place.
-    gdk_x11_display_grab(display);
-    gdk_x11_display_error_trap_push(display);
-    const std::vector<PlaceClaim> others = ClaimsOn(g);
-    if (first) {
-        state->order = 1;
-        for (const PlaceClaim& o : others)
-            state->order = std::max(state->order, o.order + 1);
-    }
-    // Renewed, a claim keeps its place while those claimed before it leave it free: those
-    // claimed after it chose theirs around it.
-    std::vector<PlaceClaim> before;
-    std::copy_if(others.begin(), others.end(), std::back_inserter(before),
-                 [&](const PlaceClaim& o) { return o.order < state->order; });
-    const wxRect kept(state->chosen, wanted.GetSize());
-    // A window whose place is its program's rule (the monitor at the top right) keeps it;
-    // the others step off its claim.
-    const bool own = g_object_get_data(G_OBJECT(h), kOwnPlaceKey) != nullptr;
-    const wxPoint at = own ? PlaceApart(wanted, onTop, {}, area, titleBar, state->order)
-                       : !first && PlaceApart(kept, onTop, before, area, titleBar, state->order) == state->chosen
-                           ? state->chosen
-                           : PlaceApart(wanted, onTop, others, area, titleBar, state->order);
-    WriteClaim(d, GDK_WINDOW_XID(g),
-               Claim{at.x * scale, at.y * scale, wanted.width * scale, wanted.height * scale, onTop ? 1 : 0, 1,
-                     state->order});
-    XSync(d, False);
-    gdk_x11_display_error_trap_pop_ignored(display);
-    gdk_x11_display_ungrab(display);
-    gdk_display_flush(display);
+    const int titleBar = TitleBarHeight(frame, scale);
+    wxPoint at;
+    ClaimUnderGrab(g, [&] {
+        const std::vector<PlaceClaim> others = ClaimsOn(g);
+        if (first) {
+            state->order = 1;
+            for (const PlaceClaim& o : others)
+                state->order = std::max(state->order, o.order + 1);
+        }
+        // Renewed, a claim keeps its place while those claimed before it leave it free: those
+        // claimed after it chose theirs around it.
+        std::vector<PlaceClaim> before;
+        std::copy_if(others.begin(), others.end(), std::back_inserter(before),
+                     [&](const PlaceClaim& o) { return o.order < state->order; });
+        const wxRect kept(state->chosen, wanted.GetSize());
+        // A window whose place is its program's rule (the monitor at the top right) keeps it;
+        // the others step off its claim.
+        const bool own = g_object_get_data(G_OBJECT(h), kOwnPlaceKey) != nullptr;
+        at = own ? PlaceApart(wanted, onTop, {}, area, titleBar, state->order)
+             : !first && PlaceApart(kept, onTop, before, area, titleBar, state->order) == state->chosen
+                 ? state->chosen
+                 : PlaceApart(wanted, onTop, others, area, titleBar, state->order);
+        WriteClaim(d, GDK_WINDOW_XID(g),
+                   Claim{at.x * scale, at.y * scale, wanted.width * scale, wanted.height * scale, onTop ? 1 : 0, 1,
+                         state->order});
+    });
     // Given explicitly even where it is already: a window manager places a window that names
     // no place of its own by rules of its own, and the toolkit passes over a move to the
     // place a window reports.
@@ -582,6 +609,58 @@ bool ClaimFirstPlace(wxTopLevelWindow* w)
         w->Move(at);
     state->chosen = at;
     return true;
+}
+
+std::optional<wxRect> RefitClaimedPlace(wxTopLevelWindow* w, const wxRect& window, const wxRect& area)
+{
+    GdkWindow* g = X11WindowOf(w);
+    if (g == nullptr || w->GetParent() != nullptr)
+        return std::nullopt;
+    GtkWidget* h = w->GetHandle();
+    auto* state = static_cast<ClaimState*>(g_object_get_data(G_OBJECT(h), kClaimedKey));
+    // Before its map a window's place is its first claim's.
+    if (state == nullptr || !state->mapped)
+        return std::nullopt;
+    const int scale = std::max(1, gdk_window_get_scale_factor(g));
+    const bool onTop = w->HasFlag(wxSTAY_ON_TOP);
+    const int titleBar = TitleBarHeight(FrameToCome(g, false), scale);
+    const bool own = g_object_get_data(G_OBJECT(h), kOwnPlaceKey) != nullptr;
+    wxRect to;
+    // The claim names where the window goes now, mapped: the others step off it as they open.
+    ClaimUnderGrab(g, [&] {
+        to = RefitApart(window, onTop, own ? std::vector<PlaceClaim>{} : ClaimsOn(g), area, titleBar, state->order);
+        WriteClaim(GDK_WINDOW_XDISPLAY(g), GDK_WINDOW_XID(g),
+                   Claim{to.x * scale, to.y * scale, to.width * scale, to.height * scale, onTop ? 1 : 0, 0,
+                         state->order});
+    });
+    state->chosen = to.GetPosition();
+    return to;
+}
+
+void ClaimNewSize(wxTopLevelWindow* w)
+{
+    GdkWindow* g = X11WindowOf(w);
+    if (g == nullptr || w->GetParent() != nullptr)
+        return;
+    const auto* state = static_cast<const ClaimState*>(g_object_get_data(G_OBJECT(w->GetHandle()), kClaimedKey));
+    if (state == nullptr || !state->mapped)
+        return;
+    Display* d = GDK_WINDOW_XDISPLAY(g);
+    GdkDisplay* display = gdk_window_get_display(g);
+    gdk_x11_display_error_trap_push(display);
+    // The window's own claim alone, no place chosen: no grab. Its place stays the claimed one,
+    // so that a window placed again after its map still shows as placed elsewhere. The size is
+    // the toolkit's, frame included: the server may not have resized the window yet.
+    Claim claim{};
+    const int scale = std::max(1, gdk_window_get_scale_factor(g));
+    const wxSize size = w->GetSize() * scale;
+    if (ReadClaim(d, GDK_WINDOW_XID(g), claim) && claim[5] == 0 && (claim[2] != size.x || claim[3] != size.y)) {
+        claim[2] = size.x;
+        claim[3] = size.y;
+        WriteClaim(d, GDK_WINDOW_XID(g), claim);
+        gdk_display_flush(display);
+    }
+    gdk_x11_display_error_trap_pop_ignored(display);
 }
 
 void KeepOwnPlace(wxTopLevelWindow* w)

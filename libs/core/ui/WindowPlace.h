@@ -14,6 +14,7 @@
 #pragma once
 
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include <wx/gdicmn.h>
@@ -40,6 +41,25 @@ struct PlaceClaim
 // nowhere else to go).
 wxPoint PlaceApart(const wxRect& wanted, bool onTop, const std::vector<PlaceClaim>& others, const wxRect& area,
                    int titleBar, long order = std::numeric_limits<long>::max());
+
+// Where a window of rectangle `window` (frame included), claimed `order`th, goes when its size
+// changed while it stands on work area `area` among `others`: shrunk to the area, then left
+// where it stands when it lies inside the area, else moved the least that brings it inside;
+// where that place is wrong among the others (a keypad grown past the screen's bottom pushed
+// up onto another's place), on from there by PlaceApart, as the window's first place was
+// chosen.
+wxRect RefitApart(const wxRect& window, bool onTop, const std::vector<PlaceClaim>& others, const wxRect& area,
+                  int titleBar, long order = std::numeric_limits<long>::max());
+
+// The place, RefitApart among the claims on its display (none for a window that keeps its own
+// place), of a main window standing on the display whose size changed while it stands at
+// `window` (frame included) on work area `area`, its claim renewed there; none for a window
+// that holds no claim or has not been mapped yet (those are fitted as every other window).
+std::optional<wxRect> RefitClaimedPlace(wxTopLevelWindow* w, const wxRect& window, const wxRect& area);
+
+// A main window standing on the display whose size changed inside the work area (a keypad
+// that grew its line under the keys) claims the size it has now, at the place it claimed.
+void ClaimNewSize(wxTopLevelWindow* w);
 
 // The suite's windows that stand or are about to stand on the window's display, itself left
 // out, by their claims.

@@ -119,6 +119,43 @@ TEST(PlaceApart, OnAScreenSmallerThanTheWindow)
     EXPECT_EQ(PlaceApart(wxRect(wxPoint(-100, -100), framed), false, {}, wxRect(40, 30, 600, 450), 24), wxPoint(40, 30));
 }
 
+// A window whose size changed (a keypad that grew its line under the keys, 460 to 536 high)
+// and now passes the work area: kept where it stands when it can, else moved the least that
+// brings it inside, and off the others' places by the rule of the first placing.
+TEST(PlaceApart, RefitAfterAResizeMovesTheLeastAndStepsOffTheOthers)
+{
+    const wxRect area(0, 0, 1024, 768);
+    const wxSize grown(300, 536);
+    struct Case {
+        const char* what;
+        wxRect window;
+        std::vector<PlaceClaim> others;
+        wxRect expected;
+    } cases[] = {
+        {"inside already: where it stands", wxRect(wxPoint(362, 100), grown), {}, wxRect(wxPoint(362, 100), grown)},
+        {"inside already, on another's place: it does not move to step off", wxRect(wxPoint(362, 100), grown),
+         {{wxRect(wxPoint(362, 100), grown), true, 1}}, wxRect(wxPoint(362, 100), grown)},
+        {"past the bottom, nothing else: up by what passes", wxRect(wxPoint(362, 308), grown), {},
+         wxRect(wxPoint(362, 232), grown)},
+        {"past the bottom, another elsewhere: up by what passes", wxRect(wxPoint(362, 308), grown),
+         {{wxRect(wxPoint(0, 0), grown), true, 1}}, wxRect(wxPoint(362, 232), grown)},
+        {"past the bottom, another grown and centred before it: up, not onto the centre",
+         wxRect(wxPoint(362, 308), grown), {{wxRect(wxPoint(362, 116), grown), true, 1}},
+         wxRect(wxPoint(362, 232), grown)},
+        {"past the bottom, another where the move lands: down the cascade until clear of its title bar",
+         wxRect(wxPoint(362, 308), grown), {{wxRect(wxPoint(362, 232), grown), true, 1}},
+         wxRect(wxPoint(682, 40), grown)},
+        {"past the right edge and the bottom: into the corner", wxRect(wxPoint(900, 400), grown), {},
+         wxRect(wxPoint(724, 232), grown)},
+        {"taller than the area: shrunk to it, at its top", wxRect(100, 200, 300, 900), {}, wxRect(100, 0, 300, 768)},
+        {"no room anywhere: as large as the screen, on the other's place all the same", wxRect(0, 40, 1024, 768),
+         {{wxRect(0, 0, 1024, 768), true, 1}}, wxRect(0, 0, 1024, 768)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RefitApart(c.window, true, c.others, area, 24, 2), c.expected)
+            << c.what << ": at " << Text(RefitApart(c.window, true, c.others, area, 24, 2));
+}
+
 // The top of a window where the user takes it: its title bar under a window manager, its
 // menu bar on a bare screen.
 wxRect TitleBarOf(const wxRect& framed, WXWidget window)
