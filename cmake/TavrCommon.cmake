@@ -125,6 +125,18 @@ function(tavr_screen_tests)
     endforeach()
   endforeach()
 endfunction()
+# A program's process test (a script given the build folder, and --enu for English) on every
+# layout screen, bare and under a window manager, in both languages.
+function(tavr_process_tests prefix script)
+  foreach(lang rus enu)
+    set(langopt)
+    if(lang STREQUAL "enu")
+      set(langopt --enu)
+    endif()
+    tavr_screen_tests(PREFIX ${prefix} SUFFIX _${lang} SCREENS ${TAVR_LAYOUT_SCREENS}
+                      COMMAND ${script} ${CMAKE_BINARY_DIR} ${langopt} LABELS gui TIMEOUT 240)
+  endforeach()
+endfunction()
 function(tavr_layout_test name)
   cmake_parse_arguments(L "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${L_SOURCES})
