@@ -579,15 +579,29 @@ TEST(WrenloWait, TheWaitLineSaysWhatSinceWhenAndHowLong)
 
 TEST_F(WrenloGui, TheStarterEndingTheLinkWhileLoadingEndsTheStartQuietly)
 {
-    m_Relay.Start();
-    // The unit falls silent after a few words, and the starter then ends the link.
+    // The unit falls silent after three words (by itself: a test that silenced it on seeing
+    // the third ask lost the race to a loaded machine's quick load), and the starter then
+    // ends the link.
+    struct SilentAfterWords : CUnitBusModel
+    {
+        void Answer(const CMes& request, std::vector<CMes>& out) override
+        {
+            CUnitBusModel::Answer(request, out);
+            if (WordAsks() >= 3)
+                SetSilent(true);
+        }
+    };
+    auto model = std::make_shared<SilentAfterWords>();
+    model->SetWords(UnitWords(), UnitDefaults());
+    CUtilRelay relay(model);
+    relay.Start();
     std::thread starter([&] {
-        m_Relay.WaitStats([&](const CUtilRelay::Stats&) { return m_Model->WordAsks() >= 3; }, 10000);
-        m_Relay.SetSilent(true);
+        relay.WaitStats([&](const CUtilRelay::Stats&) { return model->WordAsks() >= 3; }, 10000);
+        relay.SetSilent(true);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        m_Relay.CloseAll();
+        relay.CloseAll();
     });
-    const bool started = Start({"-i15", "-v" + std::to_string(m_Relay.Port())});
+    const bool started = Start({"-i15", "-v" + std::to_string(relay.Port())});
     starter.join();
     EXPECT_FALSE(started);
     EXPECT_EQ(Frame(), nullptr);
