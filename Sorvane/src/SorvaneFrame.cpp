@@ -171,9 +171,46 @@ bool SorvaneFrame::Destroy()
     return true;
 }
 
-void SorvaneFrame::Leave() { End(false); }
+void SorvaneFrame::Leave()
+{
+    // The send window dropped a relay that stopped answering, or the relay closed the link.
+    SorvaneApp& app = App();
+    const bool silent = app.m_Relay && app.m_Relay->RelaySilent();
+    Ended(silent ? Silent(_S_(IDS_SV_NO_LINK)) : Closed(), silent);
+}
 
-void SorvaneFrame::End(bool endBoxes)
+DBString SorvaneFrame::Closed() const
+{
+    return _S_(IDS_SV_NO_LINK) + DBString(L": ") + devsilence::Closed(SilentPeer(App().m_Opt));
+}
+
+void SorvaneFrame::Ended(const DBString& text, bool silent)
+{
+    if (m_Closing)
+        return;
+    // What the person is in the middle of: a box or a file chooser over the window, or a
+    // transfer. The link's end cuts it short, and the person is told why once the boxes
+    // open now are answered; the window then goes. Nothing open and nothing running: the
+    // window goes at once, and the log says why.
+    const bool interrupted = TavrModalWindows::Any() || m_Thread.IsStart();
+    StopLinks();
+    App().m_BadLog.Put(text, false);
+    // The worker may have told the same silence already: the person closes one box.
+    const bool tell = interrupted && (!silent || !m_SilenceTold.exchange(true));
+    End(false, tell ? text : DBString());
+}
+
+void SorvaneFrame::StopLinks()
+{
+    // A link its peer ended or refused is not told that it ends.
+    SorvaneApp& app = App();
+    if (app.m_Opt.V7()) {
+        app.m_SendNet->CSendV7::Stop();
+        app.m_RecvNet->Stop();
+    }
+}
+
+void SorvaneFrame::End(bool endBoxes, const DBString& told)
 {
     if (m_Closing.exchange(true))
         return;
@@ -186,7 +223,9 @@ void SorvaneFrame::End(bool endBoxes)
     // identification's, a lost link's) or queued to open: the window goes only once every
     // modal loop has returned, or the box would come back to a parent that is gone.
     wxWeakRef<SorvaneFrame> self(this);
-    auto go = [self] {
+    auto go = [self, told] {
+        if (self && !told.empty())
+            TavrMessageBox(toWxString(told), "Sorvane", wxOK | wxICON_ERROR, self.get());
         if (!self)
             return;
         if (wxTheApp != nullptr && App().m_Frame == self.get())
@@ -351,26 +390,21 @@ void SorvaneFrame::Busy(int id)
     if (m_Closing)
         return;
     SorvaneApp& app = App();
-    if (app.m_Opt.V7()) {
-        app.m_SendNet->CSendV7::Stop();
-        app.m_RecvNet->Stop();
-    }
+    StopLinks();
     // The transfer ends before the box opens: a worker left waiting for answers would go
     // on asking the unit behind it for as long as the person takes to read it.
     Stop();
     m_Thread.Stop();
-    if (id != 0) {
-        const bool silent = id == IDS_SV_NO_LINK;
-        // The relay is where the starter told the tool its unit is.
-        const DBString text = silent ? Silent(_S_(IDS_SV_NO_LINK))
-                              : id == devsilence::IDS_RELAY_FULL
-                                  ? devsilence::RelayFull(app.m_Opt.unitAddr, app.m_Opt.unitPort)
-                                  : _S_(static_cast<unsigned short>(id));
-        app.m_BadLog.Put(text, false);
-        // The worker may have told the same silence already: the person closes one box.
-        if (!silent || !m_SilenceTold.exchange(true))
-            TavrMessageBox(toWxString(text), "Sorvane", wxOK | wxICON_ERROR, this);
-    }
+    const bool silent = id == IDS_SV_NO_LINK;
+    // The relay is where the starter told the tool its unit is.
+    const DBString text = silent ? Silent(_S_(IDS_SV_NO_LINK))
+                          : id == devsilence::IDS_RELAY_FULL
+                              ? devsilence::RelayFull(app.m_Opt.unitAddr, app.m_Opt.unitPort)
+                              : _S_(static_cast<unsigned short>(id));
+    app.m_BadLog.Put(text, false);
+    // The worker may have told the same silence already: the person closes one box.
+    if (!silent || !m_SilenceTold.exchange(true))
+        TavrMessageBox(toWxString(text), "Sorvane", wxOK | wxICON_ERROR, this);
     End(false);
 }
 
@@ -500,7 +534,7 @@ void SorvaneFrame::OnMngPack(wxCommandEvent&)
     while (app.m_InpV7.Read(p)) {
         if (p.Class() == CPackV7::classLink) {
             if (p.Type() == CPackV7::typCloseLink) {
-                Busy(0);
+                Ended(Closed(), false);
                 return;
             }
             switch (BusyNoticeOf(p, app.m_RecvNet->m_Ident, app.m_Opt.node, app.m_Opt.unitAddr)) {

@@ -50,8 +50,8 @@ public:
     SorvaneFrame();
     // Closes the window as its Close does: the boxes open over it end as their Cancel would.
     bool Destroy() override;
-    // The tool's end that the link decides (the relay closed it or stopped answering): the
-    // window goes once the boxes open over it have been answered.
+    // The tool's end that the relay decides (it closed the link or stopped answering): see
+    // Ended.
     void Leave();
 
     wxString BegTitle() const;
@@ -115,10 +115,21 @@ private:
     static devsilence::ToolPeer SilentPeer(const CSorvaneOpt& o);
     void OnBnClickedGetNvram(wxCommandEvent& e);
     void OnBnClickedPutNvram(wxCommandEvent& e);
+    // The unit's links busy, the relay full or the unit lost (text id): told at once, then
+    // the end.
     void Busy(int id);
+    // The peer ended the link (`text` says who; `silent`: it stopped answering): the link and
+    // the worker stop, the text goes to the log and, when the end cuts short a box or a
+    // transfer, to the person once the open boxes are answered; then the window goes.
+    void Ended(const DBString& text, bool silent);
+    // "No link with the device", and who closed it.
+    DBString Closed() const;
+    // The V7 links stop without telling the unit (it ended or refused the link itself).
+    void StopLinks();
     // Stops the worker and the link now; the window goes once no modal loop runs, the open
     // ones ended first when `endBoxes` (the person closes it), else left to be answered.
-    void End(bool endBoxes);
+    // `told`, when not empty, is shown in an error box over the window before it goes.
+    void End(bool endBoxes, const DBString& told = DBString());
     // `text`, then who was silent (the unit, or the starter's relay itself) and what to check.
     DBString Silent(const DBString& text) const;
     // Ends the worker's run with a unit that did not answer.

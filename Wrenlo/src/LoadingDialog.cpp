@@ -137,7 +137,7 @@ void LoadingDialog::NoLink()
         GiveUp(IDS_NO_LINK, true, false);
 }
 
-void LoadingDialog::GiveUp(unsigned short text, bool stopLink, bool log)
+void LoadingDialog::GiveUp(unsigned short text, bool stopLink, bool boxOfLog)
 {
     if (m_Ended)
         return;
@@ -151,10 +151,13 @@ void LoadingDialog::GiveUp(unsigned short text, bool stopLink, bool log)
         shown = devsilence::Told(shown, m_Pult.Link().m_Opt, m_Pult.Link().RelaySilent());
     else if (text == devsilence::IDS_RELAY_FULL)
         shown = devsilence::RelayFull(m_Pult.Link().m_Opt);
-    if (log)
+    // Every box is also the error log's line with the same cause.
+    if (boxOfLog) {
         m_Pult.Link().Bad().Put(shown, true);
-    else
+    } else {
+        m_Pult.Link().Bad().Put(shown, false);
         TavrMessageBox(toWxString(shown), "Wrenlo", wxOK | wxICON_ERROR);
+    }
     m_Told = true;
     EndModal(wxID_CANCEL);
 }

@@ -43,9 +43,9 @@ public:
 private:
     void Apply(const words::CWordLoader::Step& step);
     void SendRequest(int ask);
-    // Gives up: the links stopped when asked, the text in a box (and the error log), the
-    // dialog ended without OK.
-    void GiveUp(unsigned short text, bool stopLink, bool log);
+    // Gives up: the links stopped when asked, the text in the error log and in a box (the
+    // log's own box with `boxOfLog`, else one shown here at once), the dialog ended without OK.
+    void GiveUp(unsigned short text, bool stopLink, bool boxOfLog);
     void ShowWait();
 
     CPellmarPult& m_Pult;

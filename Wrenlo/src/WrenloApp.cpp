@@ -11,11 +11,19 @@ WrenloApp::WrenloApp() : m_Core({App, Version, "WrenloApp", "nusaivqgehk", &Wren
 
 WrenloApp::~WrenloApp() = default;
 
-bool WrenloApp::OnInit() { return Start(CToolAppCore::Args(*this)); }
+bool WrenloApp::OnInit()
+{
+    // A load that ended after its box (or because the starter ended the link) ends the
+    // program as a closed window does, in OnRun: only a refused start fails OnInit.
+    return Start(CToolAppCore::Args(*this)) || m_LoadEnded;
+}
+
+int WrenloApp::OnRun() { return m_LoadEnded ? 0 : wxApp::OnRun(); }
 
 bool WrenloApp::Start(const std::vector<std::string>& args)
 {
     m_Pult.reset();
+    m_LoadEnded = false;
     m_lastSavedWords.clear();
     m_defaultWords.clear();
     const CAppArgs cmd = m_Core.Begin(*this, args);
@@ -43,6 +51,7 @@ bool WrenloApp::Start(const std::vector<std::string>& args)
         if (result == wxID_ABORT || (result != wxID_OK && told)) {
             m_Pult.reset();
             m_Core.Finish();
+            m_LoadEnded = true;
             return false;
         }
         if (result != wxID_OK)

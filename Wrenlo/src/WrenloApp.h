@@ -26,10 +26,15 @@ public:
     ~WrenloApp() override;
 
     bool OnInit() override;
+    int OnRun() override;
     int OnExit() override;
 
-    // The start-up with a command line (argument 0 the program), as OnInit runs it.
+    // The start-up with a command line (argument 0 the program), as OnInit runs it. True
+    // when the editor's window is up.
     bool Start(const std::vector<std::string>& args);
+    // The last Start ended with the load: it gave up and its box said why, or the starter
+    // ended the link. Not a refused start: the program ends with 0, as when its window closes.
+    bool LoadEnded() const { return m_LoadEnded; }
 
     CToolAppCore& Core() { return m_Core; }
     WrenloFrame* Frame() const { return m_Frame.get(); }
@@ -43,6 +48,7 @@ private:
     words::WordMap m_lastSavedWords;
     words::WordMap m_defaultWords;
     wxWeakRef<WrenloFrame> m_Frame;
+    bool m_LoadEnded = false;
 };
 
 wxDECLARE_APP(WrenloApp);

@@ -698,6 +698,7 @@ void WrenloFrame::Fail(unsigned short text)
                            : text == devsilence::IDS_RELAY_FULL ? devsilence::RelayFull(m_Pult.Link().m_Opt)
                                                                 : _S_(text);
     m_Pult.Link().Stop();
+    m_Pult.Link().Bad().Put(shown, false);
     TavrMessageBox(toWxString(shown), "Wrenlo", wxOK | wxICON_ERROR, this);
     Destroy();
 }

@@ -56,6 +56,11 @@ const Row s_Rows[] = {
      "линия занята переговорами ГГС дольше %d с: задание прервано; проверьте, закончен ли разговор",
      "the line has been held by an intercom session for more than %d s: the job stopped; check that the call "
      "has ended"},
+    {devsilence::IDS_UNIT_CLOSED, "ЛБ %d (%s, порт %d) закрыл связь", "the LU %d (%s, port %d) closed the link"},
+    {devsilence::IDS_LIFT_CLOSED, "ретранслятор (%s, порт %d) закрыл связь с ЛБ лифта с кодом %d",
+     "the relay (%s, port %d) closed the link to the LU of lift code %d"},
+    {devsilence::IDS_DEVICE_CLOSED, "ретранслятор (%s, порт %d) закрыл связь с устройством %s",
+     "the relay (%s, port %d) closed the link to the device %s"},
 };
 
 }  // namespace
@@ -154,6 +159,22 @@ DBString devsilence::Peer(const ToolPeer& p)
         return s;
     }
     return Device(BusAddress(p.subnet, p.unit, p.slot, p.device), relay, p.relayPort);
+}
+
+DBString devsilence::Closed(const ToolPeer& p)
+{
+    DBString s;
+    if (p.node > 0) {
+        s.Format(_S_(IDS_UNIT_CLOSED).c_str(), p.node, IPv6ToStr(p.address).c_str(), p.port);
+        return s;
+    }
+    const std::string relay = IPv6ToStr(RelayAddress(p));
+    if (p.liftCode > 0)
+        s.Format(_S_(IDS_LIFT_CLOSED).c_str(), relay.c_str(), p.relayPort, p.liftCode);
+    else
+        s.Format(_S_(IDS_DEVICE_CLOSED).c_str(), relay.c_str(), p.relayPort,
+                 BusAddress(p.subnet, p.unit, p.slot, p.device).c_str());
+    return s;
 }
 
 std::string devsilence::BusAddress(int subnet, int unit, int slot, int device)

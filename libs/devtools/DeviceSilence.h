@@ -56,6 +56,9 @@ enum : unsigned short
     IDS_UNCONFIRMED_ROW = 43929,  // a page row after an activation the unit did not confirm
     IDS_NODE_SILENT = 43930,    // a node on the bus behind a serial adapter: its bus address, the port's name
     IDS_RELAY_FULL = 43931,     // the starter's relay has no place left for another tool: address, port
+    IDS_UNIT_CLOSED = 43945,    // a V7 unit ended the link: node, address, port
+    IDS_LIFT_CLOSED = 43946,    // the starter's relay ended the link to a lift code's unit: address, port, code
+    IDS_DEVICE_CLOSED = 43947,  // the starter's relay ended the link to a bus device: address, port, device
 };
 
 // Inserts the texts into both string tables; a program calls it with its own tables.
@@ -102,6 +105,10 @@ struct ToolPeer
 DBString Peer(const ToolPeer& peer);
 // The starter's relay of a tool on a relay (its address, :: for loopback) as the silent one.
 DBString RelayOf(const ToolPeer& peer);
+
+// The peer of a tool's link ended it (the unit's close over V7, the starter relay's close):
+// who ended it, with the unit named as the command line names it.
+DBString Closed(const ToolPeer& peer);
 
 // The bus address of a device as the tools write it: subnet, unit, slot and device
 // joined by colons; a part below 0 is left out with what follows it.

@@ -28,6 +28,7 @@
 #include <ctime>
 #include <cstring>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -361,6 +362,7 @@ TEST_F(SorvaneGui, BusyNoticesTellTheRelayOrTheUnitAndEndTheTool)
 // or is lost while the person reads one): the window goes only once that box's loop has
 // returned; gone inside it, the box came back to a parent that no longer existed and the
 // program died. The person's own close ends the box as its Cancel would, then the window goes.
+// The relay's end is told once the box has returned, the lost link at once.
 TEST_F(SorvaneGui, TheWindowGoesOnlyAfterTheBoxOverItReturns)
 {
     struct Case
@@ -368,14 +370,17 @@ TEST_F(SorvaneGui, TheWindowGoesOnlyAfterTheBoxOverItReturns)
         const char* name;
         std::function<void()> end;
         bool endsTheBox;  // the box is ended for the person
+        int toldWhileOpen, toldAfter;  // the boxes of the end, while the box is open and after
     };
     const Case cases[] = {
-        {"the relay ends the link", [] { wxGetApp().RelayClosed(); }, false},
-        {"the link is lost", [] { wxQueueEvent(wxGetApp().m_Frame, new wxCommandEvent(NO_LINK, wxID_ANY)); }, false},
-        {"the person closes the window", [] { wxGetApp().m_Frame->Close(); }, true},
+        {"the relay ends the link", [] { wxGetApp().RelayClosed(); }, false, 0, 1},
+        {"the link is lost", [] { wxQueueEvent(wxGetApp().m_Frame, new wxCommandEvent(NO_LINK, wxID_ANY)); }, false,
+         1, 1},
+        {"the person closes the window", [] { wxGetApp().m_Frame->Close(); }, true, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        m_Boxes.Clear();
         m_Relay.m_Number = 12;
         ASSERT_TRUE(Start({"-i12", "-p" + std::to_string(m_Relay.Port())}));
         ASSERT_TRUE(Idle()) << Log();
@@ -383,10 +388,12 @@ TEST_F(SorvaneGui, TheWindowGoesOnlyAfterTheBoxOverItReturns)
         auto* box = new wxDialog(Frame(), wxID_ANY, "Sorvane");
         bool stayedUnder = false;
         int answer = 0;
+        size_t toldWhileOpen = 0;
         wxTheApp->CallAfter([&] {
             c.end();
             PumpFor(500);
             stayedUnder = frame && box->IsModal();
+            toldWhileOpen = m_Boxes.Count();
             if (box->IsModal())
                 box->EndModal(wxID_OK);
         });
@@ -399,6 +406,13 @@ TEST_F(SorvaneGui, TheWindowGoesOnlyAfterTheBoxOverItReturns)
         }
         box->Destroy();
         EXPECT_TRUE(PumpUntil([&] { return !frame && Frame() == nullptr; }));
+        EXPECT_EQ(toldWhileOpen, static_cast<size_t>(c.toldWhileOpen));
+        EXPECT_EQ(m_Boxes.Count(), static_cast<size_t>(c.toldAfter));
+        if (c.toldAfter == 1 && c.toldWhileOpen == 0) {
+            EXPECT_EQ(m_Boxes.LastText().utf8_string(), "Нет связи с устройством: ретранслятор (::1, порт " +
+                                                             std::to_string(m_Relay.Port()) +
+                                                             ") закрыл связь с ЛБ лифта с кодом 12");
+        }
         wxGetApp().OnExit();
         m_Running = false;
     }
@@ -577,6 +591,81 @@ TEST_F(SorvaneGui, ClosingTheWindowReleasesAWaitingQuestion)
     Pump();
     EXPECT_EQ(m_Boxes.Count(), 0u) << "the question of a closed window was shown";
     EXPECT_TRUE(m_Relay.m_Lu.byteWrites.empty());
+}
+
+// The relay or the unit ends the link while the worker's question stands over the window:
+// once the question is answered the person is told who ended the link, with the unit named,
+// and the window goes; nothing is loaded. Ended while nothing is open and nothing runs, the
+// window goes at once. Either way the error log says who ended the link (the tool used to end
+// with only "Stop" in its log).
+TEST_F(SorvaneGui, TheLinksEndByItsPeerIsToldWithWhoEndedIt)
+{
+    struct Case
+    {
+        const char* name;
+        bool overV7;         // the unit ends its V7 link, else the console's relay ends the link
+        bool underQuestion;  // while the worker's question is open
+    };
+    const Case cases[] = {
+        {"the relay closes under a question", false, true},
+        {"the relay closes while idle", false, false},
+        {"the unit closes under a question", true, true},
+        {"the unit closes while idle", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Boxes.Clear();
+        std::string told;
+        std::function<void()> close;
+        if (c.overV7) {
+            ASSERT_TRUE(StartOverV7(std::make_shared<CUnitBusModel>())) << Log();
+            told = "Нет связи с устройством: ЛБ 4711 (::1, порт " + std::to_string(m_Unit->Port()) + ") закрыл связь";
+            close = [&] { ASSERT_TRUE(m_Unit->SendCloseLink()); };
+        } else {
+            m_Relay.m_Number = 12;
+            ASSERT_TRUE(Start({"-i12", "-p" + std::to_string(m_Relay.Port())}));
+            ASSERT_TRUE(Idle()) << Log();
+            told = "Нет связи с устройством: ретранслятор (::1, порт " + std::to_string(m_Relay.Port()) +
+                   ") закрыл связь с ЛБ лифта с кодом 12";
+            close = [&] { m_Relay.CloseLink(); };
+        }
+        m_Relay.m_Lu.byteWrites.clear();
+        wxWeakRef<SorvaneFrame> frame(Frame());
+        if (c.underQuestion) {
+            // An image of another version than the unit's: the worker asks whether to load it.
+            const std::string file = m_Home.Path() + "/old.N0700999";
+            Write(file, UnitImage(0x0999, 0x55));
+            m_Boxes.Answer(wxYES);
+            m_Boxes.WhileNextOpen([&] {
+                close();
+                PumpUntil([&] { return !frame; });
+            });
+            Frame()->StartLoad(file);
+        } else {
+            close();
+        }
+        ASSERT_TRUE(PumpUntil([&] { return !frame && Frame() == nullptr; }));
+        // The log's writer has its own thread.
+        EXPECT_TRUE(PumpUntil([&] { return Log().find(told) != std::string::npos; }, 5000)) << Log();
+        if (c.underQuestion) {
+            ASSERT_EQ(m_Boxes.Count(), 2u);
+            EXPECT_EQ(m_Boxes.Calls()[0].text, _W_(IDS_SV_ASK_VERS));
+            EXPECT_EQ(m_Boxes.Calls()[1].text.utf8_string(), told);
+            EXPECT_EQ(m_Boxes.Calls()[1].caption, "Sorvane");
+            EXPECT_NE(m_Boxes.Calls()[1].style & wxICON_ERROR, 0);
+        } else {
+            EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string();
+        }
+        EXPECT_EQ(Log().find(_S_(IDS_SV_BEGIN).ToStr()), std::string::npos) << "nothing was loaded";
+        EXPECT_TRUE(m_Relay.m_Lu.byteWrites.empty());
+        wxGetApp().OnExit();
+        m_Running = false;
+        if (m_Unit) {
+            m_Unit->Stop();
+            m_Unit.reset();
+        }
+        std::filesystem::remove_all(m_Home.Path() + "/TAVR/logs/Sorvane/bad");
+    }
 }
 
 // While the unit's intercom call lasts nothing is sent; the save goes on with the same word

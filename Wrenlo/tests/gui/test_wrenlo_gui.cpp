@@ -25,6 +25,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include <wx/dialog.h>
@@ -123,6 +124,15 @@ protected:
     }
 
     std::string Log() { return tavrtest::ReadFile(m_Home.Path() + "/TAVR/logs/Wrenlo/bad/C0000001.log"); }
+    // Every file of the error log.
+    std::string AllLogs()
+    {
+        std::string all;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(m_Home.Path() + "/TAVR/logs/Wrenlo/bad", ec))
+            all += tavrtest::ReadFile(e.path().string());
+        return all;
+    }
 
     tavrtest::ScopedHome m_Home;
     const std::string m_Keys = tavrtest::WriteTestKeys();
@@ -352,6 +362,79 @@ TEST_F(WrenloGui, StartedByTheServerConfiguratorItReachesTheUnitOverV7)
     EXPECT_EQ(Log().find(kKey), std::string::npos);
 }
 
+// Every box that ends the editor over V7, while the words load or once the editor is up, is
+// also the error log's line with the same text: the lost unit, the unit's busy notice and the
+// relay's refusal were boxes alone. A load that ends so is not a refused start: the program
+// ends as when its window closes.
+TEST_F(WrenloGui, EveryBoxThatEndsTheEditorOverV7IsALineOfTheErrorLog)
+{
+    enum typEnd { endLost, endBusy, endRelayFull };
+    struct Case
+    {
+        const char* name;
+        typEnd end;
+        bool loading;  // the end comes while the words load, else once the editor is up
+    };
+    const Case cases[] = {
+        {"lost while loading", endLost, true},     {"busy while loading", endBusy, true},
+        {"relay full while loading", endRelayFull, true}, {"lost in the editor", endLost, false},
+        {"busy in the editor", endBusy, false},    {"relay full in the editor", endRelayFull, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Boxes.Clear();
+        StartUnit();
+        ::setenv("TAVR_UNIT_KEY", kKey, 1);  // the editor takes it out of its environment
+        const int port = m_Unit->Port();
+        std::string told;
+        switch (c.end) {
+        case endLost:
+            told = "Нет связи с устройством: ЛБ 4711 (::1, порт " + std::to_string(port) +
+                   ") не ответил: проверьте адрес, порт и ключ";
+            break;
+        case endBusy: told = "В ЛБ заняты все связи, подключение невозможно"; break;
+        case endRelayFull: told = tooltest::RelayFullText(port, false); break;
+        }
+        const auto end = [&] {
+            CToolLink& link = App().Pult()->Link();
+            if (c.end == endLost)
+                link.m_SendNet.IsNoLink();  // what the send window does when it gives the unit up
+            else
+                m_Unit->SendPacket(tooltest::BusyNotice(link.OwnIdent(), 4711, c.end == endRelayFull));
+        };
+        const std::vector<std::string> args{"-e::1", "-h" + std::to_string(port), "-g4711"};
+        if (c.loading) {
+            // The unit keeps the load waiting; the end comes inside the loading dialog's run,
+            // once the unit has heard the editor (its notice goes where the editor spoke from).
+            m_Model->SetSilent(true);
+            std::function<void()> endOnceHeard = [&] {
+                if (m_Unit->GetStats().received > 0)
+                    end();
+                else
+                    wxTheApp->CallAfter(endOnceHeard);
+            };
+            wxTheApp->CallAfter(endOnceHeard);
+            EXPECT_FALSE(Start(args));
+            EXPECT_TRUE(App().LoadEnded());
+            m_Model->SetSilent(false);
+        } else {
+            ASSERT_TRUE(Start(args)) << AllLogs();
+            ASSERT_NE(Frame(), nullptr);
+            end();
+            ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
+        }
+        ASSERT_EQ(m_Boxes.Count(), 1u);
+        EXPECT_EQ(m_Boxes.LastText().utf8_string(), told);
+        EXPECT_EQ(m_Boxes.Calls()[0].caption, "Wrenlo");
+        // The log's writer has its own thread.
+        EXPECT_TRUE(PumpUntil([&] { return AllLogs().find(told) != std::string::npos; })) << AllLogs();
+        App().OnExit();
+        m_Unit->Stop();
+        m_Unit.reset();
+        std::filesystem::remove_all(m_Home.Path() + "/TAVR/logs/Wrenlo/bad");
+    }
+}
+
 // The starter's relay without a place for another tool refuses it with the long busy notice
 // (it names the tool and its unit): the box names the relay, not the unit's links.
 TEST_F(WrenloGui, TheRelaysRefusalEndsTheEditorNamingTheRelay)
@@ -385,6 +468,7 @@ TEST_F(WrenloGui, ASilentUnitEndsTheStart)
     m_Relay.Start();
     EXPECT_FALSE(Start({"-i15", "-v" + std::to_string(m_Relay.Port())}));
     EXPECT_EQ(Frame(), nullptr);
+    EXPECT_TRUE(App().LoadEnded()) << "the load's end is no refused start";
     // One failure, one box: who did not answer, behind which relay, and what to check (a
     // second box, "no link", used to follow it).
     ASSERT_EQ(m_Boxes.Count(), 1u);
@@ -495,15 +579,29 @@ TEST(WrenloWait, TheWaitLineSaysWhatSinceWhenAndHowLong)
 
 TEST_F(WrenloGui, TheStarterEndingTheLinkWhileLoadingEndsTheStartQuietly)
 {
-    m_Relay.Start();
-    // The unit falls silent after a few words, and the starter then ends the link.
+    // The unit falls silent after three words (by itself: a test that silenced it on seeing
+    // the third ask lost the race to a loaded machine's quick load), and the starter then
+    // ends the link.
+    struct SilentAfterWords : CUnitBusModel
+    {
+        void Answer(const CMes& request, std::vector<CMes>& out) override
+        {
+            CUnitBusModel::Answer(request, out);
+            if (WordAsks() >= 3)
+                SetSilent(true);
+        }
+    };
+    auto model = std::make_shared<SilentAfterWords>();
+    model->SetWords(UnitWords(), UnitDefaults());
+    CUtilRelay relay(model);
+    relay.Start();
     std::thread starter([&] {
-        m_Relay.WaitStats([&](const CUtilRelay::Stats&) { return m_Model->WordAsks() >= 3; }, 10000);
-        m_Relay.SetSilent(true);
+        relay.WaitStats([&](const CUtilRelay::Stats&) { return model->WordAsks() >= 3; }, 10000);
+        relay.SetSilent(true);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        m_Relay.CloseAll();
+        relay.CloseAll();
     });
-    const bool started = Start({"-i15", "-v" + std::to_string(m_Relay.Port())});
+    const bool started = Start({"-i15", "-v" + std::to_string(relay.Port())});
     starter.join();
     EXPECT_FALSE(started);
     EXPECT_EQ(Frame(), nullptr);
@@ -539,6 +637,7 @@ TEST_F(WrenloGui, TheRelayClosingTheLinkUnderAModalWindowEndsTheEditorOnceItRetu
 TEST_F(WrenloGui, StartsRefusedWithTheirTexts)
 {
     EXPECT_FALSE(Start({}));
+    EXPECT_FALSE(App().LoadEnded());
     ASSERT_EQ(m_Boxes.Count(), 1u);
     EXPECT_EQ(m_Boxes.LastText().utf8_string(), "Missing -v<Hubrik port>");
     m_Boxes.Clear();
