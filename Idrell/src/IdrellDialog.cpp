@@ -1,33 +1,20 @@
 #include "IdrellDialog.h"
 
 #include "DeviceSilence.h"
-#include "ui/MenuKeys.h"
 
 #include "IdrellApp.h"
 #include "IdrellRes.h"
-#include "PageRows.h"
 
-#include "base/AppStart.h"
 #include "base/ErrorXML.h"
 #include "base/Utils.h"
 #include "bus/Dev.h"
 #include "bus/Mes.h"
 #include "bus/PackMes.h"
 #include "bus/Slot.h"
-#include "ui/MessageBox.h"
-#include "ui/WindowFit.h"
 #include "ui/WxText.h"
 
 #include <algorithm>
 #include <cstdlib>
-
-#include <wx/aboutdlg.h>
-#include <wx/dcmemory.h>
-#include <wx/filedlg.h>
-#include <wx/icon.h>
-#include <wx/menu.h>
-#include <wx/sizer.h>
-#include <wx/stattext.h>
 
 // The relay's window sends each bus packet five times before it gives it up: one wait
 // covers all of them, and a job on a silent bus ends within the horizon (it used to wait
@@ -36,45 +23,28 @@ int IdrellDialog::s_WaitMs = devsilence::s_WindowGiveUpMs;
 int IdrellDialog::s_HorizonMs = devsilence::s_HorizonMs;
 int IdrellDialog::s_AnswerMs = devsilence::s_AnswerMs;
 
-const CPageRowTexts IdrellDialog::s_Texts = {IDS_ID_HDR_LENGTH, IDS_ID_HDR_HARD, IDS_ID_HDR_SOFT, IDS_ID_HDR_DESCR,
-                                            IDS_ID_REFRESH,    IDS_ID_LOADER,   IDS_ID_PAGE,     IDS_ID_ACTIVATE,
-                                            IDS_ID_NO_OPERATION, IDS_ID_ASK_CANCEL, IDS_ID_PAGE_MISSING, "Idrell"};
+const CPageWindowLook IdrellDialog::s_Look = {
+    .rows = {IDS_ID_HDR_LENGTH, IDS_ID_HDR_HARD, IDS_ID_HDR_SOFT, IDS_ID_HDR_DESCR, IDS_ID_REFRESH, IDS_ID_LOADER,
+             IDS_ID_PAGE, IDS_ID_ACTIVATE, IDS_ID_NO_OPERATION, IDS_ID_ASK_CANCEL, IDS_ID_PAGE_MISSING, "Idrell"},
+    .idMenuClear = 4102,
+    .idMenuActiv = 4103,
+    .idBtnRefresh = 4300,
+    .idBtnJob0 = 4310,
+    .idQuit = wxID_CLOSE,
+    .about = IDS_ID_ABOUT,
+    .pageClear = IDS_ID_PAGE_CLEAR,
+    .filter = IDS_ID_FILTER,
+    .fileTitle = IDS_ID_FILE_TITLE,
+    .description = IDS_ID_DESCRIPTION,
+    .version = IdrellApp::Version,
+    .iconPen = {30, 60, 100},
+    .iconBody = {40, 110, 180},
+    .clearErrOnClick = true,
+};
 
 namespace {
 
 IdrellApp& App() { return wxGetApp(); }
-
-enum : int
-{
-    ID_MENU_CLEAR = 4102,
-    ID_MENU_ACTIV = 4103,
-    ID_BTN_REFRESH = 4300,
-    ID_BTN_JOB0 = 4310,
-};
-
-// The program's picture: a chip with an arrow into it, 32x32.
-wxIcon ProgramIcon()
-{
-    wxBitmap bmp(32, 32, 32);
-    wxMemoryDC dc(bmp);
-    dc.SetBackground(*wxWHITE_BRUSH);
-    dc.Clear();
-    dc.SetPen(wxPen(wxColour(30, 60, 100), 2));
-    dc.SetBrush(wxBrush(wxColour(40, 110, 180)));
-    dc.DrawRectangle(8, 12, 18, 16);
-    for (int x = 10; x < 26; x += 5) {
-        dc.DrawLine(x, 28, x, 31);
-        dc.DrawLine(x, 9, x, 12);
-    }
-    dc.SetBrush(wxBrush(wxColour(230, 150, 20)));
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    const wxPoint arrow[3] = {wxPoint(12, 0), wxPoint(22, 0), wxPoint(17, 8)};
-    dc.DrawPolygon(3, arrow);
-    dc.SelectObject(wxNullBitmap);
-    wxIcon icon;
-    icon.CopyFromBitmap(bmp);
-    return icon;
-}
 
 }  // namespace
 
@@ -111,42 +81,18 @@ void CIdrexPult::Disconnect()
 
 // ---------------------------------------------------------------- window
 
-wxBEGIN_EVENT_TABLE(IdrellDialog, wxFrame)
-    EVT_CLOSE(IdrellDialog::OnClose)
-    EVT_MENU(wxID_ABOUT, IdrellDialog::OnAbout)
-    EVT_MENU(wxID_CLOSE, IdrellDialog::OnQuit)
-    EVT_MENU(ID_MENU_CLEAR, IdrellDialog::OnClearPage)
-    EVT_MENU(ID_MENU_ACTIV, IdrellDialog::OnCurrPage)
+wxBEGIN_EVENT_TABLE(IdrellDialog, CPageWindow)
     EVT_COMMAND(wxID_ANY, ID_EXISTS_PACK, IdrellDialog::OnExistsPack)
     EVT_COMMAND(wxID_ANY, ID_ERR_IDREX, IdrellDialog::OnErrIdrex)
     EVT_COMMAND(wxID_ANY, NEED_LOAD_FILE, IdrellDialog::OnNeedLoadFile)
-    EVT_COMMAND(wxID_ANY, NEED_ACTIV_PAGE, IdrellDialog::OnNeedActivPage)
     EVT_COMMAND(wxID_ANY, ID_START_IDRELL, IdrellDialog::OnStartIdrell)
 wxEND_EVENT_TABLE()
 
 IdrellDialog::IdrellDialog(const wxString& title)
-    : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE | wxSTAY_ON_TOP)
+    : CPageWindow(title, wxDEFAULT_FRAME_STYLE | wxSTAY_ON_TOP, s_Look, App().m_BadLog, NEED_LOAD_FILE,
+                  NEED_ACTIV_PAGE)
 {
-    SetIcon(ProgramIcon());
-    auto* menu = new wxMenu;
-    menu->Append(wxID_CLOSE, "&" + _W_(25005) + "\tCtrl+Q");
-    menu->Append(wxID_ABOUT, _W_(IDS_ID_ABOUT));
-    auto* bar = new wxMenuBar;
-    bar->Append(menu, "&" + _W_(25004));
-    SetMenuBar(bar);
-
-    BasePoolThread& pool = *App().m_Pool;
-    for (int i = 0; i < 9; ++i) {
-        m_Page[static_cast<size_t>(i)] = std::make_unique<CPage>(pool, *this, m_Shared);
-        m_Page[static_cast<size_t>(i)]->Init(i);
-    }
-
-    wxSizer* top = CPageRows::Build(this, m_Page, s_Texts, ID_BTN_REFRESH, ID_BTN_JOB0, m_pBtnRefresh, m_pStaticErr);
-    for (auto& p : m_Page)
-        p->m_pBtnJob->Bind(wxEVT_BUTTON, &IdrellDialog::OnBnClickedJob, this);
-    m_pBtnRefresh->Bind(wxEVT_BUTTON, &IdrellDialog::OnBnClickedRefresh, this);
-    SetSizerAndFit(top);
-
+    BuildWindow(*App().m_Pool);
     GetEventHandler()->QueueEvent(new wxCommandEvent(ID_START_IDRELL, wxID_ANY));
 }
 
@@ -155,18 +101,6 @@ IdrellDialog::~IdrellDialog()
     Shutdown();
     if (App().m_Frame == this)
         App().m_Frame = nullptr;
-}
-
-void IdrellDialog::Shutdown()
-{
-    if (m_Closed)
-        return;
-    m_Closed = true;
-    // The pages' jobs are cancelled before the link goes: a job that meets a stopped link
-    // first would end as a failure, not as the cancellation the person asked for.
-    for (auto& p : m_Page)
-        p->Close();
-    Stop();
 }
 
 // ---------------------------------------------------------------- host of the pages
@@ -259,16 +193,6 @@ DBString IdrellDialog::JobHead(int id, int page, const std::string& file)
     return s;
 }
 
-void IdrellDialog::Log(const DBString& text, bool box) { App().m_BadLog.Put(text, box); }
-
-void IdrellDialog::LogErr(const DBString& text, int code, bool box) { App().m_BadLog.PutErr(text.c_str(), code, box); }
-
-void IdrellDialog::LogMes(const DBString& text, const unsigned char* bytes, int n)
-{
-    // The job's end tells the refusal with its cause; its bytes are for the log.
-    App().m_BadLog.PutMes(text.c_str(), bytes, n, false);
-}
-
 void IdrellDialog::ShowErr(const DBString& text)
 {
     if (Batch())
@@ -279,8 +203,6 @@ void IdrellDialog::ShowErr(const DBString& text)
     }
     GetEventHandler()->QueueEvent(new wxCommandEvent(ID_ERR_IDREX, wxID_ANY));
 }
-
-void IdrellDialog::ClrErr() { ShowErr(DBString()); }
 
 wxString IdrellDialog::ErrText()
 {
@@ -343,14 +265,6 @@ bool IdrellDialog::VersionCheck()
     return false;
 }
 
-bool IdrellDialog::DeviceIdent(CDeviceIdent& out)
-{
-    std::lock_guard lk(m_IdentMutex);
-    if (m_DeviceTold)
-        out = m_Device;
-    return m_DeviceTold;
-}
-
 bool IdrellDialog::DeviceCheck()
 {
     IdrellApp& app = App();
@@ -386,45 +300,10 @@ void IdrellDialog::JobEnded(CPage& page, int job, bool cancelled, bool failed)
                        app.m_End.LastCause());
         return;
     }
-    switch (job) {
-    case CPage::askFind:
-    case CPage::askClear: GetEventHandler()->QueueEvent(new wxCommandEvent(NEED_LOAD_FILE, wxID_ANY)); break;
-    case CPage::askLoad: {
-        auto* e = new wxCommandEvent(NEED_ACTIV_PAGE, wxID_ANY);
-        e->SetInt(page.m_NumPage);
-        GetEventHandler()->QueueEvent(e);
-        break;
-    }
-    case CPage::askActiv: app.EndProcess(1, "stop with success, exitcode=1", IDS_ID_END_DONE, DBString()); break;
-    default: break;
-    }
-}
-
-std::optional<std::string> IdrellDialog::AskImageFile()
-{
-    if (m_DialogAnswer) {
-        if (m_DialogAnswer->empty())
-            return std::nullopt;
-        return *m_DialogAnswer;
-    }
-    DBString filter;
-    const int hard = Page(0).m_Hard;
-    filter.Format(_S_(IDS_ID_FILTER).c_str(), hard, hard);
-    wxFileDialog dlg(this, _W_(IDS_ID_FILE_TITLE), wxString::FromUTF8(CAppStart::Home() + "/TAVR/bin/"), wxEmptyString,
-                     toWxString(filter), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    StandardDialogFit fit(this);
-    if (dlg.ShowModal() != wxID_OK)
-        return std::nullopt;
-    return toDBString(dlg.GetPath()).ToStr();
-}
-
-void IdrellDialog::PopupPageMenu(CPage&)
-{
-    wxMenu menu;
-    menu.Append(ID_MENU_CLEAR, _W_(IDS_ID_PAGE_CLEAR));
-    menu.Append(ID_MENU_ACTIV, _W_(IDS_ID_ACTIVATE));
-    AssignMnemonics(&menu);
-    PopupMenu(&menu);
+    if (job == CPage::askActiv)
+        app.EndProcess(1, "stop with success, exitcode=1", IDS_ID_END_DONE, DBString());
+    else
+        ChainBatch(page, job);
 }
 
 // ---------------------------------------------------------------- commands
@@ -445,107 +324,23 @@ void IdrellDialog::Stop()
     m_Shared.SetIntercom(false);
 }
 
-void IdrellDialog::OnClose(wxCloseEvent&)
-{
-    Shutdown();
-    Destroy();
-}
-
-void IdrellDialog::OnQuit(wxCommandEvent&) { Close(true); }
-
-void IdrellDialog::OnAbout(wxCommandEvent&)
-{
-    wxAboutDialogInfo info;
-    info.SetName("Idrell");
-    info.SetVersion(IdrellApp::Version);
-    info.SetDescription(_W_(IDS_ID_DESCRIPTION));
-    ShowAboutBox(info, this);
-}
-
-void IdrellDialog::ClearPage(int n)
-{
-    m_SelPage = n;
-    Page(n).Ask(CPage::askClear);
-}
-
-void IdrellDialog::CurrPage(int n)
-{
-    m_SelPage = n;
-    Page(n).Ask(CPage::askActiv);
-}
-
-void IdrellDialog::OnClearPage(wxCommandEvent&) { Page(m_SelPage).Ask(CPage::askClear); }
-
-void IdrellDialog::OnCurrPage(wxCommandEvent&) { Page(m_SelPage).Ask(CPage::askActiv); }
-
-void IdrellDialog::OnNeedActivPage(wxCommandEvent& e)
-{
-    const int n = e.GetInt();
-    if (n >= 0 && n <= 8)
-        Page(n).Ask(CPage::askActiv);
-}
-
-void IdrellDialog::OnBnClickedRefresh(wxCommandEvent&)
-{
-    ClrErr();
-    if (!Page(0).IsRunning())
-        Page(0).Ask(CPage::askRefresh);
-}
-
-void IdrellDialog::OnBnClickedJob(wxCommandEvent& e)
-{
-    const int n = e.GetId() - ID_BTN_JOB0;
-    if (n == 0)
-        CPageRows::ClickLoader(this, s_Texts, Page(0), m_SelPage);
-    else
-        ClickedJob(n);
-}
-
-void IdrellDialog::ClickedJob(int n)
-{
-    ClrErr();
-    CPageRows::ClickJob(this, s_Texts, m_Shared, Page(std::clamp(n, 0, 8)), n, m_SelPage);
-}
-
 void IdrellDialog::OnNeedLoadFile(wxCommandEvent&) { NeedLoadFile(); }
 
 void IdrellDialog::NeedLoadFile()
 {
     IdrellApp& app = App();
     const int t = std::min(m_Shared.s_TotlPage, 8);
-    if (t <= 0) {
-        ClearPage(1);
-        return;
-    }
     const std::string name = app.m_Image.name.ToStr();
+    // The image is in the device already, in a page that does not run: it is made current.
     for (int k = 1; k <= t; ++k) {
         CPage& p = Page(k);
         if (p.m_Sost == 3 && !p.m_Activ && std::atoll(p.m_TextSost.ToStr().c_str()) == app.m_Image.factLen &&
             p.m_NameIFD.ToStr() == name) {
-            auto* e = new wxCommandEvent(NEED_ACTIV_PAGE, wxID_ANY);
-            e->SetInt(k);
-            GetEventHandler()->QueueEvent(e);
+            QueueActivPage(k);
             return;
         }
     }
-    for (int k = 1; k <= t; ++k)
-        if (Page(k).m_Sost == 2) {
-            m_SelPage = k;
-            Page(k).m_FileName = app.m_Opt.batchFile;
-            Page(k).Ask(CPage::askLoad);
-            return;
-        }
-    for (int k = 1; k <= t; ++k)
-        if (Page(k).m_Sost == 1) {
-            ClearPage(k);
-            return;
-        }
-    for (int k = 1; k <= t; ++k)
-        if (Page(k).m_Sost == 3 && Page(k).m_Activ) {
-            ClearPage(k < t ? k + 1 : 1);
-            return;
-        }
-    ClearPage(1);
+    TakeBatchStep(app.m_Opt.batchFile, false);
 }
 
 // ---------------------------------------------------------------- bus messages
@@ -580,14 +375,10 @@ void IdrellDialog::OnExistsPack(wxCommandEvent&)
                 s->m_VersMajor = m[3];
                 s->m_VersMinor = m[4];
                 if (!o.unitMode) {
-                    {
-                        // The slot names itself by its device kind.
-                        CDeviceIdent device;
-                        const bool told = SlotIdent(s->m_TypDev, device);
-                        std::lock_guard lk(m_IdentMutex);
-                        m_Device = device;
-                        m_DeviceTold = told;
-                    }
+                    // The slot names itself by its device kind.
+                    CDeviceIdent device;
+                    const bool told = SlotIdent(s->m_TypDev, device);
+                    SetDevice(device, told);
                     DBString t;
                     t.Format(L"Idrell (%d:%d:%d) %ls V %d", o.subnet, o.unit, o.slot,
                              CSlot::nameTypDev(s->m_TypDev).c_str(), s->m_VersMajor * 100 + s->m_VersMinor);
@@ -646,11 +437,8 @@ void IdrellDialog::MngUnitReply(const CMes& m)
     {
         // A unit whose answer carries its firmware information names itself.
         CDeviceIdent device;
-        if (DecodeV5Params(m, device)) {
-            std::lock_guard lk(m_IdentMutex);
-            m_Device = device;
-            m_DeviceTold = true;
-        }
+        if (DecodeV5Params(m, device))
+            SetDevice(device, true);
     }
     if (dev->m_LongForm) {
         app.m_VerLU = dev->m_Vers;

@@ -1,16 +1,12 @@
 #include "IdrellanFrame.h"
-#include "ui/MenuKeys.h"
 
 #include "IdrellanApp.h"
 #include "DeviceSilence.h"
 #include "IdrellanRes.h"
-#include "PageRows.h"
 
-#include "base/AppStart.h"
 #include "base/ErrorXML.h"
 #include "base/Utils.h"
 #include "ui/MessageBox.h"
-#include "ui/WindowFit.h"
 #include "ui/WxText.h"
 
 #include <netdb.h>
@@ -22,60 +18,37 @@
 #include <cstring>
 #include <thread>
 
-#include <wx/aboutdlg.h>
-#include <wx/dcmemory.h>
-#include <wx/filedlg.h>
-#include <wx/icon.h>
-#include <wx/menu.h>
-#include <wx/sizer.h>
 #include <wx/stattext.h>
 
 int IdrellanFrame::s_WaitSerialMs = 2000;
-
-const CPageRowTexts IdrellanFrame::s_Texts = {IDS_IL_HDR_LENGTH, IDS_IL_HDR_HARD,   IDS_IL_HDR_SOFT,
-                                              IDS_IL_HDR_DESCR,  IDS_IL_REFRESH,    IDS_IL_LOADER,
-                                              IDS_IL_PAGE,       IDS_IL_ACTIVATE,   IDS_IL_NO_OPERATION,
-                                              IDS_IL_ASK_CANCEL, IDS_IL_PAGE_MISSING, "Idrellan"};
 int IdrellanFrame::s_WaitNetMs = 10000;
 int IdrellanFrame::s_HorizonMs = devsilence::s_HorizonMs;
 int IdrellanFrame::s_AnswerMs = devsilence::s_AnswerMs;
 int IdrellanFrame::s_WhoSeconds = 5;
 int IdrellanFrame::s_WhoCloudSeconds = 10;
 
+const CPageWindowLook IdrellanFrame::s_Look = {
+    .rows = {IDS_IL_HDR_LENGTH, IDS_IL_HDR_HARD, IDS_IL_HDR_SOFT, IDS_IL_HDR_DESCR, IDS_IL_REFRESH, IDS_IL_LOADER,
+             IDS_IL_PAGE, IDS_IL_ACTIVATE, IDS_IL_NO_OPERATION, IDS_IL_ASK_CANCEL, IDS_IL_PAGE_MISSING, "Idrellan"},
+    .idMenuClear = 2102,
+    .idMenuActiv = 2103,
+    .idBtnRefresh = 2500,
+    .idBtnJob0 = 2510,
+    .idQuit = wxID_EXIT,
+    .about = IDS_IL_ABOUT,
+    .pageClear = IDS_IL_PAGE_CLEAR,
+    .filter = IDS_IL_FILTER,
+    .fileTitle = IDS_IL_FILE_TITLE,
+    .description = IDS_IL_DESCRIPTION,
+    .version = IdrellanApp::Version,
+    .iconPen = {20, 70, 50},
+    .iconBody = {40, 150, 100},
+    .clearErrOnClick = false,
+};
+
 namespace {
 
 IdrellanApp& App() { return wxGetApp(); }
-
-enum : int
-{
-    ID_MENU_CLEAR = 2102,
-    ID_MENU_ACTIV = 2103,
-    ID_BTN_REFRESH = 2500,
-    ID_BTN_JOB0 = 2510,
-};
-
-wxIcon ProgramIcon()
-{
-    wxBitmap bmp(32, 32, 32);
-    wxMemoryDC dc(bmp);
-    dc.SetBackground(*wxWHITE_BRUSH);
-    dc.Clear();
-    dc.SetPen(wxPen(wxColour(20, 70, 50), 2));
-    dc.SetBrush(wxBrush(wxColour(40, 150, 100)));
-    dc.DrawRectangle(8, 12, 18, 16);
-    for (int x = 10; x < 26; x += 5) {
-        dc.DrawLine(x, 28, x, 31);
-        dc.DrawLine(x, 9, x, 12);
-    }
-    dc.SetBrush(wxBrush(wxColour(230, 150, 20)));
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    const wxPoint arrow[3] = {wxPoint(12, 0), wxPoint(22, 0), wxPoint(17, 8)};
-    dc.DrawPolygon(3, arrow);
-    dc.SelectObject(wxNullBitmap);
-    wxIcon icon;
-    icon.CopyFromBitmap(bmp);
-    return icon;
-}
 
 // The rules for a key typed for the cloud link: at least 8 characters, a letter and a
 // digit, no character three times in a row.
@@ -101,40 +74,18 @@ bool IsHexKey(const std::string& k)
 
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(IdrellanFrame, wxFrame)
-    EVT_CLOSE(IdrellanFrame::OnClose)
-    EVT_MENU(wxID_ABOUT, IdrellanFrame::OnAbout)
-    EVT_MENU(wxID_EXIT, IdrellanFrame::OnQuit)
-    EVT_MENU(ID_MENU_CLEAR, IdrellanFrame::OnClearPage)
-    EVT_MENU(ID_MENU_ACTIV, IdrellanFrame::OnCurrPage)
+wxBEGIN_EVENT_TABLE(IdrellanFrame, CPageWindow)
     EVT_COMMAND(wxID_ANY, MNG_PACK, IdrellanFrame::OnMngPack)
     EVT_COMMAND(wxID_ANY, NO_LINK, IdrellanFrame::OnNoLink)
     EVT_COMMAND(wxID_ANY, ID_CMD_CONNECT, IdrellanFrame::OnCmdConnect)
     EVT_COMMAND(wxID_ANY, NEED_LOAD_FILE, IdrellanFrame::OnNeedLoadFile)
-    EVT_COMMAND(wxID_ANY, NEED_ACTIV_PAGE, IdrellanFrame::OnNeedActivPage)
 wxEND_EVENT_TABLE()
 
 IdrellanFrame::IdrellanFrame()
-    : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(("Idrellan - " + App().ParConnect()).c_str()))
+    : CPageWindow(wxString::FromUTF8(("Idrellan - " + App().ParConnect()).c_str()), wxDEFAULT_FRAME_STYLE, s_Look,
+                  App().m_BadLog, NEED_LOAD_FILE, NEED_ACTIV_PAGE)
 {
-    SetIcon(ProgramIcon());
-    auto* menu = new wxMenu;
-    menu->Append(wxID_EXIT, "&" + _W_(25005) + "\tCtrl+Q");
-    menu->Append(wxID_ABOUT, _W_(IDS_IL_ABOUT));
-    auto* bar = new wxMenuBar;
-    bar->Append(menu, "&" + _W_(25004));
-    SetMenuBar(bar);
-
-    BasePoolThread& pool = *App().m_Pool;
-    for (int i = 0; i < 9; ++i) {
-        m_Page[static_cast<size_t>(i)] = std::make_unique<CPage>(pool, *this, m_Shared);
-        m_Page[static_cast<size_t>(i)]->Init(i);
-    }
-    wxSizer* top = CPageRows::Build(this, m_Page, s_Texts, ID_BTN_REFRESH, ID_BTN_JOB0, m_pBtnRefresh, m_pStaticErr);
-    for (auto& p : m_Page)
-        p->m_pBtnJob->Bind(wxEVT_BUTTON, &IdrellanFrame::OnBnClickedJob, this);
-    m_pBtnRefresh->Bind(wxEVT_BUTTON, &IdrellanFrame::OnBnClickedRefresh, this);
-    SetSizerAndFit(top);
+    BuildWindow(*App().m_Pool);
     Page(0).PageInUse();
     Page(0).m_pTextHard->SafeChangeValue("Pro ?");
     GetEventHandler()->QueueEvent(new wxCommandEvent(ID_CMD_CONNECT, -1));
@@ -145,18 +96,6 @@ IdrellanFrame::~IdrellanFrame()
     Shutdown();
     if (App().m_Frame == this)
         App().m_Frame = nullptr;
-}
-
-void IdrellanFrame::Shutdown()
-{
-    if (m_Closed)
-        return;
-    m_Closed = true;
-    // The pages' jobs are cancelled before the link goes: a job that meets a stopped link
-    // first would end as a failure, not as the cancellation the person asked for.
-    for (auto& p : m_Page)
-        p->Close();
-    Stop();
 }
 
 std::string IdrellanFrame::Tag() const
@@ -487,14 +426,6 @@ bool IdrellanFrame::Batch() const { return App().Batch(); }
 
 int IdrellanFrame::FragCap() { return App().m_CodDev != 0 ? 29 : 31; }
 
-bool IdrellanFrame::DeviceIdent(CDeviceIdent& out)
-{
-    std::lock_guard lk(m_IdentMutex);
-    if (m_DeviceTold)
-        out = m_Device;
-    return m_DeviceTold;
-}
-
 bool IdrellanFrame::SendIap(const unsigned char* request, int n)
 {
     CPackV7 p;
@@ -574,16 +505,6 @@ DBString IdrellanFrame::JobHead(int id, int page, const std::string& file)
     return DBString(Tag() + " ") + s;
 }
 
-void IdrellanFrame::Log(const DBString& text, bool box) { App().m_BadLog.Put(text, box); }
-
-void IdrellanFrame::LogErr(const DBString& text, int code, bool box) { App().m_BadLog.PutErr(text.c_str(), code, box); }
-
-void IdrellanFrame::LogMes(const DBString& text, const unsigned char* bytes, int n)
-{
-    // The job's end tells the refusal with its cause; its bytes are for the log.
-    App().m_BadLog.PutMes(text.c_str(), bytes, n, false);
-}
-
 void IdrellanFrame::ShowErr(const DBString& text) { ShowLine(text); }
 
 unsigned IdrellanFrame::ShowLine(const DBString& text)
@@ -608,11 +529,7 @@ bool IdrellanFrame::OnProc(CPage&, const unsigned char* d, int n, const unsigned
     CDeviceIdent device;
     if (!DecodeProcAnswer(d, n, device))
         return false;
-    {
-        std::lock_guard lk(m_IdentMutex);
-        m_Device = device;
-        m_DeviceTold = true;
-    }
+    SetDevice(device, true);
     if (!app.Batch())
         return true;
     // A batch image goes no further than the unit it names: type and model, localisation,
@@ -663,138 +580,16 @@ void IdrellanFrame::JobEnded(CPage& page, int job, bool cancelled, bool failed)
         app.EndProcess(2, Tag() + " stop due to failure, exitcode=2", IDS_IL_END_FAILED, app.m_End.LastCause());
         return;
     }
-    switch (job) {
-    case CPage::askFind:
-    case CPage::askClear: GetEventHandler()->QueueEvent(new wxCommandEvent(NEED_LOAD_FILE, -1)); break;
-    case CPage::askLoad: {
-        auto* e = new wxCommandEvent(NEED_ACTIV_PAGE, -1);
-        e->SetInt(page.m_NumPage);
-        GetEventHandler()->QueueEvent(e);
-        break;
-    }
-    case CPage::askActiv:
+    if (job == CPage::askActiv) {
         Stop();
         app.EndProcess(1, Tag() + " stop with success, exitcode=1", IDS_IL_END_DONE, DBString());
-        break;
-    default: break;
+    } else {
+        ChainBatch(page, job);
     }
 }
 
-std::optional<std::string> IdrellanFrame::AskImageFile()
-{
-    if (m_DialogAnswer) {
-        if (m_DialogAnswer->empty())
-            return std::nullopt;
-        return *m_DialogAnswer;
-    }
-    DBString filter;
-    const int hard = Page(0).m_Hard;
-    filter.Format(_S_(IDS_IL_FILTER).c_str(), hard, hard);
-    wxFileDialog dlg(this, _W_(IDS_IL_FILE_TITLE), wxString::FromUTF8(CAppStart::Home() + "/TAVR/bin/"),
-                     wxEmptyString, toWxString(filter), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    StandardDialogFit fit(this);
-    if (dlg.ShowModal() != wxID_OK)
-        return std::nullopt;
-    return toDBString(dlg.GetPath()).ToStr();
-}
-
-void IdrellanFrame::PopupPageMenu(CPage&)
-{
-    wxMenu menu;
-    menu.Append(ID_MENU_CLEAR, _W_(IDS_IL_PAGE_CLEAR));
-    menu.Append(ID_MENU_ACTIV, _W_(IDS_IL_ACTIVATE));
-    AssignMnemonics(&menu);
-    PopupMenu(&menu);
-}
-
-// ---------------------------------------------------------------- commands
-
-void IdrellanFrame::OnClose(wxCloseEvent&)
-{
-    Shutdown();
-    Destroy();
-}
-
-void IdrellanFrame::OnQuit(wxCommandEvent&) { Close(true); }
-
-void IdrellanFrame::OnAbout(wxCommandEvent&)
-{
-    wxAboutDialogInfo info;
-    info.SetName("Idrellan");
-    info.SetVersion(IdrellanApp::Version);
-    info.SetDescription(_W_(IDS_IL_DESCRIPTION));
-    ShowAboutBox(info, this);
-}
-
-void IdrellanFrame::ClearPage(int n)
-{
-    m_SelPage = n;
-    Page(n).Ask(CPage::askClear);
-}
-
-void IdrellanFrame::CurrPage(int n)
-{
-    m_SelPage = n;
-    Page(n).Ask(CPage::askActiv);
-}
-
-void IdrellanFrame::OnClearPage(wxCommandEvent&) { Page(m_SelPage).Ask(CPage::askClear); }
-void IdrellanFrame::OnCurrPage(wxCommandEvent&) { Page(m_SelPage).Ask(CPage::askActiv); }
-
-void IdrellanFrame::OnNeedActivPage(wxCommandEvent& e)
-{
-    const int n = e.GetInt();
-    if (n >= 0 && n <= 8)
-        Page(n).Ask(CPage::askActiv);
-}
-
-void IdrellanFrame::OnBnClickedRefresh(wxCommandEvent&)
-{
-    if (!Page(0).IsRunning())
-        Page(0).Ask(CPage::askRefresh);
-}
-
-void IdrellanFrame::OnBnClickedJob(wxCommandEvent& e)
-{
-    const int n = e.GetId() - ID_BTN_JOB0;
-    if (n == 0)
-        CPageRows::ClickLoader(this, s_Texts, Page(0), m_SelPage);
-    else
-        ClickedJob(n);
-}
-
-void IdrellanFrame::ClickedJob(int n)
-{
-    CPageRows::ClickJob(this, s_Texts, m_Shared, Page(std::clamp(n, 0, 8)), n, m_SelPage);
-}
+// ---------------------------------------------------------------- batch run
 
 void IdrellanFrame::OnNeedLoadFile(wxCommandEvent&) { NeedLoadFile(); }
 
-void IdrellanFrame::NeedLoadFile()
-{
-    const int t = std::min(m_Shared.s_TotlPage, 8);
-    if (t <= 0) {
-        ClearPage(1);
-        return;
-    }
-    for (int k = 1; k <= t; ++k)
-        if (Page(k).m_Sost == 2) {
-            m_SelPage = k;
-            Page(k).m_FileName = App().m_Opt.batchFile;
-            Page(k).Ask(CPage::askLoad);
-            return;
-        }
-    for (int k = 1; k <= t; ++k)
-        if (Page(k).m_Sost == 1) {
-            ClearPage(k);
-            return;
-        }
-    int active = -1;
-    if (Page(0).m_Activ)
-        active = 0;
-    else
-        for (int k = 1; k <= t && active < 0; ++k)
-            if (Page(k).m_Sost == 3 && Page(k).m_Activ)
-                active = k;
-    ClearPage(active >= 0 && active + 1 <= t ? active + 1 : 1);
-}
+void IdrellanFrame::NeedLoadFile() { TakeBatchStep(App().m_Opt.batchFile, true); }

@@ -4,24 +4,17 @@
 // make current until the process ends with its exit code.
 #pragma once
 
-#include "IapPage.h"
-#include "ThreadSafeCtrl.h"
+#include "PageWindow.h"
 
 #include <netinet/in.h>
 
-#include <array>
 #include <atomic>
-#include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 
-#include <wx/frame.h>
-
 class CPackV7;
-class wxStaticText;
 
-class IdrellanFrame : public wxFrame, public CPageHost
+class IdrellanFrame : public CPageWindow
 {
 public:
     // One wait for an IAP answer (ms) per link kind; tests shorten them.
@@ -33,26 +26,17 @@ public:
     // The waits for the who answer (s): serial or IP, and through the cloud.
     static int s_WhoSeconds;
     static int s_WhoCloudSeconds;
-    static const struct CPageRowTexts s_Texts;
+    static const CPageWindowLook s_Look;
 
     IdrellanFrame();
     ~IdrellanFrame() override;
 
     bool Start();
-    void Stop();
+    void Stop() override;
     void ShowErr(const DBString& text) override;
-    void ClrErr() { ShowErr(DBString()); }
     wxString ErrText() const;
-    void ClearPage(int n);
-    void CurrPage(int n);
-    void ClickedJob(int n);
     void NeedLoadFile();
     bool IsConnected() const { return m_Connected; }
-
-    CPage& Page(int i) { return *m_Page[static_cast<size_t>(i)]; }
-    CPageShared& Shared() { return m_Shared; }
-    ButtonThreadSafe* m_pBtnRefresh = nullptr;
-    std::optional<std::string> m_DialogAnswer;
 
     // CPageHost
     bool IsV7() const override { return true; }
@@ -70,7 +54,6 @@ public:
     void SendSlotConfig() override {}
     bool WaitRestart(CPage& page) override;
     int FragCap() override;
-    bool DeviceIdent(CDeviceIdent& out) override;
     void SendWho() override;
     DBString Text(int id) override;
     // The unit answered the who request before any page job runs: nothing to add.
@@ -78,28 +61,15 @@ public:
     // The id in this program's tables of a text the page engine asks for.
     static int OwnTextId(int engineId);
     DBString JobHead(int id, int page, const std::string& file) override;
-    void Log(const DBString& text, bool box) override;
-    void LogErr(const DBString& text, int code, bool box) override;
-    void LogMes(const DBString& text, const unsigned char* bytes, int n) override;
     bool OnParam(CPage&) override { return true; }
     bool OnProc(CPage& page, const unsigned char* data, int n, const unsigned char* raw, int rawLen) override;
     void JobEnded(CPage& page, int job, bool cancelled, bool failed) override;
-    std::optional<std::string> AskImageFile() override;
-    void PopupPageMenu(CPage& page) override;
 
 private:
-    void OnClose(wxCloseEvent& e);
-    void OnQuit(wxCommandEvent& e);
-    void OnAbout(wxCommandEvent& e);
-    void OnClearPage(wxCommandEvent& e);
-    void OnCurrPage(wxCommandEvent& e);
     void OnMngPack(wxCommandEvent& e);
     void OnNoLink(wxCommandEvent& e);
     void OnCmdConnect(wxCommandEvent& e);
     void OnNeedLoadFile(wxCommandEvent& e);
-    void OnNeedActivPage(wxCommandEvent& e);
-    void OnBnClickedRefresh(wxCommandEvent& e);
-    void OnBnClickedJob(wxCommandEvent& e);
     void MngPack(const CPackV7& p);
     void StartCloud(int kind);
     // Why the unit gave no who answer over a serial line or IP.
@@ -109,12 +79,10 @@ private:
     in6_addr Resolve(int port);
     void SendWhoRequest(const unsigned char* payload, int n);
     std::string Tag() const;
-    void Shutdown();
 
     // Writes the error line (any thread); the number of this writing.
     unsigned ShowLine(const DBString& text);
 
-    int m_SelPage = 0;
     // The writings of the error line, and whether the last one shown by OnNoLink (number
     // m_NoticeSeq, raised when the unit had sent m_NoticeAt packets) may still stand.
     std::mutex m_ErrMutex;
@@ -125,15 +93,7 @@ private:
     std::atomic<bool> m_Connected{false};
     // The job in hand gave up on a unit that stopped answering: the link is lost.
     std::atomic<bool> m_SilentJob{false};
-    wxStaticText* m_pStaticErr = nullptr;
-    CPageShared m_Shared;
-    std::array<std::unique_ptr<CPage>, 9> m_Page;
-    bool m_Closed = false;
     // A Who went out after an activation: the unit's next answer names what it runs now.
     std::atomic<bool> m_Reidentify{false};
-    // What the unit told of itself in its processor descriptors.
-    std::mutex m_IdentMutex;
-    CDeviceIdent m_Device;
-    bool m_DeviceTold = false;
     wxDECLARE_EVENT_TABLE();
 };

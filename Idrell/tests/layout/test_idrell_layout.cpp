@@ -6,6 +6,7 @@
 
 #include "BusRelay.h"
 #include "layout/LayoutCheck.h"
+#include "layout/RealInput.h"
 #include "support/TestHome.h"
 #include "testing/FirmwareImage.h"
 #include "testing/ToolGuiTest.h"
@@ -75,6 +76,13 @@ TEST_F(IdrellLayout, WindowWithTheDevicesPagesFitsTheScreenWithEveryTextWhole)
         EXPECT_TRUE(tooltest::PumpUntil([&] { return !frame->Page(2).IsRunning() && !frame->ErrText().empty(); }));
         tooltest::PumpFor(200);
         EXPECT_EQ(tavrlayout::ShotAndCheck(frame, std::string("Idrell-refusal") + (english ? "-enu" : "-rus")), "");
+        // The buttons worked with the pointer: Refresh empties the error line and reads the
+        // pages again; page 2's button takes its image again and is refused again.
+        tavrlayout::PressWithPointer(frame->m_pBtnRefresh);
+        EXPECT_TRUE(tooltest::PumpUntil([&] { return frame->ErrText().empty(); }));
+        EXPECT_TRUE(tooltest::PumpUntil([&] { return !frame->Page(0).IsRunning() && frame->Page(2).m_Sost == 2; }));
+        tavrlayout::PressWithPointer(frame->Page(2).m_pBtnJob);
+        EXPECT_TRUE(tooltest::PumpUntil([&] { return !frame->Page(2).IsRunning() && !frame->ErrText().empty(); }));
         frame->Close(true);
         tooltest::PumpUntil([] { return wxGetApp().m_Frame == nullptr; }, 5000);
         tooltest::PumpFor(50);

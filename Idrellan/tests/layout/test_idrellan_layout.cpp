@@ -152,6 +152,10 @@ TEST(IdrellanPointer, TheCancelQuestionGoesAtOnceAndTheRowShowsTheWait)
         ASSERT_TRUE(tooltest::PumpUntil([&] { return !frame->Page(2).IsRunning() && !frame->ErrText().empty(); }));
         tooltest::PumpFor(200);
         EXPECT_EQ(tavrlayout::ShotAndCheck(frame, "Idrellan-refusal" + lang), "");
+        // Refresh worked with the pointer reads the pages again, its job emptying the line.
+        tavrlayout::PressWithPointer(frame->m_pBtnRefresh);
+        EXPECT_TRUE(tooltest::PumpUntil([&] { return frame->ErrText().empty(); }));
+        ASSERT_TRUE(tooltest::PumpUntil([&] { return !frame->Page(0).IsRunning() && frame->Page(2).m_Sost == 2; }));
 
         {
             std::lock_guard lk(unit->Iap().m_Mutex);
