@@ -95,6 +95,9 @@ private:
     void OnCurrPage(wxCommandEvent& e);
     void OnMngPack(wxCommandEvent& e);
     void OnNoLink(wxCommandEvent& e);
+    void OnLinkBack(wxCommandEvent& e);
+    // The line OnNoLink wrote goes, unless something else was written there since.
+    void TakeNoticeBack();
     void OnCmdConnect(wxCommandEvent& e);
     void OnNeedLoadFile(wxCommandEvent& e);
     void OnNeedActivPage(wxCommandEvent& e);
