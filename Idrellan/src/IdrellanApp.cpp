@@ -31,6 +31,7 @@
 wxDEFINE_EVENT(MNG_PACK, wxCommandEvent);
 wxDEFINE_EVENT(ID_CMD_CONNECT, wxCommandEvent);
 wxDEFINE_EVENT(NO_LINK, wxCommandEvent);
+wxDEFINE_EVENT(LINK_BACK, wxCommandEvent);
 wxDEFINE_EVENT(NEED_LOAD_FILE, wxCommandEvent);
 wxDEFINE_EVENT(NEED_ACTIV_PAGE, wxCommandEvent);
 
@@ -214,6 +215,7 @@ void CSendNet::LogPut(const CIdentV7&, const in6_addr& to, int port, const unsig
     App().m_PortLog.Put(2, to, port, b, n);
 }
 void CSendNet::IsNoLink() { App().PostNoLink(); }
+void CSendNet::IsLinkBack() { App().PostLinkBack(); }
 void CSendNet::MngReply(int replyIdent)
 {
     ++App().m_HeardFromUnit;
@@ -240,6 +242,12 @@ void IdrellanApp::PostNoLink()
         e->SetExtraLong(m_FromUnit.load());
         f->GetEventHandler()->QueueEvent(e);
     }
+}
+
+void IdrellanApp::PostLinkBack()
+{
+    if (IdrellanFrame* f = m_Frame)
+        f->GetEventHandler()->QueueEvent(new wxCommandEvent(LINK_BACK, -1));
 }
 
 IdrellanApp::IdrellanApp()

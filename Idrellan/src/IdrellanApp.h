@@ -33,6 +33,7 @@ class IdrellanFrame;
 wxDECLARE_EVENT(MNG_PACK, wxCommandEvent);
 wxDECLARE_EVENT(ID_CMD_CONNECT, wxCommandEvent);
 wxDECLARE_EVENT(NO_LINK, wxCommandEvent);
+wxDECLARE_EVENT(LINK_BACK, wxCommandEvent);
 wxDECLARE_EVENT(NEED_LOAD_FILE, wxCommandEvent);
 wxDECLARE_EVENT(NEED_ACTIV_PAGE, wxCommandEvent);
 
@@ -110,6 +111,8 @@ public:
     ~CSendNet() override { CSendV7::Stop(); }
     void LogPut(const CIdentV7& unit, const in6_addr& to, int port, const unsigned char* bytes, int length) override;
     void IsNoLink() override;
+    // The unit given up answers again: the window takes the loss back.
+    void IsLinkBack() override;
     void BadPut(const wchar_t* text) override;
     void BadPutErr(const wchar_t* text, int error) override;
     void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
@@ -189,6 +192,8 @@ public:
     std::atomic<long> m_HeardFromUnit{0};
     // Tells the window that the link is lost (receiver and sender threads).
     void PostNoLink();
+    // Tells the window that the unit given up is linked again (receiver thread).
+    void PostLinkBack();
 
     CToolPacketLog m_PortLog;
     CToolBadLog m_BadLog;

@@ -77,6 +77,7 @@ bool IsHexKey(const std::string& k)
 wxBEGIN_EVENT_TABLE(IdrellanFrame, CPageWindow)
     EVT_COMMAND(wxID_ANY, MNG_PACK, IdrellanFrame::OnMngPack)
     EVT_COMMAND(wxID_ANY, NO_LINK, IdrellanFrame::OnNoLink)
+    EVT_COMMAND(wxID_ANY, LINK_BACK, IdrellanFrame::OnLinkBack)
     EVT_COMMAND(wxID_ANY, ID_CMD_CONNECT, IdrellanFrame::OnCmdConnect)
     EVT_COMMAND(wxID_ANY, NEED_LOAD_FILE, IdrellanFrame::OnNeedLoadFile)
 wxEND_EVENT_TABLE()
@@ -355,11 +356,23 @@ void IdrellanFrame::OnMngPack(wxCommandEvent&)
             MngPack(p);
     // The unit answers again: the error line no longer says the link is lost, unless
     // something else has been written there since.
-    if (m_Notice && App().m_FromUnit.load() > m_NoticeAt) {
-        m_Notice = false;
-        if (m_ErrSeq.load() == m_NoticeSeq)
-            ClrErr();
-    }
+    if (App().m_FromUnit.load() > m_NoticeAt)
+        TakeNoticeBack();
+}
+
+void IdrellanFrame::OnLinkBack(wxCommandEvent&)
+{
+    // The link proved the unit there again, though nothing may be asked of it for a while.
+    TakeNoticeBack();
+}
+
+void IdrellanFrame::TakeNoticeBack()
+{
+    if (!m_Notice)
+        return;
+    m_Notice = false;
+    if (m_ErrSeq.load() == m_NoticeSeq)
+        ClrErr();
 }
 
 void IdrellanFrame::MngPack(const CPackV7& p)

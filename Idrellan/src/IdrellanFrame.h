@@ -68,6 +68,9 @@ public:
 private:
     void OnMngPack(wxCommandEvent& e);
     void OnNoLink(wxCommandEvent& e);
+    void OnLinkBack(wxCommandEvent& e);
+    // The line OnNoLink wrote goes, unless something else was written there since.
+    void TakeNoticeBack();
     void OnCmdConnect(wxCommandEvent& e);
     void OnNeedLoadFile(wxCommandEvent& e);
     void MngPack(const CPackV7& p);

@@ -15,12 +15,14 @@
 #include "base/Secrets.h"
 #include "base/Utils.h"
 #include "support/LoopbackSocket.h"
+#include "support/ManualV7Clock.h"
 #include "base/AppStart.h"
 #include "support/TestHome.h"
 #include "support/V7Packets.h"
 #include "testing/FirmwareImage.h"
 #include "testing/IapTextCheck.h"
 #include "testing/ToolGuiTest.h"
+#include "v7/ChallengeV7.h"
 #include "text/StringTable.h"
 #include "ui/AppStartUI.h"
 #include "ui/MessageBox.h"
@@ -124,6 +126,18 @@ protected:
     IdrellanFrame* Frame() { return wxGetApp().m_Frame; }
     std::string LogPath() const { return m_Home.Path() + "/TAVR/logs/Idrellan/bad/C0000001.log"; }
     std::string Log() { return tavrtest::ReadFile(LogPath()); }
+    // The error line's notice of a lost link, and the line as one line (it is wrapped).
+    static wxString Notice()
+    {
+        const IdrellanApp& app = wxGetApp();
+        return _W_(IDS_IL_NO_LINK) + ": " + toWxString(devsilence::Unit(app.m_Node, app.m_UnitAddr, app.m_UnitPort));
+    }
+    wxString Shown()
+    {
+        wxString t = Frame()->ErrText();
+        t.Replace("\n", " ");
+        return t;
+    }
     // A run by hand whose window has read the unit's pages (page 2 empty).
     void StartRead(std::vector<std::string> args)
     {
@@ -386,13 +400,8 @@ TEST_F(IdrellanGui, ALinkLossNoticeStandsOnlyUntilTheUnitAnswersAgain)
     ASSERT_NO_FATAL_FAILURE(StartRead({"-d0", "-r1", "-w2000"}));
     IdrellanApp& app = wxGetApp();
     // The notice names the unit and what to check.
-    const wxString notice =
-        _W_(IDS_IL_NO_LINK) + ": " + toWxString(devsilence::Unit(app.m_Node, app.m_UnitAddr, app.m_UnitPort));
-    auto shown = [this] {
-        wxString t = Frame()->ErrText();
-        t.Replace("\n", " ");
-        return t;
-    };
+    const wxString notice = Notice();
+    auto shown = [this] { return Shown(); };
     m_Unit->SetSilent(true);
     Frame()->SendWho();
     Frame()->SendWho();
@@ -416,6 +425,57 @@ TEST_F(IdrellanGui, ALinkLossNoticeStandsOnlyUntilTheUnitAnswersAgain)
     Frame()->GetEventHandler()->QueueEvent(late);
     tooltest::PumpFor(200);
     EXPECT_EQ(Frame()->ErrText(), wxString()) << "a notice from before the refresh was shown after it";
+}
+
+// A unit given up and then proven there again by the link is linked: the error line stops
+// saying it is lost. The unit's answer to what the link asks comes from the unit itself,
+// which a window for a device behind it never takes, so the link's own word is what takes
+// the notice back (the line used to stand there until a request was answered); a text
+// written since the notice stays.
+TEST_F(IdrellanGui, ALinkLossNoticeGoesWhenTheLinkTakesTheUnitBack)
+{
+    ASSERT_NO_FATAL_FAILURE(StartRead({"-d0", "-r1", "-w2000"}));
+    IdrellanApp& app = wxGetApp();
+    CSendV7& send = *app.m_Send;
+    tavrtest::ManualV7Clock clock;
+    const wxString notice = Notice();
+    auto shown = [this] { return Shown(); };
+    // Two asks given up; the next send finds the window lost and says so.
+    auto lose = [&] {
+        m_Unit->SetSilent(true);
+        const int failures = send.Wind().Failures();
+        Frame()->SendWho();
+        Frame()->SendWho();
+        clock.Advance(send.m_MaxSend * send.m_TimeRepeat / 1000 + 1);
+        ASSERT_TRUE(PumpUntil([&] { return send.Wind().Failures() >= failures + 2; })) << Log();
+        Frame()->SendWho();
+        ASSERT_TRUE(PumpUntil([&] { return shown() == notice; })) << shown() << Log();
+        ASSERT_TRUE(send.IsLost());
+    };
+
+    // The unit answers again where it was: the link asks it, it answers, the line is empty.
+    ASSERT_NO_FATAL_FAILURE(lose());
+    m_Unit->SetSilent(false);
+    clock.Advance(2 * CChallengeV7::s_Life + 1);
+    ASSERT_TRUE(PumpUntil([&] { return !send.IsLost(); })) << Log();
+    EXPECT_TRUE(PumpUntil([&] { return Frame()->ErrText().empty(); })) << shown();
+
+    // The link taking the unit back, as its receiver does, with nothing from the unit for
+    // the window meanwhile.
+    for (const bool written : {false, true}) {
+        SCOPED_TRACE(written ? "a text written since" : "the notice alone");
+        ASSERT_NO_FATAL_FAILURE(lose());
+        const long fromUnit = app.m_FromUnit.load();
+        if (written)
+            Frame()->ShowErr(DBString(L"Page 2 read"));
+        send.SetLost(false);
+        const wxString left = written ? wxString("Page 2 read") : wxString();
+        EXPECT_TRUE(PumpUntil([&] { return Frame()->ErrText() == left; })) << shown();
+        tooltest::PumpFor(200);
+        EXPECT_EQ(Frame()->ErrText(), left);
+        EXPECT_EQ(app.m_FromUnit.load(), fromUnit);
+    }
+    m_Unit->SetSilent(false);
 }
 
 // "Yes" to the question of a running row closes the question at once: the job is told to
