@@ -242,11 +242,13 @@ void QuenbyApp::Deliver(const CPackV7& packet)
     });
 }
 
-void QuenbyApp::PostNoLink()
+void QuenbyApp::PostNoLink(const wchar_t* cause)
 {
-    CallAfter([this] {
+    const wxString text(cause);
+    CallAfter([this, text] {
         if (QuenbyFrame* f = m_Frame.get()) {
             wxCommandEvent event(NO_LINK, wxID_ANY);
+            event.SetString(text);
             f->GetEventHandler()->ProcessEvent(event);
         }
     });

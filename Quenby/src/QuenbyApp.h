@@ -56,7 +56,8 @@ public:
     // A packet for the main frame (any thread): queued, and the frame told.
     void Deliver(const CPackV7& packet);
     // NO_LINK to the main frame (any thread).
-    void PostNoLink();
+    // The link ended or gave the unit up, for `cause` (a line of the error log).
+    void PostNoLink(const wchar_t* cause);
     bool HasFrame() const { return m_HasFrame; }
 
     ConnectionDialog* Dialog() const { return m_Dialog.get(); }

@@ -227,9 +227,9 @@ QuenbyFrame::QuenbyFrame()
     SetSizer(sizer);
 
     Bind(MNG_PACK, &QuenbyFrame::OnReceivePacket, this);
-    // The cloud ended the link: the connection dialog's timeout and the user's own
-    // disconnection deal with it; it is only recorded.
-    Bind(NO_LINK, [](wxCommandEvent&) { App().Bad().Put(L"The cloud service closed the link", false); });
+    // The cloud ended the link, or the link gave the unit up: the confirmation's timeout and
+    // the user's own disconnection deal with it; it is only recorded, with its cause.
+    Bind(NO_LINK, [](wxCommandEvent& e) { App().Bad().Put(DBString(e.GetString().wc_str()), false); });
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Destroy(); });
     Bind(wxEVT_TIMER, &QuenbyFrame::OnLink, this, s_IdLink);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnConfirmTimeout(); }, s_IdConfirm);

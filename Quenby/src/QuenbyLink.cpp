@@ -63,7 +63,7 @@ void CSendNet::LogPut(const CIdentV7&, const in6_addr& to, int port, const unsig
     m_App.PortLog().Put(typRecSend, to, port, packet, length);
 }
 
-void CSendNet::IsNoLink() { m_App.PostNoLink(); }
+void CSendNet::IsNoLink() { m_App.PostNoLink(L"The unit answered none of the link's packets: the link gave it up"); }
 
 void CSendNet::BadPut(const wchar_t* text) { m_App.Bad().Put(DBString(text), false); }
 
@@ -160,7 +160,7 @@ void CReceivNet::HandlingData(const CPackV7& pack, const CSendV7*)
         return;
     const int kind = m_App.m_Kind;
     if (pack.IsCloseLink() && (kind == 2 || kind == 3)) {
-        m_App.PostNoLink();
+        m_App.PostNoLink(L"The cloud service closed the link");
         return;
     }
     if (!m_App.HasFrame())

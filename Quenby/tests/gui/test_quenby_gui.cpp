@@ -791,3 +791,16 @@ TEST_F(QuenbyGui, TheUnitAnsweringFromANewPortIsFollowedOnceItProvesItIsThere)
     EXPECT_TRUE(PumpUntil([&] { return m_Ext->GetStats().statusAsks == asked + 1; }));
     EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string();
 }
+
+// The link giving the unit up is recorded as that, not as the cloud's close; the frame stays
+// for the confirmation's timeout and the user to deal with.
+TEST_F(QuenbyGui, AUnitTheLinkGaveUpIsLoggedWithItsOwnCause)
+{
+    StartByCommandLine();
+    ASSERT_TRUE(WaitRead());
+    App().Sender().IsNoLink();
+    ASSERT_TRUE(PumpUntil([&] { return Log().find("the link gave it up") != std::string::npos; })) << Log();
+    EXPECT_EQ(Log().find("cloud service closed"), std::string::npos) << Log();
+    EXPECT_NE(Frame(), nullptr);
+    EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string();
+}
