@@ -25,7 +25,7 @@ class Host : public CPageHost
 {
 public:
     bool IsV7() const override { return m_V7; }
-    bool UnitMode() const override { return false; }
+    bool UnitMode() const override { return m_UnitMode; }
     bool TargetIap() override { return true; }
     bool Connected() override { return true; }
     int WaitMs() override { return 150; }
@@ -107,7 +107,12 @@ public:
         return text + DBString(heard ? " [device silent]" : " [link silent]");
     }
     DBString JobHead(int, int, const std::string&) override { return DBString(); }
-    void LogErr(const DBString& t, int, bool) override { m_Error = t.ToStr(); }
+    void LogErr(const DBString& t, int, bool) override
+    {
+        m_Error = t.ToStr();
+        if (m_OnLogErr)
+            m_OnLogErr();
+    }
     void Log(const DBString& t, bool) override
     {
         if (m_V7)
@@ -142,6 +147,8 @@ public:
 
     // Called on the job's thread as its end is told (a batch hands on its next step there).
     std::function<void()> m_OnEnd;
+    // Called on the job's thread as it logs its failure.
+    std::function<void()> m_OnLogErr;
     // The requests sent so far.
     std::vector<std::vector<unsigned char>> Sent()
     {
@@ -156,6 +163,7 @@ public:
     // Each LogMes: its text and how many bytes went with it to the log.
     std::vector<std::pair<std::string, int>> m_Mes;
     bool m_V7 = false;
+    bool m_UnitMode = false;
     int m_HorizonMs = devsilence::s_HorizonMs;
     int m_AnswerMs = 600;
     // What the link has heard from its peer (a test raises it as the peer acknowledges).
@@ -492,6 +500,29 @@ TEST(IapPage, ASlowUnitIsWaitedForAndASilentOneEndsWithinTheHorizon)
             EXPECT_EQ(f.host.m_Error, "4120" + std::string("4118") + c.end);
         }
     }
+}
+
+// A failed job reads the page back from the unit; the unit's report is what the row shows
+// afterwards, also when it comes while the job still tells its failure (it was dropped as
+// a stray answer to a running job, and the row was left saying the page needs clearing).
+TEST(IapPage, AFailedJobsReadBackIsShownThoughItComesBeforeTheJobHasGone)
+{
+    Fixture f;
+    f.host.m_UnitMode = true;
+    f.shared.m_PausePercent = 1;
+    std::vector<unsigned char> current = {0xAA, 0x55, 0x00, 0x10, 5, 3, 0xFF, 0, 'A', 'B', 'C', 0};
+    current.resize(16);
+    f.host.m_OnLogErr = [&] { f.AnswerRows(iap::iapDescr, 2, current); };
+    f.page.Ask(CPage::askClear);
+    ASSERT_TRUE(f.WaitSent(1));
+    f.Answer(iap::iapClear, 0, true, 8);  // the current page cannot be cleared
+    ASSERT_TRUE(f.WaitDone());
+    EXPECT_TRUE(f.host.m_Failed);
+    ASSERT_GE(f.host.Sent().size(), 3u);
+    EXPECT_EQ(iap::GetHeader(f.host.Sent().back().data()).sub, iap::iapDescr);
+    EXPECT_EQ(f.page.m_Sost, 3);
+    EXPECT_TRUE(f.page.m_Activ);
+    EXPECT_EQ(f.page.m_NameIFD.ToStr(), "ABC");
 }
 
 TEST(IapPage, AFileOfTheWrongLengthIsRefusedBeforeAnyFragment)
