@@ -95,6 +95,7 @@ bool CPage::Ask(typAsk job)
     m_Break = false;
     m_Touched = false;
     m_Finished = false;
+    m_TakesNoAnswers = false;
     // The error line tells the outcome of the job in hand, not of an earlier one.
     m_Host.ShowErr(DBString());
     if (m_pBtnJob != nullptr) {
@@ -505,7 +506,7 @@ void CPage::MngIAP(int sub, int page, int value, const DBString& errText, const 
     }
     const bool err = !errText.empty() || m_ErrAnsw;
     if (!own) {
-        if (m_Thread.IsStart() || err)
+        if ((m_Thread.IsStart() && !m_TakesNoAnswers) || err)
             return;
         if (sub == iap::iapParam && n >= 4 && m_NumPage == 0)
             DisplayIAPTotal(data);
@@ -1091,6 +1092,7 @@ void CPage::Fail(const DBString& text, int code)
     if (m_Host.IsV7()) {
         // Page 0 is read back here; a memory page's row is set right when the job has ended
         // (RestoreRow).
+        m_TakesNoAnswers = true;
         if (p == 0 && m_Host.Connected()) {
             std::lock_guard lk(m_Shared.m_SendMutex);
             m_Host.SendIap(req, iap::RequestV7(req, iap::iapState, p));
@@ -1107,6 +1109,9 @@ void CPage::Fail(const DBString& text, int code)
         return;
     }
     m_Sost = 0;
+    // The read-back's answers may come before the job's thread has gone: they are the page
+    // as the device holds it.
+    m_TakesNoAnswers = true;
     if (m_Host.TargetIap()) {
         {
             std::lock_guard lk(m_Shared.m_SendMutex);
@@ -1126,6 +1131,7 @@ void CPage::Fail(const DBString& text, int code)
 
 void CPage::Ending(bool failed)
 {
+    m_TakesNoAnswers = true;
     m_Finished = true;
     if (m_Cancelling.exchange(false) && m_pBtnJob != nullptr)
         m_pBtnJob->SafeEnable(true);

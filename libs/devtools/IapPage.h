@@ -351,6 +351,10 @@ private:
     // A person's cancel waits for the job's end (Cancel), and the job has reached its end.
     std::atomic<bool> m_Cancelling{false};
     std::atomic<bool> m_Finished{true};
+    // The job waits for no more answers of its own (it reads the page back after a failure,
+    // or it is ending): what the device reports of the page from then on goes to the row,
+    // though the job's thread has not yet gone.
+    std::atomic<bool> m_TakesNoAnswers{false};
     unsigned char m_LastMes[1100];
     int m_LenMes = 0;
     std::atomic<int> m_AnswFrag{-1};

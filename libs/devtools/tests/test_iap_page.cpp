@@ -25,35 +25,60 @@ class Host : public CPageHost
 {
 public:
     bool IsV7() const override { return m_V7; }
-    bool UnitMode() const override { return false; }
+    bool UnitMode() const override { return m_UnitMode; }
     bool TargetIap() override { return true; }
     bool Connected() override { return true; }
     int WaitMs() override { return 150; }
     int HorizonMs() override { return m_HorizonMs; }
     int AnswerMs() override { return m_AnswerMs; }
+    // The engine asks what the link heard as each request goes and each time a wait runs
+    // out. A test may hold it at one of these questions: what the unit does meanwhile (the
+    // link hears from it, it answers) is there when the engine goes on, however late the
+    // test's thread comes to it.
     unsigned long Heard() override
+    {
+        std::unique_lock lk(m_Mutex);
+        ++m_HeardCalls;
+        if (m_HeardCalls == m_HoldAt) {
+            m_Held = true;
+            m_HeardAsked.notify_all();
+            m_HeardAsked.wait(lk, [&] { return !m_Held; });
+        }
+        return m_Heard;
+    }
+    // The engine is held at its n-th question (set before it gets there).
+    void HoldAt(int n)
+    {
+        std::lock_guard lk(m_Mutex);
+        m_HoldAt = n;
+    }
+    bool WaitHeld()
+    {
+        std::unique_lock lk(m_Mutex);
+        return m_HeardAsked.wait_for(lk, std::chrono::seconds(10), [&] { return m_Held; });
+    }
+    // Lets the engine go on, to be held next at its n-th question (0: not again).
+    void Release(int next = 0)
     {
         {
             std::lock_guard lk(m_Mutex);
-            ++m_HeardCalls;
+            m_HoldAt = next;
+            m_Held = false;
         }
         m_HeardAsked.notify_all();
-        return m_Heard;
     }
-    // The engine asks what the link heard as a request goes and each time a wait runs out:
-    // after its n-th question it has waited n - 1 times in vain.
-    bool WaitHeardCalls(int n)
-    {
-        std::unique_lock lk(m_Mutex);
-        return m_HeardAsked.wait_for(lk, std::chrono::seconds(10), [&] { return m_HeardCalls >= n; });
-    }
-    int m_HeardCalls = 0;
+    int m_HeardCalls = 0, m_HoldAt = 0;
+    bool m_Held = false;
     std::condition_variable m_HeardAsked;
+    // The link hears from the unit as each request goes (its acknowledgement).
+    std::atomic<bool> m_Acks{false};
     bool Batch() const override { return false; }
     bool SendIap(const unsigned char* r, int n) override
     {
         std::lock_guard lk(m_Mutex);
         m_Sent.emplace_back(r, r + n);
+        if (m_Acks)
+            ++m_Heard;
         return true;
     }
     void SendUnitQueries() override {}
@@ -82,7 +107,12 @@ public:
         return text + DBString(heard ? " [device silent]" : " [link silent]");
     }
     DBString JobHead(int, int, const std::string&) override { return DBString(); }
-    void LogErr(const DBString& t, int, bool) override { m_Error = t.ToStr(); }
+    void LogErr(const DBString& t, int, bool) override
+    {
+        m_Error = t.ToStr();
+        if (m_OnLogErr)
+            m_OnLogErr();
+    }
     void Log(const DBString& t, bool) override
     {
         if (m_V7)
@@ -117,6 +147,8 @@ public:
 
     // Called on the job's thread as its end is told (a batch hands on its next step there).
     std::function<void()> m_OnEnd;
+    // Called on the job's thread as it logs its failure.
+    std::function<void()> m_OnLogErr;
     // The requests sent so far.
     std::vector<std::vector<unsigned char>> Sent()
     {
@@ -131,6 +163,7 @@ public:
     // Each LogMes: its text and how many bytes went with it to the log.
     std::vector<std::pair<std::string, int>> m_Mes;
     bool m_V7 = false;
+    bool m_UnitMode = false;
     int m_HorizonMs = devsilence::s_HorizonMs;
     int m_AnswerMs = 600;
     // What the link has heard from its peer (a test raises it as the peer acknowledges).
@@ -155,7 +188,11 @@ struct Fixture
         page.Init(2);
         page0.Init(0);
     }
-    ~Fixture() { pool.Stop(); }
+    ~Fixture()
+    {
+        host.Release();
+        pool.Stop();
+    }
     // The device's answer to the page (what the window hands it).
     void Answer(int sub, int frag, bool err = false, int code = 0)
     {
@@ -406,40 +443,50 @@ TEST(IapPage, ASlowUnitIsWaitedForAndASilentOneEndsWithinTheHorizon)
     {
         const char* unit;
         bool acks;         // the link hears from the unit as soon as the clear goes
-        int vainWaits;     // waits that run out before the unit answers (-1: it never does)
-        bool busyFirst;    // after the resend it says "previous request not done" first
+        // The engine's questions to the link (the first as the clear goes, one as each wait
+        // runs out, one with each resend) at which the unit says "previous request not done"
+        // and then answers (0: it does not; both 0: it never answers).
+        int busyAt, answerAt;
         bool failed;
         int clears;
         std::string end;   // the end's text after the request's own
     };
-    // Waits of 150 ms, a horizon of two and an answer wait of four.
+    // Waits of 150 ms and a horizon of two. A unit that answers does so within an answer
+    // wait far longer than the test; one that never does is given one of four waits.
     const Case cases[] = {
-        {"answers after 1.2 waits (12 s)", true, 1, false, false, 1, ""},
-        {"answers after 3 waits, within the answer wait", true, 3, false, false, 1, ""},
-        {"silent from the start", false, -1, false, true, 2, " [link silent]"},
-        {"back after the resend", false, 1, false, false, 2, ""},
-        {"busy answer to the resend", false, 1, true, false, 2, ""},
-        {"took the request and never answers", true, -1, false, true, 1, " [device silent]"},
+        {"answers after 1.2 waits (12 s)", true, 0, 2, false, 1, ""},
+        {"answers after 3 waits, within the answer wait", true, 0, 4, false, 1, ""},
+        {"silent from the start", false, 0, 0, true, 2, " [link silent]"},
+        // Its questions: the clear, a wait in vain, the resend, the resend's wait.
+        {"back after the resend", false, 0, 4, false, 2, ""},
+        {"busy answer to the resend", false, 4, 5, false, 2, ""},
+        {"took the request and never answers", true, 0, 0, true, 1, " [device silent]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unit);
         Fixture f;
         f.host.m_HorizonMs = 300;
+        f.host.m_AnswerMs = c.answerAt > 0 ? 600000 : 600;
+        f.host.m_Acks = c.acks;
+        f.host.HoldAt(c.busyAt > 0 ? c.busyAt : c.answerAt);
         f.page.Ask(CPage::askClear);
-        ASSERT_TRUE(f.WaitSent(1));
-        if (c.acks)
+        if (c.busyAt > 0) {
+            ASSERT_TRUE(f.host.WaitHeld());
+            // The unit is back: its link hears it from now on.
+            f.host.m_Acks = true;
             ++f.host.m_Heard;
-        if (c.vainWaits >= 0) {
-            ASSERT_TRUE(f.host.WaitHeardCalls(1 + c.vainWaits));
-            if (!c.acks)
+            f.Answer(iap::iapClear, 0, true, 7);
+            f.host.Release(c.answerAt);
+        }
+        if (c.answerAt > 0) {
+            ASSERT_TRUE(f.host.WaitHeld());
+            if (!f.host.m_Acks) {
+                f.host.m_Acks = true;
                 ++f.host.m_Heard;
-            if (c.busyFirst) {
-                ASSERT_TRUE(f.WaitSent(2));
-                f.Answer(iap::iapClear, 0, true, 7);
-                ASSERT_TRUE(f.host.WaitHeardCalls(2 + c.vainWaits));
             }
             const size_t before = f.host.Sent().size();
             f.Answer(iap::iapClear, 0);
+            f.host.Release();
             ASSERT_TRUE(f.WaitSent(before + 1));
             f.AnswerRows(iap::iapDescr, 2, {0x55, 0, 0, 0, 5, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
         }
@@ -453,6 +500,29 @@ TEST(IapPage, ASlowUnitIsWaitedForAndASilentOneEndsWithinTheHorizon)
             EXPECT_EQ(f.host.m_Error, "4120" + std::string("4118") + c.end);
         }
     }
+}
+
+// A failed job reads the page back from the unit; the unit's report is what the row shows
+// afterwards, also when it comes while the job still tells its failure (it was dropped as
+// a stray answer to a running job, and the row was left saying the page needs clearing).
+TEST(IapPage, AFailedJobsReadBackIsShownThoughItComesBeforeTheJobHasGone)
+{
+    Fixture f;
+    f.host.m_UnitMode = true;
+    f.shared.m_PausePercent = 1;
+    std::vector<unsigned char> current = {0xAA, 0x55, 0x00, 0x10, 5, 3, 0xFF, 0, 'A', 'B', 'C', 0};
+    current.resize(16);
+    f.host.m_OnLogErr = [&] { f.AnswerRows(iap::iapDescr, 2, current); };
+    f.page.Ask(CPage::askClear);
+    ASSERT_TRUE(f.WaitSent(1));
+    f.Answer(iap::iapClear, 0, true, 8);  // the current page cannot be cleared
+    ASSERT_TRUE(f.WaitDone());
+    EXPECT_TRUE(f.host.m_Failed);
+    ASSERT_GE(f.host.Sent().size(), 3u);
+    EXPECT_EQ(iap::GetHeader(f.host.Sent().back().data()).sub, iap::iapDescr);
+    EXPECT_EQ(f.page.m_Sost, 3);
+    EXPECT_TRUE(f.page.m_Activ);
+    EXPECT_EQ(f.page.m_NameIFD.ToStr(), "ABC");
 }
 
 TEST(IapPage, AFileOfTheWrongLengthIsRefusedBeforeAnyFragment)
