@@ -247,6 +247,19 @@ TEST_F(LiftLaunch, CloudAddsUAndCloudHostLast)
     g_StringENU = false;
 }
 
+// Before the console knows its server's address (a cloud-only console, say) the tools are
+// started without an address option, which they would refuse empty.
+TEST_F(LiftLaunch, NoServerAddressYetLeavesTheAddressOptionOut)
+{
+    host.typServer = 2;
+    liftHost.unitPort = 4997;
+    liftHost.serverAddr.clear();
+    CLiftTools::LoadTessaral(*l1);
+    EXPECT_EQ(stubs.TakeOne().argv, Argv({"Tessarine", "-h4997", "-i1234", "-u", "-ccloud.example"}));
+    CLiftTools::LoadIdrexan(*l1);
+    EXPECT_EQ(stubs.TakeOne().argv, Argv({"Idrellan", "-h4997", "-i1234", "-d0", "-u", "-ccloud.example"}));
+}
+
 TEST_F(LiftLaunch, LiftWithoutNodeOrKeyStillStartsConfigurator)
 {
     host.typServer = 3;

@@ -37,6 +37,14 @@ void AddPort(std::vector<std::string>& args, char letter, int port)
         args.push_back(Opt(letter, port));
 }
 
+// The server's address under `letter`; none before the console knows it (a tool refuses an
+// empty address, and without the option it takes its own).
+void AddAddress(std::vector<std::string>& args, char letter, const std::string& address)
+{
+    if (!address.empty())
+        args.push_back(Opt(letter, address));
+}
+
 // Unicode characters of a UTF-8 text (continuation bytes not counted).
 size_t Utf8Chars(const std::string& s)
 {
@@ -71,7 +79,7 @@ CLaunchCmd RelayTool(const char* program, char portLetter, const CLaunchLift& l,
 CLaunchCmd DirectTool(const char* program, bool unitItself, const CLaunchLift& l, const CLaunchConsole& c)
 {
     CLaunchCmd cmd = Head(program, c);
-    cmd.args.push_back(Opt('l', c.serverAddr));
+    AddAddress(cmd.args, 'l', c.serverAddr);
     AddPort(cmd.args, 'h', c.unitPort);
     cmd.args.push_back(Opt('i', l.node));
     cmd.env.emplace_back(s_EnvUnitKey, l.key.empty() ? std::string(s_ZeroKey) : l.key);
@@ -183,7 +191,7 @@ CLaunchCmd CLaunchArgs::TermIdrexan(const CLaunchLift& l, const CLaunchConsole& 
 CLaunchCmd CLaunchArgs::TermBattery(const CLaunchLift& l, const CLaunchConsole& c, int device)
 {
     CLaunchCmd cmd = Head("Ambrel", c);
-    cmd.args.push_back(Opt('e', c.serverAddr));
+    AddAddress(cmd.args, 'e', c.serverAddr);
     AddPort(cmd.args, 'h', c.unitPort);
     cmd.args.push_back(Opt('g', l.node));
     cmd.env.emplace_back(s_EnvUnitKey, l.key.empty() ? std::string(s_ZeroKey) : l.key);
@@ -214,7 +222,7 @@ CLaunchCmd CLaunchArgs::Monitor(const CLaunchLift& l, const CLaunchConsole& c)
     switch (MonitorForm(l, c))
     {
     case 'A':
-        a.push_back(Opt('e', c.serverAddr));
+        AddAddress(a, 'e', c.serverAddr);
         AddPort(a, 'h', c.unitPort);
         a.push_back(Opt('g', l.node));
         cmd.env.emplace_back(s_EnvUnitKey, l.key);
@@ -233,7 +241,7 @@ CLaunchCmd CLaunchArgs::Monitor(const CLaunchLift& l, const CLaunchConsole& c)
         a.push_back(Opt('s', l.slot));
         a.push_back(Opt('a', l.unitAddr));
         AddPort(a, 'v', c.busUnitPort);
-        a.push_back(Opt('q', c.serverAddr));
+        AddAddress(a, 'q', c.serverAddr);
         a.push_back(Opt('b', l.levelsUnder));
         a.push_back(Opt('l', l.address));
         a.push_back(Opt('x', l.rights));
