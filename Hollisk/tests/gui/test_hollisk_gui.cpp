@@ -209,7 +209,8 @@ TEST_P(HolliskUnitGui, StartedForAUnitItReadsADumpAndWritesItBack)
     ASSERT_TRUE(PumpUntil([this] { return m_Boxes.Count() == 3; })) << Log();
     EXPECT_EQ(m_Boxes.LastText(), _W_(IDS_HK_WRITE_DONE));
     EXPECT_EQ(Status(2), _W_(IDS_HK_WRITE_DONE));
-    EXPECT_TRUE(m_Unit->WaitStats([](const CLiftUnit::Stats& s) { return s.restarts == 1; }, 5000));
+    // The restart leaves from the window's thread: its events go on while this waits.
+    EXPECT_TRUE(PumpUntil([this] { return m_Unit->GetStats().restarts == 1; })) << Log();
     const std::vector<unsigned char> after = m_Unit->Memory().Image();
     for (const auto& b : MainFrameController::WriteBlocks)
         for (int i = b.offset; i < b.offset + b.length; ++i)

@@ -387,6 +387,8 @@ TEST_F(TessRelayRun, AUnitThatStopsAnsweringWhileAToolWorksIsShownLost)
     ASSERT_TRUE(WaitFor([&] { return Page()->ErrText() == _W_(IDS_LOST_LINK); }))
         << Page()->ErrText().utf8_string() << ErrorLog();
     EXPECT_TRUE(app.m_Net.IsLost());
+    // The loss is a line of the error log too, naming the unit.
+    EXPECT_TRUE(WaitFor([&] { return ErrorLog().find("counted lost") != std::string::npos; })) << ErrorLog();
 
     m_Unit->SetSilent(false);
     clock.Advance(2 * CChallengeV7::s_Life + 1);

@@ -186,6 +186,13 @@ void CSendV7::WatchCarried()
     if (!m_CarriedSince.compare_exchange_strong(since, 0) || m_Lost)
         return;
     m_Lost = true;
+    in6_addr addr{};
+    int port = 0;
+    GetAddrLU(addr, port);
+    DBString t;
+    t.Format(L"CSendV7: device %ls at %ls took up none of the packets carried to it for %d s: counted lost",
+             m_Ident.GetString().c_str(), IPv6PortToStrW(addr, port).c_str(), static_cast<int>(m_SilentAfter.load()));
+    BadPut(t.c_str());
     IsNoLink();
 }
 
