@@ -1163,7 +1163,8 @@ TEST_P(V7StandInUnit, AUnitMovedAfter200ReportsIsFollowedItsCopiesAreNot)
     m_Clock.Advance(CChallengeV7::s_MaxWait);
     const int moved = m_Unit->ChangePort();
     ASSERT_TRUE(m_Unit->SendReport({2}));
-    ASSERT_TRUE(WaitUntil([&] { return m_Link.PortLU() == moved; }));
+    // The link's place changes first, the move is told after it.
+    ASSERT_TRUE(WaitUntil([&] { return m_Link.PortLU() == moved && m_Recv.m_ChangIP >= 1; }));
     EXPECT_EQ(m_Recv.m_ChangIP, 1);
     // Of what the unit sent from there, the report that asked for the challenge and both
     // answers are taken, at once, and acknowledged: this unit sends a report once, and has

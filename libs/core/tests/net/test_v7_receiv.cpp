@@ -213,7 +213,8 @@ TEST_F(V7Net, PortChangeFollowedOnceProvenThenDamped)
 
     clock.Advance(3);
     unit.SendReport({2});
-    ASSERT_TRUE(WaitUntil([&] { return link.PortLU() == p2; }));
+    // The link's place changes first, the move is told after it.
+    ASSERT_TRUE(WaitUntil([&] { return link.PortLU() == p2 && m_Recv.m_ChangIP >= 2; }));
     EXPECT_EQ(m_Recv.m_Texts.Count(Head(43304)), 2);
     EXPECT_EQ(m_Recv.m_ChangIP, 2);
     EXPECT_EQ(m_Recv.m_Shown, 0);
