@@ -39,6 +39,10 @@ public:
     virtual void OpenLog(int& count, DBTime from, DBTime to, int a1, int a2, int a3, int a4, int a5, int a6,
                          const wchar_t* t1, const wchar_t* t2, const wchar_t* t3) = 0;
     virtual void EventLog(int n, TAVRCloud::EventA& record) = 0;
+    // The server keeps one journal query a session: a window's query holds it from its
+    // opening to its last record, and the session's own fetch of missed events waits for it
+    // (and it for that fetch). Nothing by default.
+    virtual void HoldJournal(bool hold) { (void)hold; }
     virtual void ParamStatistic(int lift, DBTime& first, double& interval) = 0;
     virtual void OpenStatistic(int& count, int lift, DBTime from, DBTime to) = 0;
     virtual void GetStatistic(int n, int& lift, int& value, DBTime& time, int& v1, int& v2, int& v3,

@@ -1,6 +1,7 @@
 #include "journal/SelEvent.h"
 
 #include "cmodel/CloudStrPult.h"
+#include "cmodel/ModelHost.h"
 #include "journal/DatePicker.h"
 #include "journal/JournalRules.h"
 #include "text/StringTable.h"
@@ -273,6 +274,22 @@ void SelEvent::OnBnClickedSelect(wxCommandEvent&)
     Fetched->SetLabel(wxString());
     m_Timer.Start(500);
 
+    // The server keeps one journal query a session: held from the opening to the last record.
+    struct Hold
+    {
+        CModelSession* s = CModelHost::Get().Session();
+        Hold()
+        {
+            if (s != nullptr)
+                s->HoldJournal(true);
+        }
+        ~Hold()
+        {
+            // A session replaced meanwhile (a reconnect) is gone, and the new one not held.
+            if (s != nullptr && CModelHost::Get().Session() == s)
+                s->HoldJournal(false);
+        }
+    } hold;
     int count = 0;
     const bool opened =
         m_Team != nullptr &&

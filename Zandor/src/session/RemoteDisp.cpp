@@ -328,8 +328,41 @@ void CSendRemoteDisp::Tell(const DBString& text)
     m_Host->Queue().Put(rec);
 }
 
+void CSendRemoteDisp::HoldJournal(bool hold)
+{
+    std::unique_lock lk(m_JournalMutex);
+    if (hold)
+    {
+        // A fetch under way ends within its requests' waits; past that the window's query
+        // goes on (the fetch's records are checked against its span).
+        m_JournalCond.wait_for(lk, std::chrono::milliseconds(s_JournalWaitMs), [this] { return !m_Fetching; });
+        m_JournalHeld = true;
+        return;
+    }
+    m_JournalHeld = false;
+    m_JournalCond.notify_all();
+}
+
 bool CSendRemoteDisp::FetchEvents(std::time_t from, std::time_t to)
 {
+    // A window's query holds the server's one journal query of the session: this fetch
+    // would replace it under the window's feet. Asked again at the next look.
+    {
+        std::lock_guard lk(m_JournalMutex);
+        if (m_JournalHeld)
+            return false;
+        m_Fetching = true;
+    }
+    struct Done
+    {
+        CSendRemoteDisp& s;
+        ~Done()
+        {
+            std::lock_guard lk(s.m_JournalMutex);
+            s.m_Fetching = false;
+            s.m_JournalCond.notify_all();
+        }
+    } done{*this};
     // The server keys its journal by its own clock.
     std::time_t offset = 0;
     std::time_t awayUntil = m_ConnectedAt.load();

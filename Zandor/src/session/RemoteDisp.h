@@ -125,6 +125,8 @@ public:
     // server did not answer. The span is asked in the server's time, by the offset its live
     // events showed, or widened by s_ClockMargin while none came.
     bool FetchEvents(std::time_t from, std::time_t to);
+    // How long a window's query waits for a fetch of missed events under way.
+    static constexpr int s_JournalWaitMs = 30000;
     // How far the server's clock may stand from the console's before one of its events came.
     static constexpr int s_ClockMargin = 900;
     // The server's clock less the console's, as its live events show it (the least delayed
@@ -200,6 +202,7 @@ public:
         CSendDisp::OpenLog(count, from, to, a1, a2, a3, a4, a5, a6, t1, t2, t3);
     }
     void EventLog(int n, TAVRCloud::EventA& record) override { CSendDisp::EventLog(n, record); }
+    void HoldJournal(bool hold) override;
     void ParamStatistic(int lift, DBTime& first, double& interval) override
     {
         CSendDisp::ParamStatistic(lift, first, interval);
@@ -256,6 +259,13 @@ private:
     void OnOpenLinkEx(CMesDisp& mes);
     void OnMsg(CMesDisp& mes);
     void OnVoice(CMesDisp& mes);
+
+    // The server's one journal query of the session: held by a window's query, or in use by
+    // FetchEvents.
+    std::mutex m_JournalMutex;
+    std::condition_variable m_JournalCond;
+    bool m_JournalHeld = false;
+    bool m_Fetching = false;
 
     ISessionHost* m_Host;
     PoolThread* m_PoolZ;

@@ -189,6 +189,25 @@ TEST_F(JournalQuery, EachSourceChoiceListsItsOwnRecords)
     }
 }
 
+// The server keeps one journal query a session. While a window's query holds it, the
+// console's own fetch of what a silence hid leaves it alone (it would replace the window's
+// query, whose next records would then be the fetch's) and is asked again later.
+TEST_F(JournalQuery, TheConsolesOwnFetchLeavesAWindowsQueryAlone)
+{
+    Connect();
+    Start();
+    Serve("record lift=1003 code=148 flags=2 icon=1 ago=60 text=\"One\"");
+    auto& session = console->SessionObj();
+    const size_t before = live.server->Journal().LogQueries().size();
+    const std::time_t now = ::time(nullptr);
+    session.HoldJournal(true);
+    EXPECT_FALSE(session.FetchEvents(now - 120, now));
+    EXPECT_EQ(live.server->Journal().LogQueries().size(), before);
+    session.HoldJournal(false);
+    EXPECT_TRUE(session.FetchEvents(now - 120, now));
+    EXPECT_EQ(live.server->Journal().LogQueries().size(), before + 1);
+}
+
 TEST_F(JournalQuery, AFailedQueryOrALostRecordSaysSoAndTheDialogStaysUsable)
 {
     Connect();
