@@ -40,8 +40,8 @@ public:
                          const wchar_t* t1, const wchar_t* t2, const wchar_t* t3) = 0;
     virtual void EventLog(int n, TAVRCloud::EventA& record) = 0;
     // The server keeps one journal query a session: a window's query holds it from its
-    // opening to its last record, and the session's own fetch of missed events waits for it
-    // (and it for that fetch). Nothing by default.
+    // opening to its last record; the session's own fetch of missed events gives it up to
+    // the window before its next record and is asked again later. Nothing by default.
     virtual void HoldJournal(bool hold) { (void)hold; }
     virtual void ParamStatistic(int lift, DBTime& first, double& interval) = 0;
     virtual void OpenStatistic(int& count, int lift, DBTime from, DBTime to) = 0;

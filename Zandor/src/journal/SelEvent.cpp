@@ -10,6 +10,8 @@
 #include "ui/WxText.h"
 #include "views/LiftArt.h"
 
+#include <optional>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -274,7 +276,8 @@ void SelEvent::OnBnClickedSelect(wxCommandEvent&)
     Fetched->SetLabel(wxString());
     m_Timer.Start(500);
 
-    // The server keeps one journal query a session: held from the opening to the last record.
+    // The server keeps one journal query a session: held from the opening to the last record
+    // (not while a box says what came of it).
     struct Hold
     {
         CModelSession* s = CModelHost::Get().Session();
@@ -289,7 +292,8 @@ void SelEvent::OnBnClickedSelect(wxCommandEvent&)
             if (s != nullptr && CModelHost::Get().Session() == s)
                 s->HoldJournal(false);
         }
-    } hold;
+    };
+    std::optional<Hold> hold(std::in_place);
     int count = 0;
     const bool opened =
         m_Team != nullptr &&
@@ -308,6 +312,7 @@ void SelEvent::OnBnClickedSelect(wxCommandEvent&)
             return true;
         });
     }
+    hold.reset();
 
     m_Timer.Stop();
     m_Progress = 0;

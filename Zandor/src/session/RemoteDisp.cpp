@@ -331,16 +331,13 @@ void CSendRemoteDisp::Tell(const DBString& text)
 void CSendRemoteDisp::HoldJournal(bool hold)
 {
     std::unique_lock lk(m_JournalMutex);
-    if (hold)
-    {
-        // A fetch under way ends within its requests' waits; past that the window's query
-        // goes on (the fetch's records are checked against its span).
-        m_JournalCond.wait_for(lk, std::chrono::milliseconds(s_JournalWaitMs), [this] { return !m_Fetching; });
-        m_JournalHeld = true;
+    m_JournalHeld = hold;
+    if (!hold)
         return;
-    }
-    m_JournalHeld = false;
-    m_JournalCond.notify_all();
+    // A fetch under way gives the query up before its next record (and is asked again
+    // later): the window waits for the record in flight at most, bounded by its request's
+    // own wait.
+    m_JournalCond.wait_for(lk, std::chrono::milliseconds(s_JournalWaitMs), [this] { return !m_Fetching; });
 }
 
 bool CSendRemoteDisp::FetchEvents(std::time_t from, std::time_t to)
@@ -353,6 +350,10 @@ bool CSendRemoteDisp::FetchEvents(std::time_t from, std::time_t to)
             return false;
         m_Fetching = true;
     }
+    const auto held = [this] {
+        std::lock_guard lk(m_JournalMutex);
+        return m_JournalHeld;
+    };
     struct Done
     {
         CSendRemoteDisp& s;
@@ -385,6 +386,11 @@ bool CSendRemoteDisp::FetchEvents(std::time_t from, std::time_t to)
         count = std::min(count, s_MaxFetch);
         for (int n = 1; n <= count && IsStarted() && !m_Host->IsClosing(); ++n)
         {
+            // A window's query takes the server's one query over: the span is asked again
+            // whole (what came of it is known and not taken twice), and the window's query is
+            // not closed under it.
+            if (held())
+                return false;
             TAVRCloud::EventA ev;
             CSendDisp::EventLog(n, ev);
             // Only what the span holds, as the server keys it: a server that answers

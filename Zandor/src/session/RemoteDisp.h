@@ -125,7 +125,8 @@ public:
     // server did not answer. The span is asked in the server's time, by the offset its live
     // events showed, or widened by s_ClockMargin while none came.
     bool FetchEvents(std::time_t from, std::time_t to);
-    // How long a window's query waits for a fetch of missed events under way.
+    // How long a window's query waits at most for the record in flight of a fetch of missed
+    // events, which gives the query up before its next one.
     static constexpr int s_JournalWaitMs = 30000;
     // How far the server's clock may stand from the console's before one of its events came.
     static constexpr int s_ClockMargin = 900;

@@ -206,6 +206,22 @@ TEST_F(JournalQuery, TheConsolesOwnFetchLeavesAWindowsQueryAlone)
     session.HoldJournal(false);
     EXPECT_TRUE(session.FetchEvents(now - 120, now));
     EXPECT_EQ(live.server->Journal().LogQueries().size(), before + 1);
+
+    // A fetch under way gives the query up to a window before its next record, and says it
+    // did not end (the span is asked again whole).
+    for (int i = 0; i < 300; ++i)
+        Serve("record lift=1003 code=148 flags=2 icon=1 ago=30 text=\"Many\"");
+    const int served = live.server->CountReceived(CMesDisp::mesGetEventLog);
+    bool fetched = true;
+    std::thread fetch([&] { fetched = session.FetchEvents(now - 120, now + 60); });
+    ASSERT_TRUE(Until([&] { return live.server->CountReceived(CMesDisp::mesGetEventLog) > served; }));
+    session.HoldJournal(true);
+    const int atHold = live.server->CountReceived(CMesDisp::mesGetEventLog);
+    fetch.join();
+    EXPECT_FALSE(fetched);
+    EXPECT_LE(live.server->CountReceived(CMesDisp::mesGetEventLog), atHold + 1) << "the record in flight at most";
+    EXPECT_LT(live.server->CountReceived(CMesDisp::mesGetEventLog) - served, 300);
+    session.HoldJournal(false);
 }
 
 TEST_F(JournalQuery, AFailedQueryOrALostRecordSaysSoAndTheDialogStaysUsable)
