@@ -129,20 +129,13 @@ bool HolliskApp::OnInit()
     m_Receiver->m_Ident.SetUnique();
 
     CAppStartUI::SetNames(*this, App);
-    CAppStart::SetDefLanguage();
-    CAppStart::FillLibTables();
-    Hollisk_rc();
-    HolliskENU_rc();
+    CToolRun::Tables({Hollisk_rc, HolliskENU_rc});
     CAppStartUI::SetLocales();
     TAVRPath::CreateDirs();
 
-    std::vector<std::string> args;
-    for (int i = 0; i < argc; ++i)
-        args.push_back(argv[i].utf8_string());
+    const std::vector<std::string> args = CToolRun::Args(*this);
     CHolliskOpt opt = CHolliskOpt::Parse(args);
-    if (opt.enu)
-        g_StringENU = true;
-    CAppStartUI::SetLanguage(g_StringENU);  // the toolkit speaks the program's language
+    CToolRun::SetLanguage(opt.enu);
     // A starter hands the key over in the environment; a person may type -k.
     opt.key = CSecretArgs::Pick(CSecretArgs::s_EnvUnitKey, opt.key, {"-k", "-K"});
     const std::string startText = CHolliskOpt::StartText(args);
@@ -194,10 +187,7 @@ bool HolliskApp::OnInit()
     }
     std::fill(opt.key.begin(), opt.key.end(), '\0');
 
-    m_PacketLog.Open("C", "log");
-    m_ErrorLog.Open("C", "log");
-    m_ErrorLog.PutUtf8(std::string("Start ") + Version + startText);
-    m_Stopped = false;
+    m_Run.Start(Version, startText);
 
     m_Frame = new MainFrame(*m_Context);
     m_Frame->Show();
@@ -220,13 +210,6 @@ int HolliskApp::OnExit()
         } catch (...) {
         }
     }
-    if (m_Pool)
-        m_Pool->Stop();
-    if (!m_Stopped) {
-        m_PacketLog.Close();
-        m_ErrorLog.PutUtf8("Stop");
-        m_ErrorLog.Close();
-        m_Stopped = true;
-    }
+    m_Run.Stop(m_Pool.get());
     return wxApp::OnExit();
 }

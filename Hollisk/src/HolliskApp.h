@@ -7,6 +7,7 @@
 #include "Crypto.h"
 #include "HolliskContext.h"
 #include "Transports.h"
+#include "ToolRun.h"
 
 #include "v7/KeySys.h"
 
@@ -76,7 +77,7 @@ public:
 private:
     void Build();
     void Release();
-    bool m_Stopped = true;
+    CToolRun m_Run{m_ErrorLog, {&m_PacketLog}};
 };
 
 wxDECLARE_APP(HolliskApp);

@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 
 wxDEFINE_EVENT(ID_EXISTS_PACK, wxCommandEvent);
@@ -28,20 +27,6 @@ wxDEFINE_EVENT(NEED_ACTIV_PAGE, wxCommandEvent);
 wxDEFINE_EVENT(ID_START_IDRELL, wxCommandEvent);
 
 std::function<void(int)> IdrellApp::s_Exit = [](int code) { ::_exit(code); };
-
-namespace {
-
-void XmlMessages(void*, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    const DBString text = CAppStart::XmlMessage(format, args);
-    va_end(args);
-    if (wxTheApp)
-        wxGetApp().m_BadLog.Put(text, false);
-}
-
-}  // namespace
 
 CIdrellOpt CIdrellOpt::Parse(const std::vector<std::string>& args)
 {
@@ -143,40 +128,29 @@ int IdrellApp::VersionLB(int part) const
 
 bool IdrellApp::OnInit()
 {
-    m_Ended = false;
     g_StringENU = false;
     CAppStartUI::SetWindowClass(*this, App);
     const std::string lang = CAppStartUI::SetLocales();
-    CAppStart::InitXml(XmlMessages);
-    CAppStart::SetDefLanguage();
-    CAppStart::FillLibTables();
-    Idrell_rc();
-    IdrellENU_rc();
-    devsilence::Tables_rc();
+    m_Run.InitXml();
+    CToolRun::Tables({Idrell_rc, IdrellENU_rc, devsilence::Tables_rc});
     m_BadLog.SetDir(PathLogs() + "bad");
     m_Relay.reset();
-    m_Pool = std::make_unique<IdrellPool>("IdrellApp", m_BadLog);
+    m_Pool = std::make_unique<PoolThread>("IdrellApp", &m_BadLog);
     m_Image = CImageInfo();
     m_VerLU = 0;
     m_UserNVRAM = 0;
     m_DatLU = DBTime();
 
-    std::vector<std::string> args;
-    for (int i = 0; i < argc; ++i)
-        args.push_back(argv[i].utf8_string());
+    const std::vector<std::string> args = CToolRun::Args(*this);
     m_Opt = CIdrellOpt::Parse(args);
-    if (m_Opt.enu)
-        g_StringENU = true;
-    CAppStartUI::SetLanguage(g_StringENU);  // the toolkit speaks the program's language
+    CToolRun::SetLanguage(m_Opt.enu);
     // Every window the program shows fits the screen's work area.
     InstallWindowFit();
     // Nobody is there to close a box in an unattended run: its faults go to the log and the
     // exit code.
     m_BadLog.m_NoBox = !m_Opt.batchFile.empty();
 
-    m_BadLog.Open("C", "log");
-    m_BadLog.PutUtf8(std::string("Start ") + Version + CToolArgs::StartText(args, lang, ""));
-    m_Stopped = false;
+    m_Run.Start(Version, CToolArgs::StartText(args, lang, ""));
     CAppStart::MakeDirs(CAppStart::Home() + "/TAVR/bin/");
 
     try {
@@ -190,13 +164,10 @@ bool IdrellApp::OnInit()
         m_Relay = std::make_unique<CRelayLink>(*m_Pool, *this, m_Opt.liftCode, m_Opt.subnet, m_Opt.relayAddr,
                                                m_Opt.port);
     } catch (ErrorXML& e) {
-        m_BadLog.PutErr(e.m_Text.c_str(), e.m_Code, true);
+        m_Run.Refuse(e);
         if (!m_Opt.batchFile.empty())
             m_End.Print(m_Opt.Title(), _S_(IDS_ID_END_NOT_STARTED), CBaseLog::CnvErr(e.m_Text.c_str(), e.m_Code));
-        m_Pool->Stop();
-        m_BadLog.Put(L"Stop");
-        m_BadLog.Close();
-        m_Stopped = true;
+        m_Run.Stop(m_Pool.get());
         return false;
     }
     m_Frame = new IdrellDialog(wxString::FromUTF8(m_Opt.Title()));
@@ -209,28 +180,17 @@ int IdrellApp::OnExit()
     m_Frame = nullptr;
     if (m_Relay)
         m_Relay->Stop();
-    if (m_Pool)
-        m_Pool->Stop();
-    if (!m_Stopped) {
-        m_BadLog.Put(L"Stop");
-        m_BadLog.Close();
-        m_Stopped = true;
-    }
+    m_Run.Stop(m_Pool.get());
     return 0;
 }
 
 void IdrellApp::EndProcess(int code, const std::string& line, unsigned short outcome, const DBString& cause)
 {
-    // Once the run is ended nothing may end it again with another code.
-    if (m_Ended.exchange(true))
-        return;
-    m_BadLog.PutUtf8(line);
-    m_End.Print(m_Opt.Title(), _S_(outcome), cause);
-    if (m_Relay)
-        m_Relay->Stop();
-    m_BadLog.Close();
-    m_Stopped = true;
-    s_Exit(code);
+    if (m_Run.EndBatch(line, m_End, m_Opt.Title(), _S_(outcome), cause, [this] {
+            if (m_Relay)
+                m_Relay->Stop();
+        }))
+        s_Exit(code);
 }
 
 void IdrellApp::RelayLog(const DBString& text, bool box) { m_BadLog.Put(text, box); }

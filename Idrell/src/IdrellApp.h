@@ -8,9 +8,10 @@
 #include "FirmwareCheck.h"
 #include "RelayClient.h"
 #include "ToolLogs.h"
+#include "ToolRun.h"
 
 #include "base/DBTime.h"
-#include "base/PoolThread.h"
+#include "base/PoolProc.h"
 #include "bus/BusQueue.h"
 
 #include <atomic>
@@ -62,17 +63,6 @@ struct CImageInfo
     void Read(const std::string& path, std::string& line);
 };
 
-class IdrellPool : public BasePoolThread
-{
-public:
-    IdrellPool(const std::string& name, CToolBadLog& log) : BasePoolThread(name), m_Log(log) {}
-    ~IdrellPool() override { Stop(); }
-    void PutLog(const std::string& text) override { m_Log.PutUtf8(text); }
-
-private:
-    CToolBadLog& m_Log;
-};
-
 class IdrellApp : public wxApp, public CRelayToolHost
 {
 public:
@@ -109,7 +99,7 @@ public:
     CToolBadLog m_BadLog;
     // What a batch run met on its way, for its outcome line.
     CBatchEnd m_End;
-    std::unique_ptr<IdrellPool> m_Pool;
+    std::unique_ptr<PoolThread> m_Pool;
     InpMesQueue m_InpMes;
     std::unique_ptr<CRelayLink> m_Relay;
     // Packets the relay has sent the tool (acknowledgements too): none at all means the
@@ -118,8 +108,7 @@ public:
     IdrellDialog* m_Frame = nullptr;
 
 private:
-    bool m_Stopped = true;
-    std::atomic<bool> m_Ended{false};
+    CToolRun m_Run{m_BadLog};
 };
 
 wxDECLARE_APP(IdrellApp);

@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -47,16 +46,6 @@ std::function<bool(IdrellanApp&, bool)> IdrellanApp::s_ConnectDialog = [](Idrell
 namespace {
 
 IdrellanApp& App() { return wxGetApp(); }
-
-void XmlMessages(void*, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    const DBString text = CAppStart::XmlMessage(format, args);
-    va_end(args);
-    if (wxTheApp)
-        wxGetApp().m_BadLog.Put(text, false);
-}
 
 void Post(const wxEventType& type)
 {
@@ -349,25 +338,16 @@ void IdrellanApp::CheckBatchFile()
 
 bool IdrellanApp::OnInit()
 {
-    m_Ended = false;
     g_StringENU = false;
     m_WhoFlag = false;
     const std::string lang = CAppStartUI::SetLocales();
     CAppStartUI::SetNames(*this, App);
-    CAppStart::InitXml(XmlMessages);
-    CAppStart::SetDefLanguage();
-    CAppStart::FillLibTables();
-    Idrellan_rc();
-    IdrellanENU_rc();
-    devsilence::Tables_rc();
+    m_Run.InitXml();
+    CToolRun::Tables({Idrellan_rc, IdrellanENU_rc, devsilence::Tables_rc});
 
-    std::vector<std::string> args;
-    for (int i = 0; i < argc; ++i)
-        args.push_back(argv[i].utf8_string());
+    const std::vector<std::string> args = CToolRun::Args(*this);
     m_Opt = CIdrellanOpt::Parse(args);
-    if (m_Opt.enu)
-        g_StringENU = true;
-    CAppStartUI::SetLanguage(g_StringENU);  // the toolkit speaks the program's language
+    CToolRun::SetLanguage(m_Opt.enu);
     // A starter hands the unit's key over in the environment; a person may type -k. Both
     // typed keys are then overwritten where the system shows the command line.
     m_KeyText = DBString(CSecretArgs::Pick(CSecretArgs::s_EnvUnitKey, m_Opt.key, {"-k", "-K"}));
@@ -395,7 +375,7 @@ bool IdrellanApp::OnInit()
     Release();
     m_BadLog.SetDir(PathLogs() + "bad");
     m_PortLog.SetDir(PathLogs() + "dat");
-    m_Pool = std::make_unique<IdrellanPool>("IdrellanApp", m_BadLog);
+    m_Pool = std::make_unique<PoolThread>("IdrellanApp", &m_BadLog);
     m_Send = std::make_unique<CSendNet>(*m_Pool);
     m_Receiv = std::make_unique<CReceivNet>(*m_Pool);
     m_Port = std::make_unique<CPortLB>(*m_Pool);
@@ -404,10 +384,7 @@ bool IdrellanApp::OnInit()
     // Nobody is there to close a box in an unattended run, one whose address was refused
     // too: it ends with its one line.
     m_BadLog.m_NoBox = (m_Opt.HasAddr() || m_Opt.refusal.address) && !m_Opt.batchFile.empty();
-    m_PortLog.Open("C", "log");
-    m_BadLog.Open("C", "log");
-    m_BadLog.PutUtf8(std::string("Start ") + Version + CIdrellanOpt::StartText(args, lang));
-    m_Stopped = false;
+    m_Run.Start(Version, CIdrellanOpt::StartText(args, lang));
     CAppStart::MakeDirs(CAppStart::Home() + "/TAVR/bin/");
     m_OwnIdent.SetUnique();
 
@@ -446,7 +423,7 @@ bool IdrellanApp::OnInit()
             }
         }
     } catch (ErrorXML& e) {
-        m_BadLog.PutErr(e.m_Text.c_str(), e.m_Code, true);
+        m_Run.Refuse(e);
         if (!m_Opt.batchFile.empty())
             m_End.Print(BatchWho(), _S_(IDS_IL_END_NOT_STARTED), CBaseLog::CnvErr(e.m_Text.c_str(), e.m_Code));
         Stop();
@@ -457,17 +434,7 @@ bool IdrellanApp::OnInit()
     return true;
 }
 
-void IdrellanApp::Stop()
-{
-    if (m_Pool)
-        m_Pool->Stop();
-    if (!m_Stopped) {
-        m_BadLog.Put(L"Stop");
-        m_BadLog.Close();
-        m_PortLog.Close();
-        m_Stopped = true;
-    }
-}
+void IdrellanApp::Stop() { m_Run.Stop(m_Pool.get()); }
 
 int IdrellanApp::OnExit()
 {
@@ -485,13 +452,6 @@ int IdrellanApp::OnExit()
 
 void IdrellanApp::EndProcess(int code, const std::string& line, unsigned short outcome, const DBString& cause)
 {
-    // Once the run is ended nothing may end it again with another code.
-    if (m_Ended.exchange(true))
-        return;
-    m_BadLog.PutUtf8(line);
-    m_End.Print(BatchWho(), _S_(outcome), cause);
-    m_BadLog.Close();
-    m_PortLog.Close();
-    m_Stopped = true;
-    s_Exit(code);
+    if (m_Run.EndBatch(line, m_End, BatchWho(), _S_(outcome), cause))
+        s_Exit(code);
 }

@@ -8,10 +8,11 @@
 #include "base/AppStart.h"
 #include "FirmwareCheck.h"
 #include "ToolLogs.h"
+#include "ToolRun.h"
 
 #include "base/DBTime.h"
 #include "base/Idea.h"
-#include "base/PoolThread.h"
+#include "base/PoolProc.h"
 #include "bus/Dev.h"
 #include "port/PortV7.h"
 #include "v7/PackV7.h"
@@ -61,17 +62,6 @@ struct CIdrellanOpt
     // The start line's text after the version: LANG, the program and each item, with the
     // values of -k and -p masked.
     static std::string StartText(const std::vector<std::string>& args, const std::string& lang);
-};
-
-class IdrellanPool : public BasePoolThread
-{
-public:
-    IdrellanPool(const std::string& name, CToolBadLog& log) : BasePoolThread(name), m_Log(log) {}
-    ~IdrellanPool() override { Stop(); }
-    void PutLog(const std::string& text) override { m_Log.PutUtf8(text); }
-
-private:
-    CToolBadLog& m_Log;
 };
 
 class CPortLB final : public CPortV7
@@ -199,7 +189,7 @@ public:
     CToolBadLog m_BadLog;
     // What a batch run met on its way, for its outcome line.
     CBatchEnd m_End;
-    std::unique_ptr<IdrellanPool> m_Pool;
+    std::unique_ptr<PoolThread> m_Pool;
     std::unique_ptr<CSendNet> m_Send;
     std::unique_ptr<CReceivNet> m_Receiv;
     std::unique_ptr<CPortLB> m_Port;
@@ -214,8 +204,7 @@ private:
     std::mutex m_WhoMutex;
     std::condition_variable m_WhoCond;
     std::atomic<bool> m_WhoFlag{false};
-    bool m_Stopped = true;
-    std::atomic<bool> m_Ended{false};
+    CToolRun m_Run{m_BadLog, {&m_PortLog}};
 };
 
 wxDECLARE_APP(IdrellanApp);

@@ -12,24 +12,12 @@
 #include "ui/AppStartUI.h"
 #include "ui/WindowFit.h"
 
-#include <cstdarg>
-
 wxDEFINE_EVENT(ID_EXISTS_PACK, wxCommandEvent);
 wxDEFINE_EVENT(ID_START_PELLICK, wxCommandEvent);
 wxDEFINE_EVENT(MNG_PACK, wxCommandEvent);
 wxDEFINE_EVENT(NO_LINK, wxCommandEvent);
 
 namespace {
-
-void XmlMessages(void*, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    const DBString text = CAppStart::XmlMessage(format, args);
-    va_end(args);
-    if (wxTheApp)
-        wxGetApp().m_BadLog.Put(text, false);
-}
 
 bool IsHexKey(const std::string& k)
 {
@@ -202,9 +190,8 @@ bool SorvaneApp::OnInit()
     g_StringENU = false;
     CAppStartUI::SetWindowClass(*this, App);
     const std::string lang = CAppStartUI::SetLocales();
-    CAppStart::InitXml(XmlMessages);
+    m_Run.InitXml();
     m_Opt = CSorvaneOpt();
-    m_Stopped = false;
     m_BadLog.SetDir(PathLogs() + "bad");
     m_PortLog.SetDir(PathLogs() + "dat");
     m_ProLog.SetDir(PathLogs() + "pro");
@@ -213,25 +200,16 @@ bool SorvaneApp::OnInit()
     m_Pool = std::make_unique<PoolThread>("SorvaneApp", &m_BadLog);
     m_SendNet = std::make_unique<CSendNet>(m_Pool.get(), *this);
     m_RecvNet = std::make_unique<CReceivNet>(m_Pool.get(), *this);
-    CAppStart::SetDefLanguage();
-    CAppStart::FillLibTables();
-    Sorvane_rc();
-    SorvaneENU_rc();
-    devsilence::Tables_rc();
+    CToolRun::Tables({Sorvane_rc, SorvaneENU_rc, devsilence::Tables_rc});
 
-    std::vector<std::string> args;
-    for (int i = 0; i < argc; ++i)
-        args.push_back(argv[i].utf8_string());
+    const std::vector<std::string> args = CToolRun::Args(*this);
     m_Opt = CSorvaneOpt::Parse(args);
     m_Opt.key = CSecretArgs::Pick(CSecretArgs::s_EnvUnitKey, m_Opt.key, {"-k", "-K"});
-    if (m_Opt.enu)
-        g_StringENU = true;
-    CAppStartUI::SetLanguage(g_StringENU);  // the toolkit speaks the program's language
+    CToolRun::SetLanguage(m_Opt.enu);
     // Every window the program shows fits the screen's work area.
     InstallWindowFit();
 
-    m_BadLog.Open("C", "log");
-    m_BadLog.PutUtf8(std::string("Start ") + Version + CToolArgs::StartText(args, lang, "k"));
+    m_Run.Start(Version, CToolArgs::StartText(args, lang, "k"));
     CAppStart::MakeDirs(PathFile());
 
     try {
@@ -252,11 +230,8 @@ bool SorvaneApp::OnInit()
                                                    m_Opt.port);
         }
     } catch (ErrorXML& e) {
-        m_BadLog.PutErr(e.m_Text.c_str(), e.m_Code, true);
-        m_Pool->Stop();
-        m_BadLog.Put(L"Stop");
-        m_BadLog.Close();
-        m_Stopped = true;
+        m_Run.Refuse(e);
+        m_Run.Stop(m_Pool.get());
         return false;
     }
     m_Frame = new SorvaneFrame();
@@ -267,13 +242,7 @@ bool SorvaneApp::OnInit()
 int SorvaneApp::OnExit()
 {
     m_Frame = nullptr;
-    if (m_Pool)
-        m_Pool->Stop();
-    if (!m_Stopped) {
-        m_BadLog.Put(L"Stop");
-        m_BadLog.Close();
-        m_Stopped = true;
-    }
+    m_Run.Stop(m_Pool.get());
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "base/AppStart.h"
 #include "RelayClient.h"
 #include "ToolLogs.h"
+#include "ToolRun.h"
 
 #include "base/PoolProc.h"
 #include "bus/BusQueue.h"
@@ -118,7 +119,8 @@ public:
 
 private:
     void Release();
-    bool m_Stopped = false;
+    // The window opens and closes the packet logs with its link.
+    CToolRun m_Run{m_BadLog};
 };
 
 wxDECLARE_APP(SorvaneApp);
