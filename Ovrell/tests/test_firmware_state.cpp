@@ -1,7 +1,7 @@
 // The firmware index (which files are images, the lookup) and the state rule that sets a
 // device's firmware state against it.
 #include "FirmwareManager.h"
-#include "testing/FirmwareImage.h"
+#include "testsupport/FirmwareImage.h"
 
 #include "base/ToolStart.h"
 #include "support/OvrellTest.h"

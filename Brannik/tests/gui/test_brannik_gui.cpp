@@ -20,7 +20,7 @@
 #include "bus/UM.h"
 #include "support/Flood.h"
 #include "support/TestHome.h"
-#include "testing/ToolGuiTest.h"
+#include "testsupport/ToolGuiTest.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
 

@@ -11,7 +11,7 @@
 
 #include "language/LanguageWalk.h"
 #include "support/TestHome.h"
-#include "testing/ToolGuiTest.h"
+#include "testsupport/ToolGuiTest.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"

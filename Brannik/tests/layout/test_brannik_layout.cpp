@@ -14,7 +14,7 @@
 
 #include "layout/LayoutCheck.h"
 #include "support/TestHome.h"
-#include "testing/ToolGuiTest.h"
+#include "testsupport/ToolGuiTest.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
 

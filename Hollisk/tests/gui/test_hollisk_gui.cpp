@@ -8,7 +8,7 @@
 #include "LiftUnit.h"
 #include "base/FileSave.h"
 #include "support/TestHome.h"
-#include "testing/ToolGuiTest.h"
+#include "testsupport/ToolGuiTest.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"

@@ -7,7 +7,7 @@
 #include "LiftUnit.h"
 #include "layout/LayoutCheck.h"
 #include "support/TestHome.h"
-#include "testing/ToolGuiTest.h"
+#include "testsupport/ToolGuiTest.h"
 #include "ui/MessageBox.h"
 
 #include <gtest/gtest.h>

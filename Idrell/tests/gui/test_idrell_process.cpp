@@ -2,8 +2,8 @@
 // command line, its exit status read when it ends.
 #include "BusRelay.h"
 #include "support/TestHome.h"
-#include "testing/FirmwareImage.h"
-#include "testing/RunProgram.h"
+#include "testsupport/FirmwareImage.h"
+#include "testsupport/RunProgram.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "layout/LayoutCheck.h"
 #include "layout/RealInput.h"
 #include "support/TestHome.h"
-#include "testing/FirmwareImage.h"
-#include "testing/ToolGuiTest.h"
+#include "testsupport/FirmwareImage.h"
+#include "testsupport/ToolGuiTest.h"
 #include "ui/MessageBox.h"
 
 #include <gtest/gtest.h>

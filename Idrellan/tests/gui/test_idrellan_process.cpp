@@ -3,8 +3,8 @@
 // load; its exit status read when it ends.
 #include "LiftUnit.h"
 #include "support/TestHome.h"
-#include "testing/FirmwareImage.h"
-#include "testing/RunProgram.h"
+#include "testsupport/FirmwareImage.h"
+#include "testsupport/RunProgram.h"
 
 #include <gtest/gtest.h>
 

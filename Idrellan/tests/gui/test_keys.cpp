@@ -5,7 +5,7 @@
 #include "IdrellanRes.h"
 #include "keys/KeyboardCheck.h"
 #include "support/TestHome.h"
-#include "testing/ToolGuiTest.h"
+#include "testsupport/ToolGuiTest.h"
 #include "text/StringTable.h"
 #include "ui/AppStartUI.h"
 #include "ui/WxText.h"

@@ -9,11 +9,11 @@
 #include "IdrellanRes.h"
 #include "layout/LayoutCheck.h"
 #include "layout/RealInput.h"
-#include "testing/FirmwareImage.h"
+#include "testsupport/FirmwareImage.h"
 #include "ui/WxText.h"
 #include "support/IdrellanUnit.h"
 #include "support/TestHome.h"
-#include "testing/ToolGuiTest.h"
+#include "testsupport/ToolGuiTest.h"
 #include "ui/MessageBox.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "LiftUnit.h"
-#include "testing/FirmwareImage.h"
+#include "testsupport/FirmwareImage.h"
 
 #include <memory>
 #include <mutex>

@@ -2,7 +2,7 @@
 
 #include "DeviceSilence.h"
 
-#include "testing/FirmwareImage.h"
+#include "testsupport/FirmwareImage.h"
 
 #include "base/AppStart.h"
 #include "text/StringTable.h"

@@ -6,7 +6,7 @@
 #include "BusRelay.h"
 #include "language/LanguageWalk.h"
 #include "support/TestHome.h"
-#include "testing/ToolGuiTest.h"
+#include "testsupport/ToolGuiTest.h"
 #include "ui/MessageBox.h"
 
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 #include "UnitBusModel.h"
 #include "support/TestHome.h"
 #include "support/V7Packets.h"
-#include "testing/ToolGuiTest.h"
+#include "testsupport/ToolGuiTest.h"
 #include "bus/IapCodec.h"
 #include "bus/Mes.h"
 #include "bus/PackMes.h"

@@ -5,7 +5,7 @@
 
 #include "layout/LayoutCheck.h"
 #include "support/TestHome.h"
-#include "testing/ToolGuiTest.h"
+#include "testsupport/ToolGuiTest.h"
 
 #include <gtest/gtest.h>
 

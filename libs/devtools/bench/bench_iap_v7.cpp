@@ -6,7 +6,7 @@
 #include "IapPage.h"
 #include "LiftUnit.h"
 #include "support/TestHome.h"
-#include "testing/FirmwareImage.h"
+#include "testsupport/FirmwareImage.h"
 #include "v7/ReceivV7.h"
 #include "v7/SendV7.h"
 

@@ -7,7 +7,7 @@
 #include "bus/Firmware.h"
 #include "bus/Mes.h"
 #include "support/TestHome.h"
-#include "testing/FirmwareImage.h"
+#include "testsupport/FirmwareImage.h"
 
 #include <gtest/gtest.h>
 

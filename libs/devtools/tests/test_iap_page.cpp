@@ -5,7 +5,7 @@
 #include "DeviceSilence.h"
 
 #include "support/TestHome.h"
-#include "testing/FirmwareImage.h"
+#include "testsupport/FirmwareImage.h"
 #include "v7/PackV7.h"
 
 #include <gtest/gtest.h>

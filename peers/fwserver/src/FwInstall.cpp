@@ -1,6 +1,6 @@
 #include "FwInstall.h"
 
-#include "testing/FirmwareImage.h"
+#include "testsupport/FirmwareImage.h"
 
 #include "base/ToolStart.h"
 

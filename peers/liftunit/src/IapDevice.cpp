@@ -1,6 +1,6 @@
 #include "IapDevice.h"
 
-#include "testing/FirmwareImage.h"
+#include "testsupport/FirmwareImage.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // they were set once the window thread handles its events, and the worker never waits.
 #include "ThreadSafeCtrl.h"
 
-#include "testing/ToolGuiTest.h"
+#include "testsupport/ToolGuiTest.h"
 
 #include <gtest/gtest.h>
 
