@@ -554,6 +554,7 @@ void CPage::MngIAP(int sub, int page, int value, const DBString& errText, const 
             {
                 std::lock_guard lk(m_Shared.m_DataMutex);
                 if (m_NumPage == 0) {
+                    m_HaveTotal = true;
                     m_Hard = data[0];
                     m_Soft = data[1];
                 }
@@ -762,10 +763,17 @@ void CPage::RestoreRow()
     m_Host.SendIap(req, iap::RequestV7(req, iap::iapDescr, m_NumPage));
 }
 
+int CPage::ReportedHard()
+{
+    std::lock_guard lk(m_Shared.m_DataMutex);
+    return m_Hard;
+}
+
 void CPage::DisplayIAPTotal(const unsigned char* d)
 {
     {
         std::lock_guard lk(m_Shared.m_DataMutex);
+        m_HaveTotal = true;
         m_Hard = d[0];
         m_Soft = d[1];
         m_Shared.s_TotlPage = d[2];
@@ -1149,6 +1157,16 @@ void CPage::Ending(bool failed)
             m_pBtnJob->CallAfter([this] { RestoreRow(); });
         else
             RestoreRow();
+    }
+    if ((failed || m_Break) && m_NumPage == 0 && m_pTextHard != nullptr) {
+        // The loader's hardware field said "refreshing" while the job asked; what the device
+        // last reported stands there again (nothing, if it never did), or it reads as a
+        // refresh still under way long after the unit is back.
+        const wxString hard = m_HaveTotal ? wxString::Format("%d", ReportedHard()) : wxString();
+        m_pTextHard->CallAfter([this, hard] {
+            if (!m_Closed)
+                m_pTextHard->SafeChangeValue(hard);
+        });
     }
     m_Host.JobEnded(*this, m_typAsk, m_Break, failed);
 }

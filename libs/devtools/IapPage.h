@@ -255,6 +255,8 @@ public:
     // Written on the window thread under m_Shared.m_DataMutex (see CPageShared).
     DBString m_TextSost;
     int m_Hard = 0, m_Soft = 0;
+    // The device has reported its general parameters (m_Hard, m_Soft) at least once.
+    bool m_HaveTotal = false;
     DBString m_NameIFD;
     // The program length of a page that holds one.
     unsigned m_Length = 0;
@@ -287,6 +289,7 @@ private:
     // Worker: what the row's field shows at the end of a read (page 0: the hardware
     // number, other pages: the state text), taken under the shared data lock.
     DBString ReportedRow();
+    int ReportedHard();
     void RefreshIAP();
     void Clear();
     void Activ();

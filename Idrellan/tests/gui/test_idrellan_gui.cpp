@@ -389,6 +389,29 @@ TEST_F(IdrellanGui, AfterTheUnitFallsSilentInALoadTheRowShowsThePageAndItsButton
     EXPECT_EQ(page.m_typAsk, CPage::askClear) << "the row's button clears the page";
 }
 
+// A refresh the unit never answers leaves the loader's hardware field as the unit last
+// reported it: "refreshing" stood there for good, long after the unit was back.
+TEST_F(IdrellanGui, ARefreshTheUnitDoesNotAnswerLeavesTheLoadersRowAsLastReported)
+{
+    IdrellanFrame::s_WaitNetMs = 300;
+    ASSERT_NO_FATAL_FAILURE(StartRead({"-d0", "-r1", "-w2000"}));
+    CPage& loader = Frame()->Page(0);
+    ASSERT_NE(loader.m_pTextHard, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !loader.IsRunning() && !loader.m_pTextHard->GetValue().empty(); }))
+        << Log();
+    const wxString reported = loader.m_pTextHard->GetValue();
+    ASSERT_NE(reported, toWxString(Frame()->Text(iaptext::tRefreshShort)));
+    m_Unit->SetSilent(true);
+    loader.Ask(CPage::askRefresh);
+    ASSERT_TRUE(PumpUntil([&] { return loader.m_pTextHard->GetValue() == toWxString(Frame()->Text(iaptext::tRefreshShort)); }));
+    ASSERT_TRUE(PumpUntil([&] { return !loader.IsRunning(); }, 30000)) << Log();
+    EXPECT_TRUE(PumpUntil([&] { return loader.m_pTextHard->GetValue() == reported; }))
+        << loader.m_pTextHard->GetValue();
+    m_Unit->SetSilent(false);
+    tooltest::PumpFor(200);
+    EXPECT_EQ(loader.m_pTextHard->GetValue(), reported);
+}
+
 // The error line says that the link is lost only while it is: a notice stands until the
 // unit answers again (a Refresh that went well used to leave it there for good), and a
 // notice raised before the unit's latest answers, delivered after them, is not shown.
