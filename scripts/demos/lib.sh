@@ -565,13 +565,21 @@ demo_focus_() {
   sleep 0.1
 }
 
+# The top left corner of window WIN's own area on the screen, as the X server translates it:
+# "X Y". (xdotool's place of a window that a window manager has framed counts the frame's
+# border and title bar twice.)
+demo_origin_() {
+  xwininfo -id "$1" 2>/dev/null |
+    awk '/Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF }
+         END { if (x == "" || y == "") exit 1; print x, y }'
+}
+
 # The screen position of a point inside window WIN: "X Y". The pointer is then moved there
 # and clicked without naming the window, which a click may close.
 demo_at_() {
-  local geo x y
-  geo=$(xdotool getwindowgeometry --shell "$1" 2>/dev/null) || demo_fail "window $1 is gone"
-  x=$(sed -n 's/^X=//p' <<<"$geo")
-  y=$(sed -n 's/^Y=//p' <<<"$geo")
+  local at x y
+  at=$(demo_origin_ "$1") || demo_fail "window $1 is gone"
+  read -r x y <<<"$at"
   echo "$((x + $2)) $((y + $3))"
 }
 

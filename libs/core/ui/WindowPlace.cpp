@@ -185,7 +185,11 @@ constexpr const char* kClaimedKey = "tavr-place-claimed";
 constexpr const char* kOwnPlaceKey = "tavr-place-own";
 
 // What a main window claimed: where the program wanted it, where it was put, and whether it
-// has been mapped since (a claim holds until then).
+// has been mapped since (a claim holds until then). Until the map is handled, also where the
+// program last asked for the window and where the toolkit last told it stood (toolkit
+// pixels), and where the X server's notices put it as it was mapped (X pixels): the toolkit
+// asks the server where a window stands as it reads a notice, so what it tells may be a move
+// made after the map.
 struct ClaimState
 {
     wxPoint wanted;
@@ -193,6 +197,12 @@ struct ClaimState
     wxPoint chosen;
     long order = 0;
     bool mapped = false;
+    std::optional<wxPoint> asked;
+    std::optional<wxPoint> told;
+    std::optional<wxPoint> noticed;  // by the server's last notice of a move read so far
+    std::optional<wxPoint> atMap;
+    bool framed = false;  // inside a window manager's frame: its plain notices are the frame's
+    bool mapNoticed = false;
 };
 using Claim = std::array<long, 7>;
 
@@ -422,12 +432,83 @@ wxTopLevelWindow* WxWindowOf(GtkWidget* widget)
     return nullptr;
 }
 
+// The server's notices of the window's moves, read in the order it sent them: a plain notice
+// names where the window stands in its parent (the screen, until a window manager frames it),
+// one the window manager sends where it stands on the screen. Their last before the map is
+// where the window was mapped (none told since it was framed: not known).
+GdkFilterReturn NoticeClaimedMoves(GdkXEvent* xevent, GdkEvent*, gpointer data)
+{
+    auto* state = static_cast<ClaimState*>(data);
+    const auto* e = static_cast<const XEvent*>(xevent);
+    if (state->mapNoticed)
+        return GDK_FILTER_CONTINUE;
+    if (e->type == ReparentNotify) {
+        state->framed = e->xreparent.parent != DefaultRootWindow(e->xreparent.display);
+        state->noticed.reset();
+    } else if (e->type == ConfigureNotify && (e->xconfigure.send_event || !state->framed))
+        state->noticed = wxPoint(e->xconfigure.x, e->xconfigure.y);
+    else if (e->type == MapNotify) {
+        state->mapNoticed = true;
+        state->atMap = state->noticed;
+    }
+    return GDK_FILTER_CONTINUE;
+}
+
+// A place the toolkit holds for the window that no notice told it: the program asked for it.
+void NoteAsked(ClaimState& state, const wxTopLevelWindow& w)
+{
+    const wxPoint at = w.GetPosition();
+    if (!state.told || at != *state.told)
+        state.asked = at;
+}
+
+// Before the toolkit's own handling of a notice of the window's place (an emission hook runs
+// before every handler), and after it (a handler connected after the toolkit's own).
+gboolean BeforeConfigured(GSignalInvocationHint*, guint count, const GValue* params, gpointer)
+{
+    auto* object = count > 0 ? static_cast<GObject*>(g_value_get_object(&params[0])) : nullptr;
+    if (auto* state = object ? static_cast<ClaimState*>(g_object_get_data(object, kClaimedKey)) : nullptr;
+        state != nullptr && !state->mapped)
+        if (const wxTopLevelWindow* w = WxWindowOf(GTK_WIDGET(object)))
+            NoteAsked(*state, *w);
+    return TRUE;  // stays installed
+}
+
+gboolean AfterConfigured(GtkWidget* widget, GdkEvent*, gpointer)
+{
+    if (auto* state = static_cast<ClaimState*>(g_object_get_data(G_OBJECT(widget), kClaimedKey));
+        state != nullptr && !state->mapped)
+        if (const wxTopLevelWindow* w = WxWindowOf(widget))
+            state->told = w->GetPosition();
+    return FALSE;
+}
+
+// The window's top left corner on the screen, frame left out, in X pixels.
+std::optional<wxPoint> ClientOrigin(Display* d, Window x)
+{
+    int at_x = 0, at_y = 0;
+    Window child = None;
+    if (!XTranslateCoordinates(d, x, DefaultRootWindow(d), 0, 0, &at_x, &at_y, &child))
+        return std::nullopt;
+    return wxPoint(at_x, at_y);
+}
+
 gboolean OnClaimedMapped(GtkWidget* widget, GdkEvent*, gpointer)
 {
     GdkWindow* g = gtk_widget_get_window(widget);
     if (g == nullptr || !GDK_IS_X11_WINDOW(g))
         return FALSE;
-    if (auto* state = static_cast<ClaimState*>(g_object_get_data(G_OBJECT(widget), kClaimedKey)))
+    auto* state = static_cast<ClaimState*>(g_object_get_data(G_OBJECT(widget), kClaimedKey));
+    wxTopLevelWindow* w = WxWindowOf(widget);
+    // Where the window stood as it was mapped, and where it stands now, frame left out.
+    std::optional<wxPoint> atMap, now;
+    if (state != nullptr && !state->mapped) {
+        if (w != nullptr)
+            NoteAsked(*state, *w);
+        atMap = state->atMap;
+        now = ClientOrigin(GDK_WINDOW_XDISPLAY(g), GDK_WINDOW_XID(g));
+    }
+    if (state != nullptr)
         state->mapped = true;
     GdkDisplay* display = gdk_window_get_display(g);
     gdk_x11_display_error_trap_push(display);
@@ -440,13 +521,23 @@ gboolean OnClaimedMapped(GtkWidget* widget, GdkEvent*, gpointer)
         // again by its program once shown, or put aside by the frame's decoration) goes back
         // to its claim wherever it fits there with the frame it has now, as the others chose
         // their places around that.
+        //
+        // A window moved since its map, before its program got to handle the map (a loaded
+        // machine; the user, a script or the window manager placing it), stays where it was
+        // moved, and claims that place. A move the program asked for once it showed the
+        // window is done by the server at once on a bare screen, and goes back to the claim;
+        // a window manager does it only once it has placed the window, and it stays.
         if (std::optional<wxRect> r = FramedRectOfXWindow(GDK_WINDOW_XID(g))) {
             const int scale = std::max(1, gdk_window_get_scale_factor(g));
-            wxTopLevelWindow* w = WxWindowOf(widget);
             const wxRect area = WorkAreaOf(w);
             const wxRect areaX(area.x * scale, area.y * scale, area.width * scale, area.height * scale);
             const wxRect claimed(static_cast<int>(claim[0]), static_cast<int>(claim[1]), r->width, r->height);
-            if (w != nullptr && r->GetPosition() != claimed.GetPosition() && areaX.Contains(claimed)) {
+            const bool asked = state != nullptr && state->asked && r->GetPosition() == *state->asked * scale;
+            // Where the notices did not tell where it was mapped: moved by another where it
+            // stands neither on its claim nor where its program asked for it.
+            const bool movedSince = atMap && now ? *now != *atMap : !asked && r->GetPosition() != claimed.GetPosition();
+            const bool stays = movedSince && (WindowManagerTellsFrames() || !asked);
+            if (w != nullptr && !stays && r->GetPosition() != claimed.GetPosition() && areaX.Contains(claimed)) {
                 w->Move(wxPoint(claimed.x / scale, claimed.y / scale));
                 r = claimed;
             }
@@ -551,6 +642,8 @@ bool ClaimFirstPlace(wxTopLevelWindow* w)
         g_object_set_data_full(G_OBJECT(h), kClaimedKey, state, [](gpointer p) { delete static_cast<ClaimState*>(p); });
         gtk_widget_add_events(h, GDK_STRUCTURE_MASK);
         g_signal_connect_after(h, "map-event", G_CALLBACK(OnClaimedMapped), nullptr);
+        g_signal_connect(h, "configure-event", G_CALLBACK(AfterConfigured), nullptr);
+        gdk_window_add_filter(g, NoticeClaimedMoves, state);
     } else if (state->mapped) {
         return false;
     }
@@ -672,6 +765,9 @@ void KeepOwnPlace(wxTopLevelWindow* w)
 void KeepAskedPlaceOnMap()
 {
     static gulong hook = 0;
-    if (hook == 0)
+    if (hook == 0) {
         hook = g_signal_add_emission_hook(g_signal_lookup("realize", GTK_TYPE_WIDGET), 0, OnRealized, nullptr, nullptr);
+        g_signal_add_emission_hook(g_signal_lookup("configure-event", GTK_TYPE_WIDGET), 0, BeforeConfigured, nullptr,
+                                   nullptr);
+    }
 }

@@ -290,17 +290,21 @@ std::optional<wxRect> ClaimOf(Display* d, unsigned long x)
 
 
 // One tool: this test program run again with TAVR_PLACE_TOOL="<width> <height> <kept on top
-// 0|1> <centred 0|1> [<a dialog 0, 1, or 2 shown modally> [<centred again once shown 0|1>]]"
-// makes one such main window and claims its place (writes "claimed"), shows it once a byte
-// comes on its standard input, writes its claim as it is mapped and its X window once it is
-// placed, and keeps it open until its standard input ends.
+// 0|1> <centred 0|1> [<a dialog 0, 1, or 2 shown modally> [<centred again once shown 0|1>
+// [<held at its map 0|1>]]]" makes one such main window and claims its place (writes
+// "claimed"), shows it once a byte comes on its standard input, writes its claim as it is
+// mapped and its X window once it is placed, and keeps it open until its standard input
+// ends. Held, it writes "mapped <X window>" as it maps the window and handles nothing more
+// until the next byte comes: a program on a loaded machine, slow to handle its map.
 TEST(WindowPlaceTool, OpensOneMainWindow)
 {
     const char* spec = std::getenv("TAVR_PLACE_TOOL");
     if (spec == nullptr)
         GTEST_SKIP() << "run by WindowPlace.ProgramsStartedTogether";
     int width = 0, height = 0, onTop = 0, centred = 0, dialog = 0, again = 0;
-    ASSERT_GE(std::sscanf(spec, "%d %d %d %d %d %d", &width, &height, &onTop, &centred, &dialog, &again), 4) << spec;
+    static int s_Held = 0;
+    ASSERT_GE(std::sscanf(spec, "%d %d %d %d %d %d %d", &width, &height, &onTop, &centred, &dialog, &again, &s_Held), 4)
+        << spec;
     wxTopLevelWindow* frame = nullptr;
     if (dialog)
         frame = new wxDialog(nullptr, wxID_ANY, "tool", wxDefaultPosition, wxSize(width, height),
@@ -326,6 +330,16 @@ TEST(WindowPlaceTool, OpensOneMainWindow)
                                  ClaimOf(GDK_DISPLAY_XDISPLAY(gdk_display_get_default()),
                                          GDK_WINDOW_XID(gtk_widget_get_window(widget)));
                              s_Claimed = claim ? Text(*claim) : "none";
+                             if (s_Held) {
+                                 // The map is asked of the server; its notice waits.
+                                 gdk_display_flush(gdk_display_get_default());
+                                 std::printf("mapped %lu\n", static_cast<unsigned long>(
+                                                                    GDK_WINDOW_XID(gtk_widget_get_window(widget))));
+                                 std::fflush(stdout);
+                                 char go = 0;
+                                 if (::read(STDIN_FILENO, &go, 1) != 1)
+                                     std::printf("not released\n");
+                             }
                          }),
                          nullptr);
         const auto report = [frame] {
@@ -629,6 +643,22 @@ Standing AwaitStanding(Display* d, const std::vector<ToolProcess>& tools, const 
     return s;
 }
 
+// Starts the tools together: each claims its place as it comes, then all are asked at once to
+// show their windows. False when one claimed nothing.
+bool StartTogether(const std::vector<Started>& started, std::vector<ToolProcess>& tools)
+{
+    for (const Started& s : started)
+        tools.push_back(StartTool(s.spec));
+    for (size_t i = 0; i < tools.size(); ++i)
+        if (!ReadLine(tools[i], "claimed", std::chrono::seconds(30))) {
+            ADD_FAILURE() << started[i].name << " claimed nothing";
+            return false;
+        }
+    for (ToolProcess& t : tools)
+        EXPECT_TRUE(AskShow(t));
+    return true;
+}
+
 // Programs that claimed their places one after another and map their windows in another
 // order (as programs started together do): whatever the order of the maps, each window
 // stands where it claimed, its frame counted, on a place of its own, and no window stacked
@@ -750,13 +780,7 @@ TEST(WindowPlace, ProgramsStartedTogetherOnASmallScreen)
         SCOPED_TRACE(std::string(c.what) + " on " + screen);
         const bool room = area.height >= c.roomHeight;
         std::vector<ToolProcess> tools;
-        for (const Started& s : c.tools)
-            tools.push_back(StartTool(s.spec));
-        // Started together: each claims as it comes, and all are shown at once.
-        for (size_t i = 0; i < tools.size(); ++i)
-            ASSERT_TRUE(ReadLine(tools[i], "claimed", std::chrono::seconds(30))) << c.tools[i].name << " claimed nothing";
-        for (ToolProcess& t : tools)
-            EXPECT_TRUE(AskShow(t));
+        ASSERT_TRUE(StartTogether(c.tools, tools));
         for (size_t i = 0; i < tools.size(); ++i)
             EXPECT_TRUE(AwaitShown(tools[i], std::chrono::seconds(30))) << c.tools[i].name << " showed no window";
         const size_t n = tools.size();
@@ -773,6 +797,80 @@ TEST(WindowPlace, ProgramsStartedTogetherOnASmallScreen)
                     << c.tools[a].name << " at " << Text(*seen[a]) << " and " << c.tools[b].name << " at "
                     << Text(*seen[b]) << " stand on one place";
         }
+        EndTools(tools);
+    }
+}
+
+// A window moved within moments of its map, before its program has handled the map (a
+// loaded machine; the user, a script or the window manager placing windows), stays where it
+// was moved and claims that place; the programs started with it land on their claims.
+TEST(WindowPlace, AWindowMovedBeforeItsProgramHandledItsMapStaysThere)
+{
+    if (std::getenv("TAVR_PLACE_TOOL") != nullptr)
+        GTEST_SKIP();
+    const wxRect area = WorkAreaOf(nullptr);
+    struct Case {
+        const char* what;
+        std::vector<Started> tools;
+        size_t moved;  // the one held at its map and moved meanwhile
+    } cases[] = {
+        {"a frame alone", {{"panel (held)", "400 280 0 1 0 0 1"}}, 0},
+        {"the second of three started together",
+         {{"panel", "400 280 0 1 0"}, {"panel 2 (held)", "400 280 0 1 0 0 1"}, {"keypad", "300 420 1 0 0"}},
+         1},
+        {"a dialog shown modally after another", {{"query", "400 280 0 1 2"}, {"query 2 (held)", "400 280 0 1 2 0 1"}}, 1},
+    };
+    Display* d = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    const XErrorsIgnored trap;
+    if (OthersShown(d, DefaultRootWindow(d), 3))
+        GTEST_SKIP() << "windows of the tests before stand on the display: run on a display of its own (*_places)";
+    const std::string screen = tavrlayout::ScreenName();
+    // True once `done` holds, false when it did not within 10 s.
+    const auto await = [](const auto& done) {
+        for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+             std::chrono::steady_clock::now() < until; ::poll(nullptr, 0, 10))
+            if (done())
+                return true;
+        return false;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " on " + screen);
+        std::vector<ToolProcess> tools;
+        ASSERT_TRUE(StartTogether(c.tools, tools));
+        ToolProcess& held = tools[c.moved];
+        const std::optional<std::string> mapped = ReadLine(held, "mapped ", std::chrono::seconds(30));
+        ASSERT_TRUE(mapped) << c.tools[c.moved].name << " mapped no window";
+        unsigned long x = 0;
+        std::istringstream(*mapped) >> x;
+        // Once it stands on the screen (framed, under a window manager), it is moved as
+        // `xdotool windowmove` moves a window, to the area's bottom right corner.
+        std::optional<wxRect> at;
+        ASSERT_TRUE(await([&] {
+            XWindowAttributes a;
+            XSync(d, False);
+            return XGetWindowAttributes(d, x, &a) && a.map_state == IsViewable && (at = FramedRectOfXWindow(x));
+        })) << c.tools[c.moved].name << " did not come on the screen";
+        const wxPoint to(area.GetRight() + 1 - at->width - 8, area.GetBottom() + 1 - at->height - 8);
+        XMoveWindow(d, x, to.x, to.y);
+        ASSERT_TRUE(await([&] {
+            XSync(d, False);
+            at = FramedRectOfXWindow(x);
+            return at && at->GetPosition() == to;
+        })) << c.tools[c.moved].name << " was not moved to " << to.x << "," << to.y << " (at "
+            << (at ? Text(*at) : "none") << ")";
+        ASSERT_EQ(::write(held.in, "g", 1), 1);
+        for (size_t i = 0; i < tools.size(); ++i)
+            EXPECT_TRUE(AwaitShown(tools[i], std::chrono::seconds(30))) << c.tools[i].name << " showed no window";
+        const Standing standing = AwaitStanding(d, tools, c.tools, area, false);
+        for (size_t a = 0; a < tools.size(); ++a) {
+            ASSERT_TRUE(standing.seen[a].has_value()) << c.tools[a].name;
+            const std::optional<wxRect> claim = ClaimOf(d, tools[a].window);
+            ASSERT_TRUE(claim.has_value()) << c.tools[a].name;
+            EXPECT_EQ(Text(*claim), Text(*standing.seen[a])) << c.tools[a].name << ": its claim is not where it stands";
+        }
+        EXPECT_EQ(standing.seen[c.moved]->GetPosition(), to)
+            << c.tools[c.moved].name << " at " << Text(*standing.seen[c.moved]) << ", moved to " << to.x << ","
+            << to.y;
         EndTools(tools);
     }
 }
