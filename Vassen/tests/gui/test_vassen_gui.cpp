@@ -243,7 +243,7 @@ TEST_F(VassenGui, TheRelaysRefusalEndsTheKeypadNamingTheRelay)
     m_Unit->SendPacket(notice);
     ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
     ASSERT_EQ(m_Boxes.Count(), 1u);
-    EXPECT_EQ(m_Boxes.LastText().utf8_string(), tooltest::RelayFullText(m_Unit->Port(), false));
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(), tooltest::RelayPlaceLostText(m_Unit->Port(), false));
 }
 
 TEST_F(VassenGui, StartsRefusedWithTheirTexts)

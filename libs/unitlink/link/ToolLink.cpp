@@ -55,7 +55,7 @@ void CSendUtil::Disconnect(const in6_addr&, int)
     // stops the rest when the frame goes, and says that the relay was silent.
     StopSendOnly();
     m_Link.m_RelayGaveUp = true;
-    m_Link.m_RelayDropped = true;
+    m_Link.m_RelayEnd = CToolLink::typRelayEnd::dropped;
     m_Link.m_Host.PostCloseFrame();
 }
 
@@ -76,8 +76,13 @@ void CSendUtil::HandlingData(CPackDisp& pack)
         try {
             switch (mes.TypMes()) {
             case CMesDisp::mesCloseLink:
-                // The starter ends the link; later messages of the packet are still read.
+                // The starter ends the link; later messages of the packet are still read. A
+                // drop the window decided first stays the cause.
                 StopSendOnly();
+                {
+                    CToolLink::typRelayEnd none = CToolLink::typRelayEnd::none;
+                    m_Link.m_RelayEnd.compare_exchange_strong(none, CToolLink::typRelayEnd::closed);
+                }
                 m_Link.m_Host.PostCloseFrame();
                 break;
             case CMesDisp::mesMsg: {
@@ -306,7 +311,7 @@ void CToolLink::Start()
             m_RelayLeaving = false;
         }
         m_RelayGaveUp = false;
-        m_RelayDropped = false;
+        m_RelayEnd = typRelayEnd::none;
         m_RecvUtil.Start();
         m_SendUtil.Start();
         m_DispLog.Open("C", "log");

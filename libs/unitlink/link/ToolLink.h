@@ -230,10 +230,15 @@ public:
     // Relay mode: the relay has let a packet go unacknowledged since it last sent anything,
     // so what is silent is the relay itself, not (only) the unit behind it.
     bool RelaySilent() const { return !m_Opt.IsV7() && m_RelayGaveUp; }
-    // Relay mode: the send window dropped the relay (more packets given up than it bears)
-    // and asked for the tool's window to go. Read once: the window that goes tells why;
-    // a relay that closed the link itself leaves it false.
-    bool TakeRelayDropped() { return m_RelayDropped.exchange(false); }
+    // Relay mode: why the relay's end asked for the tool's window to go. Read once: the
+    // window that goes tells why, in a box and the error log, and then goes.
+    enum class typRelayEnd
+    {
+        none,     // nothing of the relay's (the person closes the tool, say)
+        dropped,  // the send window gave the silent relay up (more packets than it bears)
+        closed,   // the relay closed the link
+    };
+    typRelayEnd TakeRelayEnd() { return m_RelayEnd.exchange(typRelayEnd::none); }
 
     const CIdentV7& OwnIdent() const { return m_RecvNet.m_Ident; }
     const CIdentV7& UnitIdent() const { return m_SendNet.m_Ident; }
@@ -278,7 +283,7 @@ private:
     std::mutex m_RelayGate;
     bool m_RelayLeaving = false;  // under m_RelayGate
     std::atomic<bool> m_RelayGaveUp{false};
-    std::atomic<bool> m_RelayDropped{false};
+    std::atomic<typRelayEnd> m_RelayEnd{typRelayEnd::none};
     CFaultNotice m_Notice;
 
 public:
