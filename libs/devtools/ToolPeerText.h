@@ -36,11 +36,14 @@ inline DBString RelayFull(const CToolOptions& o, bool hadPlace = false)
 }
 
 // The silent peer of a tool's link: the starter's relay when it is the relay that stopped
-// answering (relay mode, `relaySilent`), else the unit as the command line names it.
+// answering (`relaySilent`: its Disp relay, or over V7 the relay the tool sends to), else the
+// unit as the command line names it.
 inline DBString Silent(const CToolOptions& o, bool relaySilent)
 {
     const ToolPeer p = PeerOf(o);
-    return relaySilent && p.node <= 0 ? RelayOf(p) : Peer(p);
+    if (!relaySilent)
+        return Peer(p);
+    return p.node > 0 ? Relay(p.address, p.port) : RelayOf(p);
 }
 
 // A tool's failure `text` followed by who was silent and what to check.

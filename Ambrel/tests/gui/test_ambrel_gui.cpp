@@ -426,7 +426,9 @@ TEST_F(AmbrelGui, ASilentUnitIsOneBoxThoughTheLinkGivesItUpToo)
 {
     StartUnit();
     const int port = m_Unit->Port();
-    m_Unit->Stop();
+    // Silent, its socket still read (a loopback port nobody reads is the starter's relay
+    // fallen silent, and named so).
+    m_Unit->SetSilent(true);
     ::setenv("TAVR_UNIT_KEY", kKey, 1);
     ASSERT_TRUE(Start({"-e::1", "-h" + std::to_string(port), "-g4711"}));
     ASSERT_TRUE(HandClock());

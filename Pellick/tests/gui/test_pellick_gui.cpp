@@ -12,6 +12,8 @@
 #include "DeviceSilence.h"
 #include "UtilRelay.h"
 
+#include "link/LocalReader.h"
+#include "support/LoopbackSocket.h"
 #include "support/TestHome.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
@@ -425,6 +427,62 @@ TEST_F(PellickGui, ALostV7LinkNamesTheUnitAndWhatToCheck)
     Frame()->SendSubscription();
     ASSERT_TRUE(PumpUntil([&] { return !Frame()->ShowsLost(); }));
     EXPECT_EQ(Frame()->LostLine(), wxString());
+}
+
+// Started on a starter's V7 relay, the keypad's link gives its packets up. A relay that
+// reads what the keypad sends has a silent unit behind it, and the unit is named; a relay
+// that leaves the keypad's datagrams unread (stopped, or hung: a socket bound and never read
+// here) is the silent one, and the box names the relay and what to check, never the unit (the
+// keypad named the unit at the relay's address). Before the unit answered it is the end.
+TEST_F(PellickGui, AGivenUpV7LinkNamesTheRelayThatLeavesItsDatagramsUnreadElseTheUnit)
+{
+    for (bool relayReads : {true, false}) {
+        SCOPED_TRACE(relayReads ? "the relay reads" : "the relay leaves them unread");
+        m_Boxes.Clear();
+        // Reading: the unit stand-in fallen silent, which reads its socket as a running relay
+        // does. Unread: a socket bound and never read.
+        std::unique_ptr<tavrtest::LoopbackSocket> unread;
+        int port = 0;
+        if (relayReads) {
+            CLiftUnitOptions uo;
+            uo.node = 4711;
+            uo.key.Set(DBString(kKey).c_str());
+            m_Unit = std::make_unique<CLiftUnit>(uo);
+            m_Unit->SetSilent(true);
+            m_Unit->Start();
+            port = m_Unit->Port();
+        } else {
+            unread = std::make_unique<tavrtest::LoopbackSocket>();
+            port = unread->Port();
+        }
+        ::setenv("TAVR_UNIT_KEY", kKey, 1);
+        ASSERT_TRUE(Start({"-e::1", "-h" + std::to_string(port), "-g4711"}));
+        ASSERT_NE(Frame(), nullptr);
+        // The keypad's first datagram has reached the peer.
+        ASSERT_TRUE(PumpUntil([&] {
+            if (relayReads)
+                return m_Unit->GetStats().received > 0;
+            return LocalReader(port) == typLocalReader::unread;
+        }));
+        // What the send window does when it gives the peer up.
+        Link().m_SendNet.SetLost(true);
+        Link().m_SendNet.IsNoLink();
+        ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
+        const std::string p = std::to_string(port);
+        const std::string told =
+            relayReads ? "Нет связи с устройством: ЛБ 4711 (::1, порт " + p + ") не ответил: проверьте адрес, порт и ключ"
+                       : "Нет связи с устройством: ретранслятор (::1, порт " + p +
+                             ") не ответил: проверьте, что запустившая программа работает, и адрес, порт и ключи "
+                             "установки";
+        ASSERT_EQ(m_Boxes.Count(), 1u) << Log();
+        EXPECT_EQ(m_Boxes.LastText().utf8_string(), told);
+        EXPECT_TRUE(PumpUntil([&] { return Log().find(told) != std::string::npos; })) << Log();
+        App().OnExit();
+        if (m_Unit) {
+            m_Unit->Stop();
+            m_Unit.reset();
+        }
+    }
 }
 
 // The relay's close ends the keypad with one box that says who ended the link and which

@@ -227,9 +227,13 @@ public:
     // Drains the V7 queue (window thread), each packet to `handle` until it returns false.
     void DrainV7(const std::function<bool(typV7, const CPackV7&, const CMes&)>& handle);
 
-    // Relay mode: the relay has let a packet go unacknowledged since it last sent anything,
-    // so what is silent is the relay itself, not (only) the unit behind it.
-    bool RelaySilent() const { return !m_Opt.IsV7() && m_RelayGaveUp; }
+    // Whether what is silent is the starter's relay itself, not (only) the unit behind it.
+    // Relay mode: the relay has let a packet go unacknowledged since it last sent anything.
+    // V7 mode: the peer is a program on this machine (the starter's V7 relay) that leaves
+    // the tool's datagrams unread or has no socket at all (see LocalReader); a relay that
+    // reads them has a silent unit behind it. Asked when a silence is to be told; a relay
+    // found silent stays so until the unit's next word comes through it.
+    bool RelaySilent();
     // Relay mode: why the relay's end asked for the tool's window to go. Read once: the
     // window that goes tells why, in a box and the error log, and then goes.
     enum class typRelayEnd
@@ -283,6 +287,9 @@ private:
     std::mutex m_RelayGate;
     bool m_RelayLeaving = false;  // under m_RelayGate
     std::atomic<bool> m_RelayGaveUp{false};
+    // V7 mode: the relay was found leaving the tool's datagrams unread since the unit's last
+    // word came through it (RelaySilent).
+    std::atomic<bool> m_V7RelayUnread{false};
     std::atomic<typRelayEnd> m_RelayEnd{typRelayEnd::none};
     CFaultNotice m_Notice;
 
