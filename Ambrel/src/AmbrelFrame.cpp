@@ -77,11 +77,15 @@ bool AmbrelFrame::Destroy()
 {
     if (m_Destroying)
         return true;
-    // The send window dropped a silent relay: the test cannot go on, and the window says why
-    // before it goes (unless a refusal already said why, and this is its end).
-    if (!m_Refusal.Begun() && m_Link.TakeRelayDropped()) {
-        Refuse(IDS_NO_LINK);
-        return true;
+    // The send window dropped a silent relay, or the relay closed the link: the test cannot
+    // go on, and the window says why before it goes (unless a refusal already said why, and
+    // this is its end).
+    if (!m_Refusal.Begun()) {
+        if (const CToolLink::typRelayEnd end = m_Link.TakeRelayEnd(); end != CToolLink::typRelayEnd::none) {
+            Refuse(toWxString(
+                devsilence::RelayEnded(_S_(IDS_NO_LINK), m_Link.m_Opt, end == CToolLink::typRelayEnd::closed)));
+            return true;
+        }
     }
     m_Destroying = true;
     m_Clock.Stop();
@@ -263,6 +267,7 @@ void AmbrelFrame::Refuse(const wxString& shown)
             m_WaitWho.Stop();
             m_WaitServ.Stop();
             m_AskBatt.Stop();
+            m_Link.Bad().Put(toDBString(shown), false);
             TavrMessageBox(shown, AmbrelApp::App, wxOK | wxICON_ERROR, this);
         },
         [&] { Destroy(); });
@@ -274,13 +279,15 @@ void AmbrelFrame::DrainV7()
 {
     m_Link.DrainV7([this](CToolLink::typV7 kind, const CPackV7& pack, const CMes&) {
         if (kind == CToolLink::v7Close) {
+            // The unit (or the starter's relay in its name) ended the link: the log says who.
+            m_Link.Bad().Put(devsilence::Closed(m_Link.m_Opt), false);
             Destroy();
         } else if (kind == CToolLink::v7Busy) {
             m_Link.Stop();
             Refuse(IDS_BUSY);
         } else if (kind == CToolLink::v7RelayFull) {
             m_Link.Stop();
-            Refuse(toWxString(devsilence::RelayFull(m_Link.m_Opt)));
+            Refuse(toWxString(devsilence::RelayFull(m_Link.m_Opt, m_Identified)));
         } else if (kind == CToolLink::v7Other && pack.Class() == CPackV7::classData &&
                    pack.Type() == CPackV7::typAskCmd && pack.Dir() == 0) {
             OnV7Reply(pack);

@@ -189,9 +189,10 @@ bool WrenloFrame::Destroy()
 {
     if (m_destroying)
         return true;
-    // The send window dropped a silent relay: the editor cannot reach the unit any more.
-    if (m_Pult.Link().TakeRelayDropped()) {
-        Fail(IDS_NO_LINK);
+    // The send window dropped a silent relay, or the relay closed the link: the editor
+    // cannot reach the unit any more, and says why before it goes.
+    if (const CToolLink::typRelayEnd end = m_Pult.Link().TakeRelayEnd(); end != CToolLink::typRelayEnd::none) {
+        Fail(devsilence::RelayEnded(_S_(IDS_NO_LINK), m_Pult.Link().m_Opt, end == CToolLink::typRelayEnd::closed));
         return true;
     }
     m_destroying = true;
@@ -678,8 +679,8 @@ void WrenloFrame::DrainV7()
             MngMsg(mes);
         else if (kind == CToolLink::v7Busy)
             Fail(IDS_BUSY);
-        else if (kind == CToolLink::v7RelayFull)
-            Fail(devsilence::IDS_RELAY_FULL);
+        else if (kind == CToolLink::v7RelayFull)  // the editor was linked: the relay gave its place away
+            Fail(devsilence::RelayFull(m_Pult.Link().m_Opt, true));
         return !m_destroying;
     });
 }
@@ -692,11 +693,15 @@ void WrenloFrame::NoLink()
 
 void WrenloFrame::Fail(unsigned short text)
 {
-    m_confirm.Stop();
     // The link is stopped first: whether the relay went silent is read before.
-    const DBString shown = text == IDS_NO_LINK                ? Told(text)
-                           : text == devsilence::IDS_RELAY_FULL ? devsilence::RelayFull(m_Pult.Link().m_Opt)
-                                                                : _S_(text);
+    Fail(text == IDS_NO_LINK                  ? Told(text)
+         : text == devsilence::IDS_RELAY_FULL ? devsilence::RelayFull(m_Pult.Link().m_Opt)
+                                              : _S_(text));
+}
+
+void WrenloFrame::Fail(const DBString& shown)
+{
+    m_confirm.Stop();
     m_Pult.Link().Stop();
     m_Pult.Link().Bad().Put(shown, false);
     TavrMessageBox(toWxString(shown), "Wrenlo", wxOK | wxICON_ERROR, this);

@@ -81,6 +81,8 @@ private:
     // False when the unit's device is missing (nothing was sent).
     bool SendRequestSaveNVRAM(int address, int value);
     void Fail(unsigned short text);
+    // Stops the link, writes `shown` to the error log, shows it in a box and goes.
+    void Fail(const DBString& shown);
     wxWindow* CreateServiceValuesTab(wxNotebook* book);
     wxWindow* CreateConfigTab(wxNotebook* book);
 

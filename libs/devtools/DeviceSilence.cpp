@@ -28,6 +28,11 @@ const Row s_Rows[] = {
      "запущенных через него программ и повторите",
      "All places of the relay (%s, port %d) for tools are taken, connection impossible: close one of the tools "
      "started through it and try again"},
+    {devsilence::IDS_RELAY_PLACE_LOST,
+     "Ретранслятор (%s, порт %d) отдал место этой программы другой, пока она молчала: все его места для программ "
+     "заняты; закройте одну из запущенных через него программ и запустите эту снова",
+     "The relay (%s, port %d) gave this tool's place to another while this one was silent: all its places for "
+     "tools are taken; close one of the tools started through it and start this one again"},
     {devsilence::IDS_DEVICE_SILENT,
      "устройство %s (ретранслятор %s, порт %d) не ответило: проверьте адрес устройства на шине и что оно включено",
      "the device %s (relay %s, port %d) did not answer: check the device's address on the bus and that it is on"},
@@ -84,6 +89,13 @@ DBString devsilence::RelayFull(const in6_addr& address, int port)
 {
     DBString s;
     s.Format(_S_(IDS_RELAY_FULL).c_str(), IPv6ToUserStr(address).c_str(), port);
+    return s;
+}
+
+DBString devsilence::RelayPlaceLost(const in6_addr& address, int port)
+{
+    DBString s;
+    s.Format(_S_(IDS_RELAY_PLACE_LOST).c_str(), IPv6ToUserStr(address).c_str(), port);
     return s;
 }
 

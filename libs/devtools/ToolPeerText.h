@@ -28,20 +28,39 @@ inline ToolPeer PeerOf(const CToolOptions& o)
 inline DBString Peer(const CToolOptions& o) { return Peer(PeerOf(o)); }
 
 // The starter's relay of a tool on a V7 link (-e, -h) refused it: no place left for tools.
-inline DBString RelayFull(const CToolOptions& o) { return RelayFull(o.m_IpAddr, o.m_IpPort); }
+// `hadPlace`: the tool was linked through the relay already, and the relay gave its place
+// to another tool while it was silent (the relay tells so with the same notice).
+inline DBString RelayFull(const CToolOptions& o, bool hadPlace = false)
+{
+    return hadPlace ? RelayPlaceLost(o.m_IpAddr, o.m_IpPort) : RelayFull(o.m_IpAddr, o.m_IpPort);
+}
 
 // The silent peer of a tool's link: the starter's relay when it is the relay that stopped
-// answering (relay mode, `relaySilent`), else the unit as the command line names it.
+// answering (`relaySilent`: its Disp relay, or over V7 the relay the tool sends to), else the
+// unit as the command line names it.
 inline DBString Silent(const CToolOptions& o, bool relaySilent)
 {
     const ToolPeer p = PeerOf(o);
-    return relaySilent && p.node <= 0 ? RelayOf(p) : Peer(p);
+    if (!relaySilent)
+        return Peer(p);
+    return p.node > 0 ? Relay(p.address, p.port) : RelayOf(p);
 }
 
 // A tool's failure `text` followed by who was silent and what to check.
 inline DBString Told(const DBString& text, const CToolOptions& o, bool relaySilent)
 {
     return text + DBString(L": ") + Silent(o, relaySilent);
+}
+
+// The peer that ended a tool's link, with the unit as the command line names it.
+inline DBString Closed(const CToolOptions& o) { return Closed(PeerOf(o)); }
+
+// Why a tool goes that its starter's relay ended: `text` (the tool's words for a lost link)
+// followed by the relay that fell silent, or by the relay that closed the link and the unit
+// it reached.
+inline DBString RelayEnded(const DBString& text, const CToolOptions& o, bool closed)
+{
+    return closed ? text + DBString(L": ") + Closed(o) : Told(text, o, true);
 }
 
 }  // namespace devsilence

@@ -227,7 +227,7 @@ TEST_F(AmbrelGui, TheRelaysRefusalEndsTheTestNamingTheRelay)
     m_Unit->SendPacket(notice);
     ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
     ASSERT_EQ(m_Boxes.Count(), 1u);
-    EXPECT_EQ(m_Boxes.LastText().utf8_string(), tooltest::RelayFullText(m_Unit->Port(), false));
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(), tooltest::RelayPlaceLostText(m_Unit->Port(), false));
 }
 
 // The slot answers only after the waiting clock has ticked (a slow unit, a loaded machine):
@@ -419,6 +419,24 @@ TEST_F(AmbrelGui, ASilentRelayIsNamedNotTheUnit)
     }
 }
 
+// The relay closes the link while the test watches the battery: one box says that the relay
+// closed the link to the lift code's unit, the error log has the same line (it had only
+// "Stop"), and the window goes.
+TEST_F(AmbrelGui, TheRelayClosingTheLinkEndsTheTestSayingWhy)
+{
+    StartByConsole(true, true);
+    ASSERT_TRUE(PumpUntil([&] { return Frame()->IsSupported(); }));
+    m_Relay.CloseAll();
+    ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
+    const std::string told = _W_(IDS_NO_LINK).utf8_string() + ": the relay (::1, port " +
+                             std::to_string(m_Relay.Port()) + ") closed the link to the LU of lift code 5";
+    ASSERT_EQ(m_Boxes.Count(), 1u) << Log();
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(), told);
+    EXPECT_TRUE(PumpUntil([&] { return Log().find(told) != std::string::npos; })) << Log();
+    App().OnExit();
+    m_Relay.Stop();
+}
+
 // A unit that never answers over V7: the clock gives it up with "not responding" while the
 // V7 sender gives it up too ("no link"). One failure, one box: the second report used to
 // open its own box over the first.
@@ -426,7 +444,9 @@ TEST_F(AmbrelGui, ASilentUnitIsOneBoxThoughTheLinkGivesItUpToo)
 {
     StartUnit();
     const int port = m_Unit->Port();
-    m_Unit->Stop();
+    // Silent, its socket still read (a loopback port nobody reads is the starter's relay
+    // fallen silent, and named so).
+    m_Unit->SetSilent(true);
     ::setenv("TAVR_UNIT_KEY", kKey, 1);
     ASSERT_TRUE(Start({"-e::1", "-h" + std::to_string(port), "-g4711"}));
     ASSERT_TRUE(HandClock());

@@ -12,6 +12,8 @@
 #include "DeviceSilence.h"
 #include "UtilRelay.h"
 
+#include "link/LocalReader.h"
+#include "support/LoopbackSocket.h"
 #include "support/TestHome.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
@@ -427,13 +429,75 @@ TEST_F(PellickGui, ALostV7LinkNamesTheUnitAndWhatToCheck)
     EXPECT_EQ(Frame()->LostLine(), wxString());
 }
 
-TEST_F(PellickGui, TheRelayClosingTheLinkEndsTheKeypad)
+// Started on a starter's V7 relay, the keypad's link gives its packets up. A relay that
+// reads what the keypad sends has a silent unit behind it, and the unit is named; a relay
+// that leaves the keypad's datagrams unread (stopped, or hung: a socket bound and never read
+// here) is the silent one, and the box names the relay and what to check, never the unit (the
+// keypad named the unit at the relay's address). Before the unit answered it is the end.
+TEST_F(PellickGui, AGivenUpV7LinkNamesTheRelayThatLeavesItsDatagramsUnreadElseTheUnit)
+{
+    for (bool relayReads : {true, false}) {
+        SCOPED_TRACE(relayReads ? "the relay reads" : "the relay leaves them unread");
+        m_Boxes.Clear();
+        // Reading: the unit stand-in fallen silent, which reads its socket as a running relay
+        // does. Unread: a socket bound and never read.
+        std::unique_ptr<tavrtest::LoopbackSocket> unread;
+        int port = 0;
+        if (relayReads) {
+            CLiftUnitOptions uo;
+            uo.node = 4711;
+            uo.key.Set(DBString(kKey).c_str());
+            m_Unit = std::make_unique<CLiftUnit>(uo);
+            m_Unit->SetSilent(true);
+            m_Unit->Start();
+            port = m_Unit->Port();
+        } else {
+            unread = std::make_unique<tavrtest::LoopbackSocket>();
+            port = unread->Port();
+        }
+        ::setenv("TAVR_UNIT_KEY", kKey, 1);
+        ASSERT_TRUE(Start({"-e::1", "-h" + std::to_string(port), "-g4711"}));
+        ASSERT_NE(Frame(), nullptr);
+        // The keypad's first datagram has reached the peer.
+        ASSERT_TRUE(PumpUntil([&] {
+            if (relayReads)
+                return m_Unit->GetStats().received > 0;
+            return LocalReader(port) == typLocalReader::unread;
+        }));
+        // What the send window does when it gives the peer up.
+        Link().m_SendNet.SetLost(true);
+        Link().m_SendNet.IsNoLink();
+        ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
+        const std::string p = std::to_string(port);
+        const std::string told =
+            relayReads ? "Нет связи с устройством: ЛБ 4711 (::1, порт " + p + ") не ответил: проверьте адрес, порт и ключ"
+                       : "Нет связи с устройством: ретранслятор (::1, порт " + p +
+                             ") не ответил: проверьте, что запустившая программа работает, и адрес, порт и ключи "
+                             "установки";
+        ASSERT_EQ(m_Boxes.Count(), 1u) << Log();
+        EXPECT_EQ(m_Boxes.LastText().utf8_string(), told);
+        EXPECT_TRUE(PumpUntil([&] { return Log().find(told) != std::string::npos; })) << Log();
+        App().OnExit();
+        if (m_Unit) {
+            m_Unit->Stop();
+            m_Unit.reset();
+        }
+    }
+}
+
+// The relay's close ends the keypad with one box that says who ended the link and which
+// unit it reached, and the error log has the same line (it had only "Stop").
+TEST_F(PellickGui, TheRelayClosingTheLinkEndsTheKeypadSayingWhy)
 {
     StartByConsole();
     ASSERT_TRUE(WaitLinked());
     m_Relay.CloseAll();
     ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
-    EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string() << "\n" << Log();
+    const std::string told = "Нет связи с устройством: ретранслятор (::1, порт " + std::to_string(m_Relay.Port()) +
+                             ") закрыл связь с ЛБ лифта с кодом 15";
+    ASSERT_EQ(m_Boxes.Count(), 1u) << Log();
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(), told);
+    EXPECT_TRUE(PumpUntil([&] { return Log().find(told) != std::string::npos; })) << Log();
 }
 
 // The relay closes the link while a modal window stands over the keypad (its password
@@ -491,7 +555,8 @@ TEST_F(PellickGui, EndingWhileTheRelayKeepsSendingReportsNoFault)
             m_Relay.Stop();
             ASSERT_TRUE(ended);
             Pump();
-            EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string();
+            // The relay's close is told in its one box; no fault of the link comes with it.
+            EXPECT_EQ(m_Boxes.Count(), byRelay ? 1u : 0u) << m_Boxes.LastText().utf8_string();
             const std::string log = Log().substr(logged);
             EXPECT_EQ(log.find("sendto"), std::string::npos) << log;
             EXPECT_EQ(log.find("Send()"), std::string::npos) << log;
@@ -545,7 +610,7 @@ TEST_F(PellickGui, ABusyNoticeEndsTheKeypadNamingTheUnitOrTheRelay)
         m_Unit->SendPacket(notice);
         ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
         ASSERT_EQ(m_Boxes.Count(), boxes + 1);
-        EXPECT_EQ(m_Boxes.LastText().utf8_string(), c.relay ? tooltest::RelayFullText(m_Unit->Port(), c.english)
+        EXPECT_EQ(m_Boxes.LastText().utf8_string(), c.relay ? tooltest::RelayPlaceLostText(m_Unit->Port(), c.english)
                                                              : "В ЛБ заняты все связи, подключение невозможно");
         App().OnExit();
         m_Unit->Stop();
@@ -594,7 +659,9 @@ TEST_F(PellickGui, ScreenshotsInBothLanguages)
     }
 }
 
-TEST_F(PellickGui, TheProgramStartedAsTheConsoleStartsItEndsWhenTheRelayCloses)
+// The program started as the console starts it: the relay's close is a line of its log before
+// its box (the box pressed with the pointer and the end are the process test's).
+TEST_F(PellickGui, TheProgramStartedAsTheConsoleStartsItTellsWhenTheRelayCloses)
 {
     m_Relay.Start();
     Child child(Program("Pellick"), {"enu", "-i15", "-v" + std::to_string(m_Relay.Port())},
@@ -602,10 +669,11 @@ TEST_F(PellickGui, TheProgramStartedAsTheConsoleStartsItEndsWhenTheRelayCloses)
     ASSERT_TRUE(child.Started());
     ASSERT_TRUE(m_Relay.WaitStats([&](const CUtilRelay::Stats&) { return m_Model->Subscriptions() > 0; }, 20000));
     m_Relay.CloseAll();
-    EXPECT_EQ(child.Wait(), 0);
+    const std::string told =
+        "Not lint with device: the relay (::1, port " + std::to_string(m_Relay.Port()) + ") closed the link to the LU of lift code 15";
+    EXPECT_TRUE(tavrtest::FileComesToHold(m_Home.Path() + "/TAVR/logs/Pellick/bad/C0000001.log", told)) << Log();
     const std::string log = Log();
     EXPECT_NE(log.find("Start v1.0.2"), std::string::npos) << log;
-    EXPECT_NE(log.find("Stop"), std::string::npos) << log;
     EXPECT_EQ(log.find("Secret7"), std::string::npos);
 }
 
@@ -676,12 +744,16 @@ TEST_F(PellickGui, TheProgramTellsASilentUnitAndTakesItBack)
         EXPECT_EQ(model->Keys().size(), keys) << "no key was pressed";
         const std::string text = tavrtest::ReadFile(log);
         EXPECT_EQ(text.find(why), text.rfind(why)) << "told once for the span: " << text;
-        if (v7)
+        // The unit's close ends it at once; the relay's is told in a box first (the process
+        // test presses it), and its line is in the log before.
+        if (v7) {
             unit->SendCloseLink();
-        else
+            EXPECT_EQ(child.Wait(), 0);
+            EXPECT_NE(tavrtest::ReadFile(log).find("Stop"), std::string::npos);
+        } else {
             relay.CloseAll();
-        EXPECT_EQ(child.Wait(), 0);
-        EXPECT_NE(tavrtest::ReadFile(log).find("Stop"), std::string::npos);
+            EXPECT_TRUE(tavrtest::FileComesToHold(log, "закрыл связь с ЛБ лифта с кодом 15")) << tavrtest::ReadFile(log);
+        }
         relay.Stop();
         if (unit)
             unit->Stop();

@@ -155,9 +155,19 @@ bool CSendUtilV7::Retransmission(CReceivV7*, CPackV7& pack, const in6_addr& from
     if (!m_Placed)
     {
         bool stopped = false;
-        const bool placed = m_Core.m_RelayV7Links.TakePlace(*this, now, stopped);
+        CListSendUtilV7::GaveUp gaveUp;
+        const CIdentV7 unitForTools = RelayUnitForTools(m_Core.m_KindConnect, m_Core.m_Net.m_Ident);
+        const bool placed = m_Core.m_RelayV7Links.TakePlace(*this, now, stopped, unitForTools, gaveUp);
         if (stopped || !placed)
             m_Core.PostFrame(CTessarineCore::evClrUtil);  // the window thread removes it
+        if (gaveUp.node != 0)
+            m_Core.m_BadLog.Put(DBString().Format(L"UtilV7 place given up Port=%d, Ident=%d: silent %d s, all %d "
+                                                  L"places of the relay at %ls|%d taken; the place went to Ident=%d",
+                                                  gaveUp.port, gaveUp.node, static_cast<int>(gaveUp.silent),
+                                                  CListSendUtilV7::s_MaxLinks,
+                                                  IPv6ToStrW(LocalHostIPv6()).c_str(), m_Core.m_RelayV7.BoundPort(),
+                                                  m_Ident.GetNode()),
+                                false);
         if (!placed)
         {
             SetAddrLU(from, port);
@@ -306,9 +316,10 @@ bool CListSendUtilV7::MakeRoom(time_t now, bool& stopped)
     return true;
 }
 
-bool CListSendUtilV7::TakePlace(CSendUtilV7& link, time_t now, bool& stopped)
+bool CListSendUtilV7::TakePlace(CSendUtilV7& link, time_t now, bool& stopped, const CIdentV7& unit, GaveUp& gaveUp)
 {
     stopped = false;
+    gaveUp = GaveUp{};
     std::lock_guard lk(Mutex());
     int placed = 0;
     CSendUtilV7* quietest = nullptr;
@@ -323,6 +334,14 @@ bool CListSendUtilV7::TakePlace(CSendUtilV7& link, time_t now, bool& stopped)
     {
         if (!quietest || now - quietest->LastHeard() < s_Idle)
             return false;
+        // Told before its link stops, under the table's lock: the window thread may remove it
+        // once it has stopped.
+        CPackV7 notice = RelayBusyNotice(unit, quietest->m_Ident);
+        quietest->SendSocket(notice);
+        in6_addr addr{};
+        quietest->GetAddrLU(addr, gaveUp.port);
+        gaveUp.node = quietest->m_Ident.GetNode();
+        gaveUp.silent = now - quietest->LastHeard();
         quietest->StopOnly();
         stopped = true;
     }

@@ -103,9 +103,18 @@ public:
     // Whether a link to be proven may run now (`stopped`: one was stopped for it; the window
     // thread is to remove it). The receive procedure calls this for every new tool.
     bool MakeRoom(time_t now, bool& stopped);
+    // The placed link that gave its place to a new tool.
+    struct GaveUp
+    {
+        int node = 0;  // 0: none did
+        int port = 0;
+        time_t silent = 0;
+    };
     // Gives the proven link a place: there is room, or the placed link silent longest has
-    // been silent s_Idle seconds and is stopped for it. False: every place is taken.
-    bool TakePlace(CSendUtilV7& link, time_t now, bool& stopped);
+    // been silent s_Idle seconds and is stopped for it; that tool is told at once with the
+    // relay's busy notice from `unit` (its next packet would be refused as well), so it
+    // does not wait on a link the relay dropped. False: every place is taken.
+    bool TakePlace(CSendUtilV7& link, time_t now, bool& stopped, const CIdentV7& unit, GaveUp& gaveUp);
     int Running();
     // Running links that hold a place.
     int Placed();

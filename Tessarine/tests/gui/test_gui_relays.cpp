@@ -285,6 +285,21 @@ TEST_F(TessRelayRun, ANinthToolIsToldTheV7RelaysPlacesAreTaken)
     EXPECT_EQ(app.m_RelayV7Links.Placed(), CListSendUtilV7::s_MaxLinks);
     ASSERT_NE(app.m_RelayV7Links.Find(tools.front()->Ident()), nullptr);
     EXPECT_TRUE(app.m_RelayV7Links.Find(tools.front()->Ident())->IsRunning());
+    // The silent tool whose place went to the tenth is told at once, with the relay's notice
+    // naming it and the unit (it used to learn nothing until its next packet went unanswered),
+    // and the log says so, naming the relay.
+    const auto toldGone = [&] {
+        int told = 0;
+        for (int i = 1; i < CListSendUtilV7::s_MaxLinks; ++i)
+            told += busy(*tools[static_cast<size_t>(i)]);
+        return told;
+    };
+    ASSERT_TRUE(WaitFor([&] { return toldGone() == 1; })) << toldGone() << ErrorLog();
+    EXPECT_FALSE(busy(*tools.front()));
+    EXPECT_TRUE(tavrtest::FileComesToHold(ErrorLogPath(), "UtilV7 place given up Port=")) << ErrorLog();
+    EXPECT_TRUE(tavrtest::FileComesToHold(ErrorLogPath(), relay + " taken; the place went to Ident=" +
+                                                              std::to_string(tenth->Ident().GetNode())))
+        << ErrorLog();
     EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string();
 }
 

@@ -243,7 +243,10 @@ TEST_F(VassenGui, TheRelaysRefusalEndsTheKeypadNamingTheRelay)
     m_Unit->SendPacket(notice);
     ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
     ASSERT_EQ(m_Boxes.Count(), 1u);
-    EXPECT_EQ(m_Boxes.LastText().utf8_string(), tooltest::RelayFullText(m_Unit->Port(), false));
+    const std::string told = tooltest::RelayPlaceLostText(m_Unit->Port(), false);
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(), told);
+    // The box is a line of the error log as well (it was a box alone).
+    EXPECT_TRUE(tavrtest::FileComesToHold(m_Home.Path() + "/TAVR/logs/Vassen/bad/C0000001.log", told));
 }
 
 TEST_F(VassenGui, StartsRefusedWithTheirTexts)

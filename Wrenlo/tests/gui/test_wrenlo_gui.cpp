@@ -393,7 +393,10 @@ TEST_F(WrenloGui, EveryBoxThatEndsTheEditorOverV7IsALineOfTheErrorLog)
                    ") не ответил: проверьте адрес, порт и ключ";
             break;
         case endBusy: told = "В ЛБ заняты все связи, подключение невозможно"; break;
-        case endRelayFull: told = tooltest::RelayFullText(port, false); break;
+        case endRelayFull:
+            // Refused while loading; once in the editor the relay has given its place away.
+            told = c.loading ? tooltest::RelayFullText(port, false) : tooltest::RelayPlaceLostText(port, false);
+            break;
         }
         const auto end = [&] {
             CToolLink& link = App().Pult()->Link();
@@ -448,7 +451,7 @@ TEST_F(WrenloGui, TheRelaysRefusalEndsTheEditorNamingTheRelay)
     m_Unit->SendPacket(notice);
     ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
     ASSERT_EQ(m_Boxes.Count(), boxes + 1);
-    EXPECT_EQ(m_Boxes.LastText().utf8_string(), tooltest::RelayFullText(m_Unit->Port(), true));
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(), tooltest::RelayPlaceLostText(m_Unit->Port(), true));
 }
 
 TEST_F(WrenloGui, StartedFromTheBusNetworkListItTalksToItsSubnet)
@@ -667,7 +670,7 @@ TEST_F(WrenloGui, ScreenshotsInBothLanguages)
     }
 }
 
-TEST_F(WrenloGui, TheProgramStartedAsTheConsoleStartsItEndsWhenTheRelayCloses)
+TEST_F(WrenloGui, TheProgramStartedAsTheConsoleStartsItTellsWhenTheRelayCloses)
 {
     m_Relay.Start();
     Child child(Program("Wrenlo"), {"-i15", "-v" + std::to_string(m_Relay.Port())}, {{"HOME", m_Home.Path()}});
@@ -677,6 +680,10 @@ TEST_F(WrenloGui, TheProgramStartedAsTheConsoleStartsItEndsWhenTheRelayCloses)
     // close this test is about comes once the editor's window is up.
     ASSERT_TRUE(WaitForWindow(child.Pid(), "Wrenlo"));
     m_Relay.CloseAll();
-    EXPECT_EQ(child.Wait(), 0);
-    EXPECT_NE(Log().find("Stop"), std::string::npos);
+    // A line of the log before its box (the box pressed with the pointer and the end are
+    // the process test's).
+    EXPECT_TRUE(tavrtest::FileComesToHold(m_Home.Path() + "/TAVR/logs/Wrenlo/bad/C0000001.log",
+                                          "ретранслятор (::1, порт " + std::to_string(m_Relay.Port()) +
+                                              ") закрыл связь с ЛБ лифта с кодом 15"))
+        << Log();
 }

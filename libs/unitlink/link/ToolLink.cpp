@@ -1,4 +1,5 @@
 #include "link/ToolLink.h"
+#include "link/LocalReader.h"
 
 #include "base/ErrorXML.h"
 #include "base/Utils.h"
@@ -55,7 +56,7 @@ void CSendUtil::Disconnect(const in6_addr&, int)
     // stops the rest when the frame goes, and says that the relay was silent.
     StopSendOnly();
     m_Link.m_RelayGaveUp = true;
-    m_Link.m_RelayDropped = true;
+    m_Link.m_RelayEnd = CToolLink::typRelayEnd::dropped;
     m_Link.m_Host.PostCloseFrame();
 }
 
@@ -76,8 +77,13 @@ void CSendUtil::HandlingData(CPackDisp& pack)
         try {
             switch (mes.TypMes()) {
             case CMesDisp::mesCloseLink:
-                // The starter ends the link; later messages of the packet are still read.
+                // The starter ends the link; later messages of the packet are still read. A
+                // drop the window decided first stays the cause.
                 StopSendOnly();
+                {
+                    CToolLink::typRelayEnd none = CToolLink::typRelayEnd::none;
+                    m_Link.m_RelayEnd.compare_exchange_strong(none, CToolLink::typRelayEnd::closed);
+                }
                 m_Link.m_Host.PostCloseFrame();
                 break;
             case CMesDisp::mesMsg: {
@@ -297,6 +303,7 @@ void CToolLink::PrepareRelay()
 void CToolLink::Start()
 {
     if (m_Opt.IsV7()) {
+        m_V7RelayUnread = false;
         m_RecvNet.Start();
         m_SendNet.Start();
         m_ProLog.Open("C", "log");
@@ -306,7 +313,7 @@ void CToolLink::Start()
             m_RelayLeaving = false;
         }
         m_RelayGaveUp = false;
-        m_RelayDropped = false;
+        m_RelayEnd = typRelayEnd::none;
         m_RecvUtil.Start();
         m_SendUtil.Start();
         m_DispLog.Open("C", "log");
@@ -374,6 +381,31 @@ void CToolLink::Flush(int ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
+bool CToolLink::RelaySilent()
+{
+    if (!m_Opt.IsV7())
+        return m_RelayGaveUp;
+    in6_addr addr{};
+    int port = 0;
+    m_SendNet.GetAddrLU(addr, port);
+    if (m_SendNet.m_Cloud || !IsLoopbackIPv6(addr))
+        return false;
+    // Once told, the span is the relay's until the unit's word comes through it again: a
+    // relay that goes on reading hands over what it kept, and its link proves the unit anew
+    // before the unit's next word is taken.
+    if (m_V7RelayUnread)
+        return true;
+    // A relay that runs may have just been handed a datagram it reads the next moment: what
+    // it left unread is looked at again a moment later.
+    if (LocalReader(port) == typLocalReader::reads)
+        return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (LocalReader(port) == typLocalReader::reads)
+        return false;
+    m_V7RelayUnread = true;
+    return true;
+}
+
 int CToolLink::LocalPort() const { return m_Opt.IsV7() ? m_RecvNet.BoundPort() : m_RecvUtil.BoundPort(); }
 
 void CToolLink::DrainBus(const std::function<bool(const CMes&)>& mes, bool slotUnit)
@@ -403,6 +435,9 @@ void CToolLink::DrainV7(const std::function<bool(typV7, const CPackV7&, const CM
 {
     CPackV7 pack;
     while (m_InpV7.Read(pack)) {
+        // The unit's word came through the relay: on the window thread, so a silence told
+        // after this is told afresh, and none is told between the word and its handling.
+        m_V7RelayUnread = false;
         CMes m;
         typV7 kind = v7Other;
         if (pack.Class() == CPackV7::classData && pack.Type() == CPackV7::typMes) {

@@ -227,13 +227,22 @@ public:
     // Drains the V7 queue (window thread), each packet to `handle` until it returns false.
     void DrainV7(const std::function<bool(typV7, const CPackV7&, const CMes&)>& handle);
 
-    // Relay mode: the relay has let a packet go unacknowledged since it last sent anything,
-    // so what is silent is the relay itself, not (only) the unit behind it.
-    bool RelaySilent() const { return !m_Opt.IsV7() && m_RelayGaveUp; }
-    // Relay mode: the send window dropped the relay (more packets given up than it bears)
-    // and asked for the tool's window to go. Read once: the window that goes tells why;
-    // a relay that closed the link itself leaves it false.
-    bool TakeRelayDropped() { return m_RelayDropped.exchange(false); }
+    // Whether what is silent is the starter's relay itself, not (only) the unit behind it.
+    // Relay mode: the relay has let a packet go unacknowledged since it last sent anything.
+    // V7 mode: the peer is a program on this machine (the starter's V7 relay) that leaves
+    // the tool's datagrams unread or has no socket at all (see LocalReader); a relay that
+    // reads them has a silent unit behind it. Asked when a silence is to be told; a relay
+    // found silent stays so until the unit's next word comes through it.
+    bool RelaySilent();
+    // Relay mode: why the relay's end asked for the tool's window to go. Read once: the
+    // window that goes tells why, in a box and the error log, and then goes.
+    enum class typRelayEnd
+    {
+        none,     // nothing of the relay's (the person closes the tool, say)
+        dropped,  // the send window gave the silent relay up (more packets than it bears)
+        closed,   // the relay closed the link
+    };
+    typRelayEnd TakeRelayEnd() { return m_RelayEnd.exchange(typRelayEnd::none); }
 
     const CIdentV7& OwnIdent() const { return m_RecvNet.m_Ident; }
     const CIdentV7& UnitIdent() const { return m_SendNet.m_Ident; }
@@ -278,7 +287,10 @@ private:
     std::mutex m_RelayGate;
     bool m_RelayLeaving = false;  // under m_RelayGate
     std::atomic<bool> m_RelayGaveUp{false};
-    std::atomic<bool> m_RelayDropped{false};
+    // V7 mode: the relay was found leaving the tool's datagrams unread since the unit's last
+    // word came through it (RelaySilent).
+    std::atomic<bool> m_V7RelayUnread{false};
+    std::atomic<typRelayEnd> m_RelayEnd{typRelayEnd::none};
     CFaultNotice m_Notice;
 
 public:

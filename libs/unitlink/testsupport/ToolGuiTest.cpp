@@ -104,6 +104,18 @@ std::string RelayFullText(int port, bool english)
            "программ и повторите";
 }
 
+std::string RelayPlaceLostText(int port, bool english)
+{
+    const std::string p = std::to_string(port);
+    if (english)
+        return "The relay (::1, port " + p +
+               ") gave this tool's place to another while this one was silent: all its places for tools are taken; "
+               "close one of the tools started through it and start this one again";
+    return "Ретранслятор (::1, порт " + p +
+           ") отдал место этой программы другой, пока она молчала: все его места для программ заняты; закройте одну "
+           "из запущенных через него программ и запустите эту снова";
+}
+
 bool Shot(wxWindow* window, const std::string& name)
 {
     const char* dir = std::getenv("TOOL_SHOT_DIR");

@@ -27,6 +27,8 @@ bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limi
 CPackV7 BusyNotice(const CIdentV7& tool, int unitNode, bool relay);
 // The box of a tool that such a relay (on ::1, at `port`) refused, in Russian or English.
 std::string RelayFullText(int port, bool english);
+// The relay's notice to a tool that was linked through it: its place went to another tool.
+std::string RelayPlaceLostText(int port, bool english);
 
 // Saves a picture of the window's screen area as PNG under $TOOL_SHOT_DIR; false (and
 // nothing written) when the variable is not set.

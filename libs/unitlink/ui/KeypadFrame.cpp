@@ -133,9 +133,10 @@ bool CKeypadFrame::Destroy()
 {
     if (m_Destroying)
         return true;
-    // The send window dropped a silent relay: the keypad cannot ask on, and says so.
-    if (m_Link.TakeRelayDropped()) {
-        Fail(Silent(m_Texts.noLink));
+    // The send window dropped a silent relay, or the relay closed the link: the keypad
+    // cannot ask on, and says why before it goes.
+    if (const CToolLink::typRelayEnd end = m_Link.TakeRelayEnd(); end != CToolLink::typRelayEnd::none) {
+        Fail(devsilence::RelayEnded(_S_(m_Texts.noLink), m_Link.m_Opt, end == CToolLink::typRelayEnd::closed));
         return true;
     }
     m_Destroying = true;
@@ -327,6 +328,7 @@ void CKeypadFrame::FailV7(const DBString& text)
         [&] {
             StopTimers();
             m_Link.Stop();
+            m_Link.Bad().Put(text, false);
             TavrMessageBox(toWxString(text), wxString::FromUTF8(m_Link.Bad().App().c_str()), wxOK | wxICON_ERROR);
         },
         [&] { Destroy(); });
@@ -347,9 +349,13 @@ void CKeypadFrame::DrainV7()
         Heard();
         switch (kind) {
         case CToolLink::v7Mes: MngMsg(mes); break;
-        case CToolLink::v7Close: Destroy(); break;
+        case CToolLink::v7Close:
+            // The unit (or the starter's relay in its name) ended the link: the log says who.
+            m_Link.Bad().Put(devsilence::Closed(m_Link.m_Opt), false);
+            Destroy();
+            break;
         case CToolLink::v7Busy: FailV7(m_Texts.busy); break;
-        case CToolLink::v7RelayFull: FailV7(devsilence::RelayFull(m_Link.m_Opt)); break;
+        case CToolLink::v7RelayFull: FailV7(devsilence::RelayFull(m_Link.m_Opt, m_Linked)); break;
         case CToolLink::v7Other: OnOtherV7(pack); break;
         }
         return !m_Destroying;
