@@ -122,6 +122,18 @@ protected:
         for (const Datagram& d : LastAnswers(addr, port, ident))
             From(d, addr, port);
     }
+    // The unit, heard where the link sends, is heard from `port` (with the same datagram
+    // when a neighbour relays it there) and acknowledges there what the link sent there: the
+    // link moves. Its answers are numbered from `ident` on.
+    void MoveByProof(int port, bool relayed, int& ident)
+    {
+        From(Packet(9, 0x41), m_Unit, m_UnitPort);
+        m_Clock.Advance(CChallengeV7::s_Life);
+        From(Packet(relayed ? 9 : 10, 0x41), m_Unit, port);
+        for (const Datagram& d : LastAnswers(m_Unit, port, ident))
+            From(d, m_Unit, port);
+        ASSERT_TRUE(At(m_Unit, port));
+    }
     void From(const Datagram& d, const in6_addr& addr, int port)
     {
         m_Recv.Feed(d.data(), static_cast<int>(d.size()), addr, port);
@@ -149,15 +161,17 @@ protected:
     // unit where the link sends. One packet stays in flight.
     void LoseUnit()
     {
+        // Where the link sends is asked once: by a silent link's clock, or by the send that
+        // gives the unit up.
+        in6_addr addr{};
+        int port = 0;
+        m_Link.GetAddrLU(addr, port);
+        const size_t asked = m_Link.ChallengesTo(addr, port).size();
         m_Link.m_MaxSend = 1;
         for (int i = 0; i < 3; ++i)
             Ask();
         Tick();
         ASSERT_EQ(m_Link.Wind().InFlight(), 0);
-        in6_addr addr{};
-        int port = 0;
-        m_Link.GetAddrLU(addr, port);
-        const size_t asked = m_Link.ChallengesTo(addr, port).size();
         const int noLink = m_Link.m_NoLink;
         Ask();
         ASSERT_TRUE(WaitUntil([&] { return m_Link.m_NoLink > noLink; }));
@@ -558,13 +572,8 @@ TEST_P(V7LinkCases, AUnitMovedToAnotherAddressOfEitherFamilyIsFollowedOnceItProv
 TEST_P(V7LinkCases, ARelayingNeighbourThatGoesAwayLeavesTheLinkBackAtTheUnit)
 {
     const int neighbour = m_UnitPort + 50;
-    From(Packet(9, 0x41), m_Unit, m_UnitPort);
-    m_Clock.Advance(CChallengeV7::s_Life);
-    From(Packet(9, 0x41), m_Unit, neighbour);
     int ident = 30;
-    for (const Datagram& d : LastAnswers(m_Unit, neighbour, ident))
-        From(d, m_Unit, neighbour);
-    ASSERT_TRUE(At(m_Unit, neighbour));
+    ASSERT_NO_FATAL_FAILURE(MoveByProof(neighbour, true, ident));
 
     // The neighbour stops: nothing answers the link any more.
     m_Clock.Advance(70);
@@ -602,9 +611,10 @@ TEST_P(V7LinkCases, ARelayingNeighbourThatGoesAwayLeavesTheLinkBackAtTheUnit)
 
 // A unit that only pushes, its link moved to a relaying neighbour that then stops: the link
 // sends nothing, so its window never gives the unit up; silent for the window's horizon, it
-// asks the places the unit was proven at (not where it sends) and is back at the unit once
-// the unit acknowledges there. Nothing of this is shown as a lost link. A link that never
-// moved asks nothing however long it is silent.
+// asks where it sends, and once that stays silent past the horizon though asked, the
+// places the unit was proven at; it is back at the unit once the unit acknowledges there.
+// Nothing of this is shown as a lost link. A link that never moved asks nothing however
+// long it is silent.
 TEST_P(V7LinkCases, ASilentLinkAsksWhereItsUnitWasProvenAndComesBack)
 {
     const int neighbour = m_UnitPort + 60;
@@ -612,13 +622,8 @@ TEST_P(V7LinkCases, ASilentLinkAsksWhereItsUnitWasProvenAndComesBack)
     Tick();
     EXPECT_EQ(m_Link.ChallengesSent(), 0) << "a link that never moved";
 
-    From(Packet(9, 0x41), m_Unit, m_UnitPort);
-    m_Clock.Advance(CChallengeV7::s_Life);
-    From(Packet(10, 0x41), m_Unit, neighbour);
     int ident = 30;
-    for (const Datagram& d : LastAnswers(m_Unit, neighbour, ident))
-        From(d, m_Unit, neighbour);
-    ASSERT_TRUE(At(m_Unit, neighbour));
+    ASSERT_NO_FATAL_FAILURE(MoveByProof(neighbour, false, ident));
     const int noLink = m_Link.m_NoLink;
 
     // The neighbour stops; within the horizon nothing is asked.
@@ -626,10 +631,16 @@ TEST_P(V7LinkCases, ASilentLinkAsksWhereItsUnitWasProvenAndComesBack)
     m_Clock.Advance(horizon);
     Tick();
     EXPECT_TRUE(m_Link.ChallengesTo(m_Unit, m_UnitPort).empty());
+    EXPECT_EQ(m_Link.ChallengesTo(m_Unit, neighbour).size(), 2u);
     m_Clock.Advance(1);
     Tick();
-    ASSERT_EQ(m_Link.ChallengesTo(m_Unit, m_UnitPort).size(), 2u) << "the unit's proven place is asked";
-    EXPECT_EQ(m_Link.ChallengesTo(m_Unit, neighbour).size(), 2u) << "not where the link sends";
+    EXPECT_EQ(m_Link.ChallengesTo(m_Unit, neighbour).size(), 4u) << "where the link sends is asked first";
+    m_Clock.Advance(horizon);
+    Tick();
+    EXPECT_TRUE(m_Link.ChallengesTo(m_Unit, m_UnitPort).empty()) << "not the place it left, while asked there";
+    m_Clock.Advance(1);
+    Tick();
+    ASSERT_EQ(m_Link.ChallengesTo(m_Unit, m_UnitPort).size(), 2u) << "silent there though asked: the proven place";
     Tick();
     EXPECT_EQ(m_Link.ChallengesTo(m_Unit, m_UnitPort).size(), 2u) << "once per its pace";
     for (const Datagram& d : LastAnswers(m_Unit, m_UnitPort, ident))
@@ -638,6 +649,33 @@ TEST_P(V7LinkCases, ASilentLinkAsksWhereItsUnitWasProvenAndComesBack)
     EXPECT_EQ(Moves(), 2);
     EXPECT_EQ(m_Link.m_NoLink, noLink);
     EXPECT_FALSE(m_Link.IsLost());
+    EXPECT_EQ(m_Recv.m_Shown, 0);
+}
+
+// A unit that only pushes, followed to a new port by its proof, then idle for minutes: the
+// link asks it where it is whenever it was silent for the horizon, and the unit answers
+// there; the port it left is never asked (a place it left by a proven move is no longer
+// its own), the link stays with it and nothing is lost.
+TEST_P(V7LinkCases, AnIdleUnitFollowedByItsProofIsAskedWhereItIsNotWhereItWas)
+{
+    const int moved = m_UnitPort + 70;
+    int ident = 30;
+    ASSERT_NO_FATAL_FAILURE(MoveByProof(moved, false, ident));
+    const int noLink = m_Link.m_NoLink;
+    size_t seen = m_Link.ChallengesTo(m_Unit, moved).size();
+    const size_t first = seen;
+    for (int second = 0; second < 300; ++second)
+    {
+        m_Clock.Advance(1);
+        Tick();
+        AnswerNew(m_Unit, moved, seen, ident);
+    }
+    EXPECT_TRUE(m_Link.ChallengesTo(m_Unit, m_UnitPort).empty()) << "the port it left";
+    EXPECT_GT(seen, first) << "asked where it is";
+    EXPECT_LE(seen, first + 2 * 300 / 10) << "once per silence of the horizon at most";
+    EXPECT_TRUE(At(m_Unit, moved));
+    EXPECT_FALSE(m_Link.IsLost());
+    EXPECT_EQ(m_Link.m_NoLink, noLink);
     EXPECT_EQ(m_Recv.m_Shown, 0);
 }
 
