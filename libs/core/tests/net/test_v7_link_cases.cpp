@@ -743,11 +743,13 @@ TEST_P(V7LinkCases, SpoofedWrongAcknowledgementsDelayTheUnitOnlyBoundedlyAfterTh
     EXPECT_EQ(m_Recv.m_Shown, 0);
 }
 
-// Copies of the unit's datagram from many ports, one a second each, while the unit moves to
-// a new port and sends a report a second from there (each second after every copy, the
-// worst order): the unit is followed within a challenge's life, however many copiers are
-// challenged meanwhile. A bystander failing its own challenges with wrong acknowledgements
-// delays nobody else's proof.
+// Copies of the unit's datagrams from many ports, each a second, from before the unit moves
+// on: of what the link took, and of whatever the unit sends from its new port (after the
+// unit, as a copier must), while the unit moves to a new port and sends a report a second
+// from there. With or without the copiers' wrong acknowledgements (each replays every
+// acknowledgement the unit gave, so that every challenge it gets fails and its kind waits
+// the longest), the unit is followed within a few seconds of its first report there,
+// however many copiers are challenged meanwhile.
 TEST_P(V7LinkCases, ManySendersOfCopiesHoldNoMoveOut)
 {
     struct Case
@@ -757,8 +759,8 @@ TEST_P(V7LinkCases, ManySendersOfCopiesHoldNoMoveOut)
     };
     int ident = 40;
     int base = m_UnitPort;
-    for (const Case c :
-         {Case{1, false}, Case{16, false}, Case{17, false}, Case{40, false}, Case{100, false}, Case{3, true}})
+    for (const Case c : {Case{1, false}, Case{16, false}, Case{17, false}, Case{40, false}, Case{100, false},
+                         Case{1, true}, Case{16, true}, Case{17, true}, Case{40, true}, Case{100, true}})
     {
         SCOPED_TRACE(std::string(GetParam().name) + ": " + std::to_string(c.senders) + " senders" +
                      (c.wrongAcks ? ", wrong acknowledgements" : ""));
@@ -769,28 +771,51 @@ TEST_P(V7LinkCases, ManySendersOfCopiesHoldNoMoveOut)
         // A datagram the link took from the unit: what the copiers send.
         const Datagram copy = Packet(9, 0x41);
         From(copy, m_Unit, base);
-        // And every acknowledgement: the bystander's are copies of what the unit sent.
-        if (c.wrongAcks)
-            for (int i = 1; i <= 127; ++i)
-                From(Ack(i), m_Unit, base);
-        size_t seen = 0;
-        int second = 0;
-        for (; second < 3 * CChallengeV7::s_Life && !At(m_Unit, moved); ++second)
-        {
+        std::vector<Datagram> said;  // the unit's from its new port
+        auto copiersSend = [&] {
             for (int s = 0; s < c.senders; ++s)
             {
                 const int port = base + 100 + s;
                 From(copy, m_Unit, port);
+                for (const Datagram& d : said)
+                    From(d, m_Unit, port);
                 if (c.wrongAcks)
                     for (int i = 1; i <= 127; ++i)
                         From(Ack(i), m_Unit, port);
             }
-            From(Packet(ident++ % 127 + 1, 0x42), m_Unit, moved);
-            AnswerNew(m_Unit, moved, seen, ident);
+        };
+        const int before = m_Link.ChallengesSent();
+        for (int second = 0; second < 4 * CChallengeV7::s_Life; ++second)
+        {
+            copiersSend();
+            m_Clock.Advance(1);
+        }
+        if (c.wrongAcks)
+        {
+            EXPECT_GT(m_Link.ChallengesSent(), before) << "the copiers were challenged";
+            EXPECT_GT(m_Link.Challenge().KindUntil(CChallengeV7::kindCopy), m_Clock.Time()) << "and failed";
+        }
+        size_t seen = 0;
+        int second = 0;
+        for (; second < 3 * CChallengeV7::s_Life && !At(m_Unit, moved); ++second)
+        {
+            said.push_back(Packet(ident++ % 127 + 1, 0x42));
+            From(said.back(), m_Unit, moved);
+            copiersSend();
+            // The unit answers what came to it; the copiers copy that too.
+            if (m_Link.ChallengesTo(m_Unit, moved).size() != seen)
+            {
+                seen = m_Link.ChallengesTo(m_Unit, moved).size();
+                for (const Datagram& d : LastAnswers(m_Unit, moved, ident))
+                {
+                    From(d, m_Unit, moved);
+                    said.push_back(d);
+                }
+            }
             m_Clock.Advance(1);
         }
         EXPECT_TRUE(At(m_Unit, moved));
-        EXPECT_LE(second, c.wrongAcks ? 1 : CChallengeV7::s_Life + 1);
+        EXPECT_LE(second, 2);
         base += 2000;
         m_Clock.Advance(CChallengeV7::s_MaxWait);
     }
@@ -822,10 +847,14 @@ TEST_P(V7LinkCases, ABystanderFailingItsChallengesHoldsAMovedUnitOneWaitAtMost)
         From(Packet(ident++ % 127 + 1, 0x41), m_Unit, m_UnitPort);
         int chances = 0;  // the bystander's
         // One second of the bystander: its packet, and a wrong acknowledgement of what came.
+        // Its packets are its own, never sent before (what an earlier port of it sent first
+        // would be a copy, of another kind than the unit's).
+        int said = 0;
         auto bystanderSends = [&] {
             ++port;
             const size_t asked = m_Link.ChallengesTo(bystander, port).size();
-            From(Packet(ident++ % 127 + 1, 0x47), bystander, port);
+            From(Packet(said % 127 + 1, static_cast<unsigned char>(0x50 + said / 127)), bystander, port);
+            ++said;
             if (m_Link.ChallengesTo(bystander, port).size() > asked)
             {
                 ++chances;
@@ -932,6 +961,77 @@ TEST_P(V7LinkCases, AQuietUnitThatMovedIsNotTakenForItsOwnCopy)
         base += 2000;
         m_Clock.Advance(CChallengeV7::s_MaxWait);
     }
+    EXPECT_EQ(m_Recv.m_Shown, 0);
+}
+
+// A quiet unit moved to a new port and held there: a spoofer forges a wrong acknowledgement
+// from its new place to each of its challenges for longer than its idents take to pass the
+// link's latest by s_PeerAhead, and copiers on ports of their own copy each of its reports
+// and replay every acknowledgement it gave, failing every challenge they get. The unit goes
+// on from its own latest and stays in its own kind and line all along; once the spoofer
+// stops, while the copiers go on, it is followed within its kind's longest wait.
+TEST_P(V7LinkCases, AHeldQuietUnitKeepsItsKindAcrossItsIdentsAndIsFollowedOnceTheSpoofStops)
+{
+    const int base = m_UnitPort;
+    for (int i = 1; i <= 127; ++i)
+    {
+        m_Clock.Advance(1);
+        From(Packet(i, 0x41), m_Unit, base);
+    }
+    const int moved = base + 1000;
+    const int copiers = 4;
+    int ident = 1;  // the unit's next
+    Datagram latest;
+    auto next = [&] {
+        const int i = ident;
+        ident = ident % 127 + 1;
+        return i;
+    };
+    // One second: the unit's report (the same as ever), the forged acknowledgement, the
+    // copiers; the unit answers what came to it unless it is spoofed.
+    auto second = [&](bool spoof) {
+        const size_t asked = m_Link.ChallengesTo(m_Unit, moved).size();
+        const int reported = next();
+        latest = Packet(reported, 0x41);
+        From(latest, m_Unit, moved);
+        CPackV7 came;
+        ASSERT_TRUE(came.ChanDecod(latest.data(), static_cast<int>(latest.size()), m_Recv.m_Key.Data()));
+        ASSERT_EQ(m_Link.Challenge().KindOf(came, m_Unit, moved, false), CChallengeV7::kindFresh)
+            << "ident " << reported;
+        const size_t now = m_Link.ChallengesTo(m_Unit, moved).size();
+        if (now > asked && spoof)
+            From(Ack(m_Link.Challenge().CurrentIdent() % 127 + 1), m_Unit, moved);
+        for (int s = 0; s < copiers; ++s)
+        {
+            const int port = base + 100 + s;
+            From(latest, m_Unit, port);
+            for (int i = 1; i <= 127; ++i)
+                From(Ack(i), m_Unit, port);
+        }
+        if (now > asked && !spoof)
+        {
+            const std::vector<CPackV7> asks = m_Link.ChallengesTo(m_Unit, moved);
+            for (size_t k = asks.size() - CChallengeV7::s_Idents; k < asks.size(); ++k)
+            {
+                CPackV7 a(m_Link.m_Ident, m_Recv.m_Ident);
+                a.SetAsk(CPackV7::typState, CPackV7::askState, CPackV7::dirFromLU, nullptr, 0);
+                a.SetIdent(next());
+                a.AddRepl(static_cast<unsigned char>(asks[k].Ident()));
+                From(Code(a, m_Recv.m_Key), m_Unit, moved);
+            }
+        }
+        m_Clock.Advance(1);
+    };
+    for (int s = 0; s < 2 * CChallengeV7::s_PeerAhead; ++s)
+        second(true);
+    ASSERT_TRUE(At(m_Unit, base));
+    EXPECT_GT(m_Link.Challenge().KindUntil(CChallengeV7::kindCopy), m_Clock.Time()) << "the copiers failed their kind";
+    const int bound = CChallengeV7::s_MaxWait + CChallengeV7::s_Life + 2;
+    int waited = 0;
+    for (; waited <= bound && !At(m_Unit, moved); ++waited)
+        second(false);
+    EXPECT_TRUE(At(m_Unit, moved));
+    EXPECT_LE(waited, bound);
     EXPECT_EQ(m_Recv.m_Shown, 0);
 }
 
