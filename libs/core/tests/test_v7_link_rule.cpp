@@ -617,6 +617,77 @@ TEST_F(V7Challenge, TheKindsOpeningGoesToWhoWaitedLongestWhateverTheAddress)
     }
 }
 
+// The first to send the link bytes new to it speaks for itself; whoever sends the same bytes
+// after it copies them, from whatever port. A quiet unit held at its new place goes on from
+// its own latest ident, past the link's latest by as many as it likes; an acknowledgement
+// alone is nobody's own word. And a sender whose datagrams change kind keeps its place in
+// line.
+TEST_F(V7Challenge, TheFirstSenderOfNewBytesIsOfItsOwnKindItsCopiersAreCopies)
+{
+    auto report = [](int ident, unsigned char mark) {
+        CPackV7 p(CIdentV7(1234, 0), CIdentV7(10000005, 0));
+        const unsigned char b[2] = {mark, 0};
+        p.SetData(10, b, 2);
+        p.SetIdent(ident);
+        return p;
+    };
+    CPackV7 ack(CIdentV7(1234, 0), CIdentV7(10000005, 0));
+    ack.AddRepl(7);
+    // The unit's idents went round at the link's place: its latest is 127.
+    for (int i = 1; i <= 127; ++i)
+        m_Ch.Took(report(i, 0x41));
+    const in6_addr unit = IP6FromStr("127.0.0.5");
+    const int port = 5000;
+    struct Row
+    {
+        const char* what;
+        CPackV7 pack;
+        int port;
+        K::typKind kind;
+    };
+    const Row rows[] = {
+        {"new bytes from their first sender", report(5, 0x42), port, K::kindFresh},
+        {"the same bytes from another port", report(5, 0x42), port + 1, K::kindCopy},
+        {"the same bytes from their first sender again", report(5, 0x42), port, K::kindFresh},
+        {"a report the link took, under an ident after its latest", report(K::s_PeerAhead, 0x41), port, K::kindFresh},
+        {"the same from another port", report(K::s_PeerAhead, 0x41), port + 1, K::kindCopy},
+        {"a report the link took, before its latest, first from a copier", report(100, 0x41), port + 2, K::kindCopy},
+        {"the held unit's next, past the link's latest by more than the idents ahead",
+         report(K::s_PeerAhead + 1, 0x41), port, K::kindFresh},
+        {"and on from there", report(2 * K::s_PeerAhead, 0x41), port, K::kindFresh},
+        {"the same idents from a sender that never went on so", report(K::s_PeerAhead + 2, 0x41), port + 3,
+         K::kindCopy},
+        {"an acknowledgement alone, never taken", ack, port + 4, K::kindCopy},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        m_Ch.Arrived(r.pack, unit, r.port);
+        EXPECT_EQ(m_Ch.KindOf(r.pack, unit, r.port, false), r.kind);
+        EXPECT_EQ(m_Ch.KindOf(r.pack, unit, r.port, true), K::kindProven);
+    }
+
+    // A waits in the fresh line, then its datagrams are copies; C joined the copy line after
+    // A first asked: at the copy kind's opening A goes first.
+    const in6_addr a = IP6FromStr("127.0.0.6");
+    const in6_addr c = IP6FromStr("127.0.0.7");
+    const time_t t = 100000;
+    CChallengeV7::Idents ids{};
+    ASSERT_TRUE(m_Ch.Begin(unit, port + 9, K::kindCopy, {}, t, ids));
+    m_Ch.Failed(unit, port + 9, t);
+    const time_t opening = m_Ch.KindUntil(K::kindCopy);
+    ASSERT_GT(opening, t + 5);
+    m_Ch.Wanted(a, 4000, K::kindFresh, t + 1);
+    m_Ch.Wanted(a, 4000, K::kindFresh, t + 2);
+    m_Ch.Wanted(c, 4000, K::kindCopy, t + 3);
+    m_Ch.Wanted(c, 4000, K::kindCopy, t + 4);
+    m_Ch.Wanted(a, 4000, K::kindCopy, opening - 1);
+    m_Ch.Wanted(c, 4000, K::kindCopy, opening - 1);
+    EXPECT_FALSE(m_Ch.Free(c, 4000, K::kindCopy, opening));
+    EXPECT_TRUE(m_Ch.Free(a, 4000, K::kindCopy, opening));
+    EXPECT_TRUE(m_Ch.Free(c, 4000, K::kindFresh, opening)) << "nobody waits in the fresh line any more";
+}
+
 // Many sockets guessing: each challenge draws its own idents (those live at once never
 // share one), a wrong acknowledgement never frees its room early, and a kind that failed
 // begins one challenge per wait: in an hour of 3,000 sockets sending copies and guessing

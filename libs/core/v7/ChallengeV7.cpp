@@ -85,20 +85,90 @@ void CChallengeV7::Took(const CPackV7& pack)
     m_DigestNext = (m_DigestNext + 1) % m_Digests.size();
 }
 
+namespace {
+
+// Whether `ident` is among the s_PeerAhead idents after `latest` (0: none given).
+bool Ahead(int ident, int latest)
+{
+    const int ahead = (ident - latest + kIdents) % kIdents;
+    return ident >= 1 && ident <= kIdents && latest != 0 && ahead >= 1 && ahead <= CChallengeV7::s_PeerAhead;
+}
+
+}  // namespace
+
+const CChallengeV7::Origin* CChallengeV7::FindOrigin(std::uint64_t digest) const
+{
+    for (const Origin& o : m_Origins)
+        if (o.digest == digest)
+            return &o;
+    return nullptr;
+}
+
+bool CChallengeV7::NewToLink(const CPackV7& pack, std::uint64_t digest, const in6_addr* from, int port) const
+{
+    // An acknowledgement alone is the same bytes for whoever has seen one of the unit's:
+    // nobody's own word.
+    if (pack.Ident() == 0 && pack.PayloadLen() == 0)
+        return false;
+    if (std::find(m_Digests.begin(), m_Digests.end(), digest) == m_Digests.end())
+        return true;
+    // The same bytes under an ident the peer gives next: the peer's own, its idents gone
+    // round since (a copy comes from what it gave, behind its latest).
+    const int ident = pack.Ident();
+    if (Ahead(ident, m_PeerIdent))
+        return true;
+    if (!from)
+        return false;
+    // A unit held at its new place goes on from what it sent there last, past the link's
+    // latest by as many idents as it is held.
+    const Origin* latest = nullptr;
+    for (const Origin& o : m_Origins)
+        if (o.digest != 0 && o.fresh && o.port == port && isEqIPv6(o.addr, *from) && (!latest || o.order > latest->order))
+            latest = &o;
+    return latest && Ahead(ident, latest->ident);
+}
+
+void CChallengeV7::Arrived(const CPackV7& pack, const in6_addr& from, int port)
+{
+    const std::uint64_t d = Digest(pack);
+    std::lock_guard lk(m_Mutex);
+    if (FindOrigin(d))
+        return;
+    // A free place, or else the one remembered longest.
+    Origin* place = &m_Origins[0];
+    for (Origin& o : m_Origins)
+    {
+        if (o.digest == 0)
+        {
+            place = &o;
+            break;
+        }
+        if (o.order < place->order)
+            place = &o;
+    }
+    const bool fresh = NewToLink(pack, d, &from, port);
+    *place = Origin{d, from, port, pack.Ident(), fresh, ++m_OriginOrder};
+}
+
+CChallengeV7::typKind CChallengeV7::KindOf(const CPackV7& pack, const in6_addr& from, int port, bool provenPlace)
+{
+    if (provenPlace)
+        return kindProven;
+    const std::uint64_t d = Digest(pack);
+    std::lock_guard lk(m_Mutex);
+    // Whoever sends what another sent first copies it.
+    if (const Origin* o = FindOrigin(d))
+        return o->fresh && o->port == port && isEqIPv6(o->addr, from) ? kindFresh : kindCopy;
+    return NewToLink(pack, d, &from, port) ? kindFresh : kindCopy;
+}
+
 CChallengeV7::typKind CChallengeV7::KindOf(const CPackV7& pack, bool provenPlace)
 {
     if (provenPlace)
         return kindProven;
     const std::uint64_t d = Digest(pack);
     std::lock_guard lk(m_Mutex);
-    if (std::find(m_Digests.begin(), m_Digests.end(), d) == m_Digests.end())
-        return kindFresh;
-    // The same bytes under an ident the peer gives next: the peer's own, its idents gone
-    // round since (a copy comes from what it gave, behind its latest).
-    const int ident = pack.Ident();
-    const int ahead = (ident - m_PeerIdent + kIdents) % kIdents;
-    const bool next = ident >= 1 && ident <= kIdents && m_PeerIdent != 0 && ahead >= 1 && ahead <= s_PeerAhead;
-    return next ? kindFresh : kindCopy;
+    return NewToLink(pack, d, nullptr, 0) ? kindFresh : kindCopy;
 }
 
 int CChallengeV7::Wait(int misses, typKind kind, bool failed)
@@ -367,9 +437,10 @@ bool CChallengeV7::Begin(const in6_addr& to, int port, typKind kind, const std::
     {
         k.begun = now;
         // It has its challenge: out of the line.
-        for (Waiter& w : m_Line[kind])
-            if (w.since != 0 && w.port == port && isEqIPv6(w.addr, to))
-                w = Waiter{};
+        for (auto& line : m_Line)
+            for (Waiter& w : line)
+                if (w.since != 0 && w.port == port && isEqIPv6(w.addr, to))
+                    w = Waiter{};
     }
     // A kind that failed begins one challenge per wait.
     if (kind != kindProven && k.misses > 0)
@@ -475,17 +546,33 @@ void CChallengeV7::Failed(const in6_addr& from, int port, time_t now)
     k.until = std::max(k.until, now + Wait(k.misses, c->kind));
 }
 
+int CChallengeV7::LineOf(const in6_addr& addr, int port, time_t now) const
+{
+    for (int k = 0; k < s_Kinds; ++k)
+        if (FindWaiter(addr, port, static_cast<typKind>(k), now))
+            return k;
+    return -1;
+}
+
 void CChallengeV7::Wanted(const in6_addr& from, int port, typKind kind, time_t now)
 {
     std::lock_guard lk(m_Mutex);
     // A sender held by its own wait (or whose challenge waits) is not waiting for the kind.
     if (!SenderFree(from, port, kind, now))
         return;
-    if (Waiter* w = const_cast<Waiter*>(FindWaiter(from, port, kind, now)))
+    Waiter joining{from, port, now, now, false};
+    const int in = LineOf(from, port, now);
+    if (in >= 0)
     {
+        Waiter* w = const_cast<Waiter*>(FindWaiter(from, port, static_cast<typKind>(in), now));
         w->again = w->again || now > w->seen;
         w->seen = now;
-        return;
+        if (in == kind)
+            return;
+        // Its datagrams changed kind (a held quiet unit's idents went on past the link's
+        // latest, say): it keeps its place.
+        joining = *w;
+        *w = Waiter{};
     }
     // A free place, or one that stopped asking; else the latest to join gives its place up
     // (a crowd of newcomers takes no earlier sender's place).
@@ -500,7 +587,7 @@ void CChallengeV7::Wanted(const in6_addr& from, int port, typKind kind, time_t n
     if (!place)
         place = &*std::max_element(line.begin(), line.end(),
                                    [](const Waiter& a, const Waiter& b) { return a.since < b.since; });
-    *place = Waiter{from, port, now, now, false};
+    *place = joining;
 }
 
 void CChallengeV7::Reset()
@@ -517,4 +604,6 @@ void CChallengeV7::Reset()
     m_Digests.assign(s_Digests, 0);
     m_DigestNext = 0;
     m_PeerIdent = 0;
+    m_Origins.fill(Origin{});
+    m_OriginOrder = 0;
 }

@@ -21,16 +21,23 @@
 //               one the link was started with: that sender's own wait only; a guess there
 //               would take the link back to where the peer was, and a place where a relay
 //               once stood is such a place too.
-//   kindFresh   a sender whose datagram is new to the link: not among those it took this
-//               session (s_Digests of them remembered), or one of them under an ident
-//               among the next s_PeerAhead after the latest the link took of its peer. A
-//               quiet unit says the same thing every time, so once its idents went round
-//               its genuine next packet is byte for byte one the link took before; what
-//               tells it from a copy is where its ident stands: ahead of what the unit
-//               gave, not behind it. A unit that moved sends these.
-//   kindCopy    a sender whose datagram is a copy of one the link took, under an ident the
-//               peer has already given (a unit that moved sends these only once its
-//               idents went on by more than s_PeerAhead where the link heard nothing).
+//   kindFresh   a sender that is the first to send the link its datagram, and the
+//               datagram is new to the link: not among those it took this session
+//               (s_Digests of them remembered), or one of them under an ident among the
+//               next s_PeerAhead after the latest the link took of its peer, or after the
+//               latest this sender was the first to send so. A quiet unit says the same
+//               thing every time, so once its idents went round its genuine next packet is
+//               byte for byte one the link took before; what tells it from a copy is where
+//               its ident stands: ahead of what the unit gave, not behind it. A unit that
+//               moved and is held goes on from its own latest, so it stays in this kind
+//               however many idents it goes through. An acknowledgement alone is never
+//               new: it is the same bytes for whoever saw one. A unit that moved sends these.
+//   kindCopy    everyone else: a sender of a copy of what the link took, under an ident
+//               the peer has already given, or of a datagram another sender sent the link
+//               first (s_Origins remembered, see Arrived). Whoever copies the unit's
+//               datagrams copies them after the unit sent them: it may send what the unit
+//               says from any number of ports, but never before the unit says it, so its
+//               failures fall in this kind and never on the unit's.
 // Each kind has room for s_PerKind challenges at once and begins at most one a second (but
 // for the link's own probes of where its peer was proven, see CSendV7::ProbeProven). A
 // challenge keeps its room for its whole life whatever is acknowledged (a wrong
@@ -46,21 +53,34 @@
 // kind alone (not by a wait of its own) joins the kind's line (Wanted), and one that asks
 // again within s_Horizon, as a unit does with every resend, keeps its place in it; while
 // such a sender waits, nobody who joined the line later, or never, begins a challenge in
-// that kind. Where a sender stands is its own doing, whatever others did from its address:
-// a bystander that failed, on any number of ports, gives a unit that moved to the same
-// address (behind one translator, say) no later place, and a bystander asking once from
-// each new port never gets ahead of a unit that asks again. So a failing bystander holds a
-// unit out for at most one kind's wait after the unit first asked: s_Life + s_MaxWait
-// seconds, plus the unit's resend and a round trip. The line changes no kind's budget, so
-// guesses from many ports of one address stay bounded by it.
+// that kind. A sender whose datagrams change kind takes its place with it. Where a sender
+// stands is its own doing, whatever others did from its address: a bystander that failed,
+// on any number of ports, gives a unit that moved to the same address (behind one
+// translator, say) no later place, and a bystander asking once from each new port never
+// gets ahead of a unit that asks again. So a bystander failing in the unit's own kind holds
+// the unit out for at most one kind's wait after the unit first asked: s_Life + s_MaxWait
+// seconds, plus the unit's resend and a round trip; copiers, whatever their number, fail
+// in kindCopy and hold out a unit that moved none at all. The line changes no kind's
+// budget, so guesses from many ports of one address stay bounded by it.
+//
+// The bound on guessing, from any number of ports and addresses: a kind that keeps failing
+// begins one challenge per s_MaxWait, about 11 an hour (15 in the first), so kindFresh and
+// kindCopy together give a guesser at most some 30 challenges an hour; each place in
+// kindProven (s_Proven at most) about 11 more once it failed, and a silent link's unasked
+// probes of its places (one per place per CSendV7 pace) while the unit is away. A challenge
+// is guessed only by acknowledging its s_Idents idents before any other: 2 / (n (n - 1))
+// for the n idents the draw had: n >= 127 - s_Behind - s_Ahead - s_MaxReserved - 5 in
+// flight = 44 on a link that speaks for nobody else (about 90 with few challenges held), at
+// most 1 in 946 a challenge, about 1 in 4000 as a rule; a relay's link to a tool, which
+// also passes over what its unit gives next, draws from fewer.
 //
 // The answers a challenge gets before its proof is whole are kept with it, and come back
 // with the proof with the datagram that began it (Proven): they are the unit's packets,
 // and taken then they are acknowledged at once, not sent again by the unit.
 //
 // Reading what an acknowledgement would be (Proof), or whether a challenge may begin
-// (Free), changes nothing; only Begin, Acknowledge, Proven, Failed and Wanted, called for a
-// step that takes them, do.
+// (Free), changes nothing; only Arrived, Begin, Acknowledge, Proven, Failed and Wanted,
+// called for a step that takes them, do.
 //
 // Times are the V7 clock's (CV7Clock), in seconds.
 
@@ -116,6 +136,8 @@ public:
     // the peer's latest that are its next, not what it gave (half the round).
     static constexpr int s_Digests = 512;
     static constexpr int s_PeerAhead = 63;
+    // Datagrams from elsewhere than where the link sends whose first sender is remembered.
+    static constexpr int s_Origins = 256;
     // A unit sends a report again for this long; the datagram that began a challenge is
     // handled after the proof only if it is younger.
     static constexpr int s_Horizon = 10;
@@ -132,8 +154,14 @@ public:
     // The datagram was taken by the link: a later copy of it is kindCopy, and its ident is
     // the latest the peer gave.
     void Took(const CPackV7& pack);
+    // A datagram came from there (not where the link sends, or to a given-up link): the
+    // first to send its bytes is remembered as their sender, with whether they were new to
+    // the link then (see kindFresh).
+    void Arrived(const CPackV7& pack, const in6_addr& from, int port);
     // The kind of a sender whose datagram is `pack`; `provenPlace`: the sender is at a
     // place where the peer was proven.
+    typKind KindOf(const CPackV7& pack, const in6_addr& from, int port, bool provenPlace);
+    // The kind of the datagram's first sender, by the bytes alone.
     typKind KindOf(const CPackV7& pack, bool provenPlace);
 
     // Whether a challenge to this sender may start now: none waits for it, its wait and
@@ -245,6 +273,21 @@ private:
         int ident;
         time_t until;
     };
+    // The first sender of a datagram from elsewhere.
+    struct Origin
+    {
+        std::uint64_t digest = 0;  // 0: a free place
+        in6_addr addr{};
+        int port = 0;
+        int ident = 0;
+        bool fresh = false;  // new to the link when it came
+        std::uint64_t order = 0;
+    };
+    const Origin* FindOrigin(std::uint64_t digest) const;
+    // Whether the datagram is new to the link, were its sender (when given) its first.
+    bool NewToLink(const CPackV7& pack, std::uint64_t digest, const in6_addr* from, int port) const;
+    // The line of the kind where the sender waits, or -1.
+    int LineOf(const in6_addr& addr, int port, time_t now) const;
     bool Reserved(int ident, time_t now) const;
     Live* Find(const in6_addr& addr, int port, time_t now);
     const Live* FindLive(const in6_addr& addr, int port, time_t now) const;
@@ -275,5 +318,7 @@ private:
     std::vector<std::uint64_t> m_Digests;  // a ring of s_Digests
     std::size_t m_DigestNext = 0;
     int m_PeerIdent = 0;  // the latest ident of the peer's the link took, 0: none
+    std::array<Origin, s_Origins> m_Origins{};
+    std::uint64_t m_OriginOrder = 0;
     std::function<std::uint32_t()> m_Source;
 };

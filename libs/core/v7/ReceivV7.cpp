@@ -404,6 +404,10 @@ void CReceivV7::Act(typV7Step step, CSendV7& link, CPackV7& pack, const CKeySys&
     const DBString linkIP = IPv6ToStrW(addr);
     const unsigned linkPortU = static_cast<unsigned>(linkPort);
     DBString t;
+    // Of what may ask for a challenge, who sent these bytes first: the unit, not whoever
+    // copies it (a copy comes after what it copies).
+    if (step != stepTake && step != stepForeignDst && step != stepFixedHost && step != stepCloudOther)
+        link.Challenge().Arrived(pack, from, port);
     switch (step)
     {
     case stepTake:
@@ -484,7 +488,7 @@ void CReceivV7::Act(typV7Step step, CSendV7& link, CPackV7& pack, const CKeySys&
 
 CChallengeV7::typKind CReceivV7::KindOf(CSendV7& link, const CPackV7& pack, const in6_addr& from, int port)
 {
-    return link.Challenge().KindOf(pack, link.IsProvenPlace(from, port));
+    return link.Challenge().KindOf(pack, from, port, link.IsProvenPlace(from, port));
 }
 
 void CReceivV7::Take(CSendV7& link, CPackV7& pack, const CKeySys& key, const in6_addr& from, int port)

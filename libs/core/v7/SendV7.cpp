@@ -220,34 +220,58 @@ void CSendV7::ProbeProven()
     if ((!lost && !IsSilent()) || m_Cloud)
         return;
     const time_t now = CV7Clock::Get().Time();
+    in6_addr here{};
+    int herePort = 0;
+    GetAddrLU(here, herePort);
+    const std::vector<Place> places = ProvenPlaces();
+    auto isHere = [&](const Place& p) { return p.port == herePort && isEqIPv6(p.addr, here); };
     // One caller at a time (the window's clock and the send procedure both call it); a
     // place counts as asked only once its challenge went (a kind begins one a second).
     std::lock_guard lk(m_ProbeMutex);
-    for (const Place& p : ProvenPlaces())
+    if (!lost)
     {
-        // Silent but not given up: where it sends, the peer answers the window's packets
-        // when it is there; a link that never moved asks nothing.
-        if (!lost && IsPeerAddress(p.addr, p.port))
-            continue;
-        auto it = std::find_if(m_Probed.begin(), m_Probed.end(), [&](const Probe& q) {
-            return q.place.port == p.port && isEqIPv6(q.place.addr, p.addr);
-        });
-        if (it != m_Probed.end() && now - it->at < s_ProbeEvery)
-            continue;
-        CChallengeV7::Idents idents{};
-        if (!m_Challenge.Begin(p.addr, p.port, CChallengeV7::kindProven, m_Wind.IdentsInFlight(), now, idents,
-                               nullptr, nullptr, true))
-            continue;
-        if (it == m_Probed.end())
+        // Silent but not given up: a link that never moved asks nothing. One that moved
+        // asks where it sends first: a unit that only pushes is proven there and may
+        // simply have nothing to say, and the places it left are not its own any more.
+        // They are asked only once it is silent there too, past the horizon in which the
+        // window gives a packet up, though asked.
+        if (std::all_of(places.begin(), places.end(), isHere))
+            return;
+        const time_t asked = m_HereAsked;
+        if (asked <= m_Heard.load())
         {
-            if (m_Probed.size() >= static_cast<size_t>(2 * s_Proven))
-                m_Probed.erase(m_Probed.begin());
-            m_Probed.push_back(Probe{p, now});
+            const auto it = std::find_if(places.begin(), places.end(), isHere);
+            if (AskPlace(it != places.end() ? *it : Place{here, herePort}, now))
+                m_HereAsked = now;
+            return;
         }
-        else
-            it->at = now;
-        SendChallenge(p.addr, p.port, idents);
+        if (now - asked <= m_SilentAfter.load())
+            return;
     }
+    for (const Place& p : places)
+        AskPlace(p, now);
+}
+
+bool CSendV7::AskPlace(const Place& p, time_t now)
+{
+    auto it = std::find_if(m_Probed.begin(), m_Probed.end(),
+                           [&](const Probe& q) { return q.place.port == p.port && isEqIPv6(q.place.addr, p.addr); });
+    if (it != m_Probed.end() && now - it->at < s_ProbeEvery)
+        return false;
+    CChallengeV7::Idents idents{};
+    if (!m_Challenge.Begin(p.addr, p.port, CChallengeV7::kindProven, m_Wind.IdentsInFlight(), now, idents, nullptr,
+                           nullptr, true))
+        return false;
+    if (it == m_Probed.end())
+    {
+        if (m_Probed.size() >= static_cast<size_t>(2 * s_Proven))
+            m_Probed.erase(m_Probed.begin());
+        m_Probed.push_back(Probe{p, now});
+    }
+    else
+        it->at = now;
+    SendChallenge(p.addr, p.port, idents);
+    return true;
 }
 
 void CSendV7::SetKey(const CKeySys& key)
@@ -356,6 +380,7 @@ void CSendV7::Start()
     {
         std::lock_guard lk(m_ProbeMutex);
         m_Probed.clear();
+        m_HereAsked = 0;
     }
     {
         std::lock_guard lk(m_QueueMutex);

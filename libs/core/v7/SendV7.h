@@ -170,10 +170,11 @@ public:
     // packet up (its sends times its resend interval): a peer that only pushes, whose
     // pushes stopped, is not answering there.
     bool IsSilent();
-    // A given-up link asks each place its peer was proven at whether it is there, a silent
-    // one each such place but where it sends, each at most once per s_ProbeEvery seconds;
-    // called by the window's clock and after each send of the link, never under the
-    // window's lock.
+    // A given-up link asks each place its peer was proven at whether it is there; a silent
+    // one that moved asks where it sends, and each earlier place only once it stays silent
+    // there past the window's horizon though asked; each place at most once per
+    // s_ProbeEvery seconds. Called by the window's clock and after each send of the link,
+    // never under the window's lock.
     void ProbeProven();
     // The link's own key likewise (the receiver takes a program instance's key from its
     // datagrams).
@@ -227,7 +228,10 @@ private:
         time_t at;
     };
     std::vector<Probe> m_Probed;  // under m_ProbeMutex
+    time_t m_HereAsked = 0;       // when a silent link last asked where it sends; under m_ProbeMutex
     std::mutex m_ProbeMutex;
+    // Challenges the place unasked, at most once per s_ProbeEvery; under m_ProbeMutex.
+    bool AskPlace(const Place& p, time_t now);
     // Codes a packet with the link's channel; 0 when it cannot be coded whole.
     int Code(CPackV7& pack, const unsigned char* key16, unsigned char* out, const in6_addr*& to, int& port);
 };

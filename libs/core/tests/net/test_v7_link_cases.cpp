@@ -122,6 +122,18 @@ protected:
         for (const Datagram& d : LastAnswers(addr, port, ident))
             From(d, addr, port);
     }
+    // The unit, heard where the link sends, is heard from `port` (with the same datagram
+    // when a neighbour relays it there) and acknowledges there what the link sent there: the
+    // link moves. Its answers are numbered from `ident` on.
+    void MoveByProof(int port, bool relayed, int& ident)
+    {
+        From(Packet(9, 0x41), m_Unit, m_UnitPort);
+        m_Clock.Advance(CChallengeV7::s_Life);
+        From(Packet(relayed ? 9 : 10, 0x41), m_Unit, port);
+        for (const Datagram& d : LastAnswers(m_Unit, port, ident))
+            From(d, m_Unit, port);
+        ASSERT_TRUE(At(m_Unit, port));
+    }
     void From(const Datagram& d, const in6_addr& addr, int port)
     {
         m_Recv.Feed(d.data(), static_cast<int>(d.size()), addr, port);
@@ -149,15 +161,17 @@ protected:
     // unit where the link sends. One packet stays in flight.
     void LoseUnit()
     {
+        // Where the link sends is asked once: by a silent link's clock, or by the send that
+        // gives the unit up.
+        in6_addr addr{};
+        int port = 0;
+        m_Link.GetAddrLU(addr, port);
+        const size_t asked = m_Link.ChallengesTo(addr, port).size();
         m_Link.m_MaxSend = 1;
         for (int i = 0; i < 3; ++i)
             Ask();
         Tick();
         ASSERT_EQ(m_Link.Wind().InFlight(), 0);
-        in6_addr addr{};
-        int port = 0;
-        m_Link.GetAddrLU(addr, port);
-        const size_t asked = m_Link.ChallengesTo(addr, port).size();
         const int noLink = m_Link.m_NoLink;
         Ask();
         ASSERT_TRUE(WaitUntil([&] { return m_Link.m_NoLink > noLink; }));
@@ -558,13 +572,8 @@ TEST_P(V7LinkCases, AUnitMovedToAnotherAddressOfEitherFamilyIsFollowedOnceItProv
 TEST_P(V7LinkCases, ARelayingNeighbourThatGoesAwayLeavesTheLinkBackAtTheUnit)
 {
     const int neighbour = m_UnitPort + 50;
-    From(Packet(9, 0x41), m_Unit, m_UnitPort);
-    m_Clock.Advance(CChallengeV7::s_Life);
-    From(Packet(9, 0x41), m_Unit, neighbour);
     int ident = 30;
-    for (const Datagram& d : LastAnswers(m_Unit, neighbour, ident))
-        From(d, m_Unit, neighbour);
-    ASSERT_TRUE(At(m_Unit, neighbour));
+    ASSERT_NO_FATAL_FAILURE(MoveByProof(neighbour, true, ident));
 
     // The neighbour stops: nothing answers the link any more.
     m_Clock.Advance(70);
@@ -602,9 +611,10 @@ TEST_P(V7LinkCases, ARelayingNeighbourThatGoesAwayLeavesTheLinkBackAtTheUnit)
 
 // A unit that only pushes, its link moved to a relaying neighbour that then stops: the link
 // sends nothing, so its window never gives the unit up; silent for the window's horizon, it
-// asks the places the unit was proven at (not where it sends) and is back at the unit once
-// the unit acknowledges there. Nothing of this is shown as a lost link. A link that never
-// moved asks nothing however long it is silent.
+// asks where it sends, and once that stays silent past the horizon though asked, the
+// places the unit was proven at; it is back at the unit once the unit acknowledges there.
+// Nothing of this is shown as a lost link. A link that never moved asks nothing however
+// long it is silent.
 TEST_P(V7LinkCases, ASilentLinkAsksWhereItsUnitWasProvenAndComesBack)
 {
     const int neighbour = m_UnitPort + 60;
@@ -612,13 +622,8 @@ TEST_P(V7LinkCases, ASilentLinkAsksWhereItsUnitWasProvenAndComesBack)
     Tick();
     EXPECT_EQ(m_Link.ChallengesSent(), 0) << "a link that never moved";
 
-    From(Packet(9, 0x41), m_Unit, m_UnitPort);
-    m_Clock.Advance(CChallengeV7::s_Life);
-    From(Packet(10, 0x41), m_Unit, neighbour);
     int ident = 30;
-    for (const Datagram& d : LastAnswers(m_Unit, neighbour, ident))
-        From(d, m_Unit, neighbour);
-    ASSERT_TRUE(At(m_Unit, neighbour));
+    ASSERT_NO_FATAL_FAILURE(MoveByProof(neighbour, false, ident));
     const int noLink = m_Link.m_NoLink;
 
     // The neighbour stops; within the horizon nothing is asked.
@@ -626,10 +631,16 @@ TEST_P(V7LinkCases, ASilentLinkAsksWhereItsUnitWasProvenAndComesBack)
     m_Clock.Advance(horizon);
     Tick();
     EXPECT_TRUE(m_Link.ChallengesTo(m_Unit, m_UnitPort).empty());
+    EXPECT_EQ(m_Link.ChallengesTo(m_Unit, neighbour).size(), 2u);
     m_Clock.Advance(1);
     Tick();
-    ASSERT_EQ(m_Link.ChallengesTo(m_Unit, m_UnitPort).size(), 2u) << "the unit's proven place is asked";
-    EXPECT_EQ(m_Link.ChallengesTo(m_Unit, neighbour).size(), 2u) << "not where the link sends";
+    EXPECT_EQ(m_Link.ChallengesTo(m_Unit, neighbour).size(), 4u) << "where the link sends is asked first";
+    m_Clock.Advance(horizon);
+    Tick();
+    EXPECT_TRUE(m_Link.ChallengesTo(m_Unit, m_UnitPort).empty()) << "not the place it left, while asked there";
+    m_Clock.Advance(1);
+    Tick();
+    ASSERT_EQ(m_Link.ChallengesTo(m_Unit, m_UnitPort).size(), 2u) << "silent there though asked: the proven place";
     Tick();
     EXPECT_EQ(m_Link.ChallengesTo(m_Unit, m_UnitPort).size(), 2u) << "once per its pace";
     for (const Datagram& d : LastAnswers(m_Unit, m_UnitPort, ident))
@@ -638,6 +649,33 @@ TEST_P(V7LinkCases, ASilentLinkAsksWhereItsUnitWasProvenAndComesBack)
     EXPECT_EQ(Moves(), 2);
     EXPECT_EQ(m_Link.m_NoLink, noLink);
     EXPECT_FALSE(m_Link.IsLost());
+    EXPECT_EQ(m_Recv.m_Shown, 0);
+}
+
+// A unit that only pushes, followed to a new port by its proof, then idle for minutes: the
+// link asks it where it is whenever it was silent for the horizon, and the unit answers
+// there; the port it left is never asked (a place it left by a proven move is no longer
+// its own), the link stays with it and nothing is lost.
+TEST_P(V7LinkCases, AnIdleUnitFollowedByItsProofIsAskedWhereItIsNotWhereItWas)
+{
+    const int moved = m_UnitPort + 70;
+    int ident = 30;
+    ASSERT_NO_FATAL_FAILURE(MoveByProof(moved, false, ident));
+    const int noLink = m_Link.m_NoLink;
+    size_t seen = m_Link.ChallengesTo(m_Unit, moved).size();
+    const size_t first = seen;
+    for (int second = 0; second < 300; ++second)
+    {
+        m_Clock.Advance(1);
+        Tick();
+        AnswerNew(m_Unit, moved, seen, ident);
+    }
+    EXPECT_TRUE(m_Link.ChallengesTo(m_Unit, m_UnitPort).empty()) << "the port it left";
+    EXPECT_GT(seen, first) << "asked where it is";
+    EXPECT_LE(seen, first + 2 * 300 / 10) << "once per silence of the horizon at most";
+    EXPECT_TRUE(At(m_Unit, moved));
+    EXPECT_FALSE(m_Link.IsLost());
+    EXPECT_EQ(m_Link.m_NoLink, noLink);
     EXPECT_EQ(m_Recv.m_Shown, 0);
 }
 
@@ -705,11 +743,13 @@ TEST_P(V7LinkCases, SpoofedWrongAcknowledgementsDelayTheUnitOnlyBoundedlyAfterTh
     EXPECT_EQ(m_Recv.m_Shown, 0);
 }
 
-// Copies of the unit's datagram from many ports, one a second each, while the unit moves to
-// a new port and sends a report a second from there (each second after every copy, the
-// worst order): the unit is followed within a challenge's life, however many copiers are
-// challenged meanwhile. A bystander failing its own challenges with wrong acknowledgements
-// delays nobody else's proof.
+// Copies of the unit's datagrams from many ports, each a second, from before the unit moves
+// on: of what the link took, and of whatever the unit sends from its new port (after the
+// unit, as a copier must), while the unit moves to a new port and sends a report a second
+// from there. With or without the copiers' wrong acknowledgements (each replays every
+// acknowledgement the unit gave, so that every challenge it gets fails and its kind waits
+// the longest), the unit is followed within a few seconds of its first report there,
+// however many copiers are challenged meanwhile.
 TEST_P(V7LinkCases, ManySendersOfCopiesHoldNoMoveOut)
 {
     struct Case
@@ -719,8 +759,8 @@ TEST_P(V7LinkCases, ManySendersOfCopiesHoldNoMoveOut)
     };
     int ident = 40;
     int base = m_UnitPort;
-    for (const Case c :
-         {Case{1, false}, Case{16, false}, Case{17, false}, Case{40, false}, Case{100, false}, Case{3, true}})
+    for (const Case c : {Case{1, false}, Case{16, false}, Case{17, false}, Case{40, false}, Case{100, false},
+                         Case{1, true}, Case{16, true}, Case{17, true}, Case{40, true}, Case{100, true}})
     {
         SCOPED_TRACE(std::string(GetParam().name) + ": " + std::to_string(c.senders) + " senders" +
                      (c.wrongAcks ? ", wrong acknowledgements" : ""));
@@ -731,28 +771,51 @@ TEST_P(V7LinkCases, ManySendersOfCopiesHoldNoMoveOut)
         // A datagram the link took from the unit: what the copiers send.
         const Datagram copy = Packet(9, 0x41);
         From(copy, m_Unit, base);
-        // And every acknowledgement: the bystander's are copies of what the unit sent.
-        if (c.wrongAcks)
-            for (int i = 1; i <= 127; ++i)
-                From(Ack(i), m_Unit, base);
-        size_t seen = 0;
-        int second = 0;
-        for (; second < 3 * CChallengeV7::s_Life && !At(m_Unit, moved); ++second)
-        {
+        std::vector<Datagram> said;  // the unit's from its new port
+        auto copiersSend = [&] {
             for (int s = 0; s < c.senders; ++s)
             {
                 const int port = base + 100 + s;
                 From(copy, m_Unit, port);
+                for (const Datagram& d : said)
+                    From(d, m_Unit, port);
                 if (c.wrongAcks)
                     for (int i = 1; i <= 127; ++i)
                         From(Ack(i), m_Unit, port);
             }
-            From(Packet(ident++ % 127 + 1, 0x42), m_Unit, moved);
-            AnswerNew(m_Unit, moved, seen, ident);
+        };
+        const int before = m_Link.ChallengesSent();
+        for (int second = 0; second < 4 * CChallengeV7::s_Life; ++second)
+        {
+            copiersSend();
+            m_Clock.Advance(1);
+        }
+        if (c.wrongAcks)
+        {
+            EXPECT_GT(m_Link.ChallengesSent(), before) << "the copiers were challenged";
+            EXPECT_GT(m_Link.Challenge().KindUntil(CChallengeV7::kindCopy), m_Clock.Time()) << "and failed";
+        }
+        size_t seen = 0;
+        int second = 0;
+        for (; second < 3 * CChallengeV7::s_Life && !At(m_Unit, moved); ++second)
+        {
+            said.push_back(Packet(ident++ % 127 + 1, 0x42));
+            From(said.back(), m_Unit, moved);
+            copiersSend();
+            // The unit answers what came to it; the copiers copy that too.
+            if (m_Link.ChallengesTo(m_Unit, moved).size() != seen)
+            {
+                seen = m_Link.ChallengesTo(m_Unit, moved).size();
+                for (const Datagram& d : LastAnswers(m_Unit, moved, ident))
+                {
+                    From(d, m_Unit, moved);
+                    said.push_back(d);
+                }
+            }
             m_Clock.Advance(1);
         }
         EXPECT_TRUE(At(m_Unit, moved));
-        EXPECT_LE(second, c.wrongAcks ? 1 : CChallengeV7::s_Life + 1);
+        EXPECT_LE(second, 2);
         base += 2000;
         m_Clock.Advance(CChallengeV7::s_MaxWait);
     }
@@ -784,10 +847,14 @@ TEST_P(V7LinkCases, ABystanderFailingItsChallengesHoldsAMovedUnitOneWaitAtMost)
         From(Packet(ident++ % 127 + 1, 0x41), m_Unit, m_UnitPort);
         int chances = 0;  // the bystander's
         // One second of the bystander: its packet, and a wrong acknowledgement of what came.
+        // Its packets are its own, never sent before (what an earlier port of it sent first
+        // would be a copy, of another kind than the unit's).
+        int said = 0;
         auto bystanderSends = [&] {
             ++port;
             const size_t asked = m_Link.ChallengesTo(bystander, port).size();
-            From(Packet(ident++ % 127 + 1, 0x47), bystander, port);
+            From(Packet(said % 127 + 1, static_cast<unsigned char>(0x50 + said / 127)), bystander, port);
+            ++said;
             if (m_Link.ChallengesTo(bystander, port).size() > asked)
             {
                 ++chances;
@@ -894,6 +961,77 @@ TEST_P(V7LinkCases, AQuietUnitThatMovedIsNotTakenForItsOwnCopy)
         base += 2000;
         m_Clock.Advance(CChallengeV7::s_MaxWait);
     }
+    EXPECT_EQ(m_Recv.m_Shown, 0);
+}
+
+// A quiet unit moved to a new port and held there: a spoofer forges a wrong acknowledgement
+// from its new place to each of its challenges for longer than its idents take to pass the
+// link's latest by s_PeerAhead, and copiers on ports of their own copy each of its reports
+// and replay every acknowledgement it gave, failing every challenge they get. The unit goes
+// on from its own latest and stays in its own kind and line all along; once the spoofer
+// stops, while the copiers go on, it is followed within its kind's longest wait.
+TEST_P(V7LinkCases, AHeldQuietUnitKeepsItsKindAcrossItsIdentsAndIsFollowedOnceTheSpoofStops)
+{
+    const int base = m_UnitPort;
+    for (int i = 1; i <= 127; ++i)
+    {
+        m_Clock.Advance(1);
+        From(Packet(i, 0x41), m_Unit, base);
+    }
+    const int moved = base + 1000;
+    const int copiers = 4;
+    int ident = 1;  // the unit's next
+    Datagram latest;
+    auto next = [&] {
+        const int i = ident;
+        ident = ident % 127 + 1;
+        return i;
+    };
+    // One second: the unit's report (the same as ever), the forged acknowledgement, the
+    // copiers; the unit answers what came to it unless it is spoofed.
+    auto second = [&](bool spoof) {
+        const size_t asked = m_Link.ChallengesTo(m_Unit, moved).size();
+        const int reported = next();
+        latest = Packet(reported, 0x41);
+        From(latest, m_Unit, moved);
+        CPackV7 came;
+        ASSERT_TRUE(came.ChanDecod(latest.data(), static_cast<int>(latest.size()), m_Recv.m_Key.Data()));
+        ASSERT_EQ(m_Link.Challenge().KindOf(came, m_Unit, moved, false), CChallengeV7::kindFresh)
+            << "ident " << reported;
+        const size_t now = m_Link.ChallengesTo(m_Unit, moved).size();
+        if (now > asked && spoof)
+            From(Ack(m_Link.Challenge().CurrentIdent() % 127 + 1), m_Unit, moved);
+        for (int s = 0; s < copiers; ++s)
+        {
+            const int port = base + 100 + s;
+            From(latest, m_Unit, port);
+            for (int i = 1; i <= 127; ++i)
+                From(Ack(i), m_Unit, port);
+        }
+        if (now > asked && !spoof)
+        {
+            const std::vector<CPackV7> asks = m_Link.ChallengesTo(m_Unit, moved);
+            for (size_t k = asks.size() - CChallengeV7::s_Idents; k < asks.size(); ++k)
+            {
+                CPackV7 a(m_Link.m_Ident, m_Recv.m_Ident);
+                a.SetAsk(CPackV7::typState, CPackV7::askState, CPackV7::dirFromLU, nullptr, 0);
+                a.SetIdent(next());
+                a.AddRepl(static_cast<unsigned char>(asks[k].Ident()));
+                From(Code(a, m_Recv.m_Key), m_Unit, moved);
+            }
+        }
+        m_Clock.Advance(1);
+    };
+    for (int s = 0; s < 2 * CChallengeV7::s_PeerAhead; ++s)
+        second(true);
+    ASSERT_TRUE(At(m_Unit, base));
+    EXPECT_GT(m_Link.Challenge().KindUntil(CChallengeV7::kindCopy), m_Clock.Time()) << "the copiers failed their kind";
+    const int bound = CChallengeV7::s_MaxWait + CChallengeV7::s_Life + 2;
+    int waited = 0;
+    for (; waited <= bound && !At(m_Unit, moved); ++waited)
+        second(false);
+    EXPECT_TRUE(At(m_Unit, moved));
+    EXPECT_LE(waited, bound);
     EXPECT_EQ(m_Recv.m_Shown, 0);
 }
 
