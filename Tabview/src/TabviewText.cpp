@@ -246,10 +246,16 @@ void TabviewText::OnPaper(bool on)
     m_OnPaper = on;
     StartPaperLayout();
     if (on) {
+        // The printouts set the buffer's scale for their own context (a printer's, at its
+        // resolution) and leave it so: after a print the window's paragraph spacing (and its
+        // indents and margins, in millimetres) came back smaller, 17 pixels a row then 14.
+        m_ScreenScale = GetBuffer().GetScale();
         Freeze();
         return;
     }
-    // The lines are the pages' now: all of them are laid out for the window again.
+    // The lines are the pages' now: all of them are laid out for the window again, at the
+    // window's own scale.
+    GetBuffer().SetScale(m_ScreenScale);
     m_LaidOutWidth = -1;
     GetBuffer().Invalidate(wxRICHTEXT_ALL);
     Thaw();

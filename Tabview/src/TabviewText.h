@@ -125,6 +125,7 @@ private:
     int m_LaidOutWidth = -1;                         // the width the whole text is laid out at, if one
     int m_Widest = 0;                                // the widest paragraph unbroken, of those laid out
     bool m_OnPaper = false;
+    double m_ScreenScale = 1.0;  // the buffer's scale for the window, while the text is on paper
 };
 
 // Whether a client area of `client` pixels, less the text's `margin` on each side, holds one

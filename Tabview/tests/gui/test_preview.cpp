@@ -33,6 +33,7 @@
 #include "TabviewFrame.h"
 #include "TabviewPrint.h"
 #include "TabviewText.h"
+#include "PrintToFile.h"
 #include "ViewerTestHome.h"
 
 namespace {
@@ -416,20 +417,6 @@ Edges FirstPageEdges(const std::string& ps)
     return e;
 }
 
-// The name of the desktop's printer that prints to a file (in the viewer's language).
-std::string FilePrinter()
-{
-    static std::string name;
-    gtk_enumerate_printers(
-        [](GtkPrinter* printer, gpointer) -> gboolean {
-            if (gtk_printer_is_virtual(printer) && gtk_printer_accepts_ps(printer) && name.empty())
-                name = gtk_printer_get_name(printer);
-            return FALSE;
-        },
-        nullptr, nullptr, TRUE);
-    return name;
-}
-
 // Presses Print in the desktop's print dialog once it has chosen its printer, as a person
 // would, and answers what the dialog asks then. (Each answer from a source of its own: the
 // dialog's answer runs a loop of its own, in which this one is not called again.)
@@ -466,9 +453,7 @@ gboolean PressPrint(gpointer ticks)
 TEST_F(ViewerPrint, PrintedToAFileEveryEdgeKeepsTheMarginInBothOrientations)
 {
     TabviewApp& app = wxGetApp();
-    // The printers of the file back end only: a test has no print server to ask.
-    g_object_set(gtk_settings_get_default(), "gtk-print-backends", "file", nullptr);
-    const std::string printer = FilePrinter();
+    const std::string printer = tabviewtest::FilePrinter();
     ASSERT_FALSE(printer.empty()) << "the desktop has no printer that prints to a file";
     const double margin = 10 / 25.4 * 72;
     const struct
@@ -482,15 +467,7 @@ TEST_F(ViewerPrint, PrintedToAFileEveryEdgeKeepsTheMarginInBothOrientations)
                                            f.blank, home.dir + "/" + f.blank + ".txt");
         ASSERT_NE(ctrl, nullptr);
         const std::string file = home.dir + "/" + f.blank + ".ps";
-        // The dialog takes its printer and file from the desktop's settings of the print.
-        wxPrintData* data = app.m_Printing->GetPrintData();
-        data->SetPrinterName(wxString::FromUTF8(printer));
-        data->SetPrintMode(wxPRINT_MODE_FILE);
-        data->SetFilename(wxString::FromUTF8(file));
-        GtkPrintSettings* settings = static_cast<wxGtkPrintNativeData*>(data->GetNativeData())->GetPrintConfig();
-        gtk_print_settings_set_printer(settings, printer.c_str());
-        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, ("file://" + file).c_str());
-        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "ps");
+        tabviewtest::PrintToFile(*app.m_Printing->GetPrintData(), printer, file);
         int ticks = 0;
         const guint press = g_timeout_add(100, PressPrint, &ticks);
         wxCommandEvent print(wxEVT_MENU, ID_PRINT);

@@ -8,9 +8,14 @@
 #include <wx/wx.h>
 
 #include <wx/progdlg.h>
+#include <wx/richtext/richtextctrl.h>
+
+#include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,9 +25,11 @@
 
 #include "Tabview.h"
 #include "TabviewDoc.h"
+#include "TabviewText.h"
 #include "TabviewFrame.h"
 #include "TabviewPrint.h"
 #include "TabviewProgress.h"
+#include "gui/PrintToFile.h"
 #include "gui/ViewerTestHome.h"
 #include "layout/LayoutCheck.h"
 #include "layout/OnTop.h"
@@ -272,6 +279,214 @@ TEST(TabviewLayout, TheProgressBoxStandsAboveTheFrameAndItsCancelStopsTheJob)
     Pump();
     app.OnExit();
     wxEntryCleanup();
+}
+
+// What the window shows of its text: where its first rows stand and how high each of their lines
+// is, by the view, and where the rows' ink begins on the screen, by the X server's pixels.
+struct Shown
+{
+    std::vector<int> lines;  // per row: its place, then the height of each of its lines
+    std::vector<int> ink;    // the first pixel row of each band of text, from the control's top
+
+    bool operator==(const Shown&) const = default;
+};
+
+Shown ShownText(wxRichTextCtrl* ctrl)
+{
+    Shown s;
+    int rows = 0;
+    for (auto node = ctrl->GetBuffer().GetChildren().GetFirst(); node && rows < 40; node = node->GetNext(), ++rows)
+        if (auto* p = wxDynamicCast(node->GetData(), wxRichTextParagraph)) {
+            s.lines.push_back(p->GetPosition().y);
+            for (const wxRichTextLine* line : p->GetLines())
+                s.lines.push_back(line->GetSize().y);
+        }
+    // Painted, and read back from the X server itself.
+    ctrl->Refresh();
+    ctrl->Update();
+    tavrlayout::SettleRound();
+    tavrlayout::SettleRound();
+    gdk_display_sync(gdk_display_get_default());
+    const wxRect r = wxRect(ctrl->GetScreenPosition(), ctrl->GetClientSize()).Deflate(8);
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), r.x, r.y, r.width, r.height);
+    if (shot == nullptr)
+        return s;
+    const int n = gdk_pixbuf_get_n_channels(shot), stride = gdk_pixbuf_get_rowstride(shot);
+    const guchar* px = gdk_pixbuf_get_pixels(shot);
+    bool inText = false;
+    for (int y = 0; y < gdk_pixbuf_get_height(shot); ++y) {
+        // A row of text has ink across it; the caret is a pixel or two wide.
+        int dark = 0;
+        for (int x = 0; x < gdk_pixbuf_get_width(shot); ++x) {
+            const guchar* p = px + y * stride + x * n;
+            dark += p[0] + p[1] + p[2] < 3 * 128 ? 1 : 0;
+        }
+        if (dark > 3 && !inText)
+            s.ink.push_back(y);
+        inText = dark > 3;
+    }
+    g_object_unref(shot);
+    return s;
+}
+
+// A person at the desktop's print dialog: once it has chosen its printer and stands on top, its
+// Print button is pressed with the pointer; a dialog that does not come on top is answered
+// without it after a while, so that the test goes on to tell so.
+struct PrintDialogPerson
+{
+    bool clicked = false;   // the pointer's click on Print answered the dialog
+    bool answered = false;  // the dialog was answered, by the pointer or not
+    std::future<bool> click;
+    int ticks = 0;       // while the dialog waits for the pointer
+    int sinceClick = 0;  // while a click made waits for the dialog to go
+    guint timer = 0;
+
+    PrintDialogPerson()
+    {
+        timer = g_timeout_add(
+            50,
+            [](gpointer p) -> gboolean {
+                static_cast<PrintDialogPerson*>(p)->Tick();
+                return G_SOURCE_CONTINUE;
+            },
+            this);
+    }
+    ~PrintDialogPerson() { g_source_remove(timer); }
+
+    void Tick()
+    {
+        if (answered)
+            return;
+        GtkWidget* dialog = nullptr;
+        GList* all = gtk_window_list_toplevels();
+        for (GList* w = all; w != nullptr; w = w->next)
+            if (GTK_IS_PRINT_UNIX_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
+                dialog = GTK_WIDGET(w->data);
+        g_list_free(all);
+        if (click.valid()) {
+            if (click.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                return;
+            if (dialog == nullptr) {
+                clicked = click.get();
+                answered = true;
+            } else if (++sinceClick > 100) {
+                // The click went elsewhere.
+                answered = true;
+                gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+            }
+            return;
+        }
+        if (dialog == nullptr || gtk_print_unix_dialog_get_selected_printer(GTK_PRINT_UNIX_DIALOG(dialog)) == nullptr)
+            return;
+        if (++ticks > 200) {
+            answered = true;
+            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+            return;
+        }
+        GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+        int x = 0, y = 0, ox = 0, oy = 0;
+        if (ticks < 4 || button == nullptr || !IsPlacedOnScreen(dialog) || !tavrlayout::OnTop(dialog) ||
+            !gtk_widget_translate_coordinates(button, dialog, 0, 0, &x, &y))
+            return;
+        gdk_window_get_origin(gtk_widget_get_window(dialog), &ox, &oy);
+        click = tavrlayout::ClickOnScreen(wxPoint(ox + x + gtk_widget_get_allocated_width(button) / 2,
+                                                  oy + y + gtk_widget_get_allocated_height(button) / 2));
+    }
+};
+
+// A report previewed, printed to a PostScript file, and printed from its preview leaves the
+// window's text as it was: its rows stand where they stood, as high, and the screen shows them
+// at the same pixels. The
+// printouts lay the viewer's own text out on their pages and set the text's scale for their
+// context; the window's rows came back closer after a print (17 pixels a line, then 14).
+TEST(TabviewLayout, PrintingAndPreviewingLeaveTheWindowsTextAsItWas)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "window tests need an X display";
+    for (const bool english : tavrlayout::Languages()) {
+        SCOPED_TRACE(english ? "enu" : "rus");
+        tabviewtest::ViewerHome home;
+        ASSERT_FALSE(home.dir.empty());
+        // The report the demo shows, as the report program hands it over.
+        const std::string source = TAVR_SOURCE_DIR;
+        std::vector<std::string> args = {"Tabview", "-o" + home.out,
+                                         "-i" + source + "/scripts/demos/data/" + (english ? "Pril1-enu.lbt" : "Pril1.lbt"),
+                                         "-p" + source + "/Quillon/blanks/" + (english ? "enu/" : ""), "-bPril1",
+                                         "-fParDisp.Dat"};
+        if (english)
+            args.push_back("enu");
+        ASSERT_NE(tabviewtest::StartViewer(args), nullptr);
+        TabviewApp& app = wxGetApp();
+        Pump();
+        ASSERT_TRUE(tavrlayout::AwaitPlaced(app.m_Frame));
+        wxRichTextCtrl* ctrl = app.m_Frame->GetRCtrl();
+        ASSERT_NE(ctrl, nullptr);
+        const std::string where = " (" + tavrlayout::ScreenName() + ")";
+        const Shown before = ShownText(ctrl);
+        ASSERT_GT(before.ink.size(), 5u) << "the window shows no rows" << where;
+
+        // Previewed, and the preview closed.
+        auto openPreview = [&app] {
+            wxCommandEvent preview(wxEVT_MENU, ID_PREVIEW);
+            app.m_Frame->OnPrintPreview(preview);
+            Pump();
+            wxPreviewFrame* frame = nullptr;
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* p = wxDynamicCast(w, wxPreviewFrame); p != nullptr && !p->IsBeingDeleted())
+                    frame = p;
+            return frame;
+        };
+        wxPreviewFrame* frame = openPreview();
+        ASSERT_NE(frame, nullptr);
+        frame->Close(true);
+        Pump();
+        const Shown previewed = ShownText(ctrl);
+        EXPECT_EQ(previewed.lines, before.lines) << "a preview moved the window's rows" << where;
+        EXPECT_EQ(previewed.ink, before.ink) << "a preview changed the rows on the screen" << where;
+
+        // Printed to a PostScript file through the desktop's print dialog, as Ctrl+P opens it.
+        const std::string printer = tabviewtest::FilePrinter();
+        ASSERT_FALSE(printer.empty()) << "the desktop has no printer that prints to a file";
+        const std::string file = home.dir + "/report.ps";
+        tabviewtest::PrintToFile(*app.m_Printing->GetPrintData(), printer, file);
+        {
+            PrintDialogPerson person;
+            wxCommandEvent print(wxEVT_MENU, ID_PRINT);
+            app.m_Frame->GetEventHandler()->ProcessEvent(print);
+            EXPECT_TRUE(tavrlayout::PumpUntil([&person] { return person.answered; })) << "no print dialog" << where;
+            EXPECT_TRUE(person.clicked) << "the print dialog's Print was not pressed with the pointer" << where;
+        }
+        std::error_code ec;
+        EXPECT_GT(std::filesystem::file_size(file, ec), 0u) << "nothing was printed" << where;
+        const Shown printed = ShownText(ctrl);
+        EXPECT_EQ(printed.lines, before.lines) << "a print moved the window's rows" << where;
+        EXPECT_EQ(printed.ink, before.ink) << "a print changed the rows on the screen" << where;
+
+        // Printed from the preview with its own Print button, and the preview closed.
+        std::filesystem::remove(file, ec);
+        frame = openPreview();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(tavrlayout::AwaitPlaced(frame));
+        wxWindow* printButton = frame->FindWindow(wxID_PREVIEW_PRINT);
+        ASSERT_NE(printButton, nullptr);
+        {
+            PrintDialogPerson person;
+            std::future<bool> press = tavrlayout::ClickOnScreen(tavrlayout::MiddleOnScreen(printButton));
+            EXPECT_TRUE(tavrlayout::PumpUntil([&person] { return person.answered; })) << "no print dialog" << where;
+            EXPECT_TRUE(press.get());
+            EXPECT_TRUE(person.clicked) << "the print dialog's Print was not pressed with the pointer" << where;
+        }
+        EXPECT_GT(std::filesystem::file_size(file, ec), 0u) << "nothing was printed from the preview" << where;
+        frame->Close(true);
+        Pump();
+        const Shown fromPreview = ShownText(ctrl);
+        EXPECT_EQ(fromPreview.lines, before.lines) << "a print from the preview moved the window's rows" << where;
+        EXPECT_EQ(fromPreview.ink, before.ink) << "a print from the preview changed the rows on the screen" << where;
+
+        EXPECT_TRUE(app.m_Frame->Close());
+        Pump();
+        app.OnExit();
+        wxEntryCleanup();
+    }
 }
 
 }  // namespace
