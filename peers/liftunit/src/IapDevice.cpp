@@ -191,12 +191,32 @@ CIapDevice::Answer CIapDevice::Activ(int page)
     }
     m_Current = page;
     ++m_Activations;
+    // The load has ended: the device restarts into it.
+    m_Loader = nullptr;
     if (m_OnActivate)
         m_OnActivate();
     return Answer();
 }
 
 CIapDevice::Answer CIapDevice::State() { return Answer(); }
+
+bool CIapDevice::Refuses(const void* who, bool change)
+{
+    if (who == nullptr)
+        return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (m_Loader != nullptr && m_Loader != who && now - m_LoaderHeard >= std::chrono::milliseconds(s_HoldMs))
+        m_Loader = nullptr;
+    if (m_Loader == who)
+        m_LoaderHeard = now;
+    if (!change)
+        return false;
+    if (m_Loader != nullptr && m_Loader != who)
+        return true;
+    m_Loader = who;
+    m_LoaderHeard = now;
+    return false;
+}
 
 CIapDevice::Answer CIapDevice::Proc()
 {
