@@ -370,13 +370,23 @@ void CPage::WaitAnswMsgIAP(const DBString& text)
                 return;
             }
             const unsigned long now = m_Host.Heard();
-            if (now != heardAt)
+            const bool quiet = now == heardAt;
+            if (!quiet)
                 heardEver = true;
             heardAt = now;
             if (heardEver) {
                 // The link heard from its peer since the request went: the device took it and
                 // works on it. A request sent again into a busy unit is refused; its answer
-                // is waited for up to the answer wait.
+                // is waited for up to the answer wait. A relay that took the request and then
+                // fell silent itself (stopped mid-job) is told apart by the link, within its
+                // horizon, and named.
+                bool gone = false;
+                if (quiet) {
+                    std::lock_guard lk(m_Shared.m_SendMutex);
+                    gone = m_Host.PeerGone();
+                }
+                if (gone)
+                    throw ToolError(m_Host.NoAnswer(text, false).c_str(), 0);
                 if (Clock::now() - first < std::chrono::milliseconds(m_Host.AnswerMs()))
                     continue;
                 if (busy)
