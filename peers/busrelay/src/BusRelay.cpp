@@ -153,7 +153,7 @@ void CBusRelay::HandleSendMsg(CSendDisp& session, int dest, const unsigned char*
                 m_UnansweredTypes.push_back(m.m_Mes[5]);
         }
         if (!silent)
-            Answer(m, out, &session);
+            Answer(m, out, reinterpret_cast<std::uintptr_t>(&session));
     }
     const int number = m_Number != 0 ? m_Number : dest;
     // Writing takes its time: the answers of a packet that wrote fragments come later.
@@ -186,7 +186,7 @@ bool CBusRelay::TakeEvents(const CIapV5Events& ev)
     return !ev.silent;
 }
 
-void CBusRelay::Answer(const CMes& in, std::vector<CMes>& out, const void* who)
+void CBusRelay::Answer(const CMes& in, std::vector<CMes>& out, std::uintptr_t who)
 {
     if (in.m_DestUM != m_Unit || in.m_DestSlot != m_Slot)
         return;
@@ -232,7 +232,7 @@ void CBusRelay::Answer(const CMes& in, std::vector<CMes>& out, const void* who)
 }
 
 int IapAnswerV5(CIapDevice& dev, const unsigned char* req, int n, unsigned char* ans, int max, CIapV5Events* events,
-                const void* who)
+                std::uintptr_t who)
 {
     if (n < 4)
         return 0;
@@ -272,7 +272,7 @@ int IapAnswerV5(CIapDevice& dev, const unsigned char* req, int n, unsigned char*
                        static_cast<int>(a.data.size()));
 }
 
-void CBusRelay::AnswerUnit(const CMes& in, std::vector<CMes>& out, const void* who)
+void CBusRelay::AnswerUnit(const CMes& in, std::vector<CMes>& out, std::uintptr_t who)
 {
     if (in.m_Dev != m_Lu.addr)
         return;

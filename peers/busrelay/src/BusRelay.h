@@ -43,7 +43,7 @@ struct CIapV5Events
 // characters written to `ans` (at most `max`), 0 when there is none. `who`: the program's
 // link, for a device that works on one program's load (CIapDevice::Refuses).
 int IapAnswerV5(CIapDevice& dev, const unsigned char* req, int n, unsigned char* ans, int max,
-                CIapV5Events* events = nullptr, const void* who = nullptr);
+                CIapV5Events* events = nullptr, std::uintptr_t who = 0);
 
 struct CBusUnit
 {
@@ -105,11 +105,11 @@ public:
 
 private:
     // `who`: the link the message came on.
-    void Answer(const CMes& in, std::vector<CMes>& out, const void* who);
+    void Answer(const CMes& in, std::vector<CMes>& out, std::uintptr_t who);
     // Counts a write and lets the bus fall silent; false when the request is not answered.
     bool TakeEvents(const CIapV5Events& ev);
     int m_Writes = 0;  // fragments written by the packet being answered
-    void AnswerUnit(const CMes& in, std::vector<CMes>& out, const void* who);
+    void AnswerUnit(const CMes& in, std::vector<CMes>& out, std::uintptr_t who);
     void SendPacket(CSendDisp& session, int number, CPackMes& pack);
     CSendDisp* Session();
     // Answers whose time has not come: sent by their own thread, the link going on, on the

@@ -17,8 +17,9 @@
 //
 // A device loaded by one program works on that load: a change of its pages (an erase, a
 // write, making a page current) from another program meanwhile is answered "previous
-// request not done" (7), until the load ends with its page made current or its program has
-// said nothing for s_HoldMs. Reads are answered to everyone.
+// request not done" (7), until the load ends with its page made current, its program ends
+// its link or has said nothing for s_HoldMs, or the device falls silent (a load abandoned as
+// its power or line fails). Reads are answered to everyone.
 
 #include <chrono>
 #include <cstdint>
@@ -63,10 +64,12 @@ public:
     Answer State();
     // Processor descriptors (V7 sub-request 7).
     Answer Proc();
-    // Whether a request from the program `who` (its link; null: the only one there is) is
+    // Whether a request from the program `who` (its link or identifier; 0: the only one) is
     // refused as the device works on another program's load; `change`: it erases, writes or
     // makes a page current. A change that is not refused makes `who` the loading program.
-    bool Refuses(const void* who, bool change);
+    bool Refuses(std::uintptr_t who, bool change);
+    // The program `who` has gone (it ended its link): its load is no longer worked on.
+    void Forget(std::uintptr_t who);
     static constexpr int s_HoldMs = 30000;
 
     // Installs a program image into a page (fixtures).
@@ -111,7 +114,7 @@ public:
     bool m_LoseLastFrag = false;
 
 private:
-    // The program whose load is under way (null: none) and when it was last heard.
-    const void* m_Loader = nullptr;
+    // The program whose load is under way (0: none) and when it was last heard.
+    std::uintptr_t m_Loader = 0;
     std::chrono::steady_clock::time_point m_LoaderHeard;
 };
