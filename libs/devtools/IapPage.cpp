@@ -370,8 +370,7 @@ void CPage::WaitAnswMsgIAP(const DBString& text)
                 return;
             }
             const unsigned long now = m_Host.Heard();
-            const bool quiet = now == heardAt;
-            if (!quiet)
+            if (now != heardAt)
                 heardEver = true;
             heardAt = now;
             if (heardEver) {
@@ -379,9 +378,10 @@ void CPage::WaitAnswMsgIAP(const DBString& text)
                 // works on it. A request sent again into a busy unit is refused; its answer
                 // is waited for up to the answer wait. A relay that took the request and then
                 // fell silent itself (stopped mid-job) is told apart by the link, within its
-                // horizon, and named.
-                bool gone = false;
-                if (quiet) {
+                // horizon (each wait asks it for a sign of life, which the link gives up well
+                // within the next), and named.
+                bool gone;
+                {
                     std::lock_guard lk(m_Shared.m_SendMutex);
                     gone = m_Host.PeerGone();
                 }

@@ -73,7 +73,7 @@ public:
     // The link hears from the unit as each request goes (its acknowledgement).
     std::atomic<bool> m_Acks{false};
     // The link's peer (a relay) falls silent once it has taken the request: the first
-    // question after a quiet wait probes it, the next finds the probe given up.
+    // question as a wait runs out probes it, the next finds the probe given up.
     std::atomic<bool> m_PeerStops{false};
     std::atomic<int> m_Probes{0};
     bool PeerGone() override { return m_PeerStops && m_Probes++ > 0; }
