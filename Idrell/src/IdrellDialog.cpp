@@ -168,6 +168,20 @@ DBString IdrellDialog::Text(int id) { return _S_(static_cast<unsigned short>(id)
 
 unsigned long IdrellDialog::Heard() { return static_cast<unsigned long>(App().m_FromRelay.load()); }
 
+bool IdrellDialog::PeerGone()
+{
+    // The relay let a packet go unacknowledged since it last sent anything: it is the relay
+    // that is silent. Else the slot is asked for its configuration and state, which the relay
+    // must acknowledge, and which leave the unit's IAP service alone.
+    IdrellApp& app = App();
+    if (app.m_Relay == nullptr)
+        return false;
+    if (app.m_Relay->RelaySilent())
+        return true;
+    SendFindQueries();
+    return false;
+}
+
 DBString IdrellDialog::NoAnswer(const DBString& text, bool heard)
 {
     // Nothing came from the starter's relay while the job waited: the device was never
@@ -179,7 +193,7 @@ DBString IdrellDialog::NoAnswer(const DBString& text, bool heard)
         return text;
     const in6_addr& peer = app.m_Relay->Peer();
     const int port = app.m_Relay->PeerPort();
-    if (!heard)
+    if (!heard || app.m_Relay->RelaySilent())
         return text + DBString(L": ") + devsilence::Relay(peer, port);
     const CIdrellOpt& o = app.m_Opt;
     return text + DBString(L": ") + devsilence::Device(devsilence::BusAddress(o.subnet, o.unit, o.slot, o.addr), peer, port);

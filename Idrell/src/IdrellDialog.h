@@ -49,6 +49,7 @@ public:
     int HorizonMs() override { return s_HorizonMs; }
     int AnswerMs() override { return s_AnswerMs; }
     unsigned long Heard() override;
+    bool PeerGone() override;
     bool Batch() const override;
     bool SendIap(const unsigned char* request, int n) override;
     void SendUnitQueries() override;

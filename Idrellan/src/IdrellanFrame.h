@@ -47,6 +47,8 @@ public:
     int HorizonMs() override { return s_HorizonMs; }
     int AnswerMs() override { return s_AnswerMs; }
     unsigned long Heard() override;
+    // The link's peer is the unit itself.
+    bool PeerGone() override { return false; }
     bool Batch() const override;
     bool SendIap(const unsigned char* request, int n) override;
     void SendUnitQueries() override {}

@@ -376,7 +376,17 @@ void CPage::WaitAnswMsgIAP(const DBString& text)
             if (heardEver) {
                 // The link heard from its peer since the request went: the device took it and
                 // works on it. A request sent again into a busy unit is refused; its answer
-                // is waited for up to the answer wait.
+                // is waited for up to the answer wait. A relay that took the request and then
+                // fell silent itself (stopped mid-job) is told apart by the link, within its
+                // horizon (each wait asks it for a sign of life, which the link gives up well
+                // within the next), and named.
+                bool gone;
+                {
+                    std::lock_guard lk(m_Shared.m_SendMutex);
+                    gone = m_Host.PeerGone();
+                }
+                if (gone)
+                    throw ToolError(m_Host.NoAnswer(text, false).c_str(), 0);
                 if (Clock::now() - first < std::chrono::milliseconds(m_Host.AnswerMs()))
                     continue;
                 if (busy)

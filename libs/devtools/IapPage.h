@@ -107,6 +107,12 @@ public:
     // (any thread): a count that grows while the peer lives. A request after which it has
     // grown reached a device that works on it; one after which it has not, nobody took.
     virtual unsigned long Heard() = 0;
+    // A device works on a request its link took, and a wait has run out without the answer:
+    // whether the link's peer has itself gone silent since (a relay stopped mid-job). A call
+    // that cannot tell yet sends the peer something it must acknowledge and that leaves the
+    // device's IAP service alone, so that the call after the next wait can; a direct link,
+    // whose peer is the device, is never gone here.
+    virtual bool PeerGone() = 0;
     // An unattended run (a firmware file on the command line).
     virtual bool Batch() const = 0;
 

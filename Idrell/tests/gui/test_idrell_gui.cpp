@@ -241,9 +241,10 @@ TEST_F(IdrellGui, BatchOnABusSilentAfterThreeFragmentsEndsWithinTheHorizonNaming
     }
     // The relay took the fourth fragment: it is not sent again into the unit; the page's
     // state and descriptor follow as the job ends (the run's end may close the link before
-    // the last of them has gone); five sends of the fragment made six.
-    EXPECT_GE(m_Relay.Unanswered(), 1);
-    EXPECT_LE(m_Relay.Unanswered(), 2);
+    // the last of them has gone); five sends of the fragment made six. What the job asked
+    // the slot meanwhile, to learn whether the relay itself still answers, is not the unit's.
+    EXPECT_GE(m_Relay.Unanswered(CMes::mesDevAsk), 1);
+    EXPECT_LE(m_Relay.Unanswered(CMes::mesDevAsk), 2);
     const CIdrellOpt& o = wxGetApp().m_Opt;
     const std::string device =
         devsilence::Device(devsilence::BusAddress(o.subnet, o.unit, o.slot, o.addr), in6addr_loopback, m_Relay.Port())

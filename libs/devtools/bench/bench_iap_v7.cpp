@@ -79,6 +79,7 @@ public:
     int HorizonMs() override { return devsilence::s_HorizonMs; }
     int AnswerMs() override { return devsilence::s_AnswerMs; }
     unsigned long Heard() override { return 0; }
+    bool PeerGone() override { return false; }
     bool Batch() const override { return false; }
     bool SendIap(const unsigned char* r, int n) override
     {

@@ -26,6 +26,7 @@ public:
     int HorizonMs() override { return 50; }
     int AnswerMs() override { return 100; }
     unsigned long Heard() override { return 0; }
+    bool PeerGone() override { return false; }
     bool Batch() const override { return false; }
     bool SendIap(const unsigned char*, int) override { return true; }
     void SendUnitQueries() override {}

@@ -72,6 +72,11 @@ public:
     std::condition_variable m_HeardAsked;
     // The link hears from the unit as each request goes (its acknowledgement).
     std::atomic<bool> m_Acks{false};
+    // The link's peer (a relay) falls silent once it has taken the request: the first
+    // question as a wait runs out probes it, the next finds the probe given up.
+    std::atomic<bool> m_PeerStops{false};
+    std::atomic<int> m_Probes{0};
+    bool PeerGone() override { return m_PeerStops && m_Probes++ > 0; }
     bool Batch() const override { return false; }
     bool SendIap(const unsigned char* r, int n) override
     {
@@ -450,6 +455,7 @@ TEST(IapPage, ASlowUnitIsWaitedForAndASilentOneEndsWithinTheHorizon)
         bool failed;
         int clears;
         std::string end;   // the end's text after the request's own
+        bool peerStops = false;  // the relay took the request and then fell silent itself
     };
     // Waits of 150 ms and a horizon of two. A unit that answers does so within an answer
     // wait far longer than the test; one that never does is given one of four waits.
@@ -461,13 +467,16 @@ TEST(IapPage, ASlowUnitIsWaitedForAndASilentOneEndsWithinTheHorizon)
         {"back after the resend", false, 0, 4, false, 2, ""},
         {"busy answer to the resend", false, 4, 5, false, 2, ""},
         {"took the request and never answers", true, 0, 0, true, 1, " [device silent]"},
+        // Within the horizon, long before the answer wait, and not sent again.
+        {"its relay took the request and stopped", true, 0, 0, true, 1, " [link silent]", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unit);
         Fixture f;
         f.host.m_HorizonMs = 300;
-        f.host.m_AnswerMs = c.answerAt > 0 ? 600000 : 600;
+        f.host.m_AnswerMs = c.answerAt > 0 || c.peerStops ? 600000 : 600;
         f.host.m_Acks = c.acks;
+        f.host.m_PeerStops = c.peerStops;
         f.host.HoldAt(c.busyAt > 0 ? c.busyAt : c.answerAt);
         f.page.Ask(CPage::askClear);
         if (c.busyAt > 0) {

@@ -4,6 +4,7 @@
 #include "bus/IapCodec.h"
 #include "bus/PackMes.h"
 
+#include <algorithm>
 #include <cstring>
 
 CBusRelay::CBusRelay()
@@ -46,11 +47,11 @@ void CBusRelay::Stop()
     m_Links->Stop();
 }
 
-void CBusRelay::SendLater(int number, const CPackMes& pack, int ms)
+void CBusRelay::SendLater(CSendDisp& session, int number, const CPackMes& pack, int ms)
 {
     {
         std::lock_guard lk(m_LaterMutex);
-        m_Later.push_back({std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), number, pack});
+        m_Later.push_back({std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), &session, number, pack});
     }
     m_LaterCond.notify_all();
 }
@@ -72,8 +73,8 @@ void CBusRelay::LaterLoop()
         m_Later.pop_front();
         lk.unlock();
         // A bus that fell silent meanwhile keeps what it has not said.
-        if (CSendDisp* s = Session(); s != nullptr && !m_Silent)
-            SendPacket(*s, l.number, l.pack);
+        if (l.session->IsStarted() && !m_Silent)
+            SendPacket(*l.session, l.number, l.pack);
         lk.lock();
     }
 }
@@ -106,10 +107,12 @@ int CBusRelay::IapAnswers()
     return m_IapAnswers;
 }
 
-int CBusRelay::Unanswered()
+int CBusRelay::Unanswered(int type)
 {
     std::lock_guard lk(m_Mutex);
-    return m_Unanswered;
+    if (type < 0)
+        return static_cast<int>(m_UnansweredTypes.size());
+    return static_cast<int>(std::count(m_UnansweredTypes.begin(), m_UnansweredTypes.end(), type));
 }
 
 std::vector<int> CBusRelay::Types()
@@ -147,17 +150,17 @@ void CBusRelay::HandleSendMsg(CSendDisp& session, int dest, const unsigned char*
             std::lock_guard lk(m_Mutex);
             m_Types.push_back(m.m_Mes[5]);
             if (silent)
-                ++m_Unanswered;
+                m_UnansweredTypes.push_back(m.m_Mes[5]);
         }
         if (!silent)
-            Answer(m, out);
+            Answer(m, out, reinterpret_cast<std::uintptr_t>(&session));
     }
     const int number = m_Number != 0 ? m_Number : dest;
     // Writing takes its time: the answers of a packet that wrote fragments come later.
     const int later = m_Writes * m_FragMs;
     auto send = [&](CPackMes& p) {
         if (later > 0)
-            SendLater(number, p, later);
+            SendLater(session, number, p, later);
         else
             SendPacket(session, number, p);
     };
@@ -183,13 +186,13 @@ bool CBusRelay::TakeEvents(const CIapV5Events& ev)
     return !ev.silent;
 }
 
-void CBusRelay::Answer(const CMes& in, std::vector<CMes>& out)
+void CBusRelay::Answer(const CMes& in, std::vector<CMes>& out, std::uintptr_t who)
 {
     if (in.m_DestUM != m_Unit || in.m_DestSlot != m_Slot)
         return;
     const int typ = in.m_Mes[5];
     if (typ == CMes::mesDevAsk) {
-        AnswerUnit(in, out);
+        AnswerUnit(in, out, who);
         return;
     }
     if (typ == CMes::mesRestart) {
@@ -204,7 +207,7 @@ void CBusRelay::Answer(const CMes& in, std::vector<CMes>& out)
         std::memcpy(chars, in.m_Mes + 7, static_cast<size_t>(n));
         unsigned char ans[64];
         CIapV5Events ev;
-        int k = IapAnswerV5(m_SlotIap, chars, n, ans + 1, 55, &ev);
+        int k = IapAnswerV5(m_SlotIap, chars, n, ans + 1, 55, &ev, who);
         if (!TakeEvents(ev) || k <= 0)
             return;
         {
@@ -228,7 +231,8 @@ void CBusRelay::Answer(const CMes& in, std::vector<CMes>& out)
     }
 }
 
-int IapAnswerV5(CIapDevice& dev, const unsigned char* req, int n, unsigned char* ans, int max, CIapV5Events* events)
+int IapAnswerV5(CIapDevice& dev, const unsigned char* req, int n, unsigned char* ans, int max, CIapV5Events* events,
+                std::uintptr_t who)
 {
     if (n < 4)
         return 0;
@@ -236,34 +240,39 @@ int IapAnswerV5(CIapDevice& dev, const unsigned char* req, int n, unsigned char*
     std::lock_guard lk(dev.m_Mutex);
     CIapDevice::Answer a;
     int frag = 0;
-    switch (h.sub) {
-    case iap::iapParam: a = dev.Param(); break;
-    case iap::iapDescr: a = dev.Descr(h.page); break;
-    case iap::iapClear: a = dev.Clear(h.page); break;
-    case iap::iapActiv: a = dev.Activ(h.page); break;
-    case iap::iapState: a = dev.State(); break;
-    case iap::iapWrite: {
-        unsigned char b[33];
-        iap::Unpack(req + 4, n - 4, b, 33);
-        a = dev.Write(h.page, h.frag, b, 32, !h.flag, false);
-        if (a.lost)
-            return 0;
-        frag = a.value;
-        if (events != nullptr) {
-            events->write = a.error == 0;
-            events->silent = a.silent;
+    const bool change = h.sub == iap::iapClear || h.sub == iap::iapWrite || h.sub == iap::iapActiv;
+    if (dev.Refuses(who, change)) {
+        a.error = 7;  // "previous request not done": it works on another program's load
+    } else {
+        switch (h.sub) {
+        case iap::iapParam: a = dev.Param(); break;
+        case iap::iapDescr: a = dev.Descr(h.page); break;
+        case iap::iapClear: a = dev.Clear(h.page); break;
+        case iap::iapActiv: a = dev.Activ(h.page); break;
+        case iap::iapState: a = dev.State(); break;
+        case iap::iapWrite: {
+            unsigned char b[33];
+            iap::Unpack(req + 4, n - 4, b, 33);
+            a = dev.Write(h.page, h.frag, b, 32, !h.flag, false);
+            if (a.lost)
+                return 0;
+            frag = a.value;
+            if (events != nullptr) {
+                events->write = a.error == 0;
+                events->silent = a.silent;
+            }
+            if (a.silent)
+                return 0;
+            break;
         }
-        if (a.silent)
-            return 0;
-        break;
-    }
-    default: return 0;
+        default: return 0;
+        }
     }
     return iap::Answer(ans, max, h.sub, a.error != 0, h.page, frag, a.error, a.data.data(),
                        static_cast<int>(a.data.size()));
 }
 
-void CBusRelay::AnswerUnit(const CMes& in, std::vector<CMes>& out)
+void CBusRelay::AnswerUnit(const CMes& in, std::vector<CMes>& out, std::uintptr_t who)
 {
     if (in.m_Dev != m_Lu.addr)
         return;
@@ -319,7 +328,7 @@ void CBusRelay::AnswerUnit(const CMes& in, std::vector<CMes>& out)
         }
     } else if (in.m_Ask == 17 && in.m_Len > 8) {
         CIapV5Events ev;
-        const int k = IapAnswerV5(m_Iap, in.m_Mes + 8, in.m_Len - 8, p, 52, &ev);
+        const int k = IapAnswerV5(m_Iap, in.m_Mes + 8, in.m_Len - 8, p, 52, &ev, who);
         if (!TakeEvents(ev) || k <= 0)
             return;
         {

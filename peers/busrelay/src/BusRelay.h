@@ -40,9 +40,10 @@ struct CIapV5Events
 };
 
 // The answer of a device's IAP service to one request of 6-bit IAP characters: the answer
-// characters written to `ans` (at most `max`), 0 when there is none.
+// characters written to `ans` (at most `max`), 0 when there is none. `who`: the program's
+// link, for a device that works on one program's load (CIapDevice::Refuses).
 int IapAnswerV5(CIapDevice& dev, const unsigned char* req, int n, unsigned char* ans, int max,
-                CIapV5Events* events = nullptr);
+                CIapV5Events* events = nullptr, std::uintptr_t who = 0);
 
 struct CBusUnit
 {
@@ -93,7 +94,8 @@ public:
     int Restarts();
     int Links();
     int IapAnswers();  // IAP requests answered, the unit's and the slot's
-    int Unanswered();  // bus messages the silent bus took in
+    // Bus messages the silent bus took in (of the message type given; -1: all).
+    int Unanswered(int type = -1);
     std::vector<int> Types();  // types of the bus messages received, in order
 
     // Used by the relay's session.
@@ -102,21 +104,24 @@ public:
     std::mutex m_Mutex;
 
 private:
-    void Answer(const CMes& in, std::vector<CMes>& out);
+    // `who`: the link the message came on.
+    void Answer(const CMes& in, std::vector<CMes>& out, std::uintptr_t who);
     // Counts a write and lets the bus fall silent; false when the request is not answered.
     bool TakeEvents(const CIapV5Events& ev);
     int m_Writes = 0;  // fragments written by the packet being answered
-    void AnswerUnit(const CMes& in, std::vector<CMes>& out);
+    void AnswerUnit(const CMes& in, std::vector<CMes>& out, std::uintptr_t who);
     void SendPacket(CSendDisp& session, int number, CPackMes& pack);
     CSendDisp* Session();
-    // Answers whose time has not come: sent by their own thread, the link going on.
+    // Answers whose time has not come: sent by their own thread, the link going on, on the
+    // link the request came on (the links live until the relay stops).
     struct Later
     {
         std::chrono::steady_clock::time_point due;
+        CSendDisp* session = nullptr;
         int number = 0;
         CPackMes pack;
     };
-    void SendLater(int number, const CPackMes& pack, int ms);
+    void SendLater(CSendDisp& session, int number, const CPackMes& pack, int ms);
     void LaterLoop();
     std::mutex m_LaterMutex;
     std::condition_variable m_LaterCond;
@@ -130,5 +135,5 @@ private:
     std::vector<int> m_Types;
     int m_Restarts = 0;
     int m_IapAnswers = 0;
-    int m_Unanswered = 0;
+    std::vector<int> m_UnansweredTypes;
 };

@@ -150,6 +150,7 @@ CIapDevice::Answer CIapDevice::Write(int page, int first, const unsigned char* b
     if (m_SilentAfter > 0 && --m_SilentAfter == 0) {
         m_SilentAfter = -1;
         silent = true;
+        m_Loader = 0;
     }
     if (last && v7 && m_LoseLastFrag && n > 32) {
         m_LoseLastFrag = false;
@@ -191,12 +192,38 @@ CIapDevice::Answer CIapDevice::Activ(int page)
     }
     m_Current = page;
     ++m_Activations;
+    // The load has ended: the device restarts into it.
+    m_Loader = 0;
     if (m_OnActivate)
         m_OnActivate();
     return Answer();
 }
 
 CIapDevice::Answer CIapDevice::State() { return Answer(); }
+
+void CIapDevice::Forget(std::uintptr_t who)
+{
+    if (who != 0 && m_Loader == who)
+        m_Loader = 0;
+}
+
+bool CIapDevice::Refuses(std::uintptr_t who, bool change)
+{
+    if (who == 0)
+        return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (m_Loader != 0 && m_Loader != who && now - m_LoaderHeard >= std::chrono::milliseconds(s_HoldMs))
+        m_Loader = 0;
+    if (m_Loader == who)
+        m_LoaderHeard = now;
+    if (!change)
+        return false;
+    if (m_Loader != 0 && m_Loader != who)
+        return true;
+    m_Loader = who;
+    m_LoaderHeard = now;
+    return false;
+}
 
 CIapDevice::Answer CIapDevice::Proc()
 {

@@ -14,7 +14,14 @@
 // A fresh device runs a program from page 1, an image built for it. Faults of the field
 // can be staged: a last fragment lost on the way, a device that falls silent in the middle
 // of a load, another identification than its images name.
+//
+// A device loaded by one program works on that load: a change of its pages (an erase, a
+// write, making a page current) from another program meanwhile is answered "previous
+// request not done" (7), until the load ends with its page made current, its program ends
+// its link or has said nothing for s_HoldMs, or the device falls silent (a load abandoned as
+// its power or line fails). Reads are answered to everyone.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -57,6 +64,13 @@ public:
     Answer State();
     // Processor descriptors (V7 sub-request 7).
     Answer Proc();
+    // Whether a request from the program `who` (its link or identifier; 0: the only one) is
+    // refused as the device works on another program's load; `change`: it erases, writes or
+    // makes a page current. A change that is not refused makes `who` the loading program.
+    bool Refuses(std::uintptr_t who, bool change);
+    // The program `who` has gone (it ended its link): its load is no longer worked on.
+    void Forget(std::uintptr_t who);
+    static constexpr int s_HoldMs = 30000;
 
     // Installs a program image into a page (fixtures).
     void Install(int page, const std::vector<unsigned char>& image, bool current);
@@ -98,4 +112,9 @@ public:
     // of that request and answers the lost fragment's number, the one it still expects; V5
     // (one fragment a request): the request never arrives.
     bool m_LoseLastFrag = false;
+
+private:
+    // The program whose load is under way (0: none) and when it was last heard.
+    std::uintptr_t m_Loader = 0;
+    std::chrono::steady_clock::time_point m_LoaderHeard;
 };

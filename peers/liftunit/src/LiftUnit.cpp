@@ -241,11 +241,33 @@ void CLiftUnit::SetBusAnswer(const CMes& request, const CMes& answer)
     m_BusTable[std::vector<unsigned char>(request.m_Mes, request.m_Mes + request.m_Len)] = answer;
 }
 
-bool CLiftUnit::TransmitLocked(CPackV7& pack)
+bool CLiftUnit::TransmitLocked(CPackV7& pack) { return TransmitLocked(pack, ProgramLocked()); }
+
+void CLiftUnit::SetProgramLocked(const Peer& p)
+{
+    m_ProgAddr = p.addr;
+    m_ProgPort = p.port;
+    m_Prog = p.ident;
+}
+
+void CLiftUnit::ForgetLocked(int node)
+{
+    {
+        std::lock_guard lk(m_Iap.m_Iap.m_Mutex);
+        m_Iap.m_Iap.Forget(static_cast<std::uintptr_t>(node));
+    }
+    m_Own.remove_if([&](const Own& o) { return o.to.ident.GetNode() == node; });
+    m_Later.remove_if([&](const Later& l) { return l.to.ident.GetNode() == node; });
+    m_Subs.erase(std::remove_if(m_Subs.begin(), m_Subs.end(),
+                                [&](const Subscription& s) { return s.subscriber.GetNode() == node; }),
+                 m_Subs.end());
+}
+
+bool CLiftUnit::TransmitLocked(CPackV7& pack, const Peer& to)
 {
     if (m_Silent || m_Restarting)
         return true;
-    const int fd = m_Opt.pty ? m_Fd.load() : SocketFor(m_ProgAddr);
+    const int fd = m_Opt.pty ? m_Fd.load() : SocketFor(to.addr);
     if (fd < 0)
         return false;
     unsigned char out[1024 + 3];
@@ -263,12 +285,12 @@ bool CLiftUnit::TransmitLocked(CPackV7& pack)
         out[2] = static_cast<unsigned char>(n & 0xFF);
         return ::write(fd, out, static_cast<size_t>(n + 3)) == n + 3;
     }
-    if (m_ProgPort == 0)
+    if (to.port == 0)
         return false;
     sockaddr_in6 sa{};
     sa.sin6_family = AF_INET6;
-    sa.sin6_addr = m_ProgAddr;
-    sa.sin6_port = htons(static_cast<uint16_t>(m_ProgPort));
+    sa.sin6_addr = to.addr;
+    sa.sin6_port = htons(static_cast<uint16_t>(to.port));
     return ::sendto(fd, out + 3, static_cast<size_t>(n), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&sa),
                     sizeof sa) == n;
 }
@@ -291,6 +313,7 @@ bool CLiftUnit::SendOwnLocked(CPackV7 pack, int& ackIdent)
         o.pack = pack;
         o.sends = 1;
         o.next = Clock::now() + std::chrono::milliseconds(m_Opt.resendMs);
+        o.to = ProgramLocked();
         m_Own.push_back(o);
     }
     return TransmitLocked(pack);
@@ -492,9 +515,7 @@ void CLiftUnit::HandlePacket(const CPackV7& p)
     if (p.IsCloseLink())
     {
         ++m_Stats.closed;
-        m_Own.clear();
-        m_Later.clear();
-        m_Subs.clear();
+        ForgetLocked(p.Src().GetNode());
         LogLine("link closed by " + p.Src().GetString().ToStr());
         return;
     }
@@ -684,7 +705,7 @@ void CLiftUnit::TickLoop()
                 it = m_Own.erase(it);
                 continue;
             }
-            TransmitLocked(it->pack);
+            TransmitLocked(it->pack, it->to);
             ++it->sends;
             ++m_Stats.resends;
             it->next = now + std::chrono::milliseconds(m_Opt.resendMs);

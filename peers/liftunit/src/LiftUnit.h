@@ -133,11 +133,21 @@ public:
     CIapDevice& Iap() { return m_Iap.m_Iap; }
 
 private:
+    // Where a packet goes: the program it talks to, by its address, port and identifier.
+    // Several programs may talk to the unit at once; each packet goes back to the one it is
+    // for, resends and answers that come later too.
+    struct Peer
+    {
+        in6_addr addr{};
+        int port = 0;
+        CIdentV7 ident;
+    };
     struct Own
     {
         CPackV7 pack;
         int sends = 0;
         std::chrono::steady_clock::time_point next;
+        Peer to;
     };
 
     void OpenUdp(int port);
@@ -149,7 +159,13 @@ private:
     void HandlePacket(const CPackV7& p);
     // Sends an own packet (locked); ackIdent: the program's ident owed an acknowledgement.
     bool SendOwnLocked(CPackV7 pack, int& ackIdent);
-    bool TransmitLocked(CPackV7& pack);
+    bool TransmitLocked(CPackV7& pack);  // to the program of the packet in hand
+    bool TransmitLocked(CPackV7& pack, const Peer& to);
+    Peer ProgramLocked() const { return {m_ProgAddr, m_ProgPort, m_Prog}; }
+    // The packet in hand is from `p`'s program (locked).
+    void SetProgramLocked(const Peer& p);
+    // Drops what the unit still owes the program with this node (it ended the link).
+    void ForgetLocked(int node);
     void ReportLocked(const CIdentV7& to, const std::vector<int>& types);
     // Sends the acknowledgement still owed alone (locked).
     void Acknowledge(int& ackIdent);
@@ -192,6 +208,7 @@ private:
     {
         std::chrono::steady_clock::time_point due;
         CPackV7 pack;
+        Peer to;
     };
     std::list<Later> m_Later;
     // Packet idents seen, per sender (its node in the high bits).

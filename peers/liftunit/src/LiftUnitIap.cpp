@@ -7,7 +7,8 @@ bool CLiftUnit::HandleIapLocked(const CPackV7& p, int& ackIdent)
 {
     std::vector<CPackV7> answers;
     CUnitIap::Outcome o;
-    if (!m_Iap.Handle(p, answers, o))
+    // Programs are told apart by their node (each gives itself a random one above the units').
+    if (!m_Iap.Handle(p, answers, o, static_cast<std::uintptr_t>(p.Src().GetNode())))
         return false;
     if (o.silent) {
         // The unit took the request and stops answering anyone, as a unit whose power or
@@ -22,7 +23,7 @@ bool CLiftUnit::HandleIapLocked(const CPackV7& p, int& ackIdent)
         if (!m_Opt.pty)
             Acknowledge(ackIdent);
         for (CPackV7& a : answers)
-            m_Later.push_back({Clock::now() + std::chrono::milliseconds(o.answerMs), a});
+            m_Later.push_back({Clock::now() + std::chrono::milliseconds(o.answerMs), a, ProgramLocked()});
         return true;
     }
     for (CPackV7& a : answers)
@@ -52,8 +53,12 @@ void CLiftUnit::SendLaterLocked(Clock::time_point now)
             ++it;
             continue;
         }
+        // To the program that asked, whoever spoke to the unit last.
+        const Peer last = ProgramLocked();
+        SetProgramLocked(it->to);
         int none = 0;
         SendOwnLocked(it->pack, none);
+        SetProgramLocked(last);
         it = m_Later.erase(it);
     }
 }

@@ -8,7 +8,7 @@ constexpr int kAskIap = 3;
 
 }  // namespace
 
-bool CUnitIap::Handle(const CPackV7& p, std::vector<CPackV7>& out, Outcome& outcome)
+bool CUnitIap::Handle(const CPackV7& p, std::vector<CPackV7>& out, Outcome& outcome, std::uintptr_t who)
 {
     if (p.Class() != CPackV7::classData || p.Type() != CPackV7::typAskCmd || p.Dir() != 1 || p.Ask() != kAskIap)
         return false;
@@ -21,7 +21,11 @@ bool CUnitIap::Handle(const CPackV7& p, std::vector<CPackV7>& out, Outcome& outc
     CIapDevice::Answer a;
     {
         std::lock_guard lk(m_Iap.m_Mutex);
-        switch (sub) {
+        const bool change = sub == iap::iapClear || sub == iap::iapWrite || sub == iap::iapActiv;
+        // "Previous request not done": it works on another program's load.
+        const int asked = m_Iap.Refuses(who, change) ? -1 : sub;
+        switch (asked) {
+        case -1: a.error = 7; break;
         case iap::iapParam: a = m_Iap.Param(); break;
         case iap::iapDescr: a = m_Iap.Descr(page); break;
         case iap::iapClear: a = m_Iap.Clear(page); break;

@@ -8,6 +8,7 @@
 
 #include "v7/PackV7.h"
 
+#include <cstdint>
 #include <vector>
 
 class CUnitIap
@@ -23,8 +24,9 @@ public:
 
     CUnitIap() : m_Iap(2) {}
 
-    // Handles an IAP request; the answer goes to `out`. False for any other packet.
-    bool Handle(const CPackV7& request, std::vector<CPackV7>& out, Outcome& outcome);
+    // Handles an IAP request of the program `who` (its node; 0: the only one); the answer
+    // goes to `out`. False for any other packet.
+    bool Handle(const CPackV7& request, std::vector<CPackV7>& out, Outcome& outcome, std::uintptr_t who = 0);
 
     // The firmware pages (lock m_Iap.m_Mutex around every use from a test).
     CIapDevice m_Iap;

@@ -102,9 +102,9 @@ protected:
     {
         tavrtest::WriteTestKeys();
         m_Relay = std::make_unique<tavrtest::PeerProcess>(std::string(TAVR_BINARY_DIR) + "/" + m_Program, m_Args);
-        const int port = tavrtest::PeerProcess::Field(m_Relay->ReadLineWith("port "), "port");
-        ASSERT_GT(port, 0) << m_Relay->ErrorText();
-        m_Tool = std::make_unique<CRelayTool>(m_Home.Path(), GetParam(), port);
+        m_Port = tavrtest::PeerProcess::Field(m_Relay->ReadLineWith("port "), "port");
+        ASSERT_GT(m_Port, 0) << m_Relay->ErrorText();
+        m_Tool = std::make_unique<CRelayTool>(m_Home.Path(), GetParam(), m_Port);
     }
     void TearDown() override
     {
@@ -145,6 +145,7 @@ protected:
     std::string m_Program;
     std::vector<std::string> m_Args;
     std::unique_ptr<tavrtest::PeerProcess> m_Relay;
+    int m_Port = 0;  // the relay's
     std::unique_ptr<CRelayTool> m_Tool;
 };
 

@@ -85,4 +85,50 @@ TEST_P(BusRelayFirmwareInfo, TheUnitNamesItselfInItsLongParameterAnswer)
                                           0x00}})}});
 }
 
+// Two tools linked at once to a slot whose writes take 200 ms. Requests to the slot's IAP
+// service (46, service 1) from the tool at 0:15 to 0:7, answered as 14 with service 1; an
+// answer's first character carries the error bit (0x20) and, with it, character 4 the code.
+class BusRelayTwoTools : public peertest::CRelayProcessTest
+{
+protected:
+    BusRelayTwoTools() : CRelayProcessTest("peers/busrelay/busrelay", {"-f200"}) {}
+    static peertest::Bytes Iap(const peertest::Bytes& chars)
+    {
+        const peertest::Bytes mes = peertest::Cat({{0x00, 0x0F, 0x00, 0x07, 0x00, 0x2E, 0x01}, chars});
+        return peertest::Cat({{0xF7, static_cast<unsigned char>(mes.size() + 1)}, mes});
+    }
+    static peertest::Bytes Answer(const peertest::Bytes& chars)
+    {
+        const peertest::Bytes ans = peertest::Cat({{0x00, 0x07, 0x00, 0x0F, 0x00, 0x0E, 0x01}, chars});
+        return peertest::WithCheck(peertest::Cat({{0x7F, static_cast<unsigned char>(ans.size() + 1)}, ans}));
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Loopback, BusRelayTwoTools, ::testing::Values("::1", "127.0.0.1"), peertest::LoopbackName);
+
+// The first tool's write of fragment 0 of page 2 (36: write with more to come, 44 characters
+// of data) is answered on its own link when written, though the second tool linked
+// meanwhile; while that load goes on the second tool's erase of page 3 is answered "previous
+// request not done" (7), its reads as usual, and the loading tool's own erase is taken.
+TEST_P(BusRelayTwoTools, AnswersEachOnItsLinkAndHoldsOneToolsLoadAgainstTheOther)
+{
+    peertest::CRelayTool second(m_Home.Path() + "/second", GetParam(), m_Port);
+    peertest::Bytes write = {0x24, 0x02, 0x00, 0x00};
+    write.resize(48, 0x15);
+    ASSERT_TRUE(m_Tool->Send(Iap(write)));
+    // The general parameters (01, page 0): no error bit.
+    ASSERT_TRUE(second.Send(Iap({0x01, 0x00, 0x00, 0x00})));
+    const peertest::Bytes param = second.Receive();
+    ASSERT_GT(param.size(), 8u);
+    EXPECT_EQ(param[7], 0x0E);
+    EXPECT_EQ(param[9], 0x01);
+    // Written: the next fragment expected is 1.
+    EXPECT_EQ(peertest::Hex(m_Tool->Receive()), peertest::Hex(Answer({0x04, 0x02, 0x01, 0x00})));
+    EXPECT_EQ(peertest::Hex(second.Receive(500)), "") << "the first tool's answer went to the second";
+    ASSERT_TRUE(second.Send(Iap({0x03, 0x03, 0x00, 0x00})));
+    EXPECT_EQ(peertest::Hex(second.Receive()), peertest::Hex(Answer({0x23, 0x03, 0x00, 0x00, 0x07})));
+    ASSERT_TRUE(m_Tool->Send(Iap({0x03, 0x03, 0x00, 0x00})));
+    EXPECT_EQ(peertest::Hex(m_Tool->Receive()), peertest::Hex(Answer({0x03, 0x03, 0x00, 0x00})));
+}
+
 }  // namespace

@@ -393,6 +393,32 @@ TEST_P(LiftUnitIap, StagedFaultsOfALoad)
     EXPECT_EQ(m_Unit->ReadLineWith("pages "), "pages current=1 writes=4 1:1024:LB7 2:0: marks=program,partial");
 }
 
+// Two programs (nodes 10 000 001 and 10 000 002) at once. The first's write into page 2
+// takes its time: acknowledged at once, answered when written to the first program's own
+// address, though the other spoke to the unit meanwhile. While that load goes on the other's
+// erase of page 2 is answered "previous request not done" (error bit 0x80, code 7); once the
+// first has ended its link, it is taken.
+TEST_P(LiftUnitIap, AnswersEachProgramAndHoldsOnesLoadAgainstTheOther)
+{
+    const Bytes other = {0x00, 0x82, 0x96, 0x98};
+    Program second(GetParam(), m_UnitPort);
+    Command("iap pace 300");
+    const Bytes one(32, 0x5A);
+    m_Prog->Send(Cat({Header(0x04, m_Ident, 0, kProg, kUnit, 0x03), {0x83, 0x84, 0x02, 0x00, 0x00}, one}));
+    EXPECT_EQ(Hex(m_Prog->Receive(250)), Hex(Header(0x04, 0, m_Ident, kUnit, kProg, 0x00)));
+    second.Send(Cat({Header(0x04, 7, 0, other, kUnit, 0x03), {0x83, 0x03, 0x02}}));
+    EXPECT_EQ(Hex(second.Receive(1000)),
+              Hex(Cat({Header(0x04, m_Own, 7, kUnit, other, 0x03), {0x03, 0x83, 0x02, 0x00, 0x00, 0x07}})));
+    EXPECT_EQ(Hex(m_Prog->Receive(3000)),
+              Hex(Cat({Header(0x04, m_Own + 1, 0, kUnit, kProg, 0x03), {0x03, 0x04, 0x02, 0x01, 0x00}})));
+    EXPECT_TRUE(second.Receive(500).empty()) << "the first program's answer went to the second";
+    // The first program ends its link (a link packet of type 4 with its identifier): the
+    // unit no longer works on its load, and the other's erase is taken.
+    m_Prog->Send(Cat({Header(0x03, 0, 0, kProg, kUnit, 0x04), kProg}));
+    second.Send(Cat({Header(0x04, 8, 0, other, kUnit, 0x03), {0x83, 0x03, 0x02}}));
+    EXPECT_EQ(Hex(second.Receive(1000)), Hex(Cat({Header(0x04, m_Own + 2, 8, kUnit, other, 0x03), {0x03, 0x03, 0x02}})));
+}
+
 TEST(LiftUnitCloud, AnswersOnBothLoopbackAddressesOfItsPorts)
 {
     tavrtest::ScopedHome home;
