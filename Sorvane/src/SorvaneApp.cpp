@@ -194,9 +194,9 @@ bool SorvaneApp::OnInit()
     Release();
     m_Pool = std::make_unique<PoolThread>("SorvaneApp", &m_BadLog);
     m_SendNet = std::make_unique<CSendNet>(m_Pool.get(), *this);
-    m_SendNet->SetSink(&m_SendSink);
+    m_SendNet->SetSink(&m_Sinks.send);
     m_RecvNet = std::make_unique<CReceivNet>(m_Pool.get(), *this);
-    m_RecvNet->SetSink(&m_RecvSink);
+    m_RecvNet->SetSink(&m_Sinks.recv);
     CAppStart::SetDefLanguage();
     CAppStart::FillLibTables();
     Sorvane_rc();

@@ -101,10 +101,7 @@ public:
     std::unique_ptr<PoolThread> m_Pool;
     CToolPacketLog m_PortLog;
     CToolPacketLog m_ProLog;
-    // The unit link's reports: errors shown as well; a datagram's bytes, which anyone may
-    // have sent with any address, reach the log only.
-    CErrorLogSink m_SendSink{m_BadLog, &m_ProLog, {.err = true, .mes = true}};
-    CErrorLogSink m_RecvSink{m_BadLog, &m_ProLog, {.err = true, .mes = false}};
+    CUnitLinkSinks m_Sinks{m_BadLog, &m_ProLog};
     InpMesQueue m_InpMes;
     std::unique_ptr<CRelayLink> m_Relay;
     InpQueuePackV7 m_InpV7;

@@ -78,6 +78,19 @@ private:
     const Boxes m_Boxes;
 };
 
+// The sinks of a tool's link to its unit and of the link's receiver: errors shown as well;
+// a datagram's bytes, which anyone may have sent with any address, shown only for what the
+// link itself sent.
+struct CUnitLinkSinks
+{
+    CUnitLinkSinks(CToolErrorLog& log, CToolPacketLog* packets)
+        : send(log, packets, {.err = true, .mes = true}), recv(log, packets, {.err = true, .mes = false})
+    {
+    }
+    CErrorLogSink send;
+    CErrorLogSink recv;
+};
+
 // What a link keeps of its sink.
 class CLinkSinkRef
 {
