@@ -96,13 +96,13 @@ class CLinkSinkRef
 {
 public:
     // Before the link starts; null gives the default back.
-    void SetSink(ILinkSink* sink) { m_Sink = sink; }
+    void SetSink(ILinkSink* sink) { m_Given = sink; }
     ILinkSink& Sink() const
     {
-        ILinkSink* sink = m_Sink;
+        ILinkSink* sink = m_Given;
         return sink != nullptr ? *sink : ILinkSink::Default();
     }
 
 private:
-    std::atomic<ILinkSink*> m_Sink{nullptr};
+    std::atomic<ILinkSink*> m_Given{nullptr};
 };

@@ -1,14 +1,18 @@
 // The link base classes report to the sink they are given, and a link given none keeps its
 // texts visible on the standard error stream.
 
+#include "base/DBTime.h"
 #include "base/ErrorXML.h"
 #include "base/LinkSink.h"
 #include "base/PoolThread.h"
+#include "base/ToolLogs.h"
 #include "disp/ReceivDisp.h"
 #include "disp/SendDisp.h"
 #include "v7/ReceivV7.h"
 #include "v7/SendV7.h"
+#include "support/TestHome.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -225,6 +229,96 @@ TEST(LinkSink, AReceiverThatCannotBindReportsThroughItsSink)
 
     first.Stop();
     pool.Stop();
+}
+
+std::time_t FixedClock() { return 1700000000; }
+
+class BoxLog : public CToolErrorLog
+{
+public:
+    explicit BoxLog(const std::string& dir) : CToolErrorLog(dir, 3) {}
+    std::vector<std::string> boxes;
+
+protected:
+    void ShowBox(const DBString& text) override { boxes.push_back(text.ToStr()); }
+};
+
+// The error-log sink: every report a line; a plain text never in a box, an error and a
+// report with bytes in one as the sink is set (the box without the bytes); the packets in
+// the packet log when the sink has one. The unit link's pair shows the bytes only of what
+// the link itself sent.
+TEST(LinkSink, TheErrorLogSinkWritesLinesAndShowsBoxesAsItIsSet)
+{
+    DBTime::SetClockForTest(&FixedClock);
+    const std::string t = DBTime(FixedClock()).DatTimStr();
+    const unsigned char bytes[] = {0x0A, 0xFF};
+    in6_addr peer{};
+    inet_pton(AF_INET6, "::1", &peer);
+    struct Row
+    {
+        const char* name;
+        std::function<ILinkSink&(BoxLog&, CToolPacketLog*)> sink;
+        bool packets;
+        std::vector<std::string> boxes;
+    };
+    std::unique_ptr<CErrorLogSink> plain;
+    std::unique_ptr<CUnitLinkSinks> pair;
+    const std::vector<Row> rows = {
+        {"no boxes",
+         [&](BoxLog& l, CToolPacketLog*) -> ILinkSink& {
+             plain = std::make_unique<CErrorLogSink>(l, nullptr, CErrorLogSink::Boxes{});
+             return *plain;
+         },
+         false,
+         {}},
+        {"errors shown",
+         [&](BoxLog& l, CToolPacketLog* p) -> ILinkSink& {
+             plain = std::make_unique<CErrorLogSink>(l, p, CErrorLogSink::Boxes{.err = true});
+             return *plain;
+         },
+         true,
+         {"b"}},
+        {"unit link's sender",
+         [&](BoxLog& l, CToolPacketLog* p) -> ILinkSink& {
+             pair = std::make_unique<CUnitLinkSinks>(l, p);
+             return pair->send;
+         },
+         true,
+         {"b", "c"}},
+        {"unit link's receiver",
+         [&](BoxLog& l, CToolPacketLog* p) -> ILinkSink& {
+             pair = std::make_unique<CUnitLinkSinks>(l, p);
+             return pair->recv;
+         },
+         true,
+         {"b"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        tavrtest::ScopedHome home;
+        BoxLog log(home.Path() + "/bad");
+        CToolPacketLog packets(home.Path() + "/pro", CToolPacketLog::lineV7);
+        ASSERT_TRUE(log.Open("C", "log"));
+        ASSERT_TRUE(packets.Open("C", "log"));
+        ILinkSink& sink = row.sink(log, &packets);
+        sink.BadPut(L"a");
+        sink.BadPutErr(L"b", 0);
+        sink.BadPutMes(L"c", bytes, 2);
+        sink.LogPut(ILinkSink::recSent, peer, 48000, bytes, 2);
+        sink.LogPut(ILinkSink::recReceived, peer, 48000, bytes, 2);
+        log.Close();
+        packets.Close();
+        EXPECT_EQ(tavrtest::ReadFile(home.Path() + "/bad/C0000001.log"), t + "a\n" + t + "b\n" + t + "c 0A FF\n");
+        EXPECT_EQ(log.boxes, row.boxes);
+        const std::string logged = tavrtest::ReadFile(home.Path() + "/pro/C0000001.log");
+        const std::string expected =
+            row.packets
+                ? packets.Line(2, peer, 48000, bytes, 2) + "\n" + packets.Line(1, peer, 48000, bytes, 2) + "\n"
+                : "";
+        EXPECT_EQ(logged, expected);
+    }
+    DBTime::SetClockForTest(nullptr);
 }
 
 }  // namespace
