@@ -16,7 +16,10 @@ constexpr int s_Prior = 8;
 
 // ================================================================== ReceiveSlot
 
-ReceiveSlot::ReceiveSlot(CBrannikCore& core) : ReceivMMI(core.m_Pool), m_Core(core) {}
+ReceiveSlot::ReceiveSlot(CBrannikCore& core) : ReceivMMI(core.m_Pool), m_Core(core)
+{
+    SetSink(&core.m_LinkSink);
+}
 
 ReceiveSlot::~ReceiveSlot()
 {
@@ -33,21 +36,6 @@ void ReceiveSlot::LogPut(const unsigned char* bytes, int length)
     m_Core.m_ComLog.Put(2, bytes, length);
 }
 
-void ReceiveSlot::BadPut(const wchar_t* text)
-{
-    m_Core.m_Log.Put(DBString(text), false);
-}
-
-void ReceiveSlot::BadPutErr(const wchar_t* text, int error)
-{
-    m_Core.m_Log.PutErr(text, error, true);
-}
-
-void ReceiveSlot::BadPutMes(const wchar_t* text, const unsigned char* bytes, int length)
-{
-    m_Core.m_Log.PutMes(text, bytes, length, false);
-}
-
 SendMMI* ReceiveSlot::GetSend(int address)
 {
     return &m_Core.GetSender(address);
@@ -55,27 +43,15 @@ SendMMI* ReceiveSlot::GetSend(int address)
 
 // ================================================================== SendSlot
 
-SendSlot::SendSlot(CBrannikCore& core, int slot) : SendMMI(core.m_Pool, slot), m_Core(core) {}
+SendSlot::SendSlot(CBrannikCore& core, int slot) : SendMMI(core.m_Pool, slot), m_Core(core)
+{
+    SetSink(&core.m_LinkSink);
+}
 
 SendSlot::~SendSlot()
 {
     if (IsRunning())
         Stop();
-}
-
-void SendSlot::BadPut(const wchar_t* text)
-{
-    m_Core.m_Log.Put(DBString(text), false);
-}
-
-void SendSlot::BadPutErr(const wchar_t* text, int error)
-{
-    m_Core.m_Log.PutErr(text, error, true);
-}
-
-void SendSlot::BadPutMes(const wchar_t* text, const unsigned char* bytes, int length)
-{
-    m_Core.m_Log.PutMes(text, bytes, length, false);
 }
 
 void SendSlot::OnSilence(bool silent, const DBString& text)

@@ -48,9 +48,6 @@ public:
     ~ReceiveSlot() override;
     void LogInp(const unsigned char* bytes, int length) override;
     void LogPut(const unsigned char* bytes, int length) override;
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* bytes, int length) override;
     SendMMI* GetSend(int address) override;
 
 private:
@@ -63,9 +60,6 @@ public:
     SendSlot(CBrannikCore& core, int slot);
     ~SendSlot() override;
     void IsNoLink() override {}
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* bytes, int length) override;
     ReceivMMI& GetReceiv() override;
     void HandlingData(CPackMes& packet) override;
     void OnSilence(bool silent, const DBString& text) override;
@@ -152,6 +146,8 @@ public:
     Logger m_Log;
     LoggerCOM m_ComLog;
     LoggerDisp m_DispLog;
+    // The reports of the port and of the slots' links: lines, an error shown as well.
+    CErrorLogSink m_LinkSink{m_Log, nullptr, {.err = true, .mes = false}};
     PoolThread m_Pool;
     InpMesQueue m_Input;
     std::map<int, std::unique_ptr<SendSlot>> m_Senders;

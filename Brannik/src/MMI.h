@@ -11,6 +11,7 @@
 // Lock order: the window's lock, then the sender's send lock, then the reply list's lock
 // (released before the port's output lock is taken).
 
+#include "base/LinkSink.h"
 #include "bus/Mes.h"
 #include "bus/PackMes.h"
 #include "text/DBString.h"
@@ -47,7 +48,7 @@ public:
     virtual bool IsDSR(int fd);
 };
 
-class ReceivMMI
+class ReceivMMI : public CLinkSinkRef
 {
 public:
     static constexpr int s_MaxFrame = 100;   // a received frame, start marker included
@@ -66,9 +67,13 @@ public:
     virtual void LogInp(const unsigned char* bytes, int length);
     virtual void LogPut(const unsigned char* bytes, int length);
     virtual void SendAlert(CMes::typAlert alert);
-    virtual void BadPut(const wchar_t* text) = 0;
-    virtual void BadPutErr(const wchar_t* text, int error) = 0;
-    virtual void BadPutMes(const wchar_t* text, const unsigned char* bytes, int length) = 0;
+    // The reports go to the port's sink unless the derived class reports otherwise.
+    virtual void BadPut(const wchar_t* text) { Sink().BadPut(text); }
+    virtual void BadPutErr(const wchar_t* text, int error) { Sink().BadPutErr(text, error); }
+    virtual void BadPutMes(const wchar_t* text, const unsigned char* bytes, int length)
+    {
+        Sink().BadPutMes(text, bytes, length);
+    }
     virtual SendMMI* GetSend(int address) = 0;
 
     bool Open(const std::string& name, int speedIndex);
@@ -207,7 +212,7 @@ private:
     SendMMI& owner;
 };
 
-class SendMMI : private std::list<PackMMI>
+class SendMMI : private std::list<PackMMI>, public CLinkSinkRef
 {
 public:
     SendMMI(BasePoolThread& pool, int address);
@@ -216,9 +221,13 @@ public:
     virtual ~SendMMI();
 
     virtual void IsNoLink() = 0;
-    virtual void BadPut(const wchar_t* text) = 0;
-    virtual void BadPutErr(const wchar_t* text, int error) = 0;
-    virtual void BadPutMes(const wchar_t* text, const unsigned char* bytes, int length) = 0;
+    // The reports go to the link's sink unless the derived class reports otherwise.
+    virtual void BadPut(const wchar_t* text) { Sink().BadPut(text); }
+    virtual void BadPutErr(const wchar_t* text, int error) { Sink().BadPutErr(text, error); }
+    virtual void BadPutMes(const wchar_t* text, const unsigned char* bytes, int length)
+    {
+        Sink().BadPutMes(text, bytes, length);
+    }
     virtual ReceivMMI& GetReceiv() = 0;
     virtual void HandlingData(CPackMes& packet) = 0;
     // The address has stopped answering (`silent`) or is heard again; `text` names it and

@@ -61,6 +61,7 @@ void ComPort::MngPack(CPackV7& pack) { m_Callbacks.Deliver(pack); }
 ReceiveNet::ReceiveNet(BasePoolThread& pool, ErrorLogger& bad, ComPortLogger& dat)
     : CReceivV7(&pool), m_Bad(bad), m_Dat(dat)
 {
+    SetSink(&m_Sink);
 }
 
 ReceiveNet::~ReceiveNet()
@@ -68,14 +69,6 @@ ReceiveNet::~ReceiveNet()
     Stop();
     m_Callbacks.Set({});
 }
-
-void ReceiveNet::LogPut(const CSendV7*, const in6_addr& from, int port, const unsigned char* bytes, int length)
-{
-    m_Dat.Put(ComPortLogger::recInput, from, port, bytes, length);
-}
-void ReceiveNet::BadPut(const wchar_t* text, bool) { m_Bad.PutErr(text, -1, false); }
-void ReceiveNet::BadPutErr(const wchar_t* text, int error) { m_Bad.PutErr(text, error, true); }
-void ReceiveNet::BadPutMes(const wchar_t*, const unsigned char*, int, bool) {}
 
 CSendV7* ReceiveNet::GetSend(const CIdentV7& node)
 {
@@ -97,18 +90,12 @@ void ReceiveNet::HandlingData(const CPackV7& pack, const CSendV7*)
 
 SendNet::SendNet(BasePoolThread& pool, ErrorLogger& bad, ComPortLogger& dat) : CSendV7(&pool), m_Bad(bad), m_Dat(dat)
 {
+    SetSink(&m_Sink);
 }
 
 SendNet::~SendNet() { CSendV7::Stop(); }
 
-void SendNet::LogPut(const CIdentV7&, const in6_addr& to, int port, const unsigned char* bytes, int length)
-{
-    m_Dat.Put(ComPortLogger::recOutput, to, port, bytes, length);
-}
 void SendNet::IsNoLink() { m_Bad.PutUtf8("SendNet: no link"); }
-void SendNet::BadPut(const wchar_t* text) { m_Bad.PutErr(text, -1, false); }
-void SendNet::BadPutErr(const wchar_t* text, int error) { m_Bad.PutErr(text, error, true); }
-void SendNet::BadPutMes(const wchar_t*, const unsigned char*, int) {}
 CReceivV7* SendNet::GetReceiv() { return m_Receiver; }
 
 void SendNet::Stop()

@@ -43,6 +43,25 @@ public:
     explicit ComPortLogger(const std::string& dir) : CToolPacketLog(dir, lineV7, 5) {}
 };
 
+// The reports of the UDP link and its socket: every text a line of the error log with the
+// error formatter (no system error: -1), only a failure with a system error shown as well;
+// a refused datagram's bytes are not written; the packets go to the packet log.
+class LinkSink final : public ILinkSink
+{
+public:
+    LinkSink(ErrorLogger& bad, ComPortLogger& dat) : m_Bad(bad), m_Dat(dat) {}
+    void BadPut(const wchar_t* text) override { m_Bad.PutErr(text, -1, false); }
+    void BadPutErr(const wchar_t* text, int error) override { m_Bad.PutErr(text, error, true); }
+    void BadPutMes(const wchar_t*, const unsigned char*, int) override {}
+    void LogPut(typRec rec, const in6_addr& addr, int port, const unsigned char* data, int length) override
+    {
+        m_Dat.Put(rec == recSent ? ComPortLogger::recOutput : ComPortLogger::recInput, addr, port, data, length);
+    }
+
+private:
+    ErrorLogger& m_Bad;
+    ComPortLogger& m_Dat;
+};
 
 // Calls the callbacks of a link under the link's lock.
 class CallbackHolder
@@ -89,11 +108,6 @@ public:
     void SetSender(SendNet& sender) { m_Sender = &sender; }
     void SetCallbacks(TransportCallbacks callbacks) { m_Callbacks.Set(std::move(callbacks)); }
 
-    void LogPut(const CSendV7* link, const in6_addr& from, int port, const unsigned char* bytes,
-                int length) override;
-    void BadPut(const wchar_t* text, bool flag) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool flag) override;
     void HandlingData(const CPackV7& pack, const CSendV7* link) override;
     CSendV7* GetSend(const CIdentV7& node) override;
 
@@ -103,6 +117,7 @@ public:
 private:
     ErrorLogger& m_Bad;
     ComPortLogger& m_Dat;
+    LinkSink m_Sink{m_Bad, m_Dat};
     SendNet* m_Sender = nullptr;
     CallbackHolder m_Callbacks;
 };
@@ -115,12 +130,7 @@ public:
 
     void SetReceiver(ReceiveNet& receiver) { m_Receiver = &receiver; }
 
-    void LogPut(const CIdentV7& unit, const in6_addr& to, int port, const unsigned char* bytes,
-                int length) override;
     void IsNoLink() override;
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
     CReceivV7* GetReceiv() override;
 
     // Tells the unit (twice) and identifier 0 that the link closes, then stops.
@@ -129,5 +139,6 @@ public:
 private:
     ErrorLogger& m_Bad;
     ComPortLogger& m_Dat;
+    LinkSink m_Sink{m_Bad, m_Dat};
     ReceiveNet* m_Receiver = nullptr;
 };

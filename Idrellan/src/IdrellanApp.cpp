@@ -146,18 +146,6 @@ bool CReceivNet::UnknownSender(const CIdentV7& src, const in6_addr&, int, const 
     return true;
 }
 
-void CReceivNet::LogPut(const CSendV7*, const in6_addr& from, int port, const unsigned char* b, int n)
-{
-    App().m_PortLog.Put(1, from, port, b, n);
-}
-void CReceivNet::BadPut(const wchar_t* text, bool) { App().m_BadLog.Put(DBString(text), false); }
-void CReceivNet::BadPutErr(const wchar_t* text, int error) { App().m_BadLog.PutErr(text, error, true); }
-// A datagram's bytes, which anyone may have sent with any address, reach the log only.
-void CReceivNet::BadPutMes(const wchar_t* text, const unsigned char* d, int n, bool)
-{
-    App().m_BadLog.PutMes(text, d, n, false);
-}
-
 CSendV7* CReceivNet::GetSend(const CIdentV7& node)
 {
     CSendNet* s = App().m_Send.get();
@@ -199,10 +187,6 @@ void CReceivNet::HandlingData(const CPackV7& pack, const CSendV7*)
     Post(MNG_PACK);
 }
 
-void CSendNet::LogPut(const CIdentV7&, const in6_addr& to, int port, const unsigned char* b, int n)
-{
-    App().m_PortLog.Put(2, to, port, b, n);
-}
 void CSendNet::IsNoLink() { App().PostNoLink(); }
 void CSendNet::IsLinkBack() { App().PostLinkBack(); }
 void CSendNet::MngReply(int replyIdent)
@@ -210,9 +194,6 @@ void CSendNet::MngReply(int replyIdent)
     ++App().m_HeardFromUnit;
     CSendV7::MngReply(replyIdent);
 }
-void CSendNet::BadPut(const wchar_t* text) { App().m_BadLog.Put(DBString(text), false); }
-void CSendNet::BadPutErr(const wchar_t* text, int error) { App().m_BadLog.PutErr(text, error, true); }
-void CSendNet::BadPutMes(const wchar_t* text, const unsigned char* d, int n) { App().m_BadLog.PutMes(text, d, n, true); }
 
 void CSendNet::Stop()
 {
@@ -377,7 +358,9 @@ bool IdrellanApp::OnInit()
     m_PortLog.SetDir(PathLogs() + "dat");
     m_Pool = std::make_unique<PoolThread>("IdrellanApp", &m_BadLog);
     m_Send = std::make_unique<CSendNet>(*m_Pool);
+    m_Send->SetSink(&m_Sinks.send);
     m_Receiv = std::make_unique<CReceivNet>(*m_Pool);
+    m_Receiv->SetSink(&m_Sinks.recv);
     m_Port = std::make_unique<CPortLB>(*m_Pool);
     m_Send->m_Receiv = m_Receiv.get();
 

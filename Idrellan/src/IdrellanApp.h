@@ -85,10 +85,6 @@ public:
     CSendV7* NewSender(const CIdentV7& src, const in6_addr& from, int port, const CKeySys& key,
                        const CReceivV7* self) override;
     bool UnknownSender(const CIdentV7& src, const in6_addr& from, int port, const CKeySys& key) override;
-    void LogPut(const CSendV7* link, const in6_addr& from, int port, const unsigned char* bytes, int length) override;
-    void BadPut(const wchar_t* text, bool flag) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool flag) override;
     void HandlingData(const CPackV7& pack, const CSendV7* link) override;
     CSendV7* GetSend(const CIdentV7& node) override;
     bool ChanDecod(const unsigned char* data, int length, CPackV7& pack, CKeySys& key, bool& viaCloud) override;
@@ -99,13 +95,9 @@ class CSendNet : public CSendV7
 public:
     explicit CSendNet(BasePoolThread& pool) : CSendV7(&pool) {}
     ~CSendNet() override { CSendV7::Stop(); }
-    void LogPut(const CIdentV7& unit, const in6_addr& to, int port, const unsigned char* bytes, int length) override;
     void IsNoLink() override;
     // The unit given up answers again: the window takes the loss back.
     void IsLinkBack() override;
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
     CReceivV7* GetReceiv() override { return m_Receiv; }
     void MngReply(int replyIdent) override;
     CReceivV7* m_Receiv = nullptr;
@@ -187,6 +179,7 @@ public:
 
     CToolPacketLog m_PortLog;
     CToolBadLog m_BadLog;
+    CUnitLinkSinks m_Sinks{m_BadLog, &m_PortLog};
     // What a batch run met on its way, for its outcome line.
     CBatchEnd m_End;
     std::unique_ptr<PoolThread> m_Pool;

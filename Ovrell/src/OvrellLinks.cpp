@@ -15,11 +15,40 @@ namespace {
 
 bool SameAddr(const in6_addr& a, const in6_addr& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// The links' reports: lines of the error log, never a box; a report with bytes through the
+// log's repeat filter. The V7 link's packets go to the packet log; the Disp link logs its
+// own packets.
+class LinkSink final : public ILinkSink
+{
+public:
+    explicit LinkSink(bool packets) : m_Packets(packets) {}
+    void BadPut(const wchar_t* text) override { Core().badLog.Put(DBString(text), false); }
+    void BadPutErr(const wchar_t* text, int error) override { Core().badLog.PutErr(text, error, false); }
+    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override
+    {
+        Core().badLog.CBaseLog::PutMes(text, data, length);
+    }
+    void LogPut(typRec rec, const in6_addr& addr, int port, const unsigned char* data, int length) override
+    {
+        if (m_Packets)
+            Core().packLog.Put(rec, addr, port, data, length);
+    }
+
+private:
+    const bool m_Packets;
+};
+
+LinkSink g_SinkV5(false);
+LinkSink g_SinkV7(true);
+
 }  // namespace
 
 // ---- SenderV5
 
-SenderV5::SenderV5(BasePoolThread* pool) : CSendDisp(pool, in6_addr{}, 0, 1, nullptr) {}
+SenderV5::SenderV5(BasePoolThread* pool) : CSendDisp(pool, in6_addr{}, 0, 1, nullptr)
+{
+    SetSink(&g_SinkV5);
+}
 
 SenderV5::~SenderV5() { Stop(); }
 
@@ -37,12 +66,6 @@ void SenderV5::LogReceive(const in6_addr& addr, int port, const CPackDisp& pack)
 {
     Core().dispLog.Put(1, addr, port, pack);
 }
-
-void SenderV5::BadPut(const wchar_t* text) { Core().badLog.Put(DBString(text), false); }
-
-void SenderV5::BadPutErr(const wchar_t* text, int error) { Core().badLog.PutErr(text, error, false); }
-
-void SenderV5::BadPutMes(const wchar_t* text, const u8* data, int length) { Core().badLog.CBaseLog::PutMes(text, data, length); }
 
 int SenderV5::Send(const u8* data, int length, const in6_addr& addr, int port)
 {
@@ -81,18 +104,12 @@ void SenderV5::HandlingData(CPackDisp& pack)
 
 // ---- ReceiverV5
 
-ReceiverV5::ReceiverV5(BasePoolThread* pool) : CReceivDisp(pool, false) {}
+ReceiverV5::ReceiverV5(BasePoolThread* pool) : CReceivDisp(pool, false)
+{
+    SetSink(&g_SinkV5);
+}
 
 ReceiverV5::~ReceiverV5() { Stop(); }
-
-void ReceiverV5::BadPut(const wchar_t* text) { Core().badLog.Put(DBString(text), false); }
-
-void ReceiverV5::BadPutErr(const wchar_t* text, int error) { Core().badLog.PutErr(text, error, false); }
-
-void ReceiverV5::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
-{
-    Core().badLog.CBaseLog::PutMes(text, data, length);
-}
 
 CSendDisp* ReceiverV5::GetSendRemote(const in6_addr& addr, int port)
 {
@@ -104,23 +121,12 @@ CSendDisp* ReceiverV5::GetSendRemote(const in6_addr& addr, int port)
 
 // ---- SenderV7
 
-SenderV7::SenderV7(BasePoolThread* pool) : CSendV7(pool) {}
+SenderV7::SenderV7(BasePoolThread* pool) : CSendV7(pool)
+{
+    SetSink(&g_SinkV7);
+}
 
 SenderV7::~SenderV7() { CSendV7::Stop(); }
-
-void SenderV7::LogPut(const CIdentV7&, const in6_addr& to, int port, const unsigned char* packet, int length)
-{
-    Core().packLog.Put(2, to, port, packet, length);
-}
-
-void SenderV7::BadPut(const wchar_t* text) { Core().badLog.Put(DBString(text), false); }
-
-void SenderV7::BadPutErr(const wchar_t* text, int error) { Core().badLog.PutErr(text, error, false); }
-
-void SenderV7::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
-{
-    Core().badLog.CBaseLog::PutMes(text, data, length);
-}
 
 CReceivV7* SenderV7::GetReceiv() { return &Core().receiverV7; }
 
@@ -145,7 +151,10 @@ void SenderV7::Stop()
 
 // ---- ReceiverV7
 
-ReceiverV7::ReceiverV7(BasePoolThread* pool) : CReceivV7(pool) {}
+ReceiverV7::ReceiverV7(BasePoolThread* pool) : CReceivV7(pool)
+{
+    SetSink(&g_SinkV7);
+}
 
 ReceiverV7::~ReceiverV7() { Stop(); }
 
@@ -197,16 +206,3 @@ bool ReceiverV7::AcceptSender(const in6_addr& from, int)
     return SameAddr(from, Core().serverAddr);
 }
 
-void ReceiverV7::LogPut(const CSendV7*, const in6_addr& from, int port, const unsigned char* packet, int length)
-{
-    Core().packLog.Put(1, from, port, packet, length);
-}
-
-void ReceiverV7::BadPut(const wchar_t* text, bool) { Core().badLog.Put(DBString(text), false); }
-
-void ReceiverV7::BadPutErr(const wchar_t* text, int error) { Core().badLog.PutErr(text, error, false); }
-
-void ReceiverV7::BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool)
-{
-    Core().badLog.CBaseLog::PutMes(text, data, length);
-}

@@ -25,9 +25,6 @@ public:
 
     void LogSend(const in6_addr& addr, int port, const CPackDisp& pack) override;
     void LogReceive(const in6_addr& addr, int port, const CPackDisp& pack) override;
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const u8* data, int length) override;
     int Send(const u8* data, int length, const in6_addr& addr, int port) override;
     void Disconnect(const in6_addr& addr, int port) override;
     void HandlingData(CPackDisp& pack) override;
@@ -42,9 +39,6 @@ public:
     explicit ReceiverV5(BasePoolThread* pool);
     ~ReceiverV5() override;
 
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
     // The one Disp link, for datagrams from the server's driver port only.
     CSendDisp* GetSendRemote(const in6_addr& addr, int port) override;
 };
@@ -55,12 +49,7 @@ public:
     explicit SenderV7(BasePoolThread* pool);
     ~SenderV7() override;
 
-    void LogPut(const CIdentV7& unit, const in6_addr& to, int port, const unsigned char* packet,
-                int length) override;
     void IsNoLink() override {}
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
     CReceivV7* GetReceiv() override;
     // The close-link packets to the unit and to 0.0, then the base's stop.
     void Stop();
@@ -80,11 +69,6 @@ public:
     CSendV7* GetSend(const CIdentV7& node) override;
     void HandlingData(const CPackV7& pack, const CSendV7* link) override;
     bool AcceptSender(const in6_addr& from, int port) override;
-    void LogPut(const CSendV7* link, const in6_addr& from, int port, const unsigned char* packet,
-                int length) override;
-    void BadPut(const wchar_t* text, bool flag) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool flag) override;
 
 private:
     std::mutex m_KeyLock;

@@ -132,8 +132,11 @@ bool QuenbyApp::Start(const std::vector<std::string>& args)
     // A stopped pool takes no procedures: every start has its own.
     m_Pool = std::make_unique<Workers>(*this);
     m_Port = std::make_unique<ComPort>(*this);
+    m_LinkSink = std::make_unique<CErrorLogSink>(*m_Bad, m_PortLog.get(), CErrorLogSink::Boxes{});
     m_Send = std::make_unique<quenby::CSendNet>(*this);
+    m_Send->SetSink(m_LinkSink.get());
     m_Recv = std::make_unique<quenby::CReceivNet>(*this);
+    m_Recv->SetSink(m_LinkSink.get());
     m_Read.Clear();
     m_Edit.Clear();
     m_Kind = 0;

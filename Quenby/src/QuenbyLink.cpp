@@ -58,21 +58,7 @@ CSendNet::~CSendNet() { StopOnly(); }
 
 bool CSendNet::Retransmission(CReceivV7*, CPackV7&, const in6_addr&, int) { return false; }
 
-void CSendNet::LogPut(const CIdentV7&, const in6_addr& to, int port, const unsigned char* packet, int length)
-{
-    m_App.PortLog().Put(typRecSend, to, port, packet, length);
-}
-
 void CSendNet::IsNoLink() { m_App.PostNoLink(L"The unit answered none of the link's packets: the link gave it up"); }
-
-void CSendNet::BadPut(const wchar_t* text) { m_App.Bad().Put(DBString(text), false); }
-
-void CSendNet::BadPutErr(const wchar_t* text, int code) { m_App.Bad().PutErr(text, code, false); }
-
-void CSendNet::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
-{
-    m_App.Bad().PutMes(text, data, length, false);
-}
 
 CReceivV7* CSendNet::GetReceiv() { return &m_App.Receiver(); }
 
@@ -114,15 +100,6 @@ void CReceivNet::LogPut(const CSendV7*, const in6_addr& from, int port, const un
     m_App.PortLog().Put(typRecReceive, from, port, packet, length);
 }
 
-
-void CReceivNet::BadPut(const wchar_t* text, bool) { m_App.Bad().Put(DBString(text), false); }
-
-void CReceivNet::BadPutErr(const wchar_t* text, int code) { m_App.Bad().PutErr(text, code, false); }
-
-void CReceivNet::BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool)
-{
-    m_App.Bad().PutMes(text, data, length, false);
-}
 
 CSendV7* CReceivNet::GetSend(const CIdentV7& node)
 {

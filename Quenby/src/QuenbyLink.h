@@ -40,11 +40,7 @@ public:
 
     // The program relays nothing for other destinations.
     bool Retransmission(CReceivV7* receiver, CPackV7& pack, const in6_addr& from, int port) override;
-    void LogPut(const CIdentV7& unit, const in6_addr& to, int port, const unsigned char* packet, int length) override;
     void IsNoLink() override;
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int code) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
     CReceivV7* GetReceiv() override;
     // For the IP and cloud-by-key connections the unit is told first that the link ends:
     // a close-link packet to it carrying this program's identifier, and one to 0.0
@@ -65,9 +61,6 @@ public:
                        const CReceivV7* self) override;
     bool UnknownSender(const CIdentV7& src, const in6_addr& from, int port, const CKeySys& key) override;
     void LogPut(const CSendV7* link, const in6_addr& from, int port, const unsigned char* packet, int length) override;
-    void BadPut(const wchar_t* text, bool flag) override;
-    void BadPutErr(const wchar_t* text, int code) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool flag) override;
     void HandlingData(const CPackV7& pack, const CSendV7* link) override;
     CSendV7* GetSend(const CIdentV7& node) override;
     // Datagrams from any address and port (the cloud server's address and port through the

@@ -98,17 +98,6 @@ void CSorvaneOpt::Check()
 
 // ---------------------------------------------------------------- V7 link
 
-void CReceivNet::LogPut(const CSendV7*, const in6_addr& from, int port, const unsigned char* p, int n)
-{
-    m_App.m_ProLog.Put(1, from, port, p, n);
-}
-void CReceivNet::BadPut(const wchar_t* text, bool) { m_App.m_BadLog.Put(DBString(text), false); }
-void CReceivNet::BadPutErr(const wchar_t* text, int error) { m_App.m_BadLog.PutErr(text, error, true); }
-// A datagram's bytes, which anyone may have sent with any address, reach the log only.
-void CReceivNet::BadPutMes(const wchar_t* text, const unsigned char* d, int n, bool)
-{
-    m_App.m_BadLog.PutMes(text, d, n, false);
-}
 
 CSendV7* CReceivNet::GetSend(const CIdentV7& node)
 {
@@ -129,18 +118,11 @@ void CReceivNet::HandlingData(const CPackV7& pack, const CSendV7*)
     app.m_Frame->GetEventHandler()->QueueEvent(new wxCommandEvent(MNG_PACK, wxID_ANY));
 }
 
-void CSendNet::LogPut(const CIdentV7&, const in6_addr& to, int port, const unsigned char* p, int n)
-{
-    m_App.m_ProLog.Put(2, to, port, p, n);
-}
 void CSendNet::IsNoLink()
 {
     if (SorvaneFrame* f = m_App.m_Frame)
         f->GetEventHandler()->QueueEvent(new wxCommandEvent(NO_LINK, wxID_ANY));
 }
-void CSendNet::BadPut(const wchar_t* text) { m_App.m_BadLog.Put(DBString(text), false); }
-void CSendNet::BadPutErr(const wchar_t* text, int error) { m_App.m_BadLog.PutErr(text, error, true); }
-void CSendNet::BadPutMes(const wchar_t* text, const unsigned char* d, int n) { m_App.m_BadLog.PutMes(text, d, n, true); }
 CReceivV7* CSendNet::GetReceiv() { return m_App.m_RecvNet.get(); }
 
 void CSendNet::Stop()
@@ -199,7 +181,9 @@ bool SorvaneApp::OnInit()
     Release();
     m_Pool = std::make_unique<PoolThread>("SorvaneApp", &m_BadLog);
     m_SendNet = std::make_unique<CSendNet>(m_Pool.get(), *this);
+    m_SendNet->SetSink(&m_Sinks.send);
     m_RecvNet = std::make_unique<CReceivNet>(m_Pool.get(), *this);
+    m_RecvNet->SetSink(&m_Sinks.recv);
     CToolRun::Tables({Sorvane_rc, SorvaneENU_rc, devsilence::Tables_rc});
 
     const std::vector<std::string> args = CToolRun::Args(*this);

@@ -56,10 +56,6 @@ class CReceivNet : public CReceivV7
 public:
     CReceivNet(BasePoolThread* pool, SorvaneApp& app) : CReceivV7(pool), m_App(app) {}
     ~CReceivNet() override { Stop(); }
-    void LogPut(const CSendV7*, const in6_addr& from, int port, const unsigned char* p, int n) override;
-    void BadPut(const wchar_t* text, bool) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool) override;
     void HandlingData(const CPackV7& pack, const CSendV7* link) override;
     CSendV7* GetSend(const CIdentV7& node) override;
 
@@ -72,11 +68,7 @@ class CSendNet : public CSendV7
 public:
     CSendNet(BasePoolThread* pool, SorvaneApp& app) : CSendV7(pool), m_App(app) {}
     ~CSendNet() override { CSendV7::Stop(); }
-    void LogPut(const CIdentV7&, const in6_addr& to, int port, const unsigned char* p, int n) override;
     void IsNoLink() override;
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
     CReceivV7* GetReceiv() override;
     // Tells the unit and the relay that the link ends, then stops.
     void Stop();
@@ -110,6 +102,7 @@ public:
     std::unique_ptr<PoolThread> m_Pool;
     CToolPacketLog m_PortLog;
     CToolPacketLog m_ProLog;
+    CUnitLinkSinks m_Sinks{m_BadLog, &m_ProLog};
     InpMesQueue m_InpMes;
     std::unique_ptr<CRelayLink> m_Relay;
     InpQueuePackV7 m_InpV7;

@@ -19,26 +19,28 @@ bool IsZero(const in6_addr& a)
 
 }  // namespace
 
-// ---------------------------------------------------------------- receiver
+// ---------------------------------------------------------------- reports
 
-CRelayRecv::CRelayRecv(CRelayLink& link) : CReceivDisp(&link.Pool(), false), m_Link(link) {}
+void CRelayLinkSink::BadPut(const wchar_t* text) { m_Link.Host().RelayLog(DBString(text), false); }
 
-CRelayRecv::~CRelayRecv() { Stop(); }
-
-void CRelayRecv::BadPut(const wchar_t* text) { m_Link.Host().RelayLog(DBString(text), false); }
-
-void CRelayRecv::BadPutErr(const wchar_t* text, int error)
+void CRelayLinkSink::BadPutErr(const wchar_t* text, int error)
 {
     m_Link.Host().RelayLog(CBaseLog::CnvErr(text, error), m_Link.Notice().Fault(error == 0 ? -1 : error));
 }
 
-void CRelayRecv::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
+void CRelayLinkSink::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
 {
     DBString s(text);
     for (int i = 0; data != nullptr && i < length && i < 30; ++i)
         s.AppendFormat(L" %02X", data[i]);
     m_Link.Host().RelayLog(s, m_Link.Notice().Fault(-2));
 }
+
+// ---------------------------------------------------------------- receiver
+
+CRelayRecv::CRelayRecv(CRelayLink& link) : CReceivDisp(&link.Pool(), false), m_Link(link) {}
+
+CRelayRecv::~CRelayRecv() { Stop(); }
 
 CSendDisp* CRelayRecv::GetSendRemote(const in6_addr& address, int port)
 {
@@ -71,15 +73,6 @@ void CRelaySend::LogReceive(const in6_addr& a, int port, const CPackDisp& pack)
     m_Link.Notice().Good();
     m_Link.Host().RelayLogPack(1, a, port, pack);
 }
-
-void CRelaySend::BadPut(const wchar_t* text) { m_Link.Host().RelayLog(DBString(text), false); }
-
-void CRelaySend::BadPutErr(const wchar_t* text, int error)
-{
-    m_Link.Host().RelayLog(CBaseLog::CnvErr(text, error), m_Link.Notice().Fault(error == 0 ? -1 : error));
-}
-
-void CRelaySend::BadPutMes(const wchar_t* text, const u8* data, int length) { m_Link.Receiver().BadPutMes(text, data, length); }
 
 int CRelaySend::Send(const u8* data, int length, const in6_addr& address, int port)
 {
@@ -134,6 +127,8 @@ CRelayLink::CRelayLink(BasePoolThread& pool, CRelayToolHost& host, int liftCode,
     : m_Pool(pool), m_Host(host), m_LiftCode(liftCode), m_Subnet(subnet), m_HasAddr(!IsZero(peer)),
       m_Peer(IsZero(peer) ? in6addr_loopback : peer), m_PeerPort(port), m_Recv(*this), m_Send(*this, m_Peer, port)
 {
+    m_Recv.SetSink(&m_Sink);
+    m_Send.SetSink(&m_Sink);
 }
 
 CRelayLink::~CRelayLink() { Stop(); }

@@ -35,14 +35,27 @@ public:
 
 class CRelayLink;
 
+// The reports of the relay link's socket and sender: lines of the tool's log through its
+// host; a failure asks for a box once per kind until the relay's next packet (the link's
+// notice decides). A report with bytes shows at most 30 of them.
+class CRelayLinkSink final : public ILinkSink
+{
+public:
+    explicit CRelayLinkSink(CRelayLink& link) : m_Link(link) {}
+    void BadPut(const wchar_t* text) override;
+    void BadPutErr(const wchar_t* text, int error) override;
+    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
+    void LogPut(typRec, const in6_addr&, int, const unsigned char*, int) override {}
+
+private:
+    CRelayLink& m_Link;
+};
+
 class CRelayRecv : public CReceivDisp
 {
 public:
     explicit CRelayRecv(CRelayLink& link);
     ~CRelayRecv() override;
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
     CSendDisp* GetSendRemote(const in6_addr& address, int port) override;
 
 private:
@@ -56,9 +69,6 @@ public:
     ~CRelaySend() override;
     void LogSend(const in6_addr& address, int port, const CPackDisp& pack) override;
     void LogReceive(const in6_addr& address, int port, const CPackDisp& pack) override;
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const u8* data, int length) override;
     int Send(const u8* data, int length, const in6_addr& address, int port) override;
     void Disconnect(const in6_addr& address, int port) override;
     void HandlingData(CPackDisp& pack) override;
@@ -110,6 +120,7 @@ private:
     bool m_HasAddr;
     in6_addr m_Peer;
     int m_PeerPort;
+    CRelayLinkSink m_Sink{*this};
     CRelayRecv m_Recv;
     CRelaySend m_Send;
     std::atomic<bool> m_RelayGaveUp{false};

@@ -15,7 +15,20 @@
 
 // ---- CSendDrv -------------------------------------------------------------------------------
 
-CSendDrv::CSendDrv(MerovaxApp& app, BasePoolThread* pool) : CSendDisp(pool, NulIPv6(), 0, 1, nullptr), m_App(app) {}
+CBadLog* CDrvSink::Log()
+{
+    return m_App.BadLog();
+}
+
+bool CDrvSink::ErrBox()
+{
+    return wxThread::IsMain();
+}
+
+CSendDrv::CSendDrv(MerovaxApp& app, BasePoolThread* pool) : CSendDisp(pool, NulIPv6(), 0, 1, nullptr), m_App(app)
+{
+    SetSink(&m_Sink);
+}
 
 CSendDrv::~CSendDrv()
 {
@@ -73,26 +86,6 @@ void CSendDrv::LogReceive(const in6_addr& addr, int port, const CPackDisp& pack)
         m_App.m_DispLog->Put(typRecReceive, addr, port, pack.Data(), pack.Len() + 2);
 }
 
-void CSendDrv::BadPut(const wchar_t* text)
-{
-    if (CBadLog* log = m_App.BadLog())
-        log->Put(text, false);
-}
-
-void CSendDrv::BadPutErr(const wchar_t* text, int error)
-{
-    // The channel's own threads (receive, send window) only write the line: a failure per
-    // datagram must not become a box per datagram. The window thread still shows it.
-    if (CBadLog* log = m_App.BadLog())
-        log->PutErr(text, error, wxThread::IsMain());
-}
-
-void CSendDrv::BadPutMes(const wchar_t* text, const u8* data, int length)
-{
-    if (CBadLog* log = m_App.BadLog())
-        log->PutMes(text, data, length);
-}
-
 int CSendDrv::Send(const u8* data, int length, const in6_addr& addr, int port)
 {
     return m_App.m_ReceivDrv->CReceivDisp::Send(data, length, addr, port);
@@ -133,32 +126,15 @@ void CSendDrv::HandlingData(CPackDisp& pack)
 
 // ---- CReceivDrv ------------------------------------------------------------------------------
 
-CReceivDrv::CReceivDrv(MerovaxApp& app, BasePoolThread* pool) : CReceivDisp(pool, false), m_App(app) {}
+CReceivDrv::CReceivDrv(MerovaxApp& app, BasePoolThread* pool) : CReceivDisp(pool, false), m_App(app)
+{
+    SetSink(&m_Sink);
+}
 
 CReceivDrv::~CReceivDrv()
 {
     if (IsRunning())
         Stop();
-}
-
-void CReceivDrv::BadPut(const wchar_t* text)
-{
-    if (CBadLog* log = m_App.BadLog())
-        log->Put(text, false);
-}
-
-void CReceivDrv::BadPutErr(const wchar_t* text, int error)
-{
-    // The channel's own threads (receive, send window) only write the line: a failure per
-    // datagram must not become a box per datagram. The window thread still shows it.
-    if (CBadLog* log = m_App.BadLog())
-        log->PutErr(text, error, wxThread::IsMain());
-}
-
-void CReceivDrv::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
-{
-    if (CBadLog* log = m_App.BadLog())
-        log->PutMes(text, data, length);
 }
 
 CSendDisp* CReceivDrv::GetSendRemote(const in6_addr& addr, int port)

@@ -7,6 +7,7 @@
 
 #include "disp/ReceivDisp.h"
 #include "disp/SendDisp.h"
+#include "shell/MerovaxLogs.h"
 
 #include <cstdint>
 #include <vector>
@@ -17,6 +18,20 @@ class MerovaxApp;
 // writes to a node's network key (684..687) and PPPoE login and password (845..908) are
 // zeros, so that no secret reaches the log.
 std::vector<std::uint8_t> DrvLogBytes(const CPackDisp& pack);
+
+// The channel's reports: lines of the application's error log. Its own threads (receive,
+// send window) only write the line: a failure per datagram must not become a box per
+// datagram. The window thread still shows it.
+class CDrvSink : public CBadLogSink
+{
+public:
+    explicit CDrvSink(MerovaxApp& app) : m_App(app) {}
+
+private:
+    CBadLog* Log() override;
+    bool ErrBox() override;
+    MerovaxApp& m_App;
+};
 
 // The client end: numbers, ciphers, sends, acknowledges and resends.
 class CSendDrv : public CSendDisp
@@ -36,9 +51,6 @@ public:
 
     void LogSend(const in6_addr& addr, int port, const CPackDisp& pack) override;
     void LogReceive(const in6_addr& addr, int port, const CPackDisp& pack) override;
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const u8* data, int length) override;
     // Through the socket of the socket end: the channel has one socket.
     int Send(const u8* data, int length, const in6_addr& addr, int port) override;
     // The server stopped acknowledging: the sending side stops.
@@ -49,6 +61,7 @@ public:
 
 private:
     MerovaxApp& m_App;
+    CDrvSink m_Sink{m_App};
 };
 
 // The UDP socket end.
@@ -58,13 +71,11 @@ public:
     CReceivDrv(MerovaxApp& app, BasePoolThread* pool);
     ~CReceivDrv() override;
 
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
     // The client end, for datagrams from the server's driver port only: with one fixed
     // key and no login, a datagram from anywhere else is not the server's.
     CSendDisp* GetSendRemote(const in6_addr& addr, int port) override;
 
 private:
     MerovaxApp& m_App;
+    CDrvSink m_Sink{m_App};
 };

@@ -96,3 +96,21 @@ std::string CDispLog::Line(int type, const in6_addr& addr, int port, const unsig
     return std::string(type == typRecSend ? ">" : " ") + ToStr(addr, port) + DBTime::CurDateTime().DatTimForLog() +
            (type == typRecReceive ? "<" : " ") + StrMes(bytes, length);
 }
+
+void CBadLogSink::BadPut(const wchar_t* text)
+{
+    if (CBadLog* log = Log())
+        log->Put(text, false);
+}
+
+void CBadLogSink::BadPutErr(const wchar_t* text, int error)
+{
+    if (CBadLog* log = Log())
+        log->PutErr(text, error, ErrBox());
+}
+
+void CBadLogSink::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
+{
+    if (CBadLog* log = Log())
+        log->PutMes(text, data, length);
+}

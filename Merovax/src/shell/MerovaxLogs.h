@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/BaseLog.h"
+#include "base/LinkSink.h"
 #include "text/DBString.h"
 
 #include <netinet/in.h>
@@ -99,3 +100,18 @@ protected:
 // Documents and links report through it.
 CBadLog* MerovaxBadLog();
 void SetMerovaxBadLog(CBadLog* log);
+
+// A link's reports into an error log, while there is one: lines, an error shown as well
+// (where ErrBox says so); no packets unless the link's own sink logs them.
+class CBadLogSink : public ILinkSink
+{
+public:
+    void BadPut(const wchar_t* text) override;
+    void BadPutErr(const wchar_t* text, int error) override;
+    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
+    void LogPut(typRec, const in6_addr&, int, const unsigned char*, int) override {}
+
+protected:
+    virtual CBadLog* Log() = 0;
+    virtual bool ErrBox() { return true; }
+};

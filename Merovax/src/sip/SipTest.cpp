@@ -33,7 +33,10 @@ void CSipCall::SetGuid(const DBGUID& guid)
 
 // ---- the client end --------------------------------------------------------------------------
 
-CSendSIP::CSendSIP(PanelSIP* page, BasePoolThread* pool) : CSendDisp(pool, NulIPv6(), 0, 1, nullptr), m_Page(page) {}
+CSendSIP::CSendSIP(PanelSIP* page, BasePoolThread* pool) : CSendDisp(pool, NulIPv6(), 0, 1, nullptr), m_Page(page)
+{
+    SetSink(&m_Sink);
+}
 
 CSendSIP::~CSendSIP()
 {
@@ -54,24 +57,6 @@ void CSendSIP::Close()
 {
     Stop();
     Window().Stop();
-}
-
-void CSendSIP::BadPut(const wchar_t* text)
-{
-    if (CBadLog* log = MerovaxBadLog())
-        log->Put(text, false);
-}
-
-void CSendSIP::BadPutErr(const wchar_t* text, int error)
-{
-    if (CBadLog* log = MerovaxBadLog())
-        log->PutErr(text, error, true);
-}
-
-void CSendSIP::BadPutMes(const wchar_t* text, const u8* data, int length)
-{
-    if (CBadLog* log = MerovaxBadLog())
-        log->PutMes(text, data, length);
 }
 
 int CSendSIP::Send(const u8* data, int length, const in6_addr& addr, int port)
@@ -124,30 +109,15 @@ void CSendSIP::HandlingData(CPackDisp& pack)
 
 // ---- the socket end --------------------------------------------------------------------------
 
-CReceivSIP::CReceivSIP(PanelSIP* page, BasePoolThread* pool) : CReceivDisp(pool, false), m_Page(page) {}
+CReceivSIP::CReceivSIP(PanelSIP* page, BasePoolThread* pool) : CReceivDisp(pool, false), m_Page(page)
+{
+    SetSink(&m_Sink);
+}
 
 CReceivSIP::~CReceivSIP()
 {
     if (IsRunning())
         Stop();
-}
-
-void CReceivSIP::BadPut(const wchar_t* text)
-{
-    if (CBadLog* log = MerovaxBadLog())
-        log->Put(text, false);
-}
-
-void CReceivSIP::BadPutErr(const wchar_t* text, int error)
-{
-    if (CBadLog* log = MerovaxBadLog())
-        log->PutErr(text, error, true);
-}
-
-void CReceivSIP::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
-{
-    if (CBadLog* log = MerovaxBadLog())
-        log->PutMes(text, data, length);
 }
 
 CSendDisp* CReceivSIP::GetSendRemote(const in6_addr& addr, int port)

@@ -10,6 +10,7 @@
 #include "base/DBGUID.h"
 #include "disp/ReceivDisp.h"
 #include "disp/SendDisp.h"
+#include "shell/MerovaxLogs.h"
 
 #include <atomic>
 #include <mutex>
@@ -33,6 +34,13 @@ private:
     DBGUID m_Guid;
 };
 
+// The call's reports: lines of the running configurator's error log, an error shown as well.
+class CSipSink final : public CBadLogSink
+{
+private:
+    CBadLog* Log() override { return MerovaxBadLog(); }
+};
+
 // The client end of the link.
 class CSendSIP : public CSendDisp
 {
@@ -47,9 +55,6 @@ public:
 
     void LogSend(const in6_addr&, int, const CPackDisp&) override {}
     void LogReceive(const in6_addr&, int, const CPackDisp&) override {}
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const u8* data, int length) override;
     int Send(const u8* data, int length, const in6_addr& addr, int port) override;
     // The server stopped acknowledging: the sending side stops, without CloseLink.
     void Disconnect(const in6_addr& addr, int port) override;
@@ -58,6 +63,7 @@ public:
 
 private:
     PanelSIP* m_Page;
+    CSipSink m_Sink;
 };
 
 // The UDP socket end: datagrams only from the server's SIP test port of the running call.
@@ -67,13 +73,11 @@ public:
     CReceivSIP(PanelSIP* page, BasePoolThread* pool);
     ~CReceivSIP() override;
 
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
     CSendDisp* GetSendRemote(const in6_addr& addr, int port) override;
 
 private:
     PanelSIP* m_Page;
+    CSipSink m_Sink;
 };
 
 // The voice path: the sound-card copy with the codec between it and the link.

@@ -13,32 +13,22 @@
 
 // ---- sender and receiver ---------------------------------------------------------------------
 
-CChangRun::CSendNet::CSendNet(CChangRun& engine, BasePoolThread* pool) : CSendV7(pool), m_Engine(engine) {}
+void CChangRun::CEngineSink::LogPut(typRec rec, const in6_addr& addr, int port, const unsigned char* data, int length)
+{
+    if (rec == recSent)
+        m_Engine.LogPutOut(addr, port, data, length);
+    else
+        m_Engine.LogPutInp(addr, port, data, length);
+}
+
+CChangRun::CSendNet::CSendNet(CChangRun& engine, BasePoolThread* pool) : CSendV7(pool), m_Engine(engine)
+{
+    SetSink(&engine.m_Sink);
+}
 
 CChangRun::CSendNet::~CSendNet()
 {
     StopOnly();
-}
-
-void CChangRun::CSendNet::LogPut(const CIdentV7&, const in6_addr& to, int port, const unsigned char* packet,
-                                 int length)
-{
-    m_Engine.LogPutOut(to, port, packet, length);
-}
-
-void CChangRun::CSendNet::BadPut(const wchar_t* text)
-{
-    m_Engine.BadPut(text, false);
-}
-
-void CChangRun::CSendNet::BadPutErr(const wchar_t* text, int error)
-{
-    m_Engine.BadPutErr(text, error, true);
-}
-
-void CChangRun::CSendNet::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
-{
-    m_Engine.BadPutMes(text, data, length, false);
 }
 
 CReceivV7* CChangRun::CSendNet::GetReceiv()
@@ -46,33 +36,15 @@ CReceivV7* CChangRun::CSendNet::GetReceiv()
     return &m_Engine.m_Receiv;
 }
 
-CChangRun::CReceivNet::CReceivNet(CChangRun& engine, BasePoolThread* pool) : CReceivV7(pool), m_Engine(engine) {}
+CChangRun::CReceivNet::CReceivNet(CChangRun& engine, BasePoolThread* pool) : CReceivV7(pool), m_Engine(engine)
+{
+    SetSink(&engine.m_Sink);
+}
 
 CChangRun::CReceivNet::~CReceivNet()
 {
     if (IsRunning())
         Stop();
-}
-
-void CChangRun::CReceivNet::LogPut(const CSendV7*, const in6_addr& from, int port, const unsigned char* packet,
-                                   int length)
-{
-    m_Engine.LogPutInp(from, port, packet, length);
-}
-
-void CChangRun::CReceivNet::BadPut(const wchar_t* text, bool)
-{
-    m_Engine.BadPut(text, false);
-}
-
-void CChangRun::CReceivNet::BadPutErr(const wchar_t* text, int error)
-{
-    m_Engine.BadPutErr(text, error, true);
-}
-
-void CChangRun::CReceivNet::BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool)
-{
-    m_Engine.BadPutMes(text, data, length, false);
 }
 
 void CChangRun::CReceivNet::HandlingData(const CPackV7& pack, const CSendV7*)

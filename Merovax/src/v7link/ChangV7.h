@@ -42,18 +42,30 @@ public:
     // The pause after the restart request, so that the window can deliver it.
     static constexpr int s_RestartPauseMs = 1000;
 
+    // The links' reports go to the engine's own (a failure with a system error is shown).
+    class CEngineSink : public ILinkSink
+    {
+    public:
+        explicit CEngineSink(CChangRun& engine) : m_Engine(engine) {}
+        void BadPut(const wchar_t* text) override { m_Engine.BadPut(text, false); }
+        void BadPutErr(const wchar_t* text, int error) override { m_Engine.BadPutErr(text, error, true); }
+        void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override
+        {
+            m_Engine.BadPutMes(text, data, length, false);
+        }
+        void LogPut(typRec rec, const in6_addr& addr, int port, const unsigned char* data, int length) override;
+
+    private:
+        CChangRun& m_Engine;
+    };
+
     class CSendNet : public CSendV7
     {
     public:
         CSendNet(CChangRun& engine, BasePoolThread* pool);
         ~CSendNet() override;
-        void LogPut(const CIdentV7& unit, const in6_addr& to, int port, const unsigned char* packet,
-                    int length) override;
         // A lost link is not reported: the run ends by its deadline.
         void IsNoLink() override {}
-        void BadPut(const wchar_t* text) override;
-        void BadPutErr(const wchar_t* text, int error) override;
-        void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
         CReceivV7* GetReceiv() override;
 
     private:
@@ -65,11 +77,6 @@ public:
     public:
         CReceivNet(CChangRun& engine, BasePoolThread* pool);
         ~CReceivNet() override;
-        void LogPut(const CSendV7* link, const in6_addr& from, int port, const unsigned char* packet,
-                    int length) override;
-        void BadPut(const wchar_t* text, bool flag) override;
-        void BadPutErr(const wchar_t* text, int error) override;
-        void BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool flag) override;
         // Packets of the unit to this engine go into the engine's queue.
         void HandlingData(const CPackV7& pack, const CSendV7* link) override;
         // The engine's sender for the unit's node and for node 0 device 0 (the server).
@@ -158,6 +165,7 @@ protected:
     static int StatusByte(const CPackV7& p) { return p.Len() > 17 ? p.Data()[17] : 255; }
     static const unsigned char* MemData(const CPackV7& p) { return p.Data() + 18; }
 
+    CEngineSink m_Sink{*this};
     CSendNet m_Send;
     CReceivNet m_Receiv;
     std::atomic<bool> m_Running{false};

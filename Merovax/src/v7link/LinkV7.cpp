@@ -3,17 +3,25 @@
 #include "shell/MerovaxApp.h"
 #include "shell/MerovaxEvents.h"
 
-CSendNet::CSendNet(MerovaxApp& app, BasePoolThread* pool) : CSendV7(pool), m_App(app) {}
+CBadLog* CAppLinkSink::Log()
+{
+    return m_App.BadLog();
+}
+
+void CAppLinkSink::LogPut(typRec rec, const in6_addr& addr, int port, const unsigned char* data, int length)
+{
+    if (m_App.m_PortLog)
+        m_App.m_PortLog->Put(rec == recSent ? typRecSend : typRecReceive, addr, port, data, length);
+}
+
+CSendNet::CSendNet(MerovaxApp& app, BasePoolThread* pool) : CSendV7(pool), m_App(app)
+{
+    SetSink(&m_Sink);
+}
 
 CSendNet::~CSendNet()
 {
     Stop();
-}
-
-void CSendNet::LogPut(const CIdentV7&, const in6_addr& to, int port, const unsigned char* packet, int length)
-{
-    if (m_App.m_PortLog)
-        m_App.m_PortLog->Put(typRecSend, to, port, packet, length);
 }
 
 void CSendNet::IsNoLink()
@@ -22,59 +30,20 @@ void CSendNet::IsNoLink()
         QueueCommand(dialog->GetEventHandler(), NO_LINK);
 }
 
-void CSendNet::BadPut(const wchar_t* text)
-{
-    if (CBadLog* log = m_App.BadLog())
-        log->Put(text, false);
-}
-
-void CSendNet::BadPutErr(const wchar_t* text, int error)
-{
-    if (CBadLog* log = m_App.BadLog())
-        log->PutErr(text, error, true);
-}
-
-void CSendNet::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
-{
-    if (CBadLog* log = m_App.BadLog())
-        log->PutMes(text, data, length);
-}
-
 CReceivV7* CSendNet::GetReceiv()
 {
     return m_App.m_ReceivV7.get();
 }
 
-CReceivNet::CReceivNet(MerovaxApp& app, BasePoolThread* pool) : CReceivV7(pool), m_App(app) {}
+CReceivNet::CReceivNet(MerovaxApp& app, BasePoolThread* pool) : CReceivV7(pool), m_App(app)
+{
+    SetSink(&m_Sink);
+}
 
 CReceivNet::~CReceivNet()
 {
     if (IsRunning())
         Stop();
-}
-
-void CReceivNet::LogPut(const CSendV7*, const in6_addr& from, int port, const unsigned char* packet, int length)
-{
-    if (m_App.m_PortLog)
-        m_App.m_PortLog->Put(typRecReceive, from, port, packet, length);
-}
-
-void CReceivNet::BadPut(const wchar_t* text, bool)
-{
-    if (CBadLog* log = m_App.BadLog())
-        log->Put(text, false);
-}
-
-void CReceivNet::BadPutErr(const wchar_t* text, int error)
-{
-    if (CBadLog* log = m_App.BadLog())
-        log->PutErr(text, error, true);
-}
-
-void CReceivNet::BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool)
-{
-    if (CBadLog* log = m_App.BadLog())
-        log->PutMes(text, data, length);
 }
 
 void CReceivNet::HandlingData(const CPackV7& pack, const CSendV7*)

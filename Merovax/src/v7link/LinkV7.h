@@ -3,10 +3,25 @@
 // unit protocol through the dispatch server, whose port for lift units forwards the
 // packets. Open between MerovaxApp::StartV7 and StopV7, one unit and one dialog at a time.
 
+#include "shell/MerovaxLogs.h"
 #include "v7/ReceivV7.h"
 #include "v7/SendV7.h"
 
 class MerovaxApp;
+
+// The link's reports: lines of the application's error log, an error shown as well, the
+// packets to its unit packet log (while the logs are open).
+class CAppLinkSink : public CBadLogSink
+{
+public:
+    explicit CAppLinkSink(MerovaxApp& app) : m_App(app) {}
+    void LogPut(typRec rec, const in6_addr& addr, int port, const unsigned char* data, int length) override;
+
+private:
+    CBadLog* Log() override;
+
+    MerovaxApp& m_App;
+};
 
 // The sender: queue, send window, resends; its peer is the server's unit port.
 class CSendNet : public CSendV7
@@ -15,16 +30,13 @@ public:
     CSendNet(MerovaxApp& app, BasePoolThread* pool);
     ~CSendNet() override;
 
-    void LogPut(const CIdentV7& unit, const in6_addr& to, int port, const unsigned char* packet, int length) override;
     // The unit stopped answering: NO_LINK to the linked dialog.
     void IsNoLink() override;
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
     CReceivV7* GetReceiv() override;
 
 private:
     MerovaxApp& m_App;
+    CAppLinkSink m_Sink{m_App};
 };
 
 // The socket: receive, decoding, hand-over to the linked dialog.
@@ -34,11 +46,6 @@ public:
     CReceivNet(MerovaxApp& app, BasePoolThread* pool);
     ~CReceivNet() override;
 
-    void LogPut(const CSendV7* link, const in6_addr& from, int port, const unsigned char* packet,
-                int length) override;
-    void BadPut(const wchar_t* text, bool flag) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool flag) override;
     // Only a packet from the linked unit to this program, while a dialog is linked: queued,
     // and MNG_PACK to the dialog.
     void HandlingData(const CPackV7& pack, const CSendV7* link) override;
@@ -47,4 +54,5 @@ public:
 
 private:
     MerovaxApp& m_App;
+    CAppLinkSink m_Sink{m_App};
 };

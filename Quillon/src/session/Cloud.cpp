@@ -50,9 +50,32 @@ std::string WithoutDeclaration(const std::string& text)
 // ---------------------------------------------------------------------------------------
 // The session's two ends
 
+namespace {
+// The reports of the server session and of its socket: lines of the error log, an error
+// shown as well. The socket's datagrams are not logged raw: the session logs its packets.
+class SessionSink final : public ILinkSink
+{
+public:
+    void BadPut(const wchar_t* text) override { Core().m_ErrorLog.Put(text, false); }
+    void BadPutErr(const wchar_t* text, int error) override { Core().m_ErrorLog.PutErr(text, error, true); }
+    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override
+    {
+        Core().m_ErrorLog.PutMes(text, data, length);
+    }
+    void LogPut(typRec, const in6_addr&, int, const unsigned char*, int) override {}
+};
+
+ILinkSink& TheSessionSink()
+{
+    static SessionSink sink;
+    return sink;
+}
+}  // namespace
+
 SendRemoteDisp::SendRemoteDisp(Cloud& cloud, BasePoolThread* pool)
     : CSendDisp(pool, in6_addr{}, 0, 2, nullptr), m_LastSend(std::time(nullptr)), m_Cloud(cloud), m_PoolQ(pool)
 {
+    SetSink(&TheSessionSink());
 }
 
 SendRemoteDisp::~SendRemoteDisp()
@@ -101,21 +124,6 @@ void SendRemoteDisp::LogReceive(const in6_addr& addr, int port, const CPackDisp&
 {
     if (QuillonCore::Exists() && Core().m_PacketLog)
         Core().m_RemoteLog.Put(recReceived, addr, port, pack);
-}
-
-void SendRemoteDisp::BadPut(const wchar_t* text)
-{
-    Core().m_ErrorLog.Put(text, false);
-}
-
-void SendRemoteDisp::BadPutErr(const wchar_t* text, int error)
-{
-    Core().m_ErrorLog.PutErr(text, error, true);
-}
-
-void SendRemoteDisp::BadPutMes(const wchar_t* text, const u8* data, int length)
-{
-    Core().m_ErrorLog.PutMes(text, data, length);
 }
 
 int SendRemoteDisp::Send(const u8* data, int length, const in6_addr& addr, int port)
@@ -179,21 +187,9 @@ void SendRemoteDisp::HandlingData(CPackDisp& pack)
     }
 }
 
-ReceiveRemoteDisp::ReceiveRemoteDisp(Cloud& cloud, BasePoolThread* pool) : CReceivDisp(pool, false), m_Cloud(cloud) {}
-
-void ReceiveRemoteDisp::BadPut(const wchar_t* text)
+ReceiveRemoteDisp::ReceiveRemoteDisp(Cloud& cloud, BasePoolThread* pool) : CReceivDisp(pool, false), m_Cloud(cloud)
 {
-    Core().m_ErrorLog.Put(text, false);
-}
-
-void ReceiveRemoteDisp::BadPutErr(const wchar_t* text, int error)
-{
-    Core().m_ErrorLog.PutErr(text, error, true);
-}
-
-void ReceiveRemoteDisp::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
-{
-    Core().m_ErrorLog.PutMes(text, data, length);
+    SetSink(&TheSessionSink());
 }
 
 CSendDisp* ReceiveRemoteDisp::GetSendRemote(const in6_addr& addr, int port)

@@ -106,9 +106,6 @@ public:
     // ---- hooks of the Disp client
     void LogSend(const in6_addr& addr, int port, const CPackDisp& pack) override;
     void LogReceive(const in6_addr& addr, int port, const CPackDisp& pack) override;
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const u8* data, int length) override;
     int Send(const u8* data, int length, const in6_addr& addr, int port) override;
     void Disconnect(const in6_addr&, int) override {}
     void HandlingData(CPackDisp& pack) override;
@@ -168,10 +165,6 @@ class ReceiveRemoteDisp : public CReceivDisp
 {
 public:
     ReceiveRemoteDisp(Cloud& cloud, BasePoolThread* pool);
-    void LogPut(const in6_addr&, int, const unsigned char*, int) override {}
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
     CSendDisp* GetSendRemote(const in6_addr& addr, int port) override;
 
 private:

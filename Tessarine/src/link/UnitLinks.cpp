@@ -10,9 +10,35 @@ bool IsWhoAnswer(const CPackV7& p)
     return p.Class() == CPackV7::classData && p.Type() == CPackV7::typAskCmd && p.Ask() == 0 && p.Dir() == 0;
 }
 
+// ================================================================== CUnitSink
+
+void CUnitSink::BadPut(const wchar_t* text)
+{
+    m_Core.m_BadLog.Put(DBString(text), false);
+}
+
+void CUnitSink::BadPutErr(const wchar_t* text, int error)
+{
+    m_Core.m_BadLog.PutErr(text, error, m_Core.m_Receiv.Notice().Fault(error == 0 ? -1 : error));
+}
+
+// The receiver words its own reports with bytes (CReceivNet::BadPutMes).
+void CUnitSink::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
+{
+    m_Core.m_BadLog.PutMes(text, data, length, m_Core.m_Receiv.Notice().Fault(-2));
+}
+
+void CUnitSink::LogPut(typRec rec, const in6_addr& addr, int port, const unsigned char* data, int length)
+{
+    m_Core.m_PortLog.Put(rec == recSent ? typRecSend : typRecReceive, addr, port, data, length);
+}
+
 // ================================================================== CSendNet
 
-CSendNet::CSendNet(CTessarineCore& core) : CSendV7(&core.m_Pool), m_Core(core) {}
+CSendNet::CSendNet(CTessarineCore& core) : CSendV7(&core.m_Pool), m_Core(core)
+{
+    SetSink(&core.m_UnitSink);
+}
 
 CSendNet::~CSendNet()
 {
@@ -41,11 +67,6 @@ bool CSendNet::Carries(const CIdentV7& node)
     return tool != nullptr && tool->IsRunning() && tool->Placed();
 }
 
-void CSendNet::LogPut(const CIdentV7&, const in6_addr& to, int port, const unsigned char* packet, int length)
-{
-    m_Core.m_PortLog.Put(typRecSend, to, port, packet, length);
-}
-
 void CSendNet::IsNoLink()
 {
     m_Core.PostFrame(CTessarineCore::evNoLink);
@@ -54,23 +75,6 @@ void CSendNet::IsNoLink()
 void CSendNet::IsLinkBack()
 {
     m_Core.PostFrame(CTessarineCore::evLinkBack);
-}
-
-void CSendNet::BadPut(const wchar_t* text)
-{
-    m_Core.m_BadLog.Put(DBString(text), false);
-}
-
-// A failure of the link is shown once until a good packet of the unit came in between or
-// the failure changed; every repetition is a line of the log only.
-void CSendNet::BadPutErr(const wchar_t* text, int error)
-{
-    m_Core.m_BadLog.PutErr(text, error, m_Core.m_Receiv.Notice().Fault(error == 0 ? -1 : error));
-}
-
-void CSendNet::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
-{
-    m_Core.m_BadLog.PutMes(text, data, length, m_Core.m_Receiv.Notice().Fault(-2));
 }
 
 CReceivV7* CSendNet::GetReceiv()
@@ -88,7 +92,10 @@ void CSendNet::Stop()
 
 // ================================================================== CReceivNet
 
-CReceivNet::CReceivNet(CTessarineCore& core) : CReceivV7(&core.m_Pool), m_Core(core) {}
+CReceivNet::CReceivNet(CTessarineCore& core) : CReceivV7(&core.m_Pool), m_Core(core)
+{
+    SetSink(&core.m_UnitSink);
+}
 
 CReceivNet::~CReceivNet()
 {
@@ -110,21 +117,6 @@ bool CReceivNet::UnknownSender(const CIdentV7& src, const in6_addr&, int, const 
         return false;
     }
     return true;
-}
-
-void CReceivNet::LogPut(const CSendV7*, const in6_addr& from, int port, const unsigned char* packet, int length)
-{
-    m_Core.m_PortLog.Put(typRecReceive, from, port, packet, length);
-}
-
-void CReceivNet::BadPut(const wchar_t* text, bool)
-{
-    m_Core.m_BadLog.Put(DBString(text), false);
-}
-
-void CReceivNet::BadPutErr(const wchar_t* text, int error)
-{
-    m_Core.m_BadLog.PutErr(text, error, Notice().Fault(error == 0 ? -1 : error));
 }
 
 // The receiver asks for a box only for a fault of the unit, once until it changes; every

@@ -20,6 +20,23 @@
 
 class CTessarineCore;
 
+// The reports of the unit link and its socket: lines of the error log; a failure is shown
+// once until a good packet of the unit came in between or the failure changed (the
+// receiver's notice decides), every repetition is a line of the log only. The packets go
+// to the packet log.
+class CUnitSink : public ILinkSink
+{
+public:
+    explicit CUnitSink(CTessarineCore& core) : m_Core(core) {}
+    void BadPut(const wchar_t* text) override;
+    void BadPutErr(const wchar_t* text, int error) override;
+    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
+    void LogPut(typRec rec, const in6_addr& addr, int port, const unsigned char* data, int length) override;
+
+private:
+    CTessarineCore& m_Core;
+};
+
 class CSendNet : public CSendV7
 {
 public:
@@ -31,14 +48,10 @@ public:
     // The tools that hold a place on the V7 relay (each proved itself to the relay): a unit
     // that moved while only they talk to it is followed from its packets to them too.
     bool Carries(const CIdentV7& node) override;
-    void LogPut(const CIdentV7& unit, const in6_addr& to, int port, const unsigned char* packet, int length) override;
     // The send window counts the unit as lost: the window thread is told (the link stays up).
     void IsNoLink() override;
     // The unit heard again after the loss: the page takes the loss back.
     void IsLinkBack() override;
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
     CReceivV7* GetReceiv() override;
 
     // Closes the link: over IP and the cloud by key the unit is told first (twice).
@@ -59,9 +72,6 @@ public:
     CSendV7* NewSender(const CIdentV7& src, const in6_addr& from, int port, const CKeySys& key,
                        const CReceivV7* self) override;
     bool UnknownSender(const CIdentV7& src, const in6_addr& from, int port, const CKeySys& key) override;
-    void LogPut(const CSendV7* link, const in6_addr& from, int port, const unsigned char* packet, int length) override;
-    void BadPut(const wchar_t* text, bool flag) override;
-    void BadPutErr(const wchar_t* text, int error) override;
     void BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool flag) override;
     void HandlingData(const CPackV7& pack, const CSendV7* link) override;
     CSendV7* GetSend(const CIdentV7& node) override;

@@ -133,6 +133,7 @@ public:
     CPortLog m_PortLog;
     CDispLog m_DispLog;
     PoolThread m_Pool;
+    CUnitSink m_UnitSink{*this};
     CSendNet m_Net;
     CReceivNet m_Receiv;
     CReceivUtil m_RelayDisp;

@@ -11,6 +11,7 @@
 CReceivUtil::CReceivUtil(BasePoolThread* pool, CRelayHost& host, CListSendUtil& table)
     : CReceivDisp(pool, false), m_Host(host), m_Table(table)
 {
+    SetSink(&m_Sink);
 }
 
 CReceivUtil::~CReceivUtil()
@@ -80,18 +81,17 @@ CSendDisp* CReceivUtil::Connect(const in6_addr& address, int port, const unsigne
     return p;
 }
 
-void CReceivUtil::BadPut(const wchar_t* text)
+void CRelaySink::BadPut(const wchar_t* text)
 {
     m_Host.Put(DBString(text), false);
 }
 
-void CReceivUtil::BadPutErr(const wchar_t* text, int error)
+void CRelaySink::BadPutErr(const wchar_t* text, int error)
 {
-    // The receive procedure's thread: a line, never a box.
-    m_Host.Put(ConsoleSocketFaults::Line(s_Where, text, error), false);
+    m_Host.Put(ConsoleSocketFaults::Line(CReceivUtil::s_Where, text, error), false);
 }
 
-void CReceivUtil::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
+void CRelaySink::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
 {
     m_Host.Put(UtilBytesText(text, data, length), false);
 }

@@ -12,6 +12,7 @@
 #include "base/Idea.h"
 #include "disp/ReceivDisp.h"
 #include "disp/UtilRelay.h"
+#include "relay/RelaySink.h"
 
 class CListSendUtil;
 class CRelayHost;
@@ -28,9 +29,6 @@ public:
     ~CReceivUtil() override;
 
     CSendDisp* Connect(const in6_addr& address, int port, const unsigned char* data, int length) override;
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
     CSendDisp* GetSendRemote(const in6_addr& address, int port) override;
 
     // Binds the loopback address on a port chosen by the system, keys the relay and starts
@@ -43,6 +41,7 @@ public:
 
 private:
     CRelayHost& m_Host;
+    CRelaySink m_Sink{m_Host};
     CListSendUtil& m_Table;
     unsigned char m_Key[16] = {};
     CIdeaCtx m_Ctx;

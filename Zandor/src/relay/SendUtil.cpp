@@ -16,8 +16,9 @@ const int CSendUtil::s_ToolRights[5] = {RootA::AccessDovrinR, RootA::AccessToolR
 // ================================================================== CSendUtil
 
 CSendUtil::CSendUtil(CReceivUtil& relay, const in6_addr& address, int port, const unsigned char key[16])
-    : CSendDisp(relay.Pool(), address, port, s_Kind, nullptr), m_Relay(relay)
+    : CSendDisp(relay.Pool(), address, port, s_Kind, nullptr), m_Relay(relay), m_Sink(relay.Host())
 {
+    SetSink(&m_Sink);
     KeyContext(key);
 }
 
@@ -31,22 +32,6 @@ void CSendUtil::LogSend(const in6_addr& address, int port, const CPackDisp& pack
 void CSendUtil::LogReceive(const in6_addr& address, int port, const CPackDisp& pack)
 {
     m_Relay.Host().LogPack(1, address, port, pack);
-}
-
-void CSendUtil::BadPut(const wchar_t* text)
-{
-    m_Relay.Host().Put(DBString(text), false);
-}
-
-void CSendUtil::BadPutErr(const wchar_t* text, int error)
-{
-    // The send window's and the receiver's threads: a line, never a box.
-    m_Relay.Host().Put(ConsoleSocketFaults::Line(CReceivUtil::s_Where, text, error), false);
-}
-
-void CSendUtil::BadPutMes(const wchar_t* text, const u8* data, int length)
-{
-    m_Relay.Host().Put(UtilBytesText(text, data, length), false);
 }
 
 int CSendUtil::Send(const u8* data, int length, const in6_addr& address, int port)

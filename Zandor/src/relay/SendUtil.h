@@ -8,6 +8,7 @@
 #pragma once
 
 #include "disp/SendDisp.h"
+#include "relay/RelaySink.h"
 
 #include <atomic>
 #include <map>
@@ -36,9 +37,6 @@ public:
 
     void LogSend(const in6_addr& address, int port, const CPackDisp& pack) override;
     void LogReceive(const in6_addr& address, int port, const CPackDisp& pack) override;
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const u8* data, int length) override;
     // Through the relay receiver's socket.
     int Send(const u8* data, int length, const in6_addr& address, int port) override;
     // The send window gave up on the tool: stops sending and hands the sender to the window
@@ -56,6 +54,7 @@ private:
     void OnCloseLink();
 
     CReceivUtil& m_Relay;
+    CRelaySink m_Sink;
     // The console is subscribed to LiftCode on this tool's behalf (table mutex).
     bool m_Subscribed = false;
 };

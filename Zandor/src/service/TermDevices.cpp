@@ -154,12 +154,12 @@ void CSendNet::IsNoLink()
     m_Dialog.PostNoLink();
 }
 
-void CSendNet::BadPut(const wchar_t* text)
+void CTermSink::BadPut(const wchar_t* text)
 {
     m_Dialog.Host().BadLog()->Put(DBString(text), false);
 }
 
-void CSendNet::BadPutErr(const wchar_t* text, int error)
+void CTermSink::BadPutErr(const wchar_t* text, int error)
 {
     m_Dialog.Host().BadLog()->PutErr(text, error, false);
     DBString shown(text);
@@ -172,7 +172,7 @@ void CSendNet::BadPutErr(const wchar_t* text, int error)
     m_Dialog.PostError(shown);
 }
 
-void CSendNet::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
+void CTermSink::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
 {
     m_Dialog.Host().BadLog()->PutMes(text, data, length);
 }
@@ -193,21 +193,6 @@ void CReceivNet::LogPut(const CSendV7* link, const in6_addr& from, int port, con
     const DBString who = link != nullptr ? link->m_Ident.GetString() : DBString();
     const DBString text = DBString(L"< ") + who + IPv6PortToStrW(from, port);
     m_Dialog.Host().BadLog()->PutMes(text.c_str(), packet, length);
-}
-
-void CReceivNet::BadPut(const wchar_t* text, bool)
-{
-    m_Dialog.Host().BadLog()->Put(DBString(text), false);
-}
-
-void CReceivNet::BadPutErr(const wchar_t* text, int error)
-{
-    m_Dialog.m_Send.BadPutErr(text, error);
-}
-
-void CReceivNet::BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool)
-{
-    m_Dialog.Host().BadLog()->PutMes(text, data, length);
 }
 
 void CReceivNet::HandlingData(const CPackV7& pack, const CSendV7*)
@@ -408,6 +393,8 @@ CDialListTerm::CDialListTerm(CLift& lift, wxWindow* parent, IServiceHost& host)
     DBString node;
     node.Format(L" %d", m_Node);
     SetTitle(toWxString(title + node));
+    m_Send.SetSink(&m_Sink);
+    m_Receiv.SetSink(&m_Sink);
     m_pList = new CListTerm(this);
     m_pList->Init();
     auto* top = new wxBoxSizer(wxHORIZONTAL);

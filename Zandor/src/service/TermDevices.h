@@ -86,6 +86,22 @@ struct CTermTiming
     int resendMs = 2000;  // the link's repeat of an unacknowledged packet
 };
 
+// The reports of the link and its socket: lines of the console's error log; a failure with
+// a system error is also posted to the dialog, which shows it. The packets are logged by the
+// link and the socket themselves (their lines name the unit).
+class CTermSink : public ILinkSink
+{
+public:
+    explicit CTermSink(CDialListTerm& dialog) : m_Dialog(dialog) {}
+    void BadPut(const wchar_t* text) override;
+    void BadPutErr(const wchar_t* text, int error) override;
+    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
+    void LogPut(typRec, const in6_addr&, int, const unsigned char*, int) override {}
+
+private:
+    CDialListTerm& m_Dialog;
+};
+
 // The link to the unit: queue, send window, repeats.
 class CSendNet : public CSendV7
 {
@@ -94,9 +110,6 @@ public:
     ~CSendNet() override;
     void LogPut(const CIdentV7& unit, const in6_addr& to, int port, const unsigned char* packet, int length) override;
     void IsNoLink() override;
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
     CReceivV7* GetReceiv() override;
 
 private:
@@ -112,9 +125,6 @@ public:
     ~CReceivNet() override;
     void LogPut(const CSendV7* link, const in6_addr& from, int port, const unsigned char* packet,
                 int length) override;
-    void BadPut(const wchar_t* text, bool flag) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool flag) override;
     void HandlingData(const CPackV7& pack, const CSendV7* link) override;
     CSendV7* GetSend(const CIdentV7& node) override;
     bool ConnReset(const wchar_t* text, int error) override;
@@ -205,6 +215,7 @@ private:
     CLift& m_Lift;
     IServiceHost& m_Host;
     CListTerm* m_pList = nullptr;
+    CTermSink m_Sink{*this};
     CSendNet m_Send;
     CReceivNet m_Receiv;
     std::mutex m_QueueLock;

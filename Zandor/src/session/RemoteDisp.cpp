@@ -31,6 +31,7 @@ struct ModelLock
 CSendRemoteDisp::CSendRemoteDisp(ISessionHost* host, PoolThread* pool)
     : CSendDisp(pool, in6_addr{}, 0, s_ClientKind, nullptr), LastSend(::time(nullptr)), m_Host(host), m_PoolZ(pool)
 {
+    SetSink(&m_Sink);
     m_RefreshThread = std::make_unique<Thread>(pool, "CSendRemoteDisp::Refresh", &CSendRemoteDisp::RefreshProc, this);
     m_StaleThread = std::make_unique<Thread>(pool, "CSendRemoteDisp::StaleProc", &CSendRemoteDisp::StaleProc, this);
 }
@@ -642,20 +643,18 @@ void CSendRemoteDisp::LogReceive(const in6_addr& addr, int port, const CPackDisp
         log->Put(typRecReceive, addr, port, pack);
 }
 
-void CSendRemoteDisp::BadPut(const wchar_t* text)
+void CSessionSink::BadPut(const wchar_t* text)
 {
     if (CBadLog* log = m_Host->BadLog())
         log->Put(DBString(text), false);
 }
 
-void CSendRemoteDisp::BadPutErr(const wchar_t* text, int error)
+void CSessionSink::BadPutErr(const wchar_t* text, int error)
 {
-    // Socket failures of the session's threads: a line, never a box; the loss of the
-    // server is told by the lost-connection window.
     ConsoleSocketFaults::Report(m_Host->BadLog(), L"Server session", text, error);
 }
 
-void CSendRemoteDisp::BadPutMes(const wchar_t* text, const u8* data, int length)
+void CSessionSink::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
 {
     if (CBadLog* log = m_Host->BadLog())
         log->PutMes(text, data, length);
@@ -690,21 +689,7 @@ void CSendRemoteDisp::DispatchEventLoop()
 CReceivRemoteDisp::CReceivRemoteDisp(CSendRemoteDisp* session, PoolThread* pool)
     : CReceivDisp(pool, false), m_Session(session)
 {
-}
-
-void CReceivRemoteDisp::BadPut(const wchar_t* text)
-{
-    m_Session->BadPut(text);
-}
-
-void CReceivRemoteDisp::BadPutErr(const wchar_t* text, int error)
-{
-    m_Session->BadPutErr(text, error);
-}
-
-void CReceivRemoteDisp::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
-{
-    m_Session->BadPutMes(text, data, length);
+    SetSink(&session->Sink());
 }
 
 CSendDisp* CReceivRemoteDisp::GetSendRemote(const in6_addr& addr, int port)

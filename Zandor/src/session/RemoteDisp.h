@@ -80,6 +80,22 @@ public:
     virtual DBGUID TeamGuid() { return DBGUID(); }
 };
 
+// The reports of the server session and of the console's socket: lines of the console's
+// error log; a socket failure is a line too, never a box (the loss of the server is told
+// by the lost-connection window). The socket's datagrams are not logged raw.
+class CSessionSink : public ILinkSink
+{
+public:
+    explicit CSessionSink(ISessionHost* host) : m_Host(host) {}
+    void BadPut(const wchar_t* text) override;
+    void BadPutErr(const wchar_t* text, int error) override;
+    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
+    void LogPut(typRec, const in6_addr&, int, const unsigned char*, int) override {}
+
+private:
+    ISessionHost* m_Host;
+};
+
 class CSendRemoteDisp : public CSendDisp, public CModelSession, public CBulkLink
 {
 public:
@@ -159,9 +175,6 @@ public:
     // ---- hooks of the Disp client
     void LogSend(const in6_addr& addr, int port, const CPackDisp& pack) override;
     void LogReceive(const in6_addr& addr, int port, const CPackDisp& pack) override;
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const u8* data, int length) override;
     int Send(const u8* data, int length, const in6_addr& addr, int port) override;
     void Disconnect(const in6_addr& addr, int port) override;
     void HandlingData(CPackDisp& pack) override;
@@ -269,6 +282,7 @@ private:
     bool m_Fetching = false;
 
     ISessionHost* m_Host;
+    CSessionSink m_Sink{m_Host};
     PoolThread* m_PoolZ;
     CReceivRemoteDisp* m_Receiver = nullptr;
     std::unique_ptr<Thread> m_RefreshThread;
@@ -314,10 +328,6 @@ class CReceivRemoteDisp : public CReceivDisp
 public:
     CReceivRemoteDisp(CSendRemoteDisp* session, PoolThread* pool);
 
-    void LogPut(const in6_addr&, int, const unsigned char*, int) override {}
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
     CSendDisp* GetSendRemote(const in6_addr& addr, int port) override;
     // The one session lives as long as this receiver: a burst of the server is answered
     // with one acknowledgement.

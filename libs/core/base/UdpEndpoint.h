@@ -5,6 +5,7 @@
 // built on it; they keep their own decoding and their own error texts (the owner's class
 // name given here heads every text this piece reports).
 
+#include "base/LinkSink.h"
 #include "base/PoolThread.h"
 
 #include <netinet/in.h>
@@ -13,14 +14,15 @@
 #include <mutex>
 #include <string>
 
-class CUdpEndpoint
+class CUdpEndpoint : public CLinkSinkRef
 {
 public:
     CUdpEndpoint(const CUdpEndpoint&) = delete;
     CUdpEndpoint& operator=(const CUdpEndpoint&) = delete;
     virtual ~CUdpEndpoint();
 
-    virtual void BadPutErr(const wchar_t* text, int error) = 0;
+    // The reports go to the endpoint's sink unless the program's class reports otherwise.
+    virtual void BadPutErr(const wchar_t* text, int error) { Sink().BadPutErr(text, error); }
 
     bool IsRunning() const { return m_Running; }
     int BoundPort() const { return m_BoundPort; }

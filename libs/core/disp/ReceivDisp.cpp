@@ -19,7 +19,10 @@ CReceivDisp::CReceivDisp(BasePoolThread* pool, bool largeBuffers)
 // The owner stops the receiving end first; the endpoint releases a socket still open.
 CReceivDisp::~CReceivDisp() = default;
 
-void CReceivDisp::LogPut(const in6_addr&, int, const unsigned char*, int) {}
+void CReceivDisp::LogPut(const in6_addr& addr, int port, const unsigned char* data, int length)
+{
+    Sink().LogPut(ILinkSink::recReceived, addr, port, data, length);
+}
 
 CSendDisp* CReceivDisp::Connect(const in6_addr&, int, const unsigned char*, int)
 {

@@ -13,6 +13,7 @@
 #include "base/DBTime.h"
 #include "base/Idea.h"
 #include "base/InputDrops.h"
+#include "base/LinkSink.h"
 #include "base/PoolThread.h"
 #include "bus/SostDev.h"
 #include "disp/DispWind.h"
@@ -52,7 +53,7 @@ public:
     static CDispClock& Real();
 };
 
-class CSendDisp : public std::list<CPackDisp>
+class CSendDisp : public std::list<CPackDisp>, public CLinkSinkRef
 {
 public:
     using u8 = std::uint8_t;
@@ -216,9 +217,10 @@ public:
     // ---- supplied by the derived session
     virtual void LogSend(const in6_addr& addr, int port, const CPackDisp& pack) = 0;
     virtual void LogReceive(const in6_addr& addr, int port, const CPackDisp& pack) = 0;
-    virtual void BadPut(const wchar_t* text) = 0;
-    virtual void BadPutErr(const wchar_t* text, int error) = 0;
-    virtual void BadPutMes(const wchar_t* text, const u8* data, int length) = 0;
+    // The reports go to the session's sink unless the derived session reports otherwise.
+    virtual void BadPut(const wchar_t* text) { Sink().BadPut(text); }
+    virtual void BadPutErr(const wchar_t* text, int error) { Sink().BadPutErr(text, error); }
+    virtual void BadPutMes(const wchar_t* text, const u8* data, int length) { Sink().BadPutMes(text, data, length); }
     virtual int Send(const u8* data, int length, const in6_addr& addr, int port) = 0;
     // Called by the window's own pool procedure when the link is lost: a derived session
     // must not Stop() here (that waits for this very procedure); it hands the event on to

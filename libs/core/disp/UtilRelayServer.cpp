@@ -13,8 +13,9 @@ CUtilRelayLink::CUtilRelayLink(BasePoolThread* pool, CReceivDisp& relay, CToolEr
                                bool boxOnDump, const in6_addr& address, int port, int kind,
                                const unsigned char key[16])
     : CSendDisp(pool, address, port, kind, nullptr), m_Relay(relay), m_Log(log), m_DispLog(dispLog),
-      m_BoxOnDump(boxOnDump)
+      m_Sink(log, nullptr, {.err = true, .mes = boxOnDump})
 {
+    SetSink(&m_Sink);
     KeyContext(key);
 }
 
@@ -28,21 +29,6 @@ void CUtilRelayLink::LogReceive(const in6_addr& address, int port, const CPackDi
     m_DispLog.Put(1, address, port, pack);
 }
 
-void CUtilRelayLink::BadPut(const wchar_t* text)
-{
-    m_Log.Put(DBString(text), false);
-}
-
-void CUtilRelayLink::BadPutErr(const wchar_t* text, int error)
-{
-    m_Log.PutErr(text, error, true);
-}
-
-void CUtilRelayLink::BadPutMes(const wchar_t* text, const u8* data, int length)
-{
-    m_Log.PutMes(text, data, length, m_BoxOnDump);
-}
-
 int CUtilRelayLink::Send(const u8* data, int length, const in6_addr& address, int port)
 {
     return m_Relay.CReceivDisp::Send(data, length, address, port);
@@ -51,8 +37,9 @@ int CUtilRelayLink::Send(const u8* data, int length, const in6_addr& address, in
 // ================================================================== CUtilRelayServerB
 
 CUtilRelayServerB::CUtilRelayServerB(BasePoolThread* pool, CToolErrorLog& log, bool boxOnDump)
-    : CReceivDisp(pool, false), m_Log(log), m_BoxOnDump(boxOnDump)
+    : CReceivDisp(pool, false), m_Log(log), m_Sink(log, nullptr, {.err = true, .mes = boxOnDump})
 {
+    SetSink(&m_Sink);
 }
 
 CUtilRelayServerB::~CUtilRelayServerB()
@@ -99,17 +86,3 @@ CSendDisp* CUtilRelayServerB::Connect(const in6_addr& address, int port, const u
     return AddLink(address, port, m_Key);
 }
 
-void CUtilRelayServerB::BadPut(const wchar_t* text)
-{
-    m_Log.Put(DBString(text), false);
-}
-
-void CUtilRelayServerB::BadPutErr(const wchar_t* text, int error)
-{
-    m_Log.PutErr(text, error, true);
-}
-
-void CUtilRelayServerB::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
-{
-    m_Log.PutMes(text, data, length, m_BoxOnDump);
-}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/Idea.h"
+#include "base/LinkSink.h"
 #include "base/RelayTable.h"
 #include "base/ToolLogs.h"
 #include "disp/ReceivDisp.h"
@@ -22,16 +23,14 @@ public:
 
     void LogSend(const in6_addr& address, int port, const CPackDisp& pack) override;
     void LogReceive(const in6_addr& address, int port, const CPackDisp& pack) override;
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const u8* data, int length) override;
     int Send(const u8* data, int length, const in6_addr& address, int port) override;
 
 protected:
     CReceivDisp& m_Relay;
     CToolErrorLog& m_Log;
     CToolPacketLog& m_DispLog;
-    bool m_BoxOnDump;
+    // Failures to the error log, an error also in its box, a dump there when asked.
+    CErrorLogSink m_Sink;
 };
 
 // The relay's socket on ::1 and the first packet of a tool, for any link kind.
@@ -48,9 +47,6 @@ public:
 
     CSendDisp* GetSendRemote(const in6_addr& address, int port) override;
     CSendDisp* Connect(const in6_addr& address, int port, const unsigned char* data, int length) override;
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
 
 protected:
     // The link of a tool's port, or null.
@@ -61,7 +57,7 @@ protected:
     CToolErrorLog& m_Log;
 
 private:
-    bool m_BoxOnDump;
+    CErrorLogSink m_Sink;  // as the links'; no packets: the links log them
     unsigned char m_Key[16] = {};
     CIdeaCtx m_Ctx;
 };

@@ -29,7 +29,15 @@ bool CReceivV7::UnknownSender(const CIdentV7&, const in6_addr&, int, const CKeyS
     return true;
 }
 
-void CReceivV7::LogPut(const CSendV7*, const in6_addr&, int, const unsigned char*, int) {}
+void CReceivV7::LogPut(const CSendV7*, const in6_addr& from, int port, const unsigned char* packet, int length)
+{
+    Sink().LogPut(ILinkSink::recReceived, from, port, packet, length);
+}
+void CReceivV7::BadPut(const wchar_t* text, bool) { Sink().BadPut(text); }
+void CReceivV7::BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool)
+{
+    Sink().BadPutMes(text, data, length);
+}
 
 void CReceivV7::IsChangIP(const CSendV7*) {}
 

@@ -61,9 +61,10 @@ public:
     virtual bool UnknownSender(const CIdentV7& src, const in6_addr& from, int port, const CKeySys& key);
     virtual void LogPut(const CSendV7* link, const in6_addr& from, int port, const unsigned char* packet,
                         int length);
-    virtual void BadPut(const wchar_t* text, bool flag) = 0;
-    void BadPutErr(const wchar_t* text, int error) override = 0;
-    virtual void BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool flag) = 0;
+    // The reports go to the receiver's sink (which does not show them on the flag's word)
+    // unless the program's receiver reports otherwise.
+    virtual void BadPut(const wchar_t* text, bool flag);
+    virtual void BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool flag);
     virtual void HandlingData(const CPackV7& pack, const CSendV7* link) = 0;
     virtual CSendV7* GetSend(const CIdentV7& node) = 0;
     virtual void IsChangIP(const CSendV7* link);

@@ -92,7 +92,10 @@ bool CSendV7::Carries(const CIdentV7&)
     return false;
 }
 
-void CSendV7::LogPut(const CIdentV7&, const in6_addr&, int, const unsigned char*, int) {}
+void CSendV7::LogPut(const CIdentV7&, const in6_addr& to, int port, const unsigned char* packet, int length)
+{
+    Sink().LogPut(ILinkSink::recSent, to, port, packet, length);
+}
 
 void CSendV7::MngReply(int replyIdent)
 {

@@ -8,6 +8,7 @@
 // lost link and the reporting of failures, and sets identifier, key, addresses and flags
 // before Start.
 
+#include "base/LinkSink.h"
 #include "base/PoolThread.h"
 #include "v7/ChallengeV7.h"
 #include "v7/IdentV7.h"
@@ -28,7 +29,7 @@
 
 class CReceivV7;
 
-class CSendV7 : public std::list<CPackV7>
+class CSendV7 : public std::list<CPackV7>, public CLinkSinkRef
 {
 public:
     static constexpr int s_MaxQueue = 1000;
@@ -73,13 +74,18 @@ public:
     // tool that proved itself to the relay): what the peer sends it may ask for the link's
     // challenge (see V7LinkStep). The base carries for nobody.
     virtual bool Carries(const CIdentV7& node);
-    // After every datagram sent: the packet bytes and its length + 2.
+    // After every datagram sent: the packet bytes and its length + 2; the sink's packet log
+    // by default.
     virtual void LogPut(const CIdentV7& unit, const in6_addr& to, int port, const unsigned char* packet,
                         int length);
     virtual void IsNoLink() = 0;
-    virtual void BadPut(const wchar_t* text) = 0;
-    virtual void BadPutErr(const wchar_t* text, int error) = 0;
-    virtual void BadPutMes(const wchar_t* text, const unsigned char* data, int length) = 0;
+    // The reports go to the link's sink unless the program's link class reports otherwise.
+    virtual void BadPut(const wchar_t* text) { Sink().BadPut(text); }
+    virtual void BadPutErr(const wchar_t* text, int error) { Sink().BadPutErr(text, error); }
+    virtual void BadPutMes(const wchar_t* text, const unsigned char* data, int length)
+    {
+        Sink().BadPutMes(text, data, length);
+    }
     virtual CReceivV7* GetReceiv() = 0;
     virtual void MngReply(int replyIdent);
     virtual bool Put(CPackV7& pack);

@@ -19,6 +19,20 @@ bool IsLoopback(const in6_addr& a)
     return IN6_IS_ADDR_LOOPBACK(&a) || (IN6_IS_ADDR_V4MAPPED(&a) && a.s6_addr[12] == 127);
 }
 
+// The links' reports: each text a line of the stand-in's log.
+class HostLines final : public ILinkSink
+{
+public:
+    explicit HostLines(CDispToolHost& host) : m_Host(host) {}
+    void BadPut(const wchar_t* t) override { m_Host.LogLine(DBString(t).ToStr()); }
+    void BadPutErr(const wchar_t* t, int) override { m_Host.LogLine(DBString(t).ToStr()); }
+    void BadPutMes(const wchar_t* t, const unsigned char*, int) override { m_Host.LogLine(DBString(t).ToStr()); }
+    void LogPut(typRec, const in6_addr&, int, const unsigned char*, int) override {}
+
+private:
+    CDispToolHost& m_Host;
+};
+
 }  // namespace
 
 // One program's link.
@@ -26,8 +40,9 @@ class CDispToolLinks::Sess : public CSendDisp
 {
 public:
     Sess(CDispToolHost& host, CReceivDisp& recv, BasePoolThread* pool, const in6_addr& a, int port)
-        : CSendDisp(pool, a, port, 1, nullptr), m_Host(host), m_Recv(recv)
+        : CSendDisp(pool, a, port, 1, nullptr), m_Host(host), m_Recv(recv), m_Lines(host)
     {
+        SetSink(&m_Lines);
         unsigned char key[16];
         LinkKey(key);
         KeyContext(key);
@@ -39,9 +54,6 @@ public:
     }
     void LogSend(const in6_addr&, int, const CPackDisp&) override {}
     void LogReceive(const in6_addr&, int, const CPackDisp&) override {}
-    void BadPut(const wchar_t* t) override { m_Host.LogLine(DBString(t).ToStr()); }
-    void BadPutErr(const wchar_t* t, int) override { m_Host.LogLine(DBString(t).ToStr()); }
-    void BadPutMes(const wchar_t* t, const u8*, int) override { m_Host.LogLine(DBString(t).ToStr()); }
     int Send(const u8* d, int n, const in6_addr& a, int port) override
     {
         m_Host.Sent();
@@ -79,21 +91,21 @@ public:
 private:
     CDispToolHost& m_Host;
     CReceivDisp& m_Recv;
+    HostLines m_Lines;
 };
 
 class CDispToolLinks::Recv : public CReceivDisp
 {
 public:
-    Recv(CDispToolLinks& links, BasePoolThread* pool, bool largeBuffers) : CReceivDisp(pool, largeBuffers), m_Links(links)
+    Recv(CDispToolLinks& links, BasePoolThread* pool, bool largeBuffers)
+        : CReceivDisp(pool, largeBuffers), m_Links(links), m_Lines(links.m_Host)
     {
+        SetSink(&m_Lines);
         LinkKey(m_Key);
         m_Ctx.Key(m_Key);
     }
     ~Recv() override { Stop(); }
     void LogPut(const in6_addr&, int, const unsigned char*, int) override { m_Links.m_Host.Received(); }
-    void BadPut(const wchar_t* t) override { m_Links.m_Host.LogLine(DBString(t).ToStr()); }
-    void BadPutErr(const wchar_t* t, int) override { m_Links.m_Host.LogLine(DBString(t).ToStr()); }
-    void BadPutMes(const wchar_t* t, const unsigned char*, int) override { m_Links.m_Host.LogLine(DBString(t).ToStr()); }
     CSendDisp* GetSendRemote(const in6_addr& a, int port) override
     {
         std::lock_guard lk(m_Links.m_Mutex);
@@ -123,6 +135,7 @@ public:
 
 private:
     CDispToolLinks& m_Links;
+    HostLines m_Lines;
     unsigned char m_Key[16] = {};
     CIdeaCtx m_Ctx;
 };

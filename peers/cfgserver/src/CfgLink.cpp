@@ -10,6 +10,7 @@
 CCfgLinkSession::CCfgLinkSession(CCfgLinkPeer* owner, BasePoolThread* pool, const in6_addr& addr, int port)
     : CSendDisp(pool, addr, port, 1, nullptr), m_Owner(owner)
 {
+    SetSink(&owner->Sink());
     CIdeaKey key;
     key.Set2(L"", L"", L"", Mask());
     KeyContext(key.m_Key);
@@ -35,21 +36,6 @@ void CCfgLinkSession::LogReceive(const in6_addr&, int, const CPackDisp& pack)
         m_Owner->Log(pack.ToString(L"< ").ToStr());
 }
 
-void CCfgLinkSession::BadPut(const wchar_t* text)
-{
-    m_Owner->BadPut(text);
-}
-
-void CCfgLinkSession::BadPutErr(const wchar_t* text, int error)
-{
-    m_Owner->BadPutErr(text, error);
-}
-
-void CCfgLinkSession::BadPutMes(const wchar_t* text, const u8* data, int length)
-{
-    m_Owner->BadPutMes(text, data, length);
-}
-
 int CCfgLinkSession::Send(const u8* data, int length, const in6_addr& addr, int port)
 {
     return m_Owner->SendTo(data, length, addr, port);
@@ -63,6 +49,7 @@ void CCfgLinkSession::Disconnect(const in6_addr&, int)
 CCfgLinkPeer::CCfgLinkPeer(BasePoolThread* pool) : CReceivDisp(pool, false), m_Pool(pool), m_Twin(pool, *this)
 {
     m_BindAddr = in6addr_loopback;
+    SetSink(&m_Lines);
 }
 
 CCfgLinkPeer::~CCfgLinkPeer()
@@ -96,25 +83,25 @@ void CCfgLinkPeer::Stop()
     sessions.clear();
 }
 
+void CCfgLinkLines::BadPut(const wchar_t* text)
+{
+    m_Peer.Log(DBString(text).ToStr());
+}
+
+void CCfgLinkLines::BadPutErr(const wchar_t* text, int error)
+{
+    m_Peer.Log(DBString(text).ToStr() + " " + std::to_string(error));
+}
+
+void CCfgLinkLines::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
+{
+    m_Peer.Log(CBaseLog::CnvMes(text, data, length).ToStr());
+}
+
 void CCfgLinkPeer::Log(const std::string& line)
 {
     if (m_LogSink)
         m_LogSink(line);
-}
-
-void CCfgLinkPeer::BadPut(const wchar_t* text)
-{
-    Log(DBString(text).ToStr());
-}
-
-void CCfgLinkPeer::BadPutErr(const wchar_t* text, int error)
-{
-    Log(DBString(text).ToStr() + " " + std::to_string(error));
-}
-
-void CCfgLinkPeer::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
-{
-    Log(CBaseLog::CnvMes(text, data, length).ToStr());
 }
 
 CSendDisp* CCfgLinkPeer::GetSendRemote(const in6_addr& addr, int port)

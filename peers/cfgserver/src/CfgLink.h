@@ -23,6 +23,20 @@
 
 class CCfgLinkPeer;
 
+// The reports of a port and of its sessions: lines of the port's log.
+class CCfgLinkLines final : public ILinkSink
+{
+public:
+    explicit CCfgLinkLines(CCfgLinkPeer& peer) : m_Peer(peer) {}
+    void BadPut(const wchar_t* text) override;
+    void BadPutErr(const wchar_t* text, int error) override;
+    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
+    void LogPut(typRec, const in6_addr&, int, const unsigned char*, int) override {}
+
+private:
+    CCfgLinkPeer& m_Peer;
+};
+
 // One peer's session; the port's own kind says what its messages mean (HandlingData).
 class CCfgLinkSession : public CSendDisp
 {
@@ -32,9 +46,6 @@ public:
 
     void LogSend(const in6_addr& addr, int port, const CPackDisp& pack) override;
     void LogReceive(const in6_addr& addr, int port, const CPackDisp& pack) override;
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const u8* data, int length) override;
     int Send(const u8* data, int length, const in6_addr& addr, int port) override;
     void Disconnect(const in6_addr& addr, int port) override;
 
@@ -67,9 +78,6 @@ public:
     bool m_LogPackets = false;
 
     // CReceivDisp
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
     CSendDisp* GetSendRemote(const in6_addr& addr, int port) override;
     CSendDisp* Connect(const in6_addr& addr, int port, const unsigned char* data, int length) override;
 
@@ -83,6 +91,7 @@ protected:
     CCfgLinkSession* m_Last = nullptr;
 
 private:
+    CCfgLinkLines m_Lines{*this};
     std::map<std::string, std::unique_ptr<CCfgLinkSession>> m_Sessions;
     CReceivDispTwin m_Twin;
 };

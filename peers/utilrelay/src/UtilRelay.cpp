@@ -9,21 +9,24 @@
 #include <chrono>
 #include <cstring>
 
+namespace {
+// The stand-in keeps no log of its links.
+CNullLinkSink g_Quiet;
+}  // namespace
+
 class CUtilRelay::Tool : public CSendDisp
 {
 public:
     Tool(CUtilRelay& relay, CReceivDisp& receiver, const in6_addr& address, int port)
         : CSendDisp(&relay.m_Pool, address, port, 1, nullptr), m_Relay(relay), m_Receiver(receiver)
     {
+        SetSink(&g_Quiet);
         KeyContext(relay.m_Key);
     }
     ~Tool() override { Stop(); }
 
     void LogSend(const in6_addr&, int, const CPackDisp&) override {}
     void LogReceive(const in6_addr&, int, const CPackDisp&) override {}
-    void BadPut(const wchar_t*) override {}
-    void BadPutErr(const wchar_t*, int) override {}
-    void BadPutMes(const wchar_t*, const u8*, int) override {}
     int Send(const u8* data, int length, const in6_addr& address, int port) override;
     void Disconnect(const in6_addr&, int) override { StopSendOnly(); }
     void HandlingData(CPackDisp& pack) override
@@ -57,12 +60,9 @@ private:
 class CUtilRelay::Receiver : public CReceivDisp
 {
 public:
-    explicit Receiver(CUtilRelay& relay) : CReceivDisp(&relay.m_Pool, false), m_Relay(relay) {}
+    explicit Receiver(CUtilRelay& relay) : CReceivDisp(&relay.m_Pool, false), m_Relay(relay) { SetSink(&g_Quiet); }
     ~Receiver() override { Stop(); }
 
-    void BadPut(const wchar_t*) override {}
-    void BadPutErr(const wchar_t*, int) override {}
-    void BadPutMes(const wchar_t*, const unsigned char*, int) override {}
     CSendDisp* GetSendRemote(const in6_addr&, int port) override
     {
         if (m_Relay.m_Silent)

@@ -1,0 +1,51 @@
+#include "base/LinkSink.h"
+
+#include "base/BaseLog.h"
+#include "base/ToolLogs.h"
+#include "text/DBString.h"
+
+#include <cstdio>
+
+namespace
+{
+// A link nobody gave a sink: its texts are not lost, they go where a program without a log
+// of its own would see them.
+class CStderrLinkSink : public ILinkSink
+{
+public:
+    void BadPut(const wchar_t* text) override
+    {
+        std::fprintf(stderr, "%s\n", DBString(text != nullptr ? text : L"").ToStr().c_str());
+    }
+    void BadPutErr(const wchar_t* text, int error) override
+    {
+        BadPut(CBaseLog::CnvErr(text != nullptr ? text : L"", error).c_str());
+    }
+    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override
+    {
+        BadPut(CBaseLog::CnvMes(text != nullptr ? text : L"", data, length).c_str());
+    }
+    void LogPut(typRec, const in6_addr&, int, const unsigned char*, int) override {}
+};
+}  // namespace
+
+ILinkSink& ILinkSink::Default()
+{
+    static CStderrLinkSink sink;
+    return sink;
+}
+
+void CErrorLogSink::BadPut(const wchar_t* text) { m_Log.Put(DBString(text), false); }
+
+void CErrorLogSink::BadPutErr(const wchar_t* text, int error) { m_Log.PutErr(text, error, m_Boxes.err); }
+
+void CErrorLogSink::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
+{
+    m_Log.PutMes(text, data, length, m_Boxes.mes);
+}
+
+void CErrorLogSink::LogPut(typRec rec, const in6_addr& addr, int port, const unsigned char* data, int length)
+{
+    if (m_Packets != nullptr)
+        m_Packets->Put(rec, addr, port, data, length);
+}

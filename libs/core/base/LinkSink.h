@@ -1,0 +1,108 @@
+#pragma once
+// Where a link's reports go: its failure lines (BadPut; with a system error number,
+// BadPutErr; with bytes, BadPutMes) and its packets (LogPut). A link is given its sink once,
+// before it starts (SetSink); the link base classes hand every report to it, so a program
+// names its logs in one place instead of in each link class. A link class that reports
+// some kind otherwise (a filter, a count, a notice of its own) still overrides that one.
+//
+// A link given no sink keeps the texts visible on the standard error stream and logs no
+// packets.
+//
+// Sinks are called from the links' worker threads, often several at once: what they write
+// to must take any thread (the logs do, they only queue).
+
+#include <netinet/in.h>
+
+#include <atomic>
+
+class CToolErrorLog;
+class CToolPacketLog;
+
+class ILinkSink
+{
+public:
+    // The packet's direction, as the packet logs number it.
+    enum typRec
+    {
+        recReceived = 1,
+        recSent = 2,
+    };
+
+    virtual ~ILinkSink() = default;
+
+    virtual void BadPut(const wchar_t* text) = 0;
+    virtual void BadPutErr(const wchar_t* text, int error) = 0;
+    virtual void BadPutMes(const wchar_t* text, const unsigned char* data, int length) = 0;
+    // Every datagram the link sent or took, with its bytes.
+    virtual void LogPut(typRec rec, const in6_addr& addr, int port, const unsigned char* data, int length) = 0;
+
+    // The sink of a link given none.
+    static ILinkSink& Default();
+};
+
+// Reports nothing and logs nothing.
+class CNullLinkSink : public ILinkSink
+{
+public:
+    void BadPut(const wchar_t*) override {}
+    void BadPutErr(const wchar_t*, int) override {}
+    void BadPutMes(const wchar_t*, const unsigned char*, int) override {}
+    void LogPut(typRec, const in6_addr&, int, const unsigned char*, int) override {}
+};
+
+// The program's error log, and its packet log when it has one. BadPut is a line only;
+// whether an error or a report with bytes is also shown in the log's box is the sink's
+// setting (a datagram's bytes, which anyone may have sent, are best kept to the log).
+class CErrorLogSink : public ILinkSink
+{
+public:
+    struct Boxes
+    {
+        bool err = false;  // BadPutErr
+        bool mes = false;  // BadPutMes: the box shows the text without the bytes
+    };
+
+    CErrorLogSink(CToolErrorLog& log, CToolPacketLog* packets, Boxes boxes)
+        : m_Log(log), m_Packets(packets), m_Boxes(boxes)
+    {
+    }
+
+    void BadPut(const wchar_t* text) override;
+    void BadPutErr(const wchar_t* text, int error) override;
+    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
+    void LogPut(typRec rec, const in6_addr& addr, int port, const unsigned char* data, int length) override;
+
+private:
+    CToolErrorLog& m_Log;
+    CToolPacketLog* m_Packets;
+    const Boxes m_Boxes;
+};
+
+// The sinks of a tool's link to its unit and of the link's receiver: errors shown as well;
+// a datagram's bytes, which anyone may have sent with any address, shown only for what the
+// link itself sent.
+struct CUnitLinkSinks
+{
+    CUnitLinkSinks(CToolErrorLog& log, CToolPacketLog* packets)
+        : send(log, packets, {.err = true, .mes = true}), recv(log, packets, {.err = true, .mes = false})
+    {
+    }
+    CErrorLogSink send;
+    CErrorLogSink recv;
+};
+
+// What a link keeps of its sink.
+class CLinkSinkRef
+{
+public:
+    // Before the link starts; null gives the default back.
+    void SetSink(ILinkSink* sink) { m_Given = sink; }
+    ILinkSink& Sink() const
+    {
+        ILinkSink* sink = m_Given;
+        return sink != nullptr ? *sink : ILinkSink::Default();
+    }
+
+private:
+    std::atomic<ILinkSink*> m_Given{nullptr};
+};

@@ -1,0 +1,324 @@
+// The link base classes report to the sink they are given, and a link given none keeps its
+// texts visible on the standard error stream.
+
+#include "base/DBTime.h"
+#include "base/ErrorXML.h"
+#include "base/LinkSink.h"
+#include "base/PoolThread.h"
+#include "base/ToolLogs.h"
+#include "disp/ReceivDisp.h"
+#include "disp/SendDisp.h"
+#include "v7/ReceivV7.h"
+#include "v7/SendV7.h"
+#include "support/TestHome.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+class RecordingSink : public ILinkSink
+{
+public:
+    void BadPut(const wchar_t* text) override { Add(L"put " + std::wstring(text)); }
+    void BadPutErr(const wchar_t* text, int error) override
+    {
+        Add(L"err " + std::wstring(text) + L" " + std::to_wstring(error));
+    }
+    void BadPutMes(const wchar_t* text, const unsigned char*, int length) override
+    {
+        Add(L"mes " + std::wstring(text) + L" " + std::to_wstring(length));
+    }
+    void LogPut(typRec rec, const in6_addr&, int port, const unsigned char*, int length) override
+    {
+        Add(L"log " + std::to_wstring(rec) + L" " + std::to_wstring(port) + L" " + std::to_wstring(length));
+    }
+
+    std::vector<std::wstring> Lines()
+    {
+        std::lock_guard lk(m_Mutex);
+        return m_Lines;
+    }
+    bool Has(const std::wstring& line)
+    {
+        for (const std::wstring& l : Lines())
+            if (l == line)
+                return true;
+        return false;
+    }
+
+private:
+    void Add(std::wstring line)
+    {
+        std::lock_guard lk(m_Mutex);
+        m_Lines.push_back(std::move(line));
+    }
+    std::mutex m_Mutex;
+    std::vector<std::wstring> m_Lines;
+};
+
+// Links that leave every report to their base.
+class PlainSendV7 : public CSendV7
+{
+public:
+    using CSendV7::CSendV7;
+    void IsNoLink() override {}
+    CReceivV7* GetReceiv() override { return nullptr; }
+};
+
+class PlainReceivV7 : public CReceivV7
+{
+public:
+    using CReceivV7::CReceivV7;
+    ~PlainReceivV7() override { Stop(); }
+    void HandlingData(const CPackV7&, const CSendV7*) override {}
+    CSendV7* GetSend(const CIdentV7&) override { return nullptr; }
+};
+
+class PlainSendDisp : public CSendDisp
+{
+public:
+    explicit PlainSendDisp(BasePoolThread* pool) : CSendDisp(pool, in6addr_loopback, 1, 0, nullptr) {}
+    void LogSend(const in6_addr&, int, const CPackDisp&) override {}
+    void LogReceive(const in6_addr&, int, const CPackDisp&) override {}
+    int Send(const u8*, int length, const in6_addr&, int) override { return length; }
+    void Disconnect(const in6_addr&, int) override {}
+    void HandlingData(CPackDisp&) override {}
+};
+
+class PlainReceivDisp : public CReceivDisp
+{
+public:
+    PlainReceivDisp(BasePoolThread* pool, bool large) : CReceivDisp(pool, large) { m_BindAddr = in6addr_loopback; }
+    ~PlainReceivDisp() override { Stop(); }
+    CSendDisp* GetSendRemote(const in6_addr&, int) override { return nullptr; }
+};
+
+const unsigned char kBytes[3] = {1, 2, 3};
+
+// Every report operation of one link base, called as its own code calls them.
+struct Case
+{
+    const char* name;
+    std::function<void(BasePoolThread&, ILinkSink*)> report;
+    std::vector<std::wstring> expected;
+};
+
+template <class Link>
+void Reports(Link& link, ILinkSink* sink, const std::function<void(Link&)>& calls)
+{
+    if (sink != nullptr)
+        link.SetSink(sink);
+    calls(link);
+}
+
+std::vector<Case> Cases()
+{
+    return {
+        {"CSendV7",
+         [](BasePoolThread& pool, ILinkSink* sink) {
+             PlainSendV7 link(&pool);
+             Reports<CSendV7>(link, sink, [](CSendV7& l) {
+                 l.BadPut(L"a");
+                 l.BadPutErr(L"b", EPIPE);
+                 l.BadPutMes(L"c", kBytes, 3);
+                 l.LogPut(CIdentV7(), in6addr_loopback, 4000, kBytes, 3);
+             });
+         },
+         {L"put a", L"err b " + std::to_wstring(EPIPE), L"mes c 3", L"log 2 4000 3"}},
+        {"CReceivV7",
+         [](BasePoolThread& pool, ILinkSink* sink) {
+             PlainReceivV7 recv(&pool);
+             Reports<CReceivV7>(recv, sink, [](CReceivV7& r) {
+                 r.BadPut(L"a", true);
+                 r.BadPutErr(L"b", EPIPE);
+                 r.BadPutMes(L"c", kBytes, 3, true);
+                 r.LogPut(nullptr, in6addr_loopback, 4001, kBytes, 3);
+             });
+         },
+         {L"put a", L"err b " + std::to_wstring(EPIPE), L"mes c 3", L"log 1 4001 3"}},
+        {"CSendDisp",
+         [](BasePoolThread& pool, ILinkSink* sink) {
+             PlainSendDisp link(&pool);
+             Reports<CSendDisp>(link, sink, [](CSendDisp& l) {
+                 l.BadPut(L"a");
+                 l.BadPutErr(L"b", EPIPE);
+                 l.BadPutMes(L"c", kBytes, 3);
+             });
+         },
+         {L"put a", L"err b " + std::to_wstring(EPIPE), L"mes c 3"}},
+        {"CReceivDisp",
+         [](BasePoolThread& pool, ILinkSink* sink) {
+             PlainReceivDisp recv(&pool, false);
+             Reports<CReceivDisp>(recv, sink, [](CReceivDisp& r) {
+                 r.BadPut(L"a");
+                 r.BadPutErr(L"b", EPIPE);
+                 r.BadPutMes(L"c", kBytes, 3);
+                 r.LogPut(in6addr_loopback, 4002, kBytes, 3);
+             });
+         },
+         {L"put a", L"err b " + std::to_wstring(EPIPE), L"mes c 3", L"log 1 4002 3"}},
+    };
+}
+
+TEST(LinkSink, EachLinkBaseReportsToTheSinkItIsGiven)
+{
+    BasePoolThread pool("sink");
+    for (const Case& c : Cases())
+    {
+        SCOPED_TRACE(c.name);
+        RecordingSink sink;
+        c.report(pool, &sink);
+        EXPECT_EQ(sink.Lines(), c.expected);
+    }
+    pool.Stop();
+}
+
+TEST(LinkSink, ALinkGivenNoSinkWritesItsTextsToStandardErrorAndLogsNoPackets)
+{
+    BasePoolThread pool("sink");
+    for (const Case& c : Cases())
+    {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        c.report(pool, nullptr);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.rfind("a\n", 0), 0u) << err;
+        EXPECT_NE(err.find("\nb"), std::string::npos) << err;
+        EXPECT_NE(err.find("\nc"), std::string::npos) << err;
+        EXPECT_NE(err.find("01 02 03"), std::string::npos) << err;
+        EXPECT_EQ(err.find("4000"), std::string::npos) << err;
+        EXPECT_EQ(err.find("4001"), std::string::npos) << err;
+        EXPECT_EQ(err.find("4002"), std::string::npos) << err;
+    }
+    pool.Stop();
+}
+
+// The receivers' own failures take the same way: a port already taken is reported with the
+// receiver's text and the system's error number, and the large buffers are told as lines.
+TEST(LinkSink, AReceiverThatCannotBindReportsThroughItsSink)
+{
+    BasePoolThread pool("sink");
+    RecordingSink sink;
+
+    PlainReceivDisp first(&pool, true);
+    first.SetSink(&sink);
+    first.Start();
+    EXPECT_FALSE(sink.Lines().empty());
+    EXPECT_EQ(sink.Lines().front().rfind(L"put CReceivUser::Bind(): SO_RCVBUF ", 0), 0u);
+
+    PlainReceivDisp disp(&pool, false);
+    disp.SetSink(&sink);
+    disp.m_Port = first.BoundPort();
+    EXPECT_THROW(disp.Start(), ErrorXML);
+    EXPECT_TRUE(sink.Has(L"err CReceivDisp::Bind(): bind() " + std::to_wstring(EADDRINUSE)));
+
+    PlainReceivV7 v7(&pool);
+    v7.SetSink(&sink);
+    v7.m_BindAddr = in6addr_loopback;
+    v7.m_Port = first.BoundPort();
+    EXPECT_THROW(v7.Start(), ErrorXML);
+    EXPECT_TRUE(sink.Has(L"err CReceivV7::Bind(): bind() " + std::to_wstring(EADDRINUSE)));
+
+    first.Stop();
+    pool.Stop();
+}
+
+std::time_t FixedClock() { return 1700000000; }
+
+class BoxLog : public CToolErrorLog
+{
+public:
+    explicit BoxLog(const std::string& dir) : CToolErrorLog(dir, 3) {}
+    std::vector<std::string> boxes;
+
+protected:
+    void ShowBox(const DBString& text) override { boxes.push_back(text.ToStr()); }
+};
+
+// The error-log sink: every report a line; a plain text never in a box, an error and a
+// report with bytes in one as the sink is set (the box without the bytes); the packets in
+// the packet log when the sink has one. The unit link's pair shows the bytes only of what
+// the link itself sent.
+TEST(LinkSink, TheErrorLogSinkWritesLinesAndShowsBoxesAsItIsSet)
+{
+    DBTime::SetClockForTest(&FixedClock);
+    const std::string t = DBTime(FixedClock()).DatTimStr();
+    const unsigned char bytes[] = {0x0A, 0xFF};
+    in6_addr peer{};
+    inet_pton(AF_INET6, "::1", &peer);
+    struct Row
+    {
+        const char* name;
+        std::function<ILinkSink&(BoxLog&, CToolPacketLog*)> sink;
+        bool packets;
+        std::vector<std::string> boxes;
+    };
+    std::unique_ptr<CErrorLogSink> plain;
+    std::unique_ptr<CUnitLinkSinks> pair;
+    const std::vector<Row> rows = {
+        {"no boxes",
+         [&](BoxLog& l, CToolPacketLog*) -> ILinkSink& {
+             plain = std::make_unique<CErrorLogSink>(l, nullptr, CErrorLogSink::Boxes{});
+             return *plain;
+         },
+         false,
+         {}},
+        {"errors shown",
+         [&](BoxLog& l, CToolPacketLog* p) -> ILinkSink& {
+             plain = std::make_unique<CErrorLogSink>(l, p, CErrorLogSink::Boxes{.err = true});
+             return *plain;
+         },
+         true,
+         {"b"}},
+        {"unit link's sender",
+         [&](BoxLog& l, CToolPacketLog* p) -> ILinkSink& {
+             pair = std::make_unique<CUnitLinkSinks>(l, p);
+             return pair->send;
+         },
+         true,
+         {"b", "c"}},
+        {"unit link's receiver",
+         [&](BoxLog& l, CToolPacketLog* p) -> ILinkSink& {
+             pair = std::make_unique<CUnitLinkSinks>(l, p);
+             return pair->recv;
+         },
+         true,
+         {"b"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        tavrtest::ScopedHome home;
+        BoxLog log(home.Path() + "/bad");
+        CToolPacketLog packets(home.Path() + "/pro", CToolPacketLog::lineV7);
+        ASSERT_TRUE(log.Open("C", "log"));
+        ASSERT_TRUE(packets.Open("C", "log"));
+        ILinkSink& sink = row.sink(log, &packets);
+        sink.BadPut(L"a");
+        sink.BadPutErr(L"b", 0);
+        sink.BadPutMes(L"c", bytes, 2);
+        sink.LogPut(ILinkSink::recSent, peer, 48000, bytes, 2);
+        sink.LogPut(ILinkSink::recReceived, peer, 48000, bytes, 2);
+        log.Close();
+        packets.Close();
+        EXPECT_EQ(tavrtest::ReadFile(home.Path() + "/bad/C0000001.log"), t + "a\n" + t + "b\n" + t + "c 0A FF\n");
+        EXPECT_EQ(log.boxes, row.boxes);
+        const std::string logged = tavrtest::ReadFile(home.Path() + "/pro/C0000001.log");
+        const std::string expected =
+            row.packets
+                ? packets.Line(2, peer, 48000, bytes, 2) + "\n" + packets.Line(1, peer, 48000, bytes, 2) + "\n"
+                : "";
+        EXPECT_EQ(logged, expected);
+    }
+    DBTime::SetClockForTest(nullptr);
+}
+
+}  // namespace
