@@ -321,21 +321,9 @@ TEST_F(ReportDialogs, BreakEndsARunWaitingForAConnectAndKeepsTheChoice)
     TavrMessageBoxScript boxes;
     QuillonApp& app = App();
     ASSERT_FALSE(app.m_Transit);
-    const dbtest::PgServer& pg = dbtest::PgServer::Get();
     dbtest::HeldServer held;
-    held.Release();
-    for (SDBConnect* c : {&app.m_SQL0, &app.m_SQL1}) {
-        c->Close();
-        ASSERT_TRUE(c->Open(held.Server().c_str(), DBString(pg.user).c_str(), DBString(pg.password).c_str(), L"Quillon",
-                            L"test\\tester", DBString(s_Seed->m_Name).c_str(), L"PostgreSQL Unicode"));
-        c->SetLoginTimeout(600);
-    }
-    // From now on the server holds every new connect; the sessions the run has now end.
-    held.Hold();
-    const std::string sessions = "application_name in ('Quillon: " + app.m_SQL0.Ident().ToString().ToStr() +
-                                 "', 'Quillon: " + app.m_SQL1.Ident().ToString().ToStr() + "')";
-    EXPECT_EQ(pg.Psql(s_Seed->m_Name, "select count(pg_terminate_backend(pid)) from pg_stat_activity where " + sessions),
-              "2\n");
+    // From then on the server holds every new connect; the sessions the run has now end.
+    EXPECT_EQ(dbtest::HoldReopens(held, {&app.m_SQL0, &app.m_SQL1}, s_Seed->m_Name), 2);
     auto* frame = new MainFrame("Quillon - test");
     auto* d = dynamic_cast<ReportDialog*>(frame->MakeDialog(1000));
     ASSERT_NE(d, nullptr);

@@ -347,20 +347,9 @@ TEST(QuillonLayout, BreakPressedWhileTheReportWaitsForAConnectEndsTheRunAndKeeps
     app.m_Cloud.Clear();
     app.m_Cloud.XMLLoadDispStructStr(TAVRCloud::SeedStructure(seed.m_Data).c_str());
     app.m_UserTeam = 1;
-    const dbtest::PgServer& pg = dbtest::PgServer::Get();
     dbtest::HeldServer held;
-    held.Release();
-    for (SDBConnect* c : {&app.m_SQL0, &app.m_SQL1}) {
-        c->Close();
-        ASSERT_TRUE(c->Open(held.Server().c_str(), DBString(pg.user).c_str(), DBString(pg.password).c_str(), L"Quillon",
-                            L"test\\tester", DBString(seed.m_Name).c_str(), L"PostgreSQL Unicode"));
-        c->SetLoginTimeout(600);
-    }
-    held.Hold();
-    const std::string sessions = "application_name in ('Quillon: " + app.m_SQL0.Ident().ToString().ToStr() +
-                                 "', 'Quillon: " + app.m_SQL1.Ident().ToString().ToStr() + "')";
-    EXPECT_EQ(pg.Psql(seed.m_Name, "select count(pg_terminate_backend(pid)) from pg_stat_activity where " + sessions),
-              "2\n");
+    // From then on the server holds every new connect; the sessions the run has now end.
+    EXPECT_EQ(dbtest::HoldReopens(held, {&app.m_SQL0, &app.m_SQL1}, seed.m_Name), 2);
 
     auto* frame = new MainFrame(ConnectRules::MainTitle(L"Centre", L"oper", false, L"db"));
     frame->Show();

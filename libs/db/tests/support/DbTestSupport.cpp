@@ -290,6 +290,26 @@ void HeldServer::Hold(int fd)
         ++m_Ended;
 }
 
+int HoldReopens(HeldServer& held, const std::vector<SDBConnect*>& connections, const std::string& database,
+                int loginTimeout)
+{
+    const PgServer& pg = PgServer::Get();
+    held.Release();
+    std::string names;
+    for (SDBConnect* c : connections) {
+        c->Close();
+        if (!c->Open(held.Server().c_str(), DBString(pg.user).c_str(), DBString(pg.password).c_str(), L"Quillon",
+                     L"test\\tester", DBString(database).c_str(), L"PostgreSQL Unicode"))
+            return 0;
+        c->SetLoginTimeout(loginTimeout);
+        names += (names.empty() ? "'Quillon: " : ", 'Quillon: ") + c->Ident().ToString().ToStr() + "'";
+    }
+    held.Hold();
+    const std::string n = pg.Psql(database, "select count(pg_terminate_backend(pid)) from pg_stat_activity where "
+                                            "application_name in (" + names + ")");
+    return std::atoi(n.c_str());
+}
+
 bool OpenConnect(SDBConnect& c, const std::string& database, const wchar_t* app)
 {
     const PgServer& pg = PgServer::Get();

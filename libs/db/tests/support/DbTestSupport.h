@@ -106,6 +106,13 @@ private:
     std::thread m_Acceptor;
 };
 
+// Opens the connections to the database through the held server (let through), then holds
+// it and ends their sessions at the server: the next statement on each finds its session lost
+// and its reopen waits for the held server (for up to `loginTimeout` seconds). The number of
+// sessions ended.
+int HoldReopens(HeldServer& held, const std::vector<SDBConnect*>& connections, const std::string& database,
+                int loginTimeout = 600);
+
 class TestDatabase
 {
 public:
