@@ -60,10 +60,13 @@ public:
     DBString OpenDBCause();
     void CloseDB();
     // A person's break of a report: the request waiting on the server's SQL channel, and the
-    // query the database is running on a direct connection, end at once; the requests after
-    // it are refused until ResumeRequests (the next run).
+    // query the database is running or the connect it has not yet taken on a direct
+    // connection, end at once; the requests and connects after it are refused until
+    // ResumeRequests (the next run).
     void BreakRequests();
     void ResumeRequests();
+    // Whether a direct connection waits for the database server to take its connect.
+    bool DBConnecting() const { return !m_Transit && (m_SQL0.Connecting() || m_SQL1.Connecting()); }
     // The local host name, a backslash and the user name (as built by OpenDB).
     DBString Workstation() const { return m_Workstation; }
     static DBString MakeWorkstation();

@@ -321,7 +321,7 @@ void ConnectionDialog::OnConnectBtnClicked(wxCommandEvent&)
     m_AttemptTitle = GetTitle();
     m_ShownStep = -1;
     core.m_Cloud.m_ConnectExpired = false;
-    core.m_Cloud.m_Sender.ResumeRequests();
+    core.ResumeRequests();
     m_Connecting = true;
     m_Worker->Start(0, 0);
 }
@@ -382,7 +382,9 @@ void ConnectionDialog::OnTimerTick(wxTimerEvent& event)
         Cloud& cloud = Core().m_Cloud;
         m_ExpiredStep = cloud.m_ConnectStep;
         cloud.m_ConnectExpired = true;
-        cloud.m_Sender.BreakRequests();
+        // The database's connects too: a server that takes them and never answers holds each
+        // for its login timeout.
+        Core().BreakRequests();
     }
 }
 
@@ -404,7 +406,7 @@ void ConnectionDialog::OnConnectingEnd(wxCommandEvent& event)
     m_Connecting = false;
     QuillonCore& core = Core();
     const bool expired = core.m_Cloud.m_ConnectExpired.exchange(false);
-    core.m_Cloud.m_Sender.ResumeRequests();
+    core.ResumeRequests();
     if (event.GetInt() != 1) {
         Choosing();
         if (expired) {

@@ -5,6 +5,8 @@
 #include "QuillonApp.h"
 #include "QuillonStrings.h"
 #include "report/ReportRows.h"
+#include "session/Cloud.h"
+#include "ui/ConnectRules.h"
 #include "ui/ListErrorRpt.h"
 #include "ui/RptValidators.h"
 #include "ui/TreeLiftRpt.h"
@@ -30,8 +32,9 @@
 ReportDialog::ReportDialog(wxWindow* parent, const ReportKind& kind)
     : wxDialog(parent, wxID_ANY, _W_(kind.Title), wxDefaultPosition, wxDefaultSize, wxCAPTION),
       m_Kind(kind),
-      m_Thread(&QuillonCore::Get().m_Pool, kind.Worker, &ReportDialog::WorkItemFunc, this)
+      m_Thread(&QuillonCore::Get().m_Pool, kind.Worker, &ReportDialog::WorkItemFunc, this), m_Watch(this)
 {
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowConnecting(); }, m_Watch.GetId());
     if (kind.Stream)
         m_Out = std::make_unique<RepStrmW>();
     const DBTime today = DBTime::CurDate();
@@ -41,7 +44,17 @@ ReportDialog::ReportDialog(wxWindow* parent, const ReportKind& kind)
 
 ReportDialog::~ReportDialog()
 {
+    m_Watch.Stop();
     m_Thread.Stop();
+}
+
+void ReportDialog::ShowConnecting()
+{
+    const bool connecting = m_Thread.IsStart(false) && !m_Abort && Core().DBConnecting();
+    if (connecting == m_ShownConnecting)
+        return;
+    m_ShownConnecting = connecting;
+    SetTitle(connecting ? ConnectRules::StepTitle(_W_(m_Kind.Title), Cloud::stepDatabase) : _W_(m_Kind.Title));
 }
 
 ReportKind MakeKind(unsigned short title, int w, int h, const char* worker,
@@ -293,6 +306,7 @@ void ReportDialog::Execute()
             m_Execute->Disable();
             m_Break->Enable();
             m_Cancel->Disable();
+            m_Watch.Start(s_WatchMs, wxTIMER_CONTINUOUS);
         }
     } catch (const ErrorXML& e) {
         Core().m_ErrorLog.PutErr(e.m_Text.c_str(), e.m_Code, false);
@@ -314,6 +328,8 @@ void ReportDialog::Break()
     m_Execute->Disable();
     m_Break->Disable();
     m_Cancel->Disable();
+    // The run no longer waits for a connect it has given up.
+    ShowConnecting();
 }
 
 void ReportDialog::Cancel()
@@ -382,6 +398,8 @@ void ReportDialog::OnEndReport(wxCommandEvent&)
     // The worker has returned (its last act was to post this event); wait for the pool
     // to let go of it before the next report or the destruction.
     m_Thread.Stop();
+    m_Watch.Stop();
+    ShowConnecting();
     if (m_Abort) {
         // Broken off by the person: nothing of the run is shown, and the dialog is back with
         // the lifts, the period and the options chosen, for another run. Nothing runs now: the

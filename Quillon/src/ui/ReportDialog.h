@@ -5,8 +5,9 @@
 // reads the database lift by lift, writes the records and posts its progress and its end;
 // at the end the dialog writes the closing records, hands the data file to the viewer and
 // closes (5100; Cancel closes with 5101). Break ends the run at once (a request waiting on
-// the server included) and leaves the dialog with its choices, as does a run whose rows
-// could not be read. The dialog cannot be closed while its worker runs, and its destruction
+// the server and a connect waiting for the database included) and leaves the dialog with
+// its choices, as does a run whose rows could not be read. While the run waits for a
+// connect to the database, the title names that step. The dialog cannot be closed while its worker runs, and its destruction
 // waits for the worker.
 //
 // Each report is a subclass that adds its controls, checks, header, worker and closing
@@ -29,6 +30,7 @@ class QuillonCore;
 #include <vector>
 
 #include <wx/dialog.h>
+#include <wx/timer.h>
 
 class TreeLiftRpt;
 class ListErrorRpt;
@@ -85,6 +87,10 @@ public:
     const DBTime& PeriodBeg() const { return m_DatBeg; }
     const DBTime& PeriodEnd() const { return m_DatEnd; }
     bool WorkerRuns() { return m_Thread.IsStart(false); }
+    // The title while the run waits for a connect to the database names that step (the
+    // run's watch calls it on each tick; the tests call it by hand).
+    void ShowConnecting();
+    static constexpr int s_WatchMs = 250;
 
 protected:
     // Builds the layout; the subclass calls it at the end of its constructor.
@@ -169,6 +175,8 @@ private:
     bool CheckPeriod();
 
     Thread m_Thread;
+    wxTimer m_Watch;
+    bool m_ShownConnecting = false;
 };
 
 // The report dialogs that choose faults in a list (appendices 1 and 2, the idle-lift

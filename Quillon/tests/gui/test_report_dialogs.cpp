@@ -159,6 +159,37 @@ std::string Arg(const std::vector<std::string>& args, const char* option)
     return "(none)";
 }
 
+// What a dialog shows of its choice and its buttons: read when a run was chosen and again
+// after the run was broken off, the two must agree (with Execute and Cancel on, Break off).
+struct Choice
+{
+    explicit Choice(ReportDialog* d)
+    {
+        for (wxTreeListItem i = d->Tree()->GetFirstItem(); i.IsOk(); i = d->Tree()->GetNextItem(i))
+            checked += d->Tree()->IsChecked(i) ? 1 : 0;
+        beg = d->BegPicker()->GetValue();
+        end = d->EndPicker()->GetValue();
+        execute = d->ExecuteButton()->IsEnabled();
+        breakOn = d->BreakButton()->IsEnabled();
+        cancel = d->CancelButton()->IsEnabled();
+    }
+    Choice() = default;
+    // After the break: the lifts and the period as chosen, back to the choice.
+    void ExpectKept(const Choice& chosen) const
+    {
+        EXPECT_GT(chosen.checked, 0);
+        EXPECT_EQ(checked, chosen.checked) << "the lifts chosen were dropped";
+        EXPECT_TRUE(beg.IsSameDate(wxDateTime(1, wxDateTime::Mar, 2024)));
+        EXPECT_TRUE(end.IsSameDate(wxDateTime(3, wxDateTime::Mar, 2024)));
+        EXPECT_TRUE(execute);
+        EXPECT_FALSE(breakOn);
+        EXPECT_TRUE(cancel);
+    }
+    int checked = -1;
+    wxDateTime beg, end;
+    bool execute = false, breakOn = true, cancel = false;
+};
+
 }  // namespace
 
 TEST_F(ReportDialogs, EachAppendixRunsFromItsMenuItemToTheViewer)
@@ -247,33 +278,21 @@ TEST_F(ReportDialogs, BreakEndsAReportTheDatabaseKeepsWaitingAndKeepsTheChoice)
     auto* frame = new MainFrame("Quillon - test");
     auto* d = dynamic_cast<ReportDialog*>(frame->MakeDialog(1000));
     ASSERT_NE(d, nullptr);
-    const auto checkedOf = [d] {
-        int n = 0;
-        for (wxTreeListItem i = d->Tree()->GetFirstItem(); i.IsOk(); i = d->Tree()->GetNextItem(i))
-            n += d->Tree()->IsChecked(i) ? 1 : 0;
-        return n;
-    };
     auto lock = std::make_unique<EventsLock>(s_Seed->m_Name);
     ASSERT_TRUE(lock->Holds());
     const std::string mine = EventsLock::Sessions(app.m_SQL0, app.m_SQL1);
-    int checked = 0, checkedAfter = -1;
-    bool waited = false, ended = false, takesStatements = false, execute = false, breakOn = true, cancel = false;
-    wxDateTime begAfter, endAfter;
+    Choice chosen, after;
+    bool waited = false, ended = false, takesStatements = false;
     d->CallAfter([&] {
         Choose(d);
-        checked = checkedOf();
+        chosen = Choice(d);
         d->Execute();
         waited = Until([&] { return lock->Count(mine + " and wait_event_type = 'Lock'") != "0\n"; }, 60000);
         d->Break();
         ended = Until([&] { return !d->WorkerRuns() && d->ExecuteButton()->IsEnabled(); }, 60000);
         Pump();
         takesStatements = !app.m_SQL0.StatementsBroken() && !app.m_SQL1.StatementsBroken();
-        checkedAfter = checkedOf();
-        begAfter = d->BegPicker()->GetValue();
-        endAfter = d->EndPicker()->GetValue();
-        execute = d->ExecuteButton()->IsEnabled();
-        breakOn = d->BreakButton()->IsEnabled();
-        cancel = d->CancelButton()->IsEnabled();
+        after = Choice(d);
         // The table free again: the same choice makes its report.
         lock.reset();
         d->Execute();
@@ -285,16 +304,70 @@ TEST_F(ReportDialogs, BreakEndsAReportTheDatabaseKeepsWaitingAndKeepsTheChoice)
     EXPECT_TRUE(waited) << "the report did not wait on the table";
     EXPECT_TRUE(ended) << "the report waited on for the database";
     EXPECT_TRUE(takesStatements) << "the connections refuse statements once the run has ended";
-    EXPECT_GT(checked, 0);
-    EXPECT_EQ(checkedAfter, checked) << "the lifts chosen were dropped";
-    EXPECT_TRUE(begAfter.IsSameDate(wxDateTime(1, wxDateTime::Mar, 2024)));
-    EXPECT_TRUE(endAfter.IsSameDate(wxDateTime(3, wxDateTime::Mar, 2024)));
-    EXPECT_TRUE(execute);
-    EXPECT_FALSE(breakOn);
-    EXPECT_TRUE(cancel);
+    after.ExpectKept(chosen);
     EXPECT_EQ(boxes.Count(), 0u) << "the person's own break was told back";
     EXPECT_EQ(result, wxID_OK);
     EXPECT_EQ(viewer.Args(0).size(), 6u) << "the second run made no report";
+}
+
+// Break while the run waits for a connect the database server takes and never answers (the
+// session was lost mid-run and its reopen waits): the title names the step it waits on, the
+// run ends at once, nothing is told, and the dialog is back with its choices; the connect given
+// up is closed when its login comes through late, and the next run reconnects and makes its
+// report. The break reached only a statement: the run waited out the login timeout.
+TEST_F(ReportDialogs, BreakEndsARunWaitingForAConnectAndKeepsTheChoice)
+{
+    ViewerStandIn viewer;
+    TavrMessageBoxScript boxes;
+    QuillonApp& app = App();
+    ASSERT_FALSE(app.m_Transit);
+    dbtest::HeldServer held;
+    // From then on the server holds every new connect; the sessions the run has now end.
+    EXPECT_EQ(dbtest::HoldReopens(held, {&app.m_SQL0, &app.m_SQL1}, s_Seed->m_Name), 2);
+    auto* frame = new MainFrame("Quillon - test");
+    auto* d = dynamic_cast<ReportDialog*>(frame->MakeDialog(1000));
+    ASSERT_NE(d, nullptr);
+    const wxString title = d->GetTitle();
+    Choice chosen, after;
+    bool waited = false, ended = false, closed = false;
+    wxString waitingTitle, titleAfter;
+    d->CallAfter([&] {
+        Choose(d);
+        chosen = Choice(d);
+        d->Execute();
+        waited = Until([&] { return app.DBConnecting(); }, 60000);
+        d->ShowConnecting();
+        waitingTitle = d->GetTitle();
+        d->Break();
+        // Far below the login timeout: a break that did not reach the connect fails here.
+        ended = Until([&] { return !d->WorkerRuns() && d->ExecuteButton()->IsEnabled(); }, 30000);
+        Pump();
+        titleAfter = d->GetTitle();
+        after = Choice(d);
+        // The login comes through late: that session is closed, not taken.
+        held.Release();
+        closed = Until([&] { return app.m_SQL0.AbandonedConnects() + app.m_SQL1.AbandonedConnects() == 0; }, 60000);
+        // The same choice again: the run reconnects (the server answers now).
+        d->Execute();
+    });
+    const int result = d->ShowModal();
+    d->Destroy();
+    frame->Destroy();
+    Pump();
+    EXPECT_TRUE(waited) << "the run did not wait for a connect";
+    EXPECT_EQ(waitingTitle, title + " - " + _W_(IDS_STEP_DATABASE));
+    EXPECT_TRUE(ended) << "the run waited on for the connect";
+    EXPECT_EQ(titleAfter, title);
+    after.ExpectKept(chosen);
+    EXPECT_TRUE(closed) << "a connect given up did not end";
+    EXPECT_EQ(boxes.Count(), 0u) << "the person's own break was told back";
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_EQ(viewer.Args(0).size(), 6u) << "the second run made no report";
+    // The next tests open their own connections to the server itself.
+    for (SDBConnect* c : {&app.m_SQL0, &app.m_SQL1}) {
+        c->Close();
+        c->SetLoginTimeout(SDBConnect::s_LoginTimeout);
+    }
 }
 
 TEST_F(ReportDialogs, PicturesInBothLanguages)

@@ -11,11 +11,13 @@
 #include "ui/MainFrame.h"
 #include "ui/ReportDialog.h"
 #include "ui/RptValidators.h"
+#include "ui/TreeLiftRpt.h"
 
 #include "QuillonStrings.h"
 #include "layout/LayoutCheck.h"
 #include "layout/OnTop.h"
 #include "layout/RealInput.h"
+#include "support/DbTestSupport.h"
 #include "support/QuillonTestSupport.h"
 #include "ui/ModalWindows.h"
 #include "seed/Seed.h"
@@ -322,6 +324,123 @@ TEST(QuillonLayout, AStalledServerEndsTheReportAndThenTheProgramWithEachBoxOnTop
     EXPECT_TRUE(infoOverDialog) << "the information window went behind the report dialog" << where;
     EXPECT_TRUE(tavrlayout::PumpUntil([&] { return !main; })) << "the main window did not go" << where;
     App().m_Cloud.m_Sender.SetSQLWait(SendRemoteDisp::s_SQLWaitMs);
+    CloseAll();
+    g_StringENU = false;
+}
+
+// Break, pressed with the pointer, while the report waits for its database to take a connect
+// (the session was lost and the server takes the new connection and never answers): the title
+// names the database step while it waits; the run ends at once, well within the login
+// timeout, no box comes, and the dialog is back with its choice; Cancel, pressed with the
+// pointer, closes it. The break reached only a statement: the run waited out the timeout.
+TEST(QuillonLayout, BreakPressedWhileTheReportWaitsForAConnectEndsTheRunAndKeepsTheChoice)
+{
+    const std::vector<bool> languages = tavrlayout::Languages();
+    ASSERT_EQ(languages.size(), 1u) << "one language per run: set TAVR_LAYOUT_LANG (CTest does)";
+    g_StringENU = languages[0];
+    const std::string where = " (" + tavrlayout::ScreenName() + (g_StringENU ? ", enu)" : ", rus)");
+    CloseAll();
+    QuillonApp& app = App();
+    app.SetPostgreSQL(true);
+    app.m_Transit = false;
+    const dbtest::SeededDatabase& seed = dbtest::SeededDatabase::Get("test");
+    app.m_Cloud.Clear();
+    app.m_Cloud.XMLLoadDispStructStr(TAVRCloud::SeedStructure(seed.m_Data).c_str());
+    app.m_UserTeam = 1;
+    dbtest::HeldServer held;
+    // From then on the server holds every new connect; the sessions the run has now end.
+    EXPECT_EQ(dbtest::HoldReopens(held, {&app.m_SQL0, &app.m_SQL1}, seed.m_Name), 2);
+
+    auto* frame = new MainFrame(ConnectRules::MainTitle(L"Centre", L"oper", false, L"db"));
+    frame->Show();
+    auto* d = dynamic_cast<ReportDialog*>(frame->MakeDialog(1000));
+    ASSERT_NE(d, nullptr);
+    const wxString title = d->GetTitle();
+    const auto checkedOf = [d] {
+        int n = 0;
+        for (wxTreeListItem i = d->Tree()->GetFirstItem(); i.IsOk(); i = d->Tree()->GetNextItem(i))
+            n += d->Tree()->IsChecked(i) ? 1 : 0;
+        return n;
+    };
+    int checked = 0;
+
+    int step = 0;
+    wxString waitingTitle, titleAfter;
+    int checkedAfter = -1;
+    bool boxAfter = true, executeOn = false, breakOn = true, cancelOn = false;
+    auto started = std::chrono::steady_clock::now();
+    auto next = [&] {
+        ++step;
+        started = std::chrono::steady_clock::now();
+    };
+    wxTimer person;
+    person.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        // Each step within 10 s: far below the login timeout.
+        if (std::chrono::steady_clock::now() - started > std::chrono::seconds(10)) {
+            ADD_FAILURE() << "step " << step << " did not come about" << where;
+            person.Stop();
+            app.BreakRequests();
+            tavrlayout::PumpUntil([&] { return !d->WorkerRuns(); });
+            if (d->IsModal())
+                d->EndModal(wxID_CANCEL);
+            return;
+        }
+        switch (step) {
+        case 0:
+            if (tavrlayout::AwaitPlaced(d, std::chrono::milliseconds(100))) {
+                // The tree is filled as the dialog opens.
+                d->SelectAllLifts(true);
+                checked = checkedOf();
+                tavrlayout::PressWithPointer(d->ExecuteButton());
+                next();
+            }
+            break;
+        case 1:
+            if (app.DBConnecting() && d->BreakButton()->IsEnabled()) {
+                d->ShowConnecting();
+                waitingTitle = d->GetTitle();
+                tavrlayout::PressWithPointer(d->BreakButton());
+                next();
+            }
+            break;
+        case 2:
+            if (!d->WorkerRuns() && d->ExecuteButton()->IsEnabled()) {
+                titleAfter = d->GetTitle();
+                checkedAfter = checkedOf();
+                boxAfter = tavrlayout::ShownMessageBox() != nullptr;
+                executeOn = d->ExecuteButton()->IsEnabled();
+                breakOn = d->BreakButton()->IsEnabled();
+                cancelOn = d->CancelButton()->IsEnabled();
+                tavrlayout::PressWithPointer(d->CancelButton());
+                next();
+            }
+            break;
+        default: break;
+        }
+    });
+    person.Start(100);
+    EXPECT_EQ(d->ShowModal(), wxID_CANCEL) << where;
+    person.Stop();
+    EXPECT_EQ(step, 3) << where;
+    EXPECT_EQ(waitingTitle, title + " - " + _W_(IDS_STEP_DATABASE)) << where;
+    EXPECT_EQ(titleAfter, title) << where;
+    EXPECT_GT(checked, 0);
+    EXPECT_EQ(checkedAfter, checked) << "the lifts chosen were dropped" << where;
+    EXPECT_FALSE(boxAfter) << "the person's own break was told back" << where;
+    EXPECT_TRUE(executeOn) << where;
+    EXPECT_FALSE(breakOn) << where;
+    EXPECT_TRUE(cancelOn) << where;
+    d->Destroy();
+    frame->Destroy();
+    Pump();
+    // The connect given up ends with the server; the connections are the test's no longer.
+    held.Release();
+    EXPECT_TRUE(Until([&] { return app.m_SQL0.AbandonedConnects() + app.m_SQL1.AbandonedConnects() == 0; }, 60000));
+    for (SDBConnect* c : {&app.m_SQL0, &app.m_SQL1}) {
+        c->ResumeStatements();
+        c->Close();
+        c->SetLoginTimeout(SDBConnect::s_LoginTimeout);
+    }
     CloseAll();
     g_StringENU = false;
 }

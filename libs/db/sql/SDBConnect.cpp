@@ -77,6 +77,9 @@ SDBConnect::~SDBConnect()
     Lock(L"~SDBConnect()", 30, nullptr);
     Close(false);
     Unlock();
+    // A connect given up still has the driver at work; it ends within its login timeout.
+    ReapAttempts(true);
+    ReapCancels(true);
 }
 
 bool SDBConnect::Open(const wchar_t* server, const wchar_t* user, const wchar_t* password, const wchar_t* appName,
@@ -252,6 +255,11 @@ bool SDBConnect::Open()
         Close(true);
     // The cause of an earlier failure is not this attempt's.
     m_LastError.clear();
+    ReapAttempts(false);
+    if (StatementsBroken()) {
+        m_LastError = L"Error SDBConnect::Open - the connect was not tried: the work was broken off";
+        return false;
+    }
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_hEnv)) ||
         !SQL_SUCCEEDED(SQLSetEnvAttr(m_hEnv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0)) ||
         !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, m_hEnv, &m_hDbc))) {
@@ -268,19 +276,32 @@ bool SDBConnect::Open()
         return false;
     }
     // A server that does not answer must not hold the program for ever.
-    SQLSetConnectAttr(m_hDbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(s_LoginTimeout)),
+    SQLSetConnectAttr(m_hDbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(m_LoginTimeout)),
                       0);
     std::u16string wcs;
     SDBToUtf16(cs, wcs);
-    std::u16string outBuf(1024, u'\0');
-    SQLSMALLINT outLen = 0;
-    SQLRETURN r = SQLDriverConnectW(m_hDbc, nullptr, reinterpret_cast<SQLWCHAR*>(wcs.data()),
-                                    static_cast<SQLSMALLINT>(wcs.size()), reinterpret_cast<SQLWCHAR*>(outBuf.data()),
-                                    static_cast<SQLSMALLINT>(outBuf.size()), &outLen, SQL_DRIVER_NOPROMPT);
-    // The password is wiped from the local copies as soon as the driver has it.
-    std::fill(wcs.begin(), wcs.end(), u'\0');
-    std::fill(outBuf.begin(), outBuf.end(), u'\0');
     std::fill(cs.begin(), cs.end(), L'\0');
+    bool gaveUp = false;
+    const SQLRETURN r = ConnectWaiting(wcs, gaveUp);
+    if (gaveUp) {
+        // The handles went with the attempt; its thread closes them when the driver returns.
+        m_hEnv = SQL_NULL_HENV;
+        m_hDbc = SQL_NULL_HDBC;
+        if (StatementsBroken()) {
+            m_LastError = L"Error SDBConnect::Open - the connect was broken off";
+        } else {
+            m_LastError.Format(L"08001 the database server did not answer within %d s", m_LoginTimeout);
+        }
+        SDBApp::Log(forLog + L" - " + m_AppName + L": " + m_Ident.ToString());
+        SDBApp::LogErr(m_LastError, 0, true);
+        return false;
+    }
+    if (!SQL_SUCCEEDED(r) && StatementsBroken()) {
+        // Broken off before the driver was asked (or as it failed): no reopen is tried.
+        m_LastError = L"Error SDBConnect::Open - the connect was broken off";
+        FreeHandles();
+        return false;
+    }
     if (!SQL_SUCCEEDED(r)) {
         SDBApp::Log(forLog + L" - " + m_AppName + L": " + m_Ident.ToString());
         GetDiagRecs(m_hDbc, SQL_HANDLE_DBC);
@@ -314,6 +335,135 @@ bool SDBConnect::Open()
         RunSetup(L"set cursor_tuple_fraction = 1");
     }
     return m_Open;
+}
+
+// One connect of the driver. The caller may stop waiting for it (a break, no answer); the
+// thread then owns the handles: a connect that succeeds after all is closed at once, never
+// taken as the connection.
+struct SDBConnect::Attempt
+{
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;       // the driver has returned
+    bool broken = false;     // a break came while the caller waited
+    bool abandoned = false;  // the caller no longer waits: the thread frees the handles
+    bool closed = false;     // given up, and its handles are closed and freed
+    SQLRETURN result = SQL_ERROR;
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    std::u16string connect;
+
+    void Run()
+    {
+        std::u16string outBuf(1024, u'\0');
+        SQLSMALLINT outLen = 0;
+        const SQLRETURN r = SQLDriverConnectW(dbc, nullptr, reinterpret_cast<SQLWCHAR*>(connect.data()),
+                                              static_cast<SQLSMALLINT>(connect.size()),
+                                              reinterpret_cast<SQLWCHAR*>(outBuf.data()),
+                                              static_cast<SQLSMALLINT>(outBuf.size()), &outLen, SQL_DRIVER_NOPROMPT);
+        // The password is wiped from the local copies as soon as the driver has it.
+        std::fill(connect.begin(), connect.end(), u'\0');
+        std::fill(outBuf.begin(), outBuf.end(), u'\0');
+        bool left;
+        {
+            std::lock_guard lk(m);
+            result = r;
+            done = true;
+            left = abandoned;
+        }
+        cv.notify_all();
+        if (!left)
+            return;
+        if (SQL_SUCCEEDED(r))
+            SQLDisconnect(dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, env);
+        SDBApp::Log(SQL_SUCCEEDED(r) ? DBString(L"A connect given up before has returned: its session is closed")
+                                     : DBString(L"A connect given up before has returned"));
+        std::lock_guard lk(m);
+        closed = true;
+    }
+};
+
+SQLRETURN SDBConnect::ConnectWaiting(std::u16string& connect, bool& gaveUp)
+{
+    gaveUp = false;
+    auto a = std::make_shared<Attempt>();
+    a->env = m_hEnv;
+    a->dbc = m_hDbc;
+    a->connect = std::move(connect);
+    std::fill(connect.begin(), connect.end(), u'\0');
+    {
+        std::lock_guard lk(m_BreakMutex);
+        if (m_Broken) {
+            std::fill(a->connect.begin(), a->connect.end(), u'\0');
+            return SQL_ERROR;
+        }
+        m_Attempt = a;
+    }
+    m_Connecting = true;
+    std::thread t([a] { a->Run(); });
+    // The driver's own timeout should end the call first and tell its own cause; this wait
+    // holds whatever the driver does.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(m_LoginTimeout) +
+                       std::chrono::milliseconds(s_ConnectGraceMs);
+    SQLRETURN r = SQL_ERROR;
+    {
+        std::unique_lock lk(a->m);
+        a->cv.wait_until(lk, until, [&] { return a->done || a->broken; });
+        if (a->done) {
+            r = a->result;
+        } else {
+            a->abandoned = true;
+            gaveUp = true;
+        }
+    }
+    {
+        std::lock_guard lk(m_BreakMutex);
+        m_Attempt.reset();
+    }
+    m_Connecting = false;
+    if (gaveUp) {
+        std::lock_guard lk(m_AbandonedMutex);
+        m_Abandoned.emplace_back(a, std::move(t));
+    } else {
+        t.join();
+    }
+    return r;
+}
+
+void SDBConnect::ReapAttempts(bool all)
+{
+    std::vector<std::pair<std::shared_ptr<Attempt>, std::thread>> ended;
+    {
+        std::lock_guard lk(m_AbandonedMutex);
+        for (auto it = m_Abandoned.begin(); it != m_Abandoned.end();) {
+            bool done;
+            {
+                std::lock_guard alk(it->first->m);
+                done = it->first->done;
+            }
+            if (all || done) {
+                ended.push_back(std::move(*it));
+                it = m_Abandoned.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& e : ended)
+        e.second.join();
+}
+
+size_t SDBConnect::AbandonedConnects()
+{
+    std::lock_guard lk(m_AbandonedMutex);
+    size_t n = 0;
+    for (auto& e : m_Abandoned) {
+        std::lock_guard alk(e.first->m);
+        n += e.first->closed ? 0 : 1;
+    }
+    return n;
 }
 
 void SDBConnect::StartFetch(SDBFetch& fetch, size_t blocks, size_t blockBytes, size_t first)
@@ -367,6 +517,16 @@ void SDBConnect::BreakStatements()
     {
         std::lock_guard lk(m_BreakMutex);
         m_Broken = true;
+        // A connect under way: its caller stops waiting for it now.
+        if (m_Attempt) {
+            {
+                std::lock_guard alk(m_Attempt->m);
+                m_Attempt->broken = true;
+            }
+            m_Attempt->cv.notify_all();
+            SDBApp::Log(IDConnect() + L" the connect under way is given up (break)");
+            return;
+        }
         // SQLCancel is the one call ODBC takes from another thread while a statement runs; on
         // a handle the driver is not at work on it would close the caller's cursor instead.
         if ((m_InDriver || m_Reading) && m_hStmt != SQL_NULL_HSTMT) {
@@ -381,8 +541,35 @@ void SDBConnect::BreakStatements()
             return;
         session = m_AppName + L": " + m_Ident.ToString();
     }
-    CancelAtServer(cs, session);
-    std::fill(cs.begin(), cs.end(), L'\0');
+    // On a thread of its own: a server that does not answer would hold the window that broke
+    // off for the whole of the login timeout.
+    ReapCancels(false);
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread t([cs = std::move(cs), session, done]() mutable {
+        CancelAtServer(cs, session);
+        std::fill(cs.begin(), cs.end(), L'\0');
+        *done = true;
+    });
+    std::lock_guard lk(m_AbandonedMutex);
+    m_Cancels.emplace_back(done, std::move(t));
+}
+
+void SDBConnect::ReapCancels(bool all)
+{
+    std::vector<std::thread> ended;
+    {
+        std::lock_guard lk(m_AbandonedMutex);
+        for (auto it = m_Cancels.begin(); it != m_Cancels.end();) {
+            if (all || *it->first) {
+                ended.push_back(std::move(it->second));
+                it = m_Cancels.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& t : ended)
+        t.join();
 }
 
 bool SDBConnect::CancelAtServer(const DBString& connect, const DBString& session)

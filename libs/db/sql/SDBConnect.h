@@ -21,8 +21,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The statements waiting for a connection's executor. Producers never wait: when the queue
@@ -64,6 +66,9 @@ public:
     static constexpr uint64_t s_QueueCapacity = 40000;
     // Seconds a connection attempt may take before it is given up.
     static constexpr int s_LoginTimeout = 10;
+    // What the caller of an open waits beyond the login timeout for the driver to tell its
+    // own cause, before the attempt is given up without it.
+    static constexpr int s_ConnectGraceMs = 2000;
     // Rows the PostgreSQL driver fetches at a time: selects stream, so memory stays flat
     // however many rows a report reads.
     static constexpr int s_FetchRows = 4096;
@@ -96,9 +101,18 @@ public:
     // the handle now is cancelled at the server (a stalled query would hold its caller for as
     // long as the server takes), and every statement after it is refused, not run, until
     // ResumeStatements. The connection stays open.
+    // A connect under way waits no longer either: it is given up (and closed when the driver
+    // returns), and none is tried until ResumeStatements.
     void BreakStatements();
     void ResumeStatements();
     bool StatementsBroken() const;
+    // Whether an open waits for the server now (from any thread).
+    bool Connecting() const { return m_Connecting; }
+    // Seconds an open waits for the server (tests shorten it).
+    void SetLoginTimeout(int seconds) { m_LoginTimeout = seconds > 0 ? seconds : 1; }
+    int LoginTimeout() const { return m_LoginTimeout; }
+    // Connects given up and not yet returned from the driver.
+    size_t AbandonedConnects();
     static void PutLogSQL(const DBString& text);
 
     bool Start();
@@ -153,6 +167,15 @@ private:
     // named `session`.
     static bool CancelAtServer(const DBString& connect, const DBString& session);
     bool ConnectionDead();
+    // The driver's connect on a thread of its own, waited for until it returns, a break or
+    // the login timeout and its grace; false with `gaveUp` when the wait ended first (the
+    // thread then owns the handles and closes them).
+    struct Attempt;
+    SQLRETURN ConnectWaiting(std::u16string& connect, bool& gaveUp);
+    // Joins the given-up connects that have returned (all of them: waits for them).
+    void ReapAttempts(bool all);
+    // The same for the server's cancels asked by a break.
+    void ReapCancels(bool all);
 
     BaseTimedLock m_Lock{true};
     mutable std::mutex m_HolderMutex;
@@ -193,4 +216,11 @@ private:
     bool m_InDriver = false;
     bool m_Reading = false;
     bool m_Broken = false;
+    std::shared_ptr<Attempt> m_Attempt;  // the connect the caller waits for now
+
+    std::atomic<bool> m_Connecting{false};
+    int m_LoginTimeout = s_LoginTimeout;
+    std::mutex m_AbandonedMutex;
+    std::vector<std::pair<std::shared_ptr<Attempt>, std::thread>> m_Abandoned;
+    std::vector<std::pair<std::shared_ptr<std::atomic<bool>>, std::thread>> m_Cancels;
 };

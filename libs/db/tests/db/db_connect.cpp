@@ -559,3 +559,95 @@ TEST(DbConnect, ABreakEndsAStalledQueryAndRefusesTheNextUntilResumed)
         c.Close();
     }
 }
+
+namespace {
+
+// Polls a condition for up to a minute: true once it holds.
+template <class F>
+bool Until(F f)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!f()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+bool OpenAt(SDBConnect& c, const DBString& server)
+{
+    const PgServer& pg = PgServer::Get();
+    return c.Open(server.c_str(), DBString(pg.user).c_str(), DBString(pg.password).c_str(), L"Quillon",
+                  L"test\\tester", L"postgres", L"PostgreSQL Unicode");
+}
+
+}  // namespace
+
+// A connect the server keeps waiting (it took the connection and says nothing): a person's
+// break ends the wait at once, however long the login may take; no connect is tried until the
+// work resumes; the connect given up is closed when the driver returns, also when its login
+// comes through late (that session is never taken as the connection); then a connect to the
+// real server opens. The break reached only a statement: the open waited out its timeout.
+TEST(DbConnect, ABreakEndsAConnectTheServerKeepsWaitingAndTheConnectGivenUpIsClosedWhenItReturns)
+{
+    LogApp app(true);
+    for (bool late : {false, true}) {
+        SCOPED_TRACE(late ? "the login comes through late" : "the server goes away");
+        SDBConnect c(0);
+        auto held = std::make_unique<HeldServer>();
+        c.SetLoginTimeout(600);
+        std::promise<bool> result;
+        std::future<bool> opened = result.get_future();
+        std::thread opener([&] { result.set_value(OpenAt(c, held->Server())); });
+        EXPECT_TRUE(Until([&] { return c.Connecting() && held->Taken() == 1; }));
+        c.BreakStatements();
+        const bool ended = opened.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        EXPECT_TRUE(ended) << "the break did not end the connect's wait";
+        if (!ended)
+            held.reset();
+        opener.join();
+        EXPECT_FALSE(opened.get());
+        EXPECT_FALSE(c.IsOpen());
+        EXPECT_FALSE(c.Connecting());
+        EXPECT_NE(c.LastError().find(L"broken off"), DBString::npos) << c.LastError().ToStr();
+        if (!held)
+            continue;
+        EXPECT_EQ(c.AbandonedConnects(), 1u);
+        // Broken: the next open does not reach the server.
+        EXPECT_FALSE(c.Open());
+        EXPECT_EQ(held->Taken(), 1);
+        if (late) {
+            held->Release();
+            EXPECT_TRUE(Until([&] { return held->Ended() == 1; })) << "the late session was kept";
+        } else {
+            held.reset();
+        }
+        EXPECT_TRUE(Until([&] { return c.AbandonedConnects() == 0; }));
+        EXPECT_EQ(app.Saw(L"its session is closed"), late);
+        EXPECT_FALSE(c.IsOpen());
+        c.ResumeStatements();
+        ASSERT_TRUE(OpenConnect(c, "postgres"));
+        ValueQuery q(&c, L"'after the break'");
+        EXPECT_EQ(q.Read(), L"after the break");
+        c.Close();
+    }
+}
+
+// Without a break, a connect the server keeps waiting ends within its login timeout as a
+// server that does not answer, whatever the driver does with the timeout.
+TEST(DbConnect, AConnectTheServerKeepsWaitingEndsWithinItsTimeoutAsNoServer)
+{
+    LogApp app(true);
+    SDBConnect c(0);
+    HeldServer held;
+    c.SetLoginTimeout(1);
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(OpenAt(c, held.Server()));
+    // Generous: the bound is a second and its grace, the test proves only that it holds.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(60));
+    EXPECT_EQ(c.LastError().find(L"08001"), 0u) << c.LastError().ToStr();
+    EXPECT_FALSE(c.IsOpen());
+    EXPECT_FALSE(c.Connecting());
+    EXPECT_GE(held.Taken(), 1);
+}

@@ -9,8 +9,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -175,6 +179,135 @@ std::string PgServer::Psql(const std::string& database, const std::string& sql) 
     return RunCapture({bin + "/psql", "-X", "-q", "-A", "-t", "-F", "|", "-h", socket, "-p", port, "-U", user, "-d",
                        database, "-v", "ON_ERROR_STOP=1", "-c", sql},
                       {"PGPASSWORD=" + password});
+}
+
+HeldServer::HeldServer()
+{
+    m_Listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (m_Listen < 0 || ::bind(m_Listen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::listen(m_Listen, 16) != 0 || ::getsockname(m_Listen, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        throw std::runtime_error("the held server cannot listen");
+    m_Port = ntohs(a.sin_port);
+    m_Acceptor = std::thread([this] { Accept(); });
+}
+
+HeldServer::~HeldServer()
+{
+    {
+        std::lock_guard lk(m_Mutex);
+        m_Stop = true;
+        // Every connection ends: the driver waiting on one learns the server is gone.
+        for (int fd : m_Fds)
+            ::shutdown(fd, SHUT_RDWR);
+    }
+    m_Cond.notify_all();
+    ::shutdown(m_Listen, SHUT_RDWR);
+    m_Acceptor.join();
+    for (std::thread& t : m_Threads)
+        t.join();
+    for (int fd : m_Fds)
+        ::close(fd);
+    ::close(m_Listen);
+}
+
+DBString HeldServer::Server() const
+{
+    return DBString("127.0.0.1:" + std::to_string(m_Port));
+}
+
+void HeldServer::Release()
+{
+    {
+        std::lock_guard lk(m_Mutex);
+        m_Released = true;
+    }
+    m_Cond.notify_all();
+}
+
+void HeldServer::Hold()
+{
+    std::lock_guard lk(m_Mutex);
+    m_Released = false;
+}
+
+void HeldServer::Accept()
+{
+    for (;;) {
+        const int fd = ::accept4(m_Listen, nullptr, nullptr, SOCK_CLOEXEC);
+        std::lock_guard lk(m_Mutex);
+        if (fd < 0 || m_Stop) {
+            if (fd >= 0)
+                ::close(fd);
+            return;
+        }
+        ++m_Taken;
+        m_Fds.push_back(fd);
+        m_Threads.emplace_back([this, fd] { Hold(fd); });
+    }
+}
+
+void HeldServer::Hold(int fd)
+{
+    {
+        std::unique_lock lk(m_Mutex);
+        m_Cond.wait(lk, [this] { return m_Released || m_Stop; });
+        if (m_Stop)
+            return;
+    }
+    const PgServer& pg = PgServer::Get();
+    const int up = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(std::stoi(pg.port)));
+    ::inet_pton(AF_INET, pg.host.c_str(), &a.sin_addr);
+    if (up >= 0 && ::connect(up, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        char buf[16384];
+        for (;;) {
+            pollfd p[2] = {{fd, POLLIN, 0}, {up, POLLIN, 0}};
+            if (::poll(p, 2, -1) < 0)
+                break;
+            if (p[0].revents != 0) {
+                const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+                if (n <= 0 || ::send(up, buf, static_cast<size_t>(n), MSG_NOSIGNAL) != n)
+                    break;
+            }
+            if (p[1].revents != 0) {
+                const ssize_t n = ::recv(up, buf, sizeof buf, 0);
+                if (n <= 0 || ::send(fd, buf, static_cast<size_t>(n), MSG_NOSIGNAL) != n)
+                    break;
+            }
+        }
+    }
+    if (up >= 0)
+        ::close(up);
+    std::lock_guard lk(m_Mutex);
+    ::shutdown(fd, SHUT_RDWR);
+    if (!m_Stop)
+        ++m_Ended;
+}
+
+int HoldReopens(HeldServer& held, const std::vector<SDBConnect*>& connections, const std::string& database,
+                int loginTimeout)
+{
+    const PgServer& pg = PgServer::Get();
+    held.Release();
+    std::string names;
+    for (SDBConnect* c : connections) {
+        c->Close();
+        if (!c->Open(held.Server().c_str(), DBString(pg.user).c_str(), DBString(pg.password).c_str(), L"Quillon",
+                     L"test\\tester", DBString(database).c_str(), L"PostgreSQL Unicode"))
+            return 0;
+        c->SetLoginTimeout(loginTimeout);
+        names += (names.empty() ? "'Quillon: " : ", 'Quillon: ") + c->Ident().ToString().ToStr() + "'";
+    }
+    held.Hold();
+    const std::string n = pg.Psql(database, "select count(pg_terminate_backend(pid)) from pg_stat_activity where "
+                                            "application_name in (" + names + ")");
+    return std::atoi(n.c_str());
 }
 
 bool OpenConnect(SDBConnect& c, const std::string& database, const wchar_t* app)

@@ -6,6 +6,8 @@
 //   connect over TCP with password authentication, through the psqlODBC named in the
 //   cluster's own odbcinst.ini.
 // TestDatabase: a fresh database for one test, dropped at the end.
+// HeldServer: a "database server" on a loopback port that takes each connection and keeps
+//   it silent (a login that waits), until it lets them through to the pg-test server.
 // TestHost: the report program's side of the report queries: two connections, and the
 //   transit mode through an in-process server half (the layer's InitRemoteSel and
 //   GetRemoteSel on connections of its own), with the remote requests recorded.
@@ -14,10 +16,13 @@
 #include "sql/SDBApp.h"
 #include "sql/SDBConnect.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace dbtest {
@@ -62,6 +67,51 @@ struct PgServer
 
 // Opens a connection to a database as the pg-test superuser.
 bool OpenConnect(SDBConnect& c, const std::string& database, const wchar_t* app = L"Quillon");
+
+// Takes connections on 127.0.0.1 and says nothing: a driver that connects there waits for
+// the server's first word. After Release each connection it holds (and each one after) is
+// relayed to the pg-test server, so a login held that long comes through late.
+class HeldServer
+{
+public:
+    HeldServer();
+    ~HeldServer();
+    HeldServer(const HeldServer&) = delete;
+    HeldServer& operator=(const HeldServer&) = delete;
+
+    // A server text for SDBConnect::Open.
+    DBString Server() const;
+    void Release();
+    // The connections taken from now on are held again (those relayed stay so).
+    void Hold();
+    // Connections taken so far, and the relayed ones that have ended since (a session kept
+    // open by the program never ends).
+    int Taken() const { return m_Taken; }
+    int Ended() const { return m_Ended; }
+
+private:
+    void Accept();
+    void Hold(int fd);
+
+    int m_Listen = -1;
+    int m_Port = 0;
+    std::mutex m_Mutex;
+    std::condition_variable m_Cond;
+    bool m_Released = false;
+    bool m_Stop = false;
+    std::atomic<int> m_Taken{0};
+    std::atomic<int> m_Ended{0};
+    std::vector<int> m_Fds;
+    std::vector<std::thread> m_Threads;
+    std::thread m_Acceptor;
+};
+
+// Opens the connections to the database through the held server (let through), then holds
+// it and ends their sessions at the server: the next statement on each finds its session lost
+// and its reopen waits for the held server (for up to `loginTimeout` seconds). The number of
+// sessions ended.
+int HoldReopens(HeldServer& held, const std::vector<SDBConnect*>& connections, const std::string& database,
+                int loginTimeout = 600);
 
 class TestDatabase
 {
