@@ -7,6 +7,7 @@
 #include "KordaleFrame.h"
 #include "KordaleRes.h"
 #include "LiftVoice.h"
+#include "ToolPeerText.h"
 
 #include "base/AppStart.h"
 #include "base/BaseThread.h"
@@ -317,6 +318,10 @@ void KordaleApp::OnLinkLost(CLift* lift)
         return;
     DBString text;
     text.Format(L"%ls %ls %ls", _S_(IDS_NO_LINK).c_str(), lift->P.TextLift.c_str(), lift->P.NameLift.c_str());
+    // The starter's V7 relay on this machine that leaves the lift's datagrams unread is the
+    // silent one, not the lift's unit behind it: the relay is named with what to check.
+    if (CToolLink& link = lift->Link->Link(); link.RelaySilent())
+        text += DBString(L": ") + devsilence::Silent(link.m_Opt, true);
     m_BadLog->Put(text, false);
     Redraw(lift, changes);
     // A box that waits for the operator's OK: a lost lift is an alarm, not a passing note.

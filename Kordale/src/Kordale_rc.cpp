@@ -1,10 +1,13 @@
 // Russian texts of the dispatcher monitor.
+#include "DeviceSilence.h"
 #include "KordaleRes.h"
 
 #include "text/StringTable.h"
 
 void Kordale_rc()
 {
+    // The words every tool on a unit link uses for who does not answer.
+    devsilence::Tables_rc();
     InsertStringRUS(IDS_ABOUT_MENU, "О Kordale...");
     InsertStringRUS(IDS_NO_SUBNET, "Не указан ключ -n<номер_подсети>");
     InsertStringRUS(IDS_NO_UM, "Не указан ключ -u<номер_УМ>");

@@ -8,6 +8,7 @@
 #include "ToolRun.h"
 
 #include "base/PoolProc.h"
+#include "link/LocalReader.h"
 #include "bus/BusQueue.h"
 #include "v7/PackV7.h"
 #include "v7/ReceivV7.h"
@@ -108,6 +109,8 @@ public:
     InpQueuePackV7 m_InpV7;
     std::unique_ptr<CSendNet> m_SendNet;
     std::unique_ptr<CReceivNet> m_RecvNet;
+    // Whether a silent V7 peer is the starter's relay on this machine.
+    CLocalRelaySilence m_V7Relay;
     SorvaneFrame* m_Frame = nullptr;
 
 private:

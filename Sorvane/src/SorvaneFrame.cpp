@@ -3,6 +3,7 @@
 #include "SorvaneApp.h"
 #include "SorvaneImage.h"
 #include "link/BusyNotice.h"
+#include "ToolPeerText.h"
 #include "SorvaneRes.h"
 
 #include "base/ErrorXML.h"
@@ -75,6 +76,7 @@ bool CSorvixPult::Connect()
     Build(o.subnet, o.unit, o.slot, o.addr);
     try {
         if (o.V7()) {
+            app.m_V7Relay.Heard();
             app.m_RecvNet->Start();
             app.m_SendNet->Start();
             app.m_ProLog.Open("C", "log");
@@ -411,11 +413,19 @@ void SorvaneFrame::Busy(int id)
 DBString SorvaneFrame::Silent(const DBString& text) const
 {
     // A unit that stopped answering is named with what to check; the starter's relay when
-    // it is the relay that stopped answering.
-    const SorvaneApp& app = App();
-    const devsilence::ToolPeer peer = SilentPeer(app.m_Opt);
-    const bool relaySilent = !app.m_Opt.V7() && app.m_Relay && app.m_Relay->RelaySilent();
-    return text + DBString(L": ") + (relaySilent ? devsilence::RelayOf(peer) : devsilence::Peer(peer));
+    // it is the relay that stopped answering (over V7: the starter's V7 relay on this
+    // machine that leaves the tool's datagrams unread).
+    SorvaneApp& app = App();
+    bool relaySilent = false;
+    if (!app.m_Opt.V7()) {
+        relaySilent = app.m_Relay && app.m_Relay->RelaySilent();
+    } else if (app.m_SendNet) {
+        in6_addr address{};
+        int port = 0;
+        app.m_SendNet->GetAddrLU(address, port);
+        relaySilent = app.m_V7Relay.Silent(address, port);
+    }
+    return text + DBString(L": ") + devsilence::Silent(SilentPeer(app.m_Opt), relaySilent);
 }
 
 void SorvaneFrame::FailSilent(const DBString& text)
@@ -532,6 +542,8 @@ void SorvaneFrame::OnMngPack(wxCommandEvent&)
     SorvaneApp& app = App();
     CPackV7 p;
     while (app.m_InpV7.Read(p)) {
+        // The unit's word came through: a silence told after this is told afresh.
+        app.m_V7Relay.Heard();
         if (p.Class() == CPackV7::classLink) {
             if (p.Type() == CPackV7::typCloseLink) {
                 Ended(Closed(), false);

@@ -123,12 +123,27 @@ void LoadingDialog::DrainV7()
     m_Pult.Link().DrainV7([this](CToolLink::typV7 kind, const CPackV7&, const CMes& mes) {
         if (kind == CToolLink::v7Mes)
             MngMsg(mes);
+        else if (kind == CToolLink::v7Close)
+            Closed();
         else if (kind == CToolLink::v7Busy)
             GiveUp(IDS_BUSY, true, false);
         else if (kind == CToolLink::v7RelayFull)
             GiveUp(devsilence::IDS_RELAY_FULL, true, false);
         return !m_Ended;
     });
+}
+
+void LoadingDialog::Closed()
+{
+    if (m_Ended)
+        return;
+    // The unit (or the starter's relay in its name) ended the link while the words load: the
+    // log says who, and the start ends as when the starter ends the link, with nothing more
+    // to tell.
+    m_Ended = true;
+    m_timer.Stop();
+    m_Pult.Link().Bad().Put(devsilence::RelayEnded(_S_(IDS_NO_LINK), m_Pult.Link().m_Opt, true), false);
+    EndModal(wxID_ABORT);
 }
 
 void LoadingDialog::NoLink()

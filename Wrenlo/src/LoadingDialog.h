@@ -46,6 +46,8 @@ private:
     // Gives up: the links stopped when asked, the text in the error log and in a box (the
     // log's own box with `boxOfLog`, else one shown here at once), the dialog ended without OK.
     void GiveUp(unsigned short text, bool stopLink, bool boxOfLog);
+    // The peer ended the link: the error log says who, and the load ends without OK.
+    void Closed();
     void ShowWait();
 
     CPellmarPult& m_Pult;

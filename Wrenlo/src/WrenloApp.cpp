@@ -46,8 +46,9 @@ bool WrenloApp::Start(const std::vector<std::string>& args)
             told = dialog.Told();
             m_Core.Host().ClearFrame();
         }
-        // The starter ended the link while the words were loading (nothing to say), or the
-        // load has said why it gave up: one failure, one box.
+        // The starter ended the link while the words were loading (nothing to say), the unit
+        // ended it (the log says so), or the load has said why it gave up: one failure, one
+        // box.
         if (result == wxID_ABORT || (result != wxID_OK && told)) {
             m_Pult.reset();
             m_Core.Finish();

@@ -675,9 +675,15 @@ void WrenloFrame::DrainBus()
 void WrenloFrame::DrainV7()
 {
     m_Pult.Link().DrainV7([this](CToolLink::typV7 kind, const CPackV7&, const CMes& mes) {
-        if (kind == CToolLink::v7Mes)
+        if (kind == CToolLink::v7Mes) {
             MngMsg(mes);
-        else if (kind == CToolLink::v7Busy)
+        } else if (kind == CToolLink::v7Close) {
+            // The unit (or the starter's relay in its name) ended the link: the log says who,
+            // and the editor goes as when its window is closed.
+            m_confirm.Stop();
+            m_Pult.Link().Bad().Put(devsilence::RelayEnded(_S_(IDS_NO_LINK), m_Pult.Link().m_Opt, true), false);
+            Destroy();
+        } else if (kind == CToolLink::v7Busy)
             Fail(IDS_BUSY);
         else if (kind == CToolLink::v7RelayFull)  // the editor was linked: the relay gave its place away
             Fail(devsilence::RelayFull(m_Pult.Link().m_Opt, true));

@@ -38,13 +38,13 @@ inline DBString RelayFull(const CToolOptions& o, bool hadPlace = false)
 // The silent peer of a tool's link: the starter's relay when it is the relay that stopped
 // answering (`relaySilent`: its Disp relay, or over V7 the relay the tool sends to), else the
 // unit as the command line names it.
-inline DBString Silent(const CToolOptions& o, bool relaySilent)
+inline DBString Silent(const ToolPeer& p, bool relaySilent)
 {
-    const ToolPeer p = PeerOf(o);
     if (!relaySilent)
         return Peer(p);
     return p.node > 0 ? Relay(p.address, p.port) : RelayOf(p);
 }
+inline DBString Silent(const CToolOptions& o, bool relaySilent) { return Silent(PeerOf(o), relaySilent); }
 
 // A tool's failure `text` followed by who was silent and what to check.
 inline DBString Told(const DBString& text, const CToolOptions& o, bool relaySilent)

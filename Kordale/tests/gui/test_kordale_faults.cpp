@@ -13,6 +13,7 @@
 #include "LiftUnit.h"
 #include "MonitorBusModel.h"
 #include "MonitorExt.h"
+#include "StagedV7Relay.h"
 #include "ToolFlood.h"
 #include "ToolGuiTest.h"
 #include "UtilRelay.h"
@@ -312,6 +313,35 @@ TEST_F(KordaleFaults, AUnitThatStopsAnsweringIsOneBoxAndDrawnWithoutLinkUntilItA
     EXPECT_FALSE(lift->State.ShowsNoLink());
     EXPECT_TRUE(LogHas("Link back LB 3 Silent"));
     EXPECT_EQ(m_Boxes.Count(), 1u);
+}
+
+// Lifts followed through a starter's V7 relay on this machine, their links given up: a relay
+// that leaves the monitor's datagrams unread (stopped, or hung: a socket bound and never read
+// here) is the silent one, and the box and the log name it with what to check after the
+// lift's words; a relay that reads them (the stand-in unit fallen silent, which reads its
+// socket as a running relay does) has a silent unit behind it, told as before. The monitor
+// named the lift alone either way, as if its unit had gone.
+TEST_F(KordaleFaults, ALostLiftBehindAV7RelayThatLeavesItsDatagramsUnreadNamesTheRelay)
+{
+    const tooltest::StagedV7Relay frozen(false, 4712, kKey), reading(true, 4711, kKey);
+    ::setenv("TAVR_UNIT_KEY", kKey, 1);
+    ASSERT_TRUE(Start({"enu", "-g4712", "-e::1", "-h" + std::to_string(frozen.Port()), "-lFrozen", "-iLB 3"}));
+    CLift* behindFrozen = App().Table().GetLift(0);
+    CLift* behindReading = AddV7Lift(4711, reading.Port());
+    ASSERT_EQ(App().Table().Count(), 2);
+    // Both links' first datagrams have reached their peers.
+    ASSERT_TRUE(PumpUntil([&] { return frozen.Heard() && reading.Heard(); }));
+    m_Boxes.Clear();
+    App().OnLinkLost(behindFrozen);
+    App().OnLinkLost(behindReading);
+    const std::string relay = "Not lint with device LB 3 Frozen: the relay (::1, port " + std::to_string(frozen.Port()) +
+                              ") did not answer: check that the program that started this one runs, and the address, "
+                              "port and installation keys";
+    const auto calls = m_Boxes.Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].text.utf8_string(), relay);
+    EXPECT_EQ(calls[1].text.utf8_string(), "Not lint with device LB 3 V7 4711");
+    EXPECT_TRUE(LogHas(relay)) << Log();
 }
 
 // A lift lost, back and lost again while its first box is still open: the box on screen

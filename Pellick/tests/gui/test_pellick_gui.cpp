@@ -6,14 +6,13 @@
 #include "PellickRes.h"
 
 #include "LiftUnit.h"
+#include "StagedV7Relay.h"
 #include "LiftUnitExt.h"
 #include "ToolGuiTest.h"
 #include "ui/ToolWindow.h"
 #include "DeviceSilence.h"
 #include "UtilRelay.h"
 
-#include "link/LocalReader.h"
-#include "support/LoopbackSocket.h"
 #include "support/TestHome.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
@@ -439,31 +438,13 @@ TEST_F(PellickGui, AGivenUpV7LinkNamesTheRelayThatLeavesItsDatagramsUnreadElseTh
     for (bool relayReads : {true, false}) {
         SCOPED_TRACE(relayReads ? "the relay reads" : "the relay leaves them unread");
         m_Boxes.Clear();
-        // Reading: the unit stand-in fallen silent, which reads its socket as a running relay
-        // does. Unread: a socket bound and never read.
-        std::unique_ptr<tavrtest::LoopbackSocket> unread;
-        int port = 0;
-        if (relayReads) {
-            CLiftUnitOptions uo;
-            uo.node = 4711;
-            uo.key.Set(DBString(kKey).c_str());
-            m_Unit = std::make_unique<CLiftUnit>(uo);
-            m_Unit->SetSilent(true);
-            m_Unit->Start();
-            port = m_Unit->Port();
-        } else {
-            unread = std::make_unique<tavrtest::LoopbackSocket>();
-            port = unread->Port();
-        }
+        const tooltest::StagedV7Relay relay(relayReads, 4711, kKey);
+        const int port = relay.Port();
         ::setenv("TAVR_UNIT_KEY", kKey, 1);
         ASSERT_TRUE(Start({"-e::1", "-h" + std::to_string(port), "-g4711"}));
         ASSERT_NE(Frame(), nullptr);
         // The keypad's first datagram has reached the peer.
-        ASSERT_TRUE(PumpUntil([&] {
-            if (relayReads)
-                return m_Unit->GetStats().received > 0;
-            return LocalReader(port) == typLocalReader::unread;
-        }));
+        ASSERT_TRUE(PumpUntil([&] { return relay.Heard(); }));
         // What the send window does when it gives the peer up.
         Link().m_SendNet.SetLost(true);
         Link().m_SendNet.IsNoLink();
@@ -478,10 +459,6 @@ TEST_F(PellickGui, AGivenUpV7LinkNamesTheRelayThatLeavesItsDatagramsUnreadElseTh
         EXPECT_EQ(m_Boxes.LastText().utf8_string(), told);
         EXPECT_TRUE(PumpUntil([&] { return Log().find(told) != std::string::npos; })) << Log();
         App().OnExit();
-        if (m_Unit) {
-            m_Unit->Stop();
-            m_Unit.reset();
-        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include "LiftUnit.h"
 #include "LiftUnitExt.h"
 #include "UnitBusModel.h"
+#include "testsupport/StagedV7Relay.h"
 #include "support/TestHome.h"
 #include "support/V7Packets.h"
 #include "testsupport/ToolGuiTest.h"
@@ -135,6 +136,35 @@ protected:
         const std::vector<int> types = m_Relay.Types();
         return static_cast<int>(std::count(types.begin() + static_cast<long>(std::min(m_CallFrom, types.size())),
                                            types.end(), static_cast<int>(CMes::mesDevAsk)));
+    }
+
+    // Started on a starter's V7 relay, the tool's link gives the unit up. A relay that reads
+    // what the tool sends has a silent unit behind it, and the unit is named; a relay that
+    // leaves the tool's datagrams unread (stopped, or hung) is the silent one, and the box names the relay and what to check (the tool named the unit
+    // at the relay's address, as if the unit behind it had gone).
+    void GivenUpV7Link(bool relayReads)
+    {
+        // The worker's own wait does not end first: the link's loss is told.
+        const WaitMs wait(600000);
+        const tooltest::StagedV7Relay relay(relayReads, 4711, kUnitKey);
+        const int port = relay.Port();
+        ::setenv("TAVR_UNIT_KEY", kUnitKey, 1);
+        ASSERT_TRUE(Start({"-e::1", "-h" + std::to_string(port), "-g4711"})) << Log();
+        ASSERT_NE(Frame(), nullptr);
+        // The tool's first datagram has reached the peer.
+        ASSERT_TRUE(PumpUntil([&] { return relay.Heard(); }));
+        // What the link does when its send window gives the unit up.
+        wxQueueEvent(Frame(), new wxCommandEvent(NO_LINK, wxID_ANY));
+        ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; })) << Log();
+        const std::string p = std::to_string(port);
+        const std::string told =
+            relayReads ? "Нет связи с устройством: ЛБ 4711 (::1, порт " + p + ") не ответил: проверьте адрес, порт и ключ"
+                       : "Нет связи с устройством: ретранслятор (::1, порт " + p +
+                             ") не ответил: проверьте, что запустившая программа работает, и адрес, порт и ключи "
+                             "установки";
+        ASSERT_EQ(m_Boxes.Count(), 1u) << Log();
+        EXPECT_EQ(m_Boxes.LastText().utf8_string(), told);
+        EXPECT_TRUE(PumpUntil([&] { return Log().find(told) != std::string::npos; })) << Log();
     }
 
     tavrtest::ScopedHome m_Home;
@@ -775,6 +805,11 @@ TEST_F(SorvaneGui, ARelaySilentFromTheStartIsNamedNotTheUnit)
                   ") не ответил: проверьте, что запустившая программа работает, и адрес, порт и ключи установки");
     ::close(fd);
 }
+
+// The given-up V7 link names the silent one (GivenUpV7Link), each case with a start of its
+// own.
+TEST_F(SorvaneGui, AGivenUpV7LinkBehindARelayThatReadsNamesTheUnit) { GivenUpV7Link(true); }
+TEST_F(SorvaneGui, AGivenUpV7LinkNamesTheRelayThatLeavesItsDatagramsUnread) { GivenUpV7Link(false); }
 
 // The worker gives up on a silent unit and, while its box is open, the link reports the
 // unit lost too: the person is told once, and the tool ends.

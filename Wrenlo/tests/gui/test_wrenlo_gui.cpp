@@ -438,6 +438,47 @@ TEST_F(WrenloGui, EveryBoxThatEndsTheEditorOverV7IsALineOfTheErrorLog)
     }
 }
 
+// The unit ends the link over V7, while the words load or once the editor is up: the error
+// log says that the unit closed it, no box is shown, and the editor goes as when its window
+// is closed (the close was dropped: the editor stayed open on a unit that had gone).
+TEST_F(WrenloGui, TheUnitsCloseOverV7EndsTheEditorWithALineOfTheLog)
+{
+    for (bool loading : {true, false}) {
+        SCOPED_TRACE(loading ? "while loading" : "in the editor");
+        m_Boxes.Clear();
+        StartUnit();
+        ::setenv("TAVR_UNIT_KEY", kKey, 1);
+        const int port = m_Unit->Port();
+        const std::string told = "Нет связи с устройством: ЛБ 4711 (::1, порт " + std::to_string(port) + ") закрыл связь";
+        const std::vector<std::string> args{"-e::1", "-h" + std::to_string(port), "-g4711"};
+        if (loading) {
+            // The unit keeps the load waiting and closes once it has heard the editor.
+            m_Model->SetSilent(true);
+            std::function<void()> closeOnceHeard = [&] {
+                if (m_Unit->GetStats().received > 0)
+                    m_Unit->SendCloseLink();
+                else
+                    wxTheApp->CallAfter(closeOnceHeard);
+            };
+            wxTheApp->CallAfter(closeOnceHeard);
+            EXPECT_FALSE(Start(args));
+            EXPECT_TRUE(App().LoadEnded()) << "the unit's close is no refused start";
+            m_Model->SetSilent(false);
+        } else {
+            ASSERT_TRUE(Start(args)) << AllLogs();
+            ASSERT_NE(Frame(), nullptr);
+            ASSERT_TRUE(m_Unit->SendCloseLink());
+            ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; })) << AllLogs();
+        }
+        EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string();
+        EXPECT_TRUE(PumpUntil([&] { return AllLogs().find(told) != std::string::npos; })) << AllLogs();
+        App().OnExit();
+        m_Unit->Stop();
+        m_Unit.reset();
+        std::filesystem::remove_all(m_Home.Path() + "/TAVR/logs/Wrenlo/bad");
+    }
+}
+
 // The starter's relay without a place for another tool refuses it with the long busy notice
 // (it names the tool and its unit): the box names the relay, not the unit's links.
 TEST_F(WrenloGui, TheRelaysRefusalEndsTheEditorNamingTheRelay)

@@ -1,9 +1,13 @@
 #include "link/LocalReader.h"
 
+#include "disp/UtilRelay.h"
+
 #include <charconv>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -77,4 +81,19 @@ typLocalReader LocalReader(int port)
     if (!readable)
         return typLocalReader::reads;
     return seen.value_or(typLocalReader::absent);
+}
+
+bool CLocalRelaySilence::Silent(const in6_addr& address, int port)
+{
+    if (!IsLoopbackIPv6(address))
+        return false;
+    if (m_Unread)
+        return true;
+    if (LocalReader(port) == typLocalReader::reads)
+        return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (LocalReader(port) == typLocalReader::reads)
+        return false;
+    m_Unread = true;
+    return true;
 }

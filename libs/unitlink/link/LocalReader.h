@@ -7,6 +7,9 @@
 // queue, and one that ended has no socket on its port.
 #pragma once
 
+#include <netinet/in.h>
+
+#include <atomic>
 #include <optional>
 #include <string_view>
 
@@ -23,3 +26,22 @@ std::optional<typLocalReader> LocalReaderIn(std::string_view table, int port);
 // Both tables of this machine; `absent` when neither holds the port (or they cannot be read:
 // then nothing is claimed about the peer, and it counts as reading).
 typLocalReader LocalReader(int port);
+
+// Whether a tool's silent V7 peer is the starter's relay on this machine rather than the unit
+// behind it, for every tool with a V7 link of its own or on CToolLink: a peer on a loopback
+// address that leaves the tool's datagrams unread, or has no socket at all. A relay that runs
+// may have just been handed a datagram it reads the next moment: what it left unread is looked
+// at again a moment later. Once told, the span is the relay's until the unit's word comes
+// through it again (Heard): a relay that goes on reading hands over what it kept, and its link
+// proves the unit anew before the unit's next word is taken.
+class CLocalRelaySilence
+{
+public:
+    // Asked when a silence is to be told (it may wait a moment).
+    bool Silent(const in6_addr& address, int port);
+    // The unit's word came through the peer, or the link starts afresh.
+    void Heard() { m_Unread = false; }
+
+private:
+    std::atomic<bool> m_Unread{false};
+};

@@ -303,7 +303,7 @@ void CToolLink::PrepareRelay()
 void CToolLink::Start()
 {
     if (m_Opt.IsV7()) {
-        m_V7RelayUnread = false;
+        m_V7Relay.Heard();
         m_RecvNet.Start();
         m_SendNet.Start();
         m_ProLog.Open("C", "log");
@@ -388,22 +388,7 @@ bool CToolLink::RelaySilent()
     in6_addr addr{};
     int port = 0;
     m_SendNet.GetAddrLU(addr, port);
-    if (m_SendNet.m_Cloud || !IsLoopbackIPv6(addr))
-        return false;
-    // Once told, the span is the relay's until the unit's word comes through it again: a
-    // relay that goes on reading hands over what it kept, and its link proves the unit anew
-    // before the unit's next word is taken.
-    if (m_V7RelayUnread)
-        return true;
-    // A relay that runs may have just been handed a datagram it reads the next moment: what
-    // it left unread is looked at again a moment later.
-    if (LocalReader(port) == typLocalReader::reads)
-        return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (LocalReader(port) == typLocalReader::reads)
-        return false;
-    m_V7RelayUnread = true;
-    return true;
+    return !m_SendNet.m_Cloud && m_V7Relay.Silent(addr, port);
 }
 
 int CToolLink::LocalPort() const { return m_Opt.IsV7() ? m_RecvNet.BoundPort() : m_RecvUtil.BoundPort(); }
@@ -437,7 +422,7 @@ void CToolLink::DrainV7(const std::function<bool(typV7, const CPackV7&, const CM
     while (m_InpV7.Read(pack)) {
         // The unit's word came through the relay: on the window thread, so a silence told
         // after this is told afresh, and none is told between the word and its handling.
-        m_V7RelayUnread = false;
+        m_V7Relay.Heard();
         CMes m;
         typV7 kind = v7Other;
         if (pack.Class() == CPackV7::classData && pack.Type() == CPackV7::typMes) {

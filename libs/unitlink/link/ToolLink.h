@@ -21,6 +21,7 @@
 #pragma once
 
 #include "link/BusyNotice.h"
+#include "link/LocalReader.h"
 #include "link/ToolLogs.h"
 #include "link/ToolOptions.h"
 
@@ -287,9 +288,8 @@ private:
     std::mutex m_RelayGate;
     bool m_RelayLeaving = false;  // under m_RelayGate
     std::atomic<bool> m_RelayGaveUp{false};
-    // V7 mode: the relay was found leaving the tool's datagrams unread since the unit's last
-    // word came through it (RelaySilent).
-    std::atomic<bool> m_V7RelayUnread{false};
+    // V7 mode: whether the relay leaves the tool's datagrams unread (RelaySilent).
+    CLocalRelaySilence m_V7Relay;
     std::atomic<typRelayEnd> m_RelayEnd{typRelayEnd::none};
     CFaultNotice m_Notice;
 

@@ -1,0 +1,53 @@
+// A starter's V7 relay on this machine as the tools' tests stage it when a tool's link gives
+// its unit up: one that reads what the tool sends (the stand-in unit fallen silent, which reads
+// its socket as a running relay does), or one that leaves it unread (a socket bound and never
+// read, as a stopped or hung relay's). For the tests that link the stand-in unit (liftunit_lib).
+#pragma once
+
+#include "LiftUnit.h"
+
+#include "link/LocalReader.h"
+#include "support/LoopbackSocket.h"
+
+#include <memory>
+
+namespace tooltest {
+
+class StagedV7Relay
+{
+public:
+    // `reads`: the silent stand-in unit of `node` with the unit key `key`; else the socket.
+    StagedV7Relay(bool reads, int node, const char* key)
+    {
+        if (reads) {
+            CLiftUnitOptions uo;
+            uo.node = node;
+            uo.key.Set(DBString(key).c_str());
+            m_Unit = std::make_unique<CLiftUnit>(uo);
+            m_Unit->SetSilent(true);
+            m_Unit->Start();
+        } else {
+            m_Unread = std::make_unique<tavrtest::LoopbackSocket>();
+        }
+    }
+    ~StagedV7Relay()
+    {
+        if (m_Unit)
+            m_Unit->Stop();
+    }
+    StagedV7Relay(const StagedV7Relay&) = delete;
+    StagedV7Relay& operator=(const StagedV7Relay&) = delete;
+
+    int Port() const { return m_Unit ? m_Unit->Port() : m_Unread->Port(); }
+    // The tool's first datagram has reached the relay.
+    bool Heard() const
+    {
+        return m_Unit ? m_Unit->GetStats().received > 0 : LocalReader(Port()) == typLocalReader::unread;
+    }
+
+private:
+    std::unique_ptr<CLiftUnit> m_Unit;
+    std::unique_ptr<tavrtest::LoopbackSocket> m_Unread;
+};
+
+}  // namespace tooltest
