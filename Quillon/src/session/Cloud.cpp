@@ -395,6 +395,12 @@ void Cloud::Disconnect()
         Core().m_RemoteLog.Close();
 }
 
+void Cloud::Clear()
+{
+    m_Team = nullptr;
+    CCloudB::Clear();
+}
+
 bool Cloud::Connect(int addressIndex, const DBString& login, const DBString& password, const DBString& serverName)
 {
     bool ok = false;
@@ -404,7 +410,6 @@ bool Cloud::Connect(int addressIndex, const DBString& login, const DBString& pas
         StopLink();
         XMLRelease();
         Clear();
-        m_Team = nullptr;
         if (!e.m_Text.empty())
             Core().m_ErrorLog.PutErr(e.m_Text.c_str(), e.m_Code, !m_ConnectExpired);
     }
@@ -422,7 +427,6 @@ bool Cloud::ConnectInner(int addressIndex, const DBString& login, const DBString
     StopLink();
     XMLRelease();
     Clear();
-    m_Team = nullptr;
     m_Login = login;
     m_Password = password;
     m_ServerName = serverName;

@@ -189,6 +189,9 @@ public:
     // The characters a file name cannot hold replaced by "_".
     static std::string FileNamePart(const DBString& text);
 
+    // Frees every team; the first team's pointer goes with them (a dialog opened after a
+    // clear read the freed team's lifts).
+    void Clear();
     void XMLLoadDisp();
     void XMLLoadDispStructStr(const char* text);
     void XMLLoadDispStructFile(const char* path);
