@@ -368,6 +368,21 @@ std::vector<PlaceClaim> ClaimsOn(GdkWindow* g)
     return out;
 }
 
+// True when `g` is the only top-level window of the program's own that is mapped.
+bool OnlyWindowShown(GdkWindow* g)
+{
+    bool only = true;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* i = all; i != nullptr; i = i->next) {
+        auto* w = static_cast<GtkWidget*>(i->data);
+        if (gtk_widget_get_mapped(w) && gtk_widget_get_window(w) != g &&
+            gtk_window_get_window_type(GTK_WINDOW(w)) == GTK_WINDOW_TOPLEVEL)
+            only = false;
+    }
+    g_list_free(all);
+    return only;
+}
+
 // Stacks a window just mapped over the windows that stand already and claimed before it in
 // its layer, and under those that claimed after it (or are kept on top when it is not):
 // programs started together map their windows in another order than they claimed, and each
@@ -389,8 +404,12 @@ void StackByClaim(GdkWindow* g, const Claim& own)
         return rank(a.place.onTop, a.place.order) < rank(b.place.onTop, b.place.order);
     });
     // Nothing claimed after it stands: the window manager's own stacking holds (a window
-    // raised here would go over a modal window of its program mapped before it).
-    if (later.empty())
+    // raised here would go over a modal window of its program mapped before it). A window
+    // manager handles the restacks asked of it in the order they reach it, some moments
+    // later: those another program asked as it mapped a window claimed before this one may
+    // reach it after this window was mapped, and raise that program's windows over this
+    // one. A program's only window asks for its raise all the same, after theirs.
+    if (later.empty() && !(WindowManagerTellsFrames() && OnlyWindowShown(g)))
         return;
     std::vector<Window> raised{GDK_WINDOW_XID(g)};
     for (const SeenClaim& c : later)
