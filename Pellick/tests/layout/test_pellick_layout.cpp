@@ -144,7 +144,7 @@ wxRect FramedNow(wxTopLevelWindow* w) { return FramedRectOf(w->GetHandle()).valu
 // Ten keypads on one screen, each grown by its lost line: each that passed the bottom was
 // centred, onto the place of one centred before it, wholly under it. A keypad standing at
 // the bottom grows while another, grown and centred before, stands where the screen's centre
-// is: it comes back inside off that keypad's place and out from under it.
+// is: it comes back inside off that keypad's place, a step of its title bar out from under it.
 TEST(PellickLayout, GrownPastTheBottomItStepsOffAnotherKeypad)
 {
     const bool english = tavrlayout::Languages()[0];
@@ -201,12 +201,15 @@ TEST(PellickLayout, GrownPastTheBottomItStepsOffAnotherKeypad)
     EXPECT_TRUE(area.Contains(mine)) << screen << ": at " << Text(mine);
     EXPECT_FALSE(std::abs(mine.x - theirs.x) < 16 && std::abs(mine.y - theirs.y) < 16)
         << screen << ": at " << Text(mine) << ", on the other keypad's place " << Text(theirs);
-    // Stacked under the other, its title bar stays out from under it; over it, the other's.
+    // Stacked under the other, a step of its title bar left of its buttons stays out from
+    // under it, the bar's whole height; over it, of the other's.
     const int top = std::max(24, FrameExtentsOf(frame->GetHandle()).value_or(FrameExtents{}).top);
     const bool under = tavrlayout::StackPlace(frame->GetHandle()) < tavrlayout::StackPlace(other->GetHandle());
     const wxRect lower = under ? mine : theirs;
     const wxRect upper = under ? theirs : mine;
-    EXPECT_FALSE(upper.Intersects(wxRect(lower.x, lower.y, lower.width, top)))
+    const wxRect bar(lower.x, lower.y, lower.width - 64, top);
+    const int free = std::max(upper.x - bar.x, bar.GetRight() - upper.GetRight());
+    EXPECT_TRUE(!upper.Intersects(bar) || free >= 32)
         << screen << ": at " << Text(mine) << ", the other at " << Text(theirs) << " (" << tavrlayout::StackText()
         << ")";
     // It stands where it claims, the others' rule for stepping off it.

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include <poll.h>
@@ -38,15 +39,15 @@ wxRect TitleBarOf(const wxRect& r, int titleBar) { return wxRect(r.x, r.y, r.wid
 // not, else the one claimed later.
 bool Over(bool aOnTop, long aOrder, bool bOnTop, long bOrder) { return aOnTop != bOnTop ? aOnTop : aOrder > bOrder; }
 
-// The widest stretch of the title bar's middle line, its buttons left out, that none of
-// `over` covers.
+// The widest stretch of the title bar, its buttons left out, that none of `over` covers any
+// part of: a user takes a window by its title bar only where the whole height of it shows (a
+// strip of a few pixels above another window is no grip).
 int FreeStretch(wxRect bar, const std::vector<const wxRect*>& over)
 {
     bar.width = std::max(1, bar.width - kButtons);
-    const int y = bar.y + bar.height / 2;
     std::vector<std::pair<int, int>> taken;
     for (const wxRect* o : over)
-        if (o->y <= y && y <= o->GetBottom())
+        if (o->y <= bar.GetBottom() && bar.y <= o->GetBottom())
             taken.emplace_back(o->x, o->GetRight() + 1);
     std::sort(taken.begin(), taken.end());
     int widest = 0, from = bar.x;
@@ -57,32 +58,60 @@ int FreeStretch(wxRect bar, const std::vector<const wxRect*>& over)
     return std::max(widest, bar.GetRight() + 1 - from);
 }
 
-// What is wrong with a window of rectangle `r`, claimed `order`th, among `others`: places it
-// shares with another (a window piled on another hides it whole) and title bars it leaves
-// with too little to be taken by (its own under those over it included), the worst first;
-// and title bars it covers a part of or has a part of its own covered, which only a place
-// with nothing wrong avoids: where the screen has no room for that, the cascade's order
-// decides among the places with the fewest of the others.
+// True when the windows of `over` together leave nothing of `r` showing.
+bool WhollyCovered(const wxRect& r, const std::vector<const wxRect*>& over)
+{
+    // The edges of the covering windows cut `r` into cells, each covered whole or not at all.
+    std::vector<int> xs{r.x, r.GetRight() + 1}, ys{r.y, r.GetBottom() + 1};
+    for (const wxRect* o : over)
+        if (o->Intersects(r)) {
+            const wxRect part = o->Intersect(r);
+            xs.insert(xs.end(), {part.x, part.GetRight() + 1});
+            ys.insert(ys.end(), {part.y, part.GetBottom() + 1});
+        }
+    for (std::vector<int>* edges : {&xs, &ys}) {
+        std::sort(edges->begin(), edges->end());
+        edges->erase(std::unique(edges->begin(), edges->end()), edges->end());
+    }
+    for (size_t i = 0; i + 1 < xs.size(); ++i)
+        for (size_t j = 0; j + 1 < ys.size(); ++j)
+            if (std::none_of(over.begin(), over.end(), [&](const wxRect* o) { return o->Contains(xs[i], ys[j]); }))
+                return false;
+    return true;
+}
+
+// What is wrong with a window of rectangle `r`, claimed `order`th, among `others`, the worst
+// first: places it shares with another (piled on it), windows it leaves wholly covered
+// (itself under those over it included: nothing of such a window shows to bring it up by),
+// and title bars it leaves with too little to be taken by; and title bars it covers a part of or has a part of
+// its own covered, which only a place with nothing wrong avoids: where the screen has no room
+// for that, the cascade's order decides among the places with the fewest of the others.
 struct Wrongs
 {
+    int buried = 0;
     int shared = 0;
     int hidden = 0;
     int covered = 0;
-    bool Clean() const { return hidden == 0 && shared == 0 && covered == 0; }
-    bool operator<(const Wrongs& o) const { return std::pair(shared, hidden) < std::pair(o.shared, o.hidden); }
+    bool Fair() const { return buried == 0 && shared == 0 && hidden == 0; }
+    bool Clean() const { return Fair() && covered == 0; }
+    bool operator<(const Wrongs& o) const
+    {
+        return std::tuple(shared, buried, hidden) < std::tuple(o.shared, o.buried, o.hidden);
+    }
 };
 
 Wrongs WrongsAt(const wxRect& r, bool onTop, long order, const std::vector<PlaceClaim>& others, int titleBar)
 {
     Wrongs wrongs;
-    // The windows over one of the others, this one among them where it stands over it.
-    const auto hiddenUnder = [&](const PlaceClaim& o, bool withThis) {
+    // The windows over one of the others, this one left out.
+    const auto overOther = [&](const PlaceClaim& o) {
         std::vector<const wxRect*> over;
         for (const PlaceClaim& p : others)
             if (&p != &o && Over(p.onTop, p.order, o.onTop, o.order))
                 over.push_back(&p.rect);
-        if (withThis)
-            over.push_back(&r);
+        return over;
+    };
+    const auto hidden = [&](const PlaceClaim& o, const std::vector<const wxRect*>& over) {
         return FreeStretch(TitleBarOf(o.rect, titleBar), over) < std::min(kGrab, o.rect.width - kButtons);
     };
     std::vector<const wxRect*> overThis;
@@ -90,11 +119,18 @@ Wrongs WrongsAt(const wxRect& r, bool onTop, long order, const std::vector<Place
         if (std::abs(o.rect.x - r.x) < kStep / 2 && std::abs(o.rect.y - r.y) < kStep / 2)
             ++wrongs.shared;
         if (Over(onTop, order, o.onTop, o.order)) {
-            if (r.Intersects(TitleBarOf(o.rect, titleBar))) {
-                ++wrongs.covered;
+            if (r.Intersects(o.rect)) {
                 // Counted only where this window takes the last of it.
-                if (hiddenUnder(o, true) && !hiddenUnder(o, false))
-                    ++wrongs.hidden;
+                std::vector<const wxRect*> over = overOther(o);
+                const bool hiddenBefore = hidden(o, over), buriedBefore = WhollyCovered(o.rect, over);
+                over.push_back(&r);
+                if (r.Intersects(TitleBarOf(o.rect, titleBar))) {
+                    ++wrongs.covered;
+                    if (!hiddenBefore && hidden(o, over))
+                        ++wrongs.hidden;
+                }
+                if (!buriedBefore && WhollyCovered(o.rect, over))
+                    ++wrongs.buried;
             }
         } else {
             overThis.push_back(&o.rect);
@@ -104,6 +140,8 @@ Wrongs WrongsAt(const wxRect& r, bool onTop, long order, const std::vector<Place
     }
     if (FreeStretch(TitleBarOf(r, titleBar), overThis) < std::min(kGrab, r.width - kButtons))
         ++wrongs.hidden;
+    if (WhollyCovered(r, overThis))
+        ++wrongs.buried;
     return wrongs;
 }
 
@@ -168,12 +206,44 @@ wxPoint PlaceApart(const wxRect& wanted, bool onTop, const std::vector<PlaceClai
 wxRect RefitApart(const wxRect& window, bool onTop, const std::vector<PlaceClaim>& others, const wxRect& area,
                   int titleBar, long order)
 {
-    wxRect r(window.GetPosition(), wxSize(std::min(window.width, area.width), std::min(window.height, area.height)));
+    const wxSize size(std::min(window.width, area.width), std::min(window.height, area.height));
+    const wxRect r(window.GetPosition(), size);
     if (area.Contains(r))
         return r;
-    r.SetPosition(Inside(r.GetPosition(), r.GetSize(), area));
-    r.SetPosition(PlaceApart(r, onTop, others, area, titleBar, order));
-    return r;
+    // The places inside the area a step apart, on the steps from the least move (the nearest
+    // place inside) and on the area's edges. The window goes to the nearest of those with the
+    // least wrong: the least move itself unless it lands on another's place, hides another
+    // or leaves its own title bar with nothing to be taken by. A title bar only partly
+    // covered, as a cascade leaves it, is no reason to move further.
+    const wxPoint least = Inside(r.GetPosition(), size, area);
+    const auto steps = [](int at, int near, int far) {
+        std::vector<int> places{near, far};
+        for (int v = at; v >= near; v -= kStep)
+            places.push_back(v);
+        for (int v = at + kStep; v <= far; v += kStep)
+            places.push_back(v);
+        return places;
+    };
+    const std::vector<int> xs = steps(least.x, area.x, std::max(area.x, area.GetRight() + 1 - size.x));
+    const std::vector<int> ys = steps(least.y, area.y, std::max(area.y, area.GetBottom() + 1 - size.y));
+    const auto moved = [&](const wxPoint& p) {
+        const wxPoint d = p - r.GetPosition();
+        return static_cast<long>(d.x) * d.x + static_cast<long>(d.y) * d.y;
+    };
+    wxPoint best = least;
+    Wrongs fewest = WrongsAt(wxRect(least, size), onTop, order, others, titleBar);
+    if (fewest.Fair())
+        return wxRect(least, size);
+    for (const int y : ys)
+        for (const int x : xs) {
+            const wxPoint p(x, y);
+            const Wrongs wrongs = WrongsAt(wxRect(p, size), onTop, order, others, titleBar);
+            if (wrongs < fewest || (!(fewest < wrongs) && moved(p) < moved(best))) {
+                fewest = wrongs;
+                best = p;
+            }
+        }
+    return wxRect(best, size);
 }
 
 namespace {
@@ -298,6 +368,21 @@ std::vector<PlaceClaim> ClaimsOn(GdkWindow* g)
     return out;
 }
 
+// True when `g` is the only top-level window of the program's own that is mapped.
+bool OnlyWindowShown(GdkWindow* g)
+{
+    bool only = true;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* i = all; i != nullptr; i = i->next) {
+        auto* w = static_cast<GtkWidget*>(i->data);
+        if (gtk_widget_get_mapped(w) && gtk_widget_get_window(w) != g &&
+            gtk_window_get_window_type(GTK_WINDOW(w)) == GTK_WINDOW_TOPLEVEL)
+            only = false;
+    }
+    g_list_free(all);
+    return only;
+}
+
 // Stacks a window just mapped over the windows that stand already and claimed before it in
 // its layer, and under those that claimed after it (or are kept on top when it is not):
 // programs started together map their windows in another order than they claimed, and each
@@ -319,8 +404,12 @@ void StackByClaim(GdkWindow* g, const Claim& own)
         return rank(a.place.onTop, a.place.order) < rank(b.place.onTop, b.place.order);
     });
     // Nothing claimed after it stands: the window manager's own stacking holds (a window
-    // raised here would go over a modal window of its program mapped before it).
-    if (later.empty())
+    // raised here would go over a modal window of its program mapped before it). A window
+    // manager handles the restacks asked of it in the order they reach it, some moments
+    // later: those another program asked as it mapped a window claimed before this one may
+    // reach it after this window was mapped, and raise that program's windows over this
+    // one. A program's only window asks for its raise all the same, after theirs.
+    if (later.empty() && !(WindowManagerTellsFrames() && OnlyWindowShown(g)))
         return;
     std::vector<Window> raised{GDK_WINDOW_XID(g)};
     for (const SeenClaim& c : later)

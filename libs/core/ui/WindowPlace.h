@@ -37,17 +37,21 @@ struct PlaceClaim
 // stands over those of its layer (kept on top or not) claimed before it, under those claimed
 // after it. A cascade that meets the area's far edge wraps to a new column or row. Where
 // every step is wrong, the first that stands on the fewest others' places, then leaves the
-// fewest title bars with nothing to take them by (a window as large as the screen has
-// nowhere else to go).
+// fewest windows wholly covered (nothing of them shows to bring them up by), then the fewest
+// title bars with nothing to take them by: a title bar is taken only where its whole height
+// shows, a step wide left of its buttons (a window as large as the screen has nowhere else
+// to go).
 wxPoint PlaceApart(const wxRect& wanted, bool onTop, const std::vector<PlaceClaim>& others, const wxRect& area,
                    int titleBar, long order = std::numeric_limits<long>::max());
 
 // Where a window of rectangle `window` (frame included), claimed `order`th, goes when its size
 // changed while it stands on work area `area` among `others`: shrunk to the area, then left
-// where it stands when it lies inside the area, else moved the least that brings it inside;
-// where that place is wrong among the others (a keypad grown past the screen's bottom pushed
-// up onto another's place), on from there by PlaceApart, as the window's first place was
-// chosen.
+// where it stands when it lies inside the area, else moved the least that brings it inside.
+// Where that place stands on another's place, leaves a window wholly covered or leaves a
+// title bar with nothing to be taken by (by the rules of PlaceApart), it goes to the nearest
+// place a step apart that leaves the fewest of those; a title bar it covers only a part of
+// is no reason to move further (a keypad grown past the screen's bottom goes up by what
+// passes, over the keypad cascaded before it as it stood).
 wxRect RefitApart(const wxRect& window, bool onTop, const std::vector<PlaceClaim>& others, const wxRect& area,
                   int titleBar, long order = std::numeric_limits<long>::max());
 

@@ -142,9 +142,14 @@ TEST(PlaceApart, RefitAfterAResizeMovesTheLeastAndStepsOffTheOthers)
         {"past the bottom, another grown and centred before it: up, not onto the centre",
          wxRect(wxPoint(362, 308), grown), {{wxRect(wxPoint(362, 116), grown), true, 1}},
          wxRect(wxPoint(362, 232), grown)},
-        {"past the bottom, another where the move lands: down the cascade until clear of its title bar",
+        {"past the bottom, another where the move lands: a step aside, a step of its title bar left",
          wxRect(wxPoint(362, 308), grown), {{wxRect(wxPoint(362, 232), grown), true, 1}},
-         wxRect(wxPoint(682, 40), grown)},
+         wxRect(wxPoint(394, 232), grown)},
+        {"past the bottom, over a part of the title bar of one cascaded before it: up by what passes",
+         wxRect(wxPoint(362, 308), grown), {{wxRect(wxPoint(330, 230), grown), true, 1}},
+         wxRect(wxPoint(362, 232), grown)},
+        {"its own title bar a strip above one claimed after it: aside until a step of it shows whole",
+         wxRect(wxPoint(362, 300), grown), {{wxRect(362, 249, 300, 400), true, 3}}, wxRect(wxPoint(330, 232), grown)},
         {"past the right edge and the bottom: into the corner", wxRect(wxPoint(900, 400), grown), {},
          wxRect(wxPoint(724, 232), grown)},
         {"taller than the area: shrunk to it, at its top", wxRect(100, 200, 300, 900), {}, wxRect(100, 0, 300, 768)},
@@ -154,6 +159,60 @@ TEST(PlaceApart, RefitAfterAResizeMovesTheLeastAndStepsOffTheOthers)
     for (const Case& c : cases)
         EXPECT_EQ(RefitApart(c.window, true, c.others, area, 24, 2), c.expected)
             << c.what << ": at " << Text(RefitApart(c.window, true, c.others, area, 24, 2));
+}
+
+// Keypads started together cascade a step apart from the top left, and grow their lost line
+// when their relays fall silent (435 to 511 high): each keypad grown past the bottom goes up
+// by what passes, over the title bar of the one before it as the cascade left it, and one
+// moved by hand keeps its column.
+TEST(PlaceApart, KeypadsGrownTogetherMoveTheLeast)
+{
+    const wxSize grown(300, 511);
+    const auto cascade = [&](int count, int skip) {
+        std::vector<PlaceClaim> keypads;
+        for (int k = 0; k < count; ++k)
+            if (k != skip)
+                keypads.push_back({wxRect(wxPoint(32 * k, std::min(32 * k, 768 - grown.y)), grown), true, k + 1});
+        return keypads;
+    };
+    struct Case {
+        const char* what;
+        wxRect area;
+        wxPoint at;
+        long order;
+        std::vector<PlaceClaim> others;
+        wxPoint expected;
+    } cases[] = {
+        {"the last of ten, 31 pixels past the bottom", wxRect(0, 0, 1024, 768), wxPoint(288, 288), 10, cascade(9, -1),
+         wxPoint(288, 257)},
+        {"the ninth, the tenth already up", wxRect(0, 0, 1024, 768), wxPoint(256, 288), 9, cascade(10, 8),
+         wxPoint(256, 257)},
+        {"the fifth, moved by hand into the middle", wxRect(0, 0, 1366, 768), wxPoint(400, 320), 5, cascade(10, 4),
+         wxPoint(400, 257)},
+    };
+    for (const Case& c : cases) {
+        const wxRect to = RefitApart(wxRect(c.at, grown), true, c.others, c.area, 24, c.order);
+        EXPECT_EQ(to, wxRect(c.expected, grown)) << c.what << ": at " << Text(to);
+    }
+}
+
+// A window wholly covered by those over it shows nothing to be brought up by: worse than a
+// title bar with nothing left to take it by. Over the
+// keypad here one window kept on top covers the screen below 100 pixels, another the top 90.
+TEST(PlaceApart, AWindowWhollyCoveredIsTheWorstPlace)
+{
+    const wxRect area(0, 0, 1024, 768);
+    const wxSize grown(300, 536);
+    const std::vector<PlaceClaim> over{{wxRect(0, 100, 1024, 668), true, 3}, {wxRect(0, 0, 1024, 90), true, 4}};
+    // Its first place: the first step of the cascade that leaves a strip of it showing.
+    EXPECT_EQ(PlaceApart(wxRect(wxPoint(362, 232), grown), true, over, area, 24, 2), wxPoint(394, 8));
+    // Grown past the bottom: the nearest place that leaves a strip showing.
+    EXPECT_EQ(RefitApart(wxRect(wxPoint(362, 300), grown), true, over, area, 24, 2), wxRect(wxPoint(362, 72), grown));
+    // Moved up over a smaller window on no place of its own: a step aside, a step of the
+    // other's title bar left.
+    const PlaceClaim under{wxRect(362, 300, 200, 100), true, 1};
+    EXPECT_EQ(RefitApart(wxRect(wxPoint(362, 300), grown), true, {under}, area, 24, 2),
+              wxRect(wxPoint(394, 232), grown));
 }
 
 // The top of a window where the user takes it: its title bar under a window manager, its

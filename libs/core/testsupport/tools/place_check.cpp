@@ -11,9 +11,10 @@
 //       as large as the screen;
 //     and a note for each window stacked over another that covers a part of its title bar
 //     (the frame's top, at least 24 pixels: a bare screen's window is taken by its top),
-//     and for each title bar the windows over it leave nothing of to take it by (no stretch
-//     of a cascade step left of its buttons). Windows as large as the screen, which have
-//     nowhere else to go, are left out of both.
+//     for each title bar the windows over it leave nothing of to take it by (no stretch of a
+//     cascade step left of its buttons where the bar's whole height shows), and for each
+//     window the windows stacked over it cover wholly. Windows as large as the screen, which
+//     have nowhere else to go, are left out of these.
 //   tavr_place_check check-uncovered   as check, and each such note a fault (a screen with
 //                            room for every window a step apart).
 // Exit 2 on a usage or display error.
@@ -140,6 +141,27 @@ void Collect(Display* d, Window parent, int depth, std::vector<Shown>& out)
         XFree(children);
 }
 
+// True when the rectangles of `over` together leave nothing of `r` showing: the edges of those
+// cut `r` into cells, each covered whole or not at all.
+bool WhollyCovered(const Rect& r, const std::vector<Rect>& over)
+{
+    std::vector<long> xs{r.x, r.x + r.w}, ys{r.y, r.y + r.h};
+    for (const Rect& o : over) {
+        xs.insert(xs.end(), {std::clamp(o.x, r.x, r.x + r.w), std::clamp(o.x + o.w, r.x, r.x + r.w)});
+        ys.insert(ys.end(), {std::clamp(o.y, r.y, r.y + r.h), std::clamp(o.y + o.h, r.y, r.y + r.h)});
+    }
+    std::sort(xs.begin(), xs.end());
+    std::sort(ys.begin(), ys.end());
+    for (size_t i = 0; i + 1 < xs.size(); ++i)
+        for (size_t j = 0; j + 1 < ys.size(); ++j)
+            if (xs[i] < xs[i + 1] && ys[j] < ys[j + 1] &&
+                std::none_of(over.begin(), over.end(), [&](const Rect& o) {
+                    return o.x <= xs[i] && xs[i] < o.x + o.w && o.y <= ys[j] && ys[j] < o.y + o.h;
+                }))
+                return false;
+    return true;
+}
+
 std::string Text(const Rect& r)
 {
     return std::to_string(r.w) + "x" + std::to_string(r.h) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y);
@@ -211,13 +233,22 @@ int main(int argc, char** argv)
                 faults += strict ? 1 : 0;
             }
         }
-        // What the windows over it leave of the title bar's middle line, its buttons (the
-        // right end) left out.
+        // What the windows over it leave of the title bar, its buttons (the right end) left
+        // out: a stretch is taken by only where the bar's whole height shows.
         std::vector<std::pair<long, long>> taken;
-        const long y = bar.y + bar.h / 2, right = bar.x + std::max(1L, bar.w - kButtons);
+        std::vector<Rect> over;
+        const long right = bar.x + std::max(1L, bar.w - kButtons);
         for (const Shown& b : shown)
-            if (b.stack > a.stack && !fills(b.framed) && b.framed.y <= y && y < b.framed.y + b.framed.h)
-                taken.emplace_back(b.framed.x, b.framed.x + b.framed.w);
+            if (b.stack > a.stack && !fills(b.framed)) {
+                over.push_back(b.framed);
+                if (b.framed.y < bar.y + bar.h && bar.y < b.framed.y + b.framed.h)
+                    taken.emplace_back(b.framed.x, b.framed.x + b.framed.w);
+            }
+        if (!fills(a.framed) && WhollyCovered(a.framed, over)) {
+            std::printf("%s: %s (%ld) at %s is wholly covered by the windows over it\n", strict ? "fault" : "note",
+                        a.title.c_str(), a.pid, Text(a.framed).c_str());
+            faults += strict ? 1 : 0;
+        }
         std::sort(taken.begin(), taken.end());
         long widest = 0, from = bar.x;
         for (const auto& [l, r] : taken) {
