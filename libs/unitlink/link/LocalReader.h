@@ -2,46 +2,54 @@
 // a starter's V7 relay (a loopback peer) whose link gives its packets up cannot tell from the
 // packets alone who fell silent: over the starter's IP links the relay carries the tool's
 // packets to the unit as they are and the unit acknowledges them itself. The system's socket
-// table can: a relay that runs reads its socket at once, and the unit behind it is the silent
-// one; a relay that stopped (or hangs) leaves the tool's datagrams unread in its socket's
-// queue, and one that ended has no socket on its port.
+// table can: a relay that runs reads its socket, and the unit behind it is the silent one; a
+// relay that stopped (or hangs) leaves the tool's datagrams unread in its socket's queue, and
+// one that ended has no socket on its port.
+//
+// Only the socket the tool's datagrams reach is looked at: for ::1 the IPv6 sockets on ::1 or
+// the wildcard ::; for an IPv4 loopback address the IPv4 sockets on it or on 0.0.0.0 and the
+// IPv6 sockets on its mapped form or on :: (dual stack). Of those the kernel delivers to the
+// nearest: a socket on the address itself before a wildcard, an IPv4 socket before an IPv6
+// one. Others on the same port number (another program on 127.0.0.1 while the relay is on
+// ::1) are not the relay.
+//
+// The queue is looked at several times over a tenth of a second. A reader that stopped only
+// lets its queue grow or stay; one that reads drains it, so its queue is empty at some look
+// or goes down between two, however many datagrams others flood it with. The relay counts as
+// not reading only when its queue held something at every look and never went down. A relay
+// pinned at a full queue by a flood it cannot keep up with counts so as well: the tool's
+// datagrams are dropped there.
 #pragma once
 
 #include <netinet/in.h>
 
-#include <atomic>
 #include <optional>
+#include <span>
 #include <string_view>
 
 enum class typLocalReader
 {
-    reads,   // a socket on the port with nothing unread
-    unread,  // every socket on the port holds datagrams it has not read
-    absent,  // no socket on the port
+    reads,   // the socket's queue was empty once, or went down
+    unread,  // it held datagrams at every look and never went down
+    absent,  // no socket at the last look, none seen reading before
 };
 
-// From the text of one socket table (/proc/net/udp or /proc/net/udp6): the sockets bound to
-// `port` on a loopback or wildcard address. None there: nullopt.
-std::optional<typLocalReader> LocalReaderIn(std::string_view table, int port);
-// Both tables of this machine; `absent` when neither holds the port (or they cannot be read:
-// then nothing is claimed about the peer, and it counts as reading).
-typLocalReader LocalReader(int port);
+// The receive queue (bytes not yet read) of the socket that a datagram to `address`:`port`
+// reaches, from the texts of /proc/net/udp and /proc/net/udp6; sockets equally near (one port
+// shared) count together. No such socket: nullopt.
+std::optional<unsigned long> LocalQueueIn(std::string_view udp, std::string_view udp6, const in6_addr& address,
+                                          int port);
+// The same from this machine's tables; false when neither can be read.
+bool LocalQueue(const in6_addr& address, int port, std::optional<unsigned long>& queue);
+
+// The verdict on the queue as looked at in turn (nullopt: no socket at that look). A verdict
+// of `reads` holds for any later looks as well.
+typLocalReader LocalReaderOf(std::span<const std::optional<unsigned long>> looks);
 
 // Whether a tool's silent V7 peer is the starter's relay on this machine rather than the unit
 // behind it, for every tool with a V7 link of its own or on CToolLink: a peer on a loopback
-// address that leaves the tool's datagrams unread, or has no socket at all. A relay that runs
-// may have just been handed a datagram it reads the next moment: what it left unread is looked
-// at again a moment later. Once told, the span is the relay's until the unit's word comes
-// through it again (Heard): a relay that goes on reading hands over what it kept, and its link
-// proves the unit anew before the unit's next word is taken.
-class CLocalRelaySilence
-{
-public:
-    // Asked when a silence is to be told (it may wait a moment).
-    bool Silent(const in6_addr& address, int port);
-    // The unit's word came through the peer, or the link starts afresh.
-    void Heard() { m_Unread = false; }
-
-private:
-    std::atomic<bool> m_Unread{false};
-};
+// address whose socket does not read the tool's datagrams, or is not there. Asked each time
+// a silence is to be told, and judged afresh then; it may take a tenth of a second (a relay
+// that reads is known at once when its queue is empty). Tables that cannot be read claim
+// nothing: the unit is the silent one.
+bool LocalRelaySilent(const in6_addr& address, int port);

@@ -10,6 +10,7 @@
 #include "support/LoopbackSocket.h"
 
 #include <memory>
+#include <optional>
 
 namespace tooltest {
 
@@ -42,7 +43,10 @@ public:
     // The tool's first datagram has reached the relay.
     bool Heard() const
     {
-        return m_Unit ? m_Unit->GetStats().received > 0 : LocalReader(Port()) == typLocalReader::unread;
+        if (m_Unit)
+            return m_Unit->GetStats().received > 0;
+        std::optional<unsigned long> queue;
+        return LocalQueue(in6addr_loopback, Port(), queue) && queue.value_or(0) > 0;
     }
 
 private:
