@@ -109,6 +109,8 @@ public:
     InpQueuePackV7 m_InpV7;
     std::unique_ptr<CSendNet> m_SendNet;
     std::unique_ptr<CReceivNet> m_RecvNet;
+    // Whether a silent V7 peer is the starter's relay on this machine.
+    CLocalRelaySilence m_V7Relay;
     SorvaneFrame* m_Frame = nullptr;
 
 private:

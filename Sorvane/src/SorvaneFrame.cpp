@@ -76,6 +76,7 @@ bool CSorvixPult::Connect()
     Build(o.subnet, o.unit, o.slot, o.addr);
     try {
         if (o.V7()) {
+            app.m_V7Relay.Heard();
             app.m_RecvNet->Start();
             app.m_SendNet->Start();
             app.m_ProLog.Open("C", "log");
@@ -422,7 +423,7 @@ DBString SorvaneFrame::Silent(const DBString& text) const
         in6_addr address{};
         int port = 0;
         app.m_SendNet->GetAddrLU(address, port);
-        relaySilent = LocalRelaySilent(address, port);
+        relaySilent = app.m_V7Relay.Silent(address, port);
     }
     return text + DBString(L": ") + devsilence::Silent(SilentPeer(app.m_Opt), relaySilent);
 }
@@ -541,6 +542,8 @@ void SorvaneFrame::OnMngPack(wxCommandEvent&)
     SorvaneApp& app = App();
     CPackV7 p;
     while (app.m_InpV7.Read(p)) {
+        // The unit's word came through: a silence told after this is told afresh.
+        app.m_V7Relay.Heard();
         if (p.Class() == CPackV7::classLink) {
             if (p.Type() == CPackV7::typCloseLink) {
                 Ended(Closed(), false);

@@ -23,6 +23,7 @@
 
 #include <netinet/in.h>
 
+#include <atomic>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -49,7 +50,31 @@ typLocalReader LocalReaderOf(std::span<const std::optional<unsigned long>> looks
 // Whether a tool's silent V7 peer is the starter's relay on this machine rather than the unit
 // behind it, for every tool with a V7 link of its own or on CToolLink: a peer on a loopback
 // address whose socket does not read the tool's datagrams, or is not there. Asked each time
-// a silence is to be told, and judged afresh then; it may take a tenth of a second (a relay
-// that reads is known at once when its queue is empty). Tables that cannot be read claim
-// nothing: the unit is the silent one.
+// a silence is to be told; it may take a tenth of a second (a relay that reads is known at
+// once when its queue is empty). Tables that cannot be read claim nothing: the unit is the
+// silent one.
 bool LocalRelaySilent(const in6_addr& address, int port);
+
+// A link's span of silence told as its relay's: once the relay was found not reading, the
+// span stays the relay's until the unit's word comes through it again. A relay that goes on
+// (continued after a stop) drains what it held, and the tool's packets it let go meanwhile
+// are still given up one by one: judged afresh, those would be told as the unit's.
+class CLocalRelaySilence
+{
+public:
+    // Asked when a silence is to be told (it may wait a moment).
+    bool Silent(const in6_addr& address, int port)
+    {
+        if (m_Unread)
+            return true;
+        if (!LocalRelaySilent(address, port))
+            return false;
+        m_Unread = true;
+        return true;
+    }
+    // The unit's word came through the peer, or the link starts afresh.
+    void Heard() { m_Unread = false; }
+
+private:
+    std::atomic<bool> m_Unread{false};
+};

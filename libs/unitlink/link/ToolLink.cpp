@@ -303,6 +303,7 @@ void CToolLink::PrepareRelay()
 void CToolLink::Start()
 {
     if (m_Opt.IsV7()) {
+        m_V7Relay.Heard();
         m_RecvNet.Start();
         m_SendNet.Start();
         m_ProLog.Open("C", "log");
@@ -387,7 +388,7 @@ bool CToolLink::RelaySilent()
     in6_addr addr{};
     int port = 0;
     m_SendNet.GetAddrLU(addr, port);
-    return !m_SendNet.m_Cloud && LocalRelaySilent(addr, port);
+    return !m_SendNet.m_Cloud && m_V7Relay.Silent(addr, port);
 }
 
 int CToolLink::LocalPort() const { return m_Opt.IsV7() ? m_RecvNet.BoundPort() : m_RecvUtil.BoundPort(); }
@@ -419,6 +420,9 @@ void CToolLink::DrainV7(const std::function<bool(typV7, const CPackV7&, const CM
 {
     CPackV7 pack;
     while (m_InpV7.Read(pack)) {
+        // The unit's word came through the relay: on the window thread, so a silence told
+        // after this is told afresh, and none is told between the word and its handling.
+        m_V7Relay.Heard();
         CMes m;
         typV7 kind = v7Other;
         if (pack.Class() == CPackV7::classData && pack.Type() == CPackV7::typMes) {

@@ -232,8 +232,8 @@ public:
     // Relay mode: the relay has let a packet go unacknowledged since it last sent anything.
     // V7 mode: the peer is a program on this machine (the starter's V7 relay) that leaves
     // the tool's datagrams unread or has no socket at all (see LocalReader); a relay that
-    // reads them has a silent unit behind it. Asked when a silence is to be told, and judged
-    // afresh each time.
+    // reads them has a silent unit behind it. Asked when a silence is to be told; a relay
+    // found silent stays so until the unit's next word comes through it.
     bool RelaySilent();
     // Relay mode: why the relay's end asked for the tool's window to go. Read once: the
     // window that goes tells why, in a box and the error log, and then goes.
@@ -288,6 +288,8 @@ private:
     std::mutex m_RelayGate;
     bool m_RelayLeaving = false;  // under m_RelayGate
     std::atomic<bool> m_RelayGaveUp{false};
+    // V7 mode: whether the relay leaves the tool's datagrams unread (RelaySilent).
+    CLocalRelaySilence m_V7Relay;
     std::atomic<typRelayEnd> m_RelayEnd{typRelayEnd::none};
     CFaultNotice m_Notice;
 
