@@ -10,6 +10,7 @@
 #include <algorithm>
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
+#include "ui/ModalWindows.h"
 #include "ui/WxText.h"
 
 #include <wx/config.h>
@@ -78,15 +79,17 @@ bool AmbrelFrame::Destroy()
     if (m_Destroying)
         return true;
     // The send window dropped a silent relay, or the relay closed the link: the test cannot
-    // go on, and the window says why before it goes (unless a refusal already said why, and
-    // this is its end).
-    if (!m_Refusal.Begun()) {
-        if (const CToolLink::typRelayEnd end = m_Link.TakeRelayEnd(); end != CToolLink::typRelayEnd::none) {
-            Refuse(toWxString(
-                devsilence::RelayEnded(_S_(IDS_NO_LINK), m_Link.m_Opt, end == CToolLink::typRelayEnd::closed)));
-            return true;
-        }
-    }
+    // go on, and the window says why before it goes. Under a refusal's open box the cause is
+    // only logged, and the window waits for the box.
+    const CToolLink::typRelayEnd end = m_Link.TakeRelayEnd();
+    const wxString told = end == CToolLink::typRelayEnd::none
+                              ? wxString()
+                              : toWxString(devsilence::RelayEnded(_S_(IDS_NO_LINK), m_Link.m_Opt,
+                                                                  end == CToolLink::typRelayEnd::closed));
+    if (!m_Refusal.MayEnd(
+            end != CToolLink::typRelayEnd::none, [&] { Refuse(told); },
+            [&] { m_Link.Bad().Put(toDBString(told), false); }))
+        return true;
     m_Destroying = true;
     m_Clock.Stop();
     m_WaitWho.Stop();
@@ -102,7 +105,10 @@ bool AmbrelFrame::Destroy()
         config->Write("/Param/height", size.y);
     }
     m_Host.ClearFrame();
-    return wxFrame::Destroy();
+    // Another box may stand over the window (the question before a test is stopped, About):
+    // the window goes once it has returned.
+    TavrModalWindows::DestroyWhenFree(this, false);
+    return true;
 }
 
 void AmbrelFrame::SetTitleText(const wxString& extra) { SetTitle(toWxString(m_Title) + extra); }

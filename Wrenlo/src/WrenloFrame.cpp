@@ -190,11 +190,17 @@ bool WrenloFrame::Destroy()
     if (m_destroying)
         return true;
     // The send window dropped a silent relay, or the relay closed the link: the editor
-    // cannot reach the unit any more, and says why before it goes.
-    if (const CToolLink::typRelayEnd end = m_Pult.Link().TakeRelayEnd(); end != CToolLink::typRelayEnd::none) {
-        Fail(devsilence::RelayEnded(_S_(IDS_NO_LINK), m_Pult.Link().m_Opt, end == CToolLink::typRelayEnd::closed));
+    // cannot reach the unit any more, and says why before it goes. Under the failure's open
+    // box the cause is only logged, and the editor waits for the box.
+    CToolLink& link = m_Pult.Link();
+    const CToolLink::typRelayEnd end = link.TakeRelayEnd();
+    const DBString told = end == CToolLink::typRelayEnd::none
+                              ? DBString()
+                              : devsilence::RelayEnded(_S_(IDS_NO_LINK), link.m_Opt,
+                                                       end == CToolLink::typRelayEnd::closed);
+    if (!m_Refusal.MayEnd(
+            end != CToolLink::typRelayEnd::none, [&] { Fail(told); }, [&] { link.Bad().Put(told, false); }))
         return true;
-    }
     m_destroying = true;
     m_confirm.Stop();
     m_Host.ClearFrame();
@@ -707,11 +713,16 @@ void WrenloFrame::Fail(unsigned short text)
 
 void WrenloFrame::Fail(const DBString& shown)
 {
-    m_confirm.Stop();
-    m_Pult.Link().Stop();
-    m_Pult.Link().Bad().Put(shown, false);
-    TavrMessageBox(toWxString(shown), "Wrenlo", wxOK | wxICON_ERROR, this);
-    Destroy();
+    // Once: the box runs the editor's handlers while it is open, and a second failure (the
+    // relay's close, the unit's busy word) must not open a box inside it.
+    m_Refusal.Run(
+        [&] {
+            m_confirm.Stop();
+            m_Pult.Link().Stop();
+            m_Pult.Link().Bad().Put(shown, false);
+            TavrMessageBox(toWxString(shown), "Wrenlo", wxOK | wxICON_ERROR, this);
+        },
+        [&] { Destroy(); });
 }
 
 DBString WrenloFrame::Told(unsigned short text)

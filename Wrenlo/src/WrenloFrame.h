@@ -9,6 +9,7 @@
 #include "WordExchange.h"
 
 #include "link/PellmarPult.h"
+#include "ui/RefusalOnce.h"
 #include "ui/ToolWindow.h"
 
 #include <map>
@@ -104,4 +105,5 @@ private:
     std::map<int, wxWindow*> m_controls;  // service-page controls and labels by id
     wxTimer m_confirm;
     bool m_destroying = false;
+    CRefusalOnce m_Refusal;  // the failure's box shown once
 };

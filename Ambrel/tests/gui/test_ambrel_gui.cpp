@@ -11,6 +11,7 @@
 #include "ToolGuiTest.h"
 #include "UtilRelay.h"
 
+#include "support/LogRepeats.h"
 #include "support/TestHome.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/dcmemory.h>
+#include <wx/weakref.h>
 
 #include <cstdlib>
 
@@ -435,6 +437,38 @@ TEST_F(AmbrelGui, TheRelayClosingTheLinkEndsTheTestSayingWhy)
     EXPECT_TRUE(PumpUntil([&] { return Log().find(told) != std::string::npos; })) << Log();
     App().OnExit();
     m_Relay.Stop();
+}
+
+// The relay closes the link while the box that gives the silent unit up is open: the close is
+// a line of the log at once, the window stays under the box until it is answered (it went
+// from under the box, and the box's return crashed the tool), and no second box follows.
+TEST_F(AmbrelGui, TheRelayClosingTheLinkUnderTheRefusalsBoxEndsTheTestOnceItIsAnswered)
+{
+    m_Model->SetSilent(true);
+    StartByConsole(true, true);
+    ASSERT_TRUE(HandClock());
+    while (Frame()->Ticks() < 25)
+        Frame()->TickClock();
+    const std::string closed = "the relay (::1, port " + std::to_string(m_Relay.Port()) +
+                               ") closed the link to the LU of lift code 5";
+    wxWeakRef<AmbrelFrame> frame(Frame());
+    bool loggedWhileOpen = false;
+    bool frameWhileOpen = false;
+    m_Boxes.WhileNextOpen([&] {
+        m_Relay.CloseAll();
+        loggedWhileOpen = PumpUntil([&] { return Log().find(closed) != std::string::npos; });
+        // The close request has been handled, and more events after it.
+        Pump();
+        frameWhileOpen = frame && !frame->IsBeingDeleted();
+    });
+    Frame()->TickClock();
+    EXPECT_TRUE(loggedWhileOpen) << Log();
+    EXPECT_TRUE(frameWhileOpen) << "the window went from under its box";
+    ASSERT_TRUE(PumpUntil([&] { return !frame; }));
+    ASSERT_EQ(m_Boxes.Count(), 1u);
+    EXPECT_TRUE(m_Boxes.LastText().StartsWith("Unit not reply: ")) << m_Boxes.LastText();
+    EXPECT_EQ(tavrtest::Occurrences(Log(), closed), 1u) << Log();
+    m_Model->SetSilent(false);
 }
 
 // A unit that never answers over V7: the clock gives it up with "not responding" while the

@@ -13,6 +13,7 @@
 #include "DeviceSilence.h"
 #include "UtilRelay.h"
 
+#include "support/LogRepeats.h"
 #include "support/TestHome.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
@@ -594,6 +595,36 @@ TEST_F(PellickGui, ABusyNoticeEndsTheKeypadNamingTheUnitOrTheRelay)
         m_Unit.reset();
         tavrtest::ResetStringTables();
     }
+}
+
+// The unit's close comes while the box that gives the unit up is open: the close is a line of
+// the log at once, and the keypad stays under the box until it is answered (the close ended
+// the box unanswered and took the keypad away), then goes; one box.
+TEST_F(PellickGui, TheUnitsCloseUnderTheFailuresBoxEndsTheKeypadOnceItIsAnswered)
+{
+    m_Model->SetSilent(true);
+    StartByConfigurator();
+    const std::string closed = "(::1, порт " + std::to_string(m_Unit->Port()) + ") закрыл связь";
+    wxWeakRef<PellickFrame> frame(Frame());
+    bool loggedWhileOpen = false;
+    bool frameWhileOpen = false;
+    m_Boxes.WhileNextOpen([&] {
+        loggedWhileOpen = PumpUntil([&] { return Log().find(closed) != std::string::npos; });
+        Pump();
+        frameWhileOpen = frame && !frame->IsBeingDeleted();
+    });
+    // The close reaches the link just before the failure stops it: the box's loop handles it.
+    Pump();
+    ASSERT_TRUE(m_Unit->SendCloseLink());
+    ASSERT_TRUE(WaitPosted());
+    Frame()->NoLink();
+    EXPECT_TRUE(loggedWhileOpen) << Log();
+    EXPECT_TRUE(frameWhileOpen) << "the keypad went from under its box";
+    ASSERT_TRUE(PumpUntil([&] { return !frame; }));
+    ASSERT_EQ(m_Boxes.Count(), 1u);
+    EXPECT_TRUE(m_Boxes.LastText().StartsWith("Нет связи с устройством: ЛБ 4711")) << m_Boxes.LastText();
+    EXPECT_EQ(tavrtest::Occurrences(Log(), closed), 1u) << Log();
+    m_Model->SetSilent(false);
 }
 
 TEST_F(PellickGui, KindSixteenRelabelsFiveKeys)

@@ -14,6 +14,7 @@
 #include "UtilRelay.h"
 
 #include "base/FileSave.h"
+#include "support/LogRepeats.h"
 #include "support/TestHome.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
@@ -676,6 +677,36 @@ TEST_F(WrenloGui, TheRelayClosingTheLinkUnderAModalWindowEndsTheEditorOnceItRetu
     ASSERT_TRUE(PumpUntil([&] { return returned && !frame; }));
     EXPECT_EQ(answer, wxID_CANCEL);
     EXPECT_TRUE(frameOnReturn) << "the editor went from under its chooser";
+}
+
+// The relay's close comes while the editor's "no link" box is open: the close is a line of
+// the log at once; neither it nor a second failure opens a box inside the first, and the
+// editor stays under the box until it is answered, then goes.
+TEST_F(WrenloGui, TheRelayClosingTheLinkUnderTheFailuresBoxEndsTheEditorOnceItIsAnswered)
+{
+    StartByConsole(true);
+    const std::string closed = "the relay (::1, port " + std::to_string(m_Relay.Port()) +
+                               ") closed the link to the LU of lift code 15";
+    wxWeakRef<WrenloFrame> frame(Frame());
+    bool loggedWhileOpen = false;
+    bool frameWhileOpen = false;
+    m_Boxes.WhileNextOpen([&] {
+        loggedWhileOpen = PumpUntil([&] { return Log().find(closed) != std::string::npos; });
+        frame->NoLink();
+        Pump();
+        frameWhileOpen = frame && !frame->IsBeingDeleted();
+    });
+    // The close reaches the link just before the failure stops it: the box's loop handles it.
+    Pump();
+    m_Relay.CloseAll();
+    ASSERT_TRUE(WaitPosted());
+    Frame()->NoLink();
+    EXPECT_TRUE(loggedWhileOpen) << Log();
+    EXPECT_TRUE(frameWhileOpen) << "the editor went from under its box";
+    ASSERT_TRUE(PumpUntil([&] { return !frame; }));
+    ASSERT_EQ(m_Boxes.Count(), 1u) << m_Boxes.LastText();
+    EXPECT_TRUE(m_Boxes.LastText().StartsWith(_W_(IDS_NO_LINK))) << m_Boxes.LastText();
+    EXPECT_EQ(tavrtest::Occurrences(Log(), closed), 1u) << Log();
 }
 
 TEST_F(WrenloGui, StartsRefusedWithTheirTexts)

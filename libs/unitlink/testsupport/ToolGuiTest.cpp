@@ -69,6 +69,17 @@ void Pump()
     tavrtest::PumpWindowEvents();
 }
 
+bool WaitPosted(std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!wxTheApp->HasPendingEvents()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit)
 {
     const auto end = std::chrono::steady_clock::now() + limit;

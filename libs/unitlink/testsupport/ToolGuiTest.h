@@ -21,6 +21,10 @@ void StartToolkit(const char* program);
 void Pump();
 // Pumps until pred holds or the limit passes; the result of pred.
 bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(10));
+// Waits, handling nothing, until news from another thread waits on the window thread (a
+// link's close, say): what the test does next on the window thread comes before it is
+// handled. Pump first, so that it is that news which is waiting.
+bool WaitPosted(std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 // A busy notice to the tool `tool`: the unit's own (the short form) or, `relay`, the long
 // form in which a starter's relay without a free place refuses the tool and names its unit.

@@ -134,11 +134,16 @@ bool CKeypadFrame::Destroy()
     if (m_Destroying)
         return true;
     // The send window dropped a silent relay, or the relay closed the link: the keypad
-    // cannot ask on, and says why before it goes.
-    if (const CToolLink::typRelayEnd end = m_Link.TakeRelayEnd(); end != CToolLink::typRelayEnd::none) {
-        Fail(devsilence::RelayEnded(_S_(m_Texts.noLink), m_Link.m_Opt, end == CToolLink::typRelayEnd::closed));
+    // cannot ask on, and says why before it goes. Under a failure's open box (the unit's
+    // close comes while the person reads it) the keypad waits for the box.
+    const CToolLink::typRelayEnd end = m_Link.TakeRelayEnd();
+    const DBString told = end == CToolLink::typRelayEnd::none
+                              ? DBString()
+                              : devsilence::RelayEnded(_S_(m_Texts.noLink), m_Link.m_Opt,
+                                                       end == CToolLink::typRelayEnd::closed);
+    if (!m_Refusal.MayEnd(
+            end != CToolLink::typRelayEnd::none, [&] { Fail(told); }, [&] { m_Link.Bad().Put(told, false); }))
         return true;
-    }
     m_Destroying = true;
     StopTimers();
     if (m_Subscribed) {
