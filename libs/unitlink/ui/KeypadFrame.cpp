@@ -141,8 +141,10 @@ bool CKeypadFrame::Destroy()
                               ? DBString()
                               : devsilence::RelayEnded(_S_(m_Texts.noLink), m_Link.m_Opt,
                                                        end == CToolLink::typRelayEnd::closed);
+    // The box is the keypad's own, shown here before the window can go: the error log's box
+    // comes on its own thread's time, and on a loaded machine the window was gone first.
     if (!m_Refusal.MayEnd(
-            end != CToolLink::typRelayEnd::none, [&] { Fail(told); }, [&] { m_Link.Bad().Put(told, false); }))
+            end != CToolLink::typRelayEnd::none, [&] { FailV7(told); }, [&] { m_Link.Bad().Put(told, false); }))
         return true;
     m_Destroying = true;
     StopTimers();
