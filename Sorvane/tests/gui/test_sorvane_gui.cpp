@@ -156,12 +156,7 @@ protected:
         // What the link does when its send window gives the unit up.
         wxQueueEvent(Frame(), new wxCommandEvent(NO_LINK, wxID_ANY));
         ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; })) << Log();
-        const std::string p = std::to_string(port);
-        const std::string told =
-            relayReads ? "Нет связи с устройством: ЛБ 4711 (::1, порт " + p + ") не ответил: проверьте адрес, порт и ключ"
-                       : "Нет связи с устройством: ретранслятор (::1, порт " + p +
-                             ") не ответил: проверьте, что запустившая программа работает, и адрес, порт и ключи "
-                             "установки";
+        const std::string told = tooltest::SilenceTold(port, relayReads);
         ASSERT_EQ(m_Boxes.Count(), 1u) << Log();
         EXPECT_EQ(m_Boxes.LastText().utf8_string(), told);
         EXPECT_TRUE(PumpUntil([&] { return Log().find(told) != std::string::npos; })) << Log();

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace tooltest {
 
@@ -53,5 +54,16 @@ private:
     std::unique_ptr<CLiftUnit> m_Unit;
     std::unique_ptr<tavrtest::LoopbackSocket> m_Unread;
 };
+
+// The Russian words a V7 tool tells a silence in, with the relay on ::1 at `port`: the unit
+// 4711 behind a relay that reads, else the relay.
+inline std::string SilenceTold(int port, bool relayReads)
+{
+    const std::string p = std::to_string(port);
+    return relayReads ? "Нет связи с устройством: ЛБ 4711 (::1, порт " + p + ") не ответил: проверьте адрес, порт и ключ"
+                      : "Нет связи с устройством: ретранслятор (::1, порт " + p +
+                            ") не ответил: проверьте, что запустившая программа работает, и адрес, порт и ключи "
+                            "установки";
+}
 
 }  // namespace tooltest
