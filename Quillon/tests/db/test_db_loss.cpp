@@ -217,12 +217,14 @@ TEST_F(DbLoss, AReportWhoseSessionsAreKilledFailsWithTheServersCauseOrIsWholeAnd
 // a request on the server's SQL channel; a select on a direct connection ran on.
 TEST_F(DbLoss, ABreakEndsAReportWaitingOnTheDatabaseAndTheNextRunIsWhole)
 {
+    EventsLock lock(*m_Seed);
+    ASSERT_TRUE(dbtest::OpenConnect(Core().m_SQL0, lock.Database()));
+    ASSERT_TRUE(dbtest::OpenConnect(Core().m_SQL1, lock.Database()));
     auto whole = rpt::Pril1Sql(Core(), true);
     const std::string expected = Appendix1(*whole);
     ASSERT_NE(expected.find("$1;"), std::string::npos);
     {
-        EventsLock lock(m_Seed->m_Name);
-        EXPECT_TRUE(lock.Holds());
+        ASSERT_TRUE(lock.Hold());
         const std::string mine = EventsLock::Sessions(Core().m_SQL0, Core().m_SQL1);
         std::atomic<bool> abort{false};
         std::promise<void> done;
@@ -246,11 +248,14 @@ TEST_F(DbLoss, ABreakEndsAReportWaitingOnTheDatabaseAndTheNextRunIsWhole)
             << "the report waited on for the database";
         report.join();
         EXPECT_EQ(lock.Count(mine + " and state = 'active'"), "0\n");
+        lock.Release();
     }
     // The next run, once the table is free, as the dialog's next Execute starts it.
     Core().ResumeRequests();
     auto again = rpt::Pril1Sql(Core(), true);
     EXPECT_EQ(Appendix1(*again), expected);
+    Core().m_SQL0.Close();
+    Core().m_SQL1.Close();
 }
 
 // The select that a report starts on connection 1 together with the one on connection 0

@@ -278,8 +278,12 @@ TEST_F(ReportDialogs, BreakEndsAReportTheDatabaseKeepsWaitingAndKeepsTheChoice)
     auto* frame = new MainFrame("Quillon - test");
     auto* d = dynamic_cast<ReportDialog*>(frame->MakeDialog(1000));
     ASSERT_NE(d, nullptr);
-    auto lock = std::make_unique<EventsLock>(s_Seed->m_Name);
-    ASSERT_TRUE(lock->Holds());
+    // The table held in a copy of the installation of the test's own; the suite's other tests
+    // reopen their connections on the shared one.
+    auto lock = std::make_unique<EventsLock>(*s_Seed);
+    ASSERT_TRUE(dbtest::OpenConnect(app.m_SQL0, lock->Database()));
+    ASSERT_TRUE(dbtest::OpenConnect(app.m_SQL1, lock->Database()));
+    ASSERT_TRUE(lock->Hold());
     const std::string mine = EventsLock::Sessions(app.m_SQL0, app.m_SQL1);
     Choice chosen, after;
     bool waited = false, ended = false, takesStatements = false;
@@ -294,13 +298,15 @@ TEST_F(ReportDialogs, BreakEndsAReportTheDatabaseKeepsWaitingAndKeepsTheChoice)
         takesStatements = !app.m_SQL0.StatementsBroken() && !app.m_SQL1.StatementsBroken();
         after = Choice(d);
         // The table free again: the same choice makes its report.
-        lock.reset();
+        lock->Release();
         d->Execute();
     });
     const int result = d->ShowModal();
     d->Destroy();
     frame->Destroy();
     Pump();
+    app.m_SQL0.Close();
+    app.m_SQL1.Close();
     EXPECT_TRUE(waited) << "the report did not wait on the table";
     EXPECT_TRUE(ended) << "the report waited on for the database";
     EXPECT_TRUE(takesStatements) << "the connections refuse statements once the run has ended";

@@ -1,18 +1,19 @@
-// The events table of a seeded database held by a session of its own, as another program
-// holding it would: a report's select on it waits for as long as the lock is held. The seeded
-// database is shared by the test programs that run at once, so one holder at a time (a lock
-// file beside the server), or their locks would queue behind each other. For the database and
-// window tests (they link the database tests' support).
+// The events table of a database held by a session of its own, as another program holding it
+// would: a report's select on it waits for as long as the lock is held. The database is a copy
+// of a seeded installation made for the one test: the seeded databases are shared by the test
+// programs that run at once, and a lock on one of them (held, or waiting behind another
+// program's reader) would hold up every other program's reports. For the database and window
+// tests (they link the database tests' support).
 #pragma once
 
 #include "support/DbTestSupport.h"
 
+#include "seed/Seed.h"
 #include "sql/SDBConnect.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -21,30 +22,40 @@ namespace qtest {
 class EventsLock
 {
 public:
-    explicit EventsLock(const std::string& database)
-        : m_Pg(dbtest::PgServer::Get()), m_Db(database), m_Name("tavr-lock-" + std::to_string(getpid()))
+    // The copy of `seed`, not held yet: the test opens its connections on Database(), then Hold().
+    explicit EventsLock(const dbtest::SeededDatabase& seed) : m_Pg(dbtest::PgServer::Get()), m_Name("tavr-lock-" + std::to_string(getpid()))
     {
-        m_Turn = open((m_Pg.dir + "/" + m_Db + ".events-lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-        if (m_Turn >= 0)
-            flock(m_Turn, LOCK_EX);
-        m_Holder = std::thread([this] {
-            m_Pg.Psql(m_Db, "set application_name = '" + m_Name +
-                                "'; begin; lock table events in access exclusive mode; select pg_sleep(600);");
-        });
-        // Holding it, not waiting for it.
-        m_Holds = Until("application_name = '" + m_Name + "' and wait_event = 'PgSleep'");
+        SDBConnect fill(0);
+        const bool ok = dbtest::OpenConnect(fill, m_Db.Name(), L"seed") && TAVRCloud::WriteSeed(seed.m_Data, &fill);
+        fill.Close();
+        if (!ok)
+            throw std::runtime_error("cannot copy the seeded database into " + m_Db.Name());
     }
-    ~EventsLock()
-    {
-        m_Pg.Psql(m_Db, "select pg_terminate_backend(pid) from pg_stat_activity where application_name = '" + m_Name + "'");
-        m_Holder.join();
-        if (m_Turn >= 0)
-            close(m_Turn);
-    }
+    ~EventsLock() { Release(); }
     EventsLock(const EventsLock&) = delete;
     EventsLock& operator=(const EventsLock&) = delete;
 
+    const std::string& Database() const { return m_Db.Name(); }
+    // Takes the table; true once the session holds it (not waits for it).
+    bool Hold()
+    {
+        m_Holder = std::thread([this] {
+            m_Pg.Psql(Database(), "set application_name = '" + m_Name +
+                                      "'; begin; lock table events in access exclusive mode; select pg_sleep(600);");
+        });
+        m_Holds = Until("application_name = '" + m_Name + "' and wait_event = 'PgSleep'");
+        return m_Holds;
+    }
     bool Holds() const { return m_Holds; }
+    // The table free again; the copy stays for the test's next run.
+    void Release()
+    {
+        if (!m_Holder.joinable())
+            return;
+        m_Pg.Psql(Database(), "select pg_terminate_backend(pid) from pg_stat_activity where application_name = '" + m_Name + "'");
+        m_Holder.join();
+        m_Holds = false;
+    }
     // The sessions of the two connections, as a condition on pg_stat_activity.
     static std::string Sessions(const SDBConnect& a, const SDBConnect& b)
     {
@@ -54,7 +65,7 @@ public:
     // The number of this database's sessions that meet `where`.
     std::string Count(const std::string& where) const
     {
-        return m_Pg.Psql(m_Db, "select count(*) from pg_stat_activity where datname = current_database() and " + where);
+        return m_Pg.Psql(Database(), "select count(*) from pg_stat_activity where datname = current_database() and " + where);
     }
     // Waits (a minute at most) until a session meets `where`.
     bool Until(const std::string& where) const
@@ -69,9 +80,8 @@ public:
 
 private:
     const dbtest::PgServer& m_Pg;
-    std::string m_Db;
+    dbtest::TestDatabase m_Db;
     std::string m_Name;
-    int m_Turn = -1;
     std::thread m_Holder;
     bool m_Holds = false;
 };
