@@ -220,6 +220,7 @@ bool SDBOper::InitRemoteSel(const unsigned char* request, int length)
     SQLSetStmtAttr(st, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
     SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
     SQLSetStmtAttr(st, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+    SQLSetStmtAttr(st, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
     const unsigned char* d = request + 2 + 2 * n;
     for (int k = 0; k < rest / 4; ++k) {
         auto f = std::make_unique<RemoteField>();
