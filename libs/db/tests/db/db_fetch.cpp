@@ -143,3 +143,43 @@ TEST(DbFetch, ABreakEndsTheReadInsideABlockInHand)
         EXPECT_FALSE(again.SelFailed());
     }
 }
+
+// The session ends while rows are read ahead (an administrator's terminate): the rows in
+// hand come, then the read fails with the driver's state and message, as its cause, and
+// the next select runs on a reopened session.
+TEST(DbFetch, ASessionLostWhileRowsAreReadAheadIsToldWithTheDriversState)
+{
+    LogApp app(true);
+    SDBConnect c(0);
+    ASSERT_TRUE(OpenConnect(c, "postgres"));
+    const DBString ident = c.Ident().ToString();
+    SeriesQuery q(&c, 100000);
+    ASSERT_TRUE(q.InitSel());
+    for (int g = 1; g <= 3000; ++g)
+        ASSERT_TRUE(q.GetSel());
+    app.ClearLines();
+    PgServer::Get().Psql("postgres", "select pg_terminate_backend(pid) from pg_stat_activity where application_name = "
+                                     "'Quillon: " + ident.ToStr() + "'");
+    int g = 3000;
+    std::string bad;
+    while (q.GetSel()) {
+        ++g;
+        if (bad.empty())
+            bad = Mismatch(q, g);
+    }
+    EXPECT_EQ(bad, "");
+    EXPECT_LT(g, 100000);
+    EXPECT_TRUE(q.SelFailed());
+    const std::vector<DBString> errors = app.Errors();
+    bool state = false;
+    for (const DBString& e : errors)
+        state = state || (e.size() > 6 && e[5] == L' ' && (e.Left(2) == L"08" || e.Left(5) == L"57P01"));
+    EXPECT_TRUE(state) << (errors.empty() ? std::string("no error logged") : errors.front().ToStr());
+    EXPECT_FALSE(c.LastError().empty());
+    SeriesQuery again(&c, 10);
+    ASSERT_TRUE(again.InitSel());
+    int n = 0;
+    while (again.GetSel())
+        ++n;
+    EXPECT_EQ(n, 10);
+}
