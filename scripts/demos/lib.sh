@@ -131,7 +131,7 @@
 #   demo_key WIN KEYS...          focuses WIN and presses KEYS (xdotool names: Return, Tab,
 #                                 alt+f, ...)
 #   demo_close WIN                asks window WIN to close as its close button does
-#                                 (WM_DELETE_WINDOW; there is no window manager)
+#                                 (WM_DELETE_WINDOW, sent as a window manager sends it)
 #   demo_shot LABEL               a screenshot of the whole display: $DEMO_SHOTS/NN-LABEL.png
 #                                 (NN counts the demo's screenshots); the path is left in
 #                                 DEMO_SHOT (not in $(...), which would lose the count)
