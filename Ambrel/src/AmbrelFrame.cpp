@@ -260,7 +260,7 @@ void AmbrelFrame::Refuse(unsigned short text)
     // Whoever says nothing is named with what to check, in the words every device tool
     // uses: the starter's relay when it is the relay that acknowledges nothing, else the unit.
     if (text == IDS_NO_REPLY || text == IDS_NO_LINK)
-        shown = toWxString(devsilence::Told(_S_(text), m_Link.m_Opt, m_Link.RelaySilent()));
+        shown = toWxString(devsilence::Told(_S_(text), m_Link));
     Refuse(shown);
 }
 

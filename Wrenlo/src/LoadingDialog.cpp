@@ -163,7 +163,7 @@ void LoadingDialog::GiveUp(unsigned short text, bool stopLink, bool boxOfLog)
     // A unit that does not answer is named with what to check.
     DBString shown = _S_(text);
     if (text == IDS_NOT_RESPONDING || text == IDS_NO_LINK)
-        shown = devsilence::Told(shown, m_Pult.Link().m_Opt, m_Pult.Link().RelaySilent());
+        shown = devsilence::Told(shown, m_Pult.Link());
     else if (text == devsilence::IDS_RELAY_FULL)
         shown = devsilence::RelayFull(m_Pult.Link().m_Opt);
     // Every box is also the error log's line with the same cause.

@@ -727,7 +727,7 @@ void WrenloFrame::Fail(const DBString& shown)
 
 DBString WrenloFrame::Told(unsigned short text)
 {
-    return devsilence::Told(_S_(text), m_Pult.Link().m_Opt, m_Pult.Link().RelaySilent());
+    return devsilence::Told(_S_(text), m_Pult.Link());
 }
 
 // ---- files --------------------------------------------------------------------------------

@@ -18,6 +18,11 @@ struct Row
 const Row s_Rows[] = {
     {devsilence::IDS_UNIT_SILENT, "ЛБ %d (%s, порт %d) не ответил: проверьте адрес, порт и ключ",
      "the LU %d (%s, port %d) did not answer: check the address, port and key"},
+    {devsilence::IDS_UNIT_BEHIND_RELAY,
+     "ЛБ %d (ретранслятор %s, порт %d) не ответил: проверьте, что блок включён и запустившая программа на связи с "
+     "ним",
+     "the LU %d (relay %s, port %d) did not answer: check that the unit is on and reachable from the program that "
+     "started this one"},
     {devsilence::IDS_RELAY_SILENT,
      "ретранслятор (%s, порт %d) не ответил: проверьте, что запустившая программа работает, и адрес, порт и "
      "ключи установки",
@@ -82,6 +87,13 @@ DBString devsilence::Unit(int node, const in6_addr& address, int port)
 {
     DBString s;
     s.Format(_S_(IDS_UNIT_SILENT).c_str(), node, IPv6ToUserStr(address).c_str(), port);
+    return s;
+}
+
+DBString devsilence::UnitBehindRelay(int node, const in6_addr& relay, int port)
+{
+    DBString s;
+    s.Format(_S_(IDS_UNIT_BEHIND_RELAY).c_str(), node, IPv6ToUserStr(relay).c_str(), port);
     return s;
 }
 
@@ -163,7 +175,7 @@ DBString devsilence::RelayOf(const ToolPeer& p) { return Relay(RelayAddress(p), 
 DBString devsilence::Peer(const ToolPeer& p)
 {
     if (p.node > 0)
-        return Unit(p.node, p.address, p.port);
+        return p.behindRelay ? UnitBehindRelay(p.node, p.address, p.port) : Unit(p.node, p.address, p.port);
     const in6_addr relay = RelayAddress(p);
     if (p.liftCode > 0) {
         DBString s;

@@ -473,32 +473,42 @@ TEST_F(AmbrelGui, TheRelayClosingTheLinkUnderTheRefusalsBoxEndsTheTestOnceItIsAn
 
 // A unit that never answers over V7: the clock gives it up with "not responding" while the
 // V7 sender gives it up too ("no link"). One failure, one box: the second report used to
-// open its own box over the first.
+// open its own box over the first. The box names the unit as the tool reaches it: straight
+// (a unit on this machine at 127.0.0.1), or behind the starter's V7 relay at ::1 that reads,
+// never with the relay's address as if it were the unit's.
 TEST_F(AmbrelGui, ASilentUnitIsOneBoxThoughTheLinkGivesItUpToo)
 {
-    StartUnit();
-    const int port = m_Unit->Port();
-    // Silent, its socket still read (a loopback port nobody reads is the starter's relay
-    // fallen silent, and named so).
-    m_Unit->SetSilent(true);
-    ::setenv("TAVR_UNIT_KEY", kKey, 1);
-    ASSERT_TRUE(Start({"-e::1", "-h" + std::to_string(port), "-g4711"}));
-    ASSERT_TRUE(HandClock());
-    ASSERT_LT(Frame()->Ticks(), 25);
-    while (Frame()->Ticks() < 25)
+    for (const std::string at : {"127.0.0.1", "::1"}) {
+        SCOPED_TRACE(at);
+        m_Boxes.Clear();
+        StartUnit();
+        const int port = m_Unit->Port();
+        // Silent, its socket still read (a loopback port nobody reads is the starter's relay
+        // fallen silent, and named so).
+        m_Unit->SetSilent(true);
+        ::setenv("TAVR_UNIT_KEY", kKey, 1);
+        ASSERT_TRUE(Start({"-e" + at, "-h" + std::to_string(port), "-g4711"}));
+        ASSERT_TRUE(HandClock());
+        ASSERT_LT(Frame()->Ticks(), 25);
+        while (Frame()->Ticks() < 25)
+            Frame()->TickClock();
+        bool askingWhileOpen = true;
+        m_Boxes.WhileNextOpen([&] {
+            askingWhileOpen = Frame()->Timer(AmbrelFrame::s_IdWaitWho).IsRunning();
+            Frame()->NoLink();
+        });
         Frame()->TickClock();
-    bool askingWhileOpen = true;
-    m_Boxes.WhileNextOpen([&] {
-        askingWhileOpen = Frame()->Timer(AmbrelFrame::s_IdWaitWho).IsRunning();
-        Frame()->NoLink();
-    });
-    Frame()->TickClock();
-    ASSERT_EQ(m_Boxes.Count(), 1u);
-    EXPECT_EQ(m_Boxes.LastText().utf8_string(), "Устройство не отвечает: ЛБ 4711 (::1, порт " + std::to_string(port) +
-                                                    ") не ответил: проверьте адрес, порт и ключ");
-    EXPECT_FALSE(askingWhileOpen);
-    ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
-    EXPECT_EQ(m_Boxes.Count(), 1u);
+        ASSERT_EQ(m_Boxes.Count(), 1u);
+        const std::string who =
+            at == "::1" ? "ЛБ 4711 (ретранслятор ::1, порт " + std::to_string(port) +
+                              ") не ответил: проверьте, что блок включён и запустившая программа на связи с ним"
+                        : "ЛБ 4711 (127.0.0.1, порт " + std::to_string(port) + ") не ответил: проверьте адрес, порт и ключ";
+        EXPECT_EQ(m_Boxes.LastText().utf8_string(), "Устройство не отвечает: " + who);
+        EXPECT_FALSE(askingWhileOpen);
+        ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
+        EXPECT_EQ(m_Boxes.Count(), 1u);
+        App().OnExit();
+    }
 }
 
 TEST_F(AmbrelGui, StartsRefusedWithTheirTexts)

@@ -82,8 +82,11 @@ protected:
         ASSERT_NE(Frame(), nullptr);
     }
 
-    // The V7 unit stand-in and a start as the server configurator starts the keypad.
-    void StartByConfigurator(bool english = false)
+    // The V7 unit stand-in and a start as the server configurator starts the keypad, the
+    // unit given at `at`: at ::1, where a starter's V7 relay is given, the stand-in stands for
+    // the relay as well (it reads what the keypad sends); at 127.0.0.1 it is a unit on this
+    // machine reached directly.
+    void StartByConfigurator(bool english = false, const std::string& at = "::1")
     {
         CLiftUnitOptions uo;
         uo.node = 4711;
@@ -93,7 +96,7 @@ protected:
         m_Unit->SetExt(m_Ext);
         m_Unit->Start();
         ::setenv("TAVR_UNIT_KEY", kKey, 1);
-        std::vector<std::string> args{"-e::1", "-h" + std::to_string(m_Unit->Port()), "-g4711"};
+        std::vector<std::string> args{"-e" + at, "-h" + std::to_string(m_Unit->Port()), "-g4711"};
         if (english)
             args.insert(args.begin(), "enu");
         ASSERT_TRUE(Start(args));
@@ -296,7 +299,7 @@ TEST_F(PellickGui, AUnitThatNeverAnswersIsGivenUpAtTheFourteenthTick)
 TEST_F(PellickGui, ASilentUnitOrRelayIsShownLostWithoutAKeyPressAndComesBack)
 {
     using std::chrono::milliseconds;
-    enum typSilent { unitV7, unitBehindRelay, relayItself };
+    enum typSilent { unitV7, unitV7Relay, unitBehindRelay, relayItself };
     struct Case
     {
         const char* name;
@@ -304,14 +307,17 @@ TEST_F(PellickGui, ASilentUnitOrRelayIsShownLostWithoutAKeyPressAndComesBack)
         bool english;
     };
     const Case cases[] = {
-        {"V7 unit", unitV7, false},
-        {"V7 unit, English", unitV7, true},
+        {"V7 unit reached directly", unitV7, false},
+        {"V7 unit reached directly, English", unitV7, true},
+        {"V7 unit behind the starter's V7 relay", unitV7Relay, false},
         {"unit behind the relay", unitBehindRelay, false},
         {"the relay itself", relayItself, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.silent == unitV7)
+            StartByConfigurator(c.english, "127.0.0.1");
+        else if (c.silent == unitV7Relay)
             StartByConfigurator(c.english);
         else
             StartByConsole(c.english);
@@ -322,7 +328,8 @@ TEST_F(PellickGui, ASilentUnitOrRelayIsShownLostWithoutAKeyPressAndComesBack)
         const std::size_t keys = m_Model->Keys().size();
         const auto now = std::chrono::steady_clock::now();
         switch (c.silent) {
-        case unitV7: m_Unit->SetSilent(true); break;
+        case unitV7:
+        case unitV7Relay: m_Unit->SetSilent(true); break;
         case unitBehindRelay: m_Model->SetSilent(true); break;
         case relayItself: m_Relay.SetSilent(true); break;
         }
@@ -345,11 +352,11 @@ TEST_F(PellickGui, ASilentUnitOrRelayIsShownLostWithoutAKeyPressAndComesBack)
         const std::string relayPort = std::to_string(m_Relay.Port());
         switch (c.silent) {
         case unitV7:
-            why = c.english ? "Not lint with device: the LU 4711 (::1, port " + std::to_string(m_Unit->Port()) +
+            why = c.english ? "Not lint with device: the LU 4711 (127.0.0.1, port " + std::to_string(m_Unit->Port()) +
                                   ") did not answer: check the address, port and key"
-                            : "Нет связи с устройством: ЛБ 4711 (::1, порт " + std::to_string(m_Unit->Port()) +
-                                  ") не ответил: проверьте адрес, порт и ключ";
+                            : tooltest::UnitSilenceTold("127.0.0.1", m_Unit->Port());
             break;
+        case unitV7Relay: why = tooltest::SilenceTold(m_Unit->Port(), true); break;
         case unitBehindRelay:
             why = "Нет связи с устройством: ЛБ лифта с кодом 15 (ретранслятор ::1, порт " + relayPort +
                   ") не ответил: проверьте, что запустившая программа работает и лифт на связи";
@@ -413,14 +420,12 @@ TEST_F(PellickGui, ARelayTheSendWindowDropsEndsTheKeypadNamingIt)
 // keypad stays and says who is silent; before the unit answered it is the end.
 TEST_F(PellickGui, ALostV7LinkNamesTheUnitAndWhatToCheck)
 {
-    StartByConfigurator();
+    StartByConfigurator(false, "127.0.0.1");
     ASSERT_TRUE(WaitLinked());
     Frame()->NoLink();
     EXPECT_TRUE(Frame()->ShowsLost());
     EXPECT_EQ(m_Boxes.Count(), 0u);
-    EXPECT_EQ(Frame()->LostLine().utf8_string(), "Нет связи с устройством: ЛБ 4711 (::1, порт " +
-                                                     std::to_string(m_Unit->Port()) +
-                                                     ") не ответил: проверьте адрес, порт и ключ");
+    EXPECT_EQ(Frame()->LostLine().utf8_string(), tooltest::UnitSilenceTold("127.0.0.1", m_Unit->Port()));
     EXPECT_EQ(Line(1), "Нет связи с");
     EXPECT_EQ(Line(2), "устройством");
     // The unit's next word brings it back.
@@ -430,19 +435,22 @@ TEST_F(PellickGui, ALostV7LinkNamesTheUnitAndWhatToCheck)
 }
 
 // Started on a starter's V7 relay, the keypad's link gives its packets up. A relay that
-// reads what the keypad sends has a silent unit behind it, and the unit is named; a relay
-// that leaves the keypad's datagrams unread (stopped, or hung: a socket bound and never read
-// here) is the silent one, and the box names the relay and what to check, never the unit (the
-// keypad named the unit at the relay's address). Before the unit answered it is the end.
+// reads what the keypad sends has a silent unit behind it, and the unit is named as behind
+// the relay; a relay that leaves the keypad's datagrams unread (stopped, or hung: a socket
+// bound and never read here) is the silent one, and the box names the relay and what to
+// check, never the unit (the keypad named the unit at the relay's address). Started straight
+// at a unit on this machine (no starter: a forwarder at 127.0.0.1 that stopped), the unit is
+// named, never a relay. Before the unit answered it is the end.
 TEST_F(PellickGui, AGivenUpV7LinkNamesTheRelayThatLeavesItsDatagramsUnreadElseTheUnit)
 {
-    for (bool relayReads : {true, false}) {
-        SCOPED_TRACE(relayReads ? "the relay reads" : "the relay leaves them unread");
+    for (int staging = 0; staging < 3; ++staging) {
+        SCOPED_TRACE(staging == 0 ? "the relay reads" : staging == 1 ? "the relay leaves them unread" : "no relay");
         m_Boxes.Clear();
-        const tooltest::StagedV7Relay relay(relayReads, 4711, kKey);
+        const tooltest::StagedV7Relay relay = staging == 2 ? tooltest::StagedV7Relay(tooltest::StagedV7Relay::Direct{})
+                                                           : tooltest::StagedV7Relay(staging == 0, 4711, kKey);
         const int port = relay.Port();
         ::setenv("TAVR_UNIT_KEY", kKey, 1);
-        ASSERT_TRUE(Start({"-e::1", "-h" + std::to_string(port), "-g4711"}));
+        ASSERT_TRUE(Start({relay.Given(), "-h" + std::to_string(port), "-g4711"}));
         ASSERT_NE(Frame(), nullptr);
         // The keypad's first datagram has reached the peer.
         ASSERT_TRUE(PumpUntil([&] { return relay.Heard(); }));
@@ -450,7 +458,7 @@ TEST_F(PellickGui, AGivenUpV7LinkNamesTheRelayThatLeavesItsDatagramsUnreadElseTh
         Link().m_SendNet.SetLost(true);
         Link().m_SendNet.IsNoLink();
         ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
-        const std::string told = tooltest::SilenceTold(port, relayReads);
+        const std::string told = tooltest::SilenceTold(relay);
         ASSERT_EQ(m_Boxes.Count(), 1u) << Log();
         EXPECT_EQ(m_Boxes.LastText().utf8_string(), told);
         EXPECT_TRUE(PumpUntil([&] { return Log().find(told) != std::string::npos; })) << Log();
@@ -715,9 +723,8 @@ TEST_F(PellickGui, TheProgramTellsASilentUnitAndTakesItBack)
             unit = std::make_unique<CLiftUnit>(uo);
             unit->SetExt(std::make_shared<CUnitBusExt>(model));
             unit->Start();
-            args = {"-e::1", "-h" + std::to_string(unit->Port()), "-g4711"};
-            why = "Нет связи с устройством: ЛБ 4711 (::1, порт " + std::to_string(unit->Port()) +
-                  ") не ответил: проверьте адрес, порт и ключ";
+            args = {"-e127.0.0.1", "-h" + std::to_string(unit->Port()), "-g4711"};
+            why = tooltest::UnitSilenceTold("127.0.0.1", unit->Port());
         } else {
             relay.Start();
             args = {"-i15", "-v" + std::to_string(relay.Port())};

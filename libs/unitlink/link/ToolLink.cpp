@@ -340,7 +340,12 @@ bool CToolLink::RelaySilent()
     in6_addr addr{};
     int port = 0;
     m_SendNet.GetAddrLU(addr, port);
-    return !m_SendNet.m_Cloud && m_V7Relay.Silent(addr, port);
+    return !m_SendNet.m_Cloud && m_V7Relay.Silent(m_Opt.m_IpAddr, addr, port);
+}
+
+void CToolLink::V7Peer(in6_addr& addr, int& port)
+{
+    m_SendNet.GetAddrLU(addr, port);
 }
 
 int CToolLink::LocalPort() const { return m_Opt.IsV7() ? m_RecvNet.BoundPort() : m_RecvUtil.BoundPort(); }

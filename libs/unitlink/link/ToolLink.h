@@ -220,11 +220,16 @@ public:
 
     // Whether what is silent is the starter's relay itself, not (only) the unit behind it.
     // Relay mode: the relay has let a packet go unacknowledged since it last sent anything.
-    // V7 mode: the peer is a program on this machine (the starter's V7 relay) that leaves
-    // the tool's datagrams unread or has no socket at all (see LocalReader); a relay that
-    // reads them has a silent unit behind it. Asked when a silence is to be told; a relay
-    // found silent stays so until the unit's next word comes through it.
+    // V7 mode: the tool was started on a starter's V7 relay (its -e, StarterRelayGiven),
+    // and the relay, a program on this machine, leaves the tool's datagrams unread or has
+    // no socket at all (see LocalReader); a relay that reads them has a silent unit behind
+    // it. A unit reached directly is never told as a relay, on this machine or not. Asked
+    // when a silence is to be told; a relay found silent stays so until the unit's next word
+    // comes through it.
     bool RelaySilent();
+    // V7 mode: where the link has its peer now (the unit where it last proved itself, or the
+    // starter's relay); the command line's -e, -h until it moved.
+    void V7Peer(in6_addr& addr, int& port);
     // Relay mode: why the relay's end asked for the tool's window to go. Read once: the
     // window that goes tells why, in a box and the error log, and then goes.
     enum class typRelayEnd

@@ -242,7 +242,7 @@ void CKeypadFrame::TickClock()
 
 DBString CKeypadFrame::Silent(unsigned short text) const
 {
-    return devsilence::Told(_S_(text), m_Link.m_Opt, m_Link.RelaySilent());
+    return devsilence::Told(_S_(text), m_Link);
 }
 
 void CKeypadFrame::WatchSilence(std::chrono::steady_clock::time_point now)
