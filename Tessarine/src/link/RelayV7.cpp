@@ -143,7 +143,20 @@ bool CSendUtilV7::Retransmission(CReceivV7*, CPackV7& pack, const in6_addr& from
 {
     const time_t now = CV7Clock::Get().Time();
     if (!IsRunning())
-        return true;  // refused a place a moment ago
+        return true;  // refused a place a moment ago, or left
+    if (pack.IsCloseLink())
+    {
+        // The tool leaves: its place is free at once for the next tool. Over IP and the cloud
+        // the unit knows the tool by the tool's own identifier and is told that it left; over
+        // the serial line and a bus link the unit knows only the configurator, whose link
+        // stays. A tool without a place never reached the unit.
+        const int kind = m_Core.m_KindConnect;
+        if (m_Placed && (kind == 1 || kind == 3) && pack.Dst().GetNode() == m_Core.m_Net.m_Ident.GetNode())
+            m_Core.m_Net.SendCarried(pack);
+        StopOnly();
+        m_Core.PostFrame(CTessarineCore::evClrUtil);
+        return true;
+    }
     // Only a proven link gets here: it is given a place, or told that none is free.
     if (!m_Placed)
     {
@@ -200,12 +213,6 @@ bool CSendUtilV7::Retransmission(CReceivV7*, CPackV7& pack, const in6_addr& from
     {
         // Outside the unit link's window: the link watches that the unit answers.
         m_Core.m_Net.SendCarried(pack);
-        return true;
-    }
-    if (pack.IsCloseLink())
-    {
-        StopOnly();
-        m_Core.PostFrame(CTessarineCore::evClrUtil);
         return true;
     }
     AckTool(pack);
