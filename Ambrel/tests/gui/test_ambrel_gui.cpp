@@ -471,6 +471,22 @@ TEST_F(AmbrelGui, TheRelayClosingTheLinkUnderTheRefusalsBoxEndsTheTestOnceItIsAn
     m_Model->SetSilent(false);
 }
 
+// The starter's V7 relay (the configurator's) closes the link while the test watches: one box
+// names the relay and the unit it reached, the same line in the log, and the window goes.
+TEST_F(AmbrelGui, TheV7RelayClosingTheLinkEndsTheTestSayingWhy)
+{
+    StartByConfigurator();
+    ASSERT_TRUE(PumpUntil([&] { return m_Ext->InfoAsks() >= 1; }));
+    ASSERT_TRUE(m_Unit->SendPacket(tooltest::RelayClose()));
+    ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
+    const int port = m_Unit->Port();
+    const std::string told = tooltest::RelayClosedText(_W_(IDS_NO_LINK).utf8_string(), port, 4711, false);
+    ASSERT_EQ(m_Boxes.Count(), 1u) << Log();
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(), told);
+    EXPECT_TRUE(PumpUntil([&] { return Log().find(told) != std::string::npos; })) << Log();
+    EXPECT_EQ(Log().find("ЛБ 4711 (::1, порт " + std::to_string(port) + ") закрыл связь"), std::string::npos) << Log();
+}
+
 // A unit that never answers over V7: the clock gives it up with "not responding" while the
 // V7 sender gives it up too ("no link"). One failure, one box: the second report used to
 // open its own box over the first.

@@ -473,6 +473,23 @@ TEST_F(PellickGui, TheRelayClosingTheLinkEndsTheKeypadSayingWhy)
     EXPECT_TRUE(PumpUntil([&] { return Log().find(told) != std::string::npos; })) << Log();
 }
 
+// The starter's V7 relay (the configurator's) closes the link: one box names the relay and the
+// unit it reached, and the log has the same line (the keypad logged the relay's close as an
+// unknown device's packet, then the unit as the one that closed, and went with no box).
+TEST_F(PellickGui, TheV7RelayClosingTheLinkEndsTheKeypadSayingWhy)
+{
+    StartByConfigurator();
+    ASSERT_TRUE(WaitLinked());
+    ASSERT_TRUE(m_Unit->SendPacket(tooltest::RelayClose()));
+    ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
+    const int port = m_Unit->Port();
+    const std::string told = tooltest::RelayClosedText("Нет связи с устройством", port, 4711, false);
+    ASSERT_EQ(m_Boxes.Count(), 1u) << Log();
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(), told);
+    EXPECT_TRUE(PumpUntil([&] { return Log().find(told) != std::string::npos; })) << Log();
+    EXPECT_EQ(Log().find("ЛБ 4711 (::1, порт " + std::to_string(port) + ") закрыл связь"), std::string::npos) << Log();
+}
+
 // The relay closes the link while a modal window stands over the keypad (its password
 // question, say): the window is ended and returns to its caller with the keypad still there,
 // and the keypad goes after it (it was destroyed inside the loop, and the program aborted

@@ -238,18 +238,19 @@ CIdentV7 CSendUtilV7::ChallengeSource(const CReceivV7&)
 
 void CSendUtilV7::Stop()
 {
-    const int kind = m_Core.m_KindConnect;
-    if (IsRunning() && (kind == 1 || kind == 3))
+    if (IsRunning())
     {
-        const CIdentV7 unit = m_Core.m_Net.m_Ident;
+        // One close, from the unit as the tools know it (they take packets from nobody else),
+        // naming the relay's own identifier: a unit's close names the unit, so the tool tells
+        // the relay's end from the unit's.
         unsigned char who[4];
-        unit.GetValue(who);
+        m_Core.m_RelayV7.m_Ident.GetValue(who);
         CPackV7 close;
         close.SetLink(CPackV7::typCloseLink, who, 4);
-        close.SetID(unit, m_Ident);
+        close.SetID(RelayUnitForTools(m_Core.m_KindConnect, m_Core.m_Net.m_Ident), m_Ident);
         SendSocket(close);
     }
-    CSendV7::Stop();
+    StopOnly();
 }
 
 // ================================================================== CListSendUtilV7

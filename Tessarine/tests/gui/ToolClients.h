@@ -84,6 +84,16 @@ public:
         SendCloseLinks(m_Link, m_Recv.m_Ident, m_Link.m_Ident);
         m_Link.StopOnly();
     }
+    // The close-link packets the tool got.
+    std::vector<CPackV7> Closes()
+    {
+        std::lock_guard lk(m_Mutex);
+        std::vector<CPackV7> closes;
+        for (const CPackV7& p : m_Got)
+            if (p.IsCloseLink())
+                closes.push_back(p);
+        return closes;
+    }
     // The data bytes of the first read answer for `offset`, empty while none came.
     std::vector<unsigned char> ReadAnswer(int offset)
     {

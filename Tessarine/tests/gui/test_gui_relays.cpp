@@ -68,6 +68,26 @@ protected:
         EXPECT_EQ(ErrorLog().find("place given up"), std::string::npos) << ErrorLog();
         EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string();
     }
+
+    // The relay's end reaches each tool as one close from the unit as the tools know it,
+    // naming the relay's own identifier (a unit's close names the unit), over any link.
+    void TheRelaysCloseNamesTheRelay(int node)
+    {
+        TessarineApp& app = App();
+        ToolV7 tool(app.m_RelayV7.m_Key, in6addr_loopback, app.m_RelayV7.BoundPort(), node);
+        tool.AskRead(1536, 16);
+        ASSERT_TRUE(WaitFor([&] { return !tool.ReadAnswer(1536).empty(); })) << ErrorLog();
+        const CIdentV7 relay = app.m_RelayV7.m_Ident;
+        app.CloseRelays();
+        ASSERT_TRUE(WaitFor([&] { return !tool.Closes().empty(); })) << ErrorLog();
+        const std::vector<CPackV7> closes = tool.Closes();
+        ASSERT_EQ(closes.size(), 1u);
+        EXPECT_TRUE(closes[0].Src().FullEQ(CIdentV7(node, 0)));
+        EXPECT_TRUE(closes[0].Dst().FullEQ(tool.Ident()));
+        CIdentV7 who;
+        ASSERT_TRUE(closes[0].IsCloseLink(who));
+        EXPECT_TRUE(who.FullEQ(relay)) << who.GetNode();
+    }
 };
 
 TEST_F(TessRelayRun, AV7ToolReadsTheUnitThroughTheRelayOverIP)
@@ -478,6 +498,22 @@ TEST_F(TessRelayRun, AToolThatLeavesGivesItsV7RelayPlaceToTheNextAtOnceOverTheSe
     StartApp();
     ConnectSerial();
     ALeavingToolsPlaceGoesToTheNext(1, false);
+}
+
+TEST_F(TessRelayRun, TheV7RelaysCloseNamesTheRelayOverIP)
+{
+    StartUnit(false);
+    StartApp();
+    ConnectIP();
+    TheRelaysCloseNamesTheRelay(tesstest::kUnitNode);
+}
+
+TEST_F(TessRelayRun, TheV7RelaysCloseNamesTheRelayOverTheSerialLine)
+{
+    StartUnit(true);
+    StartApp();
+    ConnectSerial();
+    TheRelaysCloseNamesTheRelay(1);
 }
 
 }  // namespace
