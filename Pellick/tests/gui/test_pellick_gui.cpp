@@ -609,34 +609,54 @@ TEST_F(PellickGui, ABusyNoticeEndsTheKeypadNamingTheUnitOrTheRelay)
     }
 }
 
-// The unit's close comes while the box that gives the unit up is open: the close is a line of
-// the log at once, and the keypad stays under the box until it is answered (the close ended
-// the box unanswered and took the keypad away), then goes; one box.
-TEST_F(PellickGui, TheUnitsCloseUnderTheFailuresBoxEndsTheKeypadOnceItIsAnswered)
+// The unit's close, or the starter's V7 relay's to a link that has given the unit up, comes as
+// the box that gives the unit up opens: the close is a line of the log at once, and the keypad
+// stays under the box until it is answered (the close ended the box unanswered and took the
+// keypad away), then goes; one box.
+TEST_F(PellickGui, ACloseUnderTheFailuresBoxEndsTheKeypadOnceItIsAnswered)
 {
-    m_Model->SetSilent(true);
-    StartByConfigurator();
-    const std::string closed = "(::1, порт " + std::to_string(m_Unit->Port()) + ") закрыл связь";
-    wxWeakRef<PellickFrame> frame(Frame());
-    bool loggedWhileOpen = false;
-    bool frameWhileOpen = false;
-    m_Boxes.WhileNextOpen([&] {
-        loggedWhileOpen = PumpUntil([&] { return Log().find(closed) != std::string::npos; });
+    for (bool byRelay : {false, true}) {
+        SCOPED_TRACE(byRelay ? "the V7 relay's close" : "the unit's close");
+        m_Boxes.Clear();
+        m_Model->SetSilent(true);
+        StartByConfigurator();
+        const int port = m_Unit->Port();
+        const std::string closed = byRelay
+                                       ? tooltest::RelayClosedText("Нет связи с устройством", port, 4711, false)
+                                       : "ЛБ 4711 (::1, порт " + std::to_string(port) + ") закрыл связь";
+        wxWeakRef<PellickFrame> frame(Frame());
+        bool loggedWhileOpen = false;
+        bool frameWhileOpen = false;
+        m_Boxes.WhileNextOpen([&] {
+            loggedWhileOpen = PumpUntil([&] { return Log().find(closed) != std::string::npos; });
+            Pump();
+            frameWhileOpen = frame && !frame->IsBeingDeleted();
+        });
+        // The close reaches the link just before the failure stops it: the box's loop handles it.
         Pump();
-        frameWhileOpen = frame && !frame->IsBeingDeleted();
-    });
-    // The close reaches the link just before the failure stops it: the box's loop handles it.
-    Pump();
-    ASSERT_TRUE(m_Unit->SendCloseLink());
-    ASSERT_TRUE(WaitPosted());
-    Frame()->NoLink();
-    EXPECT_TRUE(loggedWhileOpen) << Log();
-    EXPECT_TRUE(frameWhileOpen) << "the keypad went from under its box";
-    ASSERT_TRUE(PumpUntil([&] { return !frame; }));
-    ASSERT_EQ(m_Boxes.Count(), 1u);
-    EXPECT_TRUE(m_Boxes.LastText().StartsWith("Нет связи с устройством: ЛБ 4711")) << m_Boxes.LastText();
-    EXPECT_EQ(tavrtest::Occurrences(Log(), closed), 1u) << Log();
-    m_Model->SetSilent(false);
+        if (byRelay) {
+            // The link has given the unit up, which acknowledges nothing from here on, as a
+            // relay that has ended answers no challenge.
+            Link().m_SendNet.SetLost(true);
+            m_Unit->SetNoAck(true);
+            ASSERT_TRUE(m_Unit->SendPacket(tooltest::RelayClose()));
+        } else {
+            ASSERT_TRUE(m_Unit->SendCloseLink());
+        }
+        ASSERT_TRUE(WaitPosted());
+        Frame()->NoLink();
+        EXPECT_TRUE(loggedWhileOpen) << Log();
+        EXPECT_TRUE(frameWhileOpen) << "the keypad went from under its box";
+        ASSERT_TRUE(PumpUntil([&] { return !frame; }));
+        ASSERT_EQ(m_Boxes.Count(), 1u);
+        EXPECT_TRUE(m_Boxes.LastText().StartsWith("Нет связи с устройством: ЛБ 4711")) << m_Boxes.LastText();
+        EXPECT_EQ(tavrtest::Occurrences(Log(), closed), 1u) << Log();
+        m_Model->SetSilent(false);
+        App().OnExit();
+        m_Unit->Stop();
+        m_Unit.reset();
+        tavrtest::ResetStringTables();
+    }
 }
 
 TEST_F(PellickGui, KindSixteenRelabelsFiveKeys)
