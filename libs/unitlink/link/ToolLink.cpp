@@ -179,9 +179,8 @@ void CReceivNet::HandlingData(const CPackV7& pack, const CSendV7*)
     int port = 0;
     m_Link.m_SendNet.GetAddrLU(peer, port);
     if (!m_Link.m_SendNet.m_Cloud && IsRelayClose(pack, peer)) {
-        // The starter's relay ends the link, as its Disp relay does with its close: nothing
-        // more goes to it, and the tool's window is to go saying that the relay closed the
-        // link (a drop the window decided first stays the cause).
+        // The starter's relay ends the link, as a Disp relay does with its close: nothing more
+        // goes to it, and the tool's window is to go saying that the relay closed the link.
         m_Link.m_SendNet.StopOnly();
         CToolLink::typRelayEnd none = CToolLink::typRelayEnd::none;
         m_Link.m_RelayEnd.compare_exchange_strong(none, CToolLink::typRelayEnd::closed);
