@@ -285,7 +285,8 @@ void AmbrelFrame::DrainV7()
 {
     m_Link.DrainV7([this](CToolLink::typV7 kind, const CPackV7& pack, const CMes&) {
         if (kind == CToolLink::v7Close) {
-            // The unit (or the starter's relay in its name) ended the link: the log says who.
+            // The unit ended the link: a line of the log (the starter's relay's own close is
+            // the link's relay end, told by Destroy).
             m_Link.Bad().Put(devsilence::Closed(m_Link.m_Opt), false);
             Destroy();
         } else if (kind == CToolLink::v7Busy) {

@@ -137,12 +137,11 @@ void LoadingDialog::Closed()
 {
     if (m_Ended)
         return;
-    // The unit (or the starter's relay in its name) ended the link while the words load: the
-    // log says who, and the start ends as when the starter ends the link, with nothing more
-    // to tell.
+    // The unit ended the link while the words load: the log says so, and the start ends as
+    // when the starter ends the link, with nothing more to tell.
     m_Ended = true;
     m_timer.Stop();
-    m_Pult.Link().Bad().Put(devsilence::RelayEnded(_S_(IDS_NO_LINK), m_Pult.Link().m_Opt, true), false);
+    m_Pult.Link().Bad().Put(devsilence::PeerEnded(_S_(IDS_NO_LINK), m_Pult.Link().m_Opt), false);
     EndModal(wxID_ABORT);
 }
 

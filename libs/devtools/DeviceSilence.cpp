@@ -71,6 +71,8 @@ const Row s_Rows[] = {
      "the relay (%s, port %d) closed the link to the LU of lift code %d"},
     {devsilence::IDS_DEVICE_CLOSED, "ретранслятор (%s, порт %d) закрыл связь с устройством %s",
      "the relay (%s, port %d) closed the link to the device %s"},
+    {devsilence::IDS_RELAY_CLOSED_UNIT, "ретранслятор (%s, порт %d) закрыл связь с ЛБ %d",
+     "the relay (%s, port %d) closed the link to the LU %d"},
 };
 
 }  // namespace
@@ -108,6 +110,13 @@ DBString devsilence::RelayPlaceLost(const in6_addr& address, int port)
 {
     DBString s;
     s.Format(_S_(IDS_RELAY_PLACE_LOST).c_str(), IPv6ToUserStr(address).c_str(), port);
+    return s;
+}
+
+DBString devsilence::RelayClosed(const in6_addr& address, int port, int node)
+{
+    DBString s;
+    s.Format(_S_(IDS_RELAY_CLOSED_UNIT).c_str(), IPv6ToUserStr(address).c_str(), port, node);
     return s;
 }
 

@@ -61,6 +61,7 @@ enum : unsigned short
     IDS_DEVICE_CLOSED = 43947,  // the starter's relay ended the link to a bus device: address, port, device
     IDS_RELAY_PLACE_LOST = 43948,  // the starter's relay gave a silent tool's place to another: address, port
     IDS_UNIT_BEHIND_RELAY = 43949,  // a V7 unit behind the starter's V7 relay that answers: node, relay address, port
+    IDS_RELAY_CLOSED_UNIT = 43950,  // the starter's V7 relay ended the link to a unit: address, port, node
 };
 
 // Inserts the texts into both string tables; a program calls it with its own tables.
@@ -80,6 +81,8 @@ DBString RelayFull(const in6_addr& address, int port);
 // The starter's relay at `address`, `port` gave the place this tool held to another tool
 // after the tool had been silent a while, every place being taken (a whole sentence).
 DBString RelayPlaceLost(const in6_addr& address, int port);
+// The starter's V7 relay at `address`, `port` ended the tool's link to the unit `node`.
+DBString RelayClosed(const in6_addr& address, int port, int node);
 // The relay answers, the device behind it (its bus address, as "1:2:3:4") does not.
 DBString Device(const std::string& device, const in6_addr& relay, int port);
 // Another program may be loading the unit (it refused a request as busy or as a write into

@@ -78,12 +78,20 @@ DBString Told(const DBString& text, ToolLink& link)
 // The peer that ended a tool's link, with the unit as the command line names it.
 inline DBString Closed(const CToolOptions& o) { return Closed(PeerOf(o)); }
 
+// `text` (the tool's words for a lost link) followed by the peer that ended the link, as
+// Closed names it.
+inline DBString PeerEnded(const DBString& text, const CToolOptions& o) { return text + DBString(L": ") + Closed(o); }
+
 // Why a tool goes that its starter's relay ended: `text` (the tool's words for a lost link)
 // followed by the relay that fell silent, or by the relay that closed the link and the unit
-// it reached.
+// it reached (over V7 the relay the tool sends to, and the unit's node).
 inline DBString RelayEnded(const DBString& text, const CToolOptions& o, bool closed)
 {
-    return closed ? text + DBString(L": ") + Closed(o) : Told(text, o, true);
+    if (!closed)
+        return Told(text, o, true);
+    if (o.m_Ident > 0)
+        return text + DBString(L": ") + RelayClosed(o.m_IpAddr, o.m_IpPort, o.m_Ident);
+    return PeerEnded(text, o);
 }
 
 }  // namespace devsilence

@@ -481,6 +481,23 @@ TEST_F(PellickGui, TheRelayClosingTheLinkEndsTheKeypadSayingWhy)
     EXPECT_TRUE(PumpUntil([&] { return Log().find(told) != std::string::npos; })) << Log();
 }
 
+// The starter's V7 relay (the configurator's) closes the link: one box names the relay and the
+// unit it reached, and the log has the same line (the keypad logged the relay's close as an
+// unknown device's packet, then the unit as the one that closed, and went with no box).
+TEST_F(PellickGui, TheV7RelayClosingTheLinkEndsTheKeypadSayingWhy)
+{
+    StartByConfigurator();
+    ASSERT_TRUE(WaitLinked());
+    ASSERT_TRUE(m_Unit->SendPacket(tooltest::RelayClose()));
+    ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
+    const int port = m_Unit->Port();
+    const std::string told = tooltest::RelayClosedText("Нет связи с устройством", port, 4711, false);
+    ASSERT_EQ(m_Boxes.Count(), 1u) << Log();
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(), told);
+    EXPECT_TRUE(PumpUntil([&] { return Log().find(told) != std::string::npos; })) << Log();
+    EXPECT_EQ(Log().find("ЛБ 4711 (::1, порт " + std::to_string(port) + ") закрыл связь"), std::string::npos) << Log();
+}
+
 // The relay closes the link while a modal window stands over the keypad (its password
 // question, say): the window is ended and returns to its caller with the keypad still there,
 // and the keypad goes after it (it was destroyed inside the loop, and the program aborted
@@ -600,34 +617,54 @@ TEST_F(PellickGui, ABusyNoticeEndsTheKeypadNamingTheUnitOrTheRelay)
     }
 }
 
-// The unit's close comes while the box that gives the unit up is open: the close is a line of
-// the log at once, and the keypad stays under the box until it is answered (the close ended
-// the box unanswered and took the keypad away), then goes; one box.
-TEST_F(PellickGui, TheUnitsCloseUnderTheFailuresBoxEndsTheKeypadOnceItIsAnswered)
+// The unit's close, or the starter's V7 relay's to a link that has given the unit up, comes as
+// the box that gives the unit up opens: the close is a line of the log at once, and the keypad
+// stays under the box until it is answered (the close ended the box unanswered and took the
+// keypad away), then goes; one box.
+TEST_F(PellickGui, ACloseUnderTheFailuresBoxEndsTheKeypadOnceItIsAnswered)
 {
-    m_Model->SetSilent(true);
-    StartByConfigurator();
-    const std::string closed = "(::1, порт " + std::to_string(m_Unit->Port()) + ") закрыл связь";
-    wxWeakRef<PellickFrame> frame(Frame());
-    bool loggedWhileOpen = false;
-    bool frameWhileOpen = false;
-    m_Boxes.WhileNextOpen([&] {
-        loggedWhileOpen = PumpUntil([&] { return Log().find(closed) != std::string::npos; });
+    for (bool byRelay : {false, true}) {
+        SCOPED_TRACE(byRelay ? "the V7 relay's close" : "the unit's close");
+        m_Boxes.Clear();
+        m_Model->SetSilent(true);
+        StartByConfigurator();
+        const int port = m_Unit->Port();
+        const std::string closed = byRelay
+                                       ? tooltest::RelayClosedText("Нет связи с устройством", port, 4711, false)
+                                       : "ЛБ 4711 (::1, порт " + std::to_string(port) + ") закрыл связь";
+        wxWeakRef<PellickFrame> frame(Frame());
+        bool loggedWhileOpen = false;
+        bool frameWhileOpen = false;
+        m_Boxes.WhileNextOpen([&] {
+            loggedWhileOpen = PumpUntil([&] { return Log().find(closed) != std::string::npos; });
+            Pump();
+            frameWhileOpen = frame && !frame->IsBeingDeleted();
+        });
+        // The close reaches the link just before the failure stops it: the box's loop handles it.
         Pump();
-        frameWhileOpen = frame && !frame->IsBeingDeleted();
-    });
-    // The close reaches the link just before the failure stops it: the box's loop handles it.
-    Pump();
-    ASSERT_TRUE(m_Unit->SendCloseLink());
-    ASSERT_TRUE(WaitPosted());
-    Frame()->NoLink();
-    EXPECT_TRUE(loggedWhileOpen) << Log();
-    EXPECT_TRUE(frameWhileOpen) << "the keypad went from under its box";
-    ASSERT_TRUE(PumpUntil([&] { return !frame; }));
-    ASSERT_EQ(m_Boxes.Count(), 1u);
-    EXPECT_TRUE(m_Boxes.LastText().StartsWith("Нет связи с устройством: ЛБ 4711")) << m_Boxes.LastText();
-    EXPECT_EQ(tavrtest::Occurrences(Log(), closed), 1u) << Log();
-    m_Model->SetSilent(false);
+        if (byRelay) {
+            // The link has given the unit up, which acknowledges nothing from here on, as a
+            // relay that has ended answers no challenge.
+            Link().m_SendNet.SetLost(true);
+            m_Unit->SetNoAck(true);
+            ASSERT_TRUE(m_Unit->SendPacket(tooltest::RelayClose()));
+        } else {
+            ASSERT_TRUE(m_Unit->SendCloseLink());
+        }
+        ASSERT_TRUE(WaitPosted());
+        Frame()->NoLink();
+        EXPECT_TRUE(loggedWhileOpen) << Log();
+        EXPECT_TRUE(frameWhileOpen) << "the keypad went from under its box";
+        ASSERT_TRUE(PumpUntil([&] { return !frame; }));
+        ASSERT_EQ(m_Boxes.Count(), 1u);
+        EXPECT_TRUE(m_Boxes.LastText().StartsWith("Нет связи с устройством: ЛБ 4711")) << m_Boxes.LastText();
+        EXPECT_EQ(tavrtest::Occurrences(Log(), closed), 1u) << Log();
+        m_Model->SetSilent(false);
+        App().OnExit();
+        m_Unit->Stop();
+        m_Unit.reset();
+        tavrtest::ResetStringTables();
+    }
 }
 
 TEST_F(PellickGui, KindSixteenRelabelsFiveKeys)

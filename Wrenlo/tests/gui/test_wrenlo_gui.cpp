@@ -489,6 +489,24 @@ TEST_F(WrenloGui, TheUnitsCloseOverV7EndsTheEditorWithALineOfTheLog)
     }
 }
 
+// The starter's V7 relay (the configurator's) closes the link: one box names the relay and the
+// unit it reached, the same line in the log (it said the unit had closed), and the editor goes.
+TEST_F(WrenloGui, TheV7RelayClosingTheLinkEndsTheEditorSayingWhy)
+{
+    StartUnit();
+    ::setenv("TAVR_UNIT_KEY", kKey, 1);
+    const int port = m_Unit->Port();
+    ASSERT_TRUE(Start({"enu", "-e::1", "-h" + std::to_string(port), "-g4711"})) << AllLogs();
+    ASSERT_NE(Frame(), nullptr);
+    ASSERT_TRUE(m_Unit->SendPacket(tooltest::RelayClose()));
+    ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; })) << AllLogs();
+    const std::string told = tooltest::RelayClosedText(_W_(IDS_NO_LINK).utf8_string(), port, 4711, true);
+    ASSERT_EQ(m_Boxes.Count(), 1u) << AllLogs();
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(), told);
+    EXPECT_TRUE(PumpUntil([&] { return AllLogs().find(told) != std::string::npos; })) << AllLogs();
+    EXPECT_EQ(AllLogs().find("LU 4711 (::1, port " + std::to_string(port) + ") closed the link"), std::string::npos);
+}
+
 // The starter's relay without a place for another tool refuses it with the long busy notice
 // (it names the tool and its unit): the box names the relay, not the unit's links.
 TEST_F(WrenloGui, TheRelaysRefusalEndsTheEditorNamingTheRelay)

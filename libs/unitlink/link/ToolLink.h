@@ -143,7 +143,8 @@ public:
     // datagram's bytes reach the log only.
     void BadPut(const wchar_t* text, bool flag) override;
     void BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool flag) override;
-    // Packets from the unit's identifier to the tool's own, while the tool has a window.
+    // Packets from the unit's identifier to the tool's own, while the tool has a window; the
+    // starter's relay's close at any time.
     void HandlingData(const CPackV7& pack, const CSendV7* link) override;
     // The link for the unit's node and for the null identifier.
     CSendV7* GetSend(const CIdentV7& node) override;
@@ -230,7 +231,8 @@ public:
     // V7 mode: where the link has its peer now (the unit where it last proved itself, or the
     // starter's relay); the command line's -e, -h until it moved.
     void V7Peer(in6_addr& addr, int& port);
-    // Relay mode: why the relay's end asked for the tool's window to go. Read once: the
+    // Why the relay's end asked for the tool's window to go (relay mode; over V7 the starter's
+    // relay's close, IsRelayClose). Read once: the
     // window that goes tells why, in a box and the error log, and then goes.
     enum class typRelayEnd
     {

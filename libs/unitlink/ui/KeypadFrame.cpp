@@ -357,7 +357,8 @@ void CKeypadFrame::DrainV7()
         switch (kind) {
         case CToolLink::v7Mes: MngMsg(mes); break;
         case CToolLink::v7Close:
-            // The unit (or the starter's relay in its name) ended the link: the log says who.
+            // The unit ended the link: a line of the log (the starter's relay's own close is
+            // the link's relay end, told by Destroy).
             m_Link.Bad().Put(devsilence::Closed(m_Link.m_Opt), false);
             Destroy();
             break;
