@@ -198,10 +198,10 @@ DBString devsilence::Closed(const ToolPeer& p)
 {
     DBString s;
     if (p.node > 0) {
-        s.Format(_S_(IDS_UNIT_CLOSED).c_str(), p.node, IPv6ToStr(p.address).c_str(), p.port);
+        s.Format(_S_(IDS_UNIT_CLOSED).c_str(), p.node, IPv6ToUserStr(p.address).c_str(), p.port);
         return s;
     }
-    const std::string relay = IPv6ToStr(RelayAddress(p));
+    const std::string relay = IPv6ToUserStr(RelayAddress(p));
     if (p.liftCode > 0)
         s.Format(_S_(IDS_LIFT_CLOSED).c_str(), relay.c_str(), p.relayPort, p.liftCode);
     else

@@ -35,6 +35,8 @@ TEST(DeviceSilence, TheEndOfALinkNamesWhoEndedItAndTheUnit)
     unit.node = 4711;
     unit.address = Addr("::1");
     unit.port = 14101;
+    devsilence::ToolPeer unitV4 = unit;  // an IPv4 unit, kept v4-mapped: named as IPv4
+    unitV4.address = Addr("::ffff:127.0.0.1");
     devsilence::ToolPeer lift;
     lift.liftCode = 15;
     lift.relayPort = 40001;  // no relay address given: the starter on loopback
@@ -47,6 +49,8 @@ TEST(DeviceSilence, TheEndOfALinkNamesWhoEndedItAndTheUnit)
     device.relayPort = 40002;
     const Case cases[] = {
         {"a unit over V7", unit, "ЛБ 4711 (::1, порт 14101) закрыл связь", "the LU 4711 (::1, port 14101) closed the link"},
+        {"an IPv4 unit over V7", unitV4, "ЛБ 4711 (127.0.0.1, порт 14101) закрыл связь",
+         "the LU 4711 (127.0.0.1, port 14101) closed the link"},
         {"a lift code behind the relay", lift, "ретранслятор (::1, порт 40001) закрыл связь с ЛБ лифта с кодом 15",
          "the relay (::1, port 40001) closed the link to the LU of lift code 15"},
         {"a unit by bus address behind a relay at an address", device,
