@@ -46,8 +46,13 @@ TEST(JournalRules, ColumnsLeaveTheMessageReadableInANarrowPane)
         {"defaults at 1024 x 768", {240, 240, 90, 340}, 600, {170, 110, 70, 260}},
         {"defaults at 1366 x 768", {240, 240, 90, 340}, 940, {240, 240, 90, 370}},
         {"wide: the message takes the rest", {240, 240, 90, 340}, 1400, {240, 240, 90, 830}},
-        {"a dispatcher's narrow columns are kept", {150, 100, 80, 500}, 600, {150, 100, 80, 270}},
-        {"the pane of the frame at 1024 x 768", {240, 240, 90, 340}, 756, {240, 166, 90, 260}},
+        {"a dispatcher's narrow columns are never widened", {150, 100, 80, 500}, 600, {150, 100, 70, 280}},
+        {"a dispatcher's columns that leave the message its width are kept", {150, 100, 80, 500}, 700,
+         {150, 100, 80, 370}},
+        // The pane of the frame at 1024 x 768: the date gives way to what a date needs first,
+        // the lift what is left over; the message keeps its default width.
+        {"the pane of the frame at 1024 x 768", {240, 240, 90, 340}, 756, {170, 156, 90, 340}},
+        {"just short of the defaults: the date alone gives way", {240, 240, 90, 340}, 900, {230, 240, 90, 340}},
         {"too narrow for all: minima, then the message at its least", {240, 240, 90, 340}, 400, {170, 110, 70, 260}},
     };
     for (const Case& c : cases)

@@ -34,13 +34,14 @@ void CColLog::Fit(int widths[s_Columns], int client)
     if (client <= 0)
         return;
     auto before = [&] { return widths[0] + widths[1] + widths[2]; };
-    // Lift first, then date, then source: the message matters most, its lift next.
-    for (int c : {1, 0, 2})
+    // Date first (its default is wider than a date), then lift, then source: the message
+    // matters most, its lift next.
+    for (int c : {0, 1, 2})
     {
-        const int over = before() + s_MinMessage - client;
+        const int over = before() + s_Default[3] - client;
         if (over <= 0)
             break;
-        widths[c] = std::max(s_Min[c], widths[c] - over);
+        widths[c] = std::min(widths[c], std::max(s_Min[c], widths[c] - over));
     }
     // The message takes the rest of the line, however wide the pane.
     widths[3] = std::max(s_MinMessage, client - before());

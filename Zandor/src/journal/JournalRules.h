@@ -27,10 +27,12 @@ public:
     static DBString Format(const int widths[s_Columns]);
 
     // The message must stay readable in a narrow pane (the frame at 1024 x 768 leaves the
-    // journal about 600 pixels): when the columns before it would leave it less than
-    // s_MinMessage of `client`, the date and lift columns give way down to their own
-    // minimum (what a date, or a lift's address, needs), then the source column; the
-    // message takes what is left. Widths that fit are kept as the dispatcher set them.
+    // journal about 600 to 760 pixels): when the columns before it would leave it less than
+    // its own default width, the date column gives way down to what a date needs, then the
+    // lift column down to what a lift's address needs, then the source column; the message
+    // takes what is left, never less than s_MinMessage (the list scrolls sideways then).
+    // Widths that leave the message its default are kept as the dispatcher set them, and a
+    // column the dispatcher made narrower than its least is never widened.
     static constexpr int s_MinMessage = 260;
     static constexpr int s_Min[s_Columns] = {170, 110, 70, 0};
     static void Fit(int widths[s_Columns], int client);
