@@ -333,7 +333,7 @@ CStalePicture::Action Apply(CStalePicture& p, StaleOp op, int t, unsigned long l
     switch (op)
     {
     case heard: p.Heard(t); break;
-    case givenUp: p.GivenUp(t); break;
+    case givenUp: p.GivenUp(t - CStalePicture::s_GivenUpSeconds, t); break;
     case gap: p.Doubt(t - 20, t); break;
     case tick: return p.Tick(t);
     case begin: generation = p.Generation(); break;
@@ -343,8 +343,26 @@ CStalePicture::Action Apply(CStalePicture& p, StaleOp op, int t, unsigned long l
     return {};
 }
 
+// What a tick decided: "M<from>" marked, "P" probe the server, "A<from>-<to>" ask again,
+// "T<from>-<to>" tell the dispatcher.
+std::string Said(const CStalePicture::Action& a)
+{
+    std::string s;
+    if (a.m_Mark)
+        s += "M" + std::to_string(a.m_From);
+    if (a.m_Probe)
+        s += "P";
+    if (a.m_Ask)
+        s += "A" + std::to_string(a.m_AskFrom) + "-" + std::to_string(a.m_AskTo);
+    if (a.m_Tell)
+        s += "T" + std::to_string(a.m_From) + "-" + std::to_string(a.m_To);
+    return s;
+}
+
 }  // namespace
 
+// A server "heard" in these steps is heard at least every keep-alive; a longer pause between
+// two packets is a silence of its own.
 TEST(SessionStalePicture, EachSignMarksTheSpanAsksAgainOnceHeardAndTellsOnce)
 {
     using Op = StaleOp;
@@ -365,11 +383,11 @@ TEST(SessionStalePicture, EachSignMarksTheSpanAsksAgainOnceHeardAndTellsOnce)
         {"a clean link: nothing", {{1, heard, ""}, {5, tick, ""}, {9, heard, ""}, {20, tick, ""}, {21, heard, ""},
                                    {30, tick, ""}}},
         {"a packet given up while the server is heard",
-         {{100, givenUp, ""}, {100, tick, "M91P"}, {101, heard, ""}, {101, tick, "A81-101"}, {110, tick, ""},
-          {121, heard, ""}, {121, tick, "T91-101"}, {140, heard, ""}, {140, tick, ""}}},
+         {{100, givenUp, ""}, {100, tick, "M91P"}, {101, heard, ""}, {101, tick, "A81-101"}, {110, heard, ""},
+          {110, tick, ""}, {121, heard, ""}, {121, tick, "T91-101"}, {130, heard, ""}, {140, heard, ""}, {140, tick, ""}}},
         {"a silence longer than the keep-alive, then back",
          {{1000, heard, ""}, {1012, tick, ""}, {1013, tick, "M1000P"}, {1014, tick, ""}, {1020, tick, "P"}, {1030, heard, ""},
-          {1030, tick, "A990-1030"}, {1045, heard, ""}, {1050, tick, "T1000-1030"},
+          {1030, tick, "A990-1030"}, {1040, heard, ""}, {1045, heard, ""}, {1050, tick, "T1000-1030"},
           {1051, heard, ""}, {1056, tick, ""}}},
         {"a silence that goes on is marked once",
          {{1000, heard, ""}, {1013, tick, "M1000P"}, {1026, tick, "P"}, {1040, tick, "P"}}},
@@ -377,12 +395,13 @@ TEST(SessionStalePicture, EachSignMarksTheSpanAsksAgainOnceHeardAndTellsOnce)
         // missed, and the span ends, told once, when the new session has stayed clean.
         {"a span the link was lost in is told by the next session",
          {{1000, heard, ""}, {1013, tick, "M1000P"}, {1026, tick, "P"}, {1040, reset, ""}, {1041, heard, ""},
-          {1041, tick, ""}, {1055, heard, ""}, {1060, tick, "T1000-1040"}, {1070, heard, ""}, {1075, tick, ""}}},
+          {1041, tick, ""}, {1050, heard, ""}, {1055, heard, ""}, {1060, tick, "T1000-1040"}, {1065, heard, ""},
+          {1070, heard, ""}, {1075, tick, ""}}},
         {"a new session outside a span starts clean",
          {{1000, heard, ""}, {1005, reset, ""}, {1006, heard, ""}, {1010, tick, ""}, {1016, heard, ""}, {1021, tick, ""}}},
         {"signs within one span are told once, from the first to the last recovery",
          {{100, givenUp, ""}, {100, tick, "M91P"}, {101, heard, ""}, {101, tick, "A81-101"}, {110, gap, ""},
-          {110, tick, "P"}, {111, heard, ""}, {111, tick, "A80-111"}, {125, heard, ""}, {125, tick, ""},
+          {110, tick, "P"}, {111, heard, ""}, {111, tick, "A80-111"}, {120, heard, ""}, {125, heard, ""}, {125, tick, ""},
           {131, heard, ""}, {131, tick, "T91-111"}}},
     };
     for (const Case& c : cases)
@@ -394,17 +413,71 @@ TEST(SessionStalePicture, EachSignMarksTheSpanAsksAgainOnceHeardAndTellsOnce)
         for (const Step& st : c.steps)
         {
             SCOPED_TRACE(st.t);
-            const CStalePicture::Action a = Apply(p, st.op, st.t, generation);
-            std::string got;
-            if (a.m_Mark)
-                got += "M" + std::to_string(a.m_From);
-            if (a.m_Probe)
-                got += "P";
-            if (a.m_Ask)
-                got += "A" + std::to_string(a.m_AskFrom) + "-" + std::to_string(a.m_AskTo);
-            if (a.m_Tell)
-                got += "T" + std::to_string(a.m_From) + "-" + std::to_string(a.m_To);
-            EXPECT_EQ(got, st.expect);
+            EXPECT_EQ(Said(Apply(p, st.op, st.t, generation)), st.expect);
+        }
+    }
+}
+
+// On a loaded machine a sign is met late: the staleness check runs seconds behind, a gap is
+// found only a resend horizon after the packet that revealed it, a given-up packet only after
+// its last repetition. What may be lost begins where the console last heard the server before
+// the sign, whenever the sign is noticed: the span asked starts there, less the margin, never a
+// fixed horizon back from the notice.
+TEST(SessionStalePicture, TheSpanStartsWhereTheServerWasLastHeardHoweverLateTheSignIsMet)
+{
+    struct Step
+    {
+        int t;
+        char op;    // 'h' heard, 't' tick, 'd' a sign: lost since `since`
+        int since;
+        CStalePicture::typSign sign;
+        const char* expect;  // for a tick, as above: "M<from>", "P", "A<from>-<to>"
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    using S = CStalePicture;
+    const std::vector<Case> cases = {
+        // The check starved through the whole silence: the server's return tells it.
+        {"a silence the check first looks at once the server is back",
+         {{1000, 'h', 0, S::signNone, ""}, {1016, 'h', 0, S::signNone, ""}, {1017, 't', 0, S::signNone, "M1000A990-1017"},
+          {1018, 'h', 0, S::signNone, ""}, {1019, 't', 0, S::signNone, ""}}},
+        // Packets skipped during a pause shorter than the silence, the skip revealed at 1011
+        // and found overdue late, at 1040.
+        {"a gap met late after a pause",
+         {{1000, 'h', 0, S::signNone, ""}, {1011, 'h', 0, S::signNone, ""}, {1011, 't', 0, S::signNone, ""},
+          {1025, 'h', 0, S::signNone, ""}, {1033, 'h', 0, S::signNone, ""}, {1040, 'd', 1010, S::signGap, ""},
+          {1040, 'h', 0, S::signNone, ""},
+          {1041, 't', 0, S::signNone, "M1000A990-1041"}}},
+        // The console's packet first sent at 1005 to a server quiet since 1000, given up at 1011.
+        {"a packet given up to a quiet server",
+         {{1000, 'h', 0, S::signNone, ""}, {1011, 'd', 1005, S::signGivenUp, ""}, {1011, 't', 0, S::signNone, "M1000P"},
+          {1012, 'h', 0, S::signNone, ""}, {1012, 't', 0, S::signNone, "A990-1012"}}},
+        // A server heard all along: the span is the sign's own, not stretched back.
+        {"a gap on a link heard every second",
+         {{1000, 'h', 0, S::signNone, ""}, {1001, 'h', 0, S::signNone, ""}, {1002, 'h', 0, S::signNone, ""},
+          {1003, 'h', 0, S::signNone, ""}, {1004, 'h', 0, S::signNone, ""}, {1005, 'h', 0, S::signNone, ""},
+          {1006, 'd', 1004, S::signGap, ""}, {1006, 'h', 0, S::signNone, ""},
+          {1006, 't', 0, S::signNone, "M1004A994-1006"}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CStalePicture p;
+        p.Reset(c.steps.front().t);
+        for (const Step& st : c.steps)
+        {
+            SCOPED_TRACE(st.t);
+            CStalePicture::Action a;
+            if (st.op == 'h')
+                p.Heard(st.t);
+            else if (st.op == 'd')
+                p.Doubt(st.since, st.t, st.sign);
+            else
+                a = p.Tick(st.t);
+            EXPECT_EQ(Said(a), st.expect);
         }
     }
 }
@@ -437,7 +510,7 @@ TEST(SessionStalePicture, TheMarkStaysUntilARefreshAfterTheLastSignCame)
           {1022, heard, "2@1000"}, {1022, tick, "2@1000"}, {1022, begin, "2@1000"}, {1024, came, "-"}}},
         {"a gap marks from its own start, an earlier sign of the span widens it",
          {{500, gap, "3@480"}, {501, givenUp, "3@480"}, {502, heard, "3@480"}, {502, tick, "3@480"},
-          {502, begin, "3@480"}, {503, came, "-"}, {600, givenUp, "1@591"}}},
+          {502, begin, "3@480"}, {503, came, "-"}, {600, givenUp, "1@502"}}},  // last heard at 502
         {"a new session starts clean", {{50, givenUp, "1@41"}, {51, reset, "-"}}},
     };
     for (const Case& c : cases)

@@ -79,7 +79,7 @@ int CRelaySend::Send(const u8* data, int length, const in6_addr& address, int po
     return m_Link.Receiver().CReceivDisp::Send(data, length, address, port);
 }
 
-void CRelaySend::GivenUp(const CPackDisp&) { m_Link.m_RelayGaveUp = true; }
+void CRelaySend::GivenUp(const CPackDispWind&) { m_Link.m_RelayGaveUp = true; }
 
 void CRelaySend::Alive() { m_Link.m_RelayGaveUp = false; }
 

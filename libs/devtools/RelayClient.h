@@ -73,7 +73,7 @@ public:
     void Disconnect(const in6_addr& address, int port) override;
     void HandlingData(CPackDisp& pack) override;
     // The relay's own signs: a packet it never acknowledged, any valid packet from it.
-    void GivenUp(const CPackDisp& pack) override;
+    void GivenUp(const CPackDispWind& pack) override;
     void Alive() override;
 
 private:

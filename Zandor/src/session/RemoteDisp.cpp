@@ -19,6 +19,12 @@
 std::atomic<void (*)()> CSendRemoteDisp::s_Dispatch{nullptr};
 
 namespace {
+// Whole seconds back to a moment of the steady clock, rounded away from now.
+std::time_t SecondsAgo(std::chrono::steady_clock::duration ago)
+{
+    return std::max<std::time_t>(0, std::chrono::ceil<std::chrono::seconds>(ago).count());
+}
+
 // The model's own lock for the time of one load.
 struct ModelLock
 {
@@ -85,14 +91,19 @@ void CSendRemoteDisp::StartRefresh()
         // A connect: whatever came while the console was down or reconnecting is in the
         // server's journal, not in ours.
         const std::time_t now = Clock().Time();
-        m_Stale.Reset(now);
+        const std::time_t heardBefore = m_Stale.Reset(now);
         m_ConnectedAt = now;
         {
             // The server may have been changed or set meanwhile: its clock is learnt anew.
             std::lock_guard ok(m_OffsetMutex);
             m_OffsetKnown = false;
         }
-        WantEvents(now - s_AwaySeconds, now);
+        // A session lost to the link: away since its server was last heard, however long
+        // that is.
+        std::time_t from = now - s_AwaySeconds;
+        if (heardBefore != 0)
+            from = std::min(from, heardBefore - CStalePicture::s_AskMarginSeconds);
+        WantEvents(from, now);
         m_StaleThread->Start(1000, 1000);
     }
     m_RefreshThread->Start(0, 0);
@@ -220,17 +231,23 @@ void CSendRemoteDisp::Refresh()
 
 // ------------------------------------------------------------------ a stale picture
 
-void CSendRemoteDisp::GivenUp(const CPackDisp&)
+void CSendRemoteDisp::GivenUp(const CPackDispWind& pack)
 {
-    m_Stale.GivenUp(Clock().Time());
+    // Lost from its first send, however late the window's procedure gave it up.
+    const std::time_t now = Clock().Time();
+    std::time_t sent = now;
+    if (pack.m_FirstSent != std::chrono::steady_clock::time_point{})
+        sent = now - SecondsAgo(SteadyNow() - pack.m_FirstSent);
+    m_Stale.GivenUp(sent, now);
 }
 
-void CSendRemoteDisp::PeerGap()
+void CSendRemoteDisp::PeerGap(std::chrono::milliseconds ago)
 {
-    // The idents went missing a horizon ago; their packets were first sent before that.
+    // The skip was found `ago`, by a packet that may itself have come on its last repetition:
+    // the missing ones were first sent before that. The picture takes the span back to where
+    // the server was last heard before.
     const std::time_t now = Clock().Time();
-    m_Stale.Doubt(now - CIdentGaps::s_HorizonMs / 1000 - CStalePicture::s_GivenUpSeconds, now,
-                  CStalePicture::signGap);
+    m_Stale.Doubt(now - SecondsAgo(ago) - CStalePicture::s_GivenUpSeconds, now, CStalePicture::signGap);
 }
 
 void CSendRemoteDisp::Alive()
@@ -241,7 +258,8 @@ void CSendRemoteDisp::Alive()
 void CSendRemoteDisp::ServerRestarted()
 {
     // Its first events after the start went out before it knew of the console, at most a
-    // keep-alive's silence before it was heard again.
+    // keep-alive's silence before it was heard again; the picture takes the span back to
+    // where the server was last heard before that.
     const std::time_t now = Clock().Time();
     if (CBadLog* log = m_Host->BadLog())
         log->Put(DBString(L"The server numbers its events anew: it was restarted"), false);

@@ -180,8 +180,8 @@ public:
     void HandlingData(CPackDisp& pack) override;
     void FragConfig(int, int) override {}
     void DispatchEventLoop() override;
-    void GivenUp(const CPackDisp& pack) override;
-    void PeerGap() override;
+    void GivenUp(const CPackDispWind& pack) override;
+    void PeerGap(std::chrono::milliseconds ago) override;
     void Alive() override;
     // Where DispatchEventLoop goes (the window build installs the wx event loop). Set and
     // cleared by the window thread while requests may be waiting on other threads.

@@ -20,9 +20,11 @@ DBString CStalePicture::Text(const Shown& shown)
     return DBString().Format(_S_(36794).c_str(), since.c_str(), _S_(cause).c_str());
 }
 
-void CStalePicture::Reset(std::time_t now)
+std::time_t CStalePicture::Reset(std::time_t now)
 {
     std::lock_guard lk(m_Mutex);
+    const std::time_t before = m_LastHeard;
+    HeardLocked(now);
     m_LastHeard = now;
     m_SilenceDoubted = 0;
     m_Doubted = false;
@@ -34,20 +36,48 @@ void CStalePicture::Reset(std::time_t now)
         // asked about and ends once the new session has been clean for a while.
         m_HeardSince = true;
         m_LastDoubt = m_AskedAt = now;
-        return;
+        return before;
     }
     m_HeardSince = false;
     m_DoubtFrom = m_LastDoubt = 0;
     m_SpanFrom = 0;
     m_AskedAt = 0;
     m_Shown = Shown();
+    return before;
 }
 
 void CStalePicture::Heard(std::time_t now)
 {
     std::lock_guard lk(m_Mutex);
-    m_LastHeard = std::max(m_LastHeard, now);
+    // A staleness check starved through the whole silence never saw it: the packet that
+    // ends it tells it.
+    SilenceLocked(now);
+    HeardLocked(now);
     m_HeardSince = true;
+}
+
+void CStalePicture::HeardLocked(std::time_t now)
+{
+    m_LastHeard = std::max(m_LastHeard, now);
+    if (m_HeardAt.empty() || m_HeardAt.back() < now)
+        m_HeardAt.push_back(now);
+    while (m_HeardAt.front() < m_LastHeard - s_HeardKeepSeconds)
+        m_HeardAt.pop_front();
+}
+
+std::time_t CStalePicture::HeardAtOrBefore(std::time_t t) const
+{
+    const auto after = std::upper_bound(m_HeardAt.begin(), m_HeardAt.end(), t);
+    return after == m_HeardAt.begin() ? t : *std::prev(after);
+}
+
+void CStalePicture::SilenceLocked(std::time_t now)
+{
+    if (m_LastHeard != 0 && now - m_LastHeard > s_SilenceSeconds && m_SilenceDoubted != m_LastHeard)
+    {
+        m_SilenceDoubted = m_LastHeard;
+        DoubtLocked(m_LastHeard, now, signSilence);
+    }
 }
 
 void CStalePicture::Doubt(std::time_t since, std::time_t now, typSign sign)
@@ -58,6 +88,10 @@ void CStalePicture::Doubt(std::time_t since, std::time_t now, typSign sign)
 
 void CStalePicture::DoubtLocked(std::time_t since, std::time_t now, typSign sign)
 {
+    // Every sign is met late on a loaded machine, and a packet lost in a quiet stretch was
+    // sent anywhere in it: the span goes back to the last packet heard before the sign's
+    // moment, whichever sign it is.
+    since = HeardAtOrBefore(since);
     if (!m_Shown.m_On)
         m_Shown = Shown{true, sign, since};
     else
@@ -93,10 +127,7 @@ CStalePicture::Action CStalePicture::Tick(std::time_t now)
 {
     std::lock_guard lk(m_Mutex);
     Action a;
-    if (m_LastHeard != 0 && now - m_LastHeard > s_SilenceSeconds && m_SilenceDoubted != m_LastHeard) {
-        m_SilenceDoubted = m_LastHeard;
-        DoubtLocked(m_LastHeard, now, signSilence);
-    }
+    SilenceLocked(now);
     if (m_Doubted && !m_InSpan) {
         m_InSpan = true;
         m_SpanFrom = m_DoubtFrom;

@@ -11,7 +11,9 @@
 
 #include "text/DBString.h"
 
+#include <algorithm>
 #include <ctime>
+#include <deque>
 #include <mutex>
 
 class CStalePicture
@@ -62,12 +64,19 @@ public:
         std::time_t m_From = 0, m_To = 0;
     };
 
-    // A valid packet came from the server.
+    // How far back the moments the server was heard are kept: past any sign's horizon and
+    // the lateness of a loaded machine.
+    static constexpr int s_HeardKeepSeconds = 300;
+
+    // A valid packet came from the server. One that ends a silence longer than the keep-alive
+    // is that sign, however late the staleness check looks.
     void Heard(std::time_t now);
-    // A sign that something the server sent or was sent may be lost, since `since`.
+    // A sign that something the server sent or was sent may be lost since `since`: the moment
+    // the sign met, never the moment it was noticed. The span starts where the console last
+    // heard the server at or before it: whatever came after may be lost.
     void Doubt(std::time_t since, std::time_t now, typSign sign = signGap);
-    // The console's own packet was given up now.
-    void GivenUp(std::time_t now) { Doubt(now - s_GivenUpSeconds, now, signGivenUp); }
+    // The console's own packet, first sent at `sent`, was given up now.
+    void GivenUp(std::time_t sent, std::time_t now) { Doubt(std::min(sent, now - s_GivenUpSeconds), now, signGivenUp); }
     // Once a second or so: the silence rule, and what is to be done.
     Action Tick(std::time_t now);
     Shown GetShown();
@@ -76,14 +85,21 @@ public:
     unsigned long long Generation();
     void Refreshed(unsigned long long generation);
     // A new session: nothing doubted, heard now. A span still open (the link was lost in it)
-    // stays open, to be told once the new session has stayed clean.
-    void Reset(std::time_t now);
+    // stays open, to be told once the new session has stayed clean. Returns when the server
+    // was last heard before (0 when never): what came after may be lost.
+    std::time_t Reset(std::time_t now);
 
 private:
     void DoubtLocked(std::time_t since, std::time_t now, typSign sign);
+    void HeardLocked(std::time_t now);
+    // A server not heard for longer than the keep-alive: the sign from when it was last heard.
+    void SilenceLocked(std::time_t now);
+    // The last moment the server was heard at or before `t`; `t` when none is known.
+    std::time_t HeardAtOrBefore(std::time_t t) const;
 
     std::mutex m_Mutex;
     std::time_t m_LastHeard = 0;
+    std::deque<std::time_t> m_HeardAt;  // the seconds the server was heard in, oldest first
     std::time_t m_SilenceDoubted = 0;  // the last heard time whose silence was doubted
     bool m_Doubted = false;            // a doubt not asked about yet
     bool m_HeardSince = false;         // the server was heard after the last doubt

@@ -86,6 +86,7 @@ bool CDispWind::SendTracked(CPackDisp& pack)
     auto copy = std::make_unique<CPackDispWind>(pack, this);
     copy->m_Sends = 1;
     copy->m_TimeRepeat = s_TimeRepeat;
+    copy->m_FirstSent = m_Session->SteadyNow();
     push_back(std::move(copy));
     return sent;
 }

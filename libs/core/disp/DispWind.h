@@ -17,6 +17,7 @@
 #include "disp/PackDisp.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <list>
 #include <memory>
@@ -34,6 +35,9 @@ public:
 
     int m_Sends = 0;         // times sent
     int m_TimeRepeat = 0;    // ms until the next repetition, counted down per tick
+    // The first send, on the session's steady clock: a window procedure that runs late gives
+    // the packet up late, and what it carried was lost from here.
+    std::chrono::steady_clock::time_point m_FirstSent{};
     CDispWind* m_Window;
 };
 

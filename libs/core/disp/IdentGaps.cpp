@@ -40,11 +40,13 @@ bool CIdentGaps::Received(int ident, TimePoint now)
     return jump;
 }
 
-int CIdentGaps::Overdue(TimePoint now)
+int CIdentGaps::Overdue(TimePoint now, TimePoint* found)
 {
     int n = 0;
     for (auto it = m_Missing.begin(); it != m_Missing.end();) {
         if (now - it->second > std::chrono::milliseconds(s_HorizonMs)) {
+            if (found != nullptr && (n == 0 || it->second < *found))
+                *found = it->second;
             it = m_Missing.erase(it);
             ++n;
         } else

@@ -22,7 +22,9 @@ public:
     // A numbered packet came; true when it reveals a gap at once (a jump past s_MaxAhead).
     bool Received(int ident, TimePoint now);
     // The skipped idents older than the horizon, forgotten; 0 when nothing is overdue.
-    int Overdue(TimePoint now);
+    // `found`, when given, is set to when the earliest of them was found skipped: what is
+    // missing was sent before that, however late the horizon is looked at.
+    int Overdue(TimePoint now, TimePoint* found = nullptr);
     // The peer starts its numbering again (a new link).
     void Reset();
     int Missing() const { return static_cast<int>(m_Missing.size()); }

@@ -197,20 +197,21 @@ CSendDisp::~CSendDisp()
 }
 
 void CSendDisp::FragConfig(int, int) {}
-void CSendDisp::GivenUp(const CPackDisp&) {}
-void CSendDisp::PeerGap() {}
+void CSendDisp::GivenUp(const CPackDispWind&) {}
+void CSendDisp::PeerGap(std::chrono::milliseconds) {}
 void CSendDisp::Alive() {}
 
 void CSendDisp::CheckGaps()
 {
-    const auto now = m_Steady ? m_Steady() : std::chrono::steady_clock::now();
+    const auto now = SteadyNow();
+    auto found = now;
     int overdue = 0;
     {
         std::lock_guard gk(m_GapMutex);
-        overdue = m_Gaps.Overdue(now);
+        overdue = m_Gaps.Overdue(now, &found);
     }
     if (overdue > 0)
-        PeerGap();
+        PeerGap(std::chrono::duration_cast<std::chrono::milliseconds>(now - found));
 }
 
 std::uint64_t CSendDisp::Digest(const CPackDisp& pack)
@@ -558,15 +559,17 @@ void CSendDisp::Handling(u8* data, int length)
         // it follows its first copy at once or a burst later.
         if (d > 0 && !m_Reply.Add(d, Digest(pack)))
             handle = false;
-        const auto now = m_Steady ? m_Steady() : std::chrono::steady_clock::now();
+        const auto now = SteadyNow();
+        // A jump far ahead is a gap found now.
+        auto found = now;
         bool gap = false;
         {
             std::lock_guard gk(m_GapMutex);
             gap = m_Gaps.Received(d, now);
-            gap = m_Gaps.Overdue(now) > 0 || gap;
+            gap = m_Gaps.Overdue(now, &found) > 0 || gap;
         }
         if (gap)
-            PeerGap();
+            PeerGap(std::chrono::duration_cast<std::chrono::milliseconds>(now - found));
     }
     // The acknowledgement of a repeat reaches the packet log as the repeat does.
     bool logAck = true;

@@ -233,10 +233,11 @@ public:
     // The window gave a packet up unanswered (its pool procedure, window lock held: only note
     // it). Its messages may never have reached the peer, so whatever the session keeps of the
     // peer's picture may be stale.
-    virtual void GivenUp(const CPackDisp& pack);
+    virtual void GivenUp(const CPackDispWind& pack);
     // The peer skipped idents that did not come within the resend horizon: packets it gave
-    // up, whose messages never came (receiving thread).
-    virtual void PeerGap();
+    // up, whose messages never came (receiving thread). The skip was found `ago` before the
+    // call; the missing packets were sent before that.
+    virtual void PeerGap(std::chrono::milliseconds ago);
     // A valid packet came from the peer: a sign of life (receiving thread).
     virtual void Alive();
     // Looks for idents the peer skipped that are now past the horizon, for a peer that has
@@ -348,6 +349,11 @@ public:
     {
         m_Reply.SetClock(clock);
         m_Steady = std::move(clock);
+    }
+    // Now on the resend horizon's clock: when a packet went, when a skip was found.
+    std::chrono::steady_clock::time_point SteadyNow() const
+    {
+        return m_Steady ? m_Steady() : std::chrono::steady_clock::now();
     }
     const DBGUID& ConnectGuid() const { return m_Guid; }
     int QueueSize();

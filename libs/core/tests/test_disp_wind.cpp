@@ -398,6 +398,16 @@ TEST(DispIdentGaps, SkippedIdentsAreAGapOnlyWhenTheyDoNotComeInTime)
     CIdentGaps gaps;
     gaps.Received(10, t0);
     EXPECT_TRUE(gaps.Received(10 + CIdentGaps::s_MaxAhead + 1, t0));
+
+    // Looked at long after the horizon (a starved thread), the gap still says when it was
+    // found: the earliest skip of those overdue.
+    CIdentGaps late2;
+    late2.Received(1, t0);
+    late2.Received(3, t0 + seconds(2));
+    late2.Received(6, t0 + seconds(5));
+    auto found = t0;
+    EXPECT_EQ(late2.Overdue(t0 + seconds(40), &found), 3);
+    EXPECT_EQ(found, t0 + seconds(2));
 }
 
 TEST_F(DispWindTest, AGapInThePeersIdentsIsToldToTheSession)
@@ -417,14 +427,16 @@ TEST_F(DispWindTest, AGapInThePeersIdentsIsToldToTheSession)
     p.SetIdent(5);
     m_Session->Receive(p);
     EXPECT_EQ(m_Session->m_Gaps, 1);
+    EXPECT_EQ(m_Session->m_GapAgo.load(), std::chrono::milliseconds(CIdentGaps::s_HorizonMs + 500));
     // A peer that fell quiet after the skip: the session looks for itself.
     p.SetIdent(7);
     m_Session->Receive(p);
     m_Session->CheckGaps();
     EXPECT_EQ(m_Session->m_Gaps, 1);
-    now += std::chrono::milliseconds(CIdentGaps::s_HorizonMs + 500);
+    now += std::chrono::milliseconds(CIdentGaps::s_HorizonMs + 20000);  // looked at late
     m_Session->CheckGaps();
     EXPECT_EQ(m_Session->m_Gaps, 2);
+    EXPECT_EQ(m_Session->m_GapAgo.load(), std::chrono::milliseconds(CIdentGaps::s_HorizonMs + 20000));
 }
 
 // A datagram that could not leave (a full socket buffer) is kept and repeated like one the
@@ -449,14 +461,21 @@ TEST_F(DispWindTest, FailedFirstSendIsKeptAndRepeated)
 // picture knows it may be stale.
 TEST_F(DispWindTest, APacketGivenUpIsToldToTheSession)
 {
+    const auto sent = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    auto now = sent;
+    m_Session->SetSteadyClock([&] { return now; });
     SendTracked(TypLU(1));
     SendTracked(TypLU(2));
     Tick(2);
     m_Session->Receive(Ack({2}));  // 1 goes out again at once, and is given up sooner
     Tick(13);
     EXPECT_TRUE(m_Session->m_GivenUp.empty());
+    // However late the procedure gets round to it, the packet says when it first went.
+    now += std::chrono::seconds(40);
     Tick();
     EXPECT_EQ(m_Session->m_GivenUp, std::vector<int>{1});
+    EXPECT_EQ(m_Session->m_GivenUpSent, std::vector<std::chrono::steady_clock::time_point>{sent});
+    m_Session->SetSteadyClock(nullptr);
 }
 
 // A packet put into the window directly (a request thread, a worker answering rows) leaves

@@ -48,7 +48,7 @@ void CSendUtil::Disconnect(const in6_addr&, int)
     m_Link.m_Host.PostCloseFrame();
 }
 
-void CSendUtil::GivenUp(const CPackDisp&) { m_Link.m_RelayGaveUp = true; }
+void CSendUtil::GivenUp(const CPackDispWind&) { m_Link.m_RelayGaveUp = true; }
 
 void CSendUtil::Alive() { m_Link.m_RelayGaveUp = false; }
 

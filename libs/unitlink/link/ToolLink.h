@@ -84,7 +84,7 @@ public:
     void Disconnect(const in6_addr& address, int port) override;
     void HandlingData(CPackDisp& pack) override;
     // The relay's own signs: a packet it never acknowledged, any valid packet from it.
-    void GivenUp(const CPackDisp& pack) override;
+    void GivenUp(const CPackDispWind& pack) override;
     void Alive() override;
 
     // Whether a Msg from `source` is the tool's, and the subnet its packet belongs to.

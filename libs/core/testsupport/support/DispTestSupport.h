@@ -176,11 +176,16 @@ public:
         m_Frags.push_back({part, parts});
     }
     void DispatchEventLoop() override { ++m_Dispatch; }
-    void PeerGap() override { ++m_Gaps; }
-    void GivenUp(const CPackDisp& pack) override
+    void PeerGap(std::chrono::milliseconds ago) override
+    {
+        ++m_Gaps;
+        m_GapAgo = ago;
+    }
+    void GivenUp(const CPackDispWind& pack) override
     {
         std::lock_guard lk(m_Mutex);
         m_GivenUp.push_back(pack.GetIdent());
+        m_GivenUpSent.push_back(pack.m_FirstSent);
     }
 
     // A datagram for this session from its peer, enciphered with its key.
@@ -246,7 +251,9 @@ public:
     int m_DiscPort = 0;
     TestReceiver* m_Receiver = nullptr;
     std::vector<int> m_GivenUp;     // idents the window gave up
+    std::vector<std::chrono::steady_clock::time_point> m_GivenUpSent;  // and when each first went
     std::atomic<int> m_Gaps{0};     // gaps in the peer's idents
+    std::atomic<std::chrono::milliseconds> m_GapAgo{};  // how long before the last one told it was found
     std::atomic<int> m_FailSends{0};  // so many next datagrams fail to leave (-1, ENOBUFS)
     unsigned char m_Key[16] = {};
     CIdeaCtx m_Check;
