@@ -353,6 +353,9 @@ struct Report
     std::function<std::unique_ptr<rpt::EventRows>(QuillonCore&, bool perLift)> rows;
     std::function<void(rpt::Run&, TimedRows&)> work;
     std::function<SelectTexts(World&, const DBTime& beg, const DBTime& end)> selects;
+    // What the report does with its rows' fields and psql leaves undone (psql writes each
+    // field's text as the server sends it).
+    const char* undone;
 };
 
 const int kFault = EventA::ConvNum(CSostDev::bitLB(5));
@@ -369,27 +372,33 @@ const Report kReports[] = {
          return Selects<CPril1Frs, CPril1Msg>(w, b, e + DBTimeSpan(0, 9, 0, 0), [](CPril1Frs& f, CPril1Msg& m) {
              f.m_Flag = m.m_Flag = true;
          });
-     }},
+     },
+     "the state bytes decoded from their hex text, the times and numbers read from their texts"},
     {"appendix 2", 1.3, [](QuillonCore& c, bool per) { return rpt::Pril2Sql(c, per); },
      [](rpt::Run& r, TimedRows& rows) {
          rpt::Pril2Options o;
          o.Faults = rpt::DefaultFaults();
          rpt::Pril2Work(r, rows, o);
      },
-     [](World& w, const DBTime& b, const DBTime& e) { return Selects<CPril2Frs, CPril2Msg>(w, b, e); }},
+     [](World& w, const DBTime& b, const DBTime& e) { return Selects<CPril2Frs, CPril2Msg>(w, b, e); },
+     "the state bytes decoded from their hex text, the times and numbers read from their texts, the event names "
+     "made the program's strings"},
     {"appendix 3", 1.3, [](QuillonCore& c, bool per) { return rpt::Pril3Sql(c, per); },
      [](rpt::Run& r, TimedRows& rows) { rpt::Pril3Work(r, rows); },
-     [](World& w, const DBTime& b, const DBTime& e) { return Selects<CPril3Frs, CPril3Msg>(w, b, e); }},
+     [](World& w, const DBTime& b, const DBTime& e) { return Selects<CPril3Frs, CPril3Msg>(w, b, e); },
+     "the times and numbers read from their texts, the event names made the program's strings"},
     {"appendix 4", 1.3, [](QuillonCore& c, bool per) { return rpt::Pril4Sql(c, kFault, per); },
      [](rpt::Run& r, TimedRows& rows) { rpt::Pril4Work(r, rows); },
      [](World& w, const DBTime& b, const DBTime& e) {
          return Selects<CPril4Frs, CPril4Msg>(w, b, e, [](CPril4Frs& f, CPril4Msg& m) {
              f.m_NumEvent = m.m_NumEvent = kFault;
          });
-     }},
+     },
+     "the times and numbers read from their texts, the event names made the program's strings"},
     {"appendix 5", 1.3, [](QuillonCore& c, bool per) { return rpt::Pril5Sql(c, per); },
      [](rpt::Run& r, TimedRows& rows) { rpt::Pril5Work(r, rows); },
-     [](World& w, const DBTime& b, const DBTime& e) { return Selects<CPril5Frs, CPril5Msg>(w, b, e); }},
+     [](World& w, const DBTime& b, const DBTime& e) { return Selects<CPril5Frs, CPril5Msg>(w, b, e); },
+     "the state bytes decoded from their hex text, the times and numbers read from their texts"},
     {"appendix 6", 1.3,
      [](QuillonCore& c, bool per) -> std::unique_ptr<rpt::EventRows> { return rpt::Pril6Sql(c, kKey, per); },
      [](rpt::Run& r, TimedRows& rows) { rpt::Pril6Work(r, rows, kKey); },
@@ -401,7 +410,8 @@ const Report kReports[] = {
          s.one.push_back(faults);
          s.two[1].push_back(faults);
          return s;
-     }},
+     },
+     "the times and numbers read from their texts"},
 };
 
 // One run of a report to its finished data file.
@@ -556,9 +566,10 @@ void ReportYear(benchmark::State& state, const Report& report, bool perLift)
             rounds += one;
         }
         std::printf("  reference: psql doing what the report does, the same halves on two sessions at once over TCP, "
-                    "each through a cursor: %.2f s (median of %zu; %.2f s of processor time in psql); report / psql "
-                    "%.2f (median of the rounds' ratios; target %.1f: %s)\n",
-                    two, halves.size(), Median(halvesCpus), twoRatio, report.target,
+                    "each through a cursor, writing the fields' texts as they come (undone by psql: %s): %.2f s "
+                    "(median of %zu; %.2f s of processor time in psql); report / psql %.2f (median of the rounds' "
+                    "ratios; target %.1f: %s)\n",
+                    report.undone, two, halves.size(), Median(halvesCpus), twoRatio, report.target,
                     twoRatio <= report.target ? "met" : "not met");
         std::printf("  beside it psql in one session over the Unix socket, unsplit: %.2f s (%.2f s of processor "
                     "time); report / that %.2f%s\n",
