@@ -67,6 +67,12 @@ const CFieldLabels::Row s_Rows[] = {
     {"TAVRSIPSrv", "CallDurSec", 10051},
     {"TAVRSIPSrv", "CallProlong", 10053},
     {"TAVRSIPSrv", "DTMFProlong", 10052},
+    // The structure: a team and its users, as their dialogs show them.
+    {"PULT", "Name", 10460},
+    {"PULT", "Language", 10480},
+    {"User", "Name", 10448},
+    {"User", "PassWd", 10449},
+    {"User", "Comment", 10451},
     // The bus network's page: the voice converter.
     {"Disp", "Port", IDS_VOICE_PORT},
     {"Disp", "VolumIn", IDS_INPUT_SENS},
