@@ -284,6 +284,66 @@ TEST(UnitsReadBack, TheListBecomesTheServersWithWhatItHasNotTakenStillPending)
 
 namespace {
 
+// A field both writers changed is named in the question as its page shows it, in the
+// program's language (a settings page's label, a list's column, the SIP forwarding page's
+// label, the database page's own text), behind the element that holds it; a field no page
+// shows keeps its attribute. The question used to name every field by its attribute.
+TEST(ClashQuestion, AFieldIsNamedByItsPagesLabel)
+{
+    struct Case
+    {
+        const char* name;
+        std::string base, mine, theirs;
+        const char* english;  // the line's start, up to the values
+        const char* russian;
+    };
+    const Case cases[] = {
+        {"a port of the network page", "<TAVRDOMAIN UDPLU=\"48000\"/>", "<TAVRDOMAIN UDPLU=\"48001\"/>",
+         "<TAVRDOMAIN UDPLU=\"48002\"/>", "UDP data port for communication with LU: here \"48001\"",
+         "UDP порт данных для связи с ЛБ: здесь \"48001\""},
+        {"the database page's own text", "<TAVRDOMAIN MSQL=\"db\"/>", "<TAVRDOMAIN MSQL=\"db1\"/>",
+         "<TAVRDOMAIN MSQL=\"db2\"/>", "IP/DNS PostgreSQL: here \"db1\"", "IP/DNS PostgreSQL: здесь \"db1\""},
+        {"a tick of the debugging page", "<TAVRDOMAIN DetailLog=\"0\"/>", "<TAVRDOMAIN DetailLog=\"1\"/>",
+         "<TAVRDOMAIN/>", "Detailed logging: here \"1\", on the server removed",
+         "Детальное протоколирование: здесь \"1\", на сервере удалено"},
+        {"a column of the keys' list, behind its key",
+         "<TAVRDOMAIN><Key Hash=\"AA\" Note=\"main\" Weight=\"1\"/></TAVRDOMAIN>",
+         "<TAVRDOMAIN><Key Hash=\"AA\" Note=\"main\" Weight=\"2\"/></TAVRDOMAIN>",
+         "<TAVRDOMAIN><Key Hash=\"AA\" Note=\"main\" Weight=\"3\"/></TAVRDOMAIN>",
+         "Key \"main\" / Weight: here \"2\"", "Key \"main\" / Вес: здесь \"2\""},
+        {"a label of the SIP forwarding page", "<TAVRSIPSrv DialUpSec=\"10\"/>", "<TAVRSIPSrv DialUpSec=\"20\"/>",
+         "<TAVRSIPSrv DialUpSec=\"30\"/>",
+         "Waiting for call confirmation in seconds, 0 - unlimited: here \"20\"",
+         "Ожидание подтверждения вызова в секундах, 0 - без ограничения: здесь \"20\""},
+        {"a team's language, behind its team",
+         "<TAVRCLOUD><PULT Name=\"One\" Language=\"20\" IdDB=\"10\"/></TAVRCLOUD>",
+         "<TAVRCLOUD><PULT Name=\"One\" Language=\"10\" IdDB=\"10\"/></TAVRCLOUD>",
+         "<TAVRCLOUD><PULT Name=\"One\" Language=\"30\" IdDB=\"10\"/></TAVRCLOUD>",
+         "PULT \"One\" / Language: here \"10\"", "PULT \"One\" / Язык: здесь \"10\""},
+        {"a field no page shows", "<TAVRDOMAIN DSN=\"a\"/>", "<TAVRDOMAIN DSN=\"b\"/>", "<TAVRDOMAIN DSN=\"c\"/>",
+         "DSN: here \"b\"", "DSN: здесь \"b\""},
+        {"a field of a page the configurator does not show", "<TAVRDOMAIN PortHTTP=\"1\"/>",
+         "<TAVRDOMAIN PortHTTP=\"2\"/>", "<TAVRDOMAIN PortHTTP=\"3\"/>", "PortHTTP: here \"2\"",
+         "PortHTTP: здесь \"2\""},
+        {"a settings page's attribute in another document", "<TAVRSIPSrv UDPLU=\"1\"/>",
+         "<TAVRSIPSrv UDPLU=\"2\"/>", "<TAVRSIPSrv UDPLU=\"3\"/>", "UDPLU: here \"2\"", "UDPLU: здесь \"2\""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<CMergeClash> clashes;
+        CDocMerge::Merge(c.base, c.mine, c.theirs, CDocMerge::Side::Theirs, &clashes);
+        ASSERT_EQ(clashes.size(), 1u);
+        for (bool english : {true, false})
+        {
+            Env env(english, false);
+            const std::string text = std::string(CServerChange::ClashText("Settings", clashes).utf8_str());
+            const std::string line = english ? c.english : c.russian;
+            EXPECT_NE(text.find(":\n" + line), std::string::npos) << text;
+        }
+    }
+}
+
 // Two teams that end with one name are told apart in the question: which was renamed from
 // what, which is the server's by its number, which was made anew; a key's value stays masked.
 TEST(ClashQuestion, TwoElementsOfOneNameSayWhichEachIs)

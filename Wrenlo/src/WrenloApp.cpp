@@ -5,6 +5,7 @@
 #include "WrenloRes.h"
 
 #include "base/ErrorXML.h"
+#include "ui/MessageBox.h"
 #include "ui/WxText.h"
 
 WrenloApp::WrenloApp() : m_Core({App, Version, "WrenloApp", "nusaivqgehk", &Wrenlo_rc, &WrenloENU_rc}) {}
@@ -46,9 +47,21 @@ bool WrenloApp::Start(const std::vector<std::string>& args)
             told = dialog.Told();
             m_Core.Host().ClearFrame();
         }
-        // The starter ended the link while the words were loading (nothing to say), the unit
-        // ended it (the log says so), or the load has said why it gave up: one failure, one
-        // box.
+        // The starter's relay ended the link while the words were loading: said as the editor
+        // says it, in one box and the same line of the error log (only the line when the
+        // load's own box has said why it gave up).
+        if (result != wxID_OK) {
+            CToolLink& link = m_Pult->Link();
+            if (const DBString ended = RelayEndText(link); !ended.empty()) {
+                link.Stop();
+                link.Bad().Put(ended, false);
+                if (!told)
+                    TavrMessageBox(toWxString(ended), "Wrenlo", wxOK | wxICON_ERROR);
+                told = true;
+            }
+        }
+        // The relay ended the link, the unit ended it (the log says so), or the load has said
+        // why it gave up: one failure, one box.
         if (result == wxID_ABORT || (result != wxID_OK && told)) {
             m_Pult.reset();
             m_Core.Finish();

@@ -183,6 +183,14 @@ WrenloFrame::WrenloFrame(const wxString& title, CPellmarPult& pult, CToolFrameHo
     GetEventHandler()->QueueEvent(new wxCommandEvent(ID_START_PELLICK, wxID_ANY));
 }
 
+DBString RelayEndText(CToolLink& link)
+{
+    const CToolLink::typRelayEnd end = link.TakeRelayEnd();
+    if (end == CToolLink::typRelayEnd::none)
+        return DBString();
+    return devsilence::RelayEnded(_S_(IDS_NO_LINK), link.m_Opt, end == CToolLink::typRelayEnd::closed);
+}
+
 WrenloFrame::~WrenloFrame() { m_Host.ClearFrame(); }
 
 bool WrenloFrame::Destroy()
@@ -193,13 +201,9 @@ bool WrenloFrame::Destroy()
     // cannot reach the unit any more, and says why before it goes. Under the failure's open
     // box the cause is only logged, and the editor waits for the box.
     CToolLink& link = m_Pult.Link();
-    const CToolLink::typRelayEnd end = link.TakeRelayEnd();
-    const DBString told = end == CToolLink::typRelayEnd::none
-                              ? DBString()
-                              : devsilence::RelayEnded(_S_(IDS_NO_LINK), link.m_Opt,
-                                                       end == CToolLink::typRelayEnd::closed);
+    const DBString told = RelayEndText(link);
     if (!m_Refusal.MayEnd(
-            end != CToolLink::typRelayEnd::none, [&] { Fail(told); }, [&] { link.Bad().Put(told, false); }))
+            !told.empty(), [&] { Fail(told); }, [&] { link.Bad().Put(told, false); }))
         return true;
     m_destroying = true;
     m_confirm.Stop();

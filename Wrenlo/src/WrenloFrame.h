@@ -21,6 +21,11 @@
 #include <wx/scrolwin.h>
 #include <wx/timer.h>
 
+// Why the starter's relay ended the link, read once from it (empty: it did not): the relay
+// that fell silent, or the relay that closed the link and the unit it reached. The editor and
+// its loading window tell it alike.
+DBString RelayEndText(CToolLink& link);
+
 class WrenloFrame : public wxFrame
 {
 public:

@@ -506,6 +506,22 @@ private:
         return Clash(std::move(c));
     }
 
+    // Both changed the attribute `name` of `n` (`where`: its place), or one removed it.
+    bool AttrClash(const std::string& where, const xmlNode* n, const std::string& name,
+                   const std::optional<std::string>& mv, const std::optional<std::string>& tv)
+    {
+        CMergeClash c;
+        c.where = Place(where, name);
+        c.mine = mv ? Shown(name, *mv) : "";
+        c.theirs = tv ? Shown(name, *tv) : "";
+        c.mineGone = !mv;
+        c.theirsGone = !tv;
+        c.element = where;
+        c.tag = reinterpret_cast<const char*>(n->name);
+        c.attr = name;
+        return Clash(std::move(c));
+    }
+
     bool Clash(CMergeClash clash)
     {
         if (m_Clashes != nullptr)
@@ -579,8 +595,7 @@ private:
             const auto bv = Attr(b, key), mv = Attr(m, key), tv = Attr(t, key);
             if (name != "UpdLog" && (mv == bv || mv == tv))
                 continue;
-            if (name != "UpdLog" && tv != bv &&
-                !Clash(Place(where, name), mv ? Shown(name, *mv) : "", !mv, tv ? Shown(name, *tv) : "", !tv))
+            if (name != "UpdLog" && tv != bv && !AttrClash(where, t != nullptr ? t : m != nullptr ? m : b, name, mv, tv))
                 continue;
             if (mv)
                 xmlSetProp(t, key, BAD_CAST mv->c_str());

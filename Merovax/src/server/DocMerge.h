@@ -34,6 +34,9 @@ struct CMergeClash
     // and the server's number (empty for one made anew).
     std::string mineWas, theirsWas;
     std::string mineNumber, theirsNumber;
+    // For an attribute both changed: the place of its element (empty: the root), the element's
+    // tag and the attribute, by which the question names it as its page does.
+    std::string element, tag, attr;
 
     bool operator==(const CMergeClash&) const = default;
 };

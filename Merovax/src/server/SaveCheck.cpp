@@ -3,6 +3,7 @@
 #include "documents/Cloud.h"
 #include "documents/ConfigDomain.h"
 #include "server/DocMerge.h"
+#include "server/FieldLabels.h"
 #include "shell/MerovaxLogs.h"
 #include "strings/MerovaxRes.h"
 
@@ -174,11 +175,18 @@ wxString CServerChange::ClashText(const wxString& what, const std::vector<CMerge
             parts += (parts.empty() ? "" : ", ") + wxString::Format(_W_(IDS_CLASH_NUMBER), wxString::FromUTF8(number));
         return " (" + (parts.empty() ? _W_(IDS_CLASH_NEW) : parts) + ")";
     };
+    // A field is named as its page shows it, behind the element that holds it.
+    auto place = [](const CMergeClash& c) {
+        if (c.attr.empty())
+            return wxString::FromUTF8(c.where);
+        const wxString field = CFieldLabels::Of(c.tag, c.attr);
+        return c.element.empty() ? field : wxString::FromUTF8(c.element) + " / " + field;
+    };
     wxString lines;
     for (std::size_t i = 0; i < clashes.size() && i < shown; ++i)
     {
         const CMergeClash& c = clashes[i];
-        lines += (lines.empty() ? "" : "\n") + wxString::Format(_W_(IDS_CLASH_LINE), wxString::FromUTF8(c.where),
+        lines += (lines.empty() ? "" : "\n") + wxString::Format(_W_(IDS_CLASH_LINE), place(c),
                                                                  value(c.mine, c.mineGone) +
                                                                      which(c, c.mineWas, c.mineNumber),
                                                                  value(c.theirs, c.theirsGone) +

@@ -14,12 +14,18 @@
 #include "pages/PanelKey.h"
 #include "pages/PanelLU.h"
 #include "pages/PanelSIP.h"
+#include "pages/SettingsPages.h"
+#include "server/FieldLabels.h"
 #include "server/SaveCheck.h"
 
 #include "model/Team.h"
 #include "ui/WxText.h"
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
 #include <wx/slider.h>
 
 #include <algorithm>
@@ -145,7 +151,7 @@ struct Row
     std::function<void()> mine;
     // The answer to the question where both changed the same (0: no question).
     int answer;
-    // The place and both values the question shows.
+    // The place (a field by its page's label) and both values the question shows.
     std::string where, here, there;
     // What the server holds after the save.
     std::function<void(CCfgServer&)> holds;
@@ -183,7 +189,7 @@ std::vector<Row> Rows()
                         TheApp().m_Domain->UDPVoice = 48002;
                         TheApp().m_ModifyDomain = true;
                     },
-                    wxYES, "UDPVoice", "48002", "48777",
+                    wxYES, "UDP voice port for communication with LU", "48002", "48777",
                     [](CCfgServer& s) {
                         EXPECT_TRUE(Has(s.Document("Config"), "UDPVoice=\"48002\"")) << s.Document("Config");
                         EXPECT_TRUE(Has(s.Document("Config"), "PortMail=\"26\""));
@@ -292,7 +298,7 @@ std::vector<Row> Rows()
                         u->Note = L"shaft";
                         u->Status = Unit7::stChanged;
                     },
-                    wxYES, "LU 1002: Note", "shaft", "Yard (changed by B)",
+                    wxYES, "LU 1002 / Note", "shaft", "Yard (changed by B)",
                     [](CCfgServer& s) {
                         const std::string doc = s.Document("Unit");
                         EXPECT_TRUE(Has(doc, "Note=\"shaft\"")) << doc;
@@ -398,7 +404,7 @@ std::vector<Row> Rows()
                     }});
     rows.push_back({"the same SIP setting: the server's value is kept", "SetConfigSIP", Act::SipSave,
                     [](CCfgServer& s) { Replace(s, "ConfigSIP", "DialUpSec=\"60\"", "DialUpSec=\"50\""); },
-                    [] { TheApp().Dialog()->SIP()->WaitField()->SetValue("45"); }, wxNO, "DialUpSec", "45", "50",
+                    [] { TheApp().Dialog()->SIP()->WaitField()->SetValue("45"); }, wxNO, "Waiting for call confirmation in seconds, 0 - unlimited", "45", "50",
                     [](CCfgServer& s) {
                         EXPECT_TRUE(Has(s.Document("ConfigSIP"), "DialUpSec=\"50\"")) << s.Document("ConfigSIP");
                     },
@@ -432,7 +438,7 @@ std::vector<Row> Rows()
                     Act::DrvSave, [](CCfgServer& s) { 
                         Replace(s, "ConfigDrv", "VolumIn=\"5\" VolumOut=\"9\"", "VolumIn=\"8\" VolumOut=\"2\"");
                     },
-                    inLevel, wxYES, "VolumIn", "3", "8",
+                    inLevel, wxYES, "Input sensitivity", "3", "8",
                     [](CCfgServer& s) {
                         const std::string doc = s.Document("ConfigDrv");
                         EXPECT_TRUE(Has(doc, "VolumIn=\"3\"")) << doc;
@@ -479,7 +485,7 @@ std::vector<Row> Rows()
                         wxCommandEvent typed(wxEVT_TEXT, Vuv()->m_KeyField->GetId());
                         Vuv()->OnEnChangeKeyNet(typed);
                     },
-                    wxNO, "KeyNet", "***", "***",
+                    wxNO, "Network key", "***", "***",
                     [](CCfgServer& s) {
                         EXPECT_EQ(KeyOf(s.SlotDocument(1, 0, 5)), KeyOf("<TabLinkVUV KeyNet=\"" + OthersKey() + "\"/>"))
                             << s.SlotDocument(1, 0, 5);
@@ -953,7 +959,8 @@ TEST_F(OtherWriter, AClashThatAppearsWhileTheQuestionIsOpenIsAskedAgain)
              TheApp().m_Domain->UDPVoice = 48002;
              TheApp().m_ModifyDomain = true;
          },
-         {"UDPVoice", "48002", "48777"}, {"UDPVoice", "48002", "48999"},
+         {"UDP voice port for communication with LU", "48002", "48777"},
+         {"UDP voice port for communication with LU", "48002", "48999"},
          [](CCfgServer& s) { EXPECT_TRUE(Has(s.Document("Config"), "UDPVoice=\"48999\"")) << s.Document("Config"); }},
         {"a unit", true, [](CCfgServer& s) { Replace(s, "Unit", "Note=\"hall\"", "Note=\"Yard\""); },
          [](CCfgServer& s) { Replace(s, "Unit", "Note=\"Yard\"", "Note=\"Cellar\""); },
@@ -962,7 +969,7 @@ TEST_F(OtherWriter, AClashThatAppearsWhileTheQuestionIsOpenIsAskedAgain)
              u->Note = L"shaft";
              u->Status = Unit7::stChanged;
          },
-         {"LU 1002: Note", "shaft", "Yard"}, {"LU 1002: Note", "shaft", "Cellar"},
+         {"LU 1002 / Note", "shaft", "Yard"}, {"LU 1002 / Note", "shaft", "Cellar"},
          [](CCfgServer& s) { EXPECT_TRUE(Has(s.Document("Unit"), "Note=\"Cellar\"")) << s.Document("Unit"); }},
     };
     for (const Case& c : cases)
@@ -993,6 +1000,66 @@ TEST_F(OtherWriter, AClashThatAppearsWhileTheQuestionIsOpenIsAskedAgain)
             Dialog()->Destroy();
         Stop();
     }
+}
+
+// The question where both changed the units' UDP port names the field by the label the
+// network page shows beside it (it named the attribute, "UDPLU"); and every settings field
+// the question knows a label of is labelled so on a settings page.
+TEST_F(OtherWriter, TheQuestionNamesAFieldAsItsPageShowsIt)
+{
+    auto server = Connected();
+    // What the pages show: every label, with its wrapping undone.
+    std::vector<wxString> shown;
+    std::function<void(wxWindow*)> gather = [&](wxWindow* w) {
+        wxString text;
+        if (auto* t = dynamic_cast<wxStaticText*>(w))
+            text = t->GetLabelText();
+        else if (auto* c = dynamic_cast<wxCheckBox*>(w))
+            text = c->GetLabelText();
+        else if (auto* b = dynamic_cast<wxStaticBox*>(w))
+            text = b->GetLabelText();
+        text.Replace("\n", " ");
+        if (!text.Trim().IsEmpty())
+            shown.push_back(text.EndsWith(":") ? text.RemoveLast().Trim() : text);
+        for (wxWindow* child : w->GetChildren())
+            gather(child);
+    };
+    MerovaxDialog* dlg = Dialog();
+    for (size_t i = 0; i < Book()->GetPageCount(); ++i)
+        gather(Book()->GetPage(i));
+    for (const CFieldLabels::Row& row : CFieldLabels::Rows())
+    {
+        if (std::string(row.tag) != "TAVRDOMAIN")
+            continue;
+        EXPECT_NE(std::find(shown.begin(), shown.end(), CFieldLabels::Text(row)), shown.end()) << row.attr;
+    }
+
+    // The label beside the units' port on the network page.
+    wxSizer* line = dlg->NET()->FieldAt(0)->GetContainingSizer();
+    ASSERT_NE(line, nullptr);
+    auto* label = dynamic_cast<wxStaticText*>(line->GetItem(static_cast<size_t>(0))->GetWindow());
+    ASSERT_NE(label, nullptr);
+    wxString field = label->GetLabelText();
+    field.Replace("\n", " ");
+    field.Trim();
+    if (field.EndsWith(":"))
+        field.RemoveLast().Trim();
+    Replace(*server, "Config", "UDPLU=\"48000\"", "UDPLU=\"48999\"");
+    TheApp().m_Domain->UDPLU = 48002;
+    TheApp().m_ModifyDomain = true;
+    m_Boxes->Answer(wxNO);
+    TheApp().SetModified(true);
+    Click(dlg->SaveButton());
+    Pump();
+    std::vector<wxString> questions;
+    for (const auto& call : m_Boxes->Calls())
+        if ((call.style & wxCANCEL) != 0)
+            questions.push_back(call.text);
+    ASSERT_EQ(questions.size(), 1u);
+    const wxString asked = wxString::Format(_W_(IDS_CLASH_LINE), field, "\"48002\"", "\"48999\"");
+    EXPECT_NE(questions[0].Find("\n" + asked), wxNOT_FOUND) << questions[0] << "\n" << asked;
+    EXPECT_EQ(questions[0].Find("UDPLU"), wxNOT_FOUND) << questions[0];
+    Stop();
 }
 
 // The configurator reads the server's document once more just before a save, so that it

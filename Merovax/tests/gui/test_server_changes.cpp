@@ -74,7 +74,7 @@ struct Path
     std::function<wxString()> clash = nullptr;
 };
 
-// The line of the question where both changed the same.
+// The line of the question where both changed the same (a field by its page's label).
 std::function<wxString()> ClashLine(const char* where, const char* here, const char* there)
 {
     return [=] {
@@ -301,7 +301,7 @@ std::vector<Path> Paths()
     paths.back().over = DoneThen("ConfigSIP", {}, "DialUpSec", "50");
     paths.back().asks = true;
     paths.back().reads = true;
-    paths.back().clash = ClashLine("DialUpSec", "45", "50");
+    paths.back().clash = ClashLine("Waiting for call confirmation in seconds, 0 - unlimited", "45", "50");
     paths.push_back({"the connections page's removal", "DelConnection", "GetConnection", IDS_DOC_CONNECTION,
                      text(10318), none, false, 1, nullptr,
                      [](ServerChanges& f) {
@@ -349,7 +349,7 @@ std::vector<Path> Paths()
     paths.back().over = DoneThen("ConfigDrv", {}, "VolumIn", "7");
     paths.back().asks = true;
     paths.back().reads = true;
-    paths.back().clash = ClashLine("VolumIn", "3", "7");
+    paths.back().clash = ClashLine("Input sensitivity", "3", "7");
     paths.push_back({"the bus controller configuration's Apply", "SetConfigSlot", "GetConfigSlot", IDS_DOC_SLOT,
                      text(IDD_ERR_SET_SLOT), none, false, 0,
                      [](CCfgServer& s) {

@@ -10,29 +10,6 @@ bool IsWhoAnswer(const CPackV7& p)
     return p.Class() == CPackV7::classData && p.Type() == CPackV7::typAskCmd && p.Ask() == 0 && p.Dir() == 0;
 }
 
-// ================================================================== CUnitSink
-
-void CUnitSink::BadPut(const wchar_t* text)
-{
-    m_Core.m_BadLog.Put(DBString(text), false);
-}
-
-void CUnitSink::BadPutErr(const wchar_t* text, int error)
-{
-    m_Core.m_BadLog.PutErr(text, error, m_Core.m_Receiv.Notice().Fault(error == 0 ? -1 : error));
-}
-
-// The receiver words its own reports with bytes (CReceivNet::BadPutMes).
-void CUnitSink::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
-{
-    m_Core.m_BadLog.PutMes(text, data, length, m_Core.m_Receiv.Notice().Fault(-2));
-}
-
-void CUnitSink::LogPut(typRec rec, const in6_addr& addr, int port, const unsigned char* data, int length)
-{
-    m_Core.m_PortLog.Put(rec == recSent ? typRecSend : typRecReceive, addr, port, data, length);
-}
-
 // ================================================================== CSendNet
 
 CSendNet::CSendNet(CTessarineCore& core) : CSendV7(&core.m_Pool), m_Core(core)

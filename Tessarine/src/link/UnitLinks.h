@@ -20,23 +20,6 @@
 
 class CTessarineCore;
 
-// The reports of the unit link and its socket: lines of the error log; a failure is shown
-// once until a good packet of the unit came in between or the failure changed (the
-// receiver's notice decides), every repetition is a line of the log only. The packets go
-// to the packet log.
-class CUnitSink : public ILinkSink
-{
-public:
-    explicit CUnitSink(CTessarineCore& core) : m_Core(core) {}
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
-    void LogPut(typRec rec, const in6_addr& addr, int port, const unsigned char* data, int length) override;
-
-private:
-    CTessarineCore& m_Core;
-};
-
 class CSendNet : public CSendV7
 {
 public:

@@ -16,6 +16,7 @@
 
 #include "base/AppStart.h"
 #include "base/Idea.h"
+#include "base/LinkSink.h"
 #include "text/DBString.h"
 #include "v7/IdentV7.h"
 #include "v7/PackV7.h"
@@ -133,9 +134,16 @@ public:
     CPortLog m_PortLog;
     CDispLog m_DispLog;
     PoolThread m_Pool;
-    CUnitSink m_UnitSink{*this};
     CSendNet m_Net;
     CReceivNet m_Receiv;
+    // Where the unit link and its receiver report: every failure a line of the error log;
+    // an error and a report with bytes of the link's own also in a box, once until a good
+    // packet of the unit came in between or the failure changed (the receiver's latch
+    // decides, the one its faults of the unit go through); every repetition is a line of
+    // the log only. The packets go to the packet log. It comes after the receiver, whose
+    // latch it keeps; the links are stopped (CloseLinks) before it goes, and a stopped link
+    // reports nothing.
+    CErrorLogSink m_UnitSink;
     CReceivUtil m_RelayDisp;
     CListSendUtil m_RelayDispLinks;
     CReceivUtilV7 m_RelayV7;

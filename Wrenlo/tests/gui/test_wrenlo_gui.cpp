@@ -16,6 +16,7 @@
 #include "base/FileSave.h"
 #include "support/LogRepeats.h"
 #include "support/TestHome.h"
+#include "support/V7TestSupport.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/ModalWindows.h"
@@ -114,13 +115,14 @@ protected:
         Pump();
     }
 
-    void StartUnit()
+    // The stand-in unit 4711 answering with the fixture's model, or with `model`.
+    void StartUnit(std::shared_ptr<CUnitBusModel> model = nullptr)
     {
         CLiftUnitOptions uo;
         uo.node = 4711;
         uo.key.Set(DBString(kKey).c_str());
         m_Unit = std::make_unique<CLiftUnit>(uo);
-        m_Unit->SetExt(std::make_shared<CUnitBusExt>(m_Model));
+        m_Unit->SetExt(std::make_shared<CUnitBusExt>(model ? model : m_Model));
         m_Unit->Start();
     }
 
@@ -507,6 +509,82 @@ TEST_F(WrenloGui, TheV7RelayClosingTheLinkEndsTheEditorSayingWhy)
     EXPECT_EQ(AllLogs().find("LU 4711 (::1, port " + std::to_string(port) + ") closed the link"), std::string::npos);
 }
 
+// The starter's relay closes the link while the words still load (the unit has gone silent
+// after three of them, by itself: silenced on seeing the third ask it lost the race to a
+// loaded machine's quick load): the start ends as the editor does on that close, with one box
+// that names the relay and the unit it reached and the same line in the log (it used to end
+// quietly, with neither), for the console's relay and for the configurator's V7 relay.
+TEST_F(WrenloGui, TheRelayClosingTheLinkWhileTheWordsLoadEndsTheStartSayingWhy)
+{
+    struct SilentAfterWords : CUnitBusModel
+    {
+        void Answer(const CMes& request, std::vector<CMes>& out) override
+        {
+            CUnitBusModel::Answer(request, out);
+            if (WordAsks() >= 3)
+                SetSilent(true);
+        }
+    };
+    const struct
+    {
+        const char* relay;
+        bool v7;
+    } rows[] = {{"the console's relay", false}, {"the configurator's V7 relay", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.relay);
+        m_Boxes.Clear();
+        auto model = std::make_shared<SilentAfterWords>();
+        model->SetWords(UnitWords(), UnitDefaults());
+        CUtilRelay relay(model);
+        std::vector<std::string> args;
+        int port = 0;
+        if (row.v7) {
+            StartUnit(model);
+            ::setenv("TAVR_UNIT_KEY", kKey, 1);
+            port = m_Unit->Port();
+            args = {"enu", "-e::1", "-h" + std::to_string(port), "-g4711"};
+        } else {
+            relay.Start();
+            port = relay.Port();
+            args = {"enu", "-i15", "-v" + std::to_string(port)};
+        }
+        bool sent = false;
+        std::thread close([&] {
+            if (!v7test::WaitUntil([&] { return model->WordAsks() >= 3; }))
+                return;
+            if (row.v7)
+                sent = m_Unit->SendPacket(tooltest::RelayClose());
+            else {
+                relay.CloseAll();
+                sent = true;
+            }
+        });
+        const bool started = Start(args);
+        close.join();
+        ASSERT_TRUE(sent);
+        EXPECT_FALSE(started);
+        EXPECT_EQ(Frame(), nullptr);
+        EXPECT_TRUE(App().LoadEnded()) << "the load's end is no refused start";
+        const std::string told =
+            row.v7 ? tooltest::RelayClosedText(_W_(IDS_NO_LINK).utf8_string(), port, 4711, true)
+                   : "Not link with device: the relay (::1, port " + std::to_string(port) +
+                         ") closed the link to the LU of lift code 15";
+        ASSERT_EQ(m_Boxes.Count(), 1u) << AllLogs();
+        EXPECT_EQ(m_Boxes.LastText().utf8_string(), told);
+        EXPECT_EQ(m_Boxes.Calls()[0].caption, "Wrenlo");
+        EXPECT_TRUE(PumpUntil([&] { return tavrtest::Occurrences(AllLogs(), told) == 1; })) << AllLogs();
+        EXPECT_TRUE(PumpUntil([&] { return AllLogs().find("Stop") != std::string::npos; })) << AllLogs();
+        App().OnExit();
+        if (row.v7) {
+            m_Unit->Stop();
+            m_Unit.reset();
+            ::unsetenv("TAVR_UNIT_KEY");
+        }
+        relay.Stop();
+        std::filesystem::remove_all(m_Home.Path() + "/TAVR/logs/Wrenlo/bad");
+    }
+}
+
 // The starter's relay without a place for another tool refuses it with the long busy notice
 // (it names the tool and its unit): the box names the relay, not the unit's links.
 TEST_F(WrenloGui, TheRelaysRefusalEndsTheEditorNamingTheRelay)
@@ -649,38 +727,6 @@ TEST(WrenloWait, TheWaitLineSaysWhatSinceWhenAndHowLong)
     tavrtest::ResetStringTables();
 }
 
-TEST_F(WrenloGui, TheStarterEndingTheLinkWhileLoadingEndsTheStartQuietly)
-{
-    // The unit falls silent after three words (by itself: a test that silenced it on seeing
-    // the third ask lost the race to a loaded machine's quick load), and the starter then
-    // ends the link.
-    struct SilentAfterWords : CUnitBusModel
-    {
-        void Answer(const CMes& request, std::vector<CMes>& out) override
-        {
-            CUnitBusModel::Answer(request, out);
-            if (WordAsks() >= 3)
-                SetSilent(true);
-        }
-    };
-    auto model = std::make_shared<SilentAfterWords>();
-    model->SetWords(UnitWords(), UnitDefaults());
-    CUtilRelay relay(model);
-    relay.Start();
-    std::thread starter([&] {
-        relay.WaitStats([&](const CUtilRelay::Stats&) { return model->WordAsks() >= 3; }, 10000);
-        relay.SetSilent(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        relay.CloseAll();
-    });
-    const bool started = Start({"-i15", "-v" + std::to_string(relay.Port())});
-    starter.join();
-    EXPECT_FALSE(started);
-    EXPECT_EQ(Frame(), nullptr);
-    EXPECT_EQ(m_Boxes.Count(), 0u);
-    EXPECT_NE(Log().find("Stop"), std::string::npos);
-}
-
 // The relay closes the link while the file chooser or a box stands over the editor: the
 // window is ended and returns to its caller with the editor still there, and the editor goes
 // after it (destroyed inside the chooser's loop, it took the chooser with it and the program
@@ -775,8 +821,8 @@ TEST_F(WrenloGui, TheProgramStartedAsTheConsoleStartsItTellsWhenTheRelayCloses)
     Child child(Program("Wrenlo"), {"-i15", "-v" + std::to_string(m_Relay.Port())}, {{"HOME", m_Home.Path()}});
     ASSERT_TRUE(child.Started());
     ASSERT_TRUE(m_Relay.WaitStats([&](const CUtilRelay::Stats&) { return m_Model->WordAsks() >= 32; }, 20000));
-    // A close while the words still load ends the start quietly, without the editor: the
-    // close this test is about comes once the editor's window is up.
+    // The close this test is about comes once the editor's window is up (a close while the
+    // words still load has a test of its own).
     ASSERT_TRUE(WaitForWindow(child.Pid(), "Wrenlo"));
     m_Relay.CloseAll();
     // A line of the log before its box (the box pressed with the pointer and the end are

@@ -5,7 +5,8 @@
 //   -m         the keypad served is the control station's (MECS display)
 //   -b         no battery test                  -r         no RMEM
 // It prints "port <n>" and then reads commands from standard input:
-//   close, silent on|off, notready on|off, writefault on|off, quit,
+//   close, silent on|off (the relay), unitsilent on|off (the unit behind it answers nothing,
+//   the relay still acknowledges), notready on|off, writefault on|off, quit,
 //   voice on|off (a monitor's voice answered with its own payload), voicestop (the end of
 //   a monitor's talk)
 // and on quit prints what it received. The unit's parameter words are those of a unit set up
@@ -71,6 +72,8 @@ int main(int argc, char** argv)
             relay.CloseAll();
         else if (cmd == "silent")
             relay.SetSilent(on);
+        else if (cmd == "unitsilent")
+            model->SetSilent(on);
         else if (cmd == "notready")
             model->SetNotReady(on);
         else if (cmd == "writefault")
