@@ -22,6 +22,11 @@ void CUnitSink::BadPutErr(const wchar_t* text, int error)
     m_Core.m_BadLog.PutErr(text, error, m_Core.m_Receiv.Notice().Fault(error == 0 ? -1 : error));
 }
 
+void CUnitSink::BadPutSend(const wchar_t* text, int error, const in6_addr& to, int port)
+{
+    m_Core.m_BadLog.PutSendErr(text, error, to, port, m_Core.m_Receiv.Notice().Fault(error == 0 ? -1 : error));
+}
+
 // The receiver words its own reports with bytes (CReceivNet::BadPutMes).
 void CUnitSink::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
 {

@@ -31,6 +31,7 @@ public:
     void BadPut(const wchar_t* text) override;
     void BadPutErr(const wchar_t* text, int error) override;
     void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
+    void BadPutSend(const wchar_t* text, int error, const in6_addr& to, int port) override;
     void LogPut(typRec rec, const in6_addr& addr, int port, const unsigned char* data, int length) override;
 
 private:
