@@ -61,7 +61,7 @@ void ComPort::MngPack(CPackV7& pack) { m_Callbacks.Deliver(pack); }
 ReceiveNet::ReceiveNet(BasePoolThread& pool, ErrorLogger& bad, ComPortLogger& dat)
     : CReceivV7(&pool), m_Bad(bad), m_Dat(dat)
 {
-    SetSink(&m_Sink);
+    SetSink(&m_Sinks.recv);
 }
 
 ReceiveNet::~ReceiveNet()
@@ -85,12 +85,12 @@ void ReceiveNet::HandlingData(const CPackV7& pack, const CSendV7*)
         return;
     if (!pack.Dst().FullEQ(m_Ident) || !pack.Src().FullEQ(m_Sender->m_Ident))
         return;
+    m_Sinks.notice.Good();
     m_Callbacks.Deliver(pack);
 }
 
 SendNet::SendNet(BasePoolThread& pool, ErrorLogger& bad, ComPortLogger& dat) : CSendV7(&pool), m_Bad(bad), m_Dat(dat)
 {
-    SetSink(&m_Sink);
 }
 
 SendNet::~SendNet() { CSendV7::Stop(); }

@@ -9,6 +9,7 @@
 
 #include "ToolLogs.h"
 
+#include "base/LinkSink.h"
 #include "base/PoolProc.h"
 #include "port/PortV7.h"
 #include "v7/ReceivV7.h"
@@ -41,26 +42,6 @@ class ComPortLogger : public CToolPacketLog
 public:
     enum TypeRecord : int { recInput = 1, recOutput = 2 };
     explicit ComPortLogger(const std::string& dir) : CToolPacketLog(dir, lineV7, 5) {}
-};
-
-// The reports of the UDP link and its socket: every text a line of the error log with the
-// error formatter (no system error: -1), only a failure with a system error shown as well;
-// a refused datagram's bytes are not written; the packets go to the packet log.
-class LinkSink final : public ILinkSink
-{
-public:
-    LinkSink(ErrorLogger& bad, ComPortLogger& dat) : m_Bad(bad), m_Dat(dat) {}
-    void BadPut(const wchar_t* text) override { m_Bad.PutErr(text, -1, false); }
-    void BadPutErr(const wchar_t* text, int error) override { m_Bad.PutErr(text, error, true); }
-    void BadPutMes(const wchar_t*, const unsigned char*, int) override {}
-    void LogPut(typRec rec, const in6_addr& addr, int port, const unsigned char* data, int length) override
-    {
-        m_Dat.Put(rec == recSent ? ComPortLogger::recOutput : ComPortLogger::recInput, addr, port, data, length);
-    }
-
-private:
-    ErrorLogger& m_Bad;
-    ComPortLogger& m_Dat;
 };
 
 // Calls the callbacks of a link under the link's lock.
@@ -106,6 +87,10 @@ public:
     ~ReceiveNet() override;
 
     void SetSender(SendNet& sender) { m_Sender = &sender; }
+    // The reports of the UDP link and its socket, as every unit tool's: lines of the error
+    // log, refused datagrams with their bytes; a failure shown once while it lasts (a good
+    // packet of the unit makes the next one news again); the packets to the packet log.
+    CUnitLinkSinks& Sinks() { return m_Sinks; }
     void SetCallbacks(TransportCallbacks callbacks) { m_Callbacks.Set(std::move(callbacks)); }
 
     void HandlingData(const CPackV7& pack, const CSendV7* link) override;
@@ -117,7 +102,7 @@ public:
 private:
     ErrorLogger& m_Bad;
     ComPortLogger& m_Dat;
-    LinkSink m_Sink{m_Bad, m_Dat};
+    CUnitLinkSinks m_Sinks{m_Bad, &m_Dat};
     SendNet* m_Sender = nullptr;
     CallbackHolder m_Callbacks;
 };
@@ -128,7 +113,12 @@ public:
     SendNet(BasePoolThread& pool, ErrorLogger& bad, ComPortLogger& dat);
     ~SendNet() override;
 
-    void SetReceiver(ReceiveNet& receiver) { m_Receiver = &receiver; }
+    // Before the link starts: the sender reports through the receiver's sinks.
+    void SetReceiver(ReceiveNet& receiver)
+    {
+        m_Receiver = &receiver;
+        SetSink(&receiver.Sinks().send);
+    }
 
     void IsNoLink() override;
     CReceivV7* GetReceiv() override;
@@ -139,6 +129,5 @@ public:
 private:
     ErrorLogger& m_Bad;
     ComPortLogger& m_Dat;
-    LinkSink m_Sink{m_Bad, m_Dat};
     ReceiveNet* m_Receiver = nullptr;
 };

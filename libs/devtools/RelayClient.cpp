@@ -3,6 +3,7 @@
 #include "base/ErrorXML.h"
 #include "base/Idea.h"
 #include "base/BaseLog.h"
+#include "base/SysErrorText.h"
 #include "base/Utils.h"
 #include "bus/PackMes.h"
 #include "disp/UtilRelay.h"
@@ -26,6 +27,13 @@ void CRelayLinkSink::BadPut(const wchar_t* text) { m_Link.Host().RelayLog(DBStri
 void CRelayLinkSink::BadPutErr(const wchar_t* text, int error)
 {
     m_Link.Host().RelayLog(CBaseLog::CnvErr(text, error), m_Link.Notice().Fault(error == 0 ? -1 : error));
+}
+
+void CRelayLinkSink::BadPutSend(const wchar_t* text, int error, const in6_addr& to, int port)
+{
+    m_Link.Host().RelayLog(CBaseLog::CnvErr(text, error), false);
+    if (m_Link.Notice().Fault(error == 0 ? -1 : error))
+        m_Link.Host().RelayLog(SendRefusedShown(to, port, error), true);
 }
 
 void CRelayLinkSink::BadPutMes(const wchar_t* text, const unsigned char* data, int length)

@@ -1,6 +1,7 @@
 #include "shell/MerovaxLogs.h"
 
 #include "base/DBTime.h"
+#include "base/SysErrorText.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
 
@@ -107,6 +108,16 @@ void CBadLogSink::BadPutErr(const wchar_t* text, int error)
 {
     if (CBadLog* log = Log())
         log->PutErr(text, error, ErrBox());
+}
+
+void CBadLogSink::BadPutSend(const wchar_t* text, int error, const in6_addr& to, int port)
+{
+    CBadLog* log = Log();
+    if (log == nullptr)
+        return;
+    log->PutErr(text, error, false);
+    if (ErrBox())
+        log->Put(SendRefusedShown(to, port, error), true);
 }
 
 void CBadLogSink::BadPutMes(const wchar_t* text, const unsigned char* data, int length)

@@ -109,6 +109,9 @@ public:
     void BadPut(const wchar_t* text) override;
     void BadPutErr(const wchar_t* text, int error) override;
     void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
+    // The line with the function and the number; the box (where ErrBox says so) in the
+    // person's words (SendRefusedShown), which the log then holds as well.
+    void BadPutSend(const wchar_t* text, int error, const in6_addr& to, int port) override;
     void LogPut(typRec, const in6_addr&, int, const unsigned char*, int) override {}
 
 protected:

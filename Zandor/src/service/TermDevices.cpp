@@ -4,6 +4,7 @@
 
 #include "ZandorLogs.h"
 #include "base/ErrorXML.h"
+#include "base/SysErrorText.h"
 #include "base/Utils.h"
 #include "bus/Dev.h"
 #include "cmodel/CloudStrPult.h"
@@ -170,6 +171,12 @@ void CTermSink::BadPutErr(const wchar_t* text, int error)
                  DBString(strerror_r(error, buf, sizeof buf));
     }
     m_Dialog.PostError(shown);
+}
+
+void CTermSink::BadPutSend(const wchar_t* text, int error, const in6_addr& to, int port)
+{
+    m_Dialog.Host().BadLog()->PutErr(text, error, false);
+    m_Dialog.PostError(SendRefusedShown(to, port, error));
 }
 
 void CTermSink::BadPutMes(const wchar_t* text, const unsigned char* data, int length)

@@ -96,6 +96,8 @@ public:
     void BadPut(const wchar_t* text) override;
     void BadPutErr(const wchar_t* text, int error) override;
     void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
+    // The line with the function and the number; the dialog tells it in the person's words.
+    void BadPutSend(const wchar_t* text, int error, const in6_addr& to, int port) override;
     void LogPut(typRec, const in6_addr&, int, const unsigned char*, int) override {}
 
 private:

@@ -5,8 +5,8 @@
 // is refused (a foreign sender, empty, too long, too short, undecodable, a replay of an
 // unwanted packet) is dropped and counted here; a line about it is written only through
 // the repeat filter: the first of its kind from a host, then at most once per interval,
-// with how many were dropped meanwhile. The filter remembers a bounded number of hosts, so
-// neither the memory nor the log grows with the number of datagrams or senders.
+// with how many that sender had dropped meanwhile. The filter remembers a bounded number of
+// hosts, so neither the memory nor the log grows with the number of datagrams or senders.
 //
 // A fault of the configured peer that persists (its data cannot be deciphered, say) is a
 // notice for the person, not a box per datagram: CFaultNotice lets it through once, and
@@ -48,11 +48,14 @@ public:
 
     // Counts one dropped datagram of `host` (any text that names the sender, usually its
     // address); `reason` tells reports of one kind apart (a text id, say). True when a line
-    // is to be written now; `since` is then the number dropped for this kind and reason
-    // since the last line (this one included).
+    // is to be written now; `since` is then the number this host dropped for this kind and
+    // reason since its last line (this one included), and `others` how many of senders the
+    // filter no longer tells apart were dropped for them since (see FoldForgotten).
     bool Drop(typDrop kind, const std::string& host, std::uint64_t& since, int reason = 0);
+    bool Drop(typDrop kind, const std::string& host, std::uint64_t& since, std::uint64_t& others, int reason);
     // The same with the line made here: empty when nothing is to be written, else `text`,
-    // followed by how many like it were dropped since the last line when there were more.
+    // followed by how many like it the sender had dropped since its last line when there
+    // were more, and by the others' count when there is one.
     std::wstring DropLine(typDrop kind, const std::string& host, const std::wstring& text, int reason = 0);
 
     std::uint64_t Count(typDrop kind) const { return m_Count[kind].load(); }
@@ -64,8 +67,15 @@ public:
     CBaseLog::DelayMsg& Filter() { return m_Filter; }
 
 private:
+    // The counts of forgotten senders go to their kind and reason (under the lock).
+    void FoldForgotten();
+
     std::array<std::atomic<std::uint64_t>, dropCount> m_Count{};
-    std::map<std::pair<int, int>, std::uint64_t> m_Since;  // (kind, reason): at most a few dozen
+    // By the filter's key (kind, reason and host): what was dropped since the key's last
+    // line; at most twice the filter's bound.
+    std::map<std::string, std::uint64_t> m_Since;
+    // (kind, reason): what forgotten senders dropped since their last lines.
+    std::map<std::pair<int, int>, std::uint64_t> m_Others;
     std::mutex m_Mutex;
     CBaseLog::DelayMsg m_Filter;
 };

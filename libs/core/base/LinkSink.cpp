@@ -30,6 +30,8 @@ public:
 };
 }  // namespace
 
+void ILinkSink::BadPutSend(const wchar_t* text, int error, const in6_addr&, int) { BadPutErr(text, error); }
+
 ILinkSink& ILinkSink::Default()
 {
     static CStderrLinkSink sink;
@@ -46,6 +48,11 @@ bool CErrorLogSink::Shown(bool setting, int kind) const
 void CErrorLogSink::BadPutErr(const wchar_t* text, int error)
 {
     m_Log.PutErr(text, error, Shown(m_Boxes.err, error == 0 ? -1 : error));
+}
+
+void CErrorLogSink::BadPutSend(const wchar_t* text, int error, const in6_addr& to, int port)
+{
+    m_Log.PutSendErr(text, error, to, port, Shown(m_Boxes.err, error == 0 ? -1 : error));
 }
 
 void CErrorLogSink::BadPutMes(const wchar_t* text, const unsigned char* data, int length)

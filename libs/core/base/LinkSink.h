@@ -35,6 +35,11 @@ public:
     virtual void BadPut(const wchar_t* text) = 0;
     virtual void BadPutErr(const wchar_t* text, int error) = 0;
     virtual void BadPutMes(const wchar_t* text, const unsigned char* data, int length) = 0;
+    // A datagram to `to`|`port` the system refused to send (`error`, its number): the log
+    // keeps `text` (the function) with the number; a box, where the sink shows one, tells the
+    // person in their words what was refused and what to check (SendRefusedShown). The base
+    // reports it as any other error.
+    virtual void BadPutSend(const wchar_t* text, int error, const in6_addr& to, int port);
     // Every datagram the link sent or took, with its bytes.
     virtual void LogPut(typRec rec, const in6_addr& addr, int port, const unsigned char* data, int length) = 0;
 
@@ -76,6 +81,7 @@ public:
     void BadPut(const wchar_t* text) override;
     void BadPutErr(const wchar_t* text, int error) override;
     void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
+    void BadPutSend(const wchar_t* text, int error, const in6_addr& to, int port) override;
     void LogPut(typRec rec, const in6_addr& addr, int port, const unsigned char* data, int length) override;
 
 private:

@@ -10,6 +10,13 @@
 #include "file/ErrnoText.h"
 #include "text/DBString.h"
 
+#include <netinet/in.h>
+
 // CBaseLog::CnvErr's form of a failure, for the screen: the text, and for a code other
 // than 0 ": <code> - <words>" in the program's language (g_StringENU).
 DBString CnvErrShown(const wchar_t* text, int code);
+
+// A datagram the system refused to send, for the screen (text 43951): "the system refused
+// to send to <address>, port <port>: <the code in words>; check the address and the
+// firewall", in the program's language. The log keeps the function and the number.
+DBString SendRefusedShown(const in6_addr& to, int port, int code);

@@ -55,6 +55,16 @@ int CToolErrorLog::PutErr(const wchar_t* text, int code, bool box)
     return 1;
 }
 
+int CToolErrorLog::PutSendErr(const wchar_t* text, int code, const in6_addr& to, int port, bool box)
+{
+    // The developer searches the log for the function and the number; the person at the box
+    // is told what was refused and what to check.
+    Write(CnvErr(text, code));
+    if (box)
+        ShowBox(SendRefusedShown(to, port, code));
+    return 1;
+}
+
 int CToolErrorLog::PutMes(const wchar_t* text, const unsigned char* bytes, int count, bool box)
 {
     // The bytes are for whoever reads the log afterwards; a person at the box can do

@@ -40,6 +40,9 @@ public:
     // CnvErr(text, code) into the log when not empty; its box words the code in the
     // program's language (CnvErrShown). 1.
     int PutErr(const wchar_t* text, int code, bool box);
+    // A refused send (ILinkSink::BadPutSend): CnvErr(text, code) into the log; its box tells
+    // what was refused in the person's words (SendRefusedShown). 1.
+    int PutSendErr(const wchar_t* text, int code, const in6_addr& to, int port, bool box);
     // CnvMes(text, bytes, count) into the log; its box shows the text without the bytes. 1.
     int PutMes(const wchar_t* text, const unsigned char* bytes, int count, bool box);
 

@@ -23,6 +23,11 @@ public:
 
     // The reports go to the endpoint's sink unless the program's class reports otherwise.
     virtual void BadPutErr(const wchar_t* text, int error) { Sink().BadPutErr(text, error); }
+    // A datagram the system refused to send (ILinkSink::BadPutSend).
+    virtual void BadPutSend(const wchar_t* text, int error, const in6_addr& to, int port)
+    {
+        Sink().BadPutSend(text, error, to, port);
+    }
 
     bool IsRunning() const { return m_Running; }
     int BoundPort() const { return m_BoundPort; }

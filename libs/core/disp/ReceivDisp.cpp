@@ -90,7 +90,7 @@ void CReceivDisp::ReportSendError(int error, int length, const in6_addr& to, int
     DBString text;
     text.Format(L"CReceivDisp::Send sendto() aLen=%d, IP:Port=", length);
     text += IPv6PortToStrW(to, port);
-    BadPutErr(text.c_str(), error);
+    BadPutSend(text.c_str(), error, to, port);
 }
 
 static_assert(CReceivDisp::s_HeldReplies <= CSendDisp::s_MaxReply, "a held ident would be forgotten unanswered");

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ TEST(InputDropsTest, LinesPerKindAndHostAndTheFilterStaysBounded)
     EXPECT_EQ(drops.DropLine(CInputDrops::dropEmpty, "::1", L"empty", 7), L"empty");  // another reason
     now += 301;
     EXPECT_EQ(drops.DropLine(CInputDrops::dropEmpty, "::1", L"empty"),
-              L"empty (3 datagrams dropped as empty since the last line)");
+              L"empty (3 datagrams of this sender dropped as empty since its last line)");
     EXPECT_EQ(drops.DropLine(CInputDrops::dropEmpty, "::2", L"empty"), L"empty");  // another host
     EXPECT_EQ(drops.Count(CInputDrops::dropEmpty), 6u);
     EXPECT_EQ(drops.Total(), 7u);
@@ -36,6 +37,63 @@ TEST(InputDropsTest, LinesPerKindAndHostAndTheFilterStaysBounded)
     EXPECT_LE(drops.Filter().size(), CInputDrops::s_MaxHosts + 1);
     EXPECT_LE(lines, static_cast<int>(CInputDrops::s_MaxHosts) + 1);
     EXPECT_EQ(drops.Total(), 100007u);
+}
+
+// A line's count is its own sender's: a flood from a stranger is not told as the unit's,
+// nor the other way round; the counts of senders the filter has forgotten (their interval
+// ran out, and the map of counts met its bound) are told with the next line of their kind.
+TEST(InputDropsTest, ACountIsItsOwnSendersAndForgottenCountsAreToldLater)
+{
+    CInputDrops drops(5);
+    std::int64_t now = 1700000000;
+    drops.Filter().SetClock([&] { return now; });
+    const std::wstring stranger = L"from 10.0.0.9", unit = L"from ::1";
+    EXPECT_EQ(drops.DropLine(CInputDrops::dropUndecodable, "10.0.0.9", stranger), stranger);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(drops.DropLine(CInputDrops::dropUndecodable, "10.0.0.9", stranger), L"");
+    EXPECT_EQ(drops.DropLine(CInputDrops::dropUndecodable, "::1", unit), unit);  // the unit's first
+    EXPECT_EQ(drops.DropLine(CInputDrops::dropUndecodable, "::1", unit), L"");
+    now += 301;
+    EXPECT_EQ(drops.DropLine(CInputDrops::dropUndecodable, "::1", unit),
+              unit + L" (2 datagrams of this sender dropped as undecodable since its last line)");
+    EXPECT_EQ(drops.DropLine(CInputDrops::dropUndecodable, "10.0.0.9", stranger),
+              stranger + L" (51 datagrams of this sender dropped as undecodable since its last line)");
+
+    // Senders that each send twice and are then forgotten: past the bound their counts are
+    // folded together, and a later line of the kind tells them; nothing is told twice.
+    std::uint64_t sent = 0, told = 0;
+    bool others = false;
+    const auto drop = [&](const std::string& host) {
+        ++sent;
+        const std::wstring line = drops.DropLine(CInputDrops::dropShort, host, L"short");
+        if (line.empty())
+            return;
+        ++told;
+        unsigned long long n = 0;
+        if (const size_t at = line.find(L" datagrams of this sender"); at != std::wstring::npos) {
+            std::swscanf(line.c_str() + line.rfind(L" (", at), L" (%llu", &n);
+            told += n - 1;
+        }
+        if (const size_t at = line.find(L"more dropped as too short from senders no longer told apart");
+            at != std::wstring::npos) {
+            others = true;
+            const size_t open = line.rfind(L" (", at);
+            std::swscanf(line.c_str() + open, L" (%llu", &n);
+            told += n;
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t i = 0; i < CInputDrops::s_MaxHosts; ++i) {
+            const std::string host = "10.1." + std::to_string(round) + "." + std::to_string(i);
+            drop(host);
+            drop(host);
+        }
+        now += 301;
+    }
+    EXPECT_TRUE(others);
+    EXPECT_LE(told, sent);
+    EXPECT_GT(told, sent / 2);
+    EXPECT_EQ(drops.Count(CInputDrops::dropShort), sent);
 }
 
 namespace {

@@ -6,12 +6,15 @@
 #include "base/InputDrops.h"
 #include "base/LinkSink.h"
 #include "base/PoolThread.h"
+#include "base/SysErrorText.h"
+#include "base/Utils.h"
 #include "base/ToolLogs.h"
 #include "disp/ReceivDisp.h"
 #include "disp/SendDisp.h"
 #include "v7/ReceivV7.h"
 #include "v7/SendV7.h"
 #include "support/TestHome.h"
+#include "text/StringTable.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -400,6 +403,62 @@ TEST(LinkSink, TheUnitLinksPairShowsARunOfTheSameFailureOnce)
     for (size_t at = logged.find("sendto()"); at != std::string::npos; at = logged.find("sendto()", at + 1))
         ++lines;
     EXPECT_EQ(lines, 8u) << "every failure stays a line of the log";
+}
+
+// A send the system refuses is told at the box in the person's words, in the program's
+// language, with the address (an IPv4 one as IPv4) and what to check; the log keeps the
+// function, the address and the library's number for whoever reads it afterwards. A sink
+// without a box of its own reports it as any other error.
+TEST(LinkSink, ARefusedSendIsToldInThePersonsWordsAndLoggedWithTheFunctionAndNumber)
+{
+    if (g_StringLocale.count(43951) == 0)
+        TAVRLib_rc();
+    if (g_StringLocaleENU.count(43951) == 0)
+        TAVRLibENU_rc();
+    in6_addr broadcast{}, v6{};
+    ASSERT_EQ(inet_pton(AF_INET6, "::ffff:255.255.255.255", &broadcast), 1);
+    ASSERT_EQ(inet_pton(AF_INET6, "fd00::7", &v6), 1);
+    const struct
+    {
+        bool english;
+        const in6_addr* to;
+        int port;
+        int error;
+        const char* box;
+    } rows[] = {
+        {false, &broadcast, 5000, EACCES,
+         "Система не дала отправить данные на 255.255.255.255, порт 5000: нет прав доступа; проверьте адрес и "
+         "межсетевой экран"},
+        {true, &broadcast, 5000, EACCES,
+         "The system refused to send to 255.255.255.255, port 5000: permission denied; check the address and the "
+         "firewall"},
+        {true, &v6, 47001, ENETUNREACH,
+         "The system refused to send to fd00::7, port 47001: the network is unreachable; check the address and the "
+         "firewall"},
+    };
+    const bool english = g_StringENU;
+    for (const auto& row : rows) {
+        g_StringENU = row.english;
+        tavrtest::ScopedHome home;
+        BoxLog log(home.Path() + "/bad");
+        ASSERT_TRUE(log.Open("C", "log"));
+        CUnitLinkSinks pair(log, nullptr);
+        const DBString where = L"CReceivV7::Send sendto() to" + IPv6PortToStrW(*row.to, row.port);
+        pair.recv.BadPutSend(where.c_str(), row.error, *row.to, row.port);
+        log.Close();
+        ASSERT_EQ(log.boxes.size(), 1u);
+        EXPECT_EQ(log.boxes[0], row.box);
+        EXPECT_EQ(SendRefusedShown(*row.to, row.port, row.error).ToStr(), row.box);
+        const std::string logged = tavrtest::ReadFile(home.Path() + "/bad/C0000001.log");
+        EXPECT_NE(logged.find(CBaseLog::CnvErr(where.c_str(), row.error).ToStr()), std::string::npos) << logged;
+        EXPECT_NE(logged.find(": " + std::to_string(row.error) + " - "), std::string::npos) << logged;
+
+        RecordingSink plain;
+        plain.BadPutSend(where.c_str(), row.error, *row.to, row.port);
+        EXPECT_EQ(plain.Lines(), std::vector<std::wstring>{L"err " + std::wstring(where.c_str()) + L" " +
+                                                            std::to_wstring(row.error)});
+    }
+    g_StringENU = english;
 }
 
 }  // namespace

@@ -155,7 +155,8 @@ void CReceivV7::ReportSendError(int error, int, const in6_addr& to, int port)
 {
     if (!t_QuietSend)
     {
-        BadPutErr(L"CReceivV7::Send sendto()", error);
+        const DBString t = L"CReceivV7::Send sendto() to" + IPv6PortToStrW(to, port);
+        BadPutSend(t.c_str(), error, to, port);
         return;
     }
     DBString t = L"CReceivV7::Send sendto() of a challenge to" + IPv6PortToStrW(to, port);
@@ -275,8 +276,12 @@ void CReceivV7::Handle(const unsigned char* data, int n, const in6_addr& from, i
     }
     if (n < 15)
     {
-        std::uint64_t since = 0;
-        m_Drops.Drop(CInputDrops::dropShort, IPv6ToStr(from), since);
+        // As every other refused datagram: a line of the log through the repeat filter, with
+        // its sender, its size and its bytes.
+        DBString t;
+        t.Format(L"CReceivV7: datagram of %d bytes from", n);
+        t += IPv6PortToStrW(from, port) + L"too short for a packet, dropped";
+        Log(0, CInputDrops::dropShort, from, t, data, n);
         return;
     }
     CPackV7 pack;

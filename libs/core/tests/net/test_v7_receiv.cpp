@@ -369,14 +369,18 @@ TEST_F(V7Net, ShortCloudAndRepeatedDatagrams)
     DBString undec;
     undec.Format(Text(43308).c_str(), IPv6PortToStrW(in6addr_loopback, peer.m_Port).c_str());
     ASSERT_TRUE(m_Recv.m_Texts.WaitFor(undec));
-    EXPECT_EQ(m_Recv.m_Texts.Lines().size(), 1u);
+    // The short one is a line too, with its size and sender.
+    ASSERT_EQ(m_Recv.m_Texts.Lines().size(), 2u);
+    EXPECT_EQ(m_Recv.m_Texts.Lines()[0], L"CReceivV7: datagram of 14 bytes from" +
+                                            IPv6PortToStrW(in6addr_loopback, peer.m_Port) +
+                                            L"too short for a packet, dropped");
 
     // The cloud node without a link only leaves its time.
     CPackV7 c(CIdentV7(9999997, 0), m_Recv.m_Ident);
     c.SetData(10, fifteen.data(), 2);
     peer.SendTo(Code(c, m_Recv.m_Key), m_Recv.BoundPort());
     ASSERT_TRUE(WaitUntil([&] { return m_Recv.LastCloudTime() != 0; }));
-    EXPECT_EQ(m_Recv.m_Texts.Lines().size(), 1u);
+    EXPECT_EQ(m_Recv.m_Texts.Lines().size(), 2u);
 
     // A repeated packet is acknowledged twice and handled once.
     TestLink link(&m_Pool, &m_Recv);

@@ -281,6 +281,7 @@ public:
         ++m_Errors;
     }
     void BadPutMes(const wchar_t* text, const unsigned char*, int) override { BadPut(text); }
+    void BadPutSend(const wchar_t* text, int error, const in6_addr&, int) override { BadPutErr(text, error); }
     void LogPut(const in6_addr&, int, const unsigned char*, int length) override
     {
         std::lock_guard lk(m_Mutex);

@@ -129,6 +129,7 @@ public:
     {
         m_Texts.Add(std::wstring(text) + L" " + std::to_wstring(error));
     }
+    void BadPutSend(const wchar_t* text, int error, const in6_addr&, int) override { BadPutErr(text, error); }
     void BadPutMes(const wchar_t* text, const unsigned char*, int, bool show) override
     {
         m_Texts.Add(text);
