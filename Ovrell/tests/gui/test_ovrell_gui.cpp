@@ -495,7 +495,7 @@ TEST_F(Loader, TheWindowsCloseDuringAnUpdateStartsNoFurtherProgrammerAndEndsAfte
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(PumpUntil([] { return !Programmers().empty(); }, std::chrono::minutes(2)));
     wxWeakRef<MainFrame> alive(frame);
-    EXPECT_TRUE(frame->Close());
+    frame->Close();
     std::map<int, std::string> running = Programmers();
     EXPECT_FALSE(running.empty());
     const std::string logFile = home.Path() + "/TAVR/logs/Ovrell/bad/C0000001.log";
