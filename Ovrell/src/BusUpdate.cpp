@@ -136,7 +136,10 @@ void Settle(const wxString& address, StateCell& state, const DeviceInfo& info, c
 
 bool Stopped(const std::atomic<bool>* stop) { return stop != nullptr && stop->load(); }
 
-std::string Undone(const wxString& address) { return "Update stopped by the close: " + address.utf8_string() + " left undone"; }
+std::string Undone(const wxString& address)
+{
+    return "Update stopped by the close: " + address.utf8_string() + " left undone";
+}
 
 // Before a processor's run: false once the run is stopped, the device then reported as left
 // undone (its earlier processors' runs stand as they came out).
