@@ -134,11 +134,38 @@ void Settle(const wxString& address, StateCell& state, const DeviceInfo& info, c
         report(OutcomeLine(address, info, state).utf8_string());
 }
 
+bool Stopped(const std::atomic<bool>* stop) { return stop != nullptr && stop->load(); }
+
+std::string Undone(const wxString& address)
+{
+    return "Update stopped by the close: " + address.utf8_string() + " left undone";
+}
+
+// Before a processor's run: false once the run is stopped, the device then reported as left
+// undone (its earlier processors' runs stand as they came out).
+bool MayRun(const std::atomic<bool>* stop, const wxString& address,
+            const std::function<void(const std::string&)>& report)
+{
+    if (!Stopped(stop))
+        return true;
+    if (report)
+        report(Undone(address));
+    return false;
+}
+
 }  // namespace
 
+std::string LeftUndoneLine(const std::shared_ptr<BaseDevice>& node)
+{
+    return Undone(node ? AddressText(*node) : wxString("?"));
+}
+
+std::string LeftUndoneLine(const CDev* dev) { return Undone(AddressText(dev)); }
+
+std::string LeftUndoneLine(const CSlot* slot) { return Undone(AddressText(slot)); }
 
 void UpgradeDevice(const std::shared_ptr<BaseDevice>& node, const std::function<void(const std::string&)>& report,
-                   std::recursive_mutex* infoLock)
+                   std::recursive_mutex* infoLock, const std::atomic<bool>* stop)
 {
     if (!node)
         return;
@@ -156,15 +183,23 @@ void UpgradeDevice(const std::shared_ptr<BaseDevice>& node, const std::function<
     for (const Cpu& c : Snapshot(node->info, infoLock)) {
         if (c.variant == 15 || c.file.empty())
             continue;
+        if (!MayRun(stop, AddressText(*node), report))
+            break;
         node->ResetWaitWho();
         if (!node->WaitWho(core.timing.whoBeforeRunSeconds)) {
             Unanswered(c.cpu, devsilence::Unit(node->ident.GetNode(), unit->sender.m_AddrLU, port), node->state,
                        failed, runs);
             continue;
         }
+        // The close may have come while the device was awaited.
+        if (!MayRun(stop, AddressText(*node), report))
+            break;
         Run(IdrellanCall(g_StringENU, link, port, node->ident.GetNode(), node->key, node->ident.GetDev(), c.file),
             c.cpu, node->state, failed, runs, report);
     }
+    // Nothing was run for a device that a stopped run left undone: nothing to wait for.
+    if (runs.empty() && Stopped(stop))
+        return;
     // Back again, the device tells what it runs now (its processors' firmware).
     node->ResetWaitWho();
     const bool identified =
@@ -172,7 +207,8 @@ void UpgradeDevice(const std::shared_ptr<BaseDevice>& node, const std::function<
     Settle(AddressText(*node), node->state, node->info, runs, identified, report, infoLock);
 }
 
-void UpgradeDevice(CDev* dev, const std::function<void(const std::string&)>& report, std::recursive_mutex* infoLock)
+void UpgradeDevice(CDev* dev, const std::function<void(const std::string&)>& report, std::recursive_mutex* infoLock,
+                   const std::atomic<bool>* stop)
 {
     ParamCDev* param = DevParam(dev);
     if (param == nullptr)
@@ -188,6 +224,8 @@ void UpgradeDevice(CDev* dev, const std::function<void(const std::string&)>& rep
     for (const Cpu& c : Snapshot(param->info, infoLock)) {
         if (c.variant == 15 || c.file.empty())
             continue;
+        if (!MayRun(stop, AddressText(dev), report))
+            break;
         param->ResetWaitWho();
         if (!param->WaitWho(core.timing.whoBeforeRunSeconds)) {
             Unanswered(c.cpu,
@@ -197,17 +235,22 @@ void UpgradeDevice(CDev* dev, const std::function<void(const std::string&)>& rep
                        param->state, failed, runs);
             continue;
         }
+        if (!MayRun(stop, AddressText(dev), report))
+            break;
         Run(IdrellCall(g_StringENU, pult->m_Number, slot->m_pUM->m_Number, slot->m_Number, dev->m_Addr, server,
                        core.serverCfg.UDPDrv, c.file),
             c.cpu, param->state, failed, runs, report);
     }
+    if (runs.empty() && Stopped(stop))
+        return;
     // Its parameter answer carries the firmware it now runs.
     param->ResetWaitWho();
     const bool identified = param->WaitWho(core.timing.whoAfterSeconds);
     Settle(AddressText(dev), param->state, param->info, runs, identified, report, infoLock);
 }
 
-void UpgradeDevice(CSlot* slot, const std::function<void(const std::string&)>& report, std::recursive_mutex* infoLock)
+void UpgradeDevice(CSlot* slot, const std::function<void(const std::string&)>& report, std::recursive_mutex* infoLock,
+                   const std::atomic<bool>* stop)
 {
     ParamCSlot* param = SlotParam(slot);
     if (param == nullptr)
@@ -220,6 +263,8 @@ void UpgradeDevice(CSlot* slot, const std::function<void(const std::string&)>& r
     for (const Cpu& c : Snapshot(param->info, infoLock)) {
         if (c.cpu != 1 || c.file.empty())
             continue;
+        if (!MayRun(stop, AddressText(slot), report))
+            break;
         bool failed = false;
         Run(IdrellCall(g_StringENU, pult->m_Number, slot->m_pUM->m_Number, slot->m_Number, -1,
                        COvrellCore::AddrText(core.serverAddr), core.serverCfg.UDPDrv, c.file),

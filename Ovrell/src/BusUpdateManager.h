@@ -3,12 +3,15 @@
 // newer firmware file it waits for the device's Who answer (bus devices and V7 nodes),
 // runs the programmer, reports the run's line and sets the device's state; then it waits
 // for the device to come back. Every device is reported once as handled, whatever
-// happened to it, so a run always comes to its end.
+// happened to it, so a run always comes to its end. A run that is stopped (its window was
+// closed) starts no programmer any more: the devices whose programmers are running finish,
+// every other device is reported as left undone.
 #pragma once
 
 #include "OvrellModel.h"
 #include "ThreadPool.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -23,12 +26,20 @@ class CDev;
 class CSlot;
 
 // The update of one device. `infoLock` guards the identification records that the window
-// thread rewrites when answers arrive; the processors are read under it.
+// thread rewrites when answers arrive; the processors are read under it. Once `stop` is set
+// no further programmer is started for the device (a processor left is reported as left
+// undone); one already running finishes, and the device is identified after it as usual.
 void UpgradeDevice(const std::shared_ptr<BaseDevice>& node, const std::function<void(const std::string&)>& report,
-                   std::recursive_mutex* infoLock);
-void UpgradeDevice(CDev* dev, const std::function<void(const std::string&)>& report, std::recursive_mutex* infoLock);
+                   std::recursive_mutex* infoLock, const std::atomic<bool>* stop = nullptr);
+void UpgradeDevice(CDev* dev, const std::function<void(const std::string&)>& report, std::recursive_mutex* infoLock,
+                   const std::atomic<bool>* stop = nullptr);
 void UpgradeDevice(CSlot* slot, const std::function<void(const std::string&)>& report,
-                   std::recursive_mutex* infoLock);
+                   std::recursive_mutex* infoLock, const std::atomic<bool>* stop = nullptr);
+
+// The log line of a device that a stopped run left undone.
+std::string LeftUndoneLine(const std::shared_ptr<BaseDevice>& node);
+std::string LeftUndoneLine(const CDev* dev);
+std::string LeftUndoneLine(const CSlot* slot);
 
 // What a device's runs come to once it has been identified again (or not): `runs` holds
 // (processor, exit code) in run order; each processor's `file` in `info` is the newer image
@@ -42,9 +53,10 @@ template <class T> class BusUpdateManager
 {
 public:
     BusUpdateManager(ThreadPool& pool, unsigned long limit, std::function<void(T)> updated,
-                     std::function<void(const std::string&)> report, std::recursive_mutex* infoLock = nullptr)
+                     std::function<void(const std::string&)> report, std::recursive_mutex* infoLock = nullptr,
+                     const std::atomic<bool>* stop = nullptr)
         : maxParallel(limit == 0 ? 1 : limit), threadPool(pool), onError(std::move(report)),
-          onUpdated(std::move(updated)), m_InfoLock(infoLock)
+          onUpdated(std::move(updated)), m_InfoLock(infoLock), m_Stop(stop)
     {
     }
     BusUpdateManager(const BusUpdateManager&) = delete;
@@ -53,7 +65,9 @@ public:
     void AddTask(T device)
     {
         std::lock_guard lk(mutex);
-        if (inFlight < maxParallel) {
+        if (Stopped()) {
+            Report(LeftUndoneLine(device));
+        } else if (inFlight < maxParallel) {
             ++inFlight;
             LaunchTask(std::move(device));
         } else {
@@ -77,7 +91,7 @@ private:
                 // reported, and the place of the device is always given back: a place kept
                 // for ever would stop the whole run.
                 try {
-                    UpgradeDevice(device, onError, m_InfoLock);
+                    UpgradeDevice(device, onError, m_InfoLock, m_Stop);
                 } catch (const std::exception& e) {
                     Report(std::string("Update failed: ") + e.what());
                 } catch (...) {
@@ -103,6 +117,11 @@ private:
     {
         std::lock_guard lk(mutex);
         --inFlight;
+        // A stopped run starts none of the devices still waiting for their turn.
+        while (Stopped() && !pending.empty()) {
+            Report(LeftUndoneLine(pending.front()));
+            pending.pop_front();
+        }
         if (!pending.empty()) {
             T next = std::move(pending.front());
             pending.pop_front();
@@ -112,6 +131,8 @@ private:
             idle.notify_all();
         }
     }
+
+    bool Stopped() const { return m_Stop != nullptr && m_Stop->load(); }
 
     void Report(const std::string& text)
     {
@@ -131,4 +152,5 @@ private:
     std::function<void(const std::string&)> onError;
     std::function<void(T)> onUpdated;
     std::recursive_mutex* m_InfoLock;
+    const std::atomic<bool>* m_Stop;
 };

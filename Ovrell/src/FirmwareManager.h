@@ -6,6 +6,7 @@
 #include "OvrellModel.h"
 #include "ThreadPool.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -40,6 +41,12 @@ public:
     // would update it (empty when there is none).
     void UpdateDeviceState(StateCell& state, DeviceInfo& info) const;
 
+    // Stops the run under way and every later one: no programmer is started any more, those
+    // running finish their devices (a device cut off in the middle of a write is left
+    // without a working firmware), and each device not reached is logged as left undone.
+    void Stop() { m_Stopped = true; }
+    bool Stopped() const { return m_Stopped; }
+
     void Upgrade(V7Map map);
     void UpgradeV5(V5Map map);
     void UpgradeSlot(SlotMap map);
@@ -65,4 +72,5 @@ private:
     FirmwareContainer firmwares;
     ThreadPool threadPool;
     mutable std::recursive_mutex m_Lock;
+    std::atomic<bool> m_Stopped{false};
 };

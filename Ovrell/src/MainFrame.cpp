@@ -283,8 +283,22 @@ void MainFrame::OnCloseButton(wxCommandEvent&) { Close(true); }
 
 void MainFrame::OnClose(wxCloseEvent&)
 {
-    // Programmers in the middle of writing a device are not ended: the window goes, and the
-    // program ends when the run is over.
+    // A close in the middle of an update run stops it: no programmer is started any more,
+    // and those writing a device now are not ended (a device cut off mid-write is left
+    // without a working firmware). The window stays with the run's progress until they have
+    // finished; then the program ends.
+    if (m_Updating) {
+        if (!m_CloseWhenIdle) {
+            m_CloseWhenIdle = true;
+            firmwareManager.Stop();
+            Core().badLog.PutUtf8("Update stopped by the close of the window: no programmer is started any more, "
+                                  "the devices being programmed are finished");
+            txtStatus->SetLabel(_W_(IDS_OV_UPDATE_STOPPING));
+            txtStatus->GetParent()->Layout();
+        }
+        return;
+    }
+    // A download is cancelled: the window goes, and the program ends once it has stopped.
     if (m_Busy) {
         m_CloseWhenIdle = true;
         std::lock_guard lk(m_DownloadLock);
@@ -688,6 +702,7 @@ void MainFrame::OnUpdateButtonClicked(wxCommandEvent&)
         return;
     }
     m_Busy = true;
+    m_Updating = true;
     EnableUI(false);
     txtStatus->SetLabel(_W_(IDS_OV_DEVICE_UPDATE));
     SetPercent(0);
@@ -715,7 +730,10 @@ void MainFrame::OnUpdateButtonClicked(wxCommandEvent&)
         // A run that ends by an exception is not passed over in silence.
         if (!failure.empty())
             Core().badLog.PutUtf8("Update run failed: " + failure);
+        if (firmwareManager.Stopped())
+            Core().badLog.PutUtf8("Update stopped by the close of the window: the programmers have finished");
         link->Post([this, failed = !failure.empty(), devicesFailed, count = m_RunCount] {
+            m_Updating = false;
             txtStatus->SetLabel(loader::RunOutcomeText(failed, devicesFailed, count));
             // A longer word than the run's own: the strip's row makes room for it.
             txtStatus->GetParent()->Layout();

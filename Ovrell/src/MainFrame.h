@@ -124,6 +124,7 @@ private:
     int m_RunHandled = 0;  // devices of the update run handled so far
     int m_RunCount = 0;    // the devices of the run under way
     bool m_CloseWhenIdle = false;
+    bool m_Updating = false;  // an update run is under way (a close stops it)
     std::mutex m_DownloadLock;
     FileDownloader* m_Download = nullptr;
 };

@@ -1,5 +1,6 @@
 // The update run with stand-in programmers on PATH: the order and the parallelism of the
 // runs, their command lines and report lines, and what each exit code makes of a device.
+#include "BusUpdateManager.h"
 #include "FirmwareManager.h"
 #include "LoaderSteps.h"
 #include "OvrellRes.h"
@@ -18,6 +19,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -441,6 +443,68 @@ TEST_F(UpdateRun, ARunsOutcomeStandsAgainstTheUnitsLaterAnswers)
     failing->state.ClearRun();
     failing->state = Outdated;
     EXPECT_EQ(failing->state.Get(), Outdated);
+}
+
+// A run stopped (its window closed) while programmers write: none is started after the stop,
+// the running ones finish their devices, and every device not reached, in whatever kind of
+// group or phase it waited, is logged as left undone; the run comes to its end.
+TEST_F(UpdateRun, AStoppedRunStartsNoProgrammerAndLogsEveryDeviceLeftUndone)
+{
+    LoadUnits({1200});
+    LoadBus("<Um Number=\"2\"><Slot Number=\"3\" TypSlot=\"2\"/></Um>",
+            "<Unit SubNet=\"1\" UM=\"2\" Slot=\"3\" Address=\"1\"/><Unit SubNet=\"1\" UM=\"2\" Slot=\"3\" Address=\"2\"/>");
+    auto unit = home.core().devV7.FindLU(CIdentV7(1200, 0));
+    ASSERT_TRUE(unit);
+    loader::UpdateMaps maps;
+    for (int d = 1; d <= 4; ++d) {
+        bool made = false;
+        auto t = DeviceV7Container::Terminal(*unit, d, made);
+        // Two processors each: the second is not started for a terminal stopped after its first.
+        Outdate(t->state, t->info, {1, 2}, "/fw/t");
+        maps.v7[1200].push_back(t);
+        prog.Script("i1200d" + std::to_string(d), 1, 1500);
+    }
+    Outdate(unit->state, unit->info, {1}, "/fw/u");
+    maps.v7[1200].push_back(unit);
+    for (int a : {1, 2}) {
+        CDev* dev = home.core().devV5.FindDev(1, 2, 3, a);
+        ASSERT_NE(dev, nullptr);
+        Outdate(DevParam(dev)->state, DevParam(dev)->info, {1}, "/fw/d");
+        maps.v5["1:2:3"].push_back(dev);
+    }
+    maps.count = 7;
+    auto starts = [&] {
+        int n = 0;
+        for (const std::string& l : prog.Record())
+            n += l.rfind("start", 0) == 0 ? 1 : 0;
+        return n;
+    };
+    std::thread run([&] { loader::RunUpdate(fm, maps); });
+    // The stop comes while the first three terminals are being programmed.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (starts() < 3 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(starts(), 3);
+    fm.Stop();
+    run.join();
+
+    const std::vector<std::string> record = prog.Record();
+    EXPECT_EQ(starts(), 3) << "a programmer was started after the stop";
+    EXPECT_EQ(record.size(), 6u) << "each running programmer finishes";
+    EXPECT_EQ(handled, 3);
+    std::set<std::string> undone;
+    for (const std::string& r : reports)
+        if (r.rfind("Update stopped by the close: ", 0) == 0) {
+            EXPECT_NE(r.find(" left undone"), std::string::npos) << r;
+            undone.insert(r);
+        }
+    // The three stopped between their processors, the fourth terminal, the unit and both bus
+    // devices.
+    EXPECT_EQ(reports.size() - 3 - 3, 7u);
+    EXPECT_EQ(undone.size(), 7u);
+    EXPECT_EQ(undone.count(LeftUndoneLine(unit)), 1u);
+    EXPECT_EQ(undone.count(LeftUndoneLine(home.core().devV5.FindDev(1, 2, 3, 1))), 1u);
+    EXPECT_EQ(undone.count(LeftUndoneLine(home.core().devV5.FindDev(1, 2, 3, 2))), 1u);
 }
 
 }  // namespace

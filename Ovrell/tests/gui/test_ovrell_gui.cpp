@@ -33,6 +33,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
+#include <wx/weakref.h>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -41,6 +42,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 
 wxIMPLEMENT_APP_NO_MAIN(Application);
 
@@ -132,6 +135,21 @@ protected:
         EXPECT_EQ(frame->txtSource->GetLabel(), _W_(IDS_OV_ONLINE));
         const loader::Rings r = loader::CountRings(Core());
         EXPECT_EQ(r.outdated, 7);  // the six devices and slot 7
+    }
+
+    // Connected, discovered and loaded online, with every device ticked and Update pressed.
+    MainFrame* StartUpdate()
+    {
+        ConnectionDialog* dialog = StartLoader(false);
+        Core().timing.whoRetryMs = 3000;
+        MainFrame* frame = Connect(dialog, "");
+        if (frame == nullptr)
+            return nullptr;
+        Discover(frame);
+        Online(frame);
+        frame->deviceTree->CheckAll();
+        Click(frame->btnUpdate);
+        return frame;
     }
 
     std::string ShotName(const char* what, bool english) { return std::string("ovrell-") + what + (english ? "-en" : "-ru"); }
@@ -255,14 +273,8 @@ TEST_F(Loader, AFailingProgrammerShowsItsOutcomeAndTheRunEndsWithBarAndTextAgree
         std::lock_guard il(iap->m_Mutex);
         iap->m_FailWrite = 6;
     }
-    ConnectionDialog* dialog = StartLoader(false);
-    Core().timing.whoRetryMs = 3000;
-    MainFrame* frame = Connect(dialog, "");
+    MainFrame* frame = StartUpdate();
     ASSERT_NE(frame, nullptr);
-    Discover(frame);
-    Online(frame);
-    frame->deviceTree->CheckAll();
-    Click(frame->btnUpdate);
     ASSERT_TRUE(PumpUntil([&] { return !frame->IsBusy(); }, std::chrono::minutes(5)));
     EXPECT_EQ(frame->gauge->GetRange(), 7);
     EXPECT_EQ(frame->gauge->GetValue(), 7);
@@ -452,6 +464,73 @@ TEST_F(Loader, TheWindowManagersCloseEndsTheConnectionDialogOnEitherPage)
         wxGetApp().OnExit();
         wxGetApp().core.reset();
     }
+}
+
+// The programmers this process runs now: pid and name, from the child lists of its threads.
+std::map<int, std::string> Programmers()
+{
+    std::map<int, std::string> out;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream in(task.path() / "children");
+        int pid = 0;
+        while (in >> pid) {
+            std::string name = tavrtest::ReadFile("/proc/" + std::to_string(pid) + "/comm");
+            while (!name.empty() && name.back() == '\n')
+                name.pop_back();
+            if (name == "Idrell" || name == "Idrellan")
+                out[pid] = name;
+        }
+    }
+    return out;
+}
+
+// The window closed as the window manager closes it while the real programmers write: no
+// programmer is started after the close, those running finish their devices with the window
+// and its progress still shown, the log says the update was stopped by the close and which
+// devices were left undone, and the window goes once the programmers have finished.
+TEST_F(Loader, TheWindowsCloseDuringAnUpdateStartsNoFurtherProgrammerAndEndsAfterTheRunningOnes)
+{
+    MainFrame* frame = StartUpdate();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(PumpUntil([] { return !Programmers().empty(); }, std::chrono::minutes(2)));
+    wxWeakRef<MainFrame> alive(frame);
+    frame->Close();
+    std::map<int, std::string> running = Programmers();
+    EXPECT_FALSE(running.empty());
+    const std::string logFile = home.Path() + "/TAVR/logs/Ovrell/bad/C0000001.log";
+    auto runLines = [&] {
+        const std::string log = tavrtest::ReadFile(logFile);
+        int n = 0;
+        for (size_t at = log.find("ExitCode="); at != std::string::npos; at = log.find("ExitCode=", at + 1))
+            ++n;
+        return n;
+    };
+    const int endedBefore = runLines();
+    // Until the running ones end, the window stays and says why.
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_EQ(frame->txtStatus->GetLabel(), _W_(IDS_OV_UPDATE_STOPPING));
+    std::map<int, std::string> later;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (const auto& [pid, name] : Programmers())
+                if (running.count(pid) == 0)
+                    later[pid] = name;
+            return alive.get() == nullptr;
+        },
+        std::chrono::minutes(5)));
+    EXPECT_TRUE(later.empty()) << later.size() << " programmers started after the close, the first "
+                               << later.begin()->second;
+    EXPECT_TRUE(Programmers().empty());
+    // Each programmer running at the close finished and was reported; none other ran.
+    EXPECT_EQ(runLines() - endedBefore, static_cast<int>(running.size()));
+    const std::string log = tavrtest::ReadFile(logFile);
+    EXPECT_NE(log.find("Update stopped by the close of the window: no programmer is started any more"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(" left undone"), std::string::npos) << log;
+    EXPECT_NE(log.find("Update stopped by the close of the window: the programmers have finished"), std::string::npos)
+        << log;
 }
 
 }  // namespace
