@@ -368,29 +368,98 @@ std::vector<PlaceClaim> ClaimsOn(GdkWindow* g)
     return out;
 }
 
-// True when `g` is the only top-level window of the program's own that is mapped.
-bool OnlyWindowShown(GdkWindow* g)
+// The 32-bit values of a window's property of `type`, at most `most` of them.
+std::vector<long> PropertyValues(Display* d, Window x, const char* name, Atom type, long most)
 {
-    bool only = true;
-    GList* all = gtk_window_list_toplevels();
-    for (GList* i = all; i != nullptr; i = i->next) {
-        auto* w = static_cast<GtkWidget*>(i->data);
-        if (gtk_widget_get_mapped(w) && gtk_widget_get_window(w) != g &&
-            gtk_window_get_window_type(GTK_WINDOW(w)) == GTK_WINDOW_TOPLEVEL)
-            only = false;
+    Atom got = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> out;
+    if (XGetWindowProperty(d, x, XInternAtom(d, name, False), 0, most, False, type, &got, &format, &items, &after,
+                           &data) == Success &&
+        data != nullptr && format == 32)
+        out.assign(reinterpret_cast<const long*>(data), reinterpret_cast<const long*>(data) + items);
+    if (data != nullptr)
+        XFree(data);
+    return out;
+}
+
+// The client windows shown on the display, the bottom one first: a window manager lists them
+// in its stacking order; on a bare screen they are the root's mapped children.
+std::vector<Window> ShownClients(Display* d)
+{
+    std::vector<Window> out;
+    if (WindowManagerTellsFrames()) {
+        for (const long x : PropertyValues(d, DefaultRootWindow(d), "_NET_CLIENT_LIST_STACKING", XA_WINDOW, 4096))
+            out.push_back(static_cast<Window>(x));
+        return out;
     }
-    g_list_free(all);
-    return only;
+    Window root = None, up = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(d, DefaultRootWindow(d), &root, &up, &children, &count))
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && !a.override_redirect)
+                out.push_back(children[i]);
+        }
+    if (children != nullptr)
+        XFree(children);
+    return out;
+}
+
+long PidOf(Display* d, Window x)
+{
+    const std::vector<long> pid = PropertyValues(d, x, "_NET_WM_PID", XA_CARDINAL, 1);
+    return pid.empty() ? 0 : pid.front();
+}
+
+bool IsModal(Display* d, Window x)
+{
+    const std::vector<long> state = PropertyValues(d, x, "_NET_WM_STATE", XA_ATOM, 64);
+    return std::find(state.begin(), state.end(), static_cast<long>(XInternAtom(d, "_NET_WM_STATE_MODAL", False))) !=
+           state.end();
+}
+
+// True when `x` stands over `owner` as a box or dialog of its: the transient of it, or of one
+// that is.
+bool StandsOverOwner(Display* d, Window x, Window owner)
+{
+    constexpr int kDepth = 8;
+    Window up = None;
+    for (int i = 0; i < kDepth && XGetTransientForHint(d, x, &up) && up != None && up != x; ++i, x = up)
+        if (up == owner)
+            return true;
+    return false;
+}
+
+// The windows of `shown` (bottom first) that stay over `x` whenever it is raised: its boxes
+// and dialogs, and every modal window of its program, in their order.
+std::vector<Window> KeptOver(Display* d, Window x, const std::vector<Window>& shown)
+{
+    const long pid = PidOf(d, x);
+    std::vector<Window> over;
+    for (const Window c : shown)
+        if (c != x && (StandsOverOwner(d, c, x) || (pid != 0 && PidOf(d, c) == pid && IsModal(d, c))))
+            over.push_back(c);
+    return over;
 }
 
 // Stacks a window just mapped over the windows that stand already and claimed before it in
 // its layer, and under those that claimed after it (or are kept on top when it is not):
 // programs started together map their windows in another order than they claimed, and each
 // claim left free the title bars of the windows it would stand over by its order only. A
-// window manager may also keep a new window under the one that has the focus. Once, at the
-// map: the user stacks the windows afterwards. A window manager restacks a window only to
-// the top or the bottom of its layer (openbox takes no sibling): the window is raised, then
-// those claimed after it, in their order, as they are on a bare screen.
+// window manager may also keep a new window under the one that has the focus (a modal
+// window of another program). Once, at the map: the user stacks the windows afterwards.
+//
+// A window manager restacks a window only to the top or the bottom of its layer (openbox
+// takes no sibling), and handles the restacks asked of it in the order they reach it, some
+// moments later (those another program asked as it mapped a window claimed before this one
+// may come after this window's map): the window is raised whatever stands, then those
+// claimed after it, in their order, as they are on a bare screen. Each raised window takes
+// the boxes and dialogs that stand over it, and the modal windows of its program, back over
+// it: a window of a program never goes over a box or modal window of its own.
 void StackByClaim(GdkWindow* g, const Claim& own)
 {
     Display* d = GDK_WINDOW_XDISPLAY(g);
@@ -403,17 +472,19 @@ void StackByClaim(GdkWindow* g, const Claim& own)
     std::sort(later.begin(), later.end(), [&](const SeenClaim& a, const SeenClaim& b) {
         return rank(a.place.onTop, a.place.order) < rank(b.place.onTop, b.place.order);
     });
-    // Nothing claimed after it stands: the window manager's own stacking holds (a window
-    // raised here would go over a modal window of its program mapped before it). A window
-    // manager handles the restacks asked of it in the order they reach it, some moments
-    // later: those another program asked as it mapped a window claimed before this one may
-    // reach it after this window was mapped, and raise that program's windows over this
-    // one. A program's only window asks for its raise all the same, after theirs.
-    if (later.empty() && !(WindowManagerTellsFrames() && OnlyWindowShown(g)))
-        return;
-    std::vector<Window> raised{GDK_WINDOW_XID(g)};
+    std::vector<Window> claimed{GDK_WINDOW_XID(g)};
     for (const SeenClaim& c : later)
-        raised.push_back(c.x);
+        claimed.push_back(c.x);
+    const std::vector<Window> shown = ShownClients(d);
+    std::vector<Window> raised;
+    for (const Window x : claimed) {
+        raised.push_back(x);
+        for (const Window over : KeptOver(d, x, shown))
+            raised.push_back(over);
+    }
+    // A window raised twice stands where its last raise puts it.
+    for (auto i = raised.begin(); i != raised.end();)
+        i = std::find(std::next(i), raised.end(), *i) != raised.end() ? raised.erase(i) : std::next(i);
     // Without a window manager the windows are raised on the server: restacking this one
     // alone under the first of them would leave those mapped before it, and claimed after
     // it, under it.
@@ -582,6 +653,69 @@ std::optional<wxPoint> ClientOrigin(Display* d, Window x)
     return wxPoint(at_x, at_y);
 }
 
+// Under a grab of the server: the windows another program raises meanwhile, by what it saw
+// mapped a moment before, would come over those raised here after them.
+void StackUnderGrab(GdkWindow* g, const Claim& claim)
+{
+    GdkDisplay* display = gdk_window_get_display(g);
+    gdk_x11_display_grab(display);
+    StackByClaim(g, claim);
+    XSync(GDK_WINDOW_XDISPLAY(g), False);
+    gdk_x11_display_ungrab(display);
+    gdk_display_flush(display);
+}
+
+void ForgetMappedWith(GtkWidget* widget, gpointer claimed);
+
+// A window of the program's shown with a claimed one was mapped: the claimed window, if it
+// still stands, is stacked by its claim once more.
+gboolean OnMappedWith(GtkWidget* widget, GdkEvent*, gpointer claimed)
+{
+    ForgetMappedWith(widget, claimed);
+    GdkDisplay* display = gtk_widget_get_display(widget);
+    GdkWindow* g = gdk_x11_window_lookup_for_display(display, static_cast<Window>(reinterpret_cast<uintptr_t>(claimed)));
+    if (g == nullptr)
+        return FALSE;
+    gdk_x11_display_error_trap_push(display);
+    Claim claim{};
+    if (ReadClaim(GDK_WINDOW_XDISPLAY(g), GDK_WINDOW_XID(g), claim) && claim[5] == 0)
+        StackUnderGrab(g, claim);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    return FALSE;
+}
+
+void ForgetMappedWith(GtkWidget* widget, gpointer claimed)
+{
+    g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(OnMappedWith), claimed);
+    g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(ForgetMappedWith), claimed);
+}
+
+// The program's windows shown with a claimed one that the server has not mapped yet (a box
+// or dialog shown over it at once, whose showing the toolkit puts off until the window
+// manager has told its frame): a window manager stacks such a window as it maps it, and
+// raises the window it stands over with it, after the claimed window was stacked. As each
+// of them is mapped, the claimed window is stacked by its claim once more; a window hidden
+// before it was mapped is forgotten.
+void StackAgainWith(GtkWidget* claimed, GdkWindow* g)
+{
+    Display* d = GDK_WINDOW_XDISPLAY(g);
+    const gpointer x = reinterpret_cast<gpointer>(static_cast<uintptr_t>(GDK_WINDOW_XID(g)));
+    for (wxWindow* w : wxTopLevelWindows) {
+        GtkWidget* h = w->GetHandle();
+        if (h == nullptr || h == claimed || !w->IsShown() || !GTK_IS_WINDOW(h) ||
+            gtk_window_get_window_type(GTK_WINDOW(h)) != GTK_WINDOW_TOPLEVEL)
+            continue;
+        GdkWindow* o = gtk_widget_get_window(h);
+        XWindowAttributes a;
+        if (o != nullptr && GDK_IS_X11_WINDOW(o) && XGetWindowAttributes(d, GDK_WINDOW_XID(o), &a) &&
+            a.map_state == IsViewable)
+            continue;
+        ForgetMappedWith(h, x);
+        g_signal_connect_after(h, "map-event", G_CALLBACK(OnMappedWith), x);
+        g_signal_connect(h, "unmap", G_CALLBACK(ForgetMappedWith), x);
+    }
+}
+
 gboolean OnClaimedMapped(GtkWidget* widget, GdkEvent*, gpointer)
 {
     GdkWindow* g = gtk_widget_get_window(widget);
@@ -636,13 +770,8 @@ gboolean OnClaimedMapped(GtkWidget* widget, GdkEvent*, gpointer)
             claim[3] = std::min(r->height, areaX.height);
         }
         WriteClaim(GDK_WINDOW_XDISPLAY(g), GDK_WINDOW_XID(g), claim);
-        // Under a grab of the server: the windows another program raises meanwhile, by what
-        // it saw mapped a moment before, would come over those raised here after them.
-        gdk_x11_display_grab(display);
-        StackByClaim(g, claim);
-        XSync(GDK_WINDOW_XDISPLAY(g), False);
-        gdk_x11_display_ungrab(display);
-        gdk_display_flush(display);
+        StackUnderGrab(g, claim);
+        StackAgainWith(widget, g);
     }
     gdk_x11_display_error_trap_pop_ignored(display);
     return FALSE;

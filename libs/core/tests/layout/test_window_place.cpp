@@ -350,19 +350,22 @@ std::optional<wxRect> ClaimOf(Display* d, unsigned long x)
 
 // One tool: this test program run again with TAVR_PLACE_TOOL="<width> <height> <kept on top
 // 0|1> <centred 0|1> [<a dialog 0, 1, or 2 shown modally> [<centred again once shown 0|1>
-// [<held at its map 0|1>]]]" makes one such main window and claims its place (writes
-// "claimed"), shows it once a byte comes on its standard input, writes its claim as it is
-// mapped and its X window once it is placed, and keeps it open until its standard input
-// ends. Held, it writes "mapped <X window>" as it maps the window and handles nothing more
+// [<held at its map 0|1> [<a box over it 0|1>]]]]" makes one such main window and claims its
+// place (writes "claimed"), shows it once a byte comes on its standard input, writes its claim
+// as it is mapped and its X window once it is placed, and keeps it open until its standard
+// input ends. With a box, a dialog of the window's is shown modally over it at once as it is
+// shown (a tool with its modal dialog up as it maps), and its X window written once placed. Held, it writes "mapped <X window>" as it maps the window and handles nothing more
 // until the next byte comes: a program on a loaded machine, slow to handle its map.
 TEST(WindowPlaceTool, OpensOneMainWindow)
 {
     const char* spec = std::getenv("TAVR_PLACE_TOOL");
     if (spec == nullptr)
         GTEST_SKIP() << "run by WindowPlace.ProgramsStartedTogether";
-    int width = 0, height = 0, onTop = 0, centred = 0, dialog = 0, again = 0;
+    int width = 0, height = 0, onTop = 0, centred = 0, dialog = 0, again = 0, box = 0;
     static int s_Held = 0;
-    ASSERT_GE(std::sscanf(spec, "%d %d %d %d %d %d %d", &width, &height, &onTop, &centred, &dialog, &again, &s_Held), 4)
+    ASSERT_GE(std::sscanf(spec, "%d %d %d %d %d %d %d %d", &width, &height, &onTop, &centred, &dialog, &again, &s_Held,
+                          &box),
+              4)
         << spec;
     wxTopLevelWindow* frame = nullptr;
     if (dialog)
@@ -420,6 +423,20 @@ TEST(WindowPlaceTool, OpensOneMainWindow)
                 modal->EndModal(wxID_OK);
             });
             modal->ShowModal();
+        } else if (box) {
+            frame->Show();
+            wxDialog over(frame, wxID_ANY, "box", wxDefaultPosition, wxSize(240, 120));
+            new wxButton(&over, wxID_OK, "OK");
+            over.CallAfter([&over, report] {
+                const bool placed = tavrlayout::AwaitPlaced(&over);
+                std::printf("box %lu\n", placed ? static_cast<unsigned long>(GDK_WINDOW_XID(
+                                                       gtk_widget_get_window(over.GetHandle())))
+                                                 : 0UL);
+                std::fflush(stdout);
+                report();
+                over.EndModal(wxID_OK);
+            });
+            over.ShowModal();
         } else {
             frame->Show();
             if (again)
@@ -930,6 +947,91 @@ TEST(WindowPlace, AWindowMovedBeforeItsProgramHandledItsMapStaysThere)
         EXPECT_EQ(standing.seen[c.moved]->GetPosition(), to)
             << c.tools[c.moved].name << " at " << Text(*standing.seen[c.moved]) << ", moved to " << to.x << ","
             << to.y;
+        EndTools(tools);
+    }
+}
+
+// Programs started together with more than one window shown as they map (a tool whose modal
+// dialog comes up at once, a form shown modally, one alone): whatever number of windows each
+// has mapped, the main windows end stacked in the order they claimed, those kept on top over
+// the others, and each box stays over the window it belongs to.
+TEST(WindowPlace, ProgramsWithABoxUpStandInTheOrderTheyClaimed)
+{
+    if (std::getenv("TAVR_PLACE_TOOL") != nullptr)
+        GTEST_SKIP();
+    const Started boxed1{"panel 1 (box)", "400 280 0 1 0 0 0 1"}, boxed2{"panel 2 (box)", "400 280 0 1 0 0 0 1"},
+        boxed3{"panel 3 (box)", "400 280 0 1 0 0 0 1"}, boxed4{"panel 4 (box)", "400 280 0 1 0 0 0 1"},
+        keypad{"keypad (on top, box)", "300 420 1 0 0 0 0 1"}, panel{"panel", "400 280 0 1 0"},
+        query{"query (modal)", "400 280 0 1 2"};
+    const struct Case {
+        const char* what;
+        std::vector<Started> tools;
+    } cases[] = {
+        {"four frames, each with its box up", {boxed1, boxed2, boxed3, boxed4}},
+        {"frames with their boxes up among one alone, a modal form and one kept on top",
+         {boxed1, panel, keypad, query, boxed2}},
+    };
+    Display* d = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    const XErrorsIgnored trap;
+    if (OthersShown(d, DefaultRootWindow(d), 3))
+        GTEST_SKIP() << "windows of the tests before stand on the display: run on a display of its own (*_places)";
+    const std::string screen = tavrlayout::ScreenName();
+    // Kept on top, then the order claimed in.
+    const auto rank = [d](unsigned long x) {
+        std::pair<long, long> r{0, 0};
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, x, XInternAtom(d, "_TAVR_WINDOW_PLACE", False), 0, 16, False, AnyPropertyType,
+                               &type, &format, &items, &after, &data) == Success &&
+            data != nullptr && format == 32 && items >= 7)
+            r = {reinterpret_cast<const long*>(data)[4], reinterpret_cast<const long*>(data)[6]};
+        if (data != nullptr)
+            XFree(data);
+        return r;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " on " + screen);
+        std::vector<ToolProcess> tools;
+        ASSERT_TRUE(StartTogether(c.tools, tools));
+        const size_t n = tools.size();
+        std::vector<unsigned long> boxes(n, 0);
+        for (size_t i = 0; i < n; ++i) {
+            int f[8] = {};
+            if (std::sscanf(c.tools[i].spec, "%d %d %d %d %d %d %d %d", &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6],
+                            &f[7]) == 8 &&
+                f[7] == 1) {
+                const std::optional<std::string> box = ReadLine(tools[i], "box ", std::chrono::seconds(30));
+                ASSERT_TRUE(box) << c.tools[i].name << " showed no box";
+                std::istringstream(*box) >> boxes[i];
+                ASSERT_NE(boxes[i], 0UL) << c.tools[i].name << ": its box was not placed";
+            }
+            ASSERT_TRUE(AwaitShown(tools[i], std::chrono::seconds(30))) << c.tools[i].name << " showed no window";
+        }
+        // The window manager restacks the windows as it reads its messages: waited for until
+        // they stand in order, or for 10 s.
+        std::vector<std::string> wrong;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do {
+            XSync(d, False);
+            wrong.clear();
+            std::vector<int> stack(n);
+            for (size_t i = 0; i < n; ++i)
+                stack[i] = StackOfXWindow(d, tools[i].window);
+            for (size_t a = 0; a < n; ++a) {
+                if (boxes[a] != 0 && StackOfXWindow(d, boxes[a]) < stack[a])
+                    wrong.push_back("the box of " + std::string(c.tools[a].name) + " stands under it");
+                for (size_t b = 0; b < n; ++b)
+                    if (rank(tools[a].window) < rank(tools[b].window) && stack[a] > stack[b])
+                        wrong.push_back(std::string(c.tools[a].name) + " (claimed " +
+                                        std::to_string(rank(tools[a].window).second) + ") stands over " +
+                                        c.tools[b].name + " (claimed " + std::to_string(rank(tools[b].window).second) +
+                                        ")");
+            }
+        } while (!wrong.empty() && std::chrono::steady_clock::now() < until && ::poll(nullptr, 0, 20) == 0);
+        for (const std::string& w : wrong)
+            ADD_FAILURE() << w << " (stacking " << tavrlayout::StackText() << ")";
         EndTools(tools);
     }
 }
