@@ -203,6 +203,35 @@ wxPoint PlaceApart(const wxRect& wanted, bool onTop, const std::vector<PlaceClai
     return best;
 }
 
+namespace {
+
+// The places inside the area a step apart from `at` (inside it), on its steps and on the
+// area's edges, for a window of `size`.
+std::vector<wxPoint> StepsAround(const wxPoint& at, const wxSize& size, const wxRect& area)
+{
+    const auto steps = [](int from, int near, int far) {
+        std::vector<int> places{near, far};
+        for (int v = from; v >= near; v -= kStep)
+            places.push_back(v);
+        for (int v = from + kStep; v <= far; v += kStep)
+            places.push_back(v);
+        return places;
+    };
+    std::vector<wxPoint> out;
+    for (const int y : steps(at.y, area.y, std::max(area.y, area.GetBottom() + 1 - size.y)))
+        for (const int x : steps(at.x, area.x, std::max(area.x, area.GetRight() + 1 - size.x)))
+            out.emplace_back(x, y);
+    return out;
+}
+
+long MovedBy(const wxPoint& from, const wxPoint& to)
+{
+    const wxPoint d = to - from;
+    return static_cast<long>(d.x) * d.x + static_cast<long>(d.y) * d.y;
+}
+
+}  // namespace
+
 wxRect RefitApart(const wxRect& window, bool onTop, const std::vector<PlaceClaim>& others, const wxRect& area,
                   int titleBar, long order)
 {
@@ -216,34 +245,44 @@ wxRect RefitApart(const wxRect& window, bool onTop, const std::vector<PlaceClaim
     // or leaves its own title bar with nothing to be taken by. A title bar only partly
     // covered, as a cascade leaves it, is no reason to move further.
     const wxPoint least = Inside(r.GetPosition(), size, area);
-    const auto steps = [](int at, int near, int far) {
-        std::vector<int> places{near, far};
-        for (int v = at; v >= near; v -= kStep)
-            places.push_back(v);
-        for (int v = at + kStep; v <= far; v += kStep)
-            places.push_back(v);
-        return places;
-    };
-    const std::vector<int> xs = steps(least.x, area.x, std::max(area.x, area.GetRight() + 1 - size.x));
-    const std::vector<int> ys = steps(least.y, area.y, std::max(area.y, area.GetBottom() + 1 - size.y));
-    const auto moved = [&](const wxPoint& p) {
-        const wxPoint d = p - r.GetPosition();
-        return static_cast<long>(d.x) * d.x + static_cast<long>(d.y) * d.y;
-    };
     wxPoint best = least;
     Wrongs fewest = WrongsAt(wxRect(least, size), onTop, order, others, titleBar);
     if (fewest.Fair())
         return wxRect(least, size);
-    for (const int y : ys)
-        for (const int x : xs) {
-            const wxPoint p(x, y);
-            const Wrongs wrongs = WrongsAt(wxRect(p, size), onTop, order, others, titleBar);
-            if (wrongs < fewest || (!(fewest < wrongs) && moved(p) < moved(best))) {
-                fewest = wrongs;
-                best = p;
-            }
+    for (const wxPoint& p : StepsAround(least, size, area)) {
+        const Wrongs wrongs = WrongsAt(wxRect(p, size), onTop, order, others, titleBar);
+        if (wrongs < fewest || (!(fewest < wrongs) && MovedBy(r.GetPosition(), p) < MovedBy(r.GetPosition(), best))) {
+            fewest = wrongs;
+            best = p;
         }
+    }
     return wxRect(best, size);
+}
+
+std::optional<wxPoint> OutFromUnderOnTop(const PlaceClaim& window, const std::vector<PlaceClaim>& others,
+                                         const wxRect& area, int titleBar)
+{
+    if (window.onTop)
+        return std::nullopt;
+    std::vector<const wxRect*> over;
+    bool underOnTop = false;
+    const wxRect bar = TitleBarOf(window.rect, titleBar);
+    for (const PlaceClaim& o : others)
+        if (Over(o.onTop, o.order, window.onTop, window.order)) {
+            over.push_back(&o.rect);
+            underOnTop = underOnTop || (o.onTop && o.rect.Intersects(bar));
+        }
+    if (!underOnTop || FreeStretch(bar, over) >= std::min(kGrab, window.rect.width - kButtons))
+        return std::nullopt;
+    // The nearest place where nothing is wrong that a window manager's user would mind: no
+    // title bar left without a stretch to take it by, none wholly covered, none shared.
+    const wxPoint at = Inside(window.rect.GetPosition(), window.rect.GetSize(), area);
+    std::optional<wxPoint> best;
+    for (const wxPoint& p : StepsAround(at, window.rect.GetSize(), area))
+        if ((!best || MovedBy(window.rect.GetPosition(), p) < MovedBy(window.rect.GetPosition(), *best)) &&
+            WrongsAt(wxRect(p, window.rect.GetSize()), false, window.order, others, titleBar).Fair())
+            best = p;
+    return best;
 }
 
 namespace {
@@ -592,6 +631,75 @@ wxTopLevelWindow* WxWindowOf(GtkWidget* widget)
     return nullptr;
 }
 
+// A claimed main window standing on the display that is not kept on top, and whose place is
+// not its program's rule, leaves a place where a window kept on top covers its title bar
+// (OutFromUnderOnTop): the window kept on top keeps its place, this one takes the nearest
+// place that leaves every title bar to be taken by, its claim renewed there.
+void StepOutFromUnder(GdkWindow* g)
+{
+    gpointer data = nullptr;
+    gdk_window_get_user_data(g, &data);
+    auto* widget = static_cast<GtkWidget*>(data);
+    wxTopLevelWindow* w = widget != nullptr && GTK_IS_WINDOW(widget) ? WxWindowOf(widget) : nullptr;
+    auto* state = w != nullptr ? static_cast<ClaimState*>(g_object_get_data(G_OBJECT(widget), kClaimedKey)) : nullptr;
+    if (state == nullptr || !state->mapped || g_object_get_data(G_OBJECT(widget), kOwnPlaceKey) != nullptr)
+        return;
+    Display* d = GDK_WINDOW_XDISPLAY(g);
+    const int scale = std::max(1, gdk_window_get_scale_factor(g));
+    const int titleBar = TitleBarHeight(FrameToCome(g, false), scale);
+    const wxRect area = WorkAreaOf(w);
+    std::optional<wxPoint> to;
+    ClaimUnderGrab(g, [&] {
+        Claim claim{};
+        if (!ReadClaim(d, GDK_WINDOW_XID(g), claim) || claim[4] != 0 || claim[5] != 0)
+            return;
+        const PlaceClaim self{wxRect(static_cast<int>(claim[0]) / scale, static_cast<int>(claim[1]) / scale,
+                                     static_cast<int>(claim[2]) / scale, static_cast<int>(claim[3]) / scale),
+                              false, claim[6]};
+        to = OutFromUnderOnTop(self, ClaimsOn(g), area, titleBar);
+        if (to) {
+            claim[0] = to->x * scale;
+            claim[1] = to->y * scale;
+            WriteClaim(d, GDK_WINDOW_XID(g), claim);
+        }
+    });
+    if (to) {
+        w->Move(*to);
+        state->chosen = *to;
+    }
+}
+
+gboolean StepOutLater(gpointer x)
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (GdkWindow* g = gdk_x11_window_lookup_for_display(display, static_cast<Window>(reinterpret_cast<uintptr_t>(x))))
+        StepOutFromUnder(g);
+    return G_SOURCE_REMOVE;
+}
+
+// A window kept on top that has just taken its place tells each window standing under it that
+// is not kept on top, and whose title bar it covers, to look at its place again.
+void TellCovered(GdkWindow* g, const Claim& own)
+{
+    if (own[4] == 0)
+        return;
+    Display* d = GDK_WINDOW_XDISPLAY(g);
+    const int scale = std::max(1, gdk_window_get_scale_factor(g));
+    const wxRect mine(static_cast<int>(own[0]) / scale, static_cast<int>(own[1]) / scale,
+                      static_cast<int>(own[2]) / scale, static_cast<int>(own[3]) / scale);
+    const int titleBar = TitleBarHeight(FrameToCome(g, false), scale);
+    for (const SeenClaim& c : SeenOn(g))
+        if (c.mapped && !c.place.onTop && mine.Intersects(TitleBarOf(c.place.rect, titleBar))) {
+            XEvent e{};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = c.x;
+            e.xclient.message_type = ClaimAtom(d);
+            e.xclient.format = 32;
+            XSendEvent(d, c.x, False, NoEventMask, &e);
+        }
+    gdk_display_flush(gdk_window_get_display(g));
+}
+
 // The server's notices of the window's moves, read in the order it sent them: a plain notice
 // names where the window stands in its parent (the screen, until a window manager frames it),
 // one the window manager sends where it stands on the screen. Their last before the map is
@@ -600,6 +708,11 @@ GdkFilterReturn NoticeClaimedMoves(GdkXEvent* xevent, GdkEvent*, gpointer data)
 {
     auto* state = static_cast<ClaimState*>(data);
     const auto* e = static_cast<const XEvent*>(xevent);
+    if (e->type == ClientMessage && e->xclient.message_type == ClaimAtom(e->xclient.display)) {
+        // Looked at once the toolkit has handled what came before.
+        g_idle_add(StepOutLater, reinterpret_cast<gpointer>(static_cast<uintptr_t>(e->xclient.window)));
+        return GDK_FILTER_REMOVE;
+    }
     if (state->mapNoticed)
         return GDK_FILTER_CONTINUE;
     if (e->type == ReparentNotify) {
@@ -772,6 +885,10 @@ gboolean OnClaimedMapped(GtkWidget* widget, GdkEvent*, gpointer)
         WriteClaim(GDK_WINDOW_XDISPLAY(g), GDK_WINDOW_XID(g), claim);
         StackUnderGrab(g, claim);
         StackAgainWith(widget, g);
+        if (claim[4] != 0)
+            TellCovered(g, claim);
+        else
+            StepOutFromUnder(g);
     }
     gdk_x11_display_error_trap_pop_ignored(display);
     return FALSE;

@@ -215,6 +215,40 @@ TEST(PlaceApart, AWindowWhollyCoveredIsTheWorstPlace)
               wxRect(wxPoint(394, 232), grown));
 }
 
+// A window kept on top that covers the title bar of one that is not keeps its place: the
+// covered one moves the least that leaves every title bar to be taken by, or stays where no
+// place on the screen does.
+TEST(PlaceApart, AWindowCoveredByOneKeptOnTopStepsOutFromUnder)
+{
+    const wxRect small(0, 0, 1024, 768);
+    const PlaceClaim memory{wxRect(0, 0, 576, 110), true, 2};
+    struct Case {
+        const char* what;
+        wxRect area;
+        PlaceClaim window;
+        std::vector<PlaceClaim> others;
+        std::optional<wxPoint> expected;
+    } cases[] = {
+        {"its title bar under one kept on top: below it, the least move", small, {wxRect(0, 0, 400, 300), false, 1},
+         {memory}, wxPoint(0, 128)},
+        {"the same on a wider screen", wxRect(0, 0, 1366, 768), {wxRect(0, 0, 400, 300), false, 3}, {memory},
+         wxPoint(0, 128)},
+        {"below it stands another: aside until a stretch of its title bar shows", small,
+         {wxRect(0, 0, 400, 300), false, 1}, {memory, {wxRect(0, 128, 400, 300), false, 3}}, wxPoint(96, 128)},
+        {"a stretch of its title bar left free: it stays", small, {wxRect(0, 0, 400, 300), false, 1},
+         {{wxRect(300, 0, 200, 100), true, 2}}, std::nullopt},
+        {"under one claimed after it, not kept on top: not this rule", small, {wxRect(0, 0, 400, 300), false, 1},
+         {{wxRect(0, 0, 576, 110), false, 2}}, std::nullopt},
+        {"kept on top itself", small, {wxRect(0, 0, 400, 300), true, 1}, {memory}, std::nullopt},
+        {"no place on the screen leaves its title bar free: it stays", small, {wxRect(0, 0, 400, 300), false, 1},
+         {{wxRect(0, 0, 1024, 700), true, 2}}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<wxPoint> to = OutFromUnderOnTop(c.window, c.others, c.area, 24);
+        EXPECT_EQ(to, c.expected) << c.what << ": " << (to ? std::to_string(to->x) + "," + std::to_string(to->y) : "stays");
+    }
+}
+
 // The top of a window where the user takes it: its title bar under a window manager, its
 // menu bar on a bare screen.
 wxRect TitleBarOf(const wxRect& framed, WXWidget window)
@@ -350,7 +384,8 @@ std::optional<wxRect> ClaimOf(Display* d, unsigned long x)
 
 // One tool: this test program run again with TAVR_PLACE_TOOL="<width> <height> <kept on top
 // 0|1> <centred 0|1> [<a dialog 0, 1, or 2 shown modally> [<centred again once shown 0|1>
-// [<held at its map 0|1> [<a box over it 0|1>]]]]" makes one such main window and claims its
+// [<held at its map 0|1> [<a box over it 0|1> [<its place its own 0|1>]]]]]" makes one such main
+// window (one whose place is its own keeps it, as the monitor does) and claims its
 // place (writes "claimed"), shows it once a byte comes on its standard input, writes its claim
 // as it is mapped and its X window once it is placed, and keeps it open until its standard
 // input ends. With a box, a dialog of the window's is shown modally over it at once as it is
@@ -361,10 +396,10 @@ TEST(WindowPlaceTool, OpensOneMainWindow)
     const char* spec = std::getenv("TAVR_PLACE_TOOL");
     if (spec == nullptr)
         GTEST_SKIP() << "run by WindowPlace.ProgramsStartedTogether";
-    int width = 0, height = 0, onTop = 0, centred = 0, dialog = 0, again = 0, box = 0;
+    int width = 0, height = 0, onTop = 0, centred = 0, dialog = 0, again = 0, box = 0, own = 0;
     static int s_Held = 0;
-    ASSERT_GE(std::sscanf(spec, "%d %d %d %d %d %d %d %d", &width, &height, &onTop, &centred, &dialog, &again, &s_Held,
-                          &box),
+    ASSERT_GE(std::sscanf(spec, "%d %d %d %d %d %d %d %d %d", &width, &height, &onTop, &centred, &dialog, &again,
+                          &s_Held, &box, &own),
               4)
         << spec;
     wxTopLevelWindow* frame = nullptr;
@@ -378,6 +413,8 @@ TEST(WindowPlaceTool, OpensOneMainWindow)
     new wxButton(frame, wxID_OK, "OK");
     if (centred)
         frame->Centre(wxBOTH);
+    if (own)
+        KeepOwnPlace(frame);
     // Created on the server, the window claims its place.
     gtk_widget_realize(frame->GetHandle());
     std::printf("claimed\n");
@@ -735,6 +772,27 @@ bool StartTogether(const std::vector<Started>& started, std::vector<ToolProcess>
     return true;
 }
 
+// Starts the tools one after another, each claiming its place before the next starts, then
+// shows their windows one at a time in `mapOrder`. False when one claimed or showed nothing.
+bool StartInTurn(const std::vector<Started>& started, const std::vector<size_t>& mapOrder,
+                 std::vector<ToolProcess>& tools)
+{
+    for (const Started& s : started) {
+        tools.push_back(StartTool(s.spec));
+        if (!ReadLine(tools.back(), "claimed", std::chrono::seconds(30))) {
+            ADD_FAILURE() << s.name << " claimed nothing";
+            return false;
+        }
+    }
+    bool shown = true;
+    for (size_t i : mapOrder)
+        if (!ShowTool(tools[i], std::chrono::seconds(30))) {
+            ADD_FAILURE() << started[i].name << " showed no window";
+            shown = false;
+        }
+    return shown;
+}
+
 // Programs that claimed their places one after another and map their windows in another
 // order (as programs started together do): whatever the order of the maps, each window
 // stands where it claimed, its frame counted, on a place of its own, and no window stacked
@@ -772,12 +830,7 @@ TEST(WindowPlace, ProgramsMappedInAnotherOrderThanTheyClaimed)
             continue;
         SCOPED_TRACE(std::string(c.what) + " on " + screen);
         std::vector<ToolProcess> tools;
-        for (const Started& s : c.tools) {
-            tools.push_back(StartTool(s.spec));
-            ASSERT_TRUE(ReadLine(tools.back(), "claimed", std::chrono::seconds(30))) << s.name << " claimed nothing";
-        }
-        for (size_t i : c.mapOrder)
-            EXPECT_TRUE(ShowTool(tools[i], std::chrono::seconds(30))) << c.tools[i].name << " showed no window";
+        ASSERT_TRUE(StartInTurn(c.tools, c.mapOrder, tools));
         const size_t n = tools.size();
         const Standing standing = AwaitStanding(d, tools, c.tools, area, true);
         const std::vector<std::optional<wxRect>>& seen = standing.seen;
@@ -1032,6 +1085,52 @@ TEST(WindowPlace, ProgramsWithABoxUpStandInTheOrderTheyClaimed)
         } while (!wrong.empty() && std::chrono::steady_clock::now() < until && ::poll(nullptr, 0, 20) == 0);
         for (const std::string& w : wrong)
             ADD_FAILURE() << w << " (stacking " << tavrlayout::StackText() << ")";
+        EndTools(tools);
+    }
+}
+
+// A window kept on top whose place is its own takes it over the title bar of a window that is
+// not kept on top: that one moves out from under it, whichever of them its program mapped
+// first, and every window stands on its claim.
+TEST(WindowPlace, AWindowUnderOneKeptOnTopStepsOutFromUnderIt)
+{
+    if (std::getenv("TAVR_PLACE_TOOL") != nullptr)
+        GTEST_SKIP();
+    const wxRect area = WorkAreaOf(nullptr);
+    const Started panel{"panel", "400 280 0 0 0"}, memory{"memory (on top, its own place)", "576 110 1 0 0 0 0 0 1"};
+    const struct Case {
+        const char* what;
+        std::vector<size_t> mapOrder;  // of panel, memory
+    } cases[] = {{"the panel mapped first", {0, 1}}, {"the window kept on top mapped first", {1, 0}}};
+    Display* d = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    const XErrorsIgnored trap;
+    if (OthersShown(d, DefaultRootWindow(d), 3))
+        GTEST_SKIP() << "windows of the tests before stand on the display: run on a display of its own (*_places)";
+    const std::string screen = tavrlayout::ScreenName();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " on " + screen);
+        const std::vector<Started> started{panel, memory};
+        std::vector<ToolProcess> tools;
+        ASSERT_TRUE(StartInTurn(started, c.mapOrder, tools));
+        // Waited for until the panel's title bar is out from under the other, or for 10 s.
+        std::optional<wxRect> under, over;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do {
+            XSync(d, False);
+            under = FramedRectOfXWindow(tools[0].window);
+            over = FramedRectOfXWindow(tools[1].window);
+        } while ((!under || !over || over->Intersects(TitleStripOf(*under, tools[0].window))) &&
+                 std::chrono::steady_clock::now() < until && ::poll(nullptr, 0, 20) == 0);
+        ASSERT_TRUE(under && over);
+        EXPECT_FALSE(over->Intersects(TitleStripOf(*under, tools[0].window)))
+            << "the panel at " << Text(*under) << " stays under the window kept on top at " << Text(*over);
+        EXPECT_EQ(over->GetPosition(), area.GetPosition()) << "the window kept on top at " << Text(*over);
+        for (size_t i = 0; i < tools.size(); ++i) {
+            const std::optional<wxRect> claim = ClaimOf(d, tools[i].window);
+            const std::optional<wxRect> at = FramedRectOfXWindow(tools[i].window);
+            ASSERT_TRUE(claim && at) << started[i].name;
+            EXPECT_EQ(Text(*claim), Text(*at)) << started[i].name << ": its claim is not where it stands";
+        }
         EndTools(tools);
     }
 }

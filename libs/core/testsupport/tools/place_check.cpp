@@ -17,7 +17,9 @@
 //     (the frame's top, at least 24 pixels: a bare screen's window is taken by its top),
 //     for each title bar the windows over it leave nothing of to take it by (no stretch of a
 //     cascade step left of its buttons where the bar's whole height shows), and for each
-//     window the windows stacked over it cover wholly. Windows as large as the screen, which
+//     window the windows stacked over it cover wholly; for a title bar left with nothing under
+//     a window kept on top, the window it stays under (a window covered so moves out from
+//     under it wherever the screen has room). Windows as large as the screen, which
 //     have nowhere else to go, are left out of these.
 //   tavr_place_check check-uncovered   as check, and each such note a fault (a screen with
 //                            room for every window a step apart).
@@ -303,6 +305,14 @@ int main(int argc, char** argv)
             std::printf("%s: the title bar of %s (%ld) at %s has nothing left to be taken by\n",
                         strict ? "fault" : "note", a.title.c_str(), a.pid, Text(a.framed).c_str());
             faults += strict ? 1 : 0;
+            // A window covered by one kept on top moves out from under it wherever the screen
+            // has a place that leaves every title bar to be taken by: where it stays, none has.
+            for (const Shown& b : shown)
+                if (b.onTop && !a.onTop && b.stack > a.stack && !fills(b.framed) && b.framed.Intersects(bar))
+                    std::printf("note: the title bar of %s (%ld) at %s stays under %s (%ld) at %s, kept on top: no "
+                                "place on the screen leaves it free\n",
+                                a.title.c_str(), a.pid, Text(a.framed).c_str(), b.title.c_str(), b.pid,
+                                Text(b.framed).c_str());
         }
         if (a.framed.x < 0 || a.framed.y < 0 || a.framed.x + a.framed.w > screen.width ||
             a.framed.y + a.framed.h > screen.height) {
