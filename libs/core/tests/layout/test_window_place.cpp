@@ -772,6 +772,21 @@ bool StartTogether(const std::vector<Started>& started, std::vector<ToolProcess>
     return true;
 }
 
+// True when the tool's window is kept on top.
+bool KeptOnTop(const Started& s)
+{
+    int width = 0, height = 0, onTop = 0;
+    return std::sscanf(s.spec, "%d %d %d", &width, &height, &onTop) == 3 && onTop == 1;
+}
+
+// The corner of a rectangle written WxH+X+Y.
+wxPoint ParsedAt(const std::string& text)
+{
+    int width = 0, height = 0, x = 0, y = 0;
+    std::sscanf(text.c_str(), "%dx%d+%d+%d", &width, &height, &x, &y);
+    return wxPoint(x, y);
+}
+
 // Starts the tools one after another, each claiming its place before the next starts, then
 // shows their windows one at a time in `mapOrder`. False when one claimed or showed nothing.
 bool StartInTurn(const std::vector<Started>& started, const std::vector<size_t>& mapOrder,
@@ -917,7 +932,17 @@ TEST(WindowPlace, ProgramsStartedTogetherOnASmallScreen)
         const std::vector<std::optional<wxRect>>& seen = standing.seen;
         for (size_t a = 0; a < n; ++a) {
             ASSERT_TRUE(seen[a].has_value()) << c.tools[a].name;
-            EXPECT_EQ(tools[a].claimed, Text(*seen[a])) << c.tools[a].name << " did not land on its claim";
+            // A window that is not kept on top leaves its claim, its claim renewed, only to step
+            // out from under one that is.
+            const std::optional<wxRect> now = ClaimOf(d, tools[a].window);
+            const wxRect mapped(ParsedAt(tools[a].claimed), wxSize(seen[a]->width, 24));
+            bool stepped = false;
+            if (now && Text(*now) == Text(*seen[a]) && !KeptOnTop(c.tools[a]))
+                for (size_t b = 0; b < n; ++b)
+                    stepped = stepped || (b != a && seen[b] && KeptOnTop(c.tools[b]) && seen[b]->Intersects(mapped));
+            if (!stepped) {
+                EXPECT_EQ(tools[a].claimed, Text(*seen[a])) << c.tools[a].name << " did not land on its claim";
+            }
             EXPECT_TRUE(area.Contains(*seen[a])) << c.tools[a].name << " at " << Text(*seen[a]);
             // A window as large as the screen has nowhere else to go.
             for (size_t b = a + 1; b < n; ++b)
