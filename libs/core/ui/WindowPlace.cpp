@@ -461,27 +461,51 @@ bool IsModal(Display* d, Window x)
            state.end();
 }
 
-// True when `x` stands over `owner` as a box or dialog of its: the transient of it, or of one
-// that is.
-bool StandsOverOwner(Display* d, Window x, Window owner)
+// A client window shown on the display, as the stacking by claim looks at it.
+struct ShownClient
 {
-    constexpr int kDepth = 8;
-    Window up = None;
-    for (int i = 0; i < kDepth && XGetTransientForHint(d, x, &up) && up != None && up != x; ++i, x = up)
-        if (up == owner)
-            return true;
-    return false;
+    Window x = None;
+    Window owner = None;  // the window it is the transient of
+    long pid = 0;
+    bool modal = false;
+};
+
+// The client windows shown on the display, the bottom one first, each read once.
+std::vector<ShownClient> ReadShownClients(Display* d)
+{
+    std::vector<ShownClient> out;
+    for (const Window x : ShownClients(d)) {
+        ShownClient c{x, None, PidOf(d, x), IsModal(d, x)};
+        if (Window up = None; XGetTransientForHint(d, x, &up) && up != x)
+            c.owner = up;
+        out.push_back(c);
+    }
+    return out;
 }
 
 // The windows of `shown` (bottom first) that stay over `x` whenever it is raised: its boxes
-// and dialogs, and every modal window of its program, in their order.
-std::vector<Window> KeptOver(Display* d, Window x, const std::vector<Window>& shown)
+// and dialogs (its transients, and theirs), and every modal window of its program, in their
+// order.
+std::vector<Window> KeptOver(Display* d, Window x, const std::vector<ShownClient>& shown)
 {
-    const long pid = PidOf(d, x);
+    const auto at = std::find_if(shown.begin(), shown.end(), [&](const ShownClient& c) { return c.x == x; });
+    const long pid = at != shown.end() ? at->pid : PidOf(d, x);
+    const auto ownerOf = [&](Window w) {
+        const auto c = std::find_if(shown.begin(), shown.end(), [&](const ShownClient& s) { return s.x == w; });
+        return c != shown.end() ? c->owner : None;
+    };
     std::vector<Window> over;
-    for (const Window c : shown)
-        if (c != x && (StandsOverOwner(d, c, x) || (pid != 0 && PidOf(d, c) == pid && IsModal(d, c))))
-            over.push_back(c);
+    for (const ShownClient& c : shown) {
+        if (c.x == x)
+            continue;
+        constexpr int kDepth = 8;
+        bool stands = pid != 0 && c.pid == pid && c.modal;
+        Window up = c.owner;
+        for (int i = 0; !stands && up != None && i < kDepth; ++i, up = ownerOf(up))
+            stands = up == x;
+        if (stands)
+            over.push_back(c.x);
+    }
     return over;
 }
 
@@ -514,7 +538,7 @@ void StackByClaim(GdkWindow* g, const Claim& own)
     std::vector<Window> claimed{GDK_WINDOW_XID(g)};
     for (const SeenClaim& c : later)
         claimed.push_back(c.x);
-    const std::vector<Window> shown = ShownClients(d);
+    const std::vector<ShownClient> shown = ReadShownClients(d);
     std::vector<Window> raised;
     for (const Window x : claimed) {
         raised.push_back(x);
