@@ -207,7 +207,8 @@ TEST_F(TessProgram, LogsLieInTheirFoldersAndWriteTheirLines)
 
 // Failures the links report from their own threads: a box once for a failure that goes
 // on, again only for another failure (the same one at most once in five minutes, good
-// packets between or not); every time a line of the log.
+// packets between or not); every time a line of the log. The V7 relay keeps the bytes of
+// its datagrams, which any program on this machine may send, to the log.
 TEST_F(TessProgram, ALinksFailureIsShownOnceWhileItLasts)
 {
     m_Core->OpenLogs();
@@ -229,11 +230,27 @@ TEST_F(TessProgram, ALinksFailureIsShownOnceWhileItLasts)
         {"the relay fails", [&] { m_Core->m_RelayV7.BadPutErr(L"relay", 101); }, 4},
         {"the relay fails again", [&] { m_Core->m_RelayV7.BadPutErr(L"relay", 101); }, 4},
         {"a relay link fails the same", [&] { CSendUtilV7 l(*m_Core); l.BadPutErr(L"relay link", 101); }, 4},
-        {"the serial line fails", [&] { m_Core->m_Serial.PutErr(L"port", 5); }, 5},
-        {"the serial line fails again", [&] { m_Core->m_Serial.PutErr(L"port", 5); }, 5},
-        {"a good frame", [&] { m_Core->m_Serial.MngPack(good); }, 5},
-        {"the same failure soon after it", [&] { m_Core->m_Serial.PutErr(L"port", 5); }, 5},
-        {"the serial line fails otherwise", [&] { m_Core->m_Serial.PutErr(L"port", 6); }, 6},
+        {"a dump of the relay or a relay link, asked for a box or not",
+         [&] {
+             m_Core->m_RelayV7.BadPutMes(L"relay dump", bytes, 3, true);
+             CSendUtilV7 l(*m_Core);
+             l.BadPutMes(L"relay link dump", bytes, 3);
+         },
+         4},
+        {"a fault of a tool's packets the relay asks a box for", [&] { m_Core->m_RelayV7.BadPut(L"relay fault", true); },
+         5},
+        {"the relay's packets",
+         [&] {
+             m_Core->m_RelayV7.LogPut(nullptr, in6addr_loopback, 4100, bytes, 3);
+             CSendUtilV7 l(*m_Core);
+             l.LogPut(CIdentV7(), in6addr_loopback, 4101, bytes, 3);
+         },
+         5},
+        {"the serial line fails", [&] { m_Core->m_Serial.PutErr(L"port", 5); }, 6},
+        {"the serial line fails again", [&] { m_Core->m_Serial.PutErr(L"port", 5); }, 6},
+        {"a good frame", [&] { m_Core->m_Serial.MngPack(good); }, 6},
+        {"the same failure soon after it", [&] { m_Core->m_Serial.PutErr(L"port", 5); }, 6},
+        {"the serial line fails otherwise", [&] { m_Core->m_Serial.PutErr(L"port", 6); }, 7},
     };
     for (const auto& s : steps)
     {
@@ -244,6 +261,10 @@ TEST_F(TessProgram, ALinksFailureIsShownOnceWhileItLasts)
     const std::string bad = tavrtest::ReadFile(m_Home.Path() + "/TAVR/logs/Tessarine/bad/C0000001.log");
     EXPECT_NE(bad.find("recvfrom"), std::string::npos);
     EXPECT_NE(bad.find("relay link"), std::string::npos);
+    EXPECT_NE(bad.find("relay link dump 01 02 03"), std::string::npos);
+    const std::string dat = tavrtest::ReadFile(m_Home.Path() + "/TAVR/logs/Tessarine/dat/C0000001.log");
+    EXPECT_NE(dat.find("|04100"), std::string::npos) << dat;
+    EXPECT_NE(dat.find("|04101"), std::string::npos) << dat;
 }
 
 TEST(TessTools, CommandLinesPointAtTheRelaysAndCarryTheKeyInTheEnvironment)

@@ -45,6 +45,8 @@
 #                 (default <build dir>/demo-shots/PROGRAM, PROGRAM-enu in English)
 #   --display N   headless: the virtual display's number (:N); the demo fails when it is
 #                 taken (by default Xvfb takes the lowest free number)
+#   --wm          headless: a window manager (openbox) on the virtual display, which frames,
+#                 places and decorates the windows as a user's desktop does
 #   -h, --help    prints the demo's header comment
 #
 # Variables a demo may read after demo_init:
@@ -117,12 +119,19 @@
 #   demo_no_window REGEX [SECS]   waits until no visible window matches REGEX
 #   demo_click WIN X Y [BUTTON]   a click at X,Y inside window WIN
 #   demo_dclick WIN X Y           a double click
-#   demo_box_ok WIN               clicks the one button of a message box (bottom middle)
+#   demo_geometry WIN             "X Y W H": the corner of the window's own area on the screen
+#                                 (inside a window manager's frame) and its size; false when
+#                                 the window is gone
+#   demo_box_press WIN X Y        presses the button at X,Y of box WIN (sums over its width w
+#                                 and height h: 'w / 2' 'h - 18') and fails unless the box
+#                                 then goes
+#   demo_box_ok WIN               presses the one button of a message box (bottom middle)
+#   demo_box_yes WIN              presses the right button of a two-button question ("Yes")
 #   demo_type WIN TEXT            focuses WIN and types TEXT
 #   demo_key WIN KEYS...          focuses WIN and presses KEYS (xdotool names: Return, Tab,
 #                                 alt+f, ...)
 #   demo_close WIN                asks window WIN to close as its close button does
-#                                 (WM_DELETE_WINDOW; there is no window manager)
+#                                 (WM_DELETE_WINDOW, sent as a window manager sends it)
 #   demo_shot LABEL               a screenshot of the whole display: $DEMO_SHOTS/NN-LABEL.png
 #                                 (NN counts the demo's screenshots); the path is left in
 #                                 DEMO_SHOT (not in $(...), which would lose the count)
@@ -139,7 +148,7 @@
 #   demo_done                     the demo succeeded: exits 0 (the cleanup runs)
 
 DEMO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-DEMO="" DEMO_XDISPLAY="" DEMO_SHOTS_GIVEN=0 DEMO_NAME="" DEMO_ENU=0 DEMO_HEADLESS=0 DEMO_BUILD_ON=1 DEMO_KEEP=0 DEMO_SHOTS=""
+DEMO="" DEMO_XDISPLAY="" DEMO_WM=0 DEMO_SHOTS_GIVEN=0 DEMO_NAME="" DEMO_ENU=0 DEMO_HEADLESS=0 DEMO_BUILD_ON=1 DEMO_KEEP=0 DEMO_SHOTS=""
 DEMO_LANG=rus DEMO_LOCALE=C.UTF-8 DEMO_BUILD="" DEMO_SETTLE=${DEMO_SETTLE:-1}
 DEMO_ARGS=()
 DEMO_OPTIONS=""
@@ -158,6 +167,7 @@ demo_init() {
       --headless) DEMO_HEADLESS=1 ;;
       --no-build) DEMO_BUILD_ON=0 ;;
       --keep) DEMO_KEEP=1 ;;
+      --wm) DEMO_WM=1 ;;
       --shots) [ $# -ge 2 ] || { echo "demo: --shots needs a folder" >&2; exit 2; }; DEMO_SHOTS=$2; DEMO_SHOTS_GIVEN=1; shift ;;
       --shots=*) DEMO_SHOTS=${1#*=}; DEMO_SHOTS_GIVEN=1 ;;
       --display|--display=*)
@@ -321,6 +331,18 @@ demo_display() {
   for i in xdotool import; do
     command -v "$i" >/dev/null || demo_fail "$i is missing (scripts/setup installs it)"
   done
+  [ "$DEMO_WM" -eq 1 ] || return 0
+  command -v openbox >/dev/null || demo_fail "openbox is missing (scripts/setup installs it)"
+  # A configuration of its own, so nothing of the user's changes what the demo does.
+  mkdir -p "$DEMO/wm/openbox"
+  XDG_CONFIG_HOME="$DEMO/wm" openbox --sm-disable >"$DEMO/wm.log" 2>&1 &
+  demo_track_ openbox $!
+  for ((i = 0; i < 100; i++)); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    demo_alive openbox || demo_fail "the window manager did not start (see $DEMO/wm.log)"
+    sleep 0.1
+  done
+  demo_fail "the window manager did not take the screen within 10 s"
 }
 
 demo_pulse() {
@@ -558,20 +580,37 @@ demo_no_window() {
   demo_fail "the window like '$regex' is still open after $secs s"
 }
 
-# Without a window manager the window is raised and given the input focus directly.
+# A window manager is asked to activate the window; without one the window is raised and
+# given the input focus directly.
 demo_focus_() {
+  if xdotool windowactivate "$1" 2>/dev/null; then
+    sleep 0.1
+    return 0
+  fi
   xdotool windowraise "$1" 2>/dev/null || true
   xdotool windowfocus "$1" 2>/dev/null || true
   sleep 0.1
 }
 
-# The top left corner of window WIN's own area on the screen, as the X server translates it:
-# "X Y". (xdotool's place of a window that a window manager has framed counts the frame's
-# border and title bar twice.)
-demo_origin_() {
+# The place of window WIN on the screen as the X server translates it: "X Y W H", the top
+# left corner of the window's own area and its width and height; false when the window is
+# gone. Under a window manager the corner is that of the program's window inside its frame:
+# xdotool's getwindowgeometry counts the frame's border and title bar twice for a framed
+# window, and a point computed from it lands about a title bar too low. Every place a demo or
+# a process test computes on the screen starts here.
+demo_geometry() {
   xwininfo -id "$1" 2>/dev/null |
     awk '/Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF }
-         END { if (x == "" || y == "") exit 1; print x, y }'
+         /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF }
+         END { if (x == "" || y == "" || w == "" || h == "") exit 1; print x, y, w, h }'
+}
+
+# The top left corner of window WIN's own area: "X Y" of demo_geometry.
+demo_origin_() {
+  local g x y
+  g=$(demo_geometry "$1") || return 1
+  read -r x y _ <<<"$g"
+  echo "$x $y"
 }
 
 # The screen position of a point inside window WIN: "X Y". The pointer is then moved there
@@ -601,13 +640,30 @@ demo_dclick() {
   sleep 0.3
 }
 
-demo_box_ok() {
-  local geo w h
-  geo=$(xdotool getwindowgeometry --shell "$1" 2>/dev/null) || demo_fail "window $1 is gone"
-  w=$(sed -n 's/^WIDTH=//p' <<<"$geo")
-  h=$(sed -n 's/^HEIGHT=//p' <<<"$geo")
-  demo_click "$1" $((w / 2)) $((h - 18))
+# demo_box_press WIN X Y: presses the button at X,Y of box WIN, where X and Y are sums over
+# the box's width w and height h ('w / 2' 'h - 18'), and waits until the box has gone: a
+# click that missed its button leaves the box open, and the demo fails there instead of
+# going on as if it had been answered.
+demo_box_press() {
+  local g w h i
+  g=$(demo_geometry "$1") || demo_fail "the box $1 is gone before its button was pressed"
+  # shellcheck disable=SC2034  # w and h are read by the sums $2 and $3
+  read -r _ _ w h <<<"$g"
+  demo_click "$1" $(($2)) $(($3))
+  for ((i = 0; i < 100; i++)); do
+    demo_viewable_ "$1" || return 0
+    sleep 0.1
+  done
+  demo_fail "the box $1 is still open after its button at $(($2)),$(($3)) was pressed"
 }
+
+# True while window WIN is on the screen (mapped, and its parents too).
+demo_viewable_() {
+  xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+
+demo_box_ok() { demo_box_press "$1" 'w / 2' 'h - 18'; }
+demo_box_yes() { demo_box_press "$1" 'w * 3 / 4' 'h - 18'; }
 
 demo_type() {
   demo_focus_ "$1"

@@ -9,14 +9,11 @@
 #       program that started it). Leaves the file's path in STEPS_FILE.
 
 steps_sorvane_save() {
-  local w=$1 node=$2 proc=$3 box chooser geo bw bh
+  local w=$1 node=$2 proc=$3 box chooser
   sleep 1
   demo_step save demo_click "$w" 143 57
   box=$(demo_window '^Sorvane$' 15 "$proc")
-  geo=$(xdotool getwindowgeometry --shell "$box")
-  bw=$(sed -n 's/^WIDTH=//p' <<<"$geo")
-  bh=$(sed -n 's/^HEIGHT=//p' <<<"$geo")
-  demo_step read-anyway demo_click "$box" $((bw * 3 / 4)) $((bh - 18))
+  demo_step read-anyway demo_box_yes "$box"
   chooser=$(demo_window 'NVRAM' 15 "$proc")
   demo_key "$chooser" Return
   STEPS_FILE="$HOME/TAVR/NVRAM/$node.N1400000"

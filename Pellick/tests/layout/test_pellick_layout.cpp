@@ -69,6 +69,14 @@ void GoLost(PellickFrame* frame, CUnitBusModel& model)
     model.SetSilent(true);
     frame->WatchSilence(std::chrono::steady_clock::now() + std::chrono::milliseconds(devsilence::s_HorizonMs + 100));
 }
+// An answer the unit sent just before it fell silent may reach the keypad after the loss was
+// shown (the relay's thread behind on a loaded machine), and is heard: the loss is shown again
+// while the test waits for its picture.
+void KeepLost(PellickFrame* frame)
+{
+    if (!frame->ShowsLost())
+        frame->WatchSilence(std::chrono::steady_clock::now() + std::chrono::milliseconds(devsilence::s_HorizonMs + 100));
+}
 
 TEST(PellickLayout, WindowFitsTheScreenWithEveryTextAndKeyLabelWhole)
 {
@@ -108,7 +116,11 @@ TEST(PellickLayout, WindowFitsTheScreenWithEveryTextAndKeyLabelWhole)
             // The unit silent past the horizon: the line under the keys that names it is whole.
             GoLost(frame, *model);
             ASSERT_TRUE(frame->ShowsLost());
-            PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+            PumpUntil([&] {
+                KeepLost(frame);
+                return false;
+            }, std::chrono::milliseconds(200));
+            ASSERT_TRUE(frame->ShowsLost());
             const std::string shot = "Pellick-lost" + lang;
             tavrlayout::LayoutShot(frame, shot);
             const std::vector<std::string> problems = tavrlayout::CheckShownWindows();
@@ -166,7 +178,10 @@ TEST(PellickLayout, GrownPastTheBottomItStepsOffAnotherKeypad)
     // Its size with the lost line, and back without it once the unit answers again.
     GoLost(frame, *model);
     ASSERT_TRUE(frame->ShowsLost());
-    ASSERT_TRUE(PumpUntil([&] { return FramedNow(frame).height > plain.height; })) << screen;
+    ASSERT_TRUE(PumpUntil([&] {
+        KeepLost(frame);
+        return FramedNow(frame).height > plain.height;
+    })) << screen;
     ASSERT_TRUE(tavrlayout::AwaitPlaced(frame));
     const wxSize grown = FramedNow(frame).GetSize();
     // Grown where it stands, it claims its new size there.
@@ -193,8 +208,12 @@ TEST(PellickLayout, GrownPastTheBottomItStepsOffAnotherKeypad)
 
     GoLost(frame, *model);
     ASSERT_TRUE(frame->ShowsLost());
-    ASSERT_TRUE(PumpUntil([&] { return FramedNow(frame).height > plain.height && area.Contains(FramedNow(frame)); }))
-        << screen << ": at " << Text(FramedNow(frame));
+    ASSERT_TRUE(PumpUntil([&] {
+        KeepLost(frame);
+        return FramedNow(frame).height > plain.height && area.Contains(FramedNow(frame));
+    }))
+        << screen << ": at " << Text(FramedNow(frame)) << (frame->ShowsLost() ? ", shown lost" : ", heard")
+        << ", line \"" << frame->LostLine() << "\"";
     ASSERT_TRUE(tavrlayout::AwaitPlaced(frame));
     const wxRect mine = FramedNow(frame);
     tavrlayout::LayoutShot(frame, english ? "Pellick-grown-apart-enu" : "Pellick-grown-apart-rus");

@@ -9,11 +9,18 @@
 
 // ================================================================== CReceivUtilV7
 
-CReceivUtilV7::CReceivUtilV7(CTessarineCore& core) : CReceivV7(&core.m_Pool), m_Core(core) {}
+CReceivUtilV7::CReceivUtilV7(CTessarineCore& core)
+    : CReceivV7(&core.m_Pool), m_Core(core),
+      m_Sink(core.m_BadLog, &core.m_PortLog, {.err = true, .mes = false, .notice = &Notice()})
+{
+    SetSink(&m_Sink);
+}
 
 CReceivUtilV7::~CReceivUtilV7()
 {
     Stop();
+    // The sink goes before the base class, which reports nothing more of a stopped receiver.
+    SetSink(nullptr);
 }
 
 void CReceivUtilV7::Start()
@@ -74,25 +81,9 @@ bool CReceivUtilV7::UnknownSender(const CIdentV7&, const in6_addr&, int, const C
     return true;
 }
 
-void CReceivUtilV7::LogPut(const CSendV7*, const in6_addr& from, int port, const unsigned char* packet, int length)
-{
-    m_Core.m_PortLog.Put(typRecReceive, from, port, packet, length);
-}
-
 void CReceivUtilV7::BadPut(const wchar_t* text, bool flag)
 {
     m_Core.m_BadLog.Put(DBString(text), flag);
-}
-
-// Shown once until a tool's good packet came in between or the failure changed.
-void CReceivUtilV7::BadPutErr(const wchar_t* text, int error)
-{
-    m_Core.m_BadLog.PutErr(text, error, Notice().Fault(error == 0 ? -1 : error));
-}
-
-void CReceivUtilV7::BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool)
-{
-    m_Core.m_BadLog.PutMes(text, data, length, false);
 }
 
 void CReceivUtilV7::HandlingData(const CPackV7&, const CSendV7*) {}
@@ -129,6 +120,8 @@ CPackV7 RelayBusyNotice(const CIdentV7& unit, const CIdentV7& tool)
 CSendUtilV7::CSendUtilV7(CTessarineCore& core)
     : CSendV7(&core.m_Pool), m_Core(core), m_LastHeard(CV7Clock::Get().Time())
 {
+    // A tool's link reports where the relay does.
+    SetSink(&core.m_RelayV7.Sink());
 }
 
 CSendUtilV7::~CSendUtilV7()
@@ -221,29 +214,9 @@ bool CSendUtilV7::Retransmission(CReceivV7*, CPackV7& pack, const in6_addr& from
     return true;
 }
 
-void CSendUtilV7::LogPut(const CIdentV7&, const in6_addr& to, int port, const unsigned char* packet, int length)
-{
-    m_Core.m_PortLog.Put(typRecSend, to, port, packet, length);
-}
-
 void CSendUtilV7::IsNoLink()
 {
     m_Core.PostFrame(CTessarineCore::evNoLink);
-}
-
-void CSendUtilV7::BadPut(const wchar_t* text)
-{
-    m_Core.m_BadLog.Put(DBString(text), false);
-}
-
-void CSendUtilV7::BadPutErr(const wchar_t* text, int error)
-{
-    m_Core.m_BadLog.PutErr(text, error, m_Core.m_RelayV7.Notice().Fault(error == 0 ? -1 : error));
-}
-
-void CSendUtilV7::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
-{
-    m_Core.m_BadLog.PutMes(text, data, length, false);
 }
 
 CReceivV7* CSendUtilV7::GetReceiv()

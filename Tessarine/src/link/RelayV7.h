@@ -29,10 +29,9 @@ public:
     CSendV7* NewSender(const CIdentV7& src, const in6_addr& from, int port, const CKeySys& key,
                        const CReceivV7* self) override;
     bool UnknownSender(const CIdentV7& src, const in6_addr& from, int port, const CKeySys& key) override;
-    void LogPut(const CSendV7* link, const in6_addr& from, int port, const unsigned char* packet, int length) override;
+    // A text the receiver flags (a fault of a tool's packets, once until it changes) is shown
+    // as well, which no sink knows of.
     void BadPut(const wchar_t* text, bool flag) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool flag) override;
     void HandlingData(const CPackV7& pack, const CSendV7* link) override;
     CSendV7* GetSend(const CIdentV7& node) override;
     // The relay stands for the unit: a tool's packets to the unit are the relay's to take,
@@ -41,6 +40,11 @@ public:
 
 private:
     CTessarineCore& m_Core;
+    // Where the relay and its tools' links (CSendUtilV7) report: lines of the error log, a
+    // failure of the system shown once until a tool's good packet came in between or the
+    // failure changed (the relay's notice decides); a datagram's bytes, which any program on
+    // this machine may have sent, reach the log only. The packets go to the packet log.
+    CErrorLogSink m_Sink;
 };
 
 class CSendUtilV7 : public CSendV7
@@ -50,11 +54,7 @@ public:
     ~CSendUtilV7() override;
 
     bool Retransmission(CReceivV7* receiver, CPackV7& pack, const in6_addr& from, int port) override;
-    void LogPut(const CIdentV7& unit, const in6_addr& to, int port, const unsigned char* packet, int length) override;
     void IsNoLink() override;
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int error) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
     CReceivV7* GetReceiv() override;
     CIdentV7 ChallengeSource(const CReceivV7& receiver) override;
 

@@ -51,10 +51,21 @@ TEST(VassenLayout, WindowFitsTheScreenWithEveryTextWhole)
             EXPECT_EQ(tavrlayout::ShotAndCheck(frame, shot), "");
         }
         // The unit silent past the horizon: the line under the keys that names it is whole.
+        // An answer sent just before the silence may come after the loss was shown, and is
+        // heard: the loss is shown again while the picture settles.
         model->SetSilent(true);
-        frame->WatchSilence(std::chrono::steady_clock::now() + std::chrono::milliseconds(devsilence::s_HorizonMs + 100));
+        const auto keepLost = [&] {
+            if (!frame->ShowsLost())
+                frame->WatchSilence(std::chrono::steady_clock::now() +
+                                    std::chrono::milliseconds(devsilence::s_HorizonMs + 100));
+        };
+        keepLost();
         ASSERT_TRUE(frame->ShowsLost());
-        PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+        PumpUntil([&] {
+            keepLost();
+            return false;
+        }, std::chrono::milliseconds(200));
+        ASSERT_TRUE(frame->ShowsLost());
         EXPECT_EQ(tavrlayout::ShotAndCheck(frame, "Vassen-lost" + lang), "");
         frame->Destroy();
         Pump();

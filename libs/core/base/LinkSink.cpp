@@ -1,6 +1,7 @@
 #include "base/LinkSink.h"
 
 #include "base/BaseLog.h"
+#include "base/InputDrops.h"
 #include "base/ToolLogs.h"
 #include "text/DBString.h"
 
@@ -37,11 +38,19 @@ ILinkSink& ILinkSink::Default()
 
 void CErrorLogSink::BadPut(const wchar_t* text) { m_Log.Put(DBString(text), false); }
 
-void CErrorLogSink::BadPutErr(const wchar_t* text, int error) { m_Log.PutErr(text, error, m_Boxes.err); }
+bool CErrorLogSink::Shown(bool setting, int kind) const
+{
+    return setting && (m_Boxes.notice == nullptr || m_Boxes.notice->Fault(kind));
+}
+
+void CErrorLogSink::BadPutErr(const wchar_t* text, int error)
+{
+    m_Log.PutErr(text, error, Shown(m_Boxes.err, error == 0 ? -1 : error));
+}
 
 void CErrorLogSink::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
 {
-    m_Log.PutMes(text, data, length, m_Boxes.mes);
+    m_Log.PutMes(text, data, length, Shown(m_Boxes.mes, -2));
 }
 
 void CErrorLogSink::LogPut(typRec rec, const in6_addr& addr, int port, const unsigned char* data, int length)

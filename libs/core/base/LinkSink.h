@@ -15,6 +15,7 @@
 
 #include <atomic>
 
+class CFaultNotice;
 class CToolErrorLog;
 class CToolPacketLog;
 
@@ -53,6 +54,9 @@ public:
 // The program's error log, and its packet log when it has one. BadPut is a line only;
 // whether an error or a report with bytes is also shown in the log's box is the sink's
 // setting (a datagram's bytes, which anyone may have sent, are best kept to the log).
+// Given a notice latch, a box is shown only when the latch finds the failure news (the
+// first, the first after a good packet, or another than the last; see CFaultNotice): an
+// error counts by its number, every report with bytes as one kind.
 class CErrorLogSink : public ILinkSink
 {
 public:
@@ -60,6 +64,7 @@ public:
     {
         bool err = false;  // BadPutErr
         bool mes = false;  // BadPutMes: the box shows the text without the bytes
+        CFaultNotice* notice = nullptr;  // asked only for what the settings above show
     };
 
     CErrorLogSink(CToolErrorLog& log, CToolPacketLog* packets, Boxes boxes)
@@ -73,6 +78,8 @@ public:
     void LogPut(typRec rec, const in6_addr& addr, int port, const unsigned char* data, int length) override;
 
 private:
+    bool Shown(bool setting, int kind) const;
+
     CToolErrorLog& m_Log;
     CToolPacketLog* m_Packets;
     const Boxes m_Boxes;

@@ -3,6 +3,7 @@
 
 #include "base/DBTime.h"
 #include "base/ErrorXML.h"
+#include "base/InputDrops.h"
 #include "base/LinkSink.h"
 #include "base/PoolThread.h"
 #include "base/ToolLogs.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -319,6 +321,54 @@ TEST(LinkSink, TheErrorLogSinkWritesLinesAndShowsBoxesAsItIsSet)
         EXPECT_EQ(logged, expected);
     }
     DBTime::SetClockForTest(nullptr);
+}
+
+// With a notice latch the sink shows a failure only when it is news: the same error again
+// is a line only, another kind (a report with bytes counts as one kind) is shown unless it
+// was told within the latch's interval, and a good packet makes the next one news. The latch
+// is asked only for what the settings show, so a report with bytes kept from the box leaves
+// the run of an error unbroken.
+TEST(LinkSink, TheErrorLogSinkGivenANoticeShowsOnlyWhatTheLatchFindsNews)
+{
+    const unsigned char bytes[] = {0x0A};
+    struct Row
+    {
+        const char* name;
+        bool mes;
+        std::vector<std::string> boxes;
+    };
+    const std::vector<Row> rows = {
+        {"errors and bytes shown", true, {"e1", "m1", "e2", "m2", "e4"}},
+        {"errors shown, bytes kept to the log", false, {"e1", "e4"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        tavrtest::ScopedHome home;
+        BoxLog log(home.Path() + "/bad");
+        ASSERT_TRUE(log.Open("C", "log"));
+        CFaultNotice notice;
+        std::int64_t now = FixedClock();
+        notice.Filter().SetClock([&] { return now; });
+        CErrorLogSink sink(log, nullptr, {.err = true, .mes = row.mes, .notice = &notice});
+        sink.BadPutErr(L"e1", 0);
+        sink.BadPutMes(L"m1", bytes, 1);
+        now += 600;  // past the interval
+        sink.BadPutErr(L"e2", 0);
+        sink.BadPutMes(L"m2", bytes, 1);
+        sink.BadPutErr(L"e3", 0);
+        sink.BadPut(L"p");
+        notice.Good();
+        sink.BadPutErr(L"e4", EPIPE);
+        log.Close();
+        ASSERT_EQ(log.boxes.size(), row.boxes.size());
+        for (size_t i = 0; i < row.boxes.size(); ++i)
+            EXPECT_EQ(log.boxes[i].rfind(row.boxes[i], 0), 0u) << log.boxes[i];
+        EXPECT_EQ(notice.Told(), row.boxes.size());
+        const std::string logged = tavrtest::ReadFile(home.Path() + "/bad/C0000001.log");
+        for (const char* line : {"e1", "m1 0A", "e2", "m2 0A", "e3", "p", "e4"})
+            EXPECT_NE(logged.find(line), std::string::npos) << line;
+    }
 }
 
 }  // namespace

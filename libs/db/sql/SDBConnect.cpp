@@ -466,12 +466,13 @@ size_t SDBConnect::AbandonedConnects()
     return n;
 }
 
-void SDBConnect::StartFetch(SDBFetch& fetch, size_t blocks, size_t blockBytes, size_t first)
+void SDBConnect::StartFetch(SDBFetch& fetch, size_t blocks, size_t blockBytes, const SQLUSMALLINT* status,
+                             size_t first)
 {
     StopFetch();
     if (!m_hStmt)
         return;
-    fetch.Start(m_hStmt, blocks, blockBytes, &m_Fetched, first);
+    fetch.Start(m_hStmt, blocks, blockBytes, &m_Fetched, status, first);
     m_ActiveFetch = &fetch;
     std::lock_guard lk(m_BreakMutex);
     m_Reading = true;
@@ -622,10 +623,15 @@ void SDBConnect::ResumeStatements()
     m_Broken = false;
 }
 
+void SDBConnect::SettleCancels()
+{
+    if (!StatementsBroken())
+        ReapCancels(true);
+}
+
 bool SDBConnect::StatementsBroken() const
 {
-    std::lock_guard lk(m_BreakMutex);
-    return m_Broken;
+    return m_Broken.load();
 }
 
 void SDBConnect::Close(bool forReconnect)
@@ -860,6 +866,7 @@ SQLRETURN SDBConnect::ExecText(const SDBText& text, bool& refused)
 {
     refused = false;
     StopFetch();
+    SettleCancels();
     if (!m_hStmt)
         return SQL_ERROR;
     ++m_Generation;

@@ -106,6 +106,9 @@ public:
     void BreakStatements();
     void ResumeStatements();
     bool StatementsBroken() const;
+    // Once resumed, before anything runs on the handle: waits until the server's cancels an
+    // earlier break asked for have been given (one that came late would end this statement).
+    void SettleCancels();
     // Whether an open waits for the server now (from any thread).
     bool Connecting() const { return m_Connecting; }
     // Seconds an open waits for the server (tests shorten it).
@@ -141,12 +144,19 @@ public:
     // Statements run on the handle so far: a select remembers the count at its start and
     // knows its cursor is gone once another statement has run.
     uint64_t Generation() const { return m_Generation; }
-    // Where the driver writes the rows of a block fetch (lives as long as the connection).
+    // Where the driver writes the rows of a block fetch and the status of each of them (both
+    // live as long as the connection; the status has room for `rows` rows from this call on).
     SQLULEN* FetchedRows() { return &m_Fetched; }
+    SQLUSMALLINT* RowStatus(size_t rows)
+    {
+        if (m_RowStatus.size() < rows)
+            m_RowStatus.resize(rows);
+        return m_RowStatus.data();
+    }
     // The select being read ahead on the statement handle: started for the caller's rows,
     // and ended before anything else uses the handle (a statement, a cursor's close, the
     // connection's close).
-    void StartFetch(SDBFetch& fetch, size_t blocks, size_t blockBytes, size_t first);
+    void StartFetch(SDBFetch& fetch, size_t blocks, size_t blockBytes, const SQLUSMALLINT* status, size_t first);
     void StopFetch();
 
     // The pieces of opening that need no driver (tested on their own).
@@ -207,6 +217,7 @@ private:
     std::vector<Param> m_Params;
     uint64_t m_Generation = 0;
     SQLULEN m_Fetched = 0;
+    std::vector<SQLUSMALLINT> m_RowStatus;
     SDBFetch* m_ActiveFetch = nullptr;
 
     // What a break from another thread may touch: whether the driver is at work on the
@@ -215,7 +226,7 @@ private:
     mutable std::mutex m_BreakMutex;
     bool m_InDriver = false;
     bool m_Reading = false;
-    bool m_Broken = false;
+    std::atomic<bool> m_Broken{false};  // written under m_BreakMutex; read by every fetched row
     std::shared_ptr<Attempt> m_Attempt;  // the connect the caller waits for now
 
     std::atomic<bool> m_Connecting{false};

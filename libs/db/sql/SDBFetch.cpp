@@ -5,13 +5,25 @@ SDBFetch::~SDBFetch()
     Stop();
 }
 
-void SDBFetch::Start(SQLHSTMT statement, size_t blocks, size_t blockBytes, SQLULEN* fetched, size_t first)
+SQLULEN SDBFetch::GoodRows(const SQLUSMALLINT* status, SQLULEN rows)
+{
+    if (status == nullptr)
+        return rows;
+    for (SQLULEN k = 0; k < rows; ++k)
+        if (status[k] == SQL_ROW_ERROR)
+            return k;
+    return rows;
+}
+
+void SDBFetch::Start(SQLHSTMT statement, size_t blocks, size_t blockBytes, SQLULEN* fetched,
+                     const SQLUSMALLINT* status, size_t first)
 {
     Stop();
     m_Statement = statement;
     m_Blocks = blocks;
     m_BlockBytes = blockBytes;
     m_Fetched = fetched;
+    m_Status = status;
     m_Ready.clear();
     m_Held = 1;
     m_Stop = false;
@@ -35,7 +47,9 @@ void SDBFetch::Run(size_t first)
         m_Offset = static_cast<SQLULEN>(b.Index * m_BlockBytes);
         b.Result = SQLFetch(m_Statement);
         b.Rows = SQL_SUCCEEDED(b.Result) ? *m_Fetched : 0;
-        const bool last = !SQL_SUCCEEDED(b.Result) || b.Rows == 0;
+        b.Good = GoodRows(m_Status, b.Rows);
+        // After a row in error the statement's diagnostics are the caller's to read.
+        const bool last = !SQL_SUCCEEDED(b.Result) || b.Rows == 0 || b.Good < b.Rows;
         {
             std::lock_guard lk(m_Mutex);
             m_Ready.push_back(b);

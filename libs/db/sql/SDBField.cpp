@@ -337,6 +337,10 @@ void SDBField::truncate()
         while (n > 0 && (b[n - 1] == 0 || b[n - 1] == ' '))
             b[--n] = 0;
         n = ::strnlen(reinterpret_cast<const char*>(b), n);
+        // A value longer than the buffer comes cut, perhaps inside a character: the text is
+        // its whole characters (the column's room fits in them).
+        if (static_cast<uint64_t>(m_Ind) >= m_BufLen)
+            n = SDBWholeUtf8(b, n);
         thread_local std::wstring text;
         text.clear();
         if (!DBString::DecodeUtf8(reinterpret_cast<const char*>(b), n, text))

@@ -386,6 +386,7 @@ bool SDBOper::execute()
     }
     SDBConnect& c = *m_pConnect;
     c.StopFetch();
+    c.SettleCancels();
     SQLHSTMT st = c.Stmt();
     SQLCancel(st);
     SQLFreeStmt(st, SQL_CLOSE);
@@ -445,6 +446,7 @@ bool SDBOper::BindColumns(const std::vector<SDBField*>& fields)
     *c.FetchedRows() = 0;
     m_BlockPos = 0;
     m_BlockFilled = 0;
+    m_BlockGood = 0;
     m_BlockAt = 0;
     m_ReadAhead = false;
     m_StampRefused = false;
@@ -452,7 +454,8 @@ bool SDBOper::BindColumns(const std::vector<SDBField*>& fields)
     SQLSetStmtAttr(st, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(m_RowSize), 0);
     SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(m_BlockRows), 0);
     SQLSetStmtAttr(st, SQL_ATTR_ROWS_FETCHED_PTR, c.FetchedRows(), 0);
-    SQLSetStmtAttr(st, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+    m_RowStatus = c.RowStatus(m_BlockRows);
+    SQLSetStmtAttr(st, SQL_ATTR_ROW_STATUS_PTR, m_RowStatus, 0);
     for (size_t k = 0; k < fields.size(); ++k) {
         SDBField* f = fields[k];
         f->Indicator() = 0;
@@ -483,16 +486,36 @@ bool SDBOper::FetchRow()
         return false;
     }
     SDBConnect& c = *m_pConnect;
+    if (c.StatementsBroken()) {
+        // A person's break ends the read at once, also with rows of it in hand.
+        c.StopFetch();
+        SDBApp::Log(IDConnect() + L" the select is broken off: " + m_OperName);
+        m_bEnd = true;
+        m_bFailed = true;
+        return false;
+    }
+    if (m_BlockPos >= m_BlockGood && m_BlockGood < m_BlockFilled) {
+        // A row the driver could not give: said with the fetch's diagnostics (the reader
+        // stopped after its block), never passed over.
+        c.StopFetch();
+        SDBApp::LogErr(IDConnect() + L" a row of the select could not be read: " + m_OperName);
+        GetDiagRecs(c.Stmt(), SQL_HANDLE_STMT);
+        m_bEnd = true;
+        m_bFailed = true;
+        return false;
+    }
     if (m_BlockPos >= m_BlockFilled) {
         SQLRETURN r;
         if (m_Fetch.Running()) {
             const SDBFetch::Block b = m_Fetch.Next();
             r = b.Result;
             m_BlockFilled = b.Rows;
+            m_BlockGood = b.Good;
             m_BlockAt = b.Index;
         } else {
             r = c.Fetch();
             m_BlockFilled = SQL_SUCCEEDED(r) ? *c.FetchedRows() : 0;
+            m_BlockGood = SDBFetch::GoodRows(m_RowStatus, m_BlockFilled);
             m_BlockAt = 0;
         }
         if (r == SQL_NO_DATA) {
@@ -513,10 +536,12 @@ bool SDBOper::FetchRow()
             return false;
         }
         // A full first block: the select has more rows, which are read ahead from now on.
-        if (!m_ReadAhead && m_BlockFilled == m_BlockRows) {
+        if (!m_ReadAhead && m_BlockFilled == m_BlockRows && m_BlockGood == m_BlockFilled) {
             m_ReadAhead = true;
-            c.StartFetch(m_Fetch, m_Blocks, m_BlockBytes, 1);
+            c.StartFetch(m_Fetch, m_Blocks, m_BlockBytes, m_RowStatus, 1);
         }
+        if (m_BlockGood == 0)
+            return FetchRow();
     }
     const unsigned char* row = m_Block.get() + m_BlockAt * m_BlockBytes + m_BlockPos * m_RowSize;
     ++m_BlockPos;

@@ -268,6 +268,8 @@ private:
     size_t m_BlockBytes = 0;
     size_t m_BlockAt = 0;                // the block being read
     SQLULEN m_BlockFilled = 0;           // its rows
+    SQLULEN m_BlockGood = 0;             // those before the first the driver could not give
+    SQLUSMALLINT* m_RowStatus = nullptr;  // the connection's row status of the statement
     size_t m_BlockPos = 0;               // the next of them
     bool m_ReadAhead = false;            // the select's rows are read ahead
     bool m_StampRefused = false;         // a time column's text was refused (logged once a select)

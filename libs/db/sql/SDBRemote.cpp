@@ -20,31 +20,6 @@ unsigned GetU16(const unsigned char* p)
     return p[0] | (p[1] << 8);
 }
 
-// The length of a UTF-8 text without an incomplete sequence at its end (a value the driver
-// had to cut).
-size_t WholeUtf8(const unsigned char* p, size_t n)
-{
-    size_t k = n;
-    size_t back = 0;
-    while (k > 0 && back < 4 && (p[k - 1] & 0xC0) == 0x80) {
-        --k;
-        ++back;
-    }
-    if (k == 0)
-        return n;
-    const unsigned char lead = p[k - 1];
-    size_t need = 1;
-    if ((lead & 0xE0) == 0xC0)
-        need = 2;
-    else if ((lead & 0xF0) == 0xE0)
-        need = 3;
-    else if ((lead & 0xF8) == 0xF0)
-        need = 4;
-    else if (lead & 0x80)
-        return n;
-    return back + 1 >= need ? n : k - 1;
-}
-
 }  // namespace
 
 int SDBOper::CreateRemoteSQL(unsigned char* buffer, int size)
@@ -245,6 +220,7 @@ bool SDBOper::InitRemoteSel(const unsigned char* request, int length)
     SQLSetStmtAttr(st, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
     SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
     SQLSetStmtAttr(st, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+    SQLSetStmtAttr(st, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
     const unsigned char* d = request + 2 + 2 * n;
     for (int k = 0; k < rest / 4; ++k) {
         auto f = std::make_unique<RemoteField>();
@@ -305,7 +281,7 @@ int SDBOper::GetRemoteSel(unsigned char* buffer, int size)
             const auto* b = f->m_Buf.get();
             size_t len = ::strnlen(reinterpret_cast<const char*>(b), static_cast<size_t>(f->m_Size));
             if (f->m_Ind >= f->m_Size)
-                len = WholeUtf8(b, len);
+                len = SDBWholeUtf8(b, len);
             std::u16string u;
             if (!SDBToUtf16(DBString(std::string(reinterpret_cast<const char*>(b), len)), u))
                 u.clear();

@@ -135,6 +135,29 @@ DBString SDBQuote(const DBString& text, bool national)
     return r;
 }
 
+size_t SDBWholeUtf8(const unsigned char* p, size_t n)
+{
+    size_t k = n;
+    size_t back = 0;
+    while (k > 0 && back < 4 && (p[k - 1] & 0xC0) == 0x80) {
+        --k;
+        ++back;
+    }
+    if (k == 0)
+        return n;
+    const unsigned char lead = p[k - 1];
+    size_t need = 1;
+    if ((lead & 0xE0) == 0xC0)
+        need = 2;
+    else if ((lead & 0xF0) == 0xE0)
+        need = 3;
+    else if ((lead & 0xF8) == 0xF0)
+        need = 4;
+    else if (lead & 0x80)
+        return n;
+    return back + 1 >= need ? n : k - 1;
+}
+
 int SDBHexDigit(unsigned char c)
 {
     if (c >= '0' && c <= '9')

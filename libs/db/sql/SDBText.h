@@ -83,6 +83,10 @@ private:
 // national-character literal when asked.
 DBString SDBQuote(const DBString& text, bool national);
 
+// The length of a UTF-8 text without an incomplete sequence at its end (a value the driver
+// had to cut to its buffer).
+size_t SDBWholeUtf8(const unsigned char* p, size_t n);
+
 // The value of a hexadecimal digit, -1 for any other character.
 int SDBHexDigit(unsigned char c);
 

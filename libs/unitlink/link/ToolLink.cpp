@@ -30,18 +30,6 @@ void CSendUtil::LogReceive(const in6_addr& address, int port, const CPackDisp& p
     m_Link.m_DispLog.Put(typRecReceive, address, port, pack);
 }
 
-void CSendUtil::BadPut(const wchar_t* text) { m_Link.m_Bad.Put(DBString(text), false); }
-
-void CSendUtil::BadPutErr(const wchar_t* text, int code)
-{
-    m_Link.m_Bad.PutErr(text, code, m_Link.m_Notice.Fault(code == 0 ? -1 : code));
-}
-
-void CSendUtil::BadPutMes(const wchar_t* text, const u8* data, int length)
-{
-    m_Link.m_Bad.PutMes(text, data, length, m_Link.m_Notice.Fault(-2));
-}
-
 int CSendUtil::Send(const u8* data, int length, const in6_addr& address, int port)
 {
     std::lock_guard lk(m_Link.m_RelayGate);
@@ -132,18 +120,6 @@ CReceivUtil::CReceivUtil(CToolLink& link) : CReceivDisp(&link.m_Pool, false), m_
 
 CReceivUtil::~CReceivUtil() { Stop(); }
 
-void CReceivUtil::BadPut(const wchar_t* text) { m_Link.m_Bad.Put(DBString(text), false); }
-
-void CReceivUtil::BadPutErr(const wchar_t* text, int code)
-{
-    m_Link.m_Bad.PutErr(text, code, m_Link.m_Notice.Fault(code == 0 ? -1 : code));
-}
-
-void CReceivUtil::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
-{
-    m_Link.m_Bad.PutMes(text, data, length, m_Link.m_Notice.Fault(-2));
-}
-
 CSendDisp* CReceivUtil::GetSendRemote(const in6_addr& address, int port)
 {
     CSendUtil& s = m_Link.m_SendUtil;
@@ -166,24 +142,7 @@ CSendNet::CSendNet(CToolLink& link) : CSendV7(&link.m_Pool), m_Link(link) {}
 
 CSendNet::~CSendNet() { StopOnly(); }
 
-void CSendNet::LogPut(const CIdentV7&, const in6_addr& to, int port, const unsigned char* packet, int length)
-{
-    m_Link.m_ProLog.Put(typRecSend, to, port, packet, length);
-}
-
 void CSendNet::IsNoLink() { m_Link.m_Host.PostNoLink(); }
-
-void CSendNet::BadPut(const wchar_t* text) { m_Link.m_Bad.Put(DBString(text), false); }
-
-void CSendNet::BadPutErr(const wchar_t* text, int code)
-{
-    m_Link.m_Bad.PutErr(text, code, m_Link.m_Notice.Fault(code == 0 ? -1 : code));
-}
-
-void CSendNet::BadPutMes(const wchar_t* text, const unsigned char* data, int length)
-{
-    m_Link.m_Bad.PutMes(text, data, length, m_Link.m_Notice.Fault(-2));
-}
 
 CReceivV7* CSendNet::GetReceiv() { return &m_Link.m_RecvNet; }
 
@@ -198,20 +157,7 @@ CReceivNet::CReceivNet(CToolLink& link) : CReceivV7(&link.m_Pool), m_Link(link) 
 
 CReceivNet::~CReceivNet() { Stop(); }
 
-void CReceivNet::LogPut(const CSendV7*, const in6_addr& from, int port, const unsigned char* packet, int length)
-{
-    m_Link.m_ProLog.Put(typRecReceive, from, port, packet, length);
-}
-
-// The receiver asks for a box (the flag) only for a fault of the unit, once until it
-// changes (its text alone: a datagram's bytes reach the log only); every other report is a
-// line of the log.
 void CReceivNet::BadPut(const wchar_t* text, bool flag) { m_Link.m_Bad.Put(DBString(text), flag); }
-
-void CReceivNet::BadPutErr(const wchar_t* text, int code)
-{
-    m_Link.m_Bad.PutErr(text, code, m_Link.m_Notice.Fault(code == 0 ? -1 : code));
-}
 
 void CReceivNet::BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool flag)
 {
@@ -262,8 +208,14 @@ bool CReceivNet::ChanDecod(const unsigned char* data, int length, CPackV7& pack,
 CToolLink::CToolLink(const char* pool, CToolLinkHost& host, CBadLog& bad, const std::string& pathLogs,
                      const char* v7Sub)
     : m_Host(host), m_Bad(bad), m_Pool(pool, bad), m_DispLog(pathLogs), m_ProLog(pathLogs, v7Sub),
-      m_RecvUtil(*this), m_SendUtil(*this), m_RecvNet(*this), m_SendNet(*this)
+      m_RelaySink(bad, nullptr, {.err = true, .mes = true, .notice = &m_Notice}),
+      m_V7Sink(bad, &m_ProLog, {.err = true, .mes = true, .notice = &m_Notice}), m_RecvUtil(*this),
+      m_SendUtil(*this), m_RecvNet(*this), m_SendNet(*this)
 {
+    m_RecvUtil.SetSink(&m_RelaySink);
+    m_SendUtil.SetSink(&m_RelaySink);
+    m_RecvNet.SetSink(&m_V7Sink);
+    m_SendNet.SetSink(&m_V7Sink);
     unsigned char key[16];
     MakeUtilRelayKey(key);
     m_SendUtil.KeyContext(key);

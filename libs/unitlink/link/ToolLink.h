@@ -79,9 +79,6 @@ public:
 
     void LogSend(const in6_addr& address, int port, const CPackDisp& pack) override;
     void LogReceive(const in6_addr& address, int port, const CPackDisp& pack) override;
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int code) override;
-    void BadPutMes(const wchar_t* text, const u8* data, int length) override;
     // Through the relay receiver's socket, so the starter answers to that port.
     int Send(const u8* data, int length, const in6_addr& address, int port) override;
     void Disconnect(const in6_addr& address, int port) override;
@@ -106,9 +103,6 @@ public:
     explicit CReceivUtil(CToolLink& link);
     ~CReceivUtil() override;
 
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int code) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
     // The relay link, for datagrams from the relay peer's address and port only.
     CSendDisp* GetSendRemote(const in6_addr& address, int port) override;
     // A datagram from anyone else: logged (once per 5 minutes and address) and dropped.
@@ -126,11 +120,7 @@ public:
     explicit CSendNet(CToolLink& link);
     ~CSendNet() override;
 
-    void LogPut(const CIdentV7& unit, const in6_addr& to, int port, const unsigned char* packet, int length) override;
     void IsNoLink() override;
-    void BadPut(const wchar_t* text) override;
-    void BadPutErr(const wchar_t* text, int code) override;
-    void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override;
     CReceivV7* GetReceiv() override;
 
     // Ends the link: a close-link packet from the tool to the unit carrying the tool's
@@ -148,10 +138,10 @@ public:
     explicit CReceivNet(CToolLink& link);
     ~CReceivNet() override;
 
-    void LogPut(const CSendV7* link, const in6_addr& from, int port, const unsigned char* packet,
-                int length) override;
+    // The receiver's own word on a box: it asks for one (the flag) only for a fault of the
+    // unit, once until it changes, which no sink knows; the text alone is shown, a
+    // datagram's bytes reach the log only.
     void BadPut(const wchar_t* text, bool flag) override;
-    void BadPutErr(const wchar_t* text, int code) override;
     void BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool flag) override;
     // Packets from the unit's identifier to the tool's own, while the tool has a window.
     void HandlingData(const CPackV7& pack, const CSendV7* link) override;
@@ -297,6 +287,15 @@ public:
     Pool m_Pool;
     CDispLog m_DispLog;
     CProLog m_ProLog;
+
+private:
+    // Where the links report: every failure a line of the error log, an error and a report
+    // with bytes shown once per run (m_Notice decides). The V7 links' packets go to the
+    // packet log; the relay links log theirs whole, through LogSend and LogReceive.
+    CErrorLogSink m_RelaySink;
+    CErrorLogSink m_V7Sink;
+
+public:
     InpMesQueue m_InpMes;
     CReceivUtil m_RecvUtil;
     CSendUtil m_SendUtil;

@@ -21,7 +21,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <filesystem>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -299,6 +302,93 @@ TEST_F(UnitLinkNet, RelayTakesOnlyItsPeer)
     m_Bad.Close();
     EXPECT_NE(tavrtest::ReadFile(m_Home.Path() + "/logs/bad/C0000001.log").find("from a peer without a link dropped"), std::string::npos);
     relay.Stop();
+}
+
+// The four links of a tool report into its error log alike: every report a line; an error
+// and a report with bytes shown once per run of failures, on one latch the four share; the
+// V7 receiver shows only what it flags. The V7 links' packets go to the packet log, the relay
+// links' raw datagrams nowhere (they log their packets whole in the Disp log).
+TEST_F(UnitLinkNet, EachLinkReportsToTheErrorLogAndShowsARunOfFailuresOnce)
+{
+    const unsigned char bytes[] = {0x0A, 0xFF};
+    const in6_addr peer = in6addr_loopback;
+    // A line, the same error twice, a good packet, a report with bytes.
+    const auto failures = [&](CToolLink& l, auto& link, const std::wstring& name) {
+        link.BadPut((name + L" line").c_str());
+        link.BadPutErr((name + L" error").c_str(), EPIPE);
+        link.BadPutErr((name + L" error").c_str(), EPIPE);
+        l.Notice().Good();
+        link.BadPutMes((name + L" bytes").c_str(), bytes, 2);
+    };
+    struct Row
+    {
+        const char* name;
+        std::function<void(CToolLink&)> report;
+        int boxes;
+        int packets;
+    };
+    const std::vector<Row> rows = {
+        {"relay sender", [&](CToolLink& l) { failures(l, l.m_SendUtil, L"relay sender"); }, 2, 0},
+        {"relay receiver",
+         [&](CToolLink& l) {
+             failures(l, l.m_RecvUtil, L"relay receiver");
+             l.m_RecvUtil.LogPut(peer, 4000, bytes, 2);
+         },
+         2, 0},
+        {"V7 sender",
+         [&](CToolLink& l) {
+             failures(l, l.m_SendNet, L"V7 sender");
+             l.m_SendNet.LogPut(CIdentV7(4711, 0), peer, 4001, bytes, 2);
+         },
+         2, 1},
+        {"V7 receiver",
+         [&](CToolLink& l) {
+             CReceivV7& r = l.m_RecvNet;
+             r.BadPut(L"V7 receiver line", false);
+             r.BadPut(L"V7 receiver flagged", true);
+             r.BadPutErr(L"V7 receiver error", EPIPE);
+             r.BadPutErr(L"V7 receiver error", EPIPE);
+             l.Notice().Good();
+             r.BadPutMes(L"V7 receiver bytes", bytes, 2, false);
+             r.BadPutMes(L"V7 receiver flagged bytes", bytes, 2, true);
+             r.LogPut(nullptr, peer, 4002, bytes, 2);
+         },
+         3, 1},
+        {"one run over the four",
+         [&](CToolLink& l) {
+             l.m_SendUtil.BadPutErr(L"run", EPIPE);
+             l.m_RecvUtil.BadPutErr(L"run", EPIPE);
+             l.m_SendNet.BadPutErr(L"run", EPIPE);
+             l.m_RecvNet.BadPutErr(L"run", EPIPE);
+             l.m_SendNet.BadPutMes(L"run bytes", bytes, 2);
+             l.m_RecvUtil.BadPutMes(L"run bytes", bytes, 2);
+         },
+         2, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CToolLink& link = MakeLink({});
+        ASSERT_TRUE(link.m_ProLog.Open("C", "log"));
+        const int before = m_Bad.boxes;
+        row.report(link);
+        link.m_ProLog.Close();
+        EXPECT_EQ(m_Bad.boxes - before, row.boxes);
+        const std::string packets = tavrtest::ReadFile(link.m_ProLog.Dir().ToStr() + "/" + "C0000001.log");
+        EXPECT_EQ(std::count(packets.begin(), packets.end(), '\n'), row.packets) << packets;
+        if (row.packets > 0) {
+            EXPECT_NE(packets.find("0A FF"), std::string::npos) << packets;
+        }
+        m_Link.reset();
+        std::filesystem::remove_all(m_Home.Path() + "/logs/pro");
+    }
+    m_Bad.Close();
+    const std::string lines = tavrtest::ReadFile(m_Home.Path() + "/logs/bad/C0000001.log");
+    for (const char* line : {"relay sender line", "relay sender error", "relay sender bytes 0A FF",
+                             "relay receiver line", "relay receiver error", "relay receiver bytes 0A FF",
+                             "V7 sender line", "V7 sender error", "V7 sender bytes 0A FF", "V7 receiver line",
+                             "V7 receiver flagged", "V7 receiver error", "V7 receiver bytes 0A FF",
+                             "V7 receiver flagged bytes 0A FF"})
+        EXPECT_NE(lines.find(line), std::string::npos) << line;
 }
 
 TEST_F(UnitLinkNet, V7ModeCarriesOneMessagePerPacketAndClosesWithTwoPackets)
