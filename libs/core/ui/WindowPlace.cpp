@@ -312,6 +312,9 @@ struct ClaimState
     std::optional<wxPoint> atMap;
     bool framed = false;  // inside a window manager's frame: its plain notices are the frame's
     bool mapNoticed = false;
+    // Moved by another since its map (the user, a script, the window manager): it stays
+    // where it was put, a window kept on top over its title bar or not.
+    bool placedByOther = false;
 };
 using Claim = std::array<long, 7>;
 
@@ -448,26 +451,11 @@ std::vector<Window> ShownClients(Display* d)
     return out;
 }
 
-long PidOf(Display* d, Window x)
-{
-    const std::vector<long> pid = PropertyValues(d, x, "_NET_WM_PID", XA_CARDINAL, 1);
-    return pid.empty() ? 0 : pid.front();
-}
-
-bool IsModal(Display* d, Window x)
-{
-    const std::vector<long> state = PropertyValues(d, x, "_NET_WM_STATE", XA_ATOM, 64);
-    return std::find(state.begin(), state.end(), static_cast<long>(XInternAtom(d, "_NET_WM_STATE_MODAL", False))) !=
-           state.end();
-}
-
 // A client window shown on the display, as the stacking by claim looks at it.
 struct ShownClient
 {
     Window x = None;
     Window owner = None;  // the window it is the transient of
-    long pid = 0;
-    bool modal = false;
 };
 
 // The client windows shown on the display, the bottom one first, each read once.
@@ -475,7 +463,7 @@ std::vector<ShownClient> ReadShownClients(Display* d)
 {
     std::vector<ShownClient> out;
     for (const Window x : ShownClients(d)) {
-        ShownClient c{x, None, PidOf(d, x), IsModal(d, x)};
+        ShownClient c{x};
         if (Window up = None; XGetTransientForHint(d, x, &up) && up != x)
             c.owner = up;
         out.push_back(c);
@@ -484,12 +472,10 @@ std::vector<ShownClient> ReadShownClients(Display* d)
 }
 
 // The windows of `shown` (bottom first) that stay over `x` whenever it is raised: its boxes
-// and dialogs (its transients, and theirs), and every modal window of its program, in their
-// order.
-std::vector<Window> KeptOver(Display* d, Window x, const std::vector<ShownClient>& shown)
+// and dialogs (its transients, and theirs), in their order. Another window of its program
+// is no box of it (a notice shown while a modal dialog runs stands over the dialog).
+std::vector<Window> KeptOver(Window x, const std::vector<ShownClient>& shown)
 {
-    const auto at = std::find_if(shown.begin(), shown.end(), [&](const ShownClient& c) { return c.x == x; });
-    const long pid = at != shown.end() ? at->pid : PidOf(d, x);
     const auto ownerOf = [&](Window w) {
         const auto c = std::find_if(shown.begin(), shown.end(), [&](const ShownClient& s) { return s.x == w; });
         return c != shown.end() ? c->owner : None;
@@ -499,7 +485,7 @@ std::vector<Window> KeptOver(Display* d, Window x, const std::vector<ShownClient
         if (c.x == x)
             continue;
         constexpr int kDepth = 8;
-        bool stands = pid != 0 && c.pid == pid && c.modal;
+        bool stands = false;
         Window up = c.owner;
         for (int i = 0; !stands && up != None && i < kDepth; ++i, up = ownerOf(up))
             stands = up == x;
@@ -507,6 +493,24 @@ std::vector<Window> KeptOver(Display* d, Window x, const std::vector<ShownClient
             over.push_back(c.x);
     }
     return over;
+}
+
+// True when `g` and `boxes` are the only top-level windows of the program's own that are
+// mapped.
+bool OnlyWindowShownWith(GdkWindow* g, const std::vector<Window>& boxes)
+{
+    bool only = true;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* i = all; i != nullptr; i = i->next) {
+        auto* w = static_cast<GtkWidget*>(i->data);
+        GdkWindow* o = gtk_widget_get_window(w);
+        if (gtk_widget_get_mapped(w) && o != g && gtk_window_get_window_type(GTK_WINDOW(w)) == GTK_WINDOW_TOPLEVEL &&
+            (o == nullptr || !GDK_IS_X11_WINDOW(o) ||
+             std::find(boxes.begin(), boxes.end(), GDK_WINDOW_XID(o)) == boxes.end()))
+            only = false;
+    }
+    g_list_free(all);
+    return only;
 }
 
 // Stacks a window just mapped over the windows that stand already and claimed before it in
@@ -521,8 +525,8 @@ std::vector<Window> KeptOver(Display* d, Window x, const std::vector<ShownClient
 // moments later (those another program asked as it mapped a window claimed before this one
 // may come after this window's map): the window is raised whatever stands, then those
 // claimed after it, in their order, as they are on a bare screen. Each raised window takes
-// the boxes and dialogs that stand over it, and the modal windows of its program, back over
-// it: a window of a program never goes over a box or modal window of its own.
+// the boxes and dialogs that stand over it back over it: a window never goes over a box of
+// its own.
 void StackByClaim(GdkWindow* g, const Claim& own)
 {
     Display* d = GDK_WINDOW_XDISPLAY(g);
@@ -539,10 +543,28 @@ void StackByClaim(GdkWindow* g, const Claim& own)
     for (const SeenClaim& c : later)
         claimed.push_back(c.x);
     const std::vector<ShownClient> shown = ReadShownClients(d);
+    // Nothing claimed after it stands: the window stays where it was mapped over the other
+    // windows of its program that are not its own boxes (a notice shown while a modal dialog
+    // runs stands under the dialog's box, as its program put it). A window manager handles
+    // the restacks asked of it some moments later, in the order they reach it: those another
+    // program asked as it mapped a window claimed before this one may reach it after this
+    // window was mapped, and raise that program's windows over this one. A program's window
+    // with only its own boxes and dialogs shown asks for its raise all the same, after
+    // theirs; on a bare screen, where it was mapped over them, its boxes go back over it.
+    if (later.empty()) {
+        const std::vector<Window> boxes = KeptOver(GDK_WINDOW_XID(g), shown);
+        if (!WindowManagerTellsFrames()) {
+            for (const Window x : boxes)
+                XRaiseWindow(d, x);
+            return;
+        }
+        if (!OnlyWindowShownWith(g, boxes))
+            return;
+    }
     std::vector<Window> raised;
     for (const Window x : claimed) {
         raised.push_back(x);
-        for (const Window over : KeptOver(d, x, shown))
+        for (const Window over : KeptOver(x, shown))
             raised.push_back(over);
     }
     // A window raised twice stands where its last raise puts it.
@@ -656,9 +678,10 @@ wxTopLevelWindow* WxWindowOf(GtkWidget* widget)
 }
 
 // A claimed main window standing on the display that is not kept on top, and whose place is
-// not its program's rule, leaves a place where a window kept on top covers its title bar
-// (OutFromUnderOnTop): the window kept on top keeps its place, this one takes the nearest
-// place that leaves every title bar to be taken by, its claim renewed there.
+// neither its program's rule nor one another moved it to since its map, leaves a place where
+// a window kept on top covers its title bar (OutFromUnderOnTop): the window kept on top keeps
+// its place, this one takes the nearest place that leaves every title bar to be taken by, its
+// claim renewed there.
 void StepOutFromUnder(GdkWindow* g)
 {
     gpointer data = nullptr;
@@ -666,7 +689,8 @@ void StepOutFromUnder(GdkWindow* g)
     auto* widget = static_cast<GtkWidget*>(data);
     wxTopLevelWindow* w = widget != nullptr && GTK_IS_WINDOW(widget) ? WxWindowOf(widget) : nullptr;
     auto* state = w != nullptr ? static_cast<ClaimState*>(g_object_get_data(G_OBJECT(widget), kClaimedKey)) : nullptr;
-    if (state == nullptr || !state->mapped || g_object_get_data(G_OBJECT(widget), kOwnPlaceKey) != nullptr)
+    if (state == nullptr || !state->mapped || state->placedByOther ||
+        g_object_get_data(G_OBJECT(widget), kOwnPlaceKey) != nullptr)
         return;
     Display* d = GDK_WINDOW_XDISPLAY(g);
     const int scale = std::max(1, gdk_window_get_scale_factor(g));
@@ -897,6 +921,8 @@ gboolean OnClaimedMapped(GtkWidget* widget, GdkEvent*, gpointer)
             // stands neither on its claim nor where its program asked for it.
             const bool movedSince = atMap && now ? *now != *atMap : !asked && r->GetPosition() != claimed.GetPosition();
             const bool stays = movedSince && (WindowManagerTellsFrames() || !asked);
+            if (state != nullptr)
+                state->placedByOther = stays;
             if (w != nullptr && !stays && r->GetPosition() != claimed.GetPosition() && areaX.Contains(claimed)) {
                 w->Move(wxPoint(claimed.x / scale, claimed.y / scale));
                 r = claimed;
