@@ -260,7 +260,7 @@ void AmbrelFrame::Refuse(unsigned short text)
     // Whoever says nothing is named with what to check, in the words every device tool
     // uses: the starter's relay when it is the relay that acknowledges nothing, else the unit.
     if (text == IDS_NO_REPLY || text == IDS_NO_LINK)
-        shown = toWxString(devsilence::Told(_S_(text), m_Link.m_Opt, m_Link.RelaySilent()));
+        shown = toWxString(devsilence::Told(_S_(text), m_Link));
     Refuse(shown);
 }
 
@@ -285,7 +285,8 @@ void AmbrelFrame::DrainV7()
 {
     m_Link.DrainV7([this](CToolLink::typV7 kind, const CPackV7& pack, const CMes&) {
         if (kind == CToolLink::v7Close) {
-            // The unit (or the starter's relay in its name) ended the link: the log says who.
+            // The unit ended the link: a line of the log (the starter's relay's own close is
+            // the link's relay end, told by Destroy).
             m_Link.Bad().Put(devsilence::Closed(m_Link.m_Opt), false);
             Destroy();
         } else if (kind == CToolLink::v7Busy) {

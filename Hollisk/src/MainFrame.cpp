@@ -6,6 +6,7 @@
 #include "base/FileSave.h"
 #include "port/PortV7.h"
 #include "ui/MessageBox.h"
+#include "ui/ModalWindows.h"
 #include "ui/WindowFit.h"
 #include "ui/WxText.h"
 
@@ -22,6 +23,7 @@
 #include <wx/gauge.h>
 #include <wx/icon.h>
 #include <wx/notebook.h>
+#include <wx/weakref.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
@@ -417,5 +419,10 @@ void MainFrame::HandleDetectDevice(bool ok, const std::optional<std::string>& me
     else if (message && *message != "Device response timeout")
         text = wxString::FromUTF8(message->c_str());
     ShowOperationMessage(text, false);
-    Close(true);
+    // Another box may still be open over the window (the error log's, shown on its own
+    // thread's time): the window goes once it has returned, never from under it.
+    TavrModalWindows::WhenNoneRunning([self = wxWeakRef<MainFrame>(this)] {
+        if (self)
+            self->Close(true);
+    });
 }

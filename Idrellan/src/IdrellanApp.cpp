@@ -182,6 +182,7 @@ void CReceivNet::HandlingData(const CPackV7& pack, const CSendV7*)
     }
     if (IsWhoAnswer(pack))
         app.SetEventWaitWho();
+    app.m_Sinks.notice.Good();
     ++app.m_FromUnit;
     app.m_InpV7.Put(pack);
     Post(MNG_PACK);

@@ -318,10 +318,12 @@ void KordaleApp::OnLinkLost(CLift* lift)
         return;
     DBString text;
     text.Format(L"%ls %ls %ls", _S_(IDS_NO_LINK).c_str(), lift->P.TextLift.c_str(), lift->P.NameLift.c_str());
-    // The starter's V7 relay on this machine that leaves the lift's datagrams unread is the
-    // silent one, not the lift's unit behind it: the relay is named with what to check.
-    if (CToolLink& link = lift->Link->Link(); link.RelaySilent())
-        text += DBString(L": ") + devsilence::Silent(link.m_Opt, true);
+    // Who fell silent is named with what to check: the starter's relay when it is the relay
+    // that stopped answering; over V7 else the unit, where the link had it last (behind the
+    // starter's V7 relay, or reached directly).
+    CToolLink& link = lift->Link->Link();
+    if (const bool relaySilent = link.RelaySilent(); relaySilent || link.m_Opt.IsV7())
+        text += DBString(L": ") + devsilence::LinkSilent(link, relaySilent);
     m_BadLog->Put(text, false);
     Redraw(lift, changes);
     // A box that waits for the operator's OK: a lost lift is an alarm, not a passing note.

@@ -114,6 +114,7 @@ void CReceivNet::HandlingData(const CPackV7& pack, const CSendV7*)
         return;
     if (!pack.Dst().FullEQ(m_Ident) || !pack.Src().FullEQ(app.m_SendNet->m_Ident))
         return;
+    app.m_Sinks.notice.Good();
     app.m_InpV7.Put(pack);
     app.m_Frame->GetEventHandler()->QueueEvent(new wxCommandEvent(MNG_PACK, wxID_ANY));
 }

@@ -414,18 +414,18 @@ DBString SorvaneFrame::Silent(const DBString& text) const
 {
     // A unit that stopped answering is named with what to check; the starter's relay when
     // it is the relay that stopped answering (over V7: the starter's V7 relay on this
-    // machine that leaves the tool's datagrams unread).
+    // machine that leaves the tool's datagrams unread, when the tool was started on one).
+    // The V7 unit is named where the link had it last.
     SorvaneApp& app = App();
+    devsilence::ToolPeer peer = SilentPeer(app.m_Opt);
     bool relaySilent = false;
     if (!app.m_Opt.V7()) {
         relaySilent = app.m_Relay && app.m_Relay->RelaySilent();
     } else if (app.m_SendNet) {
-        in6_addr address{};
-        int port = 0;
-        app.m_SendNet->GetAddrLU(address, port);
-        relaySilent = app.m_V7Relay.Silent(address, port);
+        app.m_SendNet->GetAddrLU(peer.address, peer.port);
+        relaySilent = app.m_V7Relay.Silent(app.m_Opt.unitAddr, peer.address, peer.port);
     }
-    return text + DBString(L": ") + devsilence::Silent(SilentPeer(app.m_Opt), relaySilent);
+    return text + DBString(L": ") + devsilence::Silent(peer, relaySilent);
 }
 
 void SorvaneFrame::FailSilent(const DBString& text)
@@ -440,6 +440,7 @@ devsilence::ToolPeer SorvaneFrame::SilentPeer(const CSorvaneOpt& o)
     p.node = o.node;
     p.address = o.unitAddr;
     p.port = o.unitPort;
+    p.behindRelay = o.V7() && StarterRelayGiven(o.unitAddr);
     p.liftCode = o.liftCode;
     p.subnet = o.subnet;
     p.unit = o.unit;

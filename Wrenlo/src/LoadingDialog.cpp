@@ -137,12 +137,11 @@ void LoadingDialog::Closed()
 {
     if (m_Ended)
         return;
-    // The unit (or the starter's relay in its name) ended the link while the words load: the
-    // log says who, and the start ends as when the starter ends the link, with nothing more
-    // to tell.
+    // The unit ended the link while the words load: the log says so, and the start ends as
+    // when the starter ends the link, with nothing more to tell.
     m_Ended = true;
     m_timer.Stop();
-    m_Pult.Link().Bad().Put(devsilence::RelayEnded(_S_(IDS_NO_LINK), m_Pult.Link().m_Opt, true), false);
+    m_Pult.Link().Bad().Put(devsilence::PeerEnded(_S_(IDS_NO_LINK), m_Pult.Link().m_Opt), false);
     EndModal(wxID_ABORT);
 }
 
@@ -163,7 +162,7 @@ void LoadingDialog::GiveUp(unsigned short text, bool stopLink, bool boxOfLog)
     // A unit that does not answer is named with what to check.
     DBString shown = _S_(text);
     if (text == IDS_NOT_RESPONDING || text == IDS_NO_LINK)
-        shown = devsilence::Told(shown, m_Pult.Link().m_Opt, m_Pult.Link().RelaySilent());
+        shown = devsilence::Told(shown, m_Pult.Link());
     else if (text == devsilence::IDS_RELAY_FULL)
         shown = devsilence::RelayFull(m_Pult.Link().m_Opt);
     // Every box is also the error log's line with the same cause.

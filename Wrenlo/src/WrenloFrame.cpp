@@ -684,10 +684,10 @@ void WrenloFrame::DrainV7()
         if (kind == CToolLink::v7Mes) {
             MngMsg(mes);
         } else if (kind == CToolLink::v7Close) {
-            // The unit (or the starter's relay in its name) ended the link: the log says who,
-            // and the editor goes as when its window is closed.
+            // The unit ended the link (the starter's relay's own close is the link's relay end):
+            // the log says so, and the editor goes as when its window is closed.
             m_confirm.Stop();
-            m_Pult.Link().Bad().Put(devsilence::RelayEnded(_S_(IDS_NO_LINK), m_Pult.Link().m_Opt, true), false);
+            m_Pult.Link().Bad().Put(devsilence::PeerEnded(_S_(IDS_NO_LINK), m_Pult.Link().m_Opt), false);
             Destroy();
         } else if (kind == CToolLink::v7Busy)
             Fail(IDS_BUSY);
@@ -727,7 +727,7 @@ void WrenloFrame::Fail(const DBString& shown)
 
 DBString WrenloFrame::Told(unsigned short text)
 {
-    return devsilence::Told(_S_(text), m_Pult.Link().m_Opt, m_Pult.Link().RelaySilent());
+    return devsilence::Told(_S_(text), m_Pult.Link());
 }
 
 // ---- files --------------------------------------------------------------------------------

@@ -18,6 +18,11 @@ struct Row
 const Row s_Rows[] = {
     {devsilence::IDS_UNIT_SILENT, "ЛБ %d (%s, порт %d) не ответил: проверьте адрес, порт и ключ",
      "the LU %d (%s, port %d) did not answer: check the address, port and key"},
+    {devsilence::IDS_UNIT_BEHIND_RELAY,
+     "ЛБ %d (ретранслятор %s, порт %d) не ответил: проверьте, что блок включён и запустившая программа на связи с "
+     "ним",
+     "the LU %d (relay %s, port %d) did not answer: check that the unit is on and reachable from the program that "
+     "started this one"},
     {devsilence::IDS_RELAY_SILENT,
      "ретранслятор (%s, порт %d) не ответил: проверьте, что запустившая программа работает, и адрес, порт и "
      "ключи установки",
@@ -66,6 +71,8 @@ const Row s_Rows[] = {
      "the relay (%s, port %d) closed the link to the LU of lift code %d"},
     {devsilence::IDS_DEVICE_CLOSED, "ретранслятор (%s, порт %d) закрыл связь с устройством %s",
      "the relay (%s, port %d) closed the link to the device %s"},
+    {devsilence::IDS_RELAY_CLOSED_UNIT, "ретранслятор (%s, порт %d) закрыл связь с ЛБ %d",
+     "the relay (%s, port %d) closed the link to the LU %d"},
 };
 
 }  // namespace
@@ -85,6 +92,13 @@ DBString devsilence::Unit(int node, const in6_addr& address, int port)
     return s;
 }
 
+DBString devsilence::UnitBehindRelay(int node, const in6_addr& relay, int port)
+{
+    DBString s;
+    s.Format(_S_(IDS_UNIT_BEHIND_RELAY).c_str(), node, IPv6ToUserStr(relay).c_str(), port);
+    return s;
+}
+
 DBString devsilence::RelayFull(const in6_addr& address, int port)
 {
     DBString s;
@@ -96,6 +110,13 @@ DBString devsilence::RelayPlaceLost(const in6_addr& address, int port)
 {
     DBString s;
     s.Format(_S_(IDS_RELAY_PLACE_LOST).c_str(), IPv6ToUserStr(address).c_str(), port);
+    return s;
+}
+
+DBString devsilence::RelayClosed(const in6_addr& address, int port, int node)
+{
+    DBString s;
+    s.Format(_S_(IDS_RELAY_CLOSED_UNIT).c_str(), IPv6ToUserStr(address).c_str(), port, node);
     return s;
 }
 
@@ -163,7 +184,7 @@ DBString devsilence::RelayOf(const ToolPeer& p) { return Relay(RelayAddress(p), 
 DBString devsilence::Peer(const ToolPeer& p)
 {
     if (p.node > 0)
-        return Unit(p.node, p.address, p.port);
+        return p.behindRelay ? UnitBehindRelay(p.node, p.address, p.port) : Unit(p.node, p.address, p.port);
     const in6_addr relay = RelayAddress(p);
     if (p.liftCode > 0) {
         DBString s;
@@ -177,10 +198,10 @@ DBString devsilence::Closed(const ToolPeer& p)
 {
     DBString s;
     if (p.node > 0) {
-        s.Format(_S_(IDS_UNIT_CLOSED).c_str(), p.node, IPv6ToStr(p.address).c_str(), p.port);
+        s.Format(_S_(IDS_UNIT_CLOSED).c_str(), p.node, IPv6ToUserStr(p.address).c_str(), p.port);
         return s;
     }
-    const std::string relay = IPv6ToStr(RelayAddress(p));
+    const std::string relay = IPv6ToUserStr(RelayAddress(p));
     if (p.liftCode > 0)
         s.Format(_S_(IDS_LIFT_CLOSED).c_str(), relay.c_str(), p.relayPort, p.liftCode);
     else

@@ -60,6 +60,8 @@ enum : unsigned short
     IDS_LIFT_CLOSED = 43946,    // the starter's relay ended the link to a lift code's unit: address, port, code
     IDS_DEVICE_CLOSED = 43947,  // the starter's relay ended the link to a bus device: address, port, device
     IDS_RELAY_PLACE_LOST = 43948,  // the starter's relay gave a silent tool's place to another: address, port
+    IDS_UNIT_BEHIND_RELAY = 43949,  // a V7 unit behind the starter's V7 relay that answers: node, relay address, port
+    IDS_RELAY_CLOSED_UNIT = 43950,  // the starter's V7 relay ended the link to a unit: address, port, node
 };
 
 // Inserts the texts into both string tables; a program calls it with its own tables.
@@ -67,6 +69,10 @@ void Tables_rc();
 
 // "ЛБ 1234 (::1, порт 14101) не ответил: проверьте адрес, порт и ключ"
 DBString Unit(int node, const in6_addr& address, int port);
+// The unit a tool reaches through its starter's V7 relay (at `relay`, `port`, which answers)
+// did not answer: the relay's address is not the unit's, and the link from the starter to
+// the unit is the one to check.
+DBString UnitBehindRelay(int node, const in6_addr& relay, int port);
 // The relay of the program that started the tool has sent nothing back at all.
 DBString Relay(const in6_addr& address, int port);
 // The starter's relay at `address`, `port` refused the tool: all its places for tools are
@@ -75,6 +81,8 @@ DBString RelayFull(const in6_addr& address, int port);
 // The starter's relay at `address`, `port` gave the place this tool held to another tool
 // after the tool had been silent a while, every place being taken (a whole sentence).
 DBString RelayPlaceLost(const in6_addr& address, int port);
+// The starter's V7 relay at `address`, `port` ended the tool's link to the unit `node`.
+DBString RelayClosed(const in6_addr& address, int port, int node);
 // The relay answers, the device behind it (its bus address, as "1:2:3:4") does not.
 DBString Device(const std::string& device, const in6_addr& relay, int port);
 // Another program may be loading the unit (it refused a request as busy or as a write into
@@ -94,13 +102,14 @@ DBString Port(const std::string& port);
 DBString Node(int node, const std::string& port);
 
 // A service tool's unit as its command line names it: over V7 (node above 0) the unit at
-// its address and port; else behind the starter's relay (its address, :: for loopback),
-// by the console's lift code or by its bus address.
+// its address and port, or behind the starter's V7 relay there; else behind the starter's
+// relay (its address, :: for loopback), by the console's lift code or by its bus address.
 struct ToolPeer
 {
     int node = 0;
     in6_addr address{};
     int port = 0;
+    bool behindRelay = false;  // over V7: address, port are the starter's V7 relay's
     int liftCode = 0;
     int subnet = -1, unit = 0, slot = -1, device = 0;
     in6_addr relay{};

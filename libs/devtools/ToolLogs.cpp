@@ -16,7 +16,12 @@ void CToolBadLog::ShowBox(const DBString& text)
 {
     if (m_NoBox || wxTheApp == nullptr)
         return;
-    TavrMessageBoxAsync(toWxString(text), wxString::FromUTF8(m_Caption.c_str()), wxOK | wxICON_ERROR, {});
+    // Boxes are not stacked: while one is open the next text is in the log only.
+    std::function<void()> closed = TakeBox();
+    if (!closed)
+        return;
+    TavrMessageBoxAsync(toWxString(text), wxString::FromUTF8(m_Caption.c_str()), wxOK | wxICON_ERROR,
+                        [closed](int) { closed(); });
 }
 
 void CBatchEnd::Cause(const DBString& text)

@@ -5,6 +5,7 @@
 
 #include "DeviceSilence.h"
 
+#include "link/LocalReader.h"
 #include "link/ToolOptions.h"
 
 namespace devsilence {
@@ -15,6 +16,7 @@ inline ToolPeer PeerOf(const CToolOptions& o)
     p.node = o.m_Ident;
     p.address = o.m_IpAddr;
     p.port = o.m_IpPort;
+    p.behindRelay = o.IsV7() && StarterRelayGiven(o.m_IpAddr);
     p.liftCode = o.m_CodLift;
     p.subnet = o.m_SubNet;
     p.unit = o.m_UM;
@@ -52,15 +54,44 @@ inline DBString Told(const DBString& text, const CToolOptions& o, bool relaySile
     return text + DBString(L": ") + Silent(o, relaySilent);
 }
 
+// The silent peer of a tool's link (a CToolLink) as the link has it: over V7 where the link
+// had its peer last (a unit that moved is named where it was proven, not where the command
+// line put it), told as the starter's relay, the unit behind it or the unit reached directly.
+// A template: the link's header is left out here, as some tools that name their peers with
+// these words have V7 link classes of the same names as its own.
+template <class ToolLink>
+DBString LinkSilent(ToolLink& link, bool relaySilent)
+{
+    ToolPeer p = PeerOf(link.m_Opt);
+    if (link.m_Opt.IsV7())
+        link.V7Peer(p.address, p.port);
+    return Silent(p, relaySilent);
+}
+// A tool's failure `text` followed by who on its link was silent and what to check (asks the
+// link whether its relay is the silent one: it may wait a moment).
+template <class ToolLink>
+DBString Told(const DBString& text, ToolLink& link)
+{
+    return text + DBString(L": ") + LinkSilent(link, link.RelaySilent());
+}
+
 // The peer that ended a tool's link, with the unit as the command line names it.
 inline DBString Closed(const CToolOptions& o) { return Closed(PeerOf(o)); }
 
+// `text` (the tool's words for a lost link) followed by the peer that ended the link, as
+// Closed names it.
+inline DBString PeerEnded(const DBString& text, const CToolOptions& o) { return text + DBString(L": ") + Closed(o); }
+
 // Why a tool goes that its starter's relay ended: `text` (the tool's words for a lost link)
 // followed by the relay that fell silent, or by the relay that closed the link and the unit
-// it reached.
+// it reached (over V7 the relay the tool sends to, and the unit's node).
 inline DBString RelayEnded(const DBString& text, const CToolOptions& o, bool closed)
 {
-    return closed ? text + DBString(L": ") + Closed(o) : Told(text, o, true);
+    if (!closed)
+        return Told(text, o, true);
+    if (o.m_Ident > 0)
+        return text + DBString(L": ") + RelayClosed(o.m_IpAddr, o.m_IpPort, o.m_Ident);
+    return PeerEnded(text, o);
 }
 
 }  // namespace devsilence

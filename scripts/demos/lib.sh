@@ -443,7 +443,7 @@ demo_pid() {
 demo_alive() {
   local pid
   pid=$(demo_pid "$1") || return 1
-  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null
+  [ -n "$pid" ] && demo_own_ "$pid" && kill -0 "$pid" 2>/dev/null
 }
 
 demo_forget_() {
@@ -453,15 +453,27 @@ demo_forget_() {
   done
 }
 
+# Whether PID is still a process this demo started (its child, perhaps ended and not yet
+# waited for). A program that ended was waited for by the shell, and its number may be
+# another user's or another run's process by now: that one is never signalled.
+demo_own_() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  # shellcheck disable=SC2086  # the fields after the name: state, then the parent
+  set -- $stat
+  [ "${2:-}" = "$$" ]
+}
+
 demo_kill_() {  # demo_kill_ PID: TERM, then KILL after 5 s
   local pid=$1 i
   [ -n "$pid" ] || return 0
-  kill "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null || true; return 0; }
+  demo_own_ "$pid" && kill "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null || true; return 0; }
   for ((i = 0; i < 50; i++)); do
-    kill -0 "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null || true; return 0; }
+    demo_own_ "$pid" && kill -0 "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null || true; return 0; }
     sleep 0.1
   done
-  kill -KILL "$pid" 2>/dev/null || true
+  demo_own_ "$pid" && kill -KILL "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 }
 
@@ -477,10 +489,10 @@ demo_wait_exit() {
   pid=$(demo_pid "$name") || demo_fail "no process $name was started"
   [ -n "$pid" ] || demo_fail "$name was stopped already"
   for ((i = 0; i < secs * 10; i++)); do
-    kill -0 "$pid" 2>/dev/null || break
+    demo_own_ "$pid" && kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  kill -0 "$pid" 2>/dev/null && demo_fail "$name did not end within $secs s"
+  demo_own_ "$pid" && kill -0 "$pid" 2>/dev/null && demo_fail "$name did not end within $secs s"
   rc=0
   wait "$pid" 2>/dev/null || rc=$?
   demo_forget_ "$name"

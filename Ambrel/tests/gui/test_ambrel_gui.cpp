@@ -471,34 +471,94 @@ TEST_F(AmbrelGui, TheRelayClosingTheLinkUnderTheRefusalsBoxEndsTheTestOnceItIsAn
     m_Model->SetSilent(false);
 }
 
+// The starter's V7 relay (the configurator's) closes the link while the test watches: one box
+// names the relay and the unit it reached, the same line in the log, and the window goes.
+TEST_F(AmbrelGui, TheV7RelayClosingTheLinkEndsTheTestSayingWhy)
+{
+    StartByConfigurator();
+    ASSERT_TRUE(PumpUntil([&] { return m_Ext->InfoAsks() >= 1; }));
+    ASSERT_TRUE(m_Unit->SendPacket(tooltest::RelayClose()));
+    ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
+    const int port = m_Unit->Port();
+    const std::string told = tooltest::RelayClosedText(_W_(IDS_NO_LINK).utf8_string(), port, 4711, false);
+    ASSERT_EQ(m_Boxes.Count(), 1u) << Log();
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(), told);
+    EXPECT_TRUE(PumpUntil([&] { return Log().find(told) != std::string::npos; })) << Log();
+    EXPECT_EQ(Log().find("ЛБ 4711 (::1, порт " + std::to_string(port) + ") закрыл связь"), std::string::npos) << Log();
+}
+
+// The V7 relay closes the link while the box that gives the silent unit up is open, the link
+// having given it up too: the close is a line of the log at once (it was challenged as the
+// given-up unit's packet, and nobody answered), the window stays under the box, and it goes
+// once the box is answered; one box.
+TEST_F(AmbrelGui, TheV7RelayClosingTheLinkUnderTheSilenceBoxEndsTheTestOnceItIsAnswered)
+{
+    StartByConfigurator();
+    ASSERT_TRUE(PumpUntil([&] { return Frame()->IsSupported(); }));
+    // The unit falls silent once it knows the tool (the relay's close goes where the unit writes).
+    m_Unit->SetSilent(true);
+    const std::string told = tooltest::RelayClosedText(_W_(IDS_NO_LINK).utf8_string(), m_Unit->Port(), 4711, false);
+    wxWeakRef<AmbrelFrame> frame(Frame());
+    bool loggedWhileOpen = false;
+    bool frameWhileOpen = false;
+    m_Boxes.WhileNextOpen([&] {
+        App().Core().Link()->m_SendNet.SetLost(true);
+        // It acknowledges nothing from here on, as a relay that has ended answers no challenge.
+        m_Unit->SetNoAck(true);
+        m_Unit->SetSilent(false);
+        EXPECT_TRUE(m_Unit->SendPacket(tooltest::RelayClose()));
+        loggedWhileOpen = PumpUntil([&] { return Log().find(told) != std::string::npos; });
+        Pump();
+        frameWhileOpen = frame && !frame->IsBeingDeleted();
+    });
+    for (int i = 0; i < 40 && m_Boxes.Count() == 0; ++i)
+        Frame()->TickAskBatt();
+    EXPECT_TRUE(loggedWhileOpen) << Log();
+    EXPECT_TRUE(frameWhileOpen) << "the window went from under its box";
+    ASSERT_TRUE(PumpUntil([&] { return !frame; }));
+    ASSERT_EQ(m_Boxes.Count(), 1u);
+    EXPECT_TRUE(m_Boxes.LastText().StartsWith("Устройство не отвечает: ")) << m_Boxes.LastText();
+    EXPECT_EQ(tavrtest::Occurrences(Log(), told), 1u) << Log();
+}
+
 // A unit that never answers over V7: the clock gives it up with "not responding" while the
 // V7 sender gives it up too ("no link"). One failure, one box: the second report used to
-// open its own box over the first.
+// open its own box over the first. The box names the unit as the tool reaches it: straight
+// (a unit on this machine at 127.0.0.1), or behind the starter's V7 relay at ::1 that reads,
+// never with the relay's address as if it were the unit's.
 TEST_F(AmbrelGui, ASilentUnitIsOneBoxThoughTheLinkGivesItUpToo)
 {
-    StartUnit();
-    const int port = m_Unit->Port();
-    // Silent, its socket still read (a loopback port nobody reads is the starter's relay
-    // fallen silent, and named so).
-    m_Unit->SetSilent(true);
-    ::setenv("TAVR_UNIT_KEY", kKey, 1);
-    ASSERT_TRUE(Start({"-e::1", "-h" + std::to_string(port), "-g4711"}));
-    ASSERT_TRUE(HandClock());
-    ASSERT_LT(Frame()->Ticks(), 25);
-    while (Frame()->Ticks() < 25)
+    for (const std::string at : {"127.0.0.1", "::1"}) {
+        SCOPED_TRACE(at);
+        m_Boxes.Clear();
+        StartUnit();
+        const int port = m_Unit->Port();
+        // Silent, its socket still read (a loopback port nobody reads is the starter's relay
+        // fallen silent, and named so).
+        m_Unit->SetSilent(true);
+        ::setenv("TAVR_UNIT_KEY", kKey, 1);
+        ASSERT_TRUE(Start({"-e" + at, "-h" + std::to_string(port), "-g4711"}));
+        ASSERT_TRUE(HandClock());
+        ASSERT_LT(Frame()->Ticks(), 25);
+        while (Frame()->Ticks() < 25)
+            Frame()->TickClock();
+        bool askingWhileOpen = true;
+        m_Boxes.WhileNextOpen([&] {
+            askingWhileOpen = Frame()->Timer(AmbrelFrame::s_IdWaitWho).IsRunning();
+            Frame()->NoLink();
+        });
         Frame()->TickClock();
-    bool askingWhileOpen = true;
-    m_Boxes.WhileNextOpen([&] {
-        askingWhileOpen = Frame()->Timer(AmbrelFrame::s_IdWaitWho).IsRunning();
-        Frame()->NoLink();
-    });
-    Frame()->TickClock();
-    ASSERT_EQ(m_Boxes.Count(), 1u);
-    EXPECT_EQ(m_Boxes.LastText().utf8_string(), "Устройство не отвечает: ЛБ 4711 (::1, порт " + std::to_string(port) +
-                                                    ") не ответил: проверьте адрес, порт и ключ");
-    EXPECT_FALSE(askingWhileOpen);
-    ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
-    EXPECT_EQ(m_Boxes.Count(), 1u);
+        ASSERT_EQ(m_Boxes.Count(), 1u);
+        const std::string who =
+            at == "::1" ? "ЛБ 4711 (ретранслятор ::1, порт " + std::to_string(port) +
+                              ") не ответил: проверьте, что блок включён и запустившая программа на связи с ним"
+                        : "ЛБ 4711 (127.0.0.1, порт " + std::to_string(port) + ") не ответил: проверьте адрес, порт и ключ";
+        EXPECT_EQ(m_Boxes.LastText().utf8_string(), "Устройство не отвечает: " + who);
+        EXPECT_FALSE(askingWhileOpen);
+        ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
+        EXPECT_EQ(m_Boxes.Count(), 1u);
+        App().OnExit();
+    }
 }
 
 TEST_F(AmbrelGui, StartsRefusedWithTheirTexts)

@@ -22,6 +22,7 @@
 #include "support/LoopbackSocket.h"
 #include "support/TestHome.h"
 #include "base/InstallKeys.h"
+#include "base/Utils.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
 #include "v7/KeySys.h"
@@ -185,11 +186,11 @@ protected:
     }
 
     // A V7 lift of node `node` at `port` on ::1, added to the running monitor.
-    static CLift* AddV7Lift(int node, int port)
+    static CLift* AddV7Lift(int node, int port, const in6_addr& address = in6addr_loopback)
     {
         KordaleParams p = App().Params();
         p.Ident = node;
-        p.AddrV7 = in6addr_loopback;
+        p.AddrV7 = address;
         p.PortV7 = port;
         p.Key = DBString(kKey);
         p.NameLift = DBString("V7 " + std::to_string(node));
@@ -275,7 +276,7 @@ TEST_F(KordaleFaults, AUnitThatStopsAnsweringIsOneBoxAndDrawnWithoutLinkUntilItA
 {
     CLiftUnit& unit = StartUnit();
     ::setenv("TAVR_UNIT_KEY", kKey, 1);
-    ASSERT_TRUE(Start({"enu", "-g4711", "-e::1", "-h" + std::to_string(unit.Port()), "-lSilent", "-iLB 3"}));
+    ASSERT_TRUE(Start({"enu", "-g4711", "-e127.0.0.1", "-h" + std::to_string(unit.Port()), "-lSilent", "-iLB 3"}));
     CLift* lift = App().Table().GetLift(0);
     ASSERT_TRUE(PumpUntil([&] { return lift->State.CurLvl == 5 && lift->State.SupportsSubscription(); },
                           std::chrono::seconds(20)));
@@ -288,7 +289,9 @@ TEST_F(KordaleFaults, AUnitThatStopsAnsweringIsOneBoxAndDrawnWithoutLinkUntilItA
     // Two packets given up after five sends each.
     ASSERT_TRUE(PumpUntil([&] { return m_Boxes.Count() > 0; }, std::chrono::seconds(40))) << Log();
     const TavrMessageBoxCall box = m_Boxes.Calls()[0];
-    EXPECT_EQ(box.text, "Not lint with device LB 3 Silent");
+    // The unit, reached directly, is named with what to check.
+    EXPECT_EQ(box.text, "Not lint with device LB 3 Silent: the LU 4711 (127.0.0.1, port " + std::to_string(unit.Port()) +
+                            ") did not answer: check the address, port and key");
     EXPECT_EQ(box.caption, "Kordale");
     EXPECT_EQ(box.style & (wxOK | wxYES_NO | wxCANCEL | wxICON_ERROR), wxOK | wxICON_ERROR);
     EXPECT_TRUE(lift->State.LinkLost);
@@ -315,32 +318,51 @@ TEST_F(KordaleFaults, AUnitThatStopsAnsweringIsOneBoxAndDrawnWithoutLinkUntilItA
     EXPECT_EQ(m_Boxes.Count(), 1u);
 }
 
-// Lifts followed through a starter's V7 relay on this machine, their links given up: a relay
-// that leaves the monitor's datagrams unread (stopped, or hung: a socket bound and never read
-// here) is the silent one, and the box and the log name it with what to check after the
-// lift's words; a relay that reads them (the stand-in unit fallen silent, which reads its
-// socket as a running relay does) has a silent unit behind it, told as before. The monitor
-// named the lift alone either way, as if its unit had gone.
+// Lifts followed through a starter's V7 relay on this machine (given at ::1), their links
+// given up: a relay that leaves the monitor's datagrams unread (stopped, or hung: a socket
+// bound and never read here) is the silent one, and the box and the log name it with what to
+// check after the lift's words; a relay that reads them (the stand-in unit fallen silent,
+// which reads its socket as a running relay does) has a silent unit behind it, named as
+// behind the relay. Lifts followed straight at their units on this machine (127.0.0.1, no
+// starter) name the unit, even when its socket is never read (a forwarder that stopped), and
+// name it where the link had it last once it moved. The monitor named the lift alone, or the
+// relay for a unit reached directly, and the address it was started with.
 TEST_F(KordaleFaults, ALostLiftBehindAV7RelayThatLeavesItsDatagramsUnreadNamesTheRelay)
 {
     const tooltest::StagedV7Relay frozen(false, 4712, kKey), reading(true, 4711, kKey);
+    const tooltest::StagedV7Relay direct(tooltest::StagedV7Relay::Direct{}), moved(tooltest::StagedV7Relay::Direct{});
     ::setenv("TAVR_UNIT_KEY", kKey, 1);
     ASSERT_TRUE(Start({"enu", "-g4712", "-e::1", "-h" + std::to_string(frozen.Port()), "-lFrozen", "-iLB 3"}));
     CLift* behindFrozen = App().Table().GetLift(0);
     CLift* behindReading = AddV7Lift(4711, reading.Port());
-    ASSERT_EQ(App().Table().Count(), 2);
-    // Both links' first datagrams have reached their peers.
-    ASSERT_TRUE(PumpUntil([&] { return frozen.Heard() && reading.Heard(); }));
+    CLift* reachedDirectly = AddV7Lift(4713, direct.Port(), IP6FromStr("127.0.0.1"));
+    CLift* movedAway = AddV7Lift(4714, moved.Port(), IP6FromStr("127.0.0.1"));
+    ASSERT_EQ(App().Table().Count(), 4);
+    // The links' first datagrams have reached their peers.
+    ASSERT_TRUE(PumpUntil([&] { return frozen.Heard() && reading.Heard() && direct.Heard() && moved.Heard(); }));
+    // The unit proved itself at 127.0.0.2 (what the link does when it moves), then fell silent.
+    const in6_addr elsewhere = IP6FromStr("127.0.0.2");
+    movedAway->Link->Link().m_SendNet.SetAddrLU(elsewhere, moved.Port() + 1);
     m_Boxes.Clear();
     App().OnLinkLost(behindFrozen);
     App().OnLinkLost(behindReading);
+    App().OnLinkLost(reachedDirectly);
+    App().OnLinkLost(movedAway);
     const std::string relay = "Not lint with device LB 3 Frozen: the relay (::1, port " + std::to_string(frozen.Port()) +
                               ") did not answer: check that the program that started this one runs, and the address, "
                               "port and installation keys";
     const auto calls = m_Boxes.Calls();
-    ASSERT_EQ(calls.size(), 2u);
+    ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0].text.utf8_string(), relay);
-    EXPECT_EQ(calls[1].text.utf8_string(), "Not lint with device LB 3 V7 4711");
+    EXPECT_EQ(calls[1].text.utf8_string(),
+              "Not lint with device LB 3 V7 4711: the LU 4711 (relay ::1, port " + std::to_string(reading.Port()) +
+                  ") did not answer: check that the unit is on and reachable from the program that started this one");
+    EXPECT_EQ(calls[2].text.utf8_string(), "Not lint with device LB 3 V7 4713: the LU 4713 (127.0.0.1, port " +
+                                               std::to_string(direct.Port()) +
+                                               ") did not answer: check the address, port and key");
+    EXPECT_EQ(calls[3].text.utf8_string(), "Not lint with device LB 3 V7 4714: the LU 4714 (127.0.0.2, port " +
+                                               std::to_string(moved.Port() + 1) +
+                                               ") did not answer: check the address, port and key");
     EXPECT_TRUE(LogHas(relay)) << Log();
 }
 

@@ -82,8 +82,11 @@ protected:
         ASSERT_NE(Frame(), nullptr);
     }
 
-    // The V7 unit stand-in and a start as the server configurator starts the keypad.
-    void StartByConfigurator(bool english = false)
+    // The V7 unit stand-in and a start as the server configurator starts the keypad, the
+    // unit given at `at`: at ::1, where a starter's V7 relay is given, the stand-in stands for
+    // the relay as well (it reads what the keypad sends); at 127.0.0.1 it is a unit on this
+    // machine reached directly.
+    void StartByConfigurator(bool english = false, const std::string& at = "::1")
     {
         CLiftUnitOptions uo;
         uo.node = 4711;
@@ -93,7 +96,7 @@ protected:
         m_Unit->SetExt(m_Ext);
         m_Unit->Start();
         ::setenv("TAVR_UNIT_KEY", kKey, 1);
-        std::vector<std::string> args{"-e::1", "-h" + std::to_string(m_Unit->Port()), "-g4711"};
+        std::vector<std::string> args{"-e" + at, "-h" + std::to_string(m_Unit->Port()), "-g4711"};
         if (english)
             args.insert(args.begin(), "enu");
         ASSERT_TRUE(Start(args));
@@ -296,7 +299,7 @@ TEST_F(PellickGui, AUnitThatNeverAnswersIsGivenUpAtTheFourteenthTick)
 TEST_F(PellickGui, ASilentUnitOrRelayIsShownLostWithoutAKeyPressAndComesBack)
 {
     using std::chrono::milliseconds;
-    enum typSilent { unitV7, unitBehindRelay, relayItself };
+    enum typSilent { unitV7, unitV7Relay, unitBehindRelay, relayItself };
     struct Case
     {
         const char* name;
@@ -304,14 +307,17 @@ TEST_F(PellickGui, ASilentUnitOrRelayIsShownLostWithoutAKeyPressAndComesBack)
         bool english;
     };
     const Case cases[] = {
-        {"V7 unit", unitV7, false},
-        {"V7 unit, English", unitV7, true},
+        {"V7 unit reached directly", unitV7, false},
+        {"V7 unit reached directly, English", unitV7, true},
+        {"V7 unit behind the starter's V7 relay", unitV7Relay, false},
         {"unit behind the relay", unitBehindRelay, false},
         {"the relay itself", relayItself, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.silent == unitV7)
+            StartByConfigurator(c.english, "127.0.0.1");
+        else if (c.silent == unitV7Relay)
             StartByConfigurator(c.english);
         else
             StartByConsole(c.english);
@@ -322,7 +328,8 @@ TEST_F(PellickGui, ASilentUnitOrRelayIsShownLostWithoutAKeyPressAndComesBack)
         const std::size_t keys = m_Model->Keys().size();
         const auto now = std::chrono::steady_clock::now();
         switch (c.silent) {
-        case unitV7: m_Unit->SetSilent(true); break;
+        case unitV7:
+        case unitV7Relay: m_Unit->SetSilent(true); break;
         case unitBehindRelay: m_Model->SetSilent(true); break;
         case relayItself: m_Relay.SetSilent(true); break;
         }
@@ -345,11 +352,11 @@ TEST_F(PellickGui, ASilentUnitOrRelayIsShownLostWithoutAKeyPressAndComesBack)
         const std::string relayPort = std::to_string(m_Relay.Port());
         switch (c.silent) {
         case unitV7:
-            why = c.english ? "Not lint with device: the LU 4711 (::1, port " + std::to_string(m_Unit->Port()) +
+            why = c.english ? "Not lint with device: the LU 4711 (127.0.0.1, port " + std::to_string(m_Unit->Port()) +
                                   ") did not answer: check the address, port and key"
-                            : "Нет связи с устройством: ЛБ 4711 (::1, порт " + std::to_string(m_Unit->Port()) +
-                                  ") не ответил: проверьте адрес, порт и ключ";
+                            : tooltest::UnitSilenceTold("127.0.0.1", m_Unit->Port());
             break;
+        case unitV7Relay: why = tooltest::SilenceTold(m_Unit->Port(), true); break;
         case unitBehindRelay:
             why = "Нет связи с устройством: ЛБ лифта с кодом 15 (ретранслятор ::1, порт " + relayPort +
                   ") не ответил: проверьте, что запустившая программа работает и лифт на связи";
@@ -413,14 +420,12 @@ TEST_F(PellickGui, ARelayTheSendWindowDropsEndsTheKeypadNamingIt)
 // keypad stays and says who is silent; before the unit answered it is the end.
 TEST_F(PellickGui, ALostV7LinkNamesTheUnitAndWhatToCheck)
 {
-    StartByConfigurator();
+    StartByConfigurator(false, "127.0.0.1");
     ASSERT_TRUE(WaitLinked());
     Frame()->NoLink();
     EXPECT_TRUE(Frame()->ShowsLost());
     EXPECT_EQ(m_Boxes.Count(), 0u);
-    EXPECT_EQ(Frame()->LostLine().utf8_string(), "Нет связи с устройством: ЛБ 4711 (::1, порт " +
-                                                     std::to_string(m_Unit->Port()) +
-                                                     ") не ответил: проверьте адрес, порт и ключ");
+    EXPECT_EQ(Frame()->LostLine().utf8_string(), tooltest::UnitSilenceTold("127.0.0.1", m_Unit->Port()));
     EXPECT_EQ(Line(1), "Нет связи с");
     EXPECT_EQ(Line(2), "устройством");
     // The unit's next word brings it back.
@@ -430,19 +435,22 @@ TEST_F(PellickGui, ALostV7LinkNamesTheUnitAndWhatToCheck)
 }
 
 // Started on a starter's V7 relay, the keypad's link gives its packets up. A relay that
-// reads what the keypad sends has a silent unit behind it, and the unit is named; a relay
-// that leaves the keypad's datagrams unread (stopped, or hung: a socket bound and never read
-// here) is the silent one, and the box names the relay and what to check, never the unit (the
-// keypad named the unit at the relay's address). Before the unit answered it is the end.
+// reads what the keypad sends has a silent unit behind it, and the unit is named as behind
+// the relay; a relay that leaves the keypad's datagrams unread (stopped, or hung: a socket
+// bound and never read here) is the silent one, and the box names the relay and what to
+// check, never the unit (the keypad named the unit at the relay's address). Started straight
+// at a unit on this machine (no starter: a forwarder at 127.0.0.1 that stopped), the unit is
+// named, never a relay. Before the unit answered it is the end.
 TEST_F(PellickGui, AGivenUpV7LinkNamesTheRelayThatLeavesItsDatagramsUnreadElseTheUnit)
 {
-    for (bool relayReads : {true, false}) {
-        SCOPED_TRACE(relayReads ? "the relay reads" : "the relay leaves them unread");
+    for (int staging = 0; staging < 3; ++staging) {
+        SCOPED_TRACE(staging == 0 ? "the relay reads" : staging == 1 ? "the relay leaves them unread" : "no relay");
         m_Boxes.Clear();
-        const tooltest::StagedV7Relay relay(relayReads, 4711, kKey);
+        const tooltest::StagedV7Relay relay = staging == 2 ? tooltest::StagedV7Relay(tooltest::StagedV7Relay::Direct{})
+                                                           : tooltest::StagedV7Relay(staging == 0, 4711, kKey);
         const int port = relay.Port();
         ::setenv("TAVR_UNIT_KEY", kKey, 1);
-        ASSERT_TRUE(Start({"-e::1", "-h" + std::to_string(port), "-g4711"}));
+        ASSERT_TRUE(Start({relay.Given(), "-h" + std::to_string(port), "-g4711"}));
         ASSERT_NE(Frame(), nullptr);
         // The keypad's first datagram has reached the peer.
         ASSERT_TRUE(PumpUntil([&] { return relay.Heard(); }));
@@ -450,7 +458,7 @@ TEST_F(PellickGui, AGivenUpV7LinkNamesTheRelayThatLeavesItsDatagramsUnreadElseTh
         Link().m_SendNet.SetLost(true);
         Link().m_SendNet.IsNoLink();
         ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
-        const std::string told = tooltest::SilenceTold(port, relayReads);
+        const std::string told = tooltest::SilenceTold(relay);
         ASSERT_EQ(m_Boxes.Count(), 1u) << Log();
         EXPECT_EQ(m_Boxes.LastText().utf8_string(), told);
         EXPECT_TRUE(PumpUntil([&] { return Log().find(told) != std::string::npos; })) << Log();
@@ -471,6 +479,23 @@ TEST_F(PellickGui, TheRelayClosingTheLinkEndsTheKeypadSayingWhy)
     ASSERT_EQ(m_Boxes.Count(), 1u) << Log();
     EXPECT_EQ(m_Boxes.LastText().utf8_string(), told);
     EXPECT_TRUE(PumpUntil([&] { return Log().find(told) != std::string::npos; })) << Log();
+}
+
+// The starter's V7 relay (the configurator's) closes the link: one box names the relay and the
+// unit it reached, and the log has the same line (the keypad logged the relay's close as an
+// unknown device's packet, then the unit as the one that closed, and went with no box).
+TEST_F(PellickGui, TheV7RelayClosingTheLinkEndsTheKeypadSayingWhy)
+{
+    StartByConfigurator();
+    ASSERT_TRUE(WaitLinked());
+    ASSERT_TRUE(m_Unit->SendPacket(tooltest::RelayClose()));
+    ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
+    const int port = m_Unit->Port();
+    const std::string told = tooltest::RelayClosedText("Нет связи с устройством", port, 4711, false);
+    ASSERT_EQ(m_Boxes.Count(), 1u) << Log();
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(), told);
+    EXPECT_TRUE(PumpUntil([&] { return Log().find(told) != std::string::npos; })) << Log();
+    EXPECT_EQ(Log().find("ЛБ 4711 (::1, порт " + std::to_string(port) + ") закрыл связь"), std::string::npos) << Log();
 }
 
 // The relay closes the link while a modal window stands over the keypad (its password
@@ -592,34 +617,54 @@ TEST_F(PellickGui, ABusyNoticeEndsTheKeypadNamingTheUnitOrTheRelay)
     }
 }
 
-// The unit's close comes while the box that gives the unit up is open: the close is a line of
-// the log at once, and the keypad stays under the box until it is answered (the close ended
-// the box unanswered and took the keypad away), then goes; one box.
-TEST_F(PellickGui, TheUnitsCloseUnderTheFailuresBoxEndsTheKeypadOnceItIsAnswered)
+// The unit's close, or the starter's V7 relay's to a link that has given the unit up, comes as
+// the box that gives the unit up opens: the close is a line of the log at once, and the keypad
+// stays under the box until it is answered (the close ended the box unanswered and took the
+// keypad away), then goes; one box.
+TEST_F(PellickGui, ACloseUnderTheFailuresBoxEndsTheKeypadOnceItIsAnswered)
 {
-    m_Model->SetSilent(true);
-    StartByConfigurator();
-    const std::string closed = "(::1, порт " + std::to_string(m_Unit->Port()) + ") закрыл связь";
-    wxWeakRef<PellickFrame> frame(Frame());
-    bool loggedWhileOpen = false;
-    bool frameWhileOpen = false;
-    m_Boxes.WhileNextOpen([&] {
-        loggedWhileOpen = PumpUntil([&] { return Log().find(closed) != std::string::npos; });
+    for (bool byRelay : {false, true}) {
+        SCOPED_TRACE(byRelay ? "the V7 relay's close" : "the unit's close");
+        m_Boxes.Clear();
+        m_Model->SetSilent(true);
+        StartByConfigurator();
+        const int port = m_Unit->Port();
+        const std::string closed = byRelay
+                                       ? tooltest::RelayClosedText("Нет связи с устройством", port, 4711, false)
+                                       : "ЛБ 4711 (::1, порт " + std::to_string(port) + ") закрыл связь";
+        wxWeakRef<PellickFrame> frame(Frame());
+        bool loggedWhileOpen = false;
+        bool frameWhileOpen = false;
+        m_Boxes.WhileNextOpen([&] {
+            loggedWhileOpen = PumpUntil([&] { return Log().find(closed) != std::string::npos; });
+            Pump();
+            frameWhileOpen = frame && !frame->IsBeingDeleted();
+        });
+        // The close reaches the link just before the failure stops it: the box's loop handles it.
         Pump();
-        frameWhileOpen = frame && !frame->IsBeingDeleted();
-    });
-    // The close reaches the link just before the failure stops it: the box's loop handles it.
-    Pump();
-    ASSERT_TRUE(m_Unit->SendCloseLink());
-    ASSERT_TRUE(WaitPosted());
-    Frame()->NoLink();
-    EXPECT_TRUE(loggedWhileOpen) << Log();
-    EXPECT_TRUE(frameWhileOpen) << "the keypad went from under its box";
-    ASSERT_TRUE(PumpUntil([&] { return !frame; }));
-    ASSERT_EQ(m_Boxes.Count(), 1u);
-    EXPECT_TRUE(m_Boxes.LastText().StartsWith("Нет связи с устройством: ЛБ 4711")) << m_Boxes.LastText();
-    EXPECT_EQ(tavrtest::Occurrences(Log(), closed), 1u) << Log();
-    m_Model->SetSilent(false);
+        if (byRelay) {
+            // The link has given the unit up, which acknowledges nothing from here on, as a
+            // relay that has ended answers no challenge.
+            Link().m_SendNet.SetLost(true);
+            m_Unit->SetNoAck(true);
+            ASSERT_TRUE(m_Unit->SendPacket(tooltest::RelayClose()));
+        } else {
+            ASSERT_TRUE(m_Unit->SendCloseLink());
+        }
+        ASSERT_TRUE(WaitPosted());
+        Frame()->NoLink();
+        EXPECT_TRUE(loggedWhileOpen) << Log();
+        EXPECT_TRUE(frameWhileOpen) << "the keypad went from under its box";
+        ASSERT_TRUE(PumpUntil([&] { return !frame; }));
+        ASSERT_EQ(m_Boxes.Count(), 1u);
+        EXPECT_TRUE(m_Boxes.LastText().StartsWith("Нет связи с устройством: ЛБ 4711")) << m_Boxes.LastText();
+        EXPECT_EQ(tavrtest::Occurrences(Log(), closed), 1u) << Log();
+        m_Model->SetSilent(false);
+        App().OnExit();
+        m_Unit->Stop();
+        m_Unit.reset();
+        tavrtest::ResetStringTables();
+    }
 }
 
 TEST_F(PellickGui, KindSixteenRelabelsFiveKeys)
@@ -715,9 +760,8 @@ TEST_F(PellickGui, TheProgramTellsASilentUnitAndTakesItBack)
             unit = std::make_unique<CLiftUnit>(uo);
             unit->SetExt(std::make_shared<CUnitBusExt>(model));
             unit->Start();
-            args = {"-e::1", "-h" + std::to_string(unit->Port()), "-g4711"};
-            why = "Нет связи с устройством: ЛБ 4711 (::1, порт " + std::to_string(unit->Port()) +
-                  ") не ответил: проверьте адрес, порт и ключ";
+            args = {"-e127.0.0.1", "-h" + std::to_string(unit->Port()), "-g4711"};
+            why = tooltest::UnitSilenceTold("127.0.0.1", unit->Port());
         } else {
             relay.Start();
             args = {"-i15", "-v" + std::to_string(relay.Port())};

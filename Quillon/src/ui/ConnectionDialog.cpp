@@ -318,7 +318,10 @@ void ConnectionDialog::OnConnectBtnClicked(wxCommandEvent&)
     m_JobPassword = toDBString(m_Password);
     m_JobName = toDBString(m_ConnectionName);
     m_Bound.Start();
-    m_AttemptTitle = GetTitle();
+    // The steps are named once the attempt's own title (the address it tries) has come:
+    // a step the worker reached before its title was handled would otherwise stand in the
+    // title without the address.
+    m_AttemptTitle.clear();
     m_ShownStep = -1;
     core.m_Cloud.m_ConnectExpired = false;
     core.ResumeRequests();
@@ -359,6 +362,8 @@ void ConnectionDialog::OnTitle(wxCommandEvent& event)
 
 void ConnectionDialog::ShowStep()
 {
+    if (m_AttemptTitle.empty())
+        return;
     const int step = Core().m_Cloud.m_ConnectStep;
     if (step == m_ShownStep)
         return;

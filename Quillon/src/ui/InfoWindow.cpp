@@ -35,7 +35,8 @@ InfoWindow::InfoWindow(const wchar_t* text, bool alarm, int seconds)
     const wxRect area = wxDisplay(static_cast<unsigned>(0)).GetClientArea();
     const wxPoint shift = InfoMsgRules::RandomShift();
     const wxPoint at = InfoMsgRules::Place(area.GetSize(), GetSize(), shift.x, shift.y);
-    Move(area.GetPosition() + at);
+    m_AskedAt = area.GetPosition() + at;
+    Move(m_AskedAt);
     Show();
     // A frameless window is shown at its children's requested size: give it its own again.
     SetClientSize(size);

@@ -18,9 +18,13 @@ public:
     InfoWindow(const wchar_t* text, bool alarm, int seconds);
 
     InfoMsg* Msg() const { return m_Msg; }
+    // Where the window asked to stand (the screen's middle, shifted a little). The screen's
+    // window places may put it a step off, where another program's window already stands.
+    wxPoint AskedAt() const { return m_AskedAt; }
 
 private:
     InfoMsg* m_Msg = nullptr;
+    wxPoint m_AskedAt;
 };
 
 // From any thread: the window is made on the window thread; the caller does not wait. While

@@ -101,7 +101,9 @@ protected:
     static constexpr const char* kUnitKey = "00112233445566778899AABBCCDDEEFF";
     // The stand-in unit 4711 with the bus of `model`, and the tool started to it over V7 as
     // the server configurator starts it, idle.
-    bool StartOverV7(const std::shared_ptr<CUnitBusModel>& model)
+    // Over V7 to the stand-in given at `at`: at ::1, where a starter's V7 relay is given, the
+    // stand-in stands for the relay as well; at 127.0.0.1 it is a unit reached directly.
+    bool StartOverV7(const std::shared_ptr<CUnitBusModel>& model, const std::string& at = "::1")
     {
         CLiftUnitOptions uo;
         uo.node = 4711;
@@ -110,7 +112,7 @@ protected:
         m_Unit->SetExt(std::make_shared<CUnitBusExt>(model));
         m_Unit->Start();
         ::setenv("TAVR_UNIT_KEY", kUnitKey, 1);
-        return Start({"-e::1", "-h" + std::to_string(m_Unit->Port()), "-g4711"}) && Idle();
+        return Start({"-e" + at, "-h" + std::to_string(m_Unit->Port()), "-g4711"}) && Idle();
     }
     bool Idle()
     {
@@ -139,24 +141,25 @@ protected:
     }
 
     // Started on a starter's V7 relay, the tool's link gives the unit up. A relay that reads
-    // what the tool sends has a silent unit behind it, and the unit is named; a relay that
-    // leaves the tool's datagrams unread (stopped, or hung) is the silent one, and the box names the relay and what to check (the tool named the unit
-    // at the relay's address, as if the unit behind it had gone).
-    void GivenUpV7Link(bool relayReads)
+    // what the tool sends has a silent unit behind it, and the unit is named as behind the
+    // relay; a relay that leaves the tool's datagrams unread (stopped, or hung) is the silent
+    // one, and the box names the relay and what to check (the tool named the unit at the
+    // relay's address, as if the unit behind it had gone). Started straight at a unit on
+    // this machine, no starter, the unit is named even when its socket is never read.
+    void GivenUpV7Link(const tooltest::StagedV7Relay& relay)
     {
         // The worker's own wait does not end first: the link's loss is told.
         const WaitMs wait(600000);
-        const tooltest::StagedV7Relay relay(relayReads, 4711, kUnitKey);
         const int port = relay.Port();
         ::setenv("TAVR_UNIT_KEY", kUnitKey, 1);
-        ASSERT_TRUE(Start({"-e::1", "-h" + std::to_string(port), "-g4711"})) << Log();
+        ASSERT_TRUE(Start({relay.Given(), "-h" + std::to_string(port), "-g4711"})) << Log();
         ASSERT_NE(Frame(), nullptr);
         // The tool's first datagram has reached the peer.
         ASSERT_TRUE(PumpUntil([&] { return relay.Heard(); }));
         // What the link does when its send window gives the unit up.
         wxQueueEvent(Frame(), new wxCommandEvent(NO_LINK, wxID_ANY));
         ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; })) << Log();
-        const std::string told = tooltest::SilenceTold(port, relayReads);
+        const std::string told = tooltest::SilenceTold(relay);
         ASSERT_EQ(m_Boxes.Count(), 1u) << Log();
         EXPECT_EQ(m_Boxes.LastText().utf8_string(), told);
         EXPECT_TRUE(PumpUntil([&] { return Log().find(told) != std::string::npos; })) << Log();
@@ -267,7 +270,7 @@ TEST_F(SorvaneGui, TheWorkerEndsBeforeTheNoLinkBoxOfAUnitOverV7)
 {
     auto model = std::make_shared<CUnitBusModel>();
     model->SetWords(CUnitBusModel::ConfiguredWords().words, CUnitBusModel::ConfiguredWords().defaults);
-    ASSERT_TRUE(StartOverV7(model)) << Log();
+    ASSERT_TRUE(StartOverV7(model, "127.0.0.1")) << Log();
 
     m_Boxes.Answer(wxYES);  // the unit's memory is not marked active: save it anyway
     model->SetSilent(true);
@@ -286,9 +289,10 @@ TEST_F(SorvaneGui, TheWorkerEndsBeforeTheNoLinkBoxOfAUnitOverV7)
     ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; }));
     Pump();
     ASSERT_EQ(m_Boxes.Count(), 1u);
-    // The unit is named, with what to check.
-    EXPECT_EQ(m_Boxes.LastText(), _W_(IDS_SV_NO_LINK) + ": " +
-                                      toWxString(devsilence::Unit(4711, in6addr_loopback, m_Unit->Port())));
+    // The unit reached directly is named, with what to check.
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(), _W_(IDS_SV_NO_LINK).utf8_string() + ": ЛБ 4711 (127.0.0.1, порт " +
+                                                    std::to_string(m_Unit->Port()) +
+                                                    ") не ответил: проверьте адрес, порт и ключ");
     EXPECT_FALSE(workingWhileOpen);
     EXPECT_EQ(asksWhileOpen, 0);
     const std::string log = Log();
@@ -803,8 +807,18 @@ TEST_F(SorvaneGui, ARelaySilentFromTheStartIsNamedNotTheUnit)
 
 // The given-up V7 link names the silent one (GivenUpV7Link), each case with a start of its
 // own.
-TEST_F(SorvaneGui, AGivenUpV7LinkBehindARelayThatReadsNamesTheUnit) { GivenUpV7Link(true); }
-TEST_F(SorvaneGui, AGivenUpV7LinkNamesTheRelayThatLeavesItsDatagramsUnread) { GivenUpV7Link(false); }
+TEST_F(SorvaneGui, AGivenUpV7LinkBehindARelayThatReadsNamesTheUnit)
+{
+    GivenUpV7Link(tooltest::StagedV7Relay(true, 4711, kUnitKey));
+}
+TEST_F(SorvaneGui, AGivenUpV7LinkNamesTheRelayThatLeavesItsDatagramsUnread)
+{
+    GivenUpV7Link(tooltest::StagedV7Relay(false, 4711, kUnitKey));
+}
+TEST_F(SorvaneGui, AGivenUpV7LinkStraightToAUnitOnThisMachineNamesTheUnit)
+{
+    GivenUpV7Link(tooltest::StagedV7Relay(tooltest::StagedV7Relay::Direct{}));
+}
 
 // The worker gives up on a silent unit and, while its box is open, the link reports the
 // unit lost too: the person is told once, and the tool ends.
@@ -825,9 +839,11 @@ TEST_F(SorvaneGui, AUnitSilentOverV7IsToldInOneBox)
     EXPECT_TRUE(ended);
     Pump();
     ASSERT_EQ(m_Boxes.Count(), 1u) << m_Boxes.LastText().utf8_string();
-    EXPECT_EQ(m_Boxes.LastText().utf8_string(), "Нет ответа на запрос слова 1: ЛБ 4711 (::1, порт " +
+    // Behind the starter's V7 relay (the stand-in reads), the unit is named as behind it.
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(), "Нет ответа на запрос слова 1: ЛБ 4711 (ретранслятор ::1, порт " +
                                                     std::to_string(m_Unit->Port()) +
-                                                    ") не ответил: проверьте адрес, порт и ключ");
+                                                    ") не ответил: проверьте, что блок включён и запустившая "
+                                                    "программа на связи с ним");
     const std::string log = Log();
     EXPECT_NE(log.find("Нет связи с устройством: ЛБ 4711"), std::string::npos) << log;
 }

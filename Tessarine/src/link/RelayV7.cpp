@@ -143,7 +143,20 @@ bool CSendUtilV7::Retransmission(CReceivV7*, CPackV7& pack, const in6_addr& from
 {
     const time_t now = CV7Clock::Get().Time();
     if (!IsRunning())
-        return true;  // refused a place a moment ago
+        return true;  // refused a place a moment ago, or left
+    if (pack.IsCloseLink())
+    {
+        // The tool leaves: its place is free at once for the next tool. Over IP and the cloud
+        // the unit knows the tool by the tool's own identifier and is told that it left; over
+        // the serial line and a bus link the unit knows only the configurator, whose link
+        // stays. A tool without a place never reached the unit.
+        const int kind = m_Core.m_KindConnect;
+        if (m_Placed && (kind == 1 || kind == 3) && pack.Dst().GetNode() == m_Core.m_Net.m_Ident.GetNode())
+            m_Core.m_Net.SendCarried(pack);
+        StopOnly();
+        m_Core.PostFrame(CTessarineCore::evClrUtil);
+        return true;
+    }
     // Only a proven link gets here: it is given a place, or told that none is free.
     if (!m_Placed)
     {
@@ -202,12 +215,6 @@ bool CSendUtilV7::Retransmission(CReceivV7*, CPackV7& pack, const in6_addr& from
         m_Core.m_Net.SendCarried(pack);
         return true;
     }
-    if (pack.IsCloseLink())
-    {
-        StopOnly();
-        m_Core.PostFrame(CTessarineCore::evClrUtil);
-        return true;
-    }
     AckTool(pack);
     pack.SetID(m_Core.m_Receiv.m_Ident, unit);
     m_Core.m_Net.Put(pack);
@@ -231,18 +238,19 @@ CIdentV7 CSendUtilV7::ChallengeSource(const CReceivV7&)
 
 void CSendUtilV7::Stop()
 {
-    const int kind = m_Core.m_KindConnect;
-    if (IsRunning() && (kind == 1 || kind == 3))
+    if (IsRunning())
     {
-        const CIdentV7 unit = m_Core.m_Net.m_Ident;
+        // One close, from the unit as the tools know it (they take packets from nobody else),
+        // naming the relay's own identifier: a unit's close names the unit, so the tool tells
+        // the relay's end from the unit's.
         unsigned char who[4];
-        unit.GetValue(who);
+        m_Core.m_RelayV7.m_Ident.GetValue(who);
         CPackV7 close;
         close.SetLink(CPackV7::typCloseLink, who, 4);
-        close.SetID(unit, m_Ident);
+        close.SetID(RelayUnitForTools(m_Core.m_KindConnect, m_Core.m_Net.m_Ident), m_Ident);
         SendSocket(close);
     }
-    CSendV7::Stop();
+    StopOnly();
 }
 
 // ================================================================== CListSendUtilV7

@@ -58,7 +58,8 @@ public:
     CReceivV7* GetReceiv() override;
     CIdentV7 ChallengeSource(const CReceivV7& receiver) override;
 
-    // Over IP and the cloud by key the tool is first told that the unit closes the link.
+    // The relay ends the tool's link: the tool is told with a close from the unit's identifier
+    // (RelayUnitForTools) that names the relay's own, whatever the unit's link.
     void Stop();
 
     // When the tool's last packet was carried (V7 clock), or the link made.

@@ -8,6 +8,7 @@
 #include "disp/ReceivDisp.h"
 #include "disp/SendDisp.h"
 #include "disp/UtilRelay.h"
+#include "v7/CloseLinks.h"
 #include "v7/ReceivV7.h"
 #include "v7/SendV7.h"
 
@@ -76,6 +77,22 @@ public:
                                     static_cast<unsigned char>(count), 0};
         p.SetAsk(CPackV7::typAskCmd, 1, CPackV7::dirToLU, d, 4);
         m_Link.Put(p);
+    }
+    // The tool leaves as the service tools do: the two close-link packets, then its link stops.
+    void Leave()
+    {
+        SendCloseLinks(m_Link, m_Recv.m_Ident, m_Link.m_Ident);
+        m_Link.StopOnly();
+    }
+    // The close-link packets the tool got.
+    std::vector<CPackV7> Closes()
+    {
+        std::lock_guard lk(m_Mutex);
+        std::vector<CPackV7> closes;
+        for (const CPackV7& p : m_Got)
+            if (p.IsCloseLink())
+                closes.push_back(p);
+        return closes;
     }
     // The data bytes of the first read answer for `offset`, empty while none came.
     std::vector<unsigned char> ReadAnswer(int offset)

@@ -20,6 +20,74 @@ namespace {
 
 class TessRelayRun : public UnitRun
 {
+protected:
+    // Every place of the V7 relay taken: as many tools as it has places, each with one read
+    // answered (`node`: the unit as the tools are given it).
+    std::vector<std::unique_ptr<ToolV7>> FillV7Relay(int node)
+    {
+        TessarineApp& app = App();
+        std::vector<std::unique_ptr<ToolV7>> tools;
+        for (int i = 0; i < CListSendUtilV7::s_MaxLinks; ++i)
+        {
+            tools.push_back(std::make_unique<ToolV7>(app.m_RelayV7.m_Key, in6addr_loopback,
+                                                     app.m_RelayV7.BoundPort(), node));
+            tools.back()->AskRead(1536, 16);
+            EXPECT_TRUE(WaitFor([&] { return !tools.back()->ReadAnswer(1536).empty(); })) << i << ErrorLog();
+        }
+        EXPECT_EQ(app.m_RelayV7Links.Placed(), CListSendUtilV7::s_MaxLinks);
+        return tools;
+    }
+
+    // A tool that leaves (its two close-link packets) gives its place up at once, whatever the
+    // relay's clock: the next tool takes it and is answered. The unit hears that the tool left
+    // only where it knows the tools by their own identifiers (`unitHears`: over IP); the
+    // configurator's own link to the unit stays, and it reads on.
+    void ALeavingToolsPlaceGoesToTheNext(int node, bool unitHears)
+    {
+        TessarineApp& app = App();
+        tavrtest::ManualV7Clock clock;
+        std::vector<std::unique_ptr<ToolV7>> tools = FillV7Relay(node);
+        const int closed = m_Unit->GetStats().closed;
+        const CIdentV7 left = tools.front()->Ident();
+        tools.front()->Leave();
+        ASSERT_TRUE(WaitFor([&] { return app.m_RelayV7Links.Placed() == CListSendUtilV7::s_MaxLinks - 1; }))
+            << app.m_RelayV7Links.Placed() << ErrorLog();
+        ToolV7 next(app.m_RelayV7.m_Key, in6addr_loopback, app.m_RelayV7.BoundPort(), node);
+        next.AskRead(1600, 16);
+        ASSERT_TRUE(WaitFor([&] { return !next.ReadAnswer(1600).empty(); })) << ErrorLog();
+        EXPECT_EQ(app.m_RelayV7Links.Placed(), CListSendUtilV7::s_MaxLinks);
+        EXPECT_TRUE(WaitFor([&] { return app.m_RelayV7Links.Find(left) == nullptr; }));
+        if (unitHears)
+            EXPECT_TRUE(WaitFor([&] { return m_Unit->GetStats().closed == closed + 1; }))
+                << m_Unit->GetStats().closed << UnitLog();
+        else
+            EXPECT_EQ(m_Unit->GetStats().closed, closed) << UnitLog();
+        EXPECT_FALSE(app.m_Net.IsLost());
+        tools.back()->AskRead(1664, 16);
+        EXPECT_TRUE(WaitFor([&] { return !tools.back()->ReadAnswer(1664).empty(); })) << ErrorLog();
+        EXPECT_EQ(ErrorLog().find("place given up"), std::string::npos) << ErrorLog();
+        EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string();
+    }
+
+    // The relay's end reaches each tool as one close from the unit as the tools know it,
+    // naming the relay's own identifier (a unit's close names the unit), over any link.
+    void TheRelaysCloseNamesTheRelay(int node)
+    {
+        TessarineApp& app = App();
+        ToolV7 tool(app.m_RelayV7.m_Key, in6addr_loopback, app.m_RelayV7.BoundPort(), node);
+        tool.AskRead(1536, 16);
+        ASSERT_TRUE(WaitFor([&] { return !tool.ReadAnswer(1536).empty(); })) << ErrorLog();
+        const CIdentV7 relay = app.m_RelayV7.m_Ident;
+        app.CloseRelays();
+        ASSERT_TRUE(WaitFor([&] { return !tool.Closes().empty(); })) << ErrorLog();
+        const std::vector<CPackV7> closes = tool.Closes();
+        ASSERT_EQ(closes.size(), 1u);
+        EXPECT_TRUE(closes[0].Src().FullEQ(CIdentV7(node, 0)));
+        EXPECT_TRUE(closes[0].Dst().FullEQ(tool.Ident()));
+        CIdentV7 who;
+        ASSERT_TRUE(closes[0].IsCloseLink(who));
+        EXPECT_TRUE(who.FullEQ(relay)) << who.GetNode();
+    }
 };
 
 TEST_F(TessRelayRun, AV7ToolReadsTheUnitThroughTheRelayOverIP)
@@ -414,6 +482,38 @@ TEST_F(TessRelayRun, AUnitThatStopsAnsweringWhileAToolWorksIsShownLost)
     ASSERT_TRUE(WaitFor([&] { return !tool.ReadAnswer(1664).empty(); })) << ErrorLog() << UnitLog();
     EXPECT_EQ(tavrtest::LinkPort(app.m_Net), m_Unit->Port());
     EXPECT_EQ(m_Boxes.Count(), 0u) << m_Boxes.LastText().utf8_string();
+}
+
+TEST_F(TessRelayRun, AToolThatLeavesGivesItsV7RelayPlaceToTheNextAtOnceOverIP)
+{
+    StartUnit(false);
+    StartApp();
+    ConnectIP();
+    ALeavingToolsPlaceGoesToTheNext(tesstest::kUnitNode, true);
+}
+
+TEST_F(TessRelayRun, AToolThatLeavesGivesItsV7RelayPlaceToTheNextAtOnceOverTheSerialLine)
+{
+    StartUnit(true);
+    StartApp();
+    ConnectSerial();
+    ALeavingToolsPlaceGoesToTheNext(1, false);
+}
+
+TEST_F(TessRelayRun, TheV7RelaysCloseNamesTheRelayOverIP)
+{
+    StartUnit(false);
+    StartApp();
+    ConnectIP();
+    TheRelaysCloseNamesTheRelay(tesstest::kUnitNode);
+}
+
+TEST_F(TessRelayRun, TheV7RelaysCloseNamesTheRelayOverTheSerialLine)
+{
+    StartUnit(true);
+    StartApp();
+    ConnectSerial();
+    TheRelaysCloseNamesTheRelay(1);
 }
 
 }  // namespace

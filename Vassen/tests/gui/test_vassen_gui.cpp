@@ -77,7 +77,9 @@ protected:
         ASSERT_NE(Frame(), nullptr);
     }
 
-    void StartByConfigurator()
+    // The keypad on the V7 stand-in given at `at`: at ::1, as a starter gives its V7 relay,
+    // the stand-in stands for the relay too; at 127.0.0.1 it is a unit reached directly.
+    void StartByConfigurator(const std::string& at = "::1")
     {
         CLiftUnitOptions uo;
         uo.node = 4711;
@@ -86,7 +88,7 @@ protected:
         m_Unit->SetExt(std::make_shared<CUnitBusExt>(m_Model));
         m_Unit->Start();
         ::setenv("TAVR_UNIT_KEY", kKey, 1);
-        ASSERT_TRUE(Start({"-e::1", "-h" + std::to_string(m_Unit->Port()), "-g4711"}));
+        ASSERT_TRUE(Start({"-e" + at, "-h" + std::to_string(m_Unit->Port()), "-g4711"}));
         ASSERT_NE(Frame(), nullptr);
     }
 
@@ -167,10 +169,13 @@ TEST_F(VassenGui, StartedByTheConsoleItWorksTheStationThroughTheRelay)
 TEST_F(VassenGui, AUnitThatFallsSilentIsShownLostWithoutAKeyPress)
 {
     using std::chrono::milliseconds;
-    for (bool v7 : {false, true}) {
-        SCOPED_TRACE(v7 ? "V7" : "relay");
+    // Behind the console's relay, over V7 straight to the unit, over V7 behind the starter's
+    // V7 relay that reads.
+    for (const char* at : {"", "127.0.0.1", "::1"}) {
+        const bool v7 = *at != '\0';
+        SCOPED_TRACE(v7 ? at : "relay");
         if (v7)
-            StartByConfigurator();
+            StartByConfigurator(at);
         else
             StartByConsole(true);
         ASSERT_TRUE(WaitLinked());
@@ -188,11 +193,16 @@ TEST_F(VassenGui, AUnitThatFallsSilentIsShownLostWithoutAKeyPress)
         ASSERT_TRUE(Frame()->ShowsLost());
         // The keypad's own text over the display's two lines, whole.
         EXPECT_EQ(Line(1) + " " + Line(2), _W_(IDS_NO_LINK).utf8_string());
-        const std::string why =
-            v7 ? "Нет связи с устройством: ЛБ 4711 (::1, порт " + std::to_string(m_Unit->Port()) +
-                     ") не ответил: проверьте адрес, порт и ключ"
-               : "Not lint with device: the LU of lift code 12 (relay ::1, port " + std::to_string(m_Relay.Port()) +
-                     ") did not answer: check that the program that started this one runs and the lift is online";
+        std::string why;
+        if (!v7)
+            why = "Not lint with device: the LU of lift code 12 (relay ::1, port " + std::to_string(m_Relay.Port()) +
+                  ") did not answer: check that the program that started this one runs and the lift is online";
+        else if (std::string(at) == "127.0.0.1")
+            why = "Нет связи с устройством: ЛБ 4711 (127.0.0.1, порт " + std::to_string(m_Unit->Port()) +
+                  ") не ответил: проверьте адрес, порт и ключ";
+        else
+            why = "Нет связи с устройством: ЛБ 4711 (ретранслятор ::1, порт " + std::to_string(m_Unit->Port()) +
+                  ") не ответил: проверьте, что блок включён и запустившая программа на связи с ним";
         EXPECT_EQ(Frame()->LostLine().utf8_string(), why);
         EXPECT_EQ(m_Model->Keys().size(), keys) << "no key was pressed";
         EXPECT_EQ(m_Boxes.Count(), 0u);

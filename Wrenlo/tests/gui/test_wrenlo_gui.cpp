@@ -369,7 +369,7 @@ TEST_F(WrenloGui, StartedByTheServerConfiguratorItReachesTheUnitOverV7)
 // ends as when its window closes.
 TEST_F(WrenloGui, EveryBoxThatEndsTheEditorOverV7IsALineOfTheErrorLog)
 {
-    enum typEnd { endLost, endBusy, endRelayFull };
+    enum typEnd { endLost, endLostDirect, endBusy, endRelayFull };
     struct Case
     {
         const char* name;
@@ -380,6 +380,8 @@ TEST_F(WrenloGui, EveryBoxThatEndsTheEditorOverV7IsALineOfTheErrorLog)
         {"lost while loading", endLost, true},     {"busy while loading", endBusy, true},
         {"relay full while loading", endRelayFull, true}, {"lost in the editor", endLost, false},
         {"busy in the editor", endBusy, false},    {"relay full in the editor", endRelayFull, false},
+        {"lost while loading, the unit reached directly", endLostDirect, true},
+        {"lost in the editor, the unit reached directly", endLostDirect, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -390,7 +392,13 @@ TEST_F(WrenloGui, EveryBoxThatEndsTheEditorOverV7IsALineOfTheErrorLog)
         std::string told;
         switch (c.end) {
         case endLost:
-            told = "Нет связи с устройством: ЛБ 4711 (::1, порт " + std::to_string(port) +
+            // Given at ::1, as a starter gives its V7 relay: the stand-in, which reads, is the
+            // relay with the unit behind it silent.
+            told = "Нет связи с устройством: ЛБ 4711 (ретранслятор ::1, порт " + std::to_string(port) +
+                   ") не ответил: проверьте, что блок включён и запустившая программа на связи с ним";
+            break;
+        case endLostDirect:
+            told = "Нет связи с устройством: ЛБ 4711 (127.0.0.1, порт " + std::to_string(port) +
                    ") не ответил: проверьте адрес, порт и ключ";
             break;
         case endBusy: told = "В ЛБ заняты все связи, подключение невозможно"; break;
@@ -401,12 +409,13 @@ TEST_F(WrenloGui, EveryBoxThatEndsTheEditorOverV7IsALineOfTheErrorLog)
         }
         const auto end = [&] {
             CToolLink& link = App().Pult()->Link();
-            if (c.end == endLost)
+            if (c.end == endLost || c.end == endLostDirect)
                 link.m_SendNet.IsNoLink();  // what the send window does when it gives the unit up
             else
                 m_Unit->SendPacket(tooltest::BusyNotice(link.OwnIdent(), 4711, c.end == endRelayFull));
         };
-        const std::vector<std::string> args{"-e::1", "-h" + std::to_string(port), "-g4711"};
+        const std::vector<std::string> args{c.end == endLostDirect ? "-e127.0.0.1" : "-e::1",
+                                            "-h" + std::to_string(port), "-g4711"};
         if (c.loading) {
             // The unit keeps the load waiting; the end comes inside the loading dialog's run,
             // once the unit has heard the editor (its notice goes where the editor spoke from).
@@ -478,6 +487,24 @@ TEST_F(WrenloGui, TheUnitsCloseOverV7EndsTheEditorWithALineOfTheLog)
         m_Unit.reset();
         std::filesystem::remove_all(m_Home.Path() + "/TAVR/logs/Wrenlo/bad");
     }
+}
+
+// The starter's V7 relay (the configurator's) closes the link: one box names the relay and the
+// unit it reached, the same line in the log (it said the unit had closed), and the editor goes.
+TEST_F(WrenloGui, TheV7RelayClosingTheLinkEndsTheEditorSayingWhy)
+{
+    StartUnit();
+    ::setenv("TAVR_UNIT_KEY", kKey, 1);
+    const int port = m_Unit->Port();
+    ASSERT_TRUE(Start({"enu", "-e::1", "-h" + std::to_string(port), "-g4711"})) << AllLogs();
+    ASSERT_NE(Frame(), nullptr);
+    ASSERT_TRUE(m_Unit->SendPacket(tooltest::RelayClose()));
+    ASSERT_TRUE(PumpUntil([&] { return Frame() == nullptr; })) << AllLogs();
+    const std::string told = tooltest::RelayClosedText(_W_(IDS_NO_LINK).utf8_string(), port, 4711, true);
+    ASSERT_EQ(m_Boxes.Count(), 1u) << AllLogs();
+    EXPECT_EQ(m_Boxes.LastText().utf8_string(), told);
+    EXPECT_TRUE(PumpUntil([&] { return AllLogs().find(told) != std::string::npos; })) << AllLogs();
+    EXPECT_EQ(AllLogs().find("LU 4711 (::1, port " + std::to_string(port) + ") closed the link"), std::string::npos);
 }
 
 // The starter's relay without a place for another tool refuses it with the long busy notice

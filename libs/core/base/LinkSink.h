@@ -11,11 +11,12 @@
 // Sinks are called from the links' worker threads, often several at once: what they write
 // to must take any thread (the logs do, they only queue).
 
+#include "base/InputDrops.h"
+
 #include <netinet/in.h>
 
 #include <atomic>
 
-class CFaultNotice;
 class CToolErrorLog;
 class CToolPacketLog;
 
@@ -87,13 +88,17 @@ private:
 
 // The sinks of a tool's link to its unit and of the link's receiver: errors shown as well;
 // a datagram's bytes, which anyone may have sent with any address, shown only for what the
-// link itself sent.
+// link itself sent. A failure that repeats with every datagram (a send the system refuses)
+// is shown once while it lasts: the program tells `notice` of each good packet from its
+// unit (Good), after which the next failure is news again.
 struct CUnitLinkSinks
 {
     CUnitLinkSinks(CToolErrorLog& log, CToolPacketLog* packets)
-        : send(log, packets, {.err = true, .mes = true}), recv(log, packets, {.err = true, .mes = false})
+        : send(log, packets, {.err = true, .mes = true, .notice = &notice}),
+          recv(log, packets, {.err = true, .mes = false, .notice = &notice})
     {
     }
+    CFaultNotice notice;
     CErrorLogSink send;
     CErrorLogSink recv;
 };

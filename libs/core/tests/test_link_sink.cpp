@@ -371,4 +371,35 @@ TEST(LinkSink, TheErrorLogSinkGivenANoticeShowsOnlyWhatTheLatchFindsNews)
     }
 }
 
+// A tool's unit link and its receiver share one latch: a send the system refuses with every
+// datagram is one box however many datagrams fail, on either link; after a good packet from
+// the unit the same failure is shown again once the latch's interval has passed.
+TEST(LinkSink, TheUnitLinksPairShowsARunOfTheSameFailureOnce)
+{
+    tavrtest::ScopedHome home;
+    BoxLog log(home.Path() + "/bad");
+    ASSERT_TRUE(log.Open("C", "log"));
+    CUnitLinkSinks pair(log, nullptr);
+    std::int64_t now = FixedClock();
+    pair.notice.Filter().SetClock([&] { return now; });
+    for (int i = 0; i < 4; ++i)
+        pair.send.BadPutErr(L"CReceivV7::Send sendto()", EACCES);
+    pair.recv.BadPutErr(L"CReceivV7::Send sendto()", EACCES);
+    EXPECT_EQ(log.boxes.size(), 1u);
+    pair.notice.Good();
+    pair.recv.BadPutErr(L"CReceivV7::Send sendto()", EACCES);
+    EXPECT_EQ(log.boxes.size(), 1u) << "told within the interval";
+    pair.notice.Good();
+    now += 600;
+    pair.send.BadPutErr(L"CReceivV7::Send sendto()", EACCES);
+    pair.recv.BadPutErr(L"CReceivV7::Send sendto()", EACCES);
+    log.Close();
+    EXPECT_EQ(log.boxes.size(), 2u);
+    const std::string logged = tavrtest::ReadFile(home.Path() + "/bad/C0000001.log");
+    size_t lines = 0;
+    for (size_t at = logged.find("sendto()"); at != std::string::npos; at = logged.find("sendto()", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 8u) << "every failure stays a line of the log";
+}
+
 }  // namespace

@@ -128,6 +128,11 @@ TEST(V7LinkRule, EachDatagramOfAPeerTakesTheStepOfItsSituation)
          With(AtLink(), [](F& f) { f.lost = true; f.challenged = true; f.proof = F::proofWhole; }), stepRevive},
         {"dead unit: no challenge may go yet", With(AtLink(), [](F& f) { f.lost = true; f.mayChallenge = false; }),
          stepHold},
+        // The peer's close to a given-up link ends it from where the link sends (a relay that
+        // closes as it ends answers no challenge), never from anywhere else.
+        {"given-up peer closes the link", With(AtLink(), [](F& f) { f.lost = true; f.closes = true; }), stepTake},
+        {"given-up peer's close from another port",
+         With(OtherPort(), [](F& f) { f.lost = true; f.closes = true; }), stepChallenge},
 
         // A unit moved to another address, of either family: challenged there, followed on
         // its proof, whatever other senders are being challenged meanwhile.

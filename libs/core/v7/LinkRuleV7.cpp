@@ -6,7 +6,7 @@ typV7Step V7LinkStep(const CV7LinkFacts& f)
         return stepCloudOther;
     if (f.fixedAddress && !f.fromLinkHost)
         return stepFixedHost;
-    if (f.fromLink && !f.lost)
+    if (f.fromLink && (!f.lost || f.closes))
         return stepTake;
     // From elsewhere, or to a given-up link: only the peer's proof counts, and only a
     // packet meant for the program, or for a node the link carries, asks for one.

@@ -11,6 +11,9 @@
 //
 // From where the link sends, a live link takes what comes as the protocol says (identical
 // reports A, B, A all count); a datagram for another node never moves or revives a link.
+// The peer's close of the link to the program, from where the link sends, is taken by a
+// given-up link too: it brings nothing back but ends the link, and its sender may be gone
+// by then (a relay that closes its tools' links as it ends answers no challenge).
 //
 // A link may carry packets for other nodes (a relay's unit link, for the tools behind the
 // relay): what the peer sends them asks for the link's challenge to where it came from
@@ -38,6 +41,7 @@ public:
     bool fixedAddress = false;  // the user fixed the link's address: it refuses other addresses
     bool cloud = false;         // the link goes through the cloud service: it never moves
     bool lost = false;          // the window gave the peer up
+    bool closes = false;        // a close of the link addressed to the program
     typProof proof = proofNone;
     bool challenged = false;    // a challenge sent to this sender waits for its proof
     bool mayChallenge = false;  // none to this sender waits, its wait and its kind's are over, its kind has room

@@ -389,6 +389,7 @@ CV7LinkFacts CReceivV7::Facts(CSendV7& link, const CPackV7& pack, const in6_addr
     f.fixedAddress = link.m_FixIP;
     f.cloud = link.m_Cloud;
     f.lost = link.IsLost();
+    f.closes = f.toOwn && pack.IsCloseLink();
     CChallengeV7& challenge = link.Challenge();
     const int repl = pack.Repl();
     // A carried node's acknowledgement is of that node's packets: none of the link's.

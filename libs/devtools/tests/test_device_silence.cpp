@@ -35,6 +35,8 @@ TEST(DeviceSilence, TheEndOfALinkNamesWhoEndedItAndTheUnit)
     unit.node = 4711;
     unit.address = Addr("::1");
     unit.port = 14101;
+    devsilence::ToolPeer unitV4 = unit;  // an IPv4 unit, kept v4-mapped: named as IPv4
+    unitV4.address = Addr("::ffff:127.0.0.1");
     devsilence::ToolPeer lift;
     lift.liftCode = 15;
     lift.relayPort = 40001;  // no relay address given: the starter on loopback
@@ -47,6 +49,8 @@ TEST(DeviceSilence, TheEndOfALinkNamesWhoEndedItAndTheUnit)
     device.relayPort = 40002;
     const Case cases[] = {
         {"a unit over V7", unit, "ЛБ 4711 (::1, порт 14101) закрыл связь", "the LU 4711 (::1, port 14101) closed the link"},
+        {"an IPv4 unit over V7", unitV4, "ЛБ 4711 (127.0.0.1, порт 14101) закрыл связь",
+         "the LU 4711 (127.0.0.1, port 14101) closed the link"},
         {"a lift code behind the relay", lift, "ретранслятор (::1, порт 40001) закрыл связь с ЛБ лифта с кодом 15",
          "the relay (::1, port 40001) closed the link to the LU of lift code 15"},
         {"a unit by bus address behind a relay at an address", device,
@@ -61,6 +65,51 @@ TEST(DeviceSilence, TheEndOfALinkNamesWhoEndedItAndTheUnit)
         EXPECT_EQ(devsilence::Closed(c.peer).ToStr(), c.rus);
         g_StringENU = true;
         EXPECT_EQ(devsilence::Closed(c.peer).ToStr(), c.enu);
+    }
+    g_StringENU = false;
+    tavrtest::ResetStringTables();
+}
+
+// A silent V7 unit is named where the tool reaches it: reached directly, with its own address
+// and what to check there; behind the starter's V7 relay that answers, with the relay's address
+// as the relay's and the starter's link to the unit to check.
+TEST(DeviceSilence, ASilentUnitIsNamedAsTheToolReachesIt)
+{
+    struct Case
+    {
+        const char* name;
+        const char* address;
+        bool behindRelay;
+        const char* rus;
+        const char* enu;
+    };
+    const Case cases[] = {
+        {"reached directly", "fd00::7", false, "ЛБ 4711 (fd00::7, порт 14101) не ответил: проверьте адрес, порт и ключ",
+         "the LU 4711 (fd00::7, port 14101) did not answer: check the address, port and key"},
+        {"reached directly on this machine", "::ffff:127.0.0.2", false,
+         "ЛБ 4711 (127.0.0.2, порт 14101) не ответил: проверьте адрес, порт и ключ",
+         "the LU 4711 (127.0.0.2, port 14101) did not answer: check the address, port and key"},
+        {"behind the starter's relay", "::1", true,
+         "ЛБ 4711 (ретранслятор ::1, порт 14101) не ответил: проверьте, что блок включён и запустившая программа на "
+         "связи с ним",
+         "the LU 4711 (relay ::1, port 14101) did not answer: check that the unit is on and reachable from the "
+         "program that started this one"},
+    };
+    tavrtest::ResetStringTables();
+    devsilence::Tables_rc();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        devsilence::ToolPeer unit;
+        unit.node = 4711;
+        unit.address = Addr(c.address);
+        unit.port = 14101;
+        unit.behindRelay = c.behindRelay;
+        g_StringENU = false;
+        EXPECT_EQ(devsilence::Peer(unit).ToStr(), c.rus);
+        g_StringENU = true;
+        EXPECT_EQ(devsilence::Peer(unit).ToStr(), c.enu);
+        // Its end is told by the unit itself, wherever the tool reaches it.
+        EXPECT_EQ(devsilence::Closed(unit).ToStr().rfind("the LU 4711 (", 0), 0u) << devsilence::Closed(unit).ToStr();
     }
     g_StringENU = false;
     tavrtest::ResetStringTables();

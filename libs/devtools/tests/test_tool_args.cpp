@@ -73,7 +73,8 @@ TEST(ToolArgs, SilenceTextsNameIPv4AsIPv4)
             bus.slot = 3;
             bus.device = 4;
             for (const DBString& said :
-                 {devsilence::Unit(1234, a, 14101), devsilence::Relay(a, 14101), devsilence::RelayFull(a, 14101),
+                 {devsilence::Unit(1234, a, 14101), devsilence::UnitBehindRelay(1234, a, 14101),
+                  devsilence::Relay(a, 14101), devsilence::RelayFull(a, 14101),
                   devsilence::RelayPlaceLost(a, 14101), devsilence::Device("1:2:3:4", a, 14101), devsilence::Peer(lift),
                   devsilence::Peer(bus)}) {
                 const std::string s = said.ToStr();

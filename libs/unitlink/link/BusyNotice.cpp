@@ -1,6 +1,7 @@
 #include "link/BusyNotice.h"
 
 #include "disp/UtilRelay.h"
+#include "v7/IdentV7.h"
 #include "v7/PackV7.h"
 
 bool IsBusyNotice(const CPackV7& pack)
@@ -27,4 +28,10 @@ typBusy BusyNoticeOf(const CPackV7& pack, const CIdentV7& own, int unitNode, con
         return typBusy::none;
     // The short form (21 bytes) names nobody: only a unit sends it.
     return pack.Len() > 21 && IsLoopbackIPv6(peer) ? typBusy::relay : typBusy::unit;
+}
+
+bool IsRelayClose(const CPackV7& pack, const in6_addr& peer)
+{
+    CIdentV7 who;
+    return pack.IsCloseLink(who) && who.GetNode() >= CIdentV7::s_ProgBase && IsLoopbackIPv6(peer);
 }

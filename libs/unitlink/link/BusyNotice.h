@@ -27,3 +27,9 @@ enum class typBusy
 // the tool in the long form, which names the tool and its unit; the unit's own notice passes
 // the relay as the unit sent it.
 typBusy BusyNoticeOf(const CPackV7& pack, const CIdentV7& own, int unitNode, const in6_addr& peer);
+
+// Whether a close of the link that reached the tool over V7 is its starter's relay's own end:
+// the relay closes under the unit's identifier (the only one the tool takes) and names its
+// own identifier, a program's, in the packet; a unit's close names the unit. The starters'
+// relays listen on loopback (`peer`: where the tool sends to).
+bool IsRelayClose(const CPackV7& pack, const in6_addr& peer);

@@ -184,3 +184,5 @@ bool LocalRelaySilent(const in6_addr& address, int port)
     }
     return true;
 }
+
+bool StarterRelayGiven(const in6_addr& given) { return std::memcmp(&given, &in6addr_loopback, sizeof given) == 0; }

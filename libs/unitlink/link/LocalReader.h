@@ -55,6 +55,13 @@ typLocalReader LocalReaderOf(std::span<const std::optional<unsigned long>> looks
 // silent one.
 bool LocalRelaySilent(const in6_addr& address, int port);
 
+// Whether a V7 tool was started to go through a starter's V7 relay, from the address its
+// command line gives the unit at (-e): a starter gives every tool its relay at ::1, where
+// alone the relay listens. Any other address is the unit's own, reached directly: one on
+// this machine too (a stand-in, a forwarder at 127.0.0.1), whose socket the tool leaves
+// alone; a unit that fell silent there is named, never a relay nobody started it on.
+bool StarterRelayGiven(const in6_addr& given);
+
 // A link's span of silence told as its relay's: once the relay was found not reading, the
 // span stays the relay's until the unit's word comes through it again. A relay that goes on
 // (continued after a stop) drains what it held, and the tool's packets it let go meanwhile
@@ -62,9 +69,12 @@ bool LocalRelaySilent(const in6_addr& address, int port);
 class CLocalRelaySilence
 {
 public:
-    // Asked when a silence is to be told (it may wait a moment).
-    bool Silent(const in6_addr& address, int port)
+    // Asked when a silence is to be told (it may wait a moment): `given`, the unit's address
+    // on the command line (StarterRelayGiven); `address`, `port`, where the link has its peer.
+    bool Silent(const in6_addr& given, const in6_addr& address, int port)
     {
+        if (!StarterRelayGiven(given))
+            return false;
         if (m_Unread)
             return true;
         if (!LocalRelaySilent(address, port))

@@ -170,12 +170,24 @@ bool CReceivNet::IsPeer(const in6_addr& from, int port) { return m_Link.m_SendNe
 
 void CReceivNet::HandlingData(const CPackV7& pack, const CSendV7*)
 {
-    if (!m_Link.m_Host.FrameExists())
-        return;
     const CIdentV7& unit = m_Link.m_SendNet.m_Ident;
     const bool fromUnit =
         m_Link.m_UnitAnyDevice ? pack.Src().GetNode() == unit.GetNode() : pack.Src().FullEQ(unit);
     if (!pack.Dst().FullEQ(m_Ident) || !fromUnit)
+        return;
+    in6_addr peer{};
+    int port = 0;
+    m_Link.m_SendNet.GetAddrLU(peer, port);
+    if (!m_Link.m_SendNet.m_Cloud && IsRelayClose(pack, peer)) {
+        // The starter's relay ends the link, as a Disp relay does with its close: nothing more
+        // goes to it, and the tool's window is to go saying that the relay closed the link.
+        m_Link.m_SendNet.StopOnly();
+        CToolLink::typRelayEnd none = CToolLink::typRelayEnd::none;
+        m_Link.m_RelayEnd.compare_exchange_strong(none, CToolLink::typRelayEnd::closed);
+        m_Link.m_Host.PostCloseFrame();
+        return;
+    }
+    if (!m_Link.m_Host.FrameExists())
         return;
     m_Link.m_Notice.Good();
     m_Link.m_InpV7.Put(pack);
@@ -256,6 +268,7 @@ void CToolLink::Start()
 {
     if (m_Opt.IsV7()) {
         m_V7Relay.Heard();
+        m_RelayEnd = typRelayEnd::none;
         m_RecvNet.Start();
         m_SendNet.Start();
         m_ProLog.Open("C", "log");
@@ -340,7 +353,12 @@ bool CToolLink::RelaySilent()
     in6_addr addr{};
     int port = 0;
     m_SendNet.GetAddrLU(addr, port);
-    return !m_SendNet.m_Cloud && m_V7Relay.Silent(addr, port);
+    return !m_SendNet.m_Cloud && m_V7Relay.Silent(m_Opt.m_IpAddr, addr, port);
+}
+
+void CToolLink::V7Peer(in6_addr& addr, int& port)
+{
+    m_SendNet.GetAddrLU(addr, port);
 }
 
 int CToolLink::LocalPort() const { return m_Opt.IsV7() ? m_RecvNet.BoundPort() : m_RecvUtil.BoundPort(); }

@@ -143,7 +143,8 @@ public:
     // datagram's bytes reach the log only.
     void BadPut(const wchar_t* text, bool flag) override;
     void BadPutMes(const wchar_t* text, const unsigned char* data, int length, bool flag) override;
-    // Packets from the unit's identifier to the tool's own, while the tool has a window.
+    // Packets from the unit's identifier to the tool's own, while the tool has a window; the
+    // starter's relay's close at any time.
     void HandlingData(const CPackV7& pack, const CSendV7* link) override;
     // The link for the unit's node and for the null identifier.
     CSendV7* GetSend(const CIdentV7& node) override;
@@ -220,12 +221,18 @@ public:
 
     // Whether what is silent is the starter's relay itself, not (only) the unit behind it.
     // Relay mode: the relay has let a packet go unacknowledged since it last sent anything.
-    // V7 mode: the peer is a program on this machine (the starter's V7 relay) that leaves
-    // the tool's datagrams unread or has no socket at all (see LocalReader); a relay that
-    // reads them has a silent unit behind it. Asked when a silence is to be told; a relay
-    // found silent stays so until the unit's next word comes through it.
+    // V7 mode: the tool was started on a starter's V7 relay (its -e, StarterRelayGiven),
+    // and the relay, a program on this machine, leaves the tool's datagrams unread or has
+    // no socket at all (see LocalReader); a relay that reads them has a silent unit behind
+    // it. A unit reached directly is never told as a relay, on this machine or not. Asked
+    // when a silence is to be told; a relay found silent stays so until the unit's next word
+    // comes through it.
     bool RelaySilent();
-    // Relay mode: why the relay's end asked for the tool's window to go. Read once: the
+    // V7 mode: where the link has its peer now (the unit where it last proved itself, or the
+    // starter's relay); the command line's -e, -h until it moved.
+    void V7Peer(in6_addr& addr, int& port);
+    // Why the relay's end asked for the tool's window to go (relay mode; over V7 the starter's
+    // relay's close, IsRelayClose). Read once: the
     // window that goes tells why, in a box and the error log, and then goes.
     enum class typRelayEnd
     {

@@ -68,3 +68,42 @@ TEST(BusyNotice, TheLongFormFromALoopbackPeerIsTheRelaysTheShortOneTheUnits)
     close.SetLink(CPackV7::typCloseLink, value, 4);
     EXPECT_EQ(BusyNoticeOf(close, own, 4711, loop6), typBusy::none);
 }
+
+// The starter's relay ends a tool's link under the unit's identifier, naming its own (a
+// program's); the unit's close names the unit.
+TEST(BusyNotice, ACloseNamingAProgramFromALoopbackPeerIsTheRelays)
+{
+    const in6_addr loop6 = Addr("::1"), loop4 = Addr("::ffff:127.0.0.1"), far = Addr("2001:db8::7");
+    auto close = [](const CIdentV7& who, int n = 4) {
+        unsigned char value[4];
+        who.GetValue(value);
+        CPackV7 pack(CIdentV7(4711, 0), CIdentV7(12345678, 0));
+        pack.SetLink(CPackV7::typCloseLink, value, n);
+        return pack;
+    };
+    const CIdentV7 relay(15033183, 0), unit(4711, 0), firstProgram(CIdentV7::s_ProgBase, 0);
+    CPackV7 link5;
+    unsigned char named[4];
+    relay.GetValue(named);
+    link5.SetLink(CPackV7::typLink5, named, 4);
+    struct Case
+    {
+        const char* name;
+        CPackV7 pack;
+        in6_addr peer;
+        bool relays;
+    };
+    const Case cases[] = {
+        {"the relay's close (::1)", close(relay), loop6, true},
+        {"the relay's close (127.0.0.1)", close(relay), loop4, true},
+        {"the lowest program identifier", close(firstProgram), loop6, true},
+        {"the unit's close through the relay", close(unit), loop6, false},
+        {"a close naming a program from a unit far away", close(relay), far, false},
+        {"a close naming nobody", close(relay, 0), loop6, false},
+        {"another link packet naming the relay", link5, loop6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsRelayClose(c.pack, c.peer), c.relays);
+    }
+}

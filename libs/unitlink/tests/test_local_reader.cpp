@@ -266,3 +266,78 @@ TEST(LocalReader, AReaderUnderAFloodReadsAndAStoppedOneUnderAFloodDoesNot)
     changed.notify_all();
     flood.join();
 }
+
+// Who a V7 tool tells as silent: the starter's relay only when the tool was started on one
+// (its -e is ::1, where a starter's relay alone listens) and the relay leaves its datagrams
+// unread or is gone. A unit the tool reaches directly is the silent one wherever it is, a
+// unit on this machine behind a forwarder that went away included; a relay that reads has
+// the unit behind it silent.
+TEST(LocalReader, OnlyAToolStartedOnARelayTellsTheRelayAsSilent)
+{
+    enum typPeer
+    {
+        reading,  // the peer's socket reads
+        unread,   // it holds the tool's datagrams
+        gone,     // no socket on the port
+    };
+    struct Case
+    {
+        const char* name;
+        const char* given;  // -e as the tool was started with it
+        const char* peer;   // where the link has its peer
+        typPeer state;
+        bool relay;
+    };
+    const Case cases[] = {
+        {"on a starter's relay that reads", "::1", "::1", reading, false},
+        {"on a starter's relay that stopped", "::1", "::1", unread, true},
+        {"on a starter's relay that ended", "::1", "::1", gone, true},
+        {"a unit on 127.0.0.1 reached directly, silent", "::ffff:127.0.0.1", "::ffff:127.0.0.1", reading, false},
+        {"a unit on 127.0.0.1 reached directly, its forwarder stopped", "::ffff:127.0.0.1", "::ffff:127.0.0.1", unread,
+         false},
+        {"a unit on 127.0.0.1 reached directly, its forwarder gone", "::ffff:127.0.0.1", "::ffff:127.0.0.1", gone,
+         false},
+        {"a unit given at 127.0.0.2 that moved to ::1, gone there", "::ffff:127.0.0.2", "::1", gone, false},
+        {"a unit given at its remote address that moved to ::1", "fd00::5", "::1", unread, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const in6_addr peer = Address(c.peer);
+        char text[INET_ADDRSTRLEN] = {};
+        const bool v4 = IN6_IS_ADDR_V4MAPPED(&peer);
+        if (v4)
+            ::inet_ntop(AF_INET, peer.s6_addr + 12, text, sizeof text);
+        // The peer's socket; one that is gone was bound a moment ago and closed again.
+        std::unique_ptr<tavrtest::LoopbackSocket> six;
+        std::unique_ptr<tavrtest::LoopbackSocket4> four;
+        int port = 0;
+        if (v4) {
+            four = std::make_unique<tavrtest::LoopbackSocket4>(text);
+            port = four->Port();
+        } else {
+            six = std::make_unique<tavrtest::LoopbackSocket>();
+            port = six->Port();
+        }
+        ASSERT_GT(port, 0);
+        if (c.state == gone) {
+            six.reset();
+            four.reset();
+        }
+        if (c.state == unread) {
+            // The tool's datagram waits in the peer's queue (loopback delivery is done when
+            // sendto returns).
+            const int tool = ::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            sockaddr_in6 to{};
+            to.sin6_family = AF_INET6;
+            to.sin6_addr = peer;
+            to.sin6_port = htons(static_cast<uint16_t>(port));
+            const unsigned char byte = 1;
+            EXPECT_EQ(::sendto(tool, &byte, 1, 0, reinterpret_cast<sockaddr*>(&to), sizeof to), 1);
+            ::close(tool);
+        }
+        CLocalRelaySilence silence;
+        EXPECT_EQ(silence.Silent(Address(c.given), peer, port), c.relay);
+        // Told as the relay's, the span stays so until the unit's word comes again.
+        EXPECT_EQ(silence.Silent(Address(c.given), peer, port), c.relay);
+    }
+}

@@ -127,6 +127,23 @@ std::string RelayPlaceLostText(int port, bool english)
            "из запущенных через него программ и запустите эту снова";
 }
 
+CPackV7 RelayClose()
+{
+    unsigned char who[4];
+    CIdentV7(15033183, 0).GetValue(who);
+    CPackV7 close;
+    close.SetLink(CPackV7::typCloseLink, who, 4);
+    return close;
+}
+
+std::string RelayClosedText(const std::string& noLink, int port, int node, bool english)
+{
+    const std::string p = std::to_string(port), n = std::to_string(node);
+    if (english)
+        return noLink + ": the relay (::1, port " + p + ") closed the link to the LU " + n;
+    return noLink + ": ретранслятор (::1, порт " + p + ") закрыл связь с ЛБ " + n;
+}
+
 bool Shot(wxWindow* window, const std::string& name)
 {
     const char* dir = std::getenv("TOOL_SHOT_DIR");

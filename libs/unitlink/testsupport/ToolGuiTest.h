@@ -34,6 +34,13 @@ std::string RelayFullText(int port, bool english);
 // The relay's notice to a tool that was linked through it: its place went to another tool.
 std::string RelayPlaceLostText(int port, bool english);
 
+// The close with which a starter's V7 relay ends a tool's link, as the configurator's relay
+// sends it from the unit's identifier: it names the relay's own identifier, a program's.
+CPackV7 RelayClose();
+// The box and the log line of a tool whose starter's V7 relay (on ::1, at `port`) closed the
+// link to the unit `node`, after the tool's words `noLink` for a lost link.
+std::string RelayClosedText(const std::string& noLink, int port, int node, bool english);
+
 // Saves a picture of the window's screen area as PNG under $TOOL_SHOT_DIR; false (and
 // nothing written) when the variable is not set.
 bool Shot(wxWindow* window, const std::string& name);

@@ -242,7 +242,7 @@ void CKeypadFrame::TickClock()
 
 DBString CKeypadFrame::Silent(unsigned short text) const
 {
-    return devsilence::Told(_S_(text), m_Link.m_Opt, m_Link.RelaySilent());
+    return devsilence::Told(_S_(text), m_Link);
 }
 
 void CKeypadFrame::WatchSilence(std::chrono::steady_clock::time_point now)
@@ -357,7 +357,8 @@ void CKeypadFrame::DrainV7()
         switch (kind) {
         case CToolLink::v7Mes: MngMsg(mes); break;
         case CToolLink::v7Close:
-            // The unit (or the starter's relay in its name) ended the link: the log says who.
+            // The unit ended the link: a line of the log (the starter's relay's own close is
+            // the link's relay end, told by Destroy).
             m_Link.Bad().Put(devsilence::Closed(m_Link.m_Opt), false);
             Destroy();
             break;
