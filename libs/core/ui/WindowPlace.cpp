@@ -527,13 +527,14 @@ bool OnlyWindowShownWith(GdkWindow* g, const std::vector<Window>& boxes)
 // claimed after it, in their order, as they are on a bare screen. Each raised window takes
 // the boxes and dialogs that stand over it back over it: a window never goes over a box of
 // its own.
-void StackByClaim(GdkWindow* g, const Claim& own)
+void StackByClaim(GdkWindow* g, const Claim& own, std::vector<SeenClaim>& seen)
 {
     Display* d = GDK_WINDOW_XDISPLAY(g);
     const auto rank = [](bool onTop, long order) { return std::pair<int, long>(onTop ? 1 : 0, order); };
     const std::pair<int, long> mine = rank(own[4] != 0, own[6]);
+    seen = SeenOn(g);
     std::vector<SeenClaim> later;
-    for (const SeenClaim& c : SeenOn(g))
+    for (const SeenClaim& c : seen)
         if (c.mapped && rank(c.place.onTop, c.place.order) > mine)
             later.push_back(c);
     std::sort(later.begin(), later.end(), [&](const SeenClaim& a, const SeenClaim& b) {
@@ -542,7 +543,11 @@ void StackByClaim(GdkWindow* g, const Claim& own)
     std::vector<Window> claimed{GDK_WINDOW_XID(g)};
     for (const SeenClaim& c : later)
         claimed.push_back(c.x);
-    const std::vector<ShownClient> shown = ReadShownClients(d);
+    // A window with nothing claimed after it standing, and no other window of its program
+    // shown, has no boxes to take along: the shown windows are not read (each a round trip
+    // under the grab, which keeps the window manager waiting).
+    const bool alone = later.empty() && OnlyWindowShownWith(g, {});
+    const std::vector<ShownClient> shown = alone ? std::vector<ShownClient>{} : ReadShownClients(d);
     // Nothing claimed after it stands: the window stays where it was mapped over the other
     // windows of its program that are not its own boxes (a notice shown while a modal dialog
     // runs stands under the dialog's box, as its program put it). A window manager handles
@@ -682,7 +687,7 @@ wxTopLevelWindow* WxWindowOf(GtkWidget* widget)
 // a window kept on top covers its title bar (OutFromUnderOnTop): the window kept on top keeps
 // its place, this one takes the nearest place that leaves every title bar to be taken by, its
 // claim renewed there.
-void StepOutFromUnder(GdkWindow* g)
+void StepOutFromUnder(GdkWindow* g, const std::vector<SeenClaim>* seen = nullptr)
 {
     gpointer data = nullptr;
     gdk_window_get_user_data(g, &data);
@@ -696,15 +701,33 @@ void StepOutFromUnder(GdkWindow* g)
     const int scale = std::max(1, gdk_window_get_scale_factor(g));
     const int titleBar = TitleBarHeight(FrameToCome(g, false), scale);
     const wxRect area = WorkAreaOf(w);
-    std::optional<wxPoint> to;
-    ClaimUnderGrab(g, [&] {
-        Claim claim{};
+    Claim claim{};
+    // Where to step to, by the claims as they stand: none when the window need not move.
+    const auto outFromUnder = [&](const std::vector<PlaceClaim>& others) -> std::optional<wxPoint> {
         if (!ReadClaim(d, GDK_WINDOW_XID(g), claim) || claim[4] != 0 || claim[5] != 0)
-            return;
+            return std::nullopt;
         const PlaceClaim self{wxRect(static_cast<int>(claim[0]) / scale, static_cast<int>(claim[1]) / scale,
                                      static_cast<int>(claim[2]) / scale, static_cast<int>(claim[3]) / scale),
                               false, claim[6]};
-        to = OutFromUnderOnTop(self, ClaimsOn(g), area, titleBar);
+        return OutFromUnderOnTop(self, others, area, titleBar);
+    };
+    // Looked at first without the grab (by the claims read as the window was stacked, when
+    // given): every window not kept on top looks as it is mapped, and mostly none kept on top
+    // covers its title bar. A grab held over a walk of the display's windows at each
+    // map, with programs started together, keeps the window manager from framing and
+    // answering them for seconds on a loaded machine.
+    GdkDisplay* display = gdk_window_get_display(g);
+    gdk_x11_display_error_trap_push(display);
+    std::vector<PlaceClaim> others;
+    if (seen != nullptr)
+        for (const SeenClaim& c : *seen)
+            others.push_back(c.place);
+    std::optional<wxPoint> to = outFromUnder(seen != nullptr ? others : ClaimsOn(g));
+    gdk_x11_display_error_trap_pop_ignored(display);
+    if (!to)
+        return;
+    ClaimUnderGrab(g, [&] {
+        to = outFromUnder(ClaimsOn(g));
         if (to) {
             claim[0] = to->x * scale;
             claim[1] = to->y * scale;
@@ -815,15 +838,18 @@ std::optional<wxPoint> ClientOrigin(Display* d, Window x)
 }
 
 // Under a grab of the server: the windows another program raises meanwhile, by what it saw
-// mapped a moment before, would come over those raised here after them.
-void StackUnderGrab(GdkWindow* g, const Claim& claim)
+// mapped a moment before, would come over those raised here after them. The claims it saw
+// on the display, the window's own left out.
+std::vector<SeenClaim> StackUnderGrab(GdkWindow* g, const Claim& claim)
 {
     GdkDisplay* display = gdk_window_get_display(g);
+    std::vector<SeenClaim> seen;
     gdk_x11_display_grab(display);
-    StackByClaim(g, claim);
+    StackByClaim(g, claim, seen);
     XSync(GDK_WINDOW_XDISPLAY(g), False);
     gdk_x11_display_ungrab(display);
     gdk_display_flush(display);
+    return seen;
 }
 
 void ForgetMappedWith(GtkWidget* widget, gpointer claimed);
@@ -933,12 +959,12 @@ gboolean OnClaimedMapped(GtkWidget* widget, GdkEvent*, gpointer)
             claim[3] = std::min(r->height, areaX.height);
         }
         WriteClaim(GDK_WINDOW_XDISPLAY(g), GDK_WINDOW_XID(g), claim);
-        StackUnderGrab(g, claim);
+        const std::vector<SeenClaim> seen = StackUnderGrab(g, claim);
         StackAgainWith(widget, g);
         if (claim[4] != 0)
             TellCovered(g, claim);
         else
-            StepOutFromUnder(g);
+            StepOutFromUnder(g, &seen);
     }
     gdk_x11_display_error_trap_pop_ignored(display);
     return FALSE;
