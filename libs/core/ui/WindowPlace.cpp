@@ -203,6 +203,35 @@ wxPoint PlaceApart(const wxRect& wanted, bool onTop, const std::vector<PlaceClai
     return best;
 }
 
+namespace {
+
+// The places inside the area a step apart from `at` (inside it), on its steps and on the
+// area's edges, for a window of `size`.
+std::vector<wxPoint> StepsAround(const wxPoint& at, const wxSize& size, const wxRect& area)
+{
+    const auto steps = [](int from, int near, int far) {
+        std::vector<int> places{near, far};
+        for (int v = from; v >= near; v -= kStep)
+            places.push_back(v);
+        for (int v = from + kStep; v <= far; v += kStep)
+            places.push_back(v);
+        return places;
+    };
+    std::vector<wxPoint> out;
+    for (const int y : steps(at.y, area.y, std::max(area.y, area.GetBottom() + 1 - size.y)))
+        for (const int x : steps(at.x, area.x, std::max(area.x, area.GetRight() + 1 - size.x)))
+            out.emplace_back(x, y);
+    return out;
+}
+
+long MovedBy(const wxPoint& from, const wxPoint& to)
+{
+    const wxPoint d = to - from;
+    return static_cast<long>(d.x) * d.x + static_cast<long>(d.y) * d.y;
+}
+
+}  // namespace
+
 wxRect RefitApart(const wxRect& window, bool onTop, const std::vector<PlaceClaim>& others, const wxRect& area,
                   int titleBar, long order)
 {
@@ -216,34 +245,44 @@ wxRect RefitApart(const wxRect& window, bool onTop, const std::vector<PlaceClaim
     // or leaves its own title bar with nothing to be taken by. A title bar only partly
     // covered, as a cascade leaves it, is no reason to move further.
     const wxPoint least = Inside(r.GetPosition(), size, area);
-    const auto steps = [](int at, int near, int far) {
-        std::vector<int> places{near, far};
-        for (int v = at; v >= near; v -= kStep)
-            places.push_back(v);
-        for (int v = at + kStep; v <= far; v += kStep)
-            places.push_back(v);
-        return places;
-    };
-    const std::vector<int> xs = steps(least.x, area.x, std::max(area.x, area.GetRight() + 1 - size.x));
-    const std::vector<int> ys = steps(least.y, area.y, std::max(area.y, area.GetBottom() + 1 - size.y));
-    const auto moved = [&](const wxPoint& p) {
-        const wxPoint d = p - r.GetPosition();
-        return static_cast<long>(d.x) * d.x + static_cast<long>(d.y) * d.y;
-    };
     wxPoint best = least;
     Wrongs fewest = WrongsAt(wxRect(least, size), onTop, order, others, titleBar);
     if (fewest.Fair())
         return wxRect(least, size);
-    for (const int y : ys)
-        for (const int x : xs) {
-            const wxPoint p(x, y);
-            const Wrongs wrongs = WrongsAt(wxRect(p, size), onTop, order, others, titleBar);
-            if (wrongs < fewest || (!(fewest < wrongs) && moved(p) < moved(best))) {
-                fewest = wrongs;
-                best = p;
-            }
+    for (const wxPoint& p : StepsAround(least, size, area)) {
+        const Wrongs wrongs = WrongsAt(wxRect(p, size), onTop, order, others, titleBar);
+        if (wrongs < fewest || (!(fewest < wrongs) && MovedBy(r.GetPosition(), p) < MovedBy(r.GetPosition(), best))) {
+            fewest = wrongs;
+            best = p;
         }
+    }
     return wxRect(best, size);
+}
+
+std::optional<wxPoint> OutFromUnderOnTop(const PlaceClaim& window, const std::vector<PlaceClaim>& others,
+                                         const wxRect& area, int titleBar)
+{
+    if (window.onTop)
+        return std::nullopt;
+    std::vector<const wxRect*> over;
+    bool underOnTop = false;
+    const wxRect bar = TitleBarOf(window.rect, titleBar);
+    for (const PlaceClaim& o : others)
+        if (Over(o.onTop, o.order, window.onTop, window.order)) {
+            over.push_back(&o.rect);
+            underOnTop = underOnTop || (o.onTop && o.rect.Intersects(bar));
+        }
+    if (!underOnTop || FreeStretch(bar, over) >= std::min(kGrab, window.rect.width - kButtons))
+        return std::nullopt;
+    // The nearest place where nothing is wrong that a window manager's user would mind: no
+    // title bar left without a stretch to take it by, none wholly covered, none shared.
+    const wxPoint at = Inside(window.rect.GetPosition(), window.rect.GetSize(), area);
+    std::optional<wxPoint> best;
+    for (const wxPoint& p : StepsAround(at, window.rect.GetSize(), area))
+        if ((!best || MovedBy(window.rect.GetPosition(), p) < MovedBy(window.rect.GetPosition(), *best)) &&
+            WrongsAt(wxRect(p, window.rect.GetSize()), false, window.order, others, titleBar).Fair())
+            best = p;
+    return best;
 }
 
 namespace {
@@ -273,6 +312,9 @@ struct ClaimState
     std::optional<wxPoint> atMap;
     bool framed = false;  // inside a window manager's frame: its plain notices are the frame's
     bool mapNoticed = false;
+    // Moved by another since its map (the user, a script, the window manager): it stays
+    // where it was put, a window kept on top over its title bar or not.
+    bool placedByOther = false;
 };
 using Claim = std::array<long, 7>;
 
@@ -368,15 +410,103 @@ std::vector<PlaceClaim> ClaimsOn(GdkWindow* g)
     return out;
 }
 
-// True when `g` is the only top-level window of the program's own that is mapped.
-bool OnlyWindowShown(GdkWindow* g)
+// The 32-bit values of a window's property of `type`, at most `most` of them.
+std::vector<long> PropertyValues(Display* d, Window x, const char* name, Atom type, long most)
+{
+    Atom got = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> out;
+    if (XGetWindowProperty(d, x, XInternAtom(d, name, False), 0, most, False, type, &got, &format, &items, &after,
+                           &data) == Success &&
+        data != nullptr && format == 32)
+        out.assign(reinterpret_cast<const long*>(data), reinterpret_cast<const long*>(data) + items);
+    if (data != nullptr)
+        XFree(data);
+    return out;
+}
+
+// The client windows shown on the display, the bottom one first: a window manager lists them
+// in its stacking order; on a bare screen they are the root's mapped children.
+std::vector<Window> ShownClients(Display* d)
+{
+    std::vector<Window> out;
+    if (WindowManagerTellsFrames()) {
+        for (const long x : PropertyValues(d, DefaultRootWindow(d), "_NET_CLIENT_LIST_STACKING", XA_WINDOW, 4096))
+            out.push_back(static_cast<Window>(x));
+        return out;
+    }
+    Window root = None, up = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(d, DefaultRootWindow(d), &root, &up, &children, &count))
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && !a.override_redirect)
+                out.push_back(children[i]);
+        }
+    if (children != nullptr)
+        XFree(children);
+    return out;
+}
+
+// A client window shown on the display, as the stacking by claim looks at it.
+struct ShownClient
+{
+    Window x = None;
+    Window owner = None;  // the window it is the transient of
+};
+
+// The client windows shown on the display, the bottom one first, each read once.
+std::vector<ShownClient> ReadShownClients(Display* d)
+{
+    std::vector<ShownClient> out;
+    for (const Window x : ShownClients(d)) {
+        ShownClient c{x};
+        if (Window up = None; XGetTransientForHint(d, x, &up) && up != x)
+            c.owner = up;
+        out.push_back(c);
+    }
+    return out;
+}
+
+// The windows of `shown` (bottom first) that stay over `x` whenever it is raised: its boxes
+// and dialogs (its transients, and theirs), in their order. Another window of its program
+// is no box of it (a notice shown while a modal dialog runs stands over the dialog).
+std::vector<Window> KeptOver(Window x, const std::vector<ShownClient>& shown)
+{
+    const auto ownerOf = [&](Window w) {
+        const auto c = std::find_if(shown.begin(), shown.end(), [&](const ShownClient& s) { return s.x == w; });
+        return c != shown.end() ? c->owner : None;
+    };
+    std::vector<Window> over;
+    for (const ShownClient& c : shown) {
+        if (c.x == x)
+            continue;
+        constexpr int kDepth = 8;
+        bool stands = false;
+        Window up = c.owner;
+        for (int i = 0; !stands && up != None && i < kDepth; ++i, up = ownerOf(up))
+            stands = up == x;
+        if (stands)
+            over.push_back(c.x);
+    }
+    return over;
+}
+
+// True when `g` and `boxes` are the only top-level windows of the program's own that are
+// mapped.
+bool OnlyWindowShownWith(GdkWindow* g, const std::vector<Window>& boxes)
 {
     bool only = true;
     GList* all = gtk_window_list_toplevels();
     for (GList* i = all; i != nullptr; i = i->next) {
         auto* w = static_cast<GtkWidget*>(i->data);
-        if (gtk_widget_get_mapped(w) && gtk_widget_get_window(w) != g &&
-            gtk_window_get_window_type(GTK_WINDOW(w)) == GTK_WINDOW_TOPLEVEL)
+        GdkWindow* o = gtk_widget_get_window(w);
+        if (gtk_widget_get_mapped(w) && o != g && gtk_window_get_window_type(GTK_WINDOW(w)) == GTK_WINDOW_TOPLEVEL &&
+            (o == nullptr || !GDK_IS_X11_WINDOW(o) ||
+             std::find(boxes.begin(), boxes.end(), GDK_WINDOW_XID(o)) == boxes.end()))
             only = false;
     }
     g_list_free(all);
@@ -387,33 +517,64 @@ bool OnlyWindowShown(GdkWindow* g)
 // its layer, and under those that claimed after it (or are kept on top when it is not):
 // programs started together map their windows in another order than they claimed, and each
 // claim left free the title bars of the windows it would stand over by its order only. A
-// window manager may also keep a new window under the one that has the focus. Once, at the
-// map: the user stacks the windows afterwards. A window manager restacks a window only to
-// the top or the bottom of its layer (openbox takes no sibling): the window is raised, then
-// those claimed after it, in their order, as they are on a bare screen.
-void StackByClaim(GdkWindow* g, const Claim& own)
+// window manager may also keep a new window under the one that has the focus (a modal
+// window of another program). Once, at the map: the user stacks the windows afterwards.
+//
+// A window manager restacks a window only to the top or the bottom of its layer (openbox
+// takes no sibling), and handles the restacks asked of it in the order they reach it, some
+// moments later (those another program asked as it mapped a window claimed before this one
+// may come after this window's map): the window is raised whatever stands, then those
+// claimed after it, in their order, as they are on a bare screen. Each raised window takes
+// the boxes and dialogs that stand over it back over it: a window never goes over a box of
+// its own.
+void StackByClaim(GdkWindow* g, const Claim& own, std::vector<SeenClaim>& seen)
 {
     Display* d = GDK_WINDOW_XDISPLAY(g);
     const auto rank = [](bool onTop, long order) { return std::pair<int, long>(onTop ? 1 : 0, order); };
     const std::pair<int, long> mine = rank(own[4] != 0, own[6]);
+    seen = SeenOn(g);
     std::vector<SeenClaim> later;
-    for (const SeenClaim& c : SeenOn(g))
+    for (const SeenClaim& c : seen)
         if (c.mapped && rank(c.place.onTop, c.place.order) > mine)
             later.push_back(c);
     std::sort(later.begin(), later.end(), [&](const SeenClaim& a, const SeenClaim& b) {
         return rank(a.place.onTop, a.place.order) < rank(b.place.onTop, b.place.order);
     });
-    // Nothing claimed after it stands: the window manager's own stacking holds (a window
-    // raised here would go over a modal window of its program mapped before it). A window
-    // manager handles the restacks asked of it in the order they reach it, some moments
-    // later: those another program asked as it mapped a window claimed before this one may
-    // reach it after this window was mapped, and raise that program's windows over this
-    // one. A program's only window asks for its raise all the same, after theirs.
-    if (later.empty() && !(WindowManagerTellsFrames() && OnlyWindowShown(g)))
-        return;
-    std::vector<Window> raised{GDK_WINDOW_XID(g)};
+    std::vector<Window> claimed{GDK_WINDOW_XID(g)};
     for (const SeenClaim& c : later)
-        raised.push_back(c.x);
+        claimed.push_back(c.x);
+    // A window with nothing claimed after it standing, and no other window of its program
+    // shown, has no boxes to take along: the shown windows are not read (each a round trip
+    // under the grab, which keeps the window manager waiting).
+    const bool alone = later.empty() && OnlyWindowShownWith(g, {});
+    const std::vector<ShownClient> shown = alone ? std::vector<ShownClient>{} : ReadShownClients(d);
+    // Nothing claimed after it stands: the window stays where it was mapped over the other
+    // windows of its program that are not its own boxes (a notice shown while a modal dialog
+    // runs stands under the dialog's box, as its program put it). A window manager handles
+    // the restacks asked of it some moments later, in the order they reach it: those another
+    // program asked as it mapped a window claimed before this one may reach it after this
+    // window was mapped, and raise that program's windows over this one. A program's window
+    // with only its own boxes and dialogs shown asks for its raise all the same, after
+    // theirs; on a bare screen, where it was mapped over them, its boxes go back over it.
+    if (later.empty()) {
+        const std::vector<Window> boxes = KeptOver(GDK_WINDOW_XID(g), shown);
+        if (!WindowManagerTellsFrames()) {
+            for (const Window x : boxes)
+                XRaiseWindow(d, x);
+            return;
+        }
+        if (!OnlyWindowShownWith(g, boxes))
+            return;
+    }
+    std::vector<Window> raised;
+    for (const Window x : claimed) {
+        raised.push_back(x);
+        for (const Window over : KeptOver(x, shown))
+            raised.push_back(over);
+    }
+    // A window raised twice stands where its last raise puts it.
+    for (auto i = raised.begin(); i != raised.end();)
+        i = std::find(std::next(i), raised.end(), *i) != raised.end() ? raised.erase(i) : std::next(i);
     // Without a window manager the windows are raised on the server: restacking this one
     // alone under the first of them would leave those mapped before it, and claimed after
     // it, under it.
@@ -521,6 +682,95 @@ wxTopLevelWindow* WxWindowOf(GtkWidget* widget)
     return nullptr;
 }
 
+// A claimed main window standing on the display that is not kept on top, and whose place is
+// neither its program's rule nor one another moved it to since its map, leaves a place where
+// a window kept on top covers its title bar (OutFromUnderOnTop): the window kept on top keeps
+// its place, this one takes the nearest place that leaves every title bar to be taken by, its
+// claim renewed there.
+void StepOutFromUnder(GdkWindow* g, const std::vector<SeenClaim>* seen = nullptr)
+{
+    gpointer data = nullptr;
+    gdk_window_get_user_data(g, &data);
+    auto* widget = static_cast<GtkWidget*>(data);
+    wxTopLevelWindow* w = widget != nullptr && GTK_IS_WINDOW(widget) ? WxWindowOf(widget) : nullptr;
+    auto* state = w != nullptr ? static_cast<ClaimState*>(g_object_get_data(G_OBJECT(widget), kClaimedKey)) : nullptr;
+    if (state == nullptr || !state->mapped || state->placedByOther ||
+        g_object_get_data(G_OBJECT(widget), kOwnPlaceKey) != nullptr)
+        return;
+    Display* d = GDK_WINDOW_XDISPLAY(g);
+    const int scale = std::max(1, gdk_window_get_scale_factor(g));
+    const int titleBar = TitleBarHeight(FrameToCome(g, false), scale);
+    const wxRect area = WorkAreaOf(w);
+    Claim claim{};
+    // Where to step to, by the claims as they stand: none when the window need not move.
+    const auto outFromUnder = [&](const std::vector<PlaceClaim>& others) -> std::optional<wxPoint> {
+        if (!ReadClaim(d, GDK_WINDOW_XID(g), claim) || claim[4] != 0 || claim[5] != 0)
+            return std::nullopt;
+        const PlaceClaim self{wxRect(static_cast<int>(claim[0]) / scale, static_cast<int>(claim[1]) / scale,
+                                     static_cast<int>(claim[2]) / scale, static_cast<int>(claim[3]) / scale),
+                              false, claim[6]};
+        return OutFromUnderOnTop(self, others, area, titleBar);
+    };
+    // Looked at first without the grab (by the claims read as the window was stacked, when
+    // given): every window not kept on top looks as it is mapped, and mostly none kept on top
+    // covers its title bar. A grab held over a walk of the display's windows at each
+    // map, with programs started together, keeps the window manager from framing and
+    // answering them for seconds on a loaded machine.
+    GdkDisplay* display = gdk_window_get_display(g);
+    gdk_x11_display_error_trap_push(display);
+    std::vector<PlaceClaim> others;
+    if (seen != nullptr)
+        for (const SeenClaim& c : *seen)
+            others.push_back(c.place);
+    std::optional<wxPoint> to = outFromUnder(seen != nullptr ? others : ClaimsOn(g));
+    gdk_x11_display_error_trap_pop_ignored(display);
+    if (!to)
+        return;
+    ClaimUnderGrab(g, [&] {
+        to = outFromUnder(ClaimsOn(g));
+        if (to) {
+            claim[0] = to->x * scale;
+            claim[1] = to->y * scale;
+            WriteClaim(d, GDK_WINDOW_XID(g), claim);
+        }
+    });
+    if (to) {
+        w->Move(*to);
+        state->chosen = *to;
+    }
+}
+
+gboolean StepOutLater(gpointer x)
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (GdkWindow* g = gdk_x11_window_lookup_for_display(display, static_cast<Window>(reinterpret_cast<uintptr_t>(x))))
+        StepOutFromUnder(g);
+    return G_SOURCE_REMOVE;
+}
+
+// A window kept on top that has just taken its place tells each window standing under it that
+// is not kept on top, and whose title bar it covers, to look at its place again.
+void TellCovered(GdkWindow* g, const Claim& own)
+{
+    if (own[4] == 0)
+        return;
+    Display* d = GDK_WINDOW_XDISPLAY(g);
+    const int scale = std::max(1, gdk_window_get_scale_factor(g));
+    const wxRect mine(static_cast<int>(own[0]) / scale, static_cast<int>(own[1]) / scale,
+                      static_cast<int>(own[2]) / scale, static_cast<int>(own[3]) / scale);
+    const int titleBar = TitleBarHeight(FrameToCome(g, false), scale);
+    for (const SeenClaim& c : SeenOn(g))
+        if (c.mapped && !c.place.onTop && mine.Intersects(TitleBarOf(c.place.rect, titleBar))) {
+            XEvent e{};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = c.x;
+            e.xclient.message_type = ClaimAtom(d);
+            e.xclient.format = 32;
+            XSendEvent(d, c.x, False, NoEventMask, &e);
+        }
+    gdk_display_flush(gdk_window_get_display(g));
+}
+
 // The server's notices of the window's moves, read in the order it sent them: a plain notice
 // names where the window stands in its parent (the screen, until a window manager frames it),
 // one the window manager sends where it stands on the screen. Their last before the map is
@@ -529,6 +779,11 @@ GdkFilterReturn NoticeClaimedMoves(GdkXEvent* xevent, GdkEvent*, gpointer data)
 {
     auto* state = static_cast<ClaimState*>(data);
     const auto* e = static_cast<const XEvent*>(xevent);
+    if (e->type == ClientMessage && e->xclient.message_type == ClaimAtom(e->xclient.display)) {
+        // Looked at once the toolkit has handled what came before.
+        g_idle_add(StepOutLater, reinterpret_cast<gpointer>(static_cast<uintptr_t>(e->xclient.window)));
+        return GDK_FILTER_REMOVE;
+    }
     if (state->mapNoticed)
         return GDK_FILTER_CONTINUE;
     if (e->type == ReparentNotify) {
@@ -582,6 +837,72 @@ std::optional<wxPoint> ClientOrigin(Display* d, Window x)
     return wxPoint(at_x, at_y);
 }
 
+// Under a grab of the server: the windows another program raises meanwhile, by what it saw
+// mapped a moment before, would come over those raised here after them. The claims it saw
+// on the display, the window's own left out.
+std::vector<SeenClaim> StackUnderGrab(GdkWindow* g, const Claim& claim)
+{
+    GdkDisplay* display = gdk_window_get_display(g);
+    std::vector<SeenClaim> seen;
+    gdk_x11_display_grab(display);
+    StackByClaim(g, claim, seen);
+    XSync(GDK_WINDOW_XDISPLAY(g), False);
+    gdk_x11_display_ungrab(display);
+    gdk_display_flush(display);
+    return seen;
+}
+
+void ForgetMappedWith(GtkWidget* widget, gpointer claimed);
+
+// A window of the program's shown with a claimed one was mapped: the claimed window, if it
+// still stands, is stacked by its claim once more.
+gboolean OnMappedWith(GtkWidget* widget, GdkEvent*, gpointer claimed)
+{
+    ForgetMappedWith(widget, claimed);
+    GdkDisplay* display = gtk_widget_get_display(widget);
+    GdkWindow* g = gdk_x11_window_lookup_for_display(display, static_cast<Window>(reinterpret_cast<uintptr_t>(claimed)));
+    if (g == nullptr)
+        return FALSE;
+    gdk_x11_display_error_trap_push(display);
+    Claim claim{};
+    if (ReadClaim(GDK_WINDOW_XDISPLAY(g), GDK_WINDOW_XID(g), claim) && claim[5] == 0)
+        StackUnderGrab(g, claim);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    return FALSE;
+}
+
+void ForgetMappedWith(GtkWidget* widget, gpointer claimed)
+{
+    g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(OnMappedWith), claimed);
+    g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(ForgetMappedWith), claimed);
+}
+
+// The program's windows shown with a claimed one that the server has not mapped yet (a box
+// or dialog shown over it at once, whose showing the toolkit puts off until the window
+// manager has told its frame): a window manager stacks such a window as it maps it, and
+// raises the window it stands over with it, after the claimed window was stacked. As each
+// of them is mapped, the claimed window is stacked by its claim once more; a window hidden
+// before it was mapped is forgotten.
+void StackAgainWith(GtkWidget* claimed, GdkWindow* g)
+{
+    Display* d = GDK_WINDOW_XDISPLAY(g);
+    const gpointer x = reinterpret_cast<gpointer>(static_cast<uintptr_t>(GDK_WINDOW_XID(g)));
+    for (wxWindow* w : wxTopLevelWindows) {
+        GtkWidget* h = w->GetHandle();
+        if (h == nullptr || h == claimed || !w->IsShown() || !GTK_IS_WINDOW(h) ||
+            gtk_window_get_window_type(GTK_WINDOW(h)) != GTK_WINDOW_TOPLEVEL)
+            continue;
+        GdkWindow* o = gtk_widget_get_window(h);
+        XWindowAttributes a;
+        if (o != nullptr && GDK_IS_X11_WINDOW(o) && XGetWindowAttributes(d, GDK_WINDOW_XID(o), &a) &&
+            a.map_state == IsViewable)
+            continue;
+        ForgetMappedWith(h, x);
+        g_signal_connect_after(h, "map-event", G_CALLBACK(OnMappedWith), x);
+        g_signal_connect(h, "unmap", G_CALLBACK(ForgetMappedWith), x);
+    }
+}
+
 gboolean OnClaimedMapped(GtkWidget* widget, GdkEvent*, gpointer)
 {
     GdkWindow* g = gtk_widget_get_window(widget);
@@ -626,6 +947,8 @@ gboolean OnClaimedMapped(GtkWidget* widget, GdkEvent*, gpointer)
             // stands neither on its claim nor where its program asked for it.
             const bool movedSince = atMap && now ? *now != *atMap : !asked && r->GetPosition() != claimed.GetPosition();
             const bool stays = movedSince && (WindowManagerTellsFrames() || !asked);
+            if (state != nullptr)
+                state->placedByOther = stays;
             if (w != nullptr && !stays && r->GetPosition() != claimed.GetPosition() && areaX.Contains(claimed)) {
                 w->Move(wxPoint(claimed.x / scale, claimed.y / scale));
                 r = claimed;
@@ -636,13 +959,12 @@ gboolean OnClaimedMapped(GtkWidget* widget, GdkEvent*, gpointer)
             claim[3] = std::min(r->height, areaX.height);
         }
         WriteClaim(GDK_WINDOW_XDISPLAY(g), GDK_WINDOW_XID(g), claim);
-        // Under a grab of the server: the windows another program raises meanwhile, by what
-        // it saw mapped a moment before, would come over those raised here after them.
-        gdk_x11_display_grab(display);
-        StackByClaim(g, claim);
-        XSync(GDK_WINDOW_XDISPLAY(g), False);
-        gdk_x11_display_ungrab(display);
-        gdk_display_flush(display);
+        const std::vector<SeenClaim> seen = StackUnderGrab(g, claim);
+        StackAgainWith(widget, g);
+        if (claim[4] != 0)
+            TellCovered(g, claim);
+        else
+            StepOutFromUnder(g, &seen);
     }
     gdk_x11_display_error_trap_pop_ignored(display);
     return FALSE;

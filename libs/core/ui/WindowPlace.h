@@ -55,6 +55,15 @@ wxPoint PlaceApart(const wxRect& wanted, bool onTop, const std::vector<PlaceClai
 wxRect RefitApart(const wxRect& window, bool onTop, const std::vector<PlaceClaim>& others, const wxRect& area,
                   int titleBar, long order = std::numeric_limits<long>::max());
 
+// Where a window that is not kept on top, standing at its claim `window` among `others`, goes
+// when a window kept on top covers its title bar so that nothing of it is left to take it by:
+// the window kept on top keeps its place, and this one moves to the nearest place a step
+// apart (the least move) where every title bar keeps a stretch to be taken by, no window is
+// wholly covered and none shares another's place. None when its title bar is not under a
+// window kept on top, or no such place is left on the area (it stays covered).
+std::optional<wxPoint> OutFromUnderOnTop(const PlaceClaim& window, const std::vector<PlaceClaim>& others,
+                                         const wxRect& area, int titleBar);
+
 // The place, RefitApart among the claims on its display (none for a window that keeps its own
 // place), of a main window standing on the display whose size changed while it stands at
 // `window` (frame included) on work area `area`, its claim renewed there; none for a window

@@ -215,6 +215,40 @@ TEST(PlaceApart, AWindowWhollyCoveredIsTheWorstPlace)
               wxRect(wxPoint(394, 232), grown));
 }
 
+// A window kept on top that covers the title bar of one that is not keeps its place: the
+// covered one moves the least that leaves every title bar to be taken by, or stays where no
+// place on the screen does.
+TEST(PlaceApart, AWindowCoveredByOneKeptOnTopStepsOutFromUnder)
+{
+    const wxRect small(0, 0, 1024, 768);
+    const PlaceClaim memory{wxRect(0, 0, 576, 110), true, 2};
+    struct Case {
+        const char* what;
+        wxRect area;
+        PlaceClaim window;
+        std::vector<PlaceClaim> others;
+        std::optional<wxPoint> expected;
+    } cases[] = {
+        {"its title bar under one kept on top: below it, the least move", small, {wxRect(0, 0, 400, 300), false, 1},
+         {memory}, wxPoint(0, 128)},
+        {"the same on a wider screen", wxRect(0, 0, 1366, 768), {wxRect(0, 0, 400, 300), false, 3}, {memory},
+         wxPoint(0, 128)},
+        {"below it stands another: aside until a stretch of its title bar shows", small,
+         {wxRect(0, 0, 400, 300), false, 1}, {memory, {wxRect(0, 128, 400, 300), false, 3}}, wxPoint(96, 128)},
+        {"a stretch of its title bar left free: it stays", small, {wxRect(0, 0, 400, 300), false, 1},
+         {{wxRect(300, 0, 200, 100), true, 2}}, std::nullopt},
+        {"under one claimed after it, not kept on top: not this rule", small, {wxRect(0, 0, 400, 300), false, 1},
+         {{wxRect(0, 0, 576, 110), false, 2}}, std::nullopt},
+        {"kept on top itself", small, {wxRect(0, 0, 400, 300), true, 1}, {memory}, std::nullopt},
+        {"no place on the screen leaves its title bar free: it stays", small, {wxRect(0, 0, 400, 300), false, 1},
+         {{wxRect(0, 0, 1024, 700), true, 2}}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<wxPoint> to = OutFromUnderOnTop(c.window, c.others, c.area, 24);
+        EXPECT_EQ(to, c.expected) << c.what << ": " << (to ? std::to_string(to->x) + "," + std::to_string(to->y) : "stays");
+    }
+}
+
 // The top of a window where the user takes it: its title bar under a window manager, its
 // menu bar on a bare screen.
 wxRect TitleBarOf(const wxRect& framed, WXWidget window)
@@ -350,19 +384,23 @@ std::optional<wxRect> ClaimOf(Display* d, unsigned long x)
 
 // One tool: this test program run again with TAVR_PLACE_TOOL="<width> <height> <kept on top
 // 0|1> <centred 0|1> [<a dialog 0, 1, or 2 shown modally> [<centred again once shown 0|1>
-// [<held at its map 0|1>]]]" makes one such main window and claims its place (writes
-// "claimed"), shows it once a byte comes on its standard input, writes its claim as it is
-// mapped and its X window once it is placed, and keeps it open until its standard input
-// ends. Held, it writes "mapped <X window>" as it maps the window and handles nothing more
+// [<held at its map 0|1> [<a box over it 0|1> [<its place its own 0|1>]]]]]" makes one such main
+// window (one whose place is its own keeps it, as the monitor does) and claims its
+// place (writes "claimed"), shows it once a byte comes on its standard input, writes its claim
+// as it is mapped and its X window once it is placed, and keeps it open until its standard
+// input ends. With a box, a dialog of the window's is shown modally over it at once as it is
+// shown (a tool with its modal dialog up as it maps), and its X window written once placed. Held, it writes "mapped <X window>" as it maps the window and handles nothing more
 // until the next byte comes: a program on a loaded machine, slow to handle its map.
 TEST(WindowPlaceTool, OpensOneMainWindow)
 {
     const char* spec = std::getenv("TAVR_PLACE_TOOL");
     if (spec == nullptr)
         GTEST_SKIP() << "run by WindowPlace.ProgramsStartedTogether";
-    int width = 0, height = 0, onTop = 0, centred = 0, dialog = 0, again = 0;
+    int width = 0, height = 0, onTop = 0, centred = 0, dialog = 0, again = 0, box = 0, own = 0;
     static int s_Held = 0;
-    ASSERT_GE(std::sscanf(spec, "%d %d %d %d %d %d %d", &width, &height, &onTop, &centred, &dialog, &again, &s_Held), 4)
+    ASSERT_GE(std::sscanf(spec, "%d %d %d %d %d %d %d %d %d", &width, &height, &onTop, &centred, &dialog, &again,
+                          &s_Held, &box, &own),
+              4)
         << spec;
     wxTopLevelWindow* frame = nullptr;
     if (dialog)
@@ -375,6 +413,8 @@ TEST(WindowPlaceTool, OpensOneMainWindow)
     new wxButton(frame, wxID_OK, "OK");
     if (centred)
         frame->Centre(wxBOTH);
+    if (own)
+        KeepOwnPlace(frame);
     // Created on the server, the window claims its place.
     gtk_widget_realize(frame->GetHandle());
     std::printf("claimed\n");
@@ -420,6 +460,20 @@ TEST(WindowPlaceTool, OpensOneMainWindow)
                 modal->EndModal(wxID_OK);
             });
             modal->ShowModal();
+        } else if (box) {
+            frame->Show();
+            wxDialog over(frame, wxID_ANY, "box", wxDefaultPosition, wxSize(240, 120));
+            new wxButton(&over, wxID_OK, "OK");
+            over.CallAfter([&over, report] {
+                const bool placed = tavrlayout::AwaitPlaced(&over);
+                std::printf("box %lu\n", placed ? static_cast<unsigned long>(GDK_WINDOW_XID(
+                                                       gtk_widget_get_window(over.GetHandle())))
+                                                 : 0UL);
+                std::fflush(stdout);
+                report();
+                over.EndModal(wxID_OK);
+            });
+            over.ShowModal();
         } else {
             frame->Show();
             if (again)
@@ -718,6 +772,42 @@ bool StartTogether(const std::vector<Started>& started, std::vector<ToolProcess>
     return true;
 }
 
+// True when the tool's window is kept on top.
+bool KeptOnTop(const Started& s)
+{
+    int width = 0, height = 0, onTop = 0;
+    return std::sscanf(s.spec, "%d %d %d", &width, &height, &onTop) == 3 && onTop == 1;
+}
+
+// The corner of a rectangle written WxH+X+Y.
+wxPoint ParsedAt(const std::string& text)
+{
+    int width = 0, height = 0, x = 0, y = 0;
+    std::sscanf(text.c_str(), "%dx%d+%d+%d", &width, &height, &x, &y);
+    return wxPoint(x, y);
+}
+
+// Starts the tools one after another, each claiming its place before the next starts, then
+// shows their windows one at a time in `mapOrder`. False when one claimed or showed nothing.
+bool StartInTurn(const std::vector<Started>& started, const std::vector<size_t>& mapOrder,
+                 std::vector<ToolProcess>& tools)
+{
+    for (const Started& s : started) {
+        tools.push_back(StartTool(s.spec));
+        if (!ReadLine(tools.back(), "claimed", std::chrono::seconds(30))) {
+            ADD_FAILURE() << s.name << " claimed nothing";
+            return false;
+        }
+    }
+    bool shown = true;
+    for (size_t i : mapOrder)
+        if (!ShowTool(tools[i], std::chrono::seconds(30))) {
+            ADD_FAILURE() << started[i].name << " showed no window";
+            shown = false;
+        }
+    return shown;
+}
+
 // Programs that claimed their places one after another and map their windows in another
 // order (as programs started together do): whatever the order of the maps, each window
 // stands where it claimed, its frame counted, on a place of its own, and no window stacked
@@ -755,12 +845,7 @@ TEST(WindowPlace, ProgramsMappedInAnotherOrderThanTheyClaimed)
             continue;
         SCOPED_TRACE(std::string(c.what) + " on " + screen);
         std::vector<ToolProcess> tools;
-        for (const Started& s : c.tools) {
-            tools.push_back(StartTool(s.spec));
-            ASSERT_TRUE(ReadLine(tools.back(), "claimed", std::chrono::seconds(30))) << s.name << " claimed nothing";
-        }
-        for (size_t i : c.mapOrder)
-            EXPECT_TRUE(ShowTool(tools[i], std::chrono::seconds(30))) << c.tools[i].name << " showed no window";
+        ASSERT_TRUE(StartInTurn(c.tools, c.mapOrder, tools));
         const size_t n = tools.size();
         const Standing standing = AwaitStanding(d, tools, c.tools, area, true);
         const std::vector<std::optional<wxRect>>& seen = standing.seen;
@@ -847,7 +932,17 @@ TEST(WindowPlace, ProgramsStartedTogetherOnASmallScreen)
         const std::vector<std::optional<wxRect>>& seen = standing.seen;
         for (size_t a = 0; a < n; ++a) {
             ASSERT_TRUE(seen[a].has_value()) << c.tools[a].name;
-            EXPECT_EQ(tools[a].claimed, Text(*seen[a])) << c.tools[a].name << " did not land on its claim";
+            // A window that is not kept on top leaves its claim, its claim renewed, only to step
+            // out from under one that is.
+            const std::optional<wxRect> now = ClaimOf(d, tools[a].window);
+            const wxRect mapped(ParsedAt(tools[a].claimed), wxSize(seen[a]->width, 24));
+            bool stepped = false;
+            if (now && Text(*now) == Text(*seen[a]) && !KeptOnTop(c.tools[a]))
+                for (size_t b = 0; b < n; ++b)
+                    stepped = stepped || (b != a && seen[b] && KeptOnTop(c.tools[b]) && seen[b]->Intersects(mapped));
+            if (!stepped) {
+                EXPECT_EQ(tools[a].claimed, Text(*seen[a])) << c.tools[a].name << " did not land on its claim";
+            }
             EXPECT_TRUE(area.Contains(*seen[a])) << c.tools[a].name << " at " << Text(*seen[a]);
             // A window as large as the screen has nowhere else to go.
             for (size_t b = a + 1; b < n; ++b)
@@ -930,6 +1025,137 @@ TEST(WindowPlace, AWindowMovedBeforeItsProgramHandledItsMapStaysThere)
         EXPECT_EQ(standing.seen[c.moved]->GetPosition(), to)
             << c.tools[c.moved].name << " at " << Text(*standing.seen[c.moved]) << ", moved to " << to.x << ","
             << to.y;
+        EndTools(tools);
+    }
+}
+
+// Programs started together with more than one window shown as they map (a tool whose modal
+// dialog comes up at once, a form shown modally, one alone): whatever number of windows each
+// has mapped, the main windows end stacked in the order they claimed, those kept on top over
+// the others, and each box stays over the window it belongs to.
+TEST(WindowPlace, ProgramsWithABoxUpStandInTheOrderTheyClaimed)
+{
+    if (std::getenv("TAVR_PLACE_TOOL") != nullptr)
+        GTEST_SKIP();
+    const Started boxed1{"panel 1 (box)", "400 280 0 1 0 0 0 1"}, boxed2{"panel 2 (box)", "400 280 0 1 0 0 0 1"},
+        boxed3{"panel 3 (box)", "400 280 0 1 0 0 0 1"}, boxed4{"panel 4 (box)", "400 280 0 1 0 0 0 1"},
+        keypad{"keypad (on top, box)", "300 420 1 0 0 0 0 1"}, panel{"panel", "400 280 0 1 0"},
+        query{"query (modal)", "400 280 0 1 2"};
+    const struct Case {
+        const char* what;
+        std::vector<Started> tools;
+    } cases[] = {
+        {"four frames, each with its box up", {boxed1, boxed2, boxed3, boxed4}},
+        {"frames with their boxes up among one alone, a modal form and one kept on top",
+         {boxed1, panel, keypad, query, boxed2}},
+    };
+    Display* d = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    const XErrorsIgnored trap;
+    if (OthersShown(d, DefaultRootWindow(d), 3))
+        GTEST_SKIP() << "windows of the tests before stand on the display: run on a display of its own (*_places)";
+    const std::string screen = tavrlayout::ScreenName();
+    // Kept on top, then the order claimed in.
+    const auto rank = [d](unsigned long x) {
+        std::pair<long, long> r{0, 0};
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, x, XInternAtom(d, "_TAVR_WINDOW_PLACE", False), 0, 16, False, AnyPropertyType,
+                               &type, &format, &items, &after, &data) == Success &&
+            data != nullptr && format == 32 && items >= 7)
+            r = {reinterpret_cast<const long*>(data)[4], reinterpret_cast<const long*>(data)[6]};
+        if (data != nullptr)
+            XFree(data);
+        return r;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " on " + screen);
+        std::vector<ToolProcess> tools;
+        ASSERT_TRUE(StartTogether(c.tools, tools));
+        const size_t n = tools.size();
+        std::vector<unsigned long> boxes(n, 0);
+        for (size_t i = 0; i < n; ++i) {
+            int f[8] = {};
+            if (std::sscanf(c.tools[i].spec, "%d %d %d %d %d %d %d %d", &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6],
+                            &f[7]) == 8 &&
+                f[7] == 1) {
+                const std::optional<std::string> box = ReadLine(tools[i], "box ", std::chrono::seconds(30));
+                ASSERT_TRUE(box) << c.tools[i].name << " showed no box";
+                std::istringstream(*box) >> boxes[i];
+                ASSERT_NE(boxes[i], 0UL) << c.tools[i].name << ": its box was not placed";
+            }
+            ASSERT_TRUE(AwaitShown(tools[i], std::chrono::seconds(30))) << c.tools[i].name << " showed no window";
+        }
+        // The window manager restacks the windows as it reads its messages: waited for until
+        // they stand in order, or for 10 s.
+        std::vector<std::string> wrong;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do {
+            XSync(d, False);
+            wrong.clear();
+            std::vector<int> stack(n);
+            for (size_t i = 0; i < n; ++i)
+                stack[i] = StackOfXWindow(d, tools[i].window);
+            for (size_t a = 0; a < n; ++a) {
+                if (boxes[a] != 0 && StackOfXWindow(d, boxes[a]) < stack[a])
+                    wrong.push_back("the box of " + std::string(c.tools[a].name) + " stands under it");
+                for (size_t b = 0; b < n; ++b)
+                    if (rank(tools[a].window) < rank(tools[b].window) && stack[a] > stack[b])
+                        wrong.push_back(std::string(c.tools[a].name) + " (claimed " +
+                                        std::to_string(rank(tools[a].window).second) + ") stands over " +
+                                        c.tools[b].name + " (claimed " + std::to_string(rank(tools[b].window).second) +
+                                        ")");
+            }
+        } while (!wrong.empty() && std::chrono::steady_clock::now() < until && ::poll(nullptr, 0, 20) == 0);
+        for (const std::string& w : wrong)
+            ADD_FAILURE() << w << " (stacking " << tavrlayout::StackText() << ")";
+        EndTools(tools);
+    }
+}
+
+// A window kept on top whose place is its own takes it over the title bar of a window that is
+// not kept on top: that one moves out from under it, whichever of them its program mapped
+// first, and every window stands on its claim.
+TEST(WindowPlace, AWindowUnderOneKeptOnTopStepsOutFromUnderIt)
+{
+    if (std::getenv("TAVR_PLACE_TOOL") != nullptr)
+        GTEST_SKIP();
+    const wxRect area = WorkAreaOf(nullptr);
+    const Started panel{"panel", "400 280 0 0 0"}, memory{"memory (on top, its own place)", "576 110 1 0 0 0 0 0 1"};
+    const struct Case {
+        const char* what;
+        std::vector<size_t> mapOrder;  // of panel, memory
+    } cases[] = {{"the panel mapped first", {0, 1}}, {"the window kept on top mapped first", {1, 0}}};
+    Display* d = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    const XErrorsIgnored trap;
+    if (OthersShown(d, DefaultRootWindow(d), 3))
+        GTEST_SKIP() << "windows of the tests before stand on the display: run on a display of its own (*_places)";
+    const std::string screen = tavrlayout::ScreenName();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " on " + screen);
+        const std::vector<Started> started{panel, memory};
+        std::vector<ToolProcess> tools;
+        ASSERT_TRUE(StartInTurn(started, c.mapOrder, tools));
+        // Waited for until the panel's title bar is out from under the other, or for 10 s.
+        std::optional<wxRect> under, over;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do {
+            XSync(d, False);
+            under = FramedRectOfXWindow(tools[0].window);
+            over = FramedRectOfXWindow(tools[1].window);
+        } while ((!under || !over || over->Intersects(TitleStripOf(*under, tools[0].window))) &&
+                 std::chrono::steady_clock::now() < until && ::poll(nullptr, 0, 20) == 0);
+        ASSERT_TRUE(under && over);
+        EXPECT_FALSE(over->Intersects(TitleStripOf(*under, tools[0].window)))
+            << "the panel at " << Text(*under) << " stays under the window kept on top at " << Text(*over);
+        EXPECT_EQ(over->GetPosition(), area.GetPosition()) << "the window kept on top at " << Text(*over);
+        for (size_t i = 0; i < tools.size(); ++i) {
+            const std::optional<wxRect> claim = ClaimOf(d, tools[i].window);
+            const std::optional<wxRect> at = FramedRectOfXWindow(tools[i].window);
+            ASSERT_TRUE(claim && at) << started[i].name;
+            EXPECT_EQ(Text(*claim), Text(*at)) << started[i].name << ": its claim is not where it stands";
+        }
         EndTools(tools);
     }
 }

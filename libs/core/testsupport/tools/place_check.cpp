@@ -9,11 +9,17 @@
 //     - a window stands partly off the screen;
 //     - two windows stand on one place (corners closer than half a cascade step), neither
 //       as large as the screen;
+//     - a window stands over one of another program's claimed after it (those kept on top
+//       counted over the others): windows started together stand in the order they claimed.
+//       A window with a box or modal window of its program open is left out: a box that
+//       opens brings the window it belongs to forward;
 //     and a note for each window stacked over another that covers a part of its title bar
 //     (the frame's top, at least 24 pixels: a bare screen's window is taken by its top),
 //     for each title bar the windows over it leave nothing of to take it by (no stretch of a
 //     cascade step left of its buttons where the bar's whole height shows), and for each
-//     window the windows stacked over it cover wholly. Windows as large as the screen, which
+//     window the windows stacked over it cover wholly; for a title bar left with nothing under
+//     a window kept on top, the window it stays under (a window covered so moves out from
+//     under it wherever the screen has room). Windows as large as the screen, which
 //     have nowhere else to go, are left out of these.
 //   tavr_place_check check-uncovered   as check, and each such note a fault (a screen with
 //                            room for every window a step apart).
@@ -27,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -48,6 +55,8 @@ struct Shown {
     Rect claim;
     int stack = -1;
     long order = 0;  // the order it claimed in
+    bool onTop = false;
+    bool boxOpen = false;  // a box or modal window of its program stands shown
     long titleBar = 24;
     std::string title;
 };
@@ -104,15 +113,21 @@ Window TopOf(Display* d, Window w)
     }
 }
 
-void Collect(Display* d, Window parent, int depth, std::vector<Shown>& out)
+// The claimed windows shown on the display (`out`) and every shown window of the programs, those
+// that name their process (`clients`), down to the client windows inside a window manager's
+// frames.
+void Collect(Display* d, Window parent, int depth, std::vector<Shown>& out, std::vector<Window>& clients)
 {
     Window root = None, up = None, *children = nullptr;
     unsigned count = 0;
     if (!XQueryTree(d, parent, &root, &up, &children, &count))
         return;
     for (unsigned i = 0; i < count; ++i) {
-        std::vector<long> claim;
+        std::vector<long> claim, process;
         XWindowAttributes a;
+        const bool named = Cardinals(d, children[i], "_NET_WM_PID", XA_CARDINAL, process);
+        if (named && XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable)
+            clients.push_back(children[i]);
         if (Cardinals(d, children[i], "_TAVR_WINDOW_PLACE", XA_CARDINAL, claim) && claim.size() >= 4) {
             if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable)
                 continue;
@@ -127,18 +142,40 @@ void Collect(Display* d, Window parent, int depth, std::vector<Shown>& out)
             s.framed = {x - frame[0], y - frame[2], a.width + frame[0] + frame[1], a.height + frame[2] + frame[3]};
             s.claim = {claim[0], claim[1], claim[2], claim[3]};
             s.order = claim.size() >= 7 ? claim[6] : 0;
+            s.onTop = claim.size() >= 5 && claim[4] != 0;
             s.titleBar = std::max(24L, frame[2]);
             std::vector<long> pid;
             if (Cardinals(d, children[i], "_NET_WM_PID", XA_CARDINAL, pid))
                 s.pid = pid[0];
             s.title = TitleOf(d, children[i]);
             out.push_back(s);
-        } else if (depth > 0) {
-            Collect(d, children[i], depth - 1, out);
+        } else if (depth > 0 && !named) {
+            Collect(d, children[i], depth - 1, out, clients);
         }
     }
     if (children != nullptr)
         XFree(children);
+}
+
+// True when a window of `clients` other than the claimed window stands over it as a box does
+// (its transient, or that of one that is) or is a modal window of its program.
+bool BoxOpenOver(Display* d, const Shown& s, const std::vector<Window>& clients)
+{
+    const Atom modal = XInternAtom(d, "_NET_WM_STATE_MODAL", False);
+    for (const Window c : clients) {
+        if (c == s.window)
+            continue;
+        Window x = c, up = None;
+        for (int i = 0; i < 8 && XGetTransientForHint(d, x, &up) && up != None && up != x; ++i, x = up)
+            if (up == s.window)
+                return true;
+        std::vector<long> pid, state;
+        if (Cardinals(d, c, "_NET_WM_PID", XA_CARDINAL, pid) && pid[0] == s.pid &&
+            Cardinals(d, c, "_NET_WM_STATE", XA_ATOM, state) &&
+            std::find(state.begin(), state.end(), static_cast<long>(modal)) != state.end())
+            return true;
+    }
+    return false;
 }
 
 // True when the rectangles of `over` together leave nothing of `r` showing: the edges of those
@@ -185,7 +222,10 @@ int main(int argc, char** argv)
     const Window root = DefaultRootWindow(d);
     XGrabServer(d);
     std::vector<Shown> shown;
-    Collect(d, root, 3, shown);
+    std::vector<Window> clients;
+    Collect(d, root, 3, shown, clients);
+    for (Shown& s : shown)
+        s.boxOpen = BoxOpenOver(d, s, clients);
     Window r = None, up = None, *tops = nullptr;
     unsigned count = 0;
     if (XQueryTree(d, root, &r, &up, &tops, &count)) {
@@ -226,6 +266,11 @@ int main(int argc, char** argv)
                             b.title.c_str(), b.pid, Text(a.framed).c_str(), Text(b.framed).c_str());
                 ++faults;
             }
+            if (a.stack > b.stack && a.pid != b.pid && !a.boxOpen && std::pair(a.onTop, a.order) < std::pair(b.onTop, b.order)) {
+                std::printf("fault: %s (%ld, claimed %ld) stands over %s (%ld, claimed %ld)\n", a.title.c_str(), a.pid,
+                            a.order, b.title.c_str(), b.pid, b.order);
+                ++faults;
+            }
             if (b.stack > a.stack && !fills(b.framed) && b.framed.Intersects(bar)) {
                 std::printf("%s: %s (%ld) at %s covers the title bar of %s (%ld) at %s\n", strict ? "fault" : "note",
                             b.title.c_str(), b.pid, Text(b.framed).c_str(), a.title.c_str(), a.pid,
@@ -260,6 +305,14 @@ int main(int argc, char** argv)
             std::printf("%s: the title bar of %s (%ld) at %s has nothing left to be taken by\n",
                         strict ? "fault" : "note", a.title.c_str(), a.pid, Text(a.framed).c_str());
             faults += strict ? 1 : 0;
+            // A window covered by one kept on top moves out from under it wherever the screen
+            // has a place that leaves every title bar to be taken by: where it stays, none has.
+            for (const Shown& b : shown)
+                if (b.onTop && !a.onTop && b.stack > a.stack && !fills(b.framed) && b.framed.Intersects(bar))
+                    std::printf("note: the title bar of %s (%ld) at %s stays under %s (%ld) at %s, kept on top: no "
+                                "place on the screen leaves it free\n",
+                                a.title.c_str(), a.pid, Text(a.framed).c_str(), b.title.c_str(), b.pid,
+                                Text(b.framed).c_str());
         }
         if (a.framed.x < 0 || a.framed.y < 0 || a.framed.x + a.framed.w > screen.width ||
             a.framed.y + a.framed.h > screen.height) {
