@@ -66,7 +66,7 @@ void QuillonApp::OnConnectionRefused(wxCommandEvent&)
     // stopped answering): the user reads so before the window goes, whichever way it went.
     // A second drop while the box is open is the same end.
     m_Ending = true;
-    TavrMessageBox(_W_(3191), wxMessageBoxCaptionStr, wxOK | wxCENTRE | wxICON_ERROR, top);
+    TavrMessageBox(_W_(3191), "Quillon", wxOK | wxCENTRE | wxICON_ERROR, top);
     // What is still open over the main window (a report dialog, the box telling its end
     // beneath this one) ends as Cancel, and the main window closes once their loops have
     // returned. Closed under them, it left the report dialog without the window it stands
@@ -85,9 +85,9 @@ bool QuillonApp::Report(RepStrmW& stream, const char* blank, const char*)
         return true;
     // A data file that could not be written whole says why; other failures are the form's.
     if (stream.WriteError() != 0)
-        TavrMessageBox(toWxString(SaveFailureText(stream.Path(), stream.WriteError())), wxMessageBoxCaptionStr,
+        TavrMessageBox(toWxString(SaveFailureText(stream.Path(), stream.WriteError())), "Quillon",
                        wxOK | wxCENTRE | wxICON_ERROR, nullptr);
     else
-        TavrMessageBox(_W_(3098), wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
+        TavrMessageBox(_W_(3098), "Quillon", wxOK | wxCENTRE, nullptr);
     return false;
 }

@@ -3,6 +3,7 @@
 
 #include <sys/prctl.h>
 
+#include <csignal>
 #include <cstdio>
 
 wxIMPLEMENT_APP_NO_MAIN(TabviewApp);
@@ -12,6 +13,9 @@ int main(int argc, char** argv)
     // The report's table lives in this process, as every other window program's secrets live
     // in theirs: no core file of it, and no other process of the user's reads its memory.
     ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    // The standard streams are the report program's, whose reader may have gone with it: a
+    // line written there then must not end the viewer with the report on screen.
+    std::signal(SIGPIPE, SIG_IGN);
     // Without a display the toolkit would end with its own English words and status 255;
     // the viewer's texts are Russian in either language.
     const CDisplayProbe display;

@@ -208,10 +208,13 @@ bool RepStrmW::Report(const char* blank)
     CToolCmd cmd;
     cmd.program = "Tabview";
     cmd.args = ViewerArgs(output, m_Path, blank != nullptr ? blank : "");
+    // The report on screen is the user's now, to print or save: the viewer outlives the
+    // report program, however that one ends.
+    cmd.ownSession = true;
     const int rc = CToolStart::Spawn(cmd, LogError);
     if (rc != 0) {
         LogError("Tabview: " + std::string(std::strerror(rc)));
-        TavrMessageBox(wxT("Tabview startup error"), wxMessageBoxCaptionStr, wxOK, nullptr);
+        TavrMessageBox(wxT("Tabview startup error"), "Quillon", wxOK, nullptr);
         return false;
     }
     return true;

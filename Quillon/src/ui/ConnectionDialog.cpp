@@ -228,7 +228,7 @@ void ConnectionDialog::OnUpdConnectBtnClicked(wxCommandEvent&)
         return;
     CServerCFG* e = FindName(m_ConnectionName);
     if (e == nullptr) {
-        TavrMessageBox(_W_(3170), _W_(3154), wxOK | wxCENTRE);
+        TavrMessageBox(_W_(3170), "Quillon", wxOK | wxCENTRE);
         return;
     }
     {
@@ -257,7 +257,7 @@ void ConnectionDialog::OnDelConnectBtnClicked(wxCommandEvent&)
         return;
     CServerCFG* e = FindName(m_ConnectionName);
     if (e == nullptr) {
-        TavrMessageBox(_W_(3170), _W_(3154), wxOK | wxCENTRE);
+        TavrMessageBox(_W_(3170), "Quillon", wxOK | wxCENTRE);
         return;
     }
     CConnectCFG& list = Core().m_Connects;
@@ -281,7 +281,7 @@ void ConnectionDialog::OnConnectBtnClicked(wxCommandEvent&)
         return;
     CServerCFG* e = FindName(m_ConnectionName);
     if (e == nullptr) {
-        TavrMessageBox(_W_(3170), _W_(3154), wxOK | wxCENTRE);
+        TavrMessageBox(_W_(3170), "Quillon", wxOK | wxCENTRE);
         return;
     }
     QuillonCore& core = Core();

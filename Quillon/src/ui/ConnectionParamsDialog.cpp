@@ -189,11 +189,11 @@ void ConnectionParamsDialog::OnSyskeyParamChanged(wxCommandEvent& event)
 bool ConnectionParamsDialog::SetConnectionParams() const
 {
     if (const int id = ConnectRules::Check(m_V, *m_Entry); id != 0) {
-        TavrMessageBox(_W_(id), _W_(3154), wxOK | wxCENTRE);
+        TavrMessageBox(_W_(id), "Quillon", wxOK | wxCENTRE);
         return false;
     }
     if (!ConnectRules::Write(m_V, m_Editing ? &m_Shown : nullptr, *m_Entry, m_KeyChanged)) {
-        TavrMessageBox("ConnectionParamsDialog::SetConnectionParams() ConvertToIP", _W_(3154), wxOK | wxCENTRE);
+        TavrMessageBox("ConnectionParamsDialog::SetConnectionParams() ConvertToIP", "Quillon", wxOK | wxCENTRE);
         return false;
     }
     return true;

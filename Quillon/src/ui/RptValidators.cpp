@@ -105,7 +105,7 @@ bool StringValidator::Validate(wxWindow*)
         return true;
     const int len = static_cast<int>(w->GetValue().length());
     if (len < m_Min || len > m_Max) {
-        TavrMessageBox(Message(m_Min, m_Max), "Message", wxOK | wxCENTRE);
+        TavrMessageBox(Message(m_Min, m_Max), "Quillon", wxOK | wxCENTRE);
         return false;
     }
     return true;
@@ -374,7 +374,7 @@ bool ComboBoxValidator<T>::Validate(wxWindow* parent)
     const bool missing = kByIndex<T> ? w->GetSelection() < 0 : w->GetValue().empty();
     if (missing) {
         TavrMessageBox(Fixed(kByIndex<T> ? "Необходимо выбрать значение" : "Поле не может быть пустым"),
-                       Fixed("Ошибка"), wxOK | wxICON_ERROR, parent);
+                       "Quillon", wxOK | wxICON_ERROR, parent);
         return false;
     }
     FromCombo(*w, *m_Value);

@@ -540,7 +540,7 @@ TEST_F(Windows, AReportDialogThatFailsIsLoggedAndDestroyedAndTheMenuStaysUsable)
 }
 
 // With no viewer on the search path the report says so twice, as the viewer's start and as
-// the report's failure, both under the toolkit's own caption.
+// the report's failure, both under the program's name.
 TEST_F(Windows, AViewerThatCannotStartIsToldAndTheReportFails)
 {
     const std::string empty = std::filesystem::temp_directory_path() / ("quillon-noviewer-" + std::to_string(::getpid()));
@@ -560,9 +560,9 @@ TEST_F(Windows, AViewerThatCannotStartIsToldAndTheReportFails)
     EXPECT_FALSE(started);
     ASSERT_EQ(boxes.Count(), 2u);
     EXPECT_EQ(boxes.Calls()[0].text, "Tabview startup error");
-    EXPECT_EQ(boxes.Calls()[0].caption, wxString(wxMessageBoxCaptionStr));
+    EXPECT_EQ(boxes.Calls()[0].caption, "Quillon");
     EXPECT_EQ(boxes.Calls()[1].text, _W_(3098));
-    EXPECT_EQ(boxes.Calls()[1].caption, wxString(wxMessageBoxCaptionStr));
+    EXPECT_EQ(boxes.Calls()[1].caption, "Quillon");
 }
 
 namespace {

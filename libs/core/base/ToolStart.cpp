@@ -83,7 +83,7 @@ pid_t SpawnChild(const CToolCmd& cmd, int& error, int errFd = -1)
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setflags(&attr, static_cast<short>(POSIX_SPAWN_SETSIGMASK | (cmd.ownSession ? POSIX_SPAWN_SETSID : 0)));
     pid_t pid = 0;
     const CSpawnActions files(errFd);  // the standard streams and nothing else of the starter
     const int rc = posix_spawnp(&pid, cmd.program.c_str(), files.Get(), &attr, pa.data(), pe.data());

@@ -27,6 +27,11 @@ struct CToolCmd
     // RunAndWait keeps what the program writes on its standard error (the last 64 KiB) in
     // CToolExit::errText instead of passing it to the starter's.
     bool keepErr = false;
+    // The program is the user's once started (the report viewer with its report): it runs
+    // in a session and process group of its own, so whatever ends the starter's group or
+    // its terminal (Ctrl-C, a hang-up, a script or session manager ending the group) does
+    // not end it with the starter.
+    bool ownSession = false;
 
     // The full argument vector: the program name first.
     std::vector<std::string> Argv() const;

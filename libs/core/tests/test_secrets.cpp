@@ -189,4 +189,31 @@ TEST(SpawnActions, AWaitedProgramsStandardErrorIsKeptWhenAsked)
     }
 }
 
+// A program that is the user's once started (the report viewer) runs in a session and
+// process group of its own, led by itself: whatever ends the starter's group or terminal
+// passes it by. Any other program stays in the starter's.
+TEST(SpawnActions, AProgramOfItsOwnLeadsASessionOthersStayInTheStarters)
+{
+    CToolCmd cmd;
+    cmd.program = "/bin/sh";
+    // Its own number, its process group and its session (the stat fields after the name).
+    cmd.args = {"-c", "echo $$ $(sed 's/^.*) //' /proc/$$/stat | cut -d' ' -f3,4) >&2"};
+    cmd.keepErr = true;
+    for (bool own : {false, true}) {
+        cmd.ownSession = own;
+        const CToolExit r = CToolStart::RunAndWait(cmd, 10000);
+        ASSERT_TRUE(r.exited) << own;
+        std::istringstream in(r.errText);
+        long pid = 0, group = 0, session = 0;
+        ASSERT_TRUE(in >> pid >> group >> session) << r.errText;
+        if (own) {
+            EXPECT_EQ(session, pid) << r.errText;
+            EXPECT_EQ(group, pid) << r.errText;
+        } else {
+            EXPECT_EQ(session, static_cast<long>(::getsid(0))) << r.errText;
+            EXPECT_EQ(group, static_cast<long>(::getpgrp())) << r.errText;
+        }
+    }
+}
+
 }  // namespace

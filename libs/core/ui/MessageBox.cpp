@@ -371,17 +371,23 @@ int ShowLabelled(const wxString& text, const wxString& caption, long style, wxWi
     if ((style & (wxOK | wxYES_NO | wxCANCEL)) == 0)
         style |= wxOK;
     style |= wxCENTRE;
+    // A box given no title of its own carries its program's name, as the program's other
+    // boxes do: the desktop's box leaves the toolkit's default caption out, and the box
+    // stood there with an empty title.
+    const wxString title = (caption.empty() || caption == wxMessageBoxCaptionStr) && wxTheApp != nullptr
+                               ? wxTheApp->GetAppDisplayName()
+                               : caption;
     TavrModalWindows::Install();
     parent = BoxParent(parent);
     if (parent) {
-        wxMessageDialog box(parent, text, caption, style);
+        wxMessageDialog box(parent, text, title, style);
         StandardDialogFit fit(parent);
         return AskBox(box, style, yes, no, cancel);
     }
     // No window yet (a start-up error): the desktop's own box would open in a corner of
     // the screen; this one centres itself on it as it is made, when it is shown (before that
     // there is no window to move).
-    wxGenericMessageDialog box(nullptr, text, caption, style);
+    wxGenericMessageDialog box(nullptr, text, title, style);
     box.SetMessage(BoxText(&box, text));
     return AskBox(box, style, yes, no, cancel);
 }
