@@ -4,6 +4,7 @@
 #include "shell/MerovaxApp.h"
 #include "shell/MerovaxEvents.h"
 
+#include "base/SysErrorText.h"
 #include "text/StringTable.h"
 #include "ui/WxText.h"
 
@@ -31,6 +32,17 @@ void PutErr(CChangDialog* dialog, const wchar_t* text, int code)
         dialog->PostStatus(toWxString(CBaseLog::CnvErr(text, code)));
     if (CBadLog* log = MerovaxBadLog())
         log->PutErr(text, code, false);
+}
+
+void PutSend(CChangDialog* dialog, const wchar_t* text, int code, const in6_addr& to, int port)
+{
+    const DBString shown = SendRefusedShown(to, port, code);
+    if (dialog != nullptr)
+        dialog->PostStatus(toWxString(shown));
+    if (CBadLog* log = MerovaxBadLog()) {
+        log->PutErr(text, code, false);
+        log->Put(shown, false);
+    }
 }
 
 void PutMes(CChangDialog* dialog, const wchar_t* text, const std::vector<unsigned char>& bytes)

@@ -108,6 +108,9 @@ namespace ChangReport {
 void Put(CChangDialog* dialog, const wchar_t* text);
 void PutErr(CChangDialog* dialog, const wchar_t* text, int code);
 void PutMes(CChangDialog* dialog, const wchar_t* text, const std::vector<unsigned char>& bytes);
+// A send the system refused: the dialog says so in the person's words, the log keeps the
+// function and the number as well.
+void PutSend(CChangDialog* dialog, const wchar_t* text, int code, const in6_addr& to, int port);
 void Packet(bool sent, const in6_addr& address, int port, const std::vector<unsigned char>& bytes);
 }  // namespace ChangReport
 
@@ -131,6 +134,10 @@ public:
     }
     void BadPut(const wchar_t* text, bool) override { ChangReport::Put(m_Dialog, text); }
     void BadPutErr(const wchar_t* text, int code, bool) override { ChangReport::PutErr(m_Dialog, text, code); }
+    void BadPutSend(const wchar_t* text, int code, const in6_addr& to, int port) override
+    {
+        ChangReport::PutSend(m_Dialog, text, code, to, port);
+    }
     void BadPutMes(const wchar_t* text, const unsigned char* b, int n, bool) override
     {
         ChangReport::PutMes(m_Dialog, text, this->ForLog(b, n));

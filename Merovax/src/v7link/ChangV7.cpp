@@ -86,6 +86,7 @@ void CChangRun::LogPutInp(const in6_addr&, int, const unsigned char*, int) {}
 void CChangRun::BadPut(const wchar_t*, bool) {}
 void CChangRun::BadPutErr(const wchar_t*, int, bool) {}
 void CChangRun::BadPutMes(const wchar_t*, const unsigned char*, int, bool) {}
+void CChangRun::BadPutSend(const wchar_t*, int, const in6_addr&, int) {}
 
 std::vector<unsigned char> CChangRun::ForLog(const unsigned char* bytes, int length) const
 {

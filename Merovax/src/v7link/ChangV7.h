@@ -49,6 +49,10 @@ public:
         explicit CEngineSink(CChangRun& engine) : m_Engine(engine) {}
         void BadPut(const wchar_t* text) override { m_Engine.BadPut(text, false); }
         void BadPutErr(const wchar_t* text, int error) override { m_Engine.BadPutErr(text, error, true); }
+        void BadPutSend(const wchar_t* text, int error, const in6_addr& to, int port) override
+        {
+            m_Engine.BadPutSend(text, error, to, port);
+        }
         void BadPutMes(const wchar_t* text, const unsigned char* data, int length) override
         {
             m_Engine.BadPutMes(text, data, length, false);
@@ -114,6 +118,8 @@ public:
     virtual void BadPut(const wchar_t* text, bool flag);
     virtual void BadPutErr(const wchar_t* text, int code, bool flag);
     virtual void BadPutMes(const wchar_t* text, const unsigned char* bytes, int length, bool flag);
+    // A send the system refused: `text` names the function, `error` the system's number.
+    virtual void BadPutSend(const wchar_t* text, int error, const in6_addr& to, int port);
 
     // A packet's bytes for the port log: a memory ask or answer that reaches into a secret
     // region (a password, the key) is cut after its offset, count and flag bytes.

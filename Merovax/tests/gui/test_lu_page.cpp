@@ -339,6 +339,26 @@ TEST_F(LUChanges, AKeyChangeReachesTheUnitAndTheServersRecord)
     Close();
 }
 
+// A change run whose sends the system refuses (a broadcast address, a firewall's rule) says
+// so in the person's words with what to check; the log keeps the function and the number.
+TEST_F(LUChanges, ASendTheSystemRefusesIsToldInThePersonsWords)
+{
+    Open(true, m_Unit->Port());
+    in6_addr broadcast{};
+    broadcast.s6_addr[10] = broadcast.s6_addr[11] = 0xFF;
+    for (int i = 12; i < 16; ++i)
+        broadcast.s6_addr[i] = 255;
+    {
+        KeyBatch::ChangKey engine(nullptr);
+        EXPECT_FALSE(engine.Start(1001, DBString(kKeyMain), broadcast, 5000));
+    }
+    Close();
+    EXPECT_FALSE(LogWith("sendto() to ::ffff:255.255.255.255|5000 : 13").empty());
+    const std::vector<std::string> told = LogWith("255.255.255.255, port 5000: ");
+    ASSERT_FALSE(told.empty());
+    EXPECT_NE(told[0].find("check the address and the firewall"), std::string::npos) << told[0];
+}
+
 TEST_F(LUChanges, AStaticLinkIsInsertedIntoTheFirstFreeRecord)
 {
     Open(true, m_Unit->Port());
