@@ -1024,6 +1024,186 @@ gboolean OnRealized(GSignalInvocationHint*, guint count, const GValue* params, g
     return TRUE;  // stays installed
 }
 
+// ---- windows kept on top, on a bare screen
+//
+// A window manager keeps a window kept on top over the others whatever they do. On a bare
+// screen nothing does but the programs: another program's window raised over one (a box
+// whose program brings its frame forward first, then maps the box over it) stands there
+// until someone raises that one again. Each window of the program's kept on top takes its
+// place back as the others are stacked over it, once for each change of the stacking seen
+// (the changes of one moment looked at together): over every window that is neither kept
+// on top (_NET_WM_STATE_ABOVE) nor a box or dialog of one that is (its transient), with its
+// own boxes over it again. Two windows kept on top never raise themselves over each other.
+
+// The program's windows kept on top that the server shows, by their X windows.
+std::vector<Window> ShownKeptOnTop(Display* d)
+{
+    std::vector<Window> out;
+    for (wxWindow* w : wxTopLevelWindows) {
+        GtkWidget* h = w->GetHandle();
+        if (h == nullptr || !GTK_IS_WINDOW(h) || !w->HasFlag(wxSTAY_ON_TOP) || w->IsBeingDeleted() ||
+            !gtk_widget_get_mapped(h))
+            continue;
+        GdkWindow* g = gtk_widget_get_window(h);
+        XWindowAttributes a;
+        if (g != nullptr && GDK_IS_X11_WINDOW(g) && XGetWindowAttributes(d, GDK_WINDOW_XID(g), &a) &&
+            a.map_state == IsViewable)
+            out.push_back(GDK_WINDOW_XID(g));
+    }
+    return out;
+}
+
+// True when another program's window may stand over a window kept on top: it is kept on
+// top itself, or it is a box or dialog of one that is (or of one of `ours`).
+bool MayStandOverKeptOnTop(Display* d, Window x, const std::vector<Window>& ours)
+{
+    const Atom above = XInternAtom(d, "_NET_WM_STATE_ABOVE", False);
+    constexpr int kDepth = 8;
+    for (int i = 0; i < kDepth && x != None; ++i) {
+        if (std::find(ours.begin(), ours.end(), x) != ours.end())
+            return true;
+        for (const long state : PropertyValues(d, x, "_NET_WM_STATE", XA_ATOM, 64))
+            if (static_cast<Atom>(state) == above)
+                return true;
+        Window up = None;
+        x = XGetTransientForHint(d, x, &up) && up != x ? up : None;
+    }
+    return false;
+}
+
+// The rectangle a shown window covers, border included; none for one that is not shown or
+// is the toolkit's own pop-up (a menu, a tooltip).
+std::optional<wxRect> CoverOf(Display* d, Window x)
+{
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, x, &a) || a.map_state != IsViewable || a.override_redirect)
+        return std::nullopt;
+    return wxRect(a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width);
+}
+
+bool s_OnTopLookPending = false;
+
+// The lowest window of `ours` on the screen that a window not allowed over it covers a part
+// of, and the windows of `ours` above it, bottom first; none when no window of ours is covered.
+std::vector<Window> CoveredKeptOnTop(Display* d, const std::vector<Window>& ours)
+{
+    Window root = None, up = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    std::vector<Window> stacked;
+    if (!ours.empty() && XQueryTree(d, DefaultRootWindow(d), &root, &up, &children, &count))
+        stacked.assign(children, children + count);
+    if (children != nullptr)
+        XFree(children);
+    const auto own = [&](Window x) { return std::find(ours.begin(), ours.end(), x) != ours.end(); };
+    // Each window above one of ours is read once: where it covers, when it may not.
+    std::vector<std::pair<Window, std::optional<wxRect>>> read;
+    const auto intrudes = [&](Window x) -> std::optional<wxRect> {
+        for (const auto& [seen, cover] : read)
+            if (seen == x)
+                return cover;
+        std::optional<wxRect> cover = CoverOf(d, x);
+        if (cover && MayStandOverKeptOnTop(d, x, ours))
+            cover.reset();
+        read.emplace_back(x, cover);
+        return cover;
+    };
+    std::vector<Window> covered;
+    for (size_t i = 0; i < stacked.size(); ++i) {
+        if (!own(stacked[i]))
+            continue;
+        if (!covered.empty()) {
+            covered.push_back(stacked[i]);
+            continue;
+        }
+        const std::optional<wxRect> mine = CoverOf(d, stacked[i]);
+        for (size_t j = i + 1; mine && j < stacked.size() && covered.empty(); ++j)
+            if (!own(stacked[j]))
+                if (const std::optional<wxRect> over = intrudes(stacked[j]); over && over->Intersects(*mine))
+                    covered.push_back(stacked[i]);
+    }
+    return covered;
+}
+
+// Looks at the stacking once. A window of the program's kept on top that a window not
+// allowed over it covers is raised with those of the program's kept on top above it, in
+// their order, each with its boxes over it, and the suite's windows kept on top claimed after
+// it over it again (as they stood by their claims before: the window manager's layer keeps
+// their order too). Looked at first without a grab of the server (mostly nothing covers a
+// window kept on top); the raises are made under one, looked at again, so that another
+// program's raises do not come between them.
+gboolean KeepOnTopNow(gpointer)
+{
+    s_OnTopLookPending = false;
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr || !GDK_IS_X11_DISPLAY(display) || WindowManagerTellsFrames())
+        return G_SOURCE_REMOVE;
+    Display* d = GDK_DISPLAY_XDISPLAY(display);
+    gdk_x11_display_error_trap_push(display);
+    const bool covered = !CoveredKeptOnTop(d, ShownKeptOnTop(d)).empty();
+    gdk_x11_display_error_trap_pop_ignored(display);
+    if (!covered)
+        return G_SOURCE_REMOVE;
+    gdk_x11_display_grab(display);
+    gdk_x11_display_error_trap_push(display);
+    const std::vector<Window> raise = CoveredKeptOnTop(d, ShownKeptOnTop(d));
+    const std::vector<ShownClient> shown = raise.empty() ? std::vector<ShownClient>{} : ReadShownClients(d);
+    for (const Window x : raise) {
+        XRaiseWindow(d, x);
+        Claim claim{};
+        GdkWindow* g = gdk_x11_window_lookup_for_display(display, x);
+        if (g != nullptr && ReadClaim(d, x, claim) && claim[5] == 0) {
+            std::vector<SeenClaim> seen;
+            StackByClaim(g, claim, seen);
+        } else {
+            for (const Window box : KeptOver(x, shown))
+                XRaiseWindow(d, box);
+        }
+    }
+    XSync(d, False);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    gdk_x11_display_ungrab(display);
+    gdk_display_flush(display);
+    return G_SOURCE_REMOVE;
+}
+
+// The server tells of each window mapped, moved or restacked on the screen: looked at once
+// the program has handled what came with it.
+GdkFilterReturn NoticeStacking(GdkXEvent* xevent, GdkEvent*, gpointer)
+{
+    const auto* e = static_cast<const XEvent*>(xevent);
+    const Window root = DefaultRootWindow(e->xany.display);
+    const bool onRoot = (e->type == ConfigureNotify && e->xconfigure.event == root) ||
+                        (e->type == MapNotify && e->xmap.event == root) ||
+                        (e->type == CirculateNotify && e->xcirculate.event == root);
+    if (onRoot && !s_OnTopLookPending) {
+        s_OnTopLookPending = true;
+        g_idle_add(KeepOnTopNow, nullptr);
+    }
+    return GDK_FILTER_CONTINUE;
+}
+
+// A window kept on top was mapped: from then on the program hears of the stacking of the
+// screen's windows (a window manager that comes later keeps the layer itself).
+gboolean OnKeptOnTopMapped(GSignalInvocationHint*, guint count, const GValue* params, gpointer)
+{
+    auto* object = count > 0 ? static_cast<GObject*>(g_value_get_object(&params[0])) : nullptr;
+    if (object == nullptr || !GTK_IS_WINDOW(object) || WindowManagerTellsFrames())
+        return TRUE;
+    const wxTopLevelWindow* w = WxWindowOf(GTK_WIDGET(object));
+    GdkWindow* g = gtk_widget_get_window(GTK_WIDGET(object));
+    if (w == nullptr || !w->HasFlag(wxSTAY_ON_TOP) || g == nullptr || !GDK_IS_X11_WINDOW(g))
+        return TRUE;
+    static bool s_Heard = false;
+    if (!s_Heard) {
+        s_Heard = true;
+        GdkWindow* root = gdk_screen_get_root_window(gdk_window_get_screen(g));
+        gdk_window_set_events(root, GdkEventMask(gdk_window_get_events(root) | GDK_SUBSTRUCTURE_MASK));
+        gdk_window_add_filter(nullptr, NoticeStacking, nullptr);
+    }
+    return TRUE;  // stays installed
+}
+
 }  // namespace
 
 std::vector<PlaceClaim> ClaimsOnDisplay(const wxTopLevelWindow* self)
@@ -1179,6 +1359,8 @@ void KeepAskedPlaceOnMap()
     if (hook == 0) {
         hook = g_signal_add_emission_hook(g_signal_lookup("realize", GTK_TYPE_WIDGET), 0, OnRealized, nullptr, nullptr);
         g_signal_add_emission_hook(g_signal_lookup("configure-event", GTK_TYPE_WIDGET), 0, BeforeConfigured, nullptr,
+                                   nullptr);
+        g_signal_add_emission_hook(g_signal_lookup("map-event", GTK_TYPE_WIDGET), 0, OnKeptOnTopMapped, nullptr,
                                    nullptr);
     }
 }
