@@ -113,10 +113,13 @@ void ListLog::OnColumnDragged(wxListEvent& event)
 {
     event.Skip();
     // The message's own width is whatever the rest of the pane is: only the columns before
-    // it are the dispatcher's to set.
-    auto take = [this] {
-        for (int c = 0; c + 1 < CColLog::s_Columns; ++c)
-            m_Wanted[c] = GetColumnWidth(c);
+    // it are the dispatcher's to set, and only the one dragged is taken (the others may stand
+    // narrower than set, given way to the message in a narrow pane).
+    const int column = event.GetColumn();
+    if (column < 0 || column + 1 >= CColLog::s_Columns)
+        return;
+    auto take = [this, column] {
+        m_Wanted[column] = GetColumnWidth(column);
         FitColumns();
     };
     take();

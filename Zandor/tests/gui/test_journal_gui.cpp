@@ -127,9 +127,13 @@ TEST_F(JournalPane, ColumnWidthsComeFromTheTeamAndGoBackWithTheLayout)
     const int client = list->GetClientSize().GetWidth();
     EXPECT_EQ(list->GetColumnWidth(3), std::max(CColLog::s_MinMessage, client - 240));
     // A column the dispatcher drags keeps its width, and goes back with the layout.
+    // Only the column dragged is taken: the others may stand as a narrow pane made them
+    // (the date given way to 70 here), and go back as the dispatcher set them.
+    list->SetColumnWidth(0, 70);
     list->SetColumnWidth(2, 77);
     wxListEvent drag(wxEVT_LIST_COL_END_DRAG, list->GetId());
     drag.SetEventObject(list);
+    drag.m_col = 2;
     list->GetEventHandler()->ProcessEvent(drag);
     int w[4];
     list->ColumnWidths(w);
