@@ -309,15 +309,22 @@ void CSendRemoteDisp::CheckStale()
         Probe();
     if (a.m_Mark)
         if (CBadLog* log = m_Host->BadLog())
-            log->Put(DBString().Format(_S_(36790).c_str(), DBTime(a.m_From).DatTimString().c_str()), false);
+        {
+            DBString since = DBTime(a.m_From).DatTimString();
+            since.Trim();
+            log->Put(DBString().Format(_S_(36790).c_str(), since.c_str()), false);
+        }
     if (a.m_Ask)
         WantEvents(a.m_AskFrom, a.m_AskTo);
     if (a.m_Tell)
     {
         // Only a call that came is said to be shown.
         const bool came = m_SpanFetched.exchange(0) > 0;
-        Tell(DBString().Format(_S_(came ? 36791 : 36800).c_str(), DBTime(a.m_From).DatTimString().c_str(),
-                               DBTime(a.m_To).DatTimString().c_str()));
+        // (A date and time as the journal writes it ends in a blank.)
+        DBString from = DBTime(a.m_From).DatTimString(), to = DBTime(a.m_To).DatTimString();
+        from.Trim();
+        to.Trim();
+        Tell(DBString().Format(_S_(came ? 36791 : 36800).c_str(), from.c_str(), to.c_str()));
     }
     bool wanted = false;
     {

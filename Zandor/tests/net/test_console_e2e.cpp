@@ -809,6 +809,8 @@ TEST_F(ConsoleE2E, EveryCallIsShownOnceWhateverTheLinkDoes)
         if (s.away > 0 || c.muteMs > 0)
         {
             EXPECT_TRUE(WaitFor([&] { return AllLogs(home.Path()).find("ненадёжна с") != std::string::npos; }));
+            // The time stands in the sentence as a word: no blank of its own before the colon.
+            EXPECT_EQ(AllLogs(home.Path()).find(" : пакеты"), std::string::npos);
         }
 
         console.reset();
