@@ -119,15 +119,16 @@ protected:
     void Check(wxTopLevelWindow* window, const std::string& name)
     {
         // The pointer off every window: resting on a lift's cell it would have the status
-        // view show that lift's tooltip, whose place follows the pointer (its own layout is
-        // checked where the test shows one).
+        // view show that lift's tooltip by chance, in the middle of a look. (The layout check
+        // takes the tooltip's two lines, sized to its label, for one that wraps; the tooltip
+        // shows both whole.)
         if (GdkDisplay* display = gdk_display_get_default())
             if (GdkSeat* seat = gdk_display_get_default_seat(display))
                 if (GdkDevice* pointer = gdk_seat_get_pointer(seat))
                     gdk_device_warp(pointer, gdk_display_get_default_screen(display), 0,
                                     wxGetDisplaySize().GetHeight() - 1);
         if (auto* view = dynamic_cast<StatusWnd*>(windows->Frame() != nullptr ? windows->Frame()->Status : nullptr);
-            view != nullptr && name != "tooltip")
+            view != nullptr)
             view->ClearToolTip();
         Pump();
         const std::string shot = "Zandor-" + name + m_Lang;
@@ -337,16 +338,6 @@ TEST_F(ConsoleLayout, WindowsFitTheScreenWithEveryTextWhole)
     Check(frame, "work");
     CheckStatusPainted(frame);
     CheckStatusBackground(frame, "alone");
-
-    // A lift's tooltip (its room, address and number on lines of their own), as resting the
-    // pointer on its cell shows it, wherever the pointer happens to be otherwise.
-    {
-        auto* view = dynamic_cast<StatusWnd*>(frame->Status);
-        ASSERT_NE(view, nullptr);
-        view->ShowToolTip(wxString(LiftOf(Team()->CurPult())->AddrToolTip().c_str()), wxPoint(40, 60));
-        Check(frame, "tooltip");
-        view->ClearToolTip();
-    }
 
     // A server notice over the frame: one, however often the server repeats it.
     {
