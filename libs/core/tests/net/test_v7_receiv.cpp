@@ -408,17 +408,17 @@ TEST_F(V7Net, ShortCloudAndRepeatedDatagrams)
 // dropped after its first lines is told when the receiver stops, one line per sender.
 TEST_F(V7Net, DropLinesNameTheirSenderAndTheRestIsToldAtStop)
 {
+    // An IPv4 sender through the IPv6 socket's mapped addresses, as the receiver sees it.
     struct Row
     {
         const char* name;
-        int family;
         const char* from;
         const char* to;
         const wchar_t* shown;
     };
     const Row rows[] = {
-        {"IPv4", AF_INET, "127.0.0.2", "127.0.0.1", L"127.0.0.2"},
-        {"IPv6", AF_INET6, "::1", "::1", L"::1"},
+        {"IPv4", "127.0.0.2", "127.0.0.1", L"127.0.0.2"},
+        {"IPv6", "::1", "::1", L"::1"},
     };
     // A receiver of both families (the fixture's takes ::1 alone).
     TestReceiver recv{&m_Pool};
@@ -437,38 +437,20 @@ TEST_F(V7Net, DropLinesNameTheirSenderAndTheRestIsToldAtStop)
     for (const Row& r : rows)
     {
         SCOPED_TRACE(r.name);
-        const int s = ::socket(r.family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        const int s = ::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         ASSERT_GE(s, 0);
-        sockaddr_storage from{}, to{};
-        socklen_t len = 0;
-        if (r.family == AF_INET)
-        {
-            auto* f = reinterpret_cast<sockaddr_in*>(&from);
-            auto* t = reinterpret_cast<sockaddr_in*>(&to);
-            f->sin_family = t->sin_family = AF_INET;
-            ASSERT_EQ(inet_pton(AF_INET, r.from, &f->sin_addr), 1);
-            ASSERT_EQ(inet_pton(AF_INET, r.to, &t->sin_addr), 1);
-            t->sin_port = htons(static_cast<uint16_t>(recv.BoundPort()));
-            len = sizeof(sockaddr_in);
-        }
-        else
-        {
-            auto* f = reinterpret_cast<sockaddr_in6*>(&from);
-            auto* t = reinterpret_cast<sockaddr_in6*>(&to);
-            f->sin6_family = t->sin6_family = AF_INET6;
-            ASSERT_EQ(inet_pton(AF_INET6, r.from, &f->sin6_addr), 1);
-            ASSERT_EQ(inet_pton(AF_INET6, r.to, &t->sin6_addr), 1);
-            t->sin6_port = htons(static_cast<uint16_t>(recv.BoundPort()));
-            len = sizeof(sockaddr_in6);
-        }
-        ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&from), len), 0) << std::strerror(errno);
-        socklen_t got = len;
-        ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&from), &got), 0);
-        ports.push_back(ntohs(r.family == AF_INET ? reinterpret_cast<sockaddr_in*>(&from)->sin_port
-                                                  : reinterpret_cast<sockaddr_in6*>(&from)->sin6_port));
+        sockaddr_in6 from{}, to{};
+        from.sin6_family = to.sin6_family = AF_INET6;
+        from.sin6_addr = IP6FromStr(r.from);
+        to.sin6_addr = IP6FromStr(r.to);
+        to.sin6_port = htons(static_cast<uint16_t>(recv.BoundPort()));
+        ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&from), sizeof from), 0) << std::strerror(errno);
+        socklen_t len = sizeof from;
+        ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&from), &len), 0);
+        ports.push_back(ntohs(from.sin6_port));
         for (const auto* bytes : {&garbage, &garbage, &garbage, &shortOne, &shortOne, &longOne})
         {
-            ASSERT_EQ(::sendto(s, bytes->data(), bytes->size(), 0, reinterpret_cast<sockaddr*>(&to), len),
+            ASSERT_EQ(::sendto(s, bytes->data(), bytes->size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
                       static_cast<ssize_t>(bytes->size()));
             ++sent;
         }
