@@ -205,7 +205,8 @@ bool CReceivV7::ReceiveOne(unsigned char* buf)
     if (!AcceptSender(addr, port))
     {
         Drop(CInputDrops::dropForeign, addr, port,
-             L"CReceivV7::WinSockProc: datagram from a sender not listened to, dropped:" + IPv6PortToUserStrW(addr, port));
+             L"CReceivV7::WinSockProc: datagram from a sender not listened to, dropped:" +
+                 IPv6PortToUserStrW(addr, port));
         return true;
     }
     if (truncated)
