@@ -31,7 +31,7 @@ bool CInputDrops::Drop(typDrop kind, const std::string& host, std::uint64_t& sin
     }
     // What a line counts is what its own sender (or, past the bound, its kind alone) sent
     // since that sender's last line: another sender's datagrams are no part of it.
-    const std::int64_t now = m_Filter.Now();
+    const std::int64_t now = m_Filter.Time();
     Pending& pending = m_Since[key];
     if (pending.count == 0) {
         pending.first = now;
@@ -117,7 +117,7 @@ std::vector<std::wstring> CInputDrops::Untold(bool all)
     std::map<std::string, Sender> senders;
     std::vector<std::wstring> lines;
     std::lock_guard lk(m_Mutex);
-    const std::int64_t now = m_Filter.Now();
+    const std::int64_t now = m_Filter.Time();
     if (!all && now - m_LastLook < 1)
         return lines;
     m_LastLook = now;
