@@ -41,6 +41,12 @@ std::int64_t CBaseLog::DelayMsg::Now() const
     return m_Now ? m_Now() : static_cast<std::int64_t>(std::time(nullptr));
 }
 
+std::int64_t CBaseLog::DelayMsg::Time()
+{
+    std::lock_guard lk(m_Mutex);
+    return Now();
+}
+
 void CBaseLog::DelayMsg::SetClock(std::function<std::int64_t()> now)
 {
     std::lock_guard lk(m_Mutex);

@@ -43,6 +43,8 @@ public:
 
         // Test seam: the source of the current time in seconds (empty restores time()).
         void SetClock(std::function<std::int64_t()> now);
+        // The filter's time in seconds (its clock's, in tests); any thread may ask.
+        std::int64_t Time();
 
     private:
         std::int64_t Now() const;

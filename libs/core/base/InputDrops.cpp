@@ -1,6 +1,10 @@
 #include "base/InputDrops.h"
 
+#include "base/DBTime.h"
 #include "text/DBString.h"
+#include "text/StringTable.h"
+
+#include <algorithm>
 
 #include <cstdio>
 
@@ -27,8 +31,15 @@ bool CInputDrops::Drop(typDrop kind, const std::string& host, std::uint64_t& sin
     }
     // What a line counts is what its own sender (or, past the bound, its kind alone) sent
     // since that sender's last line: another sender's datagrams are no part of it.
-    std::uint64_t& pending = m_Since[key];
-    ++pending;
+    const std::int64_t now = m_Filter.Time();
+    Pending& pending = m_Since[key];
+    if (pending.count == 0) {
+        pending.first = now;
+        pending.kind = kind;
+        pending.host = m_Filter.size() < s_MaxHosts ? host : std::string();
+    }
+    ++pending.count;
+    pending.last = now;
     if (!m_Filter.IsNeedToPut(key)) {
         // A count whose sender the filter forgot (its interval ran out without another
         // datagram) waits for that sender's next line; past twice the filter's bound the
@@ -38,11 +49,11 @@ bool CInputDrops::Drop(typDrop kind, const std::string& host, std::uint64_t& sin
             FoldForgotten();
         return false;
     }
-    since = pending;
+    since = pending.count;
     m_Since.erase(key);
     others = 0;
     if (const auto other = m_Others.find({kind, reason}); other != m_Others.end()) {
-        others = other->second;
+        others = other->second.count;
         m_Others.erase(other);
     }
     return true;
@@ -58,9 +69,101 @@ void CInputDrops::FoldForgotten()
         // The key is "<kind>/<reason>[ <host>]".
         int kind = 0, reason = 0;
         std::sscanf(it->first.c_str(), "%d/%d", &kind, &reason);
-        m_Others[{kind, reason}] += it->second;
+        it->second.host.clear();
+        m_Others[{kind, reason}].Add(it->second);
         it = m_Since.erase(it);
     }
+}
+
+void CInputDrops::Pending::Add(const Pending& other)
+{
+    if (count == 0) {
+        *this = other;
+        return;
+    }
+    count += other.count;
+    first = std::min(first, other.first);
+    last = std::max(last, other.last);
+}
+
+namespace {
+
+// The word of the summary for a kind of drop (text ids 43954 to 43959); 0 for a kind it
+// does not tell.
+int KindText(int kind)
+{
+    switch (kind) {
+    case CInputDrops::dropForeign: return 43954;
+    case CInputDrops::dropEmpty: return 43955;
+    case CInputDrops::dropLong: return 43956;
+    case CInputDrops::dropShort: return 43957;
+    case CInputDrops::dropUndecodable: return 43958;
+    case CInputDrops::dropRefused: return 43959;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+std::vector<std::wstring> CInputDrops::Untold(bool all)
+{
+    struct Sender
+    {
+        std::array<std::uint64_t, dropCount> counts{};
+        std::uint64_t total = 0;
+        std::int64_t first = 0;
+        std::int64_t last = 0;
+    };
+    std::map<std::string, Sender> senders;
+    std::vector<std::wstring> lines;
+    std::lock_guard lk(m_Mutex);
+    const std::int64_t now = m_Filter.Time();
+    if (!all && now - m_LastLook < 1)
+        return lines;
+    m_LastLook = now;
+    const auto gather = [&](const Pending& p) {
+        if (KindText(p.kind) == 0 || p.count == 0)
+            return;
+        Sender& s = senders[p.host];
+        s.first = s.total == 0 ? p.first : std::min(s.first, p.first);
+        s.last = s.total == 0 ? p.last : std::max(s.last, p.last);
+        s.counts[p.kind] += p.count;
+        s.total += p.count;
+    };
+    for (const auto& [key, p] : m_Since)
+        gather(p);
+    for (const auto& [key, p] : m_Others)
+        gather(p);
+    for (auto it = senders.begin(); it != senders.end();) {
+        if (!all && now - it->second.last < s_QuietSeconds) {
+            it = senders.erase(it);
+            continue;
+        }
+        const Sender& s = it->second;
+        DBString kinds;
+        for (int k = 0; k < dropCount; ++k) {
+            if (s.counts[k] == 0)
+                continue;
+            if (!kinds.empty())
+                kinds += L", ";
+            kinds.AppendFormat(L"%ls: %llu", _S_(static_cast<unsigned short>(KindText(k))).c_str(),
+                               static_cast<unsigned long long>(s.counts[k]));
+        }
+        DBString since = DBTime(static_cast<std::time_t>(s.first)).DatTimString();
+        while (!since.empty() && since.back() == L' ')
+            since.pop_back();
+        const DBString who = it->first.empty() ? _S_(43953) : DBString(it->first);
+        DBString line;
+        line.Format(_S_(43952).c_str(), static_cast<unsigned long long>(s.total), who.c_str(), since.c_str(),
+                    kinds.c_str());
+        lines.push_back(line);
+        ++it;
+    }
+    // What was told here is not told again; a sender that drops more starts a new count.
+    const auto told = [&](const Pending& p) { return KindText(p.kind) != 0 && senders.count(p.host) != 0; };
+    std::erase_if(m_Since, [&](const auto& entry) { return told(entry.second); });
+    std::erase_if(m_Others, [&](const auto& entry) { return told(entry.second); });
+    return lines;
 }
 
 std::wstring CInputDrops::DropLine(typDrop kind, const std::string& host, const std::wstring& text, int reason)

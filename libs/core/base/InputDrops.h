@@ -7,6 +7,9 @@
 // the repeat filter: the first of its kind from a host, then at most once per interval,
 // with how many that sender had dropped meanwhile. The filter remembers a bounded number of
 // hosts, so neither the memory nor the log grows with the number of datagrams or senders.
+// What a sender dropped after its last line is told as well when nothing else would tell
+// it (Untold): once that sender has been quiet for s_QuietSeconds, and whatever is left
+// when the socket stops, one line per sender.
 //
 // A fault of the configured peer that persists (its data cannot be deciphered, say) is a
 // notice for the person, not a box per datagram: CFaultNotice lets it through once, and
@@ -22,6 +25,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class CInputDrops
 {
@@ -40,6 +44,9 @@ public:
 
     // Hosts the filter tells apart; more fall together under their kind alone.
     static constexpr std::size_t s_MaxHosts = 256;
+    // A sender that dropped nothing for this long has ended its run: what it dropped since
+    // its last line is told (Untold).
+    static constexpr int s_QuietSeconds = 60;
 
     // `minutes`: the interval of the repeat filter.
     explicit CInputDrops(int minutes = 5);
@@ -58,6 +65,13 @@ public:
     // were more, and by the others' count when there is one.
     std::wstring DropLine(typDrop kind, const std::string& host, const std::wstring& text, int reason = 0);
 
+    // The lines that tell what was dropped and not told yet, one per sender (the senders no
+    // longer told apart as one): with `all`, of every sender (the socket stops); else of
+    // those quiet for s_QuietSeconds, looked at no more than once a second, so a caller
+    // may ask at every datagram. "N more datagrams dropped from <sender> since <time>",
+    // with the count of each kind. What is told here is not told again.
+    std::vector<std::wstring> Untold(bool all);
+
     std::uint64_t Count(typDrop kind) const { return m_Count[kind].load(); }
     // Every datagram dropped (address reports left out).
     std::uint64_t Total() const;
@@ -70,12 +84,24 @@ private:
     // The counts of forgotten senders go to their kind and reason (under the lock).
     void FoldForgotten();
 
+    // What was dropped under one key and not told yet.
+    struct Pending
+    {
+        std::uint64_t count = 0;
+        std::int64_t first = 0;  // the filter's time of the first of them
+        std::int64_t last = 0;   // and of the latest
+        int kind = 0;
+        std::string host;  // empty for senders no longer told apart
+        void Add(const Pending& other);
+    };
+
     std::array<std::atomic<std::uint64_t>, dropCount> m_Count{};
     // By the filter's key (kind, reason and host): what was dropped since the key's last
     // line; at most twice the filter's bound.
-    std::map<std::string, std::uint64_t> m_Since;
+    std::map<std::string, Pending> m_Since;
     // (kind, reason): what forgotten senders dropped since their last lines.
-    std::map<std::pair<int, int>, std::uint64_t> m_Others;
+    std::map<std::pair<int, int>, Pending> m_Others;
+    std::int64_t m_LastLook = 0;  // the last look for quiet senders (Untold)
     std::mutex m_Mutex;
     CBaseLog::DelayMsg m_Filter;
 };

@@ -63,6 +63,11 @@ std::string IPv6ToUserStr(const in6_addr& addr)
     return buf;
 }
 
+DBString IPv6ToUserStrW(const in6_addr& addr)
+{
+    return DBString(IPv6ToUserStr(addr));
+}
+
 DBString IPv6ToStrW(const in6_addr& addr)
 {
     return DBString(IPv6ToStr(addr));
@@ -100,6 +105,11 @@ std::string IPv6PortToStr(const in6_addr& addr, int port)
 DBString IPv6PortToStrW(const in6_addr& addr, int port)
 {
     return DBString(IPv6PortToStr(addr, port));
+}
+
+DBString IPv6PortToUserStrW(const in6_addr& addr, int port)
+{
+    return DBString(" " + IPv6ToUserStr(addr) + "|" + std::to_string(port) + " ");
 }
 
 // ---- sockets ----

@@ -31,9 +31,13 @@ bool IP6FromStr(const std::string& text, in6_addr& addr);
 // The address as a person reads it: an IPv4-mapped one as its dotted IPv4 text
 // ("127.0.0.1"), any other as IPv6 text. For titles and boxes; logs keep IPv6ToStr.
 std::string IPv6ToUserStr(const in6_addr& addr);
+DBString IPv6ToUserStrW(const in6_addr& addr);
 // The way peers are named in logs and lists: " <address>|<port> ".
 std::string IPv6PortToStr(const in6_addr& addr, int port);
 DBString IPv6PortToStrW(const in6_addr& addr, int port);
+// The same with the address as a person reads it (IPv6ToUserStr): " 127.0.0.2|4996 ". For
+// lines about a sender that anyone may be, read by whoever looks for a flood's source.
+DBString IPv6PortToUserStrW(const in6_addr& addr, int port);
 
 // ---- sockets ----
 

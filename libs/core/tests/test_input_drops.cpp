@@ -1,8 +1,10 @@
 // The counting and filtering of refused datagrams, and the error log's one open box.
 
+#include "base/DBTime.h"
 #include "base/InputDrops.h"
 #include "base/ToolLogs.h"
 #include "support/TestHome.h"
+#include "text/StringTable.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +96,104 @@ TEST(InputDropsTest, ACountIsItsOwnSendersAndForgottenCountsAreToldLater)
     EXPECT_LE(told, sent);
     EXPECT_GT(told, sent / 2);
     EXPECT_EQ(drops.Count(CInputDrops::dropShort), sent);
+}
+
+namespace {
+
+// The drops of one filter on a hand clock, in English.
+class UntoldDrops : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Saved = g_StringENU;
+        if (LoadStringFromResourceENU(43952).rfind(L"ENU", 0) == 0)
+            TAVRLibENU_rc();
+        g_StringENU = true;
+        m_Drops.Filter().SetClock([this] { return m_Now; });
+    }
+    void TearDown() override { g_StringENU = m_Saved; }
+    // `n` datagrams of `kind` from `host`; the lines they gave.
+    int Drop(CInputDrops::typDrop kind, const std::string& host, int n, int reason = 0)
+    {
+        int lines = 0;
+        for (int i = 0; i < n; ++i)
+            lines += !m_Drops.DropLine(kind, host, L"line", reason).empty();
+        return lines;
+    }
+    // The time as the summary writes it.
+    static std::wstring At(std::int64_t t)
+    {
+        DBString s = DBTime(static_cast<std::time_t>(t)).DatTimString();
+        return s.substr(0, s.size() - 1);
+    }
+
+    std::int64_t m_Now = 1700000000;
+    CInputDrops m_Drops{5};
+    bool m_Saved = false;
+};
+
+}  // namespace
+
+// A flood that stops inside the interval: what came after its first line is told when the
+// socket stops, one line per sender with each kind's count, from the first datagram not
+// told; nothing is told twice, and a sender that dropped nothing more is not named.
+TEST_F(UntoldDrops, TheRestOfARunIsToldAtStopOncePerSender)
+{
+    EXPECT_TRUE(m_Drops.Untold(true).empty());  // nothing dropped
+    EXPECT_EQ(Drop(CInputDrops::dropUndecodable, "127.0.0.2", 1), 1);
+    EXPECT_EQ(Drop(CInputDrops::dropShort, "127.0.0.2", 1), 1);
+    EXPECT_EQ(Drop(CInputDrops::dropLong, "::1", 1), 1);  // its only one: nothing untold
+    const std::int64_t start = m_Now;
+    m_Now += 2;
+    EXPECT_EQ(Drop(CInputDrops::dropUndecodable, "127.0.0.2", 40), 0);
+    EXPECT_EQ(Drop(CInputDrops::dropRefused, "127.0.0.2", 3, 43300), 1);  // the first of its reason
+    m_Now += 1;
+    EXPECT_EQ(Drop(CInputDrops::dropShort, "127.0.0.2", 9), 0);
+    EXPECT_EQ(Drop(CInputDrops::dropShort, "::2", 1), 1);
+    EXPECT_EQ(Drop(CInputDrops::dropShort, "::2", 5), 0);
+
+    const std::vector<std::wstring> lines = m_Drops.Untold(true);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], L"51 more datagrams dropped from 127.0.0.2 since " + At(start + 2) +
+                            L" (too short: 9, undecodable: 40, refused: 2)");
+    EXPECT_EQ(lines[1], L"5 more datagrams dropped from ::2 since " + At(start + 3) + L" (too short: 5)");
+    EXPECT_TRUE(m_Drops.Untold(true).empty());  // told once
+    // Within the interval the filter still holds the sender: what it drops now waits for
+    // the next summary, from its own first datagram.
+    m_Now += 10;
+    EXPECT_EQ(Drop(CInputDrops::dropUndecodable, "127.0.0.2", 2), 0);
+    EXPECT_EQ(m_Drops.Untold(true),
+              std::vector<std::wstring>{L"2 more datagrams dropped from 127.0.0.2 since " + At(m_Now) +
+                                        L" (undecodable: 2)"});
+    EXPECT_EQ(m_Drops.Count(CInputDrops::dropUndecodable), 43u);
+}
+
+// A sender quiet for s_QuietSeconds has its rest told at the next look, whichever sender's
+// datagram makes it; one still sending is not told; a rest told is not told again with the
+// sender's next line.
+TEST_F(UntoldDrops, AQuietSendersRestIsToldAtTheNextLook)
+{
+    EXPECT_EQ(Drop(CInputDrops::dropUndecodable, "10.0.0.9", 31), 1);
+    EXPECT_EQ(Drop(CInputDrops::dropUndecodable, "::1", 11), 1);
+    const std::int64_t start = m_Now;
+    EXPECT_TRUE(m_Drops.Untold(false).empty());
+    m_Now += CInputDrops::s_QuietSeconds - 1;
+    EXPECT_EQ(Drop(CInputDrops::dropUndecodable, "::1", 1), 0);  // ::1 goes on
+    EXPECT_TRUE(m_Drops.Untold(false).empty());                   // 10.0.0.9 not quiet long enough yet
+    m_Now += 1;
+    const std::vector<std::wstring> lines = m_Drops.Untold(false);
+    EXPECT_EQ(lines, std::vector<std::wstring>{L"30 more datagrams dropped from 10.0.0.9 since " + At(start) +
+                                               L" (undecodable: 30)"});
+    m_Now += CInputDrops::s_QuietSeconds - 2;
+    EXPECT_TRUE(m_Drops.Untold(false).empty());  // ::1's latest is 59 s old
+    m_Now += 1;
+    EXPECT_EQ(m_Drops.Untold(false), std::vector<std::wstring>{L"11 more datagrams dropped from ::1 since " +
+                                                               At(start) + L" (undecodable: 11)"});
+    m_Now += 301;
+    // The interval ran out: the next line of each sender counts only what was not told.
+    EXPECT_EQ(m_Drops.DropLine(CInputDrops::dropUndecodable, "10.0.0.9", L"line"), L"line");
+    EXPECT_TRUE(m_Drops.Untold(true).empty());
 }
 
 namespace {

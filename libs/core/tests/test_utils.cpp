@@ -91,6 +91,10 @@ TEST(Utils, AddressTextForms)
     EXPECT_EQ(IPv6PortToStr(ToIPv6(V4("10.0.0.5")), 4996), " ::ffff:10.0.0.5|4996 ");
     EXPECT_EQ(IPv6ToStrW(V6("fe80::1")), L"fe80::1");
     EXPECT_EQ(IPv6PortToStrW(V6("::"), 0), L" ::|0 ");
+    // Lines about a sender name it as a person reads the address.
+    EXPECT_EQ(IPv6PortToUserStrW(ToIPv6(V4("10.0.0.5")), 4996), L" 10.0.0.5|4996 ");
+    EXPECT_EQ(IPv6PortToUserStrW(V6("::1"), 80), L" ::1|80 ");
+    EXPECT_EQ(IPv6ToUserStrW(ToIPv6(V4("127.0.0.2"))), L"127.0.0.2");
 }
 
 TEST(Utils, CloseSocket)

@@ -88,7 +88,7 @@ void CReceivV7::GoodSender(const in6_addr& from, int port)
 void CReceivV7::Drop(CInputDrops::typDrop kind, const in6_addr& from, int port, const DBString& text, int reason)
 {
     (void)port;  // one line per host: a sender gets no new line by changing its port
-    const std::wstring line = m_Drops.DropLine(kind, IPv6ToStr(from), text, reason);
+    const std::wstring line = m_Drops.DropLine(kind, IPv6ToUserStr(from), text, reason);
     if (!line.empty())
         BadPut(line.c_str(), false);
 }
@@ -106,7 +106,7 @@ void CReceivV7::Fault(int reason, CInputDrops::typDrop kind, const in6_addr& fro
 void CReceivV7::Log(int reason, CInputDrops::typDrop kind, const in6_addr& from, const DBString& text,
                     const unsigned char* data, int length)
 {
-    const std::wstring line = m_Drops.DropLine(kind, IPv6ToStr(from), text, reason);
+    const std::wstring line = m_Drops.DropLine(kind, IPv6ToUserStr(from), text, reason);
     if (line.empty())
         return;
     if (data)
@@ -128,6 +128,13 @@ void CReceivV7::Start()
 void CReceivV7::Stop()
 {
     StopEndpoint();
+    TellUntold(true);
+}
+
+void CReceivV7::TellUntold(bool all)
+{
+    for (const std::wstring& line : m_Drops.Untold(all))
+        BadPut(line.c_str(), false);
 }
 
 int CReceivV7::Send(const unsigned char* data, int n, const in6_addr& to, int port)
@@ -161,7 +168,7 @@ void CReceivV7::ReportSendError(int error, int, const in6_addr& to, int port)
     }
     DBString t = L"CReceivV7::Send sendto() of a challenge to" + IPv6PortToStrW(to, port);
     t.AppendFormat(L"failed (error %d)", error);
-    const std::wstring line = m_Logged.DropLine(CInputDrops::dropRefused, IPv6ToStr(to), t, s_SendReason);
+    const std::wstring line = m_Logged.DropLine(CInputDrops::dropRefused, IPv6ToUserStr(to), t, s_SendReason);
     if (!line.empty())
         BadPut(line.c_str(), false);
 }
@@ -182,7 +189,7 @@ bool CReceivV7::ReceiveOne(unsigned char* buf)
         return true;
     case typRecvReset:
     {
-        DBString t = IPv6PortToStrW(addr, port) + L"- ";
+        DBString t = IPv6PortToUserStrW(addr, port) + L"- ";
         return ConnReset(t.c_str(), 104);
     }
     case typRecvError:
@@ -191,26 +198,29 @@ bool CReceivV7::ReceiveOne(unsigned char* buf)
     case typRecvData:
         break;
     }
+    // Any datagram after a sender's quiet spell tells what that sender dropped untold.
+    TellUntold(false);
     // Sender first, then size, then content: nobody outside can make the program report
     // (let alone show) anything per datagram.
     if (!AcceptSender(addr, port))
     {
         Drop(CInputDrops::dropForeign, addr, port,
-             L"CReceivV7::WinSockProc: datagram from a sender not listened to, dropped:" + IPv6PortToStrW(addr, port));
+             L"CReceivV7::WinSockProc: datagram from a sender not listened to, dropped:" +
+                 IPv6PortToUserStrW(addr, port));
         return true;
     }
     if (truncated)
     {
         DBString t;
         t.Format(L"CReceivV7::WinSockProc: datagram of %d bytes from", n);
-        t += IPv6PortToStrW(addr, port) + L"longer than 1024 bytes, dropped";
+        t += IPv6PortToUserStrW(addr, port) + L"longer than 1024 bytes, dropped";
         Drop(CInputDrops::dropLong, addr, port, t);
         return true;
     }
     if (n == 0)
     {
         Drop(CInputDrops::dropEmpty, addr, port,
-             L"CReceivV7::WinSockProc: empty datagram dropped:" + IPv6PortToStrW(addr, port));
+             L"CReceivV7::WinSockProc: empty datagram dropped:" + IPv6PortToUserStrW(addr, port));
         return true;
     }
     Handle(buf, n, addr, port);
@@ -243,7 +253,7 @@ void CReceivV7::ReportUnknown(const CPackV7& pack, const CIdentV7& src, const in
     if (!UnknownSender(src, from, port, key))
         return;
     DBString t;
-    t.Format(_S_(41095).c_str(), src.GetString().c_str(), IPv6ToStrW(from).c_str());
+    t.Format(_S_(41095).c_str(), src.GetString().c_str(), IPv6ToUserStrW(from).c_str());
     for (int i = 0; i < pack.Len(); ++i)
         t.AppendFormat(L" %02X", pack.Data()[i]);
     Drop(CInputDrops::dropRefused, from, port, t, 41095);
@@ -253,14 +263,14 @@ bool CReceivV7::LogRefused(const CSendV7* link, const CPackV7& pack, const in6_a
                            const wchar_t* what)
 {
     std::uint64_t since = 0;
-    if (!m_Logged.Drop(CInputDrops::dropRefused, IPv6ToStr(from), since, reason))
+    if (!m_Logged.Drop(CInputDrops::dropRefused, IPv6ToUserStr(from), since, reason))
         return false;
     LogPut(link, from, port, pack.Data(), pack.Len() + 2);
     if (what != nullptr && since > 1)
     {
         DBString t;
         t.Format(L"CReceivV7: %llu %ls", static_cast<unsigned long long>(since - 1), what);
-        t += IPv6PortToStrW(from, port) + L"not written to the packet log";
+        t += IPv6PortToUserStrW(from, port) + L"not written to the packet log";
         BadPut(t.c_str(), false);
     }
     return true;
@@ -271,7 +281,7 @@ void CReceivV7::Handle(const unsigned char* data, int n, const in6_addr& from, i
     if (!AcceptSender(from, port))
     {
         Drop(CInputDrops::dropForeign, from, port,
-             L"CReceivV7: datagram from a sender not listened to, dropped:" + IPv6PortToStrW(from, port));
+             L"CReceivV7: datagram from a sender not listened to, dropped:" + IPv6PortToUserStrW(from, port));
         return;
     }
     if (n < 15)
@@ -280,7 +290,7 @@ void CReceivV7::Handle(const unsigned char* data, int n, const in6_addr& from, i
         // its sender, its size and its bytes.
         DBString t;
         t.Format(L"CReceivV7: datagram of %d bytes from", n);
-        t += IPv6PortToStrW(from, port) + L"too short for a packet, dropped";
+        t += IPv6PortToUserStrW(from, port) + L"too short for a packet, dropped";
         Log(0, CInputDrops::dropShort, from, t, data, n);
         return;
     }
@@ -312,7 +322,7 @@ bool CReceivV7::Decode(const unsigned char* data, int n, const in6_addr& from, i
     // Anyone can send bytes that do not decode, with any sender's address: a line of the
     // log, never a box.
     DBString t;
-    t.Format(_S_(43308).c_str(), IPv6PortToStrW(from, port).c_str());
+    t.Format(_S_(43308).c_str(), IPv6PortToUserStrW(from, port).c_str());
     Log(43308, CInputDrops::dropUndecodable, from, t, data, n);
     return false;
 }
@@ -341,7 +351,7 @@ bool CReceivV7::Admitted(CSendV7& link, const CPackV7& pack, const CKeySys& key,
                          int port)
 {
     const DBString src = pack.Src().GetString();
-    const DBString peer = IPv6PortToStrW(from, port);
+    const DBString peer = IPv6PortToUserStrW(from, port);
     if (link.m_Disable)
     {
         DBString t = L"Pack from disable link Ident " + src + L" -" + peer;
@@ -411,11 +421,11 @@ void CReceivV7::Act(typV7Step step, CSendV7& link, CPackV7& pack, const CKeySys&
                     time_t now)
 {
     const DBString src = pack.Src().GetString();
-    const DBString peer = IPv6PortToStrW(from, port);
+    const DBString peer = IPv6PortToUserStrW(from, port);
     in6_addr addr{};
     int linkPort = 0;
     link.GetAddrLU(addr, linkPort);
-    const DBString linkIP = IPv6ToStrW(addr);
+    const DBString linkIP = IPv6ToUserStrW(addr);
     const unsigned linkPortU = static_cast<unsigned>(linkPort);
     DBString t;
     // Of what may ask for a challenge, who sent these bytes first: the unit, not whoever
@@ -488,7 +498,7 @@ void CReceivV7::Act(typV7Step step, CSendV7& link, CPackV7& pack, const CKeySys&
         NotTaken(link, pack, from, port, 43305, t);
         return;
     case stepFixedHost:
-        t.Format(_S_(43302).c_str(), src.c_str(), IPv6ToStrW(from).c_str());
+        t.Format(_S_(43302).c_str(), src.c_str(), IPv6ToUserStrW(from).c_str());
         t += linkIP;
         NotTaken(link, pack, from, port, 43302, t);
         return;
@@ -542,7 +552,7 @@ void CReceivV7::Take(CSendV7& link, CPackV7& pack, const CKeySys& key, const in6
     LogRefused(&link, received, from, port, 43306);
     DBString t;
     t.Format(_S_(43306).c_str(), received.Src().GetString().c_str(), received.Dst().GetString().c_str(),
-             IPv6ToStrW(from).c_str());
+             IPv6ToUserStrW(from).c_str());
     Log(43306, CInputDrops::dropRefused, from, t, received.Data(), received.Len());
 }
 
@@ -554,8 +564,8 @@ void CReceivV7::Move(CSendV7& link, const CPackV7& pack, const in6_addr& from, i
     link.m_LastChangIP = now;
     // Every move is proven by the device, at most one per damping interval: each is told.
     DBString t;
-    t.Format(_S_(43304).c_str(), pack.Src().GetString().c_str(), IPv6PortToStrW(from, port).c_str(),
-             IPv6ToStrW(addr).c_str(), static_cast<unsigned>(linkPort));
+    t.Format(_S_(43304).c_str(), pack.Src().GetString().c_str(), IPv6PortToUserStrW(from, port).c_str(),
+             IPv6ToUserStrW(addr).c_str(), static_cast<unsigned>(linkPort));
     BadPut(t.c_str(), false);
     link.SetAddrLU(from, port);
     link.NoteProven(from, port);
@@ -570,7 +580,7 @@ void CReceivV7::Challenge(CSendV7& link, const CPackV7& pack, const CKeySys& key
     int linkPort = 0;
     link.GetAddrLU(addr, linkPort);
     const DBString src = pack.Src().GetString();
-    const DBString peer = IPv6PortToStrW(from, port);
+    const DBString peer = IPv6PortToUserStrW(from, port);
     DBString t;
     CChallengeV7::Idents idents{};
     if (!link.Challenge().Begin(from, port, KindOf(link, pack, from, port), link.Wind().IdentsInFlight(), now, idents,
@@ -590,7 +600,7 @@ void CReceivV7::Challenge(CSendV7& link, const CPackV7& pack, const CKeySys& key
     else
         t.Format(L"CReceivV7: device %ls is heard from %ls: asked to acknowledge there what is sent there before the "
                  L"link follows it; it stays at %ls|%u; not taken",
-                 src.c_str(), peer.c_str(), IPv6ToStrW(addr).c_str(), static_cast<unsigned>(linkPort));
+                 src.c_str(), peer.c_str(), IPv6ToUserStrW(addr).c_str(), static_cast<unsigned>(linkPort));
     NotTaken(link, pack, from, port, s_ChallengeReason, t);
 }
 

@@ -94,6 +94,7 @@ public:
     void Start();
     // 0 or the system error number (reported).
     int Bind(DBString& scratch);
+    // Stops the receive procedure; what was dropped and not told yet is told then.
     void Stop();
     // One datagram; the all-zero address sends nothing and returns n; -1 on failure.
     int Send(const unsigned char* data, int n, const in6_addr& to, int port);
@@ -112,6 +113,8 @@ protected:
     // One received datagram (tests feed datagrams through it as the procedure does).
     void Handle(const unsigned char* data, int n, const in6_addr& from, int port);
     bool ReceiveOne(unsigned char* buf);
+    // What was dropped and not told yet, through BadPut (CInputDrops::Untold).
+    void TellUntold(bool all);
     // A refused datagram: counted, and a line through BadPut when the filter lets it.
     void Drop(CInputDrops::typDrop kind, const in6_addr& from, int port, const DBString& text, int reason = 0);
     // A fault of a peer the person may be told of (the unit's key or way does not match

@@ -232,7 +232,7 @@ TEST_F(V7Net, FixedAddressRefusesAnotherAddress)
     auto lines = m_Recv.m_Texts.Lines();
     DBString want;
     want.Format(Text(43302).c_str(), L"1234.0", L"::1");
-    want += IPv6ToStrW(IP6FromStr("127.0.0.2"));
+    want += L"127.0.0.2";
     EXPECT_EQ(m_Recv.m_Texts.Count(want), 1);
     EXPECT_EQ(m_Recv.DataCount(), 0u);
 
@@ -401,6 +401,90 @@ TEST_F(V7Net, ShortCloudAndRepeatedDatagrams)
     }
     EXPECT_EQ(Of(4, 10).size(), 1u);
     link.StopOnly();
+}
+
+// Refused datagrams of every kind from an IPv4 sender and an IPv6 one: each line names its
+// sender as a person reads the address, never as an IPv4-mapped one, and what each run
+// dropped after its first lines is told when the receiver stops, one line per sender.
+TEST_F(V7Net, DropLinesNameTheirSenderAndTheRestIsToldAtStop)
+{
+    // An IPv4 sender through the IPv6 socket's mapped addresses, as the receiver sees it.
+    struct Row
+    {
+        const char* name;
+        const char* from;
+        const char* to;
+        const wchar_t* shown;
+    };
+    const Row rows[] = {
+        {"IPv4", "127.0.0.2", "127.0.0.1", L"127.0.0.2"},
+        {"IPv6", "::1", "::1", L"::1"},
+    };
+    // A receiver of both families (the fixture's takes ::1 alone).
+    TestReceiver recv{&m_Pool};
+    recv.m_Ident = m_Recv.m_Ident;
+    recv.m_Key = m_Recv.m_Key;
+    recv.m_BindAddr = in6addr_any;
+    recv.Start();
+    struct StopAtEnd
+    {
+        TestReceiver& r;
+        ~StopAtEnd() { r.Stop(); }
+    } stopAtEnd{recv};
+    const std::vector<unsigned char> garbage(40, 0x33), shortOne(5, 0x01), longOne(1100, 0x44);
+    std::vector<int> ports;
+    std::uint64_t sent = 0;
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.name);
+        const int s = ::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(s, 0);
+        sockaddr_in6 from{}, to{};
+        from.sin6_family = to.sin6_family = AF_INET6;
+        from.sin6_addr = IP6FromStr(r.from);
+        to.sin6_addr = IP6FromStr(r.to);
+        to.sin6_port = htons(static_cast<uint16_t>(recv.BoundPort()));
+        ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&from), sizeof from), 0) << std::strerror(errno);
+        socklen_t len = sizeof from;
+        ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&from), &len), 0);
+        ports.push_back(ntohs(from.sin6_port));
+        for (const auto* bytes : {&garbage, &garbage, &garbage, &shortOne, &shortOne, &longOne})
+        {
+            ASSERT_EQ(::sendto(s, bytes->data(), bytes->size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
+                      static_cast<ssize_t>(bytes->size()));
+            ++sent;
+        }
+        ::close(s);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return recv.Drops().Total() >= sent; }));
+    for (size_t i = 0; i < std::size(rows); ++i)
+    {
+        SCOPED_TRACE(rows[i].name);
+        const std::wstring who = L" " + std::wstring(rows[i].shown) + L"|" + std::to_wstring(ports[i]) + L" ";
+        DBString undec;
+        undec.Format(Text(43308).c_str(), who.c_str());
+        EXPECT_EQ(recv.m_Texts.Count(undec), 1);
+        EXPECT_EQ(recv.m_Texts.Count(L"CReceivV7: datagram of 5 bytes from" + who + L"too short for a packet, dropped"),
+                  1);
+        EXPECT_EQ(recv.m_Texts.Count(L"CReceivV7::WinSockProc: datagram of 1100 bytes from" + who +
+                                       L"longer than 1024 bytes, dropped"),
+                  1);
+    }
+    EXPECT_EQ(recv.m_Texts.Count(L"::ffff:"), 0);
+    EXPECT_EQ(recv.m_Texts.Count(L" more datagrams dropped from "), 0);  // the runs go on, for all it knows
+
+    recv.Stop();
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.name);
+        int n = 0;
+        for (const std::wstring& line : recv.m_Texts.Lines())
+            if (line.rfind(L"3 more datagrams dropped from " + std::wstring(r.shown) + L" since ", 0) == 0 &&
+                line.ends_with(L" (too short: 1, undecodable: 2)"))
+                ++n;
+        EXPECT_EQ(n, 1);
+    }
+    EXPECT_EQ(recv.m_Texts.Count(L" more datagrams dropped from "), 2);
 }
 
 TEST_F(V7Net, IntercomVoiceBusAndCloseLink)
