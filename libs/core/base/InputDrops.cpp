@@ -25,7 +25,8 @@ bool CInputDrops::Drop(typDrop kind, const std::string& host, std::uint64_t& sin
     // Hosts are told apart while the filter has room (it forgets a host once its interval
     // has run out); past that, a sender that keeps changing its address falls together with
     // the others under its kind alone, so the filter cannot grow without end.
-    if (m_Filter.size() < s_MaxHosts) {
+    const bool apart = m_Filter.size() < s_MaxHosts || std::find(m_Known.begin(), m_Known.end(), host) != m_Known.end();
+    if (apart) {
         key += ' ';
         key += host;
     }
@@ -36,7 +37,7 @@ bool CInputDrops::Drop(typDrop kind, const std::string& host, std::uint64_t& sin
     if (pending.count == 0) {
         pending.first = now;
         pending.kind = kind;
-        pending.host = m_Filter.size() < s_MaxHosts ? host : std::string();
+        pending.host = apart ? host : std::string();
     }
     ++pending.count;
     pending.last = now;
@@ -164,6 +165,17 @@ std::vector<std::wstring> CInputDrops::Untold(bool all)
     std::erase_if(m_Since, [&](const auto& entry) { return told(entry.second); });
     std::erase_if(m_Others, [&](const auto& entry) { return told(entry.second); });
     return lines;
+}
+
+void CInputDrops::Know(const std::string& host)
+{
+    std::lock_guard lk(m_Mutex);
+    if (!m_Known.empty() && m_Known.front() == host)
+        return;
+    std::erase(m_Known, host);
+    m_Known.insert(m_Known.begin(), host);
+    if (m_Known.size() > s_KnownHosts)
+        m_Known.pop_back();
 }
 
 std::wstring CInputDrops::DropLine(typDrop kind, const std::string& host, const std::wstring& text, int reason)

@@ -42,8 +42,11 @@ public:
         dropCount
     };
 
-    // Hosts the filter tells apart; more fall together under their kind alone.
+    // Hosts the filter tells apart; more fall together under their kind alone. The hosts
+    // the program's own peers spoke from (Know) are always told apart: a crowd of strangers
+    // must not hide what the unit itself sent.
     static constexpr std::size_t s_MaxHosts = 256;
+    static constexpr std::size_t s_KnownHosts = 16;
     // A sender that dropped nothing for this long has ended its run: what it dropped since
     // its last line is told (Untold).
     static constexpr int s_QuietSeconds = 60;
@@ -71,6 +74,10 @@ public:
     // may ask at every datagram. "N more datagrams dropped from <sender> since <time>",
     // with the count of each kind. What is told here is not told again.
     std::vector<std::wstring> Untold(bool all);
+
+    // A host a good packet came from (the latest s_KnownHosts are kept): its drops are
+    // always told apart from the others', however many senders the filter has met.
+    void Know(const std::string& host);
 
     std::uint64_t Count(typDrop kind) const { return m_Count[kind].load(); }
     // Every datagram dropped (address reports left out).
@@ -103,6 +110,7 @@ private:
     std::map<std::pair<int, int>, Pending> m_Others;
     std::int64_t m_LastLook = 0;  // the last look for quiet senders (Untold)
     std::mutex m_Mutex;
+    std::vector<std::string> m_Known;  // the latest first
     CBaseLog::DelayMsg m_Filter;
 };
 

@@ -41,6 +41,32 @@ TEST(InputDropsTest, LinesPerKindAndHostAndTheFilterStaysBounded)
     EXPECT_EQ(drops.Total(), 100007u);
 }
 
+// A crowd of strangers fills the filter's room for hosts: what the unit itself sends after
+// that (from the address its good packets came from) still has lines of its own, each kind
+// once, and a stranger past the bound still none of its own.
+TEST(InputDropsTest, TheUnitsOwnAddressIsToldApartHoweverManyStrangersCameFirst)
+{
+    CInputDrops drops(5);
+    std::int64_t now = 1700000000;
+    drops.Filter().SetClock([&] { return now; });
+    drops.Know("::1");
+    for (std::size_t i = 0; i < 3 * CInputDrops::s_MaxHosts; ++i) {
+        drops.DropLine(CInputDrops::dropUndecodable, "127.0." + std::to_string(i), L"garbage");
+        drops.DropLine(CInputDrops::dropShort, "127.0." + std::to_string(i), L"short");
+    }
+    EXPECT_EQ(drops.DropLine(CInputDrops::dropUndecodable, "10.9.9.9", L"garbage"), L"");
+    EXPECT_EQ(drops.DropLine(CInputDrops::dropUndecodable, "::1", L"garbage from ::1"), L"garbage from ::1");
+    EXPECT_EQ(drops.DropLine(CInputDrops::dropShort, "::1", L"short from ::1"), L"short from ::1");
+    EXPECT_EQ(drops.DropLine(CInputDrops::dropShort, "::1", L"short from ::1"), L"");
+    // The hosts known are bounded as well: the latest are kept.
+    for (std::size_t i = 0; i < 2 * CInputDrops::s_KnownHosts; ++i)
+        drops.Know("192.168.1." + std::to_string(i));
+    EXPECT_EQ(drops.DropLine(CInputDrops::dropLong, "10.9.9.8", L"long"), L"long");  // the kind alone
+    EXPECT_EQ(drops.DropLine(CInputDrops::dropLong, "::1", L"long from ::1"), L"");
+    EXPECT_EQ(drops.DropLine(CInputDrops::dropLong, "192.168.1.31", L"long"), L"long");
+    EXPECT_LE(drops.Filter().size(), CInputDrops::s_MaxHosts + CInputDrops::s_KnownHosts + 2);
+}
+
 // A line's count is its own sender's: a flood from a stranger is not told as the unit's,
 // nor the other way round; the counts of senders the filter has forgotten (their interval
 // ran out, and the map of counts met its bound) are told with the next line of their kind.

@@ -75,6 +75,7 @@ bool CReceivV7::IsPeer(const in6_addr& from, int port)
 void CReceivV7::GoodSender(const in6_addr& from, int port)
 {
     m_Notice.Good();
+    m_Drops.Know(IPv6ToUserStr(from));
     std::lock_guard lk(m_GoodMutex);
     for (int i = 0; i < m_GoodCount; ++i)
         if (m_Good[i].port == port && isEqIPv6(m_Good[i].addr, from))
