@@ -40,6 +40,8 @@ namespace {
 
 const wxColour kBlue(72, 111, 239), kDark(79, 79, 79), kGreen(111, 207, 151), kGrey(130, 130, 130),
     kLight(246, 246, 246);
+// The progress strip's margin on either side.
+constexpr int kStripMargin = 20;
 
 wxFont Inter(int points, bool bold) { return wxFont(wxFontInfo(points).FaceName("Inter").Bold(bold)); }
 
@@ -145,24 +147,29 @@ MainFrame::MainFrame()
     auto* ts = new wxBoxSizer(wxHORIZONTAL);
     auto* progress = new wxPanel(panelTop);
     auto* ps = new wxBoxSizer(wxVERTICAL);
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    // The status has the strip's whole width to itself (a long one wraps there); the
+    // percentage and the time left share the row of the gauge.
     txtStatus = Text(progress, wxString(), 14, false, kDark);
-    txtPercent = Text(progress, "0%", 16, true, kBlue);
-    txtRemaining = Text(progress, wxString(), 16, true, kBlue);
-    row->Add(txtStatus, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    row->AddStretchSpacer();
-    row->Add(txtPercent, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    row->AddStretchSpacer();
-    row->Add(Text(progress, _W_(IDS_OV_REMAINING), 14, false, kDark), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    row->Add(txtRemaining, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    ps->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT, 20);
+    ps->AddSpacer(5);
+    ps->Add(txtStatus, 0, wxEXPAND | wxLEFT | wxRIGHT, 5 + kStripMargin);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
     gauge = new wxGauge(progress, wxID_ANY, 100, wxDefaultPosition, wxSize(-1, 14), wxGA_HORIZONTAL);
     // Empty, as the percentage beside it says.
     gauge->SetValue(0);
-    auto* grow = new wxBoxSizer(wxHORIZONTAL);
-    grow->Add(gauge, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    ps->Add(grow, 1, wxEXPAND | wxLEFT | wxRIGHT, 20);
+    txtPercent = Text(progress, "0%", 16, true, kBlue);
+    txtRemaining = Text(progress, wxString(), 16, true, kBlue);
+    row->Add(gauge, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    row->Add(txtPercent, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    row->AddSpacer(10);
+    row->Add(Text(progress, _W_(IDS_OV_REMAINING), 14, false, kDark), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    row->Add(txtRemaining, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    ps->Add(row, 1, wxEXPAND | wxLEFT | wxRIGHT, kStripMargin);
     progress->SetSizer(ps);
+    // A new width wraps the status again.
+    progress->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        WrapStatus();
+    });
     ts->Add(progress, 1, wxEXPAND | wxALL, 5);
     auto* info = new wxPanel(panelTop);
     // Two rows of their own widths (not a grid), so the progress row keeps the room it needs.
@@ -293,8 +300,7 @@ void MainFrame::OnClose(wxCloseEvent&)
             firmwareManager.Stop();
             Core().badLog.PutUtf8("Update stopped by the close of the window: no programmer is started any more, "
                                   "the devices being programmed are finished");
-            txtStatus->SetLabel(_W_(IDS_OV_UPDATE_STOPPING));
-            txtStatus->GetParent()->Layout();
+            SetStatus(_W_(IDS_OV_UPDATE_STOPPING));
         }
         return;
     }
@@ -322,7 +328,7 @@ void MainFrame::OnInit()
         core.badLog.PutErr(e.m_Text.c_str(), e.m_Code, false);
         TavrMessageBox(_W_(IDS_OV_START_FAILED), _W_(IDS_OV_APP), wxOK | wxICON_ERROR, this);
     }
-    txtStatus->SetLabel(_W_(IDS_OV_LINKING));
+    SetStatus(_W_(IDS_OV_LINKING));
     rbActual->SetToolTip(_W_(IDS_OV_TIP_ACTUAL));
     rbOutdated->SetToolTip(_W_(IDS_OV_TIP_OUTDATED));
     rbDeviceCount->SetToolTip(_W_(IDS_OV_TIP_COUNT));
@@ -383,6 +389,28 @@ void MainFrame::OnInit()
 }
 
 void MainFrame::SetPercent(int percent) { txtPercent->SetLabel(wxString::Format("%d%%", percent)); }
+
+void MainFrame::SetStatus(const wxString& text)
+{
+    m_Status = text;
+    txtStatus->SetLabel(text);
+    WrapStatus();
+}
+
+void MainFrame::WrapStatus()
+{
+    const int width = txtStatus->GetParent()->GetClientSize().GetWidth() - 2 * (5 + kStripMargin);
+    if (width <= 0)
+        return;
+    txtStatus->SetLabel(m_Status);
+    txtStatus->Wrap(width);
+    if (txtStatus->GetLabel() == m_Shown)
+        return;
+    // Another number of lines changes the strip's height: the whole window lays out again.
+    m_Shown = txtStatus->GetLabel();
+    txtStatus->InvalidateBestSize();
+    Layout();
+}
 
 void MainFrame::SetRemaining(const wxString& text)
 {
@@ -547,8 +575,7 @@ void MainFrame::OnOnlineBtnClicked(wxCommandEvent&)
     m_Busy = true;
     EnableUI(false);
     ToggleButtonChanged(tglOnline);
-    txtStatus->SetLabel(_W_(IDS_OV_DOWNLOADING));
-    panelTop->Layout();
+    SetStatus(_W_(IDS_OV_DOWNLOADING));
 
     const std::string dir = TAVRPath::GetPath(TAVRPath::Etc);
     const std::string url = FirmwareUrl();
@@ -601,13 +628,13 @@ void MainFrame::OnOnlineBtnClicked(wxCommandEvent&)
             const auto reason = static_cast<FileDownloader::Failure>(failure->load());
             link->Post([this, ok, unpacked, reason] {
                 if (ok && unpacked) {
-                    txtStatus->SetLabel(_W_(IDS_OV_DOWNLOAD_DONE));
+                    SetStatus(_W_(IDS_OV_DOWNLOAD_DONE));
                     SetFirmwareCount();
                     txtSource->SetLabel(_W_(IDS_OV_ONLINE));
                     ToggleButtonChanged(tglOnline);
                 } else {
                     // An archive that could not be unpacked is no good download either.
-                    txtStatus->SetLabel(_W_(IDS_OV_DOWNLOAD_ERROR));
+                    SetStatus(_W_(IDS_OV_DOWNLOAD_ERROR));
                     SetFirmwareCount();
                     txtSource->SetLabel(_W_(IDS_OV_NOT_SELECTED));
                     ToggleButtonChanged(nullptr);
@@ -697,14 +724,13 @@ void MainFrame::OnUpdateButtonClicked(wxCommandEvent&)
         loader::CollectUpdate(Core(), [this](const wxTreeListItem& item) { return deviceTree->IsChecked(item); });
     if (maps.count == 0) {
         // Said on the progress strip, so a press that starts nothing is not taken for a hang.
-        txtStatus->SetLabel(_W_(IDS_OV_NOTHING_TO_UPDATE));
-        panelTop->Layout();
+        SetStatus(_W_(IDS_OV_NOTHING_TO_UPDATE));
         return;
     }
     m_Busy = true;
     m_Updating = true;
     EnableUI(false);
-    txtStatus->SetLabel(_W_(IDS_OV_DEVICE_UPDATE));
+    SetStatus(_W_(IDS_OV_DEVICE_UPDATE));
     SetPercent(0);
     m_RunHandled = 0;
     m_RunCount = maps.count;
@@ -734,9 +760,7 @@ void MainFrame::OnUpdateButtonClicked(wxCommandEvent&)
             Core().badLog.PutUtf8("Update stopped by the close of the window: the programmers have finished");
         link->Post([this, failed = !failure.empty(), devicesFailed, count = m_RunCount] {
             m_Updating = false;
-            txtStatus->SetLabel(loader::RunOutcomeText(failed, devicesFailed, count));
-            // A longer word than the run's own: the strip's row makes room for it.
-            txtStatus->GetParent()->Layout();
+            SetStatus(loader::RunOutcomeText(failed, devicesFailed, count));
             ShowRunProgress();
             RoundButtonChanged();
             EndBusy();

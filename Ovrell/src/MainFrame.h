@@ -74,6 +74,10 @@ public:
 
     // Busy: a server download or an update run is going on.
     bool IsBusy() const { return m_Busy; }
+    // The status over the progress strip, wrapped to the strip's width.
+    void SetStatus(const wxString& text);
+    // The status as given, without the line breaks of its wrapping.
+    const wxString& Status() const { return m_Status; }
     // The address of the firmware archive on the firmware web server.
     static std::string FirmwareUrl();
 
@@ -112,6 +116,7 @@ private:
     void ShowRunProgress();
     void SetPercent(int percent);
     void SetRemaining(const wxString& text);
+    void WrapStatus();
     void SetFirmwareCount();
     void EndBusy();
     void OnCloseButton(wxCommandEvent& event);
@@ -124,6 +129,8 @@ private:
     int m_RunHandled = 0;  // devices of the update run handled so far
     int m_RunCount = 0;    // the devices of the run under way
     bool m_CloseWhenIdle = false;
+    wxString m_Status;  // the status as given, before wrapping
+    wxString m_Shown;   // the status as wrapped the last time
     bool m_Updating = false;  // an update run is under way (a close stops it)
     std::mutex m_DownloadLock;
     FileDownloader* m_Download = nullptr;

@@ -130,7 +130,7 @@ protected:
         TavrMessageBoxScript boxes({wxYES});
         Click(frame->tglOnline);
         ASSERT_TRUE(PumpUntil([&] { return !frame->IsBusy(); }, std::chrono::seconds(30)));
-        EXPECT_EQ(frame->txtStatus->GetLabel(), _W_(IDS_OV_DOWNLOAD_DONE)) << boxes.LastText();
+        EXPECT_EQ(frame->Status(), _W_(IDS_OV_DOWNLOAD_DONE)) << boxes.LastText();
         EXPECT_EQ(frame->txtFirmwareCount->GetLabel(), "4");
         EXPECT_EQ(frame->txtSource->GetLabel(), _W_(IDS_OV_ONLINE));
         const loader::Rings r = loader::CountRings(Core());
@@ -187,7 +187,7 @@ TEST_F(Loader, DiscoversDownloadsAndUpdatesEveryDeviceWithTheRealProgrammers)
     EXPECT_TRUE(frame->IsBusy());
     EXPECT_FALSE(frame->btnUpdate->IsEnabled());
     ASSERT_TRUE(PumpUntil([&] { return !frame->IsBusy(); }, std::chrono::minutes(5)));
-    EXPECT_EQ(frame->txtStatus->GetLabel(), _W_(IDS_OV_UPDATE_DONE));
+    EXPECT_EQ(frame->Status(), _W_(IDS_OV_UPDATE_DONE));
     EXPECT_EQ(frame->gauge->GetValue(), frame->gauge->GetRange());
     EXPECT_EQ(frame->txtPercent->GetLabel(), "100%");
     // Each updated slot is asked with a device request (58, value 0), which the slot itself
@@ -294,7 +294,7 @@ TEST_F(Loader, AFailingProgrammerShowsItsOutcomeAndTheRunEndsWithBarAndTextAgree
     // The row says why in the programmer's own words, and the strip how many failed.
     const wxString row = frame->deviceTree->GetItemText(failed->treeItem, frame->deviceTree->colState);
     EXPECT_TRUE(row.StartsWith(_W_(IDS_OV_ST_ERROR) + " (2): Idrellan 1002")) << row.utf8_string();
-    EXPECT_EQ(frame->txtStatus->GetLabel(), wxString::Format(_W_(IDS_OV_UPDATE_SOME_FAILED), 1, 7));
+    EXPECT_EQ(frame->Status(), wxString::Format(_W_(IDS_OV_UPDATE_SOME_FAILED), 1, 7));
     const std::string log = tavrtest::ReadFile(home.Path() + "/TAVR/logs/Ovrell/bad/C0000001.log");
     EXPECT_NE(log.find("-i1002 -k********************************"), std::string::npos) << log;
     EXPECT_NE(log.find("ExitCode=2"), std::string::npos) << log;
@@ -373,7 +373,7 @@ TEST_F(Loader, EnglishWindowsAndTheFilter)
     // Update with no ticked device says so and starts nothing.
     Click(frame->btnUpdate);
     EXPECT_FALSE(frame->IsBusy());
-    EXPECT_EQ(frame->txtStatus->GetLabel(), _W_(IDS_OV_NOTHING_TO_UPDATE));
+    EXPECT_EQ(frame->Status(), _W_(IDS_OV_NOTHING_TO_UPDATE));
 
     // Offline: a file that is no archive is refused with a box; the server's archive is
     // unpacked and indexed.
@@ -509,7 +509,7 @@ TEST_F(Loader, TheWindowsCloseDuringAnUpdateStartsNoFurtherProgrammerAndEndsAfte
     const int endedBefore = runLines();
     // Until the running ones end, the window stays and says why.
     EXPECT_TRUE(frame->IsShown());
-    EXPECT_EQ(frame->txtStatus->GetLabel(), _W_(IDS_OV_UPDATE_STOPPING));
+    EXPECT_EQ(frame->Status(), _W_(IDS_OV_UPDATE_STOPPING));
     std::map<int, std::string> later;
     ASSERT_TRUE(PumpUntil(
         [&] {

@@ -1,7 +1,8 @@
 // The loader's windows in the language of this run (one run per process), against the
 // stand-in server of a whole installation: the connection dialog, the main window with
-// every device discovered and then with the server's firmware found newer, and the
-// filter. Each fits the screen and shows every text whole.
+// every device discovered, then with the server's firmware found newer and with the
+// status of an update stopped by a close, and the filter. Each fits the screen and shows
+// every text whole.
 #include "ConnectionDialog.h"
 #include "DeviceFilter.h"
 #include "DeviceTree.h"
@@ -104,6 +105,11 @@ TEST(OvrellLayout, EveryWindowFitsTheScreenWithEveryTextWhole)
     for (unsigned c = 0; c < tree->GetColumnCount(); ++c)
         columns += tree->GetColumnWidth(c);
     EXPECT_LE(columns, tree->GetDataView()->GetClientSize().GetWidth()) << tavrlayout::ScreenName();
+
+    // A close during an update keeps the window with a long status: it takes a place of its
+    // own, clear of the percentage and the time left.
+    frame->SetStatus(_W_(IDS_OV_UPDATE_STOPPING));
+    Check(frame, "Ovrell-stopping" + lang);
 
     auto* filter = new FilterDialog(frame->deviceTree->filter, frame, -1, wxString(), wxDefaultPosition,
                                     wxDefaultSize, wxSTAY_ON_TOP);
