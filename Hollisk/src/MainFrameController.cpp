@@ -432,8 +432,14 @@ wxString MainFrameController::Silent(const wxString& text)
 wxString MainFrameController::SilentLocked(const wxString& text) const
 {
     const auto* net = std::get_if<NetworkLink>(&m_Context.transport);
-    const DBString who = net ? devsilence::Unit(net->node, net->address, net->port) : devsilence::Port(m_PortName);
-    return text + wxS(": ") + toWxString(who);
+    if (!net)
+        return text + wxS(": ") + toWxString(devsilence::Port(m_PortName));
+    // A unit every send to which the system refused heard nothing: the refusal is told.
+    in6_addr to{};
+    int port = 0, error = 0;
+    if (net->receiver && net->receiver->LastSendRefused(to, port, error))
+        return text + wxS(": ") + toWxString(devsilence::SendsRefused(to, port, error));
+    return text + wxS(": ") + toWxString(devsilence::Unit(net->node, net->address, net->port));
 }
 
 // ---------------------------------------------------------------- answers

@@ -7,6 +7,7 @@
 #include "QuenbyRes.h"
 #include "QuenbyValidators.h"
 
+#include "DeviceSilence.h"
 #include "base/AppStart.h"
 #include "base/ErrorXML.h"
 #include "base/Utils.h"
@@ -706,6 +707,11 @@ void ConnectionDialog::OnConnectionTimer()
     m_waiting = false;
     m_timer.Stop();
     QuenbyApp& app = App();
+    // A unit every send to which the system refused has heard nothing: the refusal is told
+    // in place of its silence.
+    in6_addr to{};
+    int port = 0, error = 0;
+    const bool sendsRefused = app.m_Kind != 0 && app.Receiver().LastSendRefused(to, port, error);
     if (app.m_Kind != 0) {
         if (app.m_Kind == 2 || app.m_Kind == 3)
             if (QuenbyFrame* f = app.Frame())
@@ -718,8 +724,11 @@ void ConnectionDialog::OnConnectionTimer()
         app.Port().Close();
     }
     app.m_Read.Clear();
-    ShowErr(SilenceText(app.m_Kind == 1, app.m_PortRefused->load(), app.m_UnitHeard, static_cast<int>(m_ipIdent),
-                        app.Sender().m_AddrLU, app.Sender().m_PortLU));
+    const wxString silence = sendsRefused ? toWxString(devsilence::SendsRefused(to, port, error))
+                                          : SilenceText(app.m_Kind == 1, app.m_PortRefused->load(), app.m_UnitHeard,
+                                                        static_cast<int>(m_ipIdent), app.Sender().m_AddrLU,
+                                                        app.Sender().m_PortLU);
+    ShowErr(toWxString(devsilence::SentenceStart(toDBString(silence))));
 }
 
 wxString ConnectionDialog::SilenceText(bool direct, bool refused, bool heard, int node, const in6_addr& address,

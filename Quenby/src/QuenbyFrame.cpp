@@ -446,11 +446,14 @@ void QuenbyFrame::OnConfirmTimeout()
     m_save->Enable();
     QuenbyApp& app = App();
     wxString text = _W_(IDS_NOT_CONFIRMED);
+    int refusedPort = 0, error = 0;
     // Who fell silent, and what to check: the adapter on its CAN bus while the unit still
     // answered; else the unit at the address the datagrams went to (its own, or the cloud's
     // it is reached through), or whatever is on the serial port.
     if (app.m_Kind != 0 && app.m_UnitHeard)
         text += wxS(": ") + _W_(IDS_CODE_NO_RESPONSE);
+    else if (in6_addr refusedTo{}; app.m_Kind != 0 && app.Receiver().LastSendRefused(refusedTo, refusedPort, error))
+        text += wxS(": ") + toWxString(devsilence::SendsRefused(refusedTo, refusedPort, error));
     else if (app.m_Kind != 0) {
         const quenby::CSendNet& to = app.Sender();
         text += wxS(": ") + toWxString(to.m_Cloud ? devsilence::Unit(to.m_Ident.GetNode(), to.m_AddrCloud, to.m_PortCloud)

@@ -1,5 +1,6 @@
 #include "DeviceSilence.h"
 
+#include "base/SysErrorText.h"
 #include "base/Utils.h"
 #include "text/StringTable.h"
 
@@ -59,6 +60,9 @@ const Row s_Rows[] = {
      "обновите состояние, когда блок снова на связи",
      "the activation of page %d was not confirmed: after the restart %ls; the new image may already run, "
      "refresh when the unit is back online"},
+    {devsilence::IDS_SENDS_REFUSED,
+     "ничего не дошло до %s, порт %d: система не дала отправить данные (%ls); проверьте адрес и межсетевой экран",
+     "nothing reached %s, port %d: the system refused to send (%ls); check the address and the firewall"},
     {devsilence::IDS_UNCONFIRMED_ROW, "Не подтверждена", "Not confirmed"},
     {devsilence::IDS_INTERCOM_WAIT, "ожидание конца переговоров по линии ГГС",
      "waiting for the intercom session on the line to end"},
@@ -132,6 +136,26 @@ DBString devsilence::Device(const std::string& device, const in6_addr& relay, in
     DBString s;
     s.Format(_S_(IDS_DEVICE_SILENT).c_str(), device.c_str(), IPv6ToUserStr(relay).c_str(), port);
     return s;
+}
+
+DBString devsilence::SendsRefused(const in6_addr& to, int port, int error)
+{
+    DBString s;
+    s.Format(_S_(IDS_SENDS_REFUSED).c_str(), IPv6ToUserStr(to).c_str(), port,
+             DBString(SysErrorText(error, g_StringENU)).c_str());
+    return s;
+}
+
+DBString devsilence::SentenceStart(DBString text)
+{
+    if (text.empty())
+        return text;
+    wchar_t& c = text[0];
+    if ((c >= L'a' && c <= L'z') || (c >= L'\u0430' && c <= L'\u044F'))
+        c = static_cast<wchar_t>(c - 0x20);
+    else if (c == L'\u0451')
+        c = L'\u0401';
+    return text;
 }
 
 DBString devsilence::OtherTool() { return _S_(IDS_OTHER_TOOL); }

@@ -62,6 +62,7 @@ enum : unsigned short
     IDS_RELAY_PLACE_LOST = 43948,  // the starter's relay gave a silent tool's place to another: address, port
     IDS_UNIT_BEHIND_RELAY = 43949,  // a V7 unit behind the starter's V7 relay that answers: node, relay address, port
     IDS_RELAY_CLOSED_UNIT = 43950,  // the starter's V7 relay ended the link to a unit: address, port, node
+    IDS_SENDS_REFUSED = 43952,  // the system refused the sends to a peer: address, port, the error in words
 };
 
 // Inserts the texts into both string tables; a program calls it with its own tables.
@@ -100,6 +101,14 @@ DBString Port(const std::string& port);
 // A node (its address on the bus) that the adapter on the serial port `port` reaches has
 // stopped answering while the adapter still does.
 DBString Node(int node, const std::string& port);
+
+// Nothing reached the peer at `to`, `port`: the system refused the sends (`error`, its
+// number). Told where a silence would be, as the peer never heard the request.
+DBString SendsRefused(const in6_addr& to, int port, int error);
+
+// A silence text (written to follow a tool's words and ": ") standing alone as a box's
+// sentence: its first letter a capital (Latin and Cyrillic).
+DBString SentenceStart(DBString text);
 
 // A service tool's unit as its command line names it: over V7 (node above 0) the unit at
 // its address and port, or behind the starter's V7 relay there; else behind the starter's

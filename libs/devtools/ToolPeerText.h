@@ -59,9 +59,15 @@ inline DBString Told(const DBString& text, const CToolOptions& o, bool relaySile
 // line put it), told as the starter's relay, the unit behind it or the unit reached directly.
 // A template: the link's header is left out here, as some tools that name their peers with
 // these words have V7 link classes of the same names as its own.
+// A link whose last sends the system refused reached nobody: that is told instead (the
+// refusal's own box has told it already, and the peer is not to blame).
 template <class ToolLink>
 DBString LinkSilent(ToolLink& link, bool relaySilent)
 {
+    in6_addr to{};
+    int port = 0, error = 0;
+    if (link.SendsRefused(to, port, error))
+        return SendsRefused(to, port, error);
     ToolPeer p = PeerOf(link.m_Opt);
     if (link.m_Opt.IsV7())
         link.V7Peer(p.address, p.port);

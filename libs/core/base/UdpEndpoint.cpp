@@ -109,13 +109,28 @@ int CUdpEndpoint::SendDatagram(const unsigned char* data, int length, const in6_
     std::lock_guard lk(m_SendMutex);
     int r = static_cast<int>(::sendto(m_Socket, data, static_cast<size_t>(length), MSG_NOSIGNAL,
                                       reinterpret_cast<sockaddr*>(&sa), sizeof(sa)));
+    m_Refused = r < 0;
     if (r < 0) {
         int err = errno;
+        m_RefusedTo = to;
+        m_RefusedPort = port;
+        m_RefusedError = err;
         ReportSendError(err, length, to, port);
         errno = err;
         return -1;
     }
     return r;
+}
+
+bool CUdpEndpoint::LastSendRefused(in6_addr& to, int& port, int& error)
+{
+    std::lock_guard lk(m_SendMutex);
+    if (!m_Refused)
+        return false;
+    to = m_RefusedTo;
+    port = m_RefusedPort;
+    error = m_RefusedError;
+    return true;
 }
 
 CUdpEndpoint::typRecv CUdpEndpoint::ReceiveDatagram(unsigned char* buffer, int size, int& length, in6_addr& from,

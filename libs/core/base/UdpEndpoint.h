@@ -30,6 +30,10 @@ public:
     }
 
     bool IsRunning() const { return m_Running; }
+    // Whether the system refused the endpoint's last send (a send that went out clears it):
+    // then `to`, `port` and `error` are the refused one's. A peer every send to which is
+    // refused has heard nothing, so its silence is no news of it.
+    bool LastSendRefused(in6_addr& to, int& port, int& error);
     int BoundPort() const { return m_BoundPort; }
 
     // Local address and port to bind; set before Start (defaults: any address, port 0).
@@ -87,6 +91,12 @@ protected:
 
 private:
     std::wstring Text(const wchar_t* what) const;
+
+    // The last send's outcome, under m_SendMutex.
+    bool m_Refused = false;
+    in6_addr m_RefusedTo{};
+    int m_RefusedPort = 0;
+    int m_RefusedError = 0;
 
     std::string m_Owner;
 };

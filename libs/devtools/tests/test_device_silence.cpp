@@ -9,6 +9,8 @@
 
 #include <arpa/inet.h>
 
+#include <cerrno>
+
 #include <string>
 
 namespace {
@@ -113,4 +115,42 @@ TEST(DeviceSilence, ASilentUnitIsNamedAsTheToolReachesIt)
     }
     g_StringENU = false;
     tavrtest::ResetStringTables();
+}
+
+// A link every send of which the system refused reached nobody: the job's end says so, with
+// the address, the port and the system's words, never that the unit did not answer; standing
+// alone in a box, the sentence starts with a capital.
+TEST(DeviceSilence, SendsTheSystemRefusedAreToldInPlaceOfASilence)
+{
+    tavrtest::ResetStringTables();
+    devsilence::Tables_rc();
+    const in6_addr broadcast = Addr("::ffff:255.255.255.255");
+    g_StringENU = false;
+    const DBString rus = devsilence::SendsRefused(broadcast, 5000, EACCES);
+    EXPECT_EQ(rus.ToStr(), "ничего не дошло до 255.255.255.255, порт 5000: система не дала отправить данные (нет прав "
+                           "доступа); проверьте адрес и межсетевой экран");
+    EXPECT_EQ(devsilence::SentenceStart(rus).ToStr().rfind("Ничего не дошло", 0), 0u);
+    g_StringENU = true;
+    const DBString enu = devsilence::SendsRefused(broadcast, 5000, EACCES);
+    EXPECT_EQ(enu.ToStr(), "nothing reached 255.255.255.255, port 5000: the system refused to send (permission "
+                           "denied); check the address and the firewall");
+    EXPECT_EQ(devsilence::SentenceStart(enu).ToStr().rfind("Nothing reached", 0), 0u);
+    g_StringENU = false;
+    tavrtest::ResetStringTables();
+
+    const struct
+    {
+        const wchar_t* text;
+        const wchar_t* started;
+    } rows[] = {
+        {L"", L""},
+        {L"the LU 4711", L"The LU 4711"},
+        {L"ЛБ 4711", L"ЛБ 4711"},
+        {L"ёлка", L"Ёлка"},
+        {L"устройство", L"Устройство"},
+        {L"ящик", L"Ящик"},
+        {L"2 units", L"2 units"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(devsilence::SentenceStart(DBString(row.text)), DBString(row.started)) << DBString(row.text).ToStr();
 }

@@ -361,6 +361,11 @@ void CToolLink::V7Peer(in6_addr& addr, int& port)
     m_SendNet.GetAddrLU(addr, port);
 }
 
+bool CToolLink::SendsRefused(in6_addr& to, int& port, int& error)
+{
+    return m_Opt.IsV7() ? m_RecvNet.LastSendRefused(to, port, error) : m_RecvUtil.LastSendRefused(to, port, error);
+}
+
 int CToolLink::LocalPort() const { return m_Opt.IsV7() ? m_RecvNet.BoundPort() : m_RecvUtil.BoundPort(); }
 
 void CToolLink::DrainBus(const std::function<bool(const CMes&)>& mes, bool slotUnit)

@@ -231,6 +231,10 @@ public:
     // V7 mode: where the link has its peer now (the unit where it last proved itself, or the
     // starter's relay); the command line's -e, -h until it moved.
     void V7Peer(in6_addr& addr, int& port);
+    // Whether the system refused the link's last send to its peer (a send that went out since
+    // clears it): then where it went and the system's number. Told in place of a silence,
+    // which is none of the peer's when nothing reached it.
+    bool SendsRefused(in6_addr& to, int& port, int& error);
     // Why the relay's end asked for the tool's window to go (relay mode; over V7 the starter's
     // relay's close, IsRelayClose). Read once: the
     // window that goes tells why, in a box and the error log, and then goes.
