@@ -62,7 +62,7 @@ enum : unsigned short
     IDS_RELAY_PLACE_LOST = 43948,  // the starter's relay gave a silent tool's place to another: address, port
     IDS_UNIT_BEHIND_RELAY = 43949,  // a V7 unit behind the starter's V7 relay that answers: node, relay address, port
     IDS_RELAY_CLOSED_UNIT = 43950,  // the starter's V7 relay ended the link to a unit: address, port, node
-    IDS_SENDS_REFUSED = 43952,  // the system refused the sends to a peer: address, port, the error in words
+    IDS_SENDS_REFUSED = 43960,  // the system refused the sends to a peer: address, port, the error in words
 };
 
 // Inserts the texts into both string tables; a program calls it with its own tables.
