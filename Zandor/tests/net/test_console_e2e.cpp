@@ -1006,6 +1006,24 @@ struct Watched
     CallsShown Calls(const std::string& mark) { return Shown(console->core->Journal(), mark); }
     CLift* Lift(int id) { return static_cast<CLift*>(console->Team()->FindLift(id)); }
 };
+
+// A busy room's server, a call every few seconds: looked at in a wait, it keeps the link
+// heard.
+struct BusyRoom
+{
+    CDispServer& server;
+    std::time_t last = 0;
+    int calls = 0;
+
+    void Tick()
+    {
+        if (::time(nullptr) - last < 3)
+            return;
+        last = ::time(nullptr);
+        server.Execute("call lift=" + std::to_string(1040 + calls % 10) + " text=\"#busy-" + std::to_string(calls) + "\"");
+        ++calls;
+    }
+};
 }  // namespace
 
 // A console whose session was lost to a silent server restarts itself. The new one shows
@@ -1090,17 +1108,10 @@ TEST_F(ConsoleE2E, ARestartAfterASilenceShowsTheCallsShownBeforeAsTheyWere)
     }
     // The outage is told once the link has stayed clean, from where the server was last
     // heard: a busy room, whose server speaks every few seconds.
-    std::time_t lastCall = 0;
-    int busy = 0;
+    BusyRoom busy{*server};
     EXPECT_TRUE(WaitFor(
         [&] {
-            if (::time(nullptr) - lastCall >= 3)
-            {
-                lastCall = ::time(nullptr);
-                server->Execute("call lift=" + std::to_string(1040 + busy % 10) + " text=\"#busy-" +
-                                std::to_string(busy) + "\"");
-                ++busy;
-            }
+            busy.Tick();
             after.Tick();
             look();
             return span;
@@ -1213,17 +1224,10 @@ TEST_F(ConsoleE2E, CallsASilenceHidAreFetchedInTheServersTime)
     ASSERT_TRUE(WaitFor([&] { return !w.frameHost.StaleMark().empty(); }, 60000));
     ASSERT_EQ(server->Execute("fault mute=0"), "OK");
     // A busy room: the server speaks every few seconds, so the link is heard clean after it.
-    std::time_t lastCall = 0;
-    int busy = 0;
+    BusyRoom busy{*server};
     EXPECT_TRUE(WaitFor(
         [&] {
-            if (::time(nullptr) - lastCall >= 3)
-            {
-                lastCall = ::time(nullptr);
-                server->Execute("call lift=" + std::to_string(1040 + busy % 10) + " text=\"#busy-" +
-                                std::to_string(busy) + "\"");
-                ++busy;
-            }
+            busy.Tick();
             w.Tick();
             bool tell = false;
             CJourFile& j = w.console->core->Journal();
