@@ -127,6 +127,17 @@ CConsoleCore::CConsoleCore(CZandorCore& core, IConsoleEvents* events)
     m_Session = std::make_unique<CSendRemoteDisp>(this, core.Pool.get());
     m_Receiver = std::make_unique<CReceivRemoteDisp>(m_Session.get(), core.Pool.get());
     m_Session->SetReceiver(m_Receiver.get());
+    // "heard shown": see CSendRemoteDisp::ResumeAfter. Anything else is ignored.
+    if (const char* given = ::getenv(s_HeardEnv))
+    {
+        char* end = nullptr;
+        const long long heard = std::strtoll(given, &end, 10);
+        const char* rest = end;
+        const long long shown = std::strtoll(rest, &end, 10);
+        if (rest != given && end != rest && *end == 0 && heard > 0 && heard <= ::time(nullptr) && shown >= 0)
+            m_Session->ResumeAfter(static_cast<std::time_t>(heard), static_cast<std::time_t>(shown));
+        ::unsetenv(s_HeardEnv);
+    }
     m_Services.m_Report = [this](const DBString& text, int code) { PutErr(text, code, true); };
     m_Services.SetMode(core.Mode);
 }
@@ -686,6 +697,14 @@ RestartPlan CConsoleCore::RestartArgs(const std::vector<std::string>& argv, cons
     return plan;
 }
 
+std::string CConsoleCore::HeardHandOver()
+{
+    std::time_t heard = 0, shown = 0;
+    if (!m_Session->HeardUntil(heard, shown))
+        return std::string();
+    return std::to_string(static_cast<long long>(heard)) + " " + std::to_string(static_cast<long long>(shown));
+}
+
 void CConsoleCore::ReStart()
 {
     std::vector<std::string> argv;
@@ -710,6 +729,10 @@ void CConsoleCore::ReStart()
     // what is queued goes out now.
     m_Core.BadLog->Close();
     ::setenv(s_PasswordEnv, plan.Password.c_str(), 1);
+    // What the console showed until then it shows again as it was.
+    const std::string heard = HeardHandOver();
+    if (!heard.empty())
+        ::setenv(s_HeardEnv, heard.c_str(), 1);
     std::vector<char*> ptrs;
     for (std::string& a : plan.Args)
         ptrs.push_back(a.data());
@@ -719,6 +742,7 @@ void CConsoleCore::ReStart()
     ::execv(ptrs[0], ptrs.data());
     const int err = errno;
     ::unsetenv(s_PasswordEnv);
+    ::unsetenv(s_HeardEnv);
     m_Core.BadLog->Open("C", "log");
     m_Core.BadLog->PutErr(L"execv", err, true);
     m_Core.BadLog->Close();

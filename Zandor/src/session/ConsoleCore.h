@@ -52,6 +52,8 @@ class CConsoleCore : public IConsoleConnector, public ISessionHost, public CMode
 public:
     // The environment variable that carries the password into a restarted console.
     static constexpr const char* s_PasswordEnv = CZandorArgs::s_PasswordEnv;
+    // The restarted console learns here when the one before it last heard the server.
+    static constexpr const char* s_HeardEnv = "ZANDOR_HEARD";
     static constexpr int s_CloudPort = 4996;
     static constexpr int s_MaxArgs = 49;
     // How the lift control dialog ends when the dispatcher deferred the lift.
@@ -109,6 +111,8 @@ public:
     // Replaces the process by a restarted console with the options of this session; the
     // process ends even when the new one cannot be started.
     [[noreturn]] void ReStart();
+    // The value of s_HeardEnv the restart hands over; empty when the server was never heard.
+    std::string HeardHandOver();
 
     // Builds the restarted console's arguments from the running one's.
     static RestartPlan RestartArgs(const std::vector<std::string>& argv, const DBString& password,

@@ -103,10 +103,36 @@ void CSendRemoteDisp::StartRefresh()
         std::time_t from = now - s_AwaySeconds;
         if (heardBefore != 0)
             from = std::min(from, heardBefore - CStalePicture::s_AskMarginSeconds);
+        // The first connect after a restart that followed a loss: the rows the console
+        // before showed come again as they were, and the outage is doubted from where it
+        // last heard the server.
+        if (const std::time_t heard = m_HeardBefore.exchange(0); heard != 0 && heard < now)
+        {
+            from = std::min(from, heard - CStalePicture::s_AskMarginSeconds);
+            m_Stale.Doubt(heard, now, CStalePicture::signSilence);
+        }
         WantEvents(from, now);
         m_StaleThread->Start(1000, 1000);
     }
     m_RefreshThread->Start(0, 0);
+}
+
+void CSendRemoteDisp::ResumeAfter(std::time_t heard, std::time_t shown)
+{
+    m_HeardBefore = heard;
+    m_ShownUntil = shown;
+}
+
+bool CSendRemoteDisp::HeardUntil(std::time_t& heard, std::time_t& shown)
+{
+    heard = m_Stale.LastHeard();
+    shown = 0;
+    if (heard == 0)
+        return false;
+    std::time_t offset = 0;
+    if (ServerOffset(offset))
+        shown = heard + offset;
+    return true;
 }
 
 void CSendRemoteDisp::Stop()
@@ -393,6 +419,8 @@ bool CSendRemoteDisp::FetchEvents(std::time_t from, std::time_t to)
     // The server keys its journal by its own clock.
     std::time_t offset = 0;
     std::time_t awayUntil = m_ConnectedAt.load();
+    // Already in the server's clock; 0: nothing fetched was shown before.
+    const std::time_t shownUntil = m_ShownUntil.load();
     if (ServerOffset(offset))
     {
         from += offset;
@@ -434,9 +462,11 @@ bool CSendRemoteDisp::FetchEvents(std::time_t from, std::time_t to)
             // History, not the present: the status document fetched with it tells the lift's
             // state now, which an old state event must not overwrite.
             rec.Event.Flags &= ~0x10;
-            // Before the connect the console was away; after it the link held the event back.
-            rec.Away = t < awayUntil ? CJour::awayGone : CJour::awayLate;
-            ++m_SpanFetched;
+            // Until the server was last heard before a restart the console showed it; then
+            // up to the connect it was away; after it the link held the event back.
+            rec.Away = t <= shownUntil ? CJour::awayNone : t < awayUntil ? CJour::awayGone : CJour::awayLate;
+            if (rec.Away != CJour::awayNone)
+                ++m_SpanFetched;
             m_Host->Queue().Put(rec);
         }
         CMesDisp close;

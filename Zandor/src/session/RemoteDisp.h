@@ -127,6 +127,15 @@ public:
     void StartRefresh();
     // How far back a console that connects asks for the events it was away for.
     static constexpr int s_AwaySeconds = 600;
+    // The console restarted itself after losing its session: the one before last heard the
+    // server at `heard` (its own clock), and had shown every event until `shown` (the
+    // server's clock; 0 when it never learnt the server's clock). The first connect still
+    // asks for the last s_AwaySeconds, to show those rows again, but marks away only what
+    // came after `shown`, and the outage is a span of doubt from `heard`.
+    void ResumeAfter(std::time_t heard, std::time_t shown);
+    // What a restart hands over (see ResumeAfter): when the server was last heard, and
+    // that moment in the server's clock when it is known (else 0). False: never heard.
+    bool HeardUntil(std::time_t& heard, std::time_t& shown);
     // Most events one fetch of a span takes from the server's journal.
     static constexpr int s_MaxFetch = 5000;
     // A keep-alive the server acknowledges: the session's stamp in a tracked packet (an empty
@@ -297,6 +306,8 @@ private:
     bool m_OffsetKnown = false;
     std::time_t m_Offset = 0;
     std::atomic<std::time_t> m_ConnectedAt{0};  // console time of the connect: earlier events were missed away
+    std::atomic<std::time_t> m_HeardBefore{0};  // console time the console before the restart last heard the server
+    std::atomic<std::time_t> m_ShownUntil{0};   // server time until which it showed every event
     std::atomic<long long> m_SpanFetched{0};  // events fetched since the last tell
     std::mutex m_WantMutex;
     std::time_t m_WantFrom = 0, m_WantTo = 0;  // 0: no span asked for

@@ -46,6 +46,12 @@ std::time_t CStalePicture::Reset(std::time_t now)
     return before;
 }
 
+std::time_t CStalePicture::LastHeard()
+{
+    std::lock_guard lk(m_Mutex);
+    return m_LastHeard;
+}
+
 void CStalePicture::Heard(std::time_t now)
 {
     std::lock_guard lk(m_Mutex);

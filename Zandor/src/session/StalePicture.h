@@ -88,6 +88,8 @@ public:
     // stays open, to be told once the new session has stayed clean. Returns when the server
     // was last heard before (0 when never): what came after may be lost.
     std::time_t Reset(std::time_t now);
+    // When the server was last heard (0 when never).
+    std::time_t LastHeard();
 
 private:
     void DoubtLocked(std::time_t since, std::time_t now, typSign sign);

@@ -190,6 +190,7 @@ protected:
     {
         tavrtest::WriteTestKeys();
         ::unsetenv(CConsoleCore::s_PasswordEnv);
+        ::unsetenv(CConsoleCore::s_HeardEnv);
         server = std::make_unique<CDispServer>();
         for (const char* line : {"user login=disp password=\"Pass-12\"", "user login=chief password=\"Chief-34\" admin=1"})
             ASSERT_EQ(server->Execute(line).substr(0, 2), "OK") << line;
@@ -1007,7 +1008,119 @@ struct Watched
     CallsShown Calls(const std::string& mark) { return Shown(console->core->Journal(), mark); }
     CLift* Lift(int id) { return static_cast<CLift*>(console->Team()->FindLift(id)); }
 };
+
+// A busy room's server, a call every few seconds: looked at in a wait, it keeps the link
+// heard.
+struct BusyRoom
+{
+    CDispServer& server;
+    std::time_t last = 0;
+    int calls = 0;
+
+    void Tick()
+    {
+        if (::time(nullptr) - last < 3)
+            return;
+        last = ::time(nullptr);
+        server.Execute("call lift=" + std::to_string(1040 + calls % 10) + " text=\"#busy-" + std::to_string(calls) + "\"");
+        ++calls;
+    }
+};
 }  // namespace
+
+// A console whose session was lost to a silent server restarts itself. The new one shows
+// the calls the one before had shown as they were, marks as come while away only those raised
+// after the server was last heard, and tells the outage as a span of doubt; before, every
+// call of the last ten minutes came marked away.
+TEST_F(ConsoleE2E, ARestartAfterASilenceShowsTheCallsShownBeforeAsTheyWere)
+{
+    WriteList({"::1"});
+    ASSERT_EQ(server->Execute("journal").rfind("OK", 0), 0u);
+    auto raise = [&](const std::string& mark, int first) {
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(server->Execute("call lift=" + std::to_string(first + i) + " text=\"" + mark + std::to_string(i) +
+                                      "\""),
+                      "OK");
+    };
+    std::time_t heard = 0;
+    std::string handOver;
+    {
+        Watched before(Connected());
+        ASSERT_TRUE(before.console->core->IsConnected());
+        raise("#shown-", 1021);
+        ASSERT_TRUE(WaitFor([&] {
+            before.Tick();
+            return before.Calls("#shown-").rows.size() == 3;
+        }));
+        EXPECT_EQ(before.Calls("#shown-").away, 0);
+        ASSERT_EQ(server->Execute("fault mute=1"), "OK");
+        // What was on its way when the server fell silent has come once a second has passed.
+        CStalePicture& stale = before.console->core->SessionObj().Stale();
+        ASSERT_TRUE(WaitFor([&] { return ::time(nullptr) > stale.LastHeard() + 1; }));
+        heard = stale.LastHeard();
+        raise("#silent-", 1024);
+        // The session is lost; the restart hands over when the server was last heard.
+        handOver = before.console->core->HeardHandOver();
+        before.console->core->Exit();
+    }
+    ASSERT_EQ(handOver.rfind(std::to_string(static_cast<long long>(heard)) + " ", 0), 0u) << handOver;
+    ::setenv(CConsoleCore::s_HeardEnv, handOver.c_str(), 1);
+    ASSERT_EQ(server->Execute("fault mute=0"), "OK");
+
+    Watched after(Connected());
+    ASSERT_TRUE(after.console->core->IsConnected());
+    EXPECT_EQ(::getenv(CConsoleCore::s_HeardEnv), nullptr);
+    ASSERT_TRUE(WaitFor([&] {
+        after.Tick();
+        return after.Calls("#shown-").rows.size() == 3 && after.Calls("#silent-").rows.size() == 3;
+    }));
+    std::map<std::string, int> marks;  // call: its journal mark
+    bool span = false;
+    CJourFile& j = after.console->core->Journal();
+    DBString heardText = DBTime(heard).DatTimString();
+    heardText.Trim();
+    const std::string spanStart = "ненадёжной с " + heardText.ToStr();
+    std::string told;  // the journal's rows of spans, for a failure's message
+    auto look = [&] {
+        marks.clear();
+        span = false;
+        for (int i = 0; i < j.TotRecord(); ++i)
+        {
+            if (!j.Get(i))
+                continue;
+            const std::string name = j.m_Event.Name.ToStr();
+            if (name.rfind("#shown-", 0) == 0 || name.rfind("#silent-", 0) == 0)
+                marks[name.substr(0, name.find(' '))] = j.m_Away;
+            else if (name.find("ненадёжной с") != std::string::npos)
+            {
+                told += name + "\n";
+                span = span || name.find(spanStart) != std::string::npos;
+            }
+        }
+    };
+    const CallsShown all = after.Calls("#");
+    EXPECT_TRUE(all.ordered);
+    for (const auto& [text, n] : all.rows)
+        EXPECT_EQ(n, 1) << text;
+    look();
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(marks["#shown-" + std::to_string(i)], CJour::awayNone) << i;
+        EXPECT_EQ(marks["#silent-" + std::to_string(i)], CJour::awayGone) << i;
+    }
+    // The outage is told once the link has stayed clean, from where the server was last
+    // heard: a busy room, whose server speaks every few seconds.
+    BusyRoom busy{*server};
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            busy.Tick();
+            after.Tick();
+            look();
+            return span;
+        },
+        60000))
+        << spanStart << "\n" << told;
+}
 
 // The server killed and started again on the same ports numbers its idents and its events
 // from 1 again. The console takes that for a restart, not for copies of what it saw: its
@@ -1113,17 +1226,10 @@ TEST_F(ConsoleE2E, CallsASilenceHidAreFetchedInTheServersTime)
     ASSERT_TRUE(WaitFor([&] { return !w.frameHost.StaleMark().empty(); }, 60000));
     ASSERT_EQ(server->Execute("fault mute=0"), "OK");
     // A busy room: the server speaks every few seconds, so the link is heard clean after it.
-    std::time_t lastCall = 0;
-    int busy = 0;
+    BusyRoom busy{*server};
     EXPECT_TRUE(WaitFor(
         [&] {
-            if (::time(nullptr) - lastCall >= 3)
-            {
-                lastCall = ::time(nullptr);
-                server->Execute("call lift=" + std::to_string(1040 + busy % 10) + " text=\"#busy-" +
-                                std::to_string(busy) + "\"");
-                ++busy;
-            }
+            busy.Tick();
             w.Tick();
             bool tell = false;
             CJourFile& j = w.console->core->Journal();
