@@ -127,6 +127,14 @@ bool CSendRemoteDisp::HeardUntil(std::time_t& heard, std::time_t& shown)
 {
     heard = m_Stale.LastHeard();
     shown = 0;
+    // A console restarted in the silence that never reached the server itself (a silence
+    // over several restarts) hands on what it was handed.
+    if (heard == 0 && m_HeardBefore != 0)
+    {
+        heard = m_HeardBefore;
+        shown = m_ShownUntil;
+        return true;
+    }
     if (heard == 0)
         return false;
     std::time_t offset = 0;

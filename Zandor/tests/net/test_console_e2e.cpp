@@ -1064,6 +1064,13 @@ TEST_F(ConsoleE2E, ARestartAfterASilenceShowsTheCallsShownBeforeAsTheyWere)
         before.console->core->Exit();
     }
     ASSERT_EQ(handOver.rfind(std::to_string(static_cast<long long>(heard)) + " ", 0), 0u) << handOver;
+    // A silence over two restarts: the console between them never reaches the server, and
+    // hands on what it was handed.
+    ::setenv(CConsoleCore::s_HeardEnv, handOver.c_str(), 1);
+    {
+        Console middle(std::vector<std::string>{"/opt/Zandor", "-udisp"});
+        EXPECT_EQ(middle.core->HeardHandOver(), handOver);
+    }
     ::setenv(CConsoleCore::s_HeardEnv, handOver.c_str(), 1);
     ASSERT_EQ(server->Execute("fault mute=0"), "OK");
 
