@@ -2,6 +2,7 @@
 
 #include "QuenbyApp.h"
 
+#include "DeviceSilence.h"
 #include "link/ToolLink.h"
 #include "text/StringTable.h"
 
@@ -58,7 +59,18 @@ CSendNet::~CSendNet() { StopOnly(); }
 
 bool CSendNet::Retransmission(CReceivV7*, CPackV7&, const in6_addr&, int) { return false; }
 
-void CSendNet::IsNoLink() { m_App.PostNoLink(L"The unit answered none of the link's packets: the link gave it up"); }
+void CSendNet::IsNoLink()
+{
+    // Sends the system refused never reached the unit: the unit is not the one to blame.
+    in6_addr to{};
+    int port = 0, error = 0;
+    if (m_App.Receiver().LastSendRefused(to, port, error))
+    {
+        m_App.PostNoLink(devsilence::SendsRefused(to, port, error).c_str());
+        return;
+    }
+    m_App.PostNoLink(L"The unit answered none of the link's packets: the link gave it up");
+}
 
 CReceivV7* CSendNet::GetReceiv() { return &m_App.Receiver(); }
 
