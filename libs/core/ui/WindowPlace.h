@@ -90,8 +90,5 @@ void KeepOwnPlace(wxTopLevelWindow* w);
 
 // Installs, once, for every window of the program's own (not the toolkit's dialogs) about to
 // be mapped: a main window's claim, and the move on the server to the place the program gave
-// it. On a bare screen (no window manager), a window kept on top that another program's
-// window not kept on top comes over raises itself back over it, once for each change of the
-// stacking, its own boxes over it; windows kept on top (_NET_WM_STATE_ABOVE) and their boxes
-// stay over it. Called by InstallWindowFit.
+// it. Called by InstallWindowFit.
 void KeepAskedPlaceOnMap();

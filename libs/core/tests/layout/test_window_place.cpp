@@ -17,7 +17,6 @@
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <fcntl.h>
@@ -385,23 +384,22 @@ std::optional<wxRect> ClaimOf(Display* d, unsigned long x)
 
 // One tool: this test program run again with TAVR_PLACE_TOOL="<width> <height> <kept on top
 // 0|1> <centred 0|1> [<a dialog 0, 1, or 2 shown modally> [<centred again once shown 0|1>
-// [<held at its map 0|1> [<a box over it 0|1> [<its place its own 0|1> [<live 0|1>]]]]]]" makes one such main
+// [<held at its map 0|1> [<a box over it 0|1> [<its place its own 0|1>]]]]]" makes one such main
 // window (one whose place is its own keeps it, as the monitor does) and claims its
 // place (writes "claimed"), shows it once a byte comes on its standard input, writes its claim
 // as it is mapped and its X window once it is placed, and keeps it open until its standard
 // input ends. With a box, a dialog of the window's is shown modally over it at once as it is
 // shown (a tool with its modal dialog up as it maps), and its X window written once placed. Held, it writes "mapped <X window>" as it maps the window and handles nothing more
-// until the next byte comes: a program on a loaded machine, slow to handle its map. Live, it
-// handles the toolkit's events while it waits for the end of its input (else it only waits).
+// until the next byte comes: a program on a loaded machine, slow to handle its map.
 TEST(WindowPlaceTool, OpensOneMainWindow)
 {
     const char* spec = std::getenv("TAVR_PLACE_TOOL");
     if (spec == nullptr)
         GTEST_SKIP() << "run by WindowPlace.ProgramsStartedTogether";
     int width = 0, height = 0, onTop = 0, centred = 0, dialog = 0, again = 0, box = 0, own = 0;
-    static int s_Held = 0, s_Live = 0;
-    ASSERT_GE(std::sscanf(spec, "%d %d %d %d %d %d %d %d %d %d", &width, &height, &onTop, &centred, &dialog, &again,
-                          &s_Held, &box, &own, &s_Live),
+    static int s_Held = 0;
+    ASSERT_GE(std::sscanf(spec, "%d %d %d %d %d %d %d %d %d", &width, &height, &onTop, &centred, &dialog, &again,
+                          &s_Held, &box, &own),
               4)
         << spec;
     wxTopLevelWindow* frame = nullptr;
@@ -451,17 +449,6 @@ TEST(WindowPlaceTool, OpensOneMainWindow)
             std::printf("window %lu\n", placed ? static_cast<unsigned long>(x) : 0UL);
             std::fflush(stdout);
             char rest = 0;
-            if (s_Live) {
-                // Live, it goes on handling the toolkit's events, as a program does, until its
-                // standard input ends.
-                tavrlayout::PumpUntil(
-                    [&rest] {
-                        pollfd f{STDIN_FILENO, POLLIN, 0};
-                        return ::poll(&f, 1, 10) > 0 && ::read(STDIN_FILENO, &rest, 1) <= 0;
-                    },
-                    std::chrono::minutes(5));
-                return;
-            }
             while (::read(STDIN_FILENO, &rest, 1) > 0) {
             }
         };
@@ -1171,138 +1158,4 @@ TEST(WindowPlace, AWindowUnderOneKeptOnTopStepsOutFromUnderIt)
         }
         EndTools(tools);
     }
-}
-
-namespace {
-
-// A window of another program, made by the test's own connection to the X server: a plain
-// one, or one kept on top (_NET_WM_STATE_ABOVE, as the toolkit marks one before its map).
-struct OtherWindow {
-    Display* d = nullptr;
-    Window x = None;
-    OtherWindow(Display* display, const wxRect& r, bool above) : d(display)
-    {
-        XSetWindowAttributes a{};
-        a.background_pixel = BlackPixel(d, DefaultScreen(d));
-        x = XCreateWindow(d, DefaultRootWindow(d), r.x, r.y, static_cast<unsigned>(r.width),
-                          static_cast<unsigned>(r.height), 0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel,
-                          &a);
-        XStoreName(d, x, above ? "other kept on top" : "other");
-        if (above) {
-            Atom state = XInternAtom(d, "_NET_WM_STATE_ABOVE", False);
-            XChangeProperty(d, x, XInternAtom(d, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<unsigned char*>(&state), 1);
-        }
-        XMapRaised(d, x);
-        XSync(d, False);
-    }
-    ~OtherWindow()
-    {
-        XDestroyWindow(d, x);
-        XSync(d, False);
-    }
-    OtherWindow(const OtherWindow&) = delete;
-    OtherWindow& operator=(const OtherWindow&) = delete;
-};
-
-// The restacks (and other configure notices) the server told of the windows of `xs` since
-// the last call, on the test's own connection; each counted for its window.
-std::vector<int> Restacks(Display* d, const std::vector<Window>& xs)
-{
-    std::vector<int> counts(xs.size(), 0);
-    while (XPending(d) > 0) {
-        XEvent e;
-        XNextEvent(d, &e);
-        if (e.type != ConfigureNotify || e.xconfigure.send_event)
-            continue;
-        for (size_t i = 0; i < xs.size(); ++i)
-            if (e.xconfigure.window == xs[i])
-                ++counts[i];
-    }
-    return counts;
-}
-
-}  // namespace
-
-// Two programs' windows kept on top (keypads, cascaded over each other) on the screen with a
-// window of another program that is not kept on top raised over them (as a box's program
-// brings its frame forward first): on a bare screen each keypad takes its place back over it,
-// in their order, once, and the two never raise themselves over each other; a window of
-// another program kept on top stays over them. With a window manager it keeps the layer
-// itself: the keypads stand over the plain window as it was mapped, and raise themselves
-// nowhere.
-TEST(WindowPlace, KeptOnTopStaysOverAnotherProgramsWindow)
-{
-    if (std::getenv("TAVR_PLACE_TOOL") != nullptr)
-        GTEST_SKIP();
-    Display* d = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
-    const XErrorsIgnored trap;
-    if (OthersShown(d, DefaultRootWindow(d), 3))
-        GTEST_SKIP() << "windows of the tests before stand on the display: run on a display of its own (*_places)";
-    const bool bare = !WindowManagerTellsFrames();
-    const std::string screen = tavrlayout::ScreenName();
-    const std::vector<Started> started{{"keypad", "300 420 1 0 0 0 0 0 0 1"}, {"keypad 2", "300 420 1 0 0 0 0 0 0 1"}};
-    std::vector<ToolProcess> tools;
-    ASSERT_TRUE(StartInTurn(started, {0, 1}, tools));
-    Display* other = XOpenDisplay(nullptr);
-    ASSERT_NE(other, nullptr);
-    std::vector<Window> keypads;
-    wxRect both;
-    for (const ToolProcess& t : tools) {
-        keypads.push_back(t.window);
-        const std::optional<wxRect> at = FramedRectOfXWindow(t.window);
-        ASSERT_TRUE(at.has_value());
-        both = both.IsEmpty() ? *at : both.Union(*at);
-        XSelectInput(other, t.window, StructureNotifyMask);
-    }
-    XSync(other, False);
-    // Kept on top over the window of `over`, keypad 2 over keypad 1, within 10 s.
-    const auto standing = [&](Window over, bool keypadsOver) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        bool right = false;
-        do {
-            XSync(d, False);
-            const int at = StackOfXWindow(d, over), first = StackOfXWindow(d, keypads[0]),
-                      second = StackOfXWindow(d, keypads[1]);
-            right = first >= 0 && second > first && (keypadsOver ? first > at : at > second);
-        } while (!right && std::chrono::steady_clock::now() < until && ::poll(nullptr, 0, 20) == 0);
-        return right;
-    };
-    // The restacks of the keypads over a while once they stand (their programs, or the window
-    // manager, have had their say): none more.
-    const auto settled = [&] {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-        std::vector<int> counts(keypads.size(), 0);
-        while (std::chrono::steady_clock::now() < until && ::poll(nullptr, 0, 50) == 0) {
-            XSync(other, False);
-            const std::vector<int> more = Restacks(other, keypads);
-            for (size_t i = 0; i < counts.size(); ++i)
-                counts[i] += more[i];
-        }
-        return counts;
-    };
-    Restacks(other, keypads);
-    {
-        SCOPED_TRACE("a plain window of another program raised over them on " + screen);
-        OtherWindow plain(other, both, false);
-        EXPECT_TRUE(standing(plain.x, true)) << "stacking " << tavrlayout::StackText();
-        const std::vector<int> raised = Restacks(other, keypads);
-        for (size_t i = 0; i < keypads.size(); ++i)
-            EXPECT_LE(raised[i], bare ? 2 : 0) << started[i].name << " raised itself " << raised[i] << " times";
-        const std::vector<int> after = settled();
-        for (size_t i = 0; i < keypads.size(); ++i)
-            EXPECT_EQ(after[i], 0) << started[i].name << " went on raising itself (" << after[i] << " times)";
-        EXPECT_TRUE(standing(plain.x, true)) << "stacking " << tavrlayout::StackText();
-    }
-    {
-        SCOPED_TRACE("a window of another program kept on top raised over them on " + screen);
-        Restacks(other, keypads);
-        OtherWindow above(other, both, true);
-        const std::vector<int> after = settled();
-        for (size_t i = 0; i < keypads.size(); ++i)
-            EXPECT_EQ(after[i], 0) << started[i].name << " raised itself over it (" << after[i] << " times)";
-        EXPECT_TRUE(standing(above.x, false)) << "stacking " << tavrlayout::StackText();
-    }
-    XCloseDisplay(other);
-    EndTools(tools);
 }
