@@ -244,6 +244,8 @@ TEST_F(V7Flood, ReplaysFromThePeerCostABoundedNumberOfLogLines)
     now += 301;
     m_Peer.SendTo(replay, m_Recv.BoundPort());
     ASSERT_TRUE(WaitUntil([&] { return m_Recv.m_Logged == 4; }));
+    // The count's line is written just after the packet's: waited for, not read at once.
+    EXPECT_TRUE(m_Recv.m_Texts.WaitFor(L"repeated packets of"));
     EXPECT_EQ(m_Recv.m_Texts.Count(L"repeated packets of"), 1);
     EXPECT_TRUE(WaitUntil([&] { return m_Link.m_Sent == 3; }));
 
