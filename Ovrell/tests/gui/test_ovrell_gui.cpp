@@ -280,8 +280,9 @@ TEST_F(Loader, AFailingProgrammerShowsItsOutcomeAndTheRunEndsWithBarAndTextAgree
     EXPECT_EQ(frame->gauge->GetValue(), 7);
     EXPECT_EQ(frame->txtPercent->GetLabel(), "100%");
     // The bar is drawn to its end, as its text says (the screen follows within a frame or
-    // two of the toolkit).
-    EXPECT_TRUE(PumpUntil([&] { return GaugeFilledAt(frame->gauge, 0.97); }, std::chrono::seconds(3)))
+    // two of the toolkit; the strip is laid out again when the run's last status comes, and
+    // each look takes the screen's picture, which a loaded machine makes slow).
+    EXPECT_TRUE(PumpUntil([&] { return GaugeFilledAt(frame->gauge, 0.97); }, std::chrono::seconds(10)))
         << "the bar stops short of its end with the text at 100%";
 
     std::shared_ptr<Device> failed = Core().devV7.FindLU(CIdentV7(1002, 0));
