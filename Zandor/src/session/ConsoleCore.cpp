@@ -127,15 +127,19 @@ CConsoleCore::CConsoleCore(CZandorCore& core, IConsoleEvents* events)
     m_Session = std::make_unique<CSendRemoteDisp>(this, core.Pool.get());
     m_Receiver = std::make_unique<CReceivRemoteDisp>(m_Session.get(), core.Pool.get());
     m_Session->SetReceiver(m_Receiver.get());
-    // "heard shown": see CSendRemoteDisp::ResumeAfter. Anything else is ignored.
+    // "heard shown since": see CSendRemoteDisp::ResumeAfter. Anything else is ignored.
     if (const char* given = ::getenv(s_HeardEnv))
     {
         char* end = nullptr;
         const long long heard = std::strtoll(given, &end, 10);
         const char* rest = end;
         const long long shown = std::strtoll(rest, &end, 10);
-        if (rest != given && end != rest && *end == 0 && heard > 0 && heard <= ::time(nullptr) && shown >= 0)
-            m_Session->ResumeAfter(static_cast<std::time_t>(heard), static_cast<std::time_t>(shown));
+        const char* last = end;
+        const long long since = std::strtoll(last, &end, 10);
+        if (rest != given && last != rest && end != last && *end == 0 && heard > 0 && heard <= ::time(nullptr) &&
+            shown >= 0 && since >= 0)
+            m_Session->ResumeAfter(static_cast<std::time_t>(heard), static_cast<std::time_t>(shown),
+                                   static_cast<std::time_t>(since));
         ::unsetenv(s_HeardEnv);
     }
     m_Services.m_Report = [this](const DBString& text, int code) { PutErr(text, code, true); };
@@ -699,10 +703,11 @@ RestartPlan CConsoleCore::RestartArgs(const std::vector<std::string>& argv, cons
 
 std::string CConsoleCore::HeardHandOver()
 {
-    std::time_t heard = 0, shown = 0;
-    if (!m_Session->HeardUntil(heard, shown))
+    std::time_t heard = 0, shown = 0, since = 0;
+    if (!m_Session->HeardUntil(heard, shown, since))
         return std::string();
-    return std::to_string(static_cast<long long>(heard)) + " " + std::to_string(static_cast<long long>(shown));
+    return std::to_string(static_cast<long long>(heard)) + " " + std::to_string(static_cast<long long>(shown)) + " " +
+           std::to_string(static_cast<long long>(since));
 }
 
 void CConsoleCore::ReStart()

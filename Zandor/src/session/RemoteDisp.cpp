@@ -93,6 +93,9 @@ void CSendRemoteDisp::StartRefresh()
         const std::time_t now = Clock().Time();
         const std::time_t heardBefore = m_Stale.Reset(now);
         m_ConnectedAt = now;
+        // From its first connect on, the console showed what came as it came.
+        std::time_t none = 0;
+        m_LiveSince.compare_exchange_strong(none, now);
         {
             // The server may have been changed or set meanwhile: its clock is learnt anew.
             std::lock_guard ok(m_OffsetMutex);
@@ -117,16 +120,19 @@ void CSendRemoteDisp::StartRefresh()
     m_RefreshThread->Start(0, 0);
 }
 
-void CSendRemoteDisp::ResumeAfter(std::time_t heard, std::time_t shown)
+void CSendRemoteDisp::ResumeAfter(std::time_t heard, std::time_t shown, std::time_t since)
 {
     m_HeardBefore = heard;
     m_ShownUntil = shown;
+    m_AwayBefore = since;
 }
 
-bool CSendRemoteDisp::HeardUntil(std::time_t& heard, std::time_t& shown)
+bool CSendRemoteDisp::HeardUntil(std::time_t& heard, std::time_t& shown, std::time_t& since)
 {
     heard = m_Stale.LastHeard();
     shown = 0;
+    // The first of the consoles came up then.
+    since = m_AwayBefore.load();
     // A console restarted in the silence that never reached the server itself (a silence
     // over several restarts) hands on what it was handed.
     if (heard == 0 && m_HeardBefore != 0)
@@ -139,7 +145,11 @@ bool CSendRemoteDisp::HeardUntil(std::time_t& heard, std::time_t& shown)
         return false;
     std::time_t offset = 0;
     if (ServerOffset(offset))
+    {
         shown = heard + offset;
+        if (since == 0 && m_LiveSince != 0)
+            since = m_LiveSince + offset;
+    }
     return true;
 }
 
@@ -429,6 +439,9 @@ bool CSendRemoteDisp::FetchEvents(std::time_t from, std::time_t to)
     std::time_t awayUntil = m_ConnectedAt.load();
     // Already in the server's clock; 0: nothing fetched was shown before.
     const std::time_t shownUntil = m_ShownUntil.load();
+    // In the server's clock too: the first of the consoles before a restart came up then (0:
+    // none), and showed what came before as come while away.
+    const std::time_t awayBefore = m_AwayBefore.load();
     if (ServerOffset(offset))
     {
         from += offset;
@@ -470,9 +483,13 @@ bool CSendRemoteDisp::FetchEvents(std::time_t from, std::time_t to)
             // History, not the present: the status document fetched with it tells the lift's
             // state now, which an old state event must not overwrite.
             rec.Event.Flags &= ~0x10;
-            // Until the server was last heard before a restart the console showed it; then
-            // up to the connect it was away; after it the link held the event back.
-            rec.Away = t <= shownUntil ? CJour::awayNone : t < awayUntil ? CJour::awayGone : CJour::awayLate;
+            // Until the server was last heard before a restart the console showed it (what
+            // came before the first of the consoles came up, as come while away); then up to
+            // the connect it was away; after it the link held the event back.
+            rec.Away = t < awayBefore               ? CJour::awayGone
+                       : t <= shownUntil            ? CJour::awayNone
+                       : t < awayUntil              ? CJour::awayGone
+                                                    : CJour::awayLate;
             if (rec.Away != CJour::awayNone)
                 ++m_SpanFetched;
             m_Host->Queue().Put(rec);

@@ -129,13 +129,16 @@ public:
     static constexpr int s_AwaySeconds = 600;
     // The console restarted itself after losing its session: the one before last heard the
     // server at `heard` (its own clock), and had shown every event until `shown` (the
-    // server's clock; 0 when it never learnt the server's clock). The first connect still
-    // asks for the last s_AwaySeconds, to show those rows again, but marks away only what
-    // came after `shown`, and the outage is a span of doubt from `heard`.
-    void ResumeAfter(std::time_t heard, std::time_t shown);
-    // What a restart hands over (see ResumeAfter): when the server was last heard, and
-    // that moment in the server's clock when it is known (else 0). False: never heard.
-    bool HeardUntil(std::time_t& heard, std::time_t& shown);
+    // server's clock; 0 when it never learnt the server's clock), live from the first
+    // console's first connect at `since` (the server's clock; 0: unknown). The first connect
+    // still asks for the last s_AwaySeconds, to show those rows again, but marks away only
+    // what came after `shown` and what came before `since` (as the one before had), and the
+    // outage is a span of doubt from `heard`.
+    void ResumeAfter(std::time_t heard, std::time_t shown, std::time_t since);
+    // What a restart hands over (see ResumeAfter): when the server was last heard, that
+    // moment in the server's clock when it is known (else 0), and since when the consoles
+    // showed events live. False: never heard.
+    bool HeardUntil(std::time_t& heard, std::time_t& shown, std::time_t& since);
     // Most events one fetch of a span takes from the server's journal.
     static constexpr int s_MaxFetch = 5000;
     // A keep-alive the server acknowledges: the session's stamp in a tracked packet (an empty
@@ -308,6 +311,8 @@ private:
     std::atomic<std::time_t> m_ConnectedAt{0};  // console time of the connect: earlier events were missed away
     std::atomic<std::time_t> m_HeardBefore{0};  // console time the console before the restart last heard the server
     std::atomic<std::time_t> m_ShownUntil{0};   // server time until which it showed every event
+    std::atomic<std::time_t> m_LiveSince{0};    // console time of the first connect (handed over a restart)
+    std::atomic<std::time_t> m_AwayBefore{0};   // server time before which the consoles before showed events away
     std::atomic<long long> m_SpanFetched{0};  // events fetched since the last tell
     std::mutex m_WantMutex;
     std::time_t m_WantFrom = 0, m_WantTo = 0;  // 0: no span asked for

@@ -1031,7 +1031,8 @@ struct BusyRoom
 // A console whose session was lost to a silent server restarts itself. The new one shows
 // the calls the one before had shown as they were, marks as come while away only those raised
 // after the server was last heard, and tells the outage as a span of doubt; before, every
-// call of the last ten minutes came marked away.
+// call of the last ten minutes came marked away. Calls of before the first console came up,
+// which it showed as come while away, stay so.
 TEST_F(ConsoleE2E, ARestartAfterASilenceShowsTheCallsShownBeforeAsTheyWere)
 {
     WriteList({"::1"});
@@ -1044,15 +1045,21 @@ TEST_F(ConsoleE2E, ARestartAfterASilenceShowsTheCallsShownBeforeAsTheyWere)
     };
     std::time_t heard = 0;
     std::string handOver;
+    // Calls of before the first console came up: it shows them as come while away, and so
+    // does every console after it.
+    raise("#old-", 1018);
+    const std::time_t raisedOld = ::time(nullptr);
+    ASSERT_TRUE(WaitFor([&] { return ::time(nullptr) > raisedOld; }));
     {
         Watched before(Connected());
         ASSERT_TRUE(before.console->core->IsConnected());
         raise("#shown-", 1021);
         ASSERT_TRUE(WaitFor([&] {
             before.Tick();
-            return before.Calls("#shown-").rows.size() == 3;
+            return before.Calls("#shown-").rows.size() == 3 && before.Calls("#old-").rows.size() == 3;
         }));
         EXPECT_EQ(before.Calls("#shown-").away, 0);
+        EXPECT_EQ(before.Calls("#old-").away, 3);
         ASSERT_EQ(server->Execute("fault mute=1"), "OK");
         // What was on its way when the server fell silent has come once a second has passed.
         CStalePicture& stale = before.console->core->SessionObj().Stale();
@@ -1079,7 +1086,8 @@ TEST_F(ConsoleE2E, ARestartAfterASilenceShowsTheCallsShownBeforeAsTheyWere)
     EXPECT_EQ(::getenv(CConsoleCore::s_HeardEnv), nullptr);
     ASSERT_TRUE(WaitFor([&] {
         after.Tick();
-        return after.Calls("#shown-").rows.size() == 3 && after.Calls("#silent-").rows.size() == 3;
+        return after.Calls("#shown-").rows.size() == 3 && after.Calls("#silent-").rows.size() == 3 &&
+               after.Calls("#old-").rows.size() == 3;
     }));
     std::map<std::string, int> marks;  // call: its journal mark
     bool span = false;
@@ -1096,7 +1104,7 @@ TEST_F(ConsoleE2E, ARestartAfterASilenceShowsTheCallsShownBeforeAsTheyWere)
             if (!j.Get(i))
                 continue;
             const std::string name = j.m_Event.Name.ToStr();
-            if (name.rfind("#shown-", 0) == 0 || name.rfind("#silent-", 0) == 0)
+            if (name.rfind("#shown-", 0) == 0 || name.rfind("#silent-", 0) == 0 || name.rfind("#old-", 0) == 0)
                 marks[name.substr(0, name.find(' '))] = j.m_Away;
             else if (name.find("ненадёжной с") != std::string::npos)
             {
@@ -1114,6 +1122,7 @@ TEST_F(ConsoleE2E, ARestartAfterASilenceShowsTheCallsShownBeforeAsTheyWere)
     {
         EXPECT_EQ(marks["#shown-" + std::to_string(i)], CJour::awayNone) << i;
         EXPECT_EQ(marks["#silent-" + std::to_string(i)], CJour::awayGone) << i;
+        EXPECT_EQ(marks["#old-" + std::to_string(i)], CJour::awayGone) << i;
     }
     // The outage is told once the link has stayed clean, from where the server was last
     // heard: a busy room, whose server speaks every few seconds.
