@@ -102,7 +102,8 @@ public:
 private:
     ErrorLogger& m_Bad;
     ComPortLogger& m_Dat;
-    CUnitLinkSinks m_Sinks{m_Bad, &m_Dat};
+    // The job ends on the unit's silence and tells a refused send there.
+    CUnitLinkSinks m_Sinks{m_Bad, &m_Dat, true};
     SendNet* m_Sender = nullptr;
     CallbackHolder m_Callbacks;
 };

@@ -103,7 +103,8 @@ public:
     std::unique_ptr<PoolThread> m_Pool;
     CToolPacketLog m_PortLog;
     CToolPacketLog m_ProLog;
-    CUnitLinkSinks m_Sinks{m_BadLog, &m_ProLog};
+    // The job ends on the unit's silence and tells a refused send there.
+    CUnitLinkSinks m_Sinks{m_BadLog, &m_ProLog, true};
     InpMesQueue m_InpMes;
     std::unique_ptr<CRelayLink> m_Relay;
     InpQueuePackV7 m_InpV7;

@@ -52,7 +52,7 @@ void CErrorLogSink::BadPutErr(const wchar_t* text, int error)
 
 void CErrorLogSink::BadPutSend(const wchar_t* text, int error, const in6_addr& to, int port)
 {
-    m_Log.PutSendErr(text, error, to, port, Shown(m_Boxes.err, error == 0 ? -1 : error));
+    m_Log.PutSendErr(text, error, to, port, m_Boxes.refused && Shown(m_Boxes.err, error == 0 ? -1 : error));
 }
 
 void CErrorLogSink::BadPutMes(const wchar_t* text, const unsigned char* data, int length)

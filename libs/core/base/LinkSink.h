@@ -70,6 +70,11 @@ public:
     {
         bool err = false;  // BadPutErr
         bool mes = false;  // BadPutMes: the box shows the text without the bytes
+        // BadPutSend, as an error (err). Off where the link's owner tells a refused send
+        // itself: a job that ends on its peer's silence says then that nothing reached the
+        // peer and why (devsilence::SendsRefused), in the box that ends it, and a box of the
+        // sink would be a second one with the same fact. The log keeps every line.
+        bool refused = true;
         CFaultNotice* notice = nullptr;  // asked only for what the settings above show
     };
 
@@ -96,12 +101,13 @@ private:
 // a datagram's bytes, which anyone may have sent with any address, shown only for what the
 // link itself sent. A failure that repeats with every datagram (a send the system refuses)
 // is shown once while it lasts: the program tells `notice` of each good packet from its
-// unit (Good), after which the next failure is news again.
+// unit (Good), after which the next failure is news again. With `silenceTellsRefusals`, a
+// refused send is left to the program's silence (Boxes::refused).
 struct CUnitLinkSinks
 {
-    CUnitLinkSinks(CToolErrorLog& log, CToolPacketLog* packets)
-        : send(log, packets, {.err = true, .mes = true, .notice = &notice}),
-          recv(log, packets, {.err = true, .mes = false, .notice = &notice})
+    CUnitLinkSinks(CToolErrorLog& log, CToolPacketLog* packets, bool silenceTellsRefusals = false)
+        : send(log, packets, {.err = true, .mes = true, .refused = !silenceTellsRefusals, .notice = &notice}),
+          recv(log, packets, {.err = true, .mes = false, .refused = !silenceTellsRefusals, .notice = &notice})
     {
     }
     CFaultNotice notice;

@@ -462,3 +462,100 @@ TEST(LinkSink, ARefusedSendIsToldInThePersonsWordsAndLoggedWithTheFunctionAndNum
 }
 
 }  // namespace
+
+namespace {
+
+// Which boxes a run of refused sends gives. A link whose owner tells a refused send in the
+// silence its job ends on shows no box of it (the end's box says that nothing reached the
+// peer and why, and the endpoint still has the refusal as its last send's state); a send
+// that goes out since clears that state, so the end names the silent unit instead; a later
+// failure of another kind is a box of its own either way. Every refused send is a line.
+TEST(LinkSink, ARefusedSendIsOneBoxWhetherTheSinkOrTheJobsEndTellsIt)
+{
+    if (g_StringLocaleENU.count(43951) == 0)
+        TAVRLibENU_rc();
+    const bool english = g_StringENU;
+    g_StringENU = true;
+    in6_addr broadcast{};
+    ASSERT_EQ(inet_pton(AF_INET6, "::ffff:255.255.255.255", &broadcast), 1);
+    const unsigned char datagram[] = {4, 1, 0, 0};
+    const std::string refusal = "The system refused to send to 255.255.255.255, port 5000";
+    const std::string other = "CReceivV7::Receive recvmsg()";
+    enum Step
+    {
+        refused,
+        wentOut,
+        otherFailure,
+    };
+    const struct
+    {
+        const char* name;
+        bool silenceTells;
+        std::vector<Step> steps;
+        std::vector<std::string> boxes;  // their beginnings
+        bool lastRefused;
+    } rows[] = {
+        {"the sink tells it", false, {refused, refused, refused}, {refusal}, true},
+        {"the job's end tells it", true, {refused, refused, refused}, {}, true},
+        {"cleared before the end", true, {refused, refused, wentOut}, {}, false},
+        {"refused again after it cleared", true, {refused, wentOut, refused}, {}, true},
+        {"a later other failure, the end telling the refusal", true, {refused, otherFailure, refused}, {other}, true},
+        {"a later other failure, the sink telling the refusal", false, {refused, otherFailure}, {refusal, other},
+         true},
+    };
+    BasePoolThread pool("sink");
+    CNullLinkSink quiet;
+    PlainReceivV7 peer(&pool);
+    peer.m_BindAddr = in6addr_loopback;
+    peer.SetSink(&quiet);
+    peer.Start();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        tavrtest::ScopedHome home;
+        BoxLog log(home.Path() + "/bad");
+        ASSERT_TRUE(log.Open("C", "log"));
+        CUnitLinkSinks sinks(log, nullptr, row.silenceTells);
+        PlainReceivV7 link(&pool);
+        link.SetSink(&sinks.recv);
+        link.Start();
+        int refusedSends = 0;
+        for (Step step : row.steps) {
+            switch (step) {
+            case refused:
+                EXPECT_LT(link.Send(datagram, sizeof datagram, broadcast, 5000), 0);
+                ++refusedSends;
+                break;
+            case wentOut:
+                EXPECT_EQ(link.Send(datagram, sizeof datagram, in6addr_loopback, peer.BoundPort()),
+                          static_cast<int>(sizeof datagram));
+                break;
+            case otherFailure:
+                sinks.recv.BadPutErr(L"CReceivV7::Receive recvmsg()", ENETDOWN);
+                break;
+            }
+        }
+        in6_addr to{};
+        int port = 0, error = 0;
+        EXPECT_EQ(link.LastSendRefused(to, port, error), row.lastRefused);
+        if (row.lastRefused) {
+            EXPECT_EQ(IPv6ToUserStr(to), "255.255.255.255");
+            EXPECT_EQ(port, 5000);
+            EXPECT_EQ(error, EACCES);
+        }
+        link.Stop();
+        log.Close();
+        ASSERT_EQ(log.boxes.size(), row.boxes.size());
+        for (size_t i = 0; i < row.boxes.size(); ++i)
+            EXPECT_EQ(log.boxes[i].rfind(row.boxes[i], 0), 0u) << log.boxes[i];
+        const std::string logged = tavrtest::ReadFile(home.Path() + "/bad/C0000001.log");
+        int lines = 0;
+        for (size_t at = logged.find("sendto() to"); at != std::string::npos; at = logged.find("sendto() to", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, refusedSends) << logged;
+    }
+    peer.Stop();
+    pool.Stop();
+    g_StringENU = english;
+}
+
+}  // namespace

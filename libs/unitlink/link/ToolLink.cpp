@@ -218,10 +218,11 @@ bool CReceivNet::ChanDecod(const unsigned char* data, int length, CPackV7& pack,
 // ---- the link -----------------------------------------------------------------------------
 
 CToolLink::CToolLink(const char* pool, CToolLinkHost& host, CBadLog& bad, const std::string& pathLogs,
-                     const char* v7Sub)
+                     const char* v7Sub, bool silenceTellsRefusals)
     : m_Host(host), m_Bad(bad), m_Pool(pool, bad), m_DispLog(pathLogs), m_ProLog(pathLogs, v7Sub),
-      m_RelaySink(bad, nullptr, {.err = true, .mes = true, .notice = &m_Notice}),
-      m_V7Sink(bad, &m_ProLog, {.err = true, .mes = true, .notice = &m_Notice}), m_RecvUtil(*this),
+      m_RelaySink(bad, nullptr, {.err = true, .mes = true, .refused = !silenceTellsRefusals, .notice = &m_Notice}),
+      m_V7Sink(bad, &m_ProLog, {.err = true, .mes = true, .refused = !silenceTellsRefusals, .notice = &m_Notice}),
+      m_RecvUtil(*this),
       m_SendUtil(*this), m_RecvNet(*this), m_SendNet(*this)
 {
     m_RecvUtil.SetSink(&m_RelaySink);

@@ -166,9 +166,12 @@ class CToolLink
 {
 public:
     // `pool`: the name of the tool's thread pool; `pathLogs`: its log directory with the
-    // trailing "/" (the packet logs go to "disp" and `v7Sub` under it).
+    // trailing "/" (the packet logs go to "disp" and `v7Sub` under it). With
+    // `silenceTellsRefusals`, a send the system refuses is a line of the error log only: the
+    // tool's job ends on the silence and its box says that nothing reached the peer and why
+    // (devsilence::LinkSilent), so one refusal is one box.
     CToolLink(const char* pool, CToolLinkHost& host, CBadLog& bad, const std::string& pathLogs,
-              const char* v7Sub = "pro");
+              const char* v7Sub = "pro", bool silenceTellsRefusals = false);
     CToolLink(const CToolLink&) = delete;
     CToolLink& operator=(const CToolLink&) = delete;
     ~CToolLink();

@@ -54,7 +54,8 @@ CAppArgs CToolAppCore::Begin(wxApp& app, const std::vector<std::string>& args)
     m_Host.Reset();
     m_LinkError.reset();
     try {
-        m_Link = std::make_unique<CToolLink>(m_Spec.pool, m_Host, *m_Bad, PathLogs());
+        // Every job of these tools ends on its unit's silence, telling a refused send there.
+        m_Link = std::make_unique<CToolLink>(m_Spec.pool, m_Host, *m_Bad, PathLogs(), "pro", true);
     } catch (ErrorXML& e) {
         m_LinkError = std::make_unique<ErrorXML>(e);
     }
