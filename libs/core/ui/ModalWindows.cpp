@@ -1,6 +1,7 @@
 #include "ui/ModalWindows.h"
 
 #include "ui/ScreenFrame.h"
+#include "ui/WindowPlace.h"
 
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -203,6 +204,7 @@ void Restack(size_t from, const GtkWidget* leave = nullptr)
                 gdk_window_set_transient_for(g, o);
         gdk_window_raise(g);
     }
+    KeepKeptOnTopOver();
 }
 
 // The top-level window a signal hook was called for, else null.
@@ -255,8 +257,10 @@ gboolean OnShown(GSignalInvocationHint*, guint count, const GValue* params, gpoi
     // (A window manager keeps those above by itself, and one raised now would take the focus
     // the new window is to have.)
     const std::vector<GtkWidget*> notes = KeptAbove(widget);
-    if (!notes.empty())
+    if (!notes.empty()) {
         gtk_window_set_keep_above(GTK_WINDOW(widget), TRUE);
+        MarkKeptOnTop(widget);
+    }
     if (!WindowManagerTellsFrames())
         for (GtkWidget* note : notes) {
             // One that a modal window stands over (a main window) stays under it.
@@ -268,8 +272,10 @@ gboolean OnShown(GSignalInvocationHint*, guint count, const GValue* params, gpoi
                 gdk_window_raise(g);
         }
     GtkWindow* owner = OwnerOf(*entry);
-    if (owner == nullptr || GTK_WIDGET(owner) == widget)
+    if (owner == nullptr || GTK_WIDGET(owner) == widget) {
+        KeepKeptOnTopOver();
         return TRUE;
+    }
     if (gtk_window_get_transient_for(GTK_WINDOW(widget)) != owner)
         gtk_window_set_transient_for(GTK_WINDOW(widget), owner);
     const std::vector<Entry> all = watch.Entries();
@@ -282,7 +288,9 @@ gboolean OnShown(GSignalInvocationHint*, guint count, const GValue* params, gpoi
 }
 
 // A window was mapped: every modal window standing over it, and each shown after that one,
-// goes above it again (the window under a progress box mapped after the box, say).
+// goes above it again (the window under a progress box mapped after the box, say). Mapped
+// on a bare screen, a window stands over every other, those kept on top too (a box whose
+// owner the toolkit brought forward first): they go back over it.
 gboolean OnMapped(GSignalInvocationHint*, guint count, const GValue* params, gpointer)
 {
     GtkWidget* mapped = HookedWindow(count, params);
@@ -292,8 +300,9 @@ gboolean OnMapped(GSignalInvocationHint*, guint count, const GValue* params, gpo
     for (size_t i = 0; i < all.size(); ++i)
         if (GtkWidget* h = WindowOf(all[i]); h != nullptr && (h == mapped || StandsOver(GTK_WINDOW(h), mapped))) {
             Restack(i);
-            break;
+            return TRUE;
         }
+    KeepKeptOnTopOver();
     return TRUE;
 }
 

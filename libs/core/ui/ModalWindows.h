@@ -14,6 +14,9 @@
 //    first showing the toolkit puts off until the window manager has framed it, so that a
 //    progress box opened at once was mapped first), the modal window is told again whose
 //    transient it is and raised, so the window manager stacks it above.
+// Without a window manager it raises them itself, and each raise and each map of the
+// program's windows ends with the screen's windows kept on top, of every program, put back
+// over them (KeepKeptOnTopOver), as a window manager's layer keeps them.
 //
 // Install() starts the watch (window thread, before the first modal window opens; again
 // changes nothing); InstallWindowFit, which every window program calls at its start, calls

@@ -363,6 +363,7 @@ void RaiseDialogsInOrder()
     std::sort(open.begin(), open.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [shown, g] : open)
         gdk_window_raise(g);
+    KeepKeptOnTopOver();
 }
 
 gboolean OnDialogMapped(GtkWidget* widget, GdkEvent*, gpointer)

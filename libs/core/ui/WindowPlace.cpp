@@ -561,6 +561,7 @@ void StackByClaim(GdkWindow* g, const Claim& own, std::vector<SeenClaim>& seen)
         if (!WindowManagerTellsFrames()) {
             for (const Window x : boxes)
                 XRaiseWindow(d, x);
+            KeepKeptOnTopOver();
             return;
         }
         if (!OnlyWindowShownWith(g, boxes))
@@ -577,10 +578,12 @@ void StackByClaim(GdkWindow* g, const Claim& own, std::vector<SeenClaim>& seen)
         i = std::find(std::next(i), raised.end(), *i) != raised.end() ? raised.erase(i) : std::next(i);
     // Without a window manager the windows are raised on the server: restacking this one
     // alone under the first of them would leave those mapped before it, and claimed after
-    // it, under it.
+    // it, under it. The screen's windows kept on top then go back over them, as a window
+    // manager's layer keeps them (those of other programs too, which hold no claim).
     if (!WindowManagerTellsFrames()) {
         for (const Window x : raised)
             XRaiseWindow(d, x);
+        KeepKeptOnTopOver();
         return;
     }
     if (!gdk_x11_screen_supports_net_wm_hint(gdk_window_get_screen(g),
@@ -1024,7 +1027,99 @@ gboolean OnRealized(GSignalInvocationHint*, guint count, const GValue* params, g
     return TRUE;  // stays installed
 }
 
+// The shown windows of a bare screen, bottom first, as the keeping of the windows kept on
+// top looks at them.
+std::vector<StackedWindow> ReadStacked(Display* d)
+{
+    const Atom above = XInternAtom(d, "_NET_WM_STATE_ABOVE", False);
+    std::vector<StackedWindow> out;
+    for (const ShownClient& c : ReadShownClients(d)) {
+        StackedWindow w{c.x, false, c.owner};
+        for (const long state : PropertyValues(d, c.x, "_NET_WM_STATE", XA_ATOM, 64))
+            w.above = w.above || static_cast<Atom>(state) == above;
+        out.push_back(w);
+    }
+    return out;
+}
+
 }  // namespace
+
+LayerRaise KeptOnTopRaise(const std::vector<StackedWindow>& stacked)
+{
+    std::vector<ShownClient> shown;
+    for (const StackedWindow& w : stacked)
+        shown.push_back({w.x, w.owner});
+    std::vector<bool> layer(stacked.size(), false);
+    for (size_t i = 0; i < stacked.size(); ++i) {
+        if (!stacked[i].above)
+            continue;
+        layer[i] = true;
+        for (const Window box : KeptOver(stacked[i].x, shown))
+            for (size_t j = 0; j < stacked.size(); ++j)
+                layer[j] = layer[j] || stacked[j].x == box;
+    }
+    LayerRaise out;
+    size_t top = stacked.size();
+    for (size_t i = stacked.size(); i-- > 0 && top == stacked.size();)
+        if (!layer[i])
+            top = i;
+    if (top == stacked.size())
+        return out;
+    for (size_t i = 0; i < top; ++i)
+        if (layer[i])
+            out.raised.push_back(stacked[i].x);
+    if (!out.raised.empty())
+        out.over = stacked[top].x;
+    return out;
+}
+
+void KeepKeptOnTopOver()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr || !GDK_IS_X11_DISPLAY(display) || WindowManagerTellsFrames())
+        return;
+    Display* d = GDK_DISPLAY_XDISPLAY(display);
+    gdk_x11_display_error_trap_push(display);
+    // Mostly nothing stands over them: looked at first without a grab of the server. The
+    // restack is looked at again and made under one, so that no other program's raise comes
+    // between the look and the restack.
+    if (!KeptOnTopRaise(ReadStacked(d)).raised.empty()) {
+        gdk_x11_display_grab(display);
+        const LayerRaise raise = KeptOnTopRaise(ReadStacked(d));
+        // Each just over the one before, not to the top: a menu or tooltip (not a shown
+        // client of the screen) stays where it stands.
+        Window below = raise.over;
+        for (const unsigned long x : raise.raised) {
+            XWindowChanges c{};
+            c.sibling = below;
+            c.stack_mode = Above;
+            XConfigureWindow(d, x, CWSibling | CWStackMode, &c);
+            below = x;
+        }
+        XSync(d, False);
+        gdk_x11_display_ungrab(display);
+    }
+    gdk_x11_display_error_trap_pop_ignored(display);
+    gdk_display_flush(display);
+}
+
+void MarkKeptOnTop(WXWidget window)
+{
+    GdkWindow* g = window != nullptr ? gtk_widget_get_window(window) : nullptr;
+    if (g == nullptr || !GDK_IS_X11_WINDOW(g) || WindowManagerTellsFrames())
+        return;
+    Display* d = GDK_WINDOW_XDISPLAY(g);
+    GdkDisplay* display = gdk_window_get_display(g);
+    gdk_x11_display_error_trap_push(display);
+    const long above = static_cast<long>(XInternAtom(d, "_NET_WM_STATE_ABOVE", False));
+    std::vector<long> states = PropertyValues(d, GDK_WINDOW_XID(g), "_NET_WM_STATE", XA_ATOM, 64);
+    if (std::find(states.begin(), states.end(), above) == states.end()) {
+        states.push_back(above);
+        XChangeProperty(d, GDK_WINDOW_XID(g), XInternAtom(d, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(states.data()), static_cast<int>(states.size()));
+    }
+    gdk_x11_display_error_trap_pop_ignored(display);
+}
 
 std::vector<PlaceClaim> ClaimsOnDisplay(const wxTopLevelWindow* self)
 {

@@ -88,6 +88,45 @@ bool ClaimFirstPlace(wxTopLevelWindow* w);
 // the others claimed, and they step off it. Called before the window is first shown.
 void KeepOwnPlace(wxTopLevelWindow* w);
 
+// A window shown on a screen without a window manager, as the keeping of the windows kept on
+// top looks at it: its X window, whether it is kept on top (_NET_WM_STATE_ABOVE) and the
+// window it is a box or dialog of (WM_TRANSIENT_FOR, 0 for none).
+struct StackedWindow
+{
+    unsigned long x = 0;
+    bool above = false;
+    unsigned long owner = 0;
+};
+
+// The restack that puts the windows kept on top back over the others: `raised`, bottom
+// first, each stacked just over the one before it, the first just over `over`.
+struct LayerRaise
+{
+    unsigned long over = 0;
+    std::vector<unsigned long> raised;  // none: every window kept on top stands over the others
+};
+
+// What a window manager's layer of windows kept on top would make of `stacked` (the shown
+// windows, bottom first): the windows kept on top, of any program, with the boxes and
+// dialogs that stand over them by WM_TRANSIENT_FOR, stand over every other window, in the
+// order they stand in now (two kept on top never swap; a box stays over its owner). A box of
+// a window that is not kept on top is no part of the layer: a window kept on top of another
+// program may stand over it, as under a window manager. Only those of the layer under the
+// topmost window of the others move, to just over it; nothing when none stands under it.
+LayerRaise KeptOnTopRaise(const std::vector<StackedWindow>& stacked);
+
+// On a screen without a window manager, where nothing else keeps them there: the screen's
+// windows kept on top, and their boxes, go back over any other window raised over them (the
+// rule of KeptOnTopRaise). Called at the end of each raise the program makes of its own
+// windows, and as each of them is mapped (a box's map follows the toolkit's raise of the
+// window it stands over). Nothing under a window manager, or when nothing stands over them.
+void KeepKeptOnTopOver();
+
+// A window of the program's made kept on top once it is being shown (a box shown while a
+// notice stands on top) says so on the X server too: on a bare screen the toolkit writes a
+// window's _NET_WM_STATE only as it maps it, and no window manager keeps it after that.
+void MarkKeptOnTop(WXWidget window);
+
 // Installs, once, for every window of the program's own (not the toolkit's dialogs) about to
 // be mapped: a main window's claim, and the move on the server to the place the program gave
 // it. Called by InstallWindowFit.

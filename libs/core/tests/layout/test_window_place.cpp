@@ -14,9 +14,11 @@
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/msgdlg.h>
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <fcntl.h>
@@ -249,6 +251,46 @@ TEST(PlaceApart, AWindowCoveredByOneKeptOnTopStepsOutFromUnder)
     }
 }
 
+// The windows kept on top of a bare screen go back over a window raised over them, with their
+// boxes, in the order they stood; nothing moves when none stands under another window.
+TEST(KeptOnTopRaise, PutsTheLayerBackOverTheOthersInItsOrder)
+{
+    // Windows 1.. plain, 10.. kept on top, 20.. boxes: {x, kept on top, owner}.
+    const StackedWindow plain{1}, plain2{2}, keypad{10, true}, keypad2{11, true}, memory{12, true},
+        keypadBox{20, false, 11}, boxOfBox{21, false, 20}, plainBox{22, false, 1}, heldAbove{23, true, 1};
+    const struct Case {
+        const char* what;
+        std::vector<StackedWindow> stacked;  // bottom first
+        unsigned long over;
+        std::vector<unsigned long> raised;
+    } cases[] = {
+        {"a plain window raised over one kept on top", {keypad, plain}, 1, {10}},
+        {"one kept on top still over it stays where it stands", {keypad, plain, keypad2}, 1, {10}},
+        {"two kept on top under a plain window keep their order", {keypad, keypad2, plain}, 1, {10, 11}},
+        {"two kept on top the other way round keep theirs", {keypad2, keypad, plain}, 1, {11, 10}},
+        {"one kept on top with its box, and the box's own box", {keypad2, keypadBox, boxOfBox, plain}, 1,
+         {11, 20, 21}},
+        {"a keypad with its box and one over it, under a plain window and its box",
+         {keypad, keypad2, keypadBox, plain, plainBox}, 22, {10, 11, 20}},
+        {"a plain window's box kept on top itself goes with the layer",
+         {plain, keypad, heldAbove, plain2}, 2, {10, 23}},
+        {"each plain window under every one kept on top: nothing", {plain, plainBox, keypad, keypad2, keypadBox},
+         0, {}},
+        {"a plain window's box over one kept on top goes under it, as a window manager keeps it",
+         {plain, memory, plainBox}, 22, {12}},
+        {"no window kept on top", {plain, plainBox, plain2}, 0, {}},
+        {"only windows kept on top", {memory, keypad2, keypadBox}, 0, {}},
+        {"nothing shown", {}, 0, {}},
+        {"boxes whose owners name each other, none kept on top",
+         {{30, false, 31}, {31, false, 30}, plain}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        const LayerRaise r = KeptOnTopRaise(c.stacked);
+        EXPECT_EQ(r.raised, c.raised) << c.what;
+        EXPECT_EQ(r.over, c.over) << c.what;
+    }
+}
+
 // The top of a window where the user takes it: its title bar under a window manager, its
 // menu bar on a bare screen.
 wxRect TitleBarOf(const wxRect& framed, WXWidget window)
@@ -382,24 +424,54 @@ std::optional<wxRect> ClaimOf(Display* d, unsigned long x)
 }
 
 
+// A tool's message box, once mapped: its X window written once, and the box answered when
+// the tool's standard input ends.
+gboolean KeepMessageUntilTheEnd(gpointer)
+{
+    GtkWidget* shown = nullptr;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* i = all; i != nullptr; i = i->next)
+        if (GTK_IS_MESSAGE_DIALOG(i->data) && gtk_widget_get_mapped(GTK_WIDGET(i->data)))
+            shown = GTK_WIDGET(i->data);
+    g_list_free(all);
+    if (shown == nullptr)
+        return G_SOURCE_CONTINUE;
+    static bool s_Told = false;
+    if (!s_Told) {
+        s_Told = true;
+        std::printf("message %lu\n", static_cast<unsigned long>(GDK_WINDOW_XID(gtk_widget_get_window(shown))));
+        std::fflush(stdout);
+    }
+    pollfd f{STDIN_FILENO, POLLIN, 0};
+    char more = 0;
+    if (::poll(&f, 1, 0) <= 0 || ::read(STDIN_FILENO, &more, 1) > 0)
+        return G_SOURCE_CONTINUE;
+    gtk_dialog_response(GTK_DIALOG(shown), GTK_RESPONSE_OK);
+    return G_SOURCE_REMOVE;
+}
+
 // One tool: this test program run again with TAVR_PLACE_TOOL="<width> <height> <kept on top
 // 0|1> <centred 0|1> [<a dialog 0, 1, or 2 shown modally> [<centred again once shown 0|1>
-// [<held at its map 0|1> [<a box over it 0|1> [<its place its own 0|1>]]]]]" makes one such main
+// [<held at its map 0|1> [<a box over it 0|1> [<its place its own 0|1> [<a message box when
+// asked 0|1>]]]]]]" makes one such main
 // window (one whose place is its own keeps it, as the monitor does) and claims its
 // place (writes "claimed"), shows it once a byte comes on its standard input, writes its claim
 // as it is mapped and its X window once it is placed, and keeps it open until its standard
 // input ends. With a box, a dialog of the window's is shown modally over it at once as it is
 // shown (a tool with its modal dialog up as it maps), and its X window written once placed. Held, it writes "mapped <X window>" as it maps the window and handles nothing more
-// until the next byte comes: a program on a loaded machine, slow to handle its map.
+// until the next byte comes: a program on a loaded machine, slow to handle its map. With a
+// message box, once placed it shows the toolkit's message box over the window when the next
+// byte comes (the toolkit brings the window forward first), writes "message <X window>" once
+// the box is mapped, and keeps it up until its standard input ends.
 TEST(WindowPlaceTool, OpensOneMainWindow)
 {
     const char* spec = std::getenv("TAVR_PLACE_TOOL");
     if (spec == nullptr)
         GTEST_SKIP() << "run by WindowPlace.ProgramsStartedTogether";
     int width = 0, height = 0, onTop = 0, centred = 0, dialog = 0, again = 0, box = 0, own = 0;
-    static int s_Held = 0;
-    ASSERT_GE(std::sscanf(spec, "%d %d %d %d %d %d %d %d %d", &width, &height, &onTop, &centred, &dialog, &again,
-                          &s_Held, &box, &own),
+    static int s_Held = 0, s_Message = 0;
+    ASSERT_GE(std::sscanf(spec, "%d %d %d %d %d %d %d %d %d %d", &width, &height, &onTop, &centred, &dialog, &again,
+                          &s_Held, &box, &own, &s_Message),
               4)
         << spec;
     wxTopLevelWindow* frame = nullptr;
@@ -449,6 +521,11 @@ TEST(WindowPlaceTool, OpensOneMainWindow)
             std::printf("window %lu\n", placed ? static_cast<unsigned long>(x) : 0UL);
             std::fflush(stdout);
             char rest = 0;
+            if (s_Message && ::read(STDIN_FILENO, &rest, 1) == 1) {
+                g_timeout_add(20, KeepMessageUntilTheEnd, nullptr);
+                wxMessageDialog message(frame, "message", "tool");
+                message.ShowModal();
+            }
             while (::read(STDIN_FILENO, &rest, 1) > 0) {
             }
         };
@@ -1158,4 +1235,101 @@ TEST(WindowPlace, AWindowUnderOneKeptOnTopStepsOutFromUnderIt)
         }
         EndTools(tools);
     }
+}
+
+namespace {
+
+// A window of a program outside the suite kept on top, made by the test's own connection to
+// the X server (_NET_WM_STATE_ABOVE, as the toolkit marks one before its map); it holds no
+// claim.
+struct OutsideKeptOnTop {
+    Display* d = nullptr;
+    Window x = None;
+    OutsideKeptOnTop(Display* display, const wxRect& r) : d(display)
+    {
+        XSetWindowAttributes a{};
+        a.background_pixel = BlackPixel(d, DefaultScreen(d));
+        x = XCreateWindow(d, DefaultRootWindow(d), r.x, r.y, static_cast<unsigned>(r.width),
+                          static_cast<unsigned>(r.height), 0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel,
+                          &a);
+        XStoreName(d, x, "outside kept on top");
+        Atom state = XInternAtom(d, "_NET_WM_STATE_ABOVE", False);
+        XChangeProperty(d, x, XInternAtom(d, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&state), 1);
+        XMapRaised(d, x);
+        XSync(d, False);
+    }
+    ~OutsideKeptOnTop()
+    {
+        XDestroyWindow(d, x);
+        XSync(d, False);
+    }
+    OutsideKeptOnTop(const OutsideKeptOnTop&) = delete;
+    OutsideKeptOnTop& operator=(const OutsideKeptOnTop&) = delete;
+};
+
+}  // namespace
+
+// Two keypads kept on top, the second with its box up, and a window of a program outside
+// the suite kept on top, over a plain frame of another program that then shows the toolkit's
+// message box (which brings the frame forward first). Once the box is up, the frame and its
+// box stand under every window kept on top, the keypads in their order with the second's box
+// over it: on a bare screen because the program that raised its frame puts them back, under
+// a window manager by its layer.
+TEST(WindowPlace, KeptOnTopStaysOverAnotherProgramsBox)
+{
+    if (std::getenv("TAVR_PLACE_TOOL") != nullptr)
+        GTEST_SKIP();
+    Display* d = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    const XErrorsIgnored trap;
+    if (OthersShown(d, DefaultRootWindow(d), 3))
+        GTEST_SKIP() << "windows of the tests before stand on the display: run on a display of its own (*_places)";
+    SCOPED_TRACE(tavrlayout::ScreenName());
+    const std::vector<Started> started{{"frame", "400 300 0 1 0 0 0 0 0 1"},
+                                       {"keypad", "300 420 1 0 0"},
+                                       {"keypad 2 (box)", "300 420 1 0 0 0 0 1"}};
+    std::vector<ToolProcess> tools;
+    for (const Started& s : started) {
+        tools.push_back(StartTool(s.spec));
+        ASSERT_TRUE(ReadLine(tools.back(), "claimed", std::chrono::seconds(30))) << s.name << " claimed nothing";
+    }
+    unsigned long keypadBox = 0;
+    for (size_t i = 0; i < tools.size(); ++i) {
+        ASSERT_TRUE(AskShow(tools[i]));
+        if (i == 2) {
+            const std::optional<std::string> line = ReadLine(tools[i], "box ", std::chrono::seconds(30));
+            ASSERT_TRUE(line) << started[i].name << " showed no box";
+            std::istringstream(*line) >> keypadBox;
+            ASSERT_NE(keypadBox, 0UL) << started[i].name << ": its box was not placed";
+        }
+        ASSERT_TRUE(AwaitShown(tools[i], std::chrono::seconds(30))) << started[i].name << " showed no window";
+    }
+    Display* outside = XOpenDisplay(nullptr);
+    ASSERT_NE(outside, nullptr);
+    {
+        const OutsideKeptOnTop memory(outside, wxRect(0, 0, 576, 110));
+        ASSERT_TRUE(AskShow(tools[0]));
+        const std::optional<std::string> line = ReadLine(tools[0], "message ", std::chrono::seconds(30));
+        ASSERT_TRUE(line) << "the frame showed no message box";
+        unsigned long message = 0;
+        std::istringstream(*line) >> message;
+        // Bottom first, as they are to stand.
+        const std::vector<std::pair<const char*, unsigned long>> order{
+            {"the frame", tools[0].window},   {"its message box", message},
+            {"keypad", tools[1].window},      {"keypad 2", tools[2].window},
+            {"the box of keypad 2", keypadBox}, {"the outside window", memory.x}};
+        std::vector<std::string> wrong;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do {
+            XSync(d, False);
+            wrong.clear();
+            for (size_t i = 1; i < order.size(); ++i)
+                if (StackOfXWindow(d, order[i].second) <= StackOfXWindow(d, order[i - 1].second))
+                    wrong.push_back(std::string(order[i].first) + " stands under " + order[i - 1].first);
+        } while (!wrong.empty() && std::chrono::steady_clock::now() < until && ::poll(nullptr, 0, 20) == 0);
+        for (const std::string& w : wrong)
+            ADD_FAILURE() << w << " (stacking " << tavrlayout::StackText() << ")";
+    }
+    XCloseDisplay(outside);
+    EndTools(tools);
 }
