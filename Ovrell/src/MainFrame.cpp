@@ -301,6 +301,7 @@ void MainFrame::OnClose(wxCloseEvent&)
             Core().badLog.PutUtf8("Update stopped by the close of the window: no programmer is started any more, "
                                   "the devices being programmed are finished");
             SetStatus(_W_(IDS_OV_UPDATE_STOPPING));
+            ShowRunProgress();
         }
         return;
     }
@@ -478,6 +479,8 @@ void MainFrame::ShowRunProgress()
     const int value = std::min(m_RunHandled, range);
     gauge->SetValue(value);
     SetPercent(range > 0 ? value * 100 / range : 100);
+    txtRemaining->SetLabel(loader::RunRemainingText(m_Updating, firmwareManager.Stopped(), m_RunCount - value,
+                                                    firmwareManager.Writing()));
     panelTop->Layout();
 }
 
@@ -731,12 +734,10 @@ void MainFrame::OnUpdateButtonClicked(wxCommandEvent&)
     m_Updating = true;
     EnableUI(false);
     SetStatus(_W_(IDS_OV_DEVICE_UPDATE));
-    SetPercent(0);
     m_RunHandled = 0;
     m_RunCount = maps.count;
     gauge->SetRange(maps.count);
-    gauge->SetValue(0);
-    panelTop->Layout();
+    ShowRunProgress();
     std::shared_ptr<FrameLink> link = m_Link;
     // After the run: how many of its devices it left in error, for the strip's word.
     std::future<int> task = std::async(std::launch::async, [this, maps = std::move(maps)] {
