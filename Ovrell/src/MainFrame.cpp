@@ -306,9 +306,11 @@ void MainFrame::OnClose(wxCloseEvent&)
         return;
     }
     // A download is cancelled: the window goes, and the program ends once it has stopped.
+    // One whose downloader is not made yet is cancelled as it is made.
     if (m_Busy) {
         m_CloseWhenIdle = true;
         std::lock_guard lk(m_DownloadLock);
+        m_CancelDownload = true;
         if (m_Download != nullptr)
             m_Download->Cancel();
         Hide();
@@ -590,6 +592,8 @@ void MainFrame::OnOnlineBtnClicked(wxCommandEvent&)
         {
             std::lock_guard lk(m_DownloadLock);
             m_Download = &dl;
+            if (m_CancelDownload)
+                dl.Cancel();
         }
         dl.onComplete = [dir, link, this] {
             std::error_code ec;
