@@ -59,10 +59,29 @@ struct RunCode
 };
 
 void Run(const ProgrammerCall& call, int cpu, StateCell& state, bool& failed, std::vector<RunCode>& runs,
-         const std::function<void(const std::string&)>& report)
+         const std::function<void(const std::string&)>& report, RunControl* run)
 {
     std::string cause;
-    const int code = RunProgrammer(call, Core().timing.programmerLimitSeconds, &cause);
+    // Counted as writing for as long as the programmer runs, whatever ends it.
+    struct Writing
+    {
+        RunControl* run;
+        explicit Writing(RunControl* r) : run(r)
+        {
+            if (run != nullptr)
+                ++run->writing;
+        }
+        ~Writing()
+        {
+            if (run != nullptr)
+                --run->writing;
+        }
+    };
+    int code = 0;
+    {
+        const Writing writing(run);
+        code = RunProgrammer(call, Core().timing.programmerLimitSeconds, &cause);
+    }
     if (report)
         report(call.ReportLine(code));
     Apply(state, code, cause, failed);
@@ -134,7 +153,9 @@ void Settle(const wxString& address, StateCell& state, const DeviceInfo& info, c
         report(OutcomeLine(address, info, state).utf8_string());
 }
 
-bool Stopped(const std::atomic<bool>* stop) { return stop != nullptr && stop->load(); }
+bool Stopped(const RunControl* run) { return run != nullptr && run->Stopped(); }
+
+std::stop_token Token(const RunControl* run) { return run != nullptr ? run->stop.get_token() : std::stop_token(); }
 
 std::string Undone(const wxString& address)
 {
@@ -143,10 +164,9 @@ std::string Undone(const wxString& address)
 
 // Before a processor's run: false once the run is stopped, the device then reported as left
 // undone (its earlier processors' runs stand as they came out).
-bool MayRun(const std::atomic<bool>* stop, const wxString& address,
-            const std::function<void(const std::string&)>& report)
+bool MayRun(const RunControl* run, const wxString& address, const std::function<void(const std::string&)>& report)
 {
-    if (!Stopped(stop))
+    if (!Stopped(run))
         return true;
     if (report)
         report(Undone(address));
@@ -165,7 +185,7 @@ std::string LeftUndoneLine(const CDev* dev) { return Undone(AddressText(dev)); }
 std::string LeftUndoneLine(const CSlot* slot) { return Undone(AddressText(slot)); }
 
 void UpgradeDevice(const std::shared_ptr<BaseDevice>& node, const std::function<void(const std::string&)>& report,
-                   std::recursive_mutex* infoLock, const std::atomic<bool>* stop)
+                   std::recursive_mutex* infoLock, RunControl* run)
 {
     if (!node)
         return;
@@ -183,32 +203,33 @@ void UpgradeDevice(const std::shared_ptr<BaseDevice>& node, const std::function<
     for (const Cpu& c : Snapshot(node->info, infoLock)) {
         if (c.variant == 15 || c.file.empty())
             continue;
-        if (!MayRun(stop, AddressText(*node), report))
+        if (!MayRun(run, AddressText(*node), report))
             break;
         node->ResetWaitWho();
-        if (!node->WaitWho(core.timing.whoBeforeRunSeconds)) {
+        const bool answered = node->WaitWho(core.timing.whoBeforeRunSeconds, Token(run));
+        // The close may have come while the device was awaited (it ends the wait).
+        if (!MayRun(run, AddressText(*node), report))
+            break;
+        if (!answered) {
             Unanswered(c.cpu, devsilence::Unit(node->ident.GetNode(), unit->sender.m_AddrLU, port), node->state,
                        failed, runs);
             continue;
         }
-        // The close may have come while the device was awaited.
-        if (!MayRun(stop, AddressText(*node), report))
-            break;
         Run(IdrellanCall(g_StringENU, link, port, node->ident.GetNode(), node->key, node->ident.GetDev(), c.file),
-            c.cpu, node->state, failed, runs, report);
+            c.cpu, node->state, failed, runs, report, run);
     }
     // Nothing was run for a device that a stopped run left undone: nothing to wait for.
-    if (runs.empty() && Stopped(stop))
+    if (runs.empty() && Stopped(run))
         return;
     // Back again, the device tells what it runs now (its processors' firmware).
     node->ResetWaitWho();
-    const bool identified =
-        node->WaitWho(core.timing.whoAfterSeconds) && node->WaitInfo(core.timing.whoAfterSeconds);
+    const bool identified = node->WaitWho(core.timing.whoAfterSeconds, Token(run)) &&
+                            node->WaitInfo(core.timing.whoAfterSeconds, Token(run));
     Settle(AddressText(*node), node->state, node->info, runs, identified, report, infoLock);
 }
 
 void UpgradeDevice(CDev* dev, const std::function<void(const std::string&)>& report, std::recursive_mutex* infoLock,
-                   const std::atomic<bool>* stop)
+                   RunControl* run)
 {
     ParamCDev* param = DevParam(dev);
     if (param == nullptr)
@@ -224,10 +245,13 @@ void UpgradeDevice(CDev* dev, const std::function<void(const std::string&)>& rep
     for (const Cpu& c : Snapshot(param->info, infoLock)) {
         if (c.variant == 15 || c.file.empty())
             continue;
-        if (!MayRun(stop, AddressText(dev), report))
+        if (!MayRun(run, AddressText(dev), report))
             break;
         param->ResetWaitWho();
-        if (!param->WaitWho(core.timing.whoBeforeRunSeconds)) {
+        const bool answered = param->WaitWho(core.timing.whoBeforeRunSeconds, Token(run));
+        if (!MayRun(run, AddressText(dev), report))
+            break;
+        if (!answered) {
             Unanswered(c.cpu,
                        devsilence::Device(devsilence::BusAddress(pult->m_Number, slot->m_pUM->m_Number, slot->m_Number,
                                                                  dev->m_Addr),
@@ -235,22 +259,20 @@ void UpgradeDevice(CDev* dev, const std::function<void(const std::string&)>& rep
                        param->state, failed, runs);
             continue;
         }
-        if (!MayRun(stop, AddressText(dev), report))
-            break;
         Run(IdrellCall(g_StringENU, pult->m_Number, slot->m_pUM->m_Number, slot->m_Number, dev->m_Addr, server,
                        core.serverCfg.UDPDrv, c.file),
-            c.cpu, param->state, failed, runs, report);
+            c.cpu, param->state, failed, runs, report, run);
     }
-    if (runs.empty() && Stopped(stop))
+    if (runs.empty() && Stopped(run))
         return;
     // Its parameter answer carries the firmware it now runs.
     param->ResetWaitWho();
-    const bool identified = param->WaitWho(core.timing.whoAfterSeconds);
+    const bool identified = param->WaitWho(core.timing.whoAfterSeconds, Token(run));
     Settle(AddressText(dev), param->state, param->info, runs, identified, report, infoLock);
 }
 
 void UpgradeDevice(CSlot* slot, const std::function<void(const std::string&)>& report, std::recursive_mutex* infoLock,
-                   const std::atomic<bool>* stop)
+                   RunControl* run)
 {
     ParamCSlot* param = SlotParam(slot);
     if (param == nullptr)
@@ -263,16 +285,16 @@ void UpgradeDevice(CSlot* slot, const std::function<void(const std::string&)>& r
     for (const Cpu& c : Snapshot(param->info, infoLock)) {
         if (c.cpu != 1 || c.file.empty())
             continue;
-        if (!MayRun(stop, AddressText(slot), report))
+        if (!MayRun(run, AddressText(slot), report))
             break;
         bool failed = false;
         Run(IdrellCall(g_StringENU, pult->m_Number, slot->m_pUM->m_Number, slot->m_Number, -1,
                        COvrellCore::AddrText(core.serverAddr), core.serverCfg.UDPDrv, c.file),
-            c.cpu, param->state, failed, runs, report);
+            c.cpu, param->state, failed, runs, report, run);
     }
     if (runs.empty())
         return;
     // Its answer to the configuration request carries the version it now runs.
-    const bool identified = param->WaitWho(slot, core.timing.whoAfterSeconds);
+    const bool identified = param->WaitWho(slot, core.timing.whoAfterSeconds, Token(run));
     Settle(AddressText(slot), param->state, param->info, runs, identified, report, infoLock);
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "OvrellModel.h"
+#include "RunControl.h"
 #include "ThreadPool.h"
 
 #include <atomic>
@@ -26,15 +27,17 @@ class CDev;
 class CSlot;
 
 // The update of one device. `infoLock` guards the identification records that the window
-// thread rewrites when answers arrive; the processors are read under it. Once `stop` is set
-// no further programmer is started for the device (a processor left is reported as left
-// undone); one already running finishes, and the device is identified after it as usual.
+// thread rewrites when answers arrive; the processors are read under it. Once `run` is
+// stopped no further programmer is started for the device (a processor left is reported as
+// left undone) and its waits for an answer end at once: one awaited before a run leaves the
+// device undone, one after its runs leaves it as not identified again. A programmer already
+// running finishes; `run` counts it as writing while it runs.
 void UpgradeDevice(const std::shared_ptr<BaseDevice>& node, const std::function<void(const std::string&)>& report,
-                   std::recursive_mutex* infoLock, const std::atomic<bool>* stop = nullptr);
+                   std::recursive_mutex* infoLock, RunControl* run = nullptr);
 void UpgradeDevice(CDev* dev, const std::function<void(const std::string&)>& report, std::recursive_mutex* infoLock,
-                   const std::atomic<bool>* stop = nullptr);
+                   RunControl* run = nullptr);
 void UpgradeDevice(CSlot* slot, const std::function<void(const std::string&)>& report,
-                   std::recursive_mutex* infoLock, const std::atomic<bool>* stop = nullptr);
+                   std::recursive_mutex* infoLock, RunControl* run = nullptr);
 
 // The log line of a device that a stopped run left undone.
 std::string LeftUndoneLine(const std::shared_ptr<BaseDevice>& node);
@@ -54,9 +57,9 @@ template <class T> class BusUpdateManager
 public:
     BusUpdateManager(ThreadPool& pool, unsigned long limit, std::function<void(T)> updated,
                      std::function<void(const std::string&)> report, std::recursive_mutex* infoLock = nullptr,
-                     const std::atomic<bool>* stop = nullptr)
+                     RunControl* run = nullptr)
         : maxParallel(limit == 0 ? 1 : limit), threadPool(pool), onError(std::move(report)),
-          onUpdated(std::move(updated)), m_InfoLock(infoLock), m_Stop(stop)
+          onUpdated(std::move(updated)), m_InfoLock(infoLock), m_Run(run)
     {
     }
     BusUpdateManager(const BusUpdateManager&) = delete;
@@ -91,7 +94,7 @@ private:
                 // reported, and the place of the device is always given back: a place kept
                 // for ever would stop the whole run.
                 try {
-                    UpgradeDevice(device, onError, m_InfoLock, m_Stop);
+                    UpgradeDevice(device, onError, m_InfoLock, m_Run);
                 } catch (const std::exception& e) {
                     Report(std::string("Update failed: ") + e.what());
                 } catch (...) {
@@ -132,7 +135,7 @@ private:
         }
     }
 
-    bool Stopped() const { return m_Stop != nullptr && m_Stop->load(); }
+    bool Stopped() const { return m_Run != nullptr && m_Run->Stopped(); }
 
     void Report(const std::string& text)
     {
@@ -152,5 +155,5 @@ private:
     std::function<void(const std::string&)> onError;
     std::function<void(T)> onUpdated;
     std::recursive_mutex* m_InfoLock;
-    const std::atomic<bool>* m_Stop;
+    RunControl* m_Run;
 };

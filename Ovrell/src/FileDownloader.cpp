@@ -110,6 +110,7 @@ std::string FileDownloader::GenerateRequest() const
 void FileDownloader::Cancel()
 {
     std::lock_guard lk(m_Lock);
+    m_Cancelled = true;
     if (m_Active != nullptr)
         m_Active->Cancel();
 }
@@ -137,9 +138,11 @@ bool FileDownloader::Fetch(CAtomicFile& out)
 {
     const std::string& part = out.Path();
     CHttpConnection conn;
+    bool cancelled = false;
     {
         std::lock_guard lk(m_Lock);
         m_Active = &conn;
+        cancelled = m_Cancelled;
     }
     struct Unregister
     {
@@ -150,6 +153,8 @@ bool FileDownloader::Fetch(CAtomicFile& out)
             self->m_Active = nullptr;
         }
     } unregister{this};
+    if (cancelled)
+        return Fail(Failure::Interrupted, "Download cancelled");
 
     std::string bare = host;
     if (bare.size() > 1 && bare.front() == '[' && bare.back() == ']')

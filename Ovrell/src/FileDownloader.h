@@ -38,7 +38,9 @@ public:
     FileDownloader& operator=(const FileDownloader&) = delete;
 
     bool Download(const std::string& url, const std::string& file);
-    // Ends a running download from another thread (it fails as interrupted).
+    // Ends a running download from another thread (it fails as interrupted), and every
+    // later one of this downloader at once: a cancel that comes before the connection is
+    // made is not lost.
     void Cancel();
 
     void ReportComplete();
@@ -70,4 +72,5 @@ private:
     CHttpTlsContext sslContext;
     std::mutex m_Lock;
     CHttpConnection* m_Active = nullptr;
+    bool m_Cancelled = false;  // guarded by m_Lock
 };

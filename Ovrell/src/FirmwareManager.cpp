@@ -134,7 +134,7 @@ void FirmwareManager::Upgrade(V7Map map)
     for (auto& [node, list] : map) {
         auto& g = groups[node];
         g = std::make_unique<BusUpdateManager<std::shared_ptr<BaseDevice>>>(threadPool, s_V7Parallel, updated, report,
-                                                                           &m_Lock, &m_Stopped);
+                                                                           &m_Lock, &m_Run);
         for (auto& d : list)
             if (d && d->ident.GetDev() != 0)
                 g->AddTask(d);
@@ -157,7 +157,7 @@ void FirmwareManager::UpgradeV5(V5Map map)
     auto report = [this](const std::string& t) { ReportError(t); };
     for (auto& [key, list] : map) {
         auto& g = groups[key];
-        g = std::make_unique<BusUpdateManager<CDev*>>(threadPool, 1, updated, report, &m_Lock, &m_Stopped);
+        g = std::make_unique<BusUpdateManager<CDev*>>(threadPool, 1, updated, report, &m_Lock, &m_Run);
         for (CDev* d : list)
             g->AddTask(d);
     }
@@ -172,7 +172,7 @@ void FirmwareManager::UpgradeSlot(SlotMap map)
     auto updated = [this](CSlot* s) { ReportSlotUpdated(s); };
     auto report = [this](const std::string& t) { ReportError(t); };
     for (auto& [key, list] : map)
-        groups[key] = std::make_unique<BusUpdateManager<CSlot*>>(threadPool, 1, updated, report, &m_Lock, &m_Stopped);
+        groups[key] = std::make_unique<BusUpdateManager<CSlot*>>(threadPool, 1, updated, report, &m_Lock, &m_Run);
     // A unit's slot 7 and then its incoming link slot go last: the others are reached
     // through them.
     for (auto& [key, list] : map) {

@@ -4,6 +4,7 @@
 
 #include "FirmwareIndex.h"
 #include "OvrellModel.h"
+#include "RunControl.h"
 #include "ThreadPool.h"
 
 #include <atomic>
@@ -44,8 +45,11 @@ public:
     // Stops the run under way and every later one: no programmer is started any more, those
     // running finish their devices (a device cut off in the middle of a write is left
     // without a working firmware), and each device not reached is logged as left undone.
-    void Stop() { m_Stopped = true; }
-    bool Stopped() const { return m_Stopped; }
+    // Every wait of the run for a device's answer ends at once.
+    void Stop() { m_Run.stop.request_stop(); }
+    bool Stopped() const { return m_Run.Stopped(); }
+    // The programmers of the run writing a device now.
+    int Writing() const { return m_Run.writing; }
 
     void Upgrade(V7Map map);
     void UpgradeV5(V5Map map);
@@ -72,5 +76,5 @@ private:
     FirmwareContainer firmwares;
     ThreadPool threadPool;
     mutable std::recursive_mutex m_Lock;
-    std::atomic<bool> m_Stopped{false};
+    RunControl m_Run;
 };

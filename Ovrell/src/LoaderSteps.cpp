@@ -11,6 +11,7 @@
 
 #include <wx/treelist.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace loader {
@@ -188,6 +189,15 @@ wxString RunOutcomeText(bool runFailed, int failed, int count)
     if (failed > 0)
         return wxString::Format(_W_(IDS_OV_UPDATE_SOME_FAILED), failed, count);
     return _W_(IDS_OV_UPDATE_DONE);
+}
+
+wxString RunRemainingText(bool running, bool stopped, int left, int writing)
+{
+    if (!running || (stopped && writing <= 0))
+        return _W_(IDS_OV_DONE);
+    if (stopped)
+        return wxString::Format(_W_(IDS_OV_STILL_WRITING), writing);
+    return wxString::Format("%d", std::max(left, 0));
 }
 
 }  // namespace loader

@@ -66,5 +66,9 @@ int FailedCount(const UpdateMaps& maps);
 // The progress strip's word after a run: finished, finished with `failed` of `count`
 // devices not updated, or the run itself failed.
 wxString RunOutcomeText(bool runFailed, int failed, int count);
+// The strip's "remaining" during a run: the `left` devices not handled yet; once the run is
+// stopped, the `writing` devices whose programmers still write (the others are left undone
+// and wait for nothing); "Done" when the run is over or nothing writes any more.
+wxString RunRemainingText(bool running, bool stopped, int left, int writing);
 
 }  // namespace loader

@@ -301,13 +301,16 @@ void MainFrame::OnClose(wxCloseEvent&)
             Core().badLog.PutUtf8("Update stopped by the close of the window: no programmer is started any more, "
                                   "the devices being programmed are finished");
             SetStatus(_W_(IDS_OV_UPDATE_STOPPING));
+            ShowRunProgress();
         }
         return;
     }
     // A download is cancelled: the window goes, and the program ends once it has stopped.
+    // One whose downloader is not made yet is cancelled as it is made.
     if (m_Busy) {
         m_CloseWhenIdle = true;
         std::lock_guard lk(m_DownloadLock);
+        m_CancelDownload = true;
         if (m_Download != nullptr)
             m_Download->Cancel();
         Hide();
@@ -478,6 +481,8 @@ void MainFrame::ShowRunProgress()
     const int value = std::min(m_RunHandled, range);
     gauge->SetValue(value);
     SetPercent(range > 0 ? value * 100 / range : 100);
+    txtRemaining->SetLabel(loader::RunRemainingText(m_Updating, firmwareManager.Stopped(), m_RunCount - value,
+                                                    firmwareManager.Writing()));
     panelTop->Layout();
 }
 
@@ -587,6 +592,8 @@ void MainFrame::OnOnlineBtnClicked(wxCommandEvent&)
         {
             std::lock_guard lk(m_DownloadLock);
             m_Download = &dl;
+            if (m_CancelDownload)
+                dl.Cancel();
         }
         dl.onComplete = [dir, link, this] {
             std::error_code ec;
@@ -731,12 +738,10 @@ void MainFrame::OnUpdateButtonClicked(wxCommandEvent&)
     m_Updating = true;
     EnableUI(false);
     SetStatus(_W_(IDS_OV_DEVICE_UPDATE));
-    SetPercent(0);
     m_RunHandled = 0;
     m_RunCount = maps.count;
     gauge->SetRange(maps.count);
-    gauge->SetValue(0);
-    panelTop->Layout();
+    ShowRunProgress();
     std::shared_ptr<FrameLink> link = m_Link;
     // After the run: how many of its devices it left in error, for the strip's word.
     std::future<int> task = std::async(std::launch::async, [this, maps = std::move(maps)] {

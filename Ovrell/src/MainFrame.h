@@ -133,5 +133,6 @@ private:
     wxString m_Shown;   // the status as wrapped the last time
     bool m_Updating = false;  // an update run is under way (a close stops it)
     std::mutex m_DownloadLock;
-    FileDownloader* m_Download = nullptr;
+    FileDownloader* m_Download = nullptr;  // guarded by m_DownloadLock
+    bool m_CancelDownload = false;         // closed during the download; guarded by m_DownloadLock
 };

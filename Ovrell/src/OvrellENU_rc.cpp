@@ -95,4 +95,5 @@ void OvrellENU_rc()
     Insert(16580, "Nothing to update");
     Insert(16581, "Finished, not updated: %d of %d");
     Insert(16582, "Update stopped by the close: waiting for the devices being programmed now");
+    Insert(43961, "%d (being written)");
 }

@@ -3,6 +3,7 @@
 #include "OvrellCore.h"
 #include "OvrellRes.h"
 
+#include "base/BaseThread.h"
 #include "base/ErrorXML.h"
 #include "base/NodeXML.h"
 #include "bus/Pult.h"
@@ -13,7 +14,6 @@
 #include <libxml/parser.h>
 
 #include <chrono>
-#include <ctime>
 
 wxString GetStateWxStr(int state)
 {
@@ -52,61 +52,77 @@ void WhoWait::Set()
     m_Cond.notify_one();
 }
 
-bool WhoWait::Wait(int seconds, const std::function<void()>& ask)
+bool WhoWait::Wait(int seconds, const std::function<void()>& ask, std::stop_token stop)
 {
-    const std::time_t start = std::time(nullptr);
-    const int retryMs = Core().timing.whoRetryMs;
-    while (std::time(nullptr) - start < seconds) {
+    BaseThreadClock& clock = BaseThreadClock::Get();
+    const BaseThreadClock::time_point end = clock.Now() + std::chrono::seconds(seconds);
+    const std::chrono::milliseconds retry(Core().timing.whoRetryMs);
+    // Made before the lock is taken and gone after it is given back: the stop's wake-up
+    // takes the lock.
+    std::stop_callback wake(stop, [this] {
+        std::lock_guard lk(m_Mutex);
+        m_Cond.notify_all();
+    });
+    while (!stop.stop_requested() && clock.Now() < end) {
         ask();
         std::unique_lock lk(m_Mutex);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(retryMs);
-        if (m_Cond.wait_until(lk, deadline, [this] { return m_Flag.load(); }))
+        clock.WaitUntil(lk, m_Cond, clock.Now() + retry, [&] { return m_Flag.load() || stop.stop_requested(); });
+        if (m_Flag)
             return true;
     }
-    return false;
+    return m_Flag;
 }
 
-bool BaseDevice::WaitWho(int seconds)
+bool BaseDevice::WaitWho(int seconds, std::stop_token stop)
 {
     const std::shared_ptr<Device> unit = Core().devV7.FindLU(ident);
     if (!unit)
         return false;
-    return who.Wait(seconds, [&] {
-        DeviceV7Container::Ask(*unit, ident, 0, nullptr, 0);
-        if (Core().onWhoAskedV7)
-            Core().onWhoAskedV7(this);
-    });
+    return who.Wait(
+        seconds,
+        [&] {
+            DeviceV7Container::Ask(*unit, ident, 0, nullptr, 0);
+            if (Core().onWhoAskedV7)
+                Core().onWhoAskedV7(this);
+        },
+        stop);
 }
 
-bool ParamCDev::WaitWho(int seconds)
+bool ParamCDev::WaitWho(int seconds, std::stop_token stop)
 {
     if (dev == nullptr)
         return false;
-    return who.Wait(seconds, [&] {
-        Core().devV5.AskDevice(dev, true);
-        if (Core().onWhoAskedV5)
-            Core().onWhoAskedV5(this);
-    });
+    return who.Wait(
+        seconds,
+        [&] {
+            Core().devV5.AskDevice(dev, true);
+            if (Core().onWhoAskedV5)
+                Core().onWhoAskedV5(this);
+        },
+        stop);
 }
 
-bool BaseDevice::WaitInfo(int seconds)
+bool BaseDevice::WaitInfo(int seconds, std::stop_token stop)
 {
     const std::shared_ptr<Device> unit = Core().devV7.FindLU(ident);
     if (!unit)
         return false;
     infoWait.Reset();
-    return infoWait.Wait(seconds, [&] {
-        const unsigned char processors = 7;
-        DeviceV7Container::Ask(*unit, ident, 3, &processors, 1);
-    });
+    return infoWait.Wait(
+        seconds,
+        [&] {
+            const unsigned char processors = 7;
+            DeviceV7Container::Ask(*unit, ident, 3, &processors, 1);
+        },
+        stop);
 }
 
-bool ParamCSlot::WaitWho(CSlot* slot, int seconds)
+bool ParamCSlot::WaitWho(CSlot* slot, int seconds, std::stop_token stop)
 {
     if (slot == nullptr)
         return false;
     who.Reset();
-    return who.Wait(seconds, [&] { Core().devV5.AskSlot(slot); });
+    return who.Wait(seconds, [&] { Core().devV5.AskSlot(slot); }, stop);
 }
 
 wxString VersionText(const DeviceInfo::ProcessorInfo& p)

@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -130,9 +131,11 @@ public:
     void Set();
     void Reset() { m_Flag = false; }
     bool IsSet() const { return m_Flag; }
-    // Asks, then waits up to one retry period for the flag; repeats until `seconds` whole
-    // seconds have passed. The first ask goes out even when the flag is set already.
-    bool Wait(int seconds, const std::function<void()>& ask);
+    // Asks, then waits up to one retry period for the flag; repeats until `seconds` seconds
+    // have passed (on the thread classes' clock). The first ask goes out even when the flag
+    // is set already. A stop of `stop` ends the wait at once, answered or not (a closed
+    // window's run does not wait for a device it will not write).
+    bool Wait(int seconds, const std::function<void()>& ask, std::stop_token stop = {});
 
 private:
     std::atomic<bool> m_Flag{false};
@@ -154,12 +157,12 @@ public:
     void SetWaitWho() { who.Set(); }
     void ResetWaitWho() { who.Reset(); }
     // True when a Who answer arrived within `seconds`; the node is asked through the
-    // sender of its unit.
-    bool WaitWho(int seconds);
+    // sender of its unit. These waits end at once on a stop of `stop`.
+    bool WaitWho(int seconds, std::stop_token stop = {});
     // The firmware-information answer: set when one has been applied; the wait asks for it
     // (ask 3, processors) until it comes or `seconds` have passed.
     void SetWaitInfo() { infoWait.Set(); }
-    bool WaitInfo(int seconds);
+    bool WaitInfo(int seconds, std::stop_token stop = {});
 
     CIdentV7 ident;
     CKeySys key;
@@ -195,7 +198,7 @@ public:
     // The slot's answer with its device type and version: set when one has been applied;
     // the wait asks the slot (configuration and state) until it answers.
     void SetWaitWho() { who.Set(); }
-    bool WaitWho(CSlot* slot, int seconds);
+    bool WaitWho(CSlot* slot, int seconds, std::stop_token stop = {});
 
     WhoWait who;
     StateCell state;
@@ -210,7 +213,7 @@ public:
     wxString GetStateStr() const { return GetStateWxStr(state); }
     void SetWaitWho() { who.Set(); }
     void ResetWaitWho() { who.Reset(); }
-    bool WaitWho(int seconds);
+    bool WaitWho(int seconds, std::stop_token stop = {});
 
     WhoWait who;
     CDev* dev = nullptr;

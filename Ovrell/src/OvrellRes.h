@@ -90,4 +90,5 @@ enum : unsigned short
     IDS_OV_NOTHING_TO_UPDATE = 16580,
     IDS_OV_UPDATE_SOME_FAILED = 16581,
     IDS_OV_UPDATE_STOPPING = 16582,
+    IDS_OV_STILL_WRITING = 43961,  // "%d": the programmers of a stopped run still writing
 };

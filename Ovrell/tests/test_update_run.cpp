@@ -5,6 +5,7 @@
 #include "LoaderSteps.h"
 #include "OvrellRes.h"
 #include "support/OvrellTest.h"
+#include "support/ThreadTestClock.h"
 
 #include "DeviceSilence.h"
 
@@ -16,7 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <fstream>
+#include <future>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -25,7 +30,14 @@ namespace {
 
 const char* kKey1200 = "00112233445566778899AABBCCDDEEFF";
 
-class UpdateRun : public ::testing::Test
+// The real clocks of the thread classes.
+struct RealClock
+{
+};
+
+// `Clock` first: a hand clock is installed before the core's threads start and taken away
+// after they have ended.
+template <class Clock> class UpdateRunOn : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -90,6 +102,7 @@ protected:
         return "";
     }
 
+    Clock clock;
     ovtest::CoreHome home;
     ovtest::FakeProgrammers prog{home.Path() + "/bin"};
     FirmwareManager fm;
@@ -97,6 +110,10 @@ protected:
     std::vector<std::string> reports;
     std::atomic<int> handled{0};
 };
+
+using UpdateRun = UpdateRunOn<RealClock>;
+// Time moves only when the test moves it.
+using UpdateRunOnHandClock = UpdateRunOn<tavrtest::ManualClock>;
 
 TEST_F(UpdateRun, TerminalsGoFirstAtMostThreeAtATimePerUnitThenTheUnits)
 {
@@ -486,7 +503,15 @@ TEST_F(UpdateRun, AStoppedRunStartsNoProgrammerAndLogsEveryDeviceLeftUndone)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(starts(), 3);
     fm.Stop();
+    // The strip says what is so: before the stop the devices not handled yet, after it the
+    // three still being written (the others wait for nothing), "Done" only once none is.
+    EXPECT_EQ(loader::RunRemainingText(true, false, 7, 3), "7");
+    EXPECT_EQ(fm.Writing(), 3);
+    EXPECT_EQ(loader::RunRemainingText(true, true, 7, fm.Writing()), wxString::Format(_W_(IDS_OV_STILL_WRITING), 3));
     run.join();
+    EXPECT_EQ(fm.Writing(), 0);
+    EXPECT_EQ(loader::RunRemainingText(true, true, 4, fm.Writing()), _W_(IDS_OV_DONE));
+    EXPECT_EQ(loader::RunRemainingText(false, true, 4, 0), _W_(IDS_OV_DONE));
 
     const std::vector<std::string> record = prog.Record();
     EXPECT_EQ(starts(), 3) << "a programmer was started after the stop";
@@ -505,6 +530,106 @@ TEST_F(UpdateRun, AStoppedRunStartsNoProgrammerAndLogsEveryDeviceLeftUndone)
     EXPECT_EQ(undone.count(LeftUndoneLine(unit)), 1u);
     EXPECT_EQ(undone.count(LeftUndoneLine(home.core().devV5.FindDev(1, 2, 3, 1))), 1u);
     EXPECT_EQ(undone.count(LeftUndoneLine(home.core().devV5.FindDev(1, 2, 3, 2))), 1u);
+}
+
+// A stop while a device is awaited ends that wait at once, not when its time runs out: the
+// run ends with the hand clock where it was. Awaited for its first answer the device is not
+// being written: it is left undone (no programmer, no "did not answer"). Awaited for its
+// answer after its programmer (as it starts again), it keeps what its run made of it.
+TEST_F(UpdateRunOnHandClock, AStopEndsTheWaitForADevicesAnswerAtOnce)
+{
+    LoadUnits({1200});
+    LoadBus("<Um Number=\"2\"><Slot Number=\"3\" TypSlot=\"2\"/></Um>",
+            "<Unit SubNet=\"1\" UM=\"2\" Slot=\"3\" Address=\"1\"/>");
+    auto unit = home.core().devV7.FindLU(CIdentV7(1200, 0));
+    ASSERT_TRUE(unit);
+    bool made = false;
+    const std::shared_ptr<BaseDevice> terminal = DeviceV7Container::Terminal(*unit, 1, made);
+    CDev* dev = home.core().devV5.FindDev(1, 2, 3, 1);
+    ASSERT_NE(dev, nullptr);
+    // The program's own waits.
+    home.core().timing.whoBeforeRunSeconds = 180;
+    home.core().timing.whoAfterSeconds = 38;
+
+    struct Row
+    {
+        const char* name;
+        bool bus;
+        bool afterRun;  // awaited after its programmer, else before it
+    };
+    const Row rows[] = {
+        {"a V7 terminal before its run", false, false},
+        {"a bus device before its run", true, false},
+        {"a V7 terminal after its run", false, true},
+        {"a bus device after its run", true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        StateCell& state = row.bus ? DevParam(dev)->state : terminal->state;
+        Outdate(state, row.bus ? DevParam(dev)->info : terminal->info, {1}, "/fw/w");
+        std::ofstream(home.Path() + "/bin/record", std::ios::trunc).close();
+        reports.clear();
+        handled = 0;
+        FirmwareManager run;
+        run.onError = fm.onError;
+        run.onDeviceV7Updated = fm.onDeviceV7Updated;
+        run.onDeviceV5Updated = fm.onDeviceV5Updated;
+
+        // The device answers only the ask before its run, and only in the rows after it; the
+        // ask it leaves unanswered tells the test that the wait has begun.
+        std::mutex lock;
+        std::condition_variable cv;
+        bool awaited = false;
+        int asks = 0;
+        auto ask = [&](const std::function<void()>& answer) {
+            if (row.afterRun && ++asks == 1) {
+                answer();
+                return;
+            }
+            std::lock_guard lk(lock);
+            awaited = true;
+            cv.notify_all();
+        };
+        home.core().onWhoAskedV7 = [&](BaseDevice* d) { ask([d] { d->SetWaitWho(); }); };
+        home.core().onWhoAskedV5 = [&](ParamCDev* d) { ask([d] { d->SetWaitWho(); }); };
+
+        const auto started = clock.Now();
+        std::future<void> done = std::async(std::launch::async, [&] {
+            if (row.bus)
+                run.UpgradeV5({{"1:2:3", {dev}}});
+            else
+                run.Upgrade({{1200, {terminal}}});
+        });
+        {
+            std::unique_lock lk(lock);
+            EXPECT_TRUE(cv.wait_for(lk, std::chrono::seconds(30), [&] { return awaited; }));
+        }
+        run.Stop();
+        if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << "the wait did not end on the stop";
+            clock.Advance(std::chrono::hours(1));
+        }
+        done.get();
+        EXPECT_LT(clock.Now() - started, std::chrono::seconds(38));
+        home.core().onWhoAskedV7 = nullptr;
+        home.core().onWhoAskedV5 = nullptr;
+
+        EXPECT_EQ(handled, 1);
+        const std::string undone = row.bus ? LeftUndoneLine(dev) : LeftUndoneLine(terminal);
+        const std::vector<std::string> record = prog.Record();
+        if (row.afterRun) {
+            EXPECT_EQ(record.size(), 2u) << "its programmer ran to its end";
+            ASSERT_EQ(reports.size(), 2u);
+            EXPECT_NE(reports[0].find("ExitCode=1"), std::string::npos) << reports[0];
+            EXPECT_NE(reports[1].find(" CPU1="), std::string::npos) << reports[1];
+            EXPECT_EQ(state.Get(), Actual);
+        } else {
+            EXPECT_TRUE(record.empty()) << record.front();
+            EXPECT_EQ(reports, std::vector<std::string>{undone});
+            EXPECT_EQ(state.Get(), Outdated);
+            EXPECT_FALSE(state.HasRun());
+        }
+    }
 }
 
 }  // namespace

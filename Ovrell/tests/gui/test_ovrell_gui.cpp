@@ -511,15 +511,27 @@ TEST_F(Loader, TheWindowsCloseDuringAnUpdateStartsNoFurtherProgrammerAndEndsAfte
     // Until the running ones end, the window stays and says why.
     EXPECT_TRUE(frame->IsShown());
     EXPECT_EQ(frame->Status(), _W_(IDS_OV_UPDATE_STOPPING));
+    // The strip counts the devices still being written, and says "Done" only once none is.
+    const wxString remaining = frame->txtRemaining->GetLabel();
+    bool counted = false;
+    for (int n = 1; n <= 10; ++n)
+        counted = counted || remaining == wxString::Format(_W_(IDS_OV_STILL_WRITING), n);
+    EXPECT_TRUE(counted) << remaining;
+    int doneWhileWriting = 0;
     std::map<int, std::string> later;
     ASSERT_TRUE(PumpUntil(
         [&] {
             for (const auto& [pid, name] : Programmers())
                 if (running.count(pid) == 0)
                     later[pid] = name;
-            return alive.get() == nullptr;
+            if (alive.get() == nullptr)
+                return true;
+            if (frame->txtRemaining->GetLabel() == _W_(IDS_OV_DONE))
+                doneWhileWriting = std::max(doneWhileWriting, frame->firmwareManager.Writing());
+            return false;
         },
         std::chrono::minutes(5)));
+    EXPECT_EQ(doneWhileWriting, 0) << "\"Done\" shown while programmers still wrote";
     EXPECT_TRUE(later.empty()) << later.size() << " programmers started after the close, the first "
                                << later.begin()->second;
     EXPECT_TRUE(Programmers().empty());

@@ -27,6 +27,7 @@
 #include <wx/combobox.h>
 #include <wx/config.h>
 #include <wx/dataview.h>
+#include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
@@ -107,8 +108,11 @@ TEST(OvrellLayout, EveryWindowFitsTheScreenWithEveryTextWhole)
     EXPECT_LE(columns, tree->GetDataView()->GetClientSize().GetWidth()) << tavrlayout::ScreenName();
 
     // A close during an update keeps the window with a long status: it takes a place of its
-    // own, clear of the percentage and the time left.
+    // own, clear of the percentage and the time left, which counts the devices still being
+    // written.
     frame->SetStatus(_W_(IDS_OV_UPDATE_STOPPING));
+    frame->txtRemaining->SetLabel(wxString::Format(_W_(IDS_OV_STILL_WRITING), 3));
+    frame->panelTop->Layout();
     Check(frame, "Ovrell-stopping" + lang);
 
     auto* filter = new FilterDialog(frame->deviceTree->filter, frame, -1, wxString(), wxDefaultPosition,

@@ -246,8 +246,20 @@ TEST_F(Installation, RefusedDownloads)
         EXPECT_EQ(tavrtest::ReadFile(file), "earlier complete file") << k.name;
         EXPECT_FALSE(std::filesystem::exists(file + ".part")) << k.name;
     }
-    // A certificate that does not verify: the server's own CA is not trusted.
     server->m_Web->m_Mode = CFwWeb::Mode::Normal;
+    {
+        // Cancelled before it began (the window was closed as it started): it ends at once,
+        // however well the server would have answered.
+        FileDownloader dl;
+        std::string report;
+        dl.onError = [&](const std::string& t) { report = t; };
+        dl.Cancel();
+        EXPECT_FALSE(dl.Download("https://localhost:" + std::to_string(server->WebPort()) + CFwWeb::s_Path, file));
+        EXPECT_EQ(dl.failure, FileDownloader::Failure::Interrupted);
+        EXPECT_EQ(report, "Download cancelled");
+        EXPECT_EQ(tavrtest::ReadFile(file), "earlier complete file");
+    }
+    // A certificate that does not verify: the server's own CA is not trusted.
     ::unsetenv("SSL_CERT_FILE");
     FileDownloader dl;
     std::string report;
