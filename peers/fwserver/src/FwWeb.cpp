@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -86,7 +88,15 @@ void CFwWeb::Start()
         m_Listen.push_back(v4);
     m_Port = port;
     m_Running = true;
-    m_Thread = std::thread([this] { Loop(); });
+    m_Thread = std::thread([this] {
+        // A client that has gone (a download cut short) turns the next TLS write into SIGPIPE:
+        // held back on this thread, it never reaches the process the stand-in runs in.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        Loop();
+    });
 }
 
 void CFwWeb::Stop()

@@ -1,3 +1,5 @@
+#include <pthread.h>
+#include <signal.h>
 #include "ServiceDept.h"
 
 #include <arpa/inet.h>
@@ -242,6 +244,12 @@ void CServiceDept::AcceptLoop()
             m_Conns.remove_if([](const std::unique_ptr<Connection>& x) { return x->done.load(); });
             m_Conns.push_back(std::move(c));
             raw->thread = std::thread([this, raw] {
+                // A client that has gone turns the next TLS write into SIGPIPE: held back on
+                // this thread, it never reaches the process the stand-in runs in.
+                sigset_t pipe;
+                sigemptyset(&pipe);
+                sigaddset(&pipe, SIGPIPE);
+                pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
                 Serve(*raw);
                 raw->done = true;
             });
