@@ -353,7 +353,7 @@ TEST_F(LUChanges, ASendTheSystemRefusesIsToldInThePersonsWords)
         EXPECT_FALSE(engine.Start(1001, DBString(kKeyMain), broadcast, 5000));
     }
     Close();
-    EXPECT_FALSE(LogWith("sendto() to ::ffff:255.255.255.255|5000 : 13").empty());
+    EXPECT_FALSE(LogWith("sendto() to 255.255.255.255|5000 : 13").empty());
     const std::vector<std::string> told = LogWith("255.255.255.255, port 5000: ");
     ASSERT_FALSE(told.empty());
     EXPECT_NE(told[0].find("check the address and the firewall"), std::string::npos) << told[0];

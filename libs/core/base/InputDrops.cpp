@@ -22,14 +22,17 @@ bool CInputDrops::Drop(typDrop kind, const std::string& host, std::uint64_t& sin
     ++m_Count[kind];
     std::lock_guard lk(m_Mutex);
     std::string key = std::to_string(static_cast<int>(kind)) + '/' + std::to_string(reason);
+    const std::string own = key + ' ' + host;
     // Hosts are told apart while the filter has room (it forgets a host once its interval
     // has run out); past that, a sender that keeps changing its address falls together with
-    // the others under its kind alone, so the filter cannot grow without end.
-    const bool apart = m_Filter.size() < s_MaxHosts || std::find(m_Known.begin(), m_Known.end(), host) != m_Known.end();
-    if (apart) {
-        key += ' ';
-        key += host;
-    }
+    // the others under its kind alone, so the filter cannot grow without end. A sender the
+    // filter holds keeps its own line until the filter forgets it: were it to fall to its
+    // kind once the room is taken (by later senders, or by the kind's own line), its next
+    // datagram would be a first line again, under the kind.
+    const bool apart = m_Filter.count(own) != 0 || m_Filter.size() < s_MaxHosts ||
+                       std::find(m_Known.begin(), m_Known.end(), host) != m_Known.end();
+    if (apart)
+        key = own;
     // What a line counts is what its own sender (or, past the bound, its kind alone) sent
     // since that sender's last line: another sender's datagrams are no part of it.
     const std::int64_t now = m_Filter.Time();

@@ -42,7 +42,9 @@ public:
         dropCount
     };
 
-    // Hosts the filter tells apart; more fall together under their kind alone. The hosts
+    // Lines the filter holds with their host (one per kind and reason of a host); more fall
+    // together under their kind alone. A host keeps its own line for as long as the filter
+    // holds it, so no sender has a first line of its own and then its kind's. The hosts
     // the program's own peers spoke from (Know) are always told apart: a crowd of strangers
     // must not hide what the unit itself sent.
     static constexpr std::size_t s_MaxHosts = 256;

@@ -183,3 +183,22 @@ bool CUdpEndpoint::Reopen()
         return false;
     return BindSocket() == 0;
 }
+
+void CUdpEndpoint::Drop(CInputDrops::typDrop kind, const in6_addr& from, const std::wstring& text, int reason,
+                        const unsigned char* data, int length)
+{
+    const std::wstring line = m_Drops.DropLine(kind, IPv6ToUserStr(from), text, reason);
+    if (!line.empty())
+        DropPut(line.c_str(), data, length);
+}
+
+void CUdpEndpoint::TellUntold(bool all)
+{
+    for (const std::wstring& line : m_Drops.Untold(all))
+        DropPut(line.c_str(), nullptr, 0);
+}
+
+void CUdpEndpoint::KnowSender(const in6_addr& from)
+{
+    m_Drops.Know(IPv6ToUserStr(from));
+}

@@ -4,7 +4,13 @@
 // receive step the procedure repeats. The receiving ends of the Disp and V7 protocols are
 // built on it; they keep their own decoding and their own error texts (the owner's class
 // name given here heads every text this piece reports).
+//
+// What either receiver refuses is dropped and counted here (Drops()) and goes through one
+// repeat filter: a line about it only as the filter lets it, naming its sender as a person
+// reads the address, and what a sender dropped after its last line told once it has been
+// quiet for a minute and, of every sender, when the endpoint stops (TellUntold).
 
+#include "base/InputDrops.h"
 #include "base/LinkSink.h"
 #include "base/PoolThread.h"
 
@@ -35,6 +41,9 @@ public:
     // refused has heard nothing, so its silence is no news of it.
     bool LastSendRefused(in6_addr& to, int& port, int& error);
     int BoundPort() const { return m_BoundPort; }
+
+    // What was dropped, by kind, and the repeat filter of the drops' lines.
+    CInputDrops& Drops() { return m_Drops; }
 
     // Local address and port to bind; set before Start (defaults: any address, port 0).
     in6_addr m_BindAddr{};
@@ -79,6 +88,21 @@ protected:
     // when stopping meanwhile or the new bind failed. Sends wait meanwhile.
     bool Reopen();
 
+    // A refused datagram of `from`: counted, and a line through DropPut (with the bytes when
+    // given) when the filter lets it. One line per host: a sender gets no new line by
+    // changing its port.
+    void Drop(CInputDrops::typDrop kind, const in6_addr& from, const std::wstring& text, int reason = 0,
+              const unsigned char* data = nullptr, int length = 0);
+    // What was dropped and not told yet (CInputDrops::Untold), through DropPut: with `all`,
+    // of every sender (the endpoint stops); else of the senders quiet for a minute (asked
+    // at every datagram).
+    void TellUntold(bool all);
+    // A sender a good packet came from: its drops are always told apart from strangers'.
+    void KnowSender(const in6_addr& from);
+    // Where the lines of Drop and TellUntold go: a plain line of the owner's log, never one
+    // a program may show (anyone who reaches the port can cause them).
+    virtual void DropPut(const wchar_t* text, const unsigned char* data, int length) = 0;
+
     std::mutex m_SendMutex;
     std::atomic<bool> m_Running{false};
     BasePoolThread* m_Pool;
@@ -99,4 +123,5 @@ private:
     int m_RefusedError = 0;
 
     std::string m_Owner;
+    CInputDrops m_Drops;
 };

@@ -1,5 +1,6 @@
 #include "disp/ReceivDisp.h"
 
+#include "base/BaseLog.h"
 #include "base/ErrorXML.h"
 #include "base/Utils.h"
 #include "disp/SendDisp.h"
@@ -78,6 +79,7 @@ void CReceivDisp::Start()
 void CReceivDisp::Stop()
 {
     StopEndpoint();
+    TellUntold(true);
 }
 
 int CReceivDisp::Send(const unsigned char* data, int length, const in6_addr& addr, int port)
@@ -89,7 +91,7 @@ void CReceivDisp::ReportSendError(int error, int length, const in6_addr& to, int
 {
     DBString text;
     text.Format(L"CReceivDisp::Send sendto() aLen=%d, IP:Port=", length);
-    text += IPv6PortToStrW(to, port);
+    text += IPv6PortToUserStrW(to, port);
     BadPutSend(text.c_str(), error, to, port);
 }
 
@@ -140,10 +142,14 @@ bool CReceivDisp::ReceiveOne(unsigned char* buf)
             if (!session)
                 Drop(CInputDrops::dropForeign, addr,
                      L"CReceivDisp::WinSockProc: datagram from a peer without a link dropped:" +
-                         IPv6PortToStrW(addr, port));
+                         IPv6PortToUserStrW(addr, port));
         } else if (len > 0) {
-            std::uint64_t since = 0;
-            m_Drops.Drop(CInputDrops::dropShort, IPv6ToStr(addr), since);
+            // As every other refused datagram: a line through the repeat filter, with its
+            // sender, its size and its bytes.
+            DBString t;
+            t.Format(L"CReceivDisp::WinSockProc: datagram of %d bytes from", len);
+            t += IPv6PortToUserStrW(addr, port) + L"too short for a packet, dropped";
+            Drop(CInputDrops::dropShort, addr, t, 0, buf, len);
         }
         if (session != held)
             answerHeld();
@@ -191,14 +197,16 @@ bool CReceivDisp::ReadDatagram(unsigned char* buf, int& len, in6_addr& addr, int
     case typRecvData:
         break;
     }
+    // Any datagram after a sender's quiet spell tells what that sender dropped untold.
+    TellUntold(false);
     if (truncated) {
         len = 0;
         ReportLong(addr);
         return true;
     }
     if (len == 0) {
-        std::uint64_t since = 0;
-        m_Drops.Drop(CInputDrops::dropEmpty, IPv6ToStr(addr), since);
+        Drop(CInputDrops::dropEmpty, addr,
+             L"CReceivDisp::WinSockProc: empty datagram dropped:" + IPv6PortToUserStrW(addr, port));
         return true;
     }
     if (len > 0)
@@ -215,11 +223,11 @@ void CReceivDisp::ReportLong(const in6_addr& addr)
          DBString(L"CReceivDisp::WinSockProc recvfrom(): a datagram longer than 524 bytes was dropped"));
 }
 
-void CReceivDisp::Drop(CInputDrops::typDrop kind, const in6_addr& addr, const DBString& text)
+void CReceivDisp::DropPut(const wchar_t* text, const unsigned char* data, int length)
 {
-    const std::wstring line = m_Drops.DropLine(kind, IPv6ToStr(addr), text);
-    if (!line.empty())
-        BadPut(line.c_str());
+    // BadPutMes may be shown (a program's dump of a peer's packet); a stranger's bytes are
+    // a plain line.
+    BadPut(data ? CBaseLog::CnvMes(text, data, length).c_str() : text);
 }
 
 bool CReceivDisp::WinSockProc(void* receiver)

@@ -11,8 +11,9 @@
 // then content (the session deciphers it and checks its sum). What is refused is dropped
 // and counted (Drops()); a line about it goes through BadPut only as the repeat filter
 // lets it, so no sender can make the program write, let alone show, a report per datagram.
+// What a sender dropped after its last line is told once it has been quiet for a minute,
+// and of every sender when the receiver stops (CUdpEndpoint::TellUntold).
 
-#include "base/InputDrops.h"
 #include "base/PoolThread.h"
 #include "base/UdpEndpoint.h"
 #include "text/DBString.h"
@@ -50,7 +51,8 @@ public:
     // Binds the socket and starts the receive procedure. Throws ErrorXML (empty text, the
     // system error number as code) when binding fails; the reason has been reported.
     void Start();
-    // Stops receiving: the socket is closed and the procedure has ended on return.
+    // Stops receiving: the socket is closed and the procedure has ended on return; what
+    // was dropped and not told yet is told then.
     void Stop();
     // Creates and binds the socket; 0 or the system error number. The argument is unused.
     int Bind(DBString& scratch);
@@ -58,9 +60,6 @@ public:
     int Send(const unsigned char* data, int length, const in6_addr& addr, int port);
 
     static bool WinSockProc(void* receiver);
-
-    // What was dropped, by kind.
-    CInputDrops& Drops() { return m_Drops; }
 
     // Datagrams of one burst from one peer acknowledged together, at most: as many as a
     // session remembers received idents, so that none is forgotten before it is answered.
@@ -78,8 +77,8 @@ protected:
     // procedure may answer true: a held session is answered after the next datagram is read.
     virtual bool AnswersBurstsTogether() const;
 
-    // A refused datagram: counted, and a line through BadPut when the filter lets it.
-    void Drop(CInputDrops::typDrop kind, const in6_addr& addr, const DBString& text);
+    // The lines of refused datagrams, with the bytes when given: BadPut, never BadPutMes.
+    void DropPut(const wchar_t* text, const unsigned char* data, int length) override;
 
     bool m_LargeBuffers;
 
@@ -88,6 +87,4 @@ private:
     void ReportSendError(int error, int length, const in6_addr& to, int port) override;
     void ReportBuffers();
     void ReportLong(const in6_addr& addr);
-
-    CInputDrops m_Drops;
 };

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,72 @@ TEST_F(UntoldDrops, AQuietSendersRestIsToldAtTheNextLook)
     // The interval ran out: the next line of each sender counts only what was not told.
     EXPECT_EQ(m_Drops.DropLine(CInputDrops::dropUndecodable, "10.0.0.9", L"line"), L"line");
     EXPECT_TRUE(m_Drops.Untold(true).empty());
+}
+
+// Thousands of strangers flood the filter, their datagrams in bursts or in rounds, of one
+// kind or two: each stranger has at most one first line of a kind, its own while the
+// filter has room for it and then for as long as the filter holds it, else its kind's; the
+// unit's own address is still told apart, and what no line told is told at stop, so every
+// datagram is told once.
+TEST_F(UntoldDrops, EachStrangerOfAFloodHasOneFirstLineOfAKind)
+{
+    struct Row
+    {
+        const char* name;
+        int each;    // datagrams of each kind per stranger
+        bool burst;  // a stranger's datagrams one after another, else one of each stranger per round
+        std::vector<CInputDrops::typDrop> kinds;
+    };
+    const Row rows[] = {
+        {"bursts of two", 2, true, {CInputDrops::dropUndecodable}},
+        {"rounds of one", 3, false, {CInputDrops::dropUndecodable}},
+        {"bursts of two kinds", 2, true, {CInputDrops::dropShort, CInputDrops::dropUndecodable}},
+        {"rounds of two kinds", 2, false, {CInputDrops::dropShort, CInputDrops::dropUndecodable}},
+    };
+    const int strangers = 3000;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CInputDrops drops(5);
+        drops.Filter().SetClock([this] { return m_Now; });
+        drops.Know("::1");
+        std::vector<std::map<int, int>> lines(strangers);  // of each stranger, by kind
+        std::uint64_t sent = 0, told = 0;
+        const auto drop = [&](int who, CInputDrops::typDrop kind) {
+            ++sent;
+            if (!drops.DropLine(kind, "10.0." + std::to_string(who / 256) + "." + std::to_string(who % 256), L"line")
+                     .empty()) {
+                ++lines[who][kind];
+                ++told;
+            }
+        };
+        const int rounds = row.burst ? 1 : row.each;
+        for (int round = 0; round < rounds; ++round)
+            for (int who = 0; who < strangers; ++who)
+                for (int i = 0; i < (row.burst ? row.each : 1); ++i)
+                    for (CInputDrops::typDrop kind : row.kinds)
+                        drop(who, kind);
+        int apart = 0;
+        for (int who = 0; who < strangers; ++who) {
+            for (const auto& [kind, n] : lines[who])
+                ASSERT_EQ(n, 1) << "stranger " << who + 1 << ", " << CInputDrops::Name(CInputDrops::typDrop(kind));
+            apart += !lines[who].empty();
+        }
+        // The filter's room, and the one stranger that opened its kinds' line.
+        EXPECT_LE(apart, static_cast<int>(CInputDrops::s_MaxHosts) + 1);
+        EXPECT_LE(drops.Filter().size(), CInputDrops::s_MaxHosts + row.kinds.size());
+        for (CInputDrops::typDrop kind : row.kinds) {
+            EXPECT_EQ(drops.DropLine(kind, "::1", L"own"), L"own");
+            ++sent;
+            ++told;
+        }
+
+        for (const std::wstring& line : drops.Untold(true)) {
+            unsigned long long n = 0;
+            ASSERT_EQ(std::swscanf(line.c_str(), L"%llu more datagrams dropped from ", &n), 1) << line;
+            told += n;
+        }
+        EXPECT_EQ(told, sent);
+    }
 }
 
 namespace {

@@ -443,7 +443,7 @@ TEST(LinkSink, ARefusedSendIsToldInThePersonsWordsAndLoggedWithTheFunctionAndNum
         BoxLog log(home.Path() + "/bad");
         ASSERT_TRUE(log.Open("C", "log"));
         CUnitLinkSinks pair(log, nullptr);
-        const DBString where = L"CReceivV7::Send sendto() to" + IPv6PortToStrW(*row.to, row.port);
+        const DBString where = L"CReceivV7::Send sendto() to" + IPv6PortToUserStrW(*row.to, row.port);
         pair.recv.BadPutSend(where.c_str(), row.error, *row.to, row.port);
         log.Close();
         ASSERT_EQ(log.boxes.size(), 1u);

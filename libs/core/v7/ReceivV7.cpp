@@ -75,7 +75,7 @@ bool CReceivV7::IsPeer(const in6_addr& from, int port)
 void CReceivV7::GoodSender(const in6_addr& from, int port)
 {
     m_Notice.Good();
-    m_Drops.Know(IPv6ToUserStr(from));
+    KnowSender(from);
     std::lock_guard lk(m_GoodMutex);
     for (int i = 0; i < m_GoodCount; ++i)
         if (m_Good[i].port == port && isEqIPv6(m_Good[i].addr, from))
@@ -86,14 +86,6 @@ void CReceivV7::GoodSender(const in6_addr& from, int port)
         ++m_GoodCount;
 }
 
-void CReceivV7::Drop(CInputDrops::typDrop kind, const in6_addr& from, int port, const DBString& text, int reason)
-{
-    (void)port;  // one line per host: a sender gets no new line by changing its port
-    const std::wstring line = m_Drops.DropLine(kind, IPv6ToUserStr(from), text, reason);
-    if (!line.empty())
-        BadPut(line.c_str(), false);
-}
-
 void CReceivV7::Fault(int reason, CInputDrops::typDrop kind, const in6_addr& from, int port, const DBString& text)
 {
     if (IsPeer(from, port) && m_Notice.Fault(reason))
@@ -101,19 +93,15 @@ void CReceivV7::Fault(int reason, CInputDrops::typDrop kind, const in6_addr& fro
         BadPut(text.c_str(), true);
         return;
     }
-    Log(reason, kind, from, text);
+    Drop(kind, from, text, reason);
 }
 
-void CReceivV7::Log(int reason, CInputDrops::typDrop kind, const in6_addr& from, const DBString& text,
-                    const unsigned char* data, int length)
+void CReceivV7::DropPut(const wchar_t* text, const unsigned char* data, int length)
 {
-    const std::wstring line = m_Drops.DropLine(kind, IPv6ToUserStr(from), text, reason);
-    if (line.empty())
-        return;
     if (data)
-        BadPutMes(line.c_str(), data, length, false);
+        BadPutMes(text, data, length, false);
     else
-        BadPut(line.c_str(), false);
+        BadPut(text, false);
 }
 
 int CReceivV7::Bind(DBString&)
@@ -130,12 +118,6 @@ void CReceivV7::Stop()
 {
     StopEndpoint();
     TellUntold(true);
-}
-
-void CReceivV7::TellUntold(bool all)
-{
-    for (const std::wstring& line : m_Drops.Untold(all))
-        BadPut(line.c_str(), false);
 }
 
 int CReceivV7::Send(const unsigned char* data, int n, const in6_addr& to, int port)
@@ -163,7 +145,7 @@ void CReceivV7::ReportSendError(int error, int, const in6_addr& to, int port)
 {
     if (!t_QuietSend)
     {
-        const DBString t = L"CReceivV7::Send sendto() to" + IPv6PortToStrW(to, port);
+        const DBString t = L"CReceivV7::Send sendto() to" + IPv6PortToUserStrW(to, port);
         BadPutSend(t.c_str(), error, to, port);
         return;
     }
@@ -205,7 +187,7 @@ bool CReceivV7::ReceiveOne(unsigned char* buf)
     // (let alone show) anything per datagram.
     if (!AcceptSender(addr, port))
     {
-        Drop(CInputDrops::dropForeign, addr, port,
+        Drop(CInputDrops::dropForeign, addr,
              L"CReceivV7::WinSockProc: datagram from a sender not listened to, dropped:" +
                  IPv6PortToUserStrW(addr, port));
         return true;
@@ -215,12 +197,12 @@ bool CReceivV7::ReceiveOne(unsigned char* buf)
         DBString t;
         t.Format(L"CReceivV7::WinSockProc: datagram of %d bytes from", n);
         t += IPv6PortToUserStrW(addr, port) + L"longer than 1024 bytes, dropped";
-        Drop(CInputDrops::dropLong, addr, port, t);
+        Drop(CInputDrops::dropLong, addr, t);
         return true;
     }
     if (n == 0)
     {
-        Drop(CInputDrops::dropEmpty, addr, port,
+        Drop(CInputDrops::dropEmpty, addr,
              L"CReceivV7::WinSockProc: empty datagram dropped:" + IPv6PortToUserStrW(addr, port));
         return true;
     }
@@ -257,7 +239,7 @@ void CReceivV7::ReportUnknown(const CPackV7& pack, const CIdentV7& src, const in
     t.Format(_S_(41095).c_str(), src.GetString().c_str(), IPv6ToUserStrW(from).c_str());
     for (int i = 0; i < pack.Len(); ++i)
         t.AppendFormat(L" %02X", pack.Data()[i]);
-    Drop(CInputDrops::dropRefused, from, port, t, 41095);
+    Drop(CInputDrops::dropRefused, from, t, 41095);
 }
 
 bool CReceivV7::LogRefused(const CSendV7* link, const CPackV7& pack, const in6_addr& from, int port, int reason,
@@ -281,7 +263,7 @@ void CReceivV7::Handle(const unsigned char* data, int n, const in6_addr& from, i
 {
     if (!AcceptSender(from, port))
     {
-        Drop(CInputDrops::dropForeign, from, port,
+        Drop(CInputDrops::dropForeign, from,
              L"CReceivV7: datagram from a sender not listened to, dropped:" + IPv6PortToUserStrW(from, port));
         return;
     }
@@ -292,7 +274,7 @@ void CReceivV7::Handle(const unsigned char* data, int n, const in6_addr& from, i
         DBString t;
         t.Format(L"CReceivV7: datagram of %d bytes from", n);
         t += IPv6PortToUserStrW(from, port) + L"too short for a packet, dropped";
-        Log(0, CInputDrops::dropShort, from, t, data, n);
+        Drop(CInputDrops::dropShort, from, t, 0, data, n);
         return;
     }
     CPackV7 pack;
@@ -324,7 +306,7 @@ bool CReceivV7::Decode(const unsigned char* data, int n, const in6_addr& from, i
     // log, never a box.
     DBString t;
     t.Format(_S_(43308).c_str(), IPv6PortToUserStrW(from, port).c_str());
-    Log(43308, CInputDrops::dropUndecodable, from, t, data, n);
+    Drop(CInputDrops::dropUndecodable, from, t, 43308, data, n);
     return false;
 }
 
@@ -356,7 +338,7 @@ bool CReceivV7::Admitted(CSendV7& link, const CPackV7& pack, const CKeySys& key,
     if (link.m_Disable)
     {
         DBString t = L"Pack from disable link Ident " + src + L" -" + peer;
-        Drop(CInputDrops::dropRefused, from, port, CBaseLog::CnvMes(t.c_str(), pack.Data(), pack.Len()), 1);
+        Drop(CInputDrops::dropRefused, from, CBaseLog::CnvMes(t.c_str(), pack.Data(), pack.Len()), 1);
         return false;
     }
     // A packet the link takes is logged as it comes; one it refuses only as the repeat
@@ -367,7 +349,7 @@ bool CReceivV7::Admitted(CSendV7& link, const CPackV7& pack, const CKeySys& key,
         // The program's own packets sent back to it: whoever sent them, not a peer.
         LogRefused(&link, pack, from, port, 43307);
         t.Format(_S_(43307).c_str(), (src + L"->" + pack.Dst().GetString()).c_str(), peer.c_str());
-        Log(43307, CInputDrops::dropRefused, from, t, pack.Data(), pack.Len());
+        Drop(CInputDrops::dropRefused, from, t, 43307, pack.Data(), pack.Len());
         return false;
     }
     int refused = 0;
@@ -554,7 +536,7 @@ void CReceivV7::Take(CSendV7& link, CPackV7& pack, const CKeySys& key, const in6
     DBString t;
     t.Format(_S_(43306).c_str(), received.Src().GetString().c_str(), received.Dst().GetString().c_str(),
              IPv6ToUserStrW(from).c_str());
-    Log(43306, CInputDrops::dropRefused, from, t, received.Data(), received.Len());
+    Drop(CInputDrops::dropRefused, from, t, 43306, received.Data(), received.Len());
 }
 
 void CReceivV7::Move(CSendV7& link, const CPackV7& pack, const in6_addr& from, int port, time_t now)
@@ -609,7 +591,7 @@ void CReceivV7::NotTaken(CSendV7& link, const CPackV7& pack, const in6_addr& fro
                          const DBString& text)
 {
     LogRefused(&link, pack, from, port, reason);
-    Drop(CInputDrops::dropRefused, from, port, text, reason);
+    Drop(CInputDrops::dropRefused, from, text, reason);
 }
 
 bool CReceivV7::MayChallenge(const in6_addr& addr, int port, time_t now) const

@@ -84,9 +84,8 @@ public:
     // for a challenge, but its acknowledgement proves nothing.
     virtual bool ForProgram(const CIdentV7& dst) const { return dst == m_Ident; }
 
-    // What was dropped, by kind; the notice latch of the peers' faults; the repeat filter of
-    // the packet log's lines of refused and repeated packets.
-    CInputDrops& Drops() { return m_Drops; }
+    // The notice latch of the peers' faults; the repeat filter of the packet log's lines of
+    // refused and repeated packets (what was dropped: Drops()).
     CFaultNotice& Notice() { return m_Notice; }
     CInputDrops& LoggedRefusals() { return m_Logged; }
 
@@ -113,25 +112,19 @@ protected:
     // One received datagram (tests feed datagrams through it as the procedure does).
     void Handle(const unsigned char* data, int n, const in6_addr& from, int port);
     bool ReceiveOne(unsigned char* buf);
-    // What was dropped and not told yet, through BadPut (CInputDrops::Untold).
-    void TellUntold(bool all);
-    // A refused datagram: counted, and a line through BadPut when the filter lets it.
-    void Drop(CInputDrops::typDrop kind, const in6_addr& from, int port, const DBString& text, int reason = 0);
     // A fault of a peer the person may be told of (the unit's key or way does not match
-    // the link's): the report once as a notice for a peer (see above), else Log. The notice
-    // is the text alone, through BadPut; the bytes of a datagram, which anyone may have
-    // forged, reach the log only.
+    // the link's): the report once as a notice for a peer (see above), else a line through
+    // the repeat filter (Drop). The notice is the text alone, through BadPut; the bytes of
+    // a datagram, which anyone may have forged, reach the log only.
     void Fault(int reason, CInputDrops::typDrop kind, const in6_addr& from, int port, const DBString& text);
-    // A refused datagram's line through the repeat filter, never shown; with `data`,
-    // through BadPutMes with the bytes.
-    void Log(int reason, CInputDrops::typDrop kind, const in6_addr& from, const DBString& text,
-             const unsigned char* data = nullptr, int length = 0);
+    // The lines of refused datagrams: BadPut, or BadPutMes with the bytes, never with the
+    // show flag.
+    void DropPut(const wchar_t* text, const unsigned char* data, int length) override;
 
     std::atomic<time_t> m_LastCloud{0};
 
 private:
     void GoodSender(const in6_addr& from, int port);
-    CInputDrops m_Drops;
     CFaultNotice m_Notice;
     std::mutex m_GoodMutex;
     struct Sender

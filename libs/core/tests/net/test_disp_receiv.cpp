@@ -1,16 +1,21 @@
-// The Disp receiving end on loopback: binding, dispatch by length, stopping, and the
-// receive loop's handling of signals and oversized datagrams.
+// The Disp receiving end on loopback: binding, dispatch by length, stopping, the receive
+// loop's handling of signals and oversized datagrams, and the lines of what it drops.
 
 #include "support/DispTestSupport.h"
+#include "support/LoopbackSocket.h"
 
+#include "base/DBTime.h"
 #include "base/ErrorXML.h"
 #include "base/Utils.h"
+#include "text/StringTable.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <algorithm>
 #include <csignal>
+#include <memory>
+#include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -254,14 +259,135 @@ TEST_F(DispReceivTest, BurstIsAcknowledgedEveryIdentOnce)
     }
 }
 
+// The line names the peer as a person reads its address: an IPv4 one as IPv4.
 TEST_F(DispReceivTest, FailedSendIsReportedWithLengthAndPeer)
 {
+    m_Receiver.m_BindAddr = in6addr_any;  // both families
     m_Receiver.Start();
+    const struct
+    {
+        in6_addr to;
+        const wchar_t* shown;
+    } rows[] = {{LocalHostIPv6(), L" ::1|9 "}, {IP6FromStr("127.0.0.1"), L" 127.0.0.1|9 "}};
     std::vector<unsigned char> big(70000, 0);
-    EXPECT_EQ(m_Receiver.Send(big.data(), static_cast<int>(big.size()), LocalHostIPv6(), 9), -1);
-    ASSERT_EQ(m_Receiver.Bad().size(), 1u);
-    EXPECT_EQ(m_Receiver.Bad()[0],
-              L"CReceivDisp::Send sendto() aLen=70000, IP:Port= ::1|9  " + std::to_wstring(EMSGSIZE));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_EQ(m_Receiver.Send(big.data(), static_cast<int>(big.size()), rows[i].to, 9), -1);
+        ASSERT_EQ(m_Receiver.Bad().size(), i + 1);
+        EXPECT_EQ(m_Receiver.Bad()[i], L"CReceivDisp::Send sendto() aLen=70000, IP:Port=" + std::wstring(rows[i].shown) +
+                                           L" " + std::to_wstring(EMSGSIZE));
+    }
+}
+
+// Refused datagrams of every kind from an IPv4 sender and an IPv6 one: each line names its
+// sender as a person reads the address, never as an IPv4-mapped one; what each run dropped
+// after its first lines is told once the sender has been quiet for a minute (at the next
+// datagram, whoever sends it), and what came after that when the receiver stops, one line
+// per sender each time.
+TEST(DispReceivDrops, DropLinesNameTheirSenderAndTheRestIsToldWhenQuietAndAtStop)
+{
+    const bool english = g_StringENU;
+    if (LoadStringFromResourceENU(43952).rfind(L"ENU", 0) == 0)
+        TAVRLibENU_rc();
+    g_StringENU = true;
+    struct RestoreLanguage
+    {
+        bool was;
+        ~RestoreLanguage() { g_StringENU = was; }
+    } restore{english};
+
+    const auto& rows = tavrtest::kSenderFamilies;
+    // The receiving thread reads the hand clock, and so does the receiver when it stops.
+    std::atomic<std::int64_t> now{1700000000};
+    BasePoolThread pool("dispdrops");
+    TestReceiver recv(&pool);
+    recv.m_BindAddr = in6addr_any;  // both families
+    recv.Drops().Filter().SetClock([&] { return now.load(); });
+    recv.Start();
+    struct StopAtEnd
+    {
+        TestReceiver& r;
+        BasePoolThread& p;
+        ~StopAtEnd()
+        {
+            r.Stop();
+            p.Stop();
+        }
+    } stopAtEnd{recv, pool};
+
+    std::uint64_t sent = 0;
+    const auto send = [&](const tavrtest::FamilySocket& s, const std::vector<unsigned char>& bytes) {
+        ASSERT_TRUE(s.Send(bytes)) << std::strerror(errno);
+        ++sent;
+    };
+    const std::vector<unsigned char> none, shortOne(3, 0x01), stranger(40, 0x33), longOne(600, 0x44);
+    const auto flood = [&](const tavrtest::FamilySocket& s) {
+        for (const auto* bytes : {&none, &none, &shortOne, &shortOne, &shortOne, &stranger, &stranger, &longOne})
+            send(s, *bytes);
+    };
+    const auto summaries = [&](const std::wstring& head, const std::wstring& tail) {
+        int n = 0;
+        for (const std::wstring& line : recv.Bad())
+            n += line.rfind(head, 0) == 0 && line.ends_with(tail);
+        return n;
+    };
+    // The time as the summary writes it.
+    const auto at = [](std::int64_t t) {
+        DBString s = DBTime(static_cast<std::time_t>(t)).DatTimString();
+        while (!s.empty() && s.back() == L' ')
+            s.pop_back();
+        return std::wstring(s);
+    };
+
+    std::vector<std::unique_ptr<tavrtest::FamilySocket>> sockets;
+    for (const auto& r : rows) {
+        sockets.push_back(std::make_unique<tavrtest::FamilySocket>(r, recv.BoundPort()));
+        ASSERT_GT(sockets.back()->Port(), 0) << r.name << ": " << std::strerror(errno);
+        flood(*sockets.back());
+    }
+    ASSERT_TRUE(WaitUntil([&] { return recv.Drops().Total() >= sent; }));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const std::wstring who =
+            L" " + std::wstring(rows[i].shown) + L"|" + std::to_wstring(sockets[i]->Port()) + L" ";
+        const std::vector<std::wstring> bad = recv.Bad();
+        EXPECT_EQ(std::count(bad.begin(), bad.end(), L"CReceivDisp::WinSockProc: empty datagram dropped:" + who), 1);
+        EXPECT_EQ(std::count(bad.begin(), bad.end(),
+                             L"CReceivDisp::WinSockProc: datagram of 3 bytes from" + who +
+                                 L"too short for a packet, dropped 01 01 01"),
+                  1);
+        EXPECT_EQ(std::count(bad.begin(), bad.end(),
+                             L"CReceivDisp::WinSockProc: datagram from a peer without a link dropped:" + who),
+                  1);
+    }
+    for (const std::wstring& line : recv.Bad())
+        EXPECT_EQ(line.find(L"::ffff:"), std::wstring::npos) << line;
+    EXPECT_EQ(summaries(L"", L")"), 0);  // the runs go on, for all it knows
+
+    // A minute later a third sender's datagram makes the receiver look: both runs are told.
+    const std::int64_t start = now;
+    now += CInputDrops::s_QuietSeconds;
+    const tavrtest::FamilySocket third({"third", "127.0.0.3", "127.0.0.1", L"127.0.0.3"}, recv.BoundPort());
+    send(third, none);
+    const std::wstring rest = L" (from a sender not listened to: 1, empty: 1, too short: 2)";
+    for (const auto& r : rows)
+        ASSERT_TRUE(WaitUntil([&] {
+            return summaries(L"4 more datagrams dropped from " + std::wstring(r.shown) + L" since " + at(start),
+                             rest) == 1;
+        })) << r.name;
+
+    // What they drop after that is told when the receiver stops, from its own first datagram.
+    now += 5;
+    for (const auto& s : sockets)
+        flood(*s);
+    ASSERT_TRUE(WaitUntil([&] { return recv.Drops().Total() >= sent; }));
+    recv.Stop();
+    for (const auto& r : rows)
+        EXPECT_EQ(summaries(L"8 more datagrams dropped from " + std::wstring(r.shown) + L" since " + at(now),
+                            L" (from a sender not listened to: 2, empty: 2, too long: 1, too short: 3)"),
+                  1)
+            << r.name;
+    EXPECT_EQ(summaries(L"", L")"), 4);  // 127.0.0.3 dropped only the one it was told of
+    EXPECT_EQ(recv.m_Errors, 0);
 }
 
 }  // namespace

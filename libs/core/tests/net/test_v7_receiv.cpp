@@ -408,18 +408,7 @@ TEST_F(V7Net, ShortCloudAndRepeatedDatagrams)
 // dropped after its first lines is told when the receiver stops, one line per sender.
 TEST_F(V7Net, DropLinesNameTheirSenderAndTheRestIsToldAtStop)
 {
-    // An IPv4 sender through the IPv6 socket's mapped addresses, as the receiver sees it.
-    struct Row
-    {
-        const char* name;
-        const char* from;
-        const char* to;
-        const wchar_t* shown;
-    };
-    const Row rows[] = {
-        {"IPv4", "127.0.0.2", "127.0.0.1", L"127.0.0.2"},
-        {"IPv6", "::1", "::1", L"::1"},
-    };
+    const auto& rows = tavrtest::kSenderFamilies;
     // A receiver of both families (the fixture's takes ::1 alone).
     TestReceiver recv{&m_Pool};
     recv.m_Ident = m_Recv.m_Ident;
@@ -434,27 +423,17 @@ TEST_F(V7Net, DropLinesNameTheirSenderAndTheRestIsToldAtStop)
     const std::vector<unsigned char> garbage(40, 0x33), shortOne(5, 0x01), longOne(1100, 0x44);
     std::vector<int> ports;
     std::uint64_t sent = 0;
-    for (const Row& r : rows)
+    for (const auto& r : rows)
     {
         SCOPED_TRACE(r.name);
-        const int s = ::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        ASSERT_GE(s, 0);
-        sockaddr_in6 from{}, to{};
-        from.sin6_family = to.sin6_family = AF_INET6;
-        from.sin6_addr = IP6FromStr(r.from);
-        to.sin6_addr = IP6FromStr(r.to);
-        to.sin6_port = htons(static_cast<uint16_t>(recv.BoundPort()));
-        ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&from), sizeof from), 0) << std::strerror(errno);
-        socklen_t len = sizeof from;
-        ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&from), &len), 0);
-        ports.push_back(ntohs(from.sin6_port));
+        const tavrtest::FamilySocket s(r, recv.BoundPort());
+        ASSERT_GT(s.Port(), 0) << std::strerror(errno);
+        ports.push_back(s.Port());
         for (const auto* bytes : {&garbage, &garbage, &garbage, &shortOne, &shortOne, &longOne})
         {
-            ASSERT_EQ(::sendto(s, bytes->data(), bytes->size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
-                      static_cast<ssize_t>(bytes->size()));
+            ASSERT_TRUE(s.Send(*bytes));
             ++sent;
         }
-        ::close(s);
     }
     ASSERT_TRUE(WaitUntil([&] { return recv.Drops().Total() >= sent; }));
     for (size_t i = 0; i < std::size(rows); ++i)
@@ -474,7 +453,7 @@ TEST_F(V7Net, DropLinesNameTheirSenderAndTheRestIsToldAtStop)
     EXPECT_EQ(recv.m_Texts.Count(L" more datagrams dropped from "), 0);  // the runs go on, for all it knows
 
     recv.Stop();
-    for (const Row& r : rows)
+    for (const auto& r : rows)
     {
         SCOPED_TRACE(r.name);
         int n = 0;

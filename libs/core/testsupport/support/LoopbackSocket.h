@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -97,6 +98,71 @@ public:
 private:
     int m_Fd = -1;
     int m_Port = 0;
+};
+
+// The two families a receiver bound to any address hears senders in, and how its lines are
+// to name each sender: an IPv4 one, which reaches the IPv6 socket as an IPv4-mapped
+// address, as IPv4.
+struct SenderFamily
+{
+    const char* name;
+    const char* from;       // the sender's address
+    const char* to;         // the receiver's address it sends to
+    const wchar_t* shown;   // the sender as the receiver's lines name it
+};
+inline constexpr SenderFamily kSenderFamilies[] = {
+    {"IPv4", "127.0.0.2", "127.0.0.1", L"127.0.0.2"},
+    {"IPv6", "::1", "::1", L"::1"},
+};
+
+// An IPv6 socket on a family's sender address, sending to its receiver's address (an IPv4
+// one as IPv4-mapped) on `port`.
+class FamilySocket
+{
+public:
+    FamilySocket(const SenderFamily& family, int port)
+    {
+        m_Fd = ::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in6 own{};
+        own.sin6_family = m_To.sin6_family = AF_INET6;
+        Address(family.from, own.sin6_addr);
+        Address(family.to, m_To.sin6_addr);
+        m_To.sin6_port = htons(static_cast<uint16_t>(port));
+        if (m_Fd < 0 || ::bind(m_Fd, reinterpret_cast<sockaddr*>(&own), sizeof own) != 0)
+            return;
+        socklen_t len = sizeof own;
+        if (::getsockname(m_Fd, reinterpret_cast<sockaddr*>(&own), &len) == 0)
+            m_Port = ntohs(own.sin6_port);
+    }
+    ~FamilySocket() { ::close(m_Fd); }
+    FamilySocket(const FamilySocket&) = delete;
+    FamilySocket& operator=(const FamilySocket&) = delete;
+
+    // 0 when the socket could not be bound.
+    int Port() const { return m_Port; }
+    // True when the whole datagram left.
+    bool Send(const std::vector<unsigned char>& bytes) const
+    {
+        return ::sendto(m_Fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&m_To), sizeof m_To) ==
+               static_cast<ssize_t>(bytes.size());
+    }
+
+private:
+    static void Address(const char* text, in6_addr& addr)
+    {
+        in_addr four{};
+        if (::inet_pton(AF_INET, text, &four) == 1) {
+            addr = in6_addr{};
+            addr.s6_addr[10] = addr.s6_addr[11] = 0xFF;
+            std::memcpy(&addr.s6_addr[12], &four, 4);
+        } else {
+            ::inet_pton(AF_INET6, text, &addr);
+        }
+    }
+
+    int m_Fd = -1;
+    int m_Port = 0;
+    sockaddr_in6 m_To{};
 };
 
 // Processor time the process has used, user and system, in seconds.
