@@ -365,13 +365,17 @@ void CollectClaims(Display* d, Window parent, Window self, int depth, int scale,
         const Window x = children[i];
         Claim claim{};
         if (x != self && ReadClaim(d, x, claim)) {
-            // A window hidden again stands nowhere; one not yet mapped where it claimed. A window
-            // just mapped may still have the provisional size the toolkit maps it at.
+            // A window hidden again stands nowhere; one not yet mapped where it claimed. So does
+            // one mapped whose program has not handled the map yet: wherever it stands for the
+            // moment (moved again by its program once shown, as a dialog centred again is), its
+            // program takes it back to its claim as it handles the map, and a window placed
+            // meanwhile off where it stands would land on that claim. A window just mapped may
+            // still have the provisional size the toolkit maps it at.
             const std::optional<wxRect> r = FramedRectOfXWindow(x);
-            const wxRect at = r ? wxRect(r->x, r->y, static_cast<int>(std::max<long>(r->width, claim[2])),
-                                         static_cast<int>(std::max<long>(r->height, claim[3])))
-                                : wxRect(static_cast<int>(claim[0]), static_cast<int>(claim[1]),
-                                         static_cast<int>(claim[2]), static_cast<int>(claim[3]));
+            const wxPoint from = r && claim[5] == 0 ? r->GetPosition()
+                                                    : wxPoint(static_cast<int>(claim[0]), static_cast<int>(claim[1]));
+            const wxRect at(from, wxSize(static_cast<int>(std::max<long>(r ? r->width : 0, claim[2])),
+                                         static_cast<int>(std::max<long>(r ? r->height : 0, claim[3]))));
             if (r || claim[5] != 0)
                 out.push_back({{wxRect(at.x / scale, at.y / scale, at.width / scale, at.height / scale), claim[4] != 0,
                                 claim[6]},

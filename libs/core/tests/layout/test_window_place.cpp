@@ -401,6 +401,43 @@ TEST(WindowPlace, AWindowKeepingItsOwnPlaceStaysAndTheNextStepsOff)
     wxTheApp->ProcessPendingEvents();
 }
 
+// A window its program moves again once it is shown (a dialog centred again) stands off its
+// claim until the program handles its map, and then goes back to it: a window placed
+// meanwhile steps off that claim, not off where the first stands for the moment. On a bare
+// screen only: there the server does the move at once, while a window manager does it once
+// it has placed the window, and the window stays where it was moved.
+TEST(WindowPlace, AWindowPlacedWhileAnotherStandsOffItsClaimStepsOffTheClaim)
+{
+    if (WindowManagerTellsFrames())
+        GTEST_SKIP() << "the move after the map is the window manager's to do";
+    auto* first = new wxFrame(nullptr, wxID_ANY, "first", wxDefaultPosition, wxSize(400, 280));
+    first->Centre(wxBOTH);
+    const wxPoint centre = first->GetScreenPosition();
+    first->Show();
+    // Moved by its program once shown, its map not handled yet.
+    first->Move(wxPoint(0, 0));
+    // The second wants the centre too, and claims its place as it is created on the server.
+    auto* second = new wxFrame(nullptr, wxID_ANY, "second", wxDefaultPosition, wxSize(400, 280));
+    second->Centre(wxBOTH);
+    gtk_widget_realize(second->GetHandle());
+    second->Show();
+    ASSERT_TRUE(tavrlayout::AwaitPlaced(first));
+    ASSERT_TRUE(tavrlayout::AwaitPlaced(second));
+    tavrlayout::SettleRound();
+    const std::optional<wxRect> a = FramedRectOf(first->GetHandle());
+    const std::optional<wxRect> b = FramedRectOf(second->GetHandle());
+    ASSERT_TRUE(a.has_value() && b.has_value());
+    const std::string screen = tavrlayout::ScreenName();
+    EXPECT_EQ(a->GetPosition(), centre) << screen << ": the first at " << Text(*a);
+    EXPECT_FALSE(std::abs(a->x - b->x) < 16 && std::abs(a->y - b->y) < 16)
+        << screen << ": both at " << Text(*a) << " and " << Text(*b);
+    for (wxFrame* f : {first, second})
+        f->Destroy();
+    wxTheApp->ProcessPendingEvents();
+    // Gone from the display before the next test's programs look at the centre.
+    tavrlayout::SettleRound();
+}
+
 // ---- tools started together, each a program of its own
 
 // The claim a window holds on the display: x, y, width and height.
