@@ -149,7 +149,7 @@ void CReceivV7::ReportSendError(int error, int, const in6_addr& to, int port)
         BadPutSend(t.c_str(), error, to, port);
         return;
     }
-    DBString t = L"CReceivV7::Send sendto() of a challenge to" + IPv6PortToStrW(to, port);
+    DBString t = L"CReceivV7::Send sendto() of a challenge to" + IPv6PortToUserStrW(to, port);
     t.AppendFormat(L"failed (error %d)", error);
     const std::wstring line = m_Logged.DropLine(CInputDrops::dropRefused, IPv6ToUserStr(to), t, s_SendReason);
     if (!line.empty())
