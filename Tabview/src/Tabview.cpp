@@ -33,12 +33,14 @@ bool TabviewApp::Convert(std::string output, std::string blank)
     std::string report;
     if (RunBlankgen(output, blank, report))
         return true;
-    wxLogMessage("%s", wxString::FromUTF8(report));
+    m_Boxes.Show(wxString::FromUTF8(report), wxICON_ERROR, "Tabview");
     return false;
 }
 
 void TabviewApp::ConvertTopBottom()
 {
+    // Each document's runs are news; the top and the bottom failing alike are one box.
+    m_Boxes.Good();
     if (m_HdrSize[0] > 0 && m_Convert)
         Convert(FileTop(), BlankTop());
     if (m_HdrSize[0] > 0 && m_Convert)

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "TabviewPrint.h"
+#include "ui/MessageBox.h"
 #include "TabviewSettings.h"
 
 class TabviewFrame;
@@ -21,8 +22,8 @@ public:
     bool OnInit() override;
     int OnExit() override;
 
-    // One Blankgen run into `output` from `blank`; a failure is reported
-    // through the log and goes no further. True when the run succeeded.
+    // One Blankgen run into `output` from `blank`; a failure is shown in the viewer's box
+    // and goes no further. True when the run succeeded.
     bool Convert(std::string output, std::string blank);
     // After a document was loaded: the top and bottom parts of the report.
     void ConvertTopBottom();
@@ -39,6 +40,8 @@ public:
     TabviewPrinting* m_Printing = nullptr;
     wxPoint m_MarginTopLeft{10, 10};
     wxPoint m_MarginBottomRight{10, 10};
+    // The viewer's error boxes (a Blankgen run, a save that failed).
+    TavrLogBoxes m_Boxes;
 
 private:
     // The frame closes once no job runs (a job's box gives up at its next step).

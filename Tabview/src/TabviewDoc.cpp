@@ -184,6 +184,8 @@ bool TabviewDoc::OnSaveDocument(const wxString& filename)
     // A save the user cancelled leaves the file as it was, and the document modified.
     if (error == TabviewSettings::s_Stopped)
         return false;
-    wxLogError("%s", wxString::FromUTF8(TabviewSettings::SaveFailureText(path, error)));
+    // Every save the user asks for is told, even one failing as the last did.
+    wxGetApp().m_Boxes.Good();
+    wxGetApp().m_Boxes.Show(wxString::FromUTF8(TabviewSettings::SaveFailureText(path, error)), wxICON_ERROR, "Tabview");
     return false;
 }

@@ -5,15 +5,13 @@
 #include "base/DBTime.h"
 #include "disp/PackDisp.h"
 
-#include <wx/log.h>
-#include <wx/thread.h>
 
 std::string PathLogs()
 {
     return (GetTAVRHomePath() / "logs" / "Quillon").generic_string() + "/";
 }
 
-QuillonLog::QuillonLog(int minutes, const char* sub) : CBaseLog(1000, minutes), m_Sub(sub)
+QuillonLog::QuillonLog(int minutes, const char* sub, long icon) : CBaseLog(1000, minutes), m_Sub(sub), m_Icon(icon)
 {
     m_KeepFiles = 3;
 }
@@ -33,12 +31,8 @@ bool QuillonLog::Put(const DBString& text, bool show)
     CBaseLog::Put(text.c_str());
     if (!show)
         return true;
-    // The toolkit's own rules for logging from other threads apply.
-    if (wxThread::IsMain() ? !wxLog::IsEnabled() : !wxLog::IsEnabled())
-        return true;
-    if (wxLog::GetComponentLevel(wxString()) < wxLOG_Message)
-        return true;
-    wxLogMessage("%s", wxString(text.c_str()));
+    // The program's own box, over the topmost modal window, posted from a worker.
+    m_Boxes.Show(wxString(text.c_str()), m_Icon, "Quillon");
     return true;
 }
 

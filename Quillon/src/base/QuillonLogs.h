@@ -7,6 +7,7 @@
 
 #include "base/BaseLog.h"
 #include "text/DBString.h"
+#include "ui/MessageBox.h"
 
 #include <netinet/in.h>
 
@@ -24,12 +25,12 @@ enum TypeRecord : int
 // The report program's log directory, HOME/TAVR/logs/Quillon/.
 std::string PathLogs();
 
-// Common part: a text line, mirrored to the toolkit's log when asked (the window program
-// shows such messages to the user).
+// Common part: a text line, shown to the user in the program's box when asked (an error
+// log's with the error icon), one box at a time and a run of one text once.
 class QuillonLog : public CBaseLog
 {
 public:
-    QuillonLog(int minutes, const char* sub);
+    QuillonLog(int minutes, const char* sub, long icon = wxICON_INFORMATION);
     ~QuillonLog() override;
 
     DBString Dir() override;
@@ -42,8 +43,12 @@ public:
     bool Put(TypeRecord kind, const in6_addr& address, int port, const CPackDisp& packet);
     static std::string PacketLine(TypeRecord kind, const in6_addr& address, int port, const CPackDisp& packet);
 
+    // The boxes of the lines written with `show`.
+    TavrLogBoxes m_Boxes;
+
 private:
     std::string m_Sub;
+    long m_Icon;
 };
 
 class Logger : public QuillonLog
@@ -62,7 +67,7 @@ class ErrorLogger : public QuillonLog
 {
 public:
     // Every line passes the repeat filter, whoever writes it.
-    ErrorLogger() : QuillonLog(5, "bad") { SetFilterEveryLine(true); }
+    ErrorLogger() : QuillonLog(5, "bad", wxICON_ERROR) { SetFilterEveryLine(true); }
     bool Put(const wchar_t* text, bool show) { return QuillonLog::Put(DBString(text ? text : L""), show); }
     using QuillonLog::Put;
     // The text with the system's text of a non-zero code; nothing for an empty result.

@@ -413,6 +413,9 @@ bool Cloud::Connect(int addressIndex, const DBString& login, const DBString& pas
         if (!e.m_Text.empty())
             Core().m_ErrorLog.PutErr(e.m_Text.c_str(), e.m_Code, !m_ConnectExpired);
     }
+    // A connection made ends a run of failures: the next one is news again.
+    if (ok)
+        Core().m_ErrorLog.m_Boxes.Good();
     m_ConnectStep = stepNone;
     if (!Core().m_Transit)
         Disconnect();

@@ -484,22 +484,11 @@ std::string ErrorLogText()
     return all;
 }
 
-// Collects what the program shows through the toolkit's log.
-class ShownLog : public wxLog
-{
-public:
-    std::vector<wxString> m_Shown;
-
-protected:
-    void DoLogTextAtLevel(wxLogLevel, const wxString& msg) override { m_Shown.push_back(msg); }
-};
-
 }  // namespace
 
 TEST_F(Windows, AReportDialogThatFailsIsLoggedAndDestroyedAndTheMenuStaysUsable)
 {
-    auto* shown = new ShownLog;
-    wxLog* old = wxLog::SetActiveTarget(shown);
+    TavrMessageBoxScript shown;
     auto* frame = new FaultyReports;
     auto open = [&] {
         wxCommandEvent e(wxEVT_MENU, MainFrame::s_FirstReport);
@@ -507,10 +496,19 @@ TEST_F(Windows, AReportDialogThatFailsIsLoggedAndDestroyedAndTheMenuStaysUsable)
         Pump();
     };
 
-    // A constructor that fails: logged and shown.
+    // A constructor that fails: logged and shown, in the program's own box: its name for the
+    // title, the error icon (the toolkit's log said "Quillon Information" in the desktop's
+    // language, outside the watch of modal windows).
     open();
-    ASSERT_EQ(shown->m_Shown.size(), 1u);
-    EXPECT_TRUE(shown->m_Shown[0].Contains("Report dialog ctor")) << shown->m_Shown[0];
+    ASSERT_EQ(shown.Count(), 1u);
+    const TavrMessageBoxCall box = shown.Calls()[0];
+    EXPECT_TRUE(box.text.Contains("Report dialog ctor")) << box.text;
+    EXPECT_EQ(box.caption, "Quillon");
+    EXPECT_TRUE(box.style & wxICON_ERROR);
+    EXPECT_EQ(box.style & (wxYES_NO | wxCANCEL), 0) << "a notice";
+    // The same failure again within the run is not another box.
+    open();
+    EXPECT_EQ(shown.Count(), 1u);
 
     // A modal run that throws: logged only, and the dialog is destroyed whatever it threw.
     const struct
@@ -528,13 +526,11 @@ TEST_F(Windows, AReportDialogThatFailsIsLoggedAndDestroyedAndTheMenuStaysUsable)
         frame->m_Gone = false;
         open();
         EXPECT_TRUE(frame->m_Gone) << c.logged;
-        EXPECT_EQ(shown->m_Shown.size(), 1u) << c.logged;
+        EXPECT_EQ(shown.Count(), 1u) << c.logged;
         if (!c.logged.empty()) {
             EXPECT_NE(ErrorLogText().find(c.logged), std::string::npos) << c.logged;
         }
     }
-    wxLog::SetActiveTarget(old);
-    delete shown;
     frame->Destroy();
     Pump();
 }

@@ -26,16 +26,6 @@ using namespace std::string_literals;
 
 namespace {
 
-// What the toolkit's log was given to show, one text a message.
-struct ShownMessages : wxLog
-{
-    ShownMessages() : old(wxLog::SetActiveTarget(this)) {}
-    ~ShownMessages() override { wxLog::SetActiveTarget(old); }
-    void DoLogTextAtLevel(wxLogLevel, const wxString& text) override { texts.push_back(text.utf8_string()); }
-    std::vector<std::string> texts;
-    wxLog* old;
-};
-
 class SessionNet : public ::testing::Test
 {
 protected:
@@ -167,26 +157,27 @@ TEST_F(SessionNet, ADamagedCacheIsSetAsideAndTheStructureFetchedAgain)
         {"half a document", whole.substr(0, whole.size() / 2)},
         {"an open tag", "<PULT Name=\"broken"},
     };
-    ShownMessages shown;
+    TavrMessageBoxScript shown;
     int fetched = Count(CMesDisp::mesTCPData);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(cache + ".damaged");
         tavrtest::WriteFile(cache, c.text, 0600);
-        shown.texts.clear();
+        shown.Clear();
         ASSERT_TRUE(Connect("Main"));
         m_Core->m_Cloud.Disconnect();
         EXPECT_EQ(Count(CMesDisp::mesTCPData), ++fetched) << "fetched again";
         EXPECT_EQ(tavrtest::ReadFile(cache + ".damaged"), c.text) << "kept as it was";
         EXPECT_EQ(tavrtest::ReadFile(cache), whole) << "the cache is the server's structure again";
-        ASSERT_EQ(shown.texts.size(), 1u) << "told once";
-        EXPECT_NE(shown.texts[0].find("она отложена в файл " + cache + ".damaged,"), std::string::npos)
-            << shown.texts[0];
+        ASSERT_EQ(shown.Count(), 1u) << "told once";
+        const std::string told = shown.LastText().utf8_string();
+        EXPECT_NE(told.find("она отложена в файл " + cache + ".damaged,"), std::string::npos) << told;
+        EXPECT_TRUE(shown.Calls()[0].style & wxICON_ERROR);
         // The next connection takes the new cache without a word.
         ASSERT_TRUE(Connect("Main"));
         m_Core->m_Cloud.Disconnect();
         EXPECT_EQ(Count(CMesDisp::mesTCPData), fetched) << "the new cache was current";
-        EXPECT_EQ(shown.texts.size(), 1u);
+        EXPECT_EQ(shown.Count(), 1u);
     }
     // The parser's own words are for the administrator, in the error log.
     EXPECT_NE(m_Core->LogText("bad").find("Ошибка loadXML - " + cache), std::string::npos);

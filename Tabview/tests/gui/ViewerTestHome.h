@@ -41,13 +41,26 @@ struct ViewerHome
     std::string out;  // the report's output file
 };
 
+// What the viewer tells: its boxes (recorded and answered by the script, none is shown) and
+// whatever reaches the toolkit's log.
 class CollectLog : public wxLog
 {
 public:
-    std::vector<wxString> messages;
+    TavrMessageBoxScript boxes;
+    std::vector<wxString> logged;
+
+    // The boxes' texts, then the toolkit log's.
+    std::vector<wxString> Told() const
+    {
+        std::vector<wxString> all;
+        for (const TavrMessageBoxCall& c : boxes.Calls())
+            all.push_back(c.text);
+        all.insert(all.end(), logged.begin(), logged.end());
+        return all;
+    }
 
 protected:
-    void DoLogRecord(wxLogLevel, const wxString& msg, const wxLogRecordInfo&) override { messages.push_back(msg); }
+    void DoLogRecord(wxLogLevel, const wxString& msg, const wxLogRecordInfo&) override { logged.push_back(msg); }
 };
 
 // Starts the viewer with these arguments (the program name first) and a log that keeps

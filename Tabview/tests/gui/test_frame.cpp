@@ -83,7 +83,7 @@ TEST(TabviewGui, OpensReportStylesAndSaves)
     EXPECT_EQ(std::string(ctrl->GetValue().utf8_str()), golden);
     EXPECT_EQ(app.m_Frame->GetTitle(), wxString::FromUTF8(out) + " - Tabview");
     EXPECT_EQ(ctrl->GetInsertionPoint(), 0);
-    EXPECT_TRUE(log->messages.empty());
+    EXPECT_TRUE(log->Told().empty());
 
     // The control fills the frame less a 5-pixel margin.
     const wxSize client = app.m_Frame->GetClientSize();
@@ -138,10 +138,10 @@ TEST(TabviewGui, OpensReportStylesAndSaves)
     app.m_DocManager->CreateDocument(wxString::FromUTF8(withHeader), wxDOC_SILENT);
     Pump();
     EXPECT_EQ(app.m_HdrSize[0], 200);
-    ASSERT_EQ(log->messages.size(), 2u);
-    EXPECT_TRUE(log->messages[0].StartsWith(wxString::FromUTF8("Ошибка при формировании печатной формы Blankgen -o" +
+    ASSERT_EQ(log->Told().size(), 2u);
+    EXPECT_TRUE(log->Told()[0].StartsWith(wxString::FromUTF8("Ошибка при формировании печатной формы Blankgen -o" +
                                                                app.FileTop())));
-    EXPECT_TRUE(log->messages[1].Contains("-breport_bottom"));
+    EXPECT_TRUE(log->Told()[1].Contains("-breport_bottom"));
 
     wxTheApp->OnExit();
     wxEntryCleanup();
@@ -168,11 +168,11 @@ TEST(TabviewGui, AReportTheGeneratorCouldNotMakeWholeIsNotShown)
     // Nothing is shown as if it were the report; the box says what went wrong.
     EXPECT_EQ(app.m_DocManager->GetCurrentDocument(), nullptr);
     EXPECT_EQ(app.m_Frame->GetRCtrl(), nullptr);
-    ASSERT_EQ(log->messages.size(), 1u);
-    EXPECT_TRUE(log->messages[0].StartsWith(wxString::FromUTF8("Ошибка при формировании печатной формы Blankgen")));
-    EXPECT_TRUE(log->messages[0].Contains(
+    ASSERT_EQ(log->Told().size(), 1u);
+    EXPECT_TRUE(log->Told()[0].StartsWith(wxString::FromUTF8("Ошибка при формировании печатной формы Blankgen")));
+    EXPECT_TRUE(log->Told()[0].Contains(
         wxString::FromUTF8("\nВходной файл повреждён, его незавершённая часть пропущена:" + cut)))
-        << log->messages[0];
+        << log->Told()[0];
 
     // A document that cannot be saved is told, and the old file stays.
     const std::string good = home.dir + "/good.txt";
@@ -183,13 +183,24 @@ TEST(TabviewGui, AReportTheGeneratorCouldNotMakeWholeIsNotShown)
     ASSERT_NE(doc, nullptr);
     const std::string nowhere = home.dir + "/missing/saved.tbl";
     EXPECT_FALSE(doc->OnSaveDocument(wxString::FromUTF8(nowhere)));
-    ASSERT_EQ(log->messages.size(), 2u);
-    EXPECT_EQ(log->messages[1], wxString::FromUTF8("Файл не сохранён: " + nowhere + " - папка не существует"));
+    ASSERT_EQ(log->Told().size(), 2u);
+    EXPECT_EQ(log->Told()[1], wxString::FromUTF8("Файл не сохранён: " + nowhere + " - папка не существует"));
     const std::string folder = home.dir + "/a folder.tbl";
     std::filesystem::create_directory(folder);
     EXPECT_FALSE(doc->OnSaveDocument(wxString::FromUTF8(folder)));
     EXPECT_TRUE(std::filesystem::is_directory(folder));
-    EXPECT_EQ(log->messages.back(), wxString::FromUTF8("Файл не сохранён: " + folder + " - на месте файла находится папка"));
+    EXPECT_EQ(log->Told().back(), wxString::FromUTF8("Файл не сохранён: " + folder + " - на месте файла находится папка"));
+    // Each in the viewer's own box: its name for the title, the error icon, nothing through the
+    // toolkit's log (whose boxes say "Tabview Error" in the desktop's language).
+    ASSERT_EQ(log->boxes.Count(), 3u);
+    for (const TavrMessageBoxCall& box : log->boxes.Calls()) {
+        EXPECT_EQ(box.caption, "Tabview") << box.text;
+        EXPECT_TRUE(box.style & wxICON_ERROR) << box.text;
+    }
+    EXPECT_TRUE(log->logged.empty());
+    // A save failing again as the last one did is told again: the user asked for it.
+    EXPECT_FALSE(doc->OnSaveDocument(wxString::FromUTF8(folder)));
+    EXPECT_EQ(log->boxes.Count(), 4u);
 
     wxTheApp->OnExit();
     wxEntryCleanup();
@@ -213,7 +224,7 @@ TEST(TabviewGui, AYearsTableOpensWithItsLastRecordShown)
     CollectLog* log = StartOnAppendix1(home, records);
     ASSERT_NE(log, nullptr);
     TabviewApp& app = wxGetApp();
-    EXPECT_TRUE(log->messages.empty());
+    EXPECT_TRUE(log->Told().empty());
     wxRichTextCtrl* ctrl = app.m_Frame->GetRCtrl();
     ASSERT_NE(ctrl, nullptr);
 
@@ -407,7 +418,7 @@ TEST(TabviewGui, ALoadTheUserCancelledShowsNothing)
     ASSERT_NE(doc, nullptr);
     const std::string saved = home.dir + "/saved.tbl";
     std::ofstream(saved) << "an older table";
-    const size_t boxes = log->messages.size();
+    const size_t boxes = log->Told().size();
     told.clear();
     long long chars = 0;
     TabviewDoc::s_SaveProgress = [&](long long done, long long total) {
@@ -420,7 +431,7 @@ TEST(TabviewGui, ALoadTheUserCancelledShowsNothing)
     ASSERT_GE(told.size(), 2u);
     EXPECT_LT(told.front(), told.back());
     EXPECT_EQ(ReadAll(saved), "an older table");
-    EXPECT_EQ(log->messages.size(), boxes);
+    EXPECT_EQ(log->Told().size(), boxes);
     std::vector<std::string> left;
     for (const auto& e : std::filesystem::directory_iterator(home.dir))
         if (e.path().filename().string().rfind(".saved.tbl", 0) == 0)

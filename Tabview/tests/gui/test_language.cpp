@@ -69,7 +69,7 @@ TEST(TabviewLanguage, AnEnglishStartShowsTheSameRussianTexts)
         TabviewApp& app = wxGetApp();
         tavrlang::Pump();
         ASSERT_NE(app.m_Frame, nullptr);
-        EXPECT_TRUE(log->messages.empty());
+        EXPECT_TRUE(log->Told().empty());
         EXPECT_EQ(app.m_Frame->GetTitle(), wxString::FromUTF8(home.out) + " - Tabview");
 
         // The Russian check in both starts: no word in Latin letters (the title's path is the
@@ -117,8 +117,8 @@ TEST(TabviewLanguage, AnEnglishStartShowsTheSameRussianTexts)
 
         // A form that cannot be made is reported in Russian, followed by the command line.
         app.Convert(home.dir + "/none.txt", "no-such-blank");
-        ASSERT_EQ(log->messages.size(), 1u);
-        EXPECT_TRUE(log->messages[0].StartsWith(failed + "Blankgen -o")) << log->messages[0];
+        ASSERT_EQ(log->Told().size(), 1u);
+        EXPECT_TRUE(log->Told()[0].StartsWith(failed + "Blankgen -o")) << log->Told()[0];
         EXPECT_EQ(tavrlang::TextProblem(failed, false), "");
 
         // As the Exit command and the end of the main loop do: the frame closes its document

@@ -321,7 +321,7 @@ TEST(TabviewPreview, EveryReportFitsItsPageInBothLanguages)
             wxRichTextCtrl* ctrl =
                 viewer.Open(kQuillon + "/tests/data/reports/" + r.blank + ".lbt", dir, r.blank, out);
             ASSERT_NE(ctrl, nullptr);
-            EXPECT_TRUE(viewer.log->messages.empty()) << viewer.log->messages.front();
+            EXPECT_TRUE(viewer.log->Told().empty()) << viewer.log->Told().front();
             // Turned as the blank says, for printing as for the preview.
             EXPECT_EQ(app.m_Landscape, r.landscape ? 1 : 0);
             EXPECT_EQ(app.m_Printing->GetPrintData()->GetOrientation(), r.landscape ? wxLANDSCAPE : wxPORTRAIT);

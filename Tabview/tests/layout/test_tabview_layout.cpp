@@ -69,7 +69,7 @@ TEST(TabviewLayout, WindowWithAReportFitsTheScreenWithEveryTextWhole)
         TabviewApp& app = wxGetApp();
         Pump();
         ASSERT_NE(app.m_Frame, nullptr);
-        EXPECT_TRUE(log->messages.empty());
+        EXPECT_TRUE(log->Told().empty());
 
         const std::string shot = std::string("Tabview-report") + (english ? "-enu" : "-rus");
         EXPECT_EQ(tavrlayout::ShotAndCheck(app.m_Frame, shot), "");

@@ -31,17 +31,6 @@ void CToolErrorLog::Write(const DBString& text)
         CBaseLog::Put(text);
 }
 
-std::function<void()> CToolErrorLog::TakeBox()
-{
-    bool closed = false;
-    if (!m_BoxOpen->compare_exchange_strong(closed, true)) {
-        ++m_BoxesHeld;
-        return {};
-    }
-    // The flag outlives the log: a box may be answered after its log is gone.
-    return [open = m_BoxOpen] { *open = false; };
-}
-
 int CToolErrorLog::PutErr(const wchar_t* text, int code, bool box)
 {
     // The log keeps the library's words for the code; the box tells it in the program's

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "base/BaseLog.h"
+#include "base/BoxLatch.h"
 #include "text/DBString.h"
 
 #include <netinet/in.h>
@@ -47,18 +48,14 @@ public:
     int PutMes(const wchar_t* text, const unsigned char* bytes, int count, bool box);
 
     // Boxes not shown because one of this log's boxes was still open (see TakeBox).
-    std::uint64_t BoxesHeld() const { return m_BoxesHeld; }
+    std::uint64_t BoxesHeld() const { return m_Boxes.Held(); }
 
 protected:
     // Shows the text in an error box on the window thread. Called from any thread; must
     // not wait for the box to be closed.
     virtual void ShowBox(const DBString& text) = 0;
-    // For a ShowBox that learns when its box closes: boxes are not stacked. Empty while a
-    // box this log showed is still open (the text is then only in the log, and counted in
-    // BoxesHeld); else the box counts as open until the returned function is called, from
-    // any thread, once the person has closed it. So a burst of failures, from a link or
-    // from a window handler run again while the first box waits, shows one box.
-    std::function<void()> TakeBox();
+    // For a ShowBox that learns when its box closes: boxes are not stacked (CBoxLatch).
+    std::function<void()> TakeBox() { return m_Boxes.Take(); }
     // Only while the log is closed (the writer thread reads the directory).
     void SetDirectory(const std::string& dir) { m_Dir = DBString(dir); }
 
@@ -68,8 +65,7 @@ private:
 
     DBString m_Dir;
     const bool m_Filtered;
-    std::shared_ptr<std::atomic<bool>> m_BoxOpen = std::make_shared<std::atomic<bool>>(false);
-    std::atomic<std::uint64_t> m_BoxesHeld{0};
+    CBoxLatch m_Boxes;
 };
 
 class CToolPacketLog : public CBaseLog

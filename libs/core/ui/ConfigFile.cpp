@@ -3,9 +3,9 @@
 #include "base/BaseLog.h"
 #include "base/FileSave.h"
 #include "file/AtomicFile.h"
+#include "ui/MessageBox.h"
 #include "ui/WxText.h"
 
-#include <wx/log.h>
 #include <wx/stream.h>
 
 CBaseLog* CConfigFile::s_Log = nullptr;
@@ -54,6 +54,18 @@ bool CConfigFile::Changed(bool done)
     return done;
 }
 
+namespace {
+
+// The settings files' failures, in the program's box: a file that fails at every flush
+// tells it once, until a flush goes through.
+TavrLogBoxes& SettingsBoxes()
+{
+    static TavrLogBoxes boxes;
+    return boxes;
+}
+
+}  // namespace
+
 bool CConfigFile::Flush(bool)
 {
     if (!m_Dirty || m_Path.empty())
@@ -68,13 +80,14 @@ bool CConfigFile::Flush(bool)
     if (file.Committed()) {
         m_Dirty = false;
         m_Error = 0;
+        SettingsBoxes().Good();
         return true;
     }
     m_Error = file.Error();
     const DBString text = SaveFailureText(m_Path, m_Error);
     if (s_Log != nullptr)
         s_Log->Put(text.c_str());
-    wxLogError("%s", toWxString(text));
+    SettingsBoxes().Show(toWxString(text), wxICON_ERROR, GetAppName());
     return false;
 }
 

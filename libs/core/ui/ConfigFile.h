@@ -1,8 +1,8 @@
 // The window programs' settings store (HOME/.<program>, the toolkit's file settings),
 // written through the one file writer: whole or not at all, synced, with the file's mode
 // kept (0600 for a store that holds secrets). A write that fails leaves the old file and is
-// told: in an error box through the toolkit's log, and on the program's error log when one
-// is named.
+// told: in the program's error box (TavrLogBoxes: one box for a run of one failure), and on
+// the program's error log when one is named.
 #pragma once
 
 #include <wx/fileconf.h>

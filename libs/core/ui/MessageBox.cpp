@@ -297,6 +297,38 @@ void TavrMessageBoxAsync(const wxString& text, const wxString& caption, long sty
     });
 }
 
+void TavrLogBoxes::Show(const wxString& text, long icon, const wxString& caption)
+{
+    {
+        std::lock_guard guard(g_scriptLock);
+        if (wxTheApp == nullptr && g_script == nullptr)
+            return;
+    }
+    const std::wstring shown(text.wc_str());
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard guard(m_Lock);
+        if (shown == m_Last && now - m_LastAt < std::chrono::minutes(5))
+            return;
+    }
+    std::function<void()> closed = m_Latch.Take();
+    if (!closed)
+        return;
+    {
+        std::lock_guard guard(m_Lock);
+        m_Last = shown;
+        m_LastAt = now;
+    }
+    const wxString title = !caption.empty() ? caption : wxTheApp != nullptr ? wxTheApp->GetAppDisplayName() : wxString();
+    TavrMessageBoxAsync(text, title, wxOK | wxCENTRE | icon, [closed](int) { closed(); });
+}
+
+void TavrLogBoxes::Good()
+{
+    std::lock_guard guard(m_Lock);
+    m_Last.clear();
+}
+
 namespace {
 
 template <class Box>

@@ -17,10 +17,14 @@
 // worker's question goes through the same hand-over as in the running program.
 #pragma once
 
+#include "base/BoxLatch.h"
+
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include <wx/defs.h>
@@ -55,6 +59,31 @@ int TavrMessageBoxLabels(const wxString& text, const wxString& caption, long sty
 // Without an application it is told the answer of closing the box.
 void TavrMessageBoxAsync(const wxString& text, const wxString& caption, long style,
                          std::function<void(int)> answered);
+
+// The boxes of a program's log (its error log, a line written "with display"): each a
+// notice titled with the program's name, its icon by kind (wxICON_ERROR,
+// wxICON_INFORMATION, ...), shown by TavrMessageBox on the window thread; from another
+// thread it is posted and the caller goes on. One at a time: while one is open a next text
+// is in the log only (CBoxLatch). A run of one failure is one box: the last text shown is
+// not shown again within 5 minutes (the error logs' repeat interval), unless Good says the
+// failure is over first. Without an application (a part run alone) only a test's script
+// sees the boxes.
+class TavrLogBoxes
+{
+public:
+    // `caption`: the program's name; empty, the application's display name.
+    void Show(const wxString& text, long icon, const wxString& caption = {});
+    // What the last box told is over (a save went through): the same text is news again.
+    void Good();
+    // Texts not shown because a box was still open.
+    std::uint64_t Held() const { return m_Latch.Held(); }
+
+private:
+    CBoxLatch m_Latch;
+    std::mutex m_Lock;
+    std::wstring m_Last;
+    std::chrono::steady_clock::time_point m_LastAt;
+};
 
 // Answers wxCANCEL to every question a worker waits for now, shown or not yet shown,
 // and releases the workers. The window thread calls it before it waits for its

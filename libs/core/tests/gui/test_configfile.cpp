@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/app.h>
 #include <wx/log.h>
 
 #include "base/FileSave.h"
@@ -15,24 +16,12 @@
 #include "support/TestHome.h"
 #include "text/StringTable.h"
 #include "ui/ConfigFile.h"
+#include "ui/MessageBox.h"
 #include "ui/WxText.h"
 
 namespace {
 
 using writefaults::ReadAll;
-
-class CollectLog : public wxLog
-{
-public:
-    std::vector<wxString> errors;
-
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
-    {
-        if (level == wxLOG_Error)
-            errors.push_back(msg);
-    }
-};
 
 mode_t ModeOf(const std::string& path)
 {
@@ -79,28 +68,41 @@ TEST(ConfigFile, AStoreThatCannotBeWrittenWholeIsToldAndLeavesTheOldFile)
     t.name = ".Kordale";
     t.old = "[Window]\nLeft=10\n";
     t.save = [](const std::string& path) {
-        wxLogNull quiet;
+        TavrMessageBoxScript quiet;
         CConfigFile c("Kordale", "TAVR", wxString::FromUTF8(path));
         c.Write("/Window/Left", 20L);
         return c.Flush();
     };
     writefaults::ExpectOldFileKept(t);
 
-    // The failure goes to the toolkit's log: an error box in the program's language.
+    // The failure is told in the program's own box: its name for the title, the error icon,
+    // the text in the program's language. A store failing at every flush tells it once,
+    // until a flush goes through.
     tavrtest::ScopedHome home;
-    auto* log = new CollectLog;
-    wxLog* old = wxLog::SetActiveTarget(log);
+    TavrMessageBoxScript boxes;
     const std::string path = home.Path() + "/missing/.Kordale";
+    const std::string other = home.Path() + "/.Kordale";
     {
         CConfigFile c("Kordale", "TAVR", wxString::FromUTF8(path));
-        c.Write("/Window/Left", 20L);
+        for (int i = 0; i < 3; ++i) {
+            c.Write("/Window/Left", 20L + i);
+            EXPECT_FALSE(c.Flush());
+            EXPECT_EQ(c.Error(), ENOENT);
+        }
+        ASSERT_EQ(boxes.Count(), 1u) << "a run of one failure is one box";
+        const TavrMessageBoxCall box = boxes.Calls()[0];
+        EXPECT_EQ(box.text, toWxString(SaveFailureText(path, ENOENT)));
+        EXPECT_EQ(box.caption, "Kordale") << "the store's program, whatever the process is called";
+        EXPECT_TRUE(box.style & wxICON_ERROR);
+        EXPECT_EQ(box.style & (wxYES_NO | wxCANCEL), 0) << "a notice";
+
+        CConfigFile good("Kordale", "TAVR", wxString::FromUTF8(other));
+        good.Write("/Window/Left", 1L);
+        EXPECT_TRUE(good.Flush());
+        c.Write("/Window/Left", 30L);
         EXPECT_FALSE(c.Flush());
-        EXPECT_EQ(c.Error(), ENOENT);
+        EXPECT_EQ(boxes.Count(), 2u) << "after a flush that went through, the failure is news again";
     }
-    wxLog::SetActiveTarget(old);
-    ASSERT_FALSE(log->errors.empty());
-    EXPECT_EQ(log->errors[0], toWxString(SaveFailureText(path, ENOENT)));
-    delete log;
 }
 
 }  // namespace

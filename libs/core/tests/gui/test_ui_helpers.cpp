@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
@@ -525,4 +526,55 @@ TEST(MessageBoxSeamTest, CancelledJobOrClosingProgramReleasesTheWorker)
         EXPECT_EQ(script.Count(), 0u);
         EXPECT_EQ(TavrMessageBoxWaiting(), 0u);
     }
+}
+
+TEST(MessageBoxSeamTest, LogBoxesOneAtATimeARunOnceAWorkersLineOnTheWindowThread)
+{
+    TavrMessageBoxScript script;
+    TavrLogBoxes boxes;
+
+    // A worker's line is posted: the worker goes on, the window thread shows it, titled with
+    // the program's name and with the icon of its kind.
+    std::atomic<bool> shownOnWindowThread{false};
+    script.WhileNextOpen([&] { shownOnWindowThread = wxIsMainThread(); });
+    std::thread worker([&] { boxes.Show("link lost", wxICON_ERROR); });
+    worker.join();
+    EXPECT_EQ(script.Count(), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return script.Count() == 1; }));
+    EXPECT_TRUE(shownOnWindowThread);
+    TavrMessageBoxCall box = script.Calls()[0];
+    EXPECT_EQ(box.text, "link lost");
+    EXPECT_EQ(box.caption, wxTheApp->GetAppDisplayName());
+    EXPECT_FALSE(box.caption.empty());
+    EXPECT_TRUE(box.style & wxICON_ERROR);
+    EXPECT_EQ(box.style & (wxYES_NO | wxCANCEL), 0);
+
+    // A run of one failure is one box, from the window thread or a worker.
+    boxes.Show("link lost", wxICON_ERROR);
+    std::thread again([&] { boxes.Show("link lost", wxICON_ERROR); });
+    again.join();
+    tavrtest::PumpEvents();
+    EXPECT_EQ(script.Count(), 1u);
+
+    // While a box is open the next text stays in the log only: boxes are not stacked.
+    script.WhileNextOpen([&] {
+        boxes.Show("second failure", wxICON_ERROR);
+        std::thread other([&] { boxes.Show("third failure", wxICON_ERROR); });
+        other.join();
+    });
+    boxes.Show("started", wxICON_INFORMATION);
+    tavrtest::PumpEvents();
+    ASSERT_EQ(script.Count(), 2u);
+    EXPECT_EQ(script.LastText(), "started");
+    EXPECT_TRUE(script.Calls()[1].style & wxICON_INFORMATION);
+    EXPECT_EQ(boxes.Held(), 2u);
+
+    // Once it is closed the next one shows; after Good the same text is news again.
+    boxes.Show("link lost", wxICON_ERROR);
+    EXPECT_EQ(script.Count(), 3u);
+    boxes.Show("link lost", wxICON_ERROR);
+    EXPECT_EQ(script.Count(), 3u);
+    boxes.Good();
+    boxes.Show("link lost", wxICON_ERROR);
+    EXPECT_EQ(script.Count(), 4u);
 }

@@ -2,20 +2,25 @@
 // broken, a wrong option, a link refused) on a private screen of each size the programs must fit:
 // its text is broken into lines, the whole box stands on the screen, and nothing of the
 // text is cut off, whatever the language.
+#include "base/FileSave.h"
 #include "layout/LayoutCheck.h"
 #include "text/StringTable.h"
+#include "ui/ConfigFile.h"
 #include "ui/MessageBox.h"
 #include "ui/ScreenFrame.h"
 #include "ui/WindowFit.h"
+#include "ui/WxText.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/generic/msgdlgg.h>
 #include <wx/toplevel.h>
@@ -151,6 +156,60 @@ TEST(StartupBox, TheLongestRefusalsAreBrokenIntoLinesAndStandWhollyOnTheScreen)
         }
     }
     g_StringENU = false;
+}
+
+// A settings file that cannot be written while the program starts (its OnInit: no window of
+// its own yet, the main loop not running) is told in a real box of the program's, and the
+// start goes on once the box is answered; the same failure at the next write holds the
+// start up with no second box.
+TEST(StartupBox, ASettingsFileFailingBeforeTheFirstWindowIsToldInTheProgramsBoxAndTheStartGoesOn)
+{
+    ASSERT_TRUE(wxTopLevelWindows.empty()) << "a window is already open";
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    const std::string path = std::string(home) + "/no-such-folder/.Brannik";
+    static int boxes;
+    static wxString title, message;
+    static bool error;
+    boxes = 0;
+    title.clear();
+    message.clear();
+    error = false;
+    const auto answerBoxes = [] {
+        wxTheApp->CallAfter([] {
+            for (wxWindow* w : wxTopLevelWindows) {
+                auto* box = dynamic_cast<wxGenericMessageDialog*>(w);
+                if (box == nullptr || !box->IsShown())
+                    continue;
+                ++boxes;
+                title = box->GetTitle();
+                message = box->GetMessage();
+                error = (box->GetMessageDialogStyle() & wxICON_ERROR) != 0;
+                box->EndModal(wxID_OK);
+                return;
+            }
+        });
+    };
+    {
+        CConfigFile config("Brannik", "TAVR", wxString::FromUTF8(path));
+        config.Write("/Window/Left", 20L);
+        answerBoxes();
+        EXPECT_FALSE(config.Flush());
+        EXPECT_EQ(config.Error(), ENOENT);
+        ASSERT_EQ(boxes, 1) << "no box was shown";
+        EXPECT_EQ(title, "Brannik");
+        EXPECT_TRUE(error) << "the box has no error icon";
+        wxString joined = message;
+        joined.Replace("\n", " ");
+        EXPECT_EQ(joined, toWxString(SaveFailureText(path, ENOENT)));
+
+        config.Write("/Window/Left", 21L);
+        answerBoxes();
+        EXPECT_FALSE(config.Flush());
+        answerBoxes();  // the store writes once more as it goes
+    }
+    wxTheApp->ProcessPendingEvents();  // the answers that found no box
+    EXPECT_EQ(boxes, 1) << "the same failure was told twice";
 }
 
 }  // namespace
