@@ -126,6 +126,55 @@ TEST(SessionRestart, TheNewConsoleFindsThePasswordWhereTheRestartPutIt)
     EXPECT_EQ(std::getenv(CConsoleCore::s_PasswordEnv), nullptr);
 }
 
+// What a restart hands the new console of the outage: it comes from the console's own
+// environment, and only what the console before wrote is taken.
+TEST(SessionRestart, TheHandOverOfTheOutageIsTakenOnlyAsWritten)
+{
+    struct Case
+    {
+        const char* text;
+        bool taken;
+        std::time_t heard;
+        size_t spans;
+    };
+    const std::string many = [] {
+        std::string t = "1000";
+        for (int i = 0; i < 17; ++i)
+            t += " " + std::to_string(10 + i) + ":" + std::to_string(20 + i);
+        return t;
+    }();
+    const std::string future = std::to_string(static_cast<long long>(::time(nullptr)) + 3600);
+    const Case cases[] = {
+        {"1000", true, 1000, 0},
+        {"1000 900:990 995:1000", true, 1000, 2},
+        {"1000 900:900", true, 1000, 1},
+        {"", false, 0, 0},
+        {"abc", false, 0, 0},
+        {"0", false, 0, 0},
+        {"-5 1:2", false, 0, 0},
+        {"1000 990:900", false, 0, 0},  // a span that ends before it begins
+        {"1000 900:", false, 0, 0},
+        {"1000 900:990 ", false, 0, 0},
+        {"1000 900-990", false, 0, 0},
+        {"1000  900:990", false, 0, 0},
+        {"1000 900:990x", false, 0, 0},
+        {"99999999999999999999 1:2", false, 0, 0},
+        {future.c_str(), false, 0, 0},
+        {many.c_str(), false, 0, 0},  // more spans than a console hands over
+    };
+    for (const Case& c : cases) {
+        std::time_t heard = 0;
+        CSendRemoteDisp::LiveSpans live;
+        EXPECT_EQ(CConsoleCore::ReadHeardHandOver(c.text, heard, live), c.taken) << '"' << c.text << '"';
+        EXPECT_EQ(heard, c.heard) << c.text;
+        EXPECT_EQ(live.size(), c.spans) << c.text;
+    }
+    std::time_t heard = 0;
+    CSendRemoteDisp::LiveSpans live;
+    ASSERT_TRUE(CConsoleCore::ReadHeardHandOver("1000 900:990 995:1000", heard, live));
+    EXPECT_EQ(live, (CSendRemoteDisp::LiveSpans{{900, 990}, {995, 1000}}));
+}
+
 // ---------------------------------------------------------------- loss
 
 TEST_F(CoreFixture, OneReconnectDialogForEveryReason)

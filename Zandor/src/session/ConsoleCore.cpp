@@ -127,19 +127,13 @@ CConsoleCore::CConsoleCore(CZandorCore& core, IConsoleEvents* events)
     m_Session = std::make_unique<CSendRemoteDisp>(this, core.Pool.get());
     m_Receiver = std::make_unique<CReceivRemoteDisp>(m_Session.get(), core.Pool.get());
     m_Session->SetReceiver(m_Receiver.get());
-    // "heard shown since": see CSendRemoteDisp::ResumeAfter. Anything else is ignored.
+    // "heard from:to from:to ...": see CSendRemoteDisp::ResumeAfter. Anything else is ignored.
     if (const char* given = ::getenv(s_HeardEnv))
     {
-        char* end = nullptr;
-        const long long heard = std::strtoll(given, &end, 10);
-        const char* rest = end;
-        const long long shown = std::strtoll(rest, &end, 10);
-        const char* last = end;
-        const long long since = std::strtoll(last, &end, 10);
-        if (rest != given && last != rest && end != last && *end == 0 && heard > 0 && heard <= ::time(nullptr) &&
-            shown >= 0 && since >= 0)
-            m_Session->ResumeAfter(static_cast<std::time_t>(heard), static_cast<std::time_t>(shown),
-                                   static_cast<std::time_t>(since));
+        std::time_t heard = 0;
+        CSendRemoteDisp::LiveSpans live;
+        if (ReadHeardHandOver(given, heard, live))
+            m_Session->ResumeAfter(heard, live);
         ::unsetenv(s_HeardEnv);
     }
     m_Services.m_Report = [this](const DBString& text, int code) { PutErr(text, code, true); };
@@ -703,11 +697,45 @@ RestartPlan CConsoleCore::RestartArgs(const std::vector<std::string>& argv, cons
 
 std::string CConsoleCore::HeardHandOver()
 {
-    std::time_t heard = 0, shown = 0, since = 0;
-    if (!m_Session->HeardUntil(heard, shown, since))
+    std::time_t heard = 0;
+    CSendRemoteDisp::LiveSpans live;
+    if (!m_Session->HeardUntil(heard, live))
         return std::string();
-    return std::to_string(static_cast<long long>(heard)) + " " + std::to_string(static_cast<long long>(shown)) + " " +
-           std::to_string(static_cast<long long>(since));
+    std::string text = std::to_string(static_cast<long long>(heard));
+    for (const auto& [from, to] : live)
+        text += " " + std::to_string(static_cast<long long>(from)) + ":" + std::to_string(static_cast<long long>(to));
+    return text;
+}
+
+bool CConsoleCore::ReadHeardHandOver(const char* text, std::time_t& heard, CSendRemoteDisp::LiveSpans& live)
+{
+    // Whole seconds, all digits, after 1970.
+    const auto number = [](const char*& p, long long& n) {
+        const char* start = p;
+        n = 0;
+        while (*p >= '0' && *p <= '9' && p - start < 12)
+            n = n * 10 + (*p++ - '0');
+        return p != start && n > 0;
+    };
+    const char* p = text;
+    long long h = 0;
+    if (!number(p, h) || h > static_cast<long long>(::time(nullptr)))
+        return false;
+    CSendRemoteDisp::LiveSpans spans;
+    while (*p == ' ')
+    {
+        ++p;
+        long long from = 0, to = 0;
+        if (!number(p, from) || *p++ != ':' || !number(p, to) || from > to ||
+            spans.size() >= CSendRemoteDisp::s_LiveSpansKept)
+            return false;
+        spans.emplace_back(static_cast<std::time_t>(from), static_cast<std::time_t>(to));
+    }
+    if (*p != 0)
+        return false;
+    heard = static_cast<std::time_t>(h);
+    live = std::move(spans);
+    return true;
 }
 
 void CConsoleCore::ReStart()

@@ -11,6 +11,7 @@
 #include "base/Utils.h"
 #include "text/StringTable.h"
 
+#include <algorithm>
 #include <sys/socket.h>
 
 #include <chrono>
@@ -92,10 +93,16 @@ void CSendRemoteDisp::StartRefresh()
         // server's journal, not in ours.
         const std::time_t now = Clock().Time();
         const std::time_t heardBefore = m_Stale.Reset(now);
+        {
+            // The connect before showed what came as it came until the server was last heard
+            // (a restart hands that on): in the server's clock, learnt again below.
+            std::lock_guard lv(m_LiveMutex);
+            std::time_t offset = 0;
+            if (m_LiveFrom != 0 && heardBefore >= m_LiveFrom && ServerOffset(offset))
+                m_LiveOwn.emplace_back(m_LiveFrom + offset, heardBefore + offset);
+            m_LiveFrom = now;
+        }
         m_ConnectedAt = now;
-        // From its first connect on, the console showed what came as it came.
-        std::time_t none = 0;
-        m_LiveSince.compare_exchange_strong(none, now);
         {
             // The server may have been changed or set meanwhile: its clock is learnt anew.
             std::lock_guard ok(m_OffsetMutex);
@@ -120,37 +127,36 @@ void CSendRemoteDisp::StartRefresh()
     m_RefreshThread->Start(0, 0);
 }
 
-void CSendRemoteDisp::ResumeAfter(std::time_t heard, std::time_t shown, std::time_t since)
+void CSendRemoteDisp::ResumeAfter(std::time_t heard, const LiveSpans& live)
 {
+    std::lock_guard lv(m_LiveMutex);
     m_HeardBefore = heard;
-    m_ShownUntil = shown;
-    m_AwayBefore = since;
+    m_LiveHanded = live;
 }
 
-bool CSendRemoteDisp::HeardUntil(std::time_t& heard, std::time_t& shown, std::time_t& since)
+bool CSendRemoteDisp::HeardUntil(std::time_t& heard, LiveSpans& live)
 {
-    heard = m_Stale.LastHeard();
-    shown = 0;
-    // The first of the consoles came up then.
-    since = m_AwayBefore.load();
-    // A console restarted in the silence that never reached the server itself (a silence
-    // over several restarts) hands on what it was handed.
-    if (heard == 0 && m_HeardBefore != 0)
+    std::lock_guard lv(m_LiveMutex);
+    live = m_LiveHanded;
+    // A console restarted in the silence that never came up itself (a silence over several
+    // restarts) hands on what it was handed, whatever stray packet it heard in its try.
+    if (m_LiveFrom == 0)
     {
         heard = m_HeardBefore;
-        shown = m_ShownUntil;
-        return true;
+        return heard != 0;
     }
-    if (heard == 0)
-        return false;
+    live.insert(live.end(), m_LiveOwn.begin(), m_LiveOwn.end());
+    heard = m_Stale.LastHeard();
     std::time_t offset = 0;
-    if (ServerOffset(offset))
-    {
-        shown = heard + offset;
-        if (since == 0 && m_LiveSince != 0)
-            since = m_LiveSince + offset;
-    }
-    return true;
+    if (heard >= m_LiveFrom && ServerOffset(offset))
+        live.emplace_back(m_LiveFrom + offset, heard + offset);
+    // A doubt not told yet (the silence, or one handed over and not over when the link was
+    // lost again) is the outage's start.
+    if (const std::time_t doubted = m_Stale.DoubtedFrom(); doubted != 0 && doubted < heard)
+        heard = doubted;
+    if (live.size() > s_LiveSpansKept)
+        live.erase(live.begin(), live.end() - s_LiveSpansKept);
+    return heard != 0;
 }
 
 void CSendRemoteDisp::Stop()
@@ -437,11 +443,12 @@ bool CSendRemoteDisp::FetchEvents(std::time_t from, std::time_t to)
     // The server keys its journal by its own clock.
     std::time_t offset = 0;
     std::time_t awayUntil = m_ConnectedAt.load();
-    // Already in the server's clock; 0: nothing fetched was shown before.
-    const std::time_t shownUntil = m_ShownUntil.load();
-    // In the server's clock too: the first of the consoles before a restart came up then (0:
-    // none), and showed what came before as come while away.
-    const std::time_t awayBefore = m_AwayBefore.load();
+    // Already in the server's clock: what the consoles before a restart showed as it came.
+    LiveSpans shownLive;
+    {
+        std::lock_guard lv(m_LiveMutex);
+        shownLive = m_LiveHanded;
+    }
     if (ServerOffset(offset))
     {
         from += offset;
@@ -483,13 +490,11 @@ bool CSendRemoteDisp::FetchEvents(std::time_t from, std::time_t to)
             // History, not the present: the status document fetched with it tells the lift's
             // state now, which an old state event must not overwrite.
             rec.Event.Flags &= ~0x10;
-            // Until the server was last heard before a restart the console showed it (what
-            // came before the first of the consoles came up, as come while away); then up to
-            // the connect it was away; after it the link held the event back.
-            rec.Away = t < awayBefore               ? CJour::awayGone
-                       : t <= shownUntil            ? CJour::awayNone
-                       : t < awayUntil              ? CJour::awayGone
-                                                    : CJour::awayLate;
+            // What the consoles before a restart showed as it came they showed unmarked; up to
+            // the connect the console was away; after it the link held the event back.
+            const bool shown = std::any_of(shownLive.begin(), shownLive.end(),
+                                           [t](const LiveSpan& l) { return t >= l.first && t <= l.second; });
+            rec.Away = shown ? CJour::awayNone : t < awayUntil ? CJour::awayGone : CJour::awayLate;
             if (rec.Away != CJour::awayNone)
                 ++m_SpanFetched;
             m_Host->Queue().Put(rec);

@@ -21,6 +21,8 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CBadLog;
 class CUserLog;
@@ -127,18 +129,21 @@ public:
     void StartRefresh();
     // How far back a console that connects asks for the events it was away for.
     static constexpr int s_AwaySeconds = 600;
-    // The console restarted itself after losing its session: the one before last heard the
-    // server at `heard` (its own clock), and had shown every event until `shown` (the
-    // server's clock; 0 when it never learnt the server's clock), live from the first
-    // console's first connect at `since` (the server's clock; 0: unknown). The first connect
-    // still asks for the last s_AwaySeconds, to show those rows again, but marks away only
-    // what came after `shown` and what came before `since` (as the one before had), and the
-    // outage is a span of doubt from `heard`.
-    void ResumeAfter(std::time_t heard, std::time_t shown, std::time_t since);
-    // What a restart hands over (see ResumeAfter): when the server was last heard, that
-    // moment in the server's clock when it is known (else 0), and since when the consoles
-    // showed events live. False: never heard.
-    bool HeardUntil(std::time_t& heard, std::time_t& shown, std::time_t& since);
+    // Spans of the server's clock in which a console showed the events as they came.
+    using LiveSpan = std::pair<std::time_t, std::time_t>;
+    using LiveSpans = std::vector<LiveSpan>;
+    // The most of them a restart hands over: the latest.
+    static constexpr size_t s_LiveSpansKept = 16;
+    // The console restarted itself after losing its session: the consoles before it showed
+    // the events of `live` as they came, and the outage began when the server was last heard
+    // at `heard` (the console's clock; or the start of a doubt not told yet). The first
+    // connect still asks for the last s_AwaySeconds, to show those rows again, marks away
+    // what came outside `live` (before the first console came up too, as it had), and
+    // tells the outage as a span of doubt from `heard`.
+    void ResumeAfter(std::time_t heard, const LiveSpans& live);
+    // What a restart hands over (see ResumeAfter). A console that never came up hands on
+    // what it was handed. False: nothing to hand over.
+    bool HeardUntil(std::time_t& heard, LiveSpans& live);
     // Most events one fetch of a span takes from the server's journal.
     static constexpr int s_MaxFetch = 5000;
     // A keep-alive the server acknowledges: the session's stamp in a tracked packet (an empty
@@ -310,9 +315,10 @@ private:
     std::time_t m_Offset = 0;
     std::atomic<std::time_t> m_ConnectedAt{0};  // console time of the connect: earlier events were missed away
     std::atomic<std::time_t> m_HeardBefore{0};  // console time the console before the restart last heard the server
-    std::atomic<std::time_t> m_ShownUntil{0};   // server time until which it showed every event
-    std::atomic<std::time_t> m_LiveSince{0};    // console time of the first connect (handed over a restart)
-    std::atomic<std::time_t> m_AwayBefore{0};   // server time before which the consoles before showed events away
+    std::mutex m_LiveMutex;
+    LiveSpans m_LiveHanded;      // what the consoles before a restart showed live (server time)
+    LiveSpans m_LiveOwn;         // what this one showed live before its last connect (server time)
+    std::time_t m_LiveFrom = 0;  // console time of its last connect (0: it never came up)
     std::atomic<long long> m_SpanFetched{0};  // events fetched since the last tell
     std::mutex m_WantMutex;
     std::time_t m_WantFrom = 0, m_WantTo = 0;  // 0: no span asked for

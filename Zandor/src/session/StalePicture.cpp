@@ -52,6 +52,15 @@ std::time_t CStalePicture::LastHeard()
     return m_LastHeard;
 }
 
+std::time_t CStalePicture::DoubtedFrom()
+{
+    std::lock_guard lk(m_Mutex);
+    std::time_t from = m_InSpan ? m_SpanFrom : 0;
+    if (m_Doubted && (from == 0 || m_DoubtFrom < from))
+        from = m_DoubtFrom;
+    return from;
+}
+
 void CStalePicture::Heard(std::time_t now)
 {
     std::lock_guard lk(m_Mutex);

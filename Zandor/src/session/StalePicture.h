@@ -90,6 +90,8 @@ public:
     std::time_t Reset(std::time_t now);
     // When the server was last heard (0 when never).
     std::time_t LastHeard();
+    // Since when the picture is in doubt, with its span not told yet (0: it is not).
+    std::time_t DoubtedFrom();
 
 private:
     void DoubtLocked(std::time_t since, std::time_t now, typSign sign);

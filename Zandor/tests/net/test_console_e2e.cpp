@@ -1073,11 +1073,42 @@ TEST_F(ConsoleE2E, ARestartAfterASilenceShowsTheCallsShownBeforeAsTheyWere)
     ASSERT_EQ(handOver.rfind(std::to_string(static_cast<long long>(heard)) + " ", 0), 0u) << handOver;
     // A silence over two restarts: the console between them never reaches the server, and
     // hands on what it was handed.
+    // hands on what it was handed, whatever stray packet of the server it heard in its try.
     ::setenv(CConsoleCore::s_HeardEnv, handOver.c_str(), 1);
     {
         Console middle(std::vector<std::string>{"/opt/Zandor", "-udisp"});
+        middle.core->SessionObj().Stale().Heard(::time(nullptr));
         EXPECT_EQ(middle.core->HeardHandOver(), handOver);
     }
+    // Then one that comes up for a moment: it shows the silence's calls as come while away
+    // and new ones as they come, and loses the server again before the outage is over.
+    // (The journal keys its events by whole seconds: each step starts in a second of its own.)
+    const std::time_t silentAt = ::time(nullptr);
+    ASSERT_TRUE(WaitFor([&] { return ::time(nullptr) > silentAt; }));
+    ::setenv(CConsoleCore::s_HeardEnv, handOver.c_str(), 1);
+    ASSERT_EQ(server->Execute("fault mute=0"), "OK");
+    {
+        Watched brief(Connected());
+        ASSERT_TRUE(brief.console->core->IsConnected());
+        const std::time_t upAt = ::time(nullptr);
+        ASSERT_TRUE(WaitFor([&] { return ::time(nullptr) > upAt; }));
+        raise("#brief-", 1027);
+        ASSERT_TRUE(WaitFor([&] {
+            brief.Tick();
+            return brief.Calls("#brief-").rows.size() == 3 && brief.Calls("#silent-").rows.size() == 3;
+        }));
+        EXPECT_EQ(brief.Calls("#brief-").away, 0);
+        EXPECT_EQ(brief.Calls("#silent-").away, 3);
+        ASSERT_EQ(server->Execute("fault mute=1"), "OK");
+        CStalePicture& stale = brief.console->core->SessionObj().Stale();
+        ASSERT_TRUE(WaitFor([&] { return ::time(nullptr) > stale.LastHeard() + 1; }));
+        raise("#again-", 1030);
+        handOver = brief.console->core->HeardHandOver();
+        brief.console->core->Exit();
+    }
+    // The outage it came up in was not over: it is still told from where the first console
+    // last heard the server.
+    ASSERT_EQ(handOver.rfind(std::to_string(static_cast<long long>(heard)) + " ", 0), 0u) << handOver;
     ::setenv(CConsoleCore::s_HeardEnv, handOver.c_str(), 1);
     ASSERT_EQ(server->Execute("fault mute=0"), "OK");
 
@@ -1087,7 +1118,8 @@ TEST_F(ConsoleE2E, ARestartAfterASilenceShowsTheCallsShownBeforeAsTheyWere)
     ASSERT_TRUE(WaitFor([&] {
         after.Tick();
         return after.Calls("#shown-").rows.size() == 3 && after.Calls("#silent-").rows.size() == 3 &&
-               after.Calls("#old-").rows.size() == 3;
+               after.Calls("#old-").rows.size() == 3 && after.Calls("#brief-").rows.size() == 3 &&
+               after.Calls("#again-").rows.size() == 3;
     }));
     std::map<std::string, int> marks;  // call: its journal mark
     bool span = false;
@@ -1104,7 +1136,8 @@ TEST_F(ConsoleE2E, ARestartAfterASilenceShowsTheCallsShownBeforeAsTheyWere)
             if (!j.Get(i))
                 continue;
             const std::string name = j.m_Event.Name.ToStr();
-            if (name.rfind("#shown-", 0) == 0 || name.rfind("#silent-", 0) == 0 || name.rfind("#old-", 0) == 0)
+            if (name.rfind("#shown-", 0) == 0 || name.rfind("#silent-", 0) == 0 || name.rfind("#old-", 0) == 0 ||
+                name.rfind("#brief-", 0) == 0 || name.rfind("#again-", 0) == 0)
                 marks[name.substr(0, name.find(' '))] = j.m_Away;
             else if (name.find("ненадёжной с") != std::string::npos)
             {
@@ -1123,6 +1156,8 @@ TEST_F(ConsoleE2E, ARestartAfterASilenceShowsTheCallsShownBeforeAsTheyWere)
         EXPECT_EQ(marks["#shown-" + std::to_string(i)], CJour::awayNone) << i;
         EXPECT_EQ(marks["#silent-" + std::to_string(i)], CJour::awayGone) << i;
         EXPECT_EQ(marks["#old-" + std::to_string(i)], CJour::awayGone) << i;
+        EXPECT_EQ(marks["#brief-" + std::to_string(i)], CJour::awayNone) << i;
+        EXPECT_EQ(marks["#again-" + std::to_string(i)], CJour::awayGone) << i;
     }
     // The outage is told once the link has stayed clean, from where the server was last
     // heard: a busy room, whose server speaks every few seconds.
