@@ -264,6 +264,10 @@ void MainFrame::SetProgress(int type, int value) { GetControls(type).progressGau
 
 void MainFrame::ShowOperationMessage(const wxString& text, bool ok)
 {
+    // A failure's box is kept in the error log too, in its own words, for whoever reads the
+    // log after the box was answered.
+    if (!ok)
+        context.errorLog.PutUtf8("Failed: " + text.utf8_string());
     TavrMessageBox(text, _W_(IDS_HK_TITLE), wxOK | (ok ? wxICON_INFORMATION : wxICON_ERROR), this);
 }
 

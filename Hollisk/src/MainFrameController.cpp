@@ -434,11 +434,12 @@ wxString MainFrameController::SilentLocked(const wxString& text) const
     const auto* net = std::get_if<NetworkLink>(&m_Context.transport);
     if (!net)
         return text + wxS(": ") + toWxString(devsilence::Port(m_PortName));
-    // A unit every send to which the system refused heard nothing: the refusal is told.
+    // A unit every send to which the system refused heard nothing: the refusal alone is told,
+    // without the words for its silence (nothing was sent that it could have answered).
     in6_addr to{};
     int port = 0, error = 0;
     if (net->receiver && net->receiver->LastSendRefused(to, port, error))
-        return text + wxS(": ") + toWxString(devsilence::SendsRefused(to, port, error));
+        return toWxString(devsilence::SendsRefusedAlone(to, port, error));
     return text + wxS(": ") + toWxString(devsilence::Unit(net->node, net->address, net->port));
 }
 

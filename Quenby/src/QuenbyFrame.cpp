@@ -453,7 +453,7 @@ void QuenbyFrame::OnConfirmTimeout()
     if (app.m_Kind != 0 && app.m_UnitHeard)
         text += wxS(": ") + _W_(IDS_CODE_NO_RESPONSE);
     else if (in6_addr refusedTo{}; app.m_Kind != 0 && app.Receiver().LastSendRefused(refusedTo, refusedPort, error))
-        text += wxS(": ") + toWxString(devsilence::SendsRefused(refusedTo, refusedPort, error));
+        text = toWxString(devsilence::SendsRefusedAlone(refusedTo, refusedPort, error));
     else if (app.m_Kind != 0) {
         const quenby::CSendNet& to = app.Sender();
         text += wxS(": ") + toWxString(to.m_Cloud ? devsilence::Unit(to.m_Ident.GetNode(), to.m_AddrCloud, to.m_PortCloud)

@@ -422,11 +422,12 @@ DBString SorvaneFrame::Silent(const DBString& text) const
     if (!app.m_Opt.V7()) {
         relaySilent = app.m_Relay && app.m_Relay->RelaySilent();
     } else if (app.m_SendNet) {
-        // A unit every send to which the system refused has heard nothing: the refusal is told.
+        // A unit every send to which the system refused has heard nothing: the refusal alone
+        // is told, without the words for its silence.
         in6_addr to{};
         int port = 0, error = 0;
         if (app.m_RecvNet && app.m_RecvNet->LastSendRefused(to, port, error))
-            return text + DBString(L": ") + devsilence::SendsRefused(to, port, error);
+            return devsilence::SendsRefusedAlone(to, port, error);
         app.m_SendNet->GetAddrLU(peer.address, peer.port);
         relaySilent = app.m_V7Relay.Silent(app.m_Opt.unitAddr, peer.address, peer.port);
     }

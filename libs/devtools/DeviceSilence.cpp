@@ -146,6 +146,11 @@ DBString devsilence::SendsRefused(const in6_addr& to, int port, int error)
     return s;
 }
 
+DBString devsilence::SendsRefusedAlone(const in6_addr& to, int port, int error)
+{
+    return SentenceStart(SendsRefused(to, port, error));
+}
+
 DBString devsilence::SentenceStart(DBString text)
 {
     if (text.empty())

@@ -105,6 +105,10 @@ DBString Node(int node, const std::string& port);
 // Nothing reached the peer at `to`, `port`: the system refused the sends (`error`, its
 // number). Told where a silence would be, as the peer never heard the request.
 DBString SendsRefused(const in6_addr& to, int port, int error);
+// The same as the whole of a box's text, its first letter a capital: a tool's words for a
+// silence (a timeout, an unconfirmed write) do not go before it, as nothing was sent that the
+// peer could have answered.
+DBString SendsRefusedAlone(const in6_addr& to, int port, int error);
 
 // A silence text (written to follow a tool's words and ": ") standing alone as a box's
 // sentence: its first letter a capital (Latin and Cyrillic).

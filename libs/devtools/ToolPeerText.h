@@ -74,10 +74,15 @@ DBString LinkSilent(ToolLink& link, bool relaySilent)
     return Silent(p, relaySilent);
 }
 // A tool's failure `text` followed by who on its link was silent and what to check (asks the
-// link whether its relay is the silent one: it may wait a moment).
+// link whether its relay is the silent one: it may wait a moment). A link whose last sends the
+// system refused is told by the refusal alone: nobody was silent, nothing was sent.
 template <class ToolLink>
 DBString Told(const DBString& text, ToolLink& link)
 {
+    in6_addr to{};
+    int port = 0, error = 0;
+    if (link.SendsRefused(to, port, error))
+        return SendsRefusedAlone(to, port, error);
     return text + DBString(L": ") + LinkSilent(link, link.RelaySilent());
 }
 

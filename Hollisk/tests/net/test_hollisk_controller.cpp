@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -408,6 +410,47 @@ TEST_F(HolliskController, ASilentUnitOnTheSerialLineNamesThePort)
     ASSERT_NE(m_Rec.Finished(), nullptr);
     EXPECT_EQ(m_Rec.Finished()->text, T(IDS_HK_DEVICE_TIMEOUT) + ": the device on port " + m_Request.port +
                                           " did not answer: check the cable and the port");
+    m_Ctl->FinalizeOperation();
+}
+
+// At an address the system refuses to send to (the broadcast address) nothing reached the
+// unit: the detection's box and a read's end tell the refusal alone, without the timeout's
+// words (the unit was never asked, so it cannot have been slow to answer).
+TEST_F(HolliskController, RefusedSendsAreToldAloneWithoutATimeout)
+{
+    Make(false);
+    in6_addr broadcast{};
+    ASSERT_EQ(inet_pton(AF_INET6, "::ffff:255.255.255.255", &broadcast), 1);
+    m_Send.m_AddrLU = broadcast;
+    m_Send.m_PortLU = 5000;
+    m_Transport = NetworkLink{&m_Recv, &m_Send, 4321, broadcast, 5000, DBString()};
+    auto now = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+    m_Ctl->SetClock([now] { return *now; });
+    const std::string refused = "Nothing reached 255.255.255.255, port 5000: the system refused to send "
+                                "(permission denied); check the address and the firewall";
+    auto sendRefused = [this] {
+        in6_addr to{};
+        int port = 0, error = 0;
+        for (int i = 0; i < 5000 && !m_Recv.LastSendRefused(to, port, error); ++i)
+            std::this_thread::sleep_for(1ms);
+        return m_Recv.LastSendRefused(to, port, error);
+    };
+
+    std::optional<bool> detected;
+    m_Ctl->ConnectDevice([&](bool ok, std::optional<std::string>) { detected = ok; });
+    ASSERT_TRUE(sendRefused()) << Log();
+    *now += 5s;
+    m_Ctl->CheckTimeout();
+    Drain();
+    ASSERT_EQ(detected, std::optional<bool>(false));
+    EXPECT_EQ(m_Ctl->Silent(wxString::FromUTF8(T(IDS_HK_DEVICE_TIMEOUT))).utf8_string(), refused);
+
+    ASSERT_TRUE(m_Ctl->StartRead(m_Request));
+    *now += 5s;
+    m_Ctl->CheckTimeout();
+    Drain();
+    ASSERT_NE(m_Rec.Finished(), nullptr);
+    EXPECT_EQ(m_Rec.Finished()->text, refused);
     m_Ctl->FinalizeOperation();
 }
 

@@ -129,12 +129,12 @@ TEST(DeviceSilence, SendsTheSystemRefusedAreToldInPlaceOfASilence)
     const DBString rus = devsilence::SendsRefused(broadcast, 5000, EACCES);
     EXPECT_EQ(rus.ToStr(), "ничего не дошло до 255.255.255.255, порт 5000: система не дала отправить данные (нет прав "
                            "доступа); проверьте адрес и межсетевой экран");
-    EXPECT_EQ(devsilence::SentenceStart(rus).ToStr().rfind("Ничего не дошло", 0), 0u);
+    EXPECT_EQ(devsilence::SendsRefusedAlone(broadcast, 5000, EACCES).ToStr(), "Н" + rus.ToStr().substr(2));
     g_StringENU = true;
     const DBString enu = devsilence::SendsRefused(broadcast, 5000, EACCES);
     EXPECT_EQ(enu.ToStr(), "nothing reached 255.255.255.255, port 5000: the system refused to send (permission "
                            "denied); check the address and the firewall");
-    EXPECT_EQ(devsilence::SentenceStart(enu).ToStr().rfind("Nothing reached", 0), 0u);
+    EXPECT_EQ(devsilence::SendsRefusedAlone(broadcast, 5000, EACCES).ToStr(), "N" + enu.ToStr().substr(1));
     g_StringENU = false;
     tavrtest::ResetStringTables();
 
