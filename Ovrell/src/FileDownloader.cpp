@@ -67,6 +67,14 @@ void FileDownloader::ReportProgress(unsigned long received, unsigned long total)
 
 bool FileDownloader::Fail(Failure kind, const std::string& text)
 {
+    {
+        std::lock_guard lk(m_Lock);
+        if (m_Cancelled) {
+            failure = Failure::Interrupted;
+            ReportError("Download cancelled");
+            return false;
+        }
+    }
     failure = kind;
     ReportError(text);
     return false;
@@ -163,12 +171,18 @@ bool FileDownloader::Fetch(CAtomicFile& out)
         conn.Open(bare, port, https ? sslContext.Get() : nullptr, m_ConnectMs);
     } catch (ErrorXML& e) {
         const std::string what = e.m_Text.ToStr();
-        if (what == "SSL_connect")
-            return Fail(Failure::Certificate, "SSL connect failed:" + conn.TlsFailure().substr(0, 255));
+        if (what == "SSL_connect") {
+            // Only a certificate the check refused is a certificate failure; a server that
+            // stays silent or breaks the handshake off is a server not answering.
+            const std::string text = "SSL connect failed:" + conn.TlsFailure().substr(0, 255);
+            if (conn.TlsVerifyResult() != X509_V_OK)
+                return Fail(Failure::Certificate, text);
+            return Fail(conn.TlsTimedOut() ? Failure::Timeout : Failure::Connect, text);
+        }
         if (what == "getaddrinfo()" || what == "paList == 0")
             return Fail(Failure::Connect, "Ошибка в getaddrinfo");
         if (what == "connect()")
-            return Fail(Failure::Connect, ConnectText(e.m_Code));
+            return Fail(e.m_Code == ETIMEDOUT ? Failure::Timeout : Failure::Connect, ConnectText(e.m_Code));
         if (what == "SSL_new")
             return Fail(Failure::Other, "Failed to create SSL object");
         return Fail(Failure::Connect, "Cannot resolve host");

@@ -22,8 +22,9 @@ public:
     enum class Failure
     {
         None,
-        Connect,      // no name, no route, refused, timed out
-        Certificate,  // the TLS handshake failed: the certificate did not verify
+        Connect,      // no name, no route, refused; a secure connection the server broke off
+        Timeout,      // the server took the connection but did not answer it in time
+        Certificate,  // the server's certificate did not verify (or names another host)
         Status,       // not 200
         NoLength,     // no Content-Length
         Interrupted,  // the connection ended or stalled before the whole body arrived
@@ -38,9 +39,9 @@ public:
     FileDownloader& operator=(const FileDownloader&) = delete;
 
     bool Download(const std::string& url, const std::string& file);
-    // Ends a running download from another thread (it fails as interrupted), and every
-    // later one of this downloader at once: a cancel that comes before the connection is
-    // made is not lost.
+    // Ends a running download from another thread, and every later one of this downloader
+    // at once: a cancel that comes before the connection is made is not lost. A cancelled
+    // download fails as interrupted with "Download cancelled", whatever the wait it ended.
     void Cancel();
 
     void ReportComplete();

@@ -69,6 +69,7 @@ wxString DownloadFailure(FileDownloader::Failure f)
     case FileDownloader::Failure::NoLength: return _W_(IDS_OV_NO_LENGTH);
     case FileDownloader::Failure::Certificate: return _W_(IDS_OV_BAD_CERT);
     case FileDownloader::Failure::Connect: return _W_(IDS_OV_DL_CONNECT);
+    case FileDownloader::Failure::Timeout: return _W_(IDS_OV_DL_TIMEOUT);
     case FileDownloader::Failure::Interrupted: return _W_(IDS_OV_DL_INTERRUPTED);
     case FileDownloader::Failure::Status: return _W_(IDS_OV_DL_STATUS);
     case FileDownloader::Failure::Write: return _W_(IDS_OV_DL_WRITE);
@@ -415,6 +416,13 @@ void MainFrame::WrapStatus()
     Layout();
 }
 
+void MainFrame::ClearProgress()
+{
+    gauge->SetValue(0);
+    txtPercent->SetLabel(wxString());
+    SetRemaining(wxString());
+}
+
 void MainFrame::SetRemaining(const wxString& text)
 {
     txtRemaining->SetLabel(text);
@@ -581,6 +589,7 @@ void MainFrame::OnOnlineBtnClicked(wxCommandEvent&)
     EnableUI(false);
     ToggleButtonChanged(tglOnline);
     SetStatus(_W_(IDS_OV_DOWNLOADING));
+    ClearProgress();  // the strip may still show the search's "100%" and "Done"
 
     const std::string dir = TAVRPath::GetPath(TAVRPath::Etc);
     const std::string url = FirmwareUrl();
@@ -642,6 +651,7 @@ void MainFrame::OnOnlineBtnClicked(wxCommandEvent&)
                 } else {
                     // An archive that could not be unpacked is no good download either.
                     SetStatus(_W_(IDS_OV_DOWNLOAD_ERROR));
+                    ClearProgress();
                     SetFirmwareCount();
                     txtSource->SetLabel(_W_(IDS_OV_NOT_SELECTED));
                     ToggleButtonChanged(nullptr);

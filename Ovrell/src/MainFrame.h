@@ -116,6 +116,8 @@ private:
     void ShowRunProgress();
     void SetPercent(int percent);
     void SetRemaining(const wxString& text);
+    // A download that has not begun or has failed shows no share and no time left.
+    void ClearProgress();
     void WrapStatus();
     void SetFirmwareCount();
     void EndBusy();

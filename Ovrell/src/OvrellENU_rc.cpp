@@ -96,4 +96,5 @@ void OvrellENU_rc()
     Insert(16581, "Finished, not updated: %d of %d");
     Insert(16582, "Update stopped by the close: waiting for the devices being programmed now");
     Insert(43961, "%d (being written)");
+    Insert(43976, "The firmware server did not answer: check its address and that it is running");
 }

@@ -91,4 +91,5 @@ enum : unsigned short
     IDS_OV_UPDATE_SOME_FAILED = 16581,
     IDS_OV_UPDATE_STOPPING = 16582,
     IDS_OV_STILL_WRITING = 43961,  // "%d": the programmers of a stopped run still writing
+    IDS_OV_DL_TIMEOUT = 43976,
 };

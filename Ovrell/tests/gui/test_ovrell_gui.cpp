@@ -14,6 +14,7 @@
 #include "OvrellRes.h"
 
 #include "ToolGuiTest.h"
+#include "support/OvrellTest.h"
 #include "support/OvrellWindows.h"
 
 #include "support/Flood.h"
@@ -465,6 +466,46 @@ TEST_F(Loader, TheWindowManagersCloseEndsTheConnectionDialogOnEitherPage)
         wxGetApp().OnExit();
         wxGetApp().core.reset();
     }
+}
+
+// A firmware server that takes the connection and never answers (stopped, or stuck). Left
+// alone, the download ends in the loader's time and the box says the server did not answer,
+// not that its certificate failed; the strip shows no share and no "Done" for it. Closed
+// while the server is silent, the loader ends the download and goes at once, with no box,
+// and the log says the download was cancelled.
+TEST_F(Loader, AStalledFirmwareServerIsToldAsNotAnsweringAndACloseEndsTheDownloadAtOnce)
+{
+    MainFrame* frame = Connect(StartLoader(false), "");
+    ASSERT_NE(frame, nullptr);
+    Discover(frame);
+    ovtest::SilentServer silent;
+    wxConfigBase::Get()->Write("/Firmware/Host", wxString::Format("localhost:%d", silent.Port()));
+    {
+        TavrMessageBoxScript boxes({wxYES, wxOK});
+        Click(frame->tglOnline);
+        EXPECT_TRUE(frame->IsBusy());
+        EXPECT_EQ(frame->txtPercent->GetLabel(), "");
+        EXPECT_EQ(frame->txtRemaining->GetLabel(), "");
+        ASSERT_TRUE(PumpUntil([&] { return boxes.Count() == 2; }, std::chrono::seconds(30))) << boxes.LastText();
+        EXPECT_EQ(boxes.LastText(), _W_(IDS_OV_DL_TIMEOUT));
+        EXPECT_EQ(silent.Connections(), 1u);
+        EXPECT_FALSE(frame->IsBusy());
+        EXPECT_EQ(frame->Status(), _W_(IDS_OV_DOWNLOAD_ERROR));
+        EXPECT_EQ(frame->txtPercent->GetLabel(), "");
+        EXPECT_EQ(frame->txtRemaining->GetLabel(), "");
+        EXPECT_EQ(frame->gauge->GetValue(), 0);
+    }
+    TavrMessageBoxScript boxes({wxYES});
+    Click(frame->tglOnline);
+    ASSERT_TRUE(PumpUntil([&] { return silent.Connections() == 2; }, std::chrono::seconds(20)));
+    wxWeakRef<MainFrame> alive(frame);
+    frame->Close();
+    ASSERT_TRUE(PumpUntil([&] { return alive.get() == nullptr; }, std::chrono::seconds(20)));
+    EXPECT_EQ(boxes.Count(), 1u) << boxes.LastText();
+    const std::string log = tavrtest::ReadFile(home.Path() + "/TAVR/logs/Ovrell/bad/C0000001.log");
+    EXPECT_NE(log.find("Firmware download result:error.Reason:Download cancelled"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Firmware download result:error.Reason:Download cancelled"),
+              log.rfind("Firmware download result:error.Reason:")) << log;
 }
 
 // The programmers this process runs now: pid and name, from the child lists of its threads.

@@ -271,6 +271,48 @@ TEST_F(Installation, RefusedDownloads)
     EXPECT_FALSE(dl.Download("https://localhost:1/x", file));
     EXPECT_EQ(dl.failure, FileDownloader::Failure::Connect);
     EXPECT_EQ(report, "Server refused connection");
+
+    // Servers that take the connection and never finish the handshake: no certificate was
+    // refused, so none is blamed. One stays silent (stopped or stuck), one breaks it off; a
+    // cancel (the window's close) ends the wait on a silent one long before its time is up,
+    // and says it was cancelled.
+    struct Stall
+    {
+        const char* name;
+        int connectMs;
+        FileDownloader::Failure failure;
+        const char* report;  // null: any "SSL connect failed:" text
+    };
+    const Stall stalls[] = {
+        {"silent", 300, FileDownloader::Failure::Timeout, "SSL connect failed:timeout"},
+        {"reset", 10000, FileDownloader::Failure::Connect, nullptr},
+        {"cancelled", 600000, FileDownloader::Failure::Interrupted, "Download cancelled"},
+    };
+    for (const Stall& k : stalls) {
+        const std::string name = k.name;
+        ovtest::SilentServer silent;
+        FileDownloader stalled;
+        stalled.onError = [&](const std::string& t) { report = t; };
+        stalled.m_ConnectMs = k.connectMs;
+        std::thread peer;
+        if (name == "reset")
+            peer = std::thread([&silent] { EXPECT_TRUE(silent.ResetNext(10000)); });
+        if (name == "cancelled")
+            peer = std::thread([&] {
+                while (silent.Connections() == 0)
+                    std::this_thread::yield();
+                stalled.Cancel();
+            });
+        EXPECT_FALSE(stalled.Download("https://localhost:" + std::to_string(silent.Port()) + "/x", file)) << k.name;
+        if (peer.joinable())
+            peer.join();
+        EXPECT_EQ(stalled.failure, k.failure) << k.name << ": " << report;
+        if (k.report != nullptr)
+            EXPECT_EQ(report, k.report) << k.name;
+        else
+            EXPECT_EQ(report.rfind("SSL connect failed:", 0), 0u) << k.name << ": " << report;
+        EXPECT_EQ(tavrtest::ReadFile(file), "earlier complete file") << k.name;
+    }
 }
 
 TEST_F(Installation, ADownloadThatCannotBeStoredWholeLeavesTheEarlierFile)

@@ -7,11 +7,17 @@
 #include "base/AppStart.h"
 #include "text/StringTable.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 void Ovrell_rc();
 void OvrellENU_rc();
@@ -123,6 +129,51 @@ std::vector<std::string> FakeProgrammers::Record() const
     while (std::getline(f, l))
         lines.push_back(l);
     return lines;
+}
+
+SilentServer::SilentServer()
+{
+    m_Listen = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    if (m_Listen < 0 || ::bind(m_Listen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::listen(m_Listen, 8) != 0 || ::getsockname(m_Listen, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+        throw std::runtime_error("the silent server cannot listen");
+    m_Port = ntohs(a.sin_port);
+}
+
+SilentServer::~SilentServer()
+{
+    for (int fd : m_Taken)
+        ::close(fd);
+    if (m_Listen >= 0)
+        ::close(m_Listen);
+}
+
+std::size_t SilentServer::Connections()
+{
+    for (int fd; (fd = ::accept4(m_Listen, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;)
+        m_Taken.push_back(fd);
+    return m_Taken.size();
+}
+
+bool SilentServer::ResetNext(int waitMs)
+{
+    pollfd p{m_Listen, POLLIN, 0};
+    if (::poll(&p, 1, waitMs) != 1)
+        return false;
+    const int fd = ::accept4(m_Listen, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // Let the client's first bytes arrive, so that the reset answers its greeting.
+    pollfd q{fd, POLLIN, 0};
+    ::poll(&q, 1, waitMs);
+    const linger now{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    ::close(fd);
+    return true;
 }
 
 }  // namespace ovtest

@@ -60,4 +60,27 @@ private:
     std::string m_OldPath;
 };
 
+// A firmware server that takes connections on a loopback port of its own and never says a
+// word: a server that hangs (stopped, or stuck) as the loader connects to it. The kernel
+// accepts every connection; Connections() counts those that have come.
+class SilentServer
+{
+public:
+    SilentServer();
+    ~SilentServer();
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+    int Port() const { return m_Port; }
+    // Takes the connections waiting; how many have come so far.
+    std::size_t Connections();
+    // Waits up to waitMs for the next connection and breaks it off with a reset, as a server
+    // that crashes in the handshake does; false when none came.
+    bool ResetNext(int waitMs);
+
+private:
+    int m_Listen = -1;
+    int m_Port = 0;
+    std::vector<int> m_Taken;
+};
+
 }  // namespace ovtest
