@@ -196,11 +196,9 @@ CSendDisp* ReceiveRemoteDisp::GetSendRemote(const in6_addr& addr, int port)
 {
     SendRemoteDisp& s = m_Cloud.m_Sender;
     // Only the server speaks for the server.
-    if (port != s.m_Port || std::memcmp(&addr, &s.m_Addr, sizeof addr) != 0) {
-        Core().m_ErrorLog.PutErr((L"Datagram from" + DBString(CBaseLog::ToStr(addr, port)) + L"dropped").c_str(), 0,
-                                 false);
+    // Anyone else's datagram is dropped; the receiver writes its line through its drop filter.
+    if (port != s.m_Port || std::memcmp(&addr, &s.m_Addr, sizeof addr) != 0)
         return nullptr;
-    }
     return &s;
 }
 

@@ -45,15 +45,11 @@ CSendDisp* CReceivUtil::GetSendRemote(const in6_addr& address, int port)
 
 CSendDisp* CReceivUtil::Connect(const in6_addr& address, int port, const unsigned char* data, int length)
 {
-    if (!IsLoopbackIPv6(address)) {
-        // The socket is bound to ::1, so this only happens if someone widens the binding;
-        // tools of other hosts must never reach the dispatcher's session.
-        DBString text;
-        text.Format(L"Util refused Port=%d: not a loopback sender", port);
-        text += IPv6PortToStrW(address, port);
-        BadPut(text.c_str());
+    // The socket is bound to ::1, so this only happens if someone widens the binding; tools
+    // of other hosts must never reach the dispatcher's session. The receiver writes the
+    // dropped datagram's line through its drop filter.
+    if (!IsLoopbackIPv6(address))
         return nullptr;
-    }
     CPackDisp pack;
     pack.Decoding(data, length, &m_Ctx);
     // A closing tool opens nothing; nor does a packet of acknowledgements only, which can

@@ -781,11 +781,7 @@ CSendDisp* CReceivRemoteDisp::GetSendRemote(const in6_addr& addr, int port)
 {
     if (port == m_Session->m_Port && isEqIPv6(addr, m_Session->m_Addr))
         return m_Session;
+    // Counted only: the receiver writes the dropped datagram's line through its drop filter.
     ++m_Foreign;
-    // The sender's address without its port: a flood from many ports of one host gives
-    // one text, which the error log's repeat filter holds to a line per 5 minutes.
-    DBString text(L"Datagram dropped: not from the server, from ");
-    text += IPv6ToStrW(addr);
-    m_Session->BadPut(text.c_str());
     return nullptr;
 }

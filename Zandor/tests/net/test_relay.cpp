@@ -476,12 +476,14 @@ TEST_F(RelayTest, NonLoopbackSenderIsRefused)
     in6_addr mapped{};
     ASSERT_EQ(::inet_pton(AF_INET6, "::ffff:192.168.1.5", &mapped), 1);
     auto data = Datagram(SendMsgMes(12));
+    const size_t logged = m_Host.Log().size();
     for (const in6_addr& a : {outside, mapped}) {
         EXPECT_EQ(m_Relay.GetSendRemote(a, tool.Port()), nullptr);
         EXPECT_EQ(m_Relay.Connect(a, 40000, data.data(), static_cast<int>(data.size())), nullptr);
     }
     EXPECT_EQ(m_Table.Count(), 1);
-    EXPECT_TRUE(m_Host.Logged(L"Util refused Port=40000: not a loopback sender" + IPv6PortToStrW(outside, 40000)));
+    // No line of their own: the receiver tells the dropped datagram through its drop filter.
+    EXPECT_EQ(m_Host.Log().size(), logged);
     EXPECT_EQ(m_Host.Sent().size(), 1u);
     // The loopback forms are the relay's own.
     in6_addr v4loop{};

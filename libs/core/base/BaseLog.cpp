@@ -1,6 +1,7 @@
 #include "base/BaseLog.h"
 
 #include "base/DBTime.h"
+#include "base/Utils.h"
 #include "file/AtomicFile.h"
 
 #include <arpa/inet.h>
@@ -465,9 +466,8 @@ std::string CBaseLog::StrMes(const unsigned char* data, int length)
 
 std::string CBaseLog::ToStr(const in6_addr& address, int port)
 {
-    char text[INET6_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET6, &address, text, sizeof text);
-    std::string out(text);
+    // An IPv4 sender (IPv4-mapped on the socket) as IPv4, in the same column.
+    std::string out = IPv6ToUserStr(address);
     if (out.size() < 39)
         out.insert(0, 39 - out.size(), ' ');
     char tail[32];

@@ -158,8 +158,9 @@ std::vector<std::wstring> CInputDrops::Untold(bool all)
             since.pop_back();
         const DBString who = it->first.empty() ? _S_(43953) : DBString(it->first);
         DBString line;
-        line.Format(_S_(43952).c_str(), static_cast<unsigned long long>(s.total), who.c_str(), since.c_str(),
-                    kinds.c_str());
+        const DBString dropped = _S_(CountFormId(s.total, 43980, 43981, 43982));
+        line.Format(_S_(43952).c_str(), static_cast<unsigned long long>(s.total), dropped.c_str(), who.c_str(),
+                    since.c_str(), kinds.c_str());
         lines.push_back(line);
         ++it;
     }
@@ -186,9 +187,10 @@ std::wstring CInputDrops::DropLine(typDrop kind, const std::string& host, const 
     std::uint64_t since = 0, others = 0;
     if (!Drop(kind, host, since, others, reason))
         return {};
+    // A text that ends in its sender (" 127.0.0.2|4996 ") ends there, not in a blank.
+    DBString line(text.substr(0, text.find_last_not_of(L' ') + 1));
     if (since <= 1 && others == 0)
-        return text;
-    DBString line(text);
+        return line;
     if (since > 1)
         line.AppendFormat(L" (%llu datagrams of this sender dropped as %ls since its last line)",
                           static_cast<unsigned long long>(since), Name(kind));
@@ -229,4 +231,9 @@ bool CFaultNotice::Fault(int kind)
         return false;
     ++m_Told;
     return true;
+}
+
+std::wstring CInputDrops::Bytes(int n)
+{
+    return std::to_wstring(n) + (n == 1 ? L" byte" : L" bytes");
 }

@@ -65,7 +65,8 @@ public:
     // filter no longer tells apart were dropped for them since (see FoldForgotten).
     bool Drop(typDrop kind, const std::string& host, std::uint64_t& since, int reason = 0);
     bool Drop(typDrop kind, const std::string& host, std::uint64_t& since, std::uint64_t& others, int reason);
-    // The same with the line made here: empty when nothing is to be written, else `text`,
+    // The same with the line made here: empty when nothing is to be written, else `text`
+    // (without the blanks it may end in),
     // followed by how many like it the sender had dropped since its last line when there
     // were more, and by the others' count when there is one.
     std::wstring DropLine(typDrop kind, const std::string& host, const std::wstring& text, int reason = 0);
@@ -85,6 +86,8 @@ public:
     // Every datagram dropped (address reports left out).
     std::uint64_t Total() const;
     static const wchar_t* Name(typDrop kind);
+    // A datagram's size as its line tells it: "1 byte", "40 bytes".
+    static std::wstring Bytes(int n);
 
     // The repeat filter (tests replace its clock).
     CBaseLog::DelayMsg& Filter() { return m_Filter; }

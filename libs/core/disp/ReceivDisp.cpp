@@ -137,7 +137,11 @@ bool CReceivDisp::ReceiveOne(unsigned char* buf)
         CSendDisp* session = nullptr;
         if (len > 5) {
             session = GetSendRemote(addr, port);
-            if (!session)
+            // A host a link speaks from is told apart in the drop filter however many
+            // strangers come: their crowd must not hide what the link's own peer sent.
+            if (session)
+                KnowSender(addr);
+            else
                 session = Connect(addr, port, buf, len);
             if (!session)
                 Drop(CInputDrops::dropForeign, addr,
@@ -147,7 +151,7 @@ bool CReceivDisp::ReceiveOne(unsigned char* buf)
             // As every other refused datagram: a line through the repeat filter, with its
             // sender, its size and its bytes.
             DBString t;
-            t.Format(L"CReceivDisp::WinSockProc: datagram of %d bytes from", len);
+            t = L"CReceivDisp::WinSockProc: datagram of " + CInputDrops::Bytes(len) + L" from";
             t += IPv6PortToUserStrW(addr, port) + L"too short for a packet, dropped";
             Drop(CInputDrops::dropShort, addr, t, 0, buf, len);
         }

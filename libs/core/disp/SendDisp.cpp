@@ -611,7 +611,7 @@ bool CSendDisp::LogRepeat(const CPackDisp& pack)
 
 DBString CSendDisp::ToStr() const
 {
-    return IPv6PortToStrW(m_Addr, m_Port);
+    return IPv6PortToUserStrW(m_Addr, m_Port);
 }
 
 unsigned CSendDisp::CRC32(const DBString& text)

@@ -444,5 +444,5 @@ TEST(BaseLogHelpersTest, AddressColumn)
     EXPECT_EQ(CBaseLog::ToStr(addr("1111:2222:3333:4444:5555:6666:7777:8888"), 65535),
               "1111:2222:3333:4444:5555:6666:7777:8888|65535 ");
     EXPECT_EQ(CBaseLog::ToStr(addr("::ffff:192.168.1.10"), 123456),
-              std::string(20, ' ') + "::ffff:192.168.1.10|123456 ");
+              std::string(27, ' ') + "192.168.1.10|123456 ");
 }

@@ -196,6 +196,58 @@ TEST_F(UntoldDrops, TheRestOfARunIsToldAtStopOncePerSender)
     EXPECT_EQ(m_Drops.Count(CInputDrops::dropUndecodable), 43u);
 }
 
+// The summary's count and its word agree, in either language (Russian has three forms:
+// 1, 21 датаграмма; 2-4, 22 датаграммы; 5-20, 25 датаграмм); a line that ends in its
+// sender ends there, not in a blank.
+TEST_F(UntoldDrops, WordsAgreeWithTheirCounts)
+{
+    struct Row
+    {
+        int count;
+        bool english;
+        const wchar_t* head;  // the summary up to its sender
+    };
+    const Row rows[] = {
+        {1, true, L"1 more datagram dropped from "},
+        {2, true, L"2 more datagrams dropped from "},
+        {5, true, L"5 more datagrams dropped from "},
+        {1, false, L"Ещё 1 датаграмма отброшена, от "},
+        {2, false, L"Ещё 2 датаграммы отброшены, от "},
+        {5, false, L"Ещё 5 датаграмм отброшено, от "},
+        {11, false, L"Ещё 11 датаграмм отброшено, от "},
+        {12, false, L"Ещё 12 датаграмм отброшено, от "},
+        {21, false, L"Ещё 21 датаграмма отброшена, от "},
+        {22, false, L"Ещё 22 датаграммы отброшены, от "},
+        {111, false, L"Ещё 111 датаграмм отброшено, от "},
+    };
+    if (LoadStringFromResource(43952).rfind(L"RUS", 0) == 0)
+        TAVRLib_rc();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.count) + (row.english ? " ENU" : " RUS"));
+        g_StringENU = row.english;
+        CInputDrops drops(5);
+        drops.Filter().SetClock([this] { return m_Now; });
+        // The first is told by its own line; the rest is the summary's.
+        EXPECT_EQ(drops.DropLine(CInputDrops::dropShort, "127.0.0.2", L"first from 127.0.0.2|4996  "),
+                  L"first from 127.0.0.2|4996");
+        for (int i = 0; i < row.count; ++i)
+            EXPECT_TRUE(drops.DropLine(CInputDrops::dropShort, "127.0.0.2", L"line").empty());
+        const std::vector<std::wstring> lines = drops.Untold(true);
+        ASSERT_EQ(lines.size(), 1u);
+        const std::wstring since = row.english ? L" since " : L" с ";
+        const std::wstring tail = std::wstring(_S_(43957)) + L": " + std::to_wstring(row.count) + L")";
+        EXPECT_EQ(lines[0], row.head + std::wstring(L"127.0.0.2") + since + At(m_Now) + L" (" + tail);
+    }
+}
+
+// A datagram's size in its line: "1 byte", else "N bytes".
+TEST(InputDrops, SizeWordAgreesWithItsCount)
+{
+    EXPECT_EQ(CInputDrops::Bytes(1), L"1 byte");
+    EXPECT_EQ(CInputDrops::Bytes(0), L"0 bytes");
+    EXPECT_EQ(CInputDrops::Bytes(3), L"3 bytes");
+}
+
 // A sender quiet for s_QuietSeconds has its rest told at the next look, whichever sender's
 // datagram makes it; one still sending is not told; a rest told is not told again with the
 // sender's next line.

@@ -41,3 +41,15 @@ DBString _S_(unsigned short id)
 {
     return g_StringENU ? LoadStringFromResourceENU(id) : LoadStringFromResource(id);
 }
+
+unsigned short CountFormId(unsigned long long n, unsigned short one, unsigned short few, unsigned short many)
+{
+    if (g_StringENU)
+        return n == 1 ? one : many;
+    const unsigned long long tens = n % 100, units = n % 10;
+    if (units == 1 && tens != 11)
+        return one;
+    if (units >= 2 && units <= 4 && (tens < 12 || tens > 14))
+        return few;
+    return many;
+}

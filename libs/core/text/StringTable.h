@@ -58,3 +58,9 @@ DBString LoadStringFromResourceENU(unsigned short id);
 // Text of `id` in the chosen language. Use this unless one language is needed
 // whatever the program's choice.
 DBString _S_(unsigned short id);
+
+// Which of the three forms of a word goes with the number `n` in the chosen language: in
+// Russian `one` for 1, 21, 101, ..., `few` for 2-4, 22-24, ... and `many` for 0, 5-20,
+// 25-30, ...; in English `one` for 1 alone and `many` for every other number (`few` is
+// not used, its English text is the plural as well).
+unsigned short CountFormId(unsigned long long n, unsigned short one, unsigned short few, unsigned short many);

@@ -404,7 +404,7 @@ void TAVRLibENU_rc()
     Insert(43852, "Terminal device 16");
     Insert(43853, "Terminal device 17");
     Insert(43951, "The system refused to send to %ls, port %u: %ls; check the address and the firewall");
-    Insert(43952, "%llu more datagrams dropped from %ls since %ls (%ls)");
+    Insert(43952, "%llu more %ls from %ls since %ls (%ls)");
     Insert(43953, "senders no longer told apart");
     Insert(43954, "from a sender not listened to");
     Insert(43955, "empty");
@@ -416,4 +416,7 @@ void TAVRLibENU_rc()
     Insert(43971, "The text needs more parts than the protocol's part count carries (at most %d parts of %d characters): it was not sent");
     Insert(43972, "No USB port chosen: the folder %ls holds no port (is the device plugged in?)");
     Insert(43973, "No USB port chosen: choose one of the ports of the folder %ls");
+    Insert(43980, "datagram dropped");
+    Insert(43981, "datagrams dropped");
+    Insert(43982, "datagrams dropped");
 }

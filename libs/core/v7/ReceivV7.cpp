@@ -195,7 +195,7 @@ bool CReceivV7::ReceiveOne(unsigned char* buf)
     if (truncated)
     {
         DBString t;
-        t.Format(L"CReceivV7::WinSockProc: datagram of %d bytes from", n);
+        t = L"CReceivV7::WinSockProc: datagram of " + CInputDrops::Bytes(n) + L" from";
         t += IPv6PortToUserStrW(addr, port) + L"longer than 1024 bytes, dropped";
         Drop(CInputDrops::dropLong, addr, t);
         return true;
@@ -272,7 +272,7 @@ void CReceivV7::Handle(const unsigned char* data, int n, const in6_addr& from, i
         // As every other refused datagram: a line of the log through the repeat filter, with
         // its sender, its size and its bytes.
         DBString t;
-        t.Format(L"CReceivV7: datagram of %d bytes from", n);
+        t = L"CReceivV7: datagram of " + CInputDrops::Bytes(n) + L" from";
         t += IPv6PortToUserStrW(from, port) + L"too short for a packet, dropped";
         Drop(CInputDrops::dropShort, from, t, 0, data, n);
         return;

@@ -350,13 +350,15 @@ TEST(DispReceivDrops, DropLinesNameTheirSenderAndTheRestIsToldWhenQuietAndAtStop
         const std::wstring who =
             L" " + std::wstring(rows[i].shown) + L"|" + std::to_wstring(sockets[i]->Port()) + L" ";
         const std::vector<std::wstring> bad = recv.Bad();
-        EXPECT_EQ(std::count(bad.begin(), bad.end(), L"CReceivDisp::WinSockProc: empty datagram dropped:" + who), 1);
+        const std::wstring ending = who.substr(0, who.size() - 1);  // a line ends in its sender
+        EXPECT_EQ(std::count(bad.begin(), bad.end(), L"CReceivDisp::WinSockProc: empty datagram dropped:" + ending),
+                  1);
         EXPECT_EQ(std::count(bad.begin(), bad.end(),
                              L"CReceivDisp::WinSockProc: datagram of 3 bytes from" + who +
                                  L"too short for a packet, dropped 01 01 01"),
                   1);
         EXPECT_EQ(std::count(bad.begin(), bad.end(),
-                             L"CReceivDisp::WinSockProc: datagram from a peer without a link dropped:" + who),
+                             L"CReceivDisp::WinSockProc: datagram from a peer without a link dropped:" + ending),
                   1);
     }
     for (const std::wstring& line : recv.Bad())
