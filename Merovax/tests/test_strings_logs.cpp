@@ -104,15 +104,15 @@ TEST(MerovaxLogsShape, PacketLines)
     in6_addr a{};
     ::inet_pton(AF_INET6, "::ffff:10.0.0.1", &a);
     const unsigned char bytes[] = {0x04, 0x00, 0xAB};
-    const std::string pad(39 - 15, ' ');  // the address right-aligned in 39 characters
+    const std::string pad(39 - 8, ' ');  // the address right-aligned in 39 characters, IPv4 as IPv4
     const std::string time = "\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d\\.\\d\\d";
-    const std::regex sent("^>" + pad + "::ffff:10\\.0\\.0\\.1\\|48000 " + time + " 04 00 AB $");
-    const std::regex received("^ " + pad + "::ffff:10\\.0\\.0\\.1\\|00007 " + time + "<04 00 AB $");
+    const std::regex sent("^>" + pad + "10\\.0\\.0\\.1\\|48000 " + time + " 04 00 AB $");
+    const std::regex received("^ " + pad + "10\\.0\\.0\\.1\\|00007 " + time + "<04 00 AB $");
     EXPECT_TRUE(std::regex_match(CDispLog::Line(typRecSend, a, 48000, bytes, 3), sent))
         << CDispLog::Line(typRecSend, a, 48000, bytes, 3);
     EXPECT_TRUE(std::regex_match(CDispLog::Line(typRecReceive, a, 7, bytes, 3), received))
         << CDispLog::Line(typRecReceive, a, 7, bytes, 3);
-    const std::regex v7("^" + time + " " + pad + "::ffff:10\\.0\\.0\\.1\\|48000 > 04 00 AB $");
+    const std::regex v7("^" + time + " " + pad + "10\\.0\\.0\\.1\\|48000 > 04 00 AB $");
     EXPECT_TRUE(std::regex_match(CPortLog::Line(typRecSend, a, 48000, bytes, 3), v7))
         << CPortLog::Line(typRecSend, a, 48000, bytes, 3);
 }

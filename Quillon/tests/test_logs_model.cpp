@@ -23,7 +23,7 @@ TEST(QuillonLogs, PacketLinesShowDirectionPeerAndBytes)
     in6_addr a{};
     ::inet_pton(AF_INET6, "::ffff:10.1.2.3", &a);
     const std::string sent = QuillonLog::PacketLine(recSent, a, 4996, pack);
-    const std::regex sentForm(R"(^> {24}::ffff:10\.1\.2\.3\|04996 \d\d\.\d\d\.\d{4} \d\d:\d\d\.\d\d ([0-9A-F]{2} )+$)");
+    const std::regex sentForm(R"(^> {31}10\.1\.2\.3\|04996 \d\d\.\d\d\.\d{4} \d\d:\d\d\.\d\d ([0-9A-F]{2} )+$)");
     EXPECT_TRUE(std::regex_match(sent, sentForm)) << sent;
     const std::string got = QuillonLog::PacketLine(recReceived, a, 4996, pack);
     EXPECT_EQ(got[0], ' ');
