@@ -135,44 +135,55 @@ TEST(SessionRestart, TheHandOverOfTheOutageIsTakenOnlyAsWritten)
         const char* text;
         bool taken;
         std::time_t heard;
+        std::optional<std::time_t> offset;
         size_t spans;
     };
     const std::string many = [] {
-        std::string t = "1000";
+        std::string t = "1000 0";
         for (int i = 0; i < 17; ++i)
             t += " " + std::to_string(10 + i) + ":" + std::to_string(20 + i);
         return t;
     }();
-    const std::string future = std::to_string(static_cast<long long>(::time(nullptr)) + 3600);
+    const std::string future = std::to_string(static_cast<long long>(::time(nullptr)) + 3600) + " 0";
     const Case cases[] = {
-        {"1000", true, 1000, 0},
-        {"1000 900:990 995:1000", true, 1000, 2},
-        {"1000 900:900", true, 1000, 1},
-        {"", false, 0, 0},
-        {"abc", false, 0, 0},
-        {"0", false, 0, 0},
-        {"-5 1:2", false, 0, 0},
-        {"1000 990:900", false, 0, 0},  // a span that ends before it begins
-        {"1000 900:", false, 0, 0},
-        {"1000 900:990 ", false, 0, 0},
-        {"1000 900-990", false, 0, 0},
-        {"1000  900:990", false, 0, 0},
-        {"1000 900:990x", false, 0, 0},
-        {"99999999999999999999 1:2", false, 0, 0},
-        {future.c_str(), false, 0, 0},
-        {many.c_str(), false, 0, 0},  // more spans than a console hands over
+        {"1000 ?", true, 1000, std::nullopt, 0},
+        {"1000 0 900:990 995:1000", true, 1000, 0, 2},
+        {"1000 -900 900:900", true, 1000, -900, 1},
+        {"1000 3600 900:990", true, 1000, 3600, 1},
+        {"", false, 0, std::nullopt, 0},
+        {"1000", false, 0, std::nullopt, 0},  // no clock
+        {"abc ?", false, 0, std::nullopt, 0},
+        {"0 ?", false, 0, std::nullopt, 0},
+        {"-5 ? 1:2", false, 0, std::nullopt, 0},
+        {"1000 ? 990:900", false, 0, std::nullopt, 0},  // a span that ends before it begins
+        {"1000 ? 900:", false, 0, std::nullopt, 0},
+        {"1000 ? 900:990 ", false, 0, std::nullopt, 0},
+        {"1000 ? 900-990", false, 0, std::nullopt, 0},
+        {"1000 ?  900:990", false, 0, std::nullopt, 0},
+        {"1000 ? 900:990x", false, 0, std::nullopt, 0},
+        {"1000 - 900:990", false, 0, std::nullopt, 0},
+        {"1000 ?? 900:990", false, 0, std::nullopt, 0},
+        {"1000 99999999 900:990", false, 0, std::nullopt, 0},  // clocks more than a year apart
+        {"1000 1234567890 900:990", false, 0, std::nullopt, 0},
+        {"99999999999999999999 ? 1:2", false, 0, std::nullopt, 0},
+        {future.c_str(), false, 0, std::nullopt, 0},
+        {many.c_str(), false, 0, std::nullopt, 0},  // more spans than a console hands over
     };
     for (const Case& c : cases) {
         std::time_t heard = 0;
+        std::optional<std::time_t> offset;
         CSendRemoteDisp::LiveSpans live;
-        EXPECT_EQ(CConsoleCore::ReadHeardHandOver(c.text, heard, live), c.taken) << '"' << c.text << '"';
+        EXPECT_EQ(CConsoleCore::ReadHeardHandOver(c.text, heard, offset, live), c.taken) << '"' << c.text << '"';
         EXPECT_EQ(heard, c.heard) << c.text;
+        EXPECT_EQ(offset, c.offset) << c.text;
         EXPECT_EQ(live.size(), c.spans) << c.text;
     }
     std::time_t heard = 0;
+    std::optional<std::time_t> offset;
     CSendRemoteDisp::LiveSpans live;
-    ASSERT_TRUE(CConsoleCore::ReadHeardHandOver("1000 900:990 995:1000", heard, live));
+    ASSERT_TRUE(CConsoleCore::ReadHeardHandOver("1000 -7 900:990 995:1000", heard, offset, live));
     EXPECT_EQ(live, (CSendRemoteDisp::LiveSpans{{900, 990}, {995, 1000}}));
+    EXPECT_EQ(offset, std::optional<std::time_t>(-7));
 }
 
 // ---------------------------------------------------------------- loss

@@ -127,13 +127,15 @@ CConsoleCore::CConsoleCore(CZandorCore& core, IConsoleEvents* events)
     m_Session = std::make_unique<CSendRemoteDisp>(this, core.Pool.get());
     m_Receiver = std::make_unique<CReceivRemoteDisp>(m_Session.get(), core.Pool.get());
     m_Session->SetReceiver(m_Receiver.get());
-    // "heard from:to from:to ...": see CSendRemoteDisp::ResumeAfter. Anything else is ignored.
+    // "heard offset from:to from:to ..." (offset "?" when unknown): see
+    // CSendRemoteDisp::ResumeAfter. Anything else is ignored.
     if (const char* given = ::getenv(s_HeardEnv))
     {
         std::time_t heard = 0;
+        std::optional<std::time_t> offset;
         CSendRemoteDisp::LiveSpans live;
-        if (ReadHeardHandOver(given, heard, live))
-            m_Session->ResumeAfter(heard, live);
+        if (ReadHeardHandOver(given, heard, offset, live))
+            m_Session->ResumeAfter(heard, offset, live);
         ::unsetenv(s_HeardEnv);
     }
     m_Services.m_Report = [this](const DBString& text, int code) { PutErr(text, code, true); };
@@ -698,16 +700,19 @@ RestartPlan CConsoleCore::RestartArgs(const std::vector<std::string>& argv, cons
 std::string CConsoleCore::HeardHandOver()
 {
     std::time_t heard = 0;
+    std::optional<std::time_t> offset;
     CSendRemoteDisp::LiveSpans live;
-    if (!m_Session->HeardUntil(heard, live))
+    if (!m_Session->HeardUntil(heard, offset, live))
         return std::string();
-    std::string text = std::to_string(static_cast<long long>(heard));
+    std::string text = std::to_string(static_cast<long long>(heard)) + " " +
+                       (offset ? std::to_string(static_cast<long long>(*offset)) : std::string("?"));
     for (const auto& [from, to] : live)
         text += " " + std::to_string(static_cast<long long>(from)) + ":" + std::to_string(static_cast<long long>(to));
     return text;
 }
 
-bool CConsoleCore::ReadHeardHandOver(const char* text, std::time_t& heard, CSendRemoteDisp::LiveSpans& live)
+bool CConsoleCore::ReadHeardHandOver(const char* text, std::time_t& heard, std::optional<std::time_t>& offset,
+                                     CSendRemoteDisp::LiveSpans& live)
 {
     // Whole seconds, all digits, after 1970.
     const auto number = [](const char*& p, long long& n) {
@@ -719,8 +724,24 @@ bool CConsoleCore::ReadHeardHandOver(const char* text, std::time_t& heard, CSend
     };
     const char* p = text;
     long long h = 0;
-    if (!number(p, h) || h > static_cast<long long>(::time(nullptr)))
+    if (!number(p, h) || h > static_cast<long long>(::time(nullptr)) || *p++ != ' ')
         return false;
+    // The clocks' difference: "?" when unknown, else whole seconds, signed, under a year.
+    std::optional<std::time_t> clock;
+    if (*p == '?')
+        ++p;
+    else
+    {
+        const bool negative = *p == '-';
+        p += negative ? 1 : 0;
+        const char* start = p;
+        long long d = 0;
+        while (*p >= '0' && *p <= '9' && p - start < 9)
+            d = d * 10 + (*p++ - '0');
+        if (p == start || d > 366LL * 24 * 3600 || (*p >= '0' && *p <= '9'))
+            return false;
+        clock = static_cast<std::time_t>(negative ? -d : d);
+    }
     CSendRemoteDisp::LiveSpans spans;
     while (*p == ' ')
     {
@@ -734,6 +755,7 @@ bool CConsoleCore::ReadHeardHandOver(const char* text, std::time_t& heard, CSend
     if (*p != 0)
         return false;
     heard = static_cast<std::time_t>(h);
+    offset = clock;
     live = std::move(spans);
     return true;
 }

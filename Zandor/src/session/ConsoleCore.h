@@ -114,7 +114,8 @@ public:
     // The value of s_HeardEnv the restart hands over; empty when the server was never heard.
     std::string HeardHandOver();
     // Reads what HeardHandOver wrote; false (nothing taken) for anything else.
-    static bool ReadHeardHandOver(const char* text, std::time_t& heard, CSendRemoteDisp::LiveSpans& live);
+    static bool ReadHeardHandOver(const char* text, std::time_t& heard, std::optional<std::time_t>& offset,
+                                  CSendRemoteDisp::LiveSpans& live);
 
     // Builds the restarted console's arguments from the running one's.
     static RestartPlan RestartArgs(const std::vector<std::string>& argv, const DBString& password,

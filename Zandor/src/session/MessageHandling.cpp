@@ -106,11 +106,14 @@ void CSendRemoteDisp::OnEvent(CMesDisp& mes)
 void CSendRemoteDisp::TakeEvent(const TAVRCloud::EventA& event)
 {
     const std::time_t t = event.DataEvent.GetTime();
+    std::optional<std::time_t> known;  // the server's clock less ours, before this event
     if (t > 0)
     {
         // Sent at once, so at most the way's delay older than now in the server's clock.
         const std::time_t sample = t - Clock().Time();
         std::lock_guard lk(m_OffsetMutex);
+        if (m_OffsetKnown)
+            known = m_Offset;
         if (!m_OffsetKnown || sample > m_Offset)
             m_Offset = sample;
         m_OffsetKnown = true;
@@ -124,7 +127,24 @@ void CSendRemoteDisp::TakeEvent(const TAVRCloud::EventA& event)
         ServerRestarted();
     EventPult rec;
     rec.Event = event;
+    if (t > 0 && RaisedWhileAway(t, known))
+        rec.Away = CJour::awayGone;
     m_Host->Queue().Put(rec);
+}
+
+bool CSendRemoteDisp::RaisedWhileAway(std::time_t t, std::optional<std::time_t> known)
+{
+    std::lock_guard lv(m_LiveMutex);
+    // The server may hold what it could not send through a silence and send it to the new
+    // session once it logs in: raised before the console came up (a second's margin for the
+    // clock learnt to the second), and not shown live by the consoles before a restart, it
+    // came while the console was away. The clock is the one the consoles before knew, as the
+    // first event to come may be such an old one; else the one learnt before this event.
+    const std::optional<std::time_t> offset = m_HandedOffset ? m_HandedOffset : known;
+    if (!offset || m_LiveFrom == 0 || t >= m_LiveFrom + *offset - 1)
+        return false;
+    return std::none_of(m_LiveHanded.begin(), m_LiveHanded.end(),
+                        [t](const LiveSpan& l) { return t >= l.first && t <= l.second; });
 }
 
 void CSendRemoteDisp::OnNotif(CMesDisp& mes)

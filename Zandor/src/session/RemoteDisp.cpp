@@ -127,17 +127,19 @@ void CSendRemoteDisp::StartRefresh()
     m_RefreshThread->Start(0, 0);
 }
 
-void CSendRemoteDisp::ResumeAfter(std::time_t heard, const LiveSpans& live)
+void CSendRemoteDisp::ResumeAfter(std::time_t heard, std::optional<std::time_t> offset, const LiveSpans& live)
 {
     std::lock_guard lv(m_LiveMutex);
     m_HeardBefore = heard;
+    m_HandedOffset = offset;
     m_LiveHanded = live;
 }
 
-bool CSendRemoteDisp::HeardUntil(std::time_t& heard, LiveSpans& live)
+bool CSendRemoteDisp::HeardUntil(std::time_t& heard, std::optional<std::time_t>& offsetKnown, LiveSpans& live)
 {
     std::lock_guard lv(m_LiveMutex);
     live = m_LiveHanded;
+    offsetKnown = m_HandedOffset;
     // A console restarted in the silence that never came up itself (a silence over several
     // restarts) hands on what it was handed, whatever stray packet it heard in its try.
     if (m_LiveFrom == 0)
@@ -148,8 +150,10 @@ bool CSendRemoteDisp::HeardUntil(std::time_t& heard, LiveSpans& live)
     live.insert(live.end(), m_LiveOwn.begin(), m_LiveOwn.end());
     heard = m_Stale.LastHeard();
     std::time_t offset = 0;
-    if (heard >= m_LiveFrom && ServerOffset(offset))
-        live.emplace_back(m_LiveFrom + offset, heard + offset);
+    if (ServerOffset(offset))
+        offsetKnown = offset;
+    if (heard >= m_LiveFrom && offsetKnown)
+        live.emplace_back(m_LiveFrom + *offsetKnown, heard + *offsetKnown);
     // A doubt not told yet (the silence, or one handed over and not over when the link was
     // lost again) is the outage's start.
     if (const std::time_t doubted = m_Stale.DoubtedFrom(); doubted != 0 && doubted < heard)

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -140,10 +141,13 @@ public:
     // connect still asks for the last s_AwaySeconds, to show those rows again, marks away
     // what came outside `live` (before the first console came up too, as it had), and
     // tells the outage as a span of doubt from `heard`.
-    void ResumeAfter(std::time_t heard, const LiveSpans& live);
+    // `offset`: the server's clock less the console's, as the one before learnt it (none:
+    // it never did). The new console learns the clock from the events that come, and the
+    // first of them may be one the server held through the silence and sends again.
+    void ResumeAfter(std::time_t heard, std::optional<std::time_t> offset, const LiveSpans& live);
     // What a restart hands over (see ResumeAfter). A console that never came up hands on
     // what it was handed. False: nothing to hand over.
-    bool HeardUntil(std::time_t& heard, LiveSpans& live);
+    bool HeardUntil(std::time_t& heard, std::optional<std::time_t>& offset, LiveSpans& live);
     // Most events one fetch of a span takes from the server's journal.
     static constexpr int s_MaxFetch = 5000;
     // A keep-alive the server acknowledges: the session's stamp in a tracked packet (an empty
@@ -168,6 +172,9 @@ public:
     bool ServerOffset(std::time_t& offset);
     // A live event of the server's, as the receive thread takes it from an Event message.
     void TakeEvent(const TAVRCloud::EventA& event);
+    // An event that comes now was raised while the console was away (see TakeEvent): `known`
+    // is the server's clock less ours as learnt before it.
+    bool RaisedWhileAway(std::time_t t, std::optional<std::time_t> known);
     // Loads a fetched status document into the host's model under the model's lock, then
     // asks for a redraw.
     static void LoadStatus(ISessionHost& host, const std::string& text);
@@ -319,6 +326,7 @@ private:
     LiveSpans m_LiveHanded;      // what the consoles before a restart showed live (server time)
     LiveSpans m_LiveOwn;         // what this one showed live before its last connect (server time)
     std::time_t m_LiveFrom = 0;  // console time of its last connect (0: it never came up)
+    std::optional<std::time_t> m_HandedOffset;  // the server's clock as the consoles before knew it
     std::atomic<long long> m_SpanFetched{0};  // events fetched since the last tell
     std::mutex m_WantMutex;
     std::time_t m_WantFrom = 0, m_WantTo = 0;  // 0: no span asked for

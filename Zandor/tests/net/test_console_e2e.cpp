@@ -1173,6 +1173,49 @@ TEST_F(ConsoleE2E, ARestartAfterASilenceShowsTheCallsShownBeforeAsTheyWere)
         << spanStart << "\n" << told;
 }
 
+// A server holds what it could not send through a silence and sends it to the new session
+// once the restarted console logs in; the first event to come may be such an old one, so
+// the console judges it by the server's clock the console before knew: raised before the
+// console came up and not shown live before the restart, it came while the console was
+// away (it came unmarked); shown live before, or raised since, it is not marked.
+TEST_F(ConsoleE2E, AnEventTheServerHeldThroughTheSilenceComesMarkedAsAway)
+{
+    WriteList({"::1"});
+    const std::time_t now = ::time(nullptr);
+    // The console before showed events live from 120 to 60 s ago and then heard no more;
+    // the clocks alike.
+    const std::string handOver = std::to_string(static_cast<long long>(now - 60)) + " 0 " +
+                                 std::to_string(static_cast<long long>(now - 120)) + ":" +
+                                 std::to_string(static_cast<long long>(now - 60));
+    ::setenv(CConsoleCore::s_HeardEnv, handOver.c_str(), 1);
+    Watched console(Connected());
+    ASSERT_TRUE(console.console->core->IsConnected());
+    const std::time_t up = ::time(nullptr);
+    ASSERT_TRUE(WaitFor([&] { return ::time(nullptr) > up; }));
+    auto event = [](unsigned code, std::time_t t, int lift, const char* name) {
+        TAVRCloud::EventA e;
+        e.Clear();
+        e.CodEvent = static_cast<int>(code);
+        e.CodLift = lift;
+        e.DataEvent = DBTime(t);
+        e.Name = DBString(name);
+        return e;
+    };
+    CSendRemoteDisp& session = console.console->core->SessionObj();
+    session.TakeEvent(event(900001, up - 5, 1021, "#held-0"));   // the first to come, and old
+    session.TakeEvent(event(900002, now - 90, 1022, "#seen-0"));  // shown live before the restart
+    session.TakeEvent(event(900003, ::time(nullptr), 1023, "#fresh-0"));
+    session.TakeEvent(event(900004, up - 30, 1024, "#held-1"));  // old, after a fresh one
+    ASSERT_TRUE(WaitFor([&] {
+        console.Tick();
+        return console.Calls("#held-").rows.size() == 2 && console.Calls("#seen-").rows.size() == 1 &&
+               console.Calls("#fresh-").rows.size() == 1;
+    }));
+    EXPECT_EQ(console.Calls("#held-").away, 2);
+    EXPECT_EQ(console.Calls("#seen-").away, 0);
+    EXPECT_EQ(console.Calls("#fresh-").away, 0);
+}
+
 // The server killed and started again on the same ports numbers its idents and its events
 // from 1 again. The console takes that for a restart, not for copies of what it saw: its
 // picture is marked stale, the states and the events of the span are asked again, every new
