@@ -192,7 +192,7 @@ TEST(ToolLogs, PacketLinesHaveTheirMarksPeerTimeAndBytes)
     const in6_addr v4 = IP6FromStr("10.0.0.5");
     const unsigned char bytes[] = {0x04, 0x01, 0xAB};
     EXPECT_EQ(CProLog::Line(typRecSend, v4, 2875, bytes, 3, "05.03.2024 14:07.09"),
-              "0>" + std::string(39 - 15, ' ') + "::ffff:10.0.0.5|02875 05.03.2024 14:07.09 04 01 AB ");
+              "0>" + std::string(39 - 8, ' ') + "10.0.0.5|02875 05.03.2024 14:07.09 04 01 AB ");
     EXPECT_EQ(CProLog::Line(typRecReceive, in6addr_loopback, 7, bytes, 1, "T"),
               "0 " + std::string(36, ' ') + "::1|00007 T<04 ");
     EXPECT_EQ(CProLog::Line(9, in6addr_loopback, 7, bytes, 1, "T"), "0 " + std::string(36, ' ') + "::1|00007 T 04 ");
