@@ -771,8 +771,9 @@ TEST_F(PellickGui, TheProgramTellsASilentUnitAndTakesItBack)
         }
         Child child(Program("Pellick"), args, {{"HOME", home.Path()}, {"TAVR_UNIT_KEY", kKey}});
         ASSERT_TRUE(child.Started());
+        // (The program's start and first ask: under the thread sanitizer on a busy machine.)
         ASSERT_TRUE(waitFor([&] { return model->Subscriptions() > 0 && !model->Keys().empty(); },
-                            std::chrono::seconds(20)));
+                            std::chrono::seconds(60)));
         const std::size_t keys = model->Keys().size();
         if (v7)
             unit->SetSilent(true);

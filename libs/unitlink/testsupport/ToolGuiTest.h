@@ -19,8 +19,9 @@ void StartToolkit(const char* program);
 
 // Handles pending events a few times over.
 void Pump();
-// Pumps until pred holds or the limit passes; the result of pred.
-bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(10));
+// Pumps until pred holds or the limit passes; the result of pred. The limit is what a tool's
+// link may take to come up under the thread sanitizer on a busy machine.
+bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(30));
 // Waits, handling nothing, until news from another thread waits on the window thread (a
 // link's close, say): what the test does next on the window thread comes before it is
 // handled. Pump first, so that it is that news which is waiting.
