@@ -224,13 +224,23 @@ TEST(DocMerge, NoNameTwiceAndNoElementInTwoPlaces)
         std::vector<std::string> clashes;
     };
     const Named cases[] = {
+        // The side not taken goes back to the name it was read with, or, made anew, is kept
+        // under a free name: neither writer's team is ever dropped.
         {"renamed here to the name of a team added there", Cloud(a), Cloud(team("Team B", "10", room)),
-         Cloud(a + "<PULT Name=\"Team B\"/>"), "Team A{Room},Team B", "Team B{Room}", {"PULT \"Team B\""}},
+         Cloud(a + "<PULT Name=\"Team B\"/>"), "Team A{Room},Team B", "Team B{Room},Team B (2)",
+         {"PULT \"Team B\""}},
         {"the same with the server's number on the added team", Cloud(a), Cloud(team("Team B", "10", room)),
-         Cloud(a + "<PULT Name=\"Team B\" IdDB=\"13\"/>"), "Team A{Room},Team B", "Team B{Room}",
+         Cloud(a + "<PULT Name=\"Team B\" IdDB=\"13\"/>"), "Team A{Room},Team B", "Team B{Room},Team B (2)",
          {"PULT \"Team B\""}},
         {"added here, a team renamed to its name there", Cloud(a), Cloud(a + "<PULT Name=\"Team B\"/>"),
-         Cloud(team("Team B", "10", room)), "Team B{Room}", "Team A{Room},Team B", {"PULT \"Team B\""}},
+         Cloud(team("Team B", "10", room)), "Team B{Room},Team B (2)", "Team A{Room},Team B", {"PULT \"Team B\""}},
+        {"added there under a name taken by a team renamed here, its free name taken too", Cloud(a + c),
+         Cloud(team("Team B", "10", room) + "<PULT Name=\"Team B (2)\" IdDB=\"11\"/>"),
+         Cloud(a + c + "<PULT Name=\"Team B\" IdDB=\"13\"/>"), "Team A{Room},Team B (2),Team B",
+         "Team B{Room},Team B (2),Team B (3)", {"PULT \"Team B\""}},
+        {"made by both with other rooms", Cloud(a), Cloud(a + team("Team B", "", room)),
+         Cloud(a + "<PULT Name=\"Team B\" IdDB=\"13\"/>"), "Team A{Room},Team B,Team B (2){Room}",
+         "Team A{Room},Team B{Room},Team B (2)", {"PULT \"Team B\""}},
         {"two teams renamed to one name", Cloud(a + c), Cloud(team("Team B", "10", room) + c),
          Cloud(a + team("Team B", "11", "")), "Team A{Room},Team B", "Team B{Room},Team C", {"PULT \"Team B\""}},
         {"removed here, the root numbered otherwise there: no move, no question", Cloud(a + c), Cloud(c),
@@ -273,6 +283,56 @@ TEST(DocMerge, NoNameTwiceAndNoElementInTwoPlaces)
         EXPECT_EQ(Tree(CDocMerge::Merge(k.base, k.mine, k.theirs, CDocMerge::Side::Mine, &clashes)), k.mineSide);
         EXPECT_EQ(clashes.size(), k.clashes.size()) << "the same question on either side";
     }
+}
+
+// Whatever the kind of element, a clash of names drops nobody's element: the side not taken
+// is kept under a free name where its name is a name, and only where the name says what the
+// element is (a bus node's number, a key's hash) is one of the two, being one thing, left.
+TEST(DocMerge, AClashOfNamesKeepsEachWritersElementOfEveryKind)
+{
+    struct Kind
+    {
+        const char* name;
+        std::string base, mine, theirs;  // `mine` and `theirs` each add one of the same name
+        std::string theirsSide, mineSide;
+    };
+    auto cloud = [](const std::string& lifts) {
+        return Cloud("<PULT Name=\"T\" IdDB=\"10\"><DISP Name=\"Room\" IdDB=\"100\"><STREET Name=\"Main\" "
+                     "IdDB=\"200\"><HOME Name=\"5\" IdDB=\"300\">" +
+                     lifts + "</HOME></STREET></DISP></PULT>");
+    };
+    auto rooms = [](const std::string& more) {
+        return Cloud("<PULT Name=\"T\" IdDB=\"10\"><DISP Name=\"Room\" IdDB=\"100\"/>" + more + "</PULT>");
+    };
+    const Kind kinds[] = {
+        {"a room", rooms(""), rooms("<DISP Name=\"Hall\" Note=\"m\"/>"),
+         rooms("<DISP Name=\"Hall\" Note=\"t\" IdDB=\"101\"/>"), "T{Room,Hall(t),Hall (2)(m)}",
+         "T{Room,Hall(m),Hall (2)(t)}"},
+        {"a lift", cloud(""), cloud("<LIFT Name=\"L\" Note=\"m\"/>"), cloud("<LIFT Name=\"L\" Note=\"t\" IdDB=\"400\"/>"),
+         "T{Room{Main{5{L(t),L (2)(m)}}}}", "T{Room{Main{5{L(m),L (2)(t)}}}}"},
+    };
+    for (const Kind& k : kinds)
+    {
+        SCOPED_TRACE(k.name);
+        std::vector<CMergeClash> clashes;
+        EXPECT_EQ(Tree(CDocMerge::Merge(k.base, k.mine, k.theirs, CDocMerge::Side::Theirs, &clashes)), k.theirsSide);
+        ASSERT_EQ(clashes.size(), 1u);
+        EXPECT_FALSE(clashes[0].keptAs.empty());
+        clashes.clear();
+        const std::string mine = CDocMerge::Merge(k.base, k.mine, k.theirs, CDocMerge::Side::Mine, &clashes);
+        EXPECT_EQ(Tree(mine), k.mineSide);
+        // The server's numbered element is kept, renamed, not dropped.
+        EXPECT_NE(mine.find("IdDB=\"10"), std::string::npos);
+    }
+    // Two bus nodes of one number are one node: the side chosen decides, as before.
+    const std::string node = "<Disp Number=\"1\"><Pult Number=\"1\"/></Disp>";
+    const std::string mineNode = "<Disp Number=\"1\"><Pult Number=\"1\"/><Pult Number=\"2\" Name=\"m\"/></Disp>";
+    const std::string theirsNode = "<Disp Number=\"1\"><Pult Number=\"1\"/><Pult Number=\"2\" Name=\"t\"/></Disp>";
+    std::vector<CMergeClash> clashes;
+    EXPECT_EQ(Tree(CDocMerge::Merge(node, mineNode, theirsNode, CDocMerge::Side::Theirs, &clashes)), "?,t");
+    ASSERT_EQ(clashes.size(), 1u);
+    EXPECT_TRUE(clashes[0].keptAs.empty());
+    EXPECT_EQ(Tree(CDocMerge::Merge(node, mineNode, theirsNode, CDocMerge::Side::Mine, nullptr)), "?,m");
 }
 
 TEST(DocMerge, AClashShowsBothValuesButNeverASecret)

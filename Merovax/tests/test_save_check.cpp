@@ -364,9 +364,11 @@ TEST(ClashQuestion, TwoElementsOfOneNameSayWhichEachIs)
     EXPECT_EQ(clashes[0].mineNumber, "");
     const wxString text = CServerChange::ClashText("Structure", clashes);
     EXPECT_NE(text.Find("here \"Name=\"Team B\"\" (made anew), on the server \"Language=\"20\" Name=\"Team B\"\" "
-                        "(renamed from \"Demo team\", the server's number 10)"),
+                        "(renamed from \"Demo team\", the server's number 10); the new one, if not chosen, is "
+                        "kept as \"Team B (2)\""),
               wxNOT_FOUND)
         << text;
+    EXPECT_EQ(clashes[0].keptAs, "Team B (2)");
 
     // Keys carry no number: each writer's key of one value reads as made anew, and its value
     // stays masked.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -224,6 +225,23 @@ const char* IdAttr(const xmlNode* n)
         if (xmlHasProp(n, BAD_CAST id) != nullptr)
             return id;
     return "";
+}
+
+// A name for an element kept beside another of its name: the first of "Team B (2)", "Team B (3)"
+// ... that none of its like under `parent` carries. Only a name is made up so: a number, a key's
+// hash or an address says where or what the element is, and two of one such are one thing.
+std::string FreeName(const xmlNode* parent, const xmlNode* n)
+{
+    if (std::strcmp(IdAttr(n), "Name") != 0)
+        return std::string();
+    const std::string name = CDocMerge::Prop(n, "Name");
+    std::set<std::string> taken;
+    for (const xmlNode* c = parent != nullptr ? parent->children : nullptr; c != nullptr; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, n->name) && std::strcmp(IdAttr(c), "Name") == 0)
+            taken.insert(CDocMerge::Prop(c, "Name"));
+    for (int i = 2;; ++i)
+        if (std::string free = name + " (" + std::to_string(i) + ")"; taken.count(free) == 0)
+            return free;
 }
 
 // An element that the server numbers, by its tag and its number.
@@ -532,7 +550,7 @@ private:
     // Two elements, each as one writer left it (`now`) and as it was read (`read`, null for
     // one made anew), that ended with one name.
     bool NameClash(const std::string& where, const xmlNode* mineRead, const xmlNode* mine, const xmlNode* theirsRead,
-                   const xmlNode* theirs)
+                   const xmlNode* theirs, const std::string& kept)
     {
         const auto [here, there] = Summaries(mine, theirs);
         CMergeClash c;
@@ -553,6 +571,7 @@ private:
         c.theirsWas = was(theirsRead, theirs);
         c.mineNumber = number(mineRead, mine);
         c.theirsNumber = number(theirsRead, theirs);
+        c.keptAs = kept;
         return Clash(std::move(c));
     }
 
@@ -827,15 +846,31 @@ private:
                 Node(k.b, k.m, k.t, place);
             else if (k.m != nullptr)
             {
-                // Both made one of this name.
+                // Both made one of this name. The side not taken is kept beside the other
+                // under a name of its own: each is somebody's work, and the server's may be
+                // numbered already.
                 if (!Same(k.m, k.t))
                 {
-                    if (NameClash(place, nullptr, k.m, nullptr, k.t))
+                    const std::string kept = FreeName(t, k.t);
+                    const bool mine = NameClash(place, nullptr, k.m, nullptr, k.t, kept);
+                    xmlNode* copy = xmlDocCopyNode(const_cast<xmlNode*>(k.m), t->doc, 1);
+                    if (mine)
                     {
-                        xmlNode* copy = xmlDocCopyNode(const_cast<xmlNode*>(k.m), t->doc, 1);
-                        xmlReplaceNode(k.t, copy);
-                        xmlFreeNode(k.t);
-                        k.t = k.out = copy;
+                        xmlAddPrevSibling(k.t, copy);
+                        std::swap(copy, k.t);
+                        k.out = k.t;
+                    }
+                    if (kept.empty())
+                    {
+                        // Nothing else can be told apart by the server: one of them goes.
+                        xmlUnlinkNode(copy);
+                        xmlFreeNode(copy);
+                    }
+                    else
+                    {
+                        if (!mine)
+                            xmlAddNextSibling(k.t, copy);
+                        xmlSetProp(copy, BAD_CAST "Name", BAD_CAST kept.c_str());
                     }
                 }
             }
@@ -902,7 +937,7 @@ private:
     // Two siblings of one name are one element to the server: where one writer gave an
     // element the name that the other gave another (each made one, or renamed one), it is a
     // clash. The side not taken loses the name: its element goes back to the name it was
-    // read with, or, made anew, is not kept.
+    // read with, or, made anew or put back, is kept under a free name of its own.
     void OneOfEachName(std::vector<Trio>& trios, const std::string& where)
     {
         std::unordered_map<std::string, std::vector<Trio*>> theirs;
@@ -922,12 +957,17 @@ private:
             {
                 if (x.out == nullptr || y->out == nullptr || &x == y || KeyOf(x.out) != KeyOf(y->out))
                     continue;
-                Trio& loser = NameClash(Place(where, Step(x.out)), x.b, x.m, y->b, y->t) ? *y : x;
+                // Made anew or put back, the side not taken has no name to go back to.
+                const bool anew = (x.b == nullptr || x.restored) || (y->b == nullptr || y->restored);
+                const std::string kept = anew ? FreeName(x.out->parent, x.out) : std::string();
+                Trio& loser = NameClash(Place(where, Step(x.out)), x.b, x.m, y->b, y->t, kept) ? *y : x;
                 if (loser.b != nullptr && !loser.restored)
                 {
                     const char* id = IdAttr(loser.b);
                     xmlSetProp(loser.out, BAD_CAST id, BAD_CAST CDocMerge::Prop(loser.b, id).c_str());
                 }
+                else if (!kept.empty())
+                    xmlSetProp(loser.out, BAD_CAST "Name", BAD_CAST kept.c_str());
                 else
                 {
                     xmlUnlinkNode(loser.out);

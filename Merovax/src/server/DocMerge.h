@@ -13,7 +13,8 @@
 // their like. Each element is matched once. An element one writer moved to another parent is
 // merged where it went (moved by both to two places, it is a clash), so that it is never in
 // two places; where one writer gave an element the name the other gave another, that is a
-// clash too, and the side not taken loses the name.
+// clash too, and the side not taken loses the name: a renamed one goes back to the name it was
+// read with, one made anew is kept under a free name ("Team B (2)"), never dropped.
 
 #include <libxml/tree.h>
 
@@ -37,6 +38,9 @@ struct CMergeClash
     // For an attribute both changed: the place of its element (empty: the root), the element's
     // tag and the attribute, by which the question names it as its page does.
     std::string element, tag, attr;
+    // Where one of the two was made anew: the name the side not taken is kept under (empty
+    // when a renamed one goes back to its old name, or when it cannot be kept).
+    std::string keptAs;
 
     bool operator==(const CMergeClash&) const = default;
 };

@@ -191,6 +191,8 @@ wxString CServerChange::ClashText(const wxString& what, const std::vector<CMerge
                                                                      which(c, c.mineWas, c.mineNumber),
                                                                  value(c.theirs, c.theirsGone) +
                                                                      which(c, c.theirsWas, c.theirsNumber));
+        if (!c.keptAs.empty())
+            lines += wxString::Format(_W_(IDS_CLASH_KEPT), wxString::FromUTF8(c.keptAs));
     }
     if (clashes.size() > shown)
         lines += "\n" + wxString::Format(_W_(IDS_CLASH_MORE), static_cast<int>(clashes.size() - shown));

@@ -119,7 +119,7 @@ std::vector<Unit7> CUnitSave::Merged(const Unit7Array& edits, const std::map<int
         // server's unit stays as it is.
         auto whole = [&](std::string here, bool hereGone, std::string theirs) {
             if (clashes != nullptr)
-                clashes->push_back({place, std::move(here), std::move(theirs), hereGone, false, {}, {}, {}, {}, {}, {}, {}});
+                clashes->push_back({place, std::move(here), std::move(theirs), hereGone, false, {}, {}, {}, {}, {}, {}, {}, {}});
             if (!mine && kept != nullptr)
                 kept->push_back(*there);
             return mine;
@@ -162,7 +162,7 @@ std::vector<Unit7> CUnitSave::Merged(const Unit7Array& edits, const std::map<int
         auto clash = [&](const char* name, std::string here, std::string theirs) {
             if (clashes != nullptr)
                 clashes->push_back({place + ": " + name, std::move(here), std::move(theirs), false, false, {}, {}, {},
-                                    {}, place, Unit7::s_Unit, name});
+                                    {}, place, Unit7::s_Unit, name, {}});
             return mine;
         };
         Unit7 merged = *there;

@@ -177,6 +177,8 @@ void MerovaxExtra_rc()
     InsertStringENU(IDS_CLASH_NUMBER, "the server's number %s");
     InsertStringRUS(IDS_CLASH_NEW, "новое");
     InsertStringENU(IDS_CLASH_NEW, "made anew");
+    InsertStringRUS(IDS_CLASH_KEPT, "; новое, если его не выбрать, сохранится под именем \"%s\"");
+    InsertStringENU(IDS_CLASH_KEPT, "; the new one, if not chosen, is kept as \"%s\"");
     InsertStringRUS(IDS_CLASH_LINE, "%s: здесь %s, на сервере %s");
     InsertStringENU(IDS_CLASH_LINE, "%s: here %s, on the server %s");
     InsertStringRUS(IDS_CLASH_GONE, "удалено");

@@ -159,6 +159,8 @@ enum : unsigned short
     IDS_CLASH_WAS = 11129,
     IDS_CLASH_NUMBER = 11130,
     IDS_CLASH_NEW = 11131,
+    // The element of a name clash that the answer does not take, kept under a name of its own.
+    IDS_CLASH_KEPT = 11140,
 };
 
 // Russian rows (10000 to 10555).

@@ -213,8 +213,10 @@ std::vector<Row> Rows()
                         EXPECT_EQ(Count(doc, "Name=\"Team B\""), 1) << doc;
                         EXPECT_TRUE(Has(doc, "Name=\"Team B\" Language=\"10\""));
                         EXPECT_EQ(Count(doc, "Name=\"Team One\""), 1);
+                        // The administrator's own team is kept under a free name.
+                        EXPECT_TRUE(Has(doc, "<PULT Name=\"Team B (2)\" TimeAsk=")) << doc;
                     }});
-    // One question, either answer: one team of the name stays.
+    // One question, either answer: one team of the name stays, and no team is lost.
     auto renamedOverAdded = [](const char* name, int answer, std::function<void(CCfgServer&)> holds) {
         return Row{.name = name,
                    .set = "SetStruct",
@@ -247,6 +249,8 @@ std::vector<Row> Rows()
                                         // The renamed team, with its rooms.
                                         EXPECT_TRUE(Has(doc, "IdDB=\"10\""));
                                         EXPECT_TRUE(Has(doc, "Name=\"Room\""));
+                                        // The other writer's team, kept under a free name.
+                                        EXPECT_TRUE(Has(doc, "<PULT Name=\"Team B (2)\" Language=\"10\"")) << doc;
                                     }));
     rows.push_back({"a key added while the keys page changes another", "SetConfig", Act::KeysSave,
                     [](CCfgServer& s) {
