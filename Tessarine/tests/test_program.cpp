@@ -377,10 +377,75 @@ TEST(TessSave, EachWriteIsConfirmedByItsEcho)
     std::fill(b.begin() + 4, b.end(), 0);
     EXPECT_EQ(job.Answer(b.data(), static_cast<int>(b.size()), code), CSaveJob::ansConfirmed);
     EXPECT_TRUE(job.Done());
-    job.Begin({{1024, 64}}, img);
-    for (int i = 1; i < CSaveJob::s_TimeoutTicks; ++i)
-        EXPECT_FALSE(job.Tick());
-    EXPECT_TRUE(job.Tick());
+}
+
+// A write left unconfirmed is read back before anything is said of it: the bytes sent read
+// back confirm it, other bytes say it was not done, and only a read back left unanswered
+// through every try leaves the outcome unknown. What the unit holds is what the next save
+// starts from.
+TEST(TessSave, AnUnconfirmedWriteIsToldByWhatTheUnitHoldsWhenReadBack)
+{
+    CLBNVRAM img = Image({{1024, std::vector<unsigned char>(64, 7)}, {1088, std::vector<unsigned char>(64, 8)}}, 0);
+    auto block = [](int offset, unsigned char fill) {
+        std::vector<unsigned char> a = {static_cast<unsigned char>(offset & 0xFF), static_cast<unsigned char>(offset >> 8),
+                                        64, 0};
+        a.insert(a.end(), 64, fill);
+        return a;
+    };
+    struct Row
+    {
+        const char* name;
+        std::vector<std::vector<unsigned char>> readBack;  // answers after the read back is asked
+        CSaveJob::typAnswer last;
+        bool done;
+        int notWritten;
+    };
+    const Row rows[] = {
+        {"both written, answers lost", {block(1024, 7), block(1088, 8)}, CSaveJob::ansConfirmed, true, 0},
+        {"one written, one not", {block(1024, 7), block(1088, 0)}, CSaveJob::ansNotWritten, true, 1},
+        {"neither written", {block(1088, 0), block(1024, 0)}, CSaveJob::ansNotWritten, true, 2},
+        {"one answered, one never", {block(1024, 7)}, CSaveJob::ansConfirmed, false, 0},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.name);
+        CSaveJob job;
+        job.Begin({{1024, 64}, {1088, 64}}, img);
+        int code = 0;
+        // Before the read back other bytes are the unit's wrong echo, not a verdict.
+        const std::vector<unsigned char> wrong = block(1088, 1);
+        EXPECT_EQ(job.Answer(wrong.data(), static_cast<int>(wrong.size()), code), CSaveJob::ansMismatch);
+        for (int i = 1; i < CSaveJob::s_TimeoutTicks; ++i)
+            ASSERT_EQ(job.Tick(), CSaveJob::tickWait);
+        ASSERT_EQ(job.Tick(), CSaveJob::tickReadBack);
+        EXPECT_TRUE(job.ReadingBack());
+        EXPECT_EQ(job.PendingBlocks(), (std::vector<CSaveBlock>{{1024, 64}, {1088, 64}}));
+        CSaveJob::typAnswer last = CSaveJob::ansNotOurs;
+        for (const auto& a : r.readBack)
+            last = job.Answer(a.data(), static_cast<int>(a.size()), code);
+        EXPECT_EQ(last, r.last);
+        EXPECT_EQ(job.Done(), r.done);
+        EXPECT_EQ(job.NotWritten(), r.notWritten);
+        EXPECT_EQ(job.Total(), 2);
+        if (!r.done)
+        {
+            // Asked again every few seconds, then given up as unknown.
+            int asks = 1;
+            CSaveJob::typTick t = CSaveJob::tickWait;
+            for (int i = 0; i < CSaveJob::s_ReadBackTicks * CSaveJob::s_ReadBackTries && t != CSaveJob::tickUnknown; ++i)
+                if ((t = job.Tick()) == CSaveJob::tickReadBack)
+                    ++asks;
+            EXPECT_EQ(t, CSaveJob::tickUnknown);
+            EXPECT_EQ(asks, CSaveJob::s_ReadBackTries);
+            EXPECT_EQ(job.PendingBlocks(), (std::vector<CSaveBlock>{{1088, 64}}));
+        }
+        // The next save starts from what the unit holds: taken blocks as sent, the others
+        // as read back, the unanswered as last read.
+        CLBNVRAM read = Image({{1024, std::vector<unsigned char>(64, 0)}, {1088, std::vector<unsigned char>(64, 0)}}, 0);
+        job.Settle(read);
+        const std::vector<CSaveBlock> left = ChangedBlocks(img, read, true, false);
+        EXPECT_EQ(static_cast<int>(left.size()), r.notWritten + (r.done ? 0 : 1));
+    }
 }
 
 }  // namespace

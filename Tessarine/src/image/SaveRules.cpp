@@ -43,7 +43,7 @@ bool KeyTakenAtRestart(const CLBNVRAM& saved, const CLBNVRAM& read, int kindConn
 
 void CSaveJob::Begin(const std::vector<CSaveBlock>& blocks, const CLBNVRAM& image)
 {
-    m_Pending.clear();
+    End();
     for (const CSaveBlock& b : blocks)
     {
         Wait w;
@@ -51,15 +51,35 @@ void CSaveJob::Begin(const std::vector<CSaveBlock>& blocks, const CLBNVRAM& imag
         w.bytes.assign(image.Data() + b.offset, image.Data() + b.offset + b.count);
         m_Pending.push_back(std::move(w));
     }
+    m_Total = static_cast<int>(m_Pending.size());
     m_Active = true;
-    m_Idle = 0;
 }
 
 void CSaveJob::End()
 {
     m_Active = false;
+    m_ReadBack = false;
     m_Pending.clear();
+    m_Confirmed.clear();
+    m_NotWritten.clear();
     m_Idle = 0;
+    m_Tries = 0;
+    m_Total = 0;
+}
+
+std::vector<CSaveBlock> CSaveJob::PendingBlocks() const
+{
+    std::vector<CSaveBlock> out;
+    for (const Wait& w : m_Pending)
+        out.push_back(w.block);
+    return out;
+}
+
+void CSaveJob::Settle(CLBNVRAM& read) const
+{
+    for (const auto* list : {&m_Confirmed, &m_NotWritten})
+        for (const Wait& w : *list)
+            read.Set(w.block.offset, w.bytes.data(), w.block.count);
 }
 
 CSaveJob::typAnswer CSaveJob::Answer(const unsigned char* d, int n, int& code)
@@ -78,19 +98,45 @@ CSaveJob::typAnswer CSaveJob::Answer(const unsigned char* d, int n, int& code)
             code = d[3];
             return ansRefused;
         }
-        // The unit echoes what it wrote; anything else is no confirmation.
-        if (n < 4 + count || std::memcmp(d + 4, it->bytes.data(), static_cast<size_t>(count)) != 0)
+        // The unit echoes what it wrote, and a read back answers in the same form: the bytes
+        // sent confirm the write either way.
+        if (n >= 4 + count && std::memcmp(d + 4, it->bytes.data(), static_cast<size_t>(count)) == 0)
+        {
+            m_Confirmed.push_back(std::move(*it));
+            m_Pending.erase(it);
+            m_Idle = 0;
+            return ansConfirmed;
+        }
+        if (!m_ReadBack || n < 4 + count)
             return ansMismatch;
+        // Read back, the block holds something else: the write was not done.
+        Wait held{it->block, std::vector<unsigned char>(d + 4, d + 4 + count)};
+        m_NotWritten.push_back(std::move(held));
         m_Pending.erase(it);
-        m_Idle = 0;
-        return ansConfirmed;
+        return ansNotWritten;
     }
     return ansNotOurs;
 }
 
-bool CSaveJob::Tick()
+CSaveJob::typTick CSaveJob::Tick()
 {
-    if (!m_Active)
-        return false;
-    return ++m_Idle >= s_TimeoutTicks;
+    if (!m_Active || m_Pending.empty())
+        return tickWait;
+    ++m_Idle;
+    if (!m_ReadBack)
+    {
+        if (m_Idle < s_TimeoutTicks)
+            return tickWait;
+        m_ReadBack = true;
+        m_Idle = 0;
+        m_Tries = 1;
+        return tickReadBack;
+    }
+    if (m_Idle < s_ReadBackTicks)
+        return tickWait;
+    m_Idle = 0;
+    if (m_Tries >= s_ReadBackTries)
+        return tickUnknown;
+    ++m_Tries;
+    return tickReadBack;
 }

@@ -1,6 +1,7 @@
 // Writing the edited image back to the unit: which blocks differ from the image as last
 // read or written, the write asks that carry them, and the bookkeeping that confirms each
-// write from the unit's answer before the save counts as done.
+// write from the unit's answer before the save counts as done. A write left unconfirmed is
+// read back before anything is said of it: only what the unit holds tells the outcome.
 #pragma once
 
 #include "image/LBNVRAM.h"
@@ -38,28 +39,47 @@ bool KeyTakenAtRestart(const CLBNVRAM& saved, const CLBNVRAM& read, int kindConn
 class CSaveJob
 {
 public:
-    // Seconds without a confirmation after which the save is given up.
+    // Seconds without a confirmation after which the blocks still unconfirmed are read back:
+    // a write whose answer was lost may well have been done.
     static constexpr int s_TimeoutTicks = 30;
+    // The read back is asked again this often, this many times, before the outcome is
+    // given up as unknown.
+    static constexpr int s_ReadBackTicks = 5;
+    static constexpr int s_ReadBackTries = 4;
 
     enum typAnswer
     {
-        ansNotOurs,    // no write of this save is waiting for it
-        ansConfirmed,  // one block is confirmed
-        ansRefused,    // the unit refused the write (code set)
-        ansMismatch,   // the unit wrote other bytes than sent
+        ansNotOurs,     // no write of this save is waiting for it
+        ansConfirmed,   // one block is confirmed: the unit holds what was sent
+        ansRefused,     // the unit refused the write (code set)
+        ansMismatch,    // the unit wrote other bytes than sent
+        ansNotWritten,  // read back, the block holds other bytes than sent: not written
+    };
+    enum typTick
+    {
+        tickWait,      // nothing to do
+        tickReadBack,  // ask the unit for the bytes of every block still pending
+        tickUnknown,   // neither the write nor the read back was answered: give up
     };
 
     void Begin(const std::vector<CSaveBlock>& blocks, const CLBNVRAM& image);
     void End();
     bool Active() const { return m_Active; }
-    // Every block confirmed.
+    // Every block confirmed or read back.
     bool Done() const { return m_Active && m_Pending.empty(); }
     int Pending() const { return static_cast<int>(m_Pending.size()); }
+    int Total() const { return m_Total; }
+    int NotWritten() const { return static_cast<int>(m_NotWritten.size()); }
+    bool ReadingBack() const { return m_ReadBack; }
+    std::vector<CSaveBlock> PendingBlocks() const;
+    // What the unit is known to hold now, laid over the image as last read: the blocks
+    // confirmed with what was sent, those read back with what they hold.
+    void Settle(CLBNVRAM& read) const;
 
-    // One answer of kind 1 (its data bytes).
+    // One answer of kind 1 (its data bytes): the write's echo, or a read back.
     typAnswer Answer(const unsigned char* data, int n, int& code);
-    // One second of waiting; true when the save is to be given up.
-    bool Tick();
+    // One second of waiting.
+    typTick Tick();
 
 private:
     struct Wait
@@ -68,6 +88,11 @@ private:
         std::vector<unsigned char> bytes;
     };
     bool m_Active = false;
+    bool m_ReadBack = false;
     int m_Idle = 0;
+    int m_Tries = 0;
+    int m_Total = 0;
     std::vector<Wait> m_Pending;
+    std::vector<Wait> m_Confirmed;   // the bytes sent
+    std::vector<Wait> m_NotWritten;  // the bytes the unit holds instead
 };

@@ -27,6 +27,8 @@
 #include <wx/aboutdlg.h>
 #include <wx/bookctrl.h>
 #include <wx/button.h>
+#include <algorithm>
+
 #include <wx/config.h>
 #include <wx/sizer.h>
 
@@ -46,7 +48,12 @@ TessarineFrame::TessarineFrame() : m_TimerLink(this, s_TimerLinkId), m_TimerSave
     CreateButtons(wxAPPLY | wxNO | wxCLOSE | wxHELP);
     m_BtnSave = wxDynamicCast(FindWindow(wxID_APPLY), wxButton);
     m_BtnMore = wxDynamicCast(FindWindow(wxID_NO), wxButton);
+    // The button is as wide as its longest label, so that "Saving parameters..." is not cut
+    // while a save is under way.
+    m_BtnSave->SetLabel(_W_(IDS_SAVING));
+    const wxSize saving = m_BtnSave->GetBestSize();
     m_BtnSave->SetLabel(_W_(IDS_SAVE));
+    m_BtnSave->SetMinSize(wxSize(std::max(saving.x, m_BtnSave->GetBestSize().x), -1));
     m_BtnMore->SetLabel(_W_(IDS_MORE));
     if (auto* help = wxDynamicCast(FindWindow(wxID_HELP), wxButton))
         help->SetLabel(_W_(IDS_ABOUT));
@@ -350,6 +357,11 @@ void TessarineFrame::FinishSave(unsigned short failText, int code)
 {
     TessarineApp& app = App();
     const bool wasActive = m_Save.Active();
+    const int total = m_Save.Total(), notWritten = m_Save.NotWritten(), pending = m_Save.Pending();
+    // What the unit is known to hold is what the next save starts from: the blocks it took
+    // are not written again, those it did not stay to be saved.
+    CLBNVRAM held = app.m_ImageRead;
+    m_Save.Settle(held);
     m_Save.End();
     m_TimerSave.Stop();
     m_BtnSave->SetLabel(_W_(IDS_SAVE));
@@ -360,7 +372,12 @@ void TessarineFrame::FinishSave(unsigned short failText, int code)
         wxString text = _W_(failText);
         if (failText == IDS_SAVE_REFUSED)
             text = wxString::Format(text, code);
+        else if (failText == IDS_SAVE_PARTLY)
+            text = wxString::Format(text, total - notWritten, total, notWritten);
+        else if (failText == IDS_SAVE_UNKNOWN)
+            text = wxString::Format(text, pending, total);
         app.m_BadLog.Put(toDBString(text), false);
+        app.m_ImageRead = held;
         TavrMessageBox(text, caption, wxOK | wxICON_ERROR);
         return;
     }
@@ -382,8 +399,9 @@ void TessarineFrame::HandleWrite(const unsigned char* data, int n)
     switch (m_Save.Answer(data, n, code))
     {
     case CSaveJob::ansConfirmed:
+    case CSaveJob::ansNotWritten:
         if (m_Save.Done())
-            FinishSave(0, 0);
+            FinishSave(m_Save.NotWritten() == 0 ? 0 : IDS_SAVE_PARTLY, 0);
         break;
     case CSaveJob::ansRefused:
         FinishSave(IDS_SAVE_REFUSED, code);
@@ -398,8 +416,31 @@ void TessarineFrame::HandleWrite(const unsigned char* data, int n)
 
 void TessarineFrame::SaveTick()
 {
-    if (m_Save.Tick())
-        FinishSave(IDS_SAVE_NOT_CONFIRMED, 0);
+    switch (m_Save.Tick())
+    {
+    case CSaveJob::tickReadBack:
+    {
+        // A write whose answer was lost may have been done: what the unit holds tells.
+        TessarineApp& app = App();
+        const std::vector<CSaveBlock> blocks = m_Save.PendingBlocks();
+        app.m_BadLog.Put(DBString().Format(_S_(IDS_SAVE_READING_BACK).c_str(), static_cast<int>(blocks.size()),
+                                           m_Save.Total()),
+                         false);
+        for (const CSaveBlock& b : blocks)
+        {
+            const unsigned char read[4] = {static_cast<unsigned char>(b.offset & 0xFF),
+                                           static_cast<unsigned char>(b.offset >> 8),
+                                           static_cast<unsigned char>(b.count), 0};
+            app.PutAsk(1, read, 4);
+        }
+        break;
+    }
+    case CSaveJob::tickUnknown:
+        FinishSave(IDS_SAVE_UNKNOWN, 0);
+        break;
+    case CSaveJob::tickWait:
+        break;
+    }
 }
 
 void TessarineFrame::OnTimerSave(wxTimerEvent&)

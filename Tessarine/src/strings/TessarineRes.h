@@ -223,6 +223,10 @@ enum : unsigned short
     IDS_RECONNECT = 10322,
     IDS_WIFI_NOT_KEPT = 10323,
     IDS_RIN_UNIT_VALUE = 10326,
+    // A save whose writes went unconfirmed: read back, and told as it stands.
+    IDS_SAVE_READING_BACK = 10340,
+    IDS_SAVE_PARTLY = 10341,
+    IDS_SAVE_UNKNOWN = 10342,
 };
 
 void Tessarine_rc();

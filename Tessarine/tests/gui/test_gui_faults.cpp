@@ -169,24 +169,72 @@ TEST_F(TessFaultRun, ARefusedWriteIsReportedAndNothingRestarts)
     EXPECT_NE(std::memcmp(App().m_Image.Data(), App().m_ImageRead.Data(), 2048), 0);
 }
 
-TEST_F(TessFaultRun, AnUnconfirmedWriteIsGivenUpAfterThirtySecondsAndNothingRestarts)
+// A write whose answers were lost is read back before anything is said: a unit that took
+// it is saved and restarted; one that did not take it, or that answers nothing more, is
+// told as it stands, and nothing restarts. (The unit's answers to the read back are
+// waited for; the save's seconds are the test's.)
+class TessUnconfirmedSave : public TessFaultRun
 {
-    StartUnit(false);
-    StartApp();
-    ConnectIP();
-    m_Unit->Memory().SetWriteSilent(true);
-    ChangeAndSave();
-    ASSERT_TRUE(WaitFor([&] { return m_Unit->Memory().Writes().size() == 1; }));
-    EXPECT_EQ(m_Boxes.Count(), 1u);
-    EXPECT_FALSE(Frame()->m_BtnSave->IsEnabled());  // the save is under way
-    for (int i = 0; i < CSaveJob::s_TimeoutTicks && m_Boxes.Count() < 2; ++i)
-        Frame()->SaveTick();
-    Pump();
-    ASSERT_EQ(m_Boxes.Count(), 2u);
-    EXPECT_EQ(m_Boxes.Calls()[1].text, _W_(IDS_SAVE_NOT_CONFIRMED));
-    EXPECT_EQ(m_Unit->GetStats().restarts, 0);
-    EXPECT_TRUE(Frame()->m_BtnSave->IsEnabled());
-    EXPECT_EQ(Frame()->m_BtnSave->GetLabel(), _W_(IDS_SAVE));
+protected:
+    // `written`: the unit did the write, only its answer was lost; `silent`: the unit
+    // answers nothing once the write is sent; `told`: the second box's text (0: saved).
+    void Run(bool written, bool silent, int told)
+    {
+        StartUnit(false);
+        StartApp();
+        ConnectIP();
+        if (written)
+            m_Unit->Memory().SetWriteAnswerLost(true);
+        else
+            m_Unit->Memory().SetWriteSilent(true);
+        ChangeAndSave();
+        ASSERT_TRUE(WaitFor([&] { return m_Unit->Memory().Writes().size() == 1; }));
+        EXPECT_EQ(m_Boxes.Count(), 1u);
+        EXPECT_FALSE(Frame()->m_BtnSave->IsEnabled());  // the save is under way
+        EXPECT_EQ(Frame()->m_BtnSave->GetLabel(), _W_(IDS_SAVING));
+        EXPECT_GE(Frame()->m_BtnSave->GetSize().x, Frame()->m_BtnSave->GetBestSize().x) << "the label is not cut";
+        if (silent)
+            m_Unit->SetSilent(true);
+        for (int i = 0; i < CSaveJob::s_TimeoutTicks; ++i)
+            Frame()->SaveTick();
+        if (silent)
+            for (int i = 0; i < CSaveJob::s_ReadBackTicks * CSaveJob::s_ReadBackTries && m_Boxes.Count() < 2; ++i)
+                Frame()->SaveTick();
+        ASSERT_TRUE(WaitFor([&] { return m_Boxes.Count() >= 2; })) << ErrorLog();
+        wxString expected = _W_(IDS_SAVED);
+        if (told == IDS_SAVE_PARTLY)
+            expected = wxString::Format(_W_(IDS_SAVE_PARTLY), 0, 1, 1);
+        else if (told == IDS_SAVE_UNKNOWN)
+            expected = wxString::Format(_W_(IDS_SAVE_UNKNOWN), 1, 1);
+        EXPECT_EQ(m_Boxes.Calls()[1].text, expected);
+        EXPECT_EQ(Frame()->m_BtnSave->GetLabel(), _W_(IDS_SAVE));
+        if (told == 0)
+        {
+            // Saved: the unit is asked to restart, nothing is left to save.
+            ASSERT_TRUE(WaitFor([&] { return m_Unit->GetStats().restarts == 1; }));
+            EXPECT_EQ(std::memcmp(App().m_Image.Data(), App().m_ImageRead.Data(), 2048), 0);
+            return;
+        }
+        EXPECT_TRUE(m_Boxes.Calls()[1].style & wxICON_ERROR);
+        EXPECT_EQ(m_Unit->GetStats().restarts, 0);
+        EXPECT_TRUE(Frame()->m_BtnSave->IsEnabled());
+        EXPECT_NE(std::memcmp(App().m_Image.Data(), App().m_ImageRead.Data(), 2048), 0) << "still to be saved";
+    }
+};
+
+TEST_F(TessUnconfirmedSave, AWriteWhoseAnswerWasLostIsSavedOnceReadBack)
+{
+    Run(true, false, 0);
+}
+
+TEST_F(TessUnconfirmedSave, AWriteNotDoneIsToldNotDoneOnceReadBack)
+{
+    Run(false, false, IDS_SAVE_PARTLY);
+}
+
+TEST_F(TessUnconfirmedSave, AUnitSilentAfterTheWriteLeavesTheOutcomeUnknown)
+{
+    Run(true, true, IDS_SAVE_UNKNOWN);
 }
 
 // A unit reached with the default key is saved only with a key of its own, which must

@@ -120,6 +120,8 @@ bool CUnitMemory::Handle(const CPackV7& p, std::vector<CPackV7>& out)
             a[3] = static_cast<unsigned char>(m_WriteResult);
             if (m_WriteResult == 0)
                 std::copy(d + 4, d + 4 + count, m_Image.begin() + offset);
+            if (m_WriteAnswerLost)
+                return true;
             a.insert(a.end(), d + 4, d + 4 + count);
         }
         else
@@ -230,6 +232,12 @@ void CUnitMemory::SetWriteSilent(bool on)
 {
     std::lock_guard lk(m_Mutex);
     m_WriteSilent = on;
+}
+
+void CUnitMemory::SetWriteAnswerLost(bool on)
+{
+    std::lock_guard lk(m_Mutex);
+    m_WriteAnswerLost = on;
 }
 
 std::vector<CUnitMemory::Write> CUnitMemory::Writes()

@@ -72,6 +72,8 @@ public:
     void SetWriteResult(int code);
     // Write asks are taken but not answered.
     void SetWriteSilent(bool on);
+    // Write asks are done but their answers lost on the way back.
+    void SetWriteAnswerLost(bool on);
 
     std::vector<Write> Writes();
     // Asks received: kind and first data byte (-1 without data), in order.
@@ -99,6 +101,7 @@ private:
     int m_Refusal = 0;
     int m_WriteResult = 0;
     bool m_WriteSilent = false;
+    bool m_WriteAnswerLost = false;
     std::vector<Write> m_Writes;
     std::vector<std::pair<int, int>> m_Asks;
 };
