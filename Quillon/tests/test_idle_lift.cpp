@@ -120,6 +120,36 @@ TEST(IdleLift, DownTimesOverTheDays)
     EXPECT_EQ(Record(model, cases[0].ev, Faults({}), days), "");
 }
 
+// The "No." column counts the table's rows: each lift's record, the short ones included,
+// takes the next number (every row read "1").
+TEST(IdleLift, EveryRowIsNumbered)
+{
+    ModelCore model(3);
+    std::vector<CLiftB*> lifts = {model.Lifts()[0], model.Lifts()[1], model.Lifts()[2]};
+    const int first = 1, third = 3;  // the lifts' numbers in the test structure
+    const std::vector<EventA> ev = {StateEvent(first, T(1, 10, 0), 7, 16 | 2, State({7})),
+                                    StateEvent(first, T(1, 11, 0), 7, 16, State({})),
+                                    StateEvent(third, T(2, 10, 0), 7, 16 | 2, State({7})),
+                                    StateEvent(third, T(2, 10, 30), 7, 16, State({}))};
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "every lift" : "lifts with down time");
+        rpt::IdleLiftOptions o = Faults({7});
+        o.IncludeAll = all;
+        RunFile run(lifts, T(1, 0, 0), T(2, 0, 0));
+        rpt::IdleDays days;
+        rpt::IdleColumns(days, T(1, 0, 0), 2);
+        auto rows = IdleMem(ev, o.Query());
+        rpt::IdleWork(run.R, *rows, o, days);
+        const std::string text = run.Text();
+        std::vector<std::string> numbers;
+        for (size_t at = text.find("$1;"); at != std::string::npos; at = text.find("$1;", at + 3))
+            numbers.push_back(text.substr(at + 3, text.find('$', at + 3) - at - 3));
+        const std::vector<std::string> expected = all ? std::vector<std::string>{"1", "2", "3"}
+                                                      : std::vector<std::string>{"1", "2"};
+        EXPECT_EQ(numbers, expected) << text;
+    }
+}
+
 TEST(IdleLift, RecordsInTheirModes)
 {
     ModelCore model(1);

@@ -192,10 +192,10 @@ void IdleWork(Run& run, IdleRows& rows, const IdleLiftOptions& o, IdleDays& days
                 out << RepStrmW::endl;
             }
             out << "$" << static_cast<long>(days.Count + 3) << ";" << IdleCell(minutes, number, o.Mode) << RepStrmW::endl;
-            out << "$1;1$2;" << lift.AdrNoID() << "@" << RepStrmW::endl;
-            ++run.Records;
+            // Every row of the table is numbered, as the other reports number theirs.
+            out << "$1;" << ++run.Records << "$2;" << lift.AdrNoID() << "@" << RepStrmW::endl;
         } else if (o.IncludeAll) {
-            out << "$1;1$2;" << lift.AdrNoID() << "@" << RepStrmW::endl;
+            out << "$1;" << ++run.Records << "$2;" << lift.AdrNoID() << "@" << RepStrmW::endl;
         }
     }
 }
