@@ -1638,3 +1638,76 @@ TEST_F(ConsoleE2E, ConsolesInProcessesOfTheirOwnShowTheSameCallsAfterASilence)
         EXPECT_EQ(seen[i].calling, seen[0].calling);
     }
 }
+
+// Datagrams that leave the server in one order and come in another: a lift calls, is
+// cleared and calls again, and the clear comes last (a clear lost and sent again comes so).
+// The console shows every lift as the server holds it, calling, on its own model and status
+// count, journals the late clears as history, and asks the server for the states it could
+// not order.
+TEST_F(ConsoleE2E, AClearThatComesAfterTheNewerCallLeavesTheLiftCalling)
+{
+    constexpr int kFirst = 1011, kLifts = 10;
+    WriteList({"::1"});
+    Watched w(Connected());
+    ASSERT_TRUE(w.console->core->IsConnected());
+    ASSERT_TRUE(WaitFor([&] { return server->CountReceived(CMesDisp::mesRefresh) > 0; }));
+    auto stateRows = [&](int lift) {
+        CJourFile& j = w.console->core->Journal();
+        int n = 0;
+        for (int i = 0; i < j.TotRecord(); ++i)
+            if (j.Get(i) && j.m_Event.CodLift == lift && (j.m_Event.Flags & 0x10) != 0)
+                ++n;
+        return n;
+    };
+    for (int i = 0; i < kLifts; ++i)
+        ASSERT_EQ(server->Execute("call lift=" + std::to_string(kFirst + i)), "OK");
+    ASSERT_TRUE(WaitFor([&] {
+        w.Tick();
+        for (int i = 0; i < kLifts; ++i)
+            if (w.Lift(kFirst + i)->Icon() != 1 || stateRows(kFirst + i) != 1)
+                return false;
+        return true;
+    }));
+    const int statusBefore = Count(server->LogLines(), "transfer of kind 2,");
+
+    CServerSession* peer = server->FindSession(L"disp");
+    ASSERT_NE(peer, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return peer->Window().InFlight() == 0 && peer->QueueSize() == 0; }));
+    ASSERT_EQ(server->Execute("fault hold=1500"), "OK");
+    for (int i = 0; i < kLifts; ++i)
+        ASSERT_EQ(server->Execute("clear lift=" + std::to_string(kFirst + i)), "OK");
+    // The session's window sends on its own thread: the hold ends once the clears have left.
+    ASSERT_TRUE(WaitFor([&] { return peer->QueueSize() == 0 && peer->Window().InFlight() > 0; }));
+    ASSERT_EQ(server->Execute("fault hold=0"), "OK");
+    for (int i = 0; i < kLifts; ++i)
+        ASSERT_EQ(server->Execute("call lift=" + std::to_string(kFirst + i)), "OK");
+    // Every clear and every second call has come (the clears last).
+    ASSERT_TRUE(WaitFor([&] {
+        w.Tick();
+        for (int i = 0; i < kLifts; ++i)
+            if (stateRows(kFirst + i) != 3)
+                return false;
+        return true;
+    }));
+    ASSERT_TRUE(WaitFor([&] { return peer->Window().InFlight() == 0 && peer->QueueSize() == 0; }));
+    w.Tick();
+    std::string calm;
+    for (int i = 0; i < kLifts; ++i)
+        if (w.Lift(kFirst + i)->Icon() != 1)
+            calm += " " + std::to_string(kFirst + i);
+    EXPECT_EQ(calm, "") << "drawn calm while the server holds them calling";
+    const std::string held = server->Execute("lifts");
+    int calls = 0, faults = 0;
+    w.console->Team()->TotalLift(&calls, &faults, nullptr);
+    EXPECT_NE(held.find(" calls=" + std::to_string(calls) + " "), std::string::npos)
+        << held << " against the console's call " << calls;
+    // The notifications of the clears could not be ordered: the server was asked.
+    EXPECT_TRUE(WaitFor([&] { return Count(server->LogLines(), "transfer of kind 2,") > statusBefore; }));
+    EXPECT_TRUE(WaitFor([&] {
+        w.Tick();
+        for (int i = 0; i < kLifts; ++i)
+            if (w.Lift(kFirst + i)->Icon() != 1)
+                return false;
+        return true;
+    }));
+}
