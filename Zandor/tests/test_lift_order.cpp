@@ -78,6 +78,10 @@ TEST(LiftOrder, EveryPathAgainstTheStateShown)
         {"document without the server's clock, key taken", Doc(20, 0, 0), Ev(19, T), orderHistory},
         {"document without the server's clock, key after", Doc(20, 0, 0), Ev(21, T), orderApplyAsk},
         {"document of the run before", Doc(20, T, T + 2, 1, 0), Ev(2, T - 100, 0, 1), orderApply},
+        {"raised before the console came up, sent once it logged in", Doc(0, 0, 0),
+         CLiftOrder::Event(0, 25, T, 1, true), orderHistory},
+        {"raised before the console came up, after another event", Ev(10, T - 5),
+         CLiftOrder::Event(0, 25, T, 1, true), orderApply},
         // Status documents (the refresh, an ask, the poll's ask) against the state shown.
         {"document after the event shown", Ev(10, T), Doc(12, T + 1, T + 2), orderApply},
         {"document asked for before the event shown was raised", Ev(30, T + 5), Doc(20, T, T + 2), orderHistory},

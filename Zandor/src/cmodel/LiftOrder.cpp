@@ -1,8 +1,9 @@
 #include "cmodel/LiftOrder.h"
 
-CLiftOrder CLiftOrder::Event(unsigned run, unsigned long long key, std::time_t time, int icon)
+CLiftOrder CLiftOrder::Event(unsigned run, unsigned long long key, std::time_t time, int icon, bool away)
 {
     CLiftOrder o;
+    o.m_Away = away;
     o.m_Source = srcEvent;
     o.m_Run = run;
     o.m_Key = key;
@@ -41,6 +42,8 @@ typOrder LiftOrderRule(const CLiftOrder& last, const CLiftOrder& offer)
         return LiftOrderUntimed(last, offer.m_Icon);
     if (last.m_Source == CLiftOrder::srcNone)
         return orderApply;
+    if (offer.m_Away && last.m_Source == CLiftOrder::srcStatus)
+        return orderHistory;
     // A restarted server's events come after whatever its run before said.
     if (offer.m_Run != last.m_Run)
         return offer.m_Run > last.m_Run ? orderApply : orderHistory;

@@ -32,8 +32,11 @@ struct CLiftOrder
     std::time_t m_To = 0;
     // The icon the state gave the lift (-1: none).
     int m_Icon = -1;
+    // An event raised before the console came up, which the server sends once it logs in:
+    // older than every document the console fetched since.
+    bool m_Away = false;
 
-    static CLiftOrder Event(unsigned run, unsigned long long key, std::time_t time, int icon);
+    static CLiftOrder Event(unsigned run, unsigned long long key, std::time_t time, int icon, bool away = false);
     static CLiftOrder Status(unsigned run, unsigned long long keyTaken, std::time_t from, std::time_t to, int icon);
     // The same order with the icon of one lift (a document's entry).
     CLiftOrder WithIcon(int icon) const;

@@ -253,7 +253,8 @@ void CEventPump::ApplyEvent(const EventPult& rec, bool& journal)
         // A state older than the one shown (a clear sent again after the call that followed
         // it) is history: journaled, the picture stays.
         const CLiftOrder offer = CLiftOrder::Event(rec.Run, static_cast<unsigned long long>(std::max<int64_t>(0, ev.CodEvent)),
-                                                   std::max<std::time_t>(0, ev.DataEvent.GetTime()), ev.Extra);
+                                                   std::max<std::time_t>(0, ev.DataEvent.GetTime()), ev.Extra,
+                                                   rec.Away != CJour::awayNone);
         const typOrder verdict = LiftOrderRule(lift->m_Order, offer);
         if (verdict == orderAsk || verdict == orderApplyAsk)
             m_Host.AskStatus();

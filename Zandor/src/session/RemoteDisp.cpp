@@ -479,8 +479,10 @@ bool CSendRemoteDisp::FetchEvents(std::time_t from, std::time_t to)
                 ServerRestarted();
             EventPult rec;
             rec.Event = ev;
-            // A state event goes by its order like a live one: older than the status document
-            // fetched with it, it is history.
+            // History, not the present: the status document fetched with it tells the lift's
+            // state now, which an old state event must not overwrite (and its order against
+            // that document is not known while the server's clock is not).
+            rec.Event.Flags &= ~0x10;
             rec.Run = m_Run;
             // What the consoles before a restart showed as it came they showed unmarked; up to
             // the connect the console was away; after it the link held the event back.
