@@ -1701,13 +1701,23 @@ TEST_F(ConsoleE2E, AClearThatComesAfterTheNewerCallLeavesTheLiftCalling)
     w.console->Team()->TotalLift(&calls, &faults, nullptr);
     EXPECT_NE(held.find(" calls=" + std::to_string(calls) + " "), std::string::npos)
         << held << " against the console's call " << calls;
-    // The notifications of the clears could not be ordered: the server was asked.
+    // The notifications of the clears could not be ordered: the server was asked, and its
+    // document, asked for after every event had come, stands after them all.
     EXPECT_TRUE(WaitFor([&] { return Count(server->LogLines(), "transfer of kind 2,") > statusBefore; }));
+    long long lastKey = 0;
+    CJourFile& j = w.console->core->Journal();
+    for (int i = 0; i < j.TotRecord(); ++i)
+        if (j.Get(i) && j.m_Event.CodLift >= kFirst && j.m_Event.CodLift < kFirst + kLifts)
+            lastKey = std::max<long long>(lastKey, j.m_Event.CodEvent);
     EXPECT_TRUE(WaitFor([&] {
         w.Tick();
         for (int i = 0; i < kLifts; ++i)
-            if (w.Lift(kFirst + i)->Icon() != 1)
+        {
+            const CLift* l = w.Lift(kFirst + i);
+            if (l->Icon() != 1 || l->m_Order.m_Source != CLiftOrder::srcStatus ||
+                l->m_Order.m_Key < static_cast<unsigned long long>(lastKey) || l->m_Order.m_From == 0)
                 return false;
+        }
         return true;
     }));
 }
