@@ -114,6 +114,52 @@ TEST_F(FramePump, StateEventWithIconZeroLeavesTheWarningList)
     EXPECT_FALSE(host->warn.IsExist(a));
 }
 
+// Datagrams come out of order: a clear sent again after a loss comes after the call that
+// followed it, and its icon notification last of all.
+TEST_F(FramePump, AStateOlderThanTheOneShownIsOnlyJournaled)
+{
+    auto ordered = [](int lift, int icon, long long key, std::time_t time, unsigned run = 0) {
+        EventPult r = StateEvent(lift, icon);
+        r.Event.CodEvent = key;
+        r.Event.DataEvent = DBTime(time);
+        r.Run = run;
+        return r;
+    };
+    const std::time_t t = g_Now;
+    Apply(ordered(1001, 1, 10, t));
+    Apply(Notif(1001, 1, {1, 0}));
+    // clear (11) lost, call (12) came, then the clear and its notification.
+    EXPECT_TRUE(Apply(ordered(1001, 1, 12, t + 2)));
+    EXPECT_TRUE(Apply(ordered(1001, 0, 11, t + 1))) << "an old state is still journaled";
+    EXPECT_EQ(IconNum(*a), 1);
+    EXPECT_EQ(host->asked, 0) << "the keys and times told the order";
+    host->calls.clear();
+    Apply(Notif(1001, 1, {0, 1}));
+    EXPECT_EQ(IconNum(*a), 1) << "a notification without a time undid the newer call";
+    EXPECT_EQ(IconQual(*a), 0);
+    EXPECT_TRUE(host->warn.IsExist(a));
+    EXPECT_TRUE(host->calls.empty());
+    EXPECT_EQ(host->asked, 1) << "the server is asked which it is";
+    for (int kind : {12, 15})
+        Apply(Notif(1001, kind, {0, 1}));
+    EXPECT_EQ(IconNum(*a), 1);
+    EXPECT_TRUE(host->warn.IsExist(a));
+    EXPECT_EQ(host->asked, 3);
+    EXPECT_EQ(Journaled(), 3);
+    // The notification of the state shown (its motion picture) is taken.
+    Apply(Notif(1001, 12, {1, 4}));
+    EXPECT_EQ(IconQual(*a), 4);
+
+    // A restart of the server numbers its keys anew: its first clear is newer than the run
+    // before, whatever its key and the server's clock say.
+    Apply(ordered(1001, 0, 3, t - 100, 1));
+    EXPECT_EQ(IconNum(*a), 0);
+    Apply(ordered(1001, 1, 13, t + 3, 0));
+    EXPECT_EQ(IconNum(*a), 0) << "an event of the run before came late";
+    Apply(ordered(1001, 1, 4, t - 99, 1));
+    EXPECT_EQ(IconNum(*a), 1);
+}
+
 TEST_F(FramePump, JournalRulesOfEvents)
 {
     struct Case

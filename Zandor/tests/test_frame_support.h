@@ -107,6 +107,8 @@ public:
     void SendEmpty() override { ++sentEmpty; }
     bool ServerClosed() override { return serverClosed; }
     DBString StaleMark() override { return staleMark; }
+    int asked = 0;
+    void AskStatus() override { ++asked; }
     DBString User() override { return DBString(L"op"); }
     void SetClosing() override { closing = true; }
     void LogPut(const DBString& t) override { log.push_back(t.ToStr()); }

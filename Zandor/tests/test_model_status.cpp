@@ -170,6 +170,37 @@ TEST_F(ModelStatus, StatusDocumentAttributes)
     EXPECT_FALSE(l2->IsSuppREQ()) << "a unit of type 6 takes no service requests";
 }
 
+// The document carries no time: it is ordered by when it was asked for and what had come
+// by then, against the state event each lift shows.
+TEST_F(ModelStatus, StatusDocumentGoesByTheServersOrder)
+{
+    constexpr std::time_t T = 1'800'000'000;
+    const std::string doc = Doc("<Lift ID=\"1001\" Sost=\"0102\" Pic=\"0001\"/><Lift ID=\"1002\" Pic=\"0001\"/>");
+    // Asked for at T..T+2 after the keys up to 20.
+    const CLiftOrder order = CLiftOrder::Status(0, 20, T, T + 2, -1);
+    l1->m_numIcon = l2->m_numIcon = 1;
+    l1->m_Order = CLiftOrder::Event(0, 30, T + 5, 1);  // a call raised after it came
+    l2->m_Order = CLiftOrder::Event(0, 19, T - 1, 1);  // a call it has seen
+    EXPECT_EQ(team->XMLLoadStatusStr(doc, &order), 0);
+    EXPECT_EQ(l1->m_numIcon, 1) << "the document undid a newer call";
+    EXPECT_EQ(l1->m_Sost.m_Len, 0);
+    EXPECT_EQ(l2->m_numIcon, 0);
+    EXPECT_EQ(l2->m_Order.m_Source, CLiftOrder::srcStatus);
+    EXPECT_EQ(l2->m_Order.m_Icon, 0);
+
+    // A call taken while the document came: which is newer only the next document tells.
+    l1->m_Order = CLiftOrder::Event(0, 25, T + 1, 1);
+    EXPECT_EQ(team->XMLLoadStatusStr(doc, &order), 1);
+    EXPECT_EQ(l1->m_numIcon, 1);
+    const CLiftOrder next = CLiftOrder::Status(0, 25, T + 3, T + 4, -1);
+    EXPECT_EQ(team->XMLLoadStatusStr(doc, &next), 0);
+    EXPECT_EQ(l1->m_numIcon, 0);
+    // Without an order to compare it is taken as it is.
+    l1->m_numIcon = 1;
+    team->XMLLoadStatusStr(doc);
+    EXPECT_EQ(l1->m_numIcon, 0);
+}
+
 TEST_F(ModelStatus, OddAndHostileValues)
 {
     // An odd-length state: the last digit is a byte of its own, so six bytes load.

@@ -9,6 +9,7 @@
 #include "base/DBTime.h"
 #include "bus/EventA.h"
 #include "bus/SostDev.h"
+#include "cmodel/LiftOrder.h"
 #include "cmodel/ModelHost.h"
 #include "cmodel/SuppSrvB.h"
 #include "model/Lift.h"
@@ -312,7 +313,10 @@ public:
     // ---- lift status file and status documents
     bool SaveLiftsStatus();
     void LoadLiftsStatus();
-    void XMLLoadStatusStr(const std::string& text);
+    // A status document of the server. With `order` (when it was asked for, see CLiftOrder)
+    // a lift takes its state and icon only when the document is newer than what it shows;
+    // returns the lifts for which that could not be told (the server is asked again).
+    int XMLLoadStatusStr(const std::string& text, const CLiftOrder* order = nullptr);
     // Decodes hex pairs (an odd last digit alone) into at most capacity bytes; the count.
     static int ConvertStrToByte(const DBString& text, unsigned char* out, int capacity);
 
@@ -496,6 +500,8 @@ public:
     int m_minus1a = -1;
     int m_minus1b = -1;
     int m_count = 0;
+    // Where the state and icon shown stand in the server's order (see LiftOrder.h).
+    CLiftOrder m_Order;
     unsigned char m_block[20] = {};
     unsigned short m_versLB = 0;   // low byte major*10+minor, high byte the build
     CSostDev m_sostOtl;

@@ -261,7 +261,7 @@ bool ReadStatusEntries(const std::string& text, std::vector<StatusEntry>& entrie
 
 }  // namespace
 
-void CTeam::XMLLoadStatusStr(const std::string& text)
+int CTeam::XMLLoadStatusStr(const std::string& text, const CLiftOrder* order)
 {
     CModelHost& h = CModelHost::Get();
     std::vector<StatusEntry> entries;
@@ -273,8 +273,9 @@ void CTeam::XMLLoadStatusStr(const std::string& text)
         DBString t;
         t.Format(L"CMesDisp::ttdGetStatus: %zu bytes", text.size());
         h.Put(t, false);
-        return;
+        return 0;
     }
+    int doubtful = 0;
     CCloudB* root = CloudRoot();
     for (StatusEntry& entry : entries)
     {
@@ -298,21 +299,31 @@ void CTeam::XMLLoadStatusStr(const std::string& text)
         }
         if (lift->m_InsContr == 0)
             continue;
-        if (!sost.empty())
+        const std::vector<unsigned char> picture = HexBytes(pic);
+        // A state event that came while the document was on its way may be newer than it.
+        typOrder verdict = orderApply;
+        if (order != nullptr)
+        {
+            const CLiftOrder offer = order->WithIcon(picture.size() >= 2 ? picture[0] : lift->m_numIcon);
+            verdict = LiftOrderRule(lift->m_Order, offer);
+            if (verdict == orderApply || verdict == orderApplyAsk)
+                lift->m_Order = offer;
+            if (verdict == orderAsk || verdict == orderApplyAsk)
+                ++doubtful;
+        }
+        const bool state = verdict == orderApply || verdict == orderApplyAsk;
+        if (state && !sost.empty())
         {
             std::vector<unsigned char> b = HexBytes(sost);
             lift->m_Sost.SetData(b.data(), static_cast<int>(b.size()));
             lift->m_TimeSost = DBTime::CurDateTime();
             lift->m_Reset = false;
         }
+        if (state && picture.size() >= 2)
         {
-            std::vector<unsigned char> b = HexBytes(pic);
-            if (b.size() >= 2)
-            {
-                lift->m_numIcon = b[0];
-                lift->m_iconGood = b[1];
-                lift->m_sostIcon = CLift::sostRed;
-            }
+            lift->m_numIcon = picture[0];
+            lift->m_iconGood = picture[1];
+            lift->m_sostIcon = CLift::sostRed;
         }
         {
             std::vector<unsigned char> b = HexBytes(typ);
@@ -354,4 +365,5 @@ void CTeam::XMLLoadStatusStr(const std::string& text)
                 w->InsertOnly(lift);
         }
     }
+    return doubtful;
 }

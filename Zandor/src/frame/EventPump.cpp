@@ -60,6 +60,16 @@ bool IconDiffers(CLift& lift, const EventPult& rec)
     return rec.NotifData[0] != IconNum(lift) || rec.NotifData[1] != IconQual(lift);
 }
 
+// An icon notification carries no time: it is taken only where it cannot undo a state of
+// the server's order (see LiftOrderUntimed); otherwise the server is asked.
+bool UntimedTaken(IFrameHost& host, CLift& lift, const EventPult& rec)
+{
+    if (DataLen(rec) < 2 || LiftOrderUntimed(lift.m_Order, rec.NotifData[0]) == orderApply)
+        return true;
+    host.AskStatus();
+    return false;
+}
+
 void StoreIcon(CLift& lift, const EventPult& rec)
 {
     IconNum(lift) = rec.NotifData[0];
@@ -154,6 +164,8 @@ void CEventPump::Apply(const EventPult& rec, bool& journal)
     int kind = rec.NotifKind;
     if (kind == notifIcon && !lift->ShowNewError())
         kind = notifIconOnly;
+    if ((kind == notifIcon || kind == notifIconOnly || kind == notifIconSeen) && !UntimedTaken(m_Host, *lift, rec))
+        return;
     switch (kind)
     {
     case notifIcon:
@@ -238,6 +250,22 @@ void CEventPump::ApplyEvent(const EventPult& rec, bool& journal)
             journal |= JournalPut(rec);
             return;
         }
+        // A state older than the one shown (a clear sent again after the call that followed
+        // it) is history: journaled, the picture stays.
+        const CLiftOrder offer = CLiftOrder::Event(rec.Run, static_cast<unsigned long long>(std::max<int64_t>(0, ev.CodEvent)),
+                                                   std::max<std::time_t>(0, ev.DataEvent.GetTime()), ev.Extra,
+                                                   rec.Away != CJour::awayNone);
+        const typOrder verdict = LiftOrderRule(lift->m_Order, offer);
+        if (verdict == orderAsk || verdict == orderApplyAsk)
+            m_Host.AskStatus();
+        if (verdict == orderHistory || verdict == orderAsk)
+        {
+            if (!showNewOnly || lift->ShowNewError())
+                journal |= JournalPut(rec);
+            return;
+        }
+        if (offer.Ordered())
+            lift->m_Order = offer;
         lift->m_Sost = ev.Sost;
         lift->m_TimeSost = DBTime::CurDateTime();
         IconNum(*lift) = ev.Extra;

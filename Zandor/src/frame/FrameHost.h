@@ -66,6 +66,9 @@ public:
     // While what the console shows of the lifts may be stale: since when and why (empty
     // otherwise). Any thread may change it; read on the window thread.
     virtual DBString StaleMark() = 0;
+    // A lift's state came that cannot be put in the server's order: the server is asked for
+    // the lifts' states (its status document) again.
+    virtual void AskStatus() = 0;
     virtual DBString User() = 0;
     // The model's closing flag.
     virtual void SetClosing() = 0;

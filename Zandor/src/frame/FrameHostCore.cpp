@@ -107,6 +107,11 @@ DBString CFrameHostCore::StaleMark()
     return CStalePicture::Text(m_Console.SessionObj().Stale().GetShown());
 }
 
+void CFrameHostCore::AskStatus()
+{
+    m_Console.SessionObj().AskStatus();
+}
+
 std::time_t CFrameHostCore::LastSend()
 {
     return static_cast<std::time_t>(m_Console.SessionObj().LastSend.load());

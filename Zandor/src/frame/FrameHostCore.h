@@ -44,6 +44,7 @@ public:
 
     int Unanswered() override;
     DBString StaleMark() override;
+    void AskStatus() override;
     std::time_t LastSend() override;
     void SendEmpty() override;
     bool ServerClosed() override;

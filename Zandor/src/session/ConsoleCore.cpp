@@ -528,17 +528,22 @@ void CConsoleCore::SetModelPost(std::function<void(std::function<void()>)> post)
     m_ModelPost = std::move(post);
 }
 
-void CConsoleCore::TakeStatus(std::string text)
+void CConsoleCore::TakeStatus(std::string text, const CLiftOrder& order)
 {
+    // Lifts the document could not order against what came meanwhile: asked again.
+    auto load = [this, order](const std::string& t) {
+        if (CSendRemoteDisp::LoadStatus(*this, t, order) > 0 && m_Session)
+            m_Session->AskStatus();
+    };
     {
         std::lock_guard lk(m_PostMutex);
         if (m_ModelPost)
         {
-            m_ModelPost([this, text = std::move(text)] { CSendRemoteDisp::LoadStatus(*this, text); });
+            m_ModelPost([load, text = std::move(text)] { load(text); });
             return;
         }
     }
-    CSendRemoteDisp::LoadStatus(*this, text);
+    load(text);
 }
 
 void CConsoleCore::DialDrivLift(CLift* lift)

@@ -193,8 +193,10 @@ CSeenEvents::typSeen CSeenEvents::Offer(unsigned long long key, std::time_t time
             return seenRepeat;
         m_Keys.clear();
         m_Order.clear();
+        m_Top = 0;
         result = seenRestart;
     }
+    m_Top = std::max(m_Top, key);
     m_Keys.emplace(key, time);
     m_Order.push_back(key);
     if (m_Order.size() > s_Keep) {
@@ -214,6 +216,13 @@ void CSeenEvents::Forget()
     std::lock_guard lk(m_Mutex);
     m_Keys.clear();
     m_Order.clear();
+    m_Top = 0;
+}
+
+unsigned long long CSeenEvents::Top()
+{
+    std::lock_guard lk(m_Mutex);
+    return m_Top;
 }
 
 size_t CSeenEvents::Size()

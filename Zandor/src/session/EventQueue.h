@@ -27,6 +27,9 @@ struct EventPult
     // Fetched from the server's journal afterwards, not live: while the console was away
     // (awayGone) or while the link was unreliable (awayLate). See CJour::typAway.
     int Away = 0;
+    // The server's numbering of its events this one came in: one more after each restart of
+    // the server the console saw (the order of a lift's state, CLiftOrder::m_Run).
+    unsigned Run = 0;
     int NotifKind = 0;
     int NotifLen = 0;
     unsigned char NotifData[s_MaxData] = {};
@@ -76,9 +79,12 @@ public:
     bool First(unsigned long long key);
     void Forget();
     size_t Size();
+    // The highest key taken in the server's current numbering (0: none).
+    unsigned long long Top();
 
 private:
     std::mutex m_Mutex;
+    unsigned long long m_Top = 0;
     std::unordered_map<unsigned long long, std::time_t> m_Keys;
     std::deque<unsigned long long> m_Order;
 };

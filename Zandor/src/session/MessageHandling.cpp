@@ -127,6 +127,7 @@ void CSendRemoteDisp::TakeEvent(const TAVRCloud::EventA& event)
         ServerRestarted();
     EventPult rec;
     rec.Event = event;
+    rec.Run = m_Run;
     if (t > 0 && RaisedWhileAway(t, known))
         rec.Away = CJour::awayGone;
     m_Host->Queue().Put(rec);

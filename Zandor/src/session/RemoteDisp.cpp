@@ -41,11 +41,13 @@ CSendRemoteDisp::CSendRemoteDisp(ISessionHost* host, PoolThread* pool)
     SetSink(&m_Sink);
     m_RefreshThread = std::make_unique<Thread>(pool, "CSendRemoteDisp::Refresh", &CSendRemoteDisp::RefreshProc, this);
     m_StaleThread = std::make_unique<Thread>(pool, "CSendRemoteDisp::StaleProc", &CSendRemoteDisp::StaleProc, this);
+    m_StatusThread = std::make_unique<Thread>(pool, "CSendRemoteDisp::Status", &CSendRemoteDisp::StatusProc, this);
 }
 
 CSendRemoteDisp::~CSendRemoteDisp()
 {
     m_StaleThread->Stop();
+    m_StatusThread->Stop();
     m_RefreshThread->Stop();
     CSendDisp::Stop();
     std::lock_guard lk(m_SelMutex);
@@ -167,6 +169,7 @@ void CSendRemoteDisp::Stop()
 {
     AbortTransfers();
     m_StaleThread->Stop();
+    m_StatusThread->Stop();
     m_RefreshThread->Stop();
     CSendDisp::Stop();
 }
@@ -232,30 +235,7 @@ void CSendRemoteDisp::Refresh()
     const unsigned long long generation = m_Stale.Generation();
     bool came = true;
     if (m_Host->PortData() > 0)
-    {
-        try
-        {
-            CReceiveData fetch(*this, m_Host->PortData());
-            DBString text = fetch.GetData(CMesDisp::tcpStatus);
-            if (!text.empty())
-            {
-                // The status document carries the units' keys: its size goes to the log, not
-                // its text.
-                if (CBadLog* log = m_Host->BadLog())
-                    log->Put(DBString().Format(L"Status document: %zu characters", text.size()), false);
-                std::string utf8 = text.ToStr();
-                DBString().swap(text);
-                m_Host->TakeStatus(std::move(utf8));
-            }
-        }
-        catch (const ErrorXML& e)
-        {
-            came = false;
-            if (e.m_Code > 0)
-                if (CBadLog* log = m_Host->BadLog())
-                    log->PutErr(e.m_Text.c_str(), e.m_Code, true);
-        }
-    }
+        came = FetchStatus();
     m_Host->ReNewSubscMsg();
     CMesDisp m;
     m.Create_Refresh();
@@ -317,6 +297,8 @@ void CSendRemoteDisp::ServerRestarted()
     const std::time_t now = Clock().Time();
     if (CBadLog* log = m_Host->BadLog())
         log->Put(DBString(L"The server numbers its events anew: it was restarted"), false);
+    // What the lifts showed of its run before is older than whatever comes of this one.
+    ++m_Run;
     m_Stale.Doubt(now - CStalePicture::s_SilenceSeconds, now, CStalePicture::signRestart);
 }
 
@@ -379,6 +361,12 @@ void CSendRemoteDisp::CheckStale()
         from.Trim();
         to.Trim();
         Tell(DBString().Format(_S_(came ? 36791 : 36800).c_str(), from.c_str(), to.c_str()));
+    }
+    // A lift whose state could not be ordered: the status document again, one at a time.
+    if (m_StatusAsked && !m_StatusThread->IsStart() && !m_RefreshThread->IsStart() && m_Host->PortData() > 0)
+    {
+        m_StatusAsked = false;
+        m_StatusThread->Start(0, 0);
     }
     bool wanted = false;
     {
@@ -492,8 +480,10 @@ bool CSendRemoteDisp::FetchEvents(std::time_t from, std::time_t to)
             EventPult rec;
             rec.Event = ev;
             // History, not the present: the status document fetched with it tells the lift's
-            // state now, which an old state event must not overwrite.
+            // state now, which an old state event must not overwrite (and its order against
+            // that document is not known while the server's clock is not).
             rec.Event.Flags &= ~0x10;
+            rec.Run = m_Run;
             // What the consoles before a restart showed as it came they showed unmarked; up to
             // the connect the console was away; after it the link held the event back.
             const bool shown = std::any_of(shownLive.begin(), shownLive.end(),
@@ -517,24 +507,26 @@ bool CSendRemoteDisp::FetchEvents(std::time_t from, std::time_t to)
     }
 }
 
-void ISessionHost::TakeStatus(std::string text)
+void ISessionHost::TakeStatus(std::string text, const CLiftOrder& order)
 {
-    CSendRemoteDisp::LoadStatus(*this, text);
+    CSendRemoteDisp::LoadStatus(*this, text, order);
 }
 
-void CSendRemoteDisp::LoadStatus(ISessionHost& host, const std::string& text)
+int CSendRemoteDisp::LoadStatus(ISessionHost& host, const std::string& text, const CLiftOrder& order)
 {
+    int doubtful = 0;
     if (CCloud* model = host.Model())
     {
         ModelLock lk(*model);
         if (model->m_team != nullptr)
-            model->m_team->XMLLoadStatusStr(text);
+            doubtful = model->m_team->XMLLoadStatusStr(text, &order);
     }
     // The parsed document's pieces lay between the model's; the redraw that follows frees
     // its own working lists.
     CHeapTrim::Now();
     CHeapTrim::Request();
     host.PostRedraw();
+    return doubtful;
 }
 
 // ------------------------------------------------------------------ selections

@@ -9,6 +9,7 @@
 #include "ZandorThreads.h"
 #include "session/EventQueue.h"
 #include "session/StalePicture.h"
+#include "cmodel/LiftOrder.h"
 #include "cmodel/ModelHost.h"
 #include "disp/BulkTCP.h"
 #include "disp/ReceivDisp.h"
@@ -63,10 +64,10 @@ public:
 
     // The model the status documents are loaded into (null before a connect).
     virtual CCloud* Model() = 0;
-    // The status document the refresh fetched (refresh thread): the host hands it to the
-    // thread that owns the model. Without another user of the model it is loaded right
-    // here (CSendRemoteDisp::LoadStatus).
-    virtual void TakeStatus(std::string text);
+    // The status document the refresh fetched (refresh thread) and where it stands in the
+    // server's order: the host hands it to the thread that owns the model. Without another
+    // user of the model it is loaded right here (CSendRemoteDisp::LoadStatus).
+    virtual void TakeStatus(std::string text, const CLiftOrder& order);
 
     // Started tools: a bus packet of a lift, and the renewal of their subscriptions.
     virtual void RelayMsg(int /*lift*/, const unsigned char* /*data*/, int /*length*/) {}
@@ -176,8 +177,13 @@ public:
     // is the server's clock less ours as learnt before it.
     bool RaisedWhileAway(std::time_t t, std::optional<std::time_t> known);
     // Loads a fetched status document into the host's model under the model's lock, then
-    // asks for a redraw.
-    static void LoadStatus(ISessionHost& host, const std::string& text);
+    // asks for a redraw. Returns the lifts whose state it could not order (ask again).
+    static int LoadStatus(ISessionHost& host, const std::string& text, const CLiftOrder& order);
+    // Where a lift's state cannot be put in the server's order: the status document is
+    // fetched again (within a second, by the staleness check; one fetch at a time).
+    void AskStatus();
+    // The server's numbering of its events now (one more after each restart seen).
+    unsigned Run() const { return m_Run.load(); }
     void Stop();
     // Wakes every request and shuts every running bulk transfer down (a cancelled connect).
     void AbortTransfers();
@@ -279,6 +285,9 @@ public:
 
 private:
     static bool RefreshProc(void* session);
+    static bool StatusProc(void* session);
+    // Fetches the status document and hands it over with its order; false when it failed.
+    bool FetchStatus();
     static bool StaleProc(void* session);
     // Asks for the events of a span at the next refresh (merged with one still asked).
     void WantEvents(std::time_t from, std::time_t to);
@@ -317,6 +326,9 @@ private:
 
     CStalePicture m_Stale;
     CSeenEvents m_Seen;
+    std::atomic<unsigned> m_Run{0};
+    std::unique_ptr<Thread> m_StatusThread;
+    std::atomic<bool> m_StatusAsked{false};
     std::mutex m_OffsetMutex;
     bool m_OffsetKnown = false;
     std::time_t m_Offset = 0;

@@ -1638,3 +1638,189 @@ TEST_F(ConsoleE2E, ConsolesInProcessesOfTheirOwnShowTheSameCallsAfterASilence)
         EXPECT_EQ(seen[i].calling, seen[0].calling);
     }
 }
+
+// Datagrams that leave the server in one order and come in another: a lift calls, is
+// cleared and calls again, and the clear comes last (a clear lost and sent again comes so).
+// The console shows every lift as the server holds it, calling, on its own model and status
+// count, journals the late clears as history, and asks the server for the states it could
+// not order.
+TEST_F(ConsoleE2E, AClearThatComesAfterTheNewerCallLeavesTheLiftCalling)
+{
+    constexpr int kFirst = 1011, kLifts = 10;
+    WriteList({"::1"});
+    Watched w(Connected());
+    ASSERT_TRUE(w.console->core->IsConnected());
+    ASSERT_TRUE(WaitFor([&] { return server->CountReceived(CMesDisp::mesRefresh) > 0; }));
+    auto stateRows = [&](int lift) {
+        CJourFile& j = w.console->core->Journal();
+        int n = 0;
+        for (int i = 0; i < j.TotRecord(); ++i)
+            if (j.Get(i) && j.m_Event.CodLift == lift && (j.m_Event.Flags & 0x10) != 0)
+                ++n;
+        return n;
+    };
+    for (int i = 0; i < kLifts; ++i)
+        ASSERT_EQ(server->Execute("call lift=" + std::to_string(kFirst + i)), "OK");
+    ASSERT_TRUE(WaitFor([&] {
+        w.Tick();
+        for (int i = 0; i < kLifts; ++i)
+            if (w.Lift(kFirst + i)->Icon() != 1 || stateRows(kFirst + i) != 1)
+                return false;
+        return true;
+    }));
+    const int statusBefore = Count(server->LogLines(), "transfer of kind 2,");
+
+    CServerSession* peer = server->FindSession(L"disp");
+    ASSERT_NE(peer, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return peer->Window().InFlight() == 0 && peer->QueueSize() == 0; }));
+    ASSERT_EQ(server->Execute("fault hold=1500"), "OK");
+    for (int i = 0; i < kLifts; ++i)
+        ASSERT_EQ(server->Execute("clear lift=" + std::to_string(kFirst + i)), "OK");
+    // The session's window sends on its own thread: the hold ends once the clears have left.
+    ASSERT_TRUE(WaitFor([&] { return peer->QueueSize() == 0 && peer->Window().InFlight() > 0; }));
+    ASSERT_EQ(server->Execute("fault hold=0"), "OK");
+    for (int i = 0; i < kLifts; ++i)
+        ASSERT_EQ(server->Execute("call lift=" + std::to_string(kFirst + i)), "OK");
+    // Every clear and every second call has come (the clears last).
+    ASSERT_TRUE(WaitFor([&] {
+        w.Tick();
+        for (int i = 0; i < kLifts; ++i)
+            if (stateRows(kFirst + i) != 3)
+                return false;
+        return true;
+    }));
+    ASSERT_TRUE(WaitFor([&] { return peer->Window().InFlight() == 0 && peer->QueueSize() == 0; }));
+    w.Tick();
+    std::string calm;
+    for (int i = 0; i < kLifts; ++i)
+        if (w.Lift(kFirst + i)->Icon() != 1)
+            calm += " " + std::to_string(kFirst + i);
+    EXPECT_EQ(calm, "") << "drawn calm while the server holds them calling";
+    const std::string held = server->Execute("lifts");
+    int calls = 0, faults = 0;
+    w.console->Team()->TotalLift(&calls, &faults, nullptr);
+    EXPECT_NE(held.find(" calls=" + std::to_string(calls) + " "), std::string::npos)
+        << held << " against the console's call " << calls;
+    // The notifications of the clears could not be ordered: the server was asked, and its
+    // document, asked for after every event had come, stands after them all.
+    EXPECT_TRUE(WaitFor([&] { return Count(server->LogLines(), "transfer of kind 2,") > statusBefore; }));
+    long long lastKey = 0;
+    CJourFile& j = w.console->core->Journal();
+    for (int i = 0; i < j.TotRecord(); ++i)
+        if (j.Get(i) && j.m_Event.CodLift >= kFirst && j.m_Event.CodLift < kFirst + kLifts)
+            lastKey = std::max<long long>(lastKey, j.m_Event.CodEvent);
+    EXPECT_TRUE(WaitFor([&] {
+        w.Tick();
+        for (int i = 0; i < kLifts; ++i)
+        {
+            const CLift* l = w.Lift(kFirst + i);
+            if (l->Icon() != 1 || l->m_Order.m_Source != CLiftOrder::srcStatus ||
+                l->m_Order.m_Key < static_cast<unsigned long long>(lastKey) || l->m_Order.m_From == 0)
+                return false;
+        }
+        return true;
+    }));
+}
+
+// Two consoles of one control room, each with its own user. First the datagrams are
+// reordered on purpose: lifts call, are cleared and half of them call again, and the clears
+// come last; once all came, each console shows calling exactly the lifts the server holds
+// calling. Then a link losing datagrams both ways with the same pattern: what a lost
+// datagram is sent again comes after newer ones; once the link is clean, the same holds.
+TEST_F(ConsoleE2E, TwoConsolesShowTheServersCallingLiftsOnceTheLinkIsClean)
+{
+    constexpr int kFirst = 1021, kLifts = 20;
+    ASSERT_EQ(server->Execute("user login=disp2 password=\"Pass-56\""), "OK");
+    Generate(60);
+    WriteList({"::1"});
+    ASSERT_EQ(server->Execute("journal").rfind("OK", 0), 0u);
+    // The model's host is one per process: each console's work on its model runs with its own.
+    Watched one(Connected());
+    Watched two([] {
+        auto c = std::make_unique<Console>(std::vector<std::string>{"/opt/Zandor", "-udisp2"});
+        c->Request(L"disp2", L"Pass-56");
+        c->core->Connect(nullptr);
+        return c;
+    }());
+    struct HostBack
+    {
+        Console& c;
+        ~HostBack() { CModelHost::Set(c.core.get()); }
+    } hostBack{*one.console};
+    ASSERT_TRUE(one.console->core->IsConnected());
+    ASSERT_TRUE(two.console->core->IsConnected());
+    auto tick = [](Watched& w) {
+        CModelHost::Set(w.console->core.get());
+        w.Tick();
+    };
+    ASSERT_TRUE(WaitFor([&] { return server->CountReceived(CMesDisp::mesRefresh) >= 2; }));
+    CServerSession* peers[] = {server->FindSession(L"disp"), server->FindSession(L"disp2")};
+    ASSERT_NE(peers[0], nullptr);
+    ASSERT_NE(peers[1], nullptr);
+    auto sent = [&](bool held) {
+        for (CServerSession* p : peers)
+            if (p->QueueSize() != 0 || (held ? p->Window().InFlight() == 0 : p->Window().InFlight() != 0))
+                return false;
+        return true;
+    };
+    auto wrong = [&](Watched& w) {
+        std::string out;
+        for (int i = 0; i < kLifts; ++i)
+            if ((w.Lift(kFirst + i)->Icon() == 1) != (i % 2 == 0))
+                out += " " + std::to_string(kFirst + i) + ":" + std::to_string(w.Lift(kFirst + i)->Icon());
+        return out;
+    };
+    auto sameCalls = [&](Watched& w) {
+        int calls = 0, faults = 0;
+        w.console->Team()->TotalLift(&calls, &faults, nullptr);
+        const std::string held = server->Execute("lifts");
+        return held.find(" calls=" + std::to_string(calls) + " ") != std::string::npos;
+    };
+
+    for (int i = 0; i < kLifts; ++i)
+        ASSERT_EQ(server->Execute("call lift=" + std::to_string(kFirst + i)), "OK");
+    ASSERT_TRUE(WaitFor([&] { return sent(false); }));
+    ASSERT_EQ(server->Execute("fault hold=1500"), "OK");
+    for (int i = 0; i < kLifts; ++i)
+        ASSERT_EQ(server->Execute("clear lift=" + std::to_string(kFirst + i)), "OK");
+    ASSERT_TRUE(WaitFor([&] { return sent(true); }));
+    ASSERT_EQ(server->Execute("fault hold=0"), "OK");
+    for (int i = 0; i < kLifts; i += 2)
+        ASSERT_EQ(server->Execute("call lift=" + std::to_string(kFirst + i)), "OK");
+    ASSERT_TRUE(WaitFor([&] { return sent(false); }));
+    for (Watched* w : {&one, &two})
+    {
+        tick(*w);
+        EXPECT_EQ(wrong(*w), "") << "reordered, " << (w == &one ? "first" : "second") << " console";
+        EXPECT_TRUE(sameCalls(*w)) << (w == &one ? "first" : "second") << " console";
+    }
+
+    for (int i = 0; i < kLifts; ++i)
+        ASSERT_EQ(server->Execute("clear lift=" + std::to_string(kFirst + i)), "OK");
+    ASSERT_EQ(server->Execute("fault loss=30 inloss=30 seed=11"), "OK");
+    for (int i = 0; i < kLifts; ++i)
+    {
+        const std::string lift = " lift=" + std::to_string(kFirst + i);
+        ASSERT_EQ(server->Execute("call" + lift), "OK");
+        ASSERT_EQ(server->Execute("clear" + lift), "OK");
+        if (i % 2 == 0)
+        {
+            ASSERT_EQ(server->Execute("call" + lift), "OK");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        tick(one);
+        tick(two);
+    }
+    ASSERT_EQ(server->Execute("fault loss=0 inloss=0"), "OK");
+    // Within the server's resend horizon and a refresh after it.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            tick(one);
+            tick(two);
+            return wrong(one).empty() && wrong(two).empty();
+        },
+        120000))
+        << "lossy, first console:" << wrong(one) << "; second:" << wrong(two);
+    EXPECT_TRUE(sameCalls(one));
+    EXPECT_TRUE(sameCalls(two));
+}

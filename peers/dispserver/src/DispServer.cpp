@@ -1024,13 +1024,16 @@ int CDispServer::SendOut(const unsigned char* data, int length, const in6_addr& 
             return length;  // lost on the way, as far as the sender can tell
         if (Chance(m_Scenario.m_DupOut))
             copies = 2;
-        delay = m_Scenario.m_DelayMs;
+        delay = std::max(m_Scenario.m_DelayMs, m_Scenario.m_HoldMs);
     }
     if (delay > 0) {
         std::lock_guard lk(m_DelayMutex);
+        // By the time each is due: a held datagram is passed by those sent after the hold.
+        const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(delay);
+        auto at = std::upper_bound(m_Delayed.begin(), m_Delayed.end(), due,
+                                   [](const auto& d, const Delayed& x) { return d < x.m_Due; });
         for (int i = 0; i < copies; ++i)
-            m_Delayed.push_back({std::chrono::steady_clock::now() + std::chrono::milliseconds(delay),
-                                 std::vector<unsigned char>(data, data + length), addr, port});
+            at = std::next(m_Delayed.insert(at, {due, std::vector<unsigned char>(data, data + length), addr, port}));
         m_DelayCond.notify_all();
         return length;
     }
@@ -2130,6 +2133,7 @@ std::string CDispServer::Execute(const std::string& line)
                 s.m_LossIn = static_cast<int>(c.Num("inloss", s.m_LossIn));
                 s.m_DupIn = static_cast<int>(c.Num("indup", s.m_DupIn));
                 s.m_DelayMs = static_cast<int>(c.Num("delay", s.m_DelayMs));
+                s.m_HoldMs = static_cast<int>(c.Num("hold", s.m_HoldMs));
                 s.m_Mute = c.Num("mute", s.m_Mute) != 0;
                 if (c.Has("seed")) {
                     s.m_Seed = static_cast<unsigned>(c.Num("seed"));

@@ -148,6 +148,9 @@ struct CDispScenario
     // Faults, in percent of datagrams, and a fixed delay of every datagram sent
     int m_LossOut = 0, m_DupOut = 0, m_LossIn = 0, m_DupIn = 0;
     int m_DelayMs = 0;
+    // While set, every datagram sent goes out this much later and those sent after it is
+    // cleared pass them: the order the datagrams come in differs from the order they left.
+    int m_HoldMs = 0;
     bool m_Mute = false;
     unsigned m_Seed = 1;
 };

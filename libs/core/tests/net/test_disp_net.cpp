@@ -396,6 +396,28 @@ TEST_F(DispNetTest, InjectedLossAndDuplicationLoseNoRequestAndTakeNoEventTwice)
     EXPECT_EQ(events.size(), static_cast<size_t>(kEvents));
 }
 
+// The stand-in's reordering: what it sends while a hold is set is passed by what it sends
+// once the hold is off.
+TEST_F(DispNetTest, HeldDatagramsArePassedByThoseSentAfterTheHold)
+{
+    Client& c = Connect();
+    int lifts = 0, flags, bias, count, list[23];
+    unsigned crc;
+    c.session->GetParCfg(lifts, crc, flags, 2, bias, count, list, 23);
+    ASSERT_EQ(lifts, 12);
+    CServerSession* s = m_Server->FindSession(L"disp");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(m_Server->Execute("fault hold=1500"), "OK");
+    m_Server->PushEvent(11, L"first", 1);
+    m_Server->PushEvent(11, L"second", 2);
+    // The session's window sends on its own thread: the hold ends once both have left.
+    ASSERT_TRUE(WaitUntil([&] { return s->QueueSize() == 0 && s->Window().InFlight() > 0; }, 30s));
+    ASSERT_EQ(m_Server->Execute("fault hold=0"), "OK");
+    m_Server->PushEvent(11, L"third", 3);
+    ASSERT_TRUE(WaitUntil([&] { return c.session->Events().size() == 3; }, 30s));
+    EXPECT_EQ(c.session->Events(), (std::vector<unsigned long long>{3, 1, 2}));
+}
+
 TEST_F(DispNetTest, StampedSessionStampsEveryDatagram)
 {
     Client& c = Connect();
