@@ -178,11 +178,19 @@ void CConsoleWindows::OnCreateFrame(wxCommandEvent&)
     CreateFrame();
 }
 
+std::optional<wxRect> CConsoleWindows::HandedPlace(const ZandorFrame& frame)
+{
+    if (!frame.HandsPlaceOn())
+        return std::nullopt;
+    return frame.GetRect();
+}
+
 void CConsoleWindows::OnFrameDestroy(wxWindowDestroyEvent& event)
 {
     // Only the frame of now is forgotten; an older one may still be going.
     if (m_Frame != nullptr && event.GetEventObject() == m_Frame)
     {
+        m_FrameRect = HandedPlace(*m_Frame);
         m_Frame = nullptr;
         if (&CLiftHost::Get() == m_LiftHost.get())
             CLiftHost::Set(nullptr);
@@ -194,12 +202,19 @@ void CConsoleWindows::CreateFrame()
 {
     // The frame that asked for the rebuild usually went already; one that did not (a
     // control room of the other view kind chosen in its view) goes now.
-    if (m_Frame != nullptr && !m_Frame->IsBeingDeleted())
-        m_Frame->Destroy();
-    m_Frame = new ZandorFrame(*m_FrameHost, "Zandor");
+    if (m_Frame != nullptr)
+    {
+        m_FrameRect = HandedPlace(*m_Frame);
+        if (!m_Frame->IsBeingDeleted())
+            m_Frame->Destroy();
+    }
+    m_Frame = new ZandorFrame(*m_FrameHost, "Zandor", m_FrameRect);
     m_Frame->Bind(wxEVT_DESTROY, &CConsoleWindows::OnFrameDestroy, this);
     CLiftHost::Set(m_LiftHost.get());
     m_Frame->Show();
+    // The title names the server, the login and the room, as the frame before said them:
+    // two consoles of one team are told apart by it.
+    m_Frame->StatusSetTitle();
     // Says in the log that the console is up and with how much of the structure.
     CCloud* model = m_Console.Model();
     const int lifts = model != nullptr && model->m_team != nullptr ? model->m_team->TotalLift() : 0;

@@ -6,10 +6,12 @@
 #pragma once
 
 #include <wx/event.h>
+#include <wx/gdicmn.h>
 #include <wx/timer.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CZandorCore;
 class CConsoleCore;
@@ -61,6 +63,7 @@ public:
 private:
     void OnCreateFrame(wxCommandEvent& event);
     void OnFrameDestroy(wxWindowDestroyEvent& event);
+    static std::optional<wxRect> HandedPlace(const ZandorFrame& frame);
     void OnFrameIdle(wxIdleEvent& event);
     // Takes the next step of parking the structure document (idle moments and its poll).
     void ParkDocument();
@@ -79,6 +82,9 @@ private:
     std::unique_ptr<CDocParking> m_Parking;
     wxTimer m_ParkPoll;  // comes back while a park step is under way
     ZandorFrame* m_Frame = nullptr;  // wx owns it
+    // Where the frame of now stood when it went: a rebuild opens the next one there, not at
+    // the team's saved place (which another console of the team may be standing on).
+    std::optional<wxRect> m_FrameRect;
     bool m_Stopped = false;
     // A rebuild of the frame asked for while one of its context menus was open.
     bool m_RebuildPending = false;

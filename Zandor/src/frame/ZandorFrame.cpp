@@ -168,7 +168,8 @@ wxBEGIN_EVENT_TABLE(ZandorFrame, wxFrame)
 wxEND_EVENT_TABLE()
 // clang-format on
 
-ZandorFrame::ZandorFrame(IFrameHost& host, const wxString& title) : m_Host(host), m_Mode(host.Mode())
+ZandorFrame::ZandorFrame(IFrameHost& host, const wxString& title, const std::optional<wxRect>& kept)
+    : m_Host(host), m_Mode(host.Mode()), m_Kept(kept)
 {
     // 1. Timers and the status poll.
     BlinkTimer = std::make_unique<wxTimer>(this, FrameId::BlinkTimer);
@@ -489,6 +490,9 @@ void ZandorFrame::PutLogMes(int flags, int numMes, const DBString& suffix)
 
 void ZandorFrame::CloseForRebuild()
 {
+    // Another mode, or the first place asked for: the next frame goes where the team's
+    // placement says, not where this one stands.
+    m_HandsPlaceOn = false;
     m_Host.PostCreateFrame();
     Destroy();
 }
@@ -568,16 +572,25 @@ void ZandorFrame::OnFirstPlase(wxCommandEvent&)
 
 CFramePlace::Rect ZandorFrame::Placement() const
 {
+    if (m_Kept)
+        return Fitted(*m_Kept);
     CTeam* team = m_Host.Team();
     CFramePlace::Rect saved;
-    const bool hasSaved = team != nullptr && CFramePlace::ParseWindowPos(team->WindowPos, saved);
-    // The usable area of the display the window goes to (the first without a saved place).
-    int index = hasSaved ? wxDisplay::GetFromPoint(wxPoint(saved.x, saved.y)) : wxNOT_FOUND;
+    if (team != nullptr && CFramePlace::ParseWindowPos(team->WindowPos, saved))
+        return Fitted(wxRect(saved.x, saved.y, saved.width, saved.height));
+    // Without a saved place: the default on the first display's usable area.
+    const wxRect a = wxDisplay(0u).GetClientArea();
+    return CFramePlace::DefaultRect(CFramePlace::Rect{a.x, a.y, a.width, a.height});
+}
+
+CFramePlace::Rect ZandorFrame::Fitted(const wxRect& kept)
+{
+    int index = wxDisplay::GetFromPoint(kept.GetTopLeft());
     if (index == wxNOT_FOUND)
         index = 0;
     const wxRect a = wxDisplay(static_cast<unsigned>(index)).GetClientArea();
-    const CFramePlace::Rect area{a.x, a.y, a.width, a.height};
-    return hasSaved ? CFramePlace::FitInside(saved, area) : CFramePlace::DefaultRect(area);
+    return CFramePlace::FitInside(CFramePlace::Rect{kept.x, kept.y, kept.width, kept.height},
+                                  CFramePlace::Rect{a.x, a.y, a.width, a.height});
 }
 
 void ZandorFrame::OnSizeFrame(wxCommandEvent&)

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CLift;
 class CTreeOrder;
@@ -42,7 +43,12 @@ public:
     // The pause of "Exit" that lets the last journal record leave (ms; tests shorten it).
     static void SetQuitWait(int ms) { s_QuitWait = ms; }
 
-    ZandorFrame(IFrameHost& host, const wxString& title);
+    // `kept`: the place of the frame this one replaces (a rebuild for another view kind),
+    // which it takes over; without it the team's saved place, or the default.
+    ZandorFrame(IFrameHost& host, const wxString& title, const std::optional<wxRect>& kept = std::nullopt);
+    // Whether a frame built after this one takes its place: true but when this one went for
+    // another mode or the first place.
+    bool HandsPlaceOn() const { return m_HandsPlaceOn; }
     ~ZandorFrame() override;
 
     // The theme's font and colours, asked of the toolkit once: the frame is painted under
@@ -150,7 +156,11 @@ private:
     bool Modified(CTeam& team);
     // Where the window goes: the saved placement or the default one, inside the usable
     // area of its display.
+    // Where the frame goes: the place kept from the frame before, else the team's saved
+    // place, else the default.
     CFramePlace::Rect Placement() const;
+    // A place kept from the frame before, fitted into the display it is on.
+    static CFramePlace::Rect Fitted(const wxRect& kept);
     int Ask(int textId, long buttons);
     void SetPasswordDialog(int itemId, const char* key);
     // The operator journal record of a message of the catalogue.
@@ -167,6 +177,8 @@ private:
 
     IFrameHost& m_Host;
     int m_Mode;
+    std::optional<wxRect> m_Kept;
+    bool m_HandsPlaceOn = true;
     std::unique_ptr<CViewHost> m_ViewHost;  // what the views ask of the console
     std::unique_ptr<ITreeHost> m_TreeHost;  // what the structure tree asks of the console
     wxSize m_ChosenSize;

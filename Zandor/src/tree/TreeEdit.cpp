@@ -141,7 +141,7 @@ void TreeStruct::OnEditStreet(wxCommandEvent&)
         return;
     EditStreet dlg(this, m_pCurStreet, true);
     if (RunDialog(dlg) == wxID_OK)
-        SetLabel(m_pCurStreet);
+        Edited(m_pCurStreet);
 }
 
 void TreeStruct::OnEditHouse(wxCommandEvent&)
@@ -150,7 +150,7 @@ void TreeStruct::OnEditHouse(wxCommandEvent&)
         return;
     EditHouse dlg(this, m_pCurHome, true);
     if (RunDialog(dlg) == wxID_OK)
-        SetLabel(m_pCurHome);
+        Edited(m_pCurHome);
 }
 
 void TreeStruct::OnEditLift(wxCommandEvent&)
@@ -158,7 +158,15 @@ void TreeStruct::OnEditLift(wxCommandEvent&)
     if (m_pCurLift == nullptr || !Permitted(30143))
         return;
     if (CLiftDialogs::Get().EditLift(this, 1, *m_pCurLift) == CLiftDialogs::s_IdOk)
-        SetLabel(m_pCurLift);
+        Edited(m_pCurLift);
+}
+
+void TreeStruct::Edited(CNodeB* node)
+{
+    // The status window lays the room out with the tree's names: a street, house or lift
+    // renamed here is drawn anew there, not left with its old name.
+    SetLabel(node);
+    m_Host.ReInsertDoc();
 }
 
 void TreeStruct::OnParamLift(wxCommandEvent& event)

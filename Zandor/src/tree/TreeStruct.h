@@ -53,6 +53,8 @@ public:
     void SetIconLift(CLift* lift);
     // Writes the item of the node's label anew (nothing for a node without an item).
     void SetLabel(TAVRCloud::CNodeB* node);
+    // After an editor's OK: the node's label here and its place in the status window.
+    void Edited(TAVRCloud::CNodeB* node);
     using wxTreeCtrl::SetLabel;
     void SetTitle();
     // The model's child lists and the short names of streets and houses in the tree's order.

@@ -105,17 +105,27 @@ TEST_F(ConsoleWindows, TheEntrysGroupSettingChoosesTheGroupViewAndRoomsOfTheOthe
     ZandorFrame* first = windows->Frame();
     EXPECT_NE(dynamic_cast<CGrpView*>(first->Status), nullptr);
 
-    // The other kind of view: the title is renewed and the frame built again.
+    // The dispatcher has moved the frame away from the team's saved place.
+    first->SetSize(wxRect(140, 90, 900, 600));
+    Pump();
+    const wxRect was = first->GetRect();
+
+    // The other kind of view: the title is renewed and the frame built again, where the
+    // frame before stood and with its title (the server, the login, the room): the title is
+    // what tells a dispatcher's console from the administrator's.
     const wxString before = first->GetTitle();
     Team()->SetCurPult(streets);
     EXPECT_NE(first->GetTitle(), before);
     EXPECT_NE(first->GetTitle().Find(wxString(streets->m_Name.c_str())), wxNOT_FOUND) << first->GetTitle();
+    const wxString renewed = first->GetTitle();
     ASSERT_TRUE(Until([&] { return windows->Frame() != nullptr && windows->Frame() != first; }));
     ZandorFrame* second = windows->Frame();
     EXPECT_EQ(dynamic_cast<CGrpView*>(second->Status), nullptr);
     ASSERT_NE(dynamic_cast<StatusWnd*>(second->Status), nullptr);
     Pump();
     EXPECT_EQ(wxTopLevelWindows.Find(first), nullptr);
+    EXPECT_EQ(second->GetTitle(), renewed);
+    EXPECT_EQ(second->GetRect(), was);
 
     // Between two rooms of one kind nothing is rebuilt; back to the group room it is.
     CPunct* third = streets;
@@ -125,6 +135,10 @@ TEST_F(ConsoleWindows, TheEntrysGroupSettingChoosesTheGroupViewAndRoomsOfTheOthe
     Team()->SetCurPult(groups);
     ASSERT_TRUE(Until([&] { return windows->Frame() != nullptr && windows->Frame() != second; }));
     EXPECT_NE(dynamic_cast<CGrpView*>(windows->Frame()->Status), nullptr);
+    Pump();
+    EXPECT_TRUE(windows->Frame()->GetTitle().StartsWith(wxT("Zandor - "))) << windows->Frame()->GetTitle();
+    EXPECT_NE(windows->Frame()->GetTitle().Find(wxString(groups->m_Name.c_str())), wxNOT_FOUND);
+    EXPECT_EQ(windows->Frame()->GetRect(), was);
 }
 
 // Closes the open context menu with Escape, as the dispatcher does, once `ready` holds; a

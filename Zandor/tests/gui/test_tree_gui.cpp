@@ -281,12 +281,21 @@ TEST_F(TreeGui, EditsAreSavedToTheServerAndSeenAgainAfterAReconnect)
     EXPECT_EQ(Tree()->GetItemText(TreeStruct::ItemOf(lift)), toWxString(lift->AdrTree()));
     EXPECT_EQ(Tree()->m_pLastLift, lift);
 
-    // Edit the house: a new number.
+    // Edit the house: a new number, in the tree and in the status window.
+    auto* view = dynamic_cast<StatusWnd*>(windows->Frame()->Status);
+    ASSERT_NE(view, nullptr);
+    auto drawn = [&] {
+        windows->Frame()->Status->Update();
+        const views::HouseLabel* l = view->Label(house);
+        return l == nullptr ? DBString() : l->line1 + l->line2 + l->line3;
+    };
+    ASSERT_TRUE(Until([&] { return drawn().find(L"77") != DBString::npos; })) << drawn().ToStr();
     TypeNames([](CEditNode&) { return wxS("78"); });
     boxes.Answer(wxYES);
     Choose(house, 30136);
     EXPECT_EQ(house->m_Name, L"78");
     EXPECT_EQ(Tree()->GetItemText(TreeStruct::ItemOf(house)), "78");
+    EXPECT_TRUE(Until([&] { return drawn().find(L"78") != DBString::npos; })) << drawn().ToStr();
 
     // Move the new lift into a house of the other room.
     Choose(lift, 30147);

@@ -44,6 +44,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -136,11 +137,13 @@ protected:
         zandorgui::SaveShot(window, "TAVR_LAYOUT_SHOTS", shot + "-" + tavrlayout::ScreenName());
         auto look = [] {
             std::vector<std::string> problems = tavrlayout::CheckShownWindows();
-            // The unviewed-faults panel floats over the frame's panes.
+            // The unviewed-faults panel floats over the frame's panes (the frame titled
+            // "Zandor", or "Zandor - " with its server, login and room).
+            static const std::regex panel(R"(^wxFrame 'Zandor[^']*' / wxWindow:)");
+            static const std::regex under(R"(overlaps wxFrame 'Zandor[^']*' / wxWindow \()");
             std::erase_if(problems, [](const std::string& p) {
                 return p.find("overlaps") != std::string::npos &&
-                       (p.rfind("wxFrame 'Zandor' / wxWindow:", 0) == 0 ||
-                        p.find("overlaps wxFrame 'Zandor' / wxWindow (") != std::string::npos);
+                       (std::regex_search(p, panel) || std::regex_search(p, under));
             });
             return problems;
         };
