@@ -68,7 +68,7 @@ TEST(SaveSettle, NotTakenIsSaidOnlyOfAReadingMadeOnceTheSaveCannotBePending)
     }
 }
 
-TEST(SaveSettle, ACancelEndsTheWaitingAsUnknown)
+TEST(SaveSettle, ACancelEndsTheWaitingAsCancelledNotAsAFailure)
 {
     int readings = 0;
     bool cancel = false;
@@ -80,9 +80,24 @@ TEST(SaveSettle, ACancelEndsTheWaitingAsUnknown)
             return CHeld::Old;
         },
         [&] { return cancel; });
-    EXPECT_EQ(fate, CSaveFate::Unknown);
+    EXPECT_EQ(fate, CSaveFate::Cancelled);
     EXPECT_EQ(readings, 2);
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+
+    // A reading the Cancel cut short, past the time the save may be pending: still the
+    // person's cancel, not a server that could not be read.
+    readings = 0;
+    cancel = false;
+    EXPECT_EQ(CSaveSettle::Settle(
+                  Clock::now(), 20,
+                  [&] {
+                      cancel = true;
+                      ++readings;
+                      return CHeld::Unread;
+                  },
+                  [&] { return cancel; }),
+              CSaveFate::Cancelled);
+    EXPECT_EQ(readings, 1);
 }
 
 TEST(SaveSettle, StructuresCompareWithoutBlanksOrAttributeOrder)

@@ -27,13 +27,16 @@ CSaveFate CSaveSettle::Settle(Clock::time_point pendingUntil, int pollMs, const 
     for (;;)
     {
         if (cancelled())
-            return CSaveFate::Unknown;
+            return CSaveFate::Cancelled;
         // Decided before the reading begins: a reading that starts while the save may still
         // be pending proves nothing by not showing it.
         const bool afterBound = Clock::now() >= pendingUntil;
         const CHeld held = read();
         if (held == CHeld::Change)
             return CSaveFate::Taken;
+        // A reading cut short by the Cancel says nothing of the server.
+        if (cancelled())
+            return CSaveFate::Cancelled;
         if (afterBound)
             return held == CHeld::Old     ? CSaveFate::NotTaken
                    : held == CHeld::Other ? CSaveFate::Other
@@ -42,7 +45,7 @@ CSaveFate CSaveSettle::Settle(Clock::time_point pendingUntil, int pollMs, const 
         while (Clock::now() < next)
         {
             if (cancelled())
-                return CSaveFate::Unknown;
+                return CSaveFate::Cancelled;
             std::this_thread::sleep_for(std::min<Clock::duration>(next - Clock::now(), std::chrono::milliseconds(20)));
         }
     }
@@ -107,7 +110,9 @@ CSaveFate CLostSave::Settle(const CCfgTarget& target, const CCfgPort& lost, cons
                             (fate == CSaveFate::Taken      ? ": the change was taken"
                              : fate == CSaveFate::NotTaken ? ": the change was not taken"
                              : fate == CSaveFate::Other    ? ": the server holds another change"
-                                                           : ": whether the change was taken is unknown"));
+                             : fate == CSaveFate::Cancelled
+                                 ? ": the check was cancelled; whether the change was taken is unknown"
+                                 : ": whether the change was taken is unknown"));
     if (lastRead != nullptr)
         *lastRead = std::move(last);
     return fate;
@@ -503,6 +508,11 @@ COutcome CServerChange::Send(const CCfgTarget& target, const CChange& change)
     case CSaveFate::Unknown:
         o.fate = CChangeFate::Unknown;
         o.why = _W_(IDS_SAVE_LOST_UNKNOWN);
+        break;
+    case CSaveFate::Cancelled:
+        // Not a failure: the person stopped the check, and says so to nobody else.
+        o.fate = CChangeFate::Unknown;
+        o.why = _W_(IDS_SAVE_LOST_CANCELLED);
         break;
     }
     return o;

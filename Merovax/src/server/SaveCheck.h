@@ -28,7 +28,8 @@ enum class CSaveFate
     Taken,     // what the server holds shows the change
     NotTaken,  // it does not, and the save can no longer be pending
     Other,     // it holds neither the change nor what it held before: another writer's change
-    Unknown,   // the server could not be read, or the waiting was cancelled
+    Unknown,   // the server could not be read
+    Cancelled, // the person ended the waiting: nothing failed, nothing is known
 };
 
 // One reading of what the server holds.

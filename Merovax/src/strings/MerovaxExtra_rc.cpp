@@ -73,6 +73,13 @@ void MerovaxExtra_rc()
     InsertStringENU(IDS_SAVE_LOST_UNKNOWN,
                     "The server's answer to the save was lost, and what the server holds could not be found out: "
                     "whether the change was taken is unknown.");
+    InsertStringRUS(IDS_SAVE_LOST_CANCELLED,
+                    "Ответ сервера на сохранение потерян, а проверку, приняты ли изменения, вы прервали: сбоя нет, "
+                    "но приняты ли они, станет известно, только когда то, что хранит сервер, будет прочитано снова.");
+    InsertStringENU(IDS_SAVE_LOST_CANCELLED,
+                    "The server's answer to the save was lost, and you cancelled the check of whether the change was "
+                    "taken: nothing failed, but whether it was taken is known only once what the server holds is "
+                    "read again.");
     InsertStringRUS(IDS_SAVE_CHECKING,
                     "Ответ сервера на сохранение потерян. Выясняется, приняты ли изменения: сервер читается, пока "
                     "он ещё может выполнять сохранение...");

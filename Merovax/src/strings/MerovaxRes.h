@@ -159,6 +159,8 @@ enum : unsigned short
     IDS_CLASH_WAS = 11129,
     IDS_CLASH_NUMBER = 11130,
     IDS_CLASH_NEW = 11131,
+    // The check of a lost save's fate, stopped by the person's Cancel.
+    IDS_SAVE_LOST_CANCELLED = 11141,
     // The element of a name clash that the answer does not take, kept under a name of its own.
     IDS_CLASH_KEPT = 11140,
 };
