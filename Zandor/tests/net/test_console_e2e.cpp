@@ -1638,3 +1638,64 @@ TEST_F(ConsoleE2E, ConsolesInProcessesOfTheirOwnShowTheSameCallsAfterASilence)
         EXPECT_EQ(seen[i].calling, seen[0].calling);
     }
 }
+
+// A console of a user whose rights reach control room 2 only: the server tells it of room
+// 2's lifts alone, so room 1's calls never reach its journal, neither live nor fetched
+// after a silence, and its status view holds room 2's lifts only. (Lifts 1001..1033 stand in
+// room 1, 1034..1060 in room 2.) A stand-in that told it of every lift would let a console
+// that shows another room's calls pass.
+TEST_F(ConsoleE2E, AConsoleOfOneRoomJournalsNoneOfAnotherRoomsCalls)
+{
+    ASSERT_EQ(server->Execute("user login=room2 password=\"Pass-56\" rooms=2"), "OK");
+    Generate(60);
+    WriteList({"::1"});
+    ASSERT_EQ(server->Execute("journal").rfind("OK", 0), 0u);
+    auto c = std::make_unique<Console>(std::vector<std::string>{"/opt/Zandor", "-uroom2"});
+    c->Request(L"room2", L"Pass-56");
+    c->core->Connect(nullptr);
+    ASSERT_TRUE(c->core->IsConnected());
+    Watched w(std::move(c));
+    ASSERT_TRUE(WaitFor([&] { return server->CountReceived(CMesDisp::mesRefresh) > 0; }));
+    EXPECT_EQ(w.Lift(1001), nullptr);
+    ASSERT_NE(w.Lift(1050), nullptr);
+
+    // Live: room 1's calls go to the consoles that may see them, room 2's to this one too.
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_EQ(server->Execute("call lift=" + std::to_string(1001 + i) + " text=\"#room1-" + std::to_string(i) + "\""), "OK");
+        ASSERT_EQ(server->Execute("call lift=" + std::to_string(1050 + i) + " text=\"#room2-" + std::to_string(i) + "\""), "OK");
+    }
+    ASSERT_TRUE(WaitFor([&] {
+        w.Tick();
+        return w.Calls("#room2-").rows.size() == 3;
+    }));
+
+    // Through a silence: what it hid is fetched from the server's journal once it is back.
+    ASSERT_EQ(server->Execute("fault mute=1"), "OK");
+    ASSERT_EQ(server->Execute("call lift=1004 text=\"#room1-away\""), "OK");
+    ASSERT_EQ(server->Execute("call lift=1053 text=\"#room2-away\""), "OK");
+    std::this_thread::sleep_for(std::chrono::milliseconds(12000));
+    ASSERT_EQ(server->Execute("fault mute=0"), "OK");
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            w.Tick();
+            return w.Calls("#room2-").rows.size() == 4 && w.frameHost.StaleMark().empty();
+        },
+        60000));
+    CServerSession* peer = server->FindSession(L"room2");
+    ASSERT_NE(peer, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return peer->Window().InFlight() == 0 && peer->QueueSize() == 0; }));
+    w.Tick();
+    EXPECT_TRUE(w.Calls("#room1-").rows.empty());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(w.Lift(1050 + i)->Icon(), 1) << 1050 + i;
+    // Nor a row of any lift the console does not hold.
+    CJourFile& journal = w.console->core->Journal();
+    for (int i = 0; i < journal.TotRecord(); ++i)
+    {
+        if (journal.Get(i) && journal.m_Event.CodLift != 0)
+        {
+            EXPECT_GE(journal.m_Event.CodLift, 1034) << journal.m_Event.Name.ToStr();
+        }
+    }
+}
