@@ -93,6 +93,31 @@ TEST(SessionQueue, FirstInFirstOutAndEmptyRead)
     w.join();
 }
 
+// A queue nobody reads (the administrator's console) lets go of what it holds and takes
+// nothing more, whatever comes; read again, it takes what comes as before.
+TEST(SessionQueue, AnUnreadQueueHoldsNothing)
+{
+    CInpEventQueue q;
+    EventPult r;
+    for (int i = 0; i < 3 * static_cast<int>(CInpEventQueue::s_TrimBacklog); ++i)
+    {
+        r.Event.CodLift = i;
+        ASSERT_TRUE(q.Put(r));
+    }
+    q.SetUnread(true);
+    EXPECT_EQ(q.Size(), 0u);
+    for (int i = 0; i < 6000; ++i)
+        EXPECT_FALSE(q.Put(r));
+    EXPECT_EQ(q.Size(), 0u);
+    EXPECT_FALSE(q.Read(r));
+    q.SetUnread(false);
+    r.Event.CodLift = 7;
+    ASSERT_TRUE(q.Put(r));
+    EventPult out;
+    ASSERT_TRUE(q.Read(out));
+    EXPECT_EQ(out.Event.CodLift, 7);
+}
+
 TEST_F(QueueFixture, PendingCallsWaitTheirDelay)
 {
     time_t now = 1000;

@@ -342,6 +342,9 @@ void CConsoleCore::TryAddress(const in6_addr& addr, bool last)
     }
     else if (flags & 4)
         m_Rights = 4;
+    // The administrator's console runs no event pump: nothing would ever take what the
+    // server sends it.
+    m_Queue.SetUnread(IsAdmin());
     CMesDisp::s_ConvertToUTC = (flags & 2) != 0;
     if (CMesDisp::s_ConvertToUTC)
         CMesDisp::s_Bias = MessageBias(bias);

@@ -11,6 +11,8 @@
 bool CInpEventQueue::Put(const EventPult& rec)
 {
     std::lock_guard lk(m_Mutex);
+    if (m_Unread)
+        return false;
     m_Queue.push_back(rec);
     m_Backlog = std::max(m_Backlog, m_Queue.size());
     return true;
@@ -38,6 +40,19 @@ size_t CInpEventQueue::Size()
 {
     std::lock_guard lk(m_Mutex);
     return m_Queue.size();
+}
+
+void CInpEventQueue::SetUnread(bool unread)
+{
+    std::lock_guard lk(m_Mutex);
+    m_Unread = unread;
+    if (!unread)
+        return;
+    const bool burst = m_Queue.size() >= s_TrimBacklog || m_Backlog >= s_TrimBacklog;
+    std::deque<EventPult>().swap(m_Queue);
+    m_Backlog = 0;
+    if (burst)
+        CHeapTrim::Request();
 }
 
 // ------------------------------------------------------------------ pending calls

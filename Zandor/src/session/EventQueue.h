@@ -36,10 +36,15 @@ struct EventPult
 class CInpEventQueue
 {
 public:
+    // False when nothing reads the queue (the record is dropped).
     bool Put(const EventPult& rec);
     // False (rec unchanged) when empty; otherwise the oldest record, its event unpacked.
     bool Read(EventPult& rec);
     size_t Size();
+    // A console that runs no event pump (the administrator's) reads nothing: what it holds
+    // goes, and whatever comes later is dropped as it comes, so that a shift's events do
+    // not pile up where nobody takes them.
+    void SetUnread(bool unread);
 
     // A backlog from which a drained queue asks for the freed heap to go back.
     static constexpr size_t s_TrimBacklog = 1000;
@@ -48,6 +53,7 @@ private:
     std::mutex m_Mutex;
     std::deque<EventPult> m_Queue;
     size_t m_Backlog = 0;  // the most records held since the queue was last drained
+    bool m_Unread = false;
 };
 
 // The server's events the console has taken, by their key in the server's journal. A packet

@@ -1699,3 +1699,32 @@ TEST_F(ConsoleE2E, AConsoleOfOneRoomJournalsNoneOfAnotherRoomsCalls)
         }
     }
 }
+
+// The administrator's console runs no event pump, so nothing would take what reaches its
+// input queue: a burst of calls and clears (as a busy shift brings) leaves it empty, where a
+// dispatcher's console holds them for its pump.
+TEST_F(ConsoleE2E, TheAdministratorsInputQueueHoldsNothingThroughABurst)
+{
+    WriteList({"::1"});
+    Console admin({"/opt/Zandor", "-uchief"});
+    admin.Request(L"chief", L"Chief-34");
+    ASSERT_TRUE(admin.core->Connect(nullptr));
+    ASSERT_TRUE(admin.core->IsAdmin());
+    auto dispatcher = Connected();
+    ASSERT_TRUE(dispatcher->core->IsConnected());
+    constexpr int kLifts = 50, kRounds = 20;
+    for (int r = 0; r < kRounds; ++r)
+        for (int i = 0; i < kLifts; ++i)
+            ASSERT_EQ(server->Execute((r % 2 == 0 ? "call lift=" : "clear lift=") + std::to_string(1001 + i)), "OK");
+    for (const wchar_t* login : {L"chief", L"disp"})
+    {
+        CServerSession* peer = server->FindSession(login);
+        ASSERT_NE(peer, nullptr);
+        EXPECT_TRUE(WaitFor([&] { return peer->Window().InFlight() == 0 && peer->QueueSize() == 0; }, 120000));
+    }
+    // Each change is a state event and an icon notification.
+    EXPECT_GE(dispatcher->core->Queue().Size(), static_cast<size_t>(2 * kLifts * kRounds));
+    EXPECT_EQ(admin.core->Queue().Size(), 0u);
+    EventPult rec;
+    EXPECT_FALSE(admin.core->Queue().Read(rec));
+}
