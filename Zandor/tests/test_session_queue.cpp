@@ -118,6 +118,29 @@ TEST(SessionQueue, AnUnreadQueueHoldsNothing)
     EXPECT_EQ(out.Event.CodLift, 7);
 }
 
+// The console's own row keeps its mark through the journal: its source is the console.
+TEST(SessionQueue, TheConsolesOwnRowIsJournaledAsTheConsoles)
+{
+    CJourFile j;
+    EventPult own;
+    own.Event.Clear();
+    own.Event.DataEvent = DBTime(2026, 12, 30, 10, 0, 0);
+    own.Event.Name = DBString(L"The link was unreliable");
+    own.Own = true;
+    EventPult server;
+    server.Event = own.Event;
+    server.Event.Name = DBString(L"A keyless record of no lift");
+    ASSERT_TRUE(j.Put(own));
+    ASSERT_TRUE(j.Put(server));
+    ASSERT_TRUE(j.Get(0));
+    EXPECT_TRUE(j.m_Own);
+    EXPECT_EQ(j.MesRec(), _S_(36850));
+    EXPECT_EQ(j.Message().ToStr(), "The link was unreliable");
+    ASSERT_TRUE(j.Get(1));
+    EXPECT_FALSE(j.m_Own);
+    EXPECT_EQ(j.MesRec(), _S_(42000));
+}
+
 TEST_F(QueueFixture, PendingCallsWaitTheirDelay)
 {
     time_t now = 1000;

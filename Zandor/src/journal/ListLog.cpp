@@ -43,6 +43,7 @@ ListLog::ListLog(wxWindow* parent, IFrameHost& host)
     Bind(wxEVT_LEFT_DOWN, &ListLog::OnLMouseDown, this);
     Bind(wxEVT_RIGHT_DOWN, &ListLog::OnRMouseDown, this);
     Bind(wxEVT_LEFT_DCLICK, &ListLog::OnLButtonDblClk, this);
+    Bind(wxEVT_MOTION, &ListLog::OnMotion, this);
     for (int id : {CLiftMenu::cmdDeselect, CLiftMenu::cmdSelect, CLiftMenu::cmdInfoLift, CLiftMenu::cmdSelEvent,
                    CLiftMenu::cmdDinamic, CLiftMenu::cmdStatGraf, CLiftMenu::cmdWavPlay, CLiftMenu::cmdProgIAP,
                    CLiftMenu::cmdNVRAM, CLiftMenu::cmdTerm, CLiftMenu::cmdBattery, CLiftMenu::cmdOperMsg,
@@ -101,6 +102,24 @@ void ListLog::ColumnWidths(int widths[4])
     // What the dispatcher asked for, not what a narrow pane made of it: a console started on
     // a wider screen gets them back.
     std::copy(m_Wanted, m_Wanted + CColLog::s_Columns, widths);
+}
+
+void ListLog::OnMotion(wxMouseEvent& event)
+{
+    event.Skip();
+    int flags = 0;
+    const long row = HitTest(event.GetPosition(), flags);
+    const wxString text = row >= 0 ? OnGetItemText(row, 3) : wxString();
+    // A message its column cuts is read whole under the pointer (the console's own rows on
+    // the link run to two hundred letters, and a 1024 x 768 frame leaves their column about
+    // three hundred pixels).
+    if (!text.empty() && CColLog::Cut(GetTextExtent(text).GetWidth(), GetColumnWidth(3)))
+    {
+        if (GetToolTipText() != text)
+            SetToolTip(text);
+    }
+    else if (GetToolTip() != nullptr)
+        UnsetToolTip();
 }
 
 void ListLog::OnSize(wxSizeEvent& event)
@@ -164,6 +183,9 @@ int ListLog::OnGetItemImage(long item) const
 {
     CJourFile* journal = m_Host.Journal();
     if (journal == nullptr || !journal->Get(static_cast<int>(item)))
+        return -1;
+    // The console's own rows are of no lift: no lift's picture.
+    if (journal->m_Own)
         return -1;
     const int entry = CLogImages::RowImage(journal->m_Event.Flags, journal->m_Event.Icon, journal->m_Event.KeyState);
     return entry >= 0 ? m_Index[entry] : -1;

@@ -41,6 +41,8 @@ public:
     void OnLMouseDown(wxMouseEvent& event);
     void OnRMouseDown(wxMouseEvent& event);
     void OnLButtonDblClk(wxMouseEvent& event);
+    // The whole message of the row under the pointer as its tip, when its column cuts it.
+    void OnMotion(wxMouseEvent& event);
     void OnLiftCommand(wxCommandEvent& event);
     void OnNotImplemented(wxCommandEvent& event);
 

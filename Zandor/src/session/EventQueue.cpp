@@ -114,6 +114,8 @@ void PendingCalls::Clear()
 
 DBString CJour::MesRec() const
 {
+    if (m_Own)
+        return _S_(36850);
     if (m_Event.Flags & 1)
         return _S_(33122);
     if (m_Lift != nullptr)
@@ -170,12 +172,23 @@ void CJourFile::SetLimit(int limit)
     m_Limit = limit;
 }
 
+bool CJourFile::Put(const EventPult& rec)
+{
+    return Put(rec.Event, rec.Away, rec.Own);
+}
+
 bool CJourFile::Put(const TAVRCloud::EventA& event, int away)
+{
+    return Put(event, away, false);
+}
+
+bool CJourFile::Put(const TAVRCloud::EventA& event, int away, bool own)
 {
     std::lock_guard lk(m_Mutex);
     while (static_cast<int>(m_Records.size()) > m_Limit)
         m_Records.pop_front();
     CJour rec(event, away);
+    rec.m_Own = own;
     if (event.CodLift != 0 && m_Team != nullptr)
         rec.m_Lift = static_cast<CLift*>(m_Team->FindLift(event.CodLift));
     // Nearly always the newest: the search runs from the end.

@@ -27,6 +27,8 @@ struct EventPult
     // Fetched from the server's journal afterwards, not live: while the console was away
     // (awayGone) or while the link was unreliable (awayLate). See CJour::typAway.
     int Away = 0;
+    // Written by the console itself (what it tells of the link), not the server's.
+    bool Own = false;
     int NotifKind = 0;
     int NotifLen = 0;
     unsigned char NotifData[s_MaxData] = {};
@@ -136,7 +138,8 @@ public:
     CJour() = default;
     explicit CJour(const TAVRCloud::EventA& event, int away = awayNone) : m_Event(event), m_Away(away) {}
 
-    // Source column: the operator, else the lift's device type, else "Lift".
+    // Source column: the console for its own rows, the operator, else the lift's device
+    // type, else "Lift".
     DBString MesRec() const;
     // Lift column: the address or the ID by the team's setting; for a lift the structure
     // does not hold, its code (a call from it must still say where it came from).
@@ -149,6 +152,7 @@ public:
     TAVRCloud::EventA m_Event;
     CLift* m_Lift = nullptr;
     int m_Away = awayNone;
+    bool m_Own = false;  // the console's own row (see EventPult::Own)
 };
 
 // The in-memory journal in the server's time order, oldest first: an event fetched after a
@@ -165,6 +169,8 @@ public:
     void SetTeam(CTeam* team);
     void SetLimit(int limit);
     bool Put(const TAVRCloud::EventA& event, int away = awayNone);
+    // A record of the input queue, with its marks.
+    bool Put(const EventPult& rec);
     bool Get(int n);
     int TotRecord();
     void Clear();
@@ -172,6 +178,8 @@ public:
     void Unlock() { m_Mutex.unlock(); }
 
 private:
+    bool Put(const TAVRCloud::EventA& event, int away, bool own);
+
     std::recursive_mutex m_Mutex;
     std::deque<CJour> m_Records;
     int m_Limit = s_DefLimit;
