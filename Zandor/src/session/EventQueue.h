@@ -11,7 +11,10 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class CLift;
 class CLiftWarn;
@@ -174,6 +177,22 @@ public:
     bool Get(int n);
     int TotRecord();
     void Clear();
+
+    // The journal as a restart hands it to the console that follows, which shows its rows
+    // as this one wrote them (the marks of rows fetched late or while away, the console's
+    // own rows), and knows the server's events among them as seen: one line a record.
+    std::string HandOverText();
+    // Takes the rows of a hand-over text after (and among) those held; the server's events
+    // taken come in `keys` with their times. False (nothing taken) for a text HandOverText
+    // did not write.
+    struct HandedKey
+    {
+        unsigned long long m_Key = 0;
+        std::time_t m_Time = 0;
+    };
+    bool TakeHandOver(std::string_view text, std::vector<HandedKey>& keys);
+    // Each line of a hand-over within this size (a longer text is cut, never the row).
+    static constexpr size_t s_HandOverLine = 4096;
     void Lock() { m_Mutex.lock(); }
     void Unlock() { m_Mutex.unlock(); }
 
