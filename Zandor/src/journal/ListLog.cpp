@@ -104,6 +104,15 @@ void ListLog::ColumnWidths(int widths[4])
     std::copy(m_Wanted, m_Wanted + CColLog::s_Columns, widths);
 }
 
+wxWindow* ListLog::RowsWindow()
+{
+    wxWindow* rows = this;
+    for (wxWindow* child : GetChildren())
+        if (child->GetPosition().y > 0)
+            rows = child;
+    return rows;
+}
+
 void ListLog::OnMotion(wxMouseEvent& event)
 {
     event.Skip();
@@ -113,13 +122,16 @@ void ListLog::OnMotion(wxMouseEvent& event)
     // A message its column cuts is read whole under the pointer (the console's own rows on
     // the link run to two hundred letters, and a 1024 x 768 frame leaves their column about
     // three hundred pixels).
+    // The tip goes on the window the pointer is over (the list hands its motion on as its
+    // own).
+    wxWindow* under = RowsWindow();
     if (!text.empty() && CColLog::Cut(GetTextExtent(text).GetWidth(), GetColumnWidth(3)))
     {
-        if (GetToolTipText() != text)
-            SetToolTip(text);
+        if (under->GetToolTipText() != text)
+            under->SetToolTip(text);
     }
-    else if (GetToolTip() != nullptr)
-        UnsetToolTip();
+    else if (under->GetToolTip() != nullptr)
+        under->UnsetToolTip();
 }
 
 void ListLog::OnSize(wxSizeEvent& event)

@@ -47,16 +47,14 @@ protected:
         console->Journal().Put(e);
         windows->Frame()->AddItem();
     }
+    // The rows' own window takes the presses, below the header.
+    wxWindow* Rows() { return List()->RowsWindow(); }
     wxMouseEvent At(long row)
     {
         wxRect r;
         List()->GetItemRect(row, r);
         wxMouseEvent m(wxEVT_LEFT_DOWN);
-        // The rows' own window takes the presses, below the header.
-        wxWindow* rows = List();
-        for (wxWindow* child : List()->GetChildren())
-            if (child->GetPosition().y > 0)
-                rows = child;
+        wxWindow* rows = Rows();
         m.SetPosition(rows->ScreenToClient(List()->ClientToScreen(wxPoint(r.x + 20, r.y + r.height / 2))));
         return m;
     }
@@ -154,11 +152,28 @@ TEST_F(JournalPane, TheConsolesOwnRowNamesTheConsoleAndReadsWholeOnASmallScreen)
         wxMouseEvent over = At(1);
         over.SetEventType(wxEVT_MOTION);
         list->OnMotion(over);
-        EXPECT_EQ(list->GetToolTipText(), whole);
+        EXPECT_EQ(Rows()->GetToolTipText(), whole);
         wxMouseEvent fits = At(0);
         fits.SetEventType(wxEVT_MOTION);
         list->OnMotion(fits);
-        EXPECT_EQ(list->GetToolTip(), nullptr);
+        EXPECT_EQ(Rows()->GetToolTip(), nullptr);
+        // The pointer itself over the rows: the list's own handling gives and takes the tip.
+        wxUIActionSimulator pointer;
+        auto moveTo = [&](long row) {
+            wxRect r;
+            list->GetItemRect(row, r);
+            pointer.MouseMove(list->ClientToScreen(wxPoint(r.x + 40, r.y + r.height / 2)));
+        };
+        moveTo(1);
+        EXPECT_TRUE(Until([&] {
+            Pump();
+            return Rows()->GetToolTipText() == whole;
+        }));
+        moveTo(0);
+        EXPECT_TRUE(Until([&] {
+            Pump();
+            return Rows()->GetToolTip() == nullptr;
+        }));
     }
     g_StringENU = wasEnglish;
 }
