@@ -61,6 +61,8 @@ const OwnRow g_Own[] = {
     {36799, "сервер перезапущен", "the server was restarted"},
     {36800, "Связь с сервером была ненадёжной с %ls по %ls: состояние лифтов и события за это время запрошены снова, пропущенных вызовов нет",
      "The link with the server was unreliable from %ls to %ls: the lifts' states and the events of that time were asked for again, no call was missed"},
+    // The source of a journal row the console wrote itself.
+    {36850, "Пульт", "Console"},
     // The intercom.
     {36101, "Звуковое устройство отсутствует или занято: голосовая связь недоступна. Остальные функции пульта работают.",
      "The sound device is missing or busy: voice is not available. The rest of the console works."},

@@ -3,7 +3,11 @@
 
 #include "base/ErrorXML.h"
 #include "cmodel/CloudStrPult.h"
+#include "session/JournalHandOver.h"
 #include "session/StalePicture.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -91,6 +95,208 @@ TEST(SessionQueue, FirstInFirstOutAndEmptyRead)
         }
     }
     w.join();
+}
+
+// A queue nobody reads (the administrator's console) lets go of what it holds and takes
+// nothing more, whatever comes; read again, it takes what comes as before.
+TEST(SessionQueue, AnUnreadQueueHoldsNothing)
+{
+    CInpEventQueue q;
+    EventPult r;
+    for (int i = 0; i < 3 * static_cast<int>(CInpEventQueue::s_TrimBacklog); ++i)
+    {
+        r.Event.CodLift = i;
+        ASSERT_TRUE(q.Put(r));
+    }
+    q.SetUnread(true);
+    EXPECT_EQ(q.Size(), 0u);
+    for (int i = 0; i < 6000; ++i)
+        EXPECT_FALSE(q.Put(r));
+    EXPECT_EQ(q.Size(), 0u);
+    EXPECT_FALSE(q.Read(r));
+    q.SetUnread(false);
+    r.Event.CodLift = 7;
+    ASSERT_TRUE(q.Put(r));
+    EventPult out;
+    ASSERT_TRUE(q.Read(out));
+    EXPECT_EQ(out.Event.CodLift, 7);
+}
+
+// The console's own row keeps its mark through the journal: its source is the console.
+TEST(SessionQueue, TheConsolesOwnRowIsJournaledAsTheConsoles)
+{
+    CJourFile j;
+    EventPult own;
+    own.Event.Clear();
+    own.Event.DataEvent = DBTime(2026, 12, 30, 10, 0, 0);
+    own.Event.Name = DBString(L"The link was unreliable");
+    own.Own = true;
+    EventPult server;
+    server.Event = own.Event;
+    server.Event.Name = DBString(L"A keyless record of no lift");
+    ASSERT_TRUE(j.Put(own));
+    ASSERT_TRUE(j.Put(server));
+    ASSERT_TRUE(j.Get(0));
+    EXPECT_TRUE(j.m_Own);
+    EXPECT_EQ(j.MesRec(), _S_(36850));
+    EXPECT_EQ(j.Message().ToStr(), "The link was unreliable");
+    ASSERT_TRUE(j.Get(1));
+    EXPECT_FALSE(j.m_Own);
+    EXPECT_EQ(j.MesRec(), _S_(42000));
+}
+
+// A restart hands the journal to the console that follows: every row comes back as it was
+// written, with its marks and the console's own rows, and the server's events among them as
+// keys; a text of anything else is not taken at all.
+TEST(SessionQueue, TheJournalHandedOverComesBackAsItWasWritten)
+{
+    CJourFile before;
+    auto ev = [](long long key, int lift, int sec, const char* name) {
+        TAVRCloud::EventA e;
+        e.Clear();
+        e.CodEvent = key;
+        e.CodLift = lift;
+        e.DataEvent = DBTime(2026, 12, 30, 10, 0, sec);
+        e.Flags = 0x12;
+        e.Num = 0x80 | 5;
+        e.Icon = 1;
+        e.Extra = 1;
+        e.KeySrv = 7;
+        e.Tbl = 3;
+        e.Sost.m_Len = 8;
+        e.Sost.m_Info.m_Len = 2;
+        e.Sost.setBit(CSostDev::bitCall);
+        e.Sost.m_Info.m_Data[1] = 0x21;
+        e.Name = DBString(name);
+        return e;
+    };
+    EventPult own;
+    own.Event = ev(0, 0, 4, "Связь с сервером была ненадёжной\twith a tab");
+    own.Own = true;
+    ASSERT_TRUE(before.Put(ev(9000000001LL, 1003, 1, "Вызов из кабины - Ленина, 1, 3"), CJour::awayNone));
+    ASSERT_TRUE(before.Put(ev(9000000002LL, 1004, 2, "#late"), CJour::awayLate));
+    ASSERT_TRUE(before.Put(ev(9000000003LL, 1005, 3, "#gone"), CJour::awayGone));
+    ASSERT_TRUE(before.Put(own));
+    const std::string text = before.HandOverText();
+
+    CJourFile after;
+    std::vector<CJourFile::HandedKey> keys;
+    ASSERT_TRUE(after.TakeHandOver(text, keys));
+    ASSERT_EQ(after.TotRecord(), 4);
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[1].m_Key, 9000000002ULL);
+    EXPECT_EQ(keys[1].m_Time, DBTime(2026, 12, 30, 10, 0, 2).GetTime());
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(before.Get(i));
+        const CJour was = before;
+        ASSERT_TRUE(after.Get(i));
+        EXPECT_EQ(after.m_Away, was.m_Away);
+        EXPECT_EQ(after.m_Own, was.m_Own);
+        EXPECT_EQ(after.m_Event.CodEvent, was.m_Event.CodEvent);
+        EXPECT_EQ(after.m_Event.CodLift, was.m_Event.CodLift);
+        EXPECT_EQ(after.m_Event.DataEvent.GetTime(), was.m_Event.DataEvent.GetTime());
+        EXPECT_EQ(after.m_Event.Flags, was.m_Event.Flags);
+        EXPECT_EQ(after.m_Event.Num, was.m_Event.Num);
+        EXPECT_EQ(after.m_Event.Icon, was.m_Event.Icon);
+        EXPECT_EQ(after.m_Event.Extra, was.m_Event.Extra);
+        EXPECT_EQ(after.m_Event.KeySrv, was.m_Event.KeySrv);
+        EXPECT_EQ(after.m_Event.Tbl, was.m_Event.Tbl);
+        EXPECT_TRUE(after.m_Event.Sost == was.m_Event.Sost);
+        EXPECT_EQ(after.Message(), was.Message());
+        EXPECT_EQ(after.MesRec(), was.MesRec());
+    }
+    // Another console's hand-over goes to the rows held, in the server's time order.
+    CJourFile held;
+    ASSERT_TRUE(held.Put(ev(9000000009LL, 1006, 3, "#held"), CJour::awayNone));
+    ASSERT_TRUE(held.TakeHandOver(text, keys));
+    ASSERT_EQ(held.TotRecord(), 5);
+    ASSERT_TRUE(held.Get(3));
+    EXPECT_EQ(held.m_Event.Name.ToStr(), "#held");
+
+    // A text it did not write is not taken, nor any row of it.
+    const size_t firstRow = text.find('\n') + 1;
+    const std::string row = text.substr(firstRow, text.find('\n', firstRow) - firstRow + 1);
+    const std::string head = text.substr(0, firstRow);
+    auto field = [&](int n, const std::string& value) {
+        std::string r = row;
+        size_t at = 0;
+        for (int i = 0; i < n; ++i)
+            at = r.find('\t', at) + 1;
+        r.replace(at, r.find_first_of("\t\n", at) - at, value);
+        return head + r;
+    };
+    const std::pair<const char*, std::string> bad[] = {
+        {"no head", row},
+        {"another head", "ZandorJournal 2\n" + row},
+        {"a line without its end", head + row.substr(0, row.size() - 1)},
+        {"a field too many", head + row.substr(0, row.size() - 1) + "\t00\n"},
+        {"a field too few", head + row.substr(0, row.rfind('\t')) + "\n"},
+        {"a mark unknown", field(0, "3")},
+        {"own neither 0 nor 1", field(1, "2")},
+        {"a number that is no number", field(3, "10x3")},
+        {"a lift beyond 32 bits", field(3, "4294967296")},
+        {"a time before 1970", field(5, "-5")},
+        {"a name of odd hex", field(15, "abc")},
+        {"a state of another size", field(14, "0800")},
+        {"a state of nine bytes", field(14, "090000000000000000000000")},
+        {"a name of no hex", field(15, "zz")},
+        {"a line too long", head + std::string(CJourFile::s_HandOverLine, '0') + "\n"},
+    };
+    for (const auto& [name, t] : bad)
+    {
+        SCOPED_TRACE(name);
+        CJourFile j;
+        EXPECT_FALSE(j.TakeHandOver(t, keys));
+        EXPECT_EQ(j.TotRecord(), 0);
+        EXPECT_TRUE(keys.empty());
+    }
+    // More rows than the journal holds.
+    CJourFile small;
+    small.SetLimit(2);
+    EXPECT_FALSE(small.TakeHandOver(text, keys));
+    EXPECT_EQ(small.TotRecord(), 0);
+    // A text too long for a line is cut on a letter, never the row.
+    CJourFile longOne;
+    std::string longName;
+    for (int i = 0; i < 3000; ++i)
+        longName += "ж";
+    ASSERT_TRUE(longOne.Put(ev(5, 1003, 1, longName.c_str()), CJour::awayLate));
+    CJourFile cut;
+    ASSERT_TRUE(cut.TakeHandOver(longOne.HandOverText(), keys));
+    ASSERT_TRUE(cut.Get(0));
+    const std::string got = cut.m_Event.Name.ToStr();
+    EXPECT_GT(got.size(), 1000u);
+    EXPECT_EQ(longName.rfind(got, 0), 0u);
+    EXPECT_EQ(cut.m_Away, CJour::awayLate);
+}
+
+// The memory file of the hand-over: what is given is taken once; a value that names no
+// sealed memory file (a standard stream, a file of the user's, text) is not read or closed.
+TEST(SessionQueue, TheHandOverTravelsInASealedMemoryFile)
+{
+    const std::string text = "ZandorJournal 1\n" + std::string(100000, 'x');
+    const std::string fd = CJournalHandOver::Give(text);
+    ASSERT_FALSE(fd.empty());
+    std::string got;
+    ASSERT_TRUE(CJournalHandOver::Take(fd.c_str(), got));
+    EXPECT_EQ(got, text);
+    EXPECT_FALSE(CJournalHandOver::Take(fd.c_str(), got)) << "taken twice";
+    char name[] = "/tmp/zandor-handover-XXXXXX";
+    const int plain = ::mkstemp(name);
+    ASSERT_GE(plain, 0);
+    ::unlink(name);
+    ASSERT_EQ(::write(plain, "ZandorJournal 1\n", 16), 16);
+    for (const std::string& v : {std::string("0"), std::string("2"), std::to_string(plain), std::string("12a"),
+                                std::string(""), std::string("-4"), std::string("99999999")})
+    {
+        SCOPED_TRACE(v);
+        EXPECT_FALSE(CJournalHandOver::Take(v.c_str(), got));
+    }
+    EXPECT_FALSE(CJournalHandOver::Take(nullptr, got));
+    EXPECT_EQ(::fcntl(plain, F_GETFD), 0) << "a file of the user's was closed";
+    ::close(plain);
 }
 
 TEST_F(QueueFixture, PendingCallsWaitTheirDelay)

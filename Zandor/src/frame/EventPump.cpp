@@ -131,7 +131,7 @@ void CEventPump::AutoFocus()
 bool CEventPump::JournalPut(const EventPult& rec)
 {
     if (CJourFile* j = m_Host.Journal(); j != nullptr)
-        j->Put(rec.Event, rec.Away);
+        j->Put(rec);
     return true;
 }
 

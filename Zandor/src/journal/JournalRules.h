@@ -36,6 +36,10 @@ public:
     static constexpr int s_MinMessage = 260;
     static constexpr int s_Min[s_Columns] = {170, 110, 70, 0};
     static void Fit(int widths[s_Columns], int client);
+    // Whether a text of that width is cut in a column of that width (the list leaves a
+    // margin on each side of a cell's text).
+    static constexpr int s_CellMargin = 8;
+    static bool Cut(int textWidth, int columnWidth) { return textWidth + 2 * s_CellMargin > columnWidth; }
 };
 
 // The picture table of the journal list: for icon set s (0 lifts, 1 escalators), icon

@@ -43,6 +43,7 @@ ListLog::ListLog(wxWindow* parent, IFrameHost& host)
     Bind(wxEVT_LEFT_DOWN, &ListLog::OnLMouseDown, this);
     Bind(wxEVT_RIGHT_DOWN, &ListLog::OnRMouseDown, this);
     Bind(wxEVT_LEFT_DCLICK, &ListLog::OnLButtonDblClk, this);
+    Bind(wxEVT_MOTION, &ListLog::OnMotion, this);
     for (int id : {CLiftMenu::cmdDeselect, CLiftMenu::cmdSelect, CLiftMenu::cmdInfoLift, CLiftMenu::cmdSelEvent,
                    CLiftMenu::cmdDinamic, CLiftMenu::cmdStatGraf, CLiftMenu::cmdWavPlay, CLiftMenu::cmdProgIAP,
                    CLiftMenu::cmdNVRAM, CLiftMenu::cmdTerm, CLiftMenu::cmdBattery, CLiftMenu::cmdOperMsg,
@@ -101,6 +102,36 @@ void ListLog::ColumnWidths(int widths[4])
     // What the dispatcher asked for, not what a narrow pane made of it: a console started on
     // a wider screen gets them back.
     std::copy(m_Wanted, m_Wanted + CColLog::s_Columns, widths);
+}
+
+wxWindow* ListLog::RowsWindow()
+{
+    wxWindow* rows = this;
+    for (wxWindow* child : GetChildren())
+        if (child->GetPosition().y > 0)
+            rows = child;
+    return rows;
+}
+
+void ListLog::OnMotion(wxMouseEvent& event)
+{
+    event.Skip();
+    int flags = 0;
+    const long row = HitTest(event.GetPosition(), flags);
+    const wxString text = row >= 0 ? OnGetItemText(row, 3) : wxString();
+    // A message its column cuts is read whole under the pointer (the console's own rows on
+    // the link run to two hundred letters, and a 1024 x 768 frame leaves their column about
+    // three hundred pixels).
+    // The tip goes on the window the pointer is over (the list hands its motion on as its
+    // own).
+    wxWindow* under = RowsWindow();
+    if (!text.empty() && CColLog::Cut(GetTextExtent(text).GetWidth(), GetColumnWidth(3)))
+    {
+        if (under->GetToolTipText() != text)
+            under->SetToolTip(text);
+    }
+    else if (under->GetToolTip() != nullptr)
+        under->UnsetToolTip();
 }
 
 void ListLog::OnSize(wxSizeEvent& event)
@@ -164,6 +195,9 @@ int ListLog::OnGetItemImage(long item) const
 {
     CJourFile* journal = m_Host.Journal();
     if (journal == nullptr || !journal->Get(static_cast<int>(item)))
+        return -1;
+    // The console's own rows are of no lift: no lift's picture.
+    if (journal->m_Own)
         return -1;
     const int entry = CLogImages::RowImage(journal->m_Event.Flags, journal->m_Event.Icon, journal->m_Event.KeyState);
     return entry >= 0 ? m_Index[entry] : -1;

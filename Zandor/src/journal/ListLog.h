@@ -41,6 +41,10 @@ public:
     void OnLMouseDown(wxMouseEvent& event);
     void OnRMouseDown(wxMouseEvent& event);
     void OnLButtonDblClk(wxMouseEvent& event);
+    // The whole message of the row under the pointer as its tip, when its column cuts it.
+    void OnMotion(wxMouseEvent& event);
+    // The rows' own window, below the header (the list itself where it has none).
+    wxWindow* RowsWindow();
     void OnLiftCommand(wxCommandEvent& event);
     void OnNotImplemented(wxCommandEvent& event);
 

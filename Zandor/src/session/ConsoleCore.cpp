@@ -8,6 +8,7 @@
 #include "lift/LiftDialogs.h"
 #include "session/ConsoleRelay.h"
 #include "session/HeapTrim.h"
+#include "session/JournalHandOver.h"
 
 #include "base/ErrorXML.h"
 #include "base/Spawn.h"
@@ -137,6 +138,17 @@ CConsoleCore::CConsoleCore(CZandorCore& core, IConsoleEvents* events)
         if (ReadHeardHandOver(given, heard, offset, live))
             m_Session->ResumeAfter(heard, offset, live);
         ::unsetenv(s_HeardEnv);
+    }
+    // The rows the console before showed, as it showed them: what the server's journal
+    // gives again of them is known as seen and leaves them as they are.
+    if (const char* given = ::getenv(s_JournalEnv))
+    {
+        std::string text;
+        std::vector<CJourFile::HandedKey> keys;
+        if (CJournalHandOver::Take(given, text) && m_Journal.TakeHandOver(text, keys))
+            for (const CJourFile::HandedKey& k : keys)
+                m_Session->TakeSeen(k.m_Key, k.m_Time);
+        ::unsetenv(s_JournalEnv);
     }
     m_Services.m_Report = [this](const DBString& text, int code) { PutErr(text, code, true); };
     m_Services.SetMode(core.Mode);
@@ -342,6 +354,9 @@ void CConsoleCore::TryAddress(const in6_addr& addr, bool last)
     }
     else if (flags & 4)
         m_Rights = 4;
+    // The administrator's console runs no event pump: nothing would ever take what the
+    // server sends it.
+    m_Queue.SetUnread(IsAdmin());
     CMesDisp::s_ConvertToUTC = (flags & 2) != 0;
     if (CMesDisp::s_ConvertToUTC)
         CMesDisp::s_Bias = MessageBias(bias);
@@ -702,6 +717,11 @@ RestartPlan CConsoleCore::RestartArgs(const std::vector<std::string>& argv, cons
     return plan;
 }
 
+std::string CConsoleCore::JournalHandOver()
+{
+    return CJournalHandOver::Give(m_Journal.HandOverText());
+}
+
 std::string CConsoleCore::HeardHandOver()
 {
     std::time_t heard = 0;
@@ -799,10 +819,15 @@ void CConsoleCore::ReStart()
     ptrs.push_back(nullptr);
     // The new console opens its own logs and sockets; it inherits none of these.
     CSpawnActions::CloseOnExecAll();
+    // Made after the others were closed on exec: this one the new console inherits.
+    const std::string journal = JournalHandOver();
+    if (!journal.empty())
+        ::setenv(s_JournalEnv, journal.c_str(), 1);
     ::execv(ptrs[0], ptrs.data());
     const int err = errno;
     ::unsetenv(s_PasswordEnv);
     ::unsetenv(s_HeardEnv);
+    ::unsetenv(s_JournalEnv);
     m_Core.BadLog->Open("C", "log");
     m_Core.BadLog->PutErr(L"execv", err, true);
     m_Core.BadLog->Close();

@@ -54,6 +54,8 @@ public:
     static constexpr const char* s_PasswordEnv = CZandorArgs::s_PasswordEnv;
     // The restarted console learns here when the one before it last heard the server.
     static constexpr const char* s_HeardEnv = "ZANDOR_HEARD";
+    // And here the journal as the one before showed it (see CJournalHandOver).
+    static constexpr const char* s_JournalEnv = "ZANDOR_JOURNAL";
     static constexpr int s_CloudPort = 4996;
     static constexpr int s_MaxArgs = 49;
     // How the lift control dialog ends when the dispatcher deferred the lift.
@@ -113,6 +115,9 @@ public:
     [[noreturn]] void ReStart();
     // The value of s_HeardEnv the restart hands over; empty when the server was never heard.
     std::string HeardHandOver();
+    // The value of s_JournalEnv the restart hands over: the journal's rows with their marks,
+    // in a memory file the exec keeps open; empty when none could be made.
+    std::string JournalHandOver();
     // Reads what HeardHandOver wrote; false (nothing taken) for anything else.
     static bool ReadHeardHandOver(const char* text, std::time_t& heard, std::optional<std::time_t>& offset,
                                   CSendRemoteDisp::LiveSpans& live);

@@ -11,7 +11,10 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class CLift;
 class CLiftWarn;
@@ -30,6 +33,8 @@ struct EventPult
     // The server's numbering of its events this one came in: one more after each restart of
     // the server the console saw (the order of a lift's state, CLiftOrder::m_Run).
     unsigned Run = 0;
+    // Written by the console itself (what it tells of the link), not the server's.
+    bool Own = false;
     int NotifKind = 0;
     int NotifLen = 0;
     unsigned char NotifData[s_MaxData] = {};
@@ -39,10 +44,15 @@ struct EventPult
 class CInpEventQueue
 {
 public:
+    // False when nothing reads the queue (the record is dropped).
     bool Put(const EventPult& rec);
     // False (rec unchanged) when empty; otherwise the oldest record, its event unpacked.
     bool Read(EventPult& rec);
     size_t Size();
+    // A console that runs no event pump (the administrator's) reads nothing: what it holds
+    // goes, and whatever comes later is dropped as it comes, so that a shift's events do
+    // not pile up where nobody takes them.
+    void SetUnread(bool unread);
 
     // A backlog from which a drained queue asks for the freed heap to go back.
     static constexpr size_t s_TrimBacklog = 1000;
@@ -51,6 +61,7 @@ private:
     std::mutex m_Mutex;
     std::deque<EventPult> m_Queue;
     size_t m_Backlog = 0;  // the most records held since the queue was last drained
+    bool m_Unread = false;
 };
 
 // The server's events the console has taken, by their key in the server's journal. A packet
@@ -136,7 +147,8 @@ public:
     CJour() = default;
     explicit CJour(const TAVRCloud::EventA& event, int away = awayNone) : m_Event(event), m_Away(away) {}
 
-    // Source column: the operator, else the lift's device type, else "Lift".
+    // Source column: the console for its own rows, the operator, else the lift's device
+    // type, else "Lift".
     DBString MesRec() const;
     // Lift column: the address or the ID by the team's setting; for a lift the structure
     // does not hold, its code (a call from it must still say where it came from).
@@ -149,6 +161,7 @@ public:
     TAVRCloud::EventA m_Event;
     CLift* m_Lift = nullptr;
     int m_Away = awayNone;
+    bool m_Own = false;  // the console's own row (see EventPult::Own)
 };
 
 // The in-memory journal in the server's time order, oldest first: an event fetched after a
@@ -165,13 +178,33 @@ public:
     void SetTeam(CTeam* team);
     void SetLimit(int limit);
     bool Put(const TAVRCloud::EventA& event, int away = awayNone);
+    // A record of the input queue, with its marks.
+    bool Put(const EventPult& rec);
     bool Get(int n);
     int TotRecord();
     void Clear();
+
+    // The journal as a restart hands it to the console that follows, which shows its rows
+    // as this one wrote them (the marks of rows fetched late or while away, the console's
+    // own rows), and knows the server's events among them as seen: one line a record.
+    std::string HandOverText();
+    // Takes the rows of a hand-over text after (and among) those held; the server's events
+    // taken come in `keys` with their times. False (nothing taken) for a text HandOverText
+    // did not write.
+    struct HandedKey
+    {
+        unsigned long long m_Key = 0;
+        std::time_t m_Time = 0;
+    };
+    bool TakeHandOver(std::string_view text, std::vector<HandedKey>& keys);
+    // Each line of a hand-over within this size (a longer text is cut, never the row).
+    static constexpr size_t s_HandOverLine = 4096;
     void Lock() { m_Mutex.lock(); }
     void Unlock() { m_Mutex.unlock(); }
 
 private:
+    bool Put(const TAVRCloud::EventA& event, int away, bool own);
+
     std::recursive_mutex m_Mutex;
     std::deque<CJour> m_Records;
     int m_Limit = s_DefLimit;

@@ -393,6 +393,7 @@ void CSendRemoteDisp::Tell(const DBString& text)
     ServerOffset(offset);
     rec.Event.DataEvent = DBTime(Clock().Time() + offset);
     rec.Event.Name = text;
+    rec.Own = true;
     m_Host->Queue().Put(rec);
 }
 

@@ -149,6 +149,9 @@ public:
     // What a restart hands over (see ResumeAfter). A console that never came up hands on
     // what it was handed. False: nothing to hand over.
     bool HeardUntil(std::time_t& heard, std::optional<std::time_t>& offset, LiveSpans& live);
+    // An event of the journal a restart handed over (its key and time): a copy of it, fetched
+    // or sent again, is a repeat and leaves the row as the console before showed it.
+    void TakeSeen(unsigned long long key, std::time_t time) { m_Seen.Offer(key, time); }
     // Most events one fetch of a span takes from the server's journal.
     static constexpr int s_MaxFetch = 5000;
     // A keep-alive the server acknowledges: the session's stamp in a tracked packet (an empty

@@ -47,16 +47,14 @@ protected:
         console->Journal().Put(e);
         windows->Frame()->AddItem();
     }
+    // The rows' own window takes the presses, below the header.
+    wxWindow* Rows() { return List()->RowsWindow(); }
     wxMouseEvent At(long row)
     {
         wxRect r;
         List()->GetItemRect(row, r);
         wxMouseEvent m(wxEVT_LEFT_DOWN);
-        // The rows' own window takes the presses, below the header.
-        wxWindow* rows = List();
-        for (wxWindow* child : List()->GetChildren())
-            if (child->GetPosition().y > 0)
-                rows = child;
+        wxWindow* rows = Rows();
         m.SetPosition(rows->ScreenToClient(List()->ClientToScreen(wxPoint(r.x + 20, r.y + r.height / 2))));
         return m;
     }
@@ -112,6 +110,72 @@ TEST_F(JournalPane, RowsFollowTheJournal)
     console->Journal().Clear();
     windows->Frame()->AddItem();
     EXPECT_EQ(list->GetItemCount(), 0);
+}
+
+// The console's own row of the link's unreliable span names the console as its source,
+// with no lift and no lift's picture, and reads whole at 1024 x 768: the message column cuts
+// it, and the pointer over it shows it whole, in both languages. A row that fits has no tip.
+TEST_F(JournalPane, TheConsolesOwnRowNamesTheConsoleAndReadsWholeOnASmallScreen)
+{
+    Connect();
+    Start();
+    ListLog* list = List();
+    windows->Frame()->SetSize(0, 0, 1024, 768);
+    ASSERT_TRUE(Until([&] {
+        Pump();
+        return list->GetClientSize().GetWidth() > 0 && list->GetClientSize().GetWidth() < 1024;
+    }));
+    const bool wasEnglish = g_StringENU;
+    for (const bool english : {true, false})
+    {
+        SCOPED_TRACE(english ? "enu" : "rus");
+        g_StringENU = english;
+        console->Journal().Clear();
+        EventPult own;
+        own.Event.Clear();
+        own.Event.DataEvent = DBTime(2026, 12, 30, 10, 5, 1);
+        own.Event.Name = DBString().Format(_S_(36791).c_str(), L"30.12.2026 10:00:00", L"30.12.2026 10:05:00");
+        own.Own = true;
+        console->Journal().Put(own);
+        // A lift's row before it, of an earlier time.
+        Put(Event(LiftOf(Team()->CurPult())->m_IdDB, 2, 1, L"Call"));
+        ASSERT_EQ(list->GetItemCount(), 2);
+        EXPECT_EQ(list->OnGetItemText(1, 2), _W_(36850));
+        EXPECT_EQ(list->OnGetItemText(1, 1), wxString());
+        EXPECT_EQ(list->OnGetItemImage(1), -1);
+        EXPECT_NE(list->OnGetItemImage(0), -1);
+        const wxString whole = toWxString(own.Event.Name);
+        EXPECT_EQ(list->OnGetItemText(1, 3), whole);
+        EXPECT_TRUE(CColLog::Cut(list->GetTextExtent(whole).GetWidth(), list->GetColumnWidth(3)))
+            << "the column at 1024 x 768 holds the whole row: the case shows nothing";
+
+        wxMouseEvent over = At(1);
+        over.SetEventType(wxEVT_MOTION);
+        list->OnMotion(over);
+        EXPECT_EQ(Rows()->GetToolTipText(), whole);
+        wxMouseEvent fits = At(0);
+        fits.SetEventType(wxEVT_MOTION);
+        list->OnMotion(fits);
+        EXPECT_EQ(Rows()->GetToolTip(), nullptr);
+        // The pointer itself over the rows: the list's own handling gives and takes the tip.
+        wxUIActionSimulator pointer;
+        auto moveTo = [&](long row) {
+            wxRect r;
+            list->GetItemRect(row, r);
+            pointer.MouseMove(list->ClientToScreen(wxPoint(r.x + 40, r.y + r.height / 2)));
+        };
+        moveTo(1);
+        EXPECT_TRUE(Until([&] {
+            Pump();
+            return Rows()->GetToolTipText() == whole;
+        }));
+        moveTo(0);
+        EXPECT_TRUE(Until([&] {
+            Pump();
+            return Rows()->GetToolTip() == nullptr;
+        }));
+    }
+    g_StringENU = wasEnglish;
 }
 
 TEST_F(JournalPane, ColumnWidthsComeFromTheTeamAndGoBackWithTheLayout)

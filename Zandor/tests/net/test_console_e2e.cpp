@@ -231,6 +231,14 @@ protected:
     }
 
     int StructFetches() { return Count(server->LogLines(), "transfer of kind 1,"); }
+    // Calls of three lifts from `first` on, their texts the mark and 0, 1, 2.
+    void RaiseThree(const std::string& mark, int first)
+    {
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(server->Execute("call lift=" + std::to_string(first + i) + " text=\"" + mark + std::to_string(i) +
+                                      "\""),
+                      "OK");
+    }
 };
 
 // A console logged in as disp (see IsConnected for the outcome).
@@ -1037,12 +1045,7 @@ TEST_F(ConsoleE2E, ARestartAfterASilenceShowsTheCallsShownBeforeAsTheyWere)
 {
     WriteList({"::1"});
     ASSERT_EQ(server->Execute("journal").rfind("OK", 0), 0u);
-    auto raise = [&](const std::string& mark, int first) {
-        for (int i = 0; i < 3; ++i)
-            ASSERT_EQ(server->Execute("call lift=" + std::to_string(first + i) + " text=\"" + mark + std::to_string(i) +
-                                      "\""),
-                      "OK");
-    };
+    auto raise = [&](const std::string& mark, int first) { RaiseThree(mark, first); };
     std::time_t heard = 0;
     std::string handOver;
     // Calls of before the first console came up: it shows them as come while away, and so
@@ -1823,4 +1826,186 @@ TEST_F(ConsoleE2E, TwoConsolesShowTheServersCallingLiftsOnceTheLinkIsClean)
         << "lossy, first console:" << wrong(one) << "; second:" << wrong(two);
     EXPECT_TRUE(sameCalls(one));
     EXPECT_TRUE(sameCalls(two));
+}
+
+// A console of a user whose rights reach control room 2 only: the server tells it of room
+// 2's lifts alone, so room 1's calls never reach its journal, neither live nor fetched
+// after a silence, and its status view holds room 2's lifts only. (Lifts 1001..1033 stand in
+// room 1, 1034..1060 in room 2.) A stand-in that told it of every lift would let a console
+// that shows another room's calls pass.
+TEST_F(ConsoleE2E, AConsoleOfOneRoomJournalsNoneOfAnotherRoomsCalls)
+{
+    ASSERT_EQ(server->Execute("user login=room2 password=\"Pass-56\" rooms=2"), "OK");
+    Generate(60);
+    WriteList({"::1"});
+    ASSERT_EQ(server->Execute("journal").rfind("OK", 0), 0u);
+    auto c = std::make_unique<Console>(std::vector<std::string>{"/opt/Zandor", "-uroom2"});
+    c->Request(L"room2", L"Pass-56");
+    c->core->Connect(nullptr);
+    ASSERT_TRUE(c->core->IsConnected());
+    Watched w(std::move(c));
+    ASSERT_TRUE(WaitFor([&] { return server->CountReceived(CMesDisp::mesRefresh) > 0; }));
+    EXPECT_EQ(w.Lift(1001), nullptr);
+    ASSERT_NE(w.Lift(1050), nullptr);
+
+    // Live: room 1's calls go to the consoles that may see them, room 2's to this one too.
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_EQ(server->Execute("call lift=" + std::to_string(1001 + i) + " text=\"#room1-" + std::to_string(i) + "\""), "OK");
+        ASSERT_EQ(server->Execute("call lift=" + std::to_string(1050 + i) + " text=\"#room2-" + std::to_string(i) + "\""), "OK");
+    }
+    ASSERT_TRUE(WaitFor([&] {
+        w.Tick();
+        return w.Calls("#room2-").rows.size() == 3;
+    }));
+
+    // Through a silence: what it hid is fetched from the server's journal once it is back.
+    ASSERT_EQ(server->Execute("fault mute=1"), "OK");
+    ASSERT_EQ(server->Execute("call lift=1004 text=\"#room1-away\""), "OK");
+    ASSERT_EQ(server->Execute("call lift=1053 text=\"#room2-away\""), "OK");
+    std::this_thread::sleep_for(std::chrono::milliseconds(12000));
+    ASSERT_EQ(server->Execute("fault mute=0"), "OK");
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            w.Tick();
+            return w.Calls("#room2-").rows.size() == 4 && w.frameHost.StaleMark().empty();
+        },
+        60000));
+    CServerSession* peer = server->FindSession(L"room2");
+    ASSERT_NE(peer, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return peer->Window().InFlight() == 0 && peer->QueueSize() == 0; }));
+    w.Tick();
+    EXPECT_TRUE(w.Calls("#room1-").rows.empty());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(w.Lift(1050 + i)->Icon(), 1) << 1050 + i;
+    // Nor a row of any lift the console does not hold.
+    CJourFile& journal = w.console->core->Journal();
+    for (int i = 0; i < journal.TotRecord(); ++i)
+    {
+        if (journal.Get(i) && journal.m_Event.CodLift != 0)
+        {
+            EXPECT_GE(journal.m_Event.CodLift, 1034) << journal.m_Event.Name.ToStr();
+        }
+    }
+}
+
+// The administrator's console runs no event pump, so nothing would take what reaches its
+// input queue: a burst of calls and clears (as a busy shift brings) leaves it empty, where a
+// dispatcher's console holds them for its pump.
+TEST_F(ConsoleE2E, TheAdministratorsInputQueueHoldsNothingThroughABurst)
+{
+    WriteList({"::1"});
+    Console admin({"/opt/Zandor", "-uchief"});
+    admin.Request(L"chief", L"Chief-34");
+    ASSERT_TRUE(admin.core->Connect(nullptr));
+    ASSERT_TRUE(admin.core->IsAdmin());
+    auto dispatcher = Connected();
+    ASSERT_TRUE(dispatcher->core->IsConnected());
+    constexpr int kLifts = 50, kRounds = 20;
+    for (int r = 0; r < kRounds; ++r)
+        for (int i = 0; i < kLifts; ++i)
+            ASSERT_EQ(server->Execute((r % 2 == 0 ? "call lift=" : "clear lift=") + std::to_string(1001 + i)), "OK");
+    for (const wchar_t* login : {L"chief", L"disp"})
+    {
+        CServerSession* peer = server->FindSession(login);
+        ASSERT_NE(peer, nullptr);
+        EXPECT_TRUE(WaitFor([&] { return peer->Window().InFlight() == 0 && peer->QueueSize() == 0; }, 120000));
+    }
+    // Each change is a state event and an icon notification.
+    EXPECT_GE(dispatcher->core->Queue().Size(), static_cast<size_t>(2 * kLifts * kRounds));
+    EXPECT_EQ(admin.core->Queue().Size(), 0u);
+    EventPult rec;
+    EXPECT_FALSE(admin.core->Queue().Read(rec));
+}
+
+// A restart hands the journal over: the console that follows shows every row the one
+// before showed, as it showed it, once: the calls shown live unmarked, the ones that came
+// late still marked late (they came marked as come while away), and the console's own row
+// of the unreliable span (it was gone, being in no server's journal).
+TEST_F(ConsoleE2E, ARestartKeepsTheJournalsRowsAndMarksAsTheConsoleWroteThem)
+{
+    WriteList({"::1"});
+    ASSERT_EQ(server->Execute("journal").rfind("OK", 0), 0u);
+    auto raise = [&](const std::string& mark, int first) { RaiseThree(mark, first); };
+    struct Row
+    {
+        int away = 0;
+        bool own = false;
+        int count = 0;
+    };
+    // The rows by their text (what the journal shows of each).
+    auto rows = [](CJourFile& j) {
+        std::map<std::string, Row> out;
+        for (int i = 0; i < j.TotRecord(); ++i)
+            if (j.Get(i))
+            {
+                Row& r = out[j.m_Event.Name.ToStr()];
+                r.away = j.m_Away;
+                r.own = j.m_Own;
+                ++r.count;
+            }
+        return out;
+    };
+    std::map<std::string, Row> shown;
+    std::string heard, journal;
+    {
+        Watched before(Connected());
+        ASSERT_TRUE(before.console->core->IsConnected());
+        ASSERT_TRUE(WaitFor([&] { return server->CountReceived(CMesDisp::mesRefresh) > 0; }));
+        raise("#live-", 1021);
+        ASSERT_TRUE(WaitFor([&] {
+            before.Tick();
+            return before.Calls("#live-").rows.size() == 3;
+        }));
+        ASSERT_EQ(server->Execute("fault mute=1"), "OK");
+        CStalePicture& stale = before.console->core->SessionObj().Stale();
+        ASSERT_TRUE(WaitFor([&] { return ::time(nullptr) > stale.LastHeard() + 1; }));
+        raise("#late-", 1024);
+        std::this_thread::sleep_for(std::chrono::milliseconds(12000));
+        ASSERT_EQ(server->Execute("fault mute=0"), "OK");
+        // The span is told once the link has stayed clean: a busy room's server speaks.
+        BusyRoom busy{*server};
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                busy.Tick();
+                before.Tick();
+                const std::map<std::string, Row> now = rows(before.console->core->Journal());
+                return before.Calls("#late-").rows.size() == 3 &&
+                       std::any_of(now.begin(), now.end(), [](const auto& r) { return r.second.own; });
+            },
+            90000));
+        CServerSession* peer = server->FindSession(L"disp");
+        ASSERT_NE(peer, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return peer->Window().InFlight() == 0 && peer->QueueSize() == 0; }));
+        before.Tick();
+        shown = rows(before.console->core->Journal());
+        EXPECT_GT(before.Calls("#late-").away, 0) << "no call came late: the case shows nothing";
+        heard = before.console->core->HeardHandOver();
+        journal = before.console->core->JournalHandOver();
+        before.console->core->Exit();
+    }
+    ASSERT_FALSE(journal.empty());
+    ::setenv(CConsoleCore::s_HeardEnv, heard.c_str(), 1);
+    ::setenv(CConsoleCore::s_JournalEnv, journal.c_str(), 1);
+    Watched after(Connected());
+    ASSERT_TRUE(after.console->core->IsConnected());
+    EXPECT_EQ(::getenv(CConsoleCore::s_JournalEnv), nullptr);
+    // What the new console fetches of the span (and of the last minutes) has come.
+    ASSERT_TRUE(WaitFor([&] {
+        after.Tick();
+        return after.frameHost.StaleMark().empty() && after.console->core->SessionObj().Window().InFlight() == 0;
+    }, 60000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    after.Tick();
+    const std::map<std::string, Row> now = rows(after.console->core->Journal());
+    for (const auto& [text, was] : shown)
+    {
+        SCOPED_TRACE(text);
+        auto it = now.find(text);
+        ASSERT_NE(it, now.end());
+        EXPECT_EQ(it->second.count, was.count);
+        EXPECT_EQ(it->second.away, was.away);
+        EXPECT_EQ(it->second.own, was.own);
+    }
+    EXPECT_TRUE(after.Calls("#").ordered);
 }

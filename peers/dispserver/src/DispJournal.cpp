@@ -207,6 +207,8 @@ bool CDispJournal::Matches(const Record& r, const LogQuery& q) const
         return false;
     if (q.m_Lift != 0 && r.m_Lift != q.m_Lift)
         return false;
+    if (q.m_Sees && !q.m_Sees(r.m_Lift))
+        return false;
     if (q.m_Code != -1 && r.m_Num != q.m_Code)
         return false;
     // The flag bits the mask names must have the query's values (bit 0 set: an operator's

@@ -31,6 +31,7 @@
 #include "bus/SostDev.h"
 #include "text/DBString.h"
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -62,6 +63,9 @@ public:
         int m_Lift = 0, m_Code = -1, m_Mask = 0, m_Value = 0, m_Key = 0, m_Reserved = 0;
         DBString m_Owner, m_Mehan, m_Substring;
         std::string m_Session;
+        // The lifts whose records the session's user may see (empty: every lift); called
+        // under the journal's lock, so it must take no lock of the server's.
+        std::function<bool(int)> m_Sees;
     };
     struct StatQuery
     {

@@ -2,6 +2,7 @@
 
 #include "base/ErrorXML.h"
 #include "base/Utils.h"
+#include "bus/EventA.h"
 #include "disp/UtilRelay.h"
 #include "text/StringTable.h"
 
@@ -342,6 +343,8 @@ void CServerSession::SendRefresh()
     // The current state of every lift: state bytes, floor, then the icon, which the
     // console's warning list acts on.
     for (const CDispLift& l : m_Server->Lifts()) {
+        if (!m_Server->Sees(m_UserLogin, l.m_IdDB))
+            continue;
         CMesDisp m;
         unsigned char st[16];
         int n = l.m_Sost.GetData(st, sizeof(st));
@@ -380,7 +383,7 @@ void CServerSession::AnswerTCPData(const DBGUID& guid, int kind, int size, int e
         if (kind == CMesDisp::tcpStruct)
             m_Server->StructureFor(m_UserLogin, text);
         else
-            text = DBString(m_Server->StatusDocument());
+            text = DBString(m_Server->StatusDocumentFor(m_UserLogin));
         t.m_Body = Utf16Bytes(text);
         t.m_Size = static_cast<int>(t.m_Body.size());
         if (text.empty())
@@ -437,10 +440,14 @@ void CServerSession::HandleMessage(CMesDisp& mes)
         unsigned crc = sc.m_Crc;
         std::vector<int> list = sc.m_List;
         DBString served;
-        if (m_Server->StructureFor(m_UserLogin, served, &lifts, &crc))
+        if (m_Server->StructureFor(m_UserLogin, served, &lifts, &crc)) {
+            for (const auto& u : sc.m_Users)
+                if (u.m_Prefix + u.m_Login == m_UserLogin && !u.m_Rooms.empty())
+                    list = u.Masks();
             for (const CStoredUser& u : m_Server->StoredUsers())
                 if (u.m_Login == m_UserLogin)
                     list = u.m_Masks;
+        }
         // The count of lifts travels in 16 bits: a larger team is told by its low 16 bits,
         // and the console lets the structure's checksum decide.
         a.Create_ParCfg(lifts & 0xFFFF, crc, flags, sc.m_Bias, static_cast<int>(list.size()), list.data());
@@ -536,6 +543,8 @@ void CServerSession::HandleMessage(CMesDisp& mes)
             q.m_Mehan = s2;
             q.m_Substring = s3;
             q.m_Session = m_UserLogin.ToStr();
+            // A real server selects only from the journals of the lifts the user may see.
+            q.m_Sees = m_Server->Visibility(m_UserLogin);
             const int count = m_Server->Journal().OpenLog(q);
             a.Create_StateOpenLog(sc.m_LogResult, sc.m_LogResult == 0 ? count : 0);
         } else {
@@ -1170,14 +1179,20 @@ bool CDispServer::StructureFor(const DBString& login, DBString& text, int* lifts
     {
         std::lock_guard lk(m_Mutex);
         if (m_Stored.empty()) {
-            text = m_Scenario.m_Config;
-            return false;
+            // A user of the scenario whose rights reach some control rooms only.
+            for (const auto& u : m_Scenario.m_Users)
+                if (u.m_Prefix + u.m_Login == login && !u.m_Rooms.empty()) {
+                    const int flags = u.m_Flags >= 0 ? u.m_Flags : m_Scenario.m_Flags;
+                    served->m_User = CStoredUser{login, u.m_Password, (flags & 1) != 0, 0, u.Masks()};
+                    found = true;
+                }
+        } else {
+            for (const CStoredUser& u : m_Stored)
+                if (u.m_Login == login) {
+                    served->m_User = u;
+                    found = true;
+                }
         }
-        for (const CStoredUser& u : m_Stored)
-            if (u.m_Login == login) {
-                served->m_User = u;
-                found = true;
-            }
         if (!found) {
             text = m_Scenario.m_Config;
             return false;
@@ -1241,12 +1256,18 @@ CDispScenario CDispServer::ScenarioLight()
 bool CDispServer::Generate(const CGenSpec& spec, std::string& error)
 {
     std::vector<CGenUser> users;
+    bool roomGroups = false;
     {
         std::lock_guard lk(m_Mutex);
         for (const auto& u : m_Scenario.m_Users)
-            users.push_back({u.m_Login, u.m_Password, u.m_Flags >= 0 && (u.m_Flags & 1)});
+        {
+            users.push_back({u.m_Login, u.m_Password, u.m_Flags >= 0 && (u.m_Flags & 1), u.Masks()});
+            if (!u.m_Rooms.empty())
+                roomGroups = true;
+        }
     }
     CGenSpec named = spec;
+    named.m_RoomGroups = named.m_RoomGroups || roomGroups;
     named.m_English = g_StringENU;
     CGenResult g;
     if (!GenerateStructure(named, users, g, error))
@@ -1262,6 +1283,7 @@ bool CDispServer::Generate(const CGenSpec& spec, std::string& error)
         CDispLift d;
         d.m_IdDB = l.m_IdDB;
         d.m_Address = l.m_Address;
+        d.m_Access = l.m_Access;
         d.m_Floors = 5 + l.m_IdDB % 12;
         d.m_Floor = 1;
         // A bus unit, a V7 unit or a unit of the extended line, as the structure reaches it.
@@ -1349,8 +1371,8 @@ bool CDispServer::SetLiftIcon(int lift, int icon, const DBString& text)
         notif = IconNotif(l);
     }
     m_Journal->Add(event, {});
-    PushMessage(event);
-    PushMessage(notif);
+    PushMessage(event, {}, lift);
+    PushMessage(notif, {}, lift);
     return true;
 }
 
@@ -1373,19 +1395,78 @@ bool CDispServer::MoveLift(int lift, int floor)
         floorMes.Create_Notif(6, l.m_IdDB, 4, data);
         notif = IconNotif(l);
     }
-    PushMessage(floorMes);
-    PushMessage(notif);
+    PushMessage(floorMes, {}, lift);
+    PushMessage(notif, {}, lift);
     return true;
+}
+
+std::vector<int> CDispScenario::User::Masks() const
+{
+    if (m_Rooms.empty())
+        return {};
+    // Room k of the team is lift group k + 1, bit k of a mask.
+    unsigned mask = 0;
+    for (int room : m_Rooms)
+        if (room >= 1 && room <= 31)
+            mask |= 1u << room;
+    return std::vector<int>(TAVRCloud::RootA::TotAccess, static_cast<int>(mask));
+}
+
+unsigned CDispServer::ReachLocked(const DBString& login) const
+{
+    if (!m_Stored.empty()) {
+        for (const CStoredUser& u : m_Stored)
+            if (u.m_Login == login)
+                return u.m_Admin ? ~0u : u.m_Masks.empty() ? 0u : static_cast<unsigned>(u.m_Masks[0]);
+    }
+    for (const auto& u : m_Scenario.m_Users)
+        if (u.m_Prefix + u.m_Login == login) {
+            const int flags = u.m_Flags >= 0 ? u.m_Flags : m_Scenario.m_Flags;
+            if ((flags & 1) != 0 || u.m_Rooms.empty())
+                return ~0u;
+            return static_cast<unsigned>(u.Masks()[TAVRCloud::RootA::AccessRead]);
+        }
+    return ~0u;
+}
+
+bool CDispServer::Sees(const DBString& login, int lift)
+{
+    std::lock_guard lk(m_Mutex);
+    auto it = m_Lifts.find(lift);
+    return it == m_Lifts.end() || (it->second.m_Access & ReachLocked(login)) != 0;
+}
+
+std::function<bool(int)> CDispServer::Visibility(const DBString& login)
+{
+    std::lock_guard lk(m_Mutex);
+    const unsigned reach = ReachLocked(login);
+    if (reach == ~0u)
+        return {};
+    std::map<int, unsigned> access;
+    for (const auto& [id, l] : m_Lifts)
+        access.emplace(id, l.m_Access);
+    return [reach, access = std::move(access)](int lift) {
+        auto it = access.find(lift);
+        return it == access.end() || (it->second & reach) != 0;
+    };
 }
 
 std::string CDispServer::StatusDocument()
 {
+    return StatusDocumentFor({});
+}
+
+std::string CDispServer::StatusDocumentFor(const DBString& login)
+{
     std::lock_guard lk(m_Mutex);
     if (!m_Scenario.m_StatusDoc.empty())
         return m_Scenario.m_StatusDoc.ToStr();
+    const unsigned reach = login.empty() ? ~0u : ReachLocked(login);
     std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Status>\n";
     for (int id : m_LiftOrder) {
         const CDispLift& l = m_Lifts[id];
+        if ((l.m_Access & reach) == 0)
+            continue;
         unsigned char st[16];
         int n = l.m_Sost.GetData(st, sizeof(st));
         unsigned char pic[2] = {static_cast<unsigned char>(l.m_Icon), static_cast<unsigned char>(l.m_Quality)};
@@ -1718,13 +1799,15 @@ CServerSession* CDispServer::FindSession(const DBString& login)
     return nullptr;
 }
 
-int CDispServer::PushMessage(const CMesDisp& mes, const DBString& login)
+int CDispServer::PushMessage(const CMesDisp& mes, const DBString& login, int lift)
 {
     std::vector<CServerSession*> targets;
     {
         std::lock_guard lk(m_Mutex);
+        auto known = lift == 0 ? m_Lifts.end() : m_Lifts.find(lift);
         for (auto& [key, s] : m_Sessions)
-            if (!s->m_Closed && (login.empty() || s->Login() == login))
+            if (!s->m_Closed && (login.empty() || s->Login() == login) &&
+                (known == m_Lifts.end() || (known->second.m_Access & ReachLocked(s->Login())) != 0))
                 targets.push_back(s.get());
     }
     for (CServerSession* s : targets)
@@ -1739,7 +1822,7 @@ int CDispServer::PushEvent(int lift, const wchar_t* name, unsigned long long cod
     if (!m.Create_Event(0, cod, lift, DBTime::CurDateTime(), 0, 0, 1, 2, 3, 4, sost, name))
         return 0;
     m_Journal->Add(m, {});
-    return PushMessage(m);
+    return PushMessage(m, {}, lift);
 }
 
 int CDispServer::PushWrongKey()
@@ -2044,6 +2127,10 @@ std::string CDispServer::Execute(const std::string& line)
             CDispScenario::User u{c.Text("login"), c.Text("password"), c.Text("text")};
             u.m_Prefix = c.Text("prefix");
             u.m_Utf8 = c.Num("utf8", 0) != 0;
+            u.m_Rooms = c.List("rooms");
+            for (int room : u.m_Rooms)
+                if (room < 1 || room > 31)
+                    return "ERR rooms are numbered 1 to 31";
             if (c.Has("flags"))
                 u.m_Flags = static_cast<int>(c.Num("flags"));
             else if (c.Num("admin", 0) != 0)
@@ -2194,7 +2281,8 @@ std::string CDispServer::Execute(const std::string& line)
                 {
                     std::lock_guard lk(m_Mutex);
                     for (auto& [key, sess] : m_Sessions)
-                        if (!sess->m_Closed && sess->Subscriptions().count(lift))
+                        if (!sess->m_Closed && sess->Subscriptions().count(lift) &&
+                            (!m_Lifts.count(lift) || (m_Lifts[lift].m_Access & ReachLocked(sess->Login())) != 0))
                             targets.push_back(sess.get());
                 }
                 for (CServerSession* t : targets)
@@ -2205,7 +2293,8 @@ std::string CDispServer::Execute(const std::string& line)
                 if (!m.Create_Notif(static_cast<int>(c.Num("typ")), static_cast<int>(c.Num("cod")),
                                     static_cast<int>(data.size()), data.data()))
                     return "ERR notif too long";
-                n = PushMessage(m);
+                // The code of a lift's notification names the lift.
+                n = PushMessage(m, {}, static_cast<int>(c.Num("cod")));
             } else if (what == "closelink") {
                 m.Create_CloseLink();
                 n = PushMessage(m);

@@ -78,6 +78,11 @@ struct CDispScenario
         // password's digest, with the texts as CP1251 or, for cloud entries, as UTF-8.
         DBString m_Prefix{};
         bool m_Utf8 = false;
+        // The control rooms (1-based, within the team) whose lifts the user's rights reach;
+        // empty: every lift. The structure generated then gives each room a lift group.
+        std::vector<int> m_Rooms{};
+        // The user's 23 right masks (bit n-1: lift group n); empty: the scenario's list.
+        std::vector<int> Masks() const;
     };
     // One line of the timeline: the command runs t seconds after the start (of each round).
     struct Timed
@@ -169,6 +174,7 @@ struct CDispLift
     // are reported; 23: output OUT1 on; 19: output OUT4 on).
     CSostSens m_Sens;
     int m_DevTyp = 12;   // the unit's device type in the status document
+    unsigned m_Access = ~0u;  // the lift groups that hold it (bit n-1: group n)
 };
 
 // One client link on the server's side: the library session in the server's role.
@@ -266,8 +272,18 @@ public:
     // True once a quit command has arrived.
     bool WaitQuit(int ms);
 
-    // Pushes to every live session (or the one of login when not empty).
-    int PushMessage(const CMesDisp& mes, const DBString& login = {});
+    // Pushes to every live session (or the one of login when not empty) whose user may see
+    // the lift the message tells of (0: a message about no lift, for every session).
+    int PushMessage(const CMesDisp& mes, const DBString& login = {}, int lift = 0);
+    // Whether the user of a session may see a lift, as a real server decides what it sends:
+    // the user's viewing right (mask 0) reaches one of the lift groups that hold the lift.
+    // An administrator sees every lift, and so does every user for a lift the server holds
+    // no state of (a scripted push without a structure).
+    bool Sees(const DBString& login, int lift);
+    // The same rule as a snapshot that takes no lock, for the journal's selections.
+    std::function<bool(int)> Visibility(const DBString& login);
+    // The status document as a session's user is served it: its lifts only.
+    std::string StatusDocumentFor(const DBString& login);
     int PushEvent(int lift, const wchar_t* name, unsigned long long cod = 0);
     int PushWrongKey();
     // Changes a lift's icon (and the state bit that goes with it) and tells every console:
@@ -342,6 +358,8 @@ private:
     // and lifts, whose live state follows (DispStore.cpp); m_Mutex is held.
     DBString KeepPlaces(const DBString& text);
     CDispScenario ScenarioLight();  // without the configuration and profile texts
+    // The viewing mask of a session's user (all bits: every lift); m_Mutex is held.
+    unsigned ReachLocked(const DBString& login) const;
     bool Generate(const CGenSpec& spec, std::string& error);
     CMesDisp StateEvent(const CDispLift& l, int bit, const DBString& text);
     static CMesDisp IconNotif(const CDispLift& l);

@@ -103,8 +103,15 @@ DBString CDispServer::KeepPlaces(const DBString& text)
         if (!Is(n, "LIFT"))
             continue;
         lifts.insert(id);
+        // The lift groups that hold it decide which users the server tells of it.
+        xmlChar* access = xmlGetProp(n, BAD_CAST "Access");
+        const unsigned groups = access != nullptr ? static_cast<unsigned>(std::strtoul(reinterpret_cast<const char*>(access), nullptr, 10)) : ~0u;
+        xmlFree(access);
         if (m_Lifts.count(id) != 0)
+        {
+            m_Lifts[id].m_Access = groups;
             continue;
+        }
         CDispLift d;
         d.m_IdDB = id;
         xmlChar* name = xmlGetProp(n, BAD_CAST "Name");
@@ -112,6 +119,7 @@ DBString CDispServer::KeepPlaces(const DBString& text)
         xmlFree(name);
         d.m_Sost.m_Len = 8;
         d.m_Sost.m_Info.m_Len = 2;
+        d.m_Access = groups;
         m_Lifts[id] = d;
         m_LiftOrder.push_back(id);
     }

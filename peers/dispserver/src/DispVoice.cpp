@@ -191,6 +191,8 @@ void CDispVoice::OnVoice(CServerSession* session, CMesDisp& mes)
     in.m_Point = point;
     in.m_Guid = guid;
     in.m_Data.assign(data, data + count);
+    // No conversation with a lift the user may not see.
+    const bool sees = m_Server.Sees(session->Login(), lift);
 
     std::vector<Outgoing> out;
     {
@@ -217,6 +219,11 @@ void CDispVoice::OnVoice(CServerSession* session, CMesDisp& mes)
         }
         if (count != CVoicePayload::s_Len || IsZero(guid))
             return;
+        if (!sees)
+        {
+            m_Server.Log("voice for lift " + std::to_string(lift) + ", which the user may not see, dropped");
+            return;
+        }
         const std::string key = Key(session, guid);
         auto [it, fresh] = m_Conversations.try_emplace(key);
         Conversation& c = it->second;
@@ -252,7 +259,9 @@ void CDispVoice::OnVoice(CServerSession* session, CMesDisp& mes)
 void CDispVoice::OnSelSaveVoice(CServerSession* session, const DBTime& from, const DBTime& to, int lift)
 {
     std::vector<CMesDisp> answers;
-    {
+    // The talks of a lift the user may not see are not listed: only the end of the list.
+    const bool sees = m_Server.Sees(session->Login(), lift);
+    if (sees) {
         std::lock_guard lk(m_Mutex);
         for (int r = 1; r <= m_Generated; ++r)
         {
@@ -296,6 +305,13 @@ void CDispVoice::OnGetSaveVoice(CServerSession* session, int record, int purpose
                 s.m_Payloads = t.m_Payloads;
                 known = true;
             }
+    }
+    // A recorded talk of a lift the user may not see is not streamed to it.
+    if (known && !m_Server.Sees(session->Login(), s.m_Lift))
+    {
+        known = false;
+        s.m_Payloads.clear();
+        generated = 0;
     }
     if (!known && record >= 1 && record <= generated)
     {

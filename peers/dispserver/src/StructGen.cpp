@@ -127,6 +127,10 @@ bool GenerateStructure(const CGenSpec& spec, const std::vector<CGenUser>& users,
         error = "groups must be 1 to 32";
         return false;
     }
+    if (spec.m_RoomGroups && Share(spec.m_Rooms, spec.m_Teams, 0) + 1 > 32) {
+        error = "a lift group for each control room: more than 31 rooms in a team";
+        return false;
+    }
     if (spec.m_Lifts > s_GenMaxLifts) {
         error = "more than " + std::to_string(s_GenMaxLifts) + " lifts";
         return false;
@@ -187,6 +191,8 @@ bool GenerateStructure(const CGenSpec& spec, const std::vector<CGenUser>& users,
                         g.m_Reach = reach;
                         g.m_Team = t;
                         g.m_Room = room;
+                        if (spec.m_RoomGroups)
+                            g.m_Access |= 1u << (r + 1);
                         g.m_Name = std::to_wstring(l + 1);
                         DBString address = streetName;
                         address += L", " + std::to_wstring(number) + L", ";
@@ -208,7 +214,7 @@ bool GenerateStructure(const CGenSpec& spec, const std::vector<CGenUser>& users,
                         }
                         x += "        <LIFT Name=\"" + std::to_string(l + 1) + "\" ID=\"" + std::to_string(lift + 1) +
                              "\" IdDB=\"" + std::to_string(g.m_IdDB) + "\" GUID=\"" + Guid(spec.m_Guids, g.m_IdDB) +
-                             "\" Typ=\"0\" Access=\"1\" InsContr=\"1\"" + where + "/>\n";
+                             "\" Typ=\"0\" Access=\"" + std::to_string(g.m_Access) + "\" InsContr=\"1\"" + where + "/>\n";
                         houseGroups += "          <LIFT GUID=\"" + Guid(spec.m_Guids, g.m_IdDB) + "\" Point=\"" +
                                        std::to_string(kHouseGap + l * kIconStep) + "," + std::to_string(kGroupTitle) +
                                        "\"/>\n";
@@ -229,22 +235,28 @@ bool GenerateStructure(const CGenSpec& spec, const std::vector<CGenUser>& users,
             x += groups;
             x += "  </DISP>\n";
         }
-        // Every user sees every lift group: all 23 right masks full.
-        std::string access = "-1";
-        for (int i = 1; i < 23; ++i)
-            access += ",-1";
+        // A user without masks of its own sees every lift group: all 23 right masks full.
         x += "  <TabUserDisp>\n";
         int u = 0;
-        for (const auto& user : users)
+        for (const auto& user : users) {
+            std::string access;
+            for (int i = 0; i < 23; ++i)
+                access += (i ? "," : "") + std::to_string(user.m_Masks.empty() ? -1 : user.m_Masks[i % user.m_Masks.size()]);
             x += "    <User IdDB=\"" + std::to_string(900000 + 1000 * t + ++u) + "\" Name=\"" +
                  Escape(user.m_Login) + "\" PassWd=\"" + Escape(user.m_Password) + "\" Flags=\"" +
                  (user.m_Admin ? "2" : "0") + "\" Access=\"" + access + "\"/>\n";
+        }
         x += "  </TabUserDisp>\n";
         x += "  <TabGroupDisp>\n    <Group IdDB=\"" + std::to_string(950000 + t) +
              "\" Number=\"1\" Name=\"" + (spec.m_English ? "All lifts" : "Все лифты") + "\"/>\n";
-        for (int n = 2; n <= spec.m_Groups; ++n)
-            x += "    <Group IdDB=\"" + std::to_string(950000 + 100 * n + t) + "\" Number=\"" + std::to_string(n) +
-                 "\"/>\n";
+        const int roomGroups = spec.m_RoomGroups ? rooms : 0;
+        for (int n = 2; n <= std::max(spec.m_Groups, roomGroups + 1); ++n) {
+            x += "    <Group IdDB=\"" + std::to_string(950000 + 100 * n + t) + "\" Number=\"" + std::to_string(n) + "\"";
+            if (n - 1 <= roomGroups)
+                x += " Name=\"" + std::string(spec.m_English ? "Control room " : "Диспетчерская ") +
+                     std::to_string(room - rooms + n - 1) + "\"";
+            x += "/>\n";
+        }
         x += "  </TabGroupDisp>\n";
         x += "</PULT>\n";
         out.m_TeamLifts.push_back(teamLifts);

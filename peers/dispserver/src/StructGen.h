@@ -28,6 +28,10 @@ struct CGenSpec
     // Lift groups of each team: group 1 holds every lift; groups 2 and up are made
     // without a name and without lifts, for an administrator to fill.
     int m_Groups = 1;
+    // Each control room's lifts also make a lift group of their own (group 1 + the room's
+    // number within its team, named after the room), so that a user's rights can reach some
+    // rooms of a team and not others. The team has at least that many groups.
+    bool m_RoomGroups = false;
     // How the GUIDs of teams and lifts are made from their database ids: servers and their
     // databases number them in all these ways.
     enum typGuids : int
@@ -53,6 +57,9 @@ struct CGenUser
     DBString m_Login;
     DBString m_Password;
     bool m_Admin = false;
+    // The user's 23 right masks (bit n-1: lift group n) as its record lists them; empty:
+    // every mask full.
+    std::vector<int> m_Masks{};
 };
 
 struct CGenLift
@@ -68,6 +75,7 @@ struct CGenLift
     typReach m_Reach = reachBus;
     int m_Team = 0;  // 0-based
     int m_Room = 0;  // 0-based, over all teams
+    unsigned m_Access = 1;  // the lift groups that hold it (bit n-1: group n)
     DBString m_Name;
     DBString m_Address;  // "street, house, lift" for the demo's event texts
 };
@@ -87,6 +95,7 @@ constexpr int s_GenMaxLifts = 100000;
 constexpr int s_GenFirstLift = 1001;
 
 // False (with the reason) when a count is below 1, a level has fewer items than the level
-// above it, there are more lifts than s_GenMaxLifts or more than 32 lift groups.
+// above it, there are more lifts than s_GenMaxLifts or more than 32 lift groups (room
+// groups included).
 bool GenerateStructure(const CGenSpec& spec, const std::vector<CGenUser>& users, CGenResult& out,
                        std::string& error);

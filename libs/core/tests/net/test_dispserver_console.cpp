@@ -9,6 +9,7 @@
 
 #include "base/ErrorXML.h"
 #include "base/Utils.h"
+#include "bus/EventA.h"
 #include "support/TestHome.h"
 #include "text/StringTable.h"
 
@@ -1297,3 +1298,182 @@ TEST_F(DispConsoleTest, LiftDialogRequestsChangeTheLift)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- what each user may see
+
+// Two control rooms of two lifts each (room 1: 1001, 1002; room 2: 1003, 1004), a user whose
+// rights reach room 2 only, one with every right and an administrator. A real server tells
+// a console only of the lifts its user may see; a stand-in that tells every console of
+// every lift lets a console that shows another room's calls pass its tests.
+class DispRoomsTest : public DispConsoleTest
+{
+protected:
+    void SetUp() override
+    {
+        tavrtest::WriteTestKeys();
+        m_Server = std::make_unique<CDispServer>();
+        const char* script[] = {
+            "user login=room2 password=\"Room-Two-22\" rooms=2",
+            "user login=demo password=\"Secret-Demo-77\"",
+            "user login=chief password=\"Chief-Pass-55\" admin=1 rooms=1",
+            "gen teams=1 rooms=2 streets=2 houses=2 lifts=4",
+            "journal",
+        };
+        for (const char* line : script)
+            ASSERT_EQ(m_Server->Execute(line).substr(0, 2), "OK") << line;
+        m_Server->Start();
+    }
+    static void Knows(Client& c)
+    {
+        int lifts, flags, bias, count, list[23];
+        unsigned crc;
+        c.session->GetParCfg(lifts, crc, flags, 2, bias, count, list, 23);
+    }
+    static std::set<int> LiftsOf(Client& c, int type)
+    {
+        std::set<int> out;
+        for (CMesDisp m : c.Messages(type))
+            out.insert(I32At(m, type == CMesDisp::mesNotif ? 7 : 15));
+        return out;
+    }
+};
+
+TEST(DispServerGen, RoomGroupsGiveEachRoomsLiftsAGroupOfTheirOwn)
+{
+    CGenSpec spec{1, 2, 2, 2, 4};
+    spec.m_RoomGroups = true;
+    CGenResult g;
+    std::string error;
+    ASSERT_TRUE(GenerateStructure(spec, {{L"room2", L"pw", false, {4}}, {L"demo", L"pw", false}}, g, error)) << error;
+    XmlDoc doc(g.m_Text);
+    ASSERT_NE(doc.m_Doc, nullptr);
+    std::vector<std::string> access;
+    for (xmlNode* l : HouseLifts(xmlDocGetRootElement(doc.m_Doc)))
+        access.push_back(Prop(l, "IdDB") + ":" + Prop(l, "Access"));
+    EXPECT_EQ(access, (std::vector<std::string>{"1001:3", "1002:3", "1003:5", "1004:5"}));
+    std::vector<xmlNode*> groups, users;
+    Collect(xmlDocGetRootElement(doc.m_Doc), "Group", groups);
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(Prop(groups[1], "Number") + " " + Prop(groups[1], "Name"), "2 Диспетчерская 1");
+    EXPECT_EQ(Prop(groups[2], "Number") + " " + Prop(groups[2], "Name"), "3 Диспетчерская 2");
+    Collect(xmlDocGetRootElement(doc.m_Doc), "User", users);
+    ASSERT_EQ(users.size(), 2u);
+    EXPECT_EQ(Prop(users[0], "Access").substr(0, 6), "4,4,4,");
+    EXPECT_EQ(Prop(users[1], "Access").substr(0, 6), "-1,-1,");
+
+    // Without room groups the document is as before: every lift in group 1 alone.
+    CGenResult plain;
+    ASSERT_TRUE(GenerateStructure({1, 2, 2, 2, 4}, {{L"demo", L"pw", false}}, plain, error));
+    EXPECT_EQ(plain.m_Text.find("Access=\"3\""), std::string::npos);
+    EXPECT_NE(plain.m_Text.find("Access=\"1\""), std::string::npos);
+    spec.m_Rooms = spec.m_Streets = spec.m_Houses = spec.m_Lifts = 32;
+    EXPECT_FALSE(GenerateStructure(spec, {}, g, error));
+}
+
+TEST_F(DispRoomsTest, AUserOfOneRoomIsServedItsRoomsStructureAndRights)
+{
+    EXPECT_EQ(m_Server->Execute("user login=x password=y rooms=0"), "ERR rooms are numbered 1 to 31");
+    Client& c = Connect(L"room2", L"Room-Two-22");
+    int lifts = 0, flags = -1, bias = -1, count = 0, list[23] = {};
+    unsigned crc = 0;
+    c.session->GetParCfg(lifts, crc, flags, 2, bias, count, list, 23);
+    DBString parts;
+    c.session->GetConfig(parts);
+    const std::string served = parts.ToStr();
+    EXPECT_EQ(Fetch(c, CMesDisp::tcpStruct), served);
+    XmlDoc doc(served);
+    ASSERT_NE(doc.m_Doc, nullptr);
+    std::vector<std::string> ids;
+    for (xmlNode* l : HouseLifts(xmlDocGetRootElement(doc.m_Doc)))
+        ids.push_back(Prop(l, "IdDB"));
+    EXPECT_EQ(ids, (std::vector<std::string>{"1003", "1004"}));
+    // ParCfg as it left the server: the two lifts, the checksum of the document served,
+    // and the 23 right masks of group 3 (room 2) alone.
+    std::vector<unsigned char> want;
+    PutLE(want, 18 + 23 * 4, 2);
+    want.push_back(6);
+    PutLE(want, 2, 2);
+    PutLE(want, CSendDisp::CRC32(DBString(served)), 4);
+    PutLE(want, 0, 4);
+    PutLE(want, 0, 4);
+    want.push_back(23);
+    for (int i = 0; i < 23; ++i)
+        PutLE(want, 4, 4);
+    ASSERT_TRUE(WaitUntil([&] { return !c.Messages(CMesDisp::mesParCfg).empty(); }));
+    EXPECT_EQ(Image(c.Messages(CMesDisp::mesParCfg)[0]), want);
+    // The status document holds its lifts only.
+    const std::string status = Fetch(c, CMesDisp::tcpStatus);
+    EXPECT_EQ(status.find("ID=\"1001\""), std::string::npos);
+    EXPECT_NE(status.find("ID=\"1003\""), std::string::npos);
+    EXPECT_NE(status.find("ID=\"1004\""), std::string::npos);
+    m_Client.reset();
+
+    // An administrator is served the whole structure, whatever rooms it names.
+    Client& admin = Connect(L"chief", L"Chief-Pass-55");
+    admin.session->GetConfig(parts);
+    EXPECT_EQ(parts.ToStr(), m_Server->StructureDocument());
+}
+
+TEST_F(DispRoomsTest, EventsStatesJournalAndTalksReachOnlyTheConsolesWhoseUsersMaySeeTheLift)
+{
+    Client room2(m_Server->BoundPort(), L"room2", L"Room-Two-22");
+    Client demo(m_Server->BoundPort(), L"demo", L"Secret-Demo-77");
+    Client chief(m_Server->BoundPort(), L"chief", L"Chief-Pass-55");
+    Knows(room2);
+    Knows(demo);
+    Knows(chief);
+    ASSERT_EQ(m_Server->Execute("call lift=1001"), "OK");
+    ASSERT_EQ(m_Server->Execute("alarm lift=1002 icon=6"), "OK");
+    ASSERT_EQ(m_Server->Execute("move lift=1002 floor=3"), "OK");
+    EXPECT_EQ(m_Server->Execute("push what=event lift=1001 name=\"Room 1\""), "OK 2");
+    EXPECT_EQ(m_Server->Execute("push what=notif typ=1 cod=1002 data=0100"), "OK 2");
+    ASSERT_EQ(m_Server->Execute("call lift=1003"), "OK");
+    EXPECT_EQ(m_Server->Execute("push what=event lift=1004 name=\"Room 2\""), "OK 3");
+    // A lift the server holds no state of is told to everyone (scripted pushes).
+    EXPECT_EQ(m_Server->Execute("push what=event lift=77 name=\"Unknown\""), "OK 3");
+    for (Client* c : {&demo, &chief})
+        ASSERT_TRUE(WaitUntil([&] { return c->Messages(CMesDisp::mesEvent).size() == 6; }));
+    ASSERT_TRUE(WaitUntil([&] { return room2.Messages(CMesDisp::mesEvent).size() == 3; }));
+    EXPECT_EQ(LiftsOf(room2, CMesDisp::mesEvent), (std::set<int>{77, 1003, 1004}));
+    EXPECT_EQ(LiftsOf(room2, CMesDisp::mesNotif), (std::set<int>{1003}));
+    EXPECT_EQ(LiftsOf(demo, CMesDisp::mesEvent), (std::set<int>{77, 1001, 1002, 1003, 1004}));
+
+    // Refresh: the state of its own lifts.
+    room2.session->SendMes([] { CMesDisp m; m.Create_Refresh(); return m; }());
+    ASSERT_TRUE(WaitUntil([&] { return room2.Notifs(1, 1004).size() == 1; }));
+    EXPECT_EQ(LiftsOf(room2, CMesDisp::mesNotif), (std::set<int>{1003, 1004}));
+
+    // The journal: a selection over every lift finds only the records of the user's lifts.
+    ASSERT_EQ(m_Server->Execute("record lift=1001 code=5 ago=30 text=\"old room 1\""), "OK");
+    ASSERT_EQ(m_Server->Execute("record lift=1003 code=5 ago=30 text=\"old room 2\""), "OK");
+    const DBTime from = DBTime::CurDateTime() - DBTimeSpan(0, 1, 0, 0), to = DBTime::CurDateTime() + DBTimeSpan(0, 1, 0, 0);
+    std::map<std::string, std::set<int>> journal;
+    for (auto [name, c] : {std::pair{"room2", &room2}, std::pair{"demo", &demo}}) {
+        int count = 0;
+        c->session->OpenLog(count, from, to, 0, -1, 0, 0, 0, 0, L"", L"", L"");
+        for (int n = 1; n <= count; ++n) {
+            TAVRCloud::EventA e;
+            c->session->EventLog(n, e);
+            journal[name].insert(e.CodLift);
+        }
+    }
+    EXPECT_EQ(journal["room2"], (std::set<int>{77, 1003, 1004}));
+    EXPECT_EQ(journal["demo"], (std::set<int>{77, 1001, 1002, 1003, 1004}));
+
+    // Talks: another room's lift lists none.
+    ASSERT_EQ(m_Server->Execute("savevoice count=2"), "OK");
+    for (int lift : {1001, 1003}) {
+        CMesDisp m;
+        m.Create_SelSaveVoice(DBTime(2026, 3, 1, 0, 0, 0), DBTime(2026, 3, 2, 0, 0, 0), lift, 0);
+        room2.session->SendMes(m);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return room2.Messages(CMesDisp::mesParSaveVoice).size() == 4; }));
+    std::vector<std::pair<int, int>> talks;
+    for (CMesDisp r : room2.Messages(CMesDisp::mesParSaveVoice)) {
+        int rec = -1, v1, v2, packs;
+        DBTime t;
+        ASSERT_TRUE(r.Parse_ParSaveVoice(rec, t, v1, v2, packs));
+        talks.emplace_back(v1, rec);
+    }
+    EXPECT_EQ(talks, (std::vector<std::pair<int, int>>{{1001, 0}, {1003, 1}, {1003, 2}, {1003, 0}}));
+}
