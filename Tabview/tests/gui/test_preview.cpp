@@ -35,6 +35,7 @@
 #include "TabviewText.h"
 #include "PrintToFile.h"
 #include "ViewerTestHome.h"
+#include "ui/MessageBox.h"
 
 namespace {
 
@@ -420,6 +421,10 @@ Edges FirstPageEdges(const std::string& ps)
 // Presses Print in the desktop's print dialog once it has chosen its printer, as a person
 // would, and answers what the dialog asks then. (Each answer from a source of its own: the
 // dialog's answer runs a loop of its own, in which this one is not called again.)
+// The pages the person types into the print dialog before she presses Print (0-based, as the
+// dialog keeps them); none: all pages.
+std::vector<GtkPageRange> g_TypedRanges;
+
 gboolean PressPrint(gpointer ticks)
 {
     GList* all = gtk_window_list_toplevels();
@@ -430,6 +435,14 @@ gboolean PressPrint(gpointer ticks)
                            gtk_print_unix_dialog_get_selected_printer(GTK_PRINT_UNIX_DIALOG(w->data)) != nullptr;
         if (ready && ++*static_cast<int*>(ticks) > 2) {
             *static_cast<int*>(ticks) = 0;
+            if (GTK_IS_PRINT_UNIX_DIALOG(w->data) && !g_TypedRanges.empty()) {
+                auto* dialog = GTK_PRINT_UNIX_DIALOG(w->data);
+                GtkPrintSettings* typed = gtk_print_unix_dialog_get_settings(dialog);
+                gtk_print_settings_set_print_pages(typed, GTK_PRINT_PAGES_RANGES);
+                gtk_print_settings_set_page_ranges(typed, g_TypedRanges.data(), static_cast<int>(g_TypedRanges.size()));
+                gtk_print_unix_dialog_set_settings(dialog, typed);
+                g_object_unref(typed);
+            }
             g_idle_add(
                 [](gpointer dialog) -> gboolean {
                     // Print; anything else it asks (to replace a file elsewhere) is refused.
@@ -443,6 +456,18 @@ gboolean PressPrint(gpointer ticks)
     }
     g_list_free(all);
     return TRUE;
+}
+
+// The menu's print into `file` through the print dialog, pressed as a person presses it.
+void PrintThroughTheDialog(TabviewApp& app, const std::string& printer, const std::string& file)
+{
+    tabviewtest::PrintToFile(*app.m_Printing->GetPrintData(), printer, file);
+    int ticks = 0;
+    const guint press = g_timeout_add(100, PressPrint, &ticks);
+    wxCommandEvent print(wxEVT_MENU, ID_PRINT);
+    app.m_Frame->OnPrint(print);
+    g_source_remove(press);
+    Pump();
 }
 
 // Every form printed by the desktop's printing to a PostScript file, upright and turned: what
@@ -467,13 +492,7 @@ TEST_F(ViewerPrint, PrintedToAFileEveryEdgeKeepsTheMarginInBothOrientations)
                                            f.blank, home.dir + "/" + f.blank + ".txt");
         ASSERT_NE(ctrl, nullptr);
         const std::string file = home.dir + "/" + f.blank + ".ps";
-        tabviewtest::PrintToFile(*app.m_Printing->GetPrintData(), printer, file);
-        int ticks = 0;
-        const guint press = g_timeout_add(100, PressPrint, &ticks);
-        wxCommandEvent print(wxEVT_MENU, ID_PRINT);
-        app.m_Frame->OnPrint(print);
-        g_source_remove(press);
-        Pump();
+        PrintThroughTheDialog(app, printer, file);
         const Edges e = FirstPageEdges(ReadAll(file));
         ASSERT_GE(e.left, 0) << "no page in " << file << " (" << printer << "): " << ReadAll(file).substr(0, 300);
         EXPECT_EQ(e.landscape, f.landscape);
@@ -611,6 +630,214 @@ TEST_F(ViewerPrint, PagesLaidFromTheStylesMeasuresAreThoseOfEveryRowMeasured)
         EXPECT_EQ(differ, 0);
         if (!styled) {
             EXPECT_GT(copy.broken, 5) << "no row of the plain text breaks: the case shows nothing";
+        }
+    }
+}
+
+
+// A year's report of appendix 1 as the report program makes it, opened in the viewer. The two
+// largest run only with TABVIEW_LARGE_REPORTS set (each takes a minute and gigabytes).
+struct Size
+{
+    int records;
+    bool large;
+};
+const Size kSizes[] = {{40000, false}, {167000, true}, {250000, true}};
+
+bool SkipLarge(const Size& size)
+{
+    return size.large && std::getenv("TABVIEW_LARGE_REPORTS") == nullptr;
+}
+
+// A year's appendix 1 of `records` records opened in the viewer, printed on a turned page as
+// its blank lays it out.
+wxRichTextCtrl* OpenYear(Viewer& viewer, const std::string& dir, int records)
+{
+    wxGetApp().m_Printing->SetLandscape(true);
+    // Each its own output: the viewer takes a file already open for the document it has.
+    return viewer.Open(tabviewtest::Appendix1Data(dir, records), kQuillon + "/blanks", "Pril1",
+                       dir + "/year" + std::to_string(records) + ".txt");
+}
+
+// The printout of a print to a sheet of A4 turned, at 72 units to the inch as the screen's, and
+// its pages; `image` has the sheet when `draw` names a page (1-based) to draw on it.
+struct Sheet
+{
+    std::vector<TabviewPageBreaks::Page> pages;
+    wxImage image;
+};
+Sheet PrintSheet(TabviewApp& app, wxRichTextCtrl* ctrl, int draw)
+{
+    const int width = 842, height = 595;
+    Sheet sheet;
+    sheet.image = wxImage(width, height);
+    sheet.image.SetRGB(wxRect(0, 0, width, height), 255, 255, 255);
+    wxGraphicsContext* gc = wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromImage(sheet.image);
+    {
+        wxGCDC dc(gc);
+        std::unique_ptr<wxRichTextPrintout> printout(app.m_Printing->CreatePrintout());
+        auto* own = dynamic_cast<TabviewPrintout*>(printout.get());
+        if (own == nullptr)
+            return sheet;
+        printout->SetRichTextBuffer(&ctrl->GetBuffer());
+        printout->SetDC(&dc);
+        printout->SetPPIScreen(72, 72);
+        printout->SetPPIPrinter(72, 72);
+        printout->SetPageSizePixels(width, height);
+        printout->SetPageSizeMM(297, 210);
+        printout->SetPaperRectPixels(wxRect(0, 0, width, height));
+        printout->OnPreparePrinting();
+        sheet.pages = own->Pages();
+        if (draw > 0) {
+            printout->OnBeginDocument(draw, draw);
+            printout->OnPrintPage(draw);
+            printout->OnEndDocument();
+        }
+    }
+    return sheet;
+}
+
+// The rows of the sheet with ink on them, between `top` and `bottom`.
+int InkRows(const wxImage& image, int top, int bottom)
+{
+    int rows = 0;
+    for (int y = std::max(0, top); y < std::min(image.GetHeight(), bottom); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (image.GetRed(x, y) < 200) {
+                ++rows;
+                break;
+            }
+    return rows;
+}
+
+// Every record and the total reach the pages of a year's report: the pages follow each other
+// without a gap or an overlap to the text's end, each record's row is on exactly one page, and
+// the last page holds the total. A page is drawn where it stands on the sheet however far down
+// the text it is: its first and last rows have ink. (Past some 8 million units down the text,
+// page 12,652 of 250,000 records, the drawing lost the rows: the last 3,292 records and the
+// total were blank pages.)
+TEST_F(ViewerPrint, EveryRecordAndTheTotalReachThePagesOfAYearsReport)
+{
+    TabviewApp& app = wxGetApp();
+    for (const Size& size : kSizes) {
+        SCOPED_TRACE(size.records);
+        if (SkipLarge(size))
+            continue;
+        wxRichTextCtrl* ctrl = OpenYear(*viewer, home.dir, size.records);
+        ASSERT_NE(ctrl, nullptr);
+        const Sheet laid = PrintSheet(app, ctrl, 0);
+        ASSERT_GT(laid.pages.size(), 1u);
+        long at = 0;
+        int rows = 0;
+        for (size_t k = 0; k < laid.pages.size(); ++k) {
+            const TabviewPageBreaks::Page& p = laid.pages[k];
+            ASSERT_EQ(p.start, at) << "page " << k + 1;
+            ASSERT_GE(p.end, p.start) << "page " << k + 1;
+            const wxString text = ctrl->GetBuffer().GetTextForRange(wxRichTextRange(p.start, p.end));
+            for (size_t from = text.find(wxString::FromUTF8("ул. Садовая")); from != wxString::npos;
+                 from = text.find(wxString::FromUTF8("ул. Садовая"), from + 1))
+                ++rows;
+            at = p.end + 1;
+        }
+        EXPECT_GE(at, ctrl->GetLastPosition());
+        EXPECT_EQ(rows, size.records);
+        // The total's row may break over the last two pages of an upright print.
+        const TabviewPageBreaks::Page& last = laid.pages.back();
+        const TabviewPageBreaks::Page& before = laid.pages[laid.pages.size() - 2];
+        EXPECT_NE(ctrl->GetBuffer()
+                      .GetTextForRange(wxRichTextRange(before.start, last.end))
+                      .find(wxString::FromUTF8("Всего происшествий: ") + std::to_string(size.records)),
+                  wxString::npos);
+        for (const int page : {1, static_cast<int>(laid.pages.size()) / 2, static_cast<int>(laid.pages.size())}) {
+            SCOPED_TRACE(page);
+            const Sheet drawn = PrintSheet(app, ctrl, page);
+            const TabviewPageBreaks::Page& p = drawn.pages[static_cast<size_t>(page - 1)];
+            // The page's first and last paragraphs, where they stand on the sheet.
+            wxRichTextParagraph* first = ctrl->GetBuffer().GetParagraphAtPosition(p.start);
+            wxRichTextParagraph* end = ctrl->GetBuffer().GetParagraphAtPosition(std::max(p.start, p.end - 1));
+            ASSERT_NE(first, nullptr);
+            ASSERT_NE(end, nullptr);
+            const int firstTop = first->GetPosition().y - p.offset;
+            const int lastTop = end->GetPosition().y - p.offset;
+            EXPECT_GT(InkRows(drawn.image, firstTop, firstTop + first->GetCachedSize().y), 0) << "the first row is blank";
+            EXPECT_GT(InkRows(drawn.image, lastTop, lastTop + end->GetCachedSize().y), 0) << "the last row is blank";
+        }
+    }
+}
+
+// A print to a file of the pages asked: every page of every range, each once, in the order
+// asked, and nothing else (the count of the file's pages and the pages the viewer drew); a
+// range past the end prints nothing, says why and leaves no file. "2-3" printed page 2 alone,
+// "1,12651-12655" page 1 alone, a range far into the document nothing and no word.
+TEST_F(ViewerPrint, APrintToAFileHoldsExactlyThePagesAsked)
+{
+    TabviewApp& app = wxGetApp();
+    const std::string printer = tabviewtest::FilePrinter();
+    ASSERT_FALSE(printer.empty()) << "the desktop has no printer that prints to a file";
+    for (const Size& size : kSizes) {
+        SCOPED_TRACE(size.records);
+        if (SkipLarge(size))
+            continue;
+        wxRichTextCtrl* ctrl = OpenYear(*viewer, home.dir, size.records);
+        ASSERT_NE(ctrl, nullptr);
+        const std::string file = home.dir + "/pages.ps";
+        // A print of every page prints them all, each once (how many the printer's pages are
+        // is the printer's layout).
+        auto printPages = [&] {
+            std::filesystem::remove(file);
+            PrintThroughTheDialog(app, printer, file);
+            const std::string ps = ReadAll(file);
+            size_t printed = 0;
+            for (size_t at = ps.find("%%Page: "); at != std::string::npos; at = ps.find("%%Page: ", at + 1))
+                ++printed;
+            return printed;
+        };
+        g_TypedRanges.clear();
+        const size_t all = printPages();
+        const int pages = static_cast<int>(app.m_Printing->LastPrinted().size());
+        ASSERT_GT(pages, 10);
+        EXPECT_EQ(all, static_cast<size_t>(pages));
+        for (int k = 0; k < pages; ++k)
+            ASSERT_EQ(app.m_Printing->LastPrinted()[static_cast<size_t>(k)], k + 1);
+        const struct
+        {
+            const char* what;
+            std::vector<std::pair<int, int>> ranges;  // 1-based, inclusive
+        } cases[] = {
+            {"the first", {{1, 1}}},
+            {"2-3", {{2, 3}}},
+            {"5-7", {{5, 7}}},
+            {"the last", {{pages, pages}}},
+            {"the middle", {{pages / 2, pages / 2 + 2}}},
+            {"several", {{1, 1}, {pages - 4, pages}}},
+            {"past the end", {{pages - 1, pages + 3}}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            std::vector<GtkPageRange>& ranges = g_TypedRanges;
+            ranges.clear();
+            std::vector<int> asked;
+            bool beyond = false;
+            for (const auto& [from, to] : c.ranges) {
+                ranges.push_back({from - 1, to - 1});
+                for (int page = from; page <= to; ++page) {
+                    beyond = beyond || page > pages;
+                    asked.push_back(page);
+                }
+            }
+            TavrMessageBoxScript boxes;
+            const size_t printed = printPages();
+            ranges.clear();
+            if (beyond) {
+                EXPECT_TRUE(app.m_Printing->LastPrinted().empty());
+                EXPECT_FALSE(std::filesystem::exists(file)) << "a print of no page left a file";
+                ASSERT_EQ(boxes.Count(), 1u);
+                EXPECT_EQ(boxes.LastText(), PagesBeyondText(pages + 1, pages));
+                continue;
+            }
+            EXPECT_EQ(boxes.Count(), 0u) << boxes.LastText();
+            EXPECT_EQ(app.m_Printing->LastPrinted(), asked);
+            EXPECT_EQ(printed, asked.size());
         }
     }
 }
