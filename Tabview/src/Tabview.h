@@ -40,6 +40,8 @@ public:
     TabviewPrinting* m_Printing = nullptr;
     wxPoint m_MarginTopLeft{10, 10};
     wxPoint m_MarginBottomRight{10, 10};
+    // What the box says while the generator makes a table.
+    static const char* const s_Making;
     // The viewer's error boxes (a Blankgen run, a save that failed).
     TavrLogBoxes m_Boxes;
 

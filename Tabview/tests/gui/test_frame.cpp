@@ -607,3 +607,98 @@ TEST(TabviewGui, EndedByASignalItRemovesTheFilesItOwns)
         EXPECT_FALSE(std::filesystem::exists(out));
     }
 }
+
+namespace {
+
+// The form generator the viewer `viewer` runs now, if one (0: none).
+pid_t GeneratorOf(pid_t viewer)
+{
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+        std::ifstream stat(e.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        // pid (comm) state ppid ...
+        const size_t close = line.rfind(')');
+        const size_t open = line.find('(');
+        if (close == std::string::npos || open == std::string::npos)
+            continue;
+        const std::string comm = line.substr(open + 1, close - open - 1);
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        long ppid = 0;
+        rest >> state >> ppid;
+        if (comm == "Blankgen" && ppid == viewer && state != 'Z')
+            return static_cast<pid_t>(std::stol(line.substr(0, open)));
+    }
+    return 0;
+}
+
+bool Alive(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+}  // namespace
+
+// Ended by a signal while the form generator makes its table (-d), as soon as the generator
+// runs and once it writes the table: the viewer stops the generator and waits for it, and
+// neither leaves anything in ~/TAVR/.tmp, the generator's temporary file included; the
+// viewer ends with status 0. The viewer ended at once and left the generator running on as an
+// orphan, which finished seconds later, and the data file and the table stayed.
+TEST(TabviewGui, EndedByASignalWhileTheTableIsMadeItEndsTheGeneratorAndLeavesNothing)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    const std::string tmp = home.dir + "/TAVR/.tmp";
+    std::filesystem::create_directories(tmp);
+    const std::string blanks = std::string(TAVR_SOURCE_DIR) + "/Quillon/blanks/";
+    // Records enough for the generator to take a while.
+    const std::string made = tabviewtest::Appendix1Data(home.dir, 150000);
+    for (const bool writing : {false, true}) {
+        for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+            SCOPED_TRACE(std::string(writing ? "writing, " : "starting, ") + strsignal(sig));
+            const std::string data = tmp + "/report.lbt", out = tmp + "/report.txt";
+            std::filesystem::copy_file(made, data, std::filesystem::copy_options::overwrite_existing);
+            tavrtest::PeerProcess viewer(std::string(TAVR_BINARY_DIR) + "/Tabview/Tabview",
+                                         {"-o" + out, "-i" + data, "-p" + blanks, "-bPril1", "-fParDisp.Dat", "-d"},
+                                         {"HOME=" + home.dir});
+            ASSERT_TRUE(viewer.Started());
+            pid_t generator = 0;
+            for (int i = 0; i < 2000 && generator == 0; ++i) {
+                generator = GeneratorOf(viewer.Pid());
+                if (generator == 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            ASSERT_NE(generator, 0) << "the viewer ran no generator";
+            if (writing) {
+                // Its temporary file stands beside the table.
+                bool temp = false;
+                for (int i = 0; i < 2000 && !temp && Alive(generator); ++i) {
+                    for (const auto& e : std::filesystem::directory_iterator(tmp))
+                        temp = temp || e.path().filename().string().rfind(".report.txt", 0) == 0;
+                    if (!temp)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+                ASSERT_TRUE(temp) << "the generator wrote no temporary file";
+            }
+            ASSERT_TRUE(Alive(generator)) << "the generator ended before the signal: the case shows nothing";
+            const int status = viewer.Stop(sig, 15000);
+            ASSERT_NE(status, -1) << "the viewer did not end";
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            EXPECT_FALSE(Alive(generator)) << "the generator runs on";
+            std::vector<std::string> left;
+            for (const auto& e : std::filesystem::directory_iterator(tmp))
+                left.push_back(e.path().filename().string());
+            EXPECT_TRUE(left.empty()) << left.size() << " left, the first " << left.front();
+        }
+    }
+}
