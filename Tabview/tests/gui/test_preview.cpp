@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -659,40 +660,45 @@ wxRichTextCtrl* OpenYear(Viewer& viewer, const std::string& dir, int records)
                        dir + "/year" + std::to_string(records) + ".txt");
 }
 
-// The printout of a print to a sheet of A4 turned, at 72 units to the inch as the screen's, and
-// its pages; `image` has the sheet when `draw` names a page (1-based) to draw on it.
+// The printout of a print to sheets of A4 turned, at 72 units to the inch as the screen's, and
+// its pages; `images` has a sheet for each page (1-based) of `draw`, drawn as it prints.
 struct Sheet
 {
     std::vector<TabviewPageBreaks::Page> pages;
-    wxImage image;
+    std::vector<wxImage> images;
 };
-Sheet PrintSheet(TabviewApp& app, wxRichTextCtrl* ctrl, int draw)
+Sheet PrintSheets(TabviewApp& app, wxRichTextCtrl* ctrl, const std::vector<int>& draw)
 {
     const int width = 842, height = 595;
     Sheet sheet;
-    sheet.image = wxImage(width, height);
-    sheet.image.SetRGB(wxRect(0, 0, width, height), 255, 255, 255);
-    wxGraphicsContext* gc = wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromImage(sheet.image);
-    {
-        wxGCDC dc(gc);
-        std::unique_ptr<wxRichTextPrintout> printout(app.m_Printing->CreatePrintout());
-        auto* own = dynamic_cast<TabviewPrintout*>(printout.get());
-        if (own == nullptr)
-            return sheet;
-        printout->SetRichTextBuffer(&ctrl->GetBuffer());
+    std::unique_ptr<wxRichTextPrintout> printout(app.m_Printing->CreatePrintout());
+    auto* own = dynamic_cast<TabviewPrintout*>(printout.get());
+    if (own == nullptr)
+        return sheet;
+    printout->SetRichTextBuffer(&ctrl->GetBuffer());
+    printout->SetPPIScreen(72, 72);
+    printout->SetPPIPrinter(72, 72);
+    printout->SetPageSizePixels(width, height);
+    printout->SetPageSizeMM(297, 210);
+    printout->SetPaperRectPixels(wxRect(0, 0, width, height));
+    auto onSheet = [&](wxImage& image, const std::function<void()>& then) {
+        image = wxImage(width, height);
+        image.SetRGB(wxRect(0, 0, width, height), 255, 255, 255);
+        wxGCDC dc(wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromImage(image));
         printout->SetDC(&dc);
-        printout->SetPPIScreen(72, 72);
-        printout->SetPPIPrinter(72, 72);
-        printout->SetPageSizePixels(width, height);
-        printout->SetPageSizeMM(297, 210);
-        printout->SetPaperRectPixels(wxRect(0, 0, width, height));
-        printout->OnPreparePrinting();
-        sheet.pages = own->Pages();
-        if (draw > 0) {
-            printout->OnBeginDocument(draw, draw);
-            printout->OnPrintPage(draw);
+        then();
+        printout->SetDC(nullptr);
+    };
+    wxImage laid;
+    onSheet(laid, [&] { printout->OnPreparePrinting(); });
+    sheet.pages = own->Pages();
+    for (const int page : draw) {
+        sheet.images.emplace_back();
+        onSheet(sheet.images.back(), [&] {
+            printout->OnBeginDocument(page, page);
+            printout->OnPrintPage(page);
             printout->OnEndDocument();
-        }
+        });
     }
     return sheet;
 }
@@ -712,10 +718,10 @@ int InkRows(const wxImage& image, int top, int bottom)
 
 // Every record and the total reach the pages of a year's report: the pages follow each other
 // without a gap or an overlap to the text's end, each record's row is on exactly one page, and
-// the last page holds the total. A page is drawn where it stands on the sheet however far down
-// the text it is: its first and last rows have ink. (Past some 8 million units down the text,
-// page 12,652 of 250,000 records, the drawing lost the rows: the last 3,292 records and the
-// total were blank pages.)
+// one of the last two pages holds the total. A page is drawn where it stands on the sheet
+// however far down the text it is: its first and last rows have ink. (Past some 8 million
+// units down the text, page 12,652 of 250,000 records, the drawing lost the rows: the last
+// 3,292 records and the total were blank pages.)
 TEST_F(ViewerPrint, EveryRecordAndTheTotalReachThePagesOfAYearsReport)
 {
     TabviewApp& app = wxGetApp();
@@ -725,42 +731,58 @@ TEST_F(ViewerPrint, EveryRecordAndTheTotalReachThePagesOfAYearsReport)
             continue;
         wxRichTextCtrl* ctrl = OpenYear(*viewer, home.dir, size.records);
         ASSERT_NE(ctrl, nullptr);
-        const Sheet laid = PrintSheet(app, ctrl, 0);
-        ASSERT_GT(laid.pages.size(), 1u);
+        const Sheet laid = PrintSheets(app, ctrl, {});
+        const auto& pages = laid.pages;
+        ASSERT_GT(pages.size(), 1u);
         long at = 0;
-        int rows = 0;
-        for (size_t k = 0; k < laid.pages.size(); ++k) {
-            const TabviewPageBreaks::Page& p = laid.pages[k];
-            ASSERT_EQ(p.start, at) << "page " << k + 1;
-            ASSERT_GE(p.end, p.start) << "page " << k + 1;
-            const wxString text = ctrl->GetBuffer().GetTextForRange(wxRichTextRange(p.start, p.end));
-            for (size_t from = text.find(wxString::FromUTF8("ул. Садовая")); from != wxString::npos;
-                 from = text.find(wxString::FromUTF8("ул. Садовая"), from + 1))
-                ++rows;
-            at = p.end + 1;
+        for (size_t k = 0; k < pages.size(); ++k) {
+            ASSERT_EQ(pages[k].start, at) << "page " << k + 1;
+            ASSERT_GE(pages[k].end, pages[k].start) << "page " << k + 1;
+            at = pages[k].end + 1;
         }
         EXPECT_GE(at, ctrl->GetLastPosition());
+        // Each paragraph on the page its start falls on, in one walk.
+        const wxString row = wxString::FromUTF8("ул. Садовая");
+        const wxString total = wxString::FromUTF8("Всего происшествий: ") + std::to_string(size.records);
+        size_t page = 0;
+        int rows = 0;
+        size_t totalPage = 0;
+        for (auto node = ctrl->GetBuffer().GetChildren().GetFirst(); node; node = node->GetNext()) {
+            auto* para = wxDynamicCast(node->GetData(), wxRichTextParagraph);
+            if (para == nullptr)
+                continue;
+            while (page + 1 < pages.size() && pages[page].end < para->GetRange().GetStart())
+                ++page;
+            const wxString text = para->GetTextForRange(para->GetRange());
+            rows += text.Contains(row) ? 1 : 0;
+            if (text.Contains(total))
+                totalPage = page + 1;
+        }
         EXPECT_EQ(rows, size.records);
-        // The total's row may break over the last two pages of an upright print.
-        const TabviewPageBreaks::Page& last = laid.pages.back();
-        const TabviewPageBreaks::Page& before = laid.pages[laid.pages.size() - 2];
-        EXPECT_NE(ctrl->GetBuffer()
-                      .GetTextForRange(wxRichTextRange(before.start, last.end))
-                      .find(wxString::FromUTF8("Всего происшествий: ") + std::to_string(size.records)),
-                  wxString::npos);
-        for (const int page : {1, static_cast<int>(laid.pages.size()) / 2, static_cast<int>(laid.pages.size())}) {
-            SCOPED_TRACE(page);
-            const Sheet drawn = PrintSheet(app, ctrl, page);
-            const TabviewPageBreaks::Page& p = drawn.pages[static_cast<size_t>(page - 1)];
-            // The page's first and last paragraphs, where they stand on the sheet.
-            wxRichTextParagraph* first = ctrl->GetBuffer().GetParagraphAtPosition(p.start);
-            wxRichTextParagraph* end = ctrl->GetBuffer().GetParagraphAtPosition(std::max(p.start, p.end - 1));
+        EXPECT_GE(totalPage + 1, pages.size()) << "the total is on page " << totalPage << " of " << pages.size();
+        const std::vector<int> drawn = {1, static_cast<int>(pages.size()) / 2, static_cast<int>(pages.size())};
+        const Sheet sheets = PrintSheets(app, ctrl, drawn);
+        ASSERT_EQ(sheets.images.size(), drawn.size());
+        for (size_t k = 0; k < drawn.size(); ++k) {
+            SCOPED_TRACE(drawn[k]);
+            const TabviewPageBreaks::Page& p = sheets.pages[static_cast<size_t>(drawn[k] - 1)];
+            // The page's first and last rows, where they stand on the sheet.
+            auto* first = wxDynamicCast(p.first->GetData(), wxRichTextParagraph);
             ASSERT_NE(first, nullptr);
-            ASSERT_NE(end, nullptr);
-            const int firstTop = first->GetPosition().y - p.offset;
-            const int lastTop = end->GetPosition().y - p.offset;
-            EXPECT_GT(InkRows(drawn.image, firstTop, firstTop + first->GetCachedSize().y), 0) << "the first row is blank";
-            EXPECT_GT(InkRows(drawn.image, lastTop, lastTop + end->GetCachedSize().y), 0) << "the last row is blank";
+            wxRichTextParagraph* last = first;
+            for (auto node = p.first; node; node = node->GetNext())
+                if (auto* para = wxDynamicCast(node->GetData(), wxRichTextParagraph)) {
+                    if (para->GetRange().GetStart() > p.end)
+                        break;
+                    // The last that prints something (the text ends with an empty line).
+                    if (!para->GetTextForRange(para->GetRange()).Strip(wxString::both).empty())
+                        last = para;
+                }
+            const wxImage& image = sheets.images[k];
+            const int firstTop = std::max(first->GetPosition().y - p.offset, 0);
+            const int lastTop = last->GetPosition().y - p.offset;
+            EXPECT_GT(InkRows(image, firstTop, firstTop + first->GetCachedSize().y), 0) << "the first row is blank";
+            EXPECT_GT(InkRows(image, lastTop, lastTop + last->GetCachedSize().y), 0) << "the last row is blank";
         }
     }
 }
