@@ -394,6 +394,20 @@ bool TabviewPrintout::OnPrintPage(int page)
         OriginAtSheetCorner(dc, ppi, wxSize(w, h));
         DrawPage(dc, page);
         m_Printed.push_back(page);
+        // A print of thousands of pages takes minutes: a box over the window tells how far it
+        // has come, with Cancel, and the windows go on painting meanwhile (the box lets their
+        // events through as it is told).
+        if (!m_Progress)
+            m_Progress = std::make_unique<TabviewProgress>(m_BoxParent, PrintProgressText(0, m_ToPrint));
+        const int done = static_cast<int>(m_Printed.size());
+        if (!m_Progress->Update(done, m_ToPrint, PrintProgressText(done, m_ToPrint))) {
+            m_Cancelled = true;
+            if (GtkPrintOperation* job = PrintJob())
+                gtk_print_operation_cancel(job);
+            if (TabviewPrinting* printing = TabviewPrinting::Live())
+                printing->Printed(m_Printed, true, m_File);
+            m_Progress.reset();
+        }
         return true;
     }
     // A preview's page is a small bitmap: glyphs drawn at its few pixels each take a whole

@@ -10,6 +10,7 @@
 
 #include <wx/dcmemory.h>
 #include <wx/print.h>
+#include <wx/progdlg.h>
 #include <wx/gtk/print.h>
 #include <wx/richtext/richtextctrl.h>
 #include <wx/wx.h>
@@ -33,6 +34,7 @@
 #include "Tabview.h"
 #include "TabviewFrame.h"
 #include "TabviewPrint.h"
+#include "TabviewProgress.h"
 #include "TabviewText.h"
 #include "PrintToFile.h"
 #include "ViewerTestHome.h"
@@ -862,6 +864,45 @@ TEST_F(ViewerPrint, APrintToAFileHoldsExactlyThePagesAsked)
             EXPECT_EQ(printed, asked.size());
         }
     }
+}
+
+// A long print tells how far it has come in a box over the window, with Cancel, and the window
+// goes on painting meanwhile; Cancel stops it and leaves no part of the file. (All 12,821 pages
+// took 12.7 minutes without a word, the frame a grey rectangle where the print dialog stood.)
+TEST_F(ViewerPrint, ALongPrintShowsItsProgressAndItsCancelLeavesNoFile)
+{
+    TabviewApp& app = wxGetApp();
+    const std::string printer = tabviewtest::FilePrinter();
+    ASSERT_FALSE(printer.empty()) << "the desktop has no printer that prints to a file";
+    wxRichTextCtrl* ctrl = OpenYear(*viewer, home.dir, 40000);
+    ASSERT_NE(ctrl, nullptr);
+    auto* text = dynamic_cast<TabviewText*>(ctrl);
+    ASSERT_NE(text, nullptr);
+    const int paintsBefore = text->PaperPaints();
+    std::vector<wxString> told;
+    const auto after = TabviewProgress::s_BoxAfter;
+    TabviewProgress::s_BoxAfter = std::chrono::milliseconds(0);
+    TabviewProgress::s_OnBox = [&](wxProgressDialog& box) {
+        told.push_back(box.GetMessage());
+        ctrl->Refresh();
+        if (told.size() == 40)
+            if (wxWindow* cancel = box.FindWindow(wxID_CANCEL)) {
+                wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+                click.SetEventObject(cancel);
+                cancel->GetEventHandler()->ProcessEvent(click);
+            }
+    };
+    const std::string file = home.dir + "/year.ps";
+    PrintThroughTheDialog(app, printer, file);
+    TabviewProgress::s_OnBox = nullptr;
+    TabviewProgress::s_BoxAfter = after;
+    ASSERT_GE(told.size(), 40u);
+    const wxString first = told.front();
+    EXPECT_TRUE(first.StartsWith(wxString::FromUTF8("Печать: страница 1 из "))) << first;
+    EXPECT_TRUE(app.m_Printing->LastCancelled());
+    EXPECT_EQ(app.m_Printing->LastPrinted().size(), 40u);
+    EXPECT_FALSE(std::filesystem::exists(file)) << "a cancelled print left its file";
+    EXPECT_GE(text->PaperPaints() - paintsBefore, 10) << "the window stopped painting";
 }
 
 }  // namespace
