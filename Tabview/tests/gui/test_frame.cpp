@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <set>
 #include <sstream>
 
 #include "Tabview.h"
@@ -701,4 +703,35 @@ TEST(TabviewGui, EndedByASignalWhileTheTableIsMadeItEndsTheGeneratorAndLeavesNot
             EXPECT_TRUE(left.empty()) << left.size() << " left, the first " << left.front();
         }
     }
+}
+
+// Every command of the menus has its key, shown beside it (Save As, the preview and the page
+// setup had none), and no two commands share one.
+TEST(TabviewGui, EveryMenuCommandHasAKeyOfItsOwn)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    ASSERT_NE(Start({"Tabview"}), nullptr);
+    TabviewApp& app = wxGetApp();
+    wxMenuBar* bar = app.m_Frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    std::set<std::pair<int, int>> keys;
+    int commands = 0;
+    for (size_t m = 0; m < bar->GetMenuCount(); ++m)
+        for (wxMenuItem* item : bar->GetMenu(m)->GetMenuItems()) {
+            if (item->IsSeparator())
+                continue;
+            ++commands;
+            SCOPED_TRACE(item->GetItemLabelText().utf8_string());
+            std::unique_ptr<wxAcceleratorEntry> key(item->GetAccel());
+            ASSERT_NE(key, nullptr) << "no key";
+            EXPECT_TRUE(keys.insert({key->GetFlags(), key->GetKeyCode()}).second) << "a key of another command";
+        }
+    EXPECT_GE(commands, 15);
+    app.m_Frame->Close(true);
+    Pump();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
 }
