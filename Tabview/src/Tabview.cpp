@@ -13,6 +13,7 @@
 #include "TabviewDoc.h"
 #include "TabviewFrame.h"
 #include "TabviewProgress.h"
+#include "TabviewText.h"
 #include "TabviewView.h"
 #include "ui/ModalWindows.h"
 #include "ui/WindowFit.h"
@@ -58,6 +59,22 @@ void TabviewApp::ApplyLandscape()
 {
     if (m_Printing)
         m_Printing->SetLandscape(m_Landscape != 0);
+    FitOrientation();
+}
+
+bool TabviewApp::FitOrientation()
+{
+    auto* text = m_Frame != nullptr ? dynamic_cast<TabviewText*>(m_Frame->GetRCtrl()) : nullptr;
+    if (m_Printing == nullptr || text == nullptr || m_Printing->GetPrintData()->GetOrientation() == wxLANDSCAPE)
+        return false;
+    int upright = 0, turned = 0;
+    PageTextWidths(*m_Printing->GetPageSetupData(), upright, turned);
+    // The rows as the window laid them out, unbroken: the pages lay them out in the same unit.
+    if (!NeedsLandscape(text->WidestLaidOut(), upright, turned))
+        return false;
+    m_Landscape = 1;
+    m_Printing->SetLandscape(true);
+    return true;
 }
 
 bool TabviewApp::OnInit()

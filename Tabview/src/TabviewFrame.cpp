@@ -11,9 +11,13 @@
 #include "Tabview.h"
 #include "TabviewImages.h"
 #include "TabviewView.h"
+#include "ui/MessageBox.h"
 #include "ui/WindowFit.h"
 
 wxIMPLEMENT_CLASS(TabviewFrame, wxDocParentFrame);
+
+const char* const TabviewFrame::s_Turned =
+    "Строки таблицы не помещаются на книжной странице: страницы будут напечатаны в альбомной ориентации.";
 
 wxBEGIN_EVENT_TABLE(TabviewFrame, wxDocParentFrame)
     EVT_MENU(ID_TEXT_COLOUR, TabviewFrame::OnSelectColour)
@@ -326,6 +330,10 @@ void TabviewFrame::OnPageSetup(wxCommandEvent&)
     wxPageSetupDialogData* setup = app.m_Printing->GetPageSetupData();
     setup->SetPaperSize(setup->GetPaperId());
     app.m_Landscape = setup->GetPrintData().GetOrientation() == wxLANDSCAPE ? 1 : 0;
+    // A table that does not fit an upright page is printed on a turned one, and the user is
+    // told why.
+    if (app.FitOrientation())
+        TavrMessageBox(U(s_Turned), "Tabview", wxOK | wxICON_INFORMATION | wxCENTRE, this);
 }
 
 void TabviewFrame::OnAbout(wxCommandEvent&)

@@ -31,6 +31,9 @@ public:
 
     wxRichTextCtrl* GetRCtrl() const;
 
+    // What the page setup says when it turns the pages of a table too wide for upright ones.
+    static const char* const s_Turned;
+
     void OnSelectColour(wxCommandEvent& event);
     void OnSelectAll(wxCommandEvent& event);
     void OnBold(wxCommandEvent& event);

@@ -112,6 +112,22 @@ wxString PagesBeyondText(int beyond, int pages)
                             beyond, pages);
 }
 
+bool NeedsLandscape(int widest, int upright, int turned)
+{
+    return widest > upright && turned > upright;
+}
+
+void PageTextWidths(const wxPageSetupDialogData& setup, int& upright, int& turned)
+{
+    wxSize paper = setup.GetPaperSize();  // millimetres, upright
+    if (paper.x <= 0 || paper.y <= 0)
+        paper = wxSize(210, 297);
+    const int margins = setup.GetMarginTopLeft().x + setup.GetMarginBottomRight().x;
+    const double ppi = std::max(1, wxGetDisplayPPI().x);
+    upright = static_cast<int>((std::min(paper.x, paper.y) - margins) / 25.4 * ppi);
+    turned = static_cast<int>((std::max(paper.x, paper.y) - margins) / 25.4 * ppi);
+}
+
 wxString PrintProgressText(int done, int total)
 {
     return wxString::Format(wxString::FromUTF8("Печать: страница %d из %d"), done, total);

@@ -60,6 +60,14 @@ private:
 bool PagesAsked(const std::vector<std::pair<int, int>>& ranges, int pages, std::vector<int>& asked, int& beyond);
 // The text told when a range asked for a page the document lacks.
 wxString PagesBeyondText(int beyond, int pages);
+// Whether a table whose widest row takes `widest` goes on a turned page: its rows do not fit
+// the width of the upright page's text (`upright`) and the turned page is wider (`turned`).
+// A portrait print of appendix 1 wrapped every row, its columns falling under each other.
+bool NeedsLandscape(int widest, int upright, int turned);
+// The width of a page's text upright and turned, in the screen's units (those the pages lay
+// the text out in), for the paper and margins of `setup`.
+void PageTextWidths(const wxPageSetupDialogData& setup, int& upright, int& turned);
+
 // The text of the box of a print under way.
 wxString PrintProgressText(int done, int total);
 

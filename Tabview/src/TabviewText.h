@@ -86,6 +86,8 @@ public:
     bool NearView(int y, int height) const;
     // A paragraph was laid out; `width` is its width unbroken.
     void Natural(int width) { m_Widest = std::max(m_Widest, width); }
+    // The widest paragraph unbroken of those laid out for the window (0: none yet).
+    int WidestLaidOut() const { return m_Widest; }
 
     // The key of a character style among those of this text's paragraphs.
     int StyleKey(const wxRichTextAttr& attr);

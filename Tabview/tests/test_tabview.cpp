@@ -490,3 +490,19 @@ TEST(TabviewPrintRules, PagesAskedAreEveryPageOfEveryRangeOrNone)
         EXPECT_EQ(beyond, c.beyond) << c.what;
     }
 }
+
+// A table too wide for an upright page goes on a turned one; one that fits stays upright, and
+// one too wide for both is turned all the same (fewer of its rows break).
+TEST(TabviewPrintRules, ATableTooWideForAnUprightPageIsTurned)
+{
+    const struct
+    {
+        int widest, upright, turned;
+        bool landscape;
+    } cases[] = {
+        {700, 718, 1047, false}, {718, 718, 1047, false}, {719, 718, 1047, true},
+        {1000, 718, 1047, true}, {1500, 718, 1047, true}, {800, 718, 718, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NeedsLandscape(c.widest, c.upright, c.turned), c.landscape) << c.widest;
+}

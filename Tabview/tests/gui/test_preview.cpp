@@ -368,11 +368,13 @@ TEST(TabviewPreview, EveryReportFitsItsPageInBothLanguages)
         }
     }
 
-    // The form without its codes: the viewer's own fixed-pitch font at the size of its
-    // window's texts, upright as the last form left the page: its widest rows are broken.
+    // The form without its codes, each row twice over: the viewer's own fixed-pitch font at the
+    // size of its window's texts, too wide for an upright page as for a turned one: the
+    // viewer turns the page the last form left upright, and the widest rows are broken.
     {
-        const std::string text =
-            std::regex_replace(ReadAll(home.dir + "/Pril1_ru.txt"), std::regex("\\{\\{[^}]*\\}\\}"), "");
+        const std::string text = std::regex_replace(
+            std::regex_replace(ReadAll(home.dir + "/Pril1_ru.txt"), std::regex("\\{\\{[^}]*\\}\\}"), ""),
+            std::regex("([^\n]+)\n"), "$1$1\n");
         const std::string plain = home.dir + "/plain.txt";
         std::ofstream(plain, std::ios::binary) << text;
         app.m_Landscape = 0;
@@ -382,7 +384,7 @@ TEST(TabviewPreview, EveryReportFitsItsPageInBothLanguages)
         ASSERT_TRUE(ctrl->GetStyle(ctrl->GetValue().Find('|'), attr));
         EXPECT_TRUE(wxFont(attr.GetFont()).IsFixedWidth());
         const Laid laid = Preview(app, ctrl, 70, shots != nullptr ? std::string(shots) + "/preview_plain.png" : "");
-        EXPECT_FALSE(laid.landscape);
+        EXPECT_TRUE(laid.landscape);
         EXPECT_GT(laid.broken, 5);
     }
 }
@@ -768,23 +770,28 @@ TEST_F(ViewerPrint, EveryRecordAndTheTotalReachThePagesOfAYearsReport)
         for (size_t k = 0; k < drawn.size(); ++k) {
             SCOPED_TRACE(drawn[k]);
             const TabviewPageBreaks::Page& p = sheets.pages[static_cast<size_t>(drawn[k] - 1)];
-            // The page's first and last rows, where they stand on the sheet.
-            auto* first = wxDynamicCast(p.first->GetData(), wxRichTextParagraph);
-            ASSERT_NE(first, nullptr);
-            wxRichTextParagraph* last = first;
+            // The page's first and last rows that print something (the text ends with an empty
+            // line), where they stand on the sheet: a row that began on the page before goes on
+            // at the top of this one.
+            wxRichTextParagraph* first = nullptr;
+            wxRichTextParagraph* last = nullptr;
             for (auto node = p.first; node; node = node->GetNext())
                 if (auto* para = wxDynamicCast(node->GetData(), wxRichTextParagraph)) {
                     if (para->GetRange().GetStart() > p.end)
                         break;
-                    // The last that prints something (the text ends with an empty line).
-                    if (!para->GetTextForRange(para->GetRange()).Strip(wxString::both).empty())
-                        last = para;
+                    if (para->GetTextForRange(para->GetRange()).Strip(wxString::both).empty())
+                        continue;
+                    first = first != nullptr ? first : para;
+                    last = para;
                 }
+            ASSERT_NE(first, nullptr) << "a page of nothing";
             const wxImage& image = sheets.images[k];
-            const int firstTop = std::max(first->GetPosition().y - p.offset, 0);
-            const int lastTop = last->GetPosition().y - p.offset;
-            EXPECT_GT(InkRows(image, firstTop, firstTop + first->GetCachedSize().y), 0) << "the first row is blank";
-            EXPECT_GT(InkRows(image, lastTop, lastTop + last->GetCachedSize().y), 0) << "the last row is blank";
+            auto band = [&](wxRichTextParagraph* para) {
+                const int top = para->GetPosition().y - p.offset;
+                return InkRows(image, top, top + para->GetCachedSize().y);
+            };
+            EXPECT_GT(band(first), 0) << "the first row is blank";
+            EXPECT_GT(band(last), 0) << "the last row is blank";
         }
     }
 }
@@ -903,6 +910,33 @@ TEST_F(ViewerPrint, ALongPrintShowsItsProgressAndItsCancelLeavesNoFile)
     EXPECT_EQ(app.m_Printing->LastPrinted().size(), 40u);
     EXPECT_FALSE(std::filesystem::exists(file)) << "a cancelled print left its file";
     EXPECT_GE(text->PaperPaints() - paintsBefore, 10) << "the window stopped painting";
+}
+
+// A table whose rows do not fit an upright page is printed on a turned one, whatever the
+// document or the page setup asked, and the page setup says so; one that fits stays upright.
+// (A portrait print of appendix 1 wrapped every row, its fault column under the number
+// column.)
+TEST_F(ViewerPrint, ATableTooWideForAnUprightPageIsPrintedTurned)
+{
+    TabviewApp& app = wxGetApp();
+    for (const Report& r : {Report{"Pril1", true}, Report{"Pril1NoErr", false}, Report{"Pril3", true}}) {
+        SCOPED_TRACE(r.blank);
+        wxRichTextCtrl* ctrl = viewer->Open(kQuillon + "/tests/data/reports/" + r.blank + ".lbt", kQuillon + "/blanks",
+                                           r.blank, home.dir + "/" + r.blank + "-turn.txt");
+        ASSERT_NE(ctrl, nullptr);
+        // Upright, as a page setup or a document's header may ask.
+        app.m_Landscape = 0;
+        app.m_Printing->SetLandscape(false);
+        EXPECT_EQ(app.FitOrientation(), r.landscape);
+        EXPECT_EQ(app.m_Printing->GetPrintData()->GetOrientation() == wxLANDSCAPE, r.landscape);
+        EXPECT_EQ(app.m_Landscape, r.landscape ? 1 : 0);
+        if (r.landscape) {
+            // Turned, none of its rows breaks.
+            const Laid laid = Preview(app, ctrl, 70, "");
+            EXPECT_TRUE(laid.landscape);
+            EXPECT_EQ(laid.broken, 0);
+        }
+    }
 }
 
 }  // namespace
