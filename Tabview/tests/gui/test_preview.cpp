@@ -648,10 +648,16 @@ struct Size
     bool large;
 };
 const Size kSizes[] = {{40000, false}, {167000, true}, {250000, true}};
+// Only the size TABVIEW_REPORT_SIZE names, when it is set.
+bool SkipSize(const Size& size)
+{
+    const char* only = std::getenv("TABVIEW_REPORT_SIZE");
+    return only != nullptr && std::atoi(only) != size.records;
+}
 
 bool SkipLarge(const Size& size)
 {
-    return size.large && std::getenv("TABVIEW_LARGE_REPORTS") == nullptr;
+    return (size.large && std::getenv("TABVIEW_LARGE_REPORTS") == nullptr) || SkipSize(size);
 }
 
 // A year's appendix 1 of `records` records opened in the viewer, printed on a turned page as
@@ -779,7 +785,10 @@ TEST_F(ViewerPrint, EveryRecordAndTheTotalReachThePagesOfAYearsReport)
                 if (auto* para = wxDynamicCast(node->GetData(), wxRichTextParagraph)) {
                     if (para->GetRange().GetStart() > p.end)
                         break;
-                    if (para->GetTextForRange(para->GetRange()).Strip(wxString::both).empty())
+                    // What of it is on the page (a row broken over two pages goes on at the top).
+                    wxRichTextRange on = para->GetRange();
+                    on.LimitTo(wxRichTextRange(p.start, p.end));
+                    if (para->GetTextForRange(on).Strip(wxString::both).empty())
                         continue;
                     first = first != nullptr ? first : para;
                     last = para;
@@ -788,9 +797,12 @@ TEST_F(ViewerPrint, EveryRecordAndTheTotalReachThePagesOfAYearsReport)
             const wxImage& image = sheets.images[k];
             auto band = [&](wxRichTextParagraph* para) {
                 const int top = para->GetPosition().y - p.offset;
-                return InkRows(image, top, top + para->GetCachedSize().y);
+                return InkRows(image, std::max(top, 0), top + para->GetCachedSize().y);
             };
             EXPECT_GT(band(first), 0) << "the first row is blank";
+            if (std::getenv("TABVIEW_PAGE_SHOTS"))
+                image.SaveFile(wxString::Format("%s/page%d.png", std::getenv("TABVIEW_PAGE_SHOTS"), drawn[k]),
+                               wxBITMAP_TYPE_PNG);
             EXPECT_GT(band(last), 0) << "the last row is blank";
         }
     }
