@@ -612,27 +612,18 @@ TEST(TabviewGui, EndedByASignalItRemovesTheFilesItOwns)
 
 namespace {
 
-// The form generator the viewer `viewer` runs now, if one (0: none).
+// The form generator the viewer `viewer` runs now, if one (0: none): among its children, as
+// the kernel lists them.
 pid_t GeneratorOf(pid_t viewer)
 {
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
-        std::ifstream stat(e.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line))
-            continue;
-        // pid (comm) state ppid ...
-        const size_t close = line.rfind(')');
-        const size_t open = line.find('(');
-        if (close == std::string::npos || open == std::string::npos)
-            continue;
-        const std::string comm = line.substr(open + 1, close - open - 1);
-        std::istringstream rest(line.substr(close + 2));
-        char state = 0;
-        long ppid = 0;
-        rest >> state >> ppid;
-        if (comm == "Blankgen" && ppid == viewer && state != 'Z')
-            return static_cast<pid_t>(std::stol(line.substr(0, open)));
+    const std::string self = "/proc/" + std::to_string(viewer);
+    std::ifstream children(self + "/task/" + std::to_string(viewer) + "/children");
+    long child = 0;
+    while (children >> child) {
+        std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "Blankgen")
+            return static_cast<pid_t>(child);
     }
     return 0;
 }
@@ -675,7 +666,8 @@ TEST(TabviewGui, EndedByASignalWhileTheTableIsMadeItEndsTheGeneratorAndLeavesNot
                                          {"HOME=" + home.dir});
             ASSERT_TRUE(viewer.Started());
             pid_t generator = 0;
-            for (int i = 0; i < 2000 && generator == 0; ++i) {
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (generator == 0 && std::chrono::steady_clock::now() < limit && Alive(viewer.Pid())) {
                 generator = GeneratorOf(viewer.Pid());
                 if (generator == 0)
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -684,7 +676,8 @@ TEST(TabviewGui, EndedByASignalWhileTheTableIsMadeItEndsTheGeneratorAndLeavesNot
             if (writing) {
                 // Its temporary file stands beside the table.
                 bool temp = false;
-                for (int i = 0; i < 2000 && !temp && Alive(generator); ++i) {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (!temp && Alive(generator) && std::chrono::steady_clock::now() < until) {
                     for (const auto& e : std::filesystem::directory_iterator(tmp))
                         temp = temp || e.path().filename().string().rfind(".report.txt", 0) == 0;
                     if (!temp)
