@@ -2,8 +2,12 @@
 // data files, checked byte for byte against golden outputs, with its exit
 // status and what it writes to standard output.
 #include <sys/prctl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <filesystem>
@@ -425,3 +429,65 @@ TEST_F(BlankgenCli, PageBreakEndsRepeatBlock)
 }
 
 } // namespace
+
+// Ended by a signal in the middle of writing a year's table, the generator leaves no
+// temporary file beside it and no table, and the old table stays; killed outright, the
+// temporary file it cannot remove goes at its next run into the same table, at once. (It left
+// its 37-62 MB temporary file, for an hour.)
+TEST_F(BlankgenCli, EndedWhileItWritesItLeavesNoTemporaryFile)
+{
+    const std::string data = Path("year.lbt");
+    {
+        std::string text = "&1;01.01.2026\n&2;31.12.2026\n&3;Company\n";
+        for (int r = 1; r <= 150000; ++r)
+            text += "$1;" + std::to_string(r) + "$2;Sadovaya st., h. " + std::to_string(r % 300 + 1) +
+                    "$3;01.02.2026 10:00$4;01.02.2026 11:15$5;1h15m\n$6;No link with the lift\n@\n";
+        text += ">\n$10;150000$50;25000h@\n";
+        WriteBytes(data, text);
+    }
+    const std::string out = Path("year.tbl");
+    const std::string blanks = std::string(TAVR_SOURCE_DIR) + "/Quillon/blanks/";
+    const std::string program = std::string(TAVR_BINARY_DIR) + "/Blankgen/Blankgen";
+    auto entries = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(m_Dir))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
+        SCOPED_TRACE(strsignal(sig));
+        WriteBytes(out, "old");
+        const std::vector<std::string> before = entries();
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execl(program.c_str(), "Blankgen", ("-o" + out).c_str(), ("-i" + data).c_str(), ("-p" + blanks).c_str(),
+                    "-bPril1", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        // Its temporary file has some of the table in it.
+        bool writing = false;
+        for (int i = 0; i < 5000 && !writing; ++i) {
+            for (const auto& e : std::filesystem::directory_iterator(m_Dir))
+                writing = writing || (e.path().filename().string().rfind(".year.tbl", 0) == 0 && e.file_size() > 0);
+            if (!writing)
+                ::usleep(1000);
+        }
+        ASSERT_TRUE(writing) << "the generator wrote no temporary file";
+        ::kill(pid, sig);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "it finished before the signal: the case shows nothing";
+        EXPECT_EQ(WTERMSIG(status), sig);
+        EXPECT_EQ(ReadBytes(out), "old");
+        if (sig == SIGKILL) {
+            EXPECT_EQ(entries().size(), before.size() + 1) << "a kill leaves the temporary file";
+            // The next run that writes the table.
+            const auto again = RunBlankgen({"-o" + out, "-i" + Data + "/report.lbt", "-b" + Data + "/report"}, m_Dir);
+            EXPECT_EQ(again.status, 0);
+        }
+        EXPECT_EQ(entries(), before);
+    }
+}

@@ -67,6 +67,7 @@ constexpr double kTargetRatio = 3.0;   // the viewer's time against the generato
 constexpr int kTargetFrom = 83500;     // this many records on (a smaller table's time is
                                        // mostly the toolkit's start)
 constexpr double kTargetMemory = 1.3;  // the viewer's peak under a window manager against bare
+constexpr double kTargetHeld = 3.0;    // what the viewer holds for a table against its file's size
 
 std::string Folder()
 {
@@ -346,7 +347,7 @@ void BM_ViewerBesideBlankgen(benchmark::State& state)
     // The viewer without a table: what every table's memory is counted above.
     const Timed empty = ViewerRun(screen.Display(), data, byViewer, false);
     std::vector<double> viewer, blankgen, ratios;
-    std::vector<double> peaks;
+    std::vector<double> peaks, blankgenPeaks;
     for (auto _ : state) {
         for (int run = 0; run < Runs(); ++run) {
             Timed v, b;
@@ -366,6 +367,7 @@ void BM_ViewerBesideBlankgen(benchmark::State& state)
             blankgen.push_back(b.seconds);
             ratios.push_back(v.seconds / b.seconds);
             peaks.push_back(static_cast<double>(v.peakKb));
+            blankgenPeaks.push_back(static_cast<double>(b.peakKb));
         }
         state.SetIterationTime(Median(viewer));
     }
@@ -378,6 +380,19 @@ void BM_ViewerBesideBlankgen(benchmark::State& state)
     state.counters["viewer_to_blankgen"] = r;
     state.counters["peak_mb"] = peak / 1024.0;
     state.counters["kb_per_record"] = perRecord;
+    // What the viewer holds for the table (above the empty viewer) against the table's file,
+    // beside the form generator's whole peak for the same table.
+    std::error_code ec;
+    const double fileKb = static_cast<double>(std::filesystem::file_size(byViewer, ec)) / 1024.0;
+    const double held = fileKb > 0 ? static_cast<double>(peak - empty.peakKb) / fileKb : 0.0;
+    const double blankgenPeak = Median(blankgenPeaks);
+    state.counters["table_mb"] = fileKb / 1024.0;
+    state.counters["held_to_table"] = held;
+    state.counters["blankgen_peak_mb"] = blankgenPeak / 1024.0;
+    std::printf("%7d records, %-7s: the table's file %.0f MB; the viewer holds %.1fx it (target <= %.1fx) [%s]; "
+                "the form generator's peak %.0f MB\n",
+                records, where, fileKb / 1024.0, held, kTargetHeld, held <= kTargetHeld ? "met" : "MISSED",
+                blankgenPeak / 1024.0);
     std::printf("%7d records, %-7s: viewer %.2f s, Blankgen %.2f s (reference): %.2fx (min %.2f, max %.2f; ",
                 records, where, v, b, r, *std::min_element(ratios.begin(), ratios.end()),
                 *std::max_element(ratios.begin(), ratios.end()));
@@ -407,6 +422,7 @@ BENCHMARK(BM_ViewerBesideBlankgen)
     ->Args({20000, 0})->Args({20000, 1})
     ->Args({83500, 0})->Args({83500, 1})
     ->Args({167000, 0})->Args({167000, 1})
+    ->Args({250000, 0})->Args({250000, 1})
     ->ArgNames({"records", "wm"})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ------------------------------------------------------------ inside this process

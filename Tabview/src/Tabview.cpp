@@ -13,6 +13,7 @@
 #include "TabviewDoc.h"
 #include "TabviewFrame.h"
 #include "TabviewProgress.h"
+#include "TabviewText.h"
 #include "TabviewView.h"
 #include "ui/ModalWindows.h"
 #include "ui/WindowFit.h"
@@ -30,12 +31,19 @@ TabviewApp::~TabviewApp()
 
 bool TabviewApp::Convert(std::string output, std::string blank)
 {
+    // A year's table takes the generator seconds: the viewer says at once that it is being
+    // made, goes on answering (and painting) meanwhile, and a Cancel or the viewer's end
+    // stops the generator, which cleans up after itself, before the viewer goes on.
+    TabviewProgress progress(m_Frame, wxString::FromUTF8(s_Making), true);
     std::string report;
-    if (RunBlankgen(output, blank, report))
+    if (RunBlankgen(output, blank, report, [&] { return progress.Update(0, 0); }))
         return true;
-    m_Boxes.Show(wxString::FromUTF8(report), wxICON_ERROR, "Tabview");
+    if (!report.empty())
+        m_Boxes.Show(wxString::FromUTF8(report), wxICON_ERROR, "Tabview");
     return false;
 }
+
+const char* const TabviewApp::s_Making = "Формирование таблицы отчёта...";
 
 void TabviewApp::ConvertTopBottom()
 {
@@ -51,6 +59,22 @@ void TabviewApp::ApplyLandscape()
 {
     if (m_Printing)
         m_Printing->SetLandscape(m_Landscape != 0);
+    FitOrientation();
+}
+
+bool TabviewApp::FitOrientation()
+{
+    auto* text = m_Frame != nullptr ? dynamic_cast<TabviewText*>(m_Frame->GetRCtrl()) : nullptr;
+    if (m_Printing == nullptr || text == nullptr || m_Printing->GetPrintData()->GetOrientation() == wxLANDSCAPE)
+        return false;
+    int upright = 0, turned = 0;
+    PageTextWidths(*m_Printing->GetPageSetupData(), upright, turned);
+    // The rows as the window laid them out, unbroken: the pages lay them out in the same unit.
+    if (!NeedsLandscape(text->WidestLaidOut(), upright, turned))
+        return false;
+    m_Landscape = 1;
+    m_Printing->SetLandscape(true);
+    return true;
 }
 
 bool TabviewApp::OnInit()
@@ -90,12 +114,16 @@ bool TabviewApp::OnInit()
     // area, and its progress box stands above the frame.
     InstallWindowFit();
 
+    // Ended by a log-out or a service manager, the viewer ends as its frame's close ends it:
+    // what -d made its own is removed, and a generator at work is stopped first.
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        SetSignalHandler(sig, [](int) { wxGetApp().EndOnSignal(); });
+    m_EndTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { CloseWhenNoJob(); });
+
     std::vector<std::string> args;
     for (int k = 1; k < argc; ++k)
         args.push_back(std::string(argv[k].utf8_str()));
     ParseArgs(args);
-
-    const bool converted = m_Convert && Convert(m_OutFile, m_Blank);
 
     m_Printing = new TabviewPrinting("Tabview", nullptr);
     m_Printing->SetFooterText(wxString::FromUTF8("Страница @PAGENUM@"), wxRICHTEXT_PAGE_ALL, wxRICHTEXT_PAGE_RIGHT);
@@ -119,11 +147,10 @@ bool TabviewApp::OnInit()
     m_Frame->Centre(wxBOTH);
     m_Frame->Show(true);
 
-    // Ended by a log-out or a service manager, the viewer ends as its frame's close ends it:
-    // what -d made its own is removed.
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
-        SetSignalHandler(sig, [](int) { wxGetApp().EndOnSignal(); });
-    m_EndTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { CloseWhenNoJob(); });
+    // The report is made once the frame stands, so that the viewer shows at once what it does.
+    const bool converted = m_Convert && Convert(m_OutFile, m_Blank);
+    if (TabviewProgress::s_Ending)
+        return true;
 
     // A report the generator could not make whole is not shown as if it were one.
     if (OpensOutput(converted))

@@ -30,6 +30,9 @@ public:
     // After a document was loaded: its pages are turned as its header record says (the
     // landscape flag), so that a report prints the way its blank lays it out.
     void ApplyLandscape();
+    // Upright pages for a table whose rows do not fit them are turned (and the landscape flag
+    // with them); true when it turned them.
+    bool FitOrientation();
     // Asked to end by a signal (a log-out, a service manager): the report files it owns go at
     // once, a job running gives up as its Cancel would, the modal windows end, and the frame
     // closes as its own close does.
@@ -40,6 +43,8 @@ public:
     TabviewPrinting* m_Printing = nullptr;
     wxPoint m_MarginTopLeft{10, 10};
     wxPoint m_MarginBottomRight{10, 10};
+    // What the box says while the generator makes a table.
+    static const char* const s_Making;
     // The viewer's error boxes (a Blankgen run, a save that failed).
     TavrLogBoxes m_Boxes;
 

@@ -6,12 +6,18 @@
 #include <wx/prntbase.h>
 #include <wx/richtext/richtextformatdlg.h>
 
+#include <gtk/gtk.h>
+
 #include "Tabview.h"
 #include "TabviewImages.h"
 #include "TabviewView.h"
+#include "ui/MessageBox.h"
 #include "ui/WindowFit.h"
 
 wxIMPLEMENT_CLASS(TabviewFrame, wxDocParentFrame);
+
+const char* const TabviewFrame::s_Turned =
+    "Строки таблицы не помещаются на книжной странице: страницы будут напечатаны в альбомной ориентации.";
 
 wxBEGIN_EVENT_TABLE(TabviewFrame, wxDocParentFrame)
     EVT_MENU(ID_TEXT_COLOUR, TabviewFrame::OnSelectColour)
@@ -50,11 +56,11 @@ TabviewFrame::TabviewFrame(wxDocManager* manager, wxFrame* parent, const wxStrin
     auto* file = new wxMenu;
     file->Append(wxID_OPEN, U("&Открыть...\tCtrl+O"));
     file->Append(wxID_SAVE, U("&Сохранить\tCtrl+S"));
-    file->Append(wxID_SAVEAS, U("Сохранить &как..."));
+    file->Append(wxID_SAVEAS, U("Сохранить &как...\tCtrl+Shift+S"));
     file->AppendSeparator();
     file->Append(ID_PRINT, U("&Печатать...\tCtrl+P"));
-    file->Append(ID_PREVIEW, U("Пр&едварительный просмотр..."));
-    file->Append(ID_PAGE_SETUP, U("&Макет страницы..."));
+    file->Append(ID_PREVIEW, U("Пр&едварительный просмотр...\tCtrl+F2"));
+    file->Append(ID_PAGE_SETUP, U("&Макет страницы...\tCtrl+Shift+P"));
     file->AppendSeparator();
     file->Append(wxID_EXIT, U("В&ыход\tCtrl+Q"));
 
@@ -65,11 +71,11 @@ TabviewFrame::TabviewFrame(wxDocManager* manager, wxFrame* parent, const wxStrin
     edit->Append(wxID_COPY, U("&Копировать\tCtrl+C"));
     edit->Append(wxID_PASTE, U("Вст&авить\tCtrl+V"));
     edit->Append(ID_SELECT_ALL, U("&Выделить все\tCtrl+A"));
-    edit->Append(ID_FONT, U("&Шрифт"));
-    edit->Append(ID_PARAGRAPH, U("А&бзац"));
+    edit->Append(ID_FONT, U("&Шрифт\tCtrl+D"));
+    edit->Append(ID_PARAGRAPH, U("А&бзац\tCtrl+Shift+A"));
 
     auto* help = new wxMenu;
-    help->Append(wxID_ABOUT, U("&О программе..."));
+    help->Append(wxID_ABOUT, U("&О программе...\tF1"));
 
     auto* bar = new wxMenuBar;
     bar->Append(file, U("&Файл"));
@@ -117,8 +123,71 @@ TabviewFrame::TabviewFrame(wxDocManager* manager, wxFrame* parent, const wxStrin
         {wxACCEL_CTRL, 'S', wxID_SAVE},     {wxACCEL_CTRL, 'O', wxID_OPEN},
         {wxACCEL_CTRL, 'P', ID_PRINT},      {wxACCEL_CTRL, 'A', ID_SELECT_ALL},
         {wxACCEL_CTRL, 'C', wxID_COPY},     {wxACCEL_CTRL, 'V', wxID_PASTE},
+        {wxACCEL_CTRL | wxACCEL_SHIFT, 'S', wxID_SAVEAS}, {wxACCEL_CTRL, WXK_F2, ID_PREVIEW},
+        {wxACCEL_CTRL | wxACCEL_SHIFT, 'P', ID_PAGE_SETUP}, {wxACCEL_CTRL, 'D', ID_FONT},
+        {wxACCEL_CTRL | wxACCEL_SHIFT, 'A', ID_PARAGRAPH}, {wxACCEL_NORMAL, WXK_F1, wxID_ABOUT},
     };
     SetAcceleratorTable(wxAcceleratorTable(WXSIZEOF(keys), keys));
+
+    // F10 opens the menu whatever has the focus: the report's text took the key for itself.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_F10 && event.GetModifiers() == wxMOD_NONE && OpenMenu())
+            return;
+        event.Skip();
+    });
+}
+
+namespace {
+
+GtkWidget* FindMenuBar(GtkWidget* widget)
+{
+    if (widget == nullptr || GTK_IS_MENU_BAR(widget))
+        return widget;
+    GtkWidget* found = nullptr;
+    if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* c = children; c != nullptr && found == nullptr; c = c->next)
+            found = FindMenuBar(GTK_WIDGET(c->data));
+        g_list_free(children);
+    }
+    return found;
+}
+
+}  // namespace
+
+bool TabviewFrame::OpenMenu()
+{
+    wxMenuBar* bar = GetMenuBar();
+    GtkWidget* shell = bar != nullptr ? FindMenuBar(static_cast<GtkWidget*>(bar->GetHandle())) : nullptr;
+    if (shell == nullptr)
+        return false;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(shell));
+    GtkWidget* first = items != nullptr ? GTK_WIDGET(items->data) : nullptr;
+    g_list_free(items);
+    if (first == nullptr)
+        return false;
+    GtkWidget* menu = GTK_IS_MENU_ITEM(first) ? gtk_menu_item_get_submenu(GTK_MENU_ITEM(first)) : nullptr;
+    if (menu == nullptr)
+        return false;
+    // As the desktop's own F10 opens it: the first menu, open below its title, ready for the
+    // arrow keys.
+    gtk_menu_shell_select_item(GTK_MENU_SHELL(shell), first);
+    gtk_menu_popup_at_widget(GTK_MENU(menu), first, GDK_GRAVITY_SOUTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+    gtk_menu_shell_select_first(GTK_MENU_SHELL(menu), TRUE);
+    return true;
+}
+
+bool TabviewFrame::TryBefore(wxEvent& event)
+{
+    // The framework takes its commands before the frame's own handlers do. GTK's file chooser
+    // opened at a size of its own, 1096 x 822 on a bare 768-line screen, its title and buttons
+    // off the screen.
+    if (event.GetEventType() == wxEVT_MENU &&
+        (event.GetId() == wxID_OPEN || event.GetId() == wxID_SAVEAS || event.GetId() == wxID_SAVE)) {
+        StandardDialogFit fit(this);
+        return wxDocParentFrame::TryBefore(event);
+    }
+    return wxDocParentFrame::TryBefore(event);
 }
 
 wxRichTextCtrl* TabviewFrame::GetRCtrl() const
@@ -261,6 +330,10 @@ void TabviewFrame::OnPageSetup(wxCommandEvent&)
     wxPageSetupDialogData* setup = app.m_Printing->GetPageSetupData();
     setup->SetPaperSize(setup->GetPaperId());
     app.m_Landscape = setup->GetPrintData().GetOrientation() == wxLANDSCAPE ? 1 : 0;
+    // A table that does not fit an upright page is printed on a turned one, and the user is
+    // told why.
+    if (app.FitOrientation())
+        TavrMessageBox(U(s_Turned), "Tabview", wxOK | wxICON_INFORMATION | wxCENTRE, this);
 }
 
 void TabviewFrame::OnAbout(wxCommandEvent&)

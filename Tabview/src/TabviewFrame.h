@@ -31,6 +31,9 @@ public:
 
     wxRichTextCtrl* GetRCtrl() const;
 
+    // What the page setup says when it turns the pages of a table too wide for upright ones.
+    static const char* const s_Turned;
+
     void OnSelectColour(wxCommandEvent& event);
     void OnSelectAll(wxCommandEvent& event);
     void OnBold(wxCommandEvent& event);
@@ -49,8 +52,15 @@ public:
     void OnQuit(wxCommandEvent& event);
     void OnClipboard(wxCommandEvent& event);
 
+protected:
+    // The document framework's commands (open, save as, and a save that asks for a name) open
+    // the toolkit's file choosers: each fits the screen as the program's own windows do.
+    bool TryBefore(wxEvent& event) override;
+
 private:
     void Formatting(long pages, bool font);
+    // Opens the first menu of the menu bar, as F10 does; false when there is none.
+    bool OpenMenu();
 
     wxDocManager* m_Manager;
 

@@ -9,6 +9,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+
+#include <wx/filename.h>
+#include <wx/gtk/print.h>
+#include "ui/MessageBox.h"
+#include <wx/numformatter.h>
+
+#include <glib/gstdio.h>
+#include <gtk/gtk.h>
+#include <sys/stat.h>
 
 #include "TabviewProgress.h"
 #include "TabviewText.h"
@@ -36,6 +46,91 @@ void UnroundedTextMetrics(wxDC* dc)
 #else
     (void)dc;
 #endif
+}
+
+TabviewPageBreaks::TabviewPageBreaks(int top, int height) : m_Top(top), m_Height(std::max(1, height)) {}
+
+void TabviewPageBreaks::Line(int y, int height, long start, long end, bool hardBreak,
+                             wxRichTextObjectList::compatibility_iterator para)
+{
+    if (!m_FirstSet) {
+        m_First = para;
+        m_FirstSet = true;
+    }
+    const int lineY = y - m_Offset;
+    // A new page when the line runs past the page's foot or its paragraph asks for one; but
+    // not before the first line, and not for a line taller than a page (it would only leave
+    // the page before it blank).
+    if (lineY + height > m_Top + m_Height - 1 || hardBreak) {
+        if (m_AnyLine && (hardBreak || height <= m_Height)) {
+            m_Pages.push_back({m_PageStart, m_LastEnd, m_Offset, m_First});
+            m_Offset += lineY - m_Top;
+            m_PageStart = start;
+            m_First = para;
+        }
+        // A line taller than a page goes on over as many pages as it takes.
+        for (int left = height - m_Height; left >= 0; left -= m_Height) {
+            m_Pages.push_back({m_PageStart, end, m_Offset, m_First});
+            m_Offset += m_Height;
+        }
+    }
+    m_AnyLine = true;
+    m_LastEnd = end;
+}
+
+std::vector<TabviewPageBreaks::Page> TabviewPageBreaks::Finish(long end)
+{
+    std::vector<Page> pages = std::move(m_Pages);
+    pages.push_back({m_PageStart, end, m_Offset, m_First});
+    return pages;
+}
+
+bool PagesAsked(const std::vector<std::pair<int, int>>& ranges, int pages, std::vector<int>& asked, int& beyond)
+{
+    asked.clear();
+    beyond = 0;
+    std::set<int> seen;
+    for (auto [from, to] : ranges) {
+        if (to < from)
+            std::swap(from, to);
+        for (int page = std::max(0, from) + 1; page <= to + 1; ++page) {
+            if (page > pages) {
+                beyond = page;
+                asked.clear();
+                return false;
+            }
+            if (seen.insert(page).second)
+                asked.push_back(page);
+        }
+    }
+    return true;
+}
+
+wxString PagesBeyondText(int beyond, int pages)
+{
+    return wxString::Format(wxString::FromUTF8("Печать не выполнена: страницы %d нет в документе, в нём страниц: %d."),
+                            beyond, pages);
+}
+
+bool NeedsLandscape(int widest, int upright, int turned)
+{
+    return widest > upright && turned > upright;
+}
+
+void PageTextWidths(const wxPageSetupDialogData& setup, int& upright, int& turned)
+{
+    wxSize paper = setup.GetPaperSize();  // millimetres, upright
+    if (paper.x <= 0 || paper.y <= 0)
+        paper = wxSize(210, 297);
+    const int margins = setup.GetMarginTopLeft().x + setup.GetMarginBottomRight().x;
+    const double ppi = std::max(1, wxGetDisplayPPI().x);
+    upright = static_cast<int>((std::min(paper.x, paper.y) - margins) / 25.4 * ppi);
+    turned = static_cast<int>((std::max(paper.x, paper.y) - margins) / 25.4 * ppi);
+}
+
+wxString PrintProgressText(int done, int total)
+{
+    return wxString::Format(wxString::FromUTF8("Печать: страница %d из %d"), done, total);
 }
 
 wxString PagesProgressText(int pages)
@@ -113,11 +208,13 @@ void TabviewPrintout::OnPreparePrinting()
     wxBusyCursor busy;
     UnroundedTextMetrics(GetDC());
     m_Cancelled = false;
+    m_Pages.clear();
+    m_Printed.clear();
     wxRichTextBuffer* buffer = GetRichTextBuffer();
     // Measures taken on another context (the preview's, where this is the printer's) do not hold here.
     if (auto* text = dynamic_cast<TabviewText*>(buffer != nullptr ? buffer->GetRichTextCtrl() : nullptr))
         text->StartPaperLayout();
-    if (!IsPreview() || buffer == nullptr || GetDC() == nullptr) {
+    if (buffer == nullptr || GetDC() == nullptr) {
         wxRichTextPrintout::OnPreparePrinting();
         return;
     }
@@ -126,22 +223,184 @@ void TabviewPrintout::OnPreparePrinting()
     CalculateScaling(GetDC(), text, header, footer);
     const int top = text.y;
     const int height = std::max(1, text.height);
-    const long total = static_cast<long>(buffer->GetChildCount());
-    TabviewProgress progress(m_BoxParent, PagesProgressText(1));
-    TabviewLayoutWatch watch(buffer, [&](long laid, int y) {
-        // The box is asked now and then: a paragraph is laid out in a fraction of a millisecond.
-        if (laid % 128 != 0)
-            return true;
-        return progress.Update(laid, total, PagesProgressText(std::max(0, y - top) / height + 1));
-    });
-    wxRichTextPrintout::OnPreparePrinting();
-    m_Cancelled = watch.GivenUp();
+    if (IsPreview()) {
+        const long total = static_cast<long>(buffer->GetChildCount());
+        TabviewProgress progress(m_BoxParent, PagesProgressText(1));
+        TabviewLayoutWatch watch(buffer, [&](long laid, int y) {
+            // The box is asked now and then: a paragraph is laid out in a fraction of a millisecond.
+            if (laid % 128 != 0)
+                return true;
+            return progress.Update(laid, total, PagesProgressText(std::max(0, y - top) / height + 1));
+        });
+        wxRichTextPrintout::OnPreparePrinting();
+        m_Cancelled = watch.GivenUp();
+    } else {
+        wxRichTextPrintout::OnPreparePrinting();
+    }
+    // The pages as the library breaks them, with where each starts: it draws a page by
+    // walking every paragraph of the text and offsetting the context by the page's place,
+    // which took a year's table minutes to print and lost what lies past some 8 million
+    // units on the way.
+    TabviewPageBreaks breaks(top, height);
+    for (auto node = buffer->GetChildren().GetFirst(); node; node = node->GetNext()) {
+        auto* para = wxDynamicCast(node->GetData(), wxRichTextParagraph);
+        if (para == nullptr)
+            continue;
+        bool first = true;
+        for (const wxRichTextLine* line : para->GetLines()) {
+            breaks.Line(para->GetPosition().y + line->GetPosition().y, line->GetSize().y,
+                        line->GetAbsoluteRange().GetStart(), line->GetAbsoluteRange().GetEnd(),
+                        first && para->GetAttributes().HasPageBreak(), node);
+            first = false;
+        }
+    }
+    m_Pages = breaks.Finish(buffer->GetOwnRange().GetEnd());
+    if (!IsPreview() && !m_Cancelled)
+        m_Cancelled = !CheckPagesAsked();
+}
+
+bool TabviewPrintout::HasPage(int page)
+{
+    return page > 0 && page <= static_cast<int>(m_Pages.size());
+}
+
+void TabviewPrintout::GetPageInfo(int* minPage, int* maxPage, int* selPageFrom, int* selPageTo)
+{
+    const int pages = m_Pages.empty() ? wxRICHTEXT_PRINT_MAX_PAGES : static_cast<int>(m_Pages.size());
+    *minPage = 1;
+    *maxPage = pages;
+    *selPageFrom = 1;
+    *selPageTo = pages;
+}
+
+namespace {
+
+// The desktop's print operation under way for `dc`, the printer's context, if one.
+// The desktop's print operation under way, if one: the printer's copies of the viewer's print
+// data share its desktop settings, which hold the operation while it runs.
+GtkPrintOperation* PrintJob()
+{
+    TabviewPrinting* printing = TabviewPrinting::Live();
+    auto* native = printing != nullptr ? dynamic_cast<wxGtkPrintNativeData*>(printing->GetPrintData()->GetNativeData())
+                                       : nullptr;
+    return native != nullptr ? native->GetPrintJob() : nullptr;
+}
+
+// The page's number and count put into a header or footer text, as the library puts them.
+void PageKeywords(wxString& text, const wxString& title, int page, int pages)
+{
+    text.Replace("@PAGENUM@", wxNumberFormatter::ToString(static_cast<long>(page), wxNumberFormatter::Style_WithThousandsSep));
+    text.Replace("@PAGESCNT@", wxNumberFormatter::ToString(static_cast<long>(pages), wxNumberFormatter::Style_WithThousandsSep));
+    text.Replace("@TITLE@", title);
+}
+
+}  // namespace
+
+bool TabviewPrintout::CheckPagesAsked()
+{
+    GtkPrintOperation* job = PrintJob();
+    const int pages = static_cast<int>(m_Pages.size());
+    m_ToPrint = pages;
+    if (job == nullptr)
+        return true;
+    GtkPrintSettings* settings = gtk_print_operation_get_print_settings(job);
+    // The file a print to a file writes, if it is one.
+    if (const char* uri = settings != nullptr ? gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI) : nullptr)
+        if (gchar* file = g_filename_from_uri(uri, nullptr, nullptr)) {
+            m_File = file;
+            g_free(file);
+        }
+    if (settings != nullptr && gtk_print_settings_get_print_pages(settings) == GTK_PRINT_PAGES_RANGES) {
+        gint count = 0;
+        GtkPageRange* ranges = gtk_print_settings_get_page_ranges(settings, &count);
+        std::vector<std::pair<int, int>> asked;
+        for (gint k = 0; k < count; ++k)
+            asked.emplace_back(ranges[k].start, ranges[k].end);
+        g_free(ranges);
+        std::vector<int> list;
+        int beyond = 0;
+        if (!PagesAsked(asked, pages, list, beyond)) {
+            // Nothing is printed rather than pages the user did not ask for, and she is told.
+            TavrMessageBox(PagesBeyondText(beyond, pages), "Tabview", wxOK | wxICON_WARNING | wxCENTRE, m_BoxParent);
+            gtk_print_operation_cancel(job);
+            if (TabviewPrinting* printing = TabviewPrinting::Live())
+                printing->Printed({}, true, m_File);
+            return false;
+        }
+        m_ToPrint = static_cast<int>(list.size());
+    }
+    // The library tells the desktop only as many pages as the ranges hold, and the desktop
+    // prints no page past that count: "2-3" printed page 2 alone, a range far into the
+    // document nothing at all. Told the document's own count once the layout is done, the
+    // desktop prints every page of every range asked.
+    g_signal_connect(job, "paginate", G_CALLBACK(+[](GtkPrintOperation* op, GtkPrintContext*, gpointer pages) -> gboolean {
+                         gtk_print_operation_set_n_pages(op, GPOINTER_TO_INT(pages));
+                         return TRUE;
+                     }),
+                     GINT_TO_POINTER(pages));
+    return true;
+}
+
+void TabviewPrintout::DrawPage(wxDC* dc, int page)
+{
+    wxRichTextBuffer* buffer = GetRichTextBuffer();
+    if (buffer == nullptr || !HasPage(page))
+        return;
+    wxRect textRect, headerRect, footerRect;
+    CalculateScaling(dc, textRect, headerRect, footerRect);
+    const wxRichTextHeaderFooterData& hf = GetHeaderFooterData();
+    const int pages = static_cast<int>(m_Pages.size());
+    if (page > 1 || hf.GetShowOnFirstPage()) {
+        dc->SetFont(hf.GetFont().IsOk() ? hf.GetFont() : *wxNORMAL_FONT);
+        dc->SetTextForeground(hf.GetTextColour().IsOk() ? hf.GetTextColour() : *wxBLACK);
+        dc->SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+        const wxRichTextOddEvenPage oddEven = page % 2 == 1 ? wxRICHTEXT_PAGE_ODD : wxRICHTEXT_PAGE_EVEN;
+        for (const wxRichTextPageLocation place : {wxRICHTEXT_PAGE_LEFT, wxRICHTEXT_PAGE_CENTRE, wxRICHTEXT_PAGE_RIGHT})
+            for (const bool head : {true, false}) {
+                wxString line = head ? hf.GetHeaderText(oddEven, place) : hf.GetFooterText(oddEven, place);
+                if (line.empty())
+                    continue;
+                PageKeywords(line, GetTitle(), page, pages);
+                int tx = 0, ty = 0;
+                dc->GetTextExtent(line, &tx, &ty);
+                const wxRect& r = head ? headerRect : footerRect;
+                const int x = place == wxRICHTEXT_PAGE_LEFT     ? r.GetLeft()
+                              : place == wxRICHTEXT_PAGE_CENTRE ? r.GetLeft() + r.GetWidth() / 2 - tx / 2
+                                                                : r.GetRight() - tx;
+                dc->DrawText(line, x, head ? r.GetY() : r.GetBottom() - ty);
+            }
+    }
+    // The page's paragraphs drawn where they stand on the page, each moved up by the page's
+    // place for the moment.
+    const TabviewPageBreaks::Page& p = m_Pages[static_cast<size_t>(page - 1)];
+    const wxRichTextRange range(p.start, p.end);
+    dc->SetClippingRegion(textRect);
+    wxRichTextDrawingContext context(buffer);
+    for (auto node = p.first; node; node = node->GetNext()) {
+        auto* para = wxDynamicCast(node->GetData(), wxRichTextParagraph);
+        if (para == nullptr)
+            continue;
+        if (para->GetRange().GetStart() > p.end)
+            break;
+        if (!para->IsShown() || range.IsOutside(para->GetRange()))
+            continue;
+        const wxPoint at = para->GetPosition();
+        para->SetPosition(wxPoint(at.x, at.y - p.offset));
+        para->Draw(*dc, context, range, wxRichTextSelection(), wxRect(para->GetPosition(), para->GetCachedSize()), 0,
+                   wxRICHTEXT_DRAW_IGNORE_CACHE | wxRICHTEXT_DRAW_PRINT);
+        para->SetPosition(at);
+    }
+    dc->DestroyClippingRegion();
 }
 
 bool TabviewPrintout::OnPrintPage(int page)
 {
     wxDC* dc = GetDC();
-    if (!IsPreview() || dc == nullptr) {
+    if (dc == nullptr)
+        return false;
+    if (!IsPreview()) {
+        if (m_Cancelled)
+            return false;
         UnroundedTextMetrics(dc);
         // The desktop's printing sets each page's context up as the page comes.
         int ppi = 0, ppiY = 0;
@@ -149,7 +408,23 @@ bool TabviewPrintout::OnPrintPage(int page)
         int w = 0, h = 0;
         GetPageSizePixels(&w, &h);
         OriginAtSheetCorner(dc, ppi, wxSize(w, h));
-        return wxRichTextPrintout::OnPrintPage(page);
+        DrawPage(dc, page);
+        m_Printed.push_back(page);
+        // A print of thousands of pages takes minutes: a box over the window tells how far it
+        // has come, with Cancel, and the windows go on painting meanwhile (the box lets their
+        // events through as it is told).
+        if (!m_Progress)
+            m_Progress = std::make_unique<TabviewProgress>(m_BoxParent, PrintProgressText(0, m_ToPrint));
+        const int done = static_cast<int>(m_Printed.size());
+        if (!m_Progress->Update(done, m_ToPrint, PrintProgressText(done, m_ToPrint))) {
+            m_Cancelled = true;
+            if (GtkPrintOperation* job = PrintJob())
+                gtk_print_operation_cancel(job);
+            if (TabviewPrinting* printing = TabviewPrinting::Live())
+                printing->Printed(m_Printed, true, m_File);
+            m_Progress.reset();
+        }
+        return true;
     }
     // A preview's page is a small bitmap: glyphs drawn at its few pixels each take a whole
     // number of them, by script, and the columns of a row of Cyrillic labels would stand a
@@ -163,14 +438,13 @@ bool TabviewPrintout::OnPrintPage(int page)
         return false;
     const int k = std::clamp(4000 / std::max(w, h), 1, 3);
     wxBitmap large(w * k, h * k);
-    bool drawn = false;
     {
         wxMemoryDC mem(large);
         mem.SetBackground(*wxWHITE_BRUSH);
         mem.Clear();
         SetDC(&mem);
         UnroundedTextMetrics(&mem);
-        drawn = wxRichTextPrintout::OnPrintPage(page);
+        DrawPage(&mem, page);
         SetDC(dc);
     }
     // In the device's own pixels: the layout of the page may have left its scale on the
@@ -178,7 +452,16 @@ bool TabviewPrintout::OnPrintPage(int page)
     dc->SetUserScale(1.0, 1.0);
     dc->SetLogicalOrigin(0, 0);
     dc->DrawBitmap(wxBitmap(large.ConvertToImage().Scale(w, h, wxIMAGE_QUALITY_HIGH)), 0, 0);
-    return drawn;
+    return HasPage(page);
+}
+
+void TabviewPrintout::OnEndPrinting()
+{
+    m_Progress.reset();
+    if (!IsPreview())
+        if (TabviewPrinting* printing = TabviewPrinting::Live())
+            printing->Printed(m_Printed, m_Cancelled, m_File);
+    wxRichTextPrintout::OnEndPrinting();
 }
 
 void TabviewPrinting::SetLandscape(bool landscape)
@@ -262,9 +545,37 @@ bool TabviewPrinting::PrintText(TabviewText& text, bool showPrintDialog)
         text.OnPaper(true);
     }
     const bool printed = DoPrint(print, showPrintDialog);
+    delete print;
     if (own)
         EndPaper();
     return printed;
+}
+
+void TabviewPrinting::Printed(const std::vector<int>& pages, bool cancelled, const std::string& file)
+{
+    m_LastPrinted = pages;
+    m_LastCancelled = m_LastCancelled || cancelled;
+    if (!file.empty())
+        m_PrintFile = file;
+}
+
+bool TabviewPrinting::DoPrint(wxRichTextPrintout* printout, bool showPrintDialog)
+{
+    m_LastPrinted.clear();
+    m_LastCancelled = false;
+    m_PrintFile.clear();
+    const time_t started = ::time(nullptr);
+    const bool printed = wxRichTextPrinting::DoPrint(printout, showPrintDialog);
+    if (m_LastCancelled) {
+        // The desktop writes a print to a file as its pages come: a print given up leaves
+        // none of it. Only a file this print made goes (a printer that prints on paper may
+        // keep the name of a file an earlier print made).
+        struct stat st{};
+        if (!m_PrintFile.empty() && ::stat(m_PrintFile.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            st.st_mtime >= started)
+            ::unlink(m_PrintFile.c_str());
+    }
+    return printed && !m_LastCancelled;
 }
 
 void TabviewPrinting::EndPaper()

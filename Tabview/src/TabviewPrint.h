@@ -11,7 +11,65 @@
 #include <wx/gdicmn.h>
 #include <wx/weakref.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
+class TabviewProgress;
 class TabviewText;
+
+// Where the text breaks into pages: each page's range of positions, how far down the text its
+// first line stands (the page's own coordinates start there), and the paragraph it starts in.
+// Fed the lines of the laid-out text in order, it breaks them as the rich-text library does.
+class TabviewPageBreaks
+{
+public:
+    struct Page
+    {
+        long start = 0;
+        long end = 0;
+        int offset = 0;  // buffer units above the page's text area
+        wxRichTextObjectList::compatibility_iterator first;
+    };
+
+    // `top` and `height`: the text area of a page (buffer units).
+    TabviewPageBreaks(int top, int height);
+    // A line of paragraph `para` at `y` (its top, buffer units) of `height`, holding `start` to
+    // `end`; `hardBreak` when its paragraph asks for a new page.
+    void Line(int y, int height, long start, long end, bool hardBreak,
+              wxRichTextObjectList::compatibility_iterator para);
+    // The text ends at `end`: the pages.
+    std::vector<Page> Finish(long end);
+
+private:
+    int m_Top;
+    int m_Height;
+    int m_Offset = 0;
+    long m_PageStart = 0;
+    bool m_AnyLine = false;
+    long m_LastEnd = 0;
+    wxRichTextObjectList::compatibility_iterator m_First;
+    bool m_FirstSet = false;
+    std::vector<Page> m_Pages;
+};
+
+// The pages a print was asked for, 1-based, in the order asked (each once), from the desktop's
+// ranges (0-based, inclusive, as the print dialog gives them); `pages` is how many the document
+// has. False, with `beyond` the first page asked that the document lacks, when a range goes past
+// its end.
+bool PagesAsked(const std::vector<std::pair<int, int>>& ranges, int pages, std::vector<int>& asked, int& beyond);
+// The text told when a range asked for a page the document lacks.
+wxString PagesBeyondText(int beyond, int pages);
+// Whether a table whose widest row takes `widest` goes on a turned page: its rows do not fit
+// the width of the upright page's text (`upright`) and the turned page is wider (`turned`).
+// A portrait print of appendix 1 wrapped every row, its columns falling under each other.
+bool NeedsLandscape(int widest, int upright, int turned);
+// The width of a page's text upright and turned, in the screen's units (those the pages lay
+// the text out in), for the paper and margins of `setup`.
+void PageTextWidths(const wxPageSetupDialogData& setup, int& upright, int& turned);
+
+// The text of the box of a print under way.
+wxString PrintProgressText(int done, int total);
 
 class TabviewPrintout : public wxRichTextPrintout
 {
@@ -22,19 +80,42 @@ public:
     // takes long (a year's table takes many seconds), over `boxParent`, with Cancel.
     void OnPreparePrinting() override;
     bool OnPrintPage(int page) override;
+    bool HasPage(int page) override;
+    void GetPageInfo(int* minPage, int* maxPage, int* selPageFrom, int* selPageTo) override;
+    void OnEndPrinting() override;
+
+    // The pages as laid out by the last OnPreparePrinting.
+    const std::vector<TabviewPageBreaks::Page>& Pages() const { return m_Pages; }
+    // Draws page `page` (1-based) on `dc`, in the page's own coordinates: a page far down a
+    // year's table stands millions of units from the text's top, past what the drawing library
+    // places (its lines came out empty or cut).
+    void DrawPage(wxDC* dc, int page);
 
     void SetBoxParent(wxWindow* parent) { m_BoxParent = parent; }
     // The user gave the layout of the pages up.
     bool Cancelled() const { return m_Cancelled; }
 
+    // The pages printed by this printout so far, in order (the tests read what a print took).
+    const std::vector<int>& Printed() const { return m_Printed; }
+
 private:
+    // A print (not a preview): the pages asked are checked against the document, and the
+    // desktop is told how many the document has, so that it prints every range asked.
+    bool CheckPagesAsked();
+
     wxWindow* m_BoxParent = nullptr;
     bool m_Cancelled = false;
+    std::vector<TabviewPageBreaks::Page> m_Pages;
+    std::vector<int> m_Printed;
+    int m_ToPrint = 0;  // pages the print was asked for
+    std::string m_File;  // the file a print to a file writes
+    std::unique_ptr<TabviewProgress> m_Progress;
 };
 
 class TabviewPrinting : public wxRichTextPrinting
 {
 public:
+    static TabviewPrinting* Live() { return s_Live; }
     explicit TabviewPrinting(const wxString& name = "Printing", wxWindow* parent = nullptr);
     ~TabviewPrinting() override;
 
@@ -48,7 +129,18 @@ public:
     // A printout of this printing object's header, footer and margins.
     wxRichTextPrintout* CreatePrintout() override;
 
+    // The pages the last print printed (a print of no page asked leaves it empty).
+    const std::vector<int>& LastPrinted() const { return m_LastPrinted; }
+    // Whether the last print was cancelled (by its box, or for pages asked that were not there).
+    bool LastCancelled() const { return m_LastCancelled; }
+
+    // A print's printout tells what became of it.
+    // `file`: the file it printed into, if it printed into one.
+    void Printed(const std::vector<int>& pages, bool cancelled, const std::string& file);
+
 protected:
+    // A print through the desktop's print dialog; a print cancelled leaves no part of a file.
+    bool DoPrint(wxRichTextPrintout* printout, bool showPrintDialog) override;
     // The preview window opens once its pages are laid out, on its first page with their
     // count, or not at all when the user cancelled the layout.
     bool DoPreview(wxRichTextPrintout* preview, wxRichTextPrintout* print) override;
@@ -58,6 +150,9 @@ private:
     void EndPaper();
 
     wxWeakRef<TabviewText> m_OnPaper;  // the text on the pages now, if one
+    std::vector<int> m_LastPrinted;
+    bool m_LastCancelled = false;
+    std::string m_PrintFile;
     static TabviewPrinting* s_Live;     // the viewer's one printing object, while it lives
 };
 

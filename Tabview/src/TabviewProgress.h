@@ -17,14 +17,15 @@ class wxWindow;
 class TabviewProgress
 {
 public:
-    // The box, when it comes, stands over `parent` and says `text`.
-    TabviewProgress(wxWindow* parent, const wxString& text);
+    // The box, when it comes, stands over `parent` and says `text`; `atOnce`: it comes at
+    // the first Update, for a job whose length nobody can tell beforehand.
+    TabviewProgress(wxWindow* parent, const wxString& text, bool atOnce = false);
     ~TabviewProgress();
     TabviewProgress(const TabviewProgress&) = delete;
     TabviewProgress& operator=(const TabviewProgress&) = delete;
 
-    // `done` of `total` so far; `text`, when not empty, says it anew. False once the user has
-    // cancelled.
+    // `done` of `total` so far (a total of 0: how far is not known, the box pulses); `text`,
+    // when not empty, says it anew. False once the user has cancelled.
     bool Update(long long done, long long total, const wxString& text = {});
 
     // The box's texts in the viewer's language (Russian, whatever the system's locale).
@@ -43,6 +44,7 @@ private:
     static int s_Running;
     wxWindow* m_Parent;
     wxString m_Text;
+    bool m_AtOnce;
     std::chrono::steady_clock::time_point m_Start;
     std::unique_ptr<wxProgressDialog> m_Box;
 };

@@ -1,12 +1,16 @@
 #include "TabviewSettings.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -18,49 +22,143 @@
 
 extern char** environ;
 
-bool RunProgramWait(const std::vector<std::string>& argv, std::string* said)
+TabviewChild::~TabviewChild()
 {
-    if (argv.empty())
+    if (Running())
+        Stop();
+    if (m_Out >= 0)
+        ::close(m_Out);
+}
+
+bool TabviewChild::Start(const std::vector<std::string>& argv, bool gather)
+{
+    if (argv.empty() || Running())
         return false;
     std::vector<char*> args;
     for (const auto& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     int pipeFd[2] = {-1, -1};
-    if (said != nullptr && ::pipe2(pipeFd, O_CLOEXEC) != 0)
+    if (gather && ::pipe2(pipeFd, O_CLOEXEC) != 0)
         return false;
-    pid_t pid = 0;
-    // The generator inherits the standard streams only, none of the toolkit's descriptors.
+    // The generator inherits the standard streams only, none of the toolkit's descriptors,
+    // and the signals' default actions (the toolkit's handlers do not pass an exec anyway).
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
-    if (said != nullptr)
+    if (gather)
         posix_spawn_file_actions_adddup2(&files, pipeFd[1], 1);
     posix_spawn_file_actions_addclosefrom_np(&files, 3);
-    const int rc = posix_spawnp(&pid, args[0], &files, nullptr, args.data(), environ);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, args[0], &files, &attr, args.data(), environ);
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&files);
-    if (said != nullptr)
+    if (gather)
         ::close(pipeFd[1]);
-    if (rc == 0 && said != nullptr) {
-        char buf[4096];
-        for (;;) {
-            const ssize_t n = ::read(pipeFd[0], buf, sizeof buf);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            // What a run says is a few lines; the rest of an endless stream is not kept.
-            if (said->size() < 64 * 1024)
-                said->append(buf, static_cast<size_t>(n));
-        }
-    }
-    if (said != nullptr)
-        ::close(pipeFd[0]);
-    if (rc != 0)
+    if (rc != 0) {
+        if (gather)
+            ::close(pipeFd[0]);
         return false;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    m_Pid = pid;
+    m_Out = gather ? pipeFd[0] : -1;
+    m_Ended = false;
+    m_Said.clear();
+    return true;
+}
+
+void TabviewChild::Read()
+{
+    while (m_Out >= 0) {
+        char buf[4096];
+        const ssize_t n = ::read(m_Out, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN)
+            return;
+        if (n <= 0) {
+            ::close(m_Out);
+            m_Out = -1;
+            return;
+        }
+        // What a run says is a few lines; the rest of an endless stream is not kept.
+        if (m_Said.size() < 64 * 1024)
+            m_Said.append(buf, static_cast<size_t>(n));
+    }
+}
+
+void TabviewChild::Reap(int options)
+{
+    if (m_Pid <= 0)
+        return;
+    int status = 0;
+    pid_t got = 0;
+    while ((got = ::waitpid(m_Pid, &status, options)) < 0 && errno == EINTR) {
+    }
+    if (got == m_Pid || (got < 0 && errno == ECHILD)) {
+        m_Status = got == m_Pid ? status : 0x7f00;  // reaped elsewhere: no success told
+        m_Ended = true;
+        m_Pid = -1;
+    }
+}
+
+bool TabviewChild::Wait(int ms)
+{
+    if (!Running())
+        return true;
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        if (m_Out >= 0) {
+            ::fcntl(m_Out, F_SETFL, ::fcntl(m_Out, F_GETFL) | O_NONBLOCK);
+            Read();
+        }
+        Reap(WNOHANG);
+        if (!Running()) {
+            if (m_Out >= 0) {
+                // What it wrote before it ended, to the end of the stream.
+                ::fcntl(m_Out, F_SETFL, ::fcntl(m_Out, F_GETFL) & ~O_NONBLOCK);
+                Read();
+            }
+            return true;
+        }
+        const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        if (ms >= 0 && spent.count() >= ms)
+            return false;
+        // Woken by what it says, or a few milliseconds on to look whether it has ended.
+        pollfd p{m_Out, POLLIN, 0};
+        const int left = ms < 0 ? 20 : static_cast<int>(std::min<long long>(20, ms - spent.count()));
+        if (m_Out >= 0)
+            ::poll(&p, 1, left);
+        else
+            ::usleep(static_cast<useconds_t>(left) * 1000);
+    }
+}
+
+void TabviewChild::Stop(int graceMs)
+{
+    if (!Running())
+        return;
+    ::kill(m_Pid, SIGTERM);
+    if (!Wait(graceMs)) {
+        ::kill(m_Pid, SIGKILL);
+        Wait(-1);
+    }
+}
+
+bool RunProgramWait(const std::vector<std::string>& argv, std::string* said)
+{
+    TabviewChild child;
+    if (!child.Start(argv, said != nullptr))
+        return false;
+    child.Wait(-1);
+    if (said != nullptr)
+        *said = child.Said();
+    return child.Succeeded();
 }
 
 namespace {
@@ -164,13 +262,24 @@ std::string TabviewSettings::FailureText(const std::vector<std::string>& argv, c
     return text;
 }
 
-bool TabviewSettings::RunBlankgen(const std::string& output, const std::string& blank, std::string& report) const
+bool TabviewSettings::RunBlankgen(const std::string& output, const std::string& blank, std::string& report,
+                                  const std::function<bool()>& waiting) const
 {
     const auto argv = BlankgenArgs(output, blank);
-    std::string said;
-    if (RunProgramWait(argv, &said))
-        return true;
-    report = FailureText(argv, LocaleToUtf8(said));
+    TabviewChild child;
+    if (child.Start(argv, true)) {
+        while (!child.Wait(50))
+            if (waiting && !waiting()) {
+                // Given up (the user's Cancel, the viewer's end): the generator ends, and
+                // cleans up, before the viewer goes on.
+                child.Stop();
+                report.clear();
+                return false;
+            }
+        if (child.Succeeded())
+            return true;
+    }
+    report = FailureText(argv, LocaleToUtf8(child.Said()));
     return false;
 }
 

@@ -3,10 +3,52 @@
 // so that the rules can be checked without a display.
 #pragma once
 
+#include <sys/wait.h>
+
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
+
+// A program the viewer runs (the form generator), found through the search path and started
+// with an argument list (no shell), watched without blocking so that the window goes on
+// answering while it runs, and ended with the viewer: a child the viewer stops or forgets is
+// asked to end (SIGTERM, the end it cleans up after) and waited for, and killed if it will not.
+class TabviewChild
+{
+public:
+    TabviewChild() = default;
+    ~TabviewChild();
+    TabviewChild(const TabviewChild&) = delete;
+    TabviewChild& operator=(const TabviewChild&) = delete;
+
+    // False when the program could not be started. With `gather`, what it writes to its
+    // standard output is kept (as it wrote it).
+    bool Start(const std::vector<std::string>& argv, bool gather);
+    // Waits up to `ms` milliseconds (-1: until it ends) and reads what it said meanwhile;
+    // true once it has ended.
+    bool Wait(int ms);
+    // Asks it to end and waits until it has (killed after `graceMs`).
+    void Stop(int graceMs = 5000);
+
+    bool Running() const { return m_Pid > 0; }
+    pid_t Pid() const { return m_Pid; }
+    // Ended with status 0.
+    bool Succeeded() const { return m_Ended && WIFEXITED(m_Status) && WEXITSTATUS(m_Status) == 0; }
+    const std::string& Said() const { return m_Said; }
+
+private:
+    void Read();
+    void Reap(int options);
+
+    pid_t m_Pid = -1;
+    int m_Out = -1;
+    int m_Status = 0;
+    bool m_Ended = false;
+    std::string m_Said;
+};
 
 // Starts a program found through the search path with an argument list (no
 // shell) and waits for it; true when it exited with status 0. With `said`, what the
@@ -43,8 +85,11 @@ public:
     // The text reported when a run fails; what the generator said about it follows on a
     // line of its own.
     static std::string FailureText(const std::vector<std::string>& argv, const std::string& said = "");
-    // One Blankgen run; on failure `report` receives the failure text.
-    bool RunBlankgen(const std::string& output, const std::string& blank, std::string& report) const;
+    // One Blankgen run; on failure `report` receives the failure text. `waiting`, while the
+    // run lasts, is called now and then (the window answers there); its false stops the run,
+    // which then fails with no report.
+    bool RunBlankgen(const std::string& output, const std::string& blank, std::string& report,
+                     const std::function<bool()>& waiting = {}) const;
     // Whether start-up opens the output file: only one the generator has just written
     // whole (an older or partial file of that name is no report of this run).
     bool OpensOutput(bool converted) const;

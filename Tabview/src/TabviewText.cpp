@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <tuple>
 
+#include <wx/dcclient.h>
+
+#include <gtk/gtk.h>
+
 // ------------------------------------------------------------------ paragraph
 
 bool TabviewParagraph::LayoutToBestSize(wxDC& dc, wxRichTextDrawingContext& context, wxRichTextBuffer* buffer,
@@ -250,7 +254,10 @@ void TabviewText::OnPaper(bool on)
         // resolution) and leave it so: after a print the window's paragraph spacing (and its
         // indents and margins, in millimetres) came back smaller, 17 pixels a row then 14.
         m_ScreenScale = GetBuffer().GetScale();
-        Freeze();
+        // The window shows the text as it stood until the pages are done with: a picture of
+        // it, painted whenever the window needs it (frozen, the window was a grey rectangle
+        // wherever the print dialog or a box had stood, for the minutes a print took).
+        m_Shown = Snapshot();
         return;
     }
     // The lines are the pages' now: all of them are laid out for the window again, at the
@@ -258,7 +265,7 @@ void TabviewText::OnPaper(bool on)
     GetBuffer().SetScale(m_ScreenScale);
     m_LaidOutWidth = -1;
     GetBuffer().Invalidate(wxRICHTEXT_ALL);
-    Thaw();
+    m_Shown = wxBitmap();
     if (GetBuffer().IsDirty())
         LayoutContent();
     Refresh();
@@ -388,8 +395,41 @@ int TabviewText::StyleKey(const wxRichTextAttr& attr)
     return k;
 }
 
+wxBitmap TabviewText::Snapshot()
+{
+    // The control drawn as it is now, by the desktop toolkit's own drawing of the widget.
+    GtkWidget* widget = GetConnectWidget();
+    const wxSize size = GetClientSize();
+    if (widget == nullptr || size.x <= 0 || size.y <= 0 || !IsShownOnScreen())
+        return wxBitmap();
+    GtkAllocation at;
+    gtk_widget_get_allocation(widget, &at);
+    if (at.width <= 0 || at.height <= 0)
+        return wxBitmap();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, at.width, at.height);
+    cairo_t* cr = cairo_create(surface);
+    gtk_widget_draw(widget, cr);
+    cairo_destroy(cr);
+    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_surface(surface, 0, 0, at.width, at.height);
+    cairo_surface_destroy(surface);
+    if (pixbuf == nullptr)
+        return wxBitmap();
+    wxBitmap shot(pixbuf);
+    return shot;
+}
+
 void TabviewText::OnPaintFirst(wxPaintEvent& event)
 {
+    if (m_OnPaper) {
+        // The lines are the pages' now: the window shows its picture of the text.
+        wxPaintDC dc(this);
+        dc.SetBackground(wxBrush(GetBackgroundColour()));
+        dc.Clear();
+        if (m_Shown.IsOk())
+            dc.DrawBitmap(m_Shown, 0, 0);
+        ++m_PaperPaints;
+        return;
+    }
     event.Skip();
     if (IsFrozen())
         return;

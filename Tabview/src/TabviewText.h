@@ -86,6 +86,8 @@ public:
     bool NearView(int y, int height) const;
     // A paragraph was laid out; `width` is its width unbroken.
     void Natural(int width) { m_Widest = std::max(m_Widest, width); }
+    // The widest paragraph unbroken of those laid out for the window (0: none yet).
+    int WidestLaidOut() const { return m_Widest; }
 
     // The key of a character style among those of this text's paragraphs.
     int StyleKey(const wxRichTextAttr& attr);
@@ -109,6 +111,8 @@ public:
     // when the pages are done with, it is laid out for the window again.
     void OnPaper(bool on);
     bool IsOnPaper() const { return m_OnPaper; }
+    // How often the window was painted while its text was on paper (the tests read it).
+    int PaperPaints() const { return m_PaperPaints; }
 
 private:
     // The width of the widest line unbroken, with a character to spare; -1 when a line's place
@@ -117,6 +121,8 @@ private:
     // The visible part of the text, in buffer units.
     void View(int& top, int& height) const;
     void OnPaintFirst(wxPaintEvent& event);
+    // The window as it shows the text now.
+    wxBitmap Snapshot();
 
     std::vector<Measures> m_Measures;
     std::map<std::tuple<wxString, int, int, int>, int> m_Keys;
@@ -125,6 +131,8 @@ private:
     int m_LaidOutWidth = -1;                         // the width the whole text is laid out at, if one
     int m_Widest = 0;                                // the widest paragraph unbroken, of those laid out
     bool m_OnPaper = false;
+    wxBitmap m_Shown;  // the window as it showed the text, while the text is on paper
+    int m_PaperPaints = 0;
     double m_ScreenScale = 1.0;  // the buffer's scale for the window, while the text is on paper
 };
 

@@ -460,3 +460,49 @@ TEST(TabviewPrintRules, APrintersOriginMovedOffThePagesCornerIsMovedBack)
 }
 
 } // namespace
+
+// The pages a print asks for: every page of every range, once, in the order asked; a range
+// past the document's end refuses the print and names the first page that is not there.
+TEST(TabviewPrintRules, PagesAskedAreEveryPageOfEveryRangeOrNone)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<int, int>> ranges;  // 0-based, as the print dialog keeps them
+        int pages;
+        std::vector<int> asked;
+        int beyond;
+    } cases[] = {
+        {"2-3", {{1, 2}}, 12821, {2, 3}, 0},
+        {"1,12651-12655", {{0, 0}, {12650, 12654}}, 12821, {1, 12651, 12652, 12653, 12654, 12655}, 0},
+        {"5-7 of many", {{4, 6}}, 2051, {5, 6, 7}, 0},
+        {"the last", {{12820, 12820}}, 12821, {12821}, 0},
+        {"twice asked", {{2, 4}, {3, 5}}, 10, {3, 4, 5, 6}, 0},
+        {"turned round", {{4, 2}}, 10, {3, 4, 5}, 0},
+        {"past the end", {{12819, 12830}}, 12821, {}, 12822},
+        {"wholly past the end", {{0, 0}, {13000, 13000}}, 12821, {}, 13001},
+    };
+    for (const auto& c : cases) {
+        std::vector<int> asked;
+        int beyond = -1;
+        EXPECT_EQ(PagesAsked(c.ranges, c.pages, asked, beyond), c.beyond == 0) << c.what;
+        EXPECT_EQ(asked, c.asked) << c.what;
+        EXPECT_EQ(beyond, c.beyond) << c.what;
+    }
+}
+
+// A table too wide for an upright page goes on a turned one; one that fits stays upright, and
+// one too wide for both is turned all the same (fewer of its rows break).
+TEST(TabviewPrintRules, ATableTooWideForAnUprightPageIsTurned)
+{
+    const struct
+    {
+        int widest, upright, turned;
+        bool landscape;
+    } cases[] = {
+        {700, 718, 1047, false}, {718, 718, 1047, false}, {719, 718, 1047, true},
+        {1000, 718, 1047, true}, {1500, 718, 1047, true}, {800, 718, 718, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NeedsLandscape(c.widest, c.upright, c.turned), c.landscape) << c.widest;
+}

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <locale>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,9 @@ inline std::string Appendix1Data(const std::string& dir, int records)
 {
     const std::string path = dir + "/pril1.lbt";
     std::ofstream out(path, std::ios::binary);
+    // The numbers as the report program writes them, whatever locale a viewer started
+    // before made the program's own (a Russian one groups digits with blanks).
+    out.imbue(std::locale::classic());
     out << "&1;01.01.2026\n&2;31.12.2026\n&3;Управляющая компания\n";
     for (int r = 1; r <= records; ++r)
         out << "$1;" << r << "$2;ул. Садовая, д. " << r % 300 + 1 << ", лифт " << r % 3 + 1

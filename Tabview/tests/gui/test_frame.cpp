@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <set>
 #include <sstream>
 
 #include "Tabview.h"
@@ -606,4 +608,123 @@ TEST(TabviewGui, EndedByASignalItRemovesTheFilesItOwns)
         EXPECT_FALSE(std::filesystem::exists(data));
         EXPECT_FALSE(std::filesystem::exists(out));
     }
+}
+
+namespace {
+
+// The form generator the viewer `viewer` runs now, if one (0: none): among its children, as
+// the kernel lists them.
+pid_t GeneratorOf(pid_t viewer)
+{
+    const std::string self = "/proc/" + std::to_string(viewer);
+    std::ifstream children(self + "/task/" + std::to_string(viewer) + "/children");
+    long child = 0;
+    while (children >> child) {
+        std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "Blankgen")
+            return static_cast<pid_t>(child);
+    }
+    return 0;
+}
+
+bool Alive(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+}  // namespace
+
+// Ended by a signal while the form generator makes its table (-d), as soon as the generator
+// runs and once it writes the table: the viewer stops the generator and waits for it, and
+// neither leaves anything in ~/TAVR/.tmp, the generator's temporary file included; the
+// viewer ends with status 0. The viewer ended at once and left the generator running on as an
+// orphan, which finished seconds later, and the data file and the table stayed.
+TEST(TabviewGui, EndedByASignalWhileTheTableIsMadeItEndsTheGeneratorAndLeavesNothing)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    const std::string tmp = home.dir + "/TAVR/.tmp";
+    std::filesystem::create_directories(tmp);
+    const std::string blanks = std::string(TAVR_SOURCE_DIR) + "/Quillon/blanks/";
+    // Records enough for the generator to take a while.
+    const std::string made = tabviewtest::Appendix1Data(home.dir, 150000);
+    for (const bool writing : {false, true}) {
+        for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+            SCOPED_TRACE(std::string(writing ? "writing, " : "starting, ") + strsignal(sig));
+            const std::string data = tmp + "/report.lbt", out = tmp + "/report.txt";
+            std::filesystem::copy_file(made, data, std::filesystem::copy_options::overwrite_existing);
+            tavrtest::PeerProcess viewer(std::string(TAVR_BINARY_DIR) + "/Tabview/Tabview",
+                                         {"-o" + out, "-i" + data, "-p" + blanks, "-bPril1", "-fParDisp.Dat", "-d"},
+                                         {"HOME=" + home.dir});
+            ASSERT_TRUE(viewer.Started());
+            pid_t generator = 0;
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (generator == 0 && std::chrono::steady_clock::now() < limit && Alive(viewer.Pid())) {
+                generator = GeneratorOf(viewer.Pid());
+                if (generator == 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            ASSERT_NE(generator, 0) << "the viewer ran no generator";
+            if (writing) {
+                // Its temporary file stands beside the table.
+                bool temp = false;
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (!temp && Alive(generator) && std::chrono::steady_clock::now() < until) {
+                    for (const auto& e : std::filesystem::directory_iterator(tmp))
+                        temp = temp || e.path().filename().string().rfind(".report.txt", 0) == 0;
+                    if (!temp)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+                ASSERT_TRUE(temp) << "the generator wrote no temporary file";
+            }
+            ASSERT_TRUE(Alive(generator)) << "the generator ended before the signal: the case shows nothing";
+            const int status = viewer.Stop(sig, 15000);
+            ASSERT_NE(status, -1) << "the viewer did not end";
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            EXPECT_FALSE(Alive(generator)) << "the generator runs on";
+            std::vector<std::string> left;
+            for (const auto& e : std::filesystem::directory_iterator(tmp))
+                left.push_back(e.path().filename().string());
+            EXPECT_TRUE(left.empty()) << left.size() << " left, the first " << left.front();
+        }
+    }
+}
+
+// Every command of the menus has its key, shown beside it (Save As, the preview and the page
+// setup had none), and no two commands share one.
+TEST(TabviewGui, EveryMenuCommandHasAKeyOfItsOwn)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    ASSERT_NE(Start({"Tabview"}), nullptr);
+    TabviewApp& app = wxGetApp();
+    wxMenuBar* bar = app.m_Frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    std::set<std::pair<int, int>> keys;
+    int commands = 0;
+    for (size_t m = 0; m < bar->GetMenuCount(); ++m)
+        for (wxMenuItem* item : bar->GetMenu(m)->GetMenuItems()) {
+            if (item->IsSeparator())
+                continue;
+            ++commands;
+            SCOPED_TRACE(item->GetItemLabelText().utf8_string());
+            std::unique_ptr<wxAcceleratorEntry> key(item->GetAccel());
+            ASSERT_NE(key, nullptr) << "no key";
+            EXPECT_TRUE(keys.insert({key->GetFlags(), key->GetKeyCode()}).second) << "a key of another command";
+        }
+    EXPECT_GE(commands, 15);
+    app.m_Frame->Close(true);
+    Pump();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
 }

@@ -10,6 +10,7 @@
 
 #include <wx/dcmemory.h>
 #include <wx/print.h>
+#include <wx/progdlg.h>
 #include <wx/gtk/print.h>
 #include <wx/richtext/richtextctrl.h>
 #include <wx/wx.h>
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -32,9 +34,11 @@
 #include "Tabview.h"
 #include "TabviewFrame.h"
 #include "TabviewPrint.h"
+#include "TabviewProgress.h"
 #include "TabviewText.h"
 #include "PrintToFile.h"
 #include "ViewerTestHome.h"
+#include "ui/MessageBox.h"
 
 namespace {
 
@@ -364,11 +368,13 @@ TEST(TabviewPreview, EveryReportFitsItsPageInBothLanguages)
         }
     }
 
-    // The form without its codes: the viewer's own fixed-pitch font at the size of its
-    // window's texts, upright as the last form left the page: its widest rows are broken.
+    // The form without its codes, each row twice over: the viewer's own fixed-pitch font at the
+    // size of its window's texts, too wide for an upright page as for a turned one: the
+    // viewer turns the page the last form left upright, and the widest rows are broken.
     {
-        const std::string text =
-            std::regex_replace(ReadAll(home.dir + "/Pril1_ru.txt"), std::regex("\\{\\{[^}]*\\}\\}"), "");
+        const std::string text = std::regex_replace(
+            std::regex_replace(ReadAll(home.dir + "/Pril1_ru.txt"), std::regex("\\{\\{[^}]*\\}\\}"), ""),
+            std::regex("([^\n]+)\n"), "$1$1\n");
         const std::string plain = home.dir + "/plain.txt";
         std::ofstream(plain, std::ios::binary) << text;
         app.m_Landscape = 0;
@@ -378,7 +384,7 @@ TEST(TabviewPreview, EveryReportFitsItsPageInBothLanguages)
         ASSERT_TRUE(ctrl->GetStyle(ctrl->GetValue().Find('|'), attr));
         EXPECT_TRUE(wxFont(attr.GetFont()).IsFixedWidth());
         const Laid laid = Preview(app, ctrl, 70, shots != nullptr ? std::string(shots) + "/preview_plain.png" : "");
-        EXPECT_FALSE(laid.landscape);
+        EXPECT_TRUE(laid.landscape);
         EXPECT_GT(laid.broken, 5);
     }
 }
@@ -420,6 +426,10 @@ Edges FirstPageEdges(const std::string& ps)
 // Presses Print in the desktop's print dialog once it has chosen its printer, as a person
 // would, and answers what the dialog asks then. (Each answer from a source of its own: the
 // dialog's answer runs a loop of its own, in which this one is not called again.)
+// The pages the person types into the print dialog before she presses Print (0-based, as the
+// dialog keeps them); none: all pages.
+std::vector<GtkPageRange> g_TypedRanges;
+
 gboolean PressPrint(gpointer ticks)
 {
     GList* all = gtk_window_list_toplevels();
@@ -430,6 +440,14 @@ gboolean PressPrint(gpointer ticks)
                            gtk_print_unix_dialog_get_selected_printer(GTK_PRINT_UNIX_DIALOG(w->data)) != nullptr;
         if (ready && ++*static_cast<int*>(ticks) > 2) {
             *static_cast<int*>(ticks) = 0;
+            if (GTK_IS_PRINT_UNIX_DIALOG(w->data) && !g_TypedRanges.empty()) {
+                auto* dialog = GTK_PRINT_UNIX_DIALOG(w->data);
+                GtkPrintSettings* typed = gtk_print_unix_dialog_get_settings(dialog);
+                gtk_print_settings_set_print_pages(typed, GTK_PRINT_PAGES_RANGES);
+                gtk_print_settings_set_page_ranges(typed, g_TypedRanges.data(), static_cast<int>(g_TypedRanges.size()));
+                gtk_print_unix_dialog_set_settings(dialog, typed);
+                g_object_unref(typed);
+            }
             g_idle_add(
                 [](gpointer dialog) -> gboolean {
                     // Print; anything else it asks (to replace a file elsewhere) is refused.
@@ -443,6 +461,18 @@ gboolean PressPrint(gpointer ticks)
     }
     g_list_free(all);
     return TRUE;
+}
+
+// The menu's print into `file` through the print dialog, pressed as a person presses it.
+void PrintThroughTheDialog(TabviewApp& app, const std::string& printer, const std::string& file)
+{
+    tabviewtest::PrintToFile(*app.m_Printing->GetPrintData(), printer, file);
+    int ticks = 0;
+    const guint press = g_timeout_add(100, PressPrint, &ticks);
+    wxCommandEvent print(wxEVT_MENU, ID_PRINT);
+    app.m_Frame->OnPrint(print);
+    g_source_remove(press);
+    Pump();
 }
 
 // Every form printed by the desktop's printing to a PostScript file, upright and turned: what
@@ -467,13 +497,7 @@ TEST_F(ViewerPrint, PrintedToAFileEveryEdgeKeepsTheMarginInBothOrientations)
                                            f.blank, home.dir + "/" + f.blank + ".txt");
         ASSERT_NE(ctrl, nullptr);
         const std::string file = home.dir + "/" + f.blank + ".ps";
-        tabviewtest::PrintToFile(*app.m_Printing->GetPrintData(), printer, file);
-        int ticks = 0;
-        const guint press = g_timeout_add(100, PressPrint, &ticks);
-        wxCommandEvent print(wxEVT_MENU, ID_PRINT);
-        app.m_Frame->OnPrint(print);
-        g_source_remove(press);
-        Pump();
+        PrintThroughTheDialog(app, printer, file);
         const Edges e = FirstPageEdges(ReadAll(file));
         ASSERT_GE(e.left, 0) << "no page in " << file << " (" << printer << "): " << ReadAll(file).substr(0, 300);
         EXPECT_EQ(e.landscape, f.landscape);
@@ -611,6 +635,318 @@ TEST_F(ViewerPrint, PagesLaidFromTheStylesMeasuresAreThoseOfEveryRowMeasured)
         EXPECT_EQ(differ, 0);
         if (!styled) {
             EXPECT_GT(copy.broken, 5) << "no row of the plain text breaks: the case shows nothing";
+        }
+    }
+}
+
+
+// A year's report of appendix 1 as the report program makes it, opened in the viewer. The two
+// largest run only with TABVIEW_LARGE_REPORTS set (each takes a minute and gigabytes).
+struct Size
+{
+    int records;
+    bool large;
+};
+const Size kSizes[] = {{40000, false}, {167000, true}, {250000, true}};
+// Only the size TABVIEW_REPORT_SIZE names, when it is set.
+bool SkipSize(const Size& size)
+{
+    const char* only = std::getenv("TABVIEW_REPORT_SIZE");
+    return only != nullptr && std::atoi(only) != size.records;
+}
+
+bool SkipLarge(const Size& size)
+{
+    return (size.large && std::getenv("TABVIEW_LARGE_REPORTS") == nullptr) || SkipSize(size);
+}
+
+// A year's appendix 1 of `records` records opened in the viewer, printed on a turned page as
+// its blank lays it out.
+wxRichTextCtrl* OpenYear(Viewer& viewer, const std::string& dir, int records)
+{
+    wxGetApp().m_Printing->SetLandscape(true);
+    // Each its own output: the viewer takes a file already open for the document it has.
+    return viewer.Open(tabviewtest::Appendix1Data(dir, records), kQuillon + "/blanks", "Pril1",
+                       dir + "/year" + std::to_string(records) + ".txt");
+}
+
+// The printout of a print to sheets of A4 turned, at 72 units to the inch as the screen's, and
+// its pages; `images` has a sheet for each page (1-based) of `draw`, drawn as it prints.
+struct Sheet
+{
+    std::vector<TabviewPageBreaks::Page> pages;
+    std::vector<wxImage> images;
+};
+Sheet PrintSheets(TabviewApp& app, wxRichTextCtrl* ctrl, const std::vector<int>& draw)
+{
+    const int width = 842, height = 595;
+    Sheet sheet;
+    std::unique_ptr<wxRichTextPrintout> printout(app.m_Printing->CreatePrintout());
+    auto* own = dynamic_cast<TabviewPrintout*>(printout.get());
+    if (own == nullptr)
+        return sheet;
+    printout->SetRichTextBuffer(&ctrl->GetBuffer());
+    printout->SetPPIScreen(72, 72);
+    printout->SetPPIPrinter(72, 72);
+    printout->SetPageSizePixels(width, height);
+    printout->SetPageSizeMM(297, 210);
+    printout->SetPaperRectPixels(wxRect(0, 0, width, height));
+    auto onSheet = [&](wxImage& image, const std::function<void()>& then) {
+        image = wxImage(width, height);
+        image.SetRGB(wxRect(0, 0, width, height), 255, 255, 255);
+        wxGCDC dc(wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromImage(image));
+        printout->SetDC(&dc);
+        then();
+        printout->SetDC(nullptr);
+    };
+    wxImage laid;
+    onSheet(laid, [&] { printout->OnPreparePrinting(); });
+    sheet.pages = own->Pages();
+    for (const int page : draw) {
+        sheet.images.emplace_back();
+        onSheet(sheet.images.back(), [&] {
+            printout->OnBeginDocument(page, page);
+            printout->OnPrintPage(page);
+            printout->OnEndDocument();
+        });
+    }
+    return sheet;
+}
+
+// The rows of the sheet with ink on them, between `top` and `bottom`.
+int InkRows(const wxImage& image, int top, int bottom)
+{
+    int rows = 0;
+    for (int y = std::max(0, top); y < std::min(image.GetHeight(), bottom); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (image.GetRed(x, y) < 200) {
+                ++rows;
+                break;
+            }
+    return rows;
+}
+
+// Every record and the total reach the pages of a year's report: the pages follow each other
+// without a gap or an overlap to the text's end, each record's row is on exactly one page, and
+// one of the last two pages holds the total. A page is drawn where it stands on the sheet
+// however far down the text it is: its first and last rows have ink. (Past some 8 million
+// units down the text, page 12,652 of 250,000 records, the drawing lost the rows: the last
+// 3,292 records and the total were blank pages.)
+TEST_F(ViewerPrint, EveryRecordAndTheTotalReachThePagesOfAYearsReport)
+{
+    TabviewApp& app = wxGetApp();
+    for (const Size& size : kSizes) {
+        SCOPED_TRACE(size.records);
+        if (SkipLarge(size))
+            continue;
+        wxRichTextCtrl* ctrl = OpenYear(*viewer, home.dir, size.records);
+        ASSERT_NE(ctrl, nullptr);
+        const Sheet laid = PrintSheets(app, ctrl, {});
+        const auto& pages = laid.pages;
+        ASSERT_GT(pages.size(), 1u);
+        long at = 0;
+        for (size_t k = 0; k < pages.size(); ++k) {
+            ASSERT_EQ(pages[k].start, at) << "page " << k + 1;
+            ASSERT_GE(pages[k].end, pages[k].start) << "page " << k + 1;
+            at = pages[k].end + 1;
+        }
+        EXPECT_GE(at, ctrl->GetLastPosition());
+        // Each paragraph on the page its start falls on, in one walk.
+        const wxString row = wxString::FromUTF8("ул. Садовая");
+        const wxString total = wxString::FromUTF8("Всего происшествий: ") + std::to_string(size.records);
+        size_t page = 0;
+        int rows = 0;
+        size_t totalPage = 0;
+        for (auto node = ctrl->GetBuffer().GetChildren().GetFirst(); node; node = node->GetNext()) {
+            auto* para = wxDynamicCast(node->GetData(), wxRichTextParagraph);
+            if (para == nullptr)
+                continue;
+            while (page + 1 < pages.size() && pages[page].end < para->GetRange().GetStart())
+                ++page;
+            const wxString text = para->GetTextForRange(para->GetRange());
+            rows += text.Contains(row) ? 1 : 0;
+            if (text.Contains(total))
+                totalPage = page + 1;
+        }
+        EXPECT_EQ(rows, size.records);
+        EXPECT_GE(totalPage + 1, pages.size()) << "the total is on page " << totalPage << " of " << pages.size();
+        const std::vector<int> drawn = {1, static_cast<int>(pages.size()) / 2, static_cast<int>(pages.size())};
+        const Sheet sheets = PrintSheets(app, ctrl, drawn);
+        ASSERT_EQ(sheets.images.size(), drawn.size());
+        for (size_t k = 0; k < drawn.size(); ++k) {
+            SCOPED_TRACE(drawn[k]);
+            const TabviewPageBreaks::Page& p = sheets.pages[static_cast<size_t>(drawn[k] - 1)];
+            // The page's first and last rows that print something (the text ends with an empty
+            // line), where they stand on the sheet: a row that began on the page before goes on
+            // at the top of this one.
+            wxRichTextParagraph* first = nullptr;
+            wxRichTextParagraph* last = nullptr;
+            for (auto node = p.first; node; node = node->GetNext())
+                if (auto* para = wxDynamicCast(node->GetData(), wxRichTextParagraph)) {
+                    if (para->GetRange().GetStart() > p.end)
+                        break;
+                    // What of it is on the page (a row broken over two pages goes on at the top).
+                    wxRichTextRange on = para->GetRange();
+                    on.LimitTo(wxRichTextRange(p.start, p.end));
+                    if (para->GetTextForRange(on).Strip(wxString::both).empty())
+                        continue;
+                    first = first != nullptr ? first : para;
+                    last = para;
+                }
+            ASSERT_NE(first, nullptr) << "a page of nothing";
+            const wxImage& image = sheets.images[k];
+            auto band = [&](wxRichTextParagraph* para) {
+                const int top = para->GetPosition().y - p.offset;
+                return InkRows(image, std::max(top, 0), top + para->GetCachedSize().y);
+            };
+            EXPECT_GT(band(first), 0) << "the first row is blank";
+            if (std::getenv("TABVIEW_PAGE_SHOTS"))
+                image.SaveFile(wxString::Format("%s/page%d.png", std::getenv("TABVIEW_PAGE_SHOTS"), drawn[k]),
+                               wxBITMAP_TYPE_PNG);
+            EXPECT_GT(band(last), 0) << "the last row is blank";
+        }
+    }
+}
+
+// A print to a file of the pages asked: every page of every range, each once, in the order
+// asked, and nothing else (the count of the file's pages and the pages the viewer drew); a
+// range past the end prints nothing, says why and leaves no file. "2-3" printed page 2 alone,
+// "1,12651-12655" page 1 alone, a range far into the document nothing and no word.
+TEST_F(ViewerPrint, APrintToAFileHoldsExactlyThePagesAsked)
+{
+    TabviewApp& app = wxGetApp();
+    const std::string printer = tabviewtest::FilePrinter();
+    ASSERT_FALSE(printer.empty()) << "the desktop has no printer that prints to a file";
+    for (const Size& size : kSizes) {
+        SCOPED_TRACE(size.records);
+        if (SkipLarge(size))
+            continue;
+        wxRichTextCtrl* ctrl = OpenYear(*viewer, home.dir, size.records);
+        ASSERT_NE(ctrl, nullptr);
+        const std::string file = home.dir + "/pages.ps";
+        // A print of every page prints them all, each once (how many the printer's pages are
+        // is the printer's layout).
+        auto printPages = [&] {
+            std::filesystem::remove(file);
+            PrintThroughTheDialog(app, printer, file);
+            const std::string ps = ReadAll(file);
+            size_t printed = 0;
+            for (size_t at = ps.find("%%Page: "); at != std::string::npos; at = ps.find("%%Page: ", at + 1))
+                ++printed;
+            return printed;
+        };
+        g_TypedRanges.clear();
+        const size_t all = printPages();
+        const int pages = static_cast<int>(app.m_Printing->LastPrinted().size());
+        ASSERT_GT(pages, 10);
+        EXPECT_EQ(all, static_cast<size_t>(pages));
+        for (int k = 0; k < pages; ++k)
+            ASSERT_EQ(app.m_Printing->LastPrinted()[static_cast<size_t>(k)], k + 1);
+        const struct
+        {
+            const char* what;
+            std::vector<std::pair<int, int>> ranges;  // 1-based, inclusive
+        } cases[] = {
+            {"the first", {{1, 1}}},
+            {"2-3", {{2, 3}}},
+            {"5-7", {{5, 7}}},
+            {"the last", {{pages, pages}}},
+            {"the middle", {{pages / 2, pages / 2 + 2}}},
+            {"several", {{1, 1}, {pages - 4, pages}}},
+            {"past the end", {{pages - 1, pages + 3}}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            std::vector<GtkPageRange>& ranges = g_TypedRanges;
+            ranges.clear();
+            std::vector<int> asked;
+            bool beyond = false;
+            for (const auto& [from, to] : c.ranges) {
+                ranges.push_back({from - 1, to - 1});
+                for (int page = from; page <= to; ++page) {
+                    beyond = beyond || page > pages;
+                    asked.push_back(page);
+                }
+            }
+            TavrMessageBoxScript boxes;
+            const size_t printed = printPages();
+            ranges.clear();
+            if (beyond) {
+                EXPECT_TRUE(app.m_Printing->LastPrinted().empty());
+                EXPECT_FALSE(std::filesystem::exists(file)) << "a print of no page left a file";
+                ASSERT_EQ(boxes.Count(), 1u);
+                EXPECT_EQ(boxes.LastText(), PagesBeyondText(pages + 1, pages));
+                continue;
+            }
+            EXPECT_EQ(boxes.Count(), 0u) << boxes.LastText();
+            EXPECT_EQ(app.m_Printing->LastPrinted(), asked);
+            EXPECT_EQ(printed, asked.size());
+        }
+    }
+}
+
+// A long print tells how far it has come in a box over the window, with Cancel, and the window
+// goes on painting meanwhile; Cancel stops it and leaves no part of the file. (All 12,821 pages
+// took 12.7 minutes without a word, the frame a grey rectangle where the print dialog stood.)
+TEST_F(ViewerPrint, ALongPrintShowsItsProgressAndItsCancelLeavesNoFile)
+{
+    TabviewApp& app = wxGetApp();
+    const std::string printer = tabviewtest::FilePrinter();
+    ASSERT_FALSE(printer.empty()) << "the desktop has no printer that prints to a file";
+    wxRichTextCtrl* ctrl = OpenYear(*viewer, home.dir, 40000);
+    ASSERT_NE(ctrl, nullptr);
+    auto* text = dynamic_cast<TabviewText*>(ctrl);
+    ASSERT_NE(text, nullptr);
+    const int paintsBefore = text->PaperPaints();
+    std::vector<wxString> told;
+    const auto after = TabviewProgress::s_BoxAfter;
+    TabviewProgress::s_BoxAfter = std::chrono::milliseconds(0);
+    TabviewProgress::s_OnBox = [&](wxProgressDialog& box) {
+        told.push_back(box.GetMessage());
+        ctrl->Refresh();
+        if (told.size() == 40)
+            if (wxWindow* cancel = box.FindWindow(wxID_CANCEL)) {
+                wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+                click.SetEventObject(cancel);
+                cancel->GetEventHandler()->ProcessEvent(click);
+            }
+    };
+    const std::string file = home.dir + "/year.ps";
+    PrintThroughTheDialog(app, printer, file);
+    TabviewProgress::s_OnBox = nullptr;
+    TabviewProgress::s_BoxAfter = after;
+    ASSERT_GE(told.size(), 40u);
+    const wxString first = told.front();
+    EXPECT_TRUE(first.StartsWith(wxString::FromUTF8("Печать: страница 1 из "))) << first;
+    EXPECT_TRUE(app.m_Printing->LastCancelled());
+    EXPECT_EQ(app.m_Printing->LastPrinted().size(), 40u);
+    EXPECT_FALSE(std::filesystem::exists(file)) << "a cancelled print left its file";
+    EXPECT_GE(text->PaperPaints() - paintsBefore, 10) << "the window stopped painting";
+}
+
+// A table whose rows do not fit an upright page is printed on a turned one, whatever the
+// document or the page setup asked, and the page setup says so; one that fits stays upright.
+// (A portrait print of appendix 1 wrapped every row, its fault column under the number
+// column.)
+TEST_F(ViewerPrint, ATableTooWideForAnUprightPageIsPrintedTurned)
+{
+    TabviewApp& app = wxGetApp();
+    for (const Report& r : {Report{"Pril1", true}, Report{"Pril1NoErr", false}, Report{"Pril3", true}}) {
+        SCOPED_TRACE(r.blank);
+        wxRichTextCtrl* ctrl = viewer->Open(kQuillon + "/tests/data/reports/" + r.blank + ".lbt", kQuillon + "/blanks",
+                                           r.blank, home.dir + "/" + r.blank + "-turn.txt");
+        ASSERT_NE(ctrl, nullptr);
+        // Upright, as a page setup or a document's header may ask.
+        app.m_Landscape = 0;
+        app.m_Printing->SetLandscape(false);
+        EXPECT_EQ(app.FitOrientation(), r.landscape);
+        EXPECT_EQ(app.m_Printing->GetPrintData()->GetOrientation() == wxLANDSCAPE, r.landscape);
+        EXPECT_EQ(app.m_Landscape, r.landscape ? 1 : 0);
+        if (r.landscape) {
+            // Turned, none of its rows breaks.
+            const Laid laid = Preview(app, ctrl, 70, "");
+            EXPECT_TRUE(laid.landscape);
+            EXPECT_EQ(laid.broken, 0);
         }
     }
 }

@@ -33,7 +33,9 @@
 #include "gui/ViewerTestHome.h"
 #include "layout/LayoutCheck.h"
 #include "layout/OnTop.h"
+#include "layout/RealInput.h"
 #include "ui/ScreenFrame.h"
+#include "ui/WindowFit.h"
 
 wxIMPLEMENT_APP_NO_MAIN(TabviewApp);
 
@@ -487,6 +489,121 @@ TEST(TabviewLayout, PrintingAndPreviewingLeaveTheWindowsTextAsItWas)
         app.OnExit();
         wxEntryCleanup();
     }
+}
+
+// The file choosers of Open and Save As, as the menu opens them, stand inside the screen's work
+// area, frame included, bare and under a window manager: GTK's chooser opened at 1096 x 822 at
+// (-36,-27) on a bare 1024 x 768 screen, its title and buttons off the screen.
+TEST(TabviewLayout, TheFileChoosersFitTheScreen)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "window tests need an X display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    ASSERT_NE(tabviewtest::StartViewer({"Tabview", "-o" + home.out, "-i" + home.data + "/report.lbt",
+                                        "-p" + home.data + "/", "-breport"}),
+              nullptr);
+    TabviewApp& app = wxGetApp();
+    Pump();
+    ASSERT_TRUE(tavrlayout::AwaitPlaced(app.m_Frame));
+    const wxRect area = WorkAreaOf(app.m_Frame);
+    const std::string where = " (" + tavrlayout::ScreenName() + ")";
+    for (const int command : {wxID_OPEN, wxID_SAVEAS}) {
+        SCOPED_TRACE(command == wxID_OPEN ? "Open" : "Save As");
+        struct Seen
+        {
+            std::optional<wxRect> rect;
+            bool answered = false;
+            int ticks = 0;
+        } seen;
+        const guint timer = g_timeout_add(
+            50,
+            [](gpointer p) -> gboolean {
+                auto* seen = static_cast<Seen*>(p);
+                if (seen->answered)
+                    return G_SOURCE_CONTINUE;
+                GtkWidget* chooser = nullptr;
+                GList* all = gtk_window_list_toplevels();
+                for (GList* w = all; w != nullptr; w = w->next)
+                    if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
+                        chooser = GTK_WIDGET(w->data);
+                g_list_free(all);
+                if (chooser == nullptr && ++seen->ticks < 200)
+                    return G_SOURCE_CONTINUE;
+                if (chooser != nullptr)
+                    seen->rect = tavrlayout::AwaitPlacedDialog(chooser);
+                seen->answered = true;
+                if (chooser != nullptr)
+                    gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+                return G_SOURCE_CONTINUE;
+            },
+            &seen);
+        wxCommandEvent open(wxEVT_MENU, command);
+        app.m_Frame->GetEventHandler()->ProcessEvent(open);
+        tavrlayout::PumpUntil([&seen] { return seen.answered; });
+        g_source_remove(timer);
+        Pump();
+        ASSERT_TRUE(seen.rect.has_value()) << "no file chooser" << where;
+        const wxRect& r = *seen.rect;
+        EXPECT_TRUE(area.Contains(r)) << "the chooser at " << r.x << "," << r.y << " " << r.width << "x" << r.height
+                                      << " is not inside the work area " << area.x << "," << area.y << " "
+                                      << area.width << "x" << area.height << where;
+    }
+    EXPECT_TRUE(app.m_Frame->Close());
+    Pump();
+    app.OnExit();
+    wxEntryCleanup();
+}
+
+// The menu whose popup is open now, if one: the label of its title in the menu bar.
+std::string OpenMenu()
+{
+    std::string label;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* w = all; w != nullptr; w = w->next) {
+        GtkWidget* top = GTK_WIDGET(w->data);
+        if (!gtk_widget_get_mapped(top) || gtk_window_get_window_type(GTK_WINDOW(top)) != GTK_WINDOW_POPUP)
+            continue;
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(top));
+        if (child == nullptr || !GTK_IS_MENU(child))
+            continue;
+        GtkWidget* title = gtk_menu_get_attach_widget(GTK_MENU(child));
+        if (title != nullptr && GTK_IS_MENU_ITEM(title))
+            if (const gchar* text = gtk_menu_item_get_label(GTK_MENU_ITEM(title)))
+                label = text;
+    }
+    g_list_free(all);
+    return label;
+}
+
+// F10 opens the first menu whatever has the focus (with a report shown the text took the key
+// and no menu opened), as a person presses it; Escape closes it again.
+TEST(TabviewLayout, F10OpensTheMenuWithAReportShown)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "window tests need an X display";
+    tabviewtest::ViewerHome home;
+    ASSERT_FALSE(home.dir.empty());
+    ASSERT_NE(tabviewtest::StartViewer({"Tabview", "-o" + home.out, "-i" + home.data + "/report.lbt",
+                                        "-p" + home.data + "/", "-breport"}),
+              nullptr);
+    TabviewApp& app = wxGetApp();
+    Pump();
+    ASSERT_TRUE(tavrlayout::AwaitPlaced(app.m_Frame));
+    wxRichTextCtrl* ctrl = app.m_Frame->GetRCtrl();
+    ASSERT_NE(ctrl, nullptr);
+    const std::string where = " (" + tavrlayout::ScreenName() + ")";
+    tavrlayout::PressWithPointer(ctrl);
+    ASSERT_TRUE(tavrlayout::PumpUntil([ctrl] { return ctrl->HasFocus(); })) << "the text took no focus" << where;
+    tavrlayout::Xdotool("key F10");
+    EXPECT_TRUE(tavrlayout::PumpUntil([] { return !OpenMenu().empty(); })) << "F10 opened no menu" << where;
+    EXPECT_EQ(OpenMenu(), "_Файл") << where;
+    tavrlayout::Xdotool("key Escape");
+    tavrlayout::PumpUntil([] { return OpenMenu().empty(); });
+    tavrlayout::Xdotool("key Escape");
+    Pump();
+    EXPECT_TRUE(app.m_Frame->Close());
+    Pump();
+    app.OnExit();
+    wxEntryCleanup();
 }
 
 }  // namespace

@@ -31,8 +31,126 @@ constexpr size_t s_SuffixSize = 8;
 // the writer's own mark, which no person gives a file, so that the clean-up never takes a
 // file of the user's that happens to look like ".name.letters" (a dated ".report.tbl.20261228").
 constexpr std::string_view s_TempMark = ".tavr-save~";
-// A temporary file changed within this many seconds may still have a writer.
+// A temporary file of another machine (a folder shared over the network, whose locks this
+// system may not see) changed within this many seconds may still have a writer.
 constexpr time_t s_LeftTempAge = 3600;
+// Hex digits of the machine's mark in a temporary file's name, and the dot after them.
+constexpr size_t s_MachineSize = 8;
+
+// The mark of this machine: a temporary file that carries it was made here, where its lock
+// tells for sure whether its writer still runs.
+const std::string& MachineTag()
+{
+    static const std::string s_Tag = [] {
+        std::string id;
+        for (const char* file : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+            if (FILE* f = std::fopen(file, "re")) {
+                char line[128] = {};
+                if (std::fgets(line, sizeof line, f) != nullptr)
+                    id = line;
+                std::fclose(f);
+            }
+            if (!id.empty())
+                break;
+        }
+        char host[256] = {};
+        if (::gethostname(host, sizeof host - 1) == 0)
+            id += host;
+        uint32_t hash = 2166136261u;  // FNV-1a
+        for (const unsigned char c : id)
+            hash = (hash ^ c) * 16777619u;
+        char hex[s_MachineSize + 1] = {};
+        std::snprintf(hex, sizeof hex, "%08x", hash);
+        return std::string(hex);
+    }();
+    return s_Tag;
+}
+
+// The temporary files of this process's saves, for a signal that ends the process: a
+// fixed table the signal's handler can read without a lock or an allocation.
+constexpr int s_TrackedSlots = 64;
+struct CTrackedTemp
+{
+    std::atomic<int> state{0};  // 0 free, 1 being filled, 2 a live temporary file
+    int folder = -1;
+    char name[NAME_MAX + 1] = {};
+};
+CTrackedTemp s_Tracked[s_TrackedSlots];
+struct sigaction s_Before[NSIG];
+// The signals that end a program by default and are sent to end it.
+constexpr int s_EndSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+
+void RemoveTrackedTemps()
+{
+    for (CTrackedTemp& t : s_Tracked)
+        if (t.state.load(std::memory_order_acquire) == 2)
+            ::unlinkat(t.folder, t.name, 0);
+}
+
+// A signal that ends the process as it was left to do (no handler of the program's own):
+// its temporary files go first. A program with a handler of its own ends in its own way
+// (its saves give up or finish and clean up as they go), so that handler is called instead.
+void OnEndSignal(int sig, siginfo_t* info, void* context)
+{
+    const int saved = errno;
+    const struct sigaction& before = s_Before[sig];
+    if ((before.sa_flags & SA_SIGINFO) != 0 && before.sa_sigaction != nullptr) {
+        before.sa_sigaction(sig, info, context);
+    } else if ((before.sa_flags & SA_SIGINFO) == 0 && before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
+        before.sa_handler(sig);
+    } else if ((before.sa_flags & SA_SIGINFO) == 0 && before.sa_handler == SIG_DFL) {
+        RemoveTrackedTemps();
+        // Ended as it would have been: the signal, blocked while this runs, comes again
+        // once this returns, to the default action.
+        ::signal(sig, SIG_DFL);
+        ::raise(sig);
+    }
+    errno = saved;
+}
+
+// Installed at the first save, for the signals the program leaves to end it.
+void WatchEndSignals()
+{
+    static std::once_flag s_Once;
+    std::call_once(s_Once, [] {
+        for (const int sig : s_EndSignals) {
+            struct sigaction before{};
+            if (::sigaction(sig, nullptr, &before) != 0)
+                continue;
+            if ((before.sa_flags & SA_SIGINFO) == 0 && before.sa_handler == SIG_IGN)
+                continue;
+            s_Before[sig] = before;
+            struct sigaction mine{};
+            mine.sa_sigaction = OnEndSignal;
+            mine.sa_flags = SA_SIGINFO | SA_RESTART;
+            sigemptyset(&mine.sa_mask);
+            ::sigaction(sig, &mine, nullptr);
+        }
+    });
+}
+
+int Track(int folder, const std::string& name)
+{
+    if (name.size() > NAME_MAX)
+        return -1;
+    for (int k = 0; k < s_TrackedSlots; ++k) {
+        int expected = 0;
+        if (s_Tracked[k].state.compare_exchange_strong(expected, 1, std::memory_order_acq_rel)) {
+            s_Tracked[k].folder = folder;
+            std::memcpy(s_Tracked[k].name, name.c_str(), name.size() + 1);
+            s_Tracked[k].state.store(2, std::memory_order_release);
+            return k;
+        }
+    }
+    return -1;
+}
+
+void Untrack(int& slot)
+{
+    if (slot >= 0)
+        s_Tracked[slot].state.store(0, std::memory_order_release);
+    slot = -1;
+}
 
 // An open descriptor, closed when it goes.
 class CFd
@@ -203,30 +321,41 @@ std::string RandomSuffix()
 
 std::string TempName(const std::string& name)
 {
-    return "." + name + std::string(s_TempMark) + RandomSuffix();
+    return "." + name + std::string(s_TempMark) + MachineTag() + "." + RandomSuffix();
 }
 
-bool IsTempOf(const char* entry, const std::string& name)
+// Whether `entry` is named as a temporary file of `name`; `here` tells whether this machine
+// made it (an earlier writer's name, without a machine's mark, counts as another machine's).
+bool IsTempOf(const char* entry, const std::string& name, bool& here)
 {
     const std::string_view e(entry);
-    const size_t len = e.size();
-    if (len != 1 + name.size() + s_TempMark.size() + s_SuffixSize || e[0] != '.' || e.substr(1, name.size()) != name ||
+    const size_t head = 1 + name.size() + s_TempMark.size();
+    if (e.size() < head || e[0] != '.' || e.substr(1, name.size()) != name ||
         e.substr(1 + name.size(), s_TempMark.size()) != s_TempMark)
         return false;
-    for (size_t i = len - s_SuffixSize; i < len; ++i) {
-        const char c = entry[i];
+    std::string_view rest = e.substr(head);
+    here = false;
+    if (rest.size() == s_MachineSize + 1 + s_SuffixSize && rest[s_MachineSize] == '.') {
+        for (const char c : rest.substr(0, s_MachineSize))
+            if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+                return false;
+        here = rest.substr(0, s_MachineSize) == MachineTag();
+        rest = rest.substr(s_MachineSize + 1);
+    }
+    if (rest.size() != s_SuffixSize)
+        return false;
+    for (const char c : rest)
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
             return false;
-    }
     return true;
 }
 
 // The temporary files of this file that an earlier save left behind when it was killed.
 // Each save holds a lock on its own temporary file until it is renamed or given up, so a
-// file whose lock is free has no writer any more. Spared all the same: a file changed in
-// the last hour (a writer whose lock this system cannot see, on a file system shared with
-// another machine), one of another user, and one that is not of this writer's making (not
-// a plain file of one name).
+// file of this machine whose lock is free has no writer any more, and goes at once. Spared
+// all the same: another machine's file changed in the last hour (a writer whose lock this
+// system cannot see, on a file system shared with that machine), one of another user, and
+// one that is not of this writer's making (not a plain file of one name).
 void RemoveLeftTemps(int folder, const std::string& name)
 {
     const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -239,11 +368,12 @@ void RemoveLeftTemps(int folder, const std::string& name)
     }
     const time_t now = ::time(nullptr);
     while (const dirent* e = ::readdir(dir)) {
-        if (!IsTempOf(e->d_name, name))
+        bool here = false;
+        if (!IsTempOf(e->d_name, name, here))
             continue;
         struct stat seen{};
         if (::fstatat(folder, e->d_name, &seen, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !CAtomicFile::IsLeftTemp(seen.st_mode, seen.st_nlink, seen.st_uid, seen.st_mtime, ::geteuid(), now))
+            !CAtomicFile::IsLeftTemp(seen.st_mode, seen.st_nlink, seen.st_uid, seen.st_mtime, ::geteuid(), now, here))
             continue;
         const int fd = ::openat(folder, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
@@ -359,9 +489,10 @@ bool CAtomicFile::MayFollowLink(uid_t linkOwner, uid_t user)
     return linkOwner == user || linkOwner == 0;
 }
 
-bool CAtomicFile::IsLeftTemp(mode_t mode, nlink_t links, uid_t owner, time_t changed, uid_t user, time_t now)
+bool CAtomicFile::IsLeftTemp(mode_t mode, nlink_t links, uid_t owner, time_t changed, uid_t user, time_t now,
+                             bool thisMachine)
 {
-    return S_ISREG(mode) && links == 1 && owner == user && changed <= now - s_LeftTempAge;
+    return S_ISREG(mode) && links == 1 && owner == user && (thisMachine || changed <= now - s_LeftTempAge);
 }
 
 void CAtomicFile::SetLinkUserForTest(long long user)
@@ -421,6 +552,7 @@ bool CAtomicFile::Open()
     m_Name = place.name;
 
     std::string name = m_Name;
+    WatchEndSignals();
     RemoveLeftTemps(m_Dir, name);
     // Made for its owner alone whatever the umask, and given its final mode and group
     // before its first byte: a neighbour who watches the folder gets no descriptor to a file
@@ -439,6 +571,7 @@ bool CAtomicFile::Open()
                 ::fstatat(m_Dir, temp.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && mine.st_ino == named.st_ino &&
                 mine.st_dev == named.st_dev) {
                 m_Temp = std::move(temp);
+                m_Tracked = Track(m_Dir, m_Temp);
                 break;
             }
             ::close(m_Fd);
@@ -551,6 +684,7 @@ bool CAtomicFile::Commit()
         Abandon();
         return false;
     }
+    Untrack(m_Tracked);
     m_Temp.clear();
     // Its bytes are on the disk already (the sync above); a close can tell nothing more.
     ::close(m_Fd);
@@ -573,6 +707,7 @@ void CAtomicFile::Abandon()
         ::unlinkat(m_Dir, m_Temp.c_str(), 0);
         m_Temp.clear();
     }
+    Untrack(m_Tracked);
     if (m_Fd >= 0) {
         ::close(m_Fd);
         m_Fd = -1;

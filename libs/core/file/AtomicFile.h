@@ -16,8 +16,11 @@
 // and group before its first byte, so nobody else gets a descriptor to it that the finished
 // file would not give her. A temporary file that a killed save left is removed by a later
 // save of the same file, known by the writer's own mark in its name (never a file of the
-// user's that only looks like one); a file size limit is a failed write (EFBIG), not the
-// end of the program.
+// user's that only looks like one): at once when this machine made it, since its lock tells
+// that no writer holds it; after an hour when another machine did. A program ended by a
+// signal it leaves to end it (SIGTERM, SIGINT, SIGHUP, SIGQUIT without a handler of its own)
+// removes its temporary files on the way out. A file size limit is a failed write (EFBIG),
+// not the end of the program.
 //
 // This library needs neither the toolkit nor libxml2: the form generator and the report
 // viewer, which link no other library of the system, write through it as well.
@@ -116,8 +119,10 @@ public:
     static bool MayFollowLink(uid_t linkOwner, uid_t user);
     // Is an entry named like a temporary file of the target one that a killed save of
     // `user` left, to be removed once its lock is found free? Only a plain file of one name,
-    // of the user's, not changed for an hour (`changed`, `now`: seconds since 1970).
-    static bool IsLeftTemp(mode_t mode, nlink_t links, uid_t owner, time_t changed, uid_t user, time_t now);
+    // of the user's, made on this machine (`thisMachine`: its lock tells), or else not
+    // changed for an hour (`changed`, `now`: seconds since 1970).
+    static bool IsLeftTemp(mode_t mode, nlink_t links, uid_t owner, time_t changed, uid_t user, time_t now,
+                           bool thisMachine = false);
     // Tests that cannot make a link of another user (when they do not run as root) name
     // another user as the one whose links are followed; -1 gives the rule the process's
     // own user back.
@@ -147,6 +152,7 @@ private:
     std::string m_Temp;
     std::string m_Buffer;
     int m_Fd = -1;
+    int m_Tracked = -1;  // its place among the temporary files a signal's end removes
     int m_Error = 0;
     size_t m_Size = 0;
     bool m_Committed = false;

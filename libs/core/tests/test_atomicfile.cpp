@@ -25,6 +25,7 @@
 #include <atomic>
 #include <filesystem>
 #include <new>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -290,7 +291,7 @@ TEST(AtomicFileRules, OnlyTheUsersOwnLinksAndTheAdministratorsAreFollowed)
         EXPECT_EQ(CAtomicFile::MayFollowLink(c.linkOwner, c.user), c.follow) << c.linkOwner << " for " << c.user;
 }
 
-TEST(AtomicFileRules, OnlyAPlainFileOfTheUsersUntouchedForAnHourIsALeftTemporaryFile)
+TEST(AtomicFileRules, APlainFileOfTheUsersMadeHereOrUntouchedForAnHourIsALeftTemporaryFile)
 {
     const time_t now = 1'800'000'000;
     struct Case
@@ -300,20 +301,71 @@ TEST(AtomicFileRules, OnlyAPlainFileOfTheUsersUntouchedForAnHourIsALeftTemporary
         nlink_t links;
         uid_t owner;
         time_t changed;
+        bool here;
         bool left;
     } const cases[] = {
-        {"a killed save's, two hours old", S_IFREG | 0600, 1, 1000, now - 7200, true},
-        {"an hour old to the second", S_IFREG | 0644, 1, 1000, now - 3600, true},
-        {"changed a minute ago: a writer may still be at it", S_IFREG | 0600, 1, 1000, now - 60, false},
-        {"changed in the future (another machine's clock)", S_IFREG | 0600, 1, 1000, now + 600, false},
-        {"another user's", S_IFREG | 0600, 1, 1001, now - 7200, false},
-        {"a second name of a file", S_IFREG | 0600, 2, 1000, now - 7200, false},
-        {"a folder", S_IFDIR | 0700, 2, 1000, now - 7200, false},
-        {"a link", S_IFLNK | 0777, 1, 1000, now - 7200, false},
-        {"a pipe", S_IFIFO | 0600, 1, 1000, now - 7200, false},
+        {"a killed save's of another machine, two hours old", S_IFREG | 0600, 1, 1000, now - 7200, false, true},
+        {"another machine's, an hour old to the second", S_IFREG | 0644, 1, 1000, now - 3600, false, true},
+        {"another machine's changed a minute ago: its writer may be at it", S_IFREG | 0600, 1, 1000, now - 60, false, false},
+        {"changed in the future (another machine's clock)", S_IFREG | 0600, 1, 1000, now + 600, false, false},
+        {"this machine's, killed a second ago (its lock is free)", S_IFREG | 0600, 1, 1000, now - 1, true, true},
+        {"this machine's, changed in the future", S_IFREG | 0600, 1, 1000, now + 600, true, true},
+        {"another user's", S_IFREG | 0600, 1, 1001, now - 7200, true, false},
+        {"a second name of a file", S_IFREG | 0600, 2, 1000, now - 7200, true, false},
+        {"a folder", S_IFDIR | 0700, 2, 1000, now - 7200, true, false},
+        {"a link", S_IFLNK | 0777, 1, 1000, now - 7200, true, false},
+        {"a pipe", S_IFIFO | 0600, 1, 1000, now - 7200, true, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CAtomicFile::IsLeftTemp(c.mode, c.links, c.owner, c.changed, 1000, now), c.left) << c.what;
+        EXPECT_EQ(CAtomicFile::IsLeftTemp(c.mode, c.links, c.owner, c.changed, 1000, now, c.here), c.left) << c.what;
+}
+
+// A save in the middle of its writing when the program is ended by a signal it leaves to end
+// it: its temporary file goes with it, the old file stays, and the program ends by that signal.
+// Killed outright (nothing can be done then), the temporary file it leaves goes at the next
+// save of the file, at once: it was made on this machine, and its lock is free. (The form
+// generator killed mid-write left its 37-62 MB temporary file, the console its structure
+// cache's, for an hour.)
+TEST_F(AtomicFileTest, ASaveEndedByASignalLeavesNoTemporaryFile)
+{
+    const std::string path = Path("Tabview.tbl");
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGKILL}) {
+        SCOPED_TRACE(sig);
+        writefaults::WriteAll(path, "old");
+        int ready[2] = {-1, -1};
+        ASSERT_EQ(::pipe(ready), 0);
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const rlimit none{0, 0};
+            ::setrlimit(RLIMIT_CORE, &none);
+            CAtomicFile file(path);
+            if (file.Open() && file.Write(std::string(256 * 1024, 'x'))) {
+                const char go = 1;
+                (void)!::write(ready[1], &go, 1);
+                for (;;)
+                    ::pause();
+            }
+            ::_exit(1);
+        }
+        ::close(ready[1]);
+        char go = 0;
+        ASSERT_EQ(::read(ready[0], &go, 1), 1);
+        ::close(ready[0]);
+        ASSERT_EQ(Entries(m_Dir).size(), 2u) << "no temporary file while the save runs";
+        ::kill(pid, sig);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), sig);
+        EXPECT_EQ(ReadAll(path), "old");
+        if (sig == SIGKILL) {
+            EXPECT_EQ(Entries(m_Dir).size(), 2u) << "a kill leaves the temporary file";
+            ASSERT_EQ(CAtomicFile::WriteWhole(path, "new"), 0);
+            EXPECT_EQ(ReadAll(path), "new");
+        }
+        EXPECT_EQ(Entries(m_Dir), std::set<std::string>{"Tabview.tbl"});
+    }
 }
 
 // A save killed before its rename leaves its hidden temporary file; the next save of the
@@ -347,6 +399,9 @@ TEST_F(AtomicFileTest, TheNextSaveRemovesTheTemporaryFileOfAKilledOneAndNothingE
     // temporary file of this target begins with.
     const std::string like = killed.substr(0, killed.size() - 8);
     const std::string other = killed.substr(0, 1) + "Wrenlo.047" + like.substr(std::string(".Wrenlo.046").size());
+    // The same less this machine's mark: another machine's, or an earlier writer's.
+    const std::string elsewhere = like.substr(0, like.size() - 9) + "0badf00d.";
+    const std::string unmarked = like.substr(0, like.size() - 9);
     const bool root = ::geteuid() == 0;
     writefaults::WriteAll(Path("kept.bin"), "x");
 
@@ -365,7 +420,11 @@ TEST_F(AtomicFileTest, TheNextSaveRemovesTheTemporaryFileOfAKilledOneAndNothingE
         {"another user's temporary file", like + "otherUSR", kindOtherUsers, false},
         {"a second name of a file of the user's", like + "linkedAB", kindHardLink, false},
         {"a link named like one", like + "symlinkA", kindSymLink, false},
-        {"one changed a moment ago (its writer's lock may be out of sight)", like + "recentAB", kindRecent, false},
+        {"one of this machine changed a moment ago, its lock free", like + "recentAB", kindRecent, true},
+        {"another machine's changed a moment ago (its writer's lock is out of sight)", elsewhere + "recentAB",
+         kindRecent, false},
+        {"an earlier writer's changed a moment ago", unmarked + "recentAB", kindRecent, false},
+        {"another machine's left two hours ago", elsewhere + "oldAbCdE", kindFile, true},
     };
     for (const Case& c : cases) {
         if (c.kind == kindOtherUsers && !root)
