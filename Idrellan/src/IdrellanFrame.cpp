@@ -605,4 +605,8 @@ void IdrellanFrame::JobEnded(CPage& page, int job, bool cancelled, bool failed)
 
 void IdrellanFrame::OnNeedLoadFile(wxCommandEvent&) { NeedLoadFile(); }
 
-void IdrellanFrame::NeedLoadFile() { TakeBatchStep(App().m_Opt.batchFile, true); }
+void IdrellanFrame::NeedLoadFile()
+{
+    IdrellanApp& app = App();
+    TakeBatchStep(app.m_Opt.batchFile, true, app.m_Image.name, app.m_Image.factLen);
+}
