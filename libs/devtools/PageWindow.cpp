@@ -6,6 +6,7 @@
 #include "base/AppStart.h"
 #include "text/StringTable.h"
 #include "ui/MenuKeys.h"
+#include "ui/ModalWindows.h"
 #include "ui/MessageBox.h"
 #include "ui/WindowFit.h"
 #include "ui/WxText.h"
@@ -155,8 +156,21 @@ void CPageWindow::PopupPageMenu(CPage&)
 
 void CPageWindow::OnClose(wxCloseEvent&)
 {
+    if (m_Waits > 0) {
+        m_CloseAsked = true;
+        CancelWait();
+        return;
+    }
+    EndWindow();
+}
+
+void CPageWindow::EndWindow()
+{
+    if (m_Ending)
+        return;
+    m_Ending = true;
     Shutdown();
-    Destroy();
+    TavrModalWindows::DestroyWhenFree(this, true);
 }
 
 void CPageWindow::OnQuit(wxCommandEvent&) { Close(true); }

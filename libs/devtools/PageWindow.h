@@ -114,6 +114,30 @@ protected:
     // by this run are told in the log once each (PagesLeft).
     void TakeBatchStep(const std::string& file, bool loaderCounts, const DBString& name, long long length);
 
+    // A wait that keeps the window working runs on the window's own stack (a connect waiting
+    // for the unit's answer): a close asked meanwhile (the Close item, the window manager's,
+    // a signal) is kept, the wait told to end (CancelWait), and carried out once the wait's
+    // caller has returned to the guard; destroyed under it, the window took the stack's
+    // `this` with it. The caller shows no box for a wait that ended on a close.
+    class NestedWait
+    {
+    public:
+        explicit NestedWait(CPageWindow& w) : m_W(w) { ++m_W.m_Waits; }
+        ~NestedWait() { --m_W.m_Waits; }
+        NestedWait(const NestedWait&) = delete;
+        NestedWait& operator=(const NestedWait&) = delete;
+
+    private:
+        CPageWindow& m_W;
+    };
+    // Ends the nested wait running now (the subclass's; nothing by default).
+    virtual void CancelWait() {}
+    // A close came during a nested wait.
+    bool CloseAsked() const { return m_CloseAsked; }
+    // The end of the window: its jobs and link stopped, then destroyed once no modal loop
+    // runs (a box over it returns to its caller first). Every end passes here.
+    void EndWindow();
+
     const CPageWindowLook& m_Look;
     wxStaticText* m_pStaticErr = nullptr;
     CPageShared m_Shared;
@@ -136,6 +160,9 @@ private:
     // A batch run: the page its own write filled (0: none yet), the only page it makes
     // current; the pages it has told as left.
     int m_BatchWritten = 0;
+    int m_Waits = 0;
+    bool m_CloseAsked = false;
+    bool m_Ending = false;
     unsigned m_PagesToldLeft = 0;
     std::mutex m_IdentMutex;
     CDeviceIdent m_Device;
