@@ -138,6 +138,17 @@ function(tavr_process_tests prefix script)
                       COMMAND ${script} ${CMAKE_BINARY_DIR} ${langopt} ${ARGN} LABELS gui TIMEOUT 240)
   endforeach()
 endfunction()
+# A device tool ended in each way a window program ends (the window manager's close, SIGTERM,
+# its box's OK, a close just before its link gives up) while its link connects to a silent
+# unit: on one screen, bare and under a window manager, in the program's first language (the
+# ends do not depend on the words): tavr_end_tests(TOOL).
+function(tavr_end_tests tool)
+  foreach(end wm term box late)
+    tavr_screen_tests(PREFIX ${tool}_process_ends_${end}_ SUFFIX "" SCREENS 1366x768
+                      COMMAND ${CMAKE_SOURCE_DIR}/libs/devtools/tests/process/ends-in-every-state ${CMAKE_BINARY_DIR}
+                              ${tool} ${end} LABELS gui TIMEOUT 240)
+  endforeach()
+endfunction()
 function(tavr_layout_test name)
   cmake_parse_arguments(L "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${L_SOURCES})

@@ -50,6 +50,7 @@ bool Application::OnInit()
     CAppStart::MakeDirs(CAppStart::PathEtc(s_AppName));
     CAppStart::MakeDirs(CAppStart::PathLogs(s_AppName));
     CAppStartUI::SetNames(*this, s_AppName);
+    CAppStartUI::EndOnSignals();
     CAppStart::InitXml(XmlToLog);
     m_Core->OpenLogs();
 

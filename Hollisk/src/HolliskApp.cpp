@@ -129,6 +129,7 @@ bool HolliskApp::OnInit()
     m_Receiver->m_Ident.SetUnique();
 
     CAppStartUI::SetNames(*this, App);
+    CAppStartUI::EndOnSignals();
     CToolRun::Tables({Hollisk_rc, HolliskENU_rc});
     CAppStartUI::SetLocales();
     TAVRPath::CreateDirs();

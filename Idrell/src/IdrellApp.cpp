@@ -130,6 +130,7 @@ bool IdrellApp::OnInit()
 {
     g_StringENU = false;
     CAppStartUI::SetWindowClass(*this, App);
+    CAppStartUI::EndOnSignals();
     const std::string lang = CAppStartUI::SetLocales();
     m_Run.InitXml();
     CToolRun::Tables({Idrell_rc, IdrellENU_rc, devsilence::Tables_rc});

@@ -14,7 +14,6 @@
 #include "ui/WxText.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 // The relay's window sends each bus packet five times before it gives it up: one wait
 // covers all of them, and a job on a silent bus ends within the horizon (it used to wait
@@ -342,19 +341,11 @@ void IdrellDialog::OnNeedLoadFile(wxCommandEvent&) { NeedLoadFile(); }
 
 void IdrellDialog::NeedLoadFile()
 {
+    // A page that holds a program of the image's name and length is not taken for the image:
+    // its descriptor tells neither version nor content. The image is written, and only the
+    // page written is made current.
     IdrellApp& app = App();
-    const int t = std::min(m_Shared.s_TotlPage, 8);
-    const std::string name = app.m_Image.name.ToStr();
-    // The image is in the device already, in a page that does not run: it is made current.
-    for (int k = 1; k <= t; ++k) {
-        CPage& p = Page(k);
-        if (p.m_Sost == 3 && !p.m_Activ && std::atoll(p.m_TextSost.ToStr().c_str()) == app.m_Image.factLen &&
-            p.m_NameIFD.ToStr() == name) {
-            QueueActivPage(k);
-            return;
-        }
-    }
-    TakeBatchStep(app.m_Opt.batchFile, false);
+    TakeBatchStep(app.m_Opt.batchFile, false, app.m_Image.name, app.m_Image.factLen);
 }
 
 // ---------------------------------------------------------------- bus messages

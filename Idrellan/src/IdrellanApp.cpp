@@ -277,9 +277,10 @@ void IdrellanApp::SetEventWaitWho()
 
 bool IdrellanApp::WaitEventWaitWho(int seconds)
 {
+    m_WhoCancel = false;
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
-        if (std::chrono::steady_clock::now() - start >= std::chrono::seconds(seconds))
+        if (m_WhoCancel || std::chrono::steady_clock::now() - start >= std::chrono::seconds(seconds))
             return false;
         // The window keeps working while it waits: its packet handler sets the flag.
         if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
@@ -287,9 +288,17 @@ bool IdrellanApp::WaitEventWaitWho(int seconds)
                 loop->Dispatch();
         ProcessPendingEvents();
         std::unique_lock lk(m_WhoMutex);
-        if (m_WhoCond.wait_for(lk, std::chrono::milliseconds(500), [this] { return m_WhoFlag.load(); }))
-            return true;
+        if (m_WhoCond.wait_for(lk, std::chrono::milliseconds(500),
+                               [this] { return m_WhoFlag.load() || m_WhoCancel.load(); }))
+            return m_WhoFlag.load() && !m_WhoCancel.load();
     }
+}
+
+void IdrellanApp::CancelWaitWho()
+{
+    m_WhoCancel = true;
+    std::lock_guard lk(m_WhoMutex);
+    m_WhoCond.notify_one();
 }
 
 std::string IdrellanApp::BatchWho() const
@@ -324,6 +333,7 @@ bool IdrellanApp::OnInit()
     m_WhoFlag = false;
     const std::string lang = CAppStartUI::SetLocales();
     CAppStartUI::SetNames(*this, App);
+    CAppStartUI::EndOnSignals();
     m_Run.InitXml();
     CToolRun::Tables({Idrellan_rc, IdrellanENU_rc, devsilence::Tables_rc});
 

@@ -127,6 +127,8 @@ public:
     void SetEventWaitWho();
     void ResetEventWaitWho() { m_WhoFlag = false; }
     bool WaitEventWaitWho(int seconds);
+    // Ends a wait for the who answer at once, unanswered (the window closes meanwhile).
+    void CancelWaitWho();
 
     // Ends a batch run: the line to the error log, the process ended with the code.
     // Ends a batch run: the log's line, then the outcome line on the standard error (the
@@ -197,6 +199,7 @@ private:
     std::mutex m_WhoMutex;
     std::condition_variable m_WhoCond;
     std::atomic<bool> m_WhoFlag{false};
+    std::atomic<bool> m_WhoCancel{false};
     CToolRun m_Run{m_BadLog, {&m_PortLog}};
 };
 

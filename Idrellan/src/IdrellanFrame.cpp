@@ -108,13 +108,21 @@ std::string IdrellanFrame::Tag() const
 
 void IdrellanFrame::OnCmdConnect(wxCommandEvent&)
 {
-    if (Start()) {
-        m_pBtnRefresh->SafeEnable(true);
+    bool up;
+    {
+        // The connect waits for the unit with the window working: closed meanwhile, the
+        // window goes once the wait has returned here, and no box tells the link not made.
+        NestedWait wait(*this);
+        up = Start();
+    }
+    if (CloseAsked() || !up) {
+        EndWindow();
         return;
     }
-    Stop();
-    Destroy();
+    m_pBtnRefresh->SafeEnable(true);
 }
+
+void IdrellanFrame::CancelWait() { App().CancelWaitWho(); }
 
 void IdrellanFrame::SendWhoRequest(const unsigned char* payload, int n)
 {
@@ -172,7 +180,7 @@ bool IdrellanFrame::Start()
             app.ResetEventWaitWho();
             SendWho();
             if (!app.WaitEventWaitWho(s_WhoSeconds))
-                throw ToolError(NoWhoAnswer().c_str(), 0);
+                throw ToolError(CloseAsked() ? L"" : NoWhoAnswer().c_str(), 0);
             break;
         case 1:
             if (app.m_CmdConnect && IsHexKey(key))
@@ -194,7 +202,7 @@ bool IdrellanFrame::Start()
             app.ResetEventWaitWho();
             SendWho();
             if (!app.WaitEventWaitWho(s_WhoSeconds))
-                throw ToolError(NoWhoAnswer().c_str(), 0);
+                throw ToolError(CloseAsked() ? L"" : NoWhoAnswer().c_str(), 0);
             break;
         case 2:
         case 3:
@@ -207,6 +215,9 @@ bool IdrellanFrame::Start()
         return m_Connected;
     } catch (ErrorXML& e) {
         m_Connected = false;
+        // Closed while it connected: the person's close ends it, with no box of the link.
+        if (CloseAsked())
+            return false;
         ShowErr(e.m_Text);
         if (app.Batch()) {
             Stop();
@@ -296,6 +307,8 @@ void IdrellanFrame::StartCloud(int kind)
         SendWho();
     if (app.WaitEventWaitWho(s_WhoCloudSeconds))
         return;
+    if (CloseAsked())
+        throw ErrorXML("");
     int text;
     if (kind == 2)
         text = !app.m_CloudAnswered ? IDS_IL_CLOUD_NOT_FOUND : app.m_UnitRefused ? IDS_IL_NOT_PRESSED : IDS_IL_LU_NOT_FOUND;
@@ -605,4 +618,8 @@ void IdrellanFrame::JobEnded(CPage& page, int job, bool cancelled, bool failed)
 
 void IdrellanFrame::OnNeedLoadFile(wxCommandEvent&) { NeedLoadFile(); }
 
-void IdrellanFrame::NeedLoadFile() { TakeBatchStep(App().m_Opt.batchFile, true); }
+void IdrellanFrame::NeedLoadFile()
+{
+    IdrellanApp& app = App();
+    TakeBatchStep(app.m_Opt.batchFile, true, app.m_Image.name, app.m_Image.factLen);
+}

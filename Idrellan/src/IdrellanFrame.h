@@ -74,6 +74,7 @@ private:
     // The line OnNoLink wrote goes, unless something else was written there since.
     void TakeNoticeBack();
     void OnCmdConnect(wxCommandEvent& e);
+    void CancelWait() override;
     void OnNeedLoadFile(wxCommandEvent& e);
     void MngPack(const CPackV7& p);
     void StartCloud(int kind);

@@ -51,6 +51,7 @@ bool QuenbyApp::Start(const std::vector<std::string>& args)
     Finish();
     g_StringENU = false;
     CAppStartUI::SetNames(*this, App);
+    CAppStartUI::EndOnSignals();
     CAppStart::SetDefLanguage();
     CAppStart::FillLibTables();
     Quenby_rc();

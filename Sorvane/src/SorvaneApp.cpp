@@ -172,6 +172,7 @@ bool SorvaneApp::OnInit()
 {
     g_StringENU = false;
     CAppStartUI::SetWindowClass(*this, App);
+    CAppStartUI::EndOnSignals();
     const std::string lang = CAppStartUI::SetLocales();
     m_Run.InitXml();
     m_Opt = CSorvaneOpt();

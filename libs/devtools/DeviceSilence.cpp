@@ -63,6 +63,11 @@ const Row s_Rows[] = {
     {devsilence::IDS_SENDS_REFUSED,
      "ничего не дошло до %s, порт %d: система не дала отправить данные (%ls); проверьте адрес и межсетевой экран",
      "nothing reached %s, port %d: the system refused to send (%ls); check the address and the firewall"},
+    {devsilence::IDS_PAGE_LEFT,
+     "страница %d оставлена как есть: в ней программа с тем же именем и длиной (%ls, %lld), но её версию и "
+     "содержимое нельзя проверить, и она не делается текущей; образ записывается заново",
+     "page %d is left as it is: it holds a program of the same name and length (%ls, %lld), but its version and "
+     "content cannot be checked, and it is not made current; the image is written anew"},
     {devsilence::IDS_UNCONFIRMED_ROW, "Не подтверждена", "Not confirmed"},
     {devsilence::IDS_INTERCOM_WAIT, "ожидание конца переговоров по линии ГГС",
      "waiting for the intercom session on the line to end"},
@@ -164,6 +169,13 @@ DBString devsilence::SentenceStart(DBString text)
 }
 
 DBString devsilence::OtherTool() { return _S_(IDS_OTHER_TOOL); }
+
+DBString devsilence::PageLeft(int page, const DBString& name, long long length)
+{
+    DBString s;
+    s.Format(_S_(IDS_PAGE_LEFT).c_str(), page, name.c_str(), length);
+    return s;
+}
 
 DBString devsilence::ActivUnconfirmed(int page, const DBString& cause)
 {

@@ -1,10 +1,12 @@
 #include "PageWindow.h"
 
+#include "DeviceSilence.h"
 #include "ToolLogs.h"
 
 #include "base/AppStart.h"
 #include "text/StringTable.h"
 #include "ui/MenuKeys.h"
+#include "ui/ModalWindows.h"
 #include "ui/MessageBox.h"
 #include "ui/WindowFit.h"
 #include "ui/WxText.h"
@@ -154,8 +156,21 @@ void CPageWindow::PopupPageMenu(CPage&)
 
 void CPageWindow::OnClose(wxCloseEvent&)
 {
+    if (m_Waits > 0) {
+        m_CloseAsked = true;
+        CancelWait();
+        return;
+    }
+    EndWindow();
+}
+
+void CPageWindow::EndWindow()
+{
+    if (m_Ending)
+        return;
+    m_Ending = true;
     Shutdown();
-    Destroy();
+    TavrModalWindows::DestroyWhenFree(this, true);
 }
 
 void CPageWindow::OnQuit(wxCommandEvent&) { Close(true); }
@@ -188,8 +203,13 @@ void CPageWindow::OnCurrPage(wxCommandEvent&) { Page(m_SelPage).Ask(CPage::askAc
 void CPageWindow::OnNeedActivPage(wxCommandEvent& e)
 {
     const int n = e.GetInt();
-    if (n >= 0 && n <= 8)
-        Page(n).Ask(CPage::askActiv);
+    if (n < 0 || n > 8)
+        return;
+    // A batch run makes current only the page its own write filled (and the end of that
+    // write read back): any other would run a program nobody here checked.
+    if (Batch() && n != m_BatchWritten)
+        return;
+    Page(n).Ask(CPage::askActiv);
 }
 
 void CPageWindow::OnBnClickedRefresh(wxCommandEvent&)
@@ -230,7 +250,10 @@ void CPageWindow::ChainBatch(CPage& page, int job)
     switch (job) {
     case CPage::askFind:
     case CPage::askClear: GetEventHandler()->QueueEvent(new wxCommandEvent(m_NeedLoadFile, wxID_ANY)); break;
-    case CPage::askLoad: QueueActivPage(page.m_NumPage); break;
+    case CPage::askLoad:
+        m_BatchWritten = page.m_NumPage;
+        QueueActivPage(page.m_NumPage);
+        break;
     default: break;
     }
 }
@@ -256,12 +279,38 @@ CPageWindow::BatchStep CPageWindow::ChooseBatchStep(const std::array<BatchRow, 9
     return {CPage::askClear, active >= 0 && active + 1 <= t ? active + 1 : 1};
 }
 
-void CPageWindow::TakeBatchStep(const std::string& file, bool loaderCounts)
+std::vector<int> CPageWindow::PagesLeft(const std::array<BatchRow, 9>& rows, int total, const std::string& name,
+                                        long long length)
+{
+    std::vector<int> out;
+    const int t = std::min(total, 8);
+    for (int k = 1; k <= t; ++k) {
+        const BatchRow& r = rows[static_cast<size_t>(k)];
+        if (r.sost == 3 && !r.activ && r.length == length && r.name == name)
+            out.push_back(k);
+    }
+    return out;
+}
+
+void CPageWindow::TakeBatchStep(const std::string& file, bool loaderCounts, const DBString& name, long long length)
 {
     std::array<BatchRow, 9> rows;
-    for (size_t i = 0; i < rows.size(); ++i)
-        rows[i] = {m_Page[i]->m_Sost, m_Page[i]->m_Activ};
-    const BatchStep step = ChooseBatchStep(rows, m_Shared.s_TotlPage, loaderCounts);
+    {
+        std::lock_guard lk(m_Shared.m_DataMutex);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const CPage& p = *m_Page[i];
+            rows[i] = {p.m_Sost, p.m_Activ, static_cast<long long>(p.m_Length), p.m_NameIFD.ToStr()};
+        }
+    }
+    const int total = m_Shared.TotlPage();
+    for (const int k : PagesLeft(rows, total, name.ToStr(), length)) {
+        const unsigned bit = 1u << k;
+        if ((m_PagesToldLeft & bit) != 0)
+            continue;
+        m_PagesToldLeft |= bit;
+        m_Log.Put(devsilence::PageLeft(k, name, length), false);
+    }
+    const BatchStep step = ChooseBatchStep(rows, total, loaderCounts);
     if (step.job != CPage::askLoad) {
         ClearPage(step.page);
         return;

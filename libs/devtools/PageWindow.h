@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <wx/event.h>
 #include <wx/frame.h>
@@ -54,12 +55,20 @@ public:
     {
         int sost = 0;
         bool activ = false;
+        long long length = -1;  // the program's length, of a page that holds one
+        std::string name;       // its descriptor's name
     };
     // The batch choice, once the image is known not to be in the device already: the first
     // empty page of the `total` (at most 8) takes the image; else the first page that needs
     // clearing is cleared; else the page after the current one (the loader counts as page 0
     // where `loaderCounts`), or page 1 after the last or when none is current.
     static BatchStep ChooseBatchStep(const std::array<BatchRow, 9>& rows, int total, bool loaderCounts);
+    // The pages of the `total` (at most 8) that hold a program of the image's name and length
+    // and are not current: a page's descriptor tells neither the version nor the content of
+    // what it holds, so a batch run never takes one of them for its image (it would make
+    // current a program nobody checked); it writes the image and tells each page it left.
+    static std::vector<int> PagesLeft(const std::array<BatchRow, 9>& rows, int total, const std::string& name,
+                                      long long length);
 
     CPageWindow(const wxString& title, long style, const CPageWindowLook& look, CToolBadLog& log,
                 wxEventType needLoadFile, wxEventType needActivPage);
@@ -101,7 +110,33 @@ protected:
     // Asks page n to become current, from the queue (the job that asks is still ending).
     void QueueActivPage(int n);
     // The batch choice acted on: the image `file` goes into the chosen page, or it is cleared.
-    void TakeBatchStep(const std::string& file, bool loaderCounts);
+    // The pages that hold a program of the image's `name` and `length` but were not written
+    // by this run are told in the log once each (PagesLeft).
+    void TakeBatchStep(const std::string& file, bool loaderCounts, const DBString& name, long long length);
+
+    // A wait that keeps the window working runs on the window's own stack (a connect waiting
+    // for the unit's answer): a close asked meanwhile (the Close item, the window manager's,
+    // a signal) is kept, the wait told to end (CancelWait), and carried out once the wait's
+    // caller has returned to the guard; destroyed under it, the window took the stack's
+    // `this` with it. The caller shows no box for a wait that ended on a close.
+    class NestedWait
+    {
+    public:
+        explicit NestedWait(CPageWindow& w) : m_W(w) { ++m_W.m_Waits; }
+        ~NestedWait() { --m_W.m_Waits; }
+        NestedWait(const NestedWait&) = delete;
+        NestedWait& operator=(const NestedWait&) = delete;
+
+    private:
+        CPageWindow& m_W;
+    };
+    // Ends the nested wait running now (the subclass's; nothing by default).
+    virtual void CancelWait() {}
+    // A close came during a nested wait.
+    bool CloseAsked() const { return m_CloseAsked; }
+    // The end of the window: its jobs and link stopped, then destroyed once no modal loop
+    // runs (a box over it returns to its caller first). Every end passes here.
+    void EndWindow();
 
     const CPageWindowLook& m_Look;
     wxStaticText* m_pStaticErr = nullptr;
@@ -122,6 +157,13 @@ private:
 
     CToolBadLog& m_Log;
     wxEventType m_NeedLoadFile, m_NeedActivPage;
+    // A batch run: the page its own write filled (0: none yet), the only page it makes
+    // current; the pages it has told as left.
+    int m_BatchWritten = 0;
+    int m_Waits = 0;
+    bool m_CloseAsked = false;
+    bool m_Ending = false;
+    unsigned m_PagesToldLeft = 0;
     std::mutex m_IdentMutex;
     CDeviceIdent m_Device;
     bool m_DeviceTold = false;

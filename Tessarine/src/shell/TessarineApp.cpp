@@ -36,6 +36,7 @@ bool TessarineApp::OnInit()
     g_StringENU = false;
     const std::string lang = CAppStartUI::SetLocales();
     CAppStartUI::SetNames(*this, App);
+    CAppStartUI::EndOnSignals();
     CAppStart::InitXml(foo);
     CAppStart::SetDefLanguage();
     CAppStart::FillLibTables();

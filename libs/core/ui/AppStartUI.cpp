@@ -1,5 +1,6 @@
 #include "ui/AppStartUI.h"
 #include "ui/ConfigFile.h"
+#include "ui/ModalWindows.h"
 #include "ui/StartDisplay.h"
 #include "ui/WindowFit.h"
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include <glib.h>
 
@@ -22,6 +24,7 @@
 #include <wx/intl.h>
 #include <wx/translation.h>
 #include <wx/log.h>
+#include <wx/toplevel.h>
 
 int CAppStartUI::Main(int argc, char** argv)
 {
@@ -145,4 +148,42 @@ void CAppStartUI::FlushConfig()
 {
     if (wxConfigBase* config = wxConfigBase::Get(true))
         config->Flush();
+}
+
+namespace {
+
+void EndAsked(int)
+{
+    TavrModalWindows::EndAllThen([] {
+        if (wxTheApp == nullptr)
+            return;
+        // Every window the person sees is closed as the window manager's close would (a
+        // connection dialog in front of a frame not shown yet, say); with none shown, the top
+        // window; with none at all, the main loop ends.
+        std::vector<wxTopLevelWindow*> shown;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* t = wxDynamicCast(w, wxTopLevelWindow); t != nullptr && t->IsShown() && !t->IsBeingDeleted())
+                shown.push_back(t);
+        if (shown.empty()) {
+            if (wxWindow* top = wxTheApp->GetTopWindow())
+                shown.push_back(wxDynamicCast(top, wxTopLevelWindow));
+        }
+        if (shown.empty() || shown.front() == nullptr) {
+            wxTheApp->ExitMainLoop();
+            return;
+        }
+        for (wxTopLevelWindow* t : shown)
+            if (t != nullptr)
+                t->Close(true);
+    });
+}
+
+}  // namespace
+
+void CAppStartUI::EndOnSignals()
+{
+    if (wxTheApp == nullptr)
+        return;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        wxTheApp->SetSignalHandler(sig, EndAsked);
 }

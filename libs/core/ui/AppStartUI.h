@@ -61,4 +61,10 @@ public:
     // Writes the settings store to its file; it is created first when nothing has used
     // it yet.
     static void FlushConfig();
+    // Asked to end by the session or a service manager (SIGTERM, SIGINT, SIGHUP), the program
+    // ends as a close of its top window ends it, in whatever state its work is: the modal
+    // loops open now end first (as Cancel or their close button), then the top window is
+    // asked to close (none: the main loop ends). Window thread, once the application object
+    // is up; the default action of the signal killed the process in the middle of its work.
+    static void EndOnSignals();
 };

@@ -6,14 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 using Rows = std::array<CPageWindow::BatchRow, 9>;
 
 constexpr int kNeedsClearing = 1, kEmpty = 2, kHolds = 3;
-constexpr CPageWindow::BatchRow kCurrent{kHolds, true};
-constexpr CPageWindow::BatchRow kOther{kHolds, false};
+
+CPageWindow::BatchRow Row(int sost, bool activ, long long length = -1, std::string name = {})
+{
+    return {sost, activ, length, std::move(name)};
+}
+
+const CPageWindow::BatchRow kCurrent = Row(kHolds, true);
+const CPageWindow::BatchRow kOther = Row(kHolds, false);
 
 // Row 0 (the loader) first, then pages 1 on; the rest unknown.
 Rows Make(std::initializer_list<CPageWindow::BatchRow> rows)
@@ -27,7 +36,7 @@ Rows Make(std::initializer_list<CPageWindow::BatchRow> rows)
 
 TEST(PageWindowBatch, TheNextJobFollowsThePagesAsTheDeviceReportedThem)
 {
-    constexpr CPageWindow::BatchRow loader{0, false}, loaderCurrent{0, true};
+    const CPageWindow::BatchRow loader = Row(0, false), loaderCurrent = Row(0, true);
     struct Case
     {
         const char* what;
@@ -39,18 +48,18 @@ TEST(PageWindowBatch, TheNextJobFollowsThePagesAsTheDeviceReportedThem)
     const Case cases[] = {
         {"no pages told", Make({loader}), 0, false, CPage::askClear, 1},
         {"no pages told (V7)", Make({loader}), 0, true, CPage::askClear, 1},
-        {"a negative count", Make({loader, {kEmpty, false}}), -1, false, CPage::askClear, 1},
-        {"an empty page takes the image", Make({loader, kCurrent, {kEmpty, false}}), 2, false, CPage::askLoad, 2},
-        {"an empty page before one to clear", Make({loader, {kNeedsClearing, false}, {kEmpty, false}}), 3, true,
+        {"a negative count", Make({loader, Row(kEmpty, false)}), -1, false, CPage::askClear, 1},
+        {"an empty page takes the image", Make({loader, kCurrent, Row(kEmpty, false)}), 2, false, CPage::askLoad, 2},
+        {"an empty page before one to clear", Make({loader, Row(kNeedsClearing, false), Row(kEmpty, false)}), 3, true,
          CPage::askLoad, 2},
-        {"the first page to clear", Make({loader, kCurrent, {kNeedsClearing, false}, {kNeedsClearing, false}}), 3,
+        {"the first page to clear", Make({loader, kCurrent, Row(kNeedsClearing, false), Row(kNeedsClearing, false)}), 3,
          false, CPage::askClear, 2},
-        {"an empty page beyond the count is not the device's", Make({loader, kCurrent, kOther, {kEmpty, false}}), 2,
+        {"an empty page beyond the count is not the device's", Make({loader, kCurrent, kOther, Row(kEmpty, false)}), 2,
          false, CPage::askClear, 2},
         {"the page after the current one", Make({loader, kCurrent, kOther}), 2, true, CPage::askClear, 2},
         {"after the last page the first", Make({loader, kOther, kOther, kCurrent}), 3, false, CPage::askClear, 1},
         {"no page current", Make({loader, kOther, kOther, kOther}), 3, false, CPage::askClear, 1},
-        {"pages not yet told", Make({loader, {0, false}, {0, false}}), 2, true, CPage::askClear, 1},
+        {"pages not yet told", Make({loader, Row(0, false), Row(0, false)}), 2, true, CPage::askClear, 1},
         {"a current loader is page 0 (V7)", Make({loaderCurrent, kOther, kCurrent, kOther}), 3, true,
          CPage::askClear, 1},
         {"a current loader does not count (V5)", Make({loaderCurrent, kOther, kCurrent, kOther}), 3, false,
@@ -62,6 +71,48 @@ TEST(PageWindowBatch, TheNextJobFollowsThePagesAsTheDeviceReportedThem)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const CPageWindow::BatchStep step = CPageWindow::ChooseBatchStep(c.rows, c.total, c.loaderCounts);
+        EXPECT_EQ(step.job, c.job);
+        EXPECT_EQ(step.page, c.page);
+    }
+}
+
+// A page that holds a program of the image's name and length is never taken for the image:
+// its descriptor tells neither the version nor the content. Each such page is told as left;
+// the current one, one of another name or length, and pages beyond the count are not.
+TEST(PageWindowBatch, PagesOfTheImagesNameAndLengthAreLeftNotTaken)
+{
+    const CPageWindow::BatchRow loader = Row(0, false);
+    struct Case
+    {
+        const char* what;
+        Rows rows;
+        int total;
+        std::vector<int> left;
+        int job, page;  // what the run does next all the same
+    };
+    const Case cases[] = {
+        {"another version of the same length and name, an empty page beside it",
+         Make({loader, kCurrent, Row(kHolds, false, 6144, "LB5TEST"), Row(kEmpty, false)}), 3, {2}, CPage::askLoad,
+         3},
+        {"other content of the same length and name, no page free: the page after the current one is cleared",
+         Make({loader, kCurrent, Row(kHolds, false, 6144, "LB5TEST")}), 2, {2}, CPage::askClear, 2},
+        {"two such pages", Make({loader, Row(kHolds, false, 6144, "LB5TEST"), kCurrent, Row(kHolds, false, 6144, "LB5TEST")}),
+         3, {1, 3}, CPage::askClear, 3},
+        {"the current page runs it: nothing to make current, nothing left",
+         Make({loader, Row(kHolds, true, 6144, "LB5TEST"), Row(kEmpty, false)}), 2, {}, CPage::askLoad, 2},
+        {"another length", Make({loader, kCurrent, Row(kHolds, false, 6112, "LB5TEST"), Row(kEmpty, false)}), 3, {},
+         CPage::askLoad, 3},
+        {"another name", Make({loader, kCurrent, Row(kHolds, false, 6144, "LB5TESX"), Row(kEmpty, false)}), 3, {},
+         CPage::askLoad, 3},
+        {"a page that needs clearing", Make({loader, kCurrent, Row(kNeedsClearing, false, 6144, "LB5TEST")}), 2, {},
+         CPage::askClear, 2},
+        {"beyond the device's count", Make({loader, kCurrent, Row(kHolds, false, 6144, "LB5TEST")}), 1, {},
+         CPage::askClear, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CPageWindow::PagesLeft(c.rows, c.total, "LB5TEST", 6144), c.left);
+        const CPageWindow::BatchStep step = CPageWindow::ChooseBatchStep(c.rows, c.total, false);
         EXPECT_EQ(step.job, c.job);
         EXPECT_EQ(step.page, c.page);
     }

@@ -30,6 +30,7 @@ CAppArgs CToolAppCore::Begin(wxApp& app, const std::vector<std::string>& args)
     g_StringENU = false;
     const std::string lang = CAppStartUI::SetLocales();
     CAppStartUI::SetNames(app, m_Spec.app);
+    CAppStartUI::EndOnSignals();
     CAppStart::SetDefLanguage();
     CAppStart::FillLibTables();
     m_Spec.rus();

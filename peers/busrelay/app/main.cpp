@@ -13,6 +13,8 @@
 //   silent-after <n>              the bus falls silent after n more fragments
 //   model <type> <sub> <model>    the unit's identification in its long answer
 //   proc <number> <variant>       its processor
+//   install <page> <file>         the page holds the image in the file (not current)
+//   fail-write <code>             the next write request is refused with that IAP error code
 //   pages                         prints "pages current=<n> writes=<n> <page>:<length>:<name>..."
 // and, ending, prints what it took: "links N iap N restarts N" (the tools' links, the IAP
 // requests it answered, the restarts it was asked for).
@@ -22,11 +24,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <iomanip>
 #include <iostream>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -84,6 +89,23 @@ int main(int argc, char** argv)
                 in >> iap.m_Type >> iap.m_SubType >> iap.m_Model;
             else
                 in >> iap.m_NumProc >> iap.m_TypProc;
+        } else if (cmd == "install") {
+            // A page that holds an image put there before the tool came (another build, say).
+            int page = 0;
+            std::string file;
+            in >> page >> file;
+            std::ifstream f(file, std::ios::binary);
+            const std::vector<unsigned char> image((std::istreambuf_iterator<char>(f)),
+                                                   std::istreambuf_iterator<char>());
+            std::lock_guard lk(iap.m_Mutex);
+            if (!f.is_open() || image.empty() || page < 1 || page > static_cast<int>(iap.m_Pages.size()) ||
+                page == iap.m_Current)
+                std::fprintf(stderr, "install: page %d, file %s not taken\n", page, file.c_str());
+            else
+                iap.Install(page, image, false);
+        } else if (cmd == "fail-write") {
+            std::lock_guard lk(iap.m_Mutex);
+            in >> iap.m_FailWrite;
         } else if (cmd == "pages") {
             std::lock_guard lk(iap.m_Mutex);
             std::printf("pages current=%d writes=%d", iap.m_Current, iap.m_Writes);
