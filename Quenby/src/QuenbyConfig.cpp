@@ -5,6 +5,7 @@
 #include "QuenbyValidators.h"
 
 #include "base/AppStart.h"
+#include "text/NumberText.h"
 #include "ui/WxText.h"
 #include "v7/IdentV7.h"
 
@@ -114,9 +115,10 @@ public:
         wxString text;
         if (!m_Config.Read(key, &text))
             return def;
-        long v = 0;
-        if (text.Trim(true).Trim(false).ToLong(&v) && v >= min && v <= max)
-            return v;
+        long long v = 0;
+        if (ReadNumber(std::wstring_view(wxString(text).Trim(true).Trim(false).ToStdWstring()),
+                       static_cast<long long>(min), static_cast<long long>(max), v))
+            return static_cast<long>(v);
         Tell(ConfigProblem::Range, key, text, min, max);
         return def;
     }
