@@ -157,3 +157,9 @@ void TessarineApp::PumpEvents()
     else
         Yield(true);
 }
+
+void TessarineApp::TellSettings(const wxString& refused)
+{
+    if (!refused.empty())
+        m_BadLog.PutErr(toDBString(refused).c_str(), 0, true);
+}
