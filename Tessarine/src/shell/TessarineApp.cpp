@@ -56,6 +56,7 @@ bool TessarineApp::OnInit()
 
     OpenLogs();
     m_BadLog.PutUtf8(std::string("Start ") + Version + startText);
+    CAppStartUI::TellSettingsProblem(App, [this](const DBString& text) { m_BadLog.Put(text, false); });
     if (!m_ArgRefusal.empty())
     {
         m_BadLog.PutErr(m_ArgRefusal.Say().c_str(), 0, true);

@@ -183,6 +183,11 @@ bool CAppStart::SetDefLanguage(DBString* error)
     }
 }
 
+DBString CAppStart::SettingsProblem()
+{
+    return CClientCFG::StartProblem();
+}
+
 // ---------------------------------------------------------------------------------------
 
 CAppArgs::CAppArgs(int argc, const char* const* argv, const char* letters)

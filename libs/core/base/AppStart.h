@@ -76,6 +76,10 @@ public:
     // file that cannot even be replaced by an empty document is reported in `error`
     // (returns false); the program goes on in Russian.
     static bool SetDefLanguage(DBString* error = nullptr);
+    // What SetDefLanguage found in TAVRClient.xml's place and could not read (a pipe, a
+    // folder, another user's link, a file that is no settings document), in the program's
+    // language: told once at the start, in the log and on screen. Empty when nothing.
+    static DBString SettingsProblem();
 };
 
 // A number option and the values it may take: the range of the field that holds it, so

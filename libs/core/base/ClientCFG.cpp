@@ -111,12 +111,41 @@ CClientCFG::~CClientCFG()
     XMLRelease();
 }
 
+namespace {
+
+// How the start-up's reading found the file, worded when the program's tables and language
+// are known (StartProblem).
+struct StartRead
+{
+    int state = CFileRead::stateMissing;
+    int error = 0;
+    bool unparsed = false;
+};
+StartRead& LastStartRead()
+{
+    static StartRead s_Read;
+    return s_Read;
+}
+
+}  // namespace
+
 void CClientCFG::SetDefLanguage()
 {
     CClientCFG cfg;
     cfg.XMLLoadFile();
+    LastStartRead() = {cfg.m_FileState, cfg.m_FileError, cfg.m_Unparsed};
     if (cfg.m_TypLanguage == 1)
         g_StringENU = true;
+}
+
+DBString CClientCFG::StartProblem()
+{
+    CClientCFG cfg;
+    const StartRead& r = LastStartRead();
+    cfg.m_FileState = r.state;
+    cfg.m_FileError = r.error;
+    cfg.m_Unparsed = r.unparsed;
+    return cfg.ReadProblem();
 }
 
 std::string CClientCFG::FileName() const

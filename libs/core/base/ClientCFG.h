@@ -89,6 +89,9 @@ public:
     // Reads the settings file and switches the string tables to English when it says so.
     // Never switches back to Russian. ErrorXML from loading passes to the caller.
     static void SetDefLanguage();
+    // What SetDefLanguage could not read of the file, in the program's language now (the
+    // start tells it once its tables are filled and its log is open); empty when nothing.
+    static DBString StartProblem();
     // True when the settings file chooses English. Reads it without a message from the
     // parser (a missing or broken file is Russian), so it may run before the logs open.
     static bool IsEnglishFile();
