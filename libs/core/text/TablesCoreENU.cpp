@@ -259,6 +259,7 @@ void TAVRLibENU_rc()
     Insert(41408, "The file %ls had not been read whole; the old file is kept beside it: %ls");
     Insert(41409, "Setting %ls: the value \"%ls\" is outside its range %lld...%lld; %lld is taken instead");
     Insert(41410, "it is no settings document (not XML in UTF-8, cut short or empty)");
+    Insert(41411, "The home folder %ls cannot be used: %ls; the logs and settings of this run are not kept");
     Insert(43006, "Terminal device 2");
     Insert(43007, "Terminal device 3");
     Insert(43008, "Terminal device 18");
