@@ -69,6 +69,7 @@ bool Application::OnInit()
     std::ostringstream start;
     start << "Start " << s_AppName << ' ' << s_AppVersion << m_StartText;
     m_Core->m_Log.PutUtf8(start.str());
+    CAppStartUI::TellSettingsProblem(s_AppName, [this](const DBString& text) { m_Core->m_Log.Put(text, false); });
 
     Bind(TAVR_CLR_UTIL, &Application::OnClrUtil, this);
     m_Core->Build();

@@ -72,6 +72,11 @@ bool FennorApp::OnInit()
         g_StringENU = true;
     // The language is the settings file's alone (an "enu" argument changes nothing).
     CAppStartUI::SetLanguage(g_StringENU);
+    // A settings file that could not be read is told once, in the log and on screen; the
+    // program goes on with the default settings.
+    const DBString unread = m_Settings->ReadProblem();
+    if (!unread.empty())
+        m_BadLog->Put(unread, true);
 
     auto* dialog = new FennorDialog();  // a top-level window: it destroys itself
     m_Dialog = dialog;

@@ -144,7 +144,13 @@ void FennorDialog::OnOK(wxCommandEvent& /*event*/)
     int code = 0;
     switch (app.Settings().Save(error, code)) {
     case FennorSettings::typSave::Saved:
-        TavrMessageBox(_W_(IDS_SAVED), FennorApp::App, wxOK | wxICON_INFORMATION, this);
+        // Saved over a file that could not be read: where the old one is kept, in the log
+        // and in the same box.
+        if (!error.empty())
+            if (CBadLog* log = app.BadLog())
+                log->Put(error, false);
+        TavrMessageBox(error.empty() ? _W_(IDS_SAVED) : _W_(IDS_SAVED) + "\n" + toWxString(error), FennorApp::App,
+                       wxOK | wxICON_INFORMATION, this);
         Destroy();
         break;
     case FennorSettings::typSave::Unchanged:

@@ -1,6 +1,7 @@
 #include "FennorSettings.h"
 
 #include "base/ErrorXML.h"
+#include "text/StringTable.h"
 
 void FennorSettings::Load() { m_ClientCFG.XMLLoadFile(); }
 
@@ -17,6 +18,10 @@ FennorSettings::typSave FennorSettings::Save(DBString& error, int& code)
         if (!m_Modified)
             return typSave::Unchanged;
         m_ClientCFG.XMLSaveFile();
+        // The file it replaced could not be read: it is kept beside the new one, and said.
+        if (!m_ClientCFG.m_KeptBeside.empty())
+            error.Format(_S_(41408).c_str(), DBString(m_ClientCFG.FileName()).c_str(),
+                         DBString(m_ClientCFG.m_KeptBeside).c_str());
         return typSave::Saved;
     } catch (ErrorXML& e) {
         error = e.m_Text;

@@ -14,7 +14,8 @@ public:
 
     // What a save ended with.
     enum class typSave {
-        Saved,       // the file was written: report "saved" and close
+        Saved,       // the file was written: report "saved" (and where the unread old file is
+                     // kept, in the error text) and close
         Unchanged,   // nothing was changed in this run: close without writing
         Failed,      // the library refused: report the error and stay open
     };
@@ -39,6 +40,8 @@ public:
     // The language the file held at load, or the one last stored.
     int Language() const { return m_ClientCFG.m_TypLanguage; }
     bool IsEnglish() const { return m_ClientCFG.m_TypLanguage == English; }
+    // What the load could not read, in the program's language; empty when nothing.
+    DBString ReadProblem() const { return m_ClientCFG.ReadProblem(); }
 
     // Set once the user has changed a setting in this run; never cleared.
     bool IsModified() const { return m_Modified; }

@@ -216,6 +216,74 @@ TEST_F(FennorFixture, AnotherDocumentIsNotOverwritten)
     EXPECT_EQ(ReadFile(m_Home.SettingsFile()), before);
 }
 
+// A settings file that could not be read is told at the load, and a save never goes over
+// it with the part that was read: a file that is no settings document is kept beside the
+// new one (and said where), something that is no file of ours is left where it is.
+TEST_F(FennorFixture, ASaveOverAnUnreadableFileKeepsIt)
+{
+    ::mkdir((m_Home.Path() + "/TAVR").c_str(), 0775);
+    ::mkdir((m_Home.Path() + "/TAVR/etc").c_str(), 0775);
+    const std::string file = m_Home.SettingsFile();
+    struct Row
+    {
+        const char* what;
+        std::string bytes;  // written as the file; empty with `fifo` or `folder`
+        bool fifo, folder;
+        bool saved;         // the save writes the new file
+        bool keptBeside;    // the old bytes are kept as <file>.unread
+    };
+    const std::string valid = "<?xml version=\"1.0\"?>\n<TAVRClient Language=\"enu\"><Other a=\"b\"/></TAVRClient>\n";
+    const Row rows[] = {
+        {"not UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TAVRClient Language=\"enu\" X=\"\xff\xfe\"><Keep/></TAVRClient>\n",
+         false, false, true, true},
+        {"cut short", valid.substr(0, valid.size() / 2), false, false, true, true},
+        {"empty", "", false, false, true, false},
+        {"a pipe", "", true, false, false, false},
+        {"a folder", "", false, true, false, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::remove(file.c_str());
+        std::remove((file + ".unread").c_str());
+        ::rmdir(file.c_str());
+        if (r.fifo)
+            ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        else if (r.folder)
+            ASSERT_EQ(::mkdir(file.c_str(), 0700), 0);
+        else
+            WriteFile(file, r.bytes);
+        g_StringENU = true;
+        FennorSettings s;
+        s.Load();  // a pipe never holds the load
+        EXPECT_EQ(s.Language(), FennorSettings::Russian) << "the default settings";
+        const std::string told = s.ReadProblem().ToStr();
+        EXPECT_EQ(told.rfind("The file " + file + " could not be read: ", 0), 0u) << told;
+        s.StoreLanguage(FennorSettings::English);
+        DBString error;
+        int code = 0;
+        const FennorSettings::typSave result = s.Save(error, code);
+        EXPECT_EQ(result, r.saved ? FennorSettings::typSave::Saved : FennorSettings::typSave::Failed) << error.ToStr();
+        if (r.keptBeside) {
+            EXPECT_EQ(ReadFile(file + ".unread"), r.bytes) << "the unread part is kept whole";
+            EXPECT_NE(error.ToStr().find(file + ".unread"), std::string::npos) << "and said where";
+        } else {
+            EXPECT_FALSE(FileExists(file + ".unread"));
+        }
+        struct stat st{};
+        ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+        EXPECT_EQ(S_ISFIFO(st.st_mode), r.fifo) << "left where it is";
+        EXPECT_EQ(S_ISDIR(st.st_mode), r.folder);
+        EXPECT_EQ(S_ISREG(st.st_mode) && ReadFile(file).find("Language=\"enu\"") != std::string::npos, r.saved);
+    }
+    std::remove(file.c_str());
+    ::rmdir(file.c_str());
+    // A file read whole says nothing and is saved over as before.
+    WriteFile(file, valid);
+    FennorSettings s;
+    s.Load();
+    EXPECT_TRUE(s.ReadProblem().empty());
+}
+
 // ---------------------------------------------------------------------------------------
 // Closing
 

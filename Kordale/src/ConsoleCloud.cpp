@@ -4,6 +4,7 @@
 #include "TabLift.h"
 
 #include "base/ErrorXML.h"
+#include "file/ReadFile.h"
 #include "model/Lift.h"
 #include "model/Team.h"
 
@@ -30,8 +31,13 @@ void CCloud::PutLogErr(const wchar_t* text, int code, bool box)
 void CCloud::XMLLoadZandorFile(const std::string& path)
 {
     XMLRelease();
-    // The file is ours to read but not to follow anywhere: no network, no entity loading.
-    XMLSetDoc(xmlReadFile(path.c_str(), nullptr, XML_PARSE_OLD10 | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    // The console's cache, through the one opener: a pipe in its place never holds the
+    // start, and what is no file of ours is not read. The file is ours to read but not to
+    // follow anywhere: no network, no entity loading.
+    const CFileRead cache = ReadSettingsFile(path);
+    if (cache.Read() && cache.text.size() <= INT32_MAX)
+        XMLSetDoc(xmlReadMemory(cache.text.data(), static_cast<int>(cache.text.size()), nullptr, nullptr,
+                                XML_PARSE_OLD10 | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (XMLDoc() == nullptr)
         throw ErrorXML(ERRXML_LOAD);
     for (xmlNode* e = XMLDoc()->children; e != nullptr; e = e->next) {

@@ -91,6 +91,7 @@ bool KordaleApp::OnInit()
     m_BadLog->PutUtf8(std::string("Start ") + Version + startText);
     if (!langRead)
         m_BadLog->Put(langError, false);
+    CAppStartUI::TellSettingsProblem("Kordale", [this](const DBString& text) { m_BadLog->Put(text, false); });
 
     if (!m_Params.KeyPhrase.empty() && m_Params.Key.empty()) {
         try {

@@ -230,3 +230,101 @@ TEST(BusControllerConfig, NetworkKeyIsReEncipheredWithAFreshHalf)
 }
 
 }  // namespace
+
+namespace {
+
+// A driver that keeps what the structure tells.
+struct TellingDisp : CDispVUV
+{
+    std::vector<std::wstring> told;
+    void PutLog(const wchar_t* text, bool show) override
+    {
+        if (show)
+            told.emplace_back(text);
+    }
+};
+
+}  // namespace
+
+// A converter's link whose addresses and ports lie outside their fields, as another writer
+// or a damaged server may hold them: each is refused by name, read as none (never wrapped
+// into another address or port), and a save leaves its text as the server held it, while
+// the values given meanwhile are written.
+TEST(BusControllerConfig, ValuesOutsideTheirFieldsAreToldAndKeptAsWritten)
+{
+    Env env;
+    struct Case
+    {
+        const char* attr;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"IP", "300.1.2.3"},    {"IPDop1", "1.2.3.256"},  {"IPDop2", "-1.2.3.4"},
+        {"Mask", "1.2.3.4junk"}, {"GTW", "127.1"},         {"DataPort", "70000"},
+        {"VoicePort", "-5"},     {"UM", "256"},            {"Slot", "99999999999999999999"},
+        {"DynIP", "010.0.0.1"},  {"DynPort", "65536"},
+    };
+    std::string link = "<LinkVUV Number=\"3\"";
+    for (const Case& c : cases)
+        link += std::string(" ") + c.attr + "=\"" + c.text + "\"";
+    link += " Note=\"n\"/>";
+    const std::string doc = "<TabLinkVUV>" + link + "</TabLinkVUV>";
+
+    TellingDisp disp;
+    CPultVUV pult(&disp);
+    pult.Load(1, 5, doc.c_str());
+    CLinkVUV* l = pult.m_pSlot->m_TabLinkVUV.Find(3);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->m_IP.m_Value, 0u) << "no 44.1.2.3";
+    EXPECT_EQ(l->m_IPDop1.m_Value, 0u) << "no 1.2.3.0";
+    EXPECT_EQ(l->m_IPDop2.m_Value, 0u) << "no 255.2.3.4";
+    EXPECT_EQ(l->m_Mask.m_Value, 0u) << "no 1.2.3.4";
+    EXPECT_EQ(l->m_DataPort, 0) << "no 4464";
+    EXPECT_EQ(l->m_VoicePort.GetValue(), 0u);
+    EXPECT_EQ(l->m_UM, 0);
+    EXPECT_EQ(l->m_Slot, 0);
+    auto* block = dynamic_cast<CMParamVUV*>(l->m_pParam.get());
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->DynIP.m_Value, 0u);
+    EXPECT_EQ(block->DynPort.GetValue(), 0u);
+    ASSERT_EQ(disp.told.size(), std::size(cases));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.attr));
+        const std::wstring attr = L" " + DBString(c.attr) + L":", text = L"\"" + DBString(c.text) + L"\"";
+        const bool named = std::any_of(disp.told.begin(), disp.told.end(), [&](const std::wstring& w) {
+            return w.find(L"LinkVUV 3") != std::wstring::npos && w.find(attr) != std::wstring::npos &&
+                   w.find(text) != std::wstring::npos;
+        });
+        EXPECT_TRUE(named) << "the element, the attribute and the value as written are named";
+    }
+
+    // The configurator's save writes what was read, as its dialog hands it over: the text
+    // the server held stays for every value the dialog left as none ...
+    std::string saved;
+    pult.m_pSlot->m_TabLinkVUV.XMLUpdate();
+    l->XMLUpdate();
+    pult.Save(saved);
+    for (const Case& c : cases)
+        EXPECT_EQ(Attr(saved, "<LinkVUV", c.attr), c.text) << c.attr;
+    // What the server then holds, read back and written as the dialog's save writes it.
+    std::string written;
+    {
+        TellingDisp again;
+        CPultVUV back(&again);
+        back.Load(1, 5, saved.c_str());
+        EXPECT_EQ(again.told.size(), std::size(cases)) << "told again at the next reading";
+        back.m_pSlot->m_TabLinkVUV.Find(3)->XMLUpdate();
+        back.m_pSlot->m_TabLinkVUV.XMLUpdate();
+        back.Save(written);
+    }
+    for (const Case& c : cases)
+        EXPECT_EQ(Attr(written, "<LinkVUV", c.attr), c.text) << "what the server then holds: " << c.attr;
+    // ... and a value given in the dialog replaces it.
+    l->m_IP.m_Value = 0x0100000Au;  // 10.0.0.1
+    l->m_DataPort = 6000;
+    l->XMLUpdate();
+    pult.Save(saved);
+    EXPECT_EQ(Attr(saved, "<LinkVUV", "IP"), "10.0.0.1");
+    EXPECT_EQ(Attr(saved, "<LinkVUV", "DataPort"), "6000");
+    EXPECT_EQ(Attr(saved, "<LinkVUV", "GTW"), "127.1");
+}

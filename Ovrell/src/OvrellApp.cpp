@@ -107,6 +107,7 @@ bool Application::Start(const std::vector<std::string>& args)
     // Every window the loader shows fits the screen's work area.
     InstallWindowFit();
     core->badLog.PutUtf8(std::string("Start") + COvrellCore::Version + ArgText(args));
+    CAppStartUI::TellSettingsProblem(nullptr, [this](const DBString& text) { core->badLog.Put(text, false); });
     return true;
 }
 

@@ -114,6 +114,7 @@ bool QuenbyApp::Start(const std::vector<std::string>& args)
     m_PortLog->Open("C", "log");
     m_Bad->Open("C", "log");
     m_Bad->PutUtf8(std::string("Start ") + Version + cmd.StartText(lang));
+    CAppStartUI::TellSettingsProblem(App, [this](const DBString& text) { m_Bad->Put(text, false); });
     // A number outside its field is refused, never used wrapped or cut to its end.
     if (!refusal.empty()) {
         // This program's error log shows no boxes: the refusal is told to whoever started

@@ -5,14 +5,18 @@
 #include "QuenbyValidators.h"
 
 #include "base/AppStart.h"
+#include "file/ReadFile.h"
+#include "text/NumberText.h"
+#include "text/StringTable.h"
 #include "ui/WxText.h"
 #include "v7/IdentV7.h"
 
 #include <algorithm>
-#include <fstream>
+#include <sstream>
 #include <map>
 
 #include <wx/fileconf.h>
+#include <wx/sstream.h>
 #include <wx/log.h>
 
 namespace quenby {
@@ -55,9 +59,9 @@ struct Place
 class CLines
 {
 public:
-    CLines(const wxString& path, std::vector<ConfigProblem>& problems)
+    CLines(const std::string& file, std::vector<ConfigProblem>& problems)
     {
-        std::ifstream in(static_cast<const char*>(path.fn_str()));
+        std::istringstream in(file);
         std::string text, group;
         for (int n = 1; std::getline(in, text); ++n) {
             const std::string line = Trim(text);
@@ -100,9 +104,9 @@ private:
 class CReader
 {
 public:
-    CReader(const wxString& path, std::vector<ConfigProblem>& problems)
-        : m_Config(QuenbyApp::App, "TAVR", path, wxEmptyString, wxCONFIG_USE_LOCAL_FILE), m_Lines(path, problems),
-          m_Problems(problems)
+    // `file`: the file's bytes, as the one opener read them (empty for a missing file).
+    CReader(const std::string& file, std::vector<ConfigProblem>& problems)
+        : m_Stream(file), m_Config(m_Stream), m_Lines(file, problems), m_Problems(problems)
     {
     }
 
@@ -114,9 +118,10 @@ public:
         wxString text;
         if (!m_Config.Read(key, &text))
             return def;
-        long v = 0;
-        if (text.Trim(true).Trim(false).ToLong(&v) && v >= min && v <= max)
-            return v;
+        long long v = 0;
+        if (ReadNumber(std::wstring_view(wxString(text).Trim(true).Trim(false).ToStdWstring()),
+                       static_cast<long long>(min), static_cast<long long>(max), v))
+            return static_cast<long>(v);
         Tell(ConfigProblem::Range, key, text, min, max);
         return def;
     }
@@ -144,6 +149,7 @@ private:
         m_Problems.push_back({kind, p.line, p.key, p.value, min, max});
     }
 
+    wxStringInputStream m_Stream;
     wxFileConfig m_Config;
     CLines m_Lines;
     std::vector<ConfigProblem>& m_Problems;
@@ -155,7 +161,12 @@ ConfigFile ReadConfigFile(const wxString& path)
 {
     ConfigFile c;
     const Quiet quiet;
-    CReader r(path, c.problems);
+    // Through the one opener: a pipe in the file's place never holds the start, and what is
+    // no file of ours is told and set aside; the defaults are taken as for a missing file.
+    CFileRead file = ReadSettingsFile(path.utf8_string());
+    if (file.Unread())
+        c.problems.push_back({ConfigProblem::File, 0, {}, {}, 0, 0, file.error});
+    CReader r(file.text, c.problems);
     const long maxNode = static_cast<long>(CIdentV7::s_MaxNode);
     c.cloudHost = r.Text("/Cloud/Host", "tavrcloud").utf8_string();
     c.guestLogin = r.Text("/Cloud/GuestLogin", "Guest");
@@ -187,6 +198,8 @@ wxString ConfigProblemText(const ConfigProblem& p)
         return where + entry + " - " + wxString::Format(_W_(IDS_CONFIG_RANGE), p.min, p.max);
     case ConfigProblem::Address:
         return where + entry + " - " + _W_(IDS_CONFIG_ADDRESS);
+    case ConfigProblem::File:
+        return wxString::FromUTF8(FileReadReason(p.error, g_StringENU));
     case ConfigProblem::Line:
         break;
     }

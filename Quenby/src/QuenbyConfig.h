@@ -26,12 +26,14 @@ struct ConfigProblem
         Range,    // a number out of its range, or no number
         Address,  // no IP address
         Line,     // a line that is neither a group, a key with its value nor a comment
+        File,     // something in the file's place that is no file to read (`error` says why)
     };
     typProblem kind = Range;
     int line = 0;       // from 1; 0 when the file's line was not found
     std::string key;    // as written in the file ("Port"); empty for a line
     std::string value;  // as written; empty for a line (it may hold a key text)
     long min = 0, max = 0;
+    int error = 0;      // File: the opener's error (file/ReadFile.h)
 };
 
 struct ConfigFile

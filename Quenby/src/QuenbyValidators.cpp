@@ -4,12 +4,14 @@
 #include "QuenbyRes.h"
 
 #include "base/Utils.h"
+#include "text/NumberText.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
 
 #include <arpa/inet.h>
 
+#include <climits>
 #include <cstring>
 #include <cwctype>
 
@@ -29,11 +31,12 @@ std::string TrimRight(const std::string& t)
 
 }  // namespace
 
+// The field's text without its trailing blanks, read by the suite's own readers of values
+// from outside: the same rules as the command line, the settings file and the documents.
 bool ReadIPv4(const std::string& text, std::array<std::uint8_t, 4>& out)
 {
-    const std::string t = TrimRight(text);
-    in_addr a{};
-    if (t.empty() || inet_pton(AF_INET, t.c_str(), &a) != 1)
+    std::uint32_t a = 0;
+    if (!::ReadIPv4(std::string_view(TrimRight(text)), a))
         return false;
     std::memcpy(out.data(), &a, 4);
     return true;
@@ -48,8 +51,7 @@ std::string IPv4Text(const std::array<std::uint8_t, 4>& a)
 
 bool ReadIPv6(const std::string& text, in6_addr& out)
 {
-    const std::string t = TrimRight(text);
-    return !t.empty() && IP6FromStr(t, out);
+    return ReadIPAddress(std::string_view(TrimRight(text)), out);
 }
 
 std::string IPv6Text(const in6_addr& a)
@@ -57,20 +59,13 @@ std::string IPv6Text(const in6_addr& a)
     return IPv6ToUserStr(a);
 }
 
-bool ReadNumber(const std::string& text, unsigned long long min, unsigned long long max, unsigned long long& out)
+bool ReadFieldNumber(const std::string& text, unsigned long long min, unsigned long long max, unsigned long long& out)
 {
-    const std::string t = TrimRight(text);
-    if (t.empty() || t.size() > 19)
+    long long v = 0;
+    if (max > static_cast<unsigned long long>(LLONG_MAX) ||
+        !ReadNumber(std::string_view(TrimRight(text)), static_cast<long long>(min), static_cast<long long>(max), v))
         return false;
-    unsigned long long v = 0;
-    for (char ch : t) {
-        if (ch < '0' || ch > '9')
-            return false;
-        v = v * 10 + static_cast<unsigned>(ch - '0');
-    }
-    if (v < min || v > max)
-        return false;
-    out = v;
+    out = static_cast<unsigned long long>(v);
     return true;
 }
 
@@ -205,7 +200,7 @@ template <typename T>
 bool RangeValidator<T>::Read(unsigned long long& v) const
 {
     wxTextCtrl* t = TextOf(GetWindow());
-    return t && m_value && entry::ReadNumber(t->GetValue().utf8_string(), m_min, m_max, v);
+    return t && m_value && entry::ReadFieldNumber(t->GetValue().utf8_string(), m_min, m_max, v);
 }
 
 template <typename T>

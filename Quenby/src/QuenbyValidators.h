@@ -16,7 +16,8 @@
 
 namespace entry {
 
-// An IPv4 address from text; trailing blanks are dropped, leading ones make it unreadable.
+// An IPv4 address from a field's text (ReadIPv4 of text/NumberText.h); trailing blanks are
+// dropped, leading ones make it unreadable.
 bool ReadIPv4(const std::string& text, std::array<std::uint8_t, 4>& out);
 std::string IPv4Text(const std::array<std::uint8_t, 4>& a);
 // An IPv6 address from text (an IPv4 text gives the IPv4-mapped address).
@@ -24,8 +25,9 @@ bool ReadIPv6(const std::string& text, in6_addr& out);
 // Dotted text for an IPv4-mapped address, else the standard IPv6 text.
 std::string IPv6Text(const in6_addr& a);
 
-// A decimal number in `min` to `max` from text (trailing blanks dropped).
-bool ReadNumber(const std::string& text, unsigned long long min, unsigned long long max, unsigned long long& out);
+// A decimal number in `min` to `max` from a field's text (trailing blanks dropped), read by
+// the suite's one number reader (text/NumberText.h).
+bool ReadFieldNumber(const std::string& text, unsigned long long min, unsigned long long max, unsigned long long& out);
 
 enum typKey
 {

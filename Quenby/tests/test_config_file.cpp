@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <wx/init.h>
 #include <wx/log.h>
 
@@ -169,4 +172,34 @@ TEST(ConfigFile, AnAddressMayBeANameThatResolves)
         EXPECT_EQ(c.problems[0].kind, quenby::ConfigProblem::Address);
         EXPECT_EQ(c.problems[0].value, bad);
     }
+}
+
+// Something in the file's place that is no file to read: the start is never held by a
+// pipe, the defaults are taken as for a missing file, and the reason is one problem of the
+// report; a value past its field is told with the field's range, not wrapped.
+TEST(ConfigFile, APipeOrAFolderIsSetAsideAndToldAndNumbersStayInTheirFields)
+{
+    wxInitializer toolkit;
+    tavrtest::ScopedHome home;
+    const std::string path = home.EtcDir() + "/Quenby/config.ini";
+    ::mkdir((home.EtcDir() + "/Quenby").c_str(), 0700);
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "a pipe" : "a folder");
+        ASSERT_EQ(fifo ? ::mkfifo(path.c_str(), 0600) : ::mkdir(path.c_str(), 0700), 0);
+        const quenby::ConfigFile c = quenby::ReadConfigFile(wxString::FromUTF8(path));
+        EXPECT_EQ(c.ipPort, 46000);
+        ASSERT_EQ(c.problems.size(), 1u);
+        EXPECT_EQ(c.problems[0].kind, quenby::ConfigProblem::File);
+        EXPECT_FALSE(quenby::ConfigProblemText(c.problems[0]).empty());
+        EXPECT_FALSE(quenby::ConfigProblemsText(wxString::FromUTF8(path), c.problems).empty());
+        fifo ? ::unlink(path.c_str()) : ::rmdir(path.c_str());
+    }
+    tavrtest::WriteFile(path, "[ByIp]\nPort=18446744073709551617\nIdent=99999999999\nDC=+33\n");
+    const quenby::ConfigFile c = quenby::ReadConfigFile(wxString::FromUTF8(path));
+    EXPECT_EQ(c.ipPort, 46000) << "no port 1";
+    EXPECT_EQ(c.ipIdent, 0u);
+    EXPECT_EQ(c.ipCode, 32);
+    ASSERT_EQ(c.problems.size(), 3u);
+    for (const quenby::ConfigProblem& p : c.problems)
+        EXPECT_EQ(p.kind, quenby::ConfigProblem::Range) << p.key;
 }

@@ -1,4 +1,5 @@
 #include "QuillonCore.h"
+#include "ui/AppStartUI.h"
 
 #include "QuillonStrings.h"
 #include "report/RepStrmW.h"
@@ -134,6 +135,7 @@ std::string QuillonCore::StartUp(int argc, const char* const* argv)
     }
     ReadOptions(argc, argv);
     m_Log.Put(DBString("Start" + args), false);
+    CAppStartUI::TellSettingsProblem(nullptr, [this](const DBString& text) { m_ErrorLog.Put(text, false); });
     if (m_PacketLog)
         m_RemoteLog.Open("C", "log");
     m_Connects.m_ReportSQL = true;

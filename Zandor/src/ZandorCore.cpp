@@ -1,4 +1,5 @@
 #include "ZandorCore.h"
+#include "ui/AppStartUI.h"
 
 #include "ZandorPaths.h"
 #include "ZandorStrings.h"
@@ -77,6 +78,7 @@ void CZandorCore::Start(int argc, const char* const* argv, const std::string& la
     BadLog->PutFormat(L"DurationLoadRes=%ld microseconds", DurationLoadRes);
     if (!settingsOk)
         BadLog->Put(settingsError, false);
+    CAppStartUI::TellSettingsProblem("Zandor", [this](const DBString& text) { BadLog->Put(text, false); });
 
     const std::string listFile = ZandorPaths::NameFileListConnects();
     try {

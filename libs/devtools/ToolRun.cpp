@@ -68,6 +68,7 @@ void CToolRun::Start(const char* version, const std::string& text)
         log->Open("C", "log");
     m_Log.Open("C", "log");
     m_Log.PutUtf8(std::string("Start ") + version + text);
+    CAppStartUI::TellSettingsProblem(nullptr, [this](const DBString& problem) { m_Log.Put(problem, false); });
     m_Stopped = false;
 }
 

@@ -3,13 +3,13 @@
 #include "network/DialRules.h"
 #include "strings/DrvRes.h"
 
+#include "ui/Validators.h"
 #include "ui/WxText.h"
 
 #include <wx/combobox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include <cstdlib>
 
 CDialNetLink::CDialNetLink(CLinkNet* link, wxWindow* parent)
     : CNetNodeDialog(parent, IDD_LINK, false), m_pLink(link)
@@ -61,7 +61,8 @@ void CDialNetLink::OnCbnSelchangeLinkUm(wxCommandEvent&)
     m_SlotList->Enable(true);
     CSlot* owner = Owner();
     CPult* p = owner != nullptr ? owner->Pult() : nullptr;
-    CUM* far = p != nullptr ? p->m_TabUM.FindUM(std::atoi(m_UnitText.utf8_str())) : nullptr;
+    const std::optional<int> unit = ReadFieldNumber(wxString(), m_UnitText, 0, 255, nullptr);
+    CUM* far = p != nullptr && unit ? p->m_TabUM.FindUM(*unit) : nullptr;
     if (far == nullptr)
         return;
     for (int n : CDialRules::LinkEnds(*owner, *far))
@@ -86,7 +87,16 @@ bool CDialNetLink::getContr()
         Refuse(IDE_NO_SLOT_IN);
         return false;
     }
-    m_pLink->m_UM = std::atoi(m_UnitText.utf8_str());
-    m_pLink->m_Slot = std::atoi(m_SlotText.utf8_str());
+    // Each read whole within its field, or the field named with its range.
+    wxString refusal;
+    const std::optional<int> unit = ReadFieldNumber(_W_(IDS_NM_IN), m_UnitText, 0, 255, &refusal);
+    const std::optional<int> slot = unit ? ReadFieldNumber(_W_(IDS_SLOT_IN), m_SlotText, 0, 15, &refusal) : std::nullopt;
+    if (!unit || !slot)
+    {
+        Refuse(refusal);
+        return false;
+    }
+    m_pLink->m_UM = *unit;
+    m_pLink->m_Slot = *slot;
     return true;
 }

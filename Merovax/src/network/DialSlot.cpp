@@ -3,6 +3,7 @@
 #include "network/DialRules.h"
 #include "strings/DrvRes.h"
 
+#include "ui/Validators.h"
 #include "ui/WxText.h"
 
 #include <wx/checkbox.h>
@@ -10,7 +11,6 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include <cstdlib>
 
 namespace {
 
@@ -132,7 +132,8 @@ void CDialSlot::OnCbnSelchangeUmInp(wxCommandEvent&)
     m_SlotInText.clear();
     m_SlotInList->Enable(true);
     CPult* p = m_pSlot->Pult();
-    CUM* far = p != nullptr ? p->m_TabUM.FindUM(std::atoi(m_UnitInText.utf8_str())) : nullptr;
+    const std::optional<int> unit = ReadFieldNumber(wxString(), m_UnitInText, 0, 255, nullptr);
+    CUM* far = p != nullptr && unit ? p->m_TabUM.FindUM(*unit) : nullptr;
     if (far == nullptr)
         return;
     Fill(m_SlotInList, CDialRules::LineEnds(*far));
@@ -163,16 +164,38 @@ bool CDialSlot::getContr()
             return false;
         }
     }
-    const int number = std::atoi(m_SlotText.utf8_str());
-    if (CSlot* other = m_pSlot->m_pUM->m_TabSlot.FindBlok(number); other != nullptr && other != m_pSlot)
+    // Each number read whole within its field, or the field named with its range.
+    wxString refusal;
+    const std::optional<int> number = ReadFieldNumber(_W_(IDS_SLOT), m_SlotText, 0, 15, &refusal);
+    std::optional<int> linkUnit = 0, linkSlot = 0;
+    if (number && m_Code == CSlot::slotIMI)
+    {
+        linkUnit = ReadFieldNumber(_W_(IDS_NM_IN), m_UnitInText, 0, 255, &refusal);
+        if (linkUnit)
+            linkSlot = ReadFieldNumber(_W_(IDS_SLOT_IN), m_SlotInText, 0, 15, &refusal);
+    }
+    else if (number)
+    {
+        // Not a line end: the fields may be empty; what they hold is still read whole.
+        if (!m_UnitInText.empty())
+            linkUnit = ReadFieldNumber(_W_(IDS_NM_IN), m_UnitInText, 0, 255, &refusal);
+        if (linkUnit && !m_SlotInText.empty())
+            linkSlot = ReadFieldNumber(_W_(IDS_SLOT_IN), m_SlotInText, 0, 15, &refusal);
+    }
+    if (!number || !linkUnit || !linkSlot)
+    {
+        Refuse(refusal);
+        return false;
+    }
+    if (CSlot* other = m_pSlot->m_pUM->m_TabSlot.FindBlok(*number); other != nullptr && other != m_pSlot)
     {
         Refuse(IDE_SLOT_EXISTS);
         return false;
     }
     m_pSlot->m_TypSlot = static_cast<CSlot::typSlot>(m_Code);
     m_pSlot->m_Program = m_Soft;
-    m_pSlot->m_Number = number;
-    m_pSlot->m_LinkUM = std::atoi(m_UnitInText.utf8_str());
-    m_pSlot->m_LinkSlot = std::atoi(m_SlotInText.utf8_str());
+    m_pSlot->m_Number = *number;
+    m_pSlot->m_LinkUM = *linkUnit;
+    m_pSlot->m_LinkSlot = *linkSlot;
     return true;
 }

@@ -120,8 +120,8 @@ void CMParamVUV::XMLLoad()
     if (m_pLink == nullptr || m_pLink->m_pElem == nullptr)
         return;
     xmlNode* e = m_pLink->m_pElem;
-    DynIP = LoadAddr(e, L, "DynIP");
-    DynPort.SetValue(static_cast<unsigned>(X::XMLLoadInteger(e, L, "DynPort", 0)));
+    DynIP = m_pLink->LoadAddress(e, "DynIP");
+    DynPort.SetValue(static_cast<unsigned>(m_pLink->LoadNumber(e, "DynPort", 1, 65535)));
     IsDyn = X::XMLLoadBool(e, L, "IsDyn", false);
     NumRec = X::XMLLoadInteger(e, L, "NumRec", 0);
     MaxRetry = X::XMLLoadInteger(e, L, "MaxRetry", 0);
@@ -142,8 +142,10 @@ void CMParamVUV::XMLUpdate()
     if (pult != nullptr)
         lock = std::unique_lock<std::recursive_mutex>(pult->m_LockXML);
     xmlNode* e = m_pLink->m_pElem;
-    UpdateAddr(e, DynIP, L, "DynIP");
-    X::XMLUpdateInteger(e, static_cast<int>(DynPort.GetValue()), L, "DynPort", false);
+    if (!m_pLink->KeepsUnread("DynIP", DynIP.m_Value == 0))
+        UpdateAddr(e, DynIP, L, "DynIP");
+    if (!m_pLink->KeepsUnread("DynPort", DynPort.GetValue() == 0))
+        X::XMLUpdateInteger(e, static_cast<int>(DynPort.GetValue()), L, "DynPort", false);
     X::XMLUpdateBool(e, IsDyn, L, "IsDyn", false);
     X::XMLUpdateInteger(e, NumRec, L, "NumRec", false);
     X::XMLUpdateInteger(e, MaxRetry, L, "MaxRetry", false);

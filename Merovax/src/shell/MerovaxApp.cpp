@@ -155,6 +155,7 @@ bool MerovaxApp::OnInit()
     m_BadLog->PutUtf8(std::string("Start ") + Version + tail);
     if (!settingsRead)
         m_BadLog->Put(settingsError, false);
+    CAppStartUI::TellSettingsProblem("Merovax", [this](const DBString& text) { m_BadLog->Put(text, false); });
     // A start that ends here closes what it opened.
     auto stop = [this] {
         m_PortLog->Close();

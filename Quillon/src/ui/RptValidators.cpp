@@ -2,6 +2,7 @@
 
 #include "QuillonStrings.h"
 
+#include "text/NumberText.h"
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
@@ -53,23 +54,11 @@ wxString IPValidator::Text(const in6_addr& a)
 
 bool IPValidator::Parse(const wxString& text, in6_addr& address)
 {
+    // Trailing blanks of the field dropped, the address then read whole by the suite's one
+    // address reader: no part past 255, no sign, nothing after it.
     wxString t = text;
     t.Trim(true);
-    if (t.empty())
-        return false;
-    const std::string u = t.utf8_string();
-    in_addr v4{};
-    if (::inet_pton(AF_INET, u.c_str(), &v4) == 1) {
-        std::memset(&address, 0, sizeof address);
-        address.s6_addr[10] = address.s6_addr[11] = 0xFF;
-        std::memcpy(address.s6_addr + 12, &v4, 4);
-        return true;
-    }
-    in6_addr v6{};
-    if (::inet_pton(AF_INET6, u.c_str(), &v6) != 1)
-        return false;
-    address = v6;
-    return true;
+    return ReadIPAddress(std::wstring_view(t.ToStdWstring()), address);
 }
 
 bool IPValidator::Validate(wxWindow*)

@@ -15,6 +15,7 @@
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/OnOffPassWD.h"
+#include "ui/ConfigFile.h"
 #include "ui/Validators.h"
 #include "ui/WxText.h"
 
@@ -64,18 +65,20 @@ wxArrayString SerialDevices()
 CConnect::CConnect(wxWindow* parent) : PropertySheetPanel(parent), m_Timer(this, s_TimerId)
 {
     wxConfigBase* cfg = wxConfigBase::Get();
-    long kind = 0, port = 46000, node = 2;
-    cfg->Read(kKey + wxS("TypConnect"), &kind, 0L);
+    // Each number of the store read within its field: a port past 65535, a node past the
+    // three bytes of an identifier or bytes that are no number are told, never cut into the
+    // field or replaced by the default without a word.
+    wxString refused;
+    const long kind = ReadStoreNumber(*cfg, kKey + wxS("TypConnect"), 0, 3, 0, refused);
     m_PortName = cfg->Read(kKey + wxS("Port"), wxString());
     // The remembered address, as the option -l gives it (a name typed into the settings
     // is resolved); one that is no address is none.
     ReadAddress(cfg->Read(kKey + wxS("IPAddr"), wxString()).utf8_string(), m_Addr);
-    cfg->Read(kKey + wxS("IPPort"), &port, 46000L);
-    cfg->Read(kKey + wxS("Ident"), &node, 2L);
-    m_Port = static_cast<int>(port);
-    m_Node = static_cast<int>(node);
+    m_Port = static_cast<int>(ReadStoreNumber(*cfg, kKey + wxS("IPPort"), 1, 65535, 46000, refused));
+    m_Node = static_cast<int>(ReadStoreNumber(*cfg, kKey + wxS("Ident"), 0, 16711678, 2, refused));
+    App().TellSettings(refused);
     TessarineApp& app = App();
-    app.m_KindConnect = static_cast<int>(kind >= 0 && kind <= 3 ? kind : 0);
+    app.m_KindConnect = static_cast<int>(kind);
     if (!isNulIPv6(app.m_ServerAddr))
     {
         app.m_KindConnect = app.m_Cloud ? 3 : 1;
@@ -130,13 +133,13 @@ void CConnect::Init()
     auto* ip = new wxStaticBoxSizer(wxVERTICAL, this, _W_(IDS_IP_PARAMS));
     wxWindow* box = ip->GetStaticBox();
     m_EditNode = new wxTextCtrl(box, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(128, 32));
-    m_EditNode->SetValidator(IntValidator(&m_Node, _W_(IDS_IDENT_LABEL), -1, -1));
+    m_EditNode->SetValidator(IntValidator(&m_Node, _W_(IDS_IDENT_LABEL), 0, 16711678));
     page::Row(ip, page::Label(box, IDS_IDENT_LABEL, wxSize(128, 32)), m_EditNode);
     m_EditAddr = new wxTextCtrl(box, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(224, 32));
     m_EditAddr->SetValidator(IPv6Validator(&m_Addr, _W_(IDS_IP_ADDRESS)));
     page::Row(ip, page::Label(box, IDS_IP_ADDRESS, wxSize(128, 32)), m_EditAddr);
     m_EditPort = new wxTextCtrl(box, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(128, 32));
-    m_EditPort->SetValidator(IntValidator(&m_Port, _W_(IDS_IP_PORT), -1, -1));
+    m_EditPort->SetValidator(IntValidator(&m_Port, _W_(IDS_IP_PORT), 1, 65535));
     page::Row(ip, page::Label(box, IDS_IP_PORT, wxSize(128, 32)), m_EditPort);
     m_EditKey = new wxTextCtrl(box, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(224, 32), wxTE_PASSWORD);
     m_EditKey->SetValidator(StringValidator(&m_KeyText, wxEmptyString, 0));

@@ -57,6 +57,7 @@ bool TessarineApp::OnInit()
 
     OpenLogs();
     m_BadLog.PutUtf8(std::string("Start ") + Version + startText);
+    CAppStartUI::TellSettingsProblem(App, [this](const DBString& text) { m_BadLog.Put(text, false); });
     if (!m_ArgRefusal.empty())
     {
         m_BadLog.PutErr(m_ArgRefusal.Say().c_str(), 0, true);
@@ -157,4 +158,10 @@ void TessarineApp::PumpEvents()
     }
     else
         Yield(true);
+}
+
+void TessarineApp::TellSettings(const wxString& refused)
+{
+    if (!refused.empty())
+        m_BadLog.PutErr(toDBString(refused).c_str(), 0, true);
 }

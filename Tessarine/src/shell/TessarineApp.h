@@ -30,6 +30,9 @@ public:
 
     // The frame stops receiving events (it is being destroyed).
     void ForgetFrame();
+    // What the settings store held that could not be taken (ReadStoreNumber's words): its
+    // error log and one box; nothing when `refused` is empty.
+    void TellSettings(const wxString& refused);
 
     TessarineFrame* m_Frame = nullptr;
 

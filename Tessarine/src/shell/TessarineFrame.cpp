@@ -18,6 +18,7 @@
 
 #include "base/ErrorXML.h"
 #include "text/StringTable.h"
+#include "ui/ConfigFile.h"
 #include "ui/MessageBox.h"
 #include "ui/WindowFit.h"
 #include "ui/WxText.h"
@@ -127,10 +128,12 @@ TessarineFrame::TessarineFrame() : m_TimerLink(this, s_TimerLinkId), m_TimerSave
     m_BtnMore->Enable(false);
     m_PageConnect->SetActive();
 
-    long height = 600, width = 800;
+    // A size past what a window can take is told and the default taken.
     wxConfigBase* cfg = wxConfigBase::Get();
-    cfg->Read(wxS("/Param/height"), &height, 600L);
-    cfg->Read(wxS("/Param/width"), &width, 800L);
+    wxString refused;
+    const long height = ReadStoreNumber(*cfg, wxS("/Param/height"), 1, 32767, 600, refused);
+    const long width = ReadStoreNumber(*cfg, wxS("/Param/width"), 1, 32767, 800, refused);
+    App().TellSettings(refused);
     SetClientSize(static_cast<int>(width), static_cast<int>(height));
 }
 

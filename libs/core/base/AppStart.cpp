@@ -4,6 +4,7 @@
 #include "base/ErrorXML.h"
 #include "base/Secrets.h"
 #include "base/Utils.h"
+#include "file/ReadFile.h"
 #include "text/NumberText.h"
 #include "text/StringTable.h"
 
@@ -17,6 +18,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstdarg>
 #include <climits>
 #include <clocale>
@@ -54,6 +56,13 @@ std::string CAppStart::PathLogs(const char* program) { return Home() + "/TAVR/lo
 
 void CAppStart::MakeDirs(const std::string& path)
 {
+    // Nothing is made outside the user's own home: a home that is not there is told at the
+    // start (SettingsProblem), never made, with the folders above it, in its stead.
+    const std::string home = Home();
+    struct stat st{};
+    if (!home.empty() && path.compare(0, home.size(), home) == 0 &&
+        (::stat(home.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+        return;
     for (size_t pos = path.find('/'); pos != std::string::npos; pos = path.find('/', pos + 1)) {
         const std::string part = path.substr(0, pos);
         if (!part.empty() && part != ".")
@@ -183,6 +192,31 @@ bool CAppStart::SetDefLanguage(DBString* error)
     }
 }
 
+DBString CAppStart::SettingsProblem()
+{
+    DBString text;
+    // The home first: a home that is missing or cannot be written keeps no log and no
+    // setting of the run.
+    const std::string home = Home();
+    struct stat st{};
+    int error = 0;
+    if (home.empty())
+        error = ENOENT;
+    else if (::stat(home.c_str(), &st) != 0)
+        error = errno;
+    else if (!S_ISDIR(st.st_mode))
+        error = ENOTDIR;
+    else if (::access(home.c_str(), W_OK | X_OK) != 0)
+        error = errno;
+    if (error != 0)
+        text.Format(_S_(41411).c_str(), DBString(home.empty() ? std::string("$HOME") : home).c_str(),
+                    DBString(FileReadReason(error, g_StringENU)).c_str());
+    const DBString file = CClientCFG::StartProblem();
+    if (!file.empty())
+        text += (text.empty() ? L"" : L"\n") + file;
+    return text;
+}
+
 // ---------------------------------------------------------------------------------------
 
 CAppArgs::CAppArgs(int argc, const char* const* argv, const char* letters)
@@ -272,16 +306,20 @@ int CAppArgs::Number(const CArgRange& range, int absent, CArgRefusal& refusal) c
 
 in6_addr CAppArgs::Address(char letter, const in6_addr& absent, CArgRefusal& refusal) const
 {
+    // As Number reads its option: every occurrence, named as typed; the later one is used,
+    // and one that is no address is never passed over because another follows it.
     const char l = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
-    std::string option;
+    in6_addr value = absent;
     for (size_t i = 1; i < m_Words.size(); ++i) {
         const std::string& w = m_Words[i];
-        if (w.size() >= 2 && w[0] == '-' && std::tolower(static_cast<unsigned char>(w[1])) == l)
-            option = w.substr(0, 2);
+        if (w.size() < 2 || w[0] != '-' || std::tolower(static_cast<unsigned char>(w[1])) != l)
+            continue;
+        const bool before = refusal.empty();
+        value = ReadArgAddress(w.substr(0, 2), w.substr(2), absent, refusal);
+        if (before && !refusal.empty())
+            return absent;
     }
-    if (option.empty())
-        return absent;
-    return ReadArgAddress(option, Value(l), absent, refusal);
+    return value;
 }
 
 namespace {

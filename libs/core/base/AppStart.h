@@ -48,7 +48,8 @@ public:
 
     // Creates the directory level by level with mode 0775: every part before a "/"
     // (empty parts and "." skipped), then the whole path. Failures are ignored: the
-    // directory exists already, or the log or file that needs it reports the problem.
+    // directory exists already, or the log or file that needs it reports the problem. A
+    // path inside a home that does not exist is not made at all (SettingsProblem tells it).
     static void MakeDirs(const std::string& path);
 
     // Makes the locale named by LANG the standard library's global locale and the
@@ -76,6 +77,11 @@ public:
     // file that cannot even be replaced by an empty document is reported in `error`
     // (returns false); the program goes on in Russian.
     static bool SetDefLanguage(DBString* error = nullptr);
+    // A home that is missing or cannot be written, then what SetDefLanguage found in
+    // TAVRClient.xml's place and could not read (a pipe, a
+    // folder, another user's link, a file that is no settings document), in the program's
+    // language: told once at the start, in the log and on screen. Empty when nothing.
+    static DBString SettingsProblem();
 };
 
 // A number option and the values it may take: the range of the field that holds it, so
@@ -181,9 +187,10 @@ public:
     // that value is then kept in `refusal` unless an earlier one is there. Of several
     // good occurrences the later is used.
     int Number(const CArgRange& range, int absent, CArgRefusal& refusal) const;
-    // The value of an address option (ReadArgAddress, the later occurrence): `absent`
-    // when it was not given or is no address; a refused value is kept in `refusal`
-    // unless an earlier one is there.
+    // The value of an address option (ReadArgAddress), read as Number reads its option:
+    // `absent` when it was not given, or when any of its occurrences is no address; that
+    // value is then kept in `refusal` unless an earlier one is there. Of several good
+    // occurrences the later is used.
     in6_addr Address(char letter, const in6_addr& absent, CArgRefusal& refusal) const;
     // "enu" was given.
     bool Enu() const { return m_Enu; }

@@ -5,6 +5,8 @@
 #include "base/ErrorXML.h"
 #include "base/FileSave.h"
 #include "base/NodeXML.h"
+#include "file/AtomicFile.h"
+#include "file/ReadFile.h"
 #include "text/StringTable.h"
 
 #include <libxml/parser.h>
@@ -109,12 +111,41 @@ CClientCFG::~CClientCFG()
     XMLRelease();
 }
 
+namespace {
+
+// How the start-up's reading found the file, worded when the program's tables and language
+// are known (StartProblem).
+struct StartRead
+{
+    int state = CFileRead::stateMissing;
+    int error = 0;
+    bool unparsed = false;
+};
+StartRead& LastStartRead()
+{
+    static StartRead s_Read;
+    return s_Read;
+}
+
+}  // namespace
+
 void CClientCFG::SetDefLanguage()
 {
     CClientCFG cfg;
     cfg.XMLLoadFile();
+    LastStartRead() = {cfg.m_FileState, cfg.m_FileError, cfg.m_Unparsed};
     if (cfg.m_TypLanguage == 1)
         g_StringENU = true;
+}
+
+DBString CClientCFG::StartProblem()
+{
+    CClientCFG cfg;
+    const StartRead& r = LastStartRead();
+    cfg.m_FileState = r.state;
+    cfg.m_FileError = r.error;
+    cfg.m_Unparsed = r.unparsed;
+    return cfg.ReadProblem();
 }
 
 std::string CClientCFG::FileName() const
@@ -128,11 +159,14 @@ std::string CClientCFG::FileName() const
 bool CClientCFG::IsEnglishFile()
 {
     const std::string name = CClientCFG().FileName();
-    if (name.empty() || access(name.c_str(), F_OK) != 0)
+    // Read before the program's log exists, through the one opener (a pipe in the file's
+    // place never holds the start): the parser keeps its messages to itself, and the
+    // program's own reading reports them.
+    const CFileRead r = name.empty() ? CFileRead() : ReadSettingsFile(name);
+    if (!r.Read() || r.text.empty() || r.text.size() > INT32_MAX)
         return false;
-    // Read before the program's log exists: the parser keeps its messages to itself, and
-    // the program's own reading reports them.
-    xmlDoc* doc = xmlReadFile(name.c_str(), nullptr, kParseOptions | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlDoc* doc = xmlReadMemory(r.text.data(), static_cast<int>(r.text.size()), nullptr, nullptr,
+                                kParseOptions | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (doc == nullptr)
         return false;
     CClientCFG cfg;
@@ -144,14 +178,42 @@ void CClientCFG::XMLLoadFile()
 {
     std::string name = FileName();
     // No file yet is the first run of a new installation: the default settings, without
-    // a word from the parser.
-    xmlDoc* doc = name.empty() || access(name.c_str(), F_OK) != 0 ? nullptr
-                                                                  : xmlReadFile(name.c_str(), nullptr, kParseOptions);
+    // a word from the parser. Anything else that could not be read (something that is no
+    // file of ours, a file that is no settings document) reads as the default settings
+    // too, and is kept: ReadProblem tells it, and a save does not go over it unkept.
+    const CFileRead r = name.empty() ? CFileRead() : ReadSettingsFile(name);
+    m_FileState = r.state;
+    m_FileError = r.error;
+    m_Unparsed = false;
+    m_UnreadText.clear();
+    xmlDoc* doc = nullptr;
+    if (r.Read() && !r.text.empty() && r.text.size() <= INT32_MAX)
+        doc = xmlReadMemory(r.text.data(), static_cast<int>(r.text.size()), nullptr, nullptr, kParseOptions);
+    if (r.Read() && doc == nullptr)
+    {
+        m_Unparsed = true;
+        m_UnreadText = r.text;
+    }
     if (doc == nullptr)
         doc = xmlReadMemory(kFallback, static_cast<int>(std::strlen(kFallback)), nullptr, nullptr, kParseOptions);
     if (doc == nullptr)
         throw ErrorXML(ERRXML_LOAD);
     TakeDocument(doc);
+}
+
+bool CClientCFG::FileUnread() const
+{
+    return m_Unparsed || m_FileState == CFileRead::stateRefused || m_FileState == CFileRead::stateFailed;
+}
+
+DBString CClientCFG::ReadProblem() const
+{
+    if (!FileUnread())
+        return DBString();
+    const DBString why = m_Unparsed ? _S_(41410) : DBString(FileReadReason(m_FileError, g_StringENU));
+    DBString text;
+    text.Format(_S_(41406).c_str(), DBString(FileName()).c_str(), why.c_str());
+    return text;
 }
 
 void CClientCFG::XMLLoadStr(const std::string& text)
@@ -248,9 +310,26 @@ void CClientCFG::XMLSaveFile()
     std::string name = FileName();
     if (name.empty())
         throw ErrorXML(ERRXML_SAVE);
+    m_KeptBeside.clear();
+    // What stands in the file's place and was not read is never written over by the part
+    // that was: something that is no file of ours stays where it is (the save is refused),
+    // and a file that was read but is no settings document is kept beside the new one.
+    if (!m_Unparsed && (m_FileState == CFileRead::stateRefused || m_FileState == CFileRead::stateFailed))
+        throw SaveError(name, m_FileError);
+    if (m_Unparsed && !m_UnreadText.empty())
+    {
+        const std::string beside = name + ".unread";
+        CAtomicFile old(beside, CAtomicFile::modePrivate);
+        if (!(old.Open() && old.Write(m_UnreadText) && old.Commit()))
+            throw SaveError(beside, old.Error());
+        m_KeptBeside = beside;
+    }
     // The old settings stay when the new ones cannot be written whole.
     if (const int error = XMLSaveDocFile(m_XMLDOM, name))
         throw SaveError(name, error);
+    m_FileState = CFileRead::stateRead;
+    m_Unparsed = false;
+    m_UnreadText.clear();
 }
 
 void CClientCFG::XMLSaveStr(std::string& text)

@@ -76,6 +76,12 @@ public:
     DBString m_Language;         // the Language attribute as last read or written
     int m_TypLanguage = 0;       // 0 Russian, 1 English
     xmlDoc* m_XMLDOM = nullptr;  // the document; null when none is held
+    // How the last XMLLoadFile found the file (CFileRead::typState), and its error.
+    int m_FileState = 1;
+    int m_FileError = 0;
+    bool m_Unparsed = false;      // read whole, but no settings document
+    std::string m_UnreadText;     // the bytes of such a file
+    std::string m_KeptBeside;     // where the last save kept them; empty when it did not
 
     CClientCFG() = default;
     ~CClientCFG() override;
@@ -83,6 +89,9 @@ public:
     // Reads the settings file and switches the string tables to English when it says so.
     // Never switches back to Russian. ErrorXML from loading passes to the caller.
     static void SetDefLanguage();
+    // What SetDefLanguage could not read of the file, in the program's language now (the
+    // start tells it once its tables are filled and its log is open); empty when nothing.
+    static DBString StartProblem();
     // True when the settings file chooses English. Reads it without a message from the
     // parser (a missing or broken file is Russian), so it may run before the logs open.
     static bool IsEnglishFile();
@@ -91,8 +100,15 @@ public:
     // missing file and fails to save.
     std::string FileName() const;
 
-    // Loads the file; a missing or broken file reads as an empty settings document.
+    // Loads the file through the one opener (file/ReadFile.h); a missing file, something
+    // that is no file of ours and a file that is no settings document read as an empty
+    // settings document, the last two kept (FileUnread).
     void XMLLoadFile();
+    // The last XMLLoadFile found something in the file's place that it could not read.
+    bool FileUnread() const;
+    // What it could not read, in the program's language ("The file ... could not be read:
+    // why"); empty when the file was read whole or is missing.
+    DBString ReadProblem() const;
     // Loads a document text; throws ErrorXML(41083) when it cannot be parsed.
     void XMLLoadStr(const std::string& text);
     // Reloads from the document already held.
@@ -104,7 +120,10 @@ public:
     // A new root element in the document already held, bound and written.
     void XMLAdd();
     void XMLUpdate() override;
-    // Saves indented to FileName(); throws ErrorXML(41088) on failure.
+    // Saves indented to FileName(); throws ErrorXML(41088) on failure. Over a file that was
+    // not read (FileUnread) it saves nothing when that is no file of ours or could not be
+    // read at all, and keeps a file that is no settings document beside the new one first
+    // (m_KeptBeside names it).
     void XMLSaveFile();
     // The whole document as one UTF-8 text without indentation.
     void XMLSaveStr(std::string& text);

@@ -1,5 +1,7 @@
 #include "base/InstallKeys.h"
 
+#include "file/ReadFile.h"
+
 #include "base/ErrorXML.h"
 #include "text/StringTable.h"
 
@@ -11,7 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -83,6 +87,7 @@ enum : unsigned short
     IDS_KEYS_NO_ACCESS_GROUP = 43907,
     IDS_KEYS_NO_ACCESS = 43908,
     IDS_KEYS_REMEDY = 43909,
+    IDS_KEYS_NOT_READ = 43910,
 };
 
 // A text of the keys' table in the program's language, each value in place of its %s. A
@@ -150,7 +155,7 @@ std::string ReadingGroup(const std::string& file)
 // that gives it (the machine's keys are root's and their group's, 0640), not as a broken file.
 void RefuseUnreadable(const std::string& file, const char* name)
 {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd >= 0) {
         ::close(fd);
         return;
@@ -179,10 +184,21 @@ void Load(KeysCache& c, const char* name)
              {home.empty() ? std::string("$HOME") + CInstallKeys::s_FileTail : home, c.systemFile});
     }
     RefuseUnreadable(file, name);
+    // Through the one opener: a pipe in the file's place never holds the program, and
+    // something that is no file of ours (a folder, another user's link) is not read.
+    CFileRead read = ReadSettingsFile(file);
+    if (!read.Read() || read.text.size() > INT32_MAX)
+    {
+        // The reason in the language of the rest of the text: English where the program's
+        // tables are not filled.
+        const bool english = g_StringENU || g_StringLocale.count(IDS_KEYS_NOT_READ) == 0;
+        Fail(IDS_KEYS_NOT_READ, name, {file, FileReadReason(read.error, english)});
+    }
     // No error output from the parser: its messages quote the offending line, which
     // would put key bytes on the error stream.
-    std::unique_ptr<xmlDoc, DocFree> doc(
-        xmlReadFile(file.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    std::unique_ptr<xmlDoc, DocFree> doc(xmlReadMemory(read.text.data(), static_cast<int>(read.text.size()), nullptr,
+                                                       nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    std::fill(read.text.begin(), read.text.end(), '\0');
     if (!doc)
         FailBroken(IDS_KEYS_NOT_XML, name, file, {});
     xmlNode* root = xmlDocGetRootElement(doc.get());

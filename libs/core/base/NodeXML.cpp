@@ -3,6 +3,8 @@
 #include "base/ErrorXML.h"
 #include "base/FileSave.h"
 #include "base/Utils.h"
+#include "text/NumberText.h"
+#include "text/StringTable.h"
 
 #include <arpa/inet.h>
 
@@ -201,6 +203,44 @@ in6_addr CNodeXML::IPv6Of(const char* text)
     if (text != nullptr && inet_pton(AF_INET6, text, &addr) != 1)
         addr = in6_addr{};
     return addr;
+}
+
+bool CNodeXML::XMLLoadNumber(xmlNode* node, const char* element, const char* attribute, int lo, int hi, int def,
+                             int& out, DBString* refusal)
+{
+    out = def;
+    Attr a(node, attribute);
+    if (!a)
+        return true;
+    int v = 0;
+    if (ReadNumber(std::string_view(a.c()), lo, hi, v))
+    {
+        out = v;
+        return true;
+    }
+    if (refusal != nullptr)
+        refusal->Format(_S_(41404).c_str(), DBString(element ? element : "").c_str(), DBString(attribute).c_str(),
+                        DBString(a.c()).c_str(), static_cast<long long>(lo), static_cast<long long>(hi));
+    return false;
+}
+
+bool CNodeXML::XMLLoadIPv4(xmlNode* node, const char* element, const char* attribute, std::uint32_t& out,
+                           DBString* refusal)
+{
+    out = 0;
+    Attr a(node, attribute);
+    if (!a)
+        return true;
+    std::uint32_t v = 0;
+    if (ReadIPv4(std::string_view(a.c()), v))
+    {
+        out = v;
+        return true;
+    }
+    if (refusal != nullptr)
+        refusal->Format(_S_(41405).c_str(), DBString(element ? element : "").c_str(), DBString(attribute).c_str(),
+                        DBString(a.c()).c_str());
+    return false;
 }
 
 DBString CNodeXML::XMLLoadString(xmlNode* node, const char*, const char* attribute, bool trim)

@@ -19,6 +19,8 @@
 #include <libxml/tree.h>
 #include <netinet/in.h>
 
+#include <cstdint>
+
 namespace TAVRCloud {
 
 class CNodeXML
@@ -44,6 +46,18 @@ public:
                               int* out, int max);
     // A GUID in its text form (blanks before it skipped); all zeros when absent or unreadable.
     static DBGUID XMLLoadGUID(xmlNode* node, const char* element, const char* attribute);
+
+    // Values that a field holds within its own range (a port, a byte, an address): read by
+    // the readers of values from outside (text/NumberText.h), whole. An absent attribute
+    // gives `def` and true. One present that is no value of the field gives `def` and false,
+    // and `refusal`, when given, gets the words that name the element (as `element` names
+    // it), the attribute, the value as written and the field's range: nothing is wrapped
+    // into the field or replaced without a word.
+    static bool XMLLoadNumber(xmlNode* node, const char* element, const char* attribute, int lo, int hi, int def,
+                              int& out, DBString* refusal);
+    // A dotted IPv4 address (first octet in the lowest byte); absent: 0.
+    static bool XMLLoadIPv4(xmlNode* node, const char* element, const char* attribute, std::uint32_t& out,
+                            DBString* refusal);
 
     // The same readings of a value already in hand (null: the attribute is absent), for
     // readers that walk an element's attributes once or read a document as a stream.

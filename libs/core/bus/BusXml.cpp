@@ -51,13 +51,6 @@ void LogDup(CDisp* disp, const DBString& text)
         disp->PutLog(text.c_str(), true);
 }
 
-CIpAddr LoadIP(xmlNode* e, const char* attr)
-{
-    CIpAddr ip;
-    ip.SetString(X::XMLLoadString(e, "LinkVUV", attr, true).ToStr().c_str());
-    return ip;
-}
-
 // A node whose element went away with its parent's (or with the document) must not keep
 // pointing into freed memory: forget the elements of the whole subtree.
 void Forget(CSlot& s)
@@ -603,16 +596,26 @@ void CLinkVUV::XMLUpdate()
     if (m_pElem == nullptr)
         return;
     const char* E = "LinkVUV";
+    // What the document held and could not be read stays as it was written until the
+    // field is given a value of its own.
+    auto number = [&](int value, const char* attribute) {
+        if (!KeepsUnread(attribute, value == 0))
+            X::XMLUpdateInteger(m_pElem, value, E, attribute, false);
+    };
+    auto address = [&](const CIpAddr& ip, const char* attribute) {
+        if (!KeepsUnread(attribute, ip.m_Value == 0))
+            X::XMLUpdateString(m_pElem, ip.GetString(), E, attribute);
+    };
     X::XMLUpdateInteger(m_pElem, m_Number, E, "Number", false);
-    X::XMLUpdateInteger(m_pElem, m_UM, E, "UM", false);
-    X::XMLUpdateInteger(m_pElem, m_Slot, E, "Slot", false);
-    X::XMLUpdateString(m_pElem, m_IP.GetString(), E, "IP");
-    X::XMLUpdateString(m_pElem, m_IPDop1.GetString(), E, "IPDop1");
-    X::XMLUpdateString(m_pElem, m_IPDop2.GetString(), E, "IPDop2");
-    X::XMLUpdateString(m_pElem, m_Mask.GetString(), E, "Mask");
-    X::XMLUpdateString(m_pElem, m_GTW.GetString(), E, "GTW");
-    X::XMLUpdateInteger(m_pElem, m_DataPort, E, "DataPort", false);
-    X::XMLUpdateInteger(m_pElem, static_cast<int>(m_VoicePort.GetValue()), E, "VoicePort", false);
+    number(m_UM, "UM");
+    number(m_Slot, "Slot");
+    address(m_IP, "IP");
+    address(m_IPDop1, "IPDop1");
+    address(m_IPDop2, "IPDop2");
+    address(m_Mask, "Mask");
+    address(m_GTW, "GTW");
+    number(m_DataPort, "DataPort");
+    number(static_cast<int>(m_VoicePort.GetValue()), "VoicePort");
     X::XMLUpdateString(m_pElem, m_Note, E, "Note");
     if (m_pParam)
         m_pParam->XMLUpdate();
@@ -622,17 +625,61 @@ void CLinkVUV::XMLLoad(xmlNode* element)
 {
     const char* E = "LinkVUV";
     m_pElem = element;
+    m_Unread.clear();
     m_Number = X::XMLLoadInteger(element, E, "Number", 0);
-    m_UM = X::XMLLoadInteger(element, E, "UM", 0);
-    m_Slot = X::XMLLoadInteger(element, E, "Slot", 0);
-    m_IP = LoadIP(element, "IP");
-    m_IPDop1 = LoadIP(element, "IPDop1");
-    m_IPDop2 = LoadIP(element, "IPDop2");
-    m_Mask = LoadIP(element, "Mask");
-    m_GTW = LoadIP(element, "GTW");
-    m_DataPort = static_cast<std::uint16_t>(X::XMLLoadInteger(element, E, "DataPort", 0));
-    m_VoicePort.SetValue(static_cast<unsigned>(X::XMLLoadInteger(element, E, "VoicePort", 0)));
+    m_UM = LoadNumber(element, "UM", 0, 255);
+    m_Slot = LoadNumber(element, "Slot", 0, 255);
+    m_IP = LoadAddress(element, "IP");
+    m_IPDop1 = LoadAddress(element, "IPDop1");
+    m_IPDop2 = LoadAddress(element, "IPDop2");
+    m_Mask = LoadAddress(element, "Mask");
+    m_GTW = LoadAddress(element, "GTW");
+    m_DataPort = static_cast<std::uint16_t>(LoadNumber(element, "DataPort", 1, 65535));
+    m_VoicePort.SetValue(static_cast<unsigned>(LoadNumber(element, "VoicePort", 1, 65535)));
     m_Note = X::XMLLoadString(element, E, "Note", true);
+}
+
+// A value outside its field is refused with a word naming the link, and its text stays in
+// the document (XMLUpdate leaves it while the field holds nothing of its own): it is never
+// wrapped into another address or port, nor saved back as one.
+void CLinkVUV::Unread(const char* attribute, const DBString& words)
+{
+    m_Unread.emplace_back(attribute);
+    if (CDisp* disp = m_pTab != nullptr ? DispOf(m_pTab->m_pSlot) : nullptr)
+        disp->PutLog(words.c_str(), true);
+}
+
+std::string CLinkVUV::ElementName() const
+{
+    return "LinkVUV " + std::to_string(m_Number);
+}
+
+int CLinkVUV::LoadNumber(xmlNode* element, const char* attribute, int lo, int hi)
+{
+    int v = 0;
+    DBString words;
+    if (!X::XMLLoadNumber(element, ElementName().c_str(), attribute, lo, hi, 0, v, &words))
+        Unread(attribute, words);
+    return v;
+}
+
+CIpAddr CLinkVUV::LoadAddress(xmlNode* element, const char* attribute)
+{
+    CIpAddr ip;
+    DBString words;
+    if (!X::XMLLoadIPv4(element, ElementName().c_str(), attribute, ip.m_Value, &words))
+        Unread(attribute, words);
+    return ip;
+}
+
+bool CLinkVUV::KeepsUnread(const char* attribute, bool unset) const
+{
+    if (!unset)
+        return false;
+    for (const std::string& a : m_Unread)
+        if (a == attribute)
+            return true;
+    return false;
 }
 
 void CLinkVUV::XMLPostLoad()

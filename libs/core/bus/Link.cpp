@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "bus/Slot.h"
+#include "text/NumberText.h"
 
 DBString CIpAddr::GetString() const
 {
@@ -17,14 +18,13 @@ DBString CIpAddr::GetString() const
 
 bool CIpAddr::SetString(const char* text)
 {
+    // A part past 255, a sign or anything after the fourth part is no address: it is
+    // refused whole rather than wrapped into another one ("300.1.2.3" is not 44.1.2.3).
     m_Value = 0;
-    if (text == nullptr)
+    std::uint32_t v = 0;
+    if (text == nullptr || !ReadIPv4(std::string_view(text), v))
         return false;
-    int a = 0, b = 0, c = 0, d = 0;
-    if (std::sscanf(text, "%d.%d.%d.%d", &a, &b, &c, &d) != 4)
-        return false;
-    m_Value = (static_cast<unsigned>(a) & 255u) | ((static_cast<unsigned>(b) & 255u) << 8) |
-              ((static_cast<unsigned>(c) & 255u) << 16) | ((static_cast<unsigned>(d) & 255u) << 24);
+    m_Value = v;
     return true;
 }
 

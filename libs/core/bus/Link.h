@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <libxml/tree.h>
 
@@ -131,6 +133,15 @@ public:
     xmlNode* m_pElem = nullptr;  // its "LinkVUV" element
     bool m_bModify = false;
     bool m_Received = false;  // the record was read from the controller's memory
+    // Attributes of its element that held no value of their field when it was loaded (told
+    // in the log); a save leaves their text as it was while the field holds nothing.
+    std::vector<std::string> m_Unread;
+
+private:
+    void Unread(const char* attribute, const DBString& words);
+    std::string ElementName() const;
+
+public:
 
     // The controller keeps link n as a 32-byte record at byte 128 + 32n of its memory: byte 0
     // 0 in use (a record of 0xFF bytes is empty), 1 UM, 2 slot, 3..9 0xFF, 10..13 IP, 14..17
@@ -161,6 +172,14 @@ public:
     void XMLAdd();
     void XMLUpdate();
     void XMLLoad(xmlNode* element);
+    // An attribute of the element read within its field (a byte, a port) or as a dotted
+    // IPv4 address: absent, 0; present and no value of its field, 0, told in the structure's
+    // log with the link named, and kept in m_Unread.
+    int LoadNumber(xmlNode* element, const char* attribute, int lo, int hi);
+    CIpAddr LoadAddress(xmlNode* element, const char* attribute);
+    // True when `attribute` could not be read at the load and its field still holds
+    // nothing (`unset`): its text in the element is kept as it was.
+    bool KeepsUnread(const char* attribute, bool unset) const;
     void XMLPostLoad();
 };
 

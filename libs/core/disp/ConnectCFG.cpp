@@ -6,6 +6,7 @@
 #include "base/InstallKeys.h"
 #include "base/NodeXML.h"
 #include "base/Utils.h"
+#include "file/ReadFile.h"
 #include "text/StringTable.h"
 
 #include <cctype>
@@ -113,9 +114,9 @@ int HexDigit(wchar_t c)
 // `below` above 0 every backup numbered 1 to below-1 is deleted instead.
 bool ReadWholeFile(const std::string& path, std::string& out)
 {
-    std::ifstream f(path, std::ios::binary);
-    out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    return !f.bad() && f.is_open();
+    CFileRead r = ReadSettingsFile(path);
+    out = std::move(r.text);
+    return r.Read();
 }
 
 int ScanBackups(const std::string& folder, const std::string& stem, int below)
@@ -376,12 +377,24 @@ void CConnectCFG::XMLLoadFile(const std::string& path)
     XMLRelease();
     m_Damaged = false;
     m_DamagedLine = 0;
-    struct stat st{};
-    const bool exists = ::stat(path.c_str(), &st) == 0;
+    // Through the one opener: a pipe in the list's place never holds the start, and what is
+    // no file of ours is told as damaged and left where it is.
+    const CFileRead list = ReadSettingsFile(path);
+    const bool exists = list.state != CFileRead::stateMissing;
     xmlResetLastError();
-    xmlDoc* doc = exists ? xmlReadFile(path.c_str(), nullptr, options) : nullptr;
+    xmlDoc* doc = list.Read() && list.text.size() <= INT32_MAX
+                      ? xmlReadMemory(list.text.data(), static_cast<int>(list.text.size()), path.c_str(), nullptr, options)
+                      : nullptr;
     if (doc == nullptr) {
-        if (exists) {
+        if (exists && !list.Read()) {
+            m_Damaged = true;
+            DBString text = _S_(ERRXML_LOAD);
+            text += L" - ";
+            text += DBString(path);
+            text += L" (" + DBString(FileReadReason(list.error, true)) + L")";
+            text += L": the connection list cannot be read and starts empty; it is left where it is";
+            BadPut(text);
+        } else if (exists) {
             // The program tells the user in their language; the log keeps the parser's word.
             m_Damaged = true;
             const xmlError* error = xmlGetLastError();

@@ -500,6 +500,20 @@ void CAtomicFile::SetLinkUserForTest(long long user)
     s_LinkUser.store(user, std::memory_order_relaxed);
 }
 
+int CAtomicFile::OpenToRead(const std::string& path, int& error)
+{
+    CPlace place;
+    error = path.empty() ? ENOENT : Walk(path, place);
+    if (error == 0 && !place.exists)
+        error = ENOENT;
+    if (error != 0)
+        return -1;
+    const int fd = ::openat(place.folder.Get(), place.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        error = errno;
+    return fd;
+}
+
 void CAtomicFile::SetMadeHookForTest(std::function<void(const std::string& name)> hook)
 {
     MadeHook() = std::move(hook);

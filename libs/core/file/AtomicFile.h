@@ -127,6 +127,11 @@ public:
     // another user as the one whose links are followed; -1 gives the rule the process's
     // own user back.
     static void SetLinkUserForTest(long long user);
+    // Opens an existing file to read along the writer's own walk (a link that another user
+    // made on the way is not followed), the last name opened without following a link and
+    // without blocking (a pipe or a device in the file's place never hangs the caller). The
+    // descriptor, or -1 and the error (ENOENT when there is no such file) in `error`.
+    static int OpenToRead(const std::string& path, int& error);
 
     // Tests that stand where a neighbour watching the folder stands: `hook` is called with
     // the temporary file's name the moment it is made, before anything else is done to it

@@ -345,6 +345,27 @@ TEST(AppArgs, AddressesAreIPv6IPv4OrNamesThatResolve)
     EXPECT_EQ(std::memcmp(&l, &before, sizeof l), 0);
     EXPECT_EQ(refusal.option, "-q");  // the first refusal is the one told
 
+    // Given twice, bad then good or good then bad, an address option is refused as a
+    // number option is, in every program: never started on the good one as though the bad
+    // one had not been typed.
+    for (const std::vector<const char*>& words :
+         {std::vector<const char*>{"prog", "-e300.1.2.3", "-e::1"}, std::vector<const char*>{"prog", "-e::1", "-e1.2.3.4junk"}}) {
+        const CAppArgs twice(static_cast<int>(words.size()), words.data(), "e");
+        CArgRefusal told;
+        const in6_addr got = twice.Address('e', before, told);
+        EXPECT_EQ(std::memcmp(&got, &before, sizeof got), 0) << words[1] << " " << words[2];
+        EXPECT_EQ(told.option, "-e");
+        EXPECT_TRUE(told.value == "300.1.2.3" || told.value == "1.2.3.4junk") << told.value;
+    }
+    {
+        const char* good[] = {"prog", "-e::1", "-e127.0.0.1"};
+        const CAppArgs twice(3, good, "e");
+        CArgRefusal told;
+        const in6_addr got = twice.Address('e', before, told);
+        EXPECT_TRUE(told.empty());
+        EXPECT_TRUE(IN6_IS_ADDR_V4MAPPED(&got)) << "of two good ones the later";
+    }
+
     // Told in the program's language, what was typed shown as the log shows it.
     if (g_StringLocaleENU.count(41403) == 0)
         TAVRLibENU_rc();
@@ -426,4 +447,39 @@ TEST(AppStart, ParserMessagesReachTheHandlerAsWholeLines)
     EXPECT_EQ(cfg.m_TypLanguage, 0);
     EXPECT_FALSE(CClientCFG::IsEnglishFile());
     EXPECT_TRUE(g_XmlLines.empty()) << g_XmlLines.front();
+}
+
+// The start's own surroundings: a home that is missing is told, never made (nor anything
+// above it); an unwritable one is told; a settings file in a pipe's place is told with the
+// home's words in one text; a home and a file both fine say nothing.
+TEST(AppStart, AMissingOrUnwritableHomeAndAnUnreadableSettingsFileAreTold)
+{
+    tavrtest::ScopedHome home;
+    if (g_StringLocaleENU.count(41411) == 0)
+        TAVRLibENU_rc();
+    const bool english = g_StringENU;
+    g_StringENU = true;
+    CClientCFG::SetDefLanguage();
+    EXPECT_TRUE(CAppStart::SettingsProblem().empty());
+
+    const std::string missing = home.Path() + "/gone/away";
+    ::setenv("HOME", missing.c_str(), 1);
+    CAppStart::MakeDirs(CAppStart::PathLogs("Prog"));
+    struct stat st{};
+    EXPECT_NE(::stat((home.Path() + "/gone").c_str(), &st), 0) << "nothing made in place of a home";
+    CClientCFG::SetDefLanguage();
+    EXPECT_EQ(CAppStart::SettingsProblem().ToStr().rfind("The home folder " + missing + " cannot be used: ", 0), 0u)
+        << CAppStart::SettingsProblem().ToStr();
+
+    ::setenv("HOME", home.Path().c_str(), 1);
+    CAppStart::MakeDirs(CAppStart::PathEtc());
+    const std::string file = CAppStart::PathEtc() + "TAVRClient.xml";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    CClientCFG::SetDefLanguage();  // never held by the pipe
+    const std::string told = CAppStart::SettingsProblem().ToStr();
+    EXPECT_NE(told.find("The file " + file + " could not be read: "), std::string::npos) << told;
+    ::unlink(file.c_str());
+    CClientCFG::SetDefLanguage();
+    EXPECT_TRUE(CAppStart::SettingsProblem().empty());
+    g_StringENU = english;
 }

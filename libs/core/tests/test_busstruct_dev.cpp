@@ -208,8 +208,8 @@ TEST(LinkAddr, IpAddrPortAndMac)
     EXPECT_TRUE(CIpAddr::TestModifyIP(ip.GetValueW(), 3, 21));
     EXPECT_FALSE(ip.SetString("10.0.0"));
     EXPECT_EQ(ip.GetValue(), 0u);
-    ASSERT_TRUE(ip.SetString("300.1.1.1 tail"));
-    EXPECT_EQ(ip.GetValue() & 255, 44u);
+    EXPECT_FALSE(ip.SetString("300.1.1.1 tail")) << "refused, never wrapped into 44.1.1.1";
+    EXPECT_EQ(ip.GetValue(), 0u);
     ip.SetString("10.0.0.255");
     EXPECT_FALSE(ip.IsValid());
     ip.SetString("10.0.0.1");

@@ -366,3 +366,33 @@ TEST(ScopedHomeTest, SetsAndRestoresHome)
     const char* after = std::getenv("HOME");
     EXPECT_EQ(std::string(after ? after : ""), old);
 }
+
+// Something in the keys file's place that is no file to read: the program is never held
+// by a pipe, and the refusal names the file and why, as for a broken file.
+TEST(InstallKeys, APipeOrAFolderInTheFilesPlaceIsRefusedWithoutWaiting)
+{
+    struct Row
+    {
+        const char* what;
+        bool fifo;
+        const char* why;
+    };
+    const Row rows[] = {{"a pipe", true, "something other than a file"}, {"a folder", false, "a folder"}};
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        ScopedHome home;
+        CInstallKeys::SetSystemFile(home.Path() + "/nowhere/TAVRKeys.xml");
+        const std::string file = KeysFile(home);
+        ASSERT_EQ(r.fifo ? ::mkfifo(file.c_str(), 0600) : ::mkdir(file.c_str(), 0700), 0);
+        CInstallKeys::Reset();
+        const std::string text = ErrorText("DispMask", 16);
+        EXPECT_NE(text.find("DispMask"), std::string::npos) << text;
+        EXPECT_NE(text.find(file), std::string::npos) << text;
+        EXPECT_NE(text.find(r.why), std::string::npos) << text;
+        struct stat st{};
+        ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+        EXPECT_EQ(S_ISFIFO(st.st_mode), r.fifo) << "left where it is";
+        CInstallKeys::Reset();
+    }
+}

@@ -1,14 +1,65 @@
-// Numbers that come from outside the program: an option on its command line, a field of
-// a file someone else wrote. The text that is checked is the text that is used: a reader
-// that skips blanks or stops at the first letter would let a value pass the check as one
-// number and be used as another.
+// Values that come from outside the program: an option on its command line, a field of a
+// dialog, an attribute of a document, a line of a settings file, the text of a datagram.
+// One reader for each kind of value, used by every source. The text that is checked is
+// the text that is used: a reader that skips blanks or stops at the first letter would let
+// a value pass the check as one number and be used as another, and a reader that cuts a
+// number into its field ("300" into a byte, 70000 into a port) turns it into a value
+// nobody gave.
 #pragma once
 
+#include <netinet/in.h>
+
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 // The decimal number `text` when it lies within lo...hi. The text is one or more digits,
 // after a single '-' only where the range holds negative numbers (lo below 0); a blank, a
 // '+', any other character, an empty text and a number of any length outside the range
-// are refused: false, and `value` is left as it was. Nothing wraps into the field or is
-// cut to the nearest end.
+// (twenty digits and more too) are refused: false, and `value` is left as it was. Nothing
+// wraps into the field or is cut to the nearest end.
 bool ReadNumber(std::string_view text, long long lo, long long hi, long long& value);
+// The same for a wide text (a field of a dialog, a document's attribute as the structure
+// holds it); a character outside ASCII is never a digit.
+bool ReadNumber(std::wstring_view text, long long lo, long long hi, long long& value);
+// Into an int: lo...hi must lie within an int.
+bool ReadNumber(std::string_view text, int lo, int hi, int& value);
+bool ReadNumber(std::wstring_view text, int lo, int hi, int& value);
+
+// The ranges of the fields that hold the values the system sends and keeps.
+struct CValueRange
+{
+    long long lo;
+    long long hi;
+};
+// A UDP or TCP port (0 names none and is never a port to send to).
+inline constexpr CValueRange s_RangePort{1, 65535};
+// The node number of a V7 identifier: the low three bytes of its wire form, up to 0xFEFFFE.
+inline constexpr CValueRange s_RangeNode{0, 16711678};
+// One byte.
+inline constexpr CValueRange s_RangeByte{0, 255};
+
+bool ReadPort(std::string_view text, int& port);
+bool ReadPort(std::wstring_view text, int& port);
+bool ReadNode(std::string_view text, int& node);
+bool ReadNode(std::wstring_view text, int& node);
+
+// A dotted IPv4 address: exactly four decimal parts of 0...255, one to three digits each,
+// without a leading zero (the old octal form), a sign, a blank or anything after the
+// fourth part. `address` holds the first part in its lowest byte (as the bus structure
+// and the C library's address structure hold it in memory); refused: false, `address` as
+// it was.
+bool ReadIPv4(std::string_view text, std::uint32_t& address);
+bool ReadIPv4(std::wstring_view text, std::uint32_t& address);
+// A dotted IPv4 address (ReadIPv4, held IPv4-mapped ::ffff:a.b.c.d) or an IPv6 address in
+// its standard text form; no host name, no brackets, no port, no blank.
+bool ReadIPAddress(std::string_view text, in6_addr& address);
+bool ReadIPAddress(std::wstring_view text, in6_addr& address);
+
+// A text of at most `maxChars` characters that is valid UTF-8 and holds no control
+// character (a line break in a value read from a file would start a forged line of the
+// log it is written to); refused: false, `out` as it was.
+bool ReadBoundedText(std::string_view text, size_t maxChars, std::string& out);
+
+// "lo...hi", as a refusal names the range of its field.
+std::string RangeText(long long lo, long long hi);

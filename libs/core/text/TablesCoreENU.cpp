@@ -252,6 +252,14 @@ void TAVRLibENU_rc()
     Insert(41401, "Option %ls: the value %ls is outside its range %lld...%lld");
     Insert(41402, "Option %ls: the value \"%ls\" is not a number; its range is %lld...%lld");
     Insert(41403, "Option %ls: the value \"%ls\" is neither an IPv4 or IPv6 address nor a host name that resolves");
+    Insert(41404, "Element %ls, attribute %ls: the value \"%ls\" is outside its range %lld...%lld and was not read");
+    Insert(41405, "Element %ls, attribute %ls: the value \"%ls\" is not an IPv4 address and was not read");
+    Insert(41406, "The file %ls could not be read: %ls");
+    Insert(41407, "it is not a regular file");
+    Insert(41408, "The file %ls had not been read whole; the old file is kept beside it: %ls");
+    Insert(41409, "Setting %ls: the value \"%ls\" is outside its range %lld...%lld; %lld is taken instead");
+    Insert(41410, "it is no settings document (not XML in UTF-8, cut short or empty)");
+    Insert(41411, "The home folder %ls cannot be used: %ls; the logs and settings of this run are not kept");
     Insert(43006, "Terminal device 2");
     Insert(43007, "Terminal device 3");
     Insert(43008, "Terminal device 18");

@@ -1,5 +1,5 @@
 // The refusals of the installation keys file (TAVRKeys.xml), in both languages: a program
-// that cannot read a key says why in its own language. Ids 43900 to 43909; each refusal
+// that cannot read a key says why in its own language. Ids 43900 to 43910; each refusal
 // takes the key's name and then the values of its case, the remedy of a broken file (43909)
 // the two commands that make a new set.
 #include "text/StringTable.h"
@@ -36,6 +36,9 @@ const KeyRow s_KeyRows[] = {
      "Installation key %s: no permission to read file %s. The members of the group %s read it: add the account "
      "to that group (sudo usermod -aG %s NAME) and log in again"},
     {43908, "Ключ установки %s: нет права на чтение файла %s", "Installation key %s: no permission to read file %s"},
+    // Something in the file's place that is no file to read (a pipe, a folder, another
+    // user's link): named with the reason, and left where it is.
+    {43910, "Ключ установки %s: файл %s не прочитан: %s", "Installation key %s: file %s was not read: %s"},
     // What to do about a file that is there but cannot be used (43901 to 43906), after them.
     {43909,
      "Восстановите его из резервной копии установки: в нём ключи сервера и устройств. Без копии новый набор "

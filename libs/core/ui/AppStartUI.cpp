@@ -2,7 +2,9 @@
 #include "ui/ConfigFile.h"
 #include "ui/ModalWindows.h"
 #include "ui/StartDisplay.h"
+#include "ui/MessageBox.h"
 #include "ui/WindowFit.h"
+#include "ui/WxText.h"
 
 #include "base/AppStart.h"
 #include "base/ClientCFG.h"
@@ -186,4 +188,17 @@ void CAppStartUI::EndOnSignals()
         return;
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         wxTheApp->SetSignalHandler(sig, EndAsked);
+}
+
+void CAppStartUI::TellSettingsProblem(const char* application, const std::function<void(const DBString&)>& log)
+{
+    const DBString text = CAppStart::SettingsProblem();
+    if (text.empty())
+        return;
+    if (log)
+        log(text);
+    const wxString caption = application != nullptr ? wxString::FromUTF8(application)
+                             : wxTheApp != nullptr  ? wxTheApp->GetAppName()
+                                                    : wxString();
+    TavrMessageBoxAsync(toWxString(text), caption, wxOK | wxICON_WARNING, [](int) {});
 }

@@ -8,7 +8,10 @@
 //   int main(int argc, char** argv) { return CAppStartUI::Main(argc, argv); }
 #pragma once
 
+#include <functional>
 #include <string>
+
+#include "text/DBString.h"
 
 class wxApp;
 
@@ -57,6 +60,12 @@ public:
     static void SetWindowClass(wxApp& app, const char* application);
     // The entry's name: "tavr-zandor" for "Zandor".
     static std::string WindowClass(const char* application);
+
+    // What the start could not read of the client settings file (CAppStart::SettingsProblem),
+    // told once: to `log` (the program's error log) and in one box titled `application`,
+    // which the start does not wait for (null `application`: the toolkit's name of the
+    // program). Nothing when the file was read or is missing.
+    static void TellSettingsProblem(const char* application, const std::function<void(const DBString&)>& log);
 
     // Writes the settings store to its file; it is created first when nothing has used
     // it yet.

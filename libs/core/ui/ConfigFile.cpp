@@ -3,12 +3,33 @@
 #include "base/BaseLog.h"
 #include "base/FileSave.h"
 #include "file/AtomicFile.h"
+#include "base/AppStart.h"
+#include "text/NumberText.h"
+#include "text/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
 
 #include <wx/stream.h>
 
 CBaseLog* CConfigFile::s_Log = nullptr;
+
+long ReadStoreNumber(wxConfigBase& store, const wxString& key, long lo, long hi, long def, wxString& refusal)
+{
+    wxString text;
+    if (!store.Read(key, &text))
+        return def;
+    long long v = 0;
+    if (ReadNumber(std::wstring_view(text.ToStdWstring()), static_cast<long long>(lo), static_cast<long long>(hi), v))
+        return static_cast<long>(v);
+    DBString words;
+    words.Format(_S_(41409).c_str(), DBString(ArgForLog(key.utf8_string())).c_str(),
+                 DBString(ArgForLog(text.utf8_string())).c_str(), static_cast<long long>(lo),
+                 static_cast<long long>(hi), static_cast<long long>(def));
+    if (!refusal.empty())
+        refusal += "\n";
+    refusal += toWxString(words);
+    return def;
+}
 
 namespace {
 

@@ -10,6 +10,14 @@
 #include <string>
 
 class CBaseLog;
+class wxConfigBase;
+
+// A number of the settings store (`key`, as the toolkit names it) read within lo...hi by the
+// one number reader (text/NumberText.h): absent, `def`; a value of the field, that value;
+// any other text (a number past the field, letters, bytes that are no text), `def`, and the
+// words that tell it, naming the setting, its text and its range, are added to `refusal`
+// as a line of their own: nothing is cut into the field or replaced without a word.
+long ReadStoreNumber(wxConfigBase& store, const wxString& key, long lo, long hi, long def, wxString& refusal);
 
 class CConfigFile : public wxFileConfig
 {

@@ -2,16 +2,15 @@
 
 #include <arpa/inet.h>
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <cwchar>
 
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
 #include <wx/textctrl.h>
 
+#include "text/NumberText.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
 
@@ -27,77 +26,24 @@ constexpr unsigned short kBadIPv6 = 25117;
 // Newest time a picker value may carry into a DBTime.
 constexpr long long kLastSecond = 2147483646LL;
 
-bool IsCSpace(wxUniChar c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// One "%d" of the C scanner: blanks, an optional sign, at least one digit.
-// Values too large for an int are clamped, so they can never pass for a
-// small number.
-bool ScanDecimal(const wxString& text, size_t& pos, long long& value)
-{
-    while (pos < text.length() && IsCSpace(text[pos]))
-        ++pos;
-    bool negative = false;
-    if (pos < text.length() && (text[pos] == '+' || text[pos] == '-')) {
-        negative = text[pos] == '-';
-        ++pos;
-    }
-    const size_t start = pos;
-    long long v = 0;
-    while (pos < text.length() && text[pos] >= '0' && text[pos] <= '9') {
-        if (v <= INT_MAX)
-            v = v * 10 + (static_cast<int>(text[pos].GetValue()) - '0');
-        ++pos;
-    }
-    if (pos == start)
-        return false;
-    value = negative ? -v : v;
-    return true;
-}
-
-in6_addr MappedIPv4(const in_addr& v4)
-{
-    in6_addr a{};
-    a.s6_addr[10] = 0xFF;
-    a.s6_addr[11] = 0xFF;
-    std::memcpy(&a.s6_addr[12], &v4, 4);
-    return a;
-}
-
 } // namespace
 
+// The field's text is read by the same readers as every other source of the value, whole:
+// a part past 255, a sign or text after the address refuse it.
 std::optional<std::uint32_t> ParseIPv4Text(const wxString& text)
 {
-    size_t pos = 0;
     std::uint32_t address = 0;
-    for (int i = 0; i < 4; ++i) {
-        if (i > 0) {
-            if (pos >= text.length() || text[pos] != '.')
-                return std::nullopt;
-            ++pos;
-        }
-        long long part = 0;
-        if (!ScanDecimal(text, pos, part) || part < 0 || part > 255)
-            return std::nullopt;
-        address |= static_cast<std::uint32_t>(part) << (8 * i);
-    }
+    if (!ReadIPv4(std::wstring_view(text.ToStdWstring()), address))
+        return std::nullopt;
     return address;
 }
 
 std::optional<in6_addr> ParseIPv6Text(const wxString& text)
 {
-    const std::string bytes = text.utf8_string();
-    if (bytes.find('\0') != std::string::npos)
+    in6_addr address{};
+    if (!ReadIPAddress(std::wstring_view(text.ToStdWstring()), address))
         return std::nullopt;
-    in_addr v4{};
-    if (inet_pton(AF_INET, bytes.c_str(), &v4) == 1)
-        return MappedIPv4(v4);
-    in6_addr v6{};
-    if (inet_pton(AF_INET6, bytes.c_str(), &v6) == 1)
-        return v6;
-    return std::nullopt;
+    return address;
 }
 
 wxString FormatIPv6Text(const in6_addr& address)
@@ -115,15 +61,23 @@ wxString FormatIPv6Text(const in6_addr& address)
 
 std::optional<int> ParseIntText(const wxString& text)
 {
-    const std::wstring w = text.ToStdWstring();
-    if (w.empty())
+    int v = 0;
+    if (!ReadNumber(std::wstring_view(text.ToStdWstring()), INT_MIN, INT_MAX, v))
         return std::nullopt;
-    wchar_t* end = nullptr;
-    errno = 0;
-    const long v = std::wcstol(w.c_str(), &end, 10);
-    if (end == w.c_str() || *end != L'\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX)
-        return std::nullopt;
-    return static_cast<int>(v);
+    return v;
+}
+
+std::optional<int> ReadFieldNumber(const wxString& label, const wxString& text, int lo, int hi, wxString* refusal)
+{
+    int v = 0;
+    if (ReadNumber(std::wstring_view(text.ToStdWstring()), lo, hi, v))
+        return v;
+    if (refusal != nullptr) {
+        const bool number = ParseIntText(text).has_value();
+        *refusal = label + ": " + text + " - " + _W_(number ? kRange : kBadNumber) +
+                   (number ? wxString::Format(" %d...%d", lo, hi) : wxString());
+    }
+    return std::nullopt;
 }
 
 std::optional<double> ParseDoubleText(const wxString& text)

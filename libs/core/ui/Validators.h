@@ -27,16 +27,21 @@
 class wxTextCtrl;
 class wxDateTimePickerCtrlBase;
 
-// "%d.%d.%d.%d" with four numbers 0..255; text after the fourth number is not
-// looked at. The first number goes into the lowest byte.
+// A dotted IPv4 address read whole (ReadIPv4): four numbers 0..255 and nothing after the
+// fourth. The first number goes into the lowest byte.
 std::optional<std::uint32_t> ParseIPv4Text(const wxString& text);
 // Dotted IPv4 text (as the IPv4-mapped address ::ffff:a.b.c.d) or IPv6 text.
 std::optional<in6_addr> ParseIPv6Text(const wxString& text);
 // Dotted form of an IPv4-mapped address, standard IPv6 text of any other.
 wxString FormatIPv6Text(const in6_addr& address);
-// A whole decimal number that fits in 32 bits (blanks before it allowed,
-// nothing after it).
+// A whole decimal number that fits in 32 bits (ReadNumber: digits after an optional '-',
+// nothing before or after them).
 std::optional<int> ParseIntText(const wxString& text);
+// A number typed into a field that holds lo...hi, read whole (ReadNumber). Refused, it gives
+// nullopt and `refusal` (when given) gets the words a validator shows for it: "<label>:
+// <text> - Invalid value" or "<label>: <text> - Acceptable range of values lo...hi".
+std::optional<int> ReadFieldNumber(const wxString& label, const wxString& text, int lo, int hi,
+                                   wxString* refusal);
 // A finite decimal number with a dot as decimal separator.
 std::optional<double> ParseDoubleText(const wxString& text);
 

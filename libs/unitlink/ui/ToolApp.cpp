@@ -52,6 +52,7 @@ CAppArgs CToolAppCore::Begin(wxApp& app, const std::vector<std::string>& args)
     // A settings store that cannot be written is told on this log too.
     CConfigFile::SetErrorLog(m_Bad.get());
     m_Bad->PutUtf8(std::string("Start ") + m_Spec.version + cmd.StartText(lang, m_Spec.secret));
+    CAppStartUI::TellSettingsProblem(m_Spec.app, [this](const DBString& text) { m_Bad->Put(text, false); });
     m_Host.Reset();
     m_LinkError.reset();
     try {

@@ -86,7 +86,11 @@ TEST_F(ValidatorTest, IPv4AcceptsFourNumbersUpTo255)
     m_field->SetValidator(IPv4Validator(&address, "IP"));
     const TextCase cases[] = {
         {"192.168.1.10", nullptr},
-        {"1.2.3.4x", nullptr}, // text after the fourth number is not looked at
+        // Read whole, as every other source of an address is: nothing after the fourth
+        // number, no sign, no part past 255 wrapped into another address.
+        {"1.2.3.4x", "IP: 1.2.3.4x - bad value IPv4 address"},
+        {"300.1.2.3", "IP: 300.1.2.3 - bad value IPv4 address"},
+        {"1.2.3.4 ", "IP: 1.2.3.4  - bad value IPv4 address"},
         {"0.0.0.0", nullptr},
         {"255.255.255.255", nullptr},
         {"192.168.1.256", "IP: 192.168.1.256 - bad value IPv4 address"},

@@ -1,0 +1,220 @@
+// The readers of values from outside: each kind over its range, at each bound and one
+// past it, the wrapped forms a reader that cuts into its field would take, trailing text,
+// signs and numbers of twenty digits and more.
+#include "bus/Link.h"
+#include "text/NumberText.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+namespace {
+
+struct NumberCase
+{
+    const char* text;
+    long long lo, hi;
+    bool read;
+    long long value;
+};
+
+// Beyond the ranges the command line reads: up to the ends of a 64-bit number.
+TEST(ValueText, NumbersAreReadWholeToTheEndsOfTheirRange)
+{
+    const NumberCase cases[] = {
+        {"100000000000000000", 0, 100000000000000000LL, true, 100000000000000000LL},
+        {"100000000000000001", 0, 100000000000000000LL, false, 0},
+        {"99999999999999999999", 0, 100000000000000000LL, false, 0},     // not its first 18 digits
+        {"12345678901234567890", 0, LLONG_MAX, false, 0},
+        {"123456789012345678901234567890", 0, LLONG_MAX, false, 0},
+        {"9223372036854775807", 0, LLONG_MAX, true, LLONG_MAX},
+        {"9223372036854775808", 0, LLONG_MAX, false, 0},
+        {"-9223372036854775808", LLONG_MIN, LLONG_MAX, true, LLONG_MIN},
+        {"-9223372036854775809", LLONG_MIN, LLONG_MAX, false, 0},
+        {"18446744073709551616", 0, LLONG_MAX, false, 0},                // 2^64 is no 0
+        {"18446744073709551617", 0, 255, false, 0},                      // 2^64 + 1 is no 1
+        {"4294967296", 0, 4294967296LL, true, 4294967296LL},             // past 2^31 and 2^32
+        {"4294967297", 0, 4294967296LL, false, 0},
+        {"00000000000000000000000000001", 0, 1, true, 1},                 // many digits, a small value
+        {"-00000000000000000000000000001", -1, 1, true, -1},
+        {"7", 0, 5, false, 0},
+        {"99999999999999999999999", 0, 5, false, 0},
+        {"-99999999999999999999999", -5, 5, false, 0},
+        {"", LLONG_MIN, LLONG_MAX, false, 0},
+        {"1 ", LLONG_MIN, LLONG_MAX, false, 0},
+        {"1x", LLONG_MIN, LLONG_MAX, false, 0},
+        {"+1", LLONG_MIN, LLONG_MAX, false, 0},
+        {"1e3", LLONG_MIN, LLONG_MAX, false, 0},
+    };
+    for (const NumberCase& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\" in " + RangeText(c.lo, c.hi));
+        long long n = -77;
+        EXPECT_EQ(ReadNumber(std::string_view(c.text), c.lo, c.hi, n), c.read);
+        EXPECT_EQ(n, c.read ? c.value : -77);
+        // The wide text of a field or an attribute reads the same.
+        long long w = -77;
+        const std::wstring wide(c.text, c.text + std::char_traits<char>::length(c.text));
+        EXPECT_EQ(ReadNumber(std::wstring_view(wide), c.lo, c.hi, w), c.read);
+        EXPECT_EQ(w, n);
+    }
+    long long n = -77;
+    EXPECT_FALSE(ReadNumber(std::wstring_view(L"\x0661\x0662"), 0, 255, n)) << "other scripts' digits are no digits";
+    EXPECT_FALSE(ReadNumber(std::wstring_view(L"\xFF11"), 0, 255, n));
+    EXPECT_EQ(n, -77);
+}
+
+// The ports and nodes every source reads: in range, at each bound, one past each, wrapped
+// forms (what & 0xFFFF or a 32-bit cut would make of them), signs and trailing text.
+TEST(ValueText, PortsAndNodesAreReadWithinTheirFields)
+{
+    struct Case
+    {
+        const char* text;
+        bool port;   // read as a port
+        int portValue;
+        bool node;   // read as a node
+        int nodeValue;
+    };
+    const Case cases[] = {
+        {"0", false, 0, true, 0},
+        {"1", true, 1, true, 1},
+        {"12700", true, 12700, true, 12700},
+        {"65535", true, 65535, true, 65535},
+        {"65536", false, 0, true, 65536},                  // no port 0
+        {"70000", false, 0, true, 70000},                  // no port 4464
+        {"78236", false, 0, true, 78236},                  // no port 12700
+        {"16711678", false, 0, true, 16711678},
+        {"16711679", false, 0, false, 0},
+        {"16777216", false, 0, false, 0},                  // no node 0
+        {"2000000000", false, 0, false, 0},
+        {"99999999999", false, 0, false, 0},               // no node 1215752191
+        {"99999999999999999999", false, 0, false, 0},
+        {"-1", false, 0, false, 0},
+        {"-0", false, 0, false, 0},
+        {"+80", false, 0, false, 0},
+        {" 80", false, 0, false, 0},
+        {"80 ", false, 0, false, 0},
+        {"80abc", false, 0, false, 0},
+        {"abc\xff\xfe", false, 0, false, 0},
+        {"0x50", false, 0, false, 0},
+        {"", false, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        int port = -7, node = -7;
+        EXPECT_EQ(ReadPort(std::string_view(c.text), port), c.port);
+        EXPECT_EQ(port, c.port ? c.portValue : -7);
+        EXPECT_EQ(ReadNode(std::string_view(c.text), node), c.node);
+        EXPECT_EQ(node, c.node ? c.nodeValue : -7);
+    }
+}
+
+struct AddressCase
+{
+    const char* text;
+    bool v4;          // a dotted IPv4 address
+    const char* v6;   // what ReadIPAddress holds, as text; nullptr: refused
+};
+
+const AddressCase s_Addresses[] = {
+    {"0.0.0.0", true, "::ffff:0.0.0.0"},
+    {"192.168.1.10", true, "::ffff:192.168.1.10"},
+    {"255.255.255.255", true, "::ffff:255.255.255.255"},
+    {"300.1.2.3", false, nullptr},        // no 44.1.2.3
+    {"1.2.3.256", false, nullptr},        // no 1.2.3.0
+    {"256.0.0.1", false, nullptr},
+    {"-1.2.3.4", false, nullptr},         // no 255.2.3.4
+    {"1.-2.3.4", false, nullptr},
+    {"+1.2.3.4", false, nullptr},
+    {"1.2.3.4junk", false, nullptr},      // no 1.2.3.4
+    {"1.2.3.4 ", false, nullptr},
+    {" 1.2.3.4", false, nullptr},
+    {"1.2.3.4.5", false, nullptr},
+    {"1.2.3", false, nullptr},
+    {"1.2..3", false, nullptr},
+    {"127.1", false, nullptr},            // the old short form
+    {"010.0.0.1", false, nullptr},        // the old octal form
+    {"0x7f.0.0.1", false, nullptr},
+    {"4294967297.1.1.1", false, nullptr},
+    {"1.2.3.00004", false, nullptr},
+    {"", false, nullptr},
+    {"::1", false, "::1"},
+    {"fe80::1", false, "fe80::1"},
+    {"::ffff:10.0.0.1", false, "::ffff:10.0.0.1"},
+    {"::ffff:300.0.0.1", false, nullptr},
+    {"::ffff:10.0.0.1x", false, nullptr},
+    {"fe80::1%eth0", false, nullptr},
+    {"[::1]", false, nullptr},
+    {"::1 ", false, nullptr},
+    {"12345::1", false, nullptr},
+    {"localhost", false, nullptr},
+};
+
+TEST(ValueText, AddressesAreReadWholeOrRefused)
+{
+    for (const AddressCase& c : s_Addresses) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        std::uint32_t v4 = 0xDEADBEEFu;
+        EXPECT_EQ(ReadIPv4(std::string_view(c.text), v4), c.v4);
+        if (c.v4) {
+            in_addr expect{};
+            ASSERT_EQ(inet_pton(AF_INET, c.text, &expect), 1);
+            EXPECT_EQ(v4, expect.s_addr) << "the first part in the lowest byte";
+        } else {
+            EXPECT_EQ(v4, 0xDEADBEEFu);
+        }
+        in6_addr a{};
+        a.s6_addr[0] = 0x42;
+        const bool read = ReadIPAddress(std::string_view(c.text), a);
+        EXPECT_EQ(read, c.v6 != nullptr);
+        if (c.v6 != nullptr) {
+            char buf[INET6_ADDRSTRLEN] = {};
+            ASSERT_NE(inet_ntop(AF_INET6, &a, buf, sizeof buf), nullptr);
+            EXPECT_STREQ(buf, c.v6);
+        } else {
+            EXPECT_EQ(a.s6_addr[0], 0x42);
+        }
+        // The bus structure's own address reads the same texts and wraps none of them.
+        CIpAddr ip;
+        EXPECT_EQ(ip.SetString(c.text), c.v4);
+        EXPECT_EQ(ip.m_Value, c.v4 ? v4 : 0u);
+    }
+}
+
+TEST(ValueText, BoundedTextsAreValidShortAndPlain)
+{
+    struct Case
+    {
+        std::string text;
+        size_t max;
+        bool read;
+    };
+    const Case cases[] = {
+        {"", 0, true},
+        {"abc", 3, true},
+        {"abcd", 3, false},
+        {"\xd0\xb0\xd0\xb1\xd0\xb2", 3, true},   // three Cyrillic letters are three characters
+        {"\xd0\xb0\xd0\xb1\xd0\xb2", 2, false},
+        {"abc\xff\xfe", 100, false},
+        {"\xd0", 100, false},                    // cut inside a character
+        {"\xc0\xaf", 100, false},                // overlong
+        {"\xed\xa0\x80", 100, false},            // a surrogate
+        {"\xf4\x90\x80\x80", 100, false},        // past the last code point
+        {"a\nb", 100, false},
+        {"a\tb", 100, false},
+        {std::string("a\0b", 3), 100, false},
+        {"a\x7f", 100, false},
+        {"\xc2\x85", 100, false},                // a control character of the second range
+        {"\xf0\x9f\x98\x80", 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text) + " in " + std::to_string(c.max));
+        std::string out = "kept";
+        EXPECT_EQ(ReadBoundedText(c.text, c.max, out), c.read);
+        EXPECT_EQ(out, c.read ? c.text : std::string("kept"));
+    }
+}
+
+}  // namespace
