@@ -128,12 +128,6 @@ std::map<std::string, std::string> RunChild(const std::string& role, const std::
     return r;
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? -1 : v[v.size() / 2];
-}
-
 // Waits until the parent closes this child's standard input.
 void WaitForParent()
 {

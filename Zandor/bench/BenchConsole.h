@@ -8,6 +8,8 @@
 // role instead of the benchmarks when the variable is set.
 #pragma once
 
+#include "support/BenchPairs.h"
+
 #include <sys/types.h>
 
 #include <cstdio>
@@ -59,7 +61,7 @@ std::map<std::string, std::string> PlainExchange(int parts);
 int ConfigParts(const std::string& gen);
 
 // The median of the figures (-1 for none).
-double Median(std::vector<double> v);
+using benchpairs::Median;
 
 // The stand-in server in a child: the login disp / Pass-12 and the structure of `gen`.
 class Server

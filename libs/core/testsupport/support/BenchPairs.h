@@ -61,15 +61,35 @@ inline std::string Load()
     return buf;
 }
 
+// The verdict of a series of figures taken in turn (ratios, or values with a target of
+// their own): "median [lowest-highest] over n (target <= T): ok", or ABOVE TARGET.
+inline std::string VerdictOf(const std::vector<double>& v, double target, const char* format = "%.2f")
+{
+    std::vector<double> good;
+    for (double x : v)
+        if (x >= 0)
+            good.push_back(x);
+    const double m = Median(good);
+    const std::string f = std::string("%s over %zu (target <= ") + format + "): %s";
+    char buf[192];
+    std::snprintf(buf, sizeof buf, f.c_str(), Spread(good, format).c_str(), good.size(), target,
+                  !good.empty() && m <= target ? "ok" : "ABOVE TARGET");
+    return buf;
+}
+
 struct Pairs
 {
     std::vector<double> reference, measured, ratio;
 
+    // A figure below zero is a run that failed: it is left out, and its pair with it.
     void Add(double ref, double value)
     {
-        reference.push_back(ref);
-        measured.push_back(value);
-        ratio.push_back(ref > 0 ? value / ref : -1);
+        if (ref >= 0)
+            reference.push_back(ref);
+        if (value >= 0)
+            measured.push_back(value);
+        if (ref > 0 && value >= 0)
+            ratio.push_back(value / ref);
     }
     int Count() const { return static_cast<int>(ratio.size()); }
     double ReferenceMedian() const { return Median(reference); }
