@@ -68,6 +68,8 @@ class Server
 {
 public:
     explicit Server(const std::string& gen);
+    // No server: the figures of one started elsewhere (a role run by hand).
+    Server() = default;
     bool Ok() const { return port > 0; }
     int port = 0, data = 0;
     int lifts = 0;

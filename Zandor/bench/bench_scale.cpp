@@ -202,7 +202,7 @@ void ConsoleConnectAtScale(benchmark::State& state)
         // GUIDs. The bare frame is measured every round, so that what a round's lifts cost is
         // its total less its own bare frame. Every verdict is said of the rounds' median.
         std::map<std::string, std::string> bare, mid, big, warm;
-        std::vector<double> bares, mids, bigs, warms, plains, ratios, liftRatios, against, partsRatios;
+        std::vector<double> bares, mids, bigs, warms, plains, ratios, liftRatios, against, partsRatios, partsLiftRatios;
         std::vector<double> perMid, perBig, peakMid, peakBig, warmPeaks;
         std::vector<std::vector<double>> byKind(std::size(kinds));
         for (int i = 0; i < runs; ++i)
@@ -229,6 +229,8 @@ void ConsoleConnectAtScale(benchmark::State& state)
             liftRatios.push_back((bigs.back() - bares.back()) / (mids.back() - bares.back()));
             against.push_back(bigs.back() / (plains.back() + warms.back()));
             partsRatios.push_back(Num(bigParts, "connect_ms") / Num(midParts, "connect_ms"));
+            partsLiftRatios.push_back((Num(bigParts, "connect_ms") - bares.back()) /
+                                      (Num(midParts, "connect_ms") - bares.back()));
             perMid.push_back((Num(mid, "rss_kib") - Num(bare, "rss_kib")) * 1024 / n1);
             perBig.push_back((Num(big, "rss_kib") - Num(bare, "rss_kib")) * 1024 / n2);
             peakMid.push_back(Num(mid, "peak_kib") / Num(mid, "rss_kib"));
@@ -250,9 +252,9 @@ void ConsoleConnectAtScale(benchmark::State& state)
             }
             std::printf("  run %d: bare frame %.0f ms, %d lifts %.0f ms, %d lifts %.0f ms (%.2f; less the bare frame "
                         "%.2f); from the cache %.0f ms, plain exchange of %d parts %.0f ms (%.2f of the two); both in "
-                        "Config parts %.2f\n",
+                        "Config parts %.2f (less the bare frame %.2f)\n",
                         i + 1, bares.back(), n1, mids.back(), n2, bigs.back(), ratios.back(), liftRatios.back(),
-                        warms.back(), parts, plains.back(), against.back(), partsRatios.back());
+                        warms.back(), parts, plains.back(), against.back(), partsRatios.back(), partsLiftRatios.back());
             std::fflush(stdout);
         }
         using benchpairs::VerdictOf;
@@ -277,12 +279,13 @@ void ConsoleConnectAtScale(benchmark::State& state)
                     "settled %s\n",
                     n3, Median(warms), VerdictOf(warmPeaks, 1.3).c_str());
         std::printf("  both in Config parts (an entry without a data port): %d lifts against %d, ratio %s (linear "
-                    "2.5)\n",
-                    p2, p1, VerdictOf(partsRatios, 2.6).c_str());
+                    "2.5); what the lifts cost, less the bare frame: ratio %s\n",
+                    p2, p1, VerdictOf(partsRatios, 2.6).c_str(), VerdictOf(partsLiftRatios, 2.75).c_str());
         std::printf("  50,000 lifts by the kind of their GUIDs, against random ones:\n");
         for (size_t k = 1; k < std::size(kinds); ++k)
             std::printf("    %s %s\n", kinds[k], VerdictOf(byKind[k], 1.5).c_str());
         state.counters["connect_ratio_parts"] = Median(partsRatios);
+        state.counters["lift_ratio_parts"] = Median(partsLiftRatios);
         state.counters["connect_ratio"] = Median(ratios);
         state.counters["lift_ratio"] = Median(liftRatios);
         state.counters["against_plain_and_cache"] = Median(against);
