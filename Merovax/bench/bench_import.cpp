@@ -77,7 +77,7 @@ std::string Guid(const Guids& g, int n)
     return b;
 }
 
-constexpr int kRuns = 5;
+const int kRuns = benchpairs::PairsWanted();
 
 // The team file: the lifts spread over the houses, the houses over the streets.
 std::string TeamFile(const Shape& s, const Guids& guids)
@@ -154,9 +154,9 @@ void BM_ImportTeamFileVersusParse(benchmark::State& state)
     bool allOk = true;
     for (auto _ : state)
     {
-        std::printf("\nTeam file import / libxml2 parse of the same file, medians of %d runs, each in a fresh "
-                    "process:\n",
-                    kRuns);
+        std::printf("\nTeam file import / libxml2 parse of the same file, medians of %d pairs in turn, each run in a "
+                    "fresh process (%s):\n",
+                    kRuns, benchpairs::Load().c_str());
         for (const Shape& shape : kShapes)
             for (const Guids& guids : kGuids)
             {
@@ -173,9 +173,8 @@ void BM_ImportTeamFileVersusParse(benchmark::State& state)
                      benchfresh::InFreshProcess([&] { return ImportAndBuild(path); })});
                 const bool ok = p.Ratio() > 0 && p.Ratio() <= 2.0;
                 allOk = allOk && ok;
-                std::printf("  %-28s %-21s import %8.1f ms, parse %7.1f ms, ratio %5.2f (target <= 2.0) %s; "
-                            "with the text to send built %8.1f ms\n",
-                            shape.name, guids.name, p.a * 1e3, p.b * 1e3, p.Ratio(), ok ? "ok" : "ABOVE TARGET", build * 1e3);
+                std::printf("  %-28s %-21s import %8.1f ms, parse %7.1f ms, %s; with the text to send built %8.1f ms\n",
+                            shape.name, guids.name, p.a * 1e3, p.b * 1e3, p.Verdict(2.0).c_str(), build * 1e3);
                 std::fflush(stdout);
             }
     }

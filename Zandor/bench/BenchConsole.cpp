@@ -128,12 +128,6 @@ std::map<std::string, std::string> RunChild(const std::string& role, const std::
     return r;
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? -1 : v[v.size() / 2];
-}
-
 // Waits until the parent closes this child's standard input.
 void WaitForParent()
 {
@@ -376,3 +370,23 @@ int RunRole(const std::string& name)
 }
 
 }  // namespace zbench
+
+namespace {
+
+// The connection list of one server in HOME, for a role run by hand (a profile of the
+// console's connect): ZANDOR_BENCH_PORT, ZANDOR_BENCH_DATA (0: the structure in Config parts).
+int WriteListRole()
+{
+    zbench::Server server;
+    const char* port = std::getenv("ZANDOR_BENCH_PORT");
+    const char* data = std::getenv("ZANDOR_BENCH_DATA");
+    server.port = port != nullptr ? std::atoi(port) : 0;
+    server.data = data != nullptr ? std::atoi(data) : 0;
+    zbench::WriteList(server, server.data != 0);
+    std::printf("end\n");
+    return 0;
+}
+
+const bool g_WriteListRole = zbench::RegisterRole("write-list", &WriteListRole);
+
+}  // namespace

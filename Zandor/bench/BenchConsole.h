@@ -8,6 +8,8 @@
 // role instead of the benchmarks when the variable is set.
 #pragma once
 
+#include "support/BenchPairs.h"
+
 #include <sys/types.h>
 
 #include <cstdio>
@@ -59,13 +61,15 @@ std::map<std::string, std::string> PlainExchange(int parts);
 int ConfigParts(const std::string& gen);
 
 // The median of the figures (-1 for none).
-double Median(std::vector<double> v);
+using benchpairs::Median;
 
 // The stand-in server in a child: the login disp / Pass-12 and the structure of `gen`.
 class Server
 {
 public:
     explicit Server(const std::string& gen);
+    // No server: the figures of one started elsewhere (a role run by hand).
+    Server() = default;
     bool Ok() const { return port > 0; }
     int port = 0, data = 0;
     int lifts = 0;

@@ -182,64 +182,72 @@ void ConsoleMemoryAndCpu(benchmark::State& state)
     for (auto _ : state)
     {
         Server bare("gen teams=1 rooms=1 streets=1 houses=1 lifts=1");
-        if (!bare.Ok())
+        Server small("gen teams=1 rooms=2 streets=6 houses=20 lifts=60");
+        Server big("gen teams=1 rooms=10 streets=200 houses=1000 lifts=20000");
+        if (!bare.Ok() || !small.Ok() || !big.Ok())
         {
             state.SkipWithError("the stand-in server did not start");
             return;
         }
-        WriteList(bare);
-        auto bareCold = RunConsole(true, 0);
-        auto bareWarm = RunConsole(false, 0);
-
-        Server small("gen teams=1 rooms=2 streets=6 houses=20 lifts=60");
         WriteList(small);
         auto smallWarm = (RunConsole(true, 0, false), RunConsole(false, seconds, false));
 
-        Server big("gen teams=1 rooms=10 streets=200 houses=1000 lifts=20000");
-        WriteList(big);
-        auto bigCold = RunConsole(true, 0);
-        auto bigWarm = RunConsole(false, seconds);
-
-        for (auto* r : {&bareCold, &bareWarm, &smallWarm, &bigCold, &bigWarm})
-            if (r->count("error") != 0)
-                std::printf("console error: %s\n", (*r)["error"].c_str());
+        // Rounds in turn: the bare frame and the large console, cold and warm; every verdict
+        // is said of the rounds' median, with its spread.
+        const int rounds = benchpairs::PairsWanted();
         const double lifts = big.lifts;
-        const double perCold = (Num(bigCold, "rss_kib") - Num(bareCold, "rss_kib")) * 1024 / lifts;
-        const double perWarm = (Num(bigWarm, "rss_kib") - Num(bareWarm, "rss_kib")) * 1024 / lifts;
-        state.counters["bytes_per_lift_cold"] = perCold;
-        state.counters["bytes_per_lift_warm"] = perWarm;
-        std::printf("\nConsole with %d lifts, resident memory above the bare frame (%.0f KiB cold, %.0f KiB warm):\n",
-                    big.lifts, Num(bareCold, "rss_kib"), Num(bareWarm, "rss_kib"));
-        auto verdict = [](double v, double target) { return v >= 0 && v <= target ? "ok" : "ABOVE TARGET"; };
-        std::printf("  cold start: %.0f KiB, %.0f bytes per lift (target <= 2048) %s\n", Num(bigCold, "rss_kib"), perCold,
-                    verdict(perCold, 2048));
-        std::printf("  warm start: %.0f KiB, %.0f bytes per lift (target <= 2048) %s\n", Num(bigWarm, "rss_kib"), perWarm,
-                    verdict(perWarm, 2048));
-        // Bytes per lift above the bare frame's of the same start.
+        std::map<std::string, std::string> bareCold, bareWarm, bigCold, bigWarm;
+        std::vector<double> perCold, perWarm, idle, mouse;
+        for (int i = 0; i < rounds; ++i)
+        {
+            WriteList(bare);
+            bareCold = RunConsole(true, 0);
+            bareWarm = RunConsole(false, 0);
+            WriteList(big);
+            bigCold = RunConsole(true, 0);
+            bigWarm = RunConsole(false, seconds);
+            for (auto* r : {&bareCold, &bareWarm, &smallWarm, &bigCold, &bigWarm})
+                if (r->count("error") != 0)
+                    std::printf("console error: %s\n", (*r)["error"].c_str());
+            perCold.push_back((Num(bigCold, "rss_kib") - Num(bareCold, "rss_kib")) * 1024 / lifts);
+            perWarm.push_back((Num(bigWarm, "rss_kib") - Num(bareWarm, "rss_kib")) * 1024 / lifts);
+            idle.push_back(Num(bigWarm, "idle_process"));
+            mouse.push_back(Num(bigWarm, "mouse_process"));
+        }
+        using benchpairs::VerdictOf;
+        state.counters["bytes_per_lift_cold"] = Median(perCold);
+        state.counters["bytes_per_lift_warm"] = Median(perWarm);
+        std::printf("\nConsole with %d lifts, %d rounds in turn (%s), resident memory above the bare frame (%.0f KiB "
+                    "cold, %.0f KiB warm):\n",
+                    big.lifts, rounds, benchpairs::Load().c_str(), Num(bareCold, "rss_kib"), Num(bareWarm, "rss_kib"));
+        std::printf("  cold start: %.0f KiB, bytes per lift %s\n", Num(bigCold, "rss_kib"),
+                    VerdictOf(perCold, 2048, "%.0f").c_str());
+        std::printf("  warm start: %.0f KiB, bytes per lift %s\n", Num(bigWarm, "rss_kib"),
+                    VerdictOf(perWarm, 2048, "%.0f").c_str());
+        // Bytes per lift above the bare frame's of the same start (the last round's).
         auto per = [&](std::map<std::string, std::string>& big, std::map<std::string, std::string>& bare, const char* key) {
             return (Num(big, key) - Num(bare, key)) / lifts;
         };
         std::printf("  the structure document is %s (%.0f / %.0f bytes per lift of compressed text, cold / warm)\n",
                     Num(bigCold, "parked") == 1 && Num(bigWarm, "parked") == 1 ? "parked" : "NOT PARKED",
                     Num(bigCold, "parked_bytes") / lifts, Num(bigWarm, "parked_bytes") / lifts);
-        std::printf("  where it goes, bytes per lift (cold / warm):\n");
+        std::printf("  where it goes, bytes per lift (cold / warm, the last round):\n");
         for (const char* key : {"heap_used", "part_document", "part_session", "part_windows", "part_rest", "heap_free"})
             std::printf("    %-14s %6.0f / %6.0f\n", key, per(bigCold, bareCold, key), per(bigWarm, bareWarm, key));
         std::printf("    (heap_used is the sum of the parts: the structure document, the session with its model,\n"
                     "     the windows, the rest; heap_free is freed heap the allocator keeps in its arenas,\n"
                     "     resident only where not yet given back)\n");
-        std::printf("Console CPU, percent of one core over %.0f s (process / window thread):\n", seconds);
-        std::printf("  %d lifts, idle: %.2f / %.2f (target < 1) %s\n", big.lifts, Num(bigWarm, "idle_process"),
-                    Num(bigWarm, "idle_window"), verdict(Num(bigWarm, "idle_process"), 1));
-        std::printf("  %d lifts, mouse moving over the status window: %.2f / %.2f (target < 10) %s\n", big.lifts,
-                    Num(bigWarm, "mouse_process"), Num(bigWarm, "mouse_window"), verdict(Num(bigWarm, "mouse_process"), 10));
-        std::printf("  60 lifts, idle: %.2f / %.2f; mouse moving: %.2f / %.2f (for reference)\n",
+        std::printf("Console CPU, percent of one core over %.0f s (process):\n", seconds);
+        std::printf("  %d lifts, idle: %s\n", big.lifts, VerdictOf(idle, 1).c_str());
+        std::printf("  %d lifts, mouse moving over the status window: %s\n", big.lifts, VerdictOf(mouse, 10).c_str());
+        std::printf("  60 lifts, idle: %.2f / %.2f; mouse moving: %.2f / %.2f (process / window thread, for "
+                    "reference)\n",
                     Num(smallWarm, "idle_process"), Num(smallWarm, "idle_window"), Num(smallWarm, "mouse_process"),
                     Num(smallWarm, "mouse_window"));
         if (Num(bigWarm, "view") != 1)
             std::printf("  (the status window was not found: the mouse did not move over it)\n");
-        state.counters["idle_cpu_pct"] = Num(bigWarm, "idle_process");
-        state.counters["mouse_cpu_pct"] = Num(bigWarm, "mouse_process");
+        state.counters["idle_cpu_pct"] = Median(idle);
+        state.counters["mouse_cpu_pct"] = Median(mouse);
     }
 }
 BENCHMARK(ConsoleMemoryAndCpu)->Iterations(1)->Unit(benchmark::kSecond);

@@ -2,8 +2,9 @@
 // Config parts: the console's connect at 50,000 lifts (from the login to the model loaded,
 // cold, without windows) against a bare client that logs in over the same protocol, asks
 // the same parameters, receives the same parts and loads their text into the plain model.
-// Each runs in a process of its own, the two in turn, against one stand-in server; the
-// medians are printed and the median of the ratios of the pairs (target at most 1.3), and
+// Each runs in a process of its own, the two in turn, against one stand-in server, seven
+// rounds at least; the medians are printed and the median of the ratios of the pairs with
+// its spread (target at most 1.3), and
 // for the bare client its transfer and its load apart. The same at 20,000 lifts, also in
 // Config parts, and how each grows from 20,000 to 50,000 (target at most 2.6, linear); and
 // the console at 20,000 lifts over the data channel, as an entry with a data port takes them.
@@ -28,6 +29,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -214,67 +216,90 @@ std::map<std::string, std::string> Run(const char* role, int port)
 void ConsoleFetchVersusBareClient(benchmark::State& state)
 {
     MakeHome();
-    // ZANDOR_BENCH_RUNS: fewer runs, for a profile of one.
-    const char* runs = std::getenv("ZANDOR_BENCH_RUNS");
-    const int kRuns = runs != nullptr && std::atoi(runs) > 0 ? std::atoi(runs) : 5;
+    const int kRuns = benchpairs::PairsWanted();
     // Both sizes come in Config parts, so that 50,000 against 20,000 shows how the parts'
     // path grows (target at most 2.6, linear) in the console and in the bare client alike.
+    // Each round runs the bare client and the console at both sizes, which of the two goes
+    // first turned about from round to round; every verdict is said of the rounds' median.
     struct Size
     {
         const char* gen;
-        double console = -1, bare = -1, transfer = -1, load = -1;
+        std::unique_ptr<Server> server;
+        std::vector<double> console, bare, transfer, load, ratio;
     };
-    Size sizes[] = {{"gen teams=1 rooms=10 streets=200 houses=1000 lifts=20000"},
-                    {"gen teams=1 rooms=10 streets=200 houses=1000 lifts=50000"}};
+    Size sizes[] = {{"gen teams=1 rooms=10 streets=200 houses=1000 lifts=20000", nullptr, {}, {}, {}, {}, {}},
+                    {"gen teams=1 rooms=10 streets=200 houses=1000 lifts=50000", nullptr, {}, {}, {}, {}, {}}};
     for (auto _ : state)
     {
         for (Size& size : sizes)
         {
-            Server server(size.gen);
-            if (!server.Ok())
+            size.server = std::make_unique<Server>(size.gen);
+            if (!size.server->Ok())
             {
                 state.SkipWithError("the stand-in server did not start");
                 return;
             }
-            WriteList(server, false);
-            std::vector<double> console, bare, transfer, load, ratio;
-            for (int i = 0; i < kRuns; ++i)
+        }
+        std::vector<double> growConsole, growBare, growTransfer, growLoad;
+        for (int i = 0; i < kRuns; ++i)
+        {
+            for (Size& size : sizes)
             {
-                auto b = Run("fetch-bare", server.port);
-                auto c = Run("fetch-console", server.port);
+                Server& server = *size.server;
+                WriteList(server, false);
+                std::map<std::string, std::string> b, c;
+                if (i % 2 == 0)
+                {
+                    b = Run("fetch-bare", server.port);
+                    c = Run("fetch-console", server.port);
+                }
+                else
+                {
+                    c = Run("fetch-console", server.port);
+                    b = Run("fetch-bare", server.port);
+                }
                 for (auto* r : {&b, &c})
                     if (r->count("error") != 0)
                         std::printf("error: %s\n", (*r)["error"].c_str());
                 if (Num(b, "lifts") != server.lifts || Num(c, "lifts") != server.lifts)
                     std::printf("lifts: bare %.0f, console %.0f of %d\n", Num(b, "lifts"), Num(c, "lifts"),
                                 server.lifts);
-                bare.push_back(Num(b, "ms"));
-                transfer.push_back(Num(b, "transfer_ms"));
-                load.push_back(Num(b, "load_ms"));
-                console.push_back(Num(c, "ms"));
-                ratio.push_back(Num(c, "ms") / Num(b, "ms"));
-                std::printf("  %d lifts, run %d: console %.0f ms, bare client %.0f ms (parts %.0f ms, load %.0f ms)\n",
+                size.bare.push_back(Num(b, "ms"));
+                size.transfer.push_back(Num(b, "transfer_ms"));
+                size.load.push_back(Num(b, "load_ms"));
+                size.console.push_back(Num(c, "ms"));
+                size.ratio.push_back(Num(c, "ms") / Num(b, "ms"));
+                std::printf("  %d lifts, round %d: console %.0f ms, bare client %.0f ms (parts %.0f ms, load %.0f ms)\n",
                             server.lifts, i + 1, Num(c, "ms"), Num(b, "ms"), Num(b, "transfer_ms"),
                             Num(b, "load_ms"));
                 std::fflush(stdout);
             }
-            const double r = Median(ratio);
-            size.console = Median(console);
-            size.bare = Median(bare);
-            size.transfer = Median(transfer);
-            size.load = Median(load);
-            std::printf("\nStructure of %d lifts in Config parts, medians of %d runs in turn: console connect %.0f ms, "
-                        "bare client %.0f ms (parts %.0f ms, load %.0f ms); console / bare %.2f (target <= 1.3) %s\n",
-                        server.lifts, kRuns, size.console, size.bare, size.transfer, size.load, r,
-                        r > 0 && r <= 1.3 ? "ok" : "ABOVE TARGET");
-            state.counters[std::string("console_ms_") + (size.gen + std::strlen(size.gen) - 5)] = size.console;
-            state.counters[std::string("bare_ms_") + (size.gen + std::strlen(size.gen) - 5)] = size.bare;
+            auto grow = [](const std::vector<double>& big, const std::vector<double>& small) {
+                return small.back() > 0 ? big.back() / small.back() : -1;
+            };
+            growConsole.push_back(grow(sizes[1].console, sizes[0].console));
+            growBare.push_back(grow(sizes[1].bare, sizes[0].bare));
+            growTransfer.push_back(grow(sizes[1].transfer, sizes[0].transfer));
+            growLoad.push_back(grow(sizes[1].load, sizes[0].load));
         }
+        std::printf("\n%d rounds in turn (%s)\n", kRuns, benchpairs::Load().c_str());
+        for (Size& size : sizes)
+        {
+            std::printf("Structure of %d lifts in Config parts: console connect %.0f ms, bare client %.0f ms (parts "
+                        "%.0f ms, load %.0f ms); console / bare %s\n",
+                        size.server->lifts, Median(size.console), Median(size.bare), Median(size.transfer),
+                        Median(size.load), benchpairs::VerdictOf(size.ratio, 1.3).c_str());
+            state.counters[std::string("console_ms_") + (size.gen + std::strlen(size.gen) - 5)] = Median(size.console);
+            state.counters[std::string("bare_ms_") + (size.gen + std::strlen(size.gen) - 5)] = Median(size.bare);
+        }
+        std::printf("50,000 lifts against 20,000: console connect %s; bare client %s (parts %s, load %s)\n",
+                    benchpairs::VerdictOf(growConsole, 2.6).c_str(), benchpairs::Spread(growBare).c_str(),
+                    benchpairs::Spread(growTransfer).c_str(), benchpairs::Spread(growLoad).c_str());
         // The console at 20,000 lifts as an entry with a data port fetches it: the whole text
         // over the bulk channel (it fits its 9,999,999 bytes; 50,000 lifts do not).
         std::vector<double> bulk;
         {
-            Server server(sizes[0].gen);
+            Server& server = *sizes[0].server;
             WriteList(server, true);
             for (int i = 0; i < kRuns && server.Ok(); ++i)
             {
@@ -284,17 +309,13 @@ void ConsoleFetchVersusBareClient(benchmark::State& state)
                 bulk.push_back(Num(c, "ms"));
             }
         }
-        auto grow = [](double big, double small) { return small > 0 ? big / small : -1; };
-        const double c = grow(sizes[1].console, sizes[0].console);
-        std::printf("50,000 lifts against 20,000 (target <= 2.6): console connect %.2f %s, bare client %.2f "
-                    "(parts %.2f, load %.2f)\n",
-                    c, c > 0 && c <= 2.6 ? "ok" : "ABOVE TARGET", grow(sizes[1].bare, sizes[0].bare),
-                    grow(sizes[1].transfer, sizes[0].transfer), grow(sizes[1].load, sizes[0].load));
         const double b = Median(bulk);
         std::printf("Console connect at 20,000 lifts over the data channel %.0f ms; 50,000 lifts in Config parts "
                     "against it %.2f (the step from the bulk channel to Config parts)\n",
-                    b, grow(sizes[1].console, b));
-        state.counters["growth"] = c;
+                    b, b > 0 ? Median(sizes[1].console) / b : -1);
+        state.counters["growth"] = Median(growConsole);
+        for (Size& size : sizes)
+            size.server.reset();
     }
 }
 BENCHMARK(ConsoleFetchVersusBareClient)->Iterations(1)->Unit(benchmark::kSecond);

@@ -6,8 +6,8 @@
 // enciphered and deciphered, and an acknowledgement's the same), and the parts' path of
 // the system: the bare client's download of the same structure from the stand-in server
 // (GetConfig alone, after the login and the parameters). The two pairs run in turn, the
-// figures are medians, and the ratio is the median of the pairs' ratios against the plain
-// exchange plus the cipher (target at most 1.5), on the machine as it is and again beside one
+// figures are medians, and the ratio is the median of the pairs' ratios (with its spread) against
+// the plain exchange plus the cipher (target at most 1.4), on the machine as it is and again beside one
 // busy loop per core. The plain exchange answers every datagram; the client's own count of
 // datagrams sent is printed beside it (the protocol acknowledges several parts at once).
 #include "BenchConsole.h"
@@ -42,6 +42,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWindow = 7;          // datagrams in flight at most
 constexpr int kDatagram = 513;      // the largest plain Disp datagram
 constexpr int kAck = 8;             // one cipher block: the smallest acknowledgement
+constexpr double kTarget = 1.4;     // the parts' path against plain + cipher, at most
 
 double Ms(Clock::time_point t0)
 {
@@ -278,7 +279,7 @@ private:
 void ConfigPartsVersusPlainExchange(benchmark::State& state)
 {
     MakeHome();
-    const int runs = EnvInt("ZANDOR_BENCH_RUNS") > 0 ? EnvInt("ZANDOR_BENCH_RUNS") : 7;
+    const int runs = benchpairs::PairsWanted();
     for (auto _ : state)
     {
         Server server("gen teams=1 rooms=10 streets=200 houses=1000 lifts=50000");
@@ -303,13 +304,24 @@ void ConfigPartsVersusPlainExchange(benchmark::State& state)
         struct Medians
         {
             double plain, path, ratio, sent;
+            std::vector<double> ratios;
         };
         auto pairs = [&](const char* what) {
             std::vector<double> plain, path, ratio, sent;
             for (int i = 0; i < runs; ++i)
             {
-                auto p = PlainExchange(parts);
-                auto b = Bare(server.port);
+                // Which goes first turns about from pair to pair.
+                std::map<std::string, std::string> p, b;
+                if (i % 2 == 0)
+                {
+                    p = PlainExchange(parts);
+                    b = Bare(server.port);
+                }
+                else
+                {
+                    b = Bare(server.port);
+                    p = PlainExchange(parts);
+                }
                 for (auto* r : {&p, &b})
                     if (r->count("error") != 0)
                         std::printf("error: %s\n", (*r)["error"].c_str());
@@ -323,7 +335,7 @@ void ConfigPartsVersusPlainExchange(benchmark::State& state)
                             what, i + 1, Num(p, "ms"), Num(b, "parts_ms"), ratio.back(), sent.back());
                 std::fflush(stdout);
             }
-            return Medians{Median(plain), Median(path), Median(ratio), Median(sent)};
+            return Medians{Median(plain), Median(path), Median(ratio), Median(sent), ratio};
         };
         const Medians quiet = pairs("quiet");
         Medians busy{};
@@ -333,20 +345,20 @@ void ConfigPartsVersusPlainExchange(benchmark::State& state)
             loops = spin.Count();
             busy = pairs("busy");
         }
-        auto verdict = [](double v) { return v > 0 && v <= 1.5 ? "ok" : "ABOVE TARGET"; };
         const double ref = quiet.plain + parts * cipher / 1000.0;
-        std::printf("\n%d lifts in %d Config parts, medians of %d runs in turn:\n"
+        std::printf("\n%d lifts in %d Config parts, %d pairs in turn (%s):\n"
                     "  plain exchange (two processes, loopback, %d in flight, %d-byte datagrams, one answer each) "
                     "%.0f ms, %.1f us a part\n"
                     "  cipher of a part and of one acknowledgement %.2f us; plain + cipher %.0f ms, %.1f us a part\n"
                     "  parts' path (bare client and stand-in server, GetConfig alone) %.0f ms, %.1f us a part: "
-                    "%.2f of plain + cipher (target <= 1.5) %s; the client sent %.0f datagrams for the %d parts "
-                    "(its acknowledgements answer several parts at once)\n"
-                    "  beside %zu busy loops (one a core): plain exchange %.0f ms, parts' path %.0f ms: %.2f of plain "
-                    "+ cipher (target <= 1.5) %s\n",
-                    server.lifts, parts, runs, kWindow, kDatagram, quiet.plain, quiet.plain * 1000 / parts, cipher, ref,
-                    ref * 1000 / parts, quiet.path, quiet.path * 1000 / parts, quiet.ratio, verdict(quiet.ratio),
-                    quiet.sent, parts, loops, busy.plain, busy.path, busy.ratio, verdict(busy.ratio));
+                    "of plain + cipher %s; the client sent %.0f datagrams for the %d parts (its acknowledgements "
+                    "answer several parts at once)\n"
+                    "  beside %zu busy loops (one a core): plain exchange %.0f ms, parts' path %.0f ms: of plain "
+                    "+ cipher %s\n",
+                    server.lifts, parts, runs, benchpairs::Load().c_str(), kWindow, kDatagram, quiet.plain,
+                    quiet.plain * 1000 / parts, cipher, ref, ref * 1000 / parts, quiet.path, quiet.path * 1000 / parts,
+                    benchpairs::VerdictOf(quiet.ratios, kTarget).c_str(), quiet.sent, parts, loops, busy.plain,
+                    busy.path, benchpairs::VerdictOf(busy.ratios, kTarget).c_str());
         state.counters["plain_ms"] = quiet.plain;
         state.counters["path_ms"] = quiet.path;
         state.counters["ratio"] = quiet.ratio;

@@ -4,7 +4,8 @@
 // in Config parts); target at most 2.6 times the time at 20,000 (linear), and at 50,000 at
 // most 1.3 times the plain exchange of its parts (two processes, no cipher) plus the same
 // connect from the structure cache, which is the connect without its transfer. The three
-// connects and the plain exchange run in turn, several times, and the medians are given.
+// connects and the plain exchange run in turn, seven times at least, and every verdict is
+// said of the rounds' median, printed with its spread.
 // Beside them the
 // same pair with both in Config parts, which parts the step between the two paths from the
 // console's own growth, and 50,000 lifts with GUIDs random, numbered at the head, at the tail
@@ -184,23 +185,26 @@ void ConsoleConnectAtScale(benchmark::State& state)
         return;
     }
     MakeHome();
-    // ZANDOR_BENCH_RUNS: how many times the connects are made in turn (at least one).
-    const char* runsText = std::getenv("ZANDOR_BENCH_RUNS");
-    const int runs = runsText != nullptr && std::atoi(runsText) > 0 ? std::atoi(runsText) : 3;
+    // ZANDOR_BENCH_RUNS: how many times the connects are made in turn (at least seven).
+    const int runs = benchpairs::PairsWanted();
     const std::string gen20 = "gen teams=1 rooms=10 streets=200 houses=1000 lifts=20000";
     const std::string gen50 = "gen teams=1 rooms=10 streets=200 houses=1000 lifts=50000";
+    const char* const kinds[] = {"random", "head", "tail", "prefix"};
     for (auto _ : state)
     {
-        int n0 = 0, n1 = 0, n2 = 0, n3 = 0;
+        int n0 = 0, n1 = 0, n2 = 0, n3 = 0, p1 = 0, p2 = 0;
         const std::string gen1 = "gen teams=1 rooms=1 streets=1 houses=1 lifts=1";
         const int parts = ConfigParts(gen50);
         // In turn, so that the machine's pace falls on each alike: the bare frame (one lift),
         // 20,000 lifts (over the bulk channel), 50,000 (in Config parts), 50,000 again from
-        // the cache the cold run wrote (the connect without its transfer), and the plain
-        // exchange of as many parts. The bare frame is measured every round, so that what a
-        // round's lifts cost is its total less its own bare frame.
+        // the cache the cold run wrote (the connect without its transfer), the plain exchange
+        // of as many parts, both sizes in Config parts, and 50,000 lifts by the kind of their
+        // GUIDs. The bare frame is measured every round, so that what a round's lifts cost is
+        // its total less its own bare frame. Every verdict is said of the rounds' median.
         std::map<std::string, std::string> bare, mid, big, warm;
-        std::vector<double> bares, mids, bigs, warms, plains, ratios, liftRatios, against;
+        std::vector<double> bares, mids, bigs, warms, plains, ratios, liftRatios, against, partsRatios, partsLiftRatios;
+        std::vector<double> perMid, perBig, peakMid, peakBig, warmPeaks;
+        std::vector<std::vector<double>> byKind(std::size(kinds));
         for (int i = 0; i < runs; ++i)
         {
             bare = RunScale(gen1, n0);
@@ -208,7 +212,12 @@ void ConsoleConnectAtScale(benchmark::State& state)
             big = RunScale(gen50, n2);
             warm = RunScale(gen50, n3, true);
             auto plain = PlainExchange(parts);
-            for (auto* r : {&bare, &mid, &big, &warm, &plain})
+            // 20,000 lifts fit the bulk channel's 9,999,999 bytes and 50,000 do not, so the
+            // ratio above holds the step from the one path to the other; the same pair with
+            // both in Config parts shows how the console itself grows.
+            auto midParts = RunScale(gen20, p1, false, false);
+            auto bigParts = RunScale(gen50, p2, false, false);
+            for (auto* r : {&bare, &mid, &big, &warm, &plain, &midParts, &bigParts})
                 if (r->count("error") != 0)
                     std::printf("error: %s\n", (*r)["error"].c_str());
             bares.push_back(Num(bare, "connect_ms"));
@@ -219,78 +228,69 @@ void ConsoleConnectAtScale(benchmark::State& state)
             ratios.push_back(bigs.back() / mids.back());
             liftRatios.push_back((bigs.back() - bares.back()) / (mids.back() - bares.back()));
             against.push_back(bigs.back() / (plains.back() + warms.back()));
+            partsRatios.push_back(Num(bigParts, "connect_ms") / Num(midParts, "connect_ms"));
+            partsLiftRatios.push_back((Num(bigParts, "connect_ms") - bares.back()) /
+                                      (Num(midParts, "connect_ms") - bares.back()));
+            perMid.push_back((Num(mid, "rss_kib") - Num(bare, "rss_kib")) * 1024 / n1);
+            perBig.push_back((Num(big, "rss_kib") - Num(bare, "rss_kib")) * 1024 / n2);
+            peakMid.push_back(Num(mid, "peak_kib") / Num(mid, "rss_kib"));
+            peakBig.push_back(Num(big, "peak_kib") / Num(big, "rss_kib"));
+            warmPeaks.push_back(Num(warm, "peak_kib") / Num(warm, "rss_kib"));
+            double random = -1;
+            for (size_t k = 0; k < std::size(kinds); ++k)
+            {
+                int n = 0;
+                auto r = RunScale(std::string("gen teams=1 rooms=10 streets=200 houses=1000 lifts=50000 guids=") +
+                                      kinds[k],
+                                  n);
+                if (r.count("error") != 0)
+                    std::printf("error (%s): %s\n", kinds[k], r["error"].c_str());
+                const double ms = Num(r, "connect_ms");
+                if (k == 0)
+                    random = ms;
+                byKind[k].push_back(random > 0 && ms > 0 ? ms / random : -1);
+            }
             std::printf("  run %d: bare frame %.0f ms, %d lifts %.0f ms, %d lifts %.0f ms (%.2f; less the bare frame "
-                        "%.2f); from the cache %.0f ms, plain exchange of %d parts %.0f ms (%.2f of the two)\n",
+                        "%.2f); from the cache %.0f ms, plain exchange of %d parts %.0f ms (%.2f of the two); both in "
+                        "Config parts %.2f (less the bare frame %.2f)\n",
                         i + 1, bares.back(), n1, mids.back(), n2, bigs.back(), ratios.back(), liftRatios.back(),
-                        warms.back(), parts, plains.back(), against.back());
+                        warms.back(), parts, plains.back(), against.back(), partsRatios.back(), partsLiftRatios.back());
             std::fflush(stdout);
         }
-        const double ratio = Median(ratios);
-        const double liftRatio = Median(liftRatios);
-        const double ref = Median(against);
-        auto verdict = [](double v, double target) { return v > 0 && v <= target ? "ok" : "ABOVE TARGET"; };
+        using benchpairs::VerdictOf;
         std::printf("Reference: the same console and stand-in server with one lift (the bare frame, every round), "
                     "and the plain exchange of the Config parts without the console.\n");
-        std::printf("\nConsole connect to the status window painted, cold start, medians of %d runs in turn: %d lifts "
-                    "%.0f ms, %d lifts %.0f ms, ratio %.2f (target <= 2.6, linear 2.5) %s; bare frame %.0f ms; "
-                    "what the lifts cost (each total less its round's bare frame): ratio %.2f for %.2fx the lifts "
-                    "(target <= 2.75) %s\n",
-                    runs, n1, Median(mids), n2, Median(bigs), ratio, verdict(ratio, 2.6), Median(bares), liftRatio,
-                    static_cast<double>(n2) / n1, verdict(liftRatio, 2.75));
+        std::printf("\nConsole connect to the status window painted, cold start, %d rounds in turn (%s): %d lifts "
+                    "%.0f ms, %d lifts %.0f ms, ratio %s (linear 2.5); bare frame %.0f ms; what the lifts cost (each "
+                    "total less its round's bare frame) for %.2fx the lifts: ratio %s\n",
+                    runs, benchpairs::Load().c_str(), n1, Median(mids), n2, Median(bigs),
+                    VerdictOf(ratios, 2.6).c_str(), Median(bares), static_cast<double>(n2) / n1,
+                    VerdictOf(liftRatios, 2.75).c_str());
         std::printf("  %d lifts against the plain exchange of its %d parts (%.0f ms) plus the same connect from the "
-                    "structure cache, without the transfer (%.0f ms): %.2f (target <= 1.3) %s\n",
-                    n2, parts, Median(plains), Median(warms), ref, verdict(ref, 1.3));
-        for (auto [r, n] : {std::pair{&mid, n1}, std::pair{&big, n2}})
-        {
-            const double per = (Num(*r, "rss_kib") - Num(bare, "rss_kib")) * 1024 / n;
-            const double peak = Num(*r, "peak_kib") / Num(*r, "rss_kib");
-            std::printf("  %d lifts: settled %.0f KiB, %.0f bytes per lift above the bare frame (target <= 2048) %s; "
-                        "peak %.0f KiB, %.2f of settled (target <= 1.3) %s, reached %.0f ms after the start (connect done at %.0f ms)\n",
-                        n, Num(*r, "rss_kib"), per, verdict(per, 2048), Num(*r, "peak_kib"), peak, verdict(peak, 1.3),
-                        Num(*r, "peak_at_ms"), Num(*r, "connected_ms"));
-        }
-        const double warmPeak = Num(warm, "peak_kib") / Num(warm, "rss_kib");
-        std::printf("  %d lifts again, from the structure cache the run before wrote: connect %.0f ms; settled %.0f KiB; "
-                    "peak %.0f KiB, %.2f of settled (target <= 1.3) %s\n",
-                    n3, Num(warm, "connect_ms"), Num(warm, "rss_kib"), Num(warm, "peak_kib"), warmPeak,
-                    verdict(warmPeak, 1.3));
-        // 20,000 lifts fit the bulk channel's 9,999,999 bytes and 50,000 do not, so the ratio
-        // above holds the step from the one path to the other; the same pair with both in
-        // Config parts shows how the console itself grows.
-        int p1 = 0, p2 = 0;
-        auto midParts = RunScale(gen20, p1, false, false);
-        auto bigParts = RunScale(gen50, p2, false, false);
-        for (auto* r : {&midParts, &bigParts})
-            if (r->count("error") != 0)
-                std::printf("console error: %s\n", (*r)["error"].c_str());
-        const double partsRatio = Num(bigParts, "connect_ms") / Num(midParts, "connect_ms");
-        std::printf("  both in Config parts (an entry without a data port): %d lifts %.0f ms, %d lifts %.0f ms, "
-                    "ratio %.2f (target <= 2.6, linear 2.5) %s\n",
-                    p1, Num(midParts, "connect_ms"), p2, Num(bigParts, "connect_ms"), partsRatio,
-                    verdict(partsRatio, 2.6));
-        state.counters["connect_ratio_parts"] = partsRatio;
-        // The server's database numbers GUIDs as it pleases: 50,000 lifts with each kind,
-        // against random ones (target at most 1.5).
-        std::printf("  50,000 lifts by the kind of their GUIDs:");
-        double random = -1;
-        for (const char* kind : {"random", "head", "tail", "prefix"})
-        {
-            int n = 0;
-            auto r = RunScale(std::string("gen teams=1 rooms=10 streets=200 houses=1000 lifts=50000 guids=") + kind, n);
-            if (r.count("error") != 0)
-                std::printf(" (%s: %s)", kind, r["error"].c_str());
-            const double ms = Num(r, "connect_ms");
-            if (random < 0)
-                random = ms;
-            const double against = random > 0 ? ms / random : -1;
-            std::printf(" %s %.0f ms (%.2f, target <= 1.5) %s;", kind, ms, against, verdict(against, 1.5));
-            std::fflush(stdout);
-        }
-        std::printf("\n");
-        state.counters["connect_ratio"] = ratio;
-        state.counters["against_plain_and_cache"] = ref;
-        state.counters["connect_ms_50000"] = Num(big, "connect_ms");
-        state.counters["peak_to_settled_50000"] = Num(big, "peak_kib") / Num(big, "rss_kib");
+                    "structure cache, without the transfer (%.0f ms): %s\n",
+                    n2, parts, Median(plains), Median(warms), VerdictOf(against, 1.3).c_str());
+        std::printf("  %d lifts: settled %.0f KiB, bytes per lift above the bare frame %s; peak of settled %s\n", n1,
+                    Num(mid, "rss_kib"), VerdictOf(perMid, 2048, "%.0f").c_str(), VerdictOf(peakMid, 1.3).c_str());
+        std::printf("  %d lifts: settled %.0f KiB, bytes per lift above the bare frame %s; peak of settled %s, reached "
+                    "%.0f ms after the start (connect done at %.0f ms)\n",
+                    n2, Num(big, "rss_kib"), VerdictOf(perBig, 2048, "%.0f").c_str(), VerdictOf(peakBig, 1.3).c_str(),
+                    Num(big, "peak_at_ms"), Num(big, "connected_ms"));
+        std::printf("  %d lifts again, from the structure cache the run before wrote: connect %.0f ms; peak of "
+                    "settled %s\n",
+                    n3, Median(warms), VerdictOf(warmPeaks, 1.3).c_str());
+        std::printf("  both in Config parts (an entry without a data port): %d lifts against %d, ratio %s (linear "
+                    "2.5); what the lifts cost, less the bare frame: ratio %s\n",
+                    p2, p1, VerdictOf(partsRatios, 2.6).c_str(), VerdictOf(partsLiftRatios, 2.75).c_str());
+        std::printf("  50,000 lifts by the kind of their GUIDs, against random ones:\n");
+        for (size_t k = 1; k < std::size(kinds); ++k)
+            std::printf("    %s %s\n", kinds[k], VerdictOf(byKind[k], 1.5).c_str());
+        state.counters["connect_ratio_parts"] = Median(partsRatios);
+        state.counters["lift_ratio_parts"] = Median(partsLiftRatios);
+        state.counters["connect_ratio"] = Median(ratios);
+        state.counters["lift_ratio"] = Median(liftRatios);
+        state.counters["against_plain_and_cache"] = Median(against);
+        state.counters["connect_ms_50000"] = Median(bigs);
+        state.counters["peak_to_settled_50000"] = Median(peakBig);
     }
 }
 BENCHMARK(ConsoleConnectAtScale)->Iterations(1)->Unit(benchmark::kSecond);

@@ -14,7 +14,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +28,39 @@
 
 namespace {
 
+// What tells one state of a file from another: where it is, what it holds, when it changed.
+struct FileStamp
+{
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    timespec ctime{};
+
+    bool operator==(const FileStamp& o) const
+    {
+        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
+               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec &&
+               ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+FileStamp StampOf(const std::string& path)
+{
+    FileStamp f;
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return f;
+    f.exists = true;
+    f.dev = st.st_dev;
+    f.ino = st.st_ino;
+    f.size = st.st_size;
+    f.mtime = st.st_mtim;
+    f.ctime = st.st_ctim;
+    return f;
+}
+
 struct KeysCache
 {
     std::mutex lock;
@@ -33,6 +68,21 @@ struct KeysCache
     std::string file;                          // the file the values came from
     std::map<std::string, std::string> hex;    // attribute name -> its text
     std::string systemFile = CInstallKeys::s_SystemFile;
+    // The file to read and its state when its values were read, or when it was first looked
+    // at (watched): a change of either makes the values read before stale.
+    bool watched = false;
+    std::string watchFile;
+    FileStamp stamp;
+    std::atomic<std::uint64_t> generation{1};
+    std::atomic<std::int64_t> nextLook{0};  // steady clock, nanoseconds
+
+    // The values read are gone: every copy of them is stale.
+    void Forget()
+    {
+        Wipe();
+        watched = false;
+        generation.fetch_add(1, std::memory_order_acq_rel);
+    }
 
     void Wipe()
     {
@@ -184,6 +234,7 @@ void Load(KeysCache& c, const char* name)
              {home.empty() ? std::string("$HOME") + CInstallKeys::s_FileTail : home, c.systemFile});
     }
     RefuseUnreadable(file, name);
+    const FileStamp stamp = StampOf(file);
     // Through the one opener: a pipe in the file's place never holds the program, and
     // something that is no file of ours (a folder, another user's link) is not read.
     CFileRead read = ReadSettingsFile(file);
@@ -218,6 +269,9 @@ void Load(KeysCache& c, const char* name)
         }
         c.hex[reinterpret_cast<const char*>(a->name)] = std::move(text);
     }
+    c.watched = true;
+    c.watchFile = file;
+    c.stamp = stamp;
     c.file = std::move(file);
     c.loaded = true;
 }
@@ -270,17 +324,43 @@ std::string CInstallKeys::FileName()
     return ChooseFile(c);
 }
 
+std::uint64_t CInstallKeys::Generation()
+{
+    KeysCache& c = Cache();
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    if (now >= c.nextLook.load(std::memory_order_relaxed)) {
+        // One caller looks; the others go on with the number as it is.
+        std::unique_lock<std::mutex> guard(c.lock, std::try_to_lock);
+        if (guard.owns_lock() && now >= c.nextLook.load(std::memory_order_relaxed)) {
+            c.nextLook.store(now + std::chrono::nanoseconds(std::chrono::seconds(1)).count(),
+                             std::memory_order_relaxed);
+            std::string file = ChooseFile(c);
+            const FileStamp stamp = StampOf(file);
+            if (c.watched && (file != c.watchFile || !(stamp == c.stamp)))
+                c.Forget();
+            if (!c.watched) {
+                c.watched = true;
+                c.watchFile = std::move(file);
+                c.stamp = stamp;
+            }
+        }
+    }
+    return c.generation.load(std::memory_order_acquire);
+}
+
 void CInstallKeys::Reset()
 {
     KeysCache& c = Cache();
     std::lock_guard<std::mutex> guard(c.lock);
-    c.Wipe();
+    c.Forget();
 }
 
 void CInstallKeys::SetSystemFile(const std::string& path)
 {
     KeysCache& c = Cache();
     std::lock_guard<std::mutex> guard(c.lock);
-    c.Wipe();
+    c.Forget();
     c.systemFile = path.empty() ? std::string(s_SystemFile) : path;
 }

@@ -45,6 +45,13 @@ public:
     // The same into a caller's buffer of `len` bytes (left untouched on error).
     static void Get(const char* name, std::uint8_t* out, size_t len);
 
+    // A number that changes whenever the values Get gives may have changed: after Reset or
+    // SetSystemFile, and once the file they come from has changed on disk (another file in
+    // its place, another size or time) or another file is the one to read. The file is
+    // looked at no more than once a second, so a reader may ask at every datagram: whoever
+    // keeps values of its own keeps them while this number stays the same.
+    static std::uint64_t Generation();
+
     // The file that is (or would be) read now: the HOME file when it exists, else the
     // system file. Empty when HOME is unset and there is no system file either.
     static std::string FileName();

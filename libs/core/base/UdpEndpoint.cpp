@@ -4,6 +4,7 @@
 #include "base/Utils.h"
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -169,6 +170,13 @@ CUdpEndpoint::typRecv CUdpEndpoint::ReceiveDatagram(unsigned char* buffer, int s
     length = static_cast<int>(n);
     truncated = n > size || (msg.msg_flags & MSG_TRUNC) != 0;
     return typRecvData;
+}
+
+bool CUdpEndpoint::WaitReadable(int us)
+{
+    pollfd p{m_Socket, POLLIN, 0};
+    const timespec ts{us / 1000000, static_cast<long>(us % 1000000) * 1000};
+    return ::ppoll(&p, 1, &ts, nullptr) == 1;
 }
 
 bool CUdpEndpoint::Reopen()

@@ -84,6 +84,9 @@ protected:
     // false it returns typRecvNone at once when no datagram is waiting.
     typRecv ReceiveDatagram(unsigned char* buffer, int size, int& length, in6_addr& from, int& port,
                             bool& truncated, int& error, bool wait = true);
+    // Waits at most `us` microseconds for a datagram to be waiting; false when none came
+    // (or the endpoint stops: the receive that follows tells it).
+    bool WaitReadable(int us);
     // After a failed receive: closes the socket, waits a second and binds again; false
     // when stopping meanwhile or the new bind failed. Sends wait meanwhile.
     bool Reopen();

@@ -142,16 +142,18 @@ bool CMesDisp::Get(DBString& text)
         first = 1;
     }
     // Straight into the text, one allocation: a structure comes as tens of thousands of these.
-    text.clear();
-    text.reserve(static_cast<size_t>(n - first));
+    text.resize(static_cast<size_t>(n - first));
+    wchar_t* out = text.data();
+    size_t k = 0;
     for (int i = first; i < n; ++i)
     {
         const u8 a = p[2 * i], b = p[2 * i + 1];
         const char16_t u = bigEndian ? static_cast<char16_t>((a << 8) | b) : static_cast<char16_t>((b << 8) | a);
         if (u == 0)
             break;
-        text.push_back(static_cast<wchar_t>(u));
+        out[k++] = static_cast<wchar_t>(u);
     }
+    text.resize(k);
     return true;
 }
 

@@ -270,26 +270,37 @@ void CPackDisp::BegGet()
 bool CPackDisp::GetMes(CMesDisp& m) const
 {
     m.Clear();
+    const u8* mes = nullptr;
+    int c = 0;
+    if (!NextMes(m_Pos, mes, c))
+        return false;
+    std::memcpy(m.m_Data, mes, static_cast<size_t>(c));
+    return true;
+}
+
+bool CPackDisp::NextMes(int& pos, const u8*& mes, int& len) const
+{
     if (!m_Valid)
         return false;
     const int end = std::min(Len(), MaxRecvLen) - m_Reply;
-    while (m_Pos >= HeadLen && m_Pos < end - 2)
+    while (pos >= HeadLen && pos < end - 2)
     {
-        const int c = U16(m_Data + m_Pos);
-        if (c <= 1 || m_Pos + c > end)
+        const int c = U16(m_Data + pos);
+        if (c <= 1 || pos + c > end)
             return false;
         if (c == 2)
         {
-            m_Pos += 2;
+            pos += 2;
             continue;
         }
         if (c > CMesDisp::MaxLen)
             return false;
-        std::memcpy(m.m_Data, m_Data + m_Pos, static_cast<size_t>(c));
-        const int type = m_Data[m_Pos + 2];
+        const int type = m_Data[pos + 2];
         if (type < 1 || type > 254)
             return false;
-        m_Pos += c;
+        mes = m_Data + pos;
+        len = c;
+        pos += c;
         return true;
     }
     return false;

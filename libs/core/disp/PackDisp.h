@@ -50,6 +50,9 @@ public:
     void BegGet();
     // The next typed message, skipping placeholders; false at the end or at a damaged length.
     bool GetMes(CMesDisp& m) const;
+    // The same walk in place, from `pos` (4 for the first message): the next typed message's
+    // bytes and length, pos moved past it; for readers that need no copy of each message.
+    bool NextMes(int& pos, const u8*& mes, int& len) const;
 
     void SetIdent(int ident);
     void DelIdent();

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 CReceivDisp::CReceivDisp(BasePoolThread* pool, bool largeBuffers)
     : CUdpEndpoint(pool, "CReceivDisp", "CReceivDisp::WinSockProc", &CReceivDisp::WinSockProc, this),
@@ -111,8 +112,15 @@ bool CReceivDisp::ReceiveOne(unsigned char* buf)
     // another peer's session is looked up: the lookup may create sessions or let go of them.
     // While a reply is held the next datagram is only looked for, not waited for: finding
     // none ends the burst, so the socket is not asked separately whether more is waiting.
+    //
+    // A peer keeps at most a window's worth of packets unacknowledged and sends them back to
+    // back, while its repeats are seconds away: a burst that ends with only a few of its
+    // idents owed waits a moment for more of the window before it is answered, so that one
+    // acknowledgement answers most of the window and not each packet a fast receiver happens
+    // to read alone.
     CSendDisp* held = nullptr;
     int heldCount = 0;
+    std::chrono::steady_clock::time_point heldSince;
     auto answerHeld = [&] {
         if (held != nullptr)
             held->SendReply();
@@ -129,6 +137,12 @@ bool CReceivDisp::ReceiveOne(unsigned char* buf)
             return false;
         }
         if (none) {
+            if (held != nullptr && held->Replies().Owed() < s_WindowOwed) {
+                const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+                    heldSince + std::chrono::microseconds(s_HoldMicros) - std::chrono::steady_clock::now());
+                if (left.count() > 0 && WaitReadable(static_cast<int>(left.count())))
+                    continue;
+            }
             answerHeld();
             return true;
         }
@@ -169,6 +183,8 @@ bool CReceivDisp::ReceiveOne(unsigned char* buf)
             answerHeld();
             return true;
         }
+        if (held == nullptr)
+            heldSince = std::chrono::steady_clock::now();
         held = session;
         ++heldCount;
     }

@@ -16,6 +16,7 @@
 
 #include "base/PoolThread.h"
 #include "base/UdpEndpoint.h"
+#include "disp/DispWind.h"
 #include "text/DBString.h"
 
 #include <netinet/in.h>
@@ -64,6 +65,12 @@ public:
     // Datagrams of one burst from one peer acknowledged together, at most: as many as a
     // session remembers received idents, so that none is forgotten before it is answered.
     static constexpr int s_HeldReplies = 14;
+    // A burst's acknowledgement waits for more of the peer's window while fewer idents than
+    // this are owed, at most s_HoldMicros after the burst's first datagram. Not the whole
+    // window: the peer then sends its next packets while the last of the window are on their
+    // way, instead of falling idle until the acknowledgement comes.
+    static constexpr int s_WindowOwed = CDispWind::s_MaxInFlight - 2;
+    static constexpr int s_HoldMicros = 1000;
 
 protected:
     // One pass of the receive loop body (one datagram, or a burst of them from one peer

@@ -95,86 +95,91 @@ void CSendDisp::ListAsk::Close()
 
 CSendDisp::CReplyForSend::~CReplyForSend() = default;
 
-void CSendDisp::CReplyForSend::Expire(std::chrono::steady_clock::time_point now)
+bool CSendDisp::CReplyForSend::Live(const Entry& e, std::chrono::steady_clock::time_point now)
 {
-    const auto horizon = std::chrono::milliseconds(s_HorizonMs);
-    // An entry whose acknowledgement is still owed stays until it has gone out.
-    for (auto it = m_List.begin(); it != m_List.end();) {
-        if (it->m_Sent && now - it->m_Seen > horizon) {
-            it = m_List.erase(it);
-            --m_Count;
-        } else
-            ++it;
-    }
+    return e.m_Used && (!e.m_Sent || now - e.m_Seen <= std::chrono::milliseconds(s_HorizonMs));
+}
+
+void CSendDisp::CReplyForSend::Owe(u8 ident)
+{
+    m_Owed[static_cast<size_t>((m_OwedHead + m_OwedCount) & 0xFF)] = ident;
+    ++m_OwedCount;
 }
 
 bool CSendDisp::CReplyForSend::Add(int ident, std::uint64_t digest)
 {
     std::lock_guard lk(m_Mutex);
     const auto now = m_Clock ? m_Clock() : std::chrono::steady_clock::now();
-    Expire(now);
     const u8 id = static_cast<u8>(ident);
-    for (auto it = m_List.begin(); it != m_List.end(); ++it) {
-        Entry& e = *it;
-        if (e.m_Ident != id)
-            continue;
+    Entry& e = m_Entries[id];
+    if (Live(e, now)) {
         const bool wrapped = m_New - e.m_Order >= s_WrapAfter;
         if (!wrapped && (digest == 0 || e.m_Digest == 0 || e.m_Digest == digest)) {
-            e.m_Sent = false;
+            if (e.m_Sent) {
+                e.m_Sent = false;
+                Owe(id);
+            }
             e.m_Seen = now;
             e.m_Order = m_New;
             if (e.m_Digest == 0)
                 e.m_Digest = digest;
             return false;
         }
-        // The idents wrapped: a new packet under an ident used before (other messages, or
-        // half the idents' range of new packets since its last copy). The old one is no longer in flight at the peer
-        // (it reuses an ident only after it left its window).
-        m_List.erase(it);
-        --m_Count;
-        break;
     }
-    if (m_Count >= s_MaxEntries) {
-        m_List.pop_front();
-        --m_Count;
-    }
-    m_List.push_back({id, false, digest, now, m_New++});
-    ++m_Count;
+    // A new packet, also under an ident used before (the idents wrapped: other messages, or
+    // half the idents' range of new packets since its last copy): the old one is no longer in
+    // flight at the peer (it reuses an ident only after it left its window). An
+    // acknowledgement still owed under the ident answers the new packet as well.
+    const bool owed = e.m_Used && !e.m_Sent;
+    e = Entry{true, false, digest, now, m_New++};
+    if (!owed)
+        Owe(id);
     return true;
 }
 
 void CSendDisp::CReplyForSend::AddReplyToPack(CPackDisp& pack, int room)
 {
     std::lock_guard lk(m_Mutex);
-    for (Entry& e : m_List) {
-        if (e.m_Sent)
-            continue;
-        if (pack.Len() + 1 > CPackDisp::MaxLen - room || !pack.AddReply(&e.m_Ident, 1))
-            break;
-        e.m_Sent = true;
-    }
+    const int n = std::min({m_OwedCount, CPackDisp::MaxReply - pack.GetReplyCount(),
+                            CPackDisp::MaxLen - room - pack.Len()});
+    if (n <= 0)
+        return;
+    u8 idents[CPackDisp::MaxReply];
+    for (int i = 0; i < n; ++i)
+        idents[i] = m_Owed[static_cast<size_t>((m_OwedHead + i) & 0xFF)];
+    if (!pack.AddReply(idents, n))
+        return;
+    for (int i = 0; i < n; ++i)
+        m_Entries[idents[i]].m_Sent = true;
+    m_OwedHead = (m_OwedHead + n) & 0xFF;
+    m_OwedCount -= n;
 }
 
 bool CSendDisp::CReplyForSend::ExistNoSendReply()
 {
+    return Owed() > 0;
+}
+
+int CSendDisp::CReplyForSend::Owed()
+{
     std::lock_guard lk(m_Mutex);
-    for (const Entry& e : m_List)
-        if (!e.m_Sent)
-            return true;
-    return false;
+    return m_OwedCount;
 }
 
 void CSendDisp::CReplyForSend::Clear()
 {
     std::lock_guard lk(m_Mutex);
-    m_List.clear();
-    m_Count = 0;
+    m_Entries.fill(Entry{});
+    m_OwedHead = 0;
+    m_OwedCount = 0;
 }
 
 int CSendDisp::CReplyForSend::Count()
 {
     std::lock_guard lk(m_Mutex);
-    return m_Count;
+    const auto now = m_Clock ? m_Clock() : std::chrono::steady_clock::now();
+    return static_cast<int>(std::count_if(m_Entries.begin(), m_Entries.end(),
+                                          [&](const Entry& e) { return Live(e, now); }));
 }
 
 // ------------------------------------------------------------------ session
@@ -216,20 +221,31 @@ void CSendDisp::CheckGaps()
 
 std::uint64_t CSendDisp::Digest(const CPackDisp& pack)
 {
-    // FNV-1a over the messages; the copy leaves the caller's read position alone.
-    CPackDisp copy(pack);
+    // The messages are read where they stand in the packet, eight bytes a step: this runs for
+    // every numbered packet received, a structure's tens of thousands of parts among them.
     std::uint64_t h = 0xCBF29CE484222325ull;
-    CMesDisp m;
-    copy.BegGet();
-    while (copy.GetMes(m)) {
-        if (m.TypMes() == CMesDisp::mesTimeAndGUID)
+    auto mix = [&h](std::uint64_t k) {
+        h ^= k * 0x9E3779B97F4A7C15ull;
+        h = ((h << 31) | (h >> 33)) * 0xBF58476D1CE4E5B9ull;
+    };
+    int pos = CPackDisp::HeadLen;
+    const u8* mes = nullptr;
+    int len = 0;
+    while (pack.NextMes(pos, mes, len)) {
+        if (mes[2] == CMesDisp::mesTimeAndGUID)
             continue;
-        const int len = m.Len();
-        for (int i = 0; i < len; ++i) {
-            h ^= m.Data()[i];
-            h *= 0x100000001B3ull;
+        int i = 0;
+        for (; i + 8 <= len; i += 8) {
+            std::uint64_t k;
+            std::memcpy(&k, mes + i, 8);
+            mix(k);
         }
+        // The tail with its length, so that messages cut at other places hash apart.
+        std::uint64_t k = static_cast<std::uint64_t>(len - i) << 56;
+        std::memcpy(&k, mes + i, static_cast<size_t>(len - i));
+        mix(k);
     }
+    h ^= h >> 32;
     return h == 0 ? 1 : h;
 }
 void CSendDisp::PartNodeConfig(int, int, int, const wchar_t*, bool) {}
@@ -616,18 +632,24 @@ DBString CSendDisp::ToStr() const
 
 unsigned CSendDisp::CRC32(const DBString& text)
 {
+    // A byte a step through the table: the server's structure text is megabytes long.
+    static constexpr auto table = [] {
+        std::array<unsigned, 256> t{};
+        for (unsigned i = 0; i < 256; ++i) {
+            unsigned c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
     if (text.empty())
         return 0;
     unsigned crc = 0xFFFFFFFFu;
-    auto feed = [&crc](unsigned byte) {
-        crc ^= byte;
-        for (int k = 0; k < 8; ++k)
-            crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
-    };
     for (wchar_t ch : text) {
-        unsigned u = static_cast<unsigned>(ch) & 0xFFFF;
-        feed(u & 0xFF);
-        feed(u >> 8);
+        const unsigned u = static_cast<unsigned>(ch) & 0xFFFF;
+        crc = table[(crc ^ u) & 0xFF] ^ (crc >> 8);
+        crc = table[(crc ^ (u >> 8)) & 0xFF] ^ (crc >> 8);
     }
     return ~crc;
 }

@@ -25,6 +25,7 @@
 
 #include <netinet/in.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -159,15 +160,17 @@ public:
     // idents: in a burst more than a dozen idents pass before a lost acknowledgement's repeat
     // comes. Idents run to 255 and wrap within the horizon on a busy link, so a packet is the
     // repeat of one remembered only when its messages are the same too.
+    //
+    // A packet comes under one ident and a new one under an ident replaces it, so there is at
+    // most one entry an ident: a slot for each, whose age is looked at when its ident comes
+    // again, and the owed acknowledgements in the order they fell due. Every operation costs
+    // the same however many packets the horizon holds.
     class CReplyForSend
     {
     public:
         using Clock = std::function<std::chrono::steady_clock::time_point()>;
         // The resend horizon after the last copy of a packet was received.
         static constexpr int s_HorizonMs = 12000;
-        // Memory bound: more entries than this drop the oldest (about 35 packets a second,
-        // each a different one, within the horizon).
-        static constexpr int s_MaxEntries = 4096;
 
         virtual ~CReplyForSend();
         // False when a packet with this ident (and these messages, when a digest is given) was
@@ -177,6 +180,8 @@ public:
         // many bytes free below the packet limit.
         void AddReplyToPack(CPackDisp& pack, int room = 0);
         bool ExistNoSendReply();
+        // How many acknowledgements are owed.
+        int Owed();
         void Clear();
         int Count();
         // Tests give their own clock; the steady clock otherwise.
@@ -191,16 +196,23 @@ public:
 
         struct Entry
         {
-            u8 m_Ident;
-            bool m_Sent;
-            std::uint64_t m_Digest;
-            std::chrono::steady_clock::time_point m_Seen;
-            std::uint64_t m_Order;  // how many new packets had come before its last copy
+            bool m_Used = false;
+            bool m_Sent = false;
+            std::uint64_t m_Digest = 0;
+            std::chrono::steady_clock::time_point m_Seen{};
+            std::uint64_t m_Order = 0;  // how many new packets had come before its last copy
         };
-        void Expire(std::chrono::steady_clock::time_point now);  // lock held
+        // Whether the entry still names a packet the peer may send again (lock held). An
+        // entry whose acknowledgement is still owed stays until it has gone out.
+        static bool Live(const Entry& e, std::chrono::steady_clock::time_point now);
+        void Owe(u8 ident);  // lock held; the entry's sent flag was set
         std::mutex m_Mutex;
-        std::list<Entry> m_List;
-        int m_Count = 0;
+        std::array<Entry, 256> m_Entries{};
+        // The idents owed, oldest first: a ring, each ident in it at most once (its entry's
+        // sent flag clear).
+        std::array<u8, 256> m_Owed{};
+        int m_OwedHead = 0;
+        int m_OwedCount = 0;
         std::uint64_t m_New = 0;  // new packets taken
         Clock m_Clock;
     };

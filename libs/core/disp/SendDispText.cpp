@@ -171,43 +171,23 @@ bool CSendDisp::Download(Ask& ask, const CMesDisp& first, std::string& utf8, con
         ThrowText(OverLimitText(true));
     if (!ok || !ask.m_Complete || ask.m_Error)
         Fail(failure);
-    // The same bytes as the joined wide text's ToStr, without the wide whole: its length in
-    // UTF-8 first, and a character UTF-8 cannot carry makes the whole text the marker, as
-    // ToStr makes it.
-    size_t bytes = 0;
+    // The same bytes as the joined wide text's ToStr, without the wide whole, in one pass:
+    // a character UTF-8 cannot carry makes the whole text the marker, as ToStr makes it.
+    size_t chars = 0;
     for (const PartConfig& p : ask.m_Parts)
-        for (wchar_t wc : p.m_Text) {
-            const auto cp = static_cast<uint32_t>(wc);
-            if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
-                ask.m_Parts.clear();
-                utf8 = DBString(L"\xD800").ToStr();
-                return true;
-            }
-            bytes += cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
-        }
-    utf8.reserve(bytes);
+        chars += p.m_Text.size();
+    utf8.reserve(chars);
     for (PartConfig& p : ask.m_Parts) {
-        utf8 += p.m_Text.ToStr();
+        if (!DBString::EncodeUtf8(p.m_Text.data(), p.m_Text.size(), utf8)) {
+            ask.m_Parts.clear();
+            utf8 = DBString(L"\xD800").ToStr();
+            return true;
+        }
         DBString().swap(p.m_Text);
     }
     ask.m_Parts.clear();
     return true;
 }
-
-namespace {
-
-// Whether UTF-8 carries every character of the part (ToStr makes the marker otherwise).
-bool Utf8Carries(const DBString& text)
-{
-    for (wchar_t wc : text) {
-        const auto cp = static_cast<uint32_t>(wc);
-        if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 bool CSendDisp::Download(Ask& ask, const CMesDisp& first, CTextFeed& feed, const char* failure)
 {
@@ -235,12 +215,13 @@ bool CSendDisp::Download(Ask& ask, const CMesDisp& first, CTextFeed& feed, const
             }
         }
         size_t written = 0;
+        std::string bytes;
         for (const DBString& part : batch) {
-            if (marker || !Utf8Carries(part)) {
+            bytes.clear();
+            if (marker || !DBString::EncodeUtf8(part.data(), part.size(), bytes)) {
                 marker = true;
                 continue;
             }
-            const std::string bytes = part.ToStr();
             char* room = feed.Room(written + bytes.size());
             if (room == nullptr)
                 break;

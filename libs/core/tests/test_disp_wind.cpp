@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <future>
 
 using namespace disptest;
@@ -323,6 +324,57 @@ TEST(DispReplyList, RemembersIdentsOverTheResendHorizon)
     CPackDisp r;
     list.AddReplyToPack(r);
     EXPECT_EQ(Replies(r), std::vector<int>{25});
+}
+
+// The acknowledgements owed leave together, in the order they fell due, as many as one
+// packet carries (fifteen); what does not fit waits for the next datagram.
+TEST(DispReplyList, OwedIdentsLeaveTogetherAsTheWireCarriesThem)
+{
+    auto bytes = [](const CPackDisp& p) {
+        std::string s;
+        char b[4];
+        for (int i = 0; i < p.Len() + 2; ++i) {
+            std::snprintf(b, sizeof b, i ? " %02X" : "%02X", p.Data()[i]);
+            s += b;
+        }
+        return s;
+    };
+    struct Case
+    {
+        const char* why;
+        std::vector<int> received;
+        std::vector<std::string> packets;
+    };
+    const Case cases[] = {
+        {"a burst of five", {1, 2, 3, 4, 5}, {"09 00 00 15 01 02 03 04 05 51 19"}},
+        {"seventeen: fifteen in one packet, two in the next",
+         {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19},
+         {"13 00 00 1F 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 D5 93", "06 00 00 12 12 13 A1 E7"}},
+        {"a repeat owes its ident once", {18, 19, 18, 19, 18}, {"06 00 00 12 12 13 A1 E7"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        CSendDisp::CReplyForSend list;
+        for (size_t i = 0; i < c.received.size(); ++i)
+            list.Add(c.received[i], 100u + static_cast<unsigned>(c.received[i]));
+        std::vector<std::string> sent;
+        while (list.ExistNoSendReply()) {
+            CPackDisp p;
+            list.AddReplyToPack(p);
+            ASSERT_GT(p.GetReplyCount(), 0);
+            sent.push_back(bytes(p));
+        }
+        EXPECT_EQ(sent, c.packets);
+        EXPECT_EQ(list.Owed(), 0);
+    }
+    // A packet that holds messages takes what still fits below the limit less the room kept.
+    CSendDisp::CReplyForSend list;
+    for (int id = 1; id <= 4; ++id)
+        list.Add(id);
+    CPackDisp p;
+    list.AddReplyToPack(p, CPackDisp::MaxLen - CPackDisp::HeadLen - 3);
+    EXPECT_EQ(Replies(p), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(list.Owed(), 1);
 }
 
 // The console's fault: in a burst of more than fourteen packets a repeat whose

@@ -4,11 +4,18 @@
 
 #include "support/TestHome.h"
 #include "v7/PackV7.h"
+#include "base/InstallKeys.h"
 
 #include <gcrypt.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -28,9 +35,9 @@ unsigned char Crc8(const Bytes& d, size_t n)
 }
 
 // Reference coder: packet bytes with their check, salt s, key K, table S, initial byte.
-Bytes RefScramble(const Bytes& packetAndCheck, const Bytes& K, unsigned char s)
+Bytes RefScramble(const Bytes& packetAndCheck, const Bytes& K, unsigned char s,
+                  const Bytes& S = tavrtest::TestKey("V7Table"))
 {
-    auto S = tavrtest::TestKey("V7Table");
     unsigned char init = tavrtest::TestKey("V7Init")[0];
     const size_t n = packetAndCheck.size();
     Bytes out(n + 1);
@@ -267,4 +274,54 @@ TEST(V7ChanNoKeys, CodersRefuseWithoutInstallation)
     EXPECT_EQ(p.ChanCloudCod(out, 64), 0);
     EXPECT_EQ(p.ChanCloudProCod(out, 64, key), 0);
     EXPECT_FALSE(p.ChanDecod(out, 20, key));
+}
+
+// The coder keeps the installation's table while its file stays as it is, and takes the new
+// one once the file is replaced (a new set of keys), without a restart.
+TEST_F(V7Chan, TheTableIsReadAgainWhenItsFileChanges)
+{
+    const Bytes key = m_Key1;
+    CPackV7 p = Sample(40, 3);
+    auto code = [&] {
+        Bytes out(64);
+        const int n = p.ChanCodSalt(out.data(), 64, key.data(), 0x5A);
+        out.resize(static_cast<size_t>(n > 0 ? n : 0));
+        return out;
+    };
+    ASSERT_EQ(code(), RefScramble(WithCheck(p), key, 0x5A));
+
+    // The same table reversed, written over the file in place of the old one.
+    auto hexOf = [](const Bytes& bytes) {
+        std::string hex;
+        for (unsigned char b : bytes) {
+            char d[3];
+            std::snprintf(d, sizeof d, "%02X", b);
+            hex += d;
+        }
+        return hex;
+    };
+    Bytes table = tavrtest::TestKey("V7Table");
+    const std::string old = hexOf(table);
+    std::reverse(table.begin(), table.end());
+    const std::string hex = hexOf(table);
+    const std::string path = CInstallKeys::FileName();
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string xml = text.str();
+    const size_t at = xml.find(old);
+    ASSERT_NE(at, std::string::npos);
+    xml.replace(at, old.size(), hex);
+    tavrtest::WriteFile(path + ".new", xml, 0600);
+    ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+
+    const Bytes wanted = RefScramble(WithCheck(p), key, 0x5A, table);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (code() != wanted && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(code(), wanted);
+    // And on another thread as well.
+    Bytes other;
+    std::thread([&] { other = code(); }).join();
+    EXPECT_EQ(other, wanted);
 }

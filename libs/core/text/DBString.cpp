@@ -2,6 +2,7 @@
 
 #include "text/Md5.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <cwchar>
@@ -409,32 +410,49 @@ int DBString::Parse(const wchar_t* sep, std::vector<DBString>& out) const
     return static_cast<int>(out.size());
 }
 
+bool DBString::EncodeUtf8(const wchar_t* text, size_t len, std::string& out)
+{
+    // Through a block on the stack, appended whole: a structure's text is millions of
+    // characters, and a character at a time into the string checks its room every byte.
+    constexpr size_t kBlock = 1024;
+    char buf[kBlock * 4];
+    for (size_t at = 0; at < len;) {
+        const size_t n = std::min(kBlock, len - at);
+        char* o = buf;
+        for (size_t i = at; i < at + n; ++i) {
+            const auto cp = static_cast<uint32_t>(text[i]);
+            if (cp < 0x80) {
+                *o++ = static_cast<char>(cp);
+            } else if (cp < 0x800) {
+                *o++ = static_cast<char>(0xC0 | (cp >> 6));
+                *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+            } else if (cp < 0x10000) {
+                if (cp >= 0xD800 && cp <= 0xDFFF)
+                    return false;
+                *o++ = static_cast<char>(0xE0 | (cp >> 12));
+                *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+            } else if (cp <= 0x10FFFF) {
+                *o++ = static_cast<char>(0xF0 | (cp >> 18));
+                *o++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+                *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+            } else {
+                return false;
+            }
+        }
+        out.append(buf, static_cast<size_t>(o - buf));
+        at += n;
+    }
+    return true;
+}
+
 std::string DBString::ToStr() const
 {
     std::string out;
     out.reserve(size());
-    for (wchar_t wc : *this) {
-        const auto cp = static_cast<uint32_t>(wc);
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            if (cp >= 0xD800 && cp <= 0xDFFF)
-                return s_BadWide;
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp <= 0x10FFFF) {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            return s_BadWide;
-        }
-    }
+    if (!EncodeUtf8(data(), size(), out))
+        return s_BadWide;
     return out;
 }
 

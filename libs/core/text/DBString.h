@@ -89,6 +89,9 @@ public:
     int Parse(const wchar_t* sep, std::vector<DBString>& out) const;
     // UTF-8 form; "?utf-8?" when a character cannot be encoded.
     std::string ToStr() const;
+    // Appends the UTF-8 form of `len` characters to `out`; false (out partly appended) at a
+    // character UTF-8 cannot carry (a surrogate, a code above U+10FFFF).
+    static bool EncodeUtf8(const wchar_t* text, size_t len, std::string& out);
     // Appends the decoding of `len` bytes of UTF-8 to `out`; false (out partly appended)
     // on a malformed sequence, an overlong form, a surrogate or a code above U+10FFFF.
     static bool DecodeUtf8(const char* text, size_t len, std::wstring& out);

@@ -6,15 +6,16 @@
 // backward pass through the installation's substitution table. The cloud channel of the
 // extended unit line instead enciphers length, packet, check and the unit's key with IDEA.
 //
-// The installation values (tables, keys, constants) are read from TAVRKeys.xml on every
-// use; a missing value makes a coder return 0 and a decoder false, so nothing is ever
-// coded with a guessed key.
+// The installation values (tables, keys, constants) come from TAVRKeys.xml, read once by
+// each coding thread and again when the file changes; a missing value makes a coder return
+// 0 and a decoder false, so nothing is ever coded with a guessed key.
 
 #include "v7/PackV7.h"
 
 #include "base/ErrorXML.h"
 #include "base/Idea.h"
 #include "base/InstallKeys.h"
+#include "disp/PackDisp.h"
 
 #include <cstring>
 #include <random>
@@ -40,21 +41,42 @@ std::array<unsigned char, 16> Key16(const char* name)
     return k;
 }
 
-// The coder's fixed values.
+// The coder's fixed values, as the installation file gives them. Each thread that codes
+// (a link's receive or send procedure) reads them once and keeps them until the file
+// changes: read for every datagram, their hexadecimal texts cost more than the coding.
 struct CoderValues
 {
-    std::vector<std::uint8_t> table;  // 256-byte substitution table S
-    unsigned char init = 0;           // initial value of the backward pass
-    std::vector<std::uint8_t> chain;  // cloud scrambler constants (see CloudChain)
+    bool coder = false;                    // table and init were read
+    bool chain = false;                    // and the cloud scrambler's constants
+    bool cloudKey = false;
+    bool keyPro = false;
+    std::array<std::uint8_t, 256> table{};  // substitution table S
+    unsigned char init = 0;                 // initial value of the backward pass
+    std::array<std::uint8_t, 16> chainBytes{};  // cloud scrambler constants (see CloudChain)
+    std::array<unsigned char, 16> cloud{};
+    std::array<unsigned char, 16> pro{};
 
-    bool Load(bool withChain)
+    CoderValues() = default;
+    CoderValues(const CoderValues&) = delete;
+    CoderValues& operator=(const CoderValues&) = delete;
+    ~CoderValues() { Wipe(); }
+
+    void Wipe()
+    {
+        coder = chain = cloudKey = keyPro = false;
+        table.fill(0);
+        init = 0;
+        chainBytes.fill(0);
+        cloud.fill(0);
+        pro.fill(0);
+    }
+
+    template <size_t N>
+    static bool Read(const char* name, std::array<std::uint8_t, N>& out)
     {
         try
         {
-            table = CInstallKeys::Get(CInstallKeys::s_V7Table, 256);
-            init = CInstallKeys::Get(CInstallKeys::s_V7Init, 1)[0];
-            if (withChain)
-                chain = CInstallKeys::Get(CInstallKeys::s_V7Chain, 16);
+            CInstallKeys::Get(name, out.data(), N);
             return true;
         }
         catch (const ErrorXML&)
@@ -62,7 +84,46 @@ struct CoderValues
             return false;
         }
     }
+
+    void Load()
+    {
+        Wipe();
+        std::array<std::uint8_t, 1> one{};
+        coder = Read(CInstallKeys::s_V7Table, table) && Read(CInstallKeys::s_V7Init, one);
+        init = one[0];
+        chain = Read(CInstallKeys::s_V7Chain, chainBytes);
+        cloudKey = Read(CInstallKeys::s_CloudKey, cloud);
+        keyPro = Read(CInstallKeys::s_KeyPro, pro);
+    }
 };
+
+const CoderValues& Values()
+{
+    thread_local CoderValues values;
+    thread_local std::uint64_t generation = 0;
+    const std::uint64_t now = CInstallKeys::Generation();
+    if (now != generation)
+    {
+        values.Load();
+        generation = now;
+    }
+    return values;
+}
+
+// CRC-8 with polynomial 0x43, a byte a step.
+constexpr std::array<unsigned char, 256> MakeCrc8()
+{
+    std::array<unsigned char, 256> t{};
+    for (int i = 0; i < 256; ++i)
+    {
+        unsigned char c = static_cast<unsigned char>(i);
+        for (int b = 0; b < 8; ++b)
+            c = static_cast<unsigned char>((c & 0x80) ? (c << 1) ^ 0x43 : c << 1);
+        t[static_cast<size_t>(i)] = c;
+    }
+    return t;
+}
+constexpr std::array<unsigned char, 256> s_Crc8 = MakeCrc8();
 
 // Start position in the key: the salt rotated left by two bits, low four bits.
 inline int P0(unsigned char s)
@@ -76,7 +137,7 @@ inline int P0(unsigned char s)
 //   2..12   one per plain header byte 0..10, mixed into the key position
 //   13      marker XORed into the check byte
 //   14, 15  unused
-void CloudChain(const std::vector<std::uint8_t>& S, const std::vector<std::uint8_t>& C, unsigned char s,
+void CloudChain(const std::array<std::uint8_t, 256>& S, const std::array<std::uint8_t, 16>& C, unsigned char s,
                 const unsigned char* hdr, unsigned char& a, int& r)
 {
     unsigned char acc = static_cast<unsigned char>(s + C[0]);
@@ -111,25 +172,15 @@ std::array<unsigned char, 16> CPackV7::KeyPro()
 
 unsigned short CPackV7::CalcCrc16(const unsigned char* p, int n)
 {
-    unsigned short crc = 0;
-    for (int i = 0; i < n; ++i)
-    {
-        crc = static_cast<unsigned short>(crc ^ (p[i] << 8));
-        for (int b = 0; b < 8; ++b)
-            crc = static_cast<unsigned short>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
-    }
-    return crc;
+    // The same check as the Disp packet's (CRC-16/XMODEM).
+    return n > 0 ? CPackDisp::Crc16(p, n) : 0;
 }
 
 unsigned char CPackV7::CalcCrc(const unsigned char* p, int n)
 {
     unsigned char crc = 0;
     for (int i = 0; i < n; ++i)
-    {
-        crc ^= p[i];
-        for (int b = 0; b < 8; ++b)
-            crc = static_cast<unsigned char>((crc & 0x80) ? (crc << 1) ^ 0x43 : crc << 1);
-    }
+        crc = s_Crc8[crc ^ p[i]];
     return crc;
 }
 
@@ -166,8 +217,8 @@ int CPackV7::Scramble(unsigned char* out, int outSize, const unsigned char* K, u
 {
     if (!out || !K || outSize <= 0 || m_Len < 0 || m_Len > s_MaxPack)
         return 0;
-    CoderValues v;
-    if (!v.Load(false))
+    const CoderValues& v = Values();
+    if (!v.coder)
         return 0;
     const auto& S = v.table;
     CalcCrc();
@@ -200,8 +251,8 @@ bool CPackV7::ChanDecod(const unsigned char* in, int n, const unsigned char* K)
     Clear();
     if (!in || !K || n < 3)
         return false;
-    CoderValues v;
-    if (!v.Load(false))
+    const CoderValues& v = Values();
+    if (!v.coder)
         return false;
     const auto& S = v.table;
     const int t = std::min(n, s_MaxPack);
@@ -253,20 +304,12 @@ int CPackV7::CloudScramble(unsigned char* out, int outSize, unsigned char s)
 {
     if (!out || outSize <= 0 || m_Len < s_Header || m_Len > s_MaxPack)
         return 0;
-    CoderValues v;
-    std::array<unsigned char, 16> K{};
-    if (!v.Load(true))
+    const CoderValues& v = Values();
+    if (!v.coder || !v.chain || !v.cloudKey)
         return 0;
-    try
-    {
-        K = CloudKey();
-    }
-    catch (const ErrorXML&)
-    {
-        return 0;
-    }
+    const auto& K = v.cloud;
     const auto& S = v.table;
-    const auto& C = v.chain;
+    const auto& C = v.chainBytes;
     CalcCrc();
     const int m = m_Len + 2;
     const int n = std::min(m, outSize);
@@ -310,20 +353,12 @@ bool CPackV7::ChanCloudDecod(const unsigned char* in, int n)
     Clear();
     if (!in || n < 16)
         return false;
-    CoderValues v;
-    std::array<unsigned char, 16> K{};
-    if (!v.Load(true))
+    const CoderValues& v = Values();
+    if (!v.coder || !v.chain || !v.cloudKey)
         return false;
-    try
-    {
-        K = CloudKey();
-    }
-    catch (const ErrorXML&)
-    {
-        return false;
-    }
+    const auto& K = v.cloud;
     const auto& S = v.table;
-    const auto& C = v.chain;
+    const auto& C = v.chainBytes;
     const int t = std::min(n, s_MaxPack);
     std::memcpy(m_Buf, in, static_cast<size_t>(t));
     const int cnt = t - 1;  // packet and check
@@ -378,15 +413,10 @@ int CPackV7::ChanCloudProCod(unsigned char* out, int outSize, const unsigned cha
 {
     if (!out || !key16 || m_Len < 0 || m_Len > s_MaxPack)
         return 0;
-    std::array<unsigned char, 16> kp{};
-    try
-    {
-        kp = KeyPro();
-    }
-    catch (const ErrorXML&)
-    {
+    const CoderValues& v = Values();
+    if (!v.keyPro)
         return 0;
-    }
+    const auto& kp = v.pro;
     CalcCrc();
     const int L = m_Len;
     const int blocks = (L + 20 + 7) / 8;
@@ -419,15 +449,10 @@ bool CPackV7::ChanCloudProDecod(const unsigned char* in, int n, unsigned char* k
     const int blocks = n / 8;
     if (blocks < 3 || blocks > 128)
         return false;
-    std::array<unsigned char, 16> kp{};
-    try
-    {
-        kp = KeyPro();
-    }
-    catch (const ErrorXML&)
-    {
+    const CoderValues& v = Values();
+    if (!v.keyPro)
         return false;
-    }
+    const auto& kp = v.pro;
     unsigned char plain[128 * 8];
     CIdeaCtx ctx;
     ctx.Key(kp.data());

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <vector>
+
+#include "support/BenchPairs.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,40 +48,31 @@ inline double InFreshProcess(const std::function<double()>& f)
     return t;
 }
 
-inline double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using benchpairs::Median;
 
 struct Pair
 {
     double a = -1, b = -1;  // medians
     double ratio = -1;      // median of the ratios a / b of the runs taken side by side
+    benchpairs::Pairs pairs;
     double Ratio() const { return ratio; }
+    // The ratio with its spread and the number of pairs, and ok or ABOVE TARGET.
+    std::string Verdict(double target) const { return pairs.Verdict(target); }
 };
 
-// `runs` runs of a and of b, each in a fresh process, a and b in turn; their medians, and
-// the median of the ratio of each pair, which a change in the machine's load between pairs
-// does not move.
+// `runs` runs of a and of b (at least benchpairs::s_MinPairs), each in a fresh process, a
+// and b in turn, which goes first turned about from pair to pair; their medians, and the
+// median of the ratio of each pair, which a change in the machine's load between pairs does
+// not move.
 inline Pair Interleaved(int runs, const std::function<double()>& a, const std::function<double()>& b)
 {
-    std::vector<double> ta, tb, r;
-    for (int i = 0; i < runs; ++i)
-    {
-        const double tB = InFreshProcess(b);
-        const double tA = InFreshProcess(a);
-        if (tA >= 0)
-            ta.push_back(tA);
-        if (tB >= 0)
-            tb.push_back(tB);
-        if (tA > 0 && tB > 0)
-            r.push_back(tA / tB);
-    }
-    return {Median(ta), Median(tb), Median(r)};
+    Pair p;
+    p.pairs = benchpairs::Interleave(std::max(runs, benchpairs::PairsWanted()), [&] { return InFreshProcess(b); },
+                                     [&] { return InFreshProcess(a); });
+    p.a = p.pairs.MeasuredMedian();
+    p.b = p.pairs.ReferenceMedian();
+    p.ratio = p.pairs.RatioMedian();
+    return p;
 }
 
 }  // namespace benchfresh

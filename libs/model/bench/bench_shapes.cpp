@@ -4,7 +4,7 @@
 // rooms in one team) and deep ones (thousands of teams). Every shape is loaded with its
 // GUIDs made in each of the ways a server's database may make them: random, numbered at
 // the head, numbered at the tail, sharing a long common prefix, and numbered at both ends.
-// Each load and each parse runs in a process of its own, the two in turn, five times; per
+// Each load and each parse runs in a process of its own, the two in turn, seven times; per
 // shape and kind of GUID the medians are printed and the median of the ratios of the pairs.
 // Targets: at most 1.5 for ordinary shapes, at most 2.0 for every shape (the load grows with
 // the number of children of a node, not with its square, whatever the GUIDs).
@@ -60,15 +60,16 @@ const Guids kGuids[] = {
     {"numbered at both ends", CGenSpec::guidsEnds},
 };
 
-constexpr int kRuns = 5;
+const int kRuns = benchpairs::PairsWanted();
 
 void BM_LoadShapesVersusParse(benchmark::State& state)
 {
     bool allOk = true;
     for (auto _ : state)
     {
-        std::printf("\nModel load / libxml2 parse of the same text, medians of %d runs, each in a fresh process:\n",
-                    kRuns);
+        std::printf("\nModel load / libxml2 parse of the same text, medians of %d pairs in turn, each run in a fresh "
+                    "process (%s):\n",
+                    kRuns, benchpairs::Load().c_str());
         for (const Shape& shape : kShapes)
             for (const Guids& guids : kGuids)
             {
@@ -82,8 +83,8 @@ void BM_LoadShapesVersusParse(benchmark::State& state)
                 const double r = p.Ratio();
                 const bool ok = r > 0 && r <= target;
                 allOk = allOk && ok;
-                std::printf("  %-28s %-22s load %8.1f ms, parse %7.1f ms, ratio %5.2f (target <= %.1f) %s\n",
-                            shape.name, guids.name, p.a * 1e3, p.b * 1e3, r, target, ok ? "ok" : "ABOVE TARGET");
+                std::printf("  %-28s %-22s load %8.1f ms, parse %7.1f ms, %s\n", shape.name, guids.name, p.a * 1e3,
+                            p.b * 1e3, p.Verdict(target).c_str());
                 std::fflush(stdout);
             }
     }

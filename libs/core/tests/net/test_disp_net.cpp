@@ -429,7 +429,13 @@ TEST_F(DispNetTest, StampedSessionStampsEveryDatagram)
     ASSERT_TRUE(WaitUntil([&] { return c.session->Events().size() == 1; }));
     CServerSession* s = m_Server->FindSession(L"disp");
     ASSERT_NE(s, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return s->m_Received > 6; }));
+    // Every datagram the client sent has come, the event's acknowledgement the last (an
+    // acknowledgement rides on the next request where it can, so their number varies).
+    ASSERT_TRUE(WaitUntil([&] {
+        return !c.session->Replies().ExistNoSendReply() &&
+               s->m_Received.load() == static_cast<int>(c.session->SentCount());
+    }));
+    EXPECT_GT(s->m_Received.load(), 5);
     EXPECT_EQ(s->m_Stamped.load(), s->m_Received.load());
 }
 

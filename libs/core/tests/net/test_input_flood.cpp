@@ -436,6 +436,9 @@ TEST(DispFlood, ReplaysFromThePeerCostABoundedNumberOfLines)
     peer.SendTo(replay, receiver.BoundPort());
     ASSERT_TRUE(v7test::WaitUntil([&] { return session.Events().size() == 1; }));
     ASSERT_EQ(logLines(), 1u);
+    // The receiver waits a moment for more of a burst before it answers: the packet's own
+    // acknowledgement goes before the replays start.
+    ASSERT_TRUE(v7test::WaitUntil([&] { return acksOf(5) == 1; }));
 
     std::mt19937 rnd(3);
     const int total = 20000;
