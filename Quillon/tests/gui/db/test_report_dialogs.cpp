@@ -7,7 +7,7 @@
 // real viewer showing the report) in both languages when QUILLON_SHOT_DIR names a folder.
 #include "gui/QuillonGui.h"
 
-#include "support/DbTestSupport.h"
+#include "dbtest/DbTestSupport.h"
 #include "support/EventsLock.h"
 #include "support/ReportTestSupport.h"
 
