@@ -61,10 +61,12 @@ function(tavr_wx_pch target)
   target_precompile_headers(${target} PRIVATE <wx/wx.h>)
 endfunction()
 
-# Registers a GoogleTest executable with CTest under a label.
-#   tavr_gtest(NAME name LABEL unit|net|gui|db|sound SOURCES ... LIBS ... [PROPERTIES ...])
+# Registers a GoogleTest executable with CTest under its labels: its kind, and each service
+# its tests need beside it (a window test on the report database is gui and db).
+#   tavr_gtest(NAME name LABEL unit|net|gui|db|sound [db|sound...] SOURCES ... LIBS ... [PROPERTIES ...])
 function(tavr_gtest)
-  cmake_parse_arguments(T "" "NAME;LABEL" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "" "NAME" "LABEL;SOURCES;LIBS;PROPERTIES" ${ARGN})
+  list(GET T_LABEL 0 kind)
   if(NOT T_SOURCES)
     return()
   endif()
@@ -76,11 +78,20 @@ function(tavr_gtest)
                                                TAVR_BINARY_DIR="${CMAKE_BINARY_DIR}")
   # A program may run its window tests through a wrapper (TAVR_GUI_TEST_WRAPPER, set around
   # its tavr_program call) that gives them a service they need, a private D-Bus session say.
-  if(T_LABEL STREQUAL "gui" AND TAVR_GUI_TEST_WRAPPER)
+  if(kind STREQUAL "gui" AND TAVR_GUI_TEST_WRAPPER)
     set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR ${TAVR_GUI_TEST_WRAPPER})
   endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "TZ=Europe/Moscow" ${T_PROPERTIES})
+    PROPERTIES LABELS ${kind} ENVIRONMENT "TZ=Europe/Moscow" ${T_PROPERTIES})
+  # The discovery names the tests only when CTest runs; the labels past the kind go on them
+  # then, from the list of names it leaves (read after the discovery's own script).
+  list(LENGTH T_LABEL labels)
+  if(labels GREATER 1)
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_labels.cmake)
+    file(WRITE ${script}
+      "foreach(t IN LISTS ${T_NAME}_TESTS)\n  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${T_LABEL}\")\nendforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  endif()
 endfunction()
 
 # Tests that play and capture through a real sound server (label sound) need the PulseAudio
@@ -150,7 +161,10 @@ function(tavr_end_tests tool)
   endforeach()
 endfunction()
 function(tavr_layout_test name)
-  cmake_parse_arguments(L "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(L "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT L_LABELS)
+    set(L_LABELS layout)
+  endif()
   add_executable(${name} ${L_SOURCES})
   tavr_warnings(${name})
   target_link_libraries(${name} PRIVATE ${L_LIBS} tavr_testsupport_ui GTest::gtest GTest::gmock GTest::gtest_main
@@ -174,7 +188,7 @@ function(tavr_layout_test name)
       foreach(lang rus enu)
         add_test(NAME ${name}_${screen}${suffix}_${lang}
                  COMMAND ${CMAKE_SOURCE_DIR}/scripts/xvfb-screen ${wmopt} ${screen} $<TARGET_FILE:${name}>)
-        set_tests_properties(${name}_${screen}${suffix}_${lang} PROPERTIES LABELS layout TIMEOUT 300
+        set_tests_properties(${name}_${screen}${suffix}_${lang} PROPERTIES LABELS "${L_LABELS}" TIMEOUT 300
           ENVIRONMENT "TZ=Europe/Moscow;TAVR_LAYOUT_LANG=${lang};TAVR_LAYOUT_SHOTS=${CMAKE_BINARY_DIR}/screenshots/layout")
       endforeach()
     endforeach()
@@ -184,17 +198,26 @@ endfunction()
 # The test folders of a library or program: tests/*.cpp (unit), tests/net/*.cpp (net),
 # tests/gui/*.cpp (gui), tests/layout/*.cpp (layout, see tavr_layout_test), tests/db/*.cpp
 # (db), tests/sound/*.cpp (sound: through PulseAudio, see tavr_pulse_fixture);
-# tests/support/*.cpp is linked into all of them.
+# tests/support/*.cpp is linked into all of them. Windows that need the report database
+# live in tests/gui/db/ (<prefix>_gui_db_tests) and tests/layout/db/, and carry the label
+# db beside their own, so a run without the database (ctest -LE db) leaves them out
+# (scripts/tests/tree fails on a test that reaches a service outside its folder).
 function(tavr_test_folders prefix)
   cmake_parse_arguments(T "" "" "LIBS;GUILIBS" ${ARGN})
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp)
   file(GLOB layout CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/layout/*.cpp)
-  if(layout AND NOT TAVR_LIBS_ONLY AND TARGET tavr_testsupport_ui)
-    tavr_layout_test(${prefix}_layout_tests SOURCES ${layout} ${support} LIBS ${T_LIBS} ${T_GUILIBS})
+  file(GLOB layoutdb CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/layout/db/*.cpp)
+  if((layout OR layoutdb) AND NOT TAVR_LIBS_ONLY AND TARGET tavr_testsupport_ui)
+    set(labels layout)
+    if(layoutdb)
+      list(APPEND labels db)
+    endif()
+    tavr_layout_test(${prefix}_layout_tests SOURCES ${layout} ${layoutdb} ${support} LIBS ${T_LIBS} ${T_GUILIBS}
+                     LABELS ${labels})
   endif()
-  foreach(kind unit net gui db sound)
+  foreach(kind unit net gui db sound gui/db)
     # The libraries-only build (sanitizers, fuzzers) has no windows.
-    if(kind STREQUAL "gui" AND TAVR_LIBS_ONLY)
+    if(kind MATCHES "^gui" AND TAVR_LIBS_ONLY)
       continue()
     endif()
     if(kind STREQUAL "unit")
@@ -202,10 +225,12 @@ function(tavr_test_folders prefix)
       set(name ${prefix}_tests)
     else()
       file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/${kind}/*.cpp)
-      set(name ${prefix}_${kind}_tests)
+      string(REPLACE "/" "_" n ${kind})
+      set(name ${prefix}_${n}_tests)
     endif()
+    string(REPLACE "/" ";" labels ${kind})
     set(libs ${T_LIBS})
-    if(kind STREQUAL "gui")
+    if(kind MATCHES "^gui")
       list(APPEND libs ${T_GUILIBS})
     endif()
     set(props)
@@ -214,7 +239,7 @@ function(tavr_test_folders prefix)
       set(props FIXTURES_REQUIRED tavr_pulse RESOURCE_LOCK tavr_pulse)
     endif()
     if(srcs)
-      tavr_gtest(NAME ${name} LABEL ${kind} SOURCES ${srcs} ${support} LIBS ${libs} PROPERTIES ${props})
+      tavr_gtest(NAME ${name} LABEL ${labels} SOURCES ${srcs} ${support} LIBS ${libs} PROPERTIES ${props})
       target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     endif()
   endforeach()

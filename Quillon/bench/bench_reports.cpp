@@ -23,7 +23,7 @@
 // installation, which takes a while.
 #include "support/QuillonTestSupport.h"
 
-#include "support/DbTestSupport.h"
+#include "dbtest/DbTestSupport.h"
 
 #include "report/Appendix.h"
 #include "report/ReportRows.h"

@@ -4,7 +4,7 @@
 // each and their ratio. Needs the throw-away PostgreSQL of scripts/pg-test (TAVR_PG_DIR).
 #include "support/QuillonTestSupport.h"
 
-#include "support/DbTestSupport.h"
+#include "dbtest/DbTestSupport.h"
 
 #include "ask/AskBaseCloud.h"
 

@@ -120,6 +120,12 @@ TEST_F(SoundTest, SoundThreadPlaysOnceOrRepeatsUntilStopped)
     ASSERT_TRUE(WaitUntil([&] { return m_Fake->ByteCount() >= 3 * a.size(); }));
     Sound().PlaySoundStop();
     EXPECT_FALSE(Sound().IsRepeat());
+    // The stop is taken on the sound thread: the write under way may still end, and the
+    // device is closed after it. Once it is closed nothing more is written.
+    ASSERT_TRUE(WaitUntil([&] {
+        std::lock_guard lk(m_Fake->m);
+        return m_Fake->opens == m_Fake->closes;
+    }));
     const int writes = m_Fake->Writes();
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(m_Fake->Writes(), writes);

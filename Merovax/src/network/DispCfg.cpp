@@ -135,24 +135,7 @@ bool CDispCfg::Mng(CPult* subnet, CPackMes& packet)
     packet.UnPack();
     if (subnet == nullptr || !packet.IsValid())
         return true;
-    packet.BegGet();
-    CMes m;
-    while (packet.GetMes(m))
-    {
-        CSlot* s = subnet->m_TabUM.FindBlok(m.m_OrigUM, m.m_OrigSlot);
-        if (s == nullptr)
-            continue;
-        if (m.m_Typ == CMes::mesConfigReply)
-        {
-            s->m_TypDev = m[2];
-            s->m_VersMajor = m[3];
-            s->m_VersMinor = m[4];
-            s->m_ParDev[0] = static_cast<unsigned char>(m[5]);
-            s->m_ParDev[1] = static_cast<unsigned char>(m[6]);
-        }
-        else if (m.m_Typ == CMes::mesStateCLB)
-            s->m_SostCLB = m;
-    }
+    subnet->TakeNodeAnswers(packet);
     return true;
 }
 

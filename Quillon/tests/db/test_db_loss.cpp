@@ -5,7 +5,7 @@
 // rows of many lifts in one select, with the file of the select per lift.
 #include "support/ReportTestSupport.h"
 
-#include "support/DbTestSupport.h"
+#include "dbtest/DbTestSupport.h"
 #include "support/EventsLock.h"
 
 #include "QuillonStrings.h"

@@ -4,7 +4,7 @@
 // the report's text of it with the blank the program ships.
 #include "support/ReportTestSupport.h"
 
-#include "support/DbTestSupport.h"
+#include "dbtest/DbTestSupport.h"
 
 #include "report/DownTime.h"
 #include "report/IdleLift.h"

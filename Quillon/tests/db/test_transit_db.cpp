@@ -3,7 +3,7 @@
 // row the same. Also a connect in each mode and selects of the lengths where requests split.
 #include "support/QuillonTestSupport.h"
 
-#include "support/DbTestSupport.h"
+#include "dbtest/DbTestSupport.h"
 
 #include "ask/AskBaseCloud.h"
 

@@ -6,7 +6,7 @@
 // tests (they link the database tests' support).
 #pragma once
 
-#include "support/DbTestSupport.h"
+#include "dbtest/DbTestSupport.h"
 
 #include "seed/Seed.h"
 #include "sql/SDBConnect.h"

@@ -3,7 +3,30 @@
 #include <utility>
 
 #include "bus/Disp.h"
+#include "bus/PackMes.h"
 #include "text/StringTable.h"
+
+void CPult::TakeNodeAnswers(CPackMes& packet)
+{
+    packet.BegGet();
+    CMes m;
+    while (packet.GetMes(m))
+    {
+        CSlot* s = m_TabUM.FindBlok(m.m_OrigUM, m.m_OrigSlot);
+        if (s == nullptr)
+            continue;
+        if (m.m_Typ == CMes::mesConfigReply)
+        {
+            s->m_TypDev = m[2];
+            s->m_VersMajor = m[3];
+            s->m_VersMinor = m[4];
+            s->m_ParDev[0] = static_cast<unsigned char>(m[5]);
+            s->m_ParDev[1] = static_cast<unsigned char>(m[6]);
+        }
+        else if (m.m_Typ == CMes::mesStateCLB)
+            s->m_SostCLB = m;
+    }
+}
 
 void CPult::InitEmpty(int unit, int slot)
 {

@@ -11,6 +11,8 @@
 
 class CDisp;
 
+class CPackMes;
+
 class CPult
 {
 public:
@@ -35,6 +37,11 @@ public:
     void ReLink();
     bool IsModify() const;
     void ClearModify();
+    // What the nodes' answers in a packet tell of their slots, kept in the structure: a
+    // configuration answer gives the device's type, version and first two parameters, a
+    // controller state replaces the slot's state. A slot the structure does not hold is
+    // passed over. The panels of a node read their slot from here.
+    void TakeNodeAnswers(CPackMes& packet);
 
     void XMLRemove();
     void XMLAdd();

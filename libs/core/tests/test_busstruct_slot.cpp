@@ -410,3 +410,35 @@ TEST(SlotNetKey, MissingBaseKeyRefuses)
     CSlot::GenKeyNet("", key);  // needs no key
     EXPECT_EQ(key[0], 0xFF);
 }
+
+// The nodes' answers kept in the structure, as the configurator's driver and the panels'
+// tests take them: each answer goes into the slot it comes from, whatever else the packet
+// carries, and an answer from a slot the structure does not hold changes nothing.
+TEST(SlotAnswers, ConfigurationAndStateAnswersGoIntoTheirSlots)
+{
+    CBusLoopDisp d;
+    CPult* p = TwoHops(d);
+    CSlot* remote = p->m_TabUM.FindBlok(3, 2);
+    CSlot* root = p->m_TabUM.FindBlok(1, 5);
+    ASSERT_NE(remote, nullptr);
+    ASSERT_NE(root, nullptr);
+    const unsigned char config[7] = {0, 9, 39, 4, 7, 0xA2, 0x03};
+    const unsigned char state[5] = {1, 0, 4, 0, 8};
+    const unsigned char other[3] = {5, 5, 5};
+    CPackMes pack(5, 0, 0);
+    pack.AddMes(CMes(1, 0, 3, 2, CMes::mesConfigReply, config, 7));
+    pack.AddMes(CMes(1, 0, 1, 5, CMes::mesStateCLB, state, 5));
+    pack.AddMes(CMes(1, 0, 9, 9, CMes::mesConfigReply, config, 7));  // not in the structure
+    pack.AddMes(CMes(1, 0, 1, 5, CMes::mesConfig, other, 3));        // not an answer kept
+    p->TakeNodeAnswers(pack);
+
+    EXPECT_EQ(remote->m_TypDev, 39);
+    EXPECT_EQ(remote->m_VersMajor, 4);
+    EXPECT_EQ(remote->m_VersMinor, 7);
+    EXPECT_EQ(remote->m_ParDev[0], 0xA2);
+    EXPECT_EQ(remote->m_ParDev[1], 0x03);
+    EXPECT_EQ(remote->m_SostCLB, CSostCLB{}) << "a configuration is not a state";
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(root->m_SostCLB[i], state[i]) << i;
+    EXPECT_EQ(root->m_VersMajor, 0) << "a state is not a configuration";
+}

@@ -1,6 +1,6 @@
 // The parts of a connection that need no server: the server text, the connection string and
 // its quoting, what counts as a lost connection, the statement queue and the lock.
-#include "support/DbTestSupport.h"
+#include "dbtest/DbTestSupport.h"
 
 #include "sql/SDBConnect.h"
 

@@ -1,5 +1,5 @@
 // Choosing the installed ODBC driver for the dialect, from a driver list of our own.
-#include "support/DbTestSupport.h"
+#include "dbtest/DbTestSupport.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>

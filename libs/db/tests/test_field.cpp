@@ -1,6 +1,6 @@
 // Columns: SQL type names, literals in both dialects, the per-fetch conversion and the typed
 // accessors with their modified marks.
-#include "support/DbTestSupport.h"
+#include "dbtest/DbTestSupport.h"
 
 #include "sql/SDBField.h"
 

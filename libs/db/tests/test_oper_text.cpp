@@ -1,7 +1,7 @@
 // The query object's statement texts in both dialects: select with its clauses, union,
 // grouping, row limits, values and their bound form, inserts, updates, deletes and the log
 // of statements by debug level.
-#include "support/DbTestSupport.h"
+#include "dbtest/DbTestSupport.h"
 
 #include "sql/SDBOper.h"
 

@@ -1,6 +1,6 @@
 // The client half of the remote select format, byte for byte: the select request (text and
 // column descriptors) and the row records that fill the columns.
-#include "support/DbTestSupport.h"
+#include "dbtest/DbTestSupport.h"
 
 #include "sql/SDBOper.h"
 

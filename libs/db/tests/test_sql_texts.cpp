@@ -1,6 +1,6 @@
 // Golden statement texts in both dialects: the report queries, the state filters, the table
 // texts and the schema statements that run in MS SQL Server (where no server is at hand).
-#include "support/DbTestSupport.h"
+#include "dbtest/DbTestSupport.h"
 
 #include "ask/AskBaseCloud.h"
 #include "tables/EventB.h"

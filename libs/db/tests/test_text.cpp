@@ -1,6 +1,6 @@
 // Statements in two forms, UTF-16 with surrogate pairs (or a refusal), and the check the
 // server half makes on a remote select.
-#include "support/DbTestSupport.h"
+#include "dbtest/DbTestSupport.h"
 
 #include "sql/SDBOper.h"
 #include "sql/SDBText.h"

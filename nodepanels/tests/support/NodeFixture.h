@@ -1,8 +1,8 @@
 #pragma once
 // A bus structure for the panels' tests: subnet 1 whose console sits in unit 0, slot 8, with
-// scripted bus nodes behind a loop-back driver. The driver keeps the structure current as
-// the configurator's does (configuration answers and controller states go into their
-// slots), and a host of the tests' own registers one panel and tells it of every answer.
+// scripted bus nodes behind a loop-back driver. The driver keeps the structure current with
+// the structure's own rule, the configurator's driver's (configuration answers and
+// controller states go into their slots: CPult::TakeNodeAnswers), and a host of the tests' own registers one panel and tells it of every answer.
 
 #include "BusNode.h"
 #include "NodeEvents.h"
@@ -33,26 +33,10 @@ public:
         CBusLoopDisp::PutNoIdent(pult, packet);
         Tell(pult);
     }
+    // The structure takes the answers the way the configurator's driver has it take them.
     bool Mng(CPult* pult, CPackMes& packet) override
     {
-        packet.BegGet();
-        CMes m;
-        while (packet.GetMes(m))
-        {
-            CSlot* s = pult->m_TabUM.FindBlok(m.m_OrigUM, m.m_OrigSlot);
-            if (s == nullptr)
-                continue;
-            if (m.m_Typ == CMes::mesConfigReply)
-            {
-                s->m_TypDev = m[2];
-                s->m_VersMajor = m[3];
-                s->m_VersMinor = m[4];
-                s->m_ParDev[0] = static_cast<unsigned char>(m[5]);
-                s->m_ParDev[1] = static_cast<unsigned char>(m[6]);
-            }
-            else if (m.m_Typ == CMes::mesStateCLB)
-                s->m_SostCLB = m;
-        }
+        pult->TakeNodeAnswers(packet);
         return true;
     }
     // Answers that arrive by themselves (a restart alert, a unit's state).

@@ -491,9 +491,10 @@ TEST_F(DispNetTest, ClientStopSendsOneCloseLink)
     c.session->GetGroupErr(5, state);
     c.session->Stop();
     ASSERT_TRUE(WaitUntil([&] { return m_Server->CountReceived(CMesDisp::mesCloseLink) == 1; }));
+    // The server counts the message as it takes it and lets the session go after.
+    EXPECT_TRUE(WaitUntil([&] { return m_Server->Sessions() == 0; }));
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(m_Server->CountReceived(CMesDisp::mesCloseLink), 1);
-    EXPECT_EQ(m_Server->Sessions(), 0);
 }
 
 TEST_F(DispNetTest, ControlChannelTakesCommands)

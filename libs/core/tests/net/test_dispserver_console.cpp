@@ -578,11 +578,14 @@ TEST_F(DispConsoleTest, UploadsOverTheDataChannelAreStored)
     Announce(c, guid, CMesDisp::tcpSaveStruct, 16);
     Upload(c, guid, Utf16("abcdefghijkl"), 24);
     Upload(c, guid, Utf16("abcdefgh"), 16);
-    std::this_thread::sleep_for(200ms);
+    // The server's line about the wrong length is what says the parts were handled.
+    EXPECT_TRUE(WaitUntil([&] {
+        auto lines = m_Server->LogLines();
+        return std::any_of(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.find("announced 16, dropped") != std::string::npos; });
+    }));
+    std::this_thread::sleep_for(200ms);  // the spent transfer's second part is not stored either
     EXPECT_EQ(m_Server->UploadedStruct().ToStr(), big);
-    auto lines = m_Server->LogLines();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                            [](const std::string& l) { return l.find("announced 16, dropped") != std::string::npos; }));
 }
 
 // A change sent from a console's settings mode (profile kind 8: the changed lifts with the

@@ -233,25 +233,42 @@ TEST_F(V7Flood, ReplaysFromThePeerCostABoundedNumberOfLogLines)
         return m_Recv.LoggedRefusals().Total() + m_Recv.Drops().Total() +
                static_cast<unsigned long long>(m_Recv.m_Logged);
     });
-    EXPECT_EQ(m_Recv.DataCount(), 1u);
-    // The first packet, the first replay, the first misrouted packet.
-    EXPECT_EQ(m_Recv.m_Logged, 3);
+    // Quiet is not done: the acknowledgements of the flood's last replays, and their lines,
+    // may still be on their way. A packet of the peer's own behind the flood settles it:
+    // its acknowledgement's line is written after every one before it. (Sent again should a
+    // full socket have lost it; a copy is a replay past the interval's line.)
+    const std::vector<unsigned char> marker = numbered(2, 8);
+    auto markerAcked = [&] {
+        for (const CPackV7& p : m_Link.SentTo(in6addr_loopback, m_Peer.m_Port))
+            if (p.Repl() == 8)
+                return true;
+        return false;
+    };
+    bool settled = false;
+    for (int i = 0; i < 6 && !settled; ++i) {
+        m_Peer.SendTo(marker, m_Recv.BoundPort());
+        settled = WaitUntil(markerAcked, std::chrono::seconds(5));
+    }
+    ASSERT_TRUE(settled);
+    EXPECT_EQ(m_Recv.DataCount(), 2u);
+    // The first packet, the first replay, the first misrouted packet, the marker.
+    EXPECT_EQ(m_Recv.m_Logged, 4);
     EXPECT_EQ(m_Recv.m_Texts.Count(L"not written to the packet log"), 0);
     // Every replay is acknowledged again, but the acknowledgements reach the packet log as
-    // the replays do: the one of the packet and the one of its first replay.
-    EXPECT_EQ(m_Link.m_Sent, 2);
+    // the replays do: the one of the packet, the one of its first replay, the marker's.
+    EXPECT_EQ(m_Link.m_Sent, 3);
 
     now += 301;
     m_Peer.SendTo(replay, m_Recv.BoundPort());
-    ASSERT_TRUE(WaitUntil([&] { return m_Recv.m_Logged == 4; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_Recv.m_Logged == 5; }));
     // The count's line is written just after the packet's: waited for, not read at once.
     EXPECT_TRUE(m_Recv.m_Texts.WaitFor(L"repeated packets of"));
     EXPECT_EQ(m_Recv.m_Texts.Count(L"repeated packets of"), 1);
-    EXPECT_TRUE(WaitUntil([&] { return m_Link.m_Sent == 3; }));
+    EXPECT_TRUE(WaitUntil([&] { return m_Link.m_Sent == 4; }));
 
-    m_Peer.SendTo(numbered(2, 8), m_Recv.BoundPort());
-    ASSERT_TRUE(WaitUntil([&] { return m_Recv.DataCount() == 2; }));
-    EXPECT_EQ(m_Recv.m_Logged, 5);
+    m_Peer.SendTo(numbered(3, 9), m_Recv.BoundPort());
+    ASSERT_TRUE(WaitUntil([&] { return m_Recv.DataCount() == 3; }));
+    EXPECT_EQ(m_Recv.m_Logged, 6);
 }
 
 // A fault of the peer (its key is not the link's) is told once; the same fault again only
@@ -451,27 +468,40 @@ TEST(DispFlood, ReplaysFromThePeerCostABoundedNumberOfLines)
             std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
     WaitUntilQuiet([&] { return static_cast<unsigned long long>(receiver.Lengths().size()); });
-    EXPECT_EQ(session.Events().size(), 1u);
-    EXPECT_EQ(logLines(), 2u);
+    // The receiver going quiet says nothing of what it still owes: the acknowledgements of
+    // the flood's last burst, and their packet-log lines, follow it. A packet of its own
+    // behind the flood settles that: the socket and the receiving thread keep their order,
+    // and its acknowledgement is logged before it is sent, so once it is sent every line
+    // the flood cost is written. (It is sent again should a full socket have lost it; a
+    // copy is a repeat past the interval's one line and costs none.)
+    const auto marker = packet(2, 6);
+    bool settled = false;
+    for (int i = 0; i < 6 && !settled; ++i) {
+        peer.SendTo(marker, receiver.BoundPort());
+        settled = v7test::WaitUntil([&] { return acksOf(6) > 0; }, std::chrono::seconds(5));
+    }
+    ASSERT_TRUE(settled);
+    EXPECT_EQ(session.Events(), (std::vector<unsigned long long>{1, 2}));
+    EXPECT_EQ(logLines(), 3u);
     EXPECT_GT(acksOf(5), 1);
     // Each replay was acknowledged again, but the acknowledgements reach the packet log as
-    // the replays do: the packet's and its first replay's.
-    EXPECT_EQ(session.m_LogSent, 2);
+    // the replays do: the packet's, its first replay's, and then the marker's.
+    EXPECT_EQ(session.m_LogSent, 3);
     EXPECT_TRUE(session.Bad().empty());
 
     // Past the interval the next replay is a line again, and the error log says how many
     // were left out.
     now += 301;
     peer.SendTo(replay, receiver.BoundPort());
-    ASSERT_TRUE(v7test::WaitUntil([&] { return logLines() == 3u; }));
+    ASSERT_TRUE(v7test::WaitUntil([&] { return logLines() == 4u; }));
     ASSERT_TRUE(v7test::WaitUntil([&] { return session.Bad().size() == 1u; }));
     EXPECT_NE(session.Bad()[0].find(L"repeated packets of"), std::wstring::npos) << session.Bad()[0];
     EXPECT_NE(session.Bad()[0].find(L"not written to the packet log"), std::wstring::npos);
 
-    peer.SendTo(packet(2, 6), receiver.BoundPort());
-    ASSERT_TRUE(v7test::WaitUntil([&] { return session.Events().size() == 2; }));
-    EXPECT_EQ(session.Events(), (std::vector<unsigned long long>{1, 2}));
-    EXPECT_EQ(logLines(), 4u);
+    peer.SendTo(packet(3, 7), receiver.BoundPort());
+    ASSERT_TRUE(v7test::WaitUntil([&] { return session.Events().size() == 3; }));
+    EXPECT_EQ(session.Events(), (std::vector<unsigned long long>{1, 2, 3}));
+    EXPECT_EQ(logLines(), 5u);
     receiver.Stop();
     session.Stop();
     pool.Stop();

@@ -749,7 +749,11 @@ TEST_P(V7LinkCases, SpoofedWrongAcknowledgementsDelayTheUnitOnlyBoundedlyAfterTh
 // from there. With or without the copiers' wrong acknowledgements (each replays every
 // acknowledgement the unit gave, so that every challenge it gets fails and its kind waits
 // the longest), the unit is followed within a few seconds of its first report there,
-// however many copiers are challenged meanwhile.
+// however many copiers are challenged meanwhile. The copiers' schedule is given: every
+// second each sends its copies, and a copier that was challenged replays every ident's
+// acknowledgement at once, before the unit could answer; between challenges its replays
+// would meet none and decide nothing, so they are not sent (the link's seconds are the
+// hand clock's, and the run takes seconds, not minutes).
 TEST_P(V7LinkCases, ManySendersOfCopiesHoldNoMoveOut)
 {
     struct Case
@@ -772,6 +776,7 @@ TEST_P(V7LinkCases, ManySendersOfCopiesHoldNoMoveOut)
         const Datagram copy = Packet(9, 0x41);
         From(copy, m_Unit, base);
         std::vector<Datagram> said;  // the unit's from its new port
+        std::vector<size_t> challenged(static_cast<size_t>(c.senders), 0);  // each copier's, replayed
         auto copiersSend = [&] {
             for (int s = 0; s < c.senders; ++s)
             {
@@ -779,9 +784,14 @@ TEST_P(V7LinkCases, ManySendersOfCopiesHoldNoMoveOut)
                 From(copy, m_Unit, port);
                 for (const Datagram& d : said)
                     From(d, m_Unit, port);
-                if (c.wrongAcks)
-                    for (int i = 1; i <= 127; ++i)
-                        From(Ack(i), m_Unit, port);
+                if (!c.wrongAcks)
+                    continue;
+                const size_t asked = m_Link.ChallengesTo(m_Unit, port).size();
+                if (asked == challenged[static_cast<size_t>(s)])
+                    continue;
+                challenged[static_cast<size_t>(s)] = asked;
+                for (int i = 1; i <= 127; ++i)
+                    From(Ack(i), m_Unit, port);
             }
         };
         const int before = m_Link.ChallengesSent();

@@ -1,7 +1,7 @@
 // Connections to a real PostgreSQL through unixODBC and psqlODBC: opening with quoted
 // passwords, the session set-up, failures that say why, the reopen after a terminated
 // session or a restarted server, the executor thread and two connections side by side.
-#include "support/DbTestSupport.h"
+#include "dbtest/DbTestSupport.h"
 #include "support/LaterPort.h"
 
 #include "sql/SDBOper.h"

@@ -2,7 +2,7 @@
 // read-ahead thread): every row once and in order whether the select ends inside a block or
 // exactly at its end, NULLs and texts longer than their column inside a block, and a break
 // that ends the read at once while rows of it are still in hand.
-#include "support/DbTestSupport.h"
+#include "dbtest/DbTestSupport.h"
 
 #include "sql/SDBOper.h"
 

@@ -3,7 +3,7 @@
 // name and the connection's password and user. Each gives the right rows or a clear refusal,
 // and PostgreSQL's own log of statements shows that every statement it received is one the
 // layer built, with each value exactly where it belongs.
-#include "support/DbTestSupport.h"
+#include "dbtest/DbTestSupport.h"
 
 #include "ask/AskBaseCloud.h"
 #include "seed/Schema.h"

@@ -1,7 +1,7 @@
 // The report queries against the seeded database, directly and in transit mode through the
 // server half. What each must return is computed here from the generated rows, never by
 // SQL: the conditions are re-stated as plain predicates over the records.
-#include "support/DbTestSupport.h"
+#include "dbtest/DbTestSupport.h"
 
 #include "ask/AskBaseCloud.h"
 

@@ -1,7 +1,7 @@
 // The schema on PostgreSQL: built from empty in foreign-key order with the names its keys and
 // indexes must carry, the statements it takes, the existence tests, the
 // migrations, identities, stamps and bulk updates.
-#include "support/DbTestSupport.h"
+#include "dbtest/DbTestSupport.h"
 
 #include "seed/Schema.h"
 #include "sql/SDBOper.h"

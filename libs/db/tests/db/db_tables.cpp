@@ -1,7 +1,7 @@
 // Record round trips for every table of the schema on PostgreSQL: a record written through
 // its table class reads back equal, and the bindings that are more than a plain copy keep
 // their rules on the way.
-#include "support/DbTestSupport.h"
+#include "dbtest/DbTestSupport.h"
 
 #include "seed/Schema.h"
 #include "tables/AlertB.h"

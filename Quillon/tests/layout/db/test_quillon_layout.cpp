@@ -17,7 +17,7 @@
 #include "layout/LayoutCheck.h"
 #include "layout/OnTop.h"
 #include "layout/RealInput.h"
-#include "support/DbTestSupport.h"
+#include "dbtest/DbTestSupport.h"
 #include "support/QuillonTestSupport.h"
 #include "ui/ModalWindows.h"
 #include "seed/Seed.h"

@@ -5,9 +5,9 @@
 // file; the form generator the real viewer runs then makes the report's text of it with the
 // program's blank. Pictures of the dialogs (and, when QUILLON_TABVIEW_SHOTS is set, of the
 // real viewer showing the report) in both languages when QUILLON_SHOT_DIR names a folder.
-#include "QuillonGui.h"
+#include "gui/QuillonGui.h"
 
-#include "support/DbTestSupport.h"
+#include "dbtest/DbTestSupport.h"
 #include "support/EventsLock.h"
 #include "support/ReportTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "support/DbTestSupport.h"
+#include "dbtest/DbTestSupport.h"
 
 #include "sql/SDBOper.h"
 
