@@ -121,7 +121,8 @@ struct BoxSeen
         stack.clear();
         TabviewProgress::s_BoxAfter = std::chrono::milliseconds(0);
         TabviewProgress::s_OnBox = [this, shot](wxProgressDialog& box) {
-            if (opened)
+            // The box that says the table is being made is the generator's, not the job's.
+            if (opened || box.GetMessage() == wxString::FromUTF8(TabviewApp::s_Making))
                 return;
             opened = true;
             // A viewer just started: its frame reaches the screen some moments after it was
