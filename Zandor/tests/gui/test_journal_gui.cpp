@@ -17,6 +17,7 @@
 #include <wx/dcscreen.h>
 #include <wx/dcmemory.h>
 #include <wx/imagpng.h>
+#include <wx/splitter.h>
 #include <wx/uiaction.h>
 
 #include <gdk/gdk.h>
@@ -124,6 +125,14 @@ TEST_F(JournalPane, TheConsolesOwnRowNamesTheConsoleAndReadsWholeOnASmallScreen)
     ASSERT_TRUE(Until([&] {
         Pump();
         return list->GetClientSize().GetWidth() > 0 && list->GetClientSize().GetWidth() < 1024;
+    }));
+    // The journal pane as a frame laid out for this screen has it (a frame made on a larger
+    // screen keeps its sash, which leaves the pane a few pixels).
+    wxSplitterWindow* split = windows->Frame()->SplitRight;
+    split->SetSashPosition(split->GetClientSize().GetHeight() - 260);
+    ASSERT_TRUE(Until([&] {
+        Pump();
+        return Rows()->GetClientSize().GetHeight() > 100;
     }));
     const bool wasEnglish = g_StringENU;
     for (const bool english : {true, false})
