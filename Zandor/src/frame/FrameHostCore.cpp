@@ -104,12 +104,14 @@ int CFrameHostCore::Unanswered()
 
 DBString CFrameHostCore::StaleMark()
 {
-    return CStalePicture::Text(m_Console.SessionObj().Stale().GetShown());
+    return m_Console.SessionObj().StaleText();
 }
 
 std::time_t CFrameHostCore::LastSend()
 {
-    return static_cast<std::time_t>(m_Console.SessionObj().LastSend.load());
+    // The keep-alive compares it with the wall clock's now: as long ago as the monotonic
+    // clock says.
+    return std::time(nullptr) - m_Console.SessionObj().SecondsSinceSend();
 }
 
 void CFrameHostCore::SendEmpty()
