@@ -634,11 +634,15 @@ TEST(SessionStalePicture, APacketOfTheConsoleLongUnansweredIsASign)
 TEST(SessionStalePicture, MomentsAreDatedAlikeUntilTheWallClockIsStepped)
 {
     CWallDating d;
-    EXPECT_EQ(d.WallLessMono(1'700'000'000, M(500)), 1'700'000'000 - 500);
-    EXPECT_EQ(d.WallLessMono(1'700'000'011, M(510)), 1'700'000'000 - 500);  // read a moment apart
-    EXPECT_EQ(d.WallLessMono(1'700'000'019, M(520)), 1'700'000'000 - 500);
-    EXPECT_EQ(d.WallLessMono(1'700'000'020 - 300, M(520)), 1'700'000'000 - 300 - 500);  // stepped back
-    EXPECT_EQ(d.WallLessMono(1'700'000'030, M(530)), 1'700'000'000 - 500);              // and forward
+    const std::time_t diff = 1'700'000'000;
+    EXPECT_EQ(d.WallLessMono(diff), diff);
+    EXPECT_EQ(d.WallLessMono(diff + 1), diff);  // read a moment apart
+    EXPECT_EQ(d.WallLessMono(diff - 1), diff);
+    EXPECT_EQ(d.WallLessMono(diff - 300), diff - 300);  // stepped back
+    EXPECT_EQ(d.WallLessMono(diff - 299), diff - 300);
+    EXPECT_EQ(d.WallLessMono(diff), diff);  // and forward
+    // The real clocks read alike by every reader.
+    EXPECT_LE(std::abs(CWallDating::ReadReal() - (::time(nullptr) - static_cast<std::time_t>(std::chrono::floor<std::chrono::seconds>(std::chrono::steady_clock::now()).time_since_epoch().count()))), 1);
 }
 
 TEST(SessionStalePicture, TheMarkSaysItsCauseAndSinceWhen)

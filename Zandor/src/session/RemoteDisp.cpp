@@ -129,14 +129,22 @@ void CSendRemoteDisp::StartRefresh()
     m_RefreshThread->Start(0, 0);
 }
 
+std::time_t CSendRemoteDisp::WallLessMono()
+{
+    // The real clocks read exactly; a test's, as they tell their seconds.
+    if (&Clock() == &CDispClock::Real() && !m_Steady)
+        return m_Dating.WallLessMono(CWallDating::ReadReal());
+    return m_Dating.WallLessMono(Clock().Time() - static_cast<std::time_t>(Now().time_since_epoch().count()));
+}
+
 std::time_t CSendRemoteDisp::DateOf(Moment m)
 {
-    return Count(m) + m_Dating.WallLessMono(Clock().Time(), Now());
+    return Count(m) + WallLessMono();
 }
 
 CSendRemoteDisp::Moment CSendRemoteDisp::MomentOf(std::time_t wall)
 {
-    return Moment(std::chrono::seconds(wall - m_Dating.WallLessMono(Clock().Time(), Now())));
+    return Moment(std::chrono::seconds(wall - WallLessMono()));
 }
 
 DBString CSendRemoteDisp::StaleText()
@@ -148,7 +156,7 @@ DBString CSendRemoteDisp::StaleText()
 void CSendRemoteDisp::ResumeAfter(std::time_t heard, std::optional<std::time_t> offset, const LiveSpans& live)
 {
     // Handed over in the wall clock, which the processes share; kept in the monotonic one.
-    const std::time_t wallLessMono = m_Dating.WallLessMono(Clock().Time(), Now());
+    const std::time_t wallLessMono = WallLessMono();
     std::lock_guard lv(m_LiveMutex);
     m_HeardBefore = heard != 0 ? MomentOf(heard) : Moment{};
     m_HandedOffset = offset ? std::optional<std::time_t>(*offset + wallLessMono) : std::nullopt;
@@ -157,7 +165,7 @@ void CSendRemoteDisp::ResumeAfter(std::time_t heard, std::optional<std::time_t> 
 
 bool CSendRemoteDisp::HeardUntil(std::time_t& heard, std::optional<std::time_t>& offsetKnown, LiveSpans& live)
 {
-    const std::time_t wallLessMono = m_Dating.WallLessMono(Clock().Time(), Now());
+    const std::time_t wallLessMono = WallLessMono();
     std::lock_guard lv(m_LiveMutex);
     live = m_LiveHanded;
     std::optional<std::time_t> offset = m_HandedOffset;

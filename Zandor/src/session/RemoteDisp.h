@@ -167,6 +167,8 @@ public:
     std::time_t DateOf(Moment m);
     // The moment of a date of the console's wall clock.
     Moment MomentOf(std::time_t wall);
+    // The console's wall clock less the monotonic one, as the session dates by it.
+    std::time_t WallLessMono();
     // The status line's text of the stale mark (empty while it is off).
     DBString StaleText();
     // Events of the server's journal in [from, to] that the console has not taken go into the

@@ -233,9 +233,15 @@ CStalePicture::Action CStalePicture::Tick(Moment now)
     return a;
 }
 
-std::time_t CWallDating::WallLessMono(std::time_t wall, CStalePicture::Moment mono)
+std::time_t CWallDating::ReadReal()
 {
-    const std::time_t diff = wall - mono.time_since_epoch().count();
+    using namespace std::chrono;
+    const auto diff = system_clock::now().time_since_epoch() - steady_clock::now().time_since_epoch();
+    return static_cast<std::time_t>(round<seconds>(diff).count());
+}
+
+std::time_t CWallDating::WallLessMono(std::time_t diff)
+{
     std::lock_guard lk(m_Mutex);
     // Read a moment apart, the two clocks' seconds differ by one either way; more is a step.
     if (!m_Known || std::abs(diff - m_Diff) > 1)

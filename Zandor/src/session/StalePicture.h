@@ -182,8 +182,11 @@ private:
 class CWallDating
 {
 public:
-    // The wall clock less the monotonic one, in seconds.
-    std::time_t WallLessMono(std::time_t wall, CStalePicture::Moment mono);
+    // The wall clock less the monotonic one, in seconds, from a reading of the two.
+    std::time_t WallLessMono(std::time_t read);
+    // The reading of the real clocks: rounded from their exact difference, so that every
+    // reader in every process comes to the same second.
+    static std::time_t ReadReal();
 
 private:
     std::mutex m_Mutex;
