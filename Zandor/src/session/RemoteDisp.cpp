@@ -603,9 +603,14 @@ std::map<int, CMesDisp> CSendRemoteDisp::Selection()
 
 bool CSendRemoteDisp::WaitExecution()
 {
-    const time_t start = Clock().Time();
-    while (Clock().Time() - start <= m_SelLimit)
+    time_t start = Clock().Time();
+    for (;;)
     {
+        // A wall clock stepped back under the wait would stretch it by the step.
+        const time_t now = Clock().Time();
+        start = std::min(start, now);
+        if (now - start > m_SelLimit)
+            break;
         DispatchEventLoop();
         std::unique_lock lk(m_SelMutex);
         if (m_SelDone)

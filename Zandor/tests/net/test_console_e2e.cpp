@@ -958,9 +958,10 @@ TEST_F(ConsoleE2E, AStalePictureIsMarkedUntilTheStatesCameAgain)
     ASSERT_EQ(server->Execute("call lift=1040 text=\"#stale-1\""), "OK");
     ASSERT_TRUE(WaitFor([&] { return !frameHost.StaleMark().empty(); }, 60000));
     const CStalePicture::Shown shown = console->core->SessionObj().Stale().GetShown();
-    // The first sign is the silence, or one of the console's own packets given up in it
-    // (which of the two comes first depends on when the console last sent).
-    EXPECT_TRUE(shown.m_Sign == CStalePicture::signSilence || shown.m_Sign == CStalePicture::signGivenUp)
+    // The first sign is the silence, or one of the console's own packets long unanswered or
+    // given up in it (which comes first depends on when the console last sent).
+    EXPECT_TRUE(shown.m_Sign == CStalePicture::signSilence || shown.m_Sign == CStalePicture::signGivenUp ||
+                shown.m_Sign == CStalePicture::signBacklog)
         << shown.m_Sign;
     EXPECT_LE(console->core->SessionObj().DateOf(shown.m_Since), muted + 1);
     EXPECT_EQ(frameHost.StaleMark(), console->core->SessionObj().StaleText());
