@@ -63,6 +63,13 @@ const OwnRow g_Own[] = {
      "The link with the server was unreliable from %ls to %ls: the lifts' states and the events of that time were asked for again, no call was missed"},
     // The source of a journal row the console wrote itself.
     {36850, "Пульт", "Console"},
+    {36830, "события приходят с опозданием", "events come late"},
+    {36831, "пакеты пульта долго остаются без ответа", "packets of the console stay unanswered"},
+    {36832, "порядок состояний лифта не установлен", "the order of a lift's states is not known"},
+    {36833, "Связь с сервером была ненадёжной с %ls по %ls: состояние лифтов и события за это время запросить снова не удалось, вызовы того времени могут быть не показаны; проверьте связь с сервером и его журнал событий. Пульт запросит их снова и сообщит, что пришло",
+     "The link with the server was unreliable from %ls to %ls: the lifts' states and the events of that time could not be asked for again, calls of that time may be missing; check the link with the server and its event journal. The console asks again and tells what came"},
+    {36834, "Связь с сервером была ненадёжной с %ls по %ls: состояние лифтов и события за это время ещё запрашиваются; что пришло, будет сказано, когда они придут",
+     "The link with the server was unreliable from %ls to %ls: the lifts' states and the events of that time are still being asked for; what came is told once they have come"},
     // The intercom.
     {36101, "Звуковое устройство отсутствует или занято: голосовая связь недоступна. Остальные функции пульта работают.",
      "The sound device is missing or busy: voice is not available. The rest of the console works."},

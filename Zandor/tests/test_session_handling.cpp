@@ -456,3 +456,154 @@ TEST_F(SessionFixture, LossAndCancelHooks)
     EXPECT_EQ(s.Send(data, 8, LocalHostIPv6(), 5000), 8);
     EXPECT_GT(s.LastSend, before);
 }
+
+namespace {
+// The session's wall clock, set by hand.
+class HandWall : public CDispClock
+{
+public:
+    std::atomic<time_t> now{1'700'000'000};
+    time_t Time() override { return now; }
+};
+
+// Both clocks of a session driven by hand, for its lifetime.
+struct HandClocks
+{
+    HandWall wall;
+    std::atomic<std::chrono::steady_clock::time_point> steady{
+        std::chrono::steady_clock::time_point(std::chrono::seconds(100000))};
+    CSendRemoteDisp& session;
+
+    explicit HandClocks(CSendRemoteDisp& s) : session(s)
+    {
+        s.SetClock(&wall);
+        s.SetSteadyClock([this] { return steady.load(); });
+    }
+    ~HandClocks() { session.SetClock(nullptr); }
+    // Both run on by this many seconds.
+    void Pass(int seconds)
+    {
+        steady = steady.load() + std::chrono::seconds(seconds);
+        wall.now += seconds;
+    }
+};
+
+TAVRCloud::EventA LiveEvent(int key, std::time_t raised)
+{
+    TAVRCloud::EventA e;
+    e.Clear();
+    e.CodEvent = key;
+    e.CodLift = 1001;
+    e.DataEvent = DBTime(raised);
+    e.Name = DBString(L"call");
+    return e;
+}
+}  // namespace
+
+// Silences are measured on the monotonic clock: the console's wall clock stepped back or
+// forward five minutes under a running session, a silence of 25 s after it is still seen,
+// from where the server was last heard.
+TEST_F(SessionFixture, ASilenceIsSeenWhateverTheWallClockDoes)
+{
+    for (const int step : {-300, 300})
+    {
+        SCOPED_TRACE(step);
+        auto s = Started();
+        HandClocks clocks(*s);
+        HandWall& wall = clocks.wall;
+        const auto pass = [&](int seconds) { clocks.Pass(seconds); };
+        s->Alive();
+        const CStalePicture::Moment heard = s->Now();
+        pass(2);
+        wall.now += step;
+        s->CheckStale();
+        EXPECT_FALSE(s->Stale().GetShown().m_On);
+        pass(10);
+        s->CheckStale();
+        EXPECT_FALSE(s->Stale().GetShown().m_On) << "12 s is not yet a silence";
+        pass(13);
+        s->CheckStale();
+        const CStalePicture::Shown shown = s->Stale().GetShown();
+        EXPECT_TRUE(shown.m_On);
+        EXPECT_EQ(shown.m_Sign, CStalePicture::signSilence);
+        EXPECT_EQ(shown.m_Since, heard);
+        // Dated by the wall clock as it now runs.
+        EXPECT_EQ(s->DateOf(shown.m_Since), wall.now - 25);
+        EXPECT_FALSE(s->StaleText().empty());
+        s->Stop();
+    }
+}
+
+// A live event raised longer ago than the bound, by the server's clock as the least delayed
+// events showed it, comes marked late and marks the picture from when it was raised; one
+// within the bound comes as it is. Before any event taught the clock nothing is told.
+TEST_F(SessionFixture, ALiveEventHeldBackLongerThanTheBoundComesMarkedLate)
+{
+    auto s = Started();
+    HandClocks clocks(*s);
+    const int bound = static_cast<int>(CStalePicture::s_Late.count());
+    // The server's clock stands far from the console's: only the learnt offset tells.
+    std::time_t server = 2'000'000'000;
+    const auto taken = [&] {
+        EventPult rec;
+        EXPECT_TRUE(host.queue.Read(rec));
+        return rec.Away;
+    };
+    s->TakeEvent(LiveEvent(1, server - 600));  // the first: nothing to judge it by
+    EXPECT_EQ(taken(), CJour::awayNone);
+    struct Row
+    {
+        int age;   // how long ago the server raised it
+        int away;  // the journal's mark
+    };
+    const Row rows[] = {
+        {0, CJour::awayNone},  {bound, CJour::awayNone}, {bound + 1, CJour::awayLate},
+        {3, CJour::awayNone},  {90, CJour::awayLate},    {bound - 1, CJour::awayNone},
+    };
+    int key = 2;
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.age);
+        clocks.Pass(1);
+        ++server;
+        const bool markedBefore = s->Stale().GetShown().m_On;
+        s->TakeEvent(LiveEvent(key++, server - r.age));
+        EXPECT_EQ(taken(), r.away);
+        const CStalePicture::Shown shown = s->Stale().GetShown();
+        if (r.away == CJour::awayLate)
+        {
+            EXPECT_TRUE(shown.m_On);
+            EXPECT_TRUE(markedBefore || shown.m_Sign == CStalePicture::signLate);
+        }
+        else
+        {
+            EXPECT_TRUE(markedBefore || !shown.m_On);
+        }
+    }
+    s->Stop();
+}
+
+// A lift whose order of states cannot be told marks the picture from that moment, with its
+// own cause, until a refresh begun after it came whole.
+TEST_F(SessionFixture, ALiftsStateInDoubtMarksThePictureUntilARefreshCameWhole)
+{
+    auto s = Started();
+    HandClocks clocks(*s);
+    s->Alive();
+    clocks.Pass(3);
+    s->DoubtState();
+    CStalePicture::Shown shown = s->Stale().GetShown();
+    EXPECT_TRUE(shown.m_On);
+    EXPECT_EQ(shown.m_Sign, CStalePicture::signState);
+    EXPECT_EQ(shown.m_Since, s->Now() - std::chrono::seconds(3)) << "from where the server was last heard";
+    // A refresh begun before the doubt was asked about settles nothing; the one after does.
+    s->Stale().Came(s->Stale().Begin());
+    EXPECT_TRUE(s->Stale().GetShown().m_On);
+    s->Alive();
+    const CStalePicture::Action a = s->Stale().Tick(s->Now());
+    EXPECT_TRUE(a.m_Ask);
+    EXPECT_TRUE(a.m_Refresh);
+    s->Stale().Came(s->Stale().Begin());
+    EXPECT_FALSE(s->Stale().GetShown().m_On);
+    s->Stop();
+}

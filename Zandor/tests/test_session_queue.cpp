@@ -519,50 +519,139 @@ TEST(SessionSeenEvents, EachKeyIsTakenOnceAndTheOldestAreForgotten)
 }
 
 // When the console's picture may be stale, what it does, and that the dispatcher is told
-// once for the span.
+// once for the span, with what came. The picture runs on the monotonic clock's seconds; the
+// tables count them from an arbitrary start.
 namespace {
+
+using Moment = CStalePicture::Moment;
+Moment M(int t)
+{
+    return Moment(std::chrono::seconds(t));
+}
+long long S(Moment m)
+{
+    return m.time_since_epoch().count();
+}
 
 enum StaleOp
 {
     heard,
     givenUp,
-    gap,    // since 20 s before
+    gap,     // since 20 s before
+    late,    // an event raised 15 s before came now
     tick,
-    begin,  // a refresh begins
-    came,   // the refresh begun last came whole
+    begin,   // a refresh begins
+    came,    // the refresh begun last came whole, nothing missed found
+    found,   // two missed calls fetched, and the refresh begun last came whole
+    lost,    // two missed calls fetched, and the refresh begun last failed
+    failed,  // the refresh begun last failed
     reset,
+    doubt,   // a sign of the step's kind: lost since the step's moment
 };
 
+// A new session at `t`, whose connect's refresh came whole at once.
+void Connected(CStalePicture& p, int t, unsigned long long& token)
+{
+    p.Reset(M(t));
+    token = p.Begin();
+    p.Came(token);
+}
+
 // One step on the picture; what a tick decided.
-CStalePicture::Action Apply(CStalePicture& p, StaleOp op, int t, unsigned long long& generation)
+CStalePicture::Action Apply(CStalePicture& p, StaleOp op, int t, unsigned long long& token, int since = 0,
+                            CStalePicture::typSign sign = CStalePicture::signNone)
 {
     switch (op)
     {
-    case heard: p.Heard(t); break;
-    case givenUp: p.GivenUp(t - CStalePicture::s_GivenUpSeconds, t); break;
-    case gap: p.Doubt(t - 20, t); break;
-    case tick: return p.Tick(t);
-    case begin: generation = p.Generation(); break;
-    case came: p.Refreshed(generation); break;
-    case reset: p.Reset(t); break;
+    case doubt: p.Doubt(M(since), M(t), sign); break;
+    case heard: p.Heard(M(t)); break;
+    case givenUp: p.GivenUp(M(t) - CStalePicture::s_GivenUp, M(t)); break;
+    case gap: p.Doubt(M(t - 20), M(t)); break;
+    case late:
+        p.Doubt(M(t - 15), M(t), CStalePicture::signLate);
+        p.Missed(1);
+        break;
+    case tick: return p.Tick(M(t));
+    case begin: token = p.Begin(); break;
+    case came: p.Came(token); break;
+    case found:
+        p.Missed(2);
+        p.Came(token);
+        break;
+    case lost:
+        p.Missed(2);
+        p.Failed(token, M(t));
+        break;
+    case failed: p.Failed(token, M(t)); break;
+    case reset: p.Reset(M(t)); break;
     }
     return {};
 }
 
 // What a tick decided: "M<from>" marked, "P" probe the server, "A<from>-<to>" ask again,
-// "T<from>-<to>" tell the dispatcher.
+// "R" begin a refresh, and the span's end: "T<from>-<to>" no call missed, "S<from>-<to>"
+// missed calls shown marked, "F<from>-<to>" the refresh failed, "W<from>-<to>" it is still
+// under way.
 std::string Said(const CStalePicture::Action& a)
 {
     std::string s;
     if (a.m_Mark)
-        s += "M" + std::to_string(a.m_From);
+        s += "M" + std::to_string(S(a.m_From));
     if (a.m_Probe)
         s += "P";
     if (a.m_Ask)
-        s += "A" + std::to_string(a.m_AskFrom) + "-" + std::to_string(a.m_AskTo);
-    if (a.m_Tell)
-        s += "T" + std::to_string(a.m_From) + "-" + std::to_string(a.m_To);
+        s += "A" + std::to_string(S(a.m_AskFrom)) + "-" + std::to_string(S(a.m_AskTo));
+    if (a.m_Refresh)
+        s += "R";
+    static const char tells[] = "-TSFW";
+    if (a.m_Tell != CStalePicture::tellNone)
+        s += tells[a.m_Tell] + std::to_string(S(a.m_From)) + "-" + std::to_string(S(a.m_To));
     return s;
+}
+
+struct StaleStep
+{
+    int t;
+    StaleOp op;
+    // What the step is looked at for: for a tick what it decided (see Said), or the mark.
+    const char* expect;
+    int since = 0;  // for a doubt
+    CStalePicture::typSign sign = CStalePicture::signNone;
+};
+struct StaleCase
+{
+    const char* name;
+    std::vector<StaleStep> steps;
+};
+
+// The mark after a step: "-" off, else "<sign>@<since>".
+std::string Mark(CStalePicture& p, const CStalePicture::Action&)
+{
+    const CStalePicture::Shown s = p.GetShown();
+    return s.m_On ? std::to_string(s.m_Sign) + "@" + std::to_string(S(s.m_Since)) : std::string("-");
+}
+std::string Decided(CStalePicture&, const CStalePicture::Action& a)
+{
+    return Said(a);
+}
+
+// Each case on a picture of its own, connected at its first step's moment.
+void RunStaleCases(const std::vector<StaleCase>& cases,
+                   std::string (*look)(CStalePicture&, const CStalePicture::Action&) = Decided)
+{
+    for (const StaleCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CStalePicture p;
+        unsigned long long token = 0;
+        Connected(p, c.steps.front().t, token);
+        for (const StaleStep& st : c.steps)
+        {
+            SCOPED_TRACE(st.t);
+            const CStalePicture::Action a = Apply(p, st.op, st.t, token, st.since, st.sign);
+            EXPECT_EQ(look(p, a), st.expect);
+        }
+    }
 }
 
 }  // namespace
@@ -571,57 +660,78 @@ std::string Said(const CStalePicture::Action& a)
 // two packets is a silence of its own.
 TEST(SessionStalePicture, EachSignMarksTheSpanAsksAgainOnceHeardAndTellsOnce)
 {
-    using Op = StaleOp;
-    struct Step
-    {
-        int t;
-        Op op;
-        // For a tick: "M<from>" marked, "P" probe the server, "A<from>-<to>" ask again,
-        // "T<from>-<to>" tell the dispatcher.
-        const char* expect;
-    };
-    struct Case
-    {
-        const char* name;
-        std::vector<Step> steps;
-    };
-    const std::vector<Case> cases = {
+    RunStaleCases({
         {"a clean link: nothing", {{1, heard, ""}, {5, tick, ""}, {9, heard, ""}, {20, tick, ""}, {21, heard, ""},
                                    {30, tick, ""}}},
         {"a packet given up while the server is heard",
-         {{100, givenUp, ""}, {100, tick, "M91P"}, {101, heard, ""}, {101, tick, "A81-101"}, {110, heard, ""},
-          {110, tick, ""}, {121, heard, ""}, {121, tick, "T91-101"}, {130, heard, ""}, {140, heard, ""}, {140, tick, ""}}},
+         {{100, givenUp, ""}, {100, tick, "M91P"}, {101, heard, ""}, {101, tick, "A81-101R"}, {101, begin, ""},
+          {102, came, ""}, {110, heard, ""}, {110, tick, ""}, {121, heard, ""}, {121, tick, "T91-101"},
+          {130, heard, ""}, {140, heard, ""}, {140, tick, ""}}},
         {"a silence longer than the keep-alive, then back",
-         {{1000, heard, ""}, {1012, tick, ""}, {1013, tick, "M1000P"}, {1014, tick, ""}, {1020, tick, "P"}, {1030, heard, ""},
-          {1030, tick, "A990-1030"}, {1040, heard, ""}, {1045, heard, ""}, {1050, tick, "T1000-1030"},
-          {1051, heard, ""}, {1056, tick, ""}}},
+         {{1000, heard, ""}, {1012, tick, ""}, {1013, tick, "M1000P"}, {1014, tick, ""}, {1020, tick, "P"},
+          {1030, heard, ""}, {1030, tick, "A990-1030R"}, {1030, begin, ""}, {1031, came, ""}, {1040, heard, ""},
+          {1045, heard, ""}, {1050, tick, "T1000-1030"}, {1051, heard, ""}, {1056, tick, ""}}},
         {"a silence that goes on is marked once",
          {{1000, heard, ""}, {1013, tick, "M1000P"}, {1026, tick, "P"}, {1040, tick, "P"}}},
         // The link declared lost within the span: the new session's connect asks for what was
-        // missed, and the span ends, told once, when the new session has stayed clean.
+        // missed, and the span ends, told once, when its refresh came and it stayed clean.
         {"a span the link was lost in is told by the next session",
-         {{1000, heard, ""}, {1013, tick, "M1000P"}, {1026, tick, "P"}, {1040, reset, ""}, {1041, heard, ""},
-          {1041, tick, ""}, {1050, heard, ""}, {1055, heard, ""}, {1060, tick, "T1000-1040"}, {1065, heard, ""},
-          {1070, heard, ""}, {1075, tick, ""}}},
+         {{1000, heard, ""}, {1013, tick, "M1000P"}, {1026, tick, "P"}, {1040, reset, ""}, {1040, begin, ""},
+          {1041, heard, ""}, {1041, tick, ""}, {1042, came, ""}, {1050, heard, ""}, {1055, heard, ""},
+          {1060, tick, "T1000-1040"}, {1065, heard, ""}, {1070, heard, ""}, {1075, tick, ""}}},
         {"a new session outside a span starts clean",
-         {{1000, heard, ""}, {1005, reset, ""}, {1006, heard, ""}, {1010, tick, ""}, {1016, heard, ""}, {1021, tick, ""}}},
-        {"signs within one span are told once, from the first to the last recovery",
-         {{100, givenUp, ""}, {100, tick, "M91P"}, {101, heard, ""}, {101, tick, "A81-101"}, {110, gap, ""},
-          {110, tick, "P"}, {111, heard, ""}, {111, tick, "A80-111"}, {120, heard, ""}, {125, heard, ""}, {125, tick, ""},
-          {131, heard, ""}, {131, tick, "T91-111"}}},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        CStalePicture p;
-        p.Reset(c.steps.front().t);
-        unsigned long long generation = 0;
-        for (const Step& st : c.steps)
-        {
-            SCOPED_TRACE(st.t);
-            EXPECT_EQ(Said(Apply(p, st.op, st.t, generation)), st.expect);
-        }
-    }
+         {{1000, heard, ""}, {1005, reset, ""}, {1005, begin, ""}, {1005, came, ""}, {1006, heard, ""},
+          {1010, tick, ""}, {1016, heard, ""}, {1021, tick, ""}}},
+        // The gap's own moment lies before the span's first sign: the span told is widened to
+        // it, as the mark is.
+        {"signs within one span are told once, from the earliest moment to the last recovery",
+         {{100, givenUp, ""}, {100, tick, "M91P"}, {101, heard, ""}, {101, tick, "A81-101R"}, {101, begin, ""},
+          {102, came, ""}, {110, gap, ""}, {110, tick, "P"}, {111, heard, ""}, {111, tick, "A80-111R"},
+          {111, begin, ""}, {112, came, ""}, {120, heard, ""}, {125, heard, ""}, {125, tick, ""}, {131, heard, ""},
+          {131, tick, "T90-111"}}},
+    });
+}
+
+// The span's summary says what came, and only once it is known: "no call was missed" only
+// after the refresh begun after the last sign came whole and found none; calls that came
+// late or were fetched make it say they are shown marked; a refresh still under way or
+// failed when the span would end is told as such, and the summary follows once it came.
+TEST(SessionStalePicture, TheSummaryWaitsForTheRefreshAfterTheLastSignAndSaysWhatCame)
+{
+    RunStaleCases({
+        {"a refresh still under way when the link is clean: told as pending, then the summary",
+         {{100, givenUp, ""}, {100, tick, "M91P"}, {101, heard, ""}, {101, tick, "A81-101R"}, {101, begin, ""},
+          {110, heard, ""}, {110, tick, ""}, {121, heard, ""}, {121, tick, "W91-101"}, {122, tick, ""},
+          {125, came, ""}, {125, heard, ""}, {125, tick, "T91-101"}, {130, tick, ""}}},
+        {"a failed refresh: begun again after a while, told as failed, then the summary",
+         {{100, givenUp, ""}, {100, tick, "M91P"}, {101, heard, ""}, {101, tick, "A81-101R"}, {101, begin, ""},
+          {102, failed, ""}, {103, tick, ""}, {107, heard, ""}, {107, tick, "R"}, {107, begin, ""},
+          {108, failed, ""}, {110, heard, ""}, {112, tick, ""}, {113, tick, "R"}, {113, begin, ""},
+          {114, failed, ""}, {121, heard, ""}, {121, tick, "RF91-101"}, {121, begin, ""}, {122, found, ""},
+          {123, heard, ""}, {123, tick, "S91-101"}}},
+        {"the refresh after the last sign found missed calls",
+         {{1000, heard, ""}, {1013, tick, "M1000P"}, {1030, heard, ""}, {1030, tick, "A990-1030R"},
+          {1030, begin, ""}, {1031, found, ""}, {1040, heard, ""}, {1050, tick, "S1000-1030"}}},
+        {"calls that came late",
+         {{100, heard, ""}, {110, heard, ""}, {120, late, ""}, {120, tick, "M100P"}, {121, heard, ""},
+          {121, tick, "A90-121R"}, {121, begin, ""}, {122, came, ""}, {130, heard, ""}, {140, heard, ""},
+          {141, tick, "S100-121"}}},
+        // The sign came while the refresh ran, which took its ask along: that refresh settles
+        // nothing, and another one follows.
+        {"a sign during a refresh: another refresh follows it, and the summary after that",
+         {{100, givenUp, ""}, {100, tick, "M91P"}, {101, heard, ""}, {101, tick, "A81-101R"}, {101, begin, ""},
+          {102, gap, ""}, {102, heard, ""}, {102, tick, "A72-102"}, {103, came, ""}, {103, tick, "R"},
+          {103, begin, ""}, {104, came, ""}, {110, heard, ""}, {115, heard, ""}, {122, heard, ""},
+          {122, tick, "T82-102"}}},
+        {"calls fetched by a refresh that failed are shown all the same",
+         {{100, givenUp, ""}, {100, tick, "M91P"}, {101, heard, ""}, {101, tick, "A81-101R"}, {101, begin, ""},
+          {102, lost, ""}, {107, heard, ""}, {107, tick, "R"}, {107, begin, ""}, {108, came, ""}, {110, heard, ""},
+          {121, heard, ""}, {121, tick, "S91-101"}}},
+        {"a found call outside any span is no span's",
+         {{100, heard, ""}, {100, begin, ""}, {100, found, ""}, {101, tick, ""}, {102, givenUp, ""},
+          {102, tick, "M93P"}, {103, heard, ""}, {103, tick, "A83-103R"}, {103, begin, ""}, {104, came, ""},
+          {110, heard, ""}, {120, heard, ""}, {123, tick, "T93-103"}}},
+    });
 }
 
 // On a loaded machine a sign is met late: the staleness check runs seconds behind, a gap is
@@ -631,117 +741,121 @@ TEST(SessionStalePicture, EachSignMarksTheSpanAsksAgainOnceHeardAndTellsOnce)
 // fixed horizon back from the notice.
 TEST(SessionStalePicture, TheSpanStartsWhereTheServerWasLastHeardHoweverLateTheSignIsMet)
 {
-    struct Step
-    {
-        int t;
-        char op;    // 'h' heard, 't' tick, 'd' a sign: lost since `since`
-        int since;
-        CStalePicture::typSign sign;
-        const char* expect;  // for a tick, as above: "M<from>", "P", "A<from>-<to>"
-    };
-    struct Case
-    {
-        const char* name;
-        std::vector<Step> steps;
-    };
     using S = CStalePicture;
-    const std::vector<Case> cases = {
+    RunStaleCases({
         // The check starved through the whole silence: the server's return tells it.
         {"a silence the check first looks at once the server is back",
-         {{1000, 'h', 0, S::signNone, ""}, {1016, 'h', 0, S::signNone, ""}, {1017, 't', 0, S::signNone, "M1000A990-1017"},
-          {1018, 'h', 0, S::signNone, ""}, {1019, 't', 0, S::signNone, ""}}},
+         {{1000, heard, ""}, {1016, heard, ""}, {1017, tick, "M1000A990-1017R"}, {1018, heard, ""},
+          {1019, tick, "R"}}},  // due until one begins
         // Packets skipped during a pause shorter than the silence, the skip revealed at 1011
         // and found overdue late, at 1040.
         {"a gap met late after a pause",
-         {{1000, 'h', 0, S::signNone, ""}, {1011, 'h', 0, S::signNone, ""}, {1011, 't', 0, S::signNone, ""},
-          {1025, 'h', 0, S::signNone, ""}, {1033, 'h', 0, S::signNone, ""}, {1040, 'd', 1010, S::signGap, ""},
-          {1040, 'h', 0, S::signNone, ""},
-          {1041, 't', 0, S::signNone, "M1000A990-1041"}}},
+         {{1000, heard, ""}, {1011, heard, ""}, {1011, tick, ""}, {1025, heard, ""}, {1033, heard, ""},
+          {1040, doubt, "", 1010, S::signGap}, {1040, heard, ""}, {1041, tick, "M1000A990-1041R"}}},
         // The console's packet first sent at 1005 to a server quiet since 1000, given up at 1011.
         {"a packet given up to a quiet server",
-         {{1000, 'h', 0, S::signNone, ""}, {1011, 'd', 1005, S::signGivenUp, ""}, {1011, 't', 0, S::signNone, "M1000P"},
-          {1012, 'h', 0, S::signNone, ""}, {1012, 't', 0, S::signNone, "A990-1012"}}},
+         {{1000, heard, ""}, {1011, doubt, "", 1005, S::signGivenUp}, {1011, tick, "M1000P"}, {1012, heard, ""},
+          {1012, tick, "A990-1012R"}}},
         // A server heard all along: the span is the sign's own, not stretched back.
         {"a gap on a link heard every second",
-         {{1000, 'h', 0, S::signNone, ""}, {1001, 'h', 0, S::signNone, ""}, {1002, 'h', 0, S::signNone, ""},
-          {1003, 'h', 0, S::signNone, ""}, {1004, 'h', 0, S::signNone, ""}, {1005, 'h', 0, S::signNone, ""},
-          {1006, 'd', 1004, S::signGap, ""}, {1006, 'h', 0, S::signNone, ""},
-          {1006, 't', 0, S::signNone, "M1004A994-1006"}}},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        CStalePicture p;
-        p.Reset(c.steps.front().t);
-        for (const Step& st : c.steps)
-        {
-            SCOPED_TRACE(st.t);
-            CStalePicture::Action a;
-            if (st.op == 'h')
-                p.Heard(st.t);
-            else if (st.op == 'd')
-                p.Doubt(st.since, st.t, st.sign);
-            else
-                a = p.Tick(st.t);
-            EXPECT_EQ(Said(a), st.expect);
-        }
-    }
+         {{1000, heard, ""}, {1001, heard, ""}, {1002, heard, ""}, {1003, heard, ""}, {1004, heard, ""},
+          {1005, heard, ""}, {1006, doubt, "", 1004, S::signGap}, {1006, heard, ""},
+          {1006, tick, "M1004A994-1006R"}}},
+    });
 }
 
 // The mark on the status line: on from the first sign, with that sign and since when; off
-// only once a refresh begun after the last sign was asked about has come. A refresh begun
-// before a sign, or before its ask, leaves the mark on; so does one that failed (never
-// reported as come).
+// only once a refresh begun after the last sign was asked about has come whole. A refresh
+// begun before a sign, or before its ask, leaves the mark on; so does one that failed. The
+// mark's since is the span's: a later sign that carries an earlier moment moves both.
 TEST(SessionStalePicture, TheMarkStaysUntilARefreshAfterTheLastSignCame)
 {
-    using Op = StaleOp;
-    struct Step
-    {
-        int t;
-        Op op;
-        const char* mark;  // after the step: "-" off, else "<sign>@<since>"
-    };
-    struct Case
-    {
-        const char* name;
-        std::vector<Step> steps;
-    };
-    const std::vector<Case> cases = {
-        {"a packet given up, then asked again",
-         {{100, givenUp, "1@91"}, {100, tick, "1@91"}, {101, heard, "1@91"}, {101, begin, "1@91"}, {101, came, "1@91"},
-          {101, tick, "1@91"}, {101, begin, "1@91"}, {103, came, "-"}}},
-        {"a silence; a gap while the refresh runs keeps the mark, its own refresh clears it",
-         {{1000, heard, "-"}, {1012, tick, "-"}, {1013, tick, "2@1000"}, {1020, heard, "2@1000"},
-          {1020, tick, "2@1000"}, {1020, begin, "2@1000"}, {1021, gap, "2@1000"}, {1022, came, "2@1000"},
-          {1022, heard, "2@1000"}, {1022, tick, "2@1000"}, {1022, begin, "2@1000"}, {1024, came, "-"}}},
-        {"a gap marks from its own start, an earlier sign of the span widens it",
-         {{500, gap, "3@480"}, {501, givenUp, "3@480"}, {502, heard, "3@480"}, {502, tick, "3@480"},
-          {502, begin, "3@480"}, {503, came, "-"}, {600, givenUp, "1@502"}}},  // last heard at 502
-        {"a new session starts clean", {{50, givenUp, "1@41"}, {51, reset, "-"}}},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        CStalePicture p;
-        p.Reset(c.steps.front().t);
-        unsigned long long generation = 0;
-        for (const Step& st : c.steps)
+    RunStaleCases(
         {
-            SCOPED_TRACE(st.t);
-            Apply(p, st.op, st.t, generation);
-            const CStalePicture::Shown s = p.GetShown();
-            const std::string got =
-                s.m_On ? std::to_string(s.m_Sign) + "@" + std::to_string(s.m_Since) : std::string("-");
-            EXPECT_EQ(got, st.mark);
-        }
-    }
+            {"a packet given up, then asked again",
+             {{100, givenUp, "1@91"}, {100, tick, "1@91"}, {101, heard, "1@91"}, {101, begin, "1@91"}, {101, came, "1@91"},
+              {101, tick, "1@91"}, {101, begin, "1@91"}, {103, came, "-"}}},
+            {"a silence; a gap while the refresh runs keeps the mark, its own refresh clears it",
+             {{1000, heard, "-"}, {1012, tick, "-"}, {1013, tick, "2@1000"}, {1020, heard, "2@1000"},
+              {1020, tick, "2@1000"}, {1020, begin, "2@1000"}, {1021, gap, "2@1000"}, {1022, came, "2@1000"},
+              {1022, heard, "2@1000"}, {1022, tick, "2@1000"}, {1022, begin, "2@1000"}, {1024, came, "-"}}},
+            {"a failed refresh keeps the mark",
+             {{100, givenUp, "1@91"}, {100, tick, "1@91"}, {101, heard, "1@91"}, {101, tick, "1@91"},
+              {101, begin, "1@91"}, {102, failed, "1@91"}, {107, tick, "1@91"}, {107, begin, "1@91"}, {108, came, "-"}}},
+            // The span is not told yet when the next sign comes: one span, one since.
+            {"a gap marks from its own start, an earlier sign of the span widens it",
+             {{500, gap, "3@480"}, {501, givenUp, "3@480"}, {502, heard, "3@480"}, {502, tick, "3@480"},
+              {502, begin, "3@480"}, {503, came, "-"}, {600, givenUp, "1@480"}}},
+            {"a later sign with an earlier moment moves the since of an open mark",
+             {{100, heard, "-"}, {110, heard, "-"}, {115, givenUp, "1@100"}, {115, tick, "1@100"},
+              {116, gap, "1@96"}}},
+            {"a late event marks from where the server was last heard before it was raised",
+             {{100, heard, "-"}, {110, heard, "-"}, {130, late, "5@110"}}},
+            {"a new session starts clean", {{50, givenUp, "1@41"}, {51, reset, "-"}}},
+        },
+        Mark);
+}
+
+// A live event came late when the server raised it longer ago than the bound, by the
+// server's clock as the least delayed events showed it; without that clock nothing is told.
+TEST(SessionStalePicture, ALiveEventIsLateWhenRaisedLongerAgoThanTheBoundByTheLearntClock)
+{
+    struct Row
+    {
+        std::optional<std::time_t> offset;  // the server's clock less the monotonic one
+        std::time_t raised;                 // the event's time, the server's clock
+        bool late;
+    };
+    const int bound = static_cast<int>(CStalePicture::s_Late.count());
+    const Moment now = M(5000);  // the server's clock reads 5000 + offset now
+    const Row rows[] = {
+        {std::nullopt, 100, false},                // the clock not learnt yet
+        {1000000, 1005000, false},                 // as it is raised
+        {1000000, 1005000 - bound, false},         // the bound itself is still in time
+        {1000000, 1005000 - bound - 1, true},
+        {1000000, 1004000, true},                  // held back a quarter of an hour
+        {-3000, 2000 - bound - 1, true},           // the server's clock behind the console's
+        {-3000, 1995, false},
+        {1000000, 0, false},                       // an event without a time
+        {1000000, 1005030, false},                 // raised "later" than now: not late
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(CStalePicture::CameLate(r.offset, r.raised, now), r.late)
+            << (r.offset ? *r.offset : -1) << " " << r.raised;
+}
+
+// The console's own packets unanswered: a sign from the bound on, nothing while none is in
+// flight.
+TEST(SessionStalePicture, APacketOfTheConsoleLongUnansweredIsASign)
+{
+    const int bound = static_cast<int>(CStalePicture::s_Backlog.count());
+    EXPECT_FALSE(CStalePicture::Backlogged(Moment{}, M(1000)));
+    EXPECT_FALSE(CStalePicture::Backlogged(M(1000 - bound + 1), M(1000)));
+    EXPECT_TRUE(CStalePicture::Backlogged(M(1000 - bound), M(1000)));
+}
+
+// Moments of the monotonic clock dated by the wall clock: alike while the two run together
+// (whichever second of the wall clock they are read in), dated anew once the wall clock was
+// stepped, back or forward.
+TEST(SessionStalePicture, MomentsAreDatedAlikeUntilTheWallClockIsStepped)
+{
+    CWallDating d;
+    const std::time_t diff = 1'700'000'000;
+    EXPECT_EQ(d.WallLessMono(diff), diff);
+    EXPECT_EQ(d.WallLessMono(diff + 1), diff);  // read a moment apart
+    EXPECT_EQ(d.WallLessMono(diff - 1), diff);
+    EXPECT_EQ(d.WallLessMono(diff - 300), diff - 300);  // stepped back
+    EXPECT_EQ(d.WallLessMono(diff - 299), diff - 300);
+    EXPECT_EQ(d.WallLessMono(diff), diff);  // and forward
+    // The real clocks read alike by every reader.
+    EXPECT_LE(std::abs(CWallDating::ReadReal() - (::time(nullptr) - static_cast<std::time_t>(std::chrono::floor<std::chrono::seconds>(std::chrono::steady_clock::now()).time_since_epoch().count()))), 1);
 }
 
 TEST(SessionStalePicture, TheMarkSaysItsCauseAndSinceWhen)
 {
     LoadTables();
     const std::time_t since = DBTime(2026, 3, 5, 14, 7, 9).GetTime();
-    EXPECT_EQ(CStalePicture::Text(CStalePicture::Shown()).ToStr(), "");
+    EXPECT_EQ(CStalePicture::Text(CStalePicture::Shown(), since).ToStr(), "");
     struct Row
     {
         bool english;
@@ -757,13 +871,20 @@ TEST(SessionStalePicture, TheMarkSaysItsCauseAndSinceWhen)
          "The lifts' states may be stale since 05.03.2026 14:07:09: packets of the server were lost"},
         {true, CStalePicture::signRestart,
          "The lifts' states may be stale since 05.03.2026 14:07:09: the server was restarted"},
+        {true, CStalePicture::signLate, "The lifts' states may be stale since 05.03.2026 14:07:09: events come late"},
+        {true, CStalePicture::signBacklog,
+         "The lifts' states may be stale since 05.03.2026 14:07:09: packets of the console stay unanswered"},
+        {true, CStalePicture::signState,
+         "The lifts' states may be stale since 05.03.2026 14:07:09: the order of a lift's states is not known"},
         {false, CStalePicture::signSilence,
          "Состояние лифтов может быть устаревшим с 05.03.2026 14:07:09: сервер не отвечает"},
+        {false, CStalePicture::signLate,
+         "Состояние лифтов может быть устаревшим с 05.03.2026 14:07:09: события приходят с опозданием"},
     };
     for (const Row& r : rows)
     {
         g_StringENU = r.english;
-        EXPECT_EQ(CStalePicture::Text({true, r.sign, since}).ToStr(), r.text);
+        EXPECT_EQ(CStalePicture::Text({true, r.sign, M(7)}, since).ToStr(), r.text);
     }
     g_StringENU = false;
 }

@@ -104,7 +104,7 @@ int CFrameHostCore::Unanswered()
 
 DBString CFrameHostCore::StaleMark()
 {
-    return CStalePicture::Text(m_Console.SessionObj().Stale().GetShown());
+    return m_Console.SessionObj().StaleText();
 }
 
 void CFrameHostCore::AskStatus()
@@ -114,7 +114,9 @@ void CFrameHostCore::AskStatus()
 
 std::time_t CFrameHostCore::LastSend()
 {
-    return static_cast<std::time_t>(m_Console.SessionObj().LastSend.load());
+    // The keep-alive compares it with the wall clock's now: as long ago as the monotonic
+    // clock says.
+    return std::time(nullptr) - m_Console.SessionObj().SecondsSinceSend();
 }
 
 void CFrameHostCore::SendEmpty()

@@ -657,7 +657,7 @@ bool CConsoleCore::KeepAlive()
         m_Core.BadLog->Put(DBString(L"TAVR_CLR_CONNECT 1"), false);
         return true;
     }
-    if (lost > 0 || ::time(nullptr) - m_Session->LastSend >= 8)
+    if (lost > 0 || m_Session->SecondsSinceSend() >= 8)
         m_Session->SendMes(CMesDisp());
     return false;
 }

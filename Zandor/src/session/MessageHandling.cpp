@@ -106,11 +106,12 @@ void CSendRemoteDisp::OnEvent(CMesDisp& mes)
 void CSendRemoteDisp::TakeEvent(const TAVRCloud::EventA& event)
 {
     const std::time_t t = event.DataEvent.GetTime();
-    std::optional<std::time_t> known;  // the server's clock less ours, before this event
+    const Moment now = Now();
+    std::optional<std::time_t> known;  // the server's clock less the monotonic one, before this event
     if (t > 0)
     {
         // Sent at once, so at most the way's delay older than now in the server's clock.
-        const std::time_t sample = t - Clock().Time();
+        const std::time_t sample = t - static_cast<std::time_t>(now.time_since_epoch().count());
         std::lock_guard lk(m_OffsetMutex);
         if (m_OffsetKnown)
             known = m_Offset;
@@ -130,7 +131,23 @@ void CSendRemoteDisp::TakeEvent(const TAVRCloud::EventA& event)
     rec.Run = m_Run;
     if (t > 0 && RaisedWhileAway(t, known))
         rec.Away = CJour::awayGone;
+    else if (CStalePicture::CameLate(known, t, now) && !ShownLiveBefore(t))
+    {
+        // Shown as late as it came, and a sign from when the server raised it: while such
+        // events keep coming the picture stays marked, and what else that time held is asked
+        // again once they stop.
+        rec.Away = CJour::awayLate;
+        m_Stale.Doubt(std::min(now, Moment(std::chrono::seconds(t - *known))), now, CStalePicture::signLate);
+        m_Stale.Missed(1);
+    }
     m_Host->Queue().Put(rec);
+}
+
+bool CSendRemoteDisp::ShownLiveBefore(std::time_t t)
+{
+    std::lock_guard lv(m_LiveMutex);
+    return std::any_of(m_LiveHanded.begin(), m_LiveHanded.end(),
+                       [t](const LiveSpan& l) { return t >= l.first && t <= l.second; });
 }
 
 bool CSendRemoteDisp::RaisedWhileAway(std::time_t t, std::optional<std::time_t> known)
@@ -142,7 +159,8 @@ bool CSendRemoteDisp::RaisedWhileAway(std::time_t t, std::optional<std::time_t> 
     // came while the console was away. The clock is the one the consoles before knew, as the
     // first event to come may be such an old one; else the one learnt before this event.
     const std::optional<std::time_t> offset = m_HandedOffset ? m_HandedOffset : known;
-    if (!offset || m_LiveFrom == 0 || t >= m_LiveFrom + *offset - 1)
+    if (!offset || m_LiveFrom == Moment{} ||
+        t >= static_cast<std::time_t>(m_LiveFrom.time_since_epoch().count()) + *offset - 1)
         return false;
     return std::none_of(m_LiveHanded.begin(), m_LiveHanded.end(),
                         [t](const LiveSpan& l) { return t >= l.first && t <= l.second; });

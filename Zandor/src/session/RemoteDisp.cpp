@@ -20,10 +20,12 @@
 std::atomic<void (*)()> CSendRemoteDisp::s_Dispatch{nullptr};
 
 namespace {
-// Whole seconds back to a moment of the steady clock, rounded away from now.
-std::time_t SecondsAgo(std::chrono::steady_clock::duration ago)
+using Moment = CStalePicture::Moment;
+
+// The seconds of a moment of the monotonic clock, as the server's offset counts them.
+std::time_t Count(Moment m)
 {
-    return std::max<std::time_t>(0, std::chrono::ceil<std::chrono::seconds>(ago).count());
+    return static_cast<std::time_t>(m.time_since_epoch().count());
 }
 
 // The model's own lock for the time of one load.
@@ -36,7 +38,7 @@ struct ModelLock
 }  // namespace
 
 CSendRemoteDisp::CSendRemoteDisp(ISessionHost* host, PoolThread* pool)
-    : CSendDisp(pool, in6_addr{}, 0, s_ClientKind, nullptr), LastSend(::time(nullptr)), m_Host(host), m_PoolZ(pool)
+    : CSendDisp(pool, in6_addr{}, 0, s_ClientKind, nullptr), LastSend(Now().time_since_epoch().count()), m_Host(host), m_PoolZ(pool)
 {
     SetSink(&m_Sink);
     m_RefreshThread = std::make_unique<Thread>(pool, "CSendRemoteDisp::Refresh", &CSendRemoteDisp::RefreshProc, this);
@@ -93,15 +95,15 @@ void CSendRemoteDisp::StartRefresh()
     {
         // A connect: whatever came while the console was down or reconnecting is in the
         // server's journal, not in ours.
-        const std::time_t now = Clock().Time();
-        const std::time_t heardBefore = m_Stale.Reset(now);
+        const Moment now = Now();
+        const Moment heardBefore = m_Stale.Reset(now);
         {
             // The connect before showed what came as it came until the server was last heard
             // (a restart hands that on): in the server's clock, learnt again below.
             std::lock_guard lv(m_LiveMutex);
             std::time_t offset = 0;
-            if (m_LiveFrom != 0 && heardBefore >= m_LiveFrom && ServerOffset(offset))
-                m_LiveOwn.emplace_back(m_LiveFrom + offset, heardBefore + offset);
+            if (m_LiveFrom != Moment{} && heardBefore >= m_LiveFrom && ServerOffset(offset))
+                m_LiveOwn.emplace_back(Count(m_LiveFrom) + offset, Count(heardBefore) + offset);
             m_LiveFrom = now;
         }
         m_ConnectedAt = now;
@@ -112,15 +114,15 @@ void CSendRemoteDisp::StartRefresh()
         }
         // A session lost to the link: away since its server was last heard, however long
         // that is.
-        std::time_t from = now - s_AwaySeconds;
-        if (heardBefore != 0)
-            from = std::min(from, heardBefore - CStalePicture::s_AskMarginSeconds);
+        Moment from = now - std::chrono::seconds(s_AwaySeconds);
+        if (heardBefore != Moment{})
+            from = std::min(from, heardBefore - CStalePicture::s_AskMargin);
         // The first connect after a restart that followed a loss: the rows the console
         // before showed come again as they were, and the outage is doubted from where it
         // last heard the server.
-        if (const std::time_t heard = m_HeardBefore.exchange(0); heard != 0 && heard < now)
+        if (const Moment heard = m_HeardBefore.exchange(Moment{}); heard != Moment{} && heard < now)
         {
-            from = std::min(from, heard - CStalePicture::s_AskMarginSeconds);
+            from = std::min(from, heard - CStalePicture::s_AskMargin);
             m_Stale.Doubt(heard, now, CStalePicture::signSilence);
         }
         WantEvents(from, now);
@@ -129,40 +131,69 @@ void CSendRemoteDisp::StartRefresh()
     m_RefreshThread->Start(0, 0);
 }
 
+std::time_t CSendRemoteDisp::WallLessMono()
+{
+    // The real clocks read exactly; a test's, as they tell their seconds.
+    if (&Clock() == &CDispClock::Real() && !m_Steady)
+        return m_Dating.WallLessMono(CWallDating::ReadReal());
+    return m_Dating.WallLessMono(Clock().Time() - static_cast<std::time_t>(Now().time_since_epoch().count()));
+}
+
+std::time_t CSendRemoteDisp::DateOf(Moment m)
+{
+    return Count(m) + WallLessMono();
+}
+
+CSendRemoteDisp::Moment CSendRemoteDisp::MomentOf(std::time_t wall)
+{
+    return Moment(std::chrono::seconds(wall - WallLessMono()));
+}
+
+DBString CSendRemoteDisp::StaleText()
+{
+    const CStalePicture::Shown shown = m_Stale.GetShown();
+    return CStalePicture::Text(shown, DateOf(shown.m_Since));
+}
+
 void CSendRemoteDisp::ResumeAfter(std::time_t heard, std::optional<std::time_t> offset, const LiveSpans& live)
 {
+    // Handed over in the wall clock, which the processes share; kept in the monotonic one.
+    const std::time_t wallLessMono = WallLessMono();
     std::lock_guard lv(m_LiveMutex);
-    m_HeardBefore = heard;
-    m_HandedOffset = offset;
+    m_HeardBefore = heard != 0 ? MomentOf(heard) : Moment{};
+    m_HandedOffset = offset ? std::optional<std::time_t>(*offset + wallLessMono) : std::nullopt;
     m_LiveHanded = live;
 }
 
 bool CSendRemoteDisp::HeardUntil(std::time_t& heard, std::optional<std::time_t>& offsetKnown, LiveSpans& live)
 {
+    const std::time_t wallLessMono = WallLessMono();
     std::lock_guard lv(m_LiveMutex);
     live = m_LiveHanded;
-    offsetKnown = m_HandedOffset;
+    std::optional<std::time_t> offset = m_HandedOffset;
+    const auto handOver = [&](Moment at) {
+        heard = at != Moment{} ? Count(at) + wallLessMono : 0;
+        offsetKnown = offset ? std::optional<std::time_t>(*offset - wallLessMono) : std::nullopt;
+        return heard != 0;
+    };
     // A console restarted in the silence that never came up itself (a silence over several
     // restarts) hands on what it was handed, whatever stray packet it heard in its try.
-    if (m_LiveFrom == 0)
-    {
-        heard = m_HeardBefore;
-        return heard != 0;
-    }
+    if (m_LiveFrom == Moment{})
+        return handOver(m_HeardBefore.load());
     live.insert(live.end(), m_LiveOwn.begin(), m_LiveOwn.end());
-    heard = m_Stale.LastHeard();
-    std::time_t offset = 0;
-    if (ServerOffset(offset))
-        offsetKnown = offset;
-    if (heard >= m_LiveFrom && offsetKnown)
-        live.emplace_back(m_LiveFrom + *offsetKnown, heard + *offsetKnown);
+    Moment at = m_Stale.LastHeard();
+    std::time_t own = 0;
+    if (ServerOffset(own))
+        offset = own;
+    if (at >= m_LiveFrom && offset)
+        live.emplace_back(Count(m_LiveFrom) + *offset, Count(at) + *offset);
     // A doubt not told yet (the silence, or one handed over and not over when the link was
     // lost again) is the outage's start.
-    if (const std::time_t doubted = m_Stale.DoubtedFrom(); doubted != 0 && doubted < heard)
-        heard = doubted;
+    if (const Moment doubted = m_Stale.DoubtedFrom(); doubted != Moment{} && doubted < at)
+        at = doubted;
     if (live.size() > s_LiveSpansKept)
         live.erase(live.begin(), live.end() - s_LiveSpansKept);
-    return heard != 0;
+    return handOver(at);
 }
 
 void CSendRemoteDisp::Stop()
@@ -232,7 +263,7 @@ bool CSendRemoteDisp::RefreshProc(void* session)
 
 void CSendRemoteDisp::Refresh()
 {
-    const unsigned long long generation = m_Stale.Generation();
+    const unsigned long long token = m_Stale.Begin();
     bool came = true;
     if (m_Host->PortData() > 0)
         came = FetchStatus();
@@ -243,24 +274,27 @@ void CSendRemoteDisp::Refresh()
     // Spans asked for while this ran are fetched too.
     for (;;)
     {
-        std::time_t from = 0, to = 0;
+        Moment from{}, to{};
         {
             std::lock_guard lk(m_WantMutex);
             std::swap(from, m_WantFrom);
             std::swap(to, m_WantTo);
         }
-        if (to == 0 || !IsStarted() || m_Host->IsClosing())
+        if (to == Moment{} || !IsStarted() || m_Host->IsClosing())
             break;
         if (!FetchEvents(from, to))
         {
-            // Asked again at the next look, not at once: the server may still be away.
+            // Asked again by the picture after a while, not at once: the server may still be
+            // away.
             WantEvents(from, to);
             came = false;
             break;
         }
     }
     if (came && IsStarted() && !m_Host->IsClosing())
-        m_Stale.Refreshed(generation);
+        m_Stale.Came(token);
+    else
+        m_Stale.Failed(token, Now());
 }
 
 // ------------------------------------------------------------------ a stale picture
@@ -268,10 +302,10 @@ void CSendRemoteDisp::Refresh()
 void CSendRemoteDisp::GivenUp(const CPackDispWind& pack)
 {
     // Lost from its first send, however late the window's procedure gave it up.
-    const std::time_t now = Clock().Time();
-    std::time_t sent = now;
+    const Moment now = Now();
+    Moment sent = now;
     if (pack.m_FirstSent != std::chrono::steady_clock::time_point{})
-        sent = now - SecondsAgo(SteadyNow() - pack.m_FirstSent);
+        sent = std::min(now, CStalePicture::At(pack.m_FirstSent));
     m_Stale.GivenUp(sent, now);
 }
 
@@ -280,13 +314,14 @@ void CSendRemoteDisp::PeerGap(std::chrono::milliseconds ago)
     // The skip was found `ago`, by a packet that may itself have come on its last repetition:
     // the missing ones were first sent before that. The picture takes the span back to where
     // the server was last heard before.
-    const std::time_t now = Clock().Time();
-    m_Stale.Doubt(now - SecondsAgo(ago) - CStalePicture::s_GivenUpSeconds, now, CStalePicture::signGap);
+    const Moment now = Now();
+    m_Stale.Doubt(std::min(now, CStalePicture::At(SteadyNow() - ago)) - CStalePicture::s_GivenUp, now,
+                  CStalePicture::signGap);
 }
 
 void CSendRemoteDisp::Alive()
 {
-    m_Stale.Heard(Clock().Time());
+    m_Stale.Heard(Now());
 }
 
 void CSendRemoteDisp::ServerRestarted()
@@ -294,12 +329,18 @@ void CSendRemoteDisp::ServerRestarted()
     // Its first events after the start went out before it knew of the console, at most a
     // keep-alive's silence before it was heard again; the picture takes the span back to
     // where the server was last heard before that.
-    const std::time_t now = Clock().Time();
+    const Moment now = Now();
     if (CBadLog* log = m_Host->BadLog())
         log->Put(DBString(L"The server numbers its events anew: it was restarted"), false);
     // What the lifts showed of its run before is older than whatever comes of this one.
     ++m_Run;
-    m_Stale.Doubt(now - CStalePicture::s_SilenceSeconds, now, CStalePicture::signRestart);
+    m_Stale.Doubt(now - CStalePicture::s_Silence, now, CStalePicture::signRestart);
+}
+
+void CSendRemoteDisp::DoubtState()
+{
+    const Moment now = Now();
+    m_Stale.Doubt(now, now, CStalePicture::signState);
 }
 
 void CSendRemoteDisp::Probe()
@@ -322,10 +363,10 @@ bool CSendRemoteDisp::StaleProc(void* session)
     return true;
 }
 
-void CSendRemoteDisp::WantEvents(std::time_t from, std::time_t to)
+void CSendRemoteDisp::WantEvents(Moment from, Moment to)
 {
     std::lock_guard lk(m_WantMutex);
-    if (m_WantTo == 0)
+    if (m_WantTo == Moment{})
     {
         m_WantFrom = from;
         m_WantTo = to;
@@ -335,32 +376,55 @@ void CSendRemoteDisp::WantEvents(std::time_t from, std::time_t to)
     m_WantTo = std::max(m_WantTo, to);
 }
 
+void CSendRemoteDisp::RefreshAgain()
+{
+    std::lock_guard lk(m_StartMutex);
+    if (!m_RefreshThread->IsStart())
+        m_RefreshThread->Start(0, 0);
+}
+
 void CSendRemoteDisp::CheckStale()
 {
     if (!IsStarted() || m_Host->IsClosing())
         return;
     CheckGaps();
-    const CStalePicture::Action a = m_Stale.Tick(Clock().Time());
+    const Moment now = Now();
+    // A packet of the console's own long unanswered: what goes either way is lost or held
+    // back. Once for each packet: the window gives it up or the server answers soon enough.
+    if (const auto oldest = Window().OldestSent(); oldest != std::chrono::steady_clock::time_point{})
+    {
+        const Moment sent = CStalePicture::At(oldest);
+        if (CStalePicture::Backlogged(sent, now) && sent != m_BacklogDoubted.load())
+        {
+            m_BacklogDoubted = sent;
+            m_Stale.Doubt(sent, now, CStalePicture::signBacklog);
+        }
+    }
+    const CStalePicture::Action a = m_Stale.Tick(now);
     if (a.m_Probe)
         Probe();
+    // (A date and time as the journal writes it ends in a blank.)
+    const auto date = [this](Moment m) {
+        DBString text = DBTime(DateOf(m)).DatTimString();
+        text.Trim();
+        return text;
+    };
     if (a.m_Mark)
         if (CBadLog* log = m_Host->BadLog())
-        {
-            DBString since = DBTime(a.m_From).DatTimString();
-            since.Trim();
-            log->Put(DBString().Format(_S_(36790).c_str(), since.c_str()), false);
-        }
+            log->Put(DBString().Format(_S_(36790).c_str(), date(a.m_From).c_str()), false);
     if (a.m_Ask)
         WantEvents(a.m_AskFrom, a.m_AskTo);
-    if (a.m_Tell)
+    if (a.m_Tell != CStalePicture::tellNone)
     {
-        // Only a call that came is said to be shown.
-        const bool came = m_SpanFetched.exchange(0) > 0;
-        // (A date and time as the journal writes it ends in a blank.)
-        DBString from = DBTime(a.m_From).DatTimString(), to = DBTime(a.m_To).DatTimString();
-        from.Trim();
-        to.Trim();
-        Tell(DBString().Format(_S_(came ? 36791 : 36800).c_str(), from.c_str(), to.c_str()));
+        int text = 36800;
+        switch (a.m_Tell)
+        {
+        case CStalePicture::tellShown: text = 36791; break;
+        case CStalePicture::tellFailed: text = 36833; break;
+        case CStalePicture::tellPending: text = 36834; break;
+        default: break;
+        }
+        Tell(DBString().Format(_S_(text).c_str(), date(a.m_From).c_str(), date(a.m_To).c_str()));
     }
     // A lift whose state could not be ordered: the status document again, one at a time.
     if (m_StatusAsked && !m_StatusThread->IsStart() && !m_RefreshThread->IsStart() && m_Host->PortData() > 0)
@@ -368,18 +432,8 @@ void CSendRemoteDisp::CheckStale()
         m_StatusAsked = false;
         m_StatusThread->Start(0, 0);
     }
-    bool wanted = false;
-    {
-        std::lock_guard lk(m_WantMutex);
-        wanted = m_WantTo != 0;
-    }
-    // A span asked for while a refresh was ending waits for the next look.
-    if (wanted)
-    {
-        std::lock_guard lk(m_StartMutex);
-        if (!m_RefreshThread->IsStart())
-            m_RefreshThread->Start(0, 0);
-    }
+    if (a.m_Refresh)
+        RefreshAgain();
 }
 
 void CSendRemoteDisp::Tell(const DBString& text)
@@ -390,8 +444,7 @@ void CSendRemoteDisp::Tell(const DBString& text)
     rec.Event.Clear();
     // In the server's time, to stand among its records where it happened.
     std::time_t offset = 0;
-    ServerOffset(offset);
-    rec.Event.DataEvent = DBTime(Clock().Time() + offset);
+    rec.Event.DataEvent = DBTime(ServerOffset(offset) ? Count(Now()) + offset : Clock().Time());
     rec.Event.Name = text;
     rec.Own = true;
     m_Host->Queue().Put(rec);
@@ -409,7 +462,7 @@ void CSendRemoteDisp::HoldJournal(bool hold)
     m_JournalCond.wait_for(lk, std::chrono::milliseconds(s_JournalWaitMs), [this] { return !m_Fetching; });
 }
 
-bool CSendRemoteDisp::FetchEvents(std::time_t from, std::time_t to)
+bool CSendRemoteDisp::FetchEvents(Moment fromAt, Moment toAt)
 {
     // A window's query holds the server's one journal query of the session: this fetch
     // would replace it under the window's feet. Asked again at the next look.
@@ -435,7 +488,7 @@ bool CSendRemoteDisp::FetchEvents(std::time_t from, std::time_t to)
     } done{*this};
     // The server keys its journal by its own clock.
     std::time_t offset = 0;
-    std::time_t awayUntil = m_ConnectedAt.load();
+    std::time_t from = 0, to = 0, awayUntil = 0;
     // Already in the server's clock: what the consoles before a restart showed as it came.
     LiveSpans shownLive;
     {
@@ -444,15 +497,15 @@ bool CSendRemoteDisp::FetchEvents(std::time_t from, std::time_t to)
     }
     if (ServerOffset(offset))
     {
-        from += offset;
-        to += offset;
-        awayUntil += offset;
+        from = Count(fromAt) + offset;
+        to = Count(toAt) + offset;
+        awayUntil = Count(m_ConnectedAt.load()) + offset;
     }
     else
     {
-        from -= s_ClockMargin;
-        to += s_ClockMargin;
-        awayUntil += s_ClockMargin;
+        from = DateOf(fromAt) - s_ClockMargin;
+        to = DateOf(toAt) + s_ClockMargin;
+        awayUntil = DateOf(m_ConnectedAt.load()) + s_ClockMargin;
     }
     try
     {
@@ -490,8 +543,9 @@ bool CSendRemoteDisp::FetchEvents(std::time_t from, std::time_t to)
             const bool shown = std::any_of(shownLive.begin(), shownLive.end(),
                                            [t](const LiveSpan& l) { return t >= l.first && t <= l.second; });
             rec.Away = shown ? CJour::awayNone : t < awayUntil ? CJour::awayGone : CJour::awayLate;
+            // Shown marked, whether the rest of the span comes or not.
             if (rec.Away != CJour::awayNone)
-                ++m_SpanFetched;
+                m_Stale.Missed(1);
             m_Host->Queue().Put(rec);
         }
         CMesDisp close;
@@ -540,9 +594,14 @@ std::map<int, CMesDisp> CSendRemoteDisp::Selection()
 
 bool CSendRemoteDisp::WaitExecution()
 {
-    const time_t start = Clock().Time();
-    while (Clock().Time() - start <= m_SelLimit)
+    time_t start = Clock().Time();
+    for (;;)
     {
+        // A wall clock stepped back under the wait would stretch it by the step.
+        const time_t now = Clock().Time();
+        start = std::min(start, now);
+        if (now - start > m_SelLimit)
+            break;
         DispatchEventLoop();
         std::unique_lock lk(m_SelMutex);
         if (m_SelDone)
@@ -744,7 +803,7 @@ void CSessionSink::BadPutMes(const wchar_t* text, const unsigned char* data, int
 
 int CSendRemoteDisp::Send(const u8* data, int length, const in6_addr& addr, int port)
 {
-    LastSend = ::time(nullptr);
+    LastSend = Now().time_since_epoch().count();
     if (m_Host->IsCancelConnect())
         return length;
     if (m_Receiver == nullptr)

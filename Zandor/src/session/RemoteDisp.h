@@ -138,13 +138,13 @@ public:
     static constexpr size_t s_LiveSpansKept = 16;
     // The console restarted itself after losing its session: the consoles before it showed
     // the events of `live` as they came, and the outage began when the server was last heard
-    // at `heard` (the console's clock; or the start of a doubt not told yet). The first
+    // at `heard` (the console's wall clock; or the start of a doubt not told yet). The first
     // connect still asks for the last s_AwaySeconds, to show those rows again, marks away
     // what came outside `live` (before the first console came up too, as it had), and
     // tells the outage as a span of doubt from `heard`.
-    // `offset`: the server's clock less the console's, as the one before learnt it (none:
-    // it never did). The new console learns the clock from the events that come, and the
-    // first of them may be one the server held through the silence and sends again.
+    // `offset`: the server's clock less the console's wall clock, as the one before learnt it
+    // (none: it never did). The new console learns the clock from the events that come, and
+    // the first of them may be one the server held through the silence and sends again.
     void ResumeAfter(std::time_t heard, std::optional<std::time_t> offset, const LiveSpans& live);
     // What a restart hands over (see ResumeAfter). A console that never came up hands on
     // what it was handed. False: nothing to hand over.
@@ -161,24 +161,42 @@ public:
     // tests call it with their clock).
     void CheckStale();
     CStalePicture& Stale() { return m_Stale; }
-    // Events of the server's journal in [from, to] (the console's clock) that the console has
-    // not taken go into the input queue marked as fetched (refresh thread); false when the
-    // server did not answer. The span is asked in the server's time, by the offset its live
-    // events showed, or widened by s_ClockMargin while none came.
-    bool FetchEvents(std::time_t from, std::time_t to);
+    // The order of a lift's states could not be told (any thread): the picture is stale from
+    // now until a refresh of the states begun after it has come whole.
+    void DoubtState();
+    using Moment = CStalePicture::Moment;
+    // Now on the session's monotonic clock, which every silence and span is measured on.
+    Moment Now() const { return CStalePicture::At(SteadyNow()); }
+    // The console's wall-clock date of a moment (the texts the dispatcher reads).
+    std::time_t DateOf(Moment m);
+    // The moment of a date of the console's wall clock.
+    Moment MomentOf(std::time_t wall);
+    // The console's wall clock less the monotonic one, as the session dates by it.
+    std::time_t WallLessMono();
+    // The status line's text of the stale mark (empty while it is off).
+    DBString StaleText();
+    // Events of the server's journal in [from, to] that the console has not taken go into the
+    // input queue marked as fetched (refresh thread); false when the server did not answer.
+    // The span is asked in the server's time, by the offset its live events showed, or
+    // widened by s_ClockMargin while none came. Each one marked is told to the picture as a
+    // call of its span shown marked.
+    bool FetchEvents(Moment from, Moment to);
     // How long a window's query waits at most for the record in flight of a fetch of missed
     // events, which gives the query up before its next one.
     static constexpr int s_JournalWaitMs = 30000;
     // How far the server's clock may stand from the console's before one of its events came.
     static constexpr int s_ClockMargin = 900;
-    // The server's clock less the console's, as its live events show it (the least delayed
-    // event tells it best); false while none came.
+    // The server's clock less the session's monotonic clock, as its live events show it (the
+    // least delayed event tells it best); false while none came.
     bool ServerOffset(std::time_t& offset);
     // A live event of the server's, as the receive thread takes it from an Event message.
     void TakeEvent(const TAVRCloud::EventA& event);
     // An event that comes now was raised while the console was away (see TakeEvent): `known`
-    // is the server's clock less ours as learnt before it.
+    // is the server's clock less the monotonic one as learnt before it.
     bool RaisedWhileAway(std::time_t t, std::optional<std::time_t> known);
+    // The consoles before a restart showed an event of this time (the server's clock) as it
+    // came: sent again to this one, it is the row they showed, not a late one.
+    bool ShownLiveBefore(std::time_t t);
     // Loads a fetched status document into the host's model under the model's lock, then
     // asks for a redraw. Returns the lifts whose state it could not order (ask again).
     static int LoadStatus(ISessionHost& host, const std::string& text, const CLiftOrder& order);
@@ -283,7 +301,13 @@ public:
     void SaveStruct(const wchar_t* text, int& result) override { CSendDisp::SaveStruct(text, result); }
     bool SendData(const unsigned char* data, size_t length, int kind, int id) override;
 
-    std::atomic<long long> LastSend;  // time_t of the last datagram handed to the socket
+    // The second of the monotonic clock the last datagram was handed to the socket in: the
+    // keep-alive measures the quiet by it, whatever the wall clock does.
+    std::atomic<long long> LastSend;
+    std::time_t SecondsSinceSend() const
+    {
+        return static_cast<std::time_t>(Now().time_since_epoch().count() - LastSend.load());
+    }
     const DBString& User() const { return m_Login; }
 
 private:
@@ -293,7 +317,9 @@ private:
     bool FetchStatus();
     static bool StaleProc(void* session);
     // Asks for the events of a span at the next refresh (merged with one still asked).
-    void WantEvents(std::time_t from, std::time_t to);
+    void WantEvents(Moment from, Moment to);
+    // Starts the refresh procedure unless it runs.
+    void RefreshAgain();
     // A line for the dispatcher's journal and the error log.
     void Tell(const DBString& text);
     void Refresh();
@@ -334,17 +360,18 @@ private:
     std::atomic<bool> m_StatusAsked{false};
     std::mutex m_OffsetMutex;
     bool m_OffsetKnown = false;
-    std::time_t m_Offset = 0;
-    std::atomic<std::time_t> m_ConnectedAt{0};  // console time of the connect: earlier events were missed away
-    std::atomic<std::time_t> m_HeardBefore{0};  // console time the console before the restart last heard the server
+    std::time_t m_Offset = 0;  // the server's clock less the monotonic one
+    CWallDating m_Dating;
+    std::atomic<Moment> m_BacklogDoubted{Moment{}};  // the first send of the last packet doubted as backlog
+    std::atomic<Moment> m_ConnectedAt{Moment{}};  // the connect: earlier events were missed away
+    std::atomic<Moment> m_HeardBefore{Moment{}};  // the console before the restart last heard the server
     std::mutex m_LiveMutex;
-    LiveSpans m_LiveHanded;      // what the consoles before a restart showed live (server time)
-    LiveSpans m_LiveOwn;         // what this one showed live before its last connect (server time)
-    std::time_t m_LiveFrom = 0;  // console time of its last connect (0: it never came up)
-    std::optional<std::time_t> m_HandedOffset;  // the server's clock as the consoles before knew it
-    std::atomic<long long> m_SpanFetched{0};  // events fetched since the last tell
+    LiveSpans m_LiveHanded;  // what the consoles before a restart showed live (server time)
+    LiveSpans m_LiveOwn;     // what this one showed live before its last connect (server time)
+    Moment m_LiveFrom{};     // its last connect (never: it never came up)
+    std::optional<std::time_t> m_HandedOffset;  // the server's clock less the monotonic one, as the consoles before knew it
     std::mutex m_WantMutex;
-    std::time_t m_WantFrom = 0, m_WantTo = 0;  // 0: no span asked for
+    Moment m_WantFrom{}, m_WantTo{};  // never: no span asked for
 
     std::mutex m_SelMutex;
     std::condition_variable m_SelCond;

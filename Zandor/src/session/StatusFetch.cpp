@@ -33,8 +33,9 @@ bool CSendRemoteDisp::FetchStatus()
     {
         CReceiveData fetch(*this, m_Host->PortData());
         DBString text = fetch.GetData(CMesDisp::tcpStatus);
+        // An empty text is a document that did not come whole.
         if (text.empty())
-            return true;
+            return false;
         // The server's clock is learnt to the second: a second's margin either side.
         const CLiftOrder order = clock ? CLiftOrder::Status(run, taken, asked + offset - 1, Clock().Time() + offset + 1, -1)
                                        : CLiftOrder::Status(run, taken, 0, 0, -1);

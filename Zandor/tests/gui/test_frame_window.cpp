@@ -246,7 +246,7 @@ TEST_F(FrameWindow, TheStatusLineLeadsWithAStaleMarkUntilItClears)
     Pump();
     wxStatusBar* bar = frame->GetStatusBar();
     const std::time_t since = DBTime(2026, 3, 5, 14, 7, 9).GetTime();
-    host->staleMark = CStalePicture::Text({true, CStalePicture::signSilence, since});
+    host->staleMark = CStalePicture::Text({true, CStalePicture::signSilence, {}}, since);
     Pump();
     const wxString mark = wxString::FromUTF8("The lifts' states may be stale since 05.03.2026 14:07:09: the server does "
                                              "not answer");
@@ -261,7 +261,7 @@ TEST_F(FrameWindow, TheStatusLineLeadsWithAStaleMarkUntilItClears)
     zandorgui::SaveShot(frame, "FRAME_SHOT_DIR", "frame-stale-enu");
     // Russian: the texts of the language set now.
     g_StringENU = false;
-    host->staleMark = CStalePicture::Text({true, CStalePicture::signSilence, since});
+    host->staleMark = CStalePicture::Text({true, CStalePicture::signSilence, {}}, since);
     Pump();
     EXPECT_TRUE(bar->GetStatusText(0).StartsWith(wxString::FromUTF8("Состояние лифтов может быть устаревшим с 05.03.2026 "
                                                                     "14:07:09: сервер не отвечает   |   ")))

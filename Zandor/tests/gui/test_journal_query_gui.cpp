@@ -199,12 +199,13 @@ TEST_F(JournalQuery, TheConsolesOwnFetchLeavesAWindowsQueryAlone)
     Serve("record lift=1003 code=148 flags=2 icon=1 ago=60 text=\"One\"");
     auto& session = console->SessionObj();
     const size_t before = live.server->Journal().LogQueries().size();
-    const std::time_t now = ::time(nullptr);
+    const CStalePicture::Moment now = session.Now();
+    using std::chrono::seconds;
     session.HoldJournal(true);
-    EXPECT_FALSE(session.FetchEvents(now - 120, now));
+    EXPECT_FALSE(session.FetchEvents(now - seconds(120), now));
     EXPECT_EQ(live.server->Journal().LogQueries().size(), before);
     session.HoldJournal(false);
-    EXPECT_TRUE(session.FetchEvents(now - 120, now));
+    EXPECT_TRUE(session.FetchEvents(now - seconds(120), now));
     EXPECT_EQ(live.server->Journal().LogQueries().size(), before + 1);
 
     // A fetch under way gives the query up to a window before its next record, and says it
@@ -213,7 +214,7 @@ TEST_F(JournalQuery, TheConsolesOwnFetchLeavesAWindowsQueryAlone)
         Serve("record lift=1003 code=148 flags=2 icon=1 ago=30 text=\"Many\"");
     const int served = live.server->CountReceived(CMesDisp::mesGetEventLog);
     bool fetched = true;
-    std::thread fetch([&] { fetched = session.FetchEvents(now - 120, now + 60); });
+    std::thread fetch([&] { fetched = session.FetchEvents(now - seconds(120), now + seconds(60)); });
     ASSERT_TRUE(Until([&] { return live.server->CountReceived(CMesDisp::mesGetEventLog) > served; }));
     session.HoldJournal(true);
     const int atHold = live.server->CountReceived(CMesDisp::mesGetEventLog);

@@ -333,7 +333,7 @@ TEST_F(ConsoleE2E, LoginCacheStatusEventsLossCloseLinkRestartAndExit)
 
     // ---- keep-alive: a quiet link gets an empty message, the server acknowledges it
     EXPECT_FALSE(console->core->KeepAlive());
-    console->core->SessionObj().LastSend = ::time(nullptr) - 9;
+    console->core->SessionObj().LastSend = console->core->SessionObj().Now().time_since_epoch().count() - 9;
     CServerSession* peer = server->FindSession(L"disp");
     ASSERT_NE(peer, nullptr);
     const int before = peer->m_Received;
@@ -966,12 +966,13 @@ TEST_F(ConsoleE2E, AStalePictureIsMarkedUntilTheStatesCameAgain)
     ASSERT_EQ(server->Execute("call lift=1040 text=\"#stale-1\""), "OK");
     ASSERT_TRUE(WaitFor([&] { return !frameHost.StaleMark().empty(); }, 60000));
     const CStalePicture::Shown shown = console->core->SessionObj().Stale().GetShown();
-    // The first sign is the silence, or one of the console's own packets given up in it
-    // (which of the two comes first depends on when the console last sent).
-    EXPECT_TRUE(shown.m_Sign == CStalePicture::signSilence || shown.m_Sign == CStalePicture::signGivenUp)
+    // The first sign is the silence, or one of the console's own packets long unanswered or
+    // given up in it (which comes first depends on when the console last sent).
+    EXPECT_TRUE(shown.m_Sign == CStalePicture::signSilence || shown.m_Sign == CStalePicture::signGivenUp ||
+                shown.m_Sign == CStalePicture::signBacklog)
         << shown.m_Sign;
-    EXPECT_LE(shown.m_Since, muted + 1);
-    EXPECT_EQ(frameHost.StaleMark(), CStalePicture::Text(shown));
+    EXPECT_LE(console->core->SessionObj().DateOf(shown.m_Since), muted + 1);
+    EXPECT_EQ(frameHost.StaleMark(), console->core->SessionObj().StaleText());
     auto called = [&] {
         return static_cast<CLift*>(console->Team()->FindLift(1040))->Icon() == 1 &&
                Shown(console->core->Journal(), "#stale-").rows.size() == 1;
@@ -1065,9 +1066,9 @@ TEST_F(ConsoleE2E, ARestartAfterASilenceShowsTheCallsShownBeforeAsTheyWere)
         EXPECT_EQ(before.Calls("#old-").away, 3);
         ASSERT_EQ(server->Execute("fault mute=1"), "OK");
         // What was on its way when the server fell silent has come once a second has passed.
-        CStalePicture& stale = before.console->core->SessionObj().Stale();
-        ASSERT_TRUE(WaitFor([&] { return ::time(nullptr) > stale.LastHeard() + 1; }));
-        heard = stale.LastHeard();
+        CSendRemoteDisp& session = before.console->core->SessionObj();
+        ASSERT_TRUE(WaitFor([&] { return session.Now() > session.Stale().LastHeard() + std::chrono::seconds(1); }));
+        heard = session.DateOf(session.Stale().LastHeard());
         raise("#silent-", 1024);
         // The session is lost; the restart hands over when the server was last heard.
         handOver = before.console->core->HeardHandOver();
@@ -1080,7 +1081,7 @@ TEST_F(ConsoleE2E, ARestartAfterASilenceShowsTheCallsShownBeforeAsTheyWere)
     ::setenv(CConsoleCore::s_HeardEnv, handOver.c_str(), 1);
     {
         Console middle(std::vector<std::string>{"/opt/Zandor", "-udisp"});
-        middle.core->SessionObj().Stale().Heard(::time(nullptr));
+        middle.core->SessionObj().Stale().Heard(middle.core->SessionObj().Now());
         EXPECT_EQ(middle.core->HeardHandOver(), handOver);
     }
     // Then one that comes up for a moment: it shows the silence's calls as come while away
@@ -1103,8 +1104,8 @@ TEST_F(ConsoleE2E, ARestartAfterASilenceShowsTheCallsShownBeforeAsTheyWere)
         EXPECT_EQ(brief.Calls("#brief-").away, 0);
         EXPECT_EQ(brief.Calls("#silent-").away, 3);
         ASSERT_EQ(server->Execute("fault mute=1"), "OK");
-        CStalePicture& stale = brief.console->core->SessionObj().Stale();
-        ASSERT_TRUE(WaitFor([&] { return ::time(nullptr) > stale.LastHeard() + 1; }));
+        CSendRemoteDisp& session = brief.console->core->SessionObj();
+        ASSERT_TRUE(WaitFor([&] { return session.Now() > session.Stale().LastHeard() + std::chrono::seconds(1); }));
         raise("#again-", 1030);
         handOver = brief.console->core->HeardHandOver();
         brief.console->core->Exit();
@@ -1348,6 +1349,153 @@ TEST_F(ConsoleE2E, CallsASilenceHidAreFetchedInTheServersTime)
     EXPECT_NE(logs.find("пропущенные вызовы показаны"), std::string::npos);
     EXPECT_EQ(logs.find("пропущенных вызовов нет"), std::string::npos);
     w.console->core->SessionObj().SetClock(nullptr);
+}
+
+namespace {
+// The console's wall clock, stepped by the test under a running session.
+class SteppedClock : public CDispClock
+{
+public:
+    std::atomic<time_t> shift{0};
+    time_t Time() override { return ::time(nullptr) + shift; }
+};
+}  // namespace
+
+// On the stand-in's own faults, and with the console's wall clock stepped back and forward
+// five minutes mid-session, every summary of a span is true when it is written ("no call was
+// missed" only with every call there and none of them marked; "shown marked" with every call
+// there), and every call that comes longer than the bound after the server raised it is
+// marked late as it comes.
+TEST_F(ConsoleE2E, EverySummaryIsTrueWhenWrittenAndEveryLateCallIsMarked)
+{
+    struct Case
+    {
+        const char* name;
+        const char* fault;
+        int calls;
+        int gapMs;   // between two calls
+        int holdMs;  // the fault on this long in all
+        int step;    // the console's wall clock stepped by this many seconds before the fault
+    };
+    const Case cases[] = {
+        {"loss50", "fault loss=50 seed=11", 200, 20, 5000, 0},
+        {"inloss30", "fault inloss=30 seed=12", 1000, 4, 6000, 0},
+        {"delay5000loss20", "fault delay=5000 loss=20 seed=13", 40, 50, 4000, 0},
+        {"back300", "fault mute=1", 5, 100, 25000, -300},
+        {"ahead300", "fault mute=1", 5, 100, 25000, 300},
+    };
+    // Seen by the test at most this long after the console took it (a loaded machine).
+    constexpr int kSlack = 5;
+    const int bound = static_cast<int>(CStalePicture::s_Late.count());
+    WriteList({"::1"});
+    ASSERT_EQ(server->Execute("journal").rfind("OK", 0), 0u);
+    constexpr int kFirst = 1001, kLifts = 30;  // clear of the busy room's lifts
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SteppedClock clock;
+        Watched w(Connected());
+        ASSERT_TRUE(w.console->core->IsConnected());
+        w.console->core->SessionObj().SetClock(&clock);
+        ASSERT_TRUE(WaitFor([&] { return server->CountReceived(CMesDisp::mesRefresh) > 0; }));
+        ASSERT_TRUE(WaitFor([&] {
+            w.Tick();
+            return w.frameHost.StaleMark().empty();
+        }));
+        clock.shift = c.step;
+        const std::string mark = std::string("#") + c.name + "-";
+        std::map<std::string, bool> marked;  // call: marked when first seen
+        int markedSince = 0;                  // calls first seen marked since the last summary
+        std::set<std::string> summaries;      // rows of spans, as written
+        std::string told;                     // the same, in the order seen
+        std::vector<std::string> faults;
+        bool summed = false;                  // a summary written once every call had come
+        auto look = [&] {
+            w.Tick();
+            CJourFile& j = w.console->core->Journal();
+            std::vector<std::string> fresh;
+            for (int i = 0; i < j.TotRecord(); ++i)
+            {
+                if (!j.Get(i))
+                    continue;
+                const std::string name = j.m_Event.Name.ToStr();
+                const size_t at = name.find(mark);
+                if (at != std::string::npos)
+                {
+                    const std::string call = name.substr(at, name.find(' ', at) - at);
+                    if (marked.count(call) != 0)
+                        continue;
+                    marked[call] = j.m_Away != CJour::awayNone;
+                    markedSince += marked[call] ? 1 : 0;
+                    const std::time_t late = ::time(nullptr) - j.m_Event.DataEvent.GetTime();
+                    if (late > bound + kSlack && j.m_Away == CJour::awayNone)
+                        faults.push_back(call + " came " + std::to_string(late) + " s late unmarked");
+                }
+                else if (name.find("ненадёжной с") != std::string::npos && summaries.insert(name).second)
+                {
+                    fresh.push_back(name);
+                    told += name + "\n";
+                }
+            }
+            for (const std::string& row : fresh)
+            {
+                const bool none = row.find("пропущенных вызовов нет") != std::string::npos;
+                const bool shown = row.find("пропущенные вызовы показаны") != std::string::npos;
+                if (!none && !shown)
+                    continue;  // under way or failed: said as such
+                // A call marked late is a sign of its own: one that came marked after a span was
+                // told is of the next span.
+                const bool all = static_cast<int>(marked.size()) == c.calls;
+                if (!all)
+                    faults.push_back("written with " + std::to_string(marked.size()) + " of " +
+                                     std::to_string(c.calls) + " calls: " + row);
+                else if (none && markedSince > 0)
+                    faults.push_back("no call missed, beside " + std::to_string(markedSince) +
+                                     " calls marked since the last summary: " + row);
+                markedSince = 0;
+                summed = summed || all;
+            }
+        };
+        ASSERT_EQ(server->Execute(c.fault), "OK");
+        const auto faultOn = std::chrono::steady_clock::now();
+        for (int i = 0; i < c.calls; ++i)
+        {
+            const std::string cmd =
+                "call lift=" + std::to_string(kFirst + i % kLifts) + " text=\"" + mark + std::to_string(i) + "\"";
+            ASSERT_EQ(server->Execute(cmd), "OK") << cmd;
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.gapMs));
+            look();
+        }
+        while (std::chrono::steady_clock::now() - faultOn < std::chrono::milliseconds(c.holdMs))
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            look();
+        }
+        ASSERT_EQ(server->Execute("fault loss=0 inloss=0 delay=0 mute=0"), "OK");
+        // A busy room: the server speaks every few seconds, so the link is heard clean after it.
+        BusyRoom busy{*server};
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                busy.Tick();
+                look();
+                // Every call come, the mark off and no span left untold.
+                return static_cast<int>(marked.size()) == c.calls && w.frameHost.StaleMark().empty() &&
+                       w.console->core->SessionObj().Stale().DoubtedFrom() == CStalePicture::Moment{};
+            },
+            180000))
+            << marked.size() << " of " << c.calls << " calls, " << summaries.size() << " rows of spans, mark "
+            << w.frameHost.StaleMark().ToStr();
+        for (const std::string& f : faults)
+            ADD_FAILURE() << f << "\nrows of spans:\n" << told;
+        const CallsShown s = w.Calls(mark);
+        for (const auto& [text, n] : s.rows)
+            EXPECT_EQ(n, 1) << text;
+        // A silence is seen however the wall clock was stepped, and what it hid is told.
+        EXPECT_TRUE(c.step == 0 || summed) << "no summary of the silence";
+        w.console->core->SessionObj().SetClock(nullptr);
+        for (int i = 0; i < kLifts; ++i)
+            server->Execute("clear lift=" + std::to_string(kFirst + i));
+    }
 }
 
 // An event without a key (0) cannot be told from another: it is taken, never dropped.

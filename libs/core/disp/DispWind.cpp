@@ -40,6 +40,12 @@ int CDispWind::InFlight()
     return static_cast<int>(size());
 }
 
+std::chrono::steady_clock::time_point CDispWind::OldestSent()
+{
+    std::lock_guard lk(m_Mutex);
+    return empty() ? std::chrono::steady_clock::time_point{} : front()->m_FirstSent;
+}
+
 void CDispWind::Start()
 {
     if (m_Running)

@@ -80,6 +80,9 @@ public:
     bool IsRunning() const { return m_Running; }
     // Number of packets in flight.
     int InFlight();
+    // The first send of the oldest packet in flight, on the session's steady clock (the
+    // clock's epoch while none is): how long the peer has left the window unanswered.
+    std::chrono::steady_clock::time_point OldestSent();
 
     // Test seam: when set before Start, the procedure is not put into the pool and the test
     // calls TimerProc by hand.

@@ -5,6 +5,7 @@
 #include "bus/EventA.h"
 #include "disp/SendDisp.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -15,8 +16,14 @@ void CSendDisp::Fail(const char* text)
 
 bool CSendDisp::WaitExecution(Ask& ask, const std::function<void()>& poll)
 {
-    const time_t start = Clock().Time();
-    while (Clock().Time() - start <= s_WaitSeconds) {
+    time_t start = Clock().Time();
+    for (;;) {
+        const time_t now = Clock().Time();
+        // A wall clock stepped back under the wait would stretch it by the step (minutes with
+        // the session's procedures held up): the wait counts on from the step.
+        start = std::min(start, now);
+        if (now - start > s_WaitSeconds)
+            break;
         DispatchEventLoop();
         std::unique_lock lk(ask.m_Mutex);
         if (ask.m_Answered)

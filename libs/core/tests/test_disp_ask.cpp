@@ -189,6 +189,42 @@ TEST_F(DispAskTest, RequestWaitsFifteenSecondsOnTheSessionClock)
     m_Session->SetClock(nullptr);
 }
 
+// The session's wall clock stepped back five minutes under a waiting request: the wait
+// counts on from the step, never by the step's minutes longer.
+TEST_F(DispAskTest, ARequestsWaitIsNotStretchedByAWallClockSteppedBack)
+{
+    // Seconds set by hand; each slice of the wait a moment of real time.
+    struct SteppedClock : CDispClock
+    {
+        std::atomic<time_t> now{1700000000};
+        time_t Time() override { return now; }
+        void WaitFor(std::unique_lock<std::mutex>& lk, std::condition_variable& cv, int,
+                     const std::function<bool()>& done) override
+        {
+            if (!done())
+                cv.wait_for(lk, 1ms);
+        }
+    } clock;
+    m_Session->SetClock(&clock);
+    DBString type;
+    auto r = Run([&] { m_Session->TypLU(6, type); });
+    ASSERT_TRUE(WaitUntil([&] { return m_Session->m_Dispatch > 0; }));
+    const auto seen = [&](time_t t) {
+        clock.now = t;
+        const int dispatched = m_Session->m_Dispatch;
+        // The wait has looked at the clock since.
+        EXPECT_TRUE(WaitUntil([&] { return m_Session->m_Dispatch > dispatched + 1; }));
+    };
+    seen(1700000005);
+    seen(1700000005 - 300);
+    seen(1700000005 - 300 + 15);
+    EXPECT_EQ(r.wait_for(20ms), std::future_status::timeout) << "given up before its time";
+    clock.now = 1700000005 - 300 + 16;
+    ASSERT_EQ(r.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(r.get(), L"Not receive TypLU");
+    m_Session->SetClock(nullptr);
+}
+
 // ---- text transfers
 
 TEST_F(DispAskTest, ConfigPartsOutOfOrderAreAskedForAndAssembled)
