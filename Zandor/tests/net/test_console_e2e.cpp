@@ -1485,6 +1485,14 @@ TEST_F(ConsoleE2E, EverySummaryIsTrueWhenWrittenAndEveryLateCallIsMarked)
             180000))
             << marked.size() << " of " << c.calls << " calls, " << summaries.size() << " rows of spans, mark "
             << w.frameHost.StaleMark().ToStr();
+        // The span's row told as it closed is in the input queue yet: the journal takes it at
+        // the next look.
+        WaitFor(
+            [&] {
+                look();
+                return c.step == 0 || summed;
+            },
+            10000);
         for (const std::string& f : faults)
             ADD_FAILURE() << f << "\nrows of spans:\n" << told;
         const CallsShown s = w.Calls(mark);
