@@ -268,7 +268,7 @@ TEST(BusControllerConfig, ValuesOutsideTheirFieldsAreToldAndKeptAsWritten)
     for (const Case& c : cases)
         link += std::string(" ") + c.attr + "=\"" + c.text + "\"";
     link += " Note=\"n\"/>";
-    const std::string doc = "<TabLinkVUV>" + link + "</TabLinkVUV>";
+    const std::string doc = "<TabLinkVUV GTW2=\"1.2.3.999\" GTW3=\"10.0.0.9\">" + link + "</TabLinkVUV>";
 
     TellingDisp disp;
     CPultVUV pult(&disp);
@@ -287,7 +287,7 @@ TEST(BusControllerConfig, ValuesOutsideTheirFieldsAreToldAndKeptAsWritten)
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block->DynIP.m_Value, 0u);
     EXPECT_EQ(block->DynPort.GetValue(), 0u);
-    ASSERT_EQ(disp.told.size(), std::size(cases));
+    ASSERT_EQ(disp.told.size(), std::size(cases) + 1) << "each link's value and the gateway GTW2";
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.attr));
         const std::wstring attr = L" " + DBString(c.attr) + L":", text = L"\"" + DBString(c.text) + L"\"";
@@ -312,7 +312,7 @@ TEST(BusControllerConfig, ValuesOutsideTheirFieldsAreToldAndKeptAsWritten)
         TellingDisp again;
         CPultVUV back(&again);
         back.Load(1, 5, saved.c_str());
-        EXPECT_EQ(again.told.size(), std::size(cases)) << "told again at the next reading";
+        EXPECT_EQ(again.told.size(), std::size(cases) + 1) << "told again at the next reading";
         back.m_pSlot->m_TabLinkVUV.Find(3)->XMLUpdate();
         back.m_pSlot->m_TabLinkVUV.XMLUpdate();
         back.Save(written);
@@ -327,4 +327,7 @@ TEST(BusControllerConfig, ValuesOutsideTheirFieldsAreToldAndKeptAsWritten)
     EXPECT_EQ(Attr(saved, "<LinkVUV", "IP"), "10.0.0.1");
     EXPECT_EQ(Attr(saved, "<LinkVUV", "DataPort"), "6000");
     EXPECT_EQ(Attr(saved, "<LinkVUV", "GTW"), "127.1");
+    // The converter's own gateways as its links: the one that is no address kept as held.
+    EXPECT_EQ(Attr(saved, "<TabLinkVUV", "GTW2"), "1.2.3.999");
+    EXPECT_EQ(Attr(saved, "<TabLinkVUV", "GTW3"), "10.0.0.9");
 }

@@ -8,6 +8,7 @@
 #include "OvrellCore.h"
 #include "OvrellRes.h"
 
+#include "text/NumberText.h"
 #include "ui/CustomHeader.h"
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
@@ -217,9 +218,11 @@ void ConnectionDialog::LoadConnectionHistory() const
     if (!list.empty()) {
         cmbAddress->SetValue(list.front().first);
         if (!list.front().second.empty()) {
-            long v = 0;
-            if (list.front().second.ToLong(&v))
-                const_cast<ConnectionDialog*>(this)->m_Port = static_cast<int>(v);
+            // A remembered port read whole within a port's range; anything else leaves the
+            // field's own.
+            int v = 0;
+            if (ReadPort(std::wstring_view(list.front().second.ToStdWstring()), v))
+                const_cast<ConnectionDialog*>(this)->m_Port = v;
         }
     } else {
         cmbAddress->SetValue("localhost");

@@ -20,7 +20,12 @@ TEST(FrameRules, WindowPosition)
     EXPECT_EQ(r.y, 20);
     EXPECT_EQ(r.width, 800);
     EXPECT_EQ(r.height, 600);
-    for (const wchar_t* bad : {L"", L"0,1,0,0,-1,-1,10,20,810", L"a,b", L"0,1,0,0,-1,-1,10,20,810,x"})
+    // Ten numbers read whole: a coordinate past what a screen holds, a wrapped form or text
+    // after the tenth is no placement.
+    for (const wchar_t* bad : {L"", L"0,1,0,0,-1,-1,10,20,810", L"a,b", L"0,1,0,0,-1,-1,10,20,810,x",
+                               L"0,1,0,0,-1,-1,10,20,4294968106,620", L"0,1,0,0,-1,-1,10,20,99999999999,620",
+                               L"0,1,0,0,-1,-1,10,20,810,620,5", L"0,1,0,0,-1,-1,10,20,810,620x",
+                               L"-1,1,0,0,-1,-1,10,20,810,620", L"0,1,0,0,-1,-1, 10,20,810,620"})
         EXPECT_FALSE(CFramePlace::ParseWindowPos(DBString(bad), r)) << DBString(bad).ToStr();
 
     // The default: 16 in from the usable area's corner, the area less 64 each way, for the

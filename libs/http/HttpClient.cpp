@@ -2,8 +2,10 @@
 
 #include "base/ErrorXML.h"
 #include "http/HttpReader.h"
+#include "text/NumberText.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <strings.h>
 
@@ -71,9 +73,8 @@ const std::string* CHttpHead::Field(const char* name) const
 long long CHttpHead::ContentLength() const
 {
     const std::string* v = Field("Content-Length");
-    if (v == nullptr || v->empty() || v->size() > 18 || v->find_first_not_of("0123456789") != std::string::npos)
-        return -1;
-    return std::atoll(v->c_str());
+    long long n = -1;
+    return v != nullptr && ReadNumber(std::string_view(*v), 0LL, LLONG_MAX, n) ? n : -1;
 }
 
 std::string CHttpRequest::Build() const

@@ -4,6 +4,7 @@
 #include "model/Lift.h"
 #include "model/Profiles.h"
 #include "model/Root.h"
+#include "text/NumberText.h"
 #include "text/StringTable.h"
 
 #include <cstring>
@@ -94,10 +95,16 @@ void CTeamB::XMLLoadHeadG(xmlNode* e)
     LockOut = XMLLoadInteger(e, P, s_LockOut, 0);
     OnTimer = XMLLoadInteger(e, P, s_OnTimer, 0);
     {
+        // "h", "h:m" or "h:m:s", the parts missing at the end 0, each read whole within
+        // its part of a day; anything else is no time (0:00:00), never one the parts wrap
+        // into.
         DBString t = XMLLoadString(e, P, s_Timer, true);
-        int h = 0, m = 0, s = 0;
-        std::swscanf(t.c_str(), L"%d:%d:%d", &h, &m, &s);
-        Timer = TimerOfDay(h, m, s);
+        int v[3] = {0, 0, 0};
+        size_t fields = 0;
+        const int n = ReadNumbers(t.ToStr(), ':', 0, 59, v, 3, &fields);
+        if (t.empty() || n != static_cast<int>(fields) || v[0] > 23)
+            v[0] = v[1] = v[2] = 0;
+        Timer = TimerOfDay(v[0], v[1], v[2]);
     }
     MaxVisibleRec = XMLLoadInteger(e, P, s_MaxVisibleRec, 0);
     GUID = XMLLoadGUID(e, P, s_GUID);

@@ -3,6 +3,7 @@
 #include "base/ErrorXML.h"
 #include "model/Profiles.h"
 #include "model/Root.h"
+#include "text/NumberText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,7 +26,7 @@ DBTime LoadTimeOfDay(xmlNode* e, const char* attr, const DBTime& def)
     if (v == nullptr)
         return def;
     int h = 0, m = 0, s = 0;
-    bool ok = std::sscanf(reinterpret_cast<const char*>(v), "%d:%d:%d", &h, &m, &s) == 3;
+    const bool ok = ReadTimeOfDay(reinterpret_cast<const char*>(v), h, m, s);
     xmlFree(v);
     return ok ? DBTime(2000, 1, 1, h, m, s) : def;
 }

@@ -342,7 +342,7 @@ void CParSlot::OnEnableTestAccum(wxCommandEvent&)
 
 void CParSlot::ShowWord()
 {
-    const int i = CSlotRules::Leading(m_NumWord);
+    const int i = CSlotRules::WordIndex(m_NumWord);
     unsigned char low = 0, high = 0;
     bool hasLow = false, hasHigh = false;
     {
@@ -371,7 +371,7 @@ void CParSlot::OnGetNvram(wxCommandEvent&)
 {
     if (!TransferDataFromWindow())
         return;
-    const int i = CSlotRules::Leading(m_NumWord);
+    const int i = CSlotRules::WordIndex(m_NumWord);
     if (i < 0 || i > 63)
     {
         TavrMessageBox(_W_(IDS_WORD_RANGE), _W_(IDS_ETH_TITLE), wxOK | wxCENTRE, this);
@@ -389,7 +389,7 @@ void CParSlot::OnSetNvram(wxCommandEvent&)
 {
     if (!TransferDataFromWindow())
         return;
-    const int i = CSlotRules::Leading(m_NumWord);
+    const int i = CSlotRules::WordIndex(m_NumWord);
     if (i < 0 || i > 63)
     {
         TavrMessageBox(_W_(IDS_WORD_RANGE), _W_(IDS_ETH_TITLE), wxOK | wxCENTRE, this);

@@ -1,6 +1,7 @@
 #include "SlotRules.h"
 
 #include "bus/Mes.h"
+#include "text/NumberText.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -109,8 +110,9 @@ wxString CSlotRules::BinText(int byte)
     return s;
 }
 
-int CSlotRules::Leading(const wxString& text)
+int CSlotRules::WordIndex(const wxString& text)
 {
-    const std::string t = text.utf8_string();
-    return static_cast<int>(std::strtol(t.c_str(), nullptr, 10));
+    // Read whole within the memory's 64 words: "4294967297" is no word 1, "12abc" no word 12.
+    int index = -1;
+    return ReadNumber(std::wstring_view(text.ToStdWstring()), 0, 63, index) ? index : -1;
 }

@@ -47,6 +47,7 @@ public:
     static int BinValue(const wxString& text);
     static int HexValue(const wxString& text);
     static wxString BinText(int byte);
-    // The leading decimal number of a text (signed), 0 when it starts with none.
-    static int Leading(const wxString& text);
+    // The number of a word of the node's memory typed into its field: 0 to 63, read whole;
+    // -1 for any other text.
+    static int WordIndex(const wxString& text);
 };

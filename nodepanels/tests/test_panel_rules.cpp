@@ -484,10 +484,15 @@ TEST_F(PanelRules, ByteFieldsKeysAndReadings)
     EXPECT_EQ(CSlotRules::HexValue(""), 0);
     EXPECT_EQ(CSlotRules::HexValue("??"), 0);
     EXPECT_EQ(CSlotRules::BinText(0x7A), "01111010");
-    EXPECT_EQ(CSlotRules::Leading("12abc"), 12);
-    EXPECT_EQ(CSlotRules::Leading(""), 0);
-    EXPECT_EQ(CSlotRules::Leading("-1"), -1);
-    EXPECT_EQ(CSlotRules::Leading("64"), 64);
+    // The word's number read whole within the memory's 64 words, or none.
+    EXPECT_EQ(CSlotRules::WordIndex("0"), 0);
+    EXPECT_EQ(CSlotRules::WordIndex("63"), 63);
+    EXPECT_EQ(CSlotRules::WordIndex("64"), -1);
+    EXPECT_EQ(CSlotRules::WordIndex("12abc"), -1);
+    EXPECT_EQ(CSlotRules::WordIndex(""), -1);
+    EXPECT_EQ(CSlotRules::WordIndex("-1"), -1);
+    EXPECT_EQ(CSlotRules::WordIndex("4294967297"), -1);
+    EXPECT_EQ(CSlotRules::WordIndex("99999999999999999999"), -1);
 }
 
 TEST_F(PanelRules, CellLampsAndToolStarts)

@@ -13,6 +13,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -20,11 +22,24 @@ using X = TAVRCloud::CNodeXML;
 const char* const E = "TabLinkVUV";
 const char* const L = "LinkVUV";
 
-CIpAddr LoadAddr(xmlNode* e, const char* element, const char* attr)
+// A dotted IPv4 address read whole; one that is none is told by name on the driver's log
+// and kept in `unread`, so that a save leaves its text as the server held it.
+CIpAddr LoadAddr(xmlNode* e, const char* element, const char* attr, CDisp* disp, std::vector<std::string>& unread)
 {
     CIpAddr ip;
-    ip.SetString(X::XMLLoadString(e, element, attr, true).ToStr().c_str());
+    DBString words;
+    if (!X::XMLLoadIPv4(e, element, attr, ip.m_Value, &words))
+    {
+        unread.emplace_back(attr);
+        if (disp != nullptr)
+            disp->PutLog(words.c_str(), true);
+    }
     return ip;
+}
+
+bool Unread(const std::vector<std::string>& unread, const char* attr)
+{
+    return std::find(unread.begin(), unread.end(), attr) != unread.end();
 }
 
 void UpdateAddr(xmlNode* e, const CIpAddr& ip, const char* element, const char* attr)
@@ -217,8 +232,9 @@ void CPultVUV::XMLLoadParam()
     EnableProt1 = X::XMLLoadBool(e, E, "EnableProt1", false);
     EnableProt2 = X::XMLLoadBool(e, E, "EnableProt2", false);
     EnableProt3 = X::XMLLoadBool(e, E, "EnableProt3", false);
-    GTW2 = LoadAddr(e, E, "GTW2");
-    GTW3 = LoadAddr(e, E, "GTW3");
+    m_Unread.clear();
+    GTW2 = LoadAddr(e, E, "GTW2", m_pDisp, m_Unread);
+    GTW3 = LoadAddr(e, E, "GTW3", m_pDisp, m_Unread);
     IntervalAnons = X::XMLLoadInteger(e, E, "IntervalAnons", 0);
     IntervalAnonsSec = X::XMLLoadInteger(e, E, "IntervalAnonsSec", 0);
     SetKeyText(X::XMLLoadString(e, E, "KeyNet", true).ToStr());
@@ -289,8 +305,10 @@ void CPultVUV::XMLUpdateParam()
     X::XMLUpdateBool(e, EnableProt1, E, "EnableProt1", false);
     X::XMLUpdateBool(e, EnableProt2, E, "EnableProt2", false);
     X::XMLUpdateBool(e, EnableProt3, E, "EnableProt3", false);
-    UpdateAddr(e, GTW2, E, "GTW2");
-    UpdateAddr(e, GTW3, E, "GTW3");
+    if (GTW2.m_Value != 0 || !Unread(m_Unread, "GTW2"))
+        UpdateAddr(e, GTW2, E, "GTW2");
+    if (GTW3.m_Value != 0 || !Unread(m_Unread, "GTW3"))
+        UpdateAddr(e, GTW3, E, "GTW3");
     X::XMLUpdateInteger(e, IntervalAnons, E, "IntervalAnons", false);
     X::XMLUpdateInteger(e, IntervalAnonsSec, E, "IntervalAnonsSec", false);
     X::XMLUpdateString(e, key, E, "KeyNet");

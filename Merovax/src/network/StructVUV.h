@@ -16,6 +16,7 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 class CPultVUV;
 
@@ -107,6 +108,9 @@ public:
     CIpAddr GTW2;
     bool EnableProt3 = false;
     CIpAddr GTW3;
+    // The gateways the document held that were no addresses (told at the load): a save
+    // leaves their text while they hold none.
+    std::vector<std::string> m_Unread;
     int IntervalAnons = 1;
     int IntervalAnonsSec = 20;
     unsigned char KeyNet[4] = {};

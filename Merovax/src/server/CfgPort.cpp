@@ -6,8 +6,10 @@
 #include "strings/MerovaxRes.h"
 
 #include "base/Utils.h"
+#include "text/NumberText.h"
 
 #include <algorithm>
+#include <climits>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -188,11 +190,19 @@ void CCfgPort::ParseHead(const std::string& head, long long& length)
                 m_Status = std::atoi(words[1].c_str());
         }
         else if (words[0] == "Content-Length:")
-            length = std::atoll(words[1].c_str());
+        {
+            // Read whole: a length that is no number ("-5", "12abc", twenty digits) is past
+            // any body taken, and the answer is refused for it rather than read as empty.
+            if (!ReadNumber(std::string_view(words[1]), 0LL, LLONG_MAX, length))
+                length = LLONG_MAX;
+        }
         else if (words[0] == "Content-Type:")
             m_Xml = words[1] == "text/xml;";
         else if (words[0] == "NumCanal:")
-            m_NumCanal = std::atoi(words[1].c_str());
+        {
+            int canal = -1;
+            m_NumCanal = ReadNumber(std::string_view(words[1]), 0, INT_MAX, canal) ? canal : -1;
+        }
     }
 }
 

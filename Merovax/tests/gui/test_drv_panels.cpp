@@ -232,8 +232,15 @@ TEST_F(DrvPanels, TheSlotDialogEditsOneWordAndTheSpeed)
         // Nothing read yet: the byte fields offer nothing to write.
         EXPECT_FALSE(d->m_HigHex->IsEditable());
         Forget();
+        // An empty word number is no word: refused with the words' range, never word 0.
+        Click(d->m_WriteWord);
+        EXPECT_EQ(m_Boxes->LastText(), _W_(25080));
+        d->m_NumWordText->SetValue("0");
         Click(d->m_WriteWord);
         EXPECT_EQ(m_Boxes->LastText(), _W_(25079));
+        d->m_NumWordText->SetValue("4294967301");  // no word 5
+        Click(d->m_ReadWord);
+        EXPECT_EQ(m_Boxes->LastText(), _W_(25080));
         d->m_NumWordText->SetValue("64");
         Click(d->m_ReadWord);
         EXPECT_EQ(m_Boxes->LastText(), _W_(25080));

@@ -704,7 +704,7 @@ int CSystemData::CheckMac(const DBString& mac)
 void CSystemData::StoreIdentMac(CLBNVRAM& image) const
 {
     unsigned char id[4];
-    CIdentV7(m_Node & 0xFFFFFF, 0).GetValue(id);
+    CIdentV7(m_Node, 0).GetValue(id);
     image.Set(1025, id, 4);
     unsigned char mac[6];
     for (int i = 0; i < 6; ++i)

@@ -7,6 +7,7 @@
 #include "text/StringTable.h"
 #include "ui/Validators.h"
 #include "ui/WxText.h"
+#include "v7/IdentV7.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -41,7 +42,9 @@ void CSystem::Init()
     const wxSize label(160, 32);
     m_EditIdent = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(128, 32),
                                  editable ? 0 : wxTE_READONLY);
-    m_EditIdent->SetValidator(IntValidator(&m_Node, _W_(IDS_IDENTIFIER), -1, -1));
+    // The unit's node within the three bytes of its identifier: never cut into them.
+    m_EditIdent->SetValidator(
+        IntValidator(&m_Node, _W_(IDS_IDENTIFIER), 1, static_cast<int>(CIdentV7::s_MaxNode)));
     auto* ping = new wxCheckBox(this, wxID_ANY, _W_(IDS_PING_OFF));
     ping->SetValidator(wxGenericValidator(&m_PingOff));
     page::Row(top, page::Label(this, IDS_IDENTIFIER, label), m_EditIdent, ping);

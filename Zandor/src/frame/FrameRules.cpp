@@ -1,5 +1,7 @@
 #include "frame/FrameRules.h"
 
+#include "text/NumberText.h"
+
 #include <algorithm>
 
 #include "cmodel/CloudStrPult.h"
@@ -12,16 +14,17 @@
 
 bool CFramePlace::ParseWindowPos(const DBString& text, Rect& rect)
 {
+    // Ten numbers read whole: the two flags, then coordinates within what a screen of the
+    // X server can hold, so that no number wraps into a place or a size nobody saved.
     const std::string s = text.ToStr();
-    unsigned flags = 0, show = 0;
-    int v[8] = {};
-    if (std::sscanf(s.c_str(), "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d", &flags, &show, &v[0], &v[1], &v[2], &v[3], &v[4],
-                    &v[5], &v[6], &v[7]) != 10)
+    int v[10] = {};
+    size_t fields = 0;
+    if (ReadNumbers(s, ',', -32768, 32767, v, 10, &fields) != 10 || fields != 10 || v[0] < 0 || v[1] < 0)
         return false;
-    rect.x = v[4];
-    rect.y = v[5];
-    rect.width = v[6] - v[4];
-    rect.height = v[7] - v[5];
+    rect.x = v[6];
+    rect.y = v[7];
+    rect.width = v[8] - v[6];
+    rect.height = v[9] - v[7];
     return true;
 }
 
@@ -29,7 +32,8 @@ bool CFramePlace::ParseFour(const DBString& text, int out[4])
 {
     const std::string s = text.ToStr();
     int v[4] = {};
-    if (std::sscanf(s.c_str(), "%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3]) != 4)
+    size_t fields = 0;
+    if (ReadNumbers(s, ',', -32768, 32767, v, 4, &fields) != 4 || fields != 4)
         return false;
     for (int i = 0; i < 4; ++i)
         out[i] = v[i];

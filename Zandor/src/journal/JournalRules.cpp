@@ -2,6 +2,7 @@
 
 #include "bus/EventA.h"
 #include "bus/SostDev.h"
+#include "text/NumberText.h"
 #include "cmodel/CloudStrPult.h"
 #include "model/MessageCatalogue.h"
 #include "text/StringTable.h"
@@ -16,9 +17,10 @@ void CColLog::Parse(const DBString& text, int widths[s_Columns])
 {
     for (int i = 0; i < s_Columns; ++i)
         widths[i] = s_Default[i];
+    // The leading widths that are numbers of a column's width, each read whole.
     int read[s_Columns] = {};
-    const int n = std::swscanf(text.c_str(), L"%d,%d,%d,%d", &read[0], &read[1], &read[2], &read[3]);
-    for (int i = 0; i < n && i < s_Columns; ++i)
+    const int n = ReadNumbers(text.ToStr(), ',', 0, 32767, read, s_Columns);
+    for (int i = 0; i < n; ++i)
         widths[i] = read[i];
 }
 

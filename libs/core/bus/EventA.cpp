@@ -1,5 +1,6 @@
 #include "bus/EventA.h"
 
+#include "text/NumberText.h"
 #include "text/StringTable.h"
 
 #include <cstring>
@@ -139,8 +140,18 @@ bool EventA::GetNetAddr(int& net, int& node, int& slot) const
     int blank = head.ReverseFind(L' ');
     if (blank <= 0)
         return false;
-    DBString tail = Name.SubStr(blank + 1, -1);
-    return std::swscanf(tail.c_str(), L"%d:%d:%d", &net, &node, &slot) == 3;
+    // "subnet:unit:slot" up to the next blank, each read whole within its field (a unit past
+    // a byte or a slot past four bits names no node, never another one).
+    std::string tail = Name.SubStr(blank + 1, -1).ToStr();
+    tail = tail.substr(0, tail.find(' '));
+    int v[3] = {};
+    size_t fields = 0;
+    if (ReadNumbers(tail, ':', 0, 65535, v, 3, &fields) != 3 || fields != 3 || v[1] > 255 || v[2] > 15)
+        return false;
+    net = v[0];
+    node = v[1];
+    slot = v[2];
+    return true;
 }
 
 void EventA::CalcMaskSost(const unsigned char* bits, int n, unsigned& m1, unsigned& m2, unsigned& m3)

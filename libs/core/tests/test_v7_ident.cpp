@@ -65,8 +65,12 @@ TEST(V7Ident, TextFormAndComparison)
 {
     EXPECT_EQ(CIdentV7(1234, 0).GetString(), L"1234.0");
     struct Case { const wchar_t* text; bool ok; int node; int dev; };
-    for (Case c : {Case{L"1234.5", true, 1234, 5}, Case{L"0.5", false, 0, 5}, Case{L"12.300", false, 12, 0},
-                   Case{L"abc", false, 0, 0}, Case{L"77", true, 77, 0}, Case{L"16711423.1", false, 0, 1}})
+    // Each part read whole within its field, or the whole text refused.
+    for (Case c : {Case{L"1234.5", true, 1234, 5}, Case{L"0.5", false, 0, 0}, Case{L"12.300", false, 0, 0},
+                   Case{L"abc", false, 0, 0}, Case{L"77", true, 77, 0}, Case{L"16711423.1", false, 0, 0},
+                   Case{L"99999999999", false, 0, 0}, Case{L"4294967297.0", false, 0, 0},
+                   Case{L"1234.5x", false, 0, 0}, Case{L" 1234", false, 0, 0}, Case{L"1234.", false, 0, 0},
+                   Case{L"-5.1", false, 0, 0}, Case{L"1234.4294967297", false, 0, 0}})
     {
         CIdentV7 id(9, 9);
         EXPECT_EQ(id.SetString(c.text), c.ok) << c.text;

@@ -183,6 +183,53 @@ TEST(ValueText, AddressesAreReadWholeOrRefused)
     }
 }
 
+// Numbers joined by a separator, as settings keep a placement or column widths: the leading
+// ones read whole, the first that is none ends the reading, and the parts are counted.
+TEST(ValueText, ListsOfNumbersAreReadWholeUpToTheFirstThatIsNone)
+{
+    struct Case
+    {
+        const char* text;
+        int read;
+        size_t fields;
+    };
+    const Case cases[] = {
+        {"1,2,3,4", 4, 4},           {"1,2,3", 3, 3},         {"1,2,x,4", 2, 4},
+        {"1,2,3,4,5", 4, 5},         {"", 0, 1},              {"1,,3", 1, 3},
+        {"1,4294967297,3", 1, 3},    {"1, 2", 1, 2},          {"-1,2", 0, 2},
+        {"32767,0", 2, 2},           {"32768,0", 0, 2},       {"99999999999999999999,1", 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        int out[4] = {-7, -7, -7, -7};
+        size_t fields = 0;
+        EXPECT_EQ(ReadNumbers(c.text, ',', 0, 32767, out, 4, &fields), c.read);
+        EXPECT_EQ(fields, c.fields);
+        for (int i = c.read; i < 4; ++i)
+            EXPECT_EQ(out[i], -7) << "the rest left as it was";
+    }
+}
+
+TEST(ValueText, TimesOfDayAreReadWithinTheirParts)
+{
+    struct Case
+    {
+        const char* text;
+        bool read;
+    };
+    const Case cases[] = {{"00:00:00", true},  {"23:59:59", true},  {"7:5:3", true},     {"24:00:00", false},
+                          {"12:60:00", false}, {"12:00:60", false}, {"-1:00:00", false}, {"12:00", false},
+                          {"12:00:00:00", false}, {"12:00:00x", false}, {"4294967308:00:00", false}, {"", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        int h = -1, m = -1, s = -1;
+        EXPECT_EQ(ReadTimeOfDay(c.text, h, m, s), c.read);
+        if (!c.read) {
+            EXPECT_EQ(h + m + s, -3) << "the parts as they were";
+        }
+    }
+}
+
 TEST(ValueText, BoundedTextsAreValidShortAndPlain)
 {
     struct Case

@@ -86,6 +86,41 @@ bool ReadNumber(std::wstring_view text, int lo, int hi, int& value)
     return Narrow(text, bytes) && ReadNumber(std::string_view(bytes), lo, hi, value);
 }
 
+int ReadNumbers(std::string_view text, char separator, int lo, int hi, int* out, int max, size_t* fields)
+{
+    int n = 0;
+    size_t parts = 0;
+    bool reading = true;
+    for (size_t start = 0;;) {
+        const size_t end = text.find(separator, start);
+        const std::string_view part = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        ++parts;
+        int v = 0;
+        if (reading && n < max && ReadNumber(part, lo, hi, v))
+            out[n++] = v;
+        else
+            reading = false;
+        if (end == std::string_view::npos)
+            break;
+        start = end + 1;
+    }
+    if (fields != nullptr)
+        *fields = parts;
+    return n;
+}
+
+bool ReadTimeOfDay(std::string_view text, int& h, int& m, int& s)
+{
+    int v[3] = {};
+    size_t fields = 0;
+    if (ReadNumbers(text, ':', 0, 59, v, 3, &fields) != 3 || fields != 3 || v[0] > 23)
+        return false;
+    h = v[0];
+    m = v[1];
+    s = v[2];
+    return true;
+}
+
 bool ReadPort(std::string_view text, int& port)
 {
     return ReadNumber(text, static_cast<int>(s_RangePort.lo), static_cast<int>(s_RangePort.hi), port);

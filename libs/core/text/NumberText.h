@@ -26,6 +26,17 @@ bool ReadNumber(std::wstring_view text, long long lo, long long hi, long long& v
 bool ReadNumber(std::string_view text, int lo, int hi, int& value);
 bool ReadNumber(std::wstring_view text, int lo, int hi, int& value);
 
+// Numbers of lo...hi joined by `separator` ("12,40,300"), each read whole by ReadNumber:
+// how many of the leading ones were read (at most `max`) before the first that is none, the
+// rest of `out` left as it was; `fields` (when given) gets how many parts the text has, so
+// a reader that wants exactly so many can tell a longer text.
+int ReadNumbers(std::string_view text, char separator, int lo, int hi, int* out, int max, size_t* fields = nullptr);
+
+// A time of day "h:m:s" (0...23, 0...59, 0...59), each part read whole: "25:00:00" or
+// "12:61:00" is no time of day, never the next hour or day; refused: false, the parts as
+// they were.
+bool ReadTimeOfDay(std::string_view text, int& h, int& m, int& s);
+
 // The ranges of the fields that hold the values the system sends and keeps.
 struct CValueRange
 {

@@ -1,5 +1,7 @@
 #include "v7/IdentV7.h"
 
+#include "text/NumberText.h"
+
 #include <cstdio>
 #include <cwchar>
 #include <random>
@@ -57,23 +59,21 @@ DBString CIdentV7::GetString() const
 
 bool CIdentV7::SetString(const wchar_t* text)
 {
+    // "node" or "node.device", each read whole within its field: a node past the three
+    // bytes of the wire form or a device past one byte is refused, never wrapped.
     Clear();
     if (!text)
         return false;
+    const std::wstring_view t(text);
+    const size_t dot = t.find(L'.');
     int node = 0, dev = 0;
-    int got = std::swscanf(text, L"%d.%d", &node, &dev);
-    bool result = false;
-    if (got >= 1 && node >= 1 && static_cast<unsigned>(node) <= s_MaxNode)
-    {
-        m_Node = node;
-        result = true;
-    }
-    if (got < 2)
-        dev = 0;
-    if (static_cast<unsigned>(dev) > 255u)
+    if (!ReadNumber(t.substr(0, dot), 1, static_cast<int>(s_MaxNode), node))
         return false;
+    if (dot != std::wstring_view::npos && !ReadNumber(t.substr(dot + 1), 0, 255, dev))
+        return false;
+    m_Node = node;
     m_Dev = dev;
-    return result;
+    return true;
 }
 
 bool CIdentV7::SetUnique()

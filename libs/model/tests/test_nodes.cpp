@@ -76,6 +76,14 @@ TEST(ModelNodes, TeamWritesNewAndLoadedDefaults)
         EXPECT_EQ(Attr(f.Root(), "SecondTestMove"), "<absent>");  // hour 0: loads back as 18
         EXPECT_EQ(Attr(f.Root(), "Timer"), "07:05:00");
     }
+    // A time whose parts lie outside a day's is no time, never the one they wrap into.
+    for (const char* wrapped : {"25:00:00", "7:75", "4294967303:05", "7:05:00x", "-1:00"}) {
+        CTeamB t(&cloud);
+        Fragment f((std::string("<PULT Timer=\"") + wrapped + "\"/>").c_str());
+        t.XMLLoadG(f.Root());
+        t.XMLUpdateG();
+        EXPECT_EQ(Attr(f.Root(), "Timer"), "00:00:00") << wrapped;
+    }
 }
 
 TEST(ModelNodes, ControlRoomStreetAndHouseWriters)

@@ -117,6 +117,15 @@ TEST(ModelRecords, ScanAddressAndMasks)
     EXPECT_FALSE(e.GetNetAddr(net, node, slot));
     e.Name = L"slot:1:2";
     EXPECT_FALSE(e.GetNetAddr(net, node, slot));
+    // Each part read whole within its field: nothing wraps into another node.
+    for (const wchar_t* wrapped : {L"Lost link with LBC in slot 2:261:7", L"Lost link with LBC in slot 2:5:23",
+                                   L"Lost link with LBC in slot 4294967298:5:7", L"Lost link with LBC in slot 2:5:7x",
+                                   L"Lost link with LBC in slot -2:5:7"}) {
+        e.Name = wrapped;
+        EXPECT_FALSE(e.GetNetAddr(net, node, slot)) << DBString(wrapped).ToStr();
+    }
+    e.Name = L"Lost link with LBC in slot 2:5:7 again";
+    EXPECT_TRUE(e.GetNetAddr(net, node, slot));
 
     unsigned m1 = 1, m2 = 1, m3 = 1;
     EventA::CalcMaskSost(nullptr, 0, m1, m2, m3);
