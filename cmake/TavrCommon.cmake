@@ -160,6 +160,20 @@ function(tavr_end_tests tool)
                               ${tool} ${end} LABELS gui TIMEOUT 240)
   endforeach()
 endfunction()
+# A V7 tool at work straight at the stand-in unit when a neighbour that relayed the unit's
+# datagrams stops: no loss told, the job goes on (needs root for the capture on lo); on one
+# screen, bare and under a window manager, in both languages: tavr_neighbour_tests(TOOL).
+function(tavr_neighbour_tests tool)
+  foreach(lang rus enu)
+    set(langopt)
+    if(lang STREQUAL "enu")
+      set(langopt --enu)
+    endif()
+    tavr_screen_tests(PREFIX ${tool}_process_neighbour_stops_ SUFFIX _${lang} SCREENS 1366x768
+                      COMMAND ${CMAKE_SOURCE_DIR}/libs/unitlink/tests/process/v7-neighbour-stops ${CMAKE_BINARY_DIR}
+                              ${langopt} ${tool} LABELS gui TIMEOUT 240)
+  endforeach()
+endfunction()
 function(tavr_layout_test name)
   cmake_parse_arguments(L "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT L_LABELS)

@@ -449,7 +449,7 @@ void AmbrelFrame::Record(const battery::Record& r)
 
 void AmbrelFrame::NoLink()
 {
-    if (m_Destroying)
+    if (m_Destroying || !m_Link.LinkLost())
         return;
     m_Link.Stop();
     Refuse(IDS_NO_LINK);

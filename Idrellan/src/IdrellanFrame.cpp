@@ -235,8 +235,15 @@ DBString IdrellanFrame::SilentUnit() const
     // Which unit or port said nothing, and what to check: a unit that cannot read what the
     // program sends (another key) is as silent as one that is not there.
     IdrellanApp& app = App();
-    return app.m_TypConnect == 0 ? devsilence::Port(app.m_PortName)
-                                 : devsilence::Unit(app.m_Node, app.m_UnitAddr, app.m_UnitPort);
+    if (app.m_TypConnect == 0)
+        return devsilence::Port(app.m_PortName);
+    // Where the link has the unit now: a unit that moved is named where it last proved
+    // itself, not where the command line put it.
+    in6_addr addr = app.m_UnitAddr;
+    int port = app.m_UnitPort;
+    if (app.m_TypConnect == 1 && app.m_Send && app.m_Send->IsRunning())
+        app.m_Send->GetAddrLU(addr, port);
+    return devsilence::Unit(app.m_Node, addr, port);
 }
 
 DBString IdrellanFrame::NoWhoAnswer() const { return _S_(IDS_IL_NO_LINK) + DBString(L": ") + SilentUnit(); }
@@ -345,6 +352,9 @@ void IdrellanFrame::OnNoLink(wxCommandEvent& e)
     // counted packets given up before the unit answered again): the link is not lost.
     const long raisedAt = e.GetExtraLong();
     if (app.m_FromUnit.load() > raisedAt)
+        return;
+    // The link has taken the unit back since it told the loss (it answered a probe).
+    if (app.m_TypConnect != 0 && app.m_Send && !app.m_Send->IsLost())
         return;
     if (app.Batch()) {
         Stop();

@@ -68,8 +68,19 @@ bool WrenloApp::Start(const std::vector<std::string>& args)
             m_LoadEnded = true;
             return false;
         }
-        if (result != wxID_OK)
-            throw ErrorXML(static_cast<int>(IDS_NO_LINK));
+        if (result != wxID_OK) {
+            // Closed before the words were in: the words could not be loaded, said in one box
+            // and the same line of the error log, and the program ends as a closed window does
+            // (status 0). The box stands alone: the loading window it would stand over is gone.
+            const DBString text = _S_(IDS_NO_LINK);
+            m_Pult->Link().Stop();
+            m_Pult->Link().Bad().Put(text, false);
+            TavrMessageBox(toWxString(text), "Wrenlo", wxOK | wxICON_ERROR);
+            m_Pult.reset();
+            m_Core.Finish();
+            m_LoadEnded = true;
+            return false;
+        }
         const wxString title = wxString(App) + toWxString(suffix) + " - " + toWxString(m_Pult->Dev()->TypLB());
         auto* frame = new WrenloFrame(title, *m_Pult, m_Core.Host(), m_lastSavedWords, m_defaultWords);
         m_Frame = frame;

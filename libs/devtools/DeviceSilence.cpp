@@ -63,6 +63,9 @@ const Row s_Rows[] = {
     {devsilence::IDS_SENDS_REFUSED,
      "ничего не дошло до %s, порт %d: система не дала отправить данные (%ls); проверьте адрес и межсетевой экран",
      "nothing reached %s, port %d: the system refused to send (%ls); check the address and the firewall"},
+    {devsilence::IDS_ACTIVE_PAGE,
+     "блок работает по этой странице, писать в неё нельзя: обновите состояние и выберите другую страницу",
+     "the unit runs this page, it cannot be written: refresh and choose another page"},
     {devsilence::IDS_PAGE_LEFT,
      "страница %d оставлена как есть: в ней программа с тем же именем и длиной (%ls, %lld), но её версию и "
      "содержимое нельзя проверить, и она не делается текущей; образ записывается заново",
@@ -169,6 +172,8 @@ DBString devsilence::SentenceStart(DBString text)
 }
 
 DBString devsilence::OtherTool() { return _S_(IDS_OTHER_TOOL); }
+
+DBString devsilence::ActivePage() { return _S_(IDS_ACTIVE_PAGE); }
 
 DBString devsilence::PageLeft(int page, const DBString& name, long long length)
 {

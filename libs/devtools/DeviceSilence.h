@@ -63,7 +63,8 @@ enum : unsigned short
     IDS_UNIT_BEHIND_RELAY = 43949,  // a V7 unit behind the starter's V7 relay that answers: node, relay address, port
     IDS_RELAY_CLOSED_UNIT = 43950,  // the starter's V7 relay ended the link to a unit: address, port, node
     IDS_SENDS_REFUSED = 43960,  // the system refused the sends to a peer: address, port, the error in words
-    IDS_PAGE_LEFT = 43962,      // a batch leaves a page that holds a program of its image's name and length: page, name, length
+    IDS_PAGE_LEFT = 43962,
+    IDS_ACTIVE_PAGE = 43963,    // the unit refuses a write into the page it runs (IAP code 3)      // a batch leaves a page that holds a program of its image's name and length: page, name, length
 };
 
 // Inserts the texts into both string tables; a program calls it with its own tables.
@@ -90,6 +91,8 @@ DBString Device(const std::string& device, const in6_addr& relay, int port);
 // Another program may be loading the unit (it refused a request as busy or as a write into
 // its running page).
 DBString OtherTool();
+// The unit refused a write into the page it runs (IAP code 3): what that is and what to do.
+DBString ActivePage();
 // A batch run leaves page `page`: it holds a program of the image's name and length whose
 // version and content nothing can read back, so it is neither made current nor trusted.
 DBString PageLeft(int page, const DBString& name, long long length);

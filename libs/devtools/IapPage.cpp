@@ -291,8 +291,12 @@ DBString CPage::Refusal(int code)
         std::lock_guard lk(m_ErrMutex);
         text = m_ErrText;
     }
-    if (code == kErrBusy || code == kErrActivePage)
+    // Busy with another request: another program may be loading the unit. A write into the
+    // page the unit runs is that, not a busy unit.
+    if (code == kErrBusy)
         text += DBString(L": ") + devsilence::OtherTool();
+    else if (code == kErrActivePage)
+        text += DBString(L": ") + devsilence::ActivePage();
     return text;
 }
 

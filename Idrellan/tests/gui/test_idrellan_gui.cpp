@@ -463,7 +463,8 @@ TEST_F(IdrellanGui, ALinkLossNoticeGoesWhenTheLinkTakesTheUnitBack)
     tavrtest::ManualV7Clock clock;
     const wxString notice = Notice();
     auto shown = [this] { return Shown(); };
-    // Two asks given up; the next send finds the window lost and says so.
+    // Two asks given up; the next send finds the window lost, and once the link's probes of
+    // the unit's places have had their time unanswered, the loss is said.
     auto lose = [&] {
         m_Unit->SetSilent(true);
         const int failures = send.Wind().Failures();
@@ -472,6 +473,9 @@ TEST_F(IdrellanGui, ALinkLossNoticeGoesWhenTheLinkTakesTheUnitBack)
         clock.Advance(send.m_MaxSend * send.m_TimeRepeat / 1000 + 1);
         ASSERT_TRUE(PumpUntil([&] { return send.Wind().Failures() >= failures + 2; })) << Log();
         Frame()->SendWho();
+        ASSERT_TRUE(PumpUntil([&] { return send.IsLost(); })) << Log();
+        EXPECT_NE(shown(), notice) << "told before the probes had their time";
+        clock.Advance(CSendV7::s_TellLossAfter);
         ASSERT_TRUE(PumpUntil([&] { return shown() == notice; })) << shown() << Log();
         ASSERT_TRUE(send.IsLost());
     };

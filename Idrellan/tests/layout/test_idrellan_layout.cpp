@@ -7,6 +7,7 @@
 #include "IdrellanFrame.h"
 
 #include "IdrellanRes.h"
+#include "DeviceSilence.h"
 #include "layout/LayoutCheck.h"
 #include "layout/RealInput.h"
 #include "testsupport/FirmwareImage.h"
@@ -80,6 +81,16 @@ TEST_F(IdrellanLayout, WindowAndConnectionDialogFitTheScreenWithEveryTextWhole)
         }));
         tooltest::PumpFor(200);
         EXPECT_EQ(tavrlayout::ShotAndCheck(frame, "Idrellan-pages" + lang), "");
+        // The red cause line of a job that failed, at its longest (a refusal of the unit, the
+        // unit named where the link has it, what to check): whole inside the screen.
+        {
+            DBString cause = frame->Page(2).OnPage(_S_(2250) + DBString(L" (3) ") + _S_(2260)) + DBString(L": ");
+            cause += devsilence::ActivePage() + DBString(L"; ") + frame->NoAnswer(_S_(IDS_IL_NO_LINK), false);
+            frame->ShowErr(cause);
+            EXPECT_TRUE(tooltest::PumpUntil([&] { return !frame->ErrText().empty(); }));
+            tooltest::PumpFor(300);
+            EXPECT_EQ(tavrlayout::ShotAndCheck(frame, "Idrellan-cause" + lang), "");
+        }
         frame->Close(true);
         tooltest::PumpUntil([] { return wxGetApp().m_Frame == nullptr; }, 5000);
         tooltest::PumpFor(50);

@@ -20,6 +20,8 @@
 #include "ui/ModalWindows.h"
 #include "ui/WxText.h"
 
+#include "v7/SendV7.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -344,7 +346,13 @@ TEST_F(PellickGui, ASilentUnitOrRelayIsShownLostWithoutAKeyPressAndComesBack)
             // The relay acknowledges nothing: the window gives the ask up.
             ASSERT_TRUE(PumpUntil([&] { return Link().RelaySilent(); }, std::chrono::seconds(20)));
         }
+        // Past the horizon a V7 link asks the unit's proven places, and the loss waits for
+        // those probes' time before it is shown (a relay link's loss is shown at once).
         Frame()->WatchSilence(now + milliseconds(devsilence::s_HorizonMs + 100));
+        if (c.silent == unitV7 || c.silent == unitV7Relay) {
+            EXPECT_FALSE(Frame()->ShowsLost()) << "shown before the link's probes had their time";
+        }
+        Frame()->WatchSilence(now + milliseconds(devsilence::s_HorizonMs + 100) + std::chrono::seconds(CSendV7::s_TellLossAfter));
         ASSERT_TRUE(Frame()->ShowsLost());
         // The keypad's own text over the display's two lines, whole.
         EXPECT_EQ(Line(1) + " " + Line(2), _W_(IDS_NO_LINK).utf8_string());

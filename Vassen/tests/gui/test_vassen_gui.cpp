@@ -16,6 +16,8 @@
 #include "ui/MessageBox.h"
 #include "ui/WxText.h"
 
+#include "v7/SendV7.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -189,7 +191,13 @@ TEST_F(VassenGui, AUnitThatFallsSilentIsShownLostWithoutAKeyPress)
         Frame()->WatchSilence(now + milliseconds(devsilence::s_WindowGiveUpMs + 100));
         EXPECT_FALSE(Frame()->ShowsLost()) << "the unit is only asked again";
         EXPECT_EQ(Line(1), "KEY 77          ");
+        // Past the horizon a V7 link asks the unit's proven places, and the loss waits for
+        // those probes' time before it is shown (a relay link's loss is shown at once).
         Frame()->WatchSilence(now + milliseconds(devsilence::s_HorizonMs + 100));
+        if (v7) {
+            EXPECT_FALSE(Frame()->ShowsLost()) << "shown before the link's probes had their time";
+        }
+        Frame()->WatchSilence(now + milliseconds(devsilence::s_HorizonMs + 100) + std::chrono::seconds(CSendV7::s_TellLossAfter));
         ASSERT_TRUE(Frame()->ShowsLost());
         // The keypad's own text over the display's two lines, whole.
         EXPECT_EQ(Line(1) + " " + Line(2), _W_(IDS_NO_LINK).utf8_string());

@@ -159,6 +159,7 @@ TEST_F(V7Window, OutOfOrderAckResendsOlder)
 
 TEST_F(V7Window, ResendDropAndNoLink)
 {
+    ManualV7Clock clock;
     m_Link.Start();
     Fill(1);
     int sends = 1;
@@ -173,14 +174,21 @@ TEST_F(V7Window, ResendDropAndNoLink)
     EXPECT_EQ(m_Link.Wind().Failures(), 1);
     EXPECT_EQ(m_Link.m_NoLink, 0);
 
-    // A second drop makes two failures; the next send tells the link once.
+    // A second drop makes two failures; the next send gives the unit up, and the loss is
+    // told once, when the probes of its proven places have had their time.
     m_Link.m_MaxSend = 1;
     Fill(1);
     Tick();
     EXPECT_EQ(m_Link.Wind().Failures(), 2);
     Fill(1);
-    EXPECT_TRUE(WaitUntil([&] { return m_Link.m_NoLink == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return m_Link.IsLost(); }));
     EXPECT_TRUE(WaitUntil([&] { return m_Link.Wind().Failures() == 0; }));
+    Tick();
+    EXPECT_EQ(m_Link.m_NoLink, 0);
+    clock.Advance(CSendV7::s_TellLossAfter);
+    Tick();
+    Tick();
+    EXPECT_EQ(m_Link.m_NoLink, 1);
 
     // An answer from the peer resets the counter.
     Tick();

@@ -188,7 +188,7 @@ void CSendV7::WatchCarried()
     // Only one caller ends the watch; a datagram taken meanwhile ended it already.
     if (!m_CarriedSince.compare_exchange_strong(since, 0) || m_Lost)
         return;
-    m_Lost = true;
+    GiveUp();
     in6_addr addr{};
     int port = 0;
     GetAddrLU(addr, port);
@@ -196,6 +196,39 @@ void CSendV7::WatchCarried()
     t.Format(L"CSendV7: device %ls at %ls took up none of the packets carried to it for %d s: counted lost",
              m_Ident.GetString().c_str(), IPv6PortToStrW(addr, port).c_str(), static_cast<int>(m_SilentAfter.load()));
     BadPut(t.c_str());
+}
+
+void CSendV7::GiveUp()
+{
+    if (m_Lost.exchange(true))
+        return;
+    m_LossTold = false;
+    m_LostAt = CV7Clock::Get().Time();
+}
+
+void CSendV7::SetLost(bool lost)
+{
+    if (lost)
+    {
+        GiveUp();
+        return;
+    }
+    if (m_Lost.exchange(false) && m_LossTold.exchange(false))
+        IsLinkBack();
+}
+
+bool CSendV7::TellLoss(bool lost, bool told, time_t lostAt, time_t now)
+{
+    return lost && !told && now - lostAt >= s_TellLossAfter;
+}
+
+void CSendV7::TellLossDue()
+{
+    if (!m_Running || !TellLoss(m_Lost, m_LossTold, m_LostAt, CV7Clock::Get().Time()))
+        return;
+    // Once per loss, and not for one taken back just now.
+    if (m_LossTold.exchange(true) || !m_Lost)
+        return;
     IsNoLink();
 }
 
@@ -253,6 +286,27 @@ void CSendV7::ProbeProven()
     }
     for (const Place& p : places)
         AskPlace(p, now);
+}
+
+void CSendV7::ProbePlacesNow()
+{
+    if (!m_Running || m_Cloud)
+        return;
+    const time_t now = CV7Clock::Get().Time();
+    m_ProbedNowAt = now;
+    const std::vector<Place> places = ProvenPlaces();
+    std::lock_guard lk(m_ProbeMutex);
+    for (const Place& p : places)
+        AskPlace(p, now);
+}
+
+bool CSendV7::ProbesOut()
+{
+    const time_t now = CV7Clock::Get().Time();
+    const time_t asked = m_ProbedNowAt;
+    if (asked != 0 && now - asked < s_TellLossAfter)
+        return true;
+    return m_Lost && !m_LossTold;
 }
 
 bool CSendV7::AskPlace(const Place& p, time_t now)
@@ -369,6 +423,7 @@ void CSendV7::Start()
         return;
     m_Running = true;
     m_Lost = false;
+    m_LossTold = false;
     m_LastChangIP = 0;
     m_Heard = CV7Clock::Get().Time();
     m_CarriedSince = 0;
@@ -514,10 +569,7 @@ bool CSendV7::SendSocket(CPackV7& pack, bool log)
     if (log)
         LogPut(m_Ident, *to, port, pack.Data(), pack.Len() + 2);
     if (m_Wind.IsNoLink())
-    {
-        m_Lost = true;
-        IsNoLink();
-    }
+        GiveUp();
     return r >= 0;
 }
 

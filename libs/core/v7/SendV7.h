@@ -108,19 +108,35 @@ public:
     // 1 to 127 and round again, passing over the idents a recent challenge holds.
     int NextIdent();
     bool MngIdentInp(unsigned char ident) { return m_Reply.Add(ident); }
-    // The window has given the peer up (IsNoLink was called) and the peer has not proven
-    // since that it is there (CReceivV7 decides).
+    // The window has given the peer up and the peer has not proven since that it is there
+    // (CReceivV7 decides). The loss is told (IsNoLink) only once the probes of the places the
+    // peer was proven at, which go out when the link gives it up, have had their time.
     bool IsLost() const { return m_Lost; }
     // A link given up and taken back (its unit proven where it sends, or at a new place) says
-    // so once (IsLinkBack).
-    void SetLost(bool lost)
-    {
-        if (m_Lost.exchange(lost) && !lost)
-            IsLinkBack();
-    }
+    // so once (IsLinkBack) where it had told the loss; one taken back before that tells
+    // nothing at all.
+    void SetLost(bool lost);
     // The unit given up is heard again: nothing by default (a window that showed the loss
     // takes it back). Called on the receiver's thread.
     virtual void IsLinkBack() {}
+    // How long a given-up link waits before it tells its loss: a challenge's life, the time
+    // each probe of a proven place has to be answered (a neighbour that relayed the unit's
+    // datagrams stopped, and the unit answers at its own place within a moment).
+    static constexpr time_t s_TellLossAfter = CChallengeV7::s_Life;
+    // The rule: whether a link given up at `lostAt` (monotonic seconds) tells its loss at
+    // `now`; `told`: this loss has been told already.
+    static bool TellLoss(bool lost, bool told, time_t lostAt, time_t now);
+    // The window's clock: tells a loss that is due (IsNoLink), once.
+    void TellLossDue();
+    // The loss of the link given up now has been told.
+    bool LossTold() const { return m_LossTold; }
+    // Whoever relies on the link found its peer silent by a watch of its own (a keypad's
+    // subscription went unanswered): the link asks each place its peer was proven at now,
+    // and ProbesOut says whether those probes are still to have their time.
+    void ProbePlacesNow();
+    // The link's probes of its proven places are out and have not had their time (a given-up
+    // link's whose loss is not told yet, or those ProbePlacesNow sent): a loss waits for them.
+    bool ProbesOut();
     // The proof the link asks of its peer before it follows it elsewhere or takes it back.
     CChallengeV7& Challenge() { return m_Challenge; }
     // Sends the challenge's packets to the address and port (a cloud link: to the cloud
@@ -215,6 +231,13 @@ protected:
     CWindV7 m_Wind;
     std::atomic<int> m_CodFail{0};
     std::atomic<bool> m_Lost{false};
+    // When the link last gave its peer up, and whether that loss has been told.
+    std::atomic<time_t> m_LostAt{0};
+    std::atomic<bool> m_LossTold{false};
+    std::atomic<time_t> m_ProbedNowAt{0};  // the last ProbePlacesNow; 0: none
+    // The window gave the peer up (or the carried packets' watch did): the loss is noted, its
+    // probes go out at the next tick, and it is told when due (TellLossDue).
+    void GiveUp();
     std::atomic<time_t> m_Heard{0};
     std::atomic<time_t> m_SilentAfter{10};
     // When the oldest carried packet that wants an acknowledgement went with nothing of

@@ -152,6 +152,7 @@ bool CWindV7::TimerProc(void* window)
     {
         self->m_Send->WatchCarried();
         self->m_Send->ProbeProven();
+        self->m_Send->TellLossDue();
     }
     return more;
 }

@@ -154,3 +154,41 @@ TEST(DeviceSilence, SendsTheSystemRefusedAreToldInPlaceOfASilence)
     for (const auto& row : rows)
         EXPECT_EQ(devsilence::SentenceStart(DBString(row.text)), DBString(row.started)) << DBString(row.text).ToStr();
 }
+
+// The programmers' words for what a device refused or a batch left, as rows in both languages:
+// a write into the page the unit runs is told as that (it read as a busy unit, "another
+// program may be loading it"); a busy unit keeps its own words.
+TEST(DeviceSilence, TheWordsOfARefusalAndOfAPageLeftAreWhatHappened)
+{
+    tavrtest::ResetStringTables();
+    devsilence::Tables_rc();
+    struct Row
+    {
+        bool enu;
+        DBString (*text)();
+        const char* expected;
+    };
+    const Row rows[] = {
+        {false, devsilence::ActivePage,
+         "блок работает по этой странице, писать в неё нельзя: обновите состояние и выберите другую страницу"},
+        {true, devsilence::ActivePage, "the unit runs this page, it cannot be written: refresh and choose another page"},
+        {false, devsilence::OtherTool,
+         "блок занят другим запросом: возможно, его загружает другая программа; дождитесь её конца и повторите"},
+        {true, devsilence::OtherTool,
+         "the unit is busy with another request: another program may be loading it; wait for it to end and try again"},
+    };
+    for (const Row& r : rows) {
+        g_StringENU = r.enu;
+        EXPECT_EQ(r.text().ToStr(), r.expected);
+    }
+    g_StringENU = false;
+    EXPECT_EQ(devsilence::PageLeft(2, DBString(L"LB5TEST"), 6144).ToStr(),
+              "страница 2 оставлена как есть: в ней программа с тем же именем и длиной (LB5TEST, 6144), но её версию и "
+              "содержимое нельзя проверить, и она не делается текущей; образ записывается заново");
+    g_StringENU = true;
+    EXPECT_EQ(devsilence::PageLeft(2, DBString(L"LB5TEST"), 6144).ToStr(),
+              "page 2 is left as it is: it holds a program of the same name and length (LB5TEST, 6144), but its "
+              "version and content cannot be checked, and it is not made current; the image is written anew");
+    g_StringENU = false;
+    tavrtest::ResetStringTables();
+}

@@ -429,11 +429,13 @@ TEST(IapPage, AnErrorAnswerNamesThePageAndTheActAndLeavesItsBytesToTheLog)
                 EXPECT_EQ(f.host.m_Mes[0].first,
                           "page 2: " + std::to_string(j.act) + " (" + std::to_string(code) + ") " + words);
                 EXPECT_GT(f.host.m_Mes[0].second, 0);
-                // The job ends with the refusal itself; a busy unit or a write into the
-                // running page tells that another program may be loading it.
+                // The job ends with the refusal itself; a busy unit tells that another
+                // program may be loading it, a write into the running page what that is.
                 std::string end = f.host.m_Mes[0].first;
-                if (code == 3 || code == 7)
+                if (code == 7)
                     end += ": " + devsilence::OtherTool().ToStr();
+                else if (code == 3)
+                    end += ": " + devsilence::ActivePage().ToStr();
                 EXPECT_EQ(f.host.m_Error, end);
             }
 }

@@ -234,6 +234,20 @@ public:
     // V7 mode: where the link has its peer now (the unit where it last proved itself, or the
     // starter's relay); the command line's -e, -h until it moved.
     void V7Peer(in6_addr& addr, int& port);
+    // Whether the link still counts its peer lost when its loss is handled: a V7 link that
+    // has taken the unit back since it told the loss (it answered its probes) is not, and a
+    // tool goes on with its job. A relay link's loss stands.
+    bool LinkLost() const { return !m_Opt.IsV7() || m_SendNet.IsLost(); }
+    // A V7 link has given its unit up and its probes of the unit's proven places are still
+    // out: whatever else found the unit silent waits for them before it tells a loss.
+    bool LossPending() { return m_Opt.IsV7() && m_SendNet.ProbesOut(); }
+    // The tool found the unit silent by its own watch: a V7 link asks the unit's proven
+    // places now (LossPending until they have had their time).
+    void ProbePlaces()
+    {
+        if (m_Opt.IsV7())
+            m_SendNet.ProbePlacesNow();
+    }
     // Whether the system refused the link's last send to its peer (a send that went out since
     // clears it): then where it went and the system's number. Told in place of a silence,
     // which is none of the peer's when nothing reached it.

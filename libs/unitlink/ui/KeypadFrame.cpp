@@ -7,6 +7,8 @@
 #include "text/StringTable.h"
 #include "ui/MessageBox.h"
 #include "ui/ModalWindows.h"
+
+#include <utility>
 #include "ui/PasswordEntry.h"
 #include "ui/WxText.h"
 
@@ -251,6 +253,15 @@ void CKeypadFrame::WatchSilence(std::chrono::steady_clock::time_point now)
         return;
     switch (m_Watch.Tick(now)) {
     case CUnitWatch::stepLost:
+        // The link asks the unit's proven places, and the loss waits for its probes (told
+        // when they go unanswered; nothing when the unit answers at one of them).
+        m_Link.ProbePlaces();
+        if (m_Link.LossPending()) {
+            m_LossHeld = true;
+            m_HeldSince = now;
+            SendSubscription();
+            return;
+        }
         ShowLost();
         SendSubscription();
         return;
@@ -260,8 +271,14 @@ void CKeypadFrame::WatchSilence(std::chrono::steady_clock::time_point now)
     case CUnitWatch::stepNone:
         break;
     }
+    if (m_LossHeld && (now - m_HeldSince >= std::chrono::seconds(CSendV7::s_TellLossAfter) || !m_Link.LossPending())) {
+        // The link's probes have had their time: told by the link, or the unit is back.
+        m_LossHeld = false;
+        if (m_Watch.IsLost())
+            ShowLost();
+    }
     // The relay may have given its packets up only since the unit was shown lost.
-    if (m_Watch.IsLost())
+    if (m_Watch.IsLost() && !m_LossHeld)
         TellLost(Silent(m_Texts.noLink));
 }
 
@@ -272,8 +289,15 @@ wxString CKeypadFrame::LostLine() const
 
 void CKeypadFrame::Heard()
 {
+    // A loss held for the link's probes was never shown: nothing to take back on screen.
+    const bool held = std::exchange(m_LossHeld, false);
     if (!m_Watch.Heard(std::chrono::steady_clock::now()) || m_Destroying)
         return;
+    if (held) {
+        if (m_Subscribed)
+            SendSubscription();
+        return;
+    }
     m_LostText.clear();
     m_LostLine->SetLabel(wxString());
     m_LostLine->Hide();
@@ -377,7 +401,8 @@ void CKeypadFrame::NoLink()
     if (m_Destroying)
         return;
     if (m_Linked) {
-        if (m_Watch.Lose(std::chrono::steady_clock::now()))
+        const bool held = std::exchange(m_LossHeld, false);
+        if (m_Watch.Lose(std::chrono::steady_clock::now()) || held)
             ShowLost();
         return;
     }

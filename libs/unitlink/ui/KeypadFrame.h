@@ -81,7 +81,7 @@ public:
     // is silent (the unit, or the starter's relay) and what to check; the unit's next word
     // brings it back. A 1 s timer calls it; tests too.
     void WatchSilence(std::chrono::steady_clock::time_point now);
-    bool ShowsLost() const { return m_Watch.IsLost(); }
+    bool ShowsLost() const { return m_Watch.IsLost() && !m_LossHeld; }
     // The line under the keys while the unit is lost (empty otherwise).
     wxString LostLine() const;
 
@@ -141,6 +141,10 @@ protected:
     bool m_Shift = false;
     bool m_Linked = false;
     bool m_Subscribed = false;
+    // The watch found the unit silent while the link's probes of its places were out: the
+    // loss waits for them.
+    bool m_LossHeld = false;
+    std::chrono::steady_clock::time_point m_HeldSince{};
 
 private:
     void OnClose(wxCloseEvent& event);

@@ -172,10 +172,11 @@ protected:
             Ask();
         Tick();
         ASSERT_EQ(m_Link.Wind().InFlight(), 0);
+        // Given up: the loss is told only once the probes below have had their time.
         const int noLink = m_Link.m_NoLink;
         Ask();
-        ASSERT_TRUE(WaitUntil([&] { return m_Link.m_NoLink > noLink; }));
-        ASSERT_TRUE(m_Link.IsLost());
+        ASSERT_TRUE(WaitUntil([&] { return m_Link.IsLost(); }));
+        ASSERT_EQ(m_Link.m_NoLink, noLink);
         ASSERT_TRUE(WaitUntil([&] { return m_Link.ChallengesTo(addr, port).size() == asked + 2; }));
         m_Link.m_MaxSend = 5;
     }
@@ -578,6 +579,7 @@ TEST_P(V7LinkCases, ARelayingNeighbourThatGoesAwayLeavesTheLinkBackAtTheUnit)
     // The neighbour stops: nothing answers the link any more.
     m_Clock.Advance(70);
     const size_t toUnit = m_Link.ChallengesTo(m_Unit, m_UnitPort).size();
+    const int told = m_Link.m_NoLink;
     LoseUnit();
     // Asked by the send that gave the unit up, on the link's own thread.
     ASSERT_TRUE(WaitUntil([&] { return m_Link.ChallengesTo(m_Unit, m_UnitPort).size() == toUnit + 2; }))
@@ -589,6 +591,10 @@ TEST_P(V7LinkCases, ARelayingNeighbourThatGoesAwayLeavesTheLinkBackAtTheUnit)
     EXPECT_TRUE(At(m_Unit, m_UnitPort));
     EXPECT_FALSE(m_Link.IsLost());
     EXPECT_EQ(Moves(), 2);
+    // Taken back within its probes' time: the loss is never told, nor its end.
+    m_Clock.Advance(CSendV7::s_TellLossAfter);
+    Tick();
+    EXPECT_EQ(m_Link.m_NoLink, told) << "a loss the link took back was told";
 
     // Unanswered, the asking goes on at its pace while the link stays given up.
     m_Clock.Advance(70);
@@ -607,6 +613,36 @@ TEST_P(V7LinkCases, ARelayingNeighbourThatGoesAwayLeavesTheLinkBackAtTheUnit)
     sendOnce();
     EXPECT_TRUE(WaitUntil([&] { return m_Link.ChallengesTo(m_Unit, m_UnitPort).size() == before + 4; }));
     EXPECT_EQ(m_Recv.m_Shown, 0);
+    // Nobody answered in its probes' time: this loss is told, once.
+    Tick();
+    EXPECT_TRUE(WaitUntil([&] { return m_Link.m_NoLink == told + 1; }));
+}
+
+// When a given-up link tells its loss, on a hand clock: not before its probes of the proven
+// places have had a challenge's life, once per loss, never for a link not given up.
+TEST(V7LossTold, OnlyOnceTheProbesHaveHadTheirTime)
+{
+    struct Case
+    {
+        const char* what;
+        bool lost, told;
+        time_t lostAt, now;
+        bool tell;
+    };
+    const time_t t = CSendV7::s_TellLossAfter;
+    const Case cases[] = {
+        {"just given up", true, false, 100, 100, false},
+        {"a second before the probes' time", true, false, 100, 100 + t - 1, false},
+        {"the probes' time", true, false, 100, 100 + t, true},
+        {"long after", true, false, 100, 100 + 10 * t, true},
+        {"told already", true, true, 100, 100 + t, false},
+        {"taken back", false, false, 100, 100 + t, false},
+        {"a clock stepped back", true, false, 100, 90, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CSendV7::TellLoss(c.lost, c.told, c.lostAt, c.now), c.tell);
+    }
 }
 
 // A unit that only pushes, its link moved to a relaying neighbour that then stops: the link
@@ -1169,6 +1205,15 @@ TEST_P(V7LinkCases, ACarriedPacketTheUnitNeverTakesUpLosesTheLink)
     toolsAsk(4);
     toolsAsk(5);
     m_Clock.Advance(horizon);
+    Tick();
+    EXPECT_EQ(m_Link.m_NoLink, 0);
+    m_Clock.Advance(1);
+    Tick();
+    Tick();
+    EXPECT_TRUE(m_Link.IsLost());
+    // Told once the probes of the proven places have had their time, and once only.
+    EXPECT_EQ(m_Link.m_NoLink, 0);
+    m_Clock.Advance(CSendV7::s_TellLossAfter - 1);
     Tick();
     EXPECT_EQ(m_Link.m_NoLink, 0);
     m_Clock.Advance(1);
