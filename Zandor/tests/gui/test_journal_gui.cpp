@@ -167,6 +167,10 @@ TEST_F(JournalPane, TheConsolesOwnRowNamesTheConsoleAndReadsWholeOnASmallScreen)
         list->OnMotion(fits);
         EXPECT_EQ(Rows()->GetToolTip(), nullptr);
         // The pointer itself over the rows: the list's own handling gives and takes the tip.
+        // On a screen of its own only (Zandor_pointer_tests): on the shared display another
+        // test may move the pointer.
+        if (std::getenv("TAVR_OWN_SCREEN") == nullptr)
+            continue;
         wxUIActionSimulator pointer;
         auto moveTo = [&](long row) {
             wxRect r;

@@ -81,7 +81,7 @@ private:
 // The problems less those about data, which shows as it is in either language (a lift's
 // address, a group's name, a device's), and less those about the column of the list inside
 // an editable list box: that list has no header, the toolkit's name for it is never shown.
-std::string Kept(const std::vector<std::string>& problems, const std::vector<wxString>& data = {})
+std::vector<std::string> KeptProblems(const std::vector<std::string>& problems, const std::vector<wxString>& data)
 {
     std::vector<std::string> kept;
     for (const std::string& p : problems) {
@@ -89,6 +89,35 @@ std::string Kept(const std::vector<std::string>& problems, const std::vector<wxS
         for (const wxString& d : data) {
             const std::string tail = "in \"" + d.utf8_string() + "\"";
             hidden = hidden || (p.size() >= tail.size() && p.compare(p.size() - tail.size(), tail.size(), tail) == 0);
+        }
+        if (!hidden)
+            kept.push_back(p);
+    }
+    return kept;
+}
+
+std::string Kept(const std::vector<std::string>& problems, const std::vector<wxString>& data = {})
+{
+    return tavrlang::Describe(KeptProblems(problems, data));
+}
+
+// Problems left once the names the server gives (its control rooms', say, which the frame's
+// title names) are taken out of each text: a title in the console's language around the
+// server's own name is no fault of the console.
+std::string KeptOfServerNames(const std::vector<std::string>& problems, const std::vector<wxString>& names,
+                              bool english, const std::set<std::wstring>& extra)
+{
+    std::vector<std::string> kept;
+    for (const std::string& p : problems) {
+        const size_t open = p.find(" in \"");
+        const size_t close = p.rfind('"');
+        bool hidden = false;
+        if (open != std::string::npos && close != std::string::npos && close > open + 5) {
+            wxString text = wxString::FromUTF8(p.substr(open + 5, close - open - 5));
+            bool named = false;
+            for (const wxString& n : names)
+                named = text.Replace(n, wxS("")) > 0 || named;
+            hidden = named && tavrlang::TextProblem(text, english, extra).empty();
         }
         if (!hidden)
             kept.push_back(p);
@@ -142,6 +171,14 @@ protected:
     }
 
     CTeam* Team() { return live.console->Model()->m_team; }
+    // The control rooms' names, as the server gives them.
+    std::vector<wxString> RoomNames()
+    {
+        std::vector<wxString> names;
+        for (size_t i = 0; i < Team()->m_Child.size(); ++i)
+            names.push_back(toWxString(Team()->Punct(i)->m_Name));
+        return names;
+    }
     CLift* FirstLift()
     {
         for (TAVRCloud::CLiftB* l : Team()->CurPult()->m_LiftList)
@@ -161,7 +198,7 @@ protected:
     // frame's commands and of the lift's, and what the dialogs left shown.
     void CheckSession(bool english, const std::vector<int>& frameCommands, const std::vector<int>& liftCommands)
     {
-        EXPECT_EQ(Kept(tavrlang::CheckShownWindows(english, m_Extra)), "");
+        EXPECT_EQ(KeptOfServerNames(tavrlang::CheckShownWindows(english, m_Extra), RoomNames(), english, m_Extra), "");
 
         tavrlang::Walker menus(english, m_Extra);
         CLift* lift = FirstLift();
@@ -209,7 +246,7 @@ protected:
         // of every lift in Russian.
         EXPECT_EQ(Kept(dialogs.walker.m_Problems, {toWxString(lift->RAdr()), wxString::FromUTF8("Все лифты ")}),
                   "");
-        EXPECT_EQ(Kept(tavrlang::CheckShownWindows(english, m_Extra)), "");
+        EXPECT_EQ(KeptOfServerNames(tavrlang::CheckShownWindows(english, m_Extra), RoomNames(), english, m_Extra), "");
         EXPECT_EQ(tavrlang::Describe(tavrlang::CheckBoxes(boxes.Calls(), english, m_Extra)), "");
         // Windows the commands left open (not the frame) go before the console closes.
         for (wxWindow* w : wxTopLevelWindows)
@@ -254,7 +291,9 @@ TEST_F(ZandorLanguage, EveryTextIsInTheConsolesLanguage)
                 devices.push_back(wxString::FromUTF8(n));
             for (const std::string& n : TestVoicePanel::SerialDevices())
                 devices.push_back(wxString::FromUTF8(n));
-            EXPECT_EQ(Kept(tavrlang::CheckShownWindows(english, m_Extra), devices), "");
+            EXPECT_EQ(KeptOfServerNames(KeptProblems(tavrlang::CheckShownWindows(english, m_Extra), devices), RoomNames(),
+                                        english, m_Extra),
+                      "");
             sheet->Destroy();
             Pump();
             // The journal query, the operator's message, the search, the users window's
