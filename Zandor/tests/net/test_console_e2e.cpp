@@ -2114,8 +2114,8 @@ TEST_F(ConsoleE2E, ARestartKeepsTheJournalsRowsAndMarksAsTheConsoleWroteThem)
             return before.Calls("#live-").rows.size() == 3;
         }));
         ASSERT_EQ(server->Execute("fault mute=1"), "OK");
-        CStalePicture& stale = before.console->core->SessionObj().Stale();
-        ASSERT_TRUE(WaitFor([&] { return ::time(nullptr) > stale.LastHeard() + 1; }));
+        auto& session = before.console->core->SessionObj();
+        ASSERT_TRUE(WaitFor([&] { return session.Now() > session.Stale().LastHeard() + std::chrono::seconds(1); }));
         raise("#late-", 1024);
         std::this_thread::sleep_for(std::chrono::milliseconds(12000));
         ASSERT_EQ(server->Execute("fault mute=0"), "OK");
