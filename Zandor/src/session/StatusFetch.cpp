@@ -28,7 +28,9 @@ bool CSendRemoteDisp::FetchStatus()
     const unsigned long long taken = m_Seen.Top();
     std::time_t offset = 0;
     const bool clock = ServerOffset(offset);
-    const std::time_t asked = Clock().Time();
+    // The server's offset is counted from the session's monotonic clock.
+    auto mono = [this] { return static_cast<std::time_t>(Now().time_since_epoch().count()); };
+    const std::time_t asked = mono();
     try
     {
         CReceiveData fetch(*this, m_Host->PortData());
@@ -37,7 +39,7 @@ bool CSendRemoteDisp::FetchStatus()
         if (text.empty())
             return false;
         // The server's clock is learnt to the second: a second's margin either side.
-        const CLiftOrder order = clock ? CLiftOrder::Status(run, taken, asked + offset - 1, Clock().Time() + offset + 1, -1)
+        const CLiftOrder order = clock ? CLiftOrder::Status(run, taken, asked + offset - 1, mono() + offset + 1, -1)
                                        : CLiftOrder::Status(run, taken, 0, 0, -1);
         // The status document carries the units' keys: its size goes to the log, not its text.
         if (CBadLog* log = m_Host->BadLog())

@@ -1321,7 +1321,14 @@ TEST_F(ConsoleE2E, CallsASilenceHidAreFetchedInTheServersTime)
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(server->Execute("call lift=" + std::to_string(1031 + i) + " text=\"#skew-m" + std::to_string(i) + "\""),
                   "OK");
+    const auto raised = std::chrono::steady_clock::now();
     ASSERT_TRUE(WaitFor([&] { return !w.frameHost.StaleMark().empty(); }, 60000));
+    // The silence outlasts the bound of a late call: the console's own unanswered packet may
+    // mark the picture sooner than that, and calls the server sends a few seconds late are
+    // not late.
+    ASSERT_TRUE(WaitFor([&] {
+        return std::chrono::steady_clock::now() - raised > CStalePicture::s_Late + std::chrono::seconds(3);
+    }, 60000));
     ASSERT_EQ(server->Execute("fault mute=0"), "OK");
     // A busy room: the server speaks every few seconds, so the link is heard clean after it.
     BusyRoom busy{*server};
