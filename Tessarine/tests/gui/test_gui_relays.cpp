@@ -8,6 +8,7 @@
 #include "support/LoopbackSocket.h"
 #include "support/ManualV7Clock.h"
 #include "support/V7Packets.h"
+#include "v7/SendV7.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -467,6 +468,10 @@ TEST_F(TessRelayRun, AUnitThatStopsAnsweringWhileAToolWorksIsShownLost)
     ASSERT_TRUE(WaitFor([&] { return m_Unit->GetStats().received > received; }));
     const int horizon = app.m_Net.m_MaxSend * app.m_Net.m_TimeRepeat / 1000;
     clock.Advance(horizon + 1);
+    // The window gives the unit up; the loss is told once the link's probes of the unit's
+    // proven places have had their time unanswered.
+    ASSERT_TRUE(WaitFor([&] { return app.m_Net.IsLost(); })) << ErrorLog();
+    clock.Advance(CSendV7::s_TellLossAfter);
     ASSERT_TRUE(WaitFor([&] { return Page()->ErrText() == _W_(IDS_LOST_LINK); }))
         << Page()->ErrText().utf8_string() << ErrorLog();
     EXPECT_TRUE(app.m_Net.IsLost());
