@@ -211,6 +211,7 @@ demo_init() {
   trap 'exit 129' HUP
   # A failure inside $(...) ends the demo too, wherever the substitution stands.
   trap 'exit 1' USR1
+  trap demo_harvest_ CHLD
 }
 
 # The demo's usage: the lines of its header from "usage:" to the first empty comment line.
@@ -368,6 +369,40 @@ demo_pulse() {
 
 demo_track_() { DEMO_PNAMES+=("$1"); DEMO_PIDS+=("$2"); }
 
+# Each program's exit status is taken the moment the shell reaps it. Bash forgets a
+# background program's status as soon as a later child of the shell is given the same
+# number, and on a busy machine (pid_max 32768) numbers come round again within a minute:
+# a status read later could be lost (wait answers 127). The CHLD trap runs before the shell
+# forks again, so it asks for the status while bash still holds it.
+declare -gA DEMO_RCS=()
+# shellcheck disable=SC2317  # the CHLD trap
+demo_harvest_() {
+  local pid rc
+  for pid in ${DEMO_PIDS[@]+"${DEMO_PIDS[@]}"}; do
+    [ -n "$pid" ] || continue
+    [ -z "${DEMO_RCS[$pid]+y}" ] || continue
+    demo_own_ "$pid" && continue
+    rc=0
+    wait "$pid" 2>/dev/null || rc=$?
+    DEMO_RCS[$pid]=$rc
+  done
+}
+
+# demo_status PID: the exit status of a program this demo started, once it has ended.
+# (Not in $(...): only the demo's own shell can wait for its processes; the status comes
+# back in DEMO_RC.)
+DEMO_RC=0
+demo_status() {
+  local pid=$1
+  if [ -n "${DEMO_RCS[$pid]+y}" ]; then
+    DEMO_RC=${DEMO_RCS[$pid]}
+    return 0
+  fi
+  DEMO_RC=0
+  wait "$pid" 2>/dev/null || DEMO_RC=$?
+  DEMO_RCS[$pid]=$DEMO_RC
+}
+
 demo_start() {
   local name=$1
   shift
@@ -458,7 +493,8 @@ demo_forget_() {
 # another user's or another run's process by now: that one is never signalled.
 demo_own_() {
   local stat
-  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  # read, not $(cat ..): a fork here could take the number of a program that just ended.
+  read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
   stat=${stat##*) }
   # shellcheck disable=SC2086  # the fields after the name: state, then the parent
   set -- $stat
@@ -493,8 +529,8 @@ demo_wait_exit() {
     sleep 0.1
   done
   demo_own_ "$pid" && kill -0 "$pid" 2>/dev/null && demo_fail "$name did not end within $secs s"
-  rc=0
-  wait "$pid" 2>/dev/null || rc=$?
+  demo_status "$pid"
+  rc=$DEMO_RC
   demo_forget_ "$name"
   [ "$rc" -eq "$want" ] || demo_fail "$name ended with exit status $rc, not $want"
   demo_say "$name ended with exit status $rc"
@@ -759,7 +795,7 @@ demo_done() {
 # shellcheck disable=SC2317  # the exit trap
 demo_cleanup_() {
   local rc=$? i
-  trap - EXIT INT TERM HUP USR1
+  trap - EXIT INT TERM HUP USR1 CHLD
   for ((i = ${#DEMO_PIDS[@]} - 1; i >= 0; i--)); do
     demo_kill_ "${DEMO_PIDS[$i]}"
   done

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-bool CMesDisp::s_ConvertToUTC = false;
-int CMesDisp::s_Bias = 0;
+std::atomic<bool> CMesDisp::s_ConvertToUTC{false};
+std::atomic<int> CMesDisp::s_Bias{0};
 
 // ------------------------------------------------------------------ generic
 

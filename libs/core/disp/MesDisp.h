@@ -18,6 +18,7 @@
 // s_ConvertToUTC and s_Bias, which a client sets once after login from the server's
 // configuration parameters.
 
+#include <atomic>
 #include <cstdint>
 
 #include "base/DBGUID.h"
@@ -162,9 +163,10 @@ public:
         clientNone = 0,
     };
 
-    // Date conversion on the wire, shared by every message of the program.
-    static bool s_ConvertToUTC;
-    static int s_Bias;
+    // Date conversion on the wire, shared by every message of the program. Atomic: a
+    // session's connecting thread sets them while other threads read messages.
+    static std::atomic<bool> s_ConvertToUTC;
+    static std::atomic<int> s_Bias;
 
     // ---------------------------------------------------------------- generic
     CMesDisp();

@@ -104,7 +104,7 @@ bool ReDirectDB::CancelRmt()
 
 DBTime ConverFromLocalToServer(const DBTime& t)
 {
-    return t + DBTimeSpan(0, 0, -CMesDisp::s_Bias, 0);
+    return t + DBTimeSpan(0, 0, -CMesDisp::s_Bias.load(), 0);
 }
 
 DBTime ToServerTime(const DBTime& t)
