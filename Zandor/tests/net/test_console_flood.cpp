@@ -192,15 +192,17 @@ TEST_F(ConsoleFlood, OversizedAndGarbageDatagramsNeitherStopTheLinkNorOpenBoxes)
     });
     ASSERT_TRUE(WaitFor([&] { return sent > 500; }));
 
-    // The server pushes a call in the middle of the flood: it is in the console's queue
-    // and one pump cycle shows it.
+    // The server pushes a call in the middle of the flood: the pump shows it. (The wait is
+    // on the lift's icon itself: the queue could hold a late record of the connect before
+    // the call has come.)
     ASSERT_EQ(server.Execute("call lift=1003"), "OK");
-    const bool queued = WaitFor([&] { return core->Queue().Size() > 0; });
+    const bool shown = WaitFor([&] {
+        pump.Tick();
+        return lift->Icon() == 1;
+    });
     flooding = false;
     flood.join();
-    ASSERT_TRUE(queued);
-    pump.Tick();
-    EXPECT_EQ(lift->Icon(), 1);
+    EXPECT_TRUE(shown);
 
     // Nobody was asked to look at a box, the link stands, and each fault is one line.
     EXPECT_EQ(boxes.Count(), 0u);
