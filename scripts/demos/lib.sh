@@ -211,7 +211,7 @@ demo_init() {
   trap 'exit 129' HUP
   # A failure inside $(...) ends the demo too, wherever the substitution stands.
   trap 'exit 1' USR1
-  trap demo_harvest_ CHLD
+  demo_reap_statuses
 }
 
 # The demo's usage: the lines of its header from "usage:" to the first empty comment line.
@@ -367,40 +367,48 @@ demo_pulse() {
   return 1
 }
 
-demo_track_() { DEMO_PNAMES+=("$1"); DEMO_PIDS+=("$2"); }
+demo_track_() {
+  DEMO_PNAMES+=("$1")
+  DEMO_PIDS+=("$2")
+  # A number may come round to a new program of ours: what an earlier one left is not its.
+  unset "DEMO_RCS[$2]"
+  DEMO_PENDING[$2]=1
+}
 
 # Each program's exit status is taken the moment the shell reaps it. Bash forgets a
 # background program's status as soon as a later child of the shell is given the same
 # number, and on a busy machine (pid_max 32768) numbers come round again within a minute:
 # a status read later could be lost (wait answers 127). The CHLD trap runs before the shell
-# forks again, so it asks for the status while bash still holds it.
-declare -gA DEMO_RCS=()
+# forks again, so it asks for the status while bash still holds it. demo_init sets the trap;
+# a script that uses only these functions calls demo_reap_statuses.
+declare -gA DEMO_RCS=() DEMO_PENDING=()
+demo_reap_statuses() { trap demo_harvest_ CHLD; }
 # shellcheck disable=SC2317  # the CHLD trap
 demo_harvest_() {
   local pid rc
-  for pid in ${DEMO_PIDS[@]+"${DEMO_PIDS[@]}"}; do
-    [ -n "$pid" ] || continue
-    [ -z "${DEMO_RCS[$pid]+y}" ] || continue
-    demo_own_ "$pid" && continue
+  for pid in "${!DEMO_PENDING[@]}"; do
+    # The trap runs in the shell that started the program: a case run in a subshell of its
+    # own is that subshell's child, not the script's.
+    demo_own_ "$pid" "$BASHPID" && continue
     rc=0
     wait "$pid" 2>/dev/null || rc=$?
     DEMO_RCS[$pid]=$rc
+    unset "DEMO_PENDING[$pid]"
   done
 }
 
-# demo_status PID: the exit status of a program this demo started, once it has ended.
-# (Not in $(...): only the demo's own shell can wait for its processes; the status comes
-# back in DEMO_RC.)
+# demo_status PID: the exit status of a program this demo started, once it has ended, in
+# DEMO_RC. (Not in $(...): only the demo's own shell can wait for its processes.)
 DEMO_RC=0
 demo_status() {
   local pid=$1
-  if [ -n "${DEMO_RCS[$pid]+y}" ]; then
-    DEMO_RC=${DEMO_RCS[$pid]}
-    return 0
+  if [ -z "${DEMO_RCS[$pid]+y}" ]; then
+    DEMO_RC=0
+    wait "$pid" 2>/dev/null || DEMO_RC=$?
+    DEMO_RCS[$pid]=$DEMO_RC
+    unset "DEMO_PENDING[$pid]"
   fi
-  DEMO_RC=0
-  wait "$pid" 2>/dev/null || DEMO_RC=$?
-  DEMO_RCS[$pid]=$DEMO_RC
+  DEMO_RC=${DEMO_RCS[$pid]}
 }
 
 demo_start() {
@@ -491,14 +499,14 @@ demo_forget_() {
 # Whether PID is still a process this demo started (its child, perhaps ended and not yet
 # waited for). A program that ended was waited for by the shell, and its number may be
 # another user's or another run's process by now: that one is never signalled.
-demo_own_() {
-  local stat
+demo_own_() {  # demo_own_ PID [PARENT]: PARENT is the demo's shell ($$) unless given
+  local stat parent=${2:-$$}
   # read, not $(cat ..): a fork here could take the number of a program that just ended.
   read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
   stat=${stat##*) }
   # shellcheck disable=SC2086  # the fields after the name: state, then the parent
   set -- $stat
-  [ "${2:-}" = "$$" ]
+  [ "${2:-}" = "$parent" ]
 }
 
 demo_kill_() {  # demo_kill_ PID: TERM, then KILL after 5 s
