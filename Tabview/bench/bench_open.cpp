@@ -469,6 +469,18 @@ void ResetPeak()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+// A table opened in the viewer as the menu opens it, its window's work done: its control, or
+// none when it was not opened.
+wxRichTextCtrl* OpenTable(const std::string& table)
+{
+    TabviewApp& app = wxGetApp();
+    app.m_DocManager->CreateDocument(wxString::FromUTF8(table), wxDOC_SILENT);
+    wxRichTextCtrl* ctrl = app.m_Frame->GetRCtrl();
+    if (ctrl != nullptr)
+        Pump();
+    return ctrl;
+}
+
 constexpr double kTargetPreviewMemory = 4.0 / 3.0;  // a preview's peak against what the viewer holds
 
 void BM_PrintLayoutAndSave(benchmark::State& state)
@@ -495,13 +507,11 @@ void BM_PrintLayoutAndSave(benchmark::State& state)
     double boxShown = -1;
     int pages = 0;
     for (auto _ : state) {
-        app.m_DocManager->CreateDocument(wxString::FromUTF8(table), wxDOC_SILENT);
-        wxRichTextCtrl* ctrl = app.m_Frame->GetRCtrl();
+        wxRichTextCtrl* ctrl = OpenTable(table);
         if (ctrl == nullptr) {
             state.SkipWithError("the table was not opened");
             return;
         }
-        Pump();
 
         // Saved as a .tbl document: every character's attributes read once, in order.
         const auto saving = Clock::now();
@@ -596,13 +606,11 @@ void BM_WhereTheTableIsHeld(benchmark::State& state)
         malloc_trim(0);
         const size_t before = mallinfo2().uordblks;
         const auto opening = Clock::now();
-        app.m_DocManager->CreateDocument(wxString::FromUTF8(table), wxDOC_SILENT);
-        wxRichTextCtrl* ctrl = app.m_Frame->GetRCtrl();
+        wxRichTextCtrl* ctrl = OpenTable(table);
         if (ctrl == nullptr) {
             state.SkipWithError("the table was not opened");
             return;
         }
-        Pump();
         state.SetIterationTime(Seconds(opening));
         heldBytes = static_cast<double>(mallinfo2().uordblks) - static_cast<double>(before);
         paragraphs = static_cast<double>(ctrl->GetBuffer().GetChildCount());
