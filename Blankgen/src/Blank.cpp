@@ -337,8 +337,12 @@ void Blank::Widen(wchar_t* w)
     if (m_Widen.empty() || !TableLine(w))
         return;
     int len = static_cast<int>(Len(w));
-    for (const auto& [col, extra] : m_Widen) {
-        if (col >= len || !Drawing(w[col]))
+    for (const auto& [at, extra] : m_Widen) {
+        // A heading's word that stands over the column is widened after it (" Seq. |").
+        int col = at;
+        while (col < len && !Drawing(w[col]))
+            ++col;
+        if (col >= len)
             continue;
         const wchar_t fill = Rule(w[col]) ? w[col] : col > 0 && Rule(w[col - 1]) ? w[col - 1] : L' ';
         // In place (every line of a year's table passes here): what goes past the longest

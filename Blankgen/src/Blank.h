@@ -76,8 +76,8 @@ public:
     // first: where a record field that holds whole numbers only (Tbl::NumberWidth) has a
     // place narrower than its widest number, the place takes that many blanks more before
     // its last column, and the table's other lines (rules, headings, rows) as many of their
-    // own characters at that column (where they have a blank or a rule's character there),
-    // so that the column stays straight. A record number
+    // own characters at that column (a blank or a rule's character; a heading's word that
+    // stands there is widened after it), so that the column stays straight. A record number
     // from 100,000 on went on over two lines of a five-character column.
     static std::vector<std::pair<int, int>> m_Widen;
     // Widens a built line's columns by m_Widen; `w` holds BlankLineMax characters.

@@ -517,8 +517,8 @@ TEST(BlankgenNumberScan, WidestWholeNumberOfEachField)
 }
 
 // A number column narrower than its widest number takes the difference before its last
-// column, and so do the table's rules and headings at that column; the lines of text around
-// the table, and a line whose own text stands at that column, stay as they are.
+// column, and so do the table's rules and headings at that column (a heading's word that
+// stands over it after the word); the lines of text around the table stay as they are.
 TEST_F(BlankgenBuilder, NumberColumnsWidenThroughTheTable)
 {
     Tbl::NumberWidth = {{1, 7}, {2, 3}};
@@ -539,7 +539,8 @@ TEST_F(BlankgenBuilder, NumberColumnsWidenThroughTheTable)
         {L"Sum   of rows", L"Sum   of rows"},          // text with blanks at the column
         {L"-----+----", L"-------+----"},              // a rule: its own character
         {L"  No | Min", L"  No   | Min"},              // a heading row
-        {L"Number| Min", L"Number| Min"},              // its text at the column: left alone
+        {L" Seq.| Min", L" Seq.  | Min"},              // a word over the column: after it
+        {L"| Numbers", L"| Numbers"},                  // ... not when no column follows the word
         {L"----", L"----"},                            // ends before the column
     };
     for (const auto& c : cases) {
