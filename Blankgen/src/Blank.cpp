@@ -318,12 +318,13 @@ bool Drawing(wchar_t c)
 
 bool Rule(wchar_t c) { return c == L'-' || c == L'=' || c == L'_'; }
 
-// A line of the table: a row (a column bar or a record field's place) or a rule.
+// A line of the table: a row (it has a column bar) or a rule. A line of text with a field's
+// place in it (the total under the table) is none.
 bool TableLine(const wchar_t* w)
 {
     bool rule = true;
     for (int k = 0; w[k]; ++k) {
-        if (w[k] == L'|' || (w[k] == L'$' && IsDigit(w[k + 1 + (w[k + 1] == L'$')])))
+        if (w[k] == L'|')
             return true;
         rule = rule && (Rule(w[k]) || w[k] == L'+' || w[k] == L' ');
     }

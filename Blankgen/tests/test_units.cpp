@@ -537,6 +537,7 @@ TEST_F(BlankgenBuilder, NumberColumnsWidenThroughTheTable)
     const Case cases[] = {
         {L"Lifts of the year", L"Lifts of the year"},  // text: no column of the table
         {L"Sum   of rows", L"Sum   of rows"},          // text with blanks at the column
+        {L"Total lifts: $2>?", L"Total lifts:   15"},  // text with a place: the total under the table
         {L"-----+----", L"-------+----"},              // a rule: its own character
         {L"  No | Min", L"  No   | Min"},              // a heading row
         {L" Seq.| Min", L" Seq.  | Min"},              // a word over the column: after it
@@ -545,6 +546,7 @@ TEST_F(BlankgenBuilder, NumberColumnsWidenThroughTheTable)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.line)));
+        SetField(Tbl::TabRcdField, 2, L"15");
         EXPECT_EQ(Line::Build(c.line), c.want);
     }
     // The row itself: the number whole in the widened place.
