@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <cwchar>
@@ -10,6 +11,7 @@
 
 std::function<std::time_t()> g_BlankgenClock = [] { return std::time(nullptr); };
 InputFile Blank::m_File;
+std::vector<std::pair<int, int>> Blank::m_Widen;
 
 const wchar_t Line::Rasdel[] = L" ,?!,;)]";
 
@@ -305,11 +307,88 @@ int InsertValue(wchar_t* w, int i)
 
 } // namespace
 
+namespace {
+
+// The characters a table is drawn with (and the marks of a place's end): a line with one of
+// these on each side of a widened column is widened there.
+bool Drawing(wchar_t c)
+{
+    return c == L' ' || c == L'-' || c == L'=' || c == L'_' || c == L'|' || c == L'+' || c == L'?' || c == L'>';
+}
+
+bool Rule(wchar_t c) { return c == L'-' || c == L'=' || c == L'_'; }
+
+// A line of the table: a row (it has a column bar) or a rule. A line of text with a field's
+// place in it (the total under the table) is none.
+bool TableLine(const wchar_t* w)
+{
+    bool rule = true;
+    for (int k = 0; w[k]; ++k) {
+        if (w[k] == L'|')
+            return true;
+        rule = rule && (Rule(w[k]) || w[k] == L'+' || w[k] == L' ');
+    }
+    return rule && w[0] != 0;
+}
+
+} // namespace
+
+void Blank::Widen(wchar_t* w)
+{
+    if (m_Widen.empty() || !TableLine(w))
+        return;
+    int len = static_cast<int>(Len(w));
+    for (const auto& [at, extra] : m_Widen) {
+        // A heading's word that stands over the column is widened after it (" Seq. |").
+        int col = at;
+        while (col < len && !Drawing(w[col]))
+            ++col;
+        if (col >= len)
+            continue;
+        const wchar_t fill = Rule(w[col]) ? w[col] : col > 0 && Rule(w[col - 1]) ? w[col - 1] : L' ';
+        // In place (every line of a year's table passes here): what goes past the longest
+        // line is dropped.
+        const int add = std::min(extra, BlankLineMax - col);
+        const int keep = std::min(len, BlankLineMax - add) - col;
+        std::wmemmove(w + col + add, w + col, static_cast<size_t>(std::max(keep, 0)));
+        std::wmemset(w + col, fill, static_cast<size_t>(add));
+        len = col + add + std::max(keep, 0);
+        w[len] = 0;
+    }
+}
+
+void Blank::NumberColumns(const wchar_t* text, std::vector<std::pair<int, int>>& widen)
+{
+    WorkLine work{};
+    wchar_t* w = work.data();
+    Line::DelTab(text, w);
+    for (int i = 0; w[i]; ++i) {
+        if (w[i] != L'$')
+            continue;
+        // As the builder finds the place: the marks, the number, the alignment, the end.
+        int p = i + 1 + (w[i + 1] == L'$');
+        if (!IsDigit(w[p]))
+            continue;
+        const long n = ReadDigits(w, p);
+        if (w[p] == L'=' || w[p] == L'>')
+            ++p;
+        int k = p;
+        while (w[k] && w[k] != L'?' && w[k] != L'$' && w[k] != L'&')
+            ++k;
+        const int end = w[k] == L'?' ? k : k - 1;
+        const auto widest = Tbl::NumberWidth.find(n);
+        if (widest != Tbl::NumberWidth.end() && widest->second > end - i + 1)
+            widen.emplace_back(end, widest->second - (end - i + 1));
+        i = end;
+    }
+}
+
 std::wstring Line::Build(const wchar_t* src)
 {
     WorkLine work{};
     wchar_t* w = work.data();
     DelTab(src, w);
+    Blank::Widen(w);
     int i = 0;
     while (i < BlankLineMax && w[i]) {
         const wchar_t c = w[i];
@@ -357,6 +436,7 @@ Blank::Blank(const wchar_t* name, OutputFile& out) : m_Name(name), m_Out(out)
     std::wstring dir, fname, ext;
     _wsplitpath(m_Name, dir, fname, ext);
     m_Page = ext.empty() ? 0 : -1;
+    m_Widen.clear();
 }
 
 Blank::~Blank() = default;
@@ -554,6 +634,7 @@ int Blank::Load(int n)
     m_Lines = std::make_unique<Line[]>(count);
     m_Count = count;
     m_File.SetFilePointer(0);
+    std::vector<std::pair<int, int>> widen;
     for (int i = 0; i < count; ++i) {
         m_Lines[i].position = m_File.GetFilePointer();
         if (!m_File.GetLine(buf, BlankLineMax)) {
@@ -562,7 +643,21 @@ int Blank::Load(int n)
         }
         if (!ParseLine(i, buf))
             return 0;
+        if (m_Lines[i].kind == Line::kindText)
+            NumberColumns(buf, widen);
     }
+    // The pages are one table: a column widened on the first page stays widened on the next
+    // and on the end page, whose rules have no place of their own. One widening a column, the
+    // most any place needs; the rightmost first, so that the columns before it stay where
+    // they were found.
+    widen.insert(widen.end(), m_Widen.begin(), m_Widen.end());
+    std::sort(widen.begin(), widen.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second > b.second;
+    });
+    m_Widen.clear();
+    for (const auto& c : widen)
+        if (m_Widen.empty() || m_Widen.back().first != c.first)
+            m_Widen.push_back(c);
     for (int i = 0; i < m_Count; ++i) {
         Line& line = m_Lines[i];
         if (line.kind != Line::kindJump)

@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Field.h"
 #include "Tbl.h"
@@ -70,10 +72,22 @@ public:
 
     // The open page file; lines are re-read from it when they are built.
     static InputFile m_File;
+    // The widening of the loaded page's number columns, (column, characters), rightmost
+    // first: where a record field that holds whole numbers only (Tbl::NumberWidth) has a
+    // place narrower than its widest number, the place takes that many blanks more before
+    // its last column, and the table's other lines (rules, headings, rows) as many of their
+    // own characters at that column (a blank or a rule's character; a heading's word that
+    // stands there is widened after it), so that the column stays straight. A record number
+    // from 100,000 on went on over two lines of a five-character column.
+    static std::vector<std::pair<int, int>> m_Widen;
+    // Widens a built line's columns by m_Widen; `w` holds BlankLineMax characters.
+    static void Widen(wchar_t* w);
 
 private:
     void Error(int n, const std::wstring& arg);
     bool ParseLine(int i, const wchar_t* text);
+    // The number columns of a text line that are narrower than their widest number.
+    static void NumberColumns(const wchar_t* text, std::vector<std::pair<int, int>>& widen);
     void Declare(const wchar_t* text);
 
     std::wstring m_Name;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -26,6 +27,7 @@ FieldTab Tbl::TabRcdField;
 int Tbl::totBreak = 0;
 int Tbl::CountList = 0;
 long Tbl::FirstOst = 0;
+std::map<long, int> Tbl::NumberWidth;
 
 namespace {
 
@@ -215,6 +217,109 @@ long InputFile::GetFilePointer() const
     return m_File ? std::ftell(m_File.get()) : 0;
 }
 
+int InputFile::Descriptor() const { return m_File ? ::fileno(m_File.get()) : -1; }
+
+// ------------------------------------------------------------------ NumberScan
+
+void NumberScan::EndValue()
+{
+    if (m_Digits > 0 && !m_Other) {
+        int& w = m_Widths[m_Field];
+        w = std::max(w, m_Digits);
+    } else if (m_Other) {
+        m_NotNumbers.insert(m_Field);
+    }
+    m_Digits = 0;
+    m_Other = m_Blank = m_Ended = false;
+}
+
+void NumberScan::Text(char c)
+{
+    if (m_Ended)
+        return;
+    if (c == 0) {
+        m_Ended = true;
+    } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+        m_Blank = true;
+    } else {
+        // A blank before or inside the value (a line end the reader makes one) is no number's.
+        m_Other = m_Other || m_Blank || c < '0' || c > '9';
+        m_Blank = false;
+        ++m_Digits;
+    }
+}
+
+void NumberScan::Feed(std::string_view bytes)
+{
+    for (size_t k = 0; k < bytes.size(); ++k) {
+        // A value known to be no number: on to what can end it (most of a table's bytes).
+        if (m_State == stText && (m_Other || m_Ended)) {
+            while (k < bytes.size() && bytes[k] != '$' && bytes[k] != '@' && bytes[k] != '\\' && bytes[k] != '\n')
+                ++k;
+            if (k == bytes.size())
+                break;
+        }
+        const char c = bytes[k];
+        switch (m_State) {
+        case stEscape:
+            m_State = stText;
+            Text(c == ' ' || c == '\n' ? 'x' : c);  // an escaped character is text whatever it is
+            m_LineStart = false;
+            continue;
+        case stMark:
+            if (c >= '0' && c <= '9') {
+                m_MarkNum = m_MarkNum > 100000000000L ? m_MarkNum : m_MarkNum * 10 + (c - '0');
+                ++m_MarkDigits;
+                continue;
+            }
+            m_State = stText;
+            if (c == ';') {
+                EndValue();
+                m_Field = m_MarkNum;
+                continue;
+            }
+            // No mark: the "$" and its digits are text, and what ended them is read anew.
+            Text('$');
+            for (int d = 0; d < m_MarkDigits; ++d)
+                Text('0');
+            break;
+        case stText:
+            break;
+        }
+        if (c == '$') {
+            m_State = stMark;
+            m_MarkNum = 0;
+            m_MarkDigits = 0;
+            m_LineStart = false;
+        } else if (c == '@') {
+            EndValue();
+            m_Field = 0;
+            m_LineStart = false;
+        } else if (c == '\\') {
+            m_State = stEscape;
+        } else if (c == '>' && m_LineStart) {
+            m_LineStart = false;  // a page break, no text
+        } else {
+            Text(c);
+            m_LineStart = c == '\n';
+        }
+    }
+}
+
+std::map<long, int> NumberScan::Widths()
+{
+    if (m_State == stMark) {
+        m_State = stText;
+        Text('$');
+    }
+    EndValue();
+    std::map<long, int> widths;
+    for (const auto& [field, width] : m_Widths)
+        if (m_NotNumbers.count(field) == 0)
+            widths[field] = width;
+    return widths;
+}
+
 // --------------------------------------------------------------- OutputFile
 
 OutputFile::OutputFile(const wchar_t* name, bool)
@@ -310,6 +415,8 @@ void Tbl::Reset()
     totBreak = 0;
     CountList = 0;
     FirstOst = 0;
+    NumberWidth.clear();
+    Blank::m_Widen.clear();
     Blank::m_File.Close();
 }
 
@@ -513,6 +620,27 @@ void Tbl::GetBegin()
     }
 }
 
+void Tbl::ScanNumbers()
+{
+    NumberWidth.clear();
+    const int fd = m_Inp.Descriptor();
+    if (fd < 0)
+        return;
+    NumberScan scan;
+    std::vector<char> buf(1 << 16);
+    for (off_t at = m_Inp.NextPosition();;) {
+        const ssize_t n = ::pread(fd, buf.data(), buf.size(), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        // A read that fails is told by the run's own reading of the same bytes.
+        if (n <= 0)
+            break;
+        scan.Feed(std::string_view(buf.data(), static_cast<size_t>(n)));
+        at += n;
+    }
+    NumberWidth = scan.Widths();
+}
+
 int Tbl::GetRecord()
 {
     FirstOst = 0;
@@ -622,6 +750,7 @@ int Tbl::Execute()
         Report(out, m_BeginError, m_BeginFault, true);
         return Finish(out, 1);
     }
+    ScanNumbers();
     if (!blank.Load(1)) {
         Report(out, errBlankLoad, BlankFile + L".1", true);
         return Finish(out, 1);

@@ -7,8 +7,11 @@
 #pragma once
 
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <string_view>
 
 #include "Field.h"
 #include "shared/Utils.h"
@@ -57,6 +60,11 @@ public:
     bool GetLine(wchar_t* buf, int max);
     void SetFilePointer(long pos);
     long GetFilePointer() const;
+    // Where the next character comes from: the file's place less a character given back
+    // (only ASCII characters are given back, one byte each).
+    long NextPosition() const { return GetFilePointer() - (m_HasBack ? 1 : 0); }
+    // The open file's descriptor (-1: none), for a read that leaves the reading place alone.
+    int Descriptor() const;
 
 private:
     bool Decode(wchar_t& c);
@@ -99,6 +107,36 @@ private:
     int m_ConsoleError = 0;  // of the first write to standard output that failed
 };
 
+// The widest whole number that each record field holds in the records of a data file, read
+// from the bytes of its records as the reader takes them: a field's value (one segment) is a
+// whole number when it is decimal digits only, once its trailing blanks are trimmed. A field
+// that holds anything else in any record is no number field. The blank's number columns are
+// sized from it, so that the largest record number of a table stays on one line.
+class NumberScan
+{
+public:
+    void Feed(std::string_view bytes);
+    // The widths found, by field number (the scan is done).
+    std::map<long, int> Widths();
+
+private:
+    void EndValue();
+    void Text(char c);
+
+    enum typState { stText, stMark, stEscape };
+    typState m_State = stText;
+    bool m_LineStart = true;
+    long m_Field = 0;
+    long m_MarkNum = 0;
+    int m_MarkDigits = 0;
+    int m_Digits = 0;
+    bool m_Other = false;   // something that is not a digit
+    bool m_Blank = false;   // a blank after what came so far
+    bool m_Ended = false;   // a NUL ended the value
+    std::map<long, int> m_Widths;
+    std::set<long> m_NotNumbers;
+};
+
 class Tbl
 {
 public:
@@ -135,6 +173,8 @@ public:
     static int totBreak;
     static int CountList;
     static long FirstOst;
+    // The widest whole number of each record field of the table (NumberScan), for the blank.
+    static std::map<long, int> NumberWidth;
 
     // Sets an option from one argument ("-X" and the value glued to it);
     // anything else is ignored.
@@ -160,6 +200,10 @@ public:
     int BeginFaultError() const { return m_BeginError; }
     // GetRecord ended at the end of the data inside a record that had begun.
     bool RecordCut() const { return m_RecordCut; }
+
+    // Reads the records ahead of the run (from where the reader stands, without moving it)
+    // for NumberWidth.
+    void ScanNumbers();
 
 private:
     void ReadBegin(InputFile& in);

@@ -44,6 +44,7 @@ TEST_F(BlankgenCli, GoldenOutputs)
         {"cond_a.lbt", "cond", "cond_a.golden"},         // conditional jumps on $N, $0 and &N
         {"cond_b.lbt", "cond", "cond_b.golden"},
         {"misc.lbt", "misc", "misc.golden"},             // tabs, cut, alignment, segments, @ codes, #
+        {"numbers.lbt", "numbers", "numbers.golden"},    // record numbers past 99,999 in a five-wide column
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.data);

@@ -2,6 +2,10 @@
 // the readers of data, start-parameter and blank files, and the line builder.
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "support/BlankgenTest.h"
 
@@ -469,6 +473,89 @@ TEST_F(BlankgenBuilder, BlankDeclarations)
 
     Blank dotted(L"b.txt", out);
     EXPECT_EQ(dotted.Load(1), 0);
+}
+
+// ------------------------------------------------------------ number columns
+
+// The widest whole number of each record field, read from the records' bytes as the reader
+// takes them; the same whether the bytes come at once or one by one (a read's chunk may end
+// anywhere).
+TEST(BlankgenNumberScan, WidestWholeNumberOfEachField)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        std::map<long, int> want;
+    };
+    const Case cases[] = {
+        {"the largest record number", "$1;99999$2;Sadovaya 1\n@\n$1;100000$2;x\n@\n", {{1, 6}}},
+        {"a field with a value that is no number", "$3;15@\n$3;n/a@\n$3;1234567@\n", {}},
+        {"trailing blanks and a line end are trimmed", "$1;123  \r\n$2;4\n@", {{1, 3}, {2, 1}}},
+        {"a blank inside is no number's", "$1;12 34@", {}},
+        {"a blank before is no number's", "$1; 12@", {}},
+        {"a value over two lines", "$1;12\n34@", {}},
+        {"each segment on its own", "$6;12$6;123456@", {{6, 6}}},
+        {"a mark without its ';' is text", "$12$1;7@", {{1, 1}}},
+        {"an escaped mark is text", "\\$1;5@", {}},
+        {"an escaped digit is a digit", "$1;1\\2@", {{1, 2}}},
+        {"a page break is no text", ">\n$10;250000$50;100h@\n", {{10, 6}}},
+        {"a NUL ends the value", std::string("$1;12\0abc@", 10), {{1, 2}}},
+        {"empty values", "$1;$2;@", {}},
+        {"characters past ASCII", "$1;\xd0\x9d\xd0\xb5\xd1\x82@", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NumberScan whole;
+        whole.Feed(c.bytes);
+        EXPECT_EQ(whole.Widths(), c.want);
+        NumberScan bytes;
+        for (const char b : c.bytes)
+            bytes.Feed(std::string_view(&b, 1));
+        EXPECT_EQ(bytes.Widths(), c.want);
+    }
+}
+
+// A number column narrower than its widest number takes the difference before its last
+// column, and so do the table's rules and headings at that column (a heading's word that
+// stands over it after the word); the lines of text around the table stay as they are.
+TEST_F(BlankgenBuilder, NumberColumnsWidenThroughTheTable)
+{
+    Tbl::NumberWidth = {{1, 7}, {2, 3}};
+    Write("t.1", "Lifts of the year\nSum   of rows\n-----+----\n  No | Min\nNumber| Min\n>1\n$1> ?|$2>?\n>jump to 1\n");
+    Tbl::PathBlank = Utf8ToWide(m_Dir);
+    OutputFile out(L"CON", false);
+    Blank blank(L"t", out);
+    ASSERT_EQ(blank.Load(1), 1);
+    // $1 (five wide, seven needed) before its column 4; $2 (three wide, fits) not at all.
+    ASSERT_EQ(Blank::m_Widen, (std::vector<std::pair<int, int>>{{4, 2}}));
+    struct Case
+    {
+        const wchar_t* line;
+        const wchar_t* want;
+    };
+    const Case cases[] = {
+        {L"Lifts of the year", L"Lifts of the year"},  // text: no column of the table
+        {L"Sum   of rows", L"Sum   of rows"},          // text with blanks at the column
+        {L"Total lifts: $2>?", L"Total lifts:   15"},  // text with a place: the total under the table
+        {L"-----+----", L"-------+----"},              // a rule: its own character
+        {L"  No | Min", L"  No   | Min"},              // a heading row
+        {L" Seq.| Min", L" Seq.  | Min"},              // a word over the column: after it
+        {L"| Numbers", L"| Numbers"},                  // ... not when no column follows the word
+        {L"----", L"----"},                            // ends before the column
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.line)));
+        SetField(Tbl::TabRcdField, 2, L"15");
+        EXPECT_EQ(Line::Build(c.line), c.want);
+    }
+    // The row itself: the number whole in the widened place.
+    SetField(Tbl::TabRcdField, 1, L"1234567");
+    SetField(Tbl::TabRcdField, 2, L"15");
+    EXPECT_EQ(Line::Build(L"$1> ?|$2>?"), L"1234567|  15");
+    // A widening never makes a line longer than the longest line.
+    const std::wstring full = L"  " + std::wstring(BlankLineMax - 2, L'-');
+    EXPECT_EQ(Line::Build(full.c_str()).size(), size_t(BlankLineMax));
 }
 
 } // namespace

@@ -12,6 +12,10 @@
 // a window manager (openbox), since users have one: it places the frame and gives it passing
 // sizes while it maps it.
 //
+// BM_WhereTheTableIsHeld: inside this process (needs DISPLAY), the heap a table opened in the
+// viewer takes against its file, per line, and the share of it that the rich-text control's
+// objects of a line take by their size alone.
+//
 // BM_PrintLayoutAndSave: inside this process (needs DISPLAY), the table opened in the
 // viewer's window, saved as a .tbl document (its time beside the form generator's for the same
 // table), then its print preview opened as the menu opens it (the pages laid out), its second
@@ -465,6 +469,18 @@ void ResetPeak()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+// A table opened in the viewer as the menu opens it, its window's work done: its control, or
+// none when it was not opened.
+wxRichTextCtrl* OpenTable(const std::string& table)
+{
+    TabviewApp& app = wxGetApp();
+    app.m_DocManager->CreateDocument(wxString::FromUTF8(table), wxDOC_SILENT);
+    wxRichTextCtrl* ctrl = app.m_Frame->GetRCtrl();
+    if (ctrl != nullptr)
+        Pump();
+    return ctrl;
+}
+
 constexpr double kTargetPreviewMemory = 4.0 / 3.0;  // a preview's peak against what the viewer holds
 
 void BM_PrintLayoutAndSave(benchmark::State& state)
@@ -491,13 +507,11 @@ void BM_PrintLayoutAndSave(benchmark::State& state)
     double boxShown = -1;
     int pages = 0;
     for (auto _ : state) {
-        app.m_DocManager->CreateDocument(wxString::FromUTF8(table), wxDOC_SILENT);
-        wxRichTextCtrl* ctrl = app.m_Frame->GetRCtrl();
+        wxRichTextCtrl* ctrl = OpenTable(table);
         if (ctrl == nullptr) {
             state.SkipWithError("the table was not opened");
             return;
         }
-        Pump();
 
         // Saved as a .tbl document: every character's attributes read once, in order.
         const auto saving = Clock::now();
@@ -567,6 +581,63 @@ void BM_PrintLayoutAndSave(benchmark::State& state)
 }
 
 BENCHMARK(BM_PrintLayoutAndSave)->Arg(20000)->Arg(83500)->Arg(167000)->Iterations(1)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Where the bytes of a table held in the viewer go: the heap the opened table takes (in this
+// process, the allocator's own count, so that pages the kernel has not given back do not
+// count), per line of the table and against its file, and how much of it the rich-text
+// control's objects of a line take by their size alone (a paragraph, its text object, its
+// layout line) beside the line's characters as the toolkit's strings hold them.
+void BM_WhereTheTableIsHeld(benchmark::State& state)
+{
+    if (!std::getenv("DISPLAY") || !StartViewer()) {
+        state.SkipWithError("needs an X display");
+        return;
+    }
+    const int records = static_cast<int>(state.range(0));
+    const std::string table = Folder() + "/held-" + std::to_string(records) + ".tbl";
+    if (BlankgenRun(DataFile(records), table).seconds < 0) {
+        state.SkipWithError("the form generator failed");
+        return;
+    }
+    TabviewApp& app = wxGetApp();
+    double heldBytes = 0, paragraphs = 0, characters = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const size_t before = mallinfo2().uordblks;
+        const auto opening = Clock::now();
+        wxRichTextCtrl* ctrl = OpenTable(table);
+        if (ctrl == nullptr) {
+            state.SkipWithError("the table was not opened");
+            return;
+        }
+        state.SetIterationTime(Seconds(opening));
+        heldBytes = static_cast<double>(mallinfo2().uordblks) - static_cast<double>(before);
+        paragraphs = static_cast<double>(ctrl->GetBuffer().GetChildCount());
+        characters = static_cast<double>(ctrl->GetLastPosition());
+        app.m_DocManager->CloseDocuments(false);
+        Pump();
+    }
+    std::error_code ec;
+    const double file = static_cast<double>(std::filesystem::file_size(table, ec));
+    const double objects = static_cast<double>(sizeof(wxRichTextParagraph) + sizeof(wxRichTextPlainText) +
+                                               sizeof(wxRichTextLine));
+    const double text = characters * sizeof(wchar_t);
+    state.counters["held_to_table"] = file > 0 ? heldBytes / file : 0;
+    state.counters["bytes_per_line"] = paragraphs > 0 ? heldBytes / paragraphs : 0;
+    std::printf("%7d records: the table's file %.0f MB, %.0f lines; the viewer's heap for it %.0f MB, %.1fx the file "
+                "(target <= %.1fx), %.0f bytes a line; of it the control's objects of a line by their size %.0f "
+                "bytes (%.0f%%: paragraph %zu, text object %zu, layout line %zu), its characters %.0f bytes "
+                "(%.0f%%, %zu a character)\n",
+                records, file / 1048576.0, paragraphs, heldBytes / 1048576.0, file > 0 ? heldBytes / file : 0,
+                kTargetHeld, paragraphs > 0 ? heldBytes / paragraphs : 0, objects,
+                heldBytes > 0 ? 100.0 * objects * paragraphs / heldBytes : 0, sizeof(wxRichTextParagraph),
+                sizeof(wxRichTextPlainText), sizeof(wxRichTextLine), paragraphs > 0 ? text / paragraphs : 0,
+                heldBytes > 0 ? 100.0 * text / heldBytes : 0, sizeof(wchar_t));
+    std::fflush(stdout);
+}
+
+BENCHMARK(BM_WhereTheTableIsHeld)->Arg(167000)->Arg(250000)->Iterations(1)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

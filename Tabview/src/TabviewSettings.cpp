@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 
@@ -30,9 +31,41 @@ TabviewChild::~TabviewChild()
         ::close(m_Out);
 }
 
+namespace {
+
+// The file `name` names as execvp would find it: itself when it holds a "/", else the first
+// executable regular file of that name in a folder of PATH; empty when there is none.
+std::string FindProgram(const std::string& name)
+{
+    if (name.empty() || name.find('/') != std::string::npos)
+        return name;
+    const char* path = std::getenv("PATH");
+    const std::string dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+    for (size_t from = 0;;) {
+        const size_t colon = dirs.find(':', from);
+        std::string dir = dirs.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
+        if (dir.empty())
+            dir = ".";
+        const std::string file = dir + "/" + name;
+        struct stat st{};
+        if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(file.c_str(), X_OK) == 0)
+            return file;
+        if (colon == std::string::npos)
+            return {};
+        from = colon + 1;
+    }
+}
+
+}  // namespace
+
 bool TabviewChild::Start(const std::vector<std::string>& argv, bool gather)
 {
     if (argv.empty() || Running())
+        return false;
+    // Everything the child needs is made before the fork: between the fork and the exec it
+    // may only make system calls (the toolkit's threads may hold the allocator's locks).
+    const std::string file = FindProgram(argv[0]);
+    if (file.empty())
         return false;
     std::vector<char*> args;
     for (const auto& a : argv)
@@ -41,26 +74,57 @@ bool TabviewChild::Start(const std::vector<std::string>& argv, bool gather)
     int pipeFd[2] = {-1, -1};
     if (gather && ::pipe2(pipeFd, O_CLOEXEC) != 0)
         return false;
-    // The generator inherits the standard streams only, none of the toolkit's descriptors,
-    // and the signals' default actions (the toolkit's handlers do not pass an exec anyway).
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    if (gather)
-        posix_spawn_file_actions_adddup2(&files, pipeFd[1], 1);
-    posix_spawn_file_actions_addclosefrom_np(&files, 3);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, args[0], &files, &attr, args.data(), environ);
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&files);
+    // Tells the parent why the exec failed; closed by a successful one.
+    int execFd[2] = {-1, -1};
+    if (::pipe2(execFd, O_CLOEXEC) != 0) {
+        if (gather) {
+            ::close(pipeFd[0]);
+            ::close(pipeFd[1]);
+        }
+        return false;
+    }
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // The generator ends with the viewer, however the viewer ends (a SIGKILL leaves it
+        // no chance to stop it): SIGTERM, after which it removes its temporary file. A viewer
+        // gone before the request was made is told by the parent having changed.
+        if (::prctl(PR_SET_PDEATHSIG, SIGTERM, 0, 0, 0) != 0 || ::getppid() != parent)
+            ::_exit(127);
+        // The standard streams only, none of the toolkit's descriptors, and no signal
+        // blocked (the toolkit's handlers do not pass an exec anyway).
+        if (gather && pipeFd[1] == 1 ? ::fcntl(1, F_SETFD, 0) != 0 : gather && ::dup2(pipeFd[1], 1) != 1)
+            ::_exit(127);
+        if (execFd[1] > 3)
+            ::close_range(3, static_cast<unsigned>(execFd[1]) - 1, 0);
+        ::close_range(static_cast<unsigned>(std::max(execFd[1], 2)) + 1, ~0u, 0);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::execve(file.c_str(), args.data(), environ);
+        const int why = errno;
+        while (::write(execFd[1], &why, sizeof why) < 0 && errno == EINTR) {
+        }
+        ::_exit(127);
+    }
+    ::close(execFd[1]);
     if (gather)
         ::close(pipeFd[1]);
-    if (rc != 0) {
+    bool started = pid > 0;
+    if (started) {
+        int why = 0;
+        ssize_t n = 0;
+        while ((n = ::read(execFd[0], &why, sizeof why)) < 0 && errno == EINTR) {
+        }
+        if (n != 0) {
+            // It never became the program: nothing to watch.
+            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+            started = false;
+        }
+    }
+    ::close(execFd[0]);
+    if (!started) {
         if (gather)
             ::close(pipeFd[0]);
         return false;

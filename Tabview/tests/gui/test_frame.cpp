@@ -644,7 +644,9 @@ bool Alive(pid_t pid)
 // runs and once it writes the table: the viewer stops the generator and waits for it, and
 // neither leaves anything in ~/TAVR/.tmp, the generator's temporary file included; the
 // viewer ends with status 0. The viewer ended at once and left the generator running on as an
-// orphan, which finished seconds later, and the data file and the table stayed.
+// orphan, which finished seconds later, and the data file and the table stayed. Killed (no
+// chance to stop anything), the viewer still takes the generator with it: the generator ends
+// and removes its temporary file; only the data file, the viewer's own, stays.
 TEST(TabviewGui, EndedByASignalWhileTheTableIsMadeItEndsTheGeneratorAndLeavesNothing)
 {
     if (!std::getenv("DISPLAY"))
@@ -657,7 +659,7 @@ TEST(TabviewGui, EndedByASignalWhileTheTableIsMadeItEndsTheGeneratorAndLeavesNot
     // Records enough for the generator to take a while.
     const std::string made = tabviewtest::Appendix1Data(home.dir, 150000);
     for (const bool writing : {false, true}) {
-        for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
             SCOPED_TRACE(std::string(writing ? "writing, " : "starting, ") + strsignal(sig));
             const std::string data = tmp + "/report.lbt", out = tmp + "/report.txt";
             std::filesystem::copy_file(made, data, std::filesystem::copy_options::overwrite_existing);
@@ -688,12 +690,22 @@ TEST(TabviewGui, EndedByASignalWhileTheTableIsMadeItEndsTheGeneratorAndLeavesNot
             ASSERT_TRUE(Alive(generator)) << "the generator ended before the signal: the case shows nothing";
             const int status = viewer.Stop(sig, 15000);
             ASSERT_NE(status, -1) << "the viewer did not end";
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            if (sig == SIGKILL) {
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+                // The orphan is ended by the kernel's word of its parent's death, a moment on.
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+                while (Alive(generator) && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            } else {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            }
             EXPECT_FALSE(Alive(generator)) << "the generator runs on";
             std::vector<std::string> left;
             for (const auto& e : std::filesystem::directory_iterator(tmp))
-                left.push_back(e.path().filename().string());
+                if (sig != SIGKILL || e.path() != data)
+                    left.push_back(e.path().filename().string());
             EXPECT_TRUE(left.empty()) << left.size() << " left, the first " << left.front();
+            std::filesystem::remove(data);
         }
     }
 }
