@@ -19,6 +19,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 using namespace qtest;
@@ -140,7 +141,9 @@ TEST_F(SessionNet, TheCacheIsUsedWhileCountAndChecksumMatch)
 
 // A cache that cannot be read is set aside beside it (for the administrator to look at), the
 // structure is fetched again and the user is told so once; the next connection uses the new
-// cache. Kept in place, it made every connection of the user fail.
+// cache. Kept in place, it made every connection of the user fail; text that was no XML at
+// all, or XML without a team, used to be taken as an empty cache and written over; a pipe in
+// its place held the connect for ever.
 TEST_F(SessionNet, ADamagedCacheIsSetAsideAndTheStructureFetchedAgain)
 {
     Entry(*m_Core, "Main", {"::1"}, m_Stand->Port());
@@ -149,26 +152,62 @@ TEST_F(SessionNet, ADamagedCacheIsSetAsideAndTheStructureFetchedAgain)
     const std::string cache = m_Core->m_Cloud.GetStructPath();
     const std::string whole = tavrtest::ReadFile(cache);
     ASSERT_GT(whole.size(), 100u);
+    std::string bytes;
+    for (int i = 0; i < 4096; ++i)
+        bytes.push_back(static_cast<char>((i * 37 + 11) & 0xFF));
+    std::string big;
+    while (big.size() < (10u << 20))
+        big += "2024-01-01 00:00:00 lift 12 door open, not a structure at all\n";
+    // What stands at the cache's name, made by `make`; `kept` checks what was set aside.
+    using Check = std::function<void(const std::string& aside)>;
+    const auto textFile = [](std::string text) {
+        return std::function<void(const std::string&)>(
+            [text](const std::string& path) { tavrtest::WriteFile(path, text, 0600); });
+    };
+    const auto sameText = [](std::string text) {
+        return Check([text](const std::string& aside) { EXPECT_EQ(tavrtest::ReadFile(aside), text) << "kept as it was"; });
+    };
     const struct {
         const char* what;
-        std::string text;
+        std::function<void(const std::string&)> make;
+        Check kept;
     } cases[] = {
-        {"garbage", std::string("\x01\xff\xfe garbage \x00 not XML"s)},
-        {"half a document", whole.substr(0, whole.size() / 2)},
-        {"an open tag", "<PULT Name=\"broken"},
+        {"garbage", textFile("\x01\xff\xfe garbage \x00 not XML"s), sameText("\x01\xff\xfe garbage \x00 not XML"s)},
+        {"half a document", textFile(whole.substr(0, whole.size() / 2)), sameText(whole.substr(0, whole.size() / 2))},
+        {"an open tag", textFile("<PULT Name=\"broken"), sameText("<PULT Name=\"broken")},
+        {"empty", textFile(""), sameText("")},
+        {"binary bytes", textFile(bytes), sameText(bytes)},
+        {"text that is no XML", textFile("Main server\nlifts=12\n"), sameText("Main server\nlifts=12\n")},
+        {"XML of another kind", textFile("<?xml version=\"1.0\"?><settings><a/></settings>"),
+         sameText("<?xml version=\"1.0\"?><settings><a/></settings>")},
+        {"10 MB of text", textFile(big), sameText(big)},
+        {"a pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+         [](const std::string& aside) {
+             struct stat st{};
+             ASSERT_EQ(::lstat(aside.c_str(), &st), 0);
+             EXPECT_TRUE(S_ISFIFO(st.st_mode));
+         }},
+        {"a folder",
+         [](const std::string& path) {
+             std::filesystem::create_directory(path);
+             tavrtest::WriteFile(path + "/inside", "mine", 0600);
+         },
+         [](const std::string& aside) { EXPECT_EQ(tavrtest::ReadFile(aside + "/inside"), "mine"); }},
     };
     TavrMessageBoxScript shown;
     int fetched = Count(CMesDisp::mesTCPData);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove(cache + ".damaged");
-        tavrtest::WriteFile(cache, c.text, 0600);
+        std::filesystem::remove_all(cache + ".damaged");
+        std::filesystem::remove_all(cache);
+        c.make(cache);
         shown.Clear();
         ASSERT_TRUE(Connect("Main"));
         m_Core->m_Cloud.Disconnect();
         EXPECT_EQ(Count(CMesDisp::mesTCPData), ++fetched) << "fetched again";
-        EXPECT_EQ(tavrtest::ReadFile(cache + ".damaged"), c.text) << "kept as it was";
+        c.kept(cache + ".damaged");
         EXPECT_EQ(tavrtest::ReadFile(cache), whole) << "the cache is the server's structure again";
+        EXPECT_EQ(tavrtest::FileMode(cache), 0600);
         ASSERT_EQ(shown.Count(), 1u) << "told once";
         const std::string told = shown.LastText().utf8_string();
         EXPECT_NE(told.find("она отложена в файл " + cache + ".damaged,"), std::string::npos) << told;
@@ -185,7 +224,7 @@ TEST_F(SessionNet, ADamagedCacheIsSetAsideAndTheStructureFetchedAgain)
     tavrtest::WriteFile(cache, "<again", 0600);
     ASSERT_TRUE(Connect("Main"));
     EXPECT_EQ(tavrtest::ReadFile(cache + ".damaged-1"), "<again");
-    EXPECT_EQ(tavrtest::ReadFile(cache + ".damaged"), cases[2].text);
+    EXPECT_EQ(tavrtest::ReadFile(cache + ".damaged/inside"), "mine") << "the last one set aside (the folder) stays";
 }
 
 TEST_F(SessionNet, ACutBulkTransferFallsBackToTheDispFetch)
