@@ -41,6 +41,7 @@ enum : unsigned short
     IDS_SQL_BROKEN = 3427,         // transit: a request the person broke off
     IDS_CACHE_NO_TEAM = 3428,      // a structure cache that holds no team (no cache of ours)
     IDS_SQL_LINK_OVERDUE = 3429,   // transit: the link's answers came so late that the fetch was given up
+    IDS_ROWS_FETCHED = 3430,       // transit: a report's progress in rows received from the server
     // The steps of a connect, as the connection dialog names them while it waits, and what
     // to check when one did not answer in the connect's time.
     IDS_STEP_PARAMS = 3440,

@@ -172,10 +172,13 @@ void SendRemoteDisp::HandlingData(CPackDisp& pack)
             OnSQLAnswer(mes);
             break;
         case CMesDisp::mesExecuteAsk: {
-            // The server is at work: not stalled.
+            // The server is at work: not stalled, and what it takes now is not the link's.
             {
+                int channel = -1;
                 std::lock_guard lk(m_SQLMutex);
                 Heard();
+                if (mes.Parse_ExecuteAsk(channel))
+                    m_Pace.Working(channel, SteadyNow());
             }
             Wake();
             break;

@@ -4,6 +4,7 @@
 #include "support/QuillonTestSupport.h"
 
 #include "QuillonStrings.h"
+#include "QuillonUtil.h"
 #include "ui/ConnectRules.h"
 #include "ui/MainFrame.h"
 
@@ -469,6 +470,81 @@ TEST_F(RemoteSQLNet, ABadChannelTouchesNothing)
     const auto info = m_Core->InfoTexts();
     ASSERT_EQ(info.size(), 2u);
     EXPECT_EQ(info[0], L"Bad NumConnect");
+}
+
+// A fetch of many rows on a link losing 30% each way: every lost request or answer waits
+// for the window's repeat, so the rows come at a few a second and the whole would take
+// hours. The whole ends with one refusal that names the link once the requests have come
+// later in all than its bound; the rows counted so far are the progress shown. The next
+// run starts a new whole and, the fault lifted, reads on.
+TEST_F(RemoteSQLNet, ALossyLinkEndsTheWholeWithARefusalNamingTheLink)
+{
+    const auto req = Select(40);
+    S().SetSQLWait(SendRemoteDisp::s_SQLWaitMs);
+    S().SetOverdue(4000);
+    S().ResumeRequests();
+    m_Stand->Sql().SetCanned(40, 1000000);
+    ASSERT_TRUE(S().InitSel(0, 40, req.data()));
+    ASSERT_EQ(m_Stand->Exec("fault loss=30 inloss=30 seed=11"), "OK");
+    std::vector<unsigned char> row(4096);
+    int length = 0;
+    long long rows = 0;
+    while (S().GetSel(0, length, row.data(), 4096) && length > 0)
+        ++rows;
+    const DBString refusal = S().OverdueText();
+    ASSERT_FALSE(refusal.empty()) << S().LastSQLError(0).ToStr();
+    EXPECT_EQ(S().LastSQLError(0), refusal);
+    const std::string text = refusal.ToStr();
+    EXPECT_NE(text.find("Связь с сервером диспетчеризации Main (" + S().ToStr().ToStr() + ")"), std::string::npos)
+        << text;
+    EXPECT_EQ(S().FetchedRows(), rows);
+    EXPECT_LT(rows, 1000000);
+    // Further requests of the whole are refused at once, told no more; the end of the
+    // select still goes to the server.
+    const int cancels = Count(CMesDisp::mesAcceptSQLAsk);
+    EXPECT_FALSE(S().GetSel(0, length, row.data(), 4096));
+    EXPECT_FALSE(S().CancelSel(0));
+    EXPECT_EQ(S().LastSQLError(0), refusal);
+    const std::string bad = m_Core->LogText("bad");
+    const size_t at = bad.find(text);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(bad.find(text, at + 1), std::string::npos) << "told once";
+    // The box of the report says it as it is, not as a fault of the database.
+    EXPECT_EQ(DbCauseText(refusal, IDS_SQL_INCOMPLETE), refusal);
+    EXPECT_TRUE(WaitFor([&] { return Count(CMesDisp::mesAcceptSQLAsk) > cancels; }));
+
+    ASSERT_EQ(m_Stand->Exec("fault loss=0 inloss=0"), "OK");
+    S().ResumeRequests();
+    EXPECT_TRUE(S().OverdueText().empty());
+    ASSERT_TRUE(S().InitSel(0, 40, req.data()));
+    ASSERT_TRUE(S().GetSel(0, length, row.data(), 4096));
+    EXPECT_EQ(length, 40);
+    EXPECT_EQ(S().FetchedRows(), 1);
+}
+
+// On a clean link a long fetch is never refused, and a server that says it is working on
+// a slow query (ExecuteAsk) does not make the link late: its time is the database's.
+TEST_F(RemoteSQLNet, ACleanLinkOrASlowDatabaseIsNeverOverdue)
+{
+    const auto req = Select(40);
+    S().SetOverdue(2000);
+    S().ResumeRequests();
+    m_Stand->Sql().SetCanned(40, 3000);
+    ASSERT_TRUE(S().InitSel(0, 40, req.data()));
+    std::vector<unsigned char> row(4096);
+    int length = 0;
+    long long rows = 0;
+    while (S().GetSel(0, length, row.data(), 4096) && length > 0)
+        ++rows;
+    EXPECT_EQ(rows, 3000);
+    EXPECT_EQ(S().FetchedRows(), 3000);
+    EXPECT_TRUE(S().OverdueText().empty());
+
+    S().ResumeRequests();
+    m_Stand->Exec("sqlfault mode=late kind=2 ms=1500 every=200");
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(S().InitSel(0, 40, req.data())) << i;
+    EXPECT_TRUE(S().OverdueText().empty());
 }
 
 TEST_F(SessionNet, ASilentSQLServerFailsTheConnect)
