@@ -92,6 +92,22 @@ class ReportWhole : public ::testing::Test
 {
 protected:
     void TearDown() override { CloseAll(); }
+    // The program connected to the stand-in through an entry of its own name (the first entry
+    // of a name is the one found), the database through it, each request waiting at most
+    // `waitMs`.
+    static bool ConnectThrough(qtest::StandIn& stand, const std::string& name, int waitMs)
+    {
+        QuillonApp& app = App();
+        // The connection list as the program holds it once read (the first window test of a
+        // run may find none).
+        if (app.m_Connects.m_Node == nullptr) {
+            app.m_Connects.m_ReportSQL = true;
+            app.m_Connects.XMLCreate();
+        }
+        qtest::Entry(app, name, {"::1"}, stand.Port());
+        app.m_Cloud.m_Sender.SetSQLWait(waitMs);
+        return app.m_Cloud.Connect(0, L"oper", L"secret-7", DBString(name));
+    }
 };
 
 }  // namespace
@@ -154,15 +170,7 @@ TEST_F(ReportWhole, BreakEndsARequestTheServerIsSilentOnAndKeepsTheChoice)
 {
     qtest::StandIn stand;
     QuillonApp& app = App();
-    // The connection list as the program holds it once read (the first window test of a run
-    // may find none).
-    if (app.m_Connects.m_Node == nullptr) {
-        app.m_Connects.m_ReportSQL = true;
-        app.m_Connects.XMLCreate();
-    }
-    qtest::Entry(app, "Main", {"::1"}, stand.Port());
-    app.m_Cloud.m_Sender.SetSQLWait(30000);
-    ASSERT_TRUE(app.m_Cloud.Connect(0, L"oper", L"secret-7", L"Main"));
+    ASSERT_TRUE(ConnectThrough(stand, "Main", 30000));
     ASSERT_TRUE(app.m_Transit);
     ViewerMark viewer;
     TavrMessageBoxScript boxes;
@@ -228,17 +236,11 @@ TEST_F(ReportWhole, ALossyLinkEndsTheReportWithABoxNamingTheLink)
 {
     qtest::StandIn stand;
     QuillonApp& app = App();
-    if (app.m_Connects.m_Node == nullptr) {
-        app.m_Connects.m_ReportSQL = true;
-        app.m_Connects.XMLCreate();
-    }
-    qtest::Entry(app, "Main", {"::1"}, stand.Port());
-    app.m_Cloud.m_Sender.SetSQLWait(SendRemoteDisp::s_SQLWaitMs);
-    ASSERT_TRUE(app.m_Cloud.Connect(0, L"oper", L"secret-7", L"Main"));
+    TavrMessageBoxScript boxes;
+    ASSERT_TRUE(ConnectThrough(stand, "Lossy", SendRemoteDisp::s_SQLWaitMs));
     ASSERT_TRUE(app.m_Transit);
     app.m_Cloud.m_Sender.SetOverdue(3000);
     ViewerMark viewer;
-    TavrMessageBoxScript boxes;
     auto* frame = new MainFrame("Quillon - test");
     auto* d = dynamic_cast<ReportDialog*>(frame->MakeDialog(1000));
     ASSERT_NE(d, nullptr);
@@ -272,7 +274,7 @@ TEST_F(ReportWhole, ALossyLinkEndsTheReportWithABoxNamingTheLink)
     EXPECT_TRUE(rowsShown.StartsWith(toWxString(format.Left(static_cast<int>(format.find(L"%d")))))) << rowsShown;
     ASSERT_EQ(boxes.Count(), 1u);
     const std::string told = boxes.LastText().utf8_string();
-    EXPECT_NE(told.find("Связь с сервером диспетчеризации Main (" + app.m_Cloud.m_Sender.ToStr().ToStr() + ")"),
+    EXPECT_NE(told.find("Связь с сервером диспетчеризации Lossy (" + app.m_Cloud.m_Sender.ToStr().ToStr() + ")"),
               std::string::npos)
         << told;
     EXPECT_TRUE(execute) << "the dialog is not back for another run";
