@@ -181,9 +181,10 @@ bool SendRemoteDisp::EndedPace(int channel)
     if (!m_OverdueText.empty() || !m_Pace.Overdue())
         return false;
     // The link as the person knows it (the entry's name) and as the log knows it.
+    DBString place = ToStr();
     DBString link = m_Cloud.m_ServerName;
     link += L" (";
-    link += ToStr();
+    link += place.Trim();
     link += L")";
     m_OverdueText = _S_(IDS_SQL_LINK_OVERDUE);
     m_OverdueText.Replace(L"%s", link.c_str());

@@ -274,7 +274,8 @@ TEST_F(ReportWhole, ALossyLinkEndsTheReportWithABoxNamingTheLink)
     EXPECT_TRUE(rowsShown.StartsWith(toWxString(format.Left(static_cast<int>(format.find(L"%d")))))) << rowsShown;
     ASSERT_EQ(boxes.Count(), 1u);
     const std::string told = boxes.LastText().utf8_string();
-    EXPECT_NE(told.find("Связь с сервером диспетчеризации Lossy (" + app.m_Cloud.m_Sender.ToStr().ToStr() + ")"),
+    DBString place = app.m_Cloud.m_Sender.ToStr();
+    EXPECT_NE(told.find("Связь с сервером диспетчеризации Lossy (" + place.Trim().ToStr() + ")"),
               std::string::npos)
         << told;
     EXPECT_TRUE(execute) << "the dialog is not back for another run";

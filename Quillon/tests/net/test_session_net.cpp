@@ -495,7 +495,8 @@ TEST_F(RemoteSQLNet, ALossyLinkEndsTheWholeWithARefusalNamingTheLink)
     ASSERT_FALSE(refusal.empty()) << S().LastSQLError(0).ToStr();
     EXPECT_EQ(S().LastSQLError(0), refusal);
     const std::string text = refusal.ToStr();
-    EXPECT_NE(text.find("Связь с сервером диспетчеризации Main (" + S().ToStr().ToStr() + ")"), std::string::npos)
+    DBString place = S().ToStr();
+    EXPECT_NE(text.find("Связь с сервером диспетчеризации Main (" + place.Trim().ToStr() + ")"), std::string::npos)
         << text;
     EXPECT_EQ(S().FetchedRows(), rows);
     EXPECT_LT(rows, 1000000);
@@ -514,6 +515,12 @@ TEST_F(RemoteSQLNet, ALossyLinkEndsTheWholeWithARefusalNamingTheLink)
     EXPECT_TRUE(WaitFor([&] { return Count(CMesDisp::mesAcceptSQLAsk) > cancels; }));
 
     ASSERT_EQ(m_Stand->Exec("fault loss=0 inloss=0"), "OK");
+    // Every answer of the lossy span delivered first: one repeated late would be taken for
+    // the answer of the next request of the channel (answers carry no request number).
+    EXPECT_TRUE(WaitFor([&] {
+        CServerSession* server = m_Stand->Server().FindSession(L"oper");
+        return server != nullptr && server->Window().InFlight() == 0 && S().Window().InFlight() == 0;
+    }));
     S().ResumeRequests();
     EXPECT_TRUE(S().OverdueText().empty());
     ASSERT_TRUE(S().InitSel(0, 40, req.data()));
