@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 
 using namespace qtest;
@@ -92,8 +93,110 @@ void BM_SelectTransit(benchmark::State& state)
                                                       benchmark::Counter::kIsRate);
 }
 
+// The same fetch of canned rows (no database) through the stand-in on a clean link and on one
+// losing 30% of the datagrams each way: the time of a request on each, and how a year's
+// appendix 1 of 36 lifts (about 12 x 4,220 requests) ends on the lossy one, refused naming
+// the link once its lateness passes the fetch's bound.
+struct LinkWorld
+{
+    LinkWorld()
+    {
+        core = std::make_unique<TestCore>();
+        stand = std::make_unique<StandIn>();
+        stand->Sql().SetCanned(40, 100000000);
+        Entry(*core, "Lossy", {"::1"}, stand->Port());
+        // A request's own wait as the program has it (the tests' support shortens it).
+        core->m_Cloud.m_Sender.SetSQLWait(SendRemoteDisp::s_SQLWaitMs);
+        if (!core->m_Cloud.Connect(0, L"oper", L"secret-7", L"Lossy"))
+            throw std::runtime_error("the benchmark cannot connect");
+    }
+    ~LinkWorld()
+    {
+        core->m_Cloud.Disconnect();
+        stand.reset();
+        core.reset();
+    }
+    // Up to `rows` rows of a fresh select; the rows that came before the end or a refusal.
+    long Fetch(long rows)
+    {
+        SendRemoteDisp& s = core->m_Cloud.m_Sender;
+        s.ResumeRequests();
+        static const unsigned char select[] = {8, 0, 's', 0, 'e', 0, 'l', 0, 'e', 0, 'c', 0, 't', 0, ' ', 0, '1', 0};
+        if (!s.InitSel(0, sizeof select, select))
+            return -1;
+        unsigned char row[4096];
+        int length = 0;
+        long n = 0;
+        while (n < rows && s.GetSel(0, length, row, sizeof row) && length > 0)
+            ++n;
+        s.CancelSel(0);
+        return n;
+    }
+    KeysHome home;
+    std::unique_ptr<TestCore> core;
+    std::unique_ptr<StandIn> stand;
+};
+
+LinkWorld& TheLink()
+{
+    static LinkWorld w;
+    return w;
+}
+
+double g_CleanRequestMs = 0;
+
+void BM_FetchCleanLink(benchmark::State& state)
+{
+    LinkWorld& w = TheLink();
+    w.stand->Exec("fault loss=0 inloss=0");
+    long rows = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        rows = w.Fetch(state.range(0));
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    g_CleanRequestMs = ms / static_cast<double>(state.iterations()) / static_cast<double>(rows + 2);
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["ms_per_request"] = g_CleanRequestMs;
+    std::printf("clean link: %.3f ms a request; a year's appendix 1 of 36 lifts (50,640 requests) %.1f s\n",
+                g_CleanRequestMs, g_CleanRequestMs * 50640 / 1000);
+}
+
+void BM_FetchLossyLink(benchmark::State& state)
+{
+    LinkWorld& w = TheLink();
+    SendRemoteDisp& s = w.core->m_Cloud.m_Sender;
+    w.stand->Exec("fault loss=30 inloss=30 seed=3");
+    long rows = 0;
+    double paceMs = 0, refusedS = 0;
+    for (auto _ : state) {
+        // The pace, the bound lifted.
+        s.SetOverdue(1000000000);
+        auto start = std::chrono::steady_clock::now();
+        rows = w.Fetch(state.range(0));
+        paceMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+                 static_cast<double>(rows + 2);
+        if (rows < state.range(0))
+            std::printf("the paced fetch ended after %ld rows: %s\n", rows, s.LastSQLError(0).ToStr().c_str());
+        // A year's fetch under the bound: how long until it is refused.
+        s.SetOverdue(static_cast<int>(FetchPace::s_Overdue.count()));
+        start = std::chrono::steady_clock::now();
+        const long yearRows = w.Fetch(50640);
+        refusedS = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("lossy link: %.0f ms a request (%.0f times the clean link's); a year's appendix would take %.1f h;\n"
+                    "  under the bound it was refused after %ld rows and %.0f s, naming the link: %s\n",
+                    paceMs, g_CleanRequestMs > 0 ? paceMs / g_CleanRequestMs : 0.0, paceMs * 50640 / 3600000, yearRows,
+                    refusedS, s.OverdueText().ToStr().c_str());
+    }
+    w.stand->Exec("fault loss=0 inloss=0");
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["ms_per_request"] = paceMs;
+    state.counters["s_to_refusal"] = refusedS;
+}
+
 }  // namespace
 
+BENCHMARK(BM_FetchCleanLink)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FetchLossyLink)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_SelectDirect)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SelectTransit)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
@@ -108,7 +211,7 @@ public:
             const double perRow = r.GetAdjustedRealTime();
             if (r.benchmark_name().find("Direct") != std::string::npos)
                 m_Direct = perRow;
-            else if (m_Direct > 0)
+            else if (m_Direct > 0 && r.benchmark_name().find("SelectTransit") != std::string::npos)
                 std::printf("transit / direct time: %.1f\n", perRow / m_Direct);
         }
     }

@@ -39,6 +39,9 @@ enum : unsigned short
     IDS_TRANSIT_MARK = 3425,       // the main window's title names transit mode so
     IDS_CACHE_SET_ASIDE = 3426,    // a structure cache that could not be read was set aside
     IDS_SQL_BROKEN = 3427,         // transit: a request the person broke off
+    IDS_CACHE_NO_TEAM = 3428,      // a structure cache that holds no team (no cache of ours)
+    IDS_SQL_LINK_OVERDUE = 3429,   // transit: the link's answers came so late that the fetch was given up
+    IDS_ROWS_FETCHED = 3430,       // transit: a report's progress in rows received from the server
     // The steps of a connect, as the connection dialog names them while it waits, and what
     // to check when one did not answer in the connect's time.
     IDS_STEP_PARAMS = 3440,

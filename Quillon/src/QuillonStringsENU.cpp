@@ -338,6 +338,9 @@ void QuillonMoreENU_rc()
     Insert(IDS_NOT_A_DATE, "%s: \"%s\" is not a date. Enter the date as %s");
     Insert(IDS_DATE_TOO_EARLY, "%s: the date %s is out of range. The earliest date is %s");
     Insert(IDS_SQL_BROKEN, "The database request was broken off.");
+    Insert(IDS_ROWS_FETCHED, "Rows received: %d");
+    Insert(IDS_CACHE_NO_TEAM, "The file holds no structure of the server");
+    Insert(IDS_SQL_LINK_OVERDUE, "The link to the dispatch server %s loses or delays answers: the report's data were already %d s late, and the fetch was stopped. Check the link to the server and run the report again.");
     Insert(IDS_TRANSIT_MARK, "transit");
     Insert(IDS_CACHE_SET_ASIDE, "The saved structure of the server is damaged and cannot be read; it was set aside as %s, and the structure was fetched from the server again.");
     Insert(IDS_STEP_PARAMS, "server parameters");

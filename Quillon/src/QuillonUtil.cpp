@@ -183,6 +183,12 @@ unsigned short CauseKind(const DBString& line)
     for (unsigned short own : {IDS_SQL_NO_ANSWER, IDS_SQL_INCOMPLETE})
         if (line == _S_(own))
             return own;
+    // The refusal of a fetch past its bound names the link in its sentence: known by the
+    // words before the name.
+    const DBString overdue = _S_(IDS_SQL_LINK_OVERDUE);
+    const DBString lead = overdue.Left(static_cast<int>(overdue.find(L"%s")));
+    if (!lead.empty() && line.Left(static_cast<int>(lead.size())) == lead)
+        return IDS_SQL_LINK_OVERDUE;
     if (!IsSqlState(line))
         return 0;
     const DBString state = line.Left(5);
@@ -227,10 +233,16 @@ DBString DbCauseText(const DBString& cause, unsigned short empty)
     lines.push_back(rest);
     std::vector<unsigned short> kinds;
     DBString detail;
+    DBString own;
     for (const DBString& l : lines) {
         if (l.empty())
             continue;
         const unsigned short k = CauseKind(l);
+        if (k == IDS_SQL_LINK_OVERDUE) {
+            // Its own sentence, with the link's name and the lateness in it.
+            own = l;
+            continue;
+        }
         if (k != 0 && std::find(kinds.begin(), kinds.end(), k) == kinds.end())
             kinds.push_back(k);
         // A line of the program's own has said all it can in its sentence.
@@ -242,9 +254,9 @@ DBString DbCauseText(const DBString& cause, unsigned short empty)
         detail += l;
     }
     // Words of the server's own that name no known fault still say the database failed.
-    if (kinds.empty())
+    if (kinds.empty() && own.empty())
         kinds.push_back(IDS_DBC_OTHER);
-    DBString text;
+    DBString text = own;
     for (unsigned short k : kinds) {
         if (!text.empty())
             text += L"\n";

@@ -8,6 +8,7 @@
 #include "base/FileSave.h"
 #include "base/Idea.h"
 #include "base/NodeXML.h"
+#include "file/ReadFile.h"
 #include "text/StringTable.h"
 
 #include <libxml/parser.h>
@@ -21,9 +22,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 using namespace TAVRCloud;
 
@@ -173,10 +172,13 @@ void SendRemoteDisp::HandlingData(CPackDisp& pack)
             OnSQLAnswer(mes);
             break;
         case CMesDisp::mesExecuteAsk: {
-            // The server is at work: not stalled.
+            // The server is at work: not stalled, and what it takes now is not the link's.
             {
+                int channel = -1;
                 std::lock_guard lk(m_SQLMutex);
                 Heard();
+                if (mes.Parse_ExecuteAsk(channel))
+                    m_Pace.Working(channel, SteadyNow());
             }
             Wake();
             break;
@@ -253,12 +255,12 @@ void Cloud::Parse(const char* text, size_t length, const char* path)
     m_Wrapped = false;
     std::string content;
     if (text == nullptr) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream all;
-        all << in.rdbuf();
-        if (!in)
+        // Through the one reader of our files: a pipe or a folder in the file's place is
+        // refused at once instead of holding the connect or being read as nothing.
+        CFileRead file = ReadSettingsFile(path);
+        if (!file.Read())
             throw ErrorXML(ERRXML_LOAD);
-        content = all.str();
+        content = std::move(file.text);
         text = content.data();
         length = content.size();
     }
@@ -363,6 +365,30 @@ std::string SetCacheAside(const std::string& path)
     return result;
 }
 
+// False when it could not be set aside: then nothing may be written in its place.
+static bool SetAsideUnreadCache(const std::string& path, const DBString& cause, int code)
+{
+    // Whatever it is (damaged text, no XML at all, a pipe or a folder in its place), it is set
+    // aside, the structure is fetched as if there were none, and the user is told once (the
+    // next attempt finds no cache). Kept where it was, it would refuse every later connection
+    // of this user or be written over; deleted, the administrator could not see what it was.
+    QuillonCore& core = Core();
+    const DBString line = cause + L" - " + DBString(path);
+    if (code != 0)
+        core.m_ErrorLog.PutErr(line.c_str(), code, false);
+    else
+        core.m_ErrorLog.Put(line, false);
+    const std::string aside = SetCacheAside(path);
+    if (aside.empty()) {
+        core.m_ErrorLog.Put(L"The damaged structure cache could not be set aside: " + DBString(path), false);
+        return false;
+    }
+    DBString told = _S_(IDS_CACHE_SET_ASIDE);
+    told.Replace(L"%s", DBString(aside).c_str());
+    core.m_ErrorLog.Put(told, true);
+    return true;
+}
+
 void Cloud::XMLLoadFile(const char* path)
 {
     Parse(nullptr, 0, path);
@@ -437,27 +463,36 @@ bool Cloud::ConnectInner(int addressIndex, const DBString& login, const DBString
     cached.m_Login = login;
     cached.m_ServerName = serverName;
     const std::string cachePath = GetStructPath();
+    // The cache's text as it was read and taken: the use of the cache below parses this very
+    // text, not whatever stands at the name by then.
+    std::string cacheText;
     bool cacheLoaded = false;
-    if (std::filesystem::exists(cachePath)) {
-        try {
-            cached.XMLLoadDispStructFile(cachePath.c_str());
-            cacheLoaded = true;
-        } catch (const ErrorXML& e) {
-            // A damaged cache is set aside, the structure is fetched as if there were none, and
-            // the user is told once (the next attempt finds no cache). Kept where it was, it
-            // would refuse every later connection of this user; deleted, the administrator
-            // could not see what damaged it.
-            core.m_ErrorLog.PutErr((e.m_Text + L" - " + DBString(cachePath)).c_str(), e.m_Code, false);
-            const std::string aside = SetCacheAside(cachePath);
-            if (aside.empty())
-                core.m_ErrorLog.Put(L"The damaged structure cache could not be set aside: " + DBString(cachePath), false);
-            else
-            {
-                DBString told = _S_(IDS_CACHE_SET_ASIDE);
-                told.Replace(L"%s", DBString(aside).c_str());
-                core.m_ErrorLog.Put(told, true);
+    bool cacheWritable = true;
+    {
+        CFileRead file = ReadSettingsFile(cachePath);
+        DBString cause;  // why what stands there is no cache of ours; empty: taken, or none there
+        int code = 0;
+        if (file.Read()) {
+            try {
+                cached.Parse(file.text.data(), file.text.size(), cachePath.c_str());
+                cached.XMLLoadDisp();
+                // Text that is no XML at all parses once held under the root; a cache we
+                // wrote always holds its team.
+                if (cached.m_Team == nullptr) {
+                    cause = _S_(IDS_CACHE_NO_TEAM);
+                } else {
+                    cacheLoaded = true;
+                    cacheText = std::move(file.text);
+                }
+            } catch (const ErrorXML& e) {
+                cause = e.m_Text;
+                code = e.m_Code;
             }
+        } else if (file.Unread()) {
+            cause = DBString(FileReadReason(file.error, g_StringENU));
         }
+        if (!cause.empty())
+            cacheWritable = SetAsideUnreadCache(cachePath, cause, code);
     }
 
     CServerCFG* server = core.m_Connects.FindServer(serverName);
@@ -533,7 +568,8 @@ bool Cloud::ConnectInner(int addressIndex, const DBString& login, const DBString
 
     if (cacheLoaded && cached.m_Team != nullptr && cached.m_Team->TotalLift() == lifts &&
         static_cast<unsigned>(cached.m_Team->CRC) == crc) {
-        XMLLoadDispStructFile(cachePath.c_str());
+        Parse(cacheText.data(), cacheText.size(), cachePath.c_str());
+        XMLLoadDisp();
     } else {
         m_ConnectStep = stepStructure;
         DBString text;
@@ -549,7 +585,8 @@ bool Cloud::ConnectInner(int addressIndex, const DBString& login, const DBString
         XMLLoadDispStructStr(text.ToStr().c_str());
         if (m_Team != nullptr) {
             m_Team->CRC = static_cast<int>(crc);
-            WriteCache(cachePath);
+            if (cacheWritable)
+                WriteCache(cachePath);
         }
     }
     if (m_Team == nullptr)

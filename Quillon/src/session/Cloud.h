@@ -15,6 +15,7 @@
 #include "disp/ReceivDisp.h"
 #include "disp/SendDisp.h"
 #include "model/Root.h"
+#include "session/FetchPace.h"
 
 #include <atomic>
 #include <chrono>
@@ -101,7 +102,15 @@ public:
     // ResumeRequests none is sent or waited for (an end of a select is still sent, without
     // waiting for its answer, so that the server lets go of it).
     void BreakRequests();
+    // Also begins a new whole for the bound of its lateness (FetchPace): a report's run, a
+    // connect.
     void ResumeRequests();
+    // The rows fetched since the whole began (the report's progress).
+    long long FetchedRows();
+    // The bound of the whole's lateness (tests shorten it).
+    void SetOverdue(int ms);
+    // The refusal of a whole that passed its bound, naming the link; empty while within it.
+    DBString OverdueText();
 
     // ---- hooks of the Disp client
     void LogSend(const in6_addr& addr, int port, const CPackDisp& pack) override;
@@ -137,6 +146,11 @@ private:
     void SetSQLError(int channel, const DBString& text);
     // A request that was broken off (or not made, being broken off): false.
     bool Broken(int channel);
+    // A request not made (or not waited for): the whole is past its bound. False.
+    bool Overdue(int channel);
+    // Under the SQL mutex: the request of the channel ended now; true when this made the
+    // whole pass its bound (the refusal is then written once).
+    bool EndedPace(int channel);
     // A request sent from the requesting thread (not the receive procedure).
     void SendNow(const CMesDisp& mes);
     // Under the SQL mutex: a request was sent / something of an answer came.
@@ -151,6 +165,10 @@ private:
     DBString m_SQLError[2];
     int m_SQLWaitMs = s_SQLWaitMs;
     std::atomic<bool> m_Broken{false};
+    // The lateness of the whole and its rows (under the SQL mutex); once past its bound the
+    // refusal text stays until the next whole begins.
+    FetchPace m_Pace;
+    DBString m_OverdueText;
     // Since when the server owes an answer and has said nothing (no time when it owes none):
     // set when a request is sent, moved on whenever the server speaks, kept after a request
     // that got no answer. A request of either channel waits for the server at most the one

@@ -152,6 +152,46 @@ void SendRemoteDisp::BreakRequests()
 void SendRemoteDisp::ResumeRequests()
 {
     m_Broken = false;
+    std::lock_guard lk(m_SQLMutex);
+    m_Pace.Begin();
+    m_OverdueText.clear();
+}
+
+long long SendRemoteDisp::FetchedRows()
+{
+    std::lock_guard lk(m_SQLMutex);
+    return m_Pace.Rows();
+}
+
+void SendRemoteDisp::SetOverdue(int ms)
+{
+    std::lock_guard lk(m_SQLMutex);
+    m_Pace.SetBound(FetchPace::ms(ms));
+}
+
+DBString SendRemoteDisp::OverdueText()
+{
+    std::lock_guard lk(m_SQLMutex);
+    return m_OverdueText;
+}
+
+bool SendRemoteDisp::EndedPace(int channel)
+{
+    m_Pace.Ended(channel, SteadyNow());
+    if (!m_OverdueText.empty() || !m_Pace.Overdue())
+        return false;
+    // The link as the person knows it (the entry's name) and as the log knows it.
+    DBString place = ToStr();
+    DBString link = m_Cloud.m_ServerName;
+    link += L" (";
+    link += place.Trim();
+    link += L")";
+    m_OverdueText = _S_(IDS_SQL_LINK_OVERDUE);
+    m_OverdueText.Replace(L"%s", link.c_str());
+    m_OverdueText.Replace(L"%d", DBString(std::to_string(
+                                             std::chrono::duration_cast<std::chrono::seconds>(m_Pace.Late()).count()))
+                                     .c_str());
+    return true;
 }
 
 bool SendRemoteDisp::WaitExecution(int channel)
@@ -247,16 +287,19 @@ bool SendRemoteDisp::ExecuteSQL(int channel, CMesDisp::typAskSQL kind, const cha
     AskSQL& a = m_SQL[channel];
     CMesDisp mes;
     mes.Create_AcceptSQLAsk(channel, kind, 1, 0, nullptr);
-    if (m_Broken) {
-        // Broken off: the server is told to end the select, and nobody waits for its word.
+    const bool overdue = !OverdueText().empty();
+    if (m_Broken || overdue) {
+        // Broken off, or the whole given up: the server is told to end the select, and nobody
+        // waits for its word.
         if (kind == CMesDisp::askCancelSel)
             SendNow(mes);
-        return Broken(channel);
+        return m_Broken ? Broken(channel) : Overdue(channel);
     }
     {
         std::lock_guard lk(m_SQLMutex);
         a.SetExecute();
         Owed();
+        m_Pace.Sent(channel, SteadyNow());
     }
     SendNow(mes);
     return Finish(channel, DBString(std::string("SendRemoteDisp::Disp::Exec") + name + " elements "), nullptr, 0);
@@ -269,8 +312,10 @@ bool SendRemoteDisp::Finish(int channel, const DBString& failure, const unsigned
     int result = 0;
     bool complete = false;
     DBString error;
+    bool overdue = false;
     {
         std::lock_guard lk(m_SQLMutex);
+        overdue = EndedPace(channel);
         a.ClearExecute();
         complete = waited && a.m_Done;
         // A request the server answered (if only in part) with none other outstanding leaves
@@ -282,6 +327,10 @@ bool SendRemoteDisp::Finish(int channel, const DBString& failure, const unsigned
         result = a.m_Result;
         if (complete && result == 0)
             error = a.GetErrString();
+    }
+    if (overdue) {
+        // Told once, in the error log; the run that stops on it shows it in its own box.
+        QuillonCore::Get().m_ErrorLog.Put(OverdueText(), false);
     }
     if (!complete && m_Broken)
         return Broken(channel);
@@ -301,6 +350,12 @@ bool SendRemoteDisp::Finish(int channel, const DBString& failure, const unsigned
     }
     SetSQLError(channel, DBString());
     return true;
+}
+
+bool SendRemoteDisp::Overdue(int channel)
+{
+    SetSQLError(channel, OverdueText());
+    return false;
 }
 
 bool SendRemoteDisp::Broken(int channel)
@@ -343,7 +398,11 @@ bool SendRemoteDisp::GetSel(int channel, int& length, unsigned char* buffer, int
     if (!ExecuteSQL(channel, CMesDisp::askGetSel, "GetSel"))
         return false;
     std::lock_guard lk(m_SQLMutex);
-    return m_SQL[channel].GetData(length, buffer, capacity);
+    if (!m_SQL[channel].GetData(length, buffer, capacity))
+        return false;
+    if (length > 0)
+        m_Pace.Row();
+    return true;
 }
 
 bool SendRemoteDisp::InitSel(int channel, int length, const unsigned char* data)
@@ -354,6 +413,8 @@ bool SendRemoteDisp::InitSel(int channel, int length, const unsigned char* data)
     }
     if (m_Broken)
         return Broken(channel);
+    if (!OverdueText().empty())
+        return Overdue(channel);
     AskSQL& a = m_SQL[channel];
     const int total = length + 1;
     const int full = total / s_FragSQL;
@@ -364,6 +425,7 @@ bool SendRemoteDisp::InitSel(int channel, int length, const unsigned char* data)
         std::lock_guard lk(m_SQLMutex);
         a.SetExecute();
         Owed();
+        m_Pace.Sent(channel, SteadyNow());
         if (count <= 1) {
             first.Create_AcceptSQLAsk(channel, CMesDisp::askSelect, 1, length, data);
         } else {

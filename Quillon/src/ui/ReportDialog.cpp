@@ -34,7 +34,7 @@ ReportDialog::ReportDialog(wxWindow* parent, const ReportKind& kind)
       m_Kind(kind),
       m_Thread(&QuillonCore::Get().m_Pool, kind.Worker, &ReportDialog::WorkItemFunc, this), m_Watch(this)
 {
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowConnecting(); }, m_Watch.GetId());
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Watch(); }, m_Watch.GetId());
     if (kind.Stream)
         m_Out = std::make_unique<RepStrmW>();
     const DBTime today = DBTime::CurDate();
@@ -68,6 +68,18 @@ ReportKind MakeKind(unsigned short title, int w, int h, const char* worker,
     k.End = &end;
     k.SortedFilters = sorted;
     return k;
+}
+
+void ReportDialog::Watch()
+{
+    ShowConnecting();
+    if (!Core().m_Transit || !m_Thread.IsStart(false))
+        return;
+    DBString text = _S_(IDS_ROWS_FETCHED);
+    text.Replace(L"%d", DBString(std::to_string(Core().m_Cloud.m_Sender.FetchedRows())).c_str());
+    const wxString shown = toWxString(text);
+    if (m_RowsText->GetLabel() != shown)
+        m_RowsText->SetLabel(shown);
 }
 
 QuillonCore& ReportDialog::Core() const
@@ -144,7 +156,9 @@ void ReportDialog::Build()
 
     all->Add(row, 1, wxEXPAND | wxALL, 4);
     m_Gauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL);
-    all->Add(m_Gauge, 0, wxEXPAND | wxALL, 8);
+    all->Add(m_Gauge, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+    m_RowsText = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
+    all->Add(m_RowsText, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
     SetSizer(all);
     FitContent();
     Centre(wxBOTH);
@@ -450,6 +464,7 @@ void ReportDialog::Choosing()
     if (!IsModal())
         return;
     m_Gauge->SetValue(0);
+    m_RowsText->SetLabel(wxString());
     m_Execute->Enable();
     m_Break->Disable();
     m_Cancel->Enable();

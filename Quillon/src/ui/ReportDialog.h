@@ -38,6 +38,7 @@ class wxButton;
 class wxComboBox;
 class wxDatePickerCtrl;
 class wxGauge;
+class wxStaticText;
 class wxSizer;
 
 struct ReportKind
@@ -82,6 +83,7 @@ public:
     wxButton* BreakButton() const { return m_Break; }
     wxButton* CancelButton() const { return m_Cancel; }
     wxGauge* Gauge() const { return m_Gauge; }
+    wxStaticText* RowsText() const { return m_RowsText; }
     RepStrmW* Stream() const { return m_Out.get(); }
     const std::vector<TAVRCloud::CLiftB*>& LiftList() const { return m_Lifts; }
     const DBTime& PeriodBeg() const { return m_DatBeg; }
@@ -90,6 +92,8 @@ public:
     // The title while the run waits for a connect to the database names that step (the
     // run's watch calls it on each tick; the tests call it by hand).
     void ShowConnecting();
+    // The watch's tick: the connecting title and the rows received.
+    void Watch();
     static constexpr int s_WatchMs = 250;
 
 protected:
@@ -161,6 +165,9 @@ protected:
     wxButton* m_Break = nullptr;
     wxButton* m_Cancel = nullptr;
     wxGauge* m_Gauge = nullptr;
+    // Over the server session: the rows received so far (the bar moves by lifts, and one
+    // lift may take long on a slow link).
+    wxStaticText* m_RowsText = nullptr;
 
 private:
     void OnInitDialog(wxInitDialogEvent& event);

@@ -3,6 +3,9 @@
 // that only notes that it was started.
 #include "QuillonGui.h"
 
+#include "QuillonStrings.h"
+#include "session/FetchPace.h"
+
 #include "base/ErrorXML.h"
 #include "base/FileSave.h"
 #include "report/RepStrmW.h"
@@ -19,6 +22,7 @@
 #include <wx/button.h>
 #include <wx/datectrl.h>
 #include <wx/gauge.h>
+#include <wx/stattext.h>
 
 #include <unistd.h>
 
@@ -88,6 +92,22 @@ class ReportWhole : public ::testing::Test
 {
 protected:
     void TearDown() override { CloseAll(); }
+    // The program connected to the stand-in through an entry of its own name (the first entry
+    // of a name is the one found), the database through it, each request waiting at most
+    // `waitMs`.
+    static bool ConnectThrough(qtest::StandIn& stand, const std::string& name, int waitMs)
+    {
+        QuillonApp& app = App();
+        // The connection list as the program holds it once read (the first window test of a
+        // run may find none).
+        if (app.m_Connects.m_Node == nullptr) {
+            app.m_Connects.m_ReportSQL = true;
+            app.m_Connects.XMLCreate();
+        }
+        qtest::Entry(app, name, {"::1"}, stand.Port());
+        app.m_Cloud.m_Sender.SetSQLWait(waitMs);
+        return app.m_Cloud.Connect(0, L"oper", L"secret-7", DBString(name));
+    }
 };
 
 }  // namespace
@@ -150,15 +170,7 @@ TEST_F(ReportWhole, BreakEndsARequestTheServerIsSilentOnAndKeepsTheChoice)
 {
     qtest::StandIn stand;
     QuillonApp& app = App();
-    // The connection list as the program holds it once read (the first window test of a run
-    // may find none).
-    if (app.m_Connects.m_Node == nullptr) {
-        app.m_Connects.m_ReportSQL = true;
-        app.m_Connects.XMLCreate();
-    }
-    qtest::Entry(app, "Main", {"::1"}, stand.Port());
-    app.m_Cloud.m_Sender.SetSQLWait(30000);
-    ASSERT_TRUE(app.m_Cloud.Connect(0, L"oper", L"secret-7", L"Main"));
+    ASSERT_TRUE(ConnectThrough(stand, "Main", 30000));
     ASSERT_TRUE(app.m_Transit);
     ViewerMark viewer;
     TavrMessageBoxScript boxes;
@@ -213,4 +225,60 @@ TEST_F(ReportWhole, BreakEndsARequestTheServerIsSilentOnAndKeepsTheChoice)
     EXPECT_EQ(boxes.Count(), 0u) << "the person's own break was told back";
     EXPECT_TRUE(runsAgain) << "the dialog could not run its report again";
     EXPECT_EQ(result, wxID_OK);
+}
+
+// A report through the dispatch server on a link losing 30% each way: while it runs the
+// dialog shows the rows received so far, and once the rows have come later in all than the
+// fetch's bound the run ends with one box that names the link, the dialog back with the
+// choice for another run. Before, the person saw a greyed button and an empty bar for an
+// hour and a half.
+TEST_F(ReportWhole, ALossyLinkEndsTheReportWithABoxNamingTheLink)
+{
+    qtest::StandIn stand;
+    QuillonApp& app = App();
+    TavrMessageBoxScript boxes;
+    ASSERT_TRUE(ConnectThrough(stand, "Lossy", SendRemoteDisp::s_SQLWaitMs));
+    ASSERT_TRUE(app.m_Transit);
+    app.m_Cloud.m_Sender.SetOverdue(3000);
+    ViewerMark viewer;
+    auto* frame = new MainFrame("Quillon - test");
+    auto* d = dynamic_cast<ReportDialog*>(frame->MakeDialog(1000));
+    ASSERT_NE(d, nullptr);
+    wxString rowsShown, rowsAfter = "?";
+    bool ended = false, execute = false;
+    d->CallAfter([&] {
+        d->SelectAllLifts(true);
+        d->BegPicker()->SetValue(wxDateTime(1, wxDateTime::Jan, 2024));
+        d->EndPicker()->SetValue(wxDateTime(31, wxDateTime::Dec, 2024));
+        stand.Exec("fault loss=30 inloss=30 seed=23");
+        d->Execute();
+        Until([&] {
+            rowsShown = d->RowsText()->GetLabel();
+            return !rowsShown.empty() || !d->WorkerRuns();
+        }, 10000);
+        ended = Until([&] { return !d->WorkerRuns() && d->ExecuteButton()->IsEnabled(); }, 120000);
+        Pump();
+        execute = d->ExecuteButton()->IsEnabled();
+        rowsAfter = d->RowsText()->GetLabel();
+        if (d->IsModal())
+            d->EndModal(wxID_CANCEL);
+    });
+    d->ShowModal();
+    d->Destroy();
+    frame->Destroy();
+    Pump();
+    stand.Exec("fault loss=0 inloss=0");
+    app.m_Cloud.m_Sender.SetOverdue(FetchPace::s_Overdue.count());
+    EXPECT_TRUE(ended) << "the run did not end";
+    const DBString format = _S_(IDS_ROWS_FETCHED);
+    EXPECT_TRUE(rowsShown.StartsWith(toWxString(format.Left(static_cast<int>(format.find(L"%d")))))) << rowsShown;
+    ASSERT_EQ(boxes.Count(), 1u);
+    const std::string told = boxes.LastText().utf8_string();
+    DBString place = app.m_Cloud.m_Sender.ToStr();
+    EXPECT_NE(told.find("Связь с сервером диспетчеризации Lossy (" + place.Trim().ToStr() + ")"),
+              std::string::npos)
+        << told;
+    EXPECT_TRUE(execute) << "the dialog is not back for another run";
+    EXPECT_TRUE(rowsAfter.empty()) << rowsAfter;
+    EXPECT_FALSE(viewer.Started()) << "a report of part of the rows was shown";
 }

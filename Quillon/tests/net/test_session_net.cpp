@@ -4,6 +4,7 @@
 #include "support/QuillonTestSupport.h"
 
 #include "QuillonStrings.h"
+#include "QuillonUtil.h"
 #include "ui/ConnectRules.h"
 #include "ui/MainFrame.h"
 
@@ -19,6 +20,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 using namespace qtest;
@@ -140,7 +142,9 @@ TEST_F(SessionNet, TheCacheIsUsedWhileCountAndChecksumMatch)
 
 // A cache that cannot be read is set aside beside it (for the administrator to look at), the
 // structure is fetched again and the user is told so once; the next connection uses the new
-// cache. Kept in place, it made every connection of the user fail.
+// cache. Kept in place, it made every connection of the user fail; text that was no XML at
+// all, or XML without a team, used to be taken as an empty cache and written over; a pipe in
+// its place held the connect for ever.
 TEST_F(SessionNet, ADamagedCacheIsSetAsideAndTheStructureFetchedAgain)
 {
     Entry(*m_Core, "Main", {"::1"}, m_Stand->Port());
@@ -149,26 +153,62 @@ TEST_F(SessionNet, ADamagedCacheIsSetAsideAndTheStructureFetchedAgain)
     const std::string cache = m_Core->m_Cloud.GetStructPath();
     const std::string whole = tavrtest::ReadFile(cache);
     ASSERT_GT(whole.size(), 100u);
+    std::string bytes;
+    for (int i = 0; i < 4096; ++i)
+        bytes.push_back(static_cast<char>((i * 37 + 11) & 0xFF));
+    std::string big;
+    while (big.size() < (10u << 20))
+        big += "2024-01-01 00:00:00 lift 12 door open, not a structure at all\n";
+    // What stands at the cache's name, made by `make`; `kept` checks what was set aside.
+    using Check = std::function<void(const std::string& aside)>;
+    const auto textFile = [](std::string text) {
+        return std::function<void(const std::string&)>(
+            [text](const std::string& path) { tavrtest::WriteFile(path, text, 0600); });
+    };
+    const auto sameText = [](std::string text) {
+        return Check([text](const std::string& aside) { EXPECT_EQ(tavrtest::ReadFile(aside), text) << "kept as it was"; });
+    };
     const struct {
         const char* what;
-        std::string text;
+        std::function<void(const std::string&)> make;
+        Check kept;
     } cases[] = {
-        {"garbage", std::string("\x01\xff\xfe garbage \x00 not XML"s)},
-        {"half a document", whole.substr(0, whole.size() / 2)},
-        {"an open tag", "<PULT Name=\"broken"},
+        {"garbage", textFile("\x01\xff\xfe garbage \x00 not XML"s), sameText("\x01\xff\xfe garbage \x00 not XML"s)},
+        {"half a document", textFile(whole.substr(0, whole.size() / 2)), sameText(whole.substr(0, whole.size() / 2))},
+        {"an open tag", textFile("<PULT Name=\"broken"), sameText("<PULT Name=\"broken")},
+        {"empty", textFile(""), sameText("")},
+        {"binary bytes", textFile(bytes), sameText(bytes)},
+        {"text that is no XML", textFile("Main server\nlifts=12\n"), sameText("Main server\nlifts=12\n")},
+        {"XML of another kind", textFile("<?xml version=\"1.0\"?><settings><a/></settings>"),
+         sameText("<?xml version=\"1.0\"?><settings><a/></settings>")},
+        {"10 MB of text", textFile(big), sameText(big)},
+        {"a pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+         [](const std::string& aside) {
+             struct stat st{};
+             ASSERT_EQ(::lstat(aside.c_str(), &st), 0);
+             EXPECT_TRUE(S_ISFIFO(st.st_mode));
+         }},
+        {"a folder",
+         [](const std::string& path) {
+             std::filesystem::create_directory(path);
+             tavrtest::WriteFile(path + "/inside", "mine", 0600);
+         },
+         [](const std::string& aside) { EXPECT_EQ(tavrtest::ReadFile(aside + "/inside"), "mine"); }},
     };
     TavrMessageBoxScript shown;
     int fetched = Count(CMesDisp::mesTCPData);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove(cache + ".damaged");
-        tavrtest::WriteFile(cache, c.text, 0600);
+        std::filesystem::remove_all(cache + ".damaged");
+        std::filesystem::remove_all(cache);
+        c.make(cache);
         shown.Clear();
         ASSERT_TRUE(Connect("Main"));
         m_Core->m_Cloud.Disconnect();
         EXPECT_EQ(Count(CMesDisp::mesTCPData), ++fetched) << "fetched again";
-        EXPECT_EQ(tavrtest::ReadFile(cache + ".damaged"), c.text) << "kept as it was";
+        c.kept(cache + ".damaged");
         EXPECT_EQ(tavrtest::ReadFile(cache), whole) << "the cache is the server's structure again";
+        EXPECT_EQ(tavrtest::FileMode(cache), 0600);
         ASSERT_EQ(shown.Count(), 1u) << "told once";
         const std::string told = shown.LastText().utf8_string();
         EXPECT_NE(told.find("она отложена в файл " + cache + ".damaged,"), std::string::npos) << told;
@@ -185,7 +225,7 @@ TEST_F(SessionNet, ADamagedCacheIsSetAsideAndTheStructureFetchedAgain)
     tavrtest::WriteFile(cache, "<again", 0600);
     ASSERT_TRUE(Connect("Main"));
     EXPECT_EQ(tavrtest::ReadFile(cache + ".damaged-1"), "<again");
-    EXPECT_EQ(tavrtest::ReadFile(cache + ".damaged"), cases[2].text);
+    EXPECT_EQ(tavrtest::ReadFile(cache + ".damaged/inside"), "mine") << "the last one set aside (the folder) stays";
 }
 
 TEST_F(SessionNet, ACutBulkTransferFallsBackToTheDispFetch)
@@ -430,6 +470,88 @@ TEST_F(RemoteSQLNet, ABadChannelTouchesNothing)
     const auto info = m_Core->InfoTexts();
     ASSERT_EQ(info.size(), 2u);
     EXPECT_EQ(info[0], L"Bad NumConnect");
+}
+
+// A fetch of many rows on a link losing 30% each way: every lost request or answer waits
+// for the window's repeat, so the rows come at a few a second and the whole would take
+// hours. The whole ends with one refusal that names the link once the requests have come
+// later in all than its bound; the rows counted so far are the progress shown. The next
+// run starts a new whole and, the fault lifted, reads on.
+TEST_F(RemoteSQLNet, ALossyLinkEndsTheWholeWithARefusalNamingTheLink)
+{
+    const auto req = Select(40);
+    S().SetSQLWait(SendRemoteDisp::s_SQLWaitMs);
+    S().SetOverdue(4000);
+    S().ResumeRequests();
+    m_Stand->Sql().SetCanned(40, 1000000);
+    ASSERT_TRUE(S().InitSel(0, 40, req.data()));
+    ASSERT_EQ(m_Stand->Exec("fault loss=30 inloss=30 seed=11"), "OK");
+    std::vector<unsigned char> row(4096);
+    int length = 0;
+    long long rows = 0;
+    while (S().GetSel(0, length, row.data(), 4096) && length > 0)
+        ++rows;
+    const DBString refusal = S().OverdueText();
+    ASSERT_FALSE(refusal.empty()) << S().LastSQLError(0).ToStr();
+    EXPECT_EQ(S().LastSQLError(0), refusal);
+    const std::string text = refusal.ToStr();
+    DBString place = S().ToStr();
+    EXPECT_NE(text.find("Связь с сервером диспетчеризации Main (" + place.Trim().ToStr() + ")"), std::string::npos)
+        << text;
+    EXPECT_EQ(S().FetchedRows(), rows);
+    EXPECT_LT(rows, 1000000);
+    // Further requests of the whole are refused at once, told no more; the end of the
+    // select still goes to the server.
+    const int cancels = Count(CMesDisp::mesAcceptSQLAsk);
+    EXPECT_FALSE(S().GetSel(0, length, row.data(), 4096));
+    EXPECT_FALSE(S().CancelSel(0));
+    EXPECT_EQ(S().LastSQLError(0), refusal);
+    const std::string bad = m_Core->LogText("bad");
+    const size_t at = bad.find(text);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(bad.find(text, at + 1), std::string::npos) << "told once";
+    // The box of the report says it as it is, not as a fault of the database.
+    EXPECT_EQ(DbCauseText(refusal, IDS_SQL_INCOMPLETE), refusal);
+    EXPECT_TRUE(WaitFor([&] { return Count(CMesDisp::mesAcceptSQLAsk) > cancels; }));
+
+    ASSERT_EQ(m_Stand->Exec("fault loss=0 inloss=0"), "OK");
+    // Every answer of the lossy span delivered first: one repeated late would be taken for
+    // the answer of the next request of the channel (answers carry no request number).
+    EXPECT_TRUE(WaitFor([&] {
+        CServerSession* server = m_Stand->Server().FindSession(L"oper");
+        return server != nullptr && server->Window().InFlight() == 0 && S().Window().InFlight() == 0;
+    }));
+    S().ResumeRequests();
+    EXPECT_TRUE(S().OverdueText().empty());
+    ASSERT_TRUE(S().InitSel(0, 40, req.data()));
+    ASSERT_TRUE(S().GetSel(0, length, row.data(), 4096));
+    EXPECT_EQ(length, 40);
+    EXPECT_EQ(S().FetchedRows(), 1);
+}
+
+// On a clean link a long fetch is never refused, and a server that says it is working on
+// a slow query (ExecuteAsk) does not make the link late: its time is the database's.
+TEST_F(RemoteSQLNet, ACleanLinkOrASlowDatabaseIsNeverOverdue)
+{
+    const auto req = Select(40);
+    S().SetOverdue(2000);
+    S().ResumeRequests();
+    m_Stand->Sql().SetCanned(40, 3000);
+    ASSERT_TRUE(S().InitSel(0, 40, req.data()));
+    std::vector<unsigned char> row(4096);
+    int length = 0;
+    long long rows = 0;
+    while (S().GetSel(0, length, row.data(), 4096) && length > 0)
+        ++rows;
+    EXPECT_EQ(rows, 3000);
+    EXPECT_EQ(S().FetchedRows(), 3000);
+    EXPECT_TRUE(S().OverdueText().empty());
+
+    S().ResumeRequests();
+    m_Stand->Exec("sqlfault mode=late kind=2 ms=1500 every=200");
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(S().InitSel(0, 40, req.data())) << i;
+    EXPECT_TRUE(S().OverdueText().empty());
 }
 
 TEST_F(SessionNet, ASilentSQLServerFailsTheConnect)
