@@ -2,7 +2,7 @@
 // HOME holding them all (the widest level) and the same lifts spread over 500 HOMEs. The
 // configurator renamed one lift; the other writer added a team and changed another lift.
 
-#include "server/DocMerge.h"
+#include "DocMerge.h"
 
 #include <benchmark/benchmark.h>
 

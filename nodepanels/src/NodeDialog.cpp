@@ -15,6 +15,10 @@ enum : unsigned short
 {
     IDS_NOT_CONFIRMED_RESTART = 25118,
     IDS_NOT_CONFIRMED = 25119,
+    IDS_CLOSE = 25005,
+    IDS_READ = 25036,
+    IDS_MAY_HAVE_LANDED = 25129,
+    IDS_CONFIRMED = 25130,
 };
 
 }  // namespace
@@ -52,7 +56,7 @@ wxString CNodeDialog::TypeTitle() const
     return toWxString(CSlot::nameTypDev(typ)) + wxString::Format(" (v%02d.%02d)", major, minor);
 }
 
-bool CNodeDialog::SendAndConfirm(bool restartFollows)
+bool CNodeDialog::SendAndConfirm(bool restartFollows, const std::function<void()>& read)
 {
     {
         const auto lock = LockSlot();
@@ -67,9 +71,21 @@ bool CNodeDialog::SendAndConfirm(bool restartFollows)
     Enable();
     if (m_Check.Confirmed())
         return true;
-    TavrMessageBox(wxString::Format(_W_(restartFollows ? IDS_NOT_CONFIRMED_RESTART : IDS_NOT_CONFIRMED),
-                                    m_Check.Missing()),
-                   GetTitle(), wxOK | wxICON_ERROR, this);
+    const wxString head =
+        wxString::Format(_W_(restartFollows ? IDS_NOT_CONFIRMED_RESTART : IDS_NOT_CONFIRMED), m_Check.Missing());
+    if (!read || !m_Check.Named())
+    {
+        TavrMessageBox(head, GetTitle(), wxOK | wxICON_ERROR, this);
+        return false;
+    }
+    // A write cut short may have landed in part: an answer lost on the way back says nothing
+    // of the write itself. What the node holds now is known only by reading it.
+    wxString text = head + "\n" + _W_(IDS_MAY_HAVE_LANDED);
+    if (const wxString written = m_Check.Written(); !written.empty())
+        text += "\n" + wxString::Format(_W_(IDS_CONFIRMED), written);
+    if (TavrMessageBoxLabels(text, GetTitle(), wxYES_NO | wxICON_ERROR, this, _W_(IDS_READ), _W_(IDS_CLOSE),
+                             wxString()) == wxYES)
+        read();
     return false;
 }
 

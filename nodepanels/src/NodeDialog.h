@@ -6,6 +6,7 @@
 
 #include "WriteCheck.h"
 
+#include <functional>
 #include <mutex>
 
 #include <wx/dialog.h>
@@ -25,8 +26,10 @@ public:
     // Sends what is queued in the slot's packet acknowledged, waits until the node has
     // confirmed every write expected in m_Check (answers keep being handled meanwhile), and
     // says which writes it did not confirm (text 25118 when a restart was to follow, 25119
-    // otherwise). True when everything was confirmed.
-    bool SendAndConfirm(bool restartFollows);
+    // otherwise). True when everything was confirmed. With `read`, where every write has a
+    // name: the box also says that part may have reached the node and which the node did
+    // confirm, and offers a Read (`read` runs when it is chosen).
+    bool SendAndConfirm(bool restartFollows, const std::function<void()>& read = {});
     // The restart command on its own, without acknowledgement.
     void Restart();
 

@@ -22,6 +22,7 @@
 #include <wx/textctrl.h>
 #include <wx/valgen.h>
 
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -80,6 +81,37 @@ const char* const CopySuffix = " - Содержимое файла: ";
 
 constexpr int ReadPriority = 32;
 constexpr int StatusPriority = 8;
+
+// A row of the records as the dialog shows it: its own record, or the link's number; the
+// row's alternative addresses go under the same name.
+wxString RowName(int n)
+{
+    return n == 0 ? _W_(IDS_OWN) : _W_(IDS_LINK) + wxString::Format("%d", n);
+}
+
+// The settings' words by the fields that show them.
+wxString WordName(int word)
+{
+    switch (word)
+    {
+    case 11:
+        return _W_(IDS_INPUT);
+    case 12:
+        return _W_(IDS_OUTPUT);
+    case 19:
+        return _W_(IDS_RESTART_WAIT);
+    case 20:
+        return _W_(IDS_ACK_WAIT);
+    case 21:
+        return _W_(IDS_REPEATS);
+    case 22:
+        return "AutoDog";
+    case 23:
+        return _W_(IDS_NO_ROUTING) + ", " + _W_(IDS_NEIGHBOURS);
+    default:
+        return wxString();
+    }
+}
 
 wxStaticText* Heading(wxWindow* parent, const wxString& text)
 {
@@ -841,12 +873,12 @@ void CParamETH::SendLink(CLinkVUV* link, bool inUse)
     link->GetRecord(record, inUse);
     const int a = CEthRules::RecordAddress(link->m_Number);
     m_pSlot->AddMes(32, Job(a, CLinkVUV::RecordLen, record));
-    m_Check.ExpectJob(a, CLinkVUV::RecordLen);
+    m_Check.ExpectJob(a, CLinkVUV::RecordLen, RowName(link->m_Number));
     unsigned char alt[CLinkVUV::AltLen];
     link->GetAltRecord(alt, inUse);
     const int b = CEthRules::AltAddress(link->m_Number);
     m_pSlot->AddMes(32, Job(b, CLinkVUV::AltLen, alt));
-    m_Check.ExpectJob(b, CLinkVUV::AltLen);
+    m_Check.ExpectJob(b, CLinkVUV::AltLen, RowName(link->m_Number));
 }
 
 void CParamETH::OnEthSave(wxCommandEvent&)
@@ -871,7 +903,7 @@ void CParamETH::OnEthSave(wxCommandEvent&)
         for (const auto& [word, value] : CEthRules::Words(m_Set))
         {
             m_pSlot->AddMesSetNVRAM(32, word, value);
-            m_Check.ExpectWord(word, static_cast<unsigned short>(value));
+            m_Check.ExpectWord(word, static_cast<unsigned short>(value), WordName(word));
         }
         CLinkVUVTab& tab = m_pSlot->m_TabLinkVUV;
         for (int n = 0; n <= Links; ++n)
@@ -885,22 +917,25 @@ void CParamETH::OnEthSave(wxCommandEvent&)
         {
             const wxScopedCharBuffer phrase = m_KeyText.mb_str();
             m_pSlot->SaveKeyNet(phrase.data() != nullptr ? phrase.data() : "");
-            m_Check.ExpectJob(CEthRules::AddrKey, 4);
+            m_Check.ExpectJob(CEthRules::AddrKey, 4, _W_(IDS_KEY));
         }
         if (m_StatusSeen)
         {
             const unsigned char mode = static_cast<unsigned char>(m_AddrMode);
             m_pSlot->AddMes(32, Job(CEthRules::AddrMode, 1, &mode));
-            m_Check.ExpectJob(CEthRules::AddrMode, 1);
-            for (const auto& [address, text] : {std::pair{CEthRules::AddrLogin, m_Login},
-                                                 std::pair{CEthRules::AddrPassword, m_Password}})
+            m_Check.ExpectJob(CEthRules::AddrMode, 1, _W_(IDS_CONNECTION));
+            for (const auto& [address, text, name] :
+                 {std::tuple{CEthRules::AddrLogin, m_Login, wxString("Login")},
+                  std::tuple{CEthRules::AddrPassword, m_Password, _W_(IDS_PASSWORD)}})
             {
                 const std::vector<unsigned char> bytes = CEthRules::TextBytes(text);
                 m_pSlot->AddMes(32, Job(address, static_cast<int>(bytes.size()), bytes.data()));
-                m_Check.ExpectJob(address, static_cast<int>(bytes.size()));
+                m_Check.ExpectJob(address, static_cast<int>(bytes.size()), name);
             }
         }
     }
-    if (SendAndConfirm(true))
+    // A write cut short leaves the node holding part of it: the box offers the Read, which
+    // shows what the node holds now.
+    if (SendAndConfirm(true, [this] { AskList(); }))
         Restart();
 }

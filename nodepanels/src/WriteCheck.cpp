@@ -3,6 +3,9 @@
 #include "bus/Mes.h"
 #include "ui/WxText.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 enum : unsigned short
@@ -13,14 +16,16 @@ enum : unsigned short
 
 }  // namespace
 
-void CWriteCheck::ExpectWord(int word, unsigned short value)
+void CWriteCheck::ExpectWord(int word, unsigned short value, const wxString& name)
 {
     m_Words[word] = {value, waiting};
+    m_WordNames[word] = name;
 }
 
-void CWriteCheck::ExpectJob(int address, int count)
+void CWriteCheck::ExpectJob(int address, int count, const wxString& name)
 {
     m_Jobs[address] = {count, waiting};
+    m_JobNames[address] = name;
 }
 
 bool CWriteCheck::Take(const CMes& m)
@@ -64,15 +69,51 @@ bool CWriteCheck::Confirmed() const
     return true;
 }
 
+wxString CWriteCheck::List(bool confirmed) const
+{
+    // One value may take several writes (a link's record and its alternative addresses): it
+    // is confirmed only when all of them are.
+    std::vector<wxString> names, open;
+    auto note = [&](const wxString& name, bool done) {
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+        if (!done && std::find(open.begin(), open.end(), name) == open.end())
+            open.push_back(name);
+    };
+    for (const auto& [w, v] : m_Words)
+    {
+        const auto it = m_WordNames.find(w);
+        note(it != m_WordNames.end() && !it->second.empty() ? it->second : wxString::Format(_W_(IDS_WORD), w),
+             v.second == done);
+    }
+    for (const auto& [a, v] : m_Jobs)
+    {
+        const auto it = m_JobNames.find(a);
+        note(it != m_JobNames.end() && !it->second.empty() ? it->second
+                                                            : wxString::Format(_W_(IDS_BYTES), a, a + v.first - 1),
+             v.second == done);
+    }
+    wxString s;
+    for (const wxString& n : names)
+        if ((std::find(open.begin(), open.end(), n) == open.end()) == confirmed)
+            s += (s.empty() ? "" : ", ") + n;
+    return s;
+}
+
 wxString CWriteCheck::Missing() const
 {
-    wxString s;
-    auto add = [&s](const wxString& item) { s += (s.empty() ? "" : ", ") + item; };
-    for (const auto& [w, v] : m_Words)
-        if (v.second != done)
-            add(wxString::Format(_W_(IDS_WORD), w));
-    for (const auto& [a, v] : m_Jobs)
-        if (v.second != done)
-            add(wxString::Format(_W_(IDS_BYTES), a, a + v.first - 1));
-    return s;
+    return List(false);
+}
+
+wxString CWriteCheck::Written() const
+{
+    return List(true);
+}
+
+bool CWriteCheck::Named() const
+{
+    auto named = [](const std::map<int, wxString>& names) {
+        return std::all_of(names.begin(), names.end(), [](const auto& n) { return !n.second.empty(); });
+    };
+    return !Empty() && named(m_WordNames) && named(m_JobNames);
 }

@@ -619,6 +619,34 @@ TEST_F(PanelRules, WritesCountOnlyWhenTheNodeConfirmsThem)
     EXPECT_TRUE(c.Empty());
 }
 
+// Named writes are told by their names, each once; a value made of several writes (a row's
+// record and its alternative addresses) counts as confirmed only when all of them are.
+TEST_F(PanelRules, NamedWritesAreToldByTheirNamesConfirmedOrNot)
+{
+    CWriteCheck c;
+    c.ExpectWord(11, 0x0734, "Input");
+    c.ExpectJob(160, 32, "Link 1");
+    c.ExpectJob(704, 8, "Link 1");
+    c.ExpectJob(684, 4, "Key");
+    EXPECT_TRUE(c.Named());
+    EXPECT_EQ(c.Missing(), "Input, Link 1, Key");
+    EXPECT_EQ(c.Written(), "");
+    const auto now = CSlotRules::WordWrite(11, 0x07, 0x34);
+    EXPECT_TRUE(c.Take(CMes(0, 8, 3, 2, CMes::mesNVRAMWord, now.data(), 4)));
+    EXPECT_TRUE(c.Take(Result(0, 160)));
+    EXPECT_EQ(c.Missing(), "Link 1, Key") << "its alternative addresses are not confirmed yet";
+    EXPECT_EQ(c.Written(), "Input");
+    EXPECT_TRUE(c.Take(Result(0, 704)));
+    EXPECT_EQ(c.Missing(), "Key");
+    EXPECT_EQ(c.Written(), "Input, Link 1");
+    // One write without a name: the node's memory is no longer told as the dialog shows it.
+    c.ExpectWord(8, 1);
+    EXPECT_FALSE(c.Named());
+    EXPECT_EQ(c.Missing(), "word 8, Key");
+    c.Clear();
+    EXPECT_FALSE(c.Named()) << "nothing written, nothing to name";
+}
+
 TEST(SleepAndMsg, StepsOf32Milliseconds)
 {
     const std::pair<int, int> cases[] = {{0, 1}, {31, 1}, {32, 2}, {1000, 32}, {2000, 63}, {3000, 94}, {-31, 1},

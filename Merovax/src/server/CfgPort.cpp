@@ -2,6 +2,8 @@
 
 #include "server/SaveCheck.h"
 
+#include "SecretNames.h"
+
 #include "shell/MerovaxLogs.h"
 #include "strings/MerovaxRes.h"
 
@@ -27,17 +29,6 @@ namespace {
     throw e;
 }
 
-// The names whose values never reach a log.
-const char* const kSecretNames[] = {"PassWD", "PassWDMail", "PassWDSIP", "PassWDOPCKey", "PassWd",
-                                    "Passwd", "Hash",       "Key",       "KeyNet"};
-
-bool IsSecretName(const char* begin, std::size_t n)
-{
-    for (const char* s : kSecretNames)
-        if (std::strlen(s) == n && std::memcmp(s, begin, n) == 0)
-            return true;
-    return false;
-}
 
 bool IsNameChar(char c)
 {
@@ -77,7 +68,7 @@ std::string CCfgPort::MaskSecrets(const std::string& text)
                          (text[begin - 1] == ' ' || text[begin - 1] == '\t' || text[begin - 1] == '\n' ||
                           text[begin - 1] == '\r') &&
                          q < n && (text[q] == '"' || text[q] == '\'');
-        if (attribute && begin >= i && IsSecretName(text.data() + begin, end - begin))
+        if (attribute && begin >= i && CSecretNames::Is(std::string_view(text.data() + begin, end - begin)))
         {
             std::size_t close = text.find(text[q], q + 1);
             if (close == std::string::npos)

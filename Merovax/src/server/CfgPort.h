@@ -32,6 +32,7 @@
 #include <string>
 
 class CBadLog;
+class CSaveQuestions;
 class CServerDocs;
 
 // Runs a request's work off the window thread while the window stays responsive; `cancel`
@@ -80,6 +81,9 @@ struct CCfgTarget
     CCfgRunner* runner = nullptr;
     // Where every document read is kept (none: nowhere).
     CServerDocs* docs = nullptr;
+    // Who answers a save's questions (the page layer's boxes). None: a save that meets a
+    // question sends nothing.
+    CSaveQuestions* questions = nullptr;
 };
 
 class CCfgPort

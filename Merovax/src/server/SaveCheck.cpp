@@ -2,7 +2,7 @@
 
 #include "documents/Cloud.h"
 #include "documents/ConfigDomain.h"
-#include "server/DocMerge.h"
+#include "DocMerge.h"
 #include "server/FieldLabels.h"
 #include "shell/MerovaxLogs.h"
 #include "strings/MerovaxRes.h"
@@ -204,27 +204,27 @@ wxString CServerChange::ClashText(const wxString& what, const std::vector<CMerge
     return wxString::Format(_W_(IDS_SAVE_CLASH), what, lines);
 }
 
-int CServerChange::AskClashes(const wxString& what, const std::vector<CMergeClash>& clashes)
+bool CServerChange::AllShown(const std::vector<CMergeClash>& met, const std::vector<CMergeClash>& shown)
 {
-    return TavrMessageBox(ClashText(what, clashes), "Merovax", wxYES_NO | wxCANCEL | wxICON_QUESTION);
+    return std::all_of(met.begin(), met.end(), [&shown](const CMergeClash& c) {
+        return std::find(shown.begin(), shown.end(), c) != shown.end();
+    });
 }
 
-int CServerChange::AskUntilSettled(const wxString& what, std::vector<CMergeClash> clashes,
-                                    const std::function<bool(CDocMerge::Side, std::vector<CMergeClash>&)>& merge)
+std::optional<CSaveAnswer> CServerChange::AskUntilSettled(
+    CSaveQuestions* questions, const wxString& what, std::vector<CMergeClash> clashes,
+    const std::function<bool(CDocMerge::Side, std::vector<CMergeClash>&)>& merge)
 {
     for (;;)
     {
-        const int answer = AskClashes(what, clashes);
-        if (answer != wxYES && answer != wxNO)
-            return wxCANCEL;
+        const CSaveAnswer answer = questions != nullptr ? questions->AskClashes(what, clashes) : CSaveAnswer::Nothing;
+        if (answer != CSaveAnswer::Mine && answer != CSaveAnswer::Theirs)
+            return CSaveAnswer::Nothing;
         std::vector<CMergeClash> met;
-        if (!merge(answer == wxYES ? CDocMerge::Side::Mine : CDocMerge::Side::Theirs, met))
-            return 0;
+        if (!merge(answer == CSaveAnswer::Mine ? CDocMerge::Side::Mine : CDocMerge::Side::Theirs, met))
+            return std::nullopt;
         // The answer holds for what the user was shown, and for nothing else.
-        const bool seen = std::all_of(met.begin(), met.end(), [&clashes](const CMergeClash& c) {
-            return std::find(clashes.begin(), clashes.end(), c) != clashes.end();
-        });
-        if (seen)
+        if (AllShown(met, clashes))
             return answer;
         clashes = std::move(met);
     }
@@ -291,178 +291,240 @@ void StillPending(const CCfgTarget& target, const CChange& change, const std::st
 
 }  // namespace
 
-COutcome CServerChange::Send(const CCfgTarget& target, const CChange& change)
+CServerSave::CServerSave(const CCfgTarget& target, const CChange& change)
+    : m_Target(target), m_Change(change), m_Key(CServerDocs::Key(change.get, change.getQuery)), m_Body(change.body)
 {
-    COutcome o;
-    const std::string key = CServerDocs::Key(change.get, change.getQuery);
-    std::string body = change.body;
-    std::string base;
-    const bool merges = change.merges && target.docs != nullptr && target.docs->Base(key, base);
-    // A document that cannot be read is not sent.
-    auto unreadable = [&](ErrorXML& e) {
-        if (target.log != nullptr)
-            target.log->PutErr(e.m_Text.c_str(), e.m_Code, false);
-        o.fate = CChangeFate::NotTaken;
-        o.why = wxString::Format(_W_(IDS_DOC_UNREADABLE), change.what);
-        return o;
+    m_State.merges = change.merges && target.docs != nullptr && target.docs->Base(m_Key, m_Base);
+    m_State.askOverwrite = !m_State.merges && target.docs != nullptr && change.kind != CChange::Kind::Own &&
+                           target.docs->IsOther(m_Key);
+}
+
+CServerSave::~CServerSave() = default;
+
+std::string CServerSave::Form(const std::string& text) const
+{
+    return m_Change.written ? m_Change.written(text) : text;
+}
+
+const CSaveQuestion* CServerSave::Run()
+{
+    for (;;)
+    {
+        const CSaveStep step = CSavePlan::Next(m_State);
+        CStepGot got = CStepGot::Ok;
+        switch (step)
+        {
+        case CSaveStep::Start:
+        case CSaveStep::End:
+            return nullptr;
+        case CSaveStep::ReadNow:
+            got = ReadNow();
+            break;
+        case CSaveStep::Merge:
+            got = Merge();
+            break;
+        case CSaveStep::AskClashes:
+            m_Question = {CSaveQuestion::Kind::Clashes, m_Change.what, m_Shown};
+            m_State.last = step;
+            return &m_Question;
+        case CSaveStep::AskOverwrite:
+            m_Question = {CSaveQuestion::Kind::Overwrite, m_Change.what, {}};
+            m_State.last = step;
+            return &m_Question;
+        case CSaveStep::Write:
+            got = Write();
+            break;
+        case CSaveStep::ReadBack:
+            ReadBackStep();
+            break;
+        case CSaveStep::Settle:
+            SettleStep();
+            break;
+        }
+        m_State.last = step;
+        m_State.got = got;
+    }
+}
+
+void CServerSave::Answer(CSaveAnswer answer)
+{
+    if (m_State.last == CSaveStep::AskClashes && (answer == CSaveAnswer::Mine || answer == CSaveAnswer::Theirs))
+    {
+        m_Side = answer == CSaveAnswer::Mine ? CDocMerge::Side::Mine : CDocMerge::Side::Theirs;
+        m_State.got = CStepGot::Ok;
+        return;
+    }
+    if (m_State.last == CSaveStep::AskOverwrite && answer == CSaveAnswer::Send)
+    {
+        // Asked once: the next save of the document goes without the question.
+        m_Target.docs->ClearOther(m_Key);
+        m_State.got = CStepGot::Ok;
+        return;
+    }
+    m_O.declined = true;
+    m_State.got = CStepGot::Declined;
+}
+
+CStepGot CServerSave::ReadNow()
+{
+    // What the server holds now, with the changes made here laid over it: whatever another
+    // writer changed meanwhile stays. The window left is the time between the last reading
+    // and the request's arrival: the interface has no version to refuse a stale document with.
+    if (!m_Reader)
+        m_Reader = std::make_unique<CCfgPort>(m_Target);
+    m_Now.clear();
+    if (m_Reader->SendRequestGET(m_Change.get, m_Now, m_Change.getQuery.empty() ? nullptr : m_Change.getQuery.c_str()))
+        return CStepGot::Ok;
+    m_O.fate = CChangeFate::NotTaken;
+    m_O.why = _W_(IDS_SAVE_READ_NOW_FAILED);
+    if (const wxString cause = CfgWhy(*m_Reader); !cause.empty())
+        m_O.why += "\n" + cause;
+    return CStepGot::Failed;
+}
+
+CStepGot CServerSave::Merge()
+{
+    // A structure of tens of thousands of lifts takes seconds to merge: the window keeps
+    // painting, and after a moment says what it is waiting for. Cancel there saves nothing;
+    // the merge itself runs to its end unseen.
+    std::optional<ErrorXML> failed;
+    std::atomic<bool> stopped{false};
+    std::vector<CMergeClash> met;
+    auto work = [&] {
+        try
+        {
+            m_Body = CDocMerge::Merge(Form(m_Base), m_Change.body, Form(m_Now), m_Side, &met);
+        }
+        catch (ErrorXML& e)
+        {
+            failed = e;
+        }
     };
-    if (merges)
+    if (m_Target.runner != nullptr)
+        m_Target.runner->Run(work, [&stopped] { stopped = true; }, [] { return -1.0; }, IDS_SAVE_MERGING);
+    else
+        work();
+    if (failed)
     {
-        // What the server holds now, with the changes made here laid over it: whatever
-        // another writer changed meanwhile stays. The window left is the time between the
-        // last reading and the request's arrival: the interface has no version to refuse a
-        // stale document with.
-        CCfgPort reader(target);
-        auto read = [&](std::string& text) {
-            if (reader.SendRequestGET(change.get, text, change.getQuery.empty() ? nullptr : change.getQuery.c_str()))
-                return true;
-            o.fate = CChangeFate::NotTaken;
-            o.why = _W_(IDS_SAVE_READ_NOW_FAILED);
-            if (const wxString cause = CfgWhy(reader); !cause.empty())
-                o.why += "\n" + cause;
-            return false;
-        };
-        std::string now;
-        if (!read(now))
-            return o;
-        try
-        {
-            auto form = [&change](const std::string& text) { return change.written ? change.written(text) : text; };
-            const std::string b = form(base);
-            // A structure of tens of thousands of lifts takes seconds to merge: the window
-            // keeps painting, and after a moment says what it is waiting for. Cancel there
-            // saves nothing; the merge itself runs to its end unseen.
-            auto merge = [&](const std::string& theirs, CDocMerge::Side side, std::vector<CMergeClash>* clashes) {
-                std::optional<ErrorXML> failed;
-                std::atomic<bool> stopped{false};
-                auto work = [&] {
-                    try
-                    {
-                        body = CDocMerge::Merge(b, change.body, form(theirs), side, clashes);
-                    }
-                    catch (ErrorXML& e)
-                    {
-                        failed = e;
-                    }
-                };
-                if (target.runner != nullptr)
-                    target.runner->Run(work, [&stopped] { stopped = true; }, [] { return -1.0; }, IDS_SAVE_MERGING);
-                else
-                    work();
-                if (failed)
-                    throw *failed;
-                if (stopped)
-                    o.declined = true;
-                return !stopped;
-            };
-            std::vector<CMergeClash> clashes;
-            if (!merge(now, CDocMerge::Side::Theirs, &clashes))
-                return o;
-            if (!clashes.empty())
-            {
-                // The question took the user's time: what the server holds is read again, so
-                // that nothing changed meanwhile is written over unseen.
-                switch (AskUntilSettled(change.what, clashes, [&](CDocMerge::Side side, std::vector<CMergeClash>& met) {
-                    std::string again;
-                    if (!read(again))
-                        return false;
-                    return merge(again, side, &met);
-                }))
-                {
-                case wxYES:
-                case wxNO:
-                    break;
-                case wxCANCEL:
-                    o.declined = true;
-                    return o;
-                default:
-                    return o;
-                }
-            }
-            if (change.sending)
-                body = change.sending(body);
-        }
-        catch (ErrorXML& e)
-        {
-            return unreadable(e);
-        }
+        // A document that cannot be read is not sent.
+        if (m_Target.log != nullptr)
+            m_Target.log->PutErr(failed->m_Text.c_str(), failed->m_Code, false);
+        m_O.fate = CChangeFate::NotTaken;
+        m_O.why = wxString::Format(_W_(IDS_DOC_UNREADABLE), m_Change.what);
+        return CStepGot::Failed;
     }
-    else if (target.docs != nullptr && change.kind != CChange::Kind::Own && !target.docs->MayOverwrite(key, change.what))
+    if (stopped)
     {
-        o.declined = true;
-        return o;
+        m_O.declined = true;
+        return CStepGot::Failed;
     }
-    else if (change.sending)
+    if (CServerChange::AllShown(met, m_Shown))
+        return CStepGot::Ok;
+    m_Shown = std::move(met);
+    return CStepGot::Clashes;
+}
+
+CStepGot CServerSave::Write()
+{
+    if (m_Change.sending)
     {
         try
         {
-            body = change.sending(body);
+            m_Body = m_Change.sending(m_Body);
         }
         catch (ErrorXML& e)
         {
-            return unreadable(e);
+            if (m_Target.log != nullptr)
+                m_Target.log->PutErr(e.m_Text.c_str(), e.m_Code, false);
+            m_O.fate = CChangeFate::NotTaken;
+            m_O.why = wxString::Format(_W_(IDS_DOC_UNREADABLE), m_Change.what);
+            return CStepGot::NotSent;
         }
     }
+    // What the server was known to hold before the request: a lost answer is settled by
+    // what differs between that and what went.
+    m_Known = m_Target.docs != nullptr && m_Target.docs->Held(m_Key, m_KnownText);
+    m_Port = std::make_unique<CCfgPort>(m_Target);
+    CCfgPort& port = *m_Port;
+    if (port.SendRequestPOST(m_Change.set, m_Body, m_Change.query.empty() ? nullptr : m_Change.query.c_str()))
+    {
+        m_O.fate = CChangeFate::Done;
+        if (!m_State.merges && m_Target.docs != nullptr && m_Change.kind == CChange::Kind::Replace)
+            m_Target.docs->Read(m_Key, m_Body);
+        return CStepGot::Done;
+    }
+    if (port.Cause() == CfgCause::Refused)
+    {
+        // The server answered: it did not do the request, or it held the change already.
+        if (port.Status() == 409 && m_Change.conflictIsDone)
+        {
+            m_O.fate = CChangeFate::Done;
+            return CStepGot::AlreadySo;
+        }
+        m_O.fate = CChangeFate::Refused;
+        m_O.why = port.Status() == 409 && m_Change.conflictText != 0 ? _W_(m_Change.conflictText) : CfgWhy(port);
+        return CStepGot::Refused;
+    }
+    if (!port.AnswerLost())
+    {
+        // It never reached the server whole.
+        m_O.fate = CChangeFate::NotTaken;
+        m_O.why = CfgWhy(port);
+        return CStepGot::NotSent;
+    }
+    m_O.lost = true;
+    return CStepGot::Lost;
+}
+
+void CServerSave::ReadBackStep()
+{
+    std::string held = CServerChange::ReadBack(m_Target, m_Change, m_Body);
+    if (m_Target.docs != nullptr && m_Change.kind == CChange::Kind::Replace)
+        m_Target.docs->Read(m_Key, held);
+    m_O.serverCopy = std::move(held);
+}
+
+void CServerSave::SettleStep()
+{
     // What the change changes: the fields in which the document the server held before it
     // differs from the document it holds once it is done.
     CDocFields::Fields before, after;
-    if (change.kind != CChange::Kind::Own)
+    if (m_Change.kind != CChange::Kind::Own)
     {
-        std::string known;
-        if (target.docs != nullptr && target.docs->Held(key, known))
+        if (m_Known)
         {
             try
             {
-                before = FieldsOf(change, known);
+                before = CServerChange::FieldsOf(m_Change, m_KnownText);
             }
             catch (ErrorXML&)
             {
                 before.clear();
             }
         }
-        const CDocFields::Fields sent = FieldsOf(change, body);
-        after = change.kind == CChange::Kind::Add ? CDocFields::Over(before, sent) : sent;
+        CDocFields::Fields sent;
+        try
+        {
+            sent = CServerChange::FieldsOf(m_Change, m_Body);
+        }
+        catch (ErrorXML& e)
+        {
+            // What went cannot be compared with what is read: nothing tells what became of it.
+            if (m_Target.log != nullptr)
+                m_Target.log->PutErr(e.m_Text.c_str(), e.m_Code, false);
+            m_O.fate = CChangeFate::Unknown;
+            m_O.why = _W_(IDS_SAVE_LOST_UNKNOWN);
+            return;
+        }
+        after = m_Change.kind == CChange::Kind::Add ? CDocFields::Over(before, sent) : sent;
     }
     auto held = [&](const std::string& read) {
-        if (change.kind == CChange::Kind::Own)
-            return change.holds(read) ? CHeld::Change : CHeld::Old;
-        return CDocFields::Held(before, after, FieldsOf(change, read));
+        if (m_Change.kind == CChange::Kind::Own)
+            return m_Change.holds(read) ? CHeld::Change : CHeld::Old;
+        return CDocFields::Held(before, after, CServerChange::FieldsOf(m_Change, read));
     };
-    CCfgPort port(target);
-    if (port.SendRequestPOST(change.set, body, change.query.empty() ? nullptr : change.query.c_str()))
-    {
-        o.fate = CChangeFate::Done;
-        std::string held = body;
-        if (merges)
-            held = ReadBack(target, change, body);
-        if (target.docs != nullptr && change.kind == CChange::Kind::Replace)
-            target.docs->Read(key, held);
-        if (merges)
-            o.serverCopy = std::move(held);
-        return o;
-    }
-    if (port.Cause() == CfgCause::Refused)
-    {
-        // The server answered: it did not do the request, or it held the change already.
-        if (port.Status() == 409 && change.conflictIsDone)
-        {
-            o.fate = CChangeFate::Done;
-            return o;
-        }
-        o.fate = CChangeFate::Refused;
-        o.why = port.Status() == 409 && change.conflictText != 0 ? _W_(change.conflictText) : CfgWhy(port);
-        return o;
-    }
-    if (!port.AnswerLost())
-    {
-        // It never reached the server whole.
-        o.fate = CChangeFate::NotTaken;
-        o.why = CfgWhy(port);
-        return o;
-    }
-    o.lost = true;
     const CSaveFate fate = CLostSave::Settle(
-        target, port, change.get,
+        m_Target, *m_Port, m_Change.get,
         [&](const std::string& read) {
             try
             {
@@ -470,12 +532,14 @@ COutcome CServerChange::Send(const CCfgTarget& target, const CChange& change)
             }
             catch (ErrorXML& e)
             {
-                if (target.log != nullptr)
-                    target.log->PutErr(e.m_Text.c_str(), e.m_Code, false);
+                if (m_Target.log != nullptr)
+                    m_Target.log->PutErr(e.m_Text.c_str(), e.m_Code, false);
                 return CHeld::Unread;
             }
         },
-        &o.lastRead, change.getQuery.empty() ? nullptr : change.getQuery.c_str());
+        &m_O.lastRead, m_Change.getQuery.empty() ? nullptr : m_Change.getQuery.c_str());
+    const bool merges = m_State.merges;
+    COutcome& o = m_O;
     switch (fate)
     {
     case CSaveFate::Taken:
@@ -483,25 +547,25 @@ COutcome CServerChange::Send(const CCfgTarget& target, const CChange& change)
         o.why = _W_(IDS_SAVE_LOST_APPLIED);
         // The reading that settled it is what the server holds.
         if (merges)
-            o.serverCopy = o.lastRead.empty() ? body : o.lastRead;
+            o.serverCopy = o.lastRead.empty() ? m_Body : o.lastRead;
         break;
     case CSaveFate::NotTaken:
         o.fate = CChangeFate::NotTaken;
         o.why = _W_(IDS_SAVE_LOST_NOT_APPLIED);
         if (merges)
-            StillPending(target, change, base, o);
+            StillPending(m_Target, m_Change, m_Base, o);
         break;
     case CSaveFate::Other:
         o.fate = CChangeFate::Other;
         o.why = _W_(IDS_SAVE_LOST_OTHER);
         if (merges)
-            StillPending(target, change, base, o);
+            StillPending(m_Target, m_Change, m_Base, o);
         // Sent again, a whole document would go over that change: not without a question
         // (a merged one asks where the changes meet).
-        if (target.docs != nullptr && change.kind == CChange::Kind::Replace)
+        if (m_Target.docs != nullptr && m_Change.kind == CChange::Kind::Replace)
         {
             if (!merges)
-                target.docs->MarkOther(key);
+                m_Target.docs->MarkOther(m_Key);
             o.why += "\n" + _W_(IDS_SAVE_NEXT_ASKS);
         }
         break;
@@ -515,7 +579,27 @@ COutcome CServerChange::Send(const CCfgTarget& target, const CChange& change)
         o.why = _W_(IDS_SAVE_LOST_CANCELLED);
         break;
     }
-    return o;
+}
+
+COutcome CServerChange::Send(const CCfgTarget& target, const CChange& change)
+{
+    CServerSave save(target, change);
+    while (const CSaveQuestion* q = save.Run())
+    {
+        CSaveAnswer answer = CSaveAnswer::Nothing;
+        if (target.questions == nullptr)
+        {
+            // Nobody to ask: a question never answers itself, so nothing goes.
+            if (target.log != nullptr)
+                target.log->PutUtf8(std::string(change.set) + ": the save has a question and nobody to ask; not sent");
+        }
+        else if (q->kind == CSaveQuestion::Kind::Clashes)
+            answer = target.questions->AskClashes(q->what, q->clashes);
+        else
+            answer = target.questions->AskOverwrite(q->what);
+        save.Answer(answer);
+    }
+    return save.Outcome();
 }
 
 wxString COutcomeBox::Text(const COutcome& o, const COutcomeTexts& t)
@@ -729,13 +813,8 @@ bool CServerDocs::IsOther(const std::string& key) const
     return m_Other.count(key) != 0;
 }
 
-bool CServerDocs::MayOverwrite(const std::string& key, const wxString& what)
+void CServerDocs::ClearOther(const std::string& key)
 {
-    if (!IsOther(key))
-        return true;
-    if (TavrMessageBox(wxString::Format(_W_(IDS_SAVE_OVERWRITE), what), "Merovax", wxYES_NO | wxICON_QUESTION) != wxYES)
-        return false;
     std::lock_guard lk(m_Lock);
     m_Other.erase(key);
-    return true;
 }

@@ -9,7 +9,9 @@
 // end of the waiting. A reading that fails, or a cancel, leaves it "unknown".
 
 #include "server/CfgPort.h"
-#include "server/DocMerge.h"
+#include "server/SavePlan.h"
+
+#include "DocMerge.h"
 
 #include <wx/string.h>
 
@@ -18,6 +20,8 @@ class wxWindow;
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -79,13 +83,11 @@ public:
     // change the copy does not hold).
     void SetBase(const std::string& key, const std::string& text);
     bool Base(const std::string& key, std::string& text) const;
-    // The server holds another writer's change of the document (found after a lost answer).
+    // The server holds another writer's change of the document (found after a lost answer):
+    // a change sent whole over it goes only once the user has said so, and then the mark goes.
     void MarkOther(const std::string& key);
     bool IsOther(const std::string& key) const;
-    // Before a change goes over another writer's: asks whether to send it (`what` names the
-    // document in the question's headline). True when there is nothing to ask or the user said yes; then it is not
-    // asked again.
-    bool MayOverwrite(const std::string& key, const wxString& what);
+    void ClearOther(const std::string& key);
 
 private:
     bool Find(const std::map<std::string, std::string>& texts, const std::string& key, std::string& text) const;
@@ -197,13 +199,89 @@ struct COutcome
 // The user's text of why a request failed (empty when it did not).
 wxString CfgWhy(const CCfgPort& port);
 
+// What a save asks the person between its steps.
+struct CSaveQuestion
+{
+    enum class Kind
+    {
+        Clashes,    // both writers changed the same: which side is taken
+        Overwrite,  // a whole document over another writer's change: whether it goes
+    };
+    Kind kind = Kind::Clashes;
+    wxString what;  // the document in the user's words
+    std::vector<CMergeClash> clashes;
+};
+
+enum class CSaveAnswer
+{
+    Mine,     // the clashes take the configurator's side
+    Theirs,   // the clashes keep the server's
+    Send,     // the document goes over the other writer's change
+    Nothing,  // send nothing
+};
+
+// The page layer's side of a save: it asks the person and says what they chose. Called on
+// the thread that runs the save, between its steps.
+class CSaveQuestions
+{
+public:
+    virtual ~CSaveQuestions() = default;
+    // Mine, Theirs or Nothing.
+    virtual CSaveAnswer AskClashes(const wxString& what, const std::vector<CMergeClash>& clashes) = 0;
+    // Send or Nothing.
+    virtual CSaveAnswer AskOverwrite(const wxString& what) = 0;
+};
+
+// One save, step by step as CSavePlan decides: Run does the steps up to a question or the
+// end; Answer gives the person's answer to the question Run returned.
+class CServerSave
+{
+public:
+    CServerSave(const CCfgTarget& target, const CChange& change);
+    ~CServerSave();
+    CServerSave(const CServerSave&) = delete;
+    CServerSave& operator=(const CServerSave&) = delete;
+
+    // The question to put to the person, or null once the save has ended.
+    const CSaveQuestion* Run();
+    void Answer(CSaveAnswer answer);
+    const COutcome& Outcome() const { return m_O; }
+
+private:
+    CStepGot ReadNow();
+    CStepGot Merge();
+    CStepGot Write();
+    void ReadBackStep();
+    void SettleStep();
+    std::string Form(const std::string& text) const;
+
+    CCfgTarget m_Target;
+    const CChange& m_Change;
+    COutcome m_O;
+    std::string m_Key;
+    std::string m_Body;
+    std::string m_Base;
+    CSavePlanState m_State;
+    // The last reading of what the server holds, the side the merge takes and the clashes
+    // last put to the person (an answer holds for those and for nothing else).
+    std::string m_Now;
+    CDocMerge::Side m_Side = CDocMerge::Side::Theirs;
+    std::vector<CMergeClash> m_Shown;
+    CSaveQuestion m_Question;
+    bool m_Known = false;
+    std::string m_KnownText;
+    std::unique_ptr<CCfgPort> m_Reader;
+    std::unique_ptr<CCfgPort> m_Port;
+};
+
 // Every request of the configurator that changes what the server holds goes through here.
 class CServerChange
 {
 public:
-    // Sends the change; a lost or late answer is settled by reading the server back
-    // (CLostSave::Settle) for as long as the server may still be doing the request. A change
-    // of a document that holds another writer's change goes only when the user says so.
+    // Sends the change as a plan of steps (CServerSave); a lost or late answer is settled by
+    // reading the server back (CLostSave::Settle) for as long as the server may still be
+    // doing the request. Where both writers changed the same, or a whole document would go
+    // over another writer's change, the target's questions ask the person.
     static COutcome Send(const CCfgTarget& target, const CChange& change);
     // What the server holds once a merged change was answered (`sent`, when it cannot be read).
     static std::string ReadBack(const CCfgTarget& target, const CChange& change, const std::string& sent);
@@ -211,15 +289,17 @@ public:
     static CDocFields::Fields FieldsOf(const CChange& change, const std::string& text);
     // The question where both writers changed the same (`what` names the document).
     static wxString ClashText(const wxString& what, const std::vector<CMergeClash>& clashes);
-    // Asks it: wxYES takes the configurator's side, wxNO the server's, wxCANCEL sends nothing.
-    static int AskClashes(const wxString& what, const std::vector<CMergeClash>& clashes);
-    // Asks, then merges again with the side chosen over a new reading (`merge`, which fills
-    // the clashes it met; false when the reading failed); while that reading meets a clash
-    // the user was not shown (the other writer saved again while the question was open), it
-    // asks again, showing what the server holds now. wxYES or wxNO: merged with that side;
-    // wxCANCEL: the user chose to send nothing; 0: a reading failed.
-    static int AskUntilSettled(const wxString& what, std::vector<CMergeClash> clashes,
-                               const std::function<bool(CDocMerge::Side, std::vector<CMergeClash>&)>& merge);
+    // Asks (through `questions`; none: nothing is sent), then merges again with the side
+    // chosen over a new reading (`merge`, which fills the clashes it met; false when the
+    // reading failed); while that reading meets a clash the user was not shown (the other
+    // writer saved again while the question was open), it asks again, showing what the
+    // server holds now. Mine or Theirs: merged with that side; Nothing: the user chose to
+    // send nothing; nullopt: a reading failed.
+    static std::optional<CSaveAnswer> AskUntilSettled(
+        CSaveQuestions* questions, const wxString& what, std::vector<CMergeClash> clashes,
+        const std::function<bool(CDocMerge::Side, std::vector<CMergeClash>&)>& merge);
+    // Whether every clash a merge met was among those the person was shown.
+    static bool AllShown(const std::vector<CMergeClash>& met, const std::vector<CMergeClash>& shown);
 };
 
 // The texts of one request's box: what it changes ("Settings"), its failure's headline

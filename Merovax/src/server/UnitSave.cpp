@@ -232,8 +232,8 @@ CUnitSend CUnitSave::Send(const CCfgTarget& target, Unit7Array& units, const std
         {
             // The question took the user's time: the list is read again, and what it meets
             // that the user was not shown is asked again.
-            switch (CServerChange::AskUntilSettled(
-                _W_(IDS_DOC_UNITS), clashes, [&](CDocMerge::Side side, std::vector<CMergeClash>& met) {
+            const std::optional<CSaveAnswer> answer = CServerChange::AskUntilSettled(
+                target.questions, _W_(IDS_DOC_UNITS), clashes, [&](CDocMerge::Side side, std::vector<CMergeClash>& met) {
                     Unit7Array again;
                     if (!read(again))
                         return false;
@@ -241,16 +241,13 @@ CUnitSend CUnitSave::Send(const CCfgTarget& target, Unit7Array& units, const std
                     kept.clear();
                     merged = Merged(sent, units.m_Read, again, side, &met, &gone, &kept);
                     return true;
-                }))
+                });
+            if (!answer)
+                return CUnitSend::NotTaken;
+            if (*answer == CSaveAnswer::Nothing)
             {
-            case wxYES:
-            case wxNO:
-                break;
-            case wxCANCEL:
                 if (notes != nullptr)
                     notes->declined = true;
-                return CUnitSend::NotTaken;
-            default:
                 return CUnitSend::NotTaken;
             }
         }

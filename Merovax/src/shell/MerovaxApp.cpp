@@ -1,5 +1,6 @@
 #include "shell/MerovaxApp.h"
 
+#include "pages/SaveQuestions.h"
 #include "server/CfgWait.h"
 #include "strings/DrvRes.h"
 #include "strings/LURes.h"
@@ -246,6 +247,7 @@ CCfgTarget MerovaxApp::CfgTarget()
     t.log = m_BadLog.get();
     t.runner = CfgWindowRunner();
     t.docs = m_ServerDocs.get();
+    t.questions = &CSaveBoxes::Program();
     return t;
 }
 

@@ -68,7 +68,7 @@ TEST_F(StringTableTest, EachTableHasItsRowsInBothLanguagesAndOwnNumbers)
     const TableCase cases[] = {
         {"core", TAVRLib_rc, TAVRLibENU_rc, 419, 41000, 43982, false},
         {"database", TAVRDbLib_rc, TAVRDbLibENU_rc, 99, 42000, 42098, true},
-        {"interface", TAVRUiLib_rc, TAVRUiLibENU_rc, 129, 25000, 25128, true},
+        {"interface", TAVRUiLib_rc, TAVRUiLibENU_rc, 131, 25000, 25130, true},
     };
     std::set<int> seen;
     for (const auto& c : cases) {
@@ -95,7 +95,7 @@ TEST_F(StringTableTest, EachTableHasItsRowsInBothLanguagesAndOwnNumbers)
             EXPECT_EQ(LoadStringFromResourceENU(id).find(L"?utf-"), std::wstring::npos) << id;
         }
     }
-    EXPECT_EQ(seen.size(), 647u);
+    EXPECT_EQ(seen.size(), 649u);
 }
 
 TEST_F(StringTableTest, TrickyRowsAreExact)

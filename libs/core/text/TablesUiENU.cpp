@@ -137,4 +137,6 @@ void TAVRUiLibENU_rc()
     Insert(25126, "OK");
     Insert(25127, "Links");
     Insert(25128, "Settings and status");
+    Insert(25129, "Some or all of these values may have reached the node all the same: read the node to see what it holds now.");
+    Insert(25130, "The node confirmed the writing of %s.");
 }

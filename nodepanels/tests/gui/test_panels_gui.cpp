@@ -24,6 +24,8 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/radiobut.h>
+#include <wx/slider.h>
 #include <wx/textctrl.h>
 
 // The panels live in the carrying program's application; the tests bring a bare one.
@@ -456,3 +458,98 @@ TEST_F(PanelsGui, TheWaitHandlesWhatIsPending)
 }
 
 }  // namespace
+
+// A save whose link breaks after the first of its packets: the node confirms what that packet
+// carried and nothing else. The box names the values by the dialog's own labels (which the
+// node confirmed, which it did not), says that part may have reached the node, and its Read
+// shows what the node holds; nothing is restarted. In both languages.
+TEST_F(PanelsGui, AWriteCutShortNamesItsValuesAndOffersTheRead)
+{
+    const int confirmMs = CNodeDialog::s_ConfirmMs;
+    CNodeDialog::s_ConfirmMs = 500;
+    for (const bool english : {true, false})
+    {
+        SCOPED_TRACE(english ? "English" : "Russian");
+        g_StringENU = english;
+        m_Boxes.Clear();
+        CNodeBus bus;
+        CBusNode::Slot& node = bus.m_Node.AddSlot(3, 7);
+        node.m_TypDev = 39;
+        CSlot* slot = bus.Slot(3, 7);
+        auto* d = new CParamETH(nullptr, slot, "", bus.m_Host);
+        bus.m_Disp.m_pDialog = d->GetEventHandler();
+        d->AskList();
+        ASSERT_TRUE(tooltest::PumpUntil([&] { return d->m_Save->IsEnabled(); }));
+        const std::size_t puts = bus.m_Disp.m_Sent.size();
+
+        // The node's own record as a working node has it.
+        const CParamETH::RowCtrls& own = d->m_Ctrl[0];
+        own.ip->ChangeValue("192.168.1.20");
+        own.mask->ChangeValue("255.255.255.0");
+        own.gateway->ChangeValue("192.168.1.1");
+        own.mac->ChangeValue("0050C2000001");
+        own.dataPort->ChangeValue("44000");
+        own.voicePort->ChangeValue("44001");
+        wxCommandEvent standard(wxEVT_BUTTON);
+        d->OnDefVal(standard);
+        // Two changes: the sound level goes in the first packets, link 16 in the last.
+        d->m_InputSlider->SetValue(9);
+        d->m_InputText->ChangeValue("9");
+        const CParamETH::RowCtrls& last = d->m_Ctrl[16];
+        last.on->SetValue(true);
+        d->EnablDisabl(15);
+        last.um->ChangeValue("4");
+        last.slot->ChangeValue("2");
+        last.ip->ChangeValue("192.168.1.36");
+        last.mac->ChangeValue("0050C2000010");
+        // A quarter of the packets reach the node.
+        bus.m_Disp.m_PassPuts = 9;
+        m_Boxes.Answer(wxYES);  // write and restart
+        m_Boxes.Answer(wxYES);  // Read
+        // The link is back while the person reads the second box.
+        std::size_t asked = 0, reached = 0;
+        m_Boxes.WhileNextOpen([&] {
+            m_Boxes.WhileNextOpen([&] {
+                bus.m_Disp.m_PassPuts = -1;
+                asked = bus.m_Node.m_Received.size();
+                reached = bus.m_Disp.m_Sent.size() - puts;
+            });
+        });
+        wxCommandEvent save(wxEVT_BUTTON);
+        d->OnEthSave(save);
+
+        ASSERT_EQ(m_Boxes.Count(), 2u);
+        EXPECT_EQ(reached, 9u);
+        EXPECT_EQ(bus.m_Disp.m_LostPuts, 27) << "three quarters were lost on the way";
+        const std::string text = std::string(m_Boxes.LastText().utf8_str());
+        auto has = [&text](unsigned short id) { return text.find(std::string(_W_(id).utf8_str())) != std::string::npos; };
+        EXPECT_TRUE(has(25129)) << text;  // part may have landed
+        // Its first line names what the node did not confirm, its last what it did: the words
+        // of the first packets, named by their fields.
+        const std::size_t first = text.find('\n'), at = text.rfind('\n');
+        ASSERT_NE(first, at) << text;
+        const std::string notConfirmed = text.substr(0, first), done = text.substr(at);
+        EXPECT_NE(done.find(std::string(_W_(25032).utf8_str())), std::string::npos) << text;  // input level
+        EXPECT_NE(notConfirmed.find(std::string((_W_(25016) + "16").utf8_str())), std::string::npos) << text;
+        EXPECT_EQ(done.find(std::string((_W_(25016) + "16").utf8_str())), std::string::npos) << text;
+        EXPECT_EQ(notConfirmed.find(std::string(_W_(25032).utf8_str())), std::string::npos) << text;
+        // No raw ranges of memory.
+        for (const char* raw : {"..", "word ", "слово "})
+            EXPECT_EQ(text.find(raw), std::string::npos) << raw << " in " << text;
+
+        // Nothing restarted the node, and the Read asked it again: the dialog shows what it
+        // holds: link 16, which never reached it, unticked again.
+        for (const CMes& m : bus.TakenBy(3, 7))
+            EXPECT_NE(m.m_Typ, CMes::mesRestart);
+        EXPECT_GT(bus.m_Node.m_Received.size(), asked) << "the Read asked the node";
+        ASSERT_TRUE(tooltest::PumpUntil([&] {
+            return d->m_Save->IsEnabled() && d->m_Unread.empty() && !d->m_Rows[16].On;
+        }));
+        EXPECT_FALSE(last.on->GetValue());
+        bus.m_Disp.m_pDialog = nullptr;
+        d->Destroy();
+        tooltest::Pump();
+    }
+    CNodeDialog::s_ConfirmMs = confirmMs;
+    g_StringENU = true;
+}

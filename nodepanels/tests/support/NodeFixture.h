@@ -22,9 +22,20 @@ class CTestDisp : public CBusLoopDisp
 {
 public:
     wxEvtHandler* m_pDialog = nullptr;
+    // A link that breaks in the middle of a write: once armed (>= 0), this many more
+    // acknowledged packets reach the node and the rest are lost on the way (counted).
+    int m_PassPuts = -1;
+    int m_LostPuts = 0;
 
     void Put(CPult* pult, CPackMes& packet) override
     {
+        if (m_PassPuts == 0)
+        {
+            ++m_LostPuts;
+            return;
+        }
+        if (m_PassPuts > 0)
+            --m_PassPuts;
         CBusLoopDisp::Put(pult, packet);
         Tell(pult);
     }

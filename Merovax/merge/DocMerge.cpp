@@ -1,6 +1,6 @@
-#include "server/DocMerge.h"
+#include "DocMerge.h"
 
-#include "server/CfgPort.h"
+#include "SecretNames.h"
 
 #include "base/ErrorXML.h"
 
@@ -158,8 +158,7 @@ bool Same(const xmlNode* a, const xmlNode* b)
 // A password or a key is never shown.
 bool Secret(const std::string& name)
 {
-    const std::string plain = " " + name + "=\"x\"";
-    return CCfgPort::MaskSecrets(plain) != plain;
+    return CSecretNames::Is(name);
 }
 
 std::string Shown(const std::string& name, const std::string& value)

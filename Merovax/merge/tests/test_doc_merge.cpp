@@ -2,7 +2,7 @@
 // and what the server holds now. Whatever only the other writer changed stays, whatever only
 // the configurator changed goes, and where both changed the same thing the clash is told and
 // resolved by the side chosen.
-#include "server/DocMerge.h"
+#include "DocMerge.h"
 
 #include "base/ErrorXML.h"
 
