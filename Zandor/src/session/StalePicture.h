@@ -134,6 +134,16 @@ public:
     unsigned long long Begin();
     void Came(unsigned long long token);
     void Failed(unsigned long long token, Moment now);
+    // The order of a lift's states could not be told: the mark goes on until a status
+    // document asked for after it has come and been loaded. A doubt one answer settles is no
+    // span of an unreliable link: it is not told, asks no events and keeps no span open.
+    void DoubtState(Moment now);
+    // A fetch of the lifts' states begins: its token, for StateCame once what it fetched is
+    // loaded (a fetch that failed tells nothing; the doubt stays).
+    unsigned long long BeginState();
+    void StateCame(unsigned long long token);
+    // A lift's state is in doubt that no fetch begun after it has settled.
+    bool StateInDoubt();
     // A new session: nothing doubted, heard now. A span still open (the link was lost in it)
     // stays open, to be told once the new session's refresh came and it stayed clean. Returns
     // when the server was last heard before (never: Moment{}): what came after may be lost.
@@ -148,6 +158,9 @@ private:
     void HeardLocked(Moment now);
     // A server not heard for longer than the keep-alive: the sign from when it was last heard.
     void SilenceLocked(Moment now);
+    // The mark may go off: no span waits for its refresh and no lift's state for its document.
+    bool SpanOpenLocked() const { return m_Doubted || (m_InSpan && !m_Settled); }
+    bool StateOpenLocked() const { return m_StateSettled < m_StateAsked; }
     // The last moment the server was heard at or before `t`; `t` when none is known.
     Moment HeardAtOrBefore(Moment t) const;
 
@@ -173,6 +186,9 @@ private:
     bool m_LastFailed = false; // the refresh ended last failed
     Moment m_FailedAt{};
     int m_SpanMissed = 0;      // calls of the open span shown marked
+    // Doubts about a lift's state, counted; the last of them a loaded fetch has settled.
+    unsigned long long m_StateAsked = 0;
+    unsigned long long m_StateSettled = 0;
     bool m_ToldInterim = false;  // the span's pending or failed refresh was told
 };
 
