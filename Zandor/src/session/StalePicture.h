@@ -13,6 +13,7 @@
 // its threads, dates its moments and acts on what Tick returns.
 #pragma once
 
+#include "disp/IdentGaps.h"
 #include "text/DBString.h"
 
 #include <algorithm>
@@ -55,6 +56,20 @@ public:
     // How far back the moments the server was heard are kept: past any sign's horizon and
     // the lateness of a loaded machine.
     static constexpr Seconds s_HeardKeep{300};
+    // What a refresh's status document and events take to come whole on a clean link, the
+    // window thread's load of the document included.
+    static constexpr Seconds s_RefreshTime{5};
+    // How long after the link is clean again every lift is drawn as the server holds it, at
+    // the latest. What the server sent again after the fault comes at its next repetition
+    // (2 s), and a state it brings that cannot be ordered has its document asked within the
+    // check's second: well inside the slowest path, a datagram the server gave up during the
+    // fault. That one is revealed by the next datagram the server numbers, at most its
+    // keep-alive's quiet (8 s) after the fault, is missing once the resend horizon has passed
+    // (a gap), is seen by the check within a second and, once the server answers a probe
+    // (s_Probe), asked again by a refresh (s_RefreshTime).
+    static constexpr Seconds s_Converge =
+        Seconds{8} + std::chrono::duration_cast<Seconds>(std::chrono::milliseconds(CIdentGaps::s_HorizonMs)) +
+        Seconds{1} + s_Probe + s_RefreshTime;
 
     // What made the picture doubtful first in a span.
     enum typSign : int
