@@ -1886,6 +1886,16 @@ TEST_F(ConsoleE2E, AClearThatComesAfterTheNewerCallLeavesTheLiftCalling)
         }
         return true;
     }));
+    // Asking the server which state is newer is no span of an unreliable link: the mark goes
+    // off once the document asked for after the doubt is in, and the link is never said to
+    // be unreliable (nothing was lost).
+    EXPECT_TRUE(WaitFor([&] {
+        w.Tick();
+        return w.frameHost.StaleMark().empty();
+    }));
+    EXPECT_FALSE(w.console->core->SessionObj().Stale().StateInDoubt());
+    const std::string unreliable = _S_(36790).ToStr();
+    EXPECT_EQ(AllLogs(home.Path()).find(unreliable.substr(0, unreliable.find('%'))), std::string::npos);
 }
 
 // Two consoles of one control room, each with its own user. First the datagrams are
