@@ -160,6 +160,51 @@ TEST_F(FramePump, AStateOlderThanTheOneShownIsOnlyJournaled)
     EXPECT_EQ(IconNum(*a), 1);
 }
 
+// The state bytes come without a time too: in the answer to the connect's refresh, to the
+// five-minute poll and to the lift dialog. Sent before a newer state event, such an answer
+// may come after it; bytes other than those of the ordered state change nothing and the
+// server is asked. The bytes of the state shown are taken (their time is now).
+TEST_F(FramePump, StateBytesWithoutATimeNeverUndoANewerState)
+{
+    EventPult call = StateEvent(1001, 1);
+    call.Event.CodEvent = 20;
+    call.Event.DataEvent = DBTime(g_Now);
+    call.Event.Sost.m_Len = 8;
+    call.Event.Sost.m_Info.m_Len = 2;
+    call.Event.Sost.setBit(CSostDev::bitCall);
+    Apply(call);
+    ASSERT_EQ(a->m_Order.m_Source, CLiftOrder::srcEvent);
+    unsigned char shown[16] = {};
+    const int n = call.Event.Sost.GetData(shown, sizeof shown);
+    ASSERT_GT(n, 0);
+    std::vector<unsigned char> older(shown, shown + n);
+    older[0] ^= 0x3F;
+    struct Row
+    {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        bool taken;
+    };
+    const Row rows[] = {
+        {"the bytes of an older state", older, false},
+        {"the bytes of the state shown", std::vector<unsigned char>(shown, shown + n), true},
+        {"no bytes at all", {}, false},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        const int askedBefore = host->asked;
+        g_Now += 5;
+        Apply(Notif(1001, 5, r.bytes));
+        EXPECT_TRUE(a->SostEQ(call.Event.Sost));
+        EXPECT_EQ(a->m_TimeSost == DBTime(g_Now), r.taken);
+        EXPECT_EQ(host->asked - askedBefore, r.taken ? 0 : 1);
+    }
+    // Nothing ordered shown yet (a lift no event or document told of): taken as it comes.
+    Apply(Notif(1002, 5, older));
+    EXPECT_EQ(b->m_TimeSost, DBTime(g_Now));
+}
+
 TEST_F(FramePump, JournalRulesOfEvents)
 {
     struct Case

@@ -117,3 +117,35 @@ TEST(LiftOrder, ANotificationWithoutTimeNeverUndoesAnOrderedState)
     for (const Row& r : rows)
         EXPECT_STREQ(Name(LiftOrderUntimed(r.last, r.icon)), Name(r.expect)) << r.what;
 }
+
+// The state bytes of a refresh's or a poll's answer, against the state last applied: the
+// event's and the document's bytes are its own.
+TEST(LiftOrder, StateBytesWithoutTimeAreTakenOnlyWhereTheyAgree)
+{
+    CSostDev call, clear;
+    for (CSostDev* b : {&call, &clear})
+    {
+        b->m_Len = 8;
+        b->m_Info.m_Len = 2;
+    }
+    call.setBit(CSostDev::bitCall);
+    clear.setBit(CSostDev::bitIdle);
+    struct Row
+    {
+        const char* what;
+        CLiftOrder last;
+        CSostDev bytes;
+        typOrder expect;
+    };
+    const Row rows[] = {
+        {"nothing ordered shown yet", CLiftOrder(), clear, orderApply},
+        {"the bytes of the event shown", Ev(10, T).WithSost(call), call, orderApply},
+        {"a clear's bytes after a newer call", Ev(10, T).WithSost(call), clear, orderAsk},
+        {"the document's own bytes", Doc(20, T, T + 1).WithSost(clear), clear, orderApply},
+        {"bytes against the document", Doc(20, T, T + 1).WithSost(clear), call, orderAsk},
+        {"a document that gave no bytes", Doc(20, T, T + 1), clear, orderAsk},
+        {"an empty answer against the bytes shown", Ev(10, T).WithSost(call), CSostDev(), orderAsk},
+    };
+    for (const Row& r : rows)
+        EXPECT_STREQ(Name(LiftOrderUntimedSost(r.last, r.bytes)), Name(r.expect)) << r.what;
+}

@@ -583,27 +583,37 @@ TEST_F(SessionFixture, ALiveEventHeldBackLongerThanTheBoundComesMarkedLate)
     s->Stop();
 }
 
-// A lift whose order of states cannot be told marks the picture from that moment, with its
-// own cause, until a refresh begun after it came whole.
-TEST_F(SessionFixture, ALiftsStateInDoubtMarksThePictureUntilARefreshCameWhole)
+// A lift whose order of states cannot be told (the pump asks the session for its state)
+// marks the picture from where the server was last heard, with its own cause, until a status
+// document asked for after it has been loaded. It opens no span: nothing is asked of the
+// server's journal and no row of an unreliable link follows.
+TEST_F(SessionFixture, ALiftsStateInDoubtMarksThePictureUntilItsDocumentIsLoaded)
 {
     auto s = Started();
     HandClocks clocks(*s);
     s->Alive();
     clocks.Pass(3);
-    s->DoubtState();
+    const unsigned long long before = s->Stale().BeginState();
+    s->AskStatus();
     CStalePicture::Shown shown = s->Stale().GetShown();
     EXPECT_TRUE(shown.m_On);
     EXPECT_EQ(shown.m_Sign, CStalePicture::signState);
     EXPECT_EQ(shown.m_Since, s->Now() - std::chrono::seconds(3)) << "from where the server was last heard";
-    // A refresh begun before the doubt was asked about settles nothing; the one after does.
+    EXPECT_TRUE(s->Stale().StateInDoubt());
+    // A document asked for before the doubt settles nothing; a refresh's end neither.
+    s->Stale().StateCame(before);
     s->Stale().Came(s->Stale().Begin());
     EXPECT_TRUE(s->Stale().GetShown().m_On);
     s->Alive();
-    const CStalePicture::Action a = s->Stale().Tick(s->Now());
-    EXPECT_TRUE(a.m_Ask);
-    EXPECT_TRUE(a.m_Refresh);
-    s->Stale().Came(s->Stale().Begin());
+    for (int i = 0; i < 25; ++i)
+    {
+        clocks.Pass(1);
+        s->Alive();
+        const CStalePicture::Action a = s->Stale().Tick(s->Now());
+        EXPECT_FALSE(a.m_Ask || a.m_Mark || a.m_Tell != CStalePicture::tellNone) << "no span at " << i;
+    }
+    s->Stale().StateCame(s->Stale().BeginState());
     EXPECT_FALSE(s->Stale().GetShown().m_On);
+    EXPECT_FALSE(s->Stale().StateInDoubt());
     s->Stop();
 }

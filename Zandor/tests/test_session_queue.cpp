@@ -547,6 +547,9 @@ enum StaleOp
     failed,  // the refresh begun last failed
     reset,
     doubt,   // a sign of the step's kind: lost since the step's moment
+    state,   // a lift's state could not be ordered
+    fetch,   // a fetch of the states begins
+    loaded,  // what the fetch begun last fetched is loaded
 };
 
 // A new session at `t`, whose connect's refresh came whole at once.
@@ -558,11 +561,21 @@ void Connected(CStalePicture& p, int t, unsigned long long& token)
 }
 
 // One step on the picture; what a tick decided.
-CStalePicture::Action Apply(CStalePicture& p, StaleOp op, int t, unsigned long long& token, int since = 0,
+struct Tokens
+{
+    unsigned long long refresh = 0;
+    unsigned long long states = 0;
+};
+
+CStalePicture::Action Apply(CStalePicture& p, StaleOp op, int t, Tokens& tokens, int since = 0,
                             CStalePicture::typSign sign = CStalePicture::signNone)
 {
+    unsigned long long& token = tokens.refresh;
     switch (op)
     {
+    case state: p.DoubtState(M(t)); break;
+    case fetch: tokens.states = p.BeginState(); break;
+    case loaded: p.StateCame(tokens.states); break;
     case doubt: p.Doubt(M(since), M(t), sign); break;
     case heard: p.Heard(M(t)); break;
     case givenUp: p.GivenUp(M(t) - CStalePicture::s_GivenUp, M(t)); break;
@@ -643,12 +656,12 @@ void RunStaleCases(const std::vector<StaleCase>& cases,
     {
         SCOPED_TRACE(c.name);
         CStalePicture p;
-        unsigned long long token = 0;
-        Connected(p, c.steps.front().t, token);
+        Tokens tokens;
+        Connected(p, c.steps.front().t, tokens.refresh);
         for (const StaleStep& st : c.steps)
         {
             SCOPED_TRACE(st.t);
-            const CStalePicture::Action a = Apply(p, st.op, st.t, token, st.since, st.sign);
+            const CStalePicture::Action a = Apply(p, st.op, st.t, tokens, st.since, st.sign);
             EXPECT_EQ(look(p, a), st.expect);
         }
     }
@@ -794,6 +807,40 @@ TEST(SessionStalePicture, TheMarkStaysUntilARefreshAfterTheLastSignCame)
             {"a new session starts clean", {{50, givenUp, "1@41"}, {51, reset, "-"}}},
         },
         Mark);
+}
+
+// A lift whose order of states cannot be told marks the picture until a status document
+// asked for after the doubt is loaded. One answer settles it: it opens no span, asks for no
+// events and is never told as an unreliable link (a console asks this on any reordering; a
+// row for each would tell the dispatcher of spans that never were). Within a span it keeps
+// the mark past the span's own refresh, and the span still ends as the span's signs say.
+TEST(SessionStalePicture, ADoubtAboutALiftsStateMarksUntilItsDocumentIsLoadedAndIsNoSpan)
+{
+    const auto both = [](CStalePicture& p, const CStalePicture::Action& a) { return Mark(p, a) + " " + Said(a); };
+    RunStaleCases(
+        {
+            {"settled by the document asked after it, never told",
+             {{100, heard, "- "}, {101, state, "7@100 "}, {101, tick, "7@100 "}, {101, fetch, "7@100 "},
+              {102, tick, "7@100 "}, {102, heard, "7@100 "}, {102, loaded, "- "}, {103, heard, "- "},
+              {112, heard, "- "}, {122, heard, "- "}, {130, tick, "- "}}},
+            {"a fetch begun before the doubt settles nothing",
+             {{100, heard, "- "}, {100, fetch, "- "}, {101, state, "7@100 "}, {102, loaded, "7@100 "},
+              {102, fetch, "7@100 "}, {103, state, "7@100 "}, {104, loaded, "7@100 "}, {104, fetch, "7@100 "},
+              {105, loaded, "- "}}},
+            {"a refresh's document settles it too, and a refresh's end leaves a doubt after it",
+             {{100, heard, "- "}, {101, state, "7@100 "}, {101, begin, "7@100 "}, {101, fetch, "7@100 "},
+              {102, loaded, "- "}, {102, came, "- "}, {103, state, "7@100 "}, {103, begin, "7@100 "},
+              {104, came, "7@100 "}}},
+            {"within a span: marked from the span, kept past its refresh, the span told as its signs say",
+             {{100, heard, "- "}, {101, givenUp, "1@92 "}, {101, tick, "1@92 M92P"}, {102, heard, "1@92 "},
+              {102, tick, "1@92 A82-102R"}, {102, begin, "1@92 "}, {103, state, "1@92 "}, {103, came, "1@92 "},
+              {104, fetch, "1@92 "}, {105, loaded, "- "}, {110, heard, "- "}, {120, heard, "- "},
+              {122, tick, "- T92-102"}}},
+            {"a state in doubt keeps the mark through a new session",
+             {{100, heard, "- "}, {101, state, "7@100 "}, {110, reset, "7@110 "}, {110, fetch, "7@110 "},
+              {111, loaded, "- "}}},
+        },
+        both);
 }
 
 // A live event came late when the server raised it longer ago than the bound, by the

@@ -31,6 +31,14 @@ CLiftOrder CLiftOrder::WithIcon(int icon) const
     return o;
 }
 
+CLiftOrder CLiftOrder::WithSost(const CSostDev& sost) const
+{
+    CLiftOrder o = *this;
+    o.m_HasSost = true;
+    o.m_Sost = sost;
+    return o;
+}
+
 bool CLiftOrder::Ordered() const
 {
     return m_Source == srcStatus || (m_Source == srcEvent && (m_Key != 0 || m_From != 0));
@@ -92,5 +100,12 @@ typOrder LiftOrderUntimed(const CLiftOrder& last, int icon)
         return orderApply;
     // Another icon than the ordered state gave: an old notification come late, or a change
     // whose event has not come. Only the server can say which.
+    return orderAsk;
+}
+
+typOrder LiftOrderUntimedSost(const CLiftOrder& last, const CSostDev& sost)
+{
+    if (last.m_Source == CLiftOrder::srcNone || (last.m_HasSost && last.m_Sost == sost))
+        return orderApply;
     return orderAsk;
 }

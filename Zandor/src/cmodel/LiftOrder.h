@@ -7,6 +7,8 @@
 // for the lift's state (its status document).
 #pragma once
 
+#include "bus/SostDev.h"
+
 #include <ctime>
 
 // Where a lift's state stands in the server's order.
@@ -32,6 +34,9 @@ struct CLiftOrder
     std::time_t m_To = 0;
     // The icon the state gave the lift (-1: none).
     int m_Icon = -1;
+    // The state bytes it gave the lift (m_HasSost false: none).
+    bool m_HasSost = false;
+    CSostDev m_Sost;
     // An event raised before the console came up, which the server sends once it logs in:
     // older than every document the console fetched since.
     bool m_Away = false;
@@ -40,6 +45,8 @@ struct CLiftOrder
     static CLiftOrder Status(unsigned run, unsigned long long keyTaken, std::time_t from, std::time_t to, int icon);
     // The same order with the icon of one lift (a document's entry).
     CLiftOrder WithIcon(int icon) const;
+    // The same order with the state bytes it gave.
+    CLiftOrder WithSost(const CSostDev& sost) const;
     // It says where it stands: a document, or an event with a key or a time. An event with
     // neither is no more ordered than a notification.
     bool Ordered() const;
@@ -59,3 +66,7 @@ typOrder LiftOrderRule(const CLiftOrder& last, const CLiftOrder& offer);
 // A notification without a time that gives the lift `icon`: it may change what the ordered
 // state left open (the motion picture of a lift standing still), never the state itself.
 typOrder LiftOrderUntimed(const CLiftOrder& last, int icon);
+// A notification without a time of the lift's state bytes (the refresh's and the poll's
+// answers, the lift dialog's data): taken where they are the bytes the ordered state gave;
+// others may be an old state come late, or a change whose event has not come.
+typOrder LiftOrderUntimedSost(const CLiftOrder& last, const CSostDev& sost);

@@ -304,7 +304,14 @@ int CTeam::XMLLoadStatusStr(const std::string& text, const CLiftOrder* order)
         typOrder verdict = orderApply;
         if (order != nullptr)
         {
-            const CLiftOrder offer = order->WithIcon(picture.size() >= 2 ? picture[0] : lift->m_numIcon);
+            CLiftOrder offer = order->WithIcon(picture.size() >= 2 ? picture[0] : lift->m_numIcon);
+            if (!sost.empty())
+            {
+                const std::vector<unsigned char> b = HexBytes(sost);
+                CSostDev bytes;
+                bytes.SetData(b.data(), static_cast<int>(b.size()));
+                offer = offer.WithSost(bytes);
+            }
             verdict = LiftOrderRule(lift->m_Order, offer);
             if (verdict == orderApply || verdict == orderApplyAsk)
                 lift->m_Order = offer;

@@ -174,13 +174,23 @@ void CEventPump::Apply(const EventPult& rec, bool& journal)
     case notifParam:
         NotifParam(*lift, rec);
         break;
-    case notifSost:
-        lift->m_Sost.SetData(d, len);
+    case notifSost: {
+        // State bytes without a time: an answer to a refresh or a poll sent before a newer
+        // state event may come after it.
+        CSostDev sost;
+        sost.SetData(d, len);
+        if (LiftOrderUntimedSost(lift->m_Order, sost) != orderApply)
+        {
+            m_Host.AskStatus();
+            break;
+        }
+        lift->m_Sost = sost;
         lift->m_TimeSost = DBTime::CurDateTime();
         DataReceived(*lift) = true;
         if (m_Host.TestOpenLift(lift))
             m_Host.SetSostLift();
         break;
+    }
     case notifFloor:
         NotifFloor(*lift, rec);
         break;
@@ -254,7 +264,8 @@ void CEventPump::ApplyEvent(const EventPult& rec, bool& journal)
         // it) is history: journaled, the picture stays.
         const CLiftOrder offer = CLiftOrder::Event(rec.Run, static_cast<unsigned long long>(std::max<int64_t>(0, ev.CodEvent)),
                                                    std::max<std::time_t>(0, ev.DataEvent.GetTime()), ev.Extra,
-                                                   rec.Away != CJour::awayNone);
+                                                   rec.Away != CJour::awayNone)
+                                     .WithSost(ev.Sost);
         const typOrder verdict = LiftOrderRule(lift->m_Order, offer);
         if (verdict == orderAsk || verdict == orderApplyAsk)
             m_Host.AskStatus();

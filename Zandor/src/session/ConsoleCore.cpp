@@ -543,12 +543,14 @@ void CConsoleCore::SetModelPost(std::function<void(std::function<void()>)> post)
     m_ModelPost = std::move(post);
 }
 
-void CConsoleCore::TakeStatus(std::string text, const CLiftOrder& order)
+void CConsoleCore::TakeStatus(std::string text, const CLiftOrder& order, std::function<void(int)> loaded)
 {
-    // Lifts the document could not order against what came meanwhile: asked again.
-    auto load = [this, order](const std::string& t) {
-        if (CSendRemoteDisp::LoadStatus(*this, t, order) > 0 && m_Session)
-            m_Session->AskStatus();
+    // The session asks again for the lifts the document could not order against what came
+    // meanwhile, and counts the doubts it settled once it is in the model.
+    auto load = [this, order, loaded = std::move(loaded)](const std::string& t) {
+        const int doubtful = CSendRemoteDisp::LoadStatus(*this, t, order);
+        if (loaded)
+            loaded(doubtful);
     };
     {
         std::lock_guard lk(m_PostMutex);

@@ -89,7 +89,7 @@ public:
     // no windows, and such work is done where it arises, under the model's lock. Clearing
     // it returns once no post is under way.
     void SetModelPost(std::function<void(std::function<void()>)> post);
-    void TakeStatus(std::string text, const CLiftOrder& order) override;
+    void TakeStatus(std::string text, const CLiftOrder& order, std::function<void(int)> loaded) override;
     // Opens the lift control dialog for the lift over the main frame: nothing while one is
     // open. The lift leaves the warning list before the dialog (not by force) and again
     // after it, by force when the dispatcher deferred it (5106), which also gives it the

@@ -339,8 +339,7 @@ void CSendRemoteDisp::ServerRestarted()
 
 void CSendRemoteDisp::DoubtState()
 {
-    const Moment now = Now();
-    m_Stale.Doubt(now, now, CStalePicture::signState);
+    m_Stale.DoubtState(Now());
 }
 
 void CSendRemoteDisp::Probe()
@@ -426,8 +425,13 @@ void CSendRemoteDisp::CheckStale()
         }
         Tell(DBString().Format(_S_(text).c_str(), date(a.m_From).c_str(), date(a.m_To).c_str()));
     }
-    // A lift whose state could not be ordered: the status document again, one at a time.
-    if (m_StatusAsked && !m_StatusThread->IsStart() && !m_RefreshThread->IsStart() && m_Host->PortData() > 0)
+    // A lift whose state could not be ordered: the status document again, one at a time (a
+    // refresh's own document settled what was asked before it began; one that failed is
+    // asked again after a while).
+    if (m_StatusAsked && !m_Stale.StateInDoubt())
+        m_StatusAsked = false;
+    if (m_StatusAsked && now >= m_StatusRetryAt.load() && !m_StatusThread->IsStart() && !m_RefreshThread->IsStart() &&
+        m_Host->PortData() > 0)
     {
         m_StatusAsked = false;
         m_StatusThread->Start(0, 0);
@@ -562,9 +566,11 @@ bool CSendRemoteDisp::FetchEvents(Moment fromAt, Moment toAt)
     }
 }
 
-void ISessionHost::TakeStatus(std::string text, const CLiftOrder& order)
+void ISessionHost::TakeStatus(std::string text, const CLiftOrder& order, std::function<void(int)> loaded)
 {
-    CSendRemoteDisp::LoadStatus(*this, text, order);
+    const int doubtful = CSendRemoteDisp::LoadStatus(*this, text, order);
+    if (loaded)
+        loaded(doubtful);
 }
 
 int CSendRemoteDisp::LoadStatus(ISessionHost& host, const std::string& text, const CLiftOrder& order)

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -66,8 +67,9 @@ public:
     virtual CCloud* Model() = 0;
     // The status document the refresh fetched (refresh thread) and where it stands in the
     // server's order: the host hands it to the thread that owns the model. Without another
-    // user of the model it is loaded right here (CSendRemoteDisp::LoadStatus).
-    virtual void TakeStatus(std::string text, const CLiftOrder& order);
+    // user of the model it is loaded right here (CSendRemoteDisp::LoadStatus). `loaded` is
+    // called once it is, with the lifts it could not order.
+    virtual void TakeStatus(std::string text, const CLiftOrder& order, std::function<void(int)> loaded);
 
     // Started tools: a bus packet of a lift, and the renewal of their subscriptions.
     virtual void RelayMsg(int /*lift*/, const unsigned char* /*data*/, int /*length*/) {}
@@ -200,8 +202,9 @@ public:
     // Loads a fetched status document into the host's model under the model's lock, then
     // asks for a redraw. Returns the lifts whose state it could not order (ask again).
     static int LoadStatus(ISessionHost& host, const std::string& text, const CLiftOrder& order);
-    // Where a lift's state cannot be put in the server's order: the status document is
-    // fetched again (within a second, by the staleness check; one fetch at a time).
+    // Where a lift's state cannot be put in the server's order: the picture is in doubt
+    // (DoubtState) and the status document is fetched again (within a second, by the
+    // staleness check; one fetch at a time) until one asked for after the doubt is loaded.
     void AskStatus();
     // The server's numbering of its events now (one more after each restart seen).
     unsigned Run() const { return m_Run.load(); }
@@ -358,6 +361,7 @@ private:
     std::atomic<unsigned> m_Run{0};
     std::unique_ptr<Thread> m_StatusThread;
     std::atomic<bool> m_StatusAsked{false};
+    std::atomic<Moment> m_StatusRetryAt{Moment{}};  // a fetch that failed is asked again from then
     std::mutex m_OffsetMutex;
     bool m_OffsetKnown = false;
     std::time_t m_Offset = 0;  // the server's clock less the monotonic one

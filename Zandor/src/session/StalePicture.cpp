@@ -50,7 +50,8 @@ CStalePicture::Moment CStalePicture::Reset(Moment now)
     m_SpanFrom = Moment{};
     m_AskedAt = Moment{};
     m_SpanMissed = 0;
-    m_Shown = Shown();
+    // A lift's state still in doubt keeps the mark until its document comes.
+    m_Shown = StateOpenLocked() ? Shown{true, signState, now} : Shown();
     return before;
 }
 
@@ -165,7 +166,36 @@ void CStalePicture::Came(unsigned long long token)
         return;
     m_Settled = true;
     m_LastFailed = false;
-    m_Shown = Shown();
+    if (!StateOpenLocked())
+        m_Shown = Shown();
+}
+
+void CStalePicture::DoubtState(Moment now)
+{
+    std::lock_guard lk(m_Mutex);
+    ++m_StateAsked;
+    if (!m_Shown.m_On)
+        m_Shown = Shown{true, signState, m_InSpan ? m_SpanFrom : HeardAtOrBefore(now)};
+}
+
+unsigned long long CStalePicture::BeginState()
+{
+    std::lock_guard lk(m_Mutex);
+    return m_StateAsked;
+}
+
+void CStalePicture::StateCame(unsigned long long token)
+{
+    std::lock_guard lk(m_Mutex);
+    m_StateSettled = std::max(m_StateSettled, token);
+    if (!StateOpenLocked() && !SpanOpenLocked())
+        m_Shown = Shown();
+}
+
+bool CStalePicture::StateInDoubt()
+{
+    std::lock_guard lk(m_Mutex);
+    return StateOpenLocked();
 }
 
 void CStalePicture::Failed(unsigned long long token, Moment now)

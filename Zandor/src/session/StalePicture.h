@@ -13,6 +13,7 @@
 // its threads, dates its moments and acts on what Tick returns.
 #pragma once
 
+#include "disp/IdentGaps.h"
 #include "text/DBString.h"
 
 #include <algorithm>
@@ -55,6 +56,20 @@ public:
     // How far back the moments the server was heard are kept: past any sign's horizon and
     // the lateness of a loaded machine.
     static constexpr Seconds s_HeardKeep{300};
+    // What a refresh's status document and events take to come whole on a clean link, the
+    // window thread's load of the document included.
+    static constexpr Seconds s_RefreshTime{5};
+    // How long after the link is clean again every lift is drawn as the server holds it, at
+    // the latest. What the server sent again after the fault comes at its next repetition
+    // (2 s), and a state it brings that cannot be ordered has its document asked within the
+    // check's second: well inside the slowest path, a datagram the server gave up during the
+    // fault. That one is revealed by the next datagram the server numbers, at most its
+    // keep-alive's quiet (8 s) after the fault, is missing once the resend horizon has passed
+    // (a gap), is seen by the check within a second and, once the server answers a probe
+    // (s_Probe), asked again by a refresh (s_RefreshTime).
+    static constexpr Seconds s_Converge =
+        Seconds{8} + std::chrono::duration_cast<Seconds>(std::chrono::milliseconds(CIdentGaps::s_HorizonMs)) +
+        Seconds{1} + s_Probe + s_RefreshTime;
 
     // What made the picture doubtful first in a span.
     enum typSign : int
@@ -134,6 +149,16 @@ public:
     unsigned long long Begin();
     void Came(unsigned long long token);
     void Failed(unsigned long long token, Moment now);
+    // The order of a lift's states could not be told: the mark goes on until a status
+    // document asked for after it has come and been loaded. A doubt one answer settles is no
+    // span of an unreliable link: it is not told, asks no events and keeps no span open.
+    void DoubtState(Moment now);
+    // A fetch of the lifts' states begins: its token, for StateCame once what it fetched is
+    // loaded (a fetch that failed tells nothing; the doubt stays).
+    unsigned long long BeginState();
+    void StateCame(unsigned long long token);
+    // A lift's state is in doubt that no fetch begun after it has settled.
+    bool StateInDoubt();
     // A new session: nothing doubted, heard now. A span still open (the link was lost in it)
     // stays open, to be told once the new session's refresh came and it stayed clean. Returns
     // when the server was last heard before (never: Moment{}): what came after may be lost.
@@ -148,6 +173,9 @@ private:
     void HeardLocked(Moment now);
     // A server not heard for longer than the keep-alive: the sign from when it was last heard.
     void SilenceLocked(Moment now);
+    // The mark may go off: no span waits for its refresh and no lift's state for its document.
+    bool SpanOpenLocked() const { return m_Doubted || (m_InSpan && !m_Settled); }
+    bool StateOpenLocked() const { return m_StateSettled < m_StateAsked; }
     // The last moment the server was heard at or before `t`; `t` when none is known.
     Moment HeardAtOrBefore(Moment t) const;
 
@@ -173,6 +201,9 @@ private:
     bool m_LastFailed = false; // the refresh ended last failed
     Moment m_FailedAt{};
     int m_SpanMissed = 0;      // calls of the open span shown marked
+    // Doubts about a lift's state, counted; the last of them a loaded fetch has settled.
+    unsigned long long m_StateAsked = 0;
+    unsigned long long m_StateSettled = 0;
     bool m_ToldInterim = false;  // the span's pending or failed refresh was told
 };
 

@@ -10,12 +10,19 @@
 
 bool CSendRemoteDisp::StatusProc(void* session)
 {
-    static_cast<CSendRemoteDisp*>(session)->FetchStatus();
+    auto* s = static_cast<CSendRemoteDisp*>(session);
+    if (!s->FetchStatus())
+    {
+        // The doubt stays: asked again once the server has had a while.
+        s->m_StatusRetryAt = s->Now() + CStalePicture::s_Retry;
+        s->m_StatusAsked = true;
+    }
     return true;
 }
 
 void CSendRemoteDisp::AskStatus()
 {
+    DoubtState();
     m_StatusAsked = true;
 }
 
@@ -24,6 +31,9 @@ bool CSendRemoteDisp::FetchStatus()
     // Made by the server after it was asked for, so after every event taken by then; how
     // long after, only the time it took to come tells. A server's clock not learnt yet
     // leaves the keys to tell.
+    // Every doubt about a lift's state raised by now is settled by this document once it is
+    // loaded; one raised later waits for the next.
+    const unsigned long long doubts = m_Stale.BeginState();
     const unsigned run = m_Run;
     const unsigned long long taken = m_Seen.Top();
     std::time_t offset = 0;
@@ -46,7 +56,11 @@ bool CSendRemoteDisp::FetchStatus()
             log->Put(DBString().Format(L"Status document: %zu characters", text.size()), false);
         std::string utf8 = text.ToStr();
         DBString().swap(text);
-        m_Host->TakeStatus(std::move(utf8), order);
+        m_Host->TakeStatus(std::move(utf8), order, [this, doubts](int doubtful) {
+            if (doubtful > 0)
+                AskStatus();
+            m_Stale.StateCame(doubts);
+        });
         return true;
     }
     catch (const ErrorXML& e)

@@ -1886,6 +1886,16 @@ TEST_F(ConsoleE2E, AClearThatComesAfterTheNewerCallLeavesTheLiftCalling)
         }
         return true;
     }));
+    // Asking the server which state is newer is no span of an unreliable link: the mark goes
+    // off once the document asked for after the doubt is in, and the link is never said to
+    // be unreliable (nothing was lost).
+    EXPECT_TRUE(WaitFor([&] {
+        w.Tick();
+        return w.frameHost.StaleMark().empty();
+    }));
+    EXPECT_FALSE(w.console->core->SessionObj().Stale().StateInDoubt());
+    const std::string unreliable = _S_(36790).ToStr();
+    EXPECT_EQ(AllLogs(home.Path()).find(unreliable.substr(0, unreliable.find('%'))), std::string::npos);
 }
 
 // Two consoles of one control room, each with its own user. First the datagrams are
@@ -2172,3 +2182,200 @@ TEST_F(ConsoleE2E, ARestartKeepsTheJournalsRowsAndMarksAsTheConsoleWroteThem)
     }
     EXPECT_TRUE(after.Calls("#").ordered);
 }
+
+// The link's faults against the patterns of a lift's calls, one row a run of its own: lifts of
+// control room 1 call, are answered a moment later, call again, while the stand-in loses,
+// delays and reorders datagrams. Within the bound after the fault ends, both consoles of room 1
+// draw calling exactly the lifts the server holds calling, and their status views count them
+// alike; a console of room 2 holds none of room 1's lifts and journals none of their rows.
+namespace {
+
+enum CallPattern
+{
+    patCall = 1,          // a call
+    patCallClear = 2,     // a call, then its clear
+    patCallClearCall = 3, // a call, its clear, a call again
+};
+
+struct LinkRow
+{
+    const char* name;
+    const char* fault;
+    CallPattern pattern;
+};
+
+void PrintTo(const LinkRow& row, std::ostream* os)
+{
+    *os << row.fault << ", pattern " << row.pattern;
+}
+
+class ConsoleLinkTable : public ConsoleE2E, public ::testing::WithParamInterface<LinkRow>
+{
+};
+
+std::vector<LinkRow> LinkRows()
+{
+    struct Fault
+    {
+        const char* name;
+        const char* fault;
+    };
+    const Fault faults[] = {
+        {"Loss10BothWays", "loss=10 inloss=10"},  {"Loss30BothWays", "loss=30 inloss=30"},
+        {"Loss50FromTheServer", "loss=50"},        {"Loss70FromTheServer", "loss=70"},
+        {"Loss30ToTheServer", "inloss=30"},        {"Delay2500Loss20", "delay=2500 loss=20 inloss=20"},
+        {"Delay5000Loss20", "delay=5000 loss=20 inloss=20"},
+    };
+    const std::pair<const char*, CallPattern> patterns[] = {
+        {"Call", patCall}, {"CallClear", patCallClear}, {"CallClearCall", patCallClearCall}};
+    // The names outlive the rows: gtest keeps the parameters for the whole run.
+    static std::vector<std::string> names;
+    std::vector<LinkRow> rows;
+    names.reserve(std::size(faults) * std::size(patterns));
+    for (const Fault& f : faults)
+        for (const auto& [p, pattern] : patterns)
+        {
+            names.push_back(std::string(f.name) + "_" + p);
+            rows.push_back({names.back().c_str(), f.fault, pattern});
+        }
+    return rows;
+}
+
+}  // namespace
+
+TEST_P(ConsoleLinkTable, EveryConsoleOfTheRoomShowsTheServersCallsWithinTheBound)
+{
+    const LinkRow& row = GetParam();
+    constexpr int kFirst = 1011, kLifts = 12;  // room 1 holds 1001..1033
+    const char* logins[] = {"room1a", "room1b", "room2"};
+    for (const char* line : {"user login=room1a password=\"Pass-56\" rooms=1",
+                             "user login=room1b password=\"Pass-56\" rooms=1",
+                             "user login=room2 password=\"Pass-56\" rooms=2"})
+        ASSERT_EQ(server->Execute(line), "OK") << line;
+    Generate(60);
+    WriteList({"::1"});
+    auto connect = [](const char* login) {
+        auto c = std::make_unique<Console>(std::vector<std::string>{"/opt/Zandor", std::string("-u") + login});
+        c->Request(DBString(login), L"Pass-56");
+        c->core->Connect(nullptr);
+        return c;
+    };
+    // The model's host is one per process: each console's work on its model runs with its own.
+    Watched one(connect(logins[0])), two(connect(logins[1])), other(connect(logins[2]));
+    Watched* all[] = {&one, &two, &other};
+    struct HostBack
+    {
+        Console& c;
+        ~HostBack() { CModelHost::Set(c.core.get()); }
+    } hostBack{*one.console};
+    for (Watched* w : all)
+        ASSERT_TRUE(w->console->core->IsConnected());
+    auto tick = [&] {
+        for (Watched* w : all)
+        {
+            CModelHost::Set(w->console->core.get());
+            w->Tick();
+        }
+    };
+    ASSERT_TRUE(WaitFor([&] { return server->CountReceived(CMesDisp::mesRefresh) >= 3; }));
+    std::vector<CServerSession*> peers;
+    for (const char* login : logins)
+    {
+        peers.push_back(server->FindSession(DBString(login)));
+        ASSERT_NE(peers.back(), nullptr) << login;
+    }
+    // Each step leaves the server in a datagram of its own, so that the link can reorder them.
+    auto left = [&] {
+        for (CServerSession* p : peers)
+            if (p->QueueSize() != 0)
+                return false;
+        return true;
+    };
+    auto held = [&](const char* login) {
+        std::set<int> s;
+        for (const CDispLift& l : server->Lifts())
+            if (l.m_Icon == 1 && server->Sees(DBString(login), l.m_IdDB))
+                s.insert(l.m_IdDB);
+        return s;
+    };
+    auto drawn = [](Watched& w) {
+        std::set<int> s;
+        for (TAVRCloud::CLiftB* l : w.console->Team()->m_LiftList)
+            if (static_cast<CLift*>(l)->Icon() == 1)
+                s.insert(l->m_IdDB);
+        return s;
+    };
+    auto counted = [](Watched& w) {
+        int calls = 0, faults = 0;
+        w.console->Team()->TotalLift(&calls, &faults, nullptr);
+        return calls;
+    };
+    auto text = [](const std::set<int>& s) {
+        std::string out;
+        for (int id : s)
+            out += " " + std::to_string(id);
+        return out;
+    };
+
+    const int givenUpBefore[] = {peers[0]->m_GivenUp.load(), peers[1]->m_GivenUp.load()};
+    ASSERT_EQ(server->Execute(std::string("fault ") + row.fault + " seed=17"), "OK");
+    for (int i = 0; i < kLifts; ++i)
+    {
+        const std::string lift = " lift=" + std::to_string(kFirst + i);
+        for (int step = 0; step < row.pattern; ++step)
+        {
+            ASSERT_EQ(server->Execute((step % 2 == 0 ? "call" : "clear") + lift), "OK");
+            ASSERT_TRUE(WaitFor([&] {
+                tick();
+                return left();
+            }));
+        }
+    }
+    ASSERT_EQ(server->Execute("fault loss=0 inloss=0 delay=0"), "OK");
+    const auto clean = std::chrono::steady_clock::now();
+    const std::set<int> room1 = held(logins[0]);
+    ASSERT_EQ(room1.size(), row.pattern == patCallClear ? 0u : static_cast<size_t>(kLifts));
+    ASSERT_EQ(held(logins[1]), room1);
+    const std::set<int> room2 = held(logins[2]);
+
+    // Once the server's session has nothing in flight, the console has everything it was
+    // sent: a picture other than the server's then is a doubt the console knows of and
+    // marks, unless the server gave a packet up (the console learns of it only once its
+    // ident is overdue).
+    std::string silent;
+    const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(CStalePicture::s_Converge);
+    const bool converged = WaitFor(
+        [&] {
+            bool idle[2] = {};
+            for (int i = 0; i < 2; ++i)
+                idle[i] = peers[i]->Window().InFlight() == 0 && peers[i]->QueueSize() == 0 &&
+                          peers[i]->m_GivenUp.load() == givenUpBefore[i];
+            tick();
+            for (int i = 0; i < 2; ++i)
+            {
+                Watched& w = i == 0 ? one : two;
+                if (idle[i] && drawn(w) != room1 && w.frameHost.StaleMark().empty() && silent.empty())
+                    silent = std::string(logins[i]) + " draws" + text(drawn(w)) + " with no mark";
+            }
+            return drawn(one) == room1 && drawn(two) == room1 && drawn(other) == room2;
+        },
+        static_cast<int>(bound.count()));
+    EXPECT_EQ(silent, "") << "the server holds calling" << text(room1);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clean);
+    EXPECT_TRUE(converged) << "after " << took.count() << " ms; the server holds calling" << text(room1)
+                           << "; the first console draws" << text(drawn(one)) << "; the second" << text(drawn(two))
+                           << "; room 2's console" << text(drawn(other));
+    EXPECT_EQ(counted(one), static_cast<int>(room1.size()));
+    EXPECT_EQ(counted(two), static_cast<int>(room1.size()));
+    EXPECT_EQ(counted(other), static_cast<int>(room2.size()));
+    EXPECT_EQ(other.Lift(kFirst), nullptr);
+    CJourFile& journal = other.console->core->Journal();
+    for (int i = 0; i < journal.TotRecord(); ++i)
+        if (journal.Get(i) && journal.m_Event.CodLift != 0)
+        {
+            EXPECT_GE(journal.m_Event.CodLift, 1034) << journal.m_Event.Name.ToStr();
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(FaultsAndPatterns, ConsoleLinkTable, ::testing::ValuesIn(LinkRows()),
+                         [](const ::testing::TestParamInfo<LinkRow>& info) { return std::string(info.param.name); });

@@ -203,6 +203,10 @@ public:
     std::atomic<int> m_Received{0};     // valid datagrams
     std::atomic<int> m_Stamped{0};      // of which carried TimeAndGUID
     std::atomic<int> m_CloseLinks{0};   // CloseLink messages received
+    // Packets to the console the window gave up after its last send: a console cannot know
+    // of what they carried before it finds their idents missing.
+    std::atomic<int> m_GivenUp{0};
+    void GivenUp(const CPackDispWind&) override { ++m_GivenUp; }
 
     // Lifts this session subscribed to with SubscMsg.
     std::set<int> Subscriptions();
