@@ -152,13 +152,24 @@ endfunction()
 # A device tool ended in each way a window program ends (the window manager's close, SIGTERM,
 # its box's OK, a close just before its link gives up) while its link connects to a silent
 # unit: on one screen, bare and under a window manager, in the program's first language (the
-# ends do not depend on the words): tavr_end_tests(TOOL).
+# ends do not depend on the words). HUSHED: also at work with the stand-in unit when it falls
+# silent (its close, the window manager's, SIGTERM, the loss's box), under the window
+# manager only: tavr_end_tests(TOOL [HUSHED]).
 function(tavr_end_tests tool)
+  cmake_parse_arguments(E "HUSHED" "" "" ${ARGN})
+  set(script ${CMAKE_SOURCE_DIR}/libs/devtools/tests/process/ends-in-every-state)
   foreach(end wm term box late)
     tavr_screen_tests(PREFIX ${tool}_process_ends_${end}_ SUFFIX "" SCREENS 1366x768
-                      COMMAND ${CMAKE_SOURCE_DIR}/libs/devtools/tests/process/ends-in-every-state ${CMAKE_BINARY_DIR}
-                              ${tool} ${end} LABELS gui TIMEOUT 240)
+                      COMMAND ${script} ${CMAKE_BINARY_DIR} ${tool} ${end} LABELS gui TIMEOUT 240)
   endforeach()
+  if(E_HUSHED)
+    foreach(end wm term box)
+      set(test ${tool}_process_ends_hushed_${end}_1366x768wm)
+      add_test(NAME ${test} COMMAND ${CMAKE_SOURCE_DIR}/scripts/xvfb-screen --wm 1366x768
+                                    ${script} ${CMAKE_BINARY_DIR} --hushed ${tool} ${end})
+      set_tests_properties(${test} PROPERTIES LABELS gui TIMEOUT 240)
+    endforeach()
+  endif()
 endfunction()
 # A V7 tool at work straight at the stand-in unit when a neighbour that relayed the unit's
 # datagrams stops: no loss told, the job goes on (needs root for the capture on lo); on one

@@ -108,26 +108,6 @@ void OnEndSignal(int sig, siginfo_t* info, void* context)
     errno = saved;
 }
 
-// Installed at the first save, for the signals the program leaves to end it.
-void WatchEndSignals()
-{
-    static std::once_flag s_Once;
-    std::call_once(s_Once, [] {
-        for (const int sig : s_EndSignals) {
-            struct sigaction before{};
-            if (::sigaction(sig, nullptr, &before) != 0)
-                continue;
-            if ((before.sa_flags & SA_SIGINFO) == 0 && before.sa_handler == SIG_IGN)
-                continue;
-            s_Before[sig] = before;
-            struct sigaction mine{};
-            mine.sa_sigaction = OnEndSignal;
-            mine.sa_flags = SA_SIGINFO | SA_RESTART;
-            sigemptyset(&mine.sa_mask);
-            ::sigaction(sig, &mine, nullptr);
-        }
-    });
-}
 
 int Track(int folder, const std::string& name)
 {
@@ -531,6 +511,28 @@ bool CAtomicFile::Keep(int error)
     if (m_Error == 0)
         m_Error = error != 0 ? error : EIO;
     return false;
+}
+
+// Installed at the first save (or before a program's own handlers), for the signals the
+// program leaves to end it.
+void CAtomicFile::WatchEndSignals()
+{
+    static std::once_flag s_Once;
+    std::call_once(s_Once, [] {
+        for (const int sig : s_EndSignals) {
+            struct sigaction before{};
+            if (::sigaction(sig, nullptr, &before) != 0)
+                continue;
+            if ((before.sa_flags & SA_SIGINFO) == 0 && before.sa_handler == SIG_IGN)
+                continue;
+            s_Before[sig] = before;
+            struct sigaction mine{};
+            mine.sa_sigaction = OnEndSignal;
+            mine.sa_flags = SA_SIGINFO | SA_RESTART;
+            sigemptyset(&mine.sa_mask);
+            ::sigaction(sig, &mine, nullptr);
+        }
+    });
 }
 
 bool CAtomicFile::Open()

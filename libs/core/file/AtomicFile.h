@@ -140,6 +140,13 @@ public:
 
     // One-shot forms: 0 when the file was written whole, else the error number.
     static int WriteWhole(const std::string& path, std::string_view bytes, typMode mode = modeKeep);
+    // The watch of the signals that end a program (SIGTERM, SIGINT, SIGHUP, SIGQUIT) that
+    // removes this process's temporary files before the default action ends it; each save
+    // installs it the first time, over whatever handler the signal has then. A program that
+    // handles those signals itself installs the watch before its handlers: a first save made
+    // later, on whatever thread, could otherwise read the default action before the handler
+    // was in and put the watch over the handler, and the signal would end the program.
+    static void WatchEndSignals();
     // `write` fills the open file; its false (without a failure of the file) counts as
     // errContent.
     static int WriteWith(const std::string& path, const std::function<bool(CAtomicFile&)>& write,

@@ -9,6 +9,7 @@
 #include "base/AppStart.h"
 #include "base/ClientCFG.h"
 #include "base/Secrets.h"
+#include "file/AtomicFile.h"
 
 #include <cctype>
 #include <clocale>
@@ -186,6 +187,9 @@ void CAppStartUI::EndOnSignals()
 {
     if (wxTheApp == nullptr)
         return;
+    // The saves' watch goes in first and our handlers over it: a first save on another
+    // thread would otherwise put it over ours, chained to the default action.
+    CAtomicFile::WatchEndSignals();
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         wxTheApp->SetSignalHandler(sig, EndAsked);
 }

@@ -6,8 +6,10 @@
 #include "ui/WxText.h"
 
 #include <wx/app.h>
+#include <wx/dcscreen.h>
 #include <wx/dialog.h>
 #include <wx/generic/msgdlgg.h>
+#include <wx/settings.h>
 #include <wx/thread.h>
 
 #include <algorithm>
@@ -393,7 +395,13 @@ wxString BoxText(wxWindow* box, const wxString& text)
 {
     const wxRect area = WorkAreaOf(box);
     const int width = std::min(box->FromDIP(480), area.width - box->FromDIP(160));
-    return width > 0 ? WrappedText(box, text, width) : text;
+    if (width <= 0)
+        return text;
+    // The box has no widget before it is shown: its text is measured on the screen in the
+    // font its lines will have.
+    wxScreenDC dc;
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    return WrappedText(dc, text, width);
 }
 
 int ShowLabelled(const wxString& text, const wxString& caption, long style, wxWindow* parent, const wxString& yes,

@@ -19,9 +19,12 @@ DBString toDBString(const wxString& text);
 // prints in its usual order.
 wxString IPtoWxString(int address);
 
+class wxDC;
 class wxWindow;
 
 // `text` broken between words into lines no wider than `width` pixels in the window's
 // font (a word wider than that, a path, is broken after its slashes, else between its
 // characters); the text's own breaks stay.
 wxString WrappedText(wxWindow* window, const wxString& text, int width);
+// The same in the font of `dc`, for a window that is not made yet.
+wxString WrappedText(const wxDC& dc, const wxString& text, int width);

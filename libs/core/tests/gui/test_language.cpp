@@ -3,6 +3,7 @@
 #include "WxTestApp.h"
 
 #include "base/AppStart.h"
+#include "file/AtomicFile.h"
 #include "text/StringTable.h"
 #include "ui/AppStartUI.h"
 #include "ui/FileFilter.h"
@@ -12,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <vector>
 
 #include <wx/datetime.h>
 #include <wx/stockitem.h>
@@ -82,5 +85,39 @@ TEST(FileFilter, TableTextsGiveTitleAndWildcard)
         const TavrFileFilter f = TavrFileFilterFromTable(Utf8(c.text));
         EXPECT_EQ(f.title, Utf8(c.title));
         EXPECT_EQ(f.wildcard, Utf8(c.wildcard));
+    }
+}
+
+// A program that ends on SIGTERM, SIGINT and SIGHUP in its own way keeps its handlers
+// through the first save it makes: the saves' own watch of those signals (it removes the
+// temporary files before the default action) went in first, so a save made later, on any
+// thread, cannot put it over the handlers, chained to the default action that would kill the
+// program in the middle of its work.
+TEST(EndSignals, HandlersStayThroughTheFirstSave)
+{
+    tavrtest::ScopedHome home;
+    CAppStartUI::EndOnSignals();
+    struct Seen
+    {
+        int sig;
+        struct sigaction before;
+    };
+    std::vector<Seen> seen;
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        Seen s{sig, {}};
+        ASSERT_EQ(::sigaction(sig, nullptr, &s.before), 0);
+        seen.push_back(s);
+    }
+    ASSERT_EQ(CAtomicFile::WriteWhole(home.Path() + "/saved.txt", "saved\n"), 0);
+    for (const Seen& s : seen) {
+        struct sigaction now{};
+        ASSERT_EQ(::sigaction(s.sig, nullptr, &now), 0);
+        EXPECT_EQ(now.sa_flags & SA_SIGINFO, s.before.sa_flags & SA_SIGINFO) << "signal " << s.sig;
+        if ((now.sa_flags & SA_SIGINFO) != 0)
+            EXPECT_EQ(reinterpret_cast<void*>(now.sa_sigaction), reinterpret_cast<void*>(s.before.sa_sigaction))
+                << "signal " << s.sig;
+        else
+            EXPECT_EQ(reinterpret_cast<void*>(now.sa_handler), reinterpret_cast<void*>(s.before.sa_handler))
+                << "signal " << s.sig;
     }
 }
