@@ -67,6 +67,13 @@ public:
     // program). Nothing when the file was read or is missing.
     static void TellSettingsProblem(const char* application, const std::function<void(const DBString&)>& log);
 
+    // An argument that is not UTF-8 text (CAppArgs::ProcessRefusal), for a program whose
+    // start has no refusal of a number option to begin with it: told on the standard error,
+    // to `log` (the program's error log) and in a box titled `application` (null: the
+    // toolkit's name of the program) that the start waits for. True when there was one:
+    // the start ends there (OnInit returns false, the status is 255).
+    static bool RefuseArgs(const char* application, const std::function<void(const DBString&)>& log);
+
     // Writes the settings store to its file; it is created first when nothing has used
     // it yet.
     static void FlushConfig();
