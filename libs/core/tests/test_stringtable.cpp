@@ -95,7 +95,7 @@ TEST_F(StringTableTest, EachTableHasItsRowsInBothLanguagesAndOwnNumbers)
             EXPECT_EQ(LoadStringFromResourceENU(id).find(L"?utf-"), std::wstring::npos) << id;
         }
     }
-    EXPECT_EQ(seen.size(), 647u);
+    EXPECT_EQ(seen.size(), 649u);
 }
 
 TEST_F(StringTableTest, TrickyRowsAreExact)
