@@ -262,6 +262,7 @@ void TAVRLibENU_rc()
     Insert(41411, "The home folder %ls cannot be used: %ls; the logs and settings of this run are not kept");
     Insert(41412, "Option %ls: the value is not UTF-8 text");
     Insert(41413, "Command line argument %d is not UTF-8 text");
+    Insert(41414, "it was read only in part (bytes that are no UTF-8 text, or lines that are no settings); the next save keeps the old file beside it");
     Insert(43006, "Terminal device 2");
     Insert(43007, "Terminal device 3");
     Insert(43008, "Terminal device 18");

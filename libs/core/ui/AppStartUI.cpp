@@ -213,7 +213,13 @@ bool CAppStartUI::RefuseArgs(const char* application, const std::function<void(c
 
 void CAppStartUI::TellSettingsProblem(const char* application, const std::function<void(const DBString&)>& log)
 {
-    const DBString text = CAppStart::SettingsProblem();
+    DBString text = CAppStart::SettingsProblem();
+    // The program's own settings store, read at its start too.
+    if (const auto* store = dynamic_cast<const CConfigFile*>(wxConfigBase::Get(false))) {
+        const DBString unread = store->ReadProblem();
+        if (!unread.empty())
+            text += (text.empty() ? L"" : L"\n") + unread;
+    }
     if (text.empty())
         return;
     if (log)

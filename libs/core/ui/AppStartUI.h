@@ -61,8 +61,8 @@ public:
     // The entry's name: "tavr-zandor" for "Zandor".
     static std::string WindowClass(const char* application);
 
-    // What the start could not read of the client settings file (CAppStart::SettingsProblem),
-    // told once: to `log` (the program's error log) and in one box titled `application`,
+    // What the start could not read of the client settings file (CAppStart::SettingsProblem)
+    // and of the program's settings store (CConfigFile::ReadProblem), told once: to `log` (the program's error log) and in one box titled `application`,
     // which the start does not wait for (null `application`: the toolkit's name of the
     // program). Nothing when the file was read or is missing.
     static void TellSettingsProblem(const char* application, const std::function<void(const DBString&)>& log);
