@@ -103,7 +103,9 @@ void CConfigFileSource::EndParse()
 
 CConfigFile::CConfigFile(const wxString& application, const wxString& vendor, const wxString& localFile, long style)
     : CConfigFileSource(localFile),
-      wxFileConfig(m_Stream, wxConvUTF8),
+      // Read as the toolkit reads a file by its name: UTF-8, and bytes that are none taken
+      // one character each, so that one bad value does not cost the others.
+      wxFileConfig(m_Stream, wxConvAuto()),
       m_Path(localFile.utf8_string())
 {
     EndParse();

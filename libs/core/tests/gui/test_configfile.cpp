@@ -152,6 +152,7 @@ TEST(ConfigFile, WhatTheStoreCouldNotReadIsToldAndNeverWrittenOver)
         std::function<void(const std::string&)> make;
         typSeen seen;
         long left;  // what the store reads of /Window/Left (-1: its default)
+        // What the store's file holds once it was written twice.
         const char* written = "[Window]\nLeft=30\n";
     } rows[] = {
         {"a store", [](const std::string& p) { Put(p, "[Window]\nLeft=10\n"); }, whole, 10},
@@ -160,8 +161,10 @@ TEST(ConfigFile, WhatTheStoreCouldNotReadIsToldAndNeverWrittenOver)
         {"a pipe", [](const std::string& p) { ::mkfifo(p.c_str(), 0600); }, setAside, -1},
         {"a folder", [](const std::string& p) { ::mkdir(p.c_str(), 0700); }, setAside, -1},
         {"another user's link", [&](const std::string& p) { writefaults::MakeForeignLink(target, p); }, setAside, -1},
+        // The other settings are read; the bytes are taken one character each and written
+        // back as UTF-8 text, so what was there is kept beside.
         {"bytes that are no UTF-8 text", [](const std::string& p) { Put(p, "[Window]\nLeft=10\nName=\xff\xfe\n"); },
-         inPart, -2},
+         inPart, 10, "[Window]\nLeft=30\nName=\xc3\xbf\xc3\xbe\n"},
         // The toolkit writes back a line it passed over; the whole file is kept beside all the same.
         {"a line that is no setting", [](const std::string& p) { Put(p, "[Window]\nLeft=10\nno setting here\n"); },
          inPart, 10, "[Window]\nLeft=30\nno setting here\n"},
@@ -176,9 +179,7 @@ TEST(ConfigFile, WhatTheStoreCouldNotReadIsToldAndNeverWrittenOver)
         {
             CConfigFile c("Kordale", "TAVR", wxString::FromUTF8(path));
             CAtomicFile::SetLinkUserForTest(-1);
-            if (r.left != -2) {
-                EXPECT_EQ(c.ReadLong("/Window/Left", -1), r.left);
-            }
+            EXPECT_EQ(c.ReadLong("/Window/Left", -1), r.left);
             const std::string problem = c.ReadProblem().ToStr();
             if (r.seen == whole) {
                 EXPECT_EQ(problem, "");
