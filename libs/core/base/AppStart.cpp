@@ -464,9 +464,7 @@ DBString CArgRefusal::Text() const
     }
     // A number outside the range (a sign too: "-1" of a port), or no number at all ("-0"
     // reads as 0, inside the range, and is no number of its field).
-    long long n = 0;
-    const bool number = ReadNumber(value, LLONG_MIN + 1, LLONG_MAX, n) && (n < range.lo || n > range.hi);
-    text.Format(_S_(number ? 41401 : 41402).c_str(), DBString(ArgForLog(option)).c_str(),
+    text.Format(_S_(NumberPastRange(value, range.lo) ? 41401 : 41402).c_str(), DBString(ArgForLog(option)).c_str(),
                 DBString(ArgForLog(value)).c_str(), range.lo, range.hi);
     return text;
 }

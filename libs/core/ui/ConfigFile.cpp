@@ -23,7 +23,8 @@ long ReadStoreNumber(wxConfigBase& store, const wxString& key, long lo, long hi,
     if (ReadNumber(std::wstring_view(text.ToStdWstring()), static_cast<long long>(lo), static_cast<long long>(hi), v))
         return static_cast<long>(v);
     DBString words;
-    words.Format(_S_(41409).c_str(), DBString(ArgForLog(key.utf8_string())).c_str(),
+    words.Format(_S_(NumberPastRange(text.utf8_string(), lo) ? 41409 : 41416).c_str(),
+                 DBString(ArgForLog(key.utf8_string())).c_str(),
                  DBString(ArgForLog(text.utf8_string())).c_str(), static_cast<long long>(lo),
                  static_cast<long long>(hi), static_cast<long long>(def));
     if (!refusal.empty())

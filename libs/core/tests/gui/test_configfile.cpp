@@ -213,4 +213,39 @@ TEST(ConfigFile, WhatTheStoreCouldNotReadIsToldAndNeverWrittenOver)
     g_StringENU = english;
 }
 
+// A stored number outside its field is told in the words of its kind, as an option's or a
+// document's is, and the default taken.
+TEST(ConfigFile, AStoredNumberIsToldAsPastItsRangeOrAsNoNumber)
+{
+    if (g_StringLocaleENU.count(41416) == 0)
+        TAVRLibENU_rc();
+    const bool english = g_StringENU;
+    g_StringENU = true;
+    tavrtest::ScopedHome home;
+    const std::string path = home.Path() + "/.Store";
+    Put(path, "[P]\nA=70000\nB=99999999999999999999\nC=12abc\nD=-0\nE=80\n");
+    CConfigFile c("Tessarine", "TAVR", wxString::FromUTF8(path));
+    const struct
+    {
+        const char* key;
+        long value;
+        const char* told;
+    } rows[] = {
+        {"/P/A", 46000, "Setting /P/A: the value \"70000\" is outside its range 1...65535; 46000 is taken instead"},
+        {"/P/B", 46000,
+         "Setting /P/B: the value \"99999999999999999999\" is outside its range 1...65535; 46000 is taken instead"},
+        {"/P/C", 46000,
+         "Setting /P/C: the value \"12abc\" is not a number (its range is 1...65535); 46000 is taken instead"},
+        {"/P/D", 46000, "Setting /P/D: the value \"-0\" is not a number (its range is 1...65535); 46000 is taken instead"},
+        {"/P/E", 80, ""},
+        {"/P/Absent", 46000, ""},
+    };
+    for (const auto& r : rows) {
+        wxString refusal;
+        EXPECT_EQ(ReadStoreNumber(c, r.key, 1, 65535, 46000, refusal), r.value) << r.key;
+        EXPECT_EQ(refusal.utf8_string(), r.told);
+    }
+    g_StringENU = english;
+}
+
 }  // namespace
