@@ -265,6 +265,7 @@ void TAVRLibENU_rc()
     Insert(41414, "it was read only in part (bytes that are no UTF-8 text, or lines that are no settings); the next save keeps the old file beside it");
     Insert(41415, "Element %ls, attribute %ls: the value \"%ls\" is not a number (its range is %lld...%lld) and was not read");
     Insert(41416, "Setting %ls: the value \"%ls\" is not a number (its range is %lld...%lld); %lld is taken instead");
+    Insert(41417, "Element %ls, attribute %ls: the value \"%ls\" is no time of day (h:m:s) and was not read");
     Insert(43006, "Terminal device 2");
     Insert(43007, "Terminal device 3");
     Insert(43008, "Terminal device 18");
