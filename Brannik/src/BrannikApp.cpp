@@ -70,6 +70,8 @@ bool Application::OnInit()
     start << "Start " << s_AppName << ' ' << s_AppVersion << m_StartText;
     m_Core->m_Log.PutUtf8(start.str());
     CAppStartUI::TellSettingsProblem(s_AppName, [this](const DBString& text) { m_Core->m_Log.Put(text, false); });
+    if (CAppStartUI::RefuseArgs(s_AppName, [this](const DBString& text) { m_Core->m_Log.Put(text, false); }))
+        return false;
 
     Bind(TAVR_CLR_UTIL, &Application::OnClrUtil, this);
     m_Core->Build();

@@ -72,6 +72,11 @@ bool FennorApp::OnInit()
         g_StringENU = true;
     // The language is the settings file's alone (an "enu" argument changes nothing).
     CAppStartUI::SetLanguage(g_StringENU);
+    if (CAppStartUI::RefuseArgs(App, [this](const DBString& text) { m_BadLog->Put(text, false); })) {
+        m_BadLog->Put(L"Stop");
+        m_BadLog->Close();
+        return false;
+    }
     // A settings file that could not be read is told once, in the log and on screen; the
     // program goes on with the default settings.
     const DBString unread = m_Settings->ReadProblem();

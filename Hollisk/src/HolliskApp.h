@@ -31,7 +31,7 @@ struct CHolliskOpt
     std::string key;
     // The first number option whose value is not a number of its field (CArgRange): the
     // start is refused with it.
-    CArgRefusal refusal;
+    CArgRefusal refusal = CAppArgs::ProcessRefusal();
 
     static CHolliskOpt Parse(const std::vector<std::string>& args);
     // The start line's text after the version: each item after a blank, the key masked.

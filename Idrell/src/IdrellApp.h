@@ -41,7 +41,7 @@ struct CIdrellOpt
     bool enu = false;
     // The first number option whose value is not a number of its field (CArgRange): the
     // start is refused with it (Check).
-    CArgRefusal refusal;
+    CArgRefusal refusal = CAppArgs::ProcessRefusal();
 
     static CIdrellOpt Parse(const std::vector<std::string>& args);
     // The console's form: unit mode at 0:0:7:1. Throws ErrorXML.

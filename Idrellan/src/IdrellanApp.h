@@ -55,7 +55,7 @@ struct CIdrellanOpt
     bool enu = false;
     // The first number option whose value is not a number of its field (CArgRange): the
     // start is refused with it.
-    CArgRefusal refusal;
+    CArgRefusal refusal = CAppArgs::ProcessRefusal();
 
     static CIdrellanOpt Parse(const std::vector<std::string>& args);
     bool HasAddr() const;

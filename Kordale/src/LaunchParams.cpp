@@ -96,7 +96,7 @@ CArgRefusal ReadLaunchParams(CAppArgs& args, KordaleParams& p)
     // the unit's V7 node, the ports, the floors below the main one as the block holds
     // them. A value that is not such a number leaves the member as it was, and the launch
     // is refused with it.
-    CArgRefusal refusal;
+    CArgRefusal refusal = CAppArgs::ProcessRefusal();
     auto integer = [&](const CArgRange& range, int& member) { member = args.Number(range, member, refusal); };
     auto wide = [&](char letter, DBString& member) {
         if (args.Has(letter))

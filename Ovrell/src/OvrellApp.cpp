@@ -108,6 +108,8 @@ bool Application::Start(const std::vector<std::string>& args)
     InstallWindowFit();
     core->badLog.PutUtf8(std::string("Start") + COvrellCore::Version + ArgText(args));
     CAppStartUI::TellSettingsProblem(nullptr, [this](const DBString& text) { core->badLog.Put(text, false); });
+    if (CAppStartUI::RefuseArgs(nullptr, [this](const DBString& text) { core->badLog.Put(text, false); }))
+        return false;
     return true;
 }
 

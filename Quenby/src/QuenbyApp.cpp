@@ -68,7 +68,7 @@ bool QuenbyApp::Start(const std::vector<std::string>& args)
     CAppStartUI::SetLanguage(g_StringENU);  // the toolkit speaks the program's language
     // Each number read once, within its field: the unit's V7 node, the adapter's device
     // codes on the unit's bus (32 to 63), a port.
-    CArgRefusal refusal;
+    CArgRefusal refusal = CAppArgs::ProcessRefusal();
     m_CmdIdent = cmd.Number(CArgRange::Node('g'), 0, refusal);
     m_DevCode = cmd.Number({'d', 32, 63}, -1, refusal);
     m_CmdAddr = cmd.Address('e', in6_addr{}, refusal);

@@ -33,6 +33,8 @@ bool QuillonApp::OnInit()
     for (const auto& a : args)
         ptrs.push_back(a.c_str());
     StartUp(static_cast<int>(ptrs.size()), ptrs.data());
+    if (CAppStartUI::RefuseArgs("Quillon", [this](const DBString& text) { m_ErrorLog.Put(text, false); }))
+        return false;
     CAppStartUI::SetNames(*this, "Quillon");
     // The lift pictures are drawn once the toolkit is up.
     Lift::LoadIcon();

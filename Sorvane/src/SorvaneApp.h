@@ -41,7 +41,7 @@ struct CSorvaneOpt
     bool enu = false;
     // The first number option whose value is not a number of its field (CArgRange): the
     // start is refused with it (Check).
-    CArgRefusal refusal;
+    CArgRefusal refusal = CAppArgs::ProcessRefusal();
 
     static CSorvaneOpt Parse(const std::vector<std::string>& args);
     bool V7() const { return node > 0; }

@@ -1,10 +1,14 @@
 #include "Tabview.h"
+#include "text/DBString.h"
+#include "text/StringTable.h"
 #include "ui/StartDisplay.h"
 
 #include <sys/prctl.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 wxIMPLEMENT_APP_NO_MAIN(TabviewApp);
 
@@ -23,6 +27,18 @@ int main(int argc, char** argv)
     if (!refusal.empty()) {
         std::fprintf(stderr, "%s\n", refusal.c_str());
         return g_NoDisplayExit;
+    }
+    // The toolkit drops an argument it cannot read as UTF-8 with a warning of its own, and
+    // the viewer would open another report than the one it was given: refused.
+    for (int i = 1; i < argc; ++i) {
+        std::wstring chars;
+        if (argv[i] != nullptr && !DBString::DecodeUtf8(argv[i], std::strlen(argv[i]), chars)) {
+            TAVRLib_rc();
+            DBString text;
+            text.Format(_S_(41413).c_str(), i);
+            std::fprintf(stderr, "%s\n", text.ToStr().c_str());
+            return 255;
+        }
     }
     return wxEntry(argc, argv);
 }

@@ -79,6 +79,8 @@ bool ZandorApp::OnInit()
     m_Core = std::make_unique<CZandorCore>();
     m_Core->Start(static_cast<int>(ptrs.size()), ptrs.data(), lang);
     CAppStartUI::SetLanguage(g_StringENU);  // the toolkit speaks the program's language
+    if (CAppStartUI::RefuseArgs("Zandor", [this](const DBString& text) { m_Core->BadLog->Put(text, false); }))
+        return false;
 
     m_Console = std::make_unique<CConsoleCore>(*m_Core, this);
     m_Console->SetCommandLine(args);

@@ -102,8 +102,16 @@ void CTeamB::XMLLoadHeadG(xmlNode* e)
         int v[3] = {0, 0, 0};
         size_t fields = 0;
         const int n = ReadNumbers(t.ToStr(), ':', 0, 59, v, 3, &fields);
-        if (t.empty() || n != static_cast<int>(fields) || v[0] > 23)
+        if (t.empty() || n != static_cast<int>(fields) || v[0] > 23) {
             v[0] = v[1] = v[2] = 0;
+            // A time written that is none is told, with the element that holds it.
+            if (!t.empty()) {
+                DBString words;
+                words.Format(_S_(41417).c_str(), (DBString(P) + L" \"" + m_Name + L"\"").c_str(),
+                             DBString(s_Timer).c_str(), t.c_str());
+                PutRootLog(words);
+            }
+        }
         Timer = TimerOfDay(v[0], v[1], v[2]);
     }
     MaxVisibleRec = XMLLoadInteger(e, P, s_MaxVisibleRec, 0);

@@ -139,7 +139,7 @@ bool MerovaxApp::OnInit()
         m_IPServer = args.Value('u');
     // The port is checked here, once: a port that is no port refuses the start rather
     // than leave the connect page on another one without a word.
-    CArgRefusal refusal;
+    CArgRefusal refusal = CAppArgs::ProcessRefusal();
     if (m_PortGiven)
         m_PortServer = std::to_string(args.Number(CArgRange::Port('p'), 40080, refusal));
     m_UseSSL = args.Has('s');

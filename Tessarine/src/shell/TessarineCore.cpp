@@ -62,7 +62,7 @@ std::string CTessarineCore::ReadArgs(int argc, const char* const* argv, const st
 {
     std::string text = std::string(argc > 0 && argv[0] ? argv[0] : "") + " " + lang + " ";
     std::string typedKey;
-    m_ArgRefusal = CArgRefusal();
+    m_ArgRefusal = CAppArgs::ProcessRefusal();
     for (int i = 1; i < argc; ++i)
     {
         const std::string a = argv[i] ? argv[i] : "";

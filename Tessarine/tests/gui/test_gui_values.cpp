@@ -101,7 +101,10 @@ TEST_F(TessValueRun, StoredValuesOutsideTheirFieldsAreToldAndTheDefaultsTaken)
         EXPECT_TRUE(shown.Contains(wxString::FromUTF8(r.range))) << shown;
         EXPECT_NE(log.find(r.setting), std::string::npos) << log;
     }
-    EXPECT_LE(m_Boxes.Count(), 2u) << "told once where each reader is, not a box per value";
+    // The bytes that are no UTF-8 text make the store one read in part: the start tells that
+    // too (its old text is kept beside it at the next write).
+    EXPECT_TRUE(shown.Contains(wxString::FromUTF8(Home().Path() + "/.Tessarine"))) << shown;
+    EXPECT_LE(m_Boxes.Count(), 3u) << "told once where each reader is, not a box per value";
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include <locale>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 std::string CAppStart::Home()
 {
@@ -399,6 +400,35 @@ int CArgRange::Read(const std::string& option, const std::string& value, int fal
     return fallback;
 }
 
+namespace {
+
+CArgRefusal g_TextRefusal;
+
+}  // namespace
+
+CArgRefusal CAppArgs::TextRefusal(int argc, const char* const* argv)
+{
+    CArgRefusal refusal;
+    for (int i = 1; i < argc && argv && argv[i]; ++i) {
+        const std::string_view word(argv[i]);
+        std::wstring chars;
+        if (DBString::DecodeUtf8(word.data(), word.size(), chars))
+            continue;
+        refusal.notText = true;
+        refusal.position = i;
+        // The option's letter is ASCII, so it is named even when its value is the part
+        // that is not text.
+        if (word.size() >= 2 && word[0] == '-' && std::isalpha(static_cast<unsigned char>(word[1])))
+            refusal.option = std::string(word.substr(0, 2));
+        return refusal;
+    }
+    return refusal;
+}
+
+void CAppArgs::KeepTextRefusal(int argc, const char* const* argv) { g_TextRefusal = TextRefusal(argc, argv); }
+
+CArgRefusal CAppArgs::ProcessRefusal() { return g_TextRefusal; }
+
 std::string ArgForLog(const std::string& word)
 {
     std::string out;
@@ -421,15 +451,20 @@ DBString CArgRefusal::Text() const
     if (empty())
         return DBString();
     DBString text;
+    if (notText) {
+        if (!option.empty())
+            text.Format(_S_(41412).c_str(), DBString(ArgForLog(option)).c_str());
+        else
+            text.Format(_S_(41413).c_str(), position);
+        return text;
+    }
     if (address) {
         text.Format(_S_(41403).c_str(), DBString(ArgForLog(option)).c_str(), DBString(ArgForLog(value)).c_str());
         return text;
     }
     // A number outside the range (a sign too: "-1" of a port), or no number at all ("-0"
     // reads as 0, inside the range, and is no number of its field).
-    long long n = 0;
-    const bool number = ReadNumber(value, LLONG_MIN + 1, LLONG_MAX, n) && (n < range.lo || n > range.hi);
-    text.Format(_S_(number ? 41401 : 41402).c_str(), DBString(ArgForLog(option)).c_str(),
+    text.Format(_S_(NumberPastRange(value, range.lo) ? 41401 : 41402).c_str(), DBString(ArgForLog(option)).c_str(),
                 DBString(ArgForLog(value)).c_str(), range.lo, range.hi);
     return text;
 }

@@ -128,11 +128,19 @@ struct CArgRefusal
     std::string value;
     CArgRange range{};
     bool address = false;  // an address option (ReadArgAddress); `range` is unused
-    bool empty() const { return option.empty(); }
+    // An argument that is not UTF-8 text (CAppArgs::TextRefusal): `option` names it as
+    // typed ("-u") when it begins with a dash and a letter, else `position` gives its
+    // place on the command line; `value` and `range` are unused (the bytes may be a
+    // secret's, and cannot be shown as text anyway).
+    bool notText = false;
+    int position = 0;
+    bool empty() const { return option.empty() && !notText; }
     // In the program's language: "Option -p: the value 99999999 is outside its range
     // 1...65535", or, for a value that is no number, "Option -u: the value "12abc" is not
     // a number; its range is 0...255", or, for an address, "Option -e: the value "x y" is
-    // neither an IPv4 or IPv6 address nor a host name that resolves".
+    // neither an IPv4 or IPv6 address nor a host name that resolves", or, for an argument
+    // that is not UTF-8, "Option -u: the value is not UTF-8 text" ("Command line argument 2
+    // is not UTF-8 text" when it is no option).
     DBString Text() const;
     // Text() on the standard error, for whoever started the program, besides its log and
     // its box. Returns Text().
@@ -194,6 +202,19 @@ public:
     in6_addr Address(char letter, const in6_addr& absent, CArgRefusal& refusal) const;
     // "enu" was given.
     bool Enu() const { return m_Enu; }
+
+    // The first argument from the second on that is not UTF-8 text, as a refusal
+    // (CArgRefusal::notText); empty when every argument is text. The toolkit drops such an
+    // argument with a warning of its own, and the program would start without it (on
+    // unit 0, with every right).
+    static CArgRefusal TextRefusal(int argc, const char* const* argv);
+    // Keeps TextRefusal of the process's own arguments, before the toolkit sees them
+    // (CAppStartUI::Main does it; once, before any thread is started).
+    static void KeepTextRefusal(int argc, const char* const* argv);
+    // What KeepTextRefusal kept: the refusal every program's start begins with, so that
+    // such an argument is refused by the path that refuses a number out of its range (in
+    // the log, on the standard error and in the box, ending with 255).
+    static CArgRefusal ProcessRefusal();
 
 private:
     std::vector<std::string> m_Words;

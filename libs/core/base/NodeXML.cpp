@@ -219,8 +219,9 @@ bool CNodeXML::XMLLoadNumber(xmlNode* node, const char* element, const char* att
         return true;
     }
     if (refusal != nullptr)
-        refusal->Format(_S_(41404).c_str(), DBString(element ? element : "").c_str(), DBString(attribute).c_str(),
-                        DBString(a.c()).c_str(), static_cast<long long>(lo), static_cast<long long>(hi));
+        refusal->Format(_S_(NumberPastRange(a.c(), lo) ? 41404 : 41415).c_str(), DBString(element ? element : "").c_str(),
+                        DBString(attribute).c_str(), DBString(a.c()).c_str(), static_cast<long long>(lo),
+                        static_cast<long long>(hi));
     return false;
 }
 

@@ -256,6 +256,61 @@ TEST(AppArgs, RefusalsNameTheOptionItsValueAndItsRange)
     g_StringENU = english;
 }
 
+// An argument that is not UTF-8 text is refused as the first thing the start knows,
+// named as typed when it is an option (its letter is ASCII even where its value is not
+// text), by its place otherwise; its bytes are never shown (they may be a key's).
+TEST(AppArgs, AnArgumentThatIsNotTextIsRefusedByItsNameOrPlace)
+{
+    if (g_StringLocaleENU.count(41412) == 0)
+        TAVRLibENU_rc();
+    if (g_StringLocale.count(41412) == 0)
+        TAVRLib_rc();
+    const struct
+    {
+        std::vector<const char*> line;
+        bool refused;
+        int position;
+        const char* option;
+        const char* english;
+        const char* russian;
+    } cases[] = {
+        {{"prog", "-u5", "enu"}, false, 0, "", "", ""},
+        {{"prog", "-u\xd0\x9f\xd1\x80", "\xd0\x9f"}, false, 0, "", "", ""},  // Russian text is text
+        {{"prog", "-u\xff"}, true, 1, "-u", "Option -u: the value is not UTF-8 text",
+         "Параметр -u: значение не является текстом в кодировке UTF-8"},
+        {{"prog", "enu", "-K\xc0\xaf"}, true, 2, "-K", "Option -K: the value is not UTF-8 text",
+         "Параметр -K: значение не является текстом в кодировке UTF-8"},
+        {{"prog", "-e::1", "\xfe"}, true, 2, "", "Command line argument 2 is not UTF-8 text",
+         "Параметр командной строки 2 не является текстом в кодировке UTF-8"},
+        {{"prog", "-\xff" "5"}, true, 1, "", "Command line argument 1 is not UTF-8 text",
+         "Параметр командной строки 1 не является текстом в кодировке UTF-8"},
+        // Surrogates and cut sequences are no text either; the first such argument is told.
+        {{"prog", "-a\xed\xa0\x80", "-b\xff"}, true, 1, "-a", "Option -a: the value is not UTF-8 text",
+         "Параметр -a: значение не является текстом в кодировке UTF-8"},
+        {{"prog", "-s1", "-h\xd0"}, true, 2, "-h", "Option -h: the value is not UTF-8 text",
+         "Параметр -h: значение не является текстом в кодировке UTF-8"},
+    };
+    const bool english = g_StringENU;
+    for (const auto& c : cases) {
+        const CArgRefusal refusal = CAppArgs::TextRefusal(static_cast<int>(c.line.size()), c.line.data());
+        const std::string shown = c.line.back();
+        EXPECT_EQ(!refusal.empty(), c.refused) << shown;
+        EXPECT_EQ(refusal.position, c.position) << shown;
+        EXPECT_EQ(refusal.option, c.option) << shown;
+        g_StringENU = true;
+        EXPECT_EQ(refusal.Text().ToStr(), c.english) << shown;
+        g_StringENU = false;
+        EXPECT_EQ(refusal.Text().ToStr(), c.russian) << shown;
+    }
+    g_StringENU = english;
+    // The process's own arguments, as the start kept them.
+    const char* line[] = {"prog", "-g\xff"};
+    CAppArgs::KeepTextRefusal(2, line);
+    EXPECT_EQ(CAppArgs::ProcessRefusal().option, "-g");
+    CAppArgs::KeepTextRefusal(0, nullptr);
+    EXPECT_TRUE(CAppArgs::ProcessRefusal().empty());
+}
+
 // An address from outside: IPv6 and dotted IPv4 text as they are written (IPv4 held
 // mapped), a host name resolved once; everything else is no address and leaves what
 // was there, never ::.

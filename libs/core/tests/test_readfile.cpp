@@ -5,6 +5,7 @@
 #include "file/AtomicFile.h"
 #include "file/ReadFile.h"
 #include "support/TestHome.h"
+#include "support/WriteFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,6 @@ TEST(ReadSettingsFile, OnlyARegularFileOfOursIsRead)
     ::mkdir(dir.c_str(), 0700);
     const std::string target = dir + "/real.xml";
     WriteFile(target, "<a/>");
-    // Tests that do not run as root cannot make another user's link: they name another
-    // user as their own, so that their own links are the foreign ones.
-    const bool root = ::geteuid() == 0;
     struct Row
     {
         const char* what;
@@ -48,13 +46,7 @@ TEST(ReadSettingsFile, OnlyARegularFileOfOursIsRead)
          CAtomicFile::errNotRegular},
         {"our own link to our file", [&](const std::string& p) { ::symlink(target.c_str(), p.c_str()); },
          CFileRead::stateRead, 0},
-        {"another user's link", [&](const std::string& p) {
-             ::symlink(target.c_str(), p.c_str());
-             if (root)
-                 ASSERT_EQ(::lchown(p.c_str(), 12345, 12345), 0);
-             else
-                 CAtomicFile::SetLinkUserForTest(12345);
-         },
+        {"another user's link", [&](const std::string& p) { writefaults::MakeForeignLink(target, p); },
          CFileRead::stateRefused, CAtomicFile::errForeignLink},
         {"our link to another user's file", [&](const std::string& p) {
              const std::string other = dir + "/other.xml";

@@ -1,9 +1,11 @@
 // ErrorXML texts and the XML attribute helpers: how each kind of value reads from and
 // is written to an attribute, checked against the exact attribute texts.
 
+#include "base/AppStart.h"
 #include "base/DBTime.h"
 #include "base/ErrorXML.h"
 #include "base/NodeXML.h"
+#include "text/NumberText.h"
 #include "text/StringTable.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 
 #include <climits>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -241,6 +244,77 @@ TEST(NodeXMLLoad, IntegersAndFlags)
     EXPECT_TRUE(CNodeXML::XMLLoadBool(e.node, "E", "A", false));
     e.Set("A", "x");
     EXPECT_FALSE(CNodeXML::XMLLoadBool(e.node, "E", "A", true));
+}
+
+// A number of a field's range read whole, or refused in the words of its kind: a number
+// past the range (of any length, a sign too) or no number at all, one rule for the
+// option and the document's attribute alike, in both languages.
+TEST(NodeXMLLoad, NumbersOfAFieldAreReadWholeOrRefusedInOneWordingPerKind)
+{
+    if (g_StringLocaleENU.count(41415) == 0)
+        TAVRLibENU_rc();
+    if (g_StringLocale.count(41415) == 0)
+        TAVRLib_rc();
+    const struct
+    {
+        const char* text;
+        bool read;
+        bool past;  // refused, told as a number outside the range
+    } cases[] = {
+        {"0", true, false},
+        {"255", true, false},
+        {"256", false, true},
+        {"-1", false, true},
+        {"99999999999999999999999", false, true},
+        {"-0", false, false},
+        {"+5", false, false},
+        {"12abc", false, false},
+        {" 5", false, false},
+        {"0x1F", false, false},
+        {"-", false, false},
+    };
+    const bool english = g_StringENU;
+    Elem e;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        e.Set("A", c.text);
+        int out = -9;
+        DBString refusal;
+        EXPECT_EQ(CNodeXML::XMLLoadNumber(e.node, "Slot", "A", 0, 255, 7, out, &refusal), c.read);
+        CArgRefusal option;
+        const int given = CArgRange::Unit('u').Read("-u", c.text, 7, option);
+        if (c.read) {
+            EXPECT_EQ(out, std::atoi(c.text));
+            EXPECT_EQ(given, out);
+            EXPECT_TRUE(refusal.empty());
+            EXPECT_TRUE(option.empty());
+            continue;
+        }
+        EXPECT_EQ(NumberPastRange(c.text, 0), c.past);
+        EXPECT_EQ(out, 7) << "the default, never the value wrapped into the field";
+        EXPECT_EQ(given, 7);
+        const std::string t(c.text);
+        for (const bool enu : {true, false}) {
+            g_StringENU = enu;
+            DBString again;
+            CNodeXML::XMLLoadNumber(e.node, "Slot", "A", 0, 255, 7, out, &again);
+            const std::string doc = again.ToStr(), opt = option.Text().ToStr();
+            if (enu) {
+                EXPECT_EQ(doc, "Element Slot, attribute A: the value \"" + t +
+                                   (c.past ? "\" is outside its range 0...255 and was not read"
+                                           : "\" is not a number (its range is 0...255) and was not read"));
+                EXPECT_EQ(opt, c.past ? "Option -u: the value " + t + " is outside its range 0...255"
+                                      : "Option -u: the value \"" + t + "\" is not a number; its range is 0...255");
+            } else {
+                EXPECT_EQ(doc.rfind("Элемент Slot, атрибут A: значение", 0), 0u) << doc;
+                EXPECT_NE(doc.find(c.past ? "вне допустимого диапазона" : "не является числом"), std::string::npos)
+                    << doc;
+                EXPECT_NE(opt.find(c.past ? "вне допустимого диапазона" : "не является числом"), std::string::npos)
+                    << opt;
+            }
+        }
+        g_StringENU = english;
+    }
 }
 
 // Numbers joined by separators (points, rectangles, colours) and GUIDs, read from the

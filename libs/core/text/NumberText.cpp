@@ -225,4 +225,13 @@ bool ReadBoundedText(std::string_view text, size_t maxChars, std::string& out)
     return true;
 }
 
+bool NumberPastRange(std::string_view text, long long lo)
+{
+    const bool negative = !text.empty() && text.front() == '-';
+    const std::string_view digits = negative ? text.substr(1) : text;
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    return !(negative && lo >= 0 && digits.find_first_not_of('0') == std::string_view::npos);
+}
+
 std::string RangeText(long long lo, long long hi) { return std::to_string(lo) + "..." + std::to_string(hi); }

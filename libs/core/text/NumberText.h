@@ -72,5 +72,12 @@ bool ReadIPAddress(std::wstring_view text, in6_addr& address);
 // log it is written to); refused: false, `out` as it was.
 bool ReadBoundedText(std::string_view text, size_t maxChars, std::string& out);
 
+// Whether a refused `text` is written as a number at all, for the words that tell it: a
+// '-' at most and then digits, of any length (twenty digits and more too), is a number
+// outside its range ("-1" of a port, "99999999999"); anything else, and a negative zero of a
+// field that takes no sign ("-0"), is no number of its field. One rule for every refusal of
+// a number: an option, a document's attribute, a setting.
+bool NumberPastRange(std::string_view text, long long lo);
+
 // "lo...hi", as a refusal names the range of its field.
 std::string RangeText(long long lo, long long hi);

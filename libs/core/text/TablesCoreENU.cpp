@@ -260,6 +260,12 @@ void TAVRLibENU_rc()
     Insert(41409, "Setting %ls: the value \"%ls\" is outside its range %lld...%lld; %lld is taken instead");
     Insert(41410, "it is no settings document (not XML in UTF-8, cut short or empty)");
     Insert(41411, "The home folder %ls cannot be used: %ls; the logs and settings of this run are not kept");
+    Insert(41412, "Option %ls: the value is not UTF-8 text");
+    Insert(41413, "Command line argument %d is not UTF-8 text");
+    Insert(41414, "it was read only in part (bytes that are no UTF-8 text, or lines that are no settings); the next save keeps the old file beside it");
+    Insert(41415, "Element %ls, attribute %ls: the value \"%ls\" is not a number (its range is %lld...%lld) and was not read");
+    Insert(41416, "Setting %ls: the value \"%ls\" is not a number (its range is %lld...%lld); %lld is taken instead");
+    Insert(41417, "Element %ls, attribute %ls: the value \"%ls\" is no time of day (h:m:s) and was not read");
     Insert(43006, "Terminal device 2");
     Insert(43007, "Terminal device 3");
     Insert(43008, "Terminal device 18");

@@ -39,17 +39,18 @@ int CAppStartUI::Main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", display.Refusal(argv0, english).c_str());
         return g_NoDisplayExit;
     }
-    // The toolkit drops an argument it cannot read as UTF-8 with a warning only, and the
-    // program would start without it (on unit 0, with every right): such a start is refused.
-    for (int i = 1; i < argc; ++i)
-        if (argv[i] != nullptr && !g_utf8_validate(argv[i], -1, nullptr)) {
-            const bool english = ArgsEnglish(argc, argv) || CClientCFG::IsEnglishFile();
-            std::fprintf(stderr,
-                         english ? "Command line argument %d is not UTF-8 text: the start is refused\n"
-                                 : "Параметр командной строки %d не в кодировке UTF-8: запуск отменён\n",
-                         i);
-            return 255;
-        }
+    // The toolkit drops an argument it cannot read as UTF-8 with a warning of its own, and
+    // the program would start without it (on unit 0, with every right). It is kept here
+    // as the refusal the program's start begins with (CAppArgs::ProcessRefusal), told as a
+    // number out of its range is told; the toolkit is given the other arguments only.
+    CAppArgs::KeepTextRefusal(argc, argv);
+    static std::vector<char*> s_Text;
+    s_Text.clear();
+    for (int i = 0; i < argc; ++i)
+        if (i == 0 || argv[i] == nullptr || g_utf8_validate(argv[i], -1, nullptr))
+            s_Text.push_back(argv[i]);
+    int textCount = static_cast<int>(s_Text.size());
+    s_Text.push_back(nullptr);
     // A write past the file size limit ends a process by SIGXFSZ; the libraries beneath
     // (the sound server's client sizing its shared memory) meet it too. Ignored, the write
     // fails with EFBIG, which every writer of ours tells.
@@ -60,7 +61,7 @@ int CAppStartUI::Main(int argc, char** argv)
     CSecretArgs::KeepOutOfCoreDumps();
     wxSetAssertHandler(nullptr);
     wxLog::SetLogLevel(wxLOG_Info);
-    return wxEntry(argc, argv);
+    return wxEntry(textCount, s_Text.data());
 }
 
 namespace {
@@ -155,6 +156,14 @@ void CAppStartUI::FlushConfig()
 
 namespace {
 
+// The title of a start-up box: the program's name.
+wxString Caption(const char* application)
+{
+    return application != nullptr ? wxString::FromUTF8(application)
+           : wxTheApp != nullptr  ? wxTheApp->GetAppName()
+                                  : wxString();
+}
+
 void EndAsked(int)
 {
     TavrModalWindows::EndAllThen([] {
@@ -194,15 +203,30 @@ void CAppStartUI::EndOnSignals()
         wxTheApp->SetSignalHandler(sig, EndAsked);
 }
 
+bool CAppStartUI::RefuseArgs(const char* application, const std::function<void(const DBString&)>& log)
+{
+    const CArgRefusal refusal = CAppArgs::ProcessRefusal();
+    if (refusal.empty())
+        return false;
+    const DBString text = refusal.Say();
+    if (log)
+        log(text);
+    TavrMessageBox(toWxString(text), Caption(application), wxOK | wxICON_ERROR);
+    return true;
+}
+
 void CAppStartUI::TellSettingsProblem(const char* application, const std::function<void(const DBString&)>& log)
 {
-    const DBString text = CAppStart::SettingsProblem();
+    DBString text = CAppStart::SettingsProblem();
+    // The program's own settings store, read at its start too.
+    if (const auto* store = dynamic_cast<const CConfigFile*>(wxConfigBase::Get(false))) {
+        const DBString unread = store->ReadProblem();
+        if (!unread.empty())
+            text += (text.empty() ? L"" : L"\n") + unread;
+    }
     if (text.empty())
         return;
     if (log)
         log(text);
-    const wxString caption = application != nullptr ? wxString::FromUTF8(application)
-                             : wxTheApp != nullptr  ? wxTheApp->GetAppName()
-                                                    : wxString();
-    TavrMessageBoxAsync(toWxString(text), caption, wxOK | wxICON_WARNING, [](int) {});
+    TavrMessageBoxAsync(toWxString(text), Caption(application), wxOK | wxICON_WARNING, [](int) {});
 }

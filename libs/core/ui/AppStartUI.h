@@ -61,11 +61,18 @@ public:
     // The entry's name: "tavr-zandor" for "Zandor".
     static std::string WindowClass(const char* application);
 
-    // What the start could not read of the client settings file (CAppStart::SettingsProblem),
-    // told once: to `log` (the program's error log) and in one box titled `application`,
+    // What the start could not read of the client settings file (CAppStart::SettingsProblem)
+    // and of the program's settings store (CConfigFile::ReadProblem), told once: to `log` (the program's error log) and in one box titled `application`,
     // which the start does not wait for (null `application`: the toolkit's name of the
     // program). Nothing when the file was read or is missing.
     static void TellSettingsProblem(const char* application, const std::function<void(const DBString&)>& log);
+
+    // An argument that is not UTF-8 text (CAppArgs::ProcessRefusal), for a program whose
+    // start has no refusal of a number option to begin with it: told on the standard error,
+    // to `log` (the program's error log) and in a box titled `application` (null: the
+    // toolkit's name of the program) that the start waits for. True when there was one:
+    // the start ends there (OnInit returns false, the status is 255).
+    static bool RefuseArgs(const char* application, const std::function<void(const DBString&)>& log);
 
     // Writes the settings store to its file; it is created first when nothing has used
     // it yet.

@@ -76,14 +76,26 @@ TEST(ModelNodes, TeamWritesNewAndLoadedDefaults)
         EXPECT_EQ(Attr(f.Root(), "SecondTestMove"), "<absent>");  // hour 0: loads back as 18
         EXPECT_EQ(Attr(f.Root(), "Timer"), "07:05:00");
     }
-    // A time whose parts lie outside a day's is no time, never the one they wrap into.
+    // A time whose parts lie outside a day's is no time, never the one they wrap into; it is
+    // told in the log with the element and the text that was refused.
+    if (g_StringLocaleENU.count(41417) == 0)
+        TAVRLibENU_rc();
+    const bool english = g_StringENU;
+    g_StringENU = true;
     for (const char* wrapped : {"25:00:00", "7:75", "4294967303:05", "7:05:00x", "-1:00"}) {
         CTeamB t(&cloud);
-        Fragment f((std::string("<PULT Timer=\"") + wrapped + "\"/>").c_str());
+        Fragment f((std::string("<PULT Name=\"North\" Timer=\"") + wrapped + "\"/>").c_str());
+        cloud.m_Log.clear();
         t.XMLLoadG(f.Root());
         t.XMLUpdateG();
         EXPECT_EQ(Attr(f.Root(), "Timer"), "00:00:00") << wrapped;
+        ASSERT_EQ(cloud.m_Log.size(), 1u) << wrapped;
+        EXPECT_EQ(DBString(cloud.m_Log[0].c_str()).ToStr(),
+                  std::string("Element PULT \"North\", attribute Timer: the value \"") + wrapped +
+                      "\" is no time of day (h:m:s) and was not read")
+            << wrapped;
     }
+    g_StringENU = english;
 }
 
 TEST(ModelNodes, ControlRoomStreetAndHouseWriters)

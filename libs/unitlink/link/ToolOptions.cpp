@@ -13,7 +13,7 @@ void CToolOptions::Read(const CAppArgs& args, char portLetter, char passwordLett
 {
     // Each number is read once, within the field that carries it; a value that is not
     // such a number is refused, never used wrapped or cut to its end.
-    CArgRefusal refusal;
+    CArgRefusal refusal = CAppArgs::ProcessRefusal();
     m_SubNet = args.Number(CArgRange::Subnet('n'), m_SubNet, refusal);
     m_UM = args.Number(CArgRange::Unit('u'), m_UM, refusal);
     m_Slot = args.Number(CArgRange::Slot('s'), m_Slot, refusal);

@@ -24,6 +24,8 @@
 //     when they do not run as root).
 #pragma once
 
+#include "file/AtomicFile.h"
+
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -48,6 +50,18 @@
 #include <vector>
 
 namespace writefaults {
+
+// A link at `link` to `target` that another user made: given away when the test runs as
+// root, else the test names another user as its own, so that its own links are the foreign
+// ones (CAtomicFile::SetLinkUserForTest(-1) ends that once the link has been read).
+inline void MakeForeignLink(const std::string& target, const std::string& link)
+{
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    if (::geteuid() == 0)
+        ASSERT_EQ(::lchown(link.c_str(), 12345, 12345), 0);
+    else
+        CAtomicFile::SetLinkUserForTest(12345);
+}
 
 // The writer under test: writes its file at the path; true when it reports success.
 using SaveFn = std::function<bool(const std::string& path)>;
