@@ -41,8 +41,11 @@
 #                 screenshot of each, checks their effect and exits (0 when all went well)
 #   --no-build    uses the build that exists ($TAVR_BUILD_DIR, else build/) as it is
 #   --keep        keeps the demo folder (keys, settings, logs, what the stand-ins wrote)
-#   --shots DIR   headless: where the screenshots go
-#                 (default <build dir>/demo-shots/PROGRAM, PROGRAM-enu in English)
+#   --shots DIR   headless: where the screenshots go (by default a folder of the demo's
+#                 own, made at the first screenshot, ${TMPDIR:-/tmp}/tavr-demo-shots-PROGRAM.XXXXXX,
+#                 -PROGRAM-enu in English; printed then and at the end, and kept)
+#   --ports FROM-TO  the ports of the stand-ins that take a port of their own, each a free one
+#                 of FROM...TO (1...65535; by default the system chooses them)
 #   --display N   headless: the virtual display's number (:N); the demo fails when it is
 #                 taken (by default Xvfb takes the lowest free number)
 #   --wm          headless: a window manager (openbox) on the virtual display, which frames,
@@ -54,7 +57,9 @@
 #   DEMO          the demo folder            DEMO_NAME    the demo's name (the program)
 #   DEMO_ENU      1 in English, else 0       DEMO_HEADLESS 1 headless, else 0
 #   DEMO_LANG     rus or enu                 DEMO_SHOTS   the screenshots' folder
-#   DEMO_SHOTS_GIVEN  1 when --shots named it
+#   DEMO_SHOTS_GIVEN  1 when --shots named it (else DEMO_SHOTS is empty until the first
+#                 screenshot makes the folder)
+#   DEMO_PORTS_FROM, DEMO_PORTS_TO  the range of --ports (empty without it)
 #   DEMO_ARGS     the options demo_init did not take (an array)
 #   DEMO_LOCALE   the system locale the program runs under: deliberately not its language's
 #                 (C.UTF-8 for Russian, ru_RU.UTF-8 for English), so that no text follows it
@@ -91,7 +96,8 @@
 #   demo_feed NAME TEXT           writes the line TEXT to the standard input of NAME
 #   demo_liftunit NAME [OPTIONS...]
 #                                 the stand-in lift unit (peers/liftunit) as process NAME with
-#                                 a fresh system key, fed (demo_feed NAME moves, ... quit);
+#                                 a fresh system key (on a port of --ports unless OPTIONS give
+#                                 -p or -t), fed (demo_feed NAME moves, ... quit);
 #                                 leaves DEMO_UNIT_PORT (UDP on ::1 and 127.0.0.1),
 #                                 DEMO_UNIT_NODE (-n<node>, default 1234) and DEMO_UNIT_KEY
 #                                 (32 hex digits; hand it to a program as a starter does:
@@ -138,10 +144,13 @@
 #   demo_step LABEL CMD...        one user step: runs CMD (demo_click, demo_type, ...),
 #                                 waits DEMO_SETTLE seconds (default 1) and takes a screenshot
 #   demo_headless                 true when headless
+#   demo_port                     the port to give a stand-in that takes one (its -p): with
+#                                 --ports a free one of the range that the demo gave no
+#                                 other stand-in, else 0 (the stand-in's port is chosen)
 #   demo_port_for_later           a loopback port nothing listens on, below the range the
-#                                 system gives sockets by itself: for a server the demo stops
-#                                 and starts again on its ports (no other socket is handed
-#                                 them in between)
+#                                 system gives sockets by itself (with --ports, one of the
+#                                 range): for a server the demo stops and starts again on its
+#                                 ports (no other socket is handed them in between)
 #   demo_say TEXT                 a line of the demo's own ("demo: TEXT")
 #   demo_fail TEXT                reports TEXT with the last lines of every log and output of
 #                                 the demo, keeps the folder and exits 1
@@ -155,6 +164,7 @@ DEMO_OPTIONS=""
 DEMO_PIDS=() DEMO_PNAMES=() DEMO_FEEDS=()
 DEMO_UNIT_NODE="" DEMO_UNIT_PORT="" DEMO_UNIT_KEY=""
 DEMO_OK=0 DEMO_SHOT_N=0 DEMO_SHOT="" DEMO_LINE=""
+DEMO_PORTS_FROM="" DEMO_PORTS_TO=""
 
 demo_say() { echo "demo: $*"; }
 
@@ -181,6 +191,10 @@ demo_init() {
         [[ "$DEMO_XDISPLAY" =~ ^[0-9]{1,5}$ ]] && [ "$((10#$DEMO_XDISPLAY))" -le 65535 ] ||
           { echo "demo: --display takes a display number 0...65535, not \"$DEMO_XDISPLAY\"" >&2; exit 2; }
         DEMO_XDISPLAY=$((10#$DEMO_XDISPLAY)) ;;
+      --ports)
+        [ $# -ge 2 ] || demo_refuse_ "--ports needs a range of ports FROM-TO"
+        demo_ports_range "$2"; shift ;;
+      --ports=*) demo_ports_range "${1#*=}" ;;
       -h|--help)
         sed -n '2,/^set -euo/p' "$0" | sed '$d; /^# journey-/d; s/^# \{0,1\}//'
         sed -n '/^# Common options/,/^#$/p' "${BASH_SOURCE[0]}" | sed '/^#$/d; s/^# \{0,1\}//'
@@ -198,11 +212,7 @@ demo_init() {
   fi
   DEMO_BUILD=${TAVR_BUILD_DIR:-build}
   case "$DEMO_BUILD" in /*) ;; *) DEMO_BUILD="$DEMO_ROOT/$DEMO_BUILD" ;; esac
-  if [ -z "$DEMO_SHOTS" ]; then
-    DEMO_SHOTS="$DEMO_BUILD/demo-shots/$DEMO_NAME"
-    [ "$DEMO_ENU" -eq 1 ] && DEMO_SHOTS+="-enu"
-  fi
-  case "$DEMO_SHOTS" in /*) ;; *) DEMO_SHOTS="$PWD/$DEMO_SHOTS" ;; esac
+  [ -z "$DEMO_SHOTS" ] || case "$DEMO_SHOTS" in /*) ;; *) DEMO_SHOTS="$PWD/$DEMO_SHOTS" ;; esac
   DEMO=$(mktemp -d "${TMPDIR:-/tmp}/tavr-demo-$DEMO_NAME.XXXXXX")
   chmod 0711 "$DEMO"
   trap demo_cleanup_ EXIT
@@ -212,6 +222,21 @@ demo_init() {
   # A failure inside $(...) ends the demo too, wherever the substitution stands.
   trap 'exit 1' USR1
   trap demo_harvest_ CHLD
+}
+
+# demo_ports_range TEXT: takes TEXT, a range FROM-TO of ports 1...65535 (FROM no more than
+# TO), as the demo's ports (DEMO_PORTS_FROM, DEMO_PORTS_TO); anything else is refused with
+# the demo's usage and exit status 2 before anything is built or started.
+demo_ports_range() {
+  local from to
+  if [[ "$1" =~ ^([0-9]{1,5})-([0-9]{1,5})$ ]]; then
+    from=$((10#${BASH_REMATCH[1]})) to=$((10#${BASH_REMATCH[2]}))
+    if [ "$from" -ge 1 ] && [ "$to" -le 65535 ] && [ "$from" -le "$to" ]; then
+      DEMO_PORTS_FROM=$from DEMO_PORTS_TO=$to
+      return 0
+    fi
+  fi
+  demo_refuse_ "--ports takes a range of ports FROM-TO, each 1...65535 and FROM no more than TO (40000-40099), not \"$1\""
 }
 
 # The demo's usage: the lines of its header from "usage:" to the first empty comment line.
@@ -449,14 +474,18 @@ demo_peer_fed() {
 }
 
 demo_liftunit() {
-  local name=$1 a
+  local name=$1 a port=()
   shift
   DEMO_UNIT_NODE=1234
+  [ -z "$DEMO_PORTS_FROM" ] || port=("-p$(demo_port)")
   for a in "$@"; do
-    case "$a" in -n*) DEMO_UNIT_NODE=${a#-n} ;; esac
+    case "$a" in
+      -n*) DEMO_UNIT_NODE=${a#-n} ;;
+      -p*|-t) port=() ;;
+    esac
   done
   DEMO_UNIT_KEY=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n' | tr 'a-f' 'A-F')
-  TAVR_UNIT_KEY=$DEMO_UNIT_KEY demo_peer_fed "$name" '^port [0-9]+' -- "$(demo_bin liftunit)" "$@"
+  TAVR_UNIT_KEY=$DEMO_UNIT_KEY demo_peer_fed "$name" '^port [0-9]+' -- "$(demo_bin liftunit)" ${port[@]+"${port[@]}"} "$@"
   DEMO_UNIT_PORT=${DEMO_LINE#port }
   demo_say "stand-in lift unit $DEMO_UNIT_NODE (pid $(demo_pid "$name")) on UDP port $DEMO_UNIT_PORT"
 }
@@ -744,10 +773,23 @@ demo_import_() {
   return 1
 }
 
+# The screenshots' folder: the one --shots named, else one of the demo's own, made now and
+# kept after the demo (its pictures are what a headless run leaves to look at).
+demo_shots_folder_() {
+  local name=$DEMO_NAME
+  if [ -z "$DEMO_SHOTS" ]; then
+    [ "$DEMO_ENU" -eq 1 ] && name+="-enu"
+    DEMO_SHOTS=$(mktemp -d "${TMPDIR:-/tmp}/tavr-demo-shots-$name.XXXXXX") ||
+      demo_fail "no folder for the screenshots in ${TMPDIR:-/tmp}"
+    demo_say "the screenshots go to $DEMO_SHOTS (kept at the end; --shots DIR names another folder)"
+  fi
+  mkdir -p "$DEMO_SHOTS"
+}
+
 demo_shot() {
   local f
   DEMO_SHOT_N=$((DEMO_SHOT_N + 1))
-  mkdir -p "$DEMO_SHOTS"
+  demo_shots_folder_
   f=$(printf '%s/%02d-%s.png' "$DEMO_SHOTS" "$DEMO_SHOT_N" "$1")
   demo_import_ "$f" || demo_fail "import could not take the screenshot $f"
   [ -s "$f" ] || demo_fail "the screenshot $f is empty"
@@ -763,8 +805,45 @@ demo_step() {
   demo_say "step $label: $DEMO_SHOT"
 }
 
+# The ports some socket of the machine holds (TCP or UDP, any address), one a line.
+demo_ports_taken_() {
+  ss -Htuan 2>/dev/null | awk '{ n = split($5, a, ":"); print a[n] }'
+}
+
+# A command holds one $(...) of these at most: the CHLD trap of the first one's end may come
+# while the shell reads the second, and the shell then fails to read it.
+# demo_free_port_ FROM TO: a port of FROM...TO, from a random start, that no socket holds and
+# that the demo gave no other stand-in (those are noted in $DEMO/ports, since the port is
+# asked for in $(...)).
+demo_free_port_() {
+  local from=$1 to=$2 span start i p taken
+  span=$((to - from + 1))
+  start=$(((RANDOM * 32768 + RANDOM) % span))
+  taken=$(demo_ports_taken_; cat "$DEMO/ports" 2>/dev/null || true)
+  for ((i = 0; i < span; i++)); do
+    p=$((from + (start + i) % span))
+    grep -qx -- "$p" <<<"$taken" && continue
+    echo "$p" >>"$DEMO/ports"
+    echo "$p"
+    return 0
+  done
+  demo_fail "no free port left in --ports $from-$to"
+}
+
+demo_port() {
+  if [ -z "$DEMO_PORTS_FROM" ]; then
+    echo 0
+    return 0
+  fi
+  demo_free_port_ "$DEMO_PORTS_FROM" "$DEMO_PORTS_TO"
+}
+
 demo_port_for_later() {
   local low i p
+  if [ -n "$DEMO_PORTS_FROM" ]; then
+    demo_free_port_ "$DEMO_PORTS_FROM" "$DEMO_PORTS_TO"
+    return 0
+  fi
   read -r low _ </proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || low=32768
   for ((i = 0; i < 50; i++)); do
     p=$((low - 1 - RANDOM % 8000))
@@ -803,6 +882,9 @@ demo_cleanup_() {
     echo "demo: the demo folder (keys, settings, logs) is kept in $DEMO"
   else
     rm -rf "$DEMO"
+  fi
+  if [ -n "$DEMO_SHOTS" ] && [ -n "$(ls -A "$DEMO_SHOTS" 2>/dev/null)" ]; then
+    echo "demo: the screenshots are in $DEMO_SHOTS"
   fi
   exit "$rc"
 }
