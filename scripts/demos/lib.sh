@@ -221,7 +221,6 @@ demo_init() {
   trap 'exit 129' HUP
   # A failure inside $(...) ends the demo too, wherever the substitution stands.
   trap 'exit 1' USR1
-  trap demo_harvest_ CHLD
 }
 
 # demo_ports_range TEXT: takes TEXT, a range FROM-TO of ports 1...65535 (FROM no more than
@@ -394,55 +393,112 @@ demo_pulse() {
 
 demo_track_() { DEMO_PNAMES+=("$1"); DEMO_PIDS+=("$2"); }
 
-# Each program's exit status is taken the moment the shell reaps it. Bash forgets a
-# background program's status as soon as a later child of the shell is given the same
-# number, and on a busy machine (pid_max 32768) numbers come round again within a minute:
-# a status read later could be lost (wait answers 127). The CHLD trap runs before the shell
-# forks again, so it asks for the status while bash still holds it.
-declare -gA DEMO_RCS=()
-# shellcheck disable=SC2317  # the CHLD trap
-demo_harvest_() {
+# Each program's exit status is taken the moment it ends, by a small watcher of the demo's
+# that is the program's parent and does nothing else: it waits for the program and writes
+# its status to $DEMO/rc.PID. Bash forgets a background program's status as soon as a later
+# child of the shell is given the same number, and on a busy machine (pid_max 32768)
+# numbers come round again within a minute: a status asked of the shell later could be lost
+# (wait answers 127). Taken in a CHLD trap instead, a trap that comes while the shell reads a
+# second $(...) of one command (or one inside another) makes it fail to read that command
+# (bash 5.2): the watcher needs no trap. The program keeps its own number (demo_pid), which
+# is what the demo signals and looks for; a signal the watcher takes (a Ctrl-C of the demo's
+# terminal) leaves it waiting on.
+# shellcheck disable=SC2317  # the watcher's trap
+demo_watch_() {
   local pid rc
-  for pid in ${DEMO_PIDS[@]+"${DEMO_PIDS[@]}"}; do
-    [ -n "$pid" ] || continue
-    [ -z "${DEMO_RCS[$pid]+y}" ] || continue
-    demo_own_ "$pid" && continue
+  # The standard input given, not the empty one a shell gives a background command. The
+  # watcher's trap is set once the program is on its own: a signal sent to the program as it
+  # starts is not the watcher's to take.
+  "$@" 0<&0 3>&- &
+  pid=$!
+  trap : INT TERM HUP
+  echo "$pid" >&3
+  exec 3>&-
+  while :; do
     rc=0
-    wait "$pid" 2>/dev/null || rc=$?
-    DEMO_RCS[$pid]=$rc
+    wait "$pid" || rc=$?
+    kill -0 "$pid" 2>/dev/null || break
   done
+  # The demo may be gone by now (its folder with it).
+  { echo "$rc" >"$DEMO/rc.$pid.part" && mv "$DEMO/rc.$pid.part" "$DEMO/rc.$pid"; } 2>/dev/null || true
+}
+
+# demo_spawn_ NAME IN CMD...: CMD under a watcher, its standard input IN and its output in
+# $DEMO/NAME.out and .err, tracked as NAME by its own number. The streams are the
+# watcher's own from the start (not the demo's, which the shell would keep copies of for the
+# time of a function call), and with DEMO_SPAWN_CLOSE set the watcher holds no copy of that
+# descriptor of the demo's either.
+DEMO_SPAWN_CLOSE=""
+demo_spawn_() {
+  local name=$1 in=$2 pid="" i close=$DEMO_SPAWN_CLOSE
+  shift 2
+  DEMO_SPAWN_CLOSE=""
+  : >"$DEMO/$name.pid"
+  if [ -n "$close" ]; then
+    demo_watch_ "$@" <"$in" >"$DEMO/$name.out" 2>"$DEMO/$name.err" 3>"$DEMO/$name.pid" {close}>&- &
+  else
+    demo_watch_ "$@" <"$in" >"$DEMO/$name.out" 2>"$DEMO/$name.err" 3>"$DEMO/$name.pid" &
+  fi
+  DEMO_WATCHERS+=($!)
+  for ((i = 0; i < 500; i++)); do
+    read -r pid <"$DEMO/$name.pid" 2>/dev/null || true
+    [ -n "$pid" ] && break
+    sleep 0.01
+  done
+  [ -n "$pid" ] || demo_fail "$name did not start"
+  demo_track_ "$name" "$pid"
+  DEMO_WATCHED+=("$pid")
 }
 
 # demo_status PID: the exit status of a program this demo started, once it has ended.
-# (Not in $(...): only the demo's own shell can wait for its processes; the status comes
-# back in DEMO_RC.)
+# (Not in $(...): the status comes back in DEMO_RC.)
 DEMO_RC=0
+DEMO_WATCHED=() DEMO_WATCHERS=()
 demo_status() {
-  local pid=$1
-  if [ -n "${DEMO_RCS[$pid]+y}" ]; then
-    DEMO_RC=${DEMO_RCS[$pid]}
+  local pid=$1 i
+  if ! demo_watched_ "$pid"; then
+    # One the shell started itself (the display, the window manager): the shell has it.
+    DEMO_RC=0
+    wait "$pid" 2>/dev/null || DEMO_RC=$?
     return 0
   fi
-  DEMO_RC=0
-  wait "$pid" 2>/dev/null || DEMO_RC=$?
-  DEMO_RCS[$pid]=$DEMO_RC
+  # The watcher writes it as the program ends.
+  for ((i = 0; i < 100; i++)); do
+    if [ -f "$DEMO/rc.$pid" ]; then
+      read -r DEMO_RC <"$DEMO/rc.$pid"
+      return 0
+    fi
+    sleep 0.05
+  done
+  DEMO_RC=255
+}
+
+# Whether PID was started under a watcher (its status comes in $DEMO/rc.PID).
+demo_watched_() {
+  local w
+  for w in ${DEMO_WATCHED[@]+"${DEMO_WATCHED[@]}"}; do
+    [ "$w" = "$1" ] && return 0
+  done
+  return 1
 }
 
 demo_start() {
   local name=$1
   shift
-  "$@" >"$DEMO/$name.out" 2>"$DEMO/$name.err" </dev/null &
-  demo_track_ "$name" $!
+  demo_spawn_ "$name" /dev/null "$@"
 }
 
 demo_fed() {
   local name=$1 fd
   shift
   mkfifo "$DEMO/$name.in"
-  "$@" <"$DEMO/$name.in" >"$DEMO/$name.out" 2>"$DEMO/$name.err" &
-  demo_track_ "$name" $!
-  # The writing end stays open in the demo until it ends, so the reader never sees the end.
-  exec {fd}>"$DEMO/$name.in"
+  # The demo's end, opened first (both ways, which waits for no reader), stays open in the
+  # demo until it ends, so the reader never sees the end; the program's reading end then
+  # opens at once. The program holds no end of the demo's: once the demo closes it, the
+  # program's input ends.
+  exec {fd}<>"$DEMO/$name.in"
+  DEMO_SPAWN_CLOSE=$fd
+  demo_spawn_ "$name" "$DEMO/$name.in" "$@"
   DEMO_FEEDS+=("$name=$fd")
 }
 
@@ -521,11 +577,18 @@ demo_forget_() {
 # waited for). A program that ended was waited for by the shell, and its number may be
 # another user's or another run's process by now: that one is never signalled.
 demo_own_() {
-  local stat
+  local stat parent
   # read, not $(cat ..): a fork here could take the number of a program that just ended.
   read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
   stat=${stat##*) }
   # shellcheck disable=SC2086  # the fields after the name: state, then the parent
+  set -- $stat
+  parent=${2:-}
+  [ "$parent" = "$$" ] && return 0
+  # A program under its watcher, the demo's child.
+  read -r stat 2>/dev/null <"/proc/$parent/stat" || return 1
+  stat=${stat##*) }
+  # shellcheck disable=SC2086
   set -- $stat
   [ "${2:-}" = "$$" ]
 }
@@ -539,6 +602,11 @@ demo_kill_() {  # demo_kill_ PID: TERM, then KILL after 5 s
     sleep 0.1
   done
   demo_own_ "$pid" && kill -KILL "$pid" 2>/dev/null || true
+  # Gone, not only killed: its watcher (or the shell) has taken its end.
+  for ((i = 0; i < 50; i++)); do
+    demo_own_ "$pid" && kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
   wait "$pid" 2>/dev/null || true
 }
 
@@ -566,10 +634,14 @@ demo_wait_exit() {
 }
 
 demo_wait_user() {
-  local pid rc=0
+  local pid rc
   pid=$(demo_pid "$1") || demo_fail "no process $1 was started"
   demo_say "${2:-close $1} to stop the demo"
-  wait "$pid" || rc=$?
+  while demo_own_ "$pid" && kill -0 "$pid" 2>/dev/null; do
+    sleep 0.2
+  done
+  demo_status "$pid"
+  rc=$DEMO_RC
   demo_forget_ "$1"
   demo_say "$1 ended (exit $rc); stopping the stand-ins"
   demo_done
@@ -584,6 +656,9 @@ demo_wait_for_() {
     line=$("$@" 2>/dev/null || true)
     [ -n "$line" ] && { echo "$line"; return 0; }
     if [ -n "$name" ] && ! demo_alive "$name"; then
+      # What it did just before it ended counts: looked at once more.
+      line=$("$@" 2>/dev/null || true)
+      [ -n "$line" ] && { echo "$line"; return 0; }
       demo_fail "$name ended before $what"
     fi
     sleep 0.1
@@ -810,8 +885,6 @@ demo_ports_taken_() {
   ss -Htuan 2>/dev/null | awk '{ n = split($5, a, ":"); print a[n] }'
 }
 
-# A command holds one $(...) of these at most: the CHLD trap of the first one's end may come
-# while the shell reads the second, and the shell then fails to read it.
 # demo_free_port_ FROM TO: a port of FROM...TO, from a random start, that no socket holds and
 # that the demo gave no other stand-in (those are noted in $DEMO/ports, since the port is
 # asked for in $(...)).
@@ -874,9 +947,14 @@ demo_done() {
 # shellcheck disable=SC2317  # the exit trap
 demo_cleanup_() {
   local rc=$? i
-  trap - EXIT INT TERM HUP USR1 CHLD
+  trap - EXIT INT TERM HUP USR1
   for ((i = ${#DEMO_PIDS[@]} - 1; i >= 0; i--)); do
     demo_kill_ "${DEMO_PIDS[$i]}"
+  done
+  # The watchers write their programs' statuses into the folder as the programs end: the
+  # folder is removed once they have.
+  for i in ${DEMO_WATCHERS[@]+"${DEMO_WATCHERS[@]}"}; do
+    wait "$i" 2>/dev/null || true
   done
   if [ "$DEMO_KEEP" -eq 1 ] || [ "$DEMO_OK" -ne 1 ]; then
     echo "demo: the demo folder (keys, settings, logs) is kept in $DEMO"
